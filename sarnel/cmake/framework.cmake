@@ -1,0 +1,19 @@
+# Application services shared by the whole tool: log, per-user folders, path, text and
+# file utilities, message boxes, the style property table and a project's files on disk.
+find_package(Qt5 5.15 REQUIRED COMPONENTS DBus Test)
+
+add_library(sarnel_framework STATIC
+    ${SARNEL_SRC}/Log.cpp
+    ${SARNEL_SRC}/LoggingHistory.cpp
+    ${SARNEL_SRC}/UserDataPath.cpp
+)
+zevo_warnings(sarnel_framework)
+target_include_directories(sarnel_framework PUBLIC ${SARNEL_SRC})
+target_link_libraries(sarnel_framework PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets PRIVATE Qt5::DBus)
+
+set(_fw_tests ${SARNEL_TESTS}/framework)
+zevo_add_gtest(sarnel_framework_tests QT
+    SOURCES
+        ${_fw_tests}/LogTest.cpp
+        ${_fw_tests}/UserDataPathTest.cpp
+    LIBS sarnel_framework Qt5::Test)

@@ -1,0 +1,198 @@
+#include "Log.h"
+
+#include "LoggingHistory.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 MaximumLogSize = 1024000;
+constexpr int LockTimeoutMs = 1000;
+const QString DatePlaceholder = QStringLiteral("{date}");
+
+struct LogState {
+    QFile file;
+    QString previousLine;
+    int repeatCount = 0;
+    qint64 repeatPosition = 0;
+    bool debuggerOutput = false;
+    bool deferFlush = true;
+};
+
+LogState& logState()
+{
+    // Never destroyed, so that lines written during static destruction are safe.
+    static LogState* state = new LogState;
+    return *state;
+}
+
+QChar levelMarker(int level)
+{
+    switch (level) {
+    case LogLevelInformation:
+        return QLatin1Char('-');
+    case LogLevelWarning:
+        return QLatin1Char('!');
+    case LogLevelError:
+        return QLatin1Char('*');
+    default:
+        return QLatin1Char(' ');
+    }
+}
+
+} // namespace
+
+QMutex& logMutex()
+{
+    static QMutex* mutex = new QMutex;
+    return *mutex;
+}
+
+bool isDebuggerAttached()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed().toLongLong() != 0;
+    }
+    return false;
+}
+
+QString logCategoryName(int category)
+{
+    static const QHash<int, QString> names = {
+        { LogCategoryGeneral, QStringLiteral("General") },
+        { LogCategoryRuntime, QStringLiteral("Runtime") },
+        { LogCategoryCommandLine, QStringLiteral("Command Line") },
+        { LogCategoryScripting, QStringLiteral("Scripting") },
+        { LogCategorySourceControl, QStringLiteral("Source Control") },
+    };
+    return names.value(category);
+}
+
+void openLogFile(const QDir& folder, bool debuggerOutput)
+{
+    QMutexLocker locker(&logMutex());
+    LogState& state = logState();
+    state.debuggerOutput = debuggerOutput;
+    if (state.file.isOpen())
+        state.file.close();
+    state.previousLine.clear();
+    state.repeatCount = 0;
+    state.repeatPosition = 0;
+    if (!folder.exists())
+        return;
+
+    const QString name = QStringLiteral("%1_log.txt")
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")));
+    state.file.setFileName(folder.absoluteFilePath(name));
+    if (state.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qInstallMessageHandler(logMessageHandler);
+}
+
+void closeLogFile()
+{
+    QString path;
+    {
+        QMutexLocker locker(&logMutex());
+        if (!logState().file.isOpen())
+            return;
+        path = logState().file.fileName();
+    }
+    writeLog(LogCategoryGeneral, LogLevelInformation, QStringLiteral("Closing Logging: %1").arg(path));
+    QMutexLocker locker(&logMutex());
+    logState().file.close();
+}
+
+QString logFilePath()
+{
+    QMutexLocker locker(&logMutex());
+    return logState().file.isOpen() ? logState().file.fileName() : QString();
+}
+
+bool setLogFlushDeferred(bool deferred)
+{
+    QMutexLocker locker(&logMutex());
+    const bool previous = logState().deferFlush;
+    logState().deferFlush = deferred;
+    return previous;
+}
+
+void writeLogToDebugger(const char* latin1Text)
+{
+    if (!logState().debuggerOutput || !isDebuggerAttached())
+        return;
+    const QByteArray line = QString::fromLatin1(latin1Text).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+}
+
+void writeLog(int category, int level, const QString& text)
+{
+    QMutex& mutex = logMutex();
+    if (!mutex.tryLock(LockTimeoutMs))
+        return;
+
+    LogState& state = logState();
+    LoggingHistory* history = LoggingHistory::instance();
+    if (level != LogLevelVerbose || history->isVerboseLoggingEnabled())
+        writeLogToDebugger(text.toLatin1().constData());
+    history->addMessage(category, level, text);
+
+    QString line;
+    line += levelMarker(level);
+    line += QLatin1Char(' ');
+    line += DatePlaceholder;
+    line += QLatin1Char(' ');
+    if (category != LogCategoryGeneral)
+        line += QLatin1Char('[') + logCategoryName(category) + QLatin1Char(']');
+    line += text;
+
+    QFile& file = state.file;
+    if (file.isOpen()) {
+        // Equal lines are compared before the time goes in, so repeats at other times fold too.
+        if (line == state.previousLine) {
+            ++state.repeatCount;
+            file.seek(state.repeatPosition);
+            file.write(QStringLiteral(" [#%1 times]").arg(state.repeatCount).toUtf8());
+        } else {
+            state.previousLine = line;
+            state.repeatCount = 1;
+            const QString timed = QString(line).replace(
+                line.indexOf(DatePlaceholder), DatePlaceholder.size(),
+                QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+            file.write(timed.toUtf8());
+            state.repeatPosition = file.pos();
+        }
+        file.write("\r\n", 2);
+        if (!state.deferFlush)
+            file.flush();
+        // Past the limit the next lines overwrite the file from its start; it is not truncated.
+        if (file.pos() > MaximumLogSize)
+            file.seek(0);
+    }
+
+    mutex.unlock();
+}
+
+void logMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    int level = LogLevelError;
+    if (type == QtDebugMsg)
+        level = LogLevelInformation;
+    else if (type == QtWarningMsg)
+        level = LogLevelWarning;
+    writeLog(LogCategoryGeneral, level, message);
+    if (type == QtFatalMsg)
+        std::abort();
+}

@@ -1,0 +1,44 @@
+#include "LoggingHistory.h"
+
+LoggingHistory::LoggingHistory()
+    : QObject(nullptr)
+{
+}
+
+LoggingHistory* LoggingHistory::instance()
+{
+    // Never destroyed: lines may still be written while static objects go away.
+    static LoggingHistory* history = [] {
+        qRegisterMetaType<LoggingHistory::Message>("LoggingHistory::Message");
+        return new LoggingHistory;
+    }();
+    return history;
+}
+
+void LoggingHistory::addMessage(int category, int level, const QString& text)
+{
+    // Only the text is compared: the same text at another level is one more occurrence.
+    if (!mMessages.isEmpty() && mMessages.last().text == text) {
+        Message& last = mMessages.last();
+        ++last.count;
+        emit occurrenceAdded(last);
+        return;
+    }
+
+    Message message;
+    message.category = category;
+    message.level = level;
+    message.time = QDateTime::currentDateTime();
+    message.text = text;
+    message.count = 1;
+    while (mMessages.size() >= MaximumMessages)
+        mMessages.removeFirst();
+    mMessages.append(message);
+    emit messageAdded(message);
+}
+
+void LoggingHistory::setVerboseLoggingEnabled(bool enabled)
+{
+    mVerboseLogging = enabled;
+    emit verboseLoggingChanged(enabled);
+}

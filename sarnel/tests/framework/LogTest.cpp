@@ -1,0 +1,261 @@
+#include "Log.h"
+#include "LoggingHistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Opens a log in a fresh folder, and reads back what was written once closed.
+class LogFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mFolder.isValid());
+        openLogFile(QDir(mFolder.path()), false);
+        mPath = logFilePath();
+        ASSERT_FALSE(mPath.isEmpty());
+    }
+
+    void TearDown() override { closeLogFile(); }
+
+    QByteArray closeAndRead()
+    {
+        closeLogFile();
+        QFile file(mPath);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+
+    // The file's lines without the closing line.
+    QList<QByteArray> linesBeforeClosing()
+    {
+        QList<QByteArray> lines = closeAndRead().split('\n');
+        EXPECT_EQ(lines.takeLast(), QByteArray());
+        EXPECT_TRUE(lines.takeLast().contains("Closing Logging: "));
+        return lines;
+    }
+
+    QTemporaryDir mFolder;
+    QString mPath;
+};
+
+const QString TimePattern = QStringLiteral("\\d\\d:\\d\\d:\\d\\d");
+
+bool lineMatches(const QByteArray& line, const QString& pattern)
+{
+    return QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$"))
+        .match(QString::fromUtf8(line))
+        .hasMatch();
+}
+
+} // namespace
+
+TEST(LogCategoryName, NamesKnownCategoriesOnly)
+{
+    const struct {
+        int category;
+        const char* name;
+    } cases[] = {
+        { 0, "General" }, { 1, "Runtime" }, { 2, "Command Line" },
+        { 3, "Scripting" }, { 4, "Source Control" }, { 5, "" }, { -1, "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(logCategoryName(c.category), QString::fromLatin1(c.name)) << c.category;
+}
+
+TEST_F(LogFileTest, FileIsNamedAfterStartTimeInFolder)
+{
+    const QFileInfo info(mPath);
+    EXPECT_EQ(info.absolutePath(), QDir(mFolder.path()).absolutePath());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d_log\\.txt$"))
+                    .match(info.fileName())
+                    .hasMatch())
+        << info.fileName().toStdString();
+}
+
+TEST_F(LogFileTest, LinesCarryMarkerTimeAndCategory)
+{
+    writeLog(LogCategoryGeneral, LogLevelInformation, QStringLiteral("info line"));
+    writeLog(LogCategoryRuntime, LogLevelWarning, QStringLiteral("runtime warning"));
+    writeLog(LogCategoryScripting, LogLevelError, QStringLiteral("script error"));
+    writeLog(LogCategoryCommandLine, LogLevelVerbose, QStringLiteral("verbose line"));
+    writeLog(7, 9, QStringLiteral("unknown category"));
+    writeLog(LogCategorySourceControl, LogLevelInformation, QStringLiteral("caf\u00e9"));
+
+    const QList<QByteArray> lines = linesBeforeClosing();
+    ASSERT_EQ(lines.size(), 6);
+    const QString expected[] = {
+        QStringLiteral("- %1 info line\r"),
+        QStringLiteral("! %1 \\[Runtime\\]runtime warning\r"),
+        QStringLiteral("\\* %1 \\[Scripting\\]script error\r"),
+        QStringLiteral("  %1 \\[Command Line\\]verbose line\r"),
+        QStringLiteral("  %1 \\[\\]unknown category\r"),
+        QStringLiteral("- %1 \\[Source Control\\]caf\u00e9\r"),
+    };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(lineMatches(lines[i], expected[i].arg(TimePattern))) << lines[i].constData();
+}
+
+TEST_F(LogFileTest, RepeatedLineRewritesPreviousLineWithCount)
+{
+    const QString text = QStringLiteral("repeated text %1").arg(quintptr(this));
+    auto* history = LoggingHistory::instance();
+    QSignalSpy added(history, &LoggingHistory::messageAdded);
+    QSignalSpy occurred(history, &LoggingHistory::occurrenceAdded);
+
+    for (int i = 0; i < 3; ++i)
+        writeLog(LogCategoryGeneral, LogLevelInformation, text);
+    writeLog(LogCategoryGeneral, LogLevelInformation, QStringLiteral("after"));
+
+    EXPECT_EQ(added.count(), 2);
+    EXPECT_EQ(occurred.count(), 2);
+    const auto last = occurred.last().at(0).value<LoggingHistory::Message>();
+    EXPECT_EQ(last.text, text);
+    EXPECT_EQ(last.count, 3);
+
+    const QList<QByteArray> lines = linesBeforeClosing();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lineMatches(lines[0], QStringLiteral("- %1 %2 \\[#3 times\\]\r").arg(TimePattern, text)))
+        << lines[0].constData();
+    EXPECT_TRUE(lineMatches(lines[1], QStringLiteral("- %1 after\r").arg(TimePattern)));
+}
+
+TEST_F(LogFileTest, SameTextAtAnotherLevelIsTwoLinesButOneMessage)
+{
+    const QString text = QStringLiteral("level change %1").arg(quintptr(this));
+    writeLog(LogCategoryGeneral, LogLevelInformation, text);
+    writeLog(LogCategoryGeneral, LogLevelWarning, text);
+
+    const LoggingHistory::Message last = LoggingHistory::instance()->messages().last();
+    EXPECT_EQ(last.text, text);
+    EXPECT_EQ(last.count, 2);
+    EXPECT_EQ(last.level, LogLevelInformation);
+
+    const QList<QByteArray> lines = linesBeforeClosing();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("- "));
+    EXPECT_TRUE(lines[1].startsWith("! "));
+}
+
+TEST_F(LogFileTest, WritingRestartsAtBeginningPastLimit)
+{
+    const QByteArray padding(100, 'x');
+    qint64 written = 0;
+    int n = 0;
+    while (written <= 1024000) {
+        const QString text = QStringLiteral("%1 %2").arg(n++).arg(QString::fromLatin1(padding));
+        writeLog(LogCategoryGeneral, LogLevelInformation, text);
+        written += 2 + 9 + text.size() + 2;
+    }
+    writeLog(LogCategoryGeneral, LogLevelInformation, QStringLiteral("wrapped"));
+
+    const QByteArray content = closeAndRead();
+    EXPECT_GT(content.size(), 1024000) << "the file is not truncated";
+    EXPECT_TRUE(lineMatches(content.left(content.indexOf('\n')), QStringLiteral("- %1 wrapped\r").arg(TimePattern)))
+        << content.left(40).constData();
+    // The closing line follows the wrapped one, and older lines remain behind them.
+    const QList<QByteArray> lines = content.split('\n');
+    EXPECT_TRUE(lines[1].contains("Closing Logging: "));
+    EXPECT_TRUE(lines.last().isEmpty());
+    EXPECT_TRUE(lines[lines.size() - 2].startsWith("- ")) << lines[lines.size() - 2].left(30).constData();
+}
+
+TEST_F(LogFileTest, QtMessagesAreRouted)
+{
+    qDebug("routed debug");
+    qWarning("routed warning");
+    qCritical("routed critical");
+    const QList<QByteArray> lines = linesBeforeClosing();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lineMatches(lines[0], QStringLiteral("- %1 routed debug\r").arg(TimePattern)));
+    EXPECT_TRUE(lineMatches(lines[1], QStringLiteral("! %1 routed warning\r").arg(TimePattern)));
+    EXPECT_TRUE(lineMatches(lines[2], QStringLiteral("\\* %1 routed critical\r").arg(TimePattern)));
+}
+
+TEST(LogFile, FatalMessageWritesErrorLineAndAborts)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_DEATH(
+        {
+            openLogFile(QDir(folder.path()), false);
+            setLogFlushDeferred(false);
+            qFatal("fatal stop");
+        },
+        "");
+    const QStringList files = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile file(QDir(folder.path()).filePath(files.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(lineMatches(file.readAll(), QStringLiteral("\\* %1 fatal stop\r\n").arg(TimePattern)));
+}
+
+TEST(LogFile, MissingFolderWritesNoFileButKeepsHistory)
+{
+    QTemporaryDir folder;
+    const QString missing = folder.path() + QStringLiteral("/missing");
+    openLogFile(QDir(missing), false);
+    EXPECT_TRUE(logFilePath().isEmpty());
+    const QString text = QStringLiteral("history only %1").arg(quintptr(&folder));
+    writeLog(LogCategoryGeneral, LogLevelInformation, text);
+    EXPECT_EQ(LoggingHistory::instance()->messages().last().text, text);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    closeLogFile();
+}
+
+TEST(LogFile, FlushDeferredReturnsPreviousValue)
+{
+    const bool original = setLogFlushDeferred(false);
+    EXPECT_FALSE(setLogFlushDeferred(true));
+    EXPECT_TRUE(setLogFlushDeferred(original));
+}
+
+TEST(LogFile, LineIsDroppedWhenLockIsHeldElsewhere)
+{
+    const QString text = QStringLiteral("dropped %1").arg(quintptr(&text));
+    QSignalSpy added(LoggingHistory::instance(), &LoggingHistory::messageAdded);
+    logMutex().lock();
+    writeLog(LogCategoryGeneral, LogLevelInformation, text);
+    logMutex().unlock();
+    EXPECT_EQ(added.count(), 0);
+    const auto messages = LoggingHistory::instance()->messages();
+    EXPECT_TRUE(messages.isEmpty() || messages.last().text != text);
+}
+
+TEST(LoggingHistory, KeepsAtMostFiveThousandMessages)
+{
+    auto* history = LoggingHistory::instance();
+    const QString prefix = QStringLiteral("bulk %1 ").arg(quintptr(&prefix));
+    for (int i = 0; i < LoggingHistory::MaximumMessages + 1; ++i)
+        writeLog(LogCategoryRuntime, LogLevelVerbose, prefix + QString::number(i));
+
+    const QList<LoggingHistory::Message> messages = history->messages();
+    ASSERT_EQ(messages.size(), LoggingHistory::MaximumMessages);
+    EXPECT_EQ(messages.first().text, prefix + QStringLiteral("1"));
+    EXPECT_EQ(messages.last().text, prefix + QString::number(LoggingHistory::MaximumMessages));
+    EXPECT_EQ(messages.last().category, LogCategoryRuntime);
+    EXPECT_EQ(messages.last().count, 1);
+    EXPECT_TRUE(messages.last().time.isValid());
+}
+
+TEST(LoggingHistory, VerboseSignalIsEmittedEvenWithoutChange)
+{
+    auto* history = LoggingHistory::instance();
+    QSignalSpy spy(history, &LoggingHistory::verboseLoggingChanged);
+    history->setVerboseLoggingEnabled(false);
+    history->setVerboseLoggingEnabled(true);
+    history->setVerboseLoggingEnabled(true);
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_FALSE(spy[0][0].toBool());
+    EXPECT_TRUE(spy[2][0].toBool());
+    EXPECT_TRUE(history->isVerboseLoggingEnabled());
+    history->setVerboseLoggingEnabled(false);
+}
