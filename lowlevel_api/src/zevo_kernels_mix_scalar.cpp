@@ -1,0 +1,289 @@
+// Matrix mixing kernels in plain C++: the scalar table's own kernels and the ones every table shares.
+
+#include "zevo_kernels_internal.h"
+
+#include <math.h>
+#include <string.h>
+
+namespace Zevo {
+namespace Kernels {
+
+namespace {
+
+constexpr int kRow = 32;
+// Gains below this magnitude count as absent for the front-pair shortcut.
+constexpr float kFrontPairThreshold = 2e-5f;
+
+template <bool Replace>
+inline void put(float& y, float v)
+{
+    if (Replace)
+        y = v;
+    else
+        y += v;
+}
+
+inline void clearBlock(float* output, unsigned int length, int channels)
+{
+    if (length)
+        memset(output, 0, sizeof(float) * length * static_cast<size_t>(channels));
+}
+
+// True when every element of a 2 -> outs matrix other than M[0][0] and M[1][1] is below the threshold.
+bool onlyFrontPair(const float* m, int outs)
+{
+    if (!(fabsf(m[1]) < kFrontPairThreshold) || !(fabsf(m[kRow]) < kFrontPairThreshold))
+        return false;
+    for (int o = 2; o < outs; ++o) {
+        if (!(fabsf(m[o * kRow]) < kFrontPairThreshold) || !(fabsf(m[o * kRow + 1]) < kFrontPairThreshold))
+            return false;
+    }
+    return true;
+}
+
+// Stereo pair into channels 0 and 1 of an outs-channel block; the other channels are zeroed on replace and kept
+// otherwise.
+void mixFrontPair(const float* input, float* output, unsigned int length, const float* m, int outs, int replace)
+{
+    if (replace)
+        clearBlock(output, length, outs);
+    const float g0 = m[0];
+    const float g1 = m[kRow + 1];
+    for (unsigned int k = 0; k < length; ++k, input += 2, output += outs) {
+        output[0] += g0 * input[0];
+        output[1] += g1 * input[1];
+    }
+}
+
+// Full 2 -> Outs mix, two frames per step.
+template <int Outs, bool Replace>
+void mix2ToN(const float* input, float* output, unsigned int length, const float* m)
+{
+    float c0[Outs], c1[Outs];
+    for (int o = 0; o < Outs; ++o) {
+        c0[o] = m[o * kRow];
+        c1[o] = m[o * kRow + 1];
+    }
+    unsigned int k = 0;
+    for (; k + 2 <= length; k += 2, input += 4, output += 2 * Outs) {
+        for (int o = 0; o < Outs; ++o) {
+            put<Replace>(output[o], c0[o] * input[0] + c1[o] * input[1]);
+            put<Replace>(output[Outs + o], c0[o] * input[2] + c1[o] * input[3]);
+        }
+    }
+    for (; k < length; ++k, input += 2, output += Outs) {
+        for (int o = 0; o < Outs; ++o)
+            put<Replace>(output[o], c0[o] * input[0] + c1[o] * input[1]);
+    }
+}
+
+// Full In -> Outs mix for the fixed square shapes.
+template <int In, int Outs, bool Replace>
+void mixFull(const float* input, float* output, unsigned int length, const float* m)
+{
+    float g[Outs][In];
+    for (int o = 0; o < Outs; ++o) {
+        for (int i = 0; i < In; ++i)
+            g[o][i] = m[o * kRow + i];
+    }
+    for (unsigned int k = 0; k < length; ++k, input += In, output += Outs) {
+        for (int o = 0; o < Outs; ++o) {
+            float sum = 0.0f;
+            for (int i = 0; i < In; ++i)
+                sum += g[o][i] * input[i];
+            put<Replace>(output[o], sum);
+        }
+    }
+}
+
+// Input channel 0 into every channel of an Outs-channel block, four frames per step.
+template <int Outs, bool Replace>
+void mix1ToN(const float* input, float* output, unsigned int length, const float* m)
+{
+    float g[Outs];
+    for (int o = 0; o < Outs; ++o)
+        g[o] = m[o * kRow];
+    unsigned int k = 0;
+    for (; k + 4 <= length; k += 4, input += 4, output += 4 * Outs) {
+        for (int f = 0; f < 4; ++f) {
+            for (int o = 0; o < Outs; ++o)
+                put<Replace>(output[f * Outs + o], g[o] * input[f]);
+        }
+    }
+    for (; k < length; ++k, ++input, output += Outs) {
+        for (int o = 0; o < Outs; ++o)
+            put<Replace>(output[o], g[o] * input[0]);
+    }
+}
+
+template <int N, bool Replace>
+void mixDiagonal(const float* input, float* output, unsigned int length, const float* m)
+{
+    float g[N];
+    for (int c = 0; c < N; ++c)
+        g[c] = m[c * kRow + c];
+    for (unsigned int k = 0; k < length; ++k, input += N, output += N) {
+        for (int c = 0; c < N; ++c)
+            put<Replace>(output[c], g[c] * input[c]);
+    }
+}
+
+// The first Rows outputs of a 6 -> 6 mix; the other outputs are left alone, or zeroed on replace.
+template <int Rows>
+void mix6To6Rows(const float* input, float* output, unsigned int length, const float* m, int replace)
+{
+    if (replace)
+        clearBlock(output, length, 6);
+    float g[Rows][6];
+    for (int o = 0; o < Rows; ++o) {
+        for (int i = 0; i < 6; ++i)
+            g[o][i] = m[o * kRow + i];
+    }
+    for (unsigned int k = 0; k < length; ++k, input += 6, output += 6) {
+        for (int o = 0; o < Rows; ++o) {
+            float sum = 0.0f;
+            for (int i = 0; i < 6; ++i)
+                sum += g[o][i] * input[i];
+            output[o] += sum;
+        }
+    }
+}
+
+template <bool Replace>
+void mixAny(const float* input, float* output, unsigned int length, const float* m, int ins, int outs)
+{
+    for (unsigned int k = 0; k < length; ++k, input += ins, output += outs) {
+        for (int o = 0; o < outs; ++o) {
+            const float* row = m + o * kRow;
+            float sum = 0.0f;
+            for (int i = 0; i < ins; ++i)
+                sum += row[i] * input[i];
+            put<Replace>(output[o], sum);
+        }
+    }
+}
+
+} // namespace
+
+namespace Shared {
+
+void mix2To2(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (replace)
+        mixFull<2, 2, true>(input, output, length, matrix);
+    else
+        mixFull<2, 2, false>(input, output, length, matrix);
+}
+
+void mix2To6(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (onlyFrontPair(matrix, 6))
+        mixFrontPair(input, output, length, matrix, 6, replace);
+    else if (replace)
+        mix2ToN<6, true>(input, output, length, matrix);
+    else
+        mix2ToN<6, false>(input, output, length, matrix);
+}
+
+void mix6To6FirstRow(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    mix6To6Rows<1>(input, output, length, matrix, replace);
+}
+
+void mix6To6FirstTwoRows(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    mix6To6Rows<2>(input, output, length, matrix, replace);
+}
+
+void mix6To6(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (replace)
+        mixFull<6, 6, true>(input, output, length, matrix);
+    else
+        mixFull<6, 6, false>(input, output, length, matrix);
+}
+
+void mixMatrix(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (inChannels <= 0 || outChannels <= 0)
+        return;
+    if (replace)
+        mixAny<true>(input, output, length, matrix, inChannels, outChannels);
+    else
+        mixAny<false>(input, output, length, matrix, inChannels, outChannels);
+}
+
+void mix2To8(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (onlyFrontPair(matrix, 8))
+        mixFrontPair(input, output, length, matrix, 8, replace);
+    else if (replace)
+        mix2ToN<8, true>(input, output, length, matrix);
+    else
+        mix2ToN<8, false>(input, output, length, matrix);
+}
+
+void mix8To8(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (replace)
+        mixFull<8, 8, true>(input, output, length, matrix);
+    else
+        mixFull<8, 8, false>(input, output, length, matrix);
+}
+
+} // namespace Shared
+
+namespace Scalar {
+
+void mix1To1(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (replace)
+        mix1ToN<1, true>(input, output, length, matrix);
+    else
+        mix1ToN<1, false>(input, output, length, matrix);
+}
+
+void mix1To2(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (replace)
+        mix1ToN<2, true>(input, output, length, matrix);
+    else
+        mix1ToN<2, false>(input, output, length, matrix);
+}
+
+void mix1To6(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (replace)
+        mix1ToN<6, true>(input, output, length, matrix);
+    else
+        mix1ToN<6, false>(input, output, length, matrix);
+}
+
+void mix6To6Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (replace)
+        mixDiagonal<6, true>(input, output, length, matrix);
+    else
+        mixDiagonal<6, false>(input, output, length, matrix);
+}
+
+void mix1To8(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (replace)
+        mix1ToN<8, true>(input, output, length, matrix);
+    else
+        mix1ToN<8, false>(input, output, length, matrix);
+}
+
+void mix8To8Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (replace)
+        mixDiagonal<8, true>(input, output, length, matrix);
+    else
+        mixDiagonal<8, false>(input, output, length, matrix);
+}
+
+} // namespace Scalar
+
+} // namespace Kernels
+} // namespace Zevo
