@@ -6,6 +6,11 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Log.cpp
     ${SARNEL_SRC}/LoggingHistory.cpp
     ${SARNEL_SRC}/UserDataPath.cpp
+    ${SARNEL_SRC}/PathUtilities.cpp
+    ${SARNEL_SRC}/MakeUniqueName.cpp
+    ${SARNEL_SRC}/TextUtilities.cpp
+    ${SARNEL_SRC}/Environment.cpp
+    ${SARNEL_SRC}/ValueUtilities.cpp
 )
 zevo_warnings(sarnel_framework)
 target_include_directories(sarnel_framework PUBLIC ${SARNEL_SRC})
@@ -16,4 +21,6 @@ zevo_add_gtest(sarnel_framework_tests QT
     SOURCES
         ${_fw_tests}/LogTest.cpp
         ${_fw_tests}/UserDataPathTest.cpp
+        ${_fw_tests}/PathUtilitiesTest.cpp
+        ${_fw_tests}/TextUtilitiesTest.cpp
     LIBS sarnel_framework Qt5::Test)

@@ -1,0 +1,28 @@
+#pragma once
+
+class QDir;
+class QString;
+
+// The absolute path in the letter case stored on disk: each existing component by its exact
+// name, else by its single case-insensitive match; the part that does not exist keeps its case.
+QString correctPathCase(const QString& path);
+// True when the text holds "?" or "*".
+bool containsWildcard(const QString& text);
+// Backslashes become "_", and " / ? < > : * | become "=".
+QString sanitizeFileName(const QString& name);
+// The name under which the system file manager is shown.
+QString fileManagerName();
+// True when the path is the folder or lies below it (canonical paths, case-folded,
+// compared at a separator boundary).
+bool isPathInsideDirectory(const QString& path, const QDir& folder);
+// Shows a file selected in the file manager, or opens a folder.
+void revealInExplorer(const QString& path);
+// The folder's entry "<yyyy-MM-dd-hh-mm-ss>-<name>"; nothing is created.
+QString timestampedFilePath(const QDir& folder, const QString& name);
+QString removeFileSuffix(const QString& path);
+// True when both files can be read and hold the same bytes.
+bool filesEqual(const QString& first, const QString& second);
+// Moves the file to the trash, read-only or not.
+bool moveToRecycleBin(const QString& path);
+// A path in the folder whose base name no file there uses, numbered with the pattern ("%1 (%2)").
+QString uniqueFilePath(const QString& folder, const QString& fileName, const QString& pattern);

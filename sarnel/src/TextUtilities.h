@@ -1,0 +1,25 @@
+#pragma once
+
+class QFont;
+class QString;
+
+// "an" before a, e, i, o, u or h (either case), else "a".
+QString indefiniteArticle(const QString& word, bool capitalised);
+// The word, with "s" appended when the count is 2 or more.
+QString pluralize(const QString& word, int count);
+// The spreadsheet-column label: 0 "A", 25 "Z", 26 "AA".
+QString alphabeticLabel(int index);
+// Fixed-point text: single-precision half-unit rounding, then the fraction is cut.
+QString formatFixedPoint(double value, bool explicitSign, int decimals);
+// Six decimals with trailing zeros and a trailing point removed.
+QString formatNumberTrimmed(double value);
+// "0x" and the address in 16 lower-case hexadecimal digits.
+QString formatPointer(const void* pointer);
+// Blanks added up to the width: Qt::AlignLeft appends, Qt::AlignRight prepends,
+// Qt::AlignJustify centres (the odd blank on the right).
+QString padText(const QString& text, int alignment, int width);
+QString reverseText(const QString& text);
+// Shortened for small displays: blanks go first, then lower-case vowels and parentheses
+// from the end, then the text is cut.
+QString abbreviateToLength(const QString& text, int maximumLength);
+QString abbreviateToWidth(const QString& text, const QFont& font, int maximumWidth);
