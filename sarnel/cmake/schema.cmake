@@ -1,0 +1,17 @@
+# The current schema model "main.model", embedded as a resource under :/ManagedObjectModel.
+# initSchemaResources() registers it; call it before the model manager loads the folder.
+add_library(sarnel_schema_resources STATIC
+    ${SARNEL_RESOURCES}/ManagedObjectModel/SchemaResources.cpp
+    ${SARNEL_RESOURCES}/ManagedObjectModel/SchemaResources.h
+    ${SARNEL_RESOURCES}/ManagedObjectModel/ManagedObjectModel.qrc)
+zevo_warnings(sarnel_schema_resources)
+target_include_directories(sarnel_schema_resources PUBLIC ${SARNEL_RESOURCES}/ManagedObjectModel)
+target_link_libraries(sarnel_schema_resources PUBLIC Qt5::Core)
+
+# The file itself: totals, names and cross-references, read without the model reader.
+zevo_add_gtest(sarnel_schema_resources_test
+    SOURCES
+        ${SARNEL_TESTS}/schema/SchemaFileTest.cpp
+        ${SARNEL_TESTS}/schema/SchemaFile.cpp
+        ${SARNEL_TESTS}/schema/SchemaFile.h
+    LIBS sarnel_schema_resources Qt5::Core)
