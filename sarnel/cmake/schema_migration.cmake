@@ -1,0 +1,19 @@
+# The migration models between schema versions and the legacy schema models, embedded as
+# resources under :/ManagedObjectModel beside the schema files. initMigrationResources()
+# registers them.
+add_library(sarnel_migration_resources STATIC
+    ${SARNEL_RESOURCES}/MigrationModels/MigrationResources.cpp
+    ${SARNEL_RESOURCES}/MigrationModels/MigrationResources.h
+    ${SARNEL_RESOURCES}/MigrationModels/MigrationModels.qrc
+    ${SARNEL_RESOURCES}/LegacyModels/LegacyModels.qrc)
+zevo_warnings(sarnel_migration_resources)
+target_include_directories(sarnel_migration_resources PUBLIC ${SARNEL_RESOURCES}/MigrationModels)
+target_link_libraries(sarnel_migration_resources PUBLIC Qt5::Core)
+
+zevo_add_gtest(sarnel_migrationmodels_test
+    SOURCES
+        ${SARNEL_TESTS}/migrationmodels/MigrationModelFilesTest.cpp
+        ${SARNEL_TESTS}/migrationmodels/LegacyModelFilesTest.cpp
+        ${SARNEL_TESTS}/migrationmodels/ResourceXml.cpp
+        ${SARNEL_TESTS}/migrationmodels/ResourceXml.h
+    LIBS sarnel_migration_resources Qt5::Core)

@@ -1,0 +1,410 @@
+// Checks the embedded legacy schema models as data, and the legacy migration models
+// against them. The model reader takes unknown attributes and mistyped enumeration texts
+// silently, and a relationship whose inverse is misnamed loses links only when a legacy
+// project is converted, so these checks stand in for a whole class of late failures.
+
+#include "ResourceXml.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+struct EntityDecl
+{
+    QString file;
+    QStringList supers;
+    bool isAbstract = false;
+    std::map<QString, const XmlElement*> properties;
+    // Relationships and overrides by name (a name is one or the other).
+    std::map<QString, const XmlElement*> relationships;
+};
+
+// The entities of one legacy model with those of its include, as the reader sees them.
+struct LegacySchema
+{
+    QString name;
+    QString rootEntity;
+    std::map<QString, EntityDecl> entities;
+    QStringList includes;
+    QStringList problems;
+
+    const EntityDecl* entity(const QString& entityName) const
+    {
+        const auto it = entities.find(entityName);
+        return it == entities.end() ? nullptr : &it->second;
+    }
+
+    // The relationship's attributes as finalisation merges them: what the entity (or its
+    // override) gives, the rest from its super entities. Empty when the name is unknown.
+    QMap<QString, QString> relationship(const QString& entityName, const QString& relationshipName) const
+    {
+        const EntityDecl* decl = entity(entityName);
+        if (!decl)
+            return {};
+        QMap<QString, QString> merged;
+        const auto own = decl->relationships.find(relationshipName);
+        if (own != decl->relationships.end())
+            merged = own->second->attributes;
+        for (const QString& super : decl->supers) {
+            const QMap<QString, QString> inherited = relationship(super, relationshipName);
+            for (auto it = inherited.begin(); it != inherited.end(); ++it)
+                if (!merged.contains(it.key()))
+                    merged.insert(it.key(), it.value());
+        }
+        return merged;
+    }
+
+    bool hasProperty(const QString& entityName, const QString& propertyName) const
+    {
+        const EntityDecl* decl = entity(entityName);
+        if (!decl)
+            return false;
+        if (decl->properties.count(propertyName))
+            return true;
+        for (const QString& super : decl->supers)
+            if (hasProperty(super, propertyName))
+                return true;
+        return false;
+    }
+
+    bool isOfType(const QString& entityName, const QString& typeName) const
+    {
+        if (entityName == typeName)
+            return true;
+        const EntityDecl* decl = entity(entityName);
+        if (!decl)
+            return false;
+        for (const QString& super : decl->supers)
+            if (isOfType(super, typeName))
+                return true;
+        return false;
+    }
+
+    // Follows a dotted path of relationships from an entity; the entity reached, or empty.
+    QString followRelationships(QString entityName, const QStringList& names) const
+    {
+        for (const QString& name : names) {
+            const QMap<QString, QString> description = relationship(entityName, name);
+            if (description.isEmpty())
+                return {};
+            entityName = description.value("destinationType");
+        }
+        return entityName;
+    }
+};
+
+// Keeps the documents alive: the schema points into them.
+std::vector<std::unique_ptr<XmlElement>>& documents()
+{
+    static std::vector<std::unique_ptr<XmlElement>> all;
+    return all;
+}
+
+const XmlElement* loadDocument(const QString& path, QString& error)
+{
+    auto root = std::make_unique<XmlElement>();
+    if (!readXmlFile(path, *root, error))
+        return nullptr;
+    documents().push_back(std::move(root));
+    return documents().back().get();
+}
+
+void addEntities(LegacySchema& schema, const XmlElement& element, const QString& file)
+{
+    for (const XmlElement& child : element.children) {
+        if (child.name == "include") {
+            const QString path = child.attribute("path");
+            schema.includes << path;
+            QString error;
+            const XmlElement* included = loadDocument(path, error);
+            if (included)
+                addEntities(schema, *included, path.section('/', -1));
+            else
+                schema.problems << "include: " + error;
+        } else if (child.name == "entity") {
+            const QString name = child.attribute("name");
+            if (schema.entities.count(name)) {
+                schema.problems << "entity " + name + " declared twice";
+                continue;
+            }
+            EntityDecl& decl = schema.entities[name];
+            decl.file = file;
+            decl.isAbstract = child.attribute("isAbstract") == "true";
+            for (const QString& super : child.attribute("superEntity").split(',', Qt::SkipEmptyParts))
+                decl.supers << super.trimmed();
+            for (const XmlElement& member : child.children) {
+                const QString memberName = member.attribute("name");
+                auto& table = member.name == "property" ? decl.properties : decl.relationships;
+                if (!table.emplace(memberName, &member).second)
+                    schema.problems << name + "." + memberName + " declared twice";
+            }
+        } else {
+            addEntities(schema, child, file);
+        }
+    }
+}
+
+const LegacySchema& legacySchema(const QString& fileName)
+{
+    static std::map<QString, LegacySchema> schemas;
+    const auto it = schemas.find(fileName);
+    if (it != schemas.end())
+        return it->second;
+    ensureMigrationResources();
+    LegacySchema& schema = schemas[fileName];
+    QString error;
+    const XmlElement* root = loadDocument(QString::fromLatin1(kModelFolder) + "/" + fileName, error);
+    if (!root) {
+        schema.problems << error;
+        return schema;
+    }
+    schema.name = root->attribute("name");
+    schema.rootEntity = root->attribute("rootEntity");
+    addEntities(schema, *root, fileName);
+    return schema;
+}
+
+struct Totals
+{
+    int entities = 0, properties = 0, relationships = 0, overrides = 0;
+    bool operator==(const Totals& o) const
+    {
+        return entities == o.entities && properties == o.properties && relationships == o.relationships &&
+               overrides == o.overrides;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Totals& t)
+{
+    return out << t.entities << " entities, " << t.properties << " properties, " << t.relationships
+               << " relationships, " << t.overrides << " overrides";
+}
+
+const char* const kLegacyModels[] = {"MorvikProject.model", "MorvikWorkspace.model"};
+
+} // namespace
+
+TEST(LegacyModelFiles, OwnMembersMatchTheDocumentedTotals)
+{
+    struct Case
+    {
+        const char* file;
+        Totals totals;
+    };
+    const Case cases[] = {
+        {"MorvikProject.model", {2, 3, 7, 0}},
+        {"MorvikWorkspace.model", {2, 3, 9, 0}},
+        {"MorvikCommon.pmodel", {27, 194, 46, 1}},
+    };
+    ensureMigrationResources();
+    for (const Case& c : cases) {
+        QString error;
+        const XmlElement* root = loadDocument(QString::fromLatin1(kModelFolder) + "/" + c.file, error);
+        ASSERT_NE(root, nullptr) << error.toStdString();
+        std::vector<const XmlElement*> entities;
+        root->collect("entity", entities);
+        Totals totals;
+        totals.entities = static_cast<int>(entities.size());
+        for (const XmlElement* entity : entities) {
+            totals.properties += static_cast<int>(entity->childrenNamed("property").size());
+            totals.relationships += static_cast<int>(entity->childrenNamed("relationship").size());
+            totals.overrides += static_cast<int>(entity->childrenNamed("relationship-override").size());
+        }
+        EXPECT_EQ(totals, c.totals) << c.file;
+    }
+}
+
+TEST(LegacyModelFiles, RootsAndTheSharedInclude)
+{
+    struct Case
+    {
+        const char* file;
+        const char* name;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"MorvikProject.model", "MorvikProject", "Project"},
+        {"MorvikWorkspace.model", "MorvikWorkspace", "Workspace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const LegacySchema& schema = legacySchema(c.file);
+        EXPECT_TRUE(schema.problems.isEmpty()) << schema.problems.join("; ").toStdString();
+        EXPECT_EQ(schema.name, c.name);
+        EXPECT_EQ(schema.rootEntity, c.root);
+        EXPECT_EQ(schema.includes, QStringList{":/ManagedObjectModel/MorvikCommon.pmodel"});
+        // An entity of an included file never becomes the root.
+        const EntityDecl* root = schema.entity(c.root);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->file, c.file);
+        EXPECT_EQ(schema.entities.size(), 29u);
+    }
+}
+
+// Texts are compared exactly and in lower case; anything else silently falls back to a default.
+TEST(LegacyModelFiles, AttributesAndEnumerationTextsAreRecognised)
+{
+    const QSet<QString> entityAttributes = {"name", "superEntity", "isAbstract"};
+    const QSet<QString> propertyAttributes = {"name", "dataType"};
+    const QSet<QString> relationshipAttributes = {"name",     "inverseName",     "destinationType", "cardinality",
+                                                  "ordering", "encodingMethod",  "nullifyBehavior", "autoGenerate"};
+    const std::map<QString, QSet<QString>> enumerations = {
+        {"dataType", {"variant", "string", "float", "double", "bool", "int"}},
+        {"cardinality", {"toone", "tomany"}},
+        {"ordering", {"none", "ordered"}},
+        {"encodingMethod", {"none", "reference", "embed"}},
+        {"nullifyBehavior", {"sever", "cascade"}},
+    };
+    auto checkAttributes = [&](const QString& where, const XmlElement& element, const QSet<QString>& allowed) {
+        for (auto it = element.attributes.begin(); it != element.attributes.end(); ++it) {
+            EXPECT_TRUE(allowed.contains(it.key())) << where.toStdString() << ": attribute " << it.key().toStdString();
+            const auto enumeration = enumerations.find(it.key());
+            if (enumeration != enumerations.end()) {
+                EXPECT_TRUE(enumeration->second.contains(it.value()))
+                    << where.toStdString() << ": " << it.key().toStdString() << "=" << it.value().toStdString();
+            }
+        }
+    };
+    for (const char* file : kLegacyModels) {
+        const LegacySchema& schema = legacySchema(file);
+        for (const auto& [entityName, decl] : schema.entities) {
+            for (const auto& [name, property] : decl.properties) {
+                checkAttributes(entityName + "." + name, *property, propertyAttributes);
+                EXPECT_TRUE(property->hasAttribute("dataType")) << (entityName + "." + name).toStdString();
+            }
+            for (const auto& [name, relationship] : decl.relationships) {
+                EXPECT_TRUE(relationship->name == "relationship" || relationship->name == "relationship-override");
+                checkAttributes(entityName + "." + name, *relationship, relationshipAttributes);
+            }
+        }
+    }
+    // Entity attributes, from the documents themselves.
+    std::vector<const XmlElement*> entities;
+    for (const auto& document : documents())
+        document->collect("entity", entities);
+    ASSERT_FALSE(entities.empty());
+    for (const XmlElement* entity : entities) {
+        checkAttributes(entity->attribute("name"), *entity, entityAttributes);
+        if (entity->hasAttribute("isAbstract")) {
+            EXPECT_EQ(entity->attribute("isAbstract"), "true");
+        }
+    }
+}
+
+TEST(LegacyModelFiles, EveryRelationshipPairsWithItsInverse)
+{
+    for (const char* file : kLegacyModels) {
+        SCOPED_TRACE(file);
+        const LegacySchema& schema = legacySchema(file);
+        for (const auto& [entityName, decl] : schema.entities) {
+            for (const QString& super : decl.supers)
+                EXPECT_NE(schema.entity(super), nullptr) << entityName.toStdString() << " derives from " << super.toStdString();
+            for (const auto& entry : decl.relationships) {
+                const QString& name = entry.first;
+                const QString where = entityName + "." + name;
+                const QMap<QString, QString> relationship = schema.relationship(entityName, name);
+                const bool isOverride = entry.second->name == "relationship-override";
+                if (isOverride) {
+                    bool inherited = false;
+                    for (const QString& super : decl.supers)
+                        inherited = inherited || !schema.relationship(super, name).isEmpty();
+                    EXPECT_TRUE(inherited) << where.toStdString() << " overrides nothing";
+                }
+                // Cardinality has no default: it must be given or inherited.
+                EXPECT_TRUE(relationship.contains("cardinality")) << where.toStdString();
+                const QString destination = relationship.value("destinationType");
+                ASSERT_NE(schema.entity(destination), nullptr) << where.toStdString() << " -> " << destination.toStdString();
+
+                const QString inverseName = relationship.value("inverseName");
+                const QMap<QString, QString> inverse = schema.relationship(destination, inverseName);
+                ASSERT_FALSE(inverse.isEmpty()) << where.toStdString() << ": no " << destination.toStdString() << "."
+                                                << inverseName.toStdString();
+                EXPECT_EQ(inverse.value("inverseName"), name)
+                    << where.toStdString() << " and " << (destination + "." + inverseName).toStdString()
+                    << " are not each other's inverse";
+                EXPECT_TRUE(schema.isOfType(entityName, inverse.value("destinationType")))
+                    << (destination + "." + inverseName).toStdString() << " leads to "
+                    << inverse.value("destinationType").toStdString() << ", not to " << entityName.toStdString();
+                // An object is embedded in one owner only.
+                EXPECT_FALSE(relationship.value("encodingMethod") == "embed" && inverse.value("encodingMethod") == "embed")
+                    << where.toStdString();
+                if (relationship.contains("autoGenerate")) {
+                    const EntityDecl* generated = schema.entity(relationship.value("autoGenerate"));
+                    ASSERT_NE(generated, nullptr) << where.toStdString();
+                    EXPECT_FALSE(generated->isAbstract) << where.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// Objects that no mapping takes produce nothing of their own in the legacy steps; only what
+// the policies read through relationships may be left out.
+TEST(LegacyModelFiles, MigrationMappingsNameWhatTheLegacyModelsHold)
+{
+    struct Case
+    {
+        const char* migrationFile;
+        const char* modelFile;
+        QSet<QString> unmapped;
+    };
+    const QSet<QString> readThroughRelationships = {"SoundDefFolder",     "SoundDef",       "SoundDefWaveform",
+                                                    "SoundDefOscillator", "SoundDefNull",   "SoundDefProgrammer",
+                                                    "SoundBankWaveform",  "ProjectPlatformSettings"};
+    const Case cases[] = {
+        {"MorvikProjectToSarnel.01.03.01.mmodel", "MorvikProject.model",
+         readThroughRelationships + QSet<QString>{"Workspace"}},
+        {"MorvikWorkspaceToSarnel.01.03.01.mmodel", "MorvikWorkspace.model", readThroughRelationships},
+    };
+    // Mapped from names that the legacy parameters do not have; they carry nothing.
+    const QSet<QString> knownAbsent = {"sustainpoint"};
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.migrationFile);
+        const LegacySchema& schema = legacySchema(c.modelFile);
+        XmlElement migration;
+        QString error;
+        ASSERT_TRUE(readXmlFile(QString::fromLatin1(kModelFolder) + "/" + c.migrationFile, migration, error))
+            << error.toStdString();
+        EXPECT_EQ(migration.attribute("source"), schema.name);
+
+        QSet<QString> mapped;
+        for (const XmlElement* mapping : migration.childrenNamed("mapping")) {
+            const QString source = mapping->attribute("source");
+            ASSERT_NE(schema.entity(source), nullptr) << "mapping of unknown entity " << source.toStdString();
+            EXPECT_NE(mapping->attribute("includeDerivedTypes"), "true") << source.toStdString();
+            mapped << source;
+
+            std::vector<const XmlElement*> propertyMappings, relationshipMappings;
+            mapping->collect("propertyMapping", propertyMappings);
+            mapping->collect("relationshipMapping", relationshipMappings);
+            for (const XmlElement* propertyMapping : propertyMappings) {
+                const QString from = propertyMapping->attribute("from");
+                if (knownAbsent.contains(from))
+                    continue;
+                QStringList path = from.split('.');
+                const QString property = path.takeLast();
+                const QString owner = schema.followRelationships(source, path);
+                EXPECT_TRUE(!owner.isEmpty() && schema.hasProperty(owner, property))
+                    << source.toStdString() << ": property mapping from " << from.toStdString();
+            }
+            for (const XmlElement* relationshipMapping : relationshipMappings) {
+                const QString from = relationshipMapping->attribute("from");
+                EXPECT_FALSE(schema.followRelationships(source, from.split('.')).isEmpty())
+                    << source.toStdString() << ": relationship mapping from " << from.toStdString();
+            }
+        }
+
+        QSet<QString> unmapped;
+        for (const auto& [entityName, decl] : schema.entities)
+            if (!decl.isAbstract && !mapped.contains(entityName))
+                unmapped << entityName;
+        EXPECT_EQ(unmapped, c.unmapped) << QStringList(unmapped.values()).join(", ").toStdString();
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include <ostream>
+#include <vector>
+
+// An XML document read whole into a tree, for checking the embedded model files.
+struct XmlElement
+{
+    QString name;
+    QMap<QString, QString> attributes;
+    std::vector<XmlElement> children;
+
+    QString attribute(const QString& key) const { return attributes.value(key); }
+    bool hasAttribute(const QString& key) const { return attributes.contains(key); }
+    // Direct children of that name, in document order.
+    std::vector<const XmlElement*> childrenNamed(const QString& childName) const;
+    // Every element of that name below this one, in document order.
+    void collect(const QString& elementName, std::vector<const XmlElement*>& out) const;
+};
+
+// Reads a file (a resource path or a file path). On failure returns false and puts the
+// reason, with line and column, in `error`.
+bool readXmlFile(const QString& path, XmlElement& root, QString& error);
+
+// Registers the embedded migration and legacy model files once.
+void ensureMigrationResources();
+
+// The folder that the model manager reads.
+extern const char* const kModelFolder;
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
