@@ -2,6 +2,7 @@
 
 #include "zevo_kernels_internal.h"
 
+#include <emmintrin.h>
 #include <math.h>
 #include <string.h>
 
@@ -74,6 +75,35 @@ void mix2ToN(const float* input, float* output, unsigned int length, const float
     for (; k < length; ++k, input += 2, output += Outs) {
         for (int o = 0; o < Outs; ++o)
             put<Replace>(output[o], c0[o] * input[0] + c1[o] * input[1]);
+    }
+}
+
+// Full 2 x 2 mix, four frames per step with SSE2, which every x86-64 processor has. Loads and stores are
+// unaligned, so the scalar table can use it too. For a frame pair x = (l0 r0 l1 r1):
+// y = x * (M00 M11 M00 M11) + (r0 l0 r1 l1) * (M01 M10 M01 M10).
+template <bool Replace>
+void mixStereoFull(const float* input, float* output, unsigned int length, const float* m)
+{
+    const float m00 = m[0], m01 = m[1], m10 = m[kRow], m11 = m[kRow + 1];
+    const __m128 straight = _mm_setr_ps(m00, m11, m00, m11);
+    const __m128 crossed = _mm_setr_ps(m01, m10, m01, m10);
+    unsigned int k = 0;
+    for (; k + 4 <= length; k += 4, input += 8, output += 8) {
+        const __m128 a = _mm_loadu_ps(input);
+        const __m128 b = _mm_loadu_ps(input + 4);
+        __m128 ya = _mm_add_ps(_mm_mul_ps(a, straight), _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 3, 0, 1)), crossed));
+        __m128 yb = _mm_add_ps(_mm_mul_ps(b, straight), _mm_mul_ps(_mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1)), crossed));
+        if (!Replace) {
+            ya = _mm_add_ps(_mm_loadu_ps(output), ya);
+            yb = _mm_add_ps(_mm_loadu_ps(output + 4), yb);
+        }
+        _mm_storeu_ps(output, ya);
+        _mm_storeu_ps(output + 4, yb);
+    }
+    for (; k < length; ++k, input += 2, output += 2) {
+        const float l = input[0], r = input[1];
+        put<Replace>(output[0], m00 * l + m01 * r);
+        put<Replace>(output[1], m11 * r + m10 * l);
     }
 }
 
@@ -170,9 +200,9 @@ namespace Shared {
 void mix2To2(ZEVO_MIX_KERNEL_ARGS) noexcept
 {
     if (replace)
-        mixFull<2, 2, true>(input, output, length, matrix);
+        mixStereoFull<true>(input, output, length, matrix);
     else
-        mixFull<2, 2, false>(input, output, length, matrix);
+        mixStereoFull<false>(input, output, length, matrix);
 }
 
 void mix2To6(ZEVO_MIX_KERNEL_ARGS) noexcept
