@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDir>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// A map that answers in both directions (old path to new and new to old).
+class FileMoveMap
+{
+public:
+    void insert(const QString& from, const QString& to);
+    QString to(const QString& from) const { return mForward.value(from); }
+    QString from(const QString& to) const { return mBackward.value(to); }
+    bool isEmpty() const { return mForward.isEmpty(); }
+    int size() const { return mForward.size(); }
+    const QHash<QString, QString>& forward() const { return mForward; }
+    const QHash<QString, QString>& backward() const { return mBackward; }
+    void clear();
+
+private:
+    QHash<QString, QString> mForward;
+    QHash<QString, QString> mBackward;
+};
+
+// One migration run over a set of files, from the source schema version towards the
+// target. The migration steps update it as they go.
+class MigrationTask : public QObject
+{
+    Q_OBJECT
+public:
+    MigrationTask();
+
+    // The model name of the files; after each step that step's destination.
+    QString source;
+    // The model name wanted (empty: as far as the chain goes); during a step, the step's
+    // destination.
+    QString target;
+    // Absolute paths still to migrate; after each step, the paths it wrote.
+    QStringList files;
+    QDir projectDirectory;
+    QDir stagingDirectory;
+    qint32 stepCount = 0;
+    qint32 stepFileCount = 0;
+    qint32 stepFilesDone = 0;
+    qint32 lastReportedPercentage = 0;
+    FileMoveMap metadataFileMoves;
+    FileMoveMap associatedFileMoves;
+
+signals:
+    void progressMade(int delta, int total);
+};

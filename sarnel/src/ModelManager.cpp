@@ -1,0 +1,242 @@
+#include "ModelManager.h"
+
+#include "Exception.h"
+#include "MigrationModel.h"
+#include "MigrationTask.h"
+#include "Model.h"
+#include "ModelReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaObject>
+#include <QtDebug>
+
+const char* const ModelManager::DefaultModelFolder = ":/ManagedObjectModel";
+
+namespace {
+
+using ClassRegistry = QHash<QString, const QMetaObject*>;
+
+// Created at the first registration and kept for the life of the process.
+ClassRegistry* sManagedObjectClasses = nullptr;
+ClassRegistry* sMigrationPolicyClasses = nullptr;
+
+ModelManager* sInstance = nullptr;
+ModelManager::SettingsHandler sLoadSettings = nullptr;
+ModelManager::SettingsHandler sWriteSettings = nullptr;
+ModelManager::SerializationModelStamper sStamper = nullptr;
+
+void registerClass(ClassRegistry*& registry, const QMetaObject* metaObject, const char* operation)
+{
+    if (!registry)
+        registry = new ClassRegistry;
+    const QString name = QString::fromLatin1(metaObject->className());
+    if (registry->contains(name)) {
+        qWarning("%s", qPrintable(QStringLiteral("ModelManager::%1: Class named '%2' has already been registered!")
+                                      .arg(QLatin1String(operation), name)));
+    }
+    registry->insert(name, metaObject);
+}
+
+} // namespace
+
+ModelManager* ModelManager::instance()
+{
+    if (!sInstance) {
+        sInstance = new ModelManager;
+        sInstance->load(QString::fromLatin1(DefaultModelFolder));
+    }
+    return sInstance;
+}
+
+void ModelManager::deleteInstance()
+{
+    delete sInstance;
+    sInstance = nullptr;
+}
+
+ModelManager::ModelManager(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ModelManager::~ModelManager()
+{
+    for (auto& byDestination : mMigrationModels)
+        qDeleteAll(byDestination);
+    mMigrationModels.clear();
+    // Copies share the current model's global entities, so it goes last.
+    Model* current = currentModel();
+    for (Model* model : qAsConst(mModels)) {
+        if (model != current)
+            delete model;
+    }
+    delete current;
+    mModels.clear();
+    if (sInstance == this)
+        sInstance = nullptr;
+}
+
+void ModelManager::load(const QString& folder)
+{
+    const QDir directory(folder);
+    const QStringList modelFiles = directory.entryList({QStringLiteral("*.model")}, QDir::Files, QDir::Unsorted);
+    for (const QString& fileName : modelFiles)
+        loadModelFile(directory.filePath(fileName), fileName);
+
+    const QStringList migrationFiles =
+        directory.entryList({QStringLiteral("*.mmodel")}, QDir::Files, QDir::Unsorted);
+    for (const QString& fileName : migrationFiles) {
+        QFile file(directory.filePath(fileName));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (MigrationModel* migrationModel = MigrationModel::read(&file))
+            addMigrationModel(migrationModel);
+    }
+
+    loadGlobalSettings();
+}
+
+void ModelManager::loadModelFile(const QString& path, const QString& fileName)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    Model* model = ModelReader::read(&file);
+    if (!model)
+        return;
+    model->finalize();
+
+    Model* earlier = mModels.value(model->name());
+    if (earlier && earlier != model)
+        delete earlier;
+    mModels.insert(model->name(), model);
+
+    if (fileName == QLatin1String("main.model")) {
+        mCurrentModelName = model->name();
+        QString report;
+        if (!model->checkConsistency(report)) {
+            qDebug("%s", qPrintable(report));
+            qWarning("%s", qPrintable(report));
+        }
+    }
+}
+
+Model* ModelManager::currentModel() const
+{
+    return mModels.value(mCurrentModelName);
+}
+
+Model* ModelManager::createModelCopy(const QString& name) const
+{
+    const Model* source = mModels.value(name);
+    return source ? new Model(*source) : nullptr;
+}
+
+Model* ModelManager::createCurrentModelCopy() const
+{
+    return createModelCopy(mCurrentModelName);
+}
+
+void ModelManager::registerManagedObjectMetaObject(const QMetaObject* metaObject)
+{
+    registerClass(sManagedObjectClasses, metaObject, "registerManagedObjectMetaObject");
+}
+
+void ModelManager::registerMigrationPolicyMetaObject(const QMetaObject* metaObject)
+{
+    registerClass(sMigrationPolicyClasses, metaObject, "registerMigrationPolicyMetaObject");
+}
+
+const QMetaObject* ModelManager::managedObjectMetaObject(const QString& className)
+{
+    return sManagedObjectClasses ? sManagedObjectClasses->value(className) : nullptr;
+}
+
+const QMetaObject* ModelManager::migrationPolicyMetaObject(const QString& className)
+{
+    return sMigrationPolicyClasses ? sMigrationPolicyClasses->value(className) : nullptr;
+}
+
+void ModelManager::loadGlobalSettings()
+{
+    if (sLoadSettings)
+        sLoadSettings(*this);
+}
+
+void ModelManager::writeSettings()
+{
+    if (sWriteSettings)
+        sWriteSettings(*this);
+    else
+        qWarning("ModelManager::writeSettings: no settings writer is installed; settings not written.");
+}
+
+void ModelManager::setSettingsHandlers(SettingsHandler load, SettingsHandler write)
+{
+    sLoadSettings = load;
+    sWriteSettings = write;
+}
+
+void ModelManager::addMigrationModel(MigrationModel* migrationModel)
+{
+    QMap<QString, MigrationModel*>& byDestination = mMigrationModels[migrationModel->source];
+    MigrationModel* earlier = byDestination.value(migrationModel->destination);
+    if (earlier && earlier != migrationModel)
+        delete earlier;
+    byDestination.insert(migrationModel->destination, migrationModel);
+}
+
+MigrationModel* ModelManager::migrationModel(const QString& source, const QString& destination) const
+{
+    return mMigrationModels.value(source).value(destination);
+}
+
+QStringList ModelManager::migrationPath(const QString& from, const QString& to) const
+{
+    QStringList path;
+    QString current = from;
+    while (true) {
+        const auto it = mMigrationModels.constFind(current);
+        if (it == mMigrationModels.constEnd() || it->isEmpty())
+            break;
+        const QString next = it->firstKey();
+        // Migration models that lead back to a version already passed would loop forever.
+        if (next == from || path.contains(next))
+            break;
+        path.append(next);
+        if (next == to)
+            break;
+        current = next;
+    }
+    return path;
+}
+
+void ModelManager::migrate(MigrationTask& task)
+{
+    const QStringList steps = migrationPath(task.source, task.target);
+    if (steps.isEmpty())
+        throw Exception(tr("Unable to migrate project version from %1 to %2.").arg(task.source, task.target));
+
+    task.stepCount = steps.size();
+    for (const QString& destination : steps) {
+        MigrationModel* step = migrationModel(task.source, destination);
+        if (!step)
+            throw Exception(tr("Unable to migrate project version from %1 to %2.").arg(task.source, destination));
+        step->migrate(task);
+    }
+
+    const QString stagingPath = task.stagingDirectory.absolutePath();
+    for (const QString& path : qAsConst(task.files)) {
+        if (!path.startsWith(stagingPath, Qt::CaseSensitive))
+            continue;
+        if (!sStamper)
+            throw Exception(tr("Unable to update the schema version of %1.").arg(path));
+        sStamper(path, task.target);
+    }
+}
+
+void ModelManager::setSerializationModelStamper(SerializationModelStamper stamper)
+{
+    sStamper = stamper;
+}
