@@ -1,6 +1,6 @@
 # Application services shared by the whole tool: log, per-user folders, path, text and
 # file utilities, message boxes, the style property table and a project's files on disk.
-find_package(Qt5 5.15 REQUIRED COMPONENTS DBus Test)
+find_package(Qt5 5.15 REQUIRED COMPONENTS DBus Script Test)
 
 add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Log.cpp
@@ -11,10 +11,13 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/TextUtilities.cpp
     ${SARNEL_SRC}/Environment.cpp
     ${SARNEL_SRC}/ValueUtilities.cpp
+    ${SARNEL_SRC}/MessageBoxInterceptor.cpp
+    ${SARNEL_SRC}/ExtendedMessageBox.cpp
+    ${SARNEL_SRC}/ScriptMessageBoxInterceptor.cpp
 )
 zevo_warnings(sarnel_framework)
 target_include_directories(sarnel_framework PUBLIC ${SARNEL_SRC})
-target_link_libraries(sarnel_framework PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets PRIVATE Qt5::DBus)
+target_link_libraries(sarnel_framework PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Script PRIVATE Qt5::DBus)
 
 set(_fw_tests ${SARNEL_TESTS}/framework)
 zevo_add_gtest(sarnel_framework_tests QT
@@ -23,4 +26,5 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/UserDataPathTest.cpp
         ${_fw_tests}/PathUtilitiesTest.cpp
         ${_fw_tests}/TextUtilitiesTest.cpp
+        ${_fw_tests}/MessageBoxTest.cpp
     LIBS sarnel_framework Qt5::Test)
