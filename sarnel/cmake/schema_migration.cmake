@@ -16,4 +16,18 @@ zevo_add_gtest(sarnel_migrationmodels_test
         ${SARNEL_TESTS}/migrationmodels/LegacyModelFilesTest.cpp
         ${SARNEL_TESTS}/migrationmodels/ResourceXml.cpp
         ${SARNEL_TESTS}/migrationmodels/ResourceXml.h
+        ${SARNEL_TESTS}/migrationmodels/SchemaDocument.cpp
+        ${SARNEL_TESTS}/migrationmodels/SchemaDocument.h
     LIBS sarnel_migration_resources Qt5::Core)
+
+# The last step against the current schema model (a library of its own area).
+if(TARGET sarnel_schema_resources)
+    zevo_add_gtest(sarnel_migrationmodels_schema_test
+        SOURCES
+            ${SARNEL_TESTS}/migrationmodels/CurrentSchemaStepTest.cpp
+            ${SARNEL_TESTS}/migrationmodels/ResourceXml.cpp
+            ${SARNEL_TESTS}/migrationmodels/ResourceXml.h
+            ${SARNEL_TESTS}/migrationmodels/SchemaDocument.cpp
+            ${SARNEL_TESTS}/migrationmodels/SchemaDocument.h
+        LIBS sarnel_migration_resources sarnel_schema_resources Qt5::Core)
+endif()

@@ -4,6 +4,7 @@
 // project is converted, so these checks stand in for a whole class of late failures.
 
 #include "ResourceXml.h"
+#include "SchemaDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -11,163 +12,13 @@
 #include <QStringList>
 
 #include <map>
-#include <memory>
 
 namespace {
 
-struct EntityDecl
+const SchemaDocument& legacySchema(const QString& fileName)
 {
-    QString file;
-    QStringList supers;
-    bool isAbstract = false;
-    std::map<QString, const XmlElement*> properties;
-    // Relationships and overrides by name (a name is one or the other).
-    std::map<QString, const XmlElement*> relationships;
-};
-
-// The entities of one legacy model with those of its include, as the reader sees them.
-struct LegacySchema
-{
-    QString name;
-    QString rootEntity;
-    std::map<QString, EntityDecl> entities;
-    QStringList includes;
-    QStringList problems;
-
-    const EntityDecl* entity(const QString& entityName) const
-    {
-        const auto it = entities.find(entityName);
-        return it == entities.end() ? nullptr : &it->second;
-    }
-
-    // The relationship's attributes as finalisation merges them: what the entity (or its
-    // override) gives, the rest from its super entities. Empty when the name is unknown.
-    QMap<QString, QString> relationship(const QString& entityName, const QString& relationshipName) const
-    {
-        const EntityDecl* decl = entity(entityName);
-        if (!decl)
-            return {};
-        QMap<QString, QString> merged;
-        const auto own = decl->relationships.find(relationshipName);
-        if (own != decl->relationships.end())
-            merged = own->second->attributes;
-        for (const QString& super : decl->supers) {
-            const QMap<QString, QString> inherited = relationship(super, relationshipName);
-            for (auto it = inherited.begin(); it != inherited.end(); ++it)
-                if (!merged.contains(it.key()))
-                    merged.insert(it.key(), it.value());
-        }
-        return merged;
-    }
-
-    bool hasProperty(const QString& entityName, const QString& propertyName) const
-    {
-        const EntityDecl* decl = entity(entityName);
-        if (!decl)
-            return false;
-        if (decl->properties.count(propertyName))
-            return true;
-        for (const QString& super : decl->supers)
-            if (hasProperty(super, propertyName))
-                return true;
-        return false;
-    }
-
-    bool isOfType(const QString& entityName, const QString& typeName) const
-    {
-        if (entityName == typeName)
-            return true;
-        const EntityDecl* decl = entity(entityName);
-        if (!decl)
-            return false;
-        for (const QString& super : decl->supers)
-            if (isOfType(super, typeName))
-                return true;
-        return false;
-    }
-
-    // Follows a dotted path of relationships from an entity; the entity reached, or empty.
-    QString followRelationships(QString entityName, const QStringList& names) const
-    {
-        for (const QString& name : names) {
-            const QMap<QString, QString> description = relationship(entityName, name);
-            if (description.isEmpty())
-                return {};
-            entityName = description.value("destinationType");
-        }
-        return entityName;
-    }
-};
-
-// Keeps the documents alive: the schema points into them.
-std::vector<std::unique_ptr<XmlElement>>& documents()
-{
-    static std::vector<std::unique_ptr<XmlElement>> all;
-    return all;
-}
-
-const XmlElement* loadDocument(const QString& path, QString& error)
-{
-    auto root = std::make_unique<XmlElement>();
-    if (!readXmlFile(path, *root, error))
-        return nullptr;
-    documents().push_back(std::move(root));
-    return documents().back().get();
-}
-
-void addEntities(LegacySchema& schema, const XmlElement& element, const QString& file)
-{
-    for (const XmlElement& child : element.children) {
-        if (child.name == "include") {
-            const QString path = child.attribute("path");
-            schema.includes << path;
-            QString error;
-            const XmlElement* included = loadDocument(path, error);
-            if (included)
-                addEntities(schema, *included, path.section('/', -1));
-            else
-                schema.problems << "include: " + error;
-        } else if (child.name == "entity") {
-            const QString name = child.attribute("name");
-            if (schema.entities.count(name)) {
-                schema.problems << "entity " + name + " declared twice";
-                continue;
-            }
-            EntityDecl& decl = schema.entities[name];
-            decl.file = file;
-            decl.isAbstract = child.attribute("isAbstract") == "true";
-            for (const QString& super : child.attribute("superEntity").split(',', Qt::SkipEmptyParts))
-                decl.supers << super.trimmed();
-            for (const XmlElement& member : child.children) {
-                const QString memberName = member.attribute("name");
-                auto& table = member.name == "property" ? decl.properties : decl.relationships;
-                if (!table.emplace(memberName, &member).second)
-                    schema.problems << name + "." + memberName + " declared twice";
-            }
-        } else {
-            addEntities(schema, child, file);
-        }
-    }
-}
-
-const LegacySchema& legacySchema(const QString& fileName)
-{
-    static std::map<QString, LegacySchema> schemas;
-    const auto it = schemas.find(fileName);
-    if (it != schemas.end())
-        return it->second;
     ensureMigrationResources();
-    LegacySchema& schema = schemas[fileName];
-    QString error;
-    const XmlElement* root = loadDocument(QString::fromLatin1(kModelFolder) + "/" + fileName, error);
-    if (!root) {
-        schema.problems << error;
-        return schema;
-    }
-    schema.name = root->attribute("name");
-    schema.rootEntity = root->attribute("rootEntity");
-    addEntities(schema, *root, fileName);
-    return schema;
+    return schemaDocument(fileName);
 }
 
 struct Totals
@@ -234,7 +85,7 @@ TEST(LegacyModelFiles, RootsAndTheSharedInclude)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const LegacySchema& schema = legacySchema(c.file);
+        const SchemaDocument& schema = legacySchema(c.file);
         EXPECT_TRUE(schema.problems.isEmpty()) << schema.problems.join("; ").toStdString();
         EXPECT_EQ(schema.name, c.name);
         EXPECT_EQ(schema.rootEntity, c.root);
@@ -272,7 +123,7 @@ TEST(LegacyModelFiles, AttributesAndEnumerationTextsAreRecognised)
         }
     };
     for (const char* file : kLegacyModels) {
-        const LegacySchema& schema = legacySchema(file);
+        const SchemaDocument& schema = legacySchema(file);
         for (const auto& [entityName, decl] : schema.entities) {
             for (const auto& [name, property] : decl.properties) {
                 checkAttributes(entityName + "." + name, *property, propertyAttributes);
@@ -284,11 +135,13 @@ TEST(LegacyModelFiles, AttributesAndEnumerationTextsAreRecognised)
             }
         }
     }
-    // Entity attributes, from the documents themselves.
+    // Entity attributes, from the elements themselves.
     std::vector<const XmlElement*> entities;
-    for (const auto& document : documents())
-        document->collect("entity", entities);
-    ASSERT_FALSE(entities.empty());
+    for (const char* file : kLegacyModels) {
+        const auto& elements = legacySchema(file).entityElements;
+        entities.insert(entities.end(), elements.begin(), elements.end());
+    }
+    ASSERT_EQ(entities.size(), 58u);
     for (const XmlElement* entity : entities) {
         checkAttributes(entity->attribute("name"), *entity, entityAttributes);
         if (entity->hasAttribute("isAbstract")) {
@@ -301,7 +154,7 @@ TEST(LegacyModelFiles, EveryRelationshipPairsWithItsInverse)
 {
     for (const char* file : kLegacyModels) {
         SCOPED_TRACE(file);
-        const LegacySchema& schema = legacySchema(file);
+        const SchemaDocument& schema = legacySchema(file);
         for (const auto& [entityName, decl] : schema.entities) {
             for (const QString& super : decl.supers)
                 EXPECT_NE(schema.entity(super), nullptr) << entityName.toStdString() << " derives from " << super.toStdString();
@@ -367,7 +220,7 @@ TEST(LegacyModelFiles, MigrationMappingsNameWhatTheLegacyModelsHold)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.migrationFile);
-        const LegacySchema& schema = legacySchema(c.modelFile);
+        const SchemaDocument& schema = legacySchema(c.modelFile);
         XmlElement migration;
         QString error;
         ASSERT_TRUE(readXmlFile(QString::fromLatin1(kModelFolder) + "/" + c.migrationFile, migration, error))
