@@ -15,3 +15,10 @@ zevo_add_gtest(sarnel_schema_resources_test
         ${SARNEL_TESTS}/schema/SchemaFile.cpp
         ${SARNEL_TESTS}/schema/SchemaFile.h
     LIBS sarnel_schema_resources Qt5::Core)
+
+# The file as the tool's model reader and model manager read it.
+if(TARGET sarnel_schemamodel)
+    zevo_add_gtest(sarnel_schema_model_test
+        SOURCES ${SARNEL_TESTS}/schema/SchemaModelTest.cpp
+        LIBS sarnel_schema_resources sarnel_schemamodel Qt5::Core)
+endif()
