@@ -14,6 +14,9 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/MessageBoxInterceptor.cpp
     ${SARNEL_SRC}/ExtendedMessageBox.cpp
     ${SARNEL_SRC}/ScriptMessageBoxInterceptor.cpp
+    ${SARNEL_SRC}/AppStyleProperties.cpp
+    ${SARNEL_SRC}/EmailSettings.cpp
+    ${SARNEL_RESOURCES}/AppStyle/AppStyle.qrc
 )
 zevo_warnings(sarnel_framework)
 target_include_directories(sarnel_framework PUBLIC ${SARNEL_SRC})
@@ -27,4 +30,5 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/PathUtilitiesTest.cpp
         ${_fw_tests}/TextUtilitiesTest.cpp
         ${_fw_tests}/MessageBoxTest.cpp
+        ${_fw_tests}/AppStylePropertiesTest.cpp
     LIBS sarnel_framework Qt5::Test)
