@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSet>
+#include <QUuid>
 
 #include <functional>
 
@@ -278,6 +280,95 @@ TEST_F(SchemaFileTest, RelationshipsResolveAndInversesPair)
                     problems << e.name() + QLatin1Char('.') + m.name() + QStringLiteral(": typeOrdering names ")
                                     + part.trimmed();
             }
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// A default that does not parse would be converted to 0, false or an empty value at
+// finalisation without any message.
+TEST_F(SchemaFileTest, DefaultValuesParseAsTheirDataType)
+{
+    const QRegularExpression colorText(QStringLiteral("^(#[0-9a-fA-F]{6}|[a-z]+)$"));
+    QStringList problems;
+    for (const SchemaEntity& e : file->entities) {
+        for (const SchemaMember& m : e.members) {
+            if (m.tag != QLatin1String("property") || m.value(QStringLiteral("defaultValue")).isEmpty())
+                continue;
+            const QString type = m.value(QStringLiteral("dataType"));
+            const QString text = m.value(QStringLiteral("defaultValue"));
+            bool ok = true;
+            if (type == QLatin1String("float") || type == QLatin1String("double"))
+                text.toDouble(&ok);
+            else if (type == QLatin1String("int") || type == QLatin1String("enum") || type == QLatin1String("flags"))
+                text.toInt(&ok);
+            else if (type == QLatin1String("uint"))
+                text.toUInt(&ok);
+            else if (type == QLatin1String("bool"))
+                ok = text == QLatin1String("true") || text == QLatin1String("false");
+            else if (type == QLatin1String("color"))
+                ok = colorText.match(text).hasMatch();
+            else if (type == QLatin1String("guid"))
+                ok = !QUuid(text).isNull();
+            else if (type != QLatin1String("string") && type != QLatin1String("stringlist"))
+                ok = false; // variant and byte-array defaults are not used by this schema
+            if (!ok)
+                problems << QStringLiteral("%1.%2: %3 default \"%4\"").arg(e.name(), m.name(), type, text);
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// Required-when expressions and generated object paths name relationships; a misspelt name
+// makes the expression false or the path empty when an object is completed.
+TEST_F(SchemaFileTest, ExpressionsAndObjectPathsNameRelationships)
+{
+    QStringList problems;
+    QStringList ignored;
+    for (const SchemaEntity& e : file->entities) {
+        const auto relationships = file->effectiveRelationships(e.name(), &ignored);
+        for (auto it = relationships.constBegin(); it != relationships.constEnd(); ++it) {
+            const QString where = e.name() + QLatin1Char('.') + it.key();
+            const QString required = it->value(QStringLiteral("isRequired"));
+            if (!required.isEmpty() && required != QLatin1String("true") && required != QLatin1String("false")) {
+                for (QString term : required.split(QRegularExpression(QStringLiteral(" (and|or) ")))) {
+                    term = term.trimmed();
+                    if (term.startsWith(QLatin1Char('!')))
+                        term.remove(0, 1);
+                    const QString first = term.section(QLatin1Char('.'), 0, 0);
+                    if (!relationships.contains(first))
+                        problems << where + QStringLiteral(": isRequired names ") + first;
+                }
+            }
+
+            const QString generate = it->value(QStringLiteral("autoGenerate"));
+            if (!generate.startsWith(QLatin1String("Path(")))
+                continue;
+            const QStringList steps = generate.mid(5, generate.size() - 6).split(QLatin1Char('.'));
+            QString current;
+            int step = 0;
+            if (const SchemaEntity* root = file->entity(steps.first())) {
+                if (!root->isSingleton())
+                    problems << where + QStringLiteral(": path starts at the non-singleton ") + steps.first();
+                current = steps.first();
+                step = 1;
+            } else {
+                current = e.name();
+            }
+            for (; step < steps.size() && !current.isEmpty(); ++step) {
+                const auto hops = file->effectiveRelationships(current, &ignored);
+                const auto hop = hops.constFind(steps[step]);
+                if (hop == hops.constEnd()) {
+                    problems << where + QStringLiteral(": ") + current + QStringLiteral(" has no ") + steps[step];
+                    current.clear();
+                } else {
+                    current = hop->value(QStringLiteral("destinationType"));
+                }
+            }
+            const QString destination = it->value(QStringLiteral("destinationType"));
+            if (!current.isEmpty() && !file->isA(current, destination))
+                problems << where + QStringLiteral(": path ends at ") + current + QStringLiteral(", not a ")
+                                + destination;
         }
     }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
