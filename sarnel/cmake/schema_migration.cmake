@@ -31,3 +31,13 @@ if(TARGET sarnel_schema_resources)
             ${SARNEL_TESTS}/migrationmodels/SchemaDocument.h
         LIBS sarnel_migration_resources sarnel_schema_resources Qt5::Core)
 endif()
+
+# The legacy models and the migration models as the model manager loads them.
+if(TARGET sarnel_schemamodel)
+    zevo_add_gtest(sarnel_migrationmodels_load_test
+        SOURCES
+            ${SARNEL_TESTS}/migrationmodels/LegacyModelsLoadTest.cpp
+            ${SARNEL_TESTS}/migrationmodels/ResourceXml.cpp
+            ${SARNEL_TESTS}/migrationmodels/ResourceXml.h
+        LIBS sarnel_migration_resources sarnel_schemamodel Qt5::Core)
+endif()
