@@ -3,7 +3,9 @@
 
 set(ZEVO_KERNELS_SSE3_SOURCES
     ${LOWLEVEL_SRC}/zevo_kernels_mix_sse3.cpp
-    ${LOWLEVEL_SRC}/zevo_kernels_convert_sse3.cpp)
+    ${LOWLEVEL_SRC}/zevo_kernels_convert_sse3.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_resample_sse3.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_interleave_sse3.cpp)
 set(ZEVO_KERNELS_AVX_SOURCES
     ${LOWLEVEL_SRC}/zevo_kernels_mix_avx.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_convert_avx.cpp)
@@ -14,6 +16,8 @@ add_library(zevo_kernels STATIC
     ${LOWLEVEL_SRC}/zevo_kernels.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_mix_scalar.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_convert_scalar.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_resample_scalar.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_interleave_scalar.cpp
     ${ZEVO_KERNELS_SSE3_SOURCES}
     ${ZEVO_KERNELS_AVX_SOURCES})
 # Only these sources may use the wider instruction sets; they run only when the processor has them.
@@ -28,6 +32,8 @@ zevo_add_gtest(zevo_kernels_tests
         ${LOWLEVEL_TESTS}/kernels/kernel_dispatch_test.cpp
         ${LOWLEVEL_TESTS}/kernels/kernel_mix_test.cpp
         ${LOWLEVEL_TESTS}/kernels/kernel_convert_test.cpp
+        ${LOWLEVEL_TESTS}/kernels/kernel_resample_test.cpp
+        ${LOWLEVEL_TESTS}/kernels/kernel_interleave_test.cpp
     LIBS zevo_kernels)
 
 zevo_add_bench(zevo_kernels_bench

@@ -31,14 +31,14 @@ constexpr VectorKernelTable kSSE3Table = {
     SSE3::mix8To8Diagonal,
     Shared::mix8To8,
     Shared::mixMatrix,
-    nullptr, // 16 resampleNearestPcm16Mono
-    nullptr, // 17 resampleNearestPcm16Stereo
-    nullptr, // 18 resampleLinearPcm8Mono
-    nullptr, // 19 resampleLinearPcm8Stereo
-    nullptr, // 20 resampleLinearPcm16Mono
-    nullptr, // 21 resampleLinearPcm16Stereo
-    nullptr, // 22 resampleLinearFloatMono
-    nullptr, // 23 resampleLinearFloatStereo
+    SSE3::resampleNearestPcm16Mono,
+    SSE3::resampleNearestPcm16Stereo,
+    Shared::resampleLinearPcm8Mono,
+    Shared::resampleLinearPcm8Stereo,
+    SSE3::resampleLinearPcm16Mono,
+    SSE3::resampleLinearPcm16Stereo,
+    Shared::resampleLinearFloatMono,
+    Shared::resampleLinearFloatStereo,
     nullptr, // 24 threeEq12dB
     nullptr, // 25 threeEq24dB
     nullptr, // 26 threeEq48dB
@@ -52,8 +52,8 @@ constexpr VectorKernelTable kSSE3Table = {
     nullptr, // 34 fftComplexInverse
     nullptr, // 35 fftRealPostProcess
     nullptr, // 36 fftRealPreProcess
-    nullptr, // 37 interleaveChannels
-    nullptr, // 38 deinterleaveChannels
+    SSE3::interleaveChannels,
+    SSE3::deinterleaveChannels,
 };
 
 // AVX kernels where eight lanes pay; the SSE3 ones elsewhere.
@@ -75,14 +75,14 @@ constexpr VectorKernelTable kAVXTable = {
     AVX::mix8To8Diagonal,
     AVX::mix8To8,
     Shared::mixMatrix,
-    nullptr, // 16 resampleNearestPcm16Mono
-    nullptr, // 17 resampleNearestPcm16Stereo
-    nullptr, // 18 resampleLinearPcm8Mono
-    nullptr, // 19 resampleLinearPcm8Stereo
-    nullptr, // 20 resampleLinearPcm16Mono
-    nullptr, // 21 resampleLinearPcm16Stereo
-    nullptr, // 22 resampleLinearFloatMono
-    nullptr, // 23 resampleLinearFloatStereo
+    SSE3::resampleNearestPcm16Mono,
+    SSE3::resampleNearestPcm16Stereo,
+    Shared::resampleLinearPcm8Mono,
+    Shared::resampleLinearPcm8Stereo,
+    SSE3::resampleLinearPcm16Mono,
+    SSE3::resampleLinearPcm16Stereo,
+    Shared::resampleLinearFloatMono,
+    Shared::resampleLinearFloatStereo,
     nullptr, // 24 threeEq12dB
     nullptr, // 25 threeEq24dB
     nullptr, // 26 threeEq48dB
@@ -96,8 +96,8 @@ constexpr VectorKernelTable kAVXTable = {
     nullptr, // 34 fftComplexInverse
     nullptr, // 35 fftRealPostProcess
     nullptr, // 36 fftRealPreProcess
-    nullptr, // 37 interleaveChannels
-    nullptr, // 38 deinterleaveChannels
+    SSE3::interleaveChannels,
+    SSE3::deinterleaveChannels,
 };
 
 // Runs on any x86-64 processor and assumes only float alignment. Entry 3 is the full 2 x 2 mix.
@@ -119,14 +119,14 @@ constexpr VectorKernelTable kScalarTable = {
     Scalar::mix8To8Diagonal,
     Shared::mix8To8,
     Shared::mixMatrix,
-    nullptr, // 16 resampleNearestPcm16Mono
-    nullptr, // 17 resampleNearestPcm16Stereo
-    nullptr, // 18 resampleLinearPcm8Mono
-    nullptr, // 19 resampleLinearPcm8Stereo
-    nullptr, // 20 resampleLinearPcm16Mono
-    nullptr, // 21 resampleLinearPcm16Stereo
-    nullptr, // 22 resampleLinearFloatMono
-    nullptr, // 23 resampleLinearFloatStereo
+    Scalar::resampleNearestPcm16Mono,
+    Scalar::resampleNearestPcm16Stereo,
+    Shared::resampleLinearPcm8Mono,
+    Shared::resampleLinearPcm8Stereo,
+    Scalar::resampleLinearPcm16Mono,
+    Scalar::resampleLinearPcm16Stereo,
+    Shared::resampleLinearFloatMono,
+    Shared::resampleLinearFloatStereo,
     nullptr, // 24 threeEq12dB
     nullptr, // 25 threeEq24dB
     nullptr, // 26 threeEq48dB
@@ -140,8 +140,8 @@ constexpr VectorKernelTable kScalarTable = {
     nullptr, // 34 fftComplexInverse
     nullptr, // 35 fftRealPostProcess
     nullptr, // 36 fftRealPreProcess
-    nullptr, // 37 interleaveChannels
-    nullptr, // 38 deinterleaveChannels
+    Scalar::interleaveChannels,
+    Scalar::deinterleaveChannels,
 };
 
 constexpr uint32_t kEcxSSE3 = 1u << 0;

@@ -12,6 +12,16 @@
 namespace Zevo {
 namespace Kernels {
 
+#define ZEVO_RESAMPLE_KERNEL_ARGS(Sample) \
+    float *output, int length, const Sample *source, uint64_t *position, const uint64_t *step
+
+// Fills a 32 x 32 matrix (row = output channel) with the default speaker routing from inChannels to outChannels
+// at gain 1.0: the identity for equal counts. Counts outside 1 to 32 give an all-zero matrix.
+void buildConversionMatrix(float* matrix, int inChannels, int outChannels) noexcept;
+// Frames begin to end of the deinterleave, handled one frame at a time.
+void deinterleaveFrames(const float* input, float* const* outputs, int inChannels, int outChannels,
+                        unsigned int begin, unsigned int end) noexcept;
+
 // One implementation used by every table.
 namespace Shared {
 void mix2To2(ZEVO_MIX_KERNEL_ARGS) noexcept;
@@ -23,6 +33,10 @@ void mixMatrix(ZEVO_MIX_KERNEL_ARGS) noexcept;
 // Used by the SSE3 and scalar tables.
 void mix2To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix8To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
+void resampleLinearPcm8Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int8_t)) noexcept;
+void resampleLinearPcm8Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int8_t)) noexcept;
+void resampleLinearFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleLinearFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
 } // namespace Shared
 
 namespace Scalar {
@@ -34,6 +48,13 @@ void mix1To6(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix6To6Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix1To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix8To8Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
+void resampleNearestPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleNearestPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleLinearPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleLinearPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void interleaveChannels(const float* const* inputs, float* output, int channels, unsigned int length) noexcept;
+void deinterleaveChannels(const float* input, float* const* outputs, int inChannels, int outChannels,
+                          unsigned int length) noexcept;
 } // namespace Scalar
 
 namespace SSE3 {
@@ -46,6 +67,13 @@ void mix1To6(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix6To6Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix1To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix8To8Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
+void resampleNearestPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleNearestPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleLinearPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleLinearPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void interleaveChannels(const float* const* inputs, float* output, int channels, unsigned int length) noexcept;
+void deinterleaveChannels(const float* input, float* const* outputs, int inChannels, int outChannels,
+                          unsigned int length) noexcept;
 } // namespace SSE3
 
 namespace AVX {

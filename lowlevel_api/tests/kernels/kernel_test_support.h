@@ -54,6 +54,11 @@ public:
             mData[count + k] = kGuardValue;
     }
 
+    // The data pointer points into the storage: moving keeps it valid, copying would not.
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    Buffer(Buffer&&) noexcept = default;
+
     float* data() { return mData; }
     const float* data() const { return mData; }
     size_t size() const { return mCount; }
