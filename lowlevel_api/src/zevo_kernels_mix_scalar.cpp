@@ -179,10 +179,33 @@ void mix6To6Rows(const float* input, float* output, unsigned int length, const f
     }
 }
 
+// Any shape. Four frames per step with one running sum per frame, so the four sums proceed side by side; every
+// sum adds its products in input-channel order, as the one-frame remainder does.
 template <bool Replace>
 void mixAny(const float* input, float* output, unsigned int length, const float* m, int ins, int outs)
 {
-    for (unsigned int k = 0; k < length; ++k, input += ins, output += outs) {
+    unsigned int k = 0;
+    for (; k + 4 <= length; k += 4, input += 4 * ins, output += 4 * outs) {
+        const float* x1 = input + ins;
+        const float* x2 = x1 + ins;
+        const float* x3 = x2 + ins;
+        for (int o = 0; o < outs; ++o) {
+            const float* row = m + o * kRow;
+            float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+            for (int i = 0; i < ins; ++i) {
+                const float g = row[i];
+                s0 += g * input[i];
+                s1 += g * x1[i];
+                s2 += g * x2[i];
+                s3 += g * x3[i];
+            }
+            put<Replace>(output[o], s0);
+            put<Replace>(output[outs + o], s1);
+            put<Replace>(output[2 * outs + o], s2);
+            put<Replace>(output[3 * outs + o], s3);
+        }
+    }
+    for (; k < length; ++k, input += ins, output += outs) {
         for (int o = 0; o < outs; ++o) {
             const float* row = m + o * kRow;
             float sum = 0.0f;
