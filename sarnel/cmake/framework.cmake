@@ -16,6 +16,11 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/ScriptMessageBoxInterceptor.cpp
     ${SARNEL_SRC}/AppStyleProperties.cpp
     ${SARNEL_SRC}/EmailSettings.cpp
+    ${SARNEL_SRC}/FileOperator.cpp
+    ${SARNEL_SRC}/TemporaryDirectory.cpp
+    ${SARNEL_SRC}/ContentFolder.cpp
+    ${SARNEL_SRC}/ContentFile.cpp
+    ${SARNEL_SRC}/FileSystem.cpp
     ${SARNEL_RESOURCES}/AppStyle/AppStyle.qrc
 )
 zevo_warnings(sarnel_framework)
@@ -31,4 +36,5 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/TextUtilitiesTest.cpp
         ${_fw_tests}/MessageBoxTest.cpp
         ${_fw_tests}/AppStylePropertiesTest.cpp
+        ${_fw_tests}/FileOperatorTest.cpp
     LIBS sarnel_framework Qt5::Test)

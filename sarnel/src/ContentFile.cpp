@@ -1,0 +1,116 @@
+#include "ContentFile.h"
+
+#include "FileOperator.h"
+#include "FileSystem.h"
+#include "Log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+ContentFile::ContentFile(const QString& stagedRelativePath, const QString& savedRelativePath, FileSystem* fileSystem)
+    : mStaged(stagedRelativePath)
+    , mSaved(savedRelativePath)
+    , mFileSystem(fileSystem)
+{
+}
+
+QString ContentFile::currentRelativePath() const
+{
+    return isStaged() ? mStaged : mSaved;
+}
+
+QString ContentFile::absolutePath(const QString& relativePath) const
+{
+    if (!mFileSystem)
+        return relativePath;
+    return QDir::cleanPath(mFileSystem->sourceDirectory().absoluteFilePath(relativePath));
+}
+
+QString ContentFile::savedPath() const
+{
+    return absolutePath(mSaved);
+}
+
+QString ContentFile::currentPath() const
+{
+    return absolutePath(currentRelativePath());
+}
+
+bool ContentFile::isNew() const
+{
+    return mFileSystem && !QFileInfo::exists(savedPath());
+}
+
+bool ContentFile::differsFrom(const QString& relativePath) const
+{
+    return mFileSystem && savedPath().toCaseFolded() != absolutePath(relativePath).toCaseFolded();
+}
+
+QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode)
+{
+    QString path = currentPath();
+    if (mode != QIODevice::ReadOnly && !isStaged() && mFileSystem) {
+        const QDir source = mFileSystem->sourceDirectory();
+        const QString stagingPath = QDir::cleanPath(mFileSystem->unsavedDirectory().absoluteFilePath(mSaved));
+        QDir().mkpath(QFileInfo(savedPath()).absolutePath());
+        QDir().mkpath(QFileInfo(stagingPath).absolutePath());
+        if (QFileInfo::exists(savedPath()) && !copyFileReplacing(savedPath(), stagingPath, true))
+            return {};
+        mStaged = source.relativeFilePath(stagingPath);
+        path = stagingPath;
+    }
+
+    QSharedPointer<QIODevice> device(new QFile(path));
+    if (!device->open(mode)) {
+        writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("Failed to open %1").arg(QFileInfo(path).absoluteFilePath()));
+        return {};
+    }
+    return device;
+}
+
+bool ContentFile::moveSavedFile(const QString& savedPath, const QString& targetPath, QString& error) const
+{
+    emit mFileSystem->movingFile(savedPath, targetPath);
+    return mFileSystem->fileOperator()->moveFile(savedPath, targetPath, error);
+}
+
+bool ContentFile::commitStagedCopy(const QString& targetPath, QString& error) const
+{
+    return mFileSystem->fileOperator()->copyFile(currentPath(), targetPath, error);
+}
+
+bool ContentFile::moveTo(const QString& relativeTarget, QString& error) const
+{
+    if (!mFileSystem)
+        return true;
+
+    const QString saved = savedPath();
+    FileOperator* op = mFileSystem->fileOperator();
+    if (relativeTarget.isEmpty()) {
+        emit mFileSystem->removingFile(saved);
+        if (!op->removeFile(saved, error))
+            return false;
+    } else {
+        const QString target = absolutePath(relativeTarget);
+        const QString targetFolder = QFileInfo(target).absolutePath();
+        QDir().mkpath(targetFolder);
+        if (!QFileInfo(targetFolder).isDir()) {
+            error = QCoreApplication::translate("ContentFile", "Failed to create directory %1.").arg(targetFolder);
+            return false;
+        }
+        if (differsFrom(relativeTarget) && !moveSavedFile(saved, target, error))
+            return false;
+        if (isStaged() && !commitStagedCopy(target, error))
+            return false;
+        if (!op->acceptFile(target, error))
+            return false;
+    }
+
+    if (mFileSystem->removeEmptyFolders) {
+        const QFileInfo savedFolder(QFileInfo(saved).absolutePath());
+        QDir(savedFolder.absolutePath()).rmdir(savedFolder.fileName());
+    }
+    return true;
+}

@@ -1,0 +1,144 @@
+#include "FileOperator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+namespace {
+
+// The owner's write bit stands for the absence of a read-only attribute; it holds for
+// privileged users too, who could write anyway.
+bool isUserWritable(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.permission(QFileDevice::WriteOwner) && info.permission(QFileDevice::WriteUser);
+}
+
+bool makeUserWritable(const QString& path)
+{
+    return QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("FileOperator", text);
+}
+
+QString writeError(const QString& path)
+{
+    return tr("Error writing to %1. Make sure you have write permission to the file.").arg(path);
+}
+
+class DefaultFileOperator : public FileOperator
+{
+public:
+    bool copyFile(const QString& source, const QString& target, QString& error) override
+    {
+        return copyContentFile(source, target, error);
+    }
+    bool moveFile(const QString& source, const QString& target, QString& error) override
+    {
+        return moveContentFile(source, target, error);
+    }
+    bool removeFile(const QString& path, QString& error) override { return removeContentFile(path, error); }
+    bool acceptFile(const QString&, QString&) override { return true; }
+};
+
+bool sameFile(const QString& first, const QString& second)
+{
+    const QString a = QFileInfo(first).canonicalFilePath();
+    return !a.isEmpty() && a == QFileInfo(second).canonicalFilePath();
+}
+
+} // namespace
+
+FileOperator* defaultFileOperator()
+{
+    static DefaultFileOperator* op = new DefaultFileOperator;
+    return op;
+}
+
+bool copyFileReplacing(const QString& source, const QString& target, bool makeWritable)
+{
+    if (!QFileInfo(source).isFile())
+        return false;
+    if (sameFile(source, target))
+        return true;
+    if (QFileInfo::exists(target)) {
+        if (!isUserWritable(target)) {
+            if (!makeWritable || !makeUserWritable(target))
+                return false;
+        }
+        if (!QFile::remove(target))
+            return false;
+    }
+    if (!QFile::copy(source, target))
+        return false;
+    return makeUserWritable(target);
+}
+
+bool copyContentFile(const QString& source, const QString& target, QString& error)
+{
+    if (copyFileReplacing(source, target, false))
+        return true;
+    if (QFileInfo::exists(source))
+        error = writeError(target);
+    else
+        error = tr("Error locating content file %1.").arg(source);
+    return false;
+}
+
+bool moveContentFile(const QString& source, const QString& target, QString& error)
+{
+    if (target.endsWith(QLatin1Char('/'))) {
+        const QFileInfo from(source);
+        const QFileInfo to(target);
+        if (QDir(source) == QDir(target))
+            return true;
+        if (!to.exists())
+            return false;
+        if (from.exists())
+            return QDir().rmdir(from.absoluteFilePath());
+        return true;
+    }
+
+    const QFileInfo to(target);
+    if (to.exists()) {
+        // A read-only file is never replaced by a move.
+        if (!isUserWritable(target) || !QFile::remove(target)) {
+            error = writeError(to.absoluteFilePath());
+            return false;
+        }
+    }
+    if (!isUserWritable(source) || !QFile::rename(source, target)) {
+        error = tr("Error moving %1. Make sure you have write permission to the file.")
+                    .arg(QFileInfo(source).absoluteFilePath());
+        return false;
+    }
+    return true;
+}
+
+bool removeContentFile(const QString& path, QString& error)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    if (info.isDir()) {
+        if (!QDir().rmdir(info.absoluteFilePath())) {
+            error = tr("Error removing %1. Make sure the folder is empty and you have write permission to the folder.")
+                        .arg(info.absoluteFilePath());
+            return false;
+        }
+        return true;
+    }
+    if (info.isFile()) {
+        if (!isUserWritable(path) || !QFile::remove(path)) {
+            error = tr("Error removing %1. Make sure you have write permission to the file.")
+                        .arg(info.absoluteFilePath());
+            return false;
+        }
+    }
+    return true;
+}

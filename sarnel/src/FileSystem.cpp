@@ -1,0 +1,237 @@
+#include "FileSystem.h"
+
+#include "FileOperator.h"
+#include "PathUtilities.h"
+#include "TemporaryDirectory.h"
+#include "UserDataPath.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+
+FileSystem::FileSystem(QObject* parent)
+    : QObject(parent)
+    , mSourceDirectory(QString())
+    , mTemporaryDirectory(std::make_unique<TemporaryDirectory>(userDataPath(QStringLiteral("UnsavedProjects"))
+                                                               + QStringLiteral("/Project-XXXXXX")))
+    , mFileOperator(defaultFileOperator())
+{
+    if (mTemporaryDirectory->isValid())
+        mSourceDirectory = QDir(mTemporaryDirectory->path());
+}
+
+FileSystem::~FileSystem()
+{
+    removeUnsavedDirectory();
+}
+
+void FileSystem::setSourceDirectory(const QDir& folder)
+{
+    mSourceDirectory = folder;
+    emit sourceDirectoryChanged();
+}
+
+QDir FileSystem::unsavedDirectory() const
+{
+    return QDir(mSourceDirectory.filePath(QStringLiteral(".unsaved")));
+}
+
+bool FileSystem::isUnsavedProject() const
+{
+    return mTemporaryDirectory->isValid()
+        && isPathInsideDirectory(mSourceDirectory.absolutePath(), *mTemporaryDirectory);
+}
+
+void FileSystem::addContentType(uint type, const ContentTypeRegistration& registration)
+{
+    mRegistrations.append(qMakePair(type, registration));
+}
+
+QDir FileSystem::contentDirectory(uint type) const
+{
+    for (auto it = mRegistrations.crbegin(); it != mRegistrations.crend(); ++it) {
+        if (it->first != type)
+            continue;
+        const QString path = QDir::cleanPath(mSourceDirectory.absoluteFilePath(it->second.folderPattern));
+        QDir().mkpath(path);
+        return QDir(path);
+    }
+    return mSourceDirectory;
+}
+
+QStringList FileSystem::expandFolderPattern(const QDir& folder, QStringList components, const QString& prefix)
+{
+    QStringList result;
+    if (components.isEmpty())
+        return result;
+    const QString first = components.takeFirst();
+    // An empty component (a doubled or trailing "/") matches no folder.
+    if (first.isEmpty())
+        return result;
+    if (!containsWildcard(first))
+        folder.mkpath(first);
+
+    // "." and ".." are listed too, so a component "." stands for the folder itself.
+    const QStringList names = folder.entryList({ first }, QDir::Dirs | QDir::Hidden, QDir::Unsorted);
+    for (const QString& name : names) {
+        const QString path = (prefix.isEmpty() ? QString() : prefix + QLatin1Char('/')) + name;
+        if (components.isEmpty())
+            result.append(path);
+        else
+            result += expandFolderPattern(QDir(folder.filePath(name)), components, path);
+    }
+    return result;
+}
+
+QList<ContentFolder> FileSystem::contentFolders(uint type) const
+{
+    // Newest registration first; extensions of one pattern are merged in that order.
+    QMap<QString, QStringList> patterns;
+    for (auto it = mRegistrations.crbegin(); it != mRegistrations.crend(); ++it) {
+        if (it->first == type)
+            patterns[it->second.folderPattern] += it->second.extensions;
+    }
+
+    QList<ContentFolder> folders;
+    for (auto it = patterns.cbegin(); it != patterns.cend(); ++it) {
+        const QStringList relativePaths = expandFolderPattern(mSourceDirectory, it.key().split(QLatin1Char('/')), QString());
+        for (const QString& relative : relativePaths)
+            folders.append(ContentFolder(QDir(QDir::cleanPath(mSourceDirectory.absoluteFilePath(relative))), it.value()));
+    }
+    return folders;
+}
+
+bool FileSystem::isContentFile(const QString& path, uint type) const
+{
+    const QList<ContentFolder> folders = contentFolders(type);
+    for (const ContentFolder& folder : folders) {
+        if (folder.matches(path))
+            return true;
+    }
+    return false;
+}
+
+QList<ContentFile> FileSystem::contentFiles(uint type)
+{
+    QList<ContentFile> files = mappedFiles();
+    QSet<QString> pending;
+    for (const ContentFile& file : qAsConst(files))
+        pending.insert(file.savedRelativePath().toCaseFolded());
+    files += contentFilesOnDisk(type, pending);
+    return files;
+}
+
+QList<ContentFile> FileSystem::contentFilesOnDisk(uint type, const QSet<QString>& excludedCaseFolded) const
+{
+    QList<ContentFile> files;
+    const QList<ContentFolder> folders = contentFolders(type);
+    for (const ContentFolder& folder : folders) {
+        const QStringList paths = folder.files();
+        for (const QString& path : paths) {
+            // Per-user companion files belong to their object file.
+            if (QFileInfo(path).completeSuffix() == QLatin1String("user.xml"))
+                continue;
+            const QString relative = mSourceDirectory.relativeFilePath(path);
+            if (!excludedCaseFolded.isEmpty() && excludedCaseFolded.contains(relative.toCaseFolded()))
+                continue;
+            files.append(ContentFile(QString(), relative, const_cast<FileSystem*>(this)));
+        }
+    }
+    return files;
+}
+
+QList<ContentFile> FileSystem::mappedFiles()
+{
+    if (mPendingFiles.isEmpty() && !mMappingFilePath.isEmpty()) {
+        QFile file(mMappingFilePath);
+        if (file.open(QIODevice::ReadOnly)) {
+            QDataStream stream(&file);
+            quint32 count = 0;
+            stream >> count;
+            QMultiMap<QString, QString> entries;
+            for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+                QString key;
+                QString value;
+                stream >> key >> value;
+                if (stream.status() == QDataStream::Ok)
+                    entries.insert(key, value);
+            }
+            // A damaged file yields nothing rather than part of the list.
+            if (stream.status() != QDataStream::Ok)
+                entries.clear();
+
+            for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+                const QString saved = mSourceDirectory.relativeFilePath(it.key());
+                QString staged;
+                if (!it.value().isNull()) {
+                    staged = mSourceDirectory.relativeFilePath(it.value());
+                    if (staged.compare(saved, Qt::CaseInsensitive) == 0)
+                        staged.clear();
+                }
+                mPendingFiles.append(ContentFile(staged, saved, this));
+            }
+        }
+    }
+    return mPendingFiles;
+}
+
+ContentFile FileSystem::contentFile(const QString& path)
+{
+    if (path.isEmpty())
+        return ContentFile();
+
+    if (QDir::isRelativePath(path) && mappingFileExists()) {
+        const QList<ContentFile> pending = mappedFiles();
+        for (const ContentFile& file : pending) {
+            if (file.savedRelativePath() == path || file.currentRelativePath() == path) {
+                if (QFileInfo::exists(file.currentPath()))
+                    return file;
+                return ContentFile(QString(), file.savedRelativePath(), this);
+            }
+        }
+    }
+
+    const QString relative = QDir::isRelativePath(path) ? QDir::cleanPath(path) : mSourceDirectory.relativeFilePath(path);
+    return ContentFile(QString(), relative, this);
+}
+
+void FileSystem::setMappingFilePath(const QString& path)
+{
+    mMappingFilePath = path;
+}
+
+bool FileSystem::mappingFileExists() const
+{
+    return !mMappingFilePath.isEmpty() && QFileInfo::exists(mMappingFilePath);
+}
+
+void FileSystem::writeFileMapping(const QMap<QString, QString>& savedToStaged, const QString& path)
+{
+    mMappingFilePath = path;
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile file(temporary);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QDataStream stream(&file);
+        stream << static_cast<quint32>(savedToStaged.size());
+        for (auto it = savedToStaged.cbegin(); it != savedToStaged.cend(); ++it)
+            stream << it.key() << it.value();
+        file.close();
+    }
+    // An existing mapping file is not replaced; the ".tmp" file then stays.
+    QFile::rename(temporary, path);
+    mPendingFiles.clear();
+}
+
+bool FileSystem::removeUnsavedDirectory()
+{
+    mPendingFiles.clear();
+    QDir unsaved = unsavedDirectory();
+    if (!unsaved.exists())
+        return true;
+    return unsaved.removeRecursively();
+}
+
+void FileSystem::setFileOperator(FileOperator* fileOperator)
+{
+    mFileOperator = fileOperator ? fileOperator : defaultFileOperator();
+}

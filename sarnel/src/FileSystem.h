@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ContentFile.h"
+#include "ContentFolder.h"
+
+#include <QDir>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+
+class FileOperator;
+class TemporaryDirectory;
+
+// Which folder (relative pattern, "?" and "*" allowed per component) holds which files.
+struct ContentTypeRegistration {
+    QString folderPattern;
+    QStringList extensions;
+};
+
+// One project's view of its files on disk: the source directory, the folders of each content
+// type, the staging folder ".unsaved" and the mapping of staged copies kept for recovery.
+class FileSystem : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FileSystem(QObject* parent = nullptr);
+    ~FileSystem() override;
+
+    QDir sourceDirectory() const { return mSourceDirectory; }
+    void setSourceDirectory(const QDir& folder);
+    QDir unsavedDirectory() const;
+    // The source directory lies in this file system's temporary unsaved-project folder.
+    bool isUnsavedProject() const;
+
+    void addContentType(uint type, const ContentTypeRegistration& registration);
+    QDir contentDirectory(uint type) const;
+    QList<ContentFolder> contentFolders(uint type) const;
+    bool isContentFile(const QString& path, uint type) const;
+    QList<ContentFile> contentFiles(uint type);
+    QList<ContentFile> contentFilesOnDisk(uint type, const QSet<QString>& excludedCaseFolded) const;
+    QList<ContentFile> mappedFiles();
+    ContentFile contentFile(const QString& path);
+
+    QString mappingFilePath() const { return mMappingFilePath; }
+    void setMappingFilePath(const QString& path);
+    bool mappingFileExists() const;
+    void writeFileMapping(const QMap<QString, QString>& savedToStaged, const QString& path);
+    bool removeUnsavedDirectory();
+
+    FileOperator* fileOperator() const { return mFileOperator; }
+    void setFileOperator(FileOperator* fileOperator);
+
+    // Relative paths below the folder that match the pattern components.
+    static QStringList expandFolderPattern(const QDir& folder, QStringList components, const QString& prefix);
+
+    // Whether the former folder of a moved or removed file goes once it is empty.
+    bool removeEmptyFolders = true;
+
+signals:
+    void sourceDirectoryChanged();
+    void movingFile(const QString& from, const QString& to);
+    void removingFile(const QString& path);
+
+private:
+    QString mMappingFilePath;
+    QList<ContentFile> mPendingFiles;
+    QDir mSourceDirectory;
+    QList<QPair<uint, ContentTypeRegistration>> mRegistrations;
+    std::unique_ptr<TemporaryDirectory> mTemporaryDirectory;
+    FileOperator* mFileOperator;
+};
