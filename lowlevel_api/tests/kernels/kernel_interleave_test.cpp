@@ -143,6 +143,11 @@ TEST(DeinterleaveChannels, ConvertsChannelCountsWithDefaultRouting)
                 }
 
                 t.table->deinterleaveChannels(in.data(), pointers.data(), ins, outs, length);
+                std::vector<std::vector<float>> scalar(outs, std::vector<float>(length));
+                std::vector<float*> scalarPointers;
+                for (auto& v : scalar)
+                    scalarPointers.push_back(v.data());
+                Zevo::gVectorKernelsScalar.deinterleaveChannels(in.data(), scalarPointers.data(), ins, outs, length);
 
                 for (int o = 0; o < outs; ++o) {
                     for (unsigned int k = 0; k < length; ++k) {
@@ -150,6 +155,7 @@ TEST(DeinterleaveChannels, ConvertsChannelCountsWithDefaultRouting)
                         for (const auto& term : rows[o])
                             want += static_cast<double>(term.second) * in[k * ins + term.first];
                         ASSERT_NEAR(outputs[o][k], want, 1e-5) << "channel " << o << " frame " << k;
+                        ASSERT_NEAR(outputs[o][k], scalar[o][k], 1e-6) << "differs from the scalar table";
                     }
                     EXPECT_TRUE(outputs[o].guardIntact()) << "channel " << o;
                 }

@@ -133,6 +133,11 @@ TEST_P(ResampleKernelTest, MatchesModelAndAdvancesPosition)
 
                 EXPECT_EQ(position, last);
                 EXPECT_TRUE(out.guardIntact());
+                std::vector<float> scalar(out.size());
+                uint64_t scalarPosition = start;
+                run(Zevo::gVectorKernelsScalar, e, scalar.data(), length, source, &scalarPosition, step);
+                for (size_t k = 0; k < scalar.size(); ++k)
+                    ASSERT_NEAR(out[k], scalar[k], 2e-6) << "sample " << k << " differs from the scalar table";
                 uint64_t p = start;
                 for (int k = 0; k < length; ++k, p += step) {
                     const size_t n = static_cast<size_t>(p >> 32);
