@@ -1,0 +1,34 @@
+# Managed objects, properties, relationships, undo, change batches and the object tracker.
+set(_om_sources
+    ActionCounter ActionMergingUndoMacroCommand EditCommand EditCommandGroup FatalError
+    FileChangeToken LegacyValueReaders LoadObjectsOperation ManagedObject ManagedObjectChangeBatch
+    ManagedObjectDataSet ManagedObjectDataSetRegistry ManagedObjectFileMapper ManagedObjectLifecycleCommand
+    ManagedObjectPath ManagedObjectPlaceholder ManagedObjectPlaceholderProvider
+    ManagedObjectRegistryLoadState ManagedObjectTracker ManagedObjectValidityTracker ManagedProperty
+    ManagedPropertyChangeEvent ManagedPropertySetValueCommand ManagedRelationship
+    ManagedRelationshipChangeEvent ManagedRelationshipCommand ManagedRelationshipCommandGroup
+    MergingUndoMacroCommand MorvikDecoder ObjectGraphBatch ObjectModelServices ReloadObjectsOperation
+    RestorePoint SignalCompressor ThreadOperation Timer UndoMacroCommand UndoMacroScope UndoManager
+    UndoStack UnitOfWork)
+set(_om_files
+    ${SARNEL_SRC}/ManagedObjectLifecycle.cpp
+    ${SARNEL_SRC}/ManagedObjectValues.cpp
+    ${SARNEL_SRC}/ManagedObjectChangeEvent.h
+    ${SARNEL_SRC}/ManagedObjectPtr.h
+    ${SARNEL_SRC}/TrackedSmartPtr.h)
+foreach(_name ${_om_sources})
+    list(APPEND _om_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
+endforeach()
+
+add_library(sarnel_objectmodel STATIC ${_om_files})
+zevo_warnings(sarnel_objectmodel)
+target_include_directories(sarnel_objectmodel PUBLIC ${SARNEL_SRC})
+# Widgets for QUndoCommand and QUndoStack.
+target_link_libraries(sarnel_objectmodel PUBLIC Qt5::Core Qt5::Widgets Qt5::Xml sarnel_schemamodel sarnel_framework)
+
+find_package(Qt5 5.15 COMPONENTS Test)
+set(_om_tests ${SARNEL_TESTS}/objectmodel)
+zevo_add_gtest(sarnel_objectmodel_tests QT
+    SOURCES
+        ${_om_tests}/TimerTest.cpp
+    LIBS sarnel_objectmodel Qt5::Test)

@@ -1,0 +1,42 @@
+#include "EditCommandGroup.h"
+
+EditCommandGroup::EditCommandGroup(EditCommandGroup* parent)
+    : EditCommand(parent)
+{
+}
+
+EditCommandGroup::~EditCommandGroup()
+{
+    qDeleteAll(mCommands);
+}
+
+void EditCommandGroup::undo()
+{
+    for (int i = mCommands.size() - 1; i >= 0; --i)
+        mCommands.at(i)->undo();
+}
+
+void EditCommandGroup::redo()
+{
+    for (EditCommand* command : qAsConst(mCommands))
+        command->redo();
+}
+
+EditCommand* EditCommandGroup::clone() const
+{
+    auto* group = new EditCommandGroup;
+    cloneChildrenInto(group);
+    return group;
+}
+
+void EditCommandGroup::addCommand(EditCommand* command)
+{
+    mCommands.append(command);
+}
+
+void EditCommandGroup::cloneChildrenInto(EditCommandGroup* group) const
+{
+    group->mCommands.reserve(mCommands.size());
+    for (const EditCommand* command : mCommands)
+        group->mCommands.append(command->clone());
+}

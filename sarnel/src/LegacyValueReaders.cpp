@@ -1,0 +1,60 @@
+#include "LegacyValueReaders.h"
+
+#include "Entity.h"
+#include "ManagedObject.h"
+#include "Model.h"
+
+#include <QVariant>
+#include <QXmlStreamReader>
+
+namespace {
+// The element's text, or an invalid value for an empty element.
+QVariant readElementText(QXmlStreamReader& reader)
+{
+    reader.readNext();
+    if (!reader.isCharacters())
+        return QVariant();
+    const QVariant text(reader.text().toString());
+    reader.skipCurrentElement();
+    return text;
+}
+} // namespace
+
+int readXmlIntValue(QXmlStreamReader& reader)
+{
+    return readElementText(reader).toInt();
+}
+
+float readXmlFloatValue(QXmlStreamReader& reader)
+{
+    return readElementText(reader).toFloat();
+}
+
+double readXmlDoubleValue(QXmlStreamReader& reader)
+{
+    return readElementText(reader).toDouble();
+}
+
+QString readXmlStringValue(QXmlStreamReader& reader)
+{
+    return readElementText(reader).toString();
+}
+
+bool readXmlBoolValue(QXmlStreamReader& reader)
+{
+    const QString text = readElementText(reader).toString();
+    if (text.isEmpty() || text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return true;
+}
+
+ManagedObjectPtr createGenericInstanceByName(Model* model, const QString& entityName, const QUuid& id)
+{
+    Entity* entity = model ? model->entity(entityName) : nullptr;
+    return entity ? ManagedObjectPtr(entity->createGenericInstance(id)) : ManagedObjectPtr();
+}
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}

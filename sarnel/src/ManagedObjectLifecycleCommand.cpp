@@ -1,0 +1,39 @@
+#include "ManagedObjectLifecycleCommand.h"
+
+#include "ManagedObject.h"
+#include "UndoManager.h"
+
+ManagedObjectLifecycleCommand::ManagedObjectLifecycleCommand(const QList<ManagedObjectPtr>& objects, int redoState,
+                                                             int undoState, bool undoable, EditCommandGroup* parent)
+    : EditCommand(parent)
+    , mObjects(objects)
+    , mRedoState(redoState)
+    , mUndoState(undoState)
+    , mUndoable(undoable)
+{
+    const bool recording = UndoManager::instance()->isMacroOpen();
+    mTokens.reserve(mObjects.size());
+    for (const ManagedObjectPtr& object : qAsConst(mObjects))
+        mTokens.append(recording ? FileChangeToken(object->fileMapper()) : FileChangeToken());
+}
+
+void ManagedObjectLifecycleCommand::redo()
+{
+    for (int i = 0; i < mObjects.size(); ++i) {
+        mObjects.at(i)->setState(static_cast<ManagedObject::State>(mRedoState));
+        mTokens[i].countUp();
+    }
+}
+
+void ManagedObjectLifecycleCommand::undo()
+{
+    for (int i = 0; i < mObjects.size(); ++i) {
+        mObjects.at(i)->setState(static_cast<ManagedObject::State>(mUndoState));
+        mTokens[i].countDown();
+    }
+}
+
+EditCommand* ManagedObjectLifecycleCommand::clone() const
+{
+    return new ManagedObjectLifecycleCommand(mObjects, mRedoState, mUndoState, mUndoable);
+}

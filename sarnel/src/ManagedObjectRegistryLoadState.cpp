@@ -1,0 +1,69 @@
+#include "ManagedObjectRegistryLoadState.h"
+
+#include "ManagedObject.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+
+#include <QCoreApplication>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+bool isLoaded(const ManagedObjectFileMapper* mapper)
+{
+    const ManagedObject* root = mapper->topLevelObject();
+    return root && (root->state() == ManagedObject::Inserted || root->state() == ManagedObject::Removed);
+}
+
+QThread* guiThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app ? app->thread() : QThread::currentThread();
+}
+} // namespace
+
+ManagedObjectRegistryLoadState::ManagedObjectRegistryLoadState(ManagedObjectDataSetRegistry* registry)
+    : mRegistry(registry)
+{
+    const QSet<ManagedObjectFileMapper*> mappers = registry->fileMappers();
+    for (ManagedObjectFileMapper* mapper : mappers) {
+        if (!isLoaded(mapper))
+            mUnloadedFiles.insert(mapper);
+    }
+    moveToThread(guiThread());
+    if (!mUnloadedFiles.isEmpty())
+        mDone = new QSemaphore(0);
+}
+
+ManagedObjectRegistryLoadState::~ManagedObjectRegistryLoadState()
+{
+    delete mDone;
+}
+
+void ManagedObjectRegistryLoadState::restore()
+{
+    if (!mDone)
+        return;
+    if (QThread::currentThread() != guiThread()) {
+        mWaiting.ref();
+        QTimer::singleShot(0, this, &ManagedObjectRegistryLoadState::restore);
+        mDone->acquire();
+        return;
+    }
+    const int lazyLoading = mRegistry->lazyLoading();
+    mRegistry->setLazyLoading(0);
+    QSet<QString> paths;
+    for (const ManagedObjectFileMapper* mapper : qAsConst(mUnloadedFiles)) {
+        if (isLoaded(mapper))
+            paths.insert(mapper->relativePath());
+    }
+    mRegistry->reloadFiles(paths);
+    // Wakes one waiting worker; a run that nobody waits for leaves no token behind, so a
+    // later worker call cannot return before its own reload ran.
+    if (mWaiting.fetchAndAddOrdered(0) > 0) {
+        mWaiting.deref();
+        mDone->release();
+    }
+    mRegistry->setLazyLoading(lazyLoading);
+}

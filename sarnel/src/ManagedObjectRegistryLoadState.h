@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QObject>
+#include <QSet>
+
+class ManagedObjectDataSetRegistry;
+class ManagedObjectFileMapper;
+class QSemaphore;
+
+// Remembers which files of a registry were not loaded when it was made; restore() has
+// the registry reload those of them that were loaded since. restore() works on the GUI
+// thread and makes a caller on another thread wait for it.
+class ManagedObjectRegistryLoadState : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ManagedObjectRegistryLoadState(ManagedObjectDataSetRegistry* registry);
+    ~ManagedObjectRegistryLoadState() override;
+
+    const QSet<ManagedObjectFileMapper*>& unloadedFiles() const { return mUnloadedFiles; }
+    bool hasSemaphore() const { return mDone != nullptr; }
+
+public slots:
+    void restore();
+
+private:
+    ManagedObjectDataSetRegistry* mRegistry;
+    QSet<ManagedObjectFileMapper*> mUnloadedFiles;
+    QSemaphore* mDone = nullptr;
+    QAtomicInt mWaiting;
+};

@@ -1,0 +1,123 @@
+#include "ManagedObjectTracker.h"
+
+#include "ManagedObject.h"
+#include "ManagedObjectValidityTracker.h"
+#include "ManagedRelationship.h"
+#include "RelationshipDescription.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QMetaEnum>
+
+#include <algorithm>
+
+namespace {
+QHash<Model*, ManagedObjectTracker*>& trackers()
+{
+    static QHash<Model*, ManagedObjectTracker*> sTrackers;
+    return sTrackers;
+}
+} // namespace
+
+ManagedObjectTracker::ManagedObjectTracker(Model* model)
+    : mModel(model)
+{
+}
+
+ManagedObjectTracker* ManagedObjectTracker::instanceFor(Model* model)
+{
+    ManagedObjectTracker*& tracker = trackers()[model];
+    if (!tracker)
+        tracker = new ManagedObjectTracker(model);
+    return tracker;
+}
+
+QSet<ManagedObject*> ManagedObjectTracker::trackedObjects(Model* model)
+{
+    return instanceFor(model)->mIssues;
+}
+
+void ManagedObjectTracker::track(ManagedObject* object)
+{
+    mObjects.insert(object);
+    if (object->instanceKind() != 0) {
+        if (!object->isInGraph()) {
+            mOutsideGraph.insert(object);
+            if (object->state() == ManagedObject::Inserted)
+                mIssues.insert(object);
+        }
+        updateStatus(object);
+    }
+}
+
+void ManagedObjectTracker::untrack(ManagedObject* object)
+{
+    mIssues.remove(object);
+    mOutsideGraph.remove(object);
+    mObjects.remove(object);
+}
+
+void ManagedObjectTracker::updateStatus(ManagedObject* object)
+{
+    if (object->instanceKind() == 0)
+        return;
+    if (object->isInGraph()) {
+        if (mOutsideGraph.remove(object))
+            emit ManagedObjectValidityTracker::instance()->validationPassedFor(object);
+    } else if (!mOutsideGraph.contains(object)) {
+        mOutsideGraph.insert(object);
+        emit ManagedObjectValidityTracker::instance()->validationFailedFor(object);
+    }
+    if (object->isInGraph() || object->state() != ManagedObject::Inserted)
+        mIssues.remove(object);
+    else
+        mIssues.insert(object);
+    emit statusChanged();
+}
+
+void ManagedObjectTracker::finish(Model* model)
+{
+    ManagedObjectTracker* tracker = trackers().take(model);
+    if (!tracker)
+        return;
+    if (!tracker->mObjects.isEmpty()) {
+        // Put back so that the report's objects can still reach their tracker while it ends the program.
+        trackers().insert(model, tracker);
+        tracker->writeLeakReport();
+        return;
+    }
+    delete tracker;
+}
+
+void ManagedObjectTracker::writeLeakReport() const
+{
+    qDebug() << "=== ManagedObjectTracker:" << reinterpret_cast<qint64>(mModel) << " ===";
+    QList<ManagedObject*> sorted(mObjects.begin(), mObjects.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ManagedObject* a, const ManagedObject* b) {
+        return qstrcmp(a->metaObject()->className(), b->metaObject()->className()) < 0;
+    });
+    const QMetaEnum behaviors = QMetaEnum::fromType<NullifyBehavior::Behavior>();
+    for (ManagedObject* object : qAsConst(sorted)) {
+        if (!mModel) {
+            qDebug() << "-" << object << "[Generic] retains:" << object->referenceCount();
+            continue;
+        }
+        qDebug() << "-" << object << "retains:" << object->referenceCount();
+        for (ManagedRelationship* relationship : object->relationships()) {
+            const QList<ManagedObject*> destinations = relationship->destinations(true);
+            if (destinations.isEmpty())
+                continue;
+            QStringList texts;
+            for (ManagedObject* destination : destinations) {
+                QString text;
+                QDebug(&text).nospace() << destination;
+                texts.append(text);
+            }
+            const char* behavior = behaviors.valueToKey(relationship->description()->nullifyBehavior);
+            qDebug() << "--" << relationship->name().constData() << behavior << qPrintable(QStringLiteral("(%1)").arg(texts.join(QStringLiteral(", "))))
+                     << "count:" << destinations.size();
+        }
+    }
+    qDebug() << "========================================";
+    qFatal("No managed objects should still be alive.");
+}

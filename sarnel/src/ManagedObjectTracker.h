@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+
+class ManagedObject;
+class Model;
+
+// Every live managed object of one schema model, the registered ones outside the graph
+// and, among those, the inserted ones the user has to deal with.
+class ManagedObjectTracker : public QObject
+{
+    Q_OBJECT
+public:
+    // The model's tracker, created when missing; a null model is a valid key.
+    static ManagedObjectTracker* instanceFor(Model* model);
+    // A copy of the model's inserted objects outside the graph.
+    static QSet<ManagedObject*> trackedObjects(Model* model);
+    // Leak report of the model's tracker (ends the program when objects are alive), then
+    // removes the tracker.
+    static void finish(Model* model);
+
+    void track(ManagedObject* object);
+    void untrack(ManagedObject* object);
+    void updateStatus(ManagedObject* object);
+
+    Model* model() const { return mModel; }
+    const QSet<ManagedObject*>& objects() const { return mObjects; }
+    const QSet<ManagedObject*>& outsideGraph() const { return mOutsideGraph; }
+    const QSet<ManagedObject*>& issues() const { return mIssues; }
+
+signals:
+    void statusChanged();
+
+private:
+    explicit ManagedObjectTracker(Model* model);
+    void writeLeakReport() const;
+
+    Model* mModel;
+    QSet<ManagedObject*> mObjects;
+    QSet<ManagedObject*> mOutsideGraph;
+    QSet<ManagedObject*> mIssues;
+};

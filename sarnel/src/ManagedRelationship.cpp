@@ -1,0 +1,266 @@
+#include "ManagedRelationship.h"
+
+#include "Entity.h"
+#include "ManagedObject.h"
+#include "ManagedObjectChangeBatch.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "ManagedRelationshipCommand.h"
+#include "ManagedRelationshipCommandGroup.h"
+#include "RelationshipDescription.h"
+
+ManagedRelationship::~ManagedRelationship() = default;
+
+void ManagedRelationship::bind(const RelationshipDescription* description, ManagedObject* owner)
+{
+    mDescription = description;
+    mOwner = owner;
+    if (description->cardinality == Cardinality::ToMany)
+        mKind = description->ordering == Ordering::Ordered ? OrderedToMany : UnorderedToMany;
+    else
+        mKind = ToOne;
+}
+
+QByteArray ManagedRelationship::name() const
+{
+    return mDescription->name;
+}
+
+QList<ManagedObject*> ManagedRelationship::destinations(bool load) const
+{
+    if (load)
+        loadDestinations();
+    QList<ManagedObject*> result;
+    result.reserve(mDestinations.size());
+    for (const ManagedObjectPtr& destination : mDestinations)
+        result.append(destination.data());
+    return result;
+}
+
+void ManagedRelationship::loadDestinations() const
+{
+    if (mOwner->instanceKind() == 0 || mDescription->loadingMethod == LoadingMethod::PreCached)
+        return;
+    if (mDescription->encodingMethod != EncodingMethod::None) {
+        mOwner->ensureLoaded();
+    } else if (ManagedObjectDataSetRegistry* registry = mOwner->dataSetRegistry()) {
+        registry->loadReferringObjects(const_cast<ManagedRelationship*>(this));
+    }
+}
+
+QList<ManagedObject*> ManagedRelationship::liveDestinations() const
+{
+    const bool filterByGraph = mOwner->isInGraph() && mDescription->loadingMethod != LoadingMethod::PreCached;
+    QList<ManagedObject*> result;
+    result.reserve(mDestinations.size());
+    for (const ManagedObjectPtr& destination : mDestinations) {
+        if (!destination->entity())
+            continue;
+        if (filterByGraph && !destination->isInGraph())
+            continue;
+        result.append(destination.data());
+    }
+    return result;
+}
+
+bool ManagedRelationship::hasDestinations() const
+{
+    if (mDescription->encodingMethod != EncodingMethod::None) {
+        loadDestinations();
+        return !mDestinations.isEmpty();
+    }
+    if (!liveDestinations().isEmpty())
+        return true;
+    const ManagedObjectDataSetRegistry* registry = mOwner->dataSetRegistry();
+    return registry && registry->hasReferringObjects(const_cast<ManagedRelationship*>(this));
+}
+
+bool ManagedRelationship::contains(ManagedObject* object) const
+{
+    return indexOf(object) >= 0;
+}
+
+int ManagedRelationship::indexOf(ManagedObject* object) const
+{
+    loadDestinations();
+    for (int i = 0; i < mDestinations.size(); ++i) {
+        if (mDestinations.at(i).data() == object)
+            return i;
+    }
+    return -1;
+}
+
+ManagedRelationship* ManagedRelationship::inverseRelationship(ManagedObject* destination) const
+{
+    if (!destination || !destination->entity())
+        return nullptr;
+    return destination->relationship(mDescription->inverseName);
+}
+
+bool ManagedRelationship::connectsOwnerToGraph() const
+{
+    for (const ManagedObjectPtr& destination : mDestinations) {
+        if (!destination->entity() || !destination->isConnectedToGraph())
+            continue;
+        const ManagedRelationship* inverse = inverseRelationship(destination.data());
+        if (inverse && inverse->description()->nullifyBehavior == NullifyBehavior::Cascade)
+            return true;
+    }
+    return false;
+}
+
+QVariant ManagedRelationship::requiredCondition() const
+{
+    return mDescription->isRequired;
+}
+
+EditCommand* ManagedRelationship::addDestinationCommand(ManagedObject* object)
+{
+    if (object && contains(object))
+        return nullptr;
+    if (mKind != ToOne) {
+        if (!object)
+            return nullptr;
+        // Appends; an object whose inverse is to-one leaves its previous owner in the same step.
+        return insertDestinationCommand(mDestinations.size(), object);
+    }
+    auto* group = new ManagedRelationshipCommandGroup;
+    const QList<ManagedObject*> current = destinations(true);
+    if (!current.isEmpty())
+        new ManagedRelationshipRemoveCommand(this, current.first(), group);
+    if (object) {
+        ManagedRelationship* inverse = inverseRelationship(object);
+        if (inverse && inverse->isToOne()) {
+            const QList<ManagedObject*> inverseCurrent = inverse->destinations(true);
+            if (!inverseCurrent.isEmpty())
+                new ManagedRelationshipRemoveCommand(inverse, inverseCurrent.first(), group);
+        }
+        new ManagedRelationshipInsertCommand(this, 0, object, group);
+    }
+    if (group->commandCount() == 0) {
+        delete group;
+        return nullptr;
+    }
+    return group;
+}
+
+EditCommand* ManagedRelationship::insertDestinationCommand(int index, ManagedObject* object)
+{
+    if (!object)
+        return nullptr;
+    if (contains(object)) {
+        if (mKind == OrderedToMany)
+            return new ManagedRelationshipMoveCommand(this, index, object);
+        return nullptr;
+    }
+    auto* group = new ManagedRelationshipCommandGroup;
+    ManagedRelationship* inverse = inverseRelationship(object);
+    if (inverse && inverse->isToOne()) {
+        const QList<ManagedObject*> inverseCurrent = inverse->destinations(true);
+        if (!inverseCurrent.isEmpty())
+            new ManagedRelationshipRemoveCommand(inverse, inverseCurrent.first(), group);
+    }
+    new ManagedRelationshipInsertCommand(this, index, object, group);
+    return group;
+}
+
+EditCommand* ManagedRelationship::moveDestinationCommand(int from, int to)
+{
+    if (from == to)
+        return nullptr;
+    loadDestinations();
+    if (from < 0 || from >= mDestinations.size())
+        return nullptr;
+    auto* group = new ManagedRelationshipCommandGroup;
+    new ManagedRelationshipMoveCommand(this, to, mDestinations.at(from).data(), group);
+    return group;
+}
+
+EditCommand* ManagedRelationship::removeDestinationCommand(ManagedObject* object)
+{
+    if (!object || !contains(object))
+        return nullptr;
+    auto* group = new ManagedRelationshipCommandGroup;
+    new ManagedRelationshipRemoveCommand(this, object, group);
+    return group;
+}
+
+EditCommand* ManagedRelationship::removeAllDestinationsCommand()
+{
+    const QList<ManagedObject*> current = destinations(true);
+    if (current.isEmpty())
+        return nullptr;
+    auto* group = new EditCommandGroup;
+    for (int i = current.size() - 1; i >= 0; --i) {
+        if (EditCommand* remove = removeDestinationCommand(current.at(i)))
+            group->addCommand(remove);
+    }
+    return group;
+}
+
+void ManagedRelationship::addDestinationWithoutUndo(ManagedObject* object)
+{
+    if (EditCommand* command = addDestinationCommand(object)) {
+        command->redo();
+        delete command;
+    }
+}
+
+void ManagedRelationship::insertBothSides(ManagedObjectChangeBatch* batch, int position, ManagedObject* destination,
+                                          int inversePosition)
+{
+    ManagedRelationship* inverse = inverseRelationship(destination);
+    if (batch)
+        batch->recordChange(new ManagedRelationshipChangeEvent(ManagedRelationshipChangeEvent::destinationAddedType(),
+                                                               this, destination));
+    mDestinations.insert(qBound(0, position, mDestinations.size()), ManagedObjectPtr(destination));
+    if (inverse) {
+        if (batch)
+            batch->recordChange(new ManagedRelationshipChangeEvent(
+                ManagedRelationshipChangeEvent::destinationAddedType(), inverse, mOwner));
+        const int size = inverse->mDestinations.size();
+        const int at = inversePosition < 0 ? size : qMin(inversePosition, size);
+        inverse->mDestinations.insert(at, ManagedObjectPtr(mOwner));
+    }
+}
+
+namespace {
+void removeFirst(QList<ManagedObjectPtr>& list, ManagedObject* object)
+{
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).data() == object) {
+            list.removeAt(i);
+            return;
+        }
+    }
+}
+} // namespace
+
+void ManagedRelationship::removeBothSides(ManagedObjectChangeBatch* batch, ManagedObject* destination)
+{
+    // Keeps the destination alive while it leaves both lists.
+    const ManagedObjectPtr keep(destination);
+    ManagedRelationship* inverse = inverseRelationship(destination);
+    if (batch)
+        batch->recordChange(new ManagedRelationshipChangeEvent(
+            ManagedRelationshipChangeEvent::destinationRemovedType(), this, destination));
+    removeFirst(mDestinations, destination);
+    if (inverse) {
+        if (batch)
+            batch->recordChange(new ManagedRelationshipChangeEvent(
+                ManagedRelationshipChangeEvent::destinationRemovedType(), inverse, mOwner));
+        removeFirst(inverse->mDestinations, mOwner);
+    }
+}
+
+void ManagedRelationship::moveDestination(ManagedObjectChangeBatch* batch, int to, ManagedObject* destination)
+{
+    if (batch)
+        batch->recordChange(new ManagedRelationshipChangeEvent(ManagedRelationshipChangeEvent::destinationMovedType(),
+                                                               this, destination,
+                                                               liveDestinations().indexOf(destination)));
+    const int from = indexOf(destination);
+    if (from < 0 || mDestinations.isEmpty())
+        return;
+    mDestinations.move(from, qBound(0, to, mDestinations.size() - 1));
+}

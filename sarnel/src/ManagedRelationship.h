@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ManagedObjectPtr.h"
+
+#include <QList>
+#include <QVariant>
+
+class EditCommand;
+class ManagedObject;
+class ManagedObjectChangeBatch;
+class RelationshipDescription;
+
+// One relationship of one managed object: its destinations in order, each retained.
+// Edits go through commands that keep the inverse relationship in step.
+class ManagedRelationship
+{
+public:
+    enum Kind { ToOne = 0, UnorderedToMany = 1, OrderedToMany = 2 };
+
+    ManagedRelationship() = default;
+    virtual ~ManagedRelationship();
+
+    void bind(const RelationshipDescription* description, ManagedObject* owner);
+
+    virtual const RelationshipDescription* description() const { return mDescription; }
+    ManagedObject* owner() const { return mOwner; }
+    int kind() const { return mKind; }
+    bool isToOne() const { return mKind == ToOne; }
+    QByteArray name() const;
+
+    // The full destination list (a copy); with `load`, lazy-loaded first.
+    QList<ManagedObject*> destinations(bool load) const;
+    // The stored list as it is, without loading.
+    const QList<ManagedObjectPtr>& storedDestinations() const { return mDestinations; }
+    void loadDestinations() const;
+    // Destinations that have an entity; for an owner in the graph, only those in the graph
+    // (unless the relationship is PreCached).
+    QList<ManagedObject*> liveDestinations() const;
+    bool hasDestinations() const;
+    bool contains(ManagedObject* object) const;
+    int indexOf(ManagedObject* object) const;
+    ManagedRelationship* inverseRelationship(ManagedObject* destination) const;
+    // A connected destination owns the owner through a cascade relationship.
+    bool connectsOwnerToGraph() const;
+    QVariant requiredCondition() const;
+
+    // Command builders; each returns a new command owned by the caller, or null for a no-op.
+    EditCommand* addDestinationCommand(ManagedObject* object);
+    EditCommand* insertDestinationCommand(int index, ManagedObject* object);
+    EditCommand* moveDestinationCommand(int from, int to);
+    EditCommand* removeDestinationCommand(ManagedObject* object);
+    EditCommand* removeAllDestinationsCommand();
+    // Runs the add command at once, without the undo manager.
+    void addDestinationWithoutUndo(ManagedObject* object);
+
+    // List changes used by the commands and the change batch. Each records its events in
+    // the batch (when given) before it changes the list.
+    void insertBothSides(ManagedObjectChangeBatch* batch, int position, ManagedObject* destination,
+                         int inversePosition);
+    void removeBothSides(ManagedObjectChangeBatch* batch, ManagedObject* destination);
+    void moveDestination(ManagedObjectChangeBatch* batch, int to, ManagedObject* destination);
+    // Replaces the stored list, without undo and without events.
+    void setStoredDestinations(const QList<ManagedObjectPtr>& destinations) { mDestinations = destinations; }
+
+private:
+    const RelationshipDescription* mDescription = nullptr;
+    ManagedObject* mOwner = nullptr;
+    int mKind = ToOne;
+    QList<ManagedObjectPtr> mDestinations;
+};

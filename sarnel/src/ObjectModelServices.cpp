@@ -1,0 +1,39 @@
+#include "ObjectModelServices.h"
+
+namespace ObjectModelServices {
+namespace {
+UsageEventSender sSend = nullptr;
+UsageEventSender sSendThrottled = nullptr;
+MousePressCountSource sMousePressCount = nullptr;
+} // namespace
+
+void setUsageEventSenders(UsageEventSender send, UsageEventSender sendThrottled)
+{
+    sSend = send;
+    sSendThrottled = sendThrottled;
+}
+
+void setMousePressCountSource(MousePressCountSource source)
+{
+    sMousePressCount = source;
+}
+
+void sendUsageEvent(const QString& category, const QString& action, const QString& label, int value)
+{
+    if (sSend)
+        sSend(category, action, label, value);
+}
+
+void sendThrottledUsageEvent(const QString& category, const QString& action, const QString& label,
+                             int value)
+{
+    if (sSendThrottled)
+        sSendThrottled(category, action, label, value);
+}
+
+int mousePressCount()
+{
+    return sMousePressCount ? sMousePressCount() : 0;
+}
+
+} // namespace ObjectModelServices

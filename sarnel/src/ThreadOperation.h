@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class ManagedObject;
+class QSemaphore;
+class QThread;
+
+// A piece of work that must run on another thread (by default the GUI thread) while
+// the caller waits. On the target thread itself the work runs inline.
+class ThreadOperation : public QObject
+{
+    Q_OBJECT
+public:
+    ThreadOperation();
+    ~ThreadOperation() override;
+
+    // Runs the operation on its target thread and returns when it has run.
+    void execute();
+
+    const QList<ManagedObject*>& objects() const { return mObjects; }
+
+public slots:
+    void deferredExecute();
+
+protected:
+    virtual QThread* targetThread() const;
+    virtual bool isNeeded() const { return !mObjects.isEmpty(); }
+    virtual void run() = 0;
+
+    QList<ManagedObject*> mObjects;
+
+private:
+    QSemaphore* mSemaphore = nullptr;
+};

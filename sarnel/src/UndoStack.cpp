@@ -1,0 +1,50 @@
+#include "UndoStack.h"
+
+#include "ActionCounter.h"
+#include "Log.h"
+
+namespace {
+// Sets a flag for the length of a scope and restores its previous value on every way out.
+class FlagGuard
+{
+public:
+    explicit FlagGuard(bool& flag)
+        : mFlag(flag)
+        , mPrevious(flag)
+    {
+        mFlag = true;
+    }
+    ~FlagGuard() { mFlag = mPrevious; }
+
+private:
+    bool& mFlag;
+    bool mPrevious;
+};
+
+QString commandText(const QUndoStack* stack, int index)
+{
+    const QUndoCommand* command = stack->command(index);
+    return command ? command->text() : QString();
+}
+} // namespace
+
+UndoStack::UndoStack(QObject* parent)
+    : QUndoStack(parent)
+{
+}
+
+void UndoStack::undo()
+{
+    ActionCounter::instance()->advance();
+    FlagGuard guard(mUndoing);
+    writeLog(LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Undo: %1").arg(commandText(this, index() - 1)));
+    QUndoStack::undo();
+}
+
+void UndoStack::redo()
+{
+    ActionCounter::instance()->advance();
+    FlagGuard guard(mRedoing);
+    writeLog(LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Redo: %1").arg(commandText(this, index())));
+    QUndoStack::redo();
+}
