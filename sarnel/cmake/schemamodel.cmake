@@ -38,6 +38,12 @@ endif()
 
 zevo_add_gtest(sarnel_schemamodel_tests
     SOURCES
+        ${SARNEL_TESTS}/schemamodel/EntityTest.cpp
+        ${SARNEL_TESTS}/schemamodel/ModelConsistencyTest.cpp
+        ${SARNEL_TESTS}/schemamodel/ModelCopyTest.cpp
+        ${SARNEL_TESTS}/schemamodel/ModelManagerTest.cpp
+        ${SARNEL_TESTS}/schemamodel/ModelReaderTest.cpp
         ${SARNEL_TESTS}/schemamodel/SchemaEnumerationsTest.cpp
+        ${SARNEL_TESTS}/schemamodel/SchemaTestSupport.h
         ${SARNEL_TESTS}/schemamodel/schemamodel_fixtures.qrc
     LIBS sarnel_schemamodel)
