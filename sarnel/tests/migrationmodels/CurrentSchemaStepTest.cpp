@@ -16,8 +16,8 @@ TEST(CurrentSchemaStep, MappingsNameWhatTheCurrentSchemaHolds)
 
     XmlElement step;
     QString error;
-    ASSERT_TRUE(readXmlFile(QString::fromLatin1(kModelFolder) + "/Sarnel.01.08.00ToSarnel.01.09.00.mmodel", step,
-                            error))
+    ASSERT_TRUE(readXmlFile(
+        QString::fromLatin1(kModelFolder) + "/Sarnel.01.08.00ToSarnel.01.09.00.mmodel", step, error))
         << error.toStdString();
     EXPECT_EQ(step.attribute("destination"), current.name);
 
@@ -27,12 +27,12 @@ TEST(CurrentSchemaStep, MappingsNameWhatTheCurrentSchemaHolds)
         const QString source = mapping->attribute("source");
         SCOPED_TRACE(QStringLiteral("mapping %1 (%2)").arg(number).arg(source).toStdString());
         // Without a destination the object keeps its entity name.
-        const QString destination = mapping->attribute("destination").isEmpty() ? source
-                                                                                 : mapping->attribute("destination");
+        const QString destination
+            = mapping->attribute("destination").isEmpty() ? source : mapping->attribute("destination");
         ASSERT_NE(current.entity(destination), nullptr) << destination.toStdString();
         const QStringList candidates = mapping->attribute("includeDerivedTypes") == "true"
-                                           ? current.withDerived(destination)
-                                           : QStringList{destination};
+            ? current.withDerived(destination)
+            : QStringList { destination };
 
         std::vector<const XmlElement*> propertyMappings;
         mapping->collect("propertyMapping", propertyMappings);

@@ -26,8 +26,8 @@ struct Totals
     int entities = 0, properties = 0, relationships = 0, overrides = 0;
     bool operator==(const Totals& o) const
     {
-        return entities == o.entities && properties == o.properties && relationships == o.relationships &&
-               overrides == o.overrides;
+        return entities == o.entities && properties == o.properties && relationships == o.relationships
+            && overrides == o.overrides;
     }
 };
 
@@ -37,11 +37,11 @@ std::ostream& operator<<(std::ostream& out, const Totals& t)
                << " relationships, " << t.overrides << " overrides";
 }
 
-const char* const kLegacyModels[] = {"MorvikProject.model", "MorvikWorkspace.model"};
+const char* const kLegacyModels[] = { "MorvikProject.model", "MorvikWorkspace.model" };
 
 } // namespace
 
-TEST(LegacyModelFiles, OwnMembersMatchTheDocumentedTotals)
+TEST(LegacyModelFiles, OwnMembersMatchTheKnownTotals)
 {
     struct Case
     {
@@ -49,9 +49,9 @@ TEST(LegacyModelFiles, OwnMembersMatchTheDocumentedTotals)
         Totals totals;
     };
     const Case cases[] = {
-        {"MorvikProject.model", {2, 3, 7, 0}},
-        {"MorvikWorkspace.model", {2, 3, 9, 0}},
-        {"MorvikCommon.pmodel", {27, 194, 46, 1}},
+        { "MorvikProject.model", { 2, 3, 7, 0 } },
+        { "MorvikWorkspace.model", { 2, 3, 9, 0 } },
+        { "MorvikCommon.pmodel", { 27, 194, 46, 1 } },
     };
     ensureMigrationResources();
     for (const Case& c : cases) {
@@ -80,8 +80,8 @@ TEST(LegacyModelFiles, RootsAndTheSharedInclude)
         const char* root;
     };
     const Case cases[] = {
-        {"MorvikProject.model", "MorvikProject", "Project"},
-        {"MorvikWorkspace.model", "MorvikWorkspace", "Workspace"},
+        { "MorvikProject.model", "MorvikProject", "Project" },
+        { "MorvikWorkspace.model", "MorvikWorkspace", "Workspace" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -89,7 +89,7 @@ TEST(LegacyModelFiles, RootsAndTheSharedInclude)
         EXPECT_TRUE(schema.problems.isEmpty()) << schema.problems.join("; ").toStdString();
         EXPECT_EQ(schema.name, c.name);
         EXPECT_EQ(schema.rootEntity, c.root);
-        EXPECT_EQ(schema.includes, QStringList{":/ManagedObjectModel/MorvikCommon.pmodel"});
+        EXPECT_EQ(schema.includes, QStringList { ":/ManagedObjectModel/MorvikCommon.pmodel" });
         // An entity of an included file never becomes the root.
         const EntityDecl* root = schema.entity(c.root);
         ASSERT_NE(root, nullptr);
@@ -101,27 +101,30 @@ TEST(LegacyModelFiles, RootsAndTheSharedInclude)
 // Texts are compared exactly and in lower case; anything else silently falls back to a default.
 TEST(LegacyModelFiles, AttributesAndEnumerationTextsAreRecognised)
 {
-    const QSet<QString> entityAttributes = {"name", "superEntity", "isAbstract"};
-    const QSet<QString> propertyAttributes = {"name", "dataType"};
-    const QSet<QString> relationshipAttributes = {"name",     "inverseName",     "destinationType", "cardinality",
-                                                  "ordering", "encodingMethod",  "nullifyBehavior", "autoGenerate"};
+    const QSet<QString> entityAttributes = { "name", "superEntity", "isAbstract" };
+    const QSet<QString> propertyAttributes = { "name", "dataType" };
+    const QSet<QString> relationshipAttributes = { "name", "inverseName", "destinationType", "cardinality",
+        "ordering", "encodingMethod", "nullifyBehavior", "autoGenerate" };
     const std::map<QString, QSet<QString>> enumerations = {
-        {"dataType", {"variant", "string", "float", "double", "bool", "int"}},
-        {"cardinality", {"toone", "tomany"}},
-        {"ordering", {"none", "ordered"}},
-        {"encodingMethod", {"none", "reference", "embed"}},
-        {"nullifyBehavior", {"sever", "cascade"}},
+        { "dataType", { "variant", "string", "float", "double", "bool", "int" } },
+        { "cardinality", { "toone", "tomany" } },
+        { "ordering", { "none", "ordered" } },
+        { "encodingMethod", { "none", "reference", "embed" } },
+        { "nullifyBehavior", { "sever", "cascade" } },
     };
-    auto checkAttributes = [&](const QString& where, const XmlElement& element, const QSet<QString>& allowed) {
-        for (auto it = element.attributes.begin(); it != element.attributes.end(); ++it) {
-            EXPECT_TRUE(allowed.contains(it.key())) << where.toStdString() << ": attribute " << it.key().toStdString();
-            const auto enumeration = enumerations.find(it.key());
-            if (enumeration != enumerations.end()) {
-                EXPECT_TRUE(enumeration->second.contains(it.value()))
-                    << where.toStdString() << ": " << it.key().toStdString() << "=" << it.value().toStdString();
-            }
-        }
-    };
+    auto checkAttributes
+        = [&](const QString& where, const XmlElement& element, const QSet<QString>& allowed) {
+              for (auto it = element.attributes.begin(); it != element.attributes.end(); ++it) {
+                  EXPECT_TRUE(allowed.contains(it.key()))
+                      << where.toStdString() << ": attribute " << it.key().toStdString();
+                  const auto enumeration = enumerations.find(it.key());
+                  if (enumeration != enumerations.end()) {
+                      EXPECT_TRUE(enumeration->second.contains(it.value()))
+                          << where.toStdString() << ": " << it.key().toStdString() << "="
+                          << it.value().toStdString();
+                  }
+              }
+          };
     for (const char* file : kLegacyModels) {
         const SchemaDocument& schema = legacySchema(file);
         for (const auto& [entityName, decl] : schema.entities) {
@@ -130,7 +133,8 @@ TEST(LegacyModelFiles, AttributesAndEnumerationTextsAreRecognised)
                 EXPECT_TRUE(property->hasAttribute("dataType")) << (entityName + "." + name).toStdString();
             }
             for (const auto& [name, relationship] : decl.relationships) {
-                EXPECT_TRUE(relationship->name == "relationship" || relationship->name == "relationship-override");
+                EXPECT_TRUE(
+                    relationship->name == "relationship" || relationship->name == "relationship-override");
                 checkAttributes(entityName + "." + name, *relationship, relationshipAttributes);
             }
         }
@@ -157,7 +161,8 @@ TEST(LegacyModelFiles, EveryRelationshipPairsWithItsInverse)
         const SchemaDocument& schema = legacySchema(file);
         for (const auto& [entityName, decl] : schema.entities) {
             for (const QString& super : decl.supers)
-                EXPECT_NE(schema.entity(super), nullptr) << entityName.toStdString() << " derives from " << super.toStdString();
+                EXPECT_NE(schema.entity(super), nullptr)
+                    << entityName.toStdString() << " derives from " << super.toStdString();
             for (const auto& entry : decl.relationships) {
                 const QString& name = entry.first;
                 const QString where = entityName + "." + name;
@@ -172,20 +177,23 @@ TEST(LegacyModelFiles, EveryRelationshipPairsWithItsInverse)
                 // Cardinality has no default: it must be given or inherited.
                 EXPECT_TRUE(relationship.contains("cardinality")) << where.toStdString();
                 const QString destination = relationship.value("destinationType");
-                ASSERT_NE(schema.entity(destination), nullptr) << where.toStdString() << " -> " << destination.toStdString();
+                ASSERT_NE(schema.entity(destination), nullptr)
+                    << where.toStdString() << " -> " << destination.toStdString();
 
                 const QString inverseName = relationship.value("inverseName");
                 const QMap<QString, QString> inverse = schema.relationship(destination, inverseName);
-                ASSERT_FALSE(inverse.isEmpty()) << where.toStdString() << ": no " << destination.toStdString() << "."
-                                                << inverseName.toStdString();
+                ASSERT_FALSE(inverse.isEmpty()) << where.toStdString() << ": no " << destination.toStdString()
+                                                << "." << inverseName.toStdString();
                 EXPECT_EQ(inverse.value("inverseName"), name)
                     << where.toStdString() << " and " << (destination + "." + inverseName).toStdString()
                     << " are not each other's inverse";
                 EXPECT_TRUE(schema.isOfType(entityName, inverse.value("destinationType")))
                     << (destination + "." + inverseName).toStdString() << " leads to "
-                    << inverse.value("destinationType").toStdString() << ", not to " << entityName.toStdString();
+                    << inverse.value("destinationType").toStdString() << ", not to "
+                    << entityName.toStdString();
                 // An object is embedded in one owner only.
-                EXPECT_FALSE(relationship.value("encodingMethod") == "embed" && inverse.value("encodingMethod") == "embed")
+                EXPECT_FALSE(relationship.value("encodingMethod") == "embed"
+                    && inverse.value("encodingMethod") == "embed")
                     << where.toStdString();
                 if (relationship.contains("autoGenerate")) {
                     const EntityDecl* generated = schema.entity(relationship.value("autoGenerate"));
@@ -207,16 +215,16 @@ TEST(LegacyModelFiles, MigrationMappingsNameWhatTheLegacyModelsHold)
         const char* modelFile;
         QSet<QString> unmapped;
     };
-    const QSet<QString> readThroughRelationships = {"SoundDefFolder",     "SoundDef",       "SoundDefWaveform",
-                                                    "SoundDefOscillator", "SoundDefNull",   "SoundDefProgrammer",
-                                                    "SoundBankWaveform",  "ProjectPlatformSettings"};
+    const QSet<QString> readThroughRelationships
+        = { "SoundDefFolder", "SoundDef", "SoundDefWaveform", "SoundDefOscillator", "SoundDefNull",
+              "SoundDefProgrammer", "SoundBankWaveform", "ProjectPlatformSettings" };
     const Case cases[] = {
-        {"MorvikProjectToSarnel.01.03.01.mmodel", "MorvikProject.model",
-         readThroughRelationships + QSet<QString>{"Workspace"}},
-        {"MorvikWorkspaceToSarnel.01.03.01.mmodel", "MorvikWorkspace.model", readThroughRelationships},
+        { "MorvikProjectToSarnel.01.03.01.mmodel", "MorvikProject.model",
+            readThroughRelationships + QSet<QString> { "Workspace" } },
+        { "MorvikWorkspaceToSarnel.01.03.01.mmodel", "MorvikWorkspace.model", readThroughRelationships },
     };
     // Mapped from names that the legacy parameters do not have; they carry nothing.
-    const QSet<QString> knownAbsent = {"sustainpoint"};
+    const QSet<QString> knownAbsent = { "sustainpoint" };
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.migrationFile);

@@ -17,15 +17,15 @@
 
 namespace {
 
-const QSet<QString> kBuiltInEntities = {"ManagedObject", "ObsoleteObject"};
+const QSet<QString> kBuiltInEntities = { "ManagedObject", "ObsoleteObject" };
 
 struct Totals
 {
     int entities = 0, properties = 0, relationships = 0, overrides = 0;
     bool operator==(const Totals& o) const
     {
-        return entities == o.entities && properties == o.properties && relationships == o.relationships &&
-               overrides == o.overrides;
+        return entities == o.entities && properties == o.properties && relationships == o.relationships
+            && overrides == o.overrides;
     }
 };
 
@@ -90,11 +90,11 @@ protected:
 
 std::unique_ptr<ModelManager> LegacyModelsLoaded::sManager;
 
-const char* const kLegacyModels[] = {"MorvikProject", "MorvikWorkspace"};
+const char* const kLegacyModels[] = { "MorvikProject", "MorvikWorkspace" };
 
 } // namespace
 
-TEST_F(LegacyModelsLoaded, OwnMembersMatchTheDocumentedTotals)
+TEST_F(LegacyModelsLoaded, OwnMembersMatchTheKnownTotals)
 {
     struct Case
     {
@@ -102,10 +102,10 @@ TEST_F(LegacyModelsLoaded, OwnMembersMatchTheDocumentedTotals)
         const char* root;
         Totals own;
     };
-    const Totals common = {27, 194, 46, 1};
+    const Totals common = { 27, 194, 46, 1 };
     const Case cases[] = {
-        {"MorvikProject", "Project", {2, 3, 7, 0}},
-        {"MorvikWorkspace", "Workspace", {2, 3, 9, 0}},
+        { "MorvikProject", "Project", { 2, 3, 7, 0 } },
+        { "MorvikWorkspace", "Workspace", { 2, 3, 9, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -140,7 +140,8 @@ TEST_F(LegacyModelsLoaded, EveryMemberResolves)
             if (entity->isAbstract())
                 abstract << entity->name();
             for (const PropertyDescription* property : entity->properties())
-                EXPECT_NE(property->dataType, DataType::Invalid) << entity->name().toStdString() << "." << property->name.constData();
+                EXPECT_NE(property->dataType, DataType::Invalid)
+                    << entity->name().toStdString() << "." << property->name.constData();
             for (const RelationshipDescription* relationship : entity->relationships()) {
                 const std::string where = entity->name().toStdString() + "." + relationship->name.constData();
                 EXPECT_NE(relationship->cardinality, Cardinality::Invalid) << where;
@@ -150,7 +151,7 @@ TEST_F(LegacyModelsLoaded, EveryMemberResolves)
                 EXPECT_TRUE(entity->isOfType(relationship->inverse->destinationType, true)) << where;
             }
         }
-        EXPECT_EQ(abstract, (QSet<QString>{"SoundDefEntry", "EventSound"}));
+        EXPECT_EQ(abstract, (QSet<QString> { "SoundDefEntry", "EventSound" }));
 
         // The event always gets a layer, and the timeline hangs off the event's "timeline".
         const Entity* event = legacy->entity("Event");
@@ -176,7 +177,8 @@ TEST_F(LegacyModelsLoaded, EveryMemberResolves)
         const char* model;
         EncodingMethod::Method categories;
     };
-    for (const Case& c : {Case{"MorvikProject", EncodingMethod::Embed}, Case{"MorvikWorkspace", EncodingMethod::Reference}}) {
+    for (const Case& c : { Case { "MorvikProject", EncodingMethod::Embed },
+             Case { "MorvikWorkspace", EncodingMethod::Reference } }) {
         const Model* legacy = model(c.model);
         ASSERT_NE(legacy, nullptr);
         const Entity* project = legacy->entity("Project");
@@ -197,13 +199,14 @@ TEST_F(LegacyModelsLoaded, MigrationModelsAreFiledUnderTheirEnds)
         bool transfersUnaffected;
     };
     const Case cases[] = {
-        {"Sarnel.1.DeveloperPreview.0", "Sarnel.01.03.01", "Sarnel.1.DeveloperPreview.0ToSarnel.1.3.1", true},
-        {"Sarnel.01.03.01", "Sarnel.01.05.00", "Sarnel.01.03.01ToSarnel.01.05.00", true},
-        {"Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.05.00ToSarnel.01.07.00", true},
-        {"Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.07.00ToSarnel.01.08.00", true},
-        {"Sarnel.01.08.00", "Sarnel.01.09.00", "Sarnel.01.08.00ToSarnel.01.09.00", true},
-        {"MorvikProject", "Sarnel.01.03.01", "MorvikProjectToSarnel.01.03.01", false},
-        {"MorvikWorkspace", "Sarnel.01.03.01", "MorvikWorkspaceToSarnel.01.03.01", false},
+        { "Sarnel.1.DeveloperPreview.0", "Sarnel.01.03.01", "Sarnel.1.DeveloperPreview.0ToSarnel.1.3.1",
+            true },
+        { "Sarnel.01.03.01", "Sarnel.01.05.00", "Sarnel.01.03.01ToSarnel.01.05.00", true },
+        { "Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.05.00ToSarnel.01.07.00", true },
+        { "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.07.00ToSarnel.01.08.00", true },
+        { "Sarnel.01.08.00", "Sarnel.01.09.00", "Sarnel.01.08.00ToSarnel.01.09.00", true },
+        { "MorvikProject", "Sarnel.01.03.01", "MorvikProjectToSarnel.01.03.01", false },
+        { "MorvikWorkspace", "Sarnel.01.03.01", "MorvikWorkspaceToSarnel.01.03.01", false },
     };
     for (const Case& c : cases) {
         const MigrationModel* step = sManager->migrationModel(c.source, c.destination);
@@ -212,12 +215,14 @@ TEST_F(LegacyModelsLoaded, MigrationModelsAreFiledUnderTheirEnds)
         EXPECT_EQ(step->transferUnaffectedSource, c.transfersUnaffected) << c.name;
     }
 
-    const QStringList fromFirstRelease = {"Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00"};
+    const QStringList fromFirstRelease
+        = { "Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00" };
     EXPECT_EQ(sManager->migrationPath("Sarnel.1.DeveloperPreview.0", "Sarnel.01.09.00"),
-              QStringList{"Sarnel.01.03.01"} + fromFirstRelease);
+        QStringList { "Sarnel.01.03.01" } + fromFirstRelease);
     EXPECT_EQ(sManager->migrationPath("Sarnel.01.07.00", "Sarnel.01.09.00"),
-              (QStringList{"Sarnel.01.08.00", "Sarnel.01.09.00"}));
+        (QStringList { "Sarnel.01.08.00", "Sarnel.01.09.00" }));
     for (const char* legacy : kLegacyModels)
-        EXPECT_EQ(sManager->migrationPath(legacy, "Sarnel.01.09.00"), QStringList{"Sarnel.01.03.01"} + fromFirstRelease)
+        EXPECT_EQ(sManager->migrationPath(legacy, "Sarnel.01.09.00"),
+            QStringList { "Sarnel.01.03.01" } + fromFirstRelease)
             << legacy;
 }

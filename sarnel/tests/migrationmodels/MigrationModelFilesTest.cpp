@@ -25,7 +25,7 @@ const std::map<QString, XmlElement>& migrationFiles()
         ensureMigrationResources();
         std::map<QString, XmlElement> out;
         const QDir folder(QString::fromLatin1(kModelFolder));
-        for (const QString& name : folder.entryList({QStringLiteral("*.mmodel")}, QDir::Files)) {
+        for (const QString& name : folder.entryList({ QStringLiteral("*.mmodel") }, QDir::Files)) {
             XmlElement root;
             QString error;
             if (readXmlFile(folder.filePath(name), root, error))
@@ -63,31 +63,35 @@ const XmlElement* policyOf(const XmlElement& mapping)
 }
 
 // Registered policy classes that steps may name, and which configuration family reads them.
-enum class PolicyFamily { LightWeight, EncodingMethod };
+enum class PolicyFamily
+{
+    LightWeight,
+    EncodingMethod
+};
 
 const std::map<QString, PolicyFamily>& knownPolicies()
 {
     static const std::map<QString, PolicyFamily> policies = {
-        {"LightWeightMigrationPolicy", PolicyFamily::LightWeight},
-        {"EncodingMethodMigrationPolicy", PolicyFamily::EncodingMethod},
-        {"MigrateFolderSubtypesPolicy", PolicyFamily::EncodingMethod},
-        {"MixerInputFoldInMigrationPolicy", PolicyFamily::EncodingMethod},
-        {"AddEncodingSettingToAudioTablePolicy", PolicyFamily::LightWeight},
-        {"AdjustAutomationPointForSoundVolumePolicy", PolicyFamily::LightWeight},
-        {"AudioBinItemToEncodableAssetPolicy", PolicyFamily::LightWeight},
-        {"ConvertZEVOPluginEffectToBuiltInPolicy", PolicyFamily::LightWeight},
-        {"MorvikEventEnvelopeToAutomationCurvePolicy", PolicyFamily::LightWeight},
-        {"MorvikToWorkspaceMigrationPolicy", PolicyFamily::LightWeight},
-        {"EventAutomatablePropertiesVoiceStealingBoolToIntPolicy", PolicyFamily::LightWeight},
-        {"InitializeAutoPitchAtMinimumPolicy", PolicyFamily::LightWeight},
-        {"ModuleStartOffsetSecondsToPercentagePolicy", PolicyFamily::LightWeight},
-        {"PatchUnconnectedSidechainModulatorPolicy", PolicyFamily::LightWeight},
-        {"RemapAsyncCutoffAndLoopingPolicy", PolicyFamily::LightWeight},
-        {"RemapVoiceStealingBehaviourEnumPolicy", PolicyFamily::LightWeight},
-        {"RemoveParameterAutomationScaleMigrationPolicy", PolicyFamily::LightWeight},
-        {"Sarnel1DP0ToSarnel131BuildSettingsPolicy", PolicyFamily::LightWeight},
-        {"Sarnel1DP0ToSarnel131PluginEffectPolicy", PolicyFamily::LightWeight},
-        {"WorkspacePlatformsFromBanksPolicy", PolicyFamily::LightWeight},
+        { "LightWeightMigrationPolicy", PolicyFamily::LightWeight },
+        { "EncodingMethodMigrationPolicy", PolicyFamily::EncodingMethod },
+        { "MigrateFolderSubtypesPolicy", PolicyFamily::EncodingMethod },
+        { "MixerInputFoldInMigrationPolicy", PolicyFamily::EncodingMethod },
+        { "AddEncodingSettingToAudioTablePolicy", PolicyFamily::LightWeight },
+        { "AdjustAutomationPointForSoundVolumePolicy", PolicyFamily::LightWeight },
+        { "AudioBinItemToEncodableAssetPolicy", PolicyFamily::LightWeight },
+        { "ConvertZEVOPluginEffectToBuiltInPolicy", PolicyFamily::LightWeight },
+        { "MorvikEventEnvelopeToAutomationCurvePolicy", PolicyFamily::LightWeight },
+        { "MorvikToWorkspaceMigrationPolicy", PolicyFamily::LightWeight },
+        { "EventAutomatablePropertiesVoiceStealingBoolToIntPolicy", PolicyFamily::LightWeight },
+        { "InitializeAutoPitchAtMinimumPolicy", PolicyFamily::LightWeight },
+        { "ModuleStartOffsetSecondsToPercentagePolicy", PolicyFamily::LightWeight },
+        { "PatchUnconnectedSidechainModulatorPolicy", PolicyFamily::LightWeight },
+        { "RemapAsyncCutoffAndLoopingPolicy", PolicyFamily::LightWeight },
+        { "RemapVoiceStealingBehaviourEnumPolicy", PolicyFamily::LightWeight },
+        { "RemoveParameterAutomationScaleMigrationPolicy", PolicyFamily::LightWeight },
+        { "Sarnel1DP0ToSarnel131BuildSettingsPolicy", PolicyFamily::LightWeight },
+        { "Sarnel1DP0ToSarnel131PluginEffectPolicy", PolicyFamily::LightWeight },
+        { "WorkspacePlatformsFromBanksPolicy", PolicyFamily::LightWeight },
     };
     return policies;
 }
@@ -102,7 +106,7 @@ std::pair<QString, QString> stepFrom(const QString& source)
 {
     for (const auto& [fileName, root] : migrationFiles())
         if (root.attribute("source") == source)
-            return {root.attribute("destination"), fileName};
+            return { root.attribute("destination"), fileName };
     return {};
 }
 
@@ -122,8 +126,7 @@ TEST(MigrationModelFiles, TheSevenStepsAreEmbeddedAndWellFormed)
     QStringList found;
     for (const auto& entry : migrationFiles())
         found << entry.first;
-    EXPECT_EQ(QSet<QString>(found.begin(), found.end()),
-              QSet<QString>(expected.begin(), expected.end()))
+    EXPECT_EQ(QSet<QString>(found.begin(), found.end()), QSet<QString>(expected.begin(), expected.end()))
         << found.join(", ").toStdString();
 
     for (const auto& [fileName, root] : migrationFiles()) {
@@ -150,13 +153,14 @@ TEST(MigrationModelFiles, StepHeaders)
         size_t mappings;
     };
     const Case cases[] = {
-        {"Sarnel.1.DeveloperPreview.0ToSarnel.01.03.01.mmodel", "Sarnel.1.DeveloperPreview.0ToSarnel.1.3.1", true, 9},
-        {"Sarnel.01.03.01ToSarnel.01.05.00.mmodel", "Sarnel.01.03.01ToSarnel.01.05.00", true, 8},
-        {"Sarnel.01.05.00ToSarnel.01.07.00.mmodel", "Sarnel.01.05.00ToSarnel.01.07.00", true, 17},
-        {"Sarnel.01.07.00ToSarnel.01.08.00.mmodel", "Sarnel.01.07.00ToSarnel.01.08.00", true, 7},
-        {"Sarnel.01.08.00ToSarnel.01.09.00.mmodel", "Sarnel.01.08.00ToSarnel.01.09.00", true, 9},
-        {"MorvikProjectToSarnel.01.03.01.mmodel", "MorvikProjectToSarnel.01.03.01", false, 18},
-        {"MorvikWorkspaceToSarnel.01.03.01.mmodel", "MorvikWorkspaceToSarnel.01.03.01", false, 19},
+        { "Sarnel.1.DeveloperPreview.0ToSarnel.01.03.01.mmodel", "Sarnel.1.DeveloperPreview.0ToSarnel.1.3.1",
+            true, 9 },
+        { "Sarnel.01.03.01ToSarnel.01.05.00.mmodel", "Sarnel.01.03.01ToSarnel.01.05.00", true, 8 },
+        { "Sarnel.01.05.00ToSarnel.01.07.00.mmodel", "Sarnel.01.05.00ToSarnel.01.07.00", true, 17 },
+        { "Sarnel.01.07.00ToSarnel.01.08.00.mmodel", "Sarnel.01.07.00ToSarnel.01.08.00", true, 7 },
+        { "Sarnel.01.08.00ToSarnel.01.09.00.mmodel", "Sarnel.01.08.00ToSarnel.01.09.00", true, 9 },
+        { "MorvikProjectToSarnel.01.03.01.mmodel", "MorvikProjectToSarnel.01.03.01", false, 18 },
+        { "MorvikWorkspaceToSarnel.01.03.01.mmodel", "MorvikWorkspaceToSarnel.01.03.01", false, 19 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -164,7 +168,7 @@ TEST(MigrationModelFiles, StepHeaders)
         EXPECT_EQ(root.attribute("name"), c.name);
         // The reader takes "true" in any letter case; anything else is false.
         EXPECT_EQ(root.attribute("transferUnaffectedSource").compare("true", Qt::CaseInsensitive) == 0,
-                  c.transfersUnaffected);
+            c.transfersUnaffected);
         EXPECT_EQ(mappingsOf(root).size(), c.mappings);
     }
 }
@@ -183,17 +187,17 @@ TEST(MigrationModelFiles, EveryKnownVersionHasOnePathToTheCurrentSchema)
         const char* from;
         QStringList path;
     };
-    const QStringList fromFirstRelease = {"Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00",
-                                          "Sarnel.01.09.00"};
+    const QStringList fromFirstRelease
+        = { "Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00" };
     const Case cases[] = {
-        {"Sarnel.1.DeveloperPreview.0", QStringList{"Sarnel.01.03.01"} + fromFirstRelease},
-        {"Sarnel.01.03.01", fromFirstRelease},
-        {"Sarnel.01.05.00", {"Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00"}},
-        {"Sarnel.01.07.00", {"Sarnel.01.08.00", "Sarnel.01.09.00"}},
-        {"Sarnel.01.08.00", {"Sarnel.01.09.00"}},
-        {"Sarnel.01.09.00", {}},
-        {"MorvikProject", QStringList{"Sarnel.01.03.01"} + fromFirstRelease},
-        {"MorvikWorkspace", QStringList{"Sarnel.01.03.01"} + fromFirstRelease},
+        { "Sarnel.1.DeveloperPreview.0", QStringList { "Sarnel.01.03.01" } + fromFirstRelease },
+        { "Sarnel.01.03.01", fromFirstRelease },
+        { "Sarnel.01.05.00", { "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00" } },
+        { "Sarnel.01.07.00", { "Sarnel.01.08.00", "Sarnel.01.09.00" } },
+        { "Sarnel.01.08.00", { "Sarnel.01.09.00" } },
+        { "Sarnel.01.09.00", {} },
+        { "MorvikProject", QStringList { "Sarnel.01.03.01" } + fromFirstRelease },
+        { "MorvikWorkspace", QStringList { "Sarnel.01.03.01" } + fromFirstRelease },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
@@ -212,9 +216,9 @@ TEST(MigrationModelFiles, EveryKnownVersionHasOnePathToTheCurrentSchema)
 
 TEST(MigrationModelFiles, MappingsUseOnlyWhatTheReaderUnderstands)
 {
-    const QSet<QString> mappingAttributes = {"source", "destination", "retainId", "includeDerivedTypes",
-                                             "fileFilter"};
-    const QSet<QString> booleans = {"retainId", "includeDerivedTypes", "generateNonEmbeddedRelationships"};
+    const QSet<QString> mappingAttributes
+        = { "source", "destination", "retainId", "includeDerivedTypes", "fileFilter" };
+    const QSet<QString> booleans = { "retainId", "includeDerivedTypes", "generateNonEmbeddedRelationships" };
     for (const auto& [fileName, root] : migrationFiles()) {
         int number = 0;
         for (const XmlElement* mapping : mappingsOf(root)) {
@@ -237,11 +241,13 @@ TEST(MigrationModelFiles, MappingsUseOnlyWhatTheReaderUnderstands)
             const XmlElement* policy = policyOf(*mapping);
             ASSERT_NE(policy, nullptr);
             const auto known = knownPolicies().find(policy->attribute("name"));
-            ASSERT_NE(known, knownPolicies().end()) << "unknown policy " << policy->attribute("name").toStdString();
+            ASSERT_NE(known, knownPolicies().end())
+                << "unknown policy " << policy->attribute("name").toStdString();
 
             if (known->second == PolicyFamily::LightWeight) {
                 for (const QString& key : policy->attributes.keys()) {
-                    EXPECT_TRUE(key == "name" || key == "generateNonEmbeddedRelationships") << key.toStdString();
+                    EXPECT_TRUE(key == "name" || key == "generateNonEmbeddedRelationships")
+                        << key.toStdString();
                     if (booleans.contains(key)) {
                         EXPECT_EQ(policy->attribute(key), "true");
                     }
@@ -249,17 +255,18 @@ TEST(MigrationModelFiles, MappingsUseOnlyWhatTheReaderUnderstands)
                 for (const XmlElement& child : policy->children) {
                     EXPECT_TRUE(child.name == "propertyMapping" || child.name == "relationshipMapping")
                         << "the light-weight policy does not read " << child.name.toStdString();
-                    EXPECT_EQ(child.attributes.keys(), (QStringList{"from", "to"}));
+                    EXPECT_EQ(child.attributes.keys(), (QStringList { "from", "to" }));
                     EXPECT_FALSE(child.attribute("from").isEmpty());
                     EXPECT_FALSE(child.attribute("to").isEmpty());
                 }
             } else {
-                EXPECT_EQ(policy->attributes.keys(), QStringList{"name"});
+                EXPECT_EQ(policy->attributes.keys(), QStringList { "name" });
                 for (const XmlElement& child : policy->children) {
                     EXPECT_EQ(child.name, "transferRelationshipEncoding")
                         << "the encoding-method policy does not read " << child.name.toStdString();
-                    EXPECT_EQ(child.attributes.keys(), (QStringList{"destinationFileFilter", "destinationType",
-                                                                    "inverse", "name", "sourceType"}));
+                    EXPECT_EQ(child.attributes.keys(),
+                        (QStringList {
+                            "destinationFileFilter", "destinationType", "inverse", "name", "sourceType" }));
                 }
             }
         }
@@ -278,9 +285,8 @@ TEST(MigrationModelFiles, EveryFilterIsAValidExpression)
             filters << transfer->attribute("destinationFileFilter");
         for (const QString& filter : filters) {
             const QRegularExpression expression(filter);
-            EXPECT_TRUE(expression.isValid())
-                << fileName.toStdString() << ": " << filter.toStdString() << ": "
-                << expression.errorString().toStdString();
+            EXPECT_TRUE(expression.isValid()) << fileName.toStdString() << ": " << filter.toStdString()
+                                              << ": " << expression.errorString().toStdString();
         }
     }
 }
@@ -303,51 +309,51 @@ TEST(MigrationModelFiles, FileFiltersSelectTheIntendedFiles)
     const char* step5 = "Sarnel.01.08.00ToSarnel.01.09.00.mmodel";
     const Case cases[] = {
         // The oldest step's filters are not escaped: the dot matches any character.
-        {dp0, 1, "/p/Game.kavro", true},
-        {dp0, 1, "/p/Gamexkavro", true},
-        {dp0, 1, "/p/Game.bank", false},
-        {dp0, 3, "/p/Banks/Music.bank", true},
-        {dp0, 8, "/p/Events/Explosion.event", true},
-        {dp0, 8, "/p/Mixer/Reverb.reverb", true},
-        {dp0, 8, "/p/Tags/all.tags", false},
-        {dp0, 9, "/home/u/Settings/Sarnel.1.DeveloperPreview.0.config", true},
+        { dp0, 1, "/p/Game.kavro", true },
+        { dp0, 1, "/p/Gamexkavro", true },
+        { dp0, 1, "/p/Game.bank", false },
+        { dp0, 3, "/p/Banks/Music.bank", true },
+        { dp0, 8, "/p/Events/Explosion.event", true },
+        { dp0, 8, "/p/Mixer/Reverb.reverb", true },
+        { dp0, 8, "/p/Tags/all.tags", false },
+        { dp0, 9, "/home/u/Settings/Sarnel.1.DeveloperPreview.0.config", true },
         // Later steps anchor and escape their suffixes.
-        {step2, 1, "/p/Snapshots/Quiet.snapshot", true},
-        {step2, 1, "/p/Snapshots/Quiet.snapshot.bak", false},
-        {step2, 6, "/p/Events/Explosion.event", true},
-        {step2, 6, "/p/Snapshots/Quiet.snapshot", true},
-        {step2, 6, "/p/Events/Explosionxevent", false},
-        {step2, 8, "/p/Game.kavro", true},
-        {step2, 8, "/p/Game.kavro~", false},
-        {step3, 8, "/p/Events/Explosionxevent", true},
-        {step3, 9, "/p/Mixer/Music.group", true},
-        {step3, 9, "/p/Mixer/Dialog.input", true},
-        {step3, 9, "/p/Mixer/Master.vca", false},
-        {step3, 13, "/p/Mixer/Master.vca", true},
-        {step3, 13, "/p/Mixer/Dialog.input", false},
-        {step3, 14, "/p/Folders/Ambience.folder", true},
+        { step2, 1, "/p/Snapshots/Quiet.snapshot", true },
+        { step2, 1, "/p/Snapshots/Quiet.snapshot.bak", false },
+        { step2, 6, "/p/Events/Explosion.event", true },
+        { step2, 6, "/p/Snapshots/Quiet.snapshot", true },
+        { step2, 6, "/p/Events/Explosionxevent", false },
+        { step2, 8, "/p/Game.kavro", true },
+        { step2, 8, "/p/Game.kavro~", false },
+        { step3, 8, "/p/Events/Explosionxevent", true },
+        { step3, 9, "/p/Mixer/Music.group", true },
+        { step3, 9, "/p/Mixer/Dialog.input", true },
+        { step3, 9, "/p/Mixer/Master.vca", false },
+        { step3, 13, "/p/Mixer/Master.vca", true },
+        { step3, 13, "/p/Mixer/Dialog.input", false },
+        { step3, 14, "/p/Folders/Ambience.folder", true },
         // Files are named by id from here on.
-        {step4, 1, "/p/Metadata/Workspace.xml", true},
-        {step4, 1, "/p/Metadata/Event/Workspace.xml", false},
-        {step4, 2, "/p/Metadata/Event/" + id + ".xml", true},
-        {step4, 2, "/p/Metadata/Event/0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9.xml", false},
-        {step4, 2, "/p/Metadata/Event/{0a1b2c3d}.xml", false},
-        {step4, 2, "/p/Metadata/Bank/" + id + ".xml", false},
-        {step4, 5, "/p/Metadata/Bank/" + id + ".xml", true},
-        {step4, 6, "/p/Audio Bin/Weapons/Shot.audiofile", true},
-        {step4, 6, "/p/Audio Bin/Weapons.binfolder", true},
-        {step4, 6, "/p/Metadata/AudioFile/" + id + ".xml", true},
-        {step4, 6, "/p/Metadata/AudioFolder/" + id + ".xml", true},
-        {step4, 6, "/p/Metadata/Event/" + id + ".xml", false},
-        {step5, 4, "/p/Metadata/Master.xml", true},
-        {step5, 4, "/p/Metadata/Group/" + id + ".xml", true},
-        {step5, 4, "/p/Metadata/Return/" + id + ".xml", true},
-        {step5, 4, "/p/Metadata/Snapshot/" + id + ".xml", true},
-        {step5, 4, "/p/Metadata/Bank/" + id + ".xml", false},
-        {step5, 6, "/p/Metadata/Snapshot/" + id + ".xml", true},
-        {step5, 6, "/p/Metadata/Event/" + id + ".xml", false},
-        {step5, 8, "/p/Metadata/Workspace.xml", true},
-        {step5, 9, "/home/u/Settings/Sarnel.01.08.00.config", true},
+        { step4, 1, "/p/Metadata/Workspace.xml", true },
+        { step4, 1, "/p/Metadata/Event/Workspace.xml", false },
+        { step4, 2, "/p/Metadata/Event/" + id + ".xml", true },
+        { step4, 2, "/p/Metadata/Event/0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9.xml", false },
+        { step4, 2, "/p/Metadata/Event/{0a1b2c3d}.xml", false },
+        { step4, 2, "/p/Metadata/Bank/" + id + ".xml", false },
+        { step4, 5, "/p/Metadata/Bank/" + id + ".xml", true },
+        { step4, 6, "/p/Audio Bin/Weapons/Shot.audiofile", true },
+        { step4, 6, "/p/Audio Bin/Weapons.binfolder", true },
+        { step4, 6, "/p/Metadata/AudioFile/" + id + ".xml", true },
+        { step4, 6, "/p/Metadata/AudioFolder/" + id + ".xml", true },
+        { step4, 6, "/p/Metadata/Event/" + id + ".xml", false },
+        { step5, 4, "/p/Metadata/Master.xml", true },
+        { step5, 4, "/p/Metadata/Group/" + id + ".xml", true },
+        { step5, 4, "/p/Metadata/Return/" + id + ".xml", true },
+        { step5, 4, "/p/Metadata/Snapshot/" + id + ".xml", true },
+        { step5, 4, "/p/Metadata/Bank/" + id + ".xml", false },
+        { step5, 6, "/p/Metadata/Snapshot/" + id + ".xml", true },
+        { step5, 6, "/p/Metadata/Event/" + id + ".xml", false },
+        { step5, 8, "/p/Metadata/Workspace.xml", true },
+        { step5, 9, "/home/u/Settings/Sarnel.01.08.00.config", true },
     };
     for (const Case& c : cases) {
         const auto mappings = mappingsOf(migrationFile(c.file));
@@ -368,13 +374,13 @@ TEST(MigrationModelFiles, TransferFiltersSelectTheDestinationFiles)
         bool selected;
     };
     const Case cases[] = {
-        {10, "/p/Mixer/Master.vca", true},
-        {10, "/p/Mixer/Masterxvca", true}, // unescaped as stored
-        {12, "/p/Mixer/Master.vca", true},
-        {12, "/p/Mixer/Masterxvca", false},
-        {13, "/p/Mixer/Master.vca", true},
-        {14, "/p/Snapshots/Quiet.snapshot", true},
-        {14, "/p/Snapshots/Quiet.event", false},
+        { 10, "/p/Mixer/Master.vca", true },
+        { 10, "/p/Mixer/Masterxvca", true }, // unescaped as stored
+        { 12, "/p/Mixer/Master.vca", true },
+        { 12, "/p/Mixer/Masterxvca", false },
+        { 13, "/p/Mixer/Master.vca", true },
+        { 14, "/p/Snapshots/Quiet.snapshot", true },
+        { 14, "/p/Snapshots/Quiet.event", false },
     };
     const auto mappings = mappingsOf(migrationFile("Sarnel.01.05.00ToSarnel.01.07.00.mmodel"));
     for (const Case& c : cases) {
@@ -414,7 +420,7 @@ TEST(MigrationModelFiles, LegacyStepsApplyToEveryFileAndShareTheirEventMappings)
 {
     const XmlElement& project = migrationFile("MorvikProjectToSarnel.01.03.01.mmodel");
     const XmlElement& workspace = migrationFile("MorvikWorkspaceToSarnel.01.03.01.mmodel");
-    for (const XmlElement* root : {&project, &workspace})
+    for (const XmlElement* root : { &project, &workspace })
         for (const XmlElement* mapping : mappingsOf(*root))
             EXPECT_FALSE(mapping->hasAttribute("fileFilter")) << mapping->attribute("source").toStdString();
 
@@ -428,15 +434,15 @@ TEST(MigrationModelFiles, LegacyStepsApplyToEveryFileAndShareTheirEventMappings)
     EXPECT_EQ(workspaceMappings[1]->attribute("source"), "Project");
     EXPECT_EQ(workspaceMappings[1]->attribute("destination"), "Folder");
 
-    const std::function<bool(const XmlElement&, const XmlElement&)> same = [&](const XmlElement& a,
-                                                                              const XmlElement& b) {
-        if (a.name != b.name || a.attributes != b.attributes || a.children.size() != b.children.size())
-            return false;
-        for (size_t i = 0; i < a.children.size(); ++i)
-            if (!same(a.children[i], b.children[i]))
-                return false;
-        return true;
-    };
+    const std::function<bool(const XmlElement&, const XmlElement&)> same
+        = [&](const XmlElement& a, const XmlElement& b) {
+              if (a.name != b.name || a.attributes != b.attributes || a.children.size() != b.children.size())
+                  return false;
+              for (size_t i = 0; i < a.children.size(); ++i)
+                  if (!same(a.children[i], b.children[i]))
+                      return false;
+              return true;
+          };
     for (size_t i = 1; i < projectMappings.size(); ++i)
         EXPECT_TRUE(same(*projectMappings[i], *workspaceMappings[i + 1]))
             << "project mapping " << i + 1 << " (" << projectMappings[i]->attribute("source").toStdString()
@@ -451,8 +457,8 @@ TEST(MigrationModelFiles, OnlyTheThirdStepGivesTheWorkspaceANewId)
         int number = 0;
         for (const XmlElement* mapping : mappingsOf(root)) {
             ++number;
-            const bool newId = fileName == "Sarnel.01.05.00ToSarnel.01.07.00.mmodel" &&
-                               mapping->attribute("source") == "Workspace";
+            const bool newId = fileName == "Sarnel.01.05.00ToSarnel.01.07.00.mmodel"
+                && mapping->attribute("source") == "Workspace";
             EXPECT_EQ(mapping->attribute("retainId"), newId ? "false" : "true")
                 << describe(fileName, number).toStdString();
         }

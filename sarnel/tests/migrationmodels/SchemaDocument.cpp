@@ -8,8 +8,8 @@ const EntityDecl* SchemaDocument::entity(const QString& entityName) const
     return it == entities.end() ? nullptr : &it->second;
 }
 
-QMap<QString, QString> SchemaDocument::relationship(const QString& entityName,
-                                                    const QString& relationshipName) const
+QMap<QString, QString> SchemaDocument::relationship(
+    const QString& entityName, const QString& relationshipName) const
 {
     const EntityDecl* decl = entity(entityName);
     if (!decl)
