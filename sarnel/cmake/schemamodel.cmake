@@ -47,3 +47,8 @@ zevo_add_gtest(sarnel_schemamodel_tests
         ${SARNEL_TESTS}/schemamodel/SchemaTestSupport.h
         ${SARNEL_TESTS}/schemamodel/schemamodel_fixtures.qrc
     LIBS sarnel_schemamodel)
+
+# The manager on the embedded schema, migration and legacy models.
+zevo_add_gtest(sarnel_schemamodel_embedded_tests
+    SOURCES ${SARNEL_TESTS}/schemamodel/EmbeddedSchemaTest.cpp
+    LIBS sarnel_schemamodel sarnel_schema_resources sarnel_migration_resources)

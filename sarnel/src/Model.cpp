@@ -105,3 +105,8 @@ void Model::setDestructionHook(DestructionHook hook)
 {
     sDestructionHook = hook;
 }
+
+Model::DestructionHook Model::destructionHook()
+{
+    return sDestructionHook;
+}

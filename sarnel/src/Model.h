@@ -16,7 +16,8 @@ class Model : public QObject
     Q_OBJECT
 public:
     // Called with the model while it is destroyed, after its instances were released
-    // (the managed object model reports objects still alive). Installed by that model.
+    // (the managed object model reports objects still alive), and with null once the model
+    // manager has deleted all of its models. Installed by the managed object model.
     using DestructionHook = void (*)(Model* model);
 
     // Folder (relative: "." or "./...") to the file suffixes used in it.
@@ -54,6 +55,7 @@ public:
     FolderMap folderMap() const;
 
     static void setDestructionHook(DestructionHook hook);
+    static DestructionHook destructionHook();
 
 private:
     QString mName;

@@ -73,6 +73,8 @@ ModelManager::~ModelManager()
     }
     delete current;
     mModels.clear();
+    if (Model::DestructionHook hook = Model::destructionHook())
+        hook(nullptr);
     if (sInstance == this)
         sInstance = nullptr;
 }
