@@ -37,4 +37,5 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/MessageBoxTest.cpp
         ${_fw_tests}/AppStylePropertiesTest.cpp
         ${_fw_tests}/FileOperatorTest.cpp
+        ${_fw_tests}/FileSystemTest.cpp
     LIBS sarnel_framework Qt5::Test)
