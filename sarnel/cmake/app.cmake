@@ -1,9 +1,47 @@
+# The application: entry points, run modes, command line, version record and about box, usage
+# statistics, with stand-ins for the areas that start-up calls before they exist. Linked into
+# libpalisor.so, which exports only the two entry points, and entered by the two host executables.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Network WebSockets Test)
+
+add_library(sarnel_app STATIC
+    ${SARNEL_SRC}/AboutBox.cpp
+    ${SARNEL_SRC}/Analytics.cpp
+    ${SARNEL_SRC}/AppController.cpp
+    ${SARNEL_SRC}/Application.cpp
+    ${SARNEL_SRC}/ApplicationStyle.cpp
+    ${SARNEL_SRC}/CommandLine.cpp
+    ${SARNEL_SRC}/CommandLineMessageBoxInterceptor.cpp
+    ${SARNEL_SRC}/CrashHandlers.cpp
+    ${SARNEL_SRC}/CrashReporter.cpp
+    ${SARNEL_SRC}/EditorSettings.cpp
+    ${SARNEL_SRC}/MousePressCounter.cpp
+    ${SARNEL_SRC}/OperatingSystemDescription.cpp
+    ${SARNEL_SRC}/ScriptServer.cpp
+    ${SARNEL_SRC}/SingleInstanceLock.cpp
+    ${SARNEL_SRC}/SoundSystem.cpp
+    ${SARNEL_SRC}/SquishHelper.cpp
+    ${SARNEL_SRC}/VersionInfo.cpp
+    ${SARNEL_SRC}/WebAssetBridge.cpp
+    ${SARNEL_SRC}/WorkspaceDataSet.cpp
+    ${SARNEL_SRC}/WorkspaceWindowController.cpp
+    ${SARNEL_RESOURCES}/AboutBox/AboutBox.qrc
+)
+zevo_warnings(sarnel_app)
+target_include_directories(sarnel_app PUBLIC ${SARNEL_SRC})
+target_link_libraries(sarnel_app
+    PUBLIC sarnel_framework Qt5::Widgets Qt5::Network
+    PRIVATE Qt5::WebSockets)
+
+# Release notes read by the about box from "documentation" beside the executables.
+configure_file(${SARNEL_RESOURCES}/documentation/revision_sarnel.txt
+    ${CMAKE_BINARY_DIR}/bin/documentation/revision_sarnel.txt COPYONLY)
+
 # libpalisor.so and the two host executables.
 add_library(palisor SHARED ${SARNEL_SRC}/ZEVOSarnelTool.cpp)
 zevo_warnings(palisor)
 target_compile_definitions(palisor PRIVATE PALISOR_BUILD)
 target_include_directories(palisor PUBLIC ${SARNEL_SRC})
-target_link_libraries(palisor PRIVATE Qt5::Widgets)
+target_link_libraries(palisor PRIVATE sarnel_app)
 target_link_options(palisor PRIVATE
     -Wl,--version-script=${SARNEL_SRC}/palisor.map -Wl,--no-undefined)
 set_target_properties(palisor PROPERTIES LINK_DEPENDS ${SARNEL_SRC}/palisor.map)
@@ -22,3 +60,41 @@ foreach(host zevosarnel zevosarnel-gui)
         BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
     target_link_options(${host} PRIVATE -Wl,--enable-new-dtags)
 endforeach()
+
+set(_app_tests ${SARNEL_TESTS}/app)
+zevo_add_gtest(sarnel_app_tests QT
+    SOURCES
+        ${_app_tests}/AboutBoxTest.cpp
+        ${_app_tests}/AnalyticsTest.cpp
+        ${_app_tests}/CommandLineTest.cpp
+        ${_app_tests}/FakeCollectionServer.cpp
+        ${_app_tests}/FakeCollectionServer.h
+        ${_app_tests}/ModalWatcher.h
+        ${_app_tests}/MousePressCounterTest.cpp
+        ${_app_tests}/SingleInstanceTest.cpp
+        ${_app_tests}/VersionInfoTest.cpp
+    LIBS sarnel_app Qt5::Network Qt5::Test)
+
+# Builds the application object itself, so it has a main of its own.
+if(ZEVO_BUILD_TESTS)
+    add_executable(sarnel_app_instance_tests ${_app_tests}/ApplicationInstanceTest.cpp)
+    zevo_warnings(sarnel_app_instance_tests)
+    target_link_libraries(sarnel_app_instance_tests PRIVATE sarnel_app GTest::gtest Threads::Threads)
+    set_target_properties(sarnel_app_instance_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(sarnel_app_instance_tests
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 60)
+endif()
+
+# Runs the real host executables as child processes.
+zevo_add_gtest(sarnel_app_process_tests QT
+    SOURCES ${_app_tests}/HostProcessTest.cpp
+    LIBS sarnel_app Qt5::Network)
+if(TARGET sarnel_app_process_tests)
+    add_dependencies(sarnel_app_process_tests zevosarnel zevosarnel-gui)
+    target_compile_definitions(sarnel_app_process_tests PRIVATE
+        ZEVOSARNEL_CLI_PATH="$<TARGET_FILE:zevosarnel>"
+        ZEVOSARNEL_GUI_PATH="$<TARGET_FILE:zevosarnel-gui>"
+        PALISOR_LIBRARY_PATH="$<TARGET_FILE:palisor>")
+endif()

@@ -1,0 +1,373 @@
+#include "Application.h"
+
+#include "AboutBox.h"
+#include "Analytics.h"
+#include "AppController.h"
+#include "AppStyleProperties.h"
+#include "ApplicationStyle.h"
+#include "CommandLine.h"
+#include "CrashHandlers.h"
+#include "CrashReporter.h"
+#include "Environment.h"
+#include "Log.h"
+#include "LoggingHistory.h"
+#include "MousePressCounter.h"
+#include "OperatingSystemDescription.h"
+#include "ScriptServer.h"
+#include "SingleInstanceLock.h"
+#include "SoundSystem.h"
+#include "SquishHelper.h"
+#include "UserDataPath.h"
+#include "VersionInfo.h"
+#include "WebAssetBridge.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QFontDatabase>
+#include <QGestureRecognizer>
+#include <QGraphicsLayout>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTime>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include <QWebSocketServer>
+
+namespace {
+
+constexpr int kPrimaryWaitMs = 30000;
+constexpr int kReceiveWaitMs = 1000;
+constexpr quint16 kWebChannelPort = 12345;
+
+// Per-user folders aged at start, with their ages in days.
+const struct {
+    const char* folder;
+    int days;
+} kAgedFolders[] = {
+    {"Logs", 7}, {"CrashReports", 7}, {"Temp", 7}, {"UnsavedProjects", 30}, {"ProfilerCaptures", 10},
+};
+
+const char* const kApplicationFonts[] = {
+    ":/Fonts/DroidSans-Bold.ttf",   ":/Fonts/DroidSans.ttf",           ":/Fonts/DroidSansMono.ttf",
+    ":/Fonts/DroidSerif-Italic.ttf", ":/Fonts/DroidSerif-BoldItalic.ttf",
+};
+
+} // namespace
+
+// Resources of a static library are registered by hand; outside any namespace, as the macro needs.
+static void initResources()
+{
+    Q_INIT_RESOURCE(AboutBox);
+}
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    initResources();
+    setQuitOnLastWindowClosed(false);
+    mSingleInstanceKey = singleInstanceKeyFor(QCoreApplication::applicationFilePath());
+    mSingleInstanceLock = new SingleInstanceLock(mSingleInstanceKey);
+}
+
+Application::~Application()
+{
+    if (mLocalServer && mLocalServer->isListening())
+        mLocalServer->close();
+    delete mSingleInstanceLock;
+    delete mSquishHelper;
+    delete[] mCrashReserve;
+}
+
+Application* Application::instance()
+{
+    return qobject_cast<Application*>(QCoreApplication::instance());
+}
+
+int Application::run()
+{
+    CommandLine& commandLine = CommandLine::instance();
+    if (!commandLine.parse()) {
+        if (isCommandLineMode()) {
+            initialize(InitializeServices);
+            commandLine.printError();
+            commandLine.printUsage();
+            mExitCode = 0;
+            endUsageStatisticsSession();
+            QCoreApplication::exit(0);
+        } else {
+            // Nobody sees a windowed process's output; the start goes on.
+            commandLine.printError();
+            commandLine.printUsage();
+        }
+    }
+
+    while (mExitCode == -1) {
+        runSpecialMode();
+        if (mExitCode == -1) {
+            if (isCommandLineMode())
+                runCommandLine();
+            else
+                runGui();
+        }
+        if (mExitCode == -1)
+            exec();
+    }
+
+    closeLogFile();
+    return mExitCode;
+}
+
+void Application::initialize(int flags)
+{
+    QLocale::setDefault(QLocale::c());
+
+    if (flags & InitializeServices) {
+        for (const auto& aged : kAgedFolders)
+            removeEntriesOlderThan(QDir(userDataPath(QString::fromLatin1(aged.folder))), aged.days);
+        openLogFile(QDir(userDataPath(QStringLiteral("Logs"))), !isCommandLineMode());
+        LoggingHistory::instance()->setVerboseLoggingEnabled(CommandLine::instance().isSet(CommandLine::VerboseLogging));
+        installCrashHandlers();
+        writeLog(LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Zevo Sarnel %1").arg(versionInfo().displayText));
+        writeLog(LogCategoryGeneral, LogLevelVerbose,
+                 QStringLiteral("Operating System: %1").arg(operatingSystemDescription()));
+        std::srand(unsigned(QTime::currentTime().msec()));
+        QGraphicsLayout::setInstantInvalidatePropagation(true);
+        MousePressCounter::instance();
+        fileReadingSoundSystem();
+    }
+
+    initAppStyleResource();
+    QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
+    setAppStyleProperties(loadAppStyleProperties(style));
+
+    if (flags & InitializeWindowedResources) {
+        if (isTestAutomationEnabled() && !mSquishHelper)
+            mSquishHelper = new SquishHelper;
+        setStyle(new ApplicationStyle);
+        for (const char* font : kApplicationFonts)
+            QFontDatabase::addApplicationFont(QString::fromLatin1(font));
+        QFont font(QStringLiteral("Droid Sans"));
+        font.setPixelSize(12);
+        font.setWeight(QFont::Bold);
+        font.setStyleStrategy(QFont::PreferAntialias);
+        setFont(font);
+        QGestureRecognizer::unregisterRecognizer(Qt::PanGesture);
+        setStyleSheet(appStyleString(QStringLiteral("App.StyleSheet")));
+
+        QWebSocketServer* server = WebAssetBridge::start(this);
+        if (server && server->listen(QHostAddress::LocalHost, kWebChannelPort))
+            writeLog(LogCategoryGeneral, LogLevelInformation,
+                     QStringLiteral("Web channel server started on: %1").arg(server->serverUrl().toString()));
+        else
+            writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("Failed to open web channel server"));
+    }
+}
+
+void Application::runSpecialMode()
+{
+    CommandLine& commandLine = CommandLine::instance();
+    if (commandLine.isSet(CommandLine::SendEmail)) {
+        initialize(InitializeWindowedResources);
+        sendCachedEmail(commandLine.value(CommandLine::SendEmail));
+    } else if (commandLine.isSet(CommandLine::CrashReport)) {
+        initialize(InitializeWindowedResources);
+        Analytics::instance()->enabled = true;
+        Analytics::updateSession();
+        showCrashReporter(commandLine.value(CommandLine::CrashReport));
+    } else {
+        return;
+    }
+    mExitCode = 0;
+    endUsageStatisticsSession();
+    QCoreApplication::exit(0);
+}
+
+void Application::runCommandLine()
+{
+    initialize(InitializeServices);
+    printCommandLineText(QString());
+
+    CommandLine& commandLine = CommandLine::instance();
+    const QString projectPath = commandLine.projectPath();
+    const bool hasProject = !projectPath.isNull();
+    int code = 0;
+
+    if ((commandLine.isSet(CommandLine::Build) || commandLine.isSet(CommandLine::Diagnostic) ||
+         commandLine.isSet(CommandLine::Script)) &&
+        hasProject) {
+        printCommandLineText(tr("Loading project \"%1\"...").arg(projectPath));
+        code = AppController::instance()->openAndBuildCommandLine() ? 0 : 1;
+    } else if (commandLine.isSet(CommandLine::RemoteHandler)) {
+        if (hasProject)
+            AppController::instance()->openWorkspaceFile(projectPath, false);
+        else
+            AppController::instance()->launchNewWorkspace();
+        if (ScriptServer::instance()->isListening())
+            return; // the event loop runs; a remote process drives the tool
+        // Nothing could ever drive or end this process.
+        printErrorToCommandLine(tr("The script server is not listening; the tool cannot be driven remotely."));
+        code = 1;
+    } else {
+        commandLine.printUsage();
+    }
+
+    mExitCode = code;
+    endUsageStatisticsSession();
+    QCoreApplication::exit(code);
+}
+
+void Application::runGui()
+{
+    if (claimSingleInstance()) {
+        initialize(InitializeServices | InitializeWindowedResources);
+        const QString projectPath = CommandLine::instance().projectPath();
+        AppController* controller = AppController::instance();
+        WorkspaceWindowController* window = controller->openWorkspaceFile(projectPath, false);
+        if (!window)
+            window = controller->launchNewWorkspace();
+        if (window) {
+            showAboutBoxOnNewVersion();
+            Analytics::instance()->enabled = !isTestAutomationEnabled();
+            Analytics::updateSession();
+            setStarted(true);
+            return;
+        }
+    } else {
+        const QString projectPath = CommandLine::instance().projectPath();
+        // The primary may run in another folder: hand over an absolute path.
+        if (!projectPath.isEmpty())
+            sendToPrimaryInstance(
+                QStringLiteral("-launchWorkspace \"%1\"").arg(QFileInfo(projectPath).absoluteFilePath()));
+    }
+    mExitCode = 0;
+    endUsageStatisticsSession();
+    QCoreApplication::exit(0);
+}
+
+void Application::quitWithCode(int code)
+{
+    mExitCode = code;
+    if (code == 2) {
+        closeLogFile();
+        ::_exit(2);
+    }
+    endUsageStatisticsSession();
+    QCoreApplication::exit(code);
+}
+
+void Application::setBusy(bool on)
+{
+    if (on && !mBusy)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+    else if (!on && mBusy)
+        QGuiApplication::restoreOverrideCursor();
+    mBusy = on;
+}
+
+bool Application::relaunch(const QStringList& arguments)
+{
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments, QDir::currentPath());
+}
+
+bool Application::event(QEvent* event)
+{
+    if (event->type() == QEvent::FileOpen) {
+        AppController::instance()->openWorkspaceFileFromFileAssociation(static_cast<QFileOpenEvent*>(event)->file());
+        return true;
+    }
+    return QApplication::event(event);
+}
+
+QString Application::singleInstanceKeyFor(const QString& programPath)
+{
+    const QByteArray hash = QCryptographicHash::hash(programPath.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("SarnelSingleApp-") + QString::fromLatin1(hash);
+}
+
+bool Application::claimSingleInstance()
+{
+    if (isTestAutomationEnabled())
+        return true;
+    if (!mSingleInstanceLock->tryLock())
+        return false;
+
+    // Holding the lock, no live primary exists: a server left by a crashed one is stale.
+    QLocalServer::removeServer(mSingleInstanceKey);
+    mLocalServer = new QLocalServer(this);
+    mLocalServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!mLocalServer->listen(mSingleInstanceKey))
+        writeLog(LogCategoryGeneral, LogLevelError,
+                 QStringLiteral("Single-instance channel \"%1\" could not listen: %2")
+                     .arg(mSingleInstanceKey, mLocalServer->errorString()));
+    connect(mLocalServer, &QLocalServer::newConnection, this, &Application::receiveConnection);
+    return true;
+}
+
+bool Application::isSingleInstanceServerListening() const
+{
+    return mLocalServer && mLocalServer->isListening();
+}
+
+void Application::sendToPrimaryInstance(const QString& message)
+{
+    QLocalSocket socket;
+    socket.connectToServer(mSingleInstanceKey, QIODevice::ReadWrite);
+    if (!socket.waitForConnected(kPrimaryWaitMs))
+        return;
+    socket.write(message.toUtf8());
+    socket.waitForBytesWritten(kPrimaryWaitMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kPrimaryWaitMs);
+}
+
+void Application::receiveConnection()
+{
+    QLocalSocket* socket = mLocalServer->nextPendingConnection();
+    if (!socket)
+        return;
+    if (!socket->waitForReadyRead(kReceiveWaitMs))
+        return; // left to the server, which owns it
+    // The sender disconnects after writing; collect the whole message within the same second.
+    QDeadlineTimer deadline(kReceiveWaitMs);
+    QByteArray data = socket->readAll();
+    while (socket->state() == QLocalSocket::ConnectedState && !deadline.hasExpired() &&
+           socket->waitForReadyRead(int(deadline.remainingTime())))
+        data += socket->readAll();
+    data += socket->readAll();
+
+    const QString path = launchWorkspacePath(QString::fromUtf8(data));
+    if (!path.isEmpty())
+        AppController::instance()->openWorkspaceFileFromFileAssociation(path);
+    socket->deleteLater();
+}
+
+QString Application::launchWorkspacePath(const QString& message)
+{
+    static const QRegularExpression pattern(QStringLiteral("^-launchWorkspace \"(.*)\"$"));
+    const QRegularExpressionMatch match = pattern.match(message);
+    if (!match.hasMatch())
+        return QString();
+    const QString path = match.captured(1);
+    if (path.isEmpty())
+        return QString();
+    // Only an existing project file of this tool is opened.
+    const QFileInfo file(path);
+    if (!file.isFile() || file.suffix().compare(QLatin1String("kavro"), Qt::CaseInsensitive) != 0)
+        return QString();
+    return path;
+}
+
+void Application::endUsageStatisticsSession()
+{
+    Analytics::instance()->enabled = false;
+    Analytics::updateSession();
+}

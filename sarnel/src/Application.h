@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QApplication>
+
+class QLocalServer;
+class QStringList;
+class SingleInstanceLock;
+class SquishHelper;
+
+// The one application object of the process: runs the special modes, the command-line mode or the
+// windowed mode, keeps the single-instance channel and holds the exit code.
+class Application : public QApplication
+{
+    Q_OBJECT
+
+public:
+    // Flags of initialize(): the services, the windowed resources, or both.
+    enum InitializeFlag { InitializeServices = 1, InitializeWindowedResources = 2 };
+
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    static Application* instance();
+
+    // The whole run; returns the exit code.
+    int run();
+    void initialize(int flags);
+    void runSpecialMode();
+    void runCommandLine();
+    void runGui();
+
+    // Ends the run with the code; code 2 ends the process at once.
+    void quitWithCode(int code);
+    int exitCode() const { return mExitCode; }
+
+    void setStarted(bool started) { mStarted = started; }
+    bool isStarted() const { return mStarted; }
+    // Hides the mouse pointer while on.
+    void setBusy(bool on);
+    bool isBusy() const { return mBusy; }
+
+    // Starts this executable again, detached, with the arguments.
+    static bool relaunch(const QStringList& arguments);
+
+    // Makes this process the primary instance of its executable path; false when another one is.
+    bool claimSingleInstance();
+    // Hands a message to the primary instance; gives up silently after 30 seconds.
+    void sendToPrimaryInstance(const QString& message);
+    QString singleInstanceKey() const { return mSingleInstanceKey; }
+    bool isSingleInstanceServerListening() const;
+
+    // "SarnelSingleApp-" and the SHA-1 of the program path.
+    static QString singleInstanceKeyFor(const QString& programPath);
+    // The project path of a "-launchWorkspace" message when it names an existing ".kavro" file,
+    // else an empty text.
+    static QString launchWorkspacePath(const QString& message);
+
+protected:
+    bool event(QEvent* event) override;
+
+private slots:
+    void receiveConnection();
+
+private:
+    void endUsageStatisticsSession();
+
+    SingleInstanceLock* mSingleInstanceLock = nullptr;
+    QString mSingleInstanceKey;
+    QLocalServer* mLocalServer = nullptr;
+    char* mCrashReserve = nullptr;
+    SquishHelper* mSquishHelper = nullptr;
+    bool mBusy = false;
+    bool mStarted = false;
+    int mExitCode = -1;
+};

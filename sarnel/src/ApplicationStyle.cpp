@@ -1,0 +1,6 @@
+#include "ApplicationStyle.h"
+
+ApplicationStyle::ApplicationStyle()
+    : QProxyStyle(QStringLiteral("fusion"))
+{
+}

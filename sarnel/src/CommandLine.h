@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+class QMessageBox;
+class QString;
+
+// The process-wide option table of the tool, shared by the windowed and the command-line runs.
+class CommandLine
+{
+public:
+    // Options by index, in the order of the table.
+    enum Option {
+        CrashReport = 0,
+        SendEmail,
+        RemoteHandler,
+        SkipExportSoundData,
+        VerboseLogging,
+        Build,
+        Diagnostic,
+        Script,
+        IgnoreWarnings,
+        ScriptServerPort,
+        ExportGuids,
+        SharedAudioSourceDir,
+        Banks,
+        Platforms,
+        OptionCount
+    };
+
+    // Builds the table on first use; in command-line mode also registers the message-box interceptor.
+    static CommandLine& instance();
+
+    // Parses the application's arguments.
+    bool parse();
+    // Parses the given arguments (the first one is the program).
+    bool parse(const QStringList& arguments);
+
+    bool isSet(int index) const;
+    QString value(int index) const;
+    // The project path, or a null string when none was given.
+    QString projectPath() const;
+    QString errorText() const;
+
+    // "Warning: " and the parse error.
+    void printError() const;
+    void printUsage() const;
+
+    static QString usageText();
+
+    // The answer of the command-line interceptor: the first of Ignore, Discard, Cancel, No, Ok and
+    // Close that the box has, or 0 when it has none of them.
+    static int answerMessageBox(QMessageBox* box);
+
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+private:
+    CommandLine();
+    ~CommandLine();
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// True when the process was entered through the command-line entry point.
+bool isCommandLineMode();
+// Set once by the command-line entry point, before the application object exists.
+void setCommandLineMode(bool on);
+
+// Writes the text and a line break to standard output, then logs it (category Command Line, level 1).
+void printCommandLineMessage(const QString& text);
+void printCommandLineText(const QString& text);
+void printErrorToCommandLine(const QString& text);
+void printWarningToCommandLine(const QString& text);

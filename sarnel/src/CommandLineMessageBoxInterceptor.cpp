@@ -1,0 +1,8 @@
+#include "CommandLineMessageBoxInterceptor.h"
+
+#include "CommandLine.h"
+
+int CommandLineMessageBoxInterceptor::answerMessageBox(QMessageBox* box)
+{
+    return CommandLine::answerMessageBox(box);
+}

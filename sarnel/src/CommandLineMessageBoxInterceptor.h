@@ -1,0 +1,10 @@
+#pragma once
+
+#include "MessageBoxInterceptor.h"
+
+// Answers message boxes of the command-line tool, where no user is present.
+class CommandLineMessageBoxInterceptor : public MessageBoxInterceptor
+{
+public:
+    int answerMessageBox(QMessageBox* box) override;
+};

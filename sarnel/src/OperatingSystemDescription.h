@@ -1,0 +1,6 @@
+#pragma once
+
+class QString;
+
+// "<operating system name>; <processor architecture>".
+QString operatingSystemDescription();

@@ -1,0 +1,6 @@
+#include "WebAssetBridge.h"
+
+QWebSocketServer* WebAssetBridge::start(QObject* parent)
+{
+    return nullptr;
+}

@@ -1,0 +1,74 @@
+// Tests that need the application object itself; this executable builds it instead of a plain
+// QApplication.
+#include "Application.h"
+#include "SingleInstanceLock.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+
+TEST(ApplicationInstanceTest, ClaimsSingleInstanceOverStaleServer)
+{
+    Application* app = Application::instance();
+    ASSERT_NE(app, nullptr);
+    const QString key = app->singleInstanceKey();
+    EXPECT_EQ(key, Application::singleInstanceKeyFor(QCoreApplication::applicationFilePath()));
+
+    // A socket file left behind by a crashed primary.
+    const QString socketPath = QDir::tempPath() + QLatin1Char('/') + key;
+    {
+        QFile stale(socketPath);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    }
+
+    ASSERT_TRUE(app->claimSingleInstance());
+    EXPECT_TRUE(app->isSingleInstanceServerListening());
+
+    // Another process of the same executable finds the claim taken.
+    SingleInstanceLock other(key);
+    EXPECT_FALSE(other.tryLock());
+
+    // Only the current user may connect.
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(socketPath).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u);
+}
+
+TEST(ApplicationInstanceTest, BusyHidesPointerOnce)
+{
+    Application* app = Application::instance();
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    app->setBusy(true);
+    app->setBusy(true);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    app->setBusy(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(app->isBusy());
+    app->setBusy(false);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    Application app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

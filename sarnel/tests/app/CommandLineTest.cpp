@@ -1,0 +1,194 @@
+#include "CommandLine.h"
+
+#include "ExtendedMessageBox.h"
+#include "LoggingHistory.h"
+#include "Log.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The texts of the history's last messages of the Command Line category, newest last.
+QStringList commandLineMessagesSince(int start)
+{
+    QStringList texts;
+    const auto messages = LoggingHistory::instance()->messages();
+    for (int i = start; i < messages.size(); ++i) {
+        if (messages.at(i).category == LogCategoryCommandLine)
+            texts << messages.at(i).text;
+    }
+    return texts;
+}
+
+struct ParseCase {
+    const char* name;
+    QStringList arguments;
+    bool valid;
+    QString projectPath;
+    QList<int> setOptions;
+    int valueOption;
+    QString value;
+};
+
+TEST(CommandLineTest, ParsesOptionsAndProject)
+{
+    const ParseCase cases[] = {
+        {"nothing", {}, true, QString(), {}, -1, {}},
+        {"build with project", {"-build", "p.kavro"}, true, "p.kavro", {CommandLine::Build}, -1, {}},
+        {"double dash", {"--build", "--diagnostic", "p.kavro"}, true, "p.kavro",
+         {CommandLine::Build, CommandLine::Diagnostic}, -1, {}},
+        {"value as next argument", {"-banks", "Master Bank, SFX", "p.kavro"}, true, "p.kavro",
+         {CommandLine::Banks}, CommandLine::Banks, "Master Bank, SFX"},
+        {"value after equals", {"-platforms=Desktop", "p.kavro"}, true, "p.kavro", {CommandLine::Platforms},
+         CommandLine::Platforms, "Desktop"},
+        {"special mode", {"-crash-report", "/tmp/crash.xml"}, true, QString(), {CommandLine::CrashReport},
+         CommandLine::CrashReport, "/tmp/crash.xml"},
+        {"every flag", {"-remote-handler", "-skip-export-sound-data", "-verbose-logging", "-ignore-warnings",
+                        "-export-guids", "-script-server-port", "4000", "-shared-audio-source-dir", "/a",
+                        "-script", "s.js", "-send-email", "e.xml"},
+         true, QString(),
+         {CommandLine::RemoteHandler, CommandLine::SkipExportSoundData, CommandLine::VerboseLogging,
+          CommandLine::IgnoreWarnings, CommandLine::ExportGuids, CommandLine::ScriptServerPort,
+          CommandLine::SharedAudioSourceDir, CommandLine::Script, CommandLine::SendEmail},
+         CommandLine::ScriptServerPort, "4000"},
+        {"help is no option", {"-help"}, false, QString(), {}, -1, {}},
+        {"missing value", {"-banks"}, false, QString(), {}, -1, {}},
+        {"two projects", {"a.kavro", "b.kavro"}, false, QString(), {}, -1, {}},
+    };
+
+    CommandLine& commandLine = CommandLine::instance();
+    for (const ParseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList arguments = c.arguments;
+        arguments.prepend(QStringLiteral("zevosarnel"));
+        ASSERT_EQ(commandLine.parse(arguments), c.valid);
+        if (!c.valid) {
+            EXPECT_FALSE(commandLine.errorText().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(commandLine.errorText().isEmpty());
+        EXPECT_EQ(commandLine.projectPath(), c.projectPath);
+        EXPECT_EQ(commandLine.projectPath().isNull(), c.projectPath.isNull());
+        for (int option = 0; option < CommandLine::OptionCount; ++option)
+            EXPECT_EQ(commandLine.isSet(option), c.setOptions.contains(option)) << "option " << option;
+        if (c.valueOption >= 0) {
+            EXPECT_EQ(commandLine.value(c.valueOption), c.value);
+        }
+    }
+}
+
+TEST(CommandLineTest, ParseErrorsNameTheProblem)
+{
+    CommandLine& commandLine = CommandLine::instance();
+    ASSERT_FALSE(commandLine.parse({"zevosarnel", "-help"}));
+    EXPECT_EQ(commandLine.errorText(), QStringLiteral("Unknown option 'help'."));
+    ASSERT_FALSE(commandLine.parse({"zevosarnel", "a.kavro", "b.kavro"}));
+    EXPECT_TRUE(commandLine.errorText().contains(QStringLiteral("b.kavro")));
+
+    const int start = LoggingHistory::instance()->messages().size();
+    ASSERT_FALSE(commandLine.parse({"zevosarnel", "-help"}));
+    commandLine.printError();
+    EXPECT_EQ(commandLineMessagesSince(start), QStringList{QStringLiteral("Warning: Unknown option 'help'.")});
+}
+
+TEST(CommandLineTest, UsageTextHasItsFixedShape)
+{
+    const QString usage = CommandLine::usageText();
+    ASSERT_TRUE(usage.endsWith(QLatin1Char('\n')));
+    const QStringList lines = usage.left(usage.size() - 1).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 33);
+    EXPECT_EQ(lines.at(0), QStringLiteral("Usage: zevosarnel [-build] [-shared-audio-source-dir <path>] "));
+    EXPECT_TRUE(lines.at(3).isEmpty());
+    EXPECT_TRUE(lines.at(7).contains(QStringLiteral("Comma-separated")));
+    EXPECT_EQ(lines.at(9), QStringLiteral("-platforms <platformnames>............. Comma-separated list of platforms"));
+    EXPECT_EQ(lines.at(12), QStringLiteral("                                        to text files.\t(Optional)"));
+    EXPECT_EQ(lines.at(20), QStringLiteral("-help ................................. See usage information for command"));
+    EXPECT_TRUE(lines.at(22).isEmpty());
+    EXPECT_EQ(lines.at(23), QStringLiteral("Examples:"));
+    EXPECT_EQ(lines.at(32), QStringLiteral("zevosarnel -diagnostic foobar.kavro"));
+    // Descriptions and their continuations start in column 40.
+    for (int i = 4; i <= 21; ++i) {
+        EXPECT_EQ(lines.at(i).at(39), QLatin1Char(' ')) << i;
+        EXPECT_NE(lines.at(i).at(40), QLatin1Char(' ')) << i;
+    }
+}
+
+struct AnswerCase {
+    const char* name;
+    QMessageBox::StandardButtons buttons;
+    const char* extraButton;
+    int expected;
+    bool printsDefaulting;
+};
+
+TEST(CommandLineTest, AnswersBoxesByPreference)
+{
+    const AnswerCase cases[] = {
+        {"ok only", QMessageBox::Ok, nullptr, QMessageBox::Ok, false},
+        {"yes and no", QMessageBox::Yes | QMessageBox::No, nullptr, QMessageBox::No, true},
+        {"save, discard, cancel", QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, nullptr,
+         QMessageBox::Discard, true},
+        {"ignore before everything", QMessageBox::Close | QMessageBox::Ok | QMessageBox::Ignore, nullptr,
+         QMessageBox::Ignore, true},
+        {"cancel before no", QMessageBox::No | QMessageBox::Cancel, nullptr, QMessageBox::Cancel, true},
+        {"close last", QMessageBox::Close | QMessageBox::Retry, nullptr, QMessageBox::Close, true},
+        {"custom buttons count", QMessageBox::Ok, "Later", QMessageBox::Ok, true},
+        {"nothing acceptable", QMessageBox::Yes | QMessageBox::Save, nullptr, 0, false},
+    };
+    int serial = 0;
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox box;
+        const QString text = QStringLiteral("Box text %1").arg(++serial);
+        box.setText(text);
+        box.setStandardButtons(c.buttons);
+        if (c.extraButton)
+            box.addButton(QString::fromLatin1(c.extraButton), QMessageBox::ActionRole);
+
+        const int start = LoggingHistory::instance()->messages().size();
+        EXPECT_EQ(CommandLine::answerMessageBox(&box), c.expected);
+        const QStringList printed = commandLineMessagesSince(start);
+        if (c.expected == 0) {
+            EXPECT_TRUE(printed.isEmpty());
+            continue;
+        }
+        QStringList expected{text};
+        if (c.printsDefaulting)
+            expected << QStringLiteral("User input is required and is not supported when running Sarnel in "
+                                       "commandline mode. Defaulting action to \"%1\".")
+                            .arg(box.button(QMessageBox::StandardButton(c.expected))->text());
+        EXPECT_EQ(printed, expected);
+    }
+}
+
+TEST(CommandLineTest, CommandLineModeRegistersInterceptor)
+{
+    setCommandLineMode(true);
+    CommandLine::instance();
+    setCommandLineMode(false);
+
+    ExtendedMessageBox box;
+    box.setText(QStringLiteral("Replace the bank files?"));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    // Answered without showing: exec would block otherwise.
+    EXPECT_EQ(box.exec(), int(QMessageBox::No));
+    EXPECT_FALSE(box.isVisible());
+}
+
+TEST(CommandLineTest, PrintFunctionsPrefixAndLog)
+{
+    const int start = LoggingHistory::instance()->messages().size();
+    printCommandLineText(QStringLiteral("plain %1"));
+    printErrorToCommandLine(QStringLiteral("broken"));
+    printWarningToCommandLine(QStringLiteral("odd"));
+    EXPECT_EQ(commandLineMessagesSince(start),
+              (QStringList{QStringLiteral("plain %1"), QStringLiteral("Error: broken"), QStringLiteral("Warning: odd")}));
+    const auto messages = LoggingHistory::instance()->messages();
+    EXPECT_EQ(messages.last().level, int(LogLevelInformation));
+}
+
+} // namespace

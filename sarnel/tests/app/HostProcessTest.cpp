@@ -1,0 +1,276 @@
+// Runs the host executables as child processes: usage text, exit codes, the log file, ageing of the
+// per-user folders, the single-instance hand-over and the exports of libpalisor.so.
+#include "Application.h"
+#include "CommandLine.h"
+#include "SingleInstanceLock.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCli = QStringLiteral(ZEVOSARNEL_CLI_PATH);
+const QString kGui = QStringLiteral(ZEVOSARNEL_GUI_PATH);
+const QString kPalisor = QStringLiteral(PALISOR_LIBRARY_PATH);
+
+struct Result {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class HostProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        ASSERT_TRUE(runtime.isValid());
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCALAPPDATA"), userData.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        // The command-line entry must pick the offscreen platform by itself.
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SQUISH_TESTABLE",
+                                 "QT_NO_NATIVE_DIALOGS", "APPDATA"})
+            env.remove(QString::fromLatin1(name));
+        return env;
+    }
+
+    Result run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(userData.path());
+        process.start(program, arguments);
+        Result result;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "timed out: " << program.toStdString();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+
+    Result runCli(const QStringList& arguments) const { return run(kCli, arguments, environment()); }
+
+    QString userFolder(const QString& name) const
+    {
+        return userData.path() + QStringLiteral("/Zevo Sarnel/") + name;
+    }
+
+    QStringList logFiles() const
+    {
+        return QDir(userFolder(QStringLiteral("Logs"))).entryList({QStringLiteral("*_log.txt")}, QDir::Files);
+    }
+
+    QTemporaryDir userData;
+    QTemporaryDir runtime;
+};
+
+QByteArray usageOutput()
+{
+    // The usage text and the line break that printing adds.
+    return CommandLine::usageText().toUtf8() + '\n';
+}
+
+TEST_F(HostProcessTest, UsageRunsPrintTheUsageText)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"no arguments", {}},
+        {"build without project", {QStringLiteral("-build")}},
+        {"project without a step", {QStringLiteral("game.kavro")}},
+        {"export without build or project", {QStringLiteral("-export-guids")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = runCli(c.arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, QByteArray("\n") + usageOutput());
+    }
+}
+
+TEST_F(HostProcessTest, ParseErrorsPrintWarningThenUsage)
+{
+    struct Case {
+        QStringList arguments;
+        QByteArray warning;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("-help")}, "Warning: Unknown option 'help'.\n"},
+        {{QStringLiteral("--help")}, "Warning: Unknown option 'help'.\n"},
+        {{QStringLiteral("-build"), QStringLiteral("a.kavro"), QStringLiteral("b.kavro")},
+         "Warning: Unexpected argument 'b.kavro'.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result result = runCli(c.arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, c.warning + usageOutput());
+    }
+
+    const Result missingValue = runCli({QStringLiteral("-build"), QStringLiteral("-banks")});
+    EXPECT_EQ(missingValue.exitCode, 0);
+    EXPECT_TRUE(missingValue.out.startsWith("Warning: "));
+    EXPECT_TRUE(missingValue.out.contains("banks"));
+    EXPECT_TRUE(missingValue.out.endsWith(usageOutput()));
+}
+
+TEST_F(HostProcessTest, ProjectThatCannotOpenFailsWithCodeOne)
+{
+    const QString project = userData.path() + QStringLiteral("/missing/Game.kavro");
+    for (const char* step : {"-build", "-diagnostic"}) {
+        SCOPED_TRACE(step);
+        const Result result = runCli({QString::fromLatin1(step), project});
+        EXPECT_EQ(result.exitCode, 1);
+        const QByteArray expectedStart = "\nLoading project \"" + project.toUtf8() + "\"...\n";
+        EXPECT_TRUE(result.out.startsWith(expectedStart)) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains("Error: Unable to open \"" + project.toUtf8() + "\".\n"))
+            << result.out.toStdString();
+    }
+}
+
+TEST_F(HostProcessTest, PrintsReachTheLogFile)
+{
+    const Result result = runCli({});
+    ASSERT_EQ(result.exitCode, 0);
+    const QStringList logs = logFiles();
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d_log\\.txt$"))
+                    .match(logs.first())
+                    .hasMatch())
+        << logs.first().toStdString();
+
+    QFile file(userFolder(QStringLiteral("Logs/")) + logs.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("  \\d\\d:\\d\\d:\\d\\d Zevo Sarnel Version 1\\.09\\.06, 64-bit, "
+                                                  "Build #88495\r\n"))
+                    .match(log)
+                    .hasMatch())
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Operating System: ")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("- \\d\\d:\\d\\d:\\d\\d \\[Command Line\\]Usage: zevosarnel \\[-build\\]"))
+                    .match(log)
+                    .hasMatch())
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("zevosarnel -diagnostic foobar.kavro")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Closing Logging: ")));
+}
+
+TEST_F(HostProcessTest, StartAgesOnlyTheAgedFolders)
+{
+    // Files last modified long ago. Where the file system records birth times they were still born
+    // just now, which keeps them; elsewhere the aged folders lose them.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-40);
+    const QStringList aged = {QStringLiteral("Logs"), QStringLiteral("CrashReports"), QStringLiteral("Temp"),
+                              QStringLiteral("UnsavedProjects"), QStringLiteral("ProfilerCaptures")};
+    const QStringList kept = {QStringLiteral("Plugins"), QStringLiteral("Scripts"), QStringLiteral("Settings")};
+    bool birthTimeKnown = false;
+    for (const QString& folder : aged + kept) {
+        ASSERT_TRUE(QDir().mkpath(userFolder(folder)));
+        QFile file(userFolder(folder) + QStringLiteral("/old.dat"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        file.close();
+        birthTimeKnown = QFileInfo(file.fileName()).birthTime().isValid();
+    }
+    ASSERT_EQ(runCli({}).exitCode, 0);
+    for (const QString& folder : aged)
+        EXPECT_EQ(QFileInfo::exists(userFolder(folder) + QStringLiteral("/old.dat")), birthTimeKnown)
+            << folder.toStdString();
+    for (const QString& folder : kept)
+        EXPECT_TRUE(QFileInfo::exists(userFolder(folder) + QStringLiteral("/old.dat"))) << folder.toStdString();
+    // The ageing ran before this run's log was opened.
+    EXPECT_EQ(logFiles().size(), 1);
+}
+
+TEST_F(HostProcessTest, SecondWindowedStartHandsProjectToPrimary)
+{
+    // This test plays the primary instance of the windowed host: it holds the claim and listens on
+    // the channel named after the host's path.
+    const QString key = Application::singleInstanceKeyFor(QFileInfo(kGui).canonicalFilePath());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    SingleInstanceLock claim(key);
+    qunsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(claim.tryLock());
+    QLocalServer::removeServer(key);
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(key));
+
+    const QString project = QStringLiteral("Relative Game.kavro");
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess secondary;
+    secondary.setProcessEnvironment(env);
+    secondary.setWorkingDirectory(userData.path());
+    secondary.start(kGui, {project});
+    ASSERT_TRUE(server.waitForNewConnection(30000));
+    QLocalSocket* socket = server.nextPendingConnection();
+    ASSERT_NE(socket, nullptr);
+    QByteArray message;
+    while (socket->state() == QLocalSocket::ConnectedState && socket->waitForReadyRead(10000))
+        message += socket->readAll();
+    message += socket->readAll();
+    ASSERT_TRUE(secondary.waitForFinished(30000));
+    EXPECT_EQ(secondary.exitCode(), 0) << secondary.readAllStandardError().toStdString();
+
+    // An absolute path, since the primary runs in a folder of its own.
+    EXPECT_EQ(QString::fromUtf8(message),
+              QStringLiteral("-launchWorkspace \"%1\"").arg(QDir(userData.path()).absoluteFilePath(project)));
+    // A secondary initialises nothing: no per-user folders, no log.
+    EXPECT_FALSE(QFileInfo::exists(userData.path() + QStringLiteral("/Zevo Sarnel")));
+
+    // Without a project it sends nothing and still ends with 0.
+    secondary.start(kGui, QStringList());
+    ASSERT_TRUE(secondary.waitForFinished(30000));
+    EXPECT_EQ(secondary.exitCode(), 0);
+    EXPECT_FALSE(server.hasPendingConnections());
+}
+
+TEST_F(HostProcessTest, LibraryExportsOnlyTheEntryPoints)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral("-C"),
+                                    kPalisor});
+    ASSERT_TRUE(nm.waitForFinished(60000));
+    ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+    QSet<QString> symbols;
+    for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (text.isEmpty())
+            continue;
+        // "<address> <type> <name>"; absolute symbols are version nodes of the linker.
+        const QString type = text.section(QLatin1Char(' '), 1, 1);
+        if (type == QLatin1String("A"))
+            continue;
+        symbols.insert(text.section(QLatin1Char(' '), 2));
+    }
+    const QSet<QString> expected = {QStringLiteral("ZEVOSarnelTool::launchGUI(int&, char**)"),
+                                    QStringLiteral("ZEVOSarnelTool::launchCLI(int&, char**)")};
+    EXPECT_EQ(symbols, expected) << QStringList(symbols.values()).join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

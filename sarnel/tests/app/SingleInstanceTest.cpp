@@ -1,0 +1,87 @@
+#include "Application.h"
+#include "SingleInstanceLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SingleInstanceTest, KeyIsPrefixAndSha1OfProgramPath)
+{
+    // SHA-1 test vector of "abc".
+    EXPECT_EQ(Application::singleInstanceKeyFor(QStringLiteral("abc")),
+              QStringLiteral("SarnelSingleApp-a9993e364706816aba3e25717850c26c9cd0d89d"));
+    EXPECT_NE(Application::singleInstanceKeyFor(QStringLiteral("/opt/a/zevosarnel-gui")),
+              Application::singleInstanceKeyFor(QStringLiteral("/opt/b/zevosarnel-gui")));
+}
+
+TEST(SingleInstanceTest, LockIsExclusiveUntilReleased)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+
+    const QString name = QStringLiteral("SarnelSingleApp-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        SingleInstanceLock first(name);
+        EXPECT_EQ(first.filePath(), runtime.path() + QLatin1Char('/') + name + QStringLiteral(".lock"));
+        ASSERT_TRUE(first.tryLock());
+        EXPECT_TRUE(first.tryLock()); // already held by this object
+
+        SingleInstanceLock second(name);
+        EXPECT_FALSE(second.tryLock());
+        first.release();
+        EXPECT_TRUE(second.tryLock());
+        EXPECT_FALSE(first.tryLock());
+    }
+    // Destroying the holder frees the claim.
+    SingleInstanceLock third(name);
+    EXPECT_TRUE(third.tryLock());
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(SingleInstanceLock(name).filePath().startsWith(QStringLiteral("/tmp/")));
+    qputenv("XDG_RUNTIME_DIR", saved);
+    if (saved.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(SingleInstanceTest, LaunchMessageOpensOnlyExistingProjectFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString project = dir.filePath(QStringLiteral("Game.kavro"));
+    const QString upper = dir.filePath(QStringLiteral("Loud.KAVRO"));
+    const QString other = dir.filePath(QStringLiteral("notes.txt"));
+    for (const QString& path : {project, upper, other}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Folder.kavro")));
+
+    struct Case {
+        QString message;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("-launchWorkspace \"%1\"").arg(project), project},
+        {QStringLiteral("-launchWorkspace \"%1\"").arg(upper), upper},
+        {QStringLiteral("-launchWorkspace \"%1\"").arg(dir.filePath(QStringLiteral("Missing.kavro"))), QString()},
+        {QStringLiteral("-launchWorkspace \"%1\"").arg(other), QString()},
+        {QStringLiteral("-launchWorkspace \"%1\"").arg(dir.filePath(QStringLiteral("Folder.kavro"))), QString()},
+        {QStringLiteral("-launchWorkspace \"\""), QString()},
+        {QStringLiteral("-launchWorkspace %1").arg(project), QString()},
+        {QStringLiteral("-launchWorkspace \"%1\" trailing").arg(project), QString()},
+        {QStringLiteral(" -launchWorkspace \"%1\"").arg(project), QString()},
+        {QStringLiteral("-openWorkspace \"%1\"").arg(project), QString()},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Application::launchWorkspacePath(c.message), c.expected) << c.message.toStdString();
+}
+
+} // namespace
