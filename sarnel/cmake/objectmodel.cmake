@@ -30,5 +30,12 @@ find_package(Qt5 5.15 COMPONENTS Test)
 set(_om_tests ${SARNEL_TESTS}/objectmodel)
 zevo_add_gtest(sarnel_objectmodel_tests QT
     SOURCES
+        ${_om_tests}/ObjectModelTestSupport.h
+        ${_om_tests}/TestObjects.cpp
+        ${_om_tests}/TestObjects.h
+        ${_om_tests}/ManagedObjectTest.cpp
         ${_om_tests}/TimerTest.cpp
     LIBS sarnel_objectmodel Qt5::Test)
+if(TARGET sarnel_objectmodel_tests)
+    target_compile_definitions(sarnel_objectmodel_tests PRIVATE OBJECTMODEL_TEST_DATA="${_om_tests}/data")
+endif()
