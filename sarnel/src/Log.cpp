@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -21,6 +22,9 @@ const QString DatePlaceholder = QStringLiteral("{date}");
 
 struct LogState {
     QFile file;
+    // When the debugger was last looked for, and whether it was there.
+    QElapsedTimer debuggerChecked;
+    bool debuggerAttached = false;
     QString previousLine;
     int repeatCount = 0;
     qint64 repeatPosition = 0;
@@ -131,7 +135,15 @@ bool setLogFlushDeferred(bool deferred)
 
 void writeLogToDebugger(const char* latin1Text)
 {
-    if (!logState().debuggerOutput || !isDebuggerAttached())
+    LogState& state = logState();
+    if (!state.debuggerOutput)
+        return;
+    // Looking for a debugger reads a file; once a second is enough to notice one attach.
+    if (!state.debuggerChecked.isValid() || state.debuggerChecked.elapsed() > 1000) {
+        state.debuggerAttached = isDebuggerAttached();
+        state.debuggerChecked.start();
+    }
+    if (!state.debuggerAttached)
         return;
     const QByteArray line = QString::fromLatin1(latin1Text).toLocal8Bit() + '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
@@ -145,7 +157,7 @@ void writeLog(int category, int level, const QString& text)
 
     LogState& state = logState();
     LoggingHistory* history = LoggingHistory::instance();
-    if (level != LogLevelVerbose || history->isVerboseLoggingEnabled())
+    if (state.debuggerOutput && (level != LogLevelVerbose || history->isVerboseLoggingEnabled()))
         writeLogToDebugger(text.toLatin1().constData());
     history->addMessage(category, level, text);
 

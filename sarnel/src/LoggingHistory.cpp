@@ -1,5 +1,8 @@
 #include "LoggingHistory.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 LoggingHistory::LoggingHistory()
     : QObject(nullptr)
 {
@@ -10,7 +13,11 @@ LoggingHistory* LoggingHistory::instance()
     // Never destroyed: lines may still be written while static objects go away.
     static LoggingHistory* history = [] {
         qRegisterMetaType<LoggingHistory::Message>("LoggingHistory::Message");
-        return new LoggingHistory;
+        auto* created = new LoggingHistory;
+        // It lives in the GUI thread, even when a worker thread logs first.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            created->moveToThread(app->thread());
+        return created;
     }();
     return history;
 }

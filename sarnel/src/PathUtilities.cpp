@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -79,17 +80,18 @@ QString canonicalPath(const QString& path)
     return canonical;
 }
 
+const QString FileManagerService = QStringLiteral("org.freedesktop.FileManager1");
+
+// Asks a running file manager over D-Bus; the call does not wait for it.
 bool showInFileManager(const QString& method, const QString& path)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(FileManagerService))
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(FileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       FileManagerService, method);
     call << QStringList { QUrl::fromLocalFile(path).toString() } << QString();
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    return bus.send(call);
 }
 
 } // namespace

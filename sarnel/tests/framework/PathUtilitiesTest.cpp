@@ -3,11 +3,13 @@
 
 #include "EnvironmentScope.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -195,3 +197,42 @@ TEST(MakeUniqueName, NumbersAndLettersWithOptions)
     EXPECT_EQ(makeUniqueName(QStringLiteral("Bus"), { QStringLiteral("bus") }, letters, MakeUniqueNameAlphabetic),
               QStringLiteral("Bus B"));
 }
+
+namespace {
+
+// Receives the URLs the desktop services would open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+
+public:
+    QList<QUrl> urls;
+};
+
+} // namespace
+
+TEST(RevealInExplorer, WithoutFileManagerOpensTheFolder)
+{
+    QTemporaryDir dir;
+    EnvironmentScope env;
+    // No session bus: the folder is opened instead.
+    env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zevo-test-bus");
+    const QString folder = QDir(dir.path()).absolutePath();
+    writeFile(folder + QStringLiteral("/file with blanks & marks;.wav"), "x");
+
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    revealInExplorer(folder + QStringLiteral("/file with blanks & marks;.wav"));
+    revealInExplorer(folder);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    ASSERT_EQ(recorder.urls.size(), 2);
+    EXPECT_EQ(recorder.urls[0], QUrl::fromLocalFile(folder));
+    EXPECT_EQ(recorder.urls[1], QUrl::fromLocalFile(folder));
+    EXPECT_FALSE(fileManagerName().isEmpty());
+}
+
+#include "PathUtilitiesTest.moc"

@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QVariant>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 TEST(TextUtilities, ArticlesAndPlurals)
@@ -168,4 +170,42 @@ TEST(ValueUtilities, HashesByType)
     EXPECT_EQ(hashVariant(QVariant(1.5f), 9u), qHash(1.5f, 9u));
     EXPECT_EQ(hashVariant(QVariant(QColor(Qt::red)), 9u), ~9u);
     EXPECT_EQ(hashColor(QColor(1, 2, 4, 8), 16u), 31u);
+}
+
+// The switches are read once per process, so each case runs in a fresh one.
+TEST(EnvironmentSwitches, TestAutomationFollowsEitherVariable)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* squish;
+        const char* noNative;
+        bool automation;
+        bool nativeDisabled;
+    } cases[] = {
+        { nullptr, nullptr, false, false },
+        { "1", nullptr, true, false },
+        { nullptr, "", true, true },
+        { "", "1", true, true },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                auto apply = [](const char* name, const char* value) {
+                    if (value)
+                        qputenv(name, value);
+                    else
+                        qunsetenv(name);
+                };
+                apply("SQUISH_TESTABLE", c.squish);
+                apply("QT_NO_NATIVE_DIALOGS", c.noNative);
+                const bool ok = isTestAutomationEnabled() == c.automation && isNativeDialogsDisabled() == c.nativeDisabled;
+                // Cached: a later change of the environment does not count.
+                qputenv("SQUISH_TESTABLE", "1");
+                qputenv("QT_NO_NATIVE_DIALOGS", "1");
+                const bool cached = isTestAutomationEnabled() == c.automation && isNativeDialogsDisabled() == c.nativeDisabled;
+                std::exit(ok && cached ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << (c.squish ? c.squish : "unset") << " " << (c.noNative ? c.noNative : "unset");
+    }
 }
