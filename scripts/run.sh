@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds the tool and runs the command-line tool on the bundled example project.
+# Builds the tool and runs the command-line tool with the given arguments; with none it prints the
+# usage text. The windowed tool is build/bin/zevosarnel-gui.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}

@@ -151,6 +151,37 @@ TEST_F(HostProcessTest, ProjectThatCannotOpenFailsWithCodeOne)
     }
 }
 
+TEST_F(HostProcessTest, SpecialModesComeBeforeCommandLineMode)
+{
+    // Entered through the command-line host, the crash-report mode still runs, prints no usage and
+    // opens no log.
+    const Result result = runCli({QStringLiteral("-crash-report"), userData.path() + QStringLiteral("/crash.xml")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(result.out.contains("Usage:"));
+    EXPECT_TRUE(logFiles().isEmpty());
+}
+
+TEST_F(HostProcessTest, RemoteHandlerWithoutScriptServerEnds)
+{
+    // Nothing could drive the process, so it must not wait forever.
+    const Result result = runCli({QStringLiteral("-remote-handler")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.startsWith("\nError: ")) << result.out.toStdString();
+}
+
+TEST_F(HostProcessTest, WindowedPrimaryWithoutProjectEndsWithZero)
+{
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QStringList& arguments : {QStringList(), QStringList{QStringLiteral("-help")}}) {
+        QDir(userFolder(QStringLiteral("Logs"))).removeRecursively();
+        const Result result = run(kGui, arguments, env);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        // A primary initialises its services, a parse error notwithstanding.
+        EXPECT_EQ(logFiles().size(), 1);
+    }
+}
+
 TEST_F(HostProcessTest, PrintsReachTheLogFile)
 {
     const Result result = runCli({});
