@@ -22,3 +22,9 @@ if(TARGET sarnel_schemamodel)
         SOURCES ${SARNEL_TESTS}/schema/SchemaModelTest.cpp
         LIBS sarnel_schema_resources sarnel_schemamodel Qt5::Core)
 endif()
+
+# One object of every concrete entity, created by name through the managed object model
+# (declared after this file; the name resolves when the build is generated).
+zevo_add_gtest(sarnel_schema_objects_test QT
+    SOURCES ${SARNEL_TESTS}/schema/SchemaObjectsTest.cpp
+    LIBS sarnel_schema_resources sarnel_objectmodel Qt5::Core)
