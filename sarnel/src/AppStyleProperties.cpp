@@ -14,7 +14,8 @@ static void initAppStyleResourceOnce()
 
 namespace {
 
-struct StyleTable {
+struct StyleTable
+{
     QReadWriteLock lock;
     AppStyleTable table;
 };

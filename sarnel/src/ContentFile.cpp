@@ -9,7 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-ContentFile::ContentFile(const QString& stagedRelativePath, const QString& savedRelativePath, FileSystem* fileSystem)
+ContentFile::ContentFile(
+    const QString& stagedRelativePath, const QString& savedRelativePath, FileSystem* fileSystem)
     : mStaged(stagedRelativePath)
     , mSaved(savedRelativePath)
     , mFileSystem(fileSystem)
@@ -64,7 +65,8 @@ QSharedPointer<QIODevice> ContentFile::open(QIODevice::OpenMode mode)
 
     QSharedPointer<QIODevice> device(new QFile(path));
     if (!device->open(mode)) {
-        writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("Failed to open %1").arg(QFileInfo(path).absoluteFilePath()));
+        writeLog(LogCategoryGeneral, LogLevelError,
+            QStringLiteral("Failed to open %1").arg(QFileInfo(path).absoluteFilePath()));
         return {};
     }
     return device;
@@ -97,7 +99,8 @@ bool ContentFile::moveTo(const QString& relativeTarget, QString& error) const
         const QString targetFolder = QFileInfo(target).absolutePath();
         QDir().mkpath(targetFolder);
         if (!QFileInfo(targetFolder).isDir()) {
-            error = QCoreApplication::translate("ContentFile", "Failed to create directory %1.").arg(targetFolder);
+            error = QCoreApplication::translate("ContentFile", "Failed to create directory %1.")
+                        .arg(targetFolder);
             return false;
         }
         if (differsFrom(relativeTarget) && !moveSavedFile(saved, target, error))

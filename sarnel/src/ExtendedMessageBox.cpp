@@ -29,16 +29,16 @@ int ExtendedMessageBox::exec()
     return QMessageBox::exec();
 }
 
-QMessageBox::StandardButton ExtendedMessageBox::information(QWidget* parent, const QString& title, const QString& text,
-                                                            StandardButtons buttons, StandardButton defaultButton)
+QMessageBox::StandardButton ExtendedMessageBox::information(QWidget* parent, const QString& title,
+    const QString& text, StandardButtons buttons, StandardButton defaultButton)
 {
     if (const int answer = interceptedAnswer(title, text, buttons))
         return static_cast<StandardButton>(answer);
     return QMessageBox::information(parent, title, text, buttons, defaultButton);
 }
 
-QMessageBox::StandardButton ExtendedMessageBox::warning(QWidget* parent, const QString& title, const QString& text,
-                                                        StandardButtons buttons, StandardButton defaultButton)
+QMessageBox::StandardButton ExtendedMessageBox::warning(QWidget* parent, const QString& title,
+    const QString& text, StandardButtons buttons, StandardButton defaultButton)
 {
     if (const int answer = interceptedAnswer(title, text, buttons))
         return static_cast<StandardButton>(answer);

@@ -14,7 +14,7 @@ public:
     int exec() override;
 
     static StandardButton information(QWidget* parent, const QString& title, const QString& text,
-                                      StandardButtons buttons = Ok, StandardButton defaultButton = NoButton);
+        StandardButtons buttons = Ok, StandardButton defaultButton = NoButton);
     static StandardButton warning(QWidget* parent, const QString& title, const QString& text,
-                                  StandardButtons buttons = Ok, StandardButton defaultButton = NoButton);
+        StandardButtons buttons = Ok, StandardButton defaultButton = NoButton);
 };

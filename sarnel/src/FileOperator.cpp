@@ -18,7 +18,8 @@ bool isUserWritable(const QString& path)
 
 bool makeUserWritable(const QString& path)
 {
-    return QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    return QFile::setPermissions(
+        path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }
 
 QString tr(const char* text)
@@ -127,7 +128,8 @@ bool removeContentFile(const QString& path, QString& error)
         return true;
     if (info.isDir()) {
         if (!QDir().rmdir(info.absoluteFilePath())) {
-            error = tr("Error removing %1. Make sure the folder is empty and you have write permission to the folder.")
+            error = tr("Error removing %1. Make sure the folder is empty and you have write permission to "
+                       "the folder.")
                         .arg(info.absoluteFilePath());
             return false;
         }

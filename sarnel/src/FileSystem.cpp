@@ -12,8 +12,8 @@
 FileSystem::FileSystem(QObject* parent)
     : QObject(parent)
     , mSourceDirectory(QString())
-    , mTemporaryDirectory(std::make_unique<TemporaryDirectory>(userDataPath(QStringLiteral("UnsavedProjects"))
-                                                               + QStringLiteral("/Project-XXXXXX")))
+    , mTemporaryDirectory(std::make_unique<TemporaryDirectory>(
+          userDataPath(QStringLiteral("UnsavedProjects")) + QStringLiteral("/Project-XXXXXX")))
     , mFileOperator(defaultFileOperator())
 {
     if (mTemporaryDirectory->isValid())
@@ -94,9 +94,11 @@ QList<ContentFolder> FileSystem::contentFolders(uint type) const
 
     QList<ContentFolder> folders;
     for (auto it = patterns.cbegin(); it != patterns.cend(); ++it) {
-        const QStringList relativePaths = expandFolderPattern(mSourceDirectory, it.key().split(QLatin1Char('/')), QString());
+        const QStringList relativePaths
+            = expandFolderPattern(mSourceDirectory, it.key().split(QLatin1Char('/')), QString());
         for (const QString& relative : relativePaths)
-            folders.append(ContentFolder(QDir(QDir::cleanPath(mSourceDirectory.absoluteFilePath(relative))), it.value()));
+            folders.append(ContentFolder(
+                QDir(QDir::cleanPath(mSourceDirectory.absoluteFilePath(relative))), it.value()));
     }
     return folders;
 }
@@ -191,7 +193,8 @@ ContentFile FileSystem::contentFile(const QString& path)
         }
     }
 
-    const QString relative = QDir::isRelativePath(path) ? QDir::cleanPath(path) : mSourceDirectory.relativeFilePath(path);
+    const QString relative
+        = QDir::isRelativePath(path) ? QDir::cleanPath(path) : mSourceDirectory.relativeFilePath(path);
     return ContentFile(QString(), relative, this);
 }
 

@@ -16,7 +16,8 @@ class FileOperator;
 class TemporaryDirectory;
 
 // Which folder (relative pattern, "?" and "*" allowed per component) holds which files.
-struct ContentTypeRegistration {
+struct ContentTypeRegistration
+{
     QString folderPattern;
     QStringList extensions;
 };

@@ -20,7 +20,8 @@ constexpr qint64 MaximumLogSize = 1024000;
 constexpr int LockTimeoutMs = 1000;
 const QString DatePlaceholder = QStringLiteral("{date}");
 
-struct LogState {
+struct LogState
+{
     QFile file;
     // When the debugger was last looked for, and whether it was there.
     QElapsedTimer debuggerChecked;
@@ -98,8 +99,9 @@ void openLogFile(const QDir& folder, bool debuggerOutput)
     if (!folder.exists())
         return;
 
-    const QString name = QStringLiteral("%1_log.txt")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")));
+    const QString name
+        = QStringLiteral("%1_log.txt")
+              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")));
     state.file.setFileName(folder.absoluteFilePath(name));
     if (state.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qInstallMessageHandler(logMessageHandler);
@@ -180,8 +182,7 @@ void writeLog(int category, int level, const QString& text)
         } else {
             state.previousLine = line;
             state.repeatCount = 1;
-            const QString timed = QString(line).replace(
-                line.indexOf(DatePlaceholder), DatePlaceholder.size(),
+            const QString timed = QString(line).replace(line.indexOf(DatePlaceholder), DatePlaceholder.size(),
                 QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
             file.write(timed.toUtf8());
             state.repeatPosition = file.pos();

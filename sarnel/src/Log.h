@@ -8,7 +8,8 @@ class QString;
 class QMessageLogContext;
 
 // Categories of log lines; every one but General is written in brackets.
-enum LogCategory {
+enum LogCategory
+{
     LogCategoryGeneral = 0,
     LogCategoryRuntime = 1,
     LogCategoryCommandLine = 2,
@@ -17,7 +18,8 @@ enum LogCategory {
 };
 
 // Levels of log lines; level 0 reaches the debugger only with verbose logging.
-enum LogLevel {
+enum LogLevel
+{
     LogLevelVerbose = 0,
     LogLevelInformation = 1,
     LogLevelWarning = 2,

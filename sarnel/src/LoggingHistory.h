@@ -12,7 +12,8 @@ class LoggingHistory : public QObject
     Q_OBJECT
 
 public:
-    struct Message {
+    struct Message
+    {
         int category = 0;
         int level = 0;
         QDateTime time;

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-QString makeUniqueName(const QString& base, const QStringList& namesInUse, const QString& pattern, int options)
+QString makeUniqueName(
+    const QString& base, const QStringList& namesInUse, const QString& pattern, int options)
 {
     QSet<QString> used;
     for (const QString& name : namesInUse)
@@ -17,7 +18,8 @@ QString makeUniqueName(const QString& base, const QStringList& namesInUse, const
         return base;
 
     for (int k = numberFirst ? 0 : 1;; ++k) {
-        const QString counter = (options & MakeUniqueNameAlphabetic) ? alphabeticLabel(k) : QString::number(k + 1);
+        const QString counter
+            = (options & MakeUniqueNameAlphabetic) ? alphabeticLabel(k) : QString::number(k + 1);
         const QString candidate = pattern.arg(base, counter);
         if (!used.contains(candidate.toCaseFolded()))
             return candidate;

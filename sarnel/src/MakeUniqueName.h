@@ -3,7 +3,8 @@
 class QString;
 class QStringList;
 
-enum MakeUniqueNameOption {
+enum MakeUniqueNameOption
+{
     // Number the first candidate too.
     MakeUniqueNameNumberFirst = 0x1,
     // Count with alphabetic labels (A, B, ...) instead of numbers.
@@ -12,4 +13,5 @@ enum MakeUniqueNameOption {
 
 // The first candidate not in the list (compared without letter case): the base itself, then the
 // pattern filled with the base (%1) and a counter (%2).
-QString makeUniqueName(const QString& base, const QStringList& namesInUse, const QString& pattern, int options = 0);
+QString makeUniqueName(
+    const QString& base, const QStringList& namesInUse, const QString& pattern, int options = 0);

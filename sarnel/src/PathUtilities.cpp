@@ -30,7 +30,8 @@ QString matchComponent(const QString& folder, const QString& component)
     if (component == QLatin1String(".") || component == QLatin1String("..") || dir.exists(component))
         return component;
     QString found;
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries
+        = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         if (entry.compare(component, Qt::CaseInsensitive) == 0) {
             if (!found.isEmpty())
@@ -88,8 +89,8 @@ bool showInFileManager(const QString& method, const QString& path)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(FileManagerService))
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(FileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                       FileManagerService, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        FileManagerService, QStringLiteral("/org/freedesktop/FileManager1"), FileManagerService, method);
     call << QStringList { QUrl::fromLocalFile(path).toString() } << QString();
     return bus.send(call);
 }

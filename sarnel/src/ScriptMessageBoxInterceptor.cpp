@@ -7,7 +7,8 @@
 
 namespace {
 
-struct ButtonName {
+struct ButtonName
+{
     QMessageBox::StandardButton button;
     const char* name;
 };
@@ -71,7 +72,8 @@ int ScriptMessageBoxInterceptor::answerMessageBox(QMessageBox* box)
         object.setProperty(QStringLiteral("id"), static_cast<int>(entry.button));
         buttons.setProperty(QString::fromLatin1(entry.name), object);
     }
-    const QScriptValueList arguments = { QScriptValue(box->windowTitle()), QScriptValue(box->text()), buttons };
+    const QScriptValueList arguments
+        = { QScriptValue(box->windowTitle()), QScriptValue(box->text()), buttons };
 
     const QList<QScriptValue> handlers = mHandlers;
     for (QScriptValue handler : handlers) {

@@ -37,7 +37,8 @@ QString abbreviate(QString text, const FitsFunction& fits)
 
 QString indefiniteArticle(const QString& word, bool capitalised)
 {
-    static const QRegularExpression vowel(QStringLiteral("^[aeiouh]"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression vowel(
+        QStringLiteral("^[aeiouh]"), QRegularExpression::CaseInsensitiveOption);
     const bool an = vowel.match(word).hasMatch();
     if (capitalised)
         return an ? QStringLiteral("An") : QStringLiteral("A");
@@ -99,8 +100,8 @@ QString formatNumberTrimmed(double value)
 
 QString formatPointer(const void* pointer)
 {
-    return QStringLiteral("0x%1").arg(static_cast<quint64>(reinterpret_cast<quintptr>(pointer)), 16, 16,
-                                      QLatin1Char('0'));
+    return QStringLiteral("0x%1").arg(
+        static_cast<quint64>(reinterpret_cast<quintptr>(pointer)), 16, 16, QLatin1Char('0'));
 }
 
 QString padText(const QString& text, int alignment, int width)
@@ -140,5 +141,5 @@ QString abbreviateToWidth(const QString& text, const QFont& font, int maximumWid
 {
     const QFontMetrics metrics(font);
     return abbreviate(text,
-                      [&metrics, maximumWidth](const QString& t) { return metrics.horizontalAdvance(t) <= maximumWidth; });
+        [&metrics, maximumWidth](const QString& t) { return metrics.horizontalAdvance(t) <= maximumWidth; });
 }

@@ -32,7 +32,8 @@ protected:
 
 TEST_F(AppStyleTest, FixedValuesAreReadAsText)
 {
-    const struct {
+    const struct
+    {
         const char* key;
         const char* value;
     } cases[] = {
@@ -40,7 +41,8 @@ TEST_F(AppStyleTest, FixedValuesAreReadAsText)
         { "App.Name", "Zevo Sarnel" },
         { "Email.Settings.Port", "465" },
         { "FileType.AudioExtensions", "*.wav *.mp3 *.ogg *.aif *.aiff *.wma *.flac *.raw" },
-        { "FileType.ImportAudioTypes", "Audio (*.wav *.mp3 *.ogg *.aif *.aiff *.wma *.flac *.raw);;All Files (*.*)" },
+        { "FileType.ImportAudioTypes",
+            "Audio (*.wav *.mp3 *.ogg *.aif *.aiff *.wma *.flac *.raw);;All Files (*.*)" },
         { "MimeType.EventsBrowser", "application/x-sarnel-workspacebrowser-internal-dragndrop" },
         { "MimeType.SnapshotsBrowser", "application/x-sarnel-snapshotsbrowser-internal-dragndrop" },
         { "EventEditor.ParameterBar.Height", "22" },
@@ -64,9 +66,11 @@ TEST_F(AppStyleTest, FixedValuesAreReadAsText)
 
 TEST_F(AppStyleTest, IconFamiliesAndStyleSheets)
 {
-    EXPECT_TRUE(appStyleString(QStringLiteral("Browser.Icon.Event")).startsWith(QStringLiteral(":/WorkspaceBrowser/")));
+    EXPECT_TRUE(appStyleString(QStringLiteral("Browser.Icon.Event"))
+                    .startsWith(QStringLiteral(":/WorkspaceBrowser/")));
     for (const char* suffix : { "", ".On", ".Disabled" })
-        EXPECT_FALSE(appStyleString(QStringLiteral("Mixer.MasterBus.MonitorButton") + QLatin1String(suffix)).isEmpty())
+        EXPECT_FALSE(
+            appStyleString(QStringLiteral("Mixer.MasterBus.MonitorButton") + QLatin1String(suffix)).isEmpty())
             << suffix;
 
     const QString sheet = appStyleString(QStringLiteral("App.StyleSheet"));
@@ -82,8 +86,10 @@ TEST_F(AppStyleTest, CommentsAndDeploymentSecretsAreNotInTable)
     EXPECT_FALSE(mTable.contains(QStringLiteral("Email.Settings.Key")));
     EXPECT_FALSE(mTable.contains(QStringLiteral("Email.Settings.Host")));
     EXPECT_EQ(appStyleString(QStringLiteral("No.Such.Key")), QString());
-    EXPECT_EQ(appStyleStringOr(QStringLiteral("No.Such.Key"), QStringLiteral("fallback")), QStringLiteral("fallback"));
-    EXPECT_EQ(appStyleStringOr(QStringLiteral("App.Name"), QStringLiteral("fallback")), QStringLiteral("Zevo Sarnel"));
+    EXPECT_EQ(appStyleStringOr(QStringLiteral("No.Such.Key"), QStringLiteral("fallback")),
+        QStringLiteral("fallback"));
+    EXPECT_EQ(appStyleStringOr(QStringLiteral("App.Name"), QStringLiteral("fallback")),
+        QStringLiteral("Zevo Sarnel"));
 }
 
 TEST(AppStyleProperties, LaterKeyWinsAndQuotedValuesSpanLines)
@@ -106,7 +112,7 @@ TEST(AppStyleProperties, LaterKeyWinsAndQuotedValuesSpanLines)
     setAppStyleProperties(table);
     EXPECT_EQ(appStyleString(QStringLiteral("A.Icon")), QStringLiteral(":/second.png"));
     EXPECT_EQ(appStyleString(QStringLiteral("B.Sheet")),
-              QStringLiteral("QLabel { font: \"Mono\"; }\nQWidget { color: #fff; }"));
+        QStringLiteral("QLabel { font: \"Mono\"; }\nQWidget { color: #fff; }"));
     EXPECT_EQ(appStyleString(QStringLiteral("C.Color")), QStringLiteral("1, 2, 3"));
     setAppStyleProperties({});
     EXPECT_EQ(appStyleString(QStringLiteral("A.Icon")), QString());

@@ -30,8 +30,12 @@ public:
     }
 
 private:
-    void remember(const char* name) { mSaved.push_back({ name, qgetenv(name), qEnvironmentVariableIsSet(name) }); }
-    struct Saved {
+    void remember(const char* name)
+    {
+        mSaved.push_back({ name, qgetenv(name), qEnvironmentVariableIsSet(name) });
+    }
+    struct Saved
+    {
         const char* name;
         QByteArray value;
         bool wasSet;

@@ -31,7 +31,10 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    bool writable(const char* name) const { return QFileInfo(path(name)).permission(QFileDevice::WriteOwner); }
+    bool writable(const char* name) const
+    {
+        return QFileInfo(path(name)).permission(QFileDevice::WriteOwner);
+    }
 
     QTemporaryDir mDir;
 };
@@ -66,7 +69,9 @@ TEST_F(FileOperatorTest, CopyContentFileErrorTexts)
     QString error;
 
     EXPECT_FALSE(copyContentFile(path("source"), path("locked"), error));
-    EXPECT_EQ(error, QStringLiteral("Error writing to %1. Make sure you have write permission to the file.").arg(path("locked")));
+    EXPECT_EQ(error,
+        QStringLiteral("Error writing to %1. Make sure you have write permission to the file.")
+            .arg(path("locked")));
 
     error.clear();
     EXPECT_FALSE(copyContentFile(path("missing"), path("x"), error));
@@ -91,7 +96,9 @@ TEST_F(FileOperatorTest, MoveContentFile)
     write("locked", "L", true);
     write("target", "T");
     EXPECT_FALSE(moveContentFile(path("locked"), path("target"), error));
-    EXPECT_EQ(error, QStringLiteral("Error moving %1. Make sure you have write permission to the file.").arg(path("locked")));
+    EXPECT_EQ(error,
+        QStringLiteral("Error moving %1. Make sure you have write permission to the file.")
+            .arg(path("locked")));
     EXPECT_FALSE(QFileInfo::exists(path("target")));
     EXPECT_EQ(read("locked"), QByteArray("L"));
 
@@ -100,7 +107,9 @@ TEST_F(FileOperatorTest, MoveContentFile)
     write("source", "S");
     write("guarded", "G", true);
     EXPECT_FALSE(moveContentFile(path("source"), path("guarded"), error));
-    EXPECT_EQ(error, QStringLiteral("Error writing to %1. Make sure you have write permission to the file.").arg(path("guarded")));
+    EXPECT_EQ(error,
+        QStringLiteral("Error writing to %1. Make sure you have write permission to the file.")
+            .arg(path("guarded")));
     EXPECT_EQ(read("guarded"), QByteArray("G"));
 }
 
@@ -136,15 +145,19 @@ TEST_F(FileOperatorTest, RemoveContentFile)
 
     write("locked", "x", true);
     EXPECT_FALSE(removeContentFile(path("locked"), error));
-    EXPECT_EQ(error, QStringLiteral("Error removing %1. Make sure you have write permission to the file.").arg(path("locked")));
+    EXPECT_EQ(error,
+        QStringLiteral("Error removing %1. Make sure you have write permission to the file.")
+            .arg(path("locked")));
     EXPECT_TRUE(QFileInfo::exists(path("locked")));
 
     QDir(mDir.path()).mkpath(QStringLiteral("folder"));
     write("folder/inner", "x");
     EXPECT_FALSE(removeContentFile(path("folder"), error));
-    EXPECT_EQ(error, QStringLiteral("Error removing %1. Make sure the folder is empty and you have write permission to the "
-                                    "folder.")
-                         .arg(path("folder")));
+    EXPECT_EQ(error,
+        QStringLiteral(
+            "Error removing %1. Make sure the folder is empty and you have write permission to the "
+            "folder.")
+            .arg(path("folder")));
     ASSERT_TRUE(QFile::remove(path("folder/inner")));
     EXPECT_TRUE(removeContentFile(path("folder"), error));
     EXPECT_FALSE(QFileInfo::exists(path("folder")));

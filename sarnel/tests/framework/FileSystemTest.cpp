@@ -1,5 +1,5 @@
-#include "FileOperator.h"
 #include "FileSystem.h"
+#include "FileOperator.h"
 #include "Log.h"
 #include "LoggingHistory.h"
 #include "TemporaryDirectory.h"
@@ -64,8 +64,14 @@ protected:
 class RecordingOperator : public FileOperator
 {
 public:
-    bool copyFile(const QString& s, const QString& t, QString& e) override { return step("copy " + s + " " + t, e); }
-    bool moveFile(const QString& s, const QString& t, QString& e) override { return step("move " + s + " " + t, e); }
+    bool copyFile(const QString& s, const QString& t, QString& e) override
+    {
+        return step("copy " + s + " " + t, e);
+    }
+    bool moveFile(const QString& s, const QString& t, QString& e) override
+    {
+        return step("move " + s + " " + t, e);
+    }
     bool removeFile(const QString& p, QString& e) override { return step("remove " + p, e); }
     bool acceptFile(const QString& p, QString& e) override { return step("accept " + p, e); }
 
@@ -95,10 +101,11 @@ TEST(FileSystemLifetime, NewFileSystemLivesInUnsavedProjectsFolder)
     {
         FileSystem fileSystem;
         folder = fileSystem.sourceDirectory().absolutePath();
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1/Zevo Sarnel/UnsavedProjects/Project-[A-Za-z0-9]{6}$")
-                                           .arg(QRegularExpression::escape(userData.path())))
-                        .match(folder)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^%1/Zevo Sarnel/UnsavedProjects/Project-[A-Za-z0-9]{6}$")
+                                   .arg(QRegularExpression::escape(userData.path())))
+                .match(folder)
+                .hasMatch())
             << folder.toStdString();
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_TRUE(fileSystem.isUnsavedProject());
@@ -179,7 +186,9 @@ TEST_F(FileSystemTest, FolderFilesIgnoreCaseButMatchesDoesNot)
     const QDir metadata(project(QStringLiteral("Metadata")));
 
     const ContentFolder xml(metadata, { QStringLiteral("xml") });
-    EXPECT_EQ(sorted(xml.files()), QStringList({ project(QStringLiteral("Metadata/a.XML")), project(QStringLiteral("Metadata/b.xml")) }));
+    EXPECT_EQ(sorted(xml.files()),
+        QStringList(
+            { project(QStringLiteral("Metadata/a.XML")), project(QStringLiteral("Metadata/b.xml")) }));
     EXPECT_FALSE(xml.matches(project(QStringLiteral("Metadata/a.XML"))));
     EXPECT_TRUE(xml.matches(project(QStringLiteral("Metadata/b.xml"))));
     EXPECT_TRUE(xml.matches(project(QStringLiteral("Metadata/Deeper/new.xml"))));
@@ -204,13 +213,15 @@ TEST_F(FileSystemTest, FilesOnDiskSkipUserFilesAndExclusions)
     writeFile(project(QStringLiteral("Metadata/Skip.xml")), "x");
 
     QStringList paths;
-    for (const ContentFile& file : mFileSystem->contentFilesOnDisk(0, { QStringLiteral("metadata/skip.xml") })) {
+    for (const ContentFile& file :
+        mFileSystem->contentFilesOnDisk(0, { QStringLiteral("metadata/skip.xml") })) {
         EXPECT_FALSE(file.isStaged());
         EXPECT_EQ(file.fileSystem(), mFileSystem.get());
         paths.append(file.savedRelativePath());
     }
-    EXPECT_EQ(sorted(paths), QStringList({ QStringLiteral("Metadata/a.b.user.xml"),
-                                           QStringLiteral("Metadata/") + id + QStringLiteral(".xml") }));
+    EXPECT_EQ(sorted(paths),
+        QStringList({ QStringLiteral("Metadata/a.b.user.xml"),
+            QStringLiteral("Metadata/") + id + QStringLiteral(".xml") }));
 }
 
 TEST_F(FileSystemTest, WritingStagesAndMoveToCommits)
@@ -235,12 +246,14 @@ TEST_F(FileSystemTest, WritingStagesAndMoveToCommits)
         writer->seek(0);
         writer->write("edited");
     }
-    EXPECT_EQ(readFile(file.savedPath()), QByteArray("saved")) << "the saved file stays intact until committed";
+    EXPECT_EQ(readFile(file.savedPath()), QByteArray("saved"))
+        << "the saved file stays intact until committed";
 
     QString error;
     ASSERT_TRUE(file.moveTo(QStringLiteral("Metadata/obj.xml"), error)) << error.toStdString();
     EXPECT_EQ(readFile(project(QStringLiteral("Metadata/obj.xml"))), QByteArray("edited"));
-    EXPECT_TRUE(QFileInfo::exists(project(QStringLiteral(".unsaved/Metadata/obj.xml")))) << "staging stays until the save ends";
+    EXPECT_TRUE(QFileInfo::exists(project(QStringLiteral(".unsaved/Metadata/obj.xml"))))
+        << "staging stays until the save ends";
 
     EXPECT_TRUE(mFileSystem->removeUnsavedDirectory());
     EXPECT_FALSE(QFileInfo::exists(project(QStringLiteral(".unsaved"))));
@@ -275,7 +288,8 @@ TEST_F(FileSystemTest, OpenFailureIsLoggedAndNull)
     EXPECT_FALSE(missing.isStaged());
     ASSERT_EQ(logged.count(), 1);
     const auto message = logged[0][0].value<LoggingHistory::Message>();
-    EXPECT_EQ(message.text, QStringLiteral("Failed to open %1").arg(project(QStringLiteral("Metadata/none.xml"))));
+    EXPECT_EQ(
+        message.text, QStringLiteral("Failed to open %1").arg(project(QStringLiteral("Metadata/none.xml"))));
     EXPECT_EQ(message.level, LogLevelError);
     EXPECT_EQ(message.category, LogCategoryGeneral);
     EXPECT_FALSE(ContentFile().open(QIODevice::ReadOnly));
@@ -306,7 +320,8 @@ TEST_F(FileSystemTest, MoveAndRemoveTellTheirSignalsAndTidyFolders)
     EXPECT_FALSE(QFileInfo::exists(project(QStringLiteral("Metadata/New/obj.xml"))));
     EXPECT_TRUE(QFileInfo::exists(project(QStringLiteral("Metadata/New"))));
 
-    EXPECT_TRUE(ContentFile().moveTo(QStringLiteral("x"), error)) << "a handle without file system has nothing to do";
+    EXPECT_TRUE(ContentFile().moveTo(QStringLiteral("x"), error))
+        << "a handle without file system has nothing to do";
 }
 
 TEST_F(FileSystemTest, OperatorFailureStopsLaterSteps)
@@ -323,7 +338,9 @@ TEST_F(FileSystemTest, OperatorFailureStopsLaterSteps)
     EXPECT_EQ(error, QStringLiteral("refused"));
     ASSERT_EQ(op.calls.size(), 2);
     EXPECT_TRUE(op.calls[0].startsWith(QStringLiteral("move ")));
-    EXPECT_EQ(op.calls[1], QStringLiteral("copy %1 %2").arg(project(QStringLiteral(".unsaved/a.xml")), project(QStringLiteral("b.xml"))));
+    EXPECT_EQ(op.calls[1],
+        QStringLiteral("copy %1 %2")
+            .arg(project(QStringLiteral(".unsaved/a.xml")), project(QStringLiteral("b.xml"))));
 
     op.calls.clear();
     op.failOn = QStringLiteral("accept");
@@ -336,7 +353,8 @@ TEST_F(FileSystemTest, OperatorFailureStopsLaterSteps)
     // A folder in the way of the target's folder.
     writeFile(project(QStringLiteral("blocker")), "x");
     EXPECT_FALSE(file.moveTo(QStringLiteral("blocker/a.xml"), error));
-    EXPECT_EQ(error, QStringLiteral("Failed to create directory %1.").arg(project(QStringLiteral("blocker"))));
+    EXPECT_EQ(
+        error, QStringLiteral("Failed to create directory %1.").arg(project(QStringLiteral("blocker"))));
 }
 
 TEST_F(FileSystemTest, MappingFileRoundTrip)
@@ -384,7 +402,8 @@ TEST_F(FileSystemTest, MappingFileRoundTrip)
     for (const ContentFile& file : mFileSystem->contentFiles(0))
         names.append(file.savedRelativePath());
     ASSERT_EQ(names.size(), 3);
-    EXPECT_EQ(names.mid(0, 2), QStringList({ QStringLiteral("Metadata/a.xml"), QStringLiteral("Metadata/b.xml") }));
+    EXPECT_EQ(
+        names.mid(0, 2), QStringList({ QStringLiteral("Metadata/a.xml"), QStringLiteral("Metadata/b.xml") }));
     EXPECT_EQ(names[2], QStringLiteral("Metadata/c.xml"));
 
     // A staged copy that went missing falls back to the saved file.

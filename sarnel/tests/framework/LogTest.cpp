@@ -60,12 +60,18 @@ bool lineMatches(const QByteArray& line, const QString& pattern)
 
 TEST(LogCategoryName, NamesKnownCategoriesOnly)
 {
-    const struct {
+    const struct
+    {
         int category;
         const char* name;
     } cases[] = {
-        { 0, "General" }, { 1, "Runtime" }, { 2, "Command Line" },
-        { 3, "Scripting" }, { 4, "Source Control" }, { 5, "" }, { -1, "" },
+        { 0, "General" },
+        { 1, "Runtime" },
+        { 2, "Command Line" },
+        { 3, "Scripting" },
+        { 4, "Source Control" },
+        { 5, "" },
+        { -1, "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(logCategoryName(c.category), QString::fromLatin1(c.name)) << c.category;
@@ -159,7 +165,8 @@ TEST_F(LogFileTest, WritingRestartsAtBeginningPastLimit)
 
     const QByteArray content = closeAndRead();
     EXPECT_GT(content.size(), 1024000) << "the file is not truncated";
-    EXPECT_TRUE(lineMatches(content.left(content.indexOf('\n')), QStringLiteral("- %1 wrapped\r").arg(TimePattern)))
+    EXPECT_TRUE(
+        lineMatches(content.left(content.indexOf('\n')), QStringLiteral("- %1 wrapped\r").arg(TimePattern)))
         << content.left(40).constData();
     // The closing line follows the wrapped one, and older lines remain behind them.
     const QList<QByteArray> lines = content.split('\n');

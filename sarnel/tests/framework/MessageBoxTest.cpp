@@ -2,8 +2,8 @@
 #include "MessageBoxInterceptor.h"
 #include "ScriptMessageBoxInterceptor.h"
 
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QScriptEngine>
 #include <QTimer>
 #include <QWidget>
@@ -86,10 +86,12 @@ TEST(MessageBoxInterceptor, InformationAndWarningReturnAnswerWithoutShowing)
     FixedInterceptor interceptor(QMessageBox::No);
     QWidget parent;
     const QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
-    EXPECT_EQ(ExtendedMessageBox::information(&parent, QStringLiteral("T"), QStringLiteral("x"), buttons, QMessageBox::Yes),
-              QMessageBox::No);
-    EXPECT_EQ(ExtendedMessageBox::warning(&parent, QStringLiteral("T"), QStringLiteral("x"), buttons, QMessageBox::Yes),
-              QMessageBox::No);
+    EXPECT_EQ(ExtendedMessageBox::information(
+                  &parent, QStringLiteral("T"), QStringLiteral("x"), buttons, QMessageBox::Yes),
+        QMessageBox::No);
+    EXPECT_EQ(ExtendedMessageBox::warning(
+                  &parent, QStringLiteral("T"), QStringLiteral("x"), buttons, QMessageBox::Yes),
+        QMessageBox::No);
     EXPECT_EQ(interceptor.asked, 2);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -106,16 +108,16 @@ TEST(MessageBoxInterceptor, UnansweredBoxesAreShown)
     for (const bool warning : { false, true }) {
         whenBoxShows(QMessageBox::Discard, [&parent, warning](QMessageBox* shown) {
             EXPECT_EQ(shown->parentWidget(), &parent);
-            EXPECT_EQ(static_cast<QAbstractButton*>(shown->defaultButton()), shown->button(QMessageBox::Save));
+            EXPECT_EQ(
+                static_cast<QAbstractButton*>(shown->defaultButton()), shown->button(QMessageBox::Save));
             EXPECT_EQ(shown->icon(), warning ? QMessageBox::Warning : QMessageBox::Information);
             EXPECT_EQ(shown->text(), QStringLiteral("Save changes?"));
         });
         const auto buttons = QMessageBox::Save | QMessageBox::Discard;
-        const auto result = warning
-            ? ExtendedMessageBox::warning(&parent, QStringLiteral("T"), QStringLiteral("Save changes?"), buttons,
-                                          QMessageBox::Save)
-            : ExtendedMessageBox::information(&parent, QStringLiteral("T"), QStringLiteral("Save changes?"), buttons,
-                                              QMessageBox::Save);
+        const auto result = warning ? ExtendedMessageBox::warning(&parent, QStringLiteral("T"),
+                                QStringLiteral("Save changes?"), buttons, QMessageBox::Save)
+                                    : ExtendedMessageBox::information(&parent, QStringLiteral("T"),
+                                        QStringLiteral("Save changes?"), buttons, QMessageBox::Save);
         EXPECT_EQ(result, QMessageBox::Discard);
     }
 }
@@ -147,21 +149,21 @@ TEST(ScriptMessageBoxInterceptor, HandlerSeesTitleTextAndOnlyTheBoxButtons)
 TEST(ScriptMessageBoxInterceptor, HandlersAreAskedInOrderUntilOneAnswers)
 {
     QScriptEngine engine;
-    const QScriptValue handlers = engine.evaluate(QStringLiteral(
-        "var calls = [];"
-        "[function() { calls.push('number'); return 1024; },"
-        " 42,"
-        " function() { calls.push('throws'); throw new Error('no'); },"
-        " function() { calls.push('missing'); return { id: 16384 }; },"
-        " function(t, x, b) { calls.push('ok'); return b.Ok; },"
-        " function() { calls.push('late'); return { id: 1024 }; }]"));
+    const QScriptValue handlers
+        = engine.evaluate(QStringLiteral("var calls = [];"
+                                         "[function() { calls.push('number'); return 1024; },"
+                                         " 42,"
+                                         " function() { calls.push('throws'); throw new Error('no'); },"
+                                         " function() { calls.push('missing'); return { id: 16384 }; },"
+                                         " function(t, x, b) { calls.push('ok'); return b.Ok; },"
+                                         " function() { calls.push('late'); return { id: 1024 }; }]"));
     ScriptMessageBoxInterceptor interceptor(handlers);
 
     ExtendedMessageBox box;
     box.setStandardButtons(QMessageBox::Ok);
     EXPECT_EQ(box.exec(), QMessageBox::Ok);
     EXPECT_EQ(engine.globalObject().property(QStringLiteral("calls")).toString(),
-              QStringLiteral("number,throws,missing,ok"));
+        QStringLiteral("number,throws,missing,ok"));
     EXPECT_FALSE(engine.hasUncaughtException());
 }
 
@@ -192,11 +194,12 @@ TEST(ScriptMessageBoxInterceptor, InvalidHandlerOrGoneEngineNeverAnswers)
     ExtendedMessageBox box;
     box.setStandardButtons(QMessageBox::Ok);
 
-    ScriptMessageBoxInterceptor undefinedHandler{ QScriptValue() };
+    ScriptMessageBoxInterceptor undefinedHandler { QScriptValue() };
     EXPECT_EQ(undefinedHandler.answerMessageBox(&box), 0);
 
     auto engine = std::make_unique<QScriptEngine>();
-    ScriptMessageBoxInterceptor orphan(engine->evaluate(QStringLiteral("(function(t, x, b) { return b.Ok; })")));
+    ScriptMessageBoxInterceptor orphan(
+        engine->evaluate(QStringLiteral("(function(t, x, b) { return b.Ok; })")));
     EXPECT_EQ(orphan.answerMessageBox(&box), QMessageBox::Ok);
     engine.reset();
     EXPECT_EQ(orphan.answerMessageBox(&box), 0);

@@ -1,5 +1,5 @@
-#include "MakeUniqueName.h"
 #include "PathUtilities.h"
+#include "MakeUniqueName.h"
 
 #include "EnvironmentScope.h"
 
@@ -32,14 +32,17 @@ TEST(CorrectPathCase, UsesStoredCaseForExistingPart)
     ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Projects/Demo")));
     writeFile(root + QStringLiteral("/Projects/Demo/Take.wav"), "x");
 
-    const struct {
+    const struct
+    {
         QString input;
         QString expected;
     } cases[] = {
         { root + QStringLiteral("/PROJECTS/demo"), root + QStringLiteral("/Projects/Demo") },
         { root + QStringLiteral("/projects/DEMO/new.txt"), root + QStringLiteral("/Projects/Demo/new.txt") },
-        { root + QStringLiteral("/projects/demo/take.WAV"), root + QStringLiteral("/Projects/Demo/Take.wav") },
-        { root + QStringLiteral("/Projects/Missing/Deeper/a.txt"), root + QStringLiteral("/Projects/Missing/Deeper/a.txt") },
+        { root + QStringLiteral("/projects/demo/take.WAV"),
+            root + QStringLiteral("/Projects/Demo/Take.wav") },
+        { root + QStringLiteral("/Projects/Missing/Deeper/a.txt"),
+            root + QStringLiteral("/Projects/Missing/Deeper/a.txt") },
         { root + QStringLiteral("\\projects\\demo"), root + QStringLiteral("/Projects/Demo") },
         // A missing path ending with a separator is cut at its last "/", uncorrected.
         { root + QStringLiteral("/projects/gone/"), root + QStringLiteral("/projects/gone") },
@@ -68,12 +71,15 @@ TEST(PathUtilities, SanitizeWildcardAndSuffix)
     EXPECT_TRUE(containsWildcard(QStringLiteral("a?")));
     EXPECT_FALSE(containsWildcard(QStringLiteral("Metadata")));
 
-    const struct {
+    const struct
+    {
         const char* path;
         const char* expected;
     } suffixes[] = {
-        { "C:/a/b.tar.gz", "C:/a/b.tar" }, { "C:/a/b", "C:/a/b" },
-        { "/x.y/file", "/x.y/file" },      { "name.", "name" },
+        { "C:/a/b.tar.gz", "C:/a/b.tar" },
+        { "C:/a/b", "C:/a/b" },
+        { "/x.y/file", "/x.y/file" },
+        { "name.", "name" },
     };
     for (const auto& c : suffixes)
         EXPECT_EQ(removeFileSuffix(QString::fromLatin1(c.path)), QString::fromLatin1(c.expected)) << c.path;
@@ -88,7 +94,8 @@ TEST(IsPathInsideDirectory, ComparesWholeComponents)
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/real"), root + QStringLiteral("/link")));
     const QDir bar(root + QStringLiteral("/foo/bar"));
 
-    const struct {
+    const struct
+    {
         QString path;
         QDir folder;
         bool inside;
@@ -115,10 +122,11 @@ TEST(PathUtilities, TimestampedFilePathCreatesNothing)
 {
     QTemporaryDir dir;
     const QString path = timestampedFilePath(QDir(dir.path()), QStringLiteral("capture.wav"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1/\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d-capture\\.wav$")
-                                       .arg(QRegularExpression::escape(QDir(dir.path()).absolutePath())))
-                    .match(path)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^%1/\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d-capture\\.wav$")
+                               .arg(QRegularExpression::escape(QDir(dir.path()).absolutePath())))
+            .match(path)
+            .hasMatch())
         << path.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -137,17 +145,23 @@ TEST(FilesEqual, ComparesSizeAndBytes)
     writeFile(d + QStringLiteral("/big3"), bigChanged);
     writeFile(d + QStringLiteral("/short"), big.left(10));
 
-    const struct {
+    const struct
+    {
         const char* a;
         const char* b;
         bool equal;
     } cases[] = {
-        { "empty1", "empty2", true }, { "big1", "big2", true },   { "big1", "big3", false },
-        { "big1", "short", false },   { "big1", "missing", false }, { "missing", "missing", false },
+        { "empty1", "empty2", true },
+        { "big1", "big2", true },
+        { "big1", "big3", false },
+        { "big1", "short", false },
+        { "big1", "missing", false },
+        { "missing", "missing", false },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(filesEqual(d + QLatin1Char('/') + QLatin1String(c.a), d + QLatin1Char('/') + QLatin1String(c.b)),
-                  c.equal)
+        EXPECT_EQ(
+            filesEqual(d + QLatin1Char('/') + QLatin1String(c.a), d + QLatin1Char('/') + QLatin1String(c.b)),
+            c.equal)
             << c.a << " vs " << c.b;
     }
 }
@@ -176,26 +190,33 @@ TEST(UniqueFilePath, NumbersPastNamesOfAnySuffix)
     writeFile(d + QStringLiteral("/.hidden.wav"), "x");
 
     const QString pattern = QStringLiteral("%1 (%2)");
-    EXPECT_EQ(uniqueFilePath(d, QStringLiteral("Clip - Trimmed.wav"), pattern), d + QStringLiteral("/Clip - Trimmed (3).wav"));
+    EXPECT_EQ(uniqueFilePath(d, QStringLiteral("Clip - Trimmed.wav"), pattern),
+        d + QStringLiteral("/Clip - Trimmed (3).wav"));
     EXPECT_EQ(uniqueFilePath(d, QStringLiteral("Take.wav"), pattern), d + QStringLiteral("/Take (2).wav"));
     EXPECT_EQ(uniqueFilePath(d, QStringLiteral("Free.wav"), pattern), d + QStringLiteral("/Free.wav"));
-    EXPECT_EQ(uniqueFilePath(d, QStringLiteral(".hidden.wav"), pattern), d + QStringLiteral("/.hidden (2).wav"));
+    EXPECT_EQ(
+        uniqueFilePath(d, QStringLiteral(".hidden.wav"), pattern), d + QStringLiteral("/.hidden (2).wav"));
     EXPECT_EQ(uniqueFilePath(d, QStringLiteral("NoSuffix"), pattern), d + QStringLiteral("/NoSuffix."));
 }
 
 TEST(MakeUniqueName, NumbersAndLettersWithOptions)
 {
-    const QStringList used = { QStringLiteral("untitled"), QStringLiteral("Untitled (2)"), QStringLiteral("Bus A") };
+    const QStringList used
+        = { QStringLiteral("untitled"), QStringLiteral("Untitled (2)"), QStringLiteral("Bus A") };
     const QString pattern = QStringLiteral("%1 (%2)");
     EXPECT_EQ(makeUniqueName(QStringLiteral("Untitled"), used, pattern), QStringLiteral("Untitled (3)"));
     EXPECT_EQ(makeUniqueName(QStringLiteral("Other"), used, pattern), QStringLiteral("Other"));
-    EXPECT_EQ(makeUniqueName(QStringLiteral("Other"), used, pattern, MakeUniqueNameNumberFirst), QStringLiteral("Other (1)"));
+    EXPECT_EQ(makeUniqueName(QStringLiteral("Other"), used, pattern, MakeUniqueNameNumberFirst),
+        QStringLiteral("Other (1)"));
     const QString letters = QStringLiteral("%1 %2");
-    EXPECT_EQ(makeUniqueName(QStringLiteral("Bus"), used, letters, MakeUniqueNameAlphabetic), QStringLiteral("Bus"));
-    EXPECT_EQ(makeUniqueName(QStringLiteral("Bus"), used, letters, MakeUniqueNameAlphabetic | MakeUniqueNameNumberFirst),
-              QStringLiteral("Bus B"));
-    EXPECT_EQ(makeUniqueName(QStringLiteral("Bus"), { QStringLiteral("bus") }, letters, MakeUniqueNameAlphabetic),
-              QStringLiteral("Bus B"));
+    EXPECT_EQ(makeUniqueName(QStringLiteral("Bus"), used, letters, MakeUniqueNameAlphabetic),
+        QStringLiteral("Bus"));
+    EXPECT_EQ(makeUniqueName(
+                  QStringLiteral("Bus"), used, letters, MakeUniqueNameAlphabetic | MakeUniqueNameNumberFirst),
+        QStringLiteral("Bus B"));
+    EXPECT_EQ(
+        makeUniqueName(QStringLiteral("Bus"), { QStringLiteral("bus") }, letters, MakeUniqueNameAlphabetic),
+        QStringLiteral("Bus B"));
 }
 
 namespace {

@@ -1,5 +1,5 @@
-#include "Environment.h"
 #include "TextUtilities.h"
+#include "Environment.h"
 #include "ValueUtilities.h"
 
 #include "EnvironmentScope.h"
@@ -22,7 +22,8 @@ TEST(TextUtilities, ArticlesAndPlurals)
     EXPECT_EQ(indefiniteArticle(QStringLiteral("bus"), true), QStringLiteral("A"));
     EXPECT_EQ(indefiniteArticle(QString(), false), QStringLiteral("a"));
 
-    const struct {
+    const struct
+    {
         int count;
         const char* expected;
     } plurals[] = { { -3, "file" }, { 0, "file" }, { 1, "file" }, { 2, "files" }, { 10, "files" } };
@@ -32,25 +33,34 @@ TEST(TextUtilities, ArticlesAndPlurals)
 
 TEST(TextUtilities, AlphabeticLabels)
 {
-    const struct {
+    const struct
+    {
         int index;
         const char* label;
-    } cases[] = { { 0, "A" }, { 25, "Z" }, { 26, "AA" }, { 27, "AB" }, { 51, "AZ" }, { 52, "BA" }, { 701, "ZZ" }, { 702, "AAA" } };
+    } cases[] = { { 0, "A" }, { 25, "Z" }, { 26, "AA" }, { 27, "AB" }, { 51, "AZ" }, { 52, "BA" },
+        { 701, "ZZ" }, { 702, "AAA" } };
     for (const auto& c : cases)
         EXPECT_EQ(alphabeticLabel(c.index), QLatin1String(c.label)) << c.index;
 }
 
 TEST(TextUtilities, FixedPointCutsAfterSinglePrecisionHalfUnit)
 {
-    const struct {
+    const struct
+    {
         double value;
         bool sign;
         int decimals;
         const char* expected;
     } cases[] = {
-        { 3.14159, true, 2, "+3.14" }, { 0.0, true, 2, "+0.00" },  { -0.004, false, 2, "-0.00" },
-        { 2.5, false, 0, "3" },        { -2.5, false, 0, "-3" },   { 0.125, false, 2, "0.12" },
-        { 1.005, false, 2, "1.00" },   { 12.0, false, 3, "12.000" }, { -7.25, true, 1, "-7.3" },
+        { 3.14159, true, 2, "+3.14" },
+        { 0.0, true, 2, "+0.00" },
+        { -0.004, false, 2, "-0.00" },
+        { 2.5, false, 0, "3" },
+        { -2.5, false, 0, "-3" },
+        { 0.125, false, 2, "0.12" },
+        { 1.005, false, 2, "1.00" },
+        { 12.0, false, 3, "12.000" },
+        { -7.25, true, 1, "-7.3" },
         { 0.05, false, 1, "0.1" },
     };
     for (const auto& c : cases)
@@ -60,26 +70,34 @@ TEST(TextUtilities, FixedPointCutsAfterSinglePrecisionHalfUnit)
 
 TEST(TextUtilities, TrimmedNumbersAndPointers)
 {
-    const struct {
+    const struct
+    {
         double value;
         const char* expected;
-    } cases[] = { { 1.5, "1.5" }, { 2.0, "2" }, { 0.1234567, "0.123457" }, { -0.0000001, "-0" }, { 100.0, "100" } };
+    } cases[]
+        = { { 1.5, "1.5" }, { 2.0, "2" }, { 0.1234567, "0.123457" }, { -0.0000001, "-0" }, { 100.0, "100" } };
     for (const auto& c : cases)
         EXPECT_EQ(formatNumberTrimmed(c.value), QLatin1String(c.expected)) << c.value;
 
-    EXPECT_EQ(formatPointer(reinterpret_cast<const void*>(quintptr(6699))), QStringLiteral("0x0000000000001a2b"));
+    EXPECT_EQ(
+        formatPointer(reinterpret_cast<const void*>(quintptr(6699))), QStringLiteral("0x0000000000001a2b"));
     EXPECT_EQ(formatPointer(nullptr), QStringLiteral("0x0000000000000000"));
 }
 
 TEST(TextUtilities, PaddingAndReversal)
 {
-    const struct {
+    const struct
+    {
         int alignment;
         int width;
         const char* expected;
     } cases[] = {
-        { Qt::AlignLeft, 6, "ab    " },   { Qt::AlignRight, 6, "    ab" }, { Qt::AlignJustify, 6, "  ab  " },
-        { Qt::AlignJustify, 5, " ab  " }, { Qt::AlignHCenter, 6, "ab" },  { Qt::AlignLeft, 2, "ab" },
+        { Qt::AlignLeft, 6, "ab    " },
+        { Qt::AlignRight, 6, "    ab" },
+        { Qt::AlignJustify, 6, "  ab  " },
+        { Qt::AlignJustify, 5, " ab  " },
+        { Qt::AlignHCenter, 6, "ab" },
+        { Qt::AlignLeft, 2, "ab" },
         { Qt::AlignRight, 1, "ab" },
     };
     for (const auto& c : cases)
@@ -92,13 +110,18 @@ TEST(TextUtilities, PaddingAndReversal)
 
 TEST(TextUtilities, AbbreviationDropsBlanksThenVowelsThenCuts)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         int length;
         const char* expected;
     } cases[] = {
-        { "Reverb Send", 6, "RvrbSn" }, { "Master Bus", 6, "MstrBs" }, { "Low Pass (EQ)", 6, "LwPssE" },
-        { "Volume", 6, "Volume" },       { "Echo Delay", 9, "EchoDelay" }, { "AEIOU Bus", 6, "AEIOUB" },
+        { "Reverb Send", 6, "RvrbSn" },
+        { "Master Bus", 6, "MstrBs" },
+        { "Low Pass (EQ)", 6, "LwPssE" },
+        { "Volume", 6, "Volume" },
+        { "Echo Delay", 9, "EchoDelay" },
+        { "AEIOU Bus", 6, "AEIOUB" },
         { "abc", 0, "" },
     };
     for (const auto& c : cases)
@@ -127,7 +150,8 @@ TEST(ExpandEnvironmentVariables, ExpandsAllThreeForms)
     env.set("ZEVO_TEST_LOOP", "$ZEVO_TEST_LOOP");
     env.unset("ZEVO_TEST_MISSING");
 
-    const struct {
+    const struct
+    {
         const char* text;
         const char* expected;
     } cases[] = {
@@ -145,7 +169,8 @@ TEST(ExpandEnvironmentVariables, ExpandsAllThreeForms)
         EXPECT_EQ(expandEnvironmentVariables(QLatin1String(c.text)), QLatin1String(c.expected)) << c.text;
 
     // A value that names itself stops expanding instead of looping for ever.
-    EXPECT_EQ(expandEnvironmentVariables(QStringLiteral("$ZEVO_TEST_LOOP")), QStringLiteral("$ZEVO_TEST_LOOP"));
+    EXPECT_EQ(
+        expandEnvironmentVariables(QStringLiteral("$ZEVO_TEST_LOOP")), QStringLiteral("$ZEVO_TEST_LOOP"));
 }
 
 TEST(ValueUtilities, BoolFromText)
@@ -176,7 +201,8 @@ TEST(ValueUtilities, HashesByType)
 TEST(EnvironmentSwitches, TestAutomationFollowsEitherVariable)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const struct {
+    const struct
+    {
         const char* squish;
         const char* noNative;
         bool automation;
@@ -198,11 +224,13 @@ TEST(EnvironmentSwitches, TestAutomationFollowsEitherVariable)
                 };
                 apply("SQUISH_TESTABLE", c.squish);
                 apply("QT_NO_NATIVE_DIALOGS", c.noNative);
-                const bool ok = isTestAutomationEnabled() == c.automation && isNativeDialogsDisabled() == c.nativeDisabled;
+                const bool ok = isTestAutomationEnabled() == c.automation
+                    && isNativeDialogsDisabled() == c.nativeDisabled;
                 // Cached: a later change of the environment does not count.
                 qputenv("SQUISH_TESTABLE", "1");
                 qputenv("QT_NO_NATIVE_DIALOGS", "1");
-                const bool cached = isTestAutomationEnabled() == c.automation && isNativeDialogsDisabled() == c.nativeDisabled;
+                const bool cached = isTestAutomationEnabled() == c.automation
+                    && isNativeDialogsDisabled() == c.nativeDisabled;
                 std::exit(ok && cached ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "")

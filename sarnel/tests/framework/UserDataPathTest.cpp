@@ -31,7 +31,8 @@ TEST(UserDataPath, BaseFollowsEnvironmentInOrder)
     const QString xdg = dir.path() + QStringLiteral("/xdg");
     const QString home = dir.path() + QStringLiteral("/home");
 
-    const struct {
+    const struct
+    {
         QString localAppData, appData, xdgDataHome;
         QString expectedBase;
     } cases[] = {
