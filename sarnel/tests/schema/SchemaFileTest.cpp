@@ -70,6 +70,9 @@ TEST_F(SchemaFileTest, NamesTheCurrentModelAndItsRoot)
     EXPECT_TRUE(root->isSingleton());
     EXPECT_FALSE(root->isOptionalSingleton());
     EXPECT_EQ(root->value(QStringLiteral("filePath")), QStringLiteral("Metadata/Workspace.xml"));
+    // Every model builds these two in; a file entry would replace the built-in one.
+    EXPECT_EQ(file->entity(QStringLiteral("ManagedObject")), nullptr);
+    EXPECT_EQ(file->entity(QStringLiteral("ObsoleteObject")), nullptr);
 }
 
 TEST_F(SchemaFileTest, Totals)
