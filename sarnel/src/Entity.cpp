@@ -15,8 +15,9 @@ Entity::InstanceReleaser sInstanceReleaser = nullptr;
 QString idWildcard()
 {
     const QString q = QStringLiteral("?");
-    return QLatin1Char('{') + q.repeated(8) + QLatin1Char('-') + q.repeated(4) + QLatin1Char('-') + q.repeated(4)
-        + QLatin1Char('-') + q.repeated(4) + QLatin1Char('-') + q.repeated(12) + QLatin1Char('}');
+    return QLatin1Char('{') + q.repeated(8) + QLatin1Char('-') + q.repeated(4) + QLatin1Char('-')
+        + q.repeated(4) + QLatin1Char('-') + q.repeated(4) + QLatin1Char('-') + q.repeated(12)
+        + QLatin1Char('}');
 }
 
 } // namespace
@@ -118,7 +119,7 @@ bool Entity::isOfType(const QString& typeName, bool searchSuperEntities) const
 QSet<Entity*> Entity::allDerivedEntities() const
 {
     QSet<Entity*> result;
-    QList<Entity*> pending{const_cast<Entity*>(this)};
+    QList<Entity*> pending { const_cast<Entity*>(this) };
     while (!pending.isEmpty()) {
         Entity* entity = pending.takeFirst();
         if (result.contains(entity))
@@ -213,9 +214,8 @@ ManagedObject* Entity::instanceWithId(const QUuid& id, bool searchDerivedEntitie
 QSet<ManagedObject*> Entity::instances(bool includeDerivedEntities) const
 {
     QSet<ManagedObject*> result;
-    const QSet<Entity*> entities = includeDerivedEntities
-        ? allDerivedEntities()
-        : QSet<Entity*>{const_cast<Entity*>(this)};
+    const QSet<Entity*> entities
+        = includeDerivedEntities ? allDerivedEntities() : QSet<Entity*> { const_cast<Entity*>(this) };
     for (const Entity* entity : entities) {
         for (ManagedObject* object : entity->mInstances)
             result.insert(object);

@@ -24,7 +24,11 @@ class Entity : public QObject, public EntityDataInterface
     Q_OBJECT
 public:
     // Instantiation kinds.
-    enum InstantiationKind { Generic = 0, Registered = 1 };
+    enum InstantiationKind
+    {
+        Generic = 0,
+        Registered = 1
+    };
 
     // Creates one object of the entity and initialises it (kind Registered: an instance of
     // the registered class, entered in the instance table; Generic: a plain object). The

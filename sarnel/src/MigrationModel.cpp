@@ -23,10 +23,10 @@ MigrationModel* MigrationModel::read(QIODevice* device)
             continue;
         const QXmlStreamAttributes attributes = xml.attributes();
         auto* model = new MigrationModel(attributes.value(QLatin1String("name")).toString(),
-                                         attributes.value(QLatin1String("source")).toString(),
-                                         attributes.value(QLatin1String("destination")).toString());
-        model->transferUnaffectedSource =
-            attributes.value(QLatin1String("transferUnaffectedSource")).compare(QLatin1String("true"), Qt::CaseInsensitive)
+            attributes.value(QLatin1String("source")).toString(),
+            attributes.value(QLatin1String("destination")).toString());
+        model->transferUnaffectedSource = attributes.value(QLatin1String("transferUnaffectedSource"))
+                                              .compare(QLatin1String("true"), Qt::CaseInsensitive)
             == 0;
         return model;
     }
@@ -36,6 +36,7 @@ MigrationModel* MigrationModel::read(QIODevice* device)
 void MigrationModel::migrate(MigrationTask& task)
 {
     // The migration step itself (mappings and policies) is not available yet.
-    throw Exception(QCoreApplication::translate("ModelManager", "Unable to migrate project version from %1 to %2.")
-                        .arg(task.source, destination));
+    throw Exception(
+        QCoreApplication::translate("ModelManager", "Unable to migrate project version from %1 to %2.")
+            .arg(task.source, destination));
 }

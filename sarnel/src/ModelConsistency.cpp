@@ -16,8 +16,8 @@ QString label(const Entity* entity, const RelationshipDescription* relationship)
 QString withInverse(const QString& label, const RelationshipDescription* relationship)
 {
     return label
-        + QStringLiteral(" <-> %1.%2").arg(relationship->destinationType,
-                                           QString::fromLatin1(relationship->inverseName));
+        + QStringLiteral(" <-> %1.%2")
+              .arg(relationship->destinationType, QString::fromLatin1(relationship->inverseName));
 }
 
 void appendGroup(QStringList& lines, const QString& heading, const QStringList& entries)
@@ -78,11 +78,12 @@ bool Model::checkConsistency(QString& report) const
     QStringList lines;
     appendGroup(lines, QStringLiteral("Warning: Potential lost of %1:").arg(plural(lostData)), lostData);
     appendGroup(lines,
-                QStringLiteral("Warning: Potential encoding issue of mixed global and local entity type:"),
-                mixedGlobal);
+        QStringLiteral("Warning: Potential encoding issue of mixed global and local entity type:"),
+        mixedGlobal);
     appendGroup(lines, QStringLiteral("Warning: The following relationship has no inverse:"), noInverse);
-    appendGroup(lines, QStringLiteral("Warning: Cyclic cascading nullify %1 detected:").arg(plural(cyclicCascade)),
-                cyclicCascade);
+    appendGroup(lines,
+        QStringLiteral("Warning: Cyclic cascading nullify %1 detected:").arg(plural(cyclicCascade)),
+        cyclicCascade);
     report = lines.join(QLatin1Char('\n'));
     return report.isEmpty();
 }

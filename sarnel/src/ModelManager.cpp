@@ -32,8 +32,9 @@ void registerClass(ClassRegistry*& registry, const QMetaObject* metaObject, cons
         registry = new ClassRegistry;
     const QString name = QString::fromLatin1(metaObject->className());
     if (registry->contains(name)) {
-        qWarning("%s", qPrintable(QStringLiteral("ModelManager::%1: Class named '%2' has already been registered!")
-                                      .arg(QLatin1String(operation), name)));
+        qWarning("%s",
+            qPrintable(QStringLiteral("ModelManager::%1: Class named '%2' has already been registered!")
+                           .arg(QLatin1String(operation), name)));
     }
     registry->insert(name, metaObject);
 }
@@ -82,12 +83,13 @@ ModelManager::~ModelManager()
 void ModelManager::load(const QString& folder)
 {
     const QDir directory(folder);
-    const QStringList modelFiles = directory.entryList({QStringLiteral("*.model")}, QDir::Files, QDir::Unsorted);
+    const QStringList modelFiles
+        = directory.entryList({ QStringLiteral("*.model") }, QDir::Files, QDir::Unsorted);
     for (const QString& fileName : modelFiles)
         loadModelFile(directory.filePath(fileName), fileName);
 
-    const QStringList migrationFiles =
-        directory.entryList({QStringLiteral("*.mmodel")}, QDir::Files, QDir::Unsorted);
+    const QStringList migrationFiles
+        = directory.entryList({ QStringLiteral("*.mmodel") }, QDir::Files, QDir::Unsorted);
     for (const QString& fileName : migrationFiles) {
         QFile file(directory.filePath(fileName));
         if (!file.open(QIODevice::ReadOnly))
@@ -224,7 +226,8 @@ void ModelManager::migrate(MigrationTask& task)
     for (const QString& destination : steps) {
         MigrationModel* step = migrationModel(task.source, destination);
         if (!step)
-            throw Exception(tr("Unable to migrate project version from %1 to %2.").arg(task.source, destination));
+            throw Exception(
+                tr("Unable to migrate project version from %1 to %2.").arg(task.source, destination));
         step->migrate(task);
     }
 

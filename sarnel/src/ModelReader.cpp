@@ -26,12 +26,12 @@ PropertyDescription* readProperty(const QXmlStreamAttributes& attributes)
 {
     auto* property = new PropertyDescription;
     property->name = attributes.value(QLatin1String("name")).toLatin1();
-    property->dataType = schemaEnumFromText(attributes.value(QLatin1String("dataType")).toString(),
-                                            DataType::Invalid);
+    property->dataType
+        = schemaEnumFromText(attributes.value(QLatin1String("dataType")).toString(), DataType::Invalid);
     property->storageType = schemaEnumFromText(
         attributes.value(QLatin1String("storageType")).toString(), StorageType::Persistent);
-    property->propertyType = schemaEnumFromText(
-        attributes.value(QLatin1String("propertyType")).toString(), PropertyType::Value);
+    property->propertyType
+        = schemaEnumFromText(attributes.value(QLatin1String("propertyType")).toString(), PropertyType::Value);
     const QString defaultText = attributeText(attributes, QStringLiteral("defaultValue"));
     if (!defaultText.isEmpty())
         property->defaultValue = defaultText;
@@ -41,9 +41,7 @@ PropertyDescription* readProperty(const QXmlStreamAttributes& attributes)
 
 RelationshipDescription* readRelationship(const QXmlStreamAttributes& attributes, bool isOverride)
 {
-    auto text = [&attributes](const char* name) {
-        return attributes.value(QLatin1String(name)).toString();
-    };
+    auto text = [&attributes](const char* name) { return attributes.value(QLatin1String(name)).toString(); };
     auto* relationship = new RelationshipDescription;
     relationship->isOverride = isOverride;
     relationship->name = text("name").toLatin1();
@@ -66,9 +64,7 @@ RelationshipDescription* readRelationship(const QXmlStreamAttributes& attributes
 
 EntityDescription readEntityDescription(const QXmlStreamAttributes& attributes)
 {
-    auto text = [&attributes](const char* name) {
-        return attributes.value(QLatin1String(name)).toString();
-    };
+    auto text = [&attributes](const char* name) { return attributes.value(QLatin1String(name)).toString(); };
     EntityDescription description;
     description.name = text("name");
     description.classMetaObject = ModelManager::managedObjectMetaObject(description.name);
@@ -132,7 +128,7 @@ void ModelReader::readDocument(QXmlStreamReader& xml)
     }
     if (xml.hasError())
         qWarning("Model %s: %s at line %lld", qPrintable(mModel->name()), qPrintable(xml.errorString()),
-                 xml.lineNumber());
+            xml.lineNumber());
     linkSuperEntities();
 }
 
@@ -190,7 +186,7 @@ void ModelReader::linkSuperEntities()
             Entity* entity = mModel->entity(entityName);
             if (!super) {
                 qWarning("Model %s: entity %s names the unknown super entity %s.", qPrintable(mModel->name()),
-                         qPrintable(entityName), qPrintable(superName));
+                    qPrintable(entityName), qPrintable(superName));
                 continue;
             }
             if (entity)

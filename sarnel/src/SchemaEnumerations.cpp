@@ -16,5 +16,5 @@ int schemaEnumValue(const QMetaEnum& metaEnum, const QString& text, int fallback
 bool schemaTruth(const QString& text)
 {
     return !(text.isEmpty() || text == QLatin1String("0")
-             || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+        || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
 }

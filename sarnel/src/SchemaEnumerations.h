@@ -12,7 +12,8 @@ class DataType
 {
     Q_GADGET
 public:
-    enum Type {
+    enum Type
+    {
         Invalid = -1,
         Variant = 0,
         String = 1,
@@ -35,7 +36,12 @@ class StorageType
 {
     Q_GADGET
 public:
-    enum Type { Invalid = -1, Persistent = 0, Transient = 1 };
+    enum Type
+    {
+        Invalid = -1,
+        Persistent = 0,
+        Transient = 1
+    };
     Q_ENUM(Type)
 };
 
@@ -43,7 +49,12 @@ class PropertyType
 {
     Q_GADGET
 public:
-    enum Type { Invalid = -1, Value = 0, FileReference = 1 };
+    enum Type
+    {
+        Invalid = -1,
+        Value = 0,
+        FileReference = 1
+    };
     Q_ENUM(Type)
 };
 
@@ -51,7 +62,12 @@ class Cardinality
 {
     Q_GADGET
 public:
-    enum Type { Invalid = -1, ToOne = 0, ToMany = 1 };
+    enum Type
+    {
+        Invalid = -1,
+        ToOne = 0,
+        ToMany = 1
+    };
     Q_ENUM(Type)
 };
 
@@ -59,7 +75,12 @@ class Ordering
 {
     Q_GADGET
 public:
-    enum Type { Invalid = -1, None = 0, Ordered = 1 };
+    enum Type
+    {
+        Invalid = -1,
+        None = 0,
+        Ordered = 1
+    };
     Q_ENUM(Type)
 };
 
@@ -67,7 +88,13 @@ class EncodingMethod
 {
     Q_GADGET
 public:
-    enum Method { Invalid = -1, None = 0, Reference = 1, Embed = 2 };
+    enum Method
+    {
+        Invalid = -1,
+        None = 0,
+        Reference = 1,
+        Embed = 2
+    };
     Q_ENUM(Method)
 };
 
@@ -75,7 +102,12 @@ class LoadingMethod
 {
     Q_GADGET
 public:
-    enum Method { Invalid = -1, OnLoad = 0, PreCached = 1 };
+    enum Method
+    {
+        Invalid = -1,
+        OnLoad = 0,
+        PreCached = 1
+    };
     Q_ENUM(Method)
 };
 
@@ -83,7 +115,12 @@ class NullifyBehavior
 {
     Q_GADGET
 public:
-    enum Behavior { Invalid = -1, Sever = 0, Cascade = 1 };
+    enum Behavior
+    {
+        Invalid = -1,
+        Sever = 0,
+        Cascade = 1
+    };
     Q_ENUM(Behavior)
 };
 
@@ -91,7 +128,13 @@ class CopyBehavior
 {
     Q_GADGET
 public:
-    enum Behavior { Invalid = -1, None = 0, Deep = 1, Shallow = 2 };
+    enum Behavior
+    {
+        Invalid = -1,
+        None = 0,
+        Deep = 1,
+        Shallow = 2
+    };
     Q_ENUM(Behavior)
 };
 
@@ -99,11 +142,9 @@ public:
 // (so "toone" is recognised and "ToOne" or "" is not).
 int schemaEnumValue(const QMetaEnum& metaEnum, const QString& text, int fallback);
 
-template<typename Enum>
-Enum schemaEnumFromText(const QString& text, Enum fallback)
+template <typename Enum> Enum schemaEnumFromText(const QString& text, Enum fallback)
 {
-    return static_cast<Enum>(
-        schemaEnumValue(QMetaEnum::fromType<Enum>(), text, static_cast<int>(fallback)));
+    return static_cast<Enum>(schemaEnumValue(QMetaEnum::fromType<Enum>(), text, static_cast<int>(fallback)));
 }
 
 // Truth rule of the model file's boolean attributes: false for an empty text, "0"

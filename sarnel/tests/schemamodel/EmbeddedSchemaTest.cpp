@@ -62,7 +62,7 @@ TEST_F(EmbeddedSchema, CurrentModelLoadsCleanly)
 
 TEST_F(EmbeddedSchema, LegacyModelsReadTheirSharedInclude)
 {
-    for (const char* name : {"MorvikProject", "MorvikWorkspace"}) {
+    for (const char* name : { "MorvikProject", "MorvikWorkspace" }) {
         Model* legacy = sManager->model(QString::fromLatin1(name));
         ASSERT_TRUE(legacy) << name;
         for (const Entity* entity : legacy->entities()) {
@@ -72,7 +72,8 @@ TEST_F(EmbeddedSchema, LegacyModelsReadTheirSharedInclude)
             }
         }
     }
-    EXPECT_EQ(sManager->model(QStringLiteral("MorvikProject"))->rootEntity()->name(), QStringLiteral("Project"));
+    EXPECT_EQ(
+        sManager->model(QStringLiteral("MorvikProject"))->rootEntity()->name(), QStringLiteral("Project"));
 }
 
 TEST_F(EmbeddedSchema, EveryVersionReachesTheCurrentOne)
@@ -83,14 +84,16 @@ TEST_F(EmbeddedSchema, EveryVersionReachesTheCurrentOne)
         const char* to;
         QStringList expected;
     } cases[] = {
-        {"Sarnel.01.07.00", "Sarnel.01.09.00", {"Sarnel.01.08.00", "Sarnel.01.09.00"}},
-        {"Sarnel.01.03.01", "", {"Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00"}},
-        {"Sarnel.01.03.01", "Sarnel.01.05.00", {"Sarnel.01.05.00"}},
-        {"Sarnel.1.DeveloperPreview.0", "",
-         {"Sarnel.01.03.01", "Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00"}},
-        {"MorvikProject", "Sarnel.01.03.01", {"Sarnel.01.03.01"}},
-        {"MorvikWorkspace", "Sarnel.01.03.01", {"Sarnel.01.03.01"}},
-        {"Sarnel.01.09.00", "Sarnel.01.09.00", {}},
+        { "Sarnel.01.07.00", "Sarnel.01.09.00", { "Sarnel.01.08.00", "Sarnel.01.09.00" } },
+        { "Sarnel.01.03.01", "",
+            { "Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00" } },
+        { "Sarnel.01.03.01", "Sarnel.01.05.00", { "Sarnel.01.05.00" } },
+        { "Sarnel.1.DeveloperPreview.0", "",
+            { "Sarnel.01.03.01", "Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00",
+                "Sarnel.01.09.00" } },
+        { "MorvikProject", "Sarnel.01.03.01", { "Sarnel.01.03.01" } },
+        { "MorvikWorkspace", "Sarnel.01.03.01", { "Sarnel.01.03.01" } },
+        { "Sarnel.01.09.00", "Sarnel.01.09.00", {} },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sManager->migrationPath(QString::fromLatin1(c.from), QString::fromLatin1(c.to)), c.expected)
@@ -108,7 +111,7 @@ TEST_F(EmbeddedSchema, MigratingTheCurrentVersionIsRefused)
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(),
-                  QStringLiteral("Unable to migrate project version from Sarnel.01.09.00 to Sarnel.01.09.00."));
+            QStringLiteral("Unable to migrate project version from Sarnel.01.09.00 to Sarnel.01.09.00."));
     }
 }
 
@@ -131,7 +134,7 @@ TEST_F(EmbeddedSchema, ProjectCopiesShareTheSettingsEntities)
     }
     EXPECT_EQ(shared, 12);
     EXPECT_EQ(first->folderMap(), sManager->currentModel()->folderMap());
-    EXPECT_EQ(first->folderMap().value(QStringLiteral("./Metadata/Event")), QSet<QString>{"xml"});
+    EXPECT_EQ(first->folderMap().value(QStringLiteral("./Metadata/Event")), QSet<QString> { "xml" });
 }
 
 } // namespace

@@ -29,7 +29,7 @@ InstantiationLog* sLog = nullptr;
 // Stands in for the managed object model: registered objects enter the table.
 ManagedObject* recordingInstantiator(Entity& entity, const QUuid& id, int kind)
 {
-    sLog->calls.append({entity.name(), kind});
+    sLog->calls.append({ entity.name(), kind });
     ManagedObject* object = token(++sLog->next);
     if (kind == Entity::Registered)
         entity.addInstance(id, object);
@@ -88,8 +88,8 @@ TEST_F(Entities, IsOfTypeSearchesSuperEntitiesOnlyWhenAsked)
 TEST_F(Entities, AllDerivedEntitiesIncludesItselfAtAnyDepth)
 {
     EXPECT_EQ(entity("Folder")->allDerivedEntities(),
-              (QSet<Entity*>{entity("Folder"), entity("Event"), entity("SpecialEvent")}));
-    EXPECT_EQ(entity("Plain")->allDerivedEntities(), QSet<Entity*>{entity("Plain")});
+        (QSet<Entity*> { entity("Folder"), entity("Event"), entity("SpecialEvent") }));
+    EXPECT_EQ(entity("Plain")->allDerivedEntities(), QSet<Entity*> { entity("Plain") });
 }
 
 TEST_F(Entities, InstancesOfAbstractEntityComeFromDerivedEntities)
@@ -100,8 +100,8 @@ TEST_F(Entities, InstancesOfAbstractEntityComeFromDerivedEntities)
     ManagedObject* specialObject = entity("SpecialEvent")->createInstance(b);
 
     EXPECT_TRUE(entity("Folder")->instances(false).isEmpty());
-    EXPECT_EQ(entity("Folder")->instances(true), (QSet<ManagedObject*>{eventObject, specialObject}));
-    EXPECT_EQ(entity("Event")->instances(false), QSet<ManagedObject*>{eventObject});
+    EXPECT_EQ(entity("Folder")->instances(true), (QSet<ManagedObject*> { eventObject, specialObject }));
+    EXPECT_EQ(entity("Event")->instances(false), QSet<ManagedObject*> { eventObject });
 
     EXPECT_EQ(entity("Folder")->instanceWithId(b, true), specialObject);
     EXPECT_EQ(entity("Folder")->instanceWithId(b, false), nullptr);
@@ -124,7 +124,7 @@ TEST_F(Entities, CreationPassesTheKindAndOnlyRegisteredObjectsAreListed)
     EXPECT_TRUE(event->instanceTable().isEmpty());
     ASSERT_NE(event->createInstance(QUuid::createUuid()), nullptr);
     EXPECT_EQ(event->instanceTable().size(), 1);
-    EXPECT_EQ(log.calls, (QList<QPair<QString, int>>{{"Event", 0}, {"Event", 1}}));
+    EXPECT_EQ(log.calls, (QList<QPair<QString, int>> { { "Event", 0 }, { "Event", 1 } }));
 
     Entity::setInstantiator(nullptr);
     EXPECT_EQ(event->createInstance(QUuid::createUuid()), nullptr);
@@ -171,7 +171,7 @@ TEST_F(Entities, ReleaseInstancesDetachesEveryListedObject)
     Entity::setInstanceReleaser(&releaseAndForget);
     plain->releaseInstances();
     EXPECT_EQ(QSet<ManagedObject*>(released.begin(), released.end()),
-              (QSet<ManagedObject*>{token(1), token(2), token(3)}));
+        (QSet<ManagedObject*> { token(1), token(2), token(3) }));
     EXPECT_EQ(released.size(), 3);
     EXPECT_TRUE(plain->instanceTable().isEmpty());
 }
@@ -188,10 +188,12 @@ TEST_F(Entities, FileNamePatterns)
 {
     const QString wildcard = idWildcard();
     EXPECT_TRUE(entity("Plain")->fileNamePattern().isEmpty());
-    EXPECT_EQ(entity("Event")->fileNamePattern(), QStringLiteral("Metadata/Event/") + wildcard + QStringLiteral(".xml"));
-    EXPECT_EQ(entity("SpecialEvent")->fileNamePattern(), QStringLiteral("Events/{name} ") + wildcard + ".event");
+    EXPECT_EQ(entity("Event")->fileNamePattern(),
+        QStringLiteral("Metadata/Event/") + wildcard + QStringLiteral(".xml"));
+    EXPECT_EQ(
+        entity("SpecialEvent")->fileNamePattern(), QStringLiteral("Events/{name} ") + wildcard + ".event");
     EXPECT_EQ(entity("Session")->fileNamePattern(),
-              QStringLiteral(".user/Profiler/Session/") + wildcard + "/" + wildcard + ".xml");
+        QStringLiteral(".user/Profiler/Session/") + wildcard + "/" + wildcard + ".xml");
 }
 
 TEST_F(Entities, PersistentDataNeedsOneStoredMember)

@@ -32,17 +32,17 @@ TEST(ModelConsistency, ReportsEveryGroupOfAnInconsistentModel)
 
     QStringList headings;
     const auto found = groups(report, &headings);
-    EXPECT_EQ(headings, (QStringList{
-                            "Warning: Potential lost of relationships:",
-                            "Warning: Potential encoding issue of mixed global and local entity type:",
-                            "Warning: The following relationship has no inverse:",
-                            "Warning: Cyclic cascading nullify relationships detected:",
-                        }));
-    EXPECT_EQ(found.value(headings.value(0)),
-              (QSet<QString>{"C.lonely", "D.e <-> E.d", "E.d <-> D.e"}));
-    EXPECT_EQ(found.value(headings.value(1)), (QSet<QString>{"G.h <-> H.g"}));
-    EXPECT_EQ(found.value(headings.value(2)), (QSet<QString>{"C.lonely", "C.ghost"}));
-    EXPECT_EQ(found.value(headings.value(3)), (QSet<QString>{"A.b <-> B.a", "B.a <-> A.b"}));
+    EXPECT_EQ(headings,
+        (QStringList {
+            "Warning: Potential lost of relationships:",
+            "Warning: Potential encoding issue of mixed global and local entity type:",
+            "Warning: The following relationship has no inverse:",
+            "Warning: Cyclic cascading nullify relationships detected:",
+        }));
+    EXPECT_EQ(found.value(headings.value(0)), (QSet<QString> { "C.lonely", "D.e <-> E.d", "E.d <-> D.e" }));
+    EXPECT_EQ(found.value(headings.value(1)), (QSet<QString> { "G.h <-> H.g" }));
+    EXPECT_EQ(found.value(headings.value(2)), (QSet<QString> { "C.lonely", "C.ghost" }));
+    EXPECT_EQ(found.value(headings.value(3)), (QSet<QString> { "A.b <-> B.a", "B.a <-> A.b" }));
 }
 
 TEST(ModelConsistency, SingleEntriesUseTheSingularHeading)
@@ -52,10 +52,11 @@ TEST(ModelConsistency, SingleEntriesUseTheSingularHeading)
     ASSERT_TRUE(model);
     QString report;
     EXPECT_FALSE(model->checkConsistency(report));
-    EXPECT_EQ(report, QStringLiteral("Warning: Potential lost of relationship:\n"
-                                     "    A.lonely\n"
-                                     "Warning: The following relationship has no inverse:\n"
-                                     "    A.lonely"));
+    EXPECT_EQ(report,
+        QStringLiteral("Warning: Potential lost of relationship:\n"
+                       "    A.lonely\n"
+                       "Warning: The following relationship has no inverse:\n"
+                       "    A.lonely"));
 }
 
 TEST(ModelConsistency, OneStoredSideIsEnoughAndCascadeOnOneSideIsFine)
@@ -85,10 +86,10 @@ TEST(ModelConsistency, InheritedRelationshipsAreCheckedInEveryEntity)
     EXPECT_FALSE(model->checkConsistency(report));
     QStringList headings;
     const auto found = groups(report, &headings);
-    EXPECT_EQ(headings, QStringList{"Warning: Cyclic cascading nullify relationships detected:"});
+    EXPECT_EQ(headings, QStringList { "Warning: Cyclic cascading nullify relationships detected:" });
     EXPECT_EQ(found.value(headings.value(0)),
-              (QSet<QString>{"Base.owner <-> Holder.items", "Leaf.owner <-> Holder.items",
-                             "Holder.items <-> Base.owner"}));
+        (QSet<QString> {
+            "Base.owner <-> Holder.items", "Leaf.owner <-> Holder.items", "Holder.items <-> Base.owner" }));
 }
 
 } // namespace

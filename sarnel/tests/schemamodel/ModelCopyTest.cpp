@@ -66,11 +66,11 @@ TEST_F(ModelCopies, CopiedDescriptionsResolveInsideTheCopy)
     const RelationshipDescription* toWorkspace = folder->relationshipDescription("workspace");
     EXPECT_EQ(toWorkspace->destinationEntity, workspace);
     EXPECT_EQ(toWorkspace->inverse, workspace->relationshipDescription("folders"));
-    EXPECT_EQ(workspace->relationshipDescription("folders")->typeOrderingEntities, QList<Entity*>{folder});
+    EXPECT_EQ(workspace->relationshipDescription("folders")->typeOrderingEntities, QList<Entity*> { folder });
     EXPECT_NE(toWorkspace, model->entity(QStringLiteral("Folder"))->relationshipDescription("workspace"));
     // Super entities are linked within the copy.
     Entity* subFolder = copy->entity(QStringLiteral("SubFolder"));
-    EXPECT_EQ(subFolder->superEntities(), QList<Entity*>{folder});
+    EXPECT_EQ(subFolder->superEntities(), QList<Entity*> { folder });
     EXPECT_TRUE(folder->derivedEntities().contains(subFolder));
     // Converted defaults are not converted a second time.
     EXPECT_EQ(workspace->propertyDescription("blob")->defaultValue, QVariant(QByteArray("hello")));
@@ -83,9 +83,9 @@ TEST_F(ModelCopies, SharedGlobalEntitiesKeepPointingIntoTheirOwnModel)
     Entity* settings = copy->entity(QStringLiteral("EditorSettings"));
     EXPECT_EQ(settings->model(), model.get());
     EXPECT_EQ(settings->relationshipDescription("lastFolder")->destinationEntity,
-              model->entity(QStringLiteral("Folder")));
+        model->entity(QStringLiteral("Folder")));
     EXPECT_EQ(copy->entity(QStringLiteral("Folder"))->relationshipDescription("settings")->destinationEntity,
-              settings);
+        settings);
     EXPECT_EQ(settings->propertyDescription("size")->defaultValue, QVariant(3));
 }
 
@@ -103,7 +103,7 @@ TEST_F(ModelCopies, DestroyingACopyKeepsSharedEntitiesIntact)
     ASSERT_FALSE(settings.isNull());
     ASSERT_FALSE(preferences.isNull());
     EXPECT_EQ(preferences->derivedEntities(), derivedBefore);
-    EXPECT_EQ(settings->allDerivedEntities(), QSet<Entity*>{settings.data()});
+    EXPECT_EQ(settings->allDerivedEntities(), QSet<Entity*> { settings.data() });
 }
 
 TEST(ModelCopy, GlobalRootIsTheSharedEntity)
@@ -156,9 +156,11 @@ TEST(ModelCopy, DestructionReleasesOwnInstancesThenReportsTheModel)
     ASSERT_TRUE(model);
     std::unique_ptr<Model> copy(new Model(*model));
     static char object;
-    copy->entity(QStringLiteral("A"))->addInstance(QUuid::createUuid(), reinterpret_cast<ManagedObject*>(&object));
+    copy->entity(QStringLiteral("A"))
+        ->addInstance(QUuid::createUuid(), reinterpret_cast<ManagedObject*>(&object));
     // Instances of the shared global entity belong to the original model.
-    copy->entity(QStringLiteral("G"))->addInstance(QUuid::createUuid(), reinterpret_cast<ManagedObject*>(&object));
+    copy->entity(QStringLiteral("G"))
+        ->addInstance(QUuid::createUuid(), reinterpret_cast<ManagedObject*>(&object));
 
     QList<QString> events;
     sEvents = &events;
@@ -168,7 +170,7 @@ TEST(ModelCopy, DestructionReleasesOwnInstancesThenReportsTheModel)
     Entity::setInstanceReleaser(nullptr);
     Model::setDestructionHook(nullptr);
     sEvents = nullptr;
-    EXPECT_EQ(events, (QList<QString>{"release", "destroyed S"}));
+    EXPECT_EQ(events, (QList<QString> { "release", "destroyed S" }));
     EXPECT_EQ(model->entity(QStringLiteral("G"))->instanceTable().size(), 1);
 }
 
@@ -176,18 +178,18 @@ TEST(FolderMap, FoldersAndSuffixesOfEveryFilePath)
 {
     auto model = loadFixtureModel(QStringLiteral(":/SchemaModelTests/registry/main.model"));
     ASSERT_TRUE(model);
-    const Model::FolderMap expected{
-        {QStringLiteral("."), {QStringLiteral("kavro")}},
-        {QStringLiteral("./Events"), {QStringLiteral("event")}},
-        {QStringLiteral("./Metadata/EventFolder"), {QStringLiteral("xml")}},
+    const Model::FolderMap expected {
+        { QStringLiteral("."), { QStringLiteral("kavro") } },
+        { QStringLiteral("./Events"), { QStringLiteral("event") } },
+        { QStringLiteral("./Metadata/EventFolder"), { QStringLiteral("xml") } },
         // Timeline and Clip share a folder and a suffix.
-        {QStringLiteral("./Metadata/Timeline"), {QStringLiteral("xml")}},
+        { QStringLiteral("./Metadata/Timeline"), { QStringLiteral("xml") } },
     };
     EXPECT_EQ(model->folderMap(), expected);
 
     auto old = loadFixtureModel(QStringLiteral(":/SchemaModelTests/registry/old.model"));
     ASSERT_TRUE(old);
-    EXPECT_EQ(old->folderMap(), (Model::FolderMap{{QStringLiteral("."), {QStringLiteral("kavro")}}}));
+    EXPECT_EQ(old->folderMap(), (Model::FolderMap { { QStringLiteral("."), { QStringLiteral("kavro") } } }));
 }
 
 TEST(FolderMap, SeveralSuffixesInOneFolder)
@@ -197,9 +199,8 @@ TEST(FolderMap, SeveralSuffixesInOneFolder)
         <entity name="C" filePath=".user/Profiler/Session/{id}/{id}.xml"/></model>)");
     ASSERT_TRUE(model);
     const Model::FolderMap map = model->folderMap();
-    EXPECT_EQ(map.value(QStringLiteral("./.user/Data")), (QSet<QString>{"user", "xml"}));
-    EXPECT_EQ(map.value(QStringLiteral("./.user/Profiler/Session/") + idWildcard()),
-              QSet<QString>{"xml"});
+    EXPECT_EQ(map.value(QStringLiteral("./.user/Data")), (QSet<QString> { "user", "xml" }));
+    EXPECT_EQ(map.value(QStringLiteral("./.user/Profiler/Session/") + idWildcard()), QSet<QString> { "xml" });
     EXPECT_EQ(map.size(), 2);
 }
 

@@ -49,18 +49,19 @@ TEST(ModelManager, LoadsEveryModelAndMigrationModelOfAFolder)
     EXPECT_EQ(manager.currentModel()->name(), QStringLiteral("Test.02"));
     QStringList names = manager.modelNames();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"Test.01", "Test.02"}));
+    EXPECT_EQ(names, (QStringList { "Test.01", "Test.02" }));
     EXPECT_EQ(manager.model(QStringLiteral("Unknown")), nullptr);
     // Models come finalised.
     EXPECT_EQ(manager.model(QStringLiteral("Test.01"))->rootEntity()->propertyIndex("name"), 0);
 
-    EXPECT_EQ(manager.migrationPath(QStringLiteral("Test.00"), QString()),
-              (QStringList{"Test.01", "Test.02"}));
+    EXPECT_EQ(
+        manager.migrationPath(QStringLiteral("Test.00"), QString()), (QStringList { "Test.01", "Test.02" }));
     MigrationModel* first = manager.migrationModel(QStringLiteral("Test.00"), QStringLiteral("Test.01"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->name, QStringLiteral("Zero to one"));
     EXPECT_TRUE(first->transferUnaffectedSource);
-    EXPECT_FALSE(manager.migrationModel(QStringLiteral("Test.01"), QStringLiteral("Test.02"))->transferUnaffectedSource);
+    EXPECT_FALSE(manager.migrationModel(QStringLiteral("Test.01"), QStringLiteral("Test.02"))
+                     ->transferUnaffectedSource);
 
     // The current model's consistency report goes to the log as a debug line and a warning.
     ASSERT_EQ(capture.debugs.size(), 1);
@@ -106,15 +107,15 @@ TEST(ModelManager, ClassRegistrationBindsEntitiesAndWarnsOnDuplicates)
     ModelManager::registerManagedObjectMetaObject(&RegistryTestCue::staticMetaObject);
     EXPECT_TRUE(capture.warnings.isEmpty());
     EXPECT_EQ(ModelManager::managedObjectMetaObject(QStringLiteral("RegistryTestCue")),
-              &RegistryTestCue::staticMetaObject);
+        &RegistryTestCue::staticMetaObject);
 
     // A second class under the same name: one warning, and the later class wins.
     static const QMetaObject impostor = RegistryTestCue::staticMetaObject;
     ModelManager::registerManagedObjectMetaObject(&impostor);
     ASSERT_EQ(capture.warnings.size(), 1);
     EXPECT_EQ(capture.warnings.first(),
-              QStringLiteral("ModelManager::registerManagedObjectMetaObject: Class named "
-                             "'RegistryTestCue' has already been registered!"));
+        QStringLiteral("ModelManager::registerManagedObjectMetaObject: Class named "
+                       "'RegistryTestCue' has already been registered!"));
     EXPECT_EQ(ModelManager::managedObjectMetaObject(QStringLiteral("RegistryTestCue")), &impostor);
 
     auto model = loadModelText(R"(<model name="M" rootEntity="RegistryTestCue">
@@ -122,7 +123,7 @@ TEST(ModelManager, ClassRegistrationBindsEntitiesAndWarnsOnDuplicates)
     ASSERT_TRUE(model);
     EXPECT_EQ(model->entity(QStringLiteral("RegistryTestCue"))->classMetaObject(), &impostor);
     EXPECT_EQ(model->entity(QStringLiteral("Unregistered"))->classMetaObject(),
-              ModelManager::managedObjectMetaObject(QStringLiteral("ManagedObject")));
+        ModelManager::managedObjectMetaObject(QStringLiteral("ManagedObject")));
 
     // Policies have a registry of their own.
     EXPECT_EQ(ModelManager::migrationPolicyMetaObject(QStringLiteral("RegistryTestCue")), nullptr);
@@ -132,7 +133,7 @@ TEST(ModelManager, ClassRegistrationBindsEntitiesAndWarnsOnDuplicates)
     EXPECT_TRUE(capture.warnings.last().startsWith(
         QStringLiteral("ModelManager::registerMigrationPolicyMetaObject: Class named 'RegistryTestPolicy'")));
     EXPECT_EQ(ModelManager::migrationPolicyMetaObject(QStringLiteral("RegistryTestPolicy")),
-              &RegistryTestPolicy::staticMetaObject);
+        &RegistryTestPolicy::staticMetaObject);
 }
 
 // A version step that moves every file into the staging folder under a new name.
@@ -171,7 +172,7 @@ private:
 QList<QPair<QString, QString>>* sStamps = nullptr;
 bool recordStamp(const QString& path, const QString& modelName)
 {
-    sStamps->append({path, modelName});
+    sStamps->append({ path, modelName });
     return true;
 }
 
@@ -180,8 +181,8 @@ class VersionChain : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QStringList versions{"Sarnel.1.DeveloperPreview.0", "Sarnel.01.03.01", "Sarnel.01.05.00",
-                                   "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00"};
+        const QStringList versions { "Sarnel.1.DeveloperPreview.0", "Sarnel.01.03.01", "Sarnel.01.05.00",
+            "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00" };
         for (int i = 0; i + 1 < versions.size(); ++i)
             manager.addMigrationModel(new ScriptedStep(versions.at(i), versions.at(i + 1)));
         manager.addMigrationModel(new ScriptedStep("MorvikProject", "Sarnel.01.03.01"));
@@ -207,14 +208,15 @@ TEST_F(VersionChain, Paths)
         const char* to;
         QStringList expected;
     } cases[] = {
-        {"Sarnel.01.07.00", "Sarnel.01.09.00", {"Sarnel.01.08.00", "Sarnel.01.09.00"}},
-        {"Sarnel.01.09.00", "Sarnel.01.03.01", {}},
-        {"Sarnel.01.03.01", "", {"Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00"}},
-        {"Sarnel.01.03.01", "Sarnel.01.05.00", {"Sarnel.01.05.00"}},
+        { "Sarnel.01.07.00", "Sarnel.01.09.00", { "Sarnel.01.08.00", "Sarnel.01.09.00" } },
+        { "Sarnel.01.09.00", "Sarnel.01.03.01", {} },
+        { "Sarnel.01.03.01", "",
+            { "Sarnel.01.05.00", "Sarnel.01.07.00", "Sarnel.01.08.00", "Sarnel.01.09.00" } },
+        { "Sarnel.01.03.01", "Sarnel.01.05.00", { "Sarnel.01.05.00" } },
         // A target the chain never meets gives every step to the end.
-        {"Sarnel.01.07.00", "Sarnel.01.03.01", {"Sarnel.01.08.00", "Sarnel.01.09.00"}},
-        {"MorvikProject", "Sarnel.01.03.01", {"Sarnel.01.03.01"}},
-        {"Unknown", "Sarnel.01.09.00", {}},
+        { "Sarnel.01.07.00", "Sarnel.01.03.01", { "Sarnel.01.08.00", "Sarnel.01.09.00" } },
+        { "MorvikProject", "Sarnel.01.03.01", { "Sarnel.01.03.01" } },
+        { "Unknown", "Sarnel.01.09.00", {} },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(manager.migrationPath(QString::fromLatin1(c.from), QString::fromLatin1(c.to)), c.expected)
@@ -229,7 +231,7 @@ TEST_F(VersionChain, CyclesEndAndTheFirstOfSeveralStepsIsTaken)
     looping.addMigrationModel(new ScriptedStep("A", "C"));
     looping.addMigrationModel(new ScriptedStep("A", "B"));
     looping.addMigrationModel(new ScriptedStep("B", "A"));
-    EXPECT_EQ(looping.migrationPath(QStringLiteral("A"), QStringLiteral("Z")), QStringList{"B"});
+    EXPECT_EQ(looping.migrationPath(QStringLiteral("A"), QStringLiteral("Z")), QStringList { "B" });
     // A later step with the same ends replaces the earlier.
     auto* replacement = new ScriptedStep("A", "B");
     looping.addMigrationModel(replacement);
@@ -246,7 +248,8 @@ TEST_F(VersionChain, MigrateRunsEveryStepAndStampsStagedFiles)
     task.target = QStringLiteral("Sarnel.01.09.00");
     task.projectDirectory = QDir(project.path());
     task.stagingDirectory = QDir(project.filePath(QStringLiteral(".unsaved")));
-    task.files = QStringList{project.filePath(QStringLiteral("a.xml")), project.filePath(QStringLiteral("b.xml"))};
+    task.files = QStringList { project.filePath(QStringLiteral("a.xml")),
+        project.filePath(QStringLiteral("b.xml")) };
 
     manager.migrate(task);
 
@@ -276,8 +279,9 @@ TEST_F(VersionChain, MigratingTheCurrentVersionFails)
         manager.migrate(task);
         FAIL() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to migrate project version from Sarnel.01.09.00 to "
-                                              "Sarnel.01.09.00."));
+        EXPECT_EQ(e.message(),
+            QStringLiteral("Unable to migrate project version from Sarnel.01.09.00 to "
+                           "Sarnel.01.09.00."));
     }
     EXPECT_EQ(task.stepCount, 0);
     EXPECT_EQ(task.source, QStringLiteral("Sarnel.01.09.00"));
@@ -293,7 +297,7 @@ TEST_F(VersionChain, AFailingStepLeavesTheLastCompletedVersion)
     task.source = QStringLiteral("V1");
     task.projectDirectory = QDir(project.path());
     task.stagingDirectory = QDir(project.path());
-    task.files = QStringList{project.filePath(QStringLiteral("a.xml"))};
+    task.files = QStringList { project.filePath(QStringLiteral("a.xml")) };
     EXPECT_THROW(failing.migrate(task), Exception);
     EXPECT_EQ(task.source, QStringLiteral("V2"));
     EXPECT_EQ(task.stepCount, 2);
@@ -309,7 +313,7 @@ TEST_F(VersionChain, StagedFilesWithoutAStamperFail)
     task.source = QStringLiteral("Sarnel.01.08.00");
     task.projectDirectory = QDir(project.path());
     task.stagingDirectory = QDir(project.path());
-    task.files = QStringList{project.filePath(QStringLiteral("a.xml"))};
+    task.files = QStringList { project.filePath(QStringLiteral("a.xml")) };
     EXPECT_THROW(manager.migrate(task), Exception);
 }
 

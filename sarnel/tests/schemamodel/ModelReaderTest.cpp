@@ -75,7 +75,7 @@ TEST_F(RegistryModel, IncludedEntitiesJoinTheModelButNeverBecomeRoot)
 {
     Entity* shared = entity("Shared");
     EXPECT_TRUE(shared->isAbstract());
-    EXPECT_EQ(shared->superEntities(), QList<Entity*>{entity("ManagedObject")});
+    EXPECT_EQ(shared->superEntities(), QList<Entity*> { entity("ManagedObject") });
     // The included file's own rootEntity attribute is not read.
     EXPECT_NE(model->rootEntity(), shared);
     // Resolved against the including model.
@@ -85,14 +85,15 @@ TEST_F(RegistryModel, IncludedEntitiesJoinTheModelButNeverBecomeRoot)
 TEST_F(RegistryModel, SeveralSuperEntitiesAreAllInherited)
 {
     Entity* clip = entity("Clip");
-    EXPECT_EQ(clip->superEntities(), (QList<Entity*>{entity("Shared"), entity("Encodable")}));
+    EXPECT_EQ(clip->superEntities(), (QList<Entity*> { entity("Shared"), entity("Encodable") }));
     // Inherited members come first, the last super's at the very front.
-    EXPECT_EQ(propertyNames(clip), (QStringList{"quality", "label", "length"}));
-    EXPECT_EQ(relationshipNames(clip), (QStringList{"encoding", "sharedOwner"}));
+    EXPECT_EQ(propertyNames(clip), (QStringList { "quality", "label", "length" }));
+    EXPECT_EQ(relationshipNames(clip), (QStringList { "encoding", "sharedOwner" }));
 
     Entity* event = entity("Event");
-    EXPECT_EQ(propertyNames(event), (QStringList{"mode", "colour", "name"}));
-    EXPECT_EQ(relationshipNames(event), (QStringList{"choices", "items", "parent", "workspace", "timeline"}));
+    EXPECT_EQ(propertyNames(event), (QStringList { "mode", "colour", "name" }));
+    EXPECT_EQ(
+        relationshipNames(event), (QStringList { "choices", "items", "parent", "workspace", "timeline" }));
     for (int i = 0; i < event->relationships().size(); ++i)
         EXPECT_EQ(event->relationships().at(i)->index, i);
     EXPECT_EQ(event->propertyIndex("colour"), 1);
@@ -164,9 +165,11 @@ TEST_F(RegistryModel, RelationshipDefaultsAndResolution)
 
     const RelationshipDescription* folders = entity("Workspace")->relationshipDescription("folders");
     EXPECT_EQ(folders->ordering, Ordering::Ordered);
-    EXPECT_EQ(folders->typeOrderingEntities, (QList<Entity*>{entity("EventFolder"), entity("Event"), nullptr}));
+    EXPECT_EQ(
+        folders->typeOrderingEntities, (QList<Entity*> { entity("EventFolder"), entity("Event"), nullptr }));
 
-    const RelationshipDescription* masterFolder = entity("Workspace")->relationshipDescription("masterFolder");
+    const RelationshipDescription* masterFolder
+        = entity("Workspace")->relationshipDescription("masterFolder");
     EXPECT_EQ(masterFolder->autoGenerateEntity, entity("EventFolder"));
     EXPECT_TRUE(masterFolder->autoGeneratePath.isNull());
     EXPECT_EQ(masterFolder->encodingMethod, EncodingMethod::Embed);
@@ -180,14 +183,14 @@ TEST_F(RegistryModel, EntityAttributes)
         bool isAbstract, isGlobal, isSingleton, optional, isUndoSupported;
         QVariant lazy;
     } cases[] = {
-        {"Workspace", false, false, true, false, true, QVariant(false)},
-        {"Selector", true, false, false, true, true, QVariant(false)},
-        {"Event", false, false, false, true, true, QVariant(true)},
-        {"Timeline", false, false, false, true, true, QVariant(QStringLiteral("event.isBig"))},
+        { "Workspace", false, false, true, false, true, QVariant(false) },
+        { "Selector", true, false, false, true, true, QVariant(false) },
+        { "Event", false, false, false, true, true, QVariant(true) },
+        { "Timeline", false, false, false, true, true, QVariant(QStringLiteral("event.isBig")) },
         // Only the exact text "false" turns undo support off.
-        {"Clip", false, false, false, true, true, QVariant(false)},
-        {"Settings", false, true, true, true, false, QVariant(false)},
-        {"Marker", false, false, false, true, true, QVariant(false)},
+        { "Clip", false, false, false, true, true, QVariant(false) },
+        { "Settings", false, true, true, true, false, QVariant(false) },
+        { "Marker", false, false, false, true, true, QVariant(false) },
     };
     for (const auto& c : cases) {
         const Entity* e = entity(c.entity);
@@ -206,8 +209,9 @@ TEST_F(RegistryModel, EntityAttributes)
 TEST_F(RegistryModel, PropertyDefaultsConvertedToTheirDataType)
 {
     const Entity* settings = entity("Settings");
-    auto defaultOf = [settings](const char* name) { return settings->propertyDescription(name)->defaultValue; };
-    EXPECT_EQ(defaultOf("recent"), QVariant(QStringList{"one"}));
+    auto defaultOf
+        = [settings](const char* name) { return settings->propertyDescription(name)->defaultValue; };
+    EXPECT_EQ(defaultOf("recent"), QVariant(QStringList { "one" }));
     EXPECT_EQ(defaultOf("blob"), QVariant(QByteArray("hello")));
     EXPECT_EQ(defaultOf("id"), QVariant(QUuid(QStringLiteral("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}"))));
     EXPECT_EQ(defaultOf("enabled"), QVariant(false));
@@ -215,7 +219,8 @@ TEST_F(RegistryModel, PropertyDefaultsConvertedToTheirDataType)
     EXPECT_EQ(defaultOf("anything"), QVariant(QStringLiteral("raw")));
     EXPECT_FALSE(defaultOf("empty").isValid());
     EXPECT_FALSE(defaultOf("none").isValid());
-    EXPECT_EQ(entity("Folder")->propertyDescription("colour")->defaultValue.value<QColor>(), QColor(Qt::blue));
+    EXPECT_EQ(
+        entity("Folder")->propertyDescription("colour")->defaultValue.value<QColor>(), QColor(Qt::blue));
     EXPECT_EQ(entity("Selector")->propertyDescription("mode")->defaultValue, QVariant(2));
     EXPECT_EQ(entity("Encodable")->propertyDescription("quality")->defaultValue, QVariant(-4));
     const QVariant length = entity("Timeline")->propertyDescription("length")->defaultValue;
@@ -264,7 +269,8 @@ TEST(ModelReader, ModelElementMayStandAfterOtherElements)
 TEST(ModelReader, UnknownSuperEntityIsReportedAndLeftUnlinked)
 {
     MessageCapture capture;
-    auto model = loadModelText(R"(<model name="M" rootEntity="R"><entity name="R" superEntity="Nowhere"/></model>)");
+    auto model
+        = loadModelText(R"(<model name="M" rootEntity="R"><entity name="R" superEntity="Nowhere"/></model>)");
     ASSERT_TRUE(model);
     EXPECT_TRUE(model->entity(QStringLiteral("R"))->superEntities().isEmpty());
     ASSERT_EQ(capture.warnings.size(), 1);
@@ -294,7 +300,7 @@ TEST(ModelReader, DeepInheritanceAppliesSuperBeforeDerived)
     ASSERT_TRUE(model);
     const Entity* c = model->entity(QStringLiteral("C"));
     // Inherited members come first, in reverse order of the super's list.
-    EXPECT_EQ(propertyNames(c), (QStringList{"b", "a", "c"}));
+    EXPECT_EQ(propertyNames(c), (QStringList { "b", "a", "c" }));
     EXPECT_EQ(c->propertyDescription("a")->defaultValue, QVariant(5));
     const RelationshipDescription* r = c->relationshipDescription("r");
     ASSERT_TRUE(r);
@@ -347,22 +353,24 @@ TEST(ModelReader, RequiredTextForms)
         const char* text;
         QVariant expected;
     } cases[] = {
-        {"true", QVariant(true)},
-        {"false", QVariant(false)},
-        {"", QVariant(false)},
+        { "true", QVariant(true) },
+        { "false", QVariant(false) },
+        { "", QVariant(false) },
         // Only the exact texts become bools; anything else is a predicate.
-        {"True", QVariant(QStringLiteral("True"))},
-        {"!fadeOutOwner", QVariant(QStringLiteral("!fadeOutOwner"))},
-        {"!a and !b", QVariant(QStringLiteral("!a && !b"))},
-        {"a or b and c", QVariant(QStringLiteral("a || b && c"))},
-        {"!event.folder.isOfType('Event')", QVariant(QStringLiteral("!event.folder.isOfType('Event')"))},
+        { "True", QVariant(QStringLiteral("True")) },
+        { "!fadeOutOwner", QVariant(QStringLiteral("!fadeOutOwner")) },
+        { "!a and !b", QVariant(QStringLiteral("!a && !b")) },
+        { "a or b and c", QVariant(QStringLiteral("a || b && c")) },
+        { "!event.folder.isOfType('Event')", QVariant(QStringLiteral("!event.folder.isOfType('Event')")) },
     };
     for (const auto& c : cases) {
         const QByteArray xml = QByteArray(R"(<model name="M" rootEntity="A"><entity name="A">)")
-            + R"(<relationship name="r" destinationType="A" isRequired=")" + c.text + R"("/></entity></model>)";
+            + R"(<relationship name="r" destinationType="A" isRequired=")" + c.text
+            + R"("/></entity></model>)";
         auto model = loadModelText(xml);
         ASSERT_TRUE(model);
-        EXPECT_EQ(model->entity(QStringLiteral("A"))->relationshipDescription("r")->isRequired, c.expected) << c.text;
+        EXPECT_EQ(model->entity(QStringLiteral("A"))->relationshipDescription("r")->isRequired, c.expected)
+            << c.text;
     }
 }
 
@@ -378,7 +386,8 @@ TEST(ModelReader, AutoGenerateForms)
     const Entity* mixer = model->entity(QStringLiteral("Mixer"));
     EXPECT_EQ(mixer->relationshipDescription("byPath")->autoGeneratePath, QByteArray("Mixer"));
     EXPECT_EQ(mixer->relationshipDescription("byPath")->autoGenerateEntity, nullptr);
-    EXPECT_EQ(mixer->relationshipDescription("nested")->autoGeneratePath, QByteArray("groupTrack.event.mixer"));
+    EXPECT_EQ(
+        mixer->relationshipDescription("nested")->autoGeneratePath, QByteArray("groupTrack.event.mixer"));
     EXPECT_EQ(mixer->relationshipDescription("byEntity")->autoGenerateEntity, mixer);
     EXPECT_EQ(mixer->relationshipDescription("unknown")->autoGenerateEntity, nullptr);
     EXPECT_TRUE(mixer->relationshipDescription("unknown")->autoGeneratePath.isNull());

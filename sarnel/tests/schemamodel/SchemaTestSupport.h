@@ -16,7 +16,7 @@
 inline QString idWildcard()
 {
     QStringList groups;
-    for (int length : {8, 4, 4, 4, 12})
+    for (int length : { 8, 4, 4, 4, 12 })
         groups.append(QString(length, QLatin1Char('?')));
     return QLatin1Char('{') + groups.join(QLatin1Char('-')) + QLatin1Char('}');
 }
