@@ -35,7 +35,9 @@ void removeOlderThan(const QDir& folder, int days, const QDateTime& cutOff)
     if (!folder.exists())
         return;
 
-    const QFileInfoList folders = folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
+    // Linked folders are not followed: what they point to lies outside the folder being aged.
+    const QFileInfoList folders =
+        folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
     for (const QFileInfo& info : folders) {
         removeOlderThan(QDir(info.absoluteFilePath()), days, cutOff);
         // Removes the folder only when everything in it has gone by now.

@@ -98,6 +98,20 @@ TEST(RemoveEntriesOlderThan, RemovesOnlyOldFilesAndEmptiedFolders)
     EXPECT_TRUE(QFileInfo::exists(root));
 }
 
+TEST(RemoveEntriesOlderThan, DoesNotFollowLinkedFolders)
+{
+    QTemporaryDir dir;
+    const QString outside = dir.path() + QStringLiteral("/outside");
+    const QString aged = dir.path() + QStringLiteral("/aged");
+    QDir(dir.path()).mkpath(QStringLiteral("outside"));
+    QDir(dir.path()).mkpath(QStringLiteral("aged"));
+    touch(outside + QStringLiteral("/precious.txt"), QDateTime::currentDateTime().addDays(-30));
+    ASSERT_TRUE(QFile::link(outside, aged + QStringLiteral("/link")));
+
+    removeEntriesOlderThan(QDir(aged), -1);
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/precious.txt")));
+}
+
 TEST(RemoveEntriesOlderThan, MissingFolderIsIgnored)
 {
     QTemporaryDir dir;
