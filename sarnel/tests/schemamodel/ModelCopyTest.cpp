@@ -1,10 +1,13 @@
 #include "SchemaTestSupport.h"
 
 #include "Entity.h"
+#include "ModelManager.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -146,7 +149,7 @@ void recordRelease(ManagedObject*)
 }
 void recordDestruction(Model* model)
 {
-    sEvents->append(QStringLiteral("destroyed ") + model->name());
+    sEvents->append(model ? QStringLiteral("destroyed ") + model->name() : QStringLiteral("all destroyed"));
 }
 
 TEST(ModelCopy, DestructionReleasesOwnInstancesThenReportsTheModel)
@@ -172,6 +175,23 @@ TEST(ModelCopy, DestructionReleasesOwnInstancesThenReportsTheModel)
     sEvents = nullptr;
     EXPECT_EQ(events, (QList<QString> { "release", "destroyed S" }));
     EXPECT_EQ(model->entity(QStringLiteral("G"))->instanceTable().size(), 1);
+}
+
+TEST(ModelCopy, ManagerReportsTheEndOfAllItsModels)
+{
+    QList<QString> events;
+    sEvents = &events;
+    {
+        ModelManager manager;
+        manager.load(QStringLiteral(":/SchemaModelTests/registry"));
+        Model::setDestructionHook(&recordDestruction);
+    }
+    Model::setDestructionHook(nullptr);
+    sEvents = nullptr;
+    QList<QString> sorted = events;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (QList<QString> { "all destroyed", "destroyed Test.01", "destroyed Test.02" }));
+    EXPECT_EQ(events.last(), QStringLiteral("all destroyed"));
 }
 
 TEST(FolderMap, FoldersAndSuffixesOfEveryFilePath)
