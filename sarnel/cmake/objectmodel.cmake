@@ -35,6 +35,7 @@ zevo_add_gtest(sarnel_objectmodel_tests QT
         ${_om_tests}/TestObjects.h
         ${_om_tests}/ManagedObjectTest.cpp
         ${_om_tests}/TimerTest.cpp
+        ${_om_tests}/UndoRandomEditTest.cpp
     LIBS sarnel_objectmodel Qt5::Test)
 if(TARGET sarnel_objectmodel_tests)
     target_compile_definitions(sarnel_objectmodel_tests PRIVATE OBJECTMODEL_TEST_DATA="${_om_tests}/data")
