@@ -1,0 +1,83 @@
+#include "zevo_globals.h"
+
+#include "zevo_debug.h"
+#include "zevo_memory.h"
+#include "zevo_os_misc.h"
+
+namespace Zevo {
+
+namespace {
+
+// Both records are constant-initialised, so they are usable from any static initialiser.
+MemPool sGlobalMemPool;
+Globals sGlobalsRecord(&sGlobalMemPool);
+
+} // namespace
+
+Globals* const gGlobals = &sGlobalsRecord;
+
+ZEVO_RESULT getGlobals(Globals** out)
+{
+    if (!out)
+        return ZEVO_ERR_INVALID_PARAM;
+    *out = gGlobals;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT Globals::init()
+{
+    Globals* g = gGlobals;
+    if (g->mInitCount != 0) {
+        g->mInitCount++;
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT result = ZEVO_OS_CriticalSection_Create(&g->mSoundCrit, false);
+    if (result == ZEVO_OK)
+        result = ZEVO_OS_CriticalSection_Create(&g->mFileAccessCrit, false);
+    if (result == ZEVO_OK)
+        result = ZEVO_OS_CriticalSection_Create(&g->mAsyncCrit, false);
+    if (result == ZEVO_OK)
+        result = ZEVO_OS_Init();
+    if (result != ZEVO_OK) {
+        traceResult(result, "zevo_globals", __LINE__);
+        // Leave nothing behind: the count stays 0 and the next init starts from scratch.
+        ZEVO_OS_CRITICALSECTION** crits[] = { &g->mAsyncCrit, &g->mSoundCrit, &g->mFileAccessCrit };
+        for (ZEVO_OS_CRITICALSECTION** crit : crits) {
+            if (*crit) {
+                ZEVO_OS_CriticalSection_Free(*crit, false);
+                *crit = nullptr;
+            }
+        }
+        return result;
+    }
+    g->mInitCount = 1;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT Globals::release()
+{
+    Globals* g = gGlobals;
+    g->mInitCount--;
+    if (g->mInitCount < 0) {
+        g->mInitCount = 0;
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (g->mInitCount > 0)
+        return ZEVO_OK;
+
+    ZEVO_RESULT result = ZEVO_OS_Release();
+    if (result != ZEVO_OK) {
+        traceResult(result, "zevo_globals", __LINE__);
+        return result;
+    }
+    ZEVO_OS_CRITICALSECTION** crits[] = { &g->mAsyncCrit, &g->mSoundCrit, &g->mFileAccessCrit };
+    for (ZEVO_OS_CRITICALSECTION** crit : crits) {
+        if (*crit) {
+            ZEVO_OS_CriticalSection_Free(*crit, false);
+            *crit = nullptr;
+        }
+    }
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

@@ -1,0 +1,352 @@
+#include "zevo_memory.h"
+
+#include "zevo_debug.h"
+#include "zevo_heap.h"
+#include "zevo_os_misc.h"
+#include "zevo_string.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+const int HEADER_SIZE = 8;
+
+struct BlockHeader
+{
+    int32_t size; // requested size + header
+    uint32_t type;
+};
+
+void formatTag(char* tag, const char* file, int line) { formatString(tag, 256, "%s(%d)", file, line); }
+
+} // namespace
+
+void* MemPool::defaultAlloc(unsigned int size, unsigned int, const char*) { return ::malloc(size); }
+
+void* MemPool::defaultRealloc(void* ptr, unsigned int size, unsigned int, const char*)
+{
+    return ::realloc(ptr, size);
+}
+
+void MemPool::defaultFree(void* ptr, unsigned int, const char*) { ::free(ptr); }
+
+void MemPool::setCallbacks(ZEVO_MEMORY_ALLOC_CALLBACK allocCb, ZEVO_MEMORY_REALLOC_CALLBACK reallocCb,
+                           ZEVO_MEMORY_FREE_CALLBACK freeCb)
+{
+    if (allocCb && reallocCb && freeCb) {
+        mAllocCallback = allocCb;
+        mReallocCallback = reallocCb;
+        mFreeCallback = freeCb;
+    } else {
+        mAllocCallback = defaultAlloc;
+        mReallocCallback = defaultRealloc;
+        mFreeCallback = defaultFree;
+    }
+}
+
+bool MemPool::enterLock(int line)
+{
+    if (!mCrit) {
+        if (ZEVO_OS_CriticalSection_Create(&mCrit, true) != ZEVO_OK) {
+            debugLog(ZEVO_DEBUG_ERROR, "zevo_memory", line, "MemPool", "Error creating critical section!\n");
+            return false;
+        }
+    }
+    ZEVO_OS_CriticalSection_Enter(mCrit);
+    return true;
+}
+
+void MemPool::leaveLock() { ZEVO_OS_CriticalSection_Leave(mCrit); }
+
+ZEVO_RESULT MemPool::init(void* poolMem, int poolLen, bool lockAllocated, unsigned int segmentMemoryType)
+{
+    close();
+    mSegmentMemoryType = segmentMemoryType;
+
+    if (poolMem) {
+        if (poolLen <= 0)
+            return ZEVO_ERR_MEMORY;
+        char* base = (char*)(((uintptr_t)poolMem + 255) & ~(uintptr_t)255);
+        int skipped = (int)(base - (char*)poolMem);
+        if (poolLen <= skipped)
+            return ZEVO_ERR_MEMORY;
+        int len = (poolLen - skipped) & ~255;
+        mHeap = heapCreate(base, (size_t)len, nullptr, nullptr);
+    } else {
+        void* segment = morecore(poolLen, this);
+        if (segment == (void*)-1)
+            return ZEVO_ERR_MEMORY;
+        mHeap = heapCreate(segment, (size_t)poolLen, morecore, this);
+    }
+    if (!mHeap) {
+        close();
+        return ZEVO_ERR_MEMORY;
+    }
+
+    mCurrentAlloced = mMaxAlloced = 0;
+    mCurrentAllocedSecondary = mMaxAllocedSecondary = 0;
+    mLockAllocated = lockAllocated;
+    mAllocCallback = nullptr;
+    mReallocCallback = nullptr;
+    mFreeCallback = nullptr;
+    ZEVO_RESULT result = ZEVO_OS_CriticalSection_Create(&mCrit, !lockAllocated);
+    if (result != ZEVO_OK) {
+        traceResult(result, "zevo_memory", 249);
+        mCrit = nullptr;
+        close();
+        return result;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT MemPool::close()
+{
+    for (int i = 0; i < ZEVO_MEMPOOL_MAX_SEGMENTS; i++) {
+        if (mSegments[i]) {
+            gGlobals->mMemPool->free(mSegments[i], "zevo_memory", 156);
+            mSegments[i] = nullptr;
+        }
+    }
+    mAllocCallback = defaultAlloc;
+    mReallocCallback = defaultRealloc;
+    mFreeCallback = defaultFree;
+    mHeap = nullptr;
+    mSegmentTop = nullptr;
+    mCurrentAlloced = 0;
+    if (mCrit) {
+        ZEVO_OS_CriticalSection_Free(mCrit, !mLockAllocated);
+        mCrit = nullptr;
+    }
+    return ZEVO_OK;
+}
+
+void* MemPool::morecore(int size, void* poolArg)
+{
+    MemPool* pool = (MemPool*)poolArg;
+    if (size == 0)
+        return pool->mSegmentTop;
+    if (size < 0)
+        return (void*)-1;
+
+    int slot = 0;
+    while (slot < ZEVO_MEMPOOL_MAX_SEGMENTS && pool->mSegments[slot])
+        slot++;
+    void* raw = nullptr;
+    if (slot < ZEVO_MEMPOOL_MAX_SEGMENTS)
+        raw = gGlobals->mMemPool->alloc(size + 16, "zevo_memory", 156, pool->mSegmentMemoryType, false);
+    if (!raw) {
+        debugLog(ZEVO_DEBUG_MEMORY | ZEVO_DEBUG_ERROR, "zevo_memory", 160, "MemPool::morecore",
+                 "could not allocate any more blocks (%d of %d used)\n", slot, ZEVO_MEMPOOL_MAX_SEGMENTS);
+        return (void*)-1;
+    }
+    pool->mSegments[slot] = raw;
+    char* aligned = (char*)(((uintptr_t)raw + 15) & ~(uintptr_t)15);
+    pool->mSegmentTop = aligned + size;
+    return aligned;
+}
+
+void MemPool::reportFailure(const char* file, int line, int wanted, int logLine)
+{
+    debugLog(ZEVO_DEBUG_MEMORY | ZEVO_DEBUG_ERROR, "zevo_memory", logLine, "MemPool",
+             "Failed allocating %-45s line %5d.  Wanted %d bytes, current %d/%d\n", file, line, wanted,
+             (int)mCurrentAlloced, 0);
+}
+
+namespace {
+
+void notifyAllocationFailure(const char* file, int line, int wanted)
+{
+    Globals* g = gGlobals;
+    if (g->mErrorCallback && (g->mErrorCallbackMask & ZEVO_CALLBACK_TYPE_MEMORYALLOCATIONFAILED)) {
+        char text[256];
+        formatString(text, sizeof(text), "%s (%d)", file, line);
+        g->mErrorCallback(nullptr, ZEVO_CALLBACK_TYPE_MEMORYALLOCATIONFAILED, text, (void*)(intptr_t)wanted,
+                          g->mErrorCallbackUserData);
+    }
+}
+
+} // namespace
+
+void* MemPool::alloc(int size, const char* file, int line, unsigned int type, bool clear)
+{
+    mAllocCount++;
+    if (size < 0)
+        size = 0x7FFFFFF0; // refused below like any allocation that cannot be served
+    if (!enterLock(line))
+        return nullptr;
+
+    void* result = nullptr;
+    int accounted = 0;
+    int wanted = size;
+    // The type that counts is the masked one; heap blocks store no type, so they always count as type 0
+    // (free must subtract from the same pair that alloc added to).
+    unsigned int effectiveType = 0;
+    if (!mHeap) {
+        char tag[256];
+        formatTag(tag, file, line);
+        effectiveType = type & gGlobals->mMemoryTypeMask;
+        wanted = size + HEADER_SIZE;
+        BlockHeader* header = nullptr;
+        if (size <= 0x7FFFFFFF - HEADER_SIZE)
+            header = (BlockHeader*)mAllocCallback((unsigned int)wanted, effectiveType, tag);
+        if (header) {
+            header->size = wanted;
+            header->type = effectiveType;
+            result = (char*)header + HEADER_SIZE;
+            accounted = wanted;
+        }
+    } else {
+        result = heapMalloc(mHeap, (size_t)size);
+        if (result)
+            accounted = (int)heapChunkSize(result);
+    }
+
+    if (!result) {
+        reportFailure(file, line, wanted, 715);
+        leaveLock();
+        notifyAllocationFailure(file, line, wanted);
+        return nullptr;
+    }
+
+    if (effectiveType & ZEVO_MEMORY_SECONDARY) {
+        mCurrentAllocedSecondary += (unsigned int)accounted;
+        if (mCurrentAllocedSecondary > mMaxAllocedSecondary)
+            mMaxAllocedSecondary = mCurrentAllocedSecondary;
+    } else {
+        mCurrentAlloced += (unsigned int)accounted;
+        if (mCurrentAlloced > mMaxAlloced)
+            mMaxAlloced = mCurrentAlloced;
+    }
+    if (clear)
+        memset(result, 0, (size_t)size);
+    int count = mAllocCount;
+    leaveLock();
+    debugLog(ZEVO_DEBUG_MEMORY, file, line, "MemPool::alloc", "%6d bytes (%p) (alloc %d)\n", accounted, result,
+             count);
+    return result;
+}
+
+void* MemPool::allocAligned(int size, int alignment, const char* file, int line, unsigned int type, bool clear)
+{
+    if (alignment <= 0)
+        alignment = 8;
+    if (alignment & (alignment - 1)) {
+        ZEVO_ASSERT_FAILED("(alignment & (alignment - 1)) == 0");
+        return nullptr;
+    }
+    if (size < 0 || size > 0x7FFFFFFF - alignment - 8)
+        size = 0x7FFFFFFF - alignment - 8;
+    int rawSize = size + alignment + 8;
+    char* raw = (char*)alloc(rawSize, file, line, type, clear);
+    if (!raw)
+        return nullptr;
+    uintptr_t aligned = ((uintptr_t)raw + 8 + (uintptr_t)alignment - 1) & ~((uintptr_t)alignment - 1);
+    ((void**)aligned)[-1] = raw;
+    return (void*)aligned;
+}
+
+void MemPool::freeAligned(void* ptr, const char* file, int line)
+{
+    if (!ptr)
+        return;
+    free(((void**)ptr)[-1], file, line);
+}
+
+void MemPool::free(void* ptr, const char* file, int line)
+{
+    if (!enterLock(784))
+        return;
+    int accounted;
+    unsigned int type = 0;
+    BlockHeader* header = nullptr;
+    if (!mHeap) {
+        header = (BlockHeader*)((char*)ptr - HEADER_SIZE);
+        accounted = header->size;
+        type = header->type;
+    } else {
+        accounted = (int)heapChunkSize(ptr);
+    }
+    debugLog(ZEVO_DEBUG_MEMORY, file, line, "MemPool::free", "%6d bytes (%p)\n", accounted, ptr);
+    if (type & ZEVO_MEMORY_SECONDARY)
+        mCurrentAllocedSecondary -= (unsigned int)accounted;
+    else
+        mCurrentAlloced -= (unsigned int)accounted;
+
+    if (!mHeap) {
+        char tag[256];
+        formatTag(tag, file, line);
+        mFreeCallback(header, type, tag);
+    } else {
+        heapFree(mHeap, ptr);
+    }
+    leaveLock();
+}
+
+void* MemPool::realloc(void* ptr, int size, const char* file, int line)
+{
+    if (!ptr)
+        return alloc(size, file, line, 0, false);
+    if (!enterLock(955))
+        return nullptr;
+    if (size < 0)
+        size = 0x7FFFFFF0;
+
+    int oldAccounted;
+    unsigned int type = 0;
+    BlockHeader* header = nullptr;
+    if (!mHeap) {
+        header = (BlockHeader*)((char*)ptr - HEADER_SIZE);
+        oldAccounted = header->size;
+        type = header->type;
+    } else {
+        oldAccounted = (int)heapChunkSize(ptr);
+    }
+    debugLog(ZEVO_DEBUG_MEMORY, file, line, "MemPool::realloc", "from %6d to %6d bytes\n", oldAccounted, size);
+
+    void* result = nullptr;
+    int newAccounted = 0;
+    int wanted = size;
+    if (!mHeap) {
+        char tag[256];
+        formatTag(tag, file, line);
+        wanted = size + HEADER_SIZE;
+        BlockHeader* fresh = nullptr;
+        if (size <= 0x7FFFFFFF - HEADER_SIZE)
+            fresh = (BlockHeader*)mReallocCallback(header, (unsigned int)wanted, type, tag);
+        if (fresh) {
+            fresh->size = wanted;
+            fresh->type = type;
+            result = (char*)fresh + HEADER_SIZE;
+            newAccounted = wanted;
+        }
+    } else {
+        result = heapRealloc(mHeap, ptr, (size_t)size);
+        if (result)
+            newAccounted = (int)heapChunkSize(result);
+    }
+
+    if (!result) {
+        reportFailure(file, line, wanted, 1087);
+        leaveLock();
+        notifyAllocationFailure(file, line, wanted);
+        return nullptr;
+    }
+
+    // The block stays in the counter pair it was allocated into.
+    if (type & ZEVO_MEMORY_SECONDARY) {
+        mCurrentAllocedSecondary = mCurrentAllocedSecondary - (unsigned int)oldAccounted + (unsigned int)newAccounted;
+        if (mCurrentAllocedSecondary > mMaxAllocedSecondary)
+            mMaxAllocedSecondary = mCurrentAllocedSecondary;
+    } else {
+        mCurrentAlloced = mCurrentAlloced - (unsigned int)oldAccounted + (unsigned int)newAccounted;
+        if (mCurrentAlloced > mMaxAlloced)
+            mMaxAlloced = mCurrentAlloced;
+    }
+    leaveLock();
+    return result;
+}
+
+} // namespace Zevo

@@ -1,0 +1,276 @@
+// The engine instance behind the public System handle.
+#pragma once
+
+#include "zevo_common.h"
+#include "zevo_dsp_description.h"
+#include "zevo_linkedlist.h"
+#include "zevo_memory.h"
+#include "zevo_thread.h"
+
+struct ZEVO_OS_CRITICALSECTION;
+
+namespace Zevo {
+
+class AutoUpdateLock;
+class ChannelGroupI;
+class ChannelI;
+class DownMix;
+class Output;
+class OutputEmulated;
+class OutputSoftware;
+class Pan;
+class PluginFactory;
+
+/// Numbered engine locks.
+enum
+{
+    ZEVO_CRIT_MIXER = 0,
+    ZEVO_CRIT_DSP = 1,
+    ZEVO_CRIT_MIXER_GRAPH = 2,
+    ZEVO_CRIT_DSP_CONNECTION = 3,
+    ZEVO_CRIT_DSPCODEC_POOL = 4,
+    ZEVO_CRIT_FADER = 5,
+    ZEVO_CRIT_METERING = 6,
+    ZEVO_CRIT_STREAM_STATE = 7,
+    ZEVO_CRIT_STREAM_READ = 8,
+    ZEVO_CRIT_SOUND_LIST = 9,
+    ZEVO_CRIT_SOUND = 10,
+    ZEVO_CRIT_MAIN_UPDATE = 11,
+    ZEVO_CRIT_SPARE = 12,
+    ZEVO_CRIT_USER_CALLBACK = 13,
+    ZEVO_CRIT_RECORD = 14,
+    ZEVO_CRIT_OBJECT3D = 15,
+    ZEVO_CRIT_SAMPLEBANK_CODEC = 16,
+    ZEVO_CRIT_FFT = 17,
+    ZEVO_CRIT_PENDING_RELEASE = 18,
+    ZEVO_CRIT_MAX = 19
+};
+
+/// Slots of the instance's thread-id table (1 mixer, 2 stream, ... up to 6; 0 unused).
+#define ZEVO_SYSTEM_THREAD_SLOTS 7
+
+#define INTERNALCALLBACK_USER_ENTER 0x100002u
+#define INTERNALCALLBACK_USER_LEAVE 0x100004u
+
+/// Highest channel count of System::init (a channel handle keeps the index in 12 bits).
+#define ZEVO_MAX_CHANNELS 4095
+
+typedef ZEVO_RESULT (*SystemInternalCallback)(SystemI* system, unsigned int type, void* a, void* b,
+                                               void* userData);
+
+struct Listener
+{
+    ZEVO_VECTOR mPosition;
+    ZEVO_VECTOR mLastPosition;
+    ZEVO_VECTOR mVelocity;
+    ZEVO_VECTOR mLastVelocity;
+    ZEVO_VECTOR mUp;
+    ZEVO_VECTOR mLastUp;
+    ZEVO_VECTOR mForward;
+    ZEVO_VECTOR mLastForward;
+    ZEVO_VECTOR mRight;
+    uint8_t mMoved;
+    uint8_t mRotated;
+};
+
+struct Speaker
+{
+    int mSpeaker;
+    float mX;
+    float mZero;
+    float mY;
+    ZEVO_VECTOR mDirection;
+    float mPseudoAngle;
+    float mAngle;
+    bool mActive;
+    bool mGap;
+    float mGapWinding;
+};
+
+/// Pseudo-angle of a direction (x to the right, z ahead): 0 up to 8 clockwise, ahead is 1.
+float speakerPseudoAngle(float x, float z);
+
+int getChannelsFromSpeakerMode(int mode);
+int getSpeakerModeFromChannels(int channels);
+
+class SystemI
+{
+public:
+    SystemI();
+    ~SystemI();
+    SystemI(const SystemI&) = delete;
+    SystemI& operator=(const SystemI&) = delete;
+
+    // Lifecycle.
+    ZEVO_RESULT init(int maxChannels, unsigned int flags, void* extraDriverData);
+    ZEVO_RESULT close(bool cleanupOnly);
+    /// Closes, destroys output and plug-in factory, clears the slot and frees the instance.
+    ZEVO_RESULT release();
+    ZEVO_RESULT initPlugins();
+    ZEVO_RESULT fireInternalCallback(unsigned int type, void* a, void* b);
+
+    /// The System check: `handle` must be one of the registered instances.
+    static ZEVO_RESULT validate(const void* handle, SystemI** system, AutoUpdateLock* lock);
+    static ZEVO_RESULT getInstance(int slot, SystemI** system);
+
+    // Locks and thread rules.
+    ZEVO_RESULT enterCrit(int number);
+    ZEVO_RESULT leaveCrit(int number);
+    ZEVO_RESULT enterMainUpdateLock();
+    ZEVO_RESULT leaveMainUpdateLock();
+    bool isInMixerThread();
+    ZEVO_RESULT lockDSPGraph();
+    ZEVO_RESULT unlockDSPGraph();
+    ZEVO_RESULT enterUserCallback(bool noBlocking);
+    ZEVO_RESULT leaveUserCallback();
+
+    // Speaker modes and positions.
+    ZEVO_RESULT initChannelLayouts();
+    ZEVO_RESULT addChannelLayout(const void* description, int* index);
+    void releaseChannelLayouts();
+    ZEVO_RESULT getChannelLayout(int mode, Pan** layout);
+    ZEVO_RESULT setSpeakerModeInternal(int mode, int rawChannels);
+    ZEVO_RESULT setSpeakerPosition(int speaker, float x, float y, bool active);
+    ZEVO_RESULT getSpeakerPosition(int speaker, float* x, float* y, bool* active);
+    ZEVO_RESULT getSpeakerModeChannels(int mode, int* channels);
+    ZEVO_RESULT getDefaultMixMatrix(int sourceMode, int targetMode, float* matrix, int matrixHop);
+    ZEVO_RESULT updateSpeakerRing();
+    Speaker* getSpeakerRing(int index) const { return index >= 0 && index < 8 ? mSpeakerRing[index] : nullptr; }
+
+    // Output and drivers.
+    ZEVO_RESULT setOutput(int type);
+    ZEVO_RESULT setOutputByPlugin(unsigned int handle);
+    ZEVO_RESULT getOutput(int* type);
+    ZEVO_RESULT getOutputByPlugin(unsigned int* handle);
+    ZEVO_RESULT setOutputInternal(int type, int handle);
+    ZEVO_RESULT getNumDrivers(int* count);
+    ZEVO_RESULT getDriverInfo(int id, char* name, int nameLength, ZEVO_GUID* guid, int* rate,
+                              ZEVO_SPEAKERMODE* speakerMode, int* speakerModeChannels);
+    ZEVO_RESULT getDriver(int* driver);
+    ZEVO_RESULT setDriver(int driver);
+    ZEVO_RESULT setDriverInternal(int driver);
+    ZEVO_RESULT startDriver(int driver);
+    ZEVO_RESULT stopDriver();
+
+    /// Per-frame update (the parts this engine core has: output update, listener flags, callbacks).
+    ZEVO_RESULT update(bool full);
+
+    // Settings and queries.
+    ZEVO_RESULT setAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings);
+    ZEVO_RESULT getAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings);
+    ZEVO_RESULT setSoftwareFormat(int sampleRate, int speakerMode, int numRawSpeakers);
+    ZEVO_RESULT getDSPBufferSize(unsigned int* bufferLength, int* numBuffers);
+    ZEVO_RESULT setFileSystem(void* userOpen, void* userClose, void* userRead, void* userSeek, void* userAsyncRead,
+                              void* userAsyncCancel, int blockAlign);
+    ZEVO_RESULT get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale);
+    ZEVO_RESULT set3DNumListeners(int count);
+    ZEVO_RESULT get3DNumListeners(int* count);
+    ZEVO_RESULT set3DListenerAttributes(int listener, const ZEVO_VECTOR* position, const ZEVO_VECTOR* velocity,
+                                        const ZEVO_VECTOR* forward, const ZEVO_VECTOR* up);
+    ZEVO_RESULT get3DListenerAttributes(int listener, ZEVO_VECTOR* position, ZEVO_VECTOR* velocity,
+                                        ZEVO_VECTOR* forward, ZEVO_VECTOR* up);
+    ZEVO_RESULT getCPUUsage(float* dsp, float* stream, float* geometry, float* update, float* total);
+    ZEVO_RESULT getFileUsage(long long* sampleBytesRead, long long* streamBytesRead, long long* otherBytesRead);
+    ZEVO_RESULT getVersion(unsigned int* version);
+    ZEVO_RESULT getMasterChannelGroup(ChannelGroupI** group);
+    ZEVO_RESULT getNumPlugins(int type, int* count);
+    ZEVO_RESULT getPluginHandle(int type, int index, unsigned int* handle);
+    ZEVO_RESULT getPluginInfo(unsigned int handle, int* type, char* name, int nameLength, unsigned int* version);
+    ZEVO_RESULT getNestedPlugin(unsigned int handle, int index, unsigned int* nested);
+    ZEVO_RESULT getNumNestedPlugins(unsigned int handle, int* count);
+    ZEVO_RESULT loadPlugin(const char* fileName, unsigned int* handle, unsigned int priority);
+    ZEVO_RESULT unloadPlugin(unsigned int handle);
+    ZEVO_RESULT registerDSP(const ZEVO_DSP_DESCRIPTION* description, unsigned int* handle);
+    ZEVO_RESULT getDSPInfoByPlugin(unsigned int handle, const ZEVO_DSP_DESCRIPTION** description);
+
+    // ---- Data (declaration order follows the design's data model). ----
+    bool mInitialized;
+    bool mPluginsLoaded;
+    unsigned int mFlags;
+    int mNumChannels;
+    int mNumChannelsPlaying;
+    ChannelI* mChannelPool;
+    LinkedListNode mChannelUsedHead;
+    LinkedListNode mChannelFreeHead;
+    LinkedListNode mChannelSortedHead;
+    Output* mOutput;
+    unsigned int mOutputType;
+    unsigned int mOutputHandle;
+    int mDriver;
+    ZEVO_GUID mDriverGuid;
+    OutputEmulated* mEmulatedOutput;
+    OutputSoftware* mSoftwareOutput;
+    int mSampleRate;
+    int mSpeakerModeChannels;
+    unsigned int mDSPBlockSize;
+    unsigned int mDSPBufferLength;
+    int mMixBufferChannels;
+    MemPool mDSPCachePool;
+    MemPool mDSPLevelsPool;
+    DownMix* mDownMix;
+    Listener mListener[ZEVO_MAX_LISTENERS];
+    int mNumListeners;
+    float mDistanceFactor;
+    float mRolloffScale;
+    float mDopplerScale;
+    PluginFactory* mPluginFactory;
+    char mPluginPath[256];
+    unsigned int mWavCodecHandle;
+    unsigned int mMPEGCodecHandle;
+    ZEVO_OS_CRITICALSECTION* mCrit[ZEVO_CRIT_MAX];
+    uint64_t mCritOwnerThread[ZEVO_CRIT_MAX];
+    int mCritEnterCount[ZEVO_CRIT_MAX];
+    unsigned long long mFileUsage[3];
+    ZEVO_ADVANCEDSETTINGS mAdvancedSettings;
+    unsigned long long mUserData;
+    float mDSPUsage;
+    float mStreamUsage;
+    float mGeometryUsage;
+    float mUpdateUsage;
+    unsigned int mLastUpdateTime;
+    int mIndex;
+    int mNumSoftwareChannels;
+    unsigned int mDriverListPollTime;
+    bool mDriverListChanged;
+    unsigned int mUserOutputType;
+    unsigned int mUserOutputHandle;
+    ZEVO_GUID mUserDriverGuid;
+    ChannelGroupI* mMasterChannelGroup;
+    LinkedListNode mChannelGroupHead;
+    LinkedListNode mChannelGroupUpdateHead;
+    bool mUseUserFileSystem;
+    int mFileBlockAlign;
+    uint32_t mRandomState[4];
+    void* mUserFileCallbacks[6];
+    ZEVO_SYSTEM_CALLBACK mCallback;
+    unsigned int mCallbackMask;
+    void* mCallbackUserData;
+    SystemInternalCallback mInternalCallback;
+    void* mInternalCallbackData;
+    ZEVO_DSP_STATE_FUNCTIONS mDSPStateFunctions;
+    ZEVO_DSP_STATE_PAN_FUNCTIONS mDSPPanFunctions;
+    ZEVO_DSP_STATE_DFT_FUNCTIONS mDSPDFTFunctions;
+    uint64_t mUserCallbackThreadId;
+    bool mUserCallbackNoBlocking;
+    unsigned int mStreamBufferSize;
+    unsigned int mStreamBufferSizeType;
+    int mSpeakerMode;
+    Speaker mSpeakers[ZEVO_SPEAKER_MAX];
+    Speaker* mSpeakerRing[ZEVO_SPEAKER_MAX];
+    int mASIOSpeakerMap[ZEVO_MAX_CHANNEL_WIDTH];
+    Pan** mChannelLayouts;
+    int mNumChannelLayouts;
+    Thread mStreamThread;
+    bool mStreamThreadActive;
+    float mReverbProperties[4][12];
+    uint64_t mThreadIds[ZEVO_SYSTEM_THREAD_SLOTS];
+
+private:
+    ZEVO_RESULT createLocks();
+    void releaseLocks();
+    ZEVO_RESULT initOutputDriver(void* extraDriverData);
+    ZEVO_RESULT applyDownMix();
+    void wirePanFunctions();
+};
+
+} // namespace Zevo

@@ -1,0 +1,52 @@
+// Helpers shared by the engine core tests: capture of debug lines and of error reports.
+#pragma once
+
+#include "zevo_common.h"
+
+#include <string>
+#include <vector>
+
+namespace ZevoTest {
+
+struct LogLine
+{
+    unsigned int level;
+    std::string file;
+    int line;
+    std::string function;
+    std::string message;
+};
+
+/// Routes the debug logger to a callback for the lifetime of the object; restores the defaults after.
+class LogCapture
+{
+public:
+    explicit LogCapture(unsigned int flags = ZEVO_DEBUG_LOG);
+    ~LogCapture();
+    std::vector<LogLine> lines() const;
+    /// True when some captured message contains `text`.
+    bool contains(const std::string& text) const;
+    int count(const std::string& text) const;
+    void clear();
+};
+
+struct ErrorReport
+{
+    ZEVO_RESULT result;
+    int objectType;
+    void* object;
+    std::string function;
+    std::string arguments;
+};
+
+/// Installs a global error callback for the lifetime of the object.
+class ErrorCapture
+{
+public:
+    ErrorCapture();
+    ~ErrorCapture();
+    std::vector<ErrorReport> reports() const;
+    void clear();
+};
+
+} // namespace ZevoTest
