@@ -182,6 +182,7 @@ TEST(ModelCopy, ManagerReportsTheEndOfAllItsModels)
     QList<QString> events;
     sEvents = &events;
     {
+        MessageCapture quiet;
         ModelManager manager;
         manager.load(QStringLiteral(":/SchemaModelTests/registry"));
         Model::setDestructionHook(&recordDestruction);
