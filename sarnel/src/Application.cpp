@@ -12,6 +12,7 @@
 #include "Log.h"
 #include "LoggingHistory.h"
 #include "MousePressCounter.h"
+#include "ObjectModelServices.h"
 #include "OperatingSystemDescription.h"
 #include "ScriptServer.h"
 #include "SingleInstanceLock.h"
@@ -75,6 +76,10 @@ Application::Application(int& argc, char** argv)
     setQuitOnLastWindowClosed(false);
     mSingleInstanceKey = singleInstanceKeyFor(QCoreApplication::applicationFilePath());
     mSingleInstanceLock = new SingleInstanceLock(mSingleInstanceKey);
+
+    // The object model reports usage and merges the edits of one mouse gesture through these.
+    ObjectModelServices::setUsageEventSenders(&Analytics::sendEvent, &Analytics::sendThrottledEvent);
+    ObjectModelServices::setMousePressCountSource([] { return MousePressCounter::instance()->count(); });
 }
 
 Application::~Application()

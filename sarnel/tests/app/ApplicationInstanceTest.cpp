@@ -1,6 +1,8 @@
 // Tests that need the application object itself; this executable builds it instead of a plain
 // QApplication.
 #include "Application.h"
+#include "MousePressCounter.h"
+#include "ObjectModelServices.h"
 #include "SingleInstanceLock.h"
 
 #include <QCursor>
@@ -8,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -58,6 +62,17 @@ TEST(ApplicationInstanceTest, BusyHidesPointerOnce)
     EXPECT_FALSE(app->isBusy());
     app->setBusy(false);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(ApplicationInstanceTest, ObjectModelSeesMousePressCount)
+{
+    MousePressCounter* counter = MousePressCounter::instance();
+    const int before = counter->count();
+    QWidget widget;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    EXPECT_GT(counter->count(), before);
+    EXPECT_EQ(ObjectModelServices::mousePressCount(), counter->count());
 }
 
 } // namespace
