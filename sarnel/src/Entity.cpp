@@ -151,7 +151,8 @@ QString Entity::fileNamePattern() const
     QString pattern = mDescription.filePath.toString();
     pattern.replace(QLatin1String("{id}"), idWildcard());
 
-    static const QRegularExpression form(
+    // Local: descriptions may be read from the loader's reader thread.
+    const QRegularExpression form(
         QStringLiteral("^((?<condition>.+) \\? (?<true>.+) : (?<false>.+))|^(?<path>.+)"));
     const QRegularExpressionMatch match = form.match(pattern);
     if (!match.hasMatch())
