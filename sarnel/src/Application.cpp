@@ -301,6 +301,8 @@ bool Application::claimSingleInstance()
 {
     if (isTestAutomationEnabled())
         return true;
+    if (mLocalServer)
+        return true; // claimed already by an earlier start of this run
     if (!mSingleInstanceLock->tryLock())
         return false;
 

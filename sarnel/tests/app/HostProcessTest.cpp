@@ -279,6 +279,16 @@ TEST_F(HostProcessTest, SecondWindowedStartHandsProjectToPrimary)
     ASSERT_TRUE(secondary.waitForFinished(30000));
     EXPECT_EQ(secondary.exitCode(), 0);
     EXPECT_FALSE(server.hasPendingConnections());
+    EXPECT_FALSE(QFileInfo::exists(userData.path() + QStringLiteral("/Zevo Sarnel")));
+
+    // Under test automation every start is a primary: it ignores the claim and initialises itself.
+    env.insert(QStringLiteral("SQUISH_TESTABLE"), QStringLiteral("1"));
+    secondary.setProcessEnvironment(env);
+    secondary.start(kGui, {project});
+    ASSERT_TRUE(secondary.waitForFinished(30000));
+    EXPECT_EQ(secondary.exitCode(), 0);
+    EXPECT_FALSE(server.hasPendingConnections());
+    EXPECT_EQ(logFiles().size(), 1);
 }
 
 TEST_F(HostProcessTest, LibraryExportsOnlyTheEntryPoints)
