@@ -1,9 +1,12 @@
 #include "Analytics.h"
 
+#include "AppStyleProperties.h"
+
 #include "FakeCollectionServer.h"
 #include "VersionInfo.h"
 
 #include <QRect>
+#include <QSettings>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -23,6 +26,9 @@ protected:
         static QTemporaryDir userData;
         qputenv("LOCALAPPDATA", userData.path().toUtf8());
         ASSERT_TRUE(server.listen());
+        initAppStyleResource();
+        QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
+        setAppStyleProperties(loadAppStyleProperties(style));
         analytics = Analytics::instance();
         analytics->setCollectionUrl(server.url());
     }
@@ -101,6 +107,7 @@ TEST_F(AnalyticsTest, HitCarriesCommonParametersInOrder)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^UA-\\d{8}-\\d$")).match(hit.value("tid")).hasMatch());
     EXPECT_EQ(hit.value("cid"), kClientId.toString(QUuid::WithBraces));
     EXPECT_EQ(hit.value("cid").size(), 38);
+    EXPECT_EQ(hit.value("an"), QStringLiteral("Zevo Sarnel"));
     EXPECT_EQ(hit.value("av"), versionInfo().buildText);
     EXPECT_EQ(hit.value("ua"), analytics->userAgent);
     EXPECT_TRUE(hit.value("ua").startsWith(QStringLiteral("Mozilla/5.0 (Windows; ")));

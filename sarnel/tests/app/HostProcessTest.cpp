@@ -43,6 +43,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LOCALAPPDATA"), userData.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        // Local sockets live in the temporary folder: one per test, so parallel tests never meet.
+        env.insert(QStringLiteral("TMPDIR"), runtime.path());
         // The command-line entry must pick the offscreen platform by itself.
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SQUISH_TESTABLE",
                                  "QT_NO_NATIVE_DIALOGS", "APPDATA"})
@@ -246,9 +248,8 @@ TEST_F(HostProcessTest, SecondWindowedStartHandsProjectToPrimary)
     SingleInstanceLock claim(key);
     qunsetenv("XDG_RUNTIME_DIR");
     ASSERT_TRUE(claim.tryLock());
-    QLocalServer::removeServer(key);
     QLocalServer server;
-    ASSERT_TRUE(server.listen(key));
+    ASSERT_TRUE(server.listen(runtime.path() + QLatin1Char('/') + key));
 
     const QString project = QStringLiteral("Relative Game.kavro");
     QProcessEnvironment env = environment();
