@@ -1,0 +1,301 @@
+// BSD-socket implementation of the OS layer's socket functions.
+#include "zevo_os_net.h"
+
+#include "zevo_debug.h"
+#include "zevo_net.h"
+#include "zevo_string.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const int SEND_BUFFER_SIZE = 32768;
+const int LISTEN_BACKLOG = 3;
+
+#define NET_LOG(level, ...) ::Zevo::debugLog((level), "zevo_os_net_posix", __LINE__, __func__, __VA_ARGS__)
+
+/// Reports a null or zero argument through the assertion hook.
+bool checkArg(bool valid, const char* name)
+{
+    if (!valid)
+        ZEVO_ASSERT_FAILED(name);
+    return valid;
+}
+
+bool isWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+int toFd(ZEVO_OS_SOCKET handle) { return (int)handle; }
+
+ZEVO_RESULT setBlocking(int fd, bool nonBlocking)
+{
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || fcntl(fd, F_SETFL, nonBlocking ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK)) < 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "ioctlsocket failed %d\n", errno);
+        return ZEVO_ERR_NET_SOCKET;
+    }
+    return ZEVO_OK;
+}
+
+/// Waits until a connect in progress finishes, at most the network time-out.
+ZEVO_RESULT finishConnect(int fd)
+{
+    struct pollfd pfd = { fd, POLLOUT, 0 };
+    int ready;
+    do {
+        ready = poll(&pfd, 1, ::Zevo::netGetTimeout());
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "select timed out\n");
+        return ZEVO_ERR_NET_CONNECT;
+    }
+    if (ready < 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "select failed with %d\n", errno);
+        return ZEVO_ERR_NET_CONNECT;
+    }
+    int pending = 0;
+    socklen_t length = sizeof(pending);
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &length) != 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "getsockopt failed with %d\n", errno);
+        return ZEVO_ERR_NET_CONNECT;
+    }
+    if (pending != 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "connect failed with %d\n", pending);
+        return ZEVO_ERR_NET_CONNECT;
+    }
+    return ZEVO_OK;
+}
+
+/// Options, connect and the wait for it on a new socket; the socket is left for the caller to close.
+ZEVO_RESULT connectSocket(int fd, const struct addrinfo* address, bool nonBlocking)
+{
+    // Connect without blocking so that the time-out bounds the wait, then switch to the mode asked for.
+    ZEVO_RESULT result = ZEVO_OS_Net_SetSocketOptions(fd, true);
+    if (result != ZEVO_OK) {
+        ::Zevo::traceResult(result, "zevo_os_net_posix", __LINE__);
+        return result;
+    }
+    if (connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
+        if (errno == EINPROGRESS || isWouldBlock(errno) || errno == EINTR) {
+            result = finishConnect(fd);
+        } else {
+            NET_LOG(ZEVO_DEBUG_ERROR, "connect failed with %d\n", errno);
+            result = ZEVO_ERR_NET_CONNECT;
+        }
+    }
+    if (result == ZEVO_OK && !nonBlocking)
+        result = setBlocking(fd, false);
+    return result;
+}
+
+} // namespace
+
+ZEVO_RESULT ZEVO_OS_Net_Init() { return ZEVO_OK; }
+
+ZEVO_RESULT ZEVO_OS_Net_Shutdown() { return ZEVO_OK; }
+
+ZEVO_RESULT ZEVO_OS_Net_SetSocketOptions(ZEVO_OS_SOCKET handle, bool nonBlocking)
+{
+    int fd = toFd(handle);
+    int value = SEND_BUFFER_SIZE;
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &value, sizeof(value)) != 0)
+        NET_LOG(ZEVO_DEBUG_WARNING, "setsockopt failed %d\n", errno);
+
+    ZEVO_RESULT result = setBlocking(fd, nonBlocking);
+    if (result != ZEVO_OK)
+        return result;
+
+    value = 1;
+    if (setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &value, sizeof(value)) != 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "setsockopt SO_KEEPALIVE failed %d\n", errno);
+        return ZEVO_ERR_NET_SOCKET;
+    }
+
+    // Keep-alive time and interval are a tenth of the network time-out; this platform counts whole seconds.
+    int keepAliveMs = ::Zevo::netGetTimeout() / 10;
+    int seconds = keepAliveMs > 1000 ? (keepAliveMs + 999) / 1000 : 1;
+    if (setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof(seconds)) != 0
+        || setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &seconds, sizeof(seconds)) != 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "WSAIoctl SIO_KEEPALIVE_VALS failed %d\n", errno);
+        return ZEVO_ERR_NET_SOCKET;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ZEVO_OS_Net_Connect(const char* host, unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle)
+{
+    if (!checkArg(host != nullptr, "host") || !checkArg(port != 0, "port") || !checkArg(handle != nullptr, "handle"))
+        return ZEVO_ERR_INVALID_PARAM;
+    *handle = ZEVO_OS_SOCKET_NONE;
+
+    char portText[16];
+    ::Zevo::formatString(portText, sizeof(portText), "%u", (unsigned int)port);
+    struct addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    struct addrinfo* addresses = nullptr;
+    int resolved = getaddrinfo(host, portText, &hints, &addresses);
+    if (resolved != 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "getaddrinfo failed with %d (%d)\n", resolved, errno);
+        return ZEVO_ERR_NET_URL;
+    }
+
+    // Each address in turn: "localhost" may resolve to ::1 first while the server listens on IPv4 only.
+    ZEVO_RESULT result = ZEVO_ERR_NET_CONNECT;
+    int fd = -1;
+    for (struct addrinfo* address = addresses; address; address = address->ai_next) {
+        fd = socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
+        if (fd < 0) {
+            NET_LOG(ZEVO_DEBUG_ERROR, "socket failed with %d\n", errno);
+            result = ZEVO_ERR_NET_CONNECT;
+            continue;
+        }
+        result = connectSocket(fd, address, nonBlocking);
+        if (result == ZEVO_OK)
+            break;
+        close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(addresses);
+    if (result != ZEVO_OK)
+        return result;
+    *handle = fd;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ZEVO_OS_Net_Listen(unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle,
+                               const char* bindAddress)
+{
+    if (!checkArg(port != 0, "port") || !checkArg(handle != nullptr, "handle"))
+        return ZEVO_ERR_INVALID_PARAM;
+    *handle = ZEVO_OS_SOCKET_NONE;
+
+    struct sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bindAddress && bindAddress[0] && inet_pton(AF_INET, bindAddress, &address.sin_addr) != 1) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "bind address '%s' is not an IPv4 address\n", bindAddress);
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "socket failed %d\n", errno);
+        return ZEVO_ERR_NET_SOCKET;
+    }
+    // A restarted server takes its port back at once instead of waiting out TIME_WAIT.
+    int reuse = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+
+    ZEVO_RESULT result = ZEVO_OS_Net_SetSocketOptions(fd, nonBlocking);
+    if (result != ZEVO_OK) {
+        ::Zevo::traceResult(result, "zevo_os_net_posix", __LINE__);
+    } else if (bind(fd, (struct sockaddr*)&address, sizeof(address)) != 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "bind failed %d\n", errno);
+        result = ZEVO_ERR_NET_SOCKET;
+    } else if (listen(fd, LISTEN_BACKLOG) != 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "listen failed %d\n", errno);
+        result = ZEVO_ERR_NET_SOCKET;
+    }
+    if (result != ZEVO_OK) {
+        close(fd);
+        return result;
+    }
+    *handle = fd;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ZEVO_OS_Net_Accept(ZEVO_OS_SOCKET listenHandle, bool nonBlocking, ZEVO_OS_SOCKET* clientHandle)
+{
+    if (!checkArg(clientHandle != nullptr, "clientHandle"))
+        return ZEVO_ERR_INVALID_PARAM;
+    *clientHandle = ZEVO_OS_SOCKET_NONE;
+
+    int fd;
+    do {
+        fd = accept4(toFd(listenHandle), nullptr, nullptr, SOCK_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (isWouldBlock(errno))
+            return ZEVO_ERR_NET_WOULD_BLOCK;
+        NET_LOG(ZEVO_DEBUG_ERROR, "accept failed %d\n", errno);
+        return ZEVO_ERR_NET_SOCKET;
+    }
+    ZEVO_RESULT result = ZEVO_OS_Net_SetSocketOptions(fd, nonBlocking);
+    if (result != ZEVO_OK) {
+        ::Zevo::traceResult(result, "zevo_os_net_posix", __LINE__);
+        close(fd);
+        return result;
+    }
+    *clientHandle = fd;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ZEVO_OS_Net_Read(ZEVO_OS_SOCKET handle, void* buff, unsigned int size, unsigned int* bytesRead)
+{
+    if (!checkArg(buff != nullptr, "buff") || !checkArg(bytesRead != nullptr, "bytesRead"))
+        return ZEVO_ERR_INVALID_PARAM;
+    *bytesRead = 0;
+    while (*bytesRead < size) {
+        ssize_t got = recv(toFd(handle), (char*)buff + *bytesRead, size - *bytesRead, 0);
+        if (got > 0) {
+            *bytesRead += (unsigned int)got;
+            continue;
+        }
+        if (got == 0)
+            return ZEVO_ERR_FILE_EOF;
+        if (errno == EINTR)
+            continue;
+        if (isWouldBlock(errno))
+            return ZEVO_ERR_NET_WOULD_BLOCK;
+        NET_LOG(ZEVO_DEBUG_ERROR, "read failed %d\n", errno);
+        return ZEVO_ERR_NET_SOCKET;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ZEVO_OS_Net_Write(ZEVO_OS_SOCKET handle, const void* buff, unsigned int size,
+                              unsigned int* bytesWritten)
+{
+    if (!checkArg(buff != nullptr, "buff") || !checkArg(bytesWritten != nullptr, "bytesWritten"))
+        return ZEVO_ERR_INVALID_PARAM;
+    *bytesWritten = 0;
+    while (*bytesWritten < size) {
+        // No SIGPIPE when the peer has gone: the failure comes back as a result instead.
+        ssize_t sent = send(toFd(handle), (const char*)buff + *bytesWritten, size - *bytesWritten, MSG_NOSIGNAL);
+        if (sent >= 0) {
+            *bytesWritten += (unsigned int)sent;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (isWouldBlock(errno))
+            return ZEVO_ERR_NET_WOULD_BLOCK;
+        NET_LOG(ZEVO_DEBUG_ERROR, "send failed %d\n", errno);
+        return ZEVO_ERR_NET_SOCKET;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ZEVO_OS_Net_Close(ZEVO_OS_SOCKET handle)
+{
+    if (handle == ZEVO_OS_SOCKET_NONE)
+        return ZEVO_OK;
+    int fd = toFd(handle);
+    // Shutting down an unconnected socket (a listener) fails harmlessly; only the close counts.
+    shutdown(fd, SHUT_RDWR);
+    if (close(fd) != 0) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "closesocket failed %d\n", errno);
+        return ZEVO_ERR_NET_SOCKET;
+    }
+    return ZEVO_OK;
+}

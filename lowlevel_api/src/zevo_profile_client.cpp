@@ -1,0 +1,334 @@
+// One profiler peer: receiving packets, subscription slots and the send queue.
+#include "zevo_profile.h"
+
+#include "zevo_debug.h"
+#include "zevo_memory.h"
+#include "zevo_os_misc.h"
+
+#include <new>
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+const uint32_t HEADER_SIZE = sizeof(ProfilePacketHeader);
+// A packet (header included) that has not arrived after this many 1 ms waits drops the peer.
+const int MAX_READ_ATTEMPTS = 1000;
+
+#define PROFILE_LOG(level, ...) ::Zevo::debugLog((level), "zevo_profile", __LINE__, __func__, __VA_ARGS__)
+
+uint32_t unsentBytes(const ProfileSubscription& slot) { return slot.used - slot.sent; }
+
+void clearSlot(ProfileSubscription& slot)
+{
+    if (slot.buffer)
+        ZEVO_Memory_Free(slot.buffer);
+    slot.type = PROFILE_PACKET_TYPE_NONE;
+    slot.subtype = 0;
+    slot.interval = 0;
+    slot.lastTime = 0;
+    slot.capacity = 0;
+    slot.buffer = nullptr;
+    slot.used = 0;
+    slot.sent = 0;
+}
+
+} // namespace
+
+bool ProfileClient::slotCanTake(const ProfileSubscription& slot, uint32_t time)
+{
+    uint32_t unsent = unsentBytes(slot);
+    if (unsent >= ZEVO_PROFILE_MAX_PACKET_SIZE)
+        return false;
+    if (slot.interval == -1)
+        return true;
+    int64_t elapsed = (int32_t)(time - slot.lastTime);
+    return (int64_t)slot.interval < elapsed && unsent == 0;
+}
+
+ProfileClient::ProfileClient(Profile* owner, ZEVO_OS_SOCKET socket)
+    : mSocket(socket), mProfile(owner), mFlags(0), mSendIndex(0), mPacketBuffer(nullptr), mPacketBufferSize(0)
+{
+    mNode.setData(this);
+    for (ProfileSubscription& slot : mSubscriptions) {
+        slot.buffer = nullptr;
+        clearSlot(slot);
+    }
+}
+
+ZEVO_RESULT ProfileClient::create(Profile* owner, ZEVO_OS_SOCKET socket, ProfileClient** out)
+{
+    *out = nullptr;
+    void* memory = ZEVO_Memory_Alloc(sizeof(ProfileClient));
+    if (!memory)
+        return ZEVO_ERR_MEMORY;
+    ProfileClient* client = new (memory) ProfileClient(owner, socket);
+    client->mPacketBuffer = (uint8_t*)ZEVO_Memory_Alloc(ZEVO_PROFILE_PACKET_BUFFER_SIZE);
+    if (!client->mPacketBuffer) {
+        // The caller still owns the socket.
+        client->mSocket = ZEVO_OS_SOCKET_NONE;
+        client->destroy();
+        return ZEVO_ERR_MEMORY;
+    }
+    client->mPacketBufferSize = ZEVO_PROFILE_PACKET_BUFFER_SIZE;
+    // Control packets always flow, so that the peer can subscribe.
+    client->setSubscription(PROFILE_PACKET_TYPE_CONTROL, 0, -1);
+    *out = client;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ProfileClient::destroy()
+{
+    ZEVO_RESULT result = ZEVO_OS_Net_Close(mSocket);
+    mSocket = ZEVO_OS_SOCKET_NONE;
+    for (ProfileSubscription& slot : mSubscriptions)
+        clearSlot(slot);
+    if (mPacketBuffer)
+        ZEVO_Memory_Free(mPacketBuffer);
+    mNode.removeNode();
+    this->~ProfileClient();
+    ZEVO_Memory_Free(this);
+    if (result != ZEVO_OK)
+        traceResult(result, "zevo_profile", __LINE__);
+    return result;
+}
+
+const ProfileSubscription* ProfileClient::findSubscription(uint8_t type, uint8_t subtype) const
+{
+    if (type == PROFILE_PACKET_TYPE_NONE)
+        return nullptr;
+    for (const ProfileSubscription& slot : mSubscriptions)
+        if (slot.type == type && slot.subtype == subtype)
+            return &slot;
+    return nullptr;
+}
+
+ZEVO_RESULT ProfileClient::setSubscription(uint8_t type, uint8_t subtype, int interval)
+{
+    for (ProfileSubscription& slot : mSubscriptions) {
+        if (slot.type != PROFILE_PACKET_TYPE_NONE && slot.type == type && slot.subtype == subtype) {
+            if (interval == 0) {
+                // Bytes already queued still go out whole; the slot only stops taking packets.
+                slot.type = PROFILE_PACKET_TYPE_NONE;
+                slot.subtype = 0;
+            }
+            slot.interval = interval;
+            return ZEVO_OK;
+        }
+    }
+    if (interval == 0 || type == PROFILE_PACKET_TYPE_NONE)
+        return ZEVO_OK;
+    // A freed slot whose bytes are still going out is not reused: resetting it would cut the stream
+    // in the middle of a packet.
+    for (ProfileSubscription& slot : mSubscriptions) {
+        if (slot.type == PROFILE_PACKET_TYPE_NONE && unsentBytes(slot) == 0) {
+            clearSlot(slot);
+            slot.type = type;
+            slot.subtype = subtype;
+            slot.interval = interval;
+            return ZEVO_OK;
+        }
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ProfileClient::queuePacket(const ProfilePacketHeader* packet)
+{
+    if (!packet)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (isMarkedForDisconnect())
+        return ZEVO_OK;
+    uint32_t size = packet->size;
+    for (ProfileSubscription& slot : mSubscriptions) {
+        if (slot.type == PROFILE_PACKET_TYPE_NONE || slot.type != packet->type || slot.subtype != packet->subtype)
+            continue;
+        if (!slotCanTake(slot, packet->time))
+            continue;
+        if (!slot.buffer) {
+            slot.buffer = (uint8_t*)ZEVO_Memory_Alloc(size);
+            if (!slot.buffer)
+                return ZEVO_ERR_MEMORY;
+            slot.capacity = size;
+        } else if (slot.capacity < slot.used + size) {
+            uint32_t capacity = (slot.used + size) * 2;
+            uint8_t* grown = (uint8_t*)ZEVO_Memory_Realloc(slot.buffer, capacity);
+            if (!grown)
+                return ZEVO_ERR_MEMORY;
+            slot.buffer = grown;
+            slot.capacity = capacity;
+        }
+        memcpy(slot.buffer + slot.used, packet, size);
+        slot.used += size;
+        slot.lastTime = packet->time;
+        return ZEVO_OK;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ProfileClient::sendData()
+{
+    if (isMarkedForDisconnect())
+        return ZEVO_OK;
+    for (int visited = 0; visited < ZEVO_PROFILE_MAX_SUBSCRIPTIONS; visited++) {
+        ProfileSubscription& slot = mSubscriptions[mSendIndex];
+        uint32_t requested = unsentBytes(slot);
+        if (requested > 0) {
+            unsigned int written = 0;
+            ZEVO_RESULT result = ZEVO_OS_Net_Write(mSocket, slot.buffer + slot.sent, requested, &written);
+            slot.sent += written;
+            if (result == ZEVO_ERR_NET_WOULD_BLOCK) {
+                PROFILE_LOG(ZEVO_DEBUG_WARNING,
+                            "Profiler dropping data due to stall.  Requested %d bytes to send, sent %d bytes "
+                            "instead.\n",
+                            (int)requested, (int)written);
+                return result;
+            }
+            if (result != ZEVO_OK) {
+                traceResult(result, "zevo_profile", __LINE__);
+                return result;
+            }
+        }
+        if (slot.sent == slot.used) {
+            slot.used = 0;
+            slot.sent = 0;
+        }
+        mSendIndex = (mSendIndex + 1) % ZEVO_PROFILE_MAX_SUBSCRIPTIONS;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ProfileClient::readSome(uint32_t offset, uint32_t size, int* attempts, bool* blocked, bool* ended)
+{
+    *ended = false;
+    while (offset < size) {
+        unsigned int got = 0;
+        ZEVO_RESULT result = ZEVO_OS_Net_Read(mSocket, mPacketBuffer + offset, size - offset, &got);
+        offset += got;
+        if (result == ZEVO_OK)
+            break;
+        if (result == ZEVO_ERR_NET_WOULD_BLOCK) {
+            // Nothing at all waiting at a packet boundary: this frame's reading is done.
+            if (offset == 0) {
+                *ended = true;
+                return ZEVO_OK;
+            }
+            *blocked = true;
+            if (++*attempts >= MAX_READ_ATTEMPTS) {
+                mFlags |= FLAG_DISCONNECT;
+                *ended = true;
+                return ZEVO_OK;
+            }
+            ZEVO_OS_Time_Sleep(1);
+            continue;
+        }
+        // The peer closed the connection or the socket failed: drop the peer.
+        mFlags |= FLAG_DISCONNECT;
+        *ended = true;
+        return ZEVO_OK;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ProfileClient::readData()
+{
+    if (isMarkedForDisconnect())
+        return ZEVO_OK;
+    for (;;) {
+        bool blocked = false;
+        bool ended = false;
+        int attempts = 0;
+        readSome(0, HEADER_SIZE, &attempts, &blocked, &ended);
+        if (ended)
+            return ZEVO_OK;
+
+        const ProfilePacketHeader* header = (const ProfilePacketHeader*)mPacketBuffer;
+        uint32_t size = header->size;
+        if (size > ZEVO_PROFILE_MAX_PACKET_SIZE) {
+            PROFILE_LOG(ZEVO_DEBUG_ERROR, "Packet (%d,%d) size %u is larger than maximum limit %u, disconnecting client\n",
+                        header->type, header->subtype, size, ZEVO_PROFILE_MAX_PACKET_SIZE);
+            mFlags |= FLAG_DISCONNECT;
+            return ZEVO_OK;
+        }
+        // A size shorter than the header cannot be framed: the rest of the stream is garbage.
+        if (size < HEADER_SIZE) {
+            PROFILE_LOG(ZEVO_DEBUG_ERROR, "Packet (%d,%d) size %u is smaller than its header, disconnecting client\n",
+                        header->type, header->subtype, size);
+            mFlags |= FLAG_DISCONNECT;
+            return ZEVO_OK;
+        }
+        while (mPacketBufferSize < size && mPacketBufferSize < ZEVO_PROFILE_MAX_PACKET_SIZE) {
+            PROFILE_LOG(ZEVO_DEBUG_WARNING, "Packet size: %d, larger than buffer %d, expanding packet buffer\n",
+                        (int)size, (int)mPacketBufferSize);
+            uint8_t* grown = (uint8_t*)ZEVO_Memory_Realloc(mPacketBuffer, mPacketBufferSize * 2);
+            if (!grown)
+                return ZEVO_ERR_MEMORY;
+            mPacketBuffer = grown;
+            mPacketBufferSize *= 2;
+            header = (const ProfilePacketHeader*)mPacketBuffer;
+        }
+
+        readSome(HEADER_SIZE, size, &attempts, &blocked, &ended);
+        if (ended)
+            return ZEVO_OK;
+
+        if (header->type == PROFILE_PACKET_TYPE_CONTROL) {
+            if (header->subtype == 0 && size >= sizeof(ProfilePacketControl)) {
+                const ProfilePacketControl* control = (const ProfilePacketControl*)mPacketBuffer;
+                setSubscription(control->type, control->subtype, control->interval);
+            }
+        } else {
+            for (LinkedListIterator<ProfileModule> it(mProfile->mModules); it.isValid(); it.advance()) {
+                ProfileModule* module = *it;
+                if (module->getType() != header->type)
+                    continue;
+                ZEVO_RESULT result = module->onPacket(header, this);
+                if (result != ZEVO_OK) {
+                    traceResult(result, "zevo_profile", __LINE__);
+                    return result;
+                }
+            }
+        }
+        if (blocked)
+            return ZEVO_OK;
+    }
+}
+
+ZEVO_RESULT ProfileModule::release()
+{
+    this->~ProfileModule();
+    ZEVO_Memory_Free(this);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ProfileModule::getNextPacket(uint8_t* type, uint8_t* subtype)
+{
+    if (!type || !subtype)
+        return ZEVO_ERR_INVALID_PARAM;
+    *type = getType();
+    *subtype = 0;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ProfileModule::onPacket(const ProfilePacketHeader*, ProfileClient*) { return ZEVO_OK; }
+
+ZEVO_RESULT ProfileModule::onClientConnected(ProfileClient*) { return ZEVO_OK; }
+
+ZEVO_RESULT ProfileModule::onClientDisconnected(ProfileClient*) { return ZEVO_OK; }
+
+ZEVO_RESULT ProfilePacketContext::writePacket(ProfilePacketHeader* packet)
+{
+    if (mWriteCount >= MAX_WRITES) {
+        ZEVO_ASSERT_FAILED("mWriteCount < MAX_WRITES");
+        return ZEVO_ERR_INTERNAL;
+    }
+    mWriteCount++;
+    ZEVO_RESULT result = mProfile->sendPacket(packet);
+    if (result == ZEVO_ERR_NET_WOULD_BLOCK)
+        return ZEVO_OK;
+    if (result != ZEVO_OK)
+        traceResult(result, "zevo_profile", __LINE__);
+    return result;
+}
+
+} // namespace Zevo

@@ -1,0 +1,159 @@
+// Line reading and status-line parsing of the shared network helpers.
+#include "net_test_support.h"
+
+#include "zevo_net.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+/// A connected stream pair: the engine reads from `reader`, the test writes into `writer`.
+struct StreamPair
+{
+    int reader = -1;
+    int writer = -1;
+    StreamPair()
+    {
+        int fds[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0) {
+            reader = fds[0];
+            writer = fds[1];
+        }
+    }
+    ~StreamPair()
+    {
+        if (reader >= 0)
+            close(reader);
+        closeWriter();
+    }
+    void closeWriter()
+    {
+        if (writer >= 0)
+            close(writer);
+        writer = -1;
+    }
+    void write(const std::string& text) { ASSERT_EQ((ssize_t)text.size(), ::write(writer, text.data(), text.size())); }
+};
+
+} // namespace
+
+TEST(NetReadLine, ReadsLinesFromTheStream)
+{
+    struct Case
+    {
+        const char* input;
+        int bufferSize;
+        std::vector<std::string> lines; // expected lines, then end of file
+    };
+    const Case cases[] = {
+        { "HTTP/1.1 200 OK\r\n", 64, { "HTTP/1.1 200 OK" } },
+        { "plain\n", 64, { "plain" } },
+        { "\r\n", 64, { "" } },
+        { "a\rb\r\n", 64, { "ab" } },
+        { "one\r\ntwo\r\n", 64, { "one", "two" } },
+        // A buffer of 2 holds one character; the rest of the line is consumed.
+        { "xyz\r\nnext\r\n", 2, { "x", "n" } },
+        { "exactly\r\n", 8, { "exactly" } },
+        { "exactly\r\n", 7, { "exactl" } },
+    };
+    for (const Case& c : cases) {
+        StreamPair pair;
+        pair.write(c.input);
+        pair.closeWriter();
+        std::vector<char> buffer((size_t)c.bufferSize, '#');
+        for (const std::string& expected : c.lines) {
+            ASSERT_EQ(ZEVO_OK, Zevo::netReadLine(pair.reader, buffer.data(), c.bufferSize)) << c.input;
+            EXPECT_EQ(expected, std::string(buffer.data())) << c.input;
+        }
+        EXPECT_EQ(ZEVO_ERR_FILE_EOF, Zevo::netReadLine(pair.reader, buffer.data(), c.bufferSize)) << c.input;
+    }
+}
+
+TEST(NetReadLine, LineCutByTheEndOfTheStreamIsEndOfFile)
+{
+    StreamPair pair;
+    pair.write("no line feed");
+    pair.closeWriter();
+    char buffer[64];
+    EXPECT_EQ(ZEVO_ERR_FILE_EOF, Zevo::netReadLine(pair.reader, buffer, sizeof(buffer)));
+    EXPECT_STREQ("no line feed", buffer);
+}
+
+TEST(NetReadLine, RejectsMissingBuffer)
+{
+    StreamPair pair;
+    char buffer[4];
+    EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, Zevo::netReadLine(pair.reader, nullptr, 4));
+    EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, Zevo::netReadLine(pair.reader, buffer, 0));
+}
+
+TEST(NetReadLine, WaitsForALineArrivingInPieces)
+{
+    StreamPair pair;
+    fcntl(pair.reader, F_SETFL, fcntl(pair.reader, F_GETFL) | O_NONBLOCK);
+    std::thread writer([&] {
+        for (const char* piece : { "ICY 2", "00 O", "K\r", "\n" })
+            ASSERT_GT(::write(pair.writer, piece, strlen(piece)), 0);
+    });
+    char buffer[32];
+    EXPECT_EQ(ZEVO_OK, Zevo::netReadLine(pair.reader, buffer, sizeof(buffer)));
+    writer.join();
+    EXPECT_STREQ("ICY 200 OK", buffer);
+}
+
+TEST(NetParseStatusLine, SplitsProtocolAndStatus)
+{
+    struct Case
+    {
+        const char* line;
+        int length; // -1: the whole text
+        ZEVO_RESULT expected;
+        int protocol;
+        int status;
+    };
+    const Case cases[] = {
+        { "HTTP/1.1 200 OK", -1, ZEVO_OK, Zevo::NET_PROTOCOL_HTTP11, 200 },
+        { "HTTP/1.0 404 Not Found", -1, ZEVO_OK, Zevo::NET_PROTOCOL_HTTP10, 404 },
+        { "ICY 200 OK", -1, ZEVO_OK, Zevo::NET_PROTOCOL_ICY, 200 },
+        { "HTTP/1.1 302 ", -1, ZEVO_OK, Zevo::NET_PROTOCOL_HTTP11, 302 },
+        { "HTTP/1.1 200", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },      // status not followed by a space
+        { "HTTP/1.1 200 OK", 12, ZEVO_ERR_INVALID_PARAM, 0, 0 },   // the length ends the line early
+        { "HTTP/1.1", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },          // no space at all
+        { "http/1.1 200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },   // protocol names match with case
+        { "HTTP/2 200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },     // unknown protocol
+        { "HTTP/1.1X 200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },  // a longer word is not a prefix match
+        { "HTTP/1.1  200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },  // empty status word
+        { "HTTP/1.1 2x0 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },   // status is not a number
+        { "HTTP/1.1 1234567890 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 }, // would overflow
+        { "", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        int protocol = -7;
+        int status = -7;
+        int length = c.length < 0 ? (int)strlen(c.line) : c.length;
+        ASSERT_EQ(c.expected, Zevo::netParseStatusLine(c.line, length, &protocol, &status)) << c.line;
+        if (c.expected == ZEVO_OK) {
+            EXPECT_EQ(c.protocol, protocol) << c.line;
+            EXPECT_EQ(c.status, status) << c.line;
+        } else {
+            EXPECT_EQ(-7, protocol) << c.line;
+            EXPECT_EQ(-7, status) << c.line;
+        }
+    }
+}
+
+TEST(NetParseStatusLine, RejectsMissingArguments)
+{
+    int protocol = 0;
+    int status = 0;
+    EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, Zevo::netParseStatusLine(nullptr, 5, &protocol, &status));
+    EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, Zevo::netParseStatusLine("ICY 200 OK", 10, nullptr, &status));
+    EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, Zevo::netParseStatusLine("ICY 200 OK", 10, &protocol, nullptr));
+}

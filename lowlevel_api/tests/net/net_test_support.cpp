@@ -1,0 +1,228 @@
+#include "net_test_support.h"
+
+#include "zevo_debug.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <errno.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace nettest {
+
+namespace {
+
+struct CapturedLine
+{
+    uint32_t level;
+    std::string text;
+};
+
+std::mutex sLogMutex;
+std::vector<CapturedLine> sLines;
+
+ZEVO_RESULT captureLine(uint32_t flags, const char*, int, const char*, const char* message)
+{
+    std::lock_guard<std::mutex> lock(sLogMutex);
+    sLines.push_back({ flags, message ? message : "" });
+    return ZEVO_OK;
+}
+
+void appendU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; i++)
+        out.push_back((uint8_t)(value >> (8 * i)));
+}
+
+uint32_t readU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
+
+} // namespace
+
+LogCapture::LogCapture()
+{
+    {
+        std::lock_guard<std::mutex> lock(sLogMutex);
+        sLines.clear();
+    }
+    Zevo::initializeDebug(ZEVO_DEBUG_LOG | ZEVO_DEBUG_WARNING | ZEVO_DEBUG_ERROR, ZEVO_DEBUG_MODE_CALLBACK,
+                          captureLine, nullptr);
+}
+
+LogCapture::~LogCapture()
+{
+    Zevo::initializeDebug(ZEVO_DEBUG_WARNING | ZEVO_DEBUG_ERROR, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
+}
+
+int LogCapture::count(uint32_t level, const std::string& fragment) const
+{
+    std::lock_guard<std::mutex> lock(sLogMutex);
+    int n = 0;
+    for (const CapturedLine& line : sLines)
+        if ((line.level & level) && line.text.find(fragment) != std::string::npos)
+            n++;
+    return n;
+}
+
+std::string LogCapture::dump() const
+{
+    std::lock_guard<std::mutex> lock(sLogMutex);
+    std::string all;
+    for (const CapturedLine& line : sLines)
+        all += line.text;
+    return all;
+}
+
+unsigned short findFreePort()
+{
+    RawPeer probe;
+    return probe.listenAny();
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+RawPeer::~RawPeer() { close(); }
+
+void RawPeer::close()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = -1;
+}
+
+bool RawPeer::connectTo(unsigned short port)
+{
+    close();
+    mFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ::connect(mFd, (sockaddr*)&address, sizeof(address)) == 0;
+}
+
+unsigned short RawPeer::listenAny()
+{
+    close();
+    mFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(mFd, (sockaddr*)&address, sizeof(address)) != 0 || listen(mFd, 4) != 0)
+        return 0;
+    socklen_t length = sizeof(address);
+    getsockname(mFd, (sockaddr*)&address, &length);
+    return ntohs(address.sin_port);
+}
+
+int RawPeer::acceptOne(int timeoutMs)
+{
+    pollfd pfd = { mFd, POLLIN, 0 };
+    if (poll(&pfd, 1, timeoutMs) != 1)
+        return -1;
+    return accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+bool RawPeer::sendBytes(const void* data, size_t size)
+{
+    const char* p = (const char*)data;
+    while (size > 0) {
+        ssize_t sent = send(mFd, p, size, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += sent;
+        size -= (size_t)sent;
+    }
+    return true;
+}
+
+int RawPeer::available() const
+{
+    int n = 0;
+    if (ioctl(mFd, FIONREAD, &n) != 0)
+        return -1;
+    return n;
+}
+
+std::vector<uint8_t> RawPeer::take(size_t size)
+{
+    std::vector<uint8_t> data(size);
+    size_t have = 0;
+    while (have < size) {
+        ssize_t got = recv(mFd, data.data() + have, size - have, MSG_DONTWAIT);
+        if (got <= 0)
+            break;
+        have += (size_t)got;
+    }
+    data.resize(have);
+    return data;
+}
+
+bool RawPeer::closedByPeer()
+{
+    char byte;
+    ssize_t got = recv(mFd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    return got == 0 || (got < 0 && errno == ECONNRESET);
+}
+
+std::vector<uint8_t> makePacket(uint8_t type, uint8_t subtype, const std::vector<uint8_t>& payload, uint8_t version)
+{
+    std::vector<uint8_t> packet;
+    appendU32(packet, (uint32_t)(12 + payload.size()));
+    appendU32(packet, 0);
+    packet.push_back(type);
+    packet.push_back(subtype);
+    packet.push_back(version);
+    packet.push_back(0);
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    return packet;
+}
+
+std::vector<uint8_t> makeControl(uint8_t type, uint8_t subtype, int32_t interval)
+{
+    std::vector<uint8_t> payload = { type, subtype };
+    appendU32(payload, (uint32_t)interval);
+    return makePacket(0, 0, payload);
+}
+
+bool parsePackets(const std::vector<uint8_t>& stream, std::vector<ParsedPacket>* out)
+{
+    size_t offset = 0;
+    while (offset < stream.size()) {
+        if (stream.size() - offset < 12)
+            return false;
+        const uint8_t* p = stream.data() + offset;
+        ParsedPacket packet;
+        packet.size = readU32(p);
+        packet.time = readU32(p + 4);
+        packet.type = p[8];
+        packet.subtype = p[9];
+        packet.version = p[10];
+        if (packet.size < 12 || packet.size > stream.size() - offset)
+            return false;
+        packet.payload.assign(p + 12, p + packet.size);
+        out->push_back(packet);
+        offset += packet.size;
+    }
+    return true;
+}
+
+} // namespace nettest

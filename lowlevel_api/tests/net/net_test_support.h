@@ -1,0 +1,84 @@
+// Helpers of the socket and profiler tests: captured engine log lines, a raw loopback peer, bounded waits.
+#pragma once
+
+#include "zevo_common.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace nettest {
+
+/// Routes the engine logger into memory for the life of the object (log, warning and error levels).
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    /// Lines of `level` (a debug level bit) that contain `fragment`.
+    int count(uint32_t level, const std::string& fragment) const;
+    bool contains(uint32_t level, const std::string& fragment) const { return count(level, fragment) > 0; }
+    std::string dump() const;
+};
+
+/// A loopback port that was free a moment ago.
+unsigned short findFreePort();
+
+/// Polls `condition` until it holds or `timeoutMs` passes; true when it held.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+/// A plain socket of the test's own, independent of the code under test.
+class RawPeer
+{
+public:
+    RawPeer() = default;
+    explicit RawPeer(int fd) : mFd(fd) { }
+    ~RawPeer();
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    /// Blocking connect to 127.0.0.1:`port`.
+    bool connectTo(unsigned short port);
+    /// Listener on 127.0.0.1 at an ephemeral port; the port is returned.
+    unsigned short listenAny();
+    /// Accepts one connection of a listener, waiting at most `timeoutMs`.
+    int acceptOne(int timeoutMs = 5000);
+
+    bool sendBytes(const void* data, size_t size);
+    bool sendBytes(const std::vector<uint8_t>& data) { return sendBytes(data.data(), data.size()); }
+    /// Bytes waiting to be read.
+    int available() const;
+    /// Reads exactly `size` bytes that are already waiting (call after waiting for available()).
+    std::vector<uint8_t> take(size_t size);
+    /// True when the peer has closed: a read returns 0 or fails with a reset.
+    bool closedByPeer();
+    void close();
+    int fd() const { return mFd; }
+
+private:
+    int mFd = -1;
+};
+
+/// Packet of `type`/`subtype` with `payload` after the 12-byte header; time 0.
+std::vector<uint8_t> makePacket(uint8_t type, uint8_t subtype, const std::vector<uint8_t>& payload,
+                                uint8_t version = 0);
+/// Transport control packet subscribing to `type`/`subtype` with `interval`.
+std::vector<uint8_t> makeControl(uint8_t type, uint8_t subtype, int32_t interval);
+
+struct ParsedPacket
+{
+    uint32_t size;
+    uint32_t time;
+    uint8_t type;
+    uint8_t subtype;
+    uint8_t version;
+    std::vector<uint8_t> payload;
+};
+
+/// Splits a byte stream into packets; false when the stream does not frame exactly.
+bool parsePackets(const std::vector<uint8_t>& stream, std::vector<ParsedPacket>* out);
+
+} // namespace nettest

@@ -1,0 +1,291 @@
+// The OS layer's socket functions against loopback peers of the test's own.
+#include "net_test_support.h"
+
+#include "zevo_net.h"
+#include "zevo_os_net.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <functional>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <thread>
+
+using nettest::LogCapture;
+using nettest::RawPeer;
+
+namespace {
+
+/// Closes an engine socket at the end of a scope.
+struct SocketGuard
+{
+    ZEVO_OS_SOCKET handle = ZEVO_OS_SOCKET_NONE;
+    ~SocketGuard() { ZEVO_OS_Net_Close(handle); }
+};
+
+std::string localAddress(ZEVO_OS_SOCKET handle)
+{
+    sockaddr_in address = {};
+    socklen_t length = sizeof(address);
+    getsockname((int)handle, (sockaddr*)&address, &length);
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
+    return text;
+}
+
+/// An engine listener on a free loopback port with one accepted engine-side connection to `peer`.
+void acceptedPair(RawPeer& peer, SocketGuard& server, bool nonBlocking)
+{
+    SocketGuard listener;
+    unsigned short port = nettest::findFreePort();
+    ASSERT_EQ(ZEVO_OK, ZEVO_OS_Net_Listen(port, true, &listener.handle, "127.0.0.1"));
+    ASSERT_TRUE(peer.connectTo(port));
+    ZEVO_RESULT result = ZEVO_ERR_NET_WOULD_BLOCK;
+    ASSERT_TRUE(nettest::waitFor([&] {
+        result = ZEVO_OS_Net_Accept(listener.handle, nonBlocking, &server.handle);
+        return result != ZEVO_ERR_NET_WOULD_BLOCK;
+    }));
+    ASSERT_EQ(ZEVO_OK, result);
+}
+
+} // namespace
+
+TEST(OsNet, CloseOfNoSocketSucceeds) { EXPECT_EQ(ZEVO_OK, ZEVO_OS_Net_Close(ZEVO_OS_SOCKET_NONE)); }
+
+TEST(OsNet, ConnectToClosedPortIsRefused)
+{
+    LogCapture log;
+    unsigned short port = nettest::findFreePort(); // nothing listens there any more
+    ZEVO_OS_SOCKET handle = 1234;
+    EXPECT_EQ(ZEVO_ERR_NET_CONNECT, ZEVO_OS_Net_Connect("127.0.0.1", port, true, &handle));
+    EXPECT_EQ(ZEVO_OS_SOCKET_NONE, handle);
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "connect failed with")) << log.dump();
+}
+
+TEST(OsNet, UnresolvableHostIsAnAddressError)
+{
+    LogCapture log;
+    ZEVO_OS_SOCKET handle = ZEVO_OS_SOCKET_NONE;
+    // An empty label never resolves, so no name server is asked.
+    EXPECT_EQ(ZEVO_ERR_NET_URL, ZEVO_OS_Net_Connect("no..such..host", 80, true, &handle));
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "getaddrinfo failed with")) << log.dump();
+}
+
+TEST(OsNet, NullAndZeroArgumentsAreReportedByName)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<ZEVO_RESULT()> call;
+    };
+    ZEVO_OS_SOCKET handle = ZEVO_OS_SOCKET_NONE;
+    char buffer[4] = {};
+    unsigned int count = 0;
+    const Case cases[] = {
+        { "host", [&] { return ZEVO_OS_Net_Connect(nullptr, 80, true, &handle); } },
+        { "port", [&] { return ZEVO_OS_Net_Connect("127.0.0.1", 0, true, &handle); } },
+        { "handle", [&] { return ZEVO_OS_Net_Connect("127.0.0.1", 80, true, nullptr); } },
+        { "port", [&] { return ZEVO_OS_Net_Listen(0, true, &handle); } },
+        { "handle", [&] { return ZEVO_OS_Net_Listen(80, true, nullptr); } },
+        { "clientHandle", [&] { return ZEVO_OS_Net_Accept(3, true, nullptr); } },
+        { "buff", [&] { return ZEVO_OS_Net_Read(3, nullptr, 4, &count); } },
+        { "bytesRead", [&] { return ZEVO_OS_Net_Read(3, buffer, 4, nullptr); } },
+        { "buff", [&] { return ZEVO_OS_Net_Write(3, nullptr, 4, &count); } },
+        { "bytesWritten", [&] { return ZEVO_OS_Net_Write(3, buffer, 4, nullptr); } },
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, c.call()) << c.name;
+        EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, std::string("assertion: '") + c.name + "' failed"))
+            << c.name << ": " << log.dump();
+    }
+}
+
+TEST(OsNet, ListenBindsToTheGivenAddress)
+{
+    struct Case
+    {
+        const char* bindAddress;
+        ZEVO_RESULT expected;
+        const char* boundTo;
+    };
+    const Case cases[] = {
+        { "127.0.0.1", ZEVO_OK, "127.0.0.1" },
+        { nullptr, ZEVO_OK, "0.0.0.0" },
+        { "", ZEVO_OK, "0.0.0.0" },
+        { "localhost", ZEVO_ERR_INVALID_PARAM, nullptr },
+        { "127.0.0.1; rm", ZEVO_ERR_INVALID_PARAM, nullptr },
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        SocketGuard listener;
+        EXPECT_EQ(c.expected, ZEVO_OS_Net_Listen(nettest::findFreePort(), true, &listener.handle, c.bindAddress))
+            << (c.bindAddress ? c.bindAddress : "(null)");
+        if (c.boundTo) {
+            EXPECT_EQ(c.boundTo, localAddress(listener.handle));
+        } else {
+            EXPECT_EQ(ZEVO_OS_SOCKET_NONE, listener.handle);
+        }
+    }
+}
+
+TEST(OsNet, ListenOnAPortInUseFails)
+{
+    LogCapture log;
+    RawPeer occupant;
+    unsigned short port = occupant.listenAny();
+    ASSERT_NE(0, port);
+    ZEVO_OS_SOCKET handle = ZEVO_OS_SOCKET_NONE;
+    EXPECT_EQ(ZEVO_ERR_NET_SOCKET, ZEVO_OS_Net_Listen(port, true, &handle, "127.0.0.1"));
+    EXPECT_EQ(ZEVO_OS_SOCKET_NONE, handle);
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "bind failed")) << log.dump();
+}
+
+TEST(OsNet, AcceptWithNothingPendingWouldBlock)
+{
+    SocketGuard listener;
+    ASSERT_EQ(ZEVO_OK, ZEVO_OS_Net_Listen(nettest::findFreePort(), true, &listener.handle, "127.0.0.1"));
+    ZEVO_OS_SOCKET client = 77;
+    EXPECT_EQ(ZEVO_ERR_NET_WOULD_BLOCK, ZEVO_OS_Net_Accept(listener.handle, true, &client));
+    EXPECT_EQ(ZEVO_OS_SOCKET_NONE, client);
+}
+
+TEST(OsNet, NewSocketsGetTheirOptions)
+{
+    for (bool nonBlocking : { true, false }) {
+        Zevo::netSetTimeout(30000);
+        RawPeer listener;
+        unsigned short port = listener.listenAny();
+        SocketGuard client;
+        ASSERT_EQ(ZEVO_OK, ZEVO_OS_Net_Connect("127.0.0.1", port, nonBlocking, &client.handle));
+        Zevo::netSetTimeout(5000);
+        int fd = (int)client.handle;
+
+        EXPECT_EQ(nonBlocking, (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0);
+        int value = 0;
+        socklen_t length = sizeof(value);
+        getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &value, &length);
+        EXPECT_EQ(1, value);
+        // A tenth of the 30 s time-out, in whole seconds.
+        getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &value, &length);
+        EXPECT_EQ(3, value);
+        getsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &value, &length);
+        EXPECT_EQ(3, value);
+        getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &value, &length);
+        EXPECT_GE(value, 32768);
+    }
+}
+
+TEST(OsNet, ReadCountsWhatArrivedBeforeItWouldBlock)
+{
+    RawPeer peer;
+    SocketGuard server;
+    acceptedPair(peer, server, true);
+
+    std::vector<uint8_t> data(100);
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = (uint8_t)(i * 7 + 1);
+    ASSERT_TRUE(peer.sendBytes(data.data(), 40));
+
+    std::vector<uint8_t> received(100);
+    unsigned int count = 0;
+    ZEVO_RESULT result = ZEVO_ERR_NET_WOULD_BLOCK;
+    ASSERT_TRUE(nettest::waitFor([&] {
+        result = ZEVO_OS_Net_Read(server.handle, received.data(), 100, &count);
+        return count > 0 || result != ZEVO_ERR_NET_WOULD_BLOCK;
+    }));
+    EXPECT_EQ(ZEVO_ERR_NET_WOULD_BLOCK, result);
+    EXPECT_EQ(40u, count);
+
+    // The rest arrives in two pieces while netReadExact waits for it.
+    std::thread writer([&] {
+        peer.sendBytes(data.data() + 40, 25);
+        peer.sendBytes(data.data() + 65, 35);
+    });
+    EXPECT_EQ(ZEVO_OK, Zevo::netReadExact(server.handle, received.data() + 40, 60));
+    writer.join();
+    EXPECT_EQ(data, received);
+}
+
+TEST(OsNet, ReadAfterThePeerClosedIsEndOfFile)
+{
+    for (bool nonBlocking : { true, false }) {
+        RawPeer peer;
+        SocketGuard server;
+        acceptedPair(peer, server, nonBlocking);
+        ASSERT_TRUE(peer.sendBytes("abc", 3));
+        peer.close();
+
+        char buffer[8] = {};
+        unsigned int count = 0;
+        ZEVO_RESULT result = ZEVO_ERR_NET_WOULD_BLOCK;
+        ASSERT_TRUE(nettest::waitFor([&] {
+            result = ZEVO_OS_Net_Read(server.handle, buffer, sizeof(buffer), &count);
+            return result != ZEVO_ERR_NET_WOULD_BLOCK;
+        }));
+        EXPECT_EQ(ZEVO_ERR_FILE_EOF, result);
+        EXPECT_EQ(3u, count);
+        EXPECT_STREQ("abc", buffer);
+    }
+}
+
+TEST(OsNet, WriteToAStalledPeerWouldBlockWithThePartSent)
+{
+    RawPeer peer;
+    SocketGuard server;
+    acceptedPair(peer, server, true);
+
+    // Far more than the socket buffers of both ends hold while the peer does not read.
+    std::vector<uint8_t> data(16 * 1024 * 1024, 0x5a);
+    unsigned int written = 0;
+    EXPECT_EQ(ZEVO_ERR_NET_WOULD_BLOCK, ZEVO_OS_Net_Write(server.handle, data.data(), (unsigned int)data.size(), &written));
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, data.size());
+}
+
+TEST(OsNet, WriteToAVanishedPeerFailsWithoutASignal)
+{
+    LogCapture log;
+    RawPeer peer;
+    SocketGuard server;
+    acceptedPair(peer, server, false);
+    peer.close();
+
+    // The first sends may still be taken by the local stack; a reset follows, never SIGPIPE.
+    char data[1024] = {};
+    ZEVO_RESULT result = ZEVO_OK;
+    ASSERT_TRUE(nettest::waitFor([&] {
+        unsigned int written = 0;
+        result = ZEVO_OS_Net_Write(server.handle, data, sizeof(data), &written);
+        return result != ZEVO_OK;
+    }));
+    EXPECT_EQ(ZEVO_ERR_NET_SOCKET, result);
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "send failed")) << log.dump();
+}
+
+TEST(OsNet, ConnectedStreamCarriesDataBothWays)
+{
+    RawPeer listener;
+    unsigned short port = listener.listenAny();
+    SocketGuard client;
+    ASSERT_EQ(ZEVO_OK, ZEVO_OS_Net_Connect("localhost", port, false, &client.handle));
+    RawPeer accepted(listener.acceptOne());
+    ASSERT_GE(accepted.fd(), 0);
+
+    unsigned int count = 0;
+    ASSERT_EQ(ZEVO_OK, ZEVO_OS_Net_Write(client.handle, "ping", 4, &count));
+    EXPECT_EQ(4u, count);
+    ASSERT_TRUE(nettest::waitFor([&] { return accepted.available() == 4; }));
+    std::vector<uint8_t> got = accepted.take(4);
+    EXPECT_EQ(std::string("ping"), std::string(got.begin(), got.end()));
+
+    ASSERT_TRUE(accepted.sendBytes("pong!", 5));
+    char buffer[6] = {};
+    ASSERT_EQ(ZEVO_OK, ZEVO_OS_Net_Read(client.handle, buffer, 5, &count)); // blocking: waits for all 5
+    EXPECT_EQ(5u, count);
+    EXPECT_STREQ("pong!", buffer);
+}

@@ -1,0 +1,637 @@
+// The profiler transport: a listening Profile on loopback with raw peers and with a connecting Profile.
+#include "net_test_support.h"
+
+#include "zevo_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string.h>
+#include <thread>
+
+using nettest::LogCapture;
+using nettest::ParsedPacket;
+using nettest::RawPeer;
+using Zevo::Profile;
+using Zevo::ProfileClient;
+using Zevo::ProfilePacketContext;
+using Zevo::ProfilePacketHeader;
+
+namespace {
+
+const uint8_t TEST_TYPE = 7;
+
+/// A data source of the test: queues payloads to send, records what arrives and who comes and goes.
+class TestModule : public Zevo::ProfileModule
+{
+public:
+    explicit TestModule(uint8_t type) : mType(type) { }
+
+    uint8_t getType() override { return mType; }
+    ZEVO_RESULT release() override
+    {
+        mReleased = true;
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT getNextPacket(uint8_t* type, uint8_t* subtype) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        *type = mOutgoing.empty() ? (uint8_t)Zevo::PROFILE_PACKET_TYPE_NONE : mType;
+        *subtype = 0;
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT sendPacket(ProfilePacketContext* context) override
+    {
+        mSendCalls++;
+        std::vector<uint8_t> packet;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mOutgoing.empty())
+                return ZEVO_OK;
+            packet = nettest::makePacket(mType, 0, mOutgoing.front());
+            mOutgoing.erase(mOutgoing.begin());
+        }
+        ZEVO_RESULT result = ZEVO_OK;
+        for (int i = 0; i < mWritesPerCall && result == ZEVO_OK; i++)
+            result = context->writePacket((ProfilePacketHeader*)packet.data());
+        mLastWriteResult = result;
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT onPacket(const ProfilePacketHeader* packet, ProfileClient* client) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const uint8_t* bytes = (const uint8_t*)packet;
+        mReceived.emplace_back(bytes + sizeof(ProfilePacketHeader), bytes + packet->size);
+        mReceivedSubtypes.push_back(packet->subtype);
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT onClientConnected(ProfileClient* client) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mConnected.push_back(client);
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT onClientDisconnected(ProfileClient* client) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mDisconnected.push_back(client);
+        return ZEVO_OK;
+    }
+
+    void queue(const std::vector<uint8_t>& payload)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mOutgoing.push_back(payload);
+    }
+    size_t receivedCount()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mReceived.size();
+    }
+    size_t connectedCount()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mConnected.size();
+    }
+    size_t disconnectedCount()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mDisconnected.size();
+    }
+
+    uint8_t mType;
+    bool mReleased = false;
+    int mSendCalls = 0;
+    int mWritesPerCall = 1;
+    ZEVO_RESULT mLastWriteResult = ZEVO_OK;
+    std::mutex mMutex;
+    std::vector<std::vector<uint8_t>> mOutgoing;
+    std::vector<std::vector<uint8_t>> mReceived;
+    std::vector<uint8_t> mReceivedSubtypes;
+    std::vector<ProfileClient*> mConnected;
+    std::vector<ProfileClient*> mDisconnected;
+};
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::vector<uint8_t> sequencePayload(uint32_t sequence, size_t size)
+{
+    std::vector<uint8_t> payload(size, (uint8_t)sequence);
+    memcpy(payload.data(), &sequence, sizeof(sequence));
+    return payload;
+}
+
+/// A listening Profile bound to 127.0.0.1 on a free port, with one test module, pumped by the test.
+class ProfileServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mPort = nettest::findFreePort();
+        ASSERT_EQ(ZEVO_OK, Profile::create(&mServer, true, mPort, "127.0.0.1"));
+        ASSERT_EQ(ZEVO_OK, mServer->addModule(&mModule));
+        // The first frame starts listening.
+        ASSERT_EQ(ZEVO_OK, mServer->init());
+    }
+    void TearDown() override
+    {
+        if (mServer) {
+            EXPECT_EQ(ZEVO_OK, mServer->release());
+        }
+        EXPECT_TRUE(mModule.mReleased);
+    }
+
+    /// Pumps the server until `condition` holds, at most 5 s.
+    bool pumpUntil(const std::function<bool()>& condition)
+    {
+        return nettest::waitFor([&] {
+            mServer->init();
+            return condition();
+        });
+    }
+
+    /// Connects a raw peer and waits until the server has accepted it; the server side is returned.
+    ProfileClient* connectPeer(RawPeer& peer)
+    {
+        size_t before = mModule.connectedCount();
+        if (!peer.connectTo(mPort) || !pumpUntil([&] { return mModule.connectedCount() > before; }))
+            return nullptr;
+        return mModule.mConnected.back();
+    }
+
+    /// Sends a subscription and pumps until the server's client records it.
+    bool subscribePeer(RawPeer& peer, ProfileClient* client, uint8_t type, int interval)
+    {
+        if (!peer.sendBytes(nettest::makeControl(type, 0, interval)))
+            return false;
+        return pumpUntil([&] {
+            const Zevo::ProfileSubscription* slot = client->findSubscription(type, 0);
+            return slot && slot->interval == interval;
+        });
+    }
+
+    /// Pumps until the peer has received `count` whole packets, and returns them; the stream must frame.
+    std::vector<ParsedPacket> receivePackets(RawPeer& peer, size_t count)
+    {
+        std::vector<uint8_t> pending;
+        std::vector<ParsedPacket> packets;
+        bool framed = true;
+        pumpUntil([&] {
+            int waiting = peer.available();
+            if (waiting > 0) {
+                std::vector<uint8_t> more = peer.take((size_t)waiting);
+                pending.insert(pending.end(), more.begin(), more.end());
+                // Hand whole packets over and keep the cut tail for the next round.
+                size_t whole = 0;
+                while (pending.size() - whole >= 12) {
+                    uint32_t size = 0;
+                    memcpy(&size, pending.data() + whole, sizeof(size));
+                    if (size < 12) {
+                        framed = false;
+                        return true;
+                    }
+                    if (pending.size() - whole < size)
+                        break;
+                    whole += size;
+                }
+                std::vector<uint8_t> complete(pending.begin(), pending.begin() + (long)whole);
+                framed = nettest::parsePackets(complete, &packets);
+                pending.erase(pending.begin(), pending.begin() + (long)whole);
+            }
+            return !framed || packets.size() >= count;
+        });
+        EXPECT_TRUE(framed);
+        return packets;
+    }
+
+    unsigned short mPort = 0;
+    Profile* mServer = nullptr;
+    TestModule mModule { TEST_TYPE };
+};
+
+} // namespace
+
+TEST_F(ProfileServerTest, PeerSubscribesAndExchangesPackets)
+{
+    LogCapture log;
+    RawPeer peer;
+    ProfileClient* client = connectPeer(peer);
+    ASSERT_NE(nullptr, client);
+    EXPECT_EQ(1, mServer->getNumClients());
+
+    // Nothing is sent before the peer asks for it.
+    mModule.queue(bytesOf("first"));
+    EXPECT_FALSE(mServer->wantsPacket(TEST_TYPE, 0, mServer->getElapsedTime()));
+    for (int i = 0; i < 5; i++)
+        ASSERT_EQ(ZEVO_OK, mServer->init());
+    EXPECT_EQ(0, peer.available());
+    EXPECT_EQ(0, mModule.mSendCalls);
+
+    ASSERT_TRUE(subscribePeer(peer, client, TEST_TYPE, -1));
+    std::vector<ParsedPacket> packets = receivePackets(peer, 1);
+    ASSERT_EQ(1u, packets.size());
+    EXPECT_EQ(TEST_TYPE, packets[0].type);
+    EXPECT_EQ(0, packets[0].subtype);
+    EXPECT_EQ(bytesOf("first"), packets[0].payload);
+    EXPECT_LE(packets[0].time, mServer->getElapsedTime());
+
+    // Packets of the module's type travel the other way into onPacket.
+    ASSERT_TRUE(peer.sendBytes(nettest::makePacket(TEST_TYPE, 3, bytesOf("from the peer"))));
+    ASSERT_TRUE(pumpUntil([&] { return mModule.receivedCount() == 1; }));
+    EXPECT_EQ(bytesOf("from the peer"), mModule.mReceived[0]);
+    EXPECT_EQ(3, mModule.mReceivedSubtypes[0]);
+}
+
+TEST_F(ProfileServerTest, PacketsReachOnlyModulesOfTheirType)
+{
+    TestModule other(42);
+    ASSERT_EQ(ZEVO_OK, mServer->addModule(&other));
+    RawPeer peer;
+    ASSERT_NE(nullptr, connectPeer(peer));
+    // A module added later still hears of clients already connected.
+    EXPECT_EQ(1u, other.connectedCount());
+
+    ASSERT_TRUE(peer.sendBytes(nettest::makePacket(42, 0, bytesOf("for 42"))));
+    ASSERT_TRUE(peer.sendBytes(nettest::makePacket(0, 5, bytesOf("other control"))));
+    ASSERT_TRUE(peer.sendBytes(nettest::makePacket(TEST_TYPE, 0, bytesOf("for 7"))));
+    ASSERT_TRUE(pumpUntil([&] { return mModule.receivedCount() == 1; }));
+    ASSERT_EQ(1u, other.receivedCount());
+    EXPECT_EQ(bytesOf("for 42"), other.mReceived[0]);
+    EXPECT_EQ(bytesOf("for 7"), mModule.mReceived[0]);
+
+    mServer->release();
+    mServer = nullptr;
+    EXPECT_TRUE(other.mReleased);
+    EXPECT_TRUE(mModule.mReleased);
+}
+
+TEST_F(ProfileServerTest, AddModuleRejectsNull) { EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, mServer->addModule(nullptr)); }
+
+TEST_F(ProfileServerTest, BadPeersAreDroppedAndTheServerGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool closeAfter;
+        const char* logLine;
+    };
+    std::vector<uint8_t> oversized = nettest::makePacket(3, 4, {});
+    oversized[0] = 0x80, oversized[1] = 0x84, oversized[2] = 0x1e, oversized[3] = 0x00; // 2,000,000
+    std::vector<uint8_t> undersized = nettest::makePacket(TEST_TYPE, 0, {});
+    undersized[0] = 5;
+    std::vector<uint8_t> cutBody = nettest::makePacket(TEST_TYPE, 0, std::vector<uint8_t>(100, 1));
+    cutBody.resize(60);
+    std::vector<uint8_t> cutHeader = nettest::makePacket(TEST_TYPE, 0, {});
+    cutHeader.resize(7);
+    std::vector<uint8_t> garbage;
+    for (int i = 0; i < 64; i++)
+        garbage.push_back((uint8_t)(0xA7 ^ (i * 37)));
+    const Case cases[] = {
+        { "oversized", oversized, false,
+          "Packet (3,4) size 2000000 is larger than maximum limit 1048576, disconnecting client" },
+        { "undersized", undersized, false, "smaller than its header" },
+        { "garbage", garbage, false, "disconnecting client" },
+        { "closed mid-packet", cutBody, true, nullptr },
+        { "closed mid-header", cutHeader, true, nullptr },
+        { "stalled mid-packet", cutBody, false, nullptr },
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        size_t dropped = mModule.disconnectedCount();
+        RawPeer bad;
+        ProfileClient* badClient = connectPeer(bad);
+        ASSERT_NE(nullptr, badClient) << c.name;
+        ASSERT_TRUE(bad.sendBytes(c.bytes)) << c.name;
+        if (c.closeAfter)
+            bad.close();
+        ASSERT_TRUE(pumpUntil([&] { return mModule.disconnectedCount() > dropped; })) << c.name;
+        EXPECT_EQ(badClient, mModule.mDisconnected.back()) << c.name;
+        EXPECT_EQ(0, mServer->getNumClients()) << c.name;
+        EXPECT_EQ(0u, mModule.receivedCount()) << c.name;
+        if (c.logLine) {
+            EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, c.logLine)) << c.name << ": " << log.dump();
+        }
+        if (!c.closeAfter) {
+            EXPECT_TRUE(nettest::waitFor([&] { return bad.closedByPeer(); })) << c.name;
+        }
+
+        // A well-behaved peer is still served.
+        RawPeer good;
+        ProfileClient* goodClient = connectPeer(good);
+        ASSERT_NE(nullptr, goodClient) << c.name;
+        ASSERT_TRUE(subscribePeer(good, goodClient, TEST_TYPE, -1)) << c.name;
+        mModule.queue(bytesOf(c.name));
+        std::vector<ParsedPacket> packets = receivePackets(good, 1);
+        ASSERT_EQ(1u, packets.size()) << c.name;
+        EXPECT_EQ(bytesOf(c.name), packets[0].payload);
+        good.close();
+        ASSERT_TRUE(pumpUntil([&] { return mServer->getNumClients() == 0; })) << c.name;
+    }
+}
+
+TEST_F(ProfileServerTest, LargePacketGrowsTheReceiveBuffer)
+{
+    LogCapture log;
+    RawPeer peer;
+    ProfileClient* client = connectPeer(peer);
+    ASSERT_NE(nullptr, client);
+    EXPECT_EQ(4096u, client->getPacketBufferSize());
+
+    std::vector<uint8_t> payload(10000 - 12);
+    for (size_t i = 0; i < payload.size(); i++)
+        payload[i] = (uint8_t)(i * 13);
+    ASSERT_TRUE(peer.sendBytes(nettest::makePacket(TEST_TYPE, 0, payload)));
+    ASSERT_TRUE(pumpUntil([&] { return mModule.receivedCount() == 1; }));
+    EXPECT_EQ(payload, mModule.mReceived[0]);
+    EXPECT_EQ(16384u, client->getPacketBufferSize());
+    EXPECT_EQ(1, log.count(ZEVO_DEBUG_WARNING, "Packet size: 10000, larger than buffer 4096, expanding packet buffer"));
+    EXPECT_EQ(1, log.count(ZEVO_DEBUG_WARNING, "Packet size: 10000, larger than buffer 8192, expanding packet buffer"));
+}
+
+TEST_F(ProfileServerTest, SubscriptionSlotsFillAndFree)
+{
+    RawPeer peer;
+    ProfileClient* client = connectPeer(peer);
+    ASSERT_NE(nullptr, client);
+    // The control slot is taken from the start; 31 more fit.
+    ASSERT_NE(nullptr, client->findSubscription(Zevo::PROFILE_PACKET_TYPE_CONTROL, 0));
+    for (uint8_t type = 10; type < 41; type++)
+        ASSERT_TRUE(subscribePeer(peer, client, type, 50)) << (int)type;
+    ASSERT_TRUE(peer.sendBytes(nettest::makeControl(41, 0, 50)));
+    ASSERT_TRUE(subscribePeer(peer, client, 10, 75)); // changing an interval needs no new slot
+    EXPECT_EQ(nullptr, client->findSubscription(41, 0));
+
+    ASSERT_TRUE(peer.sendBytes(nettest::makeControl(10, 0, 0)));
+    ASSERT_TRUE(pumpUntil([&] { return client->findSubscription(10, 0) == nullptr; }));
+    ASSERT_TRUE(subscribePeer(peer, client, 41, 50));
+}
+
+TEST_F(ProfileServerTest, IntervalAndBacklogLimitWhatAClientTakes)
+{
+    RawPeer peer;
+    ProfileClient* client = connectPeer(peer);
+    ASSERT_NE(nullptr, client);
+    EXPECT_FALSE(mServer->wantsPacket(TEST_TYPE, 0, 1000)); // nobody subscribed
+    ASSERT_TRUE(subscribePeer(peer, client, TEST_TYPE, 100));
+
+    std::vector<uint8_t> packet = nettest::makePacket(TEST_TYPE, 0, bytesOf("tick"));
+    auto queueAt = [&](uint32_t time) {
+        ((ProfilePacketHeader*)packet.data())->time = time;
+        return client->queuePacket((const ProfilePacketHeader*)packet.data());
+    };
+    const Zevo::ProfileSubscription* slot = client->findSubscription(TEST_TYPE, 0);
+
+    EXPECT_FALSE(mServer->wantsPacket(TEST_TYPE, 0, 100)); // not more than 100 ms since time 0
+    EXPECT_TRUE(mServer->wantsPacket(TEST_TYPE, 0, 101));
+    ASSERT_EQ(ZEVO_OK, queueAt(101));
+    EXPECT_EQ(packet.size(), slot->used);
+    // Still unsent: no second packet however late.
+    EXPECT_FALSE(mServer->wantsPacket(TEST_TYPE, 0, 5000));
+    ASSERT_EQ(ZEVO_OK, queueAt(5000));
+    EXPECT_EQ(packet.size(), slot->used);
+
+    ASSERT_TRUE(pumpUntil([&] { return slot->used == 0; })); // sent
+    EXPECT_FALSE(mServer->wantsPacket(TEST_TYPE, 0, 201));
+    EXPECT_TRUE(mServer->wantsPacket(TEST_TYPE, 0, 202));
+
+    // Every packet with interval -1, until a peer that does not read holds 1 MB unsent.
+    ASSERT_TRUE(subscribePeer(peer, client, TEST_TYPE, -1));
+    std::vector<uint8_t> big = nettest::makePacket(TEST_TYPE, 0, std::vector<uint8_t>(65536 - 12, 9));
+    for (int i = 0; i < 16; i++) {
+        EXPECT_TRUE(mServer->wantsPacket(TEST_TYPE, 0, 300)) << i;
+        ASSERT_EQ(ZEVO_OK, client->queuePacket((const ProfilePacketHeader*)big.data()));
+    }
+    EXPECT_EQ(ZEVO_PROFILE_MAX_PACKET_SIZE, slot->used);
+    EXPECT_FALSE(mServer->wantsPacket(TEST_TYPE, 0, 300));
+    ASSERT_EQ(ZEVO_OK, client->queuePacket((const ProfilePacketHeader*)big.data()));
+    EXPECT_EQ(ZEVO_PROFILE_MAX_PACKET_SIZE, slot->used); // dropped
+}
+
+TEST_F(ProfileServerTest, StalledPeerGetsAWholeStreamOnceItReads)
+{
+    LogCapture log;
+    RawPeer peer;
+    ProfileClient* client = connectPeer(peer);
+    ASSERT_NE(nullptr, client);
+    ASSERT_TRUE(subscribePeer(peer, client, TEST_TYPE, -1));
+
+    // The peer reads nothing while the module produces far more than the socket buffers take.
+    const uint32_t count = 200;
+    for (uint32_t i = 0; i < count; i++)
+        mModule.queue(sequencePayload(i, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return log.contains(ZEVO_DEBUG_WARNING, "Profiler dropping data due to stall."); }));
+    EXPECT_EQ(1, mServer->getNumClients());
+    EXPECT_LE(client->findSubscription(TEST_TYPE, 0)->used, ZEVO_PROFILE_MAX_PACKET_SIZE + 20012u);
+
+    // Nothing was cut: every queued packet arrives whole and in order.
+    std::vector<ParsedPacket> packets = receivePackets(peer, count);
+    ASSERT_EQ(count, packets.size());
+    for (uint32_t i = 0; i < count; i++) {
+        ASSERT_EQ(20000u, packets[i].payload.size());
+        uint32_t sequence = 0;
+        memcpy(&sequence, packets[i].payload.data(), sizeof(sequence));
+        EXPECT_EQ(i, sequence);
+    }
+}
+
+TEST_F(ProfileServerTest, MarkedAndDisconnectedClientsAreRemoved)
+{
+    LogCapture log;
+    EXPECT_EQ(ZEVO_ERR_INTERNAL, mServer->markDisconnect(nullptr));
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "assertion: 'client' failed"));
+
+    RawPeer first;
+    RawPeer second;
+    RawPeer third;
+    ProfileClient* marked = connectPeer(first);
+    ASSERT_NE(nullptr, marked);
+    ASSERT_NE(nullptr, connectPeer(second));
+    ASSERT_NE(nullptr, connectPeer(third));
+
+    ASSERT_EQ(ZEVO_OK, mServer->markDisconnect(marked));
+    ASSERT_EQ(ZEVO_OK, mServer->init());
+    EXPECT_EQ(2, mServer->getNumClients());
+    ASSERT_EQ(1u, mModule.disconnectedCount());
+    EXPECT_EQ(marked, mModule.mDisconnected[0]);
+    EXPECT_TRUE(nettest::waitFor([&] { return first.closedByPeer(); }));
+
+    // A peer that leaves cleanly is reaped too.
+    second.close();
+    ASSERT_TRUE(pumpUntil([&] { return mServer->getNumClients() == 1; }));
+
+    ASSERT_EQ(ZEVO_OK, mServer->disconnectAll());
+    EXPECT_EQ(0, mServer->getNumClients());
+    EXPECT_EQ(3u, mModule.disconnectedCount());
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_LOG, "Profiler disconnecting all clients"));
+    EXPECT_TRUE(nettest::waitFor([&] { return third.closedByPeer(); }));
+}
+
+TEST_F(ProfileServerTest, ConnectOnAListeningProfileFails)
+{
+    LogCapture log;
+    EXPECT_EQ(ZEVO_ERR_INTERNAL, mServer->connect(mPort, "127.0.0.1"));
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "assertion: 'mListen == false' failed"));
+}
+
+TEST_F(ProfileServerTest, ModuleWritesAtMostOnePacketPerCall)
+{
+    LogCapture log;
+    RawPeer peer;
+    ProfileClient* client = connectPeer(peer);
+    ASSERT_NE(nullptr, client);
+    ASSERT_TRUE(subscribePeer(peer, client, TEST_TYPE, -1));
+
+    mModule.mWritesPerCall = 2;
+    mModule.queue(bytesOf("once"));
+    std::vector<ParsedPacket> packets = receivePackets(peer, 1);
+    ASSERT_EQ(1u, packets.size());
+    EXPECT_EQ(ZEVO_ERR_INTERNAL, mModule.mLastWriteResult);
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "assertion: 'mWriteCount < MAX_WRITES' failed"));
+    EXPECT_EQ(0, peer.available());
+}
+
+TEST_F(ProfileServerTest, ModuleThatWritesNothingDoesNotStallTheFrame)
+{
+    RawPeer peer;
+    ProfileClient* client = connectPeer(peer);
+    ASSERT_NE(nullptr, client);
+    ASSERT_TRUE(subscribePeer(peer, client, TEST_TYPE, -1));
+
+    // Announces a packet on every ask but never writes one.
+    class Silent : public TestModule
+    {
+    public:
+        Silent() : TestModule(TEST_TYPE) { }
+        ZEVO_RESULT getNextPacket(uint8_t* type, uint8_t* subtype) override
+        {
+            *type = TEST_TYPE;
+            *subtype = 0;
+            return ZEVO_OK;
+        }
+    } silent;
+    ASSERT_EQ(ZEVO_OK, mServer->addModule(&silent));
+    EXPECT_EQ(ZEVO_OK, mServer->init());
+    EXPECT_EQ(1, silent.mSendCalls);
+    // The local module must not outlive the server that releases it.
+    EXPECT_EQ(ZEVO_OK, mServer->release());
+    mServer = nullptr;
+    EXPECT_TRUE(silent.mReleased);
+}
+
+TEST_F(ProfileServerTest, ListenerThatCannotBindRetriesNextFrame)
+{
+    LogCapture log;
+    mServer->release();
+    mServer = nullptr;
+
+    RawPeer occupant;
+    unsigned short port = occupant.listenAny();
+    Profile* server = nullptr;
+    ASSERT_EQ(ZEVO_OK, Profile::create(&server, true, port, "127.0.0.1"));
+    EXPECT_EQ(ZEVO_ERR_NET_SOCKET, server->init());
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "bind failed"));
+
+    occupant.close();
+    EXPECT_EQ(ZEVO_OK, server->init());
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_LOG, "Profiler listening on port: " + std::to_string(port)));
+    RawPeer peer;
+    EXPECT_TRUE(peer.connectTo(port));
+    EXPECT_TRUE(nettest::waitFor([&] {
+        server->init();
+        return server->getNumClients() == 1;
+    }));
+    EXPECT_EQ(ZEVO_OK, server->release());
+}
+
+TEST_F(ProfileServerTest, PacketsSentFromAnotherThreadArriveInOrder)
+{
+    RawPeer peer;
+    ProfileClient* client = connectPeer(peer);
+    ASSERT_NE(nullptr, client);
+    ASSERT_TRUE(subscribePeer(peer, client, TEST_TYPE, -1));
+
+    const uint32_t count = 300;
+    std::atomic<bool> done { false };
+    std::thread producer([&] {
+        for (uint32_t i = 0; i < count; i++) {
+            std::vector<uint8_t> packet = nettest::makePacket(TEST_TYPE, 0, sequencePayload(i, 64));
+            EXPECT_EQ(ZEVO_OK, mServer->sendPacket((ProfilePacketHeader*)packet.data()));
+        }
+        done = true;
+    });
+    std::vector<ParsedPacket> packets = receivePackets(peer, count);
+    producer.join();
+    EXPECT_TRUE(done);
+    ASSERT_EQ(count, packets.size());
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t sequence = 0;
+        memcpy(&sequence, packets[i].payload.data(), sizeof(sequence));
+        EXPECT_EQ(i, sequence);
+    }
+}
+
+/// The other end of the transport: a Profile that connects out, as the tool's live update does.
+TEST(ProfileLink, ConnectingProfileSubscribesAndReceives)
+{
+    LogCapture log;
+    unsigned short port = nettest::findFreePort();
+    TestModule gameModule(TEST_TYPE);
+    TestModule toolModule(TEST_TYPE);
+    Profile* game = nullptr;
+    Profile* tool = nullptr;
+    ASSERT_EQ(ZEVO_OK, Profile::create(&game, true, port, "127.0.0.1"));
+    ASSERT_EQ(ZEVO_OK, game->addModule(&gameModule));
+    ASSERT_EQ(ZEVO_OK, game->init());
+    ASSERT_EQ(ZEVO_OK, Profile::create(&tool, false, 0));
+    ASSERT_EQ(ZEVO_OK, tool->addModule(&toolModule));
+
+    ASSERT_EQ(ZEVO_OK, tool->connect(port, "127.0.0.1"));
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_LOG, "Profiler connected to 127.0.0.1:" + std::to_string(port)));
+    ASSERT_EQ(1u, toolModule.connectedCount());
+    ProfileClient* toGame = toolModule.mConnected[0];
+
+    auto pumpBoth = [&](const std::function<bool()>& condition) {
+        return nettest::waitFor([&] {
+            game->init();
+            tool->init();
+            return condition();
+        });
+    };
+    ASSERT_TRUE(pumpBoth([&] { return gameModule.connectedCount() == 1; }));
+    ProfileClient* toTool = gameModule.mConnected[0];
+
+    ASSERT_EQ(ZEVO_OK, tool->subscribe(TEST_TYPE, 0, -1));
+    // Recorded on the subscribing side as well.
+    ASSERT_NE(nullptr, toGame->findSubscription(TEST_TYPE, 0));
+    ASSERT_TRUE(pumpBoth([&] { return toTool->findSubscription(TEST_TYPE, 0) != nullptr; }));
+
+    gameModule.queue(bytesOf("meter levels"));
+    ASSERT_TRUE(pumpBoth([&] { return toolModule.receivedCount() == 1; }));
+    EXPECT_EQ(bytesOf("meter levels"), toolModule.mReceived[0]);
+
+    // Requests go the other way to the game's module.
+    toolModule.queue(bytesOf("bypass unit"));
+    ASSERT_TRUE(pumpBoth([&] { return gameModule.receivedCount() == 1; }));
+    EXPECT_EQ(bytesOf("bypass unit"), gameModule.mReceived[0]);
+
+    // The game going away leaves the tool with no client.
+    ASSERT_EQ(ZEVO_OK, game->release());
+    ASSERT_TRUE(nettest::waitFor([&] {
+        tool->init();
+        return tool->getNumClients() == 0;
+    }));
+    EXPECT_EQ(1u, toolModule.disconnectedCount());
+    EXPECT_EQ(ZEVO_OK, tool->release());
+}
+
+TEST(ProfileLink, ConnectToNothingFails)
+{
+    LogCapture log;
+    Profile* tool = nullptr;
+    ASSERT_EQ(ZEVO_OK, Profile::create(&tool, false, 0));
+    EXPECT_EQ(ZEVO_ERR_NET_CONNECT, tool->connect(nettest::findFreePort(), "127.0.0.1"));
+    EXPECT_EQ(0, tool->getNumClients());
+    EXPECT_EQ(ZEVO_OK, tool->release());
+}
