@@ -33,10 +33,20 @@ zevo_add_gtest(sarnel_objectmodel_tests QT
         ${_om_tests}/ObjectModelTestSupport.h
         ${_om_tests}/TestObjects.cpp
         ${_om_tests}/TestObjects.h
+        ${_om_tests}/FatalStopTest.cpp
         ${_om_tests}/ManagedObjectTest.cpp
+        ${_om_tests}/ThreadOperationTest.cpp
+        ${_om_tests}/UndoManagerTest.cpp
         ${_om_tests}/TimerTest.cpp
         ${_om_tests}/UndoRandomEditTest.cpp
     LIBS sarnel_objectmodel Qt5::Test)
 if(TARGET sarnel_objectmodel_tests)
     target_compile_definitions(sarnel_objectmodel_tests PRIVATE OBJECTMODEL_TEST_DATA="${_om_tests}/data")
+endif()
+
+zevo_add_bench(sarnel_objectmodel_bench
+    SOURCES ${SARNEL_BENCH}/ObjectModelBenchmark.cpp
+    LIBS sarnel_objectmodel)
+if(TARGET sarnel_objectmodel_bench)
+    target_compile_definitions(sarnel_objectmodel_bench PRIVATE OBJECTMODEL_TEST_DATA="${_om_tests}/data")
 endif()
