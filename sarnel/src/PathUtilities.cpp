@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
@@ -204,7 +205,20 @@ bool moveToRecycleBin(const QString& path)
         return false;
     if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner))
         return false;
-    return file.moveToTrash();
+    // Qt creates only the last level of the home trash folder; when the data folder above it is
+    // missing, it falls back to a trash relative to the working directory.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
+        return false;
+    QString pathInTrash;
+    if (!QFile::moveToTrash(path, &pathInTrash))
+        return false;
+    if (QDir::isRelativePath(pathInTrash)) {
+        // Never leave the file in a trash inside the working directory: put it back.
+        QFile::rename(pathInTrash, path);
+        return false;
+    }
+    return true;
 }
 
 QString uniqueFilePath(const QString& folder, const QString& fileName, const QString& pattern)

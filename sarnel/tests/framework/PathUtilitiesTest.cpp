@@ -178,6 +178,9 @@ TEST(MoveToRecycleBin, TrashesReadOnlyFileAndRejectsMissingOne)
     EXPECT_FALSE(moveToRecycleBin(dir.path() + QStringLiteral("/missing.txt")));
     EXPECT_TRUE(moveToRecycleBin(file));
     EXPECT_FALSE(QFileInfo::exists(file));
+    // The trash is the one below the data folder, created on demand, never one in the working directory.
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/data/Trash/files/old.txt")));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("files/old.txt"))));
 }
 
 TEST(UniqueFilePath, NumbersPastNamesOfAnySuffix)
