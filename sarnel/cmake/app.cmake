@@ -67,6 +67,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/AboutBoxTest.cpp
         ${_app_tests}/AnalyticsTest.cpp
         ${_app_tests}/CommandLineTest.cpp
+        ${_app_tests}/EditorSettingsTest.cpp
         ${_app_tests}/FakeCollectionServer.cpp
         ${_app_tests}/FakeCollectionServer.h
         ${_app_tests}/ModalWatcher.h

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 
@@ -25,6 +26,18 @@ public:
 
     bool analyticsEnabled() const;
     void setAnalyticsEnabled(bool enabled);
+    QString emailAddress() const;
+    void setEmailAddress(const QString& address);
+    QString recentIpAddress() const;
+    void setRecentIpAddress(const QString& address);
+    bool absoluteMouseModeEnabled() const;
+    void setAbsoluteMouseModeEnabled(bool enabled);
+
+    // Moves the path to the front of "recentFiles", keeping at most 10 entries.
+    void addRecentFile(const QString& path);
+    QStringList recentFiles() const;
+    // The folder of the most recent project file that still exists, else the documents folder.
+    QString defaultOpenFolder() const;
 
 signals:
     void propertyValueChanged(const QString& name);
