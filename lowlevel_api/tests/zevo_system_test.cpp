@@ -1,0 +1,315 @@
+// Engine instance lifecycle: init, close, release, the output and what init builds.
+#include "zevo.h"
+#include "zevo_channeli.h"
+#include "zevo_output.h"
+#include "zevo_pluginfactory.h"
+#include "zevo_systemi.h"
+
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using Zevo::SystemI;
+
+struct Instance
+{
+    Instance() { EXPECT_EQ(Zevo::createSystem(&system), ZEVO_OK); }
+    ~Instance()
+    {
+        if (system) {
+            EXPECT_EQ(system->release(), ZEVO_OK);
+        }
+    }
+    SystemI* operator->() const { return (SystemI*)system; }
+    Zevo::System* system = nullptr;
+};
+
+TEST(SystemLifecycle, InitBuildsTheInstanceAndReleaseGivesEverythingBack)
+{
+    unsigned int before = Zevo::gGlobals->mMemPool->getCurrentAlloced();
+    {
+        Instance s;
+        ZevoTest::LogCapture capture(ZEVO_DEBUG_LOG);
+        ASSERT_EQ(s.system->init(32, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK);
+        EXPECT_TRUE(capture.contains("Zevo Sarnel Version: 00010906 (88495)"));
+        EXPECT_TRUE(s->mInitialized);
+        EXPECT_EQ(Zevo::gGlobals->mInitCount, 1);
+        for (auto* crit : s->mCrit)
+            EXPECT_NE(crit, nullptr);
+        ASSERT_NE(s->mOutput, nullptr);
+        EXPECT_EQ(s->mOutputType, (unsigned int)ZEVO_OUTPUTTYPE_NOSOUND);
+        EXPECT_EQ(s->mSpeakerMode, ZEVO_SPEAKERMODE_STEREO) << "the no-sound device answers stereo";
+        EXPECT_EQ(s->mSpeakerModeChannels, 2);
+        EXPECT_EQ(s->mMixBufferChannels, 2);
+        EXPECT_EQ(s->mOutput->mRate, 48000);
+        EXPECT_EQ(s->mOutput->mFormat, ZEVO_SOUND_FORMAT_PCM16);
+        ASSERT_NE(s->mMasterChannelGroup, nullptr);
+        EXPECT_STREQ(s->mMasterChannelGroup->mName, "Zevo master");
+        EXPECT_EQ(s->mNumChannels, 32);
+        ASSERT_NE(s->mEmulatedOutput, nullptr);
+        EXPECT_EQ(s->mEmulatedOutput->mNumVoices, 32);
+        EXPECT_EQ(s->mSoftwareOutput->mNumVoices, 64);
+        // The free list runs from the highest index down.
+        EXPECT_EQ(s->mChannelFreeHead.count(), 32);
+        EXPECT_EQ(((Zevo::ChannelI*)s->mChannelFreeHead.getNext()->getData())->mIndex, 31);
+        EXPECT_TRUE(s->mStreamThreadActive);
+        EXPECT_NE(s->mThreadIds[2], 0u) << "the stream thread records itself in slot 2";
+        EXPECT_TRUE(s->mDSPLevelsPool.isHeapPool());
+        EXPECT_TRUE(s->mDSPCachePool.isHeapPool());
+        EXPECT_EQ(s->mReverbProperties[3][11], -80.0f);
+        EXPECT_EQ(s->mReverbProperties[0][0], 1000.0f);
+        EXPECT_EQ(s.system->init(32, 0, nullptr), ZEVO_ERR_AFTER_INIT);
+        capture.clear();
+        EXPECT_EQ(s.system->release(), ZEVO_OK);
+        s.system = nullptr;
+        EXPECT_TRUE(capture.contains("Free master channel group."));
+        EXPECT_TRUE(capture.contains("Stream thread destroyed"));
+        EXPECT_TRUE(capture.contains("done."));
+    }
+    EXPECT_EQ(Zevo::gGlobals->mInitCount, 0);
+    EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), before);
+}
+
+TEST(SystemLifecycle, InitArgumentChecks)
+{
+    Instance s;
+    EXPECT_EQ(s.system->init(4096, 0, nullptr), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(s.system->init(-1, 0, nullptr), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_FALSE(s->mInitialized);
+    EXPECT_EQ(s->mOutput, nullptr) << "nothing changed";
+    EXPECT_EQ(s.system->init(4095, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+}
+
+TEST(SystemLifecycle, ZeroChannelsAndNoStreamThread)
+{
+    Instance s;
+    ASSERT_EQ(s.system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    EXPECT_EQ(s->mChannelPool, nullptr);
+    EXPECT_EQ(s->mEmulatedOutput, nullptr);
+    EXPECT_FALSE(s->mStreamThreadActive);
+    EXPECT_EQ(s->mThreadIds[2], 0u);
+}
+
+TEST(SystemLifecycle, ProfileFlagImpliesProfilerAndIsRefusedWithoutIt)
+{
+    Instance s;
+    EXPECT_EQ(s.system->init(0, ZEVO_INIT_PROFILE_METER_ALL, nullptr), ZEVO_ERR_UNSUPPORTED);
+    EXPECT_FALSE(s->mInitialized);
+    EXPECT_EQ(Zevo::gGlobals->mInitCount, 0) << "the failed init undid its work";
+    EXPECT_EQ(s->mCrit[0], nullptr);
+    EXPECT_EQ(s.system->init(0, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK) << "a later init still works";
+}
+
+TEST(SystemLifecycle, RandomStateSeededFromTheAdvancedSetting)
+{
+    Instance s;
+    ZEVO_ADVANCEDSETTINGS settings;
+    memset(&settings, 0, sizeof(settings));
+    settings.cbSize = sizeof(settings);
+    ASSERT_EQ(s.system->getAdvancedSettings(&settings), ZEVO_OK);
+    settings.randomSeed = 0x12345678u;
+    ASSERT_EQ(s.system->setAdvancedSettings(&settings), ZEVO_OK);
+    ASSERT_EQ(s.system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    uint32_t w0 = 0x12345678u ^ 0xF30D5EEDu;
+    uint32_t w1 = 0x12345678u ^ 0x0CF2A112u;
+    EXPECT_EQ(s->mRandomState[0], w0);
+    EXPECT_EQ(s->mRandomState[1], w1);
+    EXPECT_EQ(s->mRandomState[2], w0 * 572572263u);
+    EXPECT_EQ(s->mRandomState[3], w1 * 0xA8215EC9u);
+}
+
+// Outputs with scripted init answers, registered through the plug-in factory.
+struct ScriptedOutput
+{
+    static ZEVO_RESULT sResult;
+    static int sRate;
+    static int sSpeakerMode;
+    static int sChannels;
+    static int sFormat;
+    static int sInits;
+    static int sCloses;
+
+    static ZEVO_RESULT init(ZEVO_OUTPUT_STATE*, int, unsigned int, int* rate, ZEVO_SPEAKERMODE* mode, int* channels,
+                            ZEVO_SOUND_FORMAT* format, int, int, void*)
+    {
+        sInits++;
+        if (sRate)
+            *rate = sRate;
+        if (sSpeakerMode >= 0)
+            *mode = (ZEVO_SPEAKERMODE)sSpeakerMode;
+        if (sChannels >= 0)
+            *channels = sChannels;
+        if (sFormat >= 0)
+            *format = (ZEVO_SOUND_FORMAT)sFormat;
+        return sResult;
+    }
+    static ZEVO_RESULT close(ZEVO_OUTPUT_STATE*)
+    {
+        sCloses++;
+        return ZEVO_OK;
+    }
+    static ZEVO_RESULT numDrivers(ZEVO_OUTPUT_STATE*, int* n)
+    {
+        *n = 1;
+        return ZEVO_OK;
+    }
+    static void reset()
+    {
+        sResult = ZEVO_OK;
+        sRate = 0;
+        sSpeakerMode = ZEVO_SPEAKERMODE_STEREO;
+        sChannels = 2;
+        sFormat = -1;
+        sInits = 0;
+        sCloses = 0;
+    }
+    static unsigned int install(SystemI* s)
+    {
+        EXPECT_EQ(s->initPlugins(), ZEVO_OK);
+        ZEVO_OUTPUT_DESCRIPTION d;
+        memset(&d, 0, sizeof(d));
+        d.apiversion = 2;
+        d.name = "Scripted Output";
+        d.getnumdrivers = numDrivers;
+        d.init = init;
+        d.close = close;
+        d.type = 100;
+        unsigned int handle = 0;
+        EXPECT_EQ(s->mPluginFactory->registerOutputEx(&d, &handle), ZEVO_OK);
+        return handle;
+    }
+};
+ZEVO_RESULT ScriptedOutput::sResult;
+int ScriptedOutput::sRate, ScriptedOutput::sSpeakerMode, ScriptedOutput::sChannels, ScriptedOutput::sFormat;
+int ScriptedOutput::sInits, ScriptedOutput::sCloses;
+
+TEST(SystemOutput, NoDriversFallsBackToNoSound)
+{
+    ScriptedOutput::reset();
+    ScriptedOutput::sResult = ZEVO_ERR_OUTPUT_NO_DRIVERS;
+    Instance s;
+    unsigned int handle = ScriptedOutput::install((SystemI*)s.system);
+    ASSERT_EQ(s.system->setOutputByPlugin(handle), ZEVO_OK);
+    ZevoTest::LogCapture capture(ZEVO_DEBUG_WARNING);
+    ASSERT_EQ(s.system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    EXPECT_EQ(capture.count("No output sound devices found - switching output mode to ZEVO_OUTPUTTYPE_NOSOUND"), 1);
+    EXPECT_EQ(ScriptedOutput::sCloses, 1);
+    int type = 0;
+    EXPECT_EQ(s.system->getOutput(&type), ZEVO_OK);
+    EXPECT_EQ(type, ZEVO_OUTPUTTYPE_NOSOUND);
+}
+
+TEST(SystemOutput, OutOfRangeAnswersFailInit)
+{
+    struct Case
+    {
+        int rate, mode, channels, format;
+        const char* assertion;
+    };
+    const Case cases[] = {
+        { 7999, 3, 2, -1, "(rate >= 8000) && (rate <= 192000)" },
+        { 192001, 3, 2, -1, "(rate >= 8000) && (rate <= 192000)" },
+        { 0, 8, 2, -1, "(speakermode > ZEVO_SPEAKERMODE_DEFAULT) && (speakermode < ZEVO_SPEAKERMODE_MAX)" },
+        { 0, 3, 2, 6, "(format >= ZEVO_SOUND_FORMAT_PCM8) && (format <= ZEVO_SOUND_FORMAT_PCMFLOAT)" },
+        { 0, 1, 33, -1, "(speakermodechannels > 0) && (speakermodechannels <= 32)" },
+        { 0, 6, 2, -1, "getChannelsFromSpeakerMode(speakermode)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assertion);
+        ScriptedOutput::reset();
+        ScriptedOutput::sRate = c.rate;
+        ScriptedOutput::sSpeakerMode = c.mode;
+        ScriptedOutput::sChannels = c.channels;
+        ScriptedOutput::sFormat = c.format;
+        Instance s;
+        unsigned int handle = ScriptedOutput::install((SystemI*)s.system);
+        ASSERT_EQ(s.system->setOutputByPlugin(handle), ZEVO_OK);
+        ZevoTest::LogCapture capture(ZEVO_DEBUG_ERROR);
+        EXPECT_EQ(s.system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_ERR_INTERNAL);
+        EXPECT_TRUE(capture.contains(c.assertion));
+        EXPECT_FALSE(s->mInitialized);
+        EXPECT_NE(s->mOutput, nullptr) << "a failed init keeps the output object";
+        EXPECT_EQ(Zevo::gGlobals->mInitCount, 0);
+    }
+}
+
+TEST(SystemOutput, DifferentRateNeedsTheResamplerUnit)
+{
+    ScriptedOutput::reset();
+    ScriptedOutput::sRate = 44100;
+    Instance s;
+    unsigned int handle = ScriptedOutput::install((SystemI*)s.system);
+    ASSERT_EQ(s.system->setOutputByPlugin(handle), ZEVO_OK);
+    ZevoTest::LogCapture capture(ZEVO_DEBUG_WARNING);
+    // The resampling unit belongs to the DSP graph; until it exists this init fails instead of pretending.
+    EXPECT_EQ(s.system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_ERR_UNSUPPORTED);
+    EXPECT_TRUE(capture.contains("Output requires a sample rate of 44100Hz, resampling will occur."));
+}
+
+TEST(SystemOutput, DriverQueriesBeforeInit)
+{
+    Instance s;
+    int count = 0;
+    ASSERT_EQ(s.system->getNumDrivers(&count), ZEVO_OK);
+    EXPECT_EQ(count, 1);
+    char name[64];
+    ZEVO_GUID guid;
+    int rate = 0, channels = 0;
+    ZEVO_SPEAKERMODE mode = ZEVO_SPEAKERMODE_DEFAULT;
+    ASSERT_EQ(s.system->getDriverInfo(0, name, sizeof(name), &guid, &rate, &mode, &channels), ZEVO_OK);
+    EXPECT_STREQ(name, "Zevo NoSound Driver");
+    EXPECT_EQ(rate, 48000);
+    EXPECT_EQ(mode, ZEVO_SPEAKERMODE_STEREO);
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(s.system->getDriverInfo(1, name, sizeof(name), &guid, &rate, &mode, &channels), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(s.system->setDriver(0), ZEVO_OK);
+    EXPECT_EQ(s.system->setDriver(1), ZEVO_ERR_INVALID_PARAM);
+    int driver = -1;
+    EXPECT_EQ(s.system->getDriver(&driver), ZEVO_OK);
+    EXPECT_EQ(driver, 0);
+    EXPECT_EQ(s.system->setOutput(57), ZEVO_ERR_PLUGIN_UNAVAILABLE);
+    // Setting the same output again keeps the object.
+    ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    Zevo::Output* output = s->mOutput;
+    ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    EXPECT_EQ(s->mOutput, output);
+    ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    EXPECT_EQ(s->mOutputType, (unsigned int)ZEVO_OUTPUTTYPE_NOSOUND_NRT);
+}
+
+TEST(SystemOutput, ChangingOutputAfterInitRestartsTheDriver)
+{
+    Instance s;
+    ASSERT_EQ(s.system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    EXPECT_EQ(s->mOutputType, (unsigned int)ZEVO_OUTPUTTYPE_NOSOUND_NRT);
+    EXPECT_TRUE(s->mOutput->mStarted);
+    EXPECT_EQ(s->mOutput->mChannels, 2);
+    EXPECT_EQ(s.system->update(), ZEVO_OK);
+}
+
+TEST(SystemUpdate, CallbacksAndListenerFlags)
+{
+    Instance s;
+    ASSERT_EQ(s.system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    static std::vector<uint32_t> seen;
+    seen.clear();
+    s->mCallback = [](ZEVO_SYSTEM*, uint32_t type, void*, void*, void*) -> ZEVO_RESULT {
+        seen.push_back(type);
+        return ZEVO_OK;
+    };
+    s->mCallbackMask = ZEVO_CALLBACK_TYPE_PREUPDATE | ZEVO_CALLBACK_TYPE_POSTUPDATE;
+    ZEVO_VECTOR pos = { 1, 2, 3 };
+    ASSERT_EQ(s.system->set3DListenerAttributes(0, &pos, nullptr, nullptr, nullptr), ZEVO_OK);
+    EXPECT_EQ(s->mListener[0].mMoved, 1);
+    ASSERT_EQ(s.system->update(), ZEVO_OK);
+    EXPECT_EQ(s->mListener[0].mMoved, 0);
+    EXPECT_EQ(seen, (std::vector<uint32_t> { ZEVO_CALLBACK_TYPE_PREUPDATE, ZEVO_CALLBACK_TYPE_POSTUPDATE }));
+    s->mCallback = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "zevo_autocleanup.h"
+#include "zevo_errors.h"
+#include "zevo_systemi.h"
+#include "zevo_thread.h"
+
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Zevo::Thread;
+
+TEST(EngineThread, OneShotRunsOnceAndIsCollected)
+{
+    static std::atomic<int> runs;
+    static std::atomic<uint64_t> runId;
+    runs = 0;
+    Thread thread;
+    auto body = [](void* data) {
+        runs++;
+        uint64_t id = 0;
+        ZEVO_OS_Thread_GetCurrentID(&id);
+        runId = id;
+        *(int*)data = 42;
+    };
+    int value = 0;
+    ZevoTest::LogCapture capture(ZEVO_DEBUG_LOG);
+    ASSERT_EQ(thread.initThread("zevo one shot", body, &value, 0, 0, 65536, false, 0, nullptr, false), ZEVO_OK);
+    EXPECT_TRUE(capture.contains("Init zevo one shot. Priority: 0, Stack Size: 65536, Semaphore: No, Sleep Time: 0, Looping: No."));
+    ASSERT_EQ(thread.closeThread(), ZEVO_OK);
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(value, 42);
+    EXPECT_NE(runId.load(), 0u);
+    EXPECT_TRUE(capture.contains("zevo one shot finished."));
+    EXPECT_EQ(thread.closeThread(), ZEVO_OK) << "closing twice is harmless";
+}
+
+TEST(EngineThread, NeverStartedClosesAtOnce)
+{
+    Thread thread;
+    EXPECT_EQ(thread.closeThread(), ZEVO_OK);
+}
+
+TEST(EngineThread, LoopingThreadWithWakeSemaphoreRunsOnePassPerWake)
+{
+    struct Shared
+    {
+        std::mutex mutex;
+        int passes = 0;
+        ZEVO_OS_SEMAPHORE passed = ZEVO_OS_SEMAPHORE_NONE;
+    } shared;
+    ASSERT_EQ(ZEVO_OS_Semaphore_Create(&shared.passed), ZEVO_OK);
+    Thread thread;
+    auto body = [](void* data) {
+        Shared* s = (Shared*)data;
+        {
+            std::lock_guard<std::mutex> g(s->mutex);
+            s->passes++;
+        }
+        ZEVO_OS_Semaphore_Signal(s->passed);
+    };
+    ASSERT_EQ(thread.initThread("zevo looping", body, &shared, 0, 2, 65536, true, 0, nullptr, true), ZEVO_OK);
+    EXPECT_TRUE(thread.isRunning());
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(thread.wake(), ZEVO_OK);
+        ZEVO_OS_Semaphore_Wait(shared.passed);
+    }
+    {
+        std::lock_guard<std::mutex> g(shared.mutex);
+        EXPECT_EQ(shared.passes, 3);
+    }
+    // Closing wakes the waiting pass, which sees the stop request and ends without running.
+    ASSERT_EQ(thread.closeThread(), ZEVO_OK);
+    EXPECT_EQ(shared.passes, 3);
+    ZEVO_OS_Semaphore_Free(shared.passed);
+}
+
+TEST(EngineThread, RecordsItsIdInTheInstanceTableAndReportsStartAndEnd)
+{
+    struct Notice
+    {
+        uint32_t type;
+        std::string name;
+    };
+    static std::vector<Notice> notices;
+    notices.clear();
+    auto cb = [](ZEVO_SYSTEM* system, uint32_t type, void*, void* name, void*) -> ZEVO_RESULT {
+        EXPECT_EQ(system, nullptr);
+        notices.push_back({ type, (const char*)name });
+        return ZEVO_OK;
+    };
+    Zevo::setErrorCallback(cb, ZEVO_CALLBACK_TYPE_THREADCREATED | ZEVO_CALLBACK_TYPE_THREADDESTROYED, nullptr);
+
+    Zevo::SystemI* system = ZEVO_NEW(Zevo::SystemI);
+    ASSERT_NE(system, nullptr);
+    static std::atomic<uint64_t> seen;
+    static Zevo::SystemI* sSystem;
+    sSystem = system;
+    seen = 0;
+    Thread thread;
+    auto body = [](void*) {
+        seen = sSystem->mThreadIds[3];
+        EXPECT_TRUE(Zevo::isEngineThread(sSystem->mThreadIds));
+    };
+    ASSERT_EQ(thread.initThread("zevo slot", body, nullptr, 3, 0, 65536, false, 0, system, false), ZEVO_OK);
+    ASSERT_EQ(thread.closeThread(), ZEVO_OK);
+    uint64_t self = 0;
+    ZEVO_OS_Thread_GetCurrentID(&self);
+    EXPECT_NE(seen.load(), 0u);
+    EXPECT_NE(seen.load(), self);
+    EXPECT_EQ(system->mThreadIds[3], 0u) << "cleared when the thread ends";
+    EXPECT_FALSE(Zevo::isEngineThread(system->mThreadIds));
+    Zevo::setErrorCallback(nullptr, 0, nullptr);
+    ZEVO_DELETE(system);
+
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].type, ZEVO_CALLBACK_TYPE_THREADCREATED);
+    EXPECT_EQ(notices[0].name, "zevo slot");
+    EXPECT_EQ(notices[1].type, ZEVO_CALLBACK_TYPE_THREADDESTROYED);
+}
+
+TEST(EngineThread, MissingNameAndStackAreAsserted)
+{
+    ZevoTest::LogCapture capture(ZEVO_DEBUG_ERROR);
+    Thread thread;
+    ASSERT_EQ(thread.initThread(nullptr, [](void*) {}, nullptr, 0, 0, 0, false, 0, nullptr, false), ZEVO_OK);
+    thread.closeThread();
+    EXPECT_TRUE(capture.contains("assertion: 'name' failed"));
+    EXPECT_TRUE(capture.contains("assertion: 'stacksize' failed"));
+}
+
+} // namespace
