@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -48,6 +49,30 @@ TEST(SingleInstanceTest, LockIsExclusiveUntilReleased)
     qputenv("XDG_RUNTIME_DIR", saved);
     if (saved.isEmpty())
         qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(SingleInstanceTest, ClaimOfKilledProcessIsReleased)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    SingleInstanceLock lock(QStringLiteral("SarnelSingleApp-crash"));
+    qputenv("XDG_RUNTIME_DIR", saved);
+    if (saved.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+
+    // Another process holds the claim, then dies without releasing it.
+    QProcess holder;
+    holder.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                        QStringLiteral("exec 9>>\"$0\"; flock -x 9; echo locked; exec sleep 60"),
+                                        lock.filePath()});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readAllStandardOutput(), QByteArray("locked\n"));
+    EXPECT_FALSE(lock.tryLock());
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_TRUE(lock.tryLock());
 }
 
 TEST(SingleInstanceTest, LaunchMessageOpensOnlyExistingProjectFiles)
