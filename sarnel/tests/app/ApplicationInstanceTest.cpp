@@ -1,9 +1,13 @@
 // Tests that need the application object itself; this executable builds it instead of a plain
 // QApplication.
 #include "Application.h"
+#include "AppStyleProperties.h"
+#include "Log.h"
+#include "LoggingHistory.h"
 #include "MousePressCounter.h"
 #include "ObjectModelServices.h"
 #include "SingleInstanceLock.h"
+#include "UserDataPath.h"
 
 #include <QCursor>
 #include <QDir>
@@ -11,6 +15,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QWidget>
 #include <QTemporaryDir>
 
@@ -75,6 +80,39 @@ TEST(ApplicationInstanceTest, ObjectModelSeesMousePressCount)
     EXPECT_EQ(ObjectModelServices::mousePressCount(), counter->count());
 }
 
+TEST(ApplicationInstanceTest, InitializeSetsUpServicesAndWindowedResources)
+{
+    Application* app = Application::instance();
+    app->initialize(Application::InitializeServices | Application::InitializeWindowedResources);
+
+    // Services: the log is open in the per-user "Logs" folder, verbose logging follows the option.
+    EXPECT_TRUE(logFilePath().startsWith(userDataPath(QStringLiteral("Logs")) + QLatin1Char('/')))
+        << logFilePath().toStdString();
+    EXPECT_FALSE(LoggingHistory::instance()->isVerboseLoggingEnabled());
+    EXPECT_EQ(QLocale().name(), QLocale::c().name());
+
+    // Windowed resources: font, style sheet and, beneath the sheet, the application style.
+    const QFont font = QApplication::font();
+    EXPECT_EQ(font.family(), QStringLiteral("Droid Sans"));
+    EXPECT_EQ(font.pixelSize(), 12);
+    EXPECT_EQ(font.weight(), int(QFont::Bold));
+    const QString sheet = app->styleSheet();
+    EXPECT_FALSE(sheet.isEmpty());
+    EXPECT_EQ(sheet, appStyleString(QStringLiteral("App.StyleSheet")));
+    app->setStyleSheet(QString());
+    ASSERT_NE(app->style(), nullptr);
+    EXPECT_STREQ(app->style()->metaObject()->className(), "ApplicationStyle");
+    auto* proxy = qobject_cast<QProxyStyle*>(app->style());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->baseStyle()->objectName().toLower(), QStringLiteral("fusion"));
+    app->setStyleSheet(sheet);
+    // Outside test automation there is no automation widget.
+    bool automationWidget = false;
+    for (QWidget* widget : QApplication::allWidgets())
+        automationWidget |= widget->objectName() == QLatin1String("SquishHelper");
+    EXPECT_FALSE(automationWidget);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,6 +121,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    QTemporaryDir userData;
+    qputenv("LOCALAPPDATA", userData.path().toUtf8());
     Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
