@@ -54,9 +54,15 @@ ZEVO_RESULT netRelease()
     return ZEVO_OK;
 }
 
-void netSetTimeout(int ms) { sNetTimeout.store(ms, std::memory_order_relaxed); }
+void netSetTimeout(int ms)
+{
+    sNetTimeout.store(ms, std::memory_order_relaxed);
+}
 
-int netGetTimeout() { return sNetTimeout.load(std::memory_order_relaxed); }
+int netGetTimeout()
+{
+    return sNetTimeout.load(std::memory_order_relaxed);
+}
 
 ZEVO_RESULT netReadExact(ZEVO_OS_SOCKET handle, void* buffer, unsigned int size)
 {

@@ -6,7 +6,8 @@
 namespace Zevo {
 
 /// Protocol names recognised at the start of a status line, by index.
-enum NetProtocol {
+enum NetProtocol
+{
     NET_PROTOCOL_HTTP10 = 0,
     NET_PROTOCOL_HTTP11 = 1,
     NET_PROTOCOL_ICY = 2,

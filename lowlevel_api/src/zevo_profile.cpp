@@ -19,7 +19,11 @@ namespace {
 class CritScope
 {
 public:
-    explicit CritScope(ZEVO_OS_CRITICALSECTION* crit) : mCrit(crit) { ZEVO_OS_CriticalSection_Enter(mCrit); }
+    explicit CritScope(ZEVO_OS_CRITICALSECTION* crit)
+        : mCrit(crit)
+    {
+        ZEVO_OS_CriticalSection_Enter(mCrit);
+    }
     ~CritScope() { ZEVO_OS_CriticalSection_Leave(mCrit); }
     CritScope(const CritScope&) = delete;
     CritScope& operator=(const CritScope&) = delete;
@@ -38,8 +42,11 @@ uint32_t nowMs()
 } // namespace
 
 Profile::Profile(bool listen, unsigned short port, const char* bindAddress)
-    : mCrit(nullptr), mStartTime(0), mListen(listen), mPort(port ? port : ZEVO_PROFILE_DEFAULT_PORT),
-      mSocket(ZEVO_OS_SOCKET_NONE)
+    : mCrit(nullptr)
+    , mStartTime(0)
+    , mListen(listen)
+    , mPort(port ? port : ZEVO_PROFILE_DEFAULT_PORT)
+    , mSocket(ZEVO_OS_SOCKET_NONE)
 {
     stringCopy(mBindAddress, bindAddress ? bindAddress : "", sizeof(mBindAddress));
 }
@@ -106,7 +113,10 @@ ZEVO_RESULT Profile::release()
     return first;
 }
 
-uint32_t Profile::getElapsedTime() const { return nowMs() - mStartTime; }
+uint32_t Profile::getElapsedTime() const
+{
+    return nowMs() - mStartTime;
+}
 
 int Profile::getNumClients()
 {
@@ -236,9 +246,11 @@ ZEVO_RESULT Profile::init()
         }
     }
 
-    ZEVO_CHECK_RESULT(pumpModules());
-
-    ZEVO_RESULT result = serviceClients();
+    // A failing module does not stop the peers from being read and served.
+    ZEVO_RESULT result = pumpModules();
+    ZEVO_RESULT clients = serviceClients();
+    if (result == ZEVO_OK)
+        result = clients;
     if (result != ZEVO_OK)
         traceResult(result, "zevo_profile", __LINE__);
     return result;

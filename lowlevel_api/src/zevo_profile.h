@@ -22,7 +22,8 @@ class ProfileClient;
 #define ZEVO_PROFILE_PACKET_BUFFER_SIZE 4096u
 
 /// Packet types of the engine; other values belong to the runtime's modules.
-enum ProfilePacketType {
+enum ProfilePacketType
+{
     PROFILE_PACKET_TYPE_CONTROL = 0,
     PROFILE_PACKET_TYPE_DSP = 1,
     PROFILE_PACKET_TYPE_STATS = 9,
@@ -87,7 +88,12 @@ struct ProfilePacketContext
 class ProfileModule
 {
 public:
-    explicit ProfileModule(SystemI* system = nullptr) : mProfile(nullptr), mSystem(system) { mNode.setData(this); }
+    explicit ProfileModule(SystemI* system = nullptr)
+        : mProfile(nullptr)
+        , mSystem(system)
+    {
+        mNode.setData(this);
+    }
     ProfileModule(const ProfileModule&) = delete;
     ProfileModule& operator=(const ProfileModule&) = delete;
 
@@ -156,7 +162,8 @@ class Profile
 {
 public:
     /// `bindAddress` (IPv4 text) limits a listener to one local address; null or empty takes every address.
-    static ZEVO_RESULT create(Profile** out, bool listen, unsigned short port, const char* bindAddress = nullptr);
+    static ZEVO_RESULT create(
+        Profile** out, bool listen, unsigned short port, const char* bindAddress = nullptr);
     ZEVO_RESULT release();
 
     /// Per-frame pump: listen and accept, let modules produce, read and send for each client, reap.

@@ -18,7 +18,10 @@ const int MAX_READ_ATTEMPTS = 1000;
 
 #define PROFILE_LOG(level, ...) ::Zevo::debugLog((level), "zevo_profile", __LINE__, __func__, __VA_ARGS__)
 
-uint32_t unsentBytes(const ProfileSubscription& slot) { return slot.used - slot.sent; }
+uint32_t unsentBytes(const ProfileSubscription& slot)
+{
+    return slot.used - slot.sent;
+}
 
 void clearSlot(ProfileSubscription& slot)
 {
@@ -48,7 +51,12 @@ bool ProfileClient::slotCanTake(const ProfileSubscription& slot, uint32_t time)
 }
 
 ProfileClient::ProfileClient(Profile* owner, ZEVO_OS_SOCKET socket)
-    : mSocket(socket), mProfile(owner), mFlags(0), mSendIndex(0), mPacketBuffer(nullptr), mPacketBufferSize(0)
+    : mSocket(socket)
+    , mProfile(owner)
+    , mFlags(0)
+    , mSendIndex(0)
+    , mPacketBuffer(nullptr)
+    , mPacketBufferSize(0)
 {
     mNode.setData(this);
     for (ProfileSubscription& slot : mSubscriptions) {
@@ -141,7 +149,8 @@ ZEVO_RESULT ProfileClient::queuePacket(const ProfilePacketHeader* packet)
         return ZEVO_OK;
     uint32_t size = packet->size;
     for (ProfileSubscription& slot : mSubscriptions) {
-        if (slot.type == PROFILE_PACKET_TYPE_NONE || slot.type != packet->type || slot.subtype != packet->subtype)
+        if (slot.type == PROFILE_PACKET_TYPE_NONE || slot.type != packet->type
+            || slot.subtype != packet->subtype)
             continue;
         if (!slotCanTake(slot, packet->time))
             continue;
@@ -179,9 +188,9 @@ ZEVO_RESULT ProfileClient::sendData()
             slot.sent += written;
             if (result == ZEVO_ERR_NET_WOULD_BLOCK) {
                 PROFILE_LOG(ZEVO_DEBUG_WARNING,
-                            "Profiler dropping data due to stall.  Requested %d bytes to send, sent %d bytes "
-                            "instead.\n",
-                            (int)requested, (int)written);
+                    "Profiler dropping data due to stall.  Requested %d bytes to send, sent %d bytes "
+                    "instead.\n",
+                    (int)requested, (int)written);
                 return result;
             }
             if (result != ZEVO_OK) {
@@ -245,21 +254,24 @@ ZEVO_RESULT ProfileClient::readData()
         const ProfilePacketHeader* header = (const ProfilePacketHeader*)mPacketBuffer;
         uint32_t size = header->size;
         if (size > ZEVO_PROFILE_MAX_PACKET_SIZE) {
-            PROFILE_LOG(ZEVO_DEBUG_ERROR, "Packet (%d,%d) size %u is larger than maximum limit %u, disconnecting client\n",
-                        header->type, header->subtype, size, ZEVO_PROFILE_MAX_PACKET_SIZE);
+            PROFILE_LOG(ZEVO_DEBUG_ERROR,
+                "Packet (%d,%d) size %u is larger than maximum limit %u, disconnecting client\n",
+                header->type, header->subtype, size, ZEVO_PROFILE_MAX_PACKET_SIZE);
             mFlags |= FLAG_DISCONNECT;
             return ZEVO_OK;
         }
         // A size shorter than the header cannot be framed: the rest of the stream is garbage.
         if (size < HEADER_SIZE) {
-            PROFILE_LOG(ZEVO_DEBUG_ERROR, "Packet (%d,%d) size %u is smaller than its header, disconnecting client\n",
-                        header->type, header->subtype, size);
+            PROFILE_LOG(ZEVO_DEBUG_ERROR,
+                "Packet (%d,%d) size %u is smaller than its header, disconnecting client\n", header->type,
+                header->subtype, size);
             mFlags |= FLAG_DISCONNECT;
             return ZEVO_OK;
         }
         while (mPacketBufferSize < size && mPacketBufferSize < ZEVO_PROFILE_MAX_PACKET_SIZE) {
-            PROFILE_LOG(ZEVO_DEBUG_WARNING, "Packet size: %d, larger than buffer %d, expanding packet buffer\n",
-                        (int)size, (int)mPacketBufferSize);
+            PROFILE_LOG(ZEVO_DEBUG_WARNING,
+                "Packet size: %d, larger than buffer %d, expanding packet buffer\n", (int)size,
+                (int)mPacketBufferSize);
             uint8_t* grown = (uint8_t*)ZEVO_Memory_Realloc(mPacketBuffer, mPacketBufferSize * 2);
             if (!grown)
                 return ZEVO_ERR_MEMORY;
@@ -310,11 +322,20 @@ ZEVO_RESULT ProfileModule::getNextPacket(uint8_t* type, uint8_t* subtype)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ProfileModule::onPacket(const ProfilePacketHeader*, ProfileClient*) { return ZEVO_OK; }
+ZEVO_RESULT ProfileModule::onPacket(const ProfilePacketHeader*, ProfileClient*)
+{
+    return ZEVO_OK;
+}
 
-ZEVO_RESULT ProfileModule::onClientConnected(ProfileClient*) { return ZEVO_OK; }
+ZEVO_RESULT ProfileModule::onClientConnected(ProfileClient*)
+{
+    return ZEVO_OK;
+}
 
-ZEVO_RESULT ProfileModule::onClientDisconnected(ProfileClient*) { return ZEVO_OK; }
+ZEVO_RESULT ProfileModule::onClientDisconnected(ProfileClient*)
+{
+    return ZEVO_OK;
+}
 
 ZEVO_RESULT ProfilePacketContext::writePacket(ProfilePacketHeader* packet)
 {

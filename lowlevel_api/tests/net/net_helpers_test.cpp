@@ -39,7 +39,10 @@ struct StreamPair
             close(writer);
         writer = -1;
     }
-    void write(const std::string& text) { ASSERT_EQ((ssize_t)text.size(), ::write(writer, text.data(), text.size())); }
+    void write(const std::string& text)
+    {
+        ASSERT_EQ((ssize_t)text.size(), ::write(writer, text.data(), text.size()));
+    }
 };
 
 } // namespace
@@ -123,14 +126,14 @@ TEST(NetParseStatusLine, SplitsProtocolAndStatus)
         { "HTTP/1.0 404 Not Found", -1, ZEVO_OK, Zevo::NET_PROTOCOL_HTTP10, 404 },
         { "ICY 200 OK", -1, ZEVO_OK, Zevo::NET_PROTOCOL_ICY, 200 },
         { "HTTP/1.1 302 ", -1, ZEVO_OK, Zevo::NET_PROTOCOL_HTTP11, 302 },
-        { "HTTP/1.1 200", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },      // status not followed by a space
-        { "HTTP/1.1 200 OK", 12, ZEVO_ERR_INVALID_PARAM, 0, 0 },   // the length ends the line early
-        { "HTTP/1.1", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },          // no space at all
-        { "http/1.1 200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },   // protocol names match with case
-        { "HTTP/2 200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },     // unknown protocol
-        { "HTTP/1.1X 200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },  // a longer word is not a prefix match
-        { "HTTP/1.1  200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },  // empty status word
-        { "HTTP/1.1 2x0 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },   // status is not a number
+        { "HTTP/1.1 200", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 }, // status not followed by a space
+        { "HTTP/1.1 200 OK", 12, ZEVO_ERR_INVALID_PARAM, 0, 0 }, // the length ends the line early
+        { "HTTP/1.1", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 }, // no space at all
+        { "http/1.1 200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 }, // protocol names match with case
+        { "HTTP/2 200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 }, // unknown protocol
+        { "HTTP/1.1X 200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 }, // a longer word is not a prefix match
+        { "HTTP/1.1  200 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 }, // empty status word
+        { "HTTP/1.1 2x0 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 }, // status is not a number
         { "HTTP/1.1 1234567890 OK", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 }, // would overflow
         { "", -1, ZEVO_ERR_INVALID_PARAM, 0, 0 },
     };

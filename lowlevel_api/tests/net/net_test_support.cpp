@@ -40,7 +40,10 @@ void appendU32(std::vector<uint8_t>& out, uint32_t value)
         out.push_back((uint8_t)(value >> (8 * i)));
 }
 
-uint32_t readU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
+uint32_t readU32(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24);
+}
 
 } // namespace
 
@@ -51,7 +54,7 @@ LogCapture::LogCapture()
         sLines.clear();
     }
     Zevo::initializeDebug(ZEVO_DEBUG_LOG | ZEVO_DEBUG_WARNING | ZEVO_DEBUG_ERROR, ZEVO_DEBUG_MODE_CALLBACK,
-                          captureLine, nullptr);
+        captureLine, nullptr);
 }
 
 LogCapture::~LogCapture()
@@ -96,7 +99,10 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs)
     }
 }
 
-RawPeer::~RawPeer() { close(); }
+RawPeer::~RawPeer()
+{
+    close();
+}
 
 void RawPeer::close()
 {
@@ -183,7 +189,8 @@ bool RawPeer::closedByPeer()
     return got == 0 || (got < 0 && errno == ECONNRESET);
 }
 
-std::vector<uint8_t> makePacket(uint8_t type, uint8_t subtype, const std::vector<uint8_t>& payload, uint8_t version)
+std::vector<uint8_t> makePacket(
+    uint8_t type, uint8_t subtype, const std::vector<uint8_t>& payload, uint8_t version)
 {
     std::vector<uint8_t> packet;
     appendU32(packet, (uint32_t)(12 + payload.size()));

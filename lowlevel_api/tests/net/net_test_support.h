@@ -35,7 +35,10 @@ class RawPeer
 {
 public:
     RawPeer() = default;
-    explicit RawPeer(int fd) : mFd(fd) { }
+    explicit RawPeer(int fd)
+        : mFd(fd)
+    {
+    }
     ~RawPeer();
     RawPeer(const RawPeer&) = delete;
     RawPeer& operator=(const RawPeer&) = delete;
@@ -63,8 +66,8 @@ private:
 };
 
 /// Packet of `type`/`subtype` with `payload` after the 12-byte header; time 0.
-std::vector<uint8_t> makePacket(uint8_t type, uint8_t subtype, const std::vector<uint8_t>& payload,
-                                uint8_t version = 0);
+std::vector<uint8_t> makePacket(
+    uint8_t type, uint8_t subtype, const std::vector<uint8_t>& payload, uint8_t version = 0);
 /// Transport control packet subscribing to `type`/`subtype` with `interval`.
 std::vector<uint8_t> makeControl(uint8_t type, uint8_t subtype, int32_t interval);
 

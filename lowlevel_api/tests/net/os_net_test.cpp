@@ -54,7 +54,10 @@ void acceptedPair(RawPeer& peer, SocketGuard& server, bool nonBlocking)
 
 } // namespace
 
-TEST(OsNet, CloseOfNoSocketSucceeds) { EXPECT_EQ(ZEVO_OK, ZEVO_OS_Net_Close(ZEVO_OS_SOCKET_NONE)); }
+TEST(OsNet, CloseOfNoSocketSucceeds)
+{
+    EXPECT_EQ(ZEVO_OK, ZEVO_OS_Net_Close(ZEVO_OS_SOCKET_NONE));
+}
 
 TEST(OsNet, ConnectToClosedPortIsRefused)
 {
@@ -123,7 +126,8 @@ TEST(OsNet, ListenBindsToTheGivenAddress)
     for (const Case& c : cases) {
         LogCapture log;
         SocketGuard listener;
-        EXPECT_EQ(c.expected, ZEVO_OS_Net_Listen(nettest::findFreePort(), true, &listener.handle, c.bindAddress))
+        EXPECT_EQ(
+            c.expected, ZEVO_OS_Net_Listen(nettest::findFreePort(), true, &listener.handle, c.bindAddress))
             << (c.bindAddress ? c.bindAddress : "(null)");
         if (c.boundTo) {
             EXPECT_EQ(c.boundTo, localAddress(listener.handle));
@@ -242,7 +246,8 @@ TEST(OsNet, WriteToAStalledPeerWouldBlockWithThePartSent)
     // Far more than the socket buffers of both ends hold while the peer does not read.
     std::vector<uint8_t> data(16 * 1024 * 1024, 0x5a);
     unsigned int written = 0;
-    EXPECT_EQ(ZEVO_ERR_NET_WOULD_BLOCK, ZEVO_OS_Net_Write(server.handle, data.data(), (unsigned int)data.size(), &written));
+    EXPECT_EQ(ZEVO_ERR_NET_WOULD_BLOCK,
+        ZEVO_OS_Net_Write(server.handle, data.data(), (unsigned int)data.size(), &written));
     EXPECT_GT(written, 0u);
     EXPECT_LT(written, data.size());
 }

@@ -26,7 +26,10 @@ const uint8_t TEST_TYPE = 7;
 class TestModule : public Zevo::ProfileModule
 {
 public:
-    explicit TestModule(uint8_t type) : mType(type) { }
+    explicit TestModule(uint8_t type)
+        : mType(type)
+    {
+    }
 
     uint8_t getType() override { return mType; }
     ZEVO_RESULT release() override
@@ -113,7 +116,10 @@ public:
     std::vector<ProfileClient*> mDisconnected;
 };
 
-std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> bytesOf(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 std::vector<uint8_t> sequencePayload(uint32_t sequence, size_t size)
 {
@@ -266,7 +272,10 @@ TEST_F(ProfileServerTest, PacketsReachOnlyModulesOfTheirType)
     EXPECT_TRUE(mModule.mReleased);
 }
 
-TEST_F(ProfileServerTest, AddModuleRejectsNull) { EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, mServer->addModule(nullptr)); }
+TEST_F(ProfileServerTest, AddModuleRejectsNull)
+{
+    EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, mServer->addModule(nullptr));
+}
 
 TEST_F(ProfileServerTest, BadPeersAreDroppedAndTheServerGoesOn)
 {
@@ -290,7 +299,7 @@ TEST_F(ProfileServerTest, BadPeersAreDroppedAndTheServerGoesOn)
         garbage.push_back((uint8_t)(0xA7 ^ (i * 37)));
     const Case cases[] = {
         { "oversized", oversized, false,
-          "Packet (3,4) size 2000000 is larger than maximum limit 1048576, disconnecting client" },
+            "Packet (3,4) size 2000000 is larger than maximum limit 1048576, disconnecting client" },
         { "undersized", undersized, false, "smaller than its header" },
         { "garbage", garbage, false, "disconnecting client" },
         { "closed mid-packet", cutBody, true, nullptr },
@@ -346,8 +355,12 @@ TEST_F(ProfileServerTest, LargePacketGrowsTheReceiveBuffer)
     ASSERT_TRUE(pumpUntil([&] { return mModule.receivedCount() == 1; }));
     EXPECT_EQ(payload, mModule.mReceived[0]);
     EXPECT_EQ(16384u, client->getPacketBufferSize());
-    EXPECT_EQ(1, log.count(ZEVO_DEBUG_WARNING, "Packet size: 10000, larger than buffer 4096, expanding packet buffer"));
-    EXPECT_EQ(1, log.count(ZEVO_DEBUG_WARNING, "Packet size: 10000, larger than buffer 8192, expanding packet buffer"));
+    EXPECT_EQ(1,
+        log.count(
+            ZEVO_DEBUG_WARNING, "Packet size: 10000, larger than buffer 4096, expanding packet buffer"));
+    EXPECT_EQ(1,
+        log.count(
+            ZEVO_DEBUG_WARNING, "Packet size: 10000, larger than buffer 8192, expanding packet buffer"));
 }
 
 TEST_F(ProfileServerTest, SubscriptionSlotsFillAndFree)
@@ -409,6 +422,60 @@ TEST_F(ProfileServerTest, IntervalAndBacklogLimitWhatAClientTakes)
     EXPECT_EQ(ZEVO_PROFILE_MAX_PACKET_SIZE, slot->used); // dropped
 }
 
+TEST_F(ProfileServerTest, EveryClientOfAKindMustBeReadyForIt)
+{
+    RawPeer eager;
+    RawPeer slow;
+    ProfileClient* eagerClient = connectPeer(eager);
+    ProfileClient* slowClient = connectPeer(slow);
+    ASSERT_NE(nullptr, eagerClient);
+    ASSERT_NE(nullptr, slowClient);
+    ASSERT_TRUE(subscribePeer(eager, eagerClient, TEST_TYPE, -1));
+    EXPECT_TRUE(mServer->wantsPacket(TEST_TYPE, 0, 50));
+    ASSERT_TRUE(subscribePeer(slow, slowClient, TEST_TYPE, 100));
+    EXPECT_FALSE(mServer->wantsPacket(TEST_TYPE, 0, 50));
+    EXPECT_TRUE(mServer->wantsPacket(TEST_TYPE, 0, 150));
+
+    // A client on its way out no longer holds the others back.
+    ASSERT_EQ(ZEVO_OK, mServer->markDisconnect(slowClient));
+    EXPECT_TRUE(mServer->wantsPacket(TEST_TYPE, 0, 50));
+}
+
+TEST_F(ProfileServerTest, FailingModuleDoesNotStopThePeers)
+{
+    class Failing : public TestModule
+    {
+    public:
+        Failing()
+            : TestModule(8)
+        {
+        }
+        ZEVO_RESULT getNextPacket(uint8_t* type, uint8_t* subtype) override
+        {
+            *type = 8;
+            *subtype = 0;
+            return ZEVO_OK;
+        }
+        ZEVO_RESULT sendPacket(ProfilePacketContext*) override { return ZEVO_ERR_INTERNAL; }
+    } failing;
+    ASSERT_EQ(ZEVO_OK, mServer->addModule(&failing));
+    RawPeer peer;
+    ProfileClient* client = connectPeer(peer);
+    ASSERT_NE(nullptr, client);
+    ASSERT_TRUE(subscribePeer(peer, client, 8, -1));
+
+    ASSERT_TRUE(peer.sendBytes(nettest::makePacket(TEST_TYPE, 0, bytesOf("still heard"))));
+    ZEVO_RESULT result = ZEVO_OK;
+    ASSERT_TRUE(nettest::waitFor([&] {
+        result = mServer->init();
+        return mModule.receivedCount() == 1;
+    }));
+    EXPECT_EQ(ZEVO_ERR_INTERNAL, result);
+    EXPECT_EQ(1, mServer->getNumClients());
+    EXPECT_EQ(ZEVO_OK, mServer->release());
+    mServer = nullptr;
+}
+
 TEST_F(ProfileServerTest, StalledPeerGetsAWholeStreamOnceItReads)
 {
     LogCapture log;
@@ -421,7 +488,8 @@ TEST_F(ProfileServerTest, StalledPeerGetsAWholeStreamOnceItReads)
     const uint32_t count = 200;
     for (uint32_t i = 0; i < count; i++)
         mModule.queue(sequencePayload(i, 20000));
-    ASSERT_TRUE(pumpUntil([&] { return log.contains(ZEVO_DEBUG_WARNING, "Profiler dropping data due to stall."); }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return log.contains(ZEVO_DEBUG_WARNING, "Profiler dropping data due to stall."); }));
     EXPECT_EQ(1, mServer->getNumClients());
     EXPECT_LE(client->findSubscription(TEST_TYPE, 0)->used, ZEVO_PROFILE_MAX_PACKET_SIZE + 20012u);
 
@@ -503,7 +571,10 @@ TEST_F(ProfileServerTest, ModuleThatWritesNothingDoesNotStallTheFrame)
     class Silent : public TestModule
     {
     public:
-        Silent() : TestModule(TEST_TYPE) { }
+        Silent()
+            : TestModule(TEST_TYPE)
+        {
+        }
         ZEVO_RESULT getNextPacket(uint8_t* type, uint8_t* subtype) override
         {
             *type = TEST_TYPE;

@@ -12,12 +12,13 @@ ZEVO_RESULT ZEVO_OS_Net_Init();
 ZEVO_RESULT ZEVO_OS_Net_Shutdown();
 
 /// Connects to `host` (name or address) on `port`, waiting at most the network time-out.
-ZEVO_RESULT ZEVO_OS_Net_Connect(const char* host, unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle);
+ZEVO_RESULT ZEVO_OS_Net_Connect(
+    const char* host, unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle);
 
 /// Listens on `port` with a backlog of 3. `bindAddress` is an IPv4 address text; null or empty binds to
 /// every local address.
-ZEVO_RESULT ZEVO_OS_Net_Listen(unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle,
-                               const char* bindAddress = nullptr);
+ZEVO_RESULT ZEVO_OS_Net_Listen(
+    unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle, const char* bindAddress = nullptr);
 
 /// Accepts one pending connection; ZEVO_ERR_NET_WOULD_BLOCK when none waits on a non-blocking listener.
 ZEVO_RESULT ZEVO_OS_Net_Accept(ZEVO_OS_SOCKET listenHandle, bool nonBlocking, ZEVO_OS_SOCKET* clientHandle);
@@ -27,8 +28,8 @@ ZEVO_RESULT ZEVO_OS_Net_Accept(ZEVO_OS_SOCKET listenHandle, bool nonBlocking, ZE
 ZEVO_RESULT ZEVO_OS_Net_Read(ZEVO_OS_SOCKET handle, void* buff, unsigned int size, unsigned int* bytesRead);
 
 /// Sends until every byte is out. ZEVO_ERR_NET_WOULD_BLOCK leaves the count so far in `bytesWritten`.
-ZEVO_RESULT ZEVO_OS_Net_Write(ZEVO_OS_SOCKET handle, const void* buff, unsigned int size,
-                              unsigned int* bytesWritten);
+ZEVO_RESULT ZEVO_OS_Net_Write(
+    ZEVO_OS_SOCKET handle, const void* buff, unsigned int size, unsigned int* bytesWritten);
 
 /// Shuts both directions down and closes; ZEVO_OS_SOCKET_NONE does nothing.
 ZEVO_RESULT ZEVO_OS_Net_Close(ZEVO_OS_SOCKET handle);

@@ -30,9 +30,15 @@ bool checkArg(bool valid, const char* name)
     return valid;
 }
 
-bool isWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+bool isWouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
 
-int toFd(ZEVO_OS_SOCKET handle) { return (int)handle; }
+int toFd(ZEVO_OS_SOCKET handle)
+{
+    return (int)handle;
+}
 
 ZEVO_RESULT setBlocking(int fd, bool nonBlocking)
 {
@@ -97,9 +103,15 @@ ZEVO_RESULT connectSocket(int fd, const struct addrinfo* address, bool nonBlocki
 
 } // namespace
 
-ZEVO_RESULT ZEVO_OS_Net_Init() { return ZEVO_OK; }
+ZEVO_RESULT ZEVO_OS_Net_Init()
+{
+    return ZEVO_OK;
+}
 
-ZEVO_RESULT ZEVO_OS_Net_Shutdown() { return ZEVO_OK; }
+ZEVO_RESULT ZEVO_OS_Net_Shutdown()
+{
+    return ZEVO_OK;
+}
 
 ZEVO_RESULT ZEVO_OS_Net_SetSocketOptions(ZEVO_OS_SOCKET handle, bool nonBlocking)
 {
@@ -129,9 +141,11 @@ ZEVO_RESULT ZEVO_OS_Net_SetSocketOptions(ZEVO_OS_SOCKET handle, bool nonBlocking
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ZEVO_OS_Net_Connect(const char* host, unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle)
+ZEVO_RESULT ZEVO_OS_Net_Connect(
+    const char* host, unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle)
 {
-    if (!checkArg(host != nullptr, "host") || !checkArg(port != 0, "port") || !checkArg(handle != nullptr, "handle"))
+    if (!checkArg(host != nullptr, "host") || !checkArg(port != 0, "port")
+        || !checkArg(handle != nullptr, "handle"))
         return ZEVO_ERR_INVALID_PARAM;
     *handle = ZEVO_OS_SOCKET_NONE;
 
@@ -171,8 +185,8 @@ ZEVO_RESULT ZEVO_OS_Net_Connect(const char* host, unsigned short port, bool nonB
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ZEVO_OS_Net_Listen(unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle,
-                               const char* bindAddress)
+ZEVO_RESULT ZEVO_OS_Net_Listen(
+    unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle, const char* bindAddress)
 {
     if (!checkArg(port != 0, "port") || !checkArg(handle != nullptr, "handle"))
         return ZEVO_ERR_INVALID_PARAM;
@@ -263,15 +277,16 @@ ZEVO_RESULT ZEVO_OS_Net_Read(ZEVO_OS_SOCKET handle, void* buff, unsigned int siz
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ZEVO_OS_Net_Write(ZEVO_OS_SOCKET handle, const void* buff, unsigned int size,
-                              unsigned int* bytesWritten)
+ZEVO_RESULT ZEVO_OS_Net_Write(
+    ZEVO_OS_SOCKET handle, const void* buff, unsigned int size, unsigned int* bytesWritten)
 {
     if (!checkArg(buff != nullptr, "buff") || !checkArg(bytesWritten != nullptr, "bytesWritten"))
         return ZEVO_ERR_INVALID_PARAM;
     *bytesWritten = 0;
     while (*bytesWritten < size) {
         // No SIGPIPE when the peer has gone: the failure comes back as a result instead.
-        ssize_t sent = send(toFd(handle), (const char*)buff + *bytesWritten, size - *bytesWritten, MSG_NOSIGNAL);
+        ssize_t sent
+            = send(toFd(handle), (const char*)buff + *bytesWritten, size - *bytesWritten, MSG_NOSIGNAL);
         if (sent >= 0) {
             *bytesWritten += (unsigned int)sent;
             continue;
