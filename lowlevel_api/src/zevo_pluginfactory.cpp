@@ -411,8 +411,8 @@ ZEVO_RESULT PluginFactory::getNestedPlugin(unsigned int handle, int index, unsig
 {
     if (!nested)
         return ZEVO_ERR_INVALID_PARAM;
-    PluginList* list = findPluginList(handle);
-    if (!list) {
+    PluginList* info = findPluginList(handle);
+    if (!info) {
         if (!ZEVO_ASSERT(index == 0))
             return ZEVO_ERR_INVALID_PARAM;
         *nested = handle;
@@ -420,9 +420,9 @@ ZEVO_RESULT PluginFactory::getNestedPlugin(unsigned int handle, int index, unsig
     }
     if (!ZEVO_ASSERT(index >= 0))
         return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(index < list->mCount))
+    if (!ZEVO_ASSERT(index < info->mCount))
         return ZEVO_ERR_INVALID_PARAM;
-    *nested = list->mHandles[index];
+    *nested = info->mHandles[index];
     return ZEVO_OK;
 }
 

@@ -1,0 +1,333 @@
+// The plug-in factory: handles, lists, priorities, SDK versions, nested library lists and removal.
+#include "zevo.h"
+#include "zevo_autocleanup.h"
+#include "zevo_pluginfactory.h"
+#include "zevo_systemi.h"
+
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Zevo;
+
+ZEVO_DSP_DESCRIPTION makeDSP(const char* name, unsigned int sdk = 110)
+{
+    ZEVO_DSP_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.sdkversion = sdk;
+    strncpy(d.name, name, sizeof(d.name) - 1);
+    d.version = 0x00010000;
+    d.numinputbuffers = 1;
+    d.numoutputbuffers = 1;
+    return d;
+}
+
+ZEVO_CODEC_DESCRIPTION makeCodec(const char* name)
+{
+    ZEVO_CODEC_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.name = name;
+    d.version = 3;
+    return d;
+}
+
+ZEVO_OUTPUT_DESCRIPTION makeOutput(const char* name)
+{
+    ZEVO_OUTPUT_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.apiversion = 2;
+    d.name = name;
+    d.version = 9;
+    return d;
+}
+
+class Factory : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(createSystem(&system), ZEVO_OK);
+        s = (SystemI*)system;
+        ASSERT_EQ(s->initPlugins(), ZEVO_OK);
+        factory = s->mPluginFactory;
+        ASSERT_NE(factory, nullptr);
+        ASSERT_EQ(system->getNumPlugins(ZEVO_PLUGINTYPE_OUTPUT, &builtIns), ZEVO_OK);
+    }
+    void TearDown() override { EXPECT_EQ(system->release(), ZEVO_OK); }
+    System* system = nullptr;
+    SystemI* s = nullptr;
+    PluginFactory* factory = nullptr;
+    int builtIns = 0;
+};
+
+TEST_F(Factory, BuiltInOutputsComeFirstInOrder)
+{
+    ASSERT_EQ(builtIns, 2);
+    const char* names[] = { "Zevo NoSound Output", "Zevo NoSound Output - Non real-time" };
+    for (int i = 0; i < 2; i++) {
+        unsigned int handle = 0;
+        ASSERT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_OUTPUT, i, &handle), ZEVO_OK);
+        EXPECT_EQ(handle, (unsigned int)i + 1);
+        int type = -1;
+        char name[64];
+        unsigned int version = 0;
+        ASSERT_EQ(system->getPluginInfo(handle, &type, name, sizeof(name), &version), ZEVO_OK);
+        EXPECT_EQ(type, ZEVO_PLUGINTYPE_OUTPUT);
+        EXPECT_STREQ(name, names[i]);
+    }
+    int count = -1;
+    EXPECT_EQ(system->getNumPlugins(3, &count), ZEVO_ERR_INVALID_PARAM);
+    unsigned int handle = 0;
+    EXPECT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_OUTPUT, 2, &handle), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_DSP, -1, &handle), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(system->getPluginInfo(999, nullptr, nullptr, 0, nullptr), ZEVO_ERR_PLUGIN_UNAVAILABLE);
+}
+
+TEST_F(Factory, HandlesAreSharedAcrossKindsAndRestartPerInstance)
+{
+    ZEVO_DSP_DESCRIPTION dsp = makeDSP("Test DSP");
+    unsigned int handle = 0;
+    ASSERT_EQ(system->registerDSP(&dsp, &handle), ZEVO_OK);
+    EXPECT_EQ(handle, (unsigned int)builtIns + 1);
+    ZEVO_CODEC_DESCRIPTION codec = makeCodec("Test Codec");
+    unsigned int codecHandle = 0;
+    ASSERT_EQ(factory->registerCodec(&codec, &codecHandle, 100), ZEVO_OK);
+    EXPECT_EQ(codecHandle, handle + 1);
+
+    System* second = nullptr;
+    ASSERT_EQ(createSystem(&second), ZEVO_OK);
+    unsigned int secondHandle = 0;
+    ASSERT_EQ(second->registerDSP(&dsp, &secondHandle), ZEVO_OK);
+    EXPECT_EQ(secondHandle, handle) << "a second instance numbers from 1 again";
+    EXPECT_EQ(second->release(), ZEVO_OK);
+}
+
+TEST_F(Factory, RegisterDSPCopiesAndRefusesDuplicateNames)
+{
+    ZEVO_DSP_PARAMETER_DESC param;
+    memset(&param, 0, sizeof(param));
+    param.type = ZEVO_DSP_PARAMETER_TYPE_FLOAT;
+    strcpy(param.name, "Level");
+    param.floatdesc.max = 1.0f;
+    ZEVO_DSP_PARAMETER_DESC* params[] = { &param };
+    ZEVO_DSP_DESCRIPTION dsp = makeDSP("Copied DSP");
+    dsp.numparameters = 1;
+    dsp.paramdesc = params;
+    unsigned int handle = 0;
+    ASSERT_EQ(system->registerDSP(&dsp, &handle), ZEVO_OK);
+    strcpy(param.name, "Changed");
+    strcpy(dsp.name, "Changed DSP");
+
+    const ZEVO_DSP_DESCRIPTION* stored = nullptr;
+    ASSERT_EQ(system->getDSPInfoByPlugin(handle, &stored), ZEVO_OK);
+    EXPECT_STREQ(stored->name, "Copied DSP");
+    ASSERT_EQ(stored->numparameters, 1);
+    EXPECT_STREQ(stored->paramdesc[0]->name, "Level");
+    EXPECT_EQ(stored->paramdesc[0]->floatdesc.max, 1.0f);
+
+    ZEVO_DSP_DESCRIPTION again = makeDSP("Copied DSP");
+    unsigned int second = 123;
+    EXPECT_EQ(system->registerDSP(&again, &second), ZEVO_ERR_DSP_IN_GRAPH);
+    EXPECT_EQ(second, 0u);
+    EXPECT_EQ(system->registerDSP(nullptr, &second), ZEVO_ERR_INVALID_PARAM);
+}
+
+TEST_F(Factory, SdkVersionsAndSystemCallbacks)
+{
+    static int registers = 0, deregisters = 0;
+    static int seenIndex = -1;
+    registers = deregisters = 0;
+    auto reg = [](ZEVO_DSP_STATE* state) -> ZEVO_RESULT {
+        registers++;
+        seenIndex = state->systemobject;
+        EXPECT_NE(state->functions, nullptr);
+        EXPECT_EQ(state->instance, nullptr);
+        return ZEVO_OK;
+    };
+    auto dereg = [](ZEVO_DSP_STATE*) -> ZEVO_RESULT {
+        deregisters++;
+        return ZEVO_OK;
+    };
+    auto mix = [](ZEVO_DSP_STATE*, int) -> ZEVO_RESULT { return ZEVO_OK; };
+
+    ZEVO_DSP_DESCRIPTION tooNew = makeDSP("Too new", 111);
+    unsigned int handle = 0;
+    EXPECT_EQ(factory->registerDSP(&tooNew, &handle, nullptr, 0), ZEVO_ERR_PLUGIN_VERSION);
+
+    // Version 105 ends at userdata: its system callbacks are not copied and never called.
+    ZEVO_DSP_DESCRIPTION old = makeDSP("Old", 105);
+    old.sys_register = reg;
+    old.sys_mix = mix;
+    ASSERT_EQ(factory->registerDSP(&old, &handle, nullptr, 0), ZEVO_OK);
+    EXPECT_EQ(registers, 0);
+    DSPNode* node = nullptr;
+    ASSERT_EQ(factory->getDSP(handle, &node), ZEVO_OK);
+    EXPECT_EQ(node->mClass.mDescription->sys_register, nullptr);
+    EXPECT_TRUE(factory->getMixHookList().isEmpty());
+
+    ZEVO_DSP_DESCRIPTION current = makeDSP("Current", 110);
+    current.sys_register = reg;
+    current.sys_deregister = dereg;
+    current.sys_mix = mix;
+    ASSERT_EQ(factory->registerDSP(&current, &handle, nullptr, 0), ZEVO_OK);
+    EXPECT_EQ(registers, 1);
+    EXPECT_EQ(seenIndex, s->mIndex);
+    EXPECT_EQ(factory->getMixHookList().count(), 1);
+    ASSERT_EQ(system->unloadPlugin(handle), ZEVO_OK);
+    EXPECT_EQ(deregisters, 1);
+    EXPECT_TRUE(factory->getMixHookList().isEmpty());
+
+    // A refusing register callback keeps the description out.
+    ZEVO_DSP_DESCRIPTION refusing = makeDSP("Refusing", 110);
+    refusing.sys_register = [](ZEVO_DSP_STATE*) -> ZEVO_RESULT { return ZEVO_ERR_PLUGIN; };
+    int before = 0, after = 0;
+    factory->getNumDSPs(&before);
+    EXPECT_EQ(factory->registerDSP(&refusing, &handle, nullptr, 0), ZEVO_ERR_PLUGIN);
+    factory->getNumDSPs(&after);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(Factory, TypeTableAndUnitCount)
+{
+    ZEVO_DSP_DESCRIPTION first = makeDSP("Type nine A");
+    ZEVO_DSP_DESCRIPTION second = makeDSP("Type nine B");
+    unsigned int a = 0, b = 0;
+    ASSERT_EQ(factory->registerDSP(&first, &a, nullptr, 9), ZEVO_OK);
+    ASSERT_EQ(factory->registerDSP(&second, &b, nullptr, 9), ZEVO_OK);
+    DSPNode* node = nullptr;
+    ASSERT_EQ(factory->getDSPByType(9, &node), ZEVO_OK);
+    EXPECT_EQ(node->mClass.mPluginHandle, b) << "the later registration of a type wins";
+    EXPECT_EQ(factory->getDSPByType(10, &node), ZEVO_ERR_PLUGIN_UNAVAILABLE);
+
+    node->mUnitCount = 1; // a unit made by handle is alive
+    EXPECT_EQ(system->unloadPlugin(b), ZEVO_ERR_DSP_IN_GRAPH);
+    EXPECT_EQ(factory->unloadPlugin(b, true), ZEVO_OK);
+    EXPECT_EQ(factory->getDSPByType(9, &node), ZEVO_ERR_PLUGIN_UNAVAILABLE);
+    EXPECT_EQ(system->unloadPlugin(999999), ZEVO_OK) << "an unknown handle removes nothing";
+}
+
+TEST_F(Factory, CodecPriorityOrder)
+{
+    ZEVO_CODEC_DESCRIPTION a = makeCodec("A 600");
+    ZEVO_CODEC_DESCRIPTION b = makeCodec("B 250");
+    ZEVO_CODEC_DESCRIPTION c = makeCodec("C 600");
+    ZEVO_CODEC_DESCRIPTION d = makeCodec("D max");
+    ASSERT_EQ(factory->registerCodec(&a, nullptr, 600), ZEVO_OK);
+    ASSERT_EQ(factory->registerCodec(&b, nullptr, 250), ZEVO_OK);
+    ASSERT_EQ(factory->registerCodec(&c, nullptr, 600), ZEVO_OK);
+    ASSERT_EQ(factory->registerCodec(&d, nullptr, 0xFFFFFFFFu), ZEVO_OK);
+    std::vector<std::string> order;
+    int count = 0;
+    ASSERT_EQ(system->getNumPlugins(ZEVO_PLUGINTYPE_CODEC, &count), ZEVO_OK);
+    for (int i = 0; i < count; i++) {
+        unsigned int handle = 0;
+        ASSERT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_CODEC, i, &handle), ZEVO_OK);
+        char name[32];
+        int type = -1;
+        ASSERT_EQ(system->getPluginInfo(handle, &type, name, sizeof(name), nullptr), ZEVO_OK);
+        EXPECT_EQ(type, ZEVO_PLUGINTYPE_CODEC);
+        order.push_back(name);
+    }
+    EXPECT_EQ(order, (std::vector<std::string> { "B 250", "A 600", "C 600", "D max" }));
+    CodecNode* node = nullptr;
+    unsigned int handle = 0;
+    factory->getCodecHandle(0, &handle);
+    ASSERT_EQ(factory->getCodec(handle, &node), ZEVO_OK);
+    EXPECT_EQ(node->mDescription.type, 0u);
+    EXPECT_EQ(node->mDescription.pluginhandle, handle);
+}
+
+TEST_F(Factory, OutputInterfaceVersion)
+{
+    ZEVO_OUTPUT_DESCRIPTION wrong = makeOutput("Wrong");
+    wrong.apiversion = 1;
+    EXPECT_EQ(factory->registerOutput(&wrong, nullptr, nullptr, 50), ZEVO_ERR_PLUGIN_VERSION);
+    EXPECT_EQ(factory->registerOutputEx(&wrong, nullptr), ZEVO_ERR_PLUGIN_VERSION);
+    EXPECT_EQ(factory->registerOutput(nullptr, nullptr, nullptr, 50), ZEVO_ERR_INVALID_PARAM);
+    ZEVO_OUTPUT_DESCRIPTION plain = makeOutput("Plain");
+    plain.type = 77; // outside the plain form: replaced by the given type
+    unsigned int handle = 0;
+    ASSERT_EQ(factory->registerOutput(&plain, &handle, nullptr, 50), ZEVO_OK);
+    OutputNode* node = nullptr;
+    ASSERT_EQ(factory->getOutput(handle, &node), ZEVO_OK);
+    EXPECT_EQ(node->mDescription.type, 50);
+    EXPECT_EQ(node->mDescription.objectsize, (int)sizeof(Output));
+}
+
+TEST_F(Factory, LibraryListsShareOneRecord)
+{
+    PluginList* list = (PluginList*)ZEVO_Memory_Calloc(sizeof(PluginList) + 3 * sizeof(unsigned int));
+    ASSERT_NE(list, nullptr);
+    list->mCount = 3;
+    list->mHandles = (unsigned int*)(list + 1);
+    ZEVO_DSP_DESCRIPTION dsp = makeDSP("Listed DSP");
+    ZEVO_CODEC_DESCRIPTION codec = makeCodec("Listed Codec");
+    ZEVO_OUTPUT_DESCRIPTION output = makeOutput("Listed Output");
+    ASSERT_EQ(factory->registerDSP(&dsp, &list->mHandles[0], list, 0), ZEVO_OK);
+    ASSERT_EQ(factory->registerCodec(&codec, &list->mHandles[1], 500, list), ZEVO_OK);
+    ASSERT_EQ(factory->registerOutput(&output, &list->mHandles[2], list, 1), ZEVO_OK);
+
+    for (unsigned int h : { list->mHandles[0], list->mHandles[1], list->mHandles[2] }) {
+        int count = 0;
+        ASSERT_EQ(system->getNumNestedPlugins(h, &count), ZEVO_OK);
+        EXPECT_EQ(count, 3);
+    }
+    unsigned int nested = 0;
+    ASSERT_EQ(system->getNestedPlugin(list->mHandles[0], 2, &nested), ZEVO_OK);
+    EXPECT_EQ(nested, list->mHandles[2]);
+    ZevoTest::LogCapture capture(ZEVO_DEBUG_ERROR);
+    EXPECT_EQ(system->getNestedPlugin(list->mHandles[0], 3, &nested), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_TRUE(capture.contains("index < info->mCount"));
+    EXPECT_EQ(system->getNestedPlugin(list->mHandles[0], -1, &nested), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_TRUE(capture.contains("index >= 0"));
+
+    unsigned int first = list->mHandles[0];
+    unsigned int codecHandle = list->mHandles[1];
+    EXPECT_EQ(system->unloadPlugin(codecHandle), ZEVO_OK);
+    CodecNode* codecNode = nullptr;
+    EXPECT_EQ(factory->getCodec(codecHandle, &codecNode), ZEVO_OK) << "a non-first entry removes nothing";
+    EXPECT_EQ(system->unloadPlugin(first), ZEVO_OK);
+    EXPECT_EQ(factory->getCodec(codecHandle, &codecNode), ZEVO_ERR_PLUGIN_UNAVAILABLE);
+    DSPNode* dspNode = nullptr;
+    EXPECT_EQ(factory->getDSP(first, &dspNode), ZEVO_ERR_PLUGIN_UNAVAILABLE);
+    int outputs = 0;
+    factory->getNumOutputs(&outputs);
+    EXPECT_EQ(outputs, builtIns);
+}
+
+TEST_F(Factory, NestedWithoutList)
+{
+    unsigned int nested = 0;
+    ASSERT_EQ(system->getNestedPlugin(1, 0, &nested), ZEVO_OK);
+    EXPECT_EQ(nested, 1u);
+    ZevoTest::LogCapture capture(ZEVO_DEBUG_ERROR);
+    EXPECT_EQ(system->getNestedPlugin(1, 1, &nested), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_TRUE(capture.contains("index == 0"));
+    int count = 0;
+    ASSERT_EQ(system->getNumNestedPlugins(1, &count), ZEVO_OK);
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(Factory, PluginPathLimit)
+{
+    std::string longPath(256, 'p');
+    EXPECT_EQ(factory->setPluginPath(longPath.c_str()), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_STREQ(factory->getPluginPath(), "");
+    longPath.resize(255);
+    EXPECT_EQ(factory->setPluginPath(longPath.c_str()), ZEVO_OK);
+    EXPECT_EQ(std::string(factory->getPluginPath()), longPath);
+}
+
+TEST_F(Factory, LoadingLibrariesIsNotAvailableYet)
+{
+    unsigned int handle = 0;
+    EXPECT_EQ(system->loadPlugin("libanything.so", &handle, 0), ZEVO_ERR_UNSUPPORTED);
+}
+
+} // namespace
