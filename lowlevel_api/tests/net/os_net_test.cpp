@@ -14,6 +14,7 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using nettest::LogCapture;
 using nettest::RawPeer;
@@ -67,6 +68,37 @@ TEST(OsNet, ConnectToClosedPortIsRefused)
     EXPECT_EQ(ZEVO_ERR_NET_CONNECT, ZEVO_OS_Net_Connect("127.0.0.1", port, true, &handle));
     EXPECT_EQ(ZEVO_OS_SOCKET_NONE, handle);
     EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "connect failed with")) << log.dump();
+}
+
+TEST(OsNet, ConnectThatGetsNoAnswerTimesOut)
+{
+    LogCapture log;
+    // A listener whose accept queue is full drops further connection requests unanswered.
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(listener, (sockaddr*)&address, sizeof(address)));
+    ASSERT_EQ(0, listen(listener, 0));
+    socklen_t length = sizeof(address);
+    getsockname(listener, (sockaddr*)&address, &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; i++) {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        connect(fd, (sockaddr*)&address, sizeof(address));
+        fillers.push_back(fd);
+    }
+
+    Zevo::netSetTimeout(200);
+    ZEVO_OS_SOCKET handle = ZEVO_OS_SOCKET_NONE;
+    ZEVO_RESULT result = ZEVO_OS_Net_Connect("127.0.0.1", ntohs(address.sin_port), true, &handle);
+    Zevo::netSetTimeout(5000);
+    EXPECT_EQ(ZEVO_ERR_NET_CONNECT, result);
+    EXPECT_EQ(ZEVO_OS_SOCKET_NONE, handle);
+    EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "select timed out")) << log.dump();
+    for (int fd : fillers)
+        close(fd);
+    close(listener);
 }
 
 TEST(OsNet, UnresolvableHostIsAnAddressError)
