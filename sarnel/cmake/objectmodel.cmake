@@ -34,7 +34,13 @@ zevo_add_gtest(sarnel_objectmodel_tests QT
         ${_om_tests}/TestObjects.cpp
         ${_om_tests}/TestObjects.h
         ${_om_tests}/FatalStopTest.cpp
+        ${_om_tests}/GraphMembershipTest.cpp
+        ${_om_tests}/LifecycleTest.cpp
         ${_om_tests}/ManagedObjectTest.cpp
+        ${_om_tests}/ManagedPropertyTest.cpp
+        ${_om_tests}/ManagedRelationshipTest.cpp
+        ${_om_tests}/ObjectGraphBatchTest.cpp
+        ${_om_tests}/RelationshipResolutionTest.cpp
         ${_om_tests}/ThreadOperationTest.cpp
         ${_om_tests}/UndoManagerTest.cpp
         ${_om_tests}/TimerTest.cpp

@@ -92,11 +92,16 @@ QList<ManagedObjectPtr> ManagedObject::deleteCascade(ManagedObject* object, bool
 void ManagedObject::nullify(ManagedObject* object)
 {
     const ManagedObjectPtr keep(object);
+    // Every link goes, on both sides, one change batch per destination from the last. The
+    // removal commands are not used: they skip links to removed objects without undo support,
+    // which would keep such objects alive for good.
     const QVector<ManagedRelationship*> relationships = object->relationships();
     for (ManagedRelationship* relationship : relationships) {
-        if (EditCommand* removeAll = relationship->removeAllDestinationsCommand()) {
-            removeAll->redo();
-            delete removeAll;
+        const QList<ManagedObject*> destinations = relationship->destinations(true);
+        for (int i = destinations.size() - 1; i >= 0; --i) {
+            ManagedObjectChangeBatch batch;
+            relationship->removeBothSides(&batch, destinations.at(i));
+            batch.commit();
         }
     }
     if (object->mHoldsGlobalReference) {

@@ -5,6 +5,7 @@
 #include "ManagedObjectDataSet.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
+#include "EditCommandGroup.h"
 #include "Model.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
@@ -21,7 +22,7 @@
 // ends the program when a test leaked an object.
 class ObjectModelTest : public ::testing::Test
 {
-protected:
+public:
     static Model* loadModel(const char* fileName = "objects.model")
     {
         Model* model = ModelReader::readFile(QStringLiteral(OBJECTMODEL_TEST_DATA "/") + QLatin1String(fileName));
@@ -30,6 +31,7 @@ protected:
         return model;
     }
 
+protected:
     void SetUp() override
     {
         model = loadModel();

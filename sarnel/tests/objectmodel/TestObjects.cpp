@@ -16,6 +16,7 @@ struct Registration
         ModelManager::registerManagedObjectMetaObject(&Item::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&Pair::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&SubFolder::staticMetaObject);
+        ModelManager::registerManagedObjectMetaObject(&Profile::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&Event::staticMetaObject);
     }
 } sRegistration;

@@ -42,6 +42,13 @@ public:
     Q_INVOKABLE Pair() = default;
 };
 
+class Profile : public RecordingObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE Profile() = default;
+};
+
 class SubFolder : public RecordingObject
 {
     Q_OBJECT

@@ -1,0 +1,273 @@
+#include "ObjectModelTestSupport.h"
+
+#include "ManagedObjectChangeBatch.h"
+#include "ManagedObjectPlaceholder.h"
+#include "ManagedObjectPlaceholderProvider.h"
+#include "ManagedObjectTracker.h"
+#include "ManagedObjectValidityTracker.h"
+#include "TestObjects.h"
+#include "UndoMacroScope.h"
+
+#include <QSignalSpy>
+
+namespace {
+// A relationship whose isRequired text is given directly.
+struct PredicateCase
+{
+    const char* predicate;
+    bool expected;
+};
+} // namespace
+
+class RequiredPredicateTest : public ObjectModelTest, public ::testing::WithParamInterface<PredicateCase>
+{
+};
+
+TEST_P(RequiredPredicateTest, EvaluatesLeftToRight)
+{
+    // An item in a folder (folder set), with no links.
+    ManagedObjectPtr folder = createFolder();
+    ManagedObjectPtr item = createItem(folder.data());
+    RelationshipDescription description = *item->relationship("links")->description();
+    description.isRequired = QString::fromLatin1(GetParam().predicate);
+    ManagedRelationship relationship;
+    relationship.bind(&description, item.data());
+    EXPECT_EQ(ManagedObjectChangeBatch::isRelationshipRequired(&relationship), GetParam().expected)
+        << GetParam().predicate;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Predicates, RequiredPredicateTest,
+    ::testing::Values(PredicateCase{"folder", true}, PredicateCase{"!folder", false},
+                      PredicateCase{"!links", true}, // a to-many leads to no object
+                      PredicateCase{"folder.workspace", true},
+                      PredicateCase{"folder.workspace.isOfType('Workspace')", true},
+                      PredicateCase{"!folder.isOfType('Folder')", false},
+                      PredicateCase{"folder.isOfType('ManagedObject')", true},
+                      PredicateCase{"folder.isOfType('Item')", false},
+                      PredicateCase{"Workspace", true}, // an entity name: its singleton
+                      PredicateCase{"!Settings", true}, // no settings object exists
+                      // a || b && c with a true and c false: no precedence, so false.
+                      PredicateCase{"folder || folder && !folder", false},
+                      PredicateCase{"!folder && folder || folder", true},
+                      PredicateCase{"nothing", false}, PredicateCase{"!nothing", true},
+                      PredicateCase{"bad--term", false}, PredicateCase{"!bad--term", false},
+                      PredicateCase{"!bad term!", true},
+                      PredicateCase{"True", false}),
+    [](const ::testing::TestParamInfo<PredicateCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(ObjectModelTest, BoolRequirementAndToManyWithoutGenerator)
+{
+    ManagedObjectPtr item = create("Item");
+    const ManagedObjectChangeBatch batch;
+    // "true": required; no folder: not satisfied and nothing blocks.
+    RequirementCheck check = batch.checkRequirement(item->relationship("folder"));
+    EXPECT_FALSE(check.satisfied);
+    EXPECT_EQ(check.blocker, nullptr);
+    EXPECT_FALSE(item->isInGraph());
+    // Not required.
+    EXPECT_TRUE(batch.checkRequirement(item->relationship("links")).satisfied);
+}
+
+TEST_F(ObjectModelTest, RequiredAlternativesDecideMembership)
+{
+    ManagedObjectPtr folder = createFolder();
+    ASSERT_TRUE(folder->isInGraph());
+    // A child folder: "workspace" is required only without a parent and vice versa.
+    ManagedObjectPtr child = create("Folder");
+    EXPECT_FALSE(child->isInGraph());
+    folder->addRelationshipDestination("children", child.data());
+    EXPECT_TRUE(child->isInGraph());
+    EXPECT_FALSE(ManagedObjectChangeBatch::isRelationshipRequired(child->relationship("workspace")));
+    EXPECT_TRUE(ManagedObjectChangeBatch::isRelationshipRequired(child->relationship("parent")));
+}
+
+TEST_F(ObjectModelTest, RequirementBlockedByADestinationOutsideTheGraph)
+{
+    ManagedObjectPtr loose = create("Folder"); // neither workspace nor parent
+    ManagedObjectPtr item = create("Item");
+    loose->addRelationshipDestination("items", item.data());
+    const ManagedObjectChangeBatch batch;
+    const RequirementCheck check = batch.checkRequirement(item->relationship("folder"));
+    EXPECT_FALSE(check.satisfied);
+    EXPECT_EQ(check.blocker, loose.data());
+    EXPECT_FALSE(item->isInGraph());
+    // Hooking the folder in brings the item along in the same commit.
+    auto* recorder = static_cast<Item*>(item.data());
+    workspace->addRelationshipDestination("folders", loose.data());
+    EXPECT_TRUE(loose->isInGraph());
+    EXPECT_TRUE(item->isInGraph());
+    EXPECT_EQ(recorder->enteredCount, 1);
+    // The item heard about its folder once it was in the graph.
+    EXPECT_TRUE(recorder->log.contains(QStringLiteral("added:folder:") + loose->id().toString()));
+}
+
+TEST_F(ObjectModelTest, MutuallyRequiringObjectsEnterTogether)
+{
+    ManagedObjectPtr a = create("Pair");
+    ManagedObjectPtr b = create("Pair");
+    EXPECT_FALSE(a->isInGraph());
+    a->addRelationshipDestination("partner", b.data());
+    EXPECT_TRUE(a->isInGraph());
+    EXPECT_TRUE(b->isInGraph());
+    EXPECT_EQ(static_cast<Pair*>(a.data())->enteredCount, 1);
+    EXPECT_EQ(static_cast<Pair*>(b.data())->enteredCount, 1);
+    ManagedObject::nullify(a.data());
+    EXPECT_FALSE(a->isInGraph());
+    EXPECT_FALSE(b->isInGraph());
+}
+
+TEST_F(ObjectModelTest, LeavingTheGraphSeesOldPartnersThenEmptyRelationships)
+{
+    ManagedObjectPtr folder = createFolder();
+    ManagedObjectPtr item = createItem(folder.data());
+    auto* recorder = static_cast<Item*>(item.data());
+    recorder->log.clear();
+    recorder->seenWhileLeaving.clear();
+    folder->removeRelationshipDestination("items", item.data());
+    EXPECT_FALSE(item->isInGraph());
+    EXPECT_EQ(recorder->leftCount, 1);
+    // leftGraph with the folder still there, then the removal with everything empty.
+    ASSERT_EQ(recorder->seenWhileLeaving.size(), 2);
+    EXPECT_EQ(recorder->seenWhileLeaving.at(0), QStringLiteral("left:folder=1,links=0,linkedBy=0"));
+    EXPECT_EQ(recorder->seenWhileLeaving.at(1), QStringLiteral("removed:folder=0,links=0,linkedBy=0"));
+    EXPECT_EQ(recorder->log, QStringList({QStringLiteral("left"),
+                                          QStringLiteral("removed:folder:") + folder->id().toString()}));
+}
+
+TEST_F(ObjectModelTest, LeavingTheGraphTakesDependentsAlong)
+{
+    ManagedObjectPtr folder = createFolder();
+    ManagedObjectPtr child = create("Folder");
+    folder->addRelationshipDestination("children", child.data());
+    ManagedObjectPtr item = createItem(child.data());
+    ASSERT_TRUE(item->isInGraph());
+    workspace->removeRelationshipDestination("folders", folder.data());
+    EXPECT_FALSE(folder->isInGraph());
+    EXPECT_FALSE(child->isInGraph());
+    EXPECT_FALSE(item->isInGraph());
+    EXPECT_EQ(static_cast<Item*>(item.data())->leftCount, 1);
+}
+
+TEST_F(ObjectModelTest, ChangingARequiredDestinationReboundsTheOwner)
+{
+    ManagedObjectPtr a = createFolder();
+    ManagedObjectPtr b = createFolder();
+    ManagedObjectPtr item = createItem(a.data());
+    auto* recorder = static_cast<Item*>(item.data());
+    recorder->log.clear();
+    recorder->seenWhileLeaving.clear();
+    b->addRelationshipDestination("items", item.data());
+    EXPECT_TRUE(item->isInGraph());
+    // Left while it still saw the old folder, entered with the new one.
+    EXPECT_EQ(recorder->leftCount, 1);
+    EXPECT_EQ(recorder->enteredCount, 2);
+    EXPECT_EQ(recorder->seenWhileLeaving.value(0), QStringLiteral("left:folder=1,links=0,linkedBy=0"));
+    EXPECT_EQ(recorder->log.first(), QStringLiteral("left"));
+}
+
+TEST_F(ObjectModelTest, PlaceholderInARequiredRelationshipKeepsTheOwnerOut)
+{
+    ManagedObjectPlaceholderProvider provider;
+    ManagedObjectPlaceholder* placeholder = provider.placeholderFor(QUuid::createUuid());
+    ManagedObjectPtr item = create("Item");
+    item->relationship("folder")->insertBothSides(nullptr, 0, placeholder, -1);
+    ManagedObjectChangeBatch batch;
+    EXPECT_FALSE(batch.computeInGraph(item.data()));
+    EXPECT_EQ(batch.checkRequirement(item->relationship("folder")).blocker, placeholder);
+    item->relationship("folder")->removeBothSides(nullptr, placeholder);
+}
+
+TEST(PlaceholderProviderTest, OnePlaceholderPerId)
+{
+    ManagedObjectPlaceholderProvider provider;
+    const QUuid id = QUuid::createUuid();
+    ManagedObjectPlaceholder* first = provider.placeholderFor(id);
+    EXPECT_EQ(provider.placeholderFor(id), first);
+    EXPECT_EQ(provider.count(), 1);
+    EXPECT_EQ(first->id(), id);
+    EXPECT_EQ(first->entity(), nullptr);
+    EXPECT_TRUE(provider.hasPlaceholder(id));
+    EXPECT_EQ(provider.takePlaceholder(QUuid::createUuid()).data(), nullptr);
+    EXPECT_EQ(provider.count(), 1);
+    EXPECT_EQ(first->description(), QStringLiteral("ManagedObjectPlaceholder - ") + id.toString());
+}
+
+TEST(PlaceholderProviderTest, UnresolvedPlaceholders)
+{
+    ManagedObjectPlaceholderProvider provider;
+    ManagedObjectPlaceholder* a = provider.placeholderFor(QUuid::createUuid());
+    ManagedObjectPlaceholder* b = provider.placeholderFor(QUuid::createUuid());
+    EXPECT_EQ(provider.unresolvedPlaceholders(), QSet<ManagedObject*>({a, b}));
+    ManagedObjectPtr object(new ManagedObject);
+    a->setResolvedObject(object.data());
+    b->setResolvedObject(object.data());
+    EXPECT_EQ(object->referenceCount(), 3);
+    EXPECT_TRUE(provider.unresolvedPlaceholders().isEmpty());
+    b->setResolvedObject(nullptr);
+    EXPECT_EQ(provider.unresolvedPlaceholders(), QSet<ManagedObject*>({b}));
+    EXPECT_EQ(object->referenceCount(), 2);
+    // Taking hands the provider's reference over.
+    ManagedObjectPtr taken = provider.takePlaceholder(a->id());
+    EXPECT_EQ(taken->referenceCount(), 1);
+    EXPECT_FALSE(provider.hasPlaceholder(taken->id()));
+}
+
+TEST_F(ObjectModelTest, TrackerSetsAndSignals)
+{
+    ManagedObjectTracker* tracker = ManagedObjectTracker::instanceFor(model);
+    ManagedObjectValidityTracker* validity = ManagedObjectValidityTracker::instance();
+    QSignalSpy failed(validity, &ManagedObjectValidityTracker::validationFailedFor);
+    QSignalSpy passed(validity, &ManagedObjectValidityTracker::validationPassedFor);
+    QSignalSpy status(tracker, &ManagedObjectTracker::statusChanged);
+
+    // A new registered object outside the graph: status only.
+    ManagedObjectPtr item = create("Item");
+    EXPECT_EQ(failed.count(), 0);
+    EXPECT_GE(status.count(), 1);
+    EXPECT_TRUE(tracker->outsideGraph().contains(item.data()));
+    EXPECT_TRUE(tracker->issues().contains(item.data()));
+    EXPECT_TRUE(ManagedObjectTracker::trackedObjects(model).contains(item.data()));
+
+    // Entering the graph: one pass signal and both sets lose it.
+    ManagedObjectPtr folder = createFolder();
+    passed.clear();
+    folder->addRelationshipDestination("items", item.data());
+    EXPECT_EQ(passed.count(), 1);
+    EXPECT_EQ(passed.first().first().value<ManagedObject*>(), item.data());
+    EXPECT_FALSE(tracker->outsideGraph().contains(item.data()));
+    EXPECT_FALSE(tracker->issues().contains(item.data()));
+
+    // Leaving: failed; then removing: status but no validity signal, issues only.
+    failed.clear();
+    folder->removeRelationshipDestination("items", item.data());
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(tracker->issues().contains(item.data()));
+    failed.clear();
+    passed.clear();
+    status.clear();
+    item->setState(ManagedObject::Removed);
+    EXPECT_EQ(failed.count() + passed.count(), 0);
+    EXPECT_GE(status.count(), 1);
+    EXPECT_FALSE(tracker->issues().contains(item.data()));
+    EXPECT_TRUE(tracker->outsideGraph().contains(item.data()));
+
+    // Generic objects are only counted.
+    ManagedObjectPtr generic(entity("Item")->createGenericInstance(QUuid::createUuid()));
+    EXPECT_TRUE(tracker->objects().contains(generic.data()));
+    EXPECT_FALSE(tracker->outsideGraph().contains(generic.data()));
+    ManagedObject* raw = item.data();
+    item.reset();
+    EXPECT_FALSE(tracker->objects().contains(raw));
+}
+
+TEST_F(ObjectModelTest, EnsureAllLoadedKeepsObjectsInTheGraph)
+{
+    ManagedObjectPtr folder = createFolder();
+    ManagedObjectPtr loose = create("Item");
+    EXPECT_EQ(ManagedObject::ensureAllLoaded({loose.data(), nullptr, folder.data()}),
+              QList<ManagedObject*>({folder.data()}));
+    EXPECT_EQ(ManagedObject::ensureLoadedInGraph(loose.data()), nullptr);
+    EXPECT_EQ(ManagedObject::ensureLoadedInGraph(folder.data()), folder.data());
+    EXPECT_EQ(ManagedObject::ensureLoadedInGraph(nullptr), nullptr);
+}

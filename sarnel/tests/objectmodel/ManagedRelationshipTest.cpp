@@ -1,0 +1,180 @@
+#include "ObjectModelTestSupport.h"
+
+#include "ManagedRelationshipChangeEvent.h"
+#include "TestObjects.h"
+#include "UndoMacroScope.h"
+
+TEST_F(ObjectModelTest, AddingToAManyWhoseInverseIsSetMovesTheObjectInOneStep)
+{
+    ManagedObjectPtr a = createFolder();
+    ManagedObjectPtr c = createFolder();
+    ManagedObjectPtr first = createItem(c.data());
+    ManagedObjectPtr b = createItem(c.data());
+    ManagedObjectPtr last = createItem(c.data());
+    {
+        UndoMacroScope scope(QStringLiteral("Move item"));
+        a->addRelationshipDestination("items", b.data());
+    }
+    EXPECT_EQ(stored(c.data(), "items"), QList<ManagedObject*>({first.data(), last.data()}));
+    EXPECT_EQ(stored(a.data(), "items"), QList<ManagedObject*>({b.data()}));
+    EXPECT_EQ(stored(b.data(), "folder"), QList<ManagedObject*>({a.data()}));
+    ASSERT_EQ(stack()->count(), 1);
+    stack()->undo();
+    EXPECT_EQ(stored(c.data(), "items"), QList<ManagedObject*>({first.data(), b.data(), last.data()}));
+    EXPECT_TRUE(stored(a.data(), "items").isEmpty());
+    EXPECT_EQ(stored(b.data(), "folder"), QList<ManagedObject*>({c.data()}));
+}
+
+TEST_F(ObjectModelTest, SettingAToOneReplacesBothOldLinks)
+{
+    ManagedObjectPtr a = createFolder();
+    ManagedObjectPtr c = createFolder();
+    ManagedObjectPtr item = createItem(c.data());
+    ManagedObjectPtr other = createItem(a.data());
+    // item.folder := a; other stays in a (a to-many), item leaves c.
+    item->addRelationshipDestination("folder", a.data());
+    EXPECT_EQ(stored(item.data(), "folder"), QList<ManagedObject*>({a.data()}));
+    EXPECT_EQ(stored(a.data(), "items"), QList<ManagedObject*>({other.data(), item.data()}));
+    EXPECT_TRUE(stored(c.data(), "items").isEmpty());
+
+    // Two to-ones: partners swap cleanly.
+    ManagedObjectPtr p1 = create("Pair");
+    ManagedObjectPtr p2 = create("Pair");
+    ManagedObjectPtr p3 = create("Pair");
+    p1->addRelationshipDestination("partner", p2.data());
+    EXPECT_EQ(stored(p2.data(), "partner"), QList<ManagedObject*>({p1.data()}));
+    p3->addRelationshipDestination("partner", p2.data());
+    EXPECT_TRUE(stored(p1.data(), "partner").isEmpty());
+    EXPECT_EQ(stored(p2.data(), "partner"), QList<ManagedObject*>({p3.data()}));
+    ManagedObject::nullify(p3.data());
+}
+
+TEST_F(ObjectModelTest, AddingNullToAToOneUnlinks)
+{
+    ManagedObjectPtr folder = createFolder();
+    ManagedObjectPtr item = createItem(folder.data());
+    item->addRelationshipDestination("folder", nullptr);
+    EXPECT_TRUE(stored(item.data(), "folder").isEmpty());
+    EXPECT_TRUE(stored(folder.data(), "items").isEmpty());
+    // Nothing left to remove: no command at all.
+    EXPECT_EQ(item->relationship("folder")->addDestinationCommand(nullptr), nullptr);
+}
+
+TEST_F(ObjectModelTest, InsertingAnExistingDestination)
+{
+    ManagedObjectPtr folder = createFolder();
+    ManagedObjectPtr tag = create("Tag");
+    folder->addRelationshipDestination("tags", tag.data());
+    // Unordered: nothing to do.
+    EXPECT_EQ(folder->relationship("tags")->insertDestinationCommand(0, tag.data()), nullptr);
+    EXPECT_EQ(folder->relationship("tags")->addDestinationCommand(tag.data()), nullptr);
+    // Ordered: a move.
+    ManagedObjectPtr a = createItem(folder.data());
+    ManagedObjectPtr b = createItem(folder.data());
+    std::unique_ptr<EditCommand> move(folder->relationship("items")->insertDestinationCommand(0, b.data()));
+    ASSERT_NE(move, nullptr);
+    move->redo();
+    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({b.data(), a.data()}));
+    move->undo();
+    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({a.data(), b.data()}));
+    EXPECT_EQ(folder->relationship("items")->moveDestinationCommand(1, 1), nullptr);
+    EXPECT_EQ(folder->relationship("items")->removeDestinationCommand(tag.data()), nullptr);
+}
+
+TEST_F(ObjectModelTest, RemoveAndUndoRestoresBothPositions)
+{
+    ManagedObjectPtr folder = createFolder();
+    QList<ManagedObjectPtr> tags;
+    for (int i = 0; i < 3; ++i) {
+        tags.append(create("Tag"));
+        workspace->addRelationshipDestination("tags", tags.last().data());
+    }
+    ManagedObjectPtr other = createFolder();
+    tags.at(1)->addRelationshipDestination("folders", other.data());
+    for (const ManagedObjectPtr& tag : tags)
+        folder->addRelationshipDestination("tags", tag.data());
+    tags.at(1)->addRelationshipDestination("folders", createFolder().data());
+    const QList<ManagedObject*> folderTags = stored(folder.data(), "tags");
+    const QList<ManagedObject*> tagFolders = stored(tags.at(1).data(), "folders");
+    ASSERT_EQ(tagFolders.indexOf(folder.data()), 1);
+    {
+        UndoMacroScope scope(QStringLiteral("Remove"));
+        folder->removeRelationshipDestination("tags", tags.at(1).data());
+    }
+    EXPECT_EQ(stored(tags.at(1).data(), "folders").size(), 2);
+    stack()->undo();
+    EXPECT_EQ(stored(folder.data(), "tags"), folderTags);
+    EXPECT_EQ(stored(tags.at(1).data(), "folders"), tagFolders);
+}
+
+TEST_F(ObjectModelTest, RemoveAllTakesTheLastFirstAndUndoRestoresOrder)
+{
+    ManagedObjectPtr folder = createFolder();
+    for (int i = 0; i < 3; ++i)
+        createItem(folder.data());
+    const QList<ManagedObject*> before = stored(folder.data(), "items");
+    std::unique_ptr<EditCommand> removeAll(folder->relationship("items")->removeAllDestinationsCommand());
+    const auto* group = static_cast<const EditCommandGroup*>(removeAll.get());
+    ASSERT_EQ(group->commandCount(), 3);
+    {
+        UndoMacroScope scope(QStringLiteral("Clear"));
+        folder->removeRelationshipDestinations("items");
+    }
+    EXPECT_TRUE(stored(folder.data(), "items").isEmpty());
+    stack()->undo();
+    EXPECT_EQ(stored(folder.data(), "items"), before);
+    ManagedObjectPtr empty = createFolder();
+    EXPECT_EQ(empty->relationship("items")->removeAllDestinationsCommand(), nullptr);
+    empty->removeRelationshipDestinations("items"); // nothing to push
+    EXPECT_EQ(stack()->count(), 1);
+}
+
+TEST_F(ObjectModelTest, EventsArriveAfterBothSidesChangedAndCarryMoveIndex)
+{
+    ManagedObjectPtr folder = createFolder();
+    ManagedObjectPtr a = createItem(folder.data());
+    ManagedObjectPtr b = createItem(folder.data());
+    auto* itemA = static_cast<Item*>(a.data());
+    auto* itemB = static_cast<Item*>(b.data());
+    itemA->log.clear();
+    itemB->log.clear();
+    // An item linking to another: both ends hear about it, each with the other as destination.
+    a->addRelationshipDestination("links", b.data());
+    EXPECT_EQ(itemA->log, QStringList({QStringLiteral("added:links:") + b->id().toString()}));
+    EXPECT_EQ(itemB->log, QStringList({QStringLiteral("added:linkedBy:") + a->id().toString()}));
+    ManagedObjectPtr c = createItem(folder.data());
+    a->addRelationshipDestination("links", c.data());
+    itemA->log.clear();
+    a->moveRelationshipDestination("links", 1, 0);
+    EXPECT_EQ(itemA->log, QStringList({QStringLiteral("moved:links:%1@1").arg(c->id().toString())}));
+    EXPECT_EQ(stored(a.data(), "links"), QList<ManagedObject*>({c.data(), b.data()}));
+}
+
+TEST_F(ObjectModelTest, OwnerInGraphHidesDestinationsOutsideIt)
+{
+    ManagedObjectPtr folder = createFolder();
+    ManagedObjectPtr pair = create("Pair"); // not in the graph without a partner
+    ManagedObjectPtr item = createItem(folder.data());
+    ASSERT_TRUE(folder->isInGraph());
+    ASSERT_TRUE(item->isInGraph());
+    ManagedObjectPtr loose = create("Item");
+    loose->property("label")->applyValue(QStringLiteral("loose"));
+    // Put a destination outside the graph directly into the stored list.
+    folder->relationship("items")->insertBothSides(nullptr, 1, loose.data(), -1);
+    EXPECT_EQ(folder->relationshipDestinations("items"), QList<ManagedObject*>({item.data()}));
+    EXPECT_EQ(stored(folder.data(), "items").size(), 2);
+    folder->relationship("items")->removeBothSides(nullptr, loose.data());
+    EXPECT_FALSE(pair->isInGraph());
+}
+
+TEST_F(ObjectModelTest, PreCachedRelationshipShowsAndAnnouncesEverything)
+{
+    ManagedObjectPtr profile = create("Profile"); // requires a pair: not in the graph
+    auto* recorder = static_cast<Profile*>(profile.data());
+    recorder->log.clear();
+    workspace->addRelationshipDestination("profile", profile.data());
+    ASSERT_TRUE(workspace->isInGraph());
+    ASSERT_FALSE(profile->isInGraph());
+    EXPECT_EQ(workspace->relationshipDestinations("profile"), QList<ManagedObject*>({profile.data()}));
+    EXPECT_EQ(recorder->log, QStringList({QStringLiteral("added:workspace:") + workspace->id().toString()}));
+}
