@@ -1,0 +1,55 @@
+# Selection, observer nodes, bulk editing, property accessors and value curves
+# (sarnel_propertyaccess); automatable objects, property descriptors, automation and
+# audio tracks with their runtime twins (sarnel_model).
+set(_pa_sources
+    BulkEditEvaluator BulkEditModel BulkEditResult BulkEditWatcher CurveStrategy EmptyMatcher
+    FixedListMatcher LinearCurveSegment LinearCurveStrategy LinearPiecewiseCurveStrategy
+    ManagedObjectSelectionModel Matcher ObserverNode PassThroughMatcher PiecewiseCurveStrategy
+    PropertyAccessor PropertyDescriptorSet PropertyObserverNode PropertyValueMatcher RelationshipObserverNode
+    RelationshipPathMatcher RootObserverNode ToOneMatcher)
+set(_pa_files
+    ${SARNEL_SRC}/PropertyAccessorInterface.h
+    # The descriptor base is what accessors call; its kinds live in sarnel_model.
+    ${SARNEL_SRC}/Model/PropertyDescriptor.cpp
+    ${SARNEL_SRC}/Model/PropertyDescriptor.h)
+foreach(_name ${_pa_sources})
+    list(APPEND _pa_files ${SARNEL_SRC}/${_name}.h)
+    if(EXISTS ${SARNEL_SRC}/${_name}.cpp)
+        list(APPEND _pa_files ${SARNEL_SRC}/${_name}.cpp)
+    endif()
+endforeach()
+
+add_library(sarnel_propertyaccess STATIC ${_pa_files})
+zevo_warnings(sarnel_propertyaccess)
+target_include_directories(sarnel_propertyaccess PUBLIC ${SARNEL_SRC})
+target_link_libraries(sarnel_propertyaccess PUBLIC Qt5::Core Qt5::Gui)
+if(TARGET sarnel_objectmodel)
+    target_link_libraries(sarnel_propertyaccess PUBLIC sarnel_objectmodel)
+endif()
+
+set(_model_sources
+    AnglePropertyDescriptor BoolPropertyDescriptor DataPropertyDescriptor DecibelPropertyDescriptor
+    EnumPropertyDescriptor FlagsPropertyDescriptor FloatPropertyDescriptor FrequencyPropertyDescriptor
+    IntPropertyDescriptor LabelledPercentagePropertyDescriptor MillisecondPropertyDescriptor
+    NumericPropertyDescriptor PercentagePropertyDescriptor PlainNumberPropertyDescriptor RatioPropertyDescriptor
+    SemitonePropertyDescriptor TextPropertyDescriptor TimelinePropertyDescriptor UnitPropertyDescriptor)
+set(_model_files
+    ${SARNEL_SRC}/TimeDisplay.cpp
+    ${SARNEL_SRC}/TimeDisplay.h)
+foreach(_name ${_model_sources})
+    list(APPEND _model_files ${SARNEL_SRC}/Model/${_name}.cpp ${SARNEL_SRC}/Model/${_name}.h)
+endforeach()
+
+add_library(sarnel_model STATIC ${_model_files})
+zevo_warnings(sarnel_model)
+target_include_directories(sarnel_model PUBLIC ${SARNEL_SRC})
+target_link_libraries(sarnel_model PUBLIC sarnel_propertyaccess Qt5::Core Qt5::Gui)
+
+find_package(Qt5 5.15 COMPONENTS Test)
+set(_model_tests ${SARNEL_TESTS}/model)
+zevo_add_gtest(sarnel_model_tests QT
+    SOURCES
+        ${_model_tests}/DescriptorFixtures.cpp
+        ${_model_tests}/DescriptorFixtures.h
+        ${_model_tests}/PropertyDescriptorTest.cpp
+    LIBS sarnel_model Qt5::Test)

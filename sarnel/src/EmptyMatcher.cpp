@@ -1,0 +1,6 @@
+#include "EmptyMatcher.h"
+
+QList<ManagedObject*> EmptyMatcher::doMatch(const QList<ManagedObject*>&) const
+{
+    return {};
+}

@@ -1,0 +1,11 @@
+#include "LinearPiecewiseCurveStrategy.h"
+
+LinearPiecewiseCurveStrategy::LinearPiecewiseCurveStrategy(const std::map<float, float>& points, int mode)
+{
+    if (points.size() < 2)
+        return;
+    auto last = std::prev(points.end());
+    for (auto it = points.begin(); it != last; ++it)
+        appendSegment(LinearCurveSegment(it->first, it->second, it->first, it->second, mode));
+    finish(last->first, last->second);
+}

@@ -1,0 +1,6 @@
+#include "PassThroughMatcher.h"
+
+QList<ManagedObject*> PassThroughMatcher::doMatch(const QList<ManagedObject*>& input) const
+{
+    return input;
+}

@@ -1,0 +1,53 @@
+#include "PropertyDescriptorSet.h"
+
+#include "Model/PropertyDescriptor.h"
+#include "PropertyAccessor.h"
+#include "PropertyAccessorInterface.h"
+
+void PropertyDescriptorSet::addDescriptor(const QByteArray& name, PropertyDescriptor* descriptor)
+{
+    if (name != "name" && !mNames.contains(name))
+        mNames.append(name);
+    mDescriptors.insert(name, descriptor);
+}
+
+QByteArray PropertyDescriptorSet::nameOf(const PropertyDescriptor* descriptor) const
+{
+    for (auto it = mDescriptors.cbegin(); it != mDescriptors.cend(); ++it) {
+        if (it.value() == descriptor)
+            return it.key();
+    }
+    return QByteArray();
+}
+
+PropertyAccessor* PropertyDescriptorSet::createPropertyAccessor(const QByteArray& name, QObject* parent) const
+{
+    return new PropertyAccessor(mOwner, name, parent);
+}
+
+void PropertyDescriptorSet::addAll(const DescriptorTable& table)
+{
+    for (const auto& entry : table)
+        addThroughOwner(entry.first, entry.second);
+}
+
+void PropertyDescriptorSet::replace(const QByteArray& name, PropertyDescriptor* descriptor)
+{
+    mNames.removeAll(name);
+    delete mDescriptors.take(name);
+    addThroughOwner(name, descriptor);
+}
+
+PropertyDescriptor* PropertyDescriptorSet::take(const QByteArray& name)
+{
+    mNames.removeAll(name);
+    return mDescriptors.take(name);
+}
+
+void PropertyDescriptorSet::addThroughOwner(const QByteArray& name, PropertyDescriptor* descriptor)
+{
+    if (auto* interface = qobject_cast<PropertyAccessorInterface*>(mOwner))
+        interface->addDescriptor(name, descriptor);
+    else
+        addDescriptor(name, descriptor);
+}
