@@ -11,9 +11,11 @@
 #include "Environment.h"
 #include "Log.h"
 #include "LoggingHistory.h"
+#include "MigrationResources.h"
 #include "MousePressCounter.h"
 #include "ObjectModelServices.h"
 #include "OperatingSystemDescription.h"
+#include "SchemaResources.h"
 #include "ScriptServer.h"
 #include "SingleInstanceLock.h"
 #include "SoundSystem.h"
@@ -149,6 +151,10 @@ void Application::initialize(int flags)
         fileReadingSoundSystem();
     }
 
+    // The schema, migration and legacy models live in static libraries: register them before
+    // the model manager first reads ":/ManagedObjectModel".
+    initSchemaResources();
+    initMigrationResources();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));
