@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <atomic>
 #include <cstdio>
@@ -189,8 +190,23 @@ int CommandLine::answerMessageBox(QMessageBox* box)
             break;
         }
     }
-    if (answer == QMessageBox::NoButton)
-        return 0;
+    if (answer == QMessageBox::NoButton) {
+        // Nobody is present to click a button, so showing the box would stop the run for good:
+        // take the box's escape button, else its default button, else its first standard button.
+        const auto standardOf = [box](QAbstractButton* button) {
+            return button ? box->standardButton(button) : QMessageBox::NoButton;
+        };
+        answer = standardOf(box->escapeButton());
+        if (answer == QMessageBox::NoButton)
+            answer = standardOf(box->defaultButton());
+        for (QAbstractButton* button : box->buttons()) {
+            if (answer != QMessageBox::NoButton)
+                break;
+            answer = standardOf(button);
+        }
+        if (answer == QMessageBox::NoButton)
+            return 0;
+    }
 
     printCommandLineText(box->text());
     if (box->buttons().size() > 1) {

@@ -123,6 +123,8 @@ struct AnswerCase {
     const char* extraButton;
     int expected;
     bool printsDefaulting;
+    QMessageBox::StandardButton escape = QMessageBox::NoButton;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 TEST(CommandLineTest, AnswersBoxesByPreference)
@@ -137,7 +139,14 @@ TEST(CommandLineTest, AnswersBoxesByPreference)
         {"cancel before no", QMessageBox::No | QMessageBox::Cancel, nullptr, QMessageBox::Cancel, true},
         {"close last", QMessageBox::Close | QMessageBox::Retry, nullptr, QMessageBox::Close, true},
         {"custom buttons count", QMessageBox::Ok, "Later", QMessageBox::Ok, true},
-        {"nothing acceptable", QMessageBox::Yes | QMessageBox::Save, nullptr, 0, false},
+        // Nobody can click, so a box without a preferred button still gets an answer rather than
+        // stopping the run: its escape button, else its default button, else a button it has.
+        {"nothing preferred, escape", QMessageBox::Yes | QMessageBox::Save, nullptr, QMessageBox::Yes, true,
+         QMessageBox::Yes, QMessageBox::Save},
+        {"nothing preferred, default", QMessageBox::Yes | QMessageBox::Save, nullptr, QMessageBox::Yes, true,
+         QMessageBox::NoButton, QMessageBox::Yes},
+        {"nothing preferred, only one", QMessageBox::Yes, nullptr, QMessageBox::Yes, false},
+        {"custom buttons only", QMessageBox::NoButton, "Later", 0, false},
     };
     int serial = 0;
     for (const AnswerCase& c : cases) {
@@ -148,6 +157,10 @@ TEST(CommandLineTest, AnswersBoxesByPreference)
         box.setStandardButtons(c.buttons);
         if (c.extraButton)
             box.addButton(QString::fromLatin1(c.extraButton), QMessageBox::ActionRole);
+        if (c.escape != QMessageBox::NoButton)
+            box.setEscapeButton(c.escape);
+        if (c.defaultButton != QMessageBox::NoButton)
+            box.setDefaultButton(c.defaultButton);
 
         const int start = LoggingHistory::instance()->messages().size();
         EXPECT_EQ(CommandLine::answerMessageBox(&box), c.expected);
