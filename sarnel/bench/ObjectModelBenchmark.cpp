@@ -9,6 +9,7 @@
 #include "UndoStack.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
@@ -94,6 +95,9 @@ BENCHMARK(BM_MacroEditUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Data sets make an unsaved-project folder in the per-user data folder.
+    QTemporaryDir userData;
+    qputenv("LOCALAPPDATA", userData.path().toLocal8Bit());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

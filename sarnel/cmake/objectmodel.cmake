@@ -33,6 +33,7 @@ zevo_add_gtest(sarnel_objectmodel_tests QT
         ${_om_tests}/ObjectModelTestSupport.h
         ${_om_tests}/TestObjects.cpp
         ${_om_tests}/TestObjects.h
+        ${_om_tests}/DataSetTest.cpp
         ${_om_tests}/FatalStopTest.cpp
         ${_om_tests}/GraphMembershipTest.cpp
         ${_om_tests}/LifecycleTest.cpp

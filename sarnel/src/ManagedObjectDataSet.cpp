@@ -1,5 +1,6 @@
 #include "ManagedObjectDataSet.h"
 
+#include "FileSystem.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "Model.h"
 #include "UndoStack.h"
@@ -8,6 +9,7 @@ ManagedObjectDataSet::ManagedObjectDataSet(Model* model, QObject* parent)
     : QObject(parent)
     , mModel(model)
     , mUndoStack(new UndoStack(this))
+    , mFileSystem(new FileSystem(this))
 {
     if (mModel)
         mModel->setCurrentDataSet(this);

@@ -20,7 +20,7 @@ public:
 
     Model* model() const { return mModel; }
     UndoStack* undoStack() const { return mUndoStack; }
-    // The project's files on disk; none is made until the project file system exists here.
+    // The project's files on disk.
     FileSystem* fileSystem() const { return mFileSystem; }
     UnitOfWork* unitOfWork() const { return mUnitOfWork; }
     void setUnitOfWork(UnitOfWork* unitOfWork) { mUnitOfWork = unitOfWork; }
@@ -40,6 +40,6 @@ private:
     Model* mModel;
     UnitOfWork* mUnitOfWork = nullptr;
     UndoStack* mUndoStack;
-    FileSystem* mFileSystem = nullptr;
+    FileSystem* mFileSystem;
     ManagedObjectDataSetRegistry* mRegistry = nullptr;
 };

@@ -7,6 +7,10 @@
 #include "ModelManager.h"
 #include "PropertyDescription.h"
 
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
 namespace {
 // The classes bind to the entities of the same name when a model is read.
 struct Registration
@@ -20,6 +24,24 @@ struct Registration
         ModelManager::registerManagedObjectMetaObject(&Event::staticMetaObject);
     }
 } sRegistration;
+
+// Data sets make their unsaved-project folder in the per-user data folder: keep it in a
+// temporary folder for the whole run.
+class UserDataEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        mFolder.reset(new QTemporaryDir);
+        qputenv("LOCALAPPDATA", mFolder->path().toLocal8Bit());
+    }
+    void TearDown() override { mFolder.reset(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> mFolder;
+};
+
+::testing::Environment* const sUserData = ::testing::AddGlobalTestEnvironment(new UserDataEnvironment);
 
 QString describe(ManagedRelationshipChangeEvent* event)
 {

@@ -1,0 +1,83 @@
+#include "ObjectModelTestSupport.h"
+
+#include "FileChangeToken.h"
+#include "FileSystem.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+#include "TrackedSmartPtr.h"
+#include "UndoMacroScope.h"
+
+TEST_F(ObjectModelTest, DataSetOwnsItsServicesAndBecomesTheModelsCurrent)
+{
+    EXPECT_EQ(model->currentDataSet(), dataSet);
+    ASSERT_NE(dataSet->fileSystem(), nullptr);
+    EXPECT_EQ(dataSet->fileSystem()->parent(), dataSet);
+    EXPECT_EQ(dataSet->undoStack()->parent(), dataSet);
+    EXPECT_FALSE(dataSet->undoStack()->isUndoing());
+    EXPECT_FALSE(dataSet->undoStack()->isRedoing());
+    EXPECT_EQ(dataSet->unitOfWork(), nullptr);
+    EXPECT_FALSE(dataSet->hasUnsavedChanges());
+    ManagedObjectPtr folder = createFolder();
+    EXPECT_EQ(folder->dataSet(), dataSet);
+    EXPECT_EQ(folder->property("gain")->dataSet(), dataSet);
+    {
+        UndoMacroScope scope(QStringLiteral("Edit"));
+        folder->setPropertyValue("count", 1);
+    }
+    EXPECT_TRUE(dataSet->hasUnsavedChanges());
+}
+
+TEST_F(ObjectModelTest, FileChangeTokensCountPerFile)
+{
+    auto* registry = new ManagedObjectDataSetRegistry(dataSet);
+    dataSet->setRegistry(registry);
+    ManagedObjectPtr folder = createFolder();
+    auto* mapper = new ManagedObjectFileMapper(registry, folder.data(), QStringLiteral("f.xml"));
+    registry->addFileMapper(mapper, {folder->id()});
+    EXPECT_EQ(folder->fileMapper(), mapper);
+
+    FileChangeToken first(mapper);
+    FileChangeToken second(mapper);
+    first.countUp();
+    second.countUp();
+    first.countDown();
+    EXPECT_TRUE(registry->isFileModified(mapper));
+    second.countDown();
+    EXPECT_FALSE(registry->isFileModified(mapper));
+
+    // A file marked modified until saved ignores counts.
+    first.countUp();
+    mapper->markModifiedUntilSaved();
+    first.countDown();
+    EXPECT_TRUE(registry->isFileModified(mapper));
+    EXPECT_EQ(mapper->modificationCounter(), ManagedObjectFileMapper::kStickyModified);
+
+    // Files whose root is not loaded give empty tokens.
+    folder->setState(ManagedObject::NotLoaded);
+    registry->setLazyLoading(0);
+    FileChangeToken empty(mapper);
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_TRUE(FileChangeToken(nullptr).isEmpty());
+    folder->setState(ManagedObject::Inserted);
+}
+
+TEST_F(ObjectModelTest, TrackedMemberPointerHoldsTheOwner)
+{
+    ManagedObjectPtr folder = createFolder();
+    ManagedObjectPtr other = createFolder();
+    const int folderCount = folder->referenceCount();
+    const int otherCount = other->referenceCount();
+    {
+        TrackedSmartPtr<ManagedProperty> pointer(folder->property("gain"));
+        EXPECT_EQ(folder->referenceCount(), folderCount + 1);
+        TrackedSmartPtr<ManagedProperty> copy = pointer;
+        EXPECT_EQ(folder->referenceCount(), folderCount + 2);
+        copy.reset(other->property("gain"));
+        EXPECT_EQ(folder->referenceCount(), folderCount + 1);
+        EXPECT_EQ(other->referenceCount(), otherCount + 1);
+        TrackedSmartPtr<ManagedRelationship> relationship(folder->relationship("items"));
+        EXPECT_EQ(folder->referenceCount(), folderCount + 2);
+    }
+    EXPECT_EQ(folder->referenceCount(), folderCount);
+    EXPECT_EQ(other->referenceCount(), otherCount);
+}
