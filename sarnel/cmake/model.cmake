@@ -53,3 +53,17 @@ zevo_add_gtest(sarnel_model_tests QT
         ${_model_tests}/DescriptorFixtures.h
         ${_model_tests}/PropertyDescriptorTest.cpp
     LIBS sarnel_model Qt5::Test)
+
+set(_pa_tests ${SARNEL_TESTS}/propertyaccess)
+zevo_add_gtest(sarnel_propertyaccess_tests QT
+    SOURCES
+        ${_pa_tests}/AccessTestObjects.cpp
+        ${_pa_tests}/AccessTestObjects.h
+        ${_pa_tests}/AccessTestSupport.h
+        ${_pa_tests}/BulkEditTest.cpp
+        ${_pa_tests}/ObserverNodeTest.cpp
+        ${_pa_tests}/SelectionModelTest.cpp
+    LIBS sarnel_model Qt5::Test)
+if(TARGET sarnel_propertyaccess_tests)
+    target_compile_definitions(sarnel_propertyaccess_tests PRIVATE PROPERTYACCESS_TEST_DATA="${_pa_tests}/data")
+endif()

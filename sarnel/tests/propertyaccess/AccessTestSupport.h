@@ -1,0 +1,78 @@
+#pragma once
+
+#include "AccessTestObjects.h"
+#include "Entity.h"
+#include "ManagedObject.h"
+#include "ManagedObjectDataSet.h"
+#include "Model.h"
+#include "ModelReader.h"
+#include "UndoManager.h"
+#include "UndoStack.h"
+
+#include <gtest/gtest.h>
+
+// Loads tests/propertyaccess/data/access.model into a fresh Model with a data set and a
+// Workspace; buses made by bus() are linked under the workspace, so they are in the graph.
+class AccessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        model = ModelReader::readFile(QStringLiteral(PROPERTYACCESS_TEST_DATA "/access.model"));
+        ASSERT_NE(model, nullptr);
+        model->finalize();
+        dataSet = new ManagedObjectDataSet(model);
+        workspace = create("Workspace");
+        ASSERT_NE(workspace.data(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        ASSERT_FALSE(UndoManager::instance()->isMacroOpen()) << "a test left an undo macro open";
+        held.clear();
+        workspace.reset();
+        delete dataSet;
+        delete model;
+    }
+
+    ManagedObjectPtr create(const char* entityName)
+    {
+        Entity* entity = model->entity(QString::fromLatin1(entityName));
+        return entity ? ManagedObjectPtr(entity->createInstance(QUuid::createUuid())) : ManagedObjectPtr();
+    }
+
+    // A bus in the graph, kept alive by the fixture.
+    TestBus* bus(const QString& name = QString())
+    {
+        ManagedObjectPtr object = create("TestBus");
+        workspace->addRelationshipDestination("buses", object.data());
+        if (!name.isNull())
+            object->setPropertyValue("name", name);
+        held.append(object);
+        return static_cast<TestBus*>(object.data());
+    }
+
+    // A bus outside the graph.
+    TestBus* looseBus()
+    {
+        ManagedObjectPtr object = create("TestBus");
+        held.append(object);
+        return static_cast<TestBus*>(object.data());
+    }
+
+    TestEffect* effect(ManagedObject* owner, const QString& kind)
+    {
+        ManagedObjectPtr object = create("TestEffect");
+        object->setPropertyValue("kind", kind);
+        owner->addRelationshipDestination("effects", object.data());
+        held.append(object);
+        return static_cast<TestEffect*>(object.data());
+    }
+
+    UndoStack* stack() const { return dataSet->undoStack(); }
+
+    Model* model = nullptr;
+    ManagedObjectDataSet* dataSet = nullptr;
+    ManagedObjectPtr workspace;
+    QList<ManagedObjectPtr> held;
+};
