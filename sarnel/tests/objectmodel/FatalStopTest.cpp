@@ -121,9 +121,16 @@ TEST_F(FatalStopDeathTest, ModelDestroyedWithLiveObjects)
     EXPECT_DEATH(
         {
             Model* other = loadModel();
-            ManagedObjectPtr kept(other->entity(QStringLiteral("Folder"))->createInstance(QUuid::createUuid()));
+            // Generic objects are not in the instance tables, so the model cannot detach them.
+            ManagedObjectPtr kept(other->entity(QStringLiteral("Folder"))->createGenericInstance(QUuid::createUuid()));
+            ManagedObjectPtr item(other->entity(QStringLiteral("Item"))->createGenericInstance(QUuid::createUuid()));
+            kept->addRelationshipDestination("items", item.data());
             delete other;
         },
+        "=== ManagedObjectTracker: -?[0-9]+  ===.*"
+        "- ManagedObject\\(0x[0-9a-f]+\\) retains: 2.*"
+        "-- items Cascade \\(ManagedObject\\(0x[0-9a-f]+\\)\\) count: 1.*"
+        "========================================.*"
         "No managed objects should still be alive.");
 }
 

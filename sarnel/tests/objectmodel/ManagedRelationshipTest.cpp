@@ -1,6 +1,7 @@
 #include "ObjectModelTestSupport.h"
 
 #include "ManagedRelationshipChangeEvent.h"
+#include "ManagedRelationshipCommand.h"
 #include "TestObjects.h"
 #include "UndoMacroScope.h"
 
@@ -116,6 +117,10 @@ TEST_F(ObjectModelTest, RemoveAllTakesTheLastFirstAndUndoRestoresOrder)
     std::unique_ptr<EditCommand> removeAll(folder->relationship("items")->removeAllDestinationsCommand());
     const auto* group = static_cast<const EditCommandGroup*>(removeAll.get());
     ASSERT_EQ(group->commandCount(), 3);
+    // The first group removes the last destination.
+    const auto* firstRemoval = static_cast<const EditCommandGroup*>(group->commands().first());
+    EXPECT_EQ(static_cast<const ManagedRelationshipCommand*>(firstRemoval->commands().first())->destination(),
+              before.last());
     {
         UndoMacroScope scope(QStringLiteral("Clear"));
         folder->removeRelationshipDestinations("items");
@@ -177,4 +182,18 @@ TEST_F(ObjectModelTest, PreCachedRelationshipShowsAndAnnouncesEverything)
     ASSERT_FALSE(profile->isInGraph());
     EXPECT_EQ(workspace->relationshipDestinations("profile"), QList<ManagedObject*>({profile.data()}));
     EXPECT_EQ(recorder->log, QStringList({QStringLiteral("added:workspace:") + workspace->id().toString()}));
+}
+
+TEST_F(ObjectModelTest, AddWithoutUndoBypassesTheMacro)
+{
+    ManagedObjectPtr folder = createFolder();
+    ManagedObjectPtr item = create("Item");
+    {
+        UndoMacroScope scope(QStringLiteral("Load"));
+        folder->relationship("items")->addDestinationWithoutUndo(item.data());
+        folder->relationship("items")->addDestinationWithoutUndo(item.data()); // already there
+    }
+    EXPECT_EQ(stack()->count(), 0);
+    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({item.data()}));
+    EXPECT_EQ(stored(item.data(), "folder"), QList<ManagedObject*>({folder.data()}));
 }
