@@ -61,6 +61,10 @@ if(_zevo_lowlevel_tests_present)
     zevo_add_gtest(zevo_lowlevel_tests
         SOURCES ${_zevo_lowlevel_tests_present} ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
+    # The engine has no RTTI, so the sanitizer's vptr check cannot run in code that uses its classes.
+    if(ZEVO_SANITIZE)
+        target_compile_options(zevo_lowlevel_tests PRIVATE -fno-sanitize=vptr)
+    endif()
 endif()
 
 if(EXISTS ${LOWLEVEL_BENCH}/zevo_memory_bench.cpp)

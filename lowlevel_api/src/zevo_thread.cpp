@@ -124,10 +124,13 @@ ZEVO_RESULT Thread::closeThread()
 {
     if (!mHandle)
         return ZEVO_OK;
-    // A one-shot thread may already have ended by itself; its end signal is still pending.
-    __atomic_store_n(&mRunning, (uint8_t)0, __ATOMIC_RELEASE);
-    if (mWakeSemaphore != ZEVO_OS_SEMAPHORE_NONE)
-        ZEVO_OS_Semaphore_Signal(mWakeSemaphore);
+    // A looping thread (or one still waiting for its wake) is asked to stop; a plain one-shot thread runs
+    // its pass and ends by itself, and its end signal stays pending until collected here.
+    if (mLooping || mWakeSemaphore != ZEVO_OS_SEMAPHORE_NONE) {
+        __atomic_store_n(&mRunning, (uint8_t)0, __ATOMIC_RELEASE);
+        if (mWakeSemaphore != ZEVO_OS_SEMAPHORE_NONE)
+            ZEVO_OS_Semaphore_Signal(mWakeSemaphore);
+    }
 
     ZEVO_OS_Semaphore_Wait(mDoneSemaphore);
     if (mWakeSemaphore != ZEVO_OS_SEMAPHORE_NONE)
