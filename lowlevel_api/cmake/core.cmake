@@ -40,6 +40,7 @@ set(ZEVO_LOWLEVEL_TEST_SOURCES
     ${LOWLEVEL_TESTS}/zevo_memory_test.cpp
     ${LOWLEVEL_TESTS}/zevo_heap_test.cpp
     ${LOWLEVEL_TESTS}/zevo_containers_test.cpp
+    ${LOWLEVEL_TESTS}/zevo_expandingpool_test.cpp
     ${LOWLEVEL_TESTS}/zevo_os_test.cpp
     ${LOWLEVEL_TESTS}/zevo_thread_test.cpp
     ${LOWLEVEL_TESTS}/zevo_locks_test.cpp
