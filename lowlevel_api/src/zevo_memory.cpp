@@ -22,6 +22,15 @@ struct BlockHeader
 
 void formatTag(char* tag, const char* file, int line) { formatString(tag, 256, "%s(%d)", file, line); }
 
+// The C runtime defaults ignore the tag, so it is only built for user callbacks.
+void formatTagFor(bool needed, char* tag, const char* file, int line)
+{
+    if (needed)
+        formatTag(tag, file, line);
+    else
+        tag[0] = 0;
+}
+
 } // namespace
 
 void* MemPool::defaultAlloc(unsigned int size, unsigned int, const char*) { return ::malloc(size); }
@@ -186,7 +195,7 @@ void* MemPool::alloc(int size, const char* file, int line, unsigned int type, bo
     unsigned int effectiveType = 0;
     if (!mHeap) {
         char tag[256];
-        formatTag(tag, file, line);
+        formatTagFor(mAllocCallback != defaultAlloc, tag, file, line);
         effectiveType = type & gGlobals->mMemoryTypeMask;
         wanted = size + HEADER_SIZE;
         BlockHeader* header = nullptr;
@@ -277,7 +286,7 @@ void MemPool::free(void* ptr, const char* file, int line)
 
     if (!mHeap) {
         char tag[256];
-        formatTag(tag, file, line);
+        formatTagFor(mFreeCallback != defaultFree, tag, file, line);
         mFreeCallback(header, type, tag);
     } else {
         heapFree(mHeap, ptr);
@@ -311,7 +320,7 @@ void* MemPool::realloc(void* ptr, int size, const char* file, int line)
     int wanted = size;
     if (!mHeap) {
         char tag[256];
-        formatTag(tag, file, line);
+        formatTagFor(mReallocCallback != defaultRealloc, tag, file, line);
         wanted = size + HEADER_SIZE;
         BlockHeader* fresh = nullptr;
         if (size <= 0x7FFFFFFF - HEADER_SIZE)
