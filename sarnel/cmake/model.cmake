@@ -62,6 +62,7 @@ zevo_add_gtest(sarnel_propertyaccess_tests QT
         ${_pa_tests}/AccessTestSupport.h
         ${_pa_tests}/BulkEditTest.cpp
         ${_pa_tests}/ObserverNodeTest.cpp
+        ${_pa_tests}/PropertyAccessorTest.cpp
         ${_pa_tests}/SelectionModelTest.cpp
     LIBS sarnel_model Qt5::Test)
 if(TARGET sarnel_propertyaccess_tests)
