@@ -16,6 +16,7 @@ namespace {
 struct CountingAllocator
 {
     static std::atomic<int> sCalls;
+    static std::atomic<int> sAllocs;
     static std::atomic<int> sFailAt;
     static std::mutex sMutex;
     static std::set<void*>* sLive;
@@ -23,6 +24,7 @@ struct CountingAllocator
     static void* alloc(unsigned int size, unsigned int, const char*)
     {
         int call = ++sCalls;
+        sAllocs++;
         if (sFailAt && call == sFailAt)
             return nullptr;
         void* p = std::malloc(size);
@@ -52,6 +54,7 @@ struct CountingAllocator
 };
 
 std::atomic<int> CountingAllocator::sCalls { 0 };
+std::atomic<int> CountingAllocator::sAllocs { 0 };
 std::atomic<int> CountingAllocator::sFailAt { 0 };
 std::mutex CountingAllocator::sMutex;
 std::set<void*>* CountingAllocator::sLive = nullptr;
@@ -99,8 +102,12 @@ TEST_F(AllocatorFixture, CallbacksSeeEveryAllocationAndCountersReturnToZero)
     for (unsigned int flags : { ZEVO_INIT_NORMAL, ZEVO_INIT_STREAM_FROM_UPDATE }) {
         SCOPED_TRACE(flags);
         CountingAllocator::sCalls = 0;
+        CountingAllocator::sAllocs = 0;
+        int poolCalls = pool->getAllocCount();
         ASSERT_EQ(lifecycle(flags), ZEVO_OK);
         EXPECT_GT(CountingAllocator::sCalls.load(), 10);
+        // Every MemPool::alloc of the lifecycle reached the callback.
+        EXPECT_EQ(CountingAllocator::sAllocs.load(), pool->getAllocCount() - poolCalls);
         // Every pool allocation went through the callback and came back.
         EXPECT_EQ(pool->getCurrentAlloced(), 0u);
         EXPECT_EQ(pool->getCurrentAllocedSecondary(), 0u);

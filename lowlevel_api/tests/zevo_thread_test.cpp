@@ -136,3 +136,25 @@ TEST(EngineThread, MissingNameAndStackAreAsserted)
 }
 
 } // namespace
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(EngineThread, LowestPriorityLowersTheThread)
+{
+    static std::atomic<int> niceness;
+    niceness = -100;
+    Zevo::Thread thread;
+    auto body = [](void*) { niceness = getpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid)); };
+    ASSERT_EQ(thread.initThread("zevo low", body, nullptr, 0, ZEVO_THREAD_PRIORITY_LOWEST, 65536, false, 0, nullptr,
+                                false),
+              ZEVO_OK);
+    ASSERT_EQ(thread.closeThread(), ZEVO_OK);
+    // Lowering to 10 is always allowed (a process already nicer than that may keep its own value).
+    EXPECT_GE(niceness.load(), 10);
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include <semaphore.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -43,6 +44,7 @@ struct ThreadStart
 {
     ZEVO_OS_THREAD_FUNC function;
     void* argument;
+    int priority;
     char name[16];
 };
 
@@ -57,6 +59,8 @@ void* threadEntry(void* arg)
     ZEVO_OS_THREAD_FUNC function = start->function;
     void* argument = start->argument;
     pthread_setname_np(pthread_self(), start->name);
+    // Best effort: a niceness the process may not take (raising needs privileges) is simply not applied.
+    setpriority(PRIO_PROCESS, (id_t)syscall(SYS_gettid), ZEVO_OS_Thread_MapPriority(start->priority));
     ZEVO_Memory_Free(start);
     function(argument);
     return nullptr;
@@ -422,6 +426,7 @@ ZEVO_RESULT ZEVO_OS_Thread_Create(const char* name, ZEVO_OS_THREAD_FUNC function
     }
     start->function = function;
     start->argument = argument;
+    start->priority = priority;
     // Thread names are limited to 15 characters here.
     ::Zevo::stringCopy(start->name, name ? name : "", sizeof(start->name));
 
@@ -444,8 +449,6 @@ ZEVO_RESULT ZEVO_OS_Thread_Create(const char* name, ZEVO_OS_THREAD_FUNC function
         ZEVO_Memory_Free(os);
         return ZEVO_ERR_INTERNAL;
     }
-    // Priorities are best effort: raising one usually needs privileges this process may not have.
-    (void)priority;
     *outHandle = os;
     return ZEVO_OK;
 }
