@@ -1,0 +1,18 @@
+# Engine I/O (sources of zevo_lowlevel): file layer, codec scan and sound creation, output and driver
+# management, per-frame update and channels.
+if(TARGET zevo_lowlevel)
+    target_sources(zevo_lowlevel PRIVATE
+        ${LOWLEVEL_SRC}/zevo_file.cpp
+    )
+
+    zevo_add_gtest(zevo_io_tests
+        SOURCES
+            ${LOWLEVEL_TESTS}/io/zevo_file_test.cpp
+            ${LOWLEVEL_TESTS}/zevo_test_support.cpp
+        LIBS zevo_lowlevel)
+    # The tests derive from engine classes, which carry no type information.
+    if(TARGET zevo_io_tests)
+        target_compile_options(zevo_io_tests PRIVATE -fno-rtti)
+        target_include_directories(zevo_io_tests PRIVATE ${LOWLEVEL_TESTS})
+    endif()
+endif()

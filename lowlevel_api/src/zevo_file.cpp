@@ -1,0 +1,1262 @@
+#include "zevo_file.h"
+
+#include "zevo_autocleanup.h"
+#include "zevo_debug.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
+#include "zevo_string.h"
+#include "zevo_systemi.h"
+
+#include <new>
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+
+void fileLog(unsigned int level, int line, const char* function, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+void fileLog(unsigned int level, int line, const char* function, const char* format, ...)
+{
+    Globals* g = gGlobals;
+    if (!(g->mDebugFlags & level))
+        return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    debugLog(level, "zevo_file", line, function, "%s", text);
+}
+
+void sleepStep() { ZEVO_OS_Time_Sleep(10); }
+
+void swapElements(unsigned char* data, unsigned int elementSize, unsigned int count)
+{
+    for (unsigned int i = 0; i < count; i++, data += elementSize) {
+        if (elementSize == 2) {
+            unsigned char t = data[0];
+            data[0] = data[1];
+            data[1] = t;
+        } else {
+            unsigned char t0 = data[0], t1 = data[1];
+            data[0] = data[3];
+            data[1] = data[2];
+            data[2] = t1;
+            data[3] = t0;
+        }
+    }
+}
+
+FileThread* sSharedFileThread = nullptr;
+
+} // namespace
+
+void addFileUsage(SystemI* system, int category, unsigned int bytes)
+{
+    if (!system || category == ZEVO_FILE_CATEGORY_MAX)
+        return;
+    if (category < 0 || category > ZEVO_FILE_CATEGORY_MAX) {
+        ZEVO_ASSERT_FAILED("category < ZEVO_FILE_CATEGORY_MAX");
+        return;
+    }
+    __atomic_add_fetch(&system->mFileUsage[category], (unsigned long long)bytes, __ATOMIC_RELAXED);
+}
+
+ZEVO_RESULT lockFileAccess(bool on)
+{
+    Globals* g = gGlobals;
+    if (!g->mFileAccessCrit)
+        return ZEVO_ERR_NOT_STARTED;
+    if (on) {
+        ZEVO_OS_CriticalSection_Enter(g->mFileAccessCrit);
+        g->mFileAccessLocked = 1;
+    } else {
+        g->mFileAccessLocked = 0;
+        ZEVO_OS_CriticalSection_Leave(g->mFileAccessCrit);
+    }
+    return ZEVO_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// File
+
+File::File()
+    : mLength(0), mFileSize(0), mUserData(nullptr), mHandle(nullptr), mCategory(ZEVO_FILE_CATEGORY_MAX), mName(),
+      mKey(), mKeyLength(0), mKeyIndex(0), mBufferPos(0), mBufferSkip(0), mBlockSize(0), mBlockOffset(0),
+      mCurrentPosition(0), mNextPosition(0), mFetchPosition(0), mStartOffset(0), mPercentBuffered(0),
+      mFlipResult(ZEVO_OK), mFileThread(nullptr), mPendingFlips(0),
+      mFlags(ZEVO_FILE_FLAG_SEEKABLE | ZEVO_FILE_FLAG_KEEPNAME), mSystem(nullptr), mAsyncReadInfo(), mAsyncRead(0),
+      mAsyncResult(ZEVO_OK), mBuffer(nullptr), mBufferMemory(nullptr), mBufferSize(0), mCancel(false),
+      mAsyncPending(false)
+{
+    mNode.setData(this);
+}
+
+File::~File()
+{
+    if (mBufferMemory) {
+        ZEVO_Memory_Free(mBufferMemory);
+        mBufferMemory = nullptr;
+    }
+}
+
+ZEVO_RESULT File::init(SystemI* system, int length, unsigned int blockSize)
+{
+    mBufferPos = mBufferSkip = mBlockOffset = 0;
+    mCurrentPosition = mNextPosition = mFetchPosition = mStartOffset = 0;
+    mPercentBuffered = 0;
+    mFlipResult = ZEVO_OK;
+    mPendingFlips = 0;
+    memset(&mAsyncReadInfo, 0, sizeof(mAsyncReadInfo));
+    mAsyncRead = 0;
+    mAsyncResult = ZEVO_OK;
+    mBuffer = nullptr;
+    mBufferMemory = nullptr;
+    mSystem = system;
+    mLength = length;
+    mFileSize = length;
+    mBlockSize = blockSize;
+    mBufferSize = blockSize;
+    mCategory = ZEVO_FILE_CATEGORY_MAX;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT File::open(const char* name, int length, unsigned int startOffset, const char* key)
+{
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::open", "name %s : length %d\n",
+            hasFlag(ZEVO_FILE_FLAG_KEEPNAME) && name ? name : "", length);
+
+    mFlags &= ~(unsigned int)(ZEVO_FILE_FLAG_SWAPENDIAN | ZEVO_FILE_FLAG_WAITING);
+    mBufferPos = mBufferSkip = mBlockOffset = 0;
+    mCurrentPosition = mNextPosition = mFetchPosition = 0;
+    mStartOffset = startOffset;
+    mCurrentPosition = mNextPosition = mFetchPosition = startOffset;
+    mLength = length;
+    mFileSize = length + (int)startOffset;
+
+    mKeyLength = 0;
+    mKeyIndex = 0;
+    if (key && key[0]) {
+        int n = 0;
+        while (n < ZEVO_FILE_KEY_SIZE && key[n]) {
+            mKey[n] = key[n];
+            n++;
+        }
+        mKeyLength = n;
+    }
+
+    if (mBlockSize) {
+        mBufferMemory = ZEVO_Memory_Calloc(mBlockSize + 1);
+        if (!mBufferMemory)
+            return ZEVO_ERR_MEMORY;
+        mBuffer = (unsigned char*)mBufferMemory;
+        mBufferSize = mBlockSize;
+    }
+
+    ZEVO_RESULT result = reallyOpen(name, &mFileSize);
+    if (result != ZEVO_OK) {
+        if (mBufferMemory) {
+            ZEVO_Memory_Free(mBufferMemory);
+            mBufferMemory = nullptr;
+        }
+        mBuffer = nullptr;
+        return result;
+    }
+
+    if (hasFlag(ZEVO_FILE_FLAG_KEEPNAME) && name)
+        stringCopy(mName, name, ZEVO_FILE_NAME_SIZE);
+
+    if (mLength == 0)
+        mLength = mFileSize;
+    if ((long long)mStartOffset + mLength > mFileSize) {
+        fileLog(ZEVO_DEBUG_WARNING, __LINE__, "File::open",
+                "File offset: %d + length: %d > actual file size %d, truncating length.\n", (int)mStartOffset, mLength,
+                mFileSize);
+        mLength = mFileSize - (int)mStartOffset;
+        if (mLength < 0)
+            mLength = 0;
+    }
+    if (mKeyLength)
+        mKeyIndex = (int)(mStartOffset % (unsigned int)mKeyLength);
+    if (mStartOffset) {
+        // Reading starts at the window's start: place the buffer and the back-end there.
+        mBufferPos = mBufferSize ? mStartOffset % mBufferSize : 0;
+        mNextPosition = mFetchPosition = mStartOffset - mBufferPos;
+        result = reallySeek(mNextPosition);
+        if (result == ZEVO_ERR_FILE_NOSEEK)
+            mFlags &= ~(unsigned int)ZEVO_FILE_FLAG_SEEKABLE;
+        else if (result != ZEVO_OK) {
+            reallyClose();
+            if (mBufferMemory) {
+                ZEVO_Memory_Free(mBufferMemory);
+                mBufferMemory = nullptr;
+            }
+            mBuffer = nullptr;
+            return result;
+        }
+    }
+
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::open", "done.  handle %p.  File size = %d\n", (void*)this, mFileSize);
+    return ZEVO_OK;
+}
+
+void File::waitForQueuedFlip()
+{
+    while (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
+        sleepStep();
+}
+
+ZEVO_RESULT File::close()
+{
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::close", "handle %p\n", (void*)this);
+    mCancel = true;
+    reallyCancel(&mAsyncReadInfo);
+    waitForQueuedFlip();
+
+    FileThread* thread = mFileThread;
+    if (thread) {
+        ZEVO_OS_CriticalSection_Enter(thread->mCrit);
+        if (thread->mCursor == &mNode)
+            thread->mCursor = mNode.getNext();
+        mNode.removeNode();
+        ZEVO_OS_CriticalSection_Leave(thread->mCrit);
+        mFileThread = nullptr;
+        if (thread->mOwned) {
+            thread->mNode.removeNode();
+            thread->release();
+        }
+    }
+
+    ZEVO_RESULT result = reallyClose();
+
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::close", "free mBuffer (mBuffer = %p, mBufferMemory = %p)\n",
+            (void*)mBuffer, mBufferMemory);
+    if (mBufferMemory) {
+        ZEVO_Memory_Free(mBufferMemory);
+        mBufferMemory = nullptr;
+    }
+    mBuffer = nullptr;
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::close", "handle %p done\n", (void*)this);
+    return result;
+}
+
+void File::addUsage(unsigned int bytes) { addFileUsage(mSystem, mCategory, bytes); }
+
+void File::unscramble(unsigned char* data, unsigned int count)
+{
+    if (!mKeyLength)
+        return;
+    bool xorFirst = hasFlag(ZEVO_FILE_FLAG_XORFIRST);
+    for (unsigned int i = 0; i < count; i++) {
+        uint8_t k = (uint8_t)mKey[mKeyIndex];
+        data[i] = xorFirst ? fileReverseBits((uint8_t)(data[i] ^ k)) : (uint8_t)(fileReverseBits(data[i]) ^ k);
+        mKeyIndex++;
+        if (mKeyIndex >= mKeyLength)
+            mKeyIndex = 0;
+    }
+}
+
+ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int count, unsigned int* elementsRead)
+{
+    if (!buffer)
+        return ZEVO_ERR_INVALID_PARAM;
+    long long wanted = (long long)elementSize * (long long)count;
+    if ((int)wanted < 0 || wanted > 0x7FFFFFFF) {
+        fileLog(ZEVO_DEBUG_FILE | ZEVO_DEBUG_ERROR, __LINE__, "File::read", "Tried to read %d bytes\n", (int)wanted);
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    mCancel = false;
+
+    unsigned int size = (unsigned int)wanted;
+    bool truncated = false;
+    if (mLength != -1) {
+        unsigned long long end = (unsigned long long)mStartOffset + (unsigned int)mLength;
+        if (mCurrentPosition > end) {
+            fileLog(ZEVO_DEBUG_ERROR, __LINE__, "File::read", "(mCurrentPosition + size) > mStartOffset + mLength\n");
+            return ZEVO_ERR_FILE_BAD;
+        }
+        if (mCurrentPosition + (unsigned long long)size > end) {
+            size = (unsigned int)(end - mCurrentPosition);
+            truncated = true;
+        }
+    }
+
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::read", "%p----> want to read %d\n", (void*)this, (int)size);
+
+    unsigned char* out = (unsigned char*)buffer;
+    unsigned int done = 0;
+    ZEVO_RESULT result = ZEVO_OK;
+    while (done < size) {
+        unsigned int remaining = size - done;
+        unsigned int got = 0;
+        bool singleBuffered = mBufferSize == mBlockSize;
+        bool direct = singleBuffered
+            && (mBlockSize == 0
+                || (remaining > mBlockSize && mBufferPos == 0 && hasFlag(ZEVO_FILE_FLAG_SEEKABLE)));
+        if (direct) {
+            if (mNextPosition != mCurrentPosition && hasFlag(ZEVO_FILE_FLAG_SEEKABLE)) {
+                ZEVO_RESULT r = seekAndReset();
+                if (r != ZEVO_OK)
+                    return r;
+            }
+            unsigned int amount = mBlockSize ? remaining / mBlockSize * mBlockSize : remaining;
+            ZEVO_ASYNCREADINFO& info = mAsyncReadInfo;
+            info.handle = this;
+            info.offset = mNextPosition;
+            info.sizebytes = amount;
+            info.priority = hasFlag(ZEVO_FILE_FLAG_HIGHPRIORITY) ? 100 : 0;
+            info.buffer = out + done;
+            info.bytesread = 0;
+            addUsage(amount);
+            fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::read", "%p    DIRECT READ want %d bytes\n", (void*)this,
+                    (int)amount);
+            ZEVO_RESULT r = reallyAsyncRead(&info, &got, true);
+            fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::read", "%p    DIRECT READ got  %d bytes\n", (void*)this,
+                    (int)got);
+            if (got > amount) {
+                fileLog(ZEVO_DEBUG_ERROR, __LINE__, "File::read",
+                        "    BAD LENGTH (got %d, wanted %d) RETURNED FROM FILE READ FUNCTION, TERMINATING.\n", (int)got,
+                        (int)amount);
+                return ZEVO_ERR_FILE_BAD;
+            }
+            mFetchPosition = mNextPosition;
+            mNextPosition += got;
+            if (r != ZEVO_OK && r != ZEVO_ERR_FILE_EOF)
+                return r;
+            if (got == 0) {
+                result = ZEVO_ERR_FILE_EOF;
+                break;
+            }
+        } else {
+            bool unknownLength = mLength == -1;
+            ZEVO_RESULT r = checkBufferedStatus();
+            if (r != ZEVO_OK) {
+                if (r == ZEVO_ERR_FILE_EOF && !(singleBuffered && unknownLength)) {
+                    // A fill that met the end still delivered what it got; the window bounds the copy.
+                } else {
+                    result = r;
+                    break;
+                }
+            }
+            unsigned int blockEnd = (mBufferPos / mBlockSize + 1) * mBlockSize;
+            got = blockEnd - mBufferPos;
+            if (got > remaining)
+                got = remaining;
+            memcpy(out + done, mBuffer + mBufferPos, got);
+            fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::read", "%p    copied %d bytes from mBufferPos = %d\n",
+                    (void*)this, (int)got, (int)mBufferPos);
+            mBufferPos += got;
+            if (mBufferPos >= mBufferSize) {
+                fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::read", "%p    buffer wrap\n", (void*)this);
+                mBufferPos = 0;
+            }
+        }
+        mCurrentPosition += got;
+        done += got;
+    }
+
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::read", "%p<---- done\n", (void*)this);
+
+    if ((elementSize == 2 || elementSize == 4) && hasFlag(ZEVO_FILE_FLAG_SWAPENDIAN))
+        swapElements(out, elementSize, done / elementSize);
+    unscramble(out, done);
+
+    if (elementsRead)
+        *elementsRead = elementSize ? done / elementSize : 0;
+    if (result != ZEVO_OK)
+        return result;
+    return truncated ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+}
+
+ZEVO_RESULT File::seekAndReset()
+{
+    waitForQueuedFlip();
+    mBlockOffset = 0;
+    mBufferSkip = 0;
+    mAsyncRead = 0;
+    if (mBufferSize) {
+        mBufferPos = mCurrentPosition % mBufferSize;
+        mNextPosition = mCurrentPosition - mBufferPos;
+    } else {
+        mBufferPos = 0;
+        mNextPosition = mCurrentPosition;
+    }
+    mFetchPosition = mNextPosition;
+    mFlags &= ~(unsigned int)(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK);
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::seekAndReset", "%p    seek to %d\n", (void*)this, (int)mNextPosition);
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::seekAndReset", "%p    reset mBufferPos to %d\n", (void*)this,
+            (int)mBufferPos);
+    return reallySeek(mNextPosition);
+}
+
+ZEVO_RESULT File::checkBufferedStatus()
+{
+    if (mFlipResult != ZEVO_OK && mFlipResult != ZEVO_ERR_FILE_EOF && mFlipResult != ZEVO_ERR_FILE_EJECTED)
+        return mFlipResult;
+
+    bool single = mBufferSize == mBlockSize;
+    bool doubleBuffered = !single;
+    int diff = -1;
+    if ((mNextPosition >= mCurrentPosition && single) || hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED)
+        || hasFlag(ZEVO_FILE_FLAG_FILLED_BACK)
+        || (mCurrentPosition < mNextPosition && mNextPosition - mCurrentPosition <= mBlockSize)) {
+        long long ahead = (long long)mFetchPosition - (long long)mCurrentPosition;
+        mPercentBuffered = (ahead < 0 || mBufferSkip) ? 0 : (int)(ahead * 100 / (long long)mBufferSize);
+        long long bytes = (long long)mNextPosition - (long long)mCurrentPosition;
+        diff = bytes <= 0 ? (int)(bytes / (long long)mBlockSize) : (int)((bytes + mBlockSize - 1) / mBlockSize);
+    }
+    if (mBufferSkip) {
+        if (diff < 3) {
+            mFetchPosition = mBufferSkip;
+            mNextPosition = mCurrentPosition - mBufferPos;
+            diff = -1;
+        } else {
+            mBufferSkip = 0;
+        }
+    }
+
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::checkBufferedStatus",
+            "%p    mCurrentPosition %d mNextPosition %d nextpos diffbytes %d diff %d\n", (void*)this,
+            (int)mCurrentPosition, (int)mNextPosition, (int)(mNextPosition - mCurrentPosition), diff);
+
+    if (diff != 2 && hasFlag(ZEVO_FILE_FLAG_BUSY)) {
+        setFlag(ZEVO_FILE_FLAG_WAITING, true);
+        waitForQueuedFlip();
+    }
+
+    if (doubleBuffered && diff == 1) {
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::checkBufferedStatus", "%p    issue non blocking flip\n",
+                (void*)this);
+        waitForQueuedFlip();
+        __atomic_store_n(&mPendingFlips, 1, __ATOMIC_RELEASE);
+        mFetchPosition = mNextPosition;
+        mNextPosition += mBlockSize;
+        __atomic_or_fetch(&mFlags, (unsigned int)(ZEVO_FILE_FLAG_FLIPQUEUED | ZEVO_FILE_FLAG_BUSY), __ATOMIC_RELEASE);
+        setFlag(ZEVO_FILE_FLAG_WAITING, false);
+        return ZEVO_OK;
+    }
+    if ((doubleBuffered && diff == 2) || (single && diff == 1)) {
+        setFlag(ZEVO_FILE_FLAG_WAITING, false);
+        return ZEVO_OK;
+    }
+
+    if (diff != 0 && hasFlag(ZEVO_FILE_FLAG_SEEKABLE)) {
+        ZEVO_RESULT r = seekAndReset();
+        if (r != ZEVO_OK)
+            return r;
+    }
+    bool unknownLength = mLength == -1;
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::checkBufferedStatus", "%p    FORCIBLY FILL FRONTBUFFER\n", (void*)this);
+    ZEVO_RESULT result = flip(true);
+    if (result == ZEVO_ERR_FILE_EJECTED) {
+        setFlag(ZEVO_FILE_FLAG_WAITING, true);
+        return result;
+    }
+    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+        return result;
+    if (result == ZEVO_ERR_FILE_EOF && single && unknownLength)
+        return result;
+    mNextPosition += mBlockSize;
+    if (doubleBuffered && mBufferPos >= mBlockSize) {
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::checkBufferedStatus", "%p    FORCIBLY FILL BACKBUFFER\n",
+                (void*)this);
+        ZEVO_RESULT back = flip(true);
+        if (back == ZEVO_ERR_FILE_EJECTED) {
+            setFlag(ZEVO_FILE_FLAG_WAITING, true);
+            return back;
+        }
+        if (back != ZEVO_OK && back != ZEVO_ERR_FILE_EOF)
+            return back;
+        mNextPosition += mBlockSize;
+        result = back;
+    }
+    setFlag(ZEVO_FILE_FLAG_WAITING, false);
+    return result;
+}
+
+ZEVO_RESULT File::flip(bool blocking)
+{
+    if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY)
+        return ZEVO_ERR_NOT_READY;
+    if (!blocking && !hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
+        return ZEVO_ERR_NOT_READY;
+
+    __atomic_or_fetch(&mFlags, (unsigned int)ZEVO_FILE_FLAG_BUSY, __ATOMIC_ACQ_REL);
+    ZEVO_RESULT result = ZEVO_OK;
+    if (mAsyncPending) {
+        // Collect the asynchronous read that an earlier pass left running.
+        mAsyncPending = false;
+        ZEVO_RESULT earlier = mAsyncResult;
+        if (earlier != ZEVO_OK && earlier != ZEVO_ERR_FILE_EOF) {
+            result = earlier;
+        } else {
+            unsigned int got = mAsyncReadInfo.bytesread;
+            if (got > mAsyncReadInfo.sizebytes) {
+                fileLog(ZEVO_DEBUG_ERROR, __LINE__, "File::flip",
+                        "    BAD LENGTH (got %d, wanted %d) RETURNED FROM FILE READ FUNCTION, TERMINATING.\n", (int)got,
+                        (int)mAsyncReadInfo.sizebytes);
+                result = ZEVO_ERR_FILE_BAD;
+            } else {
+                mAsyncRead += got;
+                mFetchPosition += got;
+                if (earlier == ZEVO_ERR_FILE_EOF || got == 0)
+                    result = ZEVO_ERR_FILE_EOF;
+            }
+        }
+    }
+
+    unsigned int skip = mBufferSkip;
+    unsigned char* target = mBuffer + mBlockOffset + skip + mAsyncRead;
+    unsigned int amount = mBlockSize > skip + mAsyncRead ? mBlockSize - skip - mAsyncRead : 0;
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::flip",
+            "%p    **** fill   to %d with %d bytes.  mBlockOffset %d mBufferSkip %d mAsyncRead %d\n", (void*)this,
+            (int)(mBlockOffset + skip + mAsyncRead), (int)amount, (int)mBlockOffset, (int)skip, (int)mAsyncRead);
+
+    unsigned int total = 0;
+    while (result == ZEVO_OK && total < amount) {
+        unsigned int want = amount - total;
+        unsigned int got = 0;
+        unsigned int offset = blocking ? mNextPosition + mAsyncRead + total : mFetchPosition;
+        unsigned long long windowEnd
+            = mLength == -1 ? ~0ull : (unsigned long long)mStartOffset + (unsigned int)mLength;
+        if (offset >= windowEnd) {
+            result = ZEVO_ERR_FILE_EOF;
+        } else {
+            ZEVO_ASYNCREADINFO& info = mAsyncReadInfo;
+            info.handle = this;
+            info.offset = offset;
+            info.sizebytes = want;
+            info.priority = hasFlag(ZEVO_FILE_FLAG_HIGHPRIORITY) ? 100 : (blocking ? 0 : 50);
+            info.buffer = target + total;
+            info.bytesread = 0;
+            addUsage(want);
+            result = reallyAsyncRead(&info, &got, blocking);
+            if (result == ZEVO_ERR_NOT_READY && !blocking) {
+                // The user read is still running; a later pass of the file thread collects it.
+                mAsyncPending = true;
+                mAsyncRead += total;
+                __atomic_and_fetch(&mFlags, ~(unsigned int)ZEVO_FILE_FLAG_BUSY, __ATOMIC_ACQ_REL);
+                return ZEVO_ERR_NOT_READY;
+            }
+            if (got > want) {
+                fileLog(ZEVO_DEBUG_ERROR, __LINE__, "File::flip",
+                        "    BAD LENGTH (got %d, wanted %d) RETURNED FROM FILE READ FUNCTION, TERMINATING.\n",
+                        (int)got, (int)want);
+                result = ZEVO_ERR_FILE_BAD;
+                break;
+            }
+        }
+        total += got;
+        mFetchPosition += got;
+        if (mBufferSize)
+            mPercentBuffered
+                = (int)(((long long)mFetchPosition - (long long)mCurrentPosition) * 100 / (long long)mBufferSize);
+        if (result != ZEVO_OK)
+            break;
+        if (got == 0)
+            break;
+        if (mCancel) {
+            mCancel = false;
+            break;
+        }
+    }
+    if (result == ZEVO_ERR_FILE_EOF && mLength == -1) {
+        // A source of unknown length learns it at its end.
+        mLength = (int)(mFetchPosition - mStartOffset);
+        mFileSize = (int)mFetchPosition;
+    }
+
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::flip", "%p    **** filled to %8d got  %8d bytes\n", (void*)this,
+            (int)(mBlockOffset + skip), (int)(total + mAsyncRead));
+    unsigned int filled = mBlockOffset == 0 ? ZEVO_FILE_FLAG_FILLED_FRONT : ZEVO_FILE_FLAG_FILLED_BACK;
+    __atomic_and_fetch(&mFlags, ~(unsigned int)(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK),
+                       __ATOMIC_ACQ_REL);
+    __atomic_or_fetch(&mFlags, filled, __ATOMIC_ACQ_REL);
+    mBufferSkip = 0;
+    mAsyncRead = 0;
+    mBlockOffset += mBlockSize;
+    if (mBlockOffset >= mBufferSize)
+        mBlockOffset = 0;
+    mFlipResult = result;
+    if (!blocking)
+        __atomic_store_n(&mPendingFlips, 0, __ATOMIC_RELEASE);
+    __atomic_and_fetch(&mFlags,
+                       ~(unsigned int)(ZEVO_FILE_FLAG_BUSY | ZEVO_FILE_FLAG_FLIPQUEUED | ZEVO_FILE_FLAG_HIGHPRIORITY),
+                       __ATOMIC_ACQ_REL);
+    return result;
+}
+
+ZEVO_RESULT File::seek(int offset, int origin)
+{
+    if (origin < 0 || origin > 2)
+        return ZEVO_ERR_INVALID_PARAM;
+    mCancel = false;
+
+    long long target;
+    if (origin == 0)
+        target = (long long)mStartOffset + offset;
+    else if (origin == 1)
+        target = (long long)mCurrentPosition + offset;
+    else
+        target = (long long)mStartOffset + mLength + offset;
+    if (mLength != -1) {
+        long long end = (long long)mStartOffset + (unsigned int)mLength;
+        if ((unsigned long long)target > (unsigned long long)end)
+            target = offset < 0 ? 0 : end;
+    }
+    unsigned int position = (unsigned int)target;
+
+    if (!hasFlag(ZEVO_FILE_FLAG_SEEKABLE)) {
+        bool nothingRead = mNextPosition == mStartOffset && mCurrentPosition == mStartOffset;
+        if (nothingRead && position >= mStartOffset + mBlockSize)
+            return ZEVO_ERR_FILE_NOSEEK;
+        if (!nothingRead && mBufferSize == mBlockSize) {
+            long long low = (long long)mNextPosition - 2 * (long long)mBlockSize;
+            long long high = (long long)mNextPosition + mBlockSize;
+            if ((long long)position < low || (long long)position > high)
+                return ZEVO_ERR_FILE_NOSEEK;
+        }
+    }
+
+    mCurrentPosition = position;
+    if (mKeyLength)
+        mKeyIndex = (int)(position % (unsigned int)mKeyLength);
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::seek", "%p seek %d bytes to %d\n", (void*)this, offset, (int)position);
+
+    if (mBlockSize) {
+        mBufferPos = position % mBufferSize;
+        return ZEVO_OK;
+    }
+    mNextPosition = position;
+    mFetchPosition = position;
+    return reallySeek(position);
+}
+
+ZEVO_RESULT File::tell(unsigned int* position)
+{
+    if (!position)
+        return ZEVO_ERR_INVALID_PARAM;
+    *position = mCurrentPosition - mStartOffset;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT File::getStartOffset(unsigned int* offset)
+{
+    if (!offset)
+        return ZEVO_ERR_INVALID_PARAM;
+    *offset = mStartOffset;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT File::getName(char** name)
+{
+    if (!name)
+        return ZEVO_ERR_INVALID_PARAM;
+    *name = mName;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT File::setStartOffset(unsigned int offset)
+{
+    long long length = (long long)mLength - ((long long)offset - (long long)mStartOffset);
+    if ((long long)offset + length > mFileSize) {
+        ZEVO_ASSERT_FAILED("mStartOffset + mLength <= mFileSize");
+        return ZEVO_ERR_INTERNAL;
+    }
+    mStartOffset = offset;
+    mLength = (int)length;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT File::cancel()
+{
+    mCancel = true;
+    return reallyCancel(&mAsyncReadInfo);
+}
+
+ZEVO_RESULT File::getMetadata(void**) { return ZEVO_ERR_TAG_NOTFOUND; }
+
+ZEVO_RESULT File::getSize(int* size)
+{
+    if (!size)
+        return ZEVO_ERR_INVALID_PARAM;
+    *size = mLength;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT File::getMemoryPointer(void** pointer, unsigned int)
+{
+    if (pointer)
+        *pointer = nullptr;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT File::reallyCancel(ZEVO_ASYNCREADINFO*) { return ZEVO_OK; }
+
+ZEVO_RESULT File::reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* bytesRead, bool)
+{
+    unsigned int got = 0;
+    ZEVO_RESULT result = reallyRead(info->buffer, info->sizebytes, &got);
+    info->bytesread = got;
+    if (bytesRead)
+        *bytesRead = got;
+    return result;
+}
+
+ZEVO_RESULT File::setBuffer(void* buffer, bool owned)
+{
+    if (owned) {
+        // Copy the data of a caller-owned buffer into a heap buffer of the file's own.
+        void* memory = ZEVO_Memory_Calloc(mBufferSize + 1);
+        if (!memory)
+            return ZEVO_ERR_MEMORY;
+        if (mBuffer)
+            memcpy(memory, mBuffer, mBufferSize);
+        if (mBufferMemory)
+            ZEVO_Memory_Free(mBufferMemory);
+        mBufferMemory = memory;
+        mBuffer = (unsigned char*)memory;
+        return ZEVO_OK;
+    }
+    if (mBufferMemory) {
+        ZEVO_Memory_Free(mBufferMemory);
+        mBufferMemory = nullptr;
+    }
+    mBuffer = (unsigned char*)buffer;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT File::enableDoubleBuffer(unsigned int size, void* existingData)
+{
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::enableDoubleBuffer", "%p buffersize = %d bytes\n", (void*)this,
+            (int)size);
+    if (!mBlockSize)
+        return ZEVO_OK;
+
+    unsigned int oldBlock = mBlockSize;
+    if (size < ZEVO_FILE_DOUBLEBUFFER_MIN)
+        size = ZEVO_FILE_DOUBLEBUFFER_MIN;
+    unsigned int block = size / oldBlock * oldBlock;
+    if (block < oldBlock)
+        block = oldBlock;
+
+    void* memory = ZEVO_Memory_Calloc(block * 2 + 1);
+    if (!memory)
+        return ZEVO_ERR_MEMORY;
+    const void* source = existingData ? existingData : mBuffer;
+    if (source)
+        memcpy(memory, source, oldBlock);
+    if (mBufferMemory)
+        ZEVO_Memory_Free(mBufferMemory);
+    mBufferMemory = memory;
+    mBuffer = (unsigned char*)memory;
+
+    // The old block stays readable at the front: its bytes are skipped by the first fill.
+    mBufferSkip = mNextPosition > mStartOffset ? oldBlock : 0;
+    if (mBufferSkip) {
+        // The old block covered [mNextPosition - oldBlock, mNextPosition); keep the reader's place in it.
+        unsigned int blockStart = mNextPosition - oldBlock;
+        if (blockStart != 0) {
+            // Data carried over only lines up when it began at the start of the source.
+            mBufferSkip = 0;
+        }
+    }
+    mBlockSize = block;
+    mBufferSize = block * 2;
+    mBlockOffset = 0;
+    if (mBufferSkip) {
+        mNextPosition = block;
+        mFetchPosition = block;
+        mBufferPos = mCurrentPosition % mBufferSize;
+    } else {
+        mFlags &= ~(unsigned int)(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK);
+        mBufferPos = 0;
+        mNextPosition = mFetchPosition = mCurrentPosition;
+        if (hasFlag(ZEVO_FILE_FLAG_SEEKABLE)) {
+            ZEVO_RESULT r = seekAndReset();
+            if (r != ZEVO_OK)
+                return r;
+        }
+    }
+
+    ZEVO_RESULT result = getFileThread();
+    if (result != ZEVO_OK)
+        return result;
+
+    result = checkBufferedStatus();
+    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+        return result;
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::enableDoubleBuffer", "%p done\n", (void*)this);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT File::getFileThread()
+{
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::getFileThread", "creating file thread\n");
+    Globals* g = gGlobals;
+    FileThread* thread = nullptr;
+    bool network = stringCompareNoCaseN(mName, "http://", 7) == 0;
+    if (!network && sSharedFileThread) {
+        thread = sSharedFileThread;
+    } else {
+        thread = ZEVO_NEW(FileThread);
+        if (!thread)
+            return ZEVO_ERR_MEMORY;
+        ZEVO_RESULT result = thread->init(network ? ZEVO_FILETHREAD_KIND_NETWORK : ZEVO_FILETHREAD_KIND_SHARED,
+                                          network, network ? mSystem : nullptr);
+        if (result != ZEVO_OK) {
+            thread->release();
+            return result;
+        }
+        if (!network) {
+            sSharedFileThread = thread;
+            g->mFileThreadId = thread->mThread.getThreadId();
+        }
+        g->mFileThreads.addTail(&thread->mNode);
+    }
+    ZEVO_OS_CriticalSection_Enter(thread->mCrit);
+    thread->mFileHead.addTail(&mNode);
+    mFileThread = thread;
+    ZEVO_OS_CriticalSection_Leave(thread->mCrit);
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::getFileThread", "done\n");
+    return ZEVO_OK;
+}
+
+// Typed reads.
+ZEVO_RESULT File::getByte(unsigned char* value) { return read(value, 1, 1, nullptr); }
+
+ZEVO_RESULT File::getByte(unsigned short* value)
+{
+    unsigned char b = 0;
+    ZEVO_RESULT r = read(&b, 1, 1, nullptr);
+    *value = b;
+    return r;
+}
+
+ZEVO_RESULT File::getByte(unsigned int* value)
+{
+    unsigned char b = 0;
+    ZEVO_RESULT r = read(&b, 1, 1, nullptr);
+    *value = b;
+    return r;
+}
+
+ZEVO_RESULT File::getByte(signed char* value) { return read(value, 1, 1, nullptr); }
+
+ZEVO_RESULT File::getWord(unsigned short* value) { return read(value, 2, 1, nullptr); }
+
+ZEVO_RESULT File::getWord(unsigned int* value)
+{
+    unsigned short w = 0;
+    ZEVO_RESULT r = read(&w, 2, 1, nullptr);
+    *value = w;
+    return r;
+}
+
+ZEVO_RESULT File::getWord(short* value) { return read(value, 2, 1, nullptr); }
+
+ZEVO_RESULT File::getDword(unsigned int* value) { return read(value, 4, 1, nullptr); }
+
+ZEVO_RESULT File::getDword(int* value) { return read(value, 4, 1, nullptr); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Disk
+
+ZEVO_RESULT DiskFile::reallyOpen(const char* name, int* fileSize)
+{
+    unsigned int size = 0;
+    ZEVO_RESULT result = ZEVO_OS_File_Open(name, 0, &size, &mOSHandle);
+    if (result != ZEVO_OK)
+        return result;
+    *fileSize = (int)size;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DiskFile::reallyClose()
+{
+    if (!mOSHandle)
+        return ZEVO_OK;
+    ZEVO_RESULT result = ZEVO_OS_File_Close(mOSHandle);
+    mOSHandle = nullptr;
+    return result;
+}
+
+ZEVO_RESULT DiskFile::reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead)
+{
+    // Engine threads read the disk one at a time.
+    bool serialise = isEngineThread(mSystem ? mSystem->mThreadIds : nullptr);
+    if (serialise)
+        lockFileAccess(true);
+    ZEVO_RESULT result = ZEVO_OS_File_Read(mOSHandle, buffer, size, bytesRead);
+    if (serialise)
+        lockFileAccess(false);
+    return result;
+}
+
+ZEVO_RESULT DiskFile::reallySeek(unsigned int position) { return ZEVO_OS_File_Seek(mOSHandle, position); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Memory
+
+ZEVO_RESULT MemoryFile::reallyOpen(const char* name, int*)
+{
+    mMemory = (const unsigned char*)name;
+    mPosition = 0;
+    mFlags &= ~(unsigned int)ZEVO_FILE_FLAG_KEEPNAME;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT MemoryFile::reallyClose() { return ZEVO_OK; }
+
+ZEVO_RESULT MemoryFile::reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead)
+{
+    unsigned int available = (unsigned int)mFileSize > mPosition ? (unsigned int)mFileSize - mPosition : 0;
+    unsigned int n = size < available ? size : available;
+    if (n)
+        memcpy(buffer, mMemory + mPosition, n);
+    mPosition += n;
+    *bytesRead = n;
+    return n < size ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+}
+
+ZEVO_RESULT MemoryFile::reallySeek(unsigned int position)
+{
+    mPosition = position > (unsigned int)mFileSize ? (unsigned int)mFileSize : position;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT MemoryFile::getMemoryPointer(void** pointer, unsigned int size)
+{
+    if (!pointer)
+        return ZEVO_ERR_INVALID_PARAM;
+    *pointer = nullptr;
+    if ((unsigned long long)mPosition + size > (unsigned int)mFileSize)
+        return ZEVO_ERR_FILE_EOF;
+    *pointer = (void*)(mMemory + mPosition);
+    mPosition += size;
+    return ZEVO_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Null source
+
+ZEVO_RESULT NullFile::reallyOpen(const char*, int*)
+{
+    // The source has the size it was opened with and no data.
+    mPosition = 0;
+    mFlags &= ~(unsigned int)ZEVO_FILE_FLAG_KEEPNAME;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT NullFile::reallyClose() { return ZEVO_OK; }
+
+ZEVO_RESULT NullFile::reallyRead(void*, unsigned int size, unsigned int* bytesRead)
+{
+    unsigned int end = (unsigned int)(mLength < 0 ? 0 : mLength);
+    unsigned int available = end > mPosition ? end - mPosition : 0;
+    unsigned int n = size < available ? size : available;
+    mPosition += n;
+    *bytesRead = n;
+    return n < size ? ZEVO_ERR_INVALID_PARAM : ZEVO_OK;
+}
+
+ZEVO_RESULT NullFile::reallySeek(unsigned int position)
+{
+    unsigned int end = (unsigned int)(mLength < 0 ? 0 : mLength);
+    mPosition = position > end ? end : position;
+    return ZEVO_OK;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// User callbacks
+
+UserFile::UserFile()
+    : mOpenCallback(nullptr), mCloseCallback(nullptr), mReadCallback(nullptr), mSeekCallback(nullptr),
+      mAsyncReadCallback(nullptr), mAsyncCancelCallback(nullptr), mAsyncSemaphore(ZEVO_OS_SEMAPHORE_NONE)
+{
+}
+
+UserFile::~UserFile()
+{
+    if (mAsyncSemaphore != ZEVO_OS_SEMAPHORE_NONE)
+        ZEVO_OS_Semaphore_Free(mAsyncSemaphore);
+}
+
+ZEVO_RESULT UserFile::setUserCallbacks(ZEVO_FILE_OPEN_CALLBACK open, ZEVO_FILE_CLOSE_CALLBACK close,
+                                       ZEVO_FILE_READ_CALLBACK read, ZEVO_FILE_SEEK_CALLBACK seek,
+                                       ZEVO_FILE_ASYNCREAD_CALLBACK asyncRead,
+                                       ZEVO_FILE_ASYNCCANCEL_CALLBACK asyncCancel)
+{
+    mOpenCallback = open;
+    mCloseCallback = close;
+    mReadCallback = read;
+    mSeekCallback = seek;
+    mAsyncReadCallback = asyncRead;
+    mAsyncCancelCallback = asyncCancel;
+    return ZEVO_OK;
+}
+
+ZEVO_FILE_OPEN_CALLBACK UserFile::openCallback() const
+{
+    if (mOpenCallback)
+        return mOpenCallback;
+    return mSystem ? (ZEVO_FILE_OPEN_CALLBACK)mSystem->mUserFileCallbacks[0] : nullptr;
+}
+
+ZEVO_FILE_CLOSE_CALLBACK UserFile::closeCallback() const
+{
+    if (mCloseCallback)
+        return mCloseCallback;
+    return mSystem ? (ZEVO_FILE_CLOSE_CALLBACK)mSystem->mUserFileCallbacks[1] : nullptr;
+}
+
+ZEVO_FILE_READ_CALLBACK UserFile::readCallback() const
+{
+    if (mReadCallback)
+        return mReadCallback;
+    return mSystem ? (ZEVO_FILE_READ_CALLBACK)mSystem->mUserFileCallbacks[2] : nullptr;
+}
+
+ZEVO_FILE_SEEK_CALLBACK UserFile::seekCallback() const
+{
+    if (mSeekCallback)
+        return mSeekCallback;
+    return mSystem ? (ZEVO_FILE_SEEK_CALLBACK)mSystem->mUserFileCallbacks[3] : nullptr;
+}
+
+ZEVO_FILE_ASYNCREAD_CALLBACK UserFile::asyncReadCallback() const
+{
+    if (mAsyncReadCallback)
+        return mAsyncReadCallback;
+    if (mReadCallback)
+        return nullptr;
+    return mSystem ? (ZEVO_FILE_ASYNCREAD_CALLBACK)mSystem->mUserFileCallbacks[4] : nullptr;
+}
+
+ZEVO_FILE_ASYNCCANCEL_CALLBACK UserFile::asyncCancelCallback() const
+{
+    if (mAsyncCancelCallback)
+        return mAsyncCancelCallback;
+    if (mReadCallback)
+        return nullptr;
+    return mSystem ? (ZEVO_FILE_ASYNCCANCEL_CALLBACK)mSystem->mUserFileCallbacks[5] : nullptr;
+}
+
+bool UserFile::usesAsync() const { return asyncReadCallback() != nullptr; }
+
+ZEVO_RESULT UserFile::reallyOpen(const char* name, int* fileSize)
+{
+    ZEVO_FILE_OPEN_CALLBACK open = openCallback();
+    if (!open) {
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "UserFile::reallyOpen", "FAILED\n");
+        return ZEVO_ERR_FILE_NOTFOUND;
+    }
+    unsigned int size = 0;
+    mHandle = nullptr;
+    ZEVO_RESULT result = open(name, &size, &mHandle, mUserData);
+    if (result != ZEVO_OK)
+        return result;
+    if (!mHandle)
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "UserFile::reallyOpen", "FAILED\n");
+    *fileSize = (int)size;
+
+    result = reallySeek(0);
+    if (result == ZEVO_ERR_FILE_NOSEEK)
+        mFlags &= ~(unsigned int)ZEVO_FILE_FLAG_SEEKABLE;
+    else if (result != ZEVO_OK) {
+        reallyClose();
+        return result;
+    }
+    if (usesAsync() && mAsyncSemaphore == ZEVO_OS_SEMAPHORE_NONE) {
+        result = ZEVO_OS_Semaphore_Create(&mAsyncSemaphore);
+        if (result != ZEVO_OK) {
+            mAsyncSemaphore = ZEVO_OS_SEMAPHORE_NONE;
+            reallyClose();
+            return result;
+        }
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT UserFile::reallyClose()
+{
+    ZEVO_FILE_CLOSE_CALLBACK close = closeCallback();
+    if (!close) {
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "UserFile::reallyClose", "FAILED\n");
+        return ZEVO_OK;
+    }
+    return close(mHandle, mUserData);
+}
+
+ZEVO_RESULT UserFile::reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead)
+{
+    ZEVO_FILE_READ_CALLBACK read = readCallback();
+    if (!read) {
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "UserFile::reallyRead", "FAILED\n");
+        *bytesRead = 0;
+        return ZEVO_OK;
+    }
+    unsigned int got = 0;
+    ZEVO_RESULT result = read(mHandle, buffer, size, &got, mUserData);
+    *bytesRead = got;
+    mAsyncResult = result;
+    return result;
+}
+
+ZEVO_RESULT UserFile::reallySeek(unsigned int position)
+{
+    if (usesAsync())
+        return ZEVO_OK;
+    ZEVO_FILE_SEEK_CALLBACK seek = seekCallback();
+    if (!seek) {
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "UserFile::reallySeek", "FAILED\n");
+        return ZEVO_OK;
+    }
+    return seek(mHandle, position, mUserData);
+}
+
+ZEVO_RESULT UserFile::reallyCancel(ZEVO_ASYNCREADINFO* info)
+{
+    ZEVO_FILE_ASYNCCANCEL_CALLBACK cancel = asyncCancelCallback();
+    if (!usesAsync() || !cancel || !info || !info->done)
+        return ZEVO_OK;
+    return cancel(info, mUserData);
+}
+
+namespace {
+// Distance from a user file to its asynchronous read record: the completion gets only the record.
+ptrdiff_t sUserFileInfoOffset = 0;
+
+UserFile* userFileFromInfo(ZEVO_ASYNCREADINFO* info)
+{
+    return reinterpret_cast<UserFile*>(reinterpret_cast<char*>(info) - sUserFileInfoOffset);
+}
+} // namespace
+
+void UserFile::asyncDoneBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result)
+{
+    UserFile* file = userFileFromInfo(info);
+    __atomic_store_n(&file->mAsyncResult, result, __ATOMIC_RELEASE);
+    if (file->mAsyncSemaphore != ZEVO_OS_SEMAPHORE_NONE)
+        ZEVO_OS_Semaphore_Signal(file->mAsyncSemaphore);
+}
+
+void UserFile::asyncDoneNonBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result)
+{
+    UserFile* file = userFileFromInfo(info);
+    __atomic_store_n(&file->mAsyncResult, result, __ATOMIC_RELEASE);
+}
+
+ZEVO_RESULT UserFile::reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* bytesRead, bool blocking)
+{
+    ZEVO_FILE_ASYNCREAD_CALLBACK asyncRead = asyncReadCallback();
+    if (!asyncRead)
+        return File::reallyAsyncRead(info, bytesRead, blocking);
+
+    sUserFileInfoOffset = reinterpret_cast<char*>(&mAsyncReadInfo) - reinterpret_cast<char*>(this);
+    info->handle = mHandle;
+    info->userdata = mUserData;
+    __atomic_store_n(&mAsyncResult, ZEVO_ERR_NOT_READY, __ATOMIC_RELEASE);
+    info->done = blocking ? asyncDoneBlocking : asyncDoneNonBlocking;
+    ZEVO_RESULT result = asyncRead(info, mUserData);
+    if (result != ZEVO_OK) {
+        __atomic_store_n(&mAsyncResult, ZEVO_OK, __ATOMIC_RELEASE);
+        if (bytesRead)
+            *bytesRead = 0;
+        return result;
+    }
+    if (blocking) {
+        if (mAsyncSemaphore != ZEVO_OS_SEMAPHORE_NONE) {
+            ZEVO_OS_Semaphore_Wait(mAsyncSemaphore);
+        } else {
+            while (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY)
+                sleepStep();
+        }
+    } else if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY) {
+        return ZEVO_ERR_NOT_READY;
+    }
+    if (bytesRead)
+        *bytesRead = info->bytesread;
+    result = __atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE);
+    // The read is over: later fills must not take its result for an outstanding one.
+    __atomic_store_n(&mAsyncResult, ZEVO_OK, __ATOMIC_RELEASE);
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// File threads
+
+FileThread::FileThread() : mCursor(nullptr), mActive(false), mCrit(nullptr), mKind(0), mOwned(false)
+{
+    mNode.setData(this);
+    mCursor = &mFileHead;
+}
+
+ZEVO_RESULT FileThread::init(int kind, bool singleFile, SystemI* system)
+{
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "FileThread::init", "created thread for %p\n", (void*)this);
+    mKind = kind;
+    mOwned = singleFile;
+    ZEVO_CHECK_RESULT(ZEVO_OS_CriticalSection_Create(&mCrit, false));
+    ZEVO_CHECK_RESULT(mThread.initThread("Zevo file thread", threadFunc, this, 3, ZEVO_THREAD_PRIORITY_ABOVE_NORMAL,
+                                         16384, false, 10, singleFile ? system : nullptr, true));
+    mActive = true;
+    fileLog(ZEVO_DEBUG_FILE, __LINE__, "FileThread::init", "done\n");
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT FileThread::release()
+{
+    mActive = false;
+    ZEVO_RESULT result = mThread.closeThread();
+    if (sSharedFileThread == this) {
+        sSharedFileThread = nullptr;
+        gGlobals->mFileThreadId = 0;
+    }
+    if (mCrit) {
+        ZEVO_OS_CriticalSection_Free(mCrit, false);
+        mCrit = nullptr;
+    }
+    ZEVO_DELETE(this);
+    return result;
+}
+
+void FileThread::threadFunc(void* userData) { ((FileThread*)userData)->servePass(); }
+
+void FileThread::servePass()
+{
+    if (!mActive)
+        return;
+    ZEVO_OS_CriticalSection_Enter(mCrit);
+    mCursor = mFileHead.getNext();
+    while (mCursor != &mFileHead) {
+        File* file = (File*)mCursor->getData();
+        mCursor = mCursor->getNext();
+        if (file->hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED)) {
+            ZEVO_OS_CriticalSection_Leave(mCrit);
+            file->flip(false);
+            ZEVO_OS_CriticalSection_Enter(mCrit);
+        }
+    }
+    ZEVO_OS_CriticalSection_Leave(mCrit);
+}
+
+ZEVO_RESULT shutdownFileThreads()
+{
+    Globals* g = gGlobals;
+    ZEVO_RESULT first = ZEVO_OK;
+    while (!g->mFileThreads.isEmpty()) {
+        LinkedListNode* node = g->mFileThreads.getNext();
+        FileThread* thread = (FileThread*)node->getData();
+        node->removeNode();
+        ZEVO_RESULT result = thread->release();
+        if (result != ZEVO_OK && first == ZEVO_OK)
+            first = result;
+    }
+    return first;
+}
+
+} // namespace Zevo

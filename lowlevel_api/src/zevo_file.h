@@ -1,0 +1,308 @@
+// File layer: every byte that codecs and streams read comes through a File. Back-ends: disk, memory,
+// user callbacks and a null source; optional block buffering, double buffering served by a file thread,
+// a start offset and length window, byte swapping and an unscrambling key.
+#pragma once
+
+#include "zevo_common.h"
+#include "zevo_linkedlist.h"
+#include "zevo_os_misc.h"
+#include "zevo_thread.h"
+
+struct ZEVO_ASYNCREADINFO;
+
+/// Completion of an asynchronous read: the server of the request calls it with the record and a result.
+typedef void (*ZEVO_FILE_ASYNCDONE_FUNC)(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result);
+
+/// Record handed to asynchronous user reads (56 bytes, fixed layout).
+struct ZEVO_ASYNCREADINFO {
+    void* handle;
+    unsigned int offset;
+    unsigned int sizebytes;
+    int priority;
+    int padding0;
+    void* userdata;
+    void* buffer;
+    unsigned int bytesread;
+    int padding1;
+    ZEVO_FILE_ASYNCDONE_FUNC done;
+};
+
+static_assert(sizeof(ZEVO_ASYNCREADINFO) == 56, "asynchronous read record is 56 bytes");
+static_assert(offsetof(ZEVO_ASYNCREADINFO, userdata) == 24, "layout");
+static_assert(offsetof(ZEVO_ASYNCREADINFO, bytesread) == 40, "layout");
+static_assert(offsetof(ZEVO_ASYNCREADINFO, done) == 48, "layout");
+
+/// User file-system callbacks (per sound or engine-wide).
+typedef ZEVO_RESULT (*ZEVO_FILE_OPEN_CALLBACK)(const char* name, unsigned int* filesize, void** handle,
+                                               void* userdata);
+typedef ZEVO_RESULT (*ZEVO_FILE_CLOSE_CALLBACK)(void* handle, void* userdata);
+typedef ZEVO_RESULT (*ZEVO_FILE_READ_CALLBACK)(void* handle, void* buffer, unsigned int sizebytes,
+                                               unsigned int* bytesread, void* userdata);
+typedef ZEVO_RESULT (*ZEVO_FILE_SEEK_CALLBACK)(void* handle, unsigned int pos, void* userdata);
+typedef ZEVO_RESULT (*ZEVO_FILE_ASYNCREAD_CALLBACK)(ZEVO_ASYNCREADINFO* info, void* userdata);
+typedef ZEVO_RESULT (*ZEVO_FILE_ASYNCCANCEL_CALLBACK)(ZEVO_ASYNCREADINFO* info, void* userdata);
+
+namespace Zevo {
+
+class SystemI;
+class FileThread;
+
+/// Usage categories of read bytes; ZEVO_FILE_CATEGORY_MAX means "not counted".
+enum
+{
+    ZEVO_FILE_CATEGORY_SAMPLE = 0,
+    ZEVO_FILE_CATEGORY_STREAM = 1,
+    ZEVO_FILE_CATEGORY_OTHER = 2,
+    ZEVO_FILE_CATEGORY_MAX = 3
+};
+
+/// File flag bits.
+enum
+{
+    ZEVO_FILE_FLAG_SEEKABLE = 0x1,
+    ZEVO_FILE_FLAG_KEEPNAME = 0x2,
+    ZEVO_FILE_FLAG_SWAPENDIAN = 0x8,
+    ZEVO_FILE_FLAG_BUSY = 0x10,
+    ZEVO_FILE_FLAG_WAITING = 0x20,
+    ZEVO_FILE_FLAG_FLIPQUEUED = 0x80,
+    ZEVO_FILE_FLAG_FILLED_FRONT = 0x100,
+    ZEVO_FILE_FLAG_FILLED_BACK = 0x200,
+    ZEVO_FILE_FLAG_XORFIRST = 0x400,
+    ZEVO_FILE_FLAG_HIGHPRIORITY = 0x1000,
+    // Marks kept by sound creation: a memory-backed file, a stream's file.
+    ZEVO_FILE_FLAG_MEMORY = 0x10000,
+    ZEVO_FILE_FLAG_STREAM = 0x20000
+};
+
+#define ZEVO_FILE_NAME_SIZE 256
+#define ZEVO_FILE_KEY_SIZE 32
+#define ZEVO_FILE_DOUBLEBUFFER_MIN 2048
+
+/// Reverses the bit order of a byte: the scrambling permutation shared with the sample-bank writer.
+inline uint8_t fileReverseBits(uint8_t b)
+{
+    b = (uint8_t)(((b & 0xF0) >> 4) | ((b & 0x0F) << 4));
+    b = (uint8_t)(((b & 0xCC) >> 2) | ((b & 0x33) << 2));
+    b = (uint8_t)(((b & 0xAA) >> 1) | ((b & 0x55) << 1));
+    return b;
+}
+
+class File
+{
+public:
+    File();
+    virtual ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    /// Resets every position, buffer and asynchronous field; category becomes "not counted".
+    ZEVO_RESULT init(SystemI* system, int length, unsigned int blockSize);
+    /// `name` is a file name, or for a memory file the address of the memory.
+    ZEVO_RESULT open(const char* name, int length, unsigned int startOffset, const char* key);
+    ZEVO_RESULT close();
+    ZEVO_RESULT read(void* buffer, unsigned int elementSize, unsigned int count, unsigned int* elementsRead);
+    ZEVO_RESULT seek(int offset, int origin);
+    ZEVO_RESULT tell(unsigned int* position);
+    ZEVO_RESULT getStartOffset(unsigned int* offset);
+    ZEVO_RESULT getName(char** name);
+    ZEVO_RESULT setStartOffset(unsigned int offset);
+    ZEVO_RESULT cancel();
+    /// Switches to two blocks of `size` bytes (rounded to the block size) filled ahead by a file thread.
+    /// `existingData` (one old block) is what the caller's former buffer held.
+    ZEVO_RESULT enableDoubleBuffer(unsigned int size, void* existingData);
+    ZEVO_RESULT getFileThread();
+    /// Moves a file that still reads through a caller-owned buffer onto a heap buffer of its own.
+    ZEVO_RESULT setBuffer(void* buffer, bool owned);
+    bool usesExternalBuffer() const { return mBuffer && !mBufferMemory; }
+
+    // Typed reads: one element each, so the swap flag applies to the 2- and 4-byte forms.
+    ZEVO_RESULT getByte(unsigned char* value);
+    ZEVO_RESULT getByte(unsigned short* value);
+    ZEVO_RESULT getByte(unsigned int* value);
+    ZEVO_RESULT getByte(signed char* value);
+    ZEVO_RESULT getWord(unsigned short* value);
+    ZEVO_RESULT getWord(unsigned int* value);
+    ZEVO_RESULT getWord(short* value);
+    ZEVO_RESULT getDword(unsigned int* value);
+    ZEVO_RESULT getDword(int* value);
+
+    // Back-end operations.
+    virtual ZEVO_RESULT getMetadata(void** tags);
+    virtual ZEVO_RESULT getSize(int* size);
+    virtual ZEVO_RESULT getMemoryPointer(void** pointer, unsigned int size);
+    virtual ZEVO_RESULT reallyOpen(const char* name, int* fileSize) = 0;
+    virtual ZEVO_RESULT reallyClose() = 0;
+    virtual ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) = 0;
+    virtual ZEVO_RESULT reallySeek(unsigned int position) = 0;
+    virtual ZEVO_RESULT reallyCancel(ZEVO_ASYNCREADINFO* info);
+    virtual ZEVO_RESULT reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* bytesRead, bool blocking);
+
+    /// One pass of a fill of the next block; blocking or from the file thread.
+    ZEVO_RESULT flip(bool blocking);
+
+    void setCategory(int category) { mCategory = category; }
+    void setFlag(unsigned int flag, bool on)
+    {
+        if (on)
+            mFlags |= flag;
+        else
+            mFlags &= ~flag;
+    }
+    bool hasFlag(unsigned int flag) const { return (mFlags & flag) != 0; }
+
+    LinkedListNode mNode;
+    int mLength;
+    int mFileSize;
+    void* mUserData;
+    void* mHandle;
+    int mCategory;
+    char mName[ZEVO_FILE_NAME_SIZE];
+    char mKey[ZEVO_FILE_KEY_SIZE];
+    int mKeyLength;
+    int mKeyIndex;
+    unsigned int mBufferPos;
+    unsigned int mBufferSkip;
+    unsigned int mBlockSize;
+    unsigned int mBlockOffset;
+    unsigned int mCurrentPosition;
+    unsigned int mNextPosition;
+    unsigned int mFetchPosition;
+    unsigned int mStartOffset;
+    int mPercentBuffered;
+    ZEVO_RESULT mFlipResult;
+    FileThread* mFileThread;
+    volatile int mPendingFlips;
+    volatile unsigned int mFlags;
+    SystemI* mSystem;
+    ZEVO_ASYNCREADINFO mAsyncReadInfo;
+    unsigned int mAsyncRead;
+    volatile ZEVO_RESULT mAsyncResult;
+    unsigned char* mBuffer;
+    void* mBufferMemory;
+    unsigned int mBufferSize;
+    volatile bool mCancel;
+    /// A non-blocking asynchronous read was left running by a fill pass.
+    bool mAsyncPending;
+
+protected:
+    ZEVO_RESULT checkBufferedStatus();
+    ZEVO_RESULT seekAndReset();
+    void addUsage(unsigned int bytes);
+    void waitForQueuedFlip();
+    void unscramble(unsigned char* data, unsigned int count);
+};
+
+/// A file on disk through the OS layer.
+class DiskFile : public File
+{
+public:
+    DiskFile() : mOSHandle(nullptr) { }
+    ZEVO_RESULT reallyOpen(const char* name, int* fileSize) override;
+    ZEVO_RESULT reallyClose() override;
+    ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) override;
+    ZEVO_RESULT reallySeek(unsigned int position) override;
+
+    ZEVO_OS_FILE mOSHandle;
+};
+
+/// A block of memory whose address is given in place of the name.
+class MemoryFile : public File
+{
+public:
+    MemoryFile() : mMemory(nullptr), mPosition(0) { }
+    ZEVO_RESULT getMemoryPointer(void** pointer, unsigned int size) override;
+    ZEVO_RESULT reallyOpen(const char* name, int* fileSize) override;
+    ZEVO_RESULT reallyClose() override;
+    ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) override;
+    ZEVO_RESULT reallySeek(unsigned int position) override;
+
+    const unsigned char* mMemory;
+    unsigned int mPosition;
+};
+
+/// A source with a size but no data (user-filled sounds).
+class NullFile : public File
+{
+public:
+    NullFile() : mPosition(0) { }
+    ZEVO_RESULT reallyOpen(const char* name, int* fileSize) override;
+    ZEVO_RESULT reallyClose() override;
+    ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) override;
+    ZEVO_RESULT reallySeek(unsigned int position) override;
+
+    unsigned int mPosition;
+};
+
+/// A file served by user callbacks: the per-file ones, else the engine instance's.
+class UserFile : public File
+{
+public:
+    UserFile();
+    ~UserFile() override;
+    ZEVO_RESULT setUserCallbacks(ZEVO_FILE_OPEN_CALLBACK open, ZEVO_FILE_CLOSE_CALLBACK close,
+                                 ZEVO_FILE_READ_CALLBACK read, ZEVO_FILE_SEEK_CALLBACK seek,
+                                 ZEVO_FILE_ASYNCREAD_CALLBACK asyncRead, ZEVO_FILE_ASYNCCANCEL_CALLBACK asyncCancel);
+    ZEVO_RESULT reallyOpen(const char* name, int* fileSize) override;
+    ZEVO_RESULT reallyClose() override;
+    ZEVO_RESULT reallyRead(void* buffer, unsigned int size, unsigned int* bytesRead) override;
+    ZEVO_RESULT reallySeek(unsigned int position) override;
+    ZEVO_RESULT reallyCancel(ZEVO_ASYNCREADINFO* info) override;
+    ZEVO_RESULT reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* bytesRead, bool blocking) override;
+
+    ZEVO_FILE_OPEN_CALLBACK mOpenCallback;
+    ZEVO_FILE_CLOSE_CALLBACK mCloseCallback;
+    ZEVO_FILE_READ_CALLBACK mReadCallback;
+    ZEVO_FILE_SEEK_CALLBACK mSeekCallback;
+    ZEVO_FILE_ASYNCREAD_CALLBACK mAsyncReadCallback;
+    ZEVO_FILE_ASYNCCANCEL_CALLBACK mAsyncCancelCallback;
+    ZEVO_OS_SEMAPHORE mAsyncSemaphore;
+
+private:
+    ZEVO_FILE_OPEN_CALLBACK openCallback() const;
+    ZEVO_FILE_CLOSE_CALLBACK closeCallback() const;
+    ZEVO_FILE_READ_CALLBACK readCallback() const;
+    ZEVO_FILE_SEEK_CALLBACK seekCallback() const;
+    ZEVO_FILE_ASYNCREAD_CALLBACK asyncReadCallback() const;
+    ZEVO_FILE_ASYNCCANCEL_CALLBACK asyncCancelCallback() const;
+    bool usesAsync() const;
+    static void asyncDoneBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result);
+    static void asyncDoneNonBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result);
+};
+
+/// A thread that fills queued blocks of double-buffered files.
+class FileThread
+{
+public:
+    FileThread();
+    ZEVO_RESULT init(int kind, bool singleFile, SystemI* system);
+    ZEVO_RESULT release();
+
+    LinkedListNode mNode;
+    Thread mThread;
+    LinkedListNode mFileHead;
+    LinkedListNode* mCursor;
+    volatile bool mActive;
+    ZEVO_OS_CRITICALSECTION* mCrit;
+    int mKind;
+    bool mOwned;
+
+private:
+    static void threadFunc(void* userData);
+    void servePass();
+};
+
+enum
+{
+    ZEVO_FILETHREAD_KIND_NETWORK = 3,
+    ZEVO_FILETHREAD_KIND_SHARED = 4
+};
+
+/// Stops and frees every file thread.
+ZEVO_RESULT shutdownFileThreads();
+/// Takes or releases the global file-access lock.
+ZEVO_RESULT lockFileAccess(bool on);
+
+/// Adds read bytes to an engine instance's usage counter of a category (0 to 2).
+void addFileUsage(SystemI* system, int category, unsigned int bytes);
+
+} // namespace Zevo

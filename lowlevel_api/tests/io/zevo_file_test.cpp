@@ -1,0 +1,686 @@
+// File layer: disk, memory and user-callback back-ends, windows, buffering, double buffering, keys.
+#include "zevo.h"
+#include "zevo_file.h"
+#include "zevo_globals.h"
+#include "zevo_systemi.h"
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace Zevo;
+
+namespace {
+
+std::vector<unsigned char> makeData(size_t n, unsigned int seed = 7)
+{
+    std::vector<unsigned char> data(n);
+    unsigned int x = seed;
+    for (size_t i = 0; i < n; i++) {
+        x = x * 1103515245u + 12345u;
+        data[i] = (unsigned char)(x >> 16);
+    }
+    return data;
+}
+
+/// Engine-wide services the file layer uses (global locks), held for one test.
+struct GlobalsScope
+{
+    GlobalsScope() { EXPECT_EQ(Globals::init(), ZEVO_OK); }
+    ~GlobalsScope()
+    {
+        shutdownFileThreads();
+        Globals::release();
+    }
+};
+
+struct TempFile
+{
+    explicit TempFile(const std::vector<unsigned char>& data)
+    {
+        char pattern[] = "/tmp/zevo_file_testXXXXXX";
+        int fd = mkstemp(pattern);
+        EXPECT_GE(fd, 0);
+        path = pattern;
+        EXPECT_EQ(write(fd, data.data(), data.size()), (ssize_t)data.size());
+        ::close(fd);
+    }
+    ~TempFile() { unlink(path.c_str()); }
+    std::string path;
+};
+
+// User callbacks over an in-memory byte vector. The handle is the source; user data counts calls.
+struct UserSource
+{
+    std::vector<unsigned char> data;
+    size_t pos = 0;
+    bool seekable = true;
+    ZEVO_RESULT readResult = ZEVO_OK; // forced failure of reads
+    unsigned int overReport = 0;      // bytes claimed beyond what was asked
+    int opens = 0;
+    int closes = 0;
+};
+
+ZEVO_RESULT userOpen(const char* name, unsigned int* size, void** handle, void* userdata)
+{
+    UserSource* src = (UserSource*)userdata;
+    if (std::string(name) == "missing")
+        return ZEVO_ERR_FILE_NOTFOUND;
+    src->opens++;
+    *size = (unsigned int)src->data.size();
+    *handle = src;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT userClose(void* handle, void*)
+{
+    ((UserSource*)handle)->closes++;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT userRead(void* handle, void* buffer, unsigned int size, unsigned int* got, void*)
+{
+    UserSource* src = (UserSource*)handle;
+    *got = 0;
+    if (src->readResult != ZEVO_OK)
+        return src->readResult;
+    size_t n = std::min((size_t)size, src->data.size() - std::min(src->pos, src->data.size()));
+    memcpy(buffer, src->data.data() + src->pos, n);
+    src->pos += n;
+    *got = (unsigned int)n + src->overReport;
+    return n < size ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+}
+
+ZEVO_RESULT userSeek(void* handle, unsigned int pos, void*)
+{
+    UserSource* src = (UserSource*)handle;
+    if (!src->seekable)
+        return ZEVO_ERR_FILE_NOSEEK;
+    src->pos = pos;
+    return ZEVO_OK;
+}
+
+// Asynchronous user reads served by a thread of the test, in order of arrival.
+struct AsyncServer
+{
+    std::vector<unsigned char> data;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<ZEVO_ASYNCREADINFO*> queue;
+    bool stop = false;
+    std::atomic<int> requests { 0 };
+    std::thread worker;
+
+    AsyncServer()
+    {
+        worker = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex);
+            for (;;) {
+                cv.wait(lock, [this] { return stop || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                ZEVO_ASYNCREADINFO* info = queue.front();
+                queue.pop_front();
+                lock.unlock();
+                size_t avail = info->offset < data.size() ? data.size() - info->offset : 0;
+                size_t n = std::min((size_t)info->sizebytes, avail);
+                memcpy(info->buffer, data.data() + info->offset, n);
+                info->bytesread = (unsigned int)n;
+                info->done(info, n < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
+                lock.lock();
+            }
+        });
+    }
+    ~AsyncServer()
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            stop = true;
+        }
+        cv.notify_all();
+        worker.join();
+    }
+};
+
+ZEVO_RESULT asyncOpen(const char*, unsigned int* size, void** handle, void* userdata)
+{
+    AsyncServer* server = (AsyncServer*)userdata;
+    *size = (unsigned int)server->data.size();
+    *handle = server;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT asyncClose(void*, void*) { return ZEVO_OK; }
+
+ZEVO_RESULT asyncRead(ZEVO_ASYNCREADINFO* info, void* userdata)
+{
+    AsyncServer* server = (AsyncServer*)userdata;
+    EXPECT_EQ(info->handle, server);
+    server->requests++;
+    {
+        std::lock_guard<std::mutex> guard(server->mutex);
+        server->queue.push_back(info);
+    }
+    server->cv.notify_all();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT asyncCancel(ZEVO_ASYNCREADINFO*, void*) { return ZEVO_OK; }
+
+enum class Backend { Disk, Memory, User, UserAsync };
+
+const char* backendName(Backend b)
+{
+    switch (b) {
+    case Backend::Disk: return "Disk";
+    case Backend::Memory: return "Memory";
+    case Backend::User: return "User";
+    case Backend::UserAsync: return "UserAsync";
+    }
+    return "?";
+}
+
+/// One opened file of a back-end over `data`, with whatever keeps its source alive.
+struct OpenedFile
+{
+    std::unique_ptr<File> file;
+    std::unique_ptr<TempFile> temp;
+    std::unique_ptr<UserSource> user;
+    std::unique_ptr<AsyncServer> async;
+
+    ZEVO_RESULT open(Backend backend, const std::vector<unsigned char>& data, unsigned int blockSize, int length = 0,
+                     unsigned int offset = 0, const char* key = nullptr)
+    {
+        switch (backend) {
+        case Backend::Disk: {
+            temp.reset(new TempFile(data));
+            file.reset(new DiskFile());
+            file->init(nullptr, 0, blockSize);
+            return file->open(temp->path.c_str(), length, offset, key);
+        }
+        case Backend::Memory: {
+            file.reset(new MemoryFile());
+            file->init(nullptr, 0, blockSize);
+            return file->open((const char*)data.data(), length ? length : (int)data.size(), offset, key);
+        }
+        case Backend::User: {
+            user.reset(new UserSource());
+            user->data = data;
+            UserFile* f = new UserFile();
+            file.reset(f);
+            f->init(nullptr, 0, blockSize);
+            f->setUserCallbacks(userOpen, userClose, userRead, userSeek, nullptr, nullptr);
+            f->mUserData = user.get();
+            return f->open("source", length, offset, key);
+        }
+        case Backend::UserAsync: {
+            async.reset(new AsyncServer());
+            async->data = data;
+            UserFile* f = new UserFile();
+            file.reset(f);
+            f->init(nullptr, 0, blockSize);
+            f->setUserCallbacks(asyncOpen, asyncClose, nullptr, nullptr, asyncRead, asyncCancel);
+            f->mUserData = async.get();
+            return f->open("source", length, offset, key);
+        }
+        }
+        return ZEVO_ERR_INTERNAL;
+    }
+    ~OpenedFile()
+    {
+        if (file)
+            file->close();
+        file.reset();
+    }
+};
+
+// Reads the whole file in chunks of the given sizes (cycled), and returns the bytes.
+std::vector<unsigned char> readAll(File& file, const std::vector<unsigned int>& chunks, ZEVO_RESULT* last)
+{
+    std::vector<unsigned char> out;
+    size_t i = 0;
+    for (;;) {
+        unsigned int want = chunks[i++ % chunks.size()];
+        std::vector<unsigned char> buf(want);
+        unsigned int got = 0;
+        ZEVO_RESULT r = file.read(buf.data(), 1, want, &got);
+        out.insert(out.end(), buf.begin(), buf.begin() + got);
+        *last = r;
+        if (r != ZEVO_OK || got == 0)
+            break;
+    }
+    return out;
+}
+
+struct SameBytesCase
+{
+    Backend backend;
+    unsigned int blockSize;
+};
+
+class FileSameBytes : public ::testing::TestWithParam<SameBytesCase>
+{
+protected:
+    GlobalsScope globals;
+};
+
+TEST_P(FileSameBytes, EveryBackendDeliversTheSourceBytes)
+{
+    const SameBytesCase c = GetParam();
+    std::vector<unsigned char> data = makeData(10000);
+    OpenedFile f;
+    ASSERT_EQ(f.open(c.backend, data, c.blockSize), ZEVO_OK);
+
+    ZEVO_RESULT last = ZEVO_OK;
+    std::vector<unsigned char> got = readAll(*f.file, { 1, 7, 300, 4096, 13, 2049 }, &last);
+    EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+    EXPECT_EQ(got, data);
+
+    // Seek back and forth: the bytes still match the source.
+    struct SeekStep
+    {
+        int offset;
+        int origin;
+        unsigned int expectAt;
+    };
+    const SeekStep steps[] = { { 5000, 0, 5000 }, { -4999, 1, 9 }, { -10, 2, 9990 }, { 123, 0, 123 } };
+    for (const SeekStep& s : steps) {
+        ASSERT_EQ(f.file->seek(s.offset, s.origin), ZEVO_OK);
+        unsigned int pos = 0;
+        ASSERT_EQ(f.file->tell(&pos), ZEVO_OK);
+        EXPECT_EQ(pos, s.expectAt);
+        unsigned char buf[8] = {};
+        unsigned int n = 0;
+        ZEVO_RESULT r = f.file->read(buf, 1, sizeof(buf), &n);
+        EXPECT_TRUE(r == ZEVO_OK || r == ZEVO_ERR_FILE_EOF);
+        unsigned int expectN = std::min<unsigned int>(8, 10000 - s.expectAt);
+        ASSERT_EQ(n, expectN);
+        EXPECT_EQ(0, memcmp(buf, data.data() + s.expectAt, n)) << "after seek to " << s.expectAt;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FileSameBytes,
+                         ::testing::Values(SameBytesCase { Backend::Disk, 0 }, SameBytesCase { Backend::Disk, 2048 },
+                                           SameBytesCase { Backend::Disk, 512 }, SameBytesCase { Backend::Memory, 0 },
+                                           SameBytesCase { Backend::Memory, 2048 },
+                                           SameBytesCase { Backend::User, 0 }, SameBytesCase { Backend::User, 2048 },
+                                           SameBytesCase { Backend::UserAsync, 0 },
+                                           SameBytesCase { Backend::UserAsync, 2048 }),
+                         [](const ::testing::TestParamInfo<SameBytesCase>& info) {
+                             return std::string(backendName(info.param.backend)) + "Block"
+                                 + std::to_string(info.param.blockSize);
+                         });
+
+class FileDoubleBuffer : public ::testing::TestWithParam<Backend>
+{
+protected:
+    GlobalsScope globals;
+};
+
+TEST_P(FileDoubleBuffer, FileThreadFillsAheadAndTheReaderSeesTheSource)
+{
+    std::vector<unsigned char> data = makeData(200000, 11);
+    OpenedFile f;
+    ASSERT_EQ(f.open(GetParam(), data, 2048), ZEVO_OK);
+
+    // Headers first through the small buffer, then the switch to two large blocks.
+    unsigned char head[100];
+    unsigned int n = 0;
+    ASSERT_EQ(f.file->read(head, 1, sizeof(head), &n), ZEVO_OK);
+    ASSERT_EQ(0, memcmp(head, data.data(), sizeof(head)));
+    ASSERT_EQ(f.file->enableDoubleBuffer(16384, nullptr), ZEVO_OK);
+    EXPECT_EQ(f.file->mBlockSize, 16384u);
+    EXPECT_EQ(f.file->mBufferSize, 32768u);
+    ASSERT_NE(f.file->mFileThread, nullptr);
+
+    ZEVO_RESULT last = ZEVO_OK;
+    std::vector<unsigned char> rest = readAll(*f.file, { 1000, 3000, 517 }, &last);
+    EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+    ASSERT_EQ(rest.size(), data.size() - sizeof(head));
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), data.begin() + sizeof(head)));
+
+    // Seeking back into the buffered range and far away both deliver the right bytes.
+    for (unsigned int target : { 150000u, 10u, 199990u }) {
+        ASSERT_EQ(f.file->seek((int)target, 0), ZEVO_OK);
+        unsigned char buf[10];
+        ZEVO_RESULT r = f.file->read(buf, 1, sizeof(buf), &n);
+        EXPECT_TRUE(r == ZEVO_OK || r == ZEVO_ERR_FILE_EOF);
+        ASSERT_EQ(n, 10u);
+        EXPECT_EQ(0, memcmp(buf, data.data() + target, n)) << target;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FileDoubleBuffer,
+                         ::testing::Values(Backend::Disk, Backend::Memory, Backend::User, Backend::UserAsync),
+                         [](const ::testing::TestParamInfo<Backend>& info) { return backendName(info.param); });
+
+TEST(FileDoubleBufferShared, AllFilesShareOneFileThreadWhichShutdownStops)
+{
+    GlobalsScope globals;
+    std::vector<unsigned char> data = makeData(50000);
+    OpenedFile a, b;
+    ASSERT_EQ(a.open(Backend::Memory, data, 2048), ZEVO_OK);
+    ASSERT_EQ(b.open(Backend::Disk, data, 2048), ZEVO_OK);
+    ASSERT_EQ(a.file->enableDoubleBuffer(4096, nullptr), ZEVO_OK);
+    ASSERT_EQ(b.file->enableDoubleBuffer(4096, nullptr), ZEVO_OK);
+    EXPECT_EQ(a.file->mFileThread, b.file->mFileThread);
+    EXPECT_NE(gGlobals->mFileThreadId, 0u);
+    EXPECT_EQ(gGlobals->mFileThreads.count(), 1);
+    a.file->close();
+    b.file->close();
+    a.file.reset();
+    b.file.reset();
+    EXPECT_EQ(shutdownFileThreads(), ZEVO_OK);
+    EXPECT_TRUE(gGlobals->mFileThreads.isEmpty());
+    EXPECT_EQ(gGlobals->mFileThreadId, 0u);
+}
+
+TEST(FileWindow, OffsetAndLengthBeyondTheSourceAreTruncated)
+{
+    GlobalsScope globals;
+    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
+    std::vector<unsigned char> data = makeData(500);
+    for (Backend backend : { Backend::Disk, Backend::User }) {
+        OpenedFile f;
+        ASSERT_EQ(f.open(backend, data, 0, 1000, 100), ZEVO_OK) << backendName(backend);
+        EXPECT_EQ(f.file->mLength, 400);
+        EXPECT_TRUE(log.contains("File offset: 100 + length: 1000 > actual file size 500, truncating length."));
+
+        // Reading crosses the window's end: the bytes up to the end and end-of-file.
+        std::vector<unsigned char> buf(1000);
+        unsigned int n = 0;
+        EXPECT_EQ(f.file->read(buf.data(), 1, 1000, &n), ZEVO_ERR_FILE_EOF);
+        ASSERT_EQ(n, 400u);
+        EXPECT_EQ(0, memcmp(buf.data(), data.data() + 100, 400));
+        unsigned int pos = 1;
+        f.file->tell(&pos);
+        EXPECT_EQ(pos, 400u);
+        log.clear();
+    }
+}
+
+TEST(FileWindow, ElementCountsAreWholeElementsAndTheWindowStartsAtTheOffset)
+{
+    GlobalsScope globals;
+    std::vector<unsigned char> data = makeData(64);
+    OpenedFile f;
+    ASSERT_EQ(f.open(Backend::Memory, data, 16, 10, 4), ZEVO_OK);
+    unsigned int start = 0;
+    ASSERT_EQ(f.file->getStartOffset(&start), ZEVO_OK);
+    EXPECT_EQ(start, 4u);
+    uint32_t values[4] = {};
+    unsigned int n = 0;
+    // 10 bytes hold two whole 4-byte elements.
+    EXPECT_EQ(f.file->read(values, 4, 4, &n), ZEVO_ERR_FILE_EOF);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(0, memcmp(values, data.data() + 4, 8));
+    EXPECT_EQ(f.file->tell(nullptr), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(f.file->getStartOffset(nullptr), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(f.file->seek(0, 3), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(f.file->read(nullptr, 1, 1, &n), ZEVO_ERR_INVALID_PARAM);
+
+    // Moving the window's start keeps its end; a start past the source is refused.
+    ASSERT_EQ(f.file->setStartOffset(8), ZEVO_OK);
+    EXPECT_EQ(f.file->mLength, 6);
+    EXPECT_EQ(f.file->setStartOffset(0), ZEVO_OK);
+    EXPECT_EQ(f.file->mLength, 14);
+    {
+        ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+        f.file->mLength = 60;
+        EXPECT_EQ(f.file->setStartOffset(10), ZEVO_ERR_INTERNAL);
+        EXPECT_TRUE(log.contains("assertion: 'mStartOffset + mLength <= mFileSize' failed"));
+    }
+}
+
+TEST(FileBuffering, LargeReadGoesDirectThenThroughTheBuffer)
+{
+    GlobalsScope globals;
+    ZevoTest::LogCapture log(ZEVO_DEBUG_FILE);
+    std::vector<unsigned char> data = makeData(20000);
+    OpenedFile f;
+    ASSERT_EQ(f.open(Backend::Disk, data, 2048), ZEVO_OK);
+    log.clear();
+    std::vector<unsigned char> buf(10000);
+    unsigned int n = 0;
+    ASSERT_EQ(f.file->read(buf.data(), 1, 10000, &n), ZEVO_OK);
+    EXPECT_EQ(n, 10000u);
+    EXPECT_EQ(0, memcmp(buf.data(), data.data(), 10000));
+    EXPECT_EQ(log.count("DIRECT READ want 8192 bytes"), 1);
+    EXPECT_EQ(log.count("DIRECT READ got  8192 bytes"), 1);
+    EXPECT_EQ(log.count("copied 1808 bytes from mBufferPos = 0"), 1);
+    EXPECT_EQ(log.count("FORCIBLY FILL FRONTBUFFER"), 1);
+}
+
+TEST(FileErrors, MissingFilesAndFailingCallbacks)
+{
+    GlobalsScope globals;
+    {
+        DiskFile f;
+        f.init(nullptr, 0, 2048);
+        EXPECT_EQ(f.open("/nonexistent-dir/none.wav", 0, 0, nullptr), ZEVO_ERR_FILE_NOTFOUND);
+        EXPECT_EQ(f.mBufferMemory, nullptr);
+        EXPECT_EQ(f.open("/etc/passwd/below-a-file", 0, 0, nullptr), ZEVO_ERR_FILE_NOTFOUND);
+    }
+    {
+        UserSource src;
+        UserFile f;
+        f.init(nullptr, 0, 0);
+        f.setUserCallbacks(userOpen, userClose, userRead, userSeek, nullptr, nullptr);
+        f.mUserData = &src;
+        EXPECT_EQ(f.open("missing", 0, 0, nullptr), ZEVO_ERR_FILE_NOTFOUND);
+        EXPECT_EQ(src.opens, 0);
+    }
+    // A failing read callback's result reaches the reader, buffered or not.
+    for (unsigned int block : { 0u, 2048u }) {
+        OpenedFile f;
+        ASSERT_EQ(f.open(Backend::User, makeData(5000), block), ZEVO_OK);
+        f.user->readResult = ZEVO_ERR_FILE_BAD;
+        unsigned char buf[100];
+        unsigned int n = 0;
+        EXPECT_EQ(f.file->read(buf, 1, sizeof(buf), &n), ZEVO_ERR_FILE_BAD) << block;
+        EXPECT_EQ(n, 0u);
+    }
+    // The user's close callback runs on close.
+    {
+        OpenedFile f;
+        ASSERT_EQ(f.open(Backend::User, makeData(10), 0), ZEVO_OK);
+        UserSource* src = f.user.get();
+        EXPECT_EQ(f.file->close(), ZEVO_OK);
+        f.file.reset();
+        EXPECT_EQ(src->closes, 1);
+    }
+}
+
+TEST(FileErrors, ReadCallbackClaimingMoreThanAskedEndsTheRead)
+{
+    GlobalsScope globals;
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    for (unsigned int block : { 0u, 2048u }) {
+        OpenedFile f;
+        ASSERT_EQ(f.open(Backend::User, makeData(5000), block), ZEVO_OK);
+        f.user->overReport = 5;
+        unsigned char buf[100];
+        unsigned int n = 0;
+        EXPECT_EQ(f.file->read(buf, 1, sizeof(buf), &n), ZEVO_ERR_FILE_BAD) << block;
+        EXPECT_TRUE(log.contains("RETURNED FROM FILE READ FUNCTION, TERMINATING."));
+        log.clear();
+    }
+}
+
+TEST(FileErrors, UnseekableSourceRefusesFarSeeksBeforeAnyRead)
+{
+    GlobalsScope globals;
+    OpenedFile f;
+    std::vector<unsigned char> data = makeData(10000);
+    f.user.reset(new UserSource());
+    f.user->data = data;
+    f.user->seekable = false;
+    UserFile* uf = new UserFile();
+    f.file.reset(uf);
+    uf->init(nullptr, 0, 2048);
+    uf->setUserCallbacks(userOpen, userClose, userRead, userSeek, nullptr, nullptr);
+    uf->mUserData = f.user.get();
+    ASSERT_EQ(uf->open("source", 0, 0, nullptr), ZEVO_OK);
+    EXPECT_FALSE(uf->hasFlag(ZEVO_FILE_FLAG_SEEKABLE));
+    EXPECT_EQ(uf->seek(5000, 0), ZEVO_ERR_FILE_NOSEEK);
+    EXPECT_EQ(uf->seek(100, 0), ZEVO_OK);
+
+    // Reading on still delivers the source in order.
+    unsigned char buf[3000];
+    unsigned int n = 0;
+    ASSERT_EQ(uf->seek(0, 0), ZEVO_OK);
+    ASSERT_EQ(uf->read(buf, 1, sizeof(buf), &n), ZEVO_OK);
+    EXPECT_EQ(n, sizeof(buf));
+    EXPECT_EQ(0, memcmp(buf, data.data(), sizeof(buf)));
+}
+
+TEST(FileTypedReads, SwapFlagExchangesBytesOfWordsAndDwords)
+{
+    GlobalsScope globals;
+    const std::vector<unsigned char> data = { 0x12, 0x34, 0x01, 0x02, 0x03, 0x04, 0xFE, 0x80 };
+    struct Case
+    {
+        bool swap;
+        unsigned short word;
+        unsigned int dword;
+        unsigned int byteWide;
+    };
+    const Case cases[] = { { false, 0x3412, 0x04030201, 0xFE }, { true, 0x1234, 0x01020304, 0xFE } };
+    for (const Case& c : cases) {
+        OpenedFile f;
+        ASSERT_EQ(f.open(Backend::Memory, data, 0), ZEVO_OK);
+        f.file->setFlag(ZEVO_FILE_FLAG_SWAPENDIAN, c.swap);
+        unsigned short w = 0;
+        unsigned int d = 0, b = 0;
+        signed char sb = 0;
+        EXPECT_EQ(f.file->getWord(&w), ZEVO_OK);
+        EXPECT_EQ(w, c.word);
+        EXPECT_EQ(f.file->getDword(&d), ZEVO_OK);
+        EXPECT_EQ(d, c.dword);
+        EXPECT_EQ(f.file->getByte(&b), ZEVO_OK);
+        EXPECT_EQ(b, c.byteWide);
+        EXPECT_EQ(f.file->getByte(&sb), ZEVO_OK);
+        EXPECT_EQ(sb, (signed char)0x80);
+        EXPECT_EQ(f.file->getByte(&b), ZEVO_ERR_FILE_EOF);
+    }
+}
+
+TEST(FileKey, ScrambledBytesComeOutPlainAtAnyPosition)
+{
+    GlobalsScope globals;
+    const char key[] = "secret-key";
+    const int keyLength = (int)strlen(key);
+    std::vector<unsigned char> plain = makeData(6000, 3);
+    // Scrambled as the sample-bank writer does: key byte by absolute position, then the bits reversed.
+    std::vector<unsigned char> scrambled(plain.size());
+    for (size_t i = 0; i < plain.size(); i++)
+        scrambled[i] = fileReverseBits((unsigned char)(plain[i] ^ (unsigned char)key[i % keyLength]));
+
+    for (unsigned int block : { 0u, 2048u }) {
+        OpenedFile f;
+        ASSERT_EQ(f.open(Backend::Memory, scrambled, block, 0, 0, key), ZEVO_OK);
+        ZEVO_RESULT last = ZEVO_OK;
+        EXPECT_EQ(readAll(*f.file, { 999 }, &last), plain) << block;
+        ASSERT_EQ(f.file->seek(4321, 0), ZEVO_OK);
+        unsigned char buf[16];
+        unsigned int n = 0;
+        ASSERT_EQ(f.file->read(buf, 1, sizeof(buf), &n), ZEVO_OK);
+        EXPECT_EQ(0, memcmp(buf, plain.data() + 4321, sizeof(buf))) << block;
+    }
+    // A window that starts inside the source picks the key byte of its absolute position.
+    OpenedFile f;
+    ASSERT_EQ(f.open(Backend::Memory, scrambled, 0, 100, 37, key), ZEVO_OK);
+    unsigned char buf[100];
+    unsigned int n = 0;
+    ASSERT_EQ(f.file->read(buf, 1, sizeof(buf), &n), ZEVO_OK);
+    EXPECT_EQ(0, memcmp(buf, plain.data() + 37, sizeof(buf)));
+}
+
+TEST(FileMemory, MemoryPointerHandsOutTheSourceInPlace)
+{
+    GlobalsScope globals;
+    std::vector<unsigned char> data = makeData(100);
+    OpenedFile f;
+    ASSERT_EQ(f.open(Backend::Memory, data, 0), ZEVO_OK);
+    void* p = nullptr;
+    ASSERT_EQ(f.file->getMemoryPointer(&p, 60), ZEVO_OK);
+    EXPECT_EQ(p, data.data());
+    ASSERT_EQ(f.file->getMemoryPointer(&p, 40), ZEVO_OK);
+    EXPECT_EQ(p, data.data() + 60);
+    EXPECT_EQ(f.file->getMemoryPointer(&p, 1), ZEVO_ERR_FILE_EOF);
+    EXPECT_EQ(p, nullptr);
+    // The name of a memory file is not kept.
+    char* name = nullptr;
+    ASSERT_EQ(f.file->getName(&name), ZEVO_OK);
+    EXPECT_STREQ(name, "");
+}
+
+TEST(FileUsage, ReadBytesAreCountedPerCategory)
+{
+    GlobalsScope globals;
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    SystemI* s = (SystemI*)system;
+    std::vector<unsigned char> data = makeData(4000);
+    struct Case
+    {
+        int category;
+        unsigned int block;
+    };
+    const Case cases[] = { { ZEVO_FILE_CATEGORY_SAMPLE, 0 }, { ZEVO_FILE_CATEGORY_STREAM, 1024 },
+                           { ZEVO_FILE_CATEGORY_OTHER, 0 }, { ZEVO_FILE_CATEGORY_MAX, 0 } };
+    for (const Case& c : cases) {
+        long long before[3] = {};
+        ASSERT_EQ(s->getFileUsage(&before[0], &before[1], &before[2]), ZEVO_OK);
+        MemoryFile f;
+        f.init(s, 0, c.block);
+        f.setCategory(c.category);
+        ASSERT_EQ(f.open((const char*)data.data(), (int)data.size(), 0, nullptr), ZEVO_OK);
+        std::vector<unsigned char> buf(4000);
+        unsigned int n = 0;
+        ASSERT_EQ(f.read(buf.data(), 1, 4000, &n), ZEVO_OK);
+        f.close();
+        long long after[3] = {};
+        ASSERT_EQ(s->getFileUsage(&after[0], &after[1], &after[2]), ZEVO_OK);
+        for (int k = 0; k < 3; k++)
+            // Fills count whole blocks as requested, even past the data's end.
+            EXPECT_EQ(after[k] - before[k], k == c.category ? (c.block ? 4096 : 4000) : 0) << "category " << c.category << " counter " << k;
+    }
+    {
+        ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+        addFileUsage(s, 7, 10);
+        EXPECT_TRUE(log.contains("assertion: 'category < ZEVO_FILE_CATEGORY_MAX' failed"));
+    }
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+TEST(FileNull, NullSourceHasASizeButNoData)
+{
+    GlobalsScope globals;
+    NullFile f;
+    f.init(nullptr, 0, 0);
+    ASSERT_EQ(f.open("user sound", 100, 0, nullptr), ZEVO_OK);
+    EXPECT_EQ(f.mLength, 100);
+    unsigned char buf[64];
+    memset(buf, 0xAB, sizeof(buf));
+    unsigned int n = 0;
+    EXPECT_EQ(f.read(buf, 1, 64, &n), ZEVO_OK);
+    EXPECT_EQ(n, 64u);
+    EXPECT_EQ(buf[0], 0xAB); // nothing copied
+    EXPECT_EQ(f.read(buf, 1, 64, &n), ZEVO_ERR_FILE_EOF);
+    EXPECT_EQ(n, 36u);
+    f.close();
+}
+
+} // namespace
