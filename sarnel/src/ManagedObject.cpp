@@ -183,6 +183,9 @@ ManagedObjectFileMapper* ManagedObject::fileMapper() const
 
 ManagedProperty* ManagedObject::property(const QByteArray& name) const
 {
+    // Objects without entity (placeholders) have no properties.
+    if (!mEntity)
+        return nullptr;
     const int index = mEntity->propertyIndex(name);
     return uint(index) < uint(mProperties.size()) ? mProperties.at(index) : nullptr;
 }

@@ -26,6 +26,11 @@ QByteArray ManagedRelationship::name() const
     return mDescription->name;
 }
 
+ManagedObjectDataSet* ManagedRelationship::dataSet() const
+{
+    return mOwner ? mOwner->dataSet() : nullptr;
+}
+
 QList<ManagedObject*> ManagedRelationship::destinations(bool load) const
 {
     if (load)

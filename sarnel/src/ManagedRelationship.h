@@ -8,6 +8,7 @@
 class EditCommand;
 class ManagedObject;
 class ManagedObjectChangeBatch;
+class ManagedObjectDataSet;
 class RelationshipDescription;
 
 // One relationship of one managed object: its destinations in order, each retained.
@@ -27,6 +28,8 @@ public:
     int kind() const { return mKind; }
     bool isToOne() const { return mKind == ToOne; }
     QByteArray name() const;
+    // The data set of the owner.
+    ManagedObjectDataSet* dataSet() const;
 
     // The full destination list (a copy); with `load`, lazy-loaded first.
     QList<ManagedObject*> destinations(bool load) const;

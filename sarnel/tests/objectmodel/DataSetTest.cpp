@@ -20,6 +20,7 @@ TEST_F(ObjectModelTest, DataSetOwnsItsServicesAndBecomesTheModelsCurrent)
     ManagedObjectPtr folder = createFolder();
     EXPECT_EQ(folder->dataSet(), dataSet);
     EXPECT_EQ(folder->property("gain")->dataSet(), dataSet);
+    EXPECT_EQ(folder->relationship("items")->dataSet(), dataSet);
     {
         UndoMacroScope scope(QStringLiteral("Edit"));
         folder->setPropertyValue("count", 1);

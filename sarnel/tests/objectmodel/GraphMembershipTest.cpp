@@ -191,6 +191,10 @@ TEST(PlaceholderProviderTest, OnePlaceholderPerId)
     EXPECT_EQ(provider.takePlaceholder(QUuid::createUuid()).data(), nullptr);
     EXPECT_EQ(provider.count(), 1);
     EXPECT_EQ(first->description(), QStringLiteral("ManagedObjectPlaceholder - ") + id.toString());
+    // Without entity there are no members to read or edit.
+    EXPECT_EQ(first->property("name"), nullptr);
+    EXPECT_EQ(first->floatPropertyValue("gain"), 0.0f);
+    EXPECT_TRUE(first->relationshipDestinations("items").isEmpty());
 }
 
 TEST(PlaceholderProviderTest, UnresolvedPlaceholders)
