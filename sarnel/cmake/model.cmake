@@ -32,12 +32,24 @@ set(_model_sources
     EnumPropertyDescriptor FlagsPropertyDescriptor FloatPropertyDescriptor FrequencyPropertyDescriptor
     IntPropertyDescriptor LabelledPercentagePropertyDescriptor MillisecondPropertyDescriptor
     NumericPropertyDescriptor PercentagePropertyDescriptor PlainNumberPropertyDescriptor RatioPropertyDescriptor
-    SemitonePropertyDescriptor TextPropertyDescriptor TimelinePropertyDescriptor UnitPropertyDescriptor)
+    SemitonePropertyDescriptor TextPropertyDescriptor TimelinePropertyDescriptor UnitPropertyDescriptor
+    AudioTrack AutomatableObject AutomationCurve AutomationModelClasses AutomationPoint AutomationTrack
+    GameParameter Module Modulator Parameter SnapshotProperty
+    Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
+    Runtime/RuntimeLink Runtime/RuntimeObject)
 set(_model_files
+    # Compiled here because it reaches into the automation classes.
+    ${SARNEL_SRC}/AutomatablePropertyAccessor.cpp
+    ${SARNEL_SRC}/AutomatablePropertyAccessor.h
+    ${SARNEL_SRC}/CurveShape.cpp
+    ${SARNEL_SRC}/CurveShape.h
     ${SARNEL_SRC}/TimeDisplay.cpp
     ${SARNEL_SRC}/TimeDisplay.h)
 foreach(_name ${_model_sources})
-    list(APPEND _model_files ${SARNEL_SRC}/Model/${_name}.cpp ${SARNEL_SRC}/Model/${_name}.h)
+    list(APPEND _model_files ${SARNEL_SRC}/Model/${_name}.h)
+    if(EXISTS ${SARNEL_SRC}/Model/${_name}.cpp)
+        list(APPEND _model_files ${SARNEL_SRC}/Model/${_name}.cpp)
+    endif()
 endforeach()
 
 add_library(sarnel_model STATIC ${_model_files})
@@ -49,10 +61,17 @@ find_package(Qt5 5.15 COMPONENTS Test)
 set(_model_tests ${SARNEL_TESTS}/model)
 zevo_add_gtest(sarnel_model_tests QT
     SOURCES
+        ${_model_tests}/AutomationCurveTest.cpp
+        ${_model_tests}/AutomationTestObjects.cpp
+        ${_model_tests}/AutomationTestObjects.h
+        ${_model_tests}/AutomationTestSupport.h
         ${_model_tests}/DescriptorFixtures.cpp
         ${_model_tests}/DescriptorFixtures.h
         ${_model_tests}/PropertyDescriptorTest.cpp
     LIBS sarnel_model Qt5::Test)
+if(TARGET sarnel_model_tests)
+    target_compile_definitions(sarnel_model_tests PRIVATE MODEL_TEST_DATA="${_model_tests}/data")
+endif()
 
 set(_pa_tests ${SARNEL_TESTS}/propertyaccess)
 zevo_add_gtest(sarnel_propertyaccess_tests QT

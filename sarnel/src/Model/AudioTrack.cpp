@@ -1,0 +1,162 @@
+#include "AudioTrack.h"
+
+#include "AutomationTrack.h"
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/TextPropertyDescriptor.h"
+#include "Module.h"
+#include "PropertyDescription.h"
+
+AudioTrack::AudioTrack()
+    : mDescriptorSet(this)
+{
+}
+
+AudioTrack::~AudioTrack() = default;
+
+PropertyDescriptor* AudioTrack::nameDescriptor()
+{
+    static TextPropertyDescriptor* const descriptor = new TextPropertyDescriptor(QStringLiteral("Name"), 0);
+    return descriptor;
+}
+
+void AudioTrack::initialized()
+{
+    mDescriptorSet.setOwner(this);
+    mRuntimeObject = nullptr;
+    static const PropertyDescriptorSet::DescriptorTable table { { "name", nameDescriptor() } };
+    mDescriptorSet.addAll(table);
+    mRuntimeObject = createRuntimeObject();
+}
+
+QString AudioTrack::color() const
+{
+    ManagedObject* strip = bus();
+    return strip ? strip->stringPropertyValue("color") : QString();
+}
+
+void AudioTrack::setColor(const QString& color)
+{
+    if (ManagedObject* strip = bus())
+        strip->setPropertyValue("color", color);
+}
+
+QString AudioTrack::name() const
+{
+    ManagedObject* strip = bus();
+    return strip ? strip->stringPropertyValue("name") : QString();
+}
+
+void AudioTrack::setName(const QString& name)
+{
+    if (ManagedObject* strip = bus())
+        strip->setPropertyValue("name", name);
+}
+
+QList<AutomationTrack*> AudioTrack::automationTracks() const
+{
+    return relationshipDestinations<AutomationTrack>("automationTracks");
+}
+
+void AudioTrack::addAutomationTrack(AutomationTrack* track)
+{
+    addRelationshipDestination("automationTracks", track);
+}
+
+void AudioTrack::setAutomationTracks(const QList<AutomationTrack*>& tracks)
+{
+    // Make the relationship equal to the list: remove what is not in it, then put each
+    // track at its place.
+    for (AutomationTrack* track : automationTracks()) {
+        if (!tracks.contains(track))
+            removeRelationshipDestination("automationTracks", track);
+    }
+    for (int index = 0; index < tracks.size(); ++index) {
+        AutomationTrack* track = tracks.at(index);
+        const int current = indexOfDestination(this, "automationTracks", track);
+        if (current < 0)
+            insertRelationshipDestination("automationTracks", index, track);
+        else if (current != index)
+            moveRelationshipDestination("automationTracks", current, index);
+    }
+}
+
+QSet<Module*> AudioTrack::modules() const
+{
+    return relationshipDestinationSet<Module>("modules");
+}
+
+QSet<ManagedObject*> AudioTrack::moduleSet() const
+{
+    const QList<ManagedObject*> destinations = relationshipDestinations("modules");
+    return QSet<ManagedObject*>(destinations.begin(), destinations.end());
+}
+
+void AudioTrack::setUiAutomationTracksVisible(bool visible)
+{
+    setPropertyValue("uiAutomationTracksVisible", visible);
+}
+
+void AudioTrack::deleteWithAutomationTracks()
+{
+    for (AutomationTrack* track : automationTracks())
+        track->deleteObject();
+    deleteObject();
+}
+
+int AudioTrack::indexOfDestination(
+    const ManagedObject* owner, const QByteArray& relationshipName, const ManagedObject* object)
+{
+    if (!owner)
+        return -1;
+    return owner->relationshipDestinations(relationshipName).indexOf(const_cast<ManagedObject*>(object));
+}
+
+PropertyDescriptor* AudioTrack::descriptor(const QByteArray& name) const
+{
+    return mDescriptorSet.descriptor(name);
+}
+
+PropertyAccessor* AudioTrack::createPropertyAccessor(const QByteArray& name, QObject* parent)
+{
+    return mDescriptorSet.createPropertyAccessor(name, parent);
+}
+
+void AudioTrack::addDescriptor(const QByteArray& name, PropertyDescriptor* descriptor)
+{
+    mDescriptorSet.addDescriptor(name, descriptor);
+}
+
+void AudioTrack::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    if (event->property()->description()->name == "uiAutomationTracksVisible")
+        emit uiAutomationTracksVisibleChanged(event->value().toBool());
+}
+
+void AudioTrack::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    if (name == "automationTracks") {
+        auto* track = qobject_cast<AutomationTrack*>(event->destination());
+        emit automationTrackInserted(indexOfDestination(this, "automationTracks", track), track);
+    } else if (name == "modules") {
+        emit moduleAdded(qobject_cast<Module*>(event->destination()));
+    }
+}
+
+void AudioTrack::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    if (name == "automationTracks")
+        emit automationTrackRemoved(qobject_cast<AutomationTrack*>(event->destination()));
+    else if (name == "modules")
+        emit moduleRemoved(qobject_cast<Module*>(event->destination()));
+}
+
+void AudioTrack::destinationMoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->name() == "automationTracks")
+        emit automationTrackMoved(qobject_cast<AutomationTrack*>(event->destination()));
+}

@@ -1,0 +1,222 @@
+#include "AutomatableObject.h"
+
+#include "AudioTrack.h"
+#include "AutomatablePropertyAccessor.h"
+#include "AutomationTrack.h"
+#include "Entity.h"
+#include "ManagedObjectFactory.h"
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model.h"
+#include "Model/FloatPropertyDescriptor.h"
+#include "Modulator.h"
+#include "PropertyDescription.h"
+#include "Runtime/RuntimeAutomatableObjectProperty.h"
+#include "SnapshotProperty.h"
+
+#include <QUuid>
+
+AutomatableObject::AutomatableObject()
+    : mDescriptorSet(this)
+{
+}
+
+AutomatableObject::~AutomatableObject() = default;
+
+void AutomatableObject::initialized()
+{
+    mDescriptorSet.setOwner(this);
+    connect(this, &AutomatableObject::descriptorForPropertyNameChanged, this,
+        &AutomatableObject::updateRuntimeProperty, Qt::UniqueConnection);
+}
+
+QString AutomatableObject::uiName() const
+{
+    return QString();
+}
+
+QString AutomatableObject::uiDescription() const
+{
+    return uiName();
+}
+
+QString AutomatableObject::uiLabel() const
+{
+    return uiName();
+}
+
+Event* AutomatableObject::event() const
+{
+    AudioTrack* track = audioTrack();
+    return track ? track->event() : nullptr;
+}
+
+AudioTrack* AutomatableObject::audioTrack() const
+{
+    AutomatableObject* ownerObject = owner();
+    return ownerObject && ownerObject != this ? ownerObject->audioTrack() : nullptr;
+}
+
+AutomatableObject* AutomatableObject::owner() const
+{
+    return nullptr;
+}
+
+RuntimeObject* AutomatableObject::builtInAutomationScale(const QString&) const
+{
+    return nullptr;
+}
+
+int AutomatableObject::combiningBehaviorForProperty(const QString& propertyName) const
+{
+    auto* floatDescriptor = qobject_cast<FloatPropertyDescriptor*>(descriptor(propertyName.toLatin1()));
+    return floatDescriptor ? floatDescriptor->combiningBehavior() : None;
+}
+
+PropertyDescriptor* AutomatableObject::descriptor(const QByteArray& name) const
+{
+    return mDescriptorSet.descriptor(name);
+}
+
+PropertyAccessor* AutomatableObject::createPropertyAccessor(const QByteArray& name, QObject* parent)
+{
+    return new AutomatablePropertyAccessor(this, name, parent);
+}
+
+void AutomatableObject::addDescriptor(const QByteArray& name, PropertyDescriptor* propertyDescriptor)
+{
+    mDescriptorSet.addDescriptor(name, propertyDescriptor);
+    emit descriptorForPropertyNameChanged(name);
+    if (propertyDescriptor) {
+        connect(propertyDescriptor, &PropertyDescriptor::displayNameChanged, this,
+            &AutomatableObject::emitPropertyDescriptorChanged, Qt::UniqueConnection);
+        connect(propertyDescriptor, &PropertyDescriptor::defaultValueChanged, this,
+            &AutomatableObject::emitPropertyDescriptorChanged, Qt::UniqueConnection);
+    }
+}
+
+void AutomatableObject::emitPropertyDescriptorChanged()
+{
+    emit descriptorForPropertyNameChanged(mDescriptorSet.nameOf(qobject_cast<PropertyDescriptor*>(sender())));
+}
+
+QSet<AutomationTrack*> AutomatableObject::automationTracks() const
+{
+    return relationshipDestinationSet<AutomationTrack>("automationTracks");
+}
+
+QSet<Modulator*> AutomatableObject::modulators() const
+{
+    return relationshipDestinationSet<Modulator>("modulators");
+}
+
+QSet<SnapshotProperty*> AutomatableObject::snapshotProperties() const
+{
+    return relationshipDestinationSet<SnapshotProperty>("snapshotProperties");
+}
+
+AutomationTrack* AutomatableObject::automationTrackForProperty(const QString& name) const
+{
+    for (AutomationTrack* track : relationshipDestinations<AutomationTrack>("automationTracks")) {
+        if (track->nameOfPropertyBeingAutomated() == name)
+            return track;
+    }
+    return nullptr;
+}
+
+QSet<Modulator*> AutomatableObject::modulatorsForProperty(const QString& name) const
+{
+    QSet<Modulator*> result;
+    for (Modulator* modulator : modulators()) {
+        if (modulator->nameOfPropertyBeingModulated() == name)
+            result.insert(modulator);
+    }
+    return result;
+}
+
+RuntimeAutomatableObjectProperty* AutomatableObject::runtimeProperty(const QString& name)
+{
+    auto it = mRuntimeProperties.find(name);
+    if (it != mRuntimeProperties.end())
+        return it->get();
+    auto property = std::make_shared<RuntimeAutomatableObjectProperty>(name, this);
+    mRuntimeProperties.insert(name, property);
+    updateRuntimeProperty(name.toLatin1());
+    return property.get();
+}
+
+void AutomatableObject::updateRuntimeProperty(const QByteArray& propertyName)
+{
+    const QString name = QString::fromLatin1(propertyName);
+    auto it = mRuntimeProperties.find(name);
+    if (it == mRuntimeProperties.end())
+        return;
+    RuntimeAutomatableObjectProperty* property = it->get();
+    RuntimeObject* scale = !name.isEmpty() && isInGraph() ? builtInAutomationScale(name) : nullptr;
+    property->link("owner")->setTarget(runtimeObject());
+    property->link("scale")->setTarget(scale);
+    property->setValueKind(combiningBehaviorForProperty(name));
+}
+
+AutomationTrack* AutomatableObject::createAutomationTrack(const QString& propertyName)
+{
+    Model* objectModel = model();
+    Entity* entity = objectModel ? objectModel->entity(QStringLiteral("AutomationTrack")) : nullptr;
+    AudioTrack* track = audioTrack();
+    if (!entity || !track)
+        return nullptr;
+    const ManagedObjectFactory factory(objectModel);
+    ManagedObjectPtr created(factory.create(*entity, QUuid::createUuid()));
+    auto* automationTrack = qobject_cast<AutomationTrack*>(created.data());
+    if (!automationTrack)
+        return nullptr;
+    automationTrack->setAutomatedProperty(this, propertyName);
+    track->addAutomationTrack(automationTrack);
+    track->setUiAutomationTracksVisible(true);
+    return automationTrack;
+}
+
+void AutomatableObject::setUiModulationDrawerVisible(bool visible)
+{
+    setPropertyValue("uiModulationDrawerVisible", visible);
+}
+
+void AutomatableObject::setUiTriggerBehaviorDrawerVisible(bool visible)
+{
+    setPropertyValue("uiTriggerBehaviorDrawerVisible", visible);
+}
+
+void AutomatableObject::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QByteArray& name = event->property()->description()->name;
+    if (name == "uiModulationDrawerVisible")
+        emit uiModulationDrawerVisibleChanged(event->value().toBool());
+    else if (name == "uiTriggerBehaviorDrawerVisible")
+        emit uiTriggerBehaviorDrawerVisibleChanged(event->value().toBool());
+}
+
+void AutomatableObject::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    ManagedObject* destination = event->destination();
+    if (name == "automationTracks")
+        emit automationTrackAdded(qobject_cast<AutomationTrack*>(destination));
+    else if (name == "modulators")
+        emit modulatorAdded(qobject_cast<Modulator*>(destination));
+    else if (name == "snapshotProperties")
+        emit snapshotPropertyAdded(qobject_cast<SnapshotProperty*>(destination));
+}
+
+void AutomatableObject::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    ManagedObject* destination = event->destination();
+    if (name == "automationTracks")
+        emit automationTrackRemoved(qobject_cast<AutomationTrack*>(destination));
+    else if (name == "modulators")
+        emit modulatorRemoved(qobject_cast<Modulator*>(destination));
+    else if (name == "snapshotProperties")
+        emit snapshotPropertyRemoved(qobject_cast<SnapshotProperty*>(destination));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "AutomatableObject.h"
+
+// The base of modulators: one modulated property of one automatable object. Only what
+// automation needs of it so far.
+class Modulator : public AutomatableObject
+{
+    Q_OBJECT
+public:
+    QString nameOfPropertyBeingModulated() const
+    {
+        return stringPropertyValue("nameOfPropertyBeingModulated");
+    }
+    AutomatableObject* objectBeingModulated() const;
+    AutomatableObject* owner() const override;
+    RuntimeObject* runtimeObject() const override { return nullptr; }
+};

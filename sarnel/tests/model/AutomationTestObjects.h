@@ -1,0 +1,86 @@
+#pragma once
+
+#include "CurveStrategy.h"
+#include "Model/AudioTrack.h"
+#include "Model/AutomatableObject.h"
+#include "Model/Parameter.h"
+
+#include <memory>
+
+class RuntimeObject;
+
+// A track whose bus is a plain strip object.
+class TestTrack : public AudioTrack
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE TestTrack();
+    ~TestTrack() override;
+
+    ManagedObject* bus() const override;
+    Event* event() const override { return nullptr; }
+    RuntimeObject* runtimeObject() const override { return mRuntime.get(); }
+    RuntimeObject* createRuntimeObject() override;
+
+private:
+    std::unique_ptr<RuntimeObject> mRuntime;
+};
+
+// An effect with one float property per combining behaviour, shown on its track.
+class TestEffect : public AutomatableObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE TestEffect();
+    ~TestEffect() override;
+
+    void initialized() override;
+    QString uiName() const override { return QStringLiteral("Test Effect"); }
+    AudioTrack* audioTrack() const override;
+    RuntimeObject* runtimeObject() const override { return mRuntime.get(); }
+
+private:
+    std::unique_ptr<RuntimeObject> mRuntime;
+};
+
+// A timeline whose running transition the test chooses.
+class TestTimeline : public Parameter
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE TestTimeline() = default;
+    Parameter* activeParameter() override { return mActive ? mActive : this; }
+    void setActive(Parameter* parameter) { mActive = parameter; }
+
+private:
+    Parameter* mActive = nullptr;
+};
+
+// A transition timeline of a TestTimeline, leaving it at `source`, arriving at
+// `destination`, running for `length`.
+class TestTransition : public Parameter
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE TestTransition() = default;
+    void setTransition(TestTimeline* root, double source, double destination, double length)
+    {
+        mRoot = root;
+        mSource = source;
+        mDestination = destination;
+        mLength = length;
+    }
+    Parameter* rootParameter() override { return mRoot; }
+    double sourcePosition() const override { return mSource; }
+    double destinationPosition() const override { return mDestination; }
+    double transitionLength() const override { return mLength; }
+
+private:
+    TestTimeline* mRoot = nullptr;
+    double mSource = 0.0;
+    double mDestination = 0.0;
+    double mLength = 0.0;
+};
+
+// The volume scale of the effect: -80 dB at 0, -20 dB at 0.5, 0 dB at 0.8, +10 dB at 1.
+CurveStrategyPointer testVolumeCurve();

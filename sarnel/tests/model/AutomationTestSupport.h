@@ -1,0 +1,114 @@
+#pragma once
+
+#include "AutomationTestObjects.h"
+#include "Entity.h"
+#include "ManagedObjectDataSet.h"
+#include "Model.h"
+#include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
+#include "Model/AutomationTrack.h"
+#include "Model/GameParameter.h"
+#include "ModelReader.h"
+#include "UndoManager.h"
+#include "UndoStack.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+// Loads tests/model/data/automation.model with a data set, a workspace, a track with its
+// strip, an effect shown on the track and two game parameters, all in the graph.
+class AutomationTest : public ::testing::Test
+{
+protected:
+    struct PointSpec
+    {
+        double position;
+        float value;
+        float shape = 0.0f;
+        bool sCurve = false;
+    };
+
+    void SetUp() override
+    {
+        model = ModelReader::readFile(QStringLiteral(MODEL_TEST_DATA "/automation.model"));
+        ASSERT_NE(model, nullptr);
+        model->finalize();
+        dataSet = new ManagedObjectDataSet(model);
+        workspace = create("Workspace");
+        ASSERT_NE(workspace.data(), nullptr);
+        track = static_cast<TestTrack*>(add("TestTrack", workspace.data(), "tracks"));
+        strip = add("TestStrip", track, "bus");
+        effect = static_cast<TestEffect*>(add("TestEffect", workspace.data(), "effects"));
+        track->addRelationshipDestination("effects", effect);
+        first = static_cast<GameParameter*>(add("GameParameter", workspace.data(), "parameters"));
+        second = static_cast<GameParameter*>(add("GameParameter", workspace.data(), "parameters"));
+        ASSERT_TRUE(effect->isInGraph());
+        ASSERT_TRUE(first->isInGraph());
+    }
+
+    void TearDown() override
+    {
+        ASSERT_FALSE(UndoManager::instance()->isMacroOpen()) << "a test left an undo macro open";
+        held.clear();
+        workspace.reset();
+        delete dataSet;
+        delete model;
+    }
+
+    ManagedObjectPtr create(const char* entityName)
+    {
+        Entity* entity = model->entity(QString::fromLatin1(entityName));
+        return entity ? ManagedObjectPtr(entity->createInstance(QUuid::createUuid())) : ManagedObjectPtr();
+    }
+
+    ManagedObject* add(const char* entityName, ManagedObject* owner, const char* relationship)
+    {
+        ManagedObjectPtr object = create(entityName);
+        owner->addRelationshipDestination(relationship, object.data());
+        held.append(object);
+        return object.data();
+    }
+
+    AutomationTrack* automate(const char* property)
+    {
+        AutomationTrack* automation = effect->createAutomationTrack(QString::fromLatin1(property));
+        EXPECT_NE(automation, nullptr);
+        return automation;
+    }
+
+    AutomationPoint* addPoint(AutomationCurve* curve, const PointSpec& spec)
+    {
+        ManagedObjectPtr object = create("AutomationPoint");
+        auto* point = static_cast<AutomationPoint*>(object.data());
+        point->setPosition(spec.position);
+        point->setValue(spec.value);
+        point->setCurveShape(spec.shape);
+        point->setIsSCurve(spec.sCurve);
+        curve->addAutomationPoint(point);
+        return point;
+    }
+
+    AutomationCurve* addCurve(
+        AutomationTrack* automation, Parameter* parameter, std::initializer_list<PointSpec> points = {})
+    {
+        ManagedObjectPtr object = create("AutomationCurve");
+        auto* curve = static_cast<AutomationCurve*>(object.data());
+        curve->setParameterAndAutomationTrack(parameter, automation);
+        for (const PointSpec& spec : points)
+            addPoint(curve, spec);
+        return curve;
+    }
+
+    UndoStack* stack() const { return dataSet->undoStack(); }
+
+    Model* model = nullptr;
+    ManagedObjectDataSet* dataSet = nullptr;
+    ManagedObjectPtr workspace;
+    QList<ManagedObjectPtr> held;
+    TestTrack* track = nullptr;
+    ManagedObject* strip = nullptr;
+    TestEffect* effect = nullptr;
+    GameParameter* first = nullptr;
+    GameParameter* second = nullptr;
+};
