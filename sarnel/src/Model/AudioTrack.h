@@ -50,6 +50,7 @@ public:
     PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;
     void addDescriptor(const QByteArray& name, PropertyDescriptor* descriptor) override;
     static PropertyDescriptor* nameDescriptor();
+    const PropertyDescriptorSet& descriptorSet() const { return mDescriptorSet; }
 
     void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;

@@ -13,6 +13,11 @@ void registerAutomationModelClasses()
         ModelManager::registerManagedObjectMetaObject(&AutomationCurve::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&AutomationPoint::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&GameParameter::staticMetaObject);
+        // Signal arguments of the automation classes, for queued connections and spies.
+        qRegisterMetaType<AutomationTrack*>();
+        qRegisterMetaType<AutomationCurve*>();
+        qRegisterMetaType<AutomationPoint*>();
+        qRegisterMetaType<Parameter*>();
         return true;
     }();
     (void)registered;
