@@ -1,0 +1,159 @@
+// Codec base: every sound reads its data through a codec object that starts with ZEVO_CODEC_STATE and
+// is driven through its copied description. The base adds the block buffer, sub-sound decoders and seeking.
+#pragma once
+
+#include "zevo_codec_description.h"
+
+/// Sound types a codec reports.
+enum ZEVO_SOUND_TYPE_VALUES
+{
+    ZEVO_SOUND_TYPE_UNKNOWN = 0,
+    ZEVO_SOUND_TYPE_AIFF = 1,
+    ZEVO_SOUND_TYPE_ASF = 2,
+    ZEVO_SOUND_TYPE_DLS = 3,
+    ZEVO_SOUND_TYPE_FLAC = 4,
+    ZEVO_SOUND_TYPE_VQZ = 5,
+    ZEVO_SOUND_TYPE_IT = 6,
+    ZEVO_SOUND_TYPE_MIDI = 7,
+    ZEVO_SOUND_TYPE_MOD = 8,
+    ZEVO_SOUND_TYPE_MPEG = 9,
+    ZEVO_SOUND_TYPE_OGGVORBIS = 10,
+    ZEVO_SOUND_TYPE_PLAYLIST = 11,
+    ZEVO_SOUND_TYPE_RAW = 12,
+    ZEVO_SOUND_TYPE_S3M = 13,
+    ZEVO_SOUND_TYPE_USER = 14,
+    ZEVO_SOUND_TYPE_WAV = 15,
+    ZEVO_SOUND_TYPE_XM = 16,
+    ZEVO_SOUND_TYPE_VORBIS = 20,
+    ZEVO_SOUND_TYPE_ZADPCM = 23,
+    ZEVO_SOUND_TYPE_TAGREADER = 1000
+};
+
+/// Time units (bits) of getlength, setposition and getposition.
+#define ZEVO_TIMEUNIT_MS 0x00000001u
+#define ZEVO_TIMEUNIT_PCM 0x00000002u
+#define ZEVO_TIMEUNIT_PCMBYTES 0x00000004u
+#define ZEVO_TIMEUNIT_RAWBYTES 0x00000008u
+#define ZEVO_TIMEUNIT_SONGORDER 0x00000100u
+#define ZEVO_TIMEUNIT_SONGROW 0x00000200u
+#define ZEVO_TIMEUNIT_SONGPATTERN 0x00000400u
+
+/// Container sample formats beyond the PCM ones of ZEVO_SOUND_FORMAT.
+#define ZEVO_SOUND_FORMAT_IMAADPCM 7
+#define ZEVO_SOUND_FORMAT_XMA 10
+#define ZEVO_SOUND_FORMAT_MPEG 11
+#define ZEVO_SOUND_FORMAT_AT9 13
+#define ZEVO_SOUND_FORMAT_VORBIS 15
+#define ZEVO_SOUND_FORMAT_ZADPCM 16
+
+/// Creation mode bits that codecs look at.
+#define ZEVO_MODE_LOOP_NORMAL 0x00000002u
+#define ZEVO_CREATESTREAM 0x00000080u
+#define ZEVO_CREATECOMPRESSEDSAMPLE 0x00000200u
+#define ZEVO_OPENUSER 0x00000400u
+#define ZEVO_OPENMEMORY 0x00000800u
+#define ZEVO_OPENRAW 0x00001000u
+#define ZEVO_OPENONLY 0x00002000u
+#define ZEVO_OPENMEMORY_POINT 0x10000000u
+
+/// Decoder kinds (`decoderkind`, also the kind of a decoder pool).
+enum
+{
+    ZEVO_DECODER_NONE = 0,
+    ZEVO_DECODER_PCM = 1,
+    ZEVO_DECODER_IMAADPCM = 2,
+    ZEVO_DECODER_MPEG = 3,
+    ZEVO_DECODER_XMA = 4,
+    ZEVO_DECODER_VORBIS = 5,
+    ZEVO_DECODER_AT9 = 6,
+    ZEVO_DECODER_ZADPCM = 7
+};
+
+namespace Zevo {
+
+class File;
+class SystemI;
+class Metadata;
+
+/// Codec flag bits.
+enum
+{
+    CODEC_FLAG_CREATED = 0x1,
+    CODEC_FLAG_IN_CONTAINER = 0x2,
+    CODEC_FLAG_PREROLL = 0x4,
+    CODEC_FLAG_RAW_BYTES = 0x100,
+    CODEC_FLAG_DECODER_READY = 0x200
+};
+
+/// Bytes of one sample of a format; formats other than PCM8 to PCMFLOAT count 1.
+int codecBytesPerSample(int format);
+/// Bits of one sample of a format (8 for formats outside PCM8 to PCMFLOAT).
+int codecBitsPerSample(int format);
+
+class Codec : public ZEVO_CODEC_STATE
+{
+public:
+    /// Fills the defaults of a new codec object from a description: the state's file and tag functions,
+    /// the default wave format answer when the description gives none; every other member zero.
+    void initDefaults(const ZEVO_CODEC_DESCRIPTION* description);
+
+    /// Reads up to `samples` frames of the current sub-sound (null buffer: decode and discard).
+    ZEVO_RESULT read(void* buffer, unsigned int samples, unsigned int* samplesRead);
+    ZEVO_RESULT setPosition(int subsound, unsigned int position, unsigned int timeunit);
+    ZEVO_RESULT getPosition(unsigned int* position, unsigned int timeunit);
+    ZEVO_RESULT getLength(unsigned int* length, unsigned int timeunit);
+    /// Wave format of a sub-sound through the description (or the default answer).
+    ZEVO_RESULT getWaveFormat(int index, ZEVO_CODEC_WAVEFORMAT* waveformat);
+    /// Closes, closes and frees the file, frees buffers and decoder; with `freeThis` the object too.
+    ZEVO_RESULT release(bool freeThis);
+    ZEVO_RESULT metaData(int tagtype, const char* name, void* data, unsigned int datalen, int datatype,
+                         bool unique);
+    ZEVO_RESULT readFileMetadata();
+    ZEVO_RESULT defaultGetWaveFormat(int index, ZEVO_CODEC_WAVEFORMAT* waveformat);
+
+    // File access of the built-in codecs, through the codec's file.
+    ZEVO_RESULT fileRead(void* buffer, unsigned int elementSize, unsigned int count, unsigned int* countRead);
+    ZEVO_RESULT fileSeek(unsigned int position);
+    ZEVO_RESULT fileTell(unsigned int* position);
+    bool fileCanSeek() const;
+
+    /// Default functions placed in the state.
+    static ZEVO_RESULT defaultFileRead(void* handle, void* buffer, unsigned int size, unsigned int* bytesRead);
+    static ZEVO_RESULT defaultFileSeek(void* handle, unsigned int position);
+    static ZEVO_RESULT defaultMetadata(ZEVO_CODEC_STATE* state, int tagtype, const char* name, void* data,
+                                       unsigned int datalen, int datatype, int unique);
+    static ZEVO_RESULT defaultGetWaveFormatCallback(ZEVO_CODEC_STATE* state, int index,
+                                                    ZEVO_CODEC_WAVEFORMAT* waveformat);
+
+    SystemI* mSystem;
+    int mType;
+    unsigned int mFlags;
+    ZEVO_CODEC_DESCRIPTION mDescription;
+    /// Byte offset of the sample data in the file view; all bits set while unknown.
+    unsigned int mDataOffset;
+    unsigned int mLoopStart;
+    unsigned int mLoopEnd;
+    int mCurrentSubSound;
+    Codec* mDecoder;
+    void* mContextMemory;
+    void* mContextMemoryRaw;
+    ZEVO_CODEC_WAVEFORMAT* mDecoderWaveFormat;
+    unsigned char* mPCMBuffer;
+    void* mPCMBufferRaw;
+    unsigned int mPCMBufferBlock;
+    unsigned int mPCMBufferBytes;
+    unsigned int mPCMBufferPosition;
+    unsigned int mPCMBufferFilled;
+    unsigned int mMode;
+    unsigned int mOriginalMode;
+    Metadata* mMetadata;
+    File* mFile;
+};
+
+/// Allocates a codec object for a description (`size` bytes, at least the base), zeroed, with its defaults.
+ZEVO_RESULT createCodecObject(const ZEVO_CODEC_DESCRIPTION* description, Codec** codec);
+
+/// Allocates `bytes` + 16 from the pool and aligns to 16; `raw` receives the allocation.
+void* codecAllocAligned(unsigned int bytes, void** raw);
+
+} // namespace Zevo
