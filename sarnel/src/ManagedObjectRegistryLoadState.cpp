@@ -3,11 +3,11 @@
 #include "ManagedObject.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
+#include "ThreadOperation.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
-#include <QTimer>
 
 namespace {
 bool isLoaded(const ManagedObjectFileMapper* mapper)
@@ -47,7 +47,7 @@ void ManagedObjectRegistryLoadState::restore()
         return;
     if (QThread::currentThread() != guiThread()) {
         mWaiting.ref();
-        QTimer::singleShot(0, this, &ManagedObjectRegistryLoadState::restore);
+        ThreadOperation::postToThread(guiThread(), [this] { restore(); });
         mDone->acquire();
         return;
     }

@@ -1,9 +1,9 @@
 #include "ThreadOperation.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSemaphore>
 #include <QThread>
-#include <QTimer>
 
 ThreadOperation::ThreadOperation() = default;
 
@@ -37,6 +37,17 @@ void ThreadOperation::deferredExecute()
         return;
     }
     // Runs again from the target thread's event loop; the caller then waits in execute().
-    QTimer::singleShot(0, this, &ThreadOperation::deferredExecute);
+    postToThread(targetThread(), [this] { deferredExecute(); });
     mSemaphore->acquire();
+}
+
+void ThreadOperation::postToThread(QThread* thread, std::function<void()> work)
+{
+    QObject* context = QAbstractEventDispatcher::instance(thread);
+    if (!context && QCoreApplication::instance() && QCoreApplication::instance()->thread() == thread)
+        context = QCoreApplication::instance();
+    if (context)
+        QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+    else
+        qWarning("ThreadOperation: the target thread runs no event loop");
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class ManagedObject;
 class QSemaphore;
 class QThread;
@@ -20,6 +22,11 @@ public:
     void execute();
 
     const QList<ManagedObject*>& objects() const { return mObjects; }
+
+    // Runs `work` from the event loop of `thread`. The call is delivered to the thread's
+    // event dispatcher, not to a waiting caller's object: once the work has released its
+    // caller, Qt touches nothing the caller may already have destroyed.
+    static void postToThread(QThread* thread, std::function<void()> work);
 
 public slots:
     void deferredExecute();
