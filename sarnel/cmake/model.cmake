@@ -81,10 +81,18 @@ zevo_add_gtest(sarnel_propertyaccess_tests QT
         ${_pa_tests}/AccessTestObjects.h
         ${_pa_tests}/AccessTestSupport.h
         ${_pa_tests}/BulkEditTest.cpp
+        ${_pa_tests}/CurveStrategyTest.cpp
         ${_pa_tests}/ObserverNodeTest.cpp
         ${_pa_tests}/PropertyAccessorTest.cpp
         ${_pa_tests}/SelectionModelTest.cpp
     LIBS sarnel_model Qt5::Test)
 if(TARGET sarnel_propertyaccess_tests)
     target_compile_definitions(sarnel_propertyaccess_tests PRIVATE PROPERTYACCESS_TEST_DATA="${_pa_tests}/data")
+endif()
+
+# The automation classes against the tool's own schema.
+if(TARGET sarnel_schema_resources)
+    zevo_add_gtest(sarnel_model_schema_tests QT
+        SOURCES ${_model_tests}/ToolSchemaAutomationTest.cpp
+        LIBS sarnel_model sarnel_schema_resources)
 endif()

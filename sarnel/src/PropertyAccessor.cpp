@@ -2,6 +2,7 @@
 
 #include "BulkEditWatcher.h"
 #include "DataTypeConversion.h"
+#include "FatalError.h"
 #include "ManagedObject.h"
 #include "ManagedProperty.h"
 #include "Model/PropertyDescriptor.h"

@@ -28,8 +28,11 @@ struct ToStringCase
 std::string describe(const ToStringCase& c)
 {
     std::ostringstream out;
-    out << c.kind << " value " << c.value.toString().toStdString() << " length " << c.maximumLength
-        << (c.keepSpace ? " keep space" : "");
+    out << c.kind << " value "
+        << (c.value.type() == QVariant::ByteArray ? QString::number(c.value.toByteArray().size()) + " bytes"
+                                                  : c.value.toString())
+               .toStdString()
+        << " length " << c.maximumLength << (c.keepSpace ? " keep space" : "");
     return out.str();
 }
 
