@@ -3,7 +3,10 @@
 #include "ManagedObject.h"
 #include "ManagedObjectDataSetRegistry.h"
 
+#include "Entity.h"
+
 #include <QDir>
+#include <QRegularExpression>
 
 ManagedObjectFileMapper::ManagedObjectFileMapper(ManagedObjectDataSetRegistry* registry,
                                                  ManagedObject* topLevelObject, const QString& relativePath)
@@ -32,6 +35,16 @@ QStringList ManagedObjectFileMapper::dataFilePaths() const
     if (mTopLevelObject)
         paths += mTopLevelObject->dataFilePaths();
     return paths;
+}
+
+QString ManagedObjectFileMapper::typeDisplayName() const
+{
+    if (!mTopLevelObject || !mTopLevelObject->entity())
+        return QString();
+    static const QRegularExpression sWord(QStringLiteral("([A-Z])([a-z]*)"));
+    QString words = mTopLevelObject->entity()->name();
+    words.replace(sWord, QStringLiteral("\\1\\2 "));
+    return (words + mTopLevelObject->stringPropertyValue("name")).trimmed();
 }
 
 QList<ManagedObject*> ManagedObjectFileMapper::objects() const

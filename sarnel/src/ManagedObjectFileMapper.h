@@ -29,6 +29,8 @@ public:
     virtual QStringList allFilePaths() const;
     // The file's absolute path, then the data files of its root object.
     QStringList dataFilePaths() const;
+    // The root's entity name in words, then its "name" property: "Mixer Group Drums".
+    QString typeDisplayName() const;
     // The objects of the file that are not in the graph.
     virtual QList<ManagedObject*> objects() const;
 
