@@ -34,7 +34,7 @@ set(_model_sources
     NumericPropertyDescriptor PercentagePropertyDescriptor PlainNumberPropertyDescriptor RatioPropertyDescriptor
     SemitonePropertyDescriptor TextPropertyDescriptor TimelinePropertyDescriptor UnitPropertyDescriptor
     AudioTrack AutomatableObject AutomationCurve AutomationModelClasses AutomationPoint AutomationTrack
-    GameParameter Module Modulator Parameter SnapshotProperty
+    GameParameter Module Modulator Parameter SnapshotProperty Track
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeObject)
 set(_model_files
@@ -61,6 +61,7 @@ find_package(Qt5 5.15 COMPONENTS Test)
 set(_model_tests ${SARNEL_TESTS}/model)
 zevo_add_gtest(sarnel_model_tests QT
     SOURCES
+        ${_model_tests}/AudioTrackTest.cpp
         ${_model_tests}/AutomationCurveTest.cpp
         ${_model_tests}/AutomationTestObjects.cpp
         ${_model_tests}/AutomationTrackTest.cpp

@@ -1,6 +1,7 @@
 #include "AudioTrack.h"
 
 #include "AutomationTrack.h"
+#include "Entity.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
@@ -8,6 +9,8 @@
 #include "Model/TextPropertyDescriptor.h"
 #include "Module.h"
 #include "PropertyDescription.h"
+
+#include <QMetaMethod>
 
 AudioTrack::AudioTrack()
     : mDescriptorSet(this)
@@ -133,6 +136,47 @@ void AudioTrack::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     if (event->property()->description()->name == "uiAutomationTracksVisible")
         emit uiAutomationTracksVisibleChanged(event->value().toBool());
+    Track::propertyChanged(event);
+}
+
+AudioTrack* AudioTrack::outputTrack() const
+{
+    ManagedObject* strip = bus();
+    const QList<ManagedObject*> outputs
+        = strip ? strip->relationshipDestinations("output") : QList<ManagedObject*>();
+    if (outputs.isEmpty() || !outputs.first())
+        return nullptr;
+    const QList<AudioTrack*> tracks = outputs.first()->relationshipDestinations<AudioTrack>("groupTrack");
+    return tracks.isEmpty() ? nullptr : tracks.first();
+}
+
+void AudioTrack::setOutputTrack(AudioTrack* groupTrack)
+{
+    ManagedObject* strip = bus();
+    ManagedObject* group = groupTrack ? groupTrack->bus() : nullptr;
+    if (strip && group)
+        strip->addRelationshipDestination("output", group);
+}
+
+void AudioTrack::followSound(ManagedObject* module, bool follow)
+{
+    ManagedObject* strip = bus();
+    if (!module || !strip || !module->entity() || !module->entity()->isOfType(QStringLiteral("Sound"), true))
+        return;
+    const int slot = strip->metaObject()->indexOfSlot("updateAutomaticInputFormat()");
+    if (slot < 0)
+        return;
+    const QMetaObject* moduleClass = module->metaObject();
+    for (int i = moduleClass->methodOffset(); i < moduleClass->methodCount(); ++i) {
+        const QMetaMethod method = moduleClass->method(i);
+        if (method.methodType() != QMetaMethod::Signal || method.name() != "outputFormatChanged")
+            continue;
+        if (follow)
+            QObject::connect(module, method, strip, strip->metaObject()->method(slot), Qt::UniqueConnection);
+        else
+            QObject::disconnect(module, method, strip, strip->metaObject()->method(slot));
+    }
+    QMetaObject::invokeMethod(strip, "updateAutomaticInputFormat");
 }
 
 void AudioTrack::destinationAdded(ManagedRelationshipChangeEvent* event)
@@ -142,6 +186,7 @@ void AudioTrack::destinationAdded(ManagedRelationshipChangeEvent* event)
         auto* track = qobject_cast<AutomationTrack*>(event->destination());
         emit automationTrackInserted(indexOfDestination(this, "automationTracks", track), track);
     } else if (name == "modules") {
+        followSound(event->destination(), true);
         emit moduleAdded(qobject_cast<Module*>(event->destination()));
     }
 }
@@ -151,8 +196,10 @@ void AudioTrack::destinationRemoved(ManagedRelationshipChangeEvent* event)
     const QByteArray name = event->relationship()->name();
     if (name == "automationTracks")
         emit automationTrackRemoved(qobject_cast<AutomationTrack*>(event->destination()));
-    else if (name == "modules")
+    else if (name == "modules") {
+        followSound(event->destination(), false);
         emit moduleRemoved(qobject_cast<Module*>(event->destination()));
+    }
 }
 
 void AudioTrack::destinationMoved(ManagedRelationshipChangeEvent* event)

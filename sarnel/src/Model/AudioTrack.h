@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ManagedObject.h"
 #include "PropertyAccessorInterface.h"
 #include "PropertyDescriptorSet.h"
+#include "Track.h"
 
 #include <QSet>
 
@@ -13,7 +13,7 @@ class RuntimeObject;
 
 // The event track that carries sound: the instruments on it and the automation lanes under
 // it. It shows one bus of the event's mixer and takes its name and colour from it.
-class AudioTrack : public ManagedObject, public PropertyAccessorInterface
+class AudioTrack : public Track, public PropertyAccessorInterface
 {
     Q_OBJECT
     Q_INTERFACES(PropertyAccessorInterface)
@@ -38,6 +38,10 @@ public:
     bool uiAutomationTracksVisible() const { return boolPropertyValue("uiAutomationTracksVisible"); }
     QString name() const;
     void setName(const QString& name);
+    // The group track whose bus this track's bus routes into, or null.
+    AudioTrack* outputTrack() const;
+    // Routes this track's bus into the group track's bus (undoable).
+    void setOutputTrack(AudioTrack* groupTrack);
     // Deletes the lanes first, then the track.
     void deleteWithAutomationTracks();
 
@@ -72,6 +76,9 @@ signals:
     void uiAutomationTracksVisibleChanged(bool visible);
 
 private:
+    // Sounds make the bus re-derive its input format when their output format changes.
+    void followSound(ManagedObject* module, bool follow);
+
     PropertyDescriptorSet mDescriptorSet;
     RuntimeObject* mRuntimeObject = nullptr;
 };

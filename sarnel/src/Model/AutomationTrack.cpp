@@ -381,6 +381,7 @@ void AutomationTrack::propertyChanged(ManagedPropertyChangeEvent* event)
         updateCacheForParametersChanged();
         emit propertyDescriptorChanged();
     }
+    Track::propertyChanged(event);
 }
 
 void AutomationTrack::destinationAdded(ManagedRelationshipChangeEvent* event)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CurveStrategy.h"
-#include "ManagedObject.h"
+#include "Track.h"
 
 #include <QHash>
 #include <QSet>
@@ -19,7 +19,7 @@ class RuntimeAutomationTrack;
 // Automates one numeric property of one automatable object with one curve per parameter
 // axis, and keeps the property's automated value at the playheads for the editor: the
 // values of the curves combined by the property's combining behaviour.
-class AutomationTrack : public ManagedObject
+class AutomationTrack : public Track
 {
     Q_OBJECT
 public:

@@ -20,6 +20,10 @@ struct Registration
         ModelManager::registerManagedObjectMetaObject(&TestEffect::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&TestTimeline::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&TestTransition::staticMetaObject);
+        ModelManager::registerManagedObjectMetaObject(&TestStrip::staticMetaObject);
+        ModelManager::registerManagedObjectMetaObject(&TestSound::staticMetaObject);
+        ModelManager::registerManagedObjectMetaObject(&TestInstrument::staticMetaObject);
+        ModelManager::registerManagedObjectMetaObject(&TestModulator::staticMetaObject);
     }
 } sRegistration;
 

@@ -3,6 +3,8 @@
 #include "CurveStrategy.h"
 #include "Model/AudioTrack.h"
 #include "Model/AutomatableObject.h"
+#include "Model/Modulator.h"
+#include "Model/Module.h"
 #include "Model/Parameter.h"
 
 #include <memory>
@@ -80,6 +82,43 @@ private:
     double mSource = 0.0;
     double mDestination = 0.0;
     double mLength = 0.0;
+};
+
+// The bus of a TestTrack; counts how often it re-derives its input format.
+class TestStrip : public ManagedObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE TestStrip() = default;
+    int inputFormatUpdates = 0;
+
+public slots:
+    void updateAutomaticInputFormat() { ++inputFormatUpdates; }
+};
+
+// An instrument that plays sound, with an output format.
+class TestSound : public Module
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE TestSound() = default;
+
+signals:
+    void outputFormatChanged(int format);
+};
+
+class TestInstrument : public Module
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE TestInstrument() = default;
+};
+
+class TestModulator : public Modulator
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE TestModulator() = default;
 };
 
 // The volume scale of the effect: -80 dB at 0, -20 dB at 0.5, 0 dB at 0.8, +10 dB at 1.

@@ -38,7 +38,7 @@ protected:
         workspace = create("Workspace");
         ASSERT_NE(workspace.data(), nullptr);
         track = static_cast<TestTrack*>(add("TestTrack", workspace.data(), "tracks"));
-        strip = add("TestStrip", track, "bus");
+        strip = static_cast<TestStrip*>(add("TestStrip", track, "bus"));
         effect = static_cast<TestEffect*>(add("TestEffect", workspace.data(), "effects"));
         track->addRelationshipDestination("effects", effect);
         first = static_cast<GameParameter*>(add("GameParameter", workspace.data(), "parameters"));
@@ -107,7 +107,7 @@ protected:
     ManagedObjectPtr workspace;
     QList<ManagedObjectPtr> held;
     TestTrack* track = nullptr;
-    ManagedObject* strip = nullptr;
+    TestStrip* strip = nullptr;
     TestEffect* effect = nullptr;
     GameParameter* first = nullptr;
     GameParameter* second = nullptr;
