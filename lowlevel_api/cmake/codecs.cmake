@@ -7,6 +7,7 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_codec_wav_adpcm.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_header.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_riff.cpp
+        ${LOWLEVEL_SRC}/zevo_matrixsurround.cpp
     )
 
     zevo_add_gtest(zevo_codecs_tests
@@ -17,6 +18,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_bad_input_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_adpcm_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_header_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_downmix_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     # Engine classes carry no type information; tests that use them must not ask for it.
