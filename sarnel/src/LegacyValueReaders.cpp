@@ -43,7 +43,8 @@ QString readXmlStringValue(QXmlStreamReader& reader)
 bool readXmlBoolValue(QXmlStreamReader& reader)
 {
     const QString text = readElementText(reader).toString();
-    if (text.isEmpty() || text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    if (text.isEmpty() || text == QLatin1String("0")
+        || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
         return false;
     return true;
 }

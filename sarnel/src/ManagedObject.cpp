@@ -136,8 +136,8 @@ void ManagedObject::initialize(Entity* entity, const QUuid& id, int kind)
     if (kind == 1 && mEntity) {
         mEntity->addInstance(mId, this);
         if (UndoManager::instance()->isMacroOpen())
-            ObjectModelServices::sendUsageEvent(QStringLiteral("managedObject"), QStringLiteral("create"),
-                                                mEntity->name(), -1);
+            ObjectModelServices::sendUsageEvent(
+                QStringLiteral("managedObject"), QStringLiteral("create"), mEntity->name(), -1);
         if (mEntity->isGlobal()) {
             // Settings objects stay alive until nullified.
             retain();
@@ -153,8 +153,7 @@ void ManagedObject::initialize(Entity* entity, const QUuid& id, int kind)
     }
     if (mEntity && mEntity->model()) {
         UndoManager::instance()->push(mEntity->model(),
-                                      new ManagedObjectLifecycleCommand({this}, Inserted, Removed,
-                                                                        mEntity->isUndoSupported()));
+            new ManagedObjectLifecycleCommand({ this }, Inserted, Removed, mEntity->isUndoSupported()));
     }
 }
 
@@ -229,7 +228,8 @@ void ManagedObject::addRelationshipDestination(const QByteArray& name, ManagedOb
         UndoManager::instance()->push(model(), command);
 }
 
-void ManagedObject::insertRelationshipDestination(const QByteArray& name, int index, ManagedObject* destination)
+void ManagedObject::insertRelationshipDestination(
+    const QByteArray& name, int index, ManagedObject* destination)
 {
     ManagedRelationship* found = relationship(name);
     if (!found) {
@@ -283,8 +283,8 @@ void ManagedObject::moveRelationshipDestination(const QByteArray& name, int from
     insertRelationshipDestination(name, to, destination);
 }
 
-void ManagedObject::moveRelationshipDestinations(const QByteArray& name, const QList<ManagedObject*>& objects,
-                                                 ManagedObject* before)
+void ManagedObject::moveRelationshipDestinations(
+    const QByteArray& name, const QList<ManagedObject*>& objects, ManagedObject* before)
 {
     const QList<ManagedObject*> snapshot = relationshipDestinations(name);
     for (ManagedObject* object : objects) {
@@ -312,8 +312,8 @@ QString ManagedObject::filePath() const
         path = match.captured(QStringLiteral("path"));
     } else {
         const QByteArray condition = match.captured(QStringLiteral("condition")).toLatin1();
-        ManagedObject* reached =
-            ManagedObjectPath::resolve(const_cast<ManagedObject*>(this), condition, true).first;
+        ManagedObject* reached
+            = ManagedObjectPath::resolve(const_cast<ManagedObject*>(this), condition, true).first;
         path = match.captured(reached ? QStringLiteral("true") : QStringLiteral("false"));
     }
     if (path == QLatin1String("null"))
@@ -365,7 +365,7 @@ ManagedObject* ManagedObject::ensureLoadedInGraph(ManagedObject* object)
 
 QHash<QString, QVariant> ManagedObject::mimeData() const
 {
-    return {{QStringLiteral("text/plain"), mId.toString()}};
+    return { { QStringLiteral("text/plain"), mId.toString() } };
 }
 
 void ManagedObject::customEvent(QEvent* event)

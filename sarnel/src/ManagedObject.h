@@ -33,7 +33,13 @@ class ManagedObject : public QObject
 {
     Q_OBJECT
 public:
-    enum State { NotLoaded = 0, Loaded = 1, Inserted = 2, Removed = 3 };
+    enum State
+    {
+        NotLoaded = 0,
+        Loaded = 1,
+        Inserted = 2,
+        Removed = 3
+    };
     Q_ENUM(State)
 
     Q_INVOKABLE ManagedObject();
@@ -72,15 +78,12 @@ public:
     ManagedRelationship* relationship(const QByteArray& name) const;
     // The live destinations after lazy loading; empty for an unknown name.
     QList<ManagedObject*> relationshipDestinations(const QByteArray& name) const;
-    template<typename T>
-    QList<T*> relationshipDestinations(const QByteArray& name) const;
-    template<typename T>
-    QSet<T*> relationshipDestinationSet(const QByteArray& name) const;
+    template <typename T> QList<T*> relationshipDestinations(const QByteArray& name) const;
+    template <typename T> QSet<T*> relationshipDestinationSet(const QByteArray& name) const;
 
     // Typed reads of the effective value; the type's default for an unknown name or a
     // failed conversion.
-    template<typename T>
-    T propertyValue(const QByteArray& name) const;
+    template <typename T> T propertyValue(const QByteArray& name) const;
     float floatPropertyValue(const QByteArray& name) const;
     int intPropertyValue(const QByteArray& name) const;
     double doublePropertyValue(const QByteArray& name) const;
@@ -97,8 +100,8 @@ public:
     void removeRelationshipDestination(const QByteArray& name, ManagedObject* destination);
     void removeRelationshipDestinations(const QByteArray& name);
     void moveRelationshipDestination(const QByteArray& name, int from, int to);
-    void moveRelationshipDestinations(const QByteArray& name, const QList<ManagedObject*>& objects,
-                                      ManagedObject* before);
+    void moveRelationshipDestinations(
+        const QByteArray& name, const QList<ManagedObject*>& objects, ManagedObject* before);
 
     // The object's file path from its entity's pattern; null when there is none.
     QString filePath() const;
@@ -127,19 +130,19 @@ public:
     virtual QStringList dataFilePaths() const { return {}; }
     virtual bool writeData(QString* errorMessage) { return true; }
     virtual bool removeOwnedFiles(QString* errorMessage);
-    virtual void refreshContentInfo() {}
+    virtual void refreshContentInfo() { }
     virtual bool addFilesToRestorePoint(RestorePoint* restorePoint);
     virtual bool isMissing() const { return false; }
     virtual QHash<QString, QVariant> extraAttributes() const { return {}; }
     virtual QHash<QString, QVariant> mimeData() const;
-    virtual void initialized() {}
-    virtual void objectCreated() {}
-    virtual void enteredGraph() {}
-    virtual void leftGraph() {}
-    virtual void propertyChanged(ManagedPropertyChangeEvent* event) {}
-    virtual void destinationAdded(ManagedRelationshipChangeEvent* event) {}
-    virtual void destinationRemoved(ManagedRelationshipChangeEvent* event) {}
-    virtual void destinationMoved(ManagedRelationshipChangeEvent* event) {}
+    virtual void initialized() { }
+    virtual void objectCreated() { }
+    virtual void enteredGraph() { }
+    virtual void leftGraph() { }
+    virtual void propertyChanged(ManagedPropertyChangeEvent* event) { }
+    virtual void destinationAdded(ManagedRelationshipChangeEvent* event) { }
+    virtual void destinationRemoved(ManagedRelationshipChangeEvent* event) { }
+    virtual void destinationMoved(ManagedRelationshipChangeEvent* event) { }
 
 signals:
     void isConnectedToGraphChanged();
@@ -183,8 +186,7 @@ namespace ManagedObjectValues {
 QVariant effectiveValue(const ManagedObject* object, const QByteArray& name);
 } // namespace ManagedObjectValues
 
-template<typename T>
-T ManagedObject::propertyValue(const QByteArray& name) const
+template <typename T> T ManagedObject::propertyValue(const QByteArray& name) const
 {
     QVariant value = ManagedObjectValues::effectiveValue(this, name);
     if (value.userType() == qMetaTypeId<T>())
@@ -194,11 +196,9 @@ T ManagedObject::propertyValue(const QByteArray& name) const
     return T();
 }
 
-template<>
-QVariant ManagedObject::propertyValue<QVariant>(const QByteArray& name) const;
+template <> QVariant ManagedObject::propertyValue<QVariant>(const QByteArray& name) const;
 
-template<typename T>
-QList<T*> ManagedObject::relationshipDestinations(const QByteArray& name) const
+template <typename T> QList<T*> ManagedObject::relationshipDestinations(const QByteArray& name) const
 {
     QList<T*> result;
     for (ManagedObject* destination : relationshipDestinations(name)) {
@@ -208,8 +208,7 @@ QList<T*> ManagedObject::relationshipDestinations(const QByteArray& name) const
     return result;
 }
 
-template<typename T>
-QSet<T*> ManagedObject::relationshipDestinationSet(const QByteArray& name) const
+template <typename T> QSet<T*> ManagedObject::relationshipDestinationSet(const QByteArray& name) const
 {
     QSet<T*> result;
     for (ManagedObject* destination : relationshipDestinations(name)) {

@@ -26,8 +26,8 @@ bool evaluateRequiredTerm(ManagedRelationship* relationship, const QString& term
     const QRegularExpressionMatch match = sTerm.match(term);
     if (!match.hasMatch())
         return false;
-    ManagedObject* reached =
-        ManagedObjectPath::resolve(relationship->owner(), match.captured(2).toLatin1(), false).first;
+    ManagedObject* reached
+        = ManagedObjectPath::resolve(relationship->owner(), match.captured(2).toLatin1(), false).first;
     bool value = reached != nullptr;
     const QString type = match.captured(QStringLiteral("type"));
     if (reached && !type.isEmpty() && reached->entity())
@@ -53,7 +53,8 @@ ManagedObjectChangeBatch::~ManagedObjectChangeBatch()
 
 void ManagedObjectChangeBatch::addObject(ManagedObject* object)
 {
-    if (!object || object->state() == ManagedObject::Loaded || !object->entity() || mPendingSet.contains(object))
+    if (!object || object->state() == ManagedObject::Loaded || !object->entity()
+        || mPendingSet.contains(object))
         return;
     mPending.append(object);
     mPendingSet.insert(object);
@@ -78,7 +79,12 @@ bool ManagedObjectChangeBatch::isRelationshipRequired(ManagedRelationship* relat
         return false;
     if (condition.type() == QVariant::Bool)
         return true;
-    enum { Or, And } op = Or;
+    enum
+    {
+        Or,
+        And
+    } op
+        = Or;
     bool result = false;
     const QStringList tokens = condition.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& token : tokens) {
@@ -132,7 +138,7 @@ RequirementCheck ManagedObjectChangeBatch::checkRequirement(ManagedRelationship*
 
 bool ManagedObjectChangeBatch::computeInGraph(ManagedObject* object) const
 {
-    QList<ManagedObject*> worklist{object};
+    QList<ManagedObject*> worklist { object };
     for (int i = 0; i < worklist.size(); ++i) {
         for (ManagedRelationship* relationship : worklist.at(i)->relationships()) {
             const RequirementCheck check = checkRequirement(relationship);
@@ -272,8 +278,8 @@ void ManagedObjectChangeBatch::announceEntered(const QList<ManagedObject*>& chan
             for (ManagedObject* destination : relationship->destinations(true)) {
                 if (!destination->isInGraph())
                     continue;
-                ManagedRelationshipChangeEvent added(ManagedRelationshipChangeEvent::destinationAddedType(),
-                                                     relationship, destination);
+                ManagedRelationshipChangeEvent added(
+                    ManagedRelationshipChangeEvent::destinationAddedType(), relationship, destination);
                 sendUnlessPreCached(&added);
                 if (changedSet.contains(destination))
                     continue;
@@ -311,8 +317,8 @@ void ManagedObjectChangeBatch::announceLeft(const QList<ManagedObject*>& changed
                 if (destinationChanged)
                     continue;
                 if (ManagedRelationship* inverse = relationship->inverseRelationship(destination)) {
-                    ManagedRelationshipChangeEvent removed(ManagedRelationshipChangeEvent::destinationRemovedType(),
-                                                           inverse, object);
+                    ManagedRelationshipChangeEvent removed(
+                        ManagedRelationshipChangeEvent::destinationRemovedType(), inverse, object);
                     sendUnlessPreCached(&removed);
                 }
             }

@@ -14,7 +14,8 @@ ManagedObjectDataSetRegistry::~ManagedObjectDataSetRegistry()
     qDeleteAll(mFileMappers);
 }
 
-void ManagedObjectDataSetRegistry::addFileMapper(ManagedObjectFileMapper* fileMapper, const QList<QUuid>& objectIds)
+void ManagedObjectDataSetRegistry::addFileMapper(
+    ManagedObjectFileMapper* fileMapper, const QList<QUuid>& objectIds)
 {
     mFileMappers.insert(fileMapper);
     for (const QUuid& id : objectIds)
@@ -41,26 +42,20 @@ ManagedObject* ManagedObjectDataSetRegistry::loadObjectWithId(const QUuid& id)
 {
     ManagedObject* object = mPlaceholders.placeholderFor(id)->resolvedObject();
     if (object && object->state() == ManagedObject::NotLoaded)
-        loadObjects({object});
+        loadObjects({ object });
     return object;
 }
 
-void ManagedObjectDataSetRegistry::reloadFiles(const QSet<QString>&)
-{
-}
+void ManagedObjectDataSetRegistry::reloadFiles(const QSet<QString>&) { }
 
 bool ManagedObjectDataSetRegistry::hasReferringObjects(ManagedRelationship*) const
 {
     return false;
 }
 
-void ManagedObjectDataSetRegistry::loadReferringObjects(ManagedRelationship*)
-{
-}
+void ManagedObjectDataSetRegistry::loadReferringObjects(ManagedRelationship*) { }
 
-void ManagedObjectDataSetRegistry::readObjectFiles(const QList<ManagedObject*>&)
-{
-}
+void ManagedObjectDataSetRegistry::readObjectFiles(const QList<ManagedObject*>&) { }
 
 void ManagedObjectDataSetRegistry::setFileModified(ManagedObjectFileMapper* fileMapper, bool modified)
 {

@@ -48,7 +48,10 @@ public:
 
     // Told by the file change tokens.
     void setFileModified(ManagedObjectFileMapper* fileMapper, bool modified);
-    bool isFileModified(ManagedObjectFileMapper* fileMapper) const { return mModifiedFiles.contains(fileMapper); }
+    bool isFileModified(ManagedObjectFileMapper* fileMapper) const
+    {
+        return mModifiedFiles.contains(fileMapper);
+    }
 
 signals:
     void lazyLoadInProgress();

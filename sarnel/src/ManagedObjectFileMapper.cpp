@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
-ManagedObjectFileMapper::ManagedObjectFileMapper(ManagedObjectDataSetRegistry* registry,
-                                                 ManagedObject* topLevelObject, const QString& relativePath)
+ManagedObjectFileMapper::ManagedObjectFileMapper(
+    ManagedObjectDataSetRegistry* registry, ManagedObject* topLevelObject, const QString& relativePath)
     : mRegistry(registry)
     , mTopLevelObject(topLevelObject)
     , mRelativePath(relativePath)
@@ -26,12 +26,12 @@ QString ManagedObjectFileMapper::absoluteFilePath() const
 
 QStringList ManagedObjectFileMapper::allFilePaths() const
 {
-    return {absoluteFilePath()};
+    return { absoluteFilePath() };
 }
 
 QStringList ManagedObjectFileMapper::dataFilePaths() const
 {
-    QStringList paths{absoluteFilePath()};
+    QStringList paths { absoluteFilePath() };
     if (mTopLevelObject)
         paths += mTopLevelObject->dataFilePaths();
     return paths;

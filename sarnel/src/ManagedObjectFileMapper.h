@@ -17,8 +17,8 @@ public:
     // The counter value that keeps a file modified until it is saved.
     static constexpr int kStickyModified = 0x7fffffff;
 
-    ManagedObjectFileMapper(ManagedObjectDataSetRegistry* registry, ManagedObject* topLevelObject,
-                            const QString& relativePath);
+    ManagedObjectFileMapper(
+        ManagedObjectDataSetRegistry* registry, ManagedObject* topLevelObject, const QString& relativePath);
     virtual ~ManagedObjectFileMapper();
 
     ManagedObject* topLevelObject() const { return mTopLevelObject; }

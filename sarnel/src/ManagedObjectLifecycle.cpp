@@ -43,8 +43,8 @@ void ManagedObject::deleteObject()
 
 QList<ManagedObjectPtr> ManagedObject::deleteCascade(ManagedObject* object, bool undoable)
 {
-    QList<ManagedObjectPtr> result{object};
-    QSet<ManagedObject*> inResult{object};
+    QList<ManagedObjectPtr> result { object };
+    QSet<ManagedObject*> inResult { object };
     Model* model = object->model();
     for (int i = 0; i < result.size(); ++i) {
         ManagedObject* current = result.at(i).data();
@@ -81,10 +81,11 @@ QList<ManagedObjectPtr> ManagedObject::deleteCascade(ManagedObject* object, bool
                 unsupported.append(removed);
         }
         if (!supported.isEmpty())
-            UndoManager::instance()->push(model, new ManagedObjectLifecycleCommand(supported, Removed, Inserted, true));
+            UndoManager::instance()->push(
+                model, new ManagedObjectLifecycleCommand(supported, Removed, Inserted, true));
         if (!unsupported.isEmpty())
-            UndoManager::instance()->push(model,
-                                          new ManagedObjectLifecycleCommand(unsupported, Removed, Inserted, false));
+            UndoManager::instance()->push(
+                model, new ManagedObjectLifecycleCommand(unsupported, Removed, Inserted, false));
     }
     return result;
 }
@@ -200,7 +201,7 @@ bool ManagedObject::removeOwnedFiles(QString* errorMessage)
             continue;
         if (errorMessage)
             *errorMessage = QCoreApplication::translate(
-                                "ManagedObject", "Error removing to %1. Make sure you have write permission to the file.")
+                "ManagedObject", "Error removing to %1. Make sure you have write permission to the file.")
                                 .arg(path);
         return false;
     }

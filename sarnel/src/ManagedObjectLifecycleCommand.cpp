@@ -3,8 +3,8 @@
 #include "ManagedObject.h"
 #include "UndoManager.h"
 
-ManagedObjectLifecycleCommand::ManagedObjectLifecycleCommand(const QList<ManagedObjectPtr>& objects, int redoState,
-                                                             int undoState, bool undoable, EditCommandGroup* parent)
+ManagedObjectLifecycleCommand::ManagedObjectLifecycleCommand(const QList<ManagedObjectPtr>& objects,
+    int redoState, int undoState, bool undoable, EditCommandGroup* parent)
     : EditCommand(parent)
     , mObjects(objects)
     , mRedoState(redoState)

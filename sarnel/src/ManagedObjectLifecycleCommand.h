@@ -11,7 +11,7 @@ class ManagedObjectLifecycleCommand : public EditCommand
 {
 public:
     ManagedObjectLifecycleCommand(const QList<ManagedObjectPtr>& objects, int redoState, int undoState,
-                                  bool undoable, EditCommandGroup* parent = nullptr);
+        bool undoable, EditCommandGroup* parent = nullptr);
 
     void redo() override;
     void undo() override;

@@ -5,8 +5,8 @@
 #include "ManagedRelationship.h"
 #include "Model.h"
 
-QPair<ManagedObject*, ManagedRelationship*> ManagedObjectPath::resolve(ManagedObject* origin,
-                                                                       const QByteArray& dottedPath, bool load)
+QPair<ManagedObject*, ManagedRelationship*> ManagedObjectPath::resolve(
+    ManagedObject* origin, const QByteArray& dottedPath, bool load)
 {
     ManagedObject* current = origin;
     ManagedRelationship* lastRelationship = nullptr;
@@ -20,7 +20,7 @@ QPair<ManagedObject*, ManagedRelationship*> ManagedObjectPath::resolve(ManagedOb
         }
         ManagedRelationship* relationship = current ? current->relationship(name) : nullptr;
         if (!relationship)
-            return {nullptr, lastRelationship};
+            return { nullptr, lastRelationship };
         lastRelationship = relationship;
         if (!relationship->isToOne()) {
             current = nullptr;
@@ -29,5 +29,5 @@ QPair<ManagedObject*, ManagedRelationship*> ManagedObjectPath::resolve(ManagedOb
         const QList<ManagedObject*> destinations = relationship->destinations(load);
         current = destinations.isEmpty() ? nullptr : destinations.first();
     }
-    return {current, lastRelationship};
+    return { current, lastRelationship };
 }

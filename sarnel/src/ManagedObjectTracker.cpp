@@ -114,7 +114,8 @@ void ManagedObjectTracker::writeLeakReport() const
                 texts.append(text);
             }
             const char* behavior = behaviors.valueToKey(relationship->description()->nullifyBehavior);
-            qDebug() << "--" << relationship->name().constData() << behavior << qPrintable(QStringLiteral("(%1)").arg(texts.join(QStringLiteral(", "))))
+            qDebug() << "--" << relationship->name().constData() << behavior
+                     << qPrintable(QStringLiteral("(%1)").arg(texts.join(QStringLiteral(", "))))
                      << "count:" << destinations.size();
         }
     }

@@ -9,8 +9,7 @@ QVariant ManagedObjectValues::effectiveValue(const ManagedObject* object, const 
     return property ? property->value() : QVariant();
 }
 
-template<>
-QVariant ManagedObject::propertyValue<QVariant>(const QByteArray& name) const
+template <> QVariant ManagedObject::propertyValue<QVariant>(const QByteArray& name) const
 {
     const QVariant value = ManagedObjectValues::effectiveValue(this, name);
     if (value.userType() == qMetaTypeId<QVariant>())

@@ -51,9 +51,10 @@ EditCommand* ManagedProperty::setValueCommand(const QVariant& value)
         return nullptr;
     if (UndoManager::instance()->isMacroOpen()) {
         const Entity* entity = mOwner->entity();
-        ObjectModelServices::sendThrottledUsageEvent(
-            QStringLiteral("managedObject"), QStringLiteral("setPropertyValue"),
-            QStringLiteral("%1.%2").arg(entity ? entity->name() : QString(), QString::fromLatin1(mDescription->name)),
+        ObjectModelServices::sendThrottledUsageEvent(QStringLiteral("managedObject"),
+            QStringLiteral("setPropertyValue"),
+            QStringLiteral("%1.%2").arg(
+                entity ? entity->name() : QString(), QString::fromLatin1(mDescription->name)),
             value.toInt());
     }
     return new ManagedPropertySetValueCommand(this, value);

@@ -6,8 +6,8 @@
 #include "PropertyDescription.h"
 #include "UndoManager.h"
 
-ManagedPropertySetValueCommand::ManagedPropertySetValueCommand(ManagedProperty* property, const QVariant& value,
-                                                               EditCommandGroup* parent)
+ManagedPropertySetValueCommand::ManagedPropertySetValueCommand(
+    ManagedProperty* property, const QVariant& value, EditCommandGroup* parent)
     : EditCommand(parent)
     , mProperty(property)
     , mOwner(property->owner())
@@ -56,5 +56,6 @@ EditCommand* ManagedPropertySetValueCommand::clone() const
 bool ManagedPropertySetValueCommand::isUndoable() const
 {
     const Entity* entity = mOwner->entity();
-    return entity && entity->isUndoSupported() && mProperty->description()->storageType == StorageType::Persistent;
+    return entity && entity->isUndoSupported()
+        && mProperty->description()->storageType == StorageType::Persistent;
 }

@@ -12,8 +12,8 @@ class ManagedProperty;
 class ManagedPropertySetValueCommand : public EditCommand
 {
 public:
-    ManagedPropertySetValueCommand(ManagedProperty* property, const QVariant& value,
-                                   EditCommandGroup* parent = nullptr);
+    ManagedPropertySetValueCommand(
+        ManagedProperty* property, const QVariant& value, EditCommandGroup* parent = nullptr);
 
     void redo() override;
     void undo() override;

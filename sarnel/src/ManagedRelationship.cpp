@@ -211,13 +211,13 @@ void ManagedRelationship::addDestinationWithoutUndo(ManagedObject* object)
     }
 }
 
-void ManagedRelationship::insertBothSides(ManagedObjectChangeBatch* batch, int position, ManagedObject* destination,
-                                          int inversePosition)
+void ManagedRelationship::insertBothSides(
+    ManagedObjectChangeBatch* batch, int position, ManagedObject* destination, int inversePosition)
 {
     ManagedRelationship* inverse = inverseRelationship(destination);
     if (batch)
-        batch->recordChange(new ManagedRelationshipChangeEvent(ManagedRelationshipChangeEvent::destinationAddedType(),
-                                                               this, destination));
+        batch->recordChange(new ManagedRelationshipChangeEvent(
+            ManagedRelationshipChangeEvent::destinationAddedType(), this, destination));
     mDestinations.insert(qBound(0, position, mDestinations.size()), ManagedObjectPtr(destination));
     if (inverse) {
         if (batch)
@@ -261,9 +261,9 @@ void ManagedRelationship::removeBothSides(ManagedObjectChangeBatch* batch, Manag
 void ManagedRelationship::moveDestination(ManagedObjectChangeBatch* batch, int to, ManagedObject* destination)
 {
     if (batch)
-        batch->recordChange(new ManagedRelationshipChangeEvent(ManagedRelationshipChangeEvent::destinationMovedType(),
-                                                               this, destination,
-                                                               liveDestinations().indexOf(destination)));
+        batch->recordChange(
+            new ManagedRelationshipChangeEvent(ManagedRelationshipChangeEvent::destinationMovedType(), this,
+                destination, liveDestinations().indexOf(destination)));
     const int from = indexOf(destination);
     if (from < 0 || mDestinations.isEmpty())
         return;

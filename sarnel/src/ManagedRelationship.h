@@ -16,7 +16,12 @@ class RelationshipDescription;
 class ManagedRelationship
 {
 public:
-    enum Kind { ToOne = 0, UnorderedToMany = 1, OrderedToMany = 2 };
+    enum Kind
+    {
+        ToOne = 0,
+        UnorderedToMany = 1,
+        OrderedToMany = 2
+    };
 
     ManagedRelationship() = default;
     virtual ~ManagedRelationship();
@@ -58,8 +63,8 @@ public:
 
     // List changes used by the commands and the change batch. Each records its events in
     // the batch (when given) before it changes the list.
-    void insertBothSides(ManagedObjectChangeBatch* batch, int position, ManagedObject* destination,
-                         int inversePosition);
+    void insertBothSides(
+        ManagedObjectChangeBatch* batch, int position, ManagedObject* destination, int inversePosition);
     void removeBothSides(ManagedObjectChangeBatch* batch, ManagedObject* destination);
     void moveDestination(ManagedObjectChangeBatch* batch, int to, ManagedObject* destination);
     // Replaces the stored list, without undo and without events.

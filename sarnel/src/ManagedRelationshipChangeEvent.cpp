@@ -1,9 +1,9 @@
 #include "ManagedRelationshipChangeEvent.h"
 
-#include "ManagedRelationship.h"
 #include "Entity.h"
 #include "FatalError.h"
 #include "ManagedObject.h"
+#include "ManagedRelationship.h"
 #include "Model.h"
 #include "RelationshipDescription.h"
 
@@ -25,18 +25,20 @@ void checkSameModel(const ManagedRelationship* relationship, const ManagedObject
     const ManagedObject* owner = relationship->owner();
     Model* ownerModel = owner->model();
     Model* destinationModel = destination->model();
-    if (!ownerModel || !destinationModel || ownerModel == destinationModel || isGlobal(owner) || isGlobal(destination))
+    if (!ownerModel || !destinationModel || ownerModel == destinationModel || isGlobal(owner)
+        || isGlobal(destination))
         return;
-    fatalError(QStringLiteral("Model mismatch when connecting %1 (%2, model: %3) to %4 (%5, model: %6) via %7")
-                   .arg(QString::fromLatin1(owner->metaObject()->className()), owner->id().toString(),
-                        pointerText(ownerModel), QString::fromLatin1(destination->metaObject()->className()),
-                        destination->id().toString(), pointerText(destinationModel),
-                        QString::fromLatin1(relationship->name())));
+    fatalError(
+        QStringLiteral("Model mismatch when connecting %1 (%2, model: %3) to %4 (%5, model: %6) via %7")
+            .arg(QString::fromLatin1(owner->metaObject()->className()), owner->id().toString(),
+                pointerText(ownerModel), QString::fromLatin1(destination->metaObject()->className()),
+                destination->id().toString(), pointerText(destinationModel),
+                QString::fromLatin1(relationship->name())));
 }
 } // namespace
 
-ManagedRelationshipChangeEvent::ManagedRelationshipChangeEvent(QEvent::Type type, ManagedRelationship* relationship,
-                                                               ManagedObject* destination, int index)
+ManagedRelationshipChangeEvent::ManagedRelationshipChangeEvent(
+    QEvent::Type type, ManagedRelationship* relationship, ManagedObject* destination, int index)
     : ManagedObjectChangeEvent(type)
     , mRelationship(relationship)
     , mDestination(destination)
@@ -83,5 +85,6 @@ QEvent::Type ManagedRelationshipChangeEvent::destinationMovedType()
 
 bool ManagedRelationshipChangeEvent::isRelationshipEventType(QEvent::Type type)
 {
-    return type == destinationAddedType() || type == destinationRemovedType() || type == destinationMovedType();
+    return type == destinationAddedType() || type == destinationRemovedType()
+        || type == destinationMovedType();
 }

@@ -11,8 +11,8 @@ class ManagedRelationshipChangeEvent : public ManagedObjectChangeEvent
 {
 public:
     // For the moved type, `index` is the destination's index when the event is made.
-    ManagedRelationshipChangeEvent(QEvent::Type type, ManagedRelationship* relationship, ManagedObject* destination,
-                                   int index = -1);
+    ManagedRelationshipChangeEvent(
+        QEvent::Type type, ManagedRelationship* relationship, ManagedObject* destination, int index = -1);
 
     ManagedObject* object() const override;
     bool isPersistent() const override;

@@ -14,8 +14,8 @@ bool undoUnsupported(const ManagedObject* object)
 }
 } // namespace
 
-ManagedRelationshipCommand::ManagedRelationshipCommand(ManagedRelationship* relationship, ManagedObject* destination,
-                                                       int index, EditCommandGroup* parent)
+ManagedRelationshipCommand::ManagedRelationshipCommand(
+    ManagedRelationship* relationship, ManagedObject* destination, int index, EditCommandGroup* parent)
     : EditCommand(parent)
     , mRelationship(relationship)
     , mInverse(relationship->inverseRelationship(destination))
@@ -81,9 +81,8 @@ void ManagedRelationshipCommand::run(bool forward)
     }
 }
 
-ManagedRelationshipInsertCommand::ManagedRelationshipInsertCommand(ManagedRelationship* relationship, int index,
-                                                                   ManagedObject* destination,
-                                                                   EditCommandGroup* parent)
+ManagedRelationshipInsertCommand::ManagedRelationshipInsertCommand(
+    ManagedRelationship* relationship, int index, ManagedObject* destination, EditCommandGroup* parent)
     : ManagedRelationshipCommand(relationship, destination, index, parent)
 {
 }
@@ -103,9 +102,8 @@ void ManagedRelationshipInsertCommand::revert()
     mRelationship->removeBothSides(mBatch, mDestination.data());
 }
 
-ManagedRelationshipRemoveCommand::ManagedRelationshipRemoveCommand(ManagedRelationship* relationship,
-                                                                   ManagedObject* destination,
-                                                                   EditCommandGroup* parent)
+ManagedRelationshipRemoveCommand::ManagedRelationshipRemoveCommand(
+    ManagedRelationship* relationship, ManagedObject* destination, EditCommandGroup* parent)
     : ManagedRelationshipCommand(relationship, destination, -1, parent)
 {
 }
@@ -127,8 +125,8 @@ void ManagedRelationshipRemoveCommand::revert()
     mRelationship->insertBothSides(mBatch, mIndex, mDestination.data(), mInverseIndex);
 }
 
-ManagedRelationshipMoveCommand::ManagedRelationshipMoveCommand(ManagedRelationship* relationship, int index,
-                                                               ManagedObject* destination, EditCommandGroup* parent)
+ManagedRelationshipMoveCommand::ManagedRelationshipMoveCommand(
+    ManagedRelationship* relationship, int index, ManagedObject* destination, EditCommandGroup* parent)
     : ManagedRelationshipCommand(relationship, destination, index, parent)
 {
 }

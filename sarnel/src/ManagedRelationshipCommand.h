@@ -12,7 +12,7 @@ class ManagedRelationshipCommand : public EditCommand
 {
 public:
     ManagedRelationshipCommand(ManagedRelationship* relationship, ManagedObject* destination, int index,
-                               EditCommandGroup* parent = nullptr);
+        EditCommandGroup* parent = nullptr);
 
     void redo() override;
     void undo() override;
@@ -50,7 +50,7 @@ class ManagedRelationshipInsertCommand : public ManagedRelationshipCommand
 {
 public:
     ManagedRelationshipInsertCommand(ManagedRelationship* relationship, int index, ManagedObject* destination,
-                                     EditCommandGroup* parent = nullptr);
+        EditCommandGroup* parent = nullptr);
     EditCommand* clone() const override;
 
 protected:
@@ -62,8 +62,8 @@ protected:
 class ManagedRelationshipRemoveCommand : public ManagedRelationshipCommand
 {
 public:
-    ManagedRelationshipRemoveCommand(ManagedRelationship* relationship, ManagedObject* destination,
-                                     EditCommandGroup* parent = nullptr);
+    ManagedRelationshipRemoveCommand(
+        ManagedRelationship* relationship, ManagedObject* destination, EditCommandGroup* parent = nullptr);
     EditCommand* clone() const override;
 
 protected:
@@ -76,7 +76,7 @@ class ManagedRelationshipMoveCommand : public ManagedRelationshipCommand
 {
 public:
     ManagedRelationshipMoveCommand(ManagedRelationship* relationship, int index, ManagedObject* destination,
-                                   EditCommandGroup* parent = nullptr);
+        EditCommandGroup* parent = nullptr);
     EditCommand* clone() const override;
 
 protected:

@@ -26,7 +26,7 @@ ObjectGraphBatch::ObjectGraphBatch(const QList<ManagedObject*>& objects)
 }
 
 ObjectGraphBatch::ObjectGraphBatch(ManagedObject* object)
-    : mObjects{object}
+    : mObjects { object }
 {
 }
 

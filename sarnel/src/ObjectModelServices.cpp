@@ -24,8 +24,7 @@ void sendUsageEvent(const QString& category, const QString& action, const QStrin
         sSend(category, action, label, value);
 }
 
-void sendThrottledUsageEvent(const QString& category, const QString& action, const QString& label,
-                             int value)
+void sendThrottledUsageEvent(const QString& category, const QString& action, const QString& label, int value)
 {
     if (sSendThrottled)
         sSendThrottled(category, action, label, value);

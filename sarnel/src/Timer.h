@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QBasicTimer>
-#include <QObject>
 #include <QElapsedTimer>
+#include <QObject>
 
 // Debounce timer: the timeout comes one interval after the last start request
 // made while the timer was running.

@@ -7,8 +7,7 @@ class ManagedRelationship;
 
 // Retaining pointer to a property or relationship of a managed object: holds one
 // reference to the member's owner. Used by the script value types.
-template<typename Member>
-class TrackedSmartPtr
+template <typename Member> class TrackedSmartPtr
 {
 public:
     TrackedSmartPtr() = default;

@@ -26,7 +26,8 @@ void UndoManager::beginMacro(const QString& text, EditCommand* command)
     if (mDepth == 0)
         writeLog(LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Macro: %1").arg(text));
     else
-        writeLog(LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Macro: %1 (at depth %2)").arg(text).arg(mDepth));
+        writeLog(LogCategoryGeneral, LogLevelVerbose,
+            QStringLiteral("Macro: %1 (at depth %2)").arg(text).arg(mDepth));
     ++mDepth;
     if (mMacro || mCancelled) {
         // Nested levels add nothing of their own.
@@ -86,7 +87,7 @@ void UndoManager::endMacro()
 void UndoManager::cancelMacro()
 {
     writeLog(LogCategoryGeneral, LogLevelVerbose,
-             QStringLiteral("Macro Cancelled: %1").arg(mMacro ? mMacro->text() : QString()));
+        QStringLiteral("Macro Cancelled: %1").arg(mMacro ? mMacro->text() : QString()));
     mCancelled = true;
 }
 

@@ -37,7 +37,8 @@ void UndoStack::undo()
 {
     ActionCounter::instance()->advance();
     FlagGuard guard(mUndoing);
-    writeLog(LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Undo: %1").arg(commandText(this, index() - 1)));
+    writeLog(
+        LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Undo: %1").arg(commandText(this, index() - 1)));
     QUndoStack::undo();
 }
 

@@ -34,7 +34,7 @@ TEST_F(ObjectModelTest, FileChangeTokensCountPerFile)
     dataSet->setRegistry(registry);
     ManagedObjectPtr folder = createFolder();
     auto* mapper = new ManagedObjectFileMapper(registry, folder.data(), QStringLiteral("f.xml"));
-    registry->addFileMapper(mapper, {folder->id()});
+    registry->addFileMapper(mapper, { folder->id() });
     EXPECT_EQ(folder->fileMapper(), mapper);
     folder->setPropertyValue("name", QStringLiteral("Drums"));
     EXPECT_EQ(mapper->typeDisplayName(), QStringLiteral("Folder Drums"));

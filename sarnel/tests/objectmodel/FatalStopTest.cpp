@@ -50,7 +50,8 @@ TEST_F(FatalStopDeathTest, SecondModelInOneMacro)
             Model* other = loadModel();
             new ManagedObjectDataSet(other);
             ManagedObjectPtr here = createFolder();
-            ManagedObjectPtr there(other->entity(QStringLiteral("Folder"))->createInstance(QUuid::createUuid()));
+            ManagedObjectPtr there(
+                other->entity(QStringLiteral("Folder"))->createInstance(QUuid::createUuid()));
             UndoMacroScope scope(QStringLiteral("Two models"));
             here->setPropertyValue("count", 1);
             there->setPropertyValue("count", 1);
@@ -93,7 +94,8 @@ TEST_F(FatalStopDeathTest, ConnectingObjectsOfTwoModels)
             Model* other = loadModel();
             new ManagedObjectDataSet(other);
             ManagedObjectPtr here = createFolder();
-            ManagedObjectPtr there(other->entity(QStringLiteral("Item"))->createInstance(QUuid::createUuid()));
+            ManagedObjectPtr there(
+                other->entity(QStringLiteral("Item"))->createInstance(QUuid::createUuid()));
             here->addRelationshipDestination("items", there.data());
         },
         "Model mismatch when connecting ManagedObject \\(\\{[-0-9a-f]+\\}, model: 0x[0-9a-f]{16}\\) to Item "
@@ -105,10 +107,11 @@ TEST_F(ObjectModelTest, GlobalObjectsMayLinkAcrossModels)
     Model* other = loadModel();
     auto* otherSet = new ManagedObjectDataSet(other);
     {
-        ManagedObjectPtr settings(other->entity(QStringLiteral("Settings"))->createInstance(QUuid::createUuid()));
+        ManagedObjectPtr settings(
+            other->entity(QStringLiteral("Settings"))->createInstance(QUuid::createUuid()));
         ManagedObjectPtr folder = createFolder();
         folder->addRelationshipDestination("settings", settings.data());
-        EXPECT_EQ(stored(settings.data(), "watchers"), QList<ManagedObject*>({folder.data()}));
+        EXPECT_EQ(stored(settings.data(), "watchers"), QList<ManagedObject*>({ folder.data() }));
         ManagedObject::nullify(settings.data());
         EXPECT_TRUE(stored(folder.data(), "settings").isEmpty());
     }
@@ -122,8 +125,10 @@ TEST_F(FatalStopDeathTest, ModelDestroyedWithLiveObjects)
         {
             Model* other = loadModel();
             // Generic objects are not in the instance tables, so the model cannot detach them.
-            ManagedObjectPtr kept(other->entity(QStringLiteral("Folder"))->createGenericInstance(QUuid::createUuid()));
-            ManagedObjectPtr item(other->entity(QStringLiteral("Item"))->createGenericInstance(QUuid::createUuid()));
+            ManagedObjectPtr kept(
+                other->entity(QStringLiteral("Folder"))->createGenericInstance(QUuid::createUuid()));
+            ManagedObjectPtr item(
+                other->entity(QStringLiteral("Item"))->createGenericInstance(QUuid::createUuid()));
             kept->addRelationshipDestination("items", item.data());
             delete other;
         },
@@ -138,7 +143,8 @@ TEST_F(ObjectModelTest, FinishingAModelWithoutObjectsWritesNothing)
 {
     Model* other = loadModel();
     {
-        ManagedObjectPtr temporary(other->entity(QStringLiteral("Folder"))->createInstance(QUuid::createUuid()));
+        ManagedObjectPtr temporary(
+            other->entity(QStringLiteral("Folder"))->createInstance(QUuid::createUuid()));
         EXPECT_EQ(ManagedObjectTracker::instanceFor(other)->objects().size(), 1);
     }
     EXPECT_TRUE(ManagedObjectTracker::instanceFor(other)->objects().isEmpty());

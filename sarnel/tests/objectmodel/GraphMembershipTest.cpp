@@ -36,24 +36,22 @@ TEST_P(RequiredPredicateTest, EvaluatesLeftToRight)
         << GetParam().predicate;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Predicates, RequiredPredicateTest,
-    ::testing::Values(PredicateCase{"folder", true}, PredicateCase{"!folder", false},
-                      PredicateCase{"!links", true}, // a to-many leads to no object
-                      PredicateCase{"folder.workspace", true},
-                      PredicateCase{"folder.workspace.isOfType('Workspace')", true},
-                      PredicateCase{"!folder.isOfType('Folder')", false},
-                      PredicateCase{"folder.isOfType('ManagedObject')", true},
-                      PredicateCase{"folder.isOfType('Item')", false},
-                      PredicateCase{"Workspace", true}, // an entity name: its singleton
-                      PredicateCase{"!Settings", true}, // no settings object exists
-                      // a || b && c with a true and c false: no precedence, so false.
-                      PredicateCase{"folder || folder && !folder", false},
-                      PredicateCase{"!folder && folder || folder", true},
-                      PredicateCase{"nothing", false}, PredicateCase{"!nothing", true},
-                      PredicateCase{"bad--term", false}, PredicateCase{"!bad--term", false},
-                      PredicateCase{"!bad term!", true},
-                      PredicateCase{"True", false}),
+INSTANTIATE_TEST_SUITE_P(Predicates, RequiredPredicateTest,
+    ::testing::Values(PredicateCase { "folder", true }, PredicateCase { "!folder", false },
+        PredicateCase { "!links", true }, // a to-many leads to no object
+        PredicateCase { "folder.workspace", true },
+        PredicateCase { "folder.workspace.isOfType('Workspace')", true },
+        PredicateCase { "!folder.isOfType('Folder')", false },
+        PredicateCase { "folder.isOfType('ManagedObject')", true },
+        PredicateCase { "folder.isOfType('Item')", false },
+        PredicateCase { "Workspace", true }, // an entity name: its singleton
+        PredicateCase { "!Settings", true }, // no settings object exists
+        // a || b && c with a true and c false: no precedence, so false.
+        PredicateCase { "folder || folder && !folder", false },
+        PredicateCase { "!folder && folder || folder", true }, PredicateCase { "nothing", false },
+        PredicateCase { "!nothing", true }, PredicateCase { "bad--term", false },
+        PredicateCase { "!bad--term", false }, PredicateCase { "!bad term!", true },
+        PredicateCase { "True", false }),
     [](const ::testing::TestParamInfo<PredicateCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ObjectModelTest, BoolRequirementAndToManyWithoutGenerator)
@@ -131,8 +129,8 @@ TEST_F(ObjectModelTest, LeavingTheGraphSeesOldPartnersThenEmptyRelationships)
     ASSERT_EQ(recorder->seenWhileLeaving.size(), 2);
     EXPECT_EQ(recorder->seenWhileLeaving.at(0), QStringLiteral("left:folder=1,links=0,linkedBy=0"));
     EXPECT_EQ(recorder->seenWhileLeaving.at(1), QStringLiteral("removed:folder=0,links=0,linkedBy=0"));
-    EXPECT_EQ(recorder->log, QStringList({QStringLiteral("left"),
-                                          QStringLiteral("removed:folder:") + folder->id().toString()}));
+    EXPECT_EQ(recorder->log,
+        QStringList({ QStringLiteral("left"), QStringLiteral("removed:folder:") + folder->id().toString() }));
 }
 
 TEST_F(ObjectModelTest, LeavingTheGraphTakesDependentsAlong)
@@ -202,14 +200,14 @@ TEST(PlaceholderProviderTest, UnresolvedPlaceholders)
     ManagedObjectPlaceholderProvider provider;
     ManagedObjectPlaceholder* a = provider.placeholderFor(QUuid::createUuid());
     ManagedObjectPlaceholder* b = provider.placeholderFor(QUuid::createUuid());
-    EXPECT_EQ(provider.unresolvedPlaceholders(), QSet<ManagedObject*>({a, b}));
+    EXPECT_EQ(provider.unresolvedPlaceholders(), QSet<ManagedObject*>({ a, b }));
     ManagedObjectPtr object(new ManagedObject);
     a->setResolvedObject(object.data());
     b->setResolvedObject(object.data());
     EXPECT_EQ(object->referenceCount(), 3);
     EXPECT_TRUE(provider.unresolvedPlaceholders().isEmpty());
     b->setResolvedObject(nullptr);
-    EXPECT_EQ(provider.unresolvedPlaceholders(), QSet<ManagedObject*>({b}));
+    EXPECT_EQ(provider.unresolvedPlaceholders(), QSet<ManagedObject*>({ b }));
     EXPECT_EQ(object->referenceCount(), 2);
     // Taking hands the provider's reference over.
     ManagedObjectPtr taken = provider.takePlaceholder(a->id());
@@ -269,8 +267,8 @@ TEST_F(ObjectModelTest, EnsureAllLoadedKeepsObjectsInTheGraph)
 {
     ManagedObjectPtr folder = createFolder();
     ManagedObjectPtr loose = create("Item");
-    EXPECT_EQ(ManagedObject::ensureAllLoaded({loose.data(), nullptr, folder.data()}),
-              QList<ManagedObject*>({folder.data()}));
+    EXPECT_EQ(ManagedObject::ensureAllLoaded({ loose.data(), nullptr, folder.data() }),
+        QList<ManagedObject*>({ folder.data() }));
     EXPECT_EQ(ManagedObject::ensureLoadedInGraph(loose.data()), nullptr);
     EXPECT_EQ(ManagedObject::ensureLoadedInGraph(folder.data()), folder.data());
     EXPECT_EQ(ManagedObject::ensureLoadedInGraph(nullptr), nullptr);

@@ -34,23 +34,23 @@ TEST_F(ObjectModelTest, CascadeDeleteIsOneStepAndUndoRestoresEverything)
         folder->deleteObject();
     }
     ASSERT_EQ(stack()->count(), 1);
-    for (ManagedObject* removed : {folder.data(), child.data(), item.data()})
+    for (ManagedObject* removed : { folder.data(), child.data(), item.data() })
         EXPECT_EQ(removed->state(), ManagedObject::Removed);
     // Severed on both sides; the deleted subtree keeps its own links.
     EXPECT_TRUE(stored(tag.data(), "folders").isEmpty());
     EXPECT_TRUE(stored(workspace.data(), "folders").isEmpty());
-    EXPECT_EQ(stored(folder.data(), "children"), QList<ManagedObject*>({child.data()}));
-    EXPECT_EQ(stored(child.data(), "items"), QList<ManagedObject*>({item.data()}));
+    EXPECT_EQ(stored(folder.data(), "children"), QList<ManagedObject*>({ child.data() }));
+    EXPECT_EQ(stored(child.data(), "items"), QList<ManagedObject*>({ item.data() }));
     EXPECT_FALSE(folder->isInGraph());
     EXPECT_FALSE(item->isInGraph());
 
     stack()->undo();
-    for (ManagedObject* restored : {folder.data(), child.data(), item.data()}) {
+    for (ManagedObject* restored : { folder.data(), child.data(), item.data() }) {
         EXPECT_EQ(restored->state(), ManagedObject::Inserted);
         EXPECT_TRUE(restored->isInGraph());
     }
-    EXPECT_EQ(stored(tag.data(), "folders"), QList<ManagedObject*>({folder.data(), child.data()}));
-    EXPECT_EQ(stored(workspace.data(), "folders"), QList<ManagedObject*>({folder.data()}));
+    EXPECT_EQ(stored(tag.data(), "folders"), QList<ManagedObject*>({ folder.data(), child.data() }));
+    EXPECT_EQ(stored(workspace.data(), "folders"), QList<ManagedObject*>({ folder.data() }));
 }
 
 TEST_F(ObjectModelTest, DeletingAnObjectWithoutUndoSupportIsNotUndone)
@@ -146,7 +146,8 @@ TEST_F(ObjectModelTest, RemoveOwnedFiles)
     auto* owner = new FileOwner;
     ManagedObjectPtr hold(owner);
     owner->initialize(folderEntity, QUuid::createUuid(), 0);
-    owner->paths = QStringList{file, folderPath, dir.filePath(QStringLiteral("missing")), busyFolder, file};
+    owner->paths
+        = QStringList { file, folderPath, dir.filePath(QStringLiteral("missing")), busyFolder, file };
 
     // Connected objects keep their files.
     owner->updateConnectedToGraph(true);
@@ -156,8 +157,9 @@ TEST_F(ObjectModelTest, RemoveOwnedFiles)
     owner->updateConnectedToGraph(false);
 
     EXPECT_FALSE(owner->removeOwnedFiles(&error));
-    EXPECT_EQ(error, QStringLiteral("Error removing to %1. Make sure you have write permission to the file.")
-                         .arg(busyFolder));
+    EXPECT_EQ(error,
+        QStringLiteral("Error removing to %1. Make sure you have write permission to the file.")
+            .arg(busyFolder));
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_FALSE(QFile::exists(folderPath));
 }
@@ -169,8 +171,8 @@ TEST_F(ObjectModelTest, AddFilesToRestorePointSkipsDuplicatesAndStopsOnRefusal)
     dataSet->setRegistry(registry);
     registry->setProjectFolder(dir.path());
     ManagedObjectPtr folder = createFolder();
-    registry->addFileMapper(new ManagedObjectFileMapper(registry, folder.data(), QStringLiteral("f.xml")),
-                            {folder->id()});
+    registry->addFileMapper(
+        new ManagedObjectFileMapper(registry, folder.data(), QStringLiteral("f.xml")), { folder->id() });
     QFile(dir.filePath(QStringLiteral("f.xml"))).open(QIODevice::WriteOnly);
     RestorePoint point(dir.filePath(QStringLiteral("restore")));
     EXPECT_TRUE(folder->addFilesToRestorePoint(&point));

@@ -1,8 +1,8 @@
 #include "ObjectModelTestSupport.h"
 
 #include "LegacyValueReaders.h"
-#include "TestObjects.h"
 #include "ManagedObjectTracker.h"
+#include "TestObjects.h"
 #include "UndoMacroScope.h"
 
 #include <QPointer>
@@ -83,24 +83,29 @@ TEST_F(ObjectModelTest, UnknownNamesWarnAndChangeNothing)
     ManagedObjectPtr folder = createFolder();
     static QStringList sWarnings;
     sWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
-                                                                const QString& text) {
-        if (type == QtWarningMsg)
-            sWarnings.append(text);
-    });
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+              if (type == QtWarningMsg)
+                  sWarnings.append(text);
+          });
     folder->setPropertyValue("nothing", 1);
     folder->addRelationshipDestination("nowhere", workspace.data());
     folder->insertRelationshipDestination("nowhere", 0, workspace.data());
     folder->removeRelationshipDestination("nowhere", workspace.data());
     folder->removeRelationshipDestinations("nowhere");
     qInstallMessageHandler(previous);
-    EXPECT_EQ(sWarnings, QStringList({
-        QStringLiteral("ManagedObject::setPropertyValue: Property named 'nothing' doesn't exist!"),
-        QStringLiteral("ManagedObject::addRelationshipDestination: Relationship named 'nowhere' doesn't exist!"),
-        QStringLiteral("ManagedObject::insertRelationshipDestination: Relationship named 'nowhere' doesn't exist!"),
-        QStringLiteral("ManagedObject::removeRelationshipDestination: Relationship named 'nowhere' doesn't exist!"),
-        QStringLiteral("ManagedObject::removeRelationshipDestinations: Relationship named 'nowhere' doesn't exist!"),
-    }));
+    EXPECT_EQ(sWarnings,
+        QStringList({
+            QStringLiteral("ManagedObject::setPropertyValue: Property named 'nothing' doesn't exist!"),
+            QStringLiteral(
+                "ManagedObject::addRelationshipDestination: Relationship named 'nowhere' doesn't exist!"),
+            QStringLiteral(
+                "ManagedObject::insertRelationshipDestination: Relationship named 'nowhere' doesn't exist!"),
+            QStringLiteral(
+                "ManagedObject::removeRelationshipDestination: Relationship named 'nowhere' doesn't exist!"),
+            QStringLiteral(
+                "ManagedObject::removeRelationshipDestinations: Relationship named 'nowhere' doesn't exist!"),
+        }));
 }
 
 TEST_F(ObjectModelTest, SettingTheCurrentValuePushesNothing)
@@ -118,8 +123,8 @@ TEST_F(ObjectModelTest, SettingTheCurrentValuePushesNothing)
 struct InsertCase
 {
     const char* label;
-    int moved;     // index of the child to insert (-1: a new child)
-    int index;     // requested index
+    int moved; // index of the child to insert (-1: a new child)
+    int index; // requested index
     QList<int> expected; // order after the edit; 3 is the new child
 };
 
@@ -147,21 +152,21 @@ TEST_P(InsertTest, InsertsOrMoves)
 }
 
 INSTANTIATE_TEST_SUITE_P(ManagedObject, InsertTest,
-                         ::testing::Values(InsertCase{"new at front", -1, 0, {3, 0, 1, 2}},
-                                           InsertCase{"new in middle", -1, 2, {0, 1, 3, 2}},
-                                           InsertCase{"new past end appends", -1, 10, {0, 1, 2, 3}},
-                                           InsertCase{"new at negative appends", -1, -1, {0, 1, 2, 3}},
-                                           InsertCase{"existing to front", 2, 0, {2, 0, 1}},
-                                           InsertCase{"existing to size goes last", 0, 3, {1, 2, 0}},
-                                           InsertCase{"existing to own place", 1, 1, {0, 1, 2}}),
-                         [](const ::testing::TestParamInfo<InsertCase>& info) {
-                             std::string name = info.param.label;
-                             for (char& c : name) {
-                                 if (c == ' ')
-                                     c = '_';
-                             }
-                             return name;
-                         });
+    ::testing::Values(InsertCase { "new at front", -1, 0, { 3, 0, 1, 2 } },
+        InsertCase { "new in middle", -1, 2, { 0, 1, 3, 2 } },
+        InsertCase { "new past end appends", -1, 10, { 0, 1, 2, 3 } },
+        InsertCase { "new at negative appends", -1, -1, { 0, 1, 2, 3 } },
+        InsertCase { "existing to front", 2, 0, { 2, 0, 1 } },
+        InsertCase { "existing to size goes last", 0, 3, { 1, 2, 0 } },
+        InsertCase { "existing to own place", 1, 1, { 0, 1, 2 } }),
+    [](const ::testing::TestParamInfo<InsertCase>& info) {
+        std::string name = info.param.label;
+        for (char& c : name) {
+            if (c == ' ')
+                c = '_';
+        }
+        return name;
+    });
 
 TEST_F(ObjectModelTest, MoveRelationshipDestinationsWithoutBeforeMovesEachToTheEnd)
 {
@@ -177,16 +182,16 @@ TEST_F(ObjectModelTest, MoveRelationshipDestinationsWithoutBeforeMovesEachToTheE
             result.append(int(item->floatPropertyValue("value")));
         return result;
     };
-    folder->moveRelationshipDestinations("items", {items.at(0).data(), items.at(1).data()}, nullptr);
-    EXPECT_EQ(order(), QList<int>({2, 3, 0, 1}));
+    folder->moveRelationshipDestinations("items", { items.at(0).data(), items.at(1).data() }, nullptr);
+    EXPECT_EQ(order(), QList<int>({ 2, 3, 0, 1 }));
     // Before an object: each lands in front of it, in list order.
-    folder->moveRelationshipDestinations("items", {items.at(3).data()}, items.at(2).data());
-    EXPECT_EQ(order(), QList<int>({3, 2, 0, 1}));
+    folder->moveRelationshipDestinations("items", { items.at(3).data() }, items.at(2).data());
+    EXPECT_EQ(order(), QList<int>({ 3, 2, 0, 1 }));
     folder->moveRelationshipDestination("items", 0, 3);
-    EXPECT_EQ(order(), QList<int>({2, 0, 1, 3}));
+    EXPECT_EQ(order(), QList<int>({ 2, 0, 1, 3 }));
     // Out of range: nothing.
     folder->moveRelationshipDestination("items", 7, 0);
-    EXPECT_EQ(order(), QList<int>({2, 0, 1, 3}));
+    EXPECT_EQ(order(), QList<int>({ 2, 0, 1, 3 }));
 }
 
 TEST_F(ObjectModelTest, FilePathFromPattern)
@@ -257,8 +262,9 @@ TEST_F(ObjectModelTest, TypedReads)
     EXPECT_TRUE(folder->uuidPropertyValue("count").isNull());
     folder->property("precise")->applyValue(0.25);
     EXPECT_DOUBLE_EQ(folder->doublePropertyValue("precise"), 0.25);
-    folder->property("notes")->applyValue(QStringList{QStringLiteral("a"), QStringLiteral("b")});
-    EXPECT_EQ(folder->stringListPropertyValue("notes"), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    folder->property("notes")->applyValue(QStringList { QStringLiteral("a"), QStringLiteral("b") });
+    EXPECT_EQ(
+        folder->stringListPropertyValue("notes"), QStringList({ QStringLiteral("a"), QStringLiteral("b") }));
     folder->property("blob")->applyValue(QVariant::fromValue(QVariant(5)));
     EXPECT_EQ(folder->propertyValue<QVariant>("blob"), QVariant(5));
     EXPECT_FALSE(folder->propertyValue<QVariant>("nothing").isValid());
@@ -274,7 +280,7 @@ TEST_F(ObjectModelTest, TypedDestinationListsKeepOrderAndClass)
     folder->addRelationshipDestination("children", plainChild.data());
     folder->addRelationshipDestination("children", sub2.data());
     EXPECT_EQ(folder->relationshipDestinations<SubFolder>("children"),
-              QList<SubFolder*>({static_cast<SubFolder*>(sub.data()), static_cast<SubFolder*>(sub2.data())}));
+        QList<SubFolder*>({ static_cast<SubFolder*>(sub.data()), static_cast<SubFolder*>(sub2.data()) }));
     EXPECT_EQ(folder->relationshipDestinationSet<SubFolder>("children").size(), 2);
     EXPECT_EQ(folder->relationshipDestinations<ManagedObject>("children").size(), 3);
 }
@@ -295,7 +301,8 @@ TEST_F(ObjectModelTest, PointerMoveKeepsTheCount)
 
 TEST(LegacyValueReadersTest, ReadElementsAndStopAfterThem)
 {
-    QXmlStreamReader xml(QStringLiteral("<r><i>12</i><e/><f>0.5</f><b>FALSE</b><b>yes</b><s>text</s><n>x</n></r>"));
+    QXmlStreamReader xml(
+        QStringLiteral("<r><i>12</i><e/><f>0.5</f><b>FALSE</b><b>yes</b><s>text</s><n>x</n></r>"));
     xml.readNextStartElement(); // r
     xml.readNextStartElement();
     EXPECT_EQ(readXmlIntValue(xml), 12);

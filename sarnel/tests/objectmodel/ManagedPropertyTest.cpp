@@ -38,30 +38,33 @@ TEST_P(ConversionTest, ConvertsToTheDataType)
     EXPECT_EQ(result, c.expected) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DataTypes, ConversionTest,
-    ::testing::Values(
-        ConversionCase{"InvalidStaysInvalid", DataType::Int, QVariant(), QVariant()},
-        ConversionCase{"UnknownCodeUnchanged", -1, QVariant(QStringLiteral("7")), QVariant(QStringLiteral("7"))},
-        ConversionCase{"CodePastRangeUnchanged", 13, QVariant(QStringLiteral("7")), QVariant(QStringLiteral("7"))},
-        ConversionCase{"VariantUnchanged", DataType::Variant, QVariant(3), QVariant(3)},
-        ConversionCase{"String", DataType::String, QVariant(12), QVariant(QStringLiteral("12"))},
-        ConversionCase{"Float", DataType::Float, QVariant(QStringLiteral("0.5")), QVariant(0.5f)},
-        ConversionCase{"Double", DataType::Double, QVariant(QStringLiteral("0.25")), QVariant(0.25)},
-        ConversionCase{"Bool", DataType::Bool, QVariant(QStringLiteral("true")), QVariant(true)},
-        ConversionCase{"Int", DataType::Int, QVariant(QStringLiteral("42")), QVariant(42)},
-        ConversionCase{"IntFromText", DataType::Int, QVariant(QStringLiteral("many")), QVariant(0)},
-        ConversionCase{"UInt", DataType::UInt, QVariant(QStringLiteral("9")), QVariant(9u)},
-        ConversionCase{"Enum", DataType::Enum, QVariant(QStringLiteral("2")), QVariant(2)},
-        ConversionCase{"Flags", DataType::Flags, QVariant(QStringLiteral("6")), QVariant(6)},
-        ConversionCase{"Color", DataType::Color, QVariant(QStringLiteral("#ff0000")), QVariant(QColor(Qt::red))},
-        ConversionCase{"BadColor", DataType::Color, QVariant(QStringLiteral("no colour")), QVariant(QColor())},
-        ConversionCase{"Guid", DataType::Guid, QVariant(QStringLiteral("{12345678-1234-1234-1234-123456789abc}")),
-                       QVariant(QUuid(QStringLiteral("{12345678-1234-1234-1234-123456789abc}")))},
-        ConversionCase{"StringList", DataType::StringList, QVariant(QStringLiteral("a")),
-                       QVariant(QStringList{QStringLiteral("a")})},
-        ConversionCase{"ByteArrayFromBase64", DataType::ByteArray, QVariant(QStringLiteral("AAEC")),
-                       QVariant(QByteArray("\x00\x01\x02", 3))}),
+INSTANTIATE_TEST_SUITE_P(DataTypes, ConversionTest,
+    ::testing::Values(ConversionCase { "InvalidStaysInvalid", DataType::Int, QVariant(), QVariant() },
+        ConversionCase {
+            "UnknownCodeUnchanged", -1, QVariant(QStringLiteral("7")), QVariant(QStringLiteral("7")) },
+        ConversionCase {
+            "CodePastRangeUnchanged", 13, QVariant(QStringLiteral("7")), QVariant(QStringLiteral("7")) },
+        ConversionCase { "VariantUnchanged", DataType::Variant, QVariant(3), QVariant(3) },
+        ConversionCase { "String", DataType::String, QVariant(12), QVariant(QStringLiteral("12")) },
+        ConversionCase { "Float", DataType::Float, QVariant(QStringLiteral("0.5")), QVariant(0.5f) },
+        ConversionCase { "Double", DataType::Double, QVariant(QStringLiteral("0.25")), QVariant(0.25) },
+        ConversionCase { "Bool", DataType::Bool, QVariant(QStringLiteral("true")), QVariant(true) },
+        ConversionCase { "Int", DataType::Int, QVariant(QStringLiteral("42")), QVariant(42) },
+        ConversionCase { "IntFromText", DataType::Int, QVariant(QStringLiteral("many")), QVariant(0) },
+        ConversionCase { "UInt", DataType::UInt, QVariant(QStringLiteral("9")), QVariant(9u) },
+        ConversionCase { "Enum", DataType::Enum, QVariant(QStringLiteral("2")), QVariant(2) },
+        ConversionCase { "Flags", DataType::Flags, QVariant(QStringLiteral("6")), QVariant(6) },
+        ConversionCase {
+            "Color", DataType::Color, QVariant(QStringLiteral("#ff0000")), QVariant(QColor(Qt::red)) },
+        ConversionCase {
+            "BadColor", DataType::Color, QVariant(QStringLiteral("no colour")), QVariant(QColor()) },
+        ConversionCase { "Guid", DataType::Guid,
+            QVariant(QStringLiteral("{12345678-1234-1234-1234-123456789abc}")),
+            QVariant(QUuid(QStringLiteral("{12345678-1234-1234-1234-123456789abc}"))) },
+        ConversionCase { "StringList", DataType::StringList, QVariant(QStringLiteral("a")),
+            QVariant(QStringList { QStringLiteral("a") }) },
+        ConversionCase { "ByteArrayFromBase64", DataType::ByteArray, QVariant(QStringLiteral("AAEC")),
+            QVariant(QByteArray("\x00\x01\x02", 3)) }),
     caseName);
 
 TEST_F(ObjectModelTest, ValueTextRoundTrips)
@@ -86,8 +89,8 @@ TEST_F(ObjectModelTest, ValueTextRoundTrips)
     EXPECT_EQ(blob->valueText(), QVariant(QString::fromLatin1(bytes.toBase64())));
 
     ManagedProperty* notes = folder->property("notes");
-    notes->applyValue(QStringList{QStringLiteral("x"), QStringLiteral("y")});
-    EXPECT_EQ(notes->valueText(), QVariant(QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    notes->applyValue(QStringList { QStringLiteral("x"), QStringLiteral("y") });
+    EXPECT_EQ(notes->valueText(), QVariant(QStringList { QStringLiteral("x"), QStringLiteral("y") }));
     EXPECT_EQ(folder->property("count")->valueText(), QVariant(QString())); // unset, no default
 }
 
@@ -125,7 +128,7 @@ TEST_F(ObjectModelTest, ApplyValueDeliversTheChangeEvent)
     recorder->log.clear();
     QSignalSpy indexes(item.data(), &ManagedObject::propertyChangedAtIndex);
     item->setPropertyValue("label", QStringLiteral("kick"));
-    EXPECT_EQ(recorder->log, QStringList({QStringLiteral("property:label")}));
+    EXPECT_EQ(recorder->log, QStringList({ QStringLiteral("property:label") }));
     ASSERT_EQ(indexes.count(), 1);
     EXPECT_EQ(indexes.first().first().toInt(), item->property("label")->description()->index);
 }
@@ -164,8 +167,9 @@ TEST_F(ObjectModelTest, UndoablePropertyEditsCountTheFileModified)
     auto* registry = new ManagedObjectDataSetRegistry(dataSet);
     dataSet->setRegistry(registry);
     ManagedObjectPtr folder = createFolder();
-    auto* mapper = new ManagedObjectFileMapper(registry, folder.data(), QStringLiteral("Metadata/Folder/f.xml"));
-    registry->addFileMapper(mapper, {folder->id()});
+    auto* mapper
+        = new ManagedObjectFileMapper(registry, folder.data(), QStringLiteral("Metadata/Folder/f.xml"));
+    registry->addFileMapper(mapper, { folder->id() });
     {
         UndoMacroScope scope(QStringLiteral("Edit"));
         folder->setPropertyValue("count", 1);
@@ -189,11 +193,11 @@ TEST_F(ObjectModelTest, PersistentChangesReachTheUnitOfWork)
     dataSet->setUnitOfWork(&unit);
     ManagedObjectPtr folder = createFolder();
     auto* mapper = new ManagedObjectFileMapper(registry, folder.data(), QStringLiteral("f.xml"));
-    registry->addFileMapper(mapper, {folder->id()});
+    registry->addFileMapper(mapper, { folder->id() });
     folder->setPropertyValue("notes", QStringLiteral("transient"));
     EXPECT_TRUE(unit.editedFiles().isEmpty());
     folder->setPropertyValue("count", 1);
-    EXPECT_EQ(unit.editedFiles(), QSet<ManagedObjectFileMapper*>({mapper}));
+    EXPECT_EQ(unit.editedFiles(), QSet<ManagedObjectFileMapper*>({ mapper }));
     QSignalSpy finished(&unit, &UnitOfWork::sessionFinished);
     EXPECT_TRUE(finished.wait(2000));
     EXPECT_TRUE(unit.editedFiles().isEmpty());

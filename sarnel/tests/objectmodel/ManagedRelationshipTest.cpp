@@ -16,14 +16,14 @@ TEST_F(ObjectModelTest, AddingToAManyWhoseInverseIsSetMovesTheObjectInOneStep)
         UndoMacroScope scope(QStringLiteral("Move item"));
         a->addRelationshipDestination("items", b.data());
     }
-    EXPECT_EQ(stored(c.data(), "items"), QList<ManagedObject*>({first.data(), last.data()}));
-    EXPECT_EQ(stored(a.data(), "items"), QList<ManagedObject*>({b.data()}));
-    EXPECT_EQ(stored(b.data(), "folder"), QList<ManagedObject*>({a.data()}));
+    EXPECT_EQ(stored(c.data(), "items"), QList<ManagedObject*>({ first.data(), last.data() }));
+    EXPECT_EQ(stored(a.data(), "items"), QList<ManagedObject*>({ b.data() }));
+    EXPECT_EQ(stored(b.data(), "folder"), QList<ManagedObject*>({ a.data() }));
     ASSERT_EQ(stack()->count(), 1);
     stack()->undo();
-    EXPECT_EQ(stored(c.data(), "items"), QList<ManagedObject*>({first.data(), b.data(), last.data()}));
+    EXPECT_EQ(stored(c.data(), "items"), QList<ManagedObject*>({ first.data(), b.data(), last.data() }));
     EXPECT_TRUE(stored(a.data(), "items").isEmpty());
-    EXPECT_EQ(stored(b.data(), "folder"), QList<ManagedObject*>({c.data()}));
+    EXPECT_EQ(stored(b.data(), "folder"), QList<ManagedObject*>({ c.data() }));
 }
 
 TEST_F(ObjectModelTest, SettingAToOneReplacesBothOldLinks)
@@ -34,8 +34,8 @@ TEST_F(ObjectModelTest, SettingAToOneReplacesBothOldLinks)
     ManagedObjectPtr other = createItem(a.data());
     // item.folder := a; other stays in a (a to-many), item leaves c.
     item->addRelationshipDestination("folder", a.data());
-    EXPECT_EQ(stored(item.data(), "folder"), QList<ManagedObject*>({a.data()}));
-    EXPECT_EQ(stored(a.data(), "items"), QList<ManagedObject*>({other.data(), item.data()}));
+    EXPECT_EQ(stored(item.data(), "folder"), QList<ManagedObject*>({ a.data() }));
+    EXPECT_EQ(stored(a.data(), "items"), QList<ManagedObject*>({ other.data(), item.data() }));
     EXPECT_TRUE(stored(c.data(), "items").isEmpty());
 
     // Two to-ones: partners swap cleanly.
@@ -43,10 +43,10 @@ TEST_F(ObjectModelTest, SettingAToOneReplacesBothOldLinks)
     ManagedObjectPtr p2 = create("Pair");
     ManagedObjectPtr p3 = create("Pair");
     p1->addRelationshipDestination("partner", p2.data());
-    EXPECT_EQ(stored(p2.data(), "partner"), QList<ManagedObject*>({p1.data()}));
+    EXPECT_EQ(stored(p2.data(), "partner"), QList<ManagedObject*>({ p1.data() }));
     p3->addRelationshipDestination("partner", p2.data());
     EXPECT_TRUE(stored(p1.data(), "partner").isEmpty());
-    EXPECT_EQ(stored(p2.data(), "partner"), QList<ManagedObject*>({p3.data()}));
+    EXPECT_EQ(stored(p2.data(), "partner"), QList<ManagedObject*>({ p3.data() }));
     ManagedObject::nullify(p3.data());
 }
 
@@ -75,9 +75,9 @@ TEST_F(ObjectModelTest, InsertingAnExistingDestination)
     std::unique_ptr<EditCommand> move(folder->relationship("items")->insertDestinationCommand(0, b.data()));
     ASSERT_NE(move, nullptr);
     move->redo();
-    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({b.data(), a.data()}));
+    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({ b.data(), a.data() }));
     move->undo();
-    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({a.data(), b.data()}));
+    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({ a.data(), b.data() }));
     EXPECT_EQ(folder->relationship("items")->moveDestinationCommand(1, 1), nullptr);
     EXPECT_EQ(folder->relationship("items")->removeDestinationCommand(tag.data()), nullptr);
 }
@@ -120,7 +120,7 @@ TEST_F(ObjectModelTest, RemoveAllTakesTheLastFirstAndUndoRestoresOrder)
     // The first group removes the last destination.
     const auto* firstRemoval = static_cast<const EditCommandGroup*>(group->commands().first());
     EXPECT_EQ(static_cast<const ManagedRelationshipCommand*>(firstRemoval->commands().first())->destination(),
-              before.last());
+        before.last());
     {
         UndoMacroScope scope(QStringLiteral("Clear"));
         folder->removeRelationshipDestinations("items");
@@ -145,14 +145,14 @@ TEST_F(ObjectModelTest, EventsArriveAfterBothSidesChangedAndCarryMoveIndex)
     itemB->log.clear();
     // An item linking to another: both ends hear about it, each with the other as destination.
     a->addRelationshipDestination("links", b.data());
-    EXPECT_EQ(itemA->log, QStringList({QStringLiteral("added:links:") + b->id().toString()}));
-    EXPECT_EQ(itemB->log, QStringList({QStringLiteral("added:linkedBy:") + a->id().toString()}));
+    EXPECT_EQ(itemA->log, QStringList({ QStringLiteral("added:links:") + b->id().toString() }));
+    EXPECT_EQ(itemB->log, QStringList({ QStringLiteral("added:linkedBy:") + a->id().toString() }));
     ManagedObjectPtr c = createItem(folder.data());
     a->addRelationshipDestination("links", c.data());
     itemA->log.clear();
     a->moveRelationshipDestination("links", 1, 0);
-    EXPECT_EQ(itemA->log, QStringList({QStringLiteral("moved:links:%1@1").arg(c->id().toString())}));
-    EXPECT_EQ(stored(a.data(), "links"), QList<ManagedObject*>({c.data(), b.data()}));
+    EXPECT_EQ(itemA->log, QStringList({ QStringLiteral("moved:links:%1@1").arg(c->id().toString()) }));
+    EXPECT_EQ(stored(a.data(), "links"), QList<ManagedObject*>({ c.data(), b.data() }));
 }
 
 TEST_F(ObjectModelTest, OwnerInGraphHidesDestinationsOutsideIt)
@@ -166,7 +166,7 @@ TEST_F(ObjectModelTest, OwnerInGraphHidesDestinationsOutsideIt)
     loose->property("label")->applyValue(QStringLiteral("loose"));
     // Put a destination outside the graph directly into the stored list.
     folder->relationship("items")->insertBothSides(nullptr, 1, loose.data(), -1);
-    EXPECT_EQ(folder->relationshipDestinations("items"), QList<ManagedObject*>({item.data()}));
+    EXPECT_EQ(folder->relationshipDestinations("items"), QList<ManagedObject*>({ item.data() }));
     EXPECT_EQ(stored(folder.data(), "items").size(), 2);
     folder->relationship("items")->removeBothSides(nullptr, loose.data());
     EXPECT_FALSE(pair->isInGraph());
@@ -180,8 +180,9 @@ TEST_F(ObjectModelTest, PreCachedRelationshipShowsAndAnnouncesEverything)
     workspace->addRelationshipDestination("profile", profile.data());
     ASSERT_TRUE(workspace->isInGraph());
     ASSERT_FALSE(profile->isInGraph());
-    EXPECT_EQ(workspace->relationshipDestinations("profile"), QList<ManagedObject*>({profile.data()}));
-    EXPECT_EQ(recorder->log, QStringList({QStringLiteral("added:workspace:") + workspace->id().toString()}));
+    EXPECT_EQ(workspace->relationshipDestinations("profile"), QList<ManagedObject*>({ profile.data() }));
+    EXPECT_EQ(
+        recorder->log, QStringList({ QStringLiteral("added:workspace:") + workspace->id().toString() }));
 }
 
 TEST_F(ObjectModelTest, AddWithoutUndoBypassesTheMacro)
@@ -194,6 +195,6 @@ TEST_F(ObjectModelTest, AddWithoutUndoBypassesTheMacro)
         folder->relationship("items")->addDestinationWithoutUndo(item.data()); // already there
     }
     EXPECT_EQ(stack()->count(), 0);
-    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({item.data()}));
-    EXPECT_EQ(stored(item.data(), "folder"), QList<ManagedObject*>({folder.data()}));
+    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({ item.data() }));
+    EXPECT_EQ(stored(item.data(), "folder"), QList<ManagedObject*>({ folder.data() }));
 }

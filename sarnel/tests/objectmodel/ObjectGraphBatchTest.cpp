@@ -5,7 +5,6 @@
 #include "TestObjects.h"
 #include "UndoMacroScope.h"
 
-
 TEST_F(ObjectModelTest, NewEventIsCompletedFromTheSchema)
 {
     ManagedObjectPtr event = create("Event");
@@ -20,8 +19,8 @@ TEST_F(ObjectModelTest, NewEventIsCompletedFromTheSchema)
     const QList<ManagedObject*> masters = mixers.first()->relationshipDestinations("master");
     ASSERT_EQ(masters.size(), 1);
     // The master is connected to the event by its path.
-    EXPECT_EQ(masters.first()->relationshipDestinations("event"), QList<ManagedObject*>({event.data()}));
-    EXPECT_EQ(event->relationshipDestinations("workspace"), QList<ManagedObject*>({workspace.data()}));
+    EXPECT_EQ(masters.first()->relationshipDestinations("event"), QList<ManagedObject*>({ event.data() }));
+    EXPECT_EQ(event->relationshipDestinations("workspace"), QList<ManagedObject*>({ workspace.data() }));
     EXPECT_TRUE(event->isInGraph());
     EXPECT_TRUE(masters.first()->isInGraph());
 
@@ -38,7 +37,7 @@ TEST_F(ObjectModelTest, ExistingGeneratedPartsAreNotMadeAgain)
     ManagedObjectPtr track = create("MarkerTrack");
     event->addRelationshipDestination("markerTracks", track.data());
     ASSERT_TRUE(initializeNewObject(event.data()));
-    EXPECT_EQ(stored(event.data(), "markerTracks"), QList<ManagedObject*>({track.data()}));
+    EXPECT_EQ(stored(event.data(), "markerTracks"), QList<ManagedObject*>({ track.data() }));
     // Completing again changes nothing.
     const int mixers = entity("EventMixer")->instances(false).size();
     ASSERT_TRUE(initializeNewObject(event.data()));
@@ -69,7 +68,7 @@ TEST_F(ObjectModelTest, BlockedRequirementIsLeftAlone)
     event->relationship("mixer")->insertBothSides(nullptr, 0, mixer.data(), -1);
     ObjectGraphBatch batch(event.data());
     ASSERT_TRUE(batch.complete());
-    EXPECT_EQ(stored(event.data(), "mixer"), QList<ManagedObject*>({mixer.data()}));
+    EXPECT_EQ(stored(event.data(), "mixer"), QList<ManagedObject*>({ mixer.data() }));
 }
 
 TEST_F(ObjectModelTest, FactorySingletonIsCompletedWithoutUndo)
@@ -89,7 +88,7 @@ TEST_F(ObjectModelTest, FactorySingletonIsCompletedWithoutUndo)
         EXPECT_EQ(otherFactory.singletonInstance(*other->entity(QStringLiteral("Workspace"))), made.data());
         ManagedObjectPtr event(otherFactory.singletonInstance(*other->entity(QStringLiteral("Event"))));
         EXPECT_EQ(static_cast<Event*>(event.data())->createdCount, 1);
-        EXPECT_EQ(event->relationshipDestinations("workspace"), QList<ManagedObject*>({made.data()}));
+        EXPECT_EQ(event->relationshipDestinations("workspace"), QList<ManagedObject*>({ made.data() }));
         EXPECT_EQ(otherSet->undoStack()->count(), 0);
     }
     scope.end();

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "EditCommandGroup.h"
 #include "Entity.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
-#include "EditCommandGroup.h"
 #include "Model.h"
+#include "ModelReader.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
-#include "ModelReader.h"
 #include "UndoManager.h"
 #include "UndoStack.h"
 
@@ -25,7 +25,8 @@ class ObjectModelTest : public ::testing::Test
 public:
     static Model* loadModel(const char* fileName = "objects.model")
     {
-        Model* model = ModelReader::readFile(QStringLiteral(OBJECTMODEL_TEST_DATA "/") + QLatin1String(fileName));
+        Model* model
+            = ModelReader::readFile(QStringLiteral(OBJECTMODEL_TEST_DATA "/") + QLatin1String(fileName));
         if (model)
             model->finalize();
         return model;

@@ -45,8 +45,8 @@ private:
 
 QString describe(ManagedRelationshipChangeEvent* event)
 {
-    return QStringLiteral("%1:%2").arg(QString::fromLatin1(event->relationship()->name()),
-                                       event->destination()->id().toString());
+    return QStringLiteral("%1:%2").arg(
+        QString::fromLatin1(event->relationship()->name()), event->destination()->id().toString());
 }
 } // namespace
 
@@ -54,7 +54,8 @@ QString RecordingObject::relationshipSizes() const
 {
     QStringList sizes;
     for (ManagedRelationship* relationship : relationships())
-        sizes.append(QStringLiteral("%1=%2").arg(QString::fromLatin1(relationship->name()))
+        sizes.append(QStringLiteral("%1=%2")
+                         .arg(QString::fromLatin1(relationship->name()))
                          .arg(relationship->storedDestinations().size()));
     return sizes.join(QLatin1Char(','));
 }

@@ -143,12 +143,12 @@ TEST_F(ObjectModelTest, RegistryLoadStateReloadsFilesLoadedSince)
     ManagedObjectPtr never = createFolder();
     later->setState(ManagedObject::NotLoaded);
     never->setState(ManagedObject::Loaded);
-    registry->addFileMapper(new ManagedObjectFileMapper(registry, loaded.data(), QStringLiteral("a.xml")),
-                            {loaded->id()});
-    registry->addFileMapper(new ManagedObjectFileMapper(registry, later.data(), QStringLiteral("b.xml")),
-                            {later->id()});
-    registry->addFileMapper(new ManagedObjectFileMapper(registry, never.data(), QStringLiteral("c.xml")),
-                            {never->id()});
+    registry->addFileMapper(
+        new ManagedObjectFileMapper(registry, loaded.data(), QStringLiteral("a.xml")), { loaded->id() });
+    registry->addFileMapper(
+        new ManagedObjectFileMapper(registry, later.data(), QStringLiteral("b.xml")), { later->id() });
+    registry->addFileMapper(
+        new ManagedObjectFileMapper(registry, never.data(), QStringLiteral("c.xml")), { never->id() });
 
     ManagedObjectRegistryLoadState state(registry);
     EXPECT_EQ(state.unloadedFiles().size(), 2);
@@ -157,7 +157,7 @@ TEST_F(ObjectModelTest, RegistryLoadStateReloadsFilesLoadedSince)
 
     runOnWorker([&] { state.restore(); });
     ASSERT_EQ(registry->reloads.size(), 1);
-    EXPECT_EQ(registry->reloads.first(), QSet<QString>({QStringLiteral("b.xml")}));
+    EXPECT_EQ(registry->reloads.first(), QSet<QString>({ QStringLiteral("b.xml") }));
     EXPECT_EQ(registry->lazyLoading(), 1);
 
     // On the GUI thread it runs inline; a worker afterwards still waits for its own run.
@@ -173,8 +173,8 @@ TEST_F(ObjectModelTest, RegistryLoadStateWithEverythingLoadedDoesNothing)
     auto* registry = new FakeRegistry(dataSet);
     dataSet->setRegistry(registry);
     ManagedObjectPtr loaded = createFolder();
-    registry->addFileMapper(new ManagedObjectFileMapper(registry, loaded.data(), QStringLiteral("a.xml")),
-                            {loaded->id()});
+    registry->addFileMapper(
+        new ManagedObjectFileMapper(registry, loaded.data(), QStringLiteral("a.xml")), { loaded->id() });
     ManagedObjectRegistryLoadState state(registry);
     EXPECT_FALSE(state.hasSemaphore());
     // Without an event loop on this thread: a posted restore would never run.

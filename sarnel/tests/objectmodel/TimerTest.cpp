@@ -1,5 +1,5 @@
-#include "SignalCompressor.h"
 #include "Timer.h"
+#include "SignalCompressor.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -111,8 +111,8 @@ TEST_F(ObjectModelTest, CancelledMacroIsUndoneInReverseAndDropped)
     EXPECT_FALSE(UndoManager::instance()->isCancelled());
     EXPECT_EQ(stack()->count(), 0);
     EXPECT_FLOAT_EQ(folder->floatPropertyValue("gain"), 1.0f);
-    EXPECT_EQ(folder->relationshipDestinations("items"), QList<ManagedObject*>({item.data()}));
-    EXPECT_EQ(workspace->relationshipDestinations("folders"), QList<ManagedObject*>({folder.data()}));
+    EXPECT_EQ(folder->relationshipDestinations("items"), QList<ManagedObject*>({ item.data() }));
+    EXPECT_EQ(workspace->relationshipDestinations("folders"), QList<ManagedObject*>({ folder.data() }));
 }
 
 TEST_F(ObjectModelTest, MergingMacrosOfOneMousePressBecomeOneStep)
@@ -120,7 +120,7 @@ TEST_F(ObjectModelTest, MergingMacrosOfOneMousePressBecomeOneStep)
     ObjectModelServices::setMousePressCountSource(&mousePresses);
     ManagedObjectPtr folder = createFolder();
     sMousePresses = 10;
-    for (float gain : {0.9f, 0.8f, 0.7f}) {
+    for (float gain : { 0.9f, 0.8f, 0.7f }) {
         UndoMacroScope scope(QStringLiteral("Drag"), new MergingUndoMacroCommand);
         folder->setPropertyValue("gain", gain);
     }
@@ -172,12 +172,12 @@ TEST_F(ObjectModelTest, UndoOfInsertThenMoveUndoesTheMoveFirst)
         folder->insertRelationshipDestination("items", 0, c.data());
         folder->moveRelationshipDestination("items", 0, 2);
     }
-    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({a.data(), b.data(), c.data()}));
+    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({ a.data(), b.data(), c.data() }));
     stack()->undo();
-    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({a.data(), b.data()}));
+    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({ a.data(), b.data() }));
     EXPECT_TRUE(stored(c.data(), "folder").isEmpty());
     stack()->redo();
-    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({a.data(), b.data(), c.data()}));
+    EXPECT_EQ(stored(folder.data(), "items"), QList<ManagedObject*>({ a.data(), b.data(), c.data() }));
 }
 
 TEST_F(ObjectModelTest, BusyWhileMacroOpen)

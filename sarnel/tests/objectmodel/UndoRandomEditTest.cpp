@@ -65,7 +65,8 @@ Snapshot takeSnapshot(Model* model)
     }
     for (auto it = actual.begin(); it != actual.end(); ++it) {
         if (!expected.contains(it.key()) && it.value().state != ManagedObject::Removed)
-            return ::testing::AssertionFailure() << "later object not removed: " << qPrintable(it.key().toString());
+            return ::testing::AssertionFailure()
+                << "later object not removed: " << qPrintable(it.key().toString());
     }
     return ::testing::AssertionSuccess();
 }
@@ -84,7 +85,8 @@ Snapshot takeSnapshot(Model* model)
             for (ManagedObject* destination : destinations) {
                 ManagedRelationship* inverse = relationship->inverseRelationship(destination);
                 if (!inverse)
-                    return ::testing::AssertionFailure() << "no inverse for " << relationship->name().constData();
+                    return ::testing::AssertionFailure()
+                        << "no inverse for " << relationship->name().constData();
                 if (destinations.count(destination) != inverse->destinations(false).count(object))
                     return ::testing::AssertionFailure()
                         << qPrintable(object->description()) << "." << relationship->name().constData()
@@ -173,7 +175,7 @@ private:
         if (candidates.isEmpty())
             return nullptr;
         std::sort(candidates.begin(), candidates.end(),
-                  [](ManagedObject* a, ManagedObject* b) { return a->id() < b->id(); });
+            [](ManagedObject* a, ManagedObject* b) { return a->id() < b->id(); });
         return candidates.at(pick(candidates.size()));
     }
 
@@ -193,7 +195,8 @@ private:
                 }
             }
         } else if (ManagedObject* item = live("Item")) {
-            item->setPropertyValue(pick(2) ? "value" : "label", pick(2) ? QVariant(float(pick(9))) : QVariant(QString::number(pick(9))));
+            item->setPropertyValue(pick(2) ? "value" : "label",
+                pick(2) ? QVariant(float(pick(9))) : QVariant(QString::number(pick(9))));
         }
     }
 
@@ -218,7 +221,8 @@ private:
     {
         switch (pick(3)) {
         case 0: {
-            ManagedObjectPtr folder(mModel->entity(QStringLiteral("Folder"))->createInstance(QUuid(mRandom(), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)));
+            ManagedObjectPtr folder(mModel->entity(QStringLiteral("Folder"))
+                                        ->createInstance(QUuid(mRandom(), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)));
             ManagedObject* parent = pick(2) ? live("Folder") : nullptr;
             if (parent && parent != folder.data())
                 parent->addRelationshipDestination("children", folder.data());
@@ -227,13 +231,15 @@ private:
             break;
         }
         case 1: {
-            ManagedObjectPtr item(mModel->entity(QStringLiteral("Item"))->createInstance(QUuid(mRandom(), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0)));
+            ManagedObjectPtr item(mModel->entity(QStringLiteral("Item"))
+                                      ->createInstance(QUuid(mRandom(), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0)));
             if (ManagedObject* folder = live("Folder"))
                 folder->addRelationshipDestination("items", item.data());
             break;
         }
         default: {
-            ManagedObjectPtr tag(mModel->entity(QStringLiteral("Tag"))->createInstance(QUuid(mRandom(), 2, 0, 0, 0, 0, 0, 0, 0, 0, 0)));
+            ManagedObjectPtr tag(mModel->entity(QStringLiteral("Tag"))
+                                     ->createInstance(QUuid(mRandom(), 2, 0, 0, 0, 0, 0, 0, 0, 0, 0)));
             mWorkspace->addRelationshipDestination("tags", tag.data());
         }
         }
@@ -241,7 +247,7 @@ private:
 
     void deleteObject()
     {
-        static const char* const kinds[] = {"Folder", "Item", "Tag"};
+        static const char* const kinds[] = { "Folder", "Item", "Tag" };
         if (ManagedObject* object = live(kinds[pick(3)]))
             object->deleteObject();
     }
