@@ -163,21 +163,46 @@ ZEVO_RESULT OpenedCodec::open(const ZEVO_CODEC_DESCRIPTION* description, const B
     mBytes = bytes;
     if (mBytes.empty())
         mBytes.reserve(1);
-    ZEVO_RESULT result = Zevo::createCodecObject(description, &mCodec);
-    if (result != ZEVO_OK)
-        return result;
     Zevo::MemoryFile* file = ZEVO_NEW(Zevo::MemoryFile);
     if (!file)
         return ZEVO_ERR_MEMORY;
     file->init(nullptr, 0, 0);
-    result = file->open((const char*)mBytes.data(), (int)mBytes.size(), 0, nullptr);
+    ZEVO_RESULT result = file->open((const char*)mBytes.data(), (int)mBytes.size(), 0, nullptr);
     if (result != ZEVO_OK) {
+        ZEVO_DELETE(file);
+        return result;
+    }
+    return openOn(description, file, (unsigned int)mBytes.size(), mode, blockBuffer);
+}
+
+ZEVO_RESULT OpenedCodec::openDisk(const ZEVO_CODEC_DESCRIPTION* description, const std::string& path,
+                                  unsigned int blockSize)
+{
+    close();
+    Zevo::DiskFile* file = ZEVO_NEW(Zevo::DiskFile);
+    if (!file)
+        return ZEVO_ERR_MEMORY;
+    file->init(nullptr, 0, blockSize);
+    ZEVO_RESULT result = file->open(path.c_str(), 0, 0, nullptr);
+    if (result != ZEVO_OK) {
+        ZEVO_DELETE(file);
+        return result;
+    }
+    return openOn(description, file, (unsigned int)file->mFileSize, 0, true);
+}
+
+ZEVO_RESULT OpenedCodec::openOn(const ZEVO_CODEC_DESCRIPTION* description, Zevo::File* file, unsigned int size,
+                                unsigned int mode, bool blockBuffer)
+{
+    ZEVO_RESULT result = Zevo::createCodecObject(description, &mCodec);
+    if (result != ZEVO_OK) {
+        file->close();
         ZEVO_DELETE(file);
         return result;
     }
     mCodec->mFile = file;
     mCodec->filehandle = file;
-    mCodec->filesize = (unsigned int)mBytes.size();
+    mCodec->filesize = size;
     mCodec->mFlags = Zevo::CODEC_FLAG_CREATED;
     mCodec->mMode = mode;
     mCodec->mOriginalMode = mode;

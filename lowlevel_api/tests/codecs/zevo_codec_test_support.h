@@ -62,6 +62,8 @@ public:
     /// block buffer when its wave format asks for blocks; then it seeks to the start, as sound creation does.
     ZEVO_RESULT open(const ZEVO_CODEC_DESCRIPTION* description, const Bytes& bytes, unsigned int mode = 0,
                      bool blockBuffer = true);
+    /// The same over a disk file read through a buffer of `blockSize` bytes.
+    ZEVO_RESULT openDisk(const ZEVO_CODEC_DESCRIPTION* description, const std::string& path, unsigned int blockSize);
     Zevo::Codec* codec() const { return mCodec; }
     ZEVO_CODEC_WAVEFORMAT waveFormat() const;
     /// Reads frames until the codec stops; returns every byte and the last result.
@@ -69,6 +71,8 @@ public:
     void close();
 
 private:
+    ZEVO_RESULT openOn(const ZEVO_CODEC_DESCRIPTION* description, Zevo::File* file, unsigned int size,
+                       unsigned int mode, bool blockBuffer);
     Bytes mBytes;
     Zevo::Codec* mCodec = nullptr;
 };

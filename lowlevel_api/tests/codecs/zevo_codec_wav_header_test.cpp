@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 using namespace Zevo;
 using namespace ZevoTest;
@@ -122,6 +124,31 @@ TEST(WavHeader, WrittenFilesReadBack)
         ZEVO_RESULT last = ZEVO_OK;
         EXPECT_TRUE(wav.readAll(64, &last) == expected) << c.format << "/" << c.channels;
     }
+}
+
+TEST(WavHeader, DiskFileReadsBackThroughAnOddBuffer)
+{
+    CodecGlobals globals;
+    char path[] = "/tmp/zevo_wav_header_testXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    FILE* f = fdopen(fd, "w+b");
+    ASSERT_NE(f, nullptr);
+    const unsigned int frames = 5000;
+    Bytes samples = patternBytes(frames, 2, 3, 77);
+    ASSERT_EQ(writeWavHeader(f, ZEVO_SOUND_FORMAT_PCM24, 2, 48000, (unsigned int)samples.size()), ZEVO_OK);
+    ASSERT_EQ(fwrite(samples.data(), 1, samples.size(), f), samples.size());
+    fclose(f);
+
+    // A 1,001-byte buffer splits frames and samples across its blocks.
+    OpenedCodec wav;
+    ASSERT_EQ(wav.openDisk(CodecWav::getDescription(), path, 1001), ZEVO_OK);
+    EXPECT_EQ(wav.waveFormat().lengthpcm, frames);
+    ZEVO_RESULT last = ZEVO_OK;
+    EXPECT_TRUE(wav.readAll(333, &last) == samples);
+    EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+    wav.close();
+    unlink(path);
 }
 
 } // namespace

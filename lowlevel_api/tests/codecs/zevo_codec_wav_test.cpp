@@ -2,6 +2,7 @@
 // end of data and seeking.
 #include "zevo_codec_test_support.h"
 #include "zevo_codec_wav.h"
+#include "zevo_file.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +237,36 @@ TEST_F(WavCodec, DescriptionMatchesTheRegistration)
     EXPECT_EQ(d->timeunits, ZEVO_TIMEUNIT_PCM | ZEVO_TIMEUNIT_RAWBYTES);
     EXPECT_EQ(d->getlength, nullptr);
     EXPECT_GE(d->size, (int)sizeof(CodecWav));
+}
+
+TEST_F(WavCodec, SampleWordsGoThroughTheFileByteSwap)
+{
+    // Big-endian data (a container's) sets the file's swap flag: 16- and 32-bit samples are read as words so that
+    // the swap applies; 8- and 24-bit samples are bytes.
+    struct Case
+    {
+        unsigned int tag, bits;
+        bool swapped;
+    } cases[] = { { 1, 16, true }, { 1, 32, true }, { 3, 32, true }, { 1, 24, false }, { 1, 8, false } };
+    for (const Case& c : cases) {
+        Bytes data = patternBytes(8, 1, c.bits / 8, c.bits);
+        OpenedCodec wav;
+        ASSERT_EQ(wav.open(CodecWav::getDescription(), riffWave({ fmtChunk(c.tag, 1, 8000, c.bits), chunk("data", data) })),
+                  ZEVO_OK);
+        wav.codec()->mFile->setFlag(ZEVO_FILE_FLAG_SWAPENDIAN, true);
+        Bytes out(data.size());
+        unsigned int got = 0;
+        ASSERT_EQ(wav.codec()->read(out.data(), 8, &got), ZEVO_OK);
+        ASSERT_EQ(got, 8u);
+        unsigned int width = c.bits / 8;
+        for (size_t i = 0; i < data.size(); i++) {
+            size_t within = i % width;
+            uint8_t source = c.swapped ? data[i - within + (width - 1 - within)] : data[i];
+            if (c.bits == 8)
+                source = (uint8_t)(source - 128);
+            EXPECT_EQ(out[i], source) << c.bits << " bits, byte " << i;
+        }
+    }
 }
 
 } // namespace
