@@ -162,6 +162,9 @@ TEST_F(PropertyAccessorTest, TextEntryParsesThroughTheDescriptor)
         { "-6 dB", -6.0f },
         { "loud", -6.0f },
         { "-oo", -80.0f },
+        // Text beyond the range reads, and the write clamps it.
+        { "30 dB", 10.0f },
+        { "-200", -80.0f },
         { "3", 3.0f },
         { "1 2 3", 3.0f },
     };
