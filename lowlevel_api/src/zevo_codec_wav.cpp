@@ -93,9 +93,11 @@ bool adpcmCheck(bool condition, const char* text)
 
 } // namespace
 
-ZEVO_CODEC_DESCRIPTION* CodecWav::getDescription()
+namespace {
+
+ZEVO_CODEC_DESCRIPTION makeDescription()
 {
-    static ZEVO_CODEC_DESCRIPTION description;
+    ZEVO_CODEC_DESCRIPTION description;
     memset(&description, 0, sizeof(description));
     description.name = "Zevo Wav Codec";
     description.version = 0x00010100;
@@ -109,9 +111,18 @@ ZEVO_CODEC_DESCRIPTION* CodecWav::getDescription()
     description.type = ZEVO_SOUND_TYPE_WAV;
     description.size = (int)sizeof(CodecWav);
     description.canpoint = canPointCallback;
-    description.getcontextinfo = getContextInfo;
+    description.getcontextinfo = CodecWav::getContextInfo;
     description.initfromparent = initFromParentCallback;
     description.releasefromparent = releaseFromParentCallback;
+    return description;
+}
+
+} // namespace
+
+ZEVO_CODEC_DESCRIPTION* CodecWav::getDescription()
+{
+    // Filled once, so that engine instances starting on several threads only read it.
+    static ZEVO_CODEC_DESCRIPTION description = makeDescription();
     return &description;
 }
 
