@@ -5,6 +5,7 @@
 
 #include "zevo_common.h"
 #include "zevo_dsp_description.h"
+#include "zevo_dsp.h"
 
 namespace Zevo {
 
@@ -53,6 +54,11 @@ public:
     ZEVO_RESULT getPluginInfo(unsigned int handle, int* pluginType, char* name, int nameLength, unsigned int* version);
     ZEVO_RESULT registerDSP(const ZEVO_DSP_DESCRIPTION* description, unsigned int* handle);
     ZEVO_RESULT getDSPInfoByPlugin(unsigned int handle, const ZEVO_DSP_DESCRIPTION** description);
+
+    /// DSP units: from a description (the unit keeps a copy), a registered plug-in handle or a built-in type.
+    ZEVO_RESULT createDSP(const ZEVO_DSP_DESCRIPTION* description, DSP** dsp);
+    ZEVO_RESULT createDSPByPlugin(unsigned int handle, DSP** dsp);
+    ZEVO_RESULT createDSPByType(int type, DSP** dsp);
 
     /// Init, close and the per-frame update.
     ZEVO_RESULT init(int maxChannels, unsigned int flags, void* extraDriverData);

@@ -10,27 +10,6 @@
 
 namespace Zevo {
 
-DSPI::DSPI()
-    : mCheck(ZEVO_DSP_CHECK), mSystem(nullptr), mClass(), mState(), mUserData(nullptr), mDSPClock(0),
-      mBlockOffset(0), mBlockLength(0), mReleasePending(false)
-{
-    mState.instance = this;
-}
-
-ZEVO_RESULT DSPI::validate(const void* handle, DSPI** dsp, AutoUpdateLock* lock)
-{
-    if (!dsp)
-        return ZEVO_ERR_INVALID_PARAM;
-    *dsp = nullptr;
-    const DSPI* unit = (const DSPI*)handle;
-    if (!unit || ((uintptr_t)unit & 3u) || unit->mReleasePending || unit->mCheck != ZEVO_DSP_CHECK)
-        return ZEVO_ERR_INVALID_HANDLE;
-    *dsp = (DSPI*)unit;
-    if (lock)
-        ZEVO_CHECK_RESULT(lock->set(unit->mSystem));
-    return ZEVO_OK;
-}
-
 namespace {
 
 // The instance of a state: its unit's, else the one at the state's instance index.

@@ -1,36 +1,229 @@
-// DSP unit as far as the engine core reads it (identity, clock, user data, handle check). The unit's
-// graph behaviour belongs to the DSP unit layer, which extends this class.
+// DSP unit: one node of the graph the mixer runs every block. Built-in effects and system units derive
+// from it; plug-in units are plain units driven through their description's callbacks.
 #pragma once
 
+#include "zevo_dsp_buffer.h"
 #include "zevo_dsp_description.h"
+#include "zevo_linkedlist.h"
 
 namespace Zevo {
 
 class AutoUpdateLock;
+class DSPConnectionI;
 class SystemI;
 
-/// Check word of live DSP units.
+/// Check word of live DSP units, and the word a freed unit carries.
 #define ZEVO_DSP_CHECK 0xACCE55EDu
+#define ZEVO_DSP_DEAD 0xDEADBEADu
+
+/// Unit flags (`mFlags`).
+enum
+{
+    DSP_FLAG_BYPASS = 0x0001,
+    DSP_FLAG_OWNS_DESCRIPTION = 0x0002,
+    DSP_FLAG_FROM_PLUGIN = 0x0004,
+    DSP_FLAG_SIDECHAIN_INPUT = 0x0010,
+    DSP_FLAG_IDLE_WITH_INPUTS = 0x0020,
+    DSP_FLAG_MULTIPLE_OUTPUTS = 0x0040,
+    DSP_FLAG_RESERVED = 0x0080,
+    DSP_FLAG_ATTACHED = 0x0100,
+    DSP_FLAG_ACTIVE = 0x0200,
+    DSP_FLAG_MIXER_OWNED = 0x0400,
+    DSP_FLAG_OWNER_MEMORY = 0x0800,
+    DSP_FLAG_RELEASE_PENDING = 0x1000
+};
+
+/// Per-block state (`mStateFlags`).
+enum
+{
+    DSP_STATE_NO_OUTPUT = 1,
+    DSP_STATE_FRESH = 2,
+    DSP_STATE_PROCESSED = 4,
+    DSP_STATE_IDLE = 8
+};
+
+/// DSP type numbers the graph itself knows.
+enum
+{
+    ZEVO_DSP_TYPE_UNKNOWN = 0,
+    ZEVO_DSP_TYPE_MIXER = 1,
+    ZEVO_DSP_TYPE_OSCILLATOR = 2,
+    ZEVO_DSP_TYPE_PLUGIN_HOST = 15,
+    ZEVO_DSP_TYPE_MAX = 37,
+    ZEVO_DSP_CLASS_WAVETABLE = 1000,
+    ZEVO_DSP_CLASS_RESAMPLER = 1001
+};
+
+/// Published levels of one side of a metered unit.
+struct DspMeteringInfo
+{
+    int numsamples;
+    float peaklevel[32];
+    float rmslevel[32];
+    short numchannels;
+};
 
 class DSPI
 {
 public:
     DSPI();
+    DSPI(const DSPI&) = delete;
+    DSPI& operator=(const DSPI&) = delete;
 
+    // ---- Creation and identity ----
+    ZEVO_RESULT init(const DSPClassDescription* classDescription);
     /// Not null, 4-byte aligned, release not pending, check word; with a holder takes the API lock.
     static ZEVO_RESULT validate(const void* handle, DSPI** dsp, AutoUpdateLock* lock);
+    ZEVO_RESULT getInfo(char* name, unsigned int* version, int* channels, int* configWidth, int* configHeight);
+    ZEVO_RESULT getType(int* type);
+    ZEVO_RESULT getSystemObject(SystemI** system);
+    ZEVO_RESULT getUserData(void** value);
+    ZEVO_RESULT setUserData(void* value);
+    ZEVO_RESULT getNumParameters(int* count);
+    ZEVO_RESULT getIdle(bool* idle);
+    ZEVO_RESULT getParameterInfo(int index, ZEVO_DSP_PARAMETER_DESC** desc);
+    ZEVO_RESULT getDataParameterIndex(int dataType, int* index);
+    /// Display name of the unit ("" without one).
+    const char* getName() const;
 
-    uint32_t mCheck;
-    SystemI* mSystem;
-    DSPClassDescription mClass;
-    ZEVO_DSP_STATE mState;
-    void* mUserData;
-    /// Clock at the start of the current block, 20 fraction bits.
+    // ---- Connections ----
+    ZEVO_RESULT addInput(DSPI* input, DSPConnectionI** connection, int type, bool flag,
+                         const DSPConnectionI* templateConnection);
+    ZEVO_RESULT addInputInternal(DSPI* input, DSPConnectionI* connection, int type);
+    ZEVO_RESULT addInputChainAt(DSPI* unit, int oldIndex, int newIndex, int groupSize, bool lock);
+    ZEVO_RESULT disconnectFrom(DSPI* input, DSPConnectionI* connection);
+    ZEVO_RESULT disconnectFromInternal(DSPI* input, DSPConnectionI* connection, bool free);
+    ZEVO_RESULT disconnectAll(bool inputs, bool outputs);
+    ZEVO_RESULT disconnectAllInternal(bool inputs, bool outputs);
+    ZEVO_RESULT removeFromChain(DSPI* bottom, bool lock);
+    ZEVO_RESULT removeFromChainInternal(DSPI* top, DSPI* bottom);
+    ZEVO_RESULT setIndexInChainInternal(DSPI* head, DSPI* unit, int oldIndex, int newIndex, int groupSize);
+    ZEVO_RESULT getNumInputs(int* count, bool standardOnly, bool lock);
+    ZEVO_RESULT getNumOutputs(int* count, bool standardOnly, bool lock);
+    ZEVO_RESULT getInput(int index, DSPI** unit, DSPConnectionI** connection, bool standardOnly, bool lock);
+    ZEVO_RESULT getOutput(int index, DSPI** unit, DSPConnectionI** connection, bool standardOnly, bool lock);
+
+    // ---- State ----
+    ZEVO_RESULT setActive(bool active, bool lock);
+    ZEVO_RESULT getActive(bool* active);
+    ZEVO_RESULT setActiveInternal(bool active, bool fromMixer);
+    ZEVO_RESULT setBypass(bool bypass);
+    ZEVO_RESULT getBypass(bool* bypass);
+    ZEVO_RESULT setChannelFormat(unsigned int mask, int channels, int speakerMode);
+    ZEVO_RESULT getChannelFormat(unsigned int* mask, int* channels, int* speakerMode);
+    ZEVO_RESULT setDelay(unsigned long long start, unsigned long long end, bool stopAtEnd);
+    ZEVO_RESULT setDelayInternal(unsigned long long start, unsigned long long end, bool stopAtEnd);
+    ZEVO_RESULT getDelay(unsigned long long* start, unsigned long long* end, bool* stopAtEnd);
+    ZEVO_RESULT setPitch(float pitch, bool queued);
+    ZEVO_RESULT setPosition(unsigned int position, bool queued);
+    ZEVO_RESULT setPositionInternal(unsigned int position, bool recurse);
+    ZEVO_RESULT reset();
+    ZEVO_RESULT resetInternal();
+    ZEVO_RESULT release();
+    ZEVO_RESULT releaseInternal();
+    ZEVO_RESULT setMeteringEnabled(bool input, bool output);
+    ZEVO_RESULT getMeteringInfo(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo);
+    ZEVO_RESULT meterBlock(const float* buffer, unsigned int length, int channels, int half);
+    ZEVO_RESULT updateMeteringInfo(int half, int pass);
+    /// List node of the metering context (the instance's list of metered units), or null.
+    LinkedListNode* getMeteringNode();
+    /// Clears the accumulated and published levels of the enabled sides.
+    void clearMeters();
+
+    // ---- Parameters (calling thread; the callbacks must be safe against the mixer) ----
+    ZEVO_RESULT setParameterFloat(int index, float value);
+    ZEVO_RESULT setParameterInt(int index, int value);
+    ZEVO_RESULT setParameterBool(int index, bool value);
+    ZEVO_RESULT setParameterData(int index, void* data, unsigned int length);
+    ZEVO_RESULT getParameterFloat(int index, float* value, char* valueText, int textLength);
+    ZEVO_RESULT getParameterInt(int index, int* value, char* valueText, int textLength);
+    ZEVO_RESULT getParameterBool(int index, bool* value, char* valueText, int textLength);
+    ZEVO_RESULT getParameterData(int index, void** data, unsigned int* length, char* valueText, int textLength);
+
+    // ---- Formats ----
+    ZEVO_RESULT getOutputChannelFormat(unsigned int inMask, int inChannels, int inSpeakerMode, unsigned int* outMask,
+                                       int* outChannels, int* outSpeakerMode);
+    ZEVO_RESULT queryOutputFormat(unsigned int inMask, int inChannels, int inSpeakerMode, unsigned int* outMask,
+                                  int* outChannels, int* outSpeakerMode, ZEVO_RESULT* queryResult);
+    ZEVO_RESULT getInputFormat(unsigned int* mask, int* channels, int* speakerMode, DSPConnectionI* connection);
+
+    // ---- Channel buffers for effects ----
+    static ZEVO_RESULT interleave(const float* const* inputs, float* output, int channels, unsigned int length);
+    static ZEVO_RESULT deinterleave(const float* input, float* const* outputs, int inChannels, int outChannels,
+                                    unsigned int length);
+
+    // ---- Graph execution (mixer thread) ----
+    ZEVO_RESULT RunJob(unsigned int length, int speakerMode) noexcept;
+    /// The query answer shared by effects: keeps a unit running one block length after its inputs went idle.
+    ZEVO_RESULT processCheckTail(bool inputsIdle, unsigned int length);
+    void recomputeSingleInput();
+    bool isMixerOwned() const { return (flags() & DSP_FLAG_MIXER_OWNED) != 0; }
+    /// Unit flags are written by API threads and the mixer alike: every access is atomic.
+    uint16_t flags() const { return __atomic_load_n(&mFlags, __ATOMIC_RELAXED); }
+    void setFlags(uint16_t bits) { __atomic_fetch_or(&mFlags, bits, __ATOMIC_RELAXED); }
+    void clearFlags(uint16_t bits) { __atomic_fetch_and(&mFlags, (uint16_t)~bits, __ATOMIC_RELAXED); }
+
+    // ---- Clock and traversal part ----
     unsigned long long mDSPClock;
+    unsigned long long mDSPClockEnd;
+    unsigned long long mDelayStart;
+    unsigned long long mDelayEnd;
+    unsigned int mRate;
+    unsigned int mStep;
+    uint8_t mStopAtEnd;
+    uint8_t mEnded;
+    DSPI* mParent;
+    int mPassId;
+    uint16_t mFlags;
+    uint8_t mActive;
+    LinkedListNode mInputs;
+    DSPI* mSingleInput;
+    /// mHandleMagic: ZEVO_DSP_CHECK while alive, ZEVO_DSP_DEAD once freed.
+    uint32_t mCheck;
     uint16_t mBlockOffset;
     uint16_t mBlockLength;
+    int mInJobList;
+    int mUsedThisPass;
+
+    // ---- Unit part ----
+    SystemI* mSystem;
+    ZEVO_DSP_STATE mState;
+    /// The unit's class description (whole copy).
+    DSPClassDescription mClass;
+    ZEVO_DSP_PROCESS_CALLBACK mProcess;
+    void* mMemory;
+    DSPBufferHandle mBuffer;
+    DSPBufferHandle mSideChainBuffer;
+    LinkedListNode mPendingReleaseNode;
+    LinkedListNode mOutputs;
+    int16_t mNumInputs;
+    int16_t mNumOutputs;
+    int16_t mNumStandardInputs;
+    int16_t mNumStandardOutputs;
+    int16_t mNumSideChainInputs;
+    int16_t mNumSideChainOutputs;
+    int mTailSamples;
+    uint32_t mStateFlags;
+    int mLastChannels;
+    int mCpuSelf;
+    int mCpuInclusive;
+    void* mUserData;
+    void* mProfileContextMemory;
+    void* mProfileContext;
+    /// The handle is no longer valid (mirrors DSP_FLAG_RELEASE_PENDING for the handle check).
     bool mReleasePending;
+    /// Marks units already searched by the cycle check of the connection being made (guarded by lock 1).
+    unsigned int mCycleMark;
+
+private:
+    bool reaches(DSPI* target, unsigned int mark);
+    ZEVO_RESULT checkConnectable(DSPI* input, const char* function);
+    ZEVO_RESULT pushOutput(unsigned int length, unsigned int processed, int speakerMode) noexcept;
 };
+
+/// Read adapter: the process entry of units whose description has `read` but no `process`.
+ZEVO_RESULT dspReadAdapter(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY* inArray,
+                           ZEVO_DSP_BUFFER_ARRAY* outArray, int inputsIdle, ZEVO_DSP_PROCESS_OPERATION op);
 
 /// Wires the service table of an engine instance.
 void wireDSPStateFunctions(SystemI* system);

@@ -313,6 +313,7 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
 
         ZEVO_CHECK_RESULT(mSoftwareOutput->init(mNumSoftwareChannels));
         mMixBufferChannels = mSpeakerModeChannels > 2 ? mSpeakerModeChannels : 2;
+        ZEVO_CHECK_RESULT(initDSPGraph());
         ZEVO_CHECK_RESULT(applyDownMix());
 
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::init", "Set up emulated output.  %d channels\n",
@@ -455,6 +456,9 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
         mDownMix->release();
         mDownMix = nullptr;
     }
+
+    // Units released through the queue and the graph's pools go before the pools they live in.
+    closeDSPGraph();
 
     if (mDSPCachePool.getCurrentAlloced())
         debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "SystemI::close",

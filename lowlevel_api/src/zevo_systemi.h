@@ -3,6 +3,7 @@
 
 #include "zevo_common.h"
 #include "zevo_dsp_description.h"
+#include "zevo_dsp_graph.h"
 #include "zevo_linkedlist.h"
 #include "zevo_memory.h"
 #include "zevo_thread.h"
@@ -12,6 +13,11 @@ struct ZEVO_OS_CRITICALSECTION;
 namespace Zevo {
 
 class AutoUpdateLock;
+class DSPConnectionI;
+class DSPI;
+template <typename T> class ExpandingPool;
+struct DSPBuffer;
+struct DSPQueueCommand;
 class ChannelGroupI;
 class ChannelI;
 class DownMix;
@@ -183,6 +189,28 @@ public:
     ZEVO_RESULT registerDSP(const ZEVO_DSP_DESCRIPTION* description, unsigned int* handle);
     ZEVO_RESULT getDSPInfoByPlugin(unsigned int handle, const ZEVO_DSP_DESCRIPTION** description);
 
+    // DSP graph (zevo_dsp_*.cpp): command queue, unit creation, connections, pending releases, pools.
+    ZEVO_RESULT lockDSPQueueCmd(DSPQueueCommand** packet, int size, bool lock);
+    ZEVO_RESULT unlockDSPQueueCmd(DSPQueueCommand* packet, bool unlock);
+    ZEVO_RESULT flushDSPQueue(bool takeConnectionLock);
+    ZEVO_RESULT createDSP(const ZEVO_DSP_DESCRIPTION* description, DSPI** dsp);
+    ZEVO_RESULT createDSPByPlugin(unsigned int handle, DSPI** dsp);
+    ZEVO_RESULT createDSPByType(int type, DSPI** dsp);
+    ZEVO_RESULT createDSPInternal(const DSPClassDescription* classDescription, const ZEVO_DSP_DESCRIPTION* description,
+                                  DSPI** dsp, bool clear);
+    ZEVO_RESULT allocConnection(DSPConnectionI** connection, bool lock);
+    ZEVO_RESULT freeConnection(DSPConnectionI* connection);
+    ZEVO_RESULT releasePendingDSPs();
+    ZEVO_RESULT stopDSPChannels(DSPI* unit);
+    ZEVO_RESULT registerMeteringContext(DSPI* unit);
+    ZEVO_RESULT unregisterMeteringContext(DSPI* unit);
+    ZEVO_RESULT initDSPGraph();
+    ZEVO_RESULT closeDSPGraph();
+    ZEVO_RESULT allocateBufferBlock();
+    void freeBufferBlocks();
+    ZEVO_RESULT allocateFadePointBlock();
+    void freeFadePointBlocks();
+
     // ---- Data (declaration order follows the design's data model). ----
     bool mInitialized;
     bool mPluginsLoaded;
@@ -264,6 +292,21 @@ public:
     bool mStreamThreadActive;
     float mReverbProperties[4][12];
     uint64_t mThreadIds[ZEVO_SYSTEM_THREAD_SLOTS];
+    // DSP graph state.
+    alignas(8) uint8_t mDSPQueueCmd[65536] = {};
+    int mDSPQueueCmdOffset = 0;
+    uint8_t mDSPQueueCmdBusy = 0;
+    LinkedListNode mPendingReleaseHead;
+    DSPJobList mDSPJobList = {};
+    ExpandingPool<DSPConnectionI>* mConnectionPool = nullptr;
+    DSPBuffer* mBufferFreeList = nullptr;
+    LinkedListNode mBufferBlockHead;
+    int mBuffersPerBlock = 8;
+    LinkedListNode mFadePointFreeHead;
+    LinkedListNode mFadePointBlockHead;
+    LinkedListNode mMeteringHead;
+    int mNumMeteringEnabled = 0;
+    unsigned int mDSPCycleMark = 0;
 
 private:
     ZEVO_RESULT createLocks();

@@ -1,0 +1,64 @@
+// Public DSP unit and DSP connection classes of the low-level engine. A handle is the address of the
+// internal unit or connection; every method checks it, takes the lock it needs and forwards.
+#pragma once
+
+#include "zevo_common.h"
+#include "zevo_dsp_description.h"
+
+namespace Zevo {
+
+class System;
+class DSPConnection;
+struct DspMeteringInfo;
+
+/// A unit of the DSP graph.
+class DSP
+{
+public:
+    /// Connects `input` as an input of this unit (type: 0 standard, 1 side-chain, 2 send, 3 send side-chain).
+    ZEVO_RESULT addInput(DSP* input, DSPConnection** connection, int type);
+    /// Removes the connection to `unit` (or `connection`), or every connection when both are null.
+    ZEVO_RESULT disconnectFrom(DSP* unit, DSPConnection* connection);
+    ZEVO_RESULT getDataParameterIndex(int dataType, int* index);
+    ZEVO_RESULT getIdle(bool* idle);
+    ZEVO_RESULT getInfo(char* name, unsigned int* version, int* channels, int* configWidth, int* configHeight);
+    ZEVO_RESULT getMeteringInfo(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo);
+    ZEVO_RESULT getNumParameters(int* count);
+    ZEVO_RESULT getOutputChannelFormat(unsigned int inMask, int inChannels, int inSpeakerMode, unsigned int* outMask,
+                                       int* outChannels, int* outSpeakerMode);
+    ZEVO_RESULT getParameterData(int index, void** data, unsigned int* length, char* valueText, int textLength);
+    ZEVO_RESULT getParameterInfo(int index, ZEVO_DSP_PARAMETER_DESC** desc);
+    ZEVO_RESULT getParameterInt(int index, int* value, char* valueText, int textLength);
+    ZEVO_RESULT getSystemObject(System** system);
+    ZEVO_RESULT getType(int* type);
+    ZEVO_RESULT getUserData(void** userData);
+    /// Invalidates the handle at once; the unit is freed by the instance's next update.
+    ZEVO_RESULT release();
+    ZEVO_RESULT reset();
+    ZEVO_RESULT setActive(bool active);
+    ZEVO_RESULT setBypass(bool bypass);
+    ZEVO_RESULT setChannelFormat(unsigned int channelMask, int channels, int speakerMode);
+    ZEVO_RESULT setMeteringEnabled(bool input, bool output);
+    ZEVO_RESULT setParameterBool(int index, bool value);
+    ZEVO_RESULT setParameterData(int index, void* data, unsigned int length);
+    ZEVO_RESULT setParameterFloat(int index, float value);
+    ZEVO_RESULT setParameterInt(int index, int value);
+
+private:
+    DSP();
+    DSP(const DSP&);
+};
+
+/// An edge of the DSP graph.
+class DSPConnection
+{
+public:
+    /// Sets the mix matrix (rows = output channels), ramped over 64 samples; null removes it.
+    ZEVO_RESULT setMixMatrix(float* matrix, int outChannels, int inChannels, int inChannelHop);
+
+private:
+    DSPConnection();
+    DSPConnection(const DSPConnection&);
+};
+
+} // namespace Zevo

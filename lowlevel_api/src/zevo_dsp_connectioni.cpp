@@ -1,0 +1,692 @@
+// DSP connection: lifecycle, API-side and mixer-side volume and matrix, ramps and the block mix.
+#include "zevo_dsp_connectioni.h"
+
+#include "zevo_debug.h"
+#include "zevo_dsp_queue.h"
+#include "zevo_kernels.h"
+#include "zevo_memory.h"
+#include "zevo_systemi.h"
+#include "zevo_threadsafe.h"
+
+#include <math.h>
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+const int kRow = ZEVO_MIX_MATRIX_SIZE;
+const float kSilence = 2e-5f;
+
+enum Speaker
+{
+    FL = 0,
+    FR,
+    C,
+    LFE,
+    SL,
+    SR,
+    BL,
+    BR
+};
+
+// Gain of each input when N channels fold into one output.
+const float kMonoGains[8] = { 1.0f, 0.70710677f, 0.57735026f, 0.5f, 0.4472136f, 0.4082483f, 0.37796447f, 0.35355338f };
+
+int nthSetBit(unsigned int mask, int n)
+{
+    for (int bit = 0; bit < 32; bit++) {
+        if (mask & (1u << bit)) {
+            if (n == 0)
+                return bit;
+            n--;
+        }
+    }
+    return -1;
+}
+
+// Default speaker mix table T[output speaker][input speaker] for f outputs (2 to 8) and e inputs (1 to 8).
+void speakerMixTable(int f, int e, float t[8][8])
+{
+    memset(t, 0, sizeof(float) * 64);
+    if (e == f || (e >= 5 && e <= 6 && f >= 5 && f <= 6) || (e >= 7 && f >= 7)) {
+        for (int s = 0; s < 8; s++)
+            t[s][s] = 1.0f;
+        return;
+    }
+    switch (e) {
+    case 1:
+        t[FL][FL] = 0.7071f;
+        t[FR][FL] = 0.7071f;
+        return;
+    case 2:
+        t[FL][FL] = 1.0f;
+        t[FR][FR] = 1.0f;
+        return;
+    case 3:
+        t[FL][FL] = 1.0f;
+        t[FR][FR] = 1.0f;
+        if (f == 2 || f == 4) {
+            t[FL][C] = 0.7071f;
+            t[FR][C] = 0.7071f;
+        } else {
+            t[C][C] = 1.0f;
+        }
+        return;
+    case 4:
+        if (f <= 3) {
+            t[FL][FL] = 1.0f;
+            t[FL][SL] = 0.7071f;
+            t[FR][FR] = 1.0f;
+            t[FR][SR] = 0.7071f;
+        } else if (f <= 6) {
+            t[FL][FL] = 0.9616f;
+            t[FR][FR] = 0.9616f;
+            t[SL][FL] = 0.2746f;
+            t[SL][SL] = 0.9603f;
+            t[SL][SR] = 0.4226f;
+            t[SR][FR] = 0.2746f;
+            t[SR][SL] = 0.4226f;
+            t[SR][SR] = 0.9603f;
+        } else {
+            t[FL][FL] = 0.9391f;
+            t[FR][FR] = 0.9391f;
+            t[SL][FL] = 0.3437f;
+            t[SL][SL] = 0.3437f;
+            t[SR][FR] = 0.3437f;
+            t[SR][SR] = 0.3437f;
+            t[BL][SL] = 0.9391f;
+            t[BR][SR] = 0.9391f;
+        }
+        return;
+    case 5:
+    case 6:
+    case 7:
+    case 8: {
+        bool backs = e >= 7;
+        if (f == 2) {
+            t[FL][FL] = 1.0f;
+            t[FL][C] = 0.7071f;
+            t[FL][SL] = 0.7071f;
+            t[FR][FR] = 1.0f;
+            t[FR][C] = 0.7071f;
+            t[FR][SR] = 0.7071f;
+        } else if (f == 3) {
+            t[FL][FL] = 1.0f;
+            t[FL][SL] = 0.7071f;
+            t[FR][FR] = 1.0f;
+            t[FR][SR] = 0.7071f;
+            t[C][C] = 1.0f;
+        } else if (f == 4 && !backs) {
+            t[FL][FL] = 1.0f;
+            t[FL][C] = 0.7071f;
+            t[FR][FR] = 1.0f;
+            t[FR][C] = 0.7071f;
+            t[SL][SL] = 1.0f;
+            t[SR][SR] = 1.0f;
+            return;
+        } else if (f == 4) {
+            t[FL][FL] = 0.9659f;
+            t[FL][FR] = 0.2588f;
+            t[FL][C] = 0.7071f;
+            t[FL][SL] = 0.7071f;
+            t[FR][FL] = 0.2588f;
+            t[FR][FR] = 0.9659f;
+            t[FR][C] = 0.7071f;
+            t[FR][SR] = 0.7071f;
+            t[SL][SL] = 0.7071f;
+            t[SL][BL] = 0.9659f;
+            t[SL][BR] = 0.2588f;
+            t[SR][SR] = 0.7071f;
+            t[SR][BL] = 0.2588f;
+            t[SR][BR] = 0.9659f;
+            return;
+        } else if (f <= 6) {
+            // Seven or eight inputs into five or six outputs.
+            t[FL][FL] = 1.0f;
+            t[FL][SL] = 0.3673f;
+            t[FR][FR] = 1.0f;
+            t[FR][SR] = 0.3673f;
+            t[C][C] = 1.0f;
+            t[LFE][LFE] = 1.0f;
+            t[SL][SL] = 0.93f;
+            t[SL][BL] = 0.7f;
+            t[SL][BR] = 0.46f;
+            t[SR][SR] = 0.93f;
+            t[SR][BL] = 0.46f;
+            t[SR][BR] = 0.7f;
+            return;
+        } else {
+            // Five or six inputs into seven or eight outputs.
+            t[FL][FL] = 1.0f;
+            t[FR][FR] = 1.0f;
+            t[C][C] = 1.0f;
+            t[SL][SL] = 0.8828f;
+            t[SR][SR] = 0.8828f;
+            t[BL][SL] = 0.4697f;
+            t[BR][SR] = 0.4697f;
+            if (f == 8)
+                t[LFE][LFE] = 1.0f;
+            return;
+        }
+        if (backs) {
+            t[FL][BL] = 0.596f;
+            t[FR][BR] = 0.596f;
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+// ---- MixMatrix ----
+
+ZEVO_RESULT MixMatrix::alloc(int numout, int numin)
+{
+    free();
+    mData = (float*)ZEVO_Memory_Calloc(sizeof(float) * (size_t)numout * (size_t)numin);
+    if (!mData)
+        return ZEVO_ERR_MEMORY;
+    mNumOut = (int16_t)numout;
+    mNumIn = (int16_t)numin;
+    return ZEVO_OK;
+}
+
+void MixMatrix::free()
+{
+    if (mData)
+        ZEVO_Memory_Free(mData);
+    mData = nullptr;
+}
+
+ZEVO_RESULT MixMatrix::copy(const MixMatrix& other)
+{
+    if (!other.mData) {
+        free();
+        mNumIn = other.mNumIn;
+        mNumOut = other.mNumOut;
+        return ZEVO_OK;
+    }
+    if (!mData || mNumIn * mNumOut != other.mNumIn * other.mNumOut)
+        ZEVO_CHECK_RESULT(alloc(other.mNumOut, other.mNumIn));
+    mNumIn = other.mNumIn;
+    mNumOut = other.mNumOut;
+    memcpy(mData, other.mData, sizeof(float) * (size_t)mNumIn * (size_t)mNumOut);
+    return ZEVO_OK;
+}
+
+void MixMatrix::set(const float* matrix, int outchannels, int inchannels, int hop)
+{
+    if (!mData)
+        return;
+    if (hop <= 0)
+        hop = inchannels;
+    for (int o = 0; o < mNumOut; o++) {
+        for (int i = 0; i < mNumIn; i++) {
+            mData[o * mNumIn + i] = (matrix && o < outchannels && i < inchannels) ? matrix[o * hop + i] : 0.0f;
+        }
+    }
+}
+
+unsigned int defaultChannelMask(int channels)
+{
+    switch (channels) {
+    case 0:
+        return 0;
+    case 1:
+        return 0x1;
+    case 2:
+        return 0x3;
+    case 4:
+        return 0x33;
+    case 5:
+        return 0x37;
+    case 6:
+        return 0x3F;
+    case 8:
+        return 0xFF;
+    default:
+        // 3, 7 and more than 8 channels hold their speakers in order.
+        return 0xFFFFFFFFu;
+    }
+}
+
+void buildDefaultMixMatrix(float* m, float gain, bool raw, int outchannels, int inchannels, unsigned int inMask)
+{
+    memset(m, 0, sizeof(float) * kRow * kRow);
+    if (outchannels < 1 || inchannels < 1 || outchannels > kRow || inchannels > kRow)
+        return;
+    const unsigned int outMask = defaultChannelMask(outchannels);
+    const bool explicitMask = inMask != 0;
+    if (!inMask)
+        inMask = defaultChannelMask(inchannels);
+
+    if (inchannels == outchannels || raw) {
+        for (int c = 0; c < outchannels && c < inchannels; c++)
+            m[c * kRow + c] = gain;
+        return;
+    }
+
+    if (outchannels == 1) {
+        int n = 0;
+        for (int bit = 0; bit < 8 && n < inchannels; bit++) {
+            if (bit != LFE && (inMask & (1u << bit)))
+                n++;
+        }
+        // No speaker besides the LFE: nothing contributes.
+        const float monoGain = n > 0 ? kMonoGains[n - 1] : 0.0f;
+        for (int c = 0; c < inchannels && c < 8; c++) {
+            if (c == LFE && (inMask & (1u << LFE)))
+                continue;
+            m[c] = gain * monoGain;
+        }
+        return;
+    }
+
+    const int f = outchannels < 8 ? outchannels : 8;
+    const bool folded = inchannels > 8;
+    const int e = folded ? 2 : inchannels;
+    float table[8][8];
+    if (explicitMask) {
+        memset(table, 0, sizeof(table));
+        for (int s = 0; s < 8; s++)
+            table[s][s] = 1.0f;
+    } else {
+        speakerMixTable(f, e, table);
+    }
+    for (int o = 0; o < f; o++) {
+        const int outSpeaker = nthSetBit(outMask, o);
+        for (int c = 0; c < inchannels; c++) {
+            const int inSpeaker = folded ? (c & 1) : nthSetBit(inMask, c);
+            if (outSpeaker >= 0 && outSpeaker < 8 && inSpeaker >= 0 && inSpeaker < 8)
+                m[o * kRow + c] = gain * table[outSpeaker][inSpeaker];
+        }
+    }
+}
+
+// ---- Lifecycle ----
+
+DSPConnectionI::DSPConnectionI()
+    : mSystem(nullptr), mMixMatrix(), mMixMatrixCurrent(), mOutputUnit(nullptr), mInputUnit(nullptr), mVolume(1.0f),
+      mRampCount(0), mGainRampCount(0), mGain(1.0f), mGainTarget(1.0f), mFlags(0), mVolumeCurrent(1.0f),
+      mRampPending(0), mUserData(nullptr), mApiVolume(1.0f), mApiRampLength(0), mApiMixMatrix()
+{
+    mNodeInInputUnit.setData(this);
+    mNodeInOutputUnit.setData(this);
+}
+
+DSPConnectionI::~DSPConnectionI()
+{
+    mMixMatrix.free();
+    mMixMatrixCurrent.free();
+    mApiMixMatrix.free();
+}
+
+ZEVO_RESULT DSPConnectionI::init(SystemI* system, float volume)
+{
+    mSystem = system;
+    mNodeInInputUnit.removeNode();
+    mNodeInOutputUnit.removeNode();
+    mNodeInInputUnit.setData(this);
+    mNodeInOutputUnit.setData(this);
+    mInputUnit = nullptr;
+    mOutputUnit = nullptr;
+    mVolume = mVolumeCurrent = mApiVolume = volume;
+    mGain = mGainTarget = 1.0f;
+    mRampCount = mGainRampCount = mRampPending = 0;
+    mApiRampLength = 0;
+    mFlags = 0;
+    mUserData = nullptr;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::reset(bool resetMix, bool resetApi)
+{
+    if (resetMix) {
+        mVolume = 1.0f;
+        mRampPending = 0;
+        mMixMatrix.free();
+        mMixMatrixCurrent.free();
+        mMixMatrix.mNumIn = mMixMatrix.mNumOut = 0;
+        mMixMatrixCurrent.mNumIn = mMixMatrixCurrent.mNumOut = 0;
+        if (resetApi) {
+            mApiVolume = 1.0f;
+            mApiRampLength = 0;
+            mUserData = nullptr;
+            mApiMixMatrix.free();
+            mApiMixMatrix.mNumIn = mApiMixMatrix.mNumOut = 0;
+        }
+    }
+    mGainTarget = 1.0f;
+    mFlags = 0;
+    mRampCount = mGainRampCount = mRampPending = 0;
+    mGain = 1.0f;
+    mVolumeCurrent = mVolume;
+    return applyNow();
+}
+
+ZEVO_RESULT DSPConnectionI::copyFrom(const DSPConnectionI* source, bool copyMatrices)
+{
+    if (!source)
+        return ZEVO_ERR_INVALID_PARAM;
+    mVolume = source->mVolume;
+    mVolumeCurrent = source->mVolumeCurrent;
+    if (copyMatrices) {
+        ZEVO_CHECK_RESULT(mMixMatrix.copy(source->mMixMatrix));
+        ZEVO_CHECK_RESULT(mMixMatrixCurrent.copy(source->mMixMatrixCurrent));
+    }
+    mRampCount = source->mRampCount;
+    mGainRampCount = source->mGainRampCount;
+    mGain = source->mGain;
+    mGainTarget = source->mGainTarget;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::release()
+{
+    unlink();
+    mFlags = 0;
+    mMixMatrix.free();
+    mMixMatrixCurrent.free();
+    mApiMixMatrix.free();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::unlink()
+{
+    mNodeInInputUnit.removeNode();
+    mNodeInOutputUnit.removeNode();
+    mInputUnit = nullptr;
+    mOutputUnit = nullptr;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::validate(const void* handle, DSPConnectionI** connection, AutoUpdateLock* lock)
+{
+    if (!handle)
+        return ZEVO_ERR_INVALID_HANDLE;
+    if (!connection)
+        return ZEVO_ERR_INVALID_PARAM;
+    DSPConnectionI* c = (DSPConnectionI*)handle;
+    *connection = c;
+    if (lock)
+        ZEVO_CHECK_RESULT(lock->set(c->mSystem));
+    return ZEVO_OK;
+}
+
+void DSPConnectionI::setFlagsFromType(int type)
+{
+    mFlags &= ~(unsigned int)(DSPCONNECTION_FLAG_SIDECHAIN | DSPCONNECTION_FLAG_SEND);
+    if (type & 1)
+        mFlags |= DSPCONNECTION_FLAG_SIDECHAIN;
+    if (type & 2)
+        mFlags |= DSPCONNECTION_FLAG_SEND;
+}
+
+// ---- Queries ----
+
+ZEVO_RESULT DSPConnectionI::getUserData(void** userData)
+{
+    if (!userData)
+        return ZEVO_ERR_INVALID_PARAM;
+    *userData = mUserData;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::getInput(DSPI** input)
+{
+    if (!input)
+        return ZEVO_ERR_INVALID_PARAM;
+    *input = mInputUnit;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::getOutput(DSPI** output)
+{
+    if (!output)
+        return ZEVO_ERR_INVALID_PARAM;
+    *output = mOutputUnit;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::getType(int* type)
+{
+    if (!type)
+        return ZEVO_ERR_INVALID_PARAM;
+    *type = (isSideChain() ? 1 : 0) | (isSend() ? 2 : 0);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::getMix(float* volume)
+{
+    if (!volume)
+        return ZEVO_ERR_INVALID_PARAM;
+    *volume = mApiVolume;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::getMixMatrix(float* matrix, int* outchannels, int* inchannels, int inchannelHop)
+{
+    const MixMatrix& m = mApiMixMatrix;
+    if (outchannels)
+        *outchannels = m.mData ? m.mNumOut : 0;
+    if (inchannels)
+        *inchannels = m.mData ? m.mNumIn : 0;
+    if (matrix && m.mData) {
+        int hop = inchannelHop > 0 ? inchannelHop : m.mNumIn;
+        if (hop < m.mNumIn)
+            return ZEVO_ERR_INVALID_PARAM;
+        for (int o = 0; o < m.mNumOut; o++)
+            memcpy(matrix + o * hop, m.mData + o * m.mNumIn, sizeof(float) * (size_t)m.mNumIn);
+    }
+    return ZEVO_OK;
+}
+
+// ---- Volume ----
+
+ZEVO_RESULT DSPConnectionI::setMix(float volume, unsigned int rampLength, bool queued, bool fromSilence)
+{
+    if (volume == mApiVolume && rampLength == mApiRampLength && !fromSilence)
+        return ZEVO_OK;
+    if (queued) {
+        DSPQueueCommand* packet = nullptr;
+        ZEVO_CHECK_RESULT(mSystem->lockDSPQueueCmd(&packet, (int)sizeof(DSPCmdSetMix), true));
+        DSPCmdSetMix* cmd = (DSPCmdSetMix*)packet;
+        cmd->setType(DSPCMD_SET_MIX);
+        cmd->mTarget = this;
+        cmd->mVolume = volume;
+        cmd->mRampLength = (int)rampLength;
+        cmd->mFromSilence = fromSilence ? 1 : 0;
+        ZEVO_CHECK_RESULT(mSystem->unlockDSPQueueCmd(packet, true));
+    } else {
+        ZEVO_CHECK_RESULT(setMixNow(volume, rampLength, fromSilence));
+    }
+    mApiVolume = volume;
+    mApiRampLength = rampLength;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::setMixNow(float volume, unsigned int rampLength, bool fromSilence)
+{
+    if (fromSilence)
+        mVolumeCurrent = 0.0f;
+    else if (volume == mVolume)
+        return ZEVO_OK;
+    mVolume = volume;
+    if (volume == mVolumeCurrent) {
+        mRampPending = 0;
+    } else {
+        mRampPending = rampLength;
+        if (!rampLength)
+            return applyNow();
+    }
+    return ZEVO_OK;
+}
+
+// ---- Matrix ----
+
+ZEVO_RESULT DSPConnectionI::setMixMatrix(const float* matrix, int outchannels, int inchannels, int inchannelHop,
+                                         unsigned int rampLength, bool queued)
+{
+    if (!matrix)
+        return removeMixMatrix(queued ? mApiVolume : mVolume, queued);
+    if (outchannels < 1 || inchannels < 1 || outchannels > kRow || inchannels > kRow)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (inchannelHop <= 0)
+        inchannelHop = inchannels;
+    const int numout = outchannels;
+    const int numin = outchannels > inchannels ? outchannels : inchannels;
+
+    if (!queued) {
+        if (mMixMatrix.mData && (mMixMatrix.mNumIn < inchannels || mMixMatrix.mNumOut < outchannels)) {
+            mMixMatrix.free();
+            mMixMatrixCurrent.free();
+        }
+        if (!mMixMatrix.mData || !mMixMatrixCurrent.mData) {
+            // Fresh buffers are zeroed, so a ramped matrix fades in from silence.
+            if (mMixMatrix.alloc(numout, numin) != ZEVO_OK || mMixMatrixCurrent.alloc(numout, numin) != ZEVO_OK) {
+                mMixMatrix.free();
+                mMixMatrixCurrent.free();
+                return ZEVO_ERR_MEMORY;
+            }
+        }
+        mMixMatrix.set(matrix, outchannels, inchannels, inchannelHop);
+        return startRamp(rampLength);
+    }
+
+    MixMatrix temporary = {};
+    ZEVO_CHECK_RESULT(temporary.alloc(numout, numin));
+    temporary.set(matrix, outchannels, inchannels, inchannelHop);
+
+    float* newCurrent = nullptr;
+    if (!mApiMixMatrix.mData || mApiMixMatrix.mNumIn < inchannels || mApiMixMatrix.mNumOut < outchannels) {
+        if (mApiMixMatrix.alloc(numout, numin) != ZEVO_OK) {
+            temporary.free();
+            return ZEVO_ERR_MEMORY;
+        }
+        newCurrent = (float*)ZEVO_Memory_Calloc(sizeof(float) * (size_t)numout * (size_t)numin);
+        if (!newCurrent) {
+            temporary.free();
+            return ZEVO_ERR_MEMORY;
+        }
+    } else if (temporary.mNumIn == mApiMixMatrix.mNumIn && temporary.mNumOut == mApiMixMatrix.mNumOut
+               && memcmp(temporary.mData, mApiMixMatrix.mData, sizeof(float) * (size_t)numout * (size_t)numin) == 0) {
+        temporary.free();
+        return ZEVO_OK;
+    }
+    mApiMixMatrix.set(matrix, outchannels, inchannels, inchannelHop);
+
+    DSPQueueCommand* packet = nullptr;
+    ZEVO_RESULT result = mSystem->lockDSPQueueCmd(&packet, (int)sizeof(DSPCmdSetMatrix), true);
+    if (result != ZEVO_OK) {
+        traceResult(result, ZEVO_SRC, __LINE__);
+        temporary.free();
+        if (newCurrent)
+            ZEVO_Memory_Free(newCurrent);
+        return result;
+    }
+    DSPCmdSetMatrix* cmd = (DSPCmdSetMatrix*)packet;
+    cmd->setType(DSPCMD_SET_MATRIX);
+    cmd->mTarget = temporary.mData;
+    cmd->mNewCurrent = newCurrent;
+    cmd->mConnection = this;
+    cmd->mNumIn = (int16_t)numin;
+    cmd->mNumOut = (int16_t)numout;
+    cmd->mRampLength = (int)rampLength;
+    ZEVO_CHECK_RESULT(mSystem->unlockDSPQueueCmd(packet, true));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::applyQueuedMatrix(float* temporary, float* newCurrent, int numin, int numout,
+                                              unsigned int rampLength)
+{
+    if (newCurrent) {
+        // A shape change installs the new buffers and never ramps.
+        mMixMatrix.free();
+        mMixMatrixCurrent.free();
+        mMixMatrix.mData = temporary;
+        mMixMatrix.mNumIn = mMixMatrixCurrent.mNumIn = (int16_t)numin;
+        mMixMatrix.mNumOut = mMixMatrixCurrent.mNumOut = (int16_t)numout;
+        mMixMatrixCurrent.mData = newCurrent;
+        const int count = numin * numout;
+        for (int k = 0; k < count; k++)
+            newCurrent[k] = temporary[k] * mVolumeCurrent;
+        return ZEVO_OK;
+    }
+    if (!mMixMatrix.mData || !mMixMatrixCurrent.mData) {
+        // The mixer side lost its matrix (removed without the API side knowing): start from this one.
+        mMixMatrix.free();
+        mMixMatrixCurrent.free();
+        mMixMatrix.mData = temporary;
+        mMixMatrix.mNumIn = (int16_t)numin;
+        mMixMatrix.mNumOut = (int16_t)numout;
+        ZEVO_RESULT result = mMixMatrixCurrent.alloc(numout, numin);
+        if (result != ZEVO_OK) {
+            mMixMatrix.free();
+            return result;
+        }
+        return startRamp(rampLength);
+    }
+    mMixMatrix.set(temporary, numout, numin, numin);
+    ZEVO_Memory_Free(temporary);
+    return startRamp(rampLength);
+}
+
+ZEVO_RESULT DSPConnectionI::removeMixMatrix(float volume, bool queued)
+{
+    if (!queued) {
+        mMixMatrix.free();
+        mMixMatrixCurrent.free();
+        mRampCount = 0;
+        mVolume = mVolumeCurrent = volume;
+        mRampPending = 0;
+        return ZEVO_OK;
+    }
+    if (!mApiMixMatrix.mData && volume == mApiVolume && mApiRampLength == 0)
+        return ZEVO_OK;
+    DSPQueueCommand* packet = nullptr;
+    ZEVO_CHECK_RESULT(mSystem->lockDSPQueueCmd(&packet, (int)sizeof(DSPCmdRemoveMatrix), true));
+    DSPCmdRemoveMatrix* cmd = (DSPCmdRemoveMatrix*)packet;
+    cmd->setType(DSPCMD_REMOVE_MATRIX);
+    cmd->mTarget = this;
+    cmd->mVolume = volume;
+    ZEVO_CHECK_RESULT(mSystem->unlockDSPQueueCmd(packet, true));
+    mApiVolume = volume;
+    mApiRampLength = 0;
+    mUserData = nullptr;
+    mApiMixMatrix.free();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::startRamp(unsigned int length)
+{
+    if (!mMixMatrix.mData || !mMixMatrixCurrent.mData)
+        return ZEVO_ERR_DSP_NOTFOUND;
+    if (!length)
+        return applyNow();
+    float sum = 0.0f;
+    const int count = mMixMatrix.mNumIn * mMixMatrix.mNumOut;
+    for (int k = 0; k < count; k++)
+        sum += fabsf((mVolume * mMixMatrix.mData[k] - mMixMatrixCurrent.mData[k]) / (float)length);
+    if ((length == 64 && sum < 1e-6f) || (length != 64 && sum == 0.0f))
+        return applyNow();
+    mRampCount = length;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::applyNow()
+{
+    if (mMixMatrix.mData && mMixMatrixCurrent.mData) {
+        const int count = mMixMatrix.mNumIn * mMixMatrix.mNumOut;
+        for (int k = 0; k < count; k++)
+            mMixMatrixCurrent.mData[k] = mMixMatrix.mData[k] * mVolume;
+    }
+    mRampCount = 0;
+    mVolumeCurrent = mVolume;
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

@@ -1,0 +1,129 @@
+// DSP connection: the edge between two units with its volume, optional mix matrix and ramps. Units,
+// the graph execution and the output also own private connections to move blocks through a matrix.
+#pragma once
+
+#include "zevo_common.h"
+#include "zevo_linkedlist.h"
+
+namespace Zevo {
+
+class AutoUpdateLock;
+class DSPI;
+class SystemI;
+
+/// Connection types of DSPI::addInput; bit 0 marks side-chain input, bit 1 a send.
+typedef enum ZEVO_DSPCONNECTION_TYPE {
+    ZEVO_DSPCONNECTION_TYPE_STANDARD = 0,
+    ZEVO_DSPCONNECTION_TYPE_SIDECHAIN = 1,
+    ZEVO_DSPCONNECTION_TYPE_SEND = 2,
+    ZEVO_DSPCONNECTION_TYPE_SEND_SIDECHAIN = 3
+} ZEVO_DSPCONNECTION_TYPE;
+
+/// Connection flag bits (from the type).
+enum
+{
+    DSPCONNECTION_FLAG_SIDECHAIN = 0x1,
+    DSPCONNECTION_FLAG_SEND = 0x4
+};
+
+/// Engine-wide channel limit and the side of the working matrices.
+#define ZEVO_MIX_MATRIX_SIZE 32
+
+/// Gains from input channel i to output channel o at data[o * numin + i]; null data means no matrix.
+struct MixMatrix
+{
+    int16_t mNumIn;
+    int16_t mNumOut;
+    float* mData;
+
+    int16_t numin() const { return mNumIn; }
+    int16_t numout() const { return mNumOut; }
+    /// Allocates numout x numin zeroed floats (38 when memory runs out); the old data is freed.
+    ZEVO_RESULT alloc(int numout, int numin);
+    /// Frees the data; the shape stays.
+    void free();
+    /// Copies shape and data of `other`, reallocating when the element count differs.
+    ZEVO_RESULT copy(const MixMatrix& other);
+    /// Fills from a caller's array (rows `hop` floats apart), zero outside its rows and columns.
+    void set(const float* matrix, int outchannels, int inchannels, int hop);
+};
+
+/// Default channel mask of a buffer of `channels` channels (bit s = speaker s).
+unsigned int defaultChannelMask(int channels);
+
+/// Fills a 32 x 32 working matrix (row = output channel) with the default routing at gain `gain`.
+void buildDefaultMixMatrix(float* matrix, float gain, bool raw, int outchannels, int inchannels,
+                           unsigned int inMask);
+
+class DSPConnectionI
+{
+public:
+    DSPConnectionI();
+    ~DSPConnectionI();
+    DSPConnectionI(const DSPConnectionI&) = delete;
+    DSPConnectionI& operator=(const DSPConnectionI&) = delete;
+
+    // Lifecycle.
+    ZEVO_RESULT init(SystemI* system, float volume);
+    ZEVO_RESULT reset(bool resetMix, bool resetApi);
+    ZEVO_RESULT copyFrom(const DSPConnectionI* source, bool copyMatrices);
+    ZEVO_RESULT release();
+    ZEVO_RESULT unlink();
+    static ZEVO_RESULT validate(const void* handle, DSPConnectionI** connection, AutoUpdateLock* lock);
+    /// Hooks of the instance's connection pool.
+    ZEVO_RESULT poolInit(SystemI* system) { return init(system, 1.0f); }
+    void poolRelease() { release(); }
+
+    // Queries.
+    ZEVO_RESULT getUserData(void** userData);
+    ZEVO_RESULT getInput(DSPI** input);
+    ZEVO_RESULT getOutput(DSPI** output);
+    ZEVO_RESULT getType(int* type);
+    ZEVO_RESULT getMix(float* volume);
+    ZEVO_RESULT getMixMatrix(float* matrix, int* outchannels, int* inchannels, int inchannelHop);
+    bool isStandard() const { return (mFlags & (DSPCONNECTION_FLAG_SIDECHAIN | DSPCONNECTION_FLAG_SEND)) == 0; }
+    bool isSideChain() const { return (mFlags & DSPCONNECTION_FLAG_SIDECHAIN) != 0; }
+    bool isSend() const { return (mFlags & DSPCONNECTION_FLAG_SEND) != 0; }
+    void setFlagsFromType(int type);
+
+    // Volume and matrix; `queued` is the API side, which goes through the DSP command queue.
+    ZEVO_RESULT setMix(float volume, unsigned int rampLength, bool queued, bool fromSilence);
+    ZEVO_RESULT setMixNow(float volume, unsigned int rampLength, bool fromSilence);
+    ZEVO_RESULT setMixMatrix(const float* matrix, int outchannels, int inchannels, int inchannelHop,
+                             unsigned int rampLength, bool queued);
+    ZEVO_RESULT removeMixMatrix(float volume, bool queued);
+    /// Mixer side of a queued matrix: installs new buffers (no ramp) or ramps to the temporary data.
+    ZEVO_RESULT applyQueuedMatrix(float* temporary, float* newCurrent, int numin, int numout, unsigned int rampLength);
+    ZEVO_RESULT startRamp(unsigned int length);
+    ZEVO_RESULT applyNow();
+
+    /// Mixes `length` interleaved frames of `in` into `out` (replace writes, else adds). Mixer thread.
+    ZEVO_RESULT mix(float* out, const float* in, bool raw, int outchannels, int inchannels, unsigned int inMask,
+                    unsigned int length, bool replace) noexcept;
+
+    SystemI* mSystem;
+    LinkedListNode mNodeInInputUnit;
+    LinkedListNode mNodeInOutputUnit;
+    MixMatrix mMixMatrix;
+    MixMatrix mMixMatrixCurrent;
+    DSPI* mOutputUnit;
+    DSPI* mInputUnit;
+    float mVolume;
+    unsigned int mRampCount;
+    unsigned int mGainRampCount;
+    float mGain;
+    float mGainTarget;
+    unsigned int mFlags;
+    float mVolumeCurrent;
+    unsigned int mRampPending;
+    void* mUserData;
+    float mApiVolume;
+    unsigned int mApiRampLength;
+    MixMatrix mApiMixMatrix;
+
+private:
+    void rampedMix(float* out, const float* in, bool raw, int outchannels, int inchannels, unsigned int inMask,
+                   unsigned int length, bool replace, float previous, float target) noexcept;
+};
+
+} // namespace Zevo

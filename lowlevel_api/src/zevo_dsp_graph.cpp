@@ -1,0 +1,469 @@
+// DSP graph execution: job list, traversal with the clock step, re-clocking, the executor, the graph
+// part of the mixing step, and CPU meters.
+#include "zevo_dsp_graph.h"
+
+#include "zevo_debug.h"
+#include "zevo_dsp_buffer.h"
+#include "zevo_dsp_connectioni.h"
+#include "zevo_dspi.h"
+#include "zevo_errors.h"
+#include "zevo_memory.h"
+#include "zevo_os_misc.h"
+#include "zevo_pluginfactory.h"
+#include "zevo_systemi.h"
+
+#include <string.h>
+
+namespace Zevo {
+
+// ---- Job list ----
+
+ZEVO_RESULT DSPJobList::init(SystemI* system, int capacity, int growBy)
+{
+    close();
+    mSystem = system;
+    mMemory = ZEVO_Memory_Alloc(sizeof(DSPI*) * (size_t)capacity + 16);
+    if (!mMemory)
+        return ZEVO_ERR_MEMORY;
+    mJobs = (DSPI**)(((uintptr_t)mMemory + 15) & ~(uintptr_t)15);
+    mCapacity = capacity;
+    mCount = 0;
+    mGrowBy = growBy;
+    mDirty = 1;
+    mRebuilt = 0;
+    mUsedCount = 0;
+    return ZEVO_OK;
+}
+
+void DSPJobList::close()
+{
+    if (mMemory)
+        ZEVO_Memory_Free(mMemory);
+    mMemory = nullptr;
+    mJobs = nullptr;
+    mCapacity = 0;
+    mCount = 0;
+}
+
+ZEVO_RESULT DSPJobList::addJob(DSPI* unit)
+{
+    if (mCount >= mCapacity)
+        return ZEVO_ERR_MEMORY;
+    mJobs[mCount++] = unit;
+    unit->mInJobList = 1;
+    if (mCount < mCapacity)
+        return ZEVO_OK;
+    if (!mGrowBy)
+        return ZEVO_ERR_MEMORY;
+    const int newCapacity = mCapacity + mGrowBy;
+    debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "DSPJobList::addJob",
+             "DSP JobList expanding job from %d entries to %d entries.\n", mCapacity, newCapacity);
+    const size_t oldOffset = (size_t)((char*)mJobs - (char*)mMemory);
+    void* memory = ZEVO_Memory_Realloc(mMemory, sizeof(DSPI*) * (size_t)newCapacity + 16);
+    if (!memory) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "DSPJobList::addJob",
+                 "Failed expanding job list from %d to %d entries!.\n", mCapacity, newCapacity);
+        return ZEVO_ERR_MEMORY;
+    }
+    DSPI** jobs = (DSPI**)(((uintptr_t)memory + 15) & ~(uintptr_t)15);
+    const size_t newOffset = (size_t)((char*)jobs - (char*)memory);
+    if (newOffset != oldOffset)
+        memmove(jobs, (char*)memory + oldOffset, sizeof(DSPI*) * (size_t)mCount);
+    mMemory = memory;
+    mJobs = jobs;
+    mCapacity = newCapacity;
+    return ZEVO_OK;
+}
+
+namespace {
+
+void markDirty(DSPJobList* list)
+{
+    __atomic_store_n(&list->mDirty, 1, __ATOMIC_RELAXED);
+}
+
+void reportHookFailure(DSPI* unit, ZEVO_RESULT result)
+{
+    ZEVO_ASSERT_FAILED("result == ZEVO_OK");
+    traceResult(result, ZEVO_SRC, __LINE__);
+    invokeErrorCallback(result, ZEVO_ERROR_OBJECT_DSP, unit, "DSPI::RunJob", "");
+}
+
+// Advances `unit`'s clock by one block of its parent and narrows offset and length to the part of the block
+// the unit runs in (start and end delays).
+void clockStep(DSPI* unit, DSPI* parent, DSPJobList* list, unsigned int* offset, unsigned int* length)
+{
+    const unsigned int offsetIn = *offset;
+    unit->mDSPClock = unit->mDSPClockEnd;
+    unit->mEnded = parent->mEnded;
+    if (parent->mStep == 0) {
+        *length = 0;
+        unit->mStep = 0;
+    }
+    if (*length) {
+        unsigned long long step = ((unsigned long long)unit->mRate * parent->mStep) >> 20;
+        unit->mStep = step > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)step;
+    }
+    if (unit->mDelayStart) {
+        markDirty(list);
+        if (unit->mDelayStart >= parent->mDSPClock && parent->mStep) {
+            const unsigned long long skip = (unit->mDelayStart - parent->mDSPClock) / parent->mStep;
+            if (skip < *length) {
+                *offset += (unsigned int)skip;
+                *length -= (unsigned int)skip;
+            } else {
+                *offset = *length;
+                *length = 0;
+            }
+        }
+    }
+    if (unit->mDelayEnd) {
+        markDirty(list);
+        if (unit->mDelayEnd < parent->mDSPClockEnd) {
+            if (unit->mDelayEnd > parent->mDSPClock && parent->mStep) {
+                const long long diff
+                    = (long long)((unit->mDelayEnd - parent->mDSPClock) / parent->mStep) - *offset + offsetIn;
+                if (diff < 0 || (unsigned long long)diff > *length) {
+                    ZEVO_ASSERT_FAILED("(unsigned int)diff <= *length");
+                } else {
+                    *length = (unsigned int)diff;
+                }
+            } else {
+                *length = 0;
+            }
+            if (unit->mStopAtEnd)
+                unit->mEnded = 1;
+        }
+    }
+    unit->mDSPClockEnd = unit->mDSPClock + (unsigned long long)*length * unit->mStep;
+}
+
+void clockHook(DSPI* unit)
+{
+    if ((unit->mClass.mHookMask & DSP_HOOK_CLOCK) && unit->mClass.mHook) {
+        ZEVO_RESULT result = unit->mClass.mHook(&unit->mState, DSP_HOOK_CLOCK, nullptr, nullptr);
+        if (result != ZEVO_OK)
+            reportHookFailure(unit, result);
+    }
+}
+
+DSPConnectionI* connectionOf(LinkedListNode* node)
+{
+    return (DSPConnectionI*)node->getData();
+}
+
+} // namespace
+
+// ---- Traversal ----
+
+ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offset, unsigned int length, int pass,
+                  bool* active)
+{
+    *active = false;
+    if (unit->mPassId == pass) {
+        *active = (unit->mStateFlags & DSP_STATE_IDLE) == 0;
+        return ZEVO_OK;
+    }
+    if (!unit->mActive)
+        length = 0;
+    unit->mParent = parent;
+    clockStep(unit, parent, list, &offset, &length);
+    unit->mBlockOffset = (uint16_t)offset;
+    unit->mBlockLength = (uint16_t)length;
+    unit->mStateFlags |= DSP_STATE_FRESH;
+    clockHook(unit);
+    if (!unit->mBlockLength && !unit->mEnded)
+        return ZEVO_OK;
+
+    unit->mPassId = pass;
+    bool anyActive = false;
+    if (unit->mSingleInput) {
+        bool inputActive = false;
+        visit(unit->mSingleInput, list, unit, unit->mBlockOffset, unit->mBlockLength, pass, &inputActive);
+        anyActive = inputActive;
+    } else {
+        for (LinkedListNode* n = unit->mInputs.getNext(); n != &unit->mInputs; n = n->getNext()) {
+            DSPConnectionI* c = connectionOf(n);
+            bool inputActive = false;
+            if (c->isSend())
+                visitSend(c->mInputUnit, list, &inputActive);
+            else
+                visit(c->mInputUnit, list, unit, unit->mBlockOffset, unit->mBlockLength, pass, &inputActive);
+            anyActive = anyActive || inputActive;
+        }
+    }
+
+    const uint16_t flags = unit->flags();
+    if (anyActive) {
+        unit->mStateFlags &= ~(uint32_t)DSP_STATE_IDLE;
+        *active = true;
+    } else if ((flags & (DSP_FLAG_BYPASS | DSP_FLAG_IDLE_WITH_INPUTS)) || !unit->mProcess) {
+        unit->mStateFlags |= DSP_STATE_IDLE;
+    } else {
+        // The unit is asked again when its job runs; the tail it keeps after its inputs went idle must count
+        // down once per block, not once per question.
+        const int tail = unit->mTailSamples;
+        ZEVO_RESULT answer
+            = unit->mProcess(&unit->mState, unit->mBlockLength, nullptr, nullptr, 1, ZEVO_DSP_PROCESS_QUERY);
+        unit->mTailSamples = tail;
+        if (answer != ZEVO_OK && answer != ZEVO_ERR_DSP_DONTPROCESS && answer != ZEVO_ERR_DSP_SILENCE
+            && answer != ZEVO_ERR_DSP_NOTFOUND)
+            ZEVO_ASSERT_FAILED("processresult == ZEVO_OK || processresult == ZEVO_ERR_DSP_DONTPROCESS || "
+                               "processresult == ZEVO_ERR_DSP_SILENCE || processresult == ZEVO_ERR_DSP_NOTFOUND");
+        if (answer == ZEVO_ERR_DSP_DONTPROCESS) {
+            unit->mStateFlags |= DSP_STATE_IDLE;
+        } else {
+            unit->mStateFlags &= ~(uint32_t)DSP_STATE_IDLE;
+            *active = true;
+        }
+    }
+
+    if (unit->mClass.mObjectSize != 0) {
+        if (!unit->mInJobList)
+            list->addJob(unit);
+        if (!unit->mUsedThisPass) {
+            unit->mUsedThisPass = 1;
+            list->mUsedCount++;
+        }
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT visitSend(DSPI* unit, DSPJobList* list, bool* active)
+{
+    *active = false;
+    if (!unit || unit->mInJobList)
+        return ZEVO_OK;
+    if (!unit->mActive)
+        return ZEVO_OK;
+    if (unit->mSingleInput) {
+        bool ignored = false;
+        visitSend(unit->mSingleInput, list, &ignored);
+    } else {
+        for (LinkedListNode* n = unit->mInputs.getNext(); n != &unit->mInputs; n = n->getNext()) {
+            bool ignored = false;
+            visitSend(connectionOf(n)->mInputUnit, list, &ignored);
+        }
+    }
+    *active = true;
+    if (unit->mClass.mObjectSize != 0 && !unit->mInJobList)
+        list->addJob(unit);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT buildJobList(DSPJobList* list, DSPI* head, unsigned int length, int pass)
+{
+    if (!list || !head)
+        return ZEVO_ERR_INVALID_PARAM;
+    head->mBlockLength = (uint16_t)length;
+    head->mBlockOffset = 0;
+    head->mStep = 0x100000;
+    list->mUsedCount = 0;
+    bool active = false;
+    ZEVO_CHECK_RESULT(visit(head, list, head, 0, length, pass, &active));
+    if (list->mUsedCount < list->mCount) {
+        // Units reached only through sends are not run.
+        int kept = 0;
+        for (int i = 0; i < list->mCount; i++) {
+            DSPI* job = list->mJobs[i];
+            if (job->mUsedThisPass)
+                list->mJobs[kept++] = job;
+            else
+                job->mInJobList = 0;
+        }
+        list->mCount = kept;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT reclockJobList(DSPJobList* list, unsigned int length, int pass)
+{
+    if (!list || list->mCount == 0)
+        return ZEVO_OK;
+    DSPI* head = list->mJobs[list->mCount - 1];
+    head->mStep = 0x100000;
+    // Parents follow their inputs in the list, so walking backwards re-clocks every parent before its inputs;
+    // each job narrows its own parent's part of the block, as the traversal does.
+    for (int i = list->mCount - 1; i >= 0; i--) {
+        DSPI* job = list->mJobs[i];
+        DSPI* parent = job->mParent ? job->mParent : job;
+        unsigned int offset = parent == job ? 0 : parent->mBlockOffset;
+        unsigned int blockLength = parent == job ? length : parent->mBlockLength;
+        if (!job->mActive)
+            blockLength = 0;
+        clockStep(job, parent, list, &offset, &blockLength);
+        job->mBlockOffset = (uint16_t)offset;
+        job->mBlockLength = (uint16_t)blockLength;
+        job->mStateFlags |= DSP_STATE_FRESH;
+        clockHook(job);
+        job->mPassId = pass;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT executeJobList(DSPJobList* list, unsigned int length, int speakerMode, int channels,
+                           DSPBufferHandle* result)
+{
+    if (!result) {
+        ZEVO_ASSERT_FAILED("outbuffer_handle");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    SystemI* system = list->mSystem;
+    const bool profile = (system->mFlags & ZEVO_INIT_PROFILE_ENABLE) || gGlobals->mMeasureDSPCPU;
+    for (int i = 0; i < list->mCount; i++) {
+        DSPI* job = list->mJobs[i];
+        unsigned int start = 0;
+        if (profile)
+            ZEVO_OS_Time_GetUs(&start);
+        ZEVO_RESULT run = job->RunJob(length, speakerMode);
+        while (run == ZEVO_ERR_MEMORY) {
+            ZEVO_CHECK_RESULT(system->allocateBufferBlock());
+            run = job->RunJob(length, speakerMode);
+        }
+        job->mBuffer.moveTo(result);
+        if (profile) {
+            unsigned int end = 0;
+            ZEVO_OS_Time_GetUs(&end);
+            if (end >= start) {
+                job->mCpuSelf = job->mCpuInclusive = (int)(end - start);
+                for (LinkedListNode* n = job->mInputs.getNext(); n != &job->mInputs; n = n->getNext()) {
+                    DSPConnectionI* c = connectionOf(n);
+                    if (c->isStandard() && c->mInputUnit)
+                        job->mCpuInclusive += c->mInputUnit->mCpuInclusive;
+                }
+            }
+        }
+    }
+    if (result->isEmpty())
+        ZEVO_CHECK_RESULT(result->acquire(system, channels, 0, speakerMode, true));
+    if (result->mChannels != channels) {
+        DSPBufferHandle converted;
+        ZEVO_CHECK_RESULT(converted.acquire(system, channels, 0, speakerMode, false));
+        DSPConnectionI connection;
+        connection.init(system, 1.0f);
+        const bool raw = speakerMode == ZEVO_SPEAKERMODE_RAW || result->mSpeakerMode == ZEVO_SPEAKERMODE_RAW;
+        connection.mix(converted.getBuffer(), result->getBuffer(), raw, channels, result->mChannels,
+                       result->mChannelMask, length, true);
+        converted.moveTo(result);
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT mixDSPGraph(SystemI* system, DSPI* head, unsigned int length, int pass, DSPBufferHandle* result)
+{
+    if (!system || !head || !result)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (length > system->mDSPBlockSize)
+        return ZEVO_ERR_INVALID_PARAM;
+    const bool locks = system->mCrit[ZEVO_CRIT_MIXER] != nullptr;
+    if (locks) {
+        system->enterCrit(ZEVO_CRIT_MIXER);
+        system->enterCrit(ZEVO_CRIT_MIXER_GRAPH);
+    }
+    system->flushDSPQueue(false);
+
+    ZEVO_DSP_STATE hookState;
+    memset(&hookState, 0, sizeof(hookState));
+    hookState.functions = &system->mDSPStateFunctions;
+    hookState.systemobject = system->mIndex;
+    LinkedListNode* hooks = system->mPluginFactory ? &system->mPluginFactory->getMixHookList() : nullptr;
+    auto runHooks = [&](int stage) {
+        if (!hooks)
+            return;
+        for (LinkedListNode* n = hooks->getNext(); n != hooks; n = n->getNext()) {
+            DSPNode* node = (DSPNode*)n->getData();
+            if (node && node->mClass.mDescription && node->mClass.mDescription->sys_mix)
+                node->mClass.mDescription->sys_mix(&hookState, stage);
+        }
+    };
+    runHooks(0);
+
+    if (locks)
+        system->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
+    DSPJobList* list = &system->mDSPJobList;
+    ZEVO_RESULT result_ = ZEVO_OK;
+    if (__atomic_load_n(&list->mDirty, __ATOMIC_RELAXED)) {
+        for (int i = 0; i < list->mCount; i++)
+            list->mJobs[i]->mInJobList = 0;
+        list->mCount = 0;
+        __atomic_store_n(&list->mDirty, 0, __ATOMIC_RELAXED);
+        list->mRebuilt = 1;
+        result_ = buildJobList(list, head, length, pass);
+    } else {
+        list->mRebuilt = 0;
+        result_ = reclockJobList(list, length, pass);
+    }
+    if (locks)
+        system->leaveCrit(ZEVO_CRIT_MIXER_GRAPH);
+    runHooks(2);
+
+    const int channels = system->mSpeakerModeChannels > 0 ? system->mSpeakerModeChannels
+                                                           : getChannelsFromSpeakerMode(system->mSpeakerMode);
+    if (result_ == ZEVO_OK)
+        result_ = executeJobList(list, length, system->mSpeakerMode, channels > 0 ? channels : 2, result);
+    runHooks(1);
+    if (locks) {
+        system->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
+        system->leaveCrit(ZEVO_CRIT_MIXER);
+    }
+    return result_;
+}
+
+// ---- CPU meters ----
+
+void CpuMeter::init()
+{
+    memset(this, 0, sizeof(*this));
+}
+
+void CpuMeter::begin()
+{
+    ZEVO_OS_Time_GetUs(&mStart);
+    mRunning = 1;
+}
+
+void CpuMeter::exclude(bool enter)
+{
+    if (!mRunning)
+        return;
+    if (enter) {
+        if (mPauseDepth++ == 0)
+            ZEVO_OS_Time_GetUs(&mPauseStart);
+    } else if (mPauseDepth > 0 && --mPauseDepth == 0) {
+        ZEVO_OS_Time_GetUs(&mPauseEnd);
+        if (mPauseEnd > mPauseStart)
+            mExcluded += mPauseEnd - mPauseStart;
+    }
+}
+
+void CpuMeter::end(float smoothingPercent)
+{
+    const float f = smoothingPercent * 0.01f;
+    unsigned int now = 0;
+    ZEVO_OS_Time_GetUs(&now);
+    mEnd = now;
+    mPeriod = f * mPeriod + (now >= mLastEnd ? (float)(now - mLastEnd) : 0.0f);
+    const float previous = mUsage;
+    mUsage = f * mUsage;
+    if (mStart < now) {
+        mElapsed = now - mExcluded - mStart;
+        const float period = (1.0f - f) * mPeriod;
+        if (period > 0.0f)
+            mUsage = (float)mElapsed * 100.0f / period + f * previous;
+    }
+    mLastEnd = now;
+    mExcluded = 0;
+    mPauseDepth = 0;
+    mRunning = 0;
+    mUsagePublished = (1.0f - f) * mUsage;
+}
+
+ZEVO_RESULT CpuMeter::getUsage(float* usage) const
+{
+    if (!usage)
+        return ZEVO_ERR_INVALID_PARAM;
+    *usage = mUsagePublished;
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

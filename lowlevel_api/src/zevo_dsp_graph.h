@@ -1,0 +1,72 @@
+// DSP graph execution: the job list built by a depth-first walk from a head unit, re-clocked while the
+// graph is unchanged, and run in order once per mixer block; CPU meters.
+#pragma once
+
+#include "zevo_common.h"
+
+namespace Zevo {
+
+class DSPBufferHandle;
+class DSPI;
+class SystemI;
+
+/// Jobs of one graph, in processing order (every unit after all units it reads from; the head last).
+struct DSPJobList
+{
+    SystemI* mSystem;
+    int mCapacity;
+    int mCount;
+    int mGrowBy;
+    void* mMemory;
+    DSPI** mJobs;
+    int mDirty;
+    int mRebuilt;
+    int mUsedCount;
+
+    /// Allocates room for `capacity` jobs; `growBy` 0 makes a list that cannot grow.
+    ZEVO_RESULT init(SystemI* system, int capacity, int growBy);
+    void close();
+    ZEVO_RESULT addJob(DSPI* unit);
+};
+
+/// Rebuilds the list from `head` for a block of `length` samples.
+ZEVO_RESULT buildJobList(DSPJobList* list, DSPI* head, unsigned int length, int pass);
+/// Advances the clocks of the jobs already listed (graph unchanged).
+ZEVO_RESULT reclockJobList(DSPJobList* list, unsigned int length, int pass);
+/// Runs the jobs; `result` receives the head's block converted to `channels` channels.
+ZEVO_RESULT executeJobList(DSPJobList* list, unsigned int length, int speakerMode, int channels,
+                           DSPBufferHandle* result);
+/// One traversal step; reports whether the unit is active.
+ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offset, unsigned int length, int pass,
+                  bool* active);
+ZEVO_RESULT visitSend(DSPI* unit, DSPJobList* list, bool* active);
+
+/// The graph part of the output's mixing step: locks, command queue, mix hooks, job list and execution.
+/// `result` receives the block of `head` in the instance's speaker mode and channel count.
+ZEVO_RESULT mixDSPGraph(SystemI* system, DSPI* head, unsigned int length, int pass, DSPBufferHandle* result);
+
+/// Time spent in one activity, smoothed, in percent of the time between two `end` calls.
+struct CpuMeter
+{
+    unsigned int mStart;
+    unsigned int mEnd;
+    unsigned int mElapsed;
+    unsigned int mPauseStart;
+    unsigned int mPauseEnd;
+    unsigned int mLastEnd;
+    float mUsage;
+    float mPeriod;
+    float mUsagePublished;
+    unsigned int mExcluded;
+    int mPauseDepth;
+    uint8_t mRunning;
+
+    void init();
+    void begin();
+    /// Brackets a part that does not count (nestable).
+    void exclude(bool enter);
+    void end(float smoothingPercent);
+    ZEVO_RESULT getUsage(float* usage) const;
+};
+
+} // namespace Zevo

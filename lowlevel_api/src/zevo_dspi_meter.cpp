@@ -1,0 +1,216 @@
+// DSP unit: input and output level metering. The mixer accumulates peaks and sums of squares per block;
+// the instance's update publishes them.
+#include "zevo_dspi.h"
+
+#include "zevo_debug.h"
+#include "zevo_kernels.h"
+#include "zevo_memory.h"
+#include "zevo_systemi.h"
+
+#include <math.h>
+#include <new>
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+struct MeterHalf
+{
+    float mSums[32];
+    float mPeaks[32];
+    DspMeteringInfo mInfo;
+    int mLastPass;
+    int mSamples;
+    uint16_t mChannels;
+    uint8_t mEnabled;
+};
+
+// Input side, then output side; the node links the unit into the instance's list of metered units.
+struct MeteringContext
+{
+    MeterHalf mHalf[2];
+    LinkedListNode mNode;
+};
+
+class MeteringLock
+{
+public:
+    explicit MeteringLock(SystemI* system) : mSystem(nullptr)
+    {
+        if (system && system->mCrit[ZEVO_CRIT_METERING] && system->enterCrit(ZEVO_CRIT_METERING) == ZEVO_OK)
+            mSystem = system;
+    }
+    ~MeteringLock()
+    {
+        if (mSystem)
+            mSystem->leaveCrit(ZEVO_CRIT_METERING);
+    }
+    MeteringLock(const MeteringLock&) = delete;
+    MeteringLock& operator=(const MeteringLock&) = delete;
+
+private:
+    SystemI* mSystem;
+};
+
+} // namespace
+
+LinkedListNode* DSPI::getMeteringNode()
+{
+    return mProfileContext ? &((MeteringContext*)mProfileContext)->mNode : nullptr;
+}
+
+ZEVO_RESULT DSPI::setMeteringEnabled(bool input, bool output)
+{
+    MeteringLock lock(mSystem);
+    MeteringContext* context = (MeteringContext*)mProfileContext;
+    const bool wasEnabled = context && (context->mHalf[0].mEnabled || context->mHalf[1].mEnabled);
+    if (!wasEnabled && !context && (input || output)) {
+        if (mProfileContextMemory)
+            ZEVO_ASSERT_FAILED("mProfileContextMemory == nullptr");
+        if (mProfileContext)
+            ZEVO_ASSERT_FAILED("mProfileContext == nullptr");
+        void* memory = ZEVO_Memory_Calloc(sizeof(MeteringContext) + 16);
+        if (!memory)
+            return ZEVO_ERR_MEMORY;
+        context = new ((void*)(((uintptr_t)memory + 15) & ~(uintptr_t)15)) MeteringContext();
+        context->mNode.setData(this);
+        mProfileContextMemory = memory;
+        mProfileContext = context;
+        if (mSystem) {
+            ZEVO_RESULT result = mSystem->registerMeteringContext(this);
+            if (result != ZEVO_OK) {
+                context->~MeteringContext();
+                ZEVO_Memory_Free(memory);
+                mProfileContextMemory = nullptr;
+                mProfileContext = nullptr;
+                return result;
+            }
+        }
+    }
+    if (!context)
+        return ZEVO_OK;
+    const bool wanted[2] = { input, output };
+    for (int side = 0; side < 2; side++) {
+        MeterHalf& half = context->mHalf[side];
+        if (wanted[side] && !half.mEnabled) {
+            half.mEnabled = 1;
+            if (mSystem)
+                mSystem->mNumMeteringEnabled++;
+        } else if (!wanted[side] && half.mEnabled) {
+            memset(&half, 0, sizeof(half));
+            if (mSystem)
+                mSystem->mNumMeteringEnabled--;
+        }
+    }
+    if (!input && !output) {
+        if (mSystem)
+            mSystem->unregisterMeteringContext(this);
+        context->~MeteringContext();
+        ZEVO_Memory_Free(mProfileContextMemory);
+        mProfileContextMemory = nullptr;
+        mProfileContext = nullptr;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPI::getMeteringInfo(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo)
+{
+    if (!inputInfo && !outputInfo)
+        return ZEVO_ERR_INVALID_PARAM;
+    MeteringLock lock(mSystem);
+    MeteringContext* context = (MeteringContext*)mProfileContext;
+    DspMeteringInfo* out[2] = { inputInfo, outputInfo };
+    for (int side = 0; side < 2; side++) {
+        if (out[side] && (!context || !context->mHalf[side].mEnabled))
+            return ZEVO_ERR_BADCOMMAND_TYPE;
+    }
+    for (int side = 0; side < 2; side++) {
+        if (out[side])
+            *out[side] = context->mHalf[side].mInfo;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPI::meterBlock(const float* buffer, unsigned int length, int channels, int side)
+{
+    MeteringContext* context = (MeteringContext*)mProfileContext;
+    if (!context || side < 0 || side > 1 || !context->mHalf[side].mEnabled)
+        return ZEVO_OK;
+    if (channels < 0)
+        channels = 0;
+    if (channels > 32)
+        channels = 32;
+    MeteringLock lock(mSystem);
+    MeterHalf& half = context->mHalf[side];
+    half.mChannels = (uint16_t)channels;
+    half.mLastPass = mPassId;
+    if (buffer && channels)
+        gVectorKernels.measureLevels(buffer, (int)length, channels, half.mPeaks, half.mSums);
+    else
+        for (int c = 0; c < channels; c++)
+            half.mPeaks[c] = half.mSums[c] = 0.0f;
+    half.mSamples += (int)length;
+    return ZEVO_OK;
+}
+
+void DSPI::clearMeters()
+{
+    MeteringContext* context = (MeteringContext*)mProfileContext;
+    if (!context)
+        return;
+    MeteringLock lock(mSystem);
+    for (MeterHalf& half : context->mHalf) {
+        if (!half.mEnabled)
+            continue;
+        memset(half.mSums, 0, sizeof(half.mSums));
+        memset(half.mPeaks, 0, sizeof(half.mPeaks));
+        memset(&half.mInfo, 0, sizeof(half.mInfo));
+        half.mSamples = 0;
+    }
+}
+
+ZEVO_RESULT DSPI::updateMeteringInfo(int side, int pass)
+{
+    MeteringContext* context = (MeteringContext*)mProfileContext;
+    if (!context || side < 0 || side > 1)
+        return ZEVO_OK;
+    MeterHalf& half = context->mHalf[side];
+    if (pass - half.mLastPass > 2) {
+        memset(&half.mInfo, 0, sizeof(half.mInfo));
+    } else if (half.mSamples > 0) {
+        half.mInfo.numsamples = half.mSamples;
+        for (int c = 0; c < 32; c++) {
+            half.mInfo.peaklevel[c] = half.mPeaks[c];
+            const float mean = half.mSums[c] / (float)half.mSamples;
+            half.mInfo.rmslevel[c] = mean > 0.0f ? sqrtf(mean) : 0.0f;
+        }
+        half.mInfo.numchannels = (short)half.mChannels;
+    }
+    memset(half.mSums, 0, sizeof(half.mSums));
+    memset(half.mPeaks, 0, sizeof(half.mPeaks));
+    half.mSamples = 0;
+    return ZEVO_OK;
+}
+
+// ---- The instance's list of metered units ----
+
+ZEVO_RESULT SystemI::registerMeteringContext(DSPI* unit)
+{
+    LinkedListNode* node = unit ? unit->getMeteringNode() : nullptr;
+    if (!node)
+        return ZEVO_ERR_INVALID_PARAM;
+    mMeteringHead.addTail(node);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::unregisterMeteringContext(DSPI* unit)
+{
+    LinkedListNode* node = unit ? unit->getMeteringNode() : nullptr;
+    if (!node)
+        return ZEVO_ERR_INVALID_PARAM;
+    node->removeNode();
+    return ZEVO_OK;
+}
+
+} // namespace Zevo
