@@ -338,3 +338,16 @@ TEST_F(PropertyAccessorTest, AddAllGoesThroughTheOwnersAddDescriptor)
     EXPECT_EQ(a->addedNames, (QList<QByteArray> { "mute", "volume" }));
     EXPECT_EQ(a->descriptorSet().descriptorNames().size(), 4);
 }
+
+TEST(DescriptorSettingsAccessTest, DescriptorsEditTheirOwnSettingsThroughAccessors)
+{
+    TextPropertyDescriptor descriptor("Name", 0);
+    PropertyAccessor* accessor = descriptor.createPropertyAccessor("displayName", &descriptor);
+    ASSERT_NE(accessor, nullptr);
+    EXPECT_EQ(accessor->value().toString(), "Name");
+    QSignalSpy changes(accessor, &PropertyAccessor::valueChanged);
+    accessor->setValue(QStringLiteral("Title"));
+    EXPECT_EQ(descriptor.displayName(), "Title");
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toString(), "Title");
+}
