@@ -273,3 +273,29 @@ TEST_F(ObjectModelTest, EnsureAllLoadedKeepsObjectsInTheGraph)
     EXPECT_EQ(ManagedObject::ensureLoadedInGraph(folder.data()), folder.data());
     EXPECT_EQ(ManagedObject::ensureLoadedInGraph(nullptr), nullptr);
 }
+
+TEST_F(ObjectModelTest, GeneratedToManyRequirementCountsTheEntityNotItsMembership)
+{
+    ManagedObjectPtr event = create("Event");
+    ManagedObjectPtr mixer = create("EventMixer");
+    ManagedObjectPtr master = create("MixerMaster");
+    workspace->addRelationshipDestination("events", event.data());
+    event->addRelationshipDestination("mixer", mixer.data());
+    mixer->addRelationshipDestination("master", master.data());
+    master->addRelationshipDestination("event", event.data());
+    // Everything but a marker track: the event stays out.
+    EXPECT_FALSE(event->isInGraph());
+    ManagedObjectPtr track = create("MarkerTrack");
+    // Put the track in without its inverse, so that the track itself stays out of the graph.
+    ManagedRelationship* tracks = event->relationship("markerTracks");
+    ManagedObjectChangeBatch batch;
+    batch.addObject(event.data());
+    tracks->setStoredDestinations({ ManagedObjectPtr(track.data()) });
+    batch.commit();
+    EXPECT_FALSE(track->isInGraph());
+    EXPECT_TRUE(event->isInGraph());
+    EXPECT_TRUE(mixer->isInGraph());
+    EXPECT_TRUE(master->isInGraph());
+    tracks->setStoredDestinations({});
+    ManagedObject::nullify(event.data());
+}
