@@ -3,11 +3,16 @@
 if(TARGET zevo_lowlevel)
     target_sources(zevo_lowlevel PRIVATE
         ${LOWLEVEL_SRC}/zevo_file.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_scan.cpp
+        ${LOWLEVEL_SRC}/zevo_sound.cpp
+        ${LOWLEVEL_SRC}/zevo_sound_create.cpp
+        ${LOWLEVEL_SRC}/zevo_sound_data.cpp
     )
 
     zevo_add_gtest(zevo_io_tests
         SOURCES
             ${LOWLEVEL_TESTS}/io/zevo_file_test.cpp
+            ${LOWLEVEL_TESTS}/io/zevo_sound_create_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     # The tests derive from engine classes, which carry no type information.

@@ -1,6 +1,7 @@
 #include "zevo_globals.h"
 
 #include "zevo_debug.h"
+#include "zevo_file.h"
 #include "zevo_memory.h"
 #include "zevo_os_misc.h"
 
@@ -65,6 +66,7 @@ ZEVO_RESULT Globals::release()
     if (g->mInitCount > 0)
         return ZEVO_OK;
 
+    shutdownFileThreads();
     ZEVO_RESULT result = ZEVO_OS_Release();
     if (result != ZEVO_OK) {
         traceResult(result, "zevo_globals", __LINE__);

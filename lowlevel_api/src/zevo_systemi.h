@@ -9,6 +9,8 @@
 #include "zevo_thread.h"
 
 struct ZEVO_OS_CRITICALSECTION;
+struct ZEVO_CREATESOUNDEXINFO;
+struct ZEVO_CODEC_WAVEFORMAT;
 
 namespace Zevo {
 
@@ -26,6 +28,9 @@ class OutputEmulated;
 class OutputSoftware;
 class Pan;
 class PluginFactory;
+class SoundI;
+class Codec;
+class File;
 
 /// Numbered engine locks.
 enum
@@ -161,6 +166,23 @@ public:
     /// Per-frame update (the parts this engine core has: output update, listener flags, callbacks).
     ZEVO_RESULT update(bool full);
 
+    // Sound creation: file choice, codec scan, samples and streams (zevo_sound_create.cpp, zevo_codec_scan.cpp).
+    ZEVO_RESULT createSound(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo, SoundI** sound);
+    ZEVO_RESULT createStream(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
+                             SoundI** sound);
+    static ZEVO_RESULT createSoundInternal(SystemI* system, const char* nameOrData, unsigned int mode,
+                                           unsigned int streamBufferSize, unsigned int streamBufferSizeType,
+                                           ZEVO_CREATESOUNDEXINFO* exinfo, bool registerSound, SoundI** sound);
+    static ZEVO_RESULT createCodec(SystemI* system, int index, unsigned int mode, unsigned int streamBufferSize,
+                                   File* file, ZEVO_CREATESOUNDEXINFO* exinfo, Codec** codec, int* channels,
+                                   int* frequency);
+    static ZEVO_RESULT createSample(SystemI* system, unsigned int mode, ZEVO_CODEC_WAVEFORMAT* waveformat,
+                                    SoundI** sound);
+    static ZEVO_RESULT createDiskFile(SystemI* system, const char* name, ZEVO_CREATESOUNDEXINFO* exinfo, File** file,
+                                      bool* isNetwork);
+    static ZEVO_RESULT createMemoryFile(SystemI* system, File** file);
+    static ZEVO_RESULT guessSoundType(SystemI* system, const char* name, int* type);
+
     // Settings and queries.
     ZEVO_RESULT setAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings);
     ZEVO_RESULT getAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings);
@@ -260,6 +282,8 @@ public:
     int mNumSoftwareChannels;
     unsigned int mDriverListPollTime;
     bool mDriverListChanged;
+    /// Every sound of the instance (global sound lock).
+    LinkedListNode mSoundHead;
     unsigned int mUserOutputType;
     unsigned int mUserOutputHandle;
     ZEVO_GUID mUserDriverGuid;

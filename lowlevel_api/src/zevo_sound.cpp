@@ -1,0 +1,151 @@
+#include "zevo_sound.h"
+
+#include "zevo_autocleanup.h"
+#include "zevo_debug.h"
+#include "zevo_file.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
+#include "zevo_os_misc.h"
+#include "zevo_string.h"
+
+#include <string.h>
+
+namespace Zevo {
+
+int soundBytesPerSample(int format)
+{
+    switch (format) {
+    case ZEVO_SOUND_FORMAT_PCM8:
+        return 1;
+    case ZEVO_SOUND_FORMAT_PCM16:
+        return 2;
+    case ZEVO_SOUND_FORMAT_PCM24:
+        return 3;
+    case ZEVO_SOUND_FORMAT_PCM32:
+    case ZEVO_SOUND_FORMAT_PCMFLOAT:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+SoundI::SoundI()
+    : mCheck(ZEVO_SOUND_CHECK), mSystem(nullptr), mCodec(nullptr), mMode(0), mType(0), mFormat(0), mChannels(0),
+      mDefaultFrequency(0), mLength(0), mLengthBytes(0), mLoopStart(0), mLoopLength(0), mChannelMask(0),
+      mChannelOrder(0), mPeakVolume(0.0f), mMinDistance(1.0f), mMaxDistance(10000.0f), mPriority(128), mName(), mHasName(false),
+      mSubSound(nullptr), mNumSubSounds(0), mNumActiveSubSounds(0), mSubSoundIndex(0), mSubSoundParent(nullptr),
+      mUserData(nullptr), mOpenState(ZEVO_OPENSTATE_READY), mFlags(0), mData(nullptr), mDataBytes(0),
+      mDataIsUserMemory(false), mIsStream(false), mDecodeBuffer(nullptr), mBlockLength(0), mInitialPosition(0),
+      mPCMReadCallback(nullptr), mPCMSetPosCallback(nullptr), mCallbackSound(nullptr)
+{
+    mNode.setData(this);
+}
+
+SoundI::~SoundI() { mCheck = 0; }
+
+ZEVO_RESULT SoundI::validate(const void* handle, SoundI** sound)
+{
+    if (sound)
+        *sound = nullptr;
+    if (!handle || ((uintptr_t)handle & 3))
+        return ZEVO_ERR_INVALID_HANDLE;
+    SoundI* s = (SoundI*)handle;
+    if (s->mCheck != ZEVO_SOUND_CHECK)
+        return ZEVO_ERR_INVALID_HANDLE;
+    if (sound)
+        *sound = s;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundI::setLoopPoints(unsigned int start, unsigned int end)
+{
+    if (end == 0 || end >= mLength)
+        end = mLength ? mLength - 1 : 0;
+    if (start > end)
+        return ZEVO_ERR_INVALID_PARAM;
+    mLoopStart = start;
+    mLoopLength = end - start + 1;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundI::getName(char* name, int nameLength)
+{
+    if (!name || nameLength <= 0)
+        return ZEVO_ERR_INVALID_PARAM;
+    stringCopy(name, mHasName ? mName : "", nameLength);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundI::getLength(unsigned int* length, unsigned int unit)
+{
+    if (!length)
+        return ZEVO_ERR_INVALID_PARAM;
+    int bytes = soundBytesPerSample(mFormat);
+    switch (unit) {
+    case ZEVO_TIMEUNIT_PCM:
+        *length = mLength;
+        return ZEVO_OK;
+    case ZEVO_TIMEUNIT_PCMBYTES:
+        *length = bytes ? mLength * (unsigned int)bytes * (unsigned int)mChannels : mLengthBytes;
+        return ZEVO_OK;
+    case ZEVO_TIMEUNIT_MS:
+        *length = mDefaultFrequency ? (unsigned int)((unsigned long long)mLength * 1000 / (unsigned)mDefaultFrequency)
+                                    : 0;
+        return ZEVO_OK;
+    case ZEVO_TIMEUNIT_RAWBYTES:
+        *length = mLengthBytes;
+        return ZEVO_OK;
+    default:
+        return ZEVO_ERR_FORMAT;
+    }
+}
+
+ZEVO_RESULT SoundI::getFormat(int* type, int* format, int* channels, int* bits)
+{
+    if (type)
+        *type = mType;
+    if (format)
+        *format = mFormat;
+    if (channels)
+        *channels = mChannels;
+    if (bits)
+        *bits = soundBytesPerSample(mFormat) * 8;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundI::getNumSubSounds(int* count)
+{
+    if (!count)
+        return ZEVO_ERR_INVALID_PARAM;
+    *count = mNumSubSounds;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundI::getSubSound(int index, SoundI** sound)
+{
+    if (!sound)
+        return ZEVO_ERR_INVALID_PARAM;
+    *sound = nullptr;
+    if (index < 0 || index >= mNumSubSounds || !mSubSound)
+        return ZEVO_ERR_INVALID_PARAM;
+    *sound = mSubSound[index];
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundI::getOpenState(ZEVO_OPENSTATE* state)
+{
+    if (!state)
+        return ZEVO_ERR_INVALID_PARAM;
+    *state = (ZEVO_OPENSTATE)__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundI::getMode(unsigned int* mode)
+{
+    if (!mode)
+        return ZEVO_ERR_INVALID_PARAM;
+    *mode = mMode;
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

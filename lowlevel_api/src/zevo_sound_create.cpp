@@ -1,0 +1,695 @@
+// Sound creation: the open of a source through the codec scan into a stream, a sample or a sample container.
+#include "zevo_autocleanup.h"
+#include "zevo_codec.h"
+#include "zevo_codec_scan.h"
+#include "zevo_debug.h"
+#include "zevo_file.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
+#include "zevo_pluginfactory.h"
+#include "zevo_sound.h"
+#include "zevo_string.h"
+#include "zevo_systemi.h"
+
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+const char* kCreate = "SystemI::createSoundInternal";
+
+void logExInfo(const ZEVO_CREATESOUNDEXINFO* x)
+{
+#define ZEVO_LOG_FIELD(cond, text, value)                                                                    \
+    if (cond)                                                                                                \
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, text, value)
+    ZEVO_LOG_FIELD(x->cbsize, "exinfo->cbsize             = %d\n", x->cbsize);
+    ZEVO_LOG_FIELD(x->length, "exinfo->length             = %d\n", (int)x->length);
+    ZEVO_LOG_FIELD(x->fileoffset, "exinfo->fileoffset         = %d\n", (int)x->fileoffset);
+    ZEVO_LOG_FIELD(x->numchannels, "exinfo->numchannels        = %d\n", x->numchannels);
+    ZEVO_LOG_FIELD(x->defaultfrequency, "exinfo->defaultfrequency   = %d\n", x->defaultfrequency);
+    ZEVO_LOG_FIELD(x->format, "exinfo->format             = %d\n", x->format);
+    ZEVO_LOG_FIELD(x->decodebuffersize, "exinfo->decodebuffersize   = %d\n", (int)x->decodebuffersize);
+    ZEVO_LOG_FIELD(x->initialsubsound, "exinfo->initialsubsound    = %d\n", x->initialsubsound);
+    ZEVO_LOG_FIELD(x->numsubsounds, "exinfo->numsubsounds       = %d\n", x->numsubsounds);
+    ZEVO_LOG_FIELD(x->inclusionlist, "exinfo->inclusionlist      = %p\n", (void*)x->inclusionlist);
+    ZEVO_LOG_FIELD(x->inclusionlistnum, "exinfo->inclusionlistnum   = %d\n", x->inclusionlistnum);
+    ZEVO_LOG_FIELD(x->pcmreadcallback, "exinfo->pcmreadcallback    = %p\n", (void*)x->pcmreadcallback);
+    ZEVO_LOG_FIELD(x->pcmsetposcallback, "exinfo->pcmsetposcallback  = %p\n", (void*)x->pcmsetposcallback);
+    ZEVO_LOG_FIELD(x->nonblockcallback, "exinfo->nonblockcallback   = %p\n", (void*)x->nonblockcallback);
+    ZEVO_LOG_FIELD(x->dlsname, "exinfo->dlsname            = %s\n", x->dlsname);
+    // The key itself is a secret: its presence is logged, not its text.
+    ZEVO_LOG_FIELD(x->encryptionkey, "exinfo->encryptionkey      = %s\n", "(set)");
+    ZEVO_LOG_FIELD(x->maxpolyphony, "exinfo->maxpolyphony       = %d\n", x->maxpolyphony);
+    ZEVO_LOG_FIELD(x->userdata, "exinfo->userdata           = %p\n", x->userdata);
+    ZEVO_LOG_FIELD(x->suggestedsoundtype, "exinfo->suggestedsoundtype = %d\n", x->suggestedsoundtype);
+    ZEVO_LOG_FIELD(x->useropen, "exinfo->useropen           = %p\n", x->useropen);
+    ZEVO_LOG_FIELD(x->userclose, "exinfo->userclose          = %p\n", x->userclose);
+    ZEVO_LOG_FIELD(x->userread, "exinfo->userread           = %p\n", x->userread);
+    ZEVO_LOG_FIELD(x->userseek, "exinfo->userseek           = %p\n", x->userseek);
+    ZEVO_LOG_FIELD(x->userasyncread, "exinfo->userasyncread      = %p\n", x->userasyncread);
+    ZEVO_LOG_FIELD(x->userasynccancel, "exinfo->userasynccancel    = %p\n", x->userasynccancel);
+    ZEVO_LOG_FIELD(x->fileuserdata, "exinfo->fileuserdata       = %p\n", x->fileuserdata);
+    ZEVO_LOG_FIELD(x->channelmask, "exinfo->channelmask        = %08X\n", x->channelmask);
+    ZEVO_LOG_FIELD(x->channelorder, "exinfo->channelorder       = %d\n", x->channelorder);
+    ZEVO_LOG_FIELD(x->initialsoundgroup, "exinfo->initialsoundgroup  = %d\n", x->initialsoundgroup ? 1 : 0);
+    ZEVO_LOG_FIELD(x->initialseekposition, "exinfo->initialseekposition = %d\n", (int)x->initialseekposition);
+    ZEVO_LOG_FIELD(x->initialseekpostype, "exinfo->initialseekpostype = %d\n", x->initialseekpostype);
+    ZEVO_LOG_FIELD(x->ignoresetfilesystem, "exinfo->ignoresetfilesystem = %d\n", x->ignoresetfilesystem);
+    ZEVO_LOG_FIELD(x->audioqueuepolicy, "exinfo->audioqueuepolicy    = %d\n", (int)x->audioqueuepolicy);
+    ZEVO_LOG_FIELD(x->minmidigranularity, "exinfo->minmidigranularity  = %d\n", (int)x->minmidigranularity);
+#undef ZEVO_LOG_FIELD
+}
+
+// Name of a file source: the text after the last '/' or '\', cut at 255 bytes on a character boundary.
+void nameFromPath(const char* path, char* out, int size)
+{
+    const char* base = path;
+    for (const char* p = path; *p; p++)
+        if (*p == '/' || *p == '\\')
+            base = p + 1;
+    int n = 0;
+    while (base[n] && n < size - 1)
+        n++;
+    // Never end inside a UTF-8 sequence.
+    if (base[n]) {
+        while (n > 0 && ((unsigned char)base[n] & 0xC0) == 0x80)
+            n--;
+    }
+    memcpy(out, base, (size_t)n);
+    out[n] = 0;
+}
+
+struct OpenState
+{
+    File* file = nullptr;
+    Codec* codec = nullptr;
+    SoundI* sound = nullptr;
+    SoundI** subSounds = nullptr;
+
+    // Releases whatever was built and not handed on.
+    void cleanup()
+    {
+        if (sound) {
+            sound->release(); // releases its codec (and the codec its file) and its sub-sounds
+            sound = nullptr;
+            codec = nullptr;
+            file = nullptr;
+            subSounds = nullptr;
+        }
+        if (subSounds) {
+            ZEVO_Memory_Free(subSounds);
+            subSounds = nullptr;
+        }
+        if (codec) {
+            codec->release(true);
+            codec = nullptr;
+            file = nullptr;
+        }
+        if (file) {
+            file->close();
+            ZEVO_DELETE(file);
+            file = nullptr;
+        }
+    }
+};
+
+} // namespace
+
+ZEVO_RESULT SystemI::createSound(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
+                                 SoundI** sound)
+{
+    if (!mInitialized)
+        return ZEVO_ERR_NOT_STARTED;
+    if (!sound || (!nameOrData && !(mode & ZEVO_OPENUSER)))
+        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_CREATESOUNDEXINFO local;
+    memset(&local, 0, sizeof(local));
+    if (exinfo) {
+        unsigned int size = (unsigned int)exinfo->cbsize;
+        if (size - 4u > 228u || (size & 3u)) {
+            debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "SystemI::createSound",
+                     "Info has invalid cbsize = %d. Must be set to sizeof(ZEVO_CREATESOUNDEXINFO).\n", exinfo->cbsize);
+            return ZEVO_ERR_INVALID_PARAM;
+        }
+        memcpy(&local, exinfo, size);
+    }
+    *sound = nullptr;
+    if (mode & ZEVO_NONBLOCKING) {
+        // Opening in the background needs the non-blocking open threads, which this engine does not have.
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "SystemI::createSound",
+                 "ZEVO_NONBLOCKING is not available in this engine.\n");
+        return ZEVO_ERR_UNSUPPORTED;
+    }
+    return createSoundInternal(this, nameOrData, mode, mStreamBufferSize, mStreamBufferSizeType,
+                               exinfo ? &local : nullptr, true, sound);
+}
+
+ZEVO_RESULT SystemI::createStream(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
+                                  SoundI** sound)
+{
+    return createSound(nameOrData, mode | ZEVO_CREATESTREAM, exinfo, sound);
+}
+
+ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData, unsigned int mode,
+                                         unsigned int streamBufferSize, unsigned int streamBufferSizeType,
+                                         ZEVO_CREATESOUNDEXINFO* exinfo, bool registerSound, SoundI** soundOut)
+{
+    bool memorySource = (mode & (ZEVO_OPENMEMORY | ZEVO_OPENMEMORY_POINT)) != 0;
+    if (memorySource)
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "memory = %p : mode %08x\n", (const void*)nameOrData,
+                 mode);
+    else
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "filename = %s : mode %08x\n",
+                 (mode & ZEVO_OPENUSER) || !nameOrData ? "" : nameOrData, mode);
+    if (exinfo)
+        logExInfo(exinfo);
+    if (!soundOut)
+        return ZEVO_ERR_INVALID_PARAM;
+    *soundOut = nullptr;
+
+    // Normalise the mode.
+    if (mode & ZEVO_CREATESTREAM)
+        mode &= ~(ZEVO_CREATESAMPLE | ZEVO_CREATECOMPRESSEDSAMPLE);
+    else if (mode & ZEVO_CREATECOMPRESSEDSAMPLE)
+        mode &= ~ZEVO_CREATESAMPLE;
+    if (mode & ZEVO_MODE_2D)
+        mode &= ~ZEVO_MODE_3D_ONLY_BITS;
+    if (mode & ZEVO_MODE_3D_ONLY_BITS)
+        mode |= ZEVO_MODE_3D;
+
+    if (mode & (ZEVO_OPENUSER | ZEVO_OPENRAW)) {
+        if (!exinfo) {
+            debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kCreate,
+                     "ERROR - Tried to use ZEVO_OPENUSER or ZEVO_OPENRAW without setting "
+                     "format/numchannels/defaultfrequency with ZEVO_CREATESOUNDEXINFO\n");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
+        if (!exinfo->format || exinfo->numchannels <= 0 || !exinfo->defaultfrequency) {
+            debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kCreate,
+                     "ERROR - Tried to use ZEVO_OPENUSER or ZEVO_OPENRAW without all 3 required parameters set "
+                     "correctly - format = %d, numchannels = %d defaultfrequency = %d.\n",
+                     exinfo->format, exinfo->numchannels, exinfo->defaultfrequency);
+            return ZEVO_ERR_INVALID_PARAM;
+        }
+    } else if (memorySource) {
+        if (!exinfo) {
+            debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kCreate,
+                     "ERROR - Tried to use ZEVO_OPENMEMORY or ZEVO_OPENMEMORY_POINT without setting length with "
+                     "ZEVO_CREATESOUNDEXINFO.\n");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
+        if (!exinfo->length) {
+            debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kCreate,
+                     "ERROR - Tried to use ZEVO_OPENMEMORY or ZEVO_OPENMEMORY_POINT without setting length correctly "
+                     "- length = 0.\n");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
+    }
+
+    OpenState st;
+    ZEVO_RESULT result = ZEVO_OK;
+    bool userSource = (mode & ZEVO_OPENUSER) != 0;
+    bool stream = (mode & ZEVO_CREATESTREAM) != 0;
+
+    // The file.
+    if (memorySource) {
+        result = createMemoryFile(system, &st.file);
+    } else if (userSource) {
+        NullFile* nullFile = ZEVO_NEW(NullFile);
+        if (!nullFile)
+            return ZEVO_ERR_MEMORY;
+        unsigned int blockSize = exinfo->fileblocksize ? (exinfo->fileblocksize == -1 ? 0 : (unsigned)exinfo->fileblocksize)
+                                                       : (unsigned)system->mFileBlockAlign;
+        nullFile->init(system, 0, blockSize);
+        st.file = nullFile;
+        mode &= ~ZEVO_OPENRAW;
+    } else {
+        result = createDiskFile(system, nameOrData, exinfo, &st.file, nullptr);
+    }
+    if (result != ZEVO_OK) {
+        st.cleanup();
+        return ZEVO_TRACE(result);
+    }
+    st.file->setFlag(ZEVO_FILE_FLAG_STREAM, stream);
+    st.file->setCategory(stream ? ZEVO_FILE_CATEGORY_STREAM : ZEVO_FILE_CATEGORY_SAMPLE);
+
+    result = st.file->open(userSource ? "" : nameOrData, exinfo ? (int)exinfo->length : 0,
+                           exinfo ? exinfo->fileoffset : 0, exinfo ? exinfo->encryptionkey : nullptr);
+    if (result != ZEVO_OK) {
+        ZEVO_DELETE(st.file);
+        st.file = nullptr;
+        return ZEVO_TRACE(result);
+    }
+
+    // The codec scan: the suggested or guessed type first, then every other codec in factory order.
+    int numCodecs = 0;
+    system->mPluginFactory->getNumCodecs(&numCodecs);
+    debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, kCreate, "%d codecs found.  Scan all until one succeeds\n",
+             numCodecs);
+    int firstIndex = 0;
+    int suggested = -1;
+    bool fromExtension = false;
+    if (exinfo && exinfo->suggestedsoundtype)
+        suggested = exinfo->suggestedsoundtype;
+    else if (!memorySource && !userSource && nameOrData) {
+        int guessed = -1;
+        if (guessSoundType(system, nameOrData, &guessed) == ZEVO_OK && guessed >= 0) {
+            suggested = guessed;
+            fromExtension = true;
+        }
+    }
+    if (suggested >= 0) {
+        int fallback = -1;
+        for (int i = 0; i < numCodecs; i++) {
+            unsigned int handle = 0;
+            CodecNode* node = nullptr;
+            if (system->mPluginFactory->getCodecHandle(i, &handle) != ZEVO_OK
+                || system->mPluginFactory->getCodec(handle, &node) != ZEVO_OK)
+                continue;
+            if (node->mDescription.type == suggested) {
+                firstIndex = i;
+                fallback = -2;
+                break;
+            }
+            if (fromExtension && node->mDescription.type == 0 && fallback == -1)
+                fallback = i;
+        }
+        if (fallback >= 0)
+            firstIndex = fallback;
+    }
+
+    int channels = 0, frequency = 0;
+    result = ZEVO_ERR_FORMAT;
+    if (numCodecs > 0)
+        result = createCodec(system, firstIndex, mode, streamBufferSize, st.file, exinfo, &st.codec, &channels,
+                             &frequency);
+    for (int i = 0; result == ZEVO_ERR_FORMAT && i < numCodecs; i++) {
+        if (i == firstIndex)
+            continue;
+        result = createCodec(system, i, mode, streamBufferSize, st.file, exinfo, &st.codec, &channels, &frequency);
+    }
+    if (result != ZEVO_OK) {
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "sound open failed with error %d\n", (int)result);
+        st.cleanup();
+        return ZEVO_TRACE(result);
+    }
+    st.file = nullptr; // the codec owns it now
+    Codec* codec = st.codec;
+    if (mode & ZEVO_CREATECOMPRESSEDSAMPLE && !(codec->mMode & ZEVO_CREATECOMPRESSEDSAMPLE))
+        mode &= ~ZEVO_CREATECOMPRESSEDSAMPLE;
+
+    int numSubSounds = exinfo && exinfo->numsubsounds ? exinfo->numsubsounds : codec->numsubsounds;
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "Format has %d subsounds.\n", numSubSounds);
+    if (numSubSounds > 0) {
+        st.subSounds = (SoundI**)ZEVO_Memory_Calloc(sizeof(SoundI*) * (size_t)numSubSounds);
+        if (!st.subSounds) {
+            st.cleanup();
+            return ZEVO_ERR_MEMORY;
+        }
+    }
+
+    ZEVO_CODEC_WAVEFORMAT wf;
+    memset(&wf, 0, sizeof(wf));
+    result = codec->getWaveFormat(0, &wf);
+    if (result == ZEVO_OK && wf.channels > ZEVO_MAX_CHANNEL_WIDTH)
+        result = ZEVO_ERR_TOO_MANY_CHANNELS;
+    if (result != ZEVO_OK) {
+        st.cleanup();
+        return ZEVO_TRACE(result);
+    }
+
+    if (codec->mDescription.defaultasstream
+        && !(mode & (ZEVO_NONBLOCKING | ZEVO_CREATESAMPLE | ZEVO_CREATECOMPRESSEDSAMPLE))) {
+        mode |= ZEVO_CREATESTREAM;
+        stream = true;
+        if (!memorySource && codec->mFile)
+            codec->mFile->setFlag(ZEVO_FILE_FLAG_STREAM, true);
+    }
+    float distanceFactor = system->mDistanceFactor;
+
+    if (codec->mType == ZEVO_SOUND_TYPE_PLAYLIST) {
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "Create sample for playlist\n");
+        SoundI* list = ZEVO_NEW(SoundI);
+        if (!list) {
+            st.cleanup();
+            return ZEVO_ERR_MEMORY;
+        }
+        list->mSystem = system;
+        list->mCodec = codec;
+        list->mType = codec->mType;
+        list->mMode = mode;
+        list->mMinDistance = 1.0f * distanceFactor;
+        list->mMaxDistance = 10000.0f * distanceFactor;
+        list->mSubSoundIndex = -1;
+        list->mUserData = exinfo ? exinfo->userdata : nullptr;
+        if (exinfo) {
+            list->mPCMReadCallback = exinfo->pcmreadcallback;
+            list->mPCMSetPosCallback = exinfo->pcmsetposcallback;
+        }
+        st.codec = nullptr;
+        st.sound = list;
+        if (st.subSounds) {
+            ZEVO_Memory_Free(st.subSounds);
+            st.subSounds = nullptr;
+        }
+    } else if (stream) {
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal", "Create as ZEVO_CREATESTREAM\n");
+        unsigned int streamMode = mode & ~ZEVO_CREATECOMPRESSEDSAMPLE;
+        SoundI* s = ZEVO_NEW(SoundI);
+        if (!s) {
+            st.cleanup();
+            return ZEVO_ERR_MEMORY;
+        }
+        s->mIsStream = true;
+        s->mSystem = system;
+        s->mCodec = codec;
+        st.codec = nullptr;
+        st.sound = s;
+        s->mSubSound = st.subSounds;
+        s->mNumSubSounds = numSubSounds;
+        st.subSounds = nullptr;
+
+        unsigned int decodeMs = system->mAdvancedSettings.streamDecodeBufferMs ? system->mAdvancedSettings.streamDecodeBufferMs
+                                                                               : 400u;
+        unsigned int D = exinfo && exinfo->decodebuffersize ? exinfo->decodebuffersize
+                                                            : (unsigned int)((unsigned long long)decodeMs
+                                                                             * (unsigned)frequency / 1000u);
+        unsigned int B;
+        if (userSource) {
+            B = D;
+        } else {
+            B = wf.blocksize ? wf.blocksize : 1;
+            if (B < 256)
+                B = (256 + B - 1) / B * B;
+        }
+        unsigned int L = B ? B * (D / B) : 0;
+        if (L <= B)
+            L = 2 * B;
+        if (!userSource && numSubSounds == 0 && L > wf.lengthpcm)
+            L = wf.lengthpcm;
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal",
+                 "decode buffersize = %d : blocksize = %d : format = %d\n", (int)L, (int)B, wf.format);
+
+        ZEVO_CODEC_WAVEFORMAT bufferFormat = wf;
+        bufferFormat.channels = channels;
+        bufferFormat.lengthpcm = L;
+        bufferFormat.loopstart = 0;
+        bufferFormat.loopend = L ? L - 1 : 0;
+        if (exinfo && exinfo->channelmask)
+            bufferFormat.channelmask = exinfo->channelmask;
+        if (exinfo && exinfo->channelorder)
+            bufferFormat.channelorder = exinfo->channelorder;
+        unsigned int bufferMode
+            = (streamMode & ~(ZEVO_LOOP_DISABLED | ZEVO_LOOP_PINGPONG | ZEVO_OPENMEMORY_POINT)) | ZEVO_LOOP_FORWARD;
+        SoundI* buffer = nullptr;
+        result = createSample(system, bufferMode, &bufferFormat, &buffer);
+        if (result != ZEVO_OK) {
+            st.cleanup();
+            return ZEVO_TRACE(result);
+        }
+        s->mDecodeBuffer = buffer;
+        buffer->mCodec = codec;
+        buffer->mCallbackSound = s;
+        if (exinfo) {
+            buffer->mPCMReadCallback = exinfo->pcmreadcallback;
+            buffer->mPCMSetPosCallback = exinfo->pcmsetposcallback;
+            buffer->mUserData = exinfo->userdata;
+        }
+
+        s->mLength = wf.lengthpcm;
+        s->mLengthBytes = wf.lengthbytes;
+        s->mDefaultFrequency = wf.frequency;
+        s->mChannelMask = exinfo && exinfo->channelmask ? exinfo->channelmask : wf.channelmask;
+        s->mChannelOrder = exinfo && exinfo->channelorder ? exinfo->channelorder : wf.channelorder;
+        s->mPeakVolume = wf.peakvolume;
+        s->mFormat = wf.format;
+        s->mChannels = channels;
+        s->mPCMReadCallback = exinfo ? exinfo->pcmreadcallback : nullptr;
+        s->mPCMSetPosCallback = exinfo ? exinfo->pcmsetposcallback : nullptr;
+        s->mBlockLength = B;
+        s->mType = codec->mType;
+        s->mMinDistance = 1.0f * distanceFactor;
+        s->mMaxDistance = 10000.0f * distanceFactor;
+        s->mUserData = exinfo ? exinfo->userdata : nullptr;
+        if (wf.name && wf.name[0]) {
+            stringCopy(s->mName, wf.name, (int)sizeof(s->mName));
+            s->mHasName = true;
+        }
+        unsigned int loopBits = ZEVO_LOOP_DISABLED | ZEVO_LOOP_FORWARD | ZEVO_LOOP_PINGPONG;
+        bool loops = !((wf.mode | streamMode) & ZEVO_LOOP_DISABLED) && ((wf.mode | streamMode) & ZEVO_LOOP_FORWARD);
+        s->mMode = (streamMode & ~loopBits & ~(ZEVO_MODE_2D | ZEVO_MODE_3D))
+            | (buffer->mMode & (ZEVO_MODE_2D | ZEVO_MODE_3D)) | ZEVO_SOUND_MODE_STREAMBUFFER | ZEVO_CREATESTREAM
+            | (loops ? ZEVO_LOOP_FORWARD : ZEVO_LOOP_DISABLED);
+        s->setLoopPoints(wf.loopstart, wf.loopend);
+        // Every sub-sound entry of a stream is the stream itself: it switches its codec between them.
+        for (int i = 0; i < numSubSounds; i++)
+            s->mSubSound[i] = s;
+        s->mNumActiveSubSounds = numSubSounds;
+        if (codec->mDescription.soundcreate && numSubSounds == 0)
+            codec->mDescription.soundcreate(codec, 0, (void*)s);
+
+        // Initial position.
+        unsigned int position = exinfo ? exinfo->initialseekposition : 0;
+        int posType = exinfo ? exinfo->initialseekpostype : 0;
+        if (posType == 0 || (unsigned)posType == ZEVO_TIMEUNIT_PCM) {
+        } else if ((unsigned)posType == ZEVO_TIMEUNIT_MS) {
+            position = (unsigned int)((double)position * 0.001 * (double)s->mDefaultFrequency);
+        } else if ((unsigned)posType == ZEVO_TIMEUNIT_PCMBYTES) {
+            int bytes = soundBytesPerSample(s->mFormat);
+            if (bytes && s->mChannels)
+                position = position / (unsigned)bytes / (unsigned)s->mChannels;
+        } else {
+            st.cleanup();
+            return ZEVO_ERR_INVALID_PARAM;
+        }
+        if (exinfo && exinfo->initialsubsound && numSubSounds) {
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal",
+                     "Setting initial subsound. exinfo->initialsubsound = %d, stream->mNumSubSounds = %d.\n",
+                     exinfo->initialsubsound, numSubSounds);
+            if (exinfo->initialsubsound < 0 || exinfo->initialsubsound >= numSubSounds) {
+                st.cleanup();
+                return ZEVO_ERR_INVALID_PARAM;
+            }
+            s->mSubSoundIndex = exinfo->initialsubsound;
+        } else {
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal", "Seek stream to start\n");
+        }
+        s->mInitialPosition = position;
+        buffer->mSubSoundIndex = s->mSubSoundIndex;
+        result = s->setPosition(position);
+        if (result != ZEVO_OK) {
+            st.cleanup();
+            return ZEVO_TRACE(result);
+        }
+        if (!(mode & ZEVO_OPENONLY)) {
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal", "flush stream buffer\n");
+            result = s->flush();
+            if (result != ZEVO_OK) {
+                st.cleanup();
+                return ZEVO_TRACE(result);
+            }
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal", "flush successful.\n");
+        }
+        if (codec->mFile && !userSource && !(system->mFlags & ZEVO_INIT_STREAM_FROM_UPDATE)) {
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal",
+                     "switch file handle from small blocking single buffered to large nonblocking doublebuffered.\n");
+            unsigned long long size = streamBufferSize;
+            if (streamBufferSizeType != ZEVO_TIMEUNIT_RAWBYTES) {
+                unsigned long long samples = streamBufferSize;
+                int bytes = soundBytesPerSample(s->mFormat);
+                if (streamBufferSizeType == ZEVO_TIMEUNIT_MS)
+                    samples = (unsigned long long)streamBufferSize * (unsigned)s->mDefaultFrequency / 1000u;
+                else if (streamBufferSizeType == ZEVO_TIMEUNIT_PCMBYTES && bytes && s->mChannels)
+                    samples = streamBufferSize / (unsigned)bytes / (unsigned)s->mChannels;
+                unsigned long long lengthBytes
+                    = s->mLengthBytes ? s->mLengthBytes : (unsigned long long)(unsigned)codec->mFile->mFileSize;
+                if (s->mLength && s->mLength != 0xFFFFFFFFu && lengthBytes && lengthBytes != 0xFFFFFFFFu)
+                    size = samples * lengthBytes / s->mLength;
+                else
+                    size = samples * (unsigned)(bytes ? bytes : 1) * (unsigned)(s->mChannels ? s->mChannels : 1);
+            }
+            result = codec->mFile->enableDoubleBuffer((unsigned int)size, nullptr);
+            if (result != ZEVO_OK) {
+                st.cleanup();
+                return ZEVO_TRACE(result);
+            }
+        }
+    } else {
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "Create as ZEVO_CREATESAMPLE\n");
+        SoundI* container = nullptr;
+        if (numSubSounds > 0) {
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate,
+                     "Multi-sample sound (%d subsounds), create a sample container.\n", numSubSounds);
+            container = ZEVO_NEW(SoundI);
+            if (!container) {
+                st.cleanup();
+                return ZEVO_ERR_MEMORY;
+            }
+            container->mSystem = system;
+            container->mCodec = codec;
+            container->mType = codec->mType;
+            container->mMinDistance = 1.0f * distanceFactor;
+            container->mMaxDistance = 10000.0f * distanceFactor;
+            container->mSubSound = st.subSounds;
+            container->mNumSubSounds = numSubSounds;
+            container->mSubSoundIndex = -1;
+            container->mMode = mode;
+            container->mUserData = exinfo ? exinfo->userdata : nullptr;
+            container->mDefaultFrequency = wf.frequency;
+            if (exinfo) {
+                container->mPCMReadCallback = exinfo->pcmreadcallback;
+                container->mPCMSetPosCallback = exinfo->pcmsetposcallback;
+            }
+            st.codec = nullptr;
+            st.subSounds = nullptr;
+            st.sound = container;
+        }
+        int count = numSubSounds > 0 ? numSubSounds : 1;
+        for (int i = 0; i < count; i++) {
+            ZEVO_CODEC_WAVEFORMAT sub;
+            memset(&sub, 0, sizeof(sub));
+            result = codec->getWaveFormat(i, &sub);
+            if (result != ZEVO_OK)
+                break;
+            if (exinfo && exinfo->inclusionlist && numSubSounds > 0) {
+                bool included = false;
+                for (int k = 0; k < exinfo->inclusionlistnum; k++)
+                    if (exinfo->inclusionlist[k] == i)
+                        included = true;
+                if (!included)
+                    continue;
+            }
+            if (exinfo && exinfo->channelmask)
+                sub.channelmask = exinfo->channelmask;
+            if (exinfo && exinfo->channelorder)
+                sub.channelorder = exinfo->channelorder;
+            unsigned int sampleMode = mode;
+            if ((mode & ZEVO_OPENMEMORY_POINT) && !(sampleMode & ZEVO_CREATECOMPRESSEDSAMPLE)) {
+                if (!codec->mDescription.canpoint) {
+                    result = ZEVO_ERR_MEMORY_POINT;
+                    break;
+                }
+                result = codec->mDescription.canpoint(codec);
+                if (result != ZEVO_OK)
+                    break;
+            }
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "creating subsound %d/%d\n", i, count);
+            SoundI* sample = nullptr;
+            result = createSample(system, sampleMode, &sub, &sample);
+            if (result != ZEVO_OK)
+                break;
+            sample->mSubSoundIndex = i;
+            sample->mSubSoundParent = container;
+            sample->mType = codec->mType;
+            sample->mCodec = codec;
+            sample->mMinDistance = 1.0f * distanceFactor;
+            sample->mMaxDistance = 10000.0f * distanceFactor;
+            sample->mUserData = exinfo ? exinfo->userdata : nullptr;
+            if (!container) {
+                // A single sample owns the codec from here.
+                st.sound = sample;
+                st.codec = nullptr;
+                if (st.subSounds) {
+                    ZEVO_Memory_Free(st.subSounds);
+                    st.subSounds = nullptr;
+                }
+                if (exinfo) {
+                    sample->mPCMReadCallback = exinfo->pcmreadcallback;
+                    sample->mPCMSetPosCallback = exinfo->pcmsetposcallback;
+                }
+            } else {
+                container->mSubSound[i] = sample;
+                container->mNumActiveSubSounds++;
+                sample->mCallbackSound = container;
+                sample->mPCMReadCallback = container->mPCMReadCallback;
+                sample->mPCMSetPosCallback = container->mPCMSetPosCallback;
+            }
+            if (codec->mDescription.soundcreate)
+                codec->mDescription.soundcreate(codec, i, (void*)sample);
+
+            if (codec->mDescription.reset)
+                codec->mDescription.reset(codec);
+            result = codec->setPosition(numSubSounds > 0 ? i : 0, 0, ZEVO_TIMEUNIT_PCM);
+            if (result != ZEVO_OK)
+                break;
+            if (sample->mPCMSetPosCallback)
+                sample->mPCMSetPosCallback((ZEVO_SOUND*)(container ? container : sample), i, 0, ZEVO_TIMEUNIT_PCM);
+
+            if (mode & ZEVO_OPENMEMORY_POINT) {
+                unsigned int at = 0;
+                File* f = codec->mFile;
+                MemoryFile* memFile = f && f->hasFlag(ZEVO_FILE_FLAG_MEMORY) ? (MemoryFile*)f : nullptr;
+                if (!memFile || memFile->tell(&at) != ZEVO_OK) {
+                    result = ZEVO_ERR_MEMORY_POINT;
+                    break;
+                }
+                sample->mData = (void*)(memFile->mMemory + memFile->mStartOffset + at);
+                sample->mDataIsUserMemory = true;
+            } else if (!(mode & ZEVO_OPENONLY)) {
+                unsigned int got = 0;
+                result = sample->read(sample->mData, sample->mDataBytes, &got);
+                if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+                    break;
+                int bytes = soundBytesPerSample(sample->mFormat);
+                unsigned int gotFrames = bytes ? got / (unsigned)bytes / (unsigned)sample->mChannels : got;
+                unsigned int wanted = bytes ? sample->mLength : sample->mDataBytes;
+                if (gotFrames < wanted) {
+                    if (gotFrames == 0 || gotFrames > sample->mLength) {
+                        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate,
+                                 "sound open failed - tried to read %d samples and got %d.  result = %d\n",
+                                 (int)wanted, (int)gotFrames, (int)result);
+                        result = ZEVO_ERR_FILE_BAD;
+                        break;
+                    }
+                    if (sample->mLoopStart == 0 && sample->mLoopLength == sample->mLength)
+                        sample->mLoopLength = gotFrames;
+                }
+                result = ZEVO_OK;
+            }
+        }
+        if (result == ZEVO_OK && !(mode & ZEVO_OPENONLY) && codec->mFile) {
+            // A loaded sample needs its file no more.
+            codec->mFile->close();
+            ZEVO_DELETE(codec->mFile);
+            codec->mFile = nullptr;
+            codec->filehandle = nullptr;
+            if (codec->mDecoder)
+                codec->mDecoder->mFile = nullptr;
+        }
+        if (result != ZEVO_OK) {
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "sound open failed with error %d\n", (int)result);
+            st.cleanup();
+            return ZEVO_TRACE(result);
+        }
+    }
+
+    SoundI* sound = st.sound;
+    if (!(mode & ZEVO_NONAME) && !sound->mHasName) {
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "No name found in file, use filename.\n");
+        if (!memorySource && !userSource && nameOrData) {
+            nameFromPath(nameOrData, sound->mName, (int)sizeof(sound->mName));
+            sound->mHasName = true;
+        }
+    }
+    if (mode & ZEVO_NONAME) {
+        sound->mName[0] = 0;
+        sound->mHasName = false;
+    }
+    if (registerSound) {
+        Globals* g = gGlobals;
+        if (g->mSoundCrit)
+            ZEVO_OS_CriticalSection_Enter(g->mSoundCrit);
+        system->mSoundHead.addTail(&sound->mNode);
+        if (g->mSoundCrit)
+            ZEVO_OS_CriticalSection_Leave(g->mSoundCrit);
+    }
+    __atomic_store_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_RELEASE);
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "done.  OpenState now = ZEVO_OPENSTATE_READY.\n\n");
+    *soundOut = sound;
+    st.sound = nullptr;
+    return ZEVO_OK;
+}
+
+} // namespace Zevo
