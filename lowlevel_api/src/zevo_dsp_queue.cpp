@@ -55,7 +55,7 @@ ZEVO_DSP_DESCRIPTION* copyDescription(const ZEVO_DSP_DESCRIPTION* source)
 }
 
 // Makes a unit from a class description, or from a raw description wrapped in one of its own.
-// With `inPlace` the unit is constructed in the memory *unit points at.
+// With `inPlace`, *unit is a unit its owner has already constructed (in memory of its own).
 ZEVO_RESULT constructUnit(SystemI* system, const DSPClassDescription* classDescription,
                           const ZEVO_DSP_DESCRIPTION* raw, DSPI** unit, bool inPlace)
 {
@@ -94,7 +94,8 @@ ZEVO_RESULT constructUnit(SystemI* system, const DSPClassDescription* classDescr
     void* block = nullptr;
     DSPI* made = nullptr;
     if (inPlace && *unit) {
-        made = new (*unit) DSPI();
+        // The owner built its unit (of a derived class) already; it only takes over the description.
+        made = *unit;
     } else {
         block = ZEVO_Memory_Calloc((size_t)cls.mObjectSize + 16);
         if (!block) {
@@ -113,9 +114,10 @@ ZEVO_RESULT constructUnit(SystemI* system, const DSPClassDescription* classDescr
         made->setFlags(DSP_FLAG_OWNS_DESCRIPTION);
     ZEVO_RESULT result = made->init(&cls);
     if (result != ZEVO_OK) {
-        made->~DSPI();
-        if (block)
+        if (block) {
+            made->~DSPI();
             ZEVO_Memory_Free(block);
+        }
         if (ownedCopy)
             ZEVO_Memory_Free(ownedCopy);
         *unit = nullptr;

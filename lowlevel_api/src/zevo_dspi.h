@@ -67,6 +67,8 @@ class DSPI
 {
 public:
     DSPI();
+    /// Units of derived classes are destroyed through this when they are freed.
+    virtual ~DSPI() = default;
     DSPI(const DSPI&) = delete;
     DSPI& operator=(const DSPI&) = delete;
 

@@ -1,0 +1,294 @@
+// DSP connection: default routing, masks, volume and gain ramps, matrices on the mixer and API sides.
+#include "graph_test_support.h"
+
+#include "zevo_kernels_internal.h"
+#include "zevo_test_support.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace Zevo;
+using namespace GraphTest;
+
+namespace {
+
+const int kRow = ZEVO_MIX_MATRIX_SIZE;
+
+// Mixes `frames` frames of a constant input (channel c holds c + 1) through `c` and returns the output.
+std::vector<float> mixConstant(DSPConnectionI& c, int outChannels, int inChannels, unsigned int mask, unsigned int frames,
+                               bool raw = false)
+{
+    std::vector<float> in((size_t)frames * inChannels);
+    for (unsigned int k = 0; k < frames; k++)
+        for (int ch = 0; ch < inChannels; ch++)
+            in[k * inChannels + ch] = (float)(ch + 1);
+    std::vector<float> out((size_t)frames * outChannels, -99.0f);
+    EXPECT_EQ(c.mix(out.data(), in.data(), raw, outChannels, inChannels, mask, frames, true), ZEVO_OK);
+    return out;
+}
+
+TEST(ConnectionDefaultMatrix, AgreesWithTheKernelConversionMatrixForEveryDefaultLayout)
+{
+    float ours[kRow * kRow];
+    float kernels[kRow * kRow];
+    for (int in = 1; in <= kRow; in++) {
+        for (int out = 1; out <= kRow; out++) {
+            buildDefaultMixMatrix(ours, 1.0f, false, out, in, 0);
+            Kernels::buildConversionMatrix(kernels, in, out);
+            for (int k = 0; k < kRow * kRow; k++)
+                ASSERT_FLOAT_EQ(ours[k], kernels[k]) << in << " -> " << out << " element " << k;
+        }
+    }
+}
+
+struct RoutingCase
+{
+    const char* name;
+    int out;
+    int in;
+    unsigned int mask;
+    bool raw;
+    // Expected gain from input channel i to output channel o, listed as (o, i, gain); everything else is 0.
+    std::vector<std::tuple<int, int, float>> cells;
+};
+
+class ConnectionRouting : public ::testing::TestWithParam<RoutingCase>
+{
+};
+
+TEST_P(ConnectionRouting, DefaultMatrixHasExactlyTheExpectedCells)
+{
+    const RoutingCase& rc = GetParam();
+    float m[kRow * kRow];
+    buildDefaultMixMatrix(m, 1.0f, rc.raw, rc.out, rc.in, rc.mask == defaultChannelMask(rc.in) ? 0 : rc.mask);
+    float expected[kRow * kRow] = {};
+    for (auto& cell : rc.cells)
+        expected[std::get<0>(cell) * kRow + std::get<1>(cell)] = std::get<2>(cell);
+    for (int o = 0; o < kRow; o++)
+        for (int i = 0; i < kRow; i++)
+            ASSERT_NEAR(m[o * kRow + i], expected[o * kRow + i], 1e-6f) << rc.name << " out " << o << " in " << i;
+}
+
+std::vector<std::tuple<int, int, float>> evenOddToStereo(int inputs)
+{
+    std::vector<std::tuple<int, int, float>> cells;
+    for (int i = 0; i < inputs; i++)
+        cells.emplace_back(i & 1, i, 1.0f);
+    return cells;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ConnectionRouting,
+    ::testing::Values(
+        RoutingCase { "mono_from_5.1", 1, 6, 0,
+                      false,
+                      { { 0, 0, 0.4472136f }, { 0, 1, 0.4472136f }, { 0, 2, 0.4472136f }, { 0, 4, 0.4472136f },
+                        { 0, 5, 0.4472136f } } },
+        RoutingCase { "mono_to_stereo", 2, 1, 0, false, { { 0, 0, 0.7071f }, { 1, 0, 0.7071f } } },
+        RoutingCase { "twelve_to_stereo", 2, 12, 0, false, evenOddToStereo(12) },
+        RoutingCase { "explicit_front_left_surround_left", 6, 2, 0x11, false, { { 0, 0, 1.0f }, { 4, 1, 1.0f } } },
+        RoutingCase { "quad_mask_is_the_default_layout", 2, 4, 0x33, false,
+                      { { 0, 0, 1.0f }, { 0, 2, 0.7071f }, { 1, 1, 1.0f }, { 1, 3, 0.7071f } } },
+        RoutingCase { "raw_is_channel_to_channel", 2, 6, 0, true, { { 0, 0, 1.0f }, { 1, 1, 1.0f } } },
+        RoutingCase { "stereo_to_7.1", 8, 2, 0, false, { { 0, 0, 1.0f }, { 1, 1, 1.0f } } }),
+    [](const ::testing::TestParamInfo<RoutingCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == '.')
+                ch = '_';
+        return name;
+    });
+
+TEST(ConnectionMix, ExplicitMaskPicksMatrixColumnsBySpeaker)
+{
+    // A matrix from six speakers into stereo; the buffer holds only front left and surround left.
+    DSPConnectionI c;
+    c.init(nullptr, 1.0f);
+    float matrix[2 * 6] = {};
+    matrix[0 * 6 + 0] = 0.5f; // FL -> L
+    matrix[1 * 6 + 4] = 0.25f; // SL -> R
+    ASSERT_EQ(c.setMixMatrix(matrix, 2, 6, 6, 0, false), ZEVO_OK);
+    std::vector<float> out = mixConstant(c, 2, 2, 0x11, 8);
+    EXPECT_NEAR(out[0], 0.5f * 1.0f, 1e-6f);
+    EXPECT_NEAR(out[1], 0.25f * 2.0f, 1e-6f) << "buffer channel 1 carries speaker 4";
+}
+
+TEST(ConnectionMix, QuietVolumeZeroesWhenReplacingAndLeavesTheOutputWhenAdding)
+{
+    DSPConnectionI c;
+    c.init(nullptr, 1.0f);
+    ASSERT_EQ(c.setMixNow(1e-6f, 0, false), ZEVO_OK);
+    std::vector<float> in(16, 1.0f);
+    std::vector<float> out(16, 7.0f);
+    ASSERT_EQ(c.mix(out.data(), in.data(), false, 2, 2, 0, 8, true), ZEVO_OK);
+    for (float v : out)
+        ASSERT_EQ(v, 0.0f);
+    std::fill(out.begin(), out.end(), 7.0f);
+    ASSERT_EQ(c.mix(out.data(), in.data(), false, 2, 2, 0, 8, false), ZEVO_OK);
+    for (float v : out)
+        ASSERT_EQ(v, 7.0f);
+}
+
+TEST(ConnectionMix, MatrixSetOnTheMixerSideFadesInFromSilence)
+{
+    DSPConnectionI c;
+    c.init(nullptr, 1.0f);
+    const float identity[4] = { 1.0f, 0.0f, 0.0f, 1.0f };
+    ASSERT_EQ(c.setMixMatrix(identity, 2, 2, 0, 64, false), ZEVO_OK);
+    EXPECT_EQ(c.mRampCount, 64u);
+    std::vector<float> out = mixConstant(c, 2, 2, 0, 64);
+    for (unsigned int k = 0; k < 64; k++) {
+        ASSERT_NEAR(out[k * 2], (float)k / 64.0f, 1e-5f);
+        ASSERT_NEAR(out[k * 2 + 1], 2.0f * (float)k / 64.0f, 1e-5f);
+    }
+    EXPECT_EQ(c.mRampCount, 0u);
+    EXPECT_EQ(c.mMixMatrixCurrent.mData[0], 1.0f) << "the end of a ramp snaps onto the target";
+    out = mixConstant(c, 2, 2, 0, 4);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[1], 2.0f);
+}
+
+TEST(ConnectionMix, RampWithoutMatrixDataIsNotFound)
+{
+    DSPConnectionI c;
+    c.init(nullptr, 1.0f);
+    EXPECT_EQ(c.startRamp(64), ZEVO_ERR_DSP_NOTFOUND);
+}
+
+TEST(ConnectionMix, MatrixWithMoreRowsThanTheOutputMixesTheRowsThatExist)
+{
+    DSPConnectionI c;
+    c.init(nullptr, 1.0f);
+    float matrix[4 * 2] = { 1, 0, 0, 1, 1, 1, 1, 1 };
+    ASSERT_EQ(c.setMixMatrix(matrix, 4, 2, 0, 0, false), ZEVO_OK);
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    std::vector<float> out = mixConstant(c, 2, 2, 0, 4);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[1], 2.0f);
+    EXPECT_FALSE(log.contains("outchannels <= mMixMatrixCurrent.numout()"));
+
+    // A ramp on a buffer wider than the matrix logs the shape mismatch and mixes what it can.
+    DSPConnectionI narrow;
+    narrow.init(nullptr, 1.0f);
+    const float one[1] = { 1.0f };
+    ASSERT_EQ(narrow.setMixMatrix(one, 1, 1, 0, 64, false), ZEVO_OK);
+    std::vector<float> wide = mixConstant(narrow, 2, 1, 0, 4);
+    EXPECT_TRUE(log.contains("outchannels <= mMixMatrixCurrent.numout()"));
+    EXPECT_EQ(wide[1], 0.0f);
+}
+
+TEST(ConnectionMix, FaderGainRampIsLinearAndEndsExactly)
+{
+    DSPConnectionI c;
+    c.init(nullptr, 1.0f);
+    c.mGain = 0.0f;
+    c.mGainTarget = 1.0f;
+    c.mGainRampCount = 8;
+    std::vector<float> out = mixConstant(c, 1, 1, 0, 12);
+    for (unsigned int k = 0; k < 8; k++)
+        ASSERT_NEAR(out[k], (float)k / 8.0f, 1e-6f) << k;
+    for (unsigned int k = 8; k < 12; k++)
+        ASSERT_EQ(out[k], 1.0f);
+    EXPECT_EQ(c.mGain, 1.0f);
+    EXPECT_EQ(c.mGainRampCount, 0u);
+}
+
+TEST(ConnectionMix, SetMixNowWithTheSameVolumeStartsNoRamp)
+{
+    DSPConnectionI c;
+    c.init(nullptr, 0.5f);
+    ASSERT_EQ(c.setMixNow(0.5f, 64, false), ZEVO_OK);
+    EXPECT_EQ(c.mRampPending, 0u);
+    ASSERT_EQ(c.setMixNow(0.5f, 64, true), ZEVO_OK);
+    EXPECT_EQ(c.mVolumeCurrent, 0.0f) << "from silence restarts at 0";
+    EXPECT_EQ(c.mRampPending, 64u);
+}
+
+TEST(ConnectionMix, CopyKeepsTheMixOfTheTemplate)
+{
+    DSPConnectionI source;
+    source.init(nullptr, 0.5f);
+    const float matrix[2] = { 0.25f, 0.75f };
+    ASSERT_EQ(source.setMixMatrix(matrix, 1, 2, 0, 0, false), ZEVO_OK);
+    DSPConnectionI copy;
+    copy.init(nullptr, 1.0f);
+    ASSERT_EQ(copy.copyFrom(&source, true), ZEVO_OK);
+    std::vector<float> a = mixConstant(source, 1, 2, 0, 2);
+    std::vector<float> b = mixConstant(copy, 1, 2, 0, 2);
+    EXPECT_EQ(a, b);
+    EXPECT_NEAR(b[0], 0.5f * (0.25f + 1.5f), 1e-6f);
+    EXPECT_NE(copy.mMixMatrix.mData, source.mMixMatrix.mData);
+}
+
+class ConnectionQueue : public GraphFixture
+{
+protected:
+    DSPConnectionI* connection()
+    {
+        DSPConnectionI* c = nullptr;
+        EXPECT_EQ(s->allocConnection(&c, true), ZEVO_OK);
+        pooled.push_back(c);
+        return c;
+    }
+    void TearDown() override
+    {
+        s->flushDSPQueue(true);
+        for (DSPConnectionI* c : pooled)
+            s->freeConnection(c);
+        GraphFixture::TearDown();
+    }
+    std::vector<DSPConnectionI*> pooled;
+};
+
+TEST_F(ConnectionQueue, RepeatedVolumeAndMatrixRequestsQueueNothing)
+{
+    DSPConnectionI* c = connection();
+    ASSERT_EQ(c->setMix(0.5f, 64, true, false), ZEVO_OK);
+    const int afterFirst = s->mDSPQueueCmdOffset;
+    EXPECT_GT(afterFirst, 0);
+    ASSERT_EQ(c->setMix(0.5f, 64, true, false), ZEVO_OK);
+    EXPECT_EQ(s->mDSPQueueCmdOffset, afterFirst);
+
+    const float matrix[4] = { 1.0f, 0.0f, 0.0f, 1.0f };
+    ASSERT_EQ(c->setMixMatrix(matrix, 2, 2, 0, 64, true), ZEVO_OK);
+    const int afterMatrix = s->mDSPQueueCmdOffset;
+    EXPECT_GT(afterMatrix, afterFirst);
+    ASSERT_EQ(c->setMixMatrix(matrix, 2, 2, 0, 64, true), ZEVO_OK);
+    EXPECT_EQ(s->mDSPQueueCmdOffset, afterMatrix);
+
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_EQ(c->mVolume, 0.5f);
+    ASSERT_NE(c->mMixMatrix.mData, nullptr);
+    EXPECT_EQ(c->mMixMatrix.mData[3], 1.0f);
+    // A new shape is installed at once at the volume the last block ended at; the volume change still ramps.
+    EXPECT_EQ(c->mMixMatrixCurrent.mData[0], 1.0f);
+    EXPECT_EQ(c->mRampPending, 64u);
+}
+
+TEST_F(ConnectionQueue, LargerShapeInstallsNewBuffersWithoutARamp)
+{
+    DSPConnectionI* c = connection();
+    const float small[1] = { 1.0f };
+    ASSERT_EQ(c->setMixMatrix(small, 1, 1, 0, 64, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    const float big[4] = { 0.5f, 0.0f, 0.0f, 0.5f };
+    ASSERT_EQ(c->setMixMatrix(big, 2, 2, 0, 64, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_EQ(c->mMixMatrix.mNumOut, 2);
+    EXPECT_EQ(c->mRampCount, 0u);
+    EXPECT_EQ(c->mMixMatrixCurrent.mData[3], 0.5f);
+
+    // Same shape, new values: ramps on the mixer side.
+    const float other[4] = { 0.0f, 1.0f, 1.0f, 0.0f };
+    ASSERT_EQ(c->setMixMatrix(other, 2, 2, 0, 64, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_EQ(c->mRampCount, 64u);
+
+    // Removing the matrix goes back to plain volume routing.
+    ASSERT_EQ(c->setMixMatrix(nullptr, 0, 0, 0, 64, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_EQ(c->mMixMatrix.mData, nullptr);
+    EXPECT_EQ(c->mRampCount, 0u);
+}
+
+} // namespace
