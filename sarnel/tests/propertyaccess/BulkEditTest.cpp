@@ -294,3 +294,17 @@ TEST_F(BulkEditTest, ObjectsOutsideTheGraphOrWithoutSelectionModelGetTheNullResu
     EXPECT_EQ(idle.resultForObject(a), BulkEditResult::nullResult());
     EXPECT_TRUE(idle.results().isEmpty());
 }
+
+TEST_F(BulkEditTest, ObjectLeavingTheGraphLosesItsResult)
+{
+    TestBus* a = bus();
+    TestBus* b = bus();
+    select({ a, b }, a);
+    BulkEditResultPointer result = bulkEditModel->resultForObject(a);
+    ASSERT_TRUE(evaluator->results().contains(a));
+    workspace->removeRelationshipDestination("buses", a);
+    EXPECT_FALSE(evaluator->results().contains(a));
+    // The removed result recomputed from an empty input.
+    EXPECT_TRUE(result->equivalentObjects().isEmpty());
+    EXPECT_EQ(bulkEditModel->resultForObject(a), BulkEditResult::nullResult());
+}
