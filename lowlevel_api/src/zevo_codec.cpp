@@ -1,6 +1,7 @@
 #include "zevo_codec.h"
 
 #include "zevo_autocleanup.h"
+#include "zevo_codec_wav.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_memory.h"
@@ -44,6 +45,17 @@ void* codecAllocAligned(unsigned int bytes, void** raw)
     if (!mem)
         return nullptr;
     return (void*)(((uintptr_t)mem + 15) & ~(uintptr_t)15);
+}
+
+ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandle)
+{
+    if (!factory)
+        return ZEVO_ERR_INVALID_PARAM;
+    unsigned int handle = 0;
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecWav::getDescription(), &handle, ZEVO_CODEC_PRIORITY_WAV));
+    if (wavHandle)
+        *wavHandle = handle;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT createCodecObject(const ZEVO_CODEC_DESCRIPTION* description, Codec** codec)

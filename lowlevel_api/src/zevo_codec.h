@@ -74,6 +74,7 @@ namespace Zevo {
 class File;
 class SystemI;
 class Metadata;
+class PluginFactory;
 
 /// Codec flag bits.
 enum
@@ -152,6 +153,17 @@ public:
 
 /// Allocates a codec object for a description (`size` bytes, at least the base), zeroed, with its defaults.
 ZEVO_RESULT createCodecObject(const ZEVO_CODEC_DESCRIPTION* description, Codec** codec);
+
+/// Registration priorities of the built-in codecs (lower is tried first).
+enum
+{
+    ZEVO_CODEC_PRIORITY_VQZ = 250,
+    ZEVO_CODEC_PRIORITY_WAV = 600
+};
+
+/// Registers the built-in codecs of this engine with a plug-in factory, in priority order; `wavHandle`
+/// (optional) receives the WAV codec's handle.
+ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandle);
 
 /// Allocates `bytes` + 16 from the pool and aligns to 16; `raw` receives the allocation.
 void* codecAllocAligned(unsigned int bytes, void** raw);

@@ -1,6 +1,9 @@
 // Codec base over a test codec of 256-frame blocks: block buffer, seeking with unit conversion, sub-sound
 // decoders, positions, lengths and wave formats.
+#include "zevo_autocleanup.h"
 #include "zevo_codec_test_support.h"
+#include "zevo_codec_wav.h"
+#include "zevo_pluginfactory.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +272,40 @@ TEST_F(CodecBase, SubSoundChangesRebindTheDecoder)
     sProbeCloses = 0;
     mCodec.close();
     EXPECT_EQ(sProbeCloses, 1) << "releasing the codec releases its decoder";
+}
+
+TEST(BuiltinCodecs, RegisterInPriorityOrder)
+{
+    CodecGlobals globals;
+    PluginFactory* factory = ZEVO_NEW(PluginFactory);
+    ASSERT_NE(factory, nullptr);
+    // A plug-in codec of lower priority than WAV registered first must stay ahead of it, one of higher behind.
+    ZEVO_CODEC_DESCRIPTION early = rampDescription();
+    early.name = "Early";
+    ZEVO_CODEC_DESCRIPTION late = rampDescription();
+    late.name = "Late";
+    ASSERT_EQ(factory->registerCodecEx(&late, nullptr, 700), ZEVO_OK);
+    ASSERT_EQ(factory->registerCodecEx(&early, nullptr, 500), ZEVO_OK);
+    unsigned int wav = 0;
+    ASSERT_EQ(registerBuiltinCodecs(factory, &wav), ZEVO_OK);
+    const char* expected[] = { "Early", "Zevo Wav Codec", "Late" };
+    int count = 0;
+    ASSERT_EQ(factory->getNumCodecs(&count), ZEVO_OK);
+    ASSERT_EQ(count, 3);
+    for (int i = 0; i < 3; i++) {
+        unsigned int handle = 0;
+        CodecNode* node = nullptr;
+        ASSERT_EQ(factory->getCodecHandle(i, &handle), ZEVO_OK);
+        ASSERT_EQ(factory->getCodec(handle, &node), ZEVO_OK);
+        EXPECT_STREQ(node->mDescription.name, expected[i]);
+        if (i == 1) {
+            EXPECT_EQ(handle, wav);
+            EXPECT_EQ(node->mPriority, 600u);
+            EXPECT_EQ(node->mDescription.type, ZEVO_SOUND_TYPE_WAV);
+        }
+    }
+    EXPECT_EQ(registerBuiltinCodecs(nullptr, nullptr), ZEVO_ERR_INVALID_PARAM);
+    factory->release(true);
 }
 
 } // namespace
