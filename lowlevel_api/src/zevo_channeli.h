@@ -1,74 +1,161 @@
-// Channel (playing voice) as far as the engine core needs it: pool slot, instance and handle checks.
-// Playback itself belongs to the channel layer.
+// The playing voice behind the public Channel: binding to a real channel, priority, handle bookkeeping,
+// frequency, position, loops, the per-update work and the stop sequence.
 #pragma once
 
-#include "zevo_common.h"
-#include "zevo_linkedlist.h"
+#include "zevo_channelcontroli.h"
+#include "zevo_channelgroupi.h"
 
 namespace Zevo {
 
-class AutoUpdateLock;
-class ChannelGroupI;
+class ChannelReal;
 class SoundI;
-class SystemI;
 
-/// Check word of channel groups.
-#define ZEVO_CHANNELGROUP_CHECK 0xCA5CADE5u
-
-/// Channel handle: bit 0 set; bits 1-16 generation; bits 17-28 pool index; bits 29-31 instance slot.
+/// Voice handle: bit 0 set; bits 1-16 reuse counter; bits 17-28 voice index; bits 29-31 instance slot.
 inline uint32_t makeChannelHandle(int slot, int index, uint32_t generation)
 {
     return 1u | ((generation & 0xFFFFu) << 1) | (((uint32_t)index & 0xFFFu) << 17) | (((uint32_t)slot & 7u) << 29);
 }
 
-class ChannelI
+/// Flags of ChannelI::stopEx.
+enum
+{
+    CHANNELI_STOPFLAG_NEW_HANDLE = 0x1,
+    CHANNELI_STOPFLAG_RELEASE = 0x2,
+    CHANNELI_STOPFLAG_KEEP_CHAIN = 0x4,
+    CHANNELI_STOPFLAG_CALLBACK = 0x8,
+    CHANNELI_STOPFLAG_LEAVE_GROUP = 0x10,
+    CHANNELI_STOPFLAG_RESET_SYNCPOINTS = 0x40,
+    CHANNELI_STOPFLAG_KEEP_REAL = 0x80
+};
+
+/// A list node that carries an ordering key.
+struct SortedLinkedListNode
+{
+    LinkedListNode mNode;
+    int mKey;
+};
+
+/// Voice flags as the instance's allocation pass names them (the same bits as the channel-control flags).
+#define ZEVO_CHANNEL_FLAG_EMULATED CHANNELCONTROL_FLAG_EMULATED_START
+#define ZEVO_CHANNEL_FLAG_FORCEVIRTUAL CHANNELCONTROL_FLAG_FORCED_VIRTUAL
+#define ZEVO_CHANNEL_FLAG_SWAPPING CHANNELCONTROL_FLAG_MOVING_TO_REAL
+
+class ChannelI : public ChannelControlI
 {
 public:
     ChannelI();
+    ~ChannelI();
 
-    /// Checks a 32-bit channel handle and finds its pool entry; with a holder also takes the API lock.
+    /// Checks a 32-bit voice handle and finds its voice; with a holder also takes the API lock.
     static ZEVO_RESULT validate(uint32_t handle, ChannelI** channel, AutoUpdateLock* lock);
 
+    // ---- Overrides. ----
+    ZEVO_RESULT getSystemObject(SystemI** system) override;
+    ZEVO_RESULT stop() override;
+    ZEVO_RESULT setPaused(bool paused) override;
+    ZEVO_RESULT getPaused(bool* paused) override;
+    ZEVO_RESULT setVolume(float volume, bool force) override;
+    ZEVO_RESULT getVolume(float* volume) override;
+    ZEVO_RESULT getAudibility(float* audibility) override;
+    ZEVO_RESULT setPitch(float pitch) override;
+    ZEVO_RESULT setReverbProperties(int instance, float wet) override;
+    ZEVO_RESULT updateReverbInstance(int instance) override;
+    ZEVO_RESULT setLowPassGain(float gain) override;
+    ZEVO_RESULT getLowPassGain(float* gain) override;
+    ZEVO_RESULT setMode(unsigned int mode) override;
+    ZEVO_RESULT getMode(unsigned int* mode) override;
+    ZEVO_RESULT setCallback(ZEVO_CHANNELCONTROL_CALLBACK callback) override;
+    ZEVO_RESULT isPlaying(bool* playing) override;
+    ZEVO_RESULT setOutputLevels(float fl, float fr, float c, float lfe, float sl, float sr, float bl, float br,
+                                bool store) override;
+    ZEVO_RESULT setInputLevels(const float* levels, int count) override;
+    ZEVO_RESULT setMixMatrix(const float* matrix, int outputs, int inputs, int inHop, bool store) override;
+    ZEVO_RESULT getDSPClock(unsigned long long* clock, unsigned long long* parentClock) override;
+    ZEVO_RESULT setOcclusion(float direct, float reverb) override;
+    ZEVO_RESULT setGeometryOcclusion(float direct, float reverb, bool setTargets) override;
+    ZEVO_RESULT getOcclusion(float* direct, float* reverb) override;
+    ZEVO_RESULT set3DLevel(float level) override;
+    ZEVO_RESULT setDSPHeadTail(DSPI* head, DSPI* tail) override;
+    ZEVO_RESULT isVirtual(bool* isVirtual) override;
+    ZEVO_RESULT getNumSourceChannels(int* count) override;
+    ZEVO_RESULT updateAudibility() override;
+    ZEVO_RESULT addToUpdateList() override;
+    ZEVO_RESULT checkUpdateList() override;
+
+    // ---- Voice operations. ----
+    /// Stores index and instance, sets the first handle and creates the voice's fader.
     ZEVO_RESULT init(int index, SystemI* system);
+    ZEVO_RESULT startSound(SoundI* sound, ChannelGroupI* group, bool paused, bool reset, bool startSilent);
+    ZEVO_RESULT startDSP(DSPI* unit, ChannelGroupI* group, bool paused, bool reset, bool startSilent);
+    ZEVO_RESULT updateHandle(bool newPlay);
+    ZEVO_RESULT stopEx(unsigned int flags);
+    ZEVO_RESULT update(int elapsedMs, bool synchronous);
+    ZEVO_RESULT setFrequency(float hz);
+    ZEVO_RESULT getFrequency(float* hz);
+    ZEVO_RESULT setPosition(unsigned int position, unsigned int unit);
+    ZEVO_RESULT getPosition(unsigned int* position, unsigned int unit);
+    ZEVO_RESULT setLoopCount(int count);
+    ZEVO_RESULT getLoopCount(int* count);
+    ZEVO_RESULT setLoopPoints(unsigned int start, unsigned int length);
+    ZEVO_RESULT setPriority(int priority);
+    ZEVO_RESULT getPriority(int* priority);
     ZEVO_RESULT getCurrentSound(SoundI** sound);
-    /// Detaches the channel from its group.
-    void setChannelGroupInternal(ChannelGroupI* group) { mChannelGroup = group; }
+    ZEVO_RESULT getCurrentDSP(DSPI** unit);
+    ZEVO_RESULT getIndex(int* index);
+    /// Moves the voice to `group` (the master group for null) and reconnects its head unit.
+    ZEVO_RESULT setChannelGroup(ChannelGroupI* group);
+    ZEVO_RESULT getChannelGroup(ChannelGroupI** group);
+    ZEVO_RESULT setChannelGroupInternal(ChannelGroupI* group, bool reconnect = false, bool force = false);
+    ZEVO_RESULT updateSyncPoints(bool seek);
+    /// Stops the voice and releases its fader (engine shutdown).
+    ZEVO_RESULT destroy();
 
-    SystemI* mSystem;
+    /// The public handle as a value.
+    uint32_t handle() const { return mHandleCurrent; }
+
+    /// Node in the instance's priority list; `mSortKey` is its ordering key (-1 while unordered).
+    LinkedListNode mSortedNode;
+    int mSortKey;
+    SortedLinkedListNode mSoundGroupNode;
     int mIndex;
-    /// Handle of the current playback; generation 0 means nothing was ever started on the channel.
+    /// The current handle; its counter is 1 and bit 0 clear before the first start.
     uint32_t mHandleCurrent;
-    ChannelGroupI* mChannelGroup;
-    SoundI* mSound;
-    LinkedListNode mNode;
-};
+    uint32_t mHandleIssued;
+    ChannelReal* mRealChannel;
+    int mPriority;
+    int mListPosition;
+    int mSoundGroupListPosition;
+    void* mSyncPointCurrent;
+    unsigned int mSyncPointLastPosition;
+    LinkedListNode mChannelGroupNode;
+    float mSoundGroupFade;
+    float mSoundGroupFadeTarget;
+    float mLowPassGain;
+    int mSpeakerMode;
+    unsigned int mVirtualRequestTick;
+    float mFrequency;
 
-class ChannelGroupI
-{
-public:
-    ChannelGroupI();
+    // ---- Allocation bookkeeping of the instance's update pass (defined with that pass). ----
+    ZEVO_RESULT play(SoundI* sound, ChannelGroupI* group, bool paused, bool muted);
+    ZEVO_RESULT stop(unsigned int endFlags);
+    void updateSortPosition();
+    uint32_t newHandle();
+    ZEVO_RESULT setAudibility(float audibility);
+    SoundI* mSound = nullptr;
+    ChannelGroupI* mChannelGroup = nullptr;
+    bool mPaused = false;
+    bool mMuted = false;
+    bool mPlaying = false;
+    bool mRealVoice = false;
+    float mAudibility = 1.0f;
+    float mFadeVolume = 1.0f;
+    unsigned int mLastEndFlags = 0;
+    int mSwapCount = 0;
 
-    /// Checks a channel-group handle: not null, 4-byte aligned, check word; with a holder takes the API lock.
-    static ZEVO_RESULT validate(const void* handle, ChannelGroupI** group, AutoUpdateLock* lock);
-
-    /// Creates a named group of `system` (engine-owned memory).
-    static ZEVO_RESULT create(SystemI* system, const char* name, ChannelGroupI** group);
-    /// The master group refuses (30); any other group is detached and freed.
-    ZEVO_RESULT release();
-    /// Frees the group also when it is the master group (instance close).
-    ZEVO_RESULT releaseInternal();
-
-    ZEVO_RESULT getNumGroups(int* count);
-    ZEVO_RESULT getNumChannels(int* count);
-    ZEVO_RESULT getParentGroup(ChannelGroupI** group);
-
-    uint32_t mCheck;
-    SystemI* mSystem;
-    char* mName;
-    ChannelGroupI* mParent;
-    LinkedListNode mGroupHead;
-    LinkedListNode mNode;
-    LinkedListNode mSystemNode;
+private:
+    ZEVO_RESULT bind(SoundI* sound, DSPI* unit, ChannelGroupI* group, bool reset);
+    ZEVO_RESULT applySoundDefaults(SoundI* sound, DSPI* unit);
+    bool realInMixer() const;
 };
 
 } // namespace Zevo

@@ -307,13 +307,14 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
             return ZEVO_ERR_UNSUPPORTED;
         }
 
-        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::init",
-                 "Create master channel group and master sound group.\n");
-        ZEVO_CHECK_RESULT(ChannelGroupI::create(this, "Zevo master", &mMasterChannelGroup));
-
         ZEVO_CHECK_RESULT(mSoftwareOutput->init(mNumSoftwareChannels));
         mMixBufferChannels = mSpeakerModeChannels > 2 ? mSpeakerModeChannels : 2;
         ZEVO_CHECK_RESULT(initDSPGraph());
+
+        // The master group's fader is a unit of the graph, so the group comes after the graph's pools.
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::init",
+                 "Create master channel group and master sound group.\n");
+        ZEVO_CHECK_RESULT(ChannelGroupI::create(this, "Zevo master", &mMasterChannelGroup));
         ZEVO_CHECK_RESULT(applyDownMix());
 
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::init", "Set up emulated output.  %d channels\n",
@@ -334,11 +335,13 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
             mNumChannels = maxChannels;
             for (int i = 0; i < maxChannels; i++) {
                 ChannelI* channel = new (&mChannelPool[i]) ChannelI();
-                channel->init(i, this);
-                channel->setChannelGroupInternal(nullptr);
                 // Pushed to the front: the free list runs from the highest index down.
                 mChannelFreeHead.addHead(&channel->mNode);
             }
+            // Every voice is constructed before any of them creates its fader, so that a failure leaves a
+            // pool that close can take apart.
+            for (int i = 0; i < maxChannels; i++)
+                ZEVO_CHECK_RESULT(mChannelPool[i].init(i, this));
         }
 
         if (!mStreamThreadActive && !(mFlags & ZEVO_INIT_STREAM_FROM_UPDATE)) {

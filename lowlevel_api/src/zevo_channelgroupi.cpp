@@ -1,0 +1,794 @@
+#include "zevo_channelgroupi.h"
+
+#include "zevo_autocleanup.h"
+#include "zevo_channeli.h"
+#include "zevo_debug.h"
+#include "zevo_dsp_connectioni.h"
+#include "zevo_dsp_fader.h"
+#include "zevo_memory.h"
+#include "zevo_output.h"
+#include "zevo_string.h"
+#include "zevo_systemi.h"
+#include "zevo_threadsafe.h"
+
+#include <new>
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+const char* const kGroupFaderName = "ChanGroup Fader";
+
+ChannelGroupI* groupOf(LinkedListNode* node) { return (ChannelGroupI*)node->getData(); }
+
+ChannelI* channelOf(LinkedListNode* node) { return (ChannelI*)node->getData(); }
+
+// Writes a clock into every unit of a group's chain and, recursively, of its descendants' chains.
+void propagateClockInto(ChannelGroupI* group, unsigned long long clock, unsigned long long clockEnd)
+{
+    if (group->mDSPList) {
+        for (int i = 0; i < group->mNumDSPs; i++) {
+            group->mDSPList[i]->mDSPClock = clock;
+            group->mDSPList[i]->mDSPClockEnd = clockEnd;
+        }
+    } else if (group->mDSPHead) {
+        group->mDSPHead->mDSPClock = clock;
+        group->mDSPHead->mDSPClockEnd = clockEnd;
+    }
+    for (LinkedListNode* n = group->mGroupHead.getNext(); n != &group->mGroupHead; n = n->getNext())
+        propagateClockInto(groupOf(n), clock, clockEnd);
+}
+
+// Holds a numbered engine lock for the scope when the instance has it.
+class CritScope
+{
+public:
+    CritScope(SystemI* system, int number) : mSystem(nullptr), mNumber(number)
+    {
+        if (system && system->mCrit[number] && system->enterCrit(number) == ZEVO_OK)
+            mSystem = system;
+    }
+    ~CritScope()
+    {
+        if (mSystem)
+            mSystem->leaveCrit(mNumber);
+    }
+    CritScope(const CritScope&) = delete;
+    CritScope& operator=(const CritScope&) = delete;
+
+private:
+    SystemI* mSystem;
+    int mNumber;
+};
+
+} // namespace
+
+ChannelGroupI::ChannelGroupI()
+    : mCheck(ZEVO_CHANNELGROUP_CHECK), mNumChannels(0), mName(nullptr), mCombinedVolume(1.0f), mAudibility(1.0f),
+      mDirectOcclusionFactor(1.0f), mReverbOcclusionFactor(1.0f), mCombinedPitch(1.0f), mPortIndex(-1),
+      mPortPassThrough(0), mMode(CHANNEL_MODE_2D), mGeometryQueryOwner(nullptr), mReturnUnit(nullptr)
+{
+    mGroupHead.setData(this);
+    mChannelHead.setData(this);
+    mUpdateNode.setData(this);
+    mSystemNode.setData(this);
+    mMaxDistance = 10000.0f;
+    mConeInsideAngle = 360.0f;
+    mConeOutsideAngle = 360.0f;
+    mConeOutsideVolume = 1.0f;
+    m3DLevel = 1.0f;
+    mDopplerLevel = 1.0f;
+    mHandle = (unsigned long long)(uintptr_t)this;
+}
+
+ChannelGroupI::~ChannelGroupI()
+{
+    mCheck = ZEVO_CHANNELGROUP_DEAD;
+}
+
+bool ChannelGroupI::isMaster() const { return mSystem && mSystem->mMasterChannelGroup == this; }
+
+ZEVO_RESULT ChannelGroupI::validate(const void* handle, ChannelGroupI** group, AutoUpdateLock* lock)
+{
+    if (!group)
+        return ZEVO_ERR_INVALID_PARAM;
+    *group = (ChannelGroupI*)handle;
+    if (!handle || ((uintptr_t)handle & 3u) || ((const ChannelGroupI*)handle)->mCheck != ZEVO_CHANNELGROUP_CHECK) {
+        *group = nullptr;
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
+    if (lock)
+        ZEVO_CHECK_RESULT(lock->set((*group)->mSystem));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::create(SystemI* system, const char* name, ChannelGroupI** out)
+{
+    if (!out || !system)
+        return ZEVO_ERR_INVALID_PARAM;
+    const bool master = out == &system->mMasterChannelGroup;
+    *out = nullptr;
+    ChannelGroupI* group = ZEVO_NEW(ChannelGroupI);
+    if (!group)
+        return ZEVO_ERR_MEMORY;
+    group->mSystem = system;
+    if (name) {
+        group->mName = stringDuplicate(name);
+        if (!group->mName) {
+            ZEVO_DELETE(group);
+            return ZEVO_ERR_MEMORY;
+        }
+        if (strncmp(name, "ReturnBus", 9) == 0)
+            group->mFlags |= CHANNELCONTROL_FLAG_RETURN_BUS;
+    }
+    DSPFader* fader = nullptr;
+    ZEVO_RESULT result = DSPFader::create(system, kGroupFaderName, master, &fader);
+    if (result != ZEVO_OK) {
+        if (group->mName)
+            ZEVO_Memory_Free(group->mName);
+        ZEVO_DELETE(group);
+        ZEVO_CHECK_RESULT(result);
+    }
+    fader->setFlags(DSP_FLAG_ATTACHED | DSP_FLAG_RESERVED);
+    group->mDSPHead = group->mDSPTail = group->mDSPFader = fader;
+    group->mNumDSPs = 1;
+    fader->setActive(true, true);
+    system->mChannelGroupHead.addTail(&group->mSystemNode);
+    *out = group;
+    if (!master && system->mMasterChannelGroup)
+        ZEVO_CHECK_RESULT(system->mMasterChannelGroup->addGroup(group, true, nullptr));
+    return ZEVO_OK;
+}
+
+// ---- Tree ----
+
+ZEVO_RESULT ChannelGroupI::addGroup(ChannelGroupI* child, bool propagateClock, DSPConnectionI** connection)
+{
+    if (!child || child == this)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (child->mParent == this)
+        return ZEVO_OK;
+    // A group cannot go below one of its own descendants.
+    for (ChannelGroupI* up = mParent; up; up = up->mParent)
+        if (up == child)
+            return ZEVO_ERR_INVALID_PARAM;
+    CritScope lock(mSystem, ZEVO_CRIT_MIXER_GRAPH);
+    child->mNode.removeNode();
+    DSPI* first = child->mDSPHead;
+    if (first)
+        ZEVO_CHECK_RESULT(first->disconnectAll(false, true));
+    mGroupHead.addTail(&child->mNode);
+    DSPI* tail = mDSPTail;
+    if (first && tail) {
+        ZEVO_CHECK_RESULT(tail->addInput(first, connection, 0, false, nullptr));
+        if (propagateClock)
+            propagateClockInto(child, tail->mDSPClock, tail->mDSPClockEnd);
+    }
+    child->mParent = this;
+    ZEVO_CHECK_RESULT(child->propagatePause((mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED) != 0));
+    ZEVO_CHECK_RESULT(child->updateAudibility());
+    ZEVO_CHECK_RESULT(child->propagatePitch());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::getNumGroups(int* count)
+{
+    if (!count)
+        return ZEVO_ERR_INVALID_PARAM;
+    *count = mGroupHead.count();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::getGroup(int index, ChannelGroupI** group)
+{
+    if (!group)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (index < 0)
+        return ZEVO_ERR_INVALID_PARAM;
+    int i = 0;
+    for (LinkedListNode* n = mGroupHead.getNext(); n != &mGroupHead; n = n->getNext(), i++) {
+        if (i == index) {
+            *group = groupOf(n);
+            return ZEVO_OK;
+        }
+    }
+    return ZEVO_ERR_INVALID_PARAM;
+}
+
+ZEVO_RESULT ChannelGroupI::getNumChannels(int* count)
+{
+    if (!count)
+        return ZEVO_ERR_INVALID_PARAM;
+    *count = mNumChannels;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::getChannel(int index, ChannelI** channel)
+{
+    if (!channel)
+        return ZEVO_ERR_INVALID_PARAM;
+    *channel = nullptr;
+    if (index < 0)
+        return ZEVO_ERR_INVALID_PARAM;
+    int i = 0;
+    for (LinkedListNode* n = mChannelHead.getNext(); n != &mChannelHead; n = n->getNext(), i++) {
+        if (i == index) {
+            *channel = channelOf(n);
+            return ZEVO_OK;
+        }
+    }
+    return ZEVO_ERR_INVALID_PARAM;
+}
+
+ZEVO_RESULT ChannelGroupI::getParentGroup(ChannelGroupI** group)
+{
+    if (!group)
+        return ZEVO_ERR_INVALID_PARAM;
+    *group = mParent;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::getName(char* name, int length)
+{
+    if (!name || length < 1)
+        return ZEVO_ERR_INVALID_PARAM;
+    stringCopy(name, mName ? mName : "", length);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::release()
+{
+    if (isMaster())
+        return ZEVO_ERR_INVALID_HANDLE;
+    return releaseInternal(false);
+}
+
+ZEVO_RESULT ChannelGroupI::releaseInternal(bool recursive)
+{
+    const bool master = isMaster();
+    ChannelGroupI* masterGroup = mSystem ? mSystem->mMasterChannelGroup : nullptr;
+    if (recursive) {
+        while (!mGroupHead.isEmpty())
+            ZEVO_CHECK_RESULT(groupOf(mGroupHead.getNext())->releaseInternal(true));
+    }
+    if (mDSPFader)
+        ZEVO_CHECK_RESULT(removeFadePoints(0, ZEVO_CHANNELCONTROL_MAX_CLOCK));
+    if (!master) {
+        for (int i = 0; i < 4; i++)
+            if (mReverbConnection[i])
+                ZEVO_CHECK_RESULT(setReverbProperties(i, 0.0f));
+    }
+    if (!master && masterGroup) {
+        while (!mChannelHead.isEmpty())
+            ZEVO_CHECK_RESULT(channelOf(mChannelHead.getNext())->setChannelGroup(masterGroup));
+    } else {
+        // The master's voices lose their group with it.
+        while (!mChannelHead.isEmpty()) {
+            ChannelI* channel = channelOf(mChannelHead.getNext());
+            channel->mChannelGroupNode.removeNode();
+            channel->mParent = nullptr;
+        }
+        mNumChannels = 0;
+    }
+    mUpdateNode.removeNode();
+    if (mDSPFader) {
+        mDSPFader->clearFlags(DSP_FLAG_ATTACHED | DSP_FLAG_RESERVED);
+        mDSPFader->disconnectAll(true, true);
+        ZEVO_CHECK_RESULT(mDSPFader->release());
+        if (mDSPHead == mDSPFader)
+            mDSPHead = nullptr;
+        if (mDSPTail == mDSPFader)
+            mDSPTail = nullptr;
+        mDSPFader = nullptr;
+    }
+    if (mName)
+        ZEVO_Memory_Free(mName);
+    mName = nullptr;
+    mMixMatrix.release();
+    if (mDSPList)
+        ZEVO_Memory_Free(mDSPList);
+    mDSPList = nullptr;
+    if (!master && masterGroup) {
+        while (!mGroupHead.isEmpty())
+            ZEVO_CHECK_RESULT(masterGroup->addGroup(groupOf(mGroupHead.getNext()), true, nullptr));
+    } else {
+        // Children of a group that goes with no master left stay behind without a parent, never linked into
+        // freed memory.
+        while (!mGroupHead.isEmpty()) {
+            ChannelGroupI* child = groupOf(mGroupHead.getNext());
+            child->mNode.removeNode();
+            child->mParent = nullptr;
+        }
+    }
+    if (mSystem && mSystem->mOutput && mSystem->mOutput->mMusicChannelGroup == this)
+        mSystem->mOutput->mMusicChannelGroup = nullptr;
+    if (master)
+        mSystem->mMasterChannelGroup = nullptr;
+    mNode.removeNode();
+    mSystemNode.removeNode();
+    mCheck = ZEVO_CHANNELGROUP_DEAD;
+    ZEVO_DELETE(this);
+    return ZEVO_OK;
+}
+
+// ---- Propagation ----
+
+ZEVO_RESULT ChannelGroupI::propagatePause(bool parentPaused)
+{
+    const bool paused = (mFlags & CHANNELCONTROL_FLAG_PAUSED) || parentPaused;
+    if (paused)
+        mFlags |= CHANNELCONTROL_FLAG_GROUP_PAUSED;
+    else
+        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_GROUP_PAUSED;
+    for (LinkedListNode* n = mGroupHead.getNext(); n != &mGroupHead; n = n->getNext())
+        ZEVO_CHECK_RESULT(groupOf(n)->propagatePause(paused));
+    for (LinkedListNode* n = mChannelHead.getNext(); n != &mChannelHead; n = n->getNext()) {
+        ChannelI* channel = channelOf(n);
+        if (!channel->mRealChannel)
+            continue;
+        bool own = false;
+        ZEVO_CHECK_RESULT(channel->getPaused(&own));
+        ZEVO_CHECK_RESULT(channel->setPaused(own));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::propagatePitch()
+{
+    mCombinedPitch = (mParent ? mParent->mCombinedPitch : 1.0f) * mPitch;
+    for (LinkedListNode* n = mGroupHead.getNext(); n != &mGroupHead; n = n->getNext())
+        ZEVO_CHECK_RESULT(groupOf(n)->propagatePitch());
+    for (LinkedListNode* n = mChannelHead.getNext(); n != &mChannelHead; n = n->getNext()) {
+        ChannelI* channel = channelOf(n);
+        if (!channel->mRealChannel)
+            continue;
+        float frequency = 0.0f;
+        ZEVO_CHECK_RESULT(channel->getFrequency(&frequency));
+        ZEVO_CHECK_RESULT(channel->setFrequency(frequency));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::updateAudibility()
+{
+    float combined;
+    float audibility;
+    if (mFlags & CHANNELCONTROL_FLAG_MUTED) {
+        combined = 0.0f;
+        audibility = 0.0f;
+    } else {
+        audibility = (mParent ? mParent->mAudibility : 1.0f) * mGainScale + mGainOffset;
+        combined = (mParent ? mParent->mCombinedVolume : 1.0f) * mVolume;
+    }
+    if (combined == mCombinedVolume && audibility == mAudibility)
+        return ZEVO_OK;
+    mCombinedVolume = combined;
+    mAudibility = audibility;
+    for (int i = 0; i < 4; i++)
+        ZEVO_CHECK_RESULT(updateReverbInstance(i));
+    for (LinkedListNode* n = mGroupHead.getNext(); n != &mGroupHead; n = n->getNext())
+        ZEVO_CHECK_RESULT(groupOf(n)->updateAudibility());
+    for (LinkedListNode* n = mChannelHead.getNext(); n != &mChannelHead; n = n->getNext())
+        ZEVO_CHECK_RESULT(channelOf(n)->updateAudibility());
+    return ZEVO_OK;
+}
+
+// ---- Overrides ----
+
+ZEVO_RESULT ChannelGroupI::getSystemObject(SystemI** system)
+{
+    if (!system)
+        return ZEVO_ERR_INVALID_PARAM;
+    *system = mSystem;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::stop()
+{
+    for (LinkedListNode* n = mGroupHead.getNext(); n != &mGroupHead; n = n->getNext())
+        ZEVO_CHECK_RESULT(groupOf(n)->stop());
+    LinkedListNode* n = mChannelHead.getNext();
+    while (n != &mChannelHead) {
+        LinkedListNode* next = n->getNext();
+        ChannelI* channel = channelOf(n);
+        if (channel->mRealChannel)
+            ZEVO_CHECK_RESULT(channel->stop());
+        n = next;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::setPaused(bool paused)
+{
+    if (paused)
+        mFlags |= CHANNELCONTROL_FLAG_PAUSED;
+    else
+        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_PAUSED;
+    const bool parentPaused = mParent && (mParent->mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED);
+    ZEVO_CHECK_RESULT(propagatePause(parentPaused));
+    if (mDSPHead)
+        ZEVO_CHECK_RESULT(mDSPHead->setActive(!paused, true));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::getPaused(bool* paused)
+{
+    if (!paused)
+        return ZEVO_ERR_INVALID_PARAM;
+    *paused = (mFlags & CHANNELCONTROL_FLAG_PAUSED) != 0;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::applyVolume()
+{
+    DSPI* fader = nullptr;
+    ZEVO_CHECK_RESULT(getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
+    DSPConnectionI* connection = ((DSPFader*)fader)->mConnection;
+    if (!connection)
+        return ZEVO_ERR_DSP_NOTFOUND;
+    const float effective = (mFlags & CHANNELCONTROL_FLAG_MUTED) ? 0.0f : mVolume;
+    const float level = m3DLevel;
+    const float gain = (1.0f - mUserOcclusion[0]) * (1.0f - mGeometryOcclusion[0])
+                       * (level * mDistanceGain + 1.0f - level) * effective * (level * mConeGain + 1.0f - level);
+    const bool noRamp = (mFlags & (CHANNELCONTROL_FLAG_GROUP_PAUSED | CHANNELCONTROL_FLAG_VOLUME_RAMP_OFF)) != 0;
+    return connection->setMix(gain, noRamp ? 0 : 64, !fader->isMixerOwned(), false);
+}
+
+ZEVO_RESULT ChannelGroupI::setVolume(float volume, bool force)
+{
+    if (!channelFloatIsValid(volume))
+        return ZEVO_ERR_INVALID_FLOAT;
+    const bool changed = volume != mVolume;
+    mVolume = volume;
+    ZEVO_CHECK_RESULT(applyVolume());
+    if (changed || force)
+        ZEVO_CHECK_RESULT(updateGainModifiers(force));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::getVolume(float* volume)
+{
+    if (!volume)
+        return ZEVO_ERR_INVALID_PARAM;
+    *volume = mVolume;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::getAudibility(float* audibility)
+{
+    if (!audibility) {
+        ZEVO_ASSERT_FAILED("audibility");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *audibility = (mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED) ? 0.0f : mAudibility;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::setPitch(float pitch)
+{
+    ZEVO_CHECK_RESULT(setPitchCommon(pitch));
+    ZEVO_CHECK_RESULT(propagatePitch());
+    if (mDSPHead)
+        ZEVO_CHECK_RESULT(mDSPHead->setPitch(mPitch, true));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::setReverbProperties(int instance, float wet)
+{
+    if (isMaster()) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "ChannelGroupI::setReverbProperties",
+                 "Cannot set reverb properties on the master channel group, it would cause a circular dependency "
+                 "as global reverb feeds into it.\n");
+        return ZEVO_ERR_DSP_CONNECTION;
+    }
+    ZEVO_CHECK_RESULT(setReverbCommon(instance, wet));
+    return updateReverbInstance(instance);
+}
+
+ZEVO_RESULT ChannelGroupI::updateReverbInstance(int instance)
+{
+    if ((unsigned int)instance > 3)
+        return ZEVO_ERR_REVERB_INSTANCE;
+    // The instance keeps no global reverb units yet: there is no send to make, so any stored one is forgotten.
+    mReverbConnection[instance] = nullptr;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::updateReverbInstanceTree(int instance)
+{
+    ZEVO_CHECK_RESULT(updateReverbInstance(instance));
+    for (LinkedListNode* n = mGroupHead.getNext(); n != &mGroupHead; n = n->getNext())
+        ZEVO_CHECK_RESULT(groupOf(n)->updateReverbInstanceTree(instance));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::setMode(unsigned int mode)
+{
+    DSPI* fader = nullptr;
+    ZEVO_CHECK_RESULT(getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
+    if (mode & (CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI)) {
+        mMode &= ~(unsigned int)(CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI);
+        if (mode & CHANNEL_MODE_LOOP_OFF)
+            mMode |= CHANNEL_MODE_LOOP_OFF;
+        else if (mode & CHANNEL_MODE_LOOP_NORMAL)
+            mMode |= CHANNEL_MODE_LOOP_NORMAL;
+        else
+            mMode |= CHANNEL_MODE_LOOP_BIDI;
+    }
+    if (mode & CHANNEL_MODE_HEAD_RELATIVE) {
+        mMode |= CHANNEL_MODE_HEAD_RELATIVE;
+        mMode &= ~(unsigned int)CHANNEL_MODE_WORLD_RELATIVE;
+    } else if (mode & CHANNEL_MODE_WORLD_RELATIVE) {
+        mMode |= CHANNEL_MODE_WORLD_RELATIVE;
+        mMode &= ~(unsigned int)CHANNEL_MODE_HEAD_RELATIVE;
+    }
+    static const unsigned int rolloffs[] = { CHANNEL_MODE_ROLLOFF_INVERSE, CHANNEL_MODE_ROLLOFF_LINEAR,
+                                             CHANNEL_MODE_ROLLOFF_LINEARSQUARED, CHANNEL_MODE_ROLLOFF_CUSTOM };
+    for (unsigned int bit : rolloffs) {
+        if (mode & bit) {
+            mMode &= ~(unsigned int)CHANNEL_MODE_ROLLOFF_MASK;
+            mMode |= bit;
+            break;
+        }
+    }
+    const unsigned int follow = CHANNEL_MODE_IGNORE_GEOMETRY | CHANNEL_MODE_VIRTUAL_PLAYFROMSTART;
+    mMode = (mMode & ~follow) | (mode & follow);
+    if (mode & CHANNEL_MODE_2D) {
+        mMode &= ~(unsigned int)CHANNEL_MODE_3D;
+        mMode |= CHANNEL_MODE_2D;
+        mDistanceGain = 1.0f;
+        mConeGain = 1.0f;
+        mDopplerFactor = 1.0f;
+        mGeometryOcclusion[0] = 0.0f;
+        ZEVO_CHECK_RESULT(fader->setChannelFormat(0, 0, 0));
+    } else if (mode & CHANNEL_MODE_3D) {
+        mMode &= ~(unsigned int)CHANNEL_MODE_2D;
+        mMode |= CHANNEL_MODE_3D;
+        ZEVO_CHECK_RESULT(fader->setChannelFormat(0, 1, 2));
+    }
+    mMode = (mMode & ~CHANNELGROUP_MODE_INTERNAL) | (mode & CHANNELGROUP_MODE_INTERNAL);
+    return addToUpdateList();
+}
+
+ZEVO_RESULT ChannelGroupI::getMode(unsigned int* mode)
+{
+    if (!mode)
+        return ZEVO_ERR_INVALID_PARAM;
+    *mode = mMode & ~CHANNELGROUP_MODE_INTERNAL;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::isPlaying(bool* playing)
+{
+    if (!playing)
+        return ZEVO_ERR_INVALID_PARAM;
+    *playing = false;
+    LinkedListNode* n = mChannelHead.getNext();
+    for (int i = 0; i < mNumChannels; i++, n = n->getNext()) {
+        if (n == &mChannelHead)
+            return ZEVO_ERR_INVALID_PARAM;
+        bool channelPlaying = false;
+        if (channelOf(n)->isPlaying(&channelPlaying) == ZEVO_OK && channelPlaying) {
+            *playing = true;
+            return ZEVO_OK;
+        }
+    }
+    for (LinkedListNode* g = mGroupHead.getNext(); g != &mGroupHead; g = g->getNext()) {
+        bool groupPlaying = false;
+        ZEVO_CHECK_RESULT(groupOf(g)->isPlaying(&groupPlaying));
+        if (groupPlaying) {
+            *playing = true;
+            return ZEVO_OK;
+        }
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::setOutputLevels(float fl, float fr, float c, float lfe, float sl, float sr, float bl,
+                                           float br, bool)
+{
+    const float levels[8] = { fl, fr, c, lfe, sl, sr, bl, br };
+    for (float level : levels)
+        if (!channelFloatIsValid(level))
+            return ZEVO_ERR_INVALID_FLOAT;
+    const int n = mSystem ? mSystem->mSpeakerModeChannels : 2;
+    if (n < 1 || n > 32)
+        return ZEVO_ERR_INVALID_PARAM;
+    float matrix[32 * 32];
+    ZEVO_CHECK_RESULT(buildChannelLevelMatrix(levels, n, n, matrix, 32));
+    DSPI* fader = nullptr;
+    ZEVO_CHECK_RESULT(getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
+    ZEVO_CHECK_RESULT(fader->setChannelFormat(0, n, mSystem ? mSystem->mSpeakerMode : 0));
+    return setMixMatrix(matrix, n, n, 32, true);
+}
+
+ZEVO_RESULT ChannelGroupI::setMixMatrix(const float* matrix, int outputs, int inputs, int inHop, bool store)
+{
+    if (!matrix && !mMixMatrix.mData)
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(setMixMatrixCommon(matrix, outputs, inputs, inHop, store));
+    DSPI* fader = nullptr;
+    ZEVO_CHECK_RESULT(getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
+    DSPConnectionI* connection = ((DSPFader*)fader)->mConnection;
+    if (!connection)
+        return ZEVO_ERR_DSP_NOTFOUND;
+    if (!matrix)
+        return connection->removeMixMatrix(connection->mApiVolume, !fader->isMixerOwned());
+    return connection->setMixMatrix(matrix, outputs, inputs, inHop, 64, !fader->isMixerOwned());
+}
+
+ZEVO_RESULT ChannelGroupI::getDSPClock(unsigned long long* clock, unsigned long long* parentClock)
+{
+    if (!mDSPTail)
+        return ZEVO_ERR_DSP_NOTFOUND;
+    if (clock)
+        *clock = mDSPTail->mDSPClock;
+    if (parentClock)
+        *parentClock = (mParent && mParent->mDSPTail) ? mParent->mDSPTail->mDSPClock : mDSPTail->mDSPClock;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::addDSP(int index, DSPI* unit)
+{
+    ZEVO_CHECK_RESULT(ChannelControlI::addDSP(index, unit));
+    int type = 0;
+    if (unit->getType(&type) == ZEVO_OK && type == CHANNELGROUP_DSP_TYPE_RETURN)
+        mReturnUnit = unit;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::removeDSP(DSPI* unit)
+{
+    ZEVO_CHECK_RESULT(ChannelControlI::removeDSP(unit));
+    if (!unit || unit == mReturnUnit)
+        mReturnUnit = nullptr;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::setOcclusion(float direct, float reverb)
+{
+    if (!channelFloatIsValid(direct) || !channelFloatIsValid(reverb))
+        return ZEVO_ERR_INVALID_FLOAT;
+    mUserOcclusion[0] = direct < 0.0f ? 0.0f : (direct > 1.0f ? 1.0f : direct);
+    mUserOcclusion[1] = reverb < 0.0f ? 0.0f : (reverb > 1.0f ? 1.0f : reverb);
+    return setGeometryOcclusion(direct, reverb, false);
+}
+
+ZEVO_RESULT ChannelGroupI::setGeometryOcclusion(float direct, float reverb, bool setTargets)
+{
+    const float d = direct < 0.0f ? 0.0f : (direct > 1.0f ? 1.0f : direct);
+    const float r = reverb < 0.0f ? 0.0f : (reverb > 1.0f ? 1.0f : reverb);
+    mGeometryOcclusion[0] = d;
+    mGeometryOcclusion[1] = r;
+    if (setTargets) {
+        mGeometryOcclusionTarget[0] = d;
+        mGeometryOcclusionTarget[1] = r;
+    }
+    mDirectOcclusionFactor = (1.0f - d) * (mParent ? mParent->mDirectOcclusionFactor : 1.0f) * (1.0f - mUserOcclusion[0]);
+    mReverbOcclusionFactor = (1.0f - r) * (mParent ? mParent->mReverbOcclusionFactor : 1.0f) * (1.0f - mUserOcclusion[1]);
+    for (LinkedListNode* n = mGroupHead.getNext(); n != &mGroupHead; n = n->getNext()) {
+        ChannelGroupI* child = groupOf(n);
+        ZEVO_CHECK_RESULT(child->setGeometryOcclusion(child->mGeometryOcclusion[0], child->mGeometryOcclusion[1], false));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::getOcclusion(float* direct, float* reverb)
+{
+    if (direct)
+        *direct = mGeometryOcclusion[0];
+    if (reverb)
+        *reverb = mGeometryOcclusion[1];
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::setDSPHeadTail(DSPI* head, DSPI* tail)
+{
+    const bool paused = (mFlags & CHANNELCONTROL_FLAG_PAUSED) != 0;
+    DSPI* oldHead = mDSPHead;
+    if (head)
+        mDSPHead = head;
+    if (tail)
+        mDSPTail = tail;
+    if (head && head != oldHead && oldHead) {
+        unsigned long long start = 0, end = 0;
+        bool stopVoices = false;
+        ZEVO_CHECK_RESULT(oldHead->getDelay(&start, &end, &stopVoices));
+        ZEVO_CHECK_RESULT(head->setDelay(start, end, stopVoices));
+        ZEVO_CHECK_RESULT(head->setPitch(mPitch, true));
+        ZEVO_CHECK_RESULT(oldHead->setPitch(1.0f, true));
+        ZEVO_CHECK_RESULT(oldHead->setDelay(0, 0, false));
+        ZEVO_CHECK_RESULT(head->setActive(!paused, true));
+        ZEVO_CHECK_RESULT(oldHead->setActive(true, true));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::isVirtual(bool* isVirtual)
+{
+    if (!isVirtual)
+        return ZEVO_ERR_INVALID_PARAM;
+    *isVirtual = false;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::getNumSourceChannels(int* count)
+{
+    if (!count)
+        return ZEVO_ERR_INVALID_PARAM;
+    *count = 1;
+    if (mDSPFader) {
+        unsigned int mask = 0;
+        int channels = 0;
+        int mode = 0;
+        ZEVO_CHECK_RESULT(mDSPFader->getChannelFormat(&mask, &channels, &mode));
+        *count = channels ? channels : 1;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::addToUpdateList()
+{
+    if (mSystem && !mUpdateNode.isLinked())
+        mSystem->mChannelGroupUpdateHead.addTail(&mUpdateNode);
+    mFlags |= CHANNELCONTROL_FLAG_KEEP_UPDATING;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::checkUpdateList()
+{
+    const bool fading = mDSPFader && !((DSPFader*)mDSPFader)->mNoFadePoints;
+    const bool needsWork = (mFlags & CHANNELCONTROL_FLAG_RETURN_BUS) || (mMode & CHANNEL_MODE_3D)
+                           || !mGainModifierHead.isEmpty() || fading;
+    if (needsWork && !(mMode & CHANNELGROUP_MODE_INTERNAL))
+        return addToUpdateList();
+    if (mFlags & CHANNELCONTROL_FLAG_KEEP_UPDATING)
+        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_KEEP_UPDATING;
+    else
+        mUpdateNode.removeNode();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::update(int, bool)
+{
+    ZEVO_CHECK_RESULT(updateGainModifiers(false));
+    const float parentVolume = mParent ? mParent->mCombinedVolume : 1.0f;
+    for (int i = 0; i < mNumDSPs; i++) {
+        DSPI* unit = nullptr;
+        if (getDSP(i, &unit) != ZEVO_OK)
+            continue;
+        int type = 0;
+        if (unit->getType(&type) == ZEVO_OK && type == CHANNELGROUP_DSP_TYPE_OBJECTPAN)
+            ZEVO_CHECK_RESULT(unit->setParameterFloat(8, parentVolume));
+    }
+    mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_3D_CHANGED;
+    return ZEVO_OK;
+}
+
+// ---- Speaker levels ----
+
+ZEVO_RESULT buildChannelLevelMatrix(const float levels[8], int sourceChannels, int outputChannels, float* matrix,
+                                    int hop)
+{
+    if (sourceChannels < 1 || outputChannels < 1 || sourceChannels > 32 || outputChannels > 32 || !matrix)
+        return ZEVO_ERR_INVALID_PARAM;
+    for (int o = 0; o < outputChannels; o++)
+        for (int i = 0; i < sourceChannels; i++)
+            matrix[o * hop + i] = 0.0f;
+    if (sourceChannels == 1) {
+        for (int o = 0; o < outputChannels && o < 8; o++)
+            matrix[o * hop] = levels[o];
+    } else if (sourceChannels == outputChannels) {
+        for (int i = 0; i < sourceChannels; i++)
+            matrix[i * hop + i] = i < 8 ? levels[i] : 1.0f;
+    } else if (outputChannels == 2) {
+        for (int i = 0; i < sourceChannels; i++)
+            matrix[(i & 1) * hop + i] = levels[i & 1];
+    } else {
+        return ZEVO_ERR_UNSUPPORTED;
+    }
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

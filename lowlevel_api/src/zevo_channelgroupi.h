@@ -1,0 +1,110 @@
+// Channel group: a node of the mixing hierarchy. Its chain's tail gathers child groups and voices; volume,
+// pause, mute, pitch, occlusion and reverb sends set on a group act on everything below it.
+#pragma once
+
+#include "zevo_channelcontroli.h"
+
+namespace Zevo {
+
+class ChannelI;
+
+/// Check words of live and released groups.
+#define ZEVO_CHANNELGROUP_CHECK 0xCA5CADE5u
+#define ZEVO_CHANNELGROUP_DEAD 0xDEADBA11u
+
+/// Mode bit that only groups keep (never shown by getMode).
+#define CHANNELGROUP_MODE_INTERNAL 0x1000000u
+
+/// DSP types the group looks for in its chain.
+enum
+{
+    CHANNELGROUP_DSP_TYPE_FADER = 7,
+    CHANNELGROUP_DSP_TYPE_RETURN = 25,
+    CHANNELGROUP_DSP_TYPE_OBJECTPAN = 35
+};
+
+class ChannelGroupI : public ChannelControlI
+{
+public:
+    ChannelGroupI();
+    ~ChannelGroupI();
+
+    /// Not null, 4-byte aligned, check word; with a holder takes the API lock.
+    static ZEVO_RESULT validate(const void* handle, ChannelGroupI** group, AutoUpdateLock* lock);
+
+    /// Creates a group of `system` with its "ChanGroup Fader" (a copy of `name` kept when given). The
+    /// group is not placed under any parent; the caller does that.
+    static ZEVO_RESULT create(SystemI* system, const char* name, ChannelGroupI** group);
+
+    // ---- Overrides. ----
+    ZEVO_RESULT getSystemObject(SystemI** system) override;
+    ZEVO_RESULT stop() override;
+    ZEVO_RESULT setPaused(bool paused) override;
+    ZEVO_RESULT getPaused(bool* paused) override;
+    ZEVO_RESULT setVolume(float volume, bool force) override;
+    ZEVO_RESULT getVolume(float* volume) override;
+    ZEVO_RESULT getAudibility(float* audibility) override;
+    ZEVO_RESULT setPitch(float pitch) override;
+    ZEVO_RESULT setReverbProperties(int instance, float wet) override;
+    ZEVO_RESULT updateReverbInstance(int instance) override;
+    ZEVO_RESULT setMode(unsigned int mode) override;
+    ZEVO_RESULT getMode(unsigned int* mode) override;
+    ZEVO_RESULT isPlaying(bool* playing) override;
+    ZEVO_RESULT setOutputLevels(float fl, float fr, float c, float lfe, float sl, float sr, float bl, float br,
+                                bool store) override;
+    ZEVO_RESULT setMixMatrix(const float* matrix, int outputs, int inputs, int inHop, bool store) override;
+    ZEVO_RESULT getDSPClock(unsigned long long* clock, unsigned long long* parentClock) override;
+    ZEVO_RESULT addDSP(int index, DSPI* unit) override;
+    ZEVO_RESULT removeDSP(DSPI* unit) override;
+    ZEVO_RESULT setOcclusion(float direct, float reverb) override;
+    ZEVO_RESULT setGeometryOcclusion(float direct, float reverb, bool setTargets) override;
+    ZEVO_RESULT getOcclusion(float* direct, float* reverb) override;
+    ZEVO_RESULT setDSPHeadTail(DSPI* head, DSPI* tail) override;
+    ZEVO_RESULT isVirtual(bool* isVirtual) override;
+    ZEVO_RESULT getNumSourceChannels(int* count) override;
+    ZEVO_RESULT updateAudibility() override;
+    ZEVO_RESULT addToUpdateList() override;
+    ZEVO_RESULT checkUpdateList() override;
+
+    // ---- Group operations. ----
+    ZEVO_RESULT addGroup(ChannelGroupI* child, bool propagateClock, DSPConnectionI** connection);
+    ZEVO_RESULT getNumGroups(int* count);
+    ZEVO_RESULT getGroup(int index, ChannelGroupI** group);
+    ZEVO_RESULT getNumChannels(int* count);
+    ZEVO_RESULT getChannel(int index, ChannelI** channel);
+    ZEVO_RESULT getParentGroup(ChannelGroupI** group);
+    ZEVO_RESULT getName(char* name, int length);
+    /// The master group refuses (30); any other group gives its voices and children to the master.
+    ZEVO_RESULT release();
+    ZEVO_RESULT releaseInternal(bool recursive = false);
+    /// Per-update step of a group in the update list.
+    ZEVO_RESULT update(int elapsedMs, bool flag);
+    ZEVO_RESULT updateReverbInstanceTree(int instance);
+    ZEVO_RESULT propagatePause(bool parentPaused);
+    ZEVO_RESULT propagatePitch();
+
+    LinkedListNode mGroupHead;
+    LinkedListNode mChannelHead;
+    LinkedListNode mUpdateNode;
+    uint32_t mCheck;
+    int mNumChannels;
+    char* mName;
+    float mCombinedVolume;
+    float mAudibility;
+    float mDirectOcclusionFactor;
+    float mReverbOcclusionFactor;
+    float mCombinedPitch;
+    int16_t mPortIndex;
+    uint8_t mPortPassThrough;
+    unsigned int mMode;
+    ChannelGroupI* mGeometryQueryOwner;
+    DSPI* mReturnUnit;
+    /// Membership in the instance's list of all groups.
+    LinkedListNode mSystemNode;
+
+private:
+    bool isMaster() const;
+    ZEVO_RESULT applyVolume();
+};
+
+} // namespace Zevo

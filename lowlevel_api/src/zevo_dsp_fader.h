@@ -1,0 +1,71 @@
+// Fader unit: sits at the head of every voice and channel group, applies the volume and mix matrix through
+// a private connection, and plays fade points (DSP clock, volume) sample-accurately inside each block.
+#pragma once
+
+#include "zevo_dspi.h"
+
+namespace Zevo {
+
+/// DSP type of the fader.
+#define ZEVO_DSP_TYPE_FADER 7
+
+/// Unit state bit: the query asked the update to apply the connection at once.
+#define DSP_STATE_FADER_APPLY_NOW 0x10u
+
+struct DSPFaderCachedPoint
+{
+    unsigned long long mClock;
+    float mVolume;
+};
+
+class DSPFader : public DSPI
+{
+public:
+    /// Class description ("Zevo Fader", type 7) shared by voices and groups.
+    static const DSPClassDescription* getClassDescription();
+    /// The same with zero output buffers: a unit that can never be another unit's input (the master's).
+    static const DSPClassDescription* getMasterClassDescription();
+    /// Creates a fader named `name` (the class name when null) through the instance's unit creation.
+    static ZEVO_RESULT create(SystemI* system, const char* name, bool master, DSPFader** fader);
+
+    // ---- Operations of the channel layer. ----
+    ZEVO_RESULT addFadePoint(unsigned long long clock, float volume);
+    ZEVO_RESULT removeFadePoints(unsigned long long start, unsigned long long end, bool lock);
+    ZEVO_RESULT getFadePoints(unsigned int* count, unsigned long long* clocks, float* volumes);
+    ZEVO_RESULT setFadePointRamp(unsigned long long clock, float volume);
+    ZEVO_RESULT setClockSource(DSPI* unit, bool lock);
+    ZEVO_RESULT resetAll();
+
+    // ---- Mixer side. ----
+    /// Full reset: level 1, no cache, connection reset on the mixer side (and the API side with `api`).
+    void resetFull(bool api);
+    /// Once per block before processing (engine lock 5).
+    ZEVO_RESULT updateHook();
+    ZEVO_RESULT query(const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARRAY* out, bool inputsIdle);
+    ZEVO_RESULT processBlock(unsigned int length, const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARRAY* out);
+
+    /// The level the chain's gain update uses: the larger of the current gain and the loudest fade point.
+    float getLevel() const;
+
+    DSPConnectionI* mConnection;
+    DSPI* mClockSource;
+    DSPI* mClockUnit;
+    float mLevel;
+    LinkedListNode mFadePoints;
+    DSPFaderCachedPoint mFadePointData[4];
+    int mCacheCount;
+    int mFadePointsDirty;
+    float mMaxVolume;
+    int mNoFadePoints;
+
+private:
+    unsigned long long now() const;
+    unsigned int clockStep() const;
+    void rebuildCache();
+    void refillCacheFromFourth();
+    void recomputeMaxVolume();
+    ZEVO_RESULT addFadePointLocked(unsigned long long clock, float volume);
+    ZEVO_RESULT removeFadePointsLocked(unsigned long long start, unsigned long long end);
+};
+
+} // namespace Zevo
