@@ -37,6 +37,7 @@ zevo_add_gtest(sarnel_objectmodel_tests QT
         ${_om_tests}/FatalStopTest.cpp
         ${_om_tests}/GraphMembershipTest.cpp
         ${_om_tests}/LifecycleTest.cpp
+        ${_om_tests}/MainModelCompletionTest.cpp
         ${_om_tests}/ManagedObjectTest.cpp
         ${_om_tests}/ManagedPropertyTest.cpp
         ${_om_tests}/ManagedRelationshipTest.cpp
@@ -48,7 +49,8 @@ zevo_add_gtest(sarnel_objectmodel_tests QT
         ${_om_tests}/UndoRandomEditTest.cpp
     LIBS sarnel_objectmodel Qt5::Test)
 if(TARGET sarnel_objectmodel_tests)
-    target_compile_definitions(sarnel_objectmodel_tests PRIVATE OBJECTMODEL_TEST_DATA="${_om_tests}/data")
+    target_compile_definitions(sarnel_objectmodel_tests PRIVATE OBJECTMODEL_TEST_DATA="${_om_tests}/data"
+        SARNEL_MAIN_MODEL="${SARNEL_RESOURCES}/ManagedObjectModel/main.model")
 endif()
 
 zevo_add_bench(sarnel_objectmodel_bench
