@@ -139,6 +139,7 @@ RequirementCheck ManagedObjectChangeBatch::checkRequirement(ManagedRelationship*
 bool ManagedObjectChangeBatch::computeInGraph(ManagedObject* object) const
 {
     QList<ManagedObject*> worklist { object };
+    QSet<ManagedObject*> listed { object };
     for (int i = 0; i < worklist.size(); ++i) {
         for (ManagedRelationship* relationship : worklist.at(i)->relationships()) {
             const RequirementCheck check = checkRequirement(relationship);
@@ -147,8 +148,10 @@ bool ManagedObjectChangeBatch::computeInGraph(ManagedObject* object) const
             ManagedObject* blocker = check.blocker;
             if (!blocker || !blocker->entity() || blocker->state() == ManagedObject::Loaded)
                 return false;
-            if (!worklist.contains(blocker))
+            if (!listed.contains(blocker)) {
+                listed.insert(blocker);
                 worklist.append(blocker);
+            }
         }
     }
     return true;
