@@ -5,7 +5,10 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "TrackedSmartPtr.h"
+#include "MorvikDecoder.h"
 #include "UndoMacroScope.h"
+
+#include <QBuffer>
 
 TEST_F(ObjectModelTest, DataSetOwnsItsServicesAndBecomesTheModelsCurrent)
 {
@@ -85,4 +88,19 @@ TEST_F(ObjectModelTest, TrackedMemberPointerHoldsTheOwner)
     }
     EXPECT_EQ(folder->referenceCount(), folderCount);
     EXPECT_EQ(other->referenceCount(), otherCount);
+}
+
+TEST(MorvikDecoderTest, KeepsTheCallersDevice)
+{
+    QBuffer buffer;
+    buffer.setData("<project/>");
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    {
+        MorvikDecoder decoder(&buffer);
+        EXPECT_EQ(decoder.device(), &buffer);
+        EXPECT_EQ(decoder.legacyModel(), nullptr);
+        EXPECT_EQ(decoder.parent(), nullptr);
+    }
+    // The decoder neither closed nor deleted the device.
+    EXPECT_TRUE(buffer.isOpen());
 }
