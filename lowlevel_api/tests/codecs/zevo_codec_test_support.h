@@ -64,6 +64,9 @@ public:
                      bool blockBuffer = true);
     /// The same over a disk file read through a buffer of `blockSize` bytes.
     ZEVO_RESULT openDisk(const ZEVO_CODEC_DESCRIPTION* description, const std::string& path, unsigned int blockSize);
+    /// The same over an opened file of the pool, which the codec takes over.
+    ZEVO_RESULT openOn(const ZEVO_CODEC_DESCRIPTION* description, Zevo::File* file, unsigned int size,
+                       unsigned int mode = 0, bool blockBuffer = true);
     Zevo::Codec* codec() const { return mCodec; }
     ZEVO_CODEC_WAVEFORMAT waveFormat() const;
     /// Reads frames until the codec stops; returns every byte and the last result.
@@ -71,8 +74,6 @@ public:
     void close();
 
 private:
-    ZEVO_RESULT openOn(const ZEVO_CODEC_DESCRIPTION* description, Zevo::File* file, unsigned int size,
-                       unsigned int mode, bool blockBuffer);
     Bytes mBytes;
     Zevo::Codec* mCodec = nullptr;
 };

@@ -2,6 +2,7 @@
 // end of data and seeking.
 #include "zevo_codec_test_support.h"
 #include "zevo_codec_wav.h"
+#include "zevo_autocleanup.h"
 #include "zevo_file.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,55 @@ TEST_F(WavCodec, SampleWordsGoThroughTheFileByteSwap)
             EXPECT_EQ(out[i], source) << c.bits << " bits, byte " << i;
         }
     }
+}
+
+// A source that cannot seek: reads go forward only, seeks are refused.
+struct ForwardSource
+{
+    Bytes data;
+    size_t pos = 0;
+};
+
+ZEVO_RESULT forwardOpen(const char*, unsigned int* size, void** handle, void* userdata)
+{
+    ForwardSource* src = (ForwardSource*)userdata;
+    *size = (unsigned int)src->data.size();
+    *handle = src;
+    return ZEVO_OK;
+}
+ZEVO_RESULT forwardClose(void*, void*) { return ZEVO_OK; }
+ZEVO_RESULT forwardRead(void* handle, void* buffer, unsigned int size, unsigned int* got, void*)
+{
+    ForwardSource* src = (ForwardSource*)handle;
+    size_t n = std::min<size_t>(size, src->data.size() - src->pos);
+    memcpy(buffer, src->data.data() + src->pos, n);
+    src->pos += n;
+    *got = (unsigned int)n;
+    return n < size ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+}
+ZEVO_RESULT forwardSeek(void*, unsigned int, void*) { return ZEVO_ERR_FILE_NOSEEK; }
+
+TEST_F(WavCodec, UnseekableSourceStopsTheChunkWalkAtTheData)
+{
+    // Data larger than the file's buffer, with a chunk behind it: skipping the data would need a seek.
+    ForwardSource src;
+    Bytes data = patternBytes(6000, 1, 2, 31);
+    src.data = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", data), smplChunk(1, 10, 20) });
+    UserFile* file = ZEVO_NEW(UserFile);
+    ASSERT_NE(file, nullptr);
+    file->init(nullptr, 0, 2048);
+    file->setUserCallbacks(forwardOpen, forwardClose, forwardRead, forwardSeek, nullptr, nullptr);
+    file->mUserData = &src;
+    ASSERT_EQ(file->open("stream", 0, 0, nullptr), ZEVO_OK);
+    ASSERT_FALSE(file->hasFlag(ZEVO_FILE_FLAG_SEEKABLE));
+
+    OpenedCodec wav;
+    ASSERT_EQ(wav.openOn(CodecWav::getDescription(), file, (unsigned int)src.data.size()), ZEVO_OK);
+    ZEVO_CODEC_WAVEFORMAT wf = wav.waveFormat();
+    EXPECT_EQ(wf.lengthpcm, 6000u);
+    EXPECT_EQ(wf.loopend, 0u) << "the chunk behind the data is never reached";
+    ZEVO_RESULT last = ZEVO_OK;
+    EXPECT_TRUE(wav.readAll(500, &last) == data);
 }
 
 } // namespace
