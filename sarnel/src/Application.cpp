@@ -12,6 +12,7 @@
 #include "Log.h"
 #include "LoggingHistory.h"
 #include "MigrationResources.h"
+#include "Model/AutomationModelClasses.h"
 #include "MousePressCounter.h"
 #include "ObjectModelServices.h"
 #include "OperatingSystemDescription.h"
@@ -155,6 +156,7 @@ void Application::initialize(int flags)
     // the model manager first reads ":/ManagedObjectModel".
     initSchemaResources();
     initMigrationResources();
+    registerAutomationModelClasses();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));
