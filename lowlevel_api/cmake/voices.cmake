@@ -1,0 +1,34 @@
+# Software voices (sources of zevo_lowlevel): speaker-level matrices, pan, resampler, DSP codec and wave table
+# units, software channels, samples and the software output layer.
+if(TARGET zevo_lowlevel)
+    set(_zevo_voices_sources "")
+    foreach(_src zevo_speakerlevels.cpp zevo_dsp_resampler.cpp zevo_dsp_wavetable.cpp zevo_dsp_pan.cpp
+            zevo_dsp_codecpool.cpp)
+        if(EXISTS ${LOWLEVEL_SRC}/${_src})
+            list(APPEND _zevo_voices_sources ${LOWLEVEL_SRC}/${_src})
+        endif()
+    endforeach()
+    target_sources(zevo_lowlevel PRIVATE ${_zevo_voices_sources})
+
+    set(ZEVO_VOICES_TESTS ${LOWLEVEL_TESTS}/voices)
+    set(_zevo_voices_test_sources "")
+    foreach(_src voices_test_support.cpp speakerlevels_test.cpp resampler_test.cpp wavetable_test.cpp pan_test.cpp
+            codecpool_test.cpp)
+        if(EXISTS ${ZEVO_VOICES_TESTS}/${_src})
+            list(APPEND _zevo_voices_test_sources ${ZEVO_VOICES_TESTS}/${_src})
+        endif()
+    endforeach()
+    if(_zevo_voices_test_sources)
+        zevo_add_gtest(zevo_voices_tests
+            SOURCES ${_zevo_voices_test_sources} ${LOWLEVEL_TESTS}/zevo_test_support.cpp
+            LIBS zevo_lowlevel)
+        # The tests use engine classes, which carry no type information.
+        target_compile_options(zevo_voices_tests PRIVATE -fno-rtti)
+        target_include_directories(zevo_voices_tests PRIVATE ${LOWLEVEL_TESTS} ${ZEVO_VOICES_TESTS})
+    endif()
+
+    if(EXISTS ${LOWLEVEL_BENCH}/voices/voices_bench.cpp AND COMMAND zevo_add_bench)
+        zevo_add_bench(zevo_voices_bench SOURCES ${LOWLEVEL_BENCH}/voices/voices_bench.cpp LIBS zevo_lowlevel)
+        target_compile_options(zevo_voices_bench PRIVATE -fno-rtti)
+    endif()
+endif()
