@@ -173,7 +173,7 @@ TEST_F(GraphExec, ConnectingAUnitToItselfOrIntoACycleIsRefused)
     EXPECT_EQ(count, 1);
     int used = -1;
     ASSERT_EQ(s->mConnectionPool->getUsed(&used), ZEVO_OK);
-    EXPECT_EQ(used, 2) << "refused connections go back to the pool";
+    EXPECT_EQ(used, poolBaseline() + 2) << "refused connections go back to the pool";
 
     // The same pair the other way round is a plain chain and is accepted.
     EXPECT_EQ(c->addInput(a, nullptr, 0, true, nullptr), ZEVO_OK);

@@ -1,6 +1,7 @@
 #include "graph_test_support.h"
 
 #include "zevo_dsp_graph.h"
+#include "zevo_expandingpool.h"
 
 #include <cmath>
 #include <cstring>
@@ -202,6 +203,14 @@ void GraphFixture::SetUp()
     s = (SystemI*)system;
     ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
     ASSERT_EQ(system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    // Edits the instance queued for its own units run now, so every test starts from an empty queue.
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    ASSERT_EQ(s->mConnectionPool->getUsed(&mPoolBaseline), ZEVO_OK);
+}
+
+int GraphFixture::poolBaseline() const
+{
+    return mPoolBaseline;
 }
 
 void GraphFixture::TearDown()

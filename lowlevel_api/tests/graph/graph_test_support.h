@@ -75,10 +75,16 @@ protected:
     /// Mixes `length` frames of the graph below `head`; returns the interleaved block.
     std::vector<float> mix(Zevo::DSPI* head, unsigned int length, int* channels = nullptr);
 
+    /// Connections in use once the instance is up (the master group's own units hold some).
+    int poolBaseline() const;
+
     Zevo::System* system = nullptr;
     Zevo::SystemI* s = nullptr;
     int pass = 0;
     std::vector<Zevo::DSPI*> units;
+
+private:
+    int mPoolBaseline = 0;
 };
 
 } // namespace GraphTest

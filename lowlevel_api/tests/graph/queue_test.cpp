@@ -24,6 +24,7 @@ protected:
 
 TEST_F(Queue, FullQueueIsExecutedBeforeANewPacketAndAnExactFitIsNot)
 {
+    ASSERT_EQ(s->mDSPQueueCmdOffset, 0);
     for (int i = 0; i < 65520 / 16; i++)
         reserve(16);
     ASSERT_EQ(s->mDSPQueueCmdOffset, 65520);

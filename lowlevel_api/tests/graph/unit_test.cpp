@@ -230,7 +230,7 @@ TEST_F(Unit, DisconnectAllRemovesBothSides)
     ASSERT_EQ(b->disconnectAll(true, true), ZEVO_OK);
     EXPECT_EQ(inputsOf(b), 0);
     EXPECT_EQ(inputsOf(c), 0);
-    EXPECT_EQ(poolUsed(), 0);
+    EXPECT_EQ(poolUsed(), poolBaseline());
 }
 
 TEST_F(Unit, GroupPlacedAtTheHeadOfAChain)

@@ -1,0 +1,120 @@
+// Graph execution of 1,000 units in one mix: 500 generators each feeding an effect, all summed by one
+// head. Half of the generators are inactive, so half of the effects are found idle and skipped.
+// Reported as CPU microseconds per second of audio (48 kHz, 1,024-frame blocks).
+#include "zevo.h"
+#include "zevo_dsp_buffer.h"
+#include "zevo_dsp_graph.h"
+#include "zevo_dspi.h"
+#include "zevo_systemi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace Zevo;
+
+namespace {
+
+const unsigned int kBlock = 1024;
+const int kRate = 48000;
+
+ZEVO_RESULT constantSource(ZEVO_DSP_STATE*, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY*, ZEVO_DSP_BUFFER_ARRAY* out,
+                           int, ZEVO_DSP_PROCESS_OPERATION op)
+{
+    if (op == ZEVO_DSP_PROCESS_QUERY) {
+        if (out) {
+            out->buffernumchannels[0] = 2;
+            out->bufferchannelmask[0] = 0;
+            out->speakermode = ZEVO_SPEAKERMODE_STEREO;
+        }
+        return ZEVO_OK;
+    }
+    float* samples = out->buffers[0];
+    for (unsigned int k = 0; k < length * 2; k++)
+        samples[k] = 0.001f;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT halfGain(ZEVO_DSP_STATE*, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARRAY* out,
+                     int inputsIdle, ZEVO_DSP_PROCESS_OPERATION op)
+{
+    if (op == ZEVO_DSP_PROCESS_QUERY) {
+        if (in && out) {
+            out->buffernumchannels[0] = in->buffernumchannels[0];
+            out->bufferchannelmask[0] = in->bufferchannelmask[0];
+            out->speakermode = in->speakermode;
+        }
+        return inputsIdle ? ZEVO_ERR_DSP_DONTPROCESS : ZEVO_OK;
+    }
+    const unsigned int count = length * (unsigned int)in->buffernumchannels[0];
+    for (unsigned int k = 0; k < count; k++)
+        out->buffers[0][k] = in->buffers[0][k] * 0.5f;
+    return ZEVO_OK;
+}
+
+ZEVO_DSP_DESCRIPTION describe(const char* name, int inputs, ZEVO_DSP_PROCESS_CALLBACK process)
+{
+    ZEVO_DSP_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.sdkversion = 110;
+    strncpy(d.name, name, sizeof(d.name) - 1);
+    d.numinputbuffers = inputs;
+    d.numoutputbuffers = 1;
+    d.process = process;
+    return d;
+}
+
+void BM_MixThousandUnits(benchmark::State& state)
+{
+    System* system = nullptr;
+    createSystem(&system);
+    system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT);
+    if (system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr) != ZEVO_OK) {
+        state.SkipWithError("init failed");
+        return;
+    }
+    SystemI* s = (SystemI*)system;
+    ZEVO_DSP_DESCRIPTION sourceDescription = describe("Bench Source", 0, constantSource);
+    ZEVO_DSP_DESCRIPTION gainDescription = describe("Bench Gain", 1, halfGain);
+
+    DSPI* head = nullptr;
+    s->createDSPByType(1, &head);
+    head->setChannelFormat(0, 2, 0);
+    head->setActive(true, true);
+    std::vector<DSPI*> units;
+    const int pairs = (int)state.range(0) / 2;
+    for (int i = 0; i < pairs; i++) {
+        DSPI* source = nullptr;
+        DSPI* effect = nullptr;
+        s->createDSP(&sourceDescription, &source);
+        s->createDSP(&gainDescription, &effect);
+        source->setActive(i % 2 == 0, true);
+        effect->setActive(true, true);
+        effect->addInput(source, nullptr, 0, true, nullptr);
+        head->addInput(effect, nullptr, 0, true, nullptr);
+        units.push_back(source);
+        units.push_back(effect);
+    }
+
+    int pass = 0;
+    for (auto _ : state) {
+        DSPBufferHandle result;
+        mixDSPGraph(s, head, kBlock, ++pass, &result);
+        benchmark::DoNotOptimize(result.getBuffer());
+    }
+    const double audioSeconds = (double)state.iterations() * kBlock / kRate;
+    state.counters["cpu_us_per_audio_s"]
+        = benchmark::Counter(audioSeconds * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["units"] = (double)(units.size() + 1);
+
+    for (DSPI* unit : units)
+        unit->release();
+    head->release();
+    system->release();
+}
+BENCHMARK(BM_MixThousandUnits)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
