@@ -1,0 +1,223 @@
+#include "voices_test_support.h"
+#include "zevo_channel_real.h"
+#include "zevo_dsp_resampler.h"
+#include "zevo_dsp_wavetable.h"
+#include "zevo_output.h"
+#include "zevo_sound.h"
+
+#include <math.h>
+
+using namespace Zevo;
+using namespace VoicesTest;
+
+namespace {
+
+class WaveTableTest : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        ASSERT_EQ(DSPWaveTable::create(s, nullptr, &wave), ZEVO_OK);
+        rate = s->mSampleRate;
+        channel.mSound = &sound;
+        sound.mDataIsUserMemory = true;
+    }
+    void TearDown() override
+    {
+        sound.mData = nullptr;
+        if (wave) {
+            EXPECT_EQ(wave->releaseInternal(), ZEVO_OK);
+        }
+        EngineFixture::TearDown();
+    }
+    /// A float sample whose frame i holds the value i (per channel: i + 1000 * c).
+    void rampSample(int frames, int channels = 1)
+    {
+        data.assign((size_t)frames * channels, 0.0f);
+        for (int i = 0; i < frames; i++)
+            for (int c = 0; c < channels; c++)
+                data[(size_t)i * channels + c] = (float)(i + 1000 * c);
+        use(data.data(), ZEVO_SOUND_FORMAT_PCMFLOAT, channels, frames);
+    }
+    void use(void* memory, int format, int channels, int frames)
+    {
+        sound.mData = memory;
+        sound.mFormat = format;
+        sound.mChannels = channels;
+        sound.mLength = (unsigned int)frames;
+        ASSERT_EQ(wave->setSound(&channel), ZEVO_OK);
+    }
+    std::vector<float> play(unsigned int frames)
+    {
+        std::vector<float> out((size_t)frames * (size_t)(sound.mChannels > 0 ? sound.mChannels : 1), -7.0f);
+        EXPECT_EQ(wave->processBlock(out.data(), frames), ZEVO_OK);
+        return out;
+    }
+
+    DSPWaveTable* wave = nullptr;
+    ChannelReal channel;
+    SoundI sound;
+    std::vector<float> data;
+    int rate = 48000;
+};
+
+TEST_F(WaveTableTest, PlaysPcmInPlaceAtTheChannelRate)
+{
+    rampSample(100, 2);
+    wave->mInterpolation = RESAMPLER_INTERP_SPLINE;
+    wave->setFrequency((float)rate);
+    std::vector<float> out = play(60);
+    for (int i = 0; i < 60; i++) {
+        ASSERT_EQ(out[(size_t)i * 2], (float)i);
+        ASSERT_EQ(out[(size_t)i * 2 + 1], (float)(i + 1000));
+    }
+    EXPECT_EQ(wave->mWavePosition >> 32, 60u);
+}
+
+TEST_F(WaveTableTest, NonLoopingSoundEndsWithSilenceAndFinishesAfterTheTick)
+{
+    rampSample(50);
+    wave->setFrequency((float)rate);
+    std::vector<float> out = play(80);
+    for (int i = 0; i < 50; i++)
+        ASSERT_EQ(out[i], (float)i);
+    for (int i = 50; i < 80; i++)
+        ASSERT_EQ(out[i], 0.0f);
+    EXPECT_EQ(wave->mWavePosition >> 32, 50u);
+    EXPECT_FALSE(wave->isFinished());
+    s->mOutput->mMixTick++;
+    EXPECT_TRUE(wave->isFinished());
+}
+
+TEST_F(WaveTableTest, NormalLoopWithCountPlaysTheRegionThreeTimes)
+{
+    rampSample(20);
+    channel.mMode = 2;
+    channel.mLoopStart = 5;
+    channel.mLoopLength = 5;
+    channel.mLoopCount = 2;
+    wave->setFrequency((float)rate);
+    std::vector<float> out = play(40);
+    const float expected[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 5, 6, 7, 8, 9, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                              14, 15, 16, 17, 18, 19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 40; i++)
+        ASSERT_EQ(out[i], expected[i]) << i;
+    EXPECT_EQ(channel.mLoopCount, 0);
+}
+
+TEST_F(WaveTableTest, EndlessLoopKeepsPlayingAcrossBlocks)
+{
+    rampSample(8);
+    channel.mMode = 2;
+    channel.mLoopStart = 0;
+    channel.mLoopLength = 8;
+    channel.mLoopCount = -1;
+    wave->setFrequency((float)rate);
+    for (int block = 0; block < 5; block++) {
+        std::vector<float> out = play(13);
+        for (int i = 0; i < 13; i++)
+            ASSERT_EQ(out[i], (float)((block * 13 + i) % 8)) << block << "/" << i;
+    }
+    EXPECT_FALSE(wave->isFinished());
+}
+
+TEST_F(WaveTableTest, PingPongLoopReversesAndKeepsDirectionOnFrequencyChange)
+{
+    rampSample(20);
+    channel.mMode = 4;
+    channel.mLoopStart = 4;
+    channel.mLoopLength = 4;
+    channel.mLoopCount = -1;
+    wave->setFrequency((float)rate);
+    std::vector<float> out = play(8);
+    // Forwards to the loop end (frame 8), reflected about it: 8 - (8 - 8) = 8, then 7, 6, ...
+    const float first[] = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int i = 0; i < 8; i++)
+        ASSERT_EQ(out[i], first[i]) << i;
+    out = play(4);
+    EXPECT_EQ(wave->mDirection, 1);
+    const float second[] = {8, 7, 6, 5};
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(out[i], second[i]) << i;
+    wave->setFrequency((float)rate); // a positive frequency keeps a ping-pong loop's direction
+    EXPECT_EQ(wave->mDirection, 1);
+    out = play(3);
+    const float third[] = {4, 5, 6}; // reflected about the loop start: 2 * 4 - 3 = 5
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(out[i], third[i]) << i;
+    EXPECT_EQ(wave->mDirection, 0);
+}
+
+TEST_F(WaveTableTest, NegativeFrequencyPlaysBackwards)
+{
+    rampSample(30);
+    wave->setFrequency(-(float)rate);
+    ASSERT_EQ(wave->setWavePosition(10), ZEVO_OK);
+    std::vector<float> out = play(15);
+    for (int i = 0; i <= 10; i++)
+        ASSERT_EQ(out[i], (float)(10 - i)) << i;
+    for (int i = 11; i < 15; i++)
+        ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+TEST_F(WaveTableTest, PositionsAreClampedAndNeedASound)
+{
+    EXPECT_EQ(wave->setWavePosition(3), ZEVO_ERR_INVALID_PARAM);
+    std::vector<float> none(16);
+    EXPECT_EQ(wave->processBlock(none.data(), 4), ZEVO_ERR_INVALID_PARAM);
+    rampSample(10);
+    ASSERT_EQ(wave->setWavePosition(500), ZEVO_OK);
+    EXPECT_EQ(wave->mPendingPosition, 10);
+    wave->setFrequency((float)rate);
+    std::vector<float> out = play(4);
+    for (float v : out)
+        EXPECT_EQ(v, 0.0f);
+}
+
+TEST_F(WaveTableTest, SoundWithoutDataIsSilentAndFinishes)
+{
+    use(nullptr, ZEVO_SOUND_FORMAT_PCM16, 2, 1000);
+    wave->setFrequency((float)rate);
+    std::vector<float> out = play(32);
+    for (float v : out)
+        EXPECT_EQ(v, 0.0f);
+    s->mOutput->mMixTick++;
+    EXPECT_TRUE(wave->isFinished());
+}
+
+TEST_F(WaveTableTest, InterpolatesPcm16AtPitchTwoWithEachKind)
+{
+    std::vector<float> tone = sine(1000.0, rate, rate);
+    std::vector<int16_t> pcm(tone.size());
+    for (size_t i = 0; i < tone.size(); i++)
+        pcm[i] = (int16_t)lrintf(tone[i] * 32767.0f);
+    for (int kind : {RESAMPLER_INTERP_NONE, RESAMPLER_INTERP_LINEAR, RESAMPLER_INTERP_CUBIC,
+                     RESAMPLER_INTERP_SPLINE}) {
+        wave->resetUnit();
+        use(pcm.data(), ZEVO_SOUND_FORMAT_PCM16, 1, (int)pcm.size());
+        wave->mInterpolation = kind;
+        wave->setFrequency(rate * 2.0f);
+        std::vector<float> out = play((unsigned int)rate / 4);
+        EXPECT_NEAR(measureFrequency(out, 1, 0, rate), 2000.0, 2.0) << kind;
+        EXPECT_NEAR(toneAmplitude(out, 1, 2000.0, rate), 0.5, 0.01) << kind;
+    }
+}
+
+TEST_F(WaveTableTest, QueryReportsTheSoundFormat)
+{
+    rampSample(10, 6);
+    int channels = 0;
+    unsigned int mask = 0;
+    ZEVO_DSP_BUFFER_ARRAY out = {1, &channels, &mask, nullptr, 0};
+    EXPECT_EQ(wave->mProcess(&wave->mState, 64, nullptr, &out, 0, ZEVO_DSP_PROCESS_QUERY), ZEVO_OK);
+    EXPECT_EQ(channels, 6);
+    EXPECT_EQ(mask, 63u);
+    EXPECT_EQ(out.speakermode, ZEVO_SPEAKERMODE_5POINT1);
+    wave->mEnded = 1;
+    EXPECT_EQ(wave->mProcess(&wave->mState, 0, nullptr, &out, 0, ZEVO_DSP_PROCESS_QUERY), ZEVO_ERR_DSP_SILENCE);
+    s->mOutput->mMixTick++;
+    EXPECT_TRUE(wave->isFinished());
+}
+
+} // namespace
