@@ -1,0 +1,425 @@
+#include "zevo_dsp_wavetable.h"
+
+#include "zevo_channel_real.h"
+#include "zevo_debug.h"
+#include "zevo_dsp_resampler.h"
+#include "zevo_output.h"
+#include "zevo_sound.h"
+#include "zevo_systemi.h"
+
+#include <new>
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+const uint64_t kOne = 1ull << 32;
+const unsigned int kNever = 0xFFFFFFFFu;
+
+enum
+{
+    MODE_LOOP_NORMAL = 2,
+    MODE_LOOP_BIDI = 4
+};
+
+DSPWaveTable* waveOf(ZEVO_DSP_STATE* state) { return (DSPWaveTable*)(DSPI*)state->instance; }
+
+ZEVO_RESULT waveCreate(ZEVO_DSP_STATE* state)
+{
+    DSPWaveTable* w = waveOf(state);
+    w->mDirection = 0;
+    w->mFrequency = 0.0f;
+    w->mPendingPosition = -1;
+    w->mFinishedTick = kNever;
+    if (w->mSystem) {
+        w->mMixerRate = w->mSystem->mSampleRate;
+        w->mInterpolation = w->mSystem->mAdvancedSettings.defaultResampler;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT waveReset(ZEVO_DSP_STATE* state)
+{
+    waveOf(state)->resetUnit();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT waveSetPosition(ZEVO_DSP_STATE* state, unsigned int position)
+{
+    return waveOf(state)->setWavePosition(position);
+}
+
+ZEVO_RESULT waveProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY*,
+                        ZEVO_DSP_BUFFER_ARRAY* out, int, ZEVO_DSP_PROCESS_OPERATION op)
+{
+    DSPWaveTable* w = waveOf(state);
+    if (op == ZEVO_DSP_PROCESS_QUERY) {
+        if (out && out->buffernumchannels && w->mSound) {
+            const int channels = w->mSound->mChannels;
+            out->buffernumchannels[0] = channels;
+            if (out->bufferchannelmask)
+                out->bufferchannelmask[0]
+                    = w->mSound->mChannelMask ? w->mSound->mChannelMask : resamplerChannelMask(channels);
+            out->speakermode = getSpeakerModeFromChannels(channels);
+        }
+        if (w->mEnded && length == 0) {
+            w->mEnded = 0;
+            if (w->mFinishedTick == 0 || w->mFinishedTick == kNever)
+                w->mFinishedTick = w->currentTick() + 1;
+            return ZEVO_ERR_DSP_SILENCE;
+        }
+        return ZEVO_OK;
+    }
+    if (!out || !out->buffers || !out->buffers[0])
+        return ZEVO_ERR_INVALID_PARAM;
+    if (w->mSound && out->buffernumchannels)
+        out->buffernumchannels[0] = w->mSound->mChannels;
+    return w->processBlock(out->buffers[0], length);
+}
+
+ZEVO_DSP_DESCRIPTION makeDescription()
+{
+    ZEVO_DSP_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
+    strcpy(d.name, "Zevo WaveTable Unit");
+    d.version = 0x20000;
+    d.numinputbuffers = 0;
+    d.numoutputbuffers = 1;
+    d.create = waveCreate;
+    d.reset = waveReset;
+    d.process = waveProcess;
+    d.setposition = waveSetPosition;
+    return d;
+}
+
+ZEVO_DSP_DESCRIPTION sDescription = makeDescription();
+
+DSPClassDescription makeClass()
+{
+    DSPClassDescription c;
+    memset(&c, 0, sizeof(c));
+    c.mDescription = &sDescription;
+    c.mName = sDescription.name;
+    c.mObjectSize = (int)sizeof(DSPWaveTable);
+    c.mType = ZEVO_DSP_CLASS_WAVETABLE;
+    return c;
+}
+
+DSPClassDescription sClass = makeClass();
+
+// Sample data read in place. Frames outside [0, length) read as silence, so that sounds without guard areas
+// (caller memory, loaded data) are never read past their ends.
+struct SampleView
+{
+    const uint8_t* data;
+    int format;
+    int channels;
+    long long length;
+};
+
+float fetch(const SampleView& v, long long frame, int c)
+{
+    if (frame < 0 || frame >= v.length)
+        return 0.0f;
+    const long long i = frame * v.channels + c;
+    switch (v.format) {
+    case ZEVO_SOUND_FORMAT_PCM8: return (float)((const int8_t*)v.data)[i] * (1.0f / 128.0f);
+    case ZEVO_SOUND_FORMAT_PCM16: return (float)((const int16_t*)v.data)[i] * (1.0f / 32768.0f);
+    case ZEVO_SOUND_FORMAT_PCM24: {
+        const uint8_t* p = v.data + i * 3;
+        const int32_t x = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
+        return (float)x * (1.0f / 8388608.0f);
+    }
+    case ZEVO_SOUND_FORMAT_PCM32: return (float)((const int32_t*)v.data)[i] * (1.0f / 2147483648.0f);
+    default: return ((const float*)v.data)[i];
+    }
+}
+
+// The edge-safe loop: same formulas as the resampler kernels, step added in two's complement.
+void boundedLoop(const SampleView& v, int kind, float* out, unsigned int frames, uint64_t* position, uint64_t step)
+{
+    uint64_t pos = *position;
+    for (unsigned int n = 0; n < frames; n++) {
+        const long long f = (long long)(int64_t)pos >> 32;
+        const float t = (float)(uint32_t)pos * (1.0f / 4294967296.0f);
+        for (int c = 0; c < v.channels; c++) {
+            auto s = [&](int k) { return fetch(v, f + k, c); };
+            float y;
+            if (kind == RESAMPLER_INTERP_NONE) {
+                y = s(0);
+            } else if (kind == RESAMPLER_INTERP_CUBIC) {
+                const float m1 = s(-1), p0 = s(0), p1 = s(1), p2 = s(2);
+                y = p0 + t * (p1 - m1) * 0.5f + t * t * (2.0f * p1 + m1 - (5.0f * p0 + p2) * 0.5f)
+                    + t * t * t * (3.0f * (p0 - p1) - m1 + p2) * 0.5f;
+            } else if (kind == RESAMPLER_INTERP_SPLINE) {
+                const float m2 = s(-2), m1 = s(-1), p0 = s(0), p1 = s(1), p2 = s(2), p3 = s(3);
+                y = p0
+                    + t / 24.0f
+                          * (2.0f * (m2 - p2) + 16.0f * (p1 - m1)
+                             + t
+                                   * (16.0f * (p1 + m1) - m2 - 30.0f * p0 - p2
+                                      + t
+                                            * (66.0f * p1 - 70.0f * p0 - 33.0f * p2 + 39.0f * m1 + 7.0f * p3
+                                               - 9.0f * m2
+                                               + t
+                                                     * (126.0f * p0 - 124.0f * p1 + 61.0f * p2 - 64.0f * m1
+                                                        - 12.0f * p3 + 13.0f * m2
+                                                        + t
+                                                              * (25.0f * (m1 - p2) + 50.0f * (p1 - p0)
+                                                                 + 5.0f * (p3 - m2))))));
+            } else {
+                const float a = s(0);
+                y = a + (s(1) - a) * t;
+            }
+            *out++ = y;
+        }
+        pos += step;
+    }
+    *position = pos;
+}
+
+// Interpolates forwards through the fast kernels where the whole window lies inside the data, and through
+// the bounded loop near the edges and backwards.
+void interpolate(const SampleView& v, int kind, float* out, unsigned int frames, uint64_t* position,
+                 uint64_t speed, bool backwards)
+{
+    if (backwards || v.length < 8) {
+        boundedLoop(v, kind, out, frames, position, backwards ? (uint64_t)0 - speed : speed);
+        return;
+    }
+    while (frames) {
+        const int64_t pos = (int64_t)*position;
+        const int64_t lo = 2ll << 32;
+        const int64_t hi = (v.length - 4) << 32; // the last frame a spline window still fits
+        unsigned int n;
+        if (pos < lo || pos >= hi) {
+            // One frame at a time until the window fits (or to the end of the block).
+            n = 1;
+            if (pos < lo && speed) {
+                const unsigned long long need = ((unsigned long long)(lo - pos) + speed - 1) / speed;
+                n = need < frames ? (unsigned int)need : frames;
+            } else if (pos >= hi) {
+                n = frames;
+            }
+            boundedLoop(v, kind, out, n, position, speed);
+        } else {
+            const unsigned long long fit = speed ? ((unsigned long long)(hi - pos) + speed - 1) / speed : frames;
+            n = fit < frames ? (unsigned int)fit : frames;
+            if (!n)
+                n = 1;
+            resamplerInterpolate(kind, out, n, v.channels, v.data, v.format, position, speed);
+        }
+        out += (size_t)n * v.channels;
+        frames -= n;
+    }
+}
+
+} // namespace
+
+DSPWaveTable::DSPWaveTable()
+    : mDirection(0), mFrequency(0.0f), mChannel(nullptr), mSound(nullptr), mFinishedTick(kNever), mMixerRate(48000),
+      mInterpolation(RESAMPLER_INTERP_LINEAR), mWavePosition(0), mPendingPosition(-1)
+{
+}
+
+const DSPClassDescription* DSPWaveTable::getClassDescription() { return &sClass; }
+
+ZEVO_RESULT DSPWaveTable::create(SystemI* system, void* placement, DSPWaveTable** unit)
+{
+    if (!system || !unit)
+        return ZEVO_ERR_INVALID_PARAM;
+    *unit = nullptr;
+    void* block = nullptr;
+    DSPWaveTable* made;
+    if (placement) {
+        made = new (placement) DSPWaveTable();
+        made->setFlags(DSP_FLAG_OWNER_MEMORY);
+    } else {
+        block = ZEVO_Memory_Calloc(sizeof(DSPWaveTable) + 16);
+        if (!block)
+            return ZEVO_ERR_MEMORY;
+        made = new ((void*)(((uintptr_t)block + 15) & ~(uintptr_t)15)) DSPWaveTable();
+        made->mMemory = block;
+    }
+    DSPI* dsp = made;
+    ZEVO_RESULT result = system->createDSPInternal(&sClass, nullptr, &dsp, false);
+    if (result != ZEVO_OK) {
+        made->~DSPWaveTable();
+        if (block)
+            ZEVO_Memory_Free(block);
+        ZEVO_CHECK_RESULT(result);
+    }
+    *unit = made;
+    return ZEVO_OK;
+}
+
+unsigned int DSPWaveTable::currentTick()
+{
+    if (isMixerOwned() || !mSystem || !mSystem->mOutput)
+        return 0;
+    return mSystem->mOutput->mMixTick;
+}
+
+ZEVO_RESULT DSPWaveTable::setFinished(bool finished, bool immediate)
+{
+    if (!finished) {
+        mFinishedTick = kNever;
+    } else if (immediate) {
+        const bool lock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP_CONNECTION];
+        if (lock)
+            mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
+        mFinishedTick = 0;
+        if (lock)
+            mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
+    } else if (mFinishedTick == 0 || mFinishedTick == kNever) {
+        mFinishedTick = isMixerOwned() ? 0 : currentTick() + 1;
+    }
+    return ZEVO_OK;
+}
+
+bool DSPWaveTable::isFinished()
+{
+    if (isMixerOwned())
+        return mFinishedTick == 0;
+    return currentTick() >= mFinishedTick;
+}
+
+ZEVO_RESULT DSPWaveTable::setSound(ChannelReal* channel)
+{
+    mChannel = channel;
+    mSound = channel ? channel->mSound : nullptr;
+    if (mSound)
+        return setChannelFormat(0, mSound->mChannels, 0);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPWaveTable::setFrequency(float frequency)
+{
+    if (frequency < 0.0f) {
+        mDirection = 1;
+        mFrequency = -frequency;
+    } else {
+        mFrequency = frequency;
+        if (!mChannel || !(mChannel->mMode & MODE_LOOP_BIDI))
+            mDirection = 0;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPWaveTable::setWavePosition(unsigned int frame)
+{
+    if (!mSound)
+        return ZEVO_ERR_INVALID_PARAM;
+    mPendingPosition = (int)(frame < mSound->mLength ? frame : mSound->mLength);
+    return ZEVO_OK;
+}
+
+void DSPWaveTable::resetUnit()
+{
+    mPendingPosition = -1;
+    mFinishedTick = kNever;
+    mWavePosition = 0;
+    mDirection = 0;
+    mChannel = nullptr;
+    mSound = nullptr;
+    mDSPClock = 0;
+    mDSPClockEnd = 0;
+    mRate = 0x100000;
+    mStep = 0x100000;
+}
+
+ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
+{
+    if (mPendingPosition >= 0) {
+        mWavePosition = (uint64_t)(unsigned int)mPendingPosition << 32;
+        mPendingPosition = -1;
+    }
+    if (!mSound)
+        return ZEVO_ERR_INVALID_PARAM;
+    const int channels = mSound->mChannels > 0 ? mSound->mChannels : 1;
+    if (!mSound->mData) {
+        memset(output, 0, sizeof(float) * (size_t)frames * channels);
+        setFinished(true, false);
+        return ZEVO_OK;
+    }
+    const SampleView view = {(const uint8_t*)mSound->mData, mSound->mFormat, channels, (long long)mSound->mLength};
+    const double rate = (double)mFrequency * ((double)mRate / 1048576.0);
+    const uint64_t speed = (uint64_t)(rate / (double)(mMixerRate > 0 ? mMixerRate : 48000) * 4294967296.0);
+    int kind = mInterpolation;
+    if (speed == kOne)
+        kind = RESAMPLER_INTERP_NONE;
+
+    const long long length = view.length;
+    unsigned int remaining = frames;
+    float* out = output;
+    bool ended = false;
+    while (remaining) {
+        const unsigned int mode = mChannel ? mChannel->mMode : 0;
+        long long loopStart = mChannel ? (long long)mChannel->mLoopStart : 0;
+        long long loopLength = mChannel ? (long long)mChannel->mLoopLength : 0;
+        if (loopStart + loopLength > length)
+            loopLength = length > loopStart ? length - loopStart : 0;
+        const long long loopEnd = loopStart + loopLength;
+        const bool looping = (mode & (MODE_LOOP_NORMAL | MODE_LOOP_BIDI)) && mChannel && mChannel->mLoopCount != 0
+                             && loopLength > 0;
+        const bool backwards = mDirection == 1;
+        const int64_t pos = (int64_t)mWavePosition;
+
+        unsigned int count = remaining;
+        bool atEnd = false;
+        if (speed > 256) {
+            unsigned long long need;
+            if (!backwards) {
+                const long long end = looping && pos < ((int64_t)loopEnd << 32) ? loopEnd : length;
+                const int64_t target = (int64_t)end << 32;
+                need = target > pos ? ((unsigned long long)(target - pos) + speed - 1) / speed : 0;
+            } else {
+                const long long end = looping && pos >= ((int64_t)loopStart << 32) ? loopStart : 0;
+                const int64_t target = (int64_t)end << 32;
+                need = pos >= target ? (unsigned long long)(pos - target) / speed + 1 : 0;
+            }
+            if (need <= remaining) {
+                count = (unsigned int)need;
+                atEnd = true;
+            }
+        }
+        interpolate(view, kind, out, count, &mWavePosition, speed, backwards);
+        out += (size_t)count * channels;
+        remaining -= count;
+        if (!atEnd)
+            continue;
+        if (!looping) {
+            ended = true;
+            break;
+        }
+        int64_t p = (int64_t)mWavePosition;
+        if (mode & MODE_LOOP_BIDI) {
+            if (!backwards)
+                p = ((int64_t)loopEnd << 33) - p;
+            else
+                p = ((int64_t)loopStart << 33) - p;
+            if (p < 0)
+                p = 0;
+            mDirection = backwards ? 0 : 1;
+        } else if (!backwards) {
+            while (p >= ((int64_t)loopEnd << 32))
+                p -= (int64_t)loopLength << 32;
+        } else {
+            while (p < ((int64_t)loopStart << 32))
+                p += (int64_t)loopLength << 32;
+        }
+        mWavePosition = (uint64_t)p;
+        if (mChannel->mLoopCount > 0)
+            mChannel->mLoopCount--;
+    }
+    if (ended) {
+        mWavePosition = (uint64_t)length << 32;
+        memset(out, 0, sizeof(float) * (size_t)remaining * channels);
+        setFinished(true, false);
+    }
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

@@ -1,0 +1,47 @@
+// Wave-table unit: plays a sample held in memory as PCM in place, at a 32.32 position advanced by the
+// channel's frequency, with normal and ping-pong loops and a loop count.
+#pragma once
+
+#include "zevo_dspi.h"
+
+namespace Zevo {
+
+class ChannelReal;
+class SoundI;
+
+class DSPWaveTable : public DSPI
+{
+public:
+    DSPWaveTable();
+
+    static const DSPClassDescription* getClassDescription();
+    /// Makes a wave-table unit of the engine; with `placement` (room for a DSPWaveTable, 16-byte aligned) the
+    /// unit is built there and its memory stays the owner's.
+    static ZEVO_RESULT create(SystemI* system, void* placement, DSPWaveTable** unit);
+
+    virtual ZEVO_RESULT setFinished(bool finished, bool immediate);
+    virtual bool isFinished();
+
+    /// Plays the channel's sound, following the channel's mode, loop points and loop count.
+    ZEVO_RESULT setSound(ChannelReal* channel);
+    ZEVO_RESULT setFrequency(float frequency);
+    /// Frame to play from at the next block (clamped to the sound's length); 31 without a sound.
+    ZEVO_RESULT setWavePosition(unsigned int frame);
+    /// Back to the state of a fresh unit.
+    void resetUnit();
+    /// Fills `frames` frames of the sound's channel count into `output`.
+    ZEVO_RESULT processBlock(float* output, unsigned int frames);
+    unsigned int currentTick();
+
+    int mDirection;
+    float mFrequency;
+    ChannelReal* mChannel;
+    SoundI* mSound;
+    unsigned int mFinishedTick;
+    int mMixerRate;
+    int mInterpolation;
+    uint64_t mWavePosition; // 32.32 frames
+    int mPendingPosition;
+};
+
+} // namespace Zevo
