@@ -7,6 +7,7 @@
 #include "zevo_test_support.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace Zevo;
 using namespace GraphTest;
@@ -340,6 +341,57 @@ TEST(GraphJobList, GrowingListKeepsItsJobsInOrder)
         EXPECT_EQ(list.mJobs[i], &units[i]);
     EXPECT_EQ((uintptr_t)list.mJobs % 16, 0u);
     list.close();
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int> gStages;
+int gStageSystem = -1;
+bool gStageInstanceNull = true;
+
+ZEVO_RESULT recordStage(ZEVO_DSP_STATE* state, int stage)
+{
+    gStages.push_back(stage);
+    gStageSystem = state->systemobject;
+    gStageInstanceNull = gStageInstanceNull && state->instance == nullptr;
+    return ZEVO_OK;
+}
+
+TEST_F(GraphExec, DescriptionMixHooksRunInStagesZeroTwoOne)
+{
+    ZEVO_DSP_DESCRIPTION hooked = *gainDescription();
+    strcpy(hooked.name, "Test Hooked");
+    hooked.sys_mix = recordStage;
+    unsigned int handle = 0;
+    ASSERT_EQ(system->registerDSP(&hooked, &handle), ZEVO_OK);
+    gStages.clear();
+    DSPI* head = stereoHead();
+    mix(head, 64);
+    EXPECT_EQ(gStages, (std::vector<int> { 0, 2, 1 }));
+    EXPECT_EQ(gStageSystem, s->mIndex);
+    EXPECT_TRUE(gStageInstanceNull);
+    mix(head, 64);
+    EXPECT_EQ(gStages.size(), 6u) << "three calls every block";
+}
+
+TEST_F(GraphExec, ReclockedBlocksAdvanceClocksByTheUnitsRate)
+{
+    TestUnit one;
+    one.channels = 2;
+    DSPI* gen = makeUnit(generatorDescription(), &one);
+    DSPI* head = stereoHead();
+    connect(head, gen);
+    ASSERT_EQ(gen->setPitch(0.5f, true), ZEVO_OK);
+    mix(head, 256);
+    EXPECT_EQ(s->mDSPJobList.mRebuilt, 1);
+    mix(head, 256);
+    mix(head, 256);
+    EXPECT_EQ(s->mDSPJobList.mRebuilt, 0) << "an unchanged graph is only re-clocked";
+    EXPECT_EQ(head->mDSPClockEnd, 3ull * 256 << 20);
+    EXPECT_EQ(gen->mDSPClockEnd, 3ull * 256 << 19) << "half a sample of clock per output sample";
+    EXPECT_EQ(one.processCount, 3);
 }
 
 } // namespace
