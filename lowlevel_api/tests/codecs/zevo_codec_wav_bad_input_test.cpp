@@ -114,6 +114,12 @@ std::vector<BadCase> badCases()
         { "adpcm_three_channels", riffWave({ fmtImaAdpcm(3, 44100, 108, 64), chunk("data", Bytes(108, 0)) }),
           ZEVO_ERR_FORMAT, 0 },
     };
+    cases.push_back({ "fmt_too_short", riffWave({ chunk("fmt ", Bytes({ 1, 0 })), chunk("data", Bytes(8, 0)) }),
+                      ZEVO_ERR_FORMAT, 0 });
+    // Cue records cut off by the end of the file after the data.
+    Bytes cutCues = riffWave({ pcm16Mono(), chunk("data", patternBytes(4, 1, 2, 5)), cueChunk({ { 1, 1 }, { 2, 2 } }) });
+    cutCues.resize(cutCues.size() - 30);
+    cases.push_back({ "cue_records_cut_by_eof", cutCues, ZEVO_OK, 4 });
     // An odd-sized chunk before the format is followed by its pad byte.
     cases.push_back({ "odd_chunk_then_pad", riffWave({ chunk("junk", Bytes(3, 7)), pcm16Mono(),
                                                        chunk("data", patternBytes(20, 1, 2, 8)) }),
