@@ -17,9 +17,6 @@ namespace {
 
 const char* const FN_OPEN = "CodecWav::openInternal";
 
-// Result of the compression manager when no driver converts a format.
-const int ACM_ERR_NOTPOSSIBLE = 6;
-
 CodecWav* wavOf(ZEVO_CODEC_STATE* state) { return static_cast<CodecWav*>(static_cast<Codec*>(state)); }
 
 ZEVO_RESULT openCallback(ZEVO_CODEC_STATE* state, unsigned int mode, void* exinfo)
@@ -302,10 +299,10 @@ ZEVO_RESULT CodecWav::chooseFormat(unsigned int mode)
     }
 
     default:
-        // Other formats need the system's compression manager, which this platform does not have.
+        // Other formats need the system's compression manager, which this platform does not have: it answers as a
+        // manager without a driver for the format does.
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, FN_OPEN, "ERROR - MS ACM driver not installed for Format %d\n",
                  src.wFormatTag);
-        (void)ACM_ERR_NOTPOSSIBLE;
         return ZEVO_ERR_FORMAT;
     }
 }

@@ -4,6 +4,7 @@
 #include "zevo_codec_wav.h"
 #include "zevo_autocleanup.h"
 #include "zevo_file.h"
+#include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,16 @@ TEST_F(WavCodec, UnseekableSourceStopsTheChunkWalkAtTheData)
     EXPECT_EQ(wf.loopend, 0u) << "the chunk behind the data is never reached";
     ZEVO_RESULT last = ZEVO_OK;
     EXPECT_TRUE(wav.readAll(500, &last) == data);
+}
+
+TEST_F(WavCodec, CompressedFormatsDeclineWithoutACompressionManager)
+{
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    OpenedCodec wav;
+    EXPECT_EQ(wav.open(CodecWav::getDescription(),
+                       riffWave({ fmtChunk(0x31, 1, 8000, 0, 65), chunk("data", Bytes(65, 0)) })),
+              ZEVO_ERR_FORMAT);
+    EXPECT_TRUE(log.contains("ERROR - MS ACM driver not installed for Format 49\n"));
 }
 
 } // namespace
