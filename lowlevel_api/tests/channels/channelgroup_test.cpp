@@ -1,0 +1,248 @@
+// Channel group tree operations: adding, walking, releasing, propagation and the update list.
+#include "channel_test_support.h"
+
+#include "zevo_dsp_fader.h"
+
+using namespace Zevo;
+
+namespace ChannelTest {
+
+namespace {
+
+class GroupTest : public ChannelFixture
+{
+protected:
+    ChannelGroupI* master() const { return s->mMasterChannelGroup; }
+};
+
+TEST_F(GroupTest, NewGroupsStartUnderTheMasterWithTheirOwnFader)
+{
+    ChannelGroupI* group = makeGroup("group", nullptr);
+    ASSERT_NE(group, nullptr);
+    ChannelGroupI* parent = nullptr;
+    EXPECT_EQ(group->getParentGroup(&parent), ZEVO_OK);
+    EXPECT_EQ(parent, master());
+    EXPECT_STREQ(group->mDSPFader->getName(), "ChanGroup Fader");
+    EXPECT_EQ(group->mDSPHead, group->mDSPFader);
+    EXPECT_EQ(group->mMaxDistance, 10000.0f);
+    char name[16] = {};
+    EXPECT_EQ(group->getName(name, sizeof(name)), ZEVO_OK);
+    EXPECT_STREQ(name, "group");
+    EXPECT_EQ(master()->mDSPFader->mClass.mDescription->numoutputbuffers, 0)
+        << "the master fader can never be another unit's input";
+    EXPECT_FALSE(group->mFlags & CHANNELCONTROL_FLAG_RETURN_BUS);
+    ChannelGroupI* returnBus = makeGroup("ReturnBus 1", nullptr);
+    EXPECT_TRUE(returnBus->mFlags & CHANNELCONTROL_FLAG_RETURN_BUS);
+}
+
+TEST_F(GroupTest, AddGroupRules)
+{
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    ChannelGroupI* b = makeGroup("b", a);
+    ChannelGroupI* c = makeGroup("c", b);
+    EXPECT_EQ(a->addGroup(b, true, nullptr), ZEVO_OK) << "already the parent: nothing to do";
+    EXPECT_EQ(a->addGroup(a, true, nullptr), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(a->addGroup(nullptr, true, nullptr), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(c->addGroup(a, true, nullptr), ZEVO_ERR_INVALID_PARAM) << "a group cannot go below its descendant";
+    EXPECT_EQ(a->mParent, master());
+
+    int count = 0;
+    EXPECT_EQ(master()->getNumGroups(&count), ZEVO_OK);
+    EXPECT_EQ(count, 1);
+    ChannelGroupI* found = nullptr;
+    EXPECT_EQ(a->getGroup(0, &found), ZEVO_OK);
+    EXPECT_EQ(found, b);
+    EXPECT_EQ(a->getGroup(1, &found), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(a->getGroup(-1, &found), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(a->getGroup(0, nullptr), ZEVO_ERR_INVALID_PARAM);
+
+    // Moving c directly under the master: it leaves b's list and its head feeds the master's tail.
+    DSPConnectionI* connection = nullptr;
+    ASSERT_EQ(master()->addGroup(c, true, &connection), ZEVO_OK);
+    EXPECT_NE(connection, nullptr);
+    EXPECT_EQ(b->getNumGroups(&count), ZEVO_OK);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(master()->getNumGroups(&count), ZEVO_OK);
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    int inputs = 0;
+    EXPECT_EQ(b->mDSPTail->getNumInputs(&inputs, true, true), ZEVO_OK);
+    EXPECT_EQ(inputs, 0);
+}
+
+TEST_F(GroupTest, MasterCannotBeReleased)
+{
+    EXPECT_EQ(master()->release(), ZEVO_ERR_INVALID_HANDLE);
+    ChannelGroupI* found = nullptr;
+    EXPECT_EQ(ChannelGroupI::validate(master(), &found, nullptr), ZEVO_OK);
+}
+
+TEST_F(GroupTest, ReleaseMovesChannelsAndChildrenToTheMaster)
+{
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    ChannelGroupI* b = makeGroup("b", a);
+    ChannelGroupI* c = makeGroup("c", b);
+    Generator g;
+    ChannelI* voice = play(makeGenerator(&g), b);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_EQ(b->release(), ZEVO_OK);
+    EXPECT_EQ(c->mParent, master());
+    EXPECT_EQ(voice->mParent, master());
+    int count = 0;
+    EXPECT_EQ(master()->getNumChannels(&count), ZEVO_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(a->getNumGroups(&count), ZEVO_OK);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(a->releaseInternal(true), ZEVO_OK);
+}
+
+TEST_F(GroupTest, RecursiveReleaseTakesTheWholeSubtree)
+{
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    makeGroup("b", a);
+    const int before = s->mChannelGroupHead.count();
+    ASSERT_EQ(a->releaseInternal(true), ZEVO_OK);
+    EXPECT_EQ(s->mChannelGroupHead.count(), before - 2);
+    int count = -1;
+    EXPECT_EQ(master()->getNumGroups(&count), ZEVO_OK);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(GroupTest, IsPlayingLooksAtChannelsThenChildren)
+{
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    Generator g1, g2;
+    ChannelI* first = play(makeGenerator(&g1), a);
+    ChannelI* second = play(makeGenerator(&g2), a);
+    ASSERT_NE(second, nullptr);
+    first->mRealChannel->mFlags |= CHANNELREAL_FLAG_STOPPED;
+    first->mRealChannel->mFlags &= ~(unsigned int)CHANNELREAL_FLAG_PLAYING;
+    bool playing = false;
+    EXPECT_EQ(a->isPlaying(&playing), ZEVO_OK);
+    EXPECT_TRUE(playing) << "the second channel plays";
+    first->mRealChannel->mFlags &= ~(unsigned int)CHANNELREAL_FLAG_STOPPED;
+
+    ChannelGroupI* parent = makeGroup("parent", nullptr);
+    makeGroup("silent", parent);
+    ASSERT_EQ(parent->addGroup(a, true, nullptr), ZEVO_OK);
+    EXPECT_EQ(parent->isPlaying(&playing), ZEVO_OK);
+    EXPECT_TRUE(playing) << "a group without channels whose second child plays";
+
+    ASSERT_EQ(a->stop(), ZEVO_OK);
+    EXPECT_EQ(parent->isPlaying(&playing), ZEVO_OK);
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(parent->isPlaying(nullptr), ZEVO_ERR_INVALID_PARAM);
+}
+
+TEST_F(GroupTest, ChannelWalk)
+{
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    Generator g1, g2;
+    ChannelI* first = play(makeGenerator(&g1), a);
+    ChannelI* second = play(makeGenerator(&g2), a);
+    ChannelI* found = nullptr;
+    EXPECT_EQ(a->getChannel(1, &found), ZEVO_OK);
+    EXPECT_EQ(found, second);
+    EXPECT_EQ(a->getChannel(0, &found), ZEVO_OK);
+    EXPECT_EQ(found, first);
+    EXPECT_EQ(a->getChannel(2, &found), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(found, nullptr) << "null is written first";
+    int count = 0;
+    EXPECT_EQ(a->getNumChannels(&count), ZEVO_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(a->getNumChannels(nullptr), ZEVO_ERR_INVALID_PARAM);
+}
+
+TEST_F(GroupTest, ModeBits)
+{
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    ASSERT_EQ(a->setMode(CHANNEL_MODE_ROLLOFF_INVERSE | CHANNEL_MODE_ROLLOFF_LINEAR | CHANNELGROUP_MODE_INTERNAL),
+              ZEVO_OK);
+    unsigned int mode = 0;
+    ASSERT_EQ(a->getMode(&mode), ZEVO_OK);
+    EXPECT_TRUE(mode & CHANNEL_MODE_ROLLOFF_INVERSE);
+    EXPECT_FALSE(mode & CHANNEL_MODE_ROLLOFF_LINEAR);
+    EXPECT_FALSE(mode & CHANNELGROUP_MODE_INTERNAL) << "the internal bit is never shown";
+    EXPECT_TRUE(a->mMode & CHANNELGROUP_MODE_INTERNAL);
+
+    ASSERT_EQ(a->setMode(CHANNEL_MODE_3D), ZEVO_OK);
+    int channels = 0;
+    EXPECT_EQ(a->getNumSourceChannels(&channels), ZEVO_OK);
+    EXPECT_EQ(channels, 1) << "a 3D group is mixed down to one channel";
+    a->mDistanceGain = 0.5f;
+    ASSERT_EQ(a->setMode(CHANNEL_MODE_2D), ZEVO_OK);
+    EXPECT_EQ(a->mDistanceGain, 1.0f);
+    ASSERT_EQ(a->getMode(&mode), ZEVO_OK);
+    EXPECT_TRUE(mode & CHANNEL_MODE_2D);
+    EXPECT_FALSE(mode & CHANNEL_MODE_3D);
+}
+
+TEST_F(GroupTest, PitchAndVolumePropagateDownTheTree)
+{
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    ChannelGroupI* b = makeGroup("b", a);
+    ASSERT_EQ(a->setPitch(2.0f), ZEVO_OK);
+    ASSERT_EQ(b->setPitch(0.5f), ZEVO_OK);
+    ASSERT_EQ(master()->setPitch(3.0f), ZEVO_OK);
+    EXPECT_FLOAT_EQ(b->mCombinedPitch, 3.0f);
+    EXPECT_FLOAT_EQ(a->mCombinedPitch, 6.0f);
+
+    ASSERT_EQ(a->setVolume(0.5f, false), ZEVO_OK);
+    ASSERT_EQ(b->setVolume(0.5f, false), ZEVO_OK);
+    EXPECT_FLOAT_EQ(b->mCombinedVolume, 0.25f);
+    EXPECT_FLOAT_EQ(b->mAudibility, 0.25f);
+    ASSERT_EQ(a->setMute(true), ZEVO_OK);
+    EXPECT_EQ(a->mCombinedVolume, 0.0f);
+    EXPECT_EQ(b->mAudibility, 0.0f) << "a muted parent silences its children's audibility";
+    float audibility = 1.0f;
+    EXPECT_EQ(b->getAudibility(&audibility), ZEVO_OK);
+    EXPECT_EQ(audibility, 0.0f);
+    EXPECT_EQ(b->getAudibility(nullptr), ZEVO_ERR_INVALID_PARAM);
+}
+
+TEST_F(GroupTest, OcclusionFactorsMultiplyDownTheTree)
+{
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    ChannelGroupI* b = makeGroup("b", a);
+    ASSERT_EQ(a->setOcclusion(0.5f, 0.25f), ZEVO_OK);
+    // a: (1 - 0.5) from geometry (the user's values) x (1 - 0.5) own.
+    EXPECT_FLOAT_EQ(a->mDirectOcclusionFactor, 0.25f);
+    EXPECT_FLOAT_EQ(b->mDirectOcclusionFactor, 0.25f);
+    EXPECT_FLOAT_EQ(b->mReverbOcclusionFactor, 0.75f * 0.75f);
+    ASSERT_EQ(a->setOcclusion(2.0f, -1.0f), ZEVO_OK);
+    float direct = 0, reverb = 0;
+    EXPECT_EQ(a->getOcclusion(&direct, &reverb), ZEVO_OK);
+    EXPECT_EQ(direct, 1.0f);
+    EXPECT_EQ(reverb, 0.0f);
+}
+
+TEST_F(GroupTest, UpdateListKeepsAGroupOneMorePass)
+{
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    a->mUpdateNode.removeNode();
+    ASSERT_EQ(a->addToUpdateList(), ZEVO_OK);
+    EXPECT_TRUE(a->mUpdateNode.isLinked());
+    EXPECT_TRUE(a->mFlags & CHANNELCONTROL_FLAG_KEEP_UPDATING);
+    ASSERT_EQ(a->checkUpdateList(), ZEVO_OK);
+    EXPECT_TRUE(a->mUpdateNode.isLinked()) << "one more pass";
+    ASSERT_EQ(a->checkUpdateList(), ZEVO_OK);
+    EXPECT_FALSE(a->mUpdateNode.isLinked());
+
+    ASSERT_EQ(a->addFadePoint(1000ull << 20, 0.5f), ZEVO_OK);
+    EXPECT_TRUE(a->mUpdateNode.isLinked());
+    ASSERT_EQ(a->update(16, false), ZEVO_OK);
+    ASSERT_EQ(a->update(16, false), ZEVO_OK);
+    EXPECT_TRUE(a->mUpdateNode.isLinked()) << "fade points still to run keep it listed";
+}
+
+TEST_F(GroupTest, ReverbSendsAreForgottenWithoutGlobalReverbs)
+{
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    ASSERT_EQ(a->setReverbProperties(0, 0.5f), ZEVO_OK);
+    EXPECT_EQ(a->mReverbConnection[0], nullptr);
+    ASSERT_EQ(a->updateReverbInstanceTree(1), ZEVO_OK);
+}
+
+} // namespace
+
+} // namespace ChannelTest
