@@ -16,7 +16,6 @@ namespace Zevo {
 namespace {
 
 const int kRow = ZEVO_MIX_MATRIX_SIZE;
-const float kSilence = 2e-5f;
 
 enum Speaker
 {

@@ -418,3 +418,42 @@ TEST_F(RightHanded, AttributesAreConvertedOnlyForNewerDescriptions)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Unit, PublicHandlesCheckAndForward)
+{
+    DSP* dsp = nullptr;
+    ASSERT_EQ(system->createDSPByType(1, &dsp), ZEVO_OK);
+    ASSERT_NE(dsp, nullptr);
+    DSP* effect = nullptr;
+    ASSERT_EQ(system->createDSP(parameterDescription(), &effect), ZEVO_OK);
+    DSP* refused = (DSP*)1;
+    EXPECT_EQ(system->createDSPByType(37, &refused), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(refused, nullptr);
+
+    DSPConnection* connection = nullptr;
+    ASSERT_EQ(dsp->addInput(effect, &connection, 0), ZEVO_OK);
+    ASSERT_NE(connection, nullptr);
+    float matrix[2] = { 0.5f, 0.5f };
+    EXPECT_EQ(connection->setMixMatrix(matrix, 1, 2, 0), ZEVO_OK);
+    System* owner = nullptr;
+    ASSERT_EQ(effect->getSystemObject(&owner), ZEVO_OK);
+    EXPECT_EQ(owner, system);
+    ASSERT_EQ(effect->setParameterInt(1, 9), ZEVO_OK);
+    EXPECT_EQ(gParameterLog.lastInt, 5);
+
+    ZevoTest::ErrorCapture errors;
+    ASSERT_EQ(effect->release(), ZEVO_OK);
+    EXPECT_EQ(effect->setParameterFloat(0, 1.0f), ZEVO_ERR_INVALID_HANDLE) << "the handle is invalid at once";
+    EXPECT_EQ(dsp->addInput(effect, nullptr, 0), ZEVO_ERR_INVALID_HANDLE);
+    bool reported = false;
+    for (const ZevoTest::ErrorReport& r : errors.reports())
+        reported = reported || (r.function == "DSP::setParameterFloat" && r.result == ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(dsp->release(), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_EQ(s->releasePendingDSPs(), ZEVO_OK);
+}
+
+} // namespace
