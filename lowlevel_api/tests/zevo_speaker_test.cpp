@@ -216,11 +216,10 @@ TEST_F(Speakers, DefaultMixMatrixClearsItsTargetFirst)
     float matrix[8];
     for (float& f : matrix)
         f = 9.0f;
-    // The pan laws live in the channel layer; the matrix is cleared and the call reports the missing part.
-    EXPECT_EQ(system->getDefaultMixMatrix(ZEVO_SPEAKERMODE_MONO, ZEVO_SPEAKERMODE_STEREO, matrix, 0),
-              ZEVO_ERR_UNSUPPORTED);
-    EXPECT_EQ(matrix[0], 0.0f);
-    EXPECT_EQ(matrix[1], 0.0f);
+    // Mono to stereo: the cleared matrix gets the centre pan, 0.7071 to each side.
+    EXPECT_EQ(system->getDefaultMixMatrix(ZEVO_SPEAKERMODE_MONO, ZEVO_SPEAKERMODE_STEREO, matrix, 0), ZEVO_OK);
+    EXPECT_NEAR(matrix[0], 0.70710677f, 1e-6f);
+    EXPECT_NEAR(matrix[1], 0.70710677f, 1e-6f);
     EXPECT_EQ(matrix[2], 9.0f) << "2 x 1 floats for mono to stereo with hop 0";
     EXPECT_EQ(system->getDefaultMixMatrix(ZEVO_SPEAKERMODE_MONO, ZEVO_SPEAKERMODE_STEREO, nullptr, 0),
               ZEVO_ERR_INVALID_PARAM);
