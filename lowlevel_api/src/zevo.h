@@ -10,7 +10,10 @@
 namespace Zevo {
 
 class System;
+class Channel;
 class ChannelGroup;
+class DSP;
+class DSPConnection;
 class Sound;
 
 /// Creates an engine instance in the first free of the 8 instance slots (38 when all are taken).
@@ -92,6 +95,76 @@ class ChannelControl
 public:
     ZEVO_RESULT getSystemObject(System** system);
 
+    // Playback state. Clocks are mixer sample clocks.
+    ZEVO_RESULT stop();
+    ZEVO_RESULT setPaused(bool paused);
+    ZEVO_RESULT getPaused(bool* paused);
+    ZEVO_RESULT setVolume(float volume);
+    ZEVO_RESULT getVolume(float* volume);
+    ZEVO_RESULT setVolumeRamp(bool ramp);
+    ZEVO_RESULT getVolumeRamp(bool* ramp);
+    ZEVO_RESULT getAudibility(float* audibility);
+    ZEVO_RESULT setPitch(float pitch);
+    ZEVO_RESULT getPitch(float* pitch);
+    ZEVO_RESULT setMute(bool mute);
+    ZEVO_RESULT getMute(bool* mute);
+    ZEVO_RESULT setReverbProperties(int instance, float wet);
+    ZEVO_RESULT getReverbProperties(int instance, float* wet);
+    ZEVO_RESULT setLowPassGain(float gain);
+    ZEVO_RESULT getLowPassGain(float* gain);
+    ZEVO_RESULT setMode(unsigned int mode);
+    ZEVO_RESULT getMode(unsigned int* mode);
+    ZEVO_RESULT setCallback(ZEVO_RESULT (*callback)(void* channelControl, int controlType, int callbackType,
+                                                    void* commandData1, void* commandData2));
+    ZEVO_RESULT isPlaying(bool* isPlaying);
+
+    // Panning and levels.
+    ZEVO_RESULT setPan(float pan);
+    ZEVO_RESULT setMixLevelsOutput(float frontLeft, float frontRight, float center, float lfe, float surroundLeft,
+                                   float surroundRight, float backLeft, float backRight);
+    ZEVO_RESULT setMixLevelsInput(float* levels, int numLevels);
+    ZEVO_RESULT setMixMatrix(float* matrix, int outChannels, int inChannels, int inChannelHop);
+    ZEVO_RESULT getMixMatrix(float* matrix, int* outChannels, int* inChannels, int inChannelHop);
+
+    // Clock based sample-accurate control.
+    ZEVO_RESULT getDSPClock(unsigned long long* dspClock, unsigned long long* parentClock);
+    ZEVO_RESULT setDelay(unsigned long long dspClockStart, unsigned long long dspClockEnd, bool stopChannels);
+    ZEVO_RESULT getDelay(unsigned long long* dspClockStart, unsigned long long* dspClockEnd, bool* stopChannels);
+    ZEVO_RESULT addFadePoint(unsigned long long dspClock, float volume);
+    ZEVO_RESULT setFadePointRamp(unsigned long long dspClock, float volume);
+    ZEVO_RESULT removeFadePoints(unsigned long long dspClockStart, unsigned long long dspClockEnd);
+    ZEVO_RESULT getFadePoints(unsigned int* numPoints, unsigned long long* pointDspClock, float* pointVolume);
+
+    // DSP chain.
+    ZEVO_RESULT getDSP(int index, DSP** dsp);
+    ZEVO_RESULT addDSP(int index, DSP* dsp);
+    ZEVO_RESULT removeDSP(DSP* dsp);
+    ZEVO_RESULT getNumDSPs(int* numDSPs);
+    ZEVO_RESULT setDSPIndex(DSP* dsp, int index);
+    ZEVO_RESULT getDSPIndex(DSP* dsp, int* index);
+
+    // 3D.
+    ZEVO_RESULT set3DAttributes(const ZEVO_VECTOR* position, const ZEVO_VECTOR* velocity);
+    ZEVO_RESULT get3DAttributes(ZEVO_VECTOR* position, ZEVO_VECTOR* velocity);
+    ZEVO_RESULT set3DMinMaxDistance(float minDistance, float maxDistance);
+    ZEVO_RESULT get3DMinMaxDistance(float* minDistance, float* maxDistance);
+    ZEVO_RESULT set3DConeSettings(float insideConeAngle, float outsideConeAngle, float outsideVolume);
+    ZEVO_RESULT get3DConeSettings(float* insideConeAngle, float* outsideConeAngle, float* outsideVolume);
+    ZEVO_RESULT set3DConeOrientation(ZEVO_VECTOR* orientation);
+    ZEVO_RESULT get3DConeOrientation(ZEVO_VECTOR* orientation);
+    ZEVO_RESULT set3DCustomRolloff(ZEVO_VECTOR* points, int numPoints);
+    ZEVO_RESULT get3DCustomRolloff(ZEVO_VECTOR** points, int* numPoints);
+    ZEVO_RESULT set3DOcclusion(float directOcclusion, float reverbOcclusion);
+    ZEVO_RESULT get3DOcclusion(float* directOcclusion, float* reverbOcclusion);
+    ZEVO_RESULT set3DSpread(float angle);
+    ZEVO_RESULT get3DSpread(float* angle);
+    ZEVO_RESULT set3DLevel(float level);
+    ZEVO_RESULT get3DLevel(float* level);
+    ZEVO_RESULT set3DDopplerLevel(float level);
+    ZEVO_RESULT get3DDopplerLevel(float* level);
+    ZEVO_RESULT set3DDistanceFilter(bool custom, float customLevel, float centerFreq);
+    ZEVO_RESULT get3DDistanceFilter(bool* custom, float* customLevel, float* centerFreq);
+
 protected:
     ChannelControl();
     ChannelControl(const ChannelControl&);
@@ -102,6 +175,20 @@ class Channel : public ChannelControl
 {
 public:
     ZEVO_RESULT getCurrentSound(Sound** sound);
+    ZEVO_RESULT getCurrentDSP(DSP** dsp);
+    ZEVO_RESULT setFrequency(float frequency);
+    ZEVO_RESULT getFrequency(float* frequency);
+    ZEVO_RESULT setPriority(int priority);
+    ZEVO_RESULT getPriority(int* priority);
+    /// `postype`: 1 milliseconds, 2 PCM frames, 4 PCM bytes, 8 raw bytes.
+    ZEVO_RESULT setPosition(unsigned int position, unsigned int postype);
+    ZEVO_RESULT getPosition(unsigned int* position, unsigned int postype);
+    ZEVO_RESULT setChannelGroup(ChannelGroup* channelGroup);
+    ZEVO_RESULT getChannelGroup(ChannelGroup** channelGroup);
+    ZEVO_RESULT setLoopCount(int loopCount);
+    ZEVO_RESULT getLoopCount(int* loopCount);
+    ZEVO_RESULT isVirtual(bool* isVirtual);
+    ZEVO_RESULT getIndex(int* index);
 
 private:
     Channel();
@@ -116,6 +203,10 @@ public:
     ZEVO_RESULT getNumGroups(int* numGroups);
     ZEVO_RESULT getNumChannels(int* numChannels);
     ZEVO_RESULT getParentGroup(ChannelGroup** group);
+    ZEVO_RESULT addGroup(ChannelGroup* group, bool propagateDSPClock, DSPConnection** connection);
+    ZEVO_RESULT getGroup(int index, ChannelGroup** group);
+    ZEVO_RESULT getChannel(int index, Channel** channel);
+    ZEVO_RESULT getName(char* name, int nameLength);
 
 private:
     ChannelGroup();
