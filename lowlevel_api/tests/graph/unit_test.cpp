@@ -457,3 +457,36 @@ TEST_F(Unit, PublicHandlesCheckAndForward)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Unit, TakingOutAGroupWithSeveralInputsHandsThemToItsReader)
+{
+    DSPI* reader = chainUnit(nullptr);
+    DSPI* top = chainUnit(nullptr);
+    DSPI* bottom = chainUnit(nullptr);
+    DSPI* sources[2] = { chainUnit(nullptr), chainUnit(nullptr) };
+    ASSERT_EQ(reader->addInput(top, nullptr, 0, true, nullptr), ZEVO_OK);
+    ASSERT_EQ(top->addInput(bottom, nullptr, 0, true, nullptr), ZEVO_OK);
+    DSPConnectionI* kept = nullptr;
+    ASSERT_EQ(bottom->addInput(sources[0], &kept, 0, true, nullptr), ZEVO_OK);
+    ASSERT_EQ(bottom->addInput(sources[1], nullptr, 0, true, nullptr), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    kept->mVolume = 0.25f;
+    ASSERT_EQ(top->removeFromChain(bottom, true), ZEVO_OK);
+    EXPECT_EQ(inputsOf(reader), 2);
+    EXPECT_EQ(inputAt(reader, 0), sources[0]);
+    EXPECT_EQ(inputAt(reader, 1), sources[1]);
+    DSPConnectionI* moved = nullptr;
+    ASSERT_EQ(reader->getInput(0, nullptr, &moved, true, true), ZEVO_OK);
+    EXPECT_EQ(moved, kept) << "the connection object and its mix move with the edge";
+    EXPECT_EQ(moved->mVolume, 0.25f);
+    EXPECT_EQ(inputsOf(top), 1) << "the group itself stays joined";
+    EXPECT_EQ(inputsOf(bottom), 0);
+    DSPI* out = nullptr;
+    ASSERT_EQ(sources[1]->getOutput(0, &out, nullptr, true, true), ZEVO_OK);
+    EXPECT_EQ(out, reader);
+    detach();
+}
+
+} // namespace
