@@ -349,6 +349,25 @@ ZEVO_RESULT executeJobList(DSPJobList* list, unsigned int length, int speakerMod
     return ZEVO_OK;
 }
 
+ZEVO_RESULT prepareJobList(SystemI* system, DSPI* head, unsigned int length, int pass)
+{
+    if (!system || !head)
+        return ZEVO_ERR_INVALID_PARAM;
+    DSPJobList* list = &system->mDSPJobList;
+    // A list built from another head (or from none) is rebuilt too.
+    const bool otherHead = list->mCount == 0 || list->mJobs[list->mCount - 1] != head;
+    if (otherHead || __atomic_load_n(&list->mDirty, __ATOMIC_RELAXED)) {
+        for (int i = 0; i < list->mCount; i++)
+            list->mJobs[i]->mInJobList = 0;
+        list->mCount = 0;
+        __atomic_store_n(&list->mDirty, 0, __ATOMIC_RELAXED);
+        list->mRebuilt = 1;
+        return buildJobList(list, head, length, pass);
+    }
+    list->mRebuilt = 0;
+    return reclockJobList(list, length, pass);
+}
+
 ZEVO_RESULT mixDSPGraph(SystemI* system, DSPI* head, unsigned int length, int pass, DSPBufferHandle* result)
 {
     if (!system || !head || !result)
@@ -381,18 +400,7 @@ ZEVO_RESULT mixDSPGraph(SystemI* system, DSPI* head, unsigned int length, int pa
     if (locks)
         system->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
     DSPJobList* list = &system->mDSPJobList;
-    ZEVO_RESULT result_ = ZEVO_OK;
-    if (__atomic_load_n(&list->mDirty, __ATOMIC_RELAXED)) {
-        for (int i = 0; i < list->mCount; i++)
-            list->mJobs[i]->mInJobList = 0;
-        list->mCount = 0;
-        __atomic_store_n(&list->mDirty, 0, __ATOMIC_RELAXED);
-        list->mRebuilt = 1;
-        result_ = buildJobList(list, head, length, pass);
-    } else {
-        list->mRebuilt = 0;
-        result_ = reclockJobList(list, length, pass);
-    }
+    ZEVO_RESULT result_ = prepareJobList(system, head, length, pass);
     if (locks)
         system->leaveCrit(ZEVO_CRIT_MIXER_GRAPH);
     runHooks(2);

@@ -41,8 +41,14 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
                   bool* active);
 ZEVO_RESULT visitSend(DSPI* unit, DSPJobList* list, bool* active);
 
-/// The graph part of the output's mixing step: locks, command queue, mix hooks, job list and execution.
-/// `result` receives the block of `head` in the instance's speaker mode and channel count.
+/// Rebuilds the instance's job list from `head` when the graph changed, else re-clocks it. The caller holds
+/// locks 0 and 3 and has run the command queue (flushDSPQueue(false)) before it entered lock 3: a thread
+/// that holds lock 3 must not wait for lock 1, which API threads hold while they wait for lock 3.
+ZEVO_RESULT prepareJobList(SystemI* system, DSPI* head, unsigned int length, int pass);
+
+/// The graph part of the output's mixing step: locks 0, 2 and 3, command queue, description mix hooks,
+/// prepareJobList and executeJobList. `result` receives the block of `head` in the instance's speaker mode
+/// and channel count; the output converts it to the device format.
 ZEVO_RESULT mixDSPGraph(SystemI* system, DSPI* head, unsigned int length, int pass, DSPBufferHandle* result);
 
 /// Time spent in one activity, smoothed, in percent of the time between two `end` calls.
