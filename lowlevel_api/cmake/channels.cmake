@@ -30,4 +30,8 @@ if(TARGET zevo_lowlevel)
         target_compile_options(zevo_channels_tests PRIVATE -fno-rtti)
         target_include_directories(zevo_channels_tests PRIVATE ${LOWLEVEL_TESTS} ${ZEVO_CHANNELS_TESTS})
     endif()
+
+    if(EXISTS ${LOWLEVEL_BENCH}/channels/fader_bench.cpp)
+        zevo_add_bench(zevo_channels_bench SOURCES ${LOWLEVEL_BENCH}/channels/fader_bench.cpp LIBS zevo_lowlevel)
+    endif()
 endif()

@@ -27,7 +27,8 @@ uint32_t nextCounter(uint32_t counter) { return counter < 0xFFFEu ? counter + 1 
 ChannelI::ChannelI()
     : mIndex(0), mHandleCurrent(0), mHandleIssued(0), mRealChannel(nullptr), mPriority(128), mListPosition(-1),
       mSoundGroupListPosition(-1), mSyncPointCurrent(nullptr), mSyncPointLastPosition(0), mSoundGroupFade(1.0f),
-      mSoundGroupFadeTarget(1.0f), mLowPassGain(1.0f), mSpeakerMode(0), mVirtualRequestTick(0), mFrequency(44100.0f)
+      mSoundGroupFadeTarget(1.0f), mLowPassGain(1.0f), mSpeakerMode(0), mVirtualRequestTick(0), mFrequency(44100.0f),
+      mSavedState()
 {
     mSortedNode.setData(this);
     mSortKey = -1;
@@ -208,7 +209,7 @@ ZEVO_RESULT ChannelI::applySoundDefaults(SoundI* sound, DSPI* unit)
     unsigned int mask = 0;
     int order = 0;
     if (sound) {
-        priority = 128;
+        priority = sound->mPriority;
         frequency = (float)sound->mDefaultFrequency;
         channels = sound->mChannels;
         mask = sound->mChannelMask;
@@ -1017,6 +1018,53 @@ ZEVO_RESULT ChannelI::setChannelGroupInternal(ChannelGroupI* group, bool reconne
     if (!(mRealChannel->mMode & CHANNEL_MODE_3D) && mMixMatrix.mData)
         ZEVO_CHECK_RESULT(setMixMatrix(mMixMatrix.mData, mMixMatrix.mNumOut, mMixMatrix.mNumIn, 0, false));
     ZEVO_CHECK_RESULT(setFrequency(mFrequency));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelI::saveState()
+{
+    ChannelReal* real = getRealChannel();
+    if (!real)
+        return ZEVO_ERR_INVALID_HANDLE;
+    mSavedState.mMode = real->mMode;
+    ZEVO_CHECK_RESULT(real->getPosition(&mSavedState.mPosition, CHANNEL_TIMEUNIT_PCM));
+    if (real->mSound) {
+        mSavedState.mLoopStart = real->mLoopStart;
+        mSavedState.mLoopEnd = real->mLoopStart + real->mLoopLength - 1;
+    }
+    mSavedState.mLoopCount = real->mLoopCount;
+    mSavedState.mPaused = (mFlags & CHANNELCONTROL_FLAG_PAUSED) ? 1 : 0;
+    mSavedState.mRealChannel = real;
+    real->mFlags |= CHANNELREAL_FLAG_SAVED_STATE;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelI::restoreState()
+{
+    if (!mRealChannel)
+        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_CHECK_RESULT(setMode(mSavedState.mMode));
+    ZEVO_CHECK_RESULT(setFrequency(mFrequency));
+    ZEVO_CHECK_RESULT(setPitch(mPitch));
+    if (mRealChannel->mSound && mSavedState.mLoopStart < mSavedState.mLoopEnd)
+        ZEVO_CHECK_RESULT(mRealChannel->setLoopPoints(mSavedState.mLoopStart,
+                                                      mSavedState.mLoopEnd - mSavedState.mLoopStart + 1));
+    ZEVO_CHECK_RESULT(mRealChannel->setLoopCount(mSavedState.mLoopCount));
+    ZEVO_CHECK_RESULT(mRealChannel->setPosition(mSavedState.mPosition, CHANNEL_TIMEUNIT_PCM));
+    ZEVO_CHECK_RESULT(setVolume(mVolume, false));
+    for (int i = 0; i < 4; i++)
+        ZEVO_CHECK_RESULT(updateReverbInstance(i));
+    if (mCallback) {
+        bool virtualNow = false;
+        ZEVO_CHECK_RESULT(isVirtual(&virtualNow));
+        ZEVO_CHECK_RESULT(invokeCallback((void*)(uintptr_t)mHandleCurrent, 0, 1, (void*)(uintptr_t)(virtualNow ? 1 : 0),
+                                         nullptr));
+    }
+    ChannelReal* old = mSavedState.mRealChannel;
+    if (old) {
+        ZEVO_CHECK_RESULT(old->onStop());
+        old->mFlags &= ~(unsigned int)CHANNELREAL_FLAG_SAVED_STATE;
+    }
     return ZEVO_OK;
 }
 

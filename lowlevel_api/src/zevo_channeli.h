@@ -35,11 +35,6 @@ struct SortedLinkedListNode
     int mKey;
 };
 
-/// Voice flags as the instance's allocation pass names them (the same bits as the channel-control flags).
-#define ZEVO_CHANNEL_FLAG_EMULATED CHANNELCONTROL_FLAG_EMULATED_START
-#define ZEVO_CHANNEL_FLAG_FORCEVIRTUAL CHANNELCONTROL_FLAG_FORCED_VIRTUAL
-#define ZEVO_CHANNEL_FLAG_SWAPPING CHANNELCONTROL_FLAG_MOVING_TO_REAL
-
 class ChannelI : public ChannelControlI
 {
 public:
@@ -107,6 +102,12 @@ public:
     ZEVO_RESULT getChannelGroup(ChannelGroupI** group);
     ZEVO_RESULT setChannelGroupInternal(ChannelGroupI* group, bool reconnect = false, bool force = false);
     ZEVO_RESULT updateSyncPoints(bool seek);
+    /// Records what a move to another real channel must carry over, and marks the real channel (0x8000).
+    ZEVO_RESULT saveState();
+    /// Applies the saved state to the current real channel; the caller restores the paused state.
+    ZEVO_RESULT restoreState();
+    /// The real channel that carries the audio.
+    ChannelReal* getRealChannel() const { return mRealChannel; }
     /// Stops the voice and releases its fader (engine shutdown).
     ZEVO_RESULT destroy();
 
@@ -135,22 +136,16 @@ public:
     unsigned int mVirtualRequestTick;
     float mFrequency;
 
-    // ---- Allocation bookkeeping of the instance's update pass (defined with that pass). ----
-    ZEVO_RESULT play(SoundI* sound, ChannelGroupI* group, bool paused, bool muted);
-    ZEVO_RESULT stop(unsigned int endFlags);
-    void updateSortPosition();
-    uint32_t newHandle();
-    ZEVO_RESULT setAudibility(float audibility);
-    SoundI* mSound = nullptr;
-    ChannelGroupI* mChannelGroup = nullptr;
-    bool mPaused = false;
-    bool mMuted = false;
-    bool mPlaying = false;
-    bool mRealVoice = false;
-    float mAudibility = 1.0f;
-    float mFadeVolume = 1.0f;
-    unsigned int mLastEndFlags = 0;
-    int mSwapCount = 0;
+    struct SavedState
+    {
+        unsigned int mMode;
+        unsigned int mPosition;
+        unsigned int mLoopStart;
+        unsigned int mLoopEnd;
+        ChannelReal* mRealChannel;
+        int mLoopCount;
+        uint8_t mPaused;
+    } mSavedState;
 
 private:
     ZEVO_RESULT bind(SoundI* sound, DSPI* unit, ChannelGroupI* group, bool reset);

@@ -187,6 +187,48 @@ TEST_F(VoiceTest, PositionsOfASoundVoice)
     EXPECT_EQ(current, nullptr);
 }
 
+TEST_F(VoiceTest, SavedStateMovesToAnotherRealChannel)
+{
+    SoundI sound;
+    sound.mFormat = 2;
+    sound.mChannels = 1;
+    sound.mDefaultFrequency = 48000;
+    sound.mLength = 10000;
+    sound.mPriority = 40;
+    sound.mMode = CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_2D;
+    ChannelEmulated first, second;
+    ASSERT_EQ(first.init(0, s, nullptr), ZEVO_OK);
+    ASSERT_EQ(second.init(1, s, nullptr), ZEVO_OK);
+    ChannelI* voice = (ChannelI*)s->mChannelFreeHead.getNext()->getData();
+    s->mChannelUsedHead.addTail(&voice->mNode);
+    s->mNumChannelsPlaying++;
+    voice->mRealChannel = &first;
+    ASSERT_EQ(voice->startSound(&sound, nullptr, false, true, false), ZEVO_OK);
+    int priority = 0;
+    EXPECT_EQ(voice->getPriority(&priority), ZEVO_OK);
+    EXPECT_EQ(priority, 40) << "the sound's default priority";
+    ASSERT_EQ(voice->setLoopPoints(100, 900), ZEVO_OK);
+    ASSERT_EQ(voice->setLoopCount(3), ZEVO_OK);
+    ASSERT_EQ(voice->setPosition(1234, CHANNEL_TIMEUNIT_PCM), ZEVO_OK);
+    ASSERT_EQ(voice->setVolume(0.25f, false), ZEVO_OK);
+
+    ASSERT_EQ(voice->saveState(), ZEVO_OK);
+    EXPECT_TRUE(first.mFlags & CHANNELREAL_FLAG_SAVED_STATE);
+    ASSERT_EQ(voice->stopEx(CHANNELI_STOPFLAG_KEEP_CHAIN), ZEVO_OK);
+    voice->mRealChannel = &second;
+    ASSERT_EQ(voice->startSound(&sound, voice->mParent, true, false, false), ZEVO_OK);
+    ASSERT_EQ(voice->restoreState(), ZEVO_OK);
+    EXPECT_EQ(second.mPosition, 1234u);
+    EXPECT_EQ(second.mLoopStart, 100u);
+    EXPECT_EQ(second.mLoopLength, 900u);
+    EXPECT_EQ(second.mLoopCount, 3);
+    float volume = 0;
+    EXPECT_EQ(voice->getVolume(&volume), ZEVO_OK);
+    EXPECT_EQ(volume, 0.25f);
+    EXPECT_FALSE(first.mFlags & CHANNELREAL_FLAG_SAVED_STATE) << "the old channel may be handed out again";
+    ASSERT_EQ(voice->stopEx(0x5B), ZEVO_OK);
+}
+
 TEST_F(VoiceTest, SoundWithSubSoundsIsRefused)
 {
     SoundI sound;
