@@ -154,9 +154,12 @@ ZEVO_RESULT SystemI::initPlugins()
     factory->setSystem(this);
     ZEVO_RESULT result = factory->setPluginPath(mPluginPath);
 
-    // Outputs in their fixed order. The platform outputs, the WAV writers, the codecs and the built-in
-    // DSP types are registered by their own layers as those are added to the engine.
-    ZEVO_OUTPUT_DESCRIPTION* (*const outputs[])() = { getNoSoundOutputDescription, getNoSoundNRTOutputDescription };
+    // Outputs in their fixed order: the platform's, then the WAV writers and the no-sound outputs. The codecs
+    // and the built-in DSP types are registered by their own layers as those are added to the engine.
+    if (result == ZEVO_OK)
+        result = registerPlatformOutputs(factory);
+    ZEVO_OUTPUT_DESCRIPTION* (*const outputs[])() = { getWavWriterOutputDescription, getWavWriterNRTOutputDescription,
+                                                      getNoSoundOutputDescription, getNoSoundNRTOutputDescription };
     for (auto getter : outputs) {
         if (result != ZEVO_OK)
             break;

@@ -10,12 +10,14 @@ namespace Zevo {
 
 namespace {
 
-// Default output of this platform. The audio-device output is registered by the output layer; until
-// then the no-sound output is what the default resolves to.
+// Default output of this platform (the no-sound output when the platform cannot answer).
 int platformDefaultOutput(PluginFactory* factory)
 {
     (void)factory;
-    return ZEVO_OUTPUTTYPE_NOSOUND;
+    int type = ZEVO_OUTPUTTYPE_NOSOUND;
+    if (ZEVO_OS_Output_GetDefault(&type) != ZEVO_OK)
+        return ZEVO_OUTPUTTYPE_NOSOUND;
+    return type;
 }
 
 } // namespace

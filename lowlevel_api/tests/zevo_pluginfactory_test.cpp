@@ -68,9 +68,11 @@ protected:
 
 TEST_F(Factory, BuiltInOutputsComeFirstInOrder)
 {
-    ASSERT_EQ(builtIns, 2);
-    const char* names[] = { "Zevo NoSound Output", "Zevo NoSound Output - Non real-time" };
-    for (int i = 0; i < 2; i++) {
+    // The platform's outputs, then the WAV writers and the no-sound outputs.
+    const char* names[] = { "Zevo WASAPI Output", "Zevo WavWriter Output", "Zevo WavWriter Output - Non real-time",
+                            "Zevo NoSound Output", "Zevo NoSound Output - Non real-time" };
+    ASSERT_EQ(builtIns, 5);
+    for (int i = 0; i < 5; i++) {
         unsigned int handle = 0;
         ASSERT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_OUTPUT, i, &handle), ZEVO_OK);
         EXPECT_EQ(handle, (unsigned int)i + 1);
@@ -84,7 +86,7 @@ TEST_F(Factory, BuiltInOutputsComeFirstInOrder)
     int count = -1;
     EXPECT_EQ(system->getNumPlugins(3, &count), ZEVO_ERR_INVALID_PARAM);
     unsigned int handle = 0;
-    EXPECT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_OUTPUT, 2, &handle), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_OUTPUT, 5, &handle), ZEVO_ERR_INVALID_PARAM);
     EXPECT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_DSP, -1, &handle), ZEVO_ERR_INVALID_PARAM);
     EXPECT_EQ(system->getPluginInfo(999, nullptr, nullptr, 0, nullptr), ZEVO_ERR_PLUGIN_UNAVAILABLE);
 }

@@ -1,0 +1,102 @@
+// Audio endpoint layer over ALSA: the device list with stable endpoint ids and friendly names, the shared
+// format of a device, and float render streams (through the "plug" layer) that wait for their device.
+#pragma once
+
+#include "zevo_common.h"
+
+namespace Zevo {
+
+/// Status of an endpoint call, in the 32-bit form the output logs ("returned 0x%X").
+typedef uint32_t ZEVO_ENDPOINT_STATUS;
+
+#define ZEVO_ENDPOINT_OK 0u
+/// No such endpoint (for instance no default device).
+#define ZEVO_ENDPOINT_E_NOTFOUND 0x80070490u
+/// The device went away.
+#define ZEVO_ENDPOINT_E_DEVICE_INVALIDATED 0x88890004u
+#define ZEVO_ENDPOINT_E_FAIL 0x80004005u
+#define ZEVO_ENDPOINT_E_OUTOFMEMORY 0x8007000Eu
+#define ZEVO_ENDPOINT_E_INVALIDARG 0x80070057u
+/// Other system errors: 0x80070000 with the errno in the low 16 bits.
+#define ZEVO_ENDPOINT_E_ERRNO(e) (0x80070000u | ((uint32_t)(e)&0xFFFFu))
+
+/// Endpoint ids hold a device part in braces, a dot and the endpoint GUID in braces.
+#define ZEVO_ENDPOINT_ID_LENGTH 56
+
+enum ZEVO_ENDPOINT_FLOW
+{
+    ZEVO_ENDPOINT_RENDER = 0,
+    ZEVO_ENDPOINT_CAPTURE = 1
+};
+
+/// The shared format of a device: 32-bit float samples.
+struct AudioEndpointFormat
+{
+    int channels;
+    int rate;
+    /// Speakers in the system's speaker-mask bits (front left 0x1 ... side right 0x400).
+    unsigned int channelMask;
+};
+
+#define ZEVO_ENDPOINT_MAX 64
+
+struct AudioEndpoint
+{
+    char mId[ZEVO_ENDPOINT_ID_LENGTH + 1];
+    char mDevice[256];
+    char mName[256];
+    ZEVO_ENDPOINT_FLOW mFlow;
+};
+
+/// A snapshot of the device list, kept in its owner's memory.
+struct AudioEndpointEnumerator
+{
+    int mCount;
+    int mDefault[2];
+    AudioEndpoint mEndpoints[ZEVO_ENDPOINT_MAX];
+
+    const AudioEndpoint* find(const char* id) const;
+};
+
+struct AudioEndpointStream;
+
+/// True when the system's device list can be read (whether or not it holds a device).
+bool ZEVO_OS_AudioEndpoint_IsAvailable();
+
+/// Lists the present devices ("null" is not a device). Fails only when the device list cannot be read.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_Enumerate(AudioEndpointEnumerator* enumerator);
+
+/// Id of the default device of a flow; ZEVO_ENDPOINT_E_NOTFOUND when there is none.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetDefault(AudioEndpointEnumerator* enumerator, ZEVO_ENDPOINT_FLOW flow,
+                                                      char* id, int idCapacity);
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetCount(AudioEndpointEnumerator* enumerator, ZEVO_ENDPOINT_FLOW flow,
+                                                    int* count);
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetId(AudioEndpointEnumerator* enumerator, ZEVO_ENDPOINT_FLOW flow,
+                                                 int index, char* id, int idCapacity);
+/// Friendly name of an endpoint, in UTF-8.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetFriendlyName(AudioEndpointEnumerator* enumerator, const char* id,
+                                                           char* name, int nameCapacity);
+/// The device's shared format: 2 channels when it takes them, else its smallest count; 48000 Hz or the nearest.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetMixFormat(AudioEndpointEnumerator* enumerator, const char* id,
+                                                        AudioEndpointFormat* format);
+
+/// Opens a float render stream of `periodFrames` periods and a buffer of about `bufferFrames`.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenRender(AudioEndpointEnumerator* enumerator, const char* id,
+                                                      const AudioEndpointFormat* format, unsigned int periodFrames,
+                                                      unsigned int bufferFrames, AudioEndpointStream** stream);
+/// Buffer length in frames and the device period in frames.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetBufferSize(AudioEndpointStream* stream, unsigned int* bufferFrames,
+                                                         unsigned int* periodFrames);
+/// Writes silence into the whole buffer and starts the device.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_Start(AudioEndpointStream* stream);
+/// Waits until the device wants data or `timeoutMs` passed; `signalled` false after a time-out.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_Wait(AudioEndpointStream* stream, int timeoutMs, bool* signalled);
+/// Frames queued on the device and not yet played.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetPadding(AudioEndpointStream* stream, unsigned int* frames);
+/// Queues interleaved float frames (at most the free room of the buffer).
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_Write(AudioEndpointStream* stream, const float* frames,
+                                                 unsigned int count);
+/// Stops the device and frees the stream.
+void ZEVO_OS_AudioEndpoint_Close(AudioEndpointStream* stream);
+
+} // namespace Zevo

@@ -1,0 +1,28 @@
+#include "zevo_os_output.h"
+
+#include "zevo_debug.h"
+#include "zevo_os_audio_endpoint.h"
+#include "zevo_pluginfactory.h"
+
+ZEVO_RESULT ZEVO_OS_Output_GetDefault(int* outputType)
+{
+    if (!outputType)
+        return ZEVO_ERR_INVALID_PARAM;
+    // The device output is the default wherever the device list can be read; the answer does not depend on
+    // whether a device is present (without one its init reports no drivers and the engine falls back).
+    *outputType = Zevo::ZEVO_OS_AudioEndpoint_IsAvailable() ? ZEVO_OUTPUTTYPE_WASAPI : ZEVO_OUTPUTTYPE_DSOUND;
+    return ZEVO_OK;
+}
+
+namespace Zevo {
+
+ZEVO_RESULT registerPlatformOutputs(PluginFactory* factory)
+{
+    if (!factory)
+        return ZEVO_ERR_INVALID_PARAM;
+    // Of the platform back-ends only the audio-endpoint output exists on this platform.
+    ZEVO_CHECK_RESULT(factory->registerOutputEx(getWASAPIOutputDescription(), nullptr));
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

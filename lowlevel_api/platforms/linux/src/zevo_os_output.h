@@ -1,0 +1,11 @@
+// The platform's output back-ends and its default choice.
+#pragma once
+
+#include "zevo_output.h"
+
+namespace Zevo {
+
+/// The audio-endpoint output (shared-mode playback on the system's audio devices).
+ZEVO_OUTPUT_DESCRIPTION* getWASAPIOutputDescription();
+
+} // namespace Zevo

@@ -1,0 +1,90 @@
+// Helpers of the output tests: an engine instance, a mix-step counter and temporary folders.
+#pragma once
+
+#include "zevo.h"
+#include "zevo_output.h"
+#include "zevo_systemi.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ZevoOutputTest {
+
+/// An engine instance released at the end of the scope.
+struct Instance
+{
+    Instance() { EXPECT_EQ(Zevo::createSystem(&system), ZEVO_OK); }
+    ~Instance()
+    {
+        if (system) {
+            EXPECT_EQ(system->release(), ZEVO_OK);
+        }
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+    Zevo::SystemI* operator->() const { return (Zevo::SystemI*)system; }
+    Zevo::SystemI* get() const { return (Zevo::SystemI*)system; }
+    Zevo::System* system = nullptr;
+};
+
+/// Counts the engine's mix steps through the user callbacks before (0x20) and after (0x40) each block.
+class MixCounter
+{
+public:
+    explicit MixCounter(Zevo::SystemI* system);
+    ~MixCounter();
+    int preMix() const;
+    int postMix() const;
+    /// Waits until `count` blocks were mixed; false after `timeout` without that.
+    bool waitForPostMix(int count, std::chrono::milliseconds timeout);
+    /// From `count` blocks on, every block waits a millisecond (for devices that take data as fast as it comes).
+    void throttleAfter(int count);
+    /// Forgets the engine (call after releasing it); the counts stay readable.
+    void detach() { mSystem = nullptr; }
+
+private:
+    static ZEVO_RESULT callback(ZEVO_SYSTEM* system, uint32_t type, void* a, void* b, void* user);
+    Zevo::SystemI* mSystem;
+    mutable std::mutex mMutex;
+    std::condition_variable mChanged;
+    int mPre = 0;
+    int mPost = 0;
+    int mThrottleAfter = -1;
+};
+
+/// Runs an engine on a WAV writer output (file name as driver data unless empty), updates it `updates` times
+/// and releases it; returns the number of blocks mixed, those of the release included.
+int runWavWriter(int outputType, int driver, const std::string& path, int updates);
+
+/// A folder below the system's temporary folder, removed with its files at the end of the scope.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return mPath; }
+    std::string file(const std::string& name) const { return mPath + "/" + name; }
+
+private:
+    std::string mPath;
+};
+
+std::vector<unsigned char> readFile(const std::string& path);
+
+inline unsigned int le32(const std::vector<unsigned char>& d, size_t at)
+{
+    return (unsigned int)d[at] | ((unsigned int)d[at + 1] << 8) | ((unsigned int)d[at + 2] << 16)
+           | ((unsigned int)d[at + 3] << 24);
+}
+
+inline unsigned int le16(const std::vector<unsigned char>& d, size_t at)
+{
+    return (unsigned int)d[at] | ((unsigned int)d[at + 1] << 8);
+}
+
+} // namespace ZevoOutputTest
