@@ -1,15 +1,16 @@
 # Managed objects, properties, relationships, undo, change batches and the object tracker.
+# The data set, its registry, file mappers, unit of work and restore points are built by
+# the project files library (persistence.cmake), which this library links.
 set(_om_sources
     ActionCounter ActionMergingUndoMacroCommand EditCommand EditCommandGroup FatalError
-    FileChangeToken LegacyValueReaders LoadObjectsOperation ManagedObject ManagedObjectChangeBatch
-    ManagedObjectDataSet ManagedObjectDataSetRegistry ManagedObjectFileMapper ManagedObjectLifecycleCommand
+    LegacyValueReaders ManagedObject ManagedObjectChangeBatch ManagedObjectLifecycleCommand
     ManagedObjectPath ManagedObjectPlaceholder ManagedObjectPlaceholderProvider
     ManagedObjectRegistryLoadState ManagedObjectTracker ManagedObjectValidityTracker ManagedProperty
     ManagedPropertyChangeEvent ManagedPropertySetValueCommand ManagedRelationship
     ManagedRelationshipChangeEvent ManagedRelationshipCommand ManagedRelationshipCommandGroup
-    MergingUndoMacroCommand MorvikDecoder ObjectGraphBatch ObjectModelServices ReloadObjectsOperation
-    RestorePoint SignalCompressor ThreadOperation Timer UndoMacroCommand UndoMacroScope UndoManager
-    UndoStack UnitOfWork)
+    MergingUndoMacroCommand MorvikDecoder ObjectGraphBatch ObjectModelServices
+    SignalCompressor ThreadOperation Timer UndoMacroCommand UndoMacroScope UndoManager
+    UndoStack)
 set(_om_files
     ${SARNEL_SRC}/ManagedObjectLifecycle.cpp
     ${SARNEL_SRC}/ManagedObjectValues.cpp

@@ -1,0 +1,48 @@
+# Project files: object file decoding and writing, file mappers, the loader with lazy
+# loading and reloading, restore points and the save sequence (sarnel_persistence).
+# The object model calls into the data set, registry, file mappers and unit of work, and
+# these call back into the object model: the two static libraries link each other.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+
+set(_persistence_classes
+    ClearUnsavedDataDirectoryState CloneSourceDirectoryState CommitDialog CreatingRestorePointState
+    DestroyingRestorePointState FileChangeToken LoadObjectsOperation LoadScope ManagedObjectBuilder
+    ManagedObjectDataSet ManagedObjectDataSetRegistry ManagedObjectDecoder ManagedObjectFileMapper
+    ManagedObjectFileReader ManagedObjectMapperLoader ManagedObjectMapperLoaderWorker ManagedObjectWriteFilter
+    ManagedObjectXmlWriter ReloadObjectsOperation RestorePoint ScopedLoadTimer UnitOfWork WorkState
+    WorkStateMachine WritingPersistentState WritingTransientState)
+set(_persistence_files ${SARNEL_SRC}/ManagedObjectFileMapperException.h)
+foreach(_name ${_persistence_classes})
+    list(APPEND _persistence_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
+endforeach()
+
+add_library(sarnel_persistence STATIC ${_persistence_files})
+zevo_warnings(sarnel_persistence)
+target_include_directories(sarnel_persistence PUBLIC ${SARNEL_SRC})
+target_link_libraries(sarnel_persistence
+    PUBLIC sarnel_objectmodel sarnel_schemamodel sarnel_framework sarnel_schema_resources Qt5::Core Qt5::Widgets
+    PRIVATE PkgConfig::PUGIXML)
+target_link_libraries(sarnel_objectmodel PUBLIC sarnel_persistence)
+
+set(_persistence_tests ${SARNEL_TESTS}/persistence)
+zevo_add_gtest(sarnel_persistence_tests QT
+    SOURCES
+        ${_persistence_tests}/PersistenceTestSupport.h
+        ${_persistence_tests}/ProjectGraph.cpp
+        ${_persistence_tests}/ProjectGraph.h
+        ${_persistence_tests}/BadInputTest.cpp
+        ${_persistence_tests}/CrashSafetyTest.cpp
+        ${_persistence_tests}/LoaderTest.cpp
+        ${_persistence_tests}/ObjectFileFormatTest.cpp
+        ${_persistence_tests}/ProjectRoundTripTest.cpp
+        ${_persistence_tests}/RestorePointTest.cpp
+        ${_persistence_tests}/SaveSequenceTest.cpp
+    LIBS sarnel_persistence Qt5::Test)
+
+zevo_add_bench(sarnel_persistence_bench
+    SOURCES
+        ${SARNEL_BENCH}/persistence/PersistenceBenchmark.cpp
+        ${_persistence_tests}/ProjectGraph.cpp
+        ${_persistence_tests}/ProjectGraph.h
+    LIBS sarnel_persistence PkgConfig::PUGIXML)

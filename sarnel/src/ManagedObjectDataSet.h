@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ManagedObjectPtr.h"
+
 #include <QObject>
+#include <QSet>
 
 class FileSystem;
 class ManagedObject;
@@ -9,8 +12,8 @@ class Model;
 class UndoStack;
 class UnitOfWork;
 
-// The open content of one Model (a project, the preferences) with its undo stack,
-// registry and unit of work.
+// The open content of one Model (a project, the preferences) with its undo stack, file
+// system, registry of object files and unit of work.
 class ManagedObjectDataSet : public QObject
 {
     Q_OBJECT
@@ -27,9 +30,18 @@ public:
     ManagedObjectDataSetRegistry* registry() const { return mRegistry; }
     // The data set owns the registry from then on.
     void setRegistry(ManagedObjectDataSetRegistry* registry);
+    ManagedObject* rootObject() const { return mRootObject.data(); }
+    void setRootObject(ManagedObject* object) { mRootObject = object; }
 
-    // True when the undo stack is not at its clean state.
+    // Sets up the registry and registers the per-user folder and the object-file folders
+    // of the model with the file system; called once before anything is loaded.
+    void initialize(UnitOfWork* unitOfWork);
+
+    // True when the undo stack is not at its clean state or staged files wait in ".unsaved".
     bool hasUnsavedChanges() const;
+    bool hasRequiredSingletons() const;
+    bool recoverSingletons();
+    ManagedObject* keepOneSingleton(const QSet<ManagedObject*>& instances);
 
 signals:
     void invalidReferenceAddedToObject(ManagedObject* object);
@@ -42,4 +54,5 @@ private:
     UndoStack* mUndoStack;
     FileSystem* mFileSystem;
     ManagedObjectDataSetRegistry* mRegistry = nullptr;
+    ManagedObjectPtr mRootObject;
 };

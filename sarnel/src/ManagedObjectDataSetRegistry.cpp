@@ -1,8 +1,59 @@
 #include "ManagedObjectDataSetRegistry.h"
 
+#include "ContentFile.h"
+#include "Entity.h"
+#include "Exception.h"
+#include "FileSystem.h"
+#include "LoadObjectsOperation.h"
+#include "LoadScope.h"
 #include "ManagedObject.h"
+#include "ManagedObjectBuilder.h"
+#include "ManagedObjectDataSet.h"
 #include "ManagedObjectFileMapper.h"
+#include "ManagedObjectMapperLoader.h"
 #include "ManagedObjectPlaceholder.h"
+#include "ManagedRelationship.h"
+#include "Model.h"
+#include "PropertyDescription.h"
+#include "RelationshipDescription.h"
+#include "RestorePoint.h"
+#include "ScopedLoadTimer.h"
+#include "UnitOfWork.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace {
+
+// The id of the object a file is named for: from the file name, else from the first
+// object element of the file.
+QUuid objectIdOfFile(const QString& path)
+{
+    static const QRegularExpression sBraced(QStringLiteral("\\{[0-9a-fA-F-]{36}\\}"));
+    const QRegularExpressionMatch match = sBraced.match(QFileInfo(path).fileName());
+    if (match.hasMatch())
+        return QUuid::fromString(match.capturedRef(0));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QUuid();
+    QXmlStreamReader reader(&file);
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("objects"))
+            continue;
+        if (reader.name() == QLatin1String("object"))
+            return QUuid::fromString(reader.attributes().value(QLatin1String("id")));
+        reader.skipCurrentElement();
+    }
+    return QUuid();
+}
+
+} // namespace
 
 ManagedObjectDataSetRegistry::ManagedObjectDataSetRegistry(ManagedObjectDataSet* dataSet)
     : mDataSet(dataSet)
@@ -11,51 +62,479 @@ ManagedObjectDataSetRegistry::ManagedObjectDataSetRegistry(ManagedObjectDataSet*
 
 ManagedObjectDataSetRegistry::~ManagedObjectDataSetRegistry()
 {
-    qDeleteAll(mFileMappers);
+    const QSet<ManagedObjectFileMapper*> mappers = mFileMappers;
+    mFileMappers.clear();
+    qDeleteAll(mappers);
+}
+
+QString ManagedObjectDataSetRegistry::projectFolder() const
+{
+    if (mProjectFolder.isEmpty() && mDataSet && mDataSet->fileSystem())
+        return mDataSet->fileSystem()->sourceDirectory().absolutePath();
+    return mProjectFolder;
+}
+
+void ManagedObjectDataSetRegistry::load()
+{
+    if (mDataSet && mDataSet->fileSystem()) {
+        // A save that was interrupted left its restore point: put its files back first.
+        QString error;
+        if (!RestorePoint::recoverInterruptedSave(mDataSet->fileSystem()->sourceDirectory(), error))
+            throw Exception(error);
+    }
+    LoadScope scope(this);
+    ManagedObjectBuilder builder(this);
+    QList<ContentFile> files;
+    if (mDataSet && mDataSet->fileSystem()) {
+        files = mDataSet->fileSystem()->contentFiles(0);
+        files += mDataSet->fileSystem()->contentFiles(1);
+    }
+    preload(createMappers(files), &builder);
+}
+
+QList<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::createMappers(const QList<ContentFile>& files)
+{
+    ScopedLoadTimer timer(QStringLiteral("Create mappers"));
+    QList<ManagedObjectFileMapper*> result;
+    QSet<QString> seen;
+    for (const ContentFile& file : files) {
+        const QString path = file.savedPath();
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        ManagedObjectFileMapper* mapper = mapperForFile(path);
+        if (!mapper)
+            mapper = new ManagedObjectFileMapper(this, file);
+        result.append(mapper);
+    }
+    return result;
+}
+
+ManagedObjectFileMapper* ManagedObjectDataSetRegistry::mapperForFile(const QString& path) const
+{
+    QMutexLocker lock(&mMutex);
+    const QString absolute
+        = QDir::isRelativePath(path) ? QDir::cleanPath(QDir(projectFolder()).absoluteFilePath(path)) : path;
+    const QUuid id = objectIdOfFile(absolute);
+    if (id.isNull())
+        return nullptr;
+    return mIdToMapper.value(id);
+}
+
+void ManagedObjectDataSetRegistry::preload(
+    const QList<ManagedObjectFileMapper*>& mappers, ManagedObjectBuilder* builder)
+{
+    ScopedLoadTimer timer(QStringLiteral("Total preload"));
+    connect(builder, &ManagedObjectBuilder::progressMade, this, &ManagedObjectDataSetRegistry::progressMade,
+        Qt::UniqueConnection);
+    Model* model = mDataSet ? mDataSet->model() : nullptr;
+    QList<QUuid> globals;
+    if (model) {
+        for (Entity* entity : model->entities()) {
+            if (!entity->isGlobal())
+                continue;
+            for (ManagedObject* instance : entity->instances(false)) {
+                if (!mPlaceholders.hasPlaceholder(instance->id())) {
+                    mPlaceholders.placeholderFor(instance->id())->setResolvedObject(instance);
+                    globals.append(instance->id());
+                }
+            }
+        }
+    }
+
+    const QList<ManagedObjectPtr> loaded = preloadMappers(mappers);
+    QList<ManagedObject*> objects;
+    objects.reserve(loaded.size());
+    for (const ManagedObjectPtr& object : loaded)
+        objects.append(object.data());
+    {
+        ScopedLoadTimer phase(QStringLiteral("Hookup relationships"));
+        builder->buildObjects(objects, false);
+    }
+    {
+        ScopedLoadTimer phase(QStringLiteral("Sort relationships"));
+        builder->sortRelationships(objects);
+    }
+    finalizeLoading(objects);
+
+    if (!model || !model->rootEntity() || !model->rootEntity()->singletonInstance())
+        throw Exception(tr("The project could not be loaded as it contains no root project object."));
+    for (const QUuid& id : qAsConst(globals))
+        mPlaceholders.takePlaceholder(id);
+}
+
+QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::preloadMappers(
+    const QList<ManagedObjectFileMapper*>& mappers)
+{
+    ScopedLoadTimer timer(QStringLiteral("Preload mappers"));
+    ManagedObjectMapperLoader loader(
+        &mPlaceholders, mDataSet ? mDataSet->model() : nullptr, mappers, FileLoadingMode::LazyLoad);
+    connect(
+        &loader, &ManagedObjectMapperLoader::progressMade, this, &ManagedObjectDataSetRegistry::progressMade);
+    loader.decodeObjects();
+    const QSet<ManagedObjectFileMapper*> failed = loader.failedMappers();
+    for (ManagedObjectFileMapper* mapper : failed)
+        dropMapper(mapper);
+    return loader.loadedObjects();
+}
+
+void ManagedObjectDataSetRegistry::dropMapper(ManagedObjectFileMapper* mapper)
+{
+    {
+        QMutexLocker lock(&mMutex);
+        if (ManagedObject* root = mapper->rootObject()) {
+            if (mIdToMapper.value(root->id()) == mapper)
+                mIdToMapper.remove(root->id());
+        }
+        mFileMappers.remove(mapper);
+    }
+    mapper->unload();
+    // Ids the failed file registered point nowhere now.
+    for (auto it = mIdToMapper.begin(); it != mIdToMapper.end();) {
+        if (it.value() == mapper)
+            it = mIdToMapper.erase(it);
+        else
+            ++it;
+    }
+    delete mapper;
+}
+
+void ManagedObjectDataSetRegistry::updateConnections(const QList<ManagedObject*>& objects)
+{
+    Model* model = mDataSet ? mDataSet->model() : nullptr;
+    if (model && model->rootEntity()) {
+        if (ManagedObject* root = model->rootEntity()->singletonInstance())
+            root->updateConnectedToGraph();
+    }
+    for (ManagedObject* object : objects) {
+        if (object->entity())
+            object->updateConnectedToGraph();
+    }
+}
+
+void ManagedObjectDataSetRegistry::finalizeLoading(const QList<ManagedObject*>& objects)
+{
+    ScopedLoadTimer timer(QStringLiteral("Finalize loading"));
+    updateConnections(objects);
+    const int total = objects.size();
+    for (ManagedObject* object : objects) {
+        if (object->state() == ManagedObject::Loaded)
+            object->setState(ManagedObject::Inserted);
+        emit progressMade(1, total);
+    }
+}
+
+QSet<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::fileMappers() const
+{
+    return mFileMappers;
 }
 
 void ManagedObjectDataSetRegistry::addFileMapper(
     ManagedObjectFileMapper* fileMapper, const QList<QUuid>& objectIds)
 {
+    QMutexLocker lock(&mMutex);
     mFileMappers.insert(fileMapper);
     for (const QUuid& id : objectIds)
-        mFileMappersById.insert(id, fileMapper);
+        mIdToMapper.insert(id, fileMapper);
+}
+
+ManagedObjectFileMapper* ManagedObjectDataSetRegistry::fileMapperForId(const QUuid& id) const
+{
+    QMutexLocker lock(&mMutex);
+    return mIdToMapper.value(id);
 }
 
 ManagedObjectFileMapper* ManagedObjectDataSetRegistry::fileMapperForObject(const ManagedObject* object) const
 {
-    return object ? mFileMappersById.value(object->id()) : nullptr;
+    return object ? fileMapperForId(object->id()) : nullptr;
 }
 
-void ManagedObjectDataSetRegistry::loadObjects(const QList<ManagedObject*>& objects)
+ManagedObjectFileMapper* ManagedObjectDataSetRegistry::mapperForObject(ManagedObject* object)
 {
-    if (mLazyLoading == 0 || objects.isEmpty())
+    if (!object || !object->entity())
+        return nullptr;
+    QMutexLocker lock(&mMutex);
+    if (ManagedObjectFileMapper* mapper = mIdToMapper.value(object->id()))
+        return mapper;
+    if (object->filePath().isEmpty()) {
+        for (ManagedRelationship* relationship : object->relationships()) {
+            if (!relationship->isToOne())
+                continue;
+            const QList<ManagedObject*> destinations = relationship->destinations(true);
+            ManagedObject* destination = destinations.value(0);
+            if (!destination || !destination->entity())
+                continue;
+            ManagedRelationship* inverse = relationship->inverseRelationship(destination);
+            if (!inverse || inverse->description()->encodingMethod != EncodingMethod::Embed)
+                continue;
+            if (ManagedObjectFileMapper* mapper = mIdToMapper.value(destination->id())) {
+                mapper->addObjectTree(object);
+                return mapper;
+            }
+        }
+        return nullptr;
+    }
+    auto* mapper = new ManagedObjectFileMapper(this, object);
+    mFileMappers.insert(mapper);
+    return mapper;
+}
+
+void ManagedObjectDataSetRegistry::setMapperForId(const QUuid& id, ManagedObjectFileMapper* mapper)
+{
+    QMutexLocker lock(&mMutex);
+    mIdToMapper.insert(id, mapper);
+    mFileMappers.insert(mapper);
+}
+
+void ManagedObjectDataSetRegistry::registerObject(ManagedObject* object, ManagedObjectFileMapper* mapper)
+{
+    QMutexLocker lock(&mMutex);
+    mIdToMapper.insert(object->id(), mapper);
+    mPlaceholders.placeholderFor(object->id())->setResolvedObject(object);
+    mFileMappers.insert(mapper);
+}
+
+void ManagedObjectDataSetRegistry::unregisterId(const QUuid& id)
+{
+    mIdToMapper.remove(id);
+    mPlaceholders.takePlaceholder(id);
+}
+
+void ManagedObjectDataSetRegistry::addReference(const QUuid& id, ManagedObjectFileMapper* mapper)
+{
+    mReferencingMappers[id].insert(mapper);
+}
+
+void ManagedObjectDataSetRegistry::removeReference(const QUuid& id, ManagedObjectFileMapper* mapper)
+{
+    const auto it = mReferencingMappers.find(id);
+    if (it != mReferencingMappers.end())
+        it->remove(mapper);
+}
+
+QSet<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::storedReferencingMappers(const QUuid& id) const
+{
+    return mReferencingMappers.value(id);
+}
+
+QSet<ManagedObjectFileMapper*> ManagedObjectDataSetRegistry::mappersReferencing(const QUuid& id) const
+{
+    ManagedObjectFileMapper* target = fileMapperForId(id);
+    if (!target)
+        return {};
+    QSet<ManagedObjectFileMapper*> result = mReferencingMappers.value(id);
+    UnitOfWork* unit = mDataSet ? mDataSet->unitOfWork() : nullptr;
+    if (unit) {
+        for (ManagedObjectFileMapper* mapper : unit->objectFilesToCommit(UnitOfWork::Uncommitted)) {
+            if (mapper->referencedFiles().contains(target))
+                result.insert(mapper);
+            else
+                result.remove(mapper);
+        }
+    }
+    return result;
+}
+
+void ManagedObjectDataSetRegistry::updateManagedObjectFileMapper(ManagedObject* object, const QString& path)
+{
+    if (ManagedObjectFileMapper* mapper = mapperForFile(path))
+        mapper->addObjectTree(object);
+}
+
+QList<ManagedObject*> ManagedObjectDataSetRegistry::loadObjects(const QList<ManagedObject*>& objects)
+{
+    if (!mLazyLoadingEnabled || objects.isEmpty())
+        return {};
+    emit lazyLoadInProgress(true);
+    {
+        LoadScope scope(this);
+        readObjectFiles(objects);
+    }
+    emit lazyLoadInProgress(false);
+    return objects;
+}
+
+void ManagedObjectDataSetRegistry::readObjectFiles(const QList<ManagedObject*>& objects)
+{
+    QList<ManagedObjectFileMapper*> toRead;
+    {
+        QMutexLocker lock(&mMutex);
+        QList<ManagedObjectFileMapper*> work;
+        QSet<ManagedObjectFileMapper*> inWork;
+        for (ManagedObject* object : objects) {
+            ManagedObjectFileMapper* mapper = mIdToMapper.value(object->id());
+            if (mapper && !inWork.contains(mapper)) {
+                work.append(mapper);
+                inWork.insert(mapper);
+            }
+        }
+        for (int i = 0; i < work.size(); ++i) {
+            ManagedObjectFileMapper* mapper = work.at(i);
+            const ManagedObject* root = mapper->rootObject();
+            if (!root || root->state() != ManagedObject::NotLoaded)
+                continue;
+            toRead.append(mapper);
+            for (ManagedObjectFileMapper* referenced : mapper->referencedFiles()) {
+                if (!inWork.contains(referenced)) {
+                    work.append(referenced);
+                    inWork.insert(referenced);
+                }
+            }
+        }
+    }
+    if (toRead.isEmpty())
         return;
-    emit lazyLoadInProgress();
-    const int previous = mLazyLoading;
-    mLazyLoading = 0;
-    readObjectFiles(objects);
-    mLazyLoading = previous;
+    ManagedObjectMapperLoader loader(
+        &mPlaceholders, mDataSet ? mDataSet->model() : nullptr, toRead, FileLoadingMode::FullLoad);
+    connect(
+        &loader, &ManagedObjectMapperLoader::progressMade, this, &ManagedObjectDataSetRegistry::progressMade);
+    loader.decodeObjects();
+    const QList<ManagedObjectPtr> loaded = loader.loadedObjects();
+    QList<ManagedObject*> built;
+    for (const ManagedObjectPtr& object : loaded)
+        built.append(object.data());
+    ManagedObjectBuilder builder(this);
+    connect(&builder, &ManagedObjectBuilder::progressMade, this, &ManagedObjectDataSetRegistry::progressMade);
+    builder.buildObjects(built, false);
+    linkPending(built, builder);
+    finalizeLoading(built);
 }
 
 ManagedObject* ManagedObjectDataSetRegistry::loadObjectWithId(const QUuid& id)
 {
-    ManagedObject* object = mPlaceholders.placeholderFor(id)->resolvedObject();
-    if (object && object->state() == ManagedObject::NotLoaded)
-        loadObjects({ object });
-    return object;
+    if (ManagedObjectFileMapper* mapper = fileMapperForId(id)) {
+        if (ManagedObject* root = mapper->rootObject()) {
+            LoadObjectsOperation operation(root);
+            operation.execute();
+        }
+        return mPlaceholders.placeholderFor(id)->resolvedObject();
+    }
+    Model* model = mDataSet ? mDataSet->model() : nullptr;
+    Entity* base = model ? model->entity(QStringLiteral("ManagedObject")) : nullptr;
+    return base ? base->instanceWithId(id, true) : nullptr;
 }
 
-void ManagedObjectDataSetRegistry::reloadFiles(const QSet<QString>&) { }
-
-bool ManagedObjectDataSetRegistry::hasReferringObjects(ManagedRelationship*) const
+bool ManagedObjectDataSetRegistry::hasReferringObjects(ManagedRelationship* relationship) const
 {
+    const ManagedObject* owner = relationship->owner();
+    for (ManagedObjectFileMapper* mapper : mReferencingMappers.value(owner->id())) {
+        if (mapper->holdsReferencesFor(relationship))
+            return true;
+    }
     return false;
 }
 
-void ManagedObjectDataSetRegistry::loadReferringObjects(ManagedRelationship*) { }
+void ManagedObjectDataSetRegistry::loadReferringObjects(ManagedRelationship* relationship)
+{
+    if (!mLazyLoadingEnabled)
+        return;
+    QList<ManagedObject*> roots;
+    for (ManagedObjectFileMapper* mapper : mReferencingMappers.value(relationship->owner()->id())) {
+        if (mapper->rootObject() && mapper->holdsReferencesFor(relationship))
+            roots.append(mapper->rootObject());
+    }
+    loadObjects(roots);
+}
 
-void ManagedObjectDataSetRegistry::readObjectFiles(const QList<ManagedObject*>&) { }
+QStringList ManagedObjectDataSetRegistry::dependentLazyFiles(const QStringList& paths) const
+{
+    QList<ManagedObjectFileMapper*> queue;
+    QSet<ManagedObjectFileMapper*> given;
+    for (const QString& path : paths) {
+        ManagedObjectFileMapper* mapper = mapperForFile(path);
+        const ManagedObject* root = mapper ? mapper->rootObject() : nullptr;
+        if (root && root->entity() && root->entity()->isLazyLoadSupported().toBool()
+            && !given.contains(mapper)) {
+            given.insert(mapper);
+            queue.append(mapper);
+        }
+    }
+    QSet<ManagedObjectFileMapper*> visited;
+    QStringList result;
+    while (!queue.isEmpty()) {
+        ManagedObjectFileMapper* d = queue.takeFirst();
+        visited.insert(d);
+        for (const QUuid& id : d->objectIds()) {
+            for (ManagedObjectFileMapper* q : mReferencingMappers.value(id)) {
+                if (visited.contains(q) || given.contains(q))
+                    continue;
+                const ManagedObject* root = q->rootObject();
+                if (root && root->entity() && root->entity()->isLazyLoadSupported().toBool()
+                    && (root->state() == ManagedObject::Inserted
+                        || root->state() == ManagedObject::Removed)) {
+                    result.append(q->filePath());
+                    queue.append(q);
+                }
+            }
+        }
+    }
+    return result;
+}
+
+void ManagedObjectDataSetRegistry::reloadFiles(const QSet<QString>& paths)
+{
+    LoadScope scope(this);
+    QStringList list;
+    for (const QString& path : paths) {
+        ManagedObjectFileMapper* mapper = mapperForFile(path);
+        if (!mapper) {
+            list.append(path);
+            continue;
+        }
+        const QString location
+            = mapper->contentFile().fileSystem() ? mapper->currentLocation() : mapper->filePath();
+        if (QFileInfo::exists(location))
+            list.append(path);
+        else
+            dropMapper(mapper);
+    }
+    list += dependentLazyFiles(list);
+    std::sort(list.begin(), list.end());
+    QList<ContentFile> files;
+    FileSystem* fileSystem = mDataSet ? mDataSet->fileSystem() : nullptr;
+    for (const QString& path : qAsConst(list)) {
+        if (fileSystem)
+            files.append(fileSystem->contentFile(path));
+    }
+    if (files.isEmpty())
+        return;
+    const QList<ManagedObjectFileMapper*> mappers = createMappers(files);
+    QList<ManagedObject*> members;
+    for (ManagedObjectFileMapper* mapper : mappers)
+        members += mapper->memberObjects();
+    ManagedObjectBuilder builder(this);
+    builder.prepareReload(members, this);
+    preload(mappers, &builder);
+    builder.finishReload();
+}
+
+void ManagedObjectDataSetRegistry::addPendingLink(const QUuid& id, ManagedRelationship* relationship)
+{
+    const int index = relationship->description()->index;
+    QList<QPair<ManagedObjectPtr, int>>& links = mPendingLinks[id];
+    for (const auto& link : qAsConst(links)) {
+        if (link.first.data() == relationship->owner() && link.second == index)
+            return;
+    }
+    links.append(qMakePair(ManagedObjectPtr(relationship->owner()), index));
+}
+
+void ManagedObjectDataSetRegistry::linkPending(
+    const QList<ManagedObject*>& loaded, ManagedObjectBuilder& builder)
+{
+    QList<ManagedObject*> relinked;
+    for (ManagedObject* object : loaded) {
+        const QList<QPair<ManagedObjectPtr, int>> links = mPendingLinks.take(object->id());
+        for (const auto& link : links) {
+            ManagedObject* owner = link.first.data();
+            if (link.second < owner->relationships().size()) {
+                builder.linkRelationship(owner->relationships().at(link.second));
+                relinked.append(owner);
+            }
+        }
+    }
+    updateConnections(relinked);
+}
 
 void ManagedObjectDataSetRegistry::setFileModified(ManagedObjectFileMapper* fileMapper, bool modified)
 {
@@ -63,4 +542,6 @@ void ManagedObjectDataSetRegistry::setFileModified(ManagedObjectFileMapper* file
         mModifiedFiles.insert(fileMapper);
     else
         mModifiedFiles.remove(fileMapper);
+    if (UnitOfWork* unit = mDataSet ? mDataSet->unitOfWork() : nullptr)
+        unit->setFileUncommitted(fileMapper, modified);
 }

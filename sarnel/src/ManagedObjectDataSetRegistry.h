@@ -1,21 +1,26 @@
 #pragma once
 
 #include "ManagedObjectPlaceholderProvider.h"
+#include "ManagedObjectPtr.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QRecursiveMutex>
 #include <QSet>
+#include <QStringList>
 #include <QUuid>
 
+class ContentFile;
 class ManagedObject;
+class ManagedObjectBuilder;
 class ManagedObjectDataSet;
 class ManagedObjectFileMapper;
 class ManagedRelationship;
 
-// The loader and id table of one data set: which file holds which object, lazy loading
-// and reloading of object files. The file reading itself belongs to the project
-// persistence layer, which derives from this class; the base reads nothing.
+// The table of a data set's object files: which file holds which object id, which files
+// refer to which ids, and the loading of files (at opening, lazily and after changes on
+// disk). Owns its file mappers.
 class ManagedObjectDataSetRegistry : public QObject
 {
     Q_OBJECT
@@ -24,48 +29,93 @@ public:
     ~ManagedObjectDataSetRegistry() override;
 
     ManagedObjectDataSet* dataSet() const { return mDataSet; }
-    QString projectFolder() const { return mProjectFolder; }
+    // The project folder: the file system's source folder, else the folder set here.
+    QString projectFolder() const;
     void setProjectFolder(const QString& folder) { mProjectFolder = folder; }
 
-    // 1 while lazy loading may run; 0 while a load runs.
-    int lazyLoading() const { return mLazyLoading; }
-    void setLazyLoading(int value) { mLazyLoading = value; }
+    bool isLazyLoadingEnabled() const { return mLazyLoadingEnabled; }
+    void setLazyLoadingEnabled(bool enabled) { mLazyLoadingEnabled = enabled; }
+    // 1 while lazy loading may run, 0 otherwise.
+    int lazyLoading() const { return mLazyLoadingEnabled ? 1 : 0; }
+    void setLazyLoading(int value) { mLazyLoadingEnabled = value != 0; }
 
-    // File mappers: the registry owns them.
+    // Full load of the project at opening; throws Exception when it has no root object.
+    void load();
+    QList<ManagedObjectFileMapper*> createMappers(const QList<ContentFile>& files);
+    void preload(const QList<ManagedObjectFileMapper*>& mappers, ManagedObjectBuilder* builder);
+    QList<ManagedObjectPtr> preloadMappers(const QList<ManagedObjectFileMapper*>& mappers);
+    void finalizeLoading(const QList<ManagedObject*>& objects);
+
+    QSet<ManagedObjectFileMapper*> fileMappers() const;
+    // Adds a mapper for the given ids (the registry owns it from then on).
     void addFileMapper(ManagedObjectFileMapper* fileMapper, const QList<QUuid>& objectIds);
-    QSet<ManagedObjectFileMapper*> fileMappers() const { return mFileMappers; }
-    ManagedObjectFileMapper* fileMapperForId(const QUuid& id) const { return mFileMappersById.value(id); }
+    ManagedObjectFileMapper* fileMapperForId(const QUuid& id) const;
     ManagedObjectFileMapper* fileMapperForObject(const ManagedObject* object) const;
+    ManagedObjectFileMapper* mapperForFile(const QString& path) const;
+    // The mapper that stores the object, created when needed.
+    ManagedObjectFileMapper* mapperForObject(ManagedObject* object);
 
     ManagedObjectPlaceholderProvider& placeholderProvider() { return mPlaceholders; }
 
-    // Reads the files of the given NotLoaded objects; nothing while lazy loading is off.
-    void loadObjects(const QList<ManagedObject*>& objects);
+    // Index operations of the file mappers.
+    void setMapperForId(const QUuid& id, ManagedObjectFileMapper* mapper);
+    void registerObject(ManagedObject* object, ManagedObjectFileMapper* mapper);
+    void unregisterId(const QUuid& id);
+    void addReference(const QUuid& id, ManagedObjectFileMapper* mapper);
+    void removeReference(const QUuid& id, ManagedObjectFileMapper* mapper);
+    QSet<ManagedObjectFileMapper*> storedReferencingMappers(const QUuid& id) const;
+    QSet<ManagedObjectFileMapper*> mappersReferencing(const QUuid& id) const;
+
+    // Completes skeletons (and the skeleton files they refer to); nothing while lazy loading is off.
+    QList<ManagedObject*> loadObjects(const QList<ManagedObject*>& objects);
     ManagedObject* loadObjectWithId(const QUuid& id);
-    virtual void reloadFiles(const QSet<QString>& relativePaths);
+    virtual void reloadFiles(const QSet<QString>& paths);
+    QStringList dependentLazyFiles(const QStringList& paths) const;
+    // Relationships their owner does not store: files that refer to the owner through them.
     virtual bool hasReferringObjects(ManagedRelationship* relationship) const;
     virtual void loadReferringObjects(ManagedRelationship* relationship);
+    bool hasPendingReferences(ManagedRelationship* relationship) const
+    {
+        return hasReferringObjects(relationship);
+    }
+    void loadReferencingFiles(ManagedRelationship* relationship) { loadReferringObjects(relationship); }
 
-    // Told by the file change tokens.
+    // A relationship that holds the placeholder of an object of a file not read in full yet;
+    // it is linked when that file is read.
+    void addPendingLink(const QUuid& id, ManagedRelationship* relationship);
+
+    // Told by the files' change counters.
     void setFileModified(ManagedObjectFileMapper* fileMapper, bool modified);
     bool isFileModified(ManagedObjectFileMapper* fileMapper) const
     {
         return mModifiedFiles.contains(fileMapper);
     }
 
+public slots:
+    void updateManagedObjectFileMapper(ManagedObject* object, const QString& path);
+
 signals:
-    void lazyLoadInProgress();
+    void progressMade(int progress, int totalSteps);
+    void lazyLoadInProgress(bool isLoading);
 
 protected:
-    // Reads the object files that hold the objects; the base has no files to read.
+    // Reads the files of the given skeletons in full.
     virtual void readObjectFiles(const QList<ManagedObject*>& objects);
 
 private:
+    void dropMapper(ManagedObjectFileMapper* mapper);
+    void updateConnections(const QList<ManagedObject*>& objects);
+    void linkPending(const QList<ManagedObject*>& loaded, ManagedObjectBuilder& builder);
+
     ManagedObjectDataSet* mDataSet;
     QString mProjectFolder;
-    int mLazyLoading = 1;
+    bool mLazyLoadingEnabled = true;
     QSet<ManagedObjectFileMapper*> mFileMappers;
-    QHash<QUuid, ManagedObjectFileMapper*> mFileMappersById;
+    QHash<QUuid, ManagedObjectFileMapper*> mIdToMapper;
+    QHash<QUuid, QSet<ManagedObjectFileMapper*>> mReferencingMappers;
     QSet<ManagedObjectFileMapper*> mModifiedFiles;
+    // Owner (kept alive) and relationship index of each pending link, by placeholder id.
+    QHash<QUuid, QList<QPair<ManagedObjectPtr, int>>> mPendingLinks;
     ManagedObjectPlaceholderProvider mPlaceholders;
+    mutable QRecursiveMutex mMutex;
 };

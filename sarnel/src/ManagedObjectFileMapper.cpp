@@ -1,65 +1,666 @@
 #include "ManagedObjectFileMapper.h"
 
-#include "ManagedObject.h"
-#include "ManagedObjectDataSetRegistry.h"
-
 #include "Entity.h"
+#include "FileSystem.h"
+#include "ManagedObject.h"
+#include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapperException.h"
+#include "ManagedObjectFileReader.h"
+#include "ManagedObjectMapperLoader.h"
+#include "ManagedObjectWriteFilter.h"
+#include "ManagedObjectXmlWriter.h"
+#include "ManagedProperty.h"
+#include "ManagedRelationship.h"
+#include "Model.h"
+#include "PropertyDescription.h"
+#include "RelationshipDescription.h"
+#include "RestorePoint.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 
-ManagedObjectFileMapper::ManagedObjectFileMapper(
-    ManagedObjectDataSetRegistry* registry, ManagedObject* topLevelObject, const QString& relativePath)
-    : mRegistry(registry)
-    , mTopLevelObject(topLevelObject)
-    , mRelativePath(relativePath)
+#include <algorithm>
+
+namespace {
+
+QSet<const ManagedObjectFileMapper*>& liveMappers()
 {
+    static QSet<const ManagedObjectFileMapper*> sMappers;
+    return sMappers;
 }
 
-ManagedObjectFileMapper::~ManagedObjectFileMapper() = default;
+// Restores the registry's lazy-loading switch on every way out.
+class LazyLoadingOff
+{
+public:
+    explicit LazyLoadingOff(ManagedObjectDataSetRegistry* registry)
+        : mRegistry(registry)
+        , mPrevious(registry && registry->isLazyLoadingEnabled())
+    {
+        if (mRegistry)
+            mRegistry->setLazyLoadingEnabled(false);
+    }
+    ~LazyLoadingOff()
+    {
+        if (mRegistry)
+            mRegistry->setLazyLoadingEnabled(mPrevious);
+    }
+
+private:
+    ManagedObjectDataSetRegistry* mRegistry;
+    bool mPrevious;
+};
+
+bool isStoredReference(const RelationshipDescription* description)
+{
+    return description->encodingMethod == EncodingMethod::Reference
+        && description->storageType != StorageType::Transient;
+}
+
+QString translate(const char* text)
+{
+    return QCoreApplication::translate("ManagedObjectFileMapper", text);
+}
+
+QList<ManagedObjectFileMapper*> orderedByRootId(const QSet<ManagedObjectFileMapper*>& mappers)
+{
+    QList<ManagedObjectFileMapper*> list = mappers.values();
+    std::sort(
+        list.begin(), list.end(), [](const ManagedObjectFileMapper* a, const ManagedObjectFileMapper* b) {
+            const QUuid ia = a->rootObject() ? a->rootObject()->id() : QUuid();
+            const QUuid ib = b->rootObject() ? b->rootObject()->id() : QUuid();
+            return ia < ib;
+        });
+    return list;
+}
+
+} // namespace
+
+ManagedObjectFileMapper::ManagedObjectFileMapper(
+    ManagedObjectDataSetRegistry* registry, const ContentFile& file)
+    : mRegistry(registry)
+    , mFile(file)
+{
+    liveMappers().insert(this);
+}
+
+ManagedObjectFileMapper::ManagedObjectFileMapper(ManagedObjectDataSetRegistry* registry, ManagedObject* root)
+    : mRegistry(registry)
+{
+    liveMappers().insert(this);
+    addObjectTree(root);
+    if (FileSystem* files = fileSystem())
+        mFile = files->contentFile(patternPath());
+    countModification(kStickyModified);
+}
+
+ManagedObjectFileMapper::ManagedObjectFileMapper(
+    ManagedObjectDataSetRegistry* registry, ManagedObject* root, const QString& relativePath)
+    : mRegistry(registry)
+    , mFixedPath(relativePath)
+{
+    liveMappers().insert(this);
+    setRoot(root);
+    if (FileSystem* files = fileSystem())
+        mFile = files->contentFile(relativePath);
+}
+
+ManagedObjectFileMapper::~ManagedObjectFileMapper()
+{
+    liveMappers().remove(this);
+    if (mRegistry) {
+        mRegistry->setFileModified(this, false);
+        for (auto it = mReferences.cbegin(); it != mReferences.cend(); ++it)
+            mRegistry->removeReference(it.key(), this);
+    }
+}
+
+bool ManagedObjectFileMapper::isAlive(const ManagedObjectFileMapper* mapper)
+{
+    return mapper && liveMappers().contains(mapper);
+}
+
+FileSystem* ManagedObjectFileMapper::fileSystem() const
+{
+    ManagedObjectDataSet* dataSet = mRegistry ? mRegistry->dataSet() : nullptr;
+    return dataSet ? dataSet->fileSystem() : nullptr;
+}
+
+void ManagedObjectFileMapper::setRoot(ManagedObject* root)
+{
+    mRoot = root;
+    if (!mRoot)
+        return;
+    const QString relative = userFilePath();
+    if (FileSystem* files = fileSystem(); files && !relative.isEmpty())
+        mUserFile = files->contentFile(files->sourceDirectory().relativeFilePath(relative));
+}
+
+QString ManagedObjectFileMapper::patternPath() const
+{
+    if (!mFixedPath.isEmpty())
+        return mFixedPath;
+    if (!mRoot || (mRoot->entity() && mRoot->entity()->name() == QLatin1String("ObsoleteObject")))
+        return mFile.savedRelativePath();
+    const QString path = mRoot->filePath();
+    return path.isEmpty() ? mFile.savedRelativePath() : path;
+}
+
+QString ManagedObjectFileMapper::filePath() const
+{
+    const QString folder = mRegistry ? mRegistry->projectFolder() : QString();
+    if (!mFile.fileSystem() || folder.isEmpty())
+        return mFile.fileSystem() ? mFile.savedPath() : absoluteFilePath();
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(mFile.savedRelativePath()));
+}
 
 QString ManagedObjectFileMapper::absoluteFilePath() const
 {
-    const QString root = mRegistry ? mRegistry->projectFolder() : QString();
-    return root.isEmpty() ? mRelativePath : QDir(root).filePath(mRelativePath);
+    const QString folder = mRegistry ? mRegistry->projectFolder() : QString();
+    const QString pattern = patternPath();
+    return folder.isEmpty() ? pattern : QDir::cleanPath(QDir(folder).absoluteFilePath(pattern));
+}
+
+QString ManagedObjectFileMapper::currentLocation() const
+{
+    if (mFile.fileSystem())
+        return mFile.currentPath();
+    return absoluteFilePath();
+}
+
+QString ManagedObjectFileMapper::userFilePath() const
+{
+    const QString pattern = patternPath();
+    if (pattern.isEmpty())
+        return QString();
+    const QFileInfo info(pattern);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString folderPart = info.path() == QLatin1String(".") ? QString() : info.path() + QLatin1Char('/');
+    const QString userName = folderPart + base + QStringLiteral(".user.xml");
+
+    const QString projectFolder = mRegistry ? mRegistry->projectFolder() : QString();
+    const QString userFolder = QDir::cleanPath(QDir(projectFolder).absoluteFilePath(QStringLiteral(".user")));
+    const QString absolute = absoluteFilePath();
+    const QString folded = QString(absolute).replace(QLatin1Char('\\'), QLatin1Char('/')).toCaseFolded();
+    if (folded.startsWith(userFolder.toCaseFolded() + QLatin1Char('/')))
+        return QDir::cleanPath(QDir(projectFolder).absoluteFilePath(userName));
+    return QDir::cleanPath(QDir(userFolder).absoluteFilePath(userName));
 }
 
 QStringList ManagedObjectFileMapper::allFilePaths() const
 {
-    return { absoluteFilePath() };
+    QStringList paths { filePath() };
+    if (mRoot)
+        paths += mRoot->ownedFilePaths();
+    paths.removeAll(QString());
+    return paths;
 }
 
 QStringList ManagedObjectFileMapper::dataFilePaths() const
 {
-    QStringList paths { absoluteFilePath() };
-    if (mTopLevelObject)
-        paths += mTopLevelObject->dataFilePaths();
+    QStringList paths { filePath() };
+    if (mRoot)
+        paths += mRoot->dataFilePaths();
+    paths.removeAll(QString());
     return paths;
 }
 
 QString ManagedObjectFileMapper::typeDisplayName() const
 {
-    if (!mTopLevelObject || !mTopLevelObject->entity())
+    if (!mRoot || !mRoot->entity())
         return QString();
-    static const QRegularExpression sWord(QStringLiteral("([A-Z])([a-z]*)"));
-    QString words = mTopLevelObject->entity()->name();
-    words.replace(sWord, QStringLiteral("\\1\\2 "));
-    return (words + mTopLevelObject->stringPropertyValue("name")).trimmed();
+    static const QRegularExpression sWords(QStringLiteral("([A-Z])([a-z]*)"));
+    QString text = mRoot->entity()->name();
+    text.replace(sWords, QStringLiteral("\\1\\2 "));
+    text += mRoot->stringPropertyValue("name");
+    return text.trimmed();
 }
 
-QList<ManagedObject*> ManagedObjectFileMapper::objects() const
+QList<ManagedObject*> ManagedObjectFileMapper::memberObjects() const
 {
     QList<ManagedObject*> result;
-    if (mTopLevelObject && !mTopLevelObject->isInGraph())
-        result.append(mTopLevelObject.data());
+    result.reserve(mObjects.size());
+    for (const ManagedObjectPtr& object : mObjects)
+        result.append(object.data());
     return result;
+}
+
+QList<ManagedObject*> ManagedObjectFileMapper::invalidObjects() const
+{
+    QList<ManagedObject*> result;
+    for (const ManagedObjectPtr& object : mObjects) {
+        if (object->state() == ManagedObject::Inserted && !object->isInGraph())
+            result.append(object.data());
+    }
+    return result;
+}
+
+bool ManagedObjectFileMapper::isLive() const
+{
+    return mRoot && (mRoot->state() == ManagedObject::Inserted || mRoot->state() == ManagedObject::Removed);
+}
+
+bool ManagedObjectFileMapper::isModified() const
+{
+    return mCount != 0 && isLive();
+}
+
+bool ManagedObjectFileMapper::isRemovedRoot() const
+{
+    return mRoot && !mRoot->isConnectedToGraph() && mRoot->state() != ManagedObject::NotLoaded;
+}
+
+bool ManagedObjectFileMapper::isOnDisk() const
+{
+    return QFileInfo(filePath()).isFile();
+}
+
+QSet<QUuid> ManagedObjectFileMapper::objectIds() const
+{
+    if (!isModified())
+        return mIds;
+    QSet<QUuid> ids;
+    for (const ManagedObjectPtr& object : mObjects)
+        ids.insert(object->id());
+    return ids;
+}
+
+QSet<Entity*> ManagedObjectFileMapper::objectEntities() const
+{
+    if (!isModified())
+        return mEntities;
+    QSet<Entity*> entities;
+    for (const ManagedObjectPtr& object : mObjects)
+        entities.insert(object->entity());
+    return entities;
+}
+
+QSet<QVariant> ManagedObjectFileMapper::searchableValues(const PropertyDescription* description) const
+{
+    if (!description || !description->isSearchable)
+        return {};
+    if (!isModified())
+        return mSearchableValues.value(description);
+    QSet<QVariant> values;
+    for (const ManagedObjectPtr& object : mObjects) {
+        const Entity* entity = object->entity();
+        if (entity && description->index < entity->properties().size()
+            && entity->properties().at(description->index) == description)
+            values.insert(object->properties().at(description->index)->value());
+    }
+    return values;
+}
+
+QList<ManagedObjectFileMapper*> ManagedObjectFileMapper::referencedFiles() const
+{
+    QList<ManagedObjectFileMapper*> result;
+    if (!mRegistry)
+        return result;
+    if (isModified()) {
+        QSet<ManagedObjectFileMapper*> found;
+        for (const ManagedObjectPtr& object : mObjects) {
+            for (const ManagedRelationship* relationship : object->relationships()) {
+                if (!isStoredReference(relationship->description()))
+                    continue;
+                for (const ManagedObjectPtr& destination : relationship->storedDestinations()) {
+                    ManagedObjectFileMapper* other = mRegistry->fileMapperForId(destination->id());
+                    if (other && other != this)
+                        found.insert(other);
+                }
+            }
+        }
+        return orderedByRootId(found);
+    }
+    QList<QUuid> ids = mReferences.keys();
+    std::sort(ids.begin(), ids.end());
+    for (const QUuid& id : qAsConst(ids)) {
+        if (ManagedObjectFileMapper* other = mRegistry->fileMapperForId(id))
+            result.append(other);
+    }
+    return result;
+}
+
+QList<ManagedObjectFileMapper*> ManagedObjectFileMapper::referencingFiles() const
+{
+    QSet<ManagedObjectFileMapper*> found;
+    if (mRegistry) {
+        for (const QUuid& id : objectIds())
+            found += mRegistry->storedReferencingMappers(id);
+    }
+    found.remove(const_cast<ManagedObjectFileMapper*>(this));
+    return orderedByRootId(found);
+}
+
+bool ManagedObjectFileMapper::holdsReferencesFor(const ManagedRelationship* relationship) const
+{
+    const ManagedObject* target = relationship->owner();
+    const QByteArray name = relationship->name();
+    if (isModified()) {
+        for (const ManagedObjectPtr& object : mObjects) {
+            for (const ManagedRelationship* own : object->relationships()) {
+                const RelationshipDescription* description = own->description();
+                if (description->encodingMethod != EncodingMethod::Reference
+                    || description->inverseName != name)
+                    continue;
+                for (const ManagedObjectPtr& destination : own->storedDestinations()) {
+                    if (destination.data() == target || destination->id() == target->id())
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+    const auto it = mReferences.constFind(target->id());
+    if (it == mReferences.cend())
+        return false;
+    const QList<QUuid> referring = it->values(name);
+    for (const QUuid& id : referring) {
+        if (mRegistry && mRegistry->fileMapperForId(id))
+            return true;
+    }
+    return false;
+}
+
+void ManagedObjectFileMapper::addObjectTree(ManagedObject* object)
+{
+    if (!object)
+        return;
+    if (!mRoot)
+        setRoot(object);
+    QList<ManagedObject*> queue { object };
+    for (int i = 0; i < queue.size(); ++i) {
+        ManagedObject* q = queue.at(i);
+        if (!mObjectSet.contains(q)) {
+            mObjectSet.insert(q);
+            mObjects.append(ManagedObjectPtr(q));
+        }
+        if (mRegistry)
+            mRegistry->registerObject(q, this);
+        for (const ManagedRelationship* relationship : q->relationships()) {
+            if (relationship->description()->encodingMethod != EncodingMethod::Embed)
+                continue;
+            for (const ManagedObjectPtr& destination : relationship->storedDestinations()) {
+                if (destination->entity() && destination->isRegistered()
+                    && !queue.contains(destination.data()))
+                    queue.append(destination.data());
+            }
+        }
+    }
+}
+
+void ManagedObjectFileMapper::updateMembership(ManagedObject* object)
+{
+    if (!object)
+        return;
+    const ManagedObject::State state = object->state();
+    if (state == ManagedObject::Loaded) {
+        if (!mObjectSet.contains(object)) {
+            mObjectSet.insert(object);
+            mObjects.append(ManagedObjectPtr(object));
+        }
+        return;
+    }
+    if ((state == ManagedObject::Inserted || state == ManagedObject::Removed) && !object->isConnectedToGraph()
+        && mObjectSet.contains(object)) {
+        const ManagedObjectPtr keep(object);
+        mObjectSet.remove(object);
+        for (int i = 0; i < mObjects.size(); ++i) {
+            if (mObjects.at(i).data() == object) {
+                mObjects.removeAt(i);
+                break;
+            }
+        }
+        if (object != mRoot.data() && mRegistry)
+            mRegistry->unregisterId(object->id());
+    }
+}
+
+void ManagedObjectFileMapper::unload()
+{
+    const QList<ManagedObjectPtr> objects = mObjects;
+    for (const ManagedObjectPtr& object : objects) {
+        if (mRegistry)
+            mRegistry->unregisterId(object->id());
+        ManagedObject::nullify(object.data());
+    }
+    mObjects.clear();
+    mObjectSet.clear();
+    replaceStoredTables({}, {}, {}, {});
+}
+
+void ManagedObjectFileMapper::replaceStoredTables(const QSet<QUuid>& ids, const QSet<Entity*>& entities,
+    const SearchableValueIndex& values, const ExternalReferenceIndex& references)
+{
+    if (mRegistry) {
+        for (auto it = mReferences.cbegin(); it != mReferences.cend(); ++it)
+            mRegistry->removeReference(it.key(), this);
+        for (auto it = references.cbegin(); it != references.cend(); ++it)
+            mRegistry->addReference(it.key(), this);
+    }
+    mIds = ids;
+    mEntities = entities;
+    mSearchableValues = values;
+    mReferences = references;
+}
+
+QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholderProvider* placeholders,
+    const ManagedObjectDecoder& document, FileLoadingMode mode)
+{
+    const QString path = document.path().isEmpty() ? currentLocation() : document.path();
+    if (document.records.isEmpty()) {
+        if (QFileInfo(path).exists() && QFileInfo(path).size() == 0)
+            throw ManagedObjectFileMapperException(translate("The file %1 is empty.").arg(path), path);
+        throw ManagedObjectFileMapperException(
+            translate("The file %1 is either corrupted or not an Zevo Sarnel file.").arg(path), path);
+    }
+    if (mRegistry) {
+        for (const QUuid& id : document.definedIds) {
+            ManagedObjectFileMapper* other = mRegistry->fileMapperForId(id);
+            if (other && other != this)
+                throw ManagedObjectFileMapperException(
+                    translate("The file %1 contains objects with IDs that have already been loaded from %2. "
+                              "You may "
+                              "need to delete one of these files to continue loading.")
+                        .arg(path, other->currentLocation()),
+                    path);
+        }
+    }
+
+    const DecodedObjectRecord& first = document.records.first();
+    const bool full = !(first.entity->isLazyLoadSupported().toBool() && mode == FileLoadingMode::LazyLoad);
+    Model* model = mRegistry && mRegistry->dataSet() ? mRegistry->dataSet()->model() : nullptr;
+    const ManagedObjectFileReader reader(model, placeholders, 0);
+    ManagedObjectBuildResult built = reader.buildFromDocument(document, full);
+
+    const QSet<QUuid> oldIds = mIds;
+    mObjects.clear();
+    mObjectSet.clear();
+    for (const ManagedObjectPtr& object : qAsConst(built.objects))
+        addObjectTree(object.data());
+    if (mRegistry) {
+        for (const QUuid& id : oldIds) {
+            if (!built.ids.contains(id))
+                mRegistry->unregisterId(id);
+        }
+    }
+    resetChangeCounter();
+    replaceStoredTables(built.ids, built.entities, built.searchableValues, built.references);
+    if (mode == FileLoadingMode::LazyLoad && mRegistry) {
+        for (const QUuid& id : qAsConst(built.ids))
+            mRegistry->setMapperForId(id, this);
+    }
+
+    QList<ManagedObjectPtr> result = built.objects;
+    if (full) {
+        for (const ManagedObjectPtr& object : readUserFile(placeholders)) {
+            if (!built.ids.contains(object->id()))
+                result.append(object);
+        }
+    }
+    return result;
+}
+
+QList<ManagedObjectPtr> ManagedObjectFileMapper::readUserFile(ManagedObjectPlaceholderProvider* placeholders)
+{
+    const QString path = mUserFile.fileSystem() ? mUserFile.currentPath() : userFilePath();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    Model* model = mRegistry && mRegistry->dataSet() ? mRegistry->dataSet()->model() : nullptr;
+    const ManagedObjectFileReader reader(model, placeholders, ManagedObjectFileReader::UserMode);
+    return reader.readFile(path).objects;
+}
+
+bool ManagedObjectFileMapper::save(QString& error)
+{
+    const bool removed = isRemovedRoot();
+    if (removed && !isOnDisk())
+        return true;
+    if (isLive() && !removed && (mCount != 0 || !isOnDisk())) {
+        if (!writeFile(error))
+            return false;
+    }
+    if (!mFile.moveTo(removed ? QString() : patternPath(), error))
+        return false;
+    if (removed && mRoot) {
+        QString hookError;
+        if (!mRoot->removeOwnedFiles(&hookError)) {
+            error = hookError;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ManagedObjectFileMapper::writeFile(QString& error)
+{
+    LazyLoadingOff lazyLoadingOff(mRegistry);
+    if (!mFile.fileSystem()) {
+        if (FileSystem* files = fileSystem())
+            mFile = files->contentFile(patternPath());
+    }
+    const QSharedPointer<QIODevice> device = mFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!device) {
+        error = translate("Error writing to %1. Make sure you have write permission to the file.")
+                    .arg(currentLocation());
+        return false;
+    }
+    const ProjectFileFilter filter;
+    ManagedObjectXmlWriter writer;
+    const Model* model = mRoot ? mRoot->model() : nullptr;
+    writer.writeHeader(device.data(), model ? model->name() : QString(), &filter);
+    writer.writeObject(mRoot.data());
+    const bool hook = mRoot ? mRoot->writeData(&error) : true;
+    writer.finish();
+    device->close();
+    return hook;
+}
+
+bool ManagedObjectFileMapper::writeUserFile(QString& error)
+{
+    if (!mRoot)
+        return true;
+    if (!mUserFile.fileSystem())
+        setRoot(mRoot.data());
+    if (!mUserFile.fileSystem())
+        return true;
+    if (const QSharedPointer<QIODevice> device = mUserFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const UserFileFilter filter;
+        ManagedObjectXmlWriter writer;
+        const Model* model = mRoot->model();
+        writer.writeHeader(device.data(), model ? model->name() : QString(), &filter);
+        writer.writeObject(mRoot.data());
+        // The root is always written, even without transient values.
+        writer.finish();
+        device->close();
+    }
+    const bool moved = mUserFile.moveTo(mUserFile.savedRelativePath(), error);
+    setRoot(mRoot.data());
+    return moved;
+}
+
+void ManagedObjectFileMapper::rebuildTablesFromObjects()
+{
+    QSet<QUuid> ids;
+    QSet<Entity*> entities;
+    SearchableValueIndex values;
+    ExternalReferenceIndex references;
+    const QList<ManagedObjectPtr> objects = mObjects;
+    for (const ManagedObjectPtr& object : objects) {
+        if (!object->isConnectedToGraph()) {
+            if (object.data() != mRoot.data()) {
+                mObjectSet.remove(object.data());
+                mObjects.removeOne(object);
+                if (mRegistry)
+                    mRegistry->unregisterId(object->id());
+            }
+            continue;
+        }
+        ids.insert(object->id());
+        Entity* entity = object->entity();
+        entities.insert(entity);
+        if (!entity)
+            continue;
+        for (const PropertyDescription* description : entity->properties()) {
+            if (description->isSearchable)
+                values[description].insert(object->properties().at(description->index)->value());
+        }
+        for (const ManagedRelationship* relationship : object->relationships()) {
+            if (!isStoredReference(relationship->description()))
+                continue;
+            for (const ManagedObjectPtr& destination : relationship->storedDestinations()) {
+                ManagedObjectFileMapper* other
+                    = mRegistry ? mRegistry->fileMapperForId(destination->id()) : nullptr;
+                if (other && other != this)
+                    references[destination->id()].insert(
+                        relationship->description()->inverseName, object->id());
+            }
+        }
+    }
+    replaceStoredTables(ids, entities, values, references);
+}
+
+void ManagedObjectFileMapper::finishSave()
+{
+    if (isLive())
+        rebuildTablesFromObjects();
+    resetChangeCounter();
+    if (FileSystem* files = fileSystem())
+        mFile = files->contentFile(patternPath());
+}
+
+bool ManagedObjectFileMapper::addFilesToRestorePoint(RestorePoint* restorePoint) const
+{
+    QSet<QString> added;
+    for (const QString& path : allFilePaths()) {
+        if (added.contains(path.toCaseFolded()))
+            continue;
+        added.insert(path.toCaseFolded());
+        if (!restorePoint->addFile(path))
+            return false;
+    }
+    return true;
 }
 
 void ManagedObjectFileMapper::countModification(int delta)
 {
-    if (mModificationCounter == kStickyModified)
-        return;
-    mModificationCounter += delta;
+    if (mCount != kStickyModified) {
+        if (delta == kStickyModified)
+            mCount = kStickyModified;
+        else
+            mCount += delta;
+    }
     if (mRegistry)
-        mRegistry->setFileModified(this, mModificationCounter != 0);
+        mRegistry->setFileModified(this, mCount != 0);
+}
+
+void ManagedObjectFileMapper::resetChangeCounter()
+{
+    mCount = 0;
+    ++mGeneration;
 }

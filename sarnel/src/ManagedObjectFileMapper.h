@@ -1,48 +1,130 @@
 #pragma once
 
+#include "ContentFile.h"
+#include "ManagedObjectDecoder.h"
 #include "ManagedObjectPtr.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+class Entity;
+class ManagedObject;
 class ManagedObjectDataSetRegistry;
+class ManagedObjectPlaceholderProvider;
+class ManagedRelationship;
+class PropertyDescription;
+class RestorePoint;
+enum class FileLoadingMode;
 
-// One object file of a data set: the object it is named for and its modification
-// counter. The reading and writing of the file belong to the project persistence layer;
-// this is the part the object model uses.
+// One object file of a data set with its per-user companion file: which objects in
+// memory belong to it, the tables of the file as last read or saved (so that a file that
+// is not loaded can answer questions), the count of unsaved changes, and the reading,
+// checking and writing of the file.
 class ManagedObjectFileMapper
 {
 public:
-    // The counter value that keeps a file modified until it is saved.
+    // The count that keeps a file modified until it is written, whatever is undone.
     static constexpr int kStickyModified = 0x7fffffff;
 
+    // A file found on disk; its objects come with the first decode.
+    ManagedObjectFileMapper(ManagedObjectDataSetRegistry* registry, const ContentFile& file);
+    // A new file for an object that needs one; modified until first written.
+    ManagedObjectFileMapper(ManagedObjectDataSetRegistry* registry, ManagedObject* root);
+    // A file at a fixed path relative to the project folder for an object in memory.
     ManagedObjectFileMapper(
-        ManagedObjectDataSetRegistry* registry, ManagedObject* topLevelObject, const QString& relativePath);
+        ManagedObjectDataSetRegistry* registry, ManagedObject* root, const QString& relativePath);
     virtual ~ManagedObjectFileMapper();
+    ManagedObjectFileMapper(const ManagedObjectFileMapper&) = delete;
+    ManagedObjectFileMapper& operator=(const ManagedObjectFileMapper&) = delete;
 
-    ManagedObject* topLevelObject() const { return mTopLevelObject; }
+    ManagedObject* rootObject() const { return mRoot.data(); }
+    ManagedObject* topLevelObject() const { return mRoot.data(); }
     ManagedObjectDataSetRegistry* registry() const { return mRegistry; }
-    QString relativePath() const { return mRelativePath; }
+    const ContentFile& contentFile() const { return mFile; }
+
+    // Where the file goes on the next save, relative to the project folder.
+    QString patternPath() const;
+    QString relativePath() const { return patternPath(); }
+    // The saved location, absolute.
+    QString filePath() const;
     QString absoluteFilePath() const;
-    // The object file and its companion files.
+    // The staged copy when there is one, else the saved location; named in messages.
+    QString currentLocation() const;
+    QString userFilePath() const;
     virtual QStringList allFilePaths() const;
     // The file's absolute path, then the data files of its root object.
     QStringList dataFilePaths() const;
-    // The root's entity name in words, then its "name" property: "Mixer Group Drums".
+    // The root's entity name split into words, then its name.
     QString typeDisplayName() const;
-    // The objects of the file that are not in the graph.
-    virtual QList<ManagedObject*> objects() const;
 
-    int modificationCounter() const { return mModificationCounter; }
-    void markModifiedUntilSaved() { mModificationCounter = kStickyModified; }
-    // Counts one edit up (+1) or down (-1) and tells the registry whether the file
-    // now matches its saved state.
+    QList<ManagedObject*> objects() const { return memberObjects(); }
+    QList<ManagedObject*> memberObjects() const;
+    QList<ManagedObject*> invalidObjects() const;
+
+    bool isLive() const;
+    bool isModified() const;
+    bool isRemovedRoot() const;
+    bool isOnDisk() const;
+
+    // From the objects in memory while the file is modified, else from the stored tables.
+    QSet<QUuid> objectIds() const;
+    QSet<Entity*> objectEntities() const;
+    QSet<QVariant> searchableValues(const PropertyDescription* description) const;
+    QList<ManagedObjectFileMapper*> referencedFiles() const;
+    QList<ManagedObjectFileMapper*> referencingFiles() const;
+    bool holdsReferencesFor(const ManagedRelationship* relationship) const;
+    const ExternalReferenceIndex& storedReferences() const { return mReferences; }
+
+    void addObjectTree(ManagedObject* object);
+    void updateMembership(ManagedObject* object);
+    void unload();
+
+    // Builds the file's objects from its parsed document; throws
+    // ManagedObjectFileMapperException for empty or foreign files and duplicate ids.
+    QList<ManagedObjectPtr> decode(ManagedObjectPlaceholderProvider* placeholders,
+        const ManagedObjectDecoder& document, FileLoadingMode mode);
+    QList<ManagedObjectPtr> readUserFile(ManagedObjectPlaceholderProvider* placeholders);
+
+    bool save(QString& error);
+    bool writeFile(QString& error);
+    bool writeUserFile(QString& error);
+    void finishSave();
+    // The object file and its associated files, each once (for files without root).
+    bool addFilesToRestorePoint(RestorePoint* restorePoint) const;
+
+    int modificationCounter() const { return mCount; }
+    void markModifiedUntilSaved() { countModification(kStickyModified); }
+    // Adds n to the count (kStickyModified makes it sticky) and updates the uncommitted set.
     void countModification(int delta);
+    // The saved point moves to the present.
+    void resetChangeCounter();
+    // Bumped by every reset; tokens of older generations count as at the saved point.
+    int changeGeneration() const { return mGeneration; }
+
+    // Whether a mapper is still alive (tokens may outlive the file they count for).
+    static bool isAlive(const ManagedObjectFileMapper* mapper);
 
 private:
+    void setRoot(ManagedObject* root);
+    void replaceStoredTables(const QSet<QUuid>& ids, const QSet<Entity*>& entities,
+        const SearchableValueIndex& values, const ExternalReferenceIndex& references);
+    void rebuildTablesFromObjects();
+    class FileSystem* fileSystem() const;
+
     ManagedObjectDataSetRegistry* mRegistry;
-    ManagedObjectPtr mTopLevelObject;
-    QString mRelativePath;
-    int mModificationCounter = 0;
+    QList<ManagedObjectPtr> mObjects;
+    QSet<ManagedObject*> mObjectSet;
+    ExternalReferenceIndex mReferences;
+    QSet<Entity*> mEntities;
+    SearchableValueIndex mSearchableValues;
+    QSet<QUuid> mIds;
+    ContentFile mFile;
+    ContentFile mUserFile;
+    ManagedObjectPtr mRoot;
+    // Set for files at a fixed path.
+    QString mFixedPath;
+    int mCount = 0;
+    int mGeneration = 0;
 };

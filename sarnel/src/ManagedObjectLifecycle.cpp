@@ -186,8 +186,14 @@ void ManagedObject::handleRelationshipChange(ManagedObjectChangeEvent* event)
                 updateConnectedToGraph();
         }
     }
-    if (event->isPersistent())
+    if (event->isPersistent()) {
         reportChangeToUnitOfWork();
+    } else if (mInstanceKind == 1) {
+        // Per-user data: the object's per-user file is written with the next save.
+        ManagedObjectDataSet* set = dataSet();
+        if (set && set->unitOfWork())
+            set->unitOfWork()->transientObjectChanged(this);
+    }
 }
 
 bool ManagedObject::removeOwnedFiles(QString* errorMessage)

@@ -1,22 +1,254 @@
 #include "RestorePoint.h"
 
-#include <QDir>
+#include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
 
-RestorePoint::RestorePoint(const QString& folder)
-    : mFolder(folder)
+namespace {
+
+QString tr(const char* text)
 {
+    return QCoreApplication::translate("RestorePoint", text);
+}
+
+const QLatin1String kRestoreName(".restore");
+
+// Removes a folder with everything in it, read-only files included; stops at the first
+// entry that cannot be removed.
+bool removeFolder(const QString& path)
+{
+    QDir folder(path);
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            if (!removeFolder(entry.absoluteFilePath()))
+                return false;
+            continue;
+        }
+        QFile file(entry.absoluteFilePath());
+        file.setPermissions(file.permissions() | QFileDevice::WriteUser);
+        if (!file.remove())
+            return false;
+    }
+    return QDir().rmdir(path);
+}
+
+QStringList restoreFolders(const QDir& projectFolder)
+{
+    return projectFolder.entryList(
+        { kRestoreName + QLatin1Char('*') }, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+RestorePoint::RestorePoint(const QString& restoreFolder)
+    : mProjectFolder(QFileInfo(restoreFolder).absoluteDir())
+{
+    if (QDir().mkpath(restoreFolder)) {
+        mRestoreFolder = QDir(restoreFolder);
+        mValid = true;
+    } else {
+        mError = tr("Failed to create restore point. Make sure you have write permission to %1")
+                     .arg(mProjectFolder.absolutePath());
+    }
+}
+
+RestorePoint::RestorePoint(const QDir& projectFolder)
+    : mProjectFolder(projectFolder)
+{
+    QString name = kRestoreName;
+    for (int number = 1; QFileInfo::exists(projectFolder.filePath(name)); ++number)
+        name = QStringLiteral("%1%2").arg(kRestoreName).arg(number);
+    if (projectFolder.mkpath(name)) {
+        mRestoreFolder = QDir(projectFolder.filePath(name));
+        mValid = true;
+    } else {
+        mError = tr("Failed to create restore point. Make sure you have write permission to %1")
+                     .arg(projectFolder.absolutePath());
+    }
+}
+
+QString RestorePoint::manifestName()
+{
+    return QStringLiteral("restorepoint.manifest");
 }
 
 bool RestorePoint::addFile(const QString& path)
 {
-    if (mAdded.contains(path))
+    if (!mValid)
         return false;
-    if (!QDir().mkpath(mFolder))
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return true;
+    if (!info.exists() || info.size() <= 0) {
+        mAbsentFiles.insert(info.absoluteFilePath());
+        return true;
+    }
+    const QString copy = QDir::cleanPath(
+        mRestoreFolder.absoluteFilePath(mProjectFolder.relativeFilePath(info.absoluteFilePath())));
+    if (QFileInfo::exists(copy)) {
+        mError = tr("File %1 has already been added to restore point.").arg(copy) + QStringLiteral("\n\n")
+            + tr("Please contact support by e-mail for further assistance.");
+        mValid = false;
         return false;
-    if (!QFile::copy(path, QDir(mFolder).filePath(QFileInfo(path).fileName())))
+    }
+    const QString copyFolder = QFileInfo(copy).absolutePath();
+    if (!QDir().mkpath(copyFolder)) {
+        mError = tr("Failed to create directory %1. Make sure you have write permission to %2.")
+                     .arg(copyFolder, mRestoreFolder.absolutePath());
+        mValid = false;
         return false;
-    mAdded.insert(path);
+    }
+    mCopies.insert(copy);
+    mValid = QFile::copy(info.absoluteFilePath(), copy);
+    if (!mValid)
+        mError = tr("Failed to backup %1. Make sure you have write permission to %2.")
+                     .arg(path, mRestoreFolder.absolutePath());
+    return mValid;
+}
+
+bool RestorePoint::addMove(const QString& from, const QString& to)
+{
+    if (!mValid)
+        return false;
+    const QList<QString> destinations = mMoves.values();
+    if (mMoves.contains(from) || mMoves.contains(to) || destinations.contains(from)
+        || destinations.contains(to)) {
+        mError
+            = tr("Failed to backup %1. The source and destination for file move already exists.").arg(from);
+        return false;
+    }
+    mMoves.insert(from, to);
+    return true;
+}
+
+bool RestorePoint::commit()
+{
+    if (!mValid)
+        return false;
+    QSaveFile file(mRestoreFolder.filePath(manifestName()));
+    if (!file.open(QIODevice::WriteOnly)) {
+        mError = tr("Failed to create restore point. Make sure you have write permission to %1")
+                     .arg(mRestoreFolder.absolutePath());
+        return false;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    for (const QString& copy : qAsConst(mCopies))
+        stream << "copy\t" << mRestoreFolder.relativeFilePath(copy) << '\n';
+    for (const QString& absent : qAsConst(mAbsentFiles))
+        stream << "absent\t" << mProjectFolder.relativeFilePath(absent) << '\n';
+    for (auto it = mMoves.cbegin(); it != mMoves.cend(); ++it)
+        stream << "move\t" << mProjectFolder.relativeFilePath(it.key()) << '\t'
+               << mProjectFolder.relativeFilePath(it.value()) << '\n';
+    stream.flush();
+    if (!file.commit()) {
+        mError = tr("Failed to create restore point. Make sure you have write permission to %1")
+                     .arg(mRestoreFolder.absolutePath());
+        return false;
+    }
+    return true;
+}
+
+bool RestorePoint::readManifest()
+{
+    QFile file(mRestoreFolder.filePath(manifestName()));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    while (!stream.atEnd()) {
+        const QStringList fields = stream.readLine().split(QLatin1Char('\t'));
+        if (fields.value(0) == QLatin1String("copy") && fields.size() == 2)
+            mCopies.insert(QDir::cleanPath(mRestoreFolder.absoluteFilePath(fields.at(1))));
+        else if (fields.value(0) == QLatin1String("absent") && fields.size() == 2)
+            mAbsentFiles.insert(QDir::cleanPath(mProjectFolder.absoluteFilePath(fields.at(1))));
+        else if (fields.value(0) == QLatin1String("move") && fields.size() == 3)
+            mMoves.insert(QDir::cleanPath(mProjectFolder.absoluteFilePath(fields.at(1))),
+                QDir::cleanPath(mProjectFolder.absoluteFilePath(fields.at(2))));
+    }
+    return true;
+}
+
+bool RestorePoint::restore()
+{
+    if (!mValid)
+        return false;
+    for (const QString& copy : qAsConst(mCopies)) {
+        const QString target
+            = QDir::cleanPath(mProjectFolder.absoluteFilePath(mRestoreFolder.relativeFilePath(copy)));
+        if (QFileInfo::exists(target)) {
+            QFile existing(target);
+            if (!existing.setPermissions(QFileDevice::WriteUser)) {
+                mError = tr("Failed to restore. Unable to change permission on file. Make sure you have "
+                            "permission to %1")
+                             .arg(target);
+                return false;
+            }
+            if (!existing.remove()) {
+                mError = tr("Failed to restore. Unable to remove file. Make sure you have permission to %1")
+                             .arg(target);
+                return false;
+            }
+        }
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(copy, target)) {
+            mError = tr("Failed to restore. Make sure you have write permission to %1").arg(target);
+            return false;
+        }
+    }
+    for (const QString& absent : qAsConst(mAbsentFiles)) {
+        if (QFileInfo::exists(absent) && !QFile::remove(absent)) {
+            mError = tr("Failed to remove file. Make sure you have write permission to %1").arg(absent);
+            return false;
+        }
+    }
+    for (auto it = mMoves.cbegin(); it != mMoves.cend(); ++it) {
+        QDir().mkpath(QFileInfo(it.key()).absolutePath());
+        if (!QFileInfo::exists(it.key()) && !QFile::rename(it.value(), it.key())) {
+            mError = tr("Failed to recovery %1 from %2. Make sure you have write permission to %1")
+                         .arg(it.key(), it.value());
+            return false;
+        }
+    }
+    // The project folder is back as it was: the restore point must not be applied again.
+    QFile::remove(mRestoreFolder.filePath(manifestName()));
+    return true;
+}
+
+void RestorePoint::destroy()
+{
+    if (!mValid)
+        return;
+    // The marker goes first, so that a crash while removing leaves nothing to roll back.
+    QFile::remove(mRestoreFolder.filePath(manifestName()));
+    for (const QString& name : restoreFolders(mProjectFolder)) {
+        QFile::remove(mProjectFolder.filePath(name + QLatin1Char('/') + manifestName()));
+        removeFolder(mProjectFolder.absoluteFilePath(name));
+    }
+    mValid = false;
+}
+
+bool RestorePoint::recoverInterruptedSave(const QDir& projectFolder, QString& error)
+{
+    const QStringList names = restoreFolders(projectFolder);
+    // Newest first: an older restore point holds an older state of the same files.
+    for (auto it = names.crbegin(); it != names.crend(); ++it) {
+        RestorePoint point;
+        point.mProjectFolder = projectFolder;
+        point.mRestoreFolder = QDir(projectFolder.absoluteFilePath(*it));
+        if (!point.readManifest())
+            continue;
+        point.mValid = true;
+        if (!point.restore()) {
+            error = point.errorString();
+            return false;
+        }
+    }
+    for (const QString& name : names)
+        removeFolder(projectFolder.absoluteFilePath(name));
     return true;
 }

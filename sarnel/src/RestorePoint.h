@@ -1,19 +1,51 @@
 #pragma once
 
+#include <QDir>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
-// A folder that keeps copies of project files from before a risky operation.
+// A hidden folder in the project folder that keeps copies of the files a save is about
+// to overwrite, the files that did not exist yet and the moves the save makes, so that
+// the project folder can be put back when writing fails, is cancelled or is interrupted.
 class RestorePoint
 {
 public:
-    explicit RestorePoint(const QString& folder);
+    // Creates the restore folder (".restore", else ".restore1", ".restore2"...).
+    explicit RestorePoint(const QDir& projectFolder);
+    // A restore point in the given folder itself, for the files of its parent folder.
+    explicit RestorePoint(const QString& restoreFolder);
 
-    QString folder() const { return mFolder; }
-    // Copies the file into the folder; false when it was added before or cannot be copied.
+    bool isValid() const { return mValid; }
+    QDir folder() const { return mRestoreFolder; }
+    QDir projectFolder() const { return mProjectFolder; }
+    QString errorString() const { return mError; }
+
     bool addFile(const QString& path);
+    bool addMove(const QString& from, const QString& to);
+    // Marks the backup complete: from then on an interrupted save is rolled back when the
+    // project is opened again.
+    bool commit();
+    bool restore();
+    void destroy();
+
+    // Rolls back every save of the project folder that was interrupted after its backup was
+    // complete, and removes restore folders left behind. False with the error text when a
+    // restore fails (the folder is then left as it is).
+    static bool recoverInterruptedSave(const QDir& projectFolder, QString& error);
+
+    // The name of the file that marks a complete backup.
+    static QString manifestName();
 
 private:
-    QString mFolder;
-    QSet<QString> mAdded;
+    RestorePoint() = default;
+    bool readManifest();
+
+    bool mValid = false;
+    QDir mRestoreFolder;
+    QDir mProjectFolder;
+    QSet<QString> mCopies;
+    QSet<QString> mAbsentFiles;
+    QHash<QString, QString> mMoves;
+    QString mError;
 };

@@ -1,32 +1,228 @@
 #include "UnitOfWork.h"
 
+#include "ClearUnsavedDataDirectoryState.h"
+#include "CloneSourceDirectoryState.h"
+#include "CommitDialog.h"
+#include "CreatingRestorePointState.h"
+#include "DestroyingRestorePointState.h"
+#include "Entity.h"
+#include "FileSystem.h"
 #include "ManagedObject.h"
+#include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+#include "RestorePoint.h"
+#include "ScopedLoadTimer.h"
+#include "SignalCompressor.h"
+#include "UndoManager.h"
+#include "WorkStateMachine.h"
+#include "WritingPersistentState.h"
+#include "WritingTransientState.h"
 
-#include <QTimer>
+#include <QDir>
+#include <QProgressBar>
 
-UnitOfWork::UnitOfWork(QObject* parent)
+UnitOfWork::UnitOfWork(ManagedObjectDataSet* dataSet, QObject* parent)
     : QObject(parent)
-    , mTimer(new QTimer(this))
+    , mDataSet(dataSet)
+    , mCompressor(new SignalCompressor(this))
 {
-    mTimer->setSingleShot(true);
-    mTimer->setInterval(500);
-    connect(mTimer, &QTimer::timeout, this, &UnitOfWork::finishSession);
+    mCompressor->setInterval(500);
+    connect(mCompressor, &SignalCompressor::triggered, this, &UnitOfWork::finalizeEditSession);
+}
+
+UnitOfWork::~UnitOfWork() = default;
+
+void UnitOfWork::setIgnoringChanges(bool ignoring)
+{
+    mIgnoringChanges = ignoring;
+    emit ignoringChanges(ignoring);
+}
+
+void UnitOfWork::setFileUncommitted(ManagedObjectFileMapper* file, bool uncommitted)
+{
+    if (uncommitted)
+        mUncommitted.insert(file);
+    else
+        mUncommitted.remove(file);
+}
+
+QString UnitOfWork::projectFolder() const
+{
+    ManagedObjectDataSetRegistry* registry = mDataSet ? mDataSet->registry() : nullptr;
+    if (registry)
+        return registry->projectFolder();
+    if (mDataSet && mDataSet->fileSystem())
+        return mDataSet->fileSystem()->sourceDirectory().absolutePath();
+    return QString();
+}
+
+QSet<ManagedObjectFileMapper*> UnitOfWork::objectFilesToCommit(int mode) const
+{
+    if (mode == Uncommitted)
+        return mUncommitted;
+    QSet<ManagedObjectFileMapper*> files;
+    if (mode == UncommittedProjectFiles)
+        files = mUncommitted;
+    else if (mDataSet && mDataSet->registry())
+        files = mDataSet->registry()->fileMappers();
+    const QString userFolder
+        = QDir::cleanPath(QDir(projectFolder()).absoluteFilePath(QStringLiteral(".user"))).toCaseFolded()
+        + QLatin1Char('/');
+    QSet<ManagedObjectFileMapper*> result;
+    for (ManagedObjectFileMapper* file : qAsConst(files)) {
+        const QString path = file->filePath().replace(QLatin1Char('\\'), QLatin1Char('/')).toCaseFolded();
+        if (!path.startsWith(userFolder))
+            result.insert(file);
+    }
+    return result;
 }
 
 void UnitOfWork::objectChanged(ManagedObject* object)
 {
-    if (mIgnoreChanges)
+    if (mIgnoringChanges || !object)
         return;
-    ManagedObjectFileMapper* mapper = object->fileMapper();
+    ManagedObjectDataSetRegistry* registry = mDataSet ? mDataSet->registry() : nullptr;
+    if (!registry && object->dataSet())
+        registry = object->dataSet()->registry();
+    ManagedObjectFileMapper* mapper = registry ? registry->mapperForObject(object) : nullptr;
     if (!mapper)
         return;
+    mapper->updateMembership(object);
     mEditedFiles.insert(mapper);
-    mTimer->start();
+    mCompressor->trigger();
 }
 
-void UnitOfWork::finishSession()
+void UnitOfWork::transientObjectChanged(ManagedObject* object)
 {
-    const QSet<ManagedObjectFileMapper*> files = mEditedFiles;
+    if (mIgnoringChanges || !object)
+        return;
+    ManagedObjectDataSetRegistry* registry = mDataSet ? mDataSet->registry() : nullptr;
+    if (ManagedObjectFileMapper* mapper = registry ? registry->mapperForObject(object) : nullptr)
+        mTransientChanged.insert(mapper);
+}
+
+void UnitOfWork::finalizeEditSession()
+{
+    ManagedObjectDataSet* dataSet = mDataSet;
+    if (dataSet && UndoManager::instance()->isBusy(dataSet->model())) {
+        mCompressor->trigger();
+        return;
+    }
+    willFinalizeEditSession();
+    const QSet<ManagedObjectFileMapper*> files = mUncommitted;
+    for (ManagedObjectFileMapper* file : files) {
+        const ManagedObject* root = file->rootObject();
+        const bool undoable = root && root->entity() && root->entity()->isUndoSupported();
+        if (undoable || file->contentFile().fileSystem())
+            continue;
+        QString error;
+        if (file->writeFile(error)) {
+            file->finishSave();
+            mUncommitted.remove(file);
+        }
+    }
+    const QSet<ManagedObjectFileMapper*> edited = mEditedFiles;
     mEditedFiles.clear();
-    emit sessionFinished(files);
+    emit hasUncommittedWorkChanged();
+    emit sessionFinished(edited);
+}
+
+QSet<ManagedObjectFileMapper*> UnitOfWork::transientFileMappers() const
+{
+    QSet<ManagedObjectFileMapper*> result;
+    if (!mDataSet || !mDataSet->registry())
+        return result;
+    const QSet<ManagedObjectFileMapper*> known = mDataSet->registry()->fileMappers();
+    for (ManagedObjectFileMapper* file : mTransientChanged + mUncommitted) {
+        if (known.contains(file) && file->isLive() && !file->isRemovedRoot())
+            result.insert(file);
+    }
+    return result;
+}
+
+QList<WorkState*> UnitOfWork::createSaveStates(const SaveRequest& request)
+{
+    QList<WorkState*> states;
+    const QString folder = projectFolder();
+    const QList<ManagedObjectFileMapper*> files = objectFilesToCommit(Uncommitted).values();
+    RestorePoint* restorePoint = nullptr;
+    if (!request.newLocation) {
+        mRestorePoint = std::make_unique<RestorePoint>(
+            QDir(request.targetFolder.isEmpty() ? folder : request.targetFolder));
+        restorePoint = mRestorePoint.get();
+        states.append(new CreatingRestorePointState(this, files, restorePoint));
+    } else {
+        mRestorePoint.reset();
+        states.append(new CloneSourceDirectoryState(this, QDir(request.targetFolder)));
+    }
+    states.append(new WritingPersistentState(this, files, restorePoint));
+    states.append(new WritingTransientState(this, transientFileMappers().values()));
+    if (restorePoint)
+        states.append(new DestroyingRestorePointState(this, restorePoint));
+    states.append(new ClearUnsavedDataDirectoryState(
+        this, QDir(QDir(folder).absoluteFilePath(QStringLiteral(".unsaved")))));
+    return states;
+}
+
+bool UnitOfWork::save()
+{
+    return save(SaveRequest { projectFolder(), false });
+}
+
+bool UnitOfWork::save(const SaveRequest& request)
+{
+    ScopedLoadTimer timer(QStringLiteral("Saving project"));
+    const bool saved = run(createSaveStates(request));
+    mRestorePoint.reset();
+    return saved;
+}
+
+bool UnitOfWork::run(const QList<WorkState*>& states)
+{
+    if (states.isEmpty())
+        return false;
+    int total = 0;
+    for (const WorkState* state : states)
+        total += state->steps();
+
+    auto* machine = new WorkStateMachine;
+    machine->addStates(states);
+    CommitDialog dialog;
+    dialog.progressBar()->setRange(1, qMax(1, total));
+    connect(machine, &WorkStateMachine::finished, &dialog, &CommitDialog::accept);
+    connect(machine, &WorkStateMachine::error, &dialog, &CommitDialog::showCommitError);
+    connect(machine, &WorkStateMachine::statusChanged, &dialog, &CommitDialog::updateStatusText);
+    connect(machine, &WorkStateMachine::advance, &dialog, &CommitDialog::advanceProgress);
+    connect(&dialog, &CommitDialog::cancel, machine, &WorkStateMachine::cancel, Qt::DirectConnection);
+    connect(this, &UnitOfWork::cancel, machine, &WorkStateMachine::cancel, Qt::DirectConnection);
+
+    setIgnoringChanges(true);
+    machine->runOnThread();
+    dialog.exec();
+    setIgnoringChanges(false);
+
+    // A cancelled run undid its steps: nothing was saved and every file still needs writing.
+    const bool succeeded = machine->errorLog().isEmpty() && !machine->wasRolledBack();
+    if (succeeded) {
+        mUncommitted.clear();
+        mTransientChanged.clear();
+        if (mDataSet && mDataSet->registry()) {
+            for (ManagedObjectFileMapper* file : mDataSet->registry()->fileMappers())
+                mDataSet->registry()->setFileModified(file, false);
+        }
+        emit hasUncommittedWorkChanged();
+    }
+    delete machine;
+    return succeeded;
+}
+
+bool UnitOfWork::commitTransientFiles()
+{
+    WritingTransientState state(this, transientFileMappers().values());
+    state.redo();
+    if (!state.errorString().isEmpty())
+        return false;
+    mTransientChanged.clear();
+    return true;
 }

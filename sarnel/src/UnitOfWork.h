@@ -1,34 +1,98 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSet>
+#include <QString>
+
+#include <memory>
 
 class ManagedObject;
+class ManagedObjectDataSet;
 class ManagedObjectFileMapper;
-class QTimer;
+class RestorePoint;
+class SignalCompressor;
+class WorkState;
 
-// One edit session of a data set: the object files edited since it began. The session
-// ends 500 ms after the last change.
+// The edits of one data set: which object files hold changes not yet on disk, the
+// immediate writing of files whose objects have no undo, and the save sequence.
 class UnitOfWork : public QObject
 {
     Q_OBJECT
 public:
-    explicit UnitOfWork(QObject* parent = nullptr);
+    // Which object files objectFilesToCommit gives.
+    enum CommitMode
+    {
+        AllProjectFiles = 0,
+        Uncommitted = 1,
+        UncommittedProjectFiles = 2
+    };
 
-    bool ignoresChanges() const { return mIgnoreChanges; }
-    void setIgnoreChanges(bool ignore) { mIgnoreChanges = ignore; }
+    // Where a save writes: the project's own folder unless a new location is asked for.
+    struct SaveRequest
+    {
+        QString targetFolder;
+        bool newLocation = false;
+    };
+
+    explicit UnitOfWork(ManagedObjectDataSet* dataSet = nullptr, QObject* parent = nullptr);
+    ~UnitOfWork() override;
+
+    ManagedObjectDataSet* dataSet() const { return mDataSet; }
+    void setDataSet(ManagedObjectDataSet* dataSet) { mDataSet = dataSet; }
+
+    bool isIgnoringChanges() const { return mIgnoringChanges; }
+    bool ignoresChanges() const { return mIgnoringChanges; }
+    void setIgnoringChanges(bool ignoring);
+    void setIgnoreChanges(bool ignoring) { setIgnoringChanges(ignoring); }
+
+    // The files edited since the current edit session began.
     const QSet<ManagedObjectFileMapper*>& editedFiles() const { return mEditedFiles; }
+    QSet<ManagedObjectFileMapper*> uncommittedFiles() const { return mUncommitted; }
+    bool hasUncommittedWork() const { return !mUncommitted.isEmpty(); }
+    // Kept by the files' change counters.
+    void setFileUncommitted(ManagedObjectFileMapper* file, bool uncommitted);
+    QSet<ManagedObjectFileMapper*> objectFilesToCommit(int mode) const;
 
     void objectChanged(ManagedObject* object);
+    // A change of per-user (transient) data: the object's per-user file is written on save.
+    void transientObjectChanged(ManagedObject* object);
+
+    // Saves into the project folder.
+    bool save();
+    bool save(const SaveRequest& request);
+    virtual QList<WorkState*> createSaveStates(const SaveRequest& request);
+    // Runs work steps on their own thread behind the progress dialog; true when every step
+    // succeeded (a cancelled run did not).
+    bool run(const QList<WorkState*>& states);
+    // Writes the per-user files alone, on the calling thread.
+    bool commitTransientFiles();
+
+    // The per-user files to write on save: those of files with changed per-user data and of
+    // the files the save writes.
+    virtual QSet<ManagedObjectFileMapper*> transientFileMappers() const;
+
+public slots:
+    void finalizeEditSession();
 
 signals:
-    // The edit session ended with these files edited.
+    void hasUncommittedWorkChanged();
+    void ignoringChanges(bool ignoring);
+    void cancel();
+    // An edit session ended with these files edited.
     void sessionFinished(const QSet<ManagedObjectFileMapper*>& files);
 
-private:
-    void finishSession();
+protected:
+    virtual void willFinalizeEditSession() { }
 
-    bool mIgnoreChanges = false;
-    QTimer* mTimer;
+private:
+    QString projectFolder() const;
+
+    ManagedObjectDataSet* mDataSet;
+    bool mIgnoringChanges = false;
+    QSet<ManagedObjectFileMapper*> mUncommitted;
     QSet<ManagedObjectFileMapper*> mEditedFiles;
+    QSet<ManagedObjectFileMapper*> mTransientChanged;
+    SignalCompressor* mCompressor;
+    std::unique_ptr<RestorePoint> mRestorePoint;
 };

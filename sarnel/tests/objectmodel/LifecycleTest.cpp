@@ -173,7 +173,11 @@ TEST_F(ObjectModelTest, AddFilesToRestorePointSkipsDuplicatesAndStopsOnRefusal)
     ManagedObjectPtr folder = createFolder();
     registry->addFileMapper(
         new ManagedObjectFileMapper(registry, folder.data(), QStringLiteral("f.xml")), { folder->id() });
-    QFile(dir.filePath(QStringLiteral("f.xml"))).open(QIODevice::WriteOnly);
+    // An empty file counts as absent and is not copied.
+    QFile file(dir.filePath(QStringLiteral("f.xml")));
+    file.open(QIODevice::WriteOnly);
+    file.write("x");
+    file.close();
     RestorePoint point(dir.filePath(QStringLiteral("restore")));
     EXPECT_TRUE(folder->addFilesToRestorePoint(&point));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("restore/f.xml"))));

@@ -194,10 +194,11 @@ TEST_F(ObjectModelTest, PersistentChangesReachTheUnitOfWork)
     ManagedObjectPtr folder = createFolder();
     auto* mapper = new ManagedObjectFileMapper(registry, folder.data(), QStringLiteral("f.xml"));
     registry->addFileMapper(mapper, { folder->id() });
+    // Linking the folder already touched the files of the workspace and the folder.
     folder->setPropertyValue("notes", QStringLiteral("transient"));
-    EXPECT_TRUE(unit.editedFiles().isEmpty());
+    EXPECT_FALSE(unit.editedFiles().contains(mapper));
     folder->setPropertyValue("count", 1);
-    EXPECT_EQ(unit.editedFiles(), QSet<ManagedObjectFileMapper*>({ mapper }));
+    EXPECT_TRUE(unit.editedFiles().contains(mapper));
     QSignalSpy finished(&unit, &UnitOfWork::sessionFinished);
     EXPECT_TRUE(finished.wait(2000));
     EXPECT_TRUE(unit.editedFiles().isEmpty());

@@ -1,0 +1,121 @@
+// Opening a project of 10,000 object files against parsing the same files with pugixml
+// alone, and saving one changed object in a large and in a small project.
+#include "../../tests/persistence/ProjectGraph.h"
+
+#include "UndoMacroScope.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+
+#include <pugixml.hpp>
+
+#include <map>
+#include <memory>
+
+using namespace persistence_test;
+
+namespace {
+
+QTemporaryDir& userData()
+{
+    static QTemporaryDir sFolder;
+    return sFolder;
+}
+
+// One generated project per size, made once per run.
+QString projectOf(int files)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> sProjects;
+    auto& folder = sProjects[files];
+    if (!folder) {
+        folder = std::make_unique<QTemporaryDir>();
+        Project project(folder->path());
+        buildMinimalProject(project);
+        addEventFolders(project, files);
+        if (!project.unit->save())
+            qFatal("could not generate the benchmark project");
+    }
+    return folder->path();
+}
+
+QStringList objectFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(QDir(folder).filePath(QStringLiteral("Metadata")), { QStringLiteral("*.xml") },
+        QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
+
+void BM_ParseWithPugixmlAlone(benchmark::State& state)
+{
+    const QStringList files = objectFiles(projectOf(int(state.range(0))));
+    for (auto _ : state) {
+        size_t nodes = 0;
+        for (const QString& path : files) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            pugi::xml_document document;
+            document.load_buffer(bytes.constData(), size_t(bytes.size()));
+            nodes += document.first_child() ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.counters["files"] = double(files.size());
+}
+
+void BM_OpenProject(benchmark::State& state)
+{
+    const QString folder = projectOf(int(state.range(0)));
+    for (auto _ : state) {
+        auto project = std::make_unique<Project>(folder);
+        project->registry()->load();
+        benchmark::DoNotOptimize(project->root());
+        // Closing is not part of the open.
+        state.PauseTiming();
+        project.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SaveOneChangedObject(benchmark::State& state)
+{
+    const QString folder = projectOf(int(state.range(0)));
+    Project project(folder);
+    project.registry()->load();
+    ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
+    ManagedObject* edited = master->relationshipDestinations("items").value(int(state.range(0)) / 2);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            UndoMacroScope scope(QStringLiteral("Rename"));
+            edited->setPropertyValue("name", QStringLiteral("Edited %1").arg(++round));
+        }
+        state.ResumeTiming();
+        if (!project.unit->save())
+            state.SkipWithError("save failed");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ParseWithPugixmlAlone)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProject)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOneChangedObject)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LOCALAPPDATA", userData().path().toUtf8());
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "CommitDialog.h"
+
+#include "ExtendedMessageBox.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+bool sCommandLineMode = false;
+} // namespace
+
+CommitDialog::CommitDialog(QWidget* parent)
+    : QDialog(parent)
+    , mStatus(new QLabel(this))
+    , mProgress(new QProgressBar(this))
+    , mCancel(new QPushButton(tr("Cancel"), this))
+{
+    setWindowTitle(tr("Saving changes to disk"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(mStatus, 0, Qt::AlignCenter);
+    mProgress->setTextVisible(true);
+    mProgress->setFixedWidth(500);
+    mProgress->setValue(0);
+    layout->addWidget(mProgress);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(mCancel);
+    layout->addLayout(row);
+    connect(mCancel, &QPushButton::clicked, this, &CommitDialog::emitCancel);
+    setResult(-1);
+}
+
+CommitDialog::~CommitDialog() = default;
+
+void CommitDialog::setCommandLineMode(bool on)
+{
+    sCommandLineMode = on;
+}
+
+bool CommitDialog::isCommandLineMode()
+{
+    return sCommandLineMode;
+}
+
+void CommitDialog::advanceProgress(int steps)
+{
+    mProgress->setValue(mProgress->value() + steps);
+    std::fflush(stdout);
+}
+
+void CommitDialog::updateStatusText(const QString& text)
+{
+    if (sCommandLineMode) {
+        QTextStream(stdout) << text << '\n';
+        return;
+    }
+    mStatus->setText(QFontMetrics(mStatus->font()).elidedText(text, Qt::ElideLeft, 500));
+}
+
+void CommitDialog::showCommitError(const QString& msg)
+{
+    ExtendedMessageBox::warning(nullptr, tr("Error"), msg, QMessageBox::Ok);
+    mCancel->setEnabled(false);
+    emit cancel();
+}
+
+int CommitDialog::exec()
+{
+    if (!sCommandLineMode)
+        return QDialog::exec();
+    while (result() != QDialog::Accepted && result() != QDialog::Rejected)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return result();
+}
+
+void CommitDialog::emitCancel()
+{
+    mCancel->setEnabled(false);
+    emit cancel();
+}

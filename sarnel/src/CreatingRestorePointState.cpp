@@ -1,0 +1,39 @@
+#include "CreatingRestorePointState.h"
+
+#include "ManagedObject.h"
+#include "ManagedObjectFileMapper.h"
+#include "RestorePoint.h"
+
+CreatingRestorePointState::CreatingRestorePointState(
+    UnitOfWork* owner, const QList<ManagedObjectFileMapper*>& files, RestorePoint* restorePoint)
+    : WorkState(owner)
+    , mFiles(files)
+    , mRestorePoint(restorePoint)
+{
+}
+
+void CreatingRestorePointState::doWork(QString& error)
+{
+    emit statusChanged(tr("Creating restore point:"));
+    for (ManagedObjectFileMapper* file : qAsConst(mFiles)) {
+        if (isCancelRequested())
+            break;
+        emit statusChanged(tr("Creating restore point: backing up %1...   (%2/%3)")
+                               .arg(file->typeDisplayName())
+                               .arg(progress() + 1)
+                               .arg(steps()));
+        ManagedObject* root = file->rootObject();
+        const bool added = root ? root->addFilesToRestorePoint(mRestorePoint)
+                                : file->addFilesToRestorePoint(mRestorePoint);
+        if (!added) {
+            error = mRestorePoint->errorString();
+            break;
+        }
+        advanceProgress(1);
+    }
+    // The backup is complete only now: from here on an interrupted save is rolled back.
+    if (progress() == steps() && mRestorePoint->isValid() && !mRestorePoint->commit())
+        error = mRestorePoint->errorString();
+    if (progress() != steps() || !error.isEmpty())
+        mRestorePoint->destroy();
+}

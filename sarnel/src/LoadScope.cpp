@@ -1,0 +1,43 @@
+#include "LoadScope.h"
+
+#include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "UnitOfWork.h"
+
+#include <QApplication>
+
+namespace {
+UnitOfWork* unitOfWorkOf(ManagedObjectDataSetRegistry* registry)
+{
+    ManagedObjectDataSet* dataSet = registry ? registry->dataSet() : nullptr;
+    return dataSet ? dataSet->unitOfWork() : nullptr;
+}
+} // namespace
+
+LoadScope::LoadScope(ManagedObjectDataSetRegistry* registry)
+    : mRegistry(registry)
+{
+    mWasLazyLoadingEnabled = registry->isLazyLoadingEnabled();
+    registry->setLazyLoadingEnabled(false);
+    if (UnitOfWork* unit = unitOfWorkOf(registry)) {
+        mWasIgnoringChanges = unit->isIgnoringChanges();
+        unit->setIgnoringChanges(true);
+    }
+    connect(registry, &ManagedObjectDataSetRegistry::progressMade, this, &LoadScope::pumpEvents);
+    mPumpTimer.start();
+}
+
+LoadScope::~LoadScope()
+{
+    if (UnitOfWork* unit = unitOfWorkOf(mRegistry))
+        unit->setIgnoringChanges(mWasIgnoringChanges);
+    mRegistry->setLazyLoadingEnabled(mWasLazyLoadingEnabled);
+}
+
+void LoadScope::pumpEvents()
+{
+    if (QApplication::activeModalWidget() || mPumpTimer.elapsed() <= 100)
+        return;
+    mPumpTimer.restart();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}

@@ -1,0 +1,135 @@
+#include "ManagedObjectDecoder.h"
+
+#include "DataTypeConversion.h"
+#include "Entity.h"
+#include "Model.h"
+#include "PropertyDescription.h"
+#include "RelationshipDescription.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <pugixml.hpp>
+
+namespace {
+
+QString utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+uint qHash(const QVariant& value, uint seed)
+{
+    // Values of one property share a type, so the text form spreads them well enough.
+    if (value.userType() == QMetaType::QStringList)
+        return qHash(value.toStringList().join(QChar(0x1f)), seed);
+    return qHash(value.toString(), seed) ^ uint(value.userType());
+}
+
+ManagedObjectDecoder::ManagedObjectDecoder(const QString& path, const Model* model)
+    : mPath(path)
+    , mModel(model)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("%s", qPrintable(QStringLiteral("Failed to open %1 for read").arg(path)));
+        return;
+    }
+    decode(file.readAll());
+}
+
+ManagedObjectDecoder::ManagedObjectDecoder(const QByteArray& content, const QString& path, const Model* model)
+    : mPath(path)
+    , mModel(model)
+{
+    decode(content);
+}
+
+void ManagedObjectDecoder::decode(const QByteArray& content)
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = document.load_buffer(
+        content.constData(), size_t(content.size()), pugi::parse_default, pugi::encoding_utf8);
+    mParsed = bool(result);
+    if (!mParsed || !mModel)
+        return;
+
+    for (pugi::xml_node objects = document.child("objects"); objects;
+         objects = objects.next_sibling("objects")) {
+        serializationModel = utf8(objects.attribute("serializationModel").value());
+        for (pugi::xml_node object = objects.child("object"); object;
+             object = object.next_sibling("object")) {
+            Entity* entity = mModel->entity(utf8(object.attribute("class").value()));
+            if (!entity)
+                continue;
+            DecodedObjectRecord record;
+            record.entity = entity;
+            record.id = QUuid::fromString(QLatin1String(object.attribute("id").value()));
+
+            const QHash<QByteArray, int>& propertyIndex = entity->propertyIndexTable();
+            for (pugi::xml_node property = object.child("property"); property;
+                 property = property.next_sibling("property")) {
+                const int index = propertyIndex.value(QByteArray(property.attribute("name").value()), -1);
+                if (index < 0)
+                    continue;
+                QVariant value;
+                QStringList list;
+                int count = 0;
+                for (pugi::xml_node text = property.child("value"); text; text = text.next_sibling("value")) {
+                    const QString valueText = utf8(text.child_value());
+                    if (count == 0)
+                        value = valueText;
+                    else {
+                        if (count == 1)
+                            list.append(value.toString());
+                        list.append(valueText);
+                    }
+                    ++count;
+                }
+                if (count == 0)
+                    continue;
+                if (count > 1)
+                    value = list;
+                record.properties.insert(
+                    index, convertToDataType(entity->properties().at(index)->dataType, value));
+            }
+
+            const QHash<QByteArray, int>& relationshipIndex = entity->relationshipIndexTable();
+            for (pugi::xml_node relationship = object.child("relationship"); relationship;
+                 relationship = relationship.next_sibling("relationship")) {
+                const int index
+                    = relationshipIndex.value(QByteArray(relationship.attribute("name").value()), -1);
+                if (index < 0)
+                    continue;
+                QList<QUuid> destinations;
+                for (pugi::xml_node destination = relationship.child("destination"); destination;
+                     destination = destination.next_sibling("destination"))
+                    destinations.append(QUuid::fromString(QLatin1String(destination.child_value())));
+                record.relationships.insert(index, destinations);
+            }
+
+            definedIds.insert(record.id);
+            entities.insert(entity);
+            for (const PropertyDescription* description : entity->properties()) {
+                if (!description->isSearchable)
+                    continue;
+                const auto it = record.properties.constFind(description->index);
+                searchableValues[description].insert(
+                    it != record.properties.cend() ? it.value() : description->defaultValue);
+            }
+            records.append(std::move(record));
+        }
+    }
+
+    for (const DecodedObjectRecord& record : qAsConst(records)) {
+        for (auto it = record.relationships.cbegin(); it != record.relationships.cend(); ++it) {
+            const QByteArray& inverseName = record.entity->relationships().at(it.key())->inverseName;
+            for (const QUuid& destination : it.value()) {
+                if (!definedIds.contains(destination))
+                    externalReferences[destination].insert(inverseName, record.id);
+            }
+        }
+    }
+}

@@ -1,0 +1,119 @@
+#include "ManagedObjectMapperLoader.h"
+
+#include "ManagedObject.h"
+#include "ManagedObjectDecoder.h"
+#include "ManagedObjectFileMapper.h"
+#include "ManagedObjectFileMapperException.h"
+#include "ManagedObjectMapperLoaderWorker.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <memory>
+
+namespace {
+
+void logStageTotal(const ManagedObjectMapperLoader::StageTimer& stage)
+{
+    const float ms = float(stage.total) / 1000000.0f;
+    qDebug().noquote()
+        << QStringLiteral("[%1]: Total time is %2ms").arg(stage.name).arg(double(ms), 0, 'f', 2);
+}
+
+} // namespace
+
+ManagedObjectMapperLoader::ManagedObjectMapperLoader(ManagedObjectPlaceholderProvider* placeholders,
+    const Model* model, const QList<ManagedObjectFileMapper*>& mappers, FileLoadingMode mode)
+    : mMappers(mappers)
+    , mPlaceholders(placeholders)
+    , mModel(model)
+    , mMode(mode)
+{
+}
+
+ManagedObjectMapperLoader::~ManagedObjectMapperLoader()
+{
+    {
+        // A decode that ended early by an exception leaves the reader waiting for room:
+        // let it go and drop what it still hands over.
+        QMutexLocker lock(&mMutex);
+        mStopping = true;
+        mCondition.wakeAll();
+    }
+    for (ManagedObjectMapperLoaderWorker* worker : qAsConst(mWorkers))
+        worker->wait();
+    for (const Result& result : qAsConst(mQueue))
+        delete result.document;
+    mQueue.clear();
+    logStageTotal(mObjectDecoder);
+    logStageTotal(mIoBound);
+}
+
+void ManagedObjectMapperLoader::startWorkers()
+{
+    QMutexLocker lock(&mMutex);
+    auto* worker = new ManagedObjectMapperLoaderWorker(this, mModel, mMappers);
+    mWorkers.append(worker);
+    worker->start(QThread::InheritPriority);
+}
+
+void ManagedObjectMapperLoader::queueResult(const Result& result)
+{
+    QMutexLocker lock(&mMutex);
+    if (mStopping) {
+        delete result.document;
+        return;
+    }
+    while (mQueue.size() >= kQueueLimit && !mStopping)
+        mCondition.wait(&mMutex);
+    if (mStopping) {
+        delete result.document;
+        return;
+    }
+    mQueue.append(result);
+    mLargestQueue = qMax(mLargestQueue, int(mQueue.size()));
+    lock.unlock();
+    mCondition.wakeOne();
+}
+
+void ManagedObjectMapperLoader::decodeObjects()
+{
+    if (mMappers.isEmpty())
+        return;
+    startWorkers();
+    int decoded = 0;
+    while (decoded < mMappers.size()) {
+        QList<Result> taken;
+        {
+            QMutexLocker lock(&mMutex);
+            while (mQueue.isEmpty()) {
+                mIoBound.timer.start();
+                mCondition.wait(&mMutex);
+                mIoBound.total += mIoBound.timer.nsecsElapsed();
+            }
+            taken.swap(mQueue);
+        }
+        mCondition.wakeOne();
+        for (const Result& result : qAsConst(taken)) {
+            decodeResult(result);
+            ++decoded;
+        }
+    }
+    qDebug().noquote() << QStringLiteral("Objects loaded: %1").arg(mLoadedObjects.size());
+}
+
+void ManagedObjectMapperLoader::decodeResult(const Result& result)
+{
+    mObjectDecoder.timer.start();
+    std::unique_ptr<ManagedObjectDecoder> document(result.document);
+    try {
+        const QList<ManagedObjectPtr> objects = result.mapper->decode(mPlaceholders, *document, mMode);
+        mLoadedObjects += objects;
+    } catch (const ManagedObjectFileMapperException& exception) {
+        qWarning("%s", qPrintable(exception.message()));
+        mFailedMappers.insert(result.mapper);
+    }
+    document.reset();
+    emit progressMade(1, mMappers.size());
+    mObjectDecoder.total += mObjectDecoder.timer.nsecsElapsed();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QWaitCondition>
+
+#include "ManagedObjectPtr.h"
+
+class ManagedObjectDecoder;
+class ManagedObjectFileMapper;
+class ManagedObjectMapperLoaderWorker;
+class ManagedObjectPlaceholderProvider;
+class Model;
+
+enum class FileLoadingMode
+{
+    LazyLoad = 0,
+    FullLoad = 1
+};
+
+// Loads a list of object files: one reader thread reads and parses them, at most eight
+// parsed files ahead, while the calling thread builds the objects of each.
+class ManagedObjectMapperLoader : public QObject
+{
+    Q_OBJECT
+public:
+    // One read file: its mapper and the parsed document (owned by the receiver).
+    struct Result
+    {
+        ManagedObjectFileMapper* mapper = nullptr;
+        ManagedObjectDecoder* document = nullptr;
+    };
+
+    // Time spent in one stage, summed over the load.
+    struct StageTimer
+    {
+        explicit StageTimer(const QString& stageName)
+            : name(stageName)
+        {
+        }
+        QString name;
+        QElapsedTimer timer;
+        qint64 total = 0;
+    };
+
+    ManagedObjectMapperLoader(ManagedObjectPlaceholderProvider* placeholders, const Model* model,
+        const QList<ManagedObjectFileMapper*>& mappers, FileLoadingMode mode);
+    ~ManagedObjectMapperLoader() override;
+
+    // Reads and decodes every mapper; returns once each was decoded or failed.
+    void decodeObjects();
+    QList<ManagedObjectPtr> loadedObjects() const { return mLoadedObjects; }
+    QSet<ManagedObjectFileMapper*> failedMappers() const { return mFailedMappers; }
+
+    // Called on the reader thread with each read file.
+    void queueResult(const Result& result);
+
+    // The most parsed files that wait for decoding.
+    static constexpr int kQueueLimit = 8;
+    // The largest number of waiting files seen during the load.
+    int largestQueue() const { return mLargestQueue; }
+
+signals:
+    void progressMade(int progress, int totalSteps);
+
+private:
+    void startWorkers();
+    void decodeResult(const Result& result);
+
+    QList<ManagedObjectFileMapper*> mMappers;
+    ManagedObjectPlaceholderProvider* mPlaceholders;
+    const Model* mModel;
+    FileLoadingMode mMode;
+    QList<ManagedObjectPtr> mLoadedObjects;
+    QSet<ManagedObjectFileMapper*> mFailedMappers;
+    QMutex mMutex;
+    QWaitCondition mCondition;
+    QList<Result> mQueue;
+    StageTimer mIoBound { QStringLiteral("I/O Bound") };
+    StageTimer mObjectDecoder { QStringLiteral("Object Decoder") };
+    QList<ManagedObjectMapperLoaderWorker*> mWorkers;
+    bool mStopping = false;
+    int mLargestQueue = 0;
+
+    friend class ManagedObjectMapperLoaderWorker;
+};

@@ -1,0 +1,36 @@
+#include "ScopedLoadTimer.h"
+
+#include <QDebug>
+
+ScopedLoadTimer::ScopedLoadTimer(const QString& name)
+{
+    restart(name);
+}
+
+ScopedLoadTimer::~ScopedLoadTimer()
+{
+    logElapsed();
+}
+
+void ScopedLoadTimer::restart(const QString& name)
+{
+    logElapsed();
+    mName = name;
+    start();
+    mTimer.restart();
+}
+
+void ScopedLoadTimer::logElapsed()
+{
+    if (mName.isNull() || !mTimer.isValid())
+        return;
+    const float ms = float(mTimer.nsecsElapsed()) / 1000000.0f;
+    qDebug().noquote() << QStringLiteral("[%1]: Time taken is %2ms").arg(mName).arg(double(ms), 0, 'f', 2);
+}
+
+void ScopedLoadTimer::start()
+{
+    if (mName.isNull())
+        return;
+    qDebug().noquote() << QStringLiteral("[%1]: Time started").arg(mName);
+}

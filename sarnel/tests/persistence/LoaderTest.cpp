@@ -1,0 +1,139 @@
+// Opening projects: the reader thread's queue, progress, global objects, lazily loaded
+// files and reloading files that changed on disk.
+#include "ProjectGraph.h"
+
+#include "LoadObjectsOperation.h"
+#include "ManagedObjectMapperLoader.h"
+#include "ObjectGraphBatch.h"
+
+#include <QSignalSpy>
+
+using namespace persistence_test;
+
+class LoaderTest : public PersistenceTest
+{
+protected:
+    QList<QUuid> makeProject(int folders)
+    {
+        Project project(projectFolder());
+        buildMinimalProject(project);
+        QList<QUuid> ids;
+        for (ManagedObject* folder : addEventFolders(project, folders))
+            ids.append(folder->id());
+        EXPECT_TRUE(project.unit->save());
+        return ids;
+    }
+};
+
+TEST_F(LoaderTest, ReaderStaysAtMostEightFilesAheadAndReportsEveryFile)
+{
+    makeProject(30);
+    Project project(projectFolder());
+    const QList<ContentFile> files = project.dataSet->fileSystem()->contentFiles(0);
+    const QList<ManagedObjectFileMapper*> mappers = project.registry()->createMappers(files);
+    ASSERT_GE(mappers.size(), 30);
+    for (ManagedObjectFileMapper* mapper : mappers)
+        project.registry()->addFileMapper(mapper, {});
+    ManagedObjectMapperLoader loader(
+        &project.registry()->placeholderProvider(), project.model.get(), mappers, FileLoadingMode::LazyLoad);
+    QSignalSpy progress(&loader, &ManagedObjectMapperLoader::progressMade);
+    loader.decodeObjects();
+    EXPECT_LE(loader.largestQueue(), ManagedObjectMapperLoader::kQueueLimit);
+    ASSERT_EQ(progress.size(), mappers.size());
+    for (const QList<QVariant>& arguments : qAsConst(progress)) {
+        EXPECT_EQ(arguments.at(0).toInt(), 1);
+        EXPECT_EQ(arguments.at(1).toInt(), mappers.size());
+    }
+    EXPECT_TRUE(loader.failedMappers().isEmpty());
+    EXPECT_GE(loader.loadedObjects().size(), 30);
+}
+
+TEST_F(LoaderTest, OpeningLinksEveryObjectAndReportsThreeStages)
+{
+    const QList<QUuid> ids = makeProject(5);
+    Project project(projectFolder());
+    QSignalSpy progress(project.registry(), &ManagedObjectDataSetRegistry::progressMade);
+    project.registry()->load();
+    ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
+    ASSERT_NE(master, nullptr);
+    const QList<ManagedObject*> items = master->relationshipDestinations("items");
+    QSet<QUuid> found;
+    for (ManagedObject* item : items) {
+        found.insert(item->id());
+        EXPECT_TRUE(item->isConnectedToGraph());
+        EXPECT_EQ(item->state(), ManagedObject::Inserted);
+        EXPECT_EQ(item->relationshipDestinations("folder").value(0), master);
+    }
+    EXPECT_EQ(found, QSet<QUuid>(ids.begin(), ids.end()));
+    // Each stage adds up to its own total.
+    QMap<int, int> sums;
+    for (const QList<QVariant>& arguments : qAsConst(progress))
+        sums[arguments.at(1).toInt()] += arguments.at(0).toInt();
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        EXPECT_EQ(it.value() % it.key(), 0) << "total " << it.key();
+    EXPECT_TRUE(project.registry()->isLazyLoadingEnabled());
+    EXPECT_FALSE(project.unit->isIgnoringChanges());
+    EXPECT_TRUE(project.unit->uncommittedFiles().isEmpty());
+}
+
+TEST_F(LoaderTest, EventsOpenAsSkeletonsAndCompleteOnFirstNeed)
+{
+    QUuid eventId;
+    {
+        Project project(projectFolder());
+        buildMinimalProject(project);
+        ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
+        ManagedObject* event = project.create(QStringLiteral("Event"));
+        ASSERT_NE(event, nullptr);
+        event->property("name")->applyValue(QStringLiteral("Footsteps"));
+        master->relationship("items")->addDestinationWithoutUndo(event);
+        ObjectGraphBatch batch(event);
+        ASSERT_TRUE(batch.complete());
+        eventId = event->id();
+        ASSERT_TRUE(project.unit->save());
+    }
+    Project project(projectFolder());
+    project.registry()->load();
+    ManagedObject* event = project.find(eventId);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->state(), ManagedObject::NotLoaded);
+    // The folder link is read for skeletons, so the event is in its folder already.
+    EXPECT_TRUE(event->isConnectedToGraph());
+    EXPECT_EQ(event->stringPropertyValue("name"), QStringLiteral("Footsteps"));
+
+    QSignalSpy lazy(project.registry(), &ManagedObjectDataSetRegistry::lazyLoadInProgress);
+    const QList<ManagedObject*> tracks = event->relationshipDestinations("masterTrack");
+    EXPECT_EQ(event->state(), ManagedObject::Inserted);
+    EXPECT_FALSE(tracks.isEmpty());
+    ASSERT_EQ(lazy.size(), 2);
+    EXPECT_TRUE(lazy.at(0).at(0).toBool());
+    EXPECT_FALSE(lazy.at(1).at(0).toBool());
+
+    // A loaded object needs nothing more.
+    LoadObjectsOperation again(event);
+    again.execute();
+    EXPECT_EQ(lazy.size(), 2);
+    EXPECT_EQ(project.registry()->loadObjectWithId(QUuid::createUuid()), nullptr);
+    EXPECT_EQ(project.registry()->loadObjectWithId(eventId), event);
+}
+
+TEST_F(LoaderTest, ReloadingFilesFollowsChangesOnDisk)
+{
+    const QList<QUuid> ids = makeProject(3);
+    Project project(projectFolder());
+    project.registry()->load();
+    const QString changed = QStringLiteral("Metadata/EventFolder/%1.xml").arg(ids.at(0).toString());
+    const QString removed = QStringLiteral("Metadata/EventFolder/%1.xml").arg(ids.at(1).toString());
+    QByteArray bytes = readAll(QDir(projectFolder()).filePath(changed));
+    bytes.replace("Folder 00000", "Renamed on disk");
+    writeAll(QDir(projectFolder()).filePath(changed), bytes);
+    QFile::remove(QDir(projectFolder()).filePath(removed));
+
+    ManagedObject* kept = project.find(ids.at(0));
+    project.registry()->reloadFiles({ changed, removed });
+    EXPECT_EQ(project.find(ids.at(0)), kept) << "a reloaded file binds the same object again";
+    EXPECT_EQ(kept->stringPropertyValue("name"), QStringLiteral("Renamed on disk"));
+    ManagedObject* gone = project.find(ids.at(1));
+    EXPECT_TRUE(gone == nullptr || !gone->isConnectedToGraph());
+    EXPECT_EQ(project.registry()->fileMapperForId(ids.at(1)), nullptr);
+}

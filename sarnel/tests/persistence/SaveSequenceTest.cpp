@@ -1,0 +1,244 @@
+// The save run: steps on their own thread, rollback on failure and on cancel, and the
+// bookkeeping of uncommitted files.
+#include "ProjectGraph.h"
+
+#include "FileOperator.h"
+#include "UndoMacroScope.h"
+#include "UndoStack.h"
+#include "WorkState.h"
+#include "WorkStateMachine.h"
+
+using namespace persistence_test;
+
+namespace {
+
+// Plain file work that refuses to write one file into place.
+class RefusingFileOperator : public FileOperator
+{
+public:
+    explicit RefusingFileOperator(const QString& refused)
+        : mRefused(refused)
+    {
+    }
+    bool copyFile(const QString& source, const QString& target, QString& error) override
+    {
+        if (target == mRefused) {
+            error = QStringLiteral("refused to write %1").arg(target);
+            return false;
+        }
+        return defaultFileOperator()->copyFile(source, target, error);
+    }
+    bool moveFile(const QString& source, const QString& target, QString& error) override
+    {
+        return defaultFileOperator()->moveFile(source, target, error);
+    }
+    bool removeFile(const QString& path, QString& error) override
+    {
+        return defaultFileOperator()->removeFile(path, error);
+    }
+    bool acceptFile(const QString& path, QString& error) override
+    {
+        return defaultFileOperator()->acceptFile(path, error);
+    }
+
+private:
+    QString mRefused;
+};
+
+// A step that asks the run to cancel, as the dialog's Cancel button does.
+class CancellingState : public WorkState
+{
+public:
+    using WorkState::WorkState;
+    void doWork(QString&) override { emit owner()->cancel(); }
+};
+
+// A step that records whether it ran and was undone.
+class RecordingState : public WorkState
+{
+public:
+    RecordingState(
+        UnitOfWork* owner, QStringList* log, const QString& name, const QString& failure = QString())
+        : WorkState(owner)
+        , mLog(log)
+        , mName(name)
+        , mFailure(failure)
+    {
+    }
+    int steps() const override { return 1; }
+    void doWork(QString& error) override
+    {
+        mLog->append(QStringLiteral("do ") + mName);
+        if (!mFailure.isEmpty())
+            error = mFailure;
+        else
+            advanceProgress(1);
+    }
+    void undo() override { mLog->append(QStringLiteral("undo ") + mName); }
+
+private:
+    QStringList* mLog;
+    QString mName;
+    QString mFailure;
+};
+
+} // namespace
+
+class SaveSequenceTest : public PersistenceTest
+{
+protected:
+    void SetUp() override
+    {
+        PersistenceTest::SetUp();
+        Project project(projectFolder());
+        buildMinimalProject(project);
+        const QList<ManagedObject*> folders = addEventFolders(project, 4);
+        for (ManagedObject* folder : folders)
+            mFolderIds.append(folder->id());
+        ASSERT_TRUE(project.unit->save());
+    }
+
+    QString folderFile(const QUuid& id) const
+    {
+        return QDir(projectFolder())
+            .filePath(QStringLiteral("Metadata/EventFolder/%1.xml").arg(id.toString()));
+    }
+
+    QList<QUuid> mFolderIds;
+};
+
+TEST_F(SaveSequenceTest, RunOfNoStepsFails)
+{
+    Project project(projectFolder());
+    EXPECT_FALSE(project.unit->run({}));
+}
+
+TEST_F(SaveSequenceTest, FailingStepUndoesEveryStepThatRanInReverseOrder)
+{
+    Project project(projectFolder());
+    QStringList log;
+    const bool succeeded = project.unit->run({ new RecordingState(project.unit, &log, QStringLiteral("a")),
+        new RecordingState(project.unit, &log, QStringLiteral("b"), QStringLiteral("b failed")),
+        new RecordingState(project.unit, &log, QStringLiteral("c")) });
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(log,
+        (QStringList { QStringLiteral("do a"), QStringLiteral("do b"), QStringLiteral("undo b"),
+            QStringLiteral("undo a") }));
+    EXPECT_TRUE(mBoxes.texts.contains(QStringLiteral("b failed")));
+}
+
+TEST_F(SaveSequenceTest, SaveWithoutChangesCleansUpAndKeepsTheFiles)
+{
+    const QMap<QString, QByteArray> before = snapshotFiles(projectFolder());
+    Project project(projectFolder());
+    project.registry()->load();
+    QDir(projectFolder()).mkpath(QStringLiteral(".unsaved/Metadata"));
+    QDir(projectFolder()).mkpath(QStringLiteral(".restore"));
+    EXPECT_TRUE(project.unit->uncommittedFiles().isEmpty());
+    ASSERT_TRUE(project.unit->save());
+    EXPECT_EQ(snapshotFiles(projectFolder()), before);
+    EXPECT_FALSE(QDir(projectFolder()).exists(QStringLiteral(".unsaved")));
+    // The destroy step removes every restore folder of the project.
+    EXPECT_TRUE(QDir(projectFolder())
+                    .entryList({ QStringLiteral(".restore*") }, QDir::Dirs | QDir::Hidden)
+                    .isEmpty());
+}
+
+TEST_F(SaveSequenceTest, FailedWriteRestoresTheProjectFolderAndKeepsTheWork)
+{
+    const QMap<QString, QByteArray> before = snapshotFiles(projectFolder(), false);
+    Project project(projectFolder());
+    project.registry()->load();
+    {
+        UndoMacroScope scope(QStringLiteral("Rename all"));
+        for (const QUuid& id : qAsConst(mFolderIds))
+            project.find(id)->setPropertyValue("name", QStringLiteral("Changed"));
+    }
+    // Files are written in root id order; refuse the last one so that the others were
+    // already in place.
+    QList<QUuid> ordered = mFolderIds;
+    std::sort(ordered.begin(), ordered.end());
+    RefusingFileOperator refusing(folderFile(ordered.last()));
+    project.dataSet->fileSystem()->setFileOperator(&refusing);
+    const QSet<ManagedObjectFileMapper*> uncommitted = project.unit->uncommittedFiles();
+    EXPECT_EQ(uncommitted.size(), mFolderIds.size());
+
+    EXPECT_FALSE(project.unit->save());
+    EXPECT_EQ(snapshotFiles(projectFolder(), false), before);
+    ASSERT_FALSE(mBoxes.texts.isEmpty());
+    EXPECT_TRUE(mBoxes.texts.last().contains(QStringLiteral("refused to write")))
+        << mBoxes.texts.last().toStdString();
+    EXPECT_EQ(project.unit->uncommittedFiles(), uncommitted);
+
+    // With the obstacle gone the next save writes everything.
+    project.dataSet->fileSystem()->setFileOperator(nullptr);
+    ASSERT_TRUE(project.unit->save());
+    for (const QUuid& id : qAsConst(mFolderIds))
+        EXPECT_TRUE(readAll(folderFile(id)).contains("Changed"));
+    EXPECT_TRUE(project.unit->uncommittedFiles().isEmpty());
+    EXPECT_TRUE(QDir(projectFolder())
+                    .entryList({ QStringLiteral(".restore*") }, QDir::Dirs | QDir::Hidden)
+                    .isEmpty());
+}
+
+TEST_F(SaveSequenceTest, CancelledSaveReportsNotSavedAndKeepsEveryUncommittedFile)
+{
+    const QMap<QString, QByteArray> before = snapshotFiles(projectFolder(), false);
+    Project project(projectFolder());
+    project.registry()->load();
+    {
+        UndoMacroScope scope(QStringLiteral("Rename"));
+        project.find(mFolderIds.first())->setPropertyValue("name", QStringLiteral("Cancelled edit"));
+    }
+    const QSet<ManagedObjectFileMapper*> uncommitted = project.unit->uncommittedFiles();
+    ASSERT_EQ(uncommitted.size(), 1);
+
+    QList<WorkState*> states
+        = project.unit->createSaveStates(UnitOfWork::SaveRequest { projectFolder(), false });
+    // Cancel right after the backup, before anything is written.
+    states.insert(1, new CancellingState(project.unit));
+    EXPECT_FALSE(project.unit->run(states));
+    EXPECT_EQ(project.unit->uncommittedFiles(), uncommitted);
+    EXPECT_EQ(snapshotFiles(projectFolder(), false), before);
+
+    ASSERT_TRUE(project.unit->save());
+    EXPECT_TRUE(readAll(folderFile(mFolderIds.first())).contains("Cancelled edit"));
+}
+
+TEST_F(SaveSequenceTest, UndoingBackToTheSavedStateLeavesTheFileClean)
+{
+    Project project(projectFolder());
+    project.registry()->load();
+    ManagedObject* folder = project.find(mFolderIds.first());
+    ManagedObjectFileMapper* mapper = folder->fileMapper();
+    ASSERT_NE(mapper, nullptr);
+    UndoStack* stack = project.dataSet->undoStack();
+    auto edit = [&](const QString& name) {
+        UndoMacroScope scope(QStringLiteral("Rename"));
+        folder->setPropertyValue("name", name);
+    };
+    edit(QStringLiteral("One"));
+    EXPECT_EQ(mapper->modificationCounter(), 1);
+    stack->undo();
+    EXPECT_EQ(mapper->modificationCounter(), 0);
+    EXPECT_FALSE(project.unit->uncommittedFiles().contains(mapper));
+    stack->redo();
+    EXPECT_TRUE(project.unit->uncommittedFiles().contains(mapper));
+    ASSERT_TRUE(project.unit->save());
+    EXPECT_EQ(mapper->modificationCounter(), 0);
+
+    // Undoing past the saved point modifies; redoing returns to it.
+    stack->undo();
+    EXPECT_EQ(mapper->modificationCounter(), -1);
+    stack->redo();
+    EXPECT_EQ(mapper->modificationCounter(), 0);
+
+    // Undo past the save, then a new edit drops the redo branch: modified until written.
+    stack->undo();
+    edit(QStringLiteral("Two"));
+    EXPECT_EQ(mapper->modificationCounter(), ManagedObjectFileMapper::kStickyModified);
+    stack->undo();
+    EXPECT_TRUE(project.unit->uncommittedFiles().contains(mapper));
+    ASSERT_TRUE(project.unit->save());
+    EXPECT_FALSE(project.unit->uncommittedFiles().contains(mapper));
+}
