@@ -117,10 +117,14 @@ struct SampleView
     int format;
     int channels;
     long long length;
+    long long loopStart; // frames at and after loopEnd read as the loop's start while a normal loop runs
+    long long loopEnd;   // -1: no loop to follow
 };
 
 float fetch(const SampleView& v, long long frame, int c)
 {
+    if (v.loopEnd > v.loopStart && frame >= v.loopEnd)
+        frame = v.loopStart + (frame - v.loopEnd) % (v.loopEnd - v.loopStart);
     if (frame < 0 || frame >= v.length)
         return 0.0f;
     const long long i = frame * v.channels + c;
@@ -192,7 +196,8 @@ void interpolate(const SampleView& v, int kind, float* out, unsigned int frames,
     while (frames) {
         const int64_t pos = (int64_t)*position;
         const int64_t lo = 2ll << 32;
-        const int64_t hi = (v.length - 4) << 32; // the last frame a spline window still fits
+        const long long end = v.loopEnd > v.loopStart && v.loopEnd < v.length ? v.loopEnd : v.length;
+        const int64_t hi = (end - 4) << 32; // the last frame a spline window still fits
         unsigned int n;
         if (pos < lo || pos >= hi) {
             // One frame at a time until the window fits (or to the end of the block).
@@ -344,7 +349,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
         setFinished(true, false);
         return ZEVO_OK;
     }
-    const SampleView view = {(const uint8_t*)mSound->mData, mSound->mFormat, channels, (long long)mSound->mLength};
+    SampleView view = {(const uint8_t*)mSound->mData, mSound->mFormat, channels, (long long)mSound->mLength, 0, -1};
     const double rate = (double)mFrequency * ((double)mRate / 1048576.0);
     const uint64_t speed = (uint64_t)(rate / (double)(mMixerRate > 0 ? mMixerRate : 48000) * 4294967296.0);
     int kind = mInterpolation;
@@ -366,6 +371,11 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
                              && loopLength > 0;
         const bool backwards = mDirection == 1;
         const int64_t pos = (int64_t)mWavePosition;
+        // Interpolation across a normal loop's end reads the loop's start.
+        const bool wraps = looping && (mode & MODE_LOOP_NORMAL) && !(mode & MODE_LOOP_BIDI)
+                           && pos < ((int64_t)loopEnd << 32);
+        view.loopStart = wraps ? loopStart : 0;
+        view.loopEnd = wraps ? loopEnd : -1;
 
         unsigned int count = remaining;
         bool atEnd = false;
