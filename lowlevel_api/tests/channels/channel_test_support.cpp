@@ -84,8 +84,11 @@ void ChannelFixture::SetUp()
 {
     ASSERT_EQ(createSystem(&system), ZEVO_OK);
     s = (SystemI*)system;
-    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-    ASSERT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(outputType), ZEVO_OK);
+    if (driver >= 0) {
+        ASSERT_EQ(system->setDriver(driver), ZEVO_OK);
+    }
+    ASSERT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, driverData), ZEVO_OK);
     pool = (ChannelPool*)ZEVO_Memory_Calloc(sizeof(ChannelPool));
     ASSERT_NE(pool, nullptr);
     new (pool) ChannelPool();

@@ -50,6 +50,11 @@ protected:
     std::vector<float> mix(unsigned int length);
     std::vector<float> mixFrom(Zevo::DSPI* head, unsigned int length, int* channels = nullptr);
 
+    /// Output the instance starts with; a subclass may change these in its constructor.
+    int outputType = ZEVO_OUTPUTTYPE_NOSOUND_NRT;
+    int driver = -1;
+    void* driverData = nullptr;
+
     Zevo::System* system = nullptr;
     Zevo::SystemI* s = nullptr;
     Zevo::ChannelPool* pool = nullptr;
