@@ -395,3 +395,66 @@ TEST_F(GraphExec, ReclockedBlocksAdvanceClocksByTheUnitsRate)
 }
 
 } // namespace
+
+namespace {
+
+int gReadChecks = 0;
+
+// Duplicates a mono input into two channels at half level, the way a simple read-based effect would.
+ZEVO_RESULT monoToStereoRead(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int inChannels,
+                             int* outChannels)
+{
+    if (inChannels != 1)
+        return ZEVO_ERR_DSP_FORMAT;
+    for (unsigned int k = 0; k < length; k++)
+        out[k * 2] = out[k * 2 + 1] = in[k] * 0.5f;
+    *outChannels = 2;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT countCheck(ZEVO_DSP_STATE*, int, unsigned int, unsigned int, int, int)
+{
+    gReadChecks++;
+    return ZEVO_OK;
+}
+
+TEST_F(GraphExec, ReadCallbackUnitsMayChangeTheChannelCount)
+{
+    ZEVO_DSP_DESCRIPTION reader = *gainDescription();
+    strcpy(reader.name, "Test Reader");
+    reader.process = nullptr;
+    reader.read = monoToStereoRead;
+    reader.shouldiprocess = countCheck;
+    TestUnit mono;
+    mono.kind = TestUnit::Sine;
+    DSPI* source = makeUnit(generatorDescription(), &mono);
+    DSPI* effect = makeUnit(&reader, nullptr);
+    EXPECT_EQ(effect->mProcess, &dspReadAdapter);
+    DSPI* head = makeMixer();
+    connect(effect, source);
+    connect(head, effect);
+    gReadChecks = 0;
+    int channels = 0;
+    std::vector<float> out = mix(head, 128, &channels);
+    ASSERT_EQ(channels, 2);
+    for (unsigned int k = 0; k < 128; k++) {
+        ASSERT_NEAR(out[k * 2], sineAt(1000.0f, k) * 0.5f, 1e-6f) << k;
+        ASSERT_NEAR(out[k * 2 + 1], sineAt(1000.0f, k) * 0.5f, 1e-6f) << k;
+    }
+    EXPECT_GT(gReadChecks, 0) << "the query goes to the description's check";
+    EXPECT_EQ(effect->mLastChannels, 2);
+}
+
+TEST_F(GraphExec, FadePointPoolGrowsByBlocksOfTwoHundredFiftySix)
+{
+    EXPECT_EQ(s->allocateFadePointBlock(), ZEVO_OK);
+    EXPECT_EQ(s->allocateFadePointBlock(), ZEVO_OK);
+    EXPECT_EQ(s->mFadePointFreeHead.count(), 512);
+    DSPFadePoint* first = (DSPFadePoint*)s->mFadePointFreeHead.getNext()->getData();
+    EXPECT_EQ(first->mClock, ~0ull);
+    s->freeFadePointBlocks();
+    EXPECT_TRUE(s->mFadePointFreeHead.isEmpty());
+    EXPECT_TRUE(s->mFadePointBlockHead.isEmpty());
+}
+
+} // namespace
