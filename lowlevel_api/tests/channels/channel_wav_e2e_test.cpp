@@ -85,6 +85,9 @@ protected:
     std::vector<float> finish()
     {
         EXPECT_EQ(voice->stopEx(0x5B), ZEVO_OK);
+        for (DSPI* unit : units)
+            EXPECT_EQ(unit->release(), ZEVO_OK);
+        units.clear();
         EXPECT_EQ(system->release(), ZEVO_OK);
         system = nullptr;
         s = nullptr;
