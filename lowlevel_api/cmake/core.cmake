@@ -71,3 +71,5 @@ endif()
 if(EXISTS ${LOWLEVEL_BENCH}/zevo_memory_bench.cpp)
     zevo_add_bench(zevo_lowlevel_bench SOURCES ${LOWLEVEL_BENCH}/zevo_memory_bench.cpp LIBS zevo_lowlevel)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/engine_wiring.cmake) # profiler server of the engine instance

@@ -255,7 +255,7 @@ typedef enum ZEVO_PLUGINTYPE {
     ZEVO_PLUGINTYPE_FORCEINT = 65536
 } ZEVO_PLUGINTYPE;
 
-/// Advanced settings; the caller sets cbSize to the size it knows (112, 116 or 120 to set).
+/// Advanced settings; the caller sets cbSize to the size it knows (112, 116, 120 or 128 to set).
 typedef struct ZEVO_ADVANCEDSETTINGS {
     int cbSize;
     int mpegCodecPoolSize;
@@ -284,14 +284,18 @@ typedef struct ZEVO_ADVANCEDSETTINGS {
     int defaultResampler;
     unsigned int reservedQueueSize;
     unsigned int randomSeed;
+    /// IPv4 address the profiler server listens on; null or empty = every local address. The engine keeps
+    /// its own copy; the text read back belongs to the engine instance.
+    const char* profilerBindAddress;
 } ZEVO_ADVANCEDSETTINGS;
 
 #ifdef __cplusplus
-static_assert(sizeof(ZEVO_ADVANCEDSETTINGS) == 120, "advanced settings record is 120 bytes");
+static_assert(sizeof(ZEVO_ADVANCEDSETTINGS) == 128, "advanced settings record is 128 bytes");
 static_assert(offsetof(ZEVO_ADVANCEDSETTINGS, asioChannelNames) == 40, "layout");
 static_assert(offsetof(ZEVO_ADVANCEDSETTINGS, profilerPort) == 76, "layout");
 static_assert(offsetof(ZEVO_ADVANCEDSETTINGS, occlusionFadeTimeMs) == 80, "layout");
 static_assert(offsetof(ZEVO_ADVANCEDSETTINGS, randomSeed) == 116, "layout");
+static_assert(offsetof(ZEVO_ADVANCEDSETTINGS, profilerBindAddress) == 120, "layout");
 static_assert(sizeof(ZEVO_GUID) == 16, "GUID is 16 bytes");
 #endif
 

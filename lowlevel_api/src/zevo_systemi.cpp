@@ -3,6 +3,7 @@
 
 #include "zevo_autocleanup.h"
 #include "zevo_channeli.h"
+#include "zevo_codec.h"
 #include "zevo_debug.h"
 #include "zevo_downmix.h"
 #include "zevo_dspi.h"
@@ -165,6 +166,9 @@ ZEVO_RESULT SystemI::initPlugins()
             break;
         result = factory->registerOutputEx(getter(), nullptr);
     }
+    // The built-in codecs at their priorities; sound creation keeps using the WAV codec's handle.
+    if (result == ZEVO_OK)
+        result = registerBuiltinCodecs(factory, &mWavCodecHandle);
     if (result != ZEVO_OK) {
         traceResult(result, ZEVO_SRC, __LINE__);
         factory->release(false);
@@ -365,8 +369,9 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
         for (auto& slot : mReverbProperties)
             memcpy(slot, sReverbOff, sizeof(sReverbOff));
 
+        // The server carries no data modules of the engine's own yet; callers add theirs through getProfile.
         if (mFlags & ZEVO_INIT_PROFILE_ENABLE)
-            return ZEVO_ERR_UNSUPPORTED;
+            ZEVO_CHECK_RESULT(initProfiler());
 
         ZEVO_CHECK_RESULT(mOutput->start());
         return ZEVO_OK;
@@ -405,6 +410,7 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
 
     if (mOutput)
         ZEVO_CHECK_RESULT(mOutput->stop());
+    releaseProfiler();
 
     if (mMasterChannelGroup) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "Free master channel group.\n");

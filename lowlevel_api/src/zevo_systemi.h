@@ -28,6 +28,7 @@ class OutputEmulated;
 class OutputSoftware;
 class Pan;
 class PluginFactory;
+class Profile;
 class SoundI;
 class Codec;
 class File;
@@ -118,6 +119,12 @@ public:
     /// Closes, destroys output and plug-in factory, clears the slot and frees the instance.
     ZEVO_RESULT release();
     ZEVO_RESULT initPlugins();
+    // Profiler server (zevo_systemi_profile.cpp): created by init with ZEVO_INIT_PROFILE_ENABLE, pumped by
+    // update, released by close.
+    ZEVO_RESULT initProfiler();
+    void updateProfiler();
+    void releaseProfiler();
+    Profile* getProfile() const { return mProfile; }
     ZEVO_RESULT fireInternalCallback(unsigned int type, void* a, void* b);
 
     /// The System check: `handle` must be one of the registered instances.
@@ -328,6 +335,9 @@ public:
     int mBuffersPerBlock = 8;
     LinkedListNode mFadePointFreeHead;
     LinkedListNode mFadePointBlockHead;
+    // Profiler server and the instance's copy of the advanced setting profilerBindAddress.
+    Profile* mProfile = nullptr;
+    char mProfilerBindAddress[64] = {};
     LinkedListNode mMeteringHead;
     int mNumMeteringEnabled = 0;
     unsigned int mDSPCycleMark = 0;

@@ -16,7 +16,8 @@ ZEVO_RESULT SystemI::setAdvancedSettings(ZEVO_ADVANCEDSETTINGS* s)
 {
     if (!s)
         return ZEVO_ERR_INVALID_PARAM;
-    if (s->cbSize != 112 && s->cbSize != 116 && s->cbSize != 120) {
+    const int fullSize = (int)sizeof(ZEVO_ADVANCEDSETTINGS);
+    if (s->cbSize != 112 && s->cbSize != 116 && s->cbSize != 120 && s->cbSize != fullSize) {
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "SystemI::setAdvancedSettings",
                  "Advanced settings has invalid cbSize = %d. Must be set to sizeof(ZEVO_ADVANCEDSETTINGS).\n",
                  s->cbSize);
@@ -39,6 +40,11 @@ ZEVO_RESULT SystemI::setAdvancedSettings(ZEVO_ADVANCEDSETTINGS* s)
     if ((unsigned int)s->asioChannelCount > 32u || (unsigned int)s->mixBufferPoolSize > 65535u
         || (unsigned int)s->defaultResampler > 4u || (unsigned int)s->reverb3DSlot > 3u)
         return ZEVO_ERR_INVALID_PARAM;
+    // Only the full record carries the bind address; the engine stores it in a buffer of its own.
+    const bool hasBindAddress = s->cbSize == fullSize;
+    const char* bindAddress = hasBindAddress ? s->profilerBindAddress : nullptr;
+    if (bindAddress && strlen(bindAddress) >= sizeof(mProfilerBindAddress))
+        return ZEVO_ERR_INVALID_PARAM;
 
     if (s->streamDecodeBufferMs < 1 || s->streamDecodeBufferMs > 30000)
         s->streamDecodeBufferMs = mAdvancedSettings.streamDecodeBufferMs;
@@ -56,6 +62,12 @@ ZEVO_RESULT SystemI::setAdvancedSettings(ZEVO_ADVANCEDSETTINGS* s)
     memcpy(&mAdvancedSettings, s, (size_t)s->cbSize);
     // The stored record always knows its own full size.
     mAdvancedSettings.cbSize = (int)sizeof(ZEVO_ADVANCEDSETTINGS);
+    if (hasBindAddress) {
+        // The caller may hand back the text read from this instance: then it is already in place.
+        if (bindAddress != mProfilerBindAddress)
+            stringCopy(mProfilerBindAddress, bindAddress ? bindAddress : "", (int)sizeof(mProfilerBindAddress));
+        mAdvancedSettings.profilerBindAddress = mProfilerBindAddress[0] ? mProfilerBindAddress : nullptr;
+    }
     if (s->asioSpeakerMap)
         memcpy(mASIOSpeakerMap, s->asioSpeakerMap, sizeof(int) * (size_t)s->asioChannelCount);
     return ZEVO_OK;
@@ -65,7 +77,10 @@ ZEVO_RESULT SystemI::getAdvancedSettings(ZEVO_ADVANCEDSETTINGS* s)
 {
     if (!s)
         return ZEVO_ERR_INVALID_PARAM;
-    if (s->cbSize < 52 || s->cbSize > 120 || (s->cbSize % 4) != 0) {
+    // 52 to 120 in steps of 4 (the older records), or the whole record; a size that would end inside the
+    // bind address pointer is refused.
+    const bool olderSize = s->cbSize >= 52 && s->cbSize <= 120 && (s->cbSize % 4) == 0;
+    if (!olderSize && s->cbSize != (int)sizeof(ZEVO_ADVANCEDSETTINGS)) {
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "SystemI::getAdvancedSettings",
                  "Advanced settings has invalid cbSize = %d. Must be set to sizeof(ZEVO_ADVANCEDSETTINGS).\n",
                  s->cbSize);

@@ -96,7 +96,9 @@ TEST_F(Factory, HandlesAreSharedAcrossKindsAndRestartPerInstance)
     ZEVO_DSP_DESCRIPTION dsp = makeDSP("Test DSP");
     unsigned int handle = 0;
     ASSERT_EQ(system->registerDSP(&dsp, &handle), ZEVO_OK);
-    EXPECT_EQ(handle, (unsigned int)builtIns + 1);
+    int builtInCodecs = 0;
+    ASSERT_EQ(system->getNumPlugins(ZEVO_PLUGINTYPE_CODEC, &builtInCodecs), ZEVO_OK);
+    EXPECT_EQ(handle, (unsigned int)(builtIns + builtInCodecs) + 1) << "numbered after the built-in outputs and codecs";
     ZEVO_CODEC_DESCRIPTION codec = makeCodec("Test Codec");
     unsigned int codecHandle = 0;
     ASSERT_EQ(factory->registerCodec(&codec, &codecHandle, 100), ZEVO_OK);
@@ -236,7 +238,8 @@ TEST_F(Factory, CodecPriorityOrder)
         EXPECT_EQ(type, ZEVO_PLUGINTYPE_CODEC);
         order.push_back(name);
     }
-    EXPECT_EQ(order, (std::vector<std::string> { "B 250", "A 600", "C 600", "D max" }));
+    // The built-in WAV codec (600) keeps its place ahead of codecs of equal priority registered later.
+    EXPECT_EQ(order, (std::vector<std::string> { "B 250", "Zevo Wav Codec", "A 600", "C 600", "D max" }));
     CodecNode* node = nullptr;
     unsigned int handle = 0;
     factory->getCodecHandle(0, &handle);

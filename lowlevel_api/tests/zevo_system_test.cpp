@@ -94,14 +94,18 @@ TEST(SystemLifecycle, ZeroChannelsAndNoStreamThread)
     EXPECT_EQ(s->mThreadIds[2], 0u);
 }
 
-TEST(SystemLifecycle, ProfileFlagImpliesProfilerAndIsRefusedWithoutIt)
+TEST(SystemLifecycle, ProfileMeterFlagImpliesTheProfiler)
 {
     Instance s;
-    EXPECT_EQ(s.system->init(0, ZEVO_INIT_PROFILE_METER_ALL, nullptr), ZEVO_ERR_UNSUPPORTED);
-    EXPECT_FALSE(s->mInitialized);
-    EXPECT_EQ(Zevo::gGlobals->mInitCount, 0) << "the failed init undid its work";
-    EXPECT_EQ(s->mCrit[0], nullptr);
-    EXPECT_EQ(s.system->init(0, ZEVO_INIT_NORMAL, nullptr), ZEVO_OK) << "a later init still works";
+    ZEVO_ADVANCEDSETTINGS settings;
+    memset(&settings, 0, sizeof(settings));
+    settings.cbSize = sizeof(settings);
+    ASSERT_EQ(s.system->getAdvancedSettings(&settings), ZEVO_OK);
+    settings.profilerBindAddress = "127.0.0.1";
+    ASSERT_EQ(s.system->setAdvancedSettings(&settings), ZEVO_OK);
+    ASSERT_EQ(s.system->init(0, ZEVO_INIT_PROFILE_METER_ALL, nullptr), ZEVO_OK);
+    EXPECT_NE(s->mFlags & ZEVO_INIT_PROFILE_ENABLE, 0u);
+    EXPECT_NE(s->getProfile(), nullptr);
 }
 
 TEST(SystemLifecycle, RandomStateSeededFromTheAdvancedSetting)
