@@ -379,7 +379,8 @@ ZEVO_RESULT DSPResampler::setFrequency(float frequency)
 
 float DSPResampler::getFrequency()
 {
-    float f = mStatePtr->mFrequency * (float)((double)mRate / 1048576.0);
+    // The clock step carries the pitch of the units above (the voice's head) times this unit's own rate.
+    float f = mStatePtr->mFrequency * (float)((double)(mStep ? mStep : mRate) / 1048576.0);
     if (!(f > 0.0f))
         return 0.0f;
     return f > 1000000.0f ? 1000000.0f : f;

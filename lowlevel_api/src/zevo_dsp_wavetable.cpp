@@ -350,7 +350,8 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
         return ZEVO_OK;
     }
     SampleView view = {(const uint8_t*)mSound->mData, mSound->mFormat, channels, (long long)mSound->mLength, 0, -1};
-    const double rate = (double)mFrequency * ((double)mRate / 1048576.0);
+    // The clock step carries the pitch of the units above (the voice's head) times this unit's own rate.
+    const double rate = (double)mFrequency * ((double)(mStep ? mStep : mRate) / 1048576.0);
     const uint64_t speed = (uint64_t)(rate / (double)(mMixerRate > 0 ? mMixerRate : 48000) * 4294967296.0);
     int kind = mInterpolation;
     if (speed == kOne)

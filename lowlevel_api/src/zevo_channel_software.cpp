@@ -1,0 +1,478 @@
+#include "zevo_channel_software.h"
+
+#include "zevo_channelgroupi.h"
+#include "zevo_channeli.h"
+#include "zevo_debug.h"
+#include "zevo_dsp_codec.h"
+#include "zevo_dsp_connectioni.h"
+#include "zevo_dsp_fader.h"
+#include "zevo_dsp_resampler.h"
+#include "zevo_output.h"
+#include "zevo_sound.h"
+#include "zevo_systemi.h"
+
+#include <math.h>
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+const float kMaxFrequency = 1000000.0f;
+const float kMinFrequency = 100.0f;
+
+int bytesPerSample(int format)
+{
+    switch (format) {
+    case ZEVO_SOUND_FORMAT_PCM8: return 1;
+    case ZEVO_SOUND_FORMAT_PCM16: return 2;
+    case ZEVO_SOUND_FORMAT_PCM24: return 3;
+    case ZEVO_SOUND_FORMAT_PCM32:
+    case ZEVO_SOUND_FORMAT_PCMFLOAT: return 4;
+    default: return 1;
+    }
+}
+
+} // namespace
+
+ChannelSoftware::ChannelSoftware()
+    : mWaveTable(nullptr), mWaveTableMemory(), mResampler(nullptr), mCodecUnit(nullptr), mCodecPool(nullptr),
+      mStopClock(0), mLastParentAudibility(1.0f)
+{
+}
+
+ChannelSoftware::~ChannelSoftware()
+{
+    if (mWaveTable)
+        mWaveTable->releaseInternal();
+    mWaveTable = nullptr;
+}
+
+ZEVO_RESULT ChannelSoftware::init(int index, SystemI* system, Output* output)
+{
+    ZEVO_CHECK_RESULT(ChannelReal::init(index, system, output));
+    if (!system)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (!mWaveTable) {
+        void* placement = (void*)(((uintptr_t)mWaveTableMemory + 15) & ~(uintptr_t)15);
+        ZEVO_CHECK_RESULT(DSPWaveTable::create(system, placement, &mWaveTable));
+    }
+    mWaveTable->mMixerRate = system->mSampleRate;
+    // A PCM sample may play backwards.
+    mMinFrequency = -mMaxFrequency;
+    return ZEVO_OK;
+}
+
+DSPI* ChannelSoftware::source() const
+{
+    if (mCodecUnit)
+        return mCodecUnit;
+    if (mResampler)
+        return mResampler;
+    return mWaveTable && mWaveTable->mSound ? mWaveTable : nullptr;
+}
+
+unsigned int ChannelSoftware::mixerBlocks() const
+{
+    return mSystem && mSystem->mOutput ? mSystem->mOutput->mMixTick : 0;
+}
+
+ZEVO_RESULT ChannelSoftware::connectSource(DSPI* unit)
+{
+    if (!mParent || !mParent->mDSPTail)
+        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_CHECK_RESULT(mParent->mDSPTail->addInput(unit, nullptr, 0, false, nullptr));
+    mStopClock = -1;
+    mLastParentAudibility = 1.0f;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::alloc()
+{
+    ZEVO_CHECK_RESULT(ChannelReal::alloc());
+    if (!mSound || !mWaveTable)
+        return ZEVO_ERR_INVALID_PARAM;
+    const bool inMixer = (mFlags & CHANNELREAL_FLAG_IN_MIXER) != 0;
+    DSPI* src = nullptr;
+    if (mSound->mMode & CHANNEL_MODE_COMPRESSED) {
+        if (mWaveTable->mSound)
+            ZEVO_CHECK_RESULT(mWaveTable->disconnectAll(false, true));
+        // Compressed samples decode through a unit of their format's pool.
+        if (!mCodecPool)
+            return ZEVO_ERR_DSP_NOTFOUND;
+        ZEVO_CHECK_RESULT(mCodecPool->alloc(&mCodecUnit));
+        ZEVO_RESULT result = mCodecUnit->setupForSound(mSound);
+        if (result != ZEVO_OK) {
+            mCodecPool->giveBack(mCodecUnit);
+            mCodecUnit = nullptr;
+            ZEVO_CHECK_RESULT(result);
+        }
+        mCodecUnit->setFinished(false, false);
+        mCodecUnit->setSourceLength(mSound->mLength ? (int)mSound->mLength : -1, mLoopCount);
+        mCodecUnit->mCodecState.mLoopStart = mLoopStart;
+        mCodecUnit->mCodecState.mLoopLength = mLoopLength;
+        mCodecUnit->mCodecState.mFlags = mMode;
+        if (mMinFrequency < kMinFrequency)
+            mMinFrequency = kMinFrequency;
+        ZEVO_CHECK_RESULT(mCodecUnit->setResamplerPosition(0));
+        ZEVO_CHECK_RESULT(mCodecUnit->setActive(false, true));
+        src = mCodecUnit;
+    } else {
+        mCodecUnit = nullptr;
+        if (inMixer)
+            mWaveTable->setFlags(DSP_FLAG_MIXER_OWNED);
+        ZEVO_CHECK_RESULT(mWaveTable->disconnectAll(false, true));
+        mLoopStart = mSound->mLoopStart;
+        mLoopLength = mSound->mLoopLength;
+        mMinFrequency = -mMaxFrequency;
+        mWaveTable->resetUnit();
+        mWaveTable->mMixerRate = mSystem ? mSystem->mSampleRate : mWaveTable->mMixerRate;
+        ZEVO_CHECK_RESULT(mWaveTable->setSound(this));
+        ZEVO_CHECK_RESULT(mWaveTable->setWavePosition(0));
+        ZEVO_CHECK_RESULT(mWaveTable->setActive(false, true));
+        src = mWaveTable;
+    }
+    return connectSource(src);
+}
+
+ZEVO_RESULT ChannelSoftware::alloc(DSPI* unit)
+{
+    if (!unit)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (mSystem && mSystem->mMasterChannelGroup && unit == mSystem->mMasterChannelGroup->mDSPHead) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "ChannelSoftware::alloc",
+                 "Error.  the DSP passed to System::playDSP is already part of the DSP tree.  Connecting would result "
+                 "in a circular dependency.\n");
+        mDSP = nullptr;
+        return ZEVO_ERR_DSP_CONNECTION;
+    }
+    ZEVO_CHECK_RESULT(ChannelReal::alloc(unit));
+    int channels = 0;
+    if (unit->mProcess) {
+        unsigned int mask = 0;
+        float* buffer = nullptr;
+        ZEVO_DSP_BUFFER_ARRAY out = {1, &channels, &mask, &buffer, 0};
+        const ZEVO_RESULT result = unit->mProcess(&unit->mState, 0, nullptr, &out, 0, ZEVO_DSP_PROCESS_QUERY);
+        if (result != ZEVO_OK && result != ZEVO_ERR_DSP_DONTPROCESS && result != ZEVO_ERR_DSP_SILENCE)
+            ZEVO_CHECK_RESULT(result);
+    }
+    if (channels <= 0)
+        channels = 1;
+    DSPResamplerParams params = {0, channels, RESAMPLER_FORMAT_FLOAT, 1};
+    ZEVO_CHECK_RESULT(DSPResampler::create(mSystem, &params, &mResampler));
+    mResampler->mMixerRate = mSystem->mSampleRate;
+    if (mWaveTable->mSound)
+        ZEVO_CHECK_RESULT(mWaveTable->disconnectAll(false, true));
+    mWaveTable->resetUnit();
+    mResampler->mInput = unit;
+    mResampler->mClass.mChannels = (uint16_t)channels;
+    mResampler->setSourceLength(-1, mLoopCount);
+    mResampler->state()->mLoopStart = mLoopStart;
+    mResampler->state()->mLoopLength = mLoopLength;
+    mResampler->state()->mFlags = mMode;
+    mResampler->setFinished(false, false);
+    ZEVO_CHECK_RESULT(mResampler->setActive(false, true));
+    ZEVO_CHECK_RESULT(unit->setActive(false, true));
+    return connectSource(mResampler);
+}
+
+ZEVO_RESULT ChannelSoftware::start()
+{
+    if (!(mFlags & CHANNELREAL_FLAG_PAUSED)) {
+        if (mWaveTable && mWaveTable->mSound)
+            ZEVO_CHECK_RESULT(mWaveTable->setActive(true, true));
+        if (mResampler)
+            ZEVO_CHECK_RESULT(mResampler->setActive(true, true));
+        if (mCodecUnit)
+            ZEVO_CHECK_RESULT(mCodecUnit->setActive(true, true));
+        if (mDSP)
+            ZEVO_CHECK_RESULT(mDSP->setActive(true, true));
+    }
+    return ChannelReal::start();
+}
+
+ZEVO_RESULT ChannelSoftware::setPaused(bool paused)
+{
+    const bool groupPaused = mParent && (mParent->mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED);
+    if (!groupPaused) {
+        DSPI* units[] = {mWaveTable && mWaveTable->mSound ? mWaveTable : nullptr, mResampler, mCodecUnit, mDSP};
+        for (DSPI* unit : units)
+            if (unit)
+                ZEVO_CHECK_RESULT(unit->setActive(!paused, true));
+    }
+    return ChannelReal::setPaused(paused);
+}
+
+ZEVO_RESULT ChannelSoftware::getPaused(bool* paused)
+{
+    if (!paused)
+        return ZEVO_ERR_INVALID_PARAM;
+    bool active = mParent && mParent->mDSPHead && mParent->mDSPHead->mActive;
+    DSPI* units[] = {mWaveTable && mWaveTable->mSound ? mWaveTable : nullptr, mResampler, mCodecUnit, mDSP};
+    for (DSPI* unit : units)
+        if (unit && !unit->mActive)
+            active = false;
+    if (!active) {
+        *paused = true;
+        return ZEVO_OK;
+    }
+    return ChannelReal::getPaused(paused);
+}
+
+ZEVO_RESULT ChannelSoftware::stop()
+{
+    if (mCodecUnit) {
+        mCodecUnit->setActive(false, true);
+        if (mCodecPool)
+            mCodecPool->giveBack(mCodecUnit);
+        mCodecUnit = nullptr;
+        mMinFrequency = kMinFrequency;
+        mMaxFrequency = kMaxFrequency;
+    }
+    if (mResampler) {
+        mResampler->setActive(false, true);
+        mResampler->release();
+        mResampler = nullptr;
+    }
+    if (mWaveTable) {
+        mWaveTable->setFinished(true, false);
+        mWaveTable->setActive(false, true);
+        mWaveTable->disconnectAll(false, true);
+    }
+    if (mDSP) {
+        mDSP->setActive(false, true);
+        mDSP->disconnectAll(false, true);
+    }
+    return ChannelReal::stop();
+}
+
+ZEVO_RESULT ChannelSoftware::onStop()
+{
+    mStopClock = (mFlags & CHANNELREAL_FLAG_IN_MIXER) ? 0 : (int)(mixerBlocks() + 2);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::isPlaying(bool* playing)
+{
+    if (!playing)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (mFlags & CHANNELREAL_FLAG_ALLOCATED) {
+        *playing = true;
+        return ZEVO_OK;
+    }
+    if (mStopClock == -1) {
+        if (mCodecUnit)
+            *playing = !mCodecUnit->isFinished();
+        else if (mResampler)
+            *playing = !mResampler->isFinished();
+        else if (!mWaveTable || !mWaveTable->mSound)
+            *playing = mSound != nullptr || mDSP != nullptr;
+        else
+            *playing = !mWaveTable->isFinished();
+    } else {
+        *playing = !(mFlags & CHANNELREAL_FLAG_IN_MIXER) && (int)mixerBlocks() < mStopClock;
+    }
+    if (!*playing)
+        mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_PLAYING);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::setVolume(float volume, bool)
+{
+    if (mFlags & 0x80000000u)
+        return ZEVO_OK;
+    if (!mParent || !mParent->mDSPFader)
+        return ZEVO_ERR_INVALID_HANDLE;
+    ChannelI* v = mParent;
+    const float l = v->m3DLevel;
+    const bool muted = (v->mFlags & CHANNELCONTROL_FLAG_MUTED) != 0;
+    float gain = (l * v->mDistanceGain + 1.0f - l) * (muted ? 0.0f : volume) * v->mSoundGroupFade
+                 * (1.0f - l + l * v->mConeGain);
+    const float occlusion = (1.0f - v->mUserOcclusion[0]) * (1.0f - v->mGeometryOcclusion[0]);
+    gain *= occlusion;
+    const bool noRamp = (v->mFlags & (CHANNELCONTROL_FLAG_VOLUME_RAMP_OFF | CHANNELCONTROL_FLAG_NEVER_UNPAUSED
+                                      | CHANNELCONTROL_FLAG_FIRST_3D | CHANNELCONTROL_FLAG_GROUP_PAUSED))
+                        != 0;
+    const bool inMixer = (mFlags & CHANNELREAL_FLAG_IN_MIXER) != 0;
+    DSPConnectionI* connection = ((DSPFader*)v->mDSPFader)->mConnection;
+    if (!connection)
+        return ZEVO_ERR_INVALID_HANDLE;
+    return connection->setMix(gain, noRamp ? 0 : 64, !inMixer, false);
+}
+
+ZEVO_RESULT ChannelSoftware::setFrequency(float hz)
+{
+    if (mParent) {
+        const float l = mParent->m3DLevel;
+        hz *= l * mParent->mDopplerFactor + 1.0f - l;
+    }
+    if (hz > mMaxFrequency) {
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "ChannelSoftware::setFrequency",
+                 "Warning!!! Extreme frequency being set (%.02f hz).  Possibly because of bad velocity in "
+                 "set3DAttributes call.\n",
+                 (double)hz);
+        hz = mMaxFrequency;
+    } else if (!(hz >= mMinFrequency)) {
+        hz = mMinFrequency;
+    }
+    if (mCodecUnit)
+        return mCodecUnit->setFrequency(hz);
+    if (mResampler)
+        return mResampler->setFrequency(hz);
+    if (mWaveTable && mWaveTable->mSound)
+        return mWaveTable->setFrequency(hz);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::setPosition(unsigned int position, unsigned int unit)
+{
+    if (unit != CHANNEL_TIMEUNIT_MS && unit != CHANNEL_TIMEUNIT_PCM && unit != CHANNEL_TIMEUNIT_PCMBYTES
+        && unit != CHANNEL_TIMEUNIT_PCMFRACTION)
+        return ZEVO_ERR_FORMAT;
+    if (unit == CHANNEL_TIMEUNIT_PCMFRACTION) {
+        if (mCodecUnit)
+            mCodecUnit->mPosition = (mCodecUnit->mPosition & ~0xFFFFFFFFull) | position;
+        else if (mWaveTable && mWaveTable->mSound)
+            mWaveTable->mWavePosition = (mWaveTable->mWavePosition & ~0xFFFFFFFFull) | position;
+        else if (mResampler)
+            mResampler->mPosition = (mResampler->mPosition & ~0xFFFFFFFFull) | position;
+        return ZEVO_OK;
+    }
+    unsigned int frames = position;
+    if (unit == CHANNEL_TIMEUNIT_MS) {
+        const double rate = mSound ? (double)mSound->mDefaultFrequency : (mSystem ? (double)mSystem->mSampleRate : 0.0);
+        frames = (unsigned int)((double)position * 0.001 * rate);
+    } else if (unit == CHANNEL_TIMEUNIT_PCMBYTES) {
+        const int bytes = mSound ? bytesPerSample(mSound->mFormat) * (mSound->mChannels > 0 ? mSound->mChannels : 1)
+                                 : 4;
+        frames = position / (unsigned int)bytes;
+    }
+    if (mSound) {
+        const bool noLoop = (mMode & CHANNEL_MODE_LOOP_OFF) || !(mMode & (CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI))
+                            || mLoopCount == 0;
+        const unsigned long long last = noLoop ? (unsigned long long)mSound->mLength - 1
+                                               : (unsigned long long)mLoopStart + mLoopLength - 1;
+        if (mSound->mLength == 0 || frames > last)
+            return ZEVO_ERR_INVALID_POSITION;
+    }
+    mPosition = frames;
+    if (mCodecUnit)
+        return mCodecUnit->setCodecPosition(frames);
+    if (mDSP)
+        return mDSP->setPosition(frames, true);
+    if (mWaveTable && mWaveTable->mSound)
+        return mWaveTable->setWavePosition(frames);
+    if (mResampler)
+        return mResampler->setResamplerPosition(frames);
+    if (mParent && mParent->mDSPHead)
+        return mParent->mDSPHead->setPosition(frames, true);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::getPosition(unsigned int* position, unsigned int unit)
+{
+    if (!position)
+        return ZEVO_ERR_INVALID_PARAM;
+    unit &= ~(unsigned int)CHANNEL_TIMEUNIT_BUFFERED;
+    if (unit != CHANNEL_TIMEUNIT_MS && unit != CHANNEL_TIMEUNIT_PCM && unit != CHANNEL_TIMEUNIT_PCMBYTES
+        && unit != CHANNEL_TIMEUNIT_PCMFRACTION)
+        return ZEVO_ERR_FORMAT;
+    uint64_t pos;
+    if (mCodecUnit)
+        pos = mCodecUnit->mPosition;
+    else if (mWaveTable && mWaveTable->mSound)
+        pos = mWaveTable->mPendingPosition != -1 ? (uint64_t)(unsigned int)mWaveTable->mPendingPosition << 32
+                                                 : mWaveTable->mWavePosition;
+    else if (mResampler)
+        pos = (uint32_t)mResampler->mPosition;
+    else
+        return ZEVO_ERR_INVALID_HANDLE;
+    const unsigned int frames = (unsigned int)(pos >> 32);
+    switch (unit) {
+    case CHANNEL_TIMEUNIT_PCMFRACTION: *position = (unsigned int)pos; break;
+    case CHANNEL_TIMEUNIT_PCM: *position = frames; break;
+    case CHANNEL_TIMEUNIT_MS: {
+        float f = 0.0f;
+        if (mCodecUnit)
+            f = mCodecUnit->getFrequency();
+        else if (mWaveTable && mWaveTable->mSound)
+            f = mWaveTable->mFrequency;
+        else if (mResampler)
+            f = mResampler->getFrequency();
+        *position = f > 0.0f ? (unsigned int)((double)frames / f * 1000.0) : 0;
+        break;
+    }
+    default:
+        *position = frames * (unsigned int)(mSound ? bytesPerSample(mSound->mFormat) * mSound->mChannels : 4);
+        break;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::setLoopPoints(unsigned int start, unsigned int length)
+{
+    ZEVO_CHECK_RESULT(ChannelReal::setLoopPoints(start, length));
+    if (mCodecUnit) {
+        mCodecUnit->mCodecState.mLoopStart = start;
+        mCodecUnit->mCodecState.mLoopLength = length;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::setLoopCount(int count)
+{
+    ZEVO_CHECK_RESULT(ChannelReal::setLoopCount(count));
+    if (mCodecUnit)
+        mCodecUnit->setCodecLoopCount(count);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::getLoopCount(int* count)
+{
+    if (!count)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (mCodecUnit) {
+        const DSPResamplerState& st = mCodecUnit->mCodecState;
+        *count = mCodecUnit->mLoopCountApplied != st.mLoopCountCount && st.mLoopCountPending != -2
+                     ? st.mLoopCountPending
+                     : mCodecUnit->mLoopCount;
+        return ZEVO_OK;
+    }
+    return ChannelReal::getLoopCount(count);
+}
+
+ZEVO_RESULT ChannelSoftware::setMode(unsigned int mode)
+{
+    ZEVO_CHECK_RESULT(ChannelReal::setMode(mode));
+    if (mCodecUnit)
+        mCodecUnit->mCodecState.mFlags = mMode;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::setLowPassGain(float)
+{
+    if (!mParent)
+        return ZEVO_OK;
+    return setVolume(mParent->mVolume, false);
+}
+
+ZEVO_RESULT ChannelSoftware::update(int) { return ZEVO_OK; }
+
+ZEVO_RESULT ChannelSoftware::close()
+{
+    ZEVO_RESULT result = ChannelReal::close();
+    if (mWaveTable) {
+        mWaveTable->releaseInternal();
+        mWaveTable = nullptr;
+    }
+    if (mResampler) {
+        mResampler->release();
+        mResampler = nullptr;
+    }
+    mCodecUnit = nullptr;
+    mMinFrequency = kMinFrequency;
+    mMaxFrequency = kMaxFrequency;
+    return result;
+}
+
+} // namespace Zevo

@@ -1,0 +1,59 @@
+// Software channel: the real channel of a voice the engine mixes itself. It builds the source end of the
+// voice's unit chain: a wave-table unit for PCM samples, a DSP codec unit for compressed samples, or a
+// resampler for a unit played as a voice, feeding the voice's tail unit.
+#pragma once
+
+#include "zevo_channel_real.h"
+#include "zevo_dsp_wavetable.h"
+
+namespace Zevo {
+
+class DSPCodec;
+class DSPCodecPool;
+class DSPResampler;
+
+class ChannelSoftware : public ChannelReal
+{
+public:
+    ChannelSoftware();
+    ~ChannelSoftware() override;
+
+    ZEVO_RESULT init(int index, SystemI* system, Output* output) override;
+    ZEVO_RESULT close() override;
+    ZEVO_RESULT alloc(DSPI* unit) override;
+    ZEVO_RESULT alloc() override;
+    ZEVO_RESULT start() override;
+    ZEVO_RESULT update(int elapsedMs) override;
+    ZEVO_RESULT stop() override;
+    ZEVO_RESULT setPaused(bool paused) override;
+    ZEVO_RESULT getPaused(bool* paused) override;
+    ZEVO_RESULT setVolume(float volume, bool force) override;
+    ZEVO_RESULT setFrequency(float hz) override;
+    ZEVO_RESULT setPosition(unsigned int position, unsigned int unit) override;
+    ZEVO_RESULT getPosition(unsigned int* position, unsigned int unit) override;
+    ZEVO_RESULT setLoopPoints(unsigned int start, unsigned int length) override;
+    ZEVO_RESULT setLoopCount(int count) override;
+    ZEVO_RESULT getLoopCount(int* count) override;
+    ZEVO_RESULT setLowPassGain(float gain) override;
+    ZEVO_RESULT isPlaying(bool* playing) override;
+    ZEVO_RESULT setMode(unsigned int mode) override;
+    ZEVO_RESULT onStop() override;
+
+    /// The pool compressed samples of this channel take their codec units from (none: they cannot play).
+    void setCodecPool(DSPCodecPool* pool) { mCodecPool = pool; }
+
+    DSPWaveTable* mWaveTable;
+    alignas(16) unsigned char mWaveTableMemory[sizeof(DSPWaveTable) + 16];
+    DSPResampler* mResampler;
+    DSPCodec* mCodecUnit;
+    DSPCodecPool* mCodecPool;
+    int mStopClock;
+    float mLastParentAudibility;
+
+private:
+    DSPI* source() const;
+    unsigned int mixerBlocks() const;
+    ZEVO_RESULT connectSource(DSPI* unit);
+};
+
+} // namespace Zevo
