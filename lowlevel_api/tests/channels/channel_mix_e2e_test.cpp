@@ -170,6 +170,33 @@ TEST_F(ChannelMixTest, VoiceFadePointRampEndsAtTheClock)
     }
 }
 
+TEST_F(ChannelMixTest, MixMatricesOfVoiceAndGroupRouteTheChannels)
+{
+    generator.perChannel = true; // left 0.5, right 1.0
+    std::vector<float> block = settle();
+    EXPECT_NEAR(block[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(block[1], 1.0f, 1e-5f);
+
+    const float swap[4] = { 0, 1, 1, 0 };
+    ASSERT_EQ(inner->setMixMatrix(swap, 2, 2, 0, true), ZEVO_OK);
+    block = settle();
+    EXPECT_NEAR(block[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(block[1], 0.5f, 1e-5f);
+
+    // The voice sends its left input to both outputs; the group then swaps (a no-op on equal channels).
+    const float leftToBoth[4] = { 1, 0, 1, 0 };
+    ASSERT_EQ(voice->setMixMatrix(leftToBoth, 2, 2, 0, true), ZEVO_OK);
+    block = settle();
+    EXPECT_NEAR(block[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(block[1], 0.5f, 1e-5f);
+
+    ASSERT_EQ(inner->setMixMatrix(nullptr, 0, 0, 0, true), ZEVO_OK);
+    ASSERT_EQ(voice->setMixMatrix(nullptr, 0, 0, 0, true), ZEVO_OK);
+    block = settle();
+    EXPECT_NEAR(block[0], 0.5f, 1e-5f) << "removing the matrices restores the straight routing";
+    EXPECT_NEAR(block[1], 1.0f, 1e-5f);
+}
+
 TEST_F(ChannelMixTest, StoppedVoiceLeavesItsGroupSilent)
 {
     settle();

@@ -32,7 +32,7 @@ ZEVO_RESULT generatorProcess(ZEVO_DSP_STATE* state, unsigned int length, const Z
     for (unsigned int k = 0; k < length; k++) {
         const float v = g->ramp ? g->value * (float)g->produced : g->value;
         for (int c = 0; c < ch; c++)
-            out->buffers[0][k * ch + c] = v;
+            out->buffers[0][k * ch + c] = g->perChannel ? v * (float)(c + 1) : v;
         g->produced++;
     }
     return ZEVO_OK;

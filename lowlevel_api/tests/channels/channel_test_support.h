@@ -21,6 +21,8 @@ struct Generator
     int channels = 2;
     float value = 1.0f;
     bool ramp = false;
+    /// Channel c carries value x (c + 1), so that routing shows in the output.
+    bool perChannel = false;
     unsigned long long produced = 0;
 };
 
