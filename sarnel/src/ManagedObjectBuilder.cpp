@@ -10,41 +10,7 @@
 #include "RelationshipDescription.h"
 
 #include <algorithm>
-
-namespace {
-
-int indexOfId(const QList<ManagedObjectPtr>& list, const QUuid& id)
-{
-    for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i)->id() == id)
-            return i;
-    }
-    return -1;
-}
-
-// Adds the owner to the inverse end of a link; a placeholder of the owner already
-// listed there is replaced in place, so an order read from a file is kept.
-void linkInverse(ManagedRelationship* relationship, ManagedObject* destination)
-{
-    ManagedRelationship* inverse = relationship->inverseRelationship(destination);
-    if (!inverse)
-        return;
-    ManagedObject* owner = relationship->owner();
-    QList<ManagedObjectPtr> list = inverse->storedDestinations();
-    const int at = indexOfId(list, owner->id());
-    if (at >= 0) {
-        if (list.at(at).data() == owner)
-            return;
-        list[at] = ManagedObjectPtr(owner);
-    } else if (inverse->isToOne()) {
-        list = { ManagedObjectPtr(owner) };
-    } else {
-        list.append(ManagedObjectPtr(owner));
-    }
-    inverse->setStoredDestinations(list);
-}
-
-} // namespace
+#include <vector>
 
 ManagedObjectBuilder::ManagedObjectBuilder(ManagedObjectDataSetRegistry* registry, QObject* parent)
     : QObject(parent)
@@ -54,9 +20,49 @@ ManagedObjectBuilder::ManagedObjectBuilder(ManagedObjectDataSetRegistry* registr
 
 ManagedObjectBuilder::~ManagedObjectBuilder() = default;
 
+void ManagedObjectBuilder::linkInverse(ManagedRelationship* relationship, ManagedObject* destination)
+{
+    ManagedRelationship* inverse = relationship->inverseRelationship(destination);
+    if (!inverse)
+        return;
+    ManagedObject* owner = relationship->owner();
+    QList<ManagedObjectPtr> list = inverse->storedDestinations();
+    if (inverse->isToOne()) {
+        if (list.size() == 1 && list.first().data() == owner)
+            return;
+        inverse->setStoredDestinations({ ManagedObjectPtr(owner) });
+        return;
+    }
+    // The position of every id in the list, kept while this build runs: big folders get
+    // thousands of inverse links.
+    auto cached = mInverseIndexes.find(inverse);
+    if (cached == mInverseIndexes.end()) {
+        QHash<QUuid, int> positions;
+        positions.reserve(list.size());
+        for (int i = 0; i < list.size(); ++i) {
+            if (!positions.contains(list.at(i)->id()))
+                positions.insert(list.at(i)->id(), i);
+        }
+        cached = mInverseIndexes.insert(inverse, positions);
+    }
+    const auto at = cached->constFind(owner->id());
+    if (at != cached->cend() && list.at(*at).data() == owner)
+        return;
+    // Dropping the relationship's share of the list lets it grow in place.
+    inverse->setStoredDestinations({});
+    if (at != cached->cend()) {
+        // A placeholder of the owner listed there (an order read from a file) is replaced in place.
+        list[*at] = ManagedObjectPtr(owner);
+    } else {
+        cached->insert(owner->id(), list.size());
+        list.append(ManagedObjectPtr(owner));
+    }
+    inverse->setStoredDestinations(list);
+}
+
 bool ManagedObjectBuilder::linkRelationship(ManagedRelationship* relationship)
 {
-    const QList<ManagedObjectPtr>& stored = relationship->storedDestinations();
+    const QList<ManagedObjectPtr> stored = relationship->storedDestinations();
     bool hasPlaceholder = false;
     for (const ManagedObjectPtr& destination : stored) {
         if (!destination->entity()) {
@@ -67,9 +73,16 @@ bool ManagedObjectBuilder::linkRelationship(ManagedRelationship* relationship)
     if (!hasPlaceholder)
         return true;
 
+    mInverseIndexes.remove(relationship);
     bool complete = true;
     const bool persistent = relationship->description()->storageType != StorageType::Transient;
+    QSet<ManagedObject*> present;
+    for (const ManagedObjectPtr& destination : stored) {
+        if (destination->entity())
+            present.insert(destination.data());
+    }
     QList<ManagedObjectPtr> list;
+    list.reserve(stored.size());
     QList<ManagedObject*> linked;
     for (const ManagedObjectPtr& destination : stored) {
         if (destination->entity()) {
@@ -79,7 +92,8 @@ bool ManagedObjectBuilder::linkRelationship(ManagedRelationship* relationship)
         auto* placeholder = static_cast<ManagedObjectPlaceholder*>(destination.data());
         ManagedObject* object = placeholder->resolvedObject();
         if (object) {
-            if (indexOfId(list, object->id()) < 0 && !stored.contains(ManagedObjectPtr(object))) {
+            if (!present.contains(object)) {
+                present.insert(object);
                 list.append(ManagedObjectPtr(object));
                 linked.append(object);
             }
@@ -113,6 +127,7 @@ bool ManagedObjectBuilder::linkRelationship(ManagedRelationship* relationship)
 void ManagedObjectBuilder::buildObjects(const QList<ManagedObject*>& objects, bool pushToUndo)
 {
     Q_UNUSED(pushToUndo)
+    mInverseIndexes.clear();
     const int total = objects.size();
     for (ManagedObject* object : objects) {
         for (ManagedRelationship* relationship : object->relationships()) {
@@ -139,20 +154,30 @@ void ManagedObjectBuilder::sortRelationships(const QList<ManagedObject*>& object
                 }
                 return int(order.size());
             };
-            QList<ManagedObjectPtr> list = relationship->storedDestinations();
-            std::stable_sort(
-                list.begin(), list.end(), [&](const ManagedObjectPtr& a, const ManagedObjectPtr& b) {
-                    const int ra = rank(a.data());
-                    const int rb = rank(b.data());
-                    if (ra != rb)
-                        return ra < rb;
-                    return a->stringPropertyValue("name").compare(
-                               b->stringPropertyValue("name"), Qt::CaseInsensitive)
-                        < 0;
-                });
-            relationship->setStoredDestinations(list);
+            const QList<ManagedObjectPtr> list = relationship->storedDestinations();
+            struct Keyed
+            {
+                int rank;
+                QString name;
+                ManagedObjectPtr object;
+            };
+            std::vector<Keyed> keyed;
+            keyed.reserve(size_t(list.size()));
+            for (const ManagedObjectPtr& object : list)
+                keyed.push_back({ rank(object.data()), object->stringPropertyValue("name"), object });
+            std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+                if (a.rank != b.rank)
+                    return a.rank < b.rank;
+                return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+            });
+            QList<ManagedObjectPtr> sorted;
+            sorted.reserve(list.size());
+            for (const Keyed& entry : keyed)
+                sorted.append(entry.object);
+            relationship->setStoredDestinations(sorted);
         }
     }
+    mInverseIndexes.clear();
 }
 
 void ManagedObjectBuilder::prepareReload(

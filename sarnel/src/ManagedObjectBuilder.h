@@ -2,9 +2,11 @@
 
 #include "ManagedObjectPtr.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QUuid>
 
 class ManagedObject;
 class ManagedObjectDataSetRegistry;
@@ -37,7 +39,10 @@ signals:
     void progressMade(int progress, int totalSteps);
 
 private:
+    // Adds the owner of a link to the destination's inverse relationship.
+    void linkInverse(ManagedRelationship* relationship, ManagedObject* destination);
     ManagedObjectDataSetRegistry* mRegistry;
     QList<ManagedObjectPtr> mReloaded;
     QSet<ManagedRelationship*> mTouched;
+    QHash<ManagedRelationship*, QHash<QUuid, int>> mInverseIndexes;
 };
