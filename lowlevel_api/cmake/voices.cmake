@@ -3,7 +3,7 @@
 if(TARGET zevo_lowlevel)
     set(_zevo_voices_sources "")
     foreach(_src zevo_speakerlevels.cpp zevo_dsp_resampler.cpp zevo_dsp_wavetable.cpp zevo_dsp_pan.cpp
-            zevo_dsp_codecpool.cpp zevo_channel_software.cpp)
+            zevo_dsp_codecpool.cpp zevo_channel_software.cpp zevo_sample_software.cpp)
         if(EXISTS ${LOWLEVEL_SRC}/${_src})
             list(APPEND _zevo_voices_sources ${LOWLEVEL_SRC}/${_src})
         endif()
@@ -14,7 +14,7 @@ if(TARGET zevo_lowlevel)
     set(_zevo_voices_test_sources "")
     foreach(_src voices_test_support.cpp speakerlevels_test.cpp panmath_test.cpp resampler_test.cpp
             resampler_quality_test.cpp wavetable_test.cpp pan_test.cpp voice_chain_test.cpp codecpool_test.cpp
-            channel_software_test.cpp wavwriter_e2e_test.cpp)
+            channel_software_test.cpp wavwriter_e2e_test.cpp sample_software_test.cpp)
         if(EXISTS ${ZEVO_VOICES_TESTS}/${_src})
             list(APPEND _zevo_voices_test_sources ${ZEVO_VOICES_TESTS}/${_src})
         endif()

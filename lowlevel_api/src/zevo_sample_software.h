@@ -1,0 +1,44 @@
+// Software sample: sample memory with guard areas of 8 frames around the data, so that interpolating
+// playback can read past the ends and across a loop's end without a branch.
+#pragma once
+
+#include "zevo_sound.h"
+
+struct ZEVO_CODEC_WAVEFORMAT;
+
+namespace Zevo {
+
+class SampleSoftware : public SoundI
+{
+public:
+    SampleSoftware();
+
+    /// Makes (or fills, when `*sample` is set) a software sample for `format`; without a format an empty one.
+    static ZEVO_RESULT create(SystemI* system, unsigned int mode, const ZEVO_CODEC_WAVEFORMAT* format,
+                              SampleSoftware** sample);
+
+    /// Frees the sample memory, then the sound.
+    ZEVO_RESULT release();
+    ZEVO_RESULT setMode(unsigned int mode);
+    /// Loop start and length in frames.
+    ZEVO_RESULT setLoopPoints(unsigned int start, unsigned int length);
+    /// One or two pieces of the data covering [offset, offset + length) bytes, the second wrapping to the start.
+    ZEVO_RESULT lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
+                     unsigned int* len2);
+    ZEVO_RESULT unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len2);
+    /// Plays the caller's memory in place.
+    ZEVO_RESULT setData(void* data);
+
+    /// Bytes of 8 frames (0 for compressed samples).
+    unsigned int guardSize() const;
+    void prepareLoopGuard();
+    void restoreLoopGuard();
+
+    void* mRawBlock;
+    uint8_t* mGuardSave;
+    uint8_t mGuardInline[8];
+    unsigned int mGuardSaveOffset;
+    unsigned int mGuardBytes;
+};
+
+} // namespace Zevo
