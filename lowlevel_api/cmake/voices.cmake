@@ -3,7 +3,8 @@
 if(TARGET zevo_lowlevel)
     set(_zevo_voices_sources "")
     foreach(_src zevo_speakerlevels.cpp zevo_dsp_resampler.cpp zevo_dsp_wavetable.cpp zevo_dsp_pan.cpp
-            zevo_dsp_codecpool.cpp zevo_channel_software.cpp zevo_sample_software.cpp)
+            zevo_dsp_codecpool.cpp zevo_channel_software.cpp zevo_sample_software.cpp
+            zevo_output_software.cpp)
         if(EXISTS ${LOWLEVEL_SRC}/${_src})
             list(APPEND _zevo_voices_sources ${LOWLEVEL_SRC}/${_src})
         endif()

@@ -43,7 +43,8 @@ public:
     void setCodecPool(DSPCodecPool* pool) { mCodecPool = pool; }
 
     DSPWaveTable* mWaveTable;
-    alignas(16) unsigned char mWaveTableMemory[sizeof(DSPWaveTable) + 16];
+    // Room for the wave-table unit, aligned to 16 bytes inside.
+    unsigned char mWaveTableMemory[sizeof(DSPWaveTable) + 16];
     DSPResampler* mResampler;
     DSPCodec* mCodecUnit;
     DSPCodecPool* mCodecPool;

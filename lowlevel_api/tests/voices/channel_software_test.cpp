@@ -315,3 +315,40 @@ TEST_F(SoftwareChannelTest, PlayingTheMasterHeadAsAUnitIsRefused)
 }
 
 } // namespace
+
+#include "zevo_output_software.h"
+
+namespace {
+
+TEST(SoftwareOutputChannels, PoolOfSoftwareChannelsHandsThemOut)
+{
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->init(4, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    SystemI* s = (SystemI*)system;
+    ChannelPool* pool = (ChannelPool*)1;
+    {
+        ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+        EXPECT_EQ(createSoftwareChannels(nullptr, nullptr, 4, &pool), ZEVO_ERR_NOT_STARTED);
+        EXPECT_TRUE(log.contains("System::init or System::setDriver was not called"));
+    }
+    EXPECT_EQ(pool, nullptr);
+    EXPECT_EQ(createSoftwareChannels(s, nullptr, 0, &pool), ZEVO_OK);
+    EXPECT_EQ(pool, nullptr);
+    ASSERT_EQ(createSoftwareChannels(s, nullptr, 3, &pool), ZEVO_OK);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->mNumChannels, 3);
+    ChannelReal* taken[3] = {};
+    for (ChannelReal*& c : taken) {
+        ASSERT_EQ(pool->allocateChannel(&c, -1, false), ZEVO_OK);
+        ASSERT_NE(((ChannelSoftware*)c)->mWaveTable, nullptr);
+    }
+    EXPECT_NE(taken[0], taken[1]);
+    ChannelReal* none = nullptr;
+    EXPECT_NE(pool->allocateChannel(&none, -1, false), ZEVO_OK);
+    EXPECT_EQ(releaseSoftwareChannels(pool), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+} // namespace
