@@ -406,8 +406,11 @@ ZEVO_RESULT ChannelI::setPaused(bool paused)
         mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_PAUSED;
     const bool groupPaused = (mParent->mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED) != 0;
     const bool effective = paused || groupPaused;
-    if (!groupPaused && !paused && (mFlags & CHANNELCONTROL_FLAG_NEVER_UNPAUSED))
+    if (!groupPaused && !paused && (mFlags & CHANNELCONTROL_FLAG_NEVER_UNPAUSED)) {
+        // The first unpause after a start: the voice takes its place in the order now.
         mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_NEVER_UNPAUSED;
+        ZEVO_CHECK_RESULT(setPriority(mPriority));
+    }
     bool isVirtualNow = false;
     ZEVO_CHECK_RESULT(mRealChannel->isVirtual(&isVirtualNow));
     if (!groupPaused && effective && !isVirtualNow) {
@@ -423,8 +426,10 @@ ZEVO_RESULT ChannelI::setPaused(bool paused)
             ZEVO_CHECK_RESULT(mDSPFader->setActive(true, true));
         ZEVO_CHECK_RESULT(mDSPHead->setActive(true, true));
     }
-    if (mFlags & CHANNELCONTROL_FLAG_PAUSED_TWICE)
+    if (mFlags & CHANNELCONTROL_FLAG_PAUSED_TWICE) {
         mFlags &= ~(unsigned int)(CHANNELCONTROL_FLAG_PAUSED_TWICE | CHANNELCONTROL_FLAG_PAUSED_ONCE);
+        ZEVO_CHECK_RESULT(setPriority(mPriority));
+    }
     return ZEVO_OK;
 }
 

@@ -229,6 +229,49 @@ TEST_F(VoiceTest, SavedStateMovesToAnotherRealChannel)
     ASSERT_EQ(voice->stopEx(0x5B), ZEVO_OK);
 }
 
+TEST_F(VoiceTest, UpdateAdvancesTheRealChannelAndTracksPauses)
+{
+    SoundI sound;
+    sound.mFormat = 2;
+    sound.mChannels = 1;
+    sound.mDefaultFrequency = 48000;
+    sound.mLength = 480000;
+    sound.mMode = CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_2D;
+    ChannelEmulated emulated;
+    ASSERT_EQ(emulated.init(0, s, nullptr), ZEVO_OK);
+    ChannelI* voice = (ChannelI*)s->mChannelFreeHead.getNext()->getData();
+    s->mChannelUsedHead.addTail(&voice->mNode);
+    s->mNumChannelsPlaying++;
+    voice->mRealChannel = &emulated;
+    ASSERT_EQ(voice->startSound(&sound, nullptr, true, true, false), ZEVO_OK);
+
+    ASSERT_EQ(voice->update(100, false), ZEVO_OK);
+    EXPECT_EQ(emulated.mPosition, 0u) << "a voice never unpaused does not advance";
+    EXPECT_TRUE(voice->mFlags & CHANNELCONTROL_FLAG_PAUSED_ONCE);
+    ASSERT_EQ(voice->update(100, false), ZEVO_OK);
+    EXPECT_TRUE(voice->mFlags & CHANNELCONTROL_FLAG_PAUSED_TWICE) << "paused at two updates in a row";
+    float audibility = 1.0f;
+    ASSERT_EQ(voice->getAudibility(&audibility), ZEVO_OK);
+    EXPECT_EQ(audibility, 0.0f);
+
+    ASSERT_EQ(voice->setPaused(false), ZEVO_OK);
+    EXPECT_FALSE(voice->mFlags & (CHANNELCONTROL_FLAG_PAUSED_ONCE | CHANNELCONTROL_FLAG_PAUSED_TWICE));
+    EXPECT_EQ(voice->mSortKey, voice->mPriority) << "an unpaused voice takes its place in the order";
+    ASSERT_EQ(voice->update(100, false), ZEVO_OK);
+    EXPECT_EQ(emulated.mPosition, 4800u);
+    ASSERT_EQ(voice->setPitch(2.0f), ZEVO_OK);
+    ASSERT_EQ(voice->update(100, false), ZEVO_OK);
+    EXPECT_EQ(emulated.mPosition, 4800u + 9600u) << "pitch scales the rate";
+    bool playing = false;
+    ASSERT_EQ(voice->isPlaying(&playing), ZEVO_OK);
+    EXPECT_TRUE(playing);
+    ASSERT_EQ(voice->update(100000, false), ZEVO_OK);
+    ASSERT_EQ(voice->isPlaying(&playing), ZEVO_OK);
+    EXPECT_FALSE(playing) << "the end of the sound ends the voice";
+    EXPECT_EQ(voice->mListPosition, -1) << "marked finished for the next update to stop";
+    ASSERT_EQ(voice->stopEx(0x5B), ZEVO_OK);
+}
+
 TEST_F(VoiceTest, SoundWithSubSoundsIsRefused)
 {
     SoundI sound;
