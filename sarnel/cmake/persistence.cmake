@@ -10,7 +10,7 @@ set(_persistence_classes
     DestroyingRestorePointState FileChangeToken LoadObjectsOperation LoadScope ManagedObjectBuilder
     ManagedObjectDataSet ManagedObjectDataSetRegistry ManagedObjectDecoder ManagedObjectFileMapper
     ManagedObjectFileReader ManagedObjectMapperLoader ManagedObjectMapperLoaderWorker ManagedObjectWriteFilter
-    ManagedObjectXmlWriter ReloadObjectsOperation RestorePoint ScopedLoadTimer UnitOfWork WorkState
+    ManagedObjectXmlWriter ObsoleteObject ReloadObjectsOperation RestorePoint ScopedLoadTimer UnitOfWork WorkState
     WorkStateMachine WritingPersistentState WritingTransientState)
 set(_persistence_files ${SARNEL_SRC}/ManagedObjectFileMapperException.h)
 foreach(_name ${_persistence_classes})

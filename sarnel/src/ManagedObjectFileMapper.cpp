@@ -13,6 +13,7 @@
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "Model.h"
+#include "ObsoleteObject.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 #include "RestorePoint.h"
@@ -144,7 +145,7 @@ QString ManagedObjectFileMapper::patternPath() const
 {
     if (!mFixedPath.isEmpty())
         return mFixedPath;
-    if (!mRoot || (mRoot->entity() && mRoot->entity()->name() == QLatin1String("ObsoleteObject")))
+    if (!mRoot || qobject_cast<ObsoleteObject*>(mRoot.data()))
         return mFile.savedRelativePath();
     const QString path = mRoot->filePath();
     return path.isEmpty() ? mFile.savedRelativePath() : path;

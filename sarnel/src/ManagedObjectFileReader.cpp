@@ -6,6 +6,7 @@
 #include "ManagedObjectPlaceholderProvider.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
+#include "ObsoleteObject.h"
 #include "RelationshipDescription.h"
 
 ManagedObjectFileReader::ManagedObjectFileReader(
@@ -58,7 +59,7 @@ ManagedObjectBuildResult ManagedObjectFileReader::buildFromDocument(
                 placeholder->setResolvedObject(object.data());
         }
 
-        if (entity->name() != QLatin1String("ObsoleteObject") && !userMode)
+        if (!qobject_cast<ObsoleteObject*>(object.data()) && !userMode)
             object->setState(full ? ManagedObject::Loaded : ManagedObject::NotLoaded);
 
         const QVector<ManagedProperty*>& properties = object->properties();

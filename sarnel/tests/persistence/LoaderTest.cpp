@@ -137,3 +137,24 @@ TEST_F(LoaderTest, ReloadingFilesFollowsChangesOnDisk)
     EXPECT_TRUE(gone == nullptr || !gone->isConnectedToGraph());
     EXPECT_EQ(project.registry()->fileMapperForId(ids.at(1)), nullptr);
 }
+
+TEST_F(LoaderTest, StubFileOfAnObsoleteObjectOpensAndKeepsItsPath)
+{
+    makeProject(1);
+    const QUuid stubId = QUuid::createUuid();
+    const QString relative = QStringLiteral("Metadata/EventFolder/%1.xml").arg(stubId.toString());
+    writeAll(QDir(projectFolder()).filePath(relative),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<objects serializationModel=\"Sarnel.01.09.00\">\n"
+        "    <object class=\"ObsoleteObject\" id=\""
+            + stubId.toString().toLatin1() + "\"/>\n</objects>\n");
+    Project project(projectFolder());
+    ASSERT_NO_THROW(project.registry()->load());
+    ManagedObjectFileMapper* stub = project.registry()->fileMapperForId(stubId);
+    ASSERT_NE(stub, nullptr);
+    ASSERT_NE(stub->rootObject(), nullptr);
+    EXPECT_STREQ(stub->rootObject()->metaObject()->className(), "ObsoleteObject");
+    // Reading leaves the load state of a new object: neither skeleton nor decoded.
+    EXPECT_NE(stub->rootObject()->state(), ManagedObject::NotLoaded);
+    EXPECT_NE(stub->rootObject()->state(), ManagedObject::Loaded);
+    EXPECT_EQ(stub->patternPath(), relative);
+}
