@@ -458,3 +458,59 @@ TEST_F(GraphExec, FadePointPoolGrowsByBlocksOfTwoHundredFiftySix)
 }
 
 } // namespace
+
+namespace {
+
+// Outputs its side-chain input in place of its main input.
+ZEVO_RESULT sideChainToOutput(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY* in,
+                              ZEVO_DSP_BUFFER_ARRAY* out, int inputsIdle, ZEVO_DSP_PROCESS_OPERATION op)
+{
+    if (op == ZEVO_DSP_PROCESS_QUERY) {
+        if (in && out) {
+            out->buffernumchannels[0] = in->buffernumchannels[0];
+            out->bufferchannelmask[0] = 0;
+            out->speakermode = in->speakermode;
+        }
+        return inputsIdle ? ZEVO_ERR_DSP_DONTPROCESS : ZEVO_OK;
+    }
+    const int channels = out->buffernumchannels[0];
+    for (unsigned int k = 0; k < length * (unsigned int)channels; k++)
+        out->buffers[0][k] = state->sidechaindata && state->sidechainchannels == channels ? state->sidechaindata[k] : -1.0f;
+    return ZEVO_OK;
+}
+
+TEST_F(GraphExec, SideChainInputArrivesInItsOwnBuffer)
+{
+    static ZEVO_DSP_PARAMETER_DESC sideChain = [] {
+        ZEVO_DSP_PARAMETER_DESC p;
+        memset(&p, 0, sizeof(p));
+        p.type = ZEVO_DSP_PARAMETER_TYPE_DATA;
+        strcpy(p.name, "Use sidechain");
+        p.datadesc.datatype = ZEVO_DSP_DATA_SIDECHAIN;
+        return p;
+    }();
+    static ZEVO_DSP_PARAMETER_DESC* table[] = { &sideChain };
+    ZEVO_DSP_DESCRIPTION keyed = *gainDescription();
+    strcpy(keyed.name, "Test Keyed");
+    keyed.process = sideChainToOutput;
+    keyed.numparameters = 1;
+    keyed.paramdesc = table;
+
+    TestUnit main, key;
+    main.channels = key.channels = 2;
+    main.value = 1.0f;
+    key.value = 0.25f;
+    DSPI* unit = makeUnit(&keyed, nullptr);
+    EXPECT_TRUE(unit->flags() & DSP_FLAG_SIDECHAIN_INPUT);
+    DSPI* head = stereoHead();
+    connect(unit, makeUnit(generatorDescription(), &main));
+    connect(unit, makeUnit(generatorDescription(), &key), ZEVO_DSPCONNECTION_TYPE_SIDECHAIN);
+    connect(head, unit);
+    std::vector<float> out = mix(head, 64);
+    for (float v : out)
+        ASSERT_NEAR(v, 0.25f, 1e-6f);
+    out = mix(head, 64);
+    EXPECT_NEAR(out[0], 0.25f, 1e-6f) << "the side-chain buffer is renewed every block";
+}
+
+} // namespace
