@@ -129,7 +129,7 @@ ZEVO_RESULT File::open(const char* name, int length, unsigned int startOffset, c
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::open", "name %s : length %d\n",
             hasFlag(ZEVO_FILE_FLAG_KEEPNAME) && name ? name : "", length);
 
-    mFlags &= ~(unsigned int)(ZEVO_FILE_FLAG_SWAPENDIAN | ZEVO_FILE_FLAG_WAITING);
+    setFlag(ZEVO_FILE_FLAG_SWAPENDIAN | ZEVO_FILE_FLAG_WAITING, false);
     mBufferPos = mBufferSkip = mBlockOffset = 0;
     mCurrentPosition = mNextPosition = mFetchPosition = 0;
     mStartOffset = startOffset;
@@ -187,7 +187,7 @@ ZEVO_RESULT File::open(const char* name, int length, unsigned int startOffset, c
         mNextPosition = mFetchPosition = mStartOffset - mBufferPos;
         result = reallySeek(mNextPosition);
         if (result == ZEVO_ERR_FILE_NOSEEK)
-            mFlags &= ~(unsigned int)ZEVO_FILE_FLAG_SEEKABLE;
+            setFlag(ZEVO_FILE_FLAG_SEEKABLE, false);
         else if (result != ZEVO_OK) {
             reallyClose();
             if (mBufferMemory) {
@@ -385,7 +385,7 @@ ZEVO_RESULT File::seekAndReset()
         mNextPosition = mCurrentPosition;
     }
     mFetchPosition = mNextPosition;
-    mFlags &= ~(unsigned int)(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK);
+    setFlag(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK, false);
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::seekAndReset", "%p    seek to %d\n", (void*)this, (int)mNextPosition);
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::seekAndReset", "%p    reset mBufferPos to %d\n", (void*)this,
             (int)mBufferPos);
@@ -772,7 +772,7 @@ ZEVO_RESULT File::enableDoubleBuffer(unsigned int size, void* existingData)
         mFetchPosition = block;
         mBufferPos = mCurrentPosition % mBufferSize;
     } else {
-        mFlags &= ~(unsigned int)(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK);
+        setFlag(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK, false);
         mBufferPos = 0;
         mNextPosition = mFetchPosition = mCurrentPosition;
         if (hasFlag(ZEVO_FILE_FLAG_SEEKABLE)) {
@@ -905,7 +905,7 @@ ZEVO_RESULT MemoryFile::reallyOpen(const char* name, int*)
 {
     mMemory = (const unsigned char*)name;
     mPosition = 0;
-    mFlags &= ~(unsigned int)ZEVO_FILE_FLAG_KEEPNAME;
+    setFlag(ZEVO_FILE_FLAG_KEEPNAME, false);
     return ZEVO_OK;
 }
 
@@ -947,7 +947,7 @@ ZEVO_RESULT NullFile::reallyOpen(const char*, int*)
 {
     // The source has the size it was opened with and no data.
     mPosition = 0;
-    mFlags &= ~(unsigned int)ZEVO_FILE_FLAG_KEEPNAME;
+    setFlag(ZEVO_FILE_FLAG_KEEPNAME, false);
     return ZEVO_OK;
 }
 
@@ -1065,7 +1065,7 @@ ZEVO_RESULT UserFile::reallyOpen(const char* name, int* fileSize)
 
     result = reallySeek(0);
     if (result == ZEVO_ERR_FILE_NOSEEK)
-        mFlags &= ~(unsigned int)ZEVO_FILE_FLAG_SEEKABLE;
+        setFlag(ZEVO_FILE_FLAG_SEEKABLE, false);
     else if (result != ZEVO_OK) {
         reallyClose();
         return result;

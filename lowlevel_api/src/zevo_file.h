@@ -141,14 +141,15 @@ public:
     ZEVO_RESULT flip(bool blocking);
 
     void setCategory(int category) { mCategory = category; }
+    /// Flags change atomically: the reader and the file thread both set and clear them.
     void setFlag(unsigned int flag, bool on)
     {
         if (on)
-            mFlags |= flag;
+            __atomic_or_fetch(&mFlags, flag, __ATOMIC_ACQ_REL);
         else
-            mFlags &= ~flag;
+            __atomic_and_fetch(&mFlags, ~flag, __ATOMIC_ACQ_REL);
     }
-    bool hasFlag(unsigned int flag) const { return (mFlags & flag) != 0; }
+    bool hasFlag(unsigned int flag) const { return (__atomic_load_n(&mFlags, __ATOMIC_ACQUIRE) & flag) != 0; }
 
     LinkedListNode mNode;
     int mLength;
@@ -171,8 +172,8 @@ public:
     int mPercentBuffered;
     ZEVO_RESULT mFlipResult;
     FileThread* mFileThread;
-    volatile int mPendingFlips;
-    volatile unsigned int mFlags;
+    int mPendingFlips;
+    unsigned int mFlags;
     SystemI* mSystem;
     ZEVO_ASYNCREADINFO mAsyncReadInfo;
     unsigned int mAsyncRead;

@@ -210,20 +210,57 @@ ZEVO_RESULT Output::readFromPort(unsigned long long portId, void* buffer, unsign
     return ZEVO_ERR_INVALID_HANDLE;
 }
 
-ZEVO_RESULT OutputSoftware::init(int count)
+ZEVO_RESULT VoicePool::init(int count)
 {
     if (!mSystem)
         return ZEVO_ERR_NOT_STARTED;
     mNumVoices = count;
+    mVoicesInUse = 0;
     return ZEVO_OK;
 }
 
-ZEVO_RESULT OutputEmulated::init(int count)
+ZEVO_RESULT VoicePool::takeVoice()
 {
-    if (!mSystem)
-        return ZEVO_ERR_NOT_STARTED;
-    mNumVoices = count;
+    if (mVoicesInUse >= mNumVoices)
+        return ZEVO_ERR_CHANNEL_ALLOC;
+    mVoicesInUse++;
     return ZEVO_OK;
 }
+
+void VoicePool::releaseVoice()
+{
+    if (mVoicesInUse > 0)
+        mVoicesInUse--;
+}
+
+ZEVO_RESULT VoicePool::getFirstCount(int* count)
+{
+    if (!count)
+        return ZEVO_ERR_INVALID_PARAM;
+    *count = mNumVoices;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT VoicePool::getNumVoices(int* count)
+{
+    if (!count)
+        return ZEVO_ERR_INVALID_PARAM;
+    *count = mChannelPool ? mChannelPool->mChannelsUsed : mVoicesInUse;
+    return ZEVO_OK;
+}
+
+namespace {
+
+// No platform device enumerator exists yet (the audio-device output brings it): the count never changes,
+// which reads as "no device-list change".
+int noDeviceCount() { return 0; }
+
+OutputDeviceCountFunc sDeviceCountFunc = noDeviceCount;
+
+} // namespace
+
+void setOutputDeviceCountFunc(OutputDeviceCountFunc func) { sDeviceCountFunc = func ? func : noDeviceCount; }
+
+int getOutputDeviceCount() { return sDeviceCountFunc(); }
 
 } // namespace Zevo

@@ -310,26 +310,53 @@ private:
     void mixObjects3D(float* buffer, int channels, unsigned int length) noexcept;
 };
 
-/// The software-mixing output's voice pool (voices themselves belong to the output layer).
-class OutputSoftware
+/// A pool of voices counted by use (the voices' audio belongs to the output layer).
+class VoicePool
 {
 public:
-    explicit OutputSoftware(SystemI* system = nullptr) : mSystem(system), mNumVoices(0) { }
+    explicit VoicePool(SystemI* system = nullptr)
+        : mSystem(system), mNumVoices(0), mVoicesInUse(0), mChannelPool(nullptr)
+    {
+    }
     /// Records the voice count; 67 without an engine instance.
     ZEVO_RESULT init(int count);
+    /// Takes a free voice; ZEVO_ERR_CHANNEL_ALLOC when every voice is in use.
+    ZEVO_RESULT takeVoice();
+    /// Gives a voice back.
+    void releaseVoice();
+    /// The pool's size.
+    ZEVO_RESULT getFirstCount(int* count);
+    /// Voices in use.
+    ZEVO_RESULT getNumVoices(int* count);
+    /// A free voice of the pool's channels: 31 for a null out, 2 when none is free or there is no channel pool.
+    ZEVO_RESULT getFreeChannel(ChannelReal** voice, bool acceptReserved);
+
     SystemI* mSystem;
     int mNumVoices;
+    int mVoicesInUse;
+    /// The voices themselves, once the output layer has made them.
+    ChannelPool* mChannelPool;
+};
+
+/// The software-mixing output's real voices.
+class OutputSoftware : public VoicePool
+{
+public:
+    explicit OutputSoftware(SystemI* system = nullptr) : VoicePool(system) { }
 };
 
 /// The emulated (virtual-voice) output.
-class OutputEmulated
+class OutputEmulated : public VoicePool
 {
 public:
-    explicit OutputEmulated(SystemI* system = nullptr) : mSystem(system), mNumVoices(0) { }
-    ZEVO_RESULT init(int count);
-    SystemI* mSystem;
-    int mNumVoices;
+    explicit OutputEmulated(SystemI* system = nullptr) : VoicePool(system) { }
 };
+
+/// Number of audio output devices, polled once a second by the update to notice device-list changes.
+typedef int (*OutputDeviceCountFunc)();
+/// Replaces the device counter (null restores the platform's).
+void setOutputDeviceCountFunc(OutputDeviceCountFunc func);
+int getOutputDeviceCount();
 
 /// Description getters of the engine's own outputs.
 ZEVO_OUTPUT_DESCRIPTION* getNoSoundOutputDescription();

@@ -169,9 +169,17 @@ public:
     ZEVO_RESULT setDriverInternal(int driver);
     ZEVO_RESULT startDriver(int driver);
     ZEVO_RESULT stopDriver();
+    /// Device-list changes and output restart requests; `fromUpdate` false only polls the device count.
+    ZEVO_RESULT checkDriverList(bool fromUpdate);
 
-    /// Per-frame update (the parts this engine core has: output update, listener flags, callbacks).
-    ZEVO_RESULT update(bool full);
+    /// Per-frame update; `fromApi` false (close, driver stop) skips device polling.
+    ZEVO_RESULT update(bool fromApi);
+    ZEVO_RESULT updateChannels(unsigned int deltaMs);
+    /// Takes channel `index`, or with -1 the first free one, stealing the least important when none is free.
+    ZEVO_RESULT allocateChannel(int index, SoundI* sound, ChannelI** channel);
+    ZEVO_RESULT playSound(SoundI* sound, ChannelGroupI* group, bool paused, ChannelI** channel);
+    /// Stops every channel that plays `sound`.
+    ZEVO_RESULT stopSound(SoundI* sound);
 
     // Sound creation: file choice, codec scan, samples and streams (zevo_sound_create.cpp, zevo_codec_scan.cpp).
     ZEVO_RESULT createSound(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo, SoundI** sound);
@@ -289,6 +297,8 @@ public:
     int mNumSoftwareChannels;
     unsigned int mDriverListPollTime;
     bool mDriverListChanged;
+    int mLastDeviceCount = 0;
+    bool mDeviceCountPolled = false;
     /// Every sound of the instance (global sound lock).
     LinkedListNode mSoundHead;
     unsigned int mUserOutputType;

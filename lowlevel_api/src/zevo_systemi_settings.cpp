@@ -443,26 +443,4 @@ ZEVO_RESULT SystemI::getDSPInfoByPlugin(unsigned int handle, const ZEVO_DSP_DESC
     return ZEVO_OK;
 }
 
-ZEVO_RESULT SystemI::update(bool full)
-{
-    // The per-frame work this engine core owns: the output's update, the user callbacks around the
-    // update and the listeners' change flags. Channels, streams, reverbs and geometry join as their
-    // layers are added.
-    if (mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_PREUPDATE))
-        mCallback((ZEVO_SYSTEM*)this, ZEVO_CALLBACK_TYPE_PREUPDATE, nullptr, nullptr, mCallbackUserData);
-    if (mInitialized && mOutput)
-        ZEVO_CHECK_RESULT(mOutput->update());
-    for (int i = 0; i < mNumListeners; i++) {
-        mListener[i].mMoved = 0;
-        mListener[i].mRotated = 0;
-    }
-    unsigned int now = 0;
-    ZEVO_OS_Time_GetMs(&now);
-    mLastUpdateTime = now;
-    if (mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_POSTUPDATE))
-        mCallback((ZEVO_SYSTEM*)this, ZEVO_CALLBACK_TYPE_POSTUPDATE, nullptr, nullptr, mCallbackUserData);
-    (void)full;
-    return ZEVO_OK;
-}
-
 } // namespace Zevo

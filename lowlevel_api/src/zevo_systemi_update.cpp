@@ -1,0 +1,316 @@
+// Per-frame update of an engine instance, channel allocation by priority and the swap of virtual and real voices.
+#include "zevo_channel_real.h"
+#include "zevo_channeli.h"
+#include "zevo_debug.h"
+#include "zevo_output.h"
+#include "zevo_sound.h"
+#include "zevo_systemi.h"
+
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+ChannelI* usedChannel(LinkedListNode* node) { return static_cast<ChannelI*>((ChannelControlI*)node->getData()); }
+ChannelI* sortedChannel(LinkedListNode* node) { return (ChannelI*)node->getData(); }
+
+// A stream that is being positioned or is switching sub-sounds cannot change its voice now.
+bool streamIsBusy(const SoundI* sound)
+{
+    if (!sound || !sound->mIsStream)
+        return false;
+    int state = __atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE);
+    return state == ZEVO_OPENSTATE_SUBSOUNDSEEK || state == ZEVO_OPENSTATE_POSITIONING;
+}
+
+/// Play state carried across a change of voice.
+struct SavedVoiceState
+{
+    SoundI* sound;
+    DSPI* unit;
+    unsigned int position;
+    bool paused;
+};
+
+ZEVO_RESULT saveVoiceState(ChannelI* channel, SavedVoiceState* state)
+{
+    memset(state, 0, sizeof(*state));
+    ChannelReal* real = channel->mRealChannel;
+    if (!real)
+        return ZEVO_ERR_INVALID_HANDLE;
+    state->sound = real->mSound;
+    state->unit = real->mDSP;
+    real->getPosition(&state->position, CHANNEL_TIMEUNIT_PCM);
+    state->paused = (channel->mFlags & CHANNELCONTROL_FLAG_PAUSED) != 0;
+    return ZEVO_OK;
+}
+
+// Starts the saved sound or unit on the channel's new voice, paused, then restores position and pause state.
+ZEVO_RESULT restartOnVoice(ChannelI* channel, const SavedVoiceState& state)
+{
+    ZEVO_RESULT result = state.unit ? channel->startDSP(state.unit, channel->mParent, true, false, false)
+                                    : channel->startSound(state.sound, channel->mParent, true, false, false);
+    if (result != ZEVO_OK)
+        return result;
+    if (state.sound)
+        channel->setPosition(state.position, CHANNEL_TIMEUNIT_PCM);
+    return channel->setPaused(state.paused);
+}
+
+} // namespace
+
+ZEVO_RESULT SystemI::update(bool fromApi)
+{
+    if (!mInitialized)
+        return ZEVO_ERR_NOT_STARTED;
+    if (mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_PREUPDATE))
+        mCallback((ZEVO_SYSTEM*)this, ZEVO_CALLBACK_TYPE_PREUPDATE, nullptr, nullptr, mCallbackUserData);
+
+    unsigned int now = 0;
+    ZEVO_OS_Time_GetMs(&now);
+    if (mLastUpdateTime == 0)
+        mLastUpdateTime = now;
+    unsigned int delta = now >= mLastUpdateTime ? now - mLastUpdateTime : now;
+    mLastUpdateTime = now;
+
+    ZEVO_CHECK_RESULT(updateChannels(delta));
+    if (mOutput)
+        ZEVO_CHECK_RESULT(mOutput->update());
+    if (fromApi)
+        ZEVO_CHECK_RESULT(checkDriverList(true));
+    for (int i = 0; i < mNumListeners; i++) {
+        mListener[i].mMoved = 0;
+        mListener[i].mRotated = 0;
+    }
+    ZEVO_CHECK_RESULT(releasePendingDSPs());
+    // The profiler pump; its network failures are traced, never returned.
+    updateProfiler();
+
+    if (mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_POSTUPDATE))
+        mCallback((ZEVO_SYSTEM*)this, ZEVO_CALLBACK_TYPE_POSTUPDATE, nullptr, nullptr, mCallbackUserData);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
+{
+    // Per-frame work of every channel in use; those that ended give their channel back.
+    LinkedListNode* node = mChannelUsedHead.getNext();
+    while (node != &mChannelUsedHead) {
+        LinkedListNode* next = node->getNext();
+        ChannelI* channel = usedChannel(node);
+        bool playing = false;
+        if (channel->mRealChannel) {
+            channel->isPlaying(&playing);
+            if (playing)
+                channel->update((int)deltaMs, false);
+            channel->isPlaying(&playing);
+        }
+        if (!playing && channel->mRealChannel)
+            channel->stopEx(0x5B);
+        node = next;
+    }
+
+    int emulatedInUse = 0;
+    if (!mEmulatedOutput || mEmulatedOutput->getNumVoices(&emulatedInUse) != ZEVO_OK || emulatedInUse == 0)
+        return ZEVO_OK;
+
+    // Two cursors over the sorted list: `high` from the most important channel down, `low` from the least
+    // important one up. The region still open is [high, low]; they have met when high follows low.
+    LinkedListNode* head = &mChannelSortedHead;
+    LinkedListNode* high = head->getNext();
+    LinkedListNode* low = head->getPrev();
+    for (;;) {
+        ChannelI* candidate = nullptr;
+        while (low->getNext() != high && high != head) {
+            ChannelI* channel = sortedChannel(high);
+            bool isVirtual = false;
+            if (channel->isVirtual(&isVirtual) != ZEVO_OK)
+                return ZEVO_OK;
+            if (isVirtual && !(channel->mFlags & CHANNELCONTROL_FLAG_FORCED_VIRTUAL)
+                && !streamIsBusy(channel->mRealChannel->mSound)) {
+                candidate = channel;
+                break;
+            }
+            high = high->getNext();
+        }
+        if (!candidate)
+            return ZEVO_OK;
+
+        ChannelReal* voice = candidate->mRealChannel;
+        if (!voice->mSound && !voice->mDSP) {
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::updateChannels",
+                     "emu_channelreal has no mSound or mDSP\n");
+            return ZEVO_ERR_INTERNAL;
+        }
+
+        // Compressed samples decode through codec pools, which this engine does not have: they stay virtual.
+        bool mayTakeVoice = !(voice->mSound && (voice->mSound->mMode & ZEVO_CREATECOMPRESSEDSAMPLE));
+        ChannelReal* freeVoice = nullptr;
+        if (mayTakeVoice && mSoftwareOutput)
+            mSoftwareOutput->getFreeChannel(&freeVoice, true);
+
+        if (!freeVoice) {
+            // Look for a less important real channel to demote.
+            ChannelI* victim = nullptr;
+            while (low->getNext() != high) {
+                ChannelI* channel = sortedChannel(low);
+                bool isVirtual = false;
+                channel->isVirtual(&isVirtual);
+                if (isVirtual) {
+                    channel->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_EMULATED_START;
+                    low = low->getPrev();
+                    continue;
+                }
+                if (mayTakeVoice) {
+                    victim = channel;
+                    break;
+                }
+                low = low->getPrev();
+            }
+            if (!victim) {
+                candidate->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_EMULATED_START;
+                continue;
+            }
+            // The victim moves to an emulated voice; its real voice becomes free.
+            SavedVoiceState saved;
+            ZEVO_CHECK_RESULT(saveVoiceState(victim, &saved));
+            ChannelReal* oldVoice = victim->mRealChannel;
+            ZEVO_CHECK_RESULT(victim->stopEx(CHANNELI_STOPFLAG_KEEP_CHAIN));
+            oldVoice->mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
+            ChannelReal* emulated = nullptr;
+            ZEVO_CHECK_RESULT(mEmulatedOutput->getFreeChannel(&emulated, false));
+            victim->mRealChannel = emulated;
+            emulated->mParent = victim;
+            victim->mFlags |= CHANNELCONTROL_FLAG_EMULATED_START;
+            ZEVO_CHECK_RESULT(restartOnVoice(victim, saved));
+            // The candidate stays virtual in this pass; the pass ends where the victim stands.
+            high = high->getNext();
+            low = victim->mSortedNode.getPrev();
+            continue;
+        }
+
+        // The candidate takes the free real voice.
+        SavedVoiceState saved;
+        ZEVO_CHECK_RESULT(saveVoiceState(candidate, &saved));
+        ChannelReal* virtualVoice = candidate->mRealChannel;
+        ZEVO_CHECK_RESULT(candidate->stopEx(CHANNELI_STOPFLAG_KEEP_CHAIN));
+        virtualVoice->mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
+        candidate->mFlags |= CHANNELCONTROL_FLAG_MOVING_TO_REAL;
+        candidate->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_EMULATED_START;
+        candidate->mRealChannel = freeVoice;
+        freeVoice->mParent = candidate;
+        if (restartOnVoice(candidate, saved) != ZEVO_OK)
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::updateChannels",
+                     "swapped channel failed to play. ZOMBIE CHANNEL!\n");
+        candidate->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_MOVING_TO_REAL;
+        // The same list position is examined again.
+    }
+}
+
+ZEVO_RESULT SystemI::stopSound(SoundI* sound)
+{
+    if (!sound)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (!(sound->mFlags & ZEVO_SOUND_FLAG_PLAYED))
+        return ZEVO_OK;
+    LinkedListNode* node = mChannelUsedHead.getNext();
+    while (node != &mChannelUsedHead) {
+        LinkedListNode* next = node->getNext();
+        ChannelI* channel = usedChannel(node);
+        if (channel->mRealChannel && channel->mRealChannel->mSound == sound)
+            channel->stop();
+        node = next;
+    }
+    if (!sound->mIsStream)
+        sound->mFlags &= ~(unsigned int)ZEVO_SOUND_FLAG_PLAYED;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::allocateChannel(int index, SoundI* sound, ChannelI** channelOut)
+{
+    if (!channelOut)
+        return ZEVO_ERR_INVALID_PARAM;
+    *channelOut = nullptr;
+    if (sound) {
+        unsigned int mode = 0;
+        ZEVO_CHECK_RESULT(sound->getMode(&mode));
+        if (mode & ZEVO_SOUND_MODE_STREAMBUFFER)
+            ZEVO_CHECK_RESULT(stopSound(sound));
+    }
+
+    ChannelI* channel = nullptr;
+    if (index < 0) {
+        if (mChannelFreeHead.isEmpty()) {
+            if (mChannelSortedHead.isEmpty())
+                return ZEVO_ERR_CHANNEL_ALLOC;
+            // Steal the least important playing channel.
+            ZEVO_CHECK_RESULT(sortedChannel(mChannelSortedHead.getPrev())->stopEx(0x1B));
+            if (mChannelFreeHead.isEmpty())
+                return ZEVO_ERR_CHANNEL_ALLOC;
+        }
+        channel = usedChannel(mChannelFreeHead.getNext());
+    } else {
+        if (index >= mNumChannels)
+            return ZEVO_ERR_INVALID_PARAM;
+        channel = &mChannelPool[index];
+        if (channel->mRealChannel)
+            channel->stop();
+    }
+
+    mChannelUsedHead.addTail(&channel->mNode);
+    mNumChannelsPlaying++;
+
+    // Voice: a real one from the software output when one is free, else an emulated one.
+    bool compressed = sound && (sound->mMode & ZEVO_CREATECOMPRESSEDSAMPLE);
+    ChannelReal* voice = nullptr;
+    if (!compressed && mSoftwareOutput)
+        mSoftwareOutput->getFreeChannel(&voice, false);
+    if (voice) {
+        channel->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_EMULATED_START;
+    } else {
+        ZEVO_RESULT result = mEmulatedOutput ? mEmulatedOutput->getFreeChannel(&voice, false) : ZEVO_ERR_CHANNEL_ALLOC;
+        if (result != ZEVO_OK) {
+            channel->mNode.removeNode();
+            mChannelFreeHead.addHead(&channel->mNode);
+            mNumChannelsPlaying--;
+            return ZEVO_TRACE(result);
+        }
+        channel->mFlags |= CHANNELCONTROL_FLAG_EMULATED_START;
+    }
+    channel->mRealChannel = voice;
+    voice->mParent = channel;
+    *channelOut = channel;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::playSound(SoundI* sound, ChannelGroupI* group, bool paused, ChannelI** channelOut)
+{
+    if (channelOut)
+        *channelOut = nullptr;
+    if (!sound)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (!mInitialized)
+        return ZEVO_ERR_NOT_STARTED;
+    int state = __atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE);
+    if (state != ZEVO_OPENSTATE_READY)
+        return ZEVO_ERR_NOT_READY;
+    if (sound->mType == ZEVO_SOUNDTYPE_PLAYLIST)
+        return ZEVO_ERR_FORMAT;
+
+    ChannelI* channel = nullptr;
+    ZEVO_CHECK_RESULT(allocateChannel(-1, sound, &channel));
+    ZEVO_RESULT result = channel->startSound(sound, group, paused, true, false);
+    if (result != ZEVO_OK) {
+        channel->stopEx(0x52);
+        return ZEVO_TRACE(result);
+    }
+    sound->mFlags |= ZEVO_SOUND_FLAG_PLAYED;
+    channel->setPriority(sound->mPriority);
+    channel->updateHandle(true);
+    if (channelOut)
+        *channelOut = channel;
+    return ZEVO_OK;
+}
+
+} // namespace Zevo
