@@ -66,6 +66,9 @@ TEST_F(GraphStress, EditsFromSeveralThreadsWhileMixingLeaveAConsistentGraph)
                 float matrix[4] = { w, 0.0f, 0.0f, w };
                 if (outer->setMixMatrix(matrix, 2, 2, 0) != ZEVO_OK)
                     failures++;
+                // Every queued command is carried out once and in order: the positions arrive as sent.
+                if (gains[t]->setPosition((unsigned int)round, true) != ZEVO_OK)
+                    failures++;
                 gain->setActive(round % 3 != 0);
                 gain->setActive(true);
                 const bool last = round == kRounds - 1;
@@ -98,6 +101,11 @@ TEST_F(GraphStress, EditsFromSeveralThreadsWhileMixingLeaveAConsistentGraph)
         DSPI* input = nullptr;
         ASSERT_EQ(gains[t]->getInput(0, &input, nullptr, false, true), ZEVO_OK);
         EXPECT_EQ(input, generators[t]);
+    }
+    for (int t = 0; t < kThreads; t++) {
+        ASSERT_EQ(effects[t].positions.size(), (size_t)kRounds) << "thread " << t;
+        for (int round = 0; round < kRounds; round++)
+            ASSERT_EQ(effects[t].positions[round], (unsigned int)round) << "thread " << t;
     }
     int used = -1;
     ASSERT_EQ(s->mConnectionPool->getUsed(&used), ZEVO_OK);
