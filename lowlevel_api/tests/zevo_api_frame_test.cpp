@@ -132,7 +132,8 @@ TEST(PublicFrame, ChannelGroupAndChannelControlHandles)
     Zevo::ChannelGroupI* found = nullptr;
     EXPECT_EQ(Zevo::ChannelGroupI::validate(nullptr, &found, nullptr), ZEVO_ERR_INVALID_HANDLE);
     EXPECT_EQ(Zevo::ChannelGroupI::validate(master, nullptr, nullptr), ZEVO_ERR_INVALID_PARAM);
-    alignas(16) static uint32_t notAGroup[16] = {};
+    // As large as a group, so the check word read through the bogus handle lies inside it.
+    alignas(16) static unsigned char notAGroup[sizeof(Zevo::ChannelGroupI)] = {};
     Zevo::ChannelGroup* badGroups[] = { (Zevo::ChannelGroup*)((char*)master + 2), (Zevo::ChannelGroup*)notAGroup };
     for (Zevo::ChannelGroup* bad : badGroups) {
         int count = 0;
