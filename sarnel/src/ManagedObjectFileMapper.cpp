@@ -451,7 +451,7 @@ void ManagedObjectFileMapper::replaceStoredTables(const QSet<QUuid>& ids, const 
 }
 
 QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholderProvider* placeholders,
-    const ManagedObjectDecoder& document, FileLoadingMode mode)
+    const ManagedObjectDecoder& document, FileLoadingMode mode, const ManagedObjectDecoder* userDocument)
 {
     const QString path = document.path().isEmpty() ? currentLocation() : document.path();
     if (document.records.isEmpty()) {
@@ -499,7 +499,7 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
 
     QList<ManagedObjectPtr> result = built.objects;
     if (full) {
-        for (const ManagedObjectPtr& object : readUserFile(placeholders)) {
+        for (const ManagedObjectPtr& object : readUserFile(placeholders, userDocument)) {
             if (!built.ids.contains(object->id()))
                 result.append(object);
         }
@@ -507,13 +507,21 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
     return result;
 }
 
-QList<ManagedObjectPtr> ManagedObjectFileMapper::readUserFile(ManagedObjectPlaceholderProvider* placeholders)
+QString ManagedObjectFileMapper::userFileLocation() const
 {
-    const QString path = mUserFile.fileSystem() ? mUserFile.currentPath() : userFilePath();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
+    return mUserFile.fileSystem() ? mUserFile.currentPath() : userFilePath();
+}
+
+QList<ManagedObjectPtr> ManagedObjectFileMapper::readUserFile(
+    ManagedObjectPlaceholderProvider* placeholders, const ManagedObjectDecoder* userDocument)
+{
     Model* model = mRegistry && mRegistry->dataSet() ? mRegistry->dataSet()->model() : nullptr;
     const ManagedObjectFileReader reader(model, placeholders, ManagedObjectFileReader::UserMode);
+    if (userDocument)
+        return reader.buildFromDocument(*userDocument, true).objects;
+    const QString path = userFileLocation();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
     return reader.readFile(path).objects;
 }
 

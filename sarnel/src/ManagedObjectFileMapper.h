@@ -53,6 +53,8 @@ public:
     // The staged copy when there is one, else the saved location; named in messages.
     QString currentLocation() const;
     QString userFilePath() const;
+    // The per-user file to read: its staged copy when there is one.
+    QString userFileLocation() const;
     virtual QStringList allFilePaths() const;
     // The file's absolute path, then the data files of its root object.
     QStringList dataFilePaths() const;
@@ -83,9 +85,12 @@ public:
 
     // Builds the file's objects from its parsed document; throws
     // ManagedObjectFileMapperException for empty or foreign files and duplicate ids.
+    // `userDocument`, when given, is the per-user file already parsed.
     QList<ManagedObjectPtr> decode(ManagedObjectPlaceholderProvider* placeholders,
-        const ManagedObjectDecoder& document, FileLoadingMode mode);
-    QList<ManagedObjectPtr> readUserFile(ManagedObjectPlaceholderProvider* placeholders);
+        const ManagedObjectDecoder& document, FileLoadingMode mode,
+        const ManagedObjectDecoder* userDocument = nullptr);
+    QList<ManagedObjectPtr> readUserFile(
+        ManagedObjectPlaceholderProvider* placeholders, const ManagedObjectDecoder* userDocument = nullptr);
 
     bool save(QString& error);
     bool writeFile(QString& error);

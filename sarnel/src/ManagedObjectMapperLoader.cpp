@@ -42,8 +42,10 @@ ManagedObjectMapperLoader::~ManagedObjectMapperLoader()
     }
     for (ManagedObjectMapperLoaderWorker* worker : qAsConst(mWorkers))
         worker->wait();
-    for (const Result& result : qAsConst(mQueue))
+    for (const Result& result : qAsConst(mQueue)) {
         delete result.document;
+        delete result.userDocument;
+    }
     mQueue.clear();
     logStageTotal(mObjectDecoder);
     logStageTotal(mIoBound);
@@ -52,7 +54,11 @@ ManagedObjectMapperLoader::~ManagedObjectMapperLoader()
 void ManagedObjectMapperLoader::startWorkers()
 {
     QMutexLocker lock(&mMutex);
-    auto* worker = new ManagedObjectMapperLoaderWorker(this, mModel, mMappers);
+    QList<ManagedObjectMapperLoaderWorker::File> files;
+    files.reserve(mMappers.size());
+    for (ManagedObjectFileMapper* mapper : qAsConst(mMappers))
+        files.append({ mapper, mapper->currentLocation(), mapper->userFileLocation() });
+    auto* worker = new ManagedObjectMapperLoaderWorker(this, mModel, files);
     mWorkers.append(worker);
     worker->start(QThread::InheritPriority);
 }
@@ -62,12 +68,14 @@ void ManagedObjectMapperLoader::queueResult(const Result& result)
     QMutexLocker lock(&mMutex);
     if (mStopping) {
         delete result.document;
+        delete result.userDocument;
         return;
     }
     while (mQueue.size() >= kQueueLimit && !mStopping)
         mCondition.wait(&mMutex);
     if (mStopping) {
         delete result.document;
+        delete result.userDocument;
         return;
     }
     mQueue.append(result);
@@ -106,8 +114,10 @@ void ManagedObjectMapperLoader::decodeResult(const Result& result)
 {
     mObjectDecoder.timer.start();
     std::unique_ptr<ManagedObjectDecoder> document(result.document);
+    std::unique_ptr<ManagedObjectDecoder> userDocument(result.userDocument);
     try {
-        const QList<ManagedObjectPtr> objects = result.mapper->decode(mPlaceholders, *document, mMode);
+        const QList<ManagedObjectPtr> objects
+            = result.mapper->decode(mPlaceholders, *document, mMode, userDocument.get());
         mLoadedObjects += objects;
     } catch (const ManagedObjectFileMapperException& exception) {
         qWarning("%s", qPrintable(exception.message()));

@@ -33,6 +33,8 @@ public:
     {
         ManagedObjectFileMapper* mapper = nullptr;
         ManagedObjectDecoder* document = nullptr;
+        // The parsed per-user file, when there is one.
+        ManagedObjectDecoder* userDocument = nullptr;
     };
 
     // Time spent in one stage, summed over the load.

@@ -1,5 +1,6 @@
 #include "ManagedObjectMapperLoaderWorker.h"
 
+#include "Entity.h"
 #include "ManagedObjectDecoder.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedObjectMapperLoader.h"
@@ -8,11 +9,11 @@
 #include <QFileInfo>
 
 ManagedObjectMapperLoaderWorker::ManagedObjectMapperLoaderWorker(
-    ManagedObjectMapperLoader* loader, const Model* model, const QList<ManagedObjectFileMapper*>& mappers)
+    ManagedObjectMapperLoader* loader, const Model* model, const QList<File>& files)
     : QThread(loader)
     , mLoader(loader)
     , mModel(model)
-    , mMappers(mappers)
+    , mFiles(files)
 {
 }
 
@@ -25,15 +26,21 @@ void ManagedObjectMapperLoaderWorker::readFiles()
 {
     QString suffix;
     ScopedLoadTimer timer;
-    for (ManagedObjectFileMapper* mapper : qAsConst(mMappers)) {
-        const QString path = mapper->currentLocation();
+    for (const File& file : qAsConst(mFiles)) {
+        const QString& path = file.path;
         if (suffix.isNull() || !path.endsWith(suffix)) {
             suffix = QFileInfo(path).suffix();
             timer.restart(QStringLiteral("Reading .%1").arg(suffix));
         }
         ManagedObjectMapperLoader::Result result;
-        result.mapper = mapper;
+        result.mapper = file.mapper;
         result.document = new ManagedObjectDecoder(path, mModel);
+        // The per-user file is parsed here too, so the decoding thread does no file work.
+        const bool full = !result.document->records.isEmpty()
+            && (mLoader->mMode == FileLoadingMode::FullLoad
+                || !result.document->records.first().entity->isLazyLoadSupported().toBool());
+        if (full && !file.userPath.isEmpty() && QFileInfo(file.userPath).isFile())
+            result.userDocument = new ManagedObjectDecoder(file.userPath, mModel);
         mLoader->queueResult(result);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QThread>
 
 class ManagedObjectFileMapper;
@@ -12,8 +13,16 @@ class ManagedObjectMapperLoaderWorker : public QThread
 {
     Q_OBJECT
 public:
-    ManagedObjectMapperLoaderWorker(ManagedObjectMapperLoader* loader, const Model* model,
-        const QList<ManagedObjectFileMapper*>& mappers);
+    // One entry per file: the mapper, the path to read and the path of its per-user file.
+    struct File
+    {
+        ManagedObjectFileMapper* mapper;
+        QString path;
+        QString userPath;
+    };
+
+    ManagedObjectMapperLoaderWorker(
+        ManagedObjectMapperLoader* loader, const Model* model, const QList<File>& files);
 
 protected:
     void run() override;
@@ -23,5 +32,5 @@ private:
 
     ManagedObjectMapperLoader* mLoader;
     const Model* mModel;
-    QList<ManagedObjectFileMapper*> mMappers;
+    QList<File> mFiles;
 };
