@@ -304,7 +304,8 @@ private:
     void freeObjects3D();
     ZEVO_RESULT mixerThreadStep();
     ZEVO_RESULT prepareMixScratch();
-    void beginMix() noexcept;
+    ZEVO_RESULT beginMix(unsigned int length) noexcept;
+    DSPI* masterHead() const noexcept;
     ZEVO_RESULT readMasterMix(float* buffer, unsigned int length) noexcept;
     void endMix() noexcept;
     void mixObjects3D(float* buffer, int channels, unsigned int length) noexcept;

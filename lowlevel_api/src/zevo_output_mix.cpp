@@ -1,6 +1,11 @@
 // The output's mix step: one block of the DSP graph per call, converted to the device format, with the user and
 // plug-in callbacks around it. Runs on the mixer thread (or the thread that drives a non-real-time output).
+#include "zevo_channelgroupi.h"
 #include "zevo_debug.h"
+#include "zevo_downmix.h"
+#include "zevo_dsp_buffer.h"
+#include "zevo_dsp_convert.h"
+#include "zevo_dsp_graph.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_os_misc.h"
@@ -8,7 +13,6 @@
 #include "zevo_pluginfactory.h"
 #include "zevo_systemi.h"
 
-#include <math.h>
 #include <string.h>
 
 namespace Zevo {
@@ -36,75 +40,6 @@ namespace {
 const unsigned int kCallbackPreMix = 0x20;
 const unsigned int kCallbackPostMix = 0x40;
 const unsigned int kCallbackMidMix = 0x100;
-
-inline float clampUnit(float v)
-{
-    return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v);
-}
-
-// Float block to the device format, clipped; 8-bit data stays signed inside the engine.
-void convertFromFloat(void* destination, const float* source, ZEVO_SOUND_FORMAT format, unsigned int samples) noexcept
-{
-    switch (format) {
-    case ZEVO_SOUND_FORMAT_PCM8: {
-        int8_t* d = (int8_t*)destination;
-        for (unsigned int i = 0; i < samples; i++)
-            d[i] = (int8_t)lrintf(clampUnit(source[i]) * 127.0f);
-        break;
-    }
-    case ZEVO_SOUND_FORMAT_PCM16: {
-        int16_t* d = (int16_t*)destination;
-        for (unsigned int i = 0; i < samples; i++)
-            d[i] = (int16_t)lrintf(clampUnit(source[i]) * 32767.0f);
-        break;
-    }
-    case ZEVO_SOUND_FORMAT_PCM24: {
-        uint8_t* d = (uint8_t*)destination;
-        for (unsigned int i = 0; i < samples; i++) {
-            int32_t v = (int32_t)lrint((double)clampUnit(source[i]) * 8388607.0);
-            d[i * 3] = (uint8_t)(v & 0xFF);
-            d[i * 3 + 1] = (uint8_t)((v >> 8) & 0xFF);
-            d[i * 3 + 2] = (uint8_t)((v >> 16) & 0xFF);
-        }
-        break;
-    }
-    case ZEVO_SOUND_FORMAT_PCM32: {
-        int32_t* d = (int32_t*)destination;
-        for (unsigned int i = 0; i < samples; i++)
-            d[i] = (int32_t)lrint((double)clampUnit(source[i]) * 2147483647.0);
-        break;
-    }
-    default:
-        memcpy(destination, source, samples * sizeof(float));
-        break;
-    }
-}
-
-// Channel order 1 exchanges channels 4-5 with 6-7 of every 8-channel frame; order 5 exchanges 2-3 with 4-5 of
-// 6- and 8-channel frames.
-void reorderChannels(float* buffer, unsigned int frames, int channels, int order) noexcept
-{
-    int a = -1;
-    int b = -1;
-    if (order == 1 && channels == 8) {
-        a = 4;
-        b = 6;
-    } else if (order == 5 && (channels == 6 || channels == 8)) {
-        a = 2;
-        b = 4;
-    }
-    if (a < 0)
-        return;
-    for (unsigned int f = 0; f < frames; f++) {
-        float* frame = buffer + f * (unsigned int)channels;
-        float t0 = frame[a];
-        float t1 = frame[a + 1];
-        frame[a] = frame[b];
-        frame[a + 1] = frame[b + 1];
-        frame[b] = t0;
-        frame[b + 1] = t1;
-    }
-}
 
 } // namespace
 
@@ -162,7 +97,7 @@ ZEVO_RESULT Output::mix(void* buffer, unsigned int length)
                      (int)result, ZEVO_ErrorString(result));
     }
     if (result == ZEVO_OK && mFormat != ZEVO_SOUND_FORMAT_PCMFLOAT)
-        convertFromFloat(buffer, target, mFormat, samples);
+        result = convertSampleFormat(buffer, target, mFormat, ZEVO_SOUND_FORMAT_PCMFLOAT, samples, 1, 1, 1.0f, true);
 
     ZEVO_OS_DenormalFlush_Restore(savedFloatMode);
     return result;
@@ -187,37 +122,78 @@ ZEVO_RESULT Output::mixBlock(float* buffer, unsigned int length) noexcept
 {
     if (length != mSystem->mDSPBlockSize)
         ZEVO_ASSERT_FAILED("length == mSystem->mDSPBlockSize");
-    beginMix();
-    ZEVO_RESULT result = readMasterMix(buffer, length);
+    ZEVO_RESULT result = beginMix(length);
+    if (result == ZEVO_OK)
+        result = readMasterMix(buffer, length);
     endMix();
     return result;
 }
 
-void Output::beginMix() noexcept
+DSPI* Output::masterHead() const noexcept
+{
+    ChannelGroupI* master = mSystem->mMasterChannelGroup;
+    return master ? master->mDSPHead : nullptr;
+}
+
+ZEVO_RESULT Output::beginMix(unsigned int length) noexcept
 {
     SystemI* system = mSystem;
     if (system->mCallback && (system->mCallbackMask & kCallbackPreMix))
-        system->mCallback((ZEVO_SYSTEM*)system, kCallbackPreMix, nullptr, nullptr,
-                          system->mCallbackUserData);
+        system->mCallback((ZEVO_SYSTEM*)system, kCallbackPreMix, nullptr, nullptr, system->mCallbackUserData);
+    // Locks 0, 2 and 3 in that order; 2 only while queued graph edits are applied and the job list is made.
     system->enterCrit(ZEVO_CRIT_MIXER);
     system->enterCrit(ZEVO_CRIT_MIXER_GRAPH);
+    ZEVO_RESULT result = system->flushDSPQueue(false);
     system->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
     notifyPluginsMixStage(0);
+    DSPI* head = masterHead();
+    if (result == ZEVO_OK && head)
+        result = prepareJobList(system, head, length, (int)mMixTick);
     mMixTick++;
     system->leaveCrit(ZEVO_CRIT_MIXER_GRAPH);
     system->fireInternalCallback(0x100001u, nullptr, nullptr);
     if (system->mCallback && (system->mCallbackMask & kCallbackMidMix))
-        system->mCallback((ZEVO_SYSTEM*)system, kCallbackMidMix, nullptr, nullptr,
-                          system->mCallbackUserData);
+        system->mCallback((ZEVO_SYSTEM*)system, kCallbackMidMix, nullptr, nullptr, system->mCallbackUserData);
     notifyPluginsMixStage(2);
+    return result;
 }
 
 ZEVO_RESULT Output::readMasterMix(float* buffer, unsigned int length) noexcept
 {
-    // The master channel group's block: the graph has no head unit to run yet, so the master mix is silence.
+    SystemI* system = mSystem;
     const int channels = mNumChannels > 0 ? mNumChannels : 0;
-    memset(buffer, 0, (size_t)length * (size_t)channels * sizeof(float));
-    mixObjects3D(buffer, channels, length);
+    DSPI* head = masterHead();
+    if (!head) {
+        // An engine without a master group has nothing to play.
+        memset(buffer, 0, (size_t)length * (size_t)channels * sizeof(float));
+        return ZEVO_OK;
+    }
+    const int mixChannels = system->mSpeakerModeChannels > 0 ? system->mSpeakerModeChannels
+                                                              : getChannelsFromSpeakerMode(system->mSpeakerMode);
+    DSPBufferHandle block;
+    ZEVO_CHECK_RESULT(executeJobList(&system->mDSPJobList, length, system->mSpeakerMode, mixChannels, &block));
+    mixObjects3D(block.getBuffer(), block.mChannels, length);
+    DownMix* downMix = system->mDownMix;
+    if (downMix) {
+        ZEVO_ASSERT(downMix->getInputChannels() == (int)block.mChannels);
+        ZEVO_ASSERT(downMix->getOutputChannels() == channels);
+        ZEVO_RESULT result = downMix->process(block.getBuffer(), buffer, length);
+        if (result != ZEVO_OK)
+            return result;
+    } else {
+        ZEVO_ASSERT(channels == (int)block.mChannels);
+        const int copied = channels < block.mChannels ? channels : block.mChannels;
+        if (copied == channels) {
+            memcpy(buffer, block.getBuffer(), (size_t)length * (size_t)channels * sizeof(float));
+        } else {
+            memset(buffer, 0, (size_t)length * (size_t)channels * sizeof(float));
+            for (unsigned int f = 0; f < length; f++)
+                for (int c = 0; c < copied; c++)
+                    buffer[f * (unsigned int)channels + (unsigned int)c]
+                        = block.getBuffer()[f * (unsigned int)block.mChannels + (unsigned int)c];
+        }
+    }
+    block.release();
     reorderChannels(buffer, length, channels, mChannelOrder);
     return ZEVO_OK;
 }
@@ -229,8 +205,7 @@ void Output::endMix() noexcept
     system->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
     system->leaveCrit(ZEVO_CRIT_MIXER);
     if (system->mCallback && (system->mCallbackMask & kCallbackPostMix))
-        system->mCallback((ZEVO_SYSTEM*)system, kCallbackPostMix, nullptr, nullptr,
-                          system->mCallbackUserData);
+        system->mCallback((ZEVO_SYSTEM*)system, kCallbackPostMix, nullptr, nullptr, system->mCallbackUserData);
 }
 
 void Output::mixObjects3D(float* buffer, int channels, unsigned int length) noexcept
