@@ -26,6 +26,9 @@ if(TARGET zevo_lowlevel)
             LIBS zevo_lowlevel)
         # The tests use engine classes, which carry no type information.
         target_compile_options(zevo_voices_tests PRIVATE -fno-rtti)
+        if(ZEVO_SANITIZE)
+            target_compile_options(zevo_voices_tests PRIVATE -fno-sanitize=vptr)
+        endif()
         target_include_directories(zevo_voices_tests PRIVATE ${LOWLEVEL_TESTS} ${ZEVO_VOICES_TESTS})
     endif()
 

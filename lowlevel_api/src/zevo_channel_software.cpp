@@ -461,6 +461,9 @@ ZEVO_RESULT ChannelSoftware::update(int) { return ZEVO_OK; }
 ZEVO_RESULT ChannelSoftware::close()
 {
     ZEVO_RESULT result = ChannelReal::close();
+    // The wave-table unit lives inside this channel: the graph commands still aimed at it run before it goes.
+    if (mWaveTable && mSystem)
+        mSystem->flushDSPQueue(true);
     if (mWaveTable) {
         mWaveTable->releaseInternal();
         mWaveTable = nullptr;

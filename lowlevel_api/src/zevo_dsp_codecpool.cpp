@@ -32,9 +32,24 @@ ZEVO_RESULT codecUnitCreate(ZEVO_DSP_STATE* state)
 
 ZEVO_RESULT codecUnitNothing(ZEVO_DSP_STATE*) { return ZEVO_OK; }
 
+// Runs when the graph frees the unit: the codec, its file and working memory go with it.
 ZEVO_RESULT codecUnitRelease(ZEVO_DSP_STATE* state)
 {
-    codecOf(state)->freeBuffer();
+    DSPCodec* unit = codecOf(state);
+    if (unit->mCodec) {
+        if ((unit->mCodec->mFlags & CODEC_FLAG_DECODER_READY) && unit->mCodec->mDescription.releasefromparent)
+            unit->mCodec->mDescription.releasefromparent(unit->mCodec, nullptr);
+        unit->mCodec->mFlags &= ~(unsigned int)CODEC_FLAG_DECODER_READY;
+        unit->mCodec->filehandle = nullptr;
+        unit->mCodec->mFile = nullptr;
+        unit->mCodec->release(true);
+        unit->mCodec = nullptr;
+    }
+    unit->mMemoryFile.close();
+    if (unit->mWorkMemory)
+        ZEVO_Memory_Free(unit->mWorkMemory);
+    unit->mWorkMemory = nullptr;
+    unit->freeBuffer();
     return ZEVO_OK;
 }
 
@@ -285,20 +300,9 @@ ZEVO_RESULT DSPCodec::readCallback(void* context, void* out, unsigned int frames
 
 ZEVO_RESULT DSPCodec::releaseUnit()
 {
-    if (mCodec) {
-        if ((mCodec->mFlags & CODEC_FLAG_DECODER_READY) && mCodec->mDescription.releasefromparent)
-            mCodec->mDescription.releasefromparent(mCodec, nullptr);
-        mCodec->mFlags &= ~(unsigned int)CODEC_FLAG_DECODER_READY;
-        mCodec->filehandle = nullptr;
-        mCodec->mFile = nullptr;
-        mCodec->release(true);
-        mCodec = nullptr;
-    }
-    mMemoryFile.close();
-    if (mWorkMemory)
-        ZEVO_Memory_Free(mWorkMemory);
-    mWorkMemory = nullptr;
-    return releaseInternal();
+    // Through the command queue, behind any command still aimed at the unit; the graph frees it.
+    clearFlags(DSP_FLAG_OWNER_MEMORY);
+    return release();
 }
 
 // ---- Pool ----
@@ -398,7 +402,6 @@ ZEVO_RESULT DSPCodecPool::release()
         if (!unit)
             continue;
         // The pool made the unit's memory; the unit's release frees it.
-        unit->clearFlags(DSP_FLAG_OWNER_MEMORY);
         unit->releaseUnit();
         mPool[i] = nullptr;
     }

@@ -14,6 +14,9 @@ namespace Zevo {
 namespace {
 
 const uint64_t kOne = 1ull << 32;
+
+// A frame count as 32.32 fixed point (negative counts too).
+inline int64_t toFixed(long long frames) { return (int64_t)((uint64_t)frames << 32); }
 const double kTwo32 = 4294967296.0;
 
 inline float sampleAt(const uint8_t* base, int format, long long index)
@@ -431,7 +434,7 @@ ZEVO_RESULT DSPResampler::refill()
             return ZEVO_ERR_INTERNAL;
         memmove(mResampleBuffer, mResampleBuffer + (size_t)mResampleFilled * frameBytes,
                 (size_t)ZEVO_DSP_RESAMPLER_OVERFLOWLENGTH * frameBytes);
-        mResamplePosition -= (int64_t)mResampleFilled << 32;
+        mResamplePosition -= toFixed(mResampleFilled);
         if (mFinishPoint != INT_MAX)
             mFinishPoint -= mResampleFilled;
         mResampleFilled = 0;
@@ -509,7 +512,7 @@ ZEVO_RESULT DSPResampler::read(float* output, unsigned int frames, int* channels
             bool ended = false;
             if (speed > 256) {
                 const int limit = mResampleFilled - 4 < mFinishPoint ? mResampleFilled - 4 : mFinishPoint;
-                const int64_t target = (int64_t)limit << 32;
+                const int64_t target = toFixed(limit);
                 unsigned long long need = 0;
                 if (target > mResamplePosition)
                     need = ((unsigned long long)(target - mResamplePosition) + speed - 1) / speed;

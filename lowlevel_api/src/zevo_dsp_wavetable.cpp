@@ -15,6 +15,9 @@ namespace Zevo {
 namespace {
 
 const uint64_t kOne = 1ull << 32;
+
+// A frame count as 32.32 fixed point (negative counts too).
+inline int64_t toFixed(long long frames) { return (int64_t)((uint64_t)frames << 32); }
 const unsigned int kNever = 0xFFFFFFFFu;
 
 enum
@@ -197,7 +200,7 @@ void interpolate(const SampleView& v, int kind, float* out, unsigned int frames,
         const int64_t pos = (int64_t)*position;
         const int64_t lo = 2ll << 32;
         const long long end = v.loopEnd > v.loopStart && v.loopEnd < v.length ? v.loopEnd : v.length;
-        const int64_t hi = (end - 4) << 32; // the last frame a spline window still fits
+        const int64_t hi = toFixed(end - 4); // the last frame a spline window still fits
         unsigned int n;
         if (pos < lo || pos >= hi) {
             // One frame at a time until the window fits (or to the end of the block).

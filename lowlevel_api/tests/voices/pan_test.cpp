@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         if (pan) {
-            EXPECT_EQ(pan->releaseInternal(), ZEVO_OK);
+            EXPECT_EQ(pan->release(), ZEVO_OK);
         }
         EngineFixture::TearDown();
     }

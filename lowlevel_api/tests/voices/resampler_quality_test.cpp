@@ -82,7 +82,7 @@ protected:
         int ch = 1;
         EXPECT_EQ(r->read(warm.data(), 64, &ch), ZEVO_OK);
         EXPECT_EQ(r->read(out.data(), (unsigned int)out.size(), &ch), ZEVO_OK);
-        EXPECT_EQ(r->releaseInternal(), ZEVO_OK);
+        EXPECT_EQ(r->release(), ZEVO_OK);
         return out;
     }
 };

@@ -56,7 +56,7 @@ protected:
     void TearDown() override
     {
         for (DSPResampler* r : made)
-            EXPECT_EQ(r->releaseInternal(), ZEVO_OK);
+            EXPECT_EQ(r->release(), ZEVO_OK);
         EngineFixture::TearDown();
     }
     std::vector<float> run(DSPResampler* r, unsigned int frames, int channels, unsigned int block = 512)

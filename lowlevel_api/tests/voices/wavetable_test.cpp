@@ -27,7 +27,7 @@ protected:
     {
         sound.mData = nullptr;
         if (wave) {
-            EXPECT_EQ(wave->releaseInternal(), ZEVO_OK);
+            EXPECT_EQ(wave->release(), ZEVO_OK);
         }
         EngineFixture::TearDown();
     }
