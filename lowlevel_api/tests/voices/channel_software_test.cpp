@@ -205,6 +205,44 @@ TEST_F(SoftwareChannelTest, StereoSamplesOfEachFormatPlayUnchanged)
     }
 }
 
+TEST_F(SoftwareChannelTest, MonoAndSurroundSamplesReachTheStereoMix)
+{
+    struct Case
+    {
+        const char* name;
+        int channels;
+        int signalChannel; // the only channel carrying the signal
+        bool left, right;  // where it must be heard
+    } cases[] = {
+        {"mono.wav", 1, 0, true, true},
+        {"fl51.wav", 6, 0, true, false},
+        {"fr51.wav", 6, 1, false, true},
+    };
+    for (const Case& tc : cases) {
+        const int signal = tc.signalChannel;
+        auto value = [signal](int i, int c) { return c == signal ? 0.5 * sin(i * 0.02) : 0.0; };
+        SoundI* sound = load(tc.name, Sample::Pcm16, tc.channels, 4000, value, ZEVO_LOOP_DISABLED);
+        ASSERT_NE(sound, nullptr);
+        ChannelI* voice = play(sound);
+        ASSERT_NE(voice, nullptr);
+        std::vector<float> out = mix(1024);
+        double left = 0.0, right = 0.0;
+        for (int i = 128; i < 1024; i++) {
+            left += fabs(out[(size_t)i * 2]);
+            right += fabs(out[(size_t)i * 2 + 1]);
+        }
+        EXPECT_EQ(left > 1.0, tc.left) << tc.name << " left " << left;
+        EXPECT_EQ(right > 1.0, tc.right) << tc.name << " right " << right;
+        if (tc.channels == 1) {
+            for (int i = 128; i < 1024; i++)
+                ASSERT_FLOAT_EQ(out[(size_t)i * 2], out[(size_t)i * 2 + 1]) << i;
+        }
+        EXPECT_EQ(voice->stopEx(0x5B), ZEVO_OK);
+        mix(256);
+        mix(256);
+    }
+}
+
 TEST_F(SoftwareChannelTest, VolumePitchAndPauseShapeTheOutput)
 {
     auto tone = [this](int i, int) { return 0.5 * sin(2.0 * M_PI * 1000.0 * i / rate); };
