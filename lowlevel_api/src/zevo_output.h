@@ -220,8 +220,9 @@ public:
     ZEVO_RESULT pollMix();
     /// One graph block into `buffer` (float, the output's channel count).
     ZEVO_RESULT mixBlock(float* buffer, unsigned int length) noexcept;
-    /// Read callback of the output resampler.
-    static ZEVO_RESULT mixResampleCallback(void* unit, float* buffer, unsigned int length, unsigned int* outLength);
+    /// Read function of the output resampler (context: the output): mixes `frames` float frames of the
+    /// engine's rate into `buffer`.
+    static ZEVO_RESULT mixResampleCallback(void* context, void* buffer, unsigned int frames, unsigned int* read);
 
     /// A free real channel of this output's channel pool.
     ZEVO_RESULT getFreeChannel(ChannelReal** channel, bool acceptReserved);

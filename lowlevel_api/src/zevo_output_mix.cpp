@@ -103,19 +103,22 @@ ZEVO_RESULT Output::mix(void* buffer, unsigned int length)
     return result;
 }
 
-ZEVO_RESULT Output::mixResampleCallback(void* unit, float* buffer, unsigned int length, unsigned int* outLength)
+ZEVO_RESULT Output::mixResampleCallback(void* context, void* buffer, unsigned int frames, unsigned int* read)
 {
-    // The resampler unit hands its user data (the output) as `unit`'s owner; the graph layer wires it.
-    Output* output = (Output*)unit;
+    Output* output = (Output*)context;
     if (!output || !buffer)
         return ZEVO_ERR_INVALID_PARAM;
-    ZEVO_RESULT result = output->mixBlock(buffer, length);
-    if (result != ZEVO_OK)
+    if (read)
+        *read = 0;
+    ZEVO_RESULT result = output->mixBlock((float*)buffer, frames);
+    if (result != ZEVO_OK) {
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "Output::mixResampleCallback",
                  "Error during mix.  ZEVO_RESULT = %2d -- %s\n", (int)result, ZEVO_ErrorString(result));
-    if (outLength)
-        *outLength = length;
-    return result;
+        return result;
+    }
+    if (read)
+        *read = frames;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT Output::mixBlock(float* buffer, unsigned int length) noexcept

@@ -191,6 +191,21 @@ TEST(OutputMix, ALengthOtherThanTheBlockIsRefusedWithoutMixing)
     EXPECT_EQ(s->mOutput->mix(nullptr, 1024), ZEVO_ERR_INVALID_PARAM);
 }
 
+TEST(OutputMix, TheResamplerReadFunctionMixesTheFramesItIsAskedFor)
+{
+    Instance s;
+    ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(s.system->init(0, 0, nullptr), ZEVO_OK);
+    MixCounter counter(s.get());
+    std::vector<float> buffer(1024 * 2, 1.0f);
+    unsigned int read = 99;
+    EXPECT_EQ(Output::mixResampleCallback(s->mOutput, buffer.data(), 1024, &read), ZEVO_OK);
+    EXPECT_EQ(read, 1024u);
+    EXPECT_EQ(counter.postMix(), 1);
+    EXPECT_EQ(buffer, std::vector<float>(1024 * 2, 0.0f)) << "an empty graph mixes silence";
+    EXPECT_EQ(Output::mixResampleCallback(nullptr, buffer.data(), 1024, &read), ZEVO_ERR_INVALID_PARAM);
+}
+
 TEST(OutputMix, TheMixTickCountsBlocksAndSurvivesAnOutputChange)
 {
     Instance s;
