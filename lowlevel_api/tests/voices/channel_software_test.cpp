@@ -2,6 +2,7 @@
 // whose real channel is a software channel, and mixed from the master group block by block.
 #include "voices_test_support.h"
 #include "zevo_channel_software.h"
+#include "zevo_dsp_resampler.h"
 #include "zevo_channelgroupi.h"
 #include "zevo_channeli.h"
 #include "zevo_channelpool.h"
@@ -14,6 +15,7 @@
 #include <math.h>
 #include <new>
 #include <stdio.h>
+#include <string.h>
 #include <string>
 #include <unistd.h>
 
@@ -341,6 +343,61 @@ TEST_F(SoftwareChannelTest, SeeksAreCheckedAgainstTheSoundAndStopKeepsPlayingTwo
     ASSERT_EQ(real->isPlaying(&playing), ZEVO_OK);
     EXPECT_FALSE(playing);
     voice->mRealChannel = nullptr;
+}
+
+ZEVO_RESULT rampSource(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY*,
+                       ZEVO_DSP_BUFFER_ARRAY* out, int, ZEVO_DSP_PROCESS_OPERATION op)
+{
+    int* next = (int*)((DSPI*)state->instance)->mUserData;
+    if (op == ZEVO_DSP_PROCESS_QUERY) {
+        if (out && out->buffernumchannels) {
+            out->buffernumchannels[0] = 1;
+            out->speakermode = ZEVO_SPEAKERMODE_MONO;
+        }
+        return ZEVO_OK;
+    }
+    for (unsigned int i = 0; i < length; i++)
+        out->buffers[0][i] = (float)((*next)++ % 1000) * 0.001f;
+    return ZEVO_OK;
+}
+
+TEST_F(SoftwareChannelTest, PlayedUnitRunsThroughAResamplerAtTheVoiceFrequency)
+{
+    ZEVO_DSP_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
+    strcpy(d.name, "test ramp");
+    d.numoutputbuffers = 1;
+    d.process = rampSource;
+    DSPI* unit = nullptr;
+    ASSERT_EQ(s->createDSP(&d, &unit), ZEVO_OK);
+    int next = 0;
+    unit->setUserData(&next);
+
+    ChannelI* voice = (ChannelI*)s->mChannelFreeHead.getNext()->getData();
+    s->mChannelUsedHead.addTail(&voice->mNode);
+    s->mNumChannelsPlaying++;
+    ChannelReal* real = nullptr;
+    ASSERT_EQ(pool->allocateChannel(&real, -1, false), ZEVO_OK);
+    voice->mRealChannel = real;
+    ASSERT_EQ(voice->startDSP(unit, nullptr, false, true, false), ZEVO_OK);
+    ChannelSoftware* channel = (ChannelSoftware*)real;
+    ASSERT_NE(channel->mResampler, nullptr);
+    EXPECT_EQ(channel->mResampler->mInput, unit);
+
+    std::vector<float> first = mix(512);
+    // At the output rate the unit's frames come through one for one (mono to both sides alike).
+    for (int i = 100; i < 512; i++)
+        ASSERT_NEAR(first[(size_t)i * 2] / first[(size_t)100 * 2], (float)(i % 1000) / 100.0f, 1e-3f) << i;
+    // Twice the frequency reads the unit twice as fast.
+    ASSERT_EQ(voice->setFrequency((float)rate * 2.0f), ZEVO_OK);
+    const int before = next;
+    mix(512);
+    EXPECT_NEAR(next - before, 1024, 64);
+    EXPECT_EQ(voice->stopEx(0x5B), ZEVO_OK);
+    mix(256);
+    mix(256);
+    EXPECT_EQ(unit->release(), ZEVO_OK);
 }
 
 TEST_F(SoftwareChannelTest, PlayingTheMasterHeadAsAUnitIsRefused)
