@@ -212,7 +212,7 @@ void File::waitForQueuedFlip()
 ZEVO_RESULT File::close()
 {
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::close", "handle %p\n", (void*)this);
-    mCancel = true;
+    __atomic_store_n(&mCancel, true, __ATOMIC_RELAXED);
     reallyCancel(&mAsyncReadInfo);
     waitForQueuedFlip();
 
@@ -268,7 +268,7 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
         fileLog(ZEVO_DEBUG_FILE | ZEVO_DEBUG_ERROR, __LINE__, "File::read", "Tried to read %d bytes\n", (int)wanted);
         return ZEVO_ERR_INVALID_PARAM;
     }
-    mCancel = false;
+    __atomic_store_n(&mCancel, false, __ATOMIC_RELAXED);
 
     unsigned int size = (unsigned int)wanted;
     bool truncated = false;
@@ -394,8 +394,9 @@ ZEVO_RESULT File::seekAndReset()
 
 ZEVO_RESULT File::checkBufferedStatus()
 {
-    if (mFlipResult != ZEVO_OK && mFlipResult != ZEVO_ERR_FILE_EOF && mFlipResult != ZEVO_ERR_FILE_EJECTED)
-        return mFlipResult;
+    ZEVO_RESULT lastFill = __atomic_load_n(&mFlipResult, __ATOMIC_RELAXED);
+    if (lastFill != ZEVO_OK && lastFill != ZEVO_ERR_FILE_EOF && lastFill != ZEVO_ERR_FILE_EJECTED)
+        return lastFill;
 
     bool single = mBufferSize == mBlockSize;
     bool doubleBuffered = !single;
@@ -403,7 +404,7 @@ ZEVO_RESULT File::checkBufferedStatus()
     if ((mNextPosition >= mCurrentPosition && single) || hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED)
         || hasFlag(ZEVO_FILE_FLAG_FILLED_BACK)
         || (mCurrentPosition < mNextPosition && mNextPosition - mCurrentPosition <= mBlockSize)) {
-        long long ahead = (long long)mFetchPosition - (long long)mCurrentPosition;
+        long long ahead = (long long)__atomic_load_n(&mFetchPosition, __ATOMIC_RELAXED) - (long long)mCurrentPosition;
         mPercentBuffered = (ahead < 0 || mBufferSkip) ? 0 : (int)(ahead * 100 / (long long)mBufferSize);
         long long bytes = (long long)mNextPosition - (long long)mCurrentPosition;
         diff = bytes <= 0 ? (int)(bytes / (long long)mBlockSize) : (int)((bytes + mBlockSize - 1) / mBlockSize);
@@ -489,7 +490,7 @@ ZEVO_RESULT File::flip(bool blocking)
     if (mAsyncPending) {
         // Collect the asynchronous read that an earlier pass left running.
         mAsyncPending = false;
-        ZEVO_RESULT earlier = mAsyncResult;
+        ZEVO_RESULT earlier = __atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE);
         if (earlier != ZEVO_OK && earlier != ZEVO_ERR_FILE_EOF) {
             result = earlier;
         } else {
@@ -501,7 +502,7 @@ ZEVO_RESULT File::flip(bool blocking)
                 result = ZEVO_ERR_FILE_BAD;
             } else {
                 mAsyncRead += got;
-                mFetchPosition += got;
+                __atomic_store_n(&mFetchPosition, mFetchPosition + got, __ATOMIC_RELAXED);
                 if (earlier == ZEVO_ERR_FILE_EOF || got == 0)
                     result = ZEVO_ERR_FILE_EOF;
             }
@@ -550,16 +551,13 @@ ZEVO_RESULT File::flip(bool blocking)
             }
         }
         total += got;
-        mFetchPosition += got;
-        if (mBufferSize)
-            mPercentBuffered
-                = (int)(((long long)mFetchPosition - (long long)mCurrentPosition) * 100 / (long long)mBufferSize);
+        // The reader reads this position for its buffered percentage while a fill runs.
+        __atomic_store_n(&mFetchPosition, mFetchPosition + got, __ATOMIC_RELAXED);
         if (result != ZEVO_OK)
             break;
         if (got == 0)
             break;
-        if (mCancel) {
-            mCancel = false;
+        if (__atomic_exchange_n(&mCancel, false, __ATOMIC_RELAXED)) {
             break;
         }
     }
@@ -575,12 +573,13 @@ ZEVO_RESULT File::flip(bool blocking)
     __atomic_and_fetch(&mFlags, ~(unsigned int)(ZEVO_FILE_FLAG_FILLED_FRONT | ZEVO_FILE_FLAG_FILLED_BACK),
                        __ATOMIC_ACQ_REL);
     __atomic_or_fetch(&mFlags, filled, __ATOMIC_ACQ_REL);
-    mBufferSkip = 0;
+    if (mBufferSkip)
+        mBufferSkip = 0;
     mAsyncRead = 0;
     mBlockOffset += mBlockSize;
     if (mBlockOffset >= mBufferSize)
         mBlockOffset = 0;
-    mFlipResult = result;
+    __atomic_store_n(&mFlipResult, result, __ATOMIC_RELAXED);
     if (!blocking)
         __atomic_store_n(&mPendingFlips, 0, __ATOMIC_RELEASE);
     __atomic_and_fetch(&mFlags,
@@ -593,7 +592,7 @@ ZEVO_RESULT File::seek(int offset, int origin)
 {
     if (origin < 0 || origin > 2)
         return ZEVO_ERR_INVALID_PARAM;
-    mCancel = false;
+    __atomic_store_n(&mCancel, false, __ATOMIC_RELAXED);
 
     long long target;
     if (origin == 0)
@@ -673,7 +672,7 @@ ZEVO_RESULT File::setStartOffset(unsigned int offset)
 
 ZEVO_RESULT File::cancel()
 {
-    mCancel = true;
+    __atomic_store_n(&mCancel, true, __ATOMIC_RELAXED);
     return reallyCancel(&mAsyncReadInfo);
 }
 
@@ -1102,7 +1101,7 @@ ZEVO_RESULT UserFile::reallyRead(void* buffer, unsigned int size, unsigned int* 
     unsigned int got = 0;
     ZEVO_RESULT result = read(mHandle, buffer, size, &got, mUserData);
     *bytesRead = got;
-    mAsyncResult = result;
+    __atomic_store_n(&mAsyncResult, result, __ATOMIC_RELEASE);
     return result;
 }
 
@@ -1201,16 +1200,16 @@ ZEVO_RESULT FileThread::init(int kind, bool singleFile, SystemI* system)
     mKind = kind;
     mOwned = singleFile;
     ZEVO_CHECK_RESULT(ZEVO_OS_CriticalSection_Create(&mCrit, false));
+    __atomic_store_n(&mActive, true, __ATOMIC_RELEASE);
     ZEVO_CHECK_RESULT(mThread.initThread("Zevo file thread", threadFunc, this, 3, ZEVO_THREAD_PRIORITY_ABOVE_NORMAL,
                                          16384, false, 10, singleFile ? system : nullptr, true));
-    mActive = true;
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "FileThread::init", "done\n");
     return ZEVO_OK;
 }
 
 ZEVO_RESULT FileThread::release()
 {
-    mActive = false;
+    __atomic_store_n(&mActive, false, __ATOMIC_RELEASE);
     ZEVO_RESULT result = mThread.closeThread();
     if (sSharedFileThread == this) {
         sSharedFileThread = nullptr;
@@ -1228,7 +1227,7 @@ void FileThread::threadFunc(void* userData) { ((FileThread*)userData)->servePass
 
 void FileThread::servePass()
 {
-    if (!mActive)
+    if (!__atomic_load_n(&mActive, __ATOMIC_ACQUIRE))
         return;
     ZEVO_OS_CriticalSection_Enter(mCrit);
     mCursor = mFileHead.getNext();

@@ -177,11 +177,11 @@ public:
     SystemI* mSystem;
     ZEVO_ASYNCREADINFO mAsyncReadInfo;
     unsigned int mAsyncRead;
-    volatile ZEVO_RESULT mAsyncResult;
+    ZEVO_RESULT mAsyncResult;
     unsigned char* mBuffer;
     void* mBufferMemory;
     unsigned int mBufferSize;
-    volatile bool mCancel;
+    bool mCancel;
     /// A non-blocking asynchronous read was left running by a fill pass.
     bool mAsyncPending;
 
@@ -282,7 +282,7 @@ public:
     Thread mThread;
     LinkedListNode mFileHead;
     LinkedListNode* mCursor;
-    volatile bool mActive;
+    bool mActive;
     ZEVO_OS_CRITICALSECTION* mCrit;
     int mKind;
     bool mOwned;
