@@ -9,8 +9,8 @@ set(_persistence_classes
     ClearUnsavedDataDirectoryState CloneSourceDirectoryState CommitDialog CreatingRestorePointState
     DestroyingRestorePointState FileChangeToken LoadObjectsOperation LoadScope ManagedObjectBuilder
     ManagedObjectDataSet ManagedObjectDataSetRegistry ManagedObjectDecoder ManagedObjectFileMapper
-    ManagedObjectFileReader ManagedObjectMapperLoader ManagedObjectMapperLoaderWorker ManagedObjectWriteFilter
-    ManagedObjectXmlWriter ObsoleteObject ReloadObjectsOperation RestorePoint ScopedLoadTimer UnitOfWork WorkState
+    ManagedObjectFileReader ManagedObjectCopyMimeData ManagedObjectDragDropMimeData ManagedObjectMapperLoader ManagedObjectMapperLoaderWorker ManagedObjectMimeData ManagedObjectWriteFilter
+    ManagedObjectXmlWriter ObjectPasteContext ObsoleteObject ReloadObjectsOperation RestorePoint ScopedLoadTimer UnitOfWork WorkState
     WorkStateMachine WritingPersistentState WritingTransientState)
 set(_persistence_files ${SARNEL_SRC}/ManagedObjectFileMapperException.h)
 foreach(_name ${_persistence_classes})
@@ -34,6 +34,7 @@ zevo_add_gtest(sarnel_persistence_tests QT
         ${_persistence_tests}/BadInputTest.cpp
         ${_persistence_tests}/CrashSafetyTest.cpp
         ${_persistence_tests}/LoaderTest.cpp
+        ${_persistence_tests}/MimeDataTest.cpp
         ${_persistence_tests}/ObjectFileFormatTest.cpp
         ${_persistence_tests}/ProjectRoundTripTest.cpp
         ${_persistence_tests}/RestorePointTest.cpp

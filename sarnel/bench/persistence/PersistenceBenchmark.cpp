@@ -1,5 +1,5 @@
-// Opening a project of 10,000 object files against parsing the same files with pugixml
-// alone, and saving one changed object in a large and in a small project.
+// Opening a project of 10,000 object files against parsing the same files (object files
+// and per-user files) with pugixml alone, and saving one changed object in a large and in a small project.
 #include "../../tests/persistence/ProjectGraph.h"
 
 #include "UndoMacroScope.h"
@@ -41,13 +41,16 @@ QString projectOf(int files)
     return folder->path();
 }
 
+// Every file an open reads: the object files and their per-user companion files.
 QStringList objectFiles(const QString& folder)
 {
     QStringList files;
-    QDirIterator it(QDir(folder).filePath(QStringLiteral("Metadata")), { QStringLiteral("*.xml") },
-        QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
+    for (const QString& sub : { QStringLiteral("Metadata"), QStringLiteral(".user") }) {
+        QDirIterator it(QDir(folder).filePath(sub), { QStringLiteral("*.xml") }, QDir::Files | QDir::Hidden,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+    }
     return files;
 }
 

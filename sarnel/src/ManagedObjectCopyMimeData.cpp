@@ -1,0 +1,32 @@
+#include "ManagedObjectCopyMimeData.h"
+
+#include "ManagedObject.h"
+#include "ObjectPasteContext.h"
+#include "UndoManager.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+ManagedObjectCopyMimeData::ManagedObjectCopyMimeData(const QList<ManagedObject*>& objects)
+{
+    const QList<ManagedObject*> loaded = loadedObjects(objects);
+    setTextAndUrls(this, loaded);
+    UndoManager* undo = UndoManager::instance();
+    const bool wasSuspended = undo->setSuspended(true);
+    mContext = std::make_unique<ObjectPasteContext>(loaded);
+    undo->setSuspended(wasSuspended);
+}
+
+ManagedObjectCopyMimeData::~ManagedObjectCopyMimeData()
+{
+    UndoManager* undo = UndoManager::instance();
+    const bool wasSuspended = undo->setSuspended(true);
+    mContext.reset();
+    undo->setSuspended(wasSuspended);
+}
+
+ManagedObjectCopyMimeData* ManagedObjectCopyMimeData::fromClipboard()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return qobject_cast<ManagedObjectCopyMimeData*>(const_cast<QMimeData*>(data));
+}
