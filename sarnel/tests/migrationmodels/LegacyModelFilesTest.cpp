@@ -21,22 +21,6 @@ const SchemaDocument& legacySchema(const QString& fileName)
     return schemaDocument(fileName);
 }
 
-struct Totals
-{
-    int entities = 0, properties = 0, relationships = 0, overrides = 0;
-    bool operator==(const Totals& o) const
-    {
-        return entities == o.entities && properties == o.properties && relationships == o.relationships
-            && overrides == o.overrides;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Totals& t)
-{
-    return out << t.entities << " entities, " << t.properties << " properties, " << t.relationships
-               << " relationships, " << t.overrides << " overrides";
-}
-
 const char* const kLegacyModels[] = { "MorvikProject.model", "MorvikWorkspace.model" };
 
 } // namespace

@@ -19,22 +19,6 @@ namespace {
 
 const QSet<QString> kBuiltInEntities = { "ManagedObject", "ObsoleteObject" };
 
-struct Totals
-{
-    int entities = 0, properties = 0, relationships = 0, overrides = 0;
-    bool operator==(const Totals& o) const
-    {
-        return entities == o.entities && properties == o.properties && relationships == o.relationships
-            && overrides == o.overrides;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Totals& t)
-{
-    return out << t.entities << " entities, " << t.properties << " properties, " << t.relationships
-               << " relationships, " << t.overrides << " overrides";
-}
-
 bool superHasProperty(const Entity& entity, const QByteArray& name)
 {
     for (const Entity* super : entity.superEntities())

@@ -32,6 +32,23 @@ void ensureMigrationResources();
 // The folder that the model manager reads.
 extern const char* const kModelFolder;
 
+// Entities, properties, relationships and relationship overrides counted in a model.
+struct Totals
+{
+    int entities = 0, properties = 0, relationships = 0, overrides = 0;
+    bool operator==(const Totals& o) const
+    {
+        return entities == o.entities && properties == o.properties && relationships == o.relationships
+            && overrides == o.overrides;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Totals& t)
+{
+    return out << t.entities << " entities, " << t.properties << " properties, " << t.relationships
+               << " relationships, " << t.overrides << " overrides";
+}
+
 // Readable failure messages for Qt texts.
 inline void PrintTo(const QString& text, std::ostream* out)
 {
