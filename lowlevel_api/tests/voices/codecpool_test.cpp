@@ -1,9 +1,12 @@
 #include "voices_test_support.h"
+#include "zevo_dsp_buffer.h"
 #include "zevo_dsp_codec.h"
+#include "zevo_dsp_graph.h"
 #include "zevo_output.h"
 #include "zevo_sound.h"
 #include "zevo_test_support.h"
 
+#include <new>
 #include <string.h>
 
 using namespace Zevo;
@@ -239,6 +242,112 @@ TEST_F(CodecPoolTest, LoopCountRepeatsTheLoopThenRunsToTheEnd)
         ASSERT_FLOAT_EQ(out[i], value(expected[i])) << i;
     for (size_t i = expected.size(); i < out.size(); i++)
         ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+} // namespace
+
+#include "zevo_channel_software.h"
+#include "zevo_channelgroupi.h"
+#include "zevo_channeli.h"
+#include "zevo_channelpool.h"
+
+namespace {
+
+class CompressedVoiceTest : public CodecPoolTest
+{
+protected:
+    void SetUp() override
+    {
+        CodecPoolTest::SetUp();
+        // Voices need an engine with a voice pool.
+        EXPECT_EQ(system->release(), ZEVO_OK);
+        ASSERT_EQ(createSystem(&system), ZEVO_OK);
+        s = (SystemI*)system;
+        ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ASSERT_EQ(system->init(4, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+        channelPool = (ChannelPool*)ZEVO_Memory_Calloc(sizeof(ChannelPool));
+        ASSERT_NE(channelPool, nullptr);
+        new (channelPool) ChannelPool();
+        ASSERT_EQ(channelPool->init(s, nullptr, 1), ZEVO_OK);
+        ASSERT_EQ(channelPool->setChannel(0, &channel), ZEVO_OK);
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < s->mNumChannels; i++) {
+            ChannelI* voice = &s->mChannelPool[i];
+            if (voice->mRealChannel) {
+                EXPECT_EQ(voice->stopEx(0x5B), ZEVO_OK);
+            }
+        }
+        channel.close();
+        channelPool->mChannel[0] = nullptr;
+        channelPool->release();
+        CodecPoolTest::TearDown();
+    }
+    ZEVO_RESULT start(ChannelI** out)
+    {
+        ChannelI* voice = (ChannelI*)s->mChannelFreeHead.getNext()->getData();
+        s->mChannelUsedHead.addTail(&voice->mNode);
+        s->mNumChannelsPlaying++;
+        ChannelReal* real = nullptr;
+        EXPECT_EQ(channelPool->allocateChannel(&real, -1, false), ZEVO_OK);
+        voice->mRealChannel = real;
+        *out = voice;
+        return voice->startSound(&sound, nullptr, false, true, false);
+    }
+
+    ChannelPool* channelPool = nullptr;
+    ChannelSoftware channel;
+};
+
+TEST_F(CompressedVoiceTest, DecodesThroughAPooledUnitAndNeverPlaysBackwards)
+{
+    makeSound(3000);
+    sound.mDefaultFrequency = s->mSampleRate;
+    sound.mMode |= 0x1; // loop off
+    {
+        // Without a pool for its format a compressed sample cannot play.
+        ChannelSoftware alone;
+        ASSERT_EQ(alone.init(0, s, nullptr), ZEVO_OK);
+        alone.mSound = &sound;
+        alone.mMode = sound.mMode;
+        EXPECT_EQ(alone.alloc(), ZEVO_ERR_DSP_NOTFOUND);
+        alone.mSound = nullptr;
+        alone.close();
+    }
+    ChannelI* voice = nullptr;
+
+    ASSERT_EQ(pool.init(s, 7, &description, 1, 2), ZEVO_OK);
+    channel.setCodecPool(&pool);
+    ASSERT_EQ(start(&voice), ZEVO_OK);
+    ASSERT_NE(channel.mCodecUnit, nullptr);
+    int inUse = 0;
+    pool.getInfo(nullptr, &inUse);
+    EXPECT_EQ(inUse, 1);
+    EXPECT_EQ(channel.mMinFrequency, 100.0f);
+    ASSERT_EQ(channel.setFrequency(-500.0f), ZEVO_OK);
+    EXPECT_EQ(channel.mCodecUnit->mDirection, 0);
+    EXPECT_FLOAT_EQ(channel.mCodecUnit->getFrequency(), 100.0f);
+    ASSERT_EQ(channel.setFrequency((float)s->mSampleRate), ZEVO_OK);
+    ASSERT_EQ(channel.setPosition(37, CHANNEL_TIMEUNIT_PCM), ZEVO_OK);
+
+    std::vector<float> out((size_t)512 * 2);
+    DSPBufferHandle result;
+    ASSERT_EQ(mixDSPGraph(s, s->mMasterChannelGroup->mDSPHead, 512, 1, &result), ZEVO_OK);
+    ASSERT_NE(result.getBuffer(), nullptr);
+    const float* mixed = result.getBuffer();
+    // Frame 37 on: the decoded values, routed alike to both sides.
+    const float gain = mixed[(size_t)100 * 2] / value(37 + 100);
+    EXPECT_GT(gain, 0.5f);
+    for (int i = 64; i < 512; i++)
+        ASSERT_NEAR(mixed[(size_t)i * 2], gain * value(37 + i), 1e-5f) << i;
+    ASSERT_EQ(gLog.seeks.size(), 1u);
+    EXPECT_EQ(gLog.seeks[0], 32u);
+
+    EXPECT_EQ(voice->stopEx(0x5B), ZEVO_OK);
+    pool.getInfo(nullptr, &inUse);
+    EXPECT_EQ(inUse, 0) << "the unit goes back to its pool";
+    EXPECT_EQ(channel.mCodecUnit, nullptr);
 }
 
 } // namespace
