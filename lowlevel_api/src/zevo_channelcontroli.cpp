@@ -942,6 +942,39 @@ ZEVO_RESULT ChannelControlI::invokeCallback(void* handle, int controlType, int c
     return result;
 }
 
+unsigned int mergeChannelModeBits(unsigned int current, unsigned int mode)
+{
+    unsigned int merged = current;
+    if (mode & (CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI)) {
+        merged &= ~(unsigned int)(CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI);
+        if (mode & CHANNEL_MODE_LOOP_OFF)
+            merged |= CHANNEL_MODE_LOOP_OFF;
+        else if (mode & CHANNEL_MODE_LOOP_NORMAL)
+            merged |= CHANNEL_MODE_LOOP_NORMAL;
+        else
+            merged |= CHANNEL_MODE_LOOP_BIDI;
+    }
+    if (mode & CHANNEL_MODE_HEAD_RELATIVE) {
+        merged |= CHANNEL_MODE_HEAD_RELATIVE;
+        merged &= ~(unsigned int)CHANNEL_MODE_WORLD_RELATIVE;
+    } else if (mode & CHANNEL_MODE_WORLD_RELATIVE) {
+        merged |= CHANNEL_MODE_WORLD_RELATIVE;
+        merged &= ~(unsigned int)CHANNEL_MODE_HEAD_RELATIVE;
+    }
+    static const unsigned int rolloffs[] = { CHANNEL_MODE_ROLLOFF_INVERSE, CHANNEL_MODE_ROLLOFF_LINEAR,
+                                             CHANNEL_MODE_ROLLOFF_LINEARSQUARED, CHANNEL_MODE_ROLLOFF_CUSTOM };
+    for (unsigned int bit : rolloffs) {
+        if (mode & bit) {
+            merged &= ~(unsigned int)CHANNEL_MODE_ROLLOFF_MASK;
+            merged |= bit;
+            break;
+        }
+    }
+    const unsigned int follow = CHANNEL_MODE_IGNORE_GEOMETRY | CHANNEL_MODE_VIRTUAL_PLAYFROMSTART;
+    merged = (merged & ~follow) | (mode & follow);
+    return merged;
+}
+
 bool ChannelControlI::listenersChanged(SystemI* system)
 {
     if (!system)

@@ -99,6 +99,10 @@ inline bool channelFloatIsValid(float value)
     return (bits.u & 0x7F800000u) != 0x7F800000u;
 }
 
+/// `current` with the loop, relative and rolloff bits of `mode` taken over (within a group the lowest bit `mode`
+/// names wins; a group it does not name is kept) and the geometry/play-from-start bits copied as given.
+unsigned int mergeChannelModeBits(unsigned int current, unsigned int mode);
+
 /// Speaker-level matrix for `sourceChannels` inputs into `outputChannels` outputs from eight levels in 7.1 order
 /// (rows `hop` floats apart). Covers mono sources, equal widths and stereo outputs; other shapes give 74.
 ZEVO_RESULT buildChannelLevelMatrix(const float levels[8], int sourceChannels, int outputChannels, float* matrix,

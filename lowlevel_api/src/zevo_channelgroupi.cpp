@@ -507,33 +507,7 @@ ZEVO_RESULT ChannelGroupI::setMode(unsigned int mode)
 {
     DSPI* fader = nullptr;
     ZEVO_CHECK_RESULT(getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
-    if (mode & (CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI)) {
-        mMode &= ~(unsigned int)(CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI);
-        if (mode & CHANNEL_MODE_LOOP_OFF)
-            mMode |= CHANNEL_MODE_LOOP_OFF;
-        else if (mode & CHANNEL_MODE_LOOP_NORMAL)
-            mMode |= CHANNEL_MODE_LOOP_NORMAL;
-        else
-            mMode |= CHANNEL_MODE_LOOP_BIDI;
-    }
-    if (mode & CHANNEL_MODE_HEAD_RELATIVE) {
-        mMode |= CHANNEL_MODE_HEAD_RELATIVE;
-        mMode &= ~(unsigned int)CHANNEL_MODE_WORLD_RELATIVE;
-    } else if (mode & CHANNEL_MODE_WORLD_RELATIVE) {
-        mMode |= CHANNEL_MODE_WORLD_RELATIVE;
-        mMode &= ~(unsigned int)CHANNEL_MODE_HEAD_RELATIVE;
-    }
-    static const unsigned int rolloffs[] = { CHANNEL_MODE_ROLLOFF_INVERSE, CHANNEL_MODE_ROLLOFF_LINEAR,
-                                             CHANNEL_MODE_ROLLOFF_LINEARSQUARED, CHANNEL_MODE_ROLLOFF_CUSTOM };
-    for (unsigned int bit : rolloffs) {
-        if (mode & bit) {
-            mMode &= ~(unsigned int)CHANNEL_MODE_ROLLOFF_MASK;
-            mMode |= bit;
-            break;
-        }
-    }
-    const unsigned int follow = CHANNEL_MODE_IGNORE_GEOMETRY | CHANNEL_MODE_VIRTUAL_PLAYFROMSTART;
-    mMode = (mMode & ~follow) | (mode & follow);
+    mMode = mergeChannelModeBits(mMode, mode);
     if (mode & CHANNEL_MODE_2D) {
         mMode &= ~(unsigned int)CHANNEL_MODE_3D;
         mMode |= CHANNEL_MODE_2D;
