@@ -5,7 +5,9 @@
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_memory.h"
+#include "zevo_output_software.h"
 #include "zevo_pluginfactory.h"
+#include "zevo_sample_software.h"
 #include "zevo_sound.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
@@ -333,33 +335,12 @@ ZEVO_RESULT SystemI::createSample(SystemI* system, unsigned int mode, ZEVO_CODEC
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::createSample", "output = %p\n",
              system ? (void*)system->mOutput : nullptr);
 
-    // The sample memory: PCM frames, or the compressed bytes as they are.
-    bool made = false;
-    SoundI* sample = *sound;
-    if (!sample) {
-        sample = ZEVO_NEW(SoundI);
-        if (!sample)
-            return ZEVO_ERR_MEMORY;
-        made = true;
-    }
-    int bytes = soundBytesPerSample(wf->format);
-    unsigned long long dataBytes = (mode & ZEVO_CREATECOMPRESSEDSAMPLE) || !bytes
-        ? (unsigned long long)wf->lengthbytes
-        : (unsigned long long)wf->lengthpcm * (unsigned)bytes * (unsigned)wf->channels;
-    if (dataBytes > 0x7FFFFFF0ull) {
-        if (made)
-            sample->release();
-        return ZEVO_ERR_MEMORY;
-    }
-    if (!(mode & ZEVO_OPENMEMORY_POINT) && dataBytes) {
-        sample->mData = ZEVO_Memory_Calloc((size_t)dataBytes);
-        if (!sample->mData) {
-            if (made)
-                sample->release();
-            return ZEVO_ERR_MEMORY;
-        }
-    }
-    sample->mDataBytes = (unsigned int)dataBytes;
+    // The output makes the sample and its memory (PCM frames, or the compressed bytes as they are).
+    SampleSoftware* sample = static_cast<SampleSoftware*>(*sound);
+    ZEVO_CODEC_WAVEFORMAT copy = *wf;
+    ZEVO_RESULT result = createSoftwareSample(system, mode, &copy, &sample);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
 
     if (wf->name && wf->name[0]) {
         stringCopy(sample->mName, wf->name, (int)sizeof(sample->mName));
@@ -370,8 +351,6 @@ ZEVO_RESULT SystemI::createSample(SystemI* system, unsigned int mode, ZEVO_CODEC
     sample->mChannelOrder = wf->channelorder;
     sample->mPeakVolume = wf->peakvolume;
     sample->mMode = mode;
-    sample->mLength = wf->lengthpcm;
-    sample->mLengthBytes = wf->lengthbytes;
     sample->mLoopStart = 0;
     sample->mLoopLength = wf->lengthpcm;
     sample->mFormat = wf->format;
@@ -382,7 +361,12 @@ ZEVO_RESULT SystemI::createSample(SystemI* system, unsigned int mode, ZEVO_CODEC
     float distanceFactor = system ? system->mDistanceFactor : 1.0f;
     sample->mMinDistance = 1.0f * distanceFactor;
     sample->mMaxDistance = 10000.0f * distanceFactor;
-    sample->setLoopPoints(wf->loopstart, wf->loopend);
+    unsigned int loopEnd = wf->loopend ? wf->loopend : (wf->lengthpcm ? wf->lengthpcm - 1 : 0);
+    if (loopEnd >= wf->lengthpcm && wf->lengthpcm)
+        loopEnd = wf->lengthpcm - 1;
+    unsigned int loopStart = wf->loopstart <= loopEnd ? wf->loopstart : 0;
+    // Base loop points only: the loop guard of the sample memory is prepared once the data is in.
+    sample->SoundI::setLoopPoints(loopStart, loopEnd);
     *sound = sample;
     return ZEVO_OK;
 }

@@ -159,15 +159,16 @@ class SoundI
 {
 public:
     SoundI();
-    ~SoundI();
+    virtual ~SoundI();
     SoundI(const SoundI&) = delete;
     SoundI& operator=(const SoundI&) = delete;
 
     /// Checks a public sound handle: not null, 4-byte aligned, check word.
     static ZEVO_RESULT validate(const void* handle, SoundI** sound);
 
-    /// Frees sub-sounds, decode buffer, data, codec and the object itself.
-    ZEVO_RESULT release();
+    /// Frees sub-sounds, decode buffer, data, codec and the object itself; kinds with memory of their own
+    /// (software samples) free it first.
+    virtual ZEVO_RESULT release();
     /// Reads up to `lengthBytes` of decoded data (whole frames) from the codec into `buffer`.
     ZEVO_RESULT read(void* buffer, unsigned int lengthBytes, unsigned int* bytesRead);
     /// Loop points in PCM frames; an end of 0 means the last frame.

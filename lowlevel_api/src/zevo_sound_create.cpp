@@ -7,6 +7,7 @@
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_pluginfactory.h"
+#include "zevo_sample_software.h"
 #include "zevo_sound.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
@@ -625,8 +626,13 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
                     result = ZEVO_ERR_MEMORY_POINT;
                     break;
                 }
-                sample->mData = (void*)(memFile->mMemory + memFile->mStartOffset + at);
-                sample->mDataIsUserMemory = true;
+                result = static_cast<SampleSoftware*>(sample)->setData(
+                    (void*)(memFile->mMemory + memFile->mStartOffset + at));
+                if (result != ZEVO_OK)
+                    break;
+                result = static_cast<SampleSoftware*>(sample)->setLoopPoints(sample->mLoopStart, sample->mLoopLength);
+                if (result != ZEVO_OK)
+                    break;
             } else if (!(mode & ZEVO_OPENONLY)) {
                 unsigned int got = 0;
                 result = sample->read(sample->mData, sample->mDataBytes, &got);
@@ -646,7 +652,10 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
                     if (sample->mLoopStart == 0 && sample->mLoopLength == sample->mLength)
                         sample->mLoopLength = gotFrames;
                 }
-                result = ZEVO_OK;
+                // With the data in place the loop guard can copy the frames it needs.
+                result = static_cast<SampleSoftware*>(sample)->setLoopPoints(sample->mLoopStart, sample->mLoopLength);
+                if (result != ZEVO_OK)
+                    break;
             }
         }
         if (result == ZEVO_OK && !(mode & ZEVO_OPENONLY) && codec->mFile) {

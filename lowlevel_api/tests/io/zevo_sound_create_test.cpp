@@ -404,6 +404,23 @@ INSTANTIATE_TEST_SUITE_P(Sources, SampleFromSource, ::testing::Values(Source::Di
                                                                                                         : "User";
                          });
 
+TEST(SoundCreate, LoopingSampleGuardHoldsTheLoopStartAfterTheData)
+{
+    Engine e;
+    e.addTestCodecs();
+    std::vector<int16_t> pcm = makeFrames(500, 2, 6);
+    TempFile file(makeWav(pcm, 2, 22050), ".wav");
+    SoundGuard g;
+    ASSERT_EQ(e->createSound(file.path.c_str(), ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD, nullptr, &g.sound), ZEVO_OK);
+    SoundI* s = g.sound;
+    ASSERT_EQ(s->mLoopStart, 0u);
+    ASSERT_EQ(s->mLoopLength, 500u);
+    // Interpolating playback reads 8 frames past the loop end: they repeat the loop start.
+    const int16_t* data = (const int16_t*)s->mData;
+    EXPECT_EQ(0, memcmp(data, pcm.data(), pcm.size() * 2)) << "the data itself is intact";
+    EXPECT_EQ(0, memcmp(data + 500 * 2, pcm.data(), 8 * 2 * 2));
+}
+
 TEST(SoundCreate, StreamPrimesItsDecodeBufferAndSwitchesToDoubleBuffering)
 {
     Engine e(ZEVO_INIT_NORMAL);
