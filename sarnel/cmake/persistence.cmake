@@ -7,11 +7,11 @@ pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 
 set(_persistence_classes
     ClearUnsavedDataDirectoryState CloneSourceDirectoryState CommitDialog CreatingRestorePointState
-    DestroyingRestorePointState FileChangeToken LoadObjectsOperation LoadScope ManagedObjectBuilder
+    DestroyingRestorePointState FileChangeToken LoadObjectsOperation LoadingProgressIndicator LoadScope ManagedObjectBuilder
     ManagedObjectDataSet ManagedObjectDataSetRegistry ManagedObjectDecoder ManagedObjectFileMapper
     ManagedObjectFileReader ManagedObjectCopyMimeData ManagedObjectDragDropMimeData ManagedObjectMapperLoader ManagedObjectMapperLoaderWorker ManagedObjectMimeData ManagedObjectWriteFilter
-    ManagedObjectXmlWriter ObjectPasteContext ObsoleteObject ReloadObjectsOperation RestorePoint ScopedLoadTimer UnitOfWork WorkState
-    WorkStateMachine WritingPersistentState WritingTransientState)
+    ManagedObjectXmlWriter Menu ObjectPasteContext ObsoleteObject ReloadObjectsOperation RestorePoint ScopedLoadTimer UnitOfWork WorkState
+    WorkStateMachine WorkspaceUnitOfWork WritingPersistentState WritingTransientState)
 set(_persistence_files ${SARNEL_SRC}/ManagedObjectFileMapperException.h)
 foreach(_name ${_persistence_classes})
     list(APPEND _persistence_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
@@ -34,6 +34,7 @@ zevo_add_gtest(sarnel_persistence_tests QT
         ${_persistence_tests}/BadInputTest.cpp
         ${_persistence_tests}/CrashSafetyTest.cpp
         ${_persistence_tests}/LoaderTest.cpp
+        ${_persistence_tests}/LoadingIndicatorAndMenuTest.cpp
         ${_persistence_tests}/MimeDataTest.cpp
         ${_persistence_tests}/ObjectFileFormatTest.cpp
         ${_persistence_tests}/ProjectRoundTripTest.cpp

@@ -1,0 +1,45 @@
+#include "Menu.h"
+
+Menu::Menu(const QString& title, QWidget* parent)
+    : QMenu(title, parent)
+{
+    menuAction()->setVisible(false);
+}
+
+Menu::Menu()
+{
+    menuAction()->setVisible(false);
+}
+
+void Menu::showWhenNotEmpty()
+{
+    if (!isEmpty())
+        menuAction()->setVisible(true);
+}
+
+void Menu::addAction(QAction* action)
+{
+    QWidget::addAction(action);
+    showWhenNotEmpty();
+}
+
+Menu* Menu::addAction(const QString& text, const QObject* receiver, const char* slot, bool visible)
+{
+    QAction* action = QMenu::addAction(text, receiver, slot, QKeySequence());
+    action->setVisible(visible);
+    showWhenNotEmpty();
+    return this;
+}
+
+Menu* Menu::addMenu(const QString& title)
+{
+    auto* menu = new Menu(title, this);
+    QWidget::addAction(menu->menuAction());
+    return menu;
+}
+
+Menu* Menu::addSeparator()
+{
+    QMenu::addSeparator();
+    return this;
+}

@@ -1,0 +1,6 @@
+#include "WorkspaceUnitOfWork.h"
+
+WorkspaceUnitOfWork::WorkspaceUnitOfWork(ManagedObjectDataSet* dataSet, QObject* parent)
+    : UnitOfWork(dataSet, parent)
+{
+}
