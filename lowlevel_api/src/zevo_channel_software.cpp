@@ -83,7 +83,8 @@ ZEVO_RESULT ChannelSoftware::connectSource(DSPI* unit)
         return ZEVO_ERR_INVALID_HANDLE;
     ZEVO_CHECK_RESULT(mParent->mDSPTail->addInput(unit, nullptr, 0, false, nullptr));
     mStopClock = -1;
-    mLastParentAudibility = 1.0f;
+    ChannelGroupI* group = mParent->mParent;
+    mLastParentAudibility = group ? group->mAudibility : 1.0f;
     return ZEVO_OK;
 }
 
@@ -456,7 +457,17 @@ ZEVO_RESULT ChannelSoftware::setLowPassGain(float)
     return setVolume(mParent->mVolume, false);
 }
 
-ZEVO_RESULT ChannelSoftware::update(int) { return ZEVO_OK; }
+ZEVO_RESULT ChannelSoftware::update(int)
+{
+    // A 2D voice's gain follows its group's audibility: apply the volume again when that changed.
+    ChannelGroupI* group = mParent ? mParent->mParent : nullptr;
+    if (!group || group->mAudibility == mLastParentAudibility)
+        return ZEVO_OK;
+    mLastParentAudibility = group->mAudibility;
+    if (mMode & CHANNEL_MODE_2D)
+        return setVolume(mParent->mVolume, false);
+    return ZEVO_OK;
+}
 
 ZEVO_RESULT ChannelSoftware::close()
 {
