@@ -25,93 +25,17 @@ namespace {
 
 const uint8_t TEST_TYPE = 42;
 
-/// A data source registered on the engine's server: sends queued payloads, records what arrives.
-class TestModule : public Zevo::ProfileModule
+/// A data source registered on the engine's server.
+class TestModule : public nettest::RecordingModule
 {
 public:
-    uint8_t getType() override { return TEST_TYPE; }
-    ZEVO_RESULT release() override
+    TestModule()
+        : RecordingModule(TEST_TYPE)
     {
-        mReleased = true;
-        return ZEVO_OK;
     }
-    ZEVO_RESULT getNextPacket(uint8_t* type, uint8_t* subtype) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        *type = mOutgoing.empty() ? (uint8_t)Zevo::PROFILE_PACKET_TYPE_NONE : TEST_TYPE;
-        *subtype = 0;
-        return ZEVO_OK;
-    }
-    ZEVO_RESULT sendPacket(ProfilePacketContext* context) override
-    {
-        std::vector<uint8_t> packet;
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            if (mOutgoing.empty())
-                return ZEVO_OK;
-            packet = nettest::makePacket(TEST_TYPE, 0, mOutgoing.front());
-            mOutgoing.erase(mOutgoing.begin());
-        }
-        return context->writePacket((ProfilePacketHeader*)packet.data());
-    }
-    ZEVO_RESULT onPacket(const ProfilePacketHeader* packet, ProfileClient*) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        const uint8_t* bytes = (const uint8_t*)packet;
-        mReceived.emplace_back(bytes + sizeof(ProfilePacketHeader), bytes + packet->size);
-        return ZEVO_OK;
-    }
-    ZEVO_RESULT onClientConnected(ProfileClient* client) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mConnected.push_back(client);
-        return ZEVO_OK;
-    }
-    ZEVO_RESULT onClientDisconnected(ProfileClient* client) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mDisconnected.push_back(client);
-        return ZEVO_OK;
-    }
-
-    void queue(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mOutgoing.emplace_back(text.begin(), text.end());
-    }
-    size_t outgoingCount()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mOutgoing.size();
-    }
-    size_t receivedCount()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mReceived.size();
-    }
-    size_t connectedCount()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mConnected.size();
-    }
-    size_t disconnectedCount()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mDisconnected.size();
-    }
-
-    bool mReleased = false;
-    std::mutex mMutex;
-    std::vector<std::vector<uint8_t>> mOutgoing;
-    std::vector<std::vector<uint8_t>> mReceived;
-    std::vector<ProfileClient*> mConnected;
-    std::vector<ProfileClient*> mDisconnected;
 };
 
-std::vector<uint8_t> bytesOf(const std::string& text)
-{
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
+using nettest::bytesOf;
 
 /// Sets the profiler port and bind address of an instance that is not initialised yet.
 ZEVO_RESULT setProfilerAddress(Zevo::System* system, unsigned short port, const char* bindAddress)

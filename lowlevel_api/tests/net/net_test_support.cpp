@@ -81,6 +81,91 @@ std::string LogCapture::dump() const
     return all;
 }
 
+ZEVO_RESULT RecordingModule::release()
+{
+    mReleased = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT RecordingModule::getNextPacket(uint8_t* type, uint8_t* subtype)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    *type = mOutgoing.empty() ? (uint8_t)Zevo::PROFILE_PACKET_TYPE_NONE : mType;
+    *subtype = 0;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT RecordingModule::sendPacket(Zevo::ProfilePacketContext* context)
+{
+    mSendCalls++;
+    std::vector<uint8_t> packet;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mOutgoing.empty())
+            return ZEVO_OK;
+        packet = makePacket(mType, 0, mOutgoing.front());
+        mOutgoing.erase(mOutgoing.begin());
+    }
+    ZEVO_RESULT result = ZEVO_OK;
+    for (int i = 0; i < mWritesPerCall && result == ZEVO_OK; i++)
+        result = context->writePacket((Zevo::ProfilePacketHeader*)packet.data());
+    mLastWriteResult = result;
+    return result;
+}
+
+ZEVO_RESULT RecordingModule::onPacket(const Zevo::ProfilePacketHeader* packet, Zevo::ProfileClient*)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const uint8_t* bytes = (const uint8_t*)packet;
+    mReceived.emplace_back(bytes + sizeof(Zevo::ProfilePacketHeader), bytes + packet->size);
+    mReceivedSubtypes.push_back(packet->subtype);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT RecordingModule::onClientConnected(Zevo::ProfileClient* client)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mConnected.push_back(client);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT RecordingModule::onClientDisconnected(Zevo::ProfileClient* client)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mDisconnected.push_back(client);
+    return ZEVO_OK;
+}
+
+void RecordingModule::queue(const std::vector<uint8_t>& payload)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mOutgoing.push_back(payload);
+}
+
+size_t RecordingModule::outgoingCount()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mOutgoing.size();
+}
+
+size_t RecordingModule::receivedCount()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mReceived.size();
+}
+
+size_t RecordingModule::connectedCount()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mConnected.size();
+}
+
+size_t RecordingModule::disconnectedCount()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mDisconnected.size();
+}
+
 unsigned short findFreePort()
 {
     RawPeer probe;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "zevo_common.h"
+#include "zevo_profile.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,50 @@ public:
     bool contains(uint32_t level, const std::string& fragment) const { return count(level, fragment) > 0; }
     std::string dump() const;
 };
+
+/// A profiler data source of the tests: sends queued payloads as packets of its type, records what arrives and
+/// which clients come and go.
+class RecordingModule : public Zevo::ProfileModule
+{
+public:
+    explicit RecordingModule(uint8_t type)
+        : mType(type)
+    {
+    }
+
+    uint8_t getType() override { return mType; }
+    ZEVO_RESULT release() override;
+    ZEVO_RESULT getNextPacket(uint8_t* type, uint8_t* subtype) override;
+    /// Writes the first queued payload `mWritesPerCall` times (stopping at a failure) and returns the last result.
+    ZEVO_RESULT sendPacket(Zevo::ProfilePacketContext* context) override;
+    ZEVO_RESULT onPacket(const Zevo::ProfilePacketHeader* packet, Zevo::ProfileClient* client) override;
+    ZEVO_RESULT onClientConnected(Zevo::ProfileClient* client) override;
+    ZEVO_RESULT onClientDisconnected(Zevo::ProfileClient* client) override;
+
+    void queue(const std::vector<uint8_t>& payload);
+    void queue(const std::string& text) { queue(std::vector<uint8_t>(text.begin(), text.end())); }
+    size_t outgoingCount();
+    size_t receivedCount();
+    size_t connectedCount();
+    size_t disconnectedCount();
+
+    uint8_t mType;
+    bool mReleased = false;
+    int mSendCalls = 0;
+    int mWritesPerCall = 1;
+    ZEVO_RESULT mLastWriteResult = ZEVO_OK;
+    std::mutex mMutex;
+    std::vector<std::vector<uint8_t>> mOutgoing;
+    std::vector<std::vector<uint8_t>> mReceived;
+    std::vector<uint8_t> mReceivedSubtypes;
+    std::vector<Zevo::ProfileClient*> mConnected;
+    std::vector<Zevo::ProfileClient*> mDisconnected;
+};
+
+inline std::vector<uint8_t> bytesOf(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 /// A loopback port that was free a moment ago.
 unsigned short findFreePort();
