@@ -253,6 +253,32 @@ TEST(VoiceSwap, ImportantVirtualChannelDemotesTheLeastImportantRealOneThenTakesI
     EXPECT_FALSE(paused);
 }
 
+TEST(VoiceSwap, ForcedVirtualChannelsAreNeverPromoted)
+{
+    Engine e;
+    ASSERT_NO_FATAL_FAILURE(e.init(8, 2));
+    ChannelI* a = e.play(e.sound(100));
+    ChannelI* b = e.play(e.sound(200));
+    ChannelI* forced = e.play(e.sound(0));
+    ASSERT_TRUE(a && b && forced);
+    ASSERT_TRUE(isVirtual(forced));
+    forced->mFlags |= CHANNELCONTROL_FLAG_FORCED_VIRTUAL;
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(e.system->update(), ZEVO_OK);
+    // Not a candidate: nobody is demoted for it and it keeps its emulated voice.
+    EXPECT_TRUE(isVirtual(forced));
+    EXPECT_FALSE(isVirtual(a));
+    EXPECT_FALSE(isVirtual(b));
+    EXPECT_EQ(e.realVoicesInUse(), 2);
+
+    // Once the flag is gone the next updates promote it as usual.
+    forced->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_FORCED_VIRTUAL;
+    ASSERT_EQ(e.system->update(), ZEVO_OK);
+    ASSERT_EQ(e.system->update(), ZEVO_OK);
+    EXPECT_FALSE(isVirtual(forced));
+    EXPECT_TRUE(isVirtual(b));
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Device-list changes
 
