@@ -270,7 +270,9 @@ ZEVO_RESULT DSPI::pushOutput(unsigned int length, unsigned int processed, int sp
         DSPI* reader = c->mOutputUnit;
         if (!reader)
             continue;
-        if (!reader->mBlockLength && !c->isSideChain()) {
+        // A reader that does not run this block gets nothing, side-chain readers included: a buffer left with
+        // a unit that does not run would stay out of the pool until the unit runs again or is freed.
+        if (!reader->mBlockLength) {
             reader->mStateFlags &= ~(uint32_t)DSP_STATE_FRESH;
             continue;
         }

@@ -511,6 +511,15 @@ TEST_F(GraphExec, SideChainInputArrivesInItsOwnBuffer)
         ASSERT_NEAR(v, 0.25f, 1e-6f);
     out = mix(head, 64);
     EXPECT_NEAR(out[0], 0.25f, 1e-6f) << "the side-chain buffer is renewed every block";
+
+    // A reader that does not run keeps no buffer: every pooled buffer is free after the block.
+    ASSERT_EQ(unit->setActive(false, true), ZEVO_OK);
+    mix(head, 64);
+    EXPECT_TRUE(unit->mSideChainBuffer.isEmpty());
+    int free = 0;
+    for (DSPBuffer* b = s->mBufferFreeList; b; b = b->mNext)
+        free++;
+    EXPECT_EQ(free, s->mBuffersPerBlock);
 }
 
 } // namespace
