@@ -68,6 +68,21 @@ int formatFromBits(unsigned int bits)
     }
 }
 
+// Sample format of integer or float data; float data is 32-bit only.
+ZEVO_RESULT linearFormat(bool isFloat, unsigned int bits, int* format)
+{
+    if (isFloat) {
+        if (bits != 32)
+            return ZEVO_ERR_FORMAT;
+        *format = ZEVO_SOUND_FORMAT_PCMFLOAT;
+        return ZEVO_OK;
+    }
+    *format = formatFromBits(bits);
+    if (*format == ZEVO_SOUND_FORMAT_NONE)
+        return ZEVO_TRACE(ZEVO_ERR_FORMAT);
+    return ZEVO_OK;
+}
+
 unsigned int convertChannelMask(uint32_t mask)
 {
     // Speaker bits of the extensible format onto the engine's; back centre has no engine bit and is dropped.
@@ -231,16 +246,7 @@ ZEVO_RESULT CodecWav::chooseFormat(unsigned int mode)
         memcpy(&mDestFormat, mSrcFormat, sizeof(WavFormatExtensible));
         mWaveFormat.lengthpcm = (unsigned int)(lengthBytes * 8 / src.wBitsPerSample / src.nChannels);
         mWaveFormat.channelmask = convertChannelMask(mSrcFormat->dwChannelMask);
-        if (isFloat) {
-            if (src.wBitsPerSample != 32)
-                return ZEVO_ERR_FORMAT;
-            mWaveFormat.format = ZEVO_SOUND_FORMAT_PCMFLOAT;
-        } else {
-            mWaveFormat.format = formatFromBits(src.wBitsPerSample);
-            if (mWaveFormat.format == ZEVO_SOUND_FORMAT_NONE)
-                return ZEVO_TRACE(ZEVO_ERR_FORMAT);
-        }
-        return ZEVO_OK;
+        return linearFormat(isFloat, src.wBitsPerSample, &mWaveFormat.format);
     }
 
     case WAVE_FORMAT_PCM:
@@ -250,16 +256,7 @@ ZEVO_RESULT CodecWav::chooseFormat(unsigned int mode)
         memcpy(&mDestFormat, mSrcFormat, sizeof(WavFormatEx));
         mWaveFormat.lengthpcm = (unsigned int)(lengthBytes * 8 / src.wBitsPerSample / src.nChannels);
         mWaveFormat.channelmask = 0;
-        if (src.wFormatTag == WAVE_FORMAT_IEEE_FLOAT) {
-            if (src.wBitsPerSample != 32)
-                return ZEVO_ERR_FORMAT;
-            mWaveFormat.format = ZEVO_SOUND_FORMAT_PCMFLOAT;
-        } else {
-            mWaveFormat.format = formatFromBits(src.wBitsPerSample);
-            if (mWaveFormat.format == ZEVO_SOUND_FORMAT_NONE)
-                return ZEVO_TRACE(ZEVO_ERR_FORMAT);
-        }
-        return ZEVO_OK;
+        return linearFormat(src.wFormatTag == WAVE_FORMAT_IEEE_FLOAT, src.wBitsPerSample, &mWaveFormat.format);
 
     case WAVE_FORMAT_IMA_ADPCM:
     case WAVE_FORMAT_IMA_ADPCM_ALT: {
