@@ -140,6 +140,43 @@ TEST(OsNet, NullAndZeroArgumentsAreReportedByName)
     }
 }
 
+TEST(OsNet, BindAddressText)
+{
+    struct Case
+    {
+        const char* bindAddress;
+        ZEVO_RESULT expected;
+        const char* address;
+    };
+    const Case cases[] = {
+        { "127.0.0.1", ZEVO_OK, "127.0.0.1" },
+        { "10.20.30.40", ZEVO_OK, "10.20.30.40" },
+        { nullptr, ZEVO_OK, "0.0.0.0" },
+        { "", ZEVO_OK, "0.0.0.0" },
+        { "localhost", ZEVO_ERR_INVALID_PARAM, nullptr },
+        { "127.0.0.1; rm", ZEVO_ERR_INVALID_PARAM, nullptr },
+        { "256.0.0.1", ZEVO_ERR_INVALID_PARAM, nullptr },
+    };
+    for (const Case& c : cases) {
+        const char* name = c.bindAddress ? c.bindAddress : "(null)";
+        LogCapture log;
+        uint32_t address = 0x5A5A5A5Au;
+        ASSERT_EQ(c.expected, ZEVO_OS_Net_ParseBindAddress(c.bindAddress, &address)) << name;
+        if (c.address) {
+            char text[INET_ADDRSTRLEN] = {};
+            in_addr parsed = {};
+            parsed.s_addr = address;
+            inet_ntop(AF_INET, &parsed, text, sizeof(text));
+            EXPECT_STREQ(c.address, text) << name;
+        } else {
+            EXPECT_EQ(0x5A5A5A5Au, address) << name << ": untouched on failure";
+            EXPECT_TRUE(log.contains(ZEVO_DEBUG_ERROR, "is not an IPv4 address")) << name;
+        }
+    }
+    EXPECT_EQ(ZEVO_ERR_INVALID_PARAM, ZEVO_OS_Net_ParseBindAddress("127.0.0.1", nullptr));
+}
+
+// Only loopback listeners here: the wildcard default is covered by the parse above.
 TEST(OsNet, ListenBindsToTheGivenAddress)
 {
     struct Case
@@ -150,8 +187,7 @@ TEST(OsNet, ListenBindsToTheGivenAddress)
     };
     const Case cases[] = {
         { "127.0.0.1", ZEVO_OK, "127.0.0.1" },
-        { nullptr, ZEVO_OK, "0.0.0.0" },
-        { "", ZEVO_OK, "0.0.0.0" },
+        { "127.0.0.2", ZEVO_OK, "127.0.0.2" },
         { "localhost", ZEVO_ERR_INVALID_PARAM, nullptr },
         { "127.0.0.1; rm", ZEVO_ERR_INVALID_PARAM, nullptr },
     };
@@ -160,7 +196,7 @@ TEST(OsNet, ListenBindsToTheGivenAddress)
         SocketGuard listener;
         EXPECT_EQ(
             c.expected, ZEVO_OS_Net_Listen(nettest::findFreePort(), true, &listener.handle, c.bindAddress))
-            << (c.bindAddress ? c.bindAddress : "(null)");
+            << c.bindAddress;
         if (c.boundTo) {
             EXPECT_EQ(c.boundTo, localAddress(listener.handle));
         } else {

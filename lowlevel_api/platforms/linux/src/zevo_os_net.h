@@ -15,6 +15,10 @@ ZEVO_RESULT ZEVO_OS_Net_Shutdown();
 ZEVO_RESULT ZEVO_OS_Net_Connect(
     const char* host, unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle);
 
+/// The IPv4 address (network byte order) a listener binds to for `bindAddress`: null or empty is every local
+/// address; any other text must be a dotted IPv4 address (no host names), else ZEVO_ERR_INVALID_PARAM.
+ZEVO_RESULT ZEVO_OS_Net_ParseBindAddress(const char* bindAddress, uint32_t* address);
+
 /// Listens on `port` with a backlog of 3. `bindAddress` is an IPv4 address text; null or empty binds to
 /// every local address.
 ZEVO_RESULT ZEVO_OS_Net_Listen(

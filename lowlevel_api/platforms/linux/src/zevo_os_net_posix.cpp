@@ -185,6 +185,20 @@ ZEVO_RESULT ZEVO_OS_Net_Connect(
     return ZEVO_OK;
 }
 
+ZEVO_RESULT ZEVO_OS_Net_ParseBindAddress(const char* bindAddress, uint32_t* address)
+{
+    if (!checkArg(address != nullptr, "address"))
+        return ZEVO_ERR_INVALID_PARAM;
+    struct in_addr parsed = {};
+    parsed.s_addr = htonl(INADDR_ANY);
+    if (bindAddress && bindAddress[0] && inet_pton(AF_INET, bindAddress, &parsed) != 1) {
+        NET_LOG(ZEVO_DEBUG_ERROR, "bind address '%s' is not an IPv4 address\n", bindAddress);
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *address = parsed.s_addr;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT ZEVO_OS_Net_Listen(
     unsigned short port, bool nonBlocking, ZEVO_OS_SOCKET* handle, const char* bindAddress)
 {
@@ -195,11 +209,9 @@ ZEVO_RESULT ZEVO_OS_Net_Listen(
     struct sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bindAddress && bindAddress[0] && inet_pton(AF_INET, bindAddress, &address.sin_addr) != 1) {
-        NET_LOG(ZEVO_DEBUG_ERROR, "bind address '%s' is not an IPv4 address\n", bindAddress);
-        return ZEVO_ERR_INVALID_PARAM;
-    }
+    ZEVO_RESULT parsed = ZEVO_OS_Net_ParseBindAddress(bindAddress, &address.sin_addr.s_addr);
+    if (parsed != ZEVO_OK)
+        return parsed;
 
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
