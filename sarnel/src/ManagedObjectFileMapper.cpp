@@ -491,6 +491,9 @@ QList<ManagedObjectPtr> ManagedObjectFileMapper::decode(ManagedObjectPlaceholder
         }
     }
     resetChangeCounter();
+    // Building the objects of a file read from disk is no edit of it.
+    if (mRegistry)
+        mRegistry->setFileModified(this, false);
     replaceStoredTables(built.ids, built.entities, built.searchableValues, built.references);
     if (mode == FileLoadingMode::LazyLoad && mRegistry) {
         for (const QUuid& id : qAsConst(built.ids))

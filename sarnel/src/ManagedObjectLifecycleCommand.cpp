@@ -11,10 +11,10 @@ ManagedObjectLifecycleCommand::ManagedObjectLifecycleCommand(const QList<Managed
     , mUndoState(undoState)
     , mUndoable(undoable)
 {
-    const bool recording = UndoManager::instance()->isMacroOpen();
+    // Also outside a macro: an edit applied at once still has to reach the file on save.
     mTokens.reserve(mObjects.size());
     for (const ManagedObjectPtr& object : qAsConst(mObjects))
-        mTokens.append(recording ? FileChangeToken(object->fileMapper()) : FileChangeToken());
+        mTokens.append(FileChangeToken(object->fileMapper()));
 }
 
 void ManagedObjectLifecycleCommand::redo()

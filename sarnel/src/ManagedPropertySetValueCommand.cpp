@@ -14,8 +14,8 @@ ManagedPropertySetValueCommand::ManagedPropertySetValueCommand(
     , mNewValue(value)
     , mOldValue(property->value())
 {
-    if (UndoManager::instance()->isMacroOpen())
-        mToken = FileChangeToken(mOwner->fileMapper());
+    // Also outside a macro: an edit applied at once still has to reach the file on save.
+    mToken = FileChangeToken(mOwner->fileMapper());
 }
 
 void ManagedPropertySetValueCommand::redo()

@@ -23,12 +23,11 @@ ManagedRelationshipCommand::ManagedRelationshipCommand(
     , mDestination(destination)
     , mIndex(index)
 {
-    if (UndoManager::instance()->isMacroOpen()) {
-        if (relationship->description()->encodingMethod != EncodingMethod::None)
-            mOwnerToken = FileChangeToken(mOwner->fileMapper());
-        if (mInverse && mInverse->description()->encodingMethod != EncodingMethod::None)
-            mDestinationToken = FileChangeToken(destination->fileMapper());
-    }
+    // Also outside a macro: an edit applied at once still has to reach the file on save.
+    if (relationship->description()->encodingMethod != EncodingMethod::None)
+        mOwnerToken = FileChangeToken(mOwner->fileMapper());
+    if (mInverse && mInverse->description()->encodingMethod != EncodingMethod::None)
+        mDestinationToken = FileChangeToken(destination->fileMapper());
 }
 
 bool ManagedRelationshipCommand::isApplicable() const

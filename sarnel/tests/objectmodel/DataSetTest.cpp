@@ -39,7 +39,8 @@ TEST_F(ObjectModelTest, FileChangeTokensCountPerFile)
     auto* mapper = new ManagedObjectFileMapper(registry, folder.data(), QStringLiteral("f.xml"));
     registry->addFileMapper(mapper, { folder->id() });
     EXPECT_EQ(folder->fileMapper(), mapper);
-    folder->setPropertyValue("name", QStringLiteral("Drums"));
+    // Set without a command, so that the counts below start from a clean file.
+    folder->property("name")->applyValue(QStringLiteral("Drums"));
     EXPECT_EQ(mapper->typeDisplayName(), QStringLiteral("Folder Drums"));
     ManagedObjectFileMapper subMapper(registry, create("SubFolder").data(), QStringLiteral("s.xml"));
     EXPECT_EQ(subMapper.typeDisplayName(), QStringLiteral("Sub Folder untitled"));

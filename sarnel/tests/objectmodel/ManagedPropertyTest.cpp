@@ -179,10 +179,11 @@ TEST_F(ObjectModelTest, UndoablePropertyEditsCountTheFileModified)
     EXPECT_FALSE(registry->isFileModified(mapper));
     stack()->redo();
     EXPECT_TRUE(registry->isFileModified(mapper));
-    // Edits outside a macro take no token.
+    // An edit outside a macro is applied at once and stays to be saved.
     stack()->undo();
-    folder->setPropertyValue("count", 4);
     EXPECT_FALSE(registry->isFileModified(mapper));
+    folder->setPropertyValue("count", 4);
+    EXPECT_TRUE(registry->isFileModified(mapper));
 }
 
 TEST_F(ObjectModelTest, PersistentChangesReachTheUnitOfWork)

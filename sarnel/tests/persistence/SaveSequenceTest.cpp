@@ -242,3 +242,16 @@ TEST_F(SaveSequenceTest, UndoingBackToTheSavedStateLeavesTheFileClean)
     ASSERT_TRUE(project.unit->save());
     EXPECT_FALSE(project.unit->uncommittedFiles().contains(mapper));
 }
+
+TEST_F(SaveSequenceTest, EditOutsideAnUndoMacroIsSavedToo)
+{
+    {
+        Project project(projectFolder());
+        project.registry()->load();
+        // Scripts and model code may edit without a macro: applied at once, not undoable.
+        project.find(mFolderIds.at(1))->setPropertyValue("name", QStringLiteral("Without macro"));
+        EXPECT_EQ(project.unit->uncommittedFiles().size(), 1);
+        ASSERT_TRUE(project.unit->save());
+    }
+    EXPECT_TRUE(readAll(folderFile(mFolderIds.at(1))).contains("Without macro"));
+}
