@@ -2,7 +2,10 @@
 #include "zevo_channel_real.h"
 #include "zevo_channelpool.h"
 #include "zevo_debug.h"
+#include "zevo_memory.h"
 #include "zevo_output.h"
+#include "zevo_output_manager.h"
+#include "zevo_string.h"
 #include "zevo_systemi.h"
 
 #include <string.h>
@@ -78,6 +81,143 @@ ZEVO_RESULT SystemI::checkDriverList(bool fromUpdate)
         startDriver(mDriver);
     }
     return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::updateRecordCache()
+{
+    if (!mInitialized)
+        return ZEVO_ERR_NOT_STARTED;
+    int count = mRecordNumConnected;
+    int changed = 0;
+    unsigned int now = 0;
+    ZEVO_OS_Time_GetMs(&now);
+    if (mOutput && mOutput->mDescription.record_getnumdrivers && (mRecordLastPoll == 0 || now - mRecordLastPoll > 999)) {
+        mRecordLastPoll = now ? now : 1;
+        ZEVO_CHECK_RESULT(mOutput->mDescription.record_getnumdrivers(&mOutput->mState, &count, &changed));
+    }
+    if (count == mRecordNumConnected && !changed)
+        return ZEVO_OK;
+
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::updateRecordCache", "Enumerating %d record drivers\n", count);
+    for (int i = 0; i < mRecordNumDrivers; i++)
+        mRecordDriverCache[i].mState &= ~ZEVO_RECORD_DRIVER_CONNECTED;
+    mRecordNumConnected = 0;
+
+    static const ZEVO_GUID nullGuid = {};
+    for (int i = 0; i < count; i++) {
+        if (!mOutput->mDescription.record_getdriverinfo) {
+            ZEVO_ASSERT_FAILED("mOutput->mDescription.record_getdriverinfo");
+            return ZEVO_ERR_UNIMPLEMENTED;
+        }
+        char name[256] = "";
+        ZEVO_GUID guid = {};
+        int rate = 0, channels = 0;
+        ZEVO_SPEAKERMODE mode = ZEVO_SPEAKERMODE_DEFAULT;
+        if (mOutput->mDescription.record_getdriverinfo(&mOutput->mState, i, name, (int)sizeof(name), &guid, &rate, &mode,
+                                                       &channels)
+            != ZEVO_OK)
+            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "SystemI::updateRecordCache",
+                     "%d. Could not query record driver information, values may be incomplete.\n", i);
+        name[sizeof(name) - 1] = 0;
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::updateRecordCache", "%d. Found record driver: '%s'\n", i,
+                 name);
+        if (memcmp(&guid, &nullGuid, sizeof(ZEVO_GUID)) == 0) {
+            ZEVO_ASSERT_FAILED("memcmp(&guid, &nullGUID, sizeof(ZEVO_GUID)) != 0");
+            return ZEVO_ERR_INTERNAL;
+        }
+        if (channels)
+            mode = (ZEVO_SPEAKERMODE)getSpeakerModeFromChannels(channels);
+        else if (mode)
+            channels = getChannelsFromSpeakerMode(mode);
+        else {
+            mode = ZEVO_SPEAKERMODE_MONO;
+            channels = 1;
+        }
+        if (!rate)
+            rate = 48000;
+
+        RecordDriverEntry* entry = nullptr;
+        for (int k = 0; k < mRecordNumDrivers && !entry; k++)
+            if (memcmp(&mRecordDriverCache[k].mGuid, &guid, sizeof(ZEVO_GUID)) == 0)
+                entry = &mRecordDriverCache[k];
+        if (!entry) {
+            if (mRecordNumDrivers == mRecordCacheCapacity) {
+                ZEVO_CHECK_RESULT(enterCrit(ZEVO_CRIT_RECORD));
+                int capacity = mRecordCacheCapacity + 8;
+                RecordDriverEntry* grown = (RecordDriverEntry*)ZEVO_Memory_Realloc(
+                    mRecordDriverCache, sizeof(RecordDriverEntry) * (size_t)capacity);
+                if (grown) {
+                    memset(grown + mRecordCacheCapacity, 0, sizeof(RecordDriverEntry) * 8);
+                    mRecordDriverCache = grown;
+                    mRecordCacheCapacity = capacity;
+                }
+                leaveCrit(ZEVO_CRIT_RECORD);
+                if (!grown)
+                    return ZEVO_ERR_MEMORY;
+            }
+            entry = &mRecordDriverCache[mRecordNumDrivers++];
+        }
+        if (!entry->mName || strcmp(entry->mName, name) != 0) {
+            int length = (int)strlen(name) + 1;
+            char* copy = (char*)ZEVO_Memory_Alloc(length);
+            if (!copy)
+                return ZEVO_ERR_MEMORY;
+            memcpy(copy, name, (size_t)length);
+            if (entry->mName)
+                ZEVO_Memory_Free(entry->mName);
+            entry->mName = copy;
+        }
+        entry->mIndex = i;
+        entry->mGuid = guid;
+        entry->mRate = rate;
+        entry->mSpeakerMode = mode;
+        entry->mChannels = channels;
+        entry->mState = ZEVO_RECORD_DRIVER_CONNECTED | (i == 0 ? ZEVO_RECORD_DRIVER_DEFAULT : 0);
+        mRecordNumConnected++;
+    }
+    mRecordListChanged = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::recordStop(int id)
+{
+    ZEVO_CHECK_RESULT(updateRecordCache());
+    if (id < 0 || id >= mRecordNumDrivers) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "SystemI::recordStop", "Invalid driver ID.\n");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    RecordDriverEntry* entry = &mRecordDriverCache[id];
+    if (!entry->mRecording)
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(enterCrit(ZEVO_CRIT_RECORD));
+    ZEVO_RESULT result = mOutput && mOutput->mDescription.record_stop
+        ? mOutput->mDescription.record_stop(&mOutput->mState, entry->mRecording)
+        : ZEVO_OK;
+    if (result == ZEVO_OK) {
+        ZEVO_Memory_Free(entry->mRecording);
+        entry->mRecording = nullptr;
+    }
+    leaveCrit(ZEVO_CRIT_RECORD);
+    return result;
+}
+
+void SystemI::releaseRecordCache()
+{
+    for (int i = 0; i < mRecordNumDrivers; i++) {
+        RecordDriverEntry* entry = &mRecordDriverCache[i];
+        if (entry->mRecording && mOutput && mOutput->mDescription.record_stop)
+            mOutput->mDescription.record_stop(&mOutput->mState, entry->mRecording);
+        if (entry->mRecording)
+            ZEVO_Memory_Free(entry->mRecording);
+        if (entry->mName)
+            ZEVO_Memory_Free(entry->mName);
+    }
+    if (mRecordDriverCache)
+        ZEVO_Memory_Free(mRecordDriverCache);
+    mRecordDriverCache = nullptr;
+    mRecordNumDrivers = mRecordNumConnected = mRecordCacheCapacity = 0;
+    mRecordListChanged = false;
+    mRecordLastPoll = 0;
 }
 
 } // namespace Zevo

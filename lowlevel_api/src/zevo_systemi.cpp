@@ -399,6 +399,7 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
             ZEVO_CHECK_RESULT(lock.set(this));
         if (mInitialized)
             ZEVO_CHECK_RESULT(update(false));
+        releaseRecordCache();
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "Stop all sounds\n");
     }
 

@@ -171,6 +171,11 @@ public:
     ZEVO_RESULT stopDriver();
     /// Device-list changes and output restart requests; `fromUpdate` false only polls the device count.
     ZEVO_RESULT checkDriverList(bool fromUpdate);
+    /// Re-enumerates the output's record drivers when their count changed (at most once a second).
+    ZEVO_RESULT updateRecordCache();
+    ZEVO_RESULT recordStop(int id);
+    /// Stops running recordings and frees the record-driver cache (close).
+    void releaseRecordCache();
 
     /// Per-frame update; `fromApi` false (close, driver stop) skips device polling.
     ZEVO_RESULT update(bool fromApi);
@@ -299,6 +304,13 @@ public:
     bool mDriverListChanged;
     int mLastDeviceCount = 0;
     bool mDeviceCountPolled = false;
+    // Record-driver cache (zevo_output_manager.cpp).
+    struct RecordDriverEntry* mRecordDriverCache = nullptr;
+    int mRecordNumDrivers = 0;
+    int mRecordNumConnected = 0;
+    int mRecordCacheCapacity = 0;
+    bool mRecordListChanged = false;
+    unsigned int mRecordLastPoll = 0;
     /// Every sound of the instance (global sound lock).
     LinkedListNode mSoundHead;
     unsigned int mUserOutputType;

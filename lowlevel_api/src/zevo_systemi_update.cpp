@@ -1,6 +1,8 @@
 // Per-frame update of an engine instance, channel allocation by priority and the swap of virtual and real voices.
 #include "zevo_channel_real.h"
+#include "zevo_channelgroupi.h"
 #include "zevo_channeli.h"
+#include "zevo_dsp_pan.h"
 #include "zevo_debug.h"
 #include "zevo_output.h"
 #include "zevo_sound.h"
@@ -74,16 +76,33 @@ ZEVO_RESULT SystemI::update(bool fromApi)
     unsigned int delta = now >= mLastUpdateTime ? now - mLastUpdateTime : now;
     mLastUpdateTime = now;
 
+    // Groups that asked for per-frame work; a group may leave the list during its own update.
+    for (LinkedListNode* node = mChannelGroupUpdateHead.getNext(); node != &mChannelGroupUpdateHead;) {
+        LinkedListNode* next = node->getNext();
+        ZEVO_CHECK_RESULT(((ChannelGroupI*)node->getData())->update((int)delta, false));
+        node = next;
+    }
     ZEVO_CHECK_RESULT(updateChannels(delta));
     if (mOutput)
         ZEVO_CHECK_RESULT(mOutput->update());
     if (fromApi)
         ZEVO_CHECK_RESULT(checkDriverList(true));
+    if (fromApi && mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_RECORDLISTCHANGED)) {
+        ZEVO_RESULT result = updateRecordCache();
+        if (result != ZEVO_OK && result != ZEVO_ERR_RECORD_INIT)
+            return ZEVO_TRACE(result);
+        if (mRecordListChanged) {
+            mRecordListChanged = false;
+            mCallback((ZEVO_SYSTEM*)this, ZEVO_CALLBACK_TYPE_RECORDLISTCHANGED, nullptr, nullptr, mCallbackUserData);
+        }
+    }
     for (int i = 0; i < mNumListeners; i++) {
         mListener[i].mMoved = 0;
         mListener[i].mRotated = 0;
     }
     ZEVO_CHECK_RESULT(releasePendingDSPs());
+    // Pan units whose parameters changed send them to the mixer.
+    ZEVO_CHECK_RESULT(DSPPan::updateChanged(this));
     // The profiler pump; its network failures are traced, never returned.
     updateProfiler();
 

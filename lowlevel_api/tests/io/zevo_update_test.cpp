@@ -7,6 +7,7 @@
 #include "zevo_channeli.h"
 #include "zevo_channelpool.h"
 #include "zevo_output.h"
+#include "zevo_output_manager.h"
 #include "zevo_pluginfactory.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -464,6 +466,150 @@ TEST(OutputRestart, UserChoiceOfNoSoundIsNeverPolled)
     pollUpdate(e);
     EXPECT_FALSE(e->mDriverListChanged);
     EXPECT_FALSE(e->mDeviceCountPolled);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Record-driver cache
+
+struct RecordOutput
+{
+    static int sCount;
+    static bool sZeroGuid;
+    static ZEVO_RESULT init(ZEVO_OUTPUT_STATE*, int, unsigned int, int*, ZEVO_SPEAKERMODE* mode, int* channels,
+                            ZEVO_SOUND_FORMAT*, int, int, void*)
+    {
+        *mode = ZEVO_SPEAKERMODE_STEREO;
+        *channels = 2;
+        return ZEVO_OK;
+    }
+    static ZEVO_RESULT numDrivers(ZEVO_OUTPUT_STATE*, int* n)
+    {
+        *n = 1;
+        return ZEVO_OK;
+    }
+    static ZEVO_RESULT recordCount(ZEVO_OUTPUT_STATE*, int* n, int* changed)
+    {
+        *n = sCount;
+        *changed = 0;
+        return ZEVO_OK;
+    }
+    // Driver 0 tells neither channels nor mode; driver 1 a channel count; driver 2 a mode and a rate.
+    static ZEVO_RESULT recordInfo(ZEVO_OUTPUT_STATE*, int id, char* name, int nameLength, ZEVO_GUID* guid, int* rate,
+                                  ZEVO_SPEAKERMODE* mode, int* channels)
+    {
+        snprintf(name, (size_t)nameLength, "Input %d", id);
+        memset(guid, 0, sizeof(*guid));
+        if (!sZeroGuid)
+            guid->Data1 = 0x2000u + (unsigned)id;
+        if (id == 1)
+            *channels = 2;
+        if (id == 2) {
+            *mode = ZEVO_SPEAKERMODE_5POINT1;
+            *rate = 44100;
+        }
+        return ZEVO_OK;
+    }
+    static unsigned int install(SystemI* s)
+    {
+        EXPECT_EQ(s->initPlugins(), ZEVO_OK);
+        ZEVO_OUTPUT_DESCRIPTION d;
+        memset(&d, 0, sizeof(d));
+        d.apiversion = 2;
+        d.name = "Record Output";
+        d.getnumdrivers = numDrivers;
+        d.init = init;
+        d.record_getnumdrivers = recordCount;
+        d.record_getdriverinfo = recordInfo;
+        d.type = 102;
+        unsigned int handle = 0;
+        EXPECT_EQ(s->mPluginFactory->registerOutputEx(&d, &handle), ZEVO_OK);
+        return handle;
+    }
+};
+int RecordOutput::sCount = 3;
+bool RecordOutput::sZeroGuid = false;
+
+TEST(RecordDrivers, CacheFollowsTheRecordDriversAndTellsTheCallback)
+{
+    RecordOutput::sCount = 3;
+    RecordOutput::sZeroGuid = false;
+    Engine e;
+    unsigned int handle = RecordOutput::install(e.get());
+    ASSERT_EQ(e.system->setOutputByPlugin(handle), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(e.init(2, 2));
+    static int sNotified = 0;
+    sNotified = 0;
+    e->mCallback = [](ZEVO_SYSTEM*, uint32_t type, void*, void*, void*) -> ZEVO_RESULT {
+        if (type == ZEVO_CALLBACK_TYPE_RECORDLISTCHANGED)
+            sNotified++;
+        return ZEVO_OK;
+    };
+    e->mCallbackMask = ZEVO_CALLBACK_TYPE_RECORDLISTCHANGED;
+
+    ASSERT_EQ(e.system->update(), ZEVO_OK);
+    EXPECT_EQ(sNotified, 1);
+    ASSERT_EQ(e->mRecordNumDrivers, 3);
+    struct Expect
+    {
+        const char* name;
+        int channels;
+        int mode;
+        int rate;
+        int state;
+    };
+    const Expect expected[] = {
+        { "Input 0", 1, ZEVO_SPEAKERMODE_MONO, 48000, ZEVO_RECORD_DRIVER_CONNECTED | ZEVO_RECORD_DRIVER_DEFAULT },
+        { "Input 1", 2, ZEVO_SPEAKERMODE_STEREO, 48000, ZEVO_RECORD_DRIVER_CONNECTED },
+        { "Input 2", 6, ZEVO_SPEAKERMODE_5POINT1, 44100, ZEVO_RECORD_DRIVER_CONNECTED },
+    };
+    for (int i = 0; i < 3; i++) {
+        const RecordDriverEntry& entry = e->mRecordDriverCache[i];
+        EXPECT_STREQ(entry.mName, expected[i].name);
+        EXPECT_EQ(entry.mChannels, expected[i].channels) << i;
+        EXPECT_EQ(entry.mSpeakerMode, expected[i].mode) << i;
+        EXPECT_EQ(entry.mRate, expected[i].rate) << i;
+        EXPECT_EQ(entry.mState, expected[i].state) << i;
+    }
+
+    // Within a second nothing is asked again.
+    RecordOutput::sCount = 1;
+    ASSERT_EQ(e.system->update(), ZEVO_OK);
+    EXPECT_EQ(sNotified, 1);
+
+    // A driver gone: the cache keeps its entry but it is no longer connected.
+    e->mRecordLastPoll -= 1000;
+    ASSERT_EQ(e.system->update(), ZEVO_OK);
+    EXPECT_EQ(sNotified, 2);
+    EXPECT_EQ(e->mRecordNumDrivers, 3);
+    EXPECT_EQ(e->mRecordNumConnected, 1);
+    EXPECT_EQ(e->mRecordDriverCache[0].mState & ZEVO_RECORD_DRIVER_CONNECTED, ZEVO_RECORD_DRIVER_CONNECTED);
+    EXPECT_EQ(e->mRecordDriverCache[2].mState, 0);
+
+    // Stopping: an unknown id is refused, a driver without a recording is left alone.
+    {
+        ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+        EXPECT_EQ(e->recordStop(3), ZEVO_ERR_INVALID_PARAM);
+        EXPECT_TRUE(log.contains("Invalid driver ID."));
+    }
+    EXPECT_EQ(e->recordStop(0), ZEVO_OK);
+    e->mCallback = nullptr;
+}
+
+TEST(RecordDrivers, DriverWithoutGuidFailsTheUpdate)
+{
+    RecordOutput::sCount = 1;
+    RecordOutput::sZeroGuid = true;
+    Engine e;
+    unsigned int handle = RecordOutput::install(e.get());
+    ASSERT_EQ(e.system->setOutputByPlugin(handle), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(e.init(2, 2));
+    e->mCallback = [](ZEVO_SYSTEM*, uint32_t, void*, void*, void*) -> ZEVO_RESULT { return ZEVO_OK; };
+    e->mCallbackMask = ZEVO_CALLBACK_TYPE_RECORDLISTCHANGED;
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    EXPECT_EQ(e->update(true), ZEVO_ERR_INTERNAL);
+    EXPECT_TRUE(log.contains("memcmp(&guid, &nullGUID, sizeof(ZEVO_GUID)) != 0"));
+    e->mCallback = nullptr;
+    RecordOutput::sZeroGuid = false;
 }
 
 } // namespace
