@@ -122,6 +122,19 @@ TEST_F(HeapFixture, DoubleFreeAndForeignPointersAreIgnored)
     heapFree(heap, fake + 32); // a header without the in-use bit
     void* d = heapMalloc(heap, 150);
     EXPECT_EQ(d, a) << "the coalesced pair serves the next request";
+    // A block listed twice as free would be handed out again while d still holds it.
+    void* e = heapMalloc(heap, 150);
+    void* f = heapMalloc(heap, 64);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(f, nullptr);
+    for (void* other : { e, f }) {
+        const char* p = (const char*)other;
+        const char* q = (const char*)d;
+        EXPECT_TRUE(p + heapChunkSize(other) <= q || q + heapChunkSize(d) <= p) << "overlaps the live block";
+    }
+    EXPECT_GE(heapChunkSize(c), (size_t)64) << "the neighbour's header is intact";
+    heapFree(heap, f);
+    heapFree(heap, e);
     heapFree(heap, c);
     heapFree(heap, d);
 }
