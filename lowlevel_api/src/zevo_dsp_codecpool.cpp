@@ -70,20 +70,30 @@ ZEVO_DSP_DESCRIPTION makeDescription()
     return d;
 }
 
-ZEVO_DSP_DESCRIPTION sDescription = makeDescription();
+// Built on first use: the codec unit copies the resampler's description, which another source
+// file initialises, so it cannot be copied during static initialisation.
+ZEVO_DSP_DESCRIPTION* codecDescription()
+{
+    static ZEVO_DSP_DESCRIPTION description = makeDescription();
+    return &description;
+}
 
 DSPClassDescription makeClass()
 {
     DSPClassDescription c;
     memset(&c, 0, sizeof(c));
-    c.mDescription = &sDescription;
-    c.mName = sDescription.name;
+    c.mDescription = codecDescription();
+    c.mName = codecDescription()->name;
     c.mObjectSize = (int)sizeof(DSPCodec);
     c.mType = ZEVO_DSP_CLASS_CODEC;
     return c;
 }
 
-DSPClassDescription sClass = makeClass();
+DSPClassDescription* codecClass()
+{
+    static DSPClassDescription cls = makeClass();
+    return &cls;
+}
 
 struct ContextInfo
 {
@@ -116,7 +126,7 @@ DSPCodec::DSPCodec()
 {
 }
 
-const DSPClassDescription* DSPCodec::getClassDescription() { return &sClass; }
+const DSPClassDescription* DSPCodec::getClassDescription() { return codecClass(); }
 
 ZEVO_RESULT DSPCodec::setCodecPosition(unsigned int frame)
 {
@@ -352,7 +362,7 @@ ZEVO_RESULT DSPCodecPool::init(SystemI* system, int poolType, const ZEVO_CODEC_D
     }
     DSPResamplerParams params = {(int)(info.block ? info.block : system->mDSPBlockSize), channels,
                                  RESAMPLER_FORMAT_PCM16, 1};
-    DSPClassDescription cls = sClass;
+    DSPClassDescription cls = *codecClass();
     cls.mPluginData = &params;
     for (int i = 0; result == ZEVO_OK && i < count; i++) {
         void* block = ZEVO_Memory_Calloc(sizeof(DSPCodec) + 16);
