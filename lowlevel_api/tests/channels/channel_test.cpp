@@ -24,6 +24,26 @@ protected:
         ASSERT_NE(unit, nullptr);
     }
 
+    /// Takes the first free voice, counts it as playing and binds `real` to it.
+    ChannelI* takeVoice(ChannelReal* real)
+    {
+        ChannelI* voice = (ChannelI*)s->mChannelFreeHead.getNext()->getData();
+        s->mChannelUsedHead.addTail(&voice->mNode);
+        s->mNumChannelsPlaying++;
+        voice->mRealChannel = real;
+        return voice;
+    }
+
+    /// A 16-bit PCM sound of `channels` at 48 kHz, `length` frames long.
+    static void describePcm16Sound(SoundI* sound, int channels, unsigned int length, unsigned int mode)
+    {
+        sound->mFormat = 2;
+        sound->mChannels = channels;
+        sound->mDefaultFrequency = 48000;
+        sound->mLength = length;
+        sound->mMode = mode;
+    }
+
     Generator generator;
     DSPI* unit = nullptr;
 };
@@ -144,10 +164,7 @@ TEST_F(VoiceTest, EmulatedVoiceKeepsNegativeFrequencies)
 {
     ChannelEmulated emulated;
     ASSERT_EQ(emulated.init(0, s, nullptr), ZEVO_OK);
-    ChannelI* voice = (ChannelI*)s->mChannelFreeHead.getNext()->getData();
-    s->mChannelUsedHead.addTail(&voice->mNode);
-    s->mNumChannelsPlaying++;
-    voice->mRealChannel = &emulated;
+    ChannelI* voice = takeVoice(&emulated);
     ASSERT_EQ(voice->startDSP(unit, nullptr, true, true, false), ZEVO_OK);
     ASSERT_EQ(voice->setFrequency(-44100.0f), ZEVO_OK);
     EXPECT_EQ(voice->mFrequency, -44100.0f);
@@ -160,17 +177,10 @@ TEST_F(VoiceTest, EmulatedVoiceKeepsNegativeFrequencies)
 TEST_F(VoiceTest, PositionsOfASoundVoice)
 {
     SoundI sound;
-    sound.mFormat = 2;
-    sound.mChannels = 2;
-    sound.mDefaultFrequency = 48000;
-    sound.mLength = 1000;
-    sound.mMode = CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_2D;
+    describePcm16Sound(&sound, 2, 1000, CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_2D);
     ChannelEmulated emulated;
     ASSERT_EQ(emulated.init(0, s, nullptr), ZEVO_OK);
-    ChannelI* voice = (ChannelI*)s->mChannelFreeHead.getNext()->getData();
-    s->mChannelUsedHead.addTail(&voice->mNode);
-    s->mNumChannelsPlaying++;
-    voice->mRealChannel = &emulated;
+    ChannelI* voice = takeVoice(&emulated);
     ASSERT_EQ(voice->startSound(&sound, nullptr, true, true, false), ZEVO_OK);
     EXPECT_EQ(voice->setPosition(1000, CHANNEL_TIMEUNIT_PCM), ZEVO_ERR_INVALID_POSITION);
     EXPECT_EQ(voice->setPosition(999, CHANNEL_TIMEUNIT_PCM), ZEVO_OK);
@@ -190,19 +200,12 @@ TEST_F(VoiceTest, PositionsOfASoundVoice)
 TEST_F(VoiceTest, SavedStateMovesToAnotherRealChannel)
 {
     SoundI sound;
-    sound.mFormat = 2;
-    sound.mChannels = 1;
-    sound.mDefaultFrequency = 48000;
-    sound.mLength = 10000;
+    describePcm16Sound(&sound, 1, 10000, CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_2D);
     sound.mPriority = 40;
-    sound.mMode = CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_2D;
     ChannelEmulated first, second;
     ASSERT_EQ(first.init(0, s, nullptr), ZEVO_OK);
     ASSERT_EQ(second.init(1, s, nullptr), ZEVO_OK);
-    ChannelI* voice = (ChannelI*)s->mChannelFreeHead.getNext()->getData();
-    s->mChannelUsedHead.addTail(&voice->mNode);
-    s->mNumChannelsPlaying++;
-    voice->mRealChannel = &first;
+    ChannelI* voice = takeVoice(&first);
     ASSERT_EQ(voice->startSound(&sound, nullptr, false, true, false), ZEVO_OK);
     int priority = 0;
     EXPECT_EQ(voice->getPriority(&priority), ZEVO_OK);
@@ -232,17 +235,10 @@ TEST_F(VoiceTest, SavedStateMovesToAnotherRealChannel)
 TEST_F(VoiceTest, UpdateAdvancesTheRealChannelAndTracksPauses)
 {
     SoundI sound;
-    sound.mFormat = 2;
-    sound.mChannels = 1;
-    sound.mDefaultFrequency = 48000;
-    sound.mLength = 480000;
-    sound.mMode = CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_2D;
+    describePcm16Sound(&sound, 1, 480000, CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_2D);
     ChannelEmulated emulated;
     ASSERT_EQ(emulated.init(0, s, nullptr), ZEVO_OK);
-    ChannelI* voice = (ChannelI*)s->mChannelFreeHead.getNext()->getData();
-    s->mChannelUsedHead.addTail(&voice->mNode);
-    s->mNumChannelsPlaying++;
-    voice->mRealChannel = &emulated;
+    ChannelI* voice = takeVoice(&emulated);
     ASSERT_EQ(voice->startSound(&sound, nullptr, true, true, false), ZEVO_OK);
 
     ASSERT_EQ(voice->update(100, false), ZEVO_OK);
