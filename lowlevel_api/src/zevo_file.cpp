@@ -205,8 +205,12 @@ ZEVO_RESULT File::open(const char* name, int length, unsigned int startOffset, c
 
 void File::waitForQueuedFlip()
 {
-    while (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
+    while (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED)) {
+        // Without a file thread (stopped with the engine) the reader serves its own queued fill.
+        if (!mFileThread && flip(false) != ZEVO_ERR_NOT_READY)
+            continue;
         sleepStep();
+    }
 }
 
 ZEVO_RESULT File::close()
@@ -1211,6 +1215,12 @@ ZEVO_RESULT FileThread::release()
 {
     __atomic_store_n(&mActive, false, __ATOMIC_RELEASE);
     ZEVO_RESULT result = mThread.closeThread();
+    // Files still open (a stream that outlives the engine) fill their blocks themselves from now on.
+    while (!mFileHead.isEmpty()) {
+        LinkedListNode* node = mFileHead.getNext();
+        ((File*)node->getData())->mFileThread = nullptr;
+        node->removeNode();
+    }
     if (sSharedFileThread == this) {
         sSharedFileThread = nullptr;
         gGlobals->mFileThreadId = 0;

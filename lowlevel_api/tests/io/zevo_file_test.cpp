@@ -386,6 +386,26 @@ TEST(FileDoubleBufferShared, AllFilesShareOneFileThreadWhichShutdownStops)
     EXPECT_EQ(gGlobals->mFileThreadId, 0u);
 }
 
+TEST(FileDoubleBufferShared, FileOutlivingItsThreadFillsItself)
+{
+    GlobalsScope globals;
+    std::vector<unsigned char> data = makeData(60000, 5);
+    OpenedFile f;
+    ASSERT_EQ(f.open(Backend::Memory, data, 2048), ZEVO_OK);
+    ASSERT_EQ(f.file->enableDoubleBuffer(4096, nullptr), ZEVO_OK);
+    std::vector<unsigned char> head(10000);
+    unsigned int n = 0;
+    ASSERT_EQ(f.file->read(head.data(), 1, 10000, &n), ZEVO_OK);
+    // The engine shuts its file threads down while the file is still open.
+    ASSERT_EQ(shutdownFileThreads(), ZEVO_OK);
+    EXPECT_EQ(f.file->mFileThread, nullptr);
+    ZEVO_RESULT last = ZEVO_OK;
+    std::vector<unsigned char> rest = readAll(*f.file, { 3000 }, &last);
+    EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+    head.insert(head.end(), rest.begin(), rest.end());
+    EXPECT_EQ(head, data);
+}
+
 TEST(FileWindow, OffsetAndLengthBeyondTheSourceAreTruncated)
 {
     GlobalsScope globals;
