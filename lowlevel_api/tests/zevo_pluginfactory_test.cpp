@@ -93,12 +93,15 @@ TEST_F(Factory, BuiltInOutputsComeFirstInOrder)
 
 TEST_F(Factory, HandlesAreSharedAcrossKindsAndRestartPerInstance)
 {
+    int builtInCodecs = 0;
+    ASSERT_EQ(system->getNumPlugins(ZEVO_PLUGINTYPE_CODEC, &builtInCodecs), ZEVO_OK);
+    int builtInDSPs = 0;
+    ASSERT_EQ(system->getNumPlugins(ZEVO_PLUGINTYPE_DSP, &builtInDSPs), ZEVO_OK);
     ZEVO_DSP_DESCRIPTION dsp = makeDSP("Test DSP");
     unsigned int handle = 0;
     ASSERT_EQ(system->registerDSP(&dsp, &handle), ZEVO_OK);
-    int builtInCodecs = 0;
-    ASSERT_EQ(system->getNumPlugins(ZEVO_PLUGINTYPE_CODEC, &builtInCodecs), ZEVO_OK);
-    EXPECT_EQ(handle, (unsigned int)(builtIns + builtInCodecs) + 1) << "numbered after the built-in outputs and codecs";
+    EXPECT_EQ(handle, (unsigned int)(builtIns + builtInCodecs + builtInDSPs) + 1)
+        << "numbered after every built-in plug-in";
     ZEVO_CODEC_DESCRIPTION codec = makeCodec("Test Codec");
     unsigned int codecHandle = 0;
     ASSERT_EQ(factory->registerCodec(&codec, &codecHandle, 100), ZEVO_OK);
