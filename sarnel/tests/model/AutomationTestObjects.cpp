@@ -9,6 +9,8 @@
 #include "Model/SemitonePropertyDescriptor.h"
 #include "ModelManager.h"
 
+#include "../framework/TemporaryUserData.h"
+
 namespace {
 
 struct Registration

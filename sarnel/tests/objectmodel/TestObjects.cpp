@@ -7,7 +7,7 @@
 #include "ModelManager.h"
 #include "PropertyDescription.h"
 
-#include <QTemporaryDir>
+#include "../framework/TemporaryUserData.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +24,6 @@ struct Registration
         ModelManager::registerManagedObjectMetaObject(&Event::staticMetaObject);
     }
 } sRegistration;
-
-// Data sets make their unsaved-project folder in the per-user data folder: keep it in a
-// temporary folder for the whole run.
-class UserDataEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        mFolder.reset(new QTemporaryDir);
-        qputenv("LOCALAPPDATA", mFolder->path().toLocal8Bit());
-    }
-    void TearDown() override { mFolder.reset(); }
-
-private:
-    std::unique_ptr<QTemporaryDir> mFolder;
-};
-
-::testing::Environment* const sUserData = ::testing::AddGlobalTestEnvironment(new UserDataEnvironment);
 
 QString describe(ManagedRelationshipChangeEvent* event)
 {

@@ -11,6 +11,8 @@
 #include "PropertyAccessor.h"
 #include "PropertyDescription.h"
 
+#include "../framework/TemporaryUserData.h"
+
 namespace {
 
 struct Registration
