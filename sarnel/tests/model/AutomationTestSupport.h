@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutomationTestObjects.h"
+#include "../objectmodel/DataSetFixture.h"
 #include "Entity.h"
 #include "ManagedObjectDataSet.h"
 #include "Model.h"
@@ -18,7 +19,7 @@
 
 // Loads tests/model/data/automation.model with a data set, a workspace, a track with its
 // strip, an effect shown on the track and two game parameters, all in the graph.
-class AutomationTest : public ::testing::Test
+class AutomationTest : public DataSetFixture
 {
 protected:
     struct PointSpec
@@ -31,12 +32,8 @@ protected:
 
     void SetUp() override
     {
-        model = ModelReader::readFile(QStringLiteral(MODEL_TEST_DATA "/automation.model"));
-        ASSERT_NE(model, nullptr);
-        model->finalize();
-        dataSet = new ManagedObjectDataSet(model);
-        workspace = create("Workspace");
-        ASSERT_NE(workspace.data(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(
+            openWorkspace(readModel(QStringLiteral(MODEL_TEST_DATA "/automation.model"))));
         track = static_cast<TestTrack*>(add("TestTrack", workspace.data(), "tracks"));
         strip = static_cast<TestStrip*>(add("TestStrip", track, "bus"));
         effect = static_cast<TestEffect*>(add("TestEffect", workspace.data(), "effects"));
@@ -45,21 +42,6 @@ protected:
         second = static_cast<GameParameter*>(add("GameParameter", workspace.data(), "parameters"));
         ASSERT_TRUE(effect->isInGraph());
         ASSERT_TRUE(first->isInGraph());
-    }
-
-    void TearDown() override
-    {
-        ASSERT_FALSE(UndoManager::instance()->isMacroOpen()) << "a test left an undo macro open";
-        held.clear();
-        workspace.reset();
-        delete dataSet;
-        delete model;
-    }
-
-    ManagedObjectPtr create(const char* entityName)
-    {
-        Entity* entity = model->entity(QString::fromLatin1(entityName));
-        return entity ? ManagedObjectPtr(entity->createInstance(QUuid::createUuid())) : ManagedObjectPtr();
     }
 
     ManagedObject* add(const char* entityName, ManagedObject* owner, const char* relationship)
@@ -100,12 +82,6 @@ protected:
         return curve;
     }
 
-    UndoStack* stack() const { return dataSet->undoStack(); }
-
-    Model* model = nullptr;
-    ManagedObjectDataSet* dataSet = nullptr;
-    ManagedObjectPtr workspace;
-    QList<ManagedObjectPtr> held;
     TestTrack* track = nullptr;
     TestStrip* strip = nullptr;
     TestEffect* effect = nullptr;

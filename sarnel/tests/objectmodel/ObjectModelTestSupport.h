@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataSetFixture.h"
 #include "EditCommandGroup.h"
 #include "Entity.h"
 #include "ManagedObject.h"
@@ -20,45 +21,16 @@
 // Loads the test schema (tests/objectmodel/data/objects.model) into a fresh Model with a
 // data set and a Workspace. Tear-down deletes the data set, then the model, whose tracker
 // ends the program when a test leaked an object.
-class ObjectModelTest : public ::testing::Test
+class ObjectModelTest : public DataSetFixture
 {
 public:
     static Model* loadModel(const char* fileName = "objects.model")
     {
-        Model* model
-            = ModelReader::readFile(QStringLiteral(OBJECTMODEL_TEST_DATA "/") + QLatin1String(fileName));
-        if (model)
-            model->finalize();
-        return model;
+        return readModel(QStringLiteral(OBJECTMODEL_TEST_DATA "/") + QLatin1String(fileName));
     }
 
 protected:
-    void SetUp() override
-    {
-        model = loadModel();
-        ASSERT_NE(model, nullptr);
-        dataSet = new ManagedObjectDataSet(model);
-        workspace = create("Workspace");
-        ASSERT_NE(workspace.data(), nullptr);
-    }
-
-    void TearDown() override
-    {
-        ASSERT_FALSE(UndoManager::instance()->isMacroOpen()) << "a test left an undo macro open";
-        workspace.reset();
-        delete dataSet;
-        dataSet = nullptr;
-        delete model;
-        model = nullptr;
-    }
-
-    Entity* entity(const char* name) const { return model->entity(QString::fromLatin1(name)); }
-
-    ManagedObjectPtr create(const char* entityName) const
-    {
-        Entity* e = entity(entityName);
-        return e ? ManagedObjectPtr(e->createInstance(QUuid::createUuid())) : ManagedObjectPtr();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openWorkspace(loadModel())); }
 
     // A folder linked under the workspace (in the graph).
     ManagedObjectPtr createFolder(const QString& name = QString()) const
@@ -77,14 +49,8 @@ protected:
         return item;
     }
 
-    UndoStack* stack() const { return dataSet->undoStack(); }
-
     static QList<ManagedObject*> stored(ManagedObject* object, const char* relationship)
     {
         return object->relationship(relationship)->destinations(false);
     }
-
-    Model* model = nullptr;
-    ManagedObjectDataSet* dataSet = nullptr;
-    ManagedObjectPtr workspace;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccessTestObjects.h"
+#include "../objectmodel/DataSetFixture.h"
 #include "Entity.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
@@ -13,32 +14,13 @@
 
 // Loads tests/propertyaccess/data/access.model into a fresh Model with a data set and a
 // Workspace; buses made by bus() are linked under the workspace, so they are in the graph.
-class AccessTest : public ::testing::Test
+class AccessTest : public DataSetFixture
 {
 protected:
     void SetUp() override
     {
-        model = ModelReader::readFile(QStringLiteral(PROPERTYACCESS_TEST_DATA "/access.model"));
-        ASSERT_NE(model, nullptr);
-        model->finalize();
-        dataSet = new ManagedObjectDataSet(model);
-        workspace = create("Workspace");
-        ASSERT_NE(workspace.data(), nullptr);
-    }
-
-    void TearDown() override
-    {
-        ASSERT_FALSE(UndoManager::instance()->isMacroOpen()) << "a test left an undo macro open";
-        held.clear();
-        workspace.reset();
-        delete dataSet;
-        delete model;
-    }
-
-    ManagedObjectPtr create(const char* entityName)
-    {
-        Entity* entity = model->entity(QString::fromLatin1(entityName));
-        return entity ? ManagedObjectPtr(entity->createInstance(QUuid::createUuid())) : ManagedObjectPtr();
+        ASSERT_NO_FATAL_FAILURE(
+            openWorkspace(readModel(QStringLiteral(PROPERTYACCESS_TEST_DATA "/access.model"))));
     }
 
     // A bus in the graph, kept alive by the fixture.
@@ -69,10 +51,4 @@ protected:
         return static_cast<TestEffect*>(object.data());
     }
 
-    UndoStack* stack() const { return dataSet->undoStack(); }
-
-    Model* model = nullptr;
-    ManagedObjectDataSet* dataSet = nullptr;
-    ManagedObjectPtr workspace;
-    QList<ManagedObjectPtr> held;
 };
