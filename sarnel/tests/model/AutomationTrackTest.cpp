@@ -6,6 +6,7 @@
 #include "PropertyAccessor.h"
 #include "UndoMacroScope.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 
 using AutomationTrackTest = AutomationTest;
@@ -237,9 +238,14 @@ TEST_F(AutomationTrackTest, AccessorDragOffsetsTheCurvesOfAnAutomatedProperty)
 
 TEST_F(AutomationTrackTest, DescriptorReplacementIsAnnouncedUnderItsName)
 {
+    // Replacing frees the old descriptor: give the effect one of its own first, so the class-wide
+    // table that every effect shares keeps its entry.
+    QPointer<PropertyDescriptor> own = new FloatPropertyDescriptor("Mode 1", 3.0f, testVolumeCurve(), None, effect);
+    effect->addDescriptor("mode", own);
     QSignalSpy changes(effect, &AutomatableObject::descriptorForPropertyNameChanged);
     auto* replacement = new FloatPropertyDescriptor("Mode 2", 0.0f, testVolumeCurve(), Maximum, effect);
     effect->descriptorSet().replace("mode", replacement);
+    EXPECT_TRUE(own.isNull());
     ASSERT_EQ(changes.count(), 1);
     EXPECT_EQ(changes.at(0).at(0).toByteArray(), "mode");
     EXPECT_EQ(effect->combiningBehaviorForProperty("mode"), Maximum);
