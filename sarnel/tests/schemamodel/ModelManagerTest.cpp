@@ -103,9 +103,14 @@ TEST(ModelManager, InstanceIsCreatedOnceUntilDeleted)
 
 TEST(ModelManager, ClassRegistrationBindsEntitiesAndWarnsOnDuplicates)
 {
+    // The registries live for the whole program: a repeated run finds both classes registered.
+    const bool cueKnown = ModelManager::managedObjectMetaObject(QStringLiteral("RegistryTestCue")) != nullptr;
+    const bool policyKnown
+        = ModelManager::migrationPolicyMetaObject(QStringLiteral("RegistryTestPolicy")) != nullptr;
     MessageCapture capture;
     ModelManager::registerManagedObjectMetaObject(&RegistryTestCue::staticMetaObject);
-    EXPECT_TRUE(capture.warnings.isEmpty());
+    EXPECT_EQ(capture.warnings.size(), cueKnown ? 1 : 0);
+    capture.warnings.clear();
     EXPECT_EQ(ModelManager::managedObjectMetaObject(QStringLiteral("RegistryTestCue")),
         &RegistryTestCue::staticMetaObject);
 
@@ -127,9 +132,10 @@ TEST(ModelManager, ClassRegistrationBindsEntitiesAndWarnsOnDuplicates)
 
     // Policies have a registry of their own.
     EXPECT_EQ(ModelManager::migrationPolicyMetaObject(QStringLiteral("RegistryTestCue")), nullptr);
+    capture.warnings.clear();
     ModelManager::registerMigrationPolicyMetaObject(&RegistryTestPolicy::staticMetaObject);
     ModelManager::registerMigrationPolicyMetaObject(&RegistryTestPolicy::staticMetaObject);
-    ASSERT_EQ(capture.warnings.size(), 2);
+    ASSERT_EQ(capture.warnings.size(), policyKnown ? 2 : 1);
     EXPECT_TRUE(capture.warnings.last().startsWith(
         QStringLiteral("ModelManager::registerMigrationPolicyMetaObject: Class named 'RegistryTestPolicy'")));
     EXPECT_EQ(ModelManager::migrationPolicyMetaObject(QStringLiteral("RegistryTestPolicy")),
