@@ -32,6 +32,9 @@ TEST(ApplicationInstanceTest, ClaimsSingleInstanceOverStaleServer)
     ASSERT_NE(app, nullptr);
     const QString key = app->singleInstanceKey();
     EXPECT_EQ(key, Application::singleInstanceKeyFor(QCoreApplication::applicationFilePath()));
+    // The claim lasts as long as the application object, that is the whole program.
+    if (app->isSingleInstanceServerListening())
+        GTEST_SKIP() << "claimed by an earlier run of this test in the same program";
 
     // A socket file left behind by a crashed primary.
     const QString socketPath = QDir::tempPath() + QLatin1Char('/') + key;

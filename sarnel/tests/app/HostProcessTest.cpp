@@ -4,6 +4,8 @@
 #include "CommandLine.h"
 #include "SingleInstanceLock.h"
 
+#include "../framework/EnvironmentScope.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -244,9 +248,13 @@ TEST_F(HostProcessTest, SecondWindowedStartHandsProjectToPrimary)
     // This test plays the primary instance of the windowed host: it holds the claim and listens on
     // the channel named after the host's path.
     const QString key = Application::singleInstanceKeyFor(QFileInfo(kGui).canonicalFilePath());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    SingleInstanceLock claim(key);
-    qunsetenv("XDG_RUNTIME_DIR");
+    std::unique_ptr<SingleInstanceLock> held;
+    {
+        EnvironmentScope scope;
+        scope.set("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        held.reset(new SingleInstanceLock(key));
+    }
+    SingleInstanceLock& claim = *held;
     ASSERT_TRUE(claim.tryLock());
     QLocalServer server;
     ASSERT_TRUE(server.listen(runtime.path() + QLatin1Char('/') + key));

@@ -1,6 +1,8 @@
 #include "Application.h"
 #include "SingleInstanceLock.h"
 
+#include "../framework/EnvironmentScope.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,6 +10,8 @@
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -24,8 +28,8 @@ TEST(SingleInstanceTest, LockIsExclusiveUntilReleased)
 {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    EnvironmentScope env;
+    env.set("XDG_RUNTIME_DIR", runtime.path().toUtf8());
 
     const QString name = QStringLiteral("SarnelSingleApp-test-") + QUuid::createUuid().toString(QUuid::Id128);
     {
@@ -44,23 +48,21 @@ TEST(SingleInstanceTest, LockIsExclusiveUntilReleased)
     SingleInstanceLock third(name);
     EXPECT_TRUE(third.tryLock());
 
-    qunsetenv("XDG_RUNTIME_DIR");
+    env.unset("XDG_RUNTIME_DIR");
     EXPECT_TRUE(SingleInstanceLock(name).filePath().startsWith(QStringLiteral("/tmp/")));
-    qputenv("XDG_RUNTIME_DIR", saved);
-    if (saved.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(SingleInstanceTest, ClaimOfKilledProcessIsReleased)
 {
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    SingleInstanceLock lock(QStringLiteral("SarnelSingleApp-crash"));
-    qputenv("XDG_RUNTIME_DIR", saved);
-    if (saved.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
+    std::unique_ptr<SingleInstanceLock> held;
+    {
+        EnvironmentScope env;
+        env.set("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        held.reset(new SingleInstanceLock(QStringLiteral("SarnelSingleApp-crash")));
+    }
+    SingleInstanceLock& lock = *held;
 
     // Another process holds the claim, then dies without releasing it.
     QProcess holder;
