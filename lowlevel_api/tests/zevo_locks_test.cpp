@@ -7,13 +7,43 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 using Zevo::SystemI;
 
 SystemI* internal(Zevo::System* system) { return (SystemI*)system; }
+
+/// Scheduler state letter of thread `tid` of this process ('R' running, 'S' sleeping...); 0 when it is gone.
+char threadState(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return 0;
+    // The command name in parentheses may hold spaces; the state follows its closing parenthesis.
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+/// Waits until thread `tid` sleeps (blocked in the kernel), at most 5 s.
+bool waitUntilAsleep(pid_t tid)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (threadState(tid) == 'S')
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
 
 TEST(EngineLocks, BeforeInit)
 {
@@ -84,7 +114,9 @@ TEST_F(InitialisedSystem, ApiLockExcludesOtherThreads)
 {
     ASSERT_EQ(s->enterMainUpdateLock(), ZEVO_OK);
     std::atomic<int> stage { 0 };
+    std::atomic<pid_t> otherId { 0 };
     std::thread other([&] {
+        otherId = gettid();
         stage = 1;
         int driver = -1;
         EXPECT_EQ(system->getDriver(&driver), ZEVO_OK); // waits for the lock
@@ -92,7 +124,8 @@ TEST_F(InitialisedSystem, ApiLockExcludesOtherThreads)
     });
     while (stage.load() == 0)
         std::this_thread::yield();
-    // The other thread cannot finish while this one holds the API lock; it is parked on the lock.
+    // The other thread cannot finish while this one holds the API lock: it goes to sleep on the lock.
+    EXPECT_TRUE(waitUntilAsleep(otherId.load()));
     EXPECT_EQ(stage.load(), 1);
     ASSERT_EQ(s->leaveMainUpdateLock(), ZEVO_OK);
     other.join();
