@@ -238,7 +238,8 @@ TEST(AutoCleanupTest, FreesUnlessReleased)
     ZEVO_Memory_Free(kept);
     EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), before);
 
-    static int destroyed = 0;
+    static int destroyed;
+    destroyed = 0; // the test may run more than once in a process
     struct Counted
     {
         ~Counted() { destroyed++; }
