@@ -9,6 +9,7 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_sound_data.cpp
         ${LOWLEVEL_SRC}/zevo_output_manager.cpp
         ${LOWLEVEL_SRC}/zevo_systemi_update.cpp
+        ${LOWLEVEL_SRC}/zevo_sound_api.cpp
     )
 
     zevo_add_gtest(zevo_io_tests
@@ -16,6 +17,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/io/zevo_file_test.cpp
             ${LOWLEVEL_TESTS}/io/zevo_sound_create_test.cpp
             ${LOWLEVEL_TESTS}/io/zevo_update_test.cpp
+            ${LOWLEVEL_TESTS}/io/zevo_sound_api_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     # The tests derive from engine classes, which carry no type information.

@@ -7,6 +7,8 @@
 #include "zevo_dsp_description.h"
 #include "zevo_dsp.h"
 
+struct ZEVO_CREATESOUNDEXINFO;
+
 namespace Zevo {
 
 class System;
@@ -83,6 +85,13 @@ public:
     ZEVO_RESULT getCPUUsage(float* dsp, float* stream, float* geometry, float* update, float* total);
     ZEVO_RESULT getFileUsage(long long* sampleBytesRead, long long* streamBytesRead, long long* otherBytesRead);
     ZEVO_RESULT getMasterChannelGroup(ChannelGroup** channelGroup);
+
+    /// Sounds (zevo_sound.h has the mode bits and the extended info). Creation takes no lock.
+    ZEVO_RESULT createSound(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo, Sound** sound);
+    ZEVO_RESULT createStream(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
+                             Sound** sound);
+    /// Plays on a channel taken by priority; null group means the master group.
+    ZEVO_RESULT playSound(Sound* sound, ChannelGroup* channelGroup, bool paused, Channel** channel);
 
 private:
     System();
@@ -193,6 +202,26 @@ public:
 private:
     Channel();
     Channel(const Channel&);
+};
+
+/// A sound: a sample, a stream or a container of sub-sounds.
+class Sound
+{
+public:
+    /// Stops the channels that play it, then frees it; the handle is invalid afterwards.
+    ZEVO_RESULT release();
+    ZEVO_RESULT getName(char* name, int nameLength);
+    /// `lengthtype`: 1 milliseconds, 2 PCM frames, 4 PCM bytes, 8 raw bytes.
+    ZEVO_RESULT getLength(unsigned int* length, unsigned int lengthtype);
+    ZEVO_RESULT getFormat(int* type, int* format, int* channels, int* bits);
+    ZEVO_RESULT getNumSubSounds(int* numSubSounds);
+    ZEVO_RESULT getSubSound(int index, Sound** subSound);
+    /// The open state (ZEVO_OPENSTATE of zevo_sound.h).
+    ZEVO_RESULT getOpenState(int* openState);
+
+private:
+    Sound();
+    Sound(const Sound&);
 };
 
 /// A group of channels and groups.
