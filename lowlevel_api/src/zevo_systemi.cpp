@@ -6,9 +6,15 @@
 #include "zevo_codec.h"
 #include "zevo_debug.h"
 #include "zevo_downmix.h"
+#include "zevo_dsp_channelmix.h"
+#include "zevo_dsp_codec.h"
+#include "zevo_dsp_fader.h"
+#include "zevo_dsp_pan.h"
+#include "zevo_codec_wav.h"
 #include "zevo_dspi.h"
 #include "zevo_os_misc.h"
 #include "zevo_output.h"
+#include "zevo_output_software.h"
 #include "zevo_pan.h"
 #include "zevo_pluginfactory.h"
 #include "zevo_string.h"
@@ -169,6 +175,15 @@ ZEVO_RESULT SystemI::initPlugins()
     // The built-in codecs at their priorities; sound creation keeps using the WAV codec's handle.
     if (result == ZEVO_OK)
         result = registerBuiltinCodecs(factory, &mWavCodecHandle);
+    // The built-in DSP types that createDSPByType finds by type.
+    const DSPClassDescription* (*const builtinDSPs[])() = { DSPFader::getClassDescription,
+                                                             DSPChannelMix::getClassDescription,
+                                                             DSPPan::getClassDescription };
+    for (auto getter : builtinDSPs) {
+        if (result != ZEVO_OK)
+            break;
+        result = factory->registerDSPEx(getter(), nullptr, nullptr);
+    }
     if (result != ZEVO_OK) {
         traceResult(result, ZEVO_SRC, __LINE__);
         factory->release(false);
@@ -317,6 +332,9 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
         ZEVO_CHECK_RESULT(mSoftwareOutput->init(mNumSoftwareChannels));
         mMixBufferChannels = mSpeakerModeChannels > 2 ? mSpeakerModeChannels : 2;
         ZEVO_CHECK_RESULT(initDSPGraph());
+        // The software voices carry graph units, so they follow the graph's pools.
+        ZEVO_CHECK_RESULT(createSoftwareChannels(this, mOutput, mNumSoftwareChannels, &mSoftwareChannels));
+        mSoftwareOutput->mChannelPool = mSoftwareChannels;
 
         // The master group's fader is a unit of the graph, so the group comes after the graph's pools.
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::init",
@@ -360,10 +378,13 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
             mStreamThreadActive = true;
         }
 
-        // DSP codec pools and the profiler server belong to layers this engine core does not have yet;
-        // asking for them fails rather than pretending they run.
-        if (mAdvancedSettings.adpcmCodecPoolSize || mAdvancedSettings.mpegCodecPoolSize
-            || mAdvancedSettings.vorbisCodecPoolSize || mAdvancedSettings.zadpcmCodecPoolSize)
+        // DSP codec pools of the configured sizes. Only the WAV codec decodes compressed samples here; a pool
+        // asked for another codec fails init rather than pretending it plays.
+        if (mAdvancedSettings.adpcmCodecPoolSize)
+            ZEVO_CHECK_RESULT(DSPCodecPoolRegister(2, CodecWav::getDescription(),
+                                                   mAdvancedSettings.adpcmCodecPoolSize, 2));
+        if (mAdvancedSettings.mpegCodecPoolSize || mAdvancedSettings.vorbisCodecPoolSize
+            || mAdvancedSettings.zadpcmCodecPoolSize)
             return ZEVO_ERR_UNSUPPORTED;
 
         for (auto& slot : mReverbProperties)
@@ -432,6 +453,12 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
         }
     }
 
+    if (mSoftwareChannels) {
+        if (mSoftwareOutput && mSoftwareOutput->mChannelPool == mSoftwareChannels)
+            mSoftwareOutput->mChannelPool = nullptr;
+        ZEVO_CHECK_RESULT(releaseSoftwareChannels(mSoftwareChannels));
+        mSoftwareChannels = nullptr;
+    }
     if (mSoftwareOutput) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "Free software output.\n");
         ZEVO_DELETE(mSoftwareOutput);
@@ -441,6 +468,14 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "Free emulated output.\n");
         ZEVO_DELETE(mEmulatedOutput);
         mEmulatedOutput = nullptr;
+    }
+    // Codec units and software voices are graph units: they go while the command queue still exists.
+    for (DSPCodecPool*& pool : mDSPCodecPool) {
+        if (pool) {
+            pool->release();
+            ZEVO_DELETE(pool);
+            pool = nullptr;
+        }
     }
 
     if (mChannelPool) {
@@ -489,6 +524,37 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
     mInitialized = false;
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "done.\n\n");
     return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::DSPCodecPoolRegister(int poolType, const ZEVO_CODEC_DESCRIPTION* description, int count,
+                                          int channels)
+{
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::DSPCodecPoolRegister",
+             "register codec pool for pool type %d\n", poolType);
+    if (poolType < 0 || poolType > 7 || !description)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (mDSPCodecPool[poolType])
+        return ZEVO_OK;
+    DSPCodecPool* pool = ZEVO_NEW(DSPCodecPool);
+    if (!pool)
+        return ZEVO_ERR_MEMORY;
+    ZEVO_RESULT result = pool->init(this, poolType, description, count, channels);
+    if (result != ZEVO_OK) {
+        traceResult(result, ZEVO_SRC, __LINE__);
+        pool->release();
+        ZEVO_DELETE(pool);
+        return result;
+    }
+    mDSPCodecPool[poolType] = pool;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::getDSPCodecPool(int poolType, DSPCodecPool** pool)
+{
+    if (!pool || poolType < 0 || poolType > 7)
+        return ZEVO_ERR_INVALID_PARAM;
+    *pool = mDSPCodecPool[poolType];
+    return *pool ? ZEVO_OK : ZEVO_ERR_DSP_NOTFOUND;
 }
 
 ZEVO_RESULT SystemI::release()

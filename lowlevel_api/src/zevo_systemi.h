@@ -11,6 +11,7 @@
 struct ZEVO_OS_CRITICALSECTION;
 struct ZEVO_CREATESOUNDEXINFO;
 struct ZEVO_CODEC_WAVEFORMAT;
+struct ZEVO_CODEC_DESCRIPTION;
 
 namespace Zevo {
 
@@ -31,6 +32,8 @@ class PluginFactory;
 class Profile;
 class SoundI;
 class Codec;
+class DSPCodecPool;
+class ChannelPool;
 class File;
 
 /// Numbered engine locks.
@@ -238,6 +241,11 @@ public:
     ZEVO_RESULT createDSP(const ZEVO_DSP_DESCRIPTION* description, DSPI** dsp);
     ZEVO_RESULT createDSPByPlugin(unsigned int handle, DSPI** dsp);
     ZEVO_RESULT createDSPByType(int type, DSPI** dsp);
+    /// Creates the DSP codec pool of `poolType` (0..7) on first registration; an existing pool is kept.
+    ZEVO_RESULT DSPCodecPoolRegister(int poolType, const ZEVO_CODEC_DESCRIPTION* description, int count,
+                                     int channels);
+    /// 31 for a type above 7 (or a null out), ZEVO_ERR_DSP_NOTFOUND for a type without a pool.
+    ZEVO_RESULT getDSPCodecPool(int poolType, DSPCodecPool** pool);
     ZEVO_RESULT createDSPInternal(const DSPClassDescription* classDescription, const ZEVO_DSP_DESCRIPTION* description,
                                   DSPI** dsp, bool clear);
     ZEVO_RESULT allocConnection(DSPConnectionI** connection, bool lock);
@@ -319,6 +327,10 @@ public:
     ChannelGroupI* mMasterChannelGroup;
     LinkedListNode mChannelGroupHead;
     LinkedListNode mChannelGroupUpdateHead;
+    /// DSP codec pools by pool type 0 to 7.
+    DSPCodecPool* mDSPCodecPool[8] = {};
+    /// The software voices init made for the software output (released by close, whatever pool the output holds).
+    ChannelPool* mSoftwareChannels = nullptr;
     bool mUseUserFileSystem;
     int mFileBlockAlign;
     uint32_t mRandomState[4];
