@@ -255,3 +255,32 @@ TEST_F(SaveSequenceTest, EditOutsideAnUndoMacroIsSavedToo)
     }
     EXPECT_TRUE(readAll(folderFile(mFolderIds.at(1))).contains("Without macro"));
 }
+
+TEST_F(SaveSequenceTest, SavingIntoANewFolderClonesTheProjectAndWritesThere)
+{
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
+    const QString original = readAll(folderFile(mFolderIds.first()));
+    Project project(projectFolder());
+    project.registry()->load();
+    {
+        UndoMacroScope scope(QStringLiteral("Rename"));
+        project.find(mFolderIds.first())->setPropertyValue("name", QStringLiteral("In the copy"));
+    }
+    ASSERT_TRUE(project.unit->save(UnitOfWork::SaveRequest { target.path(), true }));
+    EXPECT_EQ(QDir(project.dataSet->fileSystem()->sourceDirectory()).absolutePath(),
+        QDir(target.path()).absolutePath());
+    const QString copied
+        = QDir(target.path())
+              .filePath(QStringLiteral("Metadata/EventFolder/%1.xml").arg(mFolderIds.first().toString()));
+    EXPECT_TRUE(readAll(copied).contains("In the copy"));
+    for (const QUuid& id : qAsConst(mFolderIds).mid(1)) {
+        const QString relative = QStringLiteral("Metadata/EventFolder/%1.xml").arg(id.toString());
+        EXPECT_EQ(readAll(QDir(target.path()).filePath(relative)),
+            readAll(QDir(projectFolder()).filePath(relative)));
+    }
+    // The old folder keeps the state it was saved in, and no restore point is made.
+    EXPECT_EQ(readAll(folderFile(mFolderIds.first())), original);
+    EXPECT_TRUE(
+        QDir(target.path()).entryList({ QStringLiteral(".restore*") }, QDir::Dirs | QDir::Hidden).isEmpty());
+}
