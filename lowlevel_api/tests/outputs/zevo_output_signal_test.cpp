@@ -71,6 +71,7 @@ TEST_P(OutputSignal, TheNonRealTimeWriterHoldsTheUnitsSignal)
     TempDir dir;
     const std::string path = dir.file("signal.wav");
     int blocks = 0;
+    int withUnit = 0;
     gProduced = 0;
     {
         Instance s;
@@ -87,6 +88,10 @@ TEST_P(OutputSignal, TheNonRealTimeWriterHoldsTheUnitsSignal)
         ASSERT_EQ(ramp->setActive(true), ZEVO_OK);
         for (int i = 0; i < 4; i++)
             ASSERT_EQ(s.system->update(), ZEVO_OK);
+        withUnit = counter.postMix();
+        // The unit is the caller's: it leaves the group and is released before the engine.
+        EXPECT_EQ(master->removeDSP(ramp), ZEVO_OK);
+        EXPECT_EQ(ramp->release(), ZEVO_OK);
         EXPECT_EQ(s.system->release(), ZEVO_OK);
         s.system = nullptr;
         counter.detach();
@@ -95,10 +100,12 @@ TEST_P(OutputSignal, TheNonRealTimeWriterHoldsTheUnitsSignal)
     const std::vector<unsigned char> data = readFile(path);
     ASSERT_EQ(data.size(), 68u + (size_t)blocks * 1024u * 2u * (size_t)c.bytesPerSample);
     ASSERT_GT(gProduced, 0u) << "the unit ran";
-    // Every frame the unit produced is in the file, in order, after the frames mixed before it was added.
+    // Every frame the unit produced is in the file, in order, after the frames mixed before it was added;
+    // blocks mixed after it left the group are silent.
     const size_t frames = (data.size() - 68) / (2u * (size_t)c.bytesPerSample);
-    ASSERT_GE(frames, (size_t)gProduced);
-    const size_t first = frames - gProduced;
+    const size_t framesWithUnit = (size_t)withUnit * 1024u;
+    ASSERT_GE(framesWithUnit, (size_t)gProduced);
+    const size_t first = framesWithUnit - gProduced;
     for (size_t f = 0; f < frames; f++) {
         float left = 0.0f;
         float right = 0.0f;
@@ -110,7 +117,7 @@ TEST_P(OutputSignal, TheNonRealTimeWriterHoldsTheUnitsSignal)
             left = (float)(int16_t)(p[0] | (p[1] << 8)) / 32767.0f;
             right = (float)(int16_t)(p[2] | (p[3] << 8)) / 32767.0f;
         }
-        const float expected = f < first ? 0.0f : rampAt((unsigned int)(f - first));
+        const float expected = f < first || f >= framesWithUnit ? 0.0f : rampAt((unsigned int)(f - first));
         const float tolerance = c.bytesPerSample == 4 ? 1e-6f : 1.0f / 32767.0f;
         ASSERT_NEAR(left, expected, tolerance) << "frame " << f;
         ASSERT_NEAR(right, -expected, tolerance) << "frame " << f;
@@ -161,11 +168,14 @@ TEST(OutputSignalOrder, EightChannelFramesAreWrittenInTheFileOrder)
         ASSERT_EQ(unit->setActive(true), ZEVO_OK);
         for (int i = 0; i < 2; i++)
             ASSERT_EQ(s.system->update(), ZEVO_OK);
+        EXPECT_EQ(master->removeDSP(unit), ZEVO_OK);
+        EXPECT_EQ(unit->release(), ZEVO_OK);
     }
     const std::vector<unsigned char> data = readFile(path);
     ASSERT_GE(data.size(), 68u + 8u * 4u);
-    // The last frame: engine channels 0, 1, 2, 3, 6, 7, 4, 5.
-    const unsigned char* frame = data.data() + data.size() - 8 * 4;
+    // The last frame of the second update's block: engine channels 0, 1, 2, 3, 6, 7, 4, 5.
+    ASSERT_GE(data.size(), 68u + 2u * 1024u * 8u * 4u);
+    const unsigned char* frame = data.data() + 68 + (2 * 1024 - 1) * 8 * 4;
     const float expected[8] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.7f, 0.8f, 0.5f, 0.6f };
     for (int c = 0; c < 8; c++) {
         float v = 0.0f;
