@@ -22,9 +22,11 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/net/os_net_test.cpp
             ${LOWLEVEL_TESTS}/net/net_helpers_test.cpp
             ${LOWLEVEL_TESTS}/net/profile_test.cpp
+            ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_net)
     # The tests derive from engine classes, which carry no type information.
     if(TARGET zevo_net_tests)
         target_compile_options(zevo_net_tests PRIVATE -fno-rtti)
+        target_include_directories(zevo_net_tests PRIVATE ${LOWLEVEL_TESTS})
     endif()
 endif()

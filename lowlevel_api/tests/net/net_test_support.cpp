@@ -1,6 +1,7 @@
 #include "net_test_support.h"
 
 #include "zevo_debug.h"
+#include "zevo_test_support.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -18,22 +19,6 @@ namespace nettest {
 
 namespace {
 
-struct CapturedLine
-{
-    uint32_t level;
-    std::string text;
-};
-
-std::mutex sLogMutex;
-std::vector<CapturedLine> sLines;
-
-ZEVO_RESULT captureLine(uint32_t flags, const char*, int, const char*, const char* message)
-{
-    std::lock_guard<std::mutex> lock(sLogMutex);
-    sLines.push_back({ flags, message ? message : "" });
-    return ZEVO_OK;
-}
-
 void appendU32(std::vector<uint8_t>& out, uint32_t value)
 {
     for (int i = 0; i < 4; i++)
@@ -48,36 +33,26 @@ uint32_t readU32(const uint8_t* p)
 } // namespace
 
 LogCapture::LogCapture()
+    : mCapture(new ZevoTest::LogCapture(ZEVO_DEBUG_LOG))
 {
-    {
-        std::lock_guard<std::mutex> lock(sLogMutex);
-        sLines.clear();
-    }
-    Zevo::initializeDebug(ZEVO_DEBUG_LOG | ZEVO_DEBUG_WARNING | ZEVO_DEBUG_ERROR, ZEVO_DEBUG_MODE_CALLBACK,
-        captureLine, nullptr);
 }
 
-LogCapture::~LogCapture()
-{
-    Zevo::initializeDebug(ZEVO_DEBUG_WARNING | ZEVO_DEBUG_ERROR, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
-}
+LogCapture::~LogCapture() = default;
 
 int LogCapture::count(uint32_t level, const std::string& fragment) const
 {
-    std::lock_guard<std::mutex> lock(sLogMutex);
     int n = 0;
-    for (const CapturedLine& line : sLines)
-        if ((line.level & level) && line.text.find(fragment) != std::string::npos)
+    for (const ZevoTest::LogLine& line : mCapture->lines())
+        if ((line.level & level) && line.message.find(fragment) != std::string::npos)
             n++;
     return n;
 }
 
 std::string LogCapture::dump() const
 {
-    std::lock_guard<std::mutex> lock(sLogMutex);
     std::string all;
-    for (const CapturedLine& line : sLines)
-        all += line.text;
+    for (const ZevoTest::LogLine& line : mCapture->lines())
+        all += line.message;
     return all;
 }
 

@@ -5,9 +5,14 @@
 #include "zevo_profile.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace ZevoTest {
+class LogCapture;
+}
 
 namespace nettest {
 
@@ -24,6 +29,9 @@ public:
     int count(uint32_t level, const std::string& fragment) const;
     bool contains(uint32_t level, const std::string& fragment) const { return count(level, fragment) > 0; }
     std::string dump() const;
+
+private:
+    std::unique_ptr<ZevoTest::LogCapture> mCapture;
 };
 
 /// A profiler data source of the tests: sends queued payloads as packets of its type, records what arrives and
