@@ -85,6 +85,8 @@ public:
     ZEVO_RESULT getCPUUsage(float* dsp, float* stream, float* geometry, float* update, float* total);
     ZEVO_RESULT getFileUsage(long long* sampleBytesRead, long long* streamBytesRead, long long* otherBytesRead);
     ZEVO_RESULT getMasterChannelGroup(ChannelGroup** channelGroup);
+    /// A new group (name copied when given) placed under the master group.
+    ZEVO_RESULT createChannelGroup(const char* name, ChannelGroup** channelGroup);
 
     /// Sounds (zevo_sound.h has the mode bits and the extended info). Creation takes no lock.
     ZEVO_RESULT createSound(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo, Sound** sound);

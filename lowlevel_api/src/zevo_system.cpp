@@ -2,6 +2,7 @@
 #include "zevo.h"
 
 #include "zevo_api_frame.h"
+#include "zevo_channelgroupi.h"
 #include "zevo_channeli.h"
 #include "zevo_systemi.h"
 #include "zevo_threadsafe.h"
@@ -382,6 +383,28 @@ ZEVO_RESULT System::getMasterChannelGroup(ChannelGroup** channelGroup)
         }
     }
     return ZEVO_REPORT(result, OBJECT, this, "System::getMasterChannelGroup", (void*)channelGroup);
+}
+
+ZEVO_RESULT System::createChannelGroup(const char* name, ChannelGroup** channelGroup)
+{
+    SystemI* systemi = nullptr;
+    AutoUpdateLock lock;
+    ZEVO_RESULT result = SystemI::validate(this, &systemi, &lock);
+    if (result == ZEVO_OK && !channelGroup)
+        result = ZEVO_ERR_INVALID_PARAM;
+    if (result == ZEVO_OK) {
+        *channelGroup = nullptr;
+        ChannelGroupI* group = nullptr;
+        // The master group exists from init on; before it a group has nowhere to go.
+        result = systemi->mMasterChannelGroup ? ChannelGroupI::create(systemi, name, &group) : ZEVO_ERR_NOT_STARTED;
+        if (result == ZEVO_OK)
+            result = systemi->mMasterChannelGroup->addGroup(group, true, nullptr);
+        if (result == ZEVO_OK)
+            *channelGroup = (ChannelGroup*)group;
+        else if (group)
+            group->releaseInternal();
+    }
+    return ZEVO_REPORT(result, OBJECT, this, "System::createChannelGroup", name, (void*)channelGroup);
 }
 
 ZEVO_RESULT System::release()

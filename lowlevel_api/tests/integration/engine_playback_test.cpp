@@ -1,0 +1,207 @@
+// End to end through the public entries only: a generated 16-bit stereo WAV file is played into a channel
+// group and mixed by the non-real-time WAV writer; the written file holds the expected samples.
+#include "zevo.h"
+#include "zevo_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace Zevo;
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr unsigned int kBlock = 1024; // the engine's default mix block
+constexpr int16_t kLeft = 8192;       // 0.25
+constexpr int16_t kRight = -16384;    // -0.5
+
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/zevo_integration_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        EXPECT_NE(made, nullptr);
+        mPath = made ? made : "/tmp";
+    }
+    ~TempFolder()
+    {
+        for (const std::string& f : mFiles)
+            unlink(f.c_str());
+        rmdir(mPath.c_str());
+    }
+    std::string file(const char* name)
+    {
+        mFiles.push_back(mPath + "/" + name);
+        return mFiles.back();
+    }
+
+private:
+    std::string mPath;
+    std::vector<std::string> mFiles;
+};
+
+void put(std::vector<unsigned char>& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out.push_back((unsigned char)(v >> (8 * i)));
+}
+
+// A 16-bit stereo PCM file whose every frame is (kLeft, kRight).
+void writeStereoWav(const std::string& path, unsigned int frames)
+{
+    std::vector<unsigned char> out = { 'R', 'I', 'F', 'F' };
+    put(out, 36 + frames * 4, 4);
+    out.insert(out.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
+    put(out, 16, 4);
+    put(out, 1, 2); // PCM
+    put(out, 2, 2); // channels
+    put(out, kRate, 4);
+    put(out, kRate * 4, 4);
+    put(out, 4, 2);
+    put(out, 16, 2);
+    out.insert(out.end(), { 'd', 'a', 't', 'a' });
+    put(out, frames * 4, 4);
+    for (unsigned int i = 0; i < frames; i++) {
+        put(out, (uint16_t)kLeft, 2);
+        put(out, (uint16_t)kRight, 2);
+    }
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(out.data(), 1, out.size(), f), out.size());
+    fclose(f);
+}
+
+// The float frames of a WAV file's "data" chunk (stereo interleaved).
+std::vector<float> readFloatData(const std::string& path)
+{
+    std::vector<unsigned char> d;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return {};
+    unsigned char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        d.insert(d.end(), buffer, buffer + got);
+    fclose(f);
+    size_t at = 12;
+    while (at + 8 <= d.size()) {
+        const uint32_t size = d[at + 4] | (d[at + 5] << 8) | (d[at + 6] << 16) | ((uint32_t)d[at + 7] << 24);
+        if (memcmp(&d[at], "data", 4) == 0) {
+            const size_t bytes = std::min<size_t>(size, d.size() - at - 8);
+            std::vector<float> samples(bytes / 4);
+            memcpy(samples.data(), &d[at + 8], samples.size() * 4);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+// Every frame of block `block` equals (left, right).
+void expectBlock(const std::vector<float>& samples, unsigned int block, float left, float right)
+{
+    ASSERT_GE(samples.size(), (size_t)(block + 1) * kBlock * 2) << "block " << block << " was not written";
+    for (unsigned int f = block * kBlock; f < (block + 1) * kBlock; f++) {
+        ASSERT_NEAR(samples[f * 2], left, 1e-4f) << "frame " << f;
+        ASSERT_NEAR(samples[f * 2 + 1], right, 1e-4f) << "frame " << f;
+    }
+}
+
+TEST(EnginePlayback, GroupAndChannelControlsShapeTheWrittenMix)
+{
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    const std::string mix = folder.file("mix.wav");
+    ASSERT_NO_FATAL_FAILURE(writeStereoWav(source, (unsigned int)kRate * 2));
+
+    int blocksWithSound = 0;
+    {
+        System* system = nullptr;
+        ASSERT_EQ(createSystem(&system), ZEVO_OK);
+        ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+        ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
+        ASSERT_EQ(system->setDriver(4), ZEVO_OK); // 32-bit float file
+        ASSERT_EQ(system->init(8, 0, (void*)mix.c_str()), ZEVO_OK);
+
+        Sound* sound = nullptr;
+        ASSERT_EQ(system->createSound(source.c_str(), ZEVO_CREATESAMPLE | ZEVO_MODE_2D | ZEVO_LOOP_DISABLED, nullptr,
+                                      &sound),
+                  ZEVO_OK);
+        ChannelGroup* group = nullptr;
+        ASSERT_EQ(system->createChannelGroup("Effects", &group), ZEVO_OK);
+        ChannelGroup* parent = nullptr;
+        ChannelGroup* master = nullptr;
+        ASSERT_EQ(group->getParentGroup(&parent), ZEVO_OK);
+        ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
+        EXPECT_EQ(parent, master) << "a new group sits under the master group";
+
+        Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(sound, group, true, &channel), ZEVO_OK);
+        // A constant signal stays constant at any pitch, so the pitch path is checked without resampling error.
+        ASSERT_EQ(channel->setVolume(0.5f), ZEVO_OK);
+        ASSERT_EQ(channel->setPitch(1.5f), ZEVO_OK);
+        ASSERT_EQ(group->setVolume(0.5f), ZEVO_OK);
+        ASSERT_EQ(channel->setPaused(false), ZEVO_OK);
+        float pitch = 0.0f;
+        ASSERT_EQ(channel->getPitch(&pitch), ZEVO_OK);
+        EXPECT_FLOAT_EQ(pitch, 1.5f);
+
+        for (int i = 0; i < 4; i++)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+        bool playing = false;
+        ASSERT_EQ(channel->isPlaying(&playing), ZEVO_OK);
+        EXPECT_TRUE(playing);
+
+        // Pausing the group silences the mix; the channel keeps its place.
+        ASSERT_EQ(group->setPaused(true), ZEVO_OK);
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(system->update(), ZEVO_OK);
+        blocksWithSound = 4;
+
+        ASSERT_EQ(sound->release(), ZEVO_OK);
+        ASSERT_EQ(group->release(), ZEVO_OK);
+        ASSERT_EQ(system->release(), ZEVO_OK);
+    }
+
+    const std::vector<float> samples = readFloatData(mix);
+    // Volume changes may ramp over the first block; the third and fourth are steady at 0.25 and -0.5 times
+    // the channel's and the group's volume.
+    const float gain = 0.5f * 0.5f;
+    for (unsigned int block = 2; block < (unsigned int)blocksWithSound; block++)
+        ASSERT_NO_FATAL_FAILURE(expectBlock(samples, block, 0.25f * gain, -0.5f * gain));
+    // The group's pause ramps down within one block at most; the last paused block is silent.
+    ASSERT_NO_FATAL_FAILURE(expectBlock(samples, (unsigned int)blocksWithSound + 2, 0.0f, 0.0f));
+}
+
+TEST(EnginePlayback, ChannelGroupCreationChecksItsArguments)
+{
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ChannelGroup* group = nullptr;
+    EXPECT_EQ(system->createChannelGroup("early", &group), ZEVO_ERR_NOT_STARTED) << "no master group before init";
+    EXPECT_EQ(group, nullptr);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->init(4, 0, nullptr), ZEVO_OK);
+    EXPECT_EQ(system->createChannelGroup("x", nullptr), ZEVO_ERR_INVALID_PARAM);
+    ASSERT_EQ(system->createChannelGroup(nullptr, &group), ZEVO_OK) << "a group needs no name";
+    char name[16] = "unchanged";
+    EXPECT_EQ(group->getName(name, (int)sizeof(name)), ZEVO_OK);
+    EXPECT_STREQ(name, "");
+    int groups = 0;
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
+    ASSERT_EQ(master->getNumGroups(&groups), ZEVO_OK);
+    EXPECT_EQ(groups, 1);
+    // A group left alive goes with its engine.
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+} // namespace
