@@ -147,6 +147,12 @@ void AutomationTrack::updateCacheForParametersChanged()
             &AutomationTrack::updateCombinedValueForPlayheadPositionChanged, Qt::UniqueConnection);
         connect(parameter, &Parameter::lengthChanged, this,
             &AutomationTrack::updateCombinedValueForPlayheadPositionChanged, Qt::UniqueConnection);
+        // A parameter can go before this track hears that its curve went (when a model closes):
+        // the caches must not keep, and later disconnect, a deleted parameter.
+        connect(parameter, &QObject::destroyed, this, [this, parameter] {
+            mValueCache.remove(parameter);
+            mBaseValueCache.remove(parameter);
+        });
     }
     const QList<Parameter*> keys = mValueCache.keys();
     recompute(QSet<Parameter*>(keys.begin(), keys.end()));

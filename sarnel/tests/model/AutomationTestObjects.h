@@ -7,6 +7,8 @@
 #include "Model/Module.h"
 #include "Model/Parameter.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class RuntimeObject;
@@ -78,7 +80,8 @@ public:
     double transitionLength() const override { return mLength; }
 
 private:
-    TestTimeline* mRoot = nullptr;
+    // Follows the timeline's lifetime, as a link to it would.
+    QPointer<TestTimeline> mRoot;
     double mSource = 0.0;
     double mDestination = 0.0;
     double mLength = 0.0;

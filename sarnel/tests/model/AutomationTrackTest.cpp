@@ -260,3 +260,31 @@ TEST_F(AutomationTrackTest, DescriptorReplacementIsAnnouncedUnderItsName)
     ASSERT_EQ(changes.count(), 3);
     EXPECT_TRUE(changes.at(2).at(0).toByteArray().isEmpty());
 }
+
+TEST_F(AutomationTrackTest, FreedRootParameterIsDroppedFromTheCache)
+{
+    // A timeline that only the workspace and its transition keep alive.
+    TestTimeline* timeline = nullptr;
+    {
+        ManagedObjectPtr object = create("TestTimeline");
+        workspace->addRelationshipDestination("parameters", object.data());
+        timeline = static_cast<TestTimeline*>(object.data());
+    }
+    QPointer<TestTimeline> watch(timeline);
+    auto* transition = static_cast<TestTransition*>(add("TestTransition", workspace.data(), "parameters"));
+    transition->setTransition(timeline, 2.0, 8.0, 10.0);
+    AutomationTrack* automation = automate("pitch");
+    // The track files the transition's curve under the root parameter, the timeline.
+    addCurve(automation, transition, { { 2.0, -10.0f }, { 6.0, -2.0f } });
+
+    // Cutting the timeline loose frees it without its curve leaving the track.
+    ManagedObject::nullify(timeline);
+    ASSERT_TRUE(watch.isNull());
+
+    // The next cache update must not reach the freed timeline.
+    QSignalSpy changes(automation, &AutomationTrack::parametersWithAutomationCurvesChanged);
+    addCurve(automation, first, { { 0.0, 0.0f }, { 10.0, 20.0f } });
+    EXPECT_GE(changes.count(), 1);
+    first->setPlayheadPosition(5.0);
+    EXPECT_NEAR(automation->combinedValue().toFloat(), 10.0f, 1e-4);
+}
