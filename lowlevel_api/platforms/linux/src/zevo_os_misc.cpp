@@ -222,9 +222,10 @@ ZEVO_RESULT ZEVO_OS_File_Open(const char* name, int mode, unsigned int* outFileS
             return ZEVO_ERR_FILE_BAD;
         }
         struct stat st;
-        if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const bool statFailed = fstat(fd, &st) != 0;
+        if (statFailed || S_ISDIR(st.st_mode)) {
             ::Zevo::debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "ZEVO_OS_File_Open",
-                             "fstat failed, errno = %d (name = %s)\n", S_ISDIR(st.st_mode) ? EISDIR : errno, name);
+                             "fstat failed, errno = %d (name = %s)\n", statFailed ? errno : EISDIR, name);
             ::close(fd);
             return ZEVO_ERR_FILE_BAD;
         }
