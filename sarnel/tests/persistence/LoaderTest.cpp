@@ -6,6 +6,7 @@
 #include "ManagedObjectMapperLoader.h"
 #include "ObjectGraphBatch.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace persistence_test;
@@ -157,4 +158,48 @@ TEST_F(LoaderTest, StubFileOfAnObsoleteObjectOpensAndKeepsItsPath)
     EXPECT_NE(stub->rootObject()->state(), ManagedObject::NotLoaded);
     EXPECT_NE(stub->rootObject()->state(), ManagedObject::Loaded);
     EXPECT_EQ(stub->patternPath(), relative);
+}
+
+namespace {
+QStringList* sDebugLines = nullptr;
+void collectDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (sDebugLines && type == QtDebugMsg)
+        sDebugLines->append(message);
+}
+} // namespace
+
+TEST_F(LoaderTest, OpeningLogsEveryTimedPhase)
+{
+    makeProject(2);
+    QStringList lines;
+    sDebugLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(&collectDebug);
+    {
+        Project project(projectFolder());
+        project.registry()->load();
+    }
+    qInstallMessageHandler(previous);
+    sDebugLines = nullptr;
+    const QRegularExpression taken(QStringLiteral("^\\[(.+)\\]: Time taken is \\d+\\.\\d\\dms$"));
+    QStringList phases;
+    for (const QString& line : qAsConst(lines)) {
+        const QRegularExpressionMatch match = taken.match(line);
+        if (match.hasMatch())
+            phases.append(match.captured(1));
+    }
+    for (const char* phase : { "Create mappers", "Reading .xml", "Preload mappers", "Hookup relationships",
+             "Sort relationships", "Finalize loading", "Total preload" })
+        EXPECT_TRUE(phases.contains(QLatin1String(phase)))
+            << phase << " in " << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[Total preload]: Time started")));
+    // Files of the project: workspace, folders, mixer and the others the schema requires.
+    EXPECT_FALSE(lines.filter(QRegularExpression(QStringLiteral("^Objects loaded: \\d+$"))).isEmpty());
+    EXPECT_FALSE(lines
+                     .filter(QRegularExpression(
+                         QStringLiteral("^\\[Object Decoder\\]: Total time is \\d+\\.\\d\\dms$")))
+                     .isEmpty());
+    EXPECT_FALSE(
+        lines.filter(QRegularExpression(QStringLiteral("^\\[I/O Bound\\]: Total time is \\d+\\.\\d\\dms$")))
+            .isEmpty());
 }
