@@ -1,6 +1,7 @@
 // End to end through the public entries only: a generated 16-bit stereo WAV file is played into a channel
 // group and mixed by the non-real-time WAV writer; the written file holds the expected samples.
 #include "zevo.h"
+#include "zevo_dsp.h"
 #include "zevo_sound.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -115,8 +117,20 @@ void expectBlock(const std::vector<float>& samples, unsigned int block, float le
     }
 }
 
-TEST(EnginePlayback, GroupAndChannelControlsShapeTheWrittenMix)
+struct PlaybackCase
 {
+    const char* name;
+    unsigned int mode;
+    int adpcmPoolSize; // 0 leaves the advanced settings alone
+};
+
+class EnginePlaybackModes : public ::testing::TestWithParam<PlaybackCase>
+{
+};
+
+TEST_P(EnginePlaybackModes, GroupAndChannelControlsShapeTheWrittenMix)
+{
+    const PlaybackCase& c = GetParam();
     TempFolder folder;
     const std::string source = folder.file("source.wav");
     const std::string mix = folder.file("mix.wav");
@@ -129,11 +143,18 @@ TEST(EnginePlayback, GroupAndChannelControlsShapeTheWrittenMix)
         ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
         ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
         ASSERT_EQ(system->setDriver(4), ZEVO_OK); // 32-bit float file
+        if (c.adpcmPoolSize) {
+            ZEVO_ADVANCEDSETTINGS settings;
+            memset(&settings, 0, sizeof(settings));
+            settings.cbSize = (int)sizeof(settings);
+            ASSERT_EQ(system->getAdvancedSettings(&settings), ZEVO_OK);
+            settings.adpcmCodecPoolSize = c.adpcmPoolSize;
+            ASSERT_EQ(system->setAdvancedSettings(&settings), ZEVO_OK);
+        }
         ASSERT_EQ(system->init(8, 0, (void*)mix.c_str()), ZEVO_OK);
 
         Sound* sound = nullptr;
-        ASSERT_EQ(system->createSound(source.c_str(), ZEVO_CREATESAMPLE | ZEVO_MODE_2D | ZEVO_LOOP_DISABLED, nullptr,
-                                      &sound),
+        ASSERT_EQ(system->createSound(source.c_str(), c.mode | ZEVO_MODE_2D | ZEVO_LOOP_DISABLED, nullptr, &sound),
                   ZEVO_OK);
         ChannelGroup* group = nullptr;
         ASSERT_EQ(system->createChannelGroup("Effects", &group), ZEVO_OK);
@@ -179,6 +200,58 @@ TEST(EnginePlayback, GroupAndChannelControlsShapeTheWrittenMix)
         ASSERT_NO_FATAL_FAILURE(expectBlock(samples, block, 0.25f * gain, -0.5f * gain));
     // The group's pause ramps down within one block at most; the last paused block is silent.
     ASSERT_NO_FATAL_FAILURE(expectBlock(samples, (unsigned int)blocksWithSound + 2, 0.0f, 0.0f));
+}
+
+// A sample decoded into memory, and one kept compressed and decoded while it plays by a unit of the WAV
+// codec's pool (made at init from the advanced settings, or by sound creation when the setting is 0).
+INSTANTIATE_TEST_SUITE_P(Samples, EnginePlaybackModes,
+                         ::testing::Values(PlaybackCase { "Decoded", ZEVO_CREATESAMPLE, 0 },
+                                           PlaybackCase { "CompressedPoolAtInit", ZEVO_CREATECOMPRESSEDSAMPLE, 4 },
+                                           PlaybackCase { "CompressedPoolOnDemand", ZEVO_CREATECOMPRESSEDSAMPLE, 0 }),
+                         [](const ::testing::TestParamInfo<PlaybackCase>& info) { return std::string(info.param.name); });
+
+TEST(EnginePlayback, BuiltInUnitsAreCreatedByType)
+{
+    struct TypeCase
+    {
+        int type;
+        const char* what;
+    };
+    const TypeCase cases[] = { { 7, "fader" }, { 27, "pan" }, { 33, "channel mix" } };
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->init(4, 0, nullptr), ZEVO_OK);
+    for (const TypeCase& c : cases) {
+        DSP* unit = nullptr;
+        ASSERT_EQ(system->createDSPByType(c.type, &unit), ZEVO_OK) << c.what;
+        int type = -1;
+        EXPECT_EQ(unit->getType(&type), ZEVO_OK) << c.what;
+        EXPECT_EQ(type, c.type) << c.what;
+        EXPECT_EQ(unit->release(), ZEVO_OK) << c.what;
+    }
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+TEST(EnginePlayback, CodecPoolsWithoutADecoderFailInit)
+{
+    // Only the WAV codec's pool can be made here; a pool size for another codec must not be accepted silently.
+    int ZEVO_ADVANCEDSETTINGS::*const fields[] = { &ZEVO_ADVANCEDSETTINGS::mpegCodecPoolSize,
+                                                   &ZEVO_ADVANCEDSETTINGS::vorbisCodecPoolSize,
+                                                   &ZEVO_ADVANCEDSETTINGS::zadpcmCodecPoolSize };
+    for (auto field : fields) {
+        System* system = nullptr;
+        ASSERT_EQ(createSystem(&system), ZEVO_OK);
+        ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ZEVO_ADVANCEDSETTINGS settings;
+        memset(&settings, 0, sizeof(settings));
+        settings.cbSize = (int)sizeof(settings);
+        ASSERT_EQ(system->getAdvancedSettings(&settings), ZEVO_OK);
+        settings.*field = 4;
+        ASSERT_EQ(system->setAdvancedSettings(&settings), ZEVO_OK);
+        EXPECT_EQ(system->init(4, 0, nullptr), ZEVO_ERR_UNSUPPORTED);
+        EXPECT_EQ(system->release(), ZEVO_OK);
+    }
 }
 
 TEST(EnginePlayback, ChannelGroupCreationChecksItsArguments)
