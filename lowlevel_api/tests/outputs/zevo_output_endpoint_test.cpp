@@ -29,7 +29,10 @@ const char* const kPlug = "pcm.plug {\n"
 class AlsaConfig
 {
 public:
-    AlsaConfig(const TempDir& dir, const std::string& text) : mPath(dir.file("asound.conf"))
+    // Each configuration is a file of its own: the library notices a changed path at once, while a file
+    // rewritten within the same second may look unchanged to it.
+    AlsaConfig(const TempDir& dir, const std::string& text)
+        : mPath(dir.file("asound-" + std::to_string(sCount++) + ".conf"))
     {
         const char* previous = getenv("ALSA_CONFIG_PATH");
         mHadPrevious = previous != nullptr;
@@ -53,10 +56,13 @@ public:
     }
 
 private:
+    static int sCount;
     std::string mPath;
     std::string mPrevious;
     bool mHadPrevious = false;
 };
+
+int AlsaConfig::sCount = 0;
 
 std::string fileDevice(const std::string& name, const std::string& file, const std::string& description)
 {
@@ -157,6 +163,17 @@ TEST(OutputEndpoint, TheDefaultDeviceIsDriverZeroAndListedOnce)
     ASSERT_EQ(again.system->getDriverInfo(2, nullptr, 0, &guid, nullptr, nullptr, nullptr), ZEVO_OK);
     EXPECT_EQ(memcmp(&guid, &guids[2], sizeof(guid)), 0);
     EXPECT_EQ(again.system->getDriverInfo(3, nullptr, 0, &guid, nullptr, nullptr, nullptr), ZEVO_ERR_INVALID_PARAM);
+}
+
+TEST(OutputEndpoint, TheDeviceCountFollowsTheDeviceList)
+{
+    TempDir dir;
+    {
+        AlsaConfig config(dir, "");
+        EXPECT_EQ(Zevo::ZEVO_OS_AudioEndpoint_GetRenderDeviceCount(), 0);
+    }
+    AlsaConfig config(dir, fileDevice("zevotest", dir.file("a.raw"), "One") + fileDevice("zevoother", dir.file("b.raw"), "Two"));
+    EXPECT_EQ(Zevo::ZEVO_OS_AudioEndpoint_GetRenderDeviceCount(), 2);
 }
 
 TEST(OutputEndpoint, WithoutADefaultDeviceTheOthersAreListed)

@@ -109,6 +109,16 @@ bool ZEVO_OS_AudioEndpoint_IsAvailable()
     return true;
 }
 
+int ZEVO_OS_AudioEndpoint_GetRenderDeviceCount()
+{
+    AudioEndpointEnumerator list;
+    int count = 0;
+    if (ZEVO_OS_AudioEndpoint_Enumerate(&list) != ZEVO_ENDPOINT_OK)
+        return 0;
+    ZEVO_OS_AudioEndpoint_GetCount(&list, ZEVO_ENDPOINT_RENDER, &count);
+    return count;
+}
+
 ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_Enumerate(AudioEndpointEnumerator* e)
 {
     if (!e)

@@ -63,6 +63,9 @@ struct AudioEndpointStream;
 /// True when the system's device list can be read (whether or not it holds a device).
 bool ZEVO_OS_AudioEndpoint_IsAvailable();
 
+/// Number of playback devices present now (the device-change check compares it between polls).
+int ZEVO_OS_AudioEndpoint_GetRenderDeviceCount();
+
 /// Lists the present devices ("null" is not a device). Fails only when the device list cannot be read.
 ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_Enumerate(AudioEndpointEnumerator* enumerator);
 
