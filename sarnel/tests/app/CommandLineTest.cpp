@@ -12,17 +12,33 @@
 
 namespace {
 
-// The texts of the history's last messages of the Command Line category, newest last.
-QStringList commandLineMessagesSince(int start)
+// Records the Command Line messages logged while it lives, newest last. It listens to the
+// history's signals rather than reading the history back: the history drops its oldest entries
+// once full, and a repeat of its last message only counts an occurrence.
+class CommandLineMessages
 {
-    QStringList texts;
-    const auto messages = LoggingHistory::instance()->messages();
-    for (int i = start; i < messages.size(); ++i) {
-        if (messages.at(i).category == LogCategoryCommandLine)
-            texts << messages.at(i).text;
+public:
+    CommandLineMessages()
+    {
+        auto record = [this](const LoggingHistory::Message& message) {
+            if (message.category == LogCategoryCommandLine)
+                mTexts << message.text;
+        };
+        mAdded = QObject::connect(LoggingHistory::instance(), &LoggingHistory::messageAdded, record);
+        mRepeated = QObject::connect(LoggingHistory::instance(), &LoggingHistory::occurrenceAdded, record);
     }
-    return texts;
-}
+    ~CommandLineMessages()
+    {
+        QObject::disconnect(mAdded);
+        QObject::disconnect(mRepeated);
+    }
+    const QStringList& texts() const { return mTexts; }
+
+private:
+    QStringList mTexts;
+    QMetaObject::Connection mAdded;
+    QMetaObject::Connection mRepeated;
+};
 
 struct ParseCase {
     const char* name;
@@ -89,10 +105,10 @@ TEST(CommandLineTest, ParseErrorsNameTheProblem)
     ASSERT_FALSE(commandLine.parse({"zevosarnel", "a.kavro", "b.kavro"}));
     EXPECT_TRUE(commandLine.errorText().contains(QStringLiteral("b.kavro")));
 
-    const int start = LoggingHistory::instance()->messages().size();
+    CommandLineMessages printed;
     ASSERT_FALSE(commandLine.parse({"zevosarnel", "-help"}));
     commandLine.printError();
-    EXPECT_EQ(commandLineMessagesSince(start), QStringList{QStringLiteral("Warning: Unknown option 'help'.")});
+    EXPECT_EQ(printed.texts(), QStringList{QStringLiteral("Warning: Unknown option 'help'.")});
 }
 
 TEST(CommandLineTest, UsageTextHasItsFixedShape)
@@ -162,9 +178,12 @@ TEST(CommandLineTest, AnswersBoxesByPreference)
         if (c.defaultButton != QMessageBox::NoButton)
             box.setDefaultButton(c.defaultButton);
 
-        const int start = LoggingHistory::instance()->messages().size();
-        EXPECT_EQ(CommandLine::answerMessageBox(&box), c.expected);
-        const QStringList printed = commandLineMessagesSince(start);
+        QStringList printed;
+        {
+            CommandLineMessages messages;
+            EXPECT_EQ(CommandLine::answerMessageBox(&box), c.expected);
+            printed = messages.texts();
+        }
         if (c.expected == 0) {
             EXPECT_TRUE(printed.isEmpty());
             continue;
@@ -194,11 +213,11 @@ TEST(CommandLineTest, CommandLineModeRegistersInterceptor)
 
 TEST(CommandLineTest, PrintFunctionsPrefixAndLog)
 {
-    const int start = LoggingHistory::instance()->messages().size();
+    CommandLineMessages printed;
     printCommandLineText(QStringLiteral("plain %1"));
     printErrorToCommandLine(QStringLiteral("broken"));
     printWarningToCommandLine(QStringLiteral("odd"));
-    EXPECT_EQ(commandLineMessagesSince(start),
+    EXPECT_EQ(printed.texts(),
               (QStringList{QStringLiteral("plain %1"), QStringLiteral("Error: broken"), QStringLiteral("Warning: odd")}));
     const auto messages = LoggingHistory::instance()->messages();
     EXPECT_EQ(messages.last().level, int(LogLevelInformation));
