@@ -116,6 +116,14 @@ TEST_F(LoaderTest, EventsOpenAsSkeletonsAndCompleteOnFirstNeed)
     EXPECT_EQ(lazy.size(), 2);
     EXPECT_EQ(project.registry()->loadObjectWithId(QUuid::createUuid()), nullptr);
     EXPECT_EQ(project.registry()->loadObjectWithId(eventId), event);
+
+    // Reading the file again turns the event back into a skeleton of the same object.
+    ManagedObjectFileMapper* mapper = event->fileMapper();
+    ASSERT_NE(mapper, nullptr);
+    project.registry()->reloadFiles({ mapper->filePath() });
+    EXPECT_EQ(project.find(eventId), event);
+    EXPECT_EQ(event->state(), ManagedObject::NotLoaded);
+    EXPECT_EQ(event->stringPropertyValue("name"), QStringLiteral("Footsteps"));
 }
 
 TEST_F(LoaderTest, ReloadingFilesFollowsChangesOnDisk)
