@@ -434,63 +434,77 @@ ZEVO_RESULT SystemI::updateSpeakerRing()
 // The pan entries of the DSP state services: resolve the speaker mode, then ask the layout.
 namespace {
 
+SystemI* systemOfState(ZEVO_DSP_STATE* state)
+{
+    if (state->instance)
+        return ((DSPI*)state->instance)->mSystem;
+    if ((unsigned int)state->systemobject < ZEVO_MAX_SYSTEMS)
+        return gGlobals->mSystems[state->systemobject];
+    return nullptr;
+}
+
 ZEVO_RESULT panLayoutOfState(ZEVO_DSP_STATE* state, int mode, Pan** layout)
 {
     if (!state)
         return ZEVO_ERR_INVALID_PARAM;
-    SystemI* system = nullptr;
-    if (state->instance)
-        system = ((DSPI*)state->instance)->mSystem;
-    else if ((unsigned int)state->systemobject < ZEVO_MAX_SYSTEMS)
-        system = gGlobals->mSystems[state->systemobject];
+    SystemI* system = systemOfState(state);
     if (!system)
         return ZEVO_ERR_INVALID_PARAM;
     ZEVO_CHECK_RESULT(system->getChannelLayout(mode, layout));
     return *layout ? ZEVO_OK : ZEVO_ERR_INVALID_PARAM;
 }
 
-ZEVO_RESULT panMono(ZEVO_DSP_STATE* state, int mode, float, float, float*)
+ZEVO_RESULT panMono(ZEVO_DSP_STATE* state, int mode, float lfeGain, float gain, float* matrix)
 {
     Pan* layout = nullptr;
     ZEVO_CHECK_RESULT(panLayoutOfState(state, mode, &layout));
-    return ZEVO_ERR_UNSUPPORTED; // the pan laws belong to the channel layer
+    return layout->addMonoWeights(lfeGain, gain, matrix);
 }
 
-ZEVO_RESULT panStereo(ZEVO_DSP_STATE* state, int mode, float, float, float, int, float*)
+ZEVO_RESULT panStereo(ZEVO_DSP_STATE* state, int mode, float pan, float lfeGain, float gain, int matrixHop,
+                      float* matrix)
 {
     Pan* layout = nullptr;
     ZEVO_CHECK_RESULT(panLayoutOfState(state, mode, &layout));
-    return ZEVO_ERR_UNSUPPORTED;
+    return layout->addStereoWeights(pan, lfeGain, gain, matrixHop, matrix);
 }
 
-ZEVO_RESULT panSurround(ZEVO_DSP_STATE* state, int source, int target, float, float, float, float, float, int,
-                        float*, int)
+ZEVO_RESULT panSurround(ZEVO_DSP_STATE* state, int source, int target, float direction, float extent,
+                        float rotation, float lfeGain, float gain, int matrixHop, float* matrix, int flags)
 {
-    Pan* layout = nullptr;
-    ZEVO_CHECK_RESULT(panLayoutOfState(state, source, &layout));
-    ZEVO_CHECK_RESULT(panLayoutOfState(state, target, &layout));
-    return ZEVO_ERR_UNSUPPORTED;
+    Pan* sourceLayout = nullptr;
+    Pan* targetLayout = nullptr;
+    ZEVO_CHECK_RESULT(panLayoutOfState(state, source, &sourceLayout));
+    ZEVO_CHECK_RESULT(panLayoutOfState(state, target, &targetLayout));
+    return sourceLayout->addSurroundToSurround(targetLayout, direction, extent, rotation, lfeGain, gain, matrixHop,
+                                               matrix, flags);
 }
 
-ZEVO_RESULT panMonoToSurround(ZEVO_DSP_STATE* state, int mode, float, float, float, float, int, float*)
-{
-    Pan* layout = nullptr;
-    ZEVO_CHECK_RESULT(panLayoutOfState(state, mode, &layout));
-    return ZEVO_ERR_UNSUPPORTED;
-}
-
-ZEVO_RESULT panStereoToSurround(ZEVO_DSP_STATE* state, int mode, float, float, float, float, float, int, float*)
+ZEVO_RESULT panMonoToSurround(ZEVO_DSP_STATE* state, int mode, float direction, float extent, float lfeGain,
+                              float gain, int matrixHop, float* matrix)
 {
     Pan* layout = nullptr;
     ZEVO_CHECK_RESULT(panLayoutOfState(state, mode, &layout));
-    return ZEVO_ERR_UNSUPPORTED;
+    return layout->addMonoToSurround(direction, extent, lfeGain, gain, matrixHop, matrix);
 }
 
-ZEVO_RESULT panRolloffGain(ZEVO_DSP_STATE* state, int, float, float, float, float*)
+ZEVO_RESULT panStereoToSurround(ZEVO_DSP_STATE* state, int mode, float direction, float extent, float axis,
+                                float lfeGain, float gain, int matrixHop, float* matrix)
+{
+    Pan* layout = nullptr;
+    ZEVO_CHECK_RESULT(panLayoutOfState(state, mode, &layout));
+    return layout->addStereoToSurround(direction, extent, axis, lfeGain, gain, matrixHop, matrix);
+}
+
+ZEVO_RESULT panRolloffGain(ZEVO_DSP_STATE* state, int mode, float distance, float minDistance, float maxDistance,
+                           float* gain)
 {
     if (!state)
         return ZEVO_ERR_INVALID_PARAM;
-    return ZEVO_ERR_UNSUPPORTED; // distance attenuation belongs to the channel layer
+    SystemI* system = systemOfState(state);
+    if (!system)
+        return ZEVO_ERR_INVALID_PARAM;
+    return calculateDistanceAttenuation(mode, distance, minDistance, maxDistance, gain, system->mRolloffScale);
 }
 
 } // namespace

@@ -184,8 +184,20 @@ TEST_F(DSPState, PanEntriesResolveTheSpeakerMode)
     float matrix[64];
     EXPECT_EQ(pan->summonomatrix(nullptr, ZEVO_SPEAKERMODE_STEREO, 0, 1, matrix), ZEVO_ERR_INVALID_PARAM);
     EXPECT_EQ(pan->summonomatrix(&unit.mState, 9, 0, 1, matrix), ZEVO_ERR_INVALID_PARAM);
-    // With a valid mode the matrix needs the channel layer's pan laws.
-    EXPECT_EQ(pan->summonomatrix(&unit.mState, ZEVO_SPEAKERMODE_STEREO, 0, 1, matrix), ZEVO_ERR_UNSUPPORTED);
+    // With a valid mode the layout adds its weights: a centred mono source reaches both speakers equally.
+    for (float& m : matrix)
+        m = 0.0f;
+    EXPECT_EQ(pan->summonomatrix(&unit.mState, ZEVO_SPEAKERMODE_STEREO, 0, 1, matrix), ZEVO_OK);
+    EXPECT_GT(matrix[0], 0.0f);
+    EXPECT_FLOAT_EQ(matrix[0], matrix[1]);
+    // Distance roll-off: none inside the minimum distance, quieter beyond it.
+    float gain = -1.0f;
+    EXPECT_EQ(pan->getrolloffgain(&unit.mState, 1, 0.5f, 1.0f, 100.0f, &gain), ZEVO_OK);
+    EXPECT_FLOAT_EQ(gain, 1.0f);
+    EXPECT_EQ(pan->getrolloffgain(&unit.mState, 1, 50.0f, 1.0f, 100.0f, &gain), ZEVO_OK);
+    EXPECT_GT(gain, 0.0f);
+    EXPECT_LT(gain, 1.0f);
+    EXPECT_EQ(pan->getrolloffgain(nullptr, 1, 50.0f, 1.0f, 100.0f, &gain), ZEVO_ERR_INVALID_PARAM);
 }
 
 } // namespace
