@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "CommandLineMessageBoxInterceptor.h"
+#include "CommitDialog.h"
 #include "Log.h"
 
 #include <QAbstractButton>
@@ -227,6 +228,8 @@ bool isCommandLineMode()
 void setCommandLineMode(bool on)
 {
     sCommandLineMode.store(on);
+    // The save's progress dialog lives below the application layer and is told separately.
+    CommitDialog::setCommandLineMode(on);
 }
 
 void printCommandLineMessage(const QString& text)
