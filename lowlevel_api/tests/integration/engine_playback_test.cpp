@@ -202,12 +202,12 @@ TEST_P(EnginePlaybackModes, GroupAndChannelControlsShapeTheWrittenMix)
     ASSERT_NO_FATAL_FAILURE(expectBlock(samples, (unsigned int)blocksWithSound + 2, 0.0f, 0.0f));
 }
 
-// A sample decoded into memory, and one kept compressed and decoded while it plays by a unit of the WAV
-// codec's pool (made at init from the advanced settings, or by sound creation when the setting is 0).
+// A sample decoded into memory; PCM data asked to stay compressed has nothing to decode while playing, so it
+// is loaded as PCM and plays the same, with or without the WAV codec's pool made at init.
 INSTANTIATE_TEST_SUITE_P(Samples, EnginePlaybackModes,
                          ::testing::Values(PlaybackCase { "Decoded", ZEVO_CREATESAMPLE, 0 },
-                                           PlaybackCase { "CompressedPoolAtInit", ZEVO_CREATECOMPRESSEDSAMPLE, 4 },
-                                           PlaybackCase { "CompressedPoolOnDemand", ZEVO_CREATECOMPRESSEDSAMPLE, 0 }),
+                                           PlaybackCase { "PcmAskedCompressedWithPool", ZEVO_CREATECOMPRESSEDSAMPLE, 4 },
+                                           PlaybackCase { "PcmAskedCompressed", ZEVO_CREATECOMPRESSEDSAMPLE, 0 }),
                          [](const ::testing::TestParamInfo<PlaybackCase>& info) { return std::string(info.param.name); });
 
 TEST(EnginePlayback, BuiltInUnitsAreCreatedByType)
