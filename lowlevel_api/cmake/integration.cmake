@@ -3,6 +3,7 @@ if(TARGET zevo_lowlevel)
     zevo_add_gtest(zevo_integration_tests
         SOURCES
             ${LOWLEVEL_TESTS}/integration/engine_playback_test.cpp
+            ${LOWLEVEL_TESTS}/integration/engine_codecpool_test.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_integration_tests)
         target_compile_options(zevo_integration_tests PRIVATE -fno-rtti)
