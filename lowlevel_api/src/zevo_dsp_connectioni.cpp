@@ -4,6 +4,7 @@
 #include "zevo_debug.h"
 #include "zevo_dsp_queue.h"
 #include "zevo_kernels.h"
+#include "zevo_kernels_internal.h"
 #include "zevo_memory.h"
 #include "zevo_systemi.h"
 #include "zevo_threadsafe.h"
@@ -16,18 +17,8 @@ namespace Zevo {
 namespace {
 
 const int kRow = ZEVO_MIX_MATRIX_SIZE;
-
-enum Speaker
-{
-    FL = 0,
-    FR,
-    C,
-    LFE,
-    SL,
-    SR,
-    BL,
-    BR
-};
+// Speaker index of the low-frequency channel (FL, FR, C, LFE, ...).
+const int LFE = 3;
 
 // Gain of each input when N channels fold into one output.
 const float kMonoGains[8] = { 1.0f, 0.70710677f, 0.57735026f, 0.5f, 0.4472136f, 0.4082483f, 0.37796447f, 0.35355338f };
@@ -42,141 +33,6 @@ int nthSetBit(unsigned int mask, int n)
         }
     }
     return -1;
-}
-
-// Default speaker mix table T[output speaker][input speaker] for f outputs (2 to 8) and e inputs (1 to 8).
-void speakerMixTable(int f, int e, float t[8][8])
-{
-    memset(t, 0, sizeof(float) * 64);
-    if (e == f || (e >= 5 && e <= 6 && f >= 5 && f <= 6) || (e >= 7 && f >= 7)) {
-        for (int s = 0; s < 8; s++)
-            t[s][s] = 1.0f;
-        return;
-    }
-    switch (e) {
-    case 1:
-        t[FL][FL] = 0.7071f;
-        t[FR][FL] = 0.7071f;
-        return;
-    case 2:
-        t[FL][FL] = 1.0f;
-        t[FR][FR] = 1.0f;
-        return;
-    case 3:
-        t[FL][FL] = 1.0f;
-        t[FR][FR] = 1.0f;
-        if (f == 2 || f == 4) {
-            t[FL][C] = 0.7071f;
-            t[FR][C] = 0.7071f;
-        } else {
-            t[C][C] = 1.0f;
-        }
-        return;
-    case 4:
-        if (f <= 3) {
-            t[FL][FL] = 1.0f;
-            t[FL][SL] = 0.7071f;
-            t[FR][FR] = 1.0f;
-            t[FR][SR] = 0.7071f;
-        } else if (f <= 6) {
-            t[FL][FL] = 0.9616f;
-            t[FR][FR] = 0.9616f;
-            t[SL][FL] = 0.2746f;
-            t[SL][SL] = 0.9603f;
-            t[SL][SR] = 0.4226f;
-            t[SR][FR] = 0.2746f;
-            t[SR][SL] = 0.4226f;
-            t[SR][SR] = 0.9603f;
-        } else {
-            t[FL][FL] = 0.9391f;
-            t[FR][FR] = 0.9391f;
-            t[SL][FL] = 0.3437f;
-            t[SL][SL] = 0.3437f;
-            t[SR][FR] = 0.3437f;
-            t[SR][SR] = 0.3437f;
-            t[BL][SL] = 0.9391f;
-            t[BR][SR] = 0.9391f;
-        }
-        return;
-    case 5:
-    case 6:
-    case 7:
-    case 8: {
-        bool backs = e >= 7;
-        if (f == 2) {
-            t[FL][FL] = 1.0f;
-            t[FL][C] = 0.7071f;
-            t[FL][SL] = 0.7071f;
-            t[FR][FR] = 1.0f;
-            t[FR][C] = 0.7071f;
-            t[FR][SR] = 0.7071f;
-        } else if (f == 3) {
-            t[FL][FL] = 1.0f;
-            t[FL][SL] = 0.7071f;
-            t[FR][FR] = 1.0f;
-            t[FR][SR] = 0.7071f;
-            t[C][C] = 1.0f;
-        } else if (f == 4 && !backs) {
-            t[FL][FL] = 1.0f;
-            t[FL][C] = 0.7071f;
-            t[FR][FR] = 1.0f;
-            t[FR][C] = 0.7071f;
-            t[SL][SL] = 1.0f;
-            t[SR][SR] = 1.0f;
-            return;
-        } else if (f == 4) {
-            t[FL][FL] = 0.9659f;
-            t[FL][FR] = 0.2588f;
-            t[FL][C] = 0.7071f;
-            t[FL][SL] = 0.7071f;
-            t[FR][FL] = 0.2588f;
-            t[FR][FR] = 0.9659f;
-            t[FR][C] = 0.7071f;
-            t[FR][SR] = 0.7071f;
-            t[SL][SL] = 0.7071f;
-            t[SL][BL] = 0.9659f;
-            t[SL][BR] = 0.2588f;
-            t[SR][SR] = 0.7071f;
-            t[SR][BL] = 0.2588f;
-            t[SR][BR] = 0.9659f;
-            return;
-        } else if (f <= 6) {
-            // Seven or eight inputs into five or six outputs.
-            t[FL][FL] = 1.0f;
-            t[FL][SL] = 0.3673f;
-            t[FR][FR] = 1.0f;
-            t[FR][SR] = 0.3673f;
-            t[C][C] = 1.0f;
-            t[LFE][LFE] = 1.0f;
-            t[SL][SL] = 0.93f;
-            t[SL][BL] = 0.7f;
-            t[SL][BR] = 0.46f;
-            t[SR][SR] = 0.93f;
-            t[SR][BL] = 0.46f;
-            t[SR][BR] = 0.7f;
-            return;
-        } else {
-            // Five or six inputs into seven or eight outputs.
-            t[FL][FL] = 1.0f;
-            t[FR][FR] = 1.0f;
-            t[C][C] = 1.0f;
-            t[SL][SL] = 0.8828f;
-            t[SR][SR] = 0.8828f;
-            t[BL][SL] = 0.4697f;
-            t[BR][SR] = 0.4697f;
-            if (f == 8)
-                t[LFE][LFE] = 1.0f;
-            return;
-        }
-        if (backs) {
-            t[FL][BL] = 0.596f;
-            t[FR][BR] = 0.596f;
-        }
-        return;
-    }
-    default:
-        return;
-    }
 }
 
 } // namespace
@@ -294,7 +150,7 @@ void buildDefaultMixMatrix(float* m, float gain, bool raw, int outchannels, int 
         for (int s = 0; s < 8; s++)
             table[s][s] = 1.0f;
     } else {
-        speakerMixTable(f, e, table);
+        Kernels::speakerMixTable(f, e, table);
     }
     for (int o = 0; o < f; o++) {
         const int outSpeaker = nthSetBit(outMask, o);

@@ -63,7 +63,7 @@ int nthSetBit(uint32_t mask, int n)
 
 // The default speaker mix table T[output speaker][input speaker] for f outputs and e inputs, both 1 to 8.
 // The gains are the stored four-digit decimals, not exact square roots.
-void speakerMixTable(int f, int e, float t[kSpeakers][kSpeakers])
+void speakerMixTableImpl(int f, int e, float t[kSpeakers][kSpeakers])
 {
     memset(t, 0, sizeof(float) * kSpeakers * kSpeakers);
     auto identity = [t]() {
@@ -210,6 +210,11 @@ void deinterleaveGeneric(const float* input, float* const* outputs, int ins, int
 
 } // namespace
 
+void speakerMixTable(int f, int e, float t[8][8]) noexcept
+{
+    speakerMixTableImpl(f, e, t);
+}
+
 void buildConversionMatrix(float* matrix, int inChannels, int outChannels) noexcept
 {
     memset(matrix, 0, sizeof(float) * kRow * kRow);
@@ -247,7 +252,7 @@ void buildConversionMatrix(float* matrix, int inChannels, int outChannels) noexc
     const bool folded = inChannels > kSpeakers;
     const int e = folded ? 2 : inChannels;
     float table[kSpeakers][kSpeakers];
-    speakerMixTable(f, e, table);
+    speakerMixTableImpl(f, e, table);
     for (int o = 0; o < f; ++o) {
         const int outSpeaker = nthSetBit(outMask, o);
         for (int c = 0; c < inChannels; ++c) {

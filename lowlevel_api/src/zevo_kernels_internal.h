@@ -18,6 +18,9 @@ namespace Kernels {
 // Fills a 32 x 32 matrix (row = output channel) with the default speaker routing from inChannels to outChannels
 // at gain 1.0: the identity for equal counts. Counts outside 1 to 32 give an all-zero matrix.
 void buildConversionMatrix(float* matrix, int inChannels, int outChannels) noexcept;
+// The default speaker routing table T[output speaker][input speaker] (FL, FR, C, LFE, SL, SR, BL, BR) for
+// f outputs (2 to 8) and e inputs (1 to 8); the connection's mix matrices are built from it too.
+void speakerMixTable(int f, int e, float t[8][8]) noexcept;
 // Frames begin to end of the deinterleave, handled one frame at a time.
 void deinterleaveFrames(const float* input, float* const* outputs, int inChannels, int outChannels,
                         unsigned int begin, unsigned int end) noexcept;
