@@ -1,5 +1,8 @@
 // Per-frame update of an engine instance, channel allocation by priority and the swap of virtual and real voices.
 #include "zevo_channel_real.h"
+#include "zevo_channel_software.h"
+#include "zevo_codec.h"
+#include "zevo_dsp_codec.h"
 #include "zevo_channelgroupi.h"
 #include "zevo_channeli.h"
 #include "zevo_dsp_pan.h"
@@ -24,6 +27,17 @@ bool streamIsBusy(const SoundI* sound)
         return false;
     int state = __atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE);
     return state == ZEVO_OPENSTATE_SUBSOUNDSEEK || state == ZEVO_OPENSTATE_POSITIONING;
+}
+
+// The codec pool that would decode a compressed sample, when it has a free unit; null otherwise.
+DSPCodecPool* freeCodecPool(SystemI* system, const SoundI* sound)
+{
+    if (!sound || !sound->mCodec)
+        return nullptr;
+    DSPCodecPool* pool = nullptr;
+    if (system->getDSPCodecPool(sound->mCodec->mDescription.decoderkind, &pool) != ZEVO_OK)
+        return nullptr;
+    return pool->anyFree() == ZEVO_OK ? pool : nullptr;
 }
 
 /// Play state carried across a change of voice.
@@ -163,11 +177,15 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
             return ZEVO_ERR_INTERNAL;
         }
 
-        // Compressed samples decode through codec pools, which this engine does not have: they stay virtual.
-        bool mayTakeVoice = !(voice->mSound && (voice->mSound->mMode & ZEVO_CREATECOMPRESSEDSAMPLE));
+        // A compressed sample needs a free unit of its codec's pool as well as a voice.
+        const bool compressed = voice->mSound && (voice->mSound->mMode & ZEVO_CREATECOMPRESSEDSAMPLE);
+        DSPCodecPool* codecPool = compressed ? freeCodecPool(this, voice->mSound) : nullptr;
+        bool mayTakeVoice = !compressed || codecPool;
         ChannelReal* freeVoice = nullptr;
         if (mayTakeVoice && mSoftwareOutput)
             mSoftwareOutput->getFreeChannel(&freeVoice, true);
+        if (freeVoice && codecPool)
+            static_cast<ChannelSoftware*>(freeVoice)->setCodecPool(codecPool);
 
         if (!freeVoice) {
             // Look for a less important real channel to demote.
@@ -281,10 +299,14 @@ ZEVO_RESULT SystemI::allocateChannel(int index, SoundI* sound, ChannelI** channe
     mNumChannelsPlaying++;
 
     // Voice: a real one from the software output when one is free, else an emulated one.
+    // A compressed sample takes a real voice only while its codec's pool has a free unit.
     bool compressed = sound && (sound->mMode & ZEVO_CREATECOMPRESSEDSAMPLE);
+    DSPCodecPool* codecPool = compressed ? freeCodecPool(this, sound) : nullptr;
     ChannelReal* voice = nullptr;
-    if (!compressed && mSoftwareOutput)
+    if ((!compressed || codecPool) && mSoftwareOutput)
         mSoftwareOutput->getFreeChannel(&voice, false);
+    if (voice && codecPool)
+        static_cast<ChannelSoftware*>(voice)->setCodecPool(codecPool);
     if (voice) {
         channel->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_EMULATED_START;
     } else {

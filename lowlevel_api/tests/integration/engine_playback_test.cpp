@@ -210,6 +210,90 @@ INSTANTIATE_TEST_SUITE_P(Samples, EnginePlaybackModes,
                                            PlaybackCase { "PcmAskedCompressed", ZEVO_CREATECOMPRESSEDSAMPLE, 0 }),
                          [](const ::testing::TestParamInfo<PlaybackCase>& info) { return std::string(info.param.name); });
 
+// A mono IMA ADPCM file of 36-byte blocks: predictor 8192, step index 0 and zero codes hold every sample at
+// 8192, so decoding is exact.
+void writeConstantAdpcmWav(const std::string& path, unsigned int blocks)
+{
+    std::vector<unsigned char> out = { 'R', 'I', 'F', 'F' };
+    put(out, 4 + 8 + 20 + 8 + blocks * 36, 4);
+    out.insert(out.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
+    put(out, 20, 4);
+    put(out, 0x11, 2);
+    put(out, 1, 2);
+    put(out, kRate, 4);
+    put(out, kRate * 36 / 65, 4);
+    put(out, 36, 2);
+    put(out, 4, 2);
+    put(out, 2, 2);
+    put(out, 65, 2); // samples per block
+    out.insert(out.end(), { 'd', 'a', 't', 'a' });
+    put(out, blocks * 36, 4);
+    for (unsigned int b = 0; b < blocks; b++) {
+        put(out, 8192, 2);
+        put(out, 0, 2);
+        out.insert(out.end(), 32, 0);
+    }
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(out.data(), 1, out.size(), f), out.size());
+    fclose(f);
+}
+
+// Plays `source` with `mode` for four updates and returns the written float samples.
+std::vector<float> render(TempFolder& folder, const std::string& source, unsigned int mode, int adpcmPoolSize,
+                          const char* name)
+{
+    const std::string mix = folder.file(name);
+    System* system = nullptr;
+    EXPECT_EQ(createSystem(&system), ZEVO_OK);
+    EXPECT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
+    EXPECT_EQ(system->setDriver(4), ZEVO_OK);
+    ZEVO_ADVANCEDSETTINGS settings;
+    memset(&settings, 0, sizeof(settings));
+    settings.cbSize = (int)sizeof(settings);
+    EXPECT_EQ(system->getAdvancedSettings(&settings), ZEVO_OK);
+    settings.adpcmCodecPoolSize = adpcmPoolSize;
+    EXPECT_EQ(system->setAdvancedSettings(&settings), ZEVO_OK);
+    EXPECT_EQ(system->init(8, 0, (void*)mix.c_str()), ZEVO_OK);
+    Sound* sound = nullptr;
+    EXPECT_EQ(system->createSound(source.c_str(), mode | ZEVO_MODE_2D | ZEVO_LOOP_DISABLED, nullptr, &sound), ZEVO_OK);
+    Channel* channel = nullptr;
+    if (sound) {
+        EXPECT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    }
+    bool isVirtual = true;
+    if (channel) {
+        EXPECT_EQ(channel->isVirtual(&isVirtual), ZEVO_OK);
+    }
+    EXPECT_FALSE(isVirtual) << name << ": the sample plays on a real voice";
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(system->update(), ZEVO_OK);
+    if (sound) {
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    return readFloatData(mix);
+}
+
+// Disabled until sound creation keeps ADPCM samples compressed: it still refuses them instead of registering
+// their decoder pool with the engine (SystemI::DSPCodecPoolRegister).
+TEST(EnginePlayback, DISABLED_CompressedSampleDecodesThroughItsCodecPoolLikeTheDecodedSample)
+{
+    TempFolder folder;
+    const std::string source = folder.file("adpcm.wav");
+    ASSERT_NO_FATAL_FAILURE(writeConstantAdpcmWav(source, 1000));
+    const std::vector<float> decoded = render(folder, source, ZEVO_CREATESAMPLE, 0, "decoded.wav");
+    const std::vector<float> compressed = render(folder, source, ZEVO_CREATECOMPRESSEDSAMPLE, 2, "compressed.wav");
+    ASSERT_GE(decoded.size(), (size_t)4 * kBlock * 2);
+    ASSERT_EQ(compressed.size(), decoded.size());
+    // Past the first block (volume ramps) both mixes hold the same non-silent signal.
+    for (size_t i = 2 * kBlock * 2; i < 4 * kBlock * 2; i++) {
+        ASSERT_GT(decoded[i], 0.05f) << "sample " << i;
+        ASSERT_NEAR(compressed[i], decoded[i], 1e-5f) << "sample " << i;
+    }
+}
+
 TEST(EnginePlayback, BuiltInUnitsAreCreatedByType)
 {
     struct TypeCase
