@@ -1,0 +1,1 @@
+# Built-in effect units (sources of zevo_lowlevel and their tests).
