@@ -10,6 +10,8 @@
 #include "zevo_dsp_codec.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
+#include "zevo_dsp_highpass_simple.h"
+#include "zevo_dsp_lowpass_simple.h"
 #include "zevo_codec_wav.h"
 #include "zevo_dspi.h"
 #include "zevo_os_misc.h"
@@ -178,7 +180,9 @@ ZEVO_RESULT SystemI::initPlugins()
     // The built-in DSP types that createDSPByType finds by type.
     const DSPClassDescription* (*const builtinDSPs[])() = { DSPFader::getClassDescription,
                                                              DSPChannelMix::getClassDescription,
-                                                             DSPPan::getClassDescription };
+                                                             DSPPan::getClassDescription,
+                                                             DSPLowPassSimple::getDescription,
+                                                             DSPHighPassSimple::getDescription };
     for (auto getter : builtinDSPs) {
         if (result != ZEVO_OK)
             break;

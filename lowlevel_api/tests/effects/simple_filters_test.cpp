@@ -1,0 +1,334 @@
+// The simple one-parameter low-pass and high-pass units: descriptions, frequency response against the
+// filters' transfer functions, parameter limits, channel layouts, and state handling.
+#include "effects_test_support.h"
+
+#include "zevo_dsp_highpass_simple.h"
+#include "zevo_dsp_lowpass_simple.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using namespace Zevo;
+using EffectsTest::EffectFixture;
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+/// Magnitude of one stage y = y + (x - y) * a at angular frequency w.
+double onePoleLowGain(double a, double w)
+{
+    const double b = 1.0 - a;
+    return a / std::sqrt(1.0 - 2.0 * b * std::cos(w) + b * b);
+}
+
+/// Magnitude of y[n] = a * (y[n-1] + x[n] - x[n-1]) at angular frequency w.
+double onePoleHighGain(double a, double w)
+{
+    const double num = std::sqrt(2.0 - 2.0 * std::cos(w));
+    const double den = std::sqrt(1.0 - 2.0 * a * std::cos(w) + a * a);
+    return a * num / den;
+}
+
+/// Amplitude of the component at `hz` in `signal` (a whole number of periods), by correlation.
+double amplitudeAt(const std::vector<float>& signal, double hz, int rate)
+{
+    double s = 0.0, c = 0.0;
+    for (size_t i = 0; i < signal.size(); i++) {
+        const double phase = 2.0 * kPi * hz * (double)i / rate;
+        s += signal[i] * std::sin(phase);
+        c += signal[i] * std::cos(phase);
+    }
+    return 2.0 * std::sqrt(s * s + c * c) / (double)signal.size();
+}
+
+std::vector<float> sine(double hz, int rate, size_t frames)
+{
+    std::vector<float> out(frames);
+    for (size_t i = 0; i < frames; i++)
+        out[i] = (float)std::sin(2.0 * kPi * hz * (double)i / rate);
+    return out;
+}
+
+class SimpleFilterTest : public EffectFixture
+{
+protected:
+    /// Steady-state gain of a unit for a sine at `hz`: one second to settle, one second measured.
+    double measureGain(DSPI* unit, double hz)
+    {
+        const int rate = s->mSampleRate;
+        std::vector<float> in = sine(hz, rate, (size_t)rate * 2);
+        std::vector<float> out = runBlocks(unit, in, 1, 1024);
+        std::vector<float> tail(out.begin() + rate, out.end());
+        return amplitudeAt(tail, hz, rate);
+    }
+};
+
+TEST_F(SimpleFilterTest, DescriptionsNameTypeAndCutoffParameter)
+{
+    struct Case
+    {
+        const DSPClassDescription* (*get)();
+        const char* name;
+        int type;
+        float defaultCutoff;
+        const char* text;
+    };
+    const Case cases[] = {
+        {DSPLowPassSimple::getDescription, "Zevo Lowpass Simple", 20, 5000.0f,
+         "Lowpass cutoff frequency in hz.  1.0 to 22000.0.  Default = 5000.0"},
+        {DSPHighPassSimple::getDescription, "Zevo Highpass Simple", 26, 1000.0f,
+         "Highpass cutoff frequency in hz.  10.0 to 22000.0.  Default = 1000.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DSPClassDescription* first = c.get();
+        const DSPClassDescription* again = c.get();
+        ASSERT_EQ(first, again);
+        EXPECT_EQ(first->mType, c.type);
+        EXPECT_EQ(first->mObjectSize >= (int)sizeof(DSPI), true);
+        ASSERT_NE(first->mDescription, nullptr);
+        EXPECT_STREQ(first->mDescription->name, c.name);
+        EXPECT_EQ(first->mDescription->numparameters, 1);
+        EXPECT_EQ(first->mDescription->numinputbuffers, 1);
+        EXPECT_EQ(first->mDescription->numoutputbuffers, 1);
+        EXPECT_EQ(first->mDescription->release, nullptr);
+        EXPECT_NE(first->mDescription->shouldiprocess, nullptr);
+        const ZEVO_DSP_PARAMETER_DESC* p = first->mDescription->paramdesc[0];
+        EXPECT_EQ(p->type, ZEVO_DSP_PARAMETER_TYPE_FLOAT);
+        EXPECT_STREQ(p->name, "Cutoff freq");
+        EXPECT_STREQ(p->label, "hz");
+        EXPECT_STREQ(p->description, c.text);
+        EXPECT_EQ(p->floatdesc.min, 10.0f);
+        EXPECT_EQ(p->floatdesc.max, 22000.0f);
+        EXPECT_EQ(p->floatdesc.defaultval, c.defaultCutoff);
+    }
+}
+
+TEST_F(SimpleFilterTest, EngineCreatesBothTypesWithTheirDefaults)
+{
+    struct Case
+    {
+        int type;
+        const char* name;
+        float cutoff;
+    };
+    for (const Case& c : {Case{20, "Zevo Lowpass Simple", 5000.0f}, Case{26, "Zevo Highpass Simple", 1000.0f}}) {
+        SCOPED_TRACE(c.name);
+        DSP* dsp = nullptr;
+        ASSERT_EQ(system->createDSPByType(c.type, &dsp), ZEVO_OK);
+        char name[64] = {};
+        ASSERT_EQ(dsp->getInfo(name, nullptr, nullptr, nullptr, nullptr), ZEVO_OK);
+        EXPECT_STREQ(name, c.name);
+        DSPI* unit = nullptr;
+        ASSERT_EQ(DSPI::validate(dsp, &unit, nullptr), ZEVO_OK);
+        int type = 0;
+        ASSERT_EQ(unit->getType(&type), ZEVO_OK);
+        EXPECT_EQ(type, c.type);
+        float value = 0.0f;
+        char text[32] = {};
+        ASSERT_EQ(unit->getParameterFloat(0, &value, text, (int)sizeof(text)), ZEVO_OK);
+        EXPECT_EQ(value, c.cutoff);
+        EXPECT_EQ(std::string(text), std::to_string((int)c.cutoff) + ".00");
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+    }
+}
+
+TEST_F(SimpleFilterTest, LowPassFollowsItsTwoStageResponse)
+{
+    DSPI* unit = makeUnit(DSPLowPassSimple::getDescription());
+    ASSERT_EQ(unit->setParameterFloat(0, 1000.0f), ZEVO_OK);
+    const int rate = s->mSampleRate;
+    const double a = DSPLowPassSimple::coefficient(1000.0f, rate);
+    // Below fs/pi the coefficient is the RC one-pole one.
+    const double dt = 1.0 / rate, rc = 1.0 / (2.0 * kPi * 1000.0);
+    EXPECT_NEAR(a, dt / (rc + dt), 1e-6);
+    for (double hz : {50.0, 500.0, 1000.0, 4000.0, 12000.0}) {
+        SCOPED_TRACE(hz);
+        const double g = onePoleLowGain(a, 2.0 * kPi * hz / rate);
+        const double expected = g * g;
+        EXPECT_NEAR(measureGain(unit, hz), expected, 0.002 + expected * 0.01);
+        resetUnit(unit);
+    }
+    // Passes low tones, attenuates high ones.
+    EXPECT_GT(measureGain(unit, 50.0), 0.99);
+    EXPECT_LT(measureGain(unit, 12000.0), 0.02);
+}
+
+TEST_F(SimpleFilterTest, HighPassFollowsItsFirstOrderResponse)
+{
+    DSPI* unit = makeUnit(DSPHighPassSimple::getDescription());
+    ASSERT_EQ(unit->setParameterFloat(0, 1000.0f), ZEVO_OK);
+    const int rate = s->mSampleRate;
+    const double a = DSPHighPassSimple::coefficient(1000.0f, rate);
+    const double dt = 1.0 / rate, rc = 1.0 / (2.0 * kPi * 1000.0);
+    EXPECT_NEAR(a, rc / (rc + dt), 1e-6);
+    for (double hz : {50.0, 500.0, 1000.0, 4000.0, 12000.0}) {
+        SCOPED_TRACE(hz);
+        const double expected = onePoleHighGain(a, 2.0 * kPi * hz / rate);
+        EXPECT_NEAR(measureGain(unit, hz), expected, 0.002 + expected * 0.01);
+        resetUnit(unit);
+    }
+    EXPECT_LT(measureGain(unit, 50.0), 0.06);
+    EXPECT_GT(measureGain(unit, 12000.0), 0.9);
+}
+
+TEST_F(SimpleFilterTest, CoefficientBranches)
+{
+    const float f1 = 48000.0f * 0.31830987f; // about 15278.9 Hz
+    struct Case
+    {
+        float cutoff;
+        float low;
+        float high;
+    };
+    const Case cases[] = {
+        {f1, 2.0f / 3.0f, 1.0f / 3.0f},
+        // Linear branch half-way between f1 and 22000.
+        {(f1 + 22000.0f) * 0.5f, 2.0f / 3.0f + 1.0f / 6.0f, 1.0f / 6.0f},
+        {22000.0f, 1.0f, 0.0f},
+        {30000.0f, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutoff);
+        EXPECT_NEAR(DSPLowPassSimple::coefficient(c.cutoff, 48000), c.low, 1e-4f);
+        EXPECT_NEAR(DSPHighPassSimple::coefficient(c.cutoff, 48000), c.high, 1e-4f);
+    }
+    // Above about 69115 Hz output rate the linear branch never applies below 22000 Hz.
+    const float dt = 1.0f / 96000.0f, rc = 1.0f / (20000.0f * 6.2831855f);
+    EXPECT_NEAR(DSPLowPassSimple::coefficient(20000.0f, 96000), dt / (rc + dt), 1e-6f);
+    EXPECT_NEAR(DSPHighPassSimple::coefficient(20000.0f, 96000), rc / (rc + dt), 1e-6f);
+}
+
+TEST_F(SimpleFilterTest, CutoffOfTheTopPassesOrSilences)
+{
+    std::vector<float> in = sine(440.0, s->mSampleRate, 2048);
+    // Give the high-pass some history first: the silencing path must clear it.
+    DSPHighPassSimple* hp = (DSPHighPassSimple*)makeUnit(DSPHighPassSimple::getDescription());
+    runBlocks(hp, in, 1, 512);
+    ASSERT_EQ(hp->setParameterFloat(0, 22000.0f), ZEVO_OK);
+    std::vector<float> silent = runBlocks(hp, in, 1, 512);
+    for (float v : silent)
+        ASSERT_EQ(v, 0.0f);
+    EXPECT_EQ(hp->mHistory[0][0], 0.0f);
+    EXPECT_EQ(hp->mHistory[0][1], 0.0f);
+
+    DSPI* lp = makeUnit(DSPLowPassSimple::getDescription());
+    ASSERT_EQ(lp->setParameterFloat(0, 25000.0f), ZEVO_OK);
+    EXPECT_EQ(runBlocks(lp, in, 1, 512), in);
+}
+
+TEST_F(SimpleFilterTest, ParameterLimitsAndErrors)
+{
+    for (const DSPClassDescription* cls : {DSPLowPassSimple::getDescription(), DSPHighPassSimple::getDescription()}) {
+        SCOPED_TRACE(cls->mDescription->name);
+        DSPI* unit = makeUnit(cls);
+        struct Case
+        {
+            float set;
+            float read;
+        };
+        for (const Case& c : {Case{5.0f, 10.0f}, Case{-100.0f, 10.0f}, Case{99999.0f, 22000.0f}, Case{440.0f, 440.0f}}) {
+            ASSERT_EQ(unit->setParameterFloat(0, c.set), ZEVO_OK);
+            float value = 0.0f;
+            char text[32] = {};
+            ASSERT_EQ(unit->getParameterFloat(0, &value, text, (int)sizeof(text)), ZEVO_OK);
+            EXPECT_EQ(value, c.read);
+        }
+        EXPECT_EQ(unit->setParameterFloat(0, NAN), ZEVO_ERR_INVALID_FLOAT);
+        EXPECT_EQ(unit->setParameterFloat(0, INFINITY), ZEVO_ERR_INVALID_FLOAT);
+        EXPECT_EQ(unit->setParameterFloat(1, 100.0f), ZEVO_ERR_INVALID_PARAM);
+        EXPECT_EQ(unit->setParameterFloat(-1, 100.0f), ZEVO_ERR_INVALID_PARAM);
+        float value = 0.0f;
+        char text[32] = {};
+        ASSERT_EQ(unit->getParameterFloat(0, &value, text, (int)sizeof(text)), ZEVO_OK);
+        EXPECT_EQ(value, 440.0f); // refused values left the target alone
+        EXPECT_STREQ(text, "440.00");
+    }
+}
+
+TEST_F(SimpleFilterTest, NewCutoffAppliesAtTheNextBlockWithInput)
+{
+    DSPLowPassSimple* unit = (DSPLowPassSimple*)makeUnit(DSPLowPassSimple::getDescription());
+    EXPECT_EQ(unit->mCutoff, 5000.0f);
+    ASSERT_EQ(unit->setParameterFloat(0, 800.0f), ZEVO_OK);
+    EXPECT_EQ(unit->mCutoff, 5000.0f);
+    float out[16];
+    // A block without input changes nothing, not even the current cutoff.
+    ASSERT_EQ(unit->readInternal(nullptr, out, 16, 1), ZEVO_OK);
+    EXPECT_EQ(unit->mCutoff, 5000.0f);
+    std::vector<float> in(16, 0.5f);
+    runBlocks(unit, in, 1, 16);
+    EXPECT_EQ(unit->mCutoff, 800.0f);
+    EXPECT_EQ(unit->mAlpha, DSPLowPassSimple::coefficient(800.0f, s->mSampleRate));
+}
+
+TEST_F(SimpleFilterTest, DirectCurrent)
+{
+    std::vector<float> dc((size_t)s->mSampleRate / 2, 0.8f);
+    DSPI* lp = makeUnit(DSPLowPassSimple::getDescription());
+    ASSERT_EQ(lp->setParameterFloat(0, 200.0f), ZEVO_OK);
+    std::vector<float> low = runBlocks(lp, dc, 1, 1024);
+    EXPECT_LT(low[10], 0.1f); // starts from silence
+    EXPECT_NEAR(low.back(), 0.8f, 1e-4f);
+
+    DSPI* hp = makeUnit(DSPHighPassSimple::getDescription());
+    ASSERT_EQ(hp->setParameterFloat(0, 200.0f), ZEVO_OK);
+    std::vector<float> high = runBlocks(hp, dc, 1, 1024);
+    EXPECT_GT(high[0], 0.7f);
+    EXPECT_NEAR(high.back(), 0.0f, 1e-4f);
+}
+
+TEST_F(SimpleFilterTest, EveryChannelLayoutFiltersEachChannelOnItsOwn)
+{
+    // Channel c carries its own tone; each output channel must equal that tone through a mono unit.
+    const int rate = s->mSampleRate;
+    const size_t frames = 3000;
+    for (const DSPClassDescription* cls : {DSPLowPassSimple::getDescription(), DSPHighPassSimple::getDescription()}) {
+        for (int channels : {1, 2, 3, 6, 8, 32}) {
+            SCOPED_TRACE(std::string(cls->mDescription->name) + " x" + std::to_string(channels));
+            std::vector<float> interleaved(frames * (size_t)channels);
+            std::vector<std::vector<float>> expected;
+            for (int c = 0; c < channels; c++) {
+                std::vector<float> tone = sine(100.0 + 700.0 * c, rate, frames);
+                for (size_t i = 0; i < frames; i++)
+                    interleaved[i * (size_t)channels + (size_t)c] = tone[i];
+                DSPI* mono = makeUnit(cls);
+                ASSERT_EQ(mono->setParameterFloat(0, 3000.0f), ZEVO_OK);
+                expected.push_back(runBlocks(mono, tone, 1, 700));
+            }
+            DSPI* unit = makeUnit(cls);
+            ASSERT_EQ(unit->setParameterFloat(0, 3000.0f), ZEVO_OK);
+            std::vector<float> out = runBlocks(unit, interleaved, channels, 700);
+            for (int c = 0; c < channels; c++)
+                for (size_t i = 0; i < frames; i++)
+                    ASSERT_NEAR(out[i * (size_t)channels + (size_t)c], expected[(size_t)c][i], 1e-5f)
+                        << "channel " << c << " frame " << i;
+            releaseUnits();
+        }
+    }
+}
+
+TEST_F(SimpleFilterTest, ResetClearsTheHistory)
+{
+    for (const DSPClassDescription* cls : {DSPLowPassSimple::getDescription(), DSPHighPassSimple::getDescription()}) {
+        SCOPED_TRACE(cls->mDescription->name);
+        DSPI* unit = makeUnit(cls);
+        ASSERT_EQ(unit->setParameterFloat(0, 100.0f), ZEVO_OK);
+        std::vector<float> loud(256, 1.0f);
+        // Low-pass: ends high and slowly rising. High-pass: its last input must be remembered.
+        runBlocks(unit, loud, 2, 128);
+        std::vector<float> quiet(256, 0.0f);
+        std::vector<float> withHistory = runBlocks(unit, quiet, 2, 128);
+        EXPECT_GT(std::fabs(withHistory[0]), 0.01f);
+
+        runBlocks(unit, loud, 2, 128);
+        resetUnit(unit);
+        std::vector<float> cleared = runBlocks(unit, quiet, 2, 128);
+        for (float v : cleared)
+            ASSERT_LT(std::fabs(v), 1e-18f);
+    }
+}
+
+} // namespace
