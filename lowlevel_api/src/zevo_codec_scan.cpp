@@ -252,24 +252,27 @@ ZEVO_RESULT SystemI::createCodec(SystemI* system, int index, unsigned int mode, 
         }
     }
 
-    // Compressed samples decode during playback through the decoder pools of their kind.
+    // Compressed samples decode during playback through the decoder pool of their kind; the open tells the
+    // kind on the codec's own copy of its description.
     if (mode & ZEVO_CREATECOMPRESSEDSAMPLE) {
-        int kind = description->decoderkind;
-        if (kind > ZEVO_DECODER_PCM) {
-            int poolSize = 32;
-            switch (kind) {
-            case ZEVO_DECODER_MPEG: poolSize = poolSizeOr32(system->mAdvancedSettings.mpegCodecPoolSize); break;
-            case ZEVO_DECODER_IMAADPCM: poolSize = poolSizeOr32(system->mAdvancedSettings.adpcmCodecPoolSize); break;
-            case ZEVO_DECODER_VORBIS: poolSize = poolSizeOr32(system->mAdvancedSettings.vorbisCodecPoolSize); break;
-            case ZEVO_DECODER_ZADPCM: poolSize = poolSizeOr32(system->mAdvancedSettings.zadpcmCodecPoolSize); break;
-            default: break;
-            }
-            (void)poolSize;
-            // The decoder pools of the DSP graph do not exist in this engine: a compressed sample could not play.
-            return discard(ZEVO_ERR_UNSUPPORTED);
+        int kind = codec->mDescription.decoderkind;
+        int poolSize = 0;
+        switch (kind) {
+        case ZEVO_DECODER_MPEG: poolSize = poolSizeOr32(system->mAdvancedSettings.mpegCodecPoolSize); break;
+        case ZEVO_DECODER_IMAADPCM: poolSize = poolSizeOr32(system->mAdvancedSettings.adpcmCodecPoolSize); break;
+        case ZEVO_DECODER_VORBIS: poolSize = poolSizeOr32(system->mAdvancedSettings.vorbisCodecPoolSize); break;
+        case ZEVO_DECODER_ZADPCM: poolSize = poolSizeOr32(system->mAdvancedSettings.zadpcmCodecPoolSize); break;
+        default: break;
         }
-        mode &= ~ZEVO_CREATECOMPRESSEDSAMPLE;
-        codec->mMode = mode;
+        if (poolSize) {
+            result = system->DSPCodecPoolRegister(kind, description, poolSize, 2);
+            if (result != ZEVO_OK)
+                return discard(ZEVO_TRACE(result));
+        } else {
+            // Nothing to decode while playing: the data is loaded as PCM.
+            mode &= ~ZEVO_CREATECOMPRESSEDSAMPLE;
+            codec->mMode = mode;
+        }
     }
 
     // Largest channel count and rate over the sub-sounds.
@@ -285,7 +288,7 @@ ZEVO_RESULT SystemI::createCodec(SystemI* system, int index, unsigned int mode, 
         if (sub.frequency > frequency)
             frequency = sub.frequency;
     }
-    if (wf.blocksize > 1 && !codec->mPCMBuffer) {
+    if (!(mode & ZEVO_CREATECOMPRESSEDSAMPLE) && wf.blocksize > 1 && !codec->mPCMBuffer) {
         int bytes = soundBytesPerSample(wf.format);
         unsigned int blockBytes = wf.blocksize * (unsigned)channels * (unsigned)(bytes ? bytes : 1);
         codec->mPCMBuffer = (unsigned char*)codecAllocAligned(blockBytes, &codec->mPCMBufferRaw);

@@ -638,7 +638,8 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
                 result = sample->read(sample->mData, sample->mDataBytes, &got);
                 if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
                     break;
-                int bytes = soundBytesPerSample(sample->mFormat);
+                // A compressed sample holds the file's bytes: its length is counted in bytes.
+                int bytes = (sample->mMode & ZEVO_CREATECOMPRESSEDSAMPLE) ? 0 : soundBytesPerSample(sample->mFormat);
                 unsigned int gotFrames = bytes ? got / (unsigned)bytes / (unsigned)sample->mChannels : got;
                 unsigned int wanted = bytes ? sample->mLength : sample->mDataBytes;
                 if (gotFrames < wanted) {
@@ -649,7 +650,7 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
                         result = ZEVO_ERR_FILE_BAD;
                         break;
                     }
-                    if (sample->mLoopStart == 0 && sample->mLoopLength == sample->mLength)
+                    if (bytes && sample->mLoopStart == 0 && sample->mLoopLength == sample->mLength)
                         sample->mLoopLength = gotFrames;
                 }
                 // With the data in place the loop guard can copy the frames it needs.

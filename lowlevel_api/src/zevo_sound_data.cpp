@@ -63,7 +63,7 @@ ZEVO_RESULT SoundI::read(void* buffer, unsigned int lengthBytes, unsigned int* b
     int bytes = soundBytesPerSample(mFormat);
     ZEVO_RESULT result = ZEVO_OK;
     unsigned int got = 0;
-    if (bytes == 0) {
+    if (bytes == 0 || (mMode & ZEVO_CREATECOMPRESSEDSAMPLE)) {
         // Compressed data is kept as it is in the file.
         result = mCodec->fileRead(buffer, 1, lengthBytes, &got);
     } else {

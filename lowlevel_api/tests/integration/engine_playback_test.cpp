@@ -276,9 +276,8 @@ std::vector<float> render(TempFolder& folder, const std::string& source, unsigne
     return readFloatData(mix);
 }
 
-// Disabled until sound creation keeps ADPCM samples compressed: it still refuses them instead of registering
-// their decoder pool with the engine (SystemI::DSPCodecPoolRegister).
-TEST(EnginePlayback, DISABLED_CompressedSampleDecodesThroughItsCodecPoolLikeTheDecodedSample)
+// An ADPCM sample kept compressed decodes through a unit of the WAV codec's pool while it plays.
+TEST(EnginePlayback, CompressedSampleDecodesThroughItsCodecPoolLikeTheDecodedSample)
 {
     TempFolder folder;
     const std::string source = folder.file("adpcm.wav");
