@@ -94,6 +94,8 @@ public:
                              Sound** sound);
     /// Plays on a channel taken by priority; null group means the master group.
     ZEVO_RESULT playSound(Sound* sound, ChannelGroup* channelGroup, bool paused, Channel** channel);
+    /// Plays a unit as the source of a voice (its output, resampled to the mixer); null group means the master.
+    ZEVO_RESULT playDSP(DSP* dsp, ChannelGroup* channelGroup, bool paused, Channel** channel);
 
 private:
     System();

@@ -418,13 +418,6 @@ ZEVO_RESULT SystemI::releasePendingDSPs()
     return first;
 }
 
-ZEVO_RESULT SystemI::stopDSPChannels(DSPI*)
-{
-    // Channels play units only through playDSP, which the channel layer adds; until then no channel can
-    // be playing a unit and there is nothing to stop.
-    return ZEVO_OK;
-}
-
 // ---- Set-up and tear-down ----
 
 ZEVO_RESULT SystemI::initDSPGraph()

@@ -4,6 +4,7 @@
 #include "zevo_api_frame.h"
 #include "zevo_channelgroupi.h"
 #include "zevo_channeli.h"
+#include "zevo_dspi.h"
 #include "zevo_systemi.h"
 #include "zevo_threadsafe.h"
 
@@ -405,6 +406,30 @@ ZEVO_RESULT System::createChannelGroup(const char* name, ChannelGroup** channelG
             group->releaseInternal();
     }
     return ZEVO_REPORT(result, OBJECT, this, "System::createChannelGroup", name, (void*)channelGroup);
+}
+
+ZEVO_RESULT System::playDSP(DSP* dsp, ChannelGroup* channelGroup, bool paused, Channel** channel)
+{
+    SystemI* systemi = nullptr;
+    AutoUpdateLock lock;
+    if (channel)
+        *channel = nullptr;
+    ZEVO_RESULT result = SystemI::validate(this, &systemi, &lock);
+    DSPI* dspi = nullptr;
+    ChannelGroupI* group = nullptr;
+    // A null unit is the internal call's invalid parameter, not an invalid handle.
+    if (result == ZEVO_OK && dsp)
+        result = DSPI::validate(dsp, &dspi, nullptr);
+    if (result == ZEVO_OK && channelGroup)
+        result = ChannelGroupI::validate(channelGroup, &group, nullptr);
+    if (result == ZEVO_OK) {
+        ChannelI* played = nullptr;
+        result = systemi->playDSP(dspi, group, paused, &played);
+        if (result == ZEVO_OK && channel)
+            *channel = (Channel*)(uintptr_t)played->mHandleCurrent;
+    }
+    return ZEVO_REPORT(result, OBJECT, this, "System::playDSP", (void*)dsp, (void*)channelGroup, paused,
+                       (void*)channel);
 }
 
 ZEVO_RESULT System::release()

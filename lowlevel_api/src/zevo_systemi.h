@@ -186,6 +186,10 @@ public:
     /// Takes channel `index`, or with -1 the first free one, stealing the least important when none is free.
     ZEVO_RESULT allocateChannel(int index, SoundI* sound, ChannelI** channel);
     ZEVO_RESULT playSound(SoundI* sound, ChannelGroupI* group, bool paused, ChannelI** channel);
+    /// Takes a channel for a unit played as a voice, as allocateChannel does for a sound.
+    ZEVO_RESULT allocateDSPChannel(int index, DSPI* unit, ChannelI** channel);
+    /// Plays `unit` as the source of a voice; a channel already playing it stops first.
+    ZEVO_RESULT playDSP(DSPI* unit, ChannelGroupI* group, bool paused, ChannelI** channel);
     /// Stops every channel that plays `sound`.
     ZEVO_RESULT stopSound(SoundI* sound);
 
@@ -356,6 +360,8 @@ public:
     Thread mStreamThread;
     bool mStreamThreadActive;
     float mReverbProperties[4][12];
+    /// Per reverb slot the unit that reverb sends feed; null while the slot has no reverb.
+    DSPI* mReverbUnit[4] = {};
     uint64_t mThreadIds[ZEVO_SYSTEM_THREAD_SLOTS];
     // DSP graph state.
     alignas(8) uint8_t mDSPQueueCmd[65536] = {};
@@ -377,6 +383,8 @@ public:
     unsigned int mDSPCycleMark = 0;
 
 private:
+    /// The channel and voice steps shared by sounds and units; `sound` (or null) decides the codec test.
+    ZEVO_RESULT takeChannel(int index, SoundI* sound, ChannelI** channel);
     ZEVO_RESULT createLocks();
     void releaseLocks();
     ZEVO_RESULT initOutputDriver(void* extraDriverData);

@@ -275,7 +275,13 @@ ZEVO_RESULT SystemI::allocateChannel(int index, SoundI* sound, ChannelI** channe
         if (mode & ZEVO_SOUND_MODE_STREAMBUFFER)
             ZEVO_CHECK_RESULT(stopSound(sound));
     }
+    ZEVO_CHECK_RESULT(takeChannel(index, sound, channelOut));
+    return ZEVO_OK;
+}
 
+ZEVO_RESULT SystemI::takeChannel(int index, SoundI* sound, ChannelI** channelOut)
+{
+    *channelOut = nullptr;
     ChannelI* channel = nullptr;
     if (index < 0) {
         if (mChannelFreeHead.isEmpty()) {

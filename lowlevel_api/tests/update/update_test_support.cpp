@@ -1,0 +1,130 @@
+#include "update_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace UpdateTest {
+
+TempFolder::TempFolder()
+{
+    char pattern[] = "/tmp/zevo_update_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    EXPECT_NE(made, nullptr);
+    mPath = made ? made : "/tmp";
+}
+
+TempFolder::~TempFolder()
+{
+    for (const std::string& f : mFiles)
+        unlink(f.c_str());
+    rmdir(mPath.c_str());
+}
+
+std::string TempFolder::file(const char* name)
+{
+    mFiles.push_back(mPath + "/" + name);
+    return mFiles.back();
+}
+
+std::vector<float> readFloatData(const std::string& path)
+{
+    std::vector<unsigned char> d;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return {};
+    unsigned char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        d.insert(d.end(), buffer, buffer + got);
+    fclose(f);
+    size_t at = 12;
+    while (at + 8 <= d.size()) {
+        const uint32_t size = d[at + 4] | (d[at + 5] << 8) | (d[at + 6] << 16) | ((uint32_t)d[at + 7] << 24);
+        if (memcmp(&d[at], "data", 4) == 0) {
+            const size_t bytes = std::min<size_t>(size, d.size() - at - 8);
+            std::vector<float> samples(bytes / 4);
+            memcpy(samples.data(), &d[at + 8], samples.size() * 4);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+namespace {
+
+float gConstants[4][2];
+
+template <int Slot>
+ZEVO_RESULT constantProcess(ZEVO_DSP_STATE*, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY*,
+                            ZEVO_DSP_BUFFER_ARRAY* out, int, ZEVO_DSP_PROCESS_OPERATION op)
+{
+    if (op == ZEVO_DSP_PROCESS_QUERY) {
+        if (out) {
+            out->buffernumchannels[0] = 2;
+            out->bufferchannelmask[0] = 0;
+            out->speakermode = ZEVO_SPEAKERMODE_STEREO;
+        }
+        return ZEVO_OK;
+    }
+    float* samples = out->buffers[0];
+    for (unsigned int k = 0; k < length; k++) {
+        samples[k * 2] = gConstants[Slot][0];
+        samples[k * 2 + 1] = gConstants[Slot][1];
+    }
+    return ZEVO_OK;
+}
+
+const ZEVO_DSP_PROCESS_CALLBACK kProcess[4] = { constantProcess<0>, constantProcess<1>, constantProcess<2>,
+                                                constantProcess<3> };
+
+} // namespace
+
+ZEVO_DSP_DESCRIPTION constantDescription(int slot, float left, float right)
+{
+    ZEVO_DSP_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
+    snprintf(d.name, sizeof(d.name), "Test Constant %d", slot);
+    d.numinputbuffers = 0;
+    d.numoutputbuffers = 1;
+    slot &= 3;
+    gConstants[slot][0] = left;
+    gConstants[slot][1] = right;
+    d.process = kProcess[slot];
+    return d;
+}
+
+WavEngine::WavEngine(const std::string& path, int maxChannels, unsigned int flags)
+{
+    if (Zevo::createSystem(&system) != ZEVO_OK) {
+        system = nullptr;
+        return;
+    }
+    if (system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0) != ZEVO_OK
+        || system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT) != ZEVO_OK
+        || system->setDriver(4) != ZEVO_OK) // 32-bit float file
+        return;
+    initResult = system->init(maxChannels, flags, (void*)path.c_str());
+}
+
+WavEngine::~WavEngine()
+{
+    release();
+}
+
+ZEVO_RESULT WavEngine::release()
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    if (system)
+        result = system->release();
+    system = nullptr;
+    return result;
+}
+
+} // namespace UpdateTest
