@@ -34,6 +34,7 @@ zevo_add_gtest(sarnel_persistence_tests QT
         ${_persistence_tests}/BadInputTest.cpp
         ${_persistence_tests}/CrashSafetyTest.cpp
         ${_persistence_tests}/DataSetTest.cpp
+        ${_persistence_tests}/LazyReferencesTest.cpp
         ${_persistence_tests}/LoaderTest.cpp
         ${_persistence_tests}/LoadingIndicatorAndMenuTest.cpp
         ${_persistence_tests}/MimeDataTest.cpp

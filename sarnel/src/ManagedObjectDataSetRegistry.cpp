@@ -116,9 +116,16 @@ ManagedObjectFileMapper* ManagedObjectDataSetRegistry::mapperForFile(const QStri
     const QString absolute
         = QDir::isRelativePath(path) ? QDir::cleanPath(QDir(projectFolder()).absoluteFilePath(path)) : path;
     const QUuid id = objectIdOfFile(absolute);
-    if (id.isNull())
-        return nullptr;
-    return mIdToMapper.value(id);
+    if (!id.isNull())
+        return mIdToMapper.value(id);
+    // A file whose name carries no id and that is gone from disk (or holds no object any
+    // more) is still known by the path it was read from.
+    const QString cleaned = QDir::cleanPath(absolute);
+    for (ManagedObjectFileMapper* mapper : mFileMappers) {
+        if (QDir::cleanPath(mapper->filePath()) == cleaned)
+            return mapper;
+    }
+    return nullptr;
 }
 
 void ManagedObjectDataSetRegistry::preload(
@@ -474,6 +481,10 @@ QStringList ManagedObjectDataSetRegistry::dependentLazyFiles(const QStringList& 
 void ManagedObjectDataSetRegistry::reloadFiles(const QSet<QString>& paths)
 {
     LoadScope scope(this);
+    Model* model = mDataSet ? mDataSet->model() : nullptr;
+    const ManagedObject* projectRoot
+        = model && model->rootEntity() ? model->rootEntity()->singletonInstance() : nullptr;
+    bool rootFileRemoved = false;
     QStringList list;
     for (const QString& path : paths) {
         ManagedObjectFileMapper* mapper = mapperForFile(path);
@@ -483,11 +494,21 @@ void ManagedObjectDataSetRegistry::reloadFiles(const QSet<QString>& paths)
         }
         const QString location
             = mapper->contentFile().fileSystem() ? mapper->currentLocation() : mapper->filePath();
-        if (QFileInfo::exists(location))
+        if (QFileInfo::exists(location)) {
             list.append(path);
-        else
+        } else {
+            rootFileRemoved = rootFileRemoved || (projectRoot && mapper->rootObject() == projectRoot);
             dropMapper(mapper);
+        }
     }
+    // The root object outlives the removal of its file: the project is left without one
+    // unless the files read below bring it back.
+    const auto checkRoot = [&] {
+        const ManagedObject* root
+            = model && model->rootEntity() ? model->rootEntity()->singletonInstance() : nullptr;
+        if (rootFileRemoved && (!root || !fileMapperForId(root->id())))
+            throw Exception(tr("The project could not be loaded as it contains no root project object."));
+    };
     list += dependentLazyFiles(list);
     std::sort(list.begin(), list.end());
     QList<ContentFile> files;
@@ -496,8 +517,10 @@ void ManagedObjectDataSetRegistry::reloadFiles(const QSet<QString>& paths)
         if (fileSystem)
             files.append(fileSystem->contentFile(path));
     }
-    if (files.isEmpty())
+    if (files.isEmpty()) {
+        checkRoot();
         return;
+    }
     const QList<ManagedObjectFileMapper*> mappers = createMappers(files);
     QList<ManagedObject*> members;
     for (ManagedObjectFileMapper* mapper : mappers)
@@ -506,6 +529,7 @@ void ManagedObjectDataSetRegistry::reloadFiles(const QSet<QString>& paths)
     builder.prepareReload(members, this);
     preload(mappers, &builder);
     builder.finishReload();
+    checkRoot();
 }
 
 void ManagedObjectDataSetRegistry::addPendingLink(const QUuid& id, ManagedRelationship* relationship)
