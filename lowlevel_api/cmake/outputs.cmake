@@ -6,6 +6,7 @@ if(TARGET zevo_lowlevel)
 
     target_sources(zevo_lowlevel PRIVATE
         ${LOWLEVEL_SRC}/zevo_output_mix.cpp
+        ${LOWLEVEL_SRC}/zevo_output_emulated.cpp
         ${LOWLEVEL_SRC}/zevo_output_ringbuffer.cpp
         ${LOWLEVEL_SRC}/zevo_output_nosound.cpp
         ${LOWLEVEL_SRC}/zevo_output_nosound_nrt.cpp
@@ -26,6 +27,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/outputs/zevo_output_wavwriter_test.cpp
             ${LOWLEVEL_TESTS}/outputs/zevo_output_endpoint_test.cpp
             ${LOWLEVEL_TESTS}/outputs/zevo_output_signal_test.cpp
+            ${LOWLEVEL_TESTS}/outputs/zevo_output_emulated_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_outputs_tests)

@@ -169,15 +169,13 @@ ZEVO_RESULT Output::pollMix()
 
 ZEVO_RESULT Output::getFreeChannel(ChannelReal** channel, bool acceptReserved)
 {
-    (void)acceptReserved;
     if (!channel)
         return ZEVO_ERR_INVALID_PARAM;
     *channel = nullptr;
-    // Real channels come from a channel pool; the pools of the software and emulated outputs are set up by the
-    // channel layer.
+    // Only the outputs that own channels (software and emulated) have a pool.
     if (!mChannelPool)
         return ZEVO_ERR_CHANNEL_ALLOC;
-    return ZEVO_ERR_CHANNEL_ALLOC;
+    return mChannelPool->allocateChannel(channel, -1, acceptReserved);
 }
 
 ZEVO_RESULT Output::closePort(int portId)

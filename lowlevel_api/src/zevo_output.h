@@ -347,11 +347,33 @@ public:
     explicit OutputSoftware(SystemI* system = nullptr) : VoicePool(system) { }
 };
 
-/// The emulated (virtual-voice) output.
-class OutputEmulated : public VoicePool
+class ChannelEmulated;
+
+/// The owner of the emulated channels: the voices that keep running in time without a real channel while their
+/// sound is virtual. It is no device: its description is all zero, so no mixer thread ever drives it.
+class OutputEmulated : public Output
 {
 public:
-    explicit OutputEmulated(SystemI* system = nullptr) : VoicePool(system) { }
+    OutputEmulated();
+    ~OutputEmulated() override;
+
+    /// Allocates and constructs an emulated output for `system` (freed by release).
+    static ZEVO_RESULT create(SystemI* system, OutputEmulated** output);
+
+    /// Makes the channel pool and `maxChannels` emulated channels in one array, channel i in pool slot i.
+    /// 67 without an engine instance; a limit of 0 makes nothing.
+    ZEVO_RESULT init(int maxChannels);
+    /// Per-update work of the output itself: none (each voice advances its own emulated channel).
+    ZEVO_RESULT update();
+    /// Releases the channel pool and the channel array, then the object.
+    void release() override;
+    /// Emulated channels in use.
+    ZEVO_RESULT getNumVoices(int* count);
+
+    /// The emulated channels, null until init.
+    ChannelEmulated* mChannels;
+    /// The channel limit given to init.
+    int mNumVoices;
 };
 
 /// Number of audio output devices, polled once a second by the update to notice device-list changes.

@@ -349,10 +349,7 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::init", "Set up emulated output.  %d channels\n",
                  maxChannels);
         if (maxChannels > 0) {
-            mEmulatedOutput = ZEVO_NEW(OutputEmulated);
-            if (!mEmulatedOutput)
-                return ZEVO_ERR_MEMORY;
-            mEmulatedOutput->mSystem = this;
+            ZEVO_CHECK_RESULT(OutputEmulated::create(this, &mEmulatedOutput));
             ZEVO_CHECK_RESULT(mEmulatedOutput->init(maxChannels));
         }
 
@@ -470,7 +467,7 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
     }
     if (mEmulatedOutput) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "Free emulated output.\n");
-        ZEVO_DELETE(mEmulatedOutput);
+        mEmulatedOutput->release();
         mEmulatedOutput = nullptr;
     }
     // Codec units and software voices are graph units: they go while the command queue still exists.

@@ -97,6 +97,8 @@ ZEVO_RESULT SystemI::update(bool fromApi)
         node = next;
     }
     ZEVO_CHECK_RESULT(updateChannels(delta));
+    if (mEmulatedOutput)
+        ZEVO_CHECK_RESULT(mEmulatedOutput->update());
     if (mOutput)
         ZEVO_CHECK_RESULT(mOutput->update());
     if (fromApi)
