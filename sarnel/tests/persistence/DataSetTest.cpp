@@ -84,3 +84,109 @@ TEST_F(DataSetTest, RecoveryNeedsTheRootObject)
     EXPECT_FALSE(project.dataSet->recoverSingletons());
     EXPECT_FALSE(project.dataSet->hasRequiredSingletons());
 }
+
+TEST_F(DataSetTest, RecoveryCreatesMissingSingletonsAndCompletesThem)
+{
+    Project project(projectFolder());
+    // The bare workspace lacks the master bank and the snapshot list, so the mixer that
+    // needs the list, and the workspace that needs the mixer, are not valid either.
+    buildMinimalProject(project);
+    for (const char* missing : { "MasterBank", "SnapshotList" })
+        ASSERT_TRUE(project.entity(QLatin1String(missing))->instances(false).isEmpty()) << missing;
+    EXPECT_FALSE(project.dataSet->hasRequiredSingletons());
+
+    ASSERT_TRUE(project.dataSet->recoverSingletons());
+    EXPECT_TRUE(project.dataSet->hasRequiredSingletons());
+    ManagedObject* list = project.entity(QStringLiteral("SnapshotList"))->singletonInstance();
+    ASSERT_NE(list, nullptr);
+    ManagedObject* mixer = project.root()->relationshipDestinations("mixer").value(0);
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->relationshipDestinations("snapshotList").value(0), list);
+    EXPECT_TRUE(project.root()->isInGraph());
+    for (const char* created : { "MasterBank", "SnapshotList" }) {
+        ManagedObject* object = project.entity(QLatin1String(created))->singletonInstance();
+        ASSERT_NE(object, nullptr) << created;
+        ASSERT_NE(object->fileMapper(), nullptr) << created;
+        EXPECT_TRUE(project.unit->uncommittedFiles().contains(object->fileMapper())) << created;
+    }
+}
+
+TEST_F(DataSetTest, RecoveryKeepsOneOfDuplicateSingletonsAndPassesAfterwards)
+{
+    Project project(projectFolder());
+    buildMinimalProject(project);
+    ASSERT_TRUE(project.dataSet->recoverSingletons());
+    Entity* entity = project.entity(QStringLiteral("MasterBankFolder"));
+    ASSERT_NE(entity, nullptr);
+    ManagedObject* existing = entity->singletonInstance();
+    ASSERT_NE(existing, nullptr);
+    const ManagedObjectPtr keepExisting(existing);
+    // The duplicate is held only by the test: the project's instance is retained by more.
+    ManagedObject* duplicate = project.create(QStringLiteral("MasterBankFolder"));
+    ASSERT_NE(duplicate, nullptr);
+    ASSERT_LT(duplicate->referenceCount(), existing->referenceCount());
+    EXPECT_FALSE(project.dataSet->hasRequiredSingletons());
+
+    EXPECT_TRUE(project.dataSet->recoverSingletons());
+    EXPECT_EQ(entity->instances(false), QSet<ManagedObject*> { existing });
+    EXPECT_EQ(project.root()->relationshipDestinations("masterBankFolder").value(0), existing);
+    EXPECT_FALSE(duplicate->isConnectedToGraph());
+    EXPECT_TRUE(project.dataSet->hasRequiredSingletons());
+    EXPECT_EQ(project.entity(QStringLiteral("Mixer"))->instances(false).size(), 1);
+}
+
+TEST_F(DataSetTest, SingletonWhoseFileWasLostIsRecreatedAndWrittenByTheNextSave)
+{
+    QUuid lostId;
+    {
+        Project project(projectFolder());
+        buildMinimalProject(project);
+        ASSERT_TRUE(project.dataSet->recoverSingletons());
+        lostId = project.entity(QStringLiteral("MasterTagFolder"))->singletonInstance()->id();
+        ASSERT_TRUE(project.unit->save());
+    }
+    const QString tagsFile = QDir(projectFolder()).filePath(QStringLiteral("Metadata/Tags.xml"));
+    ASSERT_TRUE(QFile::remove(tagsFile));
+    {
+        Project project(projectFolder());
+        project.registry()->load();
+        project.dataSet->setRootObject(project.root());
+        EXPECT_TRUE(project.entity(QStringLiteral("MasterTagFolder"))->instances(false).isEmpty());
+        EXPECT_FALSE(project.dataSet->hasRequiredSingletons());
+
+        ASSERT_TRUE(project.dataSet->recoverSingletons());
+        ManagedObject* created = project.entity(QStringLiteral("MasterTagFolder"))->singletonInstance();
+        ASSERT_NE(created, nullptr);
+        EXPECT_NE(created->id(), lostId);
+        EXPECT_EQ(project.root()->relationshipDestinations("masterTagFolder").value(0), created);
+        ASSERT_TRUE(project.unit->save());
+    }
+    EXPECT_TRUE(QFileInfo::exists(tagsFile));
+    Project project(projectFolder());
+    project.registry()->load();
+    EXPECT_TRUE(project.dataSet->hasRequiredSingletons());
+}
+
+TEST_F(DataSetTest, OptionalSingletonsAreNotRequiredAndGlobalOnesAreNeverCreated)
+{
+    Project project(projectFolder());
+    buildMinimalProject(project);
+    ASSERT_TRUE(project.dataSet->recoverSingletons());
+    ManagedObject* sessions = project.entity(QStringLiteral("ProfilerSessionFolder"))->singletonInstance();
+    ASSERT_NE(sessions, nullptr) << "optional non-global singletons are made by the repair too";
+    // Without it the project still has every required singleton.
+    const ManagedObjectPtr keepSessions(sessions);
+    ManagedObject::nullify(sessions);
+    project.entity(QStringLiteral("ProfilerSessionFolder"))->removeInstance(sessions->id(), sessions);
+    EXPECT_TRUE(project.dataSet->hasRequiredSingletons());
+
+    QMap<QString, int> globalCounts;
+    for (Entity* entity : project.model->entities()) {
+        if (entity->isSingleton() && entity->isGlobal())
+            globalCounts.insert(entity->name(), entity->instances(false).size());
+    }
+    ASSERT_FALSE(globalCounts.isEmpty());
+    EXPECT_TRUE(project.dataSet->recoverSingletons());
+    for (auto it = globalCounts.cbegin(); it != globalCounts.cend(); ++it)
+        EXPECT_EQ(project.entity(it.key())->instances(false).size(), it.value()) << it.key().toStdString();
+}
