@@ -5,6 +5,7 @@
 #include "zevo_debug.h"
 #include "zevo_kernels.h"
 #include "zevo_memory.h"
+#include "zevo_output.h"
 #include "zevo_systemi.h"
 
 #include <math.h>
@@ -208,9 +209,24 @@ ZEVO_RESULT DSPI::updateMeteringInfo(int side, int pass)
 
 ZEVO_RESULT SystemI::registerMeteringContext(DSPI* unit)
 {
-    LinkedListNode* node = unit ? unit->getMeteringNode() : nullptr;
-    if (!node)
+    if (!unit) {
+        ZEVO_ASSERT_FAILED("context");
         return ZEVO_ERR_INVALID_PARAM;
+    }
+    LinkedListNode* node = unit->getMeteringNode();
+    if (!node) {
+        ZEVO_ASSERT_FAILED("context");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    // A context is listed once and names its own unit; anything else would corrupt the list.
+    if (!node->isEmpty()) {
+        ZEVO_ASSERT_FAILED("context->mListNode.isEmpty()");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (node->getData() != unit) {
+        ZEVO_ASSERT_FAILED("context->mListNode.getData() == context");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
     mMeteringHead.addTail(node);
     return ZEVO_OK;
 }
@@ -218,9 +234,27 @@ ZEVO_RESULT SystemI::registerMeteringContext(DSPI* unit)
 ZEVO_RESULT SystemI::unregisterMeteringContext(DSPI* unit)
 {
     LinkedListNode* node = unit ? unit->getMeteringNode() : nullptr;
-    if (!node)
+    if (!node) {
+        ZEVO_ASSERT_FAILED("context");
         return ZEVO_ERR_INVALID_PARAM;
+    }
     node->removeNode();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::updateMetering()
+{
+    if (!mOutput)
+        return ZEVO_OK;
+    const int pass = (int)mOutput->mMixTick;
+    MeteringLock lock(this);
+    for (LinkedListNode* node = mMeteringHead.getNext(); node != &mMeteringHead; node = node->getNext()) {
+        DSPI* unit = (DSPI*)node->getData();
+        const MeteringContext* context = (const MeteringContext*)unit->mProfileContext;
+        for (int side = 0; side < 2; side++)
+            if (context && context->mHalf[side].mEnabled)
+                ZEVO_CHECK_RESULT(unit->updateMeteringInfo(side, pass));
+    }
     return ZEVO_OK;
 }
 

@@ -58,8 +58,8 @@ void resetListener(Listener& l)
     l.mRight = { 1.0f, 0.0f, 0.0f };
 }
 
-// Service of the stream thread: the engine core has no stream sounds, the stream layer adds them.
-void streamThreadService(void*) { }
+// One pass of the stream thread: the stream service of its instance.
+void streamThreadService(void* data) { static_cast<SystemI*>(data)->updateStreams(); }
 
 } // namespace
 
@@ -70,8 +70,8 @@ SystemI::SystemI()
       mDSPBlockSize(1024), mDSPBufferLength(4096), mMixBufferChannels(0), mDownMix(nullptr), mListener(),
       mNumListeners(1), mDistanceFactor(1.0f), mRolloffScale(1.0f), mDopplerScale(1.0f), mPluginFactory(nullptr),
       mPluginPath(), mWavCodecHandle(0xFFFFFFFFu), mMPEGCodecHandle(0xFFFFFFFFu), mCrit(), mCritOwnerThread(),
-      mCritEnterCount(), mFileUsage(), mAdvancedSettings(), mUserData(0), mDSPUsage(0), mStreamUsage(0),
-      mGeometryUsage(0), mUpdateUsage(0), mLastUpdateTime(0), mIndex(0), mNumSoftwareChannels(64),
+      mCritEnterCount(), mFileUsage(), mAdvancedSettings(), mUserData(0), mLastUpdateTime(0), mIndex(0),
+      mNumSoftwareChannels(64),
       mDriverListPollTime(0), mDriverListChanged(false), mUserOutputType(0), mUserOutputHandle(0),
       mUserDriverGuid(), mMasterChannelGroup(nullptr), mUseUserFileSystem(false), mFileBlockAlign(2048),
       mRandomState { 0xDEF5EED1u, 0x210A112Eu, 0xB00D7817u, 0x0A24611Eu }, mUserFileCallbacks(), mCallback(nullptr),
@@ -423,6 +423,14 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
             ZEVO_CHECK_RESULT(update(false));
         releaseRecordCache();
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "Stop all sounds\n");
+        // Voices let go of their real channels (and streams of theirs) while those still exist.
+        for (LinkedListNode* node = mChannelUsedHead.getNext(); node != &mChannelUsedHead;) {
+            LinkedListNode* next = node->getNext();
+            ChannelI* channel = static_cast<ChannelI*>((ChannelControlI*)node->getData());
+            if (channel->getRealChannel())
+                channel->stop();
+            node = next;
+        }
     }
 
     if (mStreamThreadActive) {

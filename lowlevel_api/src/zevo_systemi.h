@@ -183,6 +183,8 @@ public:
     /// Per-frame update; `fromApi` false (close, driver stop) skips device polling.
     ZEVO_RESULT update(bool fromApi);
     ZEVO_RESULT updateChannels(unsigned int deltaMs);
+    /// The stream service: refills the playing streams and marks released streams detached (zevo_systemi_stream.cpp).
+    ZEVO_RESULT updateStreams();
     /// Takes channel `index`, or with -1 the first free one, stealing the least important when none is free.
     ZEVO_RESULT allocateChannel(int index, SoundI* sound, ChannelI** channel);
     ZEVO_RESULT playSound(SoundI* sound, ChannelGroupI* group, bool paused, ChannelI** channel);
@@ -258,6 +260,8 @@ public:
     ZEVO_RESULT stopDSPChannels(DSPI* unit);
     ZEVO_RESULT registerMeteringContext(DSPI* unit);
     ZEVO_RESULT unregisterMeteringContext(DSPI* unit);
+    /// Publishes the levels the mixer measured for every enabled metering side (update).
+    ZEVO_RESULT updateMetering();
     ZEVO_RESULT initDSPGraph();
     ZEVO_RESULT closeDSPGraph();
     ZEVO_RESULT allocateBufferBlock();
@@ -305,10 +309,11 @@ public:
     unsigned long long mFileUsage[3];
     ZEVO_ADVANCEDSETTINGS mAdvancedSettings;
     unsigned long long mUserData;
-    float mDSPUsage;
-    float mStreamUsage;
-    float mGeometryUsage;
-    float mUpdateUsage;
+    /// CPU meters: mixing, stream service, geometry occlusion and update (read by getCPUUsage).
+    CpuMeter mDSPTimeMeter = {};
+    CpuMeter mStreamTimeMeter = {};
+    CpuMeter mGeometryTimeMeter = {};
+    CpuMeter mUpdateTimeMeter = {};
     unsigned int mLastUpdateTime;
     int mIndex;
     int mNumSoftwareChannels;
@@ -359,6 +364,13 @@ public:
     int mNumChannelLayouts;
     Thread mStreamThread;
     bool mStreamThreadActive;
+    /// Stream channels that play (the stream service refills them) and every stream sound; lock 9 guards both.
+    LinkedListNode mStreamChannelHead;
+    LinkedListNode mStreamSoundHead;
+    /// The stream service's next entry while it works outside lock 9; a stream channel that leaves moves it on.
+    LinkedListNode* mStreamListNext = nullptr;
+    /// Passes of the stream service completed.
+    unsigned int mStreamPasses = 0;
     float mReverbProperties[4][12];
     /// Per reverb slot the unit that reverb sends feed; null while the slot has no reverb.
     DSPI* mReverbUnit[4] = {};

@@ -268,16 +268,21 @@ ZEVO_RESULT SystemI::get3DListenerAttributes(int listener, ZEVO_VECTOR* position
 
 ZEVO_RESULT SystemI::getCPUUsage(float* dsp, float* stream, float* geometry, float* update, float* total)
 {
+    float usage[4] = {};
+    mDSPTimeMeter.getUsage(&usage[0]);
+    mStreamTimeMeter.getUsage(&usage[1]);
+    mGeometryTimeMeter.getUsage(&usage[2]);
+    mUpdateTimeMeter.getUsage(&usage[3]);
     if (dsp)
-        *dsp = mDSPUsage;
+        *dsp = usage[0];
     if (stream)
-        *stream = mStreamUsage;
+        *stream = usage[1];
     if (geometry)
-        *geometry = mGeometryUsage;
+        *geometry = usage[2];
     if (update)
-        *update = mUpdateUsage;
+        *update = usage[3];
     if (total)
-        *total = mDSPUsage + mStreamUsage + mGeometryUsage + mUpdateUsage;
+        *total = usage[0] + usage[1] + usage[2] + usage[3];
     return ZEVO_OK;
 }
 

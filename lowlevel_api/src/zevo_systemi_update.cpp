@@ -82,6 +82,7 @@ ZEVO_RESULT SystemI::update(bool fromApi)
         return ZEVO_ERR_NOT_STARTED;
     if (mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_PREUPDATE))
         mCallback((ZEVO_SYSTEM*)this, ZEVO_CALLBACK_TYPE_PREUPDATE, nullptr, nullptr, mCallbackUserData);
+    mUpdateTimeMeter.begin();
 
     unsigned int now = 0;
     ZEVO_OS_Time_GetMs(&now);
@@ -90,6 +91,8 @@ ZEVO_RESULT SystemI::update(bool fromApi)
     unsigned int delta = now >= mLastUpdateTime ? now - mLastUpdateTime : now;
     mLastUpdateTime = now;
 
+    if (mEmulatedOutput)
+        ZEVO_CHECK_RESULT(mEmulatedOutput->update());
     // Groups that asked for per-frame work; a group may leave the list during its own update.
     for (LinkedListNode* node = mChannelGroupUpdateHead.getNext(); node != &mChannelGroupUpdateHead;) {
         LinkedListNode* next = node->getNext();
@@ -97,10 +100,13 @@ ZEVO_RESULT SystemI::update(bool fromApi)
         node = next;
     }
     ZEVO_CHECK_RESULT(updateChannels(delta));
-    if (mEmulatedOutput)
-        ZEVO_CHECK_RESULT(mEmulatedOutput->update());
-    if (mOutput)
-        ZEVO_CHECK_RESULT(mOutput->update());
+    if (mOutput) {
+        // The output's own work (mixing, for outputs that mix here) is the DSP meter's, not the update's.
+        mUpdateTimeMeter.exclude(true);
+        ZEVO_RESULT result = mOutput->update();
+        mUpdateTimeMeter.exclude(false);
+        ZEVO_CHECK_RESULT(result);
+    }
     if (fromApi)
         ZEVO_CHECK_RESULT(checkDriverList(true));
     if (fromApi && mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_RECORDLISTCHANGED)) {
@@ -116,11 +122,16 @@ ZEVO_RESULT SystemI::update(bool fromApi)
         mListener[i].mMoved = 0;
         mListener[i].mRotated = 0;
     }
+    if (mFlags & ZEVO_INIT_STREAM_FROM_UPDATE)
+        ZEVO_CHECK_RESULT(updateStreams());
+    if (mOutput && mNumMeteringEnabled > 0)
+        ZEVO_CHECK_RESULT(updateMetering());
     ZEVO_CHECK_RESULT(releasePendingDSPs());
     // Pan units whose parameters changed send them to the mixer.
     ZEVO_CHECK_RESULT(DSPPan::updateChanged(this));
     // The profiler pump; its network failures are traced, never returned.
     updateProfiler();
+    mUpdateTimeMeter.end(95.0f);
 
     if (mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_POSTUPDATE))
         mCallback((ZEVO_SYSTEM*)this, ZEVO_CALLBACK_TYPE_POSTUPDATE, nullptr, nullptr, mCallbackUserData);

@@ -128,3 +128,30 @@ ZEVO_RESULT WavEngine::release()
 }
 
 } // namespace UpdateTest
+
+#include "zevo_systemi.h"
+
+#include <time.h>
+
+namespace UpdateTest {
+
+Zevo::SystemI* internalOf(Zevo::System* system)
+{
+    Zevo::SystemI* systemi = nullptr;
+    return Zevo::SystemI::validate(system, &systemi, nullptr) == ZEVO_OK ? systemi : nullptr;
+}
+
+void spinFor(unsigned int microseconds)
+{
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long elapsed = (now.tv_sec - start.tv_sec) * 1000000LL + (now.tv_nsec - start.tv_nsec) / 1000;
+        if (elapsed >= (long long)microseconds)
+            return;
+    }
+}
+
+} // namespace UpdateTest

@@ -49,3 +49,17 @@ public:
 };
 
 } // namespace UpdateTest
+
+namespace Zevo {
+class SystemI;
+}
+
+namespace UpdateTest {
+
+/// The engine instance behind a public handle (null when the handle is not one).
+Zevo::SystemI* internalOf(Zevo::System* system);
+
+/// Keeps the processor busy for `microseconds` (work a meter must see, not a wait).
+void spinFor(unsigned int microseconds);
+
+} // namespace UpdateTest

@@ -1,0 +1,146 @@
+// Level metering as the update publishes it: the levels the mixer measured, the engine's list of metered units
+// and its count of enabled sides.
+#include "update_test_support.h"
+
+#include "zevo.h"
+#include "zevo_dspi.h"
+#include "zevo_systemi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Zevo;
+using namespace UpdateTest;
+
+namespace {
+
+struct MeteredUnit
+{
+    DSP* unit = nullptr;
+    DSPI* internal = nullptr;
+    ChannelGroup* group = nullptr;
+};
+
+// A constant unit at the head of a group of its own under the master group.
+void addConstantUnit(System* system, int slot, float left, float right, MeteredUnit* out)
+{
+    ZEVO_DSP_DESCRIPTION description = constantDescription(slot, left, right);
+    ASSERT_EQ(system->createDSP(&description, &out->unit), ZEVO_OK);
+    ASSERT_EQ(DSPI::validate(out->unit, &out->internal, nullptr), ZEVO_OK);
+    ASSERT_EQ(system->createChannelGroup(description.name, &out->group), ZEVO_OK);
+    ASSERT_EQ(out->group->addDSP(0, out->unit), ZEVO_OK);
+    ASSERT_EQ(out->unit->setActive(true), ZEVO_OK);
+}
+
+void removeUnit(MeteredUnit* m)
+{
+    ASSERT_EQ(m->group->removeDSP(m->unit), ZEVO_OK);
+    ASSERT_EQ(m->unit->release(), ZEVO_OK);
+    ASSERT_EQ(m->group->release(), ZEVO_OK);
+}
+
+TEST(Metering, TheUpdatePublishesTheLevelsOfTheBlocksMixedSinceTheLastOne)
+{
+    TempFolder folder;
+    WavEngine engine(folder.file("mix.wav"), 4);
+    ASSERT_EQ(engine.initResult, ZEVO_OK);
+    MeteredUnit m;
+    ASSERT_NO_FATAL_FAILURE(addConstantUnit(engine.system, 0, 0.25f, -0.5f, &m));
+    ASSERT_EQ(m.unit->setMeteringEnabled(false, true), ZEVO_OK);
+
+    DspMeteringInfo info;
+    memset(&info, 0xFF, sizeof(info));
+    ASSERT_EQ(m.unit->getMeteringInfo(nullptr, &info), ZEVO_OK);
+    EXPECT_EQ(info.numsamples, 0) << "nothing is published before an update";
+
+    // The non-real-time writer mixes one block per update, before the update publishes.
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(engine.system->update(), ZEVO_OK);
+    ASSERT_EQ(m.unit->getMeteringInfo(nullptr, &info), ZEVO_OK);
+    EXPECT_EQ(info.numsamples, (int)kBlock);
+    EXPECT_EQ(info.numchannels, 2);
+    EXPECT_FLOAT_EQ(info.peaklevel[0], 0.25f);
+    EXPECT_FLOAT_EQ(info.peaklevel[1], 0.5f);
+    EXPECT_NEAR(info.rmslevel[0], 0.25f, 1e-5f);
+    EXPECT_NEAR(info.rmslevel[1], 0.5f, 1e-5f);
+    // The input side was not asked for.
+    EXPECT_EQ(m.unit->getMeteringInfo(&info, nullptr), ZEVO_ERR_BADCOMMAND_TYPE);
+
+    ASSERT_NO_FATAL_FAILURE(removeUnit(&m));
+}
+
+TEST(Metering, AUnitNoLongerMixedHasItsLevelsClearedAfterTwoBlocks)
+{
+    TempFolder folder;
+    WavEngine engine(folder.file("mix.wav"), 4);
+    ASSERT_EQ(engine.initResult, ZEVO_OK);
+    MeteredUnit m;
+    ASSERT_NO_FATAL_FAILURE(addConstantUnit(engine.system, 0, 0.25f, -0.5f, &m));
+    ASSERT_EQ(m.unit->setMeteringEnabled(false, true), ZEVO_OK);
+    for (int i = 0; i < 2; i++)
+        ASSERT_EQ(engine.system->update(), ZEVO_OK);
+    ASSERT_EQ(m.group->removeDSP(m.unit), ZEVO_OK);
+
+    DspMeteringInfo info;
+    ASSERT_EQ(engine.system->update(), ZEVO_OK);
+    ASSERT_EQ(m.unit->getMeteringInfo(nullptr, &info), ZEVO_OK);
+    EXPECT_FLOAT_EQ(info.peaklevel[0], 0.25f) << "the last levels stay for two blocks";
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(engine.system->update(), ZEVO_OK);
+    ASSERT_EQ(m.unit->getMeteringInfo(nullptr, &info), ZEVO_OK);
+    EXPECT_EQ(info.numsamples, 0);
+    EXPECT_EQ(info.peaklevel[0], 0.0f);
+    ASSERT_EQ(m.unit->release(), ZEVO_OK);
+    ASSERT_EQ(m.group->release(), ZEVO_OK);
+}
+
+TEST(Metering, TheEngineCountsEnabledSidesAndListsEachMeteredUnitOnce)
+{
+    TempFolder folder;
+    WavEngine engine(folder.file("mix.wav"), 4);
+    ASSERT_EQ(engine.initResult, ZEVO_OK);
+    SystemI* systemi = internalOf(engine.system);
+    ASSERT_NE(systemi, nullptr);
+    const int baseSides = systemi->mNumMeteringEnabled;
+    const int baseUnits = systemi->mMeteringHead.count();
+
+    MeteredUnit a, b;
+    ASSERT_NO_FATAL_FAILURE(addConstantUnit(engine.system, 0, 0.1f, 0.1f, &a));
+    ASSERT_NO_FATAL_FAILURE(addConstantUnit(engine.system, 1, 0.2f, 0.2f, &b));
+
+    struct Step
+    {
+        MeteredUnit* unit;
+        bool input, output;
+        int sides, units;
+    };
+    const Step steps[] = {
+        { &a, true, true, 2, 1 },   { &b, false, true, 3, 2 }, { &a, false, true, 2, 2 },
+        { &a, false, true, 2, 2 }, // asking again changes nothing
+        { &a, false, false, 1, 1 }, { &b, false, false, 0, 0 },
+    };
+    for (const Step& s : steps) {
+        ASSERT_EQ(s.unit->unit->setMeteringEnabled(s.input, s.output), ZEVO_OK);
+        EXPECT_EQ(systemi->mNumMeteringEnabled - baseSides, s.sides);
+        EXPECT_EQ(systemi->mMeteringHead.count() - baseUnits, s.units);
+        ASSERT_EQ(engine.system->update(), ZEVO_OK);
+    }
+
+    // Registration refuses what would corrupt the list: no unit, a unit without metering, one listed twice.
+    ASSERT_EQ(a.unit->setMeteringEnabled(false, true), ZEVO_OK);
+    EXPECT_EQ(systemi->registerMeteringContext(nullptr), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(systemi->registerMeteringContext(b.internal), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(systemi->registerMeteringContext(a.internal), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(systemi->mMeteringHead.count() - baseUnits, 1);
+
+    // A released unit leaves the list; the next update does not reach it.
+    for (MeteredUnit* m : { &a, &b })
+        ASSERT_NO_FATAL_FAILURE(removeUnit(m));
+    ASSERT_EQ(engine.system->update(), ZEVO_OK);
+    EXPECT_EQ(systemi->mMeteringHead.count(), baseUnits);
+    EXPECT_EQ(systemi->mNumMeteringEnabled, baseSides);
+    ASSERT_EQ(engine.system->update(), ZEVO_OK);
+}
+
+} // namespace
