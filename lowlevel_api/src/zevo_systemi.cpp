@@ -92,6 +92,7 @@ SystemI::SystemI()
     setDefaultAdvancedSettings(&mAdvancedSettings);
     wireDSPStateFunctions(this);
     wirePanFunctions();
+    wireDFTFunctions();
 }
 
 SystemI::~SystemI()
@@ -526,6 +527,7 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
                  "mDSPLevelsPool not cleaned up properly!. %d bytes remaining.\n",
                  (int)mDSPLevelsPool.getCurrentAlloced());
     mDSPLevelsPool.close();
+    releaseFFTs();
 
     releaseLocks();
     ZEVO_CHECK_RESULT(Globals::release());

@@ -24,6 +24,7 @@ struct DSPQueueCommand;
 class ChannelGroupI;
 class ChannelI;
 class DownMix;
+class FFT;
 class Output;
 class OutputEmulated;
 class OutputSoftware;
@@ -262,6 +263,14 @@ public:
     ZEVO_RESULT unregisterMeteringContext(DSPI* unit);
     /// Publishes the levels the mixer measured for every enabled metering side (update).
     ZEVO_RESULT updateMetering();
+    /// The cached FFT object of `size` samples, made on first use; kept until close.
+    ZEVO_RESULT getFFT(unsigned int size, FFT** fft);
+    void releaseFFTs();
+    /// The DSP state's DFT entries: spectrum of a real signal and its inverse through the cached FFT objects.
+    static ZEVO_RESULT fftReal(ZEVO_DSP_STATE* state, int size, const float* signal, float* dft, const float* window,
+                               int signalHop);
+    static ZEVO_RESULT inverseFftReal(ZEVO_DSP_STATE* state, int size, const float* dft, float* signal,
+                                      const float* window, int signalHop);
     ZEVO_RESULT initDSPGraph();
     ZEVO_RESULT closeDSPGraph();
     ZEVO_RESULT allocateBufferBlock();
@@ -392,6 +401,8 @@ public:
     char mProfilerBindAddress[64] = {};
     LinkedListNode mMeteringHead;
     int mNumMeteringEnabled = 0;
+    /// FFT objects by size (lock 17).
+    LinkedListNode mFFTHead;
     unsigned int mDSPCycleMark = 0;
 
 private:
@@ -402,6 +413,7 @@ private:
     ZEVO_RESULT initOutputDriver(void* extraDriverData);
     ZEVO_RESULT applyDownMix();
     void wirePanFunctions();
+    void wireDFTFunctions();
 };
 
 } // namespace Zevo
