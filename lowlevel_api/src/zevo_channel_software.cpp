@@ -6,6 +6,8 @@
 #include "zevo_dsp_codec.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_dsp_fader.h"
+#include "zevo_dsp_highpass_simple.h"
+#include "zevo_dsp_lowpass_simple.h"
 #include "zevo_dsp_resampler.h"
 #include "zevo_output.h"
 #include "zevo_sound.h"
@@ -20,6 +22,10 @@ namespace {
 
 const float kMaxFrequency = 1000000.0f;
 const float kMinFrequency = 100.0f;
+// Top of the occlusion and distance filter's cutoff range.
+const float kFilterTop = 22050.0f;
+// Ramp of a gain change on the voice's connections, in samples.
+const unsigned int kGainRamp = 64;
 
 int bytesPerSample(int format)
 {
@@ -37,7 +43,7 @@ int bytesPerSample(int format)
 
 ChannelSoftware::ChannelSoftware()
     : mWaveTable(nullptr), mWaveTableMemory(), mResampler(nullptr), mCodecUnit(nullptr), mCodecPool(nullptr),
-      mStopClock(0), mLastParentAudibility(1.0f)
+      mLowPass(nullptr), mHighPass(nullptr), mReverbSource(nullptr), mStopClock(0), mLastParentAudibility(1.0f)
 {
 }
 
@@ -53,6 +59,15 @@ ZEVO_RESULT ChannelSoftware::init(int index, SystemI* system, Output* output)
     ZEVO_CHECK_RESULT(ChannelReal::init(index, system, output));
     if (!system)
         return ZEVO_ERR_INVALID_PARAM;
+    // The filters stay bypassed (transparent) until a volume asks for filtering.
+    if ((system->mFlags & (ZEVO_INIT_CHANNEL_LOWPASS | ZEVO_INIT_CHANNEL_DISTANCEFILTER)) && !mLowPass) {
+        ZEVO_CHECK_RESULT(system->createDSPByType(ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &mLowPass));
+        ZEVO_CHECK_RESULT(mLowPass->setBypass(true));
+    }
+    if ((system->mFlags & ZEVO_INIT_CHANNEL_DISTANCEFILTER) && !mHighPass) {
+        ZEVO_CHECK_RESULT(system->createDSPByType(ZEVO_DSP_TYPE_HIGHPASS_SIMPLE, &mHighPass));
+        ZEVO_CHECK_RESULT(mHighPass->setBypass(true));
+    }
     if (!mWaveTable) {
         void* placement = (void*)(((uintptr_t)mWaveTableMemory + 15) & ~(uintptr_t)15);
         ZEVO_CHECK_RESULT(DSPWaveTable::create(system, placement, &mWaveTable));
@@ -77,11 +92,40 @@ unsigned int ChannelSoftware::mixerBlocks() const
     return mSystem && mSystem->mOutput ? mSystem->mOutput->mMixTick : 0;
 }
 
-ZEVO_RESULT ChannelSoftware::connectSource(DSPI* unit)
+ZEVO_RESULT ChannelSoftware::disconnectFilters()
+{
+    // The filters may still sit in the chain of the voice this channel played before.
+    DSPI* filters[] = {mLowPass, mHighPass};
+    for (DSPI* unit : filters) {
+        if (!unit)
+            continue;
+        ZEVO_CHECK_RESULT(unit->disconnectAll(true, true));
+        ZEVO_CHECK_RESULT(unit->reset());
+        ZEVO_CHECK_RESULT(unit->setActive(false, true));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::connectSource(DSPI* unit, bool filtered)
 {
     if (!mParent || !mParent->mDSPTail)
         return ZEVO_ERR_INVALID_HANDLE;
-    ZEVO_CHECK_RESULT(mParent->mDSPTail->addInput(unit, nullptr, 0, false, nullptr));
+    // tail <- [low-pass <- [high-pass <-]] source
+    DSPI* target = mParent->mDSPTail;
+    if (filtered && mLowPass) {
+        ZEVO_CHECK_RESULT(target->addInput(mLowPass, nullptr, 0, false, nullptr));
+        target = mLowPass;
+        if (mHighPass) {
+            ZEVO_CHECK_RESULT(target->addInput(mHighPass, nullptr, 0, false, nullptr));
+            target = mHighPass;
+        }
+    }
+    ZEVO_CHECK_RESULT(target->addInput(unit, nullptr, 0, false, nullptr));
+    if (!(mFlags & CHANNELREAL_FLAG_IN_MIXER)) {
+        mReverbSource = sendSource();
+        for (int i = 0; i < 4; i++)
+            ZEVO_CHECK_RESULT(connectReverb(mReverbSource, i));
+    }
     mStopClock = -1;
     ChannelGroupI* group = mParent->mParent;
     mLastParentAudibility = group ? group->mAudibility : 1.0f;
@@ -95,6 +139,7 @@ ZEVO_RESULT ChannelSoftware::alloc()
         return ZEVO_ERR_INVALID_PARAM;
     const bool inMixer = (mFlags & CHANNELREAL_FLAG_IN_MIXER) != 0;
     DSPI* src = nullptr;
+    ZEVO_CHECK_RESULT(disconnectFilters());
     if (mSound->mMode & CHANNEL_MODE_COMPRESSED) {
         if (mWaveTable->mSound)
             ZEVO_CHECK_RESULT(mWaveTable->disconnectAll(false, true));
@@ -133,7 +178,7 @@ ZEVO_RESULT ChannelSoftware::alloc()
         ZEVO_CHECK_RESULT(mWaveTable->setActive(false, true));
         src = mWaveTable;
     }
-    return connectSource(src);
+    return connectSource(src, true);
 }
 
 ZEVO_RESULT ChannelSoftware::alloc(DSPI* unit)
@@ -162,6 +207,8 @@ ZEVO_RESULT ChannelSoftware::alloc(DSPI* unit)
     DSPResamplerParams params = {0, channels, RESAMPLER_FORMAT_FLOAT, 1};
     ZEVO_CHECK_RESULT(DSPResampler::create(mSystem, &params, &mResampler));
     mResampler->mMixerRate = mSystem->mSampleRate;
+    // Played units skip the filters.
+    ZEVO_CHECK_RESULT(disconnectFilters());
     if (mWaveTable->mSound)
         ZEVO_CHECK_RESULT(mWaveTable->disconnectAll(false, true));
     mWaveTable->resetUnit();
@@ -174,7 +221,7 @@ ZEVO_RESULT ChannelSoftware::alloc(DSPI* unit)
     mResampler->setFinished(false, false);
     ZEVO_CHECK_RESULT(mResampler->setActive(false, true));
     ZEVO_CHECK_RESULT(unit->setActive(false, true));
-    return connectSource(mResampler);
+    return connectSource(mResampler, false);
 }
 
 ZEVO_RESULT ChannelSoftware::start()
@@ -184,6 +231,10 @@ ZEVO_RESULT ChannelSoftware::start()
             ZEVO_CHECK_RESULT(mWaveTable->setActive(true, true));
         if (mResampler)
             ZEVO_CHECK_RESULT(mResampler->setActive(true, true));
+        if (mLowPass && !mResampler)
+            ZEVO_CHECK_RESULT(mLowPass->setActive(true, true));
+        if (mHighPass && !mResampler)
+            ZEVO_CHECK_RESULT(mHighPass->setActive(true, true));
         if (mCodecUnit)
             ZEVO_CHECK_RESULT(mCodecUnit->setActive(true, true));
         if (mDSP)
@@ -196,7 +247,8 @@ ZEVO_RESULT ChannelSoftware::setPaused(bool paused)
 {
     const bool groupPaused = mParent && (mParent->mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED);
     if (!groupPaused) {
-        DSPI* units[] = {mWaveTable && mWaveTable->mSound ? mWaveTable : nullptr, mResampler, mCodecUnit, mDSP};
+        DSPI* units[] = {mWaveTable && mWaveTable->mSound ? mWaveTable : nullptr, mResampler,
+                         mResampler ? nullptr : mLowPass, mResampler ? nullptr : mHighPass, mCodecUnit, mDSP};
         for (DSPI* unit : units)
             if (unit)
                 ZEVO_CHECK_RESULT(unit->setActive(!paused, true));
@@ -222,6 +274,7 @@ ZEVO_RESULT ChannelSoftware::getPaused(bool* paused)
 
 ZEVO_RESULT ChannelSoftware::stop()
 {
+    ZEVO_CHECK_RESULT(disconnectReverbs());
     if (mCodecUnit) {
         mCodecUnit->setActive(false, true);
         if (mCodecPool)
@@ -243,6 +296,14 @@ ZEVO_RESULT ChannelSoftware::stop()
     if (mDSP) {
         mDSP->setActive(false, true);
         mDSP->disconnectAll(false, true);
+    }
+    // Out of the voice's chain, so that the voice's tail does not keep a stale input.
+    DSPI* filters[] = {mLowPass, mHighPass};
+    for (DSPI* unit : filters) {
+        if (unit) {
+            unit->setActive(false, true);
+            unit->disconnectAll(true, true);
+        }
     }
     return ChannelReal::stop();
 }
@@ -278,6 +339,22 @@ ZEVO_RESULT ChannelSoftware::isPlaying(bool* playing)
     return ZEVO_OK;
 }
 
+void ChannelSoftware::rampFor(unsigned int* ramp, bool* force) const
+{
+    const ChannelI* v = mParent;
+    // A voice being moved onto this channel takes its gain at once, ramped in from silence.
+    if (v->mFlags & CHANNELCONTROL_FLAG_MOVING_TO_REAL) {
+        *force = true;
+        *ramp = kGainRamp;
+        return;
+    }
+    *force = false;
+    const bool noRamp = (v->mFlags & (CHANNELCONTROL_FLAG_VOLUME_RAMP_OFF | CHANNELCONTROL_FLAG_NEVER_UNPAUSED
+                                      | CHANNELCONTROL_FLAG_FIRST_3D | CHANNELCONTROL_FLAG_GROUP_PAUSED))
+                        != 0;
+    *ramp = noRamp ? 0 : kGainRamp;
+}
+
 ZEVO_RESULT ChannelSoftware::setVolume(float volume, bool)
 {
     if (mFlags & 0x80000000u)
@@ -289,16 +366,156 @@ ZEVO_RESULT ChannelSoftware::setVolume(float volume, bool)
     const bool muted = (v->mFlags & CHANNELCONTROL_FLAG_MUTED) != 0;
     float gain = (l * v->mDistanceGain + 1.0f - l) * (muted ? 0.0f : volume) * v->mSoundGroupFade
                  * (1.0f - l + l * v->mConeGain);
-    const float occlusion = (1.0f - v->mUserOcclusion[0]) * (1.0f - v->mGeometryOcclusion[0]);
-    gain *= occlusion;
-    const bool noRamp = (v->mFlags & (CHANNELCONTROL_FLAG_VOLUME_RAMP_OFF | CHANNELCONTROL_FLAG_NEVER_UNPAUSED
-                                      | CHANNELCONTROL_FLAG_FIRST_3D | CHANNELCONTROL_FLAG_GROUP_PAUSED))
-                        != 0;
+    float occlusion = (1.0f - v->mUserOcclusion[0]) * (1.0f - v->mGeometryOcclusion[0]);
+    if (!mLowPass) {
+        gain *= occlusion;
+    } else {
+        // The direct path's occlusion and the low-pass gain filter instead of attenuating.
+        occlusion *= v->mLowPassGain;
+        float distance = 0.0f;
+        if ((mSystem->mFlags & ZEVO_INIT_CHANNEL_DISTANCEFILTER) && mHighPass) {
+            if (v->mFlags & CHANNELCONTROL_FLAG_CUSTOM_DISTANCE_FILTER)
+                distance = v->mDistanceFilterLevel;
+            else if (v->mDistance > v->mMaxDistance)
+                distance = 1.0f;
+            else if (v->mDistance <= v->mMinDistance || v->mMaxDistance <= v->mMinDistance)
+                distance = 0.0f;
+            else
+                distance = (v->mDistance - v->mMinDistance) / (v->mMaxDistance - v->mMinDistance);
+            if (distance > 0.0f) {
+                const float centre = v->mDistanceFilterCentreFrequency;
+                ZEVO_CHECK_RESULT(mHighPass->setParameterFloat(DSPHighPassSimple::PARAM_CUTOFF,
+                                                               (centre - 10.0f) * distance * distance + 10.0f));
+                ZEVO_CHECK_RESULT(mHighPass->setBypass(false));
+            } else {
+                ZEVO_CHECK_RESULT(mHighPass->setBypass(true));
+            }
+        }
+        if (occlusion < 1.0f || distance > 0.0f) {
+            const float centre = v->mDistanceFilterCentreFrequency;
+            const float near = 1.0f - distance;
+            const float byDistance = (kFilterTop - centre) * near * near + centre;
+            const float byOcclusion = kFilterTop * occlusion * occlusion;
+            ZEVO_CHECK_RESULT(mLowPass->setParameterFloat(DSPLowPassSimple::PARAM_CUTOFF,
+                                                          byDistance < byOcclusion ? byDistance : byOcclusion));
+            ZEVO_CHECK_RESULT(mLowPass->setBypass(false));
+        } else {
+            ZEVO_CHECK_RESULT(mLowPass->setBypass(true));
+        }
+    }
     const bool inMixer = (mFlags & CHANNELREAL_FLAG_IN_MIXER) != 0;
     DSPConnectionI* connection = ((DSPFader*)v->mDSPFader)->mConnection;
     if (!connection)
         return ZEVO_ERR_INVALID_HANDLE;
-    return connection->setMix(gain, noRamp ? 0 : 64, !inMixer, false);
+    unsigned int ramp = 0;
+    bool force = false;
+    rampFor(&ramp, &force);
+    ZEVO_CHECK_RESULT(connection->setMix(gain, ramp, !inMixer, force));
+    if (mReverbSource) {
+        for (int i = 0; i < 4; i++)
+            ZEVO_CHECK_RESULT(setReverbLevel(i, volume));
+    }
+    return ZEVO_OK;
+}
+
+DSPI* ChannelSoftware::sendSource() const
+{
+    DSPI* tail = mParent->mDSPTail;
+    if (tail != mParent->mDSPFader)
+        return tail;
+    // The fader applies the voice's gain inside the unit, so its output already carries the volume the send
+    // level counts again: sends tap the signal that enters it, the end of this channel's part of the chain.
+    if (mResampler)
+        return mResampler;
+    if (mLowPass)
+        return mLowPass;
+    DSPI* src = source();
+    return src ? src : tail;
+}
+
+ZEVO_RESULT ChannelSoftware::connectReverb(DSPI* source, int instance)
+{
+    if (!source || (unsigned int)instance > 3)
+        return ZEVO_ERR_INVALID_PARAM;
+    DSPI* reverb = mSystem ? mSystem->mReverbUnit[instance] : nullptr;
+    if (!reverb || !mParent || mParent->mReverbConnection[instance])
+        return ZEVO_OK;
+    DSPConnectionI* connection = nullptr;
+    ZEVO_CHECK_RESULT(reverb->addInput(source, &connection, 2, false, nullptr));
+    mParent->mReverbConnection[instance] = connection;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::setReverbLevel(int instance, float volume)
+{
+    if ((unsigned int)instance > 3)
+        return ZEVO_ERR_INVALID_PARAM;
+    DSPI* reverb = mSystem ? mSystem->mReverbUnit[instance] : nullptr;
+    ChannelI* v = mParent;
+    if (!reverb || !v || !v->mReverbConnection[instance])
+        return ZEVO_OK;
+    const ChannelGroupI* group = v->mParent;
+    const float l = v->m3DLevel;
+    const bool muted = (v->mFlags & CHANNELCONTROL_FLAG_MUTED) != 0;
+    // The send leaves before the groups' faders: the group's audibility applies here.
+    const float level = (1.0f - v->mUserOcclusion[1]) * (1.0f - v->mGeometryOcclusion[1])
+                        * (group ? group->mReverbOcclusionFactor : 1.0f) * v->mReverbWet[instance]
+                        * v->mSoundGroupFade * (l * v->mDistanceGain + 1.0f - l)
+                        * (group ? group->mAudibility : 1.0f) * (muted ? 0.0f : volume);
+    unsigned int ramp = 0;
+    bool force = false;
+    rampFor(&ramp, &force);
+    const bool inMixer = (mFlags & CHANNELREAL_FLAG_IN_MIXER) != 0;
+    return v->mReverbConnection[instance]->setMix(level, ramp, !inMixer, force);
+}
+
+ZEVO_RESULT ChannelSoftware::setReverbProperties(int instance, float wet)
+{
+    if ((unsigned int)instance > 3)
+        return ZEVO_ERR_REVERB_INSTANCE;
+    ChannelI* v = mParent;
+    if (!v)
+        return ZEVO_ERR_INVALID_HANDLE;
+    DSPI* reverb = mSystem ? mSystem->mReverbUnit[instance] : nullptr;
+    DSPConnectionI*& connection = v->mReverbConnection[instance];
+    if (!reverb) {
+        connection = nullptr;
+        return ZEVO_OK;
+    }
+    if (wet != 0.0f) {
+        if (!connection) {
+            if (!mReverbSource)
+                mReverbSource = sendSource();
+            ZEVO_CHECK_RESULT(connectReverb(mReverbSource, instance));
+        }
+        return setReverbLevel(instance, v->mVolume);
+    }
+    if (connection) {
+        ZEVO_CHECK_RESULT(reverb->disconnectFrom(mReverbSource, connection));
+        connection = nullptr;
+        // The source stays while another slot still takes a send from it, so that stop can remove that one.
+        bool sending = false;
+        for (int i = 0; i < 4; i++)
+            sending = sending || v->mReverbConnection[i] != nullptr;
+        if (!sending)
+            mReverbSource = nullptr;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelSoftware::disconnectReverbs()
+{
+    if (mFlags & CHANNELREAL_FLAG_IN_MIXER)
+        return ZEVO_OK;
+    ChannelI* v = mParent;
+    for (int i = 0; v && i < 4; i++) {
+        DSPI* reverb = mSystem ? mSystem->mReverbUnit[i] : nullptr;
+        if (v->mReverbConnection[i] && reverb && mReverbSource)
+            ZEVO_CHECK_RESULT(reverb->disconnectFrom(mReverbSource, v->mReverbConnection[i]));
+        v->mReverbConnection[i] = nullptr;
+    }
+    mReverbSource = nullptr;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT ChannelSoftware::setFrequency(float hz)
@@ -483,7 +700,15 @@ ZEVO_RESULT ChannelSoftware::close()
         mResampler->release();
         mResampler = nullptr;
     }
+    DSPI** filters[] = {&mLowPass, &mHighPass};
+    for (DSPI** unit : filters) {
+        if (*unit) {
+            (*unit)->release();
+            *unit = nullptr;
+        }
+    }
     mCodecUnit = nullptr;
+    mReverbSource = nullptr;
     mMinFrequency = kMinFrequency;
     mMaxFrequency = kMaxFrequency;
     return result;

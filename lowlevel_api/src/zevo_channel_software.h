@@ -1,6 +1,7 @@
 // Software channel: the real channel of a voice the engine mixes itself. It builds the source end of the
 // voice's unit chain: a wave-table unit for PCM samples, a DSP codec unit for compressed samples, or a
-// resampler for a unit played as a voice, feeding the voice's tail unit.
+// resampler for a unit played as a voice, feeding the voice's tail unit. Under the system's per-channel
+// filter init flags a low-pass (and a distance high-pass) unit sits between the source and the tail.
 #pragma once
 
 #include "zevo_channel_real.h"
@@ -11,6 +12,11 @@ namespace Zevo {
 class DSPCodec;
 class DSPCodecPool;
 class DSPResampler;
+
+/// System init flags that give every software channel a low-pass unit (occlusion and low-pass gain filter
+/// instead of attenuating), and in addition a high-pass unit for the distance filter.
+#define ZEVO_INIT_CHANNEL_LOWPASS 0x00000100u
+#define ZEVO_INIT_CHANNEL_DISTANCEFILTER 0x00000200u
 
 class ChannelSoftware : public ChannelReal
 {
@@ -35,9 +41,15 @@ public:
     ZEVO_RESULT setLoopCount(int count) override;
     ZEVO_RESULT getLoopCount(int* count) override;
     ZEVO_RESULT setLowPassGain(float gain) override;
+    ZEVO_RESULT setReverbProperties(int instance, float wet) override;
     ZEVO_RESULT isPlaying(bool* playing) override;
     ZEVO_RESULT setMode(unsigned int mode) override;
     ZEVO_RESULT onStop() override;
+
+    /// Sends `source` into the system's reverb unit of `instance` unless the voice already has that send.
+    ZEVO_RESULT connectReverb(DSPI* source, int instance);
+    /// Sets the level of the voice's send into the reverb of `instance` for a voice volume.
+    ZEVO_RESULT setReverbLevel(int instance, float volume);
 
     /// The pool compressed samples of this channel take their codec units from (none: they cannot play).
     void setCodecPool(DSPCodecPool* pool) { mCodecPool = pool; }
@@ -48,13 +60,24 @@ public:
     DSPResampler* mResampler;
     DSPCodec* mCodecUnit;
     DSPCodecPool* mCodecPool;
+    DSPI* mLowPass;
+    DSPI* mHighPass;
+    /// The unit that feeds the voice's reverb sends while it has any.
+    DSPI* mReverbSource;
     int mStopClock;
     float mLastParentAudibility;
 
 private:
     DSPI* source() const;
     unsigned int mixerBlocks() const;
-    ZEVO_RESULT connectSource(DSPI* unit);
+    ZEVO_RESULT connectSource(DSPI* unit, bool filtered);
+    /// The unit whose output the voice's reverb sends take (the voice's tail before its gain).
+    DSPI* sendSource() const;
+    ZEVO_RESULT disconnectFilters();
+    /// The voice's sends into the reverb slots go: the queued removal of each connection.
+    ZEVO_RESULT disconnectReverbs();
+    /// Ramp length and force of a gain change on the voice's connections.
+    void rampFor(unsigned int* ramp, bool* force) const;
 };
 
 } // namespace Zevo

@@ -1,6 +1,7 @@
 // The simple one-parameter low-pass and high-pass units: descriptions, frequency response against the
 // filters' transfer functions, parameter limits, channel layouts, and state handling.
 #include "effects_test_support.h"
+#include "voice_rig.h"
 
 #include "zevo_dsp_highpass_simple.h"
 #include "zevo_dsp_lowpass_simple.h"
@@ -31,18 +32,6 @@ double onePoleHighGain(double a, double w)
     return a * num / den;
 }
 
-/// Amplitude of the component at `hz` in `signal` (a whole number of periods), by correlation.
-double amplitudeAt(const std::vector<float>& signal, double hz, int rate)
-{
-    double s = 0.0, c = 0.0;
-    for (size_t i = 0; i < signal.size(); i++) {
-        const double phase = 2.0 * kPi * hz * (double)i / rate;
-        s += signal[i] * std::sin(phase);
-        c += signal[i] * std::cos(phase);
-    }
-    return 2.0 * std::sqrt(s * s + c * c) / (double)signal.size();
-}
-
 std::vector<float> sine(double hz, int rate, size_t frames)
 {
     std::vector<float> out(frames);
@@ -61,7 +50,7 @@ protected:
         std::vector<float> in = sine(hz, rate, (size_t)rate * 2);
         std::vector<float> out = runBlocks(unit, in, 1, 1024);
         std::vector<float> tail(out.begin() + rate, out.end());
-        return amplitudeAt(tail, hz, rate);
+        return EffectsTest::amplitudeAt(tail, 1, 0, hz, rate);
     }
 };
 
