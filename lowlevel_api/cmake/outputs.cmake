@@ -28,6 +28,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/outputs/zevo_output_endpoint_test.cpp
             ${LOWLEVEL_TESTS}/outputs/zevo_output_signal_test.cpp
             ${LOWLEVEL_TESTS}/outputs/zevo_output_emulated_test.cpp
+            ${LOWLEVEL_TESTS}/outputs/zevo_output_record_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_outputs_tests)

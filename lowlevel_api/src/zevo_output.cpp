@@ -4,6 +4,7 @@
 #include "zevo_channelpool.h"
 #include "zevo_debug.h"
 #include "zevo_memory.h"
+#include "zevo_os_audio_endpoint.h"
 #include "zevo_systemi.h"
 
 #include <string.h>
@@ -249,15 +250,14 @@ ZEVO_RESULT VoicePool::getNumVoices(int* count)
 
 namespace {
 
-// No platform device enumerator exists yet (the audio-device output brings it): the count never changes,
-// which reads as "no device-list change".
-int noDeviceCount() { return 0; }
+// The playback devices the platform's device list holds now.
+int platformDeviceCount() { return ZEVO_OS_AudioEndpoint_GetRenderDeviceCount(); }
 
-OutputDeviceCountFunc sDeviceCountFunc = noDeviceCount;
+OutputDeviceCountFunc sDeviceCountFunc = platformDeviceCount;
 
 } // namespace
 
-void setOutputDeviceCountFunc(OutputDeviceCountFunc func) { sDeviceCountFunc = func ? func : noDeviceCount; }
+void setOutputDeviceCountFunc(OutputDeviceCountFunc func) { sDeviceCountFunc = func ? func : platformDeviceCount; }
 
 int getOutputDeviceCount() { return sDeviceCountFunc(); }
 

@@ -17,65 +17,6 @@ namespace {
 
 using namespace ZevoOutputTest;
 
-const char* const kPlug = "pcm.plug {\n"
-                          "    @args [ SLAVE ]\n"
-                          "    @args.SLAVE { type string }\n"
-                          "    type plug\n"
-                          "    slave.pcm $SLAVE\n"
-                          "}\n"
-                          "pcm.null { type null }\n";
-
-// Points the ALSA configuration at a file of the test's own for the lifetime of the object.
-class AlsaConfig
-{
-public:
-    // Each configuration is a file of its own: the library notices a changed path at once, while a file
-    // rewritten within the same second may look unchanged to it.
-    AlsaConfig(const TempDir& dir, const std::string& text)
-        : mPath(dir.file("asound-" + std::to_string(sCount++) + ".conf"))
-    {
-        const char* previous = getenv("ALSA_CONFIG_PATH");
-        mHadPrevious = previous != nullptr;
-        if (previous)
-            mPrevious = previous;
-        FILE* f = fopen(mPath.c_str(), "w");
-        EXPECT_NE(f, nullptr);
-        if (f) {
-            fputs(kPlug, f);
-            fputs(text.c_str(), f);
-            fclose(f);
-        }
-        setenv("ALSA_CONFIG_PATH", mPath.c_str(), 1);
-    }
-    ~AlsaConfig()
-    {
-        if (mHadPrevious)
-            setenv("ALSA_CONFIG_PATH", mPrevious.c_str(), 1);
-        else
-            unsetenv("ALSA_CONFIG_PATH");
-    }
-
-private:
-    static int sCount;
-    std::string mPath;
-    std::string mPrevious;
-    bool mHadPrevious = false;
-};
-
-int AlsaConfig::sCount = 0;
-
-std::string fileDevice(const std::string& name, const std::string& file, const std::string& description)
-{
-    return "pcm." + name + " {\n    type file\n    slave.pcm \"null\"\n    file \"" + file
-           + "\"\n    format \"raw\"\n    hint { show on description \"" + description + "\" }\n}\n";
-}
-
-std::string defaultDevice(const std::string& slave)
-{
-    return "pcm.default {\n    type plug\n    slave.pcm \"" + slave
-           + "\"\n    hint { show on description \"Default device\" }\n}\n";
-}
-
 TEST(OutputDefault, TheEndpointOutputIsTheAutomaticChoice)
 {
     EXPECT_EQ(ZEVO_OS_Output_GetDefault(nullptr), ZEVO_ERR_INVALID_PARAM);

@@ -3,9 +3,82 @@
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace ZevoOutputTest {
+
+namespace {
+
+const char* const kPlug = "pcm.plug {\n"
+                          "    @args [ SLAVE ]\n"
+                          "    @args.SLAVE { type string }\n"
+                          "    type plug\n"
+                          "    slave.pcm $SLAVE\n"
+                          "}\n"
+                          "pcm.null { type null }\n";
+
+void writeConfig(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "w");
+    EXPECT_NE(f, nullptr);
+    if (!f)
+        return;
+    fputs(kPlug, f);
+    fputs(text.c_str(), f);
+    fclose(f);
+}
+
+} // namespace
+
+int AlsaConfig::sCount = 0;
+
+AlsaConfig::AlsaConfig(const TempDir& dir, const std::string& text)
+    : mPath(dir.file("asound-" + std::to_string(sCount++) + ".conf"))
+{
+    const char* previous = getenv("ALSA_CONFIG_PATH");
+    mHadPrevious = previous != nullptr;
+    if (previous)
+        mPrevious = previous;
+    writeConfig(mPath, text);
+    setenv("ALSA_CONFIG_PATH", mPath.c_str(), 1);
+}
+
+AlsaConfig::~AlsaConfig()
+{
+    if (mHadPrevious)
+        setenv("ALSA_CONFIG_PATH", mPrevious.c_str(), 1);
+    else
+        unsetenv("ALSA_CONFIG_PATH");
+}
+
+void AlsaConfig::rewrite(const std::string& text)
+{
+    struct stat before;
+    const bool had = stat(mPath.c_str(), &before) == 0;
+    writeConfig(mPath, text);
+    if (had) {
+        struct timeval times[2];
+        times[0].tv_sec = times[1].tv_sec = before.st_mtime + 2;
+        times[0].tv_usec = times[1].tv_usec = 0;
+        EXPECT_EQ(utimes(mPath.c_str(), times), 0);
+    }
+}
+
+std::string fileDevice(const std::string& name, const std::string& file, const std::string& description,
+                       const std::string& input)
+{
+    return "pcm." + name + " {\n    type file\n    slave.pcm \"null\"\n    file \"" + file + "\"\n"
+           + (input.empty() ? std::string() : "    infile \"" + input + "\"\n")
+           + "    format \"raw\"\n    hint { show on description \"" + description + "\" }\n}\n";
+}
+
+std::string defaultDevice(const std::string& slave)
+{
+    return "pcm.default {\n    type plug\n    slave.pcm \"" + slave
+           + "\"\n    hint { show on description \"Default device\" }\n}\n";
+}
 
 MixCounter::MixCounter(Zevo::SystemI* system) : mSystem(system)
 {

@@ -76,6 +76,35 @@ private:
 
 std::vector<unsigned char> readFile(const std::string& path);
 
+/// Points the ALSA configuration at a file of the test's own (the "plug" and "null" devices plus `text`) for
+/// the lifetime of the object. Each configuration is a file of its own: the library notices a changed path at
+/// once, while a file rewritten within the same second may look unchanged to it.
+class AlsaConfig
+{
+public:
+    AlsaConfig(const TempDir& dir, const std::string& text);
+    ~AlsaConfig();
+    AlsaConfig(const AlsaConfig&) = delete;
+    AlsaConfig& operator=(const AlsaConfig&) = delete;
+    const std::string& path() const { return mPath; }
+    /// Rewrites the file in place and moves its modification time on, so that the library reads it again
+    /// without a change of the environment (safe while other threads read the device list).
+    void rewrite(const std::string& text);
+
+private:
+    static int sCount;
+    std::string mPath;
+    std::string mPrevious;
+    bool mHadPrevious = false;
+};
+
+/// A device over the discarding "null" device that writes what it plays into `file` and, when `input` is
+/// given, records the raw float frames of that file.
+std::string fileDevice(const std::string& name, const std::string& file, const std::string& description,
+                       const std::string& input = "");
+/// "default" as a plug over `slave`.
+std::string defaultDevice(const std::string& slave);
+
 inline unsigned int le32(const std::vector<unsigned char>& d, size_t at)
 {
     return (unsigned int)d[at] | ((unsigned int)d[at + 1] << 8) | ((unsigned int)d[at + 2] << 16)

@@ -3,10 +3,15 @@
 #include "zevo_memory.h"
 #include "zevo_string.h"
 
+#include "zevo_os_misc.h"
+
 #include <alsa/asoundlib.h>
 #include <errno.h>
+#include <pthread.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 namespace Zevo {
 
@@ -98,7 +103,49 @@ struct AudioEndpointStream
     int mChannels;
     unsigned int mBufferFrames;
     unsigned int mPeriodFrames;
+    /// ALSA device name (render streams feed the loopback captures of the same device).
+    char mDevice[256];
+    bool mCapture;
+    /// One device period of captured frames, handed out until released.
+    float* mPacket;
+    unsigned int mPacketFrames;
+    /// Loopback capture: a ring of the frames this process rendered on the device.
+    bool mLoopback;
+    bool mRunning;
+    float* mRing;
+    unsigned int mRingRead;
+    unsigned int mRingFill;
+    AudioEndpointStream* mNextLoopback;
 };
+
+namespace {
+
+// Loopback captures that are open, guarded by sLoopbackLock (render streams write into them).
+pthread_mutex_t sLoopbackLock = PTHREAD_MUTEX_INITIALIZER;
+AudioEndpointStream* sLoopbackHead = nullptr;
+
+// Copies rendered frames into every running loopback capture of the device; what does not fit is dropped.
+void feedLoopback(const AudioEndpointStream* render, const float* data, unsigned int frames)
+{
+    pthread_mutex_lock(&sLoopbackLock);
+    for (AudioEndpointStream* lb = sLoopbackHead; lb; lb = lb->mNextLoopback) {
+        if (!lb->mRunning || strcmp(lb->mDevice, render->mDevice) != 0)
+            continue;
+        const unsigned int room = lb->mBufferFrames - lb->mRingFill;
+        const unsigned int take = frames < room ? frames : room;
+        for (unsigned int f = 0; f < take; f++) {
+            const unsigned int at = (lb->mRingRead + lb->mRingFill + f) % lb->mBufferFrames;
+            float* out = lb->mRing + (size_t)at * (size_t)lb->mChannels;
+            const float* in = data + (size_t)f * (size_t)render->mChannels;
+            for (int c = 0; c < lb->mChannels; c++)
+                out[c] = c < render->mChannels ? in[c] : 0.0f;
+        }
+        lb->mRingFill += take;
+    }
+    pthread_mutex_unlock(&sLoopbackLock);
+}
+
+} // namespace
 
 bool ZEVO_OS_AudioEndpoint_IsAvailable()
 {
@@ -178,7 +225,7 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetCount(AudioEndpointEnumerator* e, 
         return ZEVO_ENDPOINT_E_INVALIDARG;
     *count = 0;
     for (int i = 0; i < e->mCount; i++)
-        if (e->mEndpoints[i].mFlow == flow)
+        if (flow == ZEVO_ENDPOINT_ALL || e->mEndpoints[i].mFlow == flow)
             (*count)++;
     return ZEVO_ENDPOINT_OK;
 }
@@ -189,7 +236,7 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetId(AudioEndpointEnumerator* e, ZEV
     if (!e || !id || idCapacity <= 0 || index < 0)
         return ZEVO_ENDPOINT_E_INVALIDARG;
     for (int i = 0; i < e->mCount; i++) {
-        if (e->mEndpoints[i].mFlow != flow)
+        if (flow != ZEVO_ENDPOINT_ALL && e->mEndpoints[i].mFlow != flow)
             continue;
         if (index-- == 0) {
             stringCopy(id, e->mEndpoints[i].mId, idCapacity);
@@ -317,6 +364,7 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenRender(AudioEndpointEnumerator* e
     stream->mChannels = format->channels;
     stream->mBufferFrames = (unsigned int)buffer;
     stream->mPeriodFrames = (unsigned int)period;
+    stringCopy(stream->mDevice, ep->mDevice, (int)sizeof(stream->mDevice));
     *out = stream;
     return ZEVO_ENDPOINT_OK;
 }
@@ -337,6 +385,18 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_Start(AudioEndpointStream* stream)
 {
     if (!stream)
         return ZEVO_ENDPOINT_E_INVALIDARG;
+    if (stream->mLoopback) {
+        pthread_mutex_lock(&sLoopbackLock);
+        stream->mRunning = true;
+        pthread_mutex_unlock(&sLoopbackLock);
+        return ZEVO_ENDPOINT_OK;
+    }
+    if (stream->mCapture) {
+        int error = snd_pcm_prepare(stream->mPcm);
+        if (error >= 0)
+            error = snd_pcm_start(stream->mPcm);
+        return statusFromAlsa(error);
+    }
     int error = snd_pcm_prepare(stream->mPcm);
     // Prime the whole buffer with silence so that the first period has something to play.
     unsigned int left = stream->mBufferFrames;
@@ -406,6 +466,7 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_Write(AudioEndpointStream* stream, co
         }
         if (n < 0)
             return statusFromAlsa((int)n);
+        feedLoopback(stream, data, (unsigned int)n);
         data += (size_t)n * (size_t)stream->mChannels;
         count -= (unsigned int)n;
     }
@@ -416,11 +477,410 @@ void ZEVO_OS_AudioEndpoint_Close(AudioEndpointStream* stream)
 {
     if (!stream)
         return;
+    if (stream->mLoopback) {
+        pthread_mutex_lock(&sLoopbackLock);
+        for (AudioEndpointStream** link = &sLoopbackHead; *link; link = &(*link)->mNextLoopback) {
+            if (*link == stream) {
+                *link = stream->mNextLoopback;
+                break;
+            }
+        }
+        pthread_mutex_unlock(&sLoopbackLock);
+    }
     if (stream->mPcm) {
         snd_pcm_drop(stream->mPcm);
         snd_pcm_close(stream->mPcm);
     }
+    if (stream->mPacket)
+        ZEVO_Memory_Free(stream->mPacket);
+    if (stream->mRing)
+        ZEVO_Memory_Free(stream->mRing);
     ZEVO_Memory_Free(stream);
 }
+
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetFlow(AudioEndpointEnumerator* e, const char* id, ZEVO_ENDPOINT_FLOW* flow)
+{
+    if (!flow)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    const AudioEndpoint* ep = e ? e->find(id) : nullptr;
+    if (!ep)
+        return ZEVO_ENDPOINT_E_NOTFOUND;
+    *flow = ep->mFlow;
+    return ZEVO_ENDPOINT_OK;
+}
+
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenCapture(AudioEndpointEnumerator* e, const char* id,
+                                                       const AudioEndpointFormat* format, unsigned int bufferFrames,
+                                                       bool loopback, AudioEndpointStream** out)
+{
+    if (!out || !format || format->channels <= 0 || format->rate <= 0 || !bufferFrames)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    *out = nullptr;
+    const AudioEndpoint* ep = e ? e->find(id) : nullptr;
+    if (!ep)
+        return ZEVO_ENDPOINT_E_NOTFOUND;
+    // Loopback records a render endpoint, plain capture a capture endpoint.
+    if ((ep->mFlow == ZEVO_ENDPOINT_RENDER) != loopback)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+
+    AudioEndpointStream* stream = (AudioEndpointStream*)ZEVO_Memory_Calloc(sizeof(AudioEndpointStream));
+    if (!stream)
+        return ZEVO_ENDPOINT_E_OUTOFMEMORY;
+    stream->mCapture = true;
+    stream->mLoopback = loopback;
+    stream->mChannels = format->channels;
+    stringCopy(stream->mDevice, ep->mDevice, (int)sizeof(stream->mDevice));
+
+    if (loopback) {
+        stream->mBufferFrames = bufferFrames;
+        stream->mPeriodFrames = bufferFrames / 8 ? bufferFrames / 8 : 1;
+        stream->mRing = (float*)ZEVO_Memory_Calloc(sizeof(float) * (size_t)bufferFrames * (size_t)format->channels);
+    } else {
+        char pcmName[300];
+        snprintf(pcmName, sizeof(pcmName), "plug:'%s'", ep->mDevice);
+        int error = snd_pcm_open(&stream->mPcm, pcmName, SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+        snd_pcm_hw_params_t* hw = nullptr;
+        snd_pcm_uframes_t buffer = bufferFrames;
+        snd_pcm_uframes_t period = bufferFrames / 8 ? bufferFrames / 8 : 1;
+        if (error >= 0)
+            error = snd_pcm_hw_params_malloc(&hw);
+        if (error >= 0)
+            error = snd_pcm_hw_params_any(stream->mPcm, hw);
+        if (error >= 0)
+            error = snd_pcm_hw_params_set_access(stream->mPcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+        if (error >= 0)
+            error = snd_pcm_hw_params_set_format(stream->mPcm, hw, SND_PCM_FORMAT_FLOAT_LE);
+        if (error >= 0)
+            error = snd_pcm_hw_params_set_channels(stream->mPcm, hw, (unsigned int)format->channels);
+        if (error >= 0)
+            error = snd_pcm_hw_params_set_rate(stream->mPcm, hw, (unsigned int)format->rate, 0);
+        if (error >= 0)
+            error = snd_pcm_hw_params_set_period_size_near(stream->mPcm, hw, &period, nullptr);
+        if (error >= 0)
+            error = snd_pcm_hw_params_set_buffer_size_near(stream->mPcm, hw, &buffer);
+        if (error >= 0)
+            error = snd_pcm_hw_params(stream->mPcm, hw);
+        if (hw)
+            snd_pcm_hw_params_free(hw);
+        if (error >= 0)
+            error = snd_pcm_get_params(stream->mPcm, &buffer, &period);
+        if (error < 0) {
+            ZEVO_OS_AudioEndpoint_Close(stream);
+            return statusFromAlsa(error);
+        }
+        stream->mBufferFrames = (unsigned int)buffer;
+        stream->mPeriodFrames = (unsigned int)period;
+    }
+    stream->mPacket =
+        (float*)ZEVO_Memory_Calloc(sizeof(float) * (size_t)stream->mPeriodFrames * (size_t)format->channels);
+    if (!stream->mPacket || (loopback && !stream->mRing)) {
+        ZEVO_OS_AudioEndpoint_Close(stream);
+        return ZEVO_ENDPOINT_E_OUTOFMEMORY;
+    }
+    if (loopback) {
+        pthread_mutex_lock(&sLoopbackLock);
+        stream->mNextLoopback = sLoopbackHead;
+        sLoopbackHead = stream;
+        pthread_mutex_unlock(&sLoopbackLock);
+    }
+    *out = stream;
+    return ZEVO_ENDPOINT_OK;
+}
+
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetCapturePadding(AudioEndpointStream* stream, unsigned int* frames)
+{
+    if (!stream || !frames || !stream->mCapture)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    if (stream->mLoopback) {
+        pthread_mutex_lock(&sLoopbackLock);
+        *frames = stream->mRingFill + stream->mPacketFrames;
+        pthread_mutex_unlock(&sLoopbackLock);
+        return ZEVO_ENDPOINT_OK;
+    }
+    snd_pcm_sframes_t available = snd_pcm_avail_update(stream->mPcm);
+    if (available == -EPIPE || available == -ESTRPIPE) {
+        // Overrun: what was not read is lost; capture starts again.
+        int error = snd_pcm_recover(stream->mPcm, (int)available, 1);
+        if (error >= 0)
+            error = snd_pcm_start(stream->mPcm);
+        if (error < 0)
+            return statusFromAlsa(error);
+        available = 0;
+    }
+    if (available < 0)
+        return statusFromAlsa((int)available);
+    *frames = (unsigned int)available + stream->mPacketFrames;
+    return ZEVO_ENDPOINT_OK;
+}
+
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetPacket(AudioEndpointStream* stream, const float** data,
+                                                     unsigned int* frames)
+{
+    if (!stream || !data || !frames || !stream->mCapture)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    *data = stream->mPacket;
+    if (stream->mPacketFrames) {
+        *frames = stream->mPacketFrames;
+        return ZEVO_ENDPOINT_OK;
+    }
+    if (stream->mLoopback) {
+        pthread_mutex_lock(&sLoopbackLock);
+        const unsigned int take = stream->mRingFill < stream->mPeriodFrames ? stream->mRingFill : stream->mPeriodFrames;
+        const size_t frameFloats = (size_t)stream->mChannels;
+        for (unsigned int f = 0; f < take; f++) {
+            const unsigned int at = (stream->mRingRead + f) % stream->mBufferFrames;
+            memcpy(stream->mPacket + f * frameFloats, stream->mRing + at * frameFloats, frameFloats * sizeof(float));
+        }
+        stream->mRingRead = (stream->mRingRead + take) % stream->mBufferFrames;
+        stream->mRingFill -= take;
+        stream->mPacketFrames = take;
+        pthread_mutex_unlock(&sLoopbackLock);
+        *frames = take;
+        return ZEVO_ENDPOINT_OK;
+    }
+    snd_pcm_sframes_t n = snd_pcm_readi(stream->mPcm, stream->mPacket, stream->mPeriodFrames);
+    if (n == -EAGAIN) {
+        n = 0;
+    } else if (n == -EPIPE || n == -ESTRPIPE) {
+        int error = snd_pcm_recover(stream->mPcm, (int)n, 1);
+        if (error >= 0)
+            error = snd_pcm_start(stream->mPcm);
+        if (error < 0)
+            return statusFromAlsa(error);
+        n = 0;
+    } else if (n < 0) {
+        return statusFromAlsa((int)n);
+    }
+    stream->mPacketFrames = (unsigned int)n;
+    *frames = (unsigned int)n;
+    return ZEVO_ENDPOINT_OK;
+}
+
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_ReleasePacket(AudioEndpointStream* stream, unsigned int frames)
+{
+    if (!stream || !stream->mCapture)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    if (frames == 0)
+        return ZEVO_ENDPOINT_OK;
+    // A packet is released whole or not at all.
+    if (frames != stream->mPacketFrames)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    stream->mPacketFrames = 0;
+    return ZEVO_ENDPOINT_OK;
+}
+
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_Stop(AudioEndpointStream* stream)
+{
+    if (!stream)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    stream->mPacketFrames = 0;
+    if (stream->mLoopback) {
+        pthread_mutex_lock(&sLoopbackLock);
+        stream->mRunning = false;
+        stream->mRingFill = 0;
+        stream->mRingRead = 0;
+        pthread_mutex_unlock(&sLoopbackLock);
+        return ZEVO_ENDPOINT_OK;
+    }
+    return statusFromAlsa(snd_pcm_drop(stream->mPcm));
+}
+
+// Device notices: a watch thread looks at the device list now and then and tells the registered clients
+// what changed since its last look.
+namespace {
+
+const int kMaxNotificationClients = 16;
+
+struct DeviceWatch
+{
+    pthread_mutex_t mLock = PTHREAD_MUTEX_INITIALIZER;      // clients and the last list
+    pthread_mutex_t mLifecycle = PTHREAD_MUTEX_INITIALIZER; // start and stop of the thread
+    pthread_cond_t mWake = PTHREAD_COND_INITIALIZER;
+    AudioEndpointNotificationClient* mClients[kMaxNotificationClients] = {};
+    int mNumClients = 0;
+    AudioEndpointEnumerator* mLast = nullptr;
+    bool mHaveLast = false;
+    pthread_t mThread;
+    bool mThreadRunning = false;
+    bool mStop = false;
+    int mInterval = 1000;
+};
+
+DeviceWatch sWatch;
+unsigned int (*sClock)() = nullptr;
+
+void notifyAll(void (*send)(AudioEndpointNotificationClient*, const void*), const void* arg)
+{
+    for (int i = 0; i < sWatch.mNumClients; i++)
+        send(sWatch.mClients[i], arg);
+}
+
+// Sends the notices for the differences between the last list and `now`; called with the lock held.
+void compareAndNotify(const AudioEndpointEnumerator* last, const AudioEndpointEnumerator* now)
+{
+    for (int i = 0; i < last->mCount; i++) {
+        const AudioEndpoint& ep = last->mEndpoints[i];
+        const AudioEndpoint* still = now->find(ep.mId);
+        if (!still) {
+            notifyAll([](AudioEndpointNotificationClient* c, const void* id) {
+                c->onDeviceStateChanged((const char*)id, ZEVO_ENDPOINT_STATE_NOTPRESENT);
+                c->onDeviceRemoved((const char*)id);
+            }, ep.mId);
+        } else if (strcmp(still->mName, ep.mName) != 0) {
+            notifyAll([](AudioEndpointNotificationClient* c, const void* id) { c->onPropertyValueChanged((const char*)id); },
+                      ep.mId);
+        }
+    }
+    for (int i = 0; i < now->mCount; i++) {
+        const AudioEndpoint& ep = now->mEndpoints[i];
+        if (!last->find(ep.mId)) {
+            notifyAll([](AudioEndpointNotificationClient* c, const void* id) {
+                c->onDeviceAdded((const char*)id);
+                c->onDeviceStateChanged((const char*)id, ZEVO_ENDPOINT_STATE_ACTIVE);
+            }, ep.mId);
+        }
+    }
+    for (int flow = 0; flow < 2; flow++) {
+        const char* before = last->mDefault[flow] >= 0 ? last->mEndpoints[last->mDefault[flow]].mId : "";
+        const char* after = now->mDefault[flow] >= 0 ? now->mEndpoints[now->mDefault[flow]].mId : "";
+        if (strcmp(before, after) == 0)
+            continue;
+        for (int c = 0; c < sWatch.mNumClients; c++)
+            sWatch.mClients[c]->onDefaultDeviceChanged((ZEVO_ENDPOINT_FLOW)flow, after);
+    }
+}
+
+void* watchThread(void*)
+{
+    pthread_setname_np(pthread_self(), "Zevo device watch");
+    pthread_mutex_lock(&sWatch.mLock);
+    while (!sWatch.mStop) {
+        struct timespec until;
+        clock_gettime(CLOCK_REALTIME, &until);
+        long long ns = until.tv_nsec + (long long)sWatch.mInterval * 1000000ll;
+        until.tv_sec += (time_t)(ns / 1000000000ll);
+        until.tv_nsec = (long)(ns % 1000000000ll);
+        pthread_cond_timedwait(&sWatch.mWake, &sWatch.mLock, &until);
+        if (sWatch.mStop)
+            break;
+        pthread_mutex_unlock(&sWatch.mLock);
+        ZEVO_OS_AudioEndpoint_CheckForChanges();
+        pthread_mutex_lock(&sWatch.mLock);
+    }
+    pthread_mutex_unlock(&sWatch.mLock);
+    return nullptr;
+}
+
+} // namespace
+
+void ZEVO_OS_AudioEndpoint_CheckForChanges()
+{
+    // The list is read outside the lock: reading the system's device list takes a while.
+    AudioEndpointEnumerator* now = (AudioEndpointEnumerator*)malloc(sizeof(AudioEndpointEnumerator));
+    if (!now)
+        return;
+    if (ZEVO_OS_AudioEndpoint_Enumerate(now) != ZEVO_ENDPOINT_OK) {
+        free(now);
+        return;
+    }
+    pthread_mutex_lock(&sWatch.mLock);
+    if (sWatch.mNumClients > 0 && sWatch.mLast) {
+        if (sWatch.mHaveLast)
+            compareAndNotify(sWatch.mLast, now);
+        memcpy(sWatch.mLast, now, sizeof(*now));
+        sWatch.mHaveLast = true;
+    }
+    pthread_mutex_unlock(&sWatch.mLock);
+    free(now);
+}
+
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_RegisterNotification(AudioEndpointNotificationClient* client)
+{
+    if (!client)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    pthread_mutex_lock(&sWatch.mLifecycle);
+    pthread_mutex_lock(&sWatch.mLock);
+    ZEVO_ENDPOINT_STATUS status = ZEVO_ENDPOINT_OK;
+    if (sWatch.mNumClients >= kMaxNotificationClients) {
+        status = ZEVO_ENDPOINT_E_OUTOFMEMORY;
+    } else if (sWatch.mNumClients == 0) {
+        // The first client takes the list as it is now; later notices report changes against it.
+        if (!sWatch.mLast)
+            sWatch.mLast = (AudioEndpointEnumerator*)malloc(sizeof(AudioEndpointEnumerator));
+        if (!sWatch.mLast)
+            status = ZEVO_ENDPOINT_E_OUTOFMEMORY;
+        else
+            sWatch.mHaveLast = ZEVO_OS_AudioEndpoint_Enumerate(sWatch.mLast) == ZEVO_ENDPOINT_OK;
+    }
+    const bool first = status == ZEVO_ENDPOINT_OK && sWatch.mNumClients == 0;
+    const int interval = sWatch.mInterval;
+    if (status == ZEVO_ENDPOINT_OK)
+        sWatch.mClients[sWatch.mNumClients++] = client;
+    pthread_mutex_unlock(&sWatch.mLock);
+    if (first && interval > 0 && !sWatch.mThreadRunning) {
+        sWatch.mStop = false;
+        int error = pthread_create(&sWatch.mThread, nullptr, watchThread, nullptr);
+        if (error != 0) {
+            pthread_mutex_lock(&sWatch.mLock);
+            sWatch.mNumClients--;
+            pthread_mutex_unlock(&sWatch.mLock);
+            status = ZEVO_ENDPOINT_E_ERRNO(error);
+        } else {
+            sWatch.mThreadRunning = true;
+        }
+    }
+    pthread_mutex_unlock(&sWatch.mLifecycle);
+    return status;
+}
+
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_UnregisterNotification(AudioEndpointNotificationClient* client)
+{
+    if (!client)
+        return ZEVO_ENDPOINT_E_INVALIDARG;
+    pthread_mutex_lock(&sWatch.mLifecycle);
+    pthread_mutex_lock(&sWatch.mLock);
+    ZEVO_ENDPOINT_STATUS status = ZEVO_ENDPOINT_E_NOTFOUND;
+    for (int i = 0; i < sWatch.mNumClients; i++) {
+        if (sWatch.mClients[i] != client)
+            continue;
+        sWatch.mClients[i] = sWatch.mClients[--sWatch.mNumClients];
+        status = ZEVO_ENDPOINT_OK;
+        break;
+    }
+    const bool last = status == ZEVO_ENDPOINT_OK && sWatch.mNumClients == 0;
+    if (last) {
+        free(sWatch.mLast);
+        sWatch.mLast = nullptr;
+        sWatch.mHaveLast = false;
+        sWatch.mStop = true;
+        pthread_cond_broadcast(&sWatch.mWake);
+    }
+    pthread_mutex_unlock(&sWatch.mLock);
+    if (last && sWatch.mThreadRunning) {
+        pthread_join(sWatch.mThread, nullptr);
+        sWatch.mThreadRunning = false;
+    }
+    pthread_mutex_unlock(&sWatch.mLifecycle);
+    return status;
+}
+
+void ZEVO_OS_AudioEndpoint_SetWatchInterval(int milliseconds)
+{
+    pthread_mutex_lock(&sWatch.mLock);
+    sWatch.mInterval = milliseconds > 0 ? milliseconds : 0;
+    pthread_mutex_unlock(&sWatch.mLock);
+}
+
+unsigned int ZEVO_OS_AudioEndpoint_GetTimeMs()
+{
+    unsigned int (*clock)() = __atomic_load_n(&sClock, __ATOMIC_ACQUIRE);
+    if (clock)
+        return clock();
+    unsigned int now = 0;
+    ZEVO_OS_Time_GetMs(&now);
+    return now;
+}
+
+void ZEVO_OS_AudioEndpoint_SetClock(unsigned int (*clock)()) { __atomic_store_n(&sClock, clock, __ATOMIC_RELEASE); }
 
 } // namespace Zevo

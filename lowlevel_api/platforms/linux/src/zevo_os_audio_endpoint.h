@@ -26,7 +26,9 @@ typedef uint32_t ZEVO_ENDPOINT_STATUS;
 enum ZEVO_ENDPOINT_FLOW
 {
     ZEVO_ENDPOINT_RENDER = 0,
-    ZEVO_ENDPOINT_CAPTURE = 1
+    ZEVO_ENDPOINT_CAPTURE = 1,
+    /// Both flows (counting and listing only).
+    ZEVO_ENDPOINT_ALL = 2
 };
 
 /// The shared format of a device: 32-bit float samples.
@@ -101,5 +103,60 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_Write(AudioEndpointStream* stream, co
                                                  unsigned int count);
 /// Stops the device and frees the stream.
 void ZEVO_OS_AudioEndpoint_Close(AudioEndpointStream* stream);
+
+/// Flow of an endpoint; ZEVO_ENDPOINT_E_NOTFOUND for an id not in the list.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetFlow(AudioEndpointEnumerator* enumerator, const char* id,
+                                                   ZEVO_ENDPOINT_FLOW* flow);
+
+/// Opens a float capture stream of about `bufferFrames`. On a capture endpoint it records the device; with
+/// `loopback` on a render endpoint it records what this process plays on that device.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_OpenCapture(AudioEndpointEnumerator* enumerator, const char* id,
+                                                       const AudioEndpointFormat* format, unsigned int bufferFrames,
+                                                       bool loopback, AudioEndpointStream** stream);
+/// Frames captured and not yet released (the packet handed out included).
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetCapturePadding(AudioEndpointStream* stream, unsigned int* frames);
+/// The next packet of captured frames (at most one device period); 0 frames when nothing waits. Until it is
+/// released the same packet is handed out again.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_GetPacket(AudioEndpointStream* stream, const float** data,
+                                                     unsigned int* frames);
+/// Releases the packet: `frames` 0 keeps it for the next GetPacket, its frame count consumes it.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_ReleasePacket(AudioEndpointStream* stream, unsigned int frames);
+/// Stops a capture stream (it can be started again).
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_Stop(AudioEndpointStream* stream);
+
+/// Device states reported by the notices.
+#define ZEVO_ENDPOINT_STATE_ACTIVE 0x1u
+#define ZEVO_ENDPOINT_STATE_NOTPRESENT 0x4u
+
+/// Receiver of device notices. The calls come on the layer's watch thread (or the thread that runs
+/// ZEVO_OS_AudioEndpoint_CheckForChanges) and must return quickly.
+class AudioEndpointNotificationClient
+{
+public:
+    virtual void onDeviceStateChanged(const char* id, unsigned int state) = 0;
+    virtual void onDeviceAdded(const char* id) = 0;
+    virtual void onDeviceRemoved(const char* id) = 0;
+    virtual void onDefaultDeviceChanged(ZEVO_ENDPOINT_FLOW flow, const char* id) = 0;
+    virtual void onPropertyValueChanged(const char* id) = 0;
+
+protected:
+    ~AudioEndpointNotificationClient() = default;
+};
+
+/// Starts delivering device notices to `client`; the first client starts the watch on the device list.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_RegisterNotification(AudioEndpointNotificationClient* client);
+/// Stops the notices; no call reaches the client after this returns.
+ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_UnregisterNotification(AudioEndpointNotificationClient* client);
+/// Compares the device list with the one seen last and sends the notices for what changed (the watch
+/// thread's step).
+void ZEVO_OS_AudioEndpoint_CheckForChanges();
+/// Milliseconds between two looks of the watch thread (1000 by default); 0 runs no thread, so that only
+/// ZEVO_OS_AudioEndpoint_CheckForChanges sends notices. Takes effect at the next start of the watch.
+void ZEVO_OS_AudioEndpoint_SetWatchInterval(int milliseconds);
+
+/// The millisecond clock of the device notices.
+unsigned int ZEVO_OS_AudioEndpoint_GetTimeMs();
+/// Replaces that clock (null restores the system's); for tests of the notices' timing.
+void ZEVO_OS_AudioEndpoint_SetClock(unsigned int (*clock)());
 
 } // namespace Zevo

@@ -1,11 +1,13 @@
 // The audio-endpoint output: shared-mode, event-driven float playback on the system's audio endpoints. The mixer
 // thread calls `mixer` over and over; each call waits for the device and fills whole blocks while they fit.
+// It also records from capture endpoints and, as loopback, from render endpoints, and notices device changes.
 #include "zevo_debug.h"
 #include "zevo_os_audio_endpoint.h"
 #include "zevo_output.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 
+#include <new>
 #include <stdlib.h>
 #include <string.h>
 
@@ -60,6 +62,28 @@ unsigned int hexField(const char* text, int at, int digits)
     return (unsigned int)strtoul(buffer, nullptr, 16);
 }
 
+// Receives the device notices: each one only stamps the time, so that a burst of them is reported once.
+class EndpointNotification : public AudioEndpointNotificationClient
+{
+public:
+    void onDeviceStateChanged(const char*, unsigned int) override { stamp(); }
+    void onDeviceAdded(const char*) override { stamp(); }
+    void onDeviceRemoved(const char*) override { stamp(); }
+    void onDefaultDeviceChanged(ZEVO_ENDPOINT_FLOW, const char*) override { stamp(); }
+    void onPropertyValueChanged(const char*) override { }
+
+    void stamp() { __atomic_store_n(&mChangeStamp, ZEVO_OS_AudioEndpoint_GetTimeMs(), __ATOMIC_RELEASE); }
+    unsigned int mChangeStamp = 0;
+};
+
+// The back-end data of one recording.
+struct RecordStream
+{
+    AudioEndpointStream* mStream;
+    unsigned int mFramesToRelease;
+    unsigned int mBytesHandedOut;
+};
+
 class OutputWASAPI : public Output
 {
 public:
@@ -75,7 +99,20 @@ public:
     static ZEVO_RESULT getHandle(ZEVO_OUTPUT_STATE* state, void** handle);
     static ZEVO_RESULT mixer(ZEVO_OUTPUT_STATE* state);
 
+    static ZEVO_RESULT recordGetNumDrivers(ZEVO_OUTPUT_STATE* state, int* numdrivers, int* changed);
+    static ZEVO_RESULT recordGetDriverInfo(ZEVO_OUTPUT_STATE* state, int id, char* name, int namelen,
+                                           ZEVO_GUID* guid, int* rate, ZEVO_SPEAKERMODE* mode, int* channels);
+    static ZEVO_RESULT recordStart(ZEVO_OUTPUT_STATE* state, RecordInfo* record);
+    static ZEVO_RESULT recordStop(ZEVO_OUTPUT_STATE* state, RecordInfo* record);
+    static ZEVO_RESULT recordGetPosition(ZEVO_OUTPUT_STATE* state, RecordInfo* record, unsigned int* pcm);
+    static ZEVO_RESULT recordLock(ZEVO_OUTPUT_STATE* state, RecordInfo* record, unsigned int offset,
+                                  unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
+                                  unsigned int* len2);
+    static ZEVO_RESULT recordUnlock(ZEVO_OUTPUT_STATE* state, RecordInfo* record, void* ptr1, void* ptr2,
+                                    unsigned int len1, unsigned int len2);
+
     ZEVO_RESULT enumerate();
+    ZEVO_RESULT recordEnumerate();
     ZEVO_RESULT closeAll();
 
     int mNumDrivers;
@@ -86,6 +123,9 @@ public:
     int mBlockFrames;
     int mBlockSizeBytes;
     unsigned int mBufferFrames;
+    EndpointNotification* mNotification;
+    int mNumRecordDrivers;
+    char mRecordIds[kMaxDrivers][ZEVO_ENDPOINT_ID_LENGTH + 1];
 };
 
 // The endpoint's GUID is the braced part after the device part: hexadecimal fields at fixed places.
@@ -268,11 +308,39 @@ ZEVO_RESULT OutputWASAPI::init(ZEVO_OUTPUT_STATE* state, int driver, unsigned in
                "Output buffer size: %d samples, latency: %0.2fms, period: %0.2fms, DSP buffer: %d * %d\n",
                (int)output->mBufferFrames, output->mBufferFrames * 1000.0 / device.rate,
                periodFrames * 1000.0 / device.rate, blockLength, numBlocks);
+
+    // Device notices mark the recording driver list as changed.
+    if (!output->mNotification) {
+        void* memory = state->alloc((unsigned int)sizeof(EndpointNotification), 16, ZEVO_SRC, __LINE__);
+        if (!memory) {
+            output->closeAll();
+            return ZEVO_ERR_MEMORY;
+        }
+        output->mNotification = new (memory) EndpointNotification();
+        status = ZEVO_OS_AudioEndpoint_RegisterNotification(output->mNotification);
+        if (status != ZEVO_ENDPOINT_OK) {
+            state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::init",
+                       "IMMDeviceEnumerator::RegisterEndpointNotificationCallback returned 0x%X.%s\n", status,
+                       unpluggedText(status));
+            state->free(memory, ZEVO_SRC, __LINE__);
+            output->mNotification = nullptr;
+            output->closeAll();
+            return ZEVO_ERR_RECORD_INIT;
+        }
+        // The first recording driver query reports a change.
+        __atomic_store_n(&output->mNotification->mChangeStamp, 1u, __ATOMIC_RELEASE);
+    }
     return ZEVO_OK;
 }
 
 ZEVO_RESULT OutputWASAPI::closeAll()
 {
+    if (mNotification) {
+        ZEVO_OS_AudioEndpoint_UnregisterNotification(mNotification);
+        mState.free(mNotification, ZEVO_SRC, __LINE__);
+        mNotification = nullptr;
+    }
+    mNumRecordDrivers = 0;
     if (mStream) {
         ZEVO_OS_AudioEndpoint_Close(mStream);
         mStream = nullptr;
@@ -351,6 +419,297 @@ ZEVO_RESULT OutputWASAPI::mixer(ZEVO_OUTPUT_STATE* state)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT OutputWASAPI::recordEnumerate()
+{
+    mNumRecordDrivers = 0;
+    // The snapshot is shared with playback, which keeps only ids: a new listing leaves them valid.
+    ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_Enumerate(&mEnumerator);
+    if (status != ZEVO_ENDPOINT_OK) {
+        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordEnumerate",
+                   "IMMDeviceEnumerator::EnumAudioEndpoints returned 0x%X.%s\n", status, unpluggedText(status));
+        return ZEVO_ERR_RECORD_INIT;
+    }
+    status = ZEVO_OS_AudioEndpoint_GetDefault(&mEnumerator, ZEVO_ENDPOINT_CAPTURE, mRecordIds[0],
+                                              (int)sizeof(mRecordIds[0]));
+    if (status == ZEVO_ENDPOINT_OK) {
+        mNumRecordDrivers = 1;
+    } else if (status != ZEVO_ENDPOINT_E_NOTFOUND) {
+        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordEnumerate",
+                   "IMMDeviceEnumerator::GetDefaultAudioEndpoint returned 0x%X.%s\n", status, unpluggedText(status));
+        return ZEVO_ERR_RECORD_INIT;
+    }
+    const bool haveDefault = mNumRecordDrivers == 1;
+    int count = 0;
+    status = ZEVO_OS_AudioEndpoint_GetCount(&mEnumerator, ZEVO_ENDPOINT_ALL, &count);
+    if (status != ZEVO_ENDPOINT_OK) {
+        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordEnumerate",
+                   "IMMDeviceCollection::GetCount returned 0x%X.%s\n", status, unpluggedText(status));
+        return ZEVO_ERR_RECORD_INIT;
+    }
+    // Capture endpoints and, for loopback recording, render endpoints.
+    for (int i = 0; i < count; i++) {
+        char id[ZEVO_ENDPOINT_ID_LENGTH + 1];
+        status = ZEVO_OS_AudioEndpoint_GetId(&mEnumerator, ZEVO_ENDPOINT_ALL, i, id, (int)sizeof(id));
+        if (status != ZEVO_ENDPOINT_OK) {
+            mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordEnumerate",
+                       "IMMDevice::GetId returned 0x%X.%s\n", status, unpluggedText(status));
+            return ZEVO_ERR_RECORD_INIT;
+        }
+        if (mNumRecordDrivers >= kMaxDrivers || (haveDefault && strcmp(id, mRecordIds[0]) == 0))
+            continue;
+        stringCopy(mRecordIds[mNumRecordDrivers++], id, (int)sizeof(mRecordIds[0]));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT OutputWASAPI::recordGetNumDrivers(ZEVO_OUTPUT_STATE* state, int* numdrivers, int* changed)
+{
+    if (!numdrivers) {
+        ZEVO_ASSERT_FAILED("numDrivers");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!changed) {
+        ZEVO_ASSERT_FAILED("enumerationChanged");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    OutputWASAPI* output = get(state);
+    *changed = 0;
+    // A burst of notices is reported once: by the first query more than a second after the last of them.
+    unsigned int stamp =
+        output->mNotification ? __atomic_load_n(&output->mNotification->mChangeStamp, __ATOMIC_ACQUIRE) : 0;
+    if (stamp != 0 && ZEVO_OS_AudioEndpoint_GetTimeMs() - stamp > 1000) {
+        // A notice that came meanwhile keeps its stamp and is reported by a later query.
+        __atomic_compare_exchange_n(&output->mNotification->mChangeStamp, &stamp, 0u, false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE);
+        *changed = 1;
+        ZEVO_CHECK_RESULT(output->recordEnumerate());
+    }
+    *numdrivers = output->mNumRecordDrivers;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT OutputWASAPI::recordGetDriverInfo(ZEVO_OUTPUT_STATE* state, int id, char* name, int namelen,
+                                              ZEVO_GUID* guid, int* rate, ZEVO_SPEAKERMODE*, int* channels)
+{
+    if (!name || namelen <= 0) {
+        ZEVO_ASSERT_FAILED("name && nameLen > 0");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!guid) {
+        ZEVO_ASSERT_FAILED("guid");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!rate) {
+        ZEVO_ASSERT_FAILED("systemRate");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!channels) {
+        ZEVO_ASSERT_FAILED("speakerModeChannels");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    OutputWASAPI* output = get(state);
+    if (id < 0 || id >= output->mNumRecordDrivers) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordGetDriverInfo",
+                   "IMMDeviceEnumerator::GetDevice returned 0x%X.%s\n", ZEVO_ENDPOINT_E_NOTFOUND, "");
+        return ZEVO_ERR_RECORD_INIT;
+    }
+    const char* endpoint = output->mRecordIds[id];
+    guidFromEndpointId(endpoint, guid);
+    ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_GetFriendlyName(&output->mEnumerator, endpoint, name, namelen);
+    if (status != ZEVO_ENDPOINT_OK) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::getDeviceName",
+                   "IPropertyStore::GetValue returned 0x%X.%s\n", status, unpluggedText(status));
+        return ZEVO_ERR_INTERNAL;
+    }
+    ZEVO_ENDPOINT_FLOW flow = ZEVO_ENDPOINT_CAPTURE;
+    status = ZEVO_OS_AudioEndpoint_GetFlow(&output->mEnumerator, endpoint, &flow);
+    if (status != ZEVO_ENDPOINT_OK) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordGetDriverInfo",
+                   "IMMEndpoint::GetDataFlow returned %X.\n", status);
+        return ZEVO_ERR_RECORD_INIT;
+    }
+    if (flow == ZEVO_ENDPOINT_RENDER) {
+        const int used = (int)strlen(name);
+        stringCopy(name + used, " [loopback]", namelen - used);
+    }
+    AudioEndpointFormat format;
+    status = ZEVO_OS_AudioEndpoint_GetMixFormat(&output->mEnumerator, endpoint, &format);
+    if (status != ZEVO_ENDPOINT_OK) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordGetDriverInfo",
+                   "IAudioClient::GetMixFormat returned 0x%X.%s\n", status, unpluggedText(status));
+        return ZEVO_ERR_RECORD_INIT;
+    }
+    *rate = format.rate;
+    *channels = format.channels;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT OutputWASAPI::recordStart(ZEVO_OUTPUT_STATE* state, RecordInfo* record)
+{
+    if (!record) {
+        ZEVO_ASSERT_FAILED("recordInfo");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    OutputWASAPI* output = get(state);
+    RecordStream* rs = (RecordStream*)state->alloc((unsigned int)sizeof(RecordStream), 16, ZEVO_SRC, __LINE__);
+    if (!rs)
+        return ZEVO_ERR_MEMORY;
+    memset(rs, 0, sizeof(*rs));
+    auto fail = [&](ZEVO_RESULT result) {
+        if (rs->mStream)
+            ZEVO_OS_AudioEndpoint_Close(rs->mStream);
+        state->free(rs, ZEVO_SRC, __LINE__);
+        return result;
+    };
+
+    const int id = record->mRecordId;
+    if (id < 0 || id >= output->mNumRecordDrivers) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordStart",
+                   "IMMDeviceEnumerator::GetDevice returned 0x%X.%s\n", ZEVO_ENDPOINT_E_NOTFOUND, "");
+        return fail(ZEVO_ERR_RECORD_INIT);
+    }
+    const char* endpoint = output->mRecordIds[id];
+    ZEVO_ENDPOINT_FLOW flow = ZEVO_ENDPOINT_CAPTURE;
+    ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_GetFlow(&output->mEnumerator, endpoint, &flow);
+    if (status != ZEVO_ENDPOINT_OK) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordStart",
+                   "IMMEndpoint::GetDataFlow returned %X.\n", status);
+        return fail(ZEVO_ERR_RECORD_INIT);
+    }
+    AudioEndpointFormat format;
+    status = ZEVO_OS_AudioEndpoint_GetMixFormat(&output->mEnumerator, endpoint, &format);
+    if (status != ZEVO_ENDPOINT_OK) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordStart",
+                   "IAudioClient::GetMixFormat returned 0x%X.%s\n", status, unpluggedText(status));
+        return fail(ZEVO_ERR_RECORD_INIT);
+    }
+    // 80 ms of device buffer; a render endpoint is recorded as loopback.
+    const unsigned int bufferFrames = (unsigned int)((long long)format.rate * 80 / 1000);
+    status = ZEVO_OS_AudioEndpoint_OpenCapture(&output->mEnumerator, endpoint, &format, bufferFrames,
+                                               flow == ZEVO_ENDPOINT_RENDER, &rs->mStream);
+    if (status != ZEVO_ENDPOINT_OK) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordStart",
+                   "IAudioClient::Initialize returned 0x%X.%s\n", status, unpluggedText(status));
+        return fail(ZEVO_ERR_RECORD_INIT);
+    }
+    status = ZEVO_OS_AudioEndpoint_Start(rs->mStream);
+    if (status != ZEVO_ENDPOINT_OK) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordStart",
+                   "IAudioClient::Start returned 0x%X.%s\n", status, unpluggedText(status));
+        return fail(ZEVO_ERR_RECORD_INIT);
+    }
+    unsigned int deviceFrames = 0;
+    unsigned int periodFrames = 0;
+    ZEVO_OS_AudioEndpoint_GetBufferSize(rs->mStream, &deviceFrames, &periodFrames);
+    state->log(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "OutputWASAPI::recordStart",
+               "Input buffer size: %d samples, latency: %0.2fms, period: %0.2fms\n", (int)deviceFrames,
+               periodFrames * 1000.0 / format.rate, periodFrames * 1000.0 / format.rate);
+
+    record->mRecordPlatformSpecific = rs;
+    record->mRecordRate = format.rate;
+    record->mRecordFormat = ZEVO_SOUND_FORMAT_PCMFLOAT;
+    record->mRecordChannels = format.channels;
+    record->mRecordBufferLength = (int)(2 * deviceFrames);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT OutputWASAPI::recordStop(ZEVO_OUTPUT_STATE* state, RecordInfo* record)
+{
+    if (!record) {
+        ZEVO_ASSERT_FAILED("recordInfo");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    RecordStream* rs = (RecordStream*)record->mRecordPlatformSpecific;
+    if (!rs)
+        return ZEVO_OK;
+    ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_Stop(rs->mStream);
+    if (status != ZEVO_ENDPOINT_OK)
+        state->log(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "OutputWASAPI::recordStop", "IAudioClient::Stop returned %X.\n",
+                   status);
+    ZEVO_OS_AudioEndpoint_Close(rs->mStream);
+    state->free(rs, ZEVO_SRC, __LINE__);
+    record->mRecordPlatformSpecific = nullptr;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT OutputWASAPI::recordGetPosition(ZEVO_OUTPUT_STATE* state, RecordInfo* record, unsigned int* pcm)
+{
+    if (!record || !record->mRecordPlatformSpecific) {
+        ZEVO_ASSERT_FAILED("recordInfo");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!pcm)
+        return ZEVO_ERR_INVALID_PARAM;
+    RecordStream* rs = (RecordStream*)record->mRecordPlatformSpecific;
+    unsigned int padding = 0;
+    ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_GetCapturePadding(rs->mStream, &padding);
+    if (status != ZEVO_ENDPOINT_OK) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordGetPosition",
+                   "IAudioCaptureClient::GetCurrentPadding returned 0x%X.%s\n", status, unpluggedText(status));
+        return ZEVO_ERR_OUTPUT_DRIVER_CALL;
+    }
+    const unsigned int ring = record->mRecordBufferLength > 0 ? (unsigned int)record->mRecordBufferLength : 1;
+    *pcm = ((unsigned int)record->mRecordReadCursor + padding) % ring;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT OutputWASAPI::recordLock(ZEVO_OUTPUT_STATE* state, RecordInfo* record, unsigned int, unsigned int length,
+                                     void** ptr1, void**, unsigned int* len1, unsigned int*)
+{
+    if (!record || !record->mRecordPlatformSpecific) {
+        ZEVO_ASSERT_FAILED("recordInfo");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!ptr1) {
+        ZEVO_ASSERT_FAILED("ptr1");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!len1) {
+        ZEVO_ASSERT_FAILED("len1");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    // Data comes packet by packet: the offset is not used, and a short read keeps the rest of the packet.
+    RecordStream* rs = (RecordStream*)record->mRecordPlatformSpecific;
+    const float* data = nullptr;
+    unsigned int frames = 0;
+    ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_GetPacket(rs->mStream, &data, &frames);
+    if (status != ZEVO_ENDPOINT_OK) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordLock",
+                   "IAudioCaptureClient::GetBuffer returned 0x%X.%s\n", status, unpluggedText(status));
+        return ZEVO_ERR_OUTPUT_DRIVER_CALL;
+    }
+    *ptr1 = (char*)data + rs->mBytesHandedOut;
+    const unsigned int remaining = (unsigned int)record->mRecordChannels * frames * 4 - rs->mBytesHandedOut;
+    if (length < remaining) {
+        rs->mBytesHandedOut += length;
+        rs->mFramesToRelease = 0;
+    } else {
+        rs->mBytesHandedOut = 0;
+        length = remaining;
+        rs->mFramesToRelease = frames;
+    }
+    *len1 = length;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT OutputWASAPI::recordUnlock(ZEVO_OUTPUT_STATE* state, RecordInfo* record, void*, void*, unsigned int,
+                                       unsigned int)
+{
+    if (!record || !record->mRecordPlatformSpecific) {
+        ZEVO_ASSERT_FAILED("recordInfo");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    RecordStream* rs = (RecordStream*)record->mRecordPlatformSpecific;
+    ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_ReleasePacket(rs->mStream, rs->mFramesToRelease);
+    if (status != ZEVO_ENDPOINT_OK) {
+        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordUnlock",
+                   "IAudioCaptureClient::ReleaseBuffer returned 0x%X.%s\n", status, unpluggedText(status));
+        return ZEVO_ERR_OUTPUT_DRIVER_CALL;
+    }
+    rs->mFramesToRelease = 0;
+    return ZEVO_OK;
+}
+
 } // namespace
 
 ZEVO_OUTPUT_DESCRIPTION* getWASAPIOutputDescription()
@@ -367,6 +726,13 @@ ZEVO_OUTPUT_DESCRIPTION* getWASAPIOutputDescription()
     description.close = OutputWASAPI::close;
     description.gethandle = OutputWASAPI::getHandle;
     description.mixer = OutputWASAPI::mixer;
+    description.record_getnumdrivers = OutputWASAPI::recordGetNumDrivers;
+    description.record_getdriverinfo = OutputWASAPI::recordGetDriverInfo;
+    description.record_start = OutputWASAPI::recordStart;
+    description.record_stop = OutputWASAPI::recordStop;
+    description.record_getposition = OutputWASAPI::recordGetPosition;
+    description.record_lock = OutputWASAPI::recordLock;
+    description.record_unlock = OutputWASAPI::recordUnlock;
     description.outputtype = ZEVO_OUTPUTTYPE_WASAPI;
     description.objectsize = (int)sizeof(OutputWASAPI);
     return &description;
