@@ -109,6 +109,8 @@ ZEVO_RESULT SystemI::getNumDrivers(int* count)
     *count = 0;
     if (!mInitialized && !mOutput)
         ZEVO_CHECK_RESULT(setOutputInternal((int)mOutputType, (int)mOutputHandle));
+    // A changed device count makes the output list its devices again.
+    ZEVO_CHECK_RESULT(checkDriverList(false));
     if (mOutput->mDescription.getnumdrivers)
         ZEVO_CHECK_RESULT(mOutput->mDescription.getnumdrivers(&mOutput->mState, count));
     return ZEVO_OK;

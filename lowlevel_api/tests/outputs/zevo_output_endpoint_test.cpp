@@ -161,4 +161,43 @@ TEST(OutputEndpoint, TheRenderLoopWritesEveryMixedBlockToTheDevice)
     EXPECT_EQ(readFile(raw).size(), expected);
 }
 
+TEST(OutputEndpoint, TheEngineFollowsTheDeviceListToTheNoSoundOutputAndBack)
+{
+    TempDir dir;
+    // No watch thread: the environment changes below while the engine runs.
+    Zevo::ZEVO_OS_AudioEndpoint_SetWatchInterval(0);
+    const std::string devices = fileDevice("zevotest", dir.file("a.raw"), "Zevo test device") + defaultDevice("zevotest");
+    AlsaConfig config(dir, devices);
+    Instance s;
+    ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_WASAPI), ZEVO_OK);
+    MixCounter counter(s.get());
+    counter.throttleAfter(2);
+    ASSERT_EQ(s.system->init(0, 0, nullptr), ZEVO_OK);
+    ASSERT_EQ(s->mOutputType, (unsigned int)ZEVO_OUTPUTTYPE_WASAPI);
+    int count = 0;
+    ASSERT_EQ(s.system->getNumDrivers(&count), ZEVO_OK);
+    EXPECT_EQ(count, 2);
+    {
+        // Every device goes: the driver list is read again and the next update moves to the no-sound output.
+        AlsaConfig none(dir, "");
+        ASSERT_EQ(s.system->getNumDrivers(&count), ZEVO_OK);
+        EXPECT_EQ(count, 0);
+        ASSERT_EQ(s.system->update(), ZEVO_OK);
+        EXPECT_EQ(s->mOutputType, (unsigned int)ZEVO_OUTPUTTYPE_NOSOUND);
+        const int before = counter.postMix();
+        EXPECT_TRUE(counter.waitForPostMix(before + 2, std::chrono::seconds(10))) << "the no-sound output mixes";
+    }
+    // The devices are back: the update returns to the output first asked for.
+    AlsaConfig back(dir, devices);
+    ASSERT_EQ(s.system->getNumDrivers(&count), ZEVO_OK);
+    ASSERT_EQ(s.system->update(), ZEVO_OK);
+    EXPECT_EQ(s->mOutputType, (unsigned int)ZEVO_OUTPUTTYPE_WASAPI);
+    ASSERT_EQ(s.system->getNumDrivers(&count), ZEVO_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(s.system->release(), ZEVO_OK);
+    s.system = nullptr;
+    counter.detach();
+    Zevo::ZEVO_OS_AudioEndpoint_SetWatchInterval(1000);
+}
+
 } // namespace
