@@ -5,6 +5,8 @@
 #include "zevo_channelgroupi.h"
 #include "zevo_dsp_highpass_simple.h"
 #include "zevo_dsp_lowpass_simple.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
 
 #include <cmath>
 
@@ -129,6 +131,8 @@ TEST_F(ChannelFilterTest, InitFlagsGiveChannelsTheirFiltersBetweenSourceAndTail)
             }
         }
         rig.finish();
+        // Every filter unit went with its channel.
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), 0u);
     }
 }
 
