@@ -193,6 +193,23 @@ TEST(OutputRecord, TheDefaultCaptureEndpointIsRecordDriverZero)
         << "the default capture endpoint is not listed twice";
 }
 
+TEST(OutputRecord, AtMostThirtyTwoRecordDriversAreOffered)
+{
+    TempDir dir;
+    std::string devices;
+    for (int i = 0; i < 20; i++)
+        devices += fileDevice("zevo" + std::to_string(i), dir.file(std::to_string(i) + ".raw"), "Device " + std::to_string(i));
+    AlsaConfig config(dir, devices);
+    ManualNotices notices(5000);
+    EndpointOutput o;
+    ASSERT_NO_FATAL_FAILURE(o.init());
+    int changed = 0;
+    EXPECT_EQ(o.numRecordDrivers(&changed), 32) << "40 endpoints, the first 32 offered";
+    int playback = 0;
+    ASSERT_EQ(o.d->getnumdrivers(o.state, &playback), ZEVO_OK);
+    EXPECT_EQ(playback, 20);
+}
+
 TEST(OutputRecord, WithoutInitNoRecordDriversAreListed)
 {
     TempDir dir;
