@@ -16,6 +16,7 @@
 #include "MousePressCounter.h"
 #include "ObjectModelServices.h"
 #include "OperatingSystemDescription.h"
+#include "ProjectModelClasses.h"
 #include "SchemaResources.h"
 #include "ScriptServer.h"
 #include "SingleInstanceLock.h"
@@ -157,6 +158,7 @@ void Application::initialize(int flags)
     initSchemaResources();
     initMigrationResources();
     registerAutomationModelClasses();
+    registerProjectModelClasses();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));

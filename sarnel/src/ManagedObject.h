@@ -130,6 +130,9 @@ public:
     virtual QStringList dataFilePaths() const { return {}; }
     virtual bool writeData(QString* errorMessage) { return true; }
     virtual bool removeOwnedFiles(QString* errorMessage);
+    // Run after the object file was moved into place on save; a removed root removes its
+    // owned files.
+    virtual bool moveFilesIntoPlace(QString* errorMessage) { return removeOwnedFiles(errorMessage); }
     virtual void refreshContentInfo() { }
     virtual bool addFilesToRestorePoint(RestorePoint* restorePoint);
     virtual bool isMissing() const { return false; }

@@ -539,9 +539,9 @@ bool ManagedObjectFileMapper::save(QString& error)
     }
     if (!mFile.moveTo(removed ? QString() : patternPath(), error))
         return false;
-    if (removed && mRoot) {
+    if (mRoot) {
         QString hookError;
-        if (!mRoot->removeOwnedFiles(&hookError)) {
+        if (!mRoot->moveFilesIntoPlace(&hookError)) {
             error = hookError;
             return false;
         }

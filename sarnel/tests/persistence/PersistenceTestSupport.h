@@ -11,6 +11,7 @@
 #include "MessageBoxInterceptor.h"
 #include "Model.h"
 #include "ModelManager.h"
+#include "ProjectModelClasses.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 #include "SchemaResources.h"
@@ -35,6 +36,7 @@ inline ModelManager& modelManager()
 {
     static ModelManager* sManager = [] {
         initSchemaResources();
+        registerProjectModelClasses();
         auto* manager = new ModelManager;
         manager->load(QStringLiteral(":/ManagedObjectModel"));
         return manager;

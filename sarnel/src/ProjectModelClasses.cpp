@@ -1,0 +1,17 @@
+#include "ProjectModelClasses.h"
+
+#include "AudioFile.h"
+#include "ModelManager.h"
+#include "ProfilerSession.h"
+#include "Workspace.h"
+
+void registerProjectModelClasses()
+{
+    static const bool registered = [] {
+        ModelManager::registerManagedObjectMetaObject(&Workspace::staticMetaObject);
+        ModelManager::registerManagedObjectMetaObject(&ProfilerSession::staticMetaObject);
+        ModelManager::registerManagedObjectMetaObject(&AudioFile::staticMetaObject);
+        return true;
+    }();
+    (void)registered;
+}

@@ -1,0 +1,415 @@
+// Files that a save writes, backs up or moves beside the object files: the project file of
+// the workspace, the data file of a profiler session and the audio file of an asset.
+#include "ProjectGraph.h"
+
+#include "AudioFile.h"
+#include "FileOperator.h"
+#include "ManagedObjectXmlWriter.h"
+#include "ObjectGraphBatch.h"
+#include "ProfilerSession.h"
+#include "RestorePoint.h"
+#include "UndoMacroScope.h"
+#include "Workspace.h"
+
+#include <QXmlStreamReader>
+
+using namespace persistence_test;
+
+namespace {
+
+// Plain file work that refuses to copy one file into place.
+class RefusingFileOperator : public FileOperator
+{
+public:
+    explicit RefusingFileOperator(const QString& refused)
+        : mRefused(QDir::cleanPath(refused))
+    {
+    }
+    bool copyFile(const QString& source, const QString& target, QString& error) override
+    {
+        if (QDir::cleanPath(target) == mRefused) {
+            error = QStringLiteral("refused to write %1").arg(target);
+            return false;
+        }
+        return defaultFileOperator()->copyFile(source, target, error);
+    }
+    bool moveFile(const QString& source, const QString& target, QString& error) override
+    {
+        return defaultFileOperator()->moveFile(source, target, error);
+    }
+    bool removeFile(const QString& path, QString& error) override
+    {
+        return defaultFileOperator()->removeFile(path, error);
+    }
+    bool acceptFile(const QString& path, QString& error) override
+    {
+        return defaultFileOperator()->acceptFile(path, error);
+    }
+
+private:
+    QString mRefused;
+};
+
+// The names of the elements of an XML file, in document order, with the attributes of the
+// first one.
+struct XmlOutline
+{
+    QStringList elements;
+    QXmlStreamAttributes rootAttributes;
+    bool wellFormed = false;
+};
+
+XmlOutline outline(const QString& path)
+{
+    XmlOutline result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (result.elements.isEmpty())
+            result.rootAttributes = reader.attributes();
+        result.elements.append(reader.name().toString());
+    }
+    result.wellFormed = !reader.hasError();
+    return result;
+}
+
+} // namespace
+
+class SaveHooksTest : public PersistenceTest
+{
+protected:
+    // A project with every required singleton, saved once.
+    void makeProject(Project& project)
+    {
+        buildMinimalProject(project);
+        ASSERT_TRUE(project.dataSet->recoverSingletons());
+    }
+
+    Workspace* workspace(Project& project) { return qobject_cast<Workspace*>(project.root()); }
+
+    QString projectFile() const { return QDir(projectFolder()).filePath(QStringLiteral("Game.kavro")); }
+
+    static void editWorkspace(Project& project, const QString& value)
+    {
+        UndoMacroScope scope(QStringLiteral("Edit"));
+        project.root()->setPropertyValue("builtBanksOutputDirectory", value);
+    }
+};
+
+TEST_F(SaveHooksTest, SavingTheWorkspaceWritesTheProjectFileWithOnlyTheModelName)
+{
+    Project project(projectFolder());
+    makeProject(project);
+    ASSERT_NE(workspace(project), nullptr);
+    workspace(project)->setProjectPath(QStringLiteral("/elsewhere/Game.kavro"));
+    // Only the name counts: the file lies in the project folder.
+    EXPECT_EQ(workspace(project)->projectPath(), QDir::cleanPath(projectFile()));
+    ASSERT_TRUE(project.unit->save());
+
+    const XmlOutline written = outline(projectFile());
+    EXPECT_TRUE(written.wellFormed);
+    EXPECT_EQ(written.elements, QStringList { QStringLiteral("objects") });
+    EXPECT_EQ(written.rootAttributes.value(QLatin1String("serializationModel")).toString(), project.model->name());
+    EXPECT_EQ(readObjectFileHeader(projectFile()), project.model->name());
+    EXPECT_FALSE(QDir(projectFolder()).exists(QStringLiteral(".unsaved")));
+
+    // A project file naming another version is rewritten with the workspace's next save.
+    writeAll(projectFile(), "<?xml version=\"1.0\"?>\n<objects serializationModel=\"Sarnel.01.08.00\"/>\n");
+    editWorkspace(project, QStringLiteral("Build"));
+    ASSERT_TRUE(project.unit->save());
+    EXPECT_EQ(readObjectFileHeader(projectFile()), project.model->name());
+
+    // The project opens with the file beside its object files.
+    Project reopened(projectFolder());
+    ASSERT_NO_THROW(reopened.registry()->load());
+    EXPECT_EQ(reopened.root()->stringPropertyValue("builtBanksOutputDirectory"), QStringLiteral("Build"));
+}
+
+TEST_F(SaveHooksTest, WorkspaceWithoutProjectFileWritesNone)
+{
+    Project project(projectFolder());
+    makeProject(project);
+    ASSERT_TRUE(project.unit->save());
+    EXPECT_TRUE(QDir(projectFolder()).entryList({ QStringLiteral("*.kavro") }, QDir::Files).isEmpty());
+}
+
+TEST_F(SaveHooksTest, ProjectFileThatCannotBeWrittenFailsTheSaveAndTheFolderIsPutBack)
+{
+    Project project(projectFolder());
+    makeProject(project);
+    workspace(project)->setProjectPath(projectFile());
+    ASSERT_TRUE(project.unit->save());
+    const QString workspaceFile = QDir(projectFolder()).filePath(QStringLiteral("Metadata/Workspace.xml"));
+    const QByteArray savedWorkspace = readAll(workspaceFile);
+
+    // A folder where the project file should be.
+    ASSERT_TRUE(QFile::remove(projectFile()));
+    ASSERT_TRUE(QDir().mkpath(projectFile()));
+    editWorkspace(project, QStringLiteral("Not saved"));
+    EXPECT_FALSE(project.unit->save());
+    ASSERT_FALSE(mBoxes.texts.isEmpty());
+    EXPECT_EQ(mBoxes.texts.last(),
+        QStringLiteral("Failed to write to file \"%1\". Please make sure you have write permission to the file.")
+            .arg(QDir::cleanPath(projectFile())));
+    EXPECT_EQ(readAll(workspaceFile), savedWorkspace);
+    EXPECT_TRUE(project.unit->uncommittedFiles().contains(project.root()->fileMapper()));
+}
+
+TEST_F(SaveHooksTest, FailedSaveRestoresTheProjectFileItReplaced)
+{
+    Project project(projectFolder());
+    makeProject(project);
+    workspace(project)->setProjectPath(projectFile());
+    // An object file written after the workspace's: the largest id goes last.
+    ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
+    ManagedObject* last = project.create(QStringLiteral("EventFolder"), QUuid(QStringLiteral("{ffffffff-ffff-ffff-ffff-ffffffffffff}")));
+    master->relationship("items")->addDestinationWithoutUndo(last);
+    ASSERT_TRUE(project.unit->save());
+    const QByteArray older = "<?xml version=\"1.0\"?>\n<objects serializationModel=\"Sarnel.01.08.00\"/>\n";
+    writeAll(projectFile(), older);
+
+    editWorkspace(project, QStringLiteral("Changed"));
+    {
+        UndoMacroScope scope(QStringLiteral("Rename"));
+        last->setPropertyValue("name", QStringLiteral("Changed"));
+    }
+    RefusingFileOperator refusing(last->fileMapper()->filePath());
+    project.dataSet->fileSystem()->setFileOperator(&refusing);
+    EXPECT_FALSE(project.unit->save());
+    project.dataSet->fileSystem()->setFileOperator(nullptr);
+    EXPECT_EQ(readAll(projectFile()), older) << "the project file names the version of the files on disk";
+}
+
+TEST_F(SaveHooksTest, WorkspaceSavedIntoANewFolderWritesItsProjectFileThere)
+{
+    QTemporaryDir target;
+    ASSERT_TRUE(target.isValid());
+    Project project(projectFolder());
+    makeProject(project);
+    workspace(project)->setProjectPath(projectFile());
+    ASSERT_TRUE(project.unit->save());
+    const QByteArray original = readAll(projectFile());
+
+    editWorkspace(project, QStringLiteral("Copy"));
+    ASSERT_TRUE(project.unit->save(UnitOfWork::SaveRequest { target.path(), true }));
+    const QString copied = QDir(target.path()).filePath(QStringLiteral("Game.kavro"));
+    EXPECT_EQ(workspace(project)->projectPath(), QDir::cleanPath(copied));
+    EXPECT_EQ(readObjectFileHeader(copied), project.model->name());
+    EXPECT_EQ(readAll(projectFile()), original);
+}
+
+class ProfilerSessionTest : public SaveHooksTest
+{
+protected:
+    ProfilerSession* addSession(Project& project, const QString& name)
+    {
+        auto* session = qobject_cast<ProfilerSession*>(project.create(QStringLiteral("ProfilerSession")));
+        EXPECT_NE(session, nullptr);
+        if (!session)
+            return nullptr;
+        session->property("name")->applyValue(name);
+        ObjectGraphBatch batch(session);
+        EXPECT_TRUE(batch.complete());
+        EXPECT_TRUE(session->isConnectedToGraph());
+        EXPECT_NE(session->fileMapper(), nullptr);
+        return session;
+    }
+
+    QString sessionFolder(const QUuid& id) const
+    {
+        return QDir(projectFolder()).filePath(QStringLiteral(".user/Profiler/Session/%1").arg(id.toString()));
+    }
+};
+
+TEST_F(ProfilerSessionTest, GraphDataIsWrittenBesideTheSessionFileAndReadBack)
+{
+    const QByteArray data("\x00\x01graph\xff", 8);
+    QUuid id;
+    {
+        Project project(projectFolder());
+        makeProject(project);
+        ProfilerSession* session = addSession(project, QStringLiteral("Boss fight"));
+        ASSERT_NE(session, nullptr);
+        id = session->id();
+        session->setGraphData(data);
+        ASSERT_TRUE(project.unit->save());
+        EXPECT_EQ(session->graphDataPath(), QDir(sessionFolder(id)).filePath(QStringLiteral("session.graphdata")));
+    }
+    EXPECT_EQ(readAll(QDir(sessionFolder(id)).filePath(QStringLiteral("session.graphdata"))), data);
+    EXPECT_TRUE(QFileInfo::exists(QDir(sessionFolder(id)).filePath(id.toString() + QStringLiteral(".xml"))));
+
+    Project project(projectFolder());
+    project.registry()->load();
+    auto* session = qobject_cast<ProfilerSession*>(project.find(id));
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->graphData(), data);
+    // The data file is backed up and removed with the session's file.
+    EXPECT_TRUE(session->fileMapper()->allFilePaths().contains(session->graphDataPath()));
+}
+
+TEST_F(ProfilerSessionTest, DataThatCannotBeWrittenFailsTheSave)
+{
+    Project project(projectFolder());
+    makeProject(project);
+    ProfilerSession* session = addSession(project, QStringLiteral("Menu"));
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(project.unit->save());
+    // A folder where the data file should be.
+    ASSERT_TRUE(QDir().mkpath(session->graphDataPath()));
+    session->setGraphData("recorded");
+    {
+        UndoMacroScope scope(QStringLiteral("Rename"));
+        session->setPropertyValue("name", QStringLiteral("Menu 2"));
+    }
+    EXPECT_FALSE(project.unit->save());
+    ASSERT_FALSE(mBoxes.texts.isEmpty());
+    EXPECT_EQ(mBoxes.texts.last(), QStringLiteral("Failed to write profiler session data for \"Menu 2\" to \"%1\".")
+                                       .arg(session->graphDataPath()));
+    EXPECT_EQ(session->graphData(), QByteArray("recorded")) << "the data is kept for the next save";
+}
+
+TEST_F(ProfilerSessionTest, DeletedSessionTakesItsDataFileWithIt)
+{
+    Project project(projectFolder());
+    makeProject(project);
+    ProfilerSession* session = addSession(project, QStringLiteral("Old"));
+    ASSERT_NE(session, nullptr);
+    session->setGraphData("recorded");
+    ASSERT_TRUE(project.unit->save());
+    const QString dataFile = session->graphDataPath();
+    const QString objectFile = session->fileMapper()->filePath();
+    ASSERT_TRUE(QFileInfo::exists(dataFile));
+    {
+        UndoMacroScope scope(QStringLiteral("Delete"));
+        session->deleteObject();
+    }
+    ASSERT_TRUE(project.unit->save()) << mBoxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFile));
+    EXPECT_FALSE(QFileInfo::exists(objectFile));
+}
+
+class AudioAssetTest : public SaveHooksTest
+{
+protected:
+    AudioFile* addAudioFile(Project& project, const QString& assetPath)
+    {
+        auto* audio = qobject_cast<AudioFile*>(project.create(QStringLiteral("AudioFile")));
+        EXPECT_NE(audio, nullptr);
+        if (!audio)
+            return nullptr;
+        audio->property("assetPath")->applyValue(assetPath);
+        ManagedObject* folder = project.root()->relationshipDestinations("masterAssetFolder").value(0);
+        folder->relationship("assets")->addDestinationWithoutUndo(audio);
+        ObjectGraphBatch batch(audio);
+        EXPECT_TRUE(batch.complete());
+        EXPECT_NE(audio->fileMapper(), nullptr);
+        return audio;
+    }
+
+    QString asset(const QString& relative) const
+    {
+        return QDir(projectFolder()).filePath(QStringLiteral("Assets/") + relative);
+    }
+};
+
+TEST_F(AudioAssetTest, RestorePointKeepsTheObjectFileAndPutsAMovedAudioFileBack)
+{
+    struct Case
+    {
+        const char* name;
+        const char* newAssetPath;
+        bool moveOnDisk;
+        // Where the audio file lies after the restore.
+        const char* afterRestore;
+    };
+    const Case cases[] = {
+        { "moved", "drums/kick renamed.wav", true, "drums/kick.wav" },
+        { "moved to another folder", "other/kick.wav", true, "drums/kick.wav" },
+        { "not moved", "drums/kick.wav", false, "drums/kick.wav" },
+        // The asset points elsewhere but its file was not moved there: nothing to move back.
+        { "renamed but missing", "drums/missing.wav", false, "drums/kick.wav" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        Project project(folder.path());
+        makeProject(project);
+        AudioFile* audio = addAudioFile(project, QStringLiteral("drums/kick.wav"));
+        ASSERT_NE(audio, nullptr);
+        const QString assets = QDir(folder.path()).filePath(QStringLiteral("Assets/"));
+        writeAll(assets + QStringLiteral("drums/kick.wav"), "RIFF kick");
+        ASSERT_TRUE(project.unit->save());
+        const QString objectFile = audio->fileMapper()->filePath();
+        const QByteArray savedObject = readAll(objectFile);
+        ASSERT_TRUE(savedObject.contains("drums/kick.wav"));
+        EXPECT_EQ(audio->savedAbsoluteAssetPath(), QDir::cleanPath(assets + QStringLiteral("drums/kick.wav")));
+
+        const QString newPath = QString::fromLatin1(c.newAssetPath);
+        if (c.moveOnDisk) {
+            QDir().mkpath(QFileInfo(assets + newPath).absolutePath());
+            ASSERT_TRUE(QFile::rename(assets + QStringLiteral("drums/kick.wav"), assets + newPath));
+        }
+        audio->setPropertyValue("assetPath", newPath);
+
+        RestorePoint restorePoint { QDir(folder.path()) };
+        ASSERT_TRUE(restorePoint.isValid());
+        ASSERT_TRUE(audio->addFilesToRestorePoint(&restorePoint)) << restorePoint.errorString().toStdString();
+        writeAll(objectFile, "overwritten by a save");
+        ASSERT_TRUE(restorePoint.restore()) << restorePoint.errorString().toStdString();
+
+        EXPECT_EQ(readAll(objectFile), savedObject);
+        EXPECT_EQ(readAll(assets + QString::fromLatin1(c.afterRestore)), QByteArray("RIFF kick"));
+        if (c.moveOnDisk) {
+            EXPECT_FALSE(QFileInfo::exists(assets + newPath));
+        }
+        restorePoint.destroy();
+    }
+}
+
+TEST_F(AudioAssetTest, AddingAnAssetTwiceFailsAndStopsTheBackup)
+{
+    Project project(projectFolder());
+    makeProject(project);
+    AudioFile* audio = addAudioFile(project, QStringLiteral("kick.wav"));
+    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(project.unit->save());
+    RestorePoint restorePoint { QDir(projectFolder()) };
+    ASSERT_TRUE(audio->addFilesToRestorePoint(&restorePoint));
+    EXPECT_FALSE(audio->addFilesToRestorePoint(&restorePoint));
+    EXPECT_TRUE(restorePoint.errorString().contains(QStringLiteral("has already been added to restore point")))
+        << restorePoint.errorString().toStdString();
+    EXPECT_FALSE(restorePoint.isValid());
+}
+
+TEST_F(AudioAssetTest, FailedSaveMovesTheAudioFileBackAndKeepsTheEdit)
+{
+    Project project(projectFolder());
+    makeProject(project);
+    AudioFile* audio = addAudioFile(project, QStringLiteral("kick.wav"));
+    ASSERT_NE(audio, nullptr);
+    writeAll(asset(QStringLiteral("kick.wav")), "RIFF kick");
+    ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
+    ManagedObject* last = project.create(QStringLiteral("EventFolder"), QUuid(QStringLiteral("{ffffffff-ffff-ffff-ffff-ffffffffffff}")));
+    master->relationship("items")->addDestinationWithoutUndo(last);
+    ASSERT_TRUE(project.unit->save());
+
+    ASSERT_TRUE(QFile::rename(asset(QStringLiteral("kick.wav")), asset(QStringLiteral("kick 2.wav"))));
+    audio->setPropertyValue("assetPath", QStringLiteral("kick 2.wav"));
+    {
+        UndoMacroScope scope(QStringLiteral("Rename"));
+        last->setPropertyValue("name", QStringLiteral("Changed"));
+    }
+    ASSERT_TRUE(project.unit->uncommittedFiles().contains(audio->fileMapper()));
+    RefusingFileOperator refusing(last->fileMapper()->filePath());
+    project.dataSet->fileSystem()->setFileOperator(&refusing);
+    EXPECT_FALSE(project.unit->save());
+    project.dataSet->fileSystem()->setFileOperator(nullptr);
+    EXPECT_EQ(readAll(asset(QStringLiteral("kick.wav"))), QByteArray("RIFF kick"));
+    EXPECT_FALSE(QFileInfo::exists(asset(QStringLiteral("kick 2.wav"))));
+    EXPECT_TRUE(readAll(audio->fileMapper()->filePath()).contains("<value>kick.wav</value>"));
+}
