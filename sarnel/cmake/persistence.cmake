@@ -11,7 +11,9 @@ set(_persistence_classes
     ManagedObjectDataSet ManagedObjectDataSetRegistry ManagedObjectDecoder ManagedObjectFileMapper
     ManagedObjectFileReader ManagedObjectCopyMimeData ManagedObjectDragDropMimeData ManagedObjectMapperLoader ManagedObjectMapperLoaderWorker ManagedObjectMimeData ManagedObjectWriteFilter
     ManagedObjectXmlWriter Menu ObjectPasteContext ObsoleteObject ReloadObjectsOperation RestorePoint ScopedLoadTimer UnitOfWork WorkState
-    WorkStateMachine WorkspaceUnitOfWork WritingPersistentState WritingTransientState)
+    WorkStateMachine WorkspaceUnitOfWork WritingPersistentState WritingTransientState
+    # Model classes whose files a save writes beyond their object file.
+    AudioFile ProfilerSession ProjectModelClasses Workspace)
 set(_persistence_files ${SARNEL_SRC}/ManagedObjectFileMapperException.h)
 foreach(_name ${_persistence_classes})
     list(APPEND _persistence_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
@@ -32,6 +34,7 @@ zevo_add_gtest(sarnel_persistence_tests QT
         ${_persistence_tests}/ProjectGraph.cpp
         ${_persistence_tests}/ProjectGraph.h
         ${_persistence_tests}/BadInputTest.cpp
+        ${_persistence_tests}/CommandLineSaveTest.cpp
         ${_persistence_tests}/CrashSafetyTest.cpp
         ${_persistence_tests}/DataSetTest.cpp
         ${_persistence_tests}/LazyReferencesTest.cpp
@@ -41,6 +44,7 @@ zevo_add_gtest(sarnel_persistence_tests QT
         ${_persistence_tests}/ObjectFileFormatTest.cpp
         ${_persistence_tests}/ProjectRoundTripTest.cpp
         ${_persistence_tests}/RestorePointTest.cpp
+        ${_persistence_tests}/SaveHooksTest.cpp
         ${_persistence_tests}/SaveSequenceTest.cpp
     LIBS sarnel_persistence Qt5::Test)
 
