@@ -321,3 +321,35 @@ TEST_F(SimpleFilterTest, ResetClearsTheHistory)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SimpleFilterTest, SilentInputsRunOneBlockOfTailThenSkip)
+{
+    for (const DSPClassDescription* cls : {DSPLowPassSimple::getDescription(), DSPHighPassSimple::getDescription()}) {
+        SCOPED_TRACE(cls->mDescription->name);
+        DSPI* unit = makeUnit(cls);
+        const unsigned int block = s->mDSPBlockSize;
+        const unsigned int step = block / 4;
+        int channels = 1, outChannels = 1;
+        unsigned int mask = 0, outMask = 0;
+        std::vector<float> samples(step, 0.0f), out(step);
+        float* in = samples.data();
+        float* outBuffer = out.data();
+        ZEVO_DSP_BUFFER_ARRAY inArray = {1, &channels, &mask, &in, 0};
+        ZEVO_DSP_BUFFER_ARRAY outArray = {1, &outChannels, &outMask, &outBuffer, 0};
+        auto query = [&](bool idle) {
+            return unit->mProcess(&unit->mState, step, &inArray, &outArray, idle ? 1 : 0, ZEVO_DSP_PROCESS_QUERY);
+        };
+        EXPECT_EQ(query(false), ZEVO_OK);
+        // One mixer block of tail: four quarter blocks still run, the fifth is skipped.
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(query(true), ZEVO_OK) << i;
+        EXPECT_EQ(query(true), ZEVO_ERR_DSP_NOTFOUND);
+        // Input again: the tail starts over.
+        EXPECT_EQ(query(false), ZEVO_OK);
+        EXPECT_EQ(query(true), ZEVO_OK);
+    }
+}
+
+} // namespace
