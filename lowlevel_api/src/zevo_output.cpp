@@ -172,7 +172,6 @@ ZEVO_RESULT Output::getFreeChannel(ChannelReal** channel, bool acceptReserved)
 {
     if (!channel)
         return ZEVO_ERR_INVALID_PARAM;
-    *channel = nullptr;
     // Only the outputs that own channels (software and emulated) have a pool.
     if (!mChannelPool)
         return ZEVO_ERR_CHANNEL_ALLOC;
