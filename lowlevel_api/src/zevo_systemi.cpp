@@ -345,6 +345,7 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::init",
                  "Create master channel group and master sound group.\n");
         ZEVO_CHECK_RESULT(ChannelGroupI::create(this, "Zevo master", &mMasterChannelGroup));
+        ZEVO_CHECK_RESULT(createSoundGroup("Zevo master", &mMasterSoundGroup));
         ZEVO_CHECK_RESULT(applyDownMix());
 
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::init", "Set up emulated output.  %d channels\n",
@@ -452,6 +453,7 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
     // Any other group still alive goes with its instance.
     while (!mChannelGroupHead.isEmpty())
         ((ChannelGroupI*)mChannelGroupHead.getNext()->getData())->releaseInternal();
+    ZEVO_CHECK_RESULT(releaseSoundGroups());
 
     if (mOutput) {
         if (cleanupOnly) {

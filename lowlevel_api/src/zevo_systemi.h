@@ -32,6 +32,7 @@ class Pan;
 class PluginFactory;
 class Profile;
 class SoundI;
+class SoundGroupI;
 class Codec;
 class DSPCodecPool;
 class ChannelPool;
@@ -193,8 +194,14 @@ public:
     ZEVO_RESULT allocateDSPChannel(int index, DSPI* unit, ChannelI** channel);
     /// Plays `unit` as the source of a voice; a channel already playing it stops first.
     ZEVO_RESULT playDSP(DSPI* unit, ChannelGroupI* group, bool paused, ChannelI** channel);
-    /// Stops every channel that plays `sound`.
+    /// Stops every channel that plays `sound`, which is being released: it also leaves its sound group.
     ZEVO_RESULT stopSound(SoundI* sound);
+    /// A new sound group (name copied when given), idle until a sound joins it.
+    ZEVO_RESULT createSoundGroup(const char* name, SoundGroupI** group);
+    /// Fades the channels that muting sound groups silence or let play again (update).
+    ZEVO_RESULT updateSoundGroups(unsigned int deltaMs);
+    /// Frees every sound group, the master group too (close).
+    ZEVO_RESULT releaseSoundGroups();
 
     // Sound creation: file choice, codec scan, samples and streams (zevo_sound_create.cpp, zevo_codec_scan.cpp).
     ZEVO_RESULT createSound(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo, SoundI** sound);
@@ -403,11 +410,18 @@ public:
     int mNumMeteringEnabled = 0;
     /// FFT objects by size (lock 17).
     LinkedListNode mFFTHead;
+    /// Sound groups: the master group "Zevo master", idle groups (new ones start here) and the groups the
+    /// update walks (global sound lock).
+    SoundGroupI* mMasterSoundGroup = nullptr;
+    LinkedListNode mSoundGroupHead;
+    LinkedListNode mSoundGroupUsedHead;
     unsigned int mDSPCycleMark = 0;
 
 private:
     /// The channel and voice steps shared by sounds and units; `sound` (or null) decides the codec test.
     ZEVO_RESULT takeChannel(int index, SoundI* sound, ChannelI** channel);
+    /// Stops every channel that plays `sound` (the sound stays as it is).
+    ZEVO_RESULT stopSoundChannels(SoundI* sound);
     ZEVO_RESULT createLocks();
     void releaseLocks();
     ZEVO_RESULT initOutputDriver(void* extraDriverData);

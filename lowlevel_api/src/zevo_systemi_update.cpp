@@ -9,6 +9,7 @@
 #include "zevo_debug.h"
 #include "zevo_output.h"
 #include "zevo_sound.h"
+#include "zevo_soundgroupi.h"
 #include "zevo_systemi.h"
 
 #include <string.h>
@@ -100,6 +101,7 @@ ZEVO_RESULT SystemI::update(bool fromApi)
         node = next;
     }
     ZEVO_CHECK_RESULT(updateChannels(delta));
+    ZEVO_CHECK_RESULT(updateSoundGroups(delta));
     if (mOutput) {
         // The output's own work (mixing, for outputs that mix here) is the DSP meter's, not the update's.
         mUpdateTimeMeter.exclude(true);
@@ -262,6 +264,15 @@ ZEVO_RESULT SystemI::stopSound(SoundI* sound)
 {
     if (!sound)
         return ZEVO_ERR_INVALID_PARAM;
+    // The sound is going away; a later sound at the same address must not find its group.
+    SoundGroupI::forgetSound(this, sound);
+    return stopSoundChannels(sound);
+}
+
+ZEVO_RESULT SystemI::stopSoundChannels(SoundI* sound)
+{
+    if (!sound)
+        return ZEVO_ERR_INVALID_PARAM;
     if (!(sound->mFlags & ZEVO_SOUND_FLAG_PLAYED))
         return ZEVO_OK;
     LinkedListNode* node = mChannelUsedHead.getNext();
@@ -286,7 +297,7 @@ ZEVO_RESULT SystemI::allocateChannel(int index, SoundI* sound, ChannelI** channe
         unsigned int mode = 0;
         ZEVO_CHECK_RESULT(sound->getMode(&mode));
         if (mode & ZEVO_SOUND_MODE_STREAMBUFFER)
-            ZEVO_CHECK_RESULT(stopSound(sound));
+            ZEVO_CHECK_RESULT(stopSoundChannels(sound));
     }
     ZEVO_CHECK_RESULT(takeChannel(index, sound, channelOut));
     return ZEVO_OK;
@@ -358,12 +369,47 @@ ZEVO_RESULT SystemI::playSound(SoundI* sound, ChannelGroupI* group, bool paused,
     if (sound->mType == ZEVO_SOUNDTYPE_PLAYLIST)
         return ZEVO_ERR_FORMAT;
 
+    // The sound group's limit: refuse, start muted, or take over the group's quietest channel.
+    SoundGroupI* soundGroup = SoundGroupI::groupOf(this, sound);
+    bool mutedByGroup = false;
+    int index = -1;
+    if (soundGroup && soundGroup->mMaxAudible >= 0) {
+        int playing = 0;
+        ZEVO_CHECK_RESULT(soundGroup->getNumPlaying(&playing));
+        if (playing >= soundGroup->mMaxAudible) {
+            if (soundGroup->mMaxAudibleBehavior == SOUNDGROUP_BEHAVIOR_FAIL)
+                return ZEVO_ERR_MAX_AUDIBLE;
+            if (soundGroup->mMaxAudibleBehavior == SOUNDGROUP_BEHAVIOR_MUTE) {
+                mutedByGroup = true;
+            } else if (soundGroup->mMaxAudibleBehavior == SOUNDGROUP_BEHAVIOR_STEALLOWEST) {
+                float lowest = 9999.0f;
+                for (LinkedListNode* node = mChannelUsedHead.getNext(); node != &mChannelUsedHead;
+                     node = node->getNext()) {
+                    ChannelI* used = usedChannel(node);
+                    ChannelReal* voice = used->mRealChannel;
+                    if (!voice || !voice->mSound || SoundGroupI::groupOf(this, voice->mSound) != soundGroup)
+                        continue;
+                    float audibility = 0.0f;
+                    if (used->getAudibility(&audibility) == ZEVO_OK && audibility < lowest) {
+                        lowest = audibility;
+                        index = used->mIndex;
+                    }
+                }
+            }
+        }
+    }
+
     ChannelI* channel = nullptr;
-    ZEVO_CHECK_RESULT(allocateChannel(-1, sound, &channel));
-    ZEVO_RESULT result = channel->startSound(sound, group, paused, true, false);
+    ZEVO_CHECK_RESULT(allocateChannel(index, sound, &channel));
+    ZEVO_RESULT result = channel->startSound(sound, group, paused, true, mutedByGroup);
     if (result != ZEVO_OK) {
         channel->stopEx(0x52);
         return ZEVO_TRACE(result);
+    }
+    if (soundGroup) {
+        // The channel counts in its group; a group with a playing channel is one the update fades.
+        soundGroup->addChannel(channel);
+        SoundGroupI::assignGroup(this, sound, soundGroup);
     }
     sound->mFlags |= ZEVO_SOUND_FLAG_PLAYED;
     channel->setPriority(sound->mPriority);

@@ -1,0 +1,374 @@
+// Sound groups: the master group, the limit on how many of a group's sounds play (refuse, mute, take the
+// quietest channel), the update's fades of muted channels, and release.
+#include "update_test_support.h"
+
+#include "zevo.h"
+#include "zevo_channeli.h"
+#include "zevo_os_misc.h"
+#include "zevo_sound.h"
+#include "zevo_soundgroupi.h"
+#include "zevo_systemi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Zevo;
+using namespace UpdateTest;
+
+namespace {
+
+void put(std::vector<unsigned char>& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out.push_back((unsigned char)(v >> (8 * i)));
+}
+
+// A 16-bit stereo PCM file of `frames` frames, each (value, value).
+void writeConstantWav(const std::string& path, unsigned int frames, float value)
+{
+    std::vector<unsigned char> out = { 'R', 'I', 'F', 'F' };
+    put(out, 36 + frames * 4, 4);
+    out.insert(out.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
+    put(out, 16, 4);
+    put(out, 1, 2);
+    put(out, 2, 2);
+    put(out, kRate, 4);
+    put(out, kRate * 4, 4);
+    put(out, 4, 2);
+    put(out, 16, 2);
+    out.insert(out.end(), { 'd', 'a', 't', 'a' });
+    put(out, frames * 4, 4);
+    const uint16_t sample = (uint16_t)(int16_t)(value * 32768.0f);
+    for (unsigned int i = 0; i < frames * 2; i++)
+        put(out, sample, 2);
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(out.data(), 1, out.size(), f), out.size());
+    fclose(f);
+}
+
+ChannelI* channelOf(Channel* channel)
+{
+    ChannelI* channeli = nullptr;
+    return ChannelI::validate((uint32_t)(uintptr_t)channel, &channeli, nullptr) == ZEVO_OK ? channeli : nullptr;
+}
+
+class SoundGroups : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mMix = mFolder.file("mix.wav");
+        mEngine.reset(new WavEngine(mMix, 8));
+        ASSERT_EQ(mEngine->initResult, ZEVO_OK);
+        mSystem = internalOf(mEngine->system);
+        ASSERT_NE(mSystem, nullptr);
+    }
+    void TearDown() override
+    {
+        for (Sound* sound : mSounds)
+            sound->release();
+        mEngine.reset();
+    }
+
+    // A looping constant sound of level `value`, in `group` (null: left in the master group).
+    Sound* makeSound(float value, SoundGroupI* group)
+    {
+        const std::string path = mFolder.file(("s" + std::to_string(mSounds.size()) + ".wav").c_str());
+        writeConstantWav(path, kRate / 4, value);
+        Sound* sound = nullptr;
+        EXPECT_EQ(mEngine->system->createSound(path.c_str(), ZEVO_MODE_2D | ZEVO_LOOP_FORWARD, nullptr, &sound),
+                  ZEVO_OK);
+        if (!sound)
+            return nullptr;
+        mSounds.push_back(sound);
+        SoundI* soundi = nullptr;
+        EXPECT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+        if (group) {
+            EXPECT_EQ(SoundGroupI::assignGroup(mSystem, soundi, group), ZEVO_OK);
+        }
+        return sound;
+    }
+    SoundGroupI* makeGroup(const char* name, int maxAudible, int behavior, float fadeSeconds = 0.0f)
+    {
+        SoundGroupI* group = nullptr;
+        EXPECT_EQ(mSystem->createSoundGroup(name, &group), ZEVO_OK);
+        if (group) {
+            group->mMaxAudible = maxAudible;
+            group->mMaxAudibleBehavior = behavior;
+            group->mMuteFadeSpeed = fadeSeconds;
+        }
+        return group;
+    }
+    // One update that sees exactly `deltaMs` milliseconds since the previous one.
+    void updateAfter(unsigned int deltaMs)
+    {
+        unsigned int now = 0;
+        ZEVO_OS_Time_GetMs(&now);
+        mSystem->mLastUpdateTime = now - deltaMs;
+        ASSERT_EQ(mEngine->system->update(), ZEVO_OK);
+    }
+    static bool isPlaying(Channel* channel)
+    {
+        bool playing = false;
+        return channel->isPlaying(&playing) == ZEVO_OK && playing;
+    }
+
+    TempFolder mFolder;
+    std::string mMix;
+    std::unique_ptr<WavEngine> mEngine;
+    SystemI* mSystem = nullptr;
+    std::vector<Sound*> mSounds;
+};
+
+TEST_F(SoundGroups, TheMasterGroupHoldsEverySoundNotMovedAndCannotBeReleased)
+{
+    SoundGroupI* master = mSystem->mMasterSoundGroup;
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(master->mName, nullptr);
+    EXPECT_STREQ(master->mName, "Zevo master");
+    EXPECT_EQ(master->mMaxAudible, -1);
+    EXPECT_EQ(master->mMaxAudibleBehavior, 0);
+    EXPECT_EQ(master->mVolume, 1.0f);
+    EXPECT_EQ(master->release(), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(mSystem->mMasterSoundGroup, master);
+
+    Sound* sound = makeSound(0.25f, nullptr);
+    ASSERT_NE(sound, nullptr);
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    EXPECT_EQ(SoundGroupI::groupOf(mSystem, soundi), master);
+    // Without a limit the master group lets every play through.
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, nullptr), ZEVO_OK) << "play " << i;
+}
+
+TEST_F(SoundGroups, CreationCopiesTheNameAndStartsIdle)
+{
+    EXPECT_EQ(mSystem->createSoundGroup("x", nullptr), ZEVO_ERR_INVALID_PARAM);
+    char name[] = "Footsteps";
+    SoundGroupI* group = nullptr;
+    ASSERT_EQ(mSystem->createSoundGroup(name, &group), ZEVO_OK);
+    ASSERT_NE(group, nullptr);
+    name[0] = 'X';
+    EXPECT_STREQ(group->mName, "Footsteps");
+    EXPECT_EQ(group->mMaxAudible, -1);
+    EXPECT_EQ(group->mNode.getPrev(), &mSystem->mSoundGroupHead) << "a new group heads the idle list";
+    SoundGroupI* unnamed = nullptr;
+    ASSERT_EQ(mSystem->createSoundGroup(nullptr, &unnamed), ZEVO_OK);
+    EXPECT_EQ(unnamed->mName, nullptr);
+    EXPECT_EQ(unnamed->release(), ZEVO_OK);
+    EXPECT_EQ(group->release(), ZEVO_OK);
+}
+
+TEST_F(SoundGroups, AFailingGroupRefusesThePlayBeyondItsMaximum)
+{
+    SoundGroupI* group = makeGroup("refuse", 2, SOUNDGROUP_BEHAVIOR_FAIL);
+    ASSERT_NE(group, nullptr);
+    Sound* sound = makeSound(0.1f, group);
+    Sound* outsider = makeSound(0.1f, nullptr);
+    ASSERT_NE(sound, nullptr);
+    Channel* first = nullptr;
+    Channel* second = nullptr;
+    ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, &first), ZEVO_OK);
+    ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, &second), ZEVO_OK);
+    Channel* third = (Channel*)(uintptr_t)0x1;
+    EXPECT_EQ(mEngine->system->playSound(sound, nullptr, false, &third), ZEVO_ERR_MAX_AUDIBLE);
+    EXPECT_EQ(third, nullptr);
+    int playing = 0;
+    ASSERT_EQ(group->getNumPlaying(&playing), ZEVO_OK);
+    EXPECT_EQ(playing, 2);
+    EXPECT_EQ(group->getNumPlaying(nullptr), ZEVO_ERR_INVALID_PARAM);
+    // Other groups are not limited by it.
+    EXPECT_EQ(mEngine->system->playSound(outsider, nullptr, false, nullptr), ZEVO_OK);
+    // A stopped channel makes room again.
+    ASSERT_EQ(first->stop(), ZEVO_OK);
+    ASSERT_EQ(group->getNumPlaying(&playing), ZEVO_OK);
+    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(mEngine->system->playSound(sound, nullptr, false, &third), ZEVO_OK);
+}
+
+TEST_F(SoundGroups, AStealingGroupTakesOverItsQuietestChannel)
+{
+    SoundGroupI* group = makeGroup("steal", 2, SOUNDGROUP_BEHAVIOR_STEALLOWEST);
+    ASSERT_NE(group, nullptr);
+    Sound* sound = makeSound(0.1f, group);
+    ASSERT_NE(sound, nullptr);
+    Channel* loud = nullptr;
+    Channel* quiet = nullptr;
+    ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, &loud), ZEVO_OK);
+    ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, &quiet), ZEVO_OK);
+    ASSERT_EQ(quiet->setVolume(0.2f), ZEVO_OK);
+    ASSERT_EQ(mEngine->system->update(), ZEVO_OK);
+    float loudLevel = 0, quietLevel = 0;
+    ASSERT_EQ(loud->getAudibility(&loudLevel), ZEVO_OK);
+    ASSERT_EQ(quiet->getAudibility(&quietLevel), ZEVO_OK);
+    ASSERT_LT(quietLevel, loudLevel) << "the fixture needs one quieter channel";
+    int quietIndex = -1;
+    ASSERT_EQ(quiet->getIndex(&quietIndex), ZEVO_OK);
+
+    Channel* third = nullptr;
+    ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, &third), ZEVO_OK);
+    int thirdIndex = -2;
+    ASSERT_EQ(third->getIndex(&thirdIndex), ZEVO_OK);
+    EXPECT_EQ(thirdIndex, quietIndex) << "the new play reuses exactly the quietest channel";
+    EXPECT_TRUE(isPlaying(loud));
+    EXPECT_FALSE(isPlaying(quiet));
+    EXPECT_TRUE(isPlaying(third));
+    int playing = 0;
+    ASSERT_EQ(group->getNumPlaying(&playing), ZEVO_OK);
+    EXPECT_EQ(playing, 2);
+}
+
+TEST_F(SoundGroups, AMutingGroupStartsTheSurplusSilentAndFadesItInWhenThereIsRoom)
+{
+    SoundGroupI* group = makeGroup("mute", 1, SOUNDGROUP_BEHAVIOR_MUTE, 0.5f);
+    ASSERT_NE(group, nullptr);
+    Sound* first = makeSound(0.25f, group);
+    Sound* second = makeSound(0.5f, group);
+    ASSERT_NE(second, nullptr);
+    Channel* a = nullptr;
+    Channel* b = nullptr;
+    ASSERT_EQ(mEngine->system->playSound(first, nullptr, false, &a), ZEVO_OK);
+    ASSERT_EQ(mEngine->system->playSound(second, nullptr, false, &b), ZEVO_OK);
+    ChannelI* bi = channelOf(b);
+    ASSERT_NE(bi, nullptr);
+    EXPECT_EQ(bi->mSoundGroupFade, 0.0f) << "the surplus starts muted";
+    EXPECT_TRUE(isPlaying(b)) << "muted, not refused";
+    for (int i = 0; i < 2; i++) {
+        ASSERT_NO_FATAL_FAILURE(updateAfter(100));
+        EXPECT_EQ(bi->mSoundGroupFadeTarget, 0.0f);
+        EXPECT_EQ(bi->mSoundGroupFade, 0.0f);
+        EXPECT_EQ(group->mPlayCount, 2);
+    }
+
+    // Room again: 0.5 s of fade in steps of 100 ms.
+    ASSERT_EQ(a->stop(), ZEVO_OK);
+    const float expected[] = { 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.0f };
+    for (float fade : expected) {
+        ASSERT_NO_FATAL_FAILURE(updateAfter(100));
+        EXPECT_EQ(bi->mSoundGroupFadeTarget, 1.0f);
+        EXPECT_NEAR(bi->mSoundGroupFade, fade, 1e-4f);
+    }
+    ASSERT_EQ(b->stop(), ZEVO_OK);
+    ASSERT_EQ(mEngine->release(), ZEVO_OK);
+    mSounds.clear();
+
+    // The written mix, one block per update (a voice is first heard in the block after its start): the first
+    // sound alone while the second is muted, then the second fading in, then the second alone at full level.
+    const std::vector<float> samples = readFloatData(mMix);
+    ASSERT_GE(samples.size(), (size_t)8 * kBlock * 2);
+    auto level = [&](unsigned int block, unsigned int frame) { return samples[(block * kBlock + frame) * 2]; };
+    EXPECT_NEAR(level(1, kBlock / 2), 0.25f, 2e-3f) << "the muted sound is not heard";
+    EXPECT_NEAR(level(2, kBlock - 1), 0.5f * 0.2f, 2e-3f) << "a fifth of the way in after 100 ms";
+    EXPECT_NEAR(level(4, kBlock - 1), 0.5f * 0.6f, 2e-3f);
+    EXPECT_NEAR(level(7, kBlock / 2), 0.5f, 2e-3f);
+}
+
+TEST_F(SoundGroups, AMoreImportantSoundTakesTheMutingGroupsPlaceAndTheOtherFadesOut)
+{
+    SoundGroupI* group = makeGroup("mute", 1, SOUNDGROUP_BEHAVIOR_MUTE, 0.5f);
+    ASSERT_NE(group, nullptr);
+    Sound* sound = makeSound(0.25f, group);
+    ASSERT_NE(sound, nullptr);
+    Channel* older = nullptr;
+    Channel* urgent = nullptr;
+    ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, &older), ZEVO_OK);
+    ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, &urgent), ZEVO_OK);
+    ASSERT_EQ(urgent->setPriority(0), ZEVO_OK);
+    ChannelI* olderI = channelOf(older);
+    ChannelI* urgentI = channelOf(urgent);
+    ASSERT_NE(olderI, nullptr);
+    ASSERT_NE(urgentI, nullptr);
+    float previous = 1.0f;
+    for (int step = 1; step <= 5; step++) {
+        ASSERT_NO_FATAL_FAILURE(updateAfter(100));
+        EXPECT_EQ(olderI->mSoundGroupFadeTarget, 0.0f);
+        EXPECT_LT(olderI->mSoundGroupFade, previous) << "step " << step;
+        previous = olderI->mSoundGroupFade;
+        EXPECT_NEAR(urgentI->mSoundGroupFade, 0.2f * step, 1e-4f) << "step " << step;
+    }
+    EXPECT_NEAR(olderI->mSoundGroupFade, 0.0f, 1e-6f) << "silent after 500 ms";
+    EXPECT_TRUE(isPlaying(older));
+}
+
+TEST_F(SoundGroups, TheUpdateWalksOnlyMutingGroupsThatPlay)
+{
+    SoundGroupI* refusing = makeGroup("refuse", 4, SOUNDGROUP_BEHAVIOR_FAIL);
+    SoundGroupI* muting = makeGroup("mute", 4, SOUNDGROUP_BEHAVIOR_MUTE);
+    ASSERT_NE(muting, nullptr);
+    Sound* a = makeSound(0.1f, refusing);
+    Sound* b = makeSound(0.1f, muting);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(refusing->mNode.isLinked());
+    Channel* channel = nullptr;
+    ASSERT_EQ(mEngine->system->playSound(a, nullptr, false, nullptr), ZEVO_OK);
+    ASSERT_EQ(mEngine->system->playSound(b, nullptr, false, &channel), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(updateAfter(10));
+    auto inList = [](LinkedListNode* head, SoundGroupI* group) {
+        for (LinkedListNode* n = head->getNext(); n != head; n = n->getNext())
+            if (n == &group->mNode)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inList(&mSystem->mSoundGroupHead, refusing)) << "only muting groups need the update";
+    EXPECT_TRUE(inList(&mSystem->mSoundGroupUsedHead, muting));
+    EXPECT_EQ(muting->mPlayCount, 1);
+    // A muting group with nothing playing goes idle, and comes back when it plays again.
+    ASSERT_EQ(channel->stop(), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(updateAfter(10));
+    EXPECT_TRUE(inList(&mSystem->mSoundGroupHead, muting));
+    ASSERT_EQ(mEngine->system->playSound(b, nullptr, false, &channel), ZEVO_OK);
+    EXPECT_TRUE(inList(&mSystem->mSoundGroupUsedHead, muting));
+}
+
+TEST_F(SoundGroups, ReleasingAGroupGivesItsSoundsAndChannelsBack)
+{
+    SoundGroupI* group = makeGroup("gone", 1, SOUNDGROUP_BEHAVIOR_MUTE, 0.0f);
+    ASSERT_NE(group, nullptr);
+    Sound* sound = makeSound(0.25f, group);
+    ASSERT_NE(sound, nullptr);
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    Channel* a = nullptr;
+    Channel* b = nullptr;
+    ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, &a), ZEVO_OK);
+    ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, &b), ZEVO_OK);
+    ChannelI* bi = channelOf(b);
+    ASSERT_NE(bi, nullptr);
+    ASSERT_EQ(bi->mSoundGroupFade, 0.0f);
+
+    ASSERT_EQ(group->release(), ZEVO_OK);
+    EXPECT_EQ(SoundGroupI::groupOf(mSystem, soundi), mSystem->mMasterSoundGroup);
+    EXPECT_FALSE(bi->mSoundGroupNode.mNode.isLinked());
+    EXPECT_EQ(bi->mSoundGroupFade, 1.0f) << "no longer muted by a group that is gone";
+    EXPECT_TRUE(isPlaying(a));
+    EXPECT_TRUE(isPlaying(b));
+    // The channels now count in the master group's limit-free list after their next play only; the update
+    // runs without the freed group.
+    ASSERT_NO_FATAL_FAILURE(updateAfter(10));
+    EXPECT_EQ(mEngine->system->playSound(sound, nullptr, false, nullptr), ZEVO_OK);
+}
+
+TEST_F(SoundGroups, AReleasedSoundLeavesItsGroupAndTheEngineClosesWithGroupsInUse)
+{
+    SoundGroupI* group = makeGroup("kept", 2, SOUNDGROUP_BEHAVIOR_MUTE);
+    ASSERT_NE(group, nullptr);
+    Sound* sound = makeSound(0.25f, group);
+    Sound* other = makeSound(0.25f, group);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(group->mSoundHead.count(), 2);
+    ASSERT_EQ(mEngine->system->playSound(other, nullptr, false, nullptr), ZEVO_OK);
+    ASSERT_EQ(sound->release(), ZEVO_OK);
+    mSounds.erase(mSounds.begin());
+    EXPECT_EQ(group->mSoundHead.count(), 1);
+    // The engine goes with a group, a member and a counted channel still in place.
+    ASSERT_EQ(mEngine->release(), ZEVO_OK);
+    mSounds.clear();
+}
+
+} // namespace
