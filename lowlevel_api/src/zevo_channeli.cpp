@@ -1,6 +1,7 @@
 #include "zevo_channeli.h"
 
 #include "zevo_channel_real.h"
+#include "zevo_channel_stream.h"
 #include "zevo_debug.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_dsp_fader.h"
@@ -246,6 +247,9 @@ ZEVO_RESULT ChannelI::startSound(SoundI* sound, ChannelGroupI* group, bool pause
         return ZEVO_ERR_INVALID_HANDLE;
     if (sound->mNumSubSounds > 0)
         return ZEVO_ERR_SUBSOUNDS;
+    // A stream plays through its stream channel, which takes the real voice underneath.
+    if (sound->mIsStream)
+        ZEVO_CHECK_RESULT(ChannelStream::attach(this, sound));
     if (!group && !realInMixer() && mSystem)
         group = mSystem->mMasterChannelGroup;
     DSPI* head = nullptr;

@@ -36,9 +36,11 @@ SoundI::SoundI()
       mSubSound(nullptr), mNumSubSounds(0), mNumActiveSubSounds(0), mSubSoundIndex(0), mSubSoundParent(nullptr),
       mUserData(nullptr), mOpenState(ZEVO_OPENSTATE_READY), mFlags(0), mData(nullptr), mDataBytes(0),
       mDataIsUserMemory(false), mIsStream(false), mDecodeBuffer(nullptr), mBlockLength(0), mInitialPosition(0),
-      mPCMReadCallback(nullptr), mPCMSetPosCallback(nullptr), mCallbackSound(nullptr)
+      mPCMReadCallback(nullptr), mPCMSetPosCallback(nullptr), mCallbackSound(nullptr), mChannelStream(nullptr),
+      mPosition(0), mLastDecodedPosition(0), mLoopsLeft(-1), mLoopCount(-1)
 {
     mNode.setData(this);
+    mStreamNode.setData(this);
 }
 
 SoundI::~SoundI() { mCheck = 0; }

@@ -127,6 +127,7 @@ namespace Zevo {
 class SystemI;
 class File;
 class Codec;
+class ChannelStream;
 
 /// Sound type numbers that sound creation and playback name.
 enum
@@ -146,7 +147,18 @@ enum
 enum
 {
     ZEVO_SOUND_FLAG_PLAYED = 0x1,
-    ZEVO_SOUND_FLAG_DETACHED = 0x40
+    /// Stream: the decoder reached the end of the data.
+    ZEVO_SOUND_FLAG_STREAM_ENDED = 0x8,
+    /// Stream: the decode buffer no longer holds the data from the start position (refilled, or loop changed).
+    ZEVO_SOUND_FLAG_STREAM_REFILLED = 0x10,
+    /// Stream: the stream service has let go of it.
+    ZEVO_SOUND_FLAG_DETACHED = 0x40,
+    /// Stream: the whole sound fits in the decode buffer, which then plays it as a sample.
+    ZEVO_SOUND_FLAG_STREAM_WHOLE = 0x80,
+    /// Stream: a refill found a seek pending.
+    ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND = 0x400,
+    /// Stream: a stream channel plays it.
+    ZEVO_SOUND_FLAG_STREAM_PLAYING = 0x800
 };
 
 /// Bytes of one frame of one channel: PCM formats 1 to 4; compressed formats count bytes (0 here).
@@ -180,10 +192,21 @@ public:
     ZEVO_RESULT getSubSound(int index, SoundI** sound);
     ZEVO_RESULT getOpenState(ZEVO_OPENSTATE* state);
     ZEVO_RESULT getMode(unsigned int* mode);
-    /// Fills the stream's decode buffer from its codec (silence past the end of a non-looping stream).
+    /// Fills the whole decode buffer of a stream from its current position (silence past the end of the data).
     ZEVO_RESULT flush();
-    /// Sets the read position of a stream's codec (PCM frames).
+    /// Decodes `frames` frames into the decode buffer from frame `start` on, wrapping at its end; loops back to
+    /// the loop start while loops are left, and writes silence once the data has ended.
+    ZEVO_RESULT fill(unsigned int start, unsigned int frames, unsigned int* written);
+    /// Sets the read position of a stream's codec (PCM frames); clears the ended and detached bits.
     ZEVO_RESULT setPosition(unsigned int position);
+    /// Loops left of a stream (-1 for ever).
+    ZEVO_RESULT setLoopCount(int count);
+    /// Stops and frees the stream channel once the stream service no longer uses it (release).
+    ZEVO_RESULT releaseStreamChannel();
+    /// Atomic changes of the flag word (the stream service reads it on its own thread).
+    void setFlags(unsigned int bits) { __atomic_or_fetch(&mFlags, bits, __ATOMIC_ACQ_REL); }
+    void clearFlags(unsigned int bits) { __atomic_and_fetch(&mFlags, ~bits, __ATOMIC_ACQ_REL); }
+    bool hasFlags(unsigned int bits) const { return (__atomic_load_n(&mFlags, __ATOMIC_ACQUIRE) & bits) != 0; }
 
     uint32_t mCheck;
     SystemI* mSystem;
@@ -227,6 +250,19 @@ public:
     ZEVO_SOUND_PCMSETPOS_CALLBACK mPCMSetPosCallback;
     SoundI* mCallbackSound;
     LinkedListNode mNode;
+    // Stream playback.
+    /// The stream's channel (owned): plays the decode buffer and refills it.
+    ChannelStream* mChannelStream;
+    /// Link in the engine's list of stream sounds.
+    LinkedListNode mStreamNode;
+    /// Read position of the decoder in frames, and its value before the latest decode.
+    unsigned int mPosition;
+    unsigned int mLastDecodedPosition;
+    /// Loops left (-1 for ever) and the loop count they were set from.
+    int mLoopsLeft;
+    int mLoopCount;
+    /// The failure that ended a stream's refill (its open state is then ZEVO_OPENSTATE_FAILED).
+    ZEVO_RESULT mStreamError = ZEVO_OK;
 };
 
 } // namespace Zevo

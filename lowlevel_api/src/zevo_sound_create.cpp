@@ -1,5 +1,6 @@
 // Sound creation: the open of a source through the codec scan into a stream, a sample or a sample container.
 #include "zevo_autocleanup.h"
+#include "zevo_channel_stream.h"
 #include "zevo_codec.h"
 #include "zevo_codec_scan.h"
 #include "zevo_debug.h"
@@ -444,6 +445,20 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
             | (buffer->mMode & (ZEVO_MODE_2D | ZEVO_MODE_3D)) | ZEVO_SOUND_MODE_STREAMBUFFER | ZEVO_CREATESTREAM
             | (loops ? ZEVO_LOOP_FORWARD : ZEVO_LOOP_DISABLED);
         s->setLoopPoints(wf.loopstart, wf.loopend);
+
+        // The stream's channel, and its place in the engine's list of streams.
+        ChannelStream* channelStream = ZEVO_NEW(ChannelStream);
+        if (!channelStream) {
+            st.cleanup();
+            return ZEVO_ERR_MEMORY;
+        }
+        channelStream->mSystem = system;
+        s->mChannelStream = channelStream;
+        if (system->mCrit[ZEVO_CRIT_SOUND_LIST])
+            system->enterCrit(ZEVO_CRIT_SOUND_LIST);
+        system->mStreamSoundHead.addTail(&s->mStreamNode);
+        if (system->mCrit[ZEVO_CRIT_SOUND_LIST])
+            system->leaveCrit(ZEVO_CRIT_SOUND_LIST);
         // Every sub-sound entry of a stream is the stream itself: it switches its codec between them.
         for (int i = 0; i < numSubSounds; i++)
             s->mSubSound[i] = s;

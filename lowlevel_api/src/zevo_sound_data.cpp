@@ -2,18 +2,55 @@
 #include "zevo_sound.h"
 
 #include "zevo_autocleanup.h"
+#include "zevo_channel_stream.h"
+#include "zevo_channeli.h"
 #include "zevo_codec.h"
 #include "zevo_debug.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_os_misc.h"
+#include "zevo_sample_software.h"
+#include "zevo_systemi.h"
 
 #include <string.h>
 
 namespace Zevo {
 
+ZEVO_RESULT SoundI::releaseStreamChannel()
+{
+    ChannelStream* stream = mChannelStream;
+    SystemI* system = mSystem;
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::release", "remove stream samples. (%p)\n", (void*)this);
+    // A voice still on the stream channel lets go of it first.
+    if (stream->mParent && stream->mParent->getRealChannel() == stream)
+        stream->mParent->stop();
+    stream->mFinished = 1;
+    const bool serviced = system && system->mStreamThreadActive && !(system->mFlags & ZEVO_INIT_STREAM_FROM_UPDATE);
+    if (!hasFlags(ZEVO_SOUND_FLAG_PLAYED) || !serviced) {
+        setFlags(ZEVO_SOUND_FLAG_DETACHED);
+    } else {
+        // The stream thread may still hold the channel from a pass that began before the stop: it marks the
+        // sound detached only after a later pass, when nothing of it is in use any more.
+        clearFlags(ZEVO_SOUND_FLAG_DETACHED);
+        while (!hasFlags(ZEVO_SOUND_FLAG_DETACHED) && mStreamNode.isLinked())
+            ZEVO_OS_Time_Sleep(2);
+    }
+    if (system && system->mCrit[ZEVO_CRIT_SOUND_LIST]) {
+        system->enterCrit(ZEVO_CRIT_SOUND_LIST);
+        mStreamNode.removeNode();
+        system->leaveCrit(ZEVO_CRIT_SOUND_LIST);
+    } else {
+        mStreamNode.removeNode();
+    }
+    mChannelStream = nullptr;
+    ZEVO_DELETE(stream);
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT SoundI::release()
 {
+    if (mChannelStream)
+        releaseStreamChannel();
     Globals* g = gGlobals;
     if (mNode.isLinked()) {
         if (g->mSoundCrit)
@@ -84,13 +121,149 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position)
 {
     if (!mCodec)
         return ZEVO_ERR_UNSUPPORTED;
+    if (mIsStream) {
+        const unsigned int last = (mMode & ZEVO_LOOP_DISABLED) || !mLoopLength ? (mLength ? mLength - 1 : 0)
+                                                                                : mLoopStart + mLoopLength - 1;
+        if (mLength != 0xFFFFFFFFu && position > last)
+            return ZEVO_ERR_INVALID_POSITION;
+        clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
+        if (mCodec->mDescription.reset)
+            mCodec->mDescription.reset(mCodec);
+    }
     ZEVO_RESULT result = mCodec->setPosition(mCodec->numsubsounds ? mSubSoundIndex : 0, position, ZEVO_TIMEUNIT_PCM);
     if (result != ZEVO_OK)
         return result;
     if (mPCMSetPosCallback)
         mPCMSetPosCallback((ZEVO_SOUND*)(mCallbackSound ? mCallbackSound : this), mSubSoundIndex, position,
                            ZEVO_TIMEUNIT_PCM);
+    mPosition = position;
+    mLastDecodedPosition = position;
     return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundI::setLoopCount(int count)
+{
+    int state = __atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE);
+    if (state != ZEVO_OPENSTATE_READY && state != ZEVO_OPENSTATE_POSITIONING)
+        return ZEVO_ERR_NOT_READY;
+    if (count < -1)
+        return ZEVO_ERR_INVALID_PARAM;
+    mLoopsLeft = count;
+    mLoopCount = count;
+    return ZEVO_OK;
+}
+
+namespace {
+
+// The decode buffer's guard frames copy its first frames for interpolation across its wrap: they follow the data.
+void refreshLoopGuard(SoundI* buffer) { static_cast<SampleSoftware*>(buffer)->prepareLoopGuard(); }
+
+// Writes silence over `frames` frames of `buffer` from frame `at` on, wrapping at its end.
+void clearFrames(SoundI* buffer, unsigned int at, unsigned int frames, unsigned int frameBytes)
+{
+    unsigned char* data = (unsigned char*)buffer->mData;
+    while (frames && buffer->mLength) {
+        if (at >= buffer->mLength)
+            at = 0;
+        unsigned int run = buffer->mLength - at;
+        if (run > frames)
+            run = frames;
+        memset(data + (size_t)at * frameBytes, 0, (size_t)run * frameBytes);
+        frames -= run;
+        at += run;
+    }
+}
+
+} // namespace
+
+ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* written)
+{
+    if (written)
+        *written = 0;
+    SoundI* buffer = mSubSoundParent && mSubSoundParent->mDecodeBuffer ? mSubSoundParent->mDecodeBuffer : mDecodeBuffer;
+    if (!mIsStream || !buffer || !buffer->mData || !buffer->mLength)
+        return ZEVO_ERR_INVALID_PARAM;
+    const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(buffer->mFormat) * buffer->mChannels);
+    if (!frameBytes)
+        return ZEVO_ERR_FORMAT;
+    const unsigned int ringLength = buffer->mLength;
+    unsigned char* data = (unsigned char*)buffer->mData;
+    unsigned int done = 0;
+    unsigned int at = start < ringLength ? start : 0;
+    ZEVO_RESULT result = ZEVO_OK;
+
+    while (!hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED) && done < frames) {
+        const bool loops = (mMode & ZEVO_LOOP_FORWARD) && mLoopsLeft != 0 && mLoopLength;
+        const bool knownLength = mLength != 0xFFFFFFFFu;
+        // The last frame this pass may decode: the loop end, else the end of the data.
+        const unsigned long long last = loops ? (unsigned long long)mLoopStart + mLoopLength - 1
+                                              : (knownLength && mLength ? (unsigned long long)mLength - 1
+                                                                        : 0xFFFFFFFFull);
+        unsigned int count = frames - done;
+        if (count > ringLength - at)
+            count = ringLength - at;
+        if ((unsigned long long)mPosition > last)
+            count = 0;
+        else if ((unsigned long long)count > last - mPosition + 1)
+            count = (unsigned int)(last - mPosition + 1);
+
+        unsigned int got = 0;
+        if (count) {
+            unsigned int bytes = 0;
+            result = buffer->read(data + (size_t)at * frameBytes, count * frameBytes, &bytes);
+            if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EJECTED && result != ZEVO_ERR_FILE_EOF)
+                return ZEVO_TRACE(result);
+            got = bytes / frameBytes;
+            if (result == ZEVO_OK && got == 0)
+                result = ZEVO_ERR_FILE_EOF;
+        } else {
+            result = ZEVO_ERR_FILE_EOF;
+        }
+        mLastDecodedPosition = mPosition;
+        mPosition += got;
+        done += got;
+        at += got;
+        if (at >= ringLength)
+            at = 0;
+
+        if ((unsigned long long)mPosition <= last && result != ZEVO_ERR_FILE_EOF) {
+            if (got)
+                continue;
+            break;
+        }
+
+        // The end of the region: the data is over, or the stream goes back to its loop start.
+        if (!loops) {
+            if (!knownLength)
+                mLength = mPosition;
+            else
+                mPosition = mLength;
+            setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+            if (mSubSoundParent)
+                mSubSoundParent->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+            break;
+        }
+        mPosition = mLoopStart;
+        if (knownLength) {
+            if (mCodec->mDescription.reset)
+                mCodec->mDescription.reset(mCodec);
+            ZEVO_RESULT seek = mCodec->setPosition(mCodec->numsubsounds ? mSubSoundIndex : 0, mLoopStart,
+                                                  ZEVO_TIMEUNIT_PCM);
+            if (seek != ZEVO_OK)
+                return ZEVO_TRACE(seek);
+        }
+        if (mLoopsLeft > 0)
+            mLoopsLeft--;
+        result = ZEVO_OK;
+    }
+
+    if (done < frames)
+        clearFrames(buffer, at, frames - done, frameBytes);
+    if (frames)
+        refreshLoopGuard(buffer);
+    if (written)
+        *written = done;
+    return result;
 }
 
 ZEVO_RESULT SoundI::flush()
@@ -98,36 +271,24 @@ ZEVO_RESULT SoundI::flush()
     if (!mIsStream || !mDecodeBuffer || !mDecodeBuffer->mData)
         return ZEVO_ERR_INVALID_PARAM;
     SoundI* buffer = mDecodeBuffer;
-    int frameBytes = soundBytesPerSample(buffer->mFormat) * buffer->mChannels;
-    if (frameBytes <= 0)
-        return ZEVO_ERR_FORMAT;
-    unsigned char* out = (unsigned char*)buffer->mData;
-    unsigned int frames = buffer->mLength;
-    unsigned int done = 0;
-    ZEVO_RESULT result = ZEVO_OK;
-    bool loops = (mMode & ZEVO_LOOP_FORWARD) != 0;
-    while (done < frames) {
-        unsigned int got = 0;
-        result = buffer->read(out + (size_t)done * (unsigned)frameBytes, (frames - done) * (unsigned)frameBytes, &got);
-        done += got / (unsigned)frameBytes;
-        if (result == ZEVO_ERR_FILE_EOF || (result == ZEVO_OK && got == 0)) {
-            if (!loops)
-                break;
-            // A looping stream goes on from its loop start.
-            ZEVO_RESULT seek = setPosition(mLoopStart);
-            if (seek != ZEVO_OK)
-                return seek;
-            result = ZEVO_OK;
-            if (got == 0 && mLength == 0)
-                break;
-            continue;
-        }
-        if (result != ZEVO_OK)
-            return result;
-    }
-    if (done < frames)
-        memset(out + (size_t)done * (unsigned)frameBytes, 0, (size_t)(frames - done) * (unsigned)frameBytes);
-    return result == ZEVO_ERR_FILE_EOF ? ZEVO_OK : result;
+    const bool whole = !(mMode & ZEVO_OPENUSER) && mLength != 0xFFFFFFFFu && buffer->mLength >= mLength;
+    const unsigned int amount = whole ? mLength : buffer->mLength;
+    // A sound that fits the buffer is held as it is in the file: the buffer then loops it itself.
+    const int loopsLeft = mLoopsLeft;
+    if (whole)
+        mLoopsLeft = 0;
+    unsigned int written = 0;
+    ZEVO_RESULT result = fill(0, amount, &written);
+    if (whole)
+        mLoopsLeft = loopsLeft;
+    if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
+        return result;
+    const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(buffer->mFormat) * buffer->mChannels);
+    if (amount < buffer->mLength)
+        clearFrames(buffer, amount, buffer->mLength - amount, frameBytes);
+    clearFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
+    refreshLoopGuard(buffer);
+    return ZEVO_OK;
 }
 
 } // namespace Zevo

@@ -1,0 +1,542 @@
+#include "zevo_channel_stream.h"
+
+#include "zevo_channelcontroli.h"
+#include "zevo_channeli.h"
+#include "zevo_codec.h"
+#include "zevo_debug.h"
+#include "zevo_sample_software.h"
+#include "zevo_sound.h"
+#include "zevo_systemi.h"
+
+namespace Zevo {
+
+namespace {
+
+const unsigned int kLoopBits = CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI;
+
+// Sound types whose data cannot be held as it is in the file: they always play through the circle.
+bool alwaysCircles(int type) { return type == 6 || type == 7 || type == 8 || type == 12 || type == 16; }
+
+unsigned int bytesPerSampleForSeek(int format)
+{
+    switch (format) {
+    case 1: return 1;
+    case 2: return 2;
+    case 4:
+    case 5: return 4;
+    default: return 0;
+    }
+}
+
+unsigned int bytesPerSampleForReport(int format)
+{
+    switch (format) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 3;
+    case 4:
+    case 5: return 4;
+    default: return 1;
+    }
+}
+
+} // namespace
+
+ChannelStream::ChannelStream()
+    : mFinished(0), mLastInnerPosition(0), mWritePosition(0), mConsumed(0), mDecoded(0), mInner(nullptr)
+{
+    mSpareNode.setData(this);
+    mStreamNode.setData(this);
+}
+
+ChannelStream::~ChannelStream()
+{
+    if (mStreamNode.isLinked()) {
+        enter(ZEVO_CRIT_SOUND_LIST);
+        if (mSystem && mSystem->mStreamListNext == &mStreamNode)
+            mSystem->mStreamListNext = mStreamNode.getNext();
+        mStreamNode.removeNode();
+        leave(ZEVO_CRIT_SOUND_LIST);
+    }
+}
+
+bool ChannelStream::isStream() const { return true; }
+
+void ChannelStream::enter(int crit)
+{
+    if (mSystem && mSystem->mCrit[crit])
+        mSystem->enterCrit(crit);
+}
+
+void ChannelStream::leave(int crit)
+{
+    if (mSystem && mSystem->mCrit[crit])
+        mSystem->leaveCrit(crit);
+}
+
+bool ChannelStream::wholeSoundInBuffer() const
+{
+    return mSound && mSound->hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE);
+}
+
+bool ChannelStream::refillPending() const
+{
+    if (!mSound || mFinished || wholeSoundInBuffer())
+        return false;
+    const unsigned int block = mSound->mBlockLength ? mSound->mBlockLength : 1;
+    return __atomic_load_n(&mConsumed, __ATOMIC_ACQUIRE) - __atomic_load_n(&mDecoded, __ATOMIC_ACQUIRE) >= block;
+}
+
+ZEVO_RESULT ChannelStream::attach(ChannelI* voice, SoundI* sound)
+{
+    if (!voice || !sound || !sound->mIsStream || !sound->mChannelStream)
+        return ZEVO_OK;
+    ChannelReal* real = voice->getRealChannel();
+    if (!real || real->isStream())
+        return ZEVO_OK;
+    bool isVirtual = false;
+    ZEVO_CHECK_RESULT(real->isVirtual(&isVirtual));
+    if (isVirtual)
+        return ZEVO_OK; // an emulated voice only keeps the time
+    ChannelStream* stream = sound->mChannelStream;
+    // One stream plays on one voice at a time.
+    if (stream->mParent && stream->mParent != voice && stream->mParent->getRealChannel() == stream)
+        ZEVO_CHECK_RESULT(stream->mParent->stop());
+    stream->mSystem = sound->mSystem;
+    stream->mInner = real;
+    stream->mParent = voice;
+    real->mParent = voice;
+    voice->mRealChannel = stream;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelStream::alloc()
+{
+    SoundI* sound = mSound;
+    if (!sound || !sound->mDecodeBuffer)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (!mInner)
+        return ZEVO_ERR_INVALID_HANDLE;
+    mSystem = sound->mSystem;
+    enter(ZEVO_CRIT_STREAM_STATE);
+    mFlags &= ~(unsigned int)CHANNELREAL_FLAG_STOPPED;
+    leave(ZEVO_CRIT_STREAM_STATE);
+    mFinished = 0;
+    mLastInnerPosition = 0;
+    mWritePosition = 0;
+
+    sound->clearFlags(ZEVO_SOUND_FLAG_DETACHED);
+    sound->setFlags(ZEVO_SOUND_FLAG_STREAM_PLAYING);
+    // A stream that moved on from its start must be sought back before it plays from there.
+    if (mPosition != 0)
+        sound->setFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
+    if (sound->mSubSoundParent)
+        sound->mSubSoundParent->clearFlags(ZEVO_SOUND_FLAG_DETACHED);
+    mPosition = sound->mSubSoundParent ? sound->mSubSoundParent->mInitialPosition : sound->mInitialPosition;
+    mConsumed = 0;
+    mDecoded = 0;
+    // Each play starts with the loops the voice was given.
+    sound->mLoopsLeft = mLoopCount;
+    mMinFrequency = mInner->mMinFrequency < 100.0f ? 100.0f : mInner->mMinFrequency;
+    mMaxFrequency = mInner->mMaxFrequency;
+
+    SampleSoftware* ring = static_cast<SampleSoftware*>(sound->mDecodeBuffer);
+    const bool circle = (sound->mMode & ZEVO_OPENUSER) || alwaysCircles(sound->mType) || ring->mLength < sound->mLength;
+    if (circle) {
+        // The buffer plays round and round while the stream service refills it.
+        sound->clearFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE);
+        ring->mMode = (ring->mMode & ~kLoopBits) | CHANNEL_MODE_LOOP_NORMAL;
+        ring->setLoopPoints(0, ring->mLength);
+    } else {
+        // The buffer holds the whole sound and plays it as a sample with the stream's own loop.
+        sound->setFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE | ZEVO_SOUND_FLAG_STREAM_ENDED);
+        ring->mMode = (ring->mMode & ~kLoopBits)
+                      | ((mMode & (CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI)) ? (mMode & (CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI))
+                                                                                      : CHANNEL_MODE_LOOP_OFF);
+        ring->setLoopPoints(mLoopStart, mLoopLength);
+    }
+
+    mInner->mMode = ring->mMode;
+    mInner->mLoopStart = ring->mLoopStart;
+    mInner->mLoopLength = ring->mLoopLength;
+    mInner->mLength = ring->mLength;
+    mInner->mSound = ring;
+    mInner->mDSP = nullptr;
+    mInner->mLoopCount = circle ? -1 : mLoopCount;
+    mInner->mParent = mParent;
+    ZEVO_CHECK_RESULT(mInner->alloc());
+
+    if (mSystem) {
+        enter(ZEVO_CRIT_SOUND_LIST);
+        mSystem->mStreamChannelHead.addTail(&mStreamNode);
+        leave(ZEVO_CRIT_SOUND_LIST);
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelStream::start()
+{
+    if (!mInner)
+        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_CHECK_RESULT(mInner->start());
+    enter(ZEVO_CRIT_STREAM_STATE);
+    ZEVO_RESULT result = ChannelReal::start();
+    leave(ZEVO_CRIT_STREAM_STATE);
+    return result;
+}
+
+ZEVO_RESULT ChannelStream::update(int elapsedMs)
+{
+    if (!mInner)
+        return ZEVO_OK;
+    return mInner->update(elapsedMs);
+}
+
+ZEVO_RESULT ChannelStream::updateStream()
+{
+    enter(ZEVO_CRIT_STREAM_STATE);
+    ZEVO_RESULT result = [&]() -> ZEVO_RESULT {
+        SoundI* sound = mSound;
+        if (!sound)
+            return ZEVO_OK;
+        int state = __atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE);
+        if (state != ZEVO_OPENSTATE_READY) {
+            if (state == ZEVO_OPENSTATE_POSITIONING)
+                sound->setFlags(ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND);
+            return ZEVO_ERR_NOT_READY;
+        }
+        sound->clearFlags(ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND);
+        if ((mFlags & CHANNELREAL_FLAG_STOPPED) || !mInner)
+            return ZEVO_OK;
+        bool playing = false;
+        ZEVO_CHECK_RESULT(mInner->isPlaying(&playing));
+        if (!playing)
+            mFinished = 1;
+        if (mFinished) {
+            sound->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+            return ZEVO_OK;
+        }
+        unsigned int innerPosition = 0;
+        ZEVO_CHECK_RESULT(mInner->getPosition(&innerPosition, CHANNEL_TIMEUNIT_PCM));
+
+        SoundI* ring = sound->mDecodeBuffer;
+        const unsigned int ringLength = ring ? ring->mLength : 0;
+        const unsigned int block = sound->mBlockLength ? sound->mBlockLength : 1;
+        while (ringLength && mConsumed - mDecoded >= block && !(mFlags & CHANNELREAL_FLAG_STOPPED)
+               && !wholeSoundInBuffer()) {
+            unsigned int count = block;
+            if (mWritePosition + count > ringLength)
+                count = mWritePosition < ringLength ? ringLength - mWritePosition : 0;
+            if (!count) {
+                mWritePosition = 0;
+                continue;
+            }
+            // The decoder runs without the state lock, so position and pause queries are not held up.
+            leave(ZEVO_CRIT_STREAM_STATE);
+            unsigned int written = 0;
+            ZEVO_RESULT fill = sound->fill(mWritePosition, count, &written);
+            enter(ZEVO_CRIT_STREAM_STATE);
+            if (fill != ZEVO_OK && fill != ZEVO_ERR_FILE_EJECTED && fill != ZEVO_ERR_FILE_EOF) {
+                if (mInner)
+                    mInner->setPaused(true);
+                __atomic_store_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_FAILED, __ATOMIC_RELEASE);
+                sound->mStreamError = fill;
+                mFinished = 1;
+                return ZEVO_TRACE(fill);
+            }
+            sound->setFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
+            mWritePosition += count;
+            if (mWritePosition >= ringLength)
+                mWritePosition -= ringLength;
+            __atomic_store_n(&mDecoded, mDecoded + count, __ATOMIC_RELEASE);
+        }
+        if (!mInner)
+            return ZEVO_OK;
+
+        // Frames the inner channel played since the last pass; it wraps at the buffer's loop.
+        long long played = (long long)innerPosition - (long long)mLastInnerPosition;
+        if (played < 0)
+            played += mInner->mLoopLength;
+        if (played < 0)
+            played = 0;
+        const unsigned int c = (unsigned int)played;
+
+        const unsigned int length = sound->mLength;
+        unsigned int loopLength = mLoopLength;
+        if ((unsigned long long)mLoopStart + loopLength > length)
+            loopLength = length > mLoopStart ? length - mLoopStart : 0;
+        const bool loops = (mMode & CHANNEL_MODE_LOOP_NORMAL) && mLoopCount != 0 && loopLength;
+        const unsigned long long end = loops ? (unsigned long long)mLoopStart + loopLength - 1
+                                             : (unsigned long long)length - 1;
+        unsigned long long position = (unsigned long long)mPosition + c;
+        if (position > end) {
+            if (loops) {
+                unsigned long long n = (position - mLoopStart) / loopLength;
+                if (mLoopCount > 0) {
+                    if (n > (unsigned long long)mLoopCount)
+                        n = (unsigned long long)mLoopCount;
+                    mLoopCount -= (int)n;
+                }
+                position -= n * loopLength;
+            } else if (length == 0xFFFFFFFFu) {
+                position = 0;
+            } else if (sound->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED)) {
+                position = length;
+                mInner->setPaused(true);
+                mFinished = 1;
+            }
+        }
+        mPosition = (unsigned int)position;
+        __atomic_store_n(&mConsumed, mConsumed + c, __ATOMIC_RELEASE);
+        mLastInnerPosition = innerPosition;
+        return ZEVO_OK;
+    }();
+    leave(ZEVO_CRIT_STREAM_STATE);
+    return result;
+}
+
+ZEVO_RESULT ChannelStream::stop()
+{
+    mFinished = 1;
+    enter(ZEVO_CRIT_STREAM_READ);
+    enter(ZEVO_CRIT_STREAM_STATE);
+    ZEVO_RESULT result = ZEVO_OK;
+    if (mInner) {
+        result = mInner->stop();
+        mInner->mSound = nullptr;
+        mInner->mDSP = nullptr;
+        mInner->mParent = nullptr;
+        mInner = nullptr;
+    }
+    if (mSound)
+        mSound->clearFlags(ZEVO_SOUND_FLAG_STREAM_PLAYING);
+    ChannelReal::stop();
+    leave(ZEVO_CRIT_STREAM_STATE);
+    leave(ZEVO_CRIT_STREAM_READ);
+
+    enter(ZEVO_CRIT_SOUND_LIST);
+    if (mSystem && mSystem->mStreamListNext == &mStreamNode)
+        mSystem->mStreamListNext = mStreamNode.getNext();
+    mStreamNode.removeNode();
+    leave(ZEVO_CRIT_SOUND_LIST);
+    return result;
+}
+
+ZEVO_RESULT ChannelStream::setPaused(bool paused)
+{
+    enter(ZEVO_CRIT_STREAM_STATE);
+    ZEVO_RESULT result = ChannelReal::setPaused(paused);
+    if (result == ZEVO_OK && mInner && !(mFlags & CHANNELREAL_FLAG_SEEK_PENDING))
+        result = mInner->setPaused(paused);
+    leave(ZEVO_CRIT_STREAM_STATE);
+    return result;
+}
+
+ZEVO_RESULT ChannelStream::setVolume(float volume, bool force)
+{
+    if (!mInner)
+        return ZEVO_ERR_INVALID_HANDLE;
+    return mInner->setVolume(volume, force);
+}
+
+ZEVO_RESULT ChannelStream::setFrequency(float hz)
+{
+    if (!mInner)
+        return ZEVO_OK;
+    return mInner->setFrequency(hz);
+}
+
+ZEVO_RESULT ChannelStream::reserved14()
+{
+    if (!mInner)
+        return ZEVO_ERR_INVALID_HANDLE;
+    return mInner->reserved14();
+}
+
+ZEVO_RESULT ChannelStream::setPosition(unsigned int position, unsigned int unit)
+{
+    return setPositionEx(position, unit, false);
+}
+
+ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int unit, bool synchronous)
+{
+    if (mFlags & CHANNELREAL_FLAG_STOPPED)
+        return ZEVO_ERR_INVALID_HANDLE;
+    SoundI* sound = mSound;
+    if (!sound)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (__atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_POSITIONING && !synchronous)
+        return ZEVO_ERR_NOT_READY;
+
+    if (unit == CHANNEL_TIMEUNIT_MS) {
+        position = (unsigned int)((double)position * 0.001 * (double)sound->mDefaultFrequency);
+        unit = CHANNEL_TIMEUNIT_PCM;
+    } else if (unit == CHANNEL_TIMEUNIT_PCMBYTES) {
+        if (sound->mChannels > 0) {
+            if (sound->mFormat == 3) {
+                position = (unsigned int)((unsigned long long)position * 8 / 24);
+            } else {
+                const unsigned int bytes = bytesPerSampleForSeek(sound->mFormat);
+                if (bytes)
+                    position /= bytes;
+            }
+            position /= (unsigned int)sound->mChannels;
+        }
+        unit = CHANNEL_TIMEUNIT_PCM;
+    }
+    if (!mParent || !mInner)
+        return ZEVO_OK;
+
+    if (wholeSoundInBuffer()) {
+        enter(ZEVO_CRIT_STREAM_STATE);
+        ZEVO_RESULT result = mInner->setPosition(position, CHANNEL_TIMEUNIT_PCM);
+        if (result == ZEVO_OK) {
+            mLastInnerPosition = position;
+            mPosition = position;
+            mWritePosition = 0;
+            mConsumed = 0;
+            mDecoded = 0;
+        }
+        leave(ZEVO_CRIT_STREAM_STATE);
+        return result;
+    }
+    if (unit == CHANNEL_TIMEUNIT_PCMFRACTION) {
+        enter(ZEVO_CRIT_STREAM_STATE);
+        ZEVO_RESULT result = mInner->setPosition(position, CHANNEL_TIMEUNIT_PCMFRACTION);
+        leave(ZEVO_CRIT_STREAM_STATE);
+        return result;
+    }
+
+    const bool playingReal = (mFlags & CHANNELREAL_FLAG_PLAYING)
+                             && !(mParent->mFlags & CHANNELCONTROL_FLAG_EMULATED_START);
+    const bool seek = unit != CHANNEL_TIMEUNIT_PCM || sound->hasFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED) || playingReal
+                      || (sound->mCodec && sound->mCodec->numsubsounds
+                          && sound->mCodec->mCurrentSubSound != sound->mSubSoundIndex);
+    if (!seek)
+        return ZEVO_OK; // the decode buffer already holds the stream from its start
+
+    // Seek the decoder and refill the buffer while the inner channel waits.
+    bool wasPaused = false;
+    if (!synchronous) {
+        enter(ZEVO_CRIT_STREAM_READ);
+        ZEVO_RESULT result = mInner->getPaused(&wasPaused);
+        if (result != ZEVO_OK) {
+            leave(ZEVO_CRIT_STREAM_READ);
+            return ZEVO_TRACE(result);
+        }
+        mInner->setPaused(true);
+    }
+    ZEVO_RESULT result = sound->setPosition(position);
+    if (result == ZEVO_OK) {
+        enter(ZEVO_CRIT_STREAM_STATE);
+        result = mInner->setPosition(0, CHANNEL_TIMEUNIT_PCM);
+        mLastInnerPosition = 0;
+        mWritePosition = 0;
+        mConsumed = 0;
+        mDecoded = 0;
+        mPosition = position;
+        leave(ZEVO_CRIT_STREAM_STATE);
+        if (result == ZEVO_OK)
+            result = sound->flush();
+    }
+    if (!synchronous) {
+        if (mInner)
+            mInner->setPaused(wasPaused);
+        leave(ZEVO_CRIT_STREAM_READ);
+    }
+    return result;
+}
+
+ZEVO_RESULT ChannelStream::getPosition(unsigned int* position, unsigned int unit)
+{
+    if (!position || !mSound)
+        return ZEVO_ERR_INVALID_PARAM;
+    unit &= ~(unsigned int)CHANNEL_TIMEUNIT_BUFFERED;
+    const unsigned int p = mPosition;
+    switch (unit) {
+    case CHANNEL_TIMEUNIT_PCMFRACTION:
+        if (!mInner) {
+            *position = 0;
+            return ZEVO_OK;
+        }
+        return mInner->getPosition(position, CHANNEL_TIMEUNIT_PCMFRACTION);
+    case CHANNEL_TIMEUNIT_PCM:
+        *position = p;
+        return ZEVO_OK;
+    case CHANNEL_TIMEUNIT_MS:
+        *position = mSound->mDefaultFrequency > 0
+                        ? (unsigned int)((double)p / (double)mSound->mDefaultFrequency * 1000.0)
+                        : 0;
+        return ZEVO_OK;
+    case CHANNEL_TIMEUNIT_PCMBYTES:
+        *position = p * bytesPerSampleForReport(mSound->mFormat)
+                    * (unsigned int)(mSound->mChannels > 0 ? mSound->mChannels : 0);
+        return ZEVO_OK;
+    default:
+        return ZEVO_ERR_FORMAT;
+    }
+}
+
+ZEVO_RESULT ChannelStream::setLoopPoints(unsigned int start, unsigned int length)
+{
+    if (ChannelReal::setLoopPoints(start, length) == ZEVO_OK && mSound)
+        mSound->setLoopPoints(start, start + length - 1);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelStream::setLoopCount(int count)
+{
+    if (!mInner)
+        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_CHECK_RESULT(ChannelReal::setLoopCount(count));
+    if (mSound)
+        ZEVO_CHECK_RESULT(mSound->setLoopCount(count));
+    if (wholeSoundInBuffer())
+        ZEVO_CHECK_RESULT(mInner->setLoopCount(count));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelStream::setLowPassGain(float gain)
+{
+    if (!mInner)
+        return ZEVO_ERR_INVALID_HANDLE;
+    return mInner->setLowPassGain(gain);
+}
+
+ZEVO_RESULT ChannelStream::setReverbProperties(int instance, float wet)
+{
+    if (!mInner)
+        return ZEVO_ERR_INVALID_HANDLE;
+    return mInner->setReverbProperties(instance, wet);
+}
+
+ZEVO_RESULT ChannelStream::isPlaying(bool* playing)
+{
+    if (!playing)
+        return ZEVO_ERR_INVALID_PARAM;
+    *playing = !mFinished;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelStream::setMode(unsigned int mode)
+{
+    ZEVO_CHECK_RESULT(ChannelReal::setMode(mode));
+    SoundI* sound = mSound;
+    if (sound && (mode & kLoopBits)) {
+        // The loop bits reach the sound: a stream that loops again has not ended.
+        const unsigned int loop = (mode & CHANNEL_MODE_LOOP_NORMAL)  ? CHANNEL_MODE_LOOP_NORMAL
+                                  : (mode & CHANNEL_MODE_LOOP_BIDI) ? CHANNEL_MODE_LOOP_BIDI
+                                                                    : CHANNEL_MODE_LOOP_OFF;
+        sound->mMode = (sound->mMode & ~kLoopBits) | loop;
+        if (loop != CHANNEL_MODE_LOOP_OFF && !wholeSoundInBuffer()) {
+            sound->clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
+            if (sound->mSubSoundParent)
+                sound->mSubSoundParent->clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
+        }
+    }
+    if (!mInner)
+        return ZEVO_OK;
+    return mInner->setMode(wholeSoundInBuffer() ? mode : (mode & ~kLoopBits));
+}
+
+} // namespace Zevo

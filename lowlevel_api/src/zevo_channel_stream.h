@@ -1,0 +1,64 @@
+// Stream channel: the real channel a voice plays a stream on. A software channel (the inner channel) plays the
+// stream's decode buffer in a circle while the stream service refills the frames it has played; this object
+// turns the stream's position, loops and seeks into operations on that buffer and the inner channel.
+#pragma once
+
+#include "zevo_channel_real.h"
+#include "zevo_linkedlist.h"
+
+namespace Zevo {
+
+class ChannelI;
+
+class ChannelStream : public ChannelReal
+{
+public:
+    ChannelStream();
+    ~ChannelStream() override;
+
+    bool isStream() const override;
+    ZEVO_RESULT alloc() override;
+    ZEVO_RESULT start() override;
+    ZEVO_RESULT update(int elapsedMs) override;
+    /// Refills the decode buffer behind the inner channel and advances the stream's position (stream service).
+    ZEVO_RESULT updateStream() override;
+    ZEVO_RESULT stop() override;
+    ZEVO_RESULT setPaused(bool paused) override;
+    ZEVO_RESULT setVolume(float volume, bool force) override;
+    ZEVO_RESULT setFrequency(float hz) override;
+    ZEVO_RESULT reserved14() override;
+    ZEVO_RESULT setPosition(unsigned int position, unsigned int unit) override;
+    ZEVO_RESULT setPositionEx(unsigned int position, unsigned int unit, bool synchronous) override;
+    ZEVO_RESULT getPosition(unsigned int* position, unsigned int unit) override;
+    ZEVO_RESULT setLoopPoints(unsigned int start, unsigned int length) override;
+    ZEVO_RESULT setLoopCount(int count) override;
+    ZEVO_RESULT setLowPassGain(float gain) override;
+    ZEVO_RESULT setReverbProperties(int instance, float wet) override;
+    ZEVO_RESULT isPlaying(bool* playing) override;
+    ZEVO_RESULT setMode(unsigned int mode) override;
+
+    /// When `voice` was given a real (not emulated) channel for the stream `sound`, the sound's stream channel
+    /// becomes the voice's real channel and takes that channel as its inner channel.
+    static ZEVO_RESULT attach(ChannelI* voice, SoundI* sound);
+
+    /// True while the inner channel has played at least one decode block that is not refilled yet.
+    bool refillPending() const;
+
+    LinkedListNode mSpareNode;
+    /// The stream has played out, failed or was stopped; the stream service skips it.
+    volatile uint8_t mFinished;
+    unsigned int mLastInnerPosition;
+    unsigned int mWritePosition;
+    unsigned int mConsumed;
+    unsigned int mDecoded;
+    /// Link in the engine's list of active streams.
+    LinkedListNode mStreamNode;
+    ChannelReal* mInner;
+
+private:
+    bool wholeSoundInBuffer() const;
+    void enter(int crit);
+    void leave(int crit);
+};
+
+} // namespace Zevo

@@ -1,0 +1,54 @@
+// The stream service: run by the "Zevo stream thread" every 10 ms, or by the update with ZEVO_INIT_STREAM_FROM_UPDATE.
+#include "zevo_channel_stream.h"
+#include "zevo_debug.h"
+#include "zevo_sound.h"
+#include "zevo_systemi.h"
+
+namespace Zevo {
+
+ZEVO_RESULT SystemI::updateStreams()
+{
+    if (!mCrit[ZEVO_CRIT_SOUND_LIST] || !mCrit[ZEVO_CRIT_STREAM_READ])
+        return ZEVO_OK;
+
+    // Each stream refills outside the list lock; the entry after it is kept in the instance, so that a stream
+    // that stops meanwhile moves the walk on instead of leaving it on a freed node.
+    ZEVO_CHECK_RESULT(enterCrit(ZEVO_CRIT_SOUND_LIST));
+    LinkedListNode* node = mStreamChannelHead.getNext();
+    while (node != &mStreamChannelHead) {
+        ChannelStream* stream = (ChannelStream*)node->getData();
+        mStreamListNext = node->getNext();
+        leaveCrit(ZEVO_CRIT_SOUND_LIST);
+
+        enterCrit(ZEVO_CRIT_STREAM_READ);
+        if (!stream->mFinished)
+            stream->updateStream(); // a failure is kept in the sound, whose open state reports it
+        leaveCrit(ZEVO_CRIT_STREAM_READ);
+
+        enterCrit(ZEVO_CRIT_SOUND_LIST);
+        node = mStreamListNext;
+    }
+    mStreamListNext = nullptr;
+
+    // Streams whose channel has let go are detached: their release may go on.
+    for (LinkedListNode* n = mStreamSoundHead.getNext(); n != &mStreamSoundHead; n = n->getNext()) {
+        SoundI* sound = (SoundI*)n->getData();
+        if (!sound->mChannelStream || !sound->mChannelStream->mFinished)
+            continue;
+        sound->setFlags(ZEVO_SOUND_FLAG_DETACHED);
+        SoundI* sub = nullptr;
+        if (sound->mSubSound && sound->mNumSubSounds > 0) {
+            int index = sound->mSubSoundIndex >= 0 && sound->mSubSoundIndex < sound->mNumSubSounds
+                            ? sound->mSubSoundIndex
+                            : 0;
+            sub = sound->mSubSound[index];
+        }
+        if (sub && sub != sound)
+            sub->setFlags(ZEVO_SOUND_FLAG_DETACHED);
+    }
+    leaveCrit(ZEVO_CRIT_SOUND_LIST);
+    __atomic_add_fetch(&mStreamPasses, 1u, __ATOMIC_ACQ_REL);
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

@@ -1,0 +1,220 @@
+// The decode side of a stream: what fill, flush and setPosition put into the decode buffer.
+#include "streams_test_support.h"
+
+#include "zevo_channel_stream.h"
+#include "zevo_sound.h"
+#include "zevo_systemi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace Zevo;
+using namespace StreamTest;
+
+namespace {
+
+// An engine that services streams from its update and writes nothing.
+class StreamFill : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
+        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ASSERT_EQ(mSystem->init(4, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    }
+    void TearDown() override
+    {
+        if (mSound)
+            EXPECT_EQ(mSound->release(), ZEVO_OK);
+        if (mSystem)
+            EXPECT_EQ(mSystem->release(), ZEVO_OK);
+    }
+
+    SoundI* openStream(const std::string& path, unsigned int mode, unsigned int decodeBuffer)
+    {
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.decodebuffersize = decodeBuffer;
+        EXPECT_EQ(mSystem->createStream(path.c_str(), mode, decodeBuffer ? &exinfo : nullptr, &mSound), ZEVO_OK);
+        return (SoundI*)mSound;
+    }
+
+    // The frame indices the decode buffer holds (mono 16-bit index files).
+    static std::vector<int> bufferFrames(SoundI* stream, unsigned int start, unsigned int count)
+    {
+        const int16_t* data = (const int16_t*)stream->mDecodeBuffer->mData;
+        std::vector<int> out;
+        for (unsigned int i = 0; i < count; i++)
+            out.push_back(data[start + i]);
+        return out;
+    }
+
+    TempFolder mFolder;
+    System* mSystem = nullptr;
+    Sound* mSound = nullptr;
+};
+
+std::vector<int> run(int from, int to)
+{
+    std::vector<int> out;
+    for (int i = from; i <= to; i++)
+        out.push_back(i);
+    return out;
+}
+
+TEST_F(StreamFill, OneShotStreamStopsAtItsLengthAndLeavesSilence)
+{
+    const std::string path = mFolder.file("oneshot.wav");
+    ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, 1000, 1));
+    // The buffer is longer than the sound: the sound is held whole.
+    SoundI* s = openStream(path, ZEVO_LOOP_DISABLED, 4096);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->mDecodeBuffer->mLength, 1000u);
+    EXPECT_EQ(bufferFrames(s, 0, 1000), run(0, 999));
+    EXPECT_TRUE(s->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED));
+    EXPECT_EQ(s->mPosition, 1000u);
+
+    // Past the end a fill writes nothing and silences what it was asked for.
+    unsigned int written = 123;
+    EXPECT_EQ(s->fill(0, 400, &written), ZEVO_OK);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(bufferFrames(s, 0, 400), std::vector<int>(400, 0));
+    EXPECT_EQ(bufferFrames(s, 400, 600), run(400, 999));
+}
+
+TEST_F(StreamFill, StreamLongerThanItsBufferIsDecodedInPiecesThenEnds)
+{
+    const std::string path = mFolder.file("long.wav");
+    ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, 2500, 1));
+    SoundI* s = openStream(path, ZEVO_LOOP_DISABLED, 1024);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->mDecodeBuffer->mLength, 1024u);
+    EXPECT_EQ(bufferFrames(s, 0, 1024), run(0, 1023));
+    EXPECT_FALSE(s->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED));
+
+    // A fill across the buffer's end wraps to its start.
+    unsigned int written = 0;
+    EXPECT_EQ(s->fill(512, 1024, &written), ZEVO_OK);
+    EXPECT_EQ(written, 1024u);
+    EXPECT_EQ(bufferFrames(s, 512, 512), run(1024, 1535));
+    EXPECT_EQ(bufferFrames(s, 0, 512), run(1536, 2047));
+
+    // The rest: 452 frames, then silence and the ended bit.
+    EXPECT_EQ(s->fill(512, 1024, &written), ZEVO_OK);
+    EXPECT_EQ(written, 452u);
+    EXPECT_EQ(bufferFrames(s, 512, 452), run(2048, 2499));
+    EXPECT_EQ(bufferFrames(s, 964, 60), std::vector<int>(60, 0));
+    EXPECT_EQ(bufferFrames(s, 0, 512), std::vector<int>(512, 0));
+    EXPECT_TRUE(s->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED));
+}
+
+// Decodes `passes` buffers in a row and gives the frame indices in order.
+std::vector<int> decodeSequence(SoundI* s, int passes)
+{
+    std::vector<int> out;
+    const unsigned int length = s->mDecodeBuffer->mLength;
+    const int16_t* data = (const int16_t*)s->mDecodeBuffer->mData;
+    for (int p = 0; p < passes; p++) {
+        unsigned int written = 0;
+        ZEVO_RESULT result = s->fill(0, length, &written);
+        EXPECT_TRUE(result == ZEVO_OK || result == ZEVO_ERR_FILE_EOF) << result;
+        for (unsigned int i = 0; i < length; i++)
+            out.push_back(data[i]);
+    }
+    return out;
+}
+
+TEST_F(StreamFill, LoopCountTwoPlaysTheLoopThreeTimesThenRunsToTheEnd)
+{
+    const std::string path = mFolder.file("loop.wav");
+    ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, 6000, 1, 1000, 3999));
+    SoundI* s = openStream(path, ZEVO_LOOP_FORWARD, 1024);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->mDecodeBuffer->mLength, 1024u);
+    ASSERT_EQ(s->mLoopStart, 1000u);
+    ASSERT_EQ(s->mLoopLength, 3000u);
+    ASSERT_EQ(s->setLoopCount(2), ZEVO_OK);
+    ASSERT_EQ(s->setPosition(0), ZEVO_OK);
+
+    std::vector<int> expected = run(0, 3999);
+    for (int i = 0; i < 2; i++) {
+        const std::vector<int> loop = run(1000, 3999);
+        expected.insert(expected.end(), loop.begin(), loop.end());
+    }
+    const std::vector<int> tail = run(4000, 5999);
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    expected.resize(12 * 1024, 0); // silence after the end
+
+    EXPECT_EQ(decodeSequence(s, 12), expected);
+    EXPECT_TRUE(s->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED));
+}
+
+TEST_F(StreamFill, DefaultLoopCountLoopsForEver)
+{
+    const std::string path = mFolder.file("forever.wav");
+    ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, 3000, 1, 500, 1499));
+    SoundI* s = openStream(path, ZEVO_LOOP_FORWARD, 512);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->mDecodeBuffer->mLength, 512u);
+    ASSERT_EQ(s->setPosition(0), ZEVO_OK);
+    const std::vector<int> got = decodeSequence(s, 20);
+    ASSERT_EQ(got.size(), 10240u);
+    for (size_t i = 0; i < got.size(); i++) {
+        const int expected = i < 1500 ? (int)i : 500 + (int)((i - 1500) % 1000);
+        ASSERT_EQ(got[i], expected) << "frame " << i;
+    }
+    EXPECT_FALSE(s->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED));
+}
+
+TEST_F(StreamFill, SetPositionChecksTheLastFrameAndRestartsTheData)
+{
+    struct Case
+    {
+        const char* what;
+        unsigned int mode;
+        unsigned int position;
+        ZEVO_RESULT result;
+    };
+    const Case cases[] = {
+        { "past the loop end of a looping stream", ZEVO_LOOP_FORWARD, 4000, ZEVO_ERR_INVALID_POSITION },
+        { "the loop end of a looping stream", ZEVO_LOOP_FORWARD, 3999, ZEVO_OK },
+        { "the last frame of a one-shot stream", ZEVO_LOOP_DISABLED, 5999, ZEVO_OK },
+        { "past the last frame of a one-shot stream", ZEVO_LOOP_DISABLED, 6000, ZEVO_ERR_INVALID_POSITION },
+    };
+    const std::string path = mFolder.file("seek.wav");
+    ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, 6000, 1, 1000, 3999));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoundI* s = openStream(path, c.mode, 1024);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->setPosition(c.position), c.result);
+        if (c.result == ZEVO_OK) {
+            EXPECT_EQ(s->flush(), ZEVO_OK);
+            EXPECT_EQ(bufferFrames(s, 0, 1), std::vector<int>{ (int)c.position });
+        }
+        EXPECT_EQ(mSound->release(), ZEVO_OK);
+        mSound = nullptr;
+    }
+}
+
+TEST_F(StreamFill, EachStreamHasItsChannelAndIsListedUntilReleased)
+{
+    const std::string path = mFolder.file("listed.wav");
+    ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, 5000, 1));
+    SoundI* s = openStream(path, ZEVO_LOOP_DISABLED, 1024);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->mChannelStream, nullptr);
+    EXPECT_TRUE(s->mStreamNode.isLinked());
+    EXPECT_FALSE(s->mChannelStream->mStreamNode.isLinked()) << "not active before it plays";
+    SystemI* systemi = (SystemI*)mSystem;
+    EXPECT_EQ(systemi->mStreamSoundHead.getNext(), &s->mStreamNode);
+    EXPECT_EQ(mSound->release(), ZEVO_OK);
+    mSound = nullptr;
+    EXPECT_TRUE(systemi->mStreamSoundHead.isEmpty());
+}
+
+} // namespace
