@@ -165,7 +165,7 @@ TEST(OutputEndpoint, TheEngineFollowsTheDeviceListToTheNoSoundOutputAndBack)
 {
     TempDir dir;
     // No watch thread: the environment changes below while the engine runs.
-    Zevo::ZEVO_OS_AudioEndpoint_SetWatchInterval(0);
+    WatchInterval noWatchThread(0);
     const std::string devices = fileDevice("zevotest", dir.file("a.raw"), "Zevo test device") + defaultDevice("zevotest");
     AlsaConfig config(dir, devices);
     Instance s;
@@ -197,7 +197,6 @@ TEST(OutputEndpoint, TheEngineFollowsTheDeviceListToTheNoSoundOutputAndBack)
     EXPECT_EQ(s.system->release(), ZEVO_OK);
     s.system = nullptr;
     counter.detach();
-    Zevo::ZEVO_OS_AudioEndpoint_SetWatchInterval(1000);
 }
 
 } // namespace

@@ -35,13 +35,9 @@ struct ManualNotices
     {
         sNow = start;
         ZEVO_OS_AudioEndpoint_SetClock(fakeClock);
-        ZEVO_OS_AudioEndpoint_SetWatchInterval(0);
     }
-    ~ManualNotices()
-    {
-        ZEVO_OS_AudioEndpoint_SetClock(nullptr);
-        ZEVO_OS_AudioEndpoint_SetWatchInterval(1000);
-    }
+    ~ManualNotices() { ZEVO_OS_AudioEndpoint_SetClock(nullptr); }
+    WatchInterval mNoWatchThread { 0 };
 };
 
 /// Stereo float frames whose values count up: frame i is (i, -i).
@@ -468,7 +464,7 @@ TEST(OutputDeviceNotices, TheWatchThreadNoticesAChangedDeviceList)
 {
     TempDir dir;
     AlsaConfig config(dir, fileDevice("zevoa", dir.file("a.raw"), "A"));
-    ZEVO_OS_AudioEndpoint_SetWatchInterval(10);
+    WatchInterval often(10);
     NoticeLog log;
     ASSERT_EQ(ZEVO_OS_AudioEndpoint_RegisterNotification(&log), ZEVO_ENDPOINT_OK);
     // The file changes under the same path: the environment stays as it is while the thread reads it.
@@ -477,7 +473,6 @@ TEST(OutputDeviceNotices, TheWatchThreadNoticesAChangedDeviceList)
     ASSERT_EQ(ids.size(), 4u);
     EXPECT_TRUE(log.waitFor("added " + ids[2], std::chrono::seconds(10)));
     ASSERT_EQ(ZEVO_OS_AudioEndpoint_UnregisterNotification(&log), ZEVO_ENDPOINT_OK);
-    ZEVO_OS_AudioEndpoint_SetWatchInterval(1000);
 }
 
 TEST(OutputDeviceNotices, ABurstOfNoticesIsReportedByTheFirstQueryASecondAfterTheLast)

@@ -1,5 +1,7 @@
 #include "zevo_output_test_support.h"
 
+#include "zevo_os_audio_endpoint.h"
+
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -73,6 +75,10 @@ std::string fileDevice(const std::string& name, const std::string& file, const s
            + (input.empty() ? std::string() : "    infile \"" + input + "\"\n")
            + "    format \"raw\"\n    hint { show on description \"" + description + "\" }\n}\n";
 }
+
+WatchInterval::WatchInterval(int milliseconds) { Zevo::ZEVO_OS_AudioEndpoint_SetWatchInterval(milliseconds); }
+
+WatchInterval::~WatchInterval() { Zevo::ZEVO_OS_AudioEndpoint_SetWatchInterval(1000); }
 
 std::string defaultDevice(const std::string& slave)
 {

@@ -105,6 +105,15 @@ std::string fileDevice(const std::string& name, const std::string& file, const s
 /// "default" as a plug over `slave`.
 std::string defaultDevice(const std::string& slave);
 
+/// Sets the interval of the device watch for the lifetime of the object (0: no watch thread, so that the
+/// environment may change while an output is registered for device notices).
+class WatchInterval
+{
+public:
+    explicit WatchInterval(int milliseconds);
+    ~WatchInterval();
+};
+
 inline unsigned int le32(const std::vector<unsigned char>& d, size_t at)
 {
     return (unsigned int)d[at] | ((unsigned int)d[at + 1] << 8) | ((unsigned int)d[at + 2] << 16)

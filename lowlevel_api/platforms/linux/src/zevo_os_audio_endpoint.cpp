@@ -750,14 +750,16 @@ void compareAndNotify(const AudioEndpointEnumerator* last, const AudioEndpointEn
     }
 }
 
-void* watchThread(void*)
+void* watchThread(void* argument)
 {
     pthread_setname_np(pthread_self(), "Zevo device watch");
+    // The interval is the one set when the watch started.
+    const long long interval = (long long)(intptr_t)argument;
     pthread_mutex_lock(&sWatch.mLock);
     while (!sWatch.mStop) {
         struct timespec until;
         clock_gettime(CLOCK_REALTIME, &until);
-        long long ns = until.tv_nsec + (long long)sWatch.mInterval * 1000000ll;
+        long long ns = until.tv_nsec + interval * 1000000ll;
         until.tv_sec += (time_t)(ns / 1000000000ll);
         until.tv_nsec = (long)(ns % 1000000000ll);
         pthread_cond_timedwait(&sWatch.mWake, &sWatch.mLock, &until);
@@ -819,7 +821,7 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_RegisterNotification(AudioEndpointNot
     pthread_mutex_unlock(&sWatch.mLock);
     if (first && interval > 0 && !sWatch.mThreadRunning) {
         sWatch.mStop = false;
-        int error = pthread_create(&sWatch.mThread, nullptr, watchThread, nullptr);
+        int error = pthread_create(&sWatch.mThread, nullptr, watchThread, (void*)(intptr_t)interval);
         if (error != 0) {
             pthread_mutex_lock(&sWatch.mLock);
             sWatch.mNumClients--;

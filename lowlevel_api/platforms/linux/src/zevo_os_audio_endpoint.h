@@ -151,7 +151,8 @@ ZEVO_ENDPOINT_STATUS ZEVO_OS_AudioEndpoint_UnregisterNotification(AudioEndpointN
 /// thread's step).
 void ZEVO_OS_AudioEndpoint_CheckForChanges();
 /// Milliseconds between two looks of the watch thread (1000 by default); 0 runs no thread, so that only
-/// ZEVO_OS_AudioEndpoint_CheckForChanges sends notices. Takes effect at the next start of the watch.
+/// ZEVO_OS_AudioEndpoint_CheckForChanges sends notices. Takes effect when the watch starts next (with the
+/// first registered client).
 void ZEVO_OS_AudioEndpoint_SetWatchInterval(int milliseconds);
 
 /// The millisecond clock of the device notices.
