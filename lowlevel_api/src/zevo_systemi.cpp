@@ -59,7 +59,13 @@ void resetListener(Listener& l)
 }
 
 // One pass of the stream thread: the stream service of its instance.
-void streamThreadService(void* data) { static_cast<SystemI*>(data)->updateStreams(); }
+void streamThreadService(void* data)
+{
+    SystemI* system = static_cast<SystemI*>(data);
+    system->mStreamTimeMeter.begin();
+    system->updateStreams();
+    system->mStreamTimeMeter.end(95.0f);
+}
 
 } // namespace
 

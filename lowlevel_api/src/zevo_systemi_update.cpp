@@ -124,8 +124,12 @@ ZEVO_RESULT SystemI::update(bool fromApi)
         mListener[i].mMoved = 0;
         mListener[i].mRotated = 0;
     }
-    if (mFlags & ZEVO_INIT_STREAM_FROM_UPDATE)
-        ZEVO_CHECK_RESULT(updateStreams());
+    if (mFlags & ZEVO_INIT_STREAM_FROM_UPDATE) {
+        mStreamTimeMeter.begin();
+        ZEVO_RESULT result = updateStreams();
+        mStreamTimeMeter.end(95.0f);
+        ZEVO_CHECK_RESULT(result);
+    }
     if (mOutput && mNumMeteringEnabled > 0)
         ZEVO_CHECK_RESULT(updateMetering());
     ZEVO_CHECK_RESULT(releasePendingDSPs());

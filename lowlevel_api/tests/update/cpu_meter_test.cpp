@@ -44,7 +44,8 @@ TEST(CpuUsage, EachFigureComesFromItsMeterAndTheTotalIsTheirSum)
 TEST(CpuUsage, AFreshEngineReportsNoUsage)
 {
     TempFolder folder;
-    WavEngine engine(folder.file("mix.wav"), 4);
+    // Streams serviced by the update: no stream thread measures itself before the first update.
+    WavEngine engine(folder.file("mix.wav"), 4, ZEVO_INIT_STREAM_FROM_UPDATE);
     ASSERT_EQ(engine.initResult, ZEVO_OK);
     float total = -1;
     ASSERT_EQ(engine.system->getCPUUsage(nullptr, nullptr, nullptr, nullptr, &total), ZEVO_OK);
@@ -131,5 +132,25 @@ INSTANTIATE_TEST_SUITE_P(Work, UpdateMeter,
                          ::testing::Values(MeterCase{ "ReleaseInTheUpdate", false, true },
                                            MeterCase{ "MixingOfTheOutput", true, false }),
                          [](const ::testing::TestParamInfo<MeterCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST(StreamMeter, TheUpdateTimesTheStreamServiceItRuns)
+{
+    TempFolder folder;
+    WavEngine engine(folder.file("mix.wav"), 4, ZEVO_INIT_STREAM_FROM_UPDATE);
+    ASSERT_EQ(engine.initResult, ZEVO_OK);
+    SystemI* systemi = internalOf(engine.system);
+    ASSERT_NE(systemi, nullptr);
+    ASSERT_EQ(systemi->mStreamTimeMeter.mEnd, 0u) << "no stream service has run yet";
+    for (int i = 0; i < 2; i++) {
+        const unsigned int before = systemi->mStreamTimeMeter.mEnd;
+        ASSERT_EQ(engine.system->update(), ZEVO_OK);
+        EXPECT_GT(systemi->mStreamTimeMeter.mEnd, before) << "update " << i;
+        EXPECT_EQ(systemi->mStreamTimeMeter.mRunning, 0) << "update " << i;
+    }
+}
 
 } // namespace
