@@ -77,7 +77,8 @@ QString AudioFile::savedAbsoluteAssetPath() const
     const ManagedObjectFileMapper* mapper = fileMapper();
     if (!mapper)
         return QString();
-    return absoluteFromAssetPath(storedPropertyValue(mapper->filePath(), id(), QStringLiteral("assetPath")).toString());
+    return absoluteFromAssetPath(
+        storedPropertyValue(mapper->filePath(), id(), QStringLiteral("assetPath")).toString());
 }
 
 bool AudioFile::addFilesToRestorePoint(RestorePoint* restorePoint)

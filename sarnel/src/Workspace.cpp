@@ -28,7 +28,8 @@ QString Workspace::projectPath() const
     if (mProjectFileName.isEmpty())
         return QString();
     FileSystem* files = fileSystemOf(this);
-    return files ? QDir::cleanPath(files->sourceDirectory().absoluteFilePath(mProjectFileName)) : mProjectFileName;
+    return files ? QDir::cleanPath(files->sourceDirectory().absoluteFilePath(mProjectFileName))
+                 : mProjectFileName;
 }
 
 void Workspace::setProjectPath(const QString& path)

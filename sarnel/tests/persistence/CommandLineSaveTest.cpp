@@ -117,8 +117,9 @@ TEST_F(CommandLineSaveTest, RunShowsTheDialogOnlyOutsideCommandLineMode)
         CommandLineMode mode(c.commandLine);
         DialogView view;
         testing::internal::CaptureStdout();
-        const bool succeeded = project.unit->run({ new ReportingState(project.unit, QStringLiteral("First step done")),
-            new LookingState(project.unit, &view) });
+        const bool succeeded
+            = project.unit->run({ new ReportingState(project.unit, QStringLiteral("First step done")),
+                new LookingState(project.unit, &view) });
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(succeeded);
         ASSERT_TRUE(view.looked);

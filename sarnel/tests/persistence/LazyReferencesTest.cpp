@@ -202,7 +202,8 @@ TEST_F(LazyReferencesTest, DependentFilesEndInACycle)
         project->find(mIds.at(name))->ensureLoaded();
     const QStringList found = project->registry()->dependentLazyFiles({ path(A) });
     EXPECT_EQ(found.size(), 2) << found.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(QSet<QString>(found.begin(), found.end()), (QSet<QString> { absolutePath(B), absolutePath(C) }));
+    EXPECT_EQ(
+        QSet<QString>(found.begin(), found.end()), (QSet<QString> { absolutePath(B), absolutePath(C) }));
 }
 
 TEST_F(LazyReferencesTest, ChangedEventFileTurnsItAndItsLoadedDependentsBackIntoSkeletons)

@@ -113,7 +113,8 @@ TEST_F(SaveHooksTest, SavingTheWorkspaceWritesTheProjectFileWithOnlyTheModelName
     const XmlOutline written = outline(projectFile());
     EXPECT_TRUE(written.wellFormed);
     EXPECT_EQ(written.elements, QStringList { QStringLiteral("objects") });
-    EXPECT_EQ(written.rootAttributes.value(QLatin1String("serializationModel")).toString(), project.model->name());
+    EXPECT_EQ(
+        written.rootAttributes.value(QLatin1String("serializationModel")).toString(), project.model->name());
     EXPECT_EQ(readObjectFileHeader(projectFile()), project.model->name());
     EXPECT_FALSE(QDir(projectFolder()).exists(QStringLiteral(".unsaved")));
 
@@ -153,7 +154,8 @@ TEST_F(SaveHooksTest, ProjectFileThatCannotBeWrittenFailsTheSaveAndTheFolderIsPu
     EXPECT_FALSE(project.unit->save());
     ASSERT_FALSE(mBoxes.texts.isEmpty());
     EXPECT_EQ(mBoxes.texts.last(),
-        QStringLiteral("Failed to write to file \"%1\". Please make sure you have write permission to the file.")
+        QStringLiteral(
+            "Failed to write to file \"%1\". Please make sure you have write permission to the file.")
             .arg(QDir::cleanPath(projectFile())));
     EXPECT_EQ(readAll(workspaceFile), savedWorkspace);
     EXPECT_TRUE(project.unit->uncommittedFiles().contains(project.root()->fileMapper()));
@@ -166,7 +168,8 @@ TEST_F(SaveHooksTest, FailedSaveRestoresTheProjectFileItReplaced)
     workspace(project)->setProjectPath(projectFile());
     // An object file written after the workspace's: the largest id goes last.
     ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
-    ManagedObject* last = project.create(QStringLiteral("EventFolder"), QUuid(QStringLiteral("{ffffffff-ffff-ffff-ffff-ffffffffffff}")));
+    ManagedObject* last = project.create(
+        QStringLiteral("EventFolder"), QUuid(QStringLiteral("{ffffffff-ffff-ffff-ffff-ffffffffffff}")));
     master->relationship("items")->addDestinationWithoutUndo(last);
     ASSERT_TRUE(project.unit->save());
     const QByteArray older = "<?xml version=\"1.0\"?>\n<objects serializationModel=\"Sarnel.01.08.00\"/>\n";
@@ -237,7 +240,8 @@ TEST_F(ProfilerSessionTest, GraphDataIsWrittenBesideTheSessionFileAndReadBack)
         id = session->id();
         session->setGraphData(data);
         ASSERT_TRUE(project.unit->save());
-        EXPECT_EQ(session->graphDataPath(), QDir(sessionFolder(id)).filePath(QStringLiteral("session.graphdata")));
+        EXPECT_EQ(
+            session->graphDataPath(), QDir(sessionFolder(id)).filePath(QStringLiteral("session.graphdata")));
     }
     EXPECT_EQ(readAll(QDir(sessionFolder(id)).filePath(QStringLiteral("session.graphdata"))), data);
     EXPECT_TRUE(QFileInfo::exists(QDir(sessionFolder(id)).filePath(id.toString() + QStringLiteral(".xml"))));
@@ -267,8 +271,9 @@ TEST_F(ProfilerSessionTest, DataThatCannotBeWrittenFailsTheSave)
     }
     EXPECT_FALSE(project.unit->save());
     ASSERT_FALSE(mBoxes.texts.isEmpty());
-    EXPECT_EQ(mBoxes.texts.last(), QStringLiteral("Failed to write profiler session data for \"Menu 2\" to \"%1\".")
-                                       .arg(session->graphDataPath()));
+    EXPECT_EQ(mBoxes.texts.last(),
+        QStringLiteral("Failed to write profiler session data for \"Menu 2\" to \"%1\".")
+            .arg(session->graphDataPath()));
     EXPECT_EQ(session->graphData(), QByteArray("recorded")) << "the data is kept for the next save";
 }
 
@@ -347,7 +352,8 @@ TEST_F(AudioAssetTest, RestorePointKeepsTheObjectFileAndPutsAMovedAudioFileBack)
         const QString objectFile = audio->fileMapper()->filePath();
         const QByteArray savedObject = readAll(objectFile);
         ASSERT_TRUE(savedObject.contains("drums/kick.wav"));
-        EXPECT_EQ(audio->savedAbsoluteAssetPath(), QDir::cleanPath(assets + QStringLiteral("drums/kick.wav")));
+        EXPECT_EQ(
+            audio->savedAbsoluteAssetPath(), QDir::cleanPath(assets + QStringLiteral("drums/kick.wav")));
 
         const QString newPath = QString::fromLatin1(c.newAssetPath);
         if (c.moveOnDisk) {
@@ -381,7 +387,8 @@ TEST_F(AudioAssetTest, AddingAnAssetTwiceFailsAndStopsTheBackup)
     RestorePoint restorePoint { QDir(projectFolder()) };
     ASSERT_TRUE(audio->addFilesToRestorePoint(&restorePoint));
     EXPECT_FALSE(audio->addFilesToRestorePoint(&restorePoint));
-    EXPECT_TRUE(restorePoint.errorString().contains(QStringLiteral("has already been added to restore point")))
+    EXPECT_TRUE(
+        restorePoint.errorString().contains(QStringLiteral("has already been added to restore point")))
         << restorePoint.errorString().toStdString();
     EXPECT_FALSE(restorePoint.isValid());
 }
@@ -394,7 +401,8 @@ TEST_F(AudioAssetTest, FailedSaveMovesTheAudioFileBackAndKeepsTheEdit)
     ASSERT_NE(audio, nullptr);
     writeAll(asset(QStringLiteral("kick.wav")), "RIFF kick");
     ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
-    ManagedObject* last = project.create(QStringLiteral("EventFolder"), QUuid(QStringLiteral("{ffffffff-ffff-ffff-ffff-ffffffffffff}")));
+    ManagedObject* last = project.create(
+        QStringLiteral("EventFolder"), QUuid(QStringLiteral("{ffffffff-ffff-ffff-ffff-ffffffffffff}")));
     master->relationship("items")->addDestinationWithoutUndo(last);
     ASSERT_TRUE(project.unit->save());
 
