@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace Zevo;
@@ -217,6 +218,46 @@ TEST_F(FFTTest, StrideReadsAndWritesOneChannelAndTheWindowWeightsEachSample)
         ASSERT_NEAR(out[2 * j], x[j] * window[j], 1e-5f) << "sample " << j;
         ASSERT_EQ(out[2 * j + 1], 5.0f) << "sample " << j;
     }
+}
+
+TEST_F(FFTTest, TransformsOnOneSharedObjectFromTwoThreadsKeepTheirOwnData)
+{
+    // The engine hands the same object to every unit that asks for a size; units on different threads must not
+    // see each other's work buffer, in either direction.
+    FFT* fft = nullptr;
+    ASSERT_EQ(mSystem->getFFT(512, &fft), ZEVO_OK);
+    const unsigned int n = 512;
+    std::vector<float> signals[2] = { randomSignal(n, 21), randomSignal(n, 22) };
+    std::vector<float> spectra[2] = { std::vector<float>(2 * n), std::vector<float>(2 * n) };
+    for (int t = 0; t < 2; t++)
+        ASSERT_EQ(fft->forward(signals[t].data(), spectra[t].data(), nullptr, 1), ZEVO_OK);
+    int mismatches[2] = { 0, 0 };
+    auto work = [&](int t) {
+        std::vector<float> back(n), spectrum(2 * n);
+        for (int round = 0; round < 1500; round++) {
+            const bool inverse = (round + t) % 2 == 0;
+            if (inverse) {
+                fft->inverse(spectra[t].data(), back.data(), nullptr, 1);
+                for (unsigned int j = 0; j < n; j++)
+                    if (std::fabs(back[j] - signals[t][j]) > 1e-4f) {
+                        mismatches[t]++;
+                        break;
+                    }
+            } else {
+                fft->forward(signals[t].data(), spectrum.data(), nullptr, 1);
+                for (unsigned int i = 0; i < 2 * n; i++)
+                    if (std::fabs(spectrum[i] - spectra[t][i]) > 1e-3f) {
+                        mismatches[t]++;
+                        break;
+                    }
+            }
+        }
+    };
+    std::thread other(work, 1);
+    work(0);
+    other.join();
+    EXPECT_EQ(mismatches[0], 0);
+    EXPECT_EQ(mismatches[1], 0);
 }
 
 TEST_F(FFTTest, TheEngineKeepsOneObjectPerSize)
