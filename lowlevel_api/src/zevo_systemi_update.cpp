@@ -8,6 +8,7 @@
 #include "zevo_dsp_pan.h"
 #include "zevo_debug.h"
 #include "zevo_output.h"
+#include "zevo_output_manager.h"
 #include "zevo_sound.h"
 #include "zevo_soundgroupi.h"
 #include "zevo_systemi.h"
@@ -111,6 +112,12 @@ ZEVO_RESULT SystemI::update(bool fromApi)
     }
     if (fromApi)
         ZEVO_CHECK_RESULT(checkDriverList(true));
+    // Recordings that reached their end (a recording without loop) give their driver back.
+    for (int i = 0; i < mRecordNumDrivers; i++) {
+        RecordInfo* recording = mRecordDriverCache[i].mRecording;
+        if (recording && __atomic_load_n(&recording->mEnded, __ATOMIC_ACQUIRE))
+            ZEVO_CHECK_RESULT(recordStop(i));
+    }
     if (fromApi && mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_RECORDLISTCHANGED)) {
         ZEVO_RESULT result = updateRecordCache();
         if (result != ZEVO_OK && result != ZEVO_ERR_RECORD_INIT)

@@ -17,9 +17,10 @@ void ReloadObjectsOperation::run()
 {
     ManagedObjectDataSetRegistry* registry = mObjects.first()->dataSetRegistry();
     QSet<QString> paths;
+    // The files as they lie on disk; an object that was never saved has none and stays as it is.
     for (ManagedObject* object : qAsConst(mObjects)) {
         if (ManagedObjectFileMapper* mapper = registry->fileMapperForObject(object))
-            paths.insert(mapper->relativePath());
+            paths.insert(mapper->filePath());
     }
     registry->reloadFiles(paths);
 }

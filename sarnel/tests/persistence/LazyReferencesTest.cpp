@@ -5,6 +5,7 @@
 
 #include "Exception.h"
 #include "ObjectGraphBatch.h"
+#include "ReloadObjectsOperation.h"
 
 #include <QSignalSpy>
 
@@ -291,4 +292,34 @@ TEST_F(LazyReferencesTest, DeletedFilesNamedWithoutIdLeaveTheGraphAndTheRootFile
     }
     EXPECT_TRUE(project->registry()->isLazyLoadingEnabled());
     EXPECT_FALSE(project->unit->isIgnoringChanges());
+}
+
+TEST_F(LazyReferencesTest, ReloadOperationReadsTheFilesOfLoadedObjectsOnly)
+{
+    std::unique_ptr<Project> project = open();
+    ManagedObject* e = project->find(mIds.at(E));
+    // A skeleton has nothing to read again.
+    EXPECT_TRUE(ReloadObjectsOperation(e).objects().isEmpty());
+
+    e->ensureLoaded();
+    ManagedObject* track = e->relationshipDestinations("masterTrack").value(0);
+    ASSERT_NE(track, nullptr);
+    QByteArray bytes = readAll(absolutePath(E));
+    bytes.replace("Event E", "Reloaded");
+    writeAll(absolutePath(E), bytes);
+    // Any object of the file reads the whole file again.
+    ReloadObjectsOperation reload(track);
+    ASSERT_EQ(reload.objects().size(), 1);
+    reload.execute();
+    EXPECT_EQ(project->find(mIds.at(E)), e);
+    EXPECT_EQ(e->state(), ManagedObject::NotLoaded);
+    EXPECT_EQ(e->stringPropertyValue("name"), QStringLiteral("Reloaded"));
+
+    // An object that was never saved has no file: the operation leaves it as it is.
+    ManagedObject* folder = addEventFolders(*project, 1).first();
+    folder->property("name")->applyValue(QStringLiteral("In memory"));
+    ReloadObjectsOperation unsaved(folder);
+    unsaved.execute();
+    EXPECT_EQ(folder->stringPropertyValue("name"), QStringLiteral("In memory"));
+    EXPECT_TRUE(folder->isConnectedToGraph());
 }
