@@ -183,6 +183,8 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     SoundI* buffer = mSubSoundParent && mSubSoundParent->mDecodeBuffer ? mSubSoundParent->mDecodeBuffer : mDecodeBuffer;
     if (!mIsStream || !buffer || !buffer->mData || !buffer->mLength)
         return ZEVO_ERR_INVALID_PARAM;
+    if (!mCodec)
+        return ZEVO_ERR_UNSUPPORTED;
     const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(buffer->mFormat) * buffer->mChannels);
     if (!frameBytes)
         return ZEVO_ERR_FORMAT;

@@ -27,10 +27,12 @@ protected:
     }
     void TearDown() override
     {
-        if (mSound)
+        if (mSound) {
             EXPECT_EQ(mSound->release(), ZEVO_OK);
-        if (mSystem)
+        }
+        if (mSystem) {
             EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        }
     }
 
     SoundI* openStream(const std::string& path, unsigned int mode, unsigned int decodeBuffer)

@@ -137,8 +137,9 @@ protected:
     }
     void TearDown() override
     {
-        if (mSystem)
+        if (mSystem) {
             EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        }
     }
 
     Sound* openStream()
@@ -156,8 +157,9 @@ protected:
     {
         for (int i = 0; i < count; i++) {
             ASSERT_EQ(mSystem->update(), ZEVO_OK);
-            if (!(GetParam().initFlags & ZEVO_INIT_STREAM_FROM_UPDATE))
+            if (!(GetParam().initFlags & ZEVO_INIT_STREAM_FROM_UPDATE)) {
                 ASSERT_TRUE(waitForStreamPasses(mSystem));
+            }
         }
     }
 
@@ -191,8 +193,9 @@ std::vector<float> playStopReplay(const std::string& source, const std::string& 
     auto update = [&](int count) {
         for (int i = 0; i < count; i++) {
             EXPECT_EQ(system->update(), ZEVO_OK);
-            if (waits)
+            if (waits) {
                 EXPECT_TRUE(waitForStreamPasses(system));
+            }
         }
     };
     Channel* channel = nullptr;

@@ -193,8 +193,9 @@ std::vector<float> render(const std::string& source, const std::string& mix, con
                                   spec.decodeBuffer ? &exinfo : nullptr, &sound),
               ZEVO_OK);
     Channel* channel = nullptr;
-    if (sound)
+    if (sound) {
         EXPECT_EQ(system->playSound(sound, nullptr, true, &channel), ZEVO_OK);
+    }
     const bool waits = (spec.createMode & ZEVO_CREATESTREAM) && !(spec.initFlags & ZEVO_INIT_STREAM_FROM_UPDATE);
     if (channel) {
         bool isVirtual = true;
@@ -202,8 +203,9 @@ std::vector<float> render(const std::string& source, const std::string& mix, con
         EXPECT_FALSE(isVirtual) << "the sound plays on a real voice";
         EXPECT_EQ(channel->setVolume(spec.volume), ZEVO_OK);
         EXPECT_EQ(channel->setPitch(spec.pitch), ZEVO_OK);
-        if (spec.loopCount != -2)
+        if (spec.loopCount != -2) {
             EXPECT_EQ(channel->setLoopCount(spec.loopCount), ZEVO_OK);
+        }
         EXPECT_EQ(channel->setPaused(false), ZEVO_OK);
     }
     for (int i = 0; i < spec.updates; i++) {
@@ -212,11 +214,13 @@ std::vector<float> render(const std::string& source, const std::string& mix, con
         if (channel && i == spec.resumeAt)
             channel->setPaused(false);
         EXPECT_EQ(system->update(), ZEVO_OK);
-        if (waits)
+        if (waits) {
             EXPECT_TRUE(waitForStreamPasses(system)) << "the stream thread runs";
+        }
     }
-    if (sound)
+    if (sound) {
         EXPECT_EQ(sound->release(), ZEVO_OK);
+    }
     EXPECT_EQ(system->release(), ZEVO_OK);
     return readFloatData(mix);
 }
