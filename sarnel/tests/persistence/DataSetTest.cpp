@@ -78,6 +78,22 @@ TEST_F(DataSetTest, KeepingOneSingletonKeepsTheMostRetainedInstance)
     EXPECT_EQ(project.dataSet->keepOneSingleton({}), nullptr);
 }
 
+TEST_F(DataSetTest, AmongEquallyRetainedSingletonsTheFirstMetStays)
+{
+    Project project(projectFolder());
+    Entity* entity = project.entity(QStringLiteral("MasterTagFolder"));
+    ASSERT_NE(entity, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(project.create(QStringLiteral("MasterTagFolder")), nullptr);
+    const QSet<ManagedObject*> instances = entity->instances(false);
+    ASSERT_EQ(instances.size(), 3);
+    ManagedObject* first = *instances.cbegin();
+    for (ManagedObject* instance : instances)
+        ASSERT_EQ(instance->referenceCount(), first->referenceCount());
+    EXPECT_EQ(project.dataSet->keepOneSingleton(instances), first);
+    EXPECT_EQ(entity->instances(false), QSet<ManagedObject*> { first });
+}
+
 TEST_F(DataSetTest, RecoveryNeedsTheRootObject)
 {
     Project project(projectFolder());

@@ -4,6 +4,7 @@
 #include "ProjectGraph.h"
 
 #include "Exception.h"
+#include "LoadObjectsOperation.h"
 #include "ObjectGraphBatch.h"
 #include "ReloadObjectsOperation.h"
 
@@ -105,7 +106,10 @@ TEST_F(LazyReferencesTest, PendingReferencesAreAnsweredFromSkeletonsAndLoadedOnR
     registry->setLazyLoadingEnabled(false);
     EXPECT_TRUE(registry->hasPendingReferences(clonesOfA));
     registry->loadReferencingFiles(clonesOfA);
-    EXPECT_EQ(project->find(mIds.at(B))->state(), ManagedObject::NotLoaded);
+    ManagedObject* b = project->find(mIds.at(B));
+    EXPECT_TRUE(registry->loadObjects({ b }).isEmpty());
+    EXPECT_TRUE(LoadObjectsOperation(b).objects().isEmpty());
+    EXPECT_EQ(b->state(), ManagedObject::NotLoaded);
     registry->setLazyLoadingEnabled(true);
 
     QSignalSpy lazy(registry, &ManagedObjectDataSetRegistry::lazyLoadInProgress);
