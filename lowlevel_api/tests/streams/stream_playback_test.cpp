@@ -3,6 +3,7 @@
 #include "streams_test_support.h"
 
 #include "zevo_channel_stream.h"
+#include "zevo_channeli.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
 
@@ -119,6 +120,88 @@ INSTANTIATE_TEST_SUITE_P(
         PlaybackCase { "WholeSoundLoopedOnce", wav(Encoding::Pcm24, 2, 3000, 500, 1999),
                        play(8, 1.0f, 1.0f, 0, ZEVO_LOOP_FORWARD, 1), 4500 }),
     [](const ::testing::TestParamInfo<PlaybackCase>& info) { return std::string(info.param.name); });
+
+// With one real voice taken by another sound, `source` starts on an emulated voice (held paused, so that its
+// place does not depend on the clock); once the other sound stops, the update moves it to the freed real voice,
+// where it plays. Gives the mix.
+std::vector<float> playAfterVirtual(const std::string& blocker, const std::string& source, const std::string& mix,
+                                    unsigned int createMode, unsigned int initFlags)
+{
+    System* system = nullptr;
+    EXPECT_EQ(createSystem(&system), ZEVO_OK);
+    EXPECT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
+    EXPECT_EQ(system->setDriver(4), ZEVO_OK);
+    ((SystemI*)system)->mNumSoftwareChannels = 1;
+    EXPECT_EQ(system->init(8, initFlags, (void*)mix.c_str()), ZEVO_OK);
+    Sound* first = nullptr;
+    Sound* sound = nullptr;
+    EXPECT_EQ(system->createSound(blocker.c_str(), ZEVO_CREATESAMPLE | ZEVO_LOOP_DISABLED | ZEVO_MODE_2D, nullptr, &first),
+              ZEVO_OK);
+    EXPECT_EQ(system->createSound(source.c_str(), createMode | ZEVO_LOOP_DISABLED | ZEVO_MODE_2D, nullptr, &sound),
+              ZEVO_OK);
+    if (!first || !sound)
+        return {};
+    const bool waits = (createMode & ZEVO_CREATESTREAM) && !(initFlags & ZEVO_INIT_STREAM_FROM_UPDATE);
+    auto update = [&](int count) {
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(system->update(), ZEVO_OK);
+            if (waits) {
+                EXPECT_TRUE(waitForStreamPasses(system));
+            }
+        }
+    };
+    Channel* blocking = nullptr;
+    Channel* channel = nullptr;
+    EXPECT_EQ(system->playSound(first, nullptr, false, &blocking), ZEVO_OK);
+    EXPECT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    EXPECT_EQ(channel->setPaused(true), ZEVO_OK);
+    bool isVirtual = false;
+    EXPECT_EQ(channel->isVirtual(&isVirtual), ZEVO_OK);
+    EXPECT_TRUE(isVirtual) << "no real voice is free";
+    update(3);
+    EXPECT_EQ(blocking->stop(), ZEVO_OK);
+    update(4);
+    EXPECT_EQ(channel->isVirtual(&isVirtual), ZEVO_OK);
+    EXPECT_FALSE(isVirtual) << "the freed real voice was taken";
+    if (createMode & ZEVO_CREATESTREAM) {
+        ChannelI* voice = nullptr;
+        EXPECT_EQ(ChannelI::validate((uint32_t)(uintptr_t)channel, &voice, nullptr), ZEVO_OK);
+        ChannelStream* stream = ((SoundI*)sound)->mChannelStream;
+        EXPECT_TRUE(voice && voice->getRealChannel() == stream && stream->mInner)
+            << "the stream channel plays on the real voice";
+    }
+    EXPECT_EQ(channel->setPaused(false), ZEVO_OK);
+    update(8);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(first->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    return readFloatData(mix);
+}
+
+TEST(StreamVoices, StreamThatStartedVirtualPlaysOnTheRealVoiceItIsGiven)
+{
+    TempFolder folder;
+    const std::string blocker = folder.file("blocker.wav");
+    const std::string source = folder.file("source.wav");
+    ASSERT_NO_FATAL_FAILURE(writeWav(blocker, wav(Encoding::Pcm16, 1, 48000)));
+    ASSERT_NO_FATAL_FAILURE(writeWav(source, wav(Encoding::Float, 2, 48000)));
+    const std::vector<float> sample = playAfterVirtual(blocker, source, folder.file("sample.wav"), ZEVO_CREATESAMPLE,
+                                                       ZEVO_INIT_STREAM_FROM_UPDATE);
+    ASSERT_GE(sample.size(), (size_t)15 * kBlock * 2);
+    float peak = 0.0f;
+    for (size_t i = (size_t)9 * kBlock * 2; i < (size_t)15 * kBlock * 2; i++)
+        peak = std::max(peak, std::fabs(sample[i]));
+    ASSERT_GT(peak, 0.05f) << "the moved sound plays";
+    for (const ServiceMode& m : kServiceModes) {
+        SCOPED_TRACE(m.name);
+        const std::vector<float> stream = playAfterVirtual(
+            blocker, source, folder.file(std::string("stream") + m.name + ".wav"), ZEVO_CREATESTREAM, m.initFlags);
+        ASSERT_EQ(stream.size(), sample.size());
+        for (size_t i = 0; i < sample.size(); i++)
+            ASSERT_NEAR(stream[i], sample[i], 1e-5f) << "frame " << i / 2;
+    }
+}
 
 // An engine writing into a temporary mix with one stream of a generated file.
 class StreamLifetime : public ::testing::TestWithParam<ServiceMode>

@@ -1,0 +1,120 @@
+// The stream channel's own controls: loop points, positions in other units, the end of a one-shot stream.
+#include "streams_test_support.h"
+
+#include "zevo_channel_stream.h"
+#include "zevo_channeli.h"
+#include "zevo_sound.h"
+#include "zevo_systemi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Zevo;
+using namespace StreamTest;
+
+namespace {
+
+class StreamChannel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
+        ASSERT_EQ(mSystem->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ASSERT_EQ(mSystem->init(4, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    }
+    void TearDown() override
+    {
+        if (mSound) {
+            EXPECT_EQ(mSound->release(), ZEVO_OK);
+        }
+        if (mSystem) {
+            EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        }
+    }
+
+    // Plays a 16-bit stereo stream of `frames` frames with a 4096-frame decode buffer.
+    void play(unsigned int frames)
+    {
+        const std::string path = mFolder.file("stream.wav");
+        ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, frames, 2));
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.decodebuffersize = 4096;
+        ASSERT_EQ(mSystem->createStream(path.c_str(), ZEVO_LOOP_DISABLED | ZEVO_MODE_2D, &exinfo, &mSound), ZEVO_OK);
+        ASSERT_EQ(mSystem->playSound(mSound, nullptr, false, &mChannel), ZEVO_OK);
+        ChannelI* voice = nullptr;
+        ASSERT_EQ(ChannelI::validate((uint32_t)(uintptr_t)mChannel, &voice, nullptr), ZEVO_OK);
+        mStream = ((SoundI*)mSound)->mChannelStream;
+        ASSERT_EQ(voice->getRealChannel(), mStream) << "the voice plays through the stream channel";
+    }
+
+    TempFolder mFolder;
+    System* mSystem = nullptr;
+    Sound* mSound = nullptr;
+    Channel* mChannel = nullptr;
+    ChannelStream* mStream = nullptr;
+};
+
+TEST_F(StreamChannel, PositionsInOtherUnitsFollowThePcmPosition)
+{
+    ASSERT_NO_FATAL_FAILURE(play(48000));
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    unsigned int pcm = 0, ms = 0, bytes = 0;
+    ASSERT_EQ(mChannel->getPosition(&pcm, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    ASSERT_EQ(mChannel->getPosition(&ms, ZEVO_TIMEUNIT_MS), ZEVO_OK);
+    ASSERT_EQ(mChannel->getPosition(&bytes, ZEVO_TIMEUNIT_PCMBYTES), ZEVO_OK);
+    EXPECT_GT(pcm, 0u);
+    EXPECT_EQ(ms, (unsigned int)((double)pcm / kRate * 1000.0));
+    EXPECT_EQ(bytes, pcm * 4);
+    EXPECT_EQ(mStream->getPosition(nullptr, ZEVO_TIMEUNIT_PCM), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(mStream->getPosition(&pcm, ZEVO_TIMEUNIT_RAWBYTES), ZEVO_ERR_FORMAT);
+
+    // A seek in milliseconds lands on the frame it names and refills the buffer from there.
+    ASSERT_EQ(mChannel->setPosition(500, ZEVO_TIMEUNIT_MS), ZEVO_OK);
+    ASSERT_EQ(mChannel->getPosition(&pcm, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(pcm, 24000u);
+    const int16_t* ring = (const int16_t*)((SoundI*)mSound)->mDecodeBuffer->mData;
+    EXPECT_EQ(ring[0], 24000 & 0x7FFF);
+}
+
+TEST_F(StreamChannel, LoopPointsOutsideTheSoundAreIgnoredWithoutAFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(play(48000));
+    SoundI* sound = (SoundI*)mSound;
+    const unsigned int start = sound->mLoopStart, length = sound->mLoopLength;
+    EXPECT_EQ(mStream->setLoopPoints(60000, 100), ZEVO_OK);
+    EXPECT_EQ(sound->mLoopStart, start);
+    EXPECT_EQ(sound->mLoopLength, length);
+    EXPECT_EQ(mStream->setLoopPoints(1000, 2000), ZEVO_OK);
+    EXPECT_EQ(sound->mLoopStart, 1000u);
+    EXPECT_EQ(sound->mLoopLength, 2000u);
+}
+
+TEST_F(StreamChannel, OneShotStreamLongerThanItsBufferFinishesAtItsLength)
+{
+    ASSERT_NO_FATAL_FAILURE(play(10000));
+    EXPECT_FALSE(((SoundI*)mSound)->hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE));
+    bool playing = true;
+    int updates = 0;
+    // 10000 frames take ten blocks; the update after the end stops the voice.
+    while (updates < 40 && mChannel->isPlaying(&playing) == ZEVO_OK && playing) {
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        updates++;
+    }
+    EXPECT_GE(updates, 10);
+    EXPECT_LE(updates, 13);
+    EXPECT_NE(mStream->mFinished, 0);
+    EXPECT_TRUE(((SoundI*)mSound)->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED));
+    // The next update stops the finished voice, which takes the stream out of the service.
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    EXPECT_NE(mChannel->isPlaying(&playing), ZEVO_OK) << "the voice was stopped";
+    EXPECT_FALSE(mStream->mStreamNode.isLinked());
+    EXPECT_EQ(mStream->mInner, nullptr);
+}
+
+} // namespace
