@@ -327,3 +327,27 @@ TEST_F(LazyReferencesTest, ReloadOperationReadsTheFilesOfLoadedObjectsOnly)
     EXPECT_EQ(folder->stringPropertyValue("name"), QStringLiteral("In memory"));
     EXPECT_TRUE(folder->isConnectedToGraph());
 }
+
+TEST_F(LazyReferencesTest, SkeletonWhoseFileNoLongerDecodesStaysASkeleton)
+{
+    std::unique_ptr<Project> project = open();
+    ManagedObject* e = project->find(mIds.at(E));
+    ManagedObjectFileMapper* mapper = project->registry()->fileMapperForId(mIds.at(E));
+    ASSERT_NE(mapper, nullptr);
+    const QByteArray whole = readAll(absolutePath(E));
+    writeAll(absolutePath(E), "not an object file");
+
+    QSignalSpy lazy(project->registry(), &ManagedObjectDataSetRegistry::lazyLoadInProgress);
+    e->ensureLoaded();
+    EXPECT_EQ(lazy.size(), 2);
+    EXPECT_EQ(e->state(), ManagedObject::NotLoaded);
+    EXPECT_EQ(project->find(mIds.at(E)), e);
+    EXPECT_EQ(project->registry()->fileMapperForId(mIds.at(E)), mapper);
+    EXPECT_TRUE(e->isConnectedToGraph());
+
+    // Once the file is whole again the next need reads it.
+    writeAll(absolutePath(E), whole);
+    e->ensureLoaded();
+    EXPECT_EQ(e->state(), ManagedObject::Inserted);
+    EXPECT_FALSE(e->relationshipDestinations("masterTrack").isEmpty());
+}
