@@ -473,7 +473,7 @@ ZEVO_RESULT ChannelStream::getPosition(unsigned int* position, unsigned int unit
                     * (unsigned int)(mSound->mChannels > 0 ? mSound->mChannels : 0);
         return ZEVO_OK;
     default:
-        return ZEVO_ERR_FORMAT;
+        return mSound->getCodecPosition(position, unit);
     }
 }
 

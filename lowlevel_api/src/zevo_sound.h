@@ -199,6 +199,8 @@ public:
     ZEVO_RESULT fill(unsigned int start, unsigned int frames, unsigned int* written);
     /// Sets the read position of a stream's codec (PCM frames); clears the ended and detached bits.
     ZEVO_RESULT setPosition(unsigned int position);
+    /// A stream's decoder position: PCM units answer the frame before the latest decode, others ask the codec.
+    ZEVO_RESULT getCodecPosition(unsigned int* position, unsigned int unit);
     /// Loops left of a stream (-1 for ever).
     ZEVO_RESULT setLoopCount(int count);
     /// Stops and frees the stream channel once the stream service no longer uses it (release).

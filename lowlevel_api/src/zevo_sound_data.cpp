@@ -141,6 +141,26 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT SoundI::getCodecPosition(unsigned int* position, unsigned int unit)
+{
+    int state = __atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE);
+    if (state != ZEVO_OPENSTATE_READY && state != ZEVO_OPENSTATE_POSITIONING)
+        return ZEVO_ERR_NOT_READY;
+    if (!position)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (unit == ZEVO_TIMEUNIT_PCM) {
+        *position = mLastDecodedPosition;
+        return ZEVO_OK;
+    }
+    if (unit == ZEVO_TIMEUNIT_PCMBYTES) {
+        *position = mLastDecodedPosition * (unsigned int)soundBytesPerSample(mFormat) * (unsigned int)mChannels;
+        return ZEVO_OK;
+    }
+    if (!mCodec)
+        return ZEVO_ERR_UNSUPPORTED;
+    return mCodec->getPosition(position, unit);
+}
+
 ZEVO_RESULT SoundI::setLoopCount(int count)
 {
     int state = __atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE);

@@ -3,6 +3,7 @@
 
 #include "zevo_channel_stream.h"
 #include "zevo_channeli.h"
+#include "zevo_codec.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
 
@@ -72,7 +73,11 @@ TEST_F(StreamChannel, PositionsInOtherUnitsFollowThePcmPosition)
     EXPECT_EQ(ms, (unsigned int)((double)pcm / kRate * 1000.0));
     EXPECT_EQ(bytes, pcm * 4);
     EXPECT_EQ(mStream->getPosition(nullptr, ZEVO_TIMEUNIT_PCM), ZEVO_ERR_INVALID_PARAM);
-    EXPECT_EQ(mStream->getPosition(&pcm, ZEVO_TIMEUNIT_RAWBYTES), ZEVO_ERR_FORMAT);
+    // Raw bytes are the decoder's position, not the played one.
+    unsigned int raw = 0, decoder = 0;
+    ASSERT_EQ(mStream->getPosition(&raw, ZEVO_TIMEUNIT_RAWBYTES), ZEVO_OK);
+    ASSERT_EQ(((SoundI*)mSound)->mCodec->getPosition(&decoder, ZEVO_TIMEUNIT_RAWBYTES), ZEVO_OK);
+    EXPECT_EQ(raw, decoder);
 
     // A seek in milliseconds lands on the frame it names and refills the buffer from there.
     ASSERT_EQ(mChannel->setPosition(500, ZEVO_TIMEUNIT_MS), ZEVO_OK);
