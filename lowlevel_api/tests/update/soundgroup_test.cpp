@@ -255,8 +255,10 @@ TEST_F(SoundGroups, AMutingGroupStartsTheSurplusSilentAndFadesItInWhenThereIsRoo
         EXPECT_NEAR(bi->mSoundGroupFade, fade, 1e-4f);
     }
     ASSERT_EQ(b->stop(), ZEVO_OK);
-    ASSERT_EQ(mEngine->release(), ZEVO_OK);
+    for (Sound* sound : mSounds)
+        ASSERT_EQ(sound->release(), ZEVO_OK);
     mSounds.clear();
+    ASSERT_EQ(mEngine->release(), ZEVO_OK);
 
     // The written mix, one block per update (a voice is first heard in the block after its start): the first
     // sound alone while the second is muted, then the second fading in, then the second alone at full level.
@@ -362,13 +364,23 @@ TEST_F(SoundGroups, AReleasedSoundLeavesItsGroupAndTheEngineClosesWithGroupsInUs
     Sound* other = makeSound(0.25f, group);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(group->mSoundHead.count(), 2);
-    ASSERT_EQ(mEngine->system->playSound(other, nullptr, false, nullptr), ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
     ASSERT_EQ(sound->release(), ZEVO_OK);
     mSounds.erase(mSounds.begin());
-    EXPECT_EQ(group->mSoundHead.count(), 1);
-    // The engine goes with a group, a member and a counted channel still in place.
-    ASSERT_EQ(mEngine->release(), ZEVO_OK);
-    mSounds.clear();
+    EXPECT_EQ(group->mSoundHead.count(), 1) << "the released sound left its group";
+    EXPECT_FALSE(isPlaying(channel));
+    int playing = -1;
+    ASSERT_EQ(group->getNumPlaying(&playing), ZEVO_OK);
+    EXPECT_EQ(playing, 0);
+
+    // The engine goes while a group still has a member and a counted channel (the memory checks of the test
+    // build see anything left behind).
+    ASSERT_EQ(mEngine->system->playSound(other, nullptr, false, nullptr), ZEVO_OK);
+    ASSERT_EQ(mSystem->close(false), ZEVO_OK);
+    EXPECT_EQ(mSystem->mMasterSoundGroup, nullptr);
+    EXPECT_TRUE(mSystem->mSoundGroupHead.isEmpty());
+    EXPECT_TRUE(mSystem->mSoundGroupUsedHead.isEmpty());
 }
 
 } // namespace
