@@ -31,7 +31,8 @@ if(TARGET zevo_lowlevel)
     endif()
 
     if(EXISTS ${LOWLEVEL_BENCH}/update/fft_bench.cpp AND COMMAND zevo_add_bench)
-        zevo_add_bench(zevo_update_bench SOURCES ${LOWLEVEL_BENCH}/update/fft_bench.cpp LIBS zevo_lowlevel)
+        zevo_add_bench(zevo_update_bench SOURCES ${LOWLEVEL_BENCH}/update/fft_bench.cpp
+            ${LOWLEVEL_BENCH}/update/update_bench.cpp LIBS zevo_lowlevel)
         if(TARGET zevo_update_bench)
             target_compile_options(zevo_update_bench PRIVATE -fno-rtti)
         endif()
