@@ -342,6 +342,8 @@ ZEVO_RESULT SystemI::updateSoundGroups(unsigned int deltaMs)
                         fade = channel->mSoundGroupFadeTarget;
                 }
             }
+            if (fade == channel->mSoundGroupFade)
+                continue; // no time has passed
             channel->mSoundGroupFade = fade;
             if (channel->getRealChannel())
                 ZEVO_CHECK_RESULT(channel->setVolume(channel->mVolume, true));
