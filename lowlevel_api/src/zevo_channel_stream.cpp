@@ -81,7 +81,7 @@ bool ChannelStream::wholeSoundInBuffer() const
 
 bool ChannelStream::refillPending() const
 {
-    if (!mSound || mFinished || wholeSoundInBuffer())
+    if (!mSound || isFinished() || wholeSoundInBuffer())
         return false;
     const unsigned int block = mSound->mBlockLength ? mSound->mBlockLength : 1;
     return __atomic_load_n(&mConsumed, __ATOMIC_ACQUIRE) - __atomic_load_n(&mDecoded, __ATOMIC_ACQUIRE) >= block;
@@ -121,7 +121,7 @@ ZEVO_RESULT ChannelStream::alloc()
     enter(ZEVO_CRIT_STREAM_STATE);
     mFlags &= ~(unsigned int)CHANNELREAL_FLAG_STOPPED;
     leave(ZEVO_CRIT_STREAM_STATE);
-    mFinished = 0;
+    setFinished(false);
     mLastInnerPosition = 0;
     mWritePosition = 0;
 
@@ -205,14 +205,15 @@ ZEVO_RESULT ChannelStream::updateStream()
                 sound->setFlags(ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND);
             return ZEVO_ERR_NOT_READY;
         }
-        sound->clearFlags(ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND);
+        if (sound->hasFlags(ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND))
+            sound->clearFlags(ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND);
         if ((mFlags & CHANNELREAL_FLAG_STOPPED) || !mInner)
             return ZEVO_OK;
         bool playing = false;
         ZEVO_CHECK_RESULT(mInner->isPlaying(&playing));
         if (!playing)
-            mFinished = 1;
-        if (mFinished) {
+            setFinished(true);
+        if (isFinished()) {
             sound->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
             return ZEVO_OK;
         }
@@ -241,7 +242,7 @@ ZEVO_RESULT ChannelStream::updateStream()
                     mInner->setPaused(true);
                 __atomic_store_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_FAILED, __ATOMIC_RELEASE);
                 sound->mStreamError = fill;
-                mFinished = 1;
+                setFinished(true);
                 return ZEVO_TRACE(fill);
             }
             sound->setFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
@@ -283,7 +284,7 @@ ZEVO_RESULT ChannelStream::updateStream()
             } else if (sound->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED)) {
                 position = length;
                 mInner->setPaused(true);
-                mFinished = 1;
+                setFinished(true);
             }
         }
         mPosition = (unsigned int)position;
@@ -297,7 +298,7 @@ ZEVO_RESULT ChannelStream::updateStream()
 
 ZEVO_RESULT ChannelStream::stop()
 {
-    mFinished = 1;
+    setFinished(true);
     enter(ZEVO_CRIT_STREAM_READ);
     enter(ZEVO_CRIT_STREAM_STATE);
     ZEVO_RESULT result = ZEVO_OK;
@@ -514,7 +515,7 @@ ZEVO_RESULT ChannelStream::isPlaying(bool* playing)
 {
     if (!playing)
         return ZEVO_ERR_INVALID_PARAM;
-    *playing = !mFinished;
+    *playing = !isFinished();
     return ZEVO_OK;
 }
 

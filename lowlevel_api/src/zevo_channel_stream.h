@@ -43,10 +43,13 @@ public:
 
     /// True while the inner channel has played at least one decode block that is not refilled yet.
     bool refillPending() const;
+    /// The finished marker, shared with the stream service's thread.
+    bool isFinished() const { return __atomic_load_n(&mFinished, __ATOMIC_ACQUIRE) != 0; }
+    void setFinished(bool finished) { __atomic_store_n(&mFinished, (uint8_t)(finished ? 1 : 0), __ATOMIC_RELEASE); }
 
     LinkedListNode mSpareNode;
     /// The stream has played out, failed or was stopped; the stream service skips it.
-    volatile uint8_t mFinished;
+    uint8_t mFinished;
     unsigned int mLastInnerPosition;
     unsigned int mWritePosition;
     unsigned int mConsumed;

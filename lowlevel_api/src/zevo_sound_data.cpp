@@ -24,7 +24,7 @@ ZEVO_RESULT SoundI::releaseStreamChannel()
     // A voice still on the stream channel lets go of it first.
     if (stream->mParent && stream->mParent->getRealChannel() == stream)
         stream->mParent->stop();
-    stream->mFinished = 1;
+    stream->setFinished(true);
     const bool serviced = system && system->mStreamThreadActive && !(system->mFlags & ZEVO_INIT_STREAM_FROM_UPDATE);
     if (!hasFlags(ZEVO_SOUND_FLAG_PLAYED) || !serviced) {
         setFlags(ZEVO_SOUND_FLAG_DETACHED);

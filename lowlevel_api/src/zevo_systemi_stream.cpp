@@ -21,7 +21,7 @@ ZEVO_RESULT SystemI::updateStreams()
         leaveCrit(ZEVO_CRIT_SOUND_LIST);
 
         enterCrit(ZEVO_CRIT_STREAM_READ);
-        if (!stream->mFinished)
+        if (!stream->isFinished())
             stream->updateStream(); // a failure is kept in the sound, whose open state reports it
         leaveCrit(ZEVO_CRIT_STREAM_READ);
 
@@ -33,7 +33,7 @@ ZEVO_RESULT SystemI::updateStreams()
     // Streams whose channel has let go are detached: their release may go on.
     for (LinkedListNode* n = mStreamSoundHead.getNext(); n != &mStreamSoundHead; n = n->getNext()) {
         SoundI* sound = (SoundI*)n->getData();
-        if (!sound->mChannelStream || !sound->mChannelStream->mFinished)
+        if (!sound->mChannelStream || !sound->mChannelStream->isFinished())
             continue;
         sound->setFlags(ZEVO_SOUND_FLAG_DETACHED);
         SoundI* sub = nullptr;
