@@ -101,6 +101,38 @@ TEST(PlayDSP, PlayingTheSameUnitAgainStopsItsFirstVoice)
         ASSERT_NO_FATAL_FAILURE(expectBlock(samples, block, 0.25f, -0.5f));
 }
 
+TEST(PlayDSP, ReleasingAPlayingUnitStopsItsVoice)
+{
+    TempFolder folder;
+    const std::string mix = folder.file("mix.wav");
+    {
+        WavEngine engine(mix, 8);
+        ASSERT_EQ(engine.initResult, ZEVO_OK);
+        ZEVO_DSP_DESCRIPTION description = constantDescription(0, 0.25f, -0.5f);
+        DSP* unit = nullptr;
+        ASSERT_EQ(engine.system->createDSP(&description, &unit), ZEVO_OK);
+        Channel* channel = nullptr;
+        ASSERT_EQ(engine.system->playDSP(unit, nullptr, false, &channel), ZEVO_OK);
+        for (int i = 0; i < 2; i++)
+            ASSERT_EQ(engine.system->update(), ZEVO_OK);
+        ASSERT_EQ(unit->release(), ZEVO_OK);
+        expectStopped(channel);
+        // The unit is freed by the next update; the mix goes on without it.
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(engine.system->update(), ZEVO_OK);
+        ChannelGroup* master = nullptr;
+        int playing = -1;
+        ASSERT_EQ(engine.system->getMasterChannelGroup(&master), ZEVO_OK);
+        ASSERT_EQ(master->getNumChannels(&playing), ZEVO_OK);
+        EXPECT_EQ(playing, 0);
+        ASSERT_EQ(engine.release(), ZEVO_OK);
+    }
+    const std::vector<float> samples = readFloatData(mix);
+    ASSERT_NO_FATAL_FAILURE(expectBlock(samples, 1, 0.25f, -0.5f));
+    ASSERT_NO_FATAL_FAILURE(expectBlock(samples, 3, 0.0f, 0.0f));
+    ASSERT_NO_FATAL_FAILURE(expectBlock(samples, 4, 0.0f, 0.0f));
+}
+
 TEST(PlayDSP, TwoUnitsPlayTogetherAndWithoutAFreeChannelTheLeastImportantIsStolen)
 {
     TempFolder folder;
