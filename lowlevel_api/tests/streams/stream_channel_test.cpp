@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 using namespace Zevo;
 using namespace StreamTest;
@@ -120,6 +123,87 @@ TEST_F(StreamChannel, OneShotStreamLongerThanItsBufferFinishesAtItsLength)
     EXPECT_NE(mChannel->isPlaying(&playing), ZEVO_OK) << "the voice was stopped";
     EXPECT_FALSE(mStream->mStreamNode.isLinked());
     EXPECT_EQ(mStream->mInner, nullptr);
+}
+
+// A file served from memory through the per-sound file callbacks; reads from `failFrom` on fail.
+struct MemorySource
+{
+    std::vector<unsigned char> data;
+    unsigned int position = 0;
+    unsigned int failFrom = 0xFFFFFFFFu;
+};
+
+ZEVO_RESULT sourceOpen(const char*, unsigned int* size, void** handle, void* userdata)
+{
+    MemorySource* source = (MemorySource*)userdata;
+    source->position = 0;
+    *size = (unsigned int)source->data.size();
+    *handle = source;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT sourceClose(void*, void*) { return ZEVO_OK; }
+
+ZEVO_RESULT sourceRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+{
+    MemorySource* source = (MemorySource*)handle;
+    *read = 0;
+    if (source->position >= source->failFrom)
+        return ZEVO_ERR_FILE_BAD;
+    const unsigned int left = (unsigned int)source->data.size() - std::min<unsigned int>(source->position, (unsigned int)source->data.size());
+    const unsigned int count = std::min(size, left);
+    memcpy(buffer, source->data.data() + source->position, count);
+    source->position += count;
+    *read = count;
+    return count ? ZEVO_OK : ZEVO_ERR_FILE_EOF;
+}
+
+ZEVO_RESULT sourceSeek(void* handle, unsigned int position, void*)
+{
+    ((MemorySource*)handle)->position = position;
+    return ZEVO_OK;
+}
+
+TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndEndsItsVoice)
+{
+    const std::string path = mFolder.file("source.wav");
+    ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, 48000, 2));
+    MemorySource source;
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), f)) > 0)
+        source.data.insert(source.data.end(), chunk, chunk + got);
+    fclose(f);
+
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.decodebuffersize = 4096;
+    exinfo.useropen = (void*)sourceOpen;
+    exinfo.userclose = (void*)sourceClose;
+    exinfo.userread = (void*)sourceRead;
+    exinfo.userseek = (void*)sourceSeek;
+    exinfo.fileuserdata = &source;
+    ASSERT_EQ(mSystem->createStream("memory", ZEVO_LOOP_DISABLED | ZEVO_MODE_2D, &exinfo, &mSound), ZEVO_OK);
+    // Everything after what the buffer was primed with fails to read.
+    source.failFrom = source.position;
+    ASSERT_EQ(mSystem->playSound(mSound, nullptr, false, &mChannel), ZEVO_OK);
+
+    int state = ZEVO_OPENSTATE_READY;
+    for (int i = 0; i < 6 && state != ZEVO_OPENSTATE_FAILED; i++) {
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        ASSERT_EQ(mSound->getOpenState(&state), ZEVO_OK);
+    }
+    EXPECT_EQ(state, ZEVO_OPENSTATE_FAILED);
+    SoundI* sound = (SoundI*)mSound;
+    EXPECT_EQ(sound->mStreamError, ZEVO_ERR_FILE_BAD);
+    EXPECT_TRUE(sound->mChannelStream->isFinished());
+    // The next update ends the voice.
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    bool playing = true;
+    EXPECT_NE(mChannel->isPlaying(&playing), ZEVO_OK);
 }
 
 } // namespace
