@@ -71,6 +71,7 @@ ZEVO_RESULT Output::mix(void* buffer, unsigned int length)
         return ZEVO_ERR_INVALID_PARAM;
     unsigned int savedFloatMode = 0;
     ZEVO_OS_DenormalFlush_Enable(&savedFloatMode);
+    mSystem->mDSPTimeMeter.begin();
 
     ZEVO_RESULT result = ZEVO_OK;
     const unsigned int samples = length * (unsigned int)(mNumChannels > 0 ? mNumChannels : 0);
@@ -79,6 +80,7 @@ ZEVO_RESULT Output::mix(void* buffer, unsigned int length)
         // The scratch block is made before the mixer runs; an output mixed without a start makes it here once.
         if (!mMixScratch || mMixScratchSamples < samples) {
             if (prepareMixScratch() != ZEVO_OK || mMixScratchSamples < samples) {
+                mSystem->mDSPTimeMeter.end(95.0f);
                 ZEVO_OS_DenormalFlush_Restore(savedFloatMode);
                 return ZEVO_ERR_MEMORY;
             }
@@ -99,6 +101,7 @@ ZEVO_RESULT Output::mix(void* buffer, unsigned int length)
     if (result == ZEVO_OK && mFormat != ZEVO_SOUND_FORMAT_PCMFLOAT)
         result = convertSampleFormat(buffer, target, mFormat, ZEVO_SOUND_FORMAT_PCMFLOAT, samples, 1, 1, 1.0f, true);
 
+    mSystem->mDSPTimeMeter.end(95.0f);
     ZEVO_OS_DenormalFlush_Restore(savedFloatMode);
     return result;
 }

@@ -119,8 +119,14 @@ TEST_P(UpdateMeter, CountsTheUpdatesOwnWorkButNotTheOutputs)
         EXPECT_LT(systemi->mUpdateTimeMeter.mElapsed, kSlowUs / 2);
     float update = 0;
     ASSERT_EQ(engine.system->getCPUUsage(nullptr, nullptr, nullptr, &update, nullptr), ZEVO_OK);
-    if (c.counted)
+    if (c.counted) {
         EXPECT_GT(update, 0.0f);
+    }
+    // The output's mix is what the DSP meter times.
+    EXPECT_EQ(systemi->mDSPTimeMeter.mRunning, 0) << "the mix ended its meter";
+    if (c.slowInMix) {
+        EXPECT_GE(systemi->mDSPTimeMeter.mElapsed, kSlowUs);
+    }
 
     if (c.slowInMix) {
         ASSERT_EQ(master->removeDSP(unit), ZEVO_OK);
