@@ -112,6 +112,10 @@ public:
                                     unsigned int len1, unsigned int len2);
 
     ZEVO_RESULT enumerate();
+    /// Lists the endpoints of `listFlow` into `ids`, the default of `defaultFlow` first; logs and gives
+    /// `failure` when the platform fails.
+    ZEVO_RESULT listEndpoints(const char* function, const char* enumerateError, int defaultFlow, int listFlow,
+                              char (*ids)[ZEVO_ENDPOINT_ID_LENGTH + 1], int* numIds, ZEVO_RESULT failure);
     ZEVO_RESULT recordEnumerate();
     ZEVO_RESULT closeAll();
 
@@ -146,45 +150,56 @@ ZEVO_RESULT OutputWASAPI::enumerate()
 {
     if (mEnumerated)
         return ZEVO_OK;
-    mNumDrivers = 0;
-    // The enumerator is a snapshot of the device list: a new listing takes a new one.
+    ZEVO_RESULT result = listEndpoints("OutputWASAPI::enumerate", "CoCreateInstance returned 0x%X.\n",
+                                       ZEVO_ENDPOINT_RENDER, ZEVO_ENDPOINT_RENDER, mDriverIds, &mNumDrivers,
+                                       ZEVO_ERR_OUTPUT_INIT);
+    if (result == ZEVO_OK)
+        mEnumerated = true;
+    return result;
+}
+
+ZEVO_RESULT OutputWASAPI::listEndpoints(const char* function, const char* enumerateError, int defaultFlow,
+                                        int listFlow, char (*ids)[ZEVO_ENDPOINT_ID_LENGTH + 1], int* numIds,
+                                        ZEVO_RESULT failure)
+{
+    *numIds = 0;
+    // The enumerator is a snapshot of the device list: a new listing takes a new one. Lists keep only ids,
+    // so a listing of one flow leaves those of the other valid.
     ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_Enumerate(&mEnumerator);
     if (status != ZEVO_ENDPOINT_OK) {
-        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::enumerate", "CoCreateInstance returned 0x%X.\n",
-                   status);
-        return ZEVO_ERR_OUTPUT_INIT;
+        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, function, enumerateError, status, unpluggedText(status));
+        return failure;
     }
-    status = ZEVO_OS_AudioEndpoint_GetDefault(&mEnumerator, ZEVO_ENDPOINT_RENDER, mDriverIds[0],
-                                              (int)sizeof(mDriverIds[0]));
+    status = ZEVO_OS_AudioEndpoint_GetDefault(&mEnumerator, (ZEVO_ENDPOINT_FLOW)defaultFlow, ids[0],
+                                              (int)sizeof(ids[0]));
     if (status == ZEVO_ENDPOINT_OK) {
-        mNumDrivers = 1;
+        *numIds = 1;
     } else if (status != ZEVO_ENDPOINT_E_NOTFOUND) {
-        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::enumerate",
+        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, function,
                    "IMMDeviceEnumerator::GetDefaultAudioEndpoint returned 0x%X.%s\n", status, unpluggedText(status));
-        return ZEVO_ERR_OUTPUT_INIT;
+        return failure;
     }
-    const bool haveDefault = mNumDrivers == 1;
+    const bool haveDefault = *numIds == 1;
     int count = 0;
-    status = ZEVO_OS_AudioEndpoint_GetCount(&mEnumerator, ZEVO_ENDPOINT_RENDER, &count);
+    status = ZEVO_OS_AudioEndpoint_GetCount(&mEnumerator, (ZEVO_ENDPOINT_FLOW)listFlow, &count);
     if (status != ZEVO_ENDPOINT_OK) {
-        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::enumerate",
-                   "IMMDeviceCollection::GetCount returned 0x%X.%s\n", status, unpluggedText(status));
-        return ZEVO_ERR_OUTPUT_INIT;
+        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, function, "IMMDeviceCollection::GetCount returned 0x%X.%s\n",
+                   status, unpluggedText(status));
+        return failure;
     }
     for (int i = 0; i < count; i++) {
         char id[ZEVO_ENDPOINT_ID_LENGTH + 1];
-        status = ZEVO_OS_AudioEndpoint_GetId(&mEnumerator, ZEVO_ENDPOINT_RENDER, i, id, (int)sizeof(id));
+        status = ZEVO_OS_AudioEndpoint_GetId(&mEnumerator, (ZEVO_ENDPOINT_FLOW)listFlow, i, id, (int)sizeof(id));
         if (status != ZEVO_ENDPOINT_OK) {
-            mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::enumerate",
-                       "IMMDevice::GetId returned 0x%X.%s\n", status, unpluggedText(status));
-            return ZEVO_ERR_OUTPUT_INIT;
+            mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, function, "IMMDevice::GetId returned 0x%X.%s\n", status,
+                       unpluggedText(status));
+            return failure;
         }
-        // The default endpoint is listed once, as driver 0.
-        if (mNumDrivers >= kMaxDrivers || (haveDefault && strcmp(id, mDriverIds[0]) == 0))
+        // The default endpoint is listed once, first.
+        if (*numIds >= kMaxDrivers || (haveDefault && strcmp(id, ids[0]) == 0))
             continue;
-        stringCopy(mDriverIds[mNumDrivers++], id, (int)sizeof(mDriverIds[0]));
+        stringCopy(ids[(*numIds)++], id, (int)sizeof(ids[0]));
     }
-    mEnumerated = true;
     return ZEVO_OK;
 }
 
@@ -421,45 +436,10 @@ ZEVO_RESULT OutputWASAPI::mixer(ZEVO_OUTPUT_STATE* state)
 
 ZEVO_RESULT OutputWASAPI::recordEnumerate()
 {
-    mNumRecordDrivers = 0;
-    // The snapshot is shared with playback, which keeps only ids: a new listing leaves them valid.
-    ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_Enumerate(&mEnumerator);
-    if (status != ZEVO_ENDPOINT_OK) {
-        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordEnumerate",
-                   "IMMDeviceEnumerator::EnumAudioEndpoints returned 0x%X.%s\n", status, unpluggedText(status));
-        return ZEVO_ERR_RECORD_INIT;
-    }
-    status = ZEVO_OS_AudioEndpoint_GetDefault(&mEnumerator, ZEVO_ENDPOINT_CAPTURE, mRecordIds[0],
-                                              (int)sizeof(mRecordIds[0]));
-    if (status == ZEVO_ENDPOINT_OK) {
-        mNumRecordDrivers = 1;
-    } else if (status != ZEVO_ENDPOINT_E_NOTFOUND) {
-        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordEnumerate",
-                   "IMMDeviceEnumerator::GetDefaultAudioEndpoint returned 0x%X.%s\n", status, unpluggedText(status));
-        return ZEVO_ERR_RECORD_INIT;
-    }
-    const bool haveDefault = mNumRecordDrivers == 1;
-    int count = 0;
-    status = ZEVO_OS_AudioEndpoint_GetCount(&mEnumerator, ZEVO_ENDPOINT_ALL, &count);
-    if (status != ZEVO_ENDPOINT_OK) {
-        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordEnumerate",
-                   "IMMDeviceCollection::GetCount returned 0x%X.%s\n", status, unpluggedText(status));
-        return ZEVO_ERR_RECORD_INIT;
-    }
     // Capture endpoints and, for loopback recording, render endpoints.
-    for (int i = 0; i < count; i++) {
-        char id[ZEVO_ENDPOINT_ID_LENGTH + 1];
-        status = ZEVO_OS_AudioEndpoint_GetId(&mEnumerator, ZEVO_ENDPOINT_ALL, i, id, (int)sizeof(id));
-        if (status != ZEVO_ENDPOINT_OK) {
-            mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordEnumerate",
-                       "IMMDevice::GetId returned 0x%X.%s\n", status, unpluggedText(status));
-            return ZEVO_ERR_RECORD_INIT;
-        }
-        if (mNumRecordDrivers >= kMaxDrivers || (haveDefault && strcmp(id, mRecordIds[0]) == 0))
-            continue;
-        stringCopy(mRecordIds[mNumRecordDrivers++], id, (int)sizeof(mRecordIds[0]));
-    }
-    return ZEVO_OK;
+    return listEndpoints("OutputWASAPI::recordEnumerate", "IMMDeviceEnumerator::EnumAudioEndpoints returned 0x%X.%s\n",
+                         ZEVO_ENDPOINT_CAPTURE, ZEVO_ENDPOINT_ALL, mRecordIds, &mNumRecordDrivers,
+                         ZEVO_ERR_RECORD_INIT);
 }
 
 ZEVO_RESULT OutputWASAPI::recordGetNumDrivers(ZEVO_OUTPUT_STATE* state, int* numdrivers, int* changed)
