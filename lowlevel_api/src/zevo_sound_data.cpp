@@ -6,6 +6,7 @@
 #include "zevo_channeli.h"
 #include "zevo_codec.h"
 #include "zevo_debug.h"
+#include "zevo_file.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_os_misc.h"
@@ -127,6 +128,9 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position)
         if (mLength != 0xFFFFFFFFu && position > last)
             return ZEVO_ERR_INVALID_POSITION;
         clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
+        // A source that cannot seek can only be "sought" to where it already is: its start, before any decoding.
+        if (mCodec->mFile && !mCodec->mFile->hasFlag(ZEVO_FILE_FLAG_SEEKABLE))
+            return position == 0 && mPosition == 0 && mLastDecodedPosition == 0 ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
         if (mCodec->mDescription.reset)
             mCodec->mDescription.reset(mCodec);
     }

@@ -164,19 +164,27 @@ ZEVO_RESULT sourceSeek(void* handle, unsigned int position, void*)
     return ZEVO_OK;
 }
 
-TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndEndsItsVoice)
+ZEVO_RESULT sourceCannotSeek(void*, unsigned int, void*) { return ZEVO_ERR_FILE_NOSEEK; }
+
+// The bytes of a generated 16-bit stereo index file of `frames` frames.
+std::vector<unsigned char> indexWavBytes(TempFolder& folder, unsigned int frames)
 {
-    const std::string path = mFolder.file("source.wav");
-    ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, 48000, 2));
-    MemorySource source;
+    const std::string path = folder.file("source.wav");
+    writeIndexWav(path, frames, 2);
+    std::vector<unsigned char> data;
     FILE* f = fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
+    if (!f)
+        return data;
     unsigned char chunk[4096];
     size_t got;
     while ((got = fread(chunk, 1, sizeof(chunk), f)) > 0)
-        source.data.insert(source.data.end(), chunk, chunk + got);
+        data.insert(data.end(), chunk, chunk + got);
     fclose(f);
+    return data;
+}
 
+ZEVO_CREATESOUNDEXINFO sourceInfo(MemorySource* source, bool canSeek)
+{
     ZEVO_CREATESOUNDEXINFO exinfo;
     memset(&exinfo, 0, sizeof(exinfo));
     exinfo.cbsize = (int)sizeof(exinfo);
@@ -184,8 +192,42 @@ TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndEndsItsVoice)
     exinfo.useropen = (void*)sourceOpen;
     exinfo.userclose = (void*)sourceClose;
     exinfo.userread = (void*)sourceRead;
-    exinfo.userseek = (void*)sourceSeek;
-    exinfo.fileuserdata = &source;
+    exinfo.userseek = canSeek ? (void*)sourceSeek : (void*)sourceCannotSeek;
+    exinfo.fileuserdata = source;
+    return exinfo;
+}
+
+TEST_F(StreamChannel, StreamOfASourceThatCannotSeekPlaysButRefusesSeeks)
+{
+    MemorySource source;
+    source.data = indexWavBytes(mFolder, 48000);
+    ASSERT_FALSE(source.data.empty());
+    ZEVO_CREATESOUNDEXINFO exinfo = sourceInfo(&source, false);
+    // Creation places the stream at 0 before decoding anything: that needs no seek.
+    ASSERT_EQ(mSystem->createStream("memory", ZEVO_LOOP_DISABLED | ZEVO_MODE_2D, &exinfo, &mSound), ZEVO_OK);
+    SoundI* sound = (SoundI*)mSound;
+    const int16_t* ring = (const int16_t*)sound->mDecodeBuffer->mData;
+    EXPECT_EQ(ring[2 * 100], 100) << "the buffer holds the stream from its start";
+    EXPECT_EQ(sound->setPosition(0), ZEVO_ERR_FILE_NOSEEK) << "data was decoded already";
+
+    ASSERT_EQ(mSystem->playSound(mSound, nullptr, false, &mChannel), ZEVO_OK);
+    for (int i = 0; i < 6; i++)
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    EXPECT_EQ(mChannel->setPosition(1000, ZEVO_TIMEUNIT_PCM), ZEVO_ERR_FILE_NOSEEK);
+    bool playing = false;
+    ASSERT_EQ(mChannel->isPlaying(&playing), ZEVO_OK);
+    EXPECT_TRUE(playing) << "a refused seek leaves the stream playing";
+    int state = ZEVO_OPENSTATE_FAILED;
+    ASSERT_EQ(mSound->getOpenState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
+}
+
+TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndEndsItsVoice)
+{
+    MemorySource source;
+    source.data = indexWavBytes(mFolder, 48000);
+    ASSERT_FALSE(source.data.empty());
+    ZEVO_CREATESOUNDEXINFO exinfo = sourceInfo(&source, true);
     ASSERT_EQ(mSystem->createStream("memory", ZEVO_LOOP_DISABLED | ZEVO_MODE_2D, &exinfo, &mSound), ZEVO_OK);
     // Everything after what the buffer was primed with fails to read.
     source.failFrom = source.position;
