@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Entity.h"
+#include "FileOperator.h"
 #include "FileSystem.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
@@ -30,6 +31,39 @@
 #include <memory>
 
 namespace persistence_test {
+
+// Plain file work that refuses to copy one file into place.
+class RefusingFileOperator : public FileOperator
+{
+public:
+    explicit RefusingFileOperator(const QString& refused)
+        : mRefused(QDir::cleanPath(refused))
+    {
+    }
+    bool copyFile(const QString& source, const QString& target, QString& error) override
+    {
+        if (QDir::cleanPath(target) == mRefused) {
+            error = QStringLiteral("refused to write %1").arg(target);
+            return false;
+        }
+        return defaultFileOperator()->copyFile(source, target, error);
+    }
+    bool moveFile(const QString& source, const QString& target, QString& error) override
+    {
+        return defaultFileOperator()->moveFile(source, target, error);
+    }
+    bool removeFile(const QString& path, QString& error) override
+    {
+        return defaultFileOperator()->removeFile(path, error);
+    }
+    bool acceptFile(const QString& path, QString& error) override
+    {
+        return defaultFileOperator()->acceptFile(path, error);
+    }
+
+private:
+    QString mRefused;
+};
 
 // The process-wide model manager with the current schema, loaded once.
 inline ModelManager& modelManager()

@@ -17,39 +17,6 @@ using namespace persistence_test;
 
 namespace {
 
-// Plain file work that refuses to copy one file into place.
-class RefusingFileOperator : public FileOperator
-{
-public:
-    explicit RefusingFileOperator(const QString& refused)
-        : mRefused(QDir::cleanPath(refused))
-    {
-    }
-    bool copyFile(const QString& source, const QString& target, QString& error) override
-    {
-        if (QDir::cleanPath(target) == mRefused) {
-            error = QStringLiteral("refused to write %1").arg(target);
-            return false;
-        }
-        return defaultFileOperator()->copyFile(source, target, error);
-    }
-    bool moveFile(const QString& source, const QString& target, QString& error) override
-    {
-        return defaultFileOperator()->moveFile(source, target, error);
-    }
-    bool removeFile(const QString& path, QString& error) override
-    {
-        return defaultFileOperator()->removeFile(path, error);
-    }
-    bool acceptFile(const QString& path, QString& error) override
-    {
-        return defaultFileOperator()->acceptFile(path, error);
-    }
-
-private:
-    QString mRefused;
-};
-
 // The names of the elements of an XML file, in document order, with the attributes of the
 // first one.
 struct XmlOutline

@@ -12,39 +12,6 @@ using namespace persistence_test;
 
 namespace {
 
-// Plain file work that refuses to write one file into place.
-class RefusingFileOperator : public FileOperator
-{
-public:
-    explicit RefusingFileOperator(const QString& refused)
-        : mRefused(refused)
-    {
-    }
-    bool copyFile(const QString& source, const QString& target, QString& error) override
-    {
-        if (target == mRefused) {
-            error = QStringLiteral("refused to write %1").arg(target);
-            return false;
-        }
-        return defaultFileOperator()->copyFile(source, target, error);
-    }
-    bool moveFile(const QString& source, const QString& target, QString& error) override
-    {
-        return defaultFileOperator()->moveFile(source, target, error);
-    }
-    bool removeFile(const QString& path, QString& error) override
-    {
-        return defaultFileOperator()->removeFile(path, error);
-    }
-    bool acceptFile(const QString& path, QString& error) override
-    {
-        return defaultFileOperator()->acceptFile(path, error);
-    }
-
-private:
-    QString mRefused;
-};
-
 // A step that asks the run to cancel, as the dialog's Cancel button does.
 class CancellingState : public WorkState
 {
