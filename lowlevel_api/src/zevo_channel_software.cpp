@@ -11,6 +11,7 @@
 #include "zevo_dsp_resampler.h"
 #include "zevo_output.h"
 #include "zevo_sound.h"
+#include "zevo_soundgroupi.h"
 #include "zevo_systemi.h"
 
 #include <math.h>
@@ -339,6 +340,12 @@ ZEVO_RESULT ChannelSoftware::isPlaying(bool* playing)
     return ZEVO_OK;
 }
 
+float ChannelSoftware::soundGroupVolume() const
+{
+    const SoundGroupI* group = mSound ? SoundGroupI::groupOf(mSystem, mSound) : nullptr;
+    return group ? group->mVolume : 1.0f;
+}
+
 void ChannelSoftware::rampFor(unsigned int* ramp, bool* force) const
 {
     const ChannelI* v = mParent;
@@ -365,7 +372,7 @@ ZEVO_RESULT ChannelSoftware::setVolume(float volume, bool)
     const float l = v->m3DLevel;
     const bool muted = (v->mFlags & CHANNELCONTROL_FLAG_MUTED) != 0;
     float gain = (l * v->mDistanceGain + 1.0f - l) * (muted ? 0.0f : volume) * v->mSoundGroupFade
-                 * (1.0f - l + l * v->mConeGain);
+                 * (1.0f - l + l * v->mConeGain) * soundGroupVolume();
     float occlusion = (1.0f - v->mUserOcclusion[0]) * (1.0f - v->mGeometryOcclusion[0]);
     if (!mLowPass) {
         gain *= occlusion;
@@ -461,7 +468,7 @@ ZEVO_RESULT ChannelSoftware::setReverbLevel(int instance, float volume)
     const float level = (1.0f - v->mUserOcclusion[1]) * (1.0f - v->mGeometryOcclusion[1])
                         * (group ? group->mReverbOcclusionFactor : 1.0f) * v->mReverbWet[instance]
                         * v->mSoundGroupFade * (l * v->mDistanceGain + 1.0f - l)
-                        * (group ? group->mAudibility : 1.0f) * (muted ? 0.0f : volume);
+                        * (group ? group->mAudibility : 1.0f) * soundGroupVolume() * (muted ? 0.0f : volume);
     unsigned int ramp = 0;
     bool force = false;
     rampFor(&ramp, &force);

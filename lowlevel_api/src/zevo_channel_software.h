@@ -76,6 +76,8 @@ private:
     ZEVO_RESULT disconnectFilters();
     /// The voice's sends into the reverb slots go: the queued removal of each connection.
     ZEVO_RESULT disconnectReverbs();
+    /// Volume of the sound group of the sound played (1 without one).
+    float soundGroupVolume() const;
     /// Ramp length and force of a gain change on the voice's connections.
     void rampFor(unsigned int* ramp, bool* force) const;
 };

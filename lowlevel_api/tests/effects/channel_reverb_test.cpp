@@ -5,6 +5,7 @@
 
 #include "zevo_channelgroupi.h"
 #include "zevo_dsp_connectioni.h"
+#include "zevo_soundgroupi.h"
 
 #include <cmath>
 #include <cstring>
@@ -202,6 +203,26 @@ TEST_F(ChannelReverbTest, StopRemovesTheSends)
     ChannelI* again = rig.play(sound);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(reverbInputs(), 1);
+}
+
+TEST_F(ChannelReverbTest, SoundGroupVolumeScalesTheDryPathAndTheSend)
+{
+    ChannelI* voice = rig.play(sound);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_EQ(voice->setVolume(1.0f, false), ZEVO_OK);
+    const float sendBefore = capturedPeak();
+    std::vector<float> dryBefore = rig.mix(kPeriodFrames * 4);
+
+    SoundGroupI* group = nullptr;
+    ASSERT_EQ(rig.s->createSoundGroup("half", &group), ZEVO_OK);
+    ASSERT_EQ(SoundGroupI::assignGroup(rig.s, sound, group), ZEVO_OK);
+    group->mVolume = 0.5f;
+    ASSERT_EQ(voice->setVolume(1.0f, false), ZEVO_OK);
+    EXPECT_NEAR(capturedPeak(), sendBefore * 0.5f, 0.01f);
+    std::vector<float> dryAfter = rig.mix(kPeriodFrames * 4);
+    EXPECT_NEAR(amplitudeAt(dryAfter, 2, 0, kTone, rig.rate) / amplitudeAt(dryBefore, 2, 0, kTone, rig.rate), 0.5,
+                0.01);
+    ASSERT_EQ(group->release(), ZEVO_OK);
 }
 
 TEST_F(ChannelReverbTest, SlotsWithoutAUnitAndBadInstances)
