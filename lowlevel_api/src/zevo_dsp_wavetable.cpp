@@ -122,6 +122,11 @@ struct SampleView
     long long length;
     long long loopStart; // frames at and after loopEnd read as the loop's start while a normal loop runs
     long long loopEnd;   // -1: no loop to follow
+    // Frames [savedFrom, savedTo) that a loop guard overwrote, read from their saved copy once playback runs
+    // past the loop's end; null while the loop is followed, which plays the guard.
+    const uint8_t* saved;
+    long long savedFrom;
+    long long savedTo;
 };
 
 float fetch(const SampleView& v, long long frame, int c)
@@ -130,17 +135,22 @@ float fetch(const SampleView& v, long long frame, int c)
         frame = v.loopStart + (frame - v.loopEnd) % (v.loopEnd - v.loopStart);
     if (frame < 0 || frame >= v.length)
         return 0.0f;
+    const uint8_t* data = v.data;
+    if (v.saved && frame >= v.savedFrom && frame < v.savedTo) {
+        data = v.saved;
+        frame -= v.savedFrom;
+    }
     const long long i = frame * v.channels + c;
     switch (v.format) {
-    case ZEVO_SOUND_FORMAT_PCM8: return (float)((const int8_t*)v.data)[i] * (1.0f / 128.0f);
-    case ZEVO_SOUND_FORMAT_PCM16: return (float)((const int16_t*)v.data)[i] * (1.0f / 32768.0f);
+    case ZEVO_SOUND_FORMAT_PCM8: return (float)((const int8_t*)data)[i] * (1.0f / 128.0f);
+    case ZEVO_SOUND_FORMAT_PCM16: return (float)((const int16_t*)data)[i] * (1.0f / 32768.0f);
     case ZEVO_SOUND_FORMAT_PCM24: {
-        const uint8_t* p = v.data + i * 3;
+        const uint8_t* p = data + i * 3;
         const int32_t x = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
         return (float)x * (1.0f / 8388608.0f);
     }
-    case ZEVO_SOUND_FORMAT_PCM32: return (float)((const int32_t*)v.data)[i] * (1.0f / 2147483648.0f);
-    default: return ((const float*)v.data)[i];
+    case ZEVO_SOUND_FORMAT_PCM32: return (float)((const int32_t*)data)[i] * (1.0f / 2147483648.0f);
+    default: return ((const float*)data)[i];
     }
 }
 
@@ -200,7 +210,23 @@ void interpolate(const SampleView& v, int kind, float* out, unsigned int frames,
         const int64_t pos = (int64_t)*position;
         const int64_t lo = 2ll << 32;
         const long long end = v.loopEnd > v.loopStart && v.loopEnd < v.length ? v.loopEnd : v.length;
-        const int64_t hi = toFixed(end - 4); // the last frame a spline window still fits
+        int64_t hi = toFixed(end - 4); // the last frame a spline window still fits
+        // The kernels read the data in place: windows touching the overwritten frames go through the
+        // bounded loop, which reads their saved copy.
+        if (v.saved && v.savedFrom < end) {
+            const int64_t savedLo = toFixed(v.savedFrom - 4);
+            const int64_t savedHi = toFixed(v.savedTo + 2);
+            if (pos >= savedLo && pos < savedHi) {
+                const unsigned long long need = speed ? ((unsigned long long)(savedHi - pos) + speed - 1) / speed : frames;
+                const unsigned int n = need && need < frames ? (unsigned int)need : frames;
+                boundedLoop(v, kind, out, n, position, speed);
+                out += (size_t)n * v.channels;
+                frames -= n;
+                continue;
+            }
+            if (pos < savedLo && savedLo < hi)
+                hi = savedLo;
+        }
         unsigned int n;
         if (pos < lo || pos >= hi) {
             // One frame at a time until the window fits (or to the end of the block).
@@ -352,7 +378,12 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
         setFinished(true, false);
         return ZEVO_OK;
     }
-    SampleView view = {(const uint8_t*)mSound->mData, mSound->mFormat, channels, (long long)mSound->mLength, 0, -1};
+    SampleView view = {(const uint8_t*)mSound->mData, mSound->mFormat, channels, (long long)mSound->mLength, 0, -1,
+                       nullptr, 0, 0};
+    const uint8_t* savedBytes = nullptr;
+    unsigned int savedOffset = 0, savedLength = 0;
+    const int frameBytes = soundBytesPerSample(mSound->mFormat) * channels;
+    const bool guardSaved = frameBytes > 0 && mSound->savedLoopGuard(&savedBytes, &savedOffset, &savedLength);
     // The clock step carries the pitch of the units above (the voice's head) times this unit's own rate.
     const double rate = (double)mFrequency * ((double)(mStep ? mStep : mRate) / 1048576.0);
     const uint64_t speed = (uint64_t)(rate / (double)(mMixerRate > 0 ? mMixerRate : 48000) * 4294967296.0);
@@ -380,6 +411,11 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
                            && pos < ((int64_t)loopEnd << 32);
         view.loopStart = wraps ? loopStart : 0;
         view.loopEnd = wraps ? loopEnd : -1;
+        // A loop that is no longer followed plays on through the data its guard overwrote.
+        const bool pastLoop = !looping || pos >= ((int64_t)loopEnd << 32);
+        view.saved = guardSaved && pastLoop ? savedBytes : nullptr;
+        view.savedFrom = (long long)(savedOffset / (unsigned int)frameBytes);
+        view.savedTo = view.savedFrom + (long long)(savedLength / (unsigned int)frameBytes);
 
         unsigned int count = remaining;
         bool atEnd = false;

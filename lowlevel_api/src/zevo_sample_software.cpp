@@ -153,6 +153,16 @@ void SampleSoftware::restoreLoopGuard()
     mGuardSaveOffset = 0;
 }
 
+bool SampleSoftware::savedLoopGuard(const uint8_t** bytes, unsigned int* offset, unsigned int* length) const
+{
+    if (!mGuardSaveOffset || !mGuardSave || !mData)
+        return false;
+    *bytes = mGuardSave;
+    *offset = mGuardSaveOffset;
+    *length = mGuardBytes;
+    return true;
+}
+
 void SampleSoftware::prepareLoopGuard()
 {
     if (!isPcm(mFormat) || !mGuardSave || !mData || !mGuardBytes)

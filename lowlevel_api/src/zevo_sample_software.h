@@ -33,6 +33,7 @@ public:
     unsigned int guardSize() const;
     void prepareLoopGuard();
     void restoreLoopGuard();
+    bool savedLoopGuard(const uint8_t** bytes, unsigned int* offset, unsigned int* length) const override;
 
     void* mRawBlock;
     uint8_t* mGuardSave;

@@ -181,6 +181,9 @@ public:
     /// Frees sub-sounds, decode buffer, data, codec and the object itself; kinds with memory of their own
     /// (software samples) free it first.
     virtual ZEVO_RESULT release();
+    /// Data bytes that a loop guard has overwritten: their byte offset in the data, their count and a copy of
+    /// the original bytes. False when the data are whole.
+    virtual bool savedLoopGuard(const uint8_t**, unsigned int*, unsigned int*) const { return false; }
     /// Reads up to `lengthBytes` of decoded data (whole frames) from the codec into `buffer`.
     ZEVO_RESULT read(void* buffer, unsigned int lengthBytes, unsigned int* bytesRead);
     /// Loop points in PCM frames; an end of 0 means the last frame.

@@ -2,10 +2,13 @@
 #include "zevo_channel_real.h"
 #include "zevo_dsp_resampler.h"
 #include "zevo_dsp_wavetable.h"
+#include "zevo_codec.h"
+#include "zevo_sample_software.h"
 #include "zevo_output.h"
 #include "zevo_sound.h"
 
 #include <math.h>
+#include <string.h>
 
 using namespace Zevo;
 using namespace VoicesTest;
@@ -202,6 +205,73 @@ TEST_F(WaveTableTest, InterpolatesPcm16AtPitchTwoWithEachKind)
         EXPECT_NEAR(measureFrequency(out, 1, 0, rate), 2000.0, 2.0) << kind;
         EXPECT_NEAR(toneAmplitude(out, 1, 2000.0, rate), 0.5, 0.01) << kind;
     }
+}
+
+// A normal loop's guard copies the loop start over the frames after the loop end. Once the loops run out the
+// voice plays on through those frames: it must hear the sample's own data, for every interpolation kind and
+// for pitches that land on and between frames.
+TEST_F(WaveTableTest, PlayingOnPastAFinishedLoopHearsTheDataTheGuardCovers)
+{
+    const int frames = 200;
+    const unsigned int loopStart = 40, loopLength = 60;
+    ZEVO_CODEC_WAVEFORMAT wf;
+    memset(&wf, 0, sizeof(wf));
+    wf.format = ZEVO_SOUND_FORMAT_PCM16;
+    wf.channels = 2;
+    wf.frequency = rate;
+    wf.lengthpcm = frames;
+    SampleSoftware* sample = nullptr;
+    ASSERT_EQ(SampleSoftware::create(s, 0, &wf, &sample), ZEVO_OK);
+    std::vector<int16_t> original((size_t)frames * 2);
+    for (size_t i = 0; i < original.size(); i++)
+        original[i] = (int16_t)(((int)i * 811) % 20000 - 10000);
+    memcpy(sample->mData, original.data(), original.size() * sizeof(int16_t));
+    sample->mMode = 0;
+    ASSERT_EQ(sample->setLoopPoints(loopStart, loopLength), ZEVO_OK);
+    ASSERT_EQ(sample->setMode(0x2), ZEVO_OK);
+    ASSERT_NE(memcmp(sample->mData, original.data(), original.size() * sizeof(int16_t)), 0)
+        << "the guard is in place";
+
+    struct Case
+    {
+        int kind;
+        float pitch;
+    };
+    const Case cases[] = {{RESAMPLER_INTERP_NONE, 1.0f},   {RESAMPLER_INTERP_LINEAR, 1.37f},
+                          {RESAMPLER_INTERP_CUBIC, 0.61f}, {RESAMPLER_INTERP_SPLINE, 1.37f},
+                          {RESAMPLER_INTERP_SPLINE, 2.5f}};
+    for (const Case& c : cases) {
+        std::vector<float> heard[2];
+        for (int run = 0; run < 2; run++) {
+            // Run 0: the sample with its guard; run 1: the untouched data as plain memory.
+            wave->resetUnit();
+            channel.mMode = 2;
+            channel.mLoopStart = loopStart;
+            channel.mLoopLength = loopLength;
+            channel.mLoopCount = 1;
+            if (run == 0) {
+                channel.mSound = sample;
+                ASSERT_EQ(wave->setSound(&channel), ZEVO_OK);
+            } else {
+                channel.mSound = &sound;
+                use(original.data(), ZEVO_SOUND_FORMAT_PCM16, 2, frames);
+            }
+            wave->mInterpolation = c.kind;
+            wave->setFrequency(rate * c.pitch);
+            // Several blocks, so that block edges fall on both sides of the covered frames.
+            for (int block = 0; block < 12; block++) {
+                std::vector<float> out((size_t)37 * 2, -7.0f);
+                ASSERT_EQ(wave->processBlock(out.data(), 37), ZEVO_OK);
+                heard[run].insert(heard[run].end(), out.begin(), out.end());
+            }
+        }
+        ASSERT_EQ(heard[0].size(), heard[1].size());
+        for (size_t i = 0; i < heard[0].size(); i++)
+            // The kernels and the edge loop round differently in the last bits.
+            ASSERT_NEAR(heard[0][i], heard[1][i], 1e-6f) << "kind " << c.kind << " pitch " << c.pitch << " sample " << i;
+    }
+    channel.mSound = &sound;
+    EXPECT_EQ(sample->release(), ZEVO_OK);
 }
 
 TEST_F(WaveTableTest, QueryReportsTheSoundFormat)
