@@ -492,10 +492,13 @@ ZEVO_RESULT CodecWav::soundCreateInternal(int, void*)
     return ZEVO_ERR_UNSUPPORTED;
 }
 
-ZEVO_RESULT CodecWav::getPositionInternal(unsigned int* position, unsigned int)
+ZEVO_RESULT CodecWav::getPositionInternal(unsigned int* position, unsigned int timeunit)
 {
     if (!position)
         return ZEVO_ERR_INVALID_PARAM;
+    // Raw bytes are the file position the framework has already put there; frames would be a wrong answer.
+    if (timeunit == ZEVO_TIMEUNIT_RAWBYTES)
+        return ZEVO_OK;
     *position = mPCMPosition;
     return ZEVO_OK;
 }

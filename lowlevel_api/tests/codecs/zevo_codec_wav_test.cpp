@@ -202,7 +202,7 @@ TEST_F(WavCodec, SeeksInPcmAndRawBytes)
     EXPECT_EQ(codec->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     EXPECT_EQ(position, 777u);
     EXPECT_EQ(codec->getPosition(&position, ZEVO_TIMEUNIT_RAWBYTES), ZEVO_OK);
-    EXPECT_EQ(position, 777u) << "the WAV codec answers its PCM position whatever the unit";
+    EXPECT_EQ(position, 777u * 6) << "raw bytes count from the start of the data chunk";
     EXPECT_EQ(codec->getPosition(&position, ZEVO_TIMEUNIT_MS), ZEVO_ERR_FORMAT);
     unsigned int length = 0;
     EXPECT_EQ(codec->getLength(&length, ZEVO_TIMEUNIT_RAWBYTES), ZEVO_OK);
