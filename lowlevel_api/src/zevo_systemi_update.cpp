@@ -295,7 +295,7 @@ ZEVO_RESULT SystemI::stopSoundChannels(SoundI* sound)
         node = next;
     }
     if (!sound->mIsStream)
-        sound->mFlags &= ~(unsigned int)ZEVO_SOUND_FLAG_PLAYED;
+        sound->clearFlags(ZEVO_SOUND_FLAG_PLAYED);
     return ZEVO_OK;
 }
 
@@ -422,7 +422,7 @@ ZEVO_RESULT SystemI::playSound(SoundI* sound, ChannelGroupI* group, bool paused,
         soundGroup->addChannel(channel);
         SoundGroupI::assignGroup(this, sound, soundGroup);
     }
-    sound->mFlags |= ZEVO_SOUND_FLAG_PLAYED;
+    sound->setFlags(ZEVO_SOUND_FLAG_PLAYED);
     channel->setPriority(sound->mPriority);
     channel->updateHandle(true);
     if (channelOut)
