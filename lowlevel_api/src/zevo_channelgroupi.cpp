@@ -490,8 +490,23 @@ ZEVO_RESULT ChannelGroupI::updateReverbInstance(int instance)
 {
     if ((unsigned int)instance > 3)
         return ZEVO_ERR_REVERB_INSTANCE;
-    // The instance keeps no global reverb units yet: there is no send to make, so any stored one is forgotten.
-    mReverbConnection[instance] = nullptr;
+    DSPI* reverb = mSystem ? mSystem->mReverbUnit[instance] : nullptr;
+    DSPConnectionI*& connection = mReverbConnection[instance];
+    if (!reverb || !mDSPFader) {
+        // The slot's unit went with its own connections: nothing is left to disconnect.
+        connection = nullptr;
+        return ZEVO_OK;
+    }
+    const float wet = mReverbWet[instance];
+    if (wet != 0.0f) {
+        if (!connection)
+            ZEVO_CHECK_RESULT(reverb->addInput(mDSPFader, &connection, 2, false, nullptr));
+        return ZEVO_TRACE(connection->setMix(wet, 64, !mDSPFader->isMixerOwned(), false));
+    }
+    if (connection) {
+        ZEVO_CHECK_RESULT(reverb->disconnectFrom(mDSPFader, connection));
+        connection = nullptr;
+    }
     return ZEVO_OK;
 }
 

@@ -3,6 +3,8 @@
 
 #include "zevo_dsp_fader.h"
 
+#include <string.h>
+
 using namespace Zevo;
 
 namespace ChannelTest {
@@ -241,6 +243,81 @@ TEST_F(GroupTest, ReverbSendsAreForgottenWithoutGlobalReverbs)
     ASSERT_EQ(a->setReverbProperties(0, 0.5f), ZEVO_OK);
     EXPECT_EQ(a->mReverbConnection[0], nullptr);
     ASSERT_EQ(a->updateReverbInstanceTree(1), ZEVO_OK);
+}
+
+// Stands in a reverb slot: passes on what its inputs (the sends) bring.
+ZEVO_RESULT passRead(ZEVO_DSP_STATE*, float* in, float* out, unsigned int length, int inChannels, int*)
+{
+    const size_t n = (size_t)length * (size_t)inChannels;
+    for (size_t i = 0; i < n; i++)
+        out[i] = in ? in[i] : 0.0f;
+    return ZEVO_OK;
+}
+
+TEST_F(GroupTest, ReverbSendsFeedTheSlotsUnitFromTheGroupsFaderAtTheWetLevel)
+{
+    ZEVO_DSP_DESCRIPTION description;
+    memset(&description, 0, sizeof(description));
+    description.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
+    strcpy(description.name, "Test reverb slot");
+    description.numinputbuffers = 1;
+    description.numoutputbuffers = 1;
+    description.read = passRead;
+    DSP* created = nullptr;
+    ASSERT_EQ(system->createDSP(&description, &created), ZEVO_OK);
+    DSPI* reverb = nullptr;
+    ASSERT_EQ(DSPI::validate(created, &reverb, nullptr), ZEVO_OK);
+    ASSERT_EQ(master()->mDSPTail->addInput(reverb, nullptr, 0, false, nullptr), ZEVO_OK);
+    ASSERT_EQ(reverb->setActive(true, true), ZEVO_OK);
+    s->mReverbUnit[1] = reverb;
+
+    ChannelGroupI* a = makeGroup("a", nullptr);
+    Generator constant;
+    constant.value = 0.8f;
+    play(makeGenerator(&constant), a);
+    auto sendInputs = [&] {
+        int inputs = -1;
+        EXPECT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+        EXPECT_EQ(reverb->getNumInputs(&inputs, false, true), ZEVO_OK);
+        return inputs;
+    };
+    // The master hears the group (0.8) and the slot's unit, which passes on what the send brings.
+    auto lastHeard = [&] {
+        std::vector<float> block;
+        for (int i = 0; i < 3; i++) // past the send's ramp
+            block = mix(256);
+        return block.back();
+    };
+
+    EXPECT_EQ(sendInputs(), 0);
+    EXPECT_NEAR(lastHeard(), 0.8f, 1e-6f);
+    ASSERT_EQ(a->setReverbProperties(1, 0.5f), ZEVO_OK);
+    ASSERT_NE(a->mReverbConnection[1], nullptr);
+    EXPECT_EQ(sendInputs(), 1);
+    EXPECT_NEAR(lastHeard(), 0.8f + 0.4f, 1e-6f);
+    ASSERT_EQ(a->setReverbProperties(1, 0.25f), ZEVO_OK);
+    EXPECT_EQ(sendInputs(), 1) << "a new level keeps the one send";
+    EXPECT_NEAR(lastHeard(), 0.8f + 0.2f, 1e-6f);
+
+    // Wet level 0 removes the send; a new level makes a new one.
+    ASSERT_EQ(a->setReverbProperties(1, 0.0f), ZEVO_OK);
+    EXPECT_EQ(a->mReverbConnection[1], nullptr);
+    EXPECT_EQ(sendInputs(), 0);
+    EXPECT_NEAR(lastHeard(), 0.8f, 1e-6f);
+    ASSERT_EQ(a->setReverbProperties(1, 1.0f), ZEVO_OK);
+    EXPECT_EQ(sendInputs(), 1);
+    EXPECT_NEAR(lastHeard(), 0.8f + 0.8f, 1e-6f);
+
+    // Errors: the master cannot send into what feeds it; slots run 0 to 3.
+    EXPECT_EQ(master()->setReverbProperties(1, 0.5f), ZEVO_ERR_DSP_CONNECTION);
+    EXPECT_EQ(a->setReverbProperties(4, 0.5f), ZEVO_ERR_REVERB_INSTANCE);
+
+    // A released group takes its send with it.
+    ASSERT_EQ(a->release(), ZEVO_OK);
+    EXPECT_EQ(sendInputs(), 0);
+    s->mReverbUnit[1] = nullptr;
+    ASSERT_EQ(master()->mDSPTail->disconnectFrom(reverb, nullptr), ZEVO_OK);
+    ASSERT_EQ(reverb->release(), ZEVO_OK);
 }
 
 } // namespace
