@@ -13,11 +13,6 @@ class DSPCodec;
 class DSPCodecPool;
 class DSPResampler;
 
-/// System init flags that give every software channel a low-pass unit (occlusion and low-pass gain filter
-/// instead of attenuating), and in addition a high-pass unit for the distance filter.
-#define ZEVO_INIT_CHANNEL_LOWPASS 0x00000100u
-#define ZEVO_INIT_CHANNEL_DISTANCEFILTER 0x00000200u
-
 class ChannelSoftware : public ChannelReal
 {
 public:

@@ -181,6 +181,10 @@ typedef ZEVO_RESULT (*ZEVO_DEBUG_CALLBACK)(uint32_t flags, const char* file, int
 #define ZEVO_INIT_STREAM_FROM_UPDATE 0x00000001u
 #define ZEVO_INIT_MIX_FROM_UPDATE 0x00000002u
 #define ZEVO_INIT_3D_RIGHTHANDED 0x00000004u
+/// Every software channel gets a low-pass unit: occlusion and the low-pass gain filter instead of attenuating.
+#define ZEVO_INIT_CHANNEL_LOWPASS 0x00000100u
+/// Every software channel gets a low-pass and a high-pass unit, the two ends of the distance filter.
+#define ZEVO_INIT_CHANNEL_DISTANCEFILTER 0x00000200u
 #define ZEVO_INIT_PROFILE_ENABLE 0x00010000u
 #define ZEVO_INIT_VOL0_BECOMES_VIRTUAL 0x00020000u
 #define ZEVO_INIT_PREFER_DOLBY_DOWNMIX 0x00080000u
