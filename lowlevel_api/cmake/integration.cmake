@@ -4,9 +4,11 @@ if(TARGET zevo_lowlevel)
         SOURCES
             ${LOWLEVEL_TESTS}/integration/engine_playback_test.cpp
             ${LOWLEVEL_TESTS}/integration/engine_codecpool_test.cpp
+            ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     if(TARGET zevo_integration_tests)
         target_compile_options(zevo_integration_tests PRIVATE -fno-rtti)
+        target_include_directories(zevo_integration_tests PRIVATE ${LOWLEVEL_TESTS})
         if(ZEVO_SANITIZE)
             target_compile_options(zevo_integration_tests PRIVATE -fno-sanitize=vptr)
         endif()

@@ -3,7 +3,15 @@
 #include "zevo_debug.h"
 #include "zevo_errors.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ftw.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace ZevoTest {
 
@@ -83,6 +91,60 @@ void ErrorCapture::clear()
 {
     std::lock_guard<std::mutex> guard(sErrorMutex);
     sReports.clear();
+}
+
+namespace {
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    remove(path);
+    return 0;
+}
+
+} // namespace
+
+TempFolder::TempFolder()
+{
+    char pattern[] = "/tmp/zevo_test_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    EXPECT_NE(made, nullptr);
+    mPath = made ? made : "";
+}
+
+TempFolder::~TempFolder()
+{
+    if (!mPath.empty())
+        nftw(mPath.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string TempFolder::file(const std::string& name) const
+{
+    return mPath + "/" + name;
+}
+
+std::vector<float> readFloatData(const std::string& path)
+{
+    std::vector<unsigned char> d;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return {};
+    unsigned char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0)
+        d.insert(d.end(), buffer, buffer + got);
+    fclose(f);
+    size_t at = 12;
+    while (at + 8 <= d.size()) {
+        const uint32_t size = d[at + 4] | (d[at + 5] << 8) | (d[at + 6] << 16) | ((uint32_t)d[at + 7] << 24);
+        if (memcmp(&d[at], "data", 4) == 0) {
+            const size_t bytes = std::min<size_t>(size, d.size() - at - 8);
+            std::vector<float> samples(bytes / 4);
+            memcpy(samples.data(), &d[at + 8], samples.size() * 4);
+            return samples;
+        }
+        at += 8 + (size_t)size + (size & 1);
+    }
+    return {};
 }
 
 } // namespace ZevoTest

@@ -49,4 +49,23 @@ public:
     void clear();
 };
 
+/// A fresh folder under /tmp, removed with everything in it at the end of its scope.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    /// A path inside the folder.
+    std::string file(const std::string& name) const;
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+/// The float samples of a WAV file's "data" chunk (interleaved); empty when the file or the chunk is missing.
+std::vector<float> readFloatData(const std::string& path);
+
 } // namespace ZevoTest

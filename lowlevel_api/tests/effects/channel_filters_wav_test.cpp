@@ -1,16 +1,18 @@
 // The per-channel low-pass end to end: public entries, the engine's own software voices and the non-real-time
 // WAV writer; the written file is read back and its tones measured.
 #include "voice_rig.h"
+#include "zevo_test_support.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace Zevo;
 using namespace EffectsTest;
+using ZevoTest::readFloatData;
+using ZevoTest::TempFolder;
 
 namespace {
 
@@ -41,32 +43,6 @@ bool writeMonoFloat(const std::string& path, const std::vector<float>& samples)
     return fclose(f) == 0;
 }
 
-/// The samples of a 32-bit float WAV file's data chunk.
-std::vector<float> readFloatData(const std::string& path)
-{
-    std::vector<unsigned char> b;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return {};
-    unsigned char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        b.insert(b.end(), buffer, buffer + n);
-    fclose(f);
-    for (size_t at = 12; at + 8 <= b.size();) {
-        uint32_t size;
-        memcpy(&size, &b[at + 4], 4);
-        if (!memcmp(&b[at], "data", 4)) {
-            const size_t end = at + 8 + size < b.size() ? at + 8 + size : b.size();
-            std::vector<float> out((end - at - 8) / 4);
-            memcpy(out.data(), &b[at + 8], out.size() * 4);
-            return out;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
 struct Case
 {
     const char* name;
@@ -82,10 +58,9 @@ class ChannelFilterWav : public ::testing::TestWithParam<Case>
 TEST_P(ChannelFilterWav, LowPassGainFiltersTheWrittenMix)
 {
     const Case& c = GetParam();
-    char dir[] = "/tmp/zevo_effects_wav_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string source = std::string(dir) + "/tones.wav";
-    const std::string mix = std::string(dir) + "/mix.wav";
+    TempFolder folder;
+    const std::string source = folder.file("tones.wav");
+    const std::string mix = folder.file("mix.wav");
     std::vector<float> tones((size_t)kRate);
     for (size_t i = 0; i < tones.size(); i++)
         tones[i] = (float)(0.3 * std::sin(2.0 * kPi * 100.0 * (double)i / kRate)
@@ -116,9 +91,6 @@ TEST_P(ChannelFilterWav, LowPassGainFiltersTheWrittenMix)
         ASSERT_EQ(system->release(), ZEVO_OK);
     }
     const std::vector<float> samples = readFloatData(mix);
-    unlink(source.c_str());
-    unlink(mix.c_str());
-    rmdir(dir);
     ASSERT_GE(samples.size(), (size_t)2 * 24 * kBlock);
 
     // 4800 frames hold whole periods of both tones; each window starts well after its change settled.

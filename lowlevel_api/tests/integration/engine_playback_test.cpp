@@ -3,6 +3,7 @@
 #include "zevo.h"
 #include "zevo_dsp.h"
 #include "zevo_sound.h"
+#include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 using namespace Zevo;
+using ZevoTest::readFloatData;
+using ZevoTest::TempFolder;
 
 namespace {
 
@@ -22,33 +25,6 @@ constexpr int kRate = 48000;
 constexpr unsigned int kBlock = 1024; // the engine's default mix block
 constexpr int16_t kLeft = 8192;       // 0.25
 constexpr int16_t kRight = -16384;    // -0.5
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/zevo_integration_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        mPath = made ? made : "/tmp";
-    }
-    ~TempFolder()
-    {
-        for (const std::string& f : mFiles)
-            unlink(f.c_str());
-        rmdir(mPath.c_str());
-    }
-    std::string file(const char* name)
-    {
-        mFiles.push_back(mPath + "/" + name);
-        return mFiles.back();
-    }
-
-private:
-    std::string mPath;
-    std::vector<std::string> mFiles;
-};
 
 void put(std::vector<unsigned char>& out, uint32_t v, int bytes)
 {
@@ -82,31 +58,6 @@ void writeStereoWav(const std::string& path, unsigned int frames)
 }
 
 // The float frames of a WAV file's "data" chunk (stereo interleaved).
-std::vector<float> readFloatData(const std::string& path)
-{
-    std::vector<unsigned char> d;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return {};
-    unsigned char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        d.insert(d.end(), buffer, buffer + got);
-    fclose(f);
-    size_t at = 12;
-    while (at + 8 <= d.size()) {
-        const uint32_t size = d[at + 4] | (d[at + 5] << 8) | (d[at + 6] << 16) | ((uint32_t)d[at + 7] << 24);
-        if (memcmp(&d[at], "data", 4) == 0) {
-            const size_t bytes = std::min<size_t>(size, d.size() - at - 8);
-            std::vector<float> samples(bytes / 4);
-            memcpy(samples.data(), &d[at + 8], samples.size() * 4);
-            return samples;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
 // Every frame of block `block` equals (left, right).
 void expectBlock(const std::vector<float>& samples, unsigned int block, float left, float right)
 {

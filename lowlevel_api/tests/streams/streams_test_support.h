@@ -3,26 +3,18 @@
 #pragma once
 
 #include "zevo.h"
+#include "zevo_test_support.h"
 
 #include <string>
 #include <vector>
 
 namespace StreamTest {
 
+using ZevoTest::readFloatData;
+using ZevoTest::TempFolder;
+
 constexpr int kRate = 48000;
 constexpr unsigned int kBlock = 1024; // the engine's default mix block
-
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    std::string file(const std::string& name);
-
-private:
-    std::string mPath;
-    std::vector<std::string> mFiles;
-};
 
 /// Sample encodings of the generated files.
 enum class Encoding
@@ -50,9 +42,6 @@ void writeIndexWav(const std::string& path, unsigned int frames, int channels, u
                    unsigned int loopEnd = 0);
 /// Writes the generated signal in the given encoding.
 void writeWav(const std::string& path, const WavSpec& spec);
-
-/// The float samples of a written mix (the "data" chunk, stereo interleaved).
-std::vector<float> readFloatData(const std::string& path);
 
 /// What a render plays and how.
 struct RenderSpec

@@ -101,8 +101,9 @@ TEST_F(FFTTest, InitAcceptsPowersOfTwoFrom16To65536Once)
         mOwned.push_back(fft);
         EXPECT_EQ(fft->init(c.size), c.expected) << "size " << c.size;
         EXPECT_EQ(fft->getSize(), c.expected == ZEVO_OK ? c.size : 0u) << "size " << c.size;
-        if (c.expected == ZEVO_OK)
+        if (c.expected == ZEVO_OK) {
             EXPECT_EQ(fft->init(c.size), ZEVO_ERR_INVALID_PARAM) << "a second init of " << c.size;
+        }
     }
 }
 

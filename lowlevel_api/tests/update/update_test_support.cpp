@@ -10,52 +10,6 @@
 
 namespace UpdateTest {
 
-TempFolder::TempFolder()
-{
-    char pattern[] = "/tmp/zevo_update_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    mPath = made ? made : "/tmp";
-}
-
-TempFolder::~TempFolder()
-{
-    for (const std::string& f : mFiles)
-        unlink(f.c_str());
-    rmdir(mPath.c_str());
-}
-
-std::string TempFolder::file(const char* name)
-{
-    mFiles.push_back(mPath + "/" + name);
-    return mFiles.back();
-}
-
-std::vector<float> readFloatData(const std::string& path)
-{
-    std::vector<unsigned char> d;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return {};
-    unsigned char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        d.insert(d.end(), buffer, buffer + got);
-    fclose(f);
-    size_t at = 12;
-    while (at + 8 <= d.size()) {
-        const uint32_t size = d[at + 4] | (d[at + 5] << 8) | (d[at + 6] << 16) | ((uint32_t)d[at + 7] << 24);
-        if (memcmp(&d[at], "data", 4) == 0) {
-            const size_t bytes = std::min<size_t>(size, d.size() - at - 8);
-            std::vector<float> samples(bytes / 4);
-            memcpy(samples.data(), &d[at + 8], samples.size() * 4);
-            return samples;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return {};
-}
-
 namespace {
 
 float gConstants[4][2];

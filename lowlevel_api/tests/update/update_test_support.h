@@ -4,6 +4,7 @@
 
 #include "zevo.h"
 #include "zevo_dsp_description.h"
+#include "zevo_test_support.h"
 
 #include <string>
 #include <vector>
@@ -13,23 +14,8 @@ namespace UpdateTest {
 constexpr int kRate = 48000;
 constexpr unsigned int kBlock = 1024; // the engine's default mix block
 
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    /// A path inside the folder, removed with it.
-    std::string file(const char* name);
-
-private:
-    std::string mPath;
-    std::vector<std::string> mFiles;
-};
-
-/// The float samples of a WAV file's "data" chunk (interleaved).
-std::vector<float> readFloatData(const std::string& path);
+using ZevoTest::readFloatData;
+using ZevoTest::TempFolder;
 
 /// A stereo unit without inputs whose every frame is (left, right); `slot` (0..3) keeps units of one test apart.
 ZEVO_DSP_DESCRIPTION constantDescription(int slot, float left, float right);
