@@ -2,37 +2,29 @@
 // every software voice's chain as the distance filter.
 #pragma once
 
-#include "zevo_dspi.h"
+#include "zevo_dsp_filter_simple.h"
 
 namespace Zevo {
 
 #define ZEVO_DSP_TYPE_HIGHPASS_SIMPLE 26
 
-class DSPHighPassSimple : public DSPI
+class DSPHighPassSimple : public DSPFilterSimple
 {
 public:
-    enum
-    {
-        PARAM_CUTOFF = 0,
-        NUM_PARAMS
-    };
-
     static const DSPClassDescription* getDescription();
 
     ZEVO_RESULT createInternal();
-    /// Clears the input and output history of every channel.
-    ZEVO_RESULT resetInternal();
     ZEVO_RESULT readInternal(const float* in, float* out, unsigned int length, int channels);
-    ZEVO_RESULT setParameterFloatInternal(int index, float value);
-    ZEVO_RESULT getParameterFloatInternal(int index, float* value, char* text);
 
     /// The filter coefficient for a cutoff at an output rate (0 silences the output).
     static float coefficient(float cutoff, int rate);
-
-    float mCutoff;
-    float mHistory[32][2]; // previous input, previous output
-    float mAlpha;
-    float mCutoffTarget;
+    /// One sample; the history holds the previous input (without its denormal guard) and the previous output.
+    static float step(float& previousIn, float& previousOut, float x, float guard, float alpha)
+    {
+        previousOut = alpha * (previousOut + x + guard - previousIn);
+        previousIn = x;
+        return previousOut;
+    }
 };
 
 } // namespace Zevo
