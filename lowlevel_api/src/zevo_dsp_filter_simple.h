@@ -132,14 +132,32 @@ ZEVO_RESULT shouldIProcessCallback(ZEVO_DSP_STATE* state, int inputsIdle, unsign
 ZEVO_DSP_DESCRIPTION makeDescription(const char* name, ZEVO_DSP_PARAMETER_DESC** parameters,
                                      ZEVO_DSP_CREATE_CALLBACK create, ZEVO_DSP_READ_CALLBACK read);
 
-template <class Unit>
-ZEVO_DSP_DESCRIPTION makeDescription(const char* name, ZEVO_DSP_PARAMETER_DESC** parameters)
-{
-    return makeDescription(name, parameters, createCallback<Unit>, readCallback<Unit>);
-}
-
 /// The cutoff parameter: "Cutoff freq" in "hz", from `minimum` to 22000.
 void describeCutoff(ZEVO_DSP_PARAMETER_DESC* cutoff, const char* description, float minimum, float defaultValue);
+
+/// What a simple filter class describes itself with (one static record per class).
+struct ClassRecord
+{
+    ZEVO_DSP_PARAMETER_DESC cutoff;
+    ZEVO_DSP_PARAMETER_DESC* parameters[DSPFilterSimple::NUM_PARAMS];
+    ZEVO_DSP_DESCRIPTION description;
+    DSPClassDescription cls;
+};
+
+/// Fills `record` for the filter class `Unit` of DSP type `type` and gives its class description.
+template <class Unit>
+const DSPClassDescription* describe(ClassRecord* record, int type, const char* name, const char* cutoffText,
+                                    float minimum, float defaultValue)
+{
+    describeCutoff(&record->cutoff, cutoffText, minimum, defaultValue);
+    record->parameters[DSPFilterSimple::PARAM_CUTOFF] = &record->cutoff;
+    record->description = makeDescription(name, record->parameters, createCallback<Unit>, readCallback<Unit>);
+    record->cls = DSPClassDescription();
+    record->cls.mDescription = &record->description;
+    record->cls.mObjectSize = (int)sizeof(Unit);
+    record->cls.mType = type;
+    return &record->cls;
+}
 
 } // namespace SimpleFilter
 

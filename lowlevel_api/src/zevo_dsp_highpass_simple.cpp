@@ -1,28 +1,18 @@
 #include "zevo_dsp_highpass_simple.h"
 
-#include <string.h>
-
 namespace Zevo {
 
 namespace {
 
-ZEVO_DSP_PARAMETER_DESC sCutoff;
-ZEVO_DSP_PARAMETER_DESC* sParameters[DSPFilterSimple::NUM_PARAMS] = { &sCutoff };
-ZEVO_DSP_DESCRIPTION sDescription;
-DSPClassDescription sClass;
+SimpleFilter::ClassRecord sRecord;
 
 } // namespace
 
 const DSPClassDescription* DSPHighPassSimple::getDescription()
 {
-    SimpleFilter::describeCutoff(&sCutoff, "Highpass cutoff frequency in hz.  10.0 to 22000.0.  Default = 1000.0",
-                                 10.0f, 1000.0f);
-    sDescription = SimpleFilter::makeDescription<DSPHighPassSimple>("Zevo Highpass Simple", sParameters);
-    memset(&sClass, 0, sizeof(sClass));
-    sClass.mDescription = &sDescription;
-    sClass.mObjectSize = (int)sizeof(DSPHighPassSimple);
-    sClass.mType = ZEVO_DSP_TYPE_HIGHPASS_SIMPLE;
-    return &sClass;
+    return SimpleFilter::describe<DSPHighPassSimple>(
+        &sRecord, ZEVO_DSP_TYPE_HIGHPASS_SIMPLE, "Zevo Highpass Simple",
+        "Highpass cutoff frequency in hz.  10.0 to 22000.0.  Default = 1000.0", 10.0f, 1000.0f);
 }
 
 float DSPHighPassSimple::coefficient(float cutoff, int rate)
@@ -37,7 +27,7 @@ float DSPHighPassSimple::coefficient(float cutoff, int rate)
     return rc / (1.0f / fs + rc);
 }
 
-ZEVO_RESULT DSPHighPassSimple::createInternal() { return createWith(sCutoff.floatdesc.defaultval, coefficient); }
+ZEVO_RESULT DSPHighPassSimple::createInternal() { return createWith(sRecord.cutoff.floatdesc.defaultval, coefficient); }
 
 ZEVO_RESULT DSPHighPassSimple::readInternal(const float* in, float* out, unsigned int length, int channels)
 {

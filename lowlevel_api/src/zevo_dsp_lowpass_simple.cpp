@@ -1,29 +1,19 @@
 #include "zevo_dsp_lowpass_simple.h"
 
-#include <string.h>
-
 namespace Zevo {
 
 namespace {
 
-ZEVO_DSP_PARAMETER_DESC sCutoff;
-ZEVO_DSP_PARAMETER_DESC* sParameters[DSPFilterSimple::NUM_PARAMS] = { &sCutoff };
-ZEVO_DSP_DESCRIPTION sDescription;
-DSPClassDescription sClass;
+SimpleFilter::ClassRecord sRecord;
 
 } // namespace
 
 const DSPClassDescription* DSPLowPassSimple::getDescription()
 {
     // The text names 1.0 as the lowest cutoff; the range, which the engine enforces, starts at 10.
-    SimpleFilter::describeCutoff(&sCutoff, "Lowpass cutoff frequency in hz.  1.0 to 22000.0.  Default = 5000.0",
-                                 10.0f, 5000.0f);
-    sDescription = SimpleFilter::makeDescription<DSPLowPassSimple>("Zevo Lowpass Simple", sParameters);
-    memset(&sClass, 0, sizeof(sClass));
-    sClass.mDescription = &sDescription;
-    sClass.mObjectSize = (int)sizeof(DSPLowPassSimple);
-    sClass.mType = ZEVO_DSP_TYPE_LOWPASS_SIMPLE;
-    return &sClass;
+    return SimpleFilter::describe<DSPLowPassSimple>(
+        &sRecord, ZEVO_DSP_TYPE_LOWPASS_SIMPLE, "Zevo Lowpass Simple",
+        "Lowpass cutoff frequency in hz.  1.0 to 22000.0.  Default = 5000.0", 10.0f, 5000.0f);
 }
 
 float DSPLowPassSimple::coefficient(float cutoff, int rate)
@@ -38,7 +28,7 @@ float DSPLowPassSimple::coefficient(float cutoff, int rate)
     return dt / (1.0f / (cutoff * 6.2831855f) + dt);
 }
 
-ZEVO_RESULT DSPLowPassSimple::createInternal() { return createWith(sCutoff.floatdesc.defaultval, coefficient); }
+ZEVO_RESULT DSPLowPassSimple::createInternal() { return createWith(sRecord.cutoff.floatdesc.defaultval, coefficient); }
 
 ZEVO_RESULT DSPLowPassSimple::readInternal(const float* in, float* out, unsigned int length, int channels)
 {
