@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlaybackCase { "FloatStereoDefaultBufferSlower", wav(Encoding::Float, 2, 60000), play(24, 1.0f, 0.75f, 0),
                        24000 },
         PlaybackCase { "FloatMonoSmallBuffer", wav(Encoding::Float, 1, 9000), play(12, 1.0f, 1.0f, 2560), 9000 },
+        PlaybackCase { "Pcm16FivePointOnePitched", wav(Encoding::Pcm16, 6, 30000), play(24, 0.9f, 1.2f, 4096), 20000 },
         PlaybackCase { "LoopForEver", wav(Encoding::Pcm16, 2, 12000, 2000, 7999),
                        play(40, 1.0f, 1.25f, 4096, ZEVO_LOOP_FORWARD), 40000 },
         PlaybackCase { "LoopCountTwice", wav(Encoding::Pcm16, 1, 10000, 1000, 9999),
