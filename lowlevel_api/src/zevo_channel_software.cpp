@@ -90,7 +90,7 @@ DSPI* ChannelSoftware::source() const
 
 unsigned int ChannelSoftware::mixerBlocks() const
 {
-    return mSystem && mSystem->mOutput ? mSystem->mOutput->mMixTick : 0;
+    return mSystem && mSystem->mOutput ? __atomic_load_n(&mSystem->mOutput->mMixTick, __ATOMIC_RELAXED) : 0;
 }
 
 ZEVO_RESULT ChannelSoftware::disconnectFilters()
@@ -127,7 +127,7 @@ ZEVO_RESULT ChannelSoftware::connectSource(DSPI* unit, bool filtered)
         for (int i = 0; i < 4; i++)
             ZEVO_CHECK_RESULT(connectReverb(mReverbSource, i));
     }
-    mStopClock = -1;
+    __atomic_store_n(&mStopClock, -1, __ATOMIC_RELAXED);
     ChannelGroupI* group = mParent->mParent;
     mLastParentAudibility = group ? group->mAudibility : 1.0f;
     return ZEVO_OK;
@@ -311,7 +311,8 @@ ZEVO_RESULT ChannelSoftware::stop()
 
 ZEVO_RESULT ChannelSoftware::onStop()
 {
-    mStopClock = (mFlags & CHANNELREAL_FLAG_IN_MIXER) ? 0 : (int)(mixerBlocks() + 2);
+    __atomic_store_n(&mStopClock, (mFlags & CHANNELREAL_FLAG_IN_MIXER) ? 0 : (int)(mixerBlocks() + 2),
+                     __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
@@ -323,7 +324,9 @@ ZEVO_RESULT ChannelSoftware::isPlaying(bool* playing)
         *playing = true;
         return ZEVO_OK;
     }
-    if (mStopClock == -1) {
+    // Asked by the stream service too: the stop clock is set on the API thread.
+    const int stopClock = __atomic_load_n(&mStopClock, __ATOMIC_RELAXED);
+    if (stopClock == -1) {
         if (mCodecUnit)
             *playing = !mCodecUnit->isFinished();
         else if (mResampler)
@@ -333,7 +336,7 @@ ZEVO_RESULT ChannelSoftware::isPlaying(bool* playing)
         else
             *playing = !mWaveTable->isFinished();
     } else {
-        *playing = !(mFlags & CHANNELREAL_FLAG_IN_MIXER) && (int)mixerBlocks() < mStopClock;
+        *playing = !(mFlags & CHANNELREAL_FLAG_IN_MIXER) && (int)mixerBlocks() < stopClock;
     }
     if (!*playing)
         mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_PLAYING);
@@ -558,7 +561,7 @@ ZEVO_RESULT ChannelSoftware::setPosition(unsigned int position, unsigned int uni
         if (mCodecUnit)
             mCodecUnit->mPosition = (mCodecUnit->mPosition & ~0xFFFFFFFFull) | position;
         else if (mWaveTable && mWaveTable->mSound)
-            mWaveTable->mWavePosition = (mWaveTable->mWavePosition & ~0xFFFFFFFFull) | position;
+            mWaveTable->setPositionFraction(position);
         else if (mResampler)
             mResampler->mPosition = (mResampler->mPosition & ~0xFFFFFFFFull) | position;
         return ZEVO_OK;
@@ -605,9 +608,10 @@ ZEVO_RESULT ChannelSoftware::getPosition(unsigned int* position, unsigned int un
     uint64_t pos;
     if (mCodecUnit)
         pos = mCodecUnit->mPosition;
-    else if (mWaveTable && mWaveTable->mSound)
-        pos = mWaveTable->mPendingPosition != -1 ? (uint64_t)(unsigned int)mWaveTable->mPendingPosition << 32
-                                                 : mWaveTable->mWavePosition;
+    else if (mWaveTable && mWaveTable->mSound) {
+        const int pending = mWaveTable->pendingPosition();
+        pos = pending != -1 ? (uint64_t)(unsigned int)pending << 32 : mWaveTable->wavePosition();
+    }
     else if (mResampler)
         pos = (uint32_t)mResampler->mPosition;
     else

@@ -20,6 +20,10 @@ const uint64_t kOne = 1ull << 32;
 inline int64_t toFixed(long long frames) { return (int64_t)((uint64_t)frames << 32); }
 const unsigned int kNever = 0xFFFFFFFFu;
 
+// The finished tick is set by the mixer and by API calls and read by the stream service.
+inline unsigned int loadTick(const unsigned int* tick) { return __atomic_load_n(tick, __ATOMIC_ACQUIRE); }
+inline void storeTick(unsigned int* tick, unsigned int value) { __atomic_store_n(tick, value, __ATOMIC_RELEASE); }
+
 enum
 {
     MODE_LOOP_NORMAL = 2,
@@ -33,8 +37,8 @@ ZEVO_RESULT waveCreate(ZEVO_DSP_STATE* state)
     DSPWaveTable* w = waveOf(state);
     w->mDirection = 0;
     w->mFrequency = 0.0f;
-    w->mPendingPosition = -1;
-    w->mFinishedTick = kNever;
+    __atomic_store_n(&w->mPendingPosition, -1, __ATOMIC_RELEASE);
+    storeTick(&w->mFinishedTick, kNever);
     if (w->mSystem) {
         w->mMixerRate = w->mSystem->mSampleRate;
         w->mInterpolation = w->mSystem->mAdvancedSettings.defaultResampler;
@@ -68,8 +72,9 @@ ZEVO_RESULT waveProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_D
         }
         if (w->mEnded && length == 0) {
             w->mEnded = 0;
-            if (w->mFinishedTick == 0 || w->mFinishedTick == kNever)
-                w->mFinishedTick = w->currentTick() + 1;
+            const unsigned int tick = loadTick(&w->mFinishedTick);
+            if (tick == 0 || tick == kNever)
+                storeTick(&w->mFinishedTick, w->currentTick() + 1);
             return ZEVO_ERR_DSP_SILENCE;
         }
         return ZEVO_OK;
@@ -293,31 +298,34 @@ unsigned int DSPWaveTable::currentTick()
 {
     if (isMixerOwned() || !mSystem || !mSystem->mOutput)
         return 0;
-    return mSystem->mOutput->mMixTick;
+    return __atomic_load_n(&mSystem->mOutput->mMixTick, __ATOMIC_RELAXED);
 }
 
 ZEVO_RESULT DSPWaveTable::setFinished(bool finished, bool immediate)
 {
     if (!finished) {
-        mFinishedTick = kNever;
+        storeTick(&mFinishedTick, kNever);
     } else if (immediate) {
         const bool lock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP_CONNECTION];
         if (lock)
             mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
-        mFinishedTick = 0;
+        storeTick(&mFinishedTick, 0);
         if (lock)
             mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
-    } else if (mFinishedTick == 0 || mFinishedTick == kNever) {
-        mFinishedTick = isMixerOwned() ? 0 : currentTick() + 1;
+    } else {
+        const unsigned int tick = loadTick(&mFinishedTick);
+        if (tick == 0 || tick == kNever)
+            storeTick(&mFinishedTick, isMixerOwned() ? 0 : currentTick() + 1);
     }
     return ZEVO_OK;
 }
 
 bool DSPWaveTable::isFinished()
 {
+    const unsigned int tick = loadTick(&mFinishedTick);
     if (isMixerOwned())
-        return mFinishedTick == 0;
-    return currentTick() >= mFinishedTick;
+        return tick == 0;
+    return currentTick() >= tick;
 }
 
 ZEVO_RESULT DSPWaveTable::setSound(ChannelReal* channel)
@@ -346,15 +354,23 @@ ZEVO_RESULT DSPWaveTable::setWavePosition(unsigned int frame)
 {
     if (!mSound)
         return ZEVO_ERR_INVALID_PARAM;
-    mPendingPosition = (int)(frame < mSound->mLength ? frame : mSound->mLength);
+    __atomic_store_n(&mPendingPosition, (int)(frame < mSound->mLength ? frame : mSound->mLength), __ATOMIC_RELEASE);
     return ZEVO_OK;
+}
+
+void DSPWaveTable::setPositionFraction(unsigned int fraction)
+{
+    uint64_t position = __atomic_load_n(&mWavePosition, __ATOMIC_RELAXED);
+    while (!__atomic_compare_exchange_n(&mWavePosition, &position, (position & ~0xFFFFFFFFull) | fraction, true,
+                                        __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+    }
 }
 
 void DSPWaveTable::resetUnit()
 {
-    mPendingPosition = -1;
-    mFinishedTick = kNever;
-    mWavePosition = 0;
+    __atomic_store_n(&mPendingPosition, -1, __ATOMIC_RELEASE);
+    storeTick(&mFinishedTick, kNever);
+    __atomic_store_n(&mWavePosition, (uint64_t)0, __ATOMIC_RELAXED);
     mDirection = 0;
     mChannel = nullptr;
     mSound = nullptr;
@@ -366,9 +382,13 @@ void DSPWaveTable::resetUnit()
 
 ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
 {
-    if (mPendingPosition >= 0) {
-        mWavePosition = (uint64_t)(unsigned int)mPendingPosition << 32;
-        mPendingPosition = -1;
+    // The block plays from a local copy of the position, published with a release store once the block's
+    // frames are read: a thread that loads it with acquire may then overwrite the frames before it.
+    uint64_t position = __atomic_load_n(&mWavePosition, __ATOMIC_RELAXED);
+    const int pending = __atomic_exchange_n(&mPendingPosition, -1, __ATOMIC_ACQ_REL);
+    if (pending >= 0) {
+        position = (uint64_t)(unsigned int)pending << 32;
+        __atomic_store_n(&mWavePosition, position, __ATOMIC_RELEASE);
     }
     if (!mSound)
         return ZEVO_ERR_INVALID_PARAM;
@@ -405,7 +425,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
         const bool looping = (mode & (MODE_LOOP_NORMAL | MODE_LOOP_BIDI)) && mChannel && mChannel->mLoopCount != 0
                              && loopLength > 0;
         const bool backwards = mDirection == 1;
-        const int64_t pos = (int64_t)mWavePosition;
+        const int64_t pos = (int64_t)position;
         // Interpolation across a normal loop's end reads the loop's start.
         const bool wraps = looping && (mode & MODE_LOOP_NORMAL) && !(mode & MODE_LOOP_BIDI)
                            && pos < ((int64_t)loopEnd << 32);
@@ -435,7 +455,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
                 atEnd = true;
             }
         }
-        interpolate(view, kind, out, count, &mWavePosition, speed, backwards);
+        interpolate(view, kind, out, count, &position, speed, backwards);
         out += (size_t)count * channels;
         remaining -= count;
         if (!atEnd)
@@ -444,7 +464,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
             ended = true;
             break;
         }
-        int64_t p = (int64_t)mWavePosition;
+        int64_t p = (int64_t)position;
         if (mode & MODE_LOOP_BIDI) {
             if (!backwards)
                 p = ((int64_t)loopEnd << 33) - p;
@@ -460,15 +480,17 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
             while (p < ((int64_t)loopStart << 32))
                 p += (int64_t)loopLength << 32;
         }
-        mWavePosition = (uint64_t)p;
+        position = (uint64_t)p;
         if (mChannel->mLoopCount > 0)
             mChannel->mLoopCount--;
     }
     if (ended) {
-        mWavePosition = (uint64_t)length << 32;
+        position = (uint64_t)length << 32;
         memset(out, 0, sizeof(float) * (size_t)remaining * channels);
-        setFinished(true, false);
     }
+    __atomic_store_n(&mWavePosition, position, __ATOMIC_RELEASE);
+    if (ended)
+        setFinished(true, false);
     return ZEVO_OK;
 }
 

@@ -33,6 +33,14 @@ public:
     ZEVO_RESULT processBlock(float* output, unsigned int frames);
     unsigned int currentTick();
 
+    /// The play position the mixer published after its last block: the frames before it are read. Other
+    /// threads (the stream service refilling behind it) read it here.
+    uint64_t wavePosition() const { return __atomic_load_n(&mWavePosition, __ATOMIC_ACQUIRE); }
+    /// Frame asked for by setWavePosition and not yet taken by the mixer, -1 without one.
+    int pendingPosition() const { return __atomic_load_n(&mPendingPosition, __ATOMIC_ACQUIRE); }
+    /// Replaces the fraction of the play position (the mixer may be advancing it meanwhile).
+    void setPositionFraction(unsigned int fraction);
+
     int mDirection;
     float mFrequency;
     ChannelReal* mChannel;
@@ -40,6 +48,7 @@ public:
     unsigned int mFinishedTick;
     int mMixerRate;
     int mInterpolation;
+    // Written by the mixer, read by other threads: accessed through __atomic builtins.
     uint64_t mWavePosition; // 32.32 frames
     int mPendingPosition;
 };

@@ -816,7 +816,7 @@ ZEVO_RESULT File::getFileThread()
         }
         if (!network) {
             sSharedFileThread = thread;
-            g->mFileThreadId = thread->mThread.getThreadId();
+            __atomic_store_n(&g->mFileThreadId, thread->mThread.getThreadId(), __ATOMIC_RELAXED);
         }
         g->mFileThreads.addTail(&thread->mNode);
     }
@@ -1223,7 +1223,7 @@ ZEVO_RESULT FileThread::release()
     }
     if (sSharedFileThread == this) {
         sSharedFileThread = nullptr;
-        gGlobals->mFileThreadId = 0;
+        __atomic_store_n(&gGlobals->mFileThreadId, (uint64_t)0, __ATOMIC_RELAXED);
     }
     if (mCrit) {
         ZEVO_OS_CriticalSection_Free(mCrit, false);

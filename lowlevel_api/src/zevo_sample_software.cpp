@@ -147,18 +147,21 @@ ZEVO_RESULT SampleSoftware::release()
 
 void SampleSoftware::restoreLoopGuard()
 {
-    if (!mGuardSaveOffset || !mGuardSave || !mData)
+    const unsigned int offset = __atomic_load_n(&mGuardSaveOffset, __ATOMIC_RELAXED);
+    if (!offset || !mGuardSave || !mData)
         return;
-    memcpy((uint8_t*)mData + mGuardSaveOffset, mGuardSave, mGuardBytes);
-    mGuardSaveOffset = 0;
+    memcpy((uint8_t*)mData + offset, mGuardSave, mGuardBytes);
+    __atomic_store_n(&mGuardSaveOffset, 0u, __ATOMIC_RELEASE);
 }
 
 bool SampleSoftware::savedLoopGuard(const uint8_t** bytes, unsigned int* offset, unsigned int* length) const
 {
-    if (!mGuardSaveOffset || !mGuardSave || !mData)
+    // The mixer asks while the stream service may be refreshing the guard of a decode buffer.
+    const unsigned int saved = __atomic_load_n(&mGuardSaveOffset, __ATOMIC_ACQUIRE);
+    if (!saved || !mGuardSave || !mData)
         return false;
     *bytes = mGuardSave;
-    *offset = mGuardSaveOffset;
+    *offset = saved;
     *length = mGuardBytes;
     return true;
 }
@@ -179,7 +182,7 @@ void SampleSoftware::prepareLoopGuard()
     if (mMode & MODE_LOOP_BIDI) {
         restoreLoopGuard();
         memcpy(mGuardSave, data + end, g);
-        mGuardSaveOffset = end;
+        __atomic_store_n(&mGuardSaveOffset, end, __ATOMIC_RELEASE);
         const unsigned int e = end / sampleBytes;
         for (unsigned int i = 0; i < 8 * channels; i++) {
             const long long from = (long long)e - channels - i;
@@ -190,7 +193,7 @@ void SampleSoftware::prepareLoopGuard()
     } else if (mMode & MODE_LOOP_NORMAL) {
         restoreLoopGuard();
         memcpy(mGuardSave, data + end, g);
-        mGuardSaveOffset = end;
+        __atomic_store_n(&mGuardSaveOffset, end, __ATOMIC_RELEASE);
         memmove(data + end, data + mLoopStart * frameBytes, g);
         if (mLoopStart == 0 && end >= g)
             memcpy(data - g, data + end - g, g);
@@ -221,8 +224,9 @@ ZEVO_RESULT SampleSoftware::lock(unsigned int offset, unsigned int length, void*
 {
     if (!ptr1 || !ptr2 || !len1 || !len2)
         return ZEVO_ERR_INVALID_PARAM;
-    if (mGuardSaveOffset && (unsigned long long)offset < (unsigned long long)mGuardSaveOffset + mGuardBytes
-        && (unsigned long long)offset + length > mGuardSaveOffset)
+    const unsigned int saved = __atomic_load_n(&mGuardSaveOffset, __ATOMIC_RELAXED);
+    if (saved && (unsigned long long)offset < (unsigned long long)saved + mGuardBytes
+        && (unsigned long long)offset + length > saved)
         restoreLoopGuard();
     if (mData && offset < mDataBytes && length <= mDataBytes) {
         *ptr1 = (uint8_t*)mData + offset;

@@ -88,7 +88,7 @@ void Thread::callback(void* arg)
     ZEVO_OS_Thread_GetCurrentID(&id);
     t->mThreadId = id;
     if (t->mSystem && t->mThreadIndex > 0 && t->mThreadIndex < ZEVO_SYSTEM_THREAD_SLOTS)
-        t->mSystem->mThreadIds[t->mThreadIndex] = id;
+        __atomic_store_n(&t->mSystem->mThreadIds[t->mThreadIndex], id, __ATOMIC_RELAXED);
     __atomic_store_n(&t->mRunning, (uint8_t)1, __ATOMIC_RELEASE);
     ZEVO_OS_Semaphore_Signal(t->mDoneSemaphore);
 
@@ -108,7 +108,7 @@ void Thread::callback(void* arg)
     }
 
     if (t->mSystem && t->mThreadIndex > 0 && t->mThreadIndex < ZEVO_SYSTEM_THREAD_SLOTS)
-        t->mSystem->mThreadIds[t->mThreadIndex] = 0;
+        __atomic_store_n(&t->mSystem->mThreadIds[t->mThreadIndex], (uint64_t)0, __ATOMIC_RELAXED);
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "Thread::callback", "%s finished.\n", t->mName);
     ZEVO_OS_Semaphore_Signal(t->mDoneSemaphore);
 }
@@ -152,16 +152,17 @@ bool isEngineThread(const uint64_t* threadIds)
 {
     uint64_t id = 0;
     ZEVO_OS_Thread_GetCurrentID(&id);
+    // The tables change as threads start and end, while any thread may ask.
     if (threadIds) {
         for (int i = 1; i < ZEVO_SYSTEM_THREAD_SLOTS; i++)
-            if (threadIds[i] == id)
+            if (__atomic_load_n(&threadIds[i], __ATOMIC_RELAXED) == id)
                 return true;
     }
     Globals* g = gGlobals;
-    if (g->mFileThreadId == id)
+    if (__atomic_load_n(&g->mFileThreadId, __ATOMIC_RELAXED) == id)
         return true;
-    for (uint64_t asyncId : g->mAsyncThreadIds)
-        if (asyncId == id)
+    for (const uint64_t& asyncId : g->mAsyncThreadIds)
+        if (__atomic_load_n(&asyncId, __ATOMIC_RELAXED) == id)
             return true;
     return false;
 }

@@ -18,7 +18,8 @@ constexpr unsigned int kSlowUs = 20000;
 TEST(CpuUsage, EachFigureComesFromItsMeterAndTheTotalIsTheirSum)
 {
     TempFolder folder;
-    WavEngine engine(folder.file("mix.wav"), 4);
+    // No stream thread: it would overwrite the stream figure set below while the test reads it.
+    WavEngine engine(folder.file("mix.wav"), 4, ZEVO_INIT_STREAM_FROM_UPDATE);
     ASSERT_EQ(engine.initResult, ZEVO_OK);
     SystemI* systemi = internalOf(engine.system);
     ASSERT_NE(systemi, nullptr);
