@@ -453,7 +453,10 @@ ZEVO_RESULT ChannelStream::getPosition(unsigned int* position, unsigned int unit
     if (!position || !mSound)
         return ZEVO_ERR_INVALID_PARAM;
     unit &= ~(unsigned int)CHANNEL_TIMEUNIT_BUFFERED;
+    // The stream service advances the position under the state lock.
+    enter(ZEVO_CRIT_STREAM_STATE);
     const unsigned int p = mPosition;
+    leave(ZEVO_CRIT_STREAM_STATE);
     switch (unit) {
     case CHANNEL_TIMEUNIT_PCMFRACTION:
         if (!mInner) {

@@ -463,14 +463,16 @@ void CpuMeter::end(float smoothingPercent)
     mExcluded = 0;
     mPauseDepth = 0;
     mRunning = 0;
-    mUsagePublished = (1.0f - f) * mUsage;
+    // The figure is read by API calls while the meter's thread (mixer, stream service) ends its next pass.
+    const float published = (1.0f - f) * mUsage;
+    __atomic_store(&mUsagePublished, &published, __ATOMIC_RELAXED);
 }
 
 ZEVO_RESULT CpuMeter::getUsage(float* usage) const
 {
     if (!usage)
         return ZEVO_ERR_INVALID_PARAM;
-    *usage = mUsagePublished;
+    __atomic_load(&mUsagePublished, usage, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -246,6 +247,67 @@ TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndEndsItsVoice)
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
     bool playing = true;
     EXPECT_NE(mChannel->isPlaying(&playing), ZEVO_OK);
+}
+
+// With the stream service on its own thread, the position read while the service runs never goes back or past
+// the end, and once a pass has followed an update it is the frames played so far: one block per update, up to
+// the stream's length, where the voice ends.
+TEST(StreamThreadPosition, PositionReadWhileTheServiceRunsCountsThePlayedFrames)
+{
+    constexpr unsigned int kFrames = 20000;
+    TempFolder folder;
+    const std::string path = folder.file("stream.wav");
+    ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, kFrames, 2));
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(system->init(4, 0, nullptr), ZEVO_OK);
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.decodebuffersize = 4096;
+    Sound* sound = nullptr;
+    Channel* channel = nullptr;
+    EXPECT_EQ(system->createStream(path.c_str(), ZEVO_LOOP_DISABLED | ZEVO_MODE_2D, &exinfo, &sound), ZEVO_OK);
+    if (sound) {
+        EXPECT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    }
+    SystemI* systemi = (SystemI*)system;
+    std::vector<unsigned int> positions;
+    unsigned int last = 0;
+    bool playing = channel != nullptr;
+    for (int i = 0; i < 40 && playing; i++) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        // Polls the position until two passes of the service have run after the update.
+        const unsigned int start = __atomic_load_n(&systemi->mStreamPasses, __ATOMIC_ACQUIRE);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        unsigned int pcm = 0;
+        bool read = true;
+        while (read && __atomic_load_n(&systemi->mStreamPasses, __ATOMIC_ACQUIRE) - start < 2) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the stream thread runs";
+            read = channel->getPosition(&pcm, ZEVO_TIMEUNIT_PCM) == ZEVO_OK;
+            if (read) {
+                ASSERT_GE(pcm, last);
+                ASSERT_LE(pcm, kFrames);
+                last = pcm;
+            }
+        }
+        if (channel->getPosition(&pcm, ZEVO_TIMEUNIT_PCM) != ZEVO_OK || channel->isPlaying(&playing) != ZEVO_OK)
+            break;
+        positions.push_back(pcm);
+        last = pcm;
+    }
+    EXPECT_FALSE(playing) << "the voice ends at the stream's end";
+    ASSERT_GE(positions.size(), 2u);
+    EXPECT_LE(positions[0], kBlock) << "the first update mixes at most one block";
+    for (size_t i = 1; i + 1 < positions.size(); i++)
+        EXPECT_EQ(positions[i], positions[i - 1] + kBlock) << "update " << i;
+    EXPECT_EQ(positions.back(), kFrames);
+    if (sound) {
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
 } // namespace
