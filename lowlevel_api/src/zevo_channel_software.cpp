@@ -246,7 +246,8 @@ ZEVO_RESULT ChannelSoftware::start()
 
 ZEVO_RESULT ChannelSoftware::setPaused(bool paused)
 {
-    const bool groupPaused = mParent && (mParent->mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED);
+    // Also run by the stream service's thread when a stream ends or fails.
+    const bool groupPaused = mParent && (mParent->loadFlags() & CHANNELCONTROL_FLAG_GROUP_PAUSED);
     if (!groupPaused) {
         DSPI* units[] = {mWaveTable && mWaveTable->mSound ? mWaveTable : nullptr, mResampler,
                          mResampler ? nullptr : mLowPass, mResampler ? nullptr : mHighPass, mCodecUnit, mDSP};

@@ -178,11 +178,13 @@ ZEVO_RESULT ChannelStream::start()
 {
     if (!mInner)
         return ZEVO_ERR_INVALID_HANDLE;
-    ZEVO_CHECK_RESULT(mInner->start());
+    // The stream service already sees the stream: it asks the inner channel's state under the same lock.
     enter(ZEVO_CRIT_STREAM_STATE);
-    ZEVO_RESULT result = ChannelReal::start();
+    ZEVO_RESULT result = mInner->start();
+    if (result == ZEVO_OK)
+        result = ChannelReal::start();
     leave(ZEVO_CRIT_STREAM_STATE);
-    return result;
+    return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT ChannelStream::update(int elapsedMs)

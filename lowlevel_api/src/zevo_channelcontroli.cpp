@@ -175,9 +175,9 @@ ZEVO_RESULT ChannelControlI::validate(const void* handle, ChannelControlI** cont
 ZEVO_RESULT ChannelControlI::setVolumeRamp(bool enabled)
 {
     if (enabled)
-        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_VOLUME_RAMP_OFF;
+        clearFlagBits(CHANNELCONTROL_FLAG_VOLUME_RAMP_OFF);
     else
-        mFlags |= CHANNELCONTROL_FLAG_VOLUME_RAMP_OFF;
+        setFlagBits(CHANNELCONTROL_FLAG_VOLUME_RAMP_OFF);
     return ZEVO_OK;
 }
 
@@ -204,9 +204,9 @@ ZEVO_RESULT ChannelControlI::setMute(bool mute)
     if (mute == ((mFlags & CHANNELCONTROL_FLAG_MUTED) != 0))
         return ZEVO_OK;
     if (mute)
-        mFlags |= CHANNELCONTROL_FLAG_MUTED;
+        setFlagBits(CHANNELCONTROL_FLAG_MUTED);
     else
-        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_MUTED;
+        clearFlagBits(CHANNELCONTROL_FLAG_MUTED);
     return setVolume(mVolume, true);
 }
 
@@ -614,12 +614,12 @@ ZEVO_RESULT ChannelControlI::set3DAttributes(const ZEVO_VECTOR* position, const 
         return ZEVO_ERR_INVALID_FLOAT;
     if (position) {
         if (position->x != mPosition.x || position->y != mPosition.y || position->z != mPosition.z)
-            mFlags |= CHANNELCONTROL_FLAG_3D_CHANGED;
+            setFlagBits(CHANNELCONTROL_FLAG_3D_CHANGED);
         mPosition = *position;
     }
     if (velocity) {
         if (velocity->x != mVelocity.x || velocity->y != mVelocity.y || velocity->z != mVelocity.z)
-            mFlags |= CHANNELCONTROL_FLAG_3D_CHANGED;
+            setFlagBits(CHANNELCONTROL_FLAG_3D_CHANGED);
         mVelocity = *velocity;
     }
     return ZEVO_OK;
@@ -646,7 +646,7 @@ ZEVO_RESULT ChannelControlI::set3DMinMaxDistance(float minDistance, float maxDis
         return ZEVO_OK;
     mMinDistance = minDistance;
     mMaxDistance = maxDistance;
-    mFlags |= CHANNELCONTROL_FLAG_3D_CHANGED;
+    setFlagBits(CHANNELCONTROL_FLAG_3D_CHANGED);
     unsigned int mode = 0;
     ZEVO_CHECK_RESULT(getMode(&mode));
     if (mode & CHANNEL_MODE_ROLLOFF_MASK) {
@@ -676,7 +676,7 @@ ZEVO_RESULT ChannelControlI::set3DConeSettings(float insideAngle, float outsideA
     mConeInsideAngle = insideAngle;
     mConeOutsideAngle = outsideAngle;
     mConeOutsideVolume = outsideVolume < 0.0f ? 0.0f : (outsideVolume > 1.0f ? 1.0f : outsideVolume);
-    mFlags |= CHANNELCONTROL_FLAG_3D_CHANGED;
+    setFlagBits(CHANNELCONTROL_FLAG_3D_CHANGED);
     return ZEVO_OK;
 }
 
@@ -700,7 +700,7 @@ ZEVO_RESULT ChannelControlI::set3DConeOrientation(const ZEVO_VECTOR* orientation
     if (!vectorIsValid(*orientation))
         return ZEVO_ERR_INVALID_FLOAT;
     mConeOrientation = *orientation;
-    mFlags |= CHANNELCONTROL_FLAG_3D_CHANGED;
+    setFlagBits(CHANNELCONTROL_FLAG_3D_CHANGED);
     return ZEVO_OK;
 }
 
@@ -728,7 +728,7 @@ ZEVO_RESULT ChannelControlI::set3DCustomRolloff(ZEVO_VECTOR* points, int count)
     }
     mRolloffPoints = points;
     mNumRolloffPoints = count;
-    mFlags |= CHANNELCONTROL_FLAG_3D_CHANGED;
+    setFlagBits(CHANNELCONTROL_FLAG_3D_CHANGED);
     return ZEVO_OK;
 }
 
@@ -813,9 +813,9 @@ ZEVO_RESULT ChannelControlI::set3DDistanceFilter(bool custom, float customLevel,
     else if (centreFrequency < 10.0f || centreFrequency > 22050.0f)
         return ZEVO_ERR_INVALID_PARAM;
     if (custom)
-        mFlags |= CHANNELCONTROL_FLAG_CUSTOM_DISTANCE_FILTER;
+        setFlagBits(CHANNELCONTROL_FLAG_CUSTOM_DISTANCE_FILTER);
     else
-        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_CUSTOM_DISTANCE_FILTER;
+        clearFlagBits(CHANNELCONTROL_FLAG_CUSTOM_DISTANCE_FILTER);
     mDistanceFilterLevel = customLevel;
     mDistanceFilterCentreFrequency = centreFrequency;
     return ZEVO_OK;

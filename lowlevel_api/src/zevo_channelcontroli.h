@@ -201,6 +201,11 @@ public:
     ZEVO_RESULT needs3D();
     static bool listenersChanged(SystemI* system);
 
+    /// The flags are read by the stream service's thread too (a voice's pause): changed with atomic operations.
+    unsigned int loadFlags() const { return __atomic_load_n(&mFlags, __ATOMIC_RELAXED); }
+    void setFlagBits(unsigned int bits) { __atomic_fetch_or(&mFlags, bits, __ATOMIC_RELAXED); }
+    void clearFlagBits(unsigned int bits) { __atomic_fetch_and(&mFlags, ~bits, __ATOMIC_RELAXED); }
+
     // ---- Data, in the design's order. ----
     SystemI* mSystem;
     DSPI** mDSPList;

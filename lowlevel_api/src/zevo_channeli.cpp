@@ -120,10 +120,9 @@ ZEVO_RESULT ChannelI::bind(SoundI* sound, DSPI* unit, ChannelGroupI* group, bool
         mNumDSPs = 1;
         if (!realInMixer() && mSystem)
             mSpeakerMode = mSystem->mSpeakerMode;
-        mFlags &= ~(unsigned int)(CHANNELCONTROL_FLAG_PAUSED | CHANNELCONTROL_FLAG_MUTED
-                                  | CHANNELCONTROL_FLAG_3D_CHANGED | CHANNELCONTROL_FLAG_VOLUME_RAMP_OFF
-                                  | CHANNELCONTROL_FLAG_FORCED_VIRTUAL | CHANNELCONTROL_FLAG_CUSTOM_DISTANCE_FILTER
-                                  | CHANNELCONTROL_FLAG_REORDER);
+        clearFlagBits(CHANNELCONTROL_FLAG_PAUSED | CHANNELCONTROL_FLAG_MUTED | CHANNELCONTROL_FLAG_3D_CHANGED
+            | CHANNELCONTROL_FLAG_VOLUME_RAMP_OFF | CHANNELCONTROL_FLAG_FORCED_VIRTUAL
+            | CHANNELCONTROL_FLAG_CUSTOM_DISTANCE_FILTER | CHANNELCONTROL_FLAG_REORDER);
         mVirtualRequestTick = 0;
         mLowPassGain = 1.0f;
         mPitch = 1.0f;
@@ -256,7 +255,7 @@ ZEVO_RESULT ChannelI::startSound(SoundI* sound, ChannelGroupI* group, bool pause
     ZEVO_CHECK_RESULT(getDSP(0, &head));
     ZEVO_CHECK_RESULT(setChannelGroupInternal(group, false, false));
     ZEVO_CHECK_RESULT(bind(sound, nullptr, group, reset));
-    mFlags |= CHANNELCONTROL_FLAG_NEVER_UNPAUSED;
+    setFlagBits(CHANNELCONTROL_FLAG_NEVER_UNPAUSED);
     ZEVO_CHECK_RESULT(setPaused(true));
     if (reset) {
         mSoundGroupFade = mSoundGroupFadeTarget = startSilent ? 0.0f : 1.0f;
@@ -293,7 +292,7 @@ ZEVO_RESULT ChannelI::startDSP(DSPI* unit, ChannelGroupI* group, bool paused, bo
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
     ZEVO_CHECK_RESULT(bind(nullptr, unit, group, reset));
-    mFlags |= CHANNELCONTROL_FLAG_NEVER_UNPAUSED;
+    setFlagBits(CHANNELCONTROL_FLAG_NEVER_UNPAUSED);
     ZEVO_CHECK_RESULT(setPaused(true));
     mSoundGroupFade = mSoundGroupFadeTarget = startSilent ? 0.0f : 1.0f;
     if (reset)
@@ -341,10 +340,10 @@ ZEVO_RESULT ChannelI::stopEx(unsigned int flags)
             else
                 ZEVO_ASSERT_FAILED("systemi->mNumChannelsPlaying > 0");
         }
-        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_EMULATED_START;
+        clearFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
         mListPosition = -1;
     }
-    mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_NEVER_UNPAUSED;
+    clearFlagBits(CHANNELCONTROL_FLAG_NEVER_UNPAUSED);
     ChannelReal* real = mRealChannel;
     if ((flags & CHANNELI_STOPFLAG_CALLBACK) && mCallback)
         ZEVO_CHECK_RESULT(invokeCallback((void*)(uintptr_t)mHandleCurrent, 0, 0, nullptr, nullptr));
@@ -405,14 +404,14 @@ ZEVO_RESULT ChannelI::setPaused(bool paused)
     if (!mRealChannel || !mParent)
         return ZEVO_ERR_INVALID_HANDLE;
     if (paused)
-        mFlags |= CHANNELCONTROL_FLAG_PAUSED;
+        setFlagBits(CHANNELCONTROL_FLAG_PAUSED);
     else
-        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_PAUSED;
+        clearFlagBits(CHANNELCONTROL_FLAG_PAUSED);
     const bool groupPaused = (mParent->mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED) != 0;
     const bool effective = paused || groupPaused;
     if (!groupPaused && !paused && (mFlags & CHANNELCONTROL_FLAG_NEVER_UNPAUSED)) {
         // The first unpause after a start: the voice takes its place in the order now.
-        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_NEVER_UNPAUSED;
+        clearFlagBits(CHANNELCONTROL_FLAG_NEVER_UNPAUSED);
         ZEVO_CHECK_RESULT(setPriority(mPriority));
     }
     bool isVirtualNow = false;
@@ -431,7 +430,7 @@ ZEVO_RESULT ChannelI::setPaused(bool paused)
         ZEVO_CHECK_RESULT(mDSPHead->setActive(true, true));
     }
     if (mFlags & CHANNELCONTROL_FLAG_PAUSED_TWICE) {
-        mFlags &= ~(unsigned int)(CHANNELCONTROL_FLAG_PAUSED_TWICE | CHANNELCONTROL_FLAG_PAUSED_ONCE);
+        clearFlagBits(CHANNELCONTROL_FLAG_PAUSED_TWICE | CHANNELCONTROL_FLAG_PAUSED_ONCE);
         ZEVO_CHECK_RESULT(setPriority(mPriority));
     }
     return ZEVO_OK;
@@ -555,7 +554,7 @@ ZEVO_RESULT ChannelI::setMode(unsigned int mode)
         if (now & CHANNEL_MODE_IGNORE_GEOMETRY)
             ZEVO_CHECK_RESULT(setGeometryOcclusion(mUserOcclusion[0], mUserOcclusion[1], true));
         else
-            mFlags |= CHANNELCONTROL_FLAG_3D_CHANGED;
+            setFlagBits(CHANNELCONTROL_FLAG_3D_CHANGED);
     }
     return ZEVO_OK;
 }
@@ -796,7 +795,7 @@ ZEVO_RESULT ChannelI::getNumSourceChannels(int* count)
 
 ZEVO_RESULT ChannelI::updateAudibility()
 {
-    mFlags |= CHANNELCONTROL_FLAG_REORDER;
+    setFlagBits(CHANNELCONTROL_FLAG_REORDER);
     return ZEVO_OK;
 }
 
@@ -814,12 +813,12 @@ ZEVO_RESULT ChannelI::update(int elapsedMs, bool synchronous)
     bool realPaused = false;
     ZEVO_CHECK_RESULT(mRealChannel->getPaused(&realPaused));
     if (!(mFlags & CHANNELCONTROL_FLAG_PAUSED) && !realPaused && !(mFlags & CHANNELCONTROL_FLAG_NEVER_UNPAUSED)) {
-        mFlags &= ~(unsigned int)(CHANNELCONTROL_FLAG_PAUSED_ONCE | CHANNELCONTROL_FLAG_PAUSED_TWICE);
+        clearFlagBits(CHANNELCONTROL_FLAG_PAUSED_ONCE | CHANNELCONTROL_FLAG_PAUSED_TWICE);
     } else if (!(mFlags & CHANNELCONTROL_FLAG_PAUSED_ONCE)) {
-        mFlags |= CHANNELCONTROL_FLAG_PAUSED_ONCE;
+        setFlagBits(CHANNELCONTROL_FLAG_PAUSED_ONCE);
     } else if (!(mFlags & CHANNELCONTROL_FLAG_FORCED_VIRTUAL)) {
-        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_NEVER_UNPAUSED;
-        mFlags |= CHANNELCONTROL_FLAG_PAUSED_TWICE | CHANNELCONTROL_FLAG_REORDER;
+        clearFlagBits(CHANNELCONTROL_FLAG_NEVER_UNPAUSED);
+        setFlagBits(CHANNELCONTROL_FLAG_PAUSED_TWICE | CHANNELCONTROL_FLAG_REORDER);
     }
     if (mFlags & CHANNELCONTROL_FLAG_NEVER_UNPAUSED)
         return ZEVO_OK;
@@ -828,7 +827,7 @@ ZEVO_RESULT ChannelI::update(int elapsedMs, bool synchronous)
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(mRealChannel->update(elapsedMs));
     if ((mFlags & (CHANNELCONTROL_FLAG_REORDER | CHANNELCONTROL_FLAG_3D_CHANGED)) || listenersChanged(mSystem)) {
-        mFlags &= ~(unsigned int)(CHANNELCONTROL_FLAG_REORDER | CHANNELCONTROL_FLAG_3D_CHANGED);
+        clearFlagBits(CHANNELCONTROL_FLAG_REORDER | CHANNELCONTROL_FLAG_3D_CHANGED);
         ZEVO_CHECK_RESULT(setPriority(mPriority));
     }
     return ZEVO_OK;
