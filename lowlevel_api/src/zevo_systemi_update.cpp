@@ -284,7 +284,7 @@ ZEVO_RESULT SystemI::stopSoundChannels(SoundI* sound)
 {
     if (!sound)
         return ZEVO_ERR_INVALID_PARAM;
-    if (!(sound->mFlags & ZEVO_SOUND_FLAG_PLAYED))
+    if (!sound->hasFlags(ZEVO_SOUND_FLAG_PLAYED))
         return ZEVO_OK;
     LinkedListNode* node = mChannelUsedHead.getNext();
     while (node != &mChannelUsedHead) {
