@@ -13,6 +13,9 @@ namespace Zevo {
 namespace {
 
 const unsigned int kLoopBits = CHANNEL_MODE_LOOP_OFF | CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI;
+// Frames before the play position that the voice's interpolation still reads (the spline's window starts two
+// frames back): a block is refilled once the position is that far past its end.
+const unsigned int kHistoryFrames = 2;
 
 // Sound types whose data cannot be held as it is in the file: they always play through the circle.
 bool alwaysCircles(int type) { return type == 6 || type == 7 || type == 8 || type == 12 || type == 16; }
@@ -225,7 +228,7 @@ ZEVO_RESULT ChannelStream::updateStream()
         SoundI* ring = sound->mDecodeBuffer;
         const unsigned int ringLength = ring ? ring->mLength : 0;
         const unsigned int block = sound->mBlockLength ? sound->mBlockLength : 1;
-        while (ringLength && mConsumed - mDecoded >= block && !(mFlags & CHANNELREAL_FLAG_STOPPED)
+        while (ringLength && mConsumed - mDecoded >= block + kHistoryFrames && !(mFlags & CHANNELREAL_FLAG_STOPPED)
                && !wholeSoundInBuffer()) {
             unsigned int count = block;
             if (mWritePosition + count > ringLength)

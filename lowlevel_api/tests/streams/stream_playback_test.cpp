@@ -4,6 +4,7 @@
 
 #include "zevo_channel_stream.h"
 #include "zevo_channeli.h"
+#include "zevo_dsp_resampler.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
 
@@ -99,6 +100,14 @@ RenderSpec play(int updates, float volume, float pitch, unsigned int decodeBuffe
     return r;
 }
 
+// Interpolation through the spline, which reads two frames before the play position: a refill must not
+// overwrite them while the voice still reads them.
+RenderSpec spline(RenderSpec r)
+{
+    r.resampler = Zevo::RESAMPLER_INTERP_SPLINE;
+    return r;
+}
+
 // Streams longer than their decode buffer play through it in a circle; short ones are held whole. Lengths run
 // past the end of the data, so that a stream's end is compared too. A buffer holds at least two updates of
 // playing: the stream service refills what was played up to its previous pass.
@@ -110,6 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlaybackCase { "FloatStereoDefaultBufferSlower", wav(Encoding::Float, 2, 60000), play(24, 1.0f, 0.75f, 0),
                        24000 },
         PlaybackCase { "FloatMonoSmallBuffer", wav(Encoding::Float, 1, 9000), play(12, 1.0f, 1.0f, 2560), 9000 },
+        PlaybackCase { "FloatStereoSplineRefilledBehindThePosition", wav(Encoding::Float, 2, 60000),
+                       spline(play(24, 1.0f, 0.75f, 0)), 24000 },
         PlaybackCase { "Pcm16FivePointOnePitched", wav(Encoding::Pcm16, 6, 30000), play(24, 0.9f, 1.2f, 4096), 20000 },
         PlaybackCase { "LoopForEver", wav(Encoding::Pcm16, 2, 12000, 2000, 7999),
                        play(40, 1.0f, 1.25f, 4096, ZEVO_LOOP_FORWARD), 40000 },

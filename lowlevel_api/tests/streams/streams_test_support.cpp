@@ -136,6 +136,14 @@ std::vector<float> render(const std::string& source, const std::string& mix, con
     EXPECT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
     EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
     EXPECT_EQ(system->setDriver(4), ZEVO_OK); // 32-bit float file
+    if (spec.resampler) {
+        ZEVO_ADVANCEDSETTINGS settings;
+        memset(&settings, 0, sizeof(settings));
+        settings.cbSize = (int)sizeof(settings);
+        EXPECT_EQ(system->getAdvancedSettings(&settings), ZEVO_OK);
+        settings.defaultResampler = spec.resampler;
+        EXPECT_EQ(system->setAdvancedSettings(&settings), ZEVO_OK);
+    }
     EXPECT_EQ(system->init(8, spec.initFlags, (void*)mix.c_str()), ZEVO_OK);
 
     ZEVO_CREATESOUNDEXINFO exinfo;

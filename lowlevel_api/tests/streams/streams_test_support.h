@@ -56,6 +56,8 @@ struct RenderSpec
     unsigned int decodeBuffer = 0;
     float volume = 1.0f;
     float pitch = 1.0f;
+    /// The engine's interpolation (the advanced settings' default resampler); 0 leaves the engine's default.
+    int resampler = 0;
     /// Loop count set on the channel; -2 leaves it.
     int loopCount = -2;
     /// Updates (mix blocks) to run.
