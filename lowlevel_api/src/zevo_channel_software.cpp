@@ -626,7 +626,7 @@ ZEVO_RESULT ChannelSoftware::getPosition(unsigned int* position, unsigned int un
         if (mCodecUnit)
             f = mCodecUnit->getFrequency();
         else if (mWaveTable && mWaveTable->mSound)
-            f = mWaveTable->mFrequency;
+            f = mWaveTable->frequency();
         else if (mResampler)
             f = mResampler->getFrequency();
         *position = f > 0.0f ? (unsigned int)((double)frames / f * 1000.0) : 0;

@@ -339,14 +339,13 @@ ZEVO_RESULT DSPWaveTable::setSound(ChannelReal* channel)
 
 ZEVO_RESULT DSPWaveTable::setFrequency(float frequency)
 {
-    if (frequency < 0.0f) {
-        mDirection = 1;
-        mFrequency = -frequency;
-    } else {
-        mFrequency = frequency;
-        if (!mChannel || !(mChannel->mMode & MODE_LOOP_BIDI))
-            mDirection = 0;
-    }
+    // The mixer reads both while it plays the unit.
+    const float rate = frequency < 0.0f ? -frequency : frequency;
+    if (frequency < 0.0f)
+        __atomic_store_n(&mDirection, 1, __ATOMIC_RELAXED);
+    __atomic_store(&mFrequency, &rate, __ATOMIC_RELAXED);
+    if (frequency >= 0.0f && (!mChannel || !(mChannel->mMode & MODE_LOOP_BIDI)))
+        __atomic_store_n(&mDirection, 0, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
@@ -371,7 +370,7 @@ void DSPWaveTable::resetUnit()
     __atomic_store_n(&mPendingPosition, -1, __ATOMIC_RELEASE);
     storeTick(&mFinishedTick, kNever);
     __atomic_store_n(&mWavePosition, (uint64_t)0, __ATOMIC_RELAXED);
-    mDirection = 0;
+    __atomic_store_n(&mDirection, 0, __ATOMIC_RELAXED);
     mChannel = nullptr;
     mSound = nullptr;
     mDSPClock = 0;
@@ -405,7 +404,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
     const int frameBytes = soundBytesPerSample(mSound->mFormat) * channels;
     const bool guardSaved = frameBytes > 0 && mSound->savedLoopGuard(&savedBytes, &savedOffset, &savedLength);
     // The clock step carries the pitch of the units above (the voice's head) times this unit's own rate.
-    const double rate = (double)mFrequency * ((double)(mStep ? mStep : mRate) / 1048576.0);
+    const double rate = (double)frequency() * ((double)(mStep ? mStep : mRate) / 1048576.0);
     const uint64_t speed = (uint64_t)(rate / (double)(mMixerRate > 0 ? mMixerRate : 48000) * 4294967296.0);
     int kind = mInterpolation;
     if (speed == kOne)
@@ -424,7 +423,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
         const long long loopEnd = loopStart + loopLength;
         const bool looping = (mode & (MODE_LOOP_NORMAL | MODE_LOOP_BIDI)) && mChannel && mChannel->mLoopCount != 0
                              && loopLength > 0;
-        const bool backwards = mDirection == 1;
+        const bool backwards = __atomic_load_n(&mDirection, __ATOMIC_RELAXED) == 1;
         const int64_t pos = (int64_t)position;
         // Interpolation across a normal loop's end reads the loop's start.
         const bool wraps = looping && (mode & MODE_LOOP_NORMAL) && !(mode & MODE_LOOP_BIDI)
@@ -472,7 +471,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
                 p = ((int64_t)loopStart << 33) - p;
             if (p < 0)
                 p = 0;
-            mDirection = backwards ? 0 : 1;
+            __atomic_store_n(&mDirection, backwards ? 0 : 1, __ATOMIC_RELAXED);
         } else if (!backwards) {
             while (p >= ((int64_t)loopEnd << 32))
                 p -= (int64_t)loopLength << 32;

@@ -40,6 +40,13 @@ public:
     int pendingPosition() const { return __atomic_load_n(&mPendingPosition, __ATOMIC_ACQUIRE); }
     /// Replaces the fraction of the play position (the mixer may be advancing it meanwhile).
     void setPositionFraction(unsigned int fraction);
+    /// Playback rate in Hz (without the sign), set from the API thread while the mixer reads it.
+    float frequency() const
+    {
+        float value;
+        __atomic_load(&mFrequency, &value, __ATOMIC_RELAXED);
+        return value;
+    }
 
     int mDirection;
     float mFrequency;
