@@ -36,6 +36,7 @@ ZEVO_RESULT waveCreate(ZEVO_DSP_STATE* state)
 {
     DSPWaveTable* w = waveOf(state);
     w->mDirection = 0;
+    w->mWrapped = false;
     w->mFrequency = 0.0f;
     __atomic_store_n(&w->mPendingPosition, -1, __ATOMIC_RELEASE);
     storeTick(&w->mFinishedTick, kNever);
@@ -127,6 +128,7 @@ struct SampleView
     long long length;
     long long loopStart; // frames at and after loopEnd read as the loop's start while a normal loop runs
     long long loopEnd;   // -1: no loop to follow
+    bool wrapped;        // the loop has wrapped: frames before loopStart read as the loop's end
     // Frames [savedFrom, savedTo) that a loop guard overwrote, read from their saved copy once playback runs
     // past the loop's end; null while the loop is followed, which plays the guard.
     const uint8_t* saved;
@@ -138,6 +140,8 @@ float fetch(const SampleView& v, long long frame, int c)
 {
     if (v.loopEnd > v.loopStart && frame >= v.loopEnd)
         frame = v.loopStart + (frame - v.loopEnd) % (v.loopEnd - v.loopStart);
+    else if (v.wrapped && v.loopEnd > v.loopStart && frame < v.loopStart)
+        frame = v.loopEnd - 1 - (v.loopStart - 1 - frame) % (v.loopEnd - v.loopStart);
     if (frame < 0 || frame >= v.length)
         return 0.0f;
     const uint8_t* data = v.data;
@@ -213,7 +217,8 @@ void interpolate(const SampleView& v, int kind, float* out, unsigned int frames,
     }
     while (frames) {
         const int64_t pos = (int64_t)*position;
-        const int64_t lo = 2ll << 32;
+        // Windows reaching before the data, or before the start of a loop that has wrapped, take the bounded loop.
+        const int64_t lo = toFixed((v.wrapped ? v.loopStart : 0) + 2);
         const long long end = v.loopEnd > v.loopStart && v.loopEnd < v.length ? v.loopEnd : v.length;
         int64_t hi = toFixed(end - 4); // the last frame a spline window still fits
         // The kernels read the data in place: windows touching the overwritten frames go through the
@@ -259,7 +264,7 @@ void interpolate(const SampleView& v, int kind, float* out, unsigned int frames,
 
 DSPWaveTable::DSPWaveTable()
     : mDirection(0), mFrequency(0.0f), mChannel(nullptr), mSound(nullptr), mFinishedTick(kNever), mMixerRate(48000),
-      mInterpolation(RESAMPLER_INTERP_LINEAR), mWavePosition(0), mPendingPosition(-1)
+      mInterpolation(RESAMPLER_INTERP_LINEAR), mWavePosition(0), mPendingPosition(-1), mWrapped(false)
 {
 }
 
@@ -371,6 +376,7 @@ void DSPWaveTable::resetUnit()
     storeTick(&mFinishedTick, kNever);
     __atomic_store_n(&mWavePosition, (uint64_t)0, __ATOMIC_RELAXED);
     __atomic_store_n(&mDirection, 0, __ATOMIC_RELAXED);
+    mWrapped = false;
     mChannel = nullptr;
     mSound = nullptr;
     mDSPClock = 0;
@@ -387,6 +393,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
     const int pending = __atomic_exchange_n(&mPendingPosition, -1, __ATOMIC_ACQ_REL);
     if (pending >= 0) {
         position = (uint64_t)(unsigned int)pending << 32;
+        mWrapped = false;
         __atomic_store_n(&mWavePosition, position, __ATOMIC_RELEASE);
     }
     if (!mSound)
@@ -398,7 +405,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
         return ZEVO_OK;
     }
     SampleView view = {(const uint8_t*)mSound->mData, mSound->mFormat, channels, (long long)mSound->mLength, 0, -1,
-                       nullptr, 0, 0};
+                       false, nullptr, 0, 0};
     const uint8_t* savedBytes = nullptr;
     unsigned int savedOffset = 0, savedLength = 0;
     const int frameBytes = soundBytesPerSample(mSound->mFormat) * channels;
@@ -430,6 +437,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
                            && pos < ((int64_t)loopEnd << 32);
         view.loopStart = wraps ? loopStart : 0;
         view.loopEnd = wraps ? loopEnd : -1;
+        view.wrapped = wraps && mWrapped;
         // A loop that is no longer followed plays on through the data its guard overwrote.
         const bool pastLoop = !looping || pos >= ((int64_t)loopEnd << 32);
         view.saved = guardSaved && pastLoop ? savedBytes : nullptr;
@@ -475,6 +483,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
         } else if (!backwards) {
             while (p >= ((int64_t)loopEnd << 32))
                 p -= (int64_t)loopLength << 32;
+            mWrapped = true;
         } else {
             while (p < ((int64_t)loopStart << 32))
                 p += (int64_t)loopLength << 32;

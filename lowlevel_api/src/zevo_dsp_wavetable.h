@@ -58,6 +58,8 @@ public:
     // Written by the mixer, read by other threads: accessed through __atomic builtins.
     uint64_t mWavePosition; // 32.32 frames
     int mPendingPosition;
+    /// A normal loop has wrapped since the last seek: frames before the loop start are the loop's end. Mixer only.
+    bool mWrapped;
 };
 
 } // namespace Zevo

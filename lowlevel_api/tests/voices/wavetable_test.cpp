@@ -7,6 +7,7 @@
 #include "zevo_output.h"
 #include "zevo_sound.h"
 
+#include <algorithm>
 #include <math.h>
 #include <string.h>
 
@@ -272,6 +273,53 @@ TEST_F(WaveTableTest, PlayingOnPastAFinishedLoopHearsTheDataTheGuardCovers)
     }
     channel.mSound = &sound;
     EXPECT_EQ(sample->release(), ZEVO_OK);
+}
+
+// After a normal loop wraps, the frames before its start that an interpolator reads are the loop's end: a
+// looped sample sounds like the same sample with its loop written out, for every kind and pitch.
+TEST_F(WaveTableTest, LoopedPlaybackMatchesTheLoopWrittenOut)
+{
+    struct Case
+    {
+        int kind;
+        float pitch;
+        unsigned int loopStart;
+    };
+    const Case cases[] = {{RESAMPLER_INTERP_CUBIC, 1.37f, 0},  {RESAMPLER_INTERP_SPLINE, 0.61f, 0},
+                          {RESAMPLER_INTERP_SPLINE, 1.37f, 9}, {RESAMPLER_INTERP_LINEAR, 2.5f, 9},
+                          {RESAMPLER_INTERP_CUBIC, 1.0f, 5}};
+    const unsigned int loopLength = 23, repeats = 12;
+    for (const Case& c : cases) {
+        std::vector<float> looped(c.loopStart + loopLength);
+        for (size_t i = 0; i < looped.size(); i++)
+            looped[i] = std::sin(0.7f * (float)i) + 0.1f * (float)(i % 5);
+        std::vector<float> unrolled(looped.begin(), looped.begin() + c.loopStart);
+        for (unsigned int r = 0; r < repeats; r++)
+            unrolled.insert(unrolled.end(), looped.begin() + c.loopStart, looped.end());
+
+        std::vector<float> heard[2];
+        for (int run = 0; run < 2; run++) {
+            wave->resetUnit();
+            channel.mMode = run == 0 ? 2 : 1;
+            channel.mLoopStart = c.loopStart;
+            channel.mLoopLength = loopLength;
+            channel.mLoopCount = -1;
+            std::vector<float>& data = run == 0 ? looped : unrolled;
+            use(data.data(), ZEVO_SOUND_FORMAT_PCMFLOAT, 1, (int)data.size());
+            wave->mInterpolation = c.kind;
+            wave->setFrequency(rate * c.pitch);
+            for (int block = 0; block < 6; block++) {
+                std::vector<float> out = play(29);
+                heard[run].insert(heard[run].end(), out.begin(), out.end());
+            }
+        }
+        // Compare while the written-out copy still has data after the window.
+        const size_t frames = std::min(heard[0].size(), (size_t)(((double)unrolled.size() - 4.0) / c.pitch));
+        ASSERT_GT(frames, (size_t)(3 * loopLength)) << "several wraps are compared";
+        for (size_t i = 0; i < frames; i++)
+            ASSERT_NEAR(heard[0][i], heard[1][i], 1e-5f)
+                << "kind " << c.kind << " pitch " << c.pitch << " loop start " << c.loopStart << " frame " << i;
+    }
 }
 
 TEST_F(WaveTableTest, QueryReportsTheSoundFormat)
