@@ -74,8 +74,9 @@ struct EndpointOutput
     }
     ~EndpointOutput()
     {
-        if (d)
+        if (d) {
             EXPECT_EQ(d->close(state), ZEVO_OK);
+        }
     }
     int numRecordDrivers(int* changed)
     {
