@@ -36,6 +36,7 @@ ZEVO_RESULT faderCreate(ZEVO_DSP_STATE* state)
 {
     DSPFader* fader = faderOf(state);
     new (&fader->mFadePoints) LinkedListNode();
+    fader->mGainResetPending = 0;
     fader->mConnection = nullptr;
     fader->mClockSource = nullptr;
     fader->mClockUnit = nullptr;
@@ -78,6 +79,7 @@ ZEVO_RESULT faderReset(ZEVO_DSP_STATE* state)
     fader->mFadePointsDirty = 1;
     fader->mMaxVolume = 1.0f;
     fader->mNoFadePoints = 1;
+    __atomic_store_n(&fader->mGainResetPending, 0, __ATOMIC_RELEASE);
     return ZEVO_OK;
 }
 
@@ -210,6 +212,7 @@ void DSPFader::resetFull(bool api)
     mFadePointsDirty = 1;
     mMaxVolume = 1.0f;
     mNoFadePoints = 1;
+    __atomic_store_n(&mGainResetPending, 0, __ATOMIC_RELEASE);
     mClockSource = nullptr;
     mClockUnit = nullptr;
     mDSPClock = 0;
@@ -321,11 +324,8 @@ ZEVO_RESULT DSPFader::removeFadePointsLocked(unsigned long long start, unsigned 
     if (removed)
         mFadePointsDirty = 1;
     if (start == 0 && end >= (~0ull & kWholeClockMask)) {
-        if (mConnection) {
-            mConnection->mGainRampCount = 0;
-            mConnection->mGain = 1.0f;
-            mConnection->mGainTarget = 1.0f;
-        }
+        if (mConnection)
+            __atomic_store_n(&mGainResetPending, 1, __ATOMIC_RELEASE);
         mMaxVolume = 1.0f;
     } else if (removed) {
         recomputeMaxVolume();
@@ -421,6 +421,11 @@ unsigned int DSPFader::clockStep() const
 ZEVO_RESULT DSPFader::updateHook()
 {
     FaderLock lock(mSystem, true);
+    if (__atomic_exchange_n(&mGainResetPending, 0, __ATOMIC_ACQ_REL) && mConnection) {
+        mConnection->mGainRampCount = 0;
+        mConnection->mGain = 1.0f;
+        mConnection->mGainTarget = 1.0f;
+    }
     if (mStateFlags & DSP_STATE_FADER_APPLY_NOW) {
         if (mConnection)
             mConnection->applyNow();

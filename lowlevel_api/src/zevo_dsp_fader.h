@@ -57,6 +57,9 @@ public:
     int mFadePointsDirty;
     float mMaxVolume;
     int mNoFadePoints;
+    /// Removing every fade point asks the mixer to put the connection's gain back to 1 at its next update of
+    /// the unit: the mixer owns that gain while it plays (read and written across threads atomically).
+    int mGainResetPending;
 
 private:
     unsigned long long now() const;

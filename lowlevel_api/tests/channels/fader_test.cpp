@@ -127,8 +127,12 @@ TEST_F(FaderTest, RemovingPoints)
     ASSERT_EQ(fader->removeFadePoints(0, ZEVO_CHANNELCONTROL_MAX_CLOCK, true), ZEVO_OK);
     ASSERT_EQ(fader->getFadePoints(&count, nullptr, nullptr), ZEVO_OK);
     EXPECT_EQ(count, 0u);
-    EXPECT_EQ(fader->mConnection->mGain, 1.0f) << "clearing everything resets the fade gain";
     EXPECT_EQ(fader->mMaxVolume, 1.0f);
+    // The mixer owns the fade gain while it plays: clearing everything resets it at the unit's next update.
+    EXPECT_EQ(fader->mConnection->mGain, 0.3f);
+    ASSERT_EQ(fader->updateHook(), ZEVO_OK);
+    EXPECT_EQ(fader->mConnection->mGain, 1.0f) << "clearing everything resets the fade gain";
+    EXPECT_EQ(fader->mConnection->mGainTarget, 1.0f);
 }
 
 TEST_F(FaderTest, RampBelow64SamplesStartsAtClockZero)
