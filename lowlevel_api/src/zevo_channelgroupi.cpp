@@ -120,7 +120,7 @@ ZEVO_RESULT ChannelGroupI::create(SystemI* system, const char* name, ChannelGrou
             return ZEVO_ERR_MEMORY;
         }
         if (strncmp(name, "ReturnBus", 9) == 0)
-            group->mFlags |= CHANNELCONTROL_FLAG_RETURN_BUS;
+            group->setFlagBits(CHANNELCONTROL_FLAG_RETURN_BUS);
     }
     DSPFader* fader = nullptr;
     ZEVO_RESULT result = DSPFader::create(system, kGroupFaderName, master, &fader);
@@ -318,9 +318,9 @@ ZEVO_RESULT ChannelGroupI::propagatePause(bool parentPaused)
 {
     const bool paused = (mFlags & CHANNELCONTROL_FLAG_PAUSED) || parentPaused;
     if (paused)
-        mFlags |= CHANNELCONTROL_FLAG_GROUP_PAUSED;
+        setFlagBits(CHANNELCONTROL_FLAG_GROUP_PAUSED);
     else
-        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_GROUP_PAUSED;
+        clearFlagBits(CHANNELCONTROL_FLAG_GROUP_PAUSED);
     for (LinkedListNode* n = mGroupHead.getNext(); n != &mGroupHead; n = n->getNext())
         ZEVO_CHECK_RESULT(groupOf(n)->propagatePause(paused));
     for (LinkedListNode* n = mChannelHead.getNext(); n != &mChannelHead; n = n->getNext()) {
@@ -402,9 +402,9 @@ ZEVO_RESULT ChannelGroupI::stop()
 ZEVO_RESULT ChannelGroupI::setPaused(bool paused)
 {
     if (paused)
-        mFlags |= CHANNELCONTROL_FLAG_PAUSED;
+        setFlagBits(CHANNELCONTROL_FLAG_PAUSED);
     else
-        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_PAUSED;
+        clearFlagBits(CHANNELCONTROL_FLAG_PAUSED);
     const bool parentPaused = mParent && (mParent->mFlags & CHANNELCONTROL_FLAG_GROUP_PAUSED);
     ZEVO_CHECK_RESULT(propagatePause(parentPaused));
     if (mDSPHead)
@@ -721,7 +721,7 @@ ZEVO_RESULT ChannelGroupI::addToUpdateList()
 {
     if (mSystem && !mUpdateNode.isLinked())
         mSystem->mChannelGroupUpdateHead.addTail(&mUpdateNode);
-    mFlags |= CHANNELCONTROL_FLAG_KEEP_UPDATING;
+    setFlagBits(CHANNELCONTROL_FLAG_KEEP_UPDATING);
     return ZEVO_OK;
 }
 
@@ -733,7 +733,7 @@ ZEVO_RESULT ChannelGroupI::checkUpdateList()
     if (needsWork && !(mMode & CHANNELGROUP_MODE_INTERNAL))
         return addToUpdateList();
     if (mFlags & CHANNELCONTROL_FLAG_KEEP_UPDATING)
-        mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_KEEP_UPDATING;
+        clearFlagBits(CHANNELCONTROL_FLAG_KEEP_UPDATING);
     else
         mUpdateNode.removeNode();
     return ZEVO_OK;
@@ -751,7 +751,7 @@ ZEVO_RESULT ChannelGroupI::update(int, bool)
         if (unit->getType(&type) == ZEVO_OK && type == CHANNELGROUP_DSP_TYPE_OBJECTPAN)
             ZEVO_CHECK_RESULT(unit->setParameterFloat(8, parentVolume));
     }
-    mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_3D_CHANGED;
+    clearFlagBits(CHANNELCONTROL_FLAG_3D_CHANGED);
     return ZEVO_OK;
 }
 

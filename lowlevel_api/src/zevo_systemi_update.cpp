@@ -221,7 +221,7 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
                 bool isVirtual = false;
                 channel->isVirtual(&isVirtual);
                 if (isVirtual) {
-                    channel->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_EMULATED_START;
+                    channel->clearFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
                     low = low->getPrev();
                     continue;
                 }
@@ -232,7 +232,7 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
                 low = low->getPrev();
             }
             if (!victim) {
-                candidate->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_EMULATED_START;
+                candidate->clearFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
                 continue;
             }
             // The victim moves to an emulated voice; its real voice becomes free.
@@ -245,7 +245,7 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
             ZEVO_CHECK_RESULT(mEmulatedOutput->getFreeChannel(&emulated, false));
             victim->mRealChannel = emulated;
             emulated->mParent = victim;
-            victim->mFlags |= CHANNELCONTROL_FLAG_EMULATED_START;
+            victim->setFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
             ZEVO_CHECK_RESULT(restartOnVoice(victim, saved));
             // The candidate stays virtual in this pass; the pass ends where the victim stands.
             high = high->getNext();
@@ -259,14 +259,14 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
         ChannelReal* virtualVoice = candidate->mRealChannel;
         ZEVO_CHECK_RESULT(candidate->stopEx(CHANNELI_STOPFLAG_KEEP_CHAIN));
         virtualVoice->mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
-        candidate->mFlags |= CHANNELCONTROL_FLAG_MOVING_TO_REAL;
-        candidate->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_EMULATED_START;
+        candidate->setFlagBits(CHANNELCONTROL_FLAG_MOVING_TO_REAL);
+        candidate->clearFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
         candidate->mRealChannel = freeVoice;
         freeVoice->mParent = candidate;
         if (restartOnVoice(candidate, saved) != ZEVO_OK)
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::updateChannels",
                      "swapped channel failed to play. ZOMBIE CHANNEL!\n");
-        candidate->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_MOVING_TO_REAL;
+        candidate->clearFlagBits(CHANNELCONTROL_FLAG_MOVING_TO_REAL);
         // The same list position is examined again.
     }
 }
@@ -349,7 +349,7 @@ ZEVO_RESULT SystemI::takeChannel(int index, SoundI* sound, ChannelI** channelOut
     if (voice && codecPool)
         static_cast<ChannelSoftware*>(voice)->setCodecPool(codecPool);
     if (voice) {
-        channel->mFlags &= ~(unsigned int)CHANNELCONTROL_FLAG_EMULATED_START;
+        channel->clearFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
     } else {
         ZEVO_RESULT result = mEmulatedOutput ? mEmulatedOutput->getFreeChannel(&voice, false) : ZEVO_ERR_CHANNEL_ALLOC;
         if (result != ZEVO_OK) {
@@ -358,7 +358,7 @@ ZEVO_RESULT SystemI::takeChannel(int index, SoundI* sound, ChannelI** channelOut
             mNumChannelsPlaying--;
             return ZEVO_TRACE(result);
         }
-        channel->mFlags |= CHANNELCONTROL_FLAG_EMULATED_START;
+        channel->setFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
     }
     channel->mRealChannel = voice;
     voice->mParent = channel;
