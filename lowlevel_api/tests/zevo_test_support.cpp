@@ -147,4 +147,38 @@ std::vector<float> readFloatData(const std::string& path)
     return {};
 }
 
+bool writeMonoFloatWav(const std::string& path, int rate, const std::vector<float>& samples)
+{
+    std::vector<uint8_t> file;
+    auto put32 = [&file](uint32_t v) {
+        for (int k = 0; k < 4; k++)
+            file.push_back((uint8_t)(v >> (8 * k)));
+    };
+    auto put16 = [&file](uint16_t v) {
+        file.push_back((uint8_t)v);
+        file.push_back((uint8_t)(v >> 8));
+    };
+    const uint32_t bytes = (uint32_t)(samples.size() * 4);
+    file.insert(file.end(), {'R', 'I', 'F', 'F'});
+    put32(36 + bytes);
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(16);
+    put16(3); // IEEE float
+    put16(1);
+    put32((uint32_t)rate);
+    put32((uint32_t)rate * 4);
+    put16(4);
+    put16(32);
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    put32(bytes);
+    const size_t at = file.size();
+    file.resize(at + bytes);
+    memcpy(file.data() + at, samples.data(), bytes);
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = fwrite(file.data(), 1, file.size(), f) == file.size();
+    return fclose(f) == 0 && written;
+}
+
 } // namespace ZevoTest

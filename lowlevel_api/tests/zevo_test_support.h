@@ -68,4 +68,7 @@ private:
 /// The float samples of a WAV file's "data" chunk (interleaved); empty when the file or the chunk is missing.
 std::vector<float> readFloatData(const std::string& path);
 
+/// Writes a mono 32-bit float WAV file; false when it cannot be written.
+bool writeMonoFloatWav(const std::string& path, int rate, const std::vector<float>& samples);
+
 } // namespace ZevoTest

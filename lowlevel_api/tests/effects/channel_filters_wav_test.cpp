@@ -20,29 +20,6 @@ const int kRate = 48000;
 const unsigned int kBlock = 1024;
 const double kPi = 3.14159265358979323846;
 
-bool writeMonoFloat(const std::string& path, const std::vector<float>& samples)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    auto put32 = [f](uint32_t v) { fwrite(&v, 4, 1, f); };
-    auto put16 = [f](uint16_t v) { fwrite(&v, 2, 1, f); };
-    fwrite("RIFF", 1, 4, f);
-    put32((uint32_t)(36 + samples.size() * 4));
-    fwrite("WAVEfmt ", 1, 8, f);
-    put32(16);
-    put16(3);
-    put16(1);
-    put32((uint32_t)kRate);
-    put32((uint32_t)kRate * 4);
-    put16(4);
-    put16(32);
-    fwrite("data", 1, 4, f);
-    put32((uint32_t)(samples.size() * 4));
-    fwrite(samples.data(), 4, samples.size(), f);
-    return fclose(f) == 0;
-}
-
 struct Case
 {
     const char* name;
@@ -65,7 +42,7 @@ TEST_P(ChannelFilterWav, LowPassGainFiltersTheWrittenMix)
     for (size_t i = 0; i < tones.size(); i++)
         tones[i] = (float)(0.3 * std::sin(2.0 * kPi * 100.0 * (double)i / kRate)
                            + 0.3 * std::sin(2.0 * kPi * 8000.0 * (double)i / kRate));
-    ASSERT_TRUE(writeMonoFloat(source, tones));
+    ASSERT_TRUE(ZevoTest::writeMonoFloatWav(source, kRate, tones));
 
     const unsigned int changeBlock = 12;
     {

@@ -1,4 +1,5 @@
 #include "voice_rig.h"
+#include "zevo_test_support.h"
 
 #include "zevo_dsp_buffer.h"
 #include "zevo_dsp_graph.h"
@@ -18,41 +19,6 @@ namespace EffectsTest {
 namespace {
 
 const double kPi = 3.14159265358979323846;
-
-bool writeFloatWav(const std::string& path, const std::vector<float>& samples, int rate)
-{
-    std::vector<uint8_t> file;
-    auto put32 = [&file](uint32_t v) {
-        for (int k = 0; k < 4; k++)
-            file.push_back((uint8_t)(v >> (8 * k)));
-    };
-    auto put16 = [&file](uint16_t v) {
-        file.push_back((uint8_t)v);
-        file.push_back((uint8_t)(v >> 8));
-    };
-    const uint32_t bytes = (uint32_t)(samples.size() * 4);
-    file.insert(file.end(), {'R', 'I', 'F', 'F'});
-    put32(36 + bytes);
-    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(16);
-    put16(3);
-    put16(1);
-    put32((uint32_t)rate);
-    put32((uint32_t)rate * 4);
-    put16(4);
-    put16(32);
-    file.insert(file.end(), {'d', 'a', 't', 'a'});
-    put32(bytes);
-    const size_t at = file.size();
-    file.resize(at + bytes);
-    memcpy(file.data() + at, samples.data(), bytes);
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = fwrite(file.data(), 1, file.size(), f) == file.size();
-    fclose(f);
-    return ok;
-}
 
 } // namespace
 
@@ -118,7 +84,7 @@ SoundI* VoiceRig::loadTones(const std::vector<std::pair<double, double>>& tones)
         for (const auto& t : tones)
             samples[i] += (float)(t.second * std::sin(2.0 * kPi * t.first * (double)i / rate));
     const std::string path = folder + "/tones" + std::to_string(files.size()) + ".wav";
-    EXPECT_TRUE(writeFloatWav(path, samples, rate));
+    EXPECT_TRUE(ZevoTest::writeMonoFloatWav(path, rate, samples));
     files.push_back(path);
     SoundI* sound = nullptr;
     EXPECT_EQ(s->createSound(path.c_str(), ZEVO_CREATESAMPLE | CHANNEL_MODE_LOOP_NORMAL, nullptr, &sound), ZEVO_OK);

@@ -1,6 +1,7 @@
 // Voices rendered into the non-real-time WAV writer: the file the engine writes is read back and compared with
 // what the generated source, the voice's volume, pan and fade points make of it.
 #include "voices_test_support.h"
+#include "zevo_test_support.h"
 #include "zevo_channel_software.h"
 #include "zevo_channelgroupi.h"
 #include "zevo_channeli.h"
@@ -61,30 +62,6 @@ std::vector<float> readWav(const std::string& path, int* channels)
         at += 8 + size + (size & 1);
     }
     return out;
-}
-
-std::string writeMonoFloatWav(const std::string& path, int rate, const std::vector<float>& samples)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return "";
-    auto put32 = [f](uint32_t v) { fwrite(&v, 4, 1, f); };
-    auto put16 = [f](uint16_t v) { fwrite(&v, 2, 1, f); };
-    fwrite("RIFF", 1, 4, f);
-    put32((uint32_t)(36 + samples.size() * 4));
-    fwrite("WAVEfmt ", 1, 8, f);
-    put32(16);
-    put16(3);
-    put16(1);
-    put32((uint32_t)rate);
-    put32((uint32_t)rate * 4);
-    put16(4);
-    put16(32);
-    fwrite("data", 1, 4, f);
-    put32((uint32_t)(samples.size() * 4));
-    fwrite(samples.data(), 4, samples.size(), f);
-    fclose(f);
-    return path;
 }
 
 class WavWriterTest : public ::testing::Test
@@ -170,7 +147,8 @@ TEST_F(WavWriterTest, VolumePanAndFadeReachTheFile)
 {
     const int frames = rate;
     std::vector<float> dc((size_t)frames, 0.5f);
-    source = writeMonoFloatWav(folder + "/dc.wav", rate, dc);
+    source = folder + "/dc.wav";
+    ASSERT_TRUE(ZevoTest::writeMonoFloatWav(source, rate, dc));
     ASSERT_EQ(s->createSound(source.c_str(), ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD, nullptr, &sound), ZEVO_OK);
     ChannelI* voice = play();
     ASSERT_NE(voice, nullptr);
