@@ -32,13 +32,14 @@ TEST(OutputDefault, WithoutADeviceTheEngineRunsOnTheNoSoundOutput)
     TempDir dir;
     AlsaConfig config(dir, "");
     Instance s;
+    // Counting from before the mixer thread starts: the callbacks are not changed while it reads them.
+    MixCounter counter(s.get());
     ZevoTest::LogCapture capture(ZEVO_DEBUG_WARNING);
     ASSERT_EQ(s.system->init(0, 0, nullptr), ZEVO_OK);
     EXPECT_TRUE(capture.contains("No output sound devices found - switching output mode to ZEVO_OUTPUTTYPE_NOSOUND"));
     int type = 0;
     ASSERT_EQ(s.system->getOutput(&type), ZEVO_OK);
     EXPECT_EQ(type, ZEVO_OUTPUTTYPE_NOSOUND);
-    MixCounter counter(s.get());
     EXPECT_TRUE(counter.waitForPostMix(2, std::chrono::seconds(10))) << "the no-sound output mixes";
     EXPECT_EQ(s.system->release(), ZEVO_OK);
     s.system = nullptr;
