@@ -365,7 +365,7 @@ unsigned int DSPResampler::currentTick()
 {
     if (isMixerOwned() || !mSystem || !mSystem->mOutput)
         return 0;
-    return mSystem->mOutput->mMixTick;
+    return __atomic_load_n(&mSystem->mOutput->mMixTick, __ATOMIC_RELAXED);
 }
 
 ZEVO_RESULT DSPResampler::setFrequency(float frequency)

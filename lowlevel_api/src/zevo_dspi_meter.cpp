@@ -246,7 +246,7 @@ ZEVO_RESULT SystemI::updateMetering()
 {
     if (!mOutput)
         return ZEVO_OK;
-    const int pass = (int)mOutput->mMixTick;
+    const int pass = (int)__atomic_load_n(&mOutput->mMixTick, __ATOMIC_RELAXED);
     MeteringLock lock(this);
     for (LinkedListNode* node = mMeteringHead.getNext(); node != &mMeteringHead; node = node->getNext()) {
         DSPI* unit = (DSPI*)node->getData();
