@@ -197,7 +197,8 @@ TEST(PublicFrame, MemoryStats)
     EXPECT_EQ(Zevo::getMemoryStats(nullptr, nullptr, false), ZEVO_OK);
     Zevo::System* system = nullptr;
     ASSERT_EQ(Zevo::createSystem(&system), ZEVO_OK);
-    ASSERT_EQ(system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    // Mixing from update: the callback is installed with no mixer thread reading it.
+    ASSERT_EQ(system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE | ZEVO_INIT_MIX_FROM_UPDATE, nullptr), ZEVO_OK);
     static int updates = 0;
     updates = 0;
     Zevo::SystemI* s = (Zevo::SystemI*)system;

@@ -169,7 +169,14 @@ TEST_F(InitialisedSystem, BlockingCallbackMayCallTheApi)
     ASSERT_EQ(s->leaveMainUpdateLock(), ZEVO_OK);
 }
 
-TEST_F(InitialisedSystem, UserCallbackNotifiesTheRuntimeLayer)
+// Mixing from update: the runtime layer's hook is installed with no mixer thread reading it.
+class InitialisedSystemMixingFromUpdate : public InitialisedSystem
+{
+protected:
+    unsigned int flags() const override { return ZEVO_INIT_MIX_FROM_UPDATE; }
+};
+
+TEST_F(InitialisedSystemMixingFromUpdate, UserCallbackNotifiesTheRuntimeLayer)
 {
     static std::vector<unsigned int> types;
     types.clear();

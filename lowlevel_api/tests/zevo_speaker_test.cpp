@@ -39,7 +39,9 @@ TEST(SpeakerModes, PseudoAngle)
 class Speakers : public ::testing::Test
 {
 protected:
-    void start(int mode, int raw = 0, unsigned int flags = ZEVO_INIT_STREAM_FROM_UPDATE)
+    // Mixing from update: the tests change output and speaker state between steps, with no mixer thread
+    // reading it meanwhile.
+    void start(int mode, int raw = 0, unsigned int flags = ZEVO_INIT_STREAM_FROM_UPDATE | ZEVO_INIT_MIX_FROM_UPDATE)
     {
         ASSERT_EQ(Zevo::createSystem(&system), ZEVO_OK);
         s = (SystemI*)system;

@@ -301,7 +301,8 @@ TEST(SystemOutput, ChangingOutputAfterInitRestartsTheDriver)
 TEST(SystemUpdate, CallbacksAndListenerFlags)
 {
     Instance s;
-    ASSERT_EQ(s.system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    // Mixing from update: the callbacks are installed with no mixer thread reading them.
+    ASSERT_EQ(s.system->init(0, ZEVO_INIT_STREAM_FROM_UPDATE | ZEVO_INIT_MIX_FROM_UPDATE, nullptr), ZEVO_OK);
     static std::vector<uint32_t> seen;
     seen.clear();
     s->mCallback = [](ZEVO_SYSTEM*, uint32_t type, void*, void*, void*) -> ZEVO_RESULT {
