@@ -201,14 +201,15 @@ ZEVO_RESULT ChannelReal::setLoopPoints(unsigned int start, unsigned int length)
     const unsigned long long soundLength = mSound->mLength;
     if (start >= soundLength || (unsigned long long)start + length > soundLength)
         return ZEVO_ERR_INVALID_PARAM;
-    mLoopStart = start;
-    mLoopLength = length;
+    // A mixer playing the channel reads the loop while it runs.
+    __atomic_store_n(&mLoopStart, start, __ATOMIC_RELAXED);
+    __atomic_store_n(&mLoopLength, length, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
 ZEVO_RESULT ChannelReal::setLoopCount(int count)
 {
-    mLoopCount = count;
+    __atomic_store_n(&mLoopCount, count, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
@@ -216,7 +217,7 @@ ZEVO_RESULT ChannelReal::getLoopCount(int* count)
 {
     if (!count)
         return ZEVO_ERR_INVALID_PARAM;
-    *count = mLoopCount;
+    *count = __atomic_load_n(&mLoopCount, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
@@ -242,21 +243,22 @@ ZEVO_RESULT ChannelReal::isVirtual(bool* isVirtual)
 
 ZEVO_RESULT ChannelReal::setMode(unsigned int mode)
 {
-    mMode = mergeChannelModeBits(mMode, mode);
-
+    // Worked out whole, then stored once: a mixer playing the channel reads the loop bits while it runs.
+    unsigned int merged = mergeChannelModeBits(mMode, mode);
     if (mode & CHANNEL_MODE_2D) {
         if (mParent) {
-            mMode |= CHANNEL_MODE_2D;
-            mMode &= ~(unsigned int)CHANNEL_MODE_3D;
+            merged |= CHANNEL_MODE_2D;
+            merged &= ~(unsigned int)CHANNEL_MODE_3D;
             mParent->mDistanceGain = 1.0f;
             mParent->mGeometryOcclusion[0] = 0.0f;
             mParent->mConeGain = 1.0f;
             mParent->mDopplerFactor = 1.0f;
         }
     } else if (mode & CHANNEL_MODE_3D) {
-        mMode |= CHANNEL_MODE_3D;
-        mMode &= ~(unsigned int)CHANNEL_MODE_2D;
+        merged |= CHANNEL_MODE_3D;
+        merged &= ~(unsigned int)CHANNEL_MODE_2D;
     }
+    __atomic_store_n(&mMode, merged, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 

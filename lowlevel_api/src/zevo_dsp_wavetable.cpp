@@ -349,7 +349,7 @@ ZEVO_RESULT DSPWaveTable::setFrequency(float frequency)
     if (frequency < 0.0f)
         __atomic_store_n(&mDirection, 1, __ATOMIC_RELAXED);
     __atomic_store(&mFrequency, &rate, __ATOMIC_RELAXED);
-    if (frequency >= 0.0f && (!mChannel || !(mChannel->mMode & MODE_LOOP_BIDI)))
+    if (frequency >= 0.0f && (!mChannel || !(__atomic_load_n(&mChannel->mMode, __ATOMIC_RELAXED) & MODE_LOOP_BIDI)))
         __atomic_store_n(&mDirection, 0, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
@@ -422,13 +422,15 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
     float* out = output;
     bool ended = false;
     while (remaining) {
-        const unsigned int mode = mChannel ? mChannel->mMode : 0;
-        long long loopStart = mChannel ? (long long)mChannel->mLoopStart : 0;
-        long long loopLength = mChannel ? (long long)mChannel->mLoopLength : 0;
+        // The API thread may change the loop while the block plays: each field is read whole.
+        const unsigned int mode = mChannel ? __atomic_load_n(&mChannel->mMode, __ATOMIC_RELAXED) : 0;
+        long long loopStart = mChannel ? (long long)__atomic_load_n(&mChannel->mLoopStart, __ATOMIC_RELAXED) : 0;
+        long long loopLength = mChannel ? (long long)__atomic_load_n(&mChannel->mLoopLength, __ATOMIC_RELAXED) : 0;
+        const int loopCount = mChannel ? __atomic_load_n(&mChannel->mLoopCount, __ATOMIC_RELAXED) : 0;
         if (loopStart + loopLength > length)
             loopLength = length > loopStart ? length - loopStart : 0;
         const long long loopEnd = loopStart + loopLength;
-        const bool looping = (mode & (MODE_LOOP_NORMAL | MODE_LOOP_BIDI)) && mChannel && mChannel->mLoopCount != 0
+        const bool looping = (mode & (MODE_LOOP_NORMAL | MODE_LOOP_BIDI)) && mChannel && loopCount != 0
                              && loopLength > 0;
         const bool backwards = __atomic_load_n(&mDirection, __ATOMIC_RELAXED) == 1;
         const int64_t pos = (int64_t)position;
@@ -489,8 +491,12 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
                 p += (int64_t)loopLength << 32;
         }
         position = (uint64_t)p;
-        if (mChannel->mLoopCount > 0)
-            mChannel->mLoopCount--;
+        // One loop fewer, unless the API thread set a new count meanwhile.
+        int left = __atomic_load_n(&mChannel->mLoopCount, __ATOMIC_RELAXED);
+        while (left > 0
+               && !__atomic_compare_exchange_n(&mChannel->mLoopCount, &left, left - 1, false, __ATOMIC_RELAXED,
+                                               __ATOMIC_RELAXED)) {
+        }
     }
     if (ended) {
         position = (uint64_t)length << 32;
