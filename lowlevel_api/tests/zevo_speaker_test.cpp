@@ -47,15 +47,36 @@ protected:
         s = (SystemI*)system;
         ASSERT_EQ(system->setSoftwareFormat(48000, mode, raw), ZEVO_OK);
         ASSERT_EQ(system->init(0, flags, nullptr), ZEVO_OK);
+        mStartMode = mode;
+        mStartRaw = raw;
+        mOutputMode = s->mOutput->mSpeakerMode;
+        mOutputChannels = s->mOutput->mChannels;
+        mOutputMask = s->mOutput->mChannelMask;
+        mFlags = s->mFlags;
     }
     void TearDown() override
     {
         if (system) {
+            // Tests change the output's layout by hand: back to the real one, so that the last mix at close
+            // fits the output's buffers.
+            s->mOutput->mSpeakerMode = mOutputMode;
+            s->mOutput->mChannels = mOutputChannels;
+            s->mOutput->mChannelMask = mOutputMask;
+            s->mFlags = mFlags;
+            EXPECT_EQ(s->setSpeakerModeInternal(mStartMode, mStartRaw), ZEVO_OK);
             EXPECT_EQ(system->release(), ZEVO_OK);
         }
     }
     Zevo::System* system = nullptr;
     SystemI* s = nullptr;
+
+private:
+    int mStartMode = 0;
+    int mStartRaw = 0;
+    ZEVO_SPEAKERMODE mOutputMode = ZEVO_SPEAKERMODE_DEFAULT;
+    int mOutputChannels = 0;
+    unsigned int mOutputMask = 0;
+    unsigned int mFlags = 0;
 };
 
 TEST_F(Speakers, LayoutsAreBuilt)
