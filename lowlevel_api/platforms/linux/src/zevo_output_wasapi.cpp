@@ -116,6 +116,10 @@ public:
     /// `failure` when the platform fails.
     ZEVO_RESULT listEndpoints(const char* function, const char* enumerateError, int defaultFlow, int listFlow,
                               char (*ids)[ZEVO_ENDPOINT_ID_LENGTH + 1], int* numIds, ZEVO_RESULT failure);
+    /// Endpoint `id` of a driver list; null (logged for `function`) when the id is outside it.
+    const char* endpointAt(const char* function, char (*ids)[ZEVO_ENDPOINT_ID_LENGTH + 1], int numIds, int id);
+    /// The shared format of `endpoint`; false (logged for `function`) when the platform cannot tell it.
+    bool readMixFormat(const char* function, const char* endpoint, AudioEndpointFormat* format);
     ZEVO_RESULT recordEnumerate();
     ZEVO_RESULT closeAll();
 
@@ -226,21 +230,14 @@ ZEVO_RESULT OutputWASAPI::getDriverInfo(ZEVO_OUTPUT_STATE* state, int id, char* 
     }
     OutputWASAPI* output = get(state);
     ZEVO_CHECK_RESULT(output->enumerate());
-    if (id < 0 || id >= output->mNumDrivers) {
-        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::getDriverInfo",
-                   "IMMDeviceEnumerator::GetDevice returned 0x%X.%s\n", ZEVO_ENDPOINT_E_NOTFOUND, "");
-        return ZEVO_ERR_OUTPUT_INIT;
-    }
-    const char* endpoint = output->mDriverIds[id];
+    const char* endpoint =
+        output->endpointAt("OutputWASAPI::getDriverInfo", output->mDriverIds, output->mNumDrivers, id);
     AudioEndpointFormat format;
-    ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_GetMixFormat(&output->mEnumerator, endpoint, &format);
-    if (status != ZEVO_ENDPOINT_OK) {
-        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::getDriverInfo",
-                   "IAudioClient::GetMixFormat returned 0x%X.%s\n", status, unpluggedText(status));
+    if (!endpoint || !output->readMixFormat("OutputWASAPI::getDriverInfo", endpoint, &format))
         return ZEVO_ERR_OUTPUT_INIT;
-    }
     if (name && namelen > 0) {
-        status = ZEVO_OS_AudioEndpoint_GetFriendlyName(&output->mEnumerator, endpoint, name, namelen);
+        ZEVO_ENDPOINT_STATUS status =
+            ZEVO_OS_AudioEndpoint_GetFriendlyName(&output->mEnumerator, endpoint, name, namelen);
         if (status != ZEVO_ENDPOINT_OK) {
             state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::getDeviceName",
                        "IPropertyStore::GetValue returned 0x%X.%s\n", status, unpluggedText(status));
@@ -262,19 +259,10 @@ ZEVO_RESULT OutputWASAPI::init(ZEVO_OUTPUT_STATE* state, int driver, unsigned in
     ZEVO_CHECK_RESULT(output->enumerate());
     if (output->mNumDrivers == 0)
         return ZEVO_ERR_OUTPUT_NO_DRIVERS;
-    if (driver < 0 || driver >= output->mNumDrivers) {
-        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::init",
-                   "IMMDeviceEnumerator::GetDevice returned 0x%X.%s\n", ZEVO_ENDPOINT_E_NOTFOUND, "");
-        return ZEVO_ERR_OUTPUT_INIT;
-    }
-    const char* endpoint = output->mDriverIds[driver];
+    const char* endpoint = output->endpointAt("OutputWASAPI::init", output->mDriverIds, output->mNumDrivers, driver);
     AudioEndpointFormat device;
-    ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_GetMixFormat(&output->mEnumerator, endpoint, &device);
-    if (status != ZEVO_ENDPOINT_OK) {
-        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::init",
-                   "IAudioClient::GetMixFormat returned 0x%X.%s\n", status, unpluggedText(status));
+    if (!endpoint || !output->readMixFormat("OutputWASAPI::init", endpoint, &device))
         return ZEVO_ERR_OUTPUT_INIT;
-    }
     const int blockAlign = 4 * device.channels;
     state->log(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "OutputWASAPI::init",
                "Mix Format (WAVEFORMATEX): wFormatTag=0x%X, nChannels=%d, nSamplesPerSec=%d, nAvgBytesPerSec=%d, "
@@ -294,8 +282,9 @@ ZEVO_RESULT OutputWASAPI::init(ZEVO_OUTPUT_STATE* state, int driver, unsigned in
     *channels = device.channels;
     *rate = device.rate;
 
-    status = ZEVO_OS_AudioEndpoint_OpenRender(&output->mEnumerator, endpoint, &device, (unsigned int)output->mBlockFrames,
-                                              (unsigned int)(output->mBlockFrames * numBlocks), &output->mStream);
+    ZEVO_ENDPOINT_STATUS status =
+        ZEVO_OS_AudioEndpoint_OpenRender(&output->mEnumerator, endpoint, &device, (unsigned int)output->mBlockFrames,
+                                         (unsigned int)(output->mBlockFrames * numBlocks), &output->mStream);
     if (status != ZEVO_ENDPOINT_OK) {
         state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::init", "IAudioClient::Initialize returned 0x%X.\n",
                    status);
@@ -434,6 +423,28 @@ ZEVO_RESULT OutputWASAPI::mixer(ZEVO_OUTPUT_STATE* state)
     return ZEVO_OK;
 }
 
+const char* OutputWASAPI::endpointAt(const char* function, char (*ids)[ZEVO_ENDPOINT_ID_LENGTH + 1], int numIds,
+                                     int id)
+{
+    if (id < 0 || id >= numIds) {
+        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, function, "IMMDeviceEnumerator::GetDevice returned 0x%X.%s\n",
+                   ZEVO_ENDPOINT_E_NOTFOUND, "");
+        return nullptr;
+    }
+    return ids[id];
+}
+
+bool OutputWASAPI::readMixFormat(const char* function, const char* endpoint, AudioEndpointFormat* format)
+{
+    ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_GetMixFormat(&mEnumerator, endpoint, format);
+    if (status != ZEVO_ENDPOINT_OK) {
+        mState.log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, function, "IAudioClient::GetMixFormat returned 0x%X.%s\n",
+                   status, unpluggedText(status));
+        return false;
+    }
+    return true;
+}
+
 ZEVO_RESULT OutputWASAPI::recordEnumerate()
 {
     // Capture endpoints and, for loopback recording, render endpoints.
@@ -488,12 +499,10 @@ ZEVO_RESULT OutputWASAPI::recordGetDriverInfo(ZEVO_OUTPUT_STATE* state, int id, 
         return ZEVO_ERR_INVALID_PARAM;
     }
     OutputWASAPI* output = get(state);
-    if (id < 0 || id >= output->mNumRecordDrivers) {
-        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordGetDriverInfo",
-                   "IMMDeviceEnumerator::GetDevice returned 0x%X.%s\n", ZEVO_ENDPOINT_E_NOTFOUND, "");
+    const char* endpoint =
+        output->endpointAt("OutputWASAPI::recordGetDriverInfo", output->mRecordIds, output->mNumRecordDrivers, id);
+    if (!endpoint)
         return ZEVO_ERR_RECORD_INIT;
-    }
-    const char* endpoint = output->mRecordIds[id];
     guidFromEndpointId(endpoint, guid);
     ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_GetFriendlyName(&output->mEnumerator, endpoint, name, namelen);
     if (status != ZEVO_ENDPOINT_OK) {
@@ -513,12 +522,8 @@ ZEVO_RESULT OutputWASAPI::recordGetDriverInfo(ZEVO_OUTPUT_STATE* state, int id, 
         stringCopy(name + used, " [loopback]", namelen - used);
     }
     AudioEndpointFormat format;
-    status = ZEVO_OS_AudioEndpoint_GetMixFormat(&output->mEnumerator, endpoint, &format);
-    if (status != ZEVO_ENDPOINT_OK) {
-        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordGetDriverInfo",
-                   "IAudioClient::GetMixFormat returned 0x%X.%s\n", status, unpluggedText(status));
+    if (!output->readMixFormat("OutputWASAPI::recordGetDriverInfo", endpoint, &format))
         return ZEVO_ERR_RECORD_INIT;
-    }
     *rate = format.rate;
     *channels = format.channels;
     return ZEVO_OK;
@@ -542,13 +547,10 @@ ZEVO_RESULT OutputWASAPI::recordStart(ZEVO_OUTPUT_STATE* state, RecordInfo* reco
         return result;
     };
 
-    const int id = record->mRecordId;
-    if (id < 0 || id >= output->mNumRecordDrivers) {
-        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordStart",
-                   "IMMDeviceEnumerator::GetDevice returned 0x%X.%s\n", ZEVO_ENDPOINT_E_NOTFOUND, "");
+    const char* endpoint = output->endpointAt("OutputWASAPI::recordStart", output->mRecordIds,
+                                              output->mNumRecordDrivers, record->mRecordId);
+    if (!endpoint)
         return fail(ZEVO_ERR_RECORD_INIT);
-    }
-    const char* endpoint = output->mRecordIds[id];
     ZEVO_ENDPOINT_FLOW flow = ZEVO_ENDPOINT_CAPTURE;
     ZEVO_ENDPOINT_STATUS status = ZEVO_OS_AudioEndpoint_GetFlow(&output->mEnumerator, endpoint, &flow);
     if (status != ZEVO_ENDPOINT_OK) {
@@ -557,12 +559,8 @@ ZEVO_RESULT OutputWASAPI::recordStart(ZEVO_OUTPUT_STATE* state, RecordInfo* reco
         return fail(ZEVO_ERR_RECORD_INIT);
     }
     AudioEndpointFormat format;
-    status = ZEVO_OS_AudioEndpoint_GetMixFormat(&output->mEnumerator, endpoint, &format);
-    if (status != ZEVO_ENDPOINT_OK) {
-        state->log(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "OutputWASAPI::recordStart",
-                   "IAudioClient::GetMixFormat returned 0x%X.%s\n", status, unpluggedText(status));
+    if (!output->readMixFormat("OutputWASAPI::recordStart", endpoint, &format))
         return fail(ZEVO_ERR_RECORD_INIT);
-    }
     // 80 ms of device buffer; a render endpoint is recorded as loopback.
     const unsigned int bufferFrames = (unsigned int)((long long)format.rate * 80 / 1000);
     status = ZEVO_OS_AudioEndpoint_OpenCapture(&output->mEnumerator, endpoint, &format, bufferFrames,
