@@ -3,28 +3,31 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS DBus Script Test)
 
 add_library(sarnel_framework STATIC
-    ${SARNEL_SRC}/Log.cpp
-    ${SARNEL_SRC}/LoggingHistory.cpp
-    ${SARNEL_SRC}/UserDataPath.cpp
-    ${SARNEL_SRC}/PathUtilities.cpp
-    ${SARNEL_SRC}/MakeUniqueName.cpp
-    ${SARNEL_SRC}/TextUtilities.cpp
-    ${SARNEL_SRC}/Environment.cpp
-    ${SARNEL_SRC}/ValueUtilities.cpp
+    ${SARNEL_SRC}/Framework/Log.cpp
+    ${SARNEL_SRC}/Framework/LoggingHistory.cpp
+    ${SARNEL_SRC}/Framework/UserDataPath.cpp
+    ${SARNEL_SRC}/Framework/PathUtilities.cpp
+    ${SARNEL_SRC}/Framework/MakeUniqueName.cpp
+    ${SARNEL_SRC}/Framework/TextUtilities.cpp
+    ${SARNEL_SRC}/Framework/Environment.cpp
+    ${SARNEL_SRC}/Framework/ValueUtilities.cpp
+    ${SARNEL_SRC}/Framework/Timer.cpp
+    ${SARNEL_SRC}/Framework/SignalCompressor.cpp
+    ${SARNEL_SRC}/Framework/ScopedLoadTimer.cpp
     ${SARNEL_SRC}/MessageBoxInterceptor.cpp
     ${SARNEL_SRC}/ExtendedMessageBox.cpp
     ${SARNEL_SRC}/ScriptMessageBoxInterceptor.cpp
     ${SARNEL_SRC}/AppStyleProperties.cpp
     ${SARNEL_SRC}/EmailSettings.cpp
-    ${SARNEL_SRC}/FileOperator.cpp
-    ${SARNEL_SRC}/TemporaryDirectory.cpp
+    ${SARNEL_SRC}/Framework/FileOperator.cpp
+    ${SARNEL_SRC}/Framework/TemporaryDirectory.cpp
     ${SARNEL_SRC}/ContentFolder.cpp
     ${SARNEL_SRC}/ContentFile.cpp
     ${SARNEL_SRC}/FileSystem.cpp
     ${SARNEL_RESOURCES}/AppStyle/AppStyle.qrc
 )
 zevo_warnings(sarnel_framework)
-target_include_directories(sarnel_framework PUBLIC ${SARNEL_SRC})
+target_include_directories(sarnel_framework PUBLIC ${SARNEL_SRC} ${SARNEL_SRC}/Framework)
 target_link_libraries(sarnel_framework PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Script PRIVATE Qt5::DBus)
 
 set(_fw_tests ${SARNEL_TESTS}/framework)
@@ -34,6 +37,7 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/UserDataPathTest.cpp
         ${_fw_tests}/PathUtilitiesTest.cpp
         ${_fw_tests}/TextUtilitiesTest.cpp
+        ${_fw_tests}/TimerTest.cpp
         ${_fw_tests}/MessageBoxTest.cpp
         ${_fw_tests}/AppStylePropertiesTest.cpp
         ${_fw_tests}/FileOperatorTest.cpp

@@ -9,7 +9,7 @@ set(_om_sources
     ManagedPropertyChangeEvent ManagedPropertySetValueCommand ManagedRelationship
     ManagedRelationshipChangeEvent ManagedRelationshipCommand ManagedRelationshipCommandGroup
     MergingUndoMacroCommand MorvikDecoder ObjectGraphBatch ObjectModelServices
-    SignalCompressor ThreadOperation Timer UndoMacroCommand UndoMacroScope UndoManager
+    ThreadOperation UndoMacroCommand UndoMacroScope UndoManager
     UndoStack)
 set(_om_files
     ${SARNEL_SRC}/ManagedObjectLifecycle.cpp
@@ -46,7 +46,6 @@ zevo_add_gtest(sarnel_objectmodel_tests QT
         ${_om_tests}/RelationshipResolutionTest.cpp
         ${_om_tests}/ThreadOperationTest.cpp
         ${_om_tests}/UndoManagerTest.cpp
-        ${_om_tests}/TimerTest.cpp
         ${_om_tests}/UndoRandomEditTest.cpp
     LIBS sarnel_objectmodel Qt5::Test)
 if(TARGET sarnel_objectmodel_tests)
