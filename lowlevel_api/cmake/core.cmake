@@ -27,7 +27,7 @@ set(ZEVO_LOWLEVEL_SOURCES
 
 add_library(zevo_lowlevel STATIC ${ZEVO_LOWLEVEL_SOURCES})
 zevo_engine_flags(zevo_lowlevel)
-target_include_directories(zevo_lowlevel PUBLIC ${LOWLEVEL_SRC})
+target_include_directories(zevo_lowlevel PUBLIC ${LOWLEVEL_INC} ${LOWLEVEL_SRC})
 target_link_libraries(zevo_lowlevel PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 if(TARGET zevo_kernels)
     target_link_libraries(zevo_lowlevel PUBLIC zevo_kernels)

@@ -8,7 +8,7 @@ add_library(zevo_net STATIC
     ${LOWLEVEL_SRC}/zevo_profile_client.cpp
     ${LOWLEVEL_PLATFORM_SRC}/zevo_os_net.h
     ${LOWLEVEL_PLATFORM_SRC}/zevo_os_net_posix.cpp)
-target_include_directories(zevo_net PUBLIC ${LOWLEVEL_SRC} ${LOWLEVEL_PLATFORM_SRC})
+target_include_directories(zevo_net PUBLIC ${LOWLEVEL_INC} ${LOWLEVEL_SRC} ${LOWLEVEL_PLATFORM_SRC})
 zevo_engine_flags(zevo_net)
 
 # The logger, memory pool and OS layer come from the engine core.
