@@ -3,11 +3,12 @@
 // the lock it needs, forwards to the internal operation and reports a failure to the error callback.
 #pragma once
 
+#include "zevo_channel_types.h"
 #include "zevo_common.h"
 #include "zevo_dsp_description.h"
 #include "zevo_dsp.h"
-
-struct ZEVO_CREATESOUNDEXINFO;
+#include "zevo_file_types.h"
+#include "zevo_sound_types.h"
 
 namespace Zevo {
 
@@ -88,7 +89,7 @@ public:
     /// A new group (name copied when given) placed under the master group.
     ZEVO_RESULT createChannelGroup(const char* name, ChannelGroup** channelGroup);
 
-    /// Sounds (zevo_sound.h has the mode bits and the extended info). Creation takes no lock.
+    /// Sounds (zevo_sound_types.h has the mode bits and the extended info). Creation takes no lock.
     ZEVO_RESULT createSound(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo, Sound** sound);
     ZEVO_RESULT createStream(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
                              Sound** sound);
@@ -220,7 +221,7 @@ public:
     ZEVO_RESULT getFormat(int* type, int* format, int* channels, int* bits);
     ZEVO_RESULT getNumSubSounds(int* numSubSounds);
     ZEVO_RESULT getSubSound(int index, Sound** subSound);
-    /// The open state (ZEVO_OPENSTATE of zevo_sound.h).
+    /// The open state (ZEVO_OPENSTATE of zevo_sound_types.h).
     ZEVO_RESULT getOpenState(int* openState);
 
 private:

@@ -9,7 +9,23 @@ namespace Zevo {
 
 class System;
 class DSPConnection;
-struct DspMeteringInfo;
+
+/// Published levels of one side of a metered unit.
+struct DspMeteringInfo
+{
+    int numsamples;
+    float peaklevel[32];
+    float rmslevel[32];
+    short numchannels;
+};
+
+/// Connection types of DSPI::addInput; bit 0 marks side-chain input, bit 1 a send.
+typedef enum ZEVO_DSPCONNECTION_TYPE {
+    ZEVO_DSPCONNECTION_TYPE_STANDARD = 0,
+    ZEVO_DSPCONNECTION_TYPE_SIDECHAIN = 1,
+    ZEVO_DSPCONNECTION_TYPE_SEND = 2,
+    ZEVO_DSPCONNECTION_TYPE_SEND_SIDECHAIN = 3
+} ZEVO_DSPCONNECTION_TYPE;
 
 /// A unit of the DSP graph.
 class DSP

@@ -2,6 +2,7 @@
 // its fader, the stored 2D mix matrix, 3D attributes and results, reverb sends and the chain's gain terms.
 #pragma once
 
+#include "zevo_channel_types.h"
 #include "zevo_common.h"
 #include "zevo_linkedlist.h"
 
@@ -12,14 +13,6 @@ class ChannelGroupI;
 class DSPConnectionI;
 class DSPI;
 class SystemI;
-
-/// Special chain indices accepted wherever an index is taken.
-enum
-{
-    ZEVO_CHANNELCONTROL_DSP_HEAD = -1,
-    ZEVO_CHANNELCONTROL_DSP_FADER = -2,
-    ZEVO_CHANNELCONTROL_DSP_TAIL = -3
-};
 
 /// Flag word bits shared by voices and groups.
 enum
@@ -66,10 +59,6 @@ enum
 
 /// The largest whole-sample DSP clock: removing fade points from 0 to it clears the fader.
 #define ZEVO_CHANNELCONTROL_MAX_CLOCK (0ull - (1ull << 20))
-
-/// User callback of a voice or group.
-typedef ZEVO_RESULT (*ZEVO_CHANNELCONTROL_CALLBACK)(void* channelControl, int controlType, int callbackType,
-                                                   void* commandData1, void* commandData2);
 
 /// A stored gain matrix: one row per output, `mNumIn` gains each, rows back to back.
 struct ChannelMixMatrix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zevo_common.h"
+#include "zevo_dsp.h"
 #include "zevo_linkedlist.h"
 
 namespace Zevo {
@@ -10,14 +11,6 @@ namespace Zevo {
 class AutoUpdateLock;
 class DSPI;
 class SystemI;
-
-/// Connection types of DSPI::addInput; bit 0 marks side-chain input, bit 1 a send.
-typedef enum ZEVO_DSPCONNECTION_TYPE {
-    ZEVO_DSPCONNECTION_TYPE_STANDARD = 0,
-    ZEVO_DSPCONNECTION_TYPE_SIDECHAIN = 1,
-    ZEVO_DSPCONNECTION_TYPE_SEND = 2,
-    ZEVO_DSPCONNECTION_TYPE_SEND_SIDECHAIN = 3
-} ZEVO_DSPCONNECTION_TYPE;
 
 /// Connection flag bits (from the type).
 enum

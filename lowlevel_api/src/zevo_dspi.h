@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zevo_dsp_buffer.h"
+#include "zevo_dsp.h"
 #include "zevo_dsp_description.h"
 #include "zevo_linkedlist.h"
 
@@ -52,15 +53,6 @@ enum
     ZEVO_DSP_TYPE_MAX = 37,
     ZEVO_DSP_CLASS_WAVETABLE = 1000,
     ZEVO_DSP_CLASS_RESAMPLER = 1001
-};
-
-/// Published levels of one side of a metered unit.
-struct DspMeteringInfo
-{
-    int numsamples;
-    float peaklevel[32];
-    float rmslevel[32];
-    short numchannels;
 };
 
 class DSPI

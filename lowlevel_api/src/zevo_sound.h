@@ -1,126 +1,14 @@
-// Sound creation types (mode word, extended info, open states) and the sound object that creation builds.
+// The sound object that sound creation builds; its public types are in zevo_sound_types.h.
 #pragma once
 
 #include "zevo_common.h"
 #include "zevo_linkedlist.h"
+#include "zevo_sound_types.h"
 
-/// Sound mode bits read or rewritten by sound creation; the rest pass through to codecs and channels.
-#define ZEVO_LOOP_DISABLED 0x00000001u
-#define ZEVO_LOOP_FORWARD 0x00000002u
-#define ZEVO_LOOP_PINGPONG 0x00000004u
-#define ZEVO_MODE_2D 0x00000008u
-#define ZEVO_MODE_3D 0x00000010u
-#ifndef ZEVO_CREATESTREAM
-#define ZEVO_CREATESTREAM 0x00000080u
-#endif
-#define ZEVO_CREATESAMPLE 0x00000100u
-#ifndef ZEVO_CREATECOMPRESSEDSAMPLE
-#define ZEVO_CREATECOMPRESSEDSAMPLE 0x00000200u
-#endif
-#ifndef ZEVO_OPENUSER
-#define ZEVO_OPENUSER 0x00000400u
-#endif
-#ifndef ZEVO_OPENMEMORY
-#define ZEVO_OPENMEMORY 0x00000800u
-#endif
-#ifndef ZEVO_OPENRAW
-#define ZEVO_OPENRAW 0x00001000u
-#endif
-#ifndef ZEVO_OPENONLY
-#define ZEVO_OPENONLY 0x00002000u
-#endif
-#define ZEVO_ACCURATETIME 0x00004000u
-#define ZEVO_NONBLOCKING 0x00010000u
-#define ZEVO_3D_HEADRELATIVE 0x00040000u
-#define ZEVO_3D_WORLDRELATIVE 0x00080000u
-#define ZEVO_3D_ROLLOFF_INVERSE 0x00100000u
-#define ZEVO_3D_ROLLOFF_LINEAR 0x00200000u
-#define ZEVO_3D_ROLLOFF_LINEARSQUARED 0x00400000u
-#define ZEVO_3D_ROLLOFF_INVERSETAPERED 0x00800000u
-#define ZEVO_SKIPTAGS 0x02000000u
-#define ZEVO_3D_ROLLOFF_CUSTOM 0x04000000u
-#define ZEVO_NONAME 0x08000000u
-#ifndef ZEVO_OPENMEMORY_POINT
-#define ZEVO_OPENMEMORY_POINT 0x10000000u
-#endif
-
-/// Time units of positions and lengths.
-#ifndef ZEVO_TIMEUNIT_MS
-#define ZEVO_TIMEUNIT_MS 0x00000001u
-#define ZEVO_TIMEUNIT_PCM 0x00000002u
-#define ZEVO_TIMEUNIT_PCMBYTES 0x00000004u
-#define ZEVO_TIMEUNIT_RAWBYTES 0x00000008u
-#endif
 /// Bits that only make sense in 3D: cleared by ZEVO_MODE_2D, forcing ZEVO_MODE_3D otherwise.
 #define ZEVO_MODE_3D_ONLY_BITS 0x047C0000u
 /// Set on a stream by creation (its data comes through a decode buffer).
 #define ZEVO_SOUND_MODE_STREAMBUFFER 0x00020000u
-
-/// Open states of a sound.
-typedef enum ZEVO_OPENSTATE {
-    ZEVO_OPENSTATE_READY = 0,
-    ZEVO_OPENSTATE_OPENING,
-    ZEVO_OPENSTATE_FAILED,
-    ZEVO_OPENSTATE_NETCONNECT,
-    ZEVO_OPENSTATE_NETBUFFER,
-    ZEVO_OPENSTATE_SUBSOUNDSEEK,
-    ZEVO_OPENSTATE_STREAMING,
-    ZEVO_OPENSTATE_POSITIONING,
-    ZEVO_OPENSTATE_MAX,
-    ZEVO_OPENSTATE_FORCEINT = 65536
-} ZEVO_OPENSTATE;
-
-struct ZEVO_SOUND;
-typedef ZEVO_RESULT (*ZEVO_SOUND_PCMREAD_CALLBACK)(ZEVO_SOUND* sound, void* data, unsigned int datalen);
-typedef ZEVO_RESULT (*ZEVO_SOUND_PCMSETPOS_CALLBACK)(ZEVO_SOUND* sound, int subsound, unsigned int position,
-                                                     unsigned int postype);
-typedef ZEVO_RESULT (*ZEVO_SOUND_NONBLOCK_CALLBACK)(ZEVO_SOUND* sound, ZEVO_RESULT result);
-
-/// Extended information of a create call; `cbsize` is the size of the part the caller fills.
-typedef struct ZEVO_CREATESOUNDEXINFO {
-    int cbsize;
-    unsigned int length;
-    unsigned int fileoffset;
-    int numchannels;
-    int defaultfrequency;
-    int format;
-    unsigned int decodebuffersize;
-    int initialsubsound;
-    int numsubsounds;
-    int* inclusionlist;
-    int inclusionlistnum;
-    ZEVO_SOUND_PCMREAD_CALLBACK pcmreadcallback;
-    ZEVO_SOUND_PCMSETPOS_CALLBACK pcmsetposcallback;
-    ZEVO_SOUND_NONBLOCK_CALLBACK nonblockcallback;
-    const char* dlsname;
-    const char* encryptionkey;
-    int maxpolyphony;
-    void* userdata;
-    int suggestedsoundtype;
-    void* useropen;
-    void* userclose;
-    void* userread;
-    void* userseek;
-    void* userasyncread;
-    void* userasynccancel;
-    void* fileuserdata;
-    int fileblocksize;
-    int channelorder;
-    unsigned int channelmask;
-    void* initialsoundgroup;
-    unsigned int initialseekposition;
-    int initialseekpostype;
-    int ignoresetfilesystem;
-    unsigned int audioqueuepolicy;
-    unsigned int minmidigranularity;
-    int asyncthreadindex;
-    void* containerref;
-} ZEVO_CREATESOUNDEXINFO;
-
-static_assert(sizeof(ZEVO_CREATESOUNDEXINFO) == 232, "extended info is 232 bytes");
-static_assert(offsetof(ZEVO_CREATESOUNDEXINFO, inclusionlist) == 40, "layout");
-static_assert(offsetof(ZEVO_CREATESOUNDEXINFO, useropen) == 120, "layout");
-static_assert(offsetof(ZEVO_CREATESOUNDEXINFO, initialsoundgroup) == 192, "layout");
 
 namespace Zevo {
 
