@@ -10,6 +10,32 @@ namespace Zevo {
 class System;
 class DSPConnection;
 
+/// DSP type numbers the graph itself knows.
+enum
+{
+    ZEVO_DSP_TYPE_UNKNOWN = 0,
+    ZEVO_DSP_TYPE_MIXER = 1,
+    ZEVO_DSP_TYPE_OSCILLATOR = 2,
+    ZEVO_DSP_TYPE_PLUGIN_HOST = 15,
+    ZEVO_DSP_TYPE_MAX = 37
+};
+
+/// DSP type of the fader.
+#define ZEVO_DSP_TYPE_FADER 7
+#define ZEVO_DSP_TYPE_LOWPASS_SIMPLE 20
+#define ZEVO_DSP_TYPE_HIGHPASS_SIMPLE 26
+#define ZEVO_DSP_TYPE_PAN 27
+#define ZEVO_DSP_TYPE_CHANNELMIX 33
+
+/// Interpolation kinds (the engine's default resampler setting).
+enum
+{
+    RESAMPLER_INTERP_NONE = 1,
+    RESAMPLER_INTERP_LINEAR = 2,
+    RESAMPLER_INTERP_CUBIC = 3,
+    RESAMPLER_INTERP_SPLINE = 4
+};
+
 /// Published levels of one side of a metered unit.
 struct DspMeteringInfo
 {

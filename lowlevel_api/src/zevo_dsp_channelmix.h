@@ -7,8 +7,6 @@
 
 namespace Zevo {
 
-#define ZEVO_DSP_TYPE_CHANNELMIX 33
-
 /// Values of the "Output Format" parameter.
 enum
 {

@@ -6,9 +6,6 @@
 
 namespace Zevo {
 
-/// DSP type of the fader.
-#define ZEVO_DSP_TYPE_FADER 7
-
 /// Unit state bit: the query asked the update to apply the connection at once.
 #define DSP_STATE_FADER_APPLY_NOW 0x10u
 

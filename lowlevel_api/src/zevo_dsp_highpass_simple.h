@@ -6,8 +6,6 @@
 
 namespace Zevo {
 
-#define ZEVO_DSP_TYPE_HIGHPASS_SIMPLE 26
-
 class DSPHighPassSimple : public DSPFilterSimple
 {
 public:

@@ -6,8 +6,6 @@
 
 namespace Zevo {
 
-#define ZEVO_DSP_TYPE_LOWPASS_SIMPLE 20
-
 class DSPLowPassSimple : public DSPFilterSimple
 {
 public:

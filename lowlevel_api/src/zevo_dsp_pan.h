@@ -9,7 +9,6 @@ namespace Zevo {
 class DSPConnectionI;
 class Pan;
 
-#define ZEVO_DSP_TYPE_PAN 27
 #define ZEVO_DSP_PAN_3D_POSITION 10
 
 enum

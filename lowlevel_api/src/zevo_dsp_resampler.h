@@ -16,15 +16,6 @@ enum
     RESAMPLER_FORMAT_FLOAT = 5
 };
 
-/// Interpolation kinds (the engine's default resampler setting).
-enum
-{
-    RESAMPLER_INTERP_NONE = 1,
-    RESAMPLER_INTERP_LINEAR = 2,
-    RESAMPLER_INTERP_CUBIC = 3,
-    RESAMPLER_INTERP_SPLINE = 4
-};
-
 #define ZEVO_DSP_RESAMPLER_OVERFLOWLENGTH 8
 #define RESAMPLER_INTERPOLATE_VERIFY 3
 

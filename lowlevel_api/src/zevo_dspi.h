@@ -43,14 +43,9 @@ enum
     DSP_STATE_IDLE = 8
 };
 
-/// DSP type numbers the graph itself knows.
+/// Class numbers of the engine's own playback units.
 enum
 {
-    ZEVO_DSP_TYPE_UNKNOWN = 0,
-    ZEVO_DSP_TYPE_MIXER = 1,
-    ZEVO_DSP_TYPE_OSCILLATOR = 2,
-    ZEVO_DSP_TYPE_PLUGIN_HOST = 15,
-    ZEVO_DSP_TYPE_MAX = 37,
     ZEVO_DSP_CLASS_WAVETABLE = 1000,
     ZEVO_DSP_CLASS_RESAMPLER = 1001
 };
