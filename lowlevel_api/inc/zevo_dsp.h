@@ -20,14 +20,14 @@ enum
     ZEVO_DSP_TYPE_MAX = 37
 };
 
-/// DSP type of the fader.
+/// DSP types of the system units (System::createDSPByType, DSP::getType).
 #define ZEVO_DSP_TYPE_FADER 7
 #define ZEVO_DSP_TYPE_LOWPASS_SIMPLE 20
 #define ZEVO_DSP_TYPE_HIGHPASS_SIMPLE 26
 #define ZEVO_DSP_TYPE_PAN 27
 #define ZEVO_DSP_TYPE_CHANNELMIX 33
 
-/// Interpolation kinds (the engine's default resampler setting).
+/// Interpolation kinds (the engine's default resampler setting, ZEVO_ADVANCEDSETTINGS::defaultResampler).
 enum
 {
     RESAMPLER_INTERP_NONE = 1,
@@ -45,7 +45,7 @@ struct DspMeteringInfo
     short numchannels;
 };
 
-/// Connection types of DSPI::addInput; bit 0 marks side-chain input, bit 1 a send.
+/// Connection types of DSP::addInput; bit 0 marks side-chain input, bit 1 a send.
 typedef enum ZEVO_DSPCONNECTION_TYPE {
     ZEVO_DSPCONNECTION_TYPE_STANDARD = 0,
     ZEVO_DSPCONNECTION_TYPE_SIDECHAIN = 1,

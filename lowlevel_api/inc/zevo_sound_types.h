@@ -4,31 +4,19 @@
 
 #include "zevo_common.h"
 
-/// Sound mode bits read or rewritten by sound creation; the rest pass through to codecs and channels.
+/// Mode bits of System::createSound, System::createStream and ChannelControl::setMode.
 #define ZEVO_LOOP_DISABLED 0x00000001u
 #define ZEVO_LOOP_FORWARD 0x00000002u
 #define ZEVO_LOOP_PINGPONG 0x00000004u
 #define ZEVO_MODE_2D 0x00000008u
 #define ZEVO_MODE_3D 0x00000010u
-#ifndef ZEVO_CREATESTREAM
 #define ZEVO_CREATESTREAM 0x00000080u
-#endif
 #define ZEVO_CREATESAMPLE 0x00000100u
-#ifndef ZEVO_CREATECOMPRESSEDSAMPLE
 #define ZEVO_CREATECOMPRESSEDSAMPLE 0x00000200u
-#endif
-#ifndef ZEVO_OPENUSER
 #define ZEVO_OPENUSER 0x00000400u
-#endif
-#ifndef ZEVO_OPENMEMORY
 #define ZEVO_OPENMEMORY 0x00000800u
-#endif
-#ifndef ZEVO_OPENRAW
 #define ZEVO_OPENRAW 0x00001000u
-#endif
-#ifndef ZEVO_OPENONLY
 #define ZEVO_OPENONLY 0x00002000u
-#endif
 #define ZEVO_ACCURATETIME 0x00004000u
 #define ZEVO_NONBLOCKING 0x00010000u
 #define ZEVO_3D_HEADRELATIVE 0x00040000u
@@ -40,9 +28,7 @@
 #define ZEVO_SKIPTAGS 0x02000000u
 #define ZEVO_3D_ROLLOFF_CUSTOM 0x04000000u
 #define ZEVO_NONAME 0x08000000u
-#ifndef ZEVO_OPENMEMORY_POINT
 #define ZEVO_OPENMEMORY_POINT 0x10000000u
-#endif
 
 /// Time units (bits) of getlength, setposition and getposition.
 #define ZEVO_TIMEUNIT_MS 0x00000001u

@@ -5,15 +5,8 @@
 #include "zevo_codec_description.h"
 #include "zevo_sound_types.h"
 
-/// Creation mode bits that codecs look at.
+/// Codecs' name of the forward loop mode bit (ZEVO_LOOP_FORWARD).
 #define ZEVO_MODE_LOOP_NORMAL 0x00000002u
-#define ZEVO_CREATESTREAM 0x00000080u
-#define ZEVO_CREATECOMPRESSEDSAMPLE 0x00000200u
-#define ZEVO_OPENUSER 0x00000400u
-#define ZEVO_OPENMEMORY 0x00000800u
-#define ZEVO_OPENRAW 0x00001000u
-#define ZEVO_OPENONLY 0x00002000u
-#define ZEVO_OPENMEMORY_POINT 0x10000000u
 
 /// Decoder kinds (`decoderkind`, also the kind of a decoder pool).
 enum
