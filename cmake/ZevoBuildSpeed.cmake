@@ -2,13 +2,16 @@
 
 # ccache, with paths taken relative to the source root so that a new clone in another folder
 # hits what an earlier clone compiled. Precompiled headers need the sloppiness below; object
-# files fetched from the cache keep the compile folder of the clone that made them.
+# files fetched from the cache keep the compile folder of the clone that made them. The cache
+# stays in the user's usual ccache folder, with a size limit that holds a few build variants.
 find_program(CCACHE_PROGRAM ccache)
 option(ZEVO_CCACHE "Compile through ccache when it is installed" ON)
+set(ZEVO_CCACHE_MAXSIZE "20G" CACHE STRING "Size limit of the compiler cache")
 if(CCACHE_PROGRAM AND ZEVO_CCACHE)
     set(_zevo_launcher env
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
         CCACHE_NOHASHDIR=1
+        "CCACHE_MAXSIZE=${ZEVO_CCACHE_MAXSIZE}"
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
         ${CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${_zevo_launcher})
