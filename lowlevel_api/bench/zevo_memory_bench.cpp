@@ -66,4 +66,3 @@ BENCHMARK(BM_HeapPoolChurn);
 
 } // namespace
 
-BENCHMARK_MAIN();

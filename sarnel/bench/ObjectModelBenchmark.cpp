@@ -91,15 +91,3 @@ void BM_MacroEditUndoRedo(benchmark::State& state)
 }
 BENCHMARK(BM_MacroEditUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    // Data sets make an unsaved-project folder in the per-user data folder.
-    QTemporaryDir userData;
-    qputenv("LOCALAPPDATA", userData.path().toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -27,6 +27,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_RESOURCES}/AboutBox/AboutBox.qrc
 )
 zevo_warnings(sarnel_app)
+target_precompile_headers(sarnel_app PRIVATE ${SARNEL_PCH_WIDGETS})
 target_include_directories(sarnel_app PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_app
     PUBLIC sarnel_framework Qt5::Widgets Qt5::Network
@@ -80,6 +81,8 @@ zevo_add_gtest(sarnel_app_tests QT
 if(ZEVO_BUILD_TESTS)
     add_executable(sarnel_app_instance_tests ${_app_tests}/ApplicationInstanceTest.cpp)
     zevo_warnings(sarnel_app_instance_tests)
+    zevo_test_flags(sarnel_app_instance_tests)
+    target_precompile_headers(sarnel_app_instance_tests PRIVATE ${ZEVO_TEST_PCH})
     target_link_libraries(sarnel_app_instance_tests PRIVATE sarnel_app GTest::gtest Threads::Threads)
     set_target_properties(sarnel_app_instance_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(sarnel_app_instance_tests
@@ -89,7 +92,7 @@ if(ZEVO_BUILD_TESTS)
 endif()
 
 # Runs the real host executables as child processes.
-zevo_add_gtest(sarnel_app_process_tests QT
+zevo_add_gtest(sarnel_app_process_tests QT GROUP sarnel_app_tests
     SOURCES ${_app_tests}/HostProcessTest.cpp
     LIBS sarnel_app Qt5::Network)
 if(TARGET sarnel_app_process_tests)

@@ -21,6 +21,7 @@ endforeach()
 
 add_library(sarnel_propertyaccess STATIC ${_pa_files})
 zevo_warnings(sarnel_propertyaccess)
+target_precompile_headers(sarnel_propertyaccess PRIVATE ${SARNEL_PCH_WIDGETS})
 target_include_directories(sarnel_propertyaccess PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_propertyaccess PUBLIC Qt5::Core Qt5::Gui)
 if(TARGET sarnel_objectmodel)
@@ -54,6 +55,7 @@ endforeach()
 
 add_library(sarnel_model STATIC ${_model_files})
 zevo_warnings(sarnel_model)
+target_precompile_headers(sarnel_model PRIVATE ${SARNEL_PCH_WIDGETS})
 target_include_directories(sarnel_model PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_model PUBLIC sarnel_propertyaccess Qt5::Core Qt5::Gui)
 
@@ -93,7 +95,7 @@ endif()
 
 # The automation classes against the tool's own schema.
 if(TARGET sarnel_schema_resources)
-    zevo_add_gtest(sarnel_model_schema_tests QT
+    zevo_add_gtest(sarnel_model_schema_tests QT GROUP sarnel_model_tests
         SOURCES ${_model_tests}/ToolSchemaAutomationTest.cpp
         LIBS sarnel_model sarnel_schema_resources)
 endif()

@@ -23,6 +23,7 @@ endforeach()
 
 add_library(sarnel_objectmodel STATIC ${_om_files})
 zevo_warnings(sarnel_objectmodel)
+target_precompile_headers(sarnel_objectmodel PRIVATE ${SARNEL_PCH_WIDGETS})
 target_include_directories(sarnel_objectmodel PUBLIC ${SARNEL_SRC})
 # Widgets for QUndoCommand and QUndoStack.
 target_link_libraries(sarnel_objectmodel PUBLIC Qt5::Core Qt5::Widgets Qt5::Xml sarnel_schemamodel sarnel_framework)
@@ -53,7 +54,7 @@ if(TARGET sarnel_objectmodel_tests)
         SARNEL_MAIN_MODEL="${SARNEL_RESOURCES}/ManagedObjectModel/main.model")
 endif()
 
-zevo_add_bench(sarnel_objectmodel_bench
+zevo_add_bench(sarnel_objectmodel_bench QT
     SOURCES ${SARNEL_BENCH}/ObjectModelBenchmark.cpp
     LIBS sarnel_objectmodel)
 if(TARGET sarnel_objectmodel_bench)

@@ -21,6 +21,7 @@ endforeach()
 
 add_library(sarnel_persistence STATIC ${_persistence_files})
 zevo_warnings(sarnel_persistence)
+target_precompile_headers(sarnel_persistence PRIVATE ${SARNEL_PCH_WIDGETS})
 target_include_directories(sarnel_persistence PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_persistence
     PUBLIC sarnel_objectmodel sarnel_schemamodel sarnel_framework sarnel_schema_resources Qt5::Core Qt5::Widgets
@@ -48,7 +49,7 @@ zevo_add_gtest(sarnel_persistence_tests QT
         ${_persistence_tests}/SaveSequenceTest.cpp
     LIBS sarnel_persistence Qt5::Test)
 
-zevo_add_bench(sarnel_persistence_bench
+zevo_add_bench(sarnel_persistence_bench QT
     SOURCES
         ${SARNEL_BENCH}/persistence/PersistenceBenchmark.cpp
         ${_persistence_tests}/ProjectGraph.cpp

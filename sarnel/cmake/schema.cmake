@@ -9,7 +9,8 @@ target_include_directories(sarnel_schema_resources PUBLIC ${SARNEL_RESOURCES}/Ma
 target_link_libraries(sarnel_schema_resources PUBLIC Qt5::Core)
 
 # The file itself: totals, names and cross-references, read without the model reader.
-zevo_add_gtest(sarnel_schema_resources_test
+zevo_add_gtest(sarnel_schema_resources_test GROUP sarnel_schema_tests
+    PCH ${SARNEL_PCH_CORE} ${ZEVO_GTEST_PCH}
     SOURCES
         ${SARNEL_TESTS}/schema/SchemaFileTest.cpp
         ${SARNEL_TESTS}/schema/SchemaFile.cpp
@@ -18,13 +19,13 @@ zevo_add_gtest(sarnel_schema_resources_test
 
 # The file as the tool's model reader and model manager read it.
 if(TARGET sarnel_schemamodel)
-    zevo_add_gtest(sarnel_schema_model_test
+    zevo_add_gtest(sarnel_schema_model_test GROUP sarnel_schema_tests
         SOURCES ${SARNEL_TESTS}/schema/SchemaModelTest.cpp
         LIBS sarnel_schema_resources sarnel_schemamodel Qt5::Core)
 endif()
 
 # One object of every concrete entity, created by name through the managed object model
 # (declared after this file; the name resolves when the build is generated).
-zevo_add_gtest(sarnel_schema_objects_test QT
+zevo_add_gtest(sarnel_schema_objects_test QT GROUP sarnel_schema_tests
     SOURCES ${SARNEL_TESTS}/schema/SchemaObjectsTest.cpp
     LIBS sarnel_schema_resources sarnel_objectmodel Qt5::Core)

@@ -10,7 +10,8 @@ zevo_warnings(sarnel_migration_resources)
 target_include_directories(sarnel_migration_resources PUBLIC ${SARNEL_RESOURCES}/MigrationModels)
 target_link_libraries(sarnel_migration_resources PUBLIC Qt5::Core)
 
-zevo_add_gtest(sarnel_migrationmodels_test
+zevo_add_gtest(sarnel_migrationmodels_test GROUP sarnel_schema_tests
+    PCH ${SARNEL_PCH_CORE} ${ZEVO_GTEST_PCH}
     SOURCES
         ${SARNEL_TESTS}/migrationmodels/MigrationModelFilesTest.cpp
         ${SARNEL_TESTS}/migrationmodels/LegacyModelFilesTest.cpp
@@ -22,7 +23,8 @@ zevo_add_gtest(sarnel_migrationmodels_test
 
 # The last step against the current schema model (a library of its own area).
 if(TARGET sarnel_schema_resources)
-    zevo_add_gtest(sarnel_migrationmodels_schema_test
+    zevo_add_gtest(sarnel_migrationmodels_schema_test GROUP sarnel_schema_tests
+        PCH ${SARNEL_PCH_CORE} ${ZEVO_GTEST_PCH}
         SOURCES
             ${SARNEL_TESTS}/migrationmodels/CurrentSchemaStepTest.cpp
             ${SARNEL_TESTS}/migrationmodels/ResourceXml.cpp
@@ -34,7 +36,7 @@ endif()
 
 # The legacy models and the migration models as the model manager loads them.
 if(TARGET sarnel_schemamodel)
-    zevo_add_gtest(sarnel_migrationmodels_load_test
+    zevo_add_gtest(sarnel_migrationmodels_load_test GROUP sarnel_schema_tests
         SOURCES
             ${SARNEL_TESTS}/migrationmodels/LegacyModelsLoadTest.cpp
             ${SARNEL_TESTS}/migrationmodels/ResourceXml.cpp

@@ -29,6 +29,7 @@ add_library(sarnel_schemamodel STATIC
     ${SARNEL_SRC}/SchemaEnumerations.h
 )
 zevo_warnings(sarnel_schemamodel)
+target_precompile_headers(sarnel_schemamodel PRIVATE ${SARNEL_PCH_WIDGETS})
 target_include_directories(sarnel_schemamodel PUBLIC ${SARNEL_SRC})
 # Gui for QColor defaults.
 target_link_libraries(sarnel_schemamodel PUBLIC Qt5::Core Qt5::Gui Qt5::Xml)
@@ -49,6 +50,6 @@ zevo_add_gtest(sarnel_schemamodel_tests
     LIBS sarnel_schemamodel)
 
 # The manager on the embedded schema, migration and legacy models.
-zevo_add_gtest(sarnel_schemamodel_embedded_tests
+zevo_add_gtest(sarnel_schemamodel_embedded_tests GROUP sarnel_schemamodel_tests
     SOURCES ${SARNEL_TESTS}/schemamodel/EmbeddedSchemaTest.cpp
     LIBS sarnel_schemamodel sarnel_schema_resources sarnel_migration_resources)

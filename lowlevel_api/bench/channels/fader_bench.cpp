@@ -104,4 +104,3 @@ BENCHMARK(BM_FaderManyPointsPerBlock)->Arg(4)->Arg(16)->Arg(64);
 
 } // namespace
 
-BENCHMARK_MAIN();

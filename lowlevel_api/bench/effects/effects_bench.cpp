@@ -65,4 +65,3 @@ BENCHMARK(BM_HighPassSimple)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Arg(8);
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -117,4 +117,3 @@ BENCHMARK(BM_MixThousandUnits)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();

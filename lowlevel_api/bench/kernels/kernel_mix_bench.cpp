@@ -109,4 +109,3 @@ const bool sRegistered = registerAll();
 
 } // namespace
 
-BENCHMARK_MAIN();

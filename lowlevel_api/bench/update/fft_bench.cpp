@@ -63,4 +63,3 @@ void BM_FFTInverse(benchmark::State& state) { BM_FFT(state, true); }
 BENCHMARK(BM_FFTForward)->Arg(1024)->Arg(4096)->Arg(65536)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FFTInverse)->Arg(1024)->Arg(4096)->Arg(65536)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();

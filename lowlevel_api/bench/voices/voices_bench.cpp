@@ -100,4 +100,3 @@ BENCHMARK(BM_SoftwareVoices)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();

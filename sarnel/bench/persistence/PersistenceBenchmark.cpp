@@ -19,12 +19,6 @@ using namespace persistence_test;
 
 namespace {
 
-QTemporaryDir& userData()
-{
-    static QTemporaryDir sFolder;
-    return sFolder;
-}
-
 // One generated project per size, made once per run.
 QString projectOf(int files)
 {
@@ -111,14 +105,3 @@ void BM_SaveOneChangedObject(benchmark::State& state)
 BENCHMARK(BM_ParseWithPugixmlAlone)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenProject)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOneChangedObject)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LOCALAPPDATA", userData().path().toUtf8());
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

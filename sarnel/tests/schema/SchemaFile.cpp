@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
-bool schemaTruth(const QString& text)
+bool schemaFileTruth(const QString& text)
 {
     const QString t = text.trimmed().toLower();
     return !(t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("false"));
@@ -21,9 +21,9 @@ QStringList SchemaEntity::superEntities() const
     return result;
 }
 
-bool SchemaEntity::isAbstract() const { return schemaTruth(value(QStringLiteral("isAbstract"))); }
-bool SchemaEntity::isGlobal() const { return schemaTruth(value(QStringLiteral("isGlobal"))); }
-bool SchemaEntity::isSingleton() const { return schemaTruth(value(QStringLiteral("isSingleton"))); }
+bool SchemaEntity::isAbstract() const { return schemaFileTruth(value(QStringLiteral("isAbstract"))); }
+bool SchemaEntity::isGlobal() const { return schemaFileTruth(value(QStringLiteral("isGlobal"))); }
+bool SchemaEntity::isSingleton() const { return schemaFileTruth(value(QStringLiteral("isSingleton"))); }
 
 bool SchemaEntity::isOptionalSingleton() const
 {

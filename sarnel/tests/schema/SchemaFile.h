@@ -72,4 +72,4 @@ private:
 
 // Truth rule of the boolean entity and property attributes: false when absent, empty,
 // "0" or "false" in any letter case, true for any other text.
-bool schemaTruth(const QString& text);
+bool schemaFileTruth(const QString& text);

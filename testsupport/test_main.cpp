@@ -1,11 +1,18 @@
-#include <QApplication>
+// The main of every test executable. Tool tests get a QApplication on the offscreen platform,
+// since some of them show widgets.
 #include <gtest/gtest.h>
+
+#ifdef ZEVO_TEST_MAIN_QT
+#include <QApplication>
+#endif
 
 int main(int argc, char** argv)
 {
+#ifdef ZEVO_TEST_MAIN_QT
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

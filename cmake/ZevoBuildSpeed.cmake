@@ -1,0 +1,41 @@
+# Compiler cache and linker choices that keep builds quick.
+
+# ccache, with paths taken relative to the source root so that a new clone in another folder
+# hits what an earlier clone compiled. Precompiled headers need the sloppiness below; object
+# files fetched from the cache keep the compile folder of the clone that made them. The cache
+# stays in the user's usual ccache folder, with a size limit that holds a few build variants.
+find_program(CCACHE_PROGRAM ccache)
+option(ZEVO_CCACHE "Compile through ccache when it is installed" ON)
+set(ZEVO_CCACHE_MAXSIZE "20G" CACHE STRING "Size limit of the compiler cache")
+if(CCACHE_PROGRAM AND ZEVO_CCACHE)
+    set(_zevo_launcher env
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
+        CCACHE_NOHASHDIR=1
+        "CCACHE_MAXSIZE=${ZEVO_CCACHE_MAXSIZE}"
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        ${CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${_zevo_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_zevo_launcher})
+endif()
+
+# mold, else lld, else the compiler's default linker.
+set(ZEVO_LINKER "" CACHE STRING "Linker for -fuse-ld (empty: mold, else lld, else the default)")
+if(NOT ZEVO_LINKER)
+    foreach(_ld mold lld)
+        find_program(_zevo_ld_${_ld} NAMES ${_ld} ld.${_ld})
+        if(_zevo_ld_${_ld})
+            include(CheckCXXSourceCompiles)
+            set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=${_ld})
+            check_cxx_source_compiles("int main() { return 0; }" ZEVO_HAS_LINKER_${_ld})
+            unset(CMAKE_REQUIRED_LINK_OPTIONS)
+            if(ZEVO_HAS_LINKER_${_ld})
+                set(ZEVO_LINKER ${_ld})
+                break()
+            endif()
+        endif()
+    endforeach()
+endif()
+if(ZEVO_LINKER)
+    add_link_options(-fuse-ld=${ZEVO_LINKER})
+endif()
+message(STATUS "Linker: ${ZEVO_LINKER}")
