@@ -5,6 +5,7 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS DBus Script Test)
 add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Log.cpp
     ${SARNEL_SRC}/LoggingHistory.cpp
+    ${SARNEL_SRC}/CommandLineOutput.cpp
     ${SARNEL_SRC}/UserDataPath.cpp
     ${SARNEL_SRC}/PathUtilities.cpp
     ${SARNEL_SRC}/MakeUniqueName.cpp
