@@ -1,6 +1,9 @@
 #include "LoggingHistory.h"
 
+#include "Log.h"
+
 #include <QCoreApplication>
+#include <QMutexLocker>
 #include <QThread>
 
 LoggingHistory::LoggingHistory()
@@ -42,6 +45,12 @@ void LoggingHistory::addMessage(int category, int level, const QString& text)
         mMessages.removeFirst();
     mMessages.append(message);
     emit messageAdded(message);
+}
+
+QList<LoggingHistory::Message> LoggingHistory::messages() const
+{
+    QMutexLocker locker(&logMutex());
+    return mMessages;
 }
 
 void LoggingHistory::setVerboseLoggingEnabled(bool enabled)
