@@ -3,7 +3,6 @@
 #include "Log.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 #include <QThread>
 
 LoggingHistory::LoggingHistory()
@@ -49,7 +48,7 @@ void LoggingHistory::addMessage(int category, int level, const QString& text)
 
 QList<LoggingHistory::Message> LoggingHistory::messages() const
 {
-    QMutexLocker locker(&logMutex());
+    std::lock_guard<std::timed_mutex> locker(logMutex());
     return mMessages;
 }
 

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -233,9 +234,29 @@ TEST(LogFile, LineIsDroppedWhenLockIsHeldElsewhere)
 {
     const QString text = QStringLiteral("dropped %1").arg(quintptr(&text));
     QSignalSpy added(LoggingHistory::instance(), &LoggingHistory::messageAdded);
-    logMutex().lock();
+    // Another thread holds the log until this one has given up on it.
+    std::mutex handOver;
+    std::condition_variable changed;
+    bool held = false;
+    bool written = false;
+    std::thread holder([&] {
+        std::unique_lock<std::timed_mutex> log(logMutex());
+        std::unique_lock<std::mutex> guard(handOver);
+        held = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return written; });
+    });
+    {
+        std::unique_lock<std::mutex> guard(handOver);
+        changed.wait(guard, [&] { return held; });
+    }
     writeLog(LogCategoryGeneral, LogLevelInformation, text);
-    logMutex().unlock();
+    {
+        std::lock_guard<std::mutex> guard(handOver);
+        written = true;
+        changed.notify_all();
+    }
+    holder.join();
     EXPECT_EQ(added.count(), 0);
     const auto messages = LoggingHistory::instance()->messages();
     EXPECT_TRUE(messages.isEmpty() || messages.last().text != text);
