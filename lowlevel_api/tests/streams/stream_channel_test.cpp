@@ -199,6 +199,41 @@ TEST_F(StreamChannel, ModeChangesReachTheSound)
     EXPECT_FALSE(sound->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED)) << "a stream that loops again has not ended";
 }
 
+// The mode rules of a sound, which a stream channel's mode changes go through.
+TEST(SoundMode, EachGroupOfBitsFollowsItsOwnRule)
+{
+    struct Case
+    {
+        const char* name;
+        bool stream;
+        unsigned int before;
+        unsigned int given;
+        unsigned int after;
+    };
+    const Case cases[] = {
+        { "loop off wins over the others", false, 0x2, 0x1 | 0x4, 0x1 },
+        { "forward wins over ping-pong", false, 0x1, 0x2 | 0x4, 0x2 },
+        { "no loop bit keeps the loop", false, 0x4, 0x0, 0x4 },
+        { "head-relative replaces world-relative", false, 0x10 | 0x80000, 0x40000, 0x10 | 0x40000 },
+        { "first rolloff named wins", false, 0x100000, 0x200000 | 0x4000000, 0x200000 },
+        { "2D replaces 3D", false, 0x10, 0x8, 0x8 },
+        { "3D replaces 2D", false, 0x8, 0x10, 0x10 },
+        { "top bits are copied as given", false, 0x40000000 | 0x2, 0x80000000u, 0x80000000u | 0x2 },
+        { "bit 0x20000 is copied for a sample", false, 0x0, 0x20000, 0x20000 },
+        { "and cleared when not given", false, 0x20000, 0x2, 0x2 },
+        { "a stream keeps its own buffer bit", true, 0x20000 | 0x80, 0x2, 0x20000 | 0x80 | 0x2 },
+        { "other bits stay", true, 0x80 | 0x10000 | 0x1, 0x2, 0x80 | 0x10000 | 0x2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundI sound;
+        sound.mIsStream = c.stream;
+        sound.mMode = c.before;
+        EXPECT_EQ(sound.setMode(c.given), ZEVO_OK);
+        EXPECT_EQ(sound.mMode, c.after);
+    }
+}
+
 TEST_F(StreamChannel, LoopPointsOutsideTheSoundAreIgnoredWithoutAFailure)
 {
     ASSERT_NO_FATAL_FAILURE(play(48000));
