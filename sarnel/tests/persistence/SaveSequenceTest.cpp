@@ -9,9 +9,11 @@
 #include "WorkState.h"
 #include "WorkStateMachine.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
 
 using namespace persistence_test;
@@ -53,6 +55,33 @@ private:
     QStringList* mLog;
     QString mName;
     QString mFailure;
+};
+
+// A step that waits, on the run's thread, until the edit session's time has run out on the interface thread,
+// and notes whether the session had ended by then.
+class WaitForSessionTimeState : public WorkState
+{
+public:
+    WaitForSessionTimeState(UnitOfWork* owner, QSemaphore* timeOut, const std::atomic<int>* sessions, int* seen)
+        : WorkState(owner)
+        , mTimeOut(timeOut)
+        , mSessions(sessions)
+        , mSeen(seen)
+    {
+    }
+    void doWork(QString& error) override
+    {
+        if (!mTimeOut->tryAcquire(1, 10000)) {
+            error = QStringLiteral("the session's time did not run out");
+            return;
+        }
+        *mSeen = mSessions->load();
+    }
+
+private:
+    QSemaphore* mTimeOut;
+    const std::atomic<int>* mSessions;
+    int* mSeen;
 };
 
 } // namespace
@@ -335,4 +364,32 @@ TEST_F(SaveSequenceTest, EditSessionWaitsForTheOpenMacro)
     ASSERT_EQ(sessions.size(), 1);
     const QSet<ManagedObjectFileMapper*> files = sessions.first();
     EXPECT_TRUE(files.contains(folder->fileMapper()));
+}
+
+// The edit session does not end while a run writes the project on its own thread: it would read the files
+// the run is writing. It ends after the run.
+TEST_F(SaveSequenceTest, EditSessionWaitsForARunningSave)
+{
+    Project project(projectFolder());
+    project.registry()->load();
+    auto* compressor = project.unit->findChild<SignalCompressor*>();
+    ASSERT_NE(compressor, nullptr);
+    std::atomic<int> sessions { 0 };
+    QSemaphore timeOut;
+    const QMetaObject::Connection counting = QObject::connect(project.unit, &UnitOfWork::sessionFinished,
+        [&sessions](const QSet<ManagedObjectFileMapper*>&) { sessions.fetch_add(1); });
+    const QMetaObject::Connection timing
+        = QObject::connect(compressor, &SignalCompressor::triggered, [&timeOut] { timeOut.release(); });
+    {
+        UndoMacroScope scope(QStringLiteral("Rename"));
+        project.find(mFolderIds.at(3))->setPropertyValue("name", QStringLiteral("Edited before the run"));
+    }
+    int seen = -1;
+    EXPECT_TRUE(project.unit->run({ new WaitForSessionTimeState(project.unit, &timeOut, &sessions, &seen) }))
+        << mBoxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(seen, 0) << "the session ended while the run was writing";
+    EXPECT_TRUE(QTest::qWaitFor([&sessions] { return sessions.load() > 0; }, 10000));
+    EXPECT_EQ(sessions.load(), 1);
+    QObject::disconnect(counting);
+    QObject::disconnect(timing);
 }
