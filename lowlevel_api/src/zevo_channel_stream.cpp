@@ -4,6 +4,8 @@
 #include "zevo_channeli.h"
 #include "zevo_codec.h"
 #include "zevo_debug.h"
+#include "zevo_file.h"
+#include "zevo_os_misc.h"
 #include "zevo_sample_software.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -19,29 +21,6 @@ const unsigned int kHistoryFrames = 2;
 
 // Sound types whose data cannot be held as it is in the file: they always play through the circle.
 bool alwaysCircles(int type) { return type == 6 || type == 7 || type == 8 || type == 12 || type == 16; }
-
-unsigned int bytesPerSampleForSeek(int format)
-{
-    switch (format) {
-    case 1: return 1;
-    case 2: return 2;
-    case 4:
-    case 5: return 4;
-    default: return 0;
-    }
-}
-
-unsigned int bytesPerSampleForReport(int format)
-{
-    switch (format) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 3;
-    case 4:
-    case 5: return 4;
-    default: return 1;
-    }
-}
 
 } // namespace
 
@@ -77,17 +56,17 @@ void ChannelStream::leave(int crit)
         mSystem->leaveCrit(crit);
 }
 
+bool ChannelStream::onStreamThread() const
+{
+    if (!mSystem || !mSystem->mStreamThreadActive)
+        return false;
+    uint64_t id = 0;
+    return ZEVO_OS_Thread_GetCurrentID(&id) == ZEVO_OK && id == mSystem->mStreamThread.getThreadId();
+}
+
 bool ChannelStream::wholeSoundInBuffer() const
 {
     return mSound && mSound->hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE);
-}
-
-bool ChannelStream::refillPending() const
-{
-    if (!mSound || isFinished() || wholeSoundInBuffer())
-        return false;
-    const unsigned int block = mSound->mBlockLength ? mSound->mBlockLength : 1;
-    return __atomic_load_n(&mConsumed, __ATOMIC_ACQUIRE) - __atomic_load_n(&mDecoded, __ATOMIC_ACQUIRE) >= block;
 }
 
 ZEVO_RESULT ChannelStream::attach(ChannelI* voice, SoundI* sound)
@@ -228,8 +207,9 @@ ZEVO_RESULT ChannelStream::updateStream()
         SoundI* ring = sound->mDecodeBuffer;
         const unsigned int ringLength = ring ? ring->mLength : 0;
         const unsigned int block = sound->mBlockLength ? sound->mBlockLength : 1;
+        // A stop marks the stream finished before it cancels the source's reads: no new read starts after it.
         while (ringLength && mConsumed - mDecoded >= block + kHistoryFrames && !(mFlags & CHANNELREAL_FLAG_STOPPED)
-               && !wholeSoundInBuffer()) {
+               && !isFinished() && !wholeSoundInBuffer()) {
             unsigned int count = block;
             if (mWritePosition + count > ringLength)
                 count = mWritePosition < ringLength ? ringLength - mWritePosition : 0;
@@ -304,7 +284,16 @@ ZEVO_RESULT ChannelStream::updateStream()
 ZEVO_RESULT ChannelStream::stop()
 {
     setFinished(true);
-    enter(ZEVO_CRIT_STREAM_READ);
+    // A refill may be waiting for the source under the update lock: its reads are cancelled before the lock is
+    // taken, so that a stop never waits for a slow source. A non-blocking stream is stopped without the lock
+    // from the API thread; the stream service itself holds it already.
+    const bool lockUpdate = !(mMode & ZEVO_NONBLOCKING) || onStreamThread();
+    if (lockUpdate) {
+        SoundI* sound = mSound;
+        if (sound && sound->mCodec && sound->mCodec->mFile)
+            sound->mCodec->mFile->cancel();
+        enter(ZEVO_CRIT_STREAM_READ);
+    }
     enter(ZEVO_CRIT_STREAM_STATE);
     ZEVO_RESULT result = ZEVO_OK;
     if (mInner) {
@@ -318,7 +307,8 @@ ZEVO_RESULT ChannelStream::stop()
         mSound->clearFlags(ZEVO_SOUND_FLAG_STREAM_PLAYING);
     ChannelReal::stop();
     leave(ZEVO_CRIT_STREAM_STATE);
-    leave(ZEVO_CRIT_STREAM_READ);
+    if (lockUpdate)
+        leave(ZEVO_CRIT_STREAM_READ);
 
     enter(ZEVO_CRIT_SOUND_LIST);
     if (mSystem && mSystem->mStreamListNext == &mStreamNode)
@@ -379,14 +369,11 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
         unit = CHANNEL_TIMEUNIT_PCM;
     } else if (unit == CHANNEL_TIMEUNIT_PCMBYTES) {
         if (sound->mChannels > 0) {
-            if (sound->mFormat == 3) {
-                position = (unsigned int)((unsigned long long)position * 8 / 24);
-            } else {
-                const unsigned int bytes = bytesPerSampleForSeek(sound->mFormat);
-                if (bytes)
-                    position /= bytes;
-            }
-            position /= (unsigned int)sound->mChannels;
+            // Data without a fixed size per sample has no frame at a given byte offset.
+            const int bytes = soundBytesPerSample(sound->mFormat);
+            if (!bytes)
+                return ZEVO_ERR_FORMAT;
+            position = position / (unsigned int)bytes / (unsigned int)sound->mChannels;
         }
         unit = CHANNEL_TIMEUNIT_PCM;
     }
@@ -394,6 +381,13 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
         return ZEVO_OK;
 
     if (wholeSoundInBuffer()) {
+        if (unit != CHANNEL_TIMEUNIT_PCM && unit != CHANNEL_TIMEUNIT_PCMFRACTION) {
+            // The buffer holds the decoded sound, but only the decoder knows which frame another unit names.
+            // The buffer is not refilled, so the data stays ended for the stream service.
+            ZEVO_CHECK_RESULT(sound->setPosition(position, unit));
+            sound->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+            position = sound->mPosition;
+        }
         enter(ZEVO_CRIT_STREAM_STATE);
         ZEVO_RESULT result = mInner->setPosition(position, CHANNEL_TIMEUNIT_PCM);
         if (result == ZEVO_OK) {
@@ -432,7 +426,7 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
         }
         mInner->setPaused(true);
     }
-    ZEVO_RESULT result = sound->setPosition(position);
+    ZEVO_RESULT result = sound->setPosition(position, unit);
     if (result == ZEVO_OK) {
         enter(ZEVO_CRIT_STREAM_STATE);
         result = mInner->setPosition(0, CHANNEL_TIMEUNIT_PCM);
@@ -440,7 +434,8 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
         mWritePosition = 0;
         mConsumed = 0;
         mDecoded = 0;
-        mPosition = position;
+        // The frame the decoder landed on (the position itself for a position in frames).
+        mPosition = sound->mPosition;
         leave(ZEVO_CRIT_STREAM_STATE);
         if (result == ZEVO_OK)
             result = sound->flush();
@@ -477,10 +472,11 @@ ZEVO_RESULT ChannelStream::getPosition(unsigned int* position, unsigned int unit
                         ? (unsigned int)((double)p / (double)mSound->mDefaultFrequency * 1000.0)
                         : 0;
         return ZEVO_OK;
-    case CHANNEL_TIMEUNIT_PCMBYTES:
-        *position = p * bytesPerSampleForReport(mSound->mFormat)
-                    * (unsigned int)(mSound->mChannels > 0 ? mSound->mChannels : 0);
+    case CHANNEL_TIMEUNIT_PCMBYTES: {
+        const int bytes = soundBytesPerSample(mSound->mFormat);
+        *position = p * (unsigned int)(bytes ? bytes : 1) * (unsigned int)(mSound->mChannels > 0 ? mSound->mChannels : 0);
         return ZEVO_OK;
+    }
     default:
         return mSound->getCodecPosition(position, unit);
     }
@@ -530,19 +526,9 @@ ZEVO_RESULT ChannelStream::isPlaying(bool* playing)
 ZEVO_RESULT ChannelStream::setMode(unsigned int mode)
 {
     ZEVO_CHECK_RESULT(ChannelReal::setMode(mode));
-    SoundI* sound = mSound;
-    if (sound && (mode & kLoopBits)) {
-        // The loop bits reach the sound: a stream that loops again has not ended.
-        const unsigned int loop = (mode & CHANNEL_MODE_LOOP_NORMAL)  ? CHANNEL_MODE_LOOP_NORMAL
-                                  : (mode & CHANNEL_MODE_LOOP_BIDI) ? CHANNEL_MODE_LOOP_BIDI
-                                                                    : CHANNEL_MODE_LOOP_OFF;
-        sound->mMode = (sound->mMode & ~kLoopBits) | loop;
-        if (loop != CHANNEL_MODE_LOOP_OFF && !wholeSoundInBuffer()) {
-            sound->clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
-            if (sound->mSubSoundParent)
-                sound->mSubSoundParent->clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
-        }
-    }
+    // The stream's decoder follows the sound's mode: a stream that loops again has not ended.
+    if (mSound)
+        ZEVO_CHECK_RESULT(mSound->setMode(mode));
     if (!mInner)
         return ZEVO_OK;
     return mInner->setMode(wholeSoundInBuffer() ? mode : (mode & ~kLoopBits));

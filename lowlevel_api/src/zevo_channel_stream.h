@@ -41,8 +41,6 @@ public:
     /// becomes the voice's real channel and takes that channel as its inner channel.
     static ZEVO_RESULT attach(ChannelI* voice, SoundI* sound);
 
-    /// True while the inner channel has played at least one decode block that is not refilled yet.
-    bool refillPending() const;
     /// The finished marker, shared with the stream service's thread.
     bool isFinished() const { return __atomic_load_n(&mFinished, __ATOMIC_ACQUIRE) != 0; }
     void setFinished(bool finished) { __atomic_store_n(&mFinished, (uint8_t)(finished ? 1 : 0), __ATOMIC_RELEASE); }
@@ -60,6 +58,7 @@ public:
 
 private:
     bool wholeSoundInBuffer() const;
+    bool onStreamThread() const;
     void enter(int crit);
     void leave(int crit);
 };

@@ -429,11 +429,16 @@ ZEVO_RESULT CodecWav::readADPCM(void* buffer, unsigned int samples, unsigned int
 
 ZEVO_RESULT CodecWav::setPositionInternal(int, unsigned int position, unsigned int timeunit)
 {
-    mPCMPosition = position;
-    if (timeunit == ZEVO_TIMEUNIT_RAWBYTES)
-        return ZEVO_TRACE(fileSeek(mDataOffset + position));
-
     const ZEVO_CODEC_WAVEFORMAT& wf = *waveformat;
+    if (timeunit == ZEVO_TIMEUNIT_RAWBYTES) {
+        // The frame at a byte offset of the data, in proportion as a position in frames is placed below.
+        const unsigned long long total = wf.lengthbytes;
+        const unsigned long long at = position < total ? position : total;
+        mPCMPosition = total ? (unsigned int)((unsigned long long)wf.lengthpcm * at / total) : 0;
+        return ZEVO_TRACE(fileSeek(mDataOffset + position));
+    }
+
+    mPCMPosition = position;
     unsigned long long bytePosition = 0;
     if (position) {
         unsigned long long frame =

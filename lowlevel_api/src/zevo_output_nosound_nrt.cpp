@@ -8,12 +8,12 @@ namespace Zevo {
 
 namespace {
 
-class OutputNoSoundNRT : public Output
+class OutputNoSound_NRT : public Output
 {
 public:
-    static OutputNoSoundNRT* get(ZEVO_OUTPUT_STATE* state)
+    static OutputNoSound_NRT* get(ZEVO_OUTPUT_STATE* state)
     {
-        return static_cast<OutputNoSoundNRT*>(fromState(state));
+        return static_cast<OutputNoSound_NRT*>(fromState(state));
     }
 
     static ZEVO_RESULT init(ZEVO_OUTPUT_STATE* state, int driver, unsigned int flags, int* rate,
@@ -26,11 +26,11 @@ public:
     void* mBuffer;
 };
 
-ZEVO_RESULT OutputNoSoundNRT::init(ZEVO_OUTPUT_STATE* state, int, unsigned int, int*, ZEVO_SPEAKERMODE* mode,
+ZEVO_RESULT OutputNoSound_NRT::init(ZEVO_OUTPUT_STATE* state, int, unsigned int, int*, ZEVO_SPEAKERMODE* mode,
                                    int* channels, ZEVO_SOUND_FORMAT* format, int blockLength, int, void*)
 {
-    OutputNoSoundNRT* output = get(state);
-    state->log(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "OutputNoSoundNRT::init", "Initializing.\n");
+    OutputNoSound_NRT* output = get(state);
+    state->log(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "OutputNoSound_NRT::init", "Initializing.\n");
     if (*mode == ZEVO_SPEAKERMODE_DEFAULT) {
         *mode = ZEVO_SPEAKERMODE_STEREO;
         *channels = 2;
@@ -42,13 +42,13 @@ ZEVO_RESULT OutputNoSoundNRT::init(ZEVO_OUTPUT_STATE* state, int, unsigned int, 
                                    ZEVO_SRC, __LINE__);
     if (!output->mBuffer)
         return ZEVO_ERR_MEMORY;
-    state->log(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "OutputNoSoundNRT::init", "Done.\n");
+    state->log(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "OutputNoSound_NRT::init", "Done.\n");
     return ZEVO_OK;
 }
 
-ZEVO_RESULT OutputNoSoundNRT::close(ZEVO_OUTPUT_STATE* state)
+ZEVO_RESULT OutputNoSound_NRT::close(ZEVO_OUTPUT_STATE* state)
 {
-    OutputNoSoundNRT* output = get(state);
+    OutputNoSound_NRT* output = get(state);
     if (output->mBuffer) {
         state->free(output->mBuffer, ZEVO_SRC, __LINE__);
         output->mBuffer = nullptr;
@@ -56,9 +56,9 @@ ZEVO_RESULT OutputNoSoundNRT::close(ZEVO_OUTPUT_STATE* state)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT OutputNoSoundNRT::update(ZEVO_OUTPUT_STATE* state)
+ZEVO_RESULT OutputNoSound_NRT::update(ZEVO_OUTPUT_STATE* state)
 {
-    OutputNoSoundNRT* output = get(state);
+    OutputNoSound_NRT* output = get(state);
     if (!output->mBuffer)
         return ZEVO_ERR_NOT_STARTED;
     ZEVO_CHECK_RESULT(state->readfrommixer(state, output->mBuffer, (unsigned int)output->mBlockLength));
@@ -77,11 +77,11 @@ ZEVO_OUTPUT_DESCRIPTION* getNoSoundNRTOutputDescription()
     description.polling = 0;
     description.getnumdrivers = noSoundGetNumDrivers;
     description.getdriverinfo = noSoundGetDriverInfo;
-    description.init = OutputNoSoundNRT::init;
-    description.close = OutputNoSoundNRT::close;
-    description.update = OutputNoSoundNRT::update;
+    description.init = OutputNoSound_NRT::init;
+    description.close = OutputNoSound_NRT::close;
+    description.update = OutputNoSound_NRT::update;
     description.outputtype = ZEVO_OUTPUTTYPE_NOSOUND_NRT;
-    description.objectsize = (int)sizeof(OutputNoSoundNRT);
+    description.objectsize = (int)sizeof(OutputNoSound_NRT);
     return &description;
 }
 

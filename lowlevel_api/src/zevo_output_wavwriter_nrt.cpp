@@ -11,7 +11,7 @@ namespace Zevo {
 
 namespace {
 
-class OutputWavWriterNRT : public OutputWavWriterBase
+class OutputWavWriter_NRT : public OutputWavWriterBase
 {
 public:
     static ZEVO_RESULT getDriverInfo(ZEVO_OUTPUT_STATE* state, int id, char* name, int namelen, ZEVO_GUID* guid,
@@ -25,7 +25,7 @@ public:
     static ZEVO_RESULT update(ZEVO_OUTPUT_STATE* state);
 };
 
-ZEVO_RESULT OutputWavWriterNRT::getDriverInfo(ZEVO_OUTPUT_STATE*, int id, char* name, int namelen, ZEVO_GUID*,
+ZEVO_RESULT OutputWavWriter_NRT::getDriverInfo(ZEVO_OUTPUT_STATE*, int id, char* name, int namelen, ZEVO_GUID*,
                                               int*, ZEVO_SPEAKERMODE*, int*)
 {
     const char* driverName = wavWriterDriverName(id);
@@ -34,26 +34,26 @@ ZEVO_RESULT OutputWavWriterNRT::getDriverInfo(ZEVO_OUTPUT_STATE*, int id, char* 
     return ZEVO_OK;
 }
 
-ZEVO_RESULT OutputWavWriterNRT::init(ZEVO_OUTPUT_STATE* state, int driver, unsigned int, int*,
+ZEVO_RESULT OutputWavWriter_NRT::init(ZEVO_OUTPUT_STATE* state, int driver, unsigned int, int*,
                                      ZEVO_SPEAKERMODE* mode, int* channels, ZEVO_SOUND_FORMAT* format,
                                      int blockLength, int, void* extraDriverData)
 {
     return initCommon(state, driver, mode, channels, format, blockLength, extraDriverData);
 }
 
-ZEVO_RESULT OutputWavWriterNRT::start(ZEVO_OUTPUT_STATE* state)
+ZEVO_RESULT OutputWavWriter_NRT::start(ZEVO_OUTPUT_STATE* state)
 {
     OutputWavWriterBase* output = get(state);
     ZEVO_CHECK_RESULT(output->openFile(output->mFormat, output->mNumChannels, output->mSystem->mSampleRate));
     return ZEVO_OK;
 }
 
-ZEVO_RESULT OutputWavWriterNRT::stop(ZEVO_OUTPUT_STATE* state)
+ZEVO_RESULT OutputWavWriter_NRT::stop(ZEVO_OUTPUT_STATE* state)
 {
     return get(state)->finishFile();
 }
 
-ZEVO_RESULT OutputWavWriterNRT::close(ZEVO_OUTPUT_STATE* state)
+ZEVO_RESULT OutputWavWriter_NRT::close(ZEVO_OUTPUT_STATE* state)
 {
     OutputWavWriterBase* output = get(state);
     // An output closed without a stop still leaves a file whose header states its data.
@@ -65,7 +65,7 @@ ZEVO_RESULT OutputWavWriterNRT::close(ZEVO_OUTPUT_STATE* state)
     return result;
 }
 
-ZEVO_RESULT OutputWavWriterNRT::update(ZEVO_OUTPUT_STATE* state)
+ZEVO_RESULT OutputWavWriter_NRT::update(ZEVO_OUTPUT_STATE* state)
 {
     OutputWavWriterBase* output = get(state);
     if (!output->mBuffer || output->mBits <= 0 || output->mNumChannels <= 0)
@@ -88,15 +88,15 @@ ZEVO_OUTPUT_DESCRIPTION* getWavWriterNRTOutputDescription()
     description.version = 0x00010100;
     description.polling = 0;
     description.getnumdrivers = OutputWavWriterBase::getNumDrivers;
-    description.getdriverinfo = OutputWavWriterNRT::getDriverInfo;
-    description.init = OutputWavWriterNRT::init;
-    description.start = OutputWavWriterNRT::start;
-    description.stop = OutputWavWriterNRT::stop;
-    description.close = OutputWavWriterNRT::close;
-    description.update = OutputWavWriterNRT::update;
+    description.getdriverinfo = OutputWavWriter_NRT::getDriverInfo;
+    description.init = OutputWavWriter_NRT::init;
+    description.start = OutputWavWriter_NRT::start;
+    description.stop = OutputWavWriter_NRT::stop;
+    description.close = OutputWavWriter_NRT::close;
+    description.update = OutputWavWriter_NRT::update;
     description.gethandle = OutputWavWriterBase::getHandle;
     description.outputtype = ZEVO_OUTPUTTYPE_WAVWRITER_NRT;
-    description.objectsize = (int)sizeof(OutputWavWriterNRT);
+    description.objectsize = (int)sizeof(OutputWavWriter_NRT);
     return &description;
 }
 

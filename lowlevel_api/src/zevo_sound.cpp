@@ -1,6 +1,8 @@
 #include "zevo_sound.h"
 
 #include "zevo_autocleanup.h"
+#include "zevo_channel_stream.h"
+#include "zevo_channelcontroli.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_globals.h"
@@ -147,6 +149,33 @@ ZEVO_RESULT SoundI::getMode(unsigned int* mode)
     if (!mode)
         return ZEVO_ERR_INVALID_PARAM;
     *mode = mMode;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundI::setMode(unsigned int mode)
+{
+    const unsigned int loopBits = ZEVO_LOOP_DISABLED | ZEVO_LOOP_FORWARD | ZEVO_LOOP_PINGPONG;
+    // Loop, relative, rolloff and the two copied top bits follow the same rules as a channel's mode.
+    unsigned int merged = mergeChannelModeBits(mMode, mode);
+    if (!mIsStream)
+        merged = (merged & ~ZEVO_SOUND_MODE_STREAMBUFFER) | (mode & ZEVO_SOUND_MODE_STREAMBUFFER);
+    if (mode & ZEVO_MODE_2D)
+        merged = (merged & ~ZEVO_MODE_3D) | ZEVO_MODE_2D;
+    else if (mode & ZEVO_MODE_3D)
+        merged = (merged & ~ZEVO_MODE_2D) | ZEVO_MODE_3D;
+    mMode = merged;
+
+    // A stream played through its decode buffer that loops again has data to decode again.
+    const bool loops = (mode & loopBits) && !(merged & ZEVO_LOOP_DISABLED);
+    if (mIsStream && loops && !hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE)) {
+        clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
+        if (mSubSoundParent)
+            mSubSoundParent->clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
+        if (ChannelStream* stream = mChannelStream) {
+            const unsigned int channelMode = __atomic_load_n(&stream->mMode, __ATOMIC_RELAXED);
+            __atomic_store_n(&stream->mMode, (channelMode & ~loopBits) | (merged & loopBits), __ATOMIC_RELAXED);
+        }
+    }
     return ZEVO_OK;
 }
 

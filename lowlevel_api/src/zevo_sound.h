@@ -88,8 +88,11 @@ public:
     /// Decodes `frames` frames into the decode buffer from frame `start` on, wrapping at its end; loops back to
     /// the loop start while loops are left, and writes silence once the data has ended.
     ZEVO_RESULT fill(unsigned int start, unsigned int frames, unsigned int* written);
-    /// Sets the read position of a stream's codec (PCM frames); clears the ended and detached bits.
-    ZEVO_RESULT setPosition(unsigned int position);
+    /// Sets the read position of a stream's codec in `unit` (PCM frames by default; other units are converted
+    /// by the codec, whose frame becomes the position); clears the ended and detached bits.
+    ZEVO_RESULT setPosition(unsigned int position, unsigned int unit = ZEVO_TIMEUNIT_PCM);
+    /// Takes the loop, 3D, rolloff and 2D/3D bits of `mode`; a stream that loops again has not ended.
+    ZEVO_RESULT setMode(unsigned int mode);
     /// A stream's decoder position: PCM units answer the frame before the latest decode, others ask the codec.
     ZEVO_RESULT getCodecPosition(unsigned int* position, unsigned int unit);
     /// Loops left of a stream (-1 for ever).

@@ -118,14 +118,15 @@ ZEVO_RESULT SoundI::read(void* buffer, unsigned int lengthBytes, unsigned int* b
     return result;
 }
 
-ZEVO_RESULT SoundI::setPosition(unsigned int position)
+ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
 {
     if (!mCodec)
         return ZEVO_ERR_UNSUPPORTED;
+    const bool pcm = unit == ZEVO_TIMEUNIT_PCM;
     if (mIsStream) {
         const unsigned int last = (mMode & ZEVO_LOOP_DISABLED) || !mLoopLength ? (mLength ? mLength - 1 : 0)
                                                                                 : mLoopStart + mLoopLength - 1;
-        if (mLength != 0xFFFFFFFFu && position > last)
+        if (pcm && mLength != 0xFFFFFFFFu && position > last)
             return ZEVO_ERR_INVALID_POSITION;
         clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
         // A source that cannot seek can only be "sought" to where it already is: its start, before any decoding.
@@ -134,14 +135,17 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position)
         if (mCodec->mDescription.reset)
             mCodec->mDescription.reset(mCodec);
     }
-    ZEVO_RESULT result = mCodec->setPosition(mCodec->numsubsounds ? mSubSoundIndex : 0, position, ZEVO_TIMEUNIT_PCM);
+    ZEVO_RESULT result = mCodec->setPosition(mCodec->numsubsounds ? mSubSoundIndex : 0, position, unit);
     if (result != ZEVO_OK)
         return result;
     if (mPCMSetPosCallback)
-        mPCMSetPosCallback((ZEVO_SOUND*)(mCallbackSound ? mCallbackSound : this), mSubSoundIndex, position,
-                           ZEVO_TIMEUNIT_PCM);
-    mPosition = position;
-    mLastDecodedPosition = position;
+        mPCMSetPosCallback((ZEVO_SOUND*)(mCallbackSound ? mCallbackSound : this), mSubSoundIndex, position, unit);
+    // Other units land where the codec says: the decoder's frame is the stream's position from now on.
+    unsigned int frame = position;
+    if (!pcm)
+        ZEVO_CHECK_RESULT(mCodec->getPosition(&frame, ZEVO_TIMEUNIT_PCM));
+    mPosition = frame;
+    mLastDecodedPosition = frame;
     return ZEVO_OK;
 }
 

@@ -76,6 +76,9 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/SingleInstanceTest.cpp
         ${_app_tests}/VersionInfoTest.cpp
     LIBS sarnel_app Qt5::Network Qt5::Test)
+if(TARGET sarnel_app_tests)
+    target_compile_definitions(sarnel_app_tests PRIVATE USAGE_FIXTURE_PATH="${_app_tests}/data/usage.txt")
+endif()
 
 # Builds the application object itself, so it has a main of its own.
 if(ZEVO_BUILD_TESTS)
@@ -100,5 +103,6 @@ if(TARGET sarnel_app_process_tests)
     target_compile_definitions(sarnel_app_process_tests PRIVATE
         ZEVOSARNEL_CLI_PATH="$<TARGET_FILE:zevosarnel>"
         ZEVOSARNEL_GUI_PATH="$<TARGET_FILE:zevosarnel-gui>"
-        PALISOR_LIBRARY_PATH="$<TARGET_FILE:palisor>")
+        PALISOR_LIBRARY_PATH="$<TARGET_FILE:palisor>"
+        USAGE_FIXTURE_PATH="${_app_tests}/data/usage.txt")
 endif()

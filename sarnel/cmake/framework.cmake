@@ -5,6 +5,7 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS DBus Script Test)
 add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Framework/Log.cpp
     ${SARNEL_SRC}/Framework/LoggingHistory.cpp
+    ${SARNEL_SRC}/Framework/CommandLineOutput.cpp
     ${SARNEL_SRC}/Framework/UserDataPath.cpp
     ${SARNEL_SRC}/Framework/PathUtilities.cpp
     ${SARNEL_SRC}/Framework/MakeUniqueName.cpp

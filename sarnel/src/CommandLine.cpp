@@ -1,8 +1,6 @@
 #include "CommandLine.h"
 
 #include "CommandLineMessageBoxInterceptor.h"
-#include "CommitDialog.h"
-#include "Log.h"
 
 #include <QAbstractButton>
 #include <QCommandLineOption>
@@ -11,12 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <atomic>
-#include <cstdio>
-
 namespace {
-
-std::atomic<bool> sCommandLineMode{false};
 
 struct OptionRow {
     const char* name;
@@ -218,39 +211,4 @@ int CommandLine::answerMessageBox(QMessageBox* box)
                                  .arg(button ? button->text() : QString()));
     }
     return int(answer);
-}
-
-bool isCommandLineMode()
-{
-    return sCommandLineMode.load();
-}
-
-void setCommandLineMode(bool on)
-{
-    sCommandLineMode.store(on);
-    // The save's progress dialog lives below the application layer and is told separately.
-    CommitDialog::setCommandLineMode(on);
-}
-
-void printCommandLineMessage(const QString& text)
-{
-    std::puts(text.toUtf8().constData());
-    // Keep the order with output of other processes and lose nothing on an abrupt exit.
-    std::fflush(stdout);
-    writeLog(LogCategoryCommandLine, LogLevelInformation, text);
-}
-
-void printCommandLineText(const QString& text)
-{
-    printCommandLineMessage(QStringLiteral("%1").arg(text));
-}
-
-void printErrorToCommandLine(const QString& text)
-{
-    printCommandLineMessage(QStringLiteral("Error: %1").arg(text));
-}
-
-void printWarningToCommandLine(const QString& text)
-{
-    printCommandLineMessage(QStringLiteral("Warning: %1").arg(text));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandLineOutput.h"
+
 #include <QStringList>
 
 #include <memory>
@@ -64,14 +66,3 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-
-// True when the process was entered through the command-line entry point.
-bool isCommandLineMode();
-// Set once by the command-line entry point, before the application object exists.
-void setCommandLineMode(bool on);
-
-// Writes the text and a line break to standard output, then logs it (category Command Line, level 1).
-void printCommandLineMessage(const QString& text);
-void printCommandLineText(const QString& text);
-void printErrorToCommandLine(const QString& text);
-void printWarningToCommandLine(const QString& text);

@@ -1,5 +1,6 @@
 #include "CommitDialog.h"
 
+#include "CommandLineOutput.h"
 #include "ExtendedMessageBox.h"
 
 #include <QCoreApplication>
@@ -8,14 +9,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextStream>
 #include <QVBoxLayout>
 
 #include <cstdio>
-
-namespace {
-bool sCommandLineMode = false;
-} // namespace
 
 CommitDialog::CommitDialog(QWidget* parent)
     : QDialog(parent)
@@ -42,16 +38,6 @@ CommitDialog::CommitDialog(QWidget* parent)
 
 CommitDialog::~CommitDialog() = default;
 
-void CommitDialog::setCommandLineMode(bool on)
-{
-    sCommandLineMode = on;
-}
-
-bool CommitDialog::isCommandLineMode()
-{
-    return sCommandLineMode;
-}
-
 void CommitDialog::advanceProgress(int steps)
 {
     mProgress->setValue(mProgress->value() + steps);
@@ -60,8 +46,8 @@ void CommitDialog::advanceProgress(int steps)
 
 void CommitDialog::updateStatusText(const QString& text)
 {
-    if (sCommandLineMode) {
-        QTextStream(stdout) << text << '\n';
+    if (isCommandLineMode()) {
+        printCommandLineText(text);
         return;
     }
     mStatus->setText(QFontMetrics(mStatus->font()).elidedText(text, Qt::ElideLeft, 500));
@@ -76,7 +62,7 @@ void CommitDialog::showCommitError(const QString& msg)
 
 int CommitDialog::exec()
 {
-    if (!sCommandLineMode)
+    if (!isCommandLineMode())
         return QDialog::exec();
     while (result() != QDialog::Accepted && result() != QDialog::Rejected)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

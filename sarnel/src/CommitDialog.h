@@ -6,7 +6,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// The modal dialog that shows the progress of a work sequence and offers Cancel.
+// The modal dialog that shows the progress of a work sequence and offers Cancel. In command-line mode
+// status texts are printed to standard output and exec runs no modal loop.
 class CommitDialog : public QDialog
 {
     Q_OBJECT
@@ -16,10 +17,6 @@ public:
 
     QProgressBar* progressBar() const { return mProgress; }
     QPushButton* cancelButton() const { return mCancel; }
-
-    // In command-line mode status texts go to standard output and exec runs no modal loop.
-    static void setCommandLineMode(bool on);
-    static bool isCommandLineMode();
 
 public slots:
     void advanceProgress(int steps);

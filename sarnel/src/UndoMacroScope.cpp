@@ -2,7 +2,7 @@
 
 #include "UndoManager.h"
 
-UndoMacroScope::UndoMacroScope(const QString& text, EditCommand* command)
+UndoMacroScope::UndoMacroScope(const QString& text, UndoMacroCommand* command)
     : mOpen(true)
 {
     UndoManager::instance()->beginMacro(text, command);

@@ -1,14 +1,14 @@
 #pragma once
 
-class EditCommand;
 class QString;
+class UndoMacroCommand;
 
 // Opens a named undo macro for the length of a block, so that one user action is
 // one undo step.
 class UndoMacroScope
 {
 public:
-    explicit UndoMacroScope(const QString& text, EditCommand* command = nullptr);
+    explicit UndoMacroScope(const QString& text, UndoMacroCommand* command = nullptr);
     ~UndoMacroScope();
 
     UndoMacroScope(const UndoMacroScope&) = delete;

@@ -21,7 +21,7 @@ UndoManager* UndoManager::instance()
     return sInstance;
 }
 
-void UndoManager::beginMacro(const QString& text, EditCommand* command)
+void UndoManager::beginMacro(const QString& text, UndoMacroCommand* command)
 {
     if (mDepth == 0)
         writeLog(LogCategoryGeneral, LogLevelVerbose, QStringLiteral("Macro: %1").arg(text));
@@ -34,8 +34,7 @@ void UndoManager::beginMacro(const QString& text, EditCommand* command)
         delete command;
         return;
     }
-    // The caller's command is always a macro command (plain, merging or action-merging).
-    mMacro = command ? static_cast<UndoMacroCommand*>(command) : new UndoMacroCommand;
+    mMacro = command ? command : new UndoMacroCommand;
     mMacro->setText(text);
 }
 

@@ -16,7 +16,7 @@ public:
     static UndoManager* instance();
 
     // Opens a macro level; `command` is an optional macro command (owned), null for a plain one.
-    void beginMacro(const QString& text, EditCommand* command = nullptr);
+    void beginMacro(const QString& text, UndoMacroCommand* command = nullptr);
     void endMacro();
     // The open macro is undone and dropped when its outermost level ends.
     void cancelMacro();

@@ -105,7 +105,9 @@ void UnitOfWork::transientObjectChanged(ManagedObject* object)
 void UnitOfWork::finalizeEditSession()
 {
     ManagedObjectDataSet* dataSet = mDataSet;
-    if (dataSet && UndoManager::instance()->isBusy(dataSet->model())) {
+    // Not while a macro is open, nor while a run writes the files on its own thread or a load builds them:
+    // the session is tried again later.
+    if (mIgnoringChanges || (dataSet && UndoManager::instance()->isBusy(dataSet->model()))) {
         mCompressor->trigger();
         return;
     }

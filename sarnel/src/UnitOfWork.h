@@ -42,9 +42,7 @@ public:
     void setDataSet(ManagedObjectDataSet* dataSet) { mDataSet = dataSet; }
 
     bool isIgnoringChanges() const { return mIgnoringChanges; }
-    bool ignoresChanges() const { return mIgnoringChanges; }
     void setIgnoringChanges(bool ignoring);
-    void setIgnoreChanges(bool ignoring) { setIgnoringChanges(ignoring); }
 
     // The files edited since the current edit session began.
     const QSet<ManagedObjectFileMapper*>& editedFiles() const { return mEditedFiles; }

@@ -4,15 +4,20 @@
 #include "zevo_channel_stream.h"
 #include "zevo_channeli.h"
 #include "zevo_codec.h"
+#include "zevo_file.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace Zevo;
@@ -89,6 +94,144 @@ TEST_F(StreamChannel, PositionsInOtherUnitsFollowThePcmPosition)
     EXPECT_EQ(pcm, 24000u);
     const int16_t* ring = (const int16_t*)((SoundI*)mSound)->mDecodeBuffer->mData;
     EXPECT_EQ(ring[0], 24000 & 0x7FFF);
+}
+
+struct RawSeekCase
+{
+    const char* name;
+    unsigned int frames;
+    unsigned int rawBytes;
+    // 16-bit stereo data: four bytes a frame.
+    unsigned int frame;
+};
+
+class StreamRawSeek : public StreamChannel, public ::testing::WithParamInterface<RawSeekCase>
+{
+};
+
+// A seek in raw bytes lands on the frame the decoder finds at that offset of the data, both for a stream
+// refilled through its buffer and for one held whole in it, and playback goes on from there.
+TEST_P(StreamRawSeek, LandsOnTheFrameAtThatByteOfTheData)
+{
+    const RawSeekCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(play(c.frames));
+    for (int i = 0; i < 2; i++)
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mChannel->setPosition(c.rawBytes, ZEVO_TIMEUNIT_RAWBYTES), ZEVO_OK);
+    unsigned int pcm = 0;
+    ASSERT_EQ(mChannel->getPosition(&pcm, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(pcm, c.frame);
+
+    SoundI* sound = (SoundI*)mSound;
+    const int16_t* ring = (const int16_t*)sound->mDecodeBuffer->mData;
+    unsigned int inner = 0;
+    ASSERT_EQ(mStream->mInner->getPosition(&inner, CHANNEL_TIMEUNIT_PCM), ZEVO_OK);
+    // Frame i of the file holds the value i: the frame the inner channel plays next is the one asked for.
+    EXPECT_EQ(ring[2 * inner], (int16_t)c.frame);
+    EXPECT_EQ(ring[2 * inner + 1], (int16_t)c.frame);
+
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mChannel->getPosition(&pcm, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(pcm, c.frame + kBlock) << "playback goes on from the frame sought";
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, StreamRawSeek,
+                         ::testing::Values(RawSeekCase{ "ThroughTheBuffer", 48000, 40000, 10000 },
+                                           RawSeekCase{ "FarIntoTheData", 48000, 100000, 25000 },
+                                           RawSeekCase{ "WholeInTheBuffer", 3000, 4000, 1000 }),
+                         [](const ::testing::TestParamInfo<RawSeekCase>& info) { return info.param.name; });
+
+TEST_F(StreamChannel, ByteSeekIsRefusedForDataWithoutAFixedSampleSize)
+{
+    ASSERT_NO_FATAL_FAILURE(play(48000));
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    SoundI* sound = (SoundI*)mSound;
+    unsigned int before = 0, after = 0;
+    ASSERT_EQ(mChannel->getPosition(&before, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    const int format = sound->mFormat;
+    sound->mFormat = ZEVO_SOUND_FORMAT_NONE;
+    EXPECT_EQ(mStream->setPosition(4000, CHANNEL_TIMEUNIT_PCMBYTES), ZEVO_ERR_FORMAT);
+    sound->mFormat = format;
+    ASSERT_EQ(mChannel->getPosition(&after, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(after, before) << "a refused seek moves nothing";
+}
+
+// A stream whose length is not known (all ones) starts again at 0 when its position runs past the last frame
+// that a 32-bit position can name, and plays on from there.
+TEST_F(StreamChannel, StreamOfUnknownLengthRestartsAtZeroPastItsEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(play(48000));
+    SoundI* sound = (SoundI*)mSound;
+    ASSERT_FALSE(sound->hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE));
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    sound->mLength = 0xFFFFFFFFu;
+    mStream->mPosition = 0xFFFFFFFFu - 1500;
+
+    unsigned int pcm = 0;
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mChannel->getPosition(&pcm, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(pcm, 0xFFFFFFFFu - 1500 + kBlock);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mChannel->getPosition(&pcm, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(pcm, 0u) << "past the end the position starts again";
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mChannel->getPosition(&pcm, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(pcm, kBlock);
+    bool playing = false;
+    ASSERT_EQ(mChannel->isPlaying(&playing), ZEVO_OK);
+    EXPECT_TRUE(playing);
+    EXPECT_FALSE(mStream->isFinished());
+}
+
+// The channel's mode reaches the stream's sound through the sound's own mode rules, loop bits or not.
+TEST_F(StreamChannel, ModeChangesReachTheSound)
+{
+    ASSERT_NO_FATAL_FAILURE(play(48000));
+    SoundI* sound = (SoundI*)mSound;
+    ASSERT_EQ(mChannel->setMode(0x80000000u), ZEVO_OK);
+    EXPECT_NE(sound->mMode & 0x80000000u, 0u) << "a mode without loop bits";
+    ASSERT_EQ(mChannel->setMode(0u), ZEVO_OK);
+    EXPECT_EQ(sound->mMode & 0x80000000u, 0u);
+
+    sound->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+    ASSERT_EQ(mChannel->setMode(ZEVO_LOOP_FORWARD), ZEVO_OK);
+    EXPECT_EQ(sound->mMode & (ZEVO_LOOP_DISABLED | ZEVO_LOOP_FORWARD | ZEVO_LOOP_PINGPONG), ZEVO_LOOP_FORWARD);
+    EXPECT_FALSE(sound->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED)) << "a stream that loops again has not ended";
+}
+
+// The mode rules of a sound, which a stream channel's mode changes go through.
+TEST(SoundMode, EachGroupOfBitsFollowsItsOwnRule)
+{
+    struct Case
+    {
+        const char* name;
+        bool stream;
+        unsigned int before;
+        unsigned int given;
+        unsigned int after;
+    };
+    const Case cases[] = {
+        { "loop off wins over the others", false, 0x2, 0x1 | 0x4, 0x1 },
+        { "forward wins over ping-pong", false, 0x1, 0x2 | 0x4, 0x2 },
+        { "no loop bit keeps the loop", false, 0x4, 0x0, 0x4 },
+        { "head-relative replaces world-relative", false, 0x10 | 0x80000, 0x40000, 0x10 | 0x40000 },
+        { "first rolloff named wins", false, 0x100000, 0x200000 | 0x4000000, 0x200000 },
+        { "2D replaces 3D", false, 0x10, 0x8, 0x8 },
+        { "3D replaces 2D", false, 0x8, 0x10, 0x10 },
+        { "top bits are copied as given", false, 0x40000000 | 0x2, 0x80000000u, 0x80000000u | 0x2 },
+        { "bit 0x20000 is copied for a sample", false, 0x0, 0x20000, 0x20000 },
+        { "and cleared when not given", false, 0x20000, 0x2, 0x2 },
+        { "a stream keeps its own buffer bit", true, 0x20000 | 0x80, 0x2, 0x20000 | 0x80 | 0x2 },
+        { "other bits stay", true, 0x80 | 0x10000 | 0x1, 0x2, 0x80 | 0x10000 | 0x2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundI sound;
+        sound.mIsStream = c.stream;
+        sound.mMode = c.before;
+        EXPECT_EQ(sound.setMode(c.given), ZEVO_OK);
+        EXPECT_EQ(sound.mMode, c.after);
+    }
 }
 
 TEST_F(StreamChannel, LoopPointsOutsideTheSoundAreIgnoredWithoutAFailure)
@@ -221,6 +364,136 @@ TEST_F(StreamChannel, StreamOfASourceThatCannotSeekPlaysButRefusesSeeks)
     int state = ZEVO_OPENSTATE_FAILED;
     ASSERT_EQ(mSound->getOpenState(&state), ZEVO_OK);
     EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
+}
+
+// A source read asynchronously whose reads, once `hold` is set, stay pending until cancelled or released.
+struct HeldSource
+{
+    MemorySource memory;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool hold = false;
+    ZEVO_ASYNCREADINFO* pending = nullptr;
+    int cancels = 0;
+
+    static void serve(ZEVO_ASYNCREADINFO* info, MemorySource& memory, ZEVO_RESULT result)
+    {
+        unsigned int got = 0;
+        if (result == ZEVO_OK && info->offset < memory.data.size()) {
+            got = std::min<unsigned int>(info->sizebytes, (unsigned int)memory.data.size() - info->offset);
+            memcpy(info->buffer, memory.data.data() + info->offset, got);
+        }
+        info->bytesread = got;
+        info->done(info, result != ZEVO_OK ? result : (got ? ZEVO_OK : ZEVO_ERR_FILE_EOF));
+    }
+    // Completes the held read, if any: with its data when released, with a failure when cancelled.
+    void complete(ZEVO_RESULT result)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ZEVO_ASYNCREADINFO* info = pending;
+        pending = nullptr;
+        guard.unlock();
+        if (info)
+            serve(info, memory, result);
+    }
+};
+
+ZEVO_RESULT heldRead(ZEVO_ASYNCREADINFO* info, void* userdata)
+{
+    HeldSource* source = (HeldSource*)userdata;
+    {
+        std::lock_guard<std::mutex> guard(source->lock);
+        if (source->hold) {
+            source->pending = info;
+            source->changed.notify_all();
+            return ZEVO_OK;
+        }
+    }
+    HeldSource::serve(info, source->memory, ZEVO_OK);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT heldCancel(ZEVO_ASYNCREADINFO*, void* userdata)
+{
+    HeldSource* source = (HeldSource*)userdata;
+    {
+        std::lock_guard<std::mutex> guard(source->lock);
+        source->cancels++;
+    }
+    source->complete(ZEVO_ERR_FILE_EJECTED);
+    return ZEVO_OK;
+}
+
+// Stopping a stream whose refill waits for a slow source cancels the read instead of waiting for it.
+TEST(StreamStop, CancelsTheReadThatARefillWaitsFor)
+{
+    TempFolder folder;
+    HeldSource source;
+    source.memory.data = indexWavBytes(folder, 48000);
+    ASSERT_FALSE(source.memory.data.empty());
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    // The stream service runs on its own thread.
+    ASSERT_EQ(system->init(4, 0, nullptr), ZEVO_OK);
+    ZEVO_CREATESOUNDEXINFO exinfo = sourceInfo(&source.memory, true);
+    exinfo.userasyncread = (void*)heldRead;
+    exinfo.userasynccancel = (void*)heldCancel;
+    exinfo.fileuserdata = &source;
+    // Unbuffered: the refill reads the source itself, on the stream thread, under the stream update lock.
+    exinfo.fileblocksize = -1;
+    Sound* sound = nullptr;
+    Channel* channel = nullptr;
+    EXPECT_EQ(system->createStream("memory", ZEVO_LOOP_DISABLED | ZEVO_MODE_2D, &exinfo, &sound), ZEVO_OK);
+    if (sound) {
+        {
+            std::lock_guard<std::mutex> guard(source.lock);
+            source.hold = true;
+        }
+        EXPECT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    }
+    bool held = false;
+    for (int i = 0; channel && i < 50 && !held; i++) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        std::unique_lock<std::mutex> guard(source.lock);
+        held = source.changed.wait_for(guard, std::chrono::milliseconds(200), [&] { return source.pending != nullptr; });
+    }
+    EXPECT_TRUE(held) << "a refill reads from the source";
+
+    if (held) {
+        std::mutex doneLock;
+        std::condition_variable doneChanged;
+        bool stopped = false;
+        ZEVO_RESULT stopResult = ZEVO_ERR_INTERNAL;
+        std::thread stopper([&] {
+            ZEVO_RESULT r = channel->stop();
+            std::lock_guard<std::mutex> guard(doneLock);
+            stopResult = r;
+            stopped = true;
+            doneChanged.notify_all();
+        });
+        bool prompt = false;
+        {
+            std::unique_lock<std::mutex> guard(doneLock);
+            prompt = doneChanged.wait_for(guard, std::chrono::seconds(10), [&] { return stopped; });
+        }
+        // A stop stuck behind the read is let go here, so that the test ends either way.
+        {
+            std::lock_guard<std::mutex> guard(source.lock);
+            source.hold = false;
+        }
+        source.complete(ZEVO_OK);
+        stopper.join();
+        EXPECT_TRUE(prompt) << "the stop waited for the held read";
+        EXPECT_EQ(stopResult, ZEVO_OK);
+        std::lock_guard<std::mutex> guard(source.lock);
+        EXPECT_GE(source.cancels, 1);
+    }
+    if (sound) {
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
 TEST_F(StreamChannel, ReadFailureDuringARefillFailsTheStreamAndEndsItsVoice)

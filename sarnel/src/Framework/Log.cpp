@@ -7,9 +7,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
-#include <QMutex>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,9 +56,9 @@ QChar levelMarker(int level)
 
 } // namespace
 
-QMutex& logMutex()
+std::timed_mutex& logMutex()
 {
-    static QMutex* mutex = new QMutex;
+    static std::timed_mutex* mutex = new std::timed_mutex;
     return *mutex;
 }
 
@@ -88,7 +88,7 @@ QString logCategoryName(int category)
 
 void openLogFile(const QDir& folder, bool debuggerOutput)
 {
-    QMutexLocker locker(&logMutex());
+    std::lock_guard<std::timed_mutex> locker(logMutex());
     LogState& state = logState();
     state.debuggerOutput = debuggerOutput;
     if (state.file.isOpen())
@@ -111,25 +111,25 @@ void closeLogFile()
 {
     QString path;
     {
-        QMutexLocker locker(&logMutex());
+        std::lock_guard<std::timed_mutex> locker(logMutex());
         if (!logState().file.isOpen())
             return;
         path = logState().file.fileName();
     }
     writeLog(LogCategoryGeneral, LogLevelInformation, QStringLiteral("Closing Logging: %1").arg(path));
-    QMutexLocker locker(&logMutex());
+    std::lock_guard<std::timed_mutex> locker(logMutex());
     logState().file.close();
 }
 
 QString logFilePath()
 {
-    QMutexLocker locker(&logMutex());
+    std::lock_guard<std::timed_mutex> locker(logMutex());
     return logState().file.isOpen() ? logState().file.fileName() : QString();
 }
 
 bool setLogFlushDeferred(bool deferred)
 {
-    QMutexLocker locker(&logMutex());
+    std::lock_guard<std::timed_mutex> locker(logMutex());
     const bool previous = logState().deferFlush;
     logState().deferFlush = deferred;
     return previous;
@@ -153,8 +153,9 @@ void writeLogToDebugger(const char* latin1Text)
 
 void writeLog(int category, int level, const QString& text)
 {
-    QMutex& mutex = logMutex();
-    if (!mutex.tryLock(LockTimeoutMs))
+    std::timed_mutex& mutex = logMutex();
+    // Against the system clock: that wait is a plain timed lock, which thread checkers know.
+    if (!mutex.try_lock_until(std::chrono::system_clock::now() + std::chrono::milliseconds(LockTimeoutMs)))
         return;
 
     LogState& state = logState();

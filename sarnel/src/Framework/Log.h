@@ -2,8 +2,9 @@
 
 #include <QtGlobal>
 
+#include <mutex>
+
 class QDir;
-class QMutex;
 class QString;
 class QMessageLogContext;
 
@@ -41,7 +42,7 @@ QString logCategoryName(int category);
 bool setLogFlushDeferred(bool deferred);
 // The path of the open log file, empty when none is open.
 QString logFilePath();
-// The mutex that guards the log state and the message history.
-QMutex& logMutex();
+// The mutex that guards the log state and the message history (a standard one, so that thread checkers see it).
+std::timed_mutex& logMutex();
 // True while a debugger is attached to this process.
 bool isDebuggerAttached();

@@ -1,5 +1,7 @@
 #include "LoggingHistory.h"
 
+#include "Log.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -42,6 +44,12 @@ void LoggingHistory::addMessage(int category, int level, const QString& text)
         mMessages.removeFirst();
     mMessages.append(message);
     emit messageAdded(message);
+}
+
+QList<LoggingHistory::Message> LoggingHistory::messages() const
+{
+    std::lock_guard<std::timed_mutex> locker(logMutex());
+    return mMessages;
 }
 
 void LoggingHistory::setVerboseLoggingEnabled(bool enabled)

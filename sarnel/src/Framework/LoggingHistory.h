@@ -28,8 +28,9 @@ public:
     // Called by writeLog only, with the log mutex held.
     void addMessage(int category, int level, const QString& text);
 
-    // Readers take logMutex() or work from the signals' copies.
-    QList<Message> messages() const { return mMessages; }
+    // A copy of the history, taken under logMutex() while other threads may be logging. Not to be called
+    // from a slot connected directly to the signals below: those run with the mutex held.
+    QList<Message> messages() const;
     bool isVerboseLoggingEnabled() const { return mVerboseLogging; }
 
 public slots:

@@ -5,6 +5,7 @@
 #include "Log.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -109,6 +110,16 @@ TEST(CommandLineTest, ParseErrorsNameTheProblem)
     ASSERT_FALSE(commandLine.parse({"zevosarnel", "-help"}));
     commandLine.printError();
     EXPECT_EQ(printed.texts(), QStringList{QStringLiteral("Warning: Unknown option 'help'.")});
+}
+
+TEST(CommandLineTest, UsageTextIsTheFixedText)
+{
+    // The 33 lines as they are to be printed, kept in a file of their own.
+    QFile fixture(QStringLiteral(USAGE_FIXTURE_PATH));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << USAGE_FIXTURE_PATH;
+    const QByteArray expected = fixture.readAll();
+    ASSERT_EQ(expected.count('\n'), 33);
+    EXPECT_EQ(CommandLine::usageText().toUtf8(), expected);
 }
 
 TEST(CommandLineTest, UsageTextHasItsFixedShape)

@@ -93,8 +93,13 @@ protected:
 
 QByteArray usageOutput()
 {
-    // The usage text and the line break that printing adds.
-    return CommandLine::usageText().toUtf8() + '\n';
+    // The usage text as it is to be printed, and the line break that printing adds.
+    QFile fixture(QStringLiteral(USAGE_FIXTURE_PATH));
+    if (!fixture.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << USAGE_FIXTURE_PATH;
+        return QByteArray();
+    }
+    return fixture.readAll() + '\n';
 }
 
 TEST_F(HostProcessTest, UsageRunsPrintTheUsageText)

@@ -3,12 +3,17 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -229,9 +234,29 @@ TEST(LogFile, LineIsDroppedWhenLockIsHeldElsewhere)
 {
     const QString text = QStringLiteral("dropped %1").arg(quintptr(&text));
     QSignalSpy added(LoggingHistory::instance(), &LoggingHistory::messageAdded);
-    logMutex().lock();
+    // Another thread holds the log until this one has given up on it.
+    std::mutex handOver;
+    std::condition_variable changed;
+    bool held = false;
+    bool written = false;
+    std::thread holder([&] {
+        std::unique_lock<std::timed_mutex> log(logMutex());
+        std::unique_lock<std::mutex> guard(handOver);
+        held = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return written; });
+    });
+    {
+        std::unique_lock<std::mutex> guard(handOver);
+        changed.wait(guard, [&] { return held; });
+    }
     writeLog(LogCategoryGeneral, LogLevelInformation, text);
-    logMutex().unlock();
+    {
+        std::lock_guard<std::mutex> guard(handOver);
+        written = true;
+        changed.notify_all();
+    }
+    holder.join();
     EXPECT_EQ(added.count(), 0);
     const auto messages = LoggingHistory::instance()->messages();
     EXPECT_TRUE(messages.isEmpty() || messages.last().text != text);
@@ -251,6 +276,49 @@ TEST(LoggingHistory, KeepsAtMostFiveThousandMessages)
     EXPECT_EQ(messages.last().category, LogCategoryRuntime);
     EXPECT_EQ(messages.last().count, 1);
     EXPECT_TRUE(messages.last().time.isValid());
+}
+
+// Worker threads (the saver, the loaders) log while the interface reads the history: every copy it takes
+// is whole, holds each writer's lines in the order written and never more than the limit.
+TEST(LoggingHistory, CopiesAreWholeWhileOtherThreadsLog)
+{
+    auto* history = LoggingHistory::instance();
+    const QString prefix = QStringLiteral("worker %1 ").arg(quintptr(&prefix));
+    constexpr int Writers = 3;
+    constexpr int LinesEach = 3000;
+    std::atomic<int> running{Writers};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < Writers; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < LinesEach; ++i)
+                writeLog(LogCategoryGeneral, LogLevelVerbose, prefix + QStringLiteral("%1 %2").arg(w).arg(i));
+            running.fetch_sub(1);
+        });
+    }
+    int copies = 0;
+    bool ordered = true;
+    bool bounded = true;
+    do {
+        const QList<LoggingHistory::Message> messages = history->messages();
+        ++copies;
+        bounded = bounded && messages.size() <= LoggingHistory::MaximumMessages;
+        int last[Writers] = {-1, -1, -1};
+        for (const LoggingHistory::Message& message : messages) {
+            if (!message.text.startsWith(prefix))
+                continue;
+            const QStringList parts = message.text.mid(prefix.size()).split(QLatin1Char(' '));
+            const int writer = parts.value(0).toInt();
+            const int line = parts.value(1).toInt();
+            ordered = ordered && parts.size() == 2 && writer >= 0 && writer < Writers && line > last[writer];
+            if (writer >= 0 && writer < Writers)
+                last[writer] = line;
+        }
+    } while (running.load() > 0);
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_GT(copies, 0);
+    EXPECT_TRUE(ordered);
+    EXPECT_TRUE(bounded);
 }
 
 TEST(LoggingHistory, VerboseSignalIsEmittedEvenWithoutChange)

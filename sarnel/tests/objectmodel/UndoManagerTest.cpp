@@ -7,6 +7,7 @@
 #include "MergingUndoMacroCommand.h"
 #include "ObjectModelServices.h"
 #include "UndoMacroScope.h"
+#include "UndoManager.h"
 
 namespace {
 bool historyContains(const QString& text)
@@ -31,6 +32,18 @@ public:
 private:
     bool* mDeleted;
 };
+
+// Whether a macro can be opened with a command of type C.
+template <class C>
+auto opensMacroWith(int) -> decltype(UndoManager::instance()->beginMacro(QString(), static_cast<C*>(nullptr)), true)
+{
+    return true;
+}
+template <class C>
+bool opensMacroWith(...)
+{
+    return false;
+}
 
 int sMousePresses = 0;
 int mousePresses()
@@ -68,6 +81,16 @@ TEST_F(ObjectModelTest, NestedScopesMakeOneStepWithTheOuterText)
     stack()->undo();
     EXPECT_FLOAT_EQ(folder->floatPropertyValue("gain"), 1.0f);
     EXPECT_EQ(folder->intPropertyValue("count"), 0);
+}
+
+TEST(UndoManagerMacroType, OnlyMacroCommandsOpenAMacro)
+{
+    // Any other command would be taken for a macro and grouped into.
+    EXPECT_FALSE(opensMacroWith<EditCommand>(0));
+    EXPECT_FALSE(opensMacroWith<ManagedPropertySetValueCommand>(0));
+    EXPECT_TRUE(opensMacroWith<UndoMacroCommand>(0));
+    EXPECT_TRUE(opensMacroWith<MergingUndoMacroCommand>(0));
+    EXPECT_TRUE(opensMacroWith<ActionMergingUndoMacroCommand>(0));
 }
 
 TEST_F(ObjectModelTest, MacroOfUnrecordedEditsAddsNoStep)

@@ -1,13 +1,16 @@
 // A save run from the command line shows no dialog: its progress goes to standard output.
 #include "ProjectGraph.h"
 
+#include "CommandLineOutput.h"
 #include "CommitDialog.h"
+#include "Log.h"
 #include "WorkState.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSemaphore>
+#include <QTemporaryDir>
 
 using namespace persistence_test;
 
@@ -92,10 +95,40 @@ private:
 class CommandLineMode
 {
 public:
-    explicit CommandLineMode(bool on) { CommitDialog::setCommandLineMode(on); }
-    ~CommandLineMode() { CommitDialog::setCommandLineMode(false); }
+    explicit CommandLineMode(bool on) { setCommandLineMode(on); }
+    ~CommandLineMode() { setCommandLineMode(false); }
     CommandLineMode(const CommandLineMode&) = delete;
     CommandLineMode& operator=(const CommandLineMode&) = delete;
+};
+
+// A log file of its own while it lives: the lines the log holds in the Command Line category.
+class CommandLineLog
+{
+public:
+    CommandLineLog() { openLogFile(QDir(mFolder.path()), false); }
+    ~CommandLineLog() { closeLogFile(); }
+    CommandLineLog(const CommandLineLog&) = delete;
+    CommandLineLog& operator=(const CommandLineLog&) = delete;
+
+    // Closes the file and gives the texts of its Command Line lines.
+    QStringList texts()
+    {
+        const QString path = logFilePath();
+        closeLogFile();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString marker = QStringLiteral("[Command Line]");
+        QStringList found;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"))) {
+            const int at = line.indexOf(marker);
+            if (at >= 0)
+                found << line.mid(at + marker.size());
+        }
+        return found;
+    }
+
+private:
+    QTemporaryDir mFolder;
 };
 
 } // namespace
@@ -148,13 +181,19 @@ TEST_F(CommandLineSaveTest, SaveFromTheCommandLinePrintsEveryStep)
     const int files = project.unit->uncommittedFiles().size();
     ASSERT_GT(files, 2);
     CommandLineMode mode(true);
+    CommandLineLog logged;
     testing::internal::CaptureStdout();
     const bool saved = project.unit->save();
     const QString output = QString::fromStdString(testing::internal::GetCapturedStdout());
     ASSERT_TRUE(saved);
+    // Every printed line is also in the log, under Command Line.
+    const QStringList logLines = logged.texts();
     for (const char* line : { "Creating restore point:", "Writing Data To Disk:", "Writing Settings To Disk:",
-             "Destroying restore point:", "Clearing unsaved data directory:" })
+             "Destroying restore point:", "Clearing unsaved data directory:" }) {
         EXPECT_TRUE(output.split(QLatin1Char('\n')).contains(QLatin1String(line))) << line;
+        EXPECT_TRUE(logLines.contains(QLatin1String(line))) << line;
+    }
+    EXPECT_EQ(logLines.filter(QStringLiteral("Writing Data To Disk: writing ")).size(), files);
     EXPECT_EQ(output.count(QStringLiteral("Writing Data To Disk: writing ")), files) << output.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QDir(projectFolder()).filePath(QStringLiteral("Metadata/Workspace.xml"))));
 }

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <mutex>
+
 using namespace persistence_test;
 
 class LoaderTest : public PersistenceTest
@@ -170,8 +172,11 @@ TEST_F(LoaderTest, StubFileOfAnObsoleteObjectOpensAndKeepsItsPath)
 
 namespace {
 QStringList* sDebugLines = nullptr;
+// The reader threads of the loader print their timings too.
+std::mutex sDebugLinesLock;
 void collectDebug(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
+    std::lock_guard<std::mutex> guard(sDebugLinesLock);
     if (sDebugLines && type == QtDebugMsg)
         sDebugLines->append(message);
 }
@@ -188,7 +193,10 @@ TEST_F(LoaderTest, OpeningLogsEveryTimedPhase)
         project.registry()->load();
     }
     qInstallMessageHandler(previous);
-    sDebugLines = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(sDebugLinesLock);
+        sDebugLines = nullptr;
+    }
     const QRegularExpression taken(QStringLiteral("^\\[(.+)\\]: Time taken is \\d+\\.\\d\\dms$"));
     QStringList phases;
     for (const QString& line : qAsConst(lines)) {

@@ -180,10 +180,10 @@ TEST_F(ObjectFileFormatTest, DecoderSkipsUnknownContentAndIndexesOutsideReferenc
         + "\"/>\n"
           "</objects>\n"
           "<objects serializationModel=\"Second\"/>\n";
-    // pugixml accepts the second root element only as a fragment; the writer never makes one.
+    // A second root element is read as well (the writer never makes one); a file that does not parse at all is
+    // a failure of the decoder, not a reason to skip.
     const ManagedObjectDecoder decoded(file, QStringLiteral("x.xml"), project->model.get());
-    if (!decoded.isParsed())
-        GTEST_SKIP() << "two roots are not parsed";
+    ASSERT_TRUE(decoded.isParsed());
     ASSERT_EQ(decoded.records.size(), 1);
     const DecodedObjectRecord& record = decoded.records.first();
     EXPECT_EQ(record.id, folder);

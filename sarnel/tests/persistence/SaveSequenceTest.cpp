@@ -3,10 +3,18 @@
 #include "ProjectGraph.h"
 
 #include "FileOperator.h"
+#include "SignalCompressor.h"
 #include "UndoMacroScope.h"
 #include "UndoStack.h"
 #include "WorkState.h"
 #include "WorkStateMachine.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
 
 using namespace persistence_test;
 
@@ -47,6 +55,33 @@ private:
     QStringList* mLog;
     QString mName;
     QString mFailure;
+};
+
+// A step that waits, on the run's thread, until the edit session's time has run out on the interface thread,
+// and notes whether the session had ended by then.
+class WaitForSessionTimeState : public WorkState
+{
+public:
+    WaitForSessionTimeState(UnitOfWork* owner, QSemaphore* timeOut, const std::atomic<int>* sessions, int* seen)
+        : WorkState(owner)
+        , mTimeOut(timeOut)
+        , mSessions(sessions)
+        , mSeen(seen)
+    {
+    }
+    void doWork(QString& error) override
+    {
+        if (!mTimeOut->tryAcquire(1, 10000)) {
+            error = QStringLiteral("the session's time did not run out");
+            return;
+        }
+        *mSeen = mSessions->load();
+    }
+
+private:
+    QSemaphore* mTimeOut;
+    const std::atomic<int>* mSessions;
+    int* mSeen;
 };
 
 } // namespace
@@ -250,4 +285,111 @@ TEST_F(SaveSequenceTest, SavingIntoANewFolderClonesTheProjectAndWritesThere)
     EXPECT_EQ(readAll(folderFile(mFolderIds.first())), original);
     EXPECT_TRUE(
         QDir(target.path()).entryList({ QStringLiteral(".restore*") }, QDir::Dirs | QDir::Hidden).isEmpty());
+}
+
+// A clone that cannot copy a file, or cannot make a folder for it, ends the save with the reason; the project
+// stays where it was, unchanged, and the edit stays to be saved.
+TEST_F(SaveSequenceTest, CloneThatCannotCopyFailsAndStaysInTheProjectFolder)
+{
+    struct Case
+    {
+        const char* name;
+        // Puts an obstacle into the target folder; gives the error text the save must report.
+        std::function<QString(const QDir& target, const QString& file)> obstruct;
+    };
+    const QString relative = QStringLiteral("Metadata/EventFolder/%1.xml").arg(mFolderIds.at(2).toString());
+    const Case cases[] = {
+        { "read-only file in the way",
+            [&](const QDir& target, const QString& source) {
+                const QString path = target.filePath(relative);
+                EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+                writeAll(path, "older");
+                EXPECT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+                return QStringLiteral("Failed to copy %1").arg(QFileInfo(source).absoluteFilePath());
+            } },
+        { "file where a folder goes",
+            [&](const QDir& target, const QString&) {
+                EXPECT_TRUE(target.mkpath(QStringLiteral("Metadata")));
+                writeAll(target.filePath(QStringLiteral("Metadata/EventFolder")), "not a folder");
+                return QStringLiteral("Sub directory %1 does not exist and failed to create one.")
+                    .arg(target.absoluteFilePath(QStringLiteral("Metadata/EventFolder")));
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir target;
+        ASSERT_TRUE(target.isValid());
+        const QString expected = c.obstruct(QDir(target.path()), folderFile(mFolderIds.at(2)));
+        const QMap<QString, QByteArray> before = snapshotFiles(projectFolder());
+        mBoxes.texts.clear();
+        Project project(projectFolder());
+        project.registry()->load();
+        {
+            UndoMacroScope scope(QStringLiteral("Rename"));
+            project.find(mFolderIds.first())->setPropertyValue("name", QStringLiteral("Not copied"));
+        }
+        EXPECT_FALSE(project.unit->save(UnitOfWork::SaveRequest { target.path(), true }));
+        EXPECT_TRUE(mBoxes.texts.contains(expected)) << mBoxes.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(QDir(project.dataSet->fileSystem()->sourceDirectory()).absolutePath(),
+            QDir(projectFolder()).absolutePath());
+        EXPECT_EQ(snapshotFiles(projectFolder()), before);
+        EXPECT_EQ(project.unit->uncommittedFiles().size(), 1);
+        QFile::setPermissions(QDir(target.path()).filePath(relative), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+// While an undo macro is open the edit session does not end: it ends once the macro has closed.
+TEST_F(SaveSequenceTest, EditSessionWaitsForTheOpenMacro)
+{
+    Project project(projectFolder());
+    project.registry()->load();
+    auto* compressor = project.unit->findChild<SignalCompressor*>();
+    ASSERT_NE(compressor, nullptr);
+    QSignalSpy ticks(compressor, &SignalCompressor::triggered);
+    QList<QSet<ManagedObjectFileMapper*>> sessions;
+    const QMetaObject::Connection recording = QObject::connect(project.unit, &UnitOfWork::sessionFinished,
+        [&sessions](const QSet<ManagedObjectFileMapper*>& files) { sessions.append(files); });
+    ManagedObject* folder = project.find(mFolderIds.at(3));
+    ASSERT_NE(folder, nullptr);
+    {
+        UndoMacroScope scope(QStringLiteral("Rename"));
+        folder->setPropertyValue("name", QStringLiteral("In a long macro"));
+        // The session's time runs out while the macro is still open.
+        ASSERT_TRUE(ticks.wait(10000));
+        EXPECT_TRUE(sessions.isEmpty());
+        EXPECT_TRUE(compressor->isActive()) << "the session is tried again later";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&sessions] { return !sessions.isEmpty(); }, 10000));
+    QObject::disconnect(recording);
+    ASSERT_EQ(sessions.size(), 1);
+    const QSet<ManagedObjectFileMapper*> files = sessions.first();
+    EXPECT_TRUE(files.contains(folder->fileMapper()));
+}
+
+// The edit session does not end while a run writes the project on its own thread: it would read the files
+// the run is writing. It ends after the run.
+TEST_F(SaveSequenceTest, EditSessionWaitsForARunningSave)
+{
+    Project project(projectFolder());
+    project.registry()->load();
+    auto* compressor = project.unit->findChild<SignalCompressor*>();
+    ASSERT_NE(compressor, nullptr);
+    std::atomic<int> sessions { 0 };
+    QSemaphore timeOut;
+    const QMetaObject::Connection counting = QObject::connect(project.unit, &UnitOfWork::sessionFinished,
+        [&sessions](const QSet<ManagedObjectFileMapper*>&) { sessions.fetch_add(1); });
+    const QMetaObject::Connection timing
+        = QObject::connect(compressor, &SignalCompressor::triggered, [&timeOut] { timeOut.release(); });
+    {
+        UndoMacroScope scope(QStringLiteral("Rename"));
+        project.find(mFolderIds.at(3))->setPropertyValue("name", QStringLiteral("Edited before the run"));
+    }
+    int seen = -1;
+    EXPECT_TRUE(project.unit->run({ new WaitForSessionTimeState(project.unit, &timeOut, &sessions, &seen) }))
+        << mBoxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(seen, 0) << "the session ended while the run was writing";
+    EXPECT_TRUE(QTest::qWaitFor([&sessions] { return sessions.load() > 0; }, 10000));
+    EXPECT_EQ(sessions.load(), 1);
+    QObject::disconnect(counting);
+    QObject::disconnect(timing);
 }

@@ -1,0 +1,45 @@
+#include "CommandLineOutput.h"
+
+#include "Log.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+std::atomic<bool> sCommandLineMode{false};
+} // namespace
+
+bool isCommandLineMode()
+{
+    return sCommandLineMode.load();
+}
+
+void setCommandLineMode(bool on)
+{
+    sCommandLineMode.store(on);
+}
+
+void printCommandLineMessage(const QString& text)
+{
+    std::puts(text.toUtf8().constData());
+    // Keep the order with output of other processes and lose nothing on an abrupt exit.
+    std::fflush(stdout);
+    writeLog(LogCategoryCommandLine, LogLevelInformation, text);
+}
+
+void printCommandLineText(const QString& text)
+{
+    printCommandLineMessage(QStringLiteral("%1").arg(text));
+}
+
+void printErrorToCommandLine(const QString& text)
+{
+    printCommandLineMessage(QStringLiteral("Error: %1").arg(text));
+}
+
+void printWarningToCommandLine(const QString& text)
+{
+    printCommandLineMessage(QStringLiteral("Warning: %1").arg(text));
+}

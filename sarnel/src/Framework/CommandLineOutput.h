@@ -1,0 +1,16 @@
+#pragma once
+
+class QString;
+
+// The command-line mode flag and the one way every layer prints to standard output in that mode.
+
+// True when the process was entered through the command-line entry point.
+bool isCommandLineMode();
+// Set once by the command-line entry point, before the application object exists.
+void setCommandLineMode(bool on);
+
+// Writes the text and a line break to standard output, then logs it (category Command Line, level 1).
+void printCommandLineMessage(const QString& text);
+void printCommandLineText(const QString& text);
+void printErrorToCommandLine(const QString& text);
+void printWarningToCommandLine(const QString& text);
