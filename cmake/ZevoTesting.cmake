@@ -1,15 +1,37 @@
 include(GoogleTest)
 
-# Headers every test translation unit parses: compiled once per test target.
-set(ZEVO_GTEST_PCH <gtest/gtest.h>)
+# zevo_add_pch(<holder> HEADERS ... LIBS ... [TEST] [OPTIONS ...]): headers precompiled once and
+# shared by every target that names <holder> (zevo_use_pch). The holder's definitions must be
+# ones that all its users define alike, so it links only what they all link. TEST: built with
+# the test code's flags.
+function(zevo_add_pch holder)
+    cmake_parse_arguments(ARG "TEST" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${holder}.cpp)
+    file(GENERATE OUTPUT ${source} CONTENT "// Holds the precompiled headers of ${holder}.\n")
+    add_library(${holder} STATIC EXCLUDE_FROM_ALL ${source})
+    target_link_libraries(${holder} PRIVATE ${ARG_LIBS})
+    target_compile_options(${holder} PRIVATE ${ARG_OPTIONS})
+    zevo_warnings(${holder})
+    if(ARG_TEST)
+        zevo_test_flags(${holder})
+    endif()
+    target_precompile_headers(${holder} PRIVATE ${ARG_HEADERS})
+endfunction()
 
-# zevo_add_gtest(<name> SOURCES ... LIBS ... [QT] [ENV ...] [GROUP <executable>] [PCH <header>...])
+# zevo_use_pch(<target> <holder>): <target> includes the holder's precompiled headers.
+function(zevo_use_pch target holder)
+    if(TARGET ${holder})
+        target_precompile_headers(${target} REUSE_FROM ${holder})
+    endif()
+endfunction()
+
+# zevo_add_gtest(<name> SOURCES ... LIBS ... [QT] [ENV ...] [GROUP <executable>] [PCH <holder>|NONE])
 # The tests of one library area build into one executable, so that the area's big static
 # libraries are linked once: GROUP names it (default: the directory's ZEVO_TEST_GROUP, else
 # <name> itself). A member of a group is an object library of that executable, so callers
 # still set its definitions, options and include folders on <name>. A source listed by several
-# members of one group compiles once. PCH: headers to precompile (default: the directory's
-# ZEVO_TEST_PCH, else the test framework's).
+# members of one group compiles once. PCH: the precompiled headers to use (default: the
+# directory's ZEVO_TEST_PCH; NONE for none).
 # QT: the executable's main creates a QApplication on the offscreen platform.
 function(zevo_add_gtest name)
     cmake_parse_arguments(ARG "QT" "GROUP" "SOURCES;LIBS;ENV;PCH" ${ARGN})
@@ -23,9 +45,6 @@ function(zevo_add_gtest name)
     set(pch ${ARG_PCH})
     if(NOT pch)
         set(pch ${ZEVO_TEST_PCH})
-    endif()
-    if(NOT pch)
-        set(pch ${ZEVO_GTEST_PCH})
     endif()
 
     get_property(seen GLOBAL PROPERTY ZEVO_TEST_SOURCES_${group})
@@ -67,11 +86,14 @@ function(zevo_add_gtest name)
     endif()
     zevo_warnings(${compiled})
     zevo_test_flags(${compiled})
-    target_precompile_headers(${compiled} PRIVATE ${pch})
+    target_compile_options(${compiled} PRIVATE ${ZEVO_TEST_OPTIONS})
+    if(pch AND NOT pch STREQUAL "NONE")
+        zevo_use_pch(${compiled} ${pch})
+    endif()
 endfunction()
 
 # Test code is built for quick compiling: the code under test keeps the build's optimisation
-# in its own libraries.
+# in its own libraries. A directory's ZEVO_TEST_OPTIONS are added to each of its tests.
 function(zevo_test_flags target)
     if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" OR CMAKE_BUILD_TYPE STREQUAL "Release")
         target_compile_options(${target} PRIVATE -O1)

@@ -27,7 +27,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_RESOURCES}/AboutBox/AboutBox.qrc
 )
 zevo_warnings(sarnel_app)
-target_precompile_headers(sarnel_app PRIVATE ${SARNEL_PCH_WIDGETS})
+zevo_use_pch(sarnel_app sarnel_pch)
 target_include_directories(sarnel_app PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_app
     PUBLIC sarnel_framework Qt5::Widgets Qt5::Network
@@ -85,7 +85,7 @@ if(ZEVO_BUILD_TESTS)
     add_executable(sarnel_app_instance_tests ${_app_tests}/ApplicationInstanceTest.cpp)
     zevo_warnings(sarnel_app_instance_tests)
     zevo_test_flags(sarnel_app_instance_tests)
-    target_precompile_headers(sarnel_app_instance_tests PRIVATE ${ZEVO_TEST_PCH})
+    zevo_use_pch(sarnel_app_instance_tests sarnel_test_pch)
     target_link_libraries(sarnel_app_instance_tests PRIVATE sarnel_app GTest::gtest Threads::Threads)
     set_target_properties(sarnel_app_instance_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(sarnel_app_instance_tests

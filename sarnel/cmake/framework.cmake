@@ -28,7 +28,7 @@ add_library(sarnel_framework STATIC
     ${SARNEL_RESOURCES}/AppStyle/AppStyle.qrc
 )
 zevo_warnings(sarnel_framework)
-target_precompile_headers(sarnel_framework PRIVATE ${SARNEL_PCH_WIDGETS})
+zevo_use_pch(sarnel_framework sarnel_pch)
 target_include_directories(sarnel_framework PUBLIC ${SARNEL_SRC} ${SARNEL_SRC}/Framework)
 target_link_libraries(sarnel_framework PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Script PRIVATE Qt5::DBus)
 

@@ -21,7 +21,7 @@ endforeach()
 
 add_library(sarnel_propertyaccess STATIC ${_pa_files})
 zevo_warnings(sarnel_propertyaccess)
-target_precompile_headers(sarnel_propertyaccess PRIVATE ${SARNEL_PCH_WIDGETS})
+zevo_use_pch(sarnel_propertyaccess sarnel_pch)
 target_include_directories(sarnel_propertyaccess PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_propertyaccess PUBLIC Qt5::Core Qt5::Gui)
 if(TARGET sarnel_objectmodel)
@@ -55,7 +55,7 @@ endforeach()
 
 add_library(sarnel_model STATIC ${_model_files})
 zevo_warnings(sarnel_model)
-target_precompile_headers(sarnel_model PRIVATE ${SARNEL_PCH_WIDGETS})
+zevo_use_pch(sarnel_model sarnel_pch)
 target_include_directories(sarnel_model PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_model PUBLIC sarnel_propertyaccess Qt5::Core Qt5::Gui)
 

@@ -23,7 +23,7 @@ endforeach()
 
 add_library(sarnel_objectmodel STATIC ${_om_files})
 zevo_warnings(sarnel_objectmodel)
-target_precompile_headers(sarnel_objectmodel PRIVATE ${SARNEL_PCH_WIDGETS})
+zevo_use_pch(sarnel_objectmodel sarnel_pch)
 target_include_directories(sarnel_objectmodel PUBLIC ${SARNEL_SRC})
 # Widgets for QUndoCommand and QUndoStack.
 target_link_libraries(sarnel_objectmodel PUBLIC Qt5::Core Qt5::Widgets Qt5::Xml sarnel_schemamodel sarnel_framework)

@@ -21,7 +21,7 @@ endforeach()
 
 add_library(sarnel_persistence STATIC ${_persistence_files})
 zevo_warnings(sarnel_persistence)
-target_precompile_headers(sarnel_persistence PRIVATE ${SARNEL_PCH_WIDGETS})
+zevo_use_pch(sarnel_persistence sarnel_pch)
 target_include_directories(sarnel_persistence PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_persistence
     PUBLIC sarnel_objectmodel sarnel_schemamodel sarnel_framework sarnel_schema_resources Qt5::Core Qt5::Widgets

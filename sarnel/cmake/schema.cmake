@@ -10,7 +10,7 @@ target_link_libraries(sarnel_schema_resources PUBLIC Qt5::Core)
 
 # The file itself: totals, names and cross-references, read without the model reader.
 zevo_add_gtest(sarnel_schema_resources_test GROUP sarnel_schema_tests
-    PCH ${SARNEL_PCH_CORE} ${ZEVO_GTEST_PCH}
+    PCH NONE
     SOURCES
         ${SARNEL_TESTS}/schema/SchemaFileTest.cpp
         ${SARNEL_TESTS}/schema/SchemaFile.cpp

@@ -11,7 +11,7 @@ target_include_directories(sarnel_migration_resources PUBLIC ${SARNEL_RESOURCES}
 target_link_libraries(sarnel_migration_resources PUBLIC Qt5::Core)
 
 zevo_add_gtest(sarnel_migrationmodels_test GROUP sarnel_schema_tests
-    PCH ${SARNEL_PCH_CORE} ${ZEVO_GTEST_PCH}
+    PCH NONE
     SOURCES
         ${SARNEL_TESTS}/migrationmodels/MigrationModelFilesTest.cpp
         ${SARNEL_TESTS}/migrationmodels/LegacyModelFilesTest.cpp
@@ -24,7 +24,7 @@ zevo_add_gtest(sarnel_migrationmodels_test GROUP sarnel_schema_tests
 # The last step against the current schema model (a library of its own area).
 if(TARGET sarnel_schema_resources)
     zevo_add_gtest(sarnel_migrationmodels_schema_test GROUP sarnel_schema_tests
-        PCH ${SARNEL_PCH_CORE} ${ZEVO_GTEST_PCH}
+        PCH NONE
         SOURCES
             ${SARNEL_TESTS}/migrationmodels/CurrentSchemaStepTest.cpp
             ${SARNEL_TESTS}/migrationmodels/ResourceXml.cpp

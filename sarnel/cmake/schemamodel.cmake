@@ -29,7 +29,7 @@ add_library(sarnel_schemamodel STATIC
     ${SARNEL_SRC}/SchemaEnumerations.h
 )
 zevo_warnings(sarnel_schemamodel)
-target_precompile_headers(sarnel_schemamodel PRIVATE ${SARNEL_PCH_WIDGETS})
+zevo_use_pch(sarnel_schemamodel sarnel_pch)
 target_include_directories(sarnel_schemamodel PUBLIC ${SARNEL_SRC})
 # Gui for QColor defaults.
 target_link_libraries(sarnel_schemamodel PUBLIC Qt5::Core Qt5::Gui Qt5::Xml)
