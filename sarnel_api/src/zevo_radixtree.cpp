@@ -320,8 +320,10 @@ ZEVO_RESULT RadixTree::pack(StringTable* table)
 
 /// Logs the failed check and gives the load failure.
 #define ZEVO_VERIFY(cond)                                                                                    \
-    if (!ZEVO_ASSERT(cond))                                                                                  \
-    return ZEVO_ERR_FILE_BAD
+    do {                                                                                                     \
+        if (!ZEVO_ASSERT(cond))                                                                              \
+            return ZEVO_ERR_FILE_BAD;                                                                        \
+    } while (0)
 
 ZEVO_RESULT StringTable::verify() const
 {
@@ -349,10 +351,11 @@ ZEVO_RESULT StringTable::verify() const
         ZEVO_VERIFY(mLeafIndices[i].get() < count);
     for (uint32_t i = 0; i < count; i++) {
         uint32_t parent = mParentIndices[(int)i].get();
-        if (i == 0)
+        if (i == 0) {
             ZEVO_VERIFY(parent == NO_PARENT);
-        else
+        } else {
             ZEVO_VERIFY(parent < i);
+        }
     }
     return ZEVO_OK;
 }
