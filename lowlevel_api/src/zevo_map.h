@@ -196,17 +196,12 @@ private:
         if (!ZEVO_ASSERT(h > mBuckets.count()) || !ZEVO_ASSERT(mNodes.count() == mBuckets.count())
             || !ZEVO_ASSERT(mFreeList == INDEX_NONE))
             return ZEVO_ERR_INTERNAL;
-        // Both allocations happen before anything changes, so a failure leaves the map as it was
-        // (node capacity equal to the bucket count).
-        ZEVO_CHECK_RESULT(mBuckets.reserve(h));
-        ZEVO_RESULT result = mNodes.reserve(h);
-        if (result != ZEVO_OK) {
-            if (mBuckets.count() == 0)
-                mBuckets.clear();
-            traceResult(result, ZEVO_SRC, __LINE__);
-            return result;
-        }
-        ZEVO_CHECK_RESULT(mBuckets.resize(h));
+        // Both allocations happen before anything changes, so a failure leaves the map as it was (node
+        // capacity equal to the bucket count, no storage gained).
+        DynamicArray<int> buckets;
+        ZEVO_CHECK_RESULT(buckets.resize(h));
+        ZEVO_CHECK_RESULT(mNodes.reserve(h));
+        mBuckets.swap(buckets);
         for (int b = 0; b < h; b++)
             mBuckets[b] = INDEX_NONE;
         // Append every node to its new chain in index order, so chains keep node-index order.

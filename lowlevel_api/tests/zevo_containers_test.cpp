@@ -251,4 +251,29 @@ TEST(AutoCleanupTest, FreesUnlessReleased)
     EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), before);
 }
 
+TEST(HashMapTest, EraseByKeyUnlinksOnlyThatKey)
+{
+    HashMap<void*, int> map;
+    int* base = nullptr;
+    // Keys 64 apart share a bucket of the first table.
+    for (int i = 0; i < 5; i++) {
+        int* existing = nullptr;
+        ASSERT_EQ(map.findOrInsert((void*)(base + 64 * (i + 1)), i, &existing), ZEVO_OK);
+    }
+    EXPECT_EQ(map.erase((void*)(base + 128)), ZEVO_OK);
+    EXPECT_EQ(map.erase((void*)(base + 9999)), ZEVO_OK);
+    EXPECT_EQ(map.count(), 4);
+    EXPECT_EQ(map.find((void*)(base + 128)), nullptr);
+    for (int i : { 0, 2, 3, 4 }) {
+        int* v = map.find((void*)(base + 64 * (i + 1)));
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(*v, i);
+    }
+    int* existing = nullptr;
+    ASSERT_EQ(map.findOrInsert((void*)(base + 128), 9, &existing), ZEVO_OK);
+    EXPECT_EQ(*map.find((void*)(base + 128)), 9);
+    HashMap<void*, int> empty;
+    EXPECT_EQ(empty.erase((void*)base), ZEVO_OK);
+}
+
 } // namespace

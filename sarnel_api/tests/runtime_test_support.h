@@ -18,6 +18,25 @@ ZEVO_GUID guidFromWords(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3);
 /// A distinct valid id per number.
 ZEVO_GUID guid(uint32_t n);
 
+/// Routes the engine's pool through counting callbacks for its lifetime: it can fail the n-th allocation
+/// from now on, and it records the blocks freed (as the addresses the pool handed out).
+class PoolSpy
+{
+public:
+    PoolSpy();
+    ~PoolSpy();
+    PoolSpy(const PoolSpy&) = delete;
+    PoolSpy& operator=(const PoolSpy&) = delete;
+
+    /// Fails the n-th allocation counted from now (1-based); 0 fails none.
+    void failAt(int n);
+    int allocations() const;
+    bool failed() const;
+    /// Blocks freed since the last clear, in order.
+    std::vector<void*> freed() const;
+    void clearFreed();
+};
+
 /// Debug flags that show errors, warnings and log lines.
 const unsigned int kAllLevels = ZEVO_DEBUG_ERROR | ZEVO_DEBUG_WARNING | ZEVO_DEBUG_LOG;
 
