@@ -1,5 +1,7 @@
 #include "zevo_objectlookup.h"
 
+#include "zevo_globals.h"
+
 #include "zevo_effect.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_parametermodel.h"
@@ -13,6 +15,9 @@ namespace Zevo {
 
 void logLookupFailure(const char* typeName, const ZEVO_GUID& id)
 {
+    // The id's text is only worth making when warnings are written.
+    if (!(gGlobals->mDebugFlags & ZEVO_DEBUG_WARNING))
+        return;
     debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "ObjectLookup::get", "Lookup failed for %s: %s\n", typeName,
              GuidText(id).c_str());
 }
