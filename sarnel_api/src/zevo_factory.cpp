@@ -40,14 +40,6 @@ void PlaylistWiring::wire(PlaylistInstrumentModel* instrument)
     instrument->mPlaylistObservers.setForward(&mModels->list(SharedList_PlaylistInstrumentModel));
 }
 
-/// The common start of every wiring hook: a null model is an internal error.
-#define ZEVO_WIRED_MODEL(T, var, model)                                                                      \
-    if (!(model)) {                                                                                          \
-        ZEVO_ASSERT_FAILED("obj");                                                                           \
-        return ZEVO_ERR_INTERNAL;                                                                            \
-    }                                                                                                        \
-    T* var = static_cast<T*>(model)
-
 // Input buses.
 InputBusFactory::InputBusFactory(ManagerModels* models)
     : PlainFactory<InputBusModel>(models, &models->mInputBusModelRepository, &FactoryObserver::onDestroyInputBus,

@@ -6,13 +6,6 @@
 
 namespace Zevo {
 
-#define ZEVO_WIRED_MODEL(T, var, model)                                                                      \
-    if (!(model)) {                                                                                          \
-        ZEVO_ASSERT_FAILED("obj");                                                                           \
-        return ZEVO_ERR_INTERNAL;                                                                            \
-    }                                                                                                        \
-    T* var = static_cast<T*>(model)
-
 /// Frees the public handle of an event description (none is handed out before the public interface exists).
 static ZEVO_RESULT freeEventHandle(EventModelAPIData* data)
 {

@@ -3,6 +3,14 @@
 
 #include "zevo_debug.h"
 
+/// The common start of every wiring hook: a null model is an internal error.
+#define ZEVO_WIRED_MODEL(T, var, model)                                                                      \
+    if (!(model)) {                                                                                          \
+        ZEVO_ASSERT_FAILED("obj");                                                                           \
+        return ZEVO_ERR_INTERNAL;                                                                            \
+    }                                                                                                        \
+    T* var = static_cast<T*>(model)
+
 namespace Zevo {
 
 template <typename T> template <typename M, typename... A> M* TypedFactory<T>::construct(A&&... args)

@@ -57,47 +57,18 @@ float ADSRModulatorModel::evaluateCurve(int index, float x) const
     return applyShape(mCoefficients[index], x);
 }
 
-static ZEVO_RESULT amountIndexUnit(uint32_t index, uint32_t* unit)
+ZEVO_RESULT ModulatorModel::getAmountProperty(uint32_t index, float amount, float* value) const
 {
-    if (index == 12)
-        *unit = 0;
-    else if (index == 13)
-        *unit = 1;
-    else
+    if (index != 12 && index != 13)
         return ZEVO_ERR_INVALID_PARAM;
-    return ZEVO_OK;
+    return readAmount(amount, index - 12, value);
 }
 
-ZEVO_RESULT RandomModulatorModel::getDefaultValue(uint32_t index, float* value)
+ZEVO_RESULT ModulatorModel::setAmountProperty(uint32_t index, float* amount, float value)
 {
-    uint32_t unit;
-    if (amountIndexUnit(index, &unit) != ZEVO_OK)
+    if (index != 12 && index != 13)
         return ZEVO_ERR_INVALID_PARAM;
-    return readAmount(mAmount, unit, value);
-}
-
-ZEVO_RESULT RandomModulatorModel::setDefaultValue(uint32_t index, float value)
-{
-    uint32_t unit;
-    if (amountIndexUnit(index, &unit) != ZEVO_OK)
-        return ZEVO_ERR_INVALID_PARAM;
-    return writeAmount(&mAmount, unit, value);
-}
-
-ZEVO_RESULT EnvelopeModulatorModel::getDefaultValue(uint32_t index, float* value)
-{
-    uint32_t unit;
-    if (amountIndexUnit(index, &unit) != ZEVO_OK)
-        return ZEVO_ERR_INVALID_PARAM;
-    return readAmount(mAmount, unit, value);
-}
-
-ZEVO_RESULT EnvelopeModulatorModel::setDefaultValue(uint32_t index, float value)
-{
-    uint32_t unit;
-    if (amountIndexUnit(index, &unit) != ZEVO_OK)
-        return ZEVO_ERR_INVALID_PARAM;
-    return writeAmount(&mAmount, unit, value);
+    return writeAmount(amount, index - 12, value);
 }
 
 } // namespace Zevo

@@ -35,6 +35,9 @@ protected:
     /// Reads or writes `field` through a percentage index (unit 0) or a level index (unit 1).
     ZEVO_RESULT readAmount(float field, uint32_t unit, float* value) const;
     ZEVO_RESULT writeAmount(float* field, uint32_t unit, float value);
+    /// Index 12 reads or writes `amount` as a percentage, 13 as an attenuation; others 31.
+    ZEVO_RESULT getAmountProperty(uint32_t index, float amount, float* value) const;
+    ZEVO_RESULT setAmountProperty(uint32_t index, float* amount, float value);
 };
 
 class ADSRModulatorModel : public ModulatorModel
@@ -71,8 +74,8 @@ public:
     {
     }
     /// 12 the amount as a percentage, 13 as an attenuation.
-    ZEVO_RESULT getDefaultValue(uint32_t index, float* value) override;
-    ZEVO_RESULT setDefaultValue(uint32_t index, float value) override;
+    ZEVO_RESULT getDefaultValue(uint32_t index, float* value) override { return getAmountProperty(index, mAmount, value); }
+    ZEVO_RESULT setDefaultValue(uint32_t index, float value) override { return setAmountProperty(index, &mAmount, value); }
 
     float mLegacy[2] = { 0.0f, 0.0f };
     float mAmount = 0.0f;
@@ -87,8 +90,9 @@ public:
     {
     }
     ~EnvelopeModulatorModel() override { mSideChainInputs.clear(); }
-    ZEVO_RESULT getDefaultValue(uint32_t index, float* value) override;
-    ZEVO_RESULT setDefaultValue(uint32_t index, float value) override;
+    /// 12 the amount as a percentage, 13 as an attenuation.
+    ZEVO_RESULT getDefaultValue(uint32_t index, float* value) override { return getAmountProperty(index, mAmount, value); }
+    ZEVO_RESULT setDefaultValue(uint32_t index, float value) override { return setAmountProperty(index, &mAmount, value); }
     const DynamicArray<ZEVO_GUID>& sideChainInputs() const { return mSideChainInputs; }
 
     float mLegacy[2] = { 0.0f, 0.0f };

@@ -118,6 +118,22 @@ void ModelsFixture::SetUp()
     ASSERT_EQ(mModels->init(nullptr, &mPlayback), ZEVO_OK);
 }
 
+Zevo::EventModel* ModelsFixture::makeEvent(uint32_t n)
+{
+    Zevo::EventModel* event = nullptr;
+    Zevo::TimelineModel* timeline = nullptr;
+    EXPECT_EQ(mModels->mEventFactory->create(guid(n), Zevo::NULL_GUID, &event), ZEVO_OK);
+    EXPECT_EQ(mModels->mTimelineFactory->create(guid(n + 1), &timeline), ZEVO_OK);
+    event->mTimeline = guid(n + 1);
+    timeline->mOwner = guid(n);
+    return event;
+}
+
+Zevo::TimelineModel* ModelsFixture::timelineOf(Zevo::EventModel* event)
+{
+    return mModels->mTimelineModelRepository.find(event->timeline(), true);
+}
+
 void ModelsFixture::TearDown()
 {
     delete mModels;

@@ -47,6 +47,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    /// An event with id n and its timeline n + 1, linked both ways.
+    Zevo::EventModel* makeEvent(uint32_t n);
+    Zevo::TimelineModel* timelineOf(Zevo::EventModel* event);
+
     Zevo::PlaybackSystem mPlayback;
     Zevo::ManagerModels* mModels = nullptr;
     Zevo::ObjectLookup* lookup() { return mModels->lookup(); }

@@ -11,17 +11,6 @@ namespace {
 class EventModelTest : public RuntimeTest::ModelsFixture
 {
 protected:
-    EventModel* makeEvent(uint32_t n)
-    {
-        EventModel* event = nullptr;
-        TimelineModel* timeline = nullptr;
-        EXPECT_EQ(mModels->mEventFactory->create(guid(n), NULL_GUID, &event), ZEVO_OK);
-        EXPECT_EQ(mModels->mTimelineFactory->create(guid(n + 1), &timeline), ZEVO_OK);
-        event->mTimeline = guid(n + 1);
-        timeline->mOwner = guid(n);
-        return event;
-    }
-    TimelineModel* timelineOf(EventModel* event) { return lookup()->get<TimelineModel>(event->timeline()); }
 
     /// A waveform instrument on the event's timeline playing a new resource with the loading mode.
     WaveformInstrumentModel* addWaveform(EventModel* event, uint32_t n, uint32_t loadingMode)

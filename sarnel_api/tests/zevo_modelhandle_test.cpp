@@ -157,17 +157,6 @@ namespace {
 class PropagateTest : public RuntimeTest::ModelsFixture
 {
 protected:
-    EventModel* makeEvent(uint32_t n)
-    {
-        EventModel* event = nullptr;
-        TimelineModel* timeline = nullptr;
-        EXPECT_EQ(mModels->mEventFactory->create(guid(n), NULL_GUID, &event), ZEVO_OK);
-        EXPECT_EQ(mModels->mTimelineFactory->create(guid(n + 1), &timeline), ZEVO_OK);
-        event->mTimeline = guid(n + 1);
-        timeline->mOwner = guid(n);
-        return event;
-    }
-    TimelineModel* timelineOf(EventModel* e) { return mModels->mTimelineModelRepository.find(e->timeline(), true); }
     EventInstrumentModel* nest(EventModel* outer, EventModel* inner, uint32_t n)
     {
         EventInstrumentModel* instrument = nullptr;
