@@ -1,6 +1,7 @@
 #include "zevo_manager_models.h"
 
 #include "zevo_playbacksystem.h"
+#include "zevo_radixtree.h"
 
 namespace Zevo {
 
@@ -124,6 +125,25 @@ ZEVO_RESULT ManagerModels::trimRepositories()
 }
 
 ZEVO_RESULT ManagerModels::trimWaveformInstrumentRepository() { return mWaveformInstrumentModelRepository.compact(); }
+
+ZEVO_RESULT ManagerModels::lookupPath(const ZEVO_GUID& id, char* buffer, int size, int* retrieved)
+{
+    RepositoryLockScope scope(mRepositoryLock);
+    ZEVO_RESULT result = ZEVO_ERR_OBJECT_NOTFOUND;
+    bool done = false;
+    mRuntimeBankModelRepository.forEach([&](RuntimeBankModel* bank) {
+        if (done || !bank->mStringTable)
+            return;
+        ZEVO_RESULT answer = bank->mStringTable->lookupPath(id, buffer, size, retrieved);
+        if (answer == ZEVO_ERR_OBJECT_NOTFOUND)
+            return;
+        if (answer != ZEVO_OK && answer != ZEVO_ERR_TRUNCATED)
+            traceResult(answer, ZEVO_SRC, __LINE__);
+        result = answer;
+        done = true;
+    });
+    return result;
+}
 
 ModelFactory* ManagerModels::factoryFor(ModelType type)
 {

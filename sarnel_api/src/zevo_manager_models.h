@@ -95,6 +95,9 @@ public:
     /// Compacts every repository in declaration order.
     ZEVO_RESULT trimRepositories();
     ZEVO_RESULT trimWaveformInstrumentRepository();
+    /// The path of `id` from the path tables of the loaded banks: 0, 65 when cut to fit, 74 when no bank
+    /// knows the id; `retrieved` gets the path length plus one.
+    ZEVO_RESULT lookupPath(const ZEVO_GUID& id, char* buffer, int size, int* retrieved);
 
     ObserverList& list(SharedList kind) { return mLists[kind]; }
     ObjectLookup* lookup() { return &mObjectLookup; }

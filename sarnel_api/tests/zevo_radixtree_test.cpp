@@ -3,6 +3,7 @@
 #include "runtime_test_support.h"
 
 #include "zevo_radixtree.h"
+#include "zevo_bankmodel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -285,4 +286,45 @@ TEST(RadixTreeTest, PathWalkEndsOnACycleOfParents)
     int needed = 0;
     t.lookupPath(guid(1), buffer, sizeof(buffer), &needed);
     EXPECT_LE(needed, 64);
+}
+
+namespace {
+
+class LoadedPathsTest : public RuntimeTest::ModelsFixture
+{
+protected:
+    /// A registered bank whose path table holds the pairs.
+    void loadBank(uint32_t bankId, std::initializer_list<std::pair<const char*, uint32_t>> pairs)
+    {
+        RuntimeBankModel* bank = nullptr;
+        ASSERT_EQ(mModels->mBankModelFactory->create(&bank), ZEVO_OK);
+        bank->mID = guid(bankId);
+        if (pairs.size()) {
+            RadixTree tree;
+            for (const auto& p : pairs)
+                ASSERT_EQ(tree.insert(p.first, guid(p.second)), ZEVO_OK);
+            bank->mStringTable = new (ZEVO_Memory_Alloc(sizeof(StringTable))) StringTable();
+            ASSERT_EQ(tree.pack(bank->mStringTable), ZEVO_OK);
+        }
+        ASSERT_EQ(mModels->mBankModelFactory->add(bank), ZEVO_OK);
+    }
+};
+
+} // namespace
+
+TEST_F(LoadedPathsTest, PathsComeFromWhicheverLoadedBankKnowsTheId)
+{
+    char buffer[64];
+    int retrieved = 0;
+    EXPECT_EQ(mModels->lookupPath(guid(1), buffer, sizeof(buffer), &retrieved), ZEVO_ERR_OBJECT_NOTFOUND);
+    loadBank(100, {});
+    loadBank(101, { { "event:/one", 1 } });
+    loadBank(102, { { "bus:/two", 2 } });
+    EXPECT_EQ(mModels->lookupPath(guid(2), buffer, sizeof(buffer), &retrieved), ZEVO_OK);
+    EXPECT_STREQ(buffer, "bus:/two");
+    EXPECT_EQ(retrieved, 9);
+    EXPECT_EQ(mModels->lookupPath(guid(1), buffer, 4, &retrieved), ZEVO_ERR_TRUNCATED);
+    EXPECT_STREQ(buffer, "eve");
+    EXPECT_EQ(retrieved, 11);
+    EXPECT_EQ(mModels->lookupPath(guid(3), buffer, sizeof(buffer), &retrieved), ZEVO_ERR_OBJECT_NOTFOUND);
 }
