@@ -16,12 +16,13 @@ ManagerModels::ManagerModels()
 ManagerModels::~ManagerModels()
 {
     releaseFactories();
+    // Nobody hears of the teardown: the shared lists let go of their observers first.
+    for (int i = 0; i < SharedList_Count; i++)
+        ObserverLists::detachAll(mLists[i]);
     // Reverse declaration order: loaded banks first, input buses last.
 #define ZEVO_DESTROY_ALL(T) m##T##Repository.destroyAll();
     ZEVO_REPOSITORY_REVERSE_ORDER(ZEVO_DESTROY_ALL)
 #undef ZEVO_DESTROY_ALL
-    for (int i = 0; i < SharedList_Count; i++)
-        ObserverLists::detachAll(mLists[i]);
 }
 
 void ManagerModels::setRepositoryLock(ZEVO_OS_CRITICALSECTION* lock)

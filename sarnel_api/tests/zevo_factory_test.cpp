@@ -349,3 +349,24 @@ TEST_F(FactoryTest, LooseResourceFinalReleaseDetachesItsInstance)
     ASSERT_EQ(mModels->mLooseWaveformResourceFactory.release(resource, nullptr), ZEVO_OK);
     EXPECT_EQ(instance->mResource, nullptr);
 }
+
+TEST(FactoryTeardownTest, TeardownTellsNoSharedObserver)
+{
+    PlaybackSystem playback;
+    ManagerModels* models = new ManagerModels();
+    ASSERT_EQ(models->init(nullptr, &playback), ZEVO_OK);
+    RuntimeTest::RecordingPropertyObserver shared;
+    ASSERT_EQ(ObserverLists::registerObserver(models->list(SharedList_PropertyOwner), &shared), ZEVO_OK);
+    // An effect's parameters remove their generic properties, with notifications, when it is destroyed.
+    BuiltInEffectModel* effect = allocModel<BuiltInEffectModel>(ZEVO_SRC, __LINE__, guid(1), 20u);
+    ASSERT_EQ(models->mBuiltInEffectFactory->addModel(effect, nullptr), ZEVO_OK);
+    ASSERT_EQ(effect->mParameters.resize(1), ZEVO_OK);
+    ASSERT_EQ(effect->createFloatParameter(0, nullptr), ZEVO_OK);
+    ModelProperty* property = nullptr;
+    ASSERT_EQ(effect->getOrCreateProperty(1000, &property), ZEVO_OK);
+    ASSERT_EQ(shared.calls, (std::vector<std::string> { "addGeneric 1000" }));
+    shared.calls.clear();
+    delete models;
+    EXPECT_TRUE(shared.calls.empty());
+    EXPECT_FALSE(shared.observerNode()->isLinked());
+}
