@@ -360,6 +360,19 @@ private:
     int32_t mIndex;
 };
 
+/// Creates a model through `factory` (whose create takes the id alone) and names it in `handle`: the handle
+/// gets the id and the lookup of `models`, with nothing cached. On failure the handle stays as it was.
+template <typename F, typename H> ZEVO_RESULT createModel(ManagerModels* models, const ZEVO_GUID& id, F* factory, H* handle)
+{
+    if (!factory) {
+        ZEVO_ASSERT_FAILED("factory");
+        return ZEVO_ERR_INTERNAL;
+    }
+    ZEVO_CHECK_RESULT(factory->create(id, nullptr));
+    *handle = H(id, models->lookup());
+    return ZEVO_OK;
+}
+
 /// Updates the loaded sample data of every event above a structural edit: the changed object was attached
 /// (mode 1) to or is being detached (mode 2) from `start`. Without a playback system nothing happens.
 ZEVO_RESULT propagateStructureChange(uint32_t mode, EventModel* changed, EventInstrumentModel* start, ObjectLookup* lookup);

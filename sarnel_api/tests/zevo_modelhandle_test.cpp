@@ -249,3 +249,26 @@ TEST_F(PropagateTest, BrokenLinksAndLooseEnds)
     EXPECT_EQ(propagateStructureChange(StructureChange_Attach, instrument, playlist, lookup()), ZEVO_ERR_INTERNAL);
     EXPECT_TRUE(capture.contains("assertion: 'parent' failed"));
 }
+
+TEST_F(ModelHandleTest, CreateModelFillsTheHandleOnlyOnSuccess)
+{
+    ZevoTest::LogCapture capture(RuntimeTest::kAllLevels);
+    MappingHandle handle(guid(40), nullptr);
+    EXPECT_EQ(createModel(mModels, guid(41), static_cast<MappingFactory*>(nullptr), &handle), ZEVO_ERR_INTERNAL);
+    EXPECT_TRUE(capture.contains("assertion: 'factory' failed"));
+    EXPECT_TRUE(handle.id() == guid(40));
+    EXPECT_EQ(createModel(mModels, NULL_GUID, mModels->mMappingFactory, &handle), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_TRUE(handle.id() == guid(40));
+    EXPECT_EQ(handle.lookup(), nullptr);
+    ASSERT_EQ(createModel(mModels, guid(41), mModels->mMappingFactory, &handle), ZEVO_OK);
+    EXPECT_TRUE(handle.id() == guid(41));
+    EXPECT_EQ(handle.lookup(), lookup());
+    EXPECT_EQ(handle.model(), mModels->mMappingModelRepository.find(guid(41), true));
+    EXPECT_EQ(createModel(mModels, guid(41), mModels->mMappingFactory, &handle), ZEVO_ERR_INTERNAL)
+        << "the id is taken";
+
+    VCAHandle vca;
+    ASSERT_EQ(createModel(mModels, guid(42), mModels->mVCAFactory, &vca), ZEVO_OK);
+    MixerStripHandle& strip = vca;
+    EXPECT_TRUE(strip.isMixinValid());
+}
