@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -16,9 +17,10 @@ namespace {
 
 const int kEvents = 100000;
 
-ZEVO_GUID idOf(uint32_t n, uint32_t salt)
+/// Model ids are random (version-4 style), so the words are drawn from a seeded generator.
+ZEVO_GUID randomId(std::mt19937& random)
 {
-    uint32_t words[4] = { n * 2654435761u + salt, n ^ 0x5bd1e995u, n * 40503u + 7u, ~n + salt };
+    uint32_t words[4] = { (uint32_t)random(), (uint32_t)random(), (uint32_t)random(), (uint32_t)random() };
     ZEVO_GUID id;
     memcpy(&id, words, sizeof(id));
     return id;
@@ -36,13 +38,19 @@ struct Fixture
         // Misses write a warning; keep the logger quiet so that only the lookup is measured.
         initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
         models.init(nullptr, &playback);
-        for (uint32_t i = 0; i < kEvents; i++) {
+        std::mt19937 random(1234);
+        std::vector<ZEVO_GUID> ids;
+        for (int i = 0; i < kEvents; i++) {
+            ZEVO_GUID id = randomId(random);
             EventModel* event = nullptr;
-            models.mEventFactory->create(idOf(i, 0), NULL_GUID, &event);
-            map[idOf(i, 0)] = event;
-            hits.push_back(idOf(i * 7919u % kEvents, 0));
-            misses.push_back(idOf(i, 1));
+            models.mEventFactory->create(id, NULL_GUID, &event);
+            map[id] = event;
+            ids.push_back(id);
+            misses.push_back(randomId(random));
         }
+        // Hits in an order unrelated to creation.
+        for (int i = 0; i < kEvents; i++)
+            hits.push_back(ids[(size_t)(((uint64_t)i * 7919u) % kEvents)]);
     }
     PlaybackSystem playback;
     ManagerModels models;
@@ -69,6 +77,19 @@ void BM_ObjectLookupGetHit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ObjectLookupGetHit);
+
+void BM_RepositoryFindHit(benchmark::State& state)
+{
+    // The map alone, without the lock and the lookup's calls.
+    Fixture& f = fixture();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.models.mEventModelRepository.find(f.hits[i], false));
+        if (++i == f.hits.size())
+            i = 0;
+    }
+}
+BENCHMARK(BM_RepositoryFindHit);
 
 void BM_UnorderedMapHit(benchmark::State& state)
 {
