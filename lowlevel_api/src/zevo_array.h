@@ -163,6 +163,20 @@ public:
         return ZEVO_OK;
     }
 
+    /// Exchanges the contents (storage, count and capacity) of two arrays; allocates nothing.
+    void swap(DynamicArray& other)
+    {
+        T* data = mData;
+        int size = mSize;
+        int capacity = mCapacity;
+        mData = other.mData;
+        mSize = other.mSize;
+        mCapacity = other.mCapacity;
+        other.mData = data;
+        other.mSize = size;
+        other.mCapacity = capacity;
+    }
+
     void clear()
     {
         for (int i = 0; i < mSize; i++)

@@ -157,6 +157,27 @@ public:
         return ZEVO_OK;
     }
 
+    /// Removes the node of `key`; a missing key is no error.
+    ZEVO_RESULT erase(const K& key)
+    {
+        if (mBuckets.count() == 0)
+            return ZEVO_OK;
+        int* link = &mBuckets[bucketOf(key)];
+        while (*link != INDEX_NONE) {
+            int n = *link;
+            if (mNodes[n].mKey == key) {
+                *link = mNodes[n].mNext;
+                mNodes[n].mValue = V();
+                mNodes[n].mNext = mFreeList;
+                mFreeList = n;
+                mNodeCount--;
+                return ZEVO_OK;
+            }
+            link = &mNodes[n].mNext;
+        }
+        return ZEVO_OK;
+    }
+
     void clear()
     {
         mBuckets.clear();
@@ -175,8 +196,12 @@ private:
         if (!ZEVO_ASSERT(h > mBuckets.count()) || !ZEVO_ASSERT(mNodes.count() == mBuckets.count())
             || !ZEVO_ASSERT(mFreeList == INDEX_NONE))
             return ZEVO_ERR_INTERNAL;
+        // Both allocations happen before anything changes, so a failure leaves the map as it was (node
+        // capacity equal to the bucket count, no storage gained).
+        DynamicArray<int> buckets;
+        ZEVO_CHECK_RESULT(buckets.resize(h));
         ZEVO_CHECK_RESULT(mNodes.reserve(h));
-        ZEVO_CHECK_RESULT(mBuckets.resize(h));
+        mBuckets.swap(buckets);
         for (int b = 0; b < h; b++)
             mBuckets[b] = INDEX_NONE;
         // Append every node to its new chain in index order, so chains keep node-index order.

@@ -251,4 +251,29 @@ TEST(AutoCleanupTest, FreesUnlessReleased)
     EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), before);
 }
 
+TEST(HashMapTest, EraseByKeyUnlinksOnlyThatKey)
+{
+    HashMap<void*, int> map;
+    // Keys 256 apart share a bucket of the first table.
+    auto key = [](int i) { return (void*)(uintptr_t)(256 * (i + 1)); };
+    for (int i = 0; i < 5; i++) {
+        int* existing = nullptr;
+        ASSERT_EQ(map.findOrInsert(key(i), i, &existing), ZEVO_OK);
+    }
+    EXPECT_EQ(map.erase(key(1)), ZEVO_OK);
+    EXPECT_EQ(map.erase(key(99)), ZEVO_OK);
+    EXPECT_EQ(map.count(), 4);
+    EXPECT_EQ(map.find(key(1)), nullptr);
+    for (int i : { 0, 2, 3, 4 }) {
+        int* v = map.find(key(i));
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(*v, i);
+    }
+    int* existing = nullptr;
+    ASSERT_EQ(map.findOrInsert(key(1), 9, &existing), ZEVO_OK);
+    EXPECT_EQ(*map.find(key(1)), 9);
+    HashMap<void*, int> empty;
+    EXPECT_EQ(empty.erase(key(0)), ZEVO_OK);
+}
+
 } // namespace

@@ -1,0 +1,26 @@
+# Runtime model layer (zevo_runtime): model base and classes, observer lists and interfaces, repositories,
+# factories, object lookup, handle base, path table and sound table. No exceptions, no RTTI.
+file(GLOB ZEVO_RUNTIME_SOURCES CONFIGURE_DEPENDS ${RUNTIME_SRC}/*.cpp)
+
+add_library(zevo_runtime STATIC ${ZEVO_RUNTIME_SOURCES})
+zevo_engine_flags(zevo_runtime)
+target_include_directories(zevo_runtime PUBLIC ${RUNTIME_SRC})
+target_link_libraries(zevo_runtime PUBLIC zevo_lowlevel)
+
+file(GLOB_RECURSE ZEVO_RUNTIME_TEST_SOURCES CONFIGURE_DEPENDS ${RUNTIME_TESTS}/*.cpp)
+if(ZEVO_RUNTIME_TEST_SOURCES)
+    zevo_add_gtest(zevo_runtime_tests
+        SOURCES ${ZEVO_RUNTIME_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/zevo_test_support.cpp
+        LIBS zevo_runtime)
+    target_include_directories(zevo_runtime_tests PRIVATE ${RUNTIME_TESTS} ${PROJECT_SOURCE_DIR}/lowlevel_api/tests)
+    # The runtime has no RTTI, so the sanitizer's vptr check cannot run in code that uses its classes.
+    target_compile_options(zevo_runtime_tests PRIVATE -fno-rtti)
+    if(ZEVO_SANITIZE)
+        target_compile_options(zevo_runtime_tests PRIVATE -fno-sanitize=vptr)
+    endif()
+endif()
+
+if(EXISTS ${RUNTIME_BENCH}/zevo_runtime_bench.cpp)
+    zevo_add_bench(zevo_runtime_bench SOURCES ${RUNTIME_BENCH}/zevo_runtime_bench.cpp LIBS zevo_runtime)
+    target_compile_options(zevo_runtime_bench PRIVATE -fno-rtti)
+endif()

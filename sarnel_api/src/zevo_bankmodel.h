@@ -1,0 +1,58 @@
+// The bank models the factories manage: the tool's bank being assembled, and a loaded bank with one model
+// array per type and its path and audio tables.
+#pragma once
+
+#include "zevo_array.h"
+#include "zevo_model_base.h"
+
+namespace Zevo {
+
+class ManagerModels;
+class StringTable;
+class SoundTable;
+
+/// One (id, path) pair of a tool bank's string table.
+struct ToolBankString
+{
+    ZEVO_GUID id;
+    char* path;
+};
+
+class ToolBankModel : public ModelBase
+{
+public:
+    ToolBankModel() : ToolBankModel(NULL_GUID) { }
+    explicit ToolBankModel(const ZEVO_GUID& id) : ModelBase(ModelType_ToolBank), mID(id) { }
+    ~ToolBankModel() override;
+    ZEVO_GUID id() const { return mID; }
+    /// Copies `path` and appends the pair; the table is then unsorted.
+    ZEVO_RESULT addString(const ZEVO_GUID& id, const char* path);
+    ZEVO_RESULT clearStrings();
+
+    DynamicArray<ZEVO_GUID> mEvents;
+    DynamicArray<ZEVO_GUID> mMixerStrips;
+    DynamicArray<ZEVO_GUID> mMappings;
+    ZEVO_GUID mID;
+    DynamicArray<ToolBankString> mStrings;
+    bool mStringsDirty = false;
+    void* mCallbackInterface = nullptr;
+    uint32_t mFlags = 0;
+};
+
+/// A loaded bank: filled by the bank reader, registered with the bank factory once loading has finished.
+class RuntimeBankModel : public ModelBase
+{
+public:
+    explicit RuntimeBankModel(ManagerModels* manager) : ModelBase(ModelType_RuntimeBank), mManager(manager) { }
+    ~RuntimeBankModel() override;
+    ZEVO_GUID id() const { return mID; }
+
+    ManagerModels* mManager;
+    ZEVO_GUID mID = NULL_GUID;
+    /// The models of the bank, one array per model type.
+    DynamicArray<ModelBase*> mModels[ModelType_Count];
+    StringTable* mStringTable = nullptr;
+    SoundTable* mSoundTable = nullptr;
+};
+
+} // namespace Zevo

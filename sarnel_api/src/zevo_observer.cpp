@@ -1,0 +1,58 @@
+#include "zevo_observer.h"
+
+namespace Zevo {
+namespace ObserverLists {
+
+bool contains(const ObserverList& list, ObserverBase* observer)
+{
+    if (!observer)
+        return false;
+    const LinkedListNode* wanted = observer->observerNode();
+    for (const LinkedListNode* n = list.getNext(); n != &list; n = n->getNext())
+        if (n == wanted)
+            return true;
+    return false;
+}
+
+ZEVO_RESULT registerObserver(ObserverList& list, ObserverBase* observer)
+{
+    if (!ZEVO_ASSERT(observer != 0 && !contains(list, observer)))
+        return ZEVO_ERR_INTERNAL;
+    LinkedListNode* node = observer->observerNode();
+    if (!ZEVO_ASSERT(node && !node->isLinked()))
+        return ZEVO_ERR_INTERNAL;
+    list.addTail(node);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT unregisterObserver(ObserverList& list, ObserverBase* observer)
+{
+    if (!ZEVO_ASSERT(observer != 0))
+        return ZEVO_ERR_INTERNAL;
+    if (!contains(list, observer)) {
+        ZEVO_ASSERT_FAILED("*e != &mHead");
+        traceResult(ZEVO_ERR_INTERNAL, ZEVO_SRC, __LINE__);
+        return ZEVO_ERR_INTERNAL;
+    }
+    observer->observerNode()->removeNode();
+    if (!ZEVO_ASSERT(!contains(list, observer)))
+        return ZEVO_ERR_INTERNAL;
+    return ZEVO_OK;
+}
+
+void detachAll(ObserverList& list)
+{
+    while (!list.isEmpty())
+        list.getNext()->removeNode();
+}
+
+int snapshot(const ObserverList& list, ObserverBase** out, int capacity)
+{
+    int n = 0;
+    for (const LinkedListNode* node = list.getNext(); node != &list && n < capacity; node = node->getNext())
+        out[n++] = static_cast<ObserverBase*>(node->getData());
+    return n;
+}
+
+} // namespace ObserverLists
+} // namespace Zevo

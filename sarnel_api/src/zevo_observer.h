@@ -1,0 +1,148 @@
+// Observer lists: an observable keeps its observers in registration order and tells them of a change in
+// order, stopping at the first failure, then forwards the same call to one shared list.
+#pragma once
+
+#include "zevo_debug.h"
+#include "zevo_linkedlist.h"
+
+#include <alloca.h>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace Zevo {
+
+/// The list part of every observer: one node, in at most one list at a time.
+class ObserverBase
+{
+public:
+    ObserverBase() { mObserverNode.setData(this); }
+    ObserverBase(const ObserverBase&) = delete;
+    ObserverBase& operator=(const ObserverBase&) = delete;
+    LinkedListNode* observerNode() { return &mObserverNode; }
+
+private:
+    LinkedListNode mObserverNode;
+};
+
+/// A plain list head: the runtime's shared list of one interface (no forward list of its own).
+typedef LinkedListNode ObserverList;
+
+namespace ObserverLists {
+/// True when `observer` is linked into `list`.
+bool contains(const ObserverList& list, ObserverBase* observer);
+/// Appends at the end; a null or already listed observer, or one linked elsewhere, gives 28.
+ZEVO_RESULT registerObserver(ObserverList& list, ObserverBase* observer);
+/// Unlinks; a null observer or one that is not in the list gives 28.
+ZEVO_RESULT unregisterObserver(ObserverList& list, ObserverBase* observer);
+/// Unlinks every observer without telling it.
+void detachAll(ObserverList& list);
+/// Copies the list's observers into `out` (at most `capacity`); returns the count.
+int snapshot(const ObserverList& list, ObserverBase** out, int capacity);
+} // namespace ObserverLists
+
+/// One bound call of an interface operation: the operation and its arguments after the observer, by value.
+template <typename I, typename... P> class BoundCall
+{
+public:
+    typedef I Interface;
+    typedef ZEVO_RESULT (I::*Operation)(P...);
+
+    template <typename... A>
+    BoundCall(Operation op, A&&... args) : mOperation(op), mArgs(std::forward<A>(args)...)
+    {
+    }
+
+    ZEVO_RESULT operator()(I* observer) const { return invoke(observer, std::index_sequence_for<P...>()); }
+
+private:
+    template <size_t... N> ZEVO_RESULT invoke(I* observer, std::index_sequence<N...>) const
+    {
+        return (observer->*mOperation)(std::get<N>(mArgs)...);
+    }
+
+    Operation mOperation;
+    std::tuple<std::decay_t<P>...> mArgs;
+};
+
+/// Builds bound calls: `Functor::call(&MixerStripObserver::onSetVolume)(strip, volume)`.
+struct Functor
+{
+    template <typename I, typename... P> struct Binder
+    {
+        ZEVO_RESULT (I::*mOperation)(P...);
+        template <typename... A> BoundCall<I, P...> operator()(A&&... args) const
+        {
+            return BoundCall<I, P...>(mOperation, std::forward<A>(args)...);
+        }
+    };
+
+    template <typename I, typename... P> static Binder<I, P...> call(ZEVO_RESULT (I::*op)(P...))
+    {
+        return Binder<I, P...> { op };
+    }
+};
+
+/// Calls `call` on each observer of `list` that is still listed when its turn comes. The observers are
+/// copied first (on the stack), so registrations during the walk wait for the next notification.
+template <typename I, typename C> ZEVO_RESULT notifyList(const ObserverList& list, const C& call)
+{
+    int count = list.count();
+    if (count == 0)
+        return ZEVO_OK;
+    ObserverBase** observers = static_cast<ObserverBase**>(alloca(sizeof(ObserverBase*) * (size_t)count));
+    ObserverLists::snapshot(list, observers, count);
+    for (int i = 0; i < count; i++) {
+        // An observer unregistered by an earlier one may already be gone: call only listed observers.
+        if (i > 0 && !ObserverLists::contains(list, observers[i]))
+            continue;
+        ZEVO_RESULT result = call(static_cast<I*>(observers[i]));
+        if (result != ZEVO_OK)
+            return result;
+    }
+    return ZEVO_OK;
+}
+
+/// The observable part of one interface I (I derives from ObserverBase).
+template <typename I> class Observable
+{
+public:
+    Observable() : mForward(nullptr) { }
+    ~Observable() { ObserverLists::detachAll(mObservers); }
+    Observable(const Observable&) = delete;
+    Observable& operator=(const Observable&) = delete;
+
+    ZEVO_RESULT registerObserver(I* observer) { return ObserverLists::registerObserver(mObservers, observer); }
+    ZEVO_RESULT unregisterObserver(I* observer) { return ObserverLists::unregisterObserver(mObservers, observer); }
+    bool contains(I* observer) const { return ObserverLists::contains(mObservers, observer); }
+    int count() const { return mObservers.count(); }
+
+    /// Own observers first, then the forward list; the first failure ends the notification.
+    template <typename C> ZEVO_RESULT notify(const C& call) const
+    {
+        static_assert(std::is_same<typename C::Interface, I>::value, "call of another interface");
+        ZEVO_RESULT result = notifyList<I>(mObservers, call);
+        if (result != ZEVO_OK) {
+            traceResult(result, ZEVO_SRC, __LINE__);
+            return result;
+        }
+        if (!mForward)
+            return ZEVO_OK;
+        result = notifyList<I>(*mForward, call);
+        if (result != ZEVO_OK)
+            traceResult(result, ZEVO_SRC, __LINE__);
+        return result;
+    }
+
+    /// Set once, when a factory wires the object to the runtime's shared list of this interface.
+    void setForward(ObserverList* list) { mForward = list; }
+    ObserverList* forward() const { return mForward; }
+    /// Unlinks every observer without telling it (the carrier is going away).
+    void detachAll() { ObserverLists::detachAll(mObservers); }
+
+private:
+    ObserverList mObservers;
+    ObserverList* mForward;
+};
+
+} // namespace Zevo

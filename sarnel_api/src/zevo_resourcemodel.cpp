@@ -1,0 +1,72 @@
+#include "zevo_resourcemodel.h"
+
+#include "zevo_playbacksystem.h"
+
+namespace Zevo {
+
+WaveformResourceModel::~WaveformResourceModel()
+{
+    if (mInstance)
+        mInstance->mResource = nullptr;
+}
+
+ZEVO_RESULT LooseWaveformResourceModel::getPath(RuntimeString* path) const
+{
+    if (mCallbackInterface) {
+        ZEVO_CHECK_RESULT(mCallbackInterface->getPath(path));
+        return ZEVO_OK;
+    }
+    ZEVO_CHECK_RESULT(path->assign(mPath.c_str()));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT LooseWaveformResourceModel::refreshPath()
+{
+    if (!mCallbackInterface)
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(mCallbackInterface->refreshPath(&mPath));
+    return ZEVO_OK;
+}
+
+const WaveformSource* BankWaveformResourceModel::source() const
+{
+    if (mSource.mBank)
+        return &mSource;
+    if (mSourceList.count())
+        return &mSourceList[0];
+    return nullptr;
+}
+
+ZEVO_RESULT BankWaveformResourceModel::addSource(const BankWaveformResourceModel* model)
+{
+    if (!ZEVO_ASSERT(model->mSource.mBank != 0))
+        return ZEVO_ERR_INTERNAL;
+    for (int i = 0; i < mSourceList.count(); i++)
+        if (!ZEVO_ASSERT(model->mSource.mBank != mSourceList[i].mBank))
+            return ZEVO_ERR_INTERNAL;
+    if (mSourceList.count() == mSourceList.capacity()) {
+        int grown = mSourceList.capacity() + mSourceList.capacity() / 2;
+        ZEVO_CHECK_RESULT(mSourceList.reserve(grown < 4 ? 4 : grown));
+    }
+    ZEVO_CHECK_RESULT(mSourceList.add(model->mSource));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BankWaveformResourceModel::removeBank(RuntimeBankModel* bank)
+{
+    const WaveformSource* inUse = source();
+    bool wasInUse = inUse && inUse->mBank == bank;
+    for (int i = 0; i < mSourceList.count(); i++) {
+        if (mSourceList[i].mBank == bank) {
+            mSourceList.erase(i);
+            break;
+        }
+    }
+    if (mSource.mBank == bank)
+        mSource.mBank = nullptr;
+    if (wasInUse && mInstance)
+        ZEVO_CHECK_RESULT(mInstance->sourceChanged(this));
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

@@ -1,0 +1,102 @@
+// Waveform resources: the sample data an instrument plays, either a loose audio file or a sub-sound of a
+// loaded bank (which several banks may bring).
+#pragma once
+
+#include "zevo_array.h"
+#include "zevo_model_base.h"
+#include "zevo_runtimestring.h"
+
+namespace Zevo {
+
+class WaveformResourceInstance;
+class RuntimeBankModel;
+class LooseWaveformResourceModel;
+class BankWaveformResourceModel;
+
+enum WaveformLoadingMode : uint32_t { WaveformLoadingMode_Stream = 2, WaveformLoadingMode_Undefined = 3 };
+
+class ResourceVisitor
+{
+public:
+    virtual ~ResourceVisitor() = default;
+    virtual ZEVO_RESULT visitLoose(LooseWaveformResourceModel* r) = 0;
+    virtual ZEVO_RESULT visitBank(BankWaveformResourceModel* r) = 0;
+};
+
+/// Where a bank keeps one waveform: the bank, its sound bank and the sub-sound.
+struct WaveformSource
+{
+    RuntimeBankModel* mBank;
+    uint32_t mSoundBankIndex;
+    uint32_t mSubsoundIndex;
+};
+
+/// The tool's side of a loose resource: its current path, and whether to refill it when a bank is written.
+class LooseWaveformCallback
+{
+public:
+    virtual ~LooseWaveformCallback() = default;
+    virtual ZEVO_RESULT getPath(RuntimeString* path) = 0;
+    virtual ZEVO_RESULT refreshPath(RuntimeString* path) = 0;
+    virtual bool answer() = 0;
+};
+
+class WaveformResourceModel : public ModelBase
+{
+public:
+    ~WaveformResourceModel() override;
+    /// The bank source in use, or null.
+    virtual const WaveformSource* source() const = 0;
+    virtual ZEVO_RESULT getPath(RuntimeString* path) const = 0;
+    virtual ZEVO_RESULT accept(ResourceVisitor* visitor) = 0;
+    ZEVO_GUID id() const { return mID; }
+    WaveformResourceInstance* instance() const { return mInstance; }
+    uint32_t loadingMode() const { return mLoadingMode; }
+
+    WaveformResourceInstance* mInstance;
+    uint32_t mLoadingMode;
+    ZEVO_GUID mID;
+
+protected:
+    WaveformResourceModel(ModelType type, const ZEVO_GUID& id)
+        : ModelBase(type), mInstance(nullptr), mLoadingMode(WaveformLoadingMode_Undefined), mID(id)
+    {
+    }
+};
+
+class LooseWaveformResourceModel : public WaveformResourceModel
+{
+public:
+    LooseWaveformResourceModel() : LooseWaveformResourceModel(NULL_GUID) { }
+    explicit LooseWaveformResourceModel(const ZEVO_GUID& id)
+        : WaveformResourceModel(ModelType_LooseWaveformResource, id), mCallbackInterface(nullptr)
+    {
+    }
+    const WaveformSource* source() const override { return nullptr; }
+    ZEVO_RESULT getPath(RuntimeString* path) const override;
+    ZEVO_RESULT accept(ResourceVisitor* v) override { return v->visitLoose(this); }
+    ZEVO_RESULT refreshPath();
+    bool callbackAnswer() const { return mCallbackInterface ? mCallbackInterface->answer() : false; }
+
+    RuntimeString mPath;
+    LooseWaveformCallback* mCallbackInterface;
+};
+
+class BankWaveformResourceModel : public WaveformResourceModel
+{
+public:
+    BankWaveformResourceModel() : WaveformResourceModel(ModelType_BankWaveformResource, NULL_GUID), mSource { nullptr, 0, 0 } { }
+    ~BankWaveformResourceModel() override { mSourceList.clear(); }
+    const WaveformSource* source() const override;
+    ZEVO_RESULT getPath(RuntimeString*) const override { return ZEVO_ERR_UNSUPPORTED; }
+    ZEVO_RESULT accept(ResourceVisitor* v) override { return v->visitBank(this); }
+    /// Adds the source of another copy of this waveform that a further bank brought.
+    ZEVO_RESULT addSource(const BankWaveformResourceModel* model);
+    /// Forgets a bank that unloads; tells the instance when that bank was the source in use.
+    ZEVO_RESULT removeBank(RuntimeBankModel* bank);
+
+    WaveformSource mSource;
+    DynamicArray<WaveformSource> mSourceList;
+};
+
+} // namespace Zevo
