@@ -146,4 +146,3 @@ BENCHMARK(BM_BaseTypeLookupPropertyOwnerHit);
 
 } // namespace
 
-BENCHMARK_MAIN();
