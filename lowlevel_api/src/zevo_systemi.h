@@ -205,6 +205,9 @@ public:
 
     // Sound creation: file choice, codec scan, samples and streams (zevo_sound_create.cpp, zevo_codec_scan.cpp).
     ZEVO_RESULT createSound(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo, SoundI** sound);
+    /// Hands out the sound object at once (opening) and queues its open to a non-blocking open thread.
+    ZEVO_RESULT createSoundNonBlocking(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
+                                       SoundI** sound);
     ZEVO_RESULT createStream(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
                              SoundI** sound);
     static ZEVO_RESULT createSoundInternal(SystemI* system, const char* nameOrData, unsigned int mode,
