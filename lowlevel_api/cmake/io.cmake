@@ -35,3 +35,7 @@ if(TARGET zevo_lowlevel)
         target_include_directories(zevo_io_tests PRIVATE ${LOWLEVEL_TESTS} ${LOWLEVEL_TESTS}/codecs)
     endif()
 endif()
+
+if(TARGET zevo_lowlevel AND EXISTS ${LOWLEVEL_BENCH}/io/sound_open_bench.cpp)
+    zevo_add_bench(zevo_io_bench SOURCES ${LOWLEVEL_BENCH}/io/sound_open_bench.cpp LIBS zevo_lowlevel)
+endif()
