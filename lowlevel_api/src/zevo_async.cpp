@@ -251,13 +251,13 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
         }
     }
 
-    // From here on the sound may be released: nothing of it is touched any more.
-    if (parent)
-        __atomic_store_n(&parent->mBusy, (unsigned char)0, __ATOMIC_RELEASE);
-    __atomic_store_n(&sound->mBusy, (unsigned char)0, __ATOMIC_RELEASE);
     __atomic_sub_fetch(&g->mDebugIndent, 4, __ATOMIC_RELAXED);
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kThreadFunc, "Finished Asynchronous operation on sound %p\n",
              (void*)sound);
+    // From here on the sound may be released: neither it nor anything else of its caller is touched any more.
+    if (parent)
+        __atomic_store_n(&parent->mBusy, (unsigned char)0, __ATOMIC_RELEASE);
+    __atomic_store_n(&sound->mBusy, (unsigned char)0, __ATOMIC_RELEASE);
     return ZEVO_OK;
 }
 

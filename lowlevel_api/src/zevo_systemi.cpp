@@ -10,6 +10,8 @@
 #include "zevo_dsp_codec.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
+#include "zevo_dsp_return.h"
+#include "zevo_dsp_send.h"
 #include "zevo_dsp_highpass_simple.h"
 #include "zevo_dsp_lowpass_simple.h"
 #include "zevo_codec_wav.h"
@@ -184,12 +186,14 @@ ZEVO_RESULT SystemI::initPlugins()
     // The built-in codecs at their priorities; sound creation keeps using the WAV codec's handle.
     if (result == ZEVO_OK)
         result = registerBuiltinCodecs(factory, &mWavCodecHandle);
-    // The built-in DSP types that createDSPByType finds by type.
-    const DSPClassDescription* (*const builtinDSPs[])() = { DSPFader::getClassDescription,
-                                                             DSPChannelMix::getClassDescription,
+    // The built-in DSP types that createDSPByType finds by type, in their registration order.
+    const DSPClassDescription* (*const builtinDSPs[])() = { DSPLowPassSimple::getDescription,
+                                                             DSPHighPassSimple::getDescription,
+                                                             DSPSend::getClassDescription,
+                                                             DSPReturn::getClassDescription,
+                                                             DSPFader::getClassDescription,
                                                              DSPPan::getClassDescription,
-                                                             DSPLowPassSimple::getDescription,
-                                                             DSPHighPassSimple::getDescription };
+                                                             DSPChannelMix::getClassDescription };
     for (auto getter : builtinDSPs) {
         if (result != ZEVO_OK)
             break;

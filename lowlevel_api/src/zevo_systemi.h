@@ -4,6 +4,7 @@
 #include "zevo_common.h"
 #include "zevo_dsp_description.h"
 #include "zevo_dsp_graph.h"
+#include "zevo_dsp_returnregistry.h"
 #include "zevo_linkedlist.h"
 #include "zevo_memory.h"
 #include "zevo_thread.h"
@@ -395,6 +396,8 @@ public:
     DSPI* mReverbUnit[4] = {};
     uint64_t mThreadIds[ZEVO_SYSTEM_THREAD_SLOTS];
     // DSP graph state.
+    /// Return units by ID (changed on the mixer thread; IDs handed out on API threads).
+    ReturnRegistry mReturnRegistry;
     alignas(8) uint8_t mDSPQueueCmd[65536] = {};
     int mDSPQueueCmdOffset = 0;
     uint8_t mDSPQueueCmdBusy = 0;
