@@ -12,6 +12,7 @@
 #include "zevo_dsp_pan.h"
 #include "zevo_dsp_return.h"
 #include "zevo_dsp_send.h"
+#include "zevo_dsp_transceiver.h"
 #include "zevo_dsp_highpass_simple.h"
 #include "zevo_dsp_lowpass_simple.h"
 #include "zevo_codec_wav.h"
@@ -189,6 +190,7 @@ ZEVO_RESULT SystemI::initPlugins()
     // The built-in DSP types that createDSPByType finds by type, in their registration order.
     const DSPClassDescription* (*const builtinDSPs[])() = { DSPLowPassSimple::getDescription,
                                                              DSPHighPassSimple::getDescription,
+                                                             DSPTransceiver::getClassDescription,
                                                              DSPSend::getClassDescription,
                                                              DSPReturn::getClassDescription,
                                                              DSPFader::getClassDescription,

@@ -1,5 +1,6 @@
 // Send and return units: a send feeds the return it names at its level, heard through the non-real-time WAV
 // writer against the same signal played dry; parameters, registry and disconnection on release.
+#include "routing_test_support.h"
 #include "zevo.h"
 #include "zevo_dsp_return.h"
 #include "zevo_dsp_send.h"
@@ -14,18 +15,14 @@
 #include <vector>
 
 using namespace Zevo;
-using ZevoTest::readFloatData;
 using ZevoTest::TempFolder;
 
 namespace {
 
-constexpr int kRate = 48000;
-constexpr unsigned int kBlock = 1024;
 constexpr int kBlocks = 10;
-constexpr float kSource = 0.25f;
 
-// What one render plays: the source on a "dry" group at `dryVolume`, and one send per level on that group
-// (before its fader) to a return at the head of a "wet" group.
+// What one render plays: the source on the dry group at `dryVolume`, and one send per level on that group (before
+// its fader) to a return at the head of the wet group.
 struct Routing
 {
     float dryVolume = 1.0f;
@@ -33,87 +30,41 @@ struct Routing
     bool connectSends = true;
 };
 
-struct Engine
+void route(RoutingTest::Rig& rig, const Routing& routing)
 {
-    System* system = nullptr;
-    ChannelGroup* dry = nullptr;
-    ChannelGroup* wet = nullptr;
-    DSP* ret = nullptr;
-    std::vector<DSP*> sends;
-};
-
-void setUp(Engine& e, const TempFolder& folder, const std::string& mix, const Routing& routing)
-{
-    const std::string source = folder.file("source.wav");
-    ASSERT_TRUE(ZevoTest::writeMonoFloatWav(source, kRate, std::vector<float>(kRate, kSource)));
-    ASSERT_EQ(createSystem(&e.system), ZEVO_OK);
-    ASSERT_EQ(e.system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
-    ASSERT_EQ(e.system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
-    ASSERT_EQ(e.system->setDriver(4), ZEVO_OK); // 32-bit float file
-    ASSERT_EQ(e.system->init(8, 0, (void*)mix.c_str()), ZEVO_OK);
-    Sound* sound = nullptr;
-    ASSERT_EQ(e.system->createSound(source.c_str(), ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD | ZEVO_MODE_2D, nullptr,
-                                    &sound),
-              ZEVO_OK);
-    ASSERT_EQ(e.system->createChannelGroup("Dry", &e.dry), ZEVO_OK);
-    ASSERT_EQ(e.system->createChannelGroup("Wet", &e.wet), ZEVO_OK);
     if (!routing.sendLevels.empty()) {
-        ASSERT_EQ(e.system->createDSPByType(ZEVO_DSP_TYPE_RETURN, &e.ret), ZEVO_OK);
-        ASSERT_EQ(e.wet->addDSP(0, e.ret), ZEVO_OK);
+        DSP* ret = nullptr;
+        ASSERT_EQ(rig.system->createDSPByType(ZEVO_DSP_TYPE_RETURN, &ret), ZEVO_OK);
+        ASSERT_EQ(rig.wet->addDSP(0, ret), ZEVO_OK);
         int id = -1;
-        ASSERT_EQ(e.ret->getParameterInt(DSPReturn::PARAM_ID, &id, nullptr, 0), ZEVO_OK);
+        ASSERT_EQ(ret->getParameterInt(DSPReturn::PARAM_ID, &id, nullptr, 0), ZEVO_OK);
         for (float level : routing.sendLevels) {
             DSP* send = nullptr;
-            ASSERT_EQ(e.system->createDSPByType(ZEVO_DSP_TYPE_SEND, &send), ZEVO_OK);
-            // At the input end of the chain: before the group's fader.
-            int count = 0;
-            ASSERT_EQ(e.dry->getNumDSPs(&count), ZEVO_OK);
-            ASSERT_EQ(e.dry->addDSP(count, send), ZEVO_OK);
+            ASSERT_EQ(rig.system->createDSPByType(ZEVO_DSP_TYPE_SEND, &send), ZEVO_OK);
+            ASSERT_NO_FATAL_FAILURE(rig.addBeforeFader(rig.dry, send));
             if (routing.connectSends) {
                 ASSERT_EQ(send->setParameterInt(DSPSend::PARAM_RETURNID, id), ZEVO_OK);
             }
             ASSERT_EQ(send->setParameterFloat(DSPSend::PARAM_LEVEL, level), ZEVO_OK);
-            e.sends.push_back(send);
         }
     }
-    ASSERT_EQ(e.dry->setVolume(routing.dryVolume), ZEVO_OK);
-    Channel* channel = nullptr;
-    ASSERT_EQ(e.system->playSound(sound, e.dry, false, &channel), ZEVO_OK);
+    ASSERT_EQ(rig.dry->setVolume(routing.dryVolume), ZEVO_OK);
 }
 
-// The left channel of the written mix, one value per frame.
+// The last three blocks of the left channel, where every ramp and the return's latency are over.
 std::vector<float> render(const Routing& routing)
 {
     TempFolder folder;
-    const std::string mix = folder.file("mix.wav");
-    {
-        Engine e;
-        setUp(e, folder, mix, routing);
-        if (!e.system)
-            return {};
-        for (int i = 0; i < kBlocks; i++)
-            EXPECT_EQ(e.system->update(), ZEVO_OK);
-        EXPECT_EQ(e.system->release(), ZEVO_OK);
-    }
-    std::vector<float> stereo = readFloatData(mix);
-    std::vector<float> left;
-    for (size_t i = 0; i + 1 < stereo.size(); i += 2)
-        left.push_back(stereo[i]);
-    return left;
-}
-
-// The frames of the last three blocks, where every ramp and the return's one-block latency are over.
-std::vector<float> steady(const std::vector<float>& left)
-{
-    const size_t from = (size_t)(kBlocks - 3) * kBlock;
-    if (left.size() < (size_t)kBlocks * kBlock)
-        return {};
-    return std::vector<float>(left.begin() + (long)from, left.begin() + (long)kBlocks * kBlock);
+    RoutingTest::Rig rig;
+    rig.start(folder);
+    if (rig.system)
+        route(rig, routing);
+    return RoutingTest::lastBlocks(rig.finish(kBlocks), kBlocks, 3);
 }
 
 TEST(SendReturn, ASendIsHeardInTheReturnAtItsLevel)
 {
-    const std::vector<float> dry = steady(render({}));
+    const std::vector<float> dry = render({});
     ASSERT_FALSE(dry.empty());
     ASSERT_GT(std::fabs(dry[0]), 0.05f) << "the dry path is heard";
 
@@ -133,7 +84,7 @@ TEST(SendReturn, ASendIsHeardInTheReturnAtItsLevel)
         Routing routing;
         routing.dryVolume = 0.0f; // only the return is heard
         routing.sendLevels = c.levels;
-        const std::vector<float> wet = steady(render(routing));
+        const std::vector<float> wet = render(routing);
         ASSERT_EQ(wet.size(), dry.size());
         for (size_t i = 0; i < wet.size(); i++)
             ASSERT_NEAR(wet[i], dry[i] * c.expectedGain, 1e-5f) << "frame " << i << " gain " << c.expectedGain;
@@ -143,12 +94,12 @@ TEST(SendReturn, ASendIsHeardInTheReturnAtItsLevel)
     Routing unconnected;
     unconnected.sendLevels = { 1.0f };
     unconnected.connectSends = false;
-    const std::vector<float> through = steady(render(unconnected));
+    const std::vector<float> through = render(unconnected);
     ASSERT_EQ(through.size(), dry.size());
     for (size_t i = 0; i < through.size(); i++)
         ASSERT_NEAR(through[i], dry[i], 1e-5f) << "frame " << i;
     unconnected.dryVolume = 0.0f;
-    for (float v : steady(render(unconnected)))
+    for (float v : render(unconnected))
         ASSERT_EQ(v, 0.0f);
 }
 
