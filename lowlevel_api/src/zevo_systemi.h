@@ -32,6 +32,7 @@ class OutputSoftware;
 class Pan;
 class PluginFactory;
 class Profile;
+class ProfileDsp;
 class SoundI;
 class SoundGroupI;
 class Codec;
@@ -411,6 +412,8 @@ public:
     LinkedListNode mFadePointBlockHead;
     // Profiler server and the instance's copy of the advanced setting profilerBindAddress.
     Profile* mProfile = nullptr;
+    /// The DSP network data source of the profiler (owned by mProfile).
+    ProfileDsp* mProfileDsp = nullptr;
     char mProfilerBindAddress[64] = {};
     LinkedListNode mMeteringHead;
     int mNumMeteringEnabled = 0;
