@@ -3,6 +3,7 @@
 #include "zevo_debug.h"
 #include "zevo_profile.h"
 #include "zevo_profile_dsp.h"
+#include "zevo_profile_stats.h"
 #include "zevo_systemi.h"
 
 namespace Zevo {
@@ -14,6 +15,8 @@ ZEVO_RESULT SystemI::initProfiler()
     const char* bindAddress = mAdvancedSettings.profilerBindAddress;
     ZEVO_CHECK_RESULT(Profile::create(&mProfile, true, mAdvancedSettings.profilerPort, bindAddress));
     ZEVO_RESULT created = ProfileDsp::create(mProfile, this, &mProfileDsp);
+    if (created == ZEVO_OK)
+        created = ProfileStats::create(mProfile, this, nullptr);
     if (created != ZEVO_OK) {
         mProfile->release();
         mProfile = nullptr;

@@ -165,12 +165,13 @@ TEST(PortHeadInTheMix, PulledAudioEqualsTheWrittenMix)
         written.notify_all();
     }
     reader.join();
+    const int pushed = port->pushCount();
     ASSERT_EQ(master->removeDSP((DSP*)unit), ZEVO_OK);
     ASSERT_EQ(unit->release(), ZEVO_OK);
     rig.finish(0);
     std::vector<float> mix = ZevoTest::readFloatData(rig.mix);
     // The port sees every block the mixer wrote, from the first one it ran in.
-    const int first = blocks - port->pushCount();
+    const int first = blocks - pushed;
     ASSERT_GE(first, 0);
     ASSERT_GE(mix.size(), (size_t)blocks * block * 2);
     const size_t compared = (size_t)(blocks - first) * block * 2;
