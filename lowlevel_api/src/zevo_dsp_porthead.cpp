@@ -1,6 +1,7 @@
 #include "zevo_dsp_porthead.h"
 
 #include "zevo_debug.h"
+#include "zevo_dsp_systemunit.h"
 #include "zevo_memory.h"
 #include "zevo_systemi.h"
 
@@ -56,24 +57,14 @@ void buildDescription()
     sRate.intdesc.min = 0;
     sRate.intdesc.max = 0x7FFFFFFF;
     sParameterList[0] = &sRate;
-    memset(&sDescription, 0, sizeof(sDescription));
-    sDescription.sdkversion = 110;
-    strcpy(sDescription.name, "Zevo Port Head");
-    sDescription.version = 0x10000;
-    sDescription.numinputbuffers = 1;
-    sDescription.numoutputbuffers = 1;
+    describeSystemUnit(&sDescription, &sClass, "Zevo Port Head", 0x10000, sParameterList,
+                       DSPPortHead::NUM_PARAMS, (int)sizeof(DSPPortHead), 0, 0, nullptr, 110);
     sDescription.create = phCreate;
     sDescription.release = phRelease;
     sDescription.reset = phReset;
     sDescription.process = phProcess;
-    sDescription.numparameters = DSPPortHead::NUM_PARAMS;
-    sDescription.paramdesc = sParameterList;
     sDescription.setparameterint = phSetInt;
     sDescription.getparameterint = phGetInt;
-    memset(&sClass, 0, sizeof(sClass));
-    sClass.mDescription = &sDescription;
-    sClass.mName = sDescription.name;
-    sClass.mObjectSize = (int)sizeof(DSPPortHead);
     sBuilt = true;
 }
 

@@ -1,6 +1,7 @@
 #include "zevo_dsp_return.h"
 
 #include "zevo_debug.h"
+#include "zevo_dsp_systemunit.h"
 #include "zevo_dsp_queue.h"
 #include "zevo_dsp_send.h"
 #include "zevo_memory.h"
@@ -114,28 +115,15 @@ void buildDescription()
     for (int i = 0; i < DSPReturn::NUM_PARAMS; i++)
         sParameterList[i] = &sParameters[i];
 
-    memset(&sDescription, 0, sizeof(sDescription));
-    sDescription.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
-    strcpy(sDescription.name, "Zevo Return");
-    sDescription.version = 0x20000;
-    sDescription.numinputbuffers = 1;
-    sDescription.numoutputbuffers = 1;
+    describeSystemUnit(&sDescription, &sClass, "Zevo Return", 0x20000, sParameterList,
+                       DSPReturn::NUM_PARAMS, (int)sizeof(DSPReturn),
+                       ZEVO_DSP_TYPE_RETURN, DSP_HOOK_CLOCK | DSP_HOOK_PENDING_RELEASE, rHook);
     sDescription.create = rCreate;
     sDescription.release = rRelease;
     sDescription.read = rRead;
     sDescription.setparameterint = rSetInt;
     sDescription.getparameterint = rGetInt;
     sDescription.shouldiprocess = rShouldIProcess;
-    sDescription.numparameters = DSPReturn::NUM_PARAMS;
-    sDescription.paramdesc = sParameterList;
-
-    memset(&sClass, 0, sizeof(sClass));
-    sClass.mDescription = &sDescription;
-    sClass.mName = sDescription.name;
-    sClass.mObjectSize = (int)sizeof(DSPReturn);
-    sClass.mType = ZEVO_DSP_TYPE_RETURN;
-    sClass.mHookMask = DSP_HOOK_CLOCK | DSP_HOOK_PENDING_RELEASE;
-    sClass.mHook = rHook;
     sBuilt = true;
 }
 
@@ -166,7 +154,8 @@ ZEVO_RESULT DSPReturn::createInternal()
         return ZEVO_OK;
     // The mixer registers the return, so that sends bound in the same queue find it.
     DSPQueueCommand* packet = nullptr;
-    ZEVO_RESULT result = mSystem->lockDSPQueueCmd(&packet, (int)sizeof(DSPQueueCommand), true);
+    ZEVO_RESULT result = mSystem->lockDSPQueueCmd(&packet, (int)sizeof(DSPQueueCommand),
+                       true);
     if (result != ZEVO_OK)
         return ZEVO_TRACE(result);
     packet->setType(DSPCMD_REGISTER_RETURN);

@@ -1,6 +1,7 @@
 #include "zevo_dsp_send.h"
 
 #include "zevo_debug.h"
+#include "zevo_dsp_systemunit.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_dsp_queue.h"
 #include "zevo_dsp_return.h"
@@ -13,16 +14,6 @@
 namespace Zevo {
 
 namespace {
-
-// The level is set on API threads while the mixer sends with it.
-float loadFloat(const float* at)
-{
-    float v;
-    __atomic_load(at, &v, __ATOMIC_RELAXED);
-    return v;
-}
-
-void storeFloat(float* at, float v) { __atomic_store(at, &v, __ATOMIC_RELAXED); }
 
 DSPSend* unitOf(ZEVO_DSP_STATE* state) { return (DSPSend*)(DSPI*)state->instance; }
 
@@ -104,12 +95,9 @@ void buildDescription()
     for (int i = 0; i < DSPSend::NUM_PARAMS; i++)
         sParameterList[i] = &sParameters[i];
 
-    memset(&sDescription, 0, sizeof(sDescription));
-    sDescription.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
-    strcpy(sDescription.name, "Zevo Send");
-    sDescription.version = 0x20000;
-    sDescription.numinputbuffers = 1;
-    sDescription.numoutputbuffers = 1;
+    describeSystemUnit(&sDescription, &sClass, "Zevo Send", 0x20000, sParameterList,
+                       DSPSend::NUM_PARAMS, (int)sizeof(DSPSend),
+                       ZEVO_DSP_TYPE_SEND, DSP_HOOK_PENDING_RELEASE, sHook);
     sDescription.create = sCreate;
     sDescription.reset = sReset;
     sDescription.process = sProcess;
@@ -119,16 +107,6 @@ void buildDescription()
     sDescription.getparameterint = sGetInt;
     sDescription.setparameterdata = sSetData;
     sDescription.getparameterdata = sGetData;
-    sDescription.numparameters = DSPSend::NUM_PARAMS;
-    sDescription.paramdesc = sParameterList;
-
-    memset(&sClass, 0, sizeof(sClass));
-    sClass.mDescription = &sDescription;
-    sClass.mName = sDescription.name;
-    sClass.mObjectSize = (int)sizeof(DSPSend);
-    sClass.mType = ZEVO_DSP_TYPE_SEND;
-    sClass.mHookMask = DSP_HOOK_PENDING_RELEASE;
-    sClass.mHook = sHook;
     sBuilt = true;
 }
 
@@ -183,7 +161,8 @@ ZEVO_RESULT DSPSend::setParameterIntInternal(int index, int value)
         return ZEVO_OK;
     if (mSystem) {
         DSPQueueCommand* packet = nullptr;
-        ZEVO_RESULT result = mSystem->lockDSPQueueCmd(&packet, (int)sizeof(DSPCmdBindSend), true);
+        ZEVO_RESULT result = mSystem->lockDSPQueueCmd(&packet, (int)sizeof(DSPCmdBindSend),
+                       true);
         if (result != ZEVO_OK)
             return ZEVO_TRACE(result);
         packet->setType(DSPCMD_BIND_SEND);

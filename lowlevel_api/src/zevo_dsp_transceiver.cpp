@@ -1,6 +1,7 @@
 #include "zevo_dsp_transceiver.h"
 
 #include "zevo_debug.h"
+#include "zevo_dsp_systemunit.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_systemi.h"
@@ -20,15 +21,6 @@ TransceiverChannels* sChannels[ZEVO_MAX_SYSTEMS] = {};
 
 const char* const kModeNames[] = { "Auto", "Mono", "Stereo", "Surround" };
 const char* const kTransmitNames[] = { "Receive", "Transmit" };
-
-float loadFloat(const float* at)
-{
-    float v;
-    __atomic_load(at, &v, __ATOMIC_RELAXED);
-    return v;
-}
-
-void storeFloat(float* at, float v) { __atomic_store(at, &v, __ATOMIC_RELAXED); }
 
 float gainOf(float db) { return db > -80.0f ? powf(10.0f, db * 0.05f) : 0.0f; }
 
@@ -191,12 +183,9 @@ void buildDescription()
     for (int i = 0; i < DSPTransceiver::NUM_PARAMS; i++)
         sParameterList[i] = &sParameters[i];
 
-    memset(&sDescription, 0, sizeof(sDescription));
-    sDescription.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
-    strcpy(sDescription.name, "Zevo Transceiver");
-    sDescription.version = 0x10000;
-    sDescription.numinputbuffers = 1;
-    sDescription.numoutputbuffers = 1;
+    describeSystemUnit(&sDescription, &sClass, "Zevo Transceiver", 0x10000, sParameterList,
+                       DSPTransceiver::NUM_PARAMS, (int)sizeof(DSPTransceiver),
+                       ZEVO_DSP_TYPE_TRANSCEIVER, DSP_HOOK_CLOCK, tHook);
     sDescription.create = tCreate;
     sDescription.reset = tReset;
     sDescription.release = tRelease;
@@ -209,19 +198,9 @@ void buildDescription()
     sDescription.getparameterbool = tGetBool;
     sDescription.setparameterdata = tSetData;
     sDescription.getparameterdata = tGetData;
-    sDescription.numparameters = DSPTransceiver::NUM_PARAMS;
-    sDescription.paramdesc = sParameterList;
     sDescription.sys_register = tRegister;
     sDescription.sys_deregister = tDeregister;
     sDescription.sys_mix = tMix;
-
-    memset(&sClass, 0, sizeof(sClass));
-    sClass.mDescription = &sDescription;
-    sClass.mName = sDescription.name;
-    sClass.mObjectSize = (int)sizeof(DSPTransceiver);
-    sClass.mType = ZEVO_DSP_TYPE_TRANSCEIVER;
-    sClass.mHookMask = DSP_HOOK_CLOCK;
-    sClass.mHook = tHook;
     sBuilt = true;
 }
 

@@ -1,6 +1,7 @@
 // The profiler's DSP network packet, read back by a reader of its own here, and the tool's requests: labels with
 // delays, active and bypass switches, honoured only for units of the snapshot last sent and well-formed packets.
 #include "zevo.h"
+#include "zevo_test_support.h"
 #include "zevo_channelgroupi.h"
 #include "zevo_dspi.h"
 #include "zevo_dsp_lowpass_simple.h"
@@ -67,9 +68,7 @@ class ProfileDspPackets : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
-        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(mSystem->init(4, 0, nullptr), ZEVO_OK);
+        ASSERT_NO_FATAL_FAILURE(ZevoTest::startNoSoundEngine(&mSystem, 4));
         // A transport that neither listens nor connects: packets go to no peer.
         ASSERT_EQ(Profile::create(&mProfile, false, 0), ZEVO_OK);
         ASSERT_EQ(ProfileDsp::create(mProfile, (SystemI*)mSystem, &mModule), ZEVO_OK);

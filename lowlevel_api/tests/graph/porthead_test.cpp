@@ -22,10 +22,7 @@ class PortHead : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
-        ASSERT_EQ(mSystem->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
-        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(mSystem->init(4, 0, nullptr), ZEVO_OK);
+        ASSERT_NO_FATAL_FAILURE(ZevoTest::startNoSoundEngine(&mSystem, 4, 48000));
         DSPI* unit = nullptr;
         ASSERT_EQ(((SystemI*)mSystem)->createDSPInternal(DSPPortHead::getClassDescription(), nullptr, &unit, true),
                   ZEVO_OK);

@@ -108,9 +108,7 @@ class SendReturnUnits : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
-        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(mSystem->init(4, 0, nullptr), ZEVO_OK);
+        ASSERT_NO_FATAL_FAILURE(ZevoTest::startNoSoundEngine(&mSystem, 4));
     }
     void TearDown() override
     {

@@ -143,10 +143,7 @@ class TransceiverUnit : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
-        ASSERT_EQ(mSystem->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
-        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(mSystem->init(4, 0, nullptr), ZEVO_OK);
+        ASSERT_NO_FATAL_FAILURE(ZevoTest::startNoSoundEngine(&mSystem, 4, 48000));
         ASSERT_EQ(mSystem->getMasterChannelGroup(&mMaster), ZEVO_OK);
         mChannels = transceiverChannels(((SystemI*)mSystem)->mIndex);
         ASSERT_NE(mChannels, nullptr) << "the engine's channels exist once the unit type is registered";

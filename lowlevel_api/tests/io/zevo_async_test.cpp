@@ -147,9 +147,7 @@ protected:
         gReleaseReturned = false;
         mSamples = patternBytes(3000, 1, 2, 11);
         gFileBytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", mSamples) });
-        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
-        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(mSystem->init(4, 0, nullptr), ZEVO_OK);
+        ASSERT_NO_FATAL_FAILURE(ZevoTest::startNoSoundEngine(&mSystem, 4));
     }
     void TearDown() override
     {

@@ -132,9 +132,7 @@ protected:
     {
         gReports.clear();
         gUpdate = 0;
-        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
-        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(mSystem->init(4, 0, nullptr), ZEVO_OK);
+        ASSERT_NO_FATAL_FAILURE(ZevoTest::startNoSoundEngine(&mSystem, 4));
     }
     void TearDown() override
     {
