@@ -134,6 +134,7 @@ TEST(PortHeadInTheMix, PulledAudioEqualsTheWrittenMix)
     std::mutex mutex;
     std::condition_variable written;
     int mixed = 0;
+    int read = 0;
     bool done = false;
     std::vector<float> pulled;
     std::thread reader([&] {
@@ -148,9 +149,17 @@ TEST(PortHeadInTheMix, PulledAudioEqualsTheWrittenMix)
             unsigned int got = 0;
             EXPECT_EQ(port->read(out.data(), block, &got, 2), ZEVO_OK);
             pulled.insert(pulled.end(), out.begin(), out.end());
+            std::lock_guard<std::mutex> lock(mutex);
+            read = b + 1;
+            written.notify_all();
         }
     });
     for (int b = 0; b < blocks; b++) {
+        // The mixer stays at most one block ahead of the reader: the ring holds three.
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            written.wait(lock, [&] { return read >= mixed - 1; });
+        }
         EXPECT_EQ(rig.system->update(), ZEVO_OK);
         std::lock_guard<std::mutex> lock(mutex);
         mixed = port->pushCount();
