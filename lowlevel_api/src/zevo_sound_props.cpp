@@ -283,7 +283,8 @@ ZEVO_RESULT SoundI::lock(unsigned int offset, unsigned int length, void** ptr1, 
         return ZEVO_ERR_BADCOMMAND_TYPE;
     if (!ptr1)
         return ZEVO_ERR_INVALID_PARAM;
-    if (!mIsSample)
+    // A container holds no data, also when it is the sample object a non-blocking open started with.
+    if (!mIsSample || mNumSubSounds > 0)
         return ZEVO_ERR_SUBSOUNDS;
     return static_cast<SampleSoftware*>(this)->lock(offset, length, ptr1, ptr2, len1, len2);
 }
@@ -294,7 +295,7 @@ ZEVO_RESULT SoundI::unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned i
         return ZEVO_ERR_BADCOMMAND_TYPE;
     if (!ptr1 || !len1)
         return ZEVO_ERR_INVALID_PARAM;
-    if (!mIsSample)
+    if (!mIsSample || mNumSubSounds > 0)
         return ZEVO_OK;
     return static_cast<SampleSoftware*>(this)->unlock(ptr1, ptr2, len1, len2);
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -426,6 +428,37 @@ TEST_F(SoundObject, SubSoundsOfATestCodec)
         EXPECT_EQ(a[f], (short)(2000 + 10 + f)) << "the second read of sub-sound 2 goes on where the first ended";
     }
     EXPECT_EQ(shared->release(), ZEVO_OK);
+
+    // Opened in the background: the sample object handed out at once becomes the container.
+    static std::mutex mutex;
+    static std::condition_variable opened;
+    static int finished = 0;
+    finished = 0;
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.nonblockcallback = [](ZEVO_SOUND*, ZEVO_RESULT) -> ZEVO_RESULT {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished++;
+        opened.notify_all();
+        return ZEVO_OK;
+    };
+    Sound* background = nullptr;
+    ASSERT_EQ(mSystem->createSound(path.c_str(), ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &background),
+              ZEVO_OK);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        opened.wait(lock, [] { return finished > 0; });
+    }
+    ASSERT_EQ(background->getNumSubSounds(&count), ZEVO_OK);
+    EXPECT_EQ(count, kSubSounds);
+    EXPECT_EQ(background->lock(0, 4, &p1, &p2, &l1, &l2), ZEVO_ERR_SUBSOUNDS);
+    Sound* last = nullptr;
+    ASSERT_EQ(background->getSubSound(kSubSounds - 1, &last), ZEVO_OK);
+    unsigned int length = 0;
+    ASSERT_EQ(last->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, subLength(kSubSounds - 1));
+    EXPECT_EQ(background->release(), ZEVO_OK);
 }
 
 } // namespace
