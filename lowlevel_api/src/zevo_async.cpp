@@ -210,6 +210,8 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
 
     ZEVO_RESULT result = ZEVO_OK;
     int state = __atomic_load_n(&sound->mOpenState, __ATOMIC_ACQUIRE);
+    // The engine waits in its close for the opens it queued; it is told last, when the sound is let go.
+    SystemI* opener = state == ZEVO_OPENSTATE_OPENING ? sound->mSystem : nullptr;
     if (state == ZEVO_OPENSTATE_OPENING) {
         SoundI* target = sound;
         const char* source = request->mMemory ? request->mMemory : request->mName;
@@ -258,6 +260,8 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
     if (parent)
         __atomic_store_n(&parent->mBusy, (unsigned char)0, __ATOMIC_RELEASE);
     __atomic_store_n(&sound->mBusy, (unsigned char)0, __ATOMIC_RELEASE);
+    if (opener)
+        __atomic_sub_fetch(&opener->mAsyncOpens, 1, __ATOMIC_ACQ_REL);
     return ZEVO_OK;
 }
 

@@ -213,7 +213,11 @@ ZEVO_RESULT SystemI::createSoundNonBlocking(const char* nameOrData, unsigned int
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::createSound", "setdata soundi = %p : node = %p\n",
              (void*)made, (void*)&request->mNode);
     *sound = made;
-    return thread->enqueue(request, made);
+    __atomic_add_fetch(&mAsyncOpens, 1, __ATOMIC_ACQ_REL);
+    result = thread->enqueue(request, made);
+    if (result != ZEVO_OK)
+        __atomic_sub_fetch(&mAsyncOpens, 1, __ATOMIC_ACQ_REL);
+    return result;
 }
 
 ZEVO_RESULT SystemI::createStream(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,

@@ -429,6 +429,9 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
 ZEVO_RESULT SystemI::close(bool cleanupOnly)
 {
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "\n");
+    // Sounds still being opened in the background use this instance until their open has ended.
+    while (__atomic_load_n(&mAsyncOpens, __ATOMIC_ACQUIRE) > 0)
+        ZEVO_OS_Time_Sleep(2);
     {
         AutoUpdateLock lock;
         if (mCrit[ZEVO_CRIT_MAIN_UPDATE])

@@ -412,6 +412,8 @@ public:
     LinkedListNode mFadePointBlockHead;
     // Profiler server and the instance's copy of the advanced setting profilerBindAddress.
     Profile* mProfile = nullptr;
+    /// Non-blocking opens queued for this instance and not finished yet: close waits for them.
+    int mAsyncOpens = 0;
     /// The DSP network data source of the profiler (owned by mProfile).
     ProfileDsp* mProfileDsp = nullptr;
     char mProfilerBindAddress[64] = {};

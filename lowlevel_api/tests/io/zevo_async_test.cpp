@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -275,6 +276,44 @@ TEST_F(NonBlockingOpen, ReleaseDuringTheOpenWaitsForIt)
     std::vector<Finished> finished = waitForFinished(1);
     EXPECT_EQ(finished[0].result, ZEVO_OK);
     EXPECT_FALSE(finished[0].releaseReturned) << "release returned while the open still ran";
+}
+
+TEST_F(NonBlockingOpen, EngineReleaseDuringAnOpenWaitsForIt)
+{
+    // A second engine keeps the open threads alive, so only the first engine's own wait holds its release.
+    System* keeper = nullptr;
+    ASSERT_EQ(createSystem(&keeper), ZEVO_OK);
+    gGate.close();
+    ZEVO_CREATESOUNDEXINFO exinfo = info();
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound("user.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
+    gGate.waitForOpens(1);
+
+    std::mutex mutex;
+    std::condition_variable done;
+    bool returned = false;
+    ZEVO_RESULT released = ZEVO_ERR_INTERNAL;
+    std::thread releaser([&] {
+        ZEVO_RESULT r = mSystem->release();
+        std::lock_guard<std::mutex> lock(mutex);
+        released = r;
+        returned = true;
+        done.notify_all();
+    });
+    {
+        // While the open is held the release must not come back; a slow machine only makes this check weaker.
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_FALSE(done.wait_for(lock, std::chrono::milliseconds(300), [&] { return returned; }))
+            << "the engine went while its open still ran";
+    }
+    gGate.release();
+    releaser.join();
+    mSystem = nullptr;
+    EXPECT_EQ(released, ZEVO_OK);
+    std::vector<Finished> finished = waitForFinished(1);
+    EXPECT_EQ(finished[0].result, ZEVO_OK);
+    // The sound outlives its engine here, which keeps no list to free it by: it is left as it is.
+    EXPECT_EQ(keeper->release(), ZEVO_OK);
 }
 
 TEST_F(NonBlockingOpen, OneThreadOpensInOrderAnotherIndexIsAnotherThread)
