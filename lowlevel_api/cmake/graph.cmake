@@ -13,12 +13,17 @@ target_sources(zevo_lowlevel PRIVATE
     ${LOWLEVEL_SRC}/zevo_dspi.cpp
     ${LOWLEVEL_SRC}/zevo_dspi_connect.cpp
     ${LOWLEVEL_SRC}/zevo_dspi_meter.cpp
-    ${LOWLEVEL_SRC}/zevo_dspi_run.cpp)
+    ${LOWLEVEL_SRC}/zevo_dspi_run.cpp
+    ${LOWLEVEL_SRC}/zevo_dsp_return.cpp
+    ${LOWLEVEL_SRC}/zevo_dsp_send.cpp
+    ${LOWLEVEL_SRC}/zevo_dsp_transceiver.cpp
+    ${LOWLEVEL_SRC}/zevo_dsp_porthead.cpp)
 
 set(ZEVO_GRAPH_TESTS ${LOWLEVEL_TESTS}/graph)
 set(_zevo_graph_test_sources "")
-foreach(_src graph_test_support.cpp connection_test.cpp convert_test.cpp unit_test.cpp queue_test.cpp
-        graph_exec_test.cpp graph_stress_test.cpp)
+foreach(_src graph_test_support.cpp routing_test_support.cpp connection_test.cpp convert_test.cpp unit_test.cpp queue_test.cpp
+        graph_exec_test.cpp graph_stress_test.cpp send_return_test.cpp
+        transceiver_test.cpp porthead_test.cpp)
     if(EXISTS ${ZEVO_GRAPH_TESTS}/${_src})
         list(APPEND _zevo_graph_test_sources ${ZEVO_GRAPH_TESTS}/${_src})
     endif()

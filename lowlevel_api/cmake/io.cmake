@@ -10,6 +10,10 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_output_manager.cpp
         ${LOWLEVEL_SRC}/zevo_systemi_update.cpp
         ${LOWLEVEL_SRC}/zevo_sound_api.cpp
+        ${LOWLEVEL_SRC}/zevo_sound_props.cpp
+        ${LOWLEVEL_SRC}/zevo_sound_sync.cpp
+        ${LOWLEVEL_SRC}/zevo_metadata.cpp
+        ${LOWLEVEL_SRC}/zevo_async.cpp
     )
 
     zevo_add_gtest(zevo_io_tests
@@ -18,11 +22,20 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/io/zevo_sound_create_test.cpp
             ${LOWLEVEL_TESTS}/io/zevo_update_test.cpp
             ${LOWLEVEL_TESTS}/io/zevo_sound_api_test.cpp
+            ${LOWLEVEL_TESTS}/io/zevo_sound_object_test.cpp
+            ${LOWLEVEL_TESTS}/io/zevo_sound_sync_test.cpp
+            ${LOWLEVEL_TESTS}/io/zevo_metadata_test.cpp
+            ${LOWLEVEL_TESTS}/io/zevo_async_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_test_support.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel)
     # The tests derive from engine classes, which carry no type information.
     if(TARGET zevo_io_tests)
         target_compile_options(zevo_io_tests PRIVATE -fno-rtti)
-        target_include_directories(zevo_io_tests PRIVATE ${LOWLEVEL_TESTS})
+        target_include_directories(zevo_io_tests PRIVATE ${LOWLEVEL_TESTS} ${LOWLEVEL_TESTS}/codecs)
     endif()
+endif()
+
+if(TARGET zevo_lowlevel AND EXISTS ${LOWLEVEL_BENCH}/io/sound_open_bench.cpp)
+    zevo_add_bench(zevo_io_bench SOURCES ${LOWLEVEL_BENCH}/io/sound_open_bench.cpp LIBS zevo_lowlevel)
 endif()

@@ -221,8 +221,32 @@ public:
     ZEVO_RESULT getFormat(int* type, int* format, int* channels, int* bits);
     ZEVO_RESULT getNumSubSounds(int* numSubSounds);
     ZEVO_RESULT getSubSound(int index, Sound** subSound);
-    /// The open state (ZEVO_OPENSTATE of zevo_sound_types.h).
-    ZEVO_RESULT getOpenState(int* openState);
+    /// The open state (ZEVO_OPENSTATE of zevo_sound_types.h), the file's buffered percentage and whether its reader
+    /// waits (starving) or a fill runs (disk busy). The result is the outcome of the last non-blocking open.
+    ZEVO_RESULT getOpenState(int* openState, unsigned int* percentBuffered = nullptr, bool* starving = nullptr,
+                             bool* diskBusy = nullptr);
+    ZEVO_RESULT getDefaults(float* frequency, int* priority);
+    ZEVO_RESULT setDefaults(float frequency, int priority);
+    /// Loop start and inclusive end in the given units (1 milliseconds, 2 PCM frames, 4 PCM bytes).
+    ZEVO_RESULT getLoopPoints(unsigned int* loopStart, unsigned int loopStartType, unsigned int* loopEnd,
+                              unsigned int loopEndType);
+    ZEVO_RESULT getMode(unsigned int* mode);
+    ZEVO_RESULT setMode(unsigned int mode);
+    ZEVO_RESULT getNumSyncPoints(int* numSyncPoints);
+    ZEVO_RESULT getSyncPoint(int index, ZEVO_SYNCPOINT** point);
+    ZEVO_RESULT getSyncPointInfo(ZEVO_SYNCPOINT* point, char* name, int nameLength, unsigned int* offset,
+                                 unsigned int offsetType);
+    /// The sample memory as one or two pieces (the second wraps to the start).
+    ZEVO_RESULT lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
+                     unsigned int* len2);
+    ZEVO_RESULT unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len2);
+    /// Reads the data from its read position on (decoded; raw for compressed sounds), in whole frames; gives
+    /// ZEVO_ERR_FILE_EOF once the end is reached. Needs a sound opened with ZEVO_OPENONLY or a stream.
+    ZEVO_RESULT readData(void* buffer, unsigned int length, unsigned int* read);
+    ZEVO_RESULT seekData(unsigned int pcm);
+    /// Tags of the sound's file (ZEVO_TAGINFO of zevo_sound_types.h): index -1 gives the next updated tag.
+    ZEVO_RESULT getTagCount(int* numTags, int* numTagsUpdated);
+    ZEVO_RESULT findTag(const char* name, int index, ZEVO_TAGINFO* tag);
 
 private:
     Sound();

@@ -54,6 +54,29 @@ typedef enum ZEVO_OPENSTATE {
 } ZEVO_OPENSTATE;
 
 struct ZEVO_SOUND;
+/// A sync point of a sound (opaque to callers).
+typedef struct ZEVO_SYNCPOINT ZEVO_SYNCPOINT;
+
+/// Data kinds of tags: texts of 8 bits, 16 bits with a byte-order mark, 16 bits, UTF-8; others are binary.
+#define ZEVO_TAGDATATYPE_BINARY 0
+#define ZEVO_TAGDATATYPE_INT 1
+#define ZEVO_TAGDATATYPE_FLOAT 2
+#define ZEVO_TAGDATATYPE_STRING 3
+#define ZEVO_TAGDATATYPE_STRING_UTF16 4
+#define ZEVO_TAGDATATYPE_STRING_UTF16BE 5
+#define ZEVO_TAGDATATYPE_STRING_UTF8 6
+
+/// A tag as `findTag` gives it: name and data point into the sound's list and stay valid until the tag
+/// changes or the sound goes.
+typedef struct ZEVO_TAGINFO {
+    int type;
+    int datatype;
+    char* name;
+    void* data;
+    unsigned int datalen;
+    bool updated;
+} ZEVO_TAGINFO;
+
 typedef ZEVO_RESULT (*ZEVO_SOUND_PCMREAD_CALLBACK)(ZEVO_SOUND* sound, void* data, unsigned int datalen);
 typedef ZEVO_RESULT (*ZEVO_SOUND_PCMSETPOS_CALLBACK)(ZEVO_SOUND* sound, int subsound, unsigned int position,
                                                      unsigned int postype);

@@ -255,6 +255,9 @@ ZEVO_RESULT ChannelI::startSound(SoundI* sound, ChannelGroupI* group, bool pause
     ZEVO_CHECK_RESULT(getDSP(0, &head));
     ZEVO_CHECK_RESULT(setChannelGroupInternal(group, false, false));
     ZEVO_CHECK_RESULT(bind(sound, nullptr, group, reset));
+    // The sound's sync points are passed from its first on.
+    mSyncPointCurrent = sound->firstSyncPoint();
+    mSyncPointLastPosition = 0;
     setFlagBits(CHANNELCONTROL_FLAG_NEVER_UNPAUSED);
     ZEVO_CHECK_RESULT(setPaused(true));
     if (reset) {
@@ -1076,9 +1079,60 @@ ZEVO_RESULT ChannelI::restoreState()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ChannelI::updateSyncPoints(bool)
+ZEVO_RESULT ChannelI::updateSyncPoints(bool seek)
 {
-    // Sounds carry no sync points yet; there is nothing to pass.
+    SoundI* sound = mRealChannel ? mRealChannel->mSound : nullptr;
+    if (!sound || !sound->firstSyncPoint() || sound->firstSyncPoint() == sound->syncPointTail())
+        return ZEVO_OK;
+    SyncPoint* const head = sound->syncPointHeadMarker();
+    SyncPoint* const tail = sound->syncPointTail();
+    SyncPoint* next = (SyncPoint*)mSyncPointCurrent;
+    if (!next)
+        next = sound->firstSyncPoint();
+    unsigned int position = 0;
+    if (mRealChannel->getPosition(&position, CHANNEL_TIMEUNIT_PCM) != ZEVO_OK) {
+        mSyncPointCurrent = next;
+        mSyncPointLastPosition = position;
+        return ZEVO_OK;
+    }
+    const bool forward = mFrequency > 0.0f;
+    const bool backward = mFrequency < 0.0f;
+    if (seek) {
+        // Search anew in the playing direction; no callbacks.
+        if (forward) {
+            next = sound->firstSyncPoint();
+            while (next != tail && next->mOffset < position)
+                next = next->mNext;
+        } else {
+            next = tail->mPrev;
+            while (next != head && next->mOffset > position)
+                next = next->mPrev;
+        }
+    } else {
+        // Moving against the playing direction since the last check means the voice looped.
+        bool wrapPending = (forward && position < mSyncPointLastPosition)
+            || (backward && position > mSyncPointLastPosition);
+        const bool filterSubSound = sound->mIsStream && sound->mNumSubSounds > 1;
+        for (;;) {
+            const bool atMarker = forward ? next == tail : next == head;
+            const bool passed = !atMarker
+                && ((forward && next->mOffset < position) || (backward && next->mOffset > position));
+            if (!passed && !wrapPending)
+                break;
+            if (atMarker) {
+                // The loop's wrap: points after the loop start are passed in this same update.
+                next = forward ? sound->firstSyncPoint() : tail->mPrev;
+                wrapPending = false;
+                continue;
+            }
+            if (!filterSubSound || next->mSubSound == sound->mSubSoundIndex)
+                ZEVO_CHECK_RESULT(invokeCallback((void*)(uintptr_t)mHandleCurrent, 0, 2,
+                                                 (void*)(intptr_t)next->mIndex, nullptr));
+            next = forward ? next->mNext : next->mPrev;
+        }
+    }
+    mSyncPointCurrent = next;
+    mSyncPointLastPosition = position;
     return ZEVO_OK;
 }
 

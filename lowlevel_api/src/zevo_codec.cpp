@@ -1,4 +1,5 @@
 #include "zevo_codec.h"
+#include "zevo_metadata.h"
 
 #include "zevo_autocleanup.h"
 #include "zevo_codec_wav.h"
@@ -361,10 +362,12 @@ ZEVO_RESULT Codec::getLength(unsigned int* length, unsigned int timeunit)
     return mDescription.getlength(this, length, timeunit);
 }
 
-ZEVO_RESULT Codec::metaData(int, const char*, void*, unsigned int, int, bool)
+ZEVO_RESULT Codec::metaData(int tagtype, const char* name, void* data, unsigned int datalen, int datatype,
+                            bool unique)
 {
-    // The tag list is not part of this engine yet: a codec that reports a tag learns that it is not kept.
-    return ZEVO_ERR_UNSUPPORTED;
+    if (!mMetadata)
+        ZEVO_CHECK_RESULT(Metadata::create(&mMetadata));
+    return mMetadata->addTag(tagtype, name, data, datalen, datatype, unique);
 }
 
 ZEVO_RESULT Codec::readFileMetadata()
@@ -377,8 +380,15 @@ ZEVO_RESULT Codec::readFileMetadata()
         return ZEVO_OK;
     if (result != ZEVO_OK)
         return result;
-    // Tags gathered by the file cannot be merged until the engine has a tag list.
-    return ZEVO_ERR_UNSUPPORTED;
+    // The file hands over a list of its own; this codec's list takes its tags.
+    Metadata* fileTags = (Metadata*)tags;
+    if (!mMetadata) {
+        mMetadata = fileTags;
+        return ZEVO_OK;
+    }
+    result = mMetadata->merge(fileTags);
+    fileTags->release();
+    return result;
 }
 
 ZEVO_RESULT Codec::release(bool freeThis)
@@ -408,6 +418,10 @@ ZEVO_RESULT Codec::release(bool freeThis)
         mPCMBuffer = nullptr;
     }
     mPCMBufferBlock = 0;
+    if (mMetadata) {
+        mMetadata->release();
+        mMetadata = nullptr;
+    }
     if (mDecoderWaveFormat) {
         ZEVO_Memory_Free(mDecoderWaveFormat);
         mDecoderWaveFormat = nullptr;

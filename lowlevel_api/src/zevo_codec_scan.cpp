@@ -188,7 +188,6 @@ ZEVO_RESULT SystemI::createCodec(SystemI* system, int index, unsigned int mode, 
     auto discard = [&](ZEVO_RESULT r) {
         codec->mFile = nullptr;
         codec->filehandle = nullptr;
-        codec->mMetadata = nullptr;
         codec->release(true);
         return r;
     };

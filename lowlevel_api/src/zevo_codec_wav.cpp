@@ -1,4 +1,5 @@
 #include "zevo_codec_wav.h"
+#include "zevo_sound.h"
 
 #include "zevo_debug.h"
 #include "zevo_file.h"
@@ -489,12 +490,25 @@ ZEVO_RESULT CodecWav::setPositionInternal(int, unsigned int position, unsigned i
     return ZEVO_OK;
 }
 
-ZEVO_RESULT CodecWav::soundCreateInternal(int, void*)
+ZEVO_RESULT CodecWav::soundCreateInternal(int, void* soundPtr)
 {
     if (!mCues)
         return ZEVO_OK;
-    // Cue points become sync points of the sound, which this engine's sound object cannot take yet.
-    return ZEVO_ERR_UNSUPPORTED;
+    SoundI* sound = (SoundI*)soundPtr;
+    if (!sound)
+        return ZEVO_ERR_INVALID_PARAM;
+    // Each cue becomes a sync point of sub-sound 0 at its frame, named by its label when it has one.
+    for (int i = 0; i < mNumCues; i++) {
+        const WavCuePoint& cue = mCues[i];
+        const char* name = cue.mName && cue.mName[0] ? cue.mName : nullptr;
+        ZEVO_CHECK_RESULT(sound->addSyncPoint(cue.mOffset, ZEVO_TIMEUNIT_PCM, name, nullptr, 0, false));
+    }
+    sound->reindexSyncPoints();
+    // The sound holds the points now; the table is not needed again.
+    ZEVO_Memory_Free(mCues);
+    mCues = nullptr;
+    mNumCues = 0;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT CodecWav::getPositionInternal(unsigned int* position, unsigned int timeunit)

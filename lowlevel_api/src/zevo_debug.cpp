@@ -89,7 +89,7 @@ void debugLog(uint32_t level, const char* file, int line, const char* function, 
     va_start(args, format);
     formatStringV(message, sizeof(message), format, args);
     va_end(args);
-    formatString(indented, sizeof(indented), "%*s%s", g->mDebugIndent, "", message);
+    formatString(indented, sizeof(indented), "%*s%s", __atomic_load_n(&g->mDebugIndent, __ATOMIC_RELAXED), "", message);
 
     const char* tag = (level & ZEVO_DEBUG_ERROR) ? "[ERR] " : (level & ZEVO_DEBUG_WARNING) ? "[WRN] " : "[LOG] ";
     formatString(lineText, sizeof(lineText), "%s%s%s%s%s%s", source, thread, timeText, tag, functionText, indented);

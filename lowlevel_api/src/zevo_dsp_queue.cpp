@@ -1,6 +1,8 @@
 // The engine instance's DSP services: the graph command queue, unit creation, connection pool, pending
 // releases, and the set-up and tear-down of the graph state.
 #include "zevo_dsp_queue.h"
+#include "zevo_dsp_return.h"
+#include "zevo_dsp_send.h"
 
 #include "zevo_autocleanup.h"
 #include "zevo_debug.h"
@@ -271,8 +273,21 @@ void executeDSPCommand(SystemI* system, DSPQueueCommand* p)
     case DSPCMD_SET_PITCH:
         unit->setPitch(p->mFloat, false);
         break;
+    case DSPCMD_REGISTER_RETURN: {
+        DSPReturn* ret = (DSPReturn*)unit;
+        if (!ret)
+            break;
+        ZEVO_RESULT result = system->mReturnRegistry.add(ret->mReturnId, ret);
+        if (result != ZEVO_OK)
+            traceResult(result, ZEVO_SRC, __LINE__);
+        break;
+    }
+    case DSPCMD_BIND_SEND:
+        if (unit)
+            ((DSPSend*)unit)->setReturn(((DSPCmdBindSend*)p)->mReturnId);
+        break;
     default:
-        // Return registry, send binding and fader commands belong to units this graph does not have.
+        // Fader commands belong to a unit this graph does not have.
         break;
     }
 }

@@ -1,5 +1,6 @@
 #include "zevo_globals.h"
 
+#include "zevo_async.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_memory.h"
@@ -66,6 +67,7 @@ ZEVO_RESULT Globals::release()
     if (g->mInitCount > 0)
         return ZEVO_OK;
 
+    AsyncThread::shutdownAll();
     shutdownFileThreads();
     ZEVO_RESULT result = ZEVO_OS_Release();
     if (result != ZEVO_OK) {

@@ -181,7 +181,8 @@ void notifyAllocationFailure(const char* file, int line, int wanted)
 
 void* MemPool::alloc(int size, const char* file, int line, unsigned int type, bool clear)
 {
-    mAllocCount++;
+    // Counted before the lock is taken: any thread may allocate.
+    __atomic_add_fetch(&mAllocCount, 1, __ATOMIC_RELAXED);
     if (size < 0)
         size = 0x7FFFFFF0; // refused below like any allocation that cannot be served
     if (!enterLock(line))
@@ -231,7 +232,7 @@ void* MemPool::alloc(int size, const char* file, int line, unsigned int type, bo
     }
     if (clear)
         memset(result, 0, (size_t)size);
-    int count = mAllocCount;
+    int count = __atomic_load_n(&mAllocCount, __ATOMIC_RELAXED);
     leaveLock();
     debugLog(ZEVO_DEBUG_MEMORY, file, line, "MemPool::alloc", "%6d bytes (%p) (alloc %d)\n", accounted, result,
              count);

@@ -66,7 +66,7 @@ public:
     unsigned int getMaxAlloced() const { return mMaxAlloced; }
     unsigned int getCurrentAllocedSecondary() const { return mCurrentAllocedSecondary; }
     unsigned int getMaxAllocedSecondary() const { return mMaxAllocedSecondary; }
-    int getAllocCount() const { return mAllocCount; }
+    int getAllocCount() const { return __atomic_load_n(&mAllocCount, __ATOMIC_RELAXED); }
     bool isHeapPool() const { return mHeap != nullptr; }
 
 private:

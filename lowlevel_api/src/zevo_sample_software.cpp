@@ -49,6 +49,7 @@ bool isPcm(int format) { return format >= ZEVO_SOUND_FORMAT_PCM8 && format <= ZE
 SampleSoftware::SampleSoftware()
     : mRawBlock(nullptr), mGuardSave(nullptr), mGuardInline(), mGuardSaveOffset(0), mGuardBytes(0)
 {
+    mIsSample = true;
 }
 
 unsigned int SampleSoftware::guardSize() const
@@ -133,8 +134,7 @@ ZEVO_RESULT SampleSoftware::create(SystemI* system, unsigned int mode, const ZEV
 ZEVO_RESULT SampleSoftware::release()
 {
     // A non-blocking load still writing into the memory finishes first.
-    while (mOpenState != 0 && mOpenState != 2)
-        ZEVO_OS_Time_Sleep(2);
+    waitForOpen();
     if (mRawBlock)
         ZEVO_Memory_Free(mRawBlock);
     mRawBlock = nullptr;

@@ -32,8 +32,8 @@ int soundBytesPerSample(int format)
 }
 
 SoundI::SoundI()
-    : mCheck(ZEVO_SOUND_CHECK), mSystem(nullptr), mCodec(nullptr), mMode(0), mType(0), mFormat(0), mChannels(0),
-      mDefaultFrequency(0), mLength(0), mLengthBytes(0), mLoopStart(0), mLoopLength(0), mChannelMask(0),
+    : mCheck(ZEVO_SOUND_CHECK), mSystem(nullptr), mCodec(nullptr), mMode(0), mType(0), mFormat(0), mChannels(1),
+      mDefaultFrequency(44100), mLength(0), mLengthBytes(0), mLoopStart(0), mLoopLength(0), mChannelMask(0),
       mChannelOrder(0), mPeakVolume(0.0f), mMinDistance(1.0f), mMaxDistance(10000.0f), mPriority(128), mName(), mHasName(false),
       mSubSound(nullptr), mNumSubSounds(0), mNumActiveSubSounds(0), mSubSoundIndex(0), mSubSoundParent(nullptr),
       mUserData(nullptr), mOpenState(ZEVO_OPENSTATE_READY), mFlags(0), mData(nullptr), mDataBytes(0),
@@ -133,14 +133,6 @@ ZEVO_RESULT SoundI::getSubSound(int index, SoundI** sound)
     if (index < 0 || index >= mNumSubSounds || !mSubSound)
         return ZEVO_ERR_INVALID_PARAM;
     *sound = mSubSound[index];
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT SoundI::getOpenState(ZEVO_OPENSTATE* state)
-{
-    if (!state)
-        return ZEVO_ERR_INVALID_PARAM;
-    *state = (ZEVO_OPENSTATE)__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE);
     return ZEVO_OK;
 }
 

@@ -16,6 +16,30 @@ class SystemI;
 class File;
 class Codec;
 class ChannelStream;
+class Metadata;
+class SoundI;
+struct AsyncOpenRequest;
+
+/// A sync point: an offset in PCM frames of one sub-sound, with an optional name, in a list ordered by offset
+/// between a head and a tail marker.
+struct SyncPoint
+{
+    SyncPoint* mNext;
+    SyncPoint* mPrev;
+    /// Offset in frames; the tail marker holds 0xFFFFFFFF so that every point sorts before it.
+    unsigned int mSortKey;
+    /// Name (256 bytes after the record when it has one) or null.
+    char* mName;
+    SoundI* mOwner;
+    unsigned int mOffset;
+    int mSubSound;
+    /// Place in the sound's list, rewritten after each change.
+    short mIndex;
+    /// The record came from the caller and is not freed with the sound.
+    unsigned char mNotOwned;
+};
+
+#define ZEVO_SYNCPOINT_NAME_SIZE 256
 
 /// Sound type numbers that sound creation and playback name.
 enum
@@ -81,8 +105,73 @@ public:
     ZEVO_RESULT getFormat(int* type, int* format, int* channels, int* bits);
     ZEVO_RESULT getNumSubSounds(int* count);
     ZEVO_RESULT getSubSound(int index, SoundI** sound);
-    ZEVO_RESULT getOpenState(ZEVO_OPENSTATE* state);
+    /// Open state with the file's buffering figures; the result is the outcome of the last non-blocking
+    /// operation (or a deferred file error of a failed stream). Every output is optional.
+    ZEVO_RESULT getOpenState(ZEVO_OPENSTATE* state, unsigned int* percentBuffered = nullptr, bool* starving = nullptr,
+                             bool* diskBusy = nullptr);
+    /// True for the open states in which the sound's data may be used (ready, or a stream repositioning).
+    bool isReady() const;
+    /// A position or length in a time unit (milliseconds, PCM frames, PCM bytes) as frames, and back.
+    unsigned int toFrames(unsigned int value, unsigned int unit) const;
+    unsigned int fromFrames(unsigned int frames, unsigned int unit) const;
     ZEVO_RESULT getMode(unsigned int* mode);
+
+    // Playback defaults, 3D settings, loop region and mode.
+    ZEVO_RESULT setDefaults(float frequency, int priority);
+    ZEVO_RESULT getDefaults(float* frequency, int* priority);
+    ZEVO_RESULT set3DMinMaxDistance(float minDistance, float maxDistance);
+    ZEVO_RESULT get3DMinMaxDistance(float* minDistance, float* maxDistance);
+    ZEVO_RESULT set3DCone(float insideAngle, float outsideAngle, float outsideVolume);
+    ZEVO_RESULT get3DCone(float* insideAngle, float* outsideAngle, float* outsideVolume);
+    /// The sound keeps the caller's array (distance, level, unused), distances rising, levels 0..1.
+    ZEVO_RESULT set3DRolloffPoints(ZEVO_VECTOR* points, int numPoints);
+    ZEVO_RESULT get3DRolloffPoints(ZEVO_VECTOR** points, int* numPoints);
+    /// Loop region by unit (milliseconds, PCM frames, PCM bytes); the end is inclusive, 0 meaning the last frame.
+    ZEVO_RESULT setLoopPoints(unsigned int start, unsigned int startUnit, unsigned int end, unsigned int endUnit);
+    ZEVO_RESULT getLoopPoints(unsigned int* start, unsigned int startUnit, unsigned int* end, unsigned int endUnit);
+    /// Changes the loop, 3D-relative, rolloff and 2D/3D parts of the mode only.
+    ZEVO_RESULT setMode(unsigned int mode);
+    ZEVO_RESULT setRepeatCount(int count);
+    ZEVO_RESULT getRepeatCount(int* count);
+
+    // Direct access to the data.
+    /// Reads decoded data (raw bytes for a compressed sound) from the read position on, in whole frames;
+    /// ZEVO_ERR_FILE_EOF once the end of the data is reached.
+    ZEVO_RESULT readData(void* buffer, unsigned int length, unsigned int* read);
+    /// Moves the read position of `readData` to a PCM frame.
+    ZEVO_RESULT seekData(unsigned int pcm);
+    ZEVO_RESULT seekDataInternal(int subsound, unsigned int pcm);
+    /// The sample memory in one or two pieces; streams have none, containers hold no data.
+    ZEVO_RESULT lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
+                     unsigned int* len2);
+    ZEVO_RESULT unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len2);
+
+    // Tags of the codec.
+    ZEVO_RESULT getTagCount(int* count, int* updated);
+    ZEVO_RESULT findTag(const char* name, int index, ZEVO_TAGINFO* tag);
+
+    // Sync points.
+    ZEVO_RESULT getNumSyncPoints(int* count);
+    ZEVO_RESULT getSyncPoint(int index, SyncPoint** point);
+    ZEVO_RESULT getSyncPointInfo(SyncPoint* point, char* name, int nameLength, unsigned int* offset,
+                                 unsigned int unit);
+    /// Adds a point of sub-sound `subsound` (-1: the sound's own index); with `*point` set the caller's record
+    /// is used and stays the caller's.
+    ZEVO_RESULT addSyncPoint(unsigned int offset, unsigned int unit, const char* name, SyncPoint** point,
+                             int subsound, bool reindex);
+    ZEVO_RESULT insertSyncPoint(unsigned int offset, unsigned int unit, const char* name, SyncPoint** point,
+                                int subsound, bool reindex);
+    ZEVO_RESULT removeSyncPoint(SyncPoint* point);
+    /// Rewrites the position index of every point.
+    void reindexSyncPoints();
+    /// First and tail marker of the list (null without points); the points lie between them.
+    SyncPoint* firstSyncPoint() const { return mSyncPointHead ? mSyncPointHead[0].mNext : nullptr; }
+    SyncPoint* syncPointTail() const { return mSyncPointHead ? &mSyncPointHead[1] : nullptr; }
+    SyncPoint* syncPointHeadMarker() const { return mSyncPointHead; }
+    /// Frees every point this sound owns and the markers.
+    void releaseSyncPoints();
+    /// Waits until no non-blocking open works on the sound any more.
+    void waitForOpen() const;
     /// Fills the whole decode buffer of a stream from its current position (silence past the end of the data).
     ZEVO_RESULT flush();
     /// Decodes `frames` frames into the decode buffer from frame `start` on, wrapping at its end; loops back to
@@ -159,6 +248,23 @@ public:
     int mLoopCount;
     /// The failure that ended a stream's refill (its open state is then ZEVO_OPENSTATE_FAILED).
     ZEVO_RESULT mStreamError = ZEVO_OK;
+
+    /// 3D cone: inside and outside angle in degrees, outside volume.
+    float mConeInsideAngle = 360.0f;
+    float mConeOutsideAngle = 360.0f;
+    float mConeOutsideVolume = 1.0f;
+    /// Custom rolloff: the caller's array, not copied.
+    ZEVO_VECTOR* mRolloffPoints = nullptr;
+    int mNumRolloffPoints = 0;
+    /// Data memory of a sample made by the output (locked and unlocked by callers); false for containers,
+    /// streams and playlists.
+    bool mIsSample = false;
+    /// Sync points: a block of two markers (head, tail) allocated on first use, and their count.
+    SyncPoint* mSyncPointHead = nullptr;
+    int mNumSyncPoints = 0;
+    /// Request of a non-blocking open (owned), and the flag its thread holds while it finishes it.
+    AsyncOpenRequest* mAsyncRequest = nullptr;
+    unsigned char mBusy = 0;
 };
 
 } // namespace Zevo

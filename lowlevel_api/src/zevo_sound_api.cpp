@@ -2,6 +2,8 @@
 #include "zevo.h"
 
 #include "zevo_api_frame.h"
+#include "zevo_async.h"
+#include "zevo_debug.h"
 #include "zevo_channeli.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -75,6 +77,11 @@ ZEVO_RESULT Sound::release()
     SoundI* soundi = nullptr;
     ZEVO_RESULT result = SoundI::validate(this, &soundi);
     if (result == ZEVO_OK) {
+        // The name is the open thread's until the open has settled.
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::release", "%s (%p)\n",
+                 soundi->isReady() && soundi->mHasName ? soundi->mName : "(null)", (void*)soundi);
+        // Wait for a non-blocking open before taking any lock: its callback may call into the engine.
+        soundi->waitForOpen();
         AutoUpdateLock lock;
         SystemI* system = soundi->mSystem;
         if (system && system->mInitialized)
@@ -87,70 +94,244 @@ ZEVO_RESULT Sound::release()
     return ZEVO_REPORT0(result, SOUND_OBJECT, this, "Sound::release");
 }
 
+namespace {
+
+// The frame of one Sound call: the handle check, the ready check (a sound being opened is touched by its open
+// thread, so nothing but its open state is read before it is ready) and the sound lock.
+struct SoundCall
+{
+    SoundI* sound = nullptr;
+    AutoApiLock lock;
+
+    ZEVO_RESULT begin(Sound* handle, bool readyCheck, bool takeLock)
+    {
+        ZEVO_CHECK_RESULT(SoundI::validate(handle, &sound));
+        if (readyCheck && !sound->isReady())
+            return ZEVO_ERR_NOT_READY;
+        if (takeLock)
+            ZEVO_CHECK_RESULT(lock.set(sound->mSystem));
+        return ZEVO_OK;
+    }
+};
+
+} // namespace
+
 ZEVO_RESULT Sound::getName(char* name, int nameLength)
 {
-    SoundI* soundi = nullptr;
-    ZEVO_RESULT result = SoundI::validate(this, &soundi);
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
     if (result == ZEVO_OK)
-        result = soundi->getName(name, nameLength);
+        result = call.sound->getName(name, nameLength);
     return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getName", (void*)name, nameLength);
 }
 
 ZEVO_RESULT Sound::getLength(unsigned int* length, unsigned int lengthtype)
 {
-    SoundI* soundi = nullptr;
-    ZEVO_RESULT result = SoundI::validate(this, &soundi);
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
     if (result == ZEVO_OK)
-        result = soundi->getLength(length, lengthtype);
+        result = call.sound->getLength(length, lengthtype);
     return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getLength", (void*)length, lengthtype);
 }
 
 ZEVO_RESULT Sound::getFormat(int* type, int* format, int* channels, int* bits)
 {
-    SoundI* soundi = nullptr;
-    ZEVO_RESULT result = SoundI::validate(this, &soundi);
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, false);
     if (result == ZEVO_OK)
-        result = soundi->getFormat(type, format, channels, bits);
+        result = call.sound->getFormat(type, format, channels, bits);
     return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getFormat", (void*)type, (void*)format, (void*)channels,
                        (void*)bits);
 }
 
 ZEVO_RESULT Sound::getNumSubSounds(int* numSubSounds)
 {
-    SoundI* soundi = nullptr;
-    ZEVO_RESULT result = SoundI::validate(this, &soundi);
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, false);
     if (result == ZEVO_OK)
-        result = soundi->getNumSubSounds(numSubSounds);
+        result = call.sound->getNumSubSounds(numSubSounds);
     return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getNumSubSounds", (void*)numSubSounds);
 }
 
 ZEVO_RESULT Sound::getSubSound(int index, Sound** subSound)
 {
-    SoundI* soundi = nullptr;
-    ZEVO_RESULT result = SoundI::validate(this, &soundi);
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, false, false);
+    if (result == ZEVO_OK) {
+        // Allowed when ready, or when the last non-blocking operation ended with an ejected file.
+        int state = __atomic_load_n(&call.sound->mOpenState, __ATOMIC_ACQUIRE);
+        bool ejected = call.sound->mAsyncRequest
+            && __atomic_load_n(&call.sound->mAsyncRequest->mResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_FILE_EJECTED;
+        if (state != ZEVO_OPENSTATE_READY && !ejected)
+            result = ZEVO_ERR_NOT_READY;
+    }
+    if (result == ZEVO_OK)
+        result = call.lock.set(call.sound->mSystem);
     if (result == ZEVO_OK) {
         SoundI* sub = nullptr;
-        result = soundi->getSubSound(index, subSound ? &sub : nullptr);
+        result = call.sound->getSubSound(index, subSound ? &sub : nullptr);
         if (subSound)
             *subSound = (Sound*)sub;
     }
     return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getSubSound", index, (void*)subSound);
 }
 
-ZEVO_RESULT Sound::getOpenState(int* openState)
+ZEVO_RESULT Sound::getOpenState(int* openState, unsigned int* percentBuffered, bool* starving, bool* diskBusy)
 {
-    SoundI* soundi = nullptr;
-    ZEVO_RESULT result = SoundI::validate(this, &soundi);
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, false, false);
     if (result == ZEVO_OK) {
-        if (!openState) {
-            result = ZEVO_ERR_INVALID_PARAM;
-        } else {
-            ZEVO_OPENSTATE state = ZEVO_OPENSTATE_READY;
-            result = soundi->getOpenState(&state);
-            *openState = (int)state;
-        }
+        // The sound lock is taken once the open has settled; before that only atomics are read.
+        if (call.sound->isReady() || __atomic_load_n(&call.sound->mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_FAILED)
+            result = call.lock.set(call.sound->mSystem);
     }
-    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getOpenState", (void*)openState);
+    if (result == ZEVO_OK) {
+        ZEVO_OPENSTATE state = ZEVO_OPENSTATE_READY;
+        result = call.sound->getOpenState(&state, percentBuffered, starving, diskBusy);
+        if (openState)
+            *openState = (int)state;
+    }
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getOpenState", (void*)openState, (void*)percentBuffered,
+                       (void*)starving, (void*)diskBusy);
+}
+
+ZEVO_RESULT Sound::getDefaults(float* frequency, int* priority)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, false);
+    if (result == ZEVO_OK)
+        result = call.sound->getDefaults(frequency, priority);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getDefaults", (void*)frequency, (void*)priority);
+}
+
+ZEVO_RESULT Sound::setDefaults(float frequency, int priority)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK)
+        result = call.sound->setDefaults(frequency, priority);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::setDefaults", frequency, priority);
+}
+
+ZEVO_RESULT Sound::getLoopPoints(unsigned int* loopStart, unsigned int loopStartType, unsigned int* loopEnd,
+                                 unsigned int loopEndType)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK)
+        result = call.sound->getLoopPoints(loopStart, loopStartType, loopEnd, loopEndType);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getLoopPoints", (void*)loopStart, loopStartType,
+                       (void*)loopEnd, loopEndType);
+}
+
+ZEVO_RESULT Sound::getMode(unsigned int* mode)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, false);
+    if (result == ZEVO_OK)
+        result = call.sound->getMode(mode);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getMode", (void*)mode);
+}
+
+ZEVO_RESULT Sound::setMode(unsigned int mode)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK)
+        result = call.sound->setMode(mode);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::setMode", mode);
+}
+
+ZEVO_RESULT Sound::getNumSyncPoints(int* numSyncPoints)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK)
+        result = call.sound->getNumSyncPoints(numSyncPoints);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getNumSyncPoints", (void*)numSyncPoints);
+}
+
+ZEVO_RESULT Sound::getSyncPoint(int index, ZEVO_SYNCPOINT** point)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK) {
+        SyncPoint* p = nullptr;
+        result = call.sound->getSyncPoint(index, point ? &p : nullptr);
+        if (point)
+            *point = (ZEVO_SYNCPOINT*)p;
+    }
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getSyncPoint", index, (void*)point);
+}
+
+ZEVO_RESULT Sound::getSyncPointInfo(ZEVO_SYNCPOINT* point, char* name, int nameLength, unsigned int* offset,
+                                    unsigned int offsetType)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK)
+        result = call.sound->getSyncPointInfo((SyncPoint*)point, name, nameLength, offset, offsetType);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getSyncPointInfo", (void*)point, (void*)name, nameLength,
+                       (void*)offset, offsetType);
+}
+
+ZEVO_RESULT Sound::lock(unsigned int offset, unsigned int length, void** ptr1, void** ptr2, unsigned int* len1,
+                        unsigned int* len2)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK)
+        result = call.sound->lock(offset, length, ptr1, ptr2, len1, len2);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::lock", offset, length, (void*)ptr1, (void*)ptr2,
+                       (void*)len1, (void*)len2);
+}
+
+ZEVO_RESULT Sound::unlock(void* ptr1, void* ptr2, unsigned int len1, unsigned int len2)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK)
+        result = call.sound->unlock(ptr1, ptr2, len1, len2);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::unlock", ptr1, ptr2, len1, len2);
+}
+
+ZEVO_RESULT Sound::readData(void* buffer, unsigned int length, unsigned int* read)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK)
+        result = call.sound->readData(buffer, length, read);
+    // Reaching the end is how a read loop learns it is done, not a failure worth reporting.
+    if (result == ZEVO_ERR_FILE_EOF)
+        return result;
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::readData", buffer, length, (void*)read);
+}
+
+ZEVO_RESULT Sound::seekData(unsigned int pcm)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK)
+        result = call.sound->seekData(pcm);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::seekData", pcm);
+}
+
+ZEVO_RESULT Sound::getTagCount(int* count, int* updated)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK)
+        result = call.sound->getTagCount(count, updated);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::getTagCount", (void*)count, (void*)updated);
+}
+
+ZEVO_RESULT Sound::findTag(const char* name, int index, ZEVO_TAGINFO* tag)
+{
+    SoundCall call;
+    ZEVO_RESULT result = call.begin(this, true, true);
+    if (result == ZEVO_OK)
+        result = call.sound->findTag(name, index, tag);
+    return ZEVO_REPORT(result, SOUND_OBJECT, this, "Sound::findTag", name, index, (void*)tag);
 }
 
 } // namespace Zevo

@@ -1,4 +1,5 @@
 // Sound creation: the open of a source through the codec scan into a stream, a sample or a sample container.
+#include "zevo_async.h"
 #include "zevo_autocleanup.h"
 #include "zevo_channel_stream.h"
 #include "zevo_codec.h"
@@ -9,6 +10,7 @@
 #include "zevo_memory.h"
 #include "zevo_pluginfactory.h"
 #include "zevo_sample_software.h"
+#include "zevo_soundgroupi.h"
 #include "zevo_sound.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
@@ -85,6 +87,8 @@ void nameFromPath(const char* path, char* out, int size)
 
 struct OpenState
 {
+    /// The caller's object of a non-blocking open: what it holds goes with its own release, never here.
+    SoundI* existing = nullptr;
     File* file = nullptr;
     Codec* codec = nullptr;
     SoundI* sound = nullptr;
@@ -93,6 +97,12 @@ struct OpenState
     // Releases whatever was built and not handed on.
     void cleanup()
     {
+        if (sound && sound == existing) {
+            sound = nullptr;
+            codec = nullptr;
+            file = nullptr;
+            subSounds = nullptr;
+        }
         if (sound) {
             sound->release(); // releases its codec (and the codec its file) and its sub-sounds
             sound = nullptr;
@@ -138,14 +148,76 @@ ZEVO_RESULT SystemI::createSound(const char* nameOrData, unsigned int mode, ZEVO
         memcpy(&local, exinfo, size);
     }
     *sound = nullptr;
-    if (mode & ZEVO_NONBLOCKING) {
-        // Opening in the background needs the non-blocking open threads, which this engine does not have.
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "SystemI::createSound",
-                 "ZEVO_NONBLOCKING is not available in this engine.\n");
-        return ZEVO_ERR_UNSUPPORTED;
-    }
+    if (mode & ZEVO_NONBLOCKING)
+        return createSoundNonBlocking(nameOrData, mode, exinfo ? &local : nullptr, sound);
     return createSoundInternal(this, nameOrData, mode, mStreamBufferSize, mStreamBufferSizeType,
                                exinfo ? &local : nullptr, true, sound);
+}
+
+ZEVO_RESULT SystemI::createSoundNonBlocking(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
+                                            SoundI** sound)
+{
+    const bool memorySource = (mode & (ZEVO_OPENMEMORY | ZEVO_OPENMEMORY_POINT)) != 0;
+    if (memorySource)
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::createSound", "memory = %p : mode %08x\n",
+                 (const void*)nameOrData, mode);
+    else
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::createSound", "filename = %s : mode %08x\n",
+                 nameOrData && !(mode & ZEVO_OPENUSER) ? nameOrData : "", mode);
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::createSound",
+             "ZEVO_NONBLOCKING specified.  Putting into queue to be opened asynchronously!\n");
+    // Only five threads exist: any other index is refused before anything is made or queued.
+    const int threadIndex = exinfo ? exinfo->asyncthreadindex : 0;
+    if (threadIndex < 0 || threadIndex >= ZEVO_MAX_ASYNC_THREADS) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "SystemI::createSound",
+                 "asyncthreadindex %d is outside 0 to %d.\n", threadIndex, ZEVO_MAX_ASYNC_THREADS - 1);
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+
+    SoundI* made = nullptr;
+    if (mode & ZEVO_CREATESTREAM) {
+        made = ZEVO_NEW(SoundI);
+        if (!made)
+            return ZEVO_ERR_MEMORY;
+        made->mIsStream = true;
+    } else {
+        SampleSoftware* sample = nullptr;
+        ZEVO_RESULT result = SampleSoftware::create(this, mode, nullptr, &sample);
+        if (result != ZEVO_OK)
+            return ZEVO_TRACE(result);
+        made = sample;
+    }
+    AsyncOpenRequest* request = nullptr;
+    ZEVO_RESULT result = AsyncOpenRequest::create(nameOrData, memorySource, exinfo, &request);
+    if (result != ZEVO_OK) {
+        made->release();
+        return result;
+    }
+    request->mStreamBufferSize = mStreamBufferSize;
+    request->mStreamBufferSizeType = mStreamBufferSizeType;
+    made->mAsyncRequest = request;
+    made->mMode = mode;
+    made->mSystem = this;
+    __atomic_exchange_n(&made->mOpenState, (int)ZEVO_OPENSTATE_OPENING, __ATOMIC_ACQ_REL);
+    made->mUserData = exinfo ? exinfo->userdata : nullptr;
+    if (exinfo && exinfo->initialsoundgroup)
+        SoundGroupI::assignGroup(this, made, (SoundGroupI*)exinfo->initialsoundgroup);
+
+    AsyncThread* thread = nullptr;
+    result = AsyncThread::get(this, threadIndex, &thread);
+    if (result != ZEVO_OK) {
+        __atomic_exchange_n(&made->mOpenState, (int)ZEVO_OPENSTATE_FAILED, __ATOMIC_ACQ_REL);
+        made->release();
+        return ZEVO_TRACE(result);
+    }
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::createSound", "setdata soundi = %p : node = %p\n",
+             (void*)made, (void*)&request->mNode);
+    *sound = made;
+    __atomic_add_fetch(&mAsyncOpens, 1, __ATOMIC_ACQ_REL);
+    result = thread->enqueue(request, made);
+    if (result != ZEVO_OK)
+        __atomic_sub_fetch(&mAsyncOpens, 1, __ATOMIC_ACQ_REL);
+    return result;
 }
 
 ZEVO_RESULT SystemI::createStream(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
@@ -169,7 +241,10 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
         logExInfo(exinfo);
     if (!soundOut)
         return ZEVO_ERR_INVALID_PARAM;
-    *soundOut = nullptr;
+    // A non-blocking open fills the object that its caller already holds.
+    SoundI* existing = (mode & ZEVO_NONBLOCKING) ? *soundOut : nullptr;
+    if (!existing)
+        *soundOut = nullptr;
 
     // Normalise the mode.
     if (mode & ZEVO_CREATESTREAM)
@@ -211,6 +286,7 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
     }
 
     OpenState st;
+    st.existing = existing;
     ZEVO_RESULT result = ZEVO_OK;
     bool userSource = (mode & ZEVO_OPENUSER) != 0;
     bool stream = (mode & ZEVO_CREATESTREAM) != 0;
@@ -333,7 +409,7 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
 
     if (codec->mType == ZEVO_SOUND_TYPE_PLAYLIST) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "Create sample for playlist\n");
-        SoundI* list = ZEVO_NEW(SoundI);
+        SoundI* list = existing ? existing : ZEVO_NEW(SoundI);
         if (!list) {
             st.cleanup();
             return ZEVO_ERR_MEMORY;
@@ -359,7 +435,7 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
     } else if (stream) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal", "Create as ZEVO_CREATESTREAM\n");
         unsigned int streamMode = mode & ~ZEVO_CREATECOMPRESSEDSAMPLE;
-        SoundI* s = ZEVO_NEW(SoundI);
+        SoundI* s = existing ? existing : ZEVO_NEW(SoundI);
         if (!s) {
             st.cleanup();
             return ZEVO_ERR_MEMORY;
@@ -538,7 +614,7 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
         if (numSubSounds > 0) {
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate,
                      "Multi-sample sound (%d subsounds), create a sample container.\n", numSubSounds);
-            container = ZEVO_NEW(SoundI);
+            container = existing ? existing : ZEVO_NEW(SoundI);
             if (!container) {
                 st.cleanup();
                 return ZEVO_ERR_MEMORY;
@@ -592,7 +668,7 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
                     break;
             }
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "creating subsound %d/%d\n", i, count);
-            SoundI* sample = nullptr;
+            SoundI* sample = existing && !container ? existing : nullptr;
             result = createSample(system, sampleMode, &sub, &sample);
             if (result != ZEVO_OK)
                 break;
@@ -710,7 +786,9 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
         if (g->mSoundCrit)
             ZEVO_OS_CriticalSection_Leave(g->mSoundCrit);
     }
-    __atomic_store_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_RELEASE);
+    // A non-blocking open's thread publishes the outcome itself, once it has stored its result.
+    if (!existing)
+        __atomic_store_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_RELEASE);
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "done.  OpenState now = ZEVO_OPENSTATE_READY.\n\n");
     *soundOut = sound;
     st.sound = nullptr;

@@ -1,6 +1,7 @@
 // Sound data through the codec: reading, positioning, stream buffer fill and release.
 #include "zevo_sound.h"
 
+#include "zevo_async.h"
 #include "zevo_autocleanup.h"
 #include "zevo_channel_stream.h"
 #include "zevo_channeli.h"
@@ -50,6 +51,13 @@ ZEVO_RESULT SoundI::releaseStreamChannel()
 
 ZEVO_RESULT SoundI::release()
 {
+    // A non-blocking open still working on the sound finishes first.
+    waitForOpen();
+    releaseSyncPoints();
+    if (mAsyncRequest) {
+        mAsyncRequest->release();
+        mAsyncRequest = nullptr;
+    }
     if (mChannelStream)
         releaseStreamChannel();
     Globals* g = gGlobals;

@@ -10,6 +10,9 @@
 #include "zevo_dsp_codec.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
+#include "zevo_dsp_return.h"
+#include "zevo_dsp_send.h"
+#include "zevo_dsp_transceiver.h"
 #include "zevo_dsp_highpass_simple.h"
 #include "zevo_dsp_lowpass_simple.h"
 #include "zevo_codec_wav.h"
@@ -184,12 +187,15 @@ ZEVO_RESULT SystemI::initPlugins()
     // The built-in codecs at their priorities; sound creation keeps using the WAV codec's handle.
     if (result == ZEVO_OK)
         result = registerBuiltinCodecs(factory, &mWavCodecHandle);
-    // The built-in DSP types that createDSPByType finds by type.
-    const DSPClassDescription* (*const builtinDSPs[])() = { DSPFader::getClassDescription,
-                                                             DSPChannelMix::getClassDescription,
+    // The built-in DSP types that createDSPByType finds by type, in their registration order.
+    const DSPClassDescription* (*const builtinDSPs[])() = { DSPLowPassSimple::getDescription,
+                                                             DSPHighPassSimple::getDescription,
+                                                             DSPTransceiver::getClassDescription,
+                                                             DSPSend::getClassDescription,
+                                                             DSPReturn::getClassDescription,
+                                                             DSPFader::getClassDescription,
                                                              DSPPan::getClassDescription,
-                                                             DSPLowPassSimple::getDescription,
-                                                             DSPHighPassSimple::getDescription };
+                                                             DSPChannelMix::getClassDescription };
     for (auto getter : builtinDSPs) {
         if (result != ZEVO_OK)
             break;
@@ -423,6 +429,9 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
 ZEVO_RESULT SystemI::close(bool cleanupOnly)
 {
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "\n");
+    // Sounds still being opened in the background use this instance until their open has ended.
+    while (__atomic_load_n(&mAsyncOpens, __ATOMIC_ACQUIRE) > 0)
+        ZEVO_OS_Time_Sleep(2);
     {
         AutoUpdateLock lock;
         if (mCrit[ZEVO_CRIT_MAIN_UPDATE])

@@ -4,6 +4,7 @@
 #include "zevo_common.h"
 #include "zevo_dsp_description.h"
 #include "zevo_dsp_graph.h"
+#include "zevo_dsp_returnregistry.h"
 #include "zevo_linkedlist.h"
 #include "zevo_memory.h"
 #include "zevo_thread.h"
@@ -31,6 +32,7 @@ class OutputSoftware;
 class Pan;
 class PluginFactory;
 class Profile;
+class ProfileDsp;
 class SoundI;
 class SoundGroupI;
 class Codec;
@@ -205,6 +207,9 @@ public:
 
     // Sound creation: file choice, codec scan, samples and streams (zevo_sound_create.cpp, zevo_codec_scan.cpp).
     ZEVO_RESULT createSound(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo, SoundI** sound);
+    /// Hands out the sound object at once (opening) and queues its open to a non-blocking open thread.
+    ZEVO_RESULT createSoundNonBlocking(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
+                                       SoundI** sound);
     ZEVO_RESULT createStream(const char* nameOrData, unsigned int mode, ZEVO_CREATESOUNDEXINFO* exinfo,
                              SoundI** sound);
     static ZEVO_RESULT createSoundInternal(SystemI* system, const char* nameOrData, unsigned int mode,
@@ -392,6 +397,8 @@ public:
     DSPI* mReverbUnit[4] = {};
     uint64_t mThreadIds[ZEVO_SYSTEM_THREAD_SLOTS];
     // DSP graph state.
+    /// Return units by ID (changed on the mixer thread; IDs handed out on API threads).
+    ReturnRegistry mReturnRegistry;
     alignas(8) uint8_t mDSPQueueCmd[65536] = {};
     int mDSPQueueCmdOffset = 0;
     uint8_t mDSPQueueCmdBusy = 0;
@@ -405,6 +412,10 @@ public:
     LinkedListNode mFadePointBlockHead;
     // Profiler server and the instance's copy of the advanced setting profilerBindAddress.
     Profile* mProfile = nullptr;
+    /// Non-blocking opens queued for this instance and not finished yet: close waits for them.
+    int mAsyncOpens = 0;
+    /// The DSP network data source of the profiler (owned by mProfile).
+    ProfileDsp* mProfileDsp = nullptr;
     char mProfilerBindAddress[64] = {};
     LinkedListNode mMeteringHead;
     int mNumMeteringEnabled = 0;

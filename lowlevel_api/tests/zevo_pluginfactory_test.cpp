@@ -163,6 +163,8 @@ TEST_F(Factory, SdkVersionsAndSystemCallbacks)
     };
     auto mix = [](ZEVO_DSP_STATE*, int) -> ZEVO_RESULT { return ZEVO_OK; };
 
+    // Built-in units with a mix callback (the transceiver) are on the list already.
+    const int builtinHooks = factory->getMixHookList().count();
     ZEVO_DSP_DESCRIPTION tooNew = makeDSP("Too new", 111);
     unsigned int handle = 0;
     EXPECT_EQ(factory->registerDSP(&tooNew, &handle, nullptr, 0), ZEVO_ERR_PLUGIN_VERSION);
@@ -176,7 +178,7 @@ TEST_F(Factory, SdkVersionsAndSystemCallbacks)
     DSPNode* node = nullptr;
     ASSERT_EQ(factory->getDSP(handle, &node), ZEVO_OK);
     EXPECT_EQ(node->mClass.mDescription->sys_register, nullptr);
-    EXPECT_TRUE(factory->getMixHookList().isEmpty());
+    EXPECT_EQ(factory->getMixHookList().count(), builtinHooks);
 
     ZEVO_DSP_DESCRIPTION current = makeDSP("Current", 110);
     current.sys_register = reg;
@@ -185,10 +187,10 @@ TEST_F(Factory, SdkVersionsAndSystemCallbacks)
     ASSERT_EQ(factory->registerDSP(&current, &handle, nullptr, 0), ZEVO_OK);
     EXPECT_EQ(registers, 1);
     EXPECT_EQ(seenIndex, s->mIndex);
-    EXPECT_EQ(factory->getMixHookList().count(), 1);
+    EXPECT_EQ(factory->getMixHookList().count(), builtinHooks + 1);
     ASSERT_EQ(system->unloadPlugin(handle), ZEVO_OK);
     EXPECT_EQ(deregisters, 1);
-    EXPECT_TRUE(factory->getMixHookList().isEmpty());
+    EXPECT_EQ(factory->getMixHookList().count(), builtinHooks);
 
     // A refusing register callback keeps the description out.
     ZEVO_DSP_DESCRIPTION refusing = makeDSP("Refusing", 110);

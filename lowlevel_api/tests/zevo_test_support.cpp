@@ -1,5 +1,7 @@
 #include "zevo_test_support.h"
 
+#include "zevo.h"
+
 #include "zevo_debug.h"
 #include "zevo_errors.h"
 
@@ -179,6 +181,19 @@ bool writeMonoFloatWav(const std::string& path, int rate, const std::vector<floa
         return false;
     const bool written = fwrite(file.data(), 1, file.size(), f) == file.size();
     return fclose(f) == 0 && written;
+}
+
+void startNoSoundEngine(Zevo::System** system, int maxChannels, int sampleRate)
+{
+    *system = nullptr;
+    Zevo::System* made = nullptr;
+    ASSERT_EQ(Zevo::createSystem(&made), ZEVO_OK);
+    *system = made;
+    if (sampleRate) {
+        ASSERT_EQ(made->setSoftwareFormat(sampleRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    }
+    ASSERT_EQ(made->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(made->init(maxChannels, 0, nullptr), ZEVO_OK);
 }
 
 } // namespace ZevoTest

@@ -6,7 +6,15 @@
 #include <string>
 #include <vector>
 
+namespace Zevo {
+class System;
+}
+
 namespace ZevoTest {
+
+/// Creates an engine that mixes one block per update and plays to no device, and initialises it; `sampleRate`
+/// 0 keeps the default format. Gtest failures and a null `*system` on failure.
+void startNoSoundEngine(Zevo::System** system, int maxChannels = 4, int sampleRate = 0);
 
 struct LogLine
 {

@@ -363,7 +363,7 @@ TEST_F(StreamChannel, StreamOfASourceThatCannotSeekPlaysButRefusesSeeks)
     EXPECT_TRUE(playing) << "a refused seek leaves the stream playing";
     int state = ZEVO_OPENSTATE_FAILED;
     ASSERT_EQ(mSound->getOpenState(&state), ZEVO_OK);
-    EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_STREAMING) << "a ready stream that plays reports streaming";
 }
 
 // A source read asynchronously whose reads, once `hold` is set, stay pending until cancelled or released.

@@ -1,0 +1,370 @@
+// Non-blocking opens: the sound is handed out opening and becomes ready or failed on its open thread; user file
+// callbacks held on a gate let the tests see every state on the way.
+#include "zevo.h"
+#include "zevo_codec_test_support.h"
+#include "zevo_file.h"
+#include "zevo_os_misc.h"
+#include "zevo_sound.h"
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Zevo;
+using namespace ZevoTest;
+
+namespace {
+
+// A latch that user file callbacks wait on and tests open, and counters that tests wait for.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = true;
+    int opensEntered = 0;
+
+    void close()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = false;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    void enterAndWait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        opensEntered++;
+        changed.notify_all();
+        changed.wait(lock, [this] { return open; });
+    }
+    void waitForOpens(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return opensEntered >= count; });
+    }
+};
+
+// The bytes of a user "file": a mono 16-bit WAV file.
+struct UserFile
+{
+    Bytes bytes;
+    size_t position = 0;
+};
+
+Gate gGate;
+Bytes gFileBytes;
+
+ZEVO_RESULT userOpen(const char* name, unsigned int* size, void** handle, void*)
+{
+    gGate.enterAndWait();
+    if (strstr(name, "missing"))
+        return ZEVO_ERR_FILE_NOTFOUND;
+    UserFile* file = new UserFile();
+    file->bytes = gFileBytes;
+    *size = (unsigned int)file->bytes.size();
+    *handle = file;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT userClose(void* handle, void*)
+{
+    delete (UserFile*)handle;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT userRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+{
+    UserFile* file = (UserFile*)handle;
+    size_t left = file->bytes.size() - file->position;
+    size_t n = size < left ? size : left;
+    memcpy(buffer, file->bytes.data() + file->position, n);
+    file->position += n;
+    *read = (unsigned int)n;
+    return n < size ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+}
+
+ZEVO_RESULT userSeek(void* handle, unsigned int position, void*)
+{
+    UserFile* file = (UserFile*)handle;
+    if (position > file->bytes.size())
+        return ZEVO_ERR_FILE_NOSEEK;
+    file->position = position;
+    return ZEVO_OK;
+}
+
+// What the non-blocking callbacks saw.
+struct Finished
+{
+    ZEVO_SOUND* sound;
+    ZEVO_RESULT result;
+    uint64_t thread;
+    bool releaseReturned;
+};
+std::mutex gFinishedMutex;
+std::condition_variable gFinishedChanged;
+std::vector<Finished> gFinished;
+std::atomic<bool> gReleaseReturned { false };
+
+ZEVO_RESULT onFinished(ZEVO_SOUND* sound, ZEVO_RESULT result)
+{
+    uint64_t id = 0;
+    ZEVO_OS_Thread_GetCurrentID(&id);
+    std::lock_guard<std::mutex> lock(gFinishedMutex);
+    gFinished.push_back({ sound, result, id, gReleaseReturned.load() });
+    gFinishedChanged.notify_all();
+    return ZEVO_OK;
+}
+
+std::vector<Finished> waitForFinished(size_t count)
+{
+    std::unique_lock<std::mutex> lock(gFinishedMutex);
+    gFinishedChanged.wait(lock, [&] { return gFinished.size() >= count; });
+    return gFinished;
+}
+
+class NonBlockingOpen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gGate.release();
+        {
+            std::lock_guard<std::mutex> lock(gGate.mutex);
+            gGate.opensEntered = 0;
+        }
+        gFinished.clear();
+        gReleaseReturned = false;
+        mSamples = patternBytes(3000, 1, 2, 11);
+        gFileBytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", mSamples) });
+        ASSERT_NO_FATAL_FAILURE(ZevoTest::startNoSoundEngine(&mSystem, 4));
+    }
+    void TearDown() override
+    {
+        gGate.release();
+        if (mSystem) {
+            EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        }
+    }
+    ZEVO_CREATESOUNDEXINFO info(int threadIndex = 0)
+    {
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.useropen = (void*)userOpen;
+        exinfo.userclose = (void*)userClose;
+        exinfo.userread = (void*)userRead;
+        exinfo.userseek = (void*)userSeek;
+        exinfo.nonblockcallback = onFinished;
+        exinfo.asyncthreadindex = threadIndex;
+        return exinfo;
+    }
+    Bytes mSamples;
+    System* mSystem = nullptr;
+};
+
+TEST_F(NonBlockingOpen, OpeningUntilTheFileAnswersThenReady)
+{
+    gGate.close();
+    ZEVO_CREATESOUNDEXINFO exinfo = info();
+    int tag = 42;
+    exinfo.userdata = &tag;
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound("user.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
+    ASSERT_NE(sound, nullptr);
+    gGate.waitForOpens(1);
+
+    int state = -1;
+    unsigned int percent = 7;
+    bool starving = true, busy = true;
+    ASSERT_EQ(sound->getOpenState(&state, &percent, &starving, &busy), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_OPENING);
+    EXPECT_EQ(percent, 0u);
+    EXPECT_FALSE(starving);
+    EXPECT_FALSE(busy);
+    // Nothing but the open state can be used before the open ends.
+    unsigned int length = 0;
+    char name[32];
+    EXPECT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_ERR_NOT_READY);
+    EXPECT_EQ(sound->getName(name, sizeof(name)), ZEVO_ERR_NOT_READY);
+    Sound* sub = nullptr;
+    EXPECT_EQ(sound->getSubSound(0, &sub), ZEVO_ERR_NOT_READY);
+    Channel* channel = nullptr;
+    EXPECT_EQ(mSystem->playSound(sound, nullptr, true, &channel), ZEVO_ERR_NOT_READY);
+
+    gGate.release();
+    std::vector<Finished> finished = waitForFinished(1);
+    EXPECT_EQ(finished[0].sound, (ZEVO_SOUND*)sound);
+    EXPECT_EQ(finished[0].result, ZEVO_OK);
+    ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
+    ASSERT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, 3000u);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    unsigned int l1 = 0, l2 = 0;
+    ASSERT_EQ(sound->lock(0, (unsigned int)mSamples.size(), &p1, &p2, &l1, &l2), ZEVO_OK);
+    ASSERT_EQ(l1, mSamples.size());
+    EXPECT_EQ(0, memcmp(p1, mSamples.data(), l1)) << "the sample holds the file's data";
+    sound->unlock(p1, p2, l1, l2);
+    EXPECT_EQ(((SoundI*)sound)->mUserData, &tag);
+    ASSERT_EQ(mSystem->playSound(sound, nullptr, true, &channel), ZEVO_OK);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+}
+
+TEST_F(NonBlockingOpen, MissingFileFailsAndTheCallbackGetsItsResult)
+{
+    ZEVO_CREATESOUNDEXINFO exinfo = info();
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound("missing.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
+    ASSERT_NE(sound, nullptr);
+    std::vector<Finished> finished = waitForFinished(1);
+    EXPECT_EQ(finished[0].result, ZEVO_ERR_FILE_NOTFOUND);
+    int state = -1;
+    EXPECT_EQ(sound->getOpenState(&state), ZEVO_ERR_FILE_NOTFOUND) << "the open's outcome is the call's result";
+    EXPECT_EQ(state, ZEVO_OPENSTATE_FAILED);
+    unsigned int length = 0;
+    EXPECT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_ERR_NOT_READY);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+
+    // The same for a stream whose file is on disk.
+    Sound* stream = nullptr;
+    ZEVO_CREATESOUNDEXINFO plain;
+    memset(&plain, 0, sizeof(plain));
+    plain.cbsize = (int)sizeof(plain);
+    plain.nonblockcallback = onFinished;
+    ASSERT_EQ(mSystem->createStream("/nonexistent/folder/x.wav", ZEVO_NONBLOCKING, &plain, &stream), ZEVO_OK);
+    finished = waitForFinished(2);
+    EXPECT_EQ(finished[1].sound, (ZEVO_SOUND*)stream);
+    EXPECT_EQ(finished[1].result, ZEVO_ERR_FILE_NOTFOUND);
+    EXPECT_EQ(stream->getOpenState(&state), ZEVO_ERR_FILE_NOTFOUND);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_FAILED);
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+}
+
+TEST_F(NonBlockingOpen, ReleaseDuringTheOpenWaitsForIt)
+{
+    gGate.close();
+    ZEVO_CREATESOUNDEXINFO exinfo = info();
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound("user.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
+    gGate.waitForOpens(1);
+
+    LogCapture log(ZEVO_DEBUG_LOG);
+    ZEVO_RESULT released = ZEVO_ERR_INTERNAL;
+    std::thread releaser([&] {
+        released = sound->release();
+        gReleaseReturned = true;
+    });
+    // The release has begun (it logs first) while the open is still held.
+    while (!log.contains("(null) ("))
+        std::this_thread::yield();
+    gGate.release();
+    releaser.join();
+    EXPECT_EQ(released, ZEVO_OK);
+    std::vector<Finished> finished = waitForFinished(1);
+    EXPECT_EQ(finished[0].result, ZEVO_OK);
+    EXPECT_FALSE(finished[0].releaseReturned) << "release returned while the open still ran";
+}
+
+TEST_F(NonBlockingOpen, EngineReleaseDuringAnOpenWaitsForIt)
+{
+    // A second engine keeps the open threads alive, so only the first engine's own wait holds its release.
+    System* keeper = nullptr;
+    ASSERT_EQ(createSystem(&keeper), ZEVO_OK);
+    gGate.close();
+    ZEVO_CREATESOUNDEXINFO exinfo = info();
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound("user.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
+    gGate.waitForOpens(1);
+
+    std::mutex mutex;
+    std::condition_variable done;
+    bool returned = false;
+    ZEVO_RESULT released = ZEVO_ERR_INTERNAL;
+    std::thread releaser([&] {
+        ZEVO_RESULT r = mSystem->release();
+        std::lock_guard<std::mutex> lock(mutex);
+        released = r;
+        returned = true;
+        done.notify_all();
+    });
+    {
+        // While the open is held the release must not come back; a slow machine only makes this check weaker.
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_FALSE(done.wait_for(lock, std::chrono::milliseconds(300), [&] { return returned; }))
+            << "the engine went while its open still ran";
+    }
+    gGate.release();
+    releaser.join();
+    mSystem = nullptr;
+    EXPECT_EQ(released, ZEVO_OK);
+    std::vector<Finished> finished = waitForFinished(1);
+    EXPECT_EQ(finished[0].result, ZEVO_OK);
+    // The sound outlives its engine here, which keeps no list to free it by: it is left as it is.
+    EXPECT_EQ(keeper->release(), ZEVO_OK);
+}
+
+TEST_F(NonBlockingOpen, OneThreadOpensInOrderAnotherIndexIsAnotherThread)
+{
+    gGate.close();
+    ZEVO_CREATESOUNDEXINFO first = info(0);
+    ZEVO_CREATESOUNDEXINFO third = info(3);
+    Sound* a = nullptr;
+    Sound* b = nullptr;
+    Sound* c = nullptr;
+    ASSERT_EQ(mSystem->createSound("a.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &first, &a), ZEVO_OK);
+    ASSERT_EQ(mSystem->createSound("b.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &first, &b), ZEVO_OK);
+    ASSERT_EQ(mSystem->createSound("c.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &third, &c), ZEVO_OK);
+    // Thread 0 holds "a" at the gate while thread 3 holds "c": two opens run at once.
+    gGate.waitForOpens(2);
+    gGate.release();
+    std::vector<Finished> finished = waitForFinished(3);
+    std::vector<ZEVO_SOUND*> thread0;
+    uint64_t id0 = 0, id3 = 0;
+    for (const Finished& f : finished) {
+        EXPECT_EQ(f.result, ZEVO_OK);
+        if (f.sound == (ZEVO_SOUND*)c) {
+            id3 = f.thread;
+        } else {
+            thread0.push_back(f.sound);
+            id0 = f.thread;
+        }
+    }
+    ASSERT_EQ(thread0.size(), 2u);
+    EXPECT_EQ(thread0[0], (ZEVO_SOUND*)a) << "one thread opens its sounds in the order they were created";
+    EXPECT_EQ(thread0[1], (ZEVO_SOUND*)b);
+    EXPECT_NE(id0, id3);
+    uint64_t self = 0;
+    ZEVO_OS_Thread_GetCurrentID(&self);
+    EXPECT_NE(id0, self) << "the open ran away from the caller";
+    for (Sound* s : { a, b, c })
+        EXPECT_EQ(s->release(), ZEVO_OK);
+}
+
+TEST_F(NonBlockingOpen, ThreadIndexOutsideTheFiveIsRefusedBeforeAnythingIsQueued)
+{
+    for (int index : { -1, 5, 31 }) {
+        ZEVO_CREATESOUNDEXINFO exinfo = info(index);
+        Sound* sound = (Sound*)0x10;
+        EXPECT_EQ(mSystem->createSound("a.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound),
+                  ZEVO_ERR_INVALID_PARAM)
+            << index;
+        EXPECT_EQ(sound, nullptr);
+    }
+    std::lock_guard<std::mutex> lock(gGate.mutex);
+    EXPECT_EQ(gGate.opensEntered, 0) << "no open was started";
+}
+
+} // namespace

@@ -1,0 +1,464 @@
+// The sound object through the public Sound methods and its internal settings: defaults, 3D settings, loop
+// region, mode, direct data reads, sample locks and sub-sounds made by a test codec.
+#include "zevo.h"
+#include "zevo_codec.h"
+#include "zevo_codec_test_support.h"
+#include "zevo_pluginfactory.h"
+#include "zevo_sound.h"
+#include "zevo_systemi.h"
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Zevo;
+using namespace ZevoTest;
+
+namespace {
+
+bool writeFile(const std::string& path, const Bytes& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+// A test codec of three sub-sounds over any file that starts with "SUBS": sub-sound i has 100 * (i + 1) mono
+// 16-bit frames whose value is i * 1000 + frame.
+const int kSubSounds = 3;
+unsigned int subLength(int i) { return 100u * (unsigned int)(i + 1); }
+
+struct SubCodec : Codec
+{
+    ZEVO_CODEC_WAVEFORMAT mFormats[kSubSounds];
+    int mSub;
+    unsigned int mPos;
+};
+
+SubCodec* subOf(ZEVO_CODEC_STATE* state) { return static_cast<SubCodec*>(static_cast<Codec*>(state)); }
+
+ZEVO_RESULT subOpen(ZEVO_CODEC_STATE* state, unsigned int, void*)
+{
+    SubCodec* c = subOf(state);
+    char magic[4] = {};
+    unsigned int got = 0;
+    if (state->fileread(state->filehandle, magic, 4, &got) != ZEVO_OK || got != 4 || memcmp(magic, "SUBS", 4) != 0)
+        return ZEVO_ERR_FORMAT;
+    for (int i = 0; i < kSubSounds; i++) {
+        ZEVO_CODEC_WAVEFORMAT& wf = c->mFormats[i];
+        memset(&wf, 0, sizeof(wf));
+        wf.format = ZEVO_SOUND_FORMAT_PCM16;
+        wf.channels = 1;
+        wf.frequency = 8000 * (i + 1);
+        wf.lengthpcm = subLength(i);
+        wf.lengthbytes = subLength(i) * 2;
+    }
+    c->numsubsounds = kSubSounds;
+    c->waveformat = c->mFormats;
+    c->waveformatversion = 3;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT subRead(ZEVO_CODEC_STATE* state, void* buffer, unsigned int samples, unsigned int* got)
+{
+    SubCodec* c = subOf(state);
+    unsigned int left = subLength(c->mSub) - c->mPos;
+    unsigned int n = samples < left ? samples : left;
+    short* out = (short*)buffer;
+    for (unsigned int i = 0; i < n; i++)
+        out[i] = (short)(c->mSub * 1000 + (int)(c->mPos + i));
+    c->mPos += n;
+    *got = n;
+    return n < samples ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+}
+
+ZEVO_RESULT subSetPosition(ZEVO_CODEC_STATE* state, int subsound, unsigned int position, unsigned int)
+{
+    SubCodec* c = subOf(state);
+    c->mSub = subsound;
+    c->mPos = position;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT subGetPosition(ZEVO_CODEC_STATE* state, unsigned int* position, unsigned int)
+{
+    *position = subOf(state)->mPos;
+    return ZEVO_OK;
+}
+
+ZEVO_CODEC_DESCRIPTION subDescription()
+{
+    ZEVO_CODEC_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.name = "Test Sub-sound Codec";
+    d.timeunits = ZEVO_TIMEUNIT_PCM;
+    d.open = subOpen;
+    d.read = subRead;
+    d.setposition = subSetPosition;
+    d.getposition = subGetPosition;
+    d.size = (int)sizeof(SubCodec);
+    return d;
+}
+
+class SoundObject : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ZevoTest::startNoSoundEngine(&mSystem, 4));
+    }
+    void TearDown() override
+    {
+        if (mSystem) {
+            EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        }
+    }
+
+    // A WAV file of `frames` frames of pattern data; the data chunk's bytes go to `data` when asked.
+    std::string wav(const char* name, unsigned int tag, unsigned int channels, unsigned int bits, unsigned int frames,
+                    Bytes* data = nullptr, const std::vector<Bytes>& extra = {})
+    {
+        Bytes samples = patternBytes(frames, channels, bits / 8, frames + bits);
+        std::vector<Bytes> chunks = { fmtChunk(tag, channels, 44100, bits) };
+        chunks.insert(chunks.end(), extra.begin(), extra.end());
+        chunks.push_back(chunk("data", samples));
+        std::string path = mFolder.file(name);
+        EXPECT_TRUE(writeFile(path, riffWave(chunks)));
+        if (data)
+            *data = samples;
+        return path;
+    }
+
+    Sound* open(const std::string& path, unsigned int mode)
+    {
+        Sound* sound = nullptr;
+        EXPECT_EQ(mSystem->createSound(path.c_str(), mode, nullptr, &sound), ZEVO_OK);
+        return sound;
+    }
+
+    TempFolder mFolder;
+    System* mSystem = nullptr;
+};
+
+TEST(SoundObjectDefaults, NewSoundAndClampedSettings)
+{
+    SoundI* sound = new SoundI();
+    float frequency = 0;
+    int priority = 0;
+    ASSERT_EQ(sound->getDefaults(&frequency, &priority), ZEVO_OK);
+    EXPECT_EQ(frequency, 44100.0f);
+    EXPECT_EQ(priority, 128);
+    float mn = 0, mx = 0;
+    sound->get3DMinMaxDistance(&mn, &mx);
+    EXPECT_EQ(mn, 1.0f);
+    EXPECT_EQ(mx, 10000.0f);
+    float inside = 0, outside = 0, volume = 0;
+    sound->get3DCone(&inside, &outside, &volume);
+    EXPECT_EQ(inside, 360.0f);
+    EXPECT_EQ(outside, 360.0f);
+    EXPECT_EQ(volume, 1.0f);
+    int loops = 0, channels = 0;
+    ASSERT_EQ(sound->getRepeatCount(&loops), ZEVO_OK);
+    EXPECT_EQ(loops, -1);
+    sound->getFormat(nullptr, nullptr, &channels, nullptr);
+    EXPECT_EQ(channels, 1);
+
+    struct PriorityCase
+    {
+        int given, stored;
+    };
+    for (const PriorityCase& c : { PriorityCase { 300, 256 }, PriorityCase { -5, 0 }, PriorityCase { 77, 77 } }) {
+        ASSERT_EQ(sound->setDefaults(22050.0f, c.given), ZEVO_OK);
+        sound->getDefaults(&frequency, &priority);
+        EXPECT_EQ(priority, c.stored) << c.given;
+        EXPECT_EQ(frequency, 22050.0f);
+    }
+
+    struct DistanceCase
+    {
+        float mn, mx;
+        ZEVO_RESULT result;
+    };
+    const DistanceCase distances[] = { { 5, 5, ZEVO_OK }, { 6, 5, ZEVO_ERR_INVALID_PARAM },
+                                       { -1, 5, ZEVO_ERR_INVALID_PARAM }, { 0, 20, ZEVO_OK } };
+    for (const DistanceCase& c : distances) {
+        LogCapture log(ZEVO_DEBUG_ERROR);
+        EXPECT_EQ(sound->set3DMinMaxDistance(c.mn, c.mx), c.result) << c.mn << " " << c.mx;
+        EXPECT_EQ(log.contains("ERROR! Invalid parameter passed in."), c.result != ZEVO_OK);
+    }
+    sound->get3DMinMaxDistance(&mn, &mx);
+    EXPECT_EQ(mn, 0.0f);
+    EXPECT_EQ(mx, 20.0f) << "a refused pair leaves the last accepted one";
+
+    // Cone values are clamped, a NaN becomes 0.
+    EXPECT_EQ(sound->set3DCone(-10.0f, 400.0f, NAN), ZEVO_OK);
+    sound->get3DCone(&inside, &outside, &volume);
+    EXPECT_EQ(inside, 0.0f);
+    EXPECT_EQ(outside, 360.0f);
+    EXPECT_EQ(volume, 0.0f);
+
+    struct RolloffCase
+    {
+        std::vector<ZEVO_VECTOR> points;
+        ZEVO_RESULT result;
+    };
+    const RolloffCase rolloffs[] = {
+        { { { 0, 1, 0 }, { 10, 0.5f, 0 }, { 20, 0, 0 } }, ZEVO_OK },
+        { { { 0, 1, 0 }, { 10, 0.5f, 0 }, { 10, 0, 0 } }, ZEVO_ERR_INVALID_PARAM },
+        { { { 0, 1.5f, 0 }, { 10, 0.5f, 0 } }, ZEVO_ERR_INVALID_PARAM },
+        { { { 0, 1, 0 }, { 10, -0.1f, 0 } }, ZEVO_ERR_INVALID_PARAM },
+    };
+    for (const RolloffCase& c : rolloffs) {
+        std::vector<ZEVO_VECTOR> points = c.points;
+        EXPECT_EQ(sound->set3DRolloffPoints(points.data(), (int)points.size()), c.result);
+    }
+    EXPECT_EQ(sound->set3DRolloffPoints(nullptr, -1), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(sound->setRepeatCount(-2), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(sound->setRepeatCount(3), ZEVO_OK);
+    sound->getRepeatCount(&loops);
+    EXPECT_EQ(loops, 3);
+    delete sound;
+}
+
+TEST(SoundObjectDefaults, SetModeChangesOnlyItsParts)
+{
+    SoundI sound;
+    sound.mMode = ZEVO_LOOP_DISABLED | ZEVO_MODE_2D | ZEVO_3D_ROLLOFF_INVERSE | ZEVO_CREATESAMPLE;
+    struct ModeCase
+    {
+        unsigned int given;
+        unsigned int expected;
+    };
+    const ModeCase cases[] = {
+        { ZEVO_LOOP_FORWARD | ZEVO_LOOP_PINGPONG, ZEVO_LOOP_FORWARD | ZEVO_MODE_2D | ZEVO_3D_ROLLOFF_INVERSE },
+        { ZEVO_MODE_3D | ZEVO_3D_ROLLOFF_LINEAR, ZEVO_LOOP_FORWARD | ZEVO_MODE_3D | ZEVO_3D_ROLLOFF_LINEAR },
+        { ZEVO_3D_HEADRELATIVE, ZEVO_LOOP_FORWARD | ZEVO_MODE_3D | ZEVO_3D_ROLLOFF_LINEAR | ZEVO_3D_HEADRELATIVE },
+        { ZEVO_3D_WORLDRELATIVE | ZEVO_LOOP_DISABLED | ZEVO_LOOP_FORWARD,
+          ZEVO_LOOP_DISABLED | ZEVO_MODE_3D | ZEVO_3D_ROLLOFF_LINEAR | ZEVO_3D_WORLDRELATIVE },
+        // Bits outside the changeable parts (here: open flags) are ignored.
+        { ZEVO_OPENMEMORY | ZEVO_MODE_2D, ZEVO_LOOP_DISABLED | ZEVO_MODE_2D | ZEVO_3D_ROLLOFF_LINEAR
+                                              | ZEVO_3D_WORLDRELATIVE },
+    };
+    for (const ModeCase& c : cases) {
+        ASSERT_EQ(sound.setMode(c.given), ZEVO_OK);
+        unsigned int mode = 0;
+        sound.getMode(&mode);
+        EXPECT_EQ(mode, c.expected | ZEVO_CREATESAMPLE) << std::hex << c.given;
+    }
+}
+
+TEST_F(SoundObject, LoopPointsLengthAndLocks)
+{
+    Sound* sound = open(wav("loop.wav", 1, 1, 16, 44100), ZEVO_CREATESAMPLE);
+    ASSERT_NE(sound, nullptr);
+    unsigned int ms = 0;
+    ASSERT_EQ(sound->getLength(&ms, ZEVO_TIMEUNIT_MS), ZEVO_OK);
+    EXPECT_EQ(ms, 1000u);
+
+    SoundI* soundi = (SoundI*)sound;
+    struct LoopCase
+    {
+        unsigned int start, startUnit, end, endUnit;
+        ZEVO_RESULT result;
+        unsigned int expectStart, expectEnd;
+    };
+    const LoopCase cases[] = {
+        { 0, ZEVO_TIMEUNIT_PCM, 0, ZEVO_TIMEUNIT_PCM, ZEVO_OK, 0, 44099 },
+        { 100, ZEVO_TIMEUNIT_PCM, 50, ZEVO_TIMEUNIT_PCM, ZEVO_ERR_INVALID_PARAM, 0, 44099 },
+        { 0, ZEVO_TIMEUNIT_RAWBYTES, 10, ZEVO_TIMEUNIT_PCM, ZEVO_ERR_FORMAT, 0, 44099 },
+        // 100 ms is frame 4410, 400 bytes frame 200: a start after the end is refused.
+        { 100, ZEVO_TIMEUNIT_MS, 400, ZEVO_TIMEUNIT_PCMBYTES, ZEVO_ERR_INVALID_PARAM, 0, 44099 },
+        { 50, ZEVO_TIMEUNIT_MS, 20000, ZEVO_TIMEUNIT_PCMBYTES, ZEVO_OK, 2205, 10000 },
+        // A start beyond the sound becomes 0.
+        { 50000, ZEVO_TIMEUNIT_PCM, 1000, ZEVO_TIMEUNIT_PCM, ZEVO_OK, 0, 1000 },
+    };
+    for (const LoopCase& c : cases) {
+        EXPECT_EQ(soundi->setLoopPoints(c.start, c.startUnit, c.end, c.endUnit), c.result) << c.start << " " << c.end;
+        unsigned int start = 1, end = 1;
+        ASSERT_EQ(sound->getLoopPoints(&start, ZEVO_TIMEUNIT_PCM, &end, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        EXPECT_EQ(start, c.expectStart) << c.start << " " << c.end;
+        EXPECT_EQ(end, c.expectEnd) << c.start << " " << c.end;
+    }
+    unsigned int startMs = 0, endBytes = 0;
+    ASSERT_EQ(soundi->setLoopPoints(4410, ZEVO_TIMEUNIT_PCM, 22049, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    ASSERT_EQ(sound->getLoopPoints(&startMs, ZEVO_TIMEUNIT_MS, &endBytes, ZEVO_TIMEUNIT_PCMBYTES), ZEVO_OK);
+    EXPECT_EQ(startMs, 100u);
+    EXPECT_EQ(endBytes, 44098u);
+    EXPECT_EQ(sound->getLoopPoints(&startMs, ZEVO_TIMEUNIT_RAWBYTES, nullptr, ZEVO_TIMEUNIT_PCM), ZEVO_ERR_FORMAT);
+
+    // A loaded sample's memory can be locked; its data cannot be read through the file any more.
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    unsigned int l1 = 0, l2 = 0;
+    ASSERT_EQ(sound->lock(0, 64, &p1, &p2, &l1, &l2), ZEVO_OK);
+    EXPECT_NE(p1, nullptr);
+    EXPECT_EQ(l1, 64u);
+    EXPECT_EQ(sound->unlock(p1, p2, l1, l2), ZEVO_OK);
+    EXPECT_EQ(sound->lock(0, 64, nullptr, &p2, &l1, &l2), ZEVO_ERR_INVALID_PARAM);
+    char buffer[16];
+    unsigned int got = 99;
+    EXPECT_EQ(sound->readData(buffer, sizeof(buffer), &got), ZEVO_ERR_UNSUPPORTED);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+
+    Sound* stream = open(wav("stream.wav", 1, 1, 16, 44100), ZEVO_CREATESTREAM);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->lock(0, 64, &p1, &p2, &l1, &l2), ZEVO_ERR_BADCOMMAND_TYPE);
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+}
+
+struct ReadCase
+{
+    const char* name;
+    unsigned int tag, channels, bits;
+    unsigned int mode;
+    unsigned int piece; // bytes asked per call: rounded down to whole frames
+};
+
+class SoundReadData : public SoundObject, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+TEST_P(SoundReadData, WholeFileInOddPiecesEqualsTheData)
+{
+    const ReadCase& c = GetParam();
+    Bytes data;
+    const unsigned int frames = 1999;
+    Sound* sound = open(wav("read.wav", c.tag, c.channels, c.bits, frames, &data), c.mode);
+    ASSERT_NE(sound, nullptr);
+    const unsigned int frameBytes = c.channels * c.bits / 8;
+    Bytes got;
+    std::vector<unsigned char> piece(c.piece);
+    ZEVO_RESULT result = ZEVO_OK;
+    int calls = 0;
+    while (result == ZEVO_OK && calls++ < 100000) {
+        unsigned int read = 0;
+        result = sound->readData(piece.data(), c.piece, &read);
+        EXPECT_EQ(read % frameBytes, 0u) << "reads are whole frames";
+        EXPECT_LE(read, c.piece / frameBytes * frameBytes);
+        got.insert(got.end(), piece.begin(), piece.begin() + read);
+    }
+    EXPECT_EQ(result, ZEVO_ERR_FILE_EOF);
+    ASSERT_EQ(got.size(), data.size());
+    EXPECT_TRUE(got == data);
+
+    // Once at the end, a further read gives nothing; a seek makes the data from that frame readable again.
+    unsigned int read = 1;
+    EXPECT_EQ(sound->readData(piece.data(), c.piece, &read), ZEVO_ERR_FILE_EOF);
+    EXPECT_EQ(read, 0u);
+    ASSERT_EQ(sound->seekData(1000), ZEVO_OK);
+    std::vector<unsigned char> tail(frameBytes * 10);
+    ASSERT_EQ(sound->readData(tail.data(), (unsigned int)tail.size(), &read), ZEVO_OK);
+    ASSERT_EQ(read, tail.size());
+    EXPECT_EQ(0, memcmp(tail.data(), data.data() + 1000 * frameBytes, tail.size()));
+    EXPECT_EQ(sound->readData(nullptr, 4, &read), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SoundReadData,
+                         ::testing::Values(ReadCase { "pcm16_stereo_sample", 1, 2, 16, ZEVO_OPENONLY, 37 },
+                                           ReadCase { "pcm24_mono_sample", 1, 1, 24, ZEVO_OPENONLY, 1001 },
+                                           ReadCase { "float_stereo_stream", 3, 2, 32,
+                                                      ZEVO_CREATESTREAM | ZEVO_OPENONLY, 333 }),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SoundObject, SubSoundsOfATestCodec)
+{
+    ZEVO_CODEC_DESCRIPTION description = subDescription();
+    ASSERT_EQ(((SystemI*)mSystem)->mPluginFactory->registerCodecEx(&description, nullptr, 100), ZEVO_OK);
+    std::string path = mFolder.file("three.subs");
+    ASSERT_TRUE(writeFile(path, Bytes { 'S', 'U', 'B', 'S', 0, 0, 0, 0 }));
+
+    // Loaded: a container of three samples holding each sub-sound's frames.
+    Sound* container = open(path, ZEVO_CREATESAMPLE);
+    ASSERT_NE(container, nullptr);
+    int count = 0;
+    ASSERT_EQ(container->getNumSubSounds(&count), ZEVO_OK);
+    ASSERT_EQ(count, kSubSounds);
+    void* p1 = nullptr;
+    void* p2 = nullptr;
+    unsigned int l1 = 0, l2 = 0;
+    EXPECT_EQ(container->lock(0, 4, &p1, &p2, &l1, &l2), ZEVO_ERR_SUBSOUNDS) << "a container holds no data";
+    for (int i = 0; i < kSubSounds; i++) {
+        Sound* sub = nullptr;
+        ASSERT_EQ(container->getSubSound(i, &sub), ZEVO_OK);
+        ASSERT_NE(sub, nullptr);
+        unsigned int length = 0;
+        ASSERT_EQ(sub->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        EXPECT_EQ(length, subLength(i));
+        float frequency = 0;
+        sub->getDefaults(&frequency, nullptr);
+        EXPECT_EQ(frequency, 8000.0f * (float)(i + 1));
+        ASSERT_EQ(sub->lock(0, length * 2, &p1, &p2, &l1, &l2), ZEVO_OK);
+        ASSERT_EQ(l1, length * 2);
+        const short* samples = (const short*)p1;
+        for (unsigned int f = 0; f < length; f++)
+            ASSERT_EQ(samples[f], (short)(i * 1000 + (int)f)) << "sub-sound " << i << " frame " << f;
+        sub->unlock(p1, p2, l1, l2);
+    }
+    Sound* none = nullptr;
+    EXPECT_EQ(container->getSubSound(kSubSounds, &none), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(container->getSubSound(-1, &none), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(container->release(), ZEVO_OK);
+
+    // Opened only: the sub-sounds share the codec, and reading one after another reads each from where it was.
+    Sound* shared = open(path, ZEVO_CREATESAMPLE | ZEVO_OPENONLY);
+    ASSERT_NE(shared, nullptr);
+    Sound* subs[kSubSounds] = {};
+    for (int i = 0; i < kSubSounds; i++)
+        ASSERT_EQ(shared->getSubSound(i, &subs[i]), ZEVO_OK);
+    short a[10], b[10];
+    unsigned int read = 0;
+    ASSERT_EQ(subs[2]->seekData(0), ZEVO_OK);
+    ASSERT_EQ(subs[2]->readData(a, sizeof(a), &read), ZEVO_OK);
+    ASSERT_EQ(subs[1]->seekData(50), ZEVO_OK);
+    ASSERT_EQ(subs[1]->readData(b, sizeof(b), &read), ZEVO_OK);
+    ASSERT_EQ(subs[2]->readData(a, sizeof(a), &read), ZEVO_OK);
+    for (int f = 0; f < 10; f++) {
+        EXPECT_EQ(b[f], (short)(1000 + 50 + f));
+        EXPECT_EQ(a[f], (short)(2000 + 10 + f)) << "the second read of sub-sound 2 goes on where the first ended";
+    }
+    EXPECT_EQ(shared->release(), ZEVO_OK);
+
+    // Opened in the background: the sample object handed out at once becomes the container.
+    static std::mutex mutex;
+    static std::condition_variable opened;
+    static int finished = 0;
+    finished = 0;
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.nonblockcallback = [](ZEVO_SOUND*, ZEVO_RESULT) -> ZEVO_RESULT {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished++;
+        opened.notify_all();
+        return ZEVO_OK;
+    };
+    Sound* background = nullptr;
+    ASSERT_EQ(mSystem->createSound(path.c_str(), ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &background),
+              ZEVO_OK);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        opened.wait(lock, [] { return finished > 0; });
+    }
+    ASSERT_EQ(background->getNumSubSounds(&count), ZEVO_OK);
+    EXPECT_EQ(count, kSubSounds);
+    EXPECT_EQ(background->lock(0, 4, &p1, &p2, &l1, &l2), ZEVO_ERR_SUBSOUNDS);
+    Sound* last = nullptr;
+    ASSERT_EQ(background->getSubSound(kSubSounds - 1, &last), ZEVO_OK);
+    unsigned int length = 0;
+    ASSERT_EQ(last->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, subLength(kSubSounds - 1));
+    EXPECT_EQ(background->release(), ZEVO_OK);
+}
+
+} // namespace
