@@ -129,8 +129,6 @@ public:
     /// Loop region by unit (milliseconds, PCM frames, PCM bytes); the end is inclusive, 0 meaning the last frame.
     ZEVO_RESULT setLoopPoints(unsigned int start, unsigned int startUnit, unsigned int end, unsigned int endUnit);
     ZEVO_RESULT getLoopPoints(unsigned int* start, unsigned int startUnit, unsigned int* end, unsigned int endUnit);
-    /// Changes the loop, 3D-relative, rolloff and 2D/3D parts of the mode only.
-    ZEVO_RESULT setMode(unsigned int mode);
     ZEVO_RESULT setRepeatCount(int count);
     ZEVO_RESULT getRepeatCount(int* count);
 

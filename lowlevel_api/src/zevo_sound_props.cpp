@@ -16,10 +16,6 @@ namespace Zevo {
 
 namespace {
 
-const unsigned int kLoopBits = ZEVO_LOOP_DISABLED | ZEVO_LOOP_FORWARD | ZEVO_LOOP_PINGPONG;
-const unsigned int kRolloffBits
-    = ZEVO_3D_ROLLOFF_INVERSE | ZEVO_3D_ROLLOFF_LINEAR | ZEVO_3D_ROLLOFF_LINEARSQUARED | ZEVO_3D_ROLLOFF_CUSTOM;
-
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 bool loopUnit(unsigned int unit)
@@ -179,43 +175,6 @@ ZEVO_RESULT SoundI::getLoopPoints(unsigned int* start, unsigned int startUnit, u
         *start = fromFrames(mLoopStart, startUnit);
     if (end)
         *end = fromFrames(mLoopLength ? mLoopStart + mLoopLength - 1 : mLoopStart, endUnit);
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT SoundI::setMode(unsigned int mode)
-{
-    unsigned int m = mMode;
-    if (mode & kLoopBits) {
-        unsigned int loop = (mode & ZEVO_LOOP_DISABLED) ? ZEVO_LOOP_DISABLED
-                                                         : ((mode & ZEVO_LOOP_FORWARD) ? ZEVO_LOOP_FORWARD
-                                                                                        : ZEVO_LOOP_PINGPONG);
-        m = (m & ~kLoopBits) | loop;
-        if (mIsStream && loop != ZEVO_LOOP_DISABLED && !hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE)) {
-            clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
-            if (mSubSoundParent)
-                mSubSoundParent->clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
-        }
-    }
-    if (mode & ZEVO_3D_HEADRELATIVE)
-        m = (m & ~ZEVO_3D_WORLDRELATIVE) | ZEVO_3D_HEADRELATIVE;
-    else if (mode & ZEVO_3D_WORLDRELATIVE)
-        m = (m & ~ZEVO_3D_HEADRELATIVE) | ZEVO_3D_WORLDRELATIVE;
-    const unsigned int rolloffOrder[] = { ZEVO_3D_ROLLOFF_INVERSE, ZEVO_3D_ROLLOFF_LINEAR,
-                                          ZEVO_3D_ROLLOFF_LINEARSQUARED, ZEVO_3D_ROLLOFF_CUSTOM };
-    for (unsigned int bit : rolloffOrder) {
-        if (mode & bit) {
-            m = (m & ~kRolloffBits) | bit;
-            break;
-        }
-    }
-    m = (m & ~0xC0000000u) | (mode & 0xC0000000u);
-    if (!mIsStream)
-        m = (m & ~ZEVO_SOUND_MODE_STREAMBUFFER) | (mode & ZEVO_SOUND_MODE_STREAMBUFFER);
-    if (mode & ZEVO_MODE_2D)
-        m = (m & ~ZEVO_MODE_3D) | ZEVO_MODE_2D;
-    else if (mode & ZEVO_MODE_3D)
-        m = (m & ~ZEVO_MODE_2D) | ZEVO_MODE_3D;
-    mMode = m;
     return ZEVO_OK;
 }
 

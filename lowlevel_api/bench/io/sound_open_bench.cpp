@@ -173,4 +173,3 @@ void BM_OpenNonBlocking(benchmark::State& state)
 BENCHMARK(BM_OpenBlocking)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenNonBlocking)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
