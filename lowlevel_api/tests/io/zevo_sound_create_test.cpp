@@ -470,6 +470,24 @@ TEST(SoundCreate, PointSoundNeverWritesTheCallerMemory)
     }
 }
 
+// A memory source's data is not a string (no zero byte need follow it): file logging names it by address and
+// length, never by reading it as text.
+TEST(SoundCreate, MemorySourceIsLoggedByAddressAndLength)
+{
+    Engine e;
+    e.addTestCodecs();
+    const std::vector<unsigned char> wav = makeWav(makeFrames(100, 1, 3), 1, 22050);
+    ZEVO_CREATESOUNDEXINFO x = exinfoOf();
+    x.length = (unsigned int)wav.size();
+    ZevoTest::LogCapture log(ZEVO_DEBUG_FILE);
+    SoundGuard g;
+    ASSERT_EQ(e->createSound((const char*)wav.data(), ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE, &x, &g.sound), ZEVO_OK);
+    char expected[64];
+    snprintf(expected, sizeof(expected), "memory %p : length %u", (const void*)wav.data(), x.length);
+    EXPECT_TRUE(log.contains(expected)) << expected;
+    EXPECT_FALSE(log.contains("RIFF")) << "the data was logged as text";
+}
+
 TEST(SoundCreate, StreamPrimesItsDecodeBufferAndSwitchesToDoubleBuffering)
 {
     Engine e(ZEVO_INIT_NORMAL);
