@@ -29,8 +29,8 @@ inline float sampleAt(const uint8_t* base, int format, long long index)
         const int32_t v = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
         return (float)v * (1.0f / 8388608.0f);
     }
-    case RESAMPLER_FORMAT_PCM32: return (float)((const int32_t*)base)[index] * (1.0f / 2147483648.0f);
-    default: return ((const float*)base)[index];
+    case RESAMPLER_FORMAT_PCM32: return (float)loadSample((const int32_t*)base, (size_t)index) * (1.0f / 2147483648.0f);
+    default: return loadSample((const float*)base, (size_t)index);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "zevo_channel_real.h"
 #include "zevo_debug.h"
 #include "zevo_dsp_resampler.h"
+#include "zevo_kernels.h"
 #include "zevo_output.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -158,8 +159,8 @@ float fetch(const SampleView& v, long long frame, int c)
         const int32_t x = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
         return (float)x * (1.0f / 8388608.0f);
     }
-    case ZEVO_SOUND_FORMAT_PCM32: return (float)((const int32_t*)data)[i] * (1.0f / 2147483648.0f);
-    default: return ((const float*)data)[i];
+    case ZEVO_SOUND_FORMAT_PCM32: return (float)loadSample((const int32_t*)data, (size_t)i) * (1.0f / 2147483648.0f);
+    default: return loadSample((const float*)data, (size_t)i);
     }
 }
 
