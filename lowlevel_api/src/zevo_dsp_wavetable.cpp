@@ -346,7 +346,7 @@ ZEVO_RESULT DSPWaveTable::setSound(ChannelReal* channel)
 ZEVO_RESULT DSPWaveTable::setFrequency(float frequency)
 {
     // The mixer reads both while it plays the unit.
-    const float rate = frequency < 0.0f ? -frequency : frequency;
+    float rate = frequency < 0.0f ? -frequency : frequency; // not const: clang's generic store wants it so
     if (frequency < 0.0f)
         __atomic_store_n(&mDirection, 1, __ATOMIC_RELAXED);
     __atomic_store(&mFrequency, &rate, __ATOMIC_RELAXED);
