@@ -153,7 +153,7 @@ float fetch(const SampleView& v, long long frame, int c)
     const long long i = frame * v.channels + c;
     switch (v.format) {
     case ZEVO_SOUND_FORMAT_PCM8: return (float)((const int8_t*)data)[i] * (1.0f / 128.0f);
-    case ZEVO_SOUND_FORMAT_PCM16: return (float)((const int16_t*)data)[i] * (1.0f / 32768.0f);
+    case ZEVO_SOUND_FORMAT_PCM16: return (float)loadSample((const int16_t*)data, (size_t)i) * (1.0f / 32768.0f);
     case ZEVO_SOUND_FORMAT_PCM24: {
         const uint8_t* p = data + i * 3;
         const int32_t x = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;

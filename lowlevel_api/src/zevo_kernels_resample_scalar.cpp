@@ -89,7 +89,7 @@ void resampleNearestPcm16Mono(float* output, int length, const int16_t* source, 
     uint64_t p = *position;
     const uint64_t s = *step;
     for (int k = 0; k < length; ++k, p += s)
-        output[k] = static_cast<float>(source[indexOf(p)]) * kPcm16Scale;
+        output[k] = static_cast<float>(loadSample(source, indexOf(p))) * kPcm16Scale;
     *position = p;
 }
 
@@ -100,8 +100,8 @@ void resampleNearestPcm16Stereo(float* output, int length, const int16_t* source
     const uint64_t s = *step;
     for (int k = 0; k < length; ++k, p += s, output += 2) {
         const size_t n = 2 * static_cast<size_t>(indexOf(p));
-        output[0] = static_cast<float>(source[n]) * kPcm16Scale;
-        output[1] = static_cast<float>(source[n + 1]) * kPcm16Scale;
+        output[0] = static_cast<float>(loadSample(source, n)) * kPcm16Scale;
+        output[1] = static_cast<float>(loadSample(source, n + 1)) * kPcm16Scale;
     }
     *position = p;
 }

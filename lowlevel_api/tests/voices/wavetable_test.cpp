@@ -338,11 +338,12 @@ TEST_F(WaveTableTest, QueryReportsTheSoundFormat)
     EXPECT_TRUE(wave->isFinished());
 }
 
-// Float and 32-bit data of a point sound sits where the file put it: a data chunk at offset 58 (a float
-// format with its extra size and a fact chunk) lies 2 bytes past a 4-byte boundary. Every interpolation,
-// in the kernels and near the edges, plays it exactly (a ramp interpolates to the ramp), and reads it
-// without an unaligned load (run under UndefinedBehaviorSanitizer).
-TEST_F(WaveTableTest, DataTwoBytesPastAWordBoundaryPlaysItsSamples)
+// A point sound's data sits where the caller's memory and the file put it: a float data chunk at offset 58
+// (a float format with its extra size and a fact chunk) lies 2 bytes past a 4-byte boundary, and caller
+// memory may start 16-bit data at an odd address. Every interpolation, in the kernels and in the edge-safe
+// loop, plays it exactly (a ramp interpolates to the ramp), and reads it without an unaligned load (run under
+// UndefinedBehaviorSanitizer).
+TEST_F(WaveTableTest, DataNotAlignedForItsSampleTypePlaysItsSamples)
 {
     struct Case
     {
@@ -352,7 +353,7 @@ TEST_F(WaveTableTest, DataTwoBytesPastAWordBoundaryPlaysItsSamples)
         float pitch;
     };
     std::vector<Case> cases;
-    for (int format : { ZEVO_SOUND_FORMAT_PCMFLOAT, ZEVO_SOUND_FORMAT_PCM32 })
+    for (int format : { ZEVO_SOUND_FORMAT_PCMFLOAT, ZEVO_SOUND_FORMAT_PCM32, ZEVO_SOUND_FORMAT_PCM16 })
         for (int channels : { 1, 2 })
             for (int kind : { RESAMPLER_INTERP_NONE, RESAMPLER_INTERP_LINEAR, RESAMPLER_INTERP_CUBIC,
                               RESAMPLER_INTERP_SPLINE })
@@ -362,16 +363,19 @@ TEST_F(WaveTableTest, DataTwoBytesPastAWordBoundaryPlaysItsSamples)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " channels " << c.channels << " kind "
                                         << c.interpolation << " pitch " << c.pitch);
-        // Values small enough that both encodings carry them exactly.
-        std::vector<uint8_t> bytes((size_t)frames * c.channels * 4 + 8);
-        uint8_t* at = bytes.data() + (4 - (uintptr_t)bytes.data() % 4) % 4 + 2;
+        // Values small enough that every encoding carries them exactly.
+        const size_t bytesPerSample = c.format == ZEVO_SOUND_FORMAT_PCM16 ? 2 : 4;
+        std::vector<uint8_t> bytes((size_t)frames * c.channels * bytesPerSample + 8);
+        uint8_t* at = bytes.data() + (4 - (uintptr_t)bytes.data() % 4) % 4 + (bytesPerSample == 2 ? 1 : 2);
         for (int i = 0; i < frames; i++) {
             for (int ch = 0; ch < c.channels; ch++) {
                 const float value = (float)(i + 100 * ch) / 1024.0f;
                 const int32_t fixed = (int32_t)(value * 2147483648.0f);
-                memcpy(at + ((size_t)i * c.channels + ch) * 4, c.format == ZEVO_SOUND_FORMAT_PCMFLOAT ? (const void*)&value
-                                                                                                 : (const void*)&fixed,
-                       4);
+                const int16_t short16 = (int16_t)(value * 32768.0f);
+                const void* from = c.format == ZEVO_SOUND_FORMAT_PCMFLOAT ? (const void*)&value
+                                   : c.format == ZEVO_SOUND_FORMAT_PCM32  ? (const void*)&fixed
+                                                                          : (const void*)&short16;
+                memcpy(at + ((size_t)i * c.channels + ch) * bytesPerSample, from, bytesPerSample);
             }
         }
         wave->resetUnit();
