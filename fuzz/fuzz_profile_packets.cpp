@@ -1,9 +1,10 @@
-// The profiler transport's receiving side: a peer connects over loopback, sends whatever bytes come and
-// closes; the listening transport is pumped until it has dropped the peer. A module of one packet type
-// answers every packet with a packet of its own, so subscriptions the bytes ask for are served too.
+// The profiler transport's receiving side: a transport connects to a loopback peer, which sends whatever bytes
+// come and closes; the transport is pumped until it has dropped the peer. A module of one packet type answers
+// every packet with a packet of its own, so subscriptions the bytes ask for are served too.
 #include "zevo_profile.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <stddef.h>
@@ -63,53 +64,51 @@ public:
     int mDisconnected = 0;
 };
 
-struct Server
+struct Peer
 {
     Zevo::Profile* profile = nullptr;
     EchoModule module;
+    int listener = -1;
     unsigned short port = 0;
 };
 
-unsigned short freeLoopbackPort()
+[[noreturn]] void stop(const char* why)
 {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address;
-    memset(&address, 0, sizeof(address));
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    unsigned short port = 0;
-    if (probe >= 0 && bind(probe, (sockaddr*)&address, sizeof(address)) == 0
-        && getsockname(probe, (sockaddr*)&address, &length) == 0)
-        port = ntohs(address.sin_port);
-    if (probe >= 0)
-        close(probe);
-    return port;
+    // A harness that cannot set itself up must not pass every input unseen.
+    fprintf(stderr, "fuzz_profile_packets: %s: %s\n", why, strerror(errno));
+    abort();
 }
 
-Server* server()
+// The transport connects out to a loopback listener of the harness, as the tool's live update does to an
+// engine. The harness writes the bytes and closes first, so the many short connections wait out their close
+// on the listener's side, where they do not hold up the next connection's port.
+Peer* peer()
 {
-    static Server* made = [] {
-        Server* s = new Server;
-        s->port = freeLoopbackPort();
-        if (!s->port || Zevo::Profile::create(&s->profile, true, s->port, "127.0.0.1") != ZEVO_OK
-            || s->profile->addModule(&s->module) != ZEVO_OK || s->profile->init() != ZEVO_OK) {
-            // A harness that cannot set itself up must not pass every input unseen.
-            fprintf(stderr, "fuzz_profile_packets: the transport does not listen on loopback\n");
-            abort();
-        }
-        return s;
+    static Peer* made = [] {
+        Peer* p = new Peer;
+        p->listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address;
+        memset(&address, 0, sizeof(address));
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (p->listener < 0 || bind(p->listener, (sockaddr*)&address, sizeof(address)) != 0
+            || listen(p->listener, 16) != 0 || getsockname(p->listener, (sockaddr*)&address, &length) != 0)
+            stop("no loopback listener");
+        p->port = ntohs(address.sin_port);
+        if (Zevo::Profile::create(&p->profile, false, 0) != ZEVO_OK || p->profile->addModule(&p->module) != ZEVO_OK)
+            stop("no transport");
+        return p;
     }();
     return made;
 }
 
-// Pumps until `done` holds; a bounded number of passes, so a transport that never lets go shows as a hang
-// only if the pump itself does not return.
+// Pumps until `done` holds; a bounded number of passes.
 template <typename Condition>
-bool pumpUntil(Server* s, Condition done)
+bool pumpUntil(Peer* p, Condition done)
 {
     for (int i = 0; i < 200000; i++) {
-        s->profile->init();
+        p->profile->init();
         if (done())
             return true;
         sched_yield();
@@ -121,42 +120,28 @@ bool pumpUntil(Server* s, Condition done)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Server* s = server();
+    Peer* p = peer();
     if (size > 0x10000)
         return 0;
-    const int peer = socket(AF_INET, SOCK_STREAM, 0);
-    if (peer < 0)
-        return 0;
-    sockaddr_in address;
-    memset(&address, 0, sizeof(address));
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(s->port);
-    const int connectedBefore = s->module.mConnected;
-    const int disconnectedBefore = s->module.mDisconnected;
-    if (connect(peer, (sockaddr*)&address, sizeof(address)) != 0) {
-        fprintf(stderr, "fuzz_profile_packets: cannot connect to the transport\n");
-        abort();
-    }
-    pumpUntil(s, [&] { return s->module.mConnected > connectedBefore; });
-    // The whole input fits the loopback buffers, so it goes before the transport reads: a pump between the
-    // pieces would find a packet cut short and wait for its rest.
+    const int disconnectedBefore = p->module.mDisconnected;
+    if (p->profile->connect(p->port, "127.0.0.1") != ZEVO_OK)
+        stop("the transport does not connect");
+    const int other = accept(p->listener, nullptr, nullptr);
+    if (other < 0)
+        stop("no connection to accept");
+    // The whole input fits the loopback buffers, so it is there before the transport reads: a pump between
+    // pieces would find a packet cut short and wait for its rest. The end of the bytes follows it.
     size_t sent = 0;
     while (sent < size) {
-        const ssize_t n = send(peer, data + sent, size - sent, MSG_NOSIGNAL);
+        const ssize_t n = send(other, data + sent, size - sent, MSG_NOSIGNAL);
         if (n <= 0)
             break;
         sent += (size_t)n;
     }
-    // End of the bytes: the transport reads to the end and drops the peer. The peer's socket is then reset
-    // rather than closed, so that thousands of runs leave no sockets waiting out their close on loopback.
-    shutdown(peer, SHUT_WR);
-    pumpUntil(s, [&] { return s->module.mDisconnected > disconnectedBefore; });
-    const linger reset = { 1, 0 };
-    setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
-    close(peer);
-    // A peer the transport kept (it waits for more bytes) goes now, so inputs do not pile up.
-    s->profile->disconnectAll();
-    s->profile->init();
+    shutdown(other, SHUT_WR);
+    pumpUntil(p, [&] { return p->module.mDisconnected > disconnectedBefore; });
+    // A connection the transport kept (it waits for more bytes) goes now, so inputs do not pile up.
+    p->profile->disconnectAll();
+    close(other);
     return 0;
 }

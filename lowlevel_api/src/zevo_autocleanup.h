@@ -74,7 +74,8 @@ template <typename T> void poolDelete(T* object, const char* file, int line)
 {
     if (!object)
         return;
-    object->~T();
+    // The object is exactly a T (poolNew made it): the qualified call says so to compilers that warn.
+    object->T::~T();
     gGlobals->mMemPool->free(object, file, line);
 }
 
