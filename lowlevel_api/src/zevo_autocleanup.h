@@ -74,8 +74,7 @@ template <typename T> void poolDelete(T* object, const char* file, int line)
 {
     if (!object)
         return;
-    // The object is exactly a T (poolNew made it): the qualified call says so to compilers that warn.
-    object->T::~T();
+    object->~T();
     gGlobals->mMemPool->free(object, file, line);
 }
 
