@@ -238,6 +238,8 @@ def main():
     write(os.path.join(regressions, 'sound_create'), sound_regressions())
     write(os.path.join(corpus, 'profile_packets'), profile_seeds())
     write(os.path.join(corpus, 'object_file'), object_seeds())
+    # The project target replaces an event folder's file: object files are its seeds too.
+    write(os.path.join(corpus, 'project_open'), object_seeds())
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
     return 0
 

@@ -3,7 +3,7 @@
 # Configures (once) and builds the clang fuzz build in build-fuzz/ (or $ZEVO_FUZZ_BUILD_DIR). New inputs go to
 # $ZEVO_FUZZ_WORK_DIR (default build-fuzz/fuzz-work/TARGET); the kept seeds and past failures in fuzz/ are read
 # only. A finding is written to the work folder's artifacts/ and ends the run with a non-zero status.
-# Targets: sound_create, profile_packets, object_file, schema_models.
+# Targets: sound_create, profile_packets, object_file, schema_models, project_open.
 set -eu
 if [ $# -lt 2 ]; then
     echo "usage: $0 TARGET SECONDS [libFuzzer options]" >&2
@@ -31,5 +31,6 @@ if [ -f "$ROOT/fuzz/dict/$TARGET.dict" ]; then
 fi
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/fuzz/lsan.supp}
 exec "$BUILD/fuzz/fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -timeout=25 -rss_limit_mb=2048 \
     -artifact_prefix="$WORK/artifacts/" -print_final_stats=1 "$@"
