@@ -149,7 +149,7 @@ public:
         }
         if (n > maxCount())
             return ZEVO_ERR_MEMORY;
-        T* fresh = (T*)gGlobals->mMemPool->alloc((int)(sizeof(T) * (size_t)n), "zevo_memory", 247, 0, false);
+        T* fresh = (T*)gGlobals->mMemPool->alloc(sizeof(T) * (size_t)n, "zevo_memory", 247, 0, false);
         if (!fresh) {
             ZEVO_ASSERT_FAILED("newData");
             return ZEVO_ERR_MEMORY;

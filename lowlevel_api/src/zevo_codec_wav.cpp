@@ -274,11 +274,15 @@ ZEVO_RESULT CodecWav::chooseFormat(unsigned int mode)
         if (samplesPerBlock == 0
             || (src.nChannels == 2 && 8u + (samplesPerBlock - 1 + 7) / 8 * 8 > src.nBlockAlign))
             return ZEVO_ERR_FORMAT;
-        unsigned long long computed = (lengthBytes / src.nBlockAlign) * samplesPerBlock;
-        if (computed > mWaveFormat.lengthpcm)
-            mWaveFormat.lengthpcm = (unsigned int)computed;
-        else
-            mWaveFormat.lengthpcm = (mWaveFormat.lengthpcm / src.nBlockAlign + 1) * src.nBlockAlign;
+        // The whole blocks present decode; a `fact` count (already in lengthpcm) may only shorten that, since the
+        // last block is usually not full. A count beyond the data must not size the sample.
+        const unsigned long long decodable = (lengthBytes / src.nBlockAlign) * samplesPerBlock;
+        const unsigned long long fact = mWaveFormat.lengthpcm;
+        const unsigned long long length = fact && fact < decodable ? fact : decodable;
+        // Not one whole block: nothing to decode.
+        if (length == 0)
+            return ZEVO_ERR_FORMAT;
+        mWaveFormat.lengthpcm = length > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)length;
         mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM16;
         mDestFormat.Format.wFormatTag = WAVE_FORMAT_PCM;
         mDestFormat.Format.nChannels = src.nChannels;

@@ -78,32 +78,41 @@ ZEVO_RESULT CodecWav::parseRIFF(unsigned int size)
             unsigned int cues = 0;
             result = fileRead(&cues, 4, 1, &got);
             if (result == ZEVO_OK && cues) {
-                // Never more records than the chunk can hold.
-                unsigned int room = chunkSize >= 4 ? (chunkSize - 4) / CUE_RECORD_BYTES : 0;
+                // Never more records than the chunk holds, nor than the bytes left in the file.
+                size_t present = chunkSize >= 4 ? (size_t)chunkSize - 4 : 0;
+                unsigned int at = 0;
+                if (knownSize >= 0 && fileTell(&at) == ZEVO_OK) {
+                    const size_t left = (unsigned int)knownSize > at ? (size_t)((unsigned int)knownSize - at) : 0;
+                    if (left < present)
+                        present = left;
+                }
+                const size_t room = present / CUE_RECORD_BYTES;
                 if (cues > room)
-                    cues = room;
+                    cues = (unsigned int)room;
                 if (mCues) {
                     ZEVO_Memory_Free(mCues);
                     mCues = nullptr;
                     mNumCues = 0;
                 }
                 if (cues) {
-                    mCues = (WavCuePoint*)ZEVO_Memory_Calloc(sizeof(WavCuePoint) * cues);
+                    mCues = (WavCuePoint*)ZEVO_Memory_Calloc(sizeof(WavCuePoint) * (size_t)cues);
                     if (!mCues) {
                         result = ZEVO_ERR_MEMORY;
                         break;
                     }
-                    mNumCues = (int)cues;
-                    for (unsigned int i = 0; i < cues; i++) {
+                    unsigned int read = 0;
+                    for (; read < cues; read++) {
                         unsigned char record[CUE_RECORD_BYTES];
-                        WavCuePoint& cue = mCues[i];
+                        WavCuePoint& cue = mCues[read];
                         cue.mName = cue.mNameBuffer;
-                        if (fileRead(record, 1, CUE_RECORD_BYTES, &got) != ZEVO_OK)
+                        if (fileRead(record, 1, CUE_RECORD_BYTES, &got) != ZEVO_OK || got != CUE_RECORD_BYTES)
                             break;
                         cue.mId = (uint16_t)readLE32(record);
                         int offset = (int)readLE32(record + 20);
                         cue.mOffset = offset < 0 ? 0 : (unsigned int)offset;
                     }
+                    // Only the records read whole count.
+                    mNumCues = (int)read;
                 }
             }
             // A broken cue record leaves the rest of the walk untouched.

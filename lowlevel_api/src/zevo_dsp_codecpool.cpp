@@ -274,6 +274,10 @@ ZEVO_RESULT DSPCodec::readCallback(void* context, void* out, unsigned int frames
         if (st.mLoopCountPending != -2)
             unit->mLoopCount = st.mLoopCountPending;
     }
+    // A loop that gives no frames from its start (past the decodable data) would go round for ever: it ends the
+    // voice with silence, as the end of the data does.
+    bool wentBack = false;
+    unsigned int sinceBack = 0;
     while (*read < frames) {
         const bool looping = (st.mFlags & 2) && unit->mLoopCount != 0 && st.mLoopLength > 0;
         long long end = LLONG_MAX;
@@ -293,10 +297,13 @@ ZEVO_RESULT DSPCodec::readCallback(void* context, void* out, unsigned int frames
         if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
             return result;
         *read += got;
+        sinceBack += got;
         const bool atEnd = result == ZEVO_ERR_FILE_EOF || unit->mDecodePosition >= end;
         if (!atEnd)
             continue;
-        if (looping) {
+        if (looping && !(wentBack && sinceBack == 0)) {
+            wentBack = true;
+            sinceBack = 0;
             ZEVO_CHECK_RESULT(unit->seekCodec(st.mLoopStart));
             if (unit->mLoopCount > 0)
                 unit->mLoopCount--;

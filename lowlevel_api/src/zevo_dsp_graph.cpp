@@ -464,7 +464,8 @@ void CpuMeter::end(float smoothingPercent)
     mPauseDepth = 0;
     mRunning = 0;
     // The figure is read by API calls while the meter's thread (mixer, stream service) ends its next pass.
-    const float published = (1.0f - f) * mUsage;
+    // (The generic store takes a pointer to a non-const value with clang.)
+    float published = (1.0f - f) * mUsage;
     __atomic_store(&mUsagePublished, &published, __ATOMIC_RELAXED);
 }
 

@@ -23,14 +23,14 @@ inline float sampleAt(const uint8_t* base, int format, long long index)
 {
     switch (format) {
     case RESAMPLER_FORMAT_PCM8: return (float)((const int8_t*)base)[index] * (1.0f / 128.0f);
-    case RESAMPLER_FORMAT_PCM16: return (float)((const int16_t*)base)[index] * (1.0f / 32768.0f);
+    case RESAMPLER_FORMAT_PCM16: return (float)loadSample((const int16_t*)base, (size_t)index) * (1.0f / 32768.0f);
     case RESAMPLER_FORMAT_PCM24: {
         const uint8_t* p = base + index * 3;
         const int32_t v = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
         return (float)v * (1.0f / 8388608.0f);
     }
-    case RESAMPLER_FORMAT_PCM32: return (float)((const int32_t*)base)[index] * (1.0f / 2147483648.0f);
-    default: return ((const float*)base)[index];
+    case RESAMPLER_FORMAT_PCM32: return (float)loadSample((const int32_t*)base, (size_t)index) * (1.0f / 2147483648.0f);
+    default: return loadSample((const float*)base, (size_t)index);
     }
 }
 

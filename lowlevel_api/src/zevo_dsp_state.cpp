@@ -27,12 +27,12 @@ ZEVO_RESULT systemOfState(ZEVO_DSP_STATE* state, SystemI** system)
 
 void* stateAlloc(unsigned int size, unsigned int type, const char* source)
 {
-    return gGlobals->mMemPool->alloc((int)size, source ? source : "dsp", 0, type | ZEVO_MEMORY_PLUGIN, false);
+    return gGlobals->mMemPool->alloc(size, source ? source : "dsp", 0, type | ZEVO_MEMORY_PLUGIN, false);
 }
 
 void* stateRealloc(void* ptr, unsigned int size, unsigned int, const char* source)
 {
-    return gGlobals->mMemPool->realloc(ptr, (int)size, source ? source : "dsp", 0);
+    return gGlobals->mMemPool->realloc(ptr, size, source ? source : "dsp", 0);
 }
 
 void stateFree(void* ptr, unsigned int, const char* source)

@@ -3,6 +3,7 @@
 #include "zevo_channel_real.h"
 #include "zevo_debug.h"
 #include "zevo_dsp_resampler.h"
+#include "zevo_kernels.h"
 #include "zevo_output.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -152,14 +153,14 @@ float fetch(const SampleView& v, long long frame, int c)
     const long long i = frame * v.channels + c;
     switch (v.format) {
     case ZEVO_SOUND_FORMAT_PCM8: return (float)((const int8_t*)data)[i] * (1.0f / 128.0f);
-    case ZEVO_SOUND_FORMAT_PCM16: return (float)((const int16_t*)data)[i] * (1.0f / 32768.0f);
+    case ZEVO_SOUND_FORMAT_PCM16: return (float)loadSample((const int16_t*)data, (size_t)i) * (1.0f / 32768.0f);
     case ZEVO_SOUND_FORMAT_PCM24: {
         const uint8_t* p = data + i * 3;
         const int32_t x = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
         return (float)x * (1.0f / 8388608.0f);
     }
-    case ZEVO_SOUND_FORMAT_PCM32: return (float)((const int32_t*)data)[i] * (1.0f / 2147483648.0f);
-    default: return ((const float*)data)[i];
+    case ZEVO_SOUND_FORMAT_PCM32: return (float)loadSample((const int32_t*)data, (size_t)i) * (1.0f / 2147483648.0f);
+    default: return loadSample((const float*)data, (size_t)i);
     }
 }
 
@@ -345,7 +346,7 @@ ZEVO_RESULT DSPWaveTable::setSound(ChannelReal* channel)
 ZEVO_RESULT DSPWaveTable::setFrequency(float frequency)
 {
     // The mixer reads both while it plays the unit.
-    const float rate = frequency < 0.0f ? -frequency : frequency;
+    float rate = frequency < 0.0f ? -frequency : frequency; // not const: clang's generic store wants it so
     if (frequency < 0.0f)
         __atomic_store_n(&mDirection, 1, __ATOMIC_RELAXED);
     __atomic_store(&mFrequency, &rate, __ATOMIC_RELAXED);

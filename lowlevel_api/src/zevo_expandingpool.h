@@ -159,7 +159,7 @@ private:
         size_t total = headerSize + slotsSize + tableSize + flagsSize + stride * (size_t)count;
         if (total > 0x7FFFFFF0)
             return ZEVO_ERR_MEMORY;
-        void* raw = gGlobals->mMemPool->allocAligned((int)total, mAlignment, ZEVO_SRC, __LINE__,
+        void* raw = gGlobals->mMemPool->allocAligned((size_t)total, mAlignment, ZEVO_SRC, __LINE__,
                                                      ZEVO_MEMORY_PERSISTENT, true);
         if (!raw)
             return ZEVO_ERR_MEMORY;

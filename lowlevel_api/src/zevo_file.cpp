@@ -126,8 +126,12 @@ ZEVO_RESULT File::init(SystemI* system, int length, unsigned int blockSize)
 
 ZEVO_RESULT File::open(const char* name, int length, unsigned int startOffset, const char* key)
 {
-    fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::open", "name %s : length %d\n",
-            hasFlag(ZEVO_FILE_FLAG_KEEPNAME) && name ? name : "", length);
+    // A memory source's "name" is its data, which need not end in a zero byte: it is logged by address.
+    if (hasFlag(ZEVO_FILE_FLAG_MEMORY))
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::open", "memory %p : length %d\n", (const void*)name, length);
+    else
+        fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::open", "name %s : length %d\n",
+                hasFlag(ZEVO_FILE_FLAG_KEEPNAME) && name ? name : "", length);
 
     setFlag(ZEVO_FILE_FLAG_SWAPENDIAN | ZEVO_FILE_FLAG_WAITING, false);
     mBufferPos = mBufferSkip = mBlockOffset = 0;

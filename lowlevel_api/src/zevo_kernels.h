@@ -1,8 +1,19 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 namespace Zevo {
+
+/// Sample `index` of `data`, which need not be aligned for T: sample data played in place sits where its file
+/// put it (a WAV data chunk may start 2 bytes past a 4-byte boundary).
+template <typename T>
+inline T loadSample(const T* data, size_t index) noexcept
+{
+    T value;
+    memcpy(&value, reinterpret_cast<const unsigned char*>(data) + index * sizeof(T), sizeof(T));
+    return value;
+}
 
 // Kernel signatures, one per argument shape. Sample buffers are interleaved 32-bit floats unless an entry says
 // otherwise; lengths are frame counts.

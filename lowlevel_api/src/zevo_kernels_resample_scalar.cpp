@@ -26,7 +26,9 @@ void linearMono(float* output, int length, const Sample* source, uint64_t* posit
     for (int k = 0; k < length; ++k, p += step) {
         const uint32_t n = indexOf(p);
         const float f = fractionOf(p);
-        output[k] = (static_cast<float>(source[n]) * (1.0f - f) + static_cast<float>(source[n + 1]) * f) * scale;
+        output[k] = (static_cast<float>(loadSample(source, n)) * (1.0f - f)
+                     + static_cast<float>(loadSample(source, (size_t)n + 1)) * f)
+                    * scale;
     }
     *position = p;
 }
@@ -39,8 +41,11 @@ void linearStereo(float* output, int length, const Sample* source, uint64_t* pos
         const size_t n = 2 * static_cast<size_t>(indexOf(p));
         const float f = fractionOf(p);
         const float g = 1.0f - f;
-        output[0] = (static_cast<float>(source[n]) * g + static_cast<float>(source[n + 2]) * f) * scale;
-        output[1] = (static_cast<float>(source[n + 1]) * g + static_cast<float>(source[n + 3]) * f) * scale;
+        output[0] = (static_cast<float>(loadSample(source, n)) * g + static_cast<float>(loadSample(source, n + 2)) * f)
+                    * scale;
+        output[1] = (static_cast<float>(loadSample(source, n + 1)) * g
+                     + static_cast<float>(loadSample(source, n + 3)) * f)
+                    * scale;
     }
     *position = p;
 }
@@ -84,7 +89,7 @@ void resampleNearestPcm16Mono(float* output, int length, const int16_t* source, 
     uint64_t p = *position;
     const uint64_t s = *step;
     for (int k = 0; k < length; ++k, p += s)
-        output[k] = static_cast<float>(source[indexOf(p)]) * kPcm16Scale;
+        output[k] = static_cast<float>(loadSample(source, indexOf(p))) * kPcm16Scale;
     *position = p;
 }
 
@@ -95,8 +100,8 @@ void resampleNearestPcm16Stereo(float* output, int length, const int16_t* source
     const uint64_t s = *step;
     for (int k = 0; k < length; ++k, p += s, output += 2) {
         const size_t n = 2 * static_cast<size_t>(indexOf(p));
-        output[0] = static_cast<float>(source[n]) * kPcm16Scale;
-        output[1] = static_cast<float>(source[n + 1]) * kPcm16Scale;
+        output[0] = static_cast<float>(loadSample(source, n)) * kPcm16Scale;
+        output[1] = static_cast<float>(loadSample(source, n + 1)) * kPcm16Scale;
     }
     *position = p;
 }

@@ -21,7 +21,7 @@ inline size_t indexOf(uint64_t position) { return static_cast<uint32_t>(position
 
 inline int32_t halfFraction(uint64_t position) { return static_cast<int32_t>(static_cast<uint32_t>(position) >> 1); }
 
-inline float sample(const int16_t* source, size_t n) { return static_cast<float>(source[n]); }
+inline float sample(const int16_t* source, size_t n) { return static_cast<float>(loadSample(source, n)); }
 
 // Linear interpolation of one frame, as the vector lanes compute it.
 inline float lerp1(float a, float b, uint64_t position)

@@ -179,12 +179,14 @@ void notifyAllocationFailure(const char* file, int line, int wanted)
 
 } // namespace
 
-void* MemPool::alloc(int size, const char* file, int line, unsigned int type, bool clear)
+void* MemPool::alloc(size_t requested, const char* file, int line, unsigned int type, bool clear)
 {
     // Counted before the lock is taken: any thread may allocate.
     __atomic_add_fetch(&mAllocCount, 1, __ATOMIC_RELAXED);
-    if (size < 0)
-        size = 0x7FFFFFF0; // refused below like any allocation that cannot be served
+    // Too large (or a negative count converted by the caller): refused like any allocation that cannot be
+    // served, never cut to a smaller block.
+    const bool tooLarge = requested > ZEVO_MEMORY_MAX_BLOCK;
+    const int size = tooLarge ? (int)ZEVO_MEMORY_MAX_BLOCK : (int)requested;
     if (!enterLock(line))
         return nullptr;
 
@@ -200,7 +202,7 @@ void* MemPool::alloc(int size, const char* file, int line, unsigned int type, bo
         effectiveType = type & gGlobals->mMemoryTypeMask;
         wanted = size + HEADER_SIZE;
         BlockHeader* header = nullptr;
-        if (size <= 0x7FFFFFFF - HEADER_SIZE)
+        if (!tooLarge)
             header = (BlockHeader*)mAllocCallback((unsigned int)wanted, effectiveType, tag);
         if (header) {
             header->size = wanted;
@@ -208,7 +210,7 @@ void* MemPool::alloc(int size, const char* file, int line, unsigned int type, bo
             result = (char*)header + HEADER_SIZE;
             accounted = wanted;
         }
-    } else {
+    } else if (!tooLarge) {
         result = heapMalloc(mHeap, (size_t)size);
         if (result)
             accounted = (int)heapChunkSize(result);
@@ -239,7 +241,7 @@ void* MemPool::alloc(int size, const char* file, int line, unsigned int type, bo
     return result;
 }
 
-void* MemPool::allocAligned(int size, int alignment, const char* file, int line, unsigned int type, bool clear)
+void* MemPool::allocAligned(size_t size, int alignment, const char* file, int line, unsigned int type, bool clear)
 {
     if (alignment <= 0)
         alignment = 8;
@@ -247,9 +249,9 @@ void* MemPool::allocAligned(int size, int alignment, const char* file, int line,
         ZEVO_ASSERT_FAILED("(alignment & (alignment - 1)) == 0");
         return nullptr;
     }
-    if (size < 0 || size > 0x7FFFFFFF - alignment - 8)
-        size = 0x7FFFFFFF - alignment - 8;
-    int rawSize = size + alignment + 8;
+    if (size > ZEVO_MEMORY_MAX_BLOCK)
+        size = ZEVO_MEMORY_MAX_BLOCK + 1; // refused by alloc
+    const size_t rawSize = size + (size_t)alignment + 8;
     char* raw = (char*)alloc(rawSize, file, line, type, clear);
     if (!raw)
         return nullptr;
@@ -295,14 +297,14 @@ void MemPool::free(void* ptr, const char* file, int line)
     leaveLock();
 }
 
-void* MemPool::realloc(void* ptr, int size, const char* file, int line)
+void* MemPool::realloc(void* ptr, size_t requested, const char* file, int line)
 {
     if (!ptr)
-        return alloc(size, file, line, 0, false);
+        return alloc(requested, file, line, 0, false);
     if (!enterLock(955))
         return nullptr;
-    if (size < 0)
-        size = 0x7FFFFFF0;
+    const bool tooLarge = requested > ZEVO_MEMORY_MAX_BLOCK;
+    const int size = tooLarge ? (int)ZEVO_MEMORY_MAX_BLOCK : (int)requested;
 
     int oldAccounted;
     unsigned int type = 0;
@@ -324,7 +326,7 @@ void* MemPool::realloc(void* ptr, int size, const char* file, int line)
         formatTagFor(mReallocCallback != defaultRealloc, tag, file, line);
         wanted = size + HEADER_SIZE;
         BlockHeader* fresh = nullptr;
-        if (size <= 0x7FFFFFFF - HEADER_SIZE)
+        if (!tooLarge)
             fresh = (BlockHeader*)mReallocCallback(header, (unsigned int)wanted, type, tag);
         if (fresh) {
             fresh->size = wanted;
@@ -332,7 +334,7 @@ void* MemPool::realloc(void* ptr, int size, const char* file, int line)
             result = (char*)fresh + HEADER_SIZE;
             newAccounted = wanted;
         }
-    } else {
+    } else if (!tooLarge) {
         result = heapRealloc(mHeap, ptr, (size_t)size);
         if (result)
             newAccounted = (int)heapChunkSize(result);

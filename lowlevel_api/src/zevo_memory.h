@@ -22,6 +22,8 @@ typedef void (*ZEVO_MEMORY_FREE_CALLBACK)(void* ptr, unsigned int type, const ch
 #define ZEVO_MEMORY_SECONDARY 0x00400000u
 
 #define ZEVO_MEMPOOL_MAX_SEGMENTS 100
+/// Largest block the pools hand out: block headers and the allocation callbacks count in 32 bits.
+#define ZEVO_MEMORY_MAX_BLOCK ((size_t)0x7FFFFF00)
 
 class MemPool
 {
@@ -42,15 +44,16 @@ public:
     /// Returns every borrowed segment and restores the C runtime callbacks.
     ZEVO_RESULT close();
 
-    void* alloc(int size, const char* file, int line, unsigned int type, bool clear);
-    void* calloc(int size, const char* file, int line, unsigned int type) { return alloc(size, file, line, type, true); }
-    void* allocAligned(int size, int alignment, const char* file, int line, unsigned int type, bool clear);
-    void* callocAligned(int size, int alignment, const char* file, int line, unsigned int type)
+    /// Sizes above ZEVO_MEMORY_MAX_BLOCK are refused like any allocation that cannot be served.
+    void* alloc(size_t size, const char* file, int line, unsigned int type, bool clear);
+    void* calloc(size_t size, const char* file, int line, unsigned int type) { return alloc(size, file, line, type, true); }
+    void* allocAligned(size_t size, int alignment, const char* file, int line, unsigned int type, bool clear);
+    void* callocAligned(size_t size, int alignment, const char* file, int line, unsigned int type)
     {
         return allocAligned(size, alignment, file, line, type, true);
     }
     void freeAligned(void* ptr, const char* file, int line);
-    void* realloc(void* ptr, int size, const char* file, int line);
+    void* realloc(void* ptr, size_t size, const char* file, int line);
     /// `ptr` must not be null.
     void free(void* ptr, const char* file, int line);
 
@@ -95,11 +98,11 @@ private:
 
 } // namespace Zevo
 
-#define ZEVO_Memory_Alloc(size) (::Zevo::gGlobals->mMemPool->alloc((int)(size), ZEVO_SRC, __LINE__, 0, false))
-#define ZEVO_Memory_Calloc(size) (::Zevo::gGlobals->mMemPool->alloc((int)(size), ZEVO_SRC, __LINE__, 0, true))
+#define ZEVO_Memory_Alloc(size) (::Zevo::gGlobals->mMemPool->alloc((size_t)(size), ZEVO_SRC, __LINE__, 0, false))
+#define ZEVO_Memory_Calloc(size) (::Zevo::gGlobals->mMemPool->alloc((size_t)(size), ZEVO_SRC, __LINE__, 0, true))
 #define ZEVO_Memory_AllocType(size, type)                                                                    \
-    (::Zevo::gGlobals->mMemPool->alloc((int)(size), ZEVO_SRC, __LINE__, (type), false))
+    (::Zevo::gGlobals->mMemPool->alloc((size_t)(size), ZEVO_SRC, __LINE__, (type), false))
 #define ZEVO_Memory_CallocType(size, type)                                                                   \
-    (::Zevo::gGlobals->mMemPool->alloc((int)(size), ZEVO_SRC, __LINE__, (type), true))
-#define ZEVO_Memory_Realloc(ptr, size) (::Zevo::gGlobals->mMemPool->realloc((ptr), (int)(size), ZEVO_SRC, __LINE__))
+    (::Zevo::gGlobals->mMemPool->alloc((size_t)(size), ZEVO_SRC, __LINE__, (type), true))
+#define ZEVO_Memory_Realloc(ptr, size) (::Zevo::gGlobals->mMemPool->realloc((ptr), (size_t)(size), ZEVO_SRC, __LINE__))
 #define ZEVO_Memory_Free(ptr) (::Zevo::gGlobals->mMemPool->free((ptr), ZEVO_SRC, __LINE__))

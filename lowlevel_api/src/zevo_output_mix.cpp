@@ -50,7 +50,7 @@ ZEVO_RESULT Output::mixCallback(ZEVO_OUTPUT_STATE* state, void* buffer, unsigned
 
 void* Output::allocCallback(unsigned int size, unsigned int align, const char* file, int line)
 {
-    return gGlobals->mMemPool->allocAligned((int)size, align ? (int)align : 16, file, line, 0x10, false);
+    return gGlobals->mMemPool->allocAligned(size, align ? (int)align : 16, file, line, 0x10, false);
 }
 
 void Output::freeCallback(void* ptr, const char* file, int line)

@@ -170,6 +170,10 @@ void SampleSoftware::prepareLoopGuard()
 {
     if (!isPcm(mFormat) || !mGuardSave || !mData || !mGuardBytes)
         return;
+    // Memory the caller owns (a point sound) has no guard areas and is never written: the wave table reads
+    // across its loop and its ends by position instead.
+    if (!mRawBlock)
+        return;
     const unsigned int channels = (unsigned int)(mChannels > 0 ? mChannels : 1);
     const unsigned int sampleBytes = (unsigned int)bytesPerSample(mFormat);
     const unsigned int frameBytes = sampleBytes * channels;

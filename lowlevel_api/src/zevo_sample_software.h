@@ -18,7 +18,7 @@ public:
                               SampleSoftware** sample);
 
     /// Frees the sample memory, then the sound.
-    ZEVO_RESULT release();
+    ZEVO_RESULT release() override;
     ZEVO_RESULT setMode(unsigned int mode);
     /// Loop start and length in frames.
     ZEVO_RESULT setLoopPoints(unsigned int start, unsigned int length);

@@ -229,6 +229,9 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     unsigned int done = 0;
     unsigned int at = start < ringLength ? start : 0;
     ZEVO_RESULT result = ZEVO_OK;
+    // Frames read since the fill last went back to the loop start; a whole loop that gives none cannot play.
+    bool wentBack = false;
+    unsigned int sinceBack = 0;
 
     while (!hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED) && done < frames) {
         const bool loops = (mMode & ZEVO_LOOP_FORWARD) && mLoopsLeft != 0 && mLoopLength;
@@ -260,6 +263,7 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
         mLastDecodedPosition = mPosition;
         mPosition += got;
         done += got;
+        sinceBack += got;
         at += got;
         if (at >= ringLength)
             at = 0;
@@ -281,6 +285,16 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
                 mSubSoundParent->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
             break;
         }
+        if (wentBack && sinceBack == 0) {
+            // The codec gives nothing at the loop start (a loop past the decodable data): the rest is silence.
+            setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+            if (mSubSoundParent)
+                mSubSoundParent->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+            result = ZEVO_ERR_FILE_BAD;
+            break;
+        }
+        wentBack = true;
+        sinceBack = 0;
         mPosition = mLoopStart;
         if (knownLength) {
             if (mCodec->mDescription.reset)
@@ -301,7 +315,7 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
         refreshLoopGuard(buffer);
     if (written)
         *written = done;
-    return result;
+    return result == ZEVO_ERR_FILE_BAD ? ZEVO_TRACE(result) : result;
 }
 
 ZEVO_RESULT SoundI::flush()

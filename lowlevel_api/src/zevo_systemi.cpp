@@ -509,7 +509,7 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "Free channel pool.\n");
         for (int i = 0; i < mNumChannels; i++) {
             mChannelPool[i].mNode.removeNode();
-            mChannelPool[i].~ChannelI();
+            mChannelPool[i].ChannelI::~ChannelI(); // the pool holds plain ChannelI objects
         }
         ZEVO_Memory_Free(mChannelPool);
         mChannelPool = nullptr;

@@ -62,7 +62,9 @@ enum
     ZEVO_CRIT_SAMPLEBANK_CODEC = 16,
     ZEVO_CRIT_FFT = 17,
     ZEVO_CRIT_PENDING_RELEASE = 18,
-    ZEVO_CRIT_MAX = 19
+    /// Held for a whole pass of the stream service, which the update may run beside the stream thread.
+    ZEVO_CRIT_STREAM_SERVICE = 19,
+    ZEVO_CRIT_MAX = 20
 };
 
 /// Slots of the instance's thread-id table (1 mixer, 2 stream, ... up to 6; 0 unused).

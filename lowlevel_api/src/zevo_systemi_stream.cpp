@@ -1,4 +1,5 @@
-// The stream service: run by the "Zevo stream thread" every 10 ms, or by the update with ZEVO_INIT_STREAM_FROM_UPDATE.
+// The stream service: run by the "Zevo stream thread" every 10 ms, or by the update with ZEVO_INIT_STREAM_FROM_UPDATE
+// or a non-real-time output.
 #include "zevo_channel_stream.h"
 #include "zevo_debug.h"
 #include "zevo_sound.h"
@@ -8,12 +9,18 @@ namespace Zevo {
 
 ZEVO_RESULT SystemI::updateStreams()
 {
-    if (!mCrit[ZEVO_CRIT_SOUND_LIST] || !mCrit[ZEVO_CRIT_STREAM_READ])
+    if (!mCrit[ZEVO_CRIT_SOUND_LIST] || !mCrit[ZEVO_CRIT_STREAM_READ] || !mCrit[ZEVO_CRIT_STREAM_SERVICE])
         return ZEVO_OK;
+    // One pass at a time: the walk keeps its place in the instance.
+    ZEVO_CHECK_RESULT(enterCrit(ZEVO_CRIT_STREAM_SERVICE));
 
     // Each stream refills outside the list lock; the entry after it is kept in the instance, so that a stream
     // that stops meanwhile moves the walk on instead of leaving it on a freed node.
-    ZEVO_CHECK_RESULT(enterCrit(ZEVO_CRIT_SOUND_LIST));
+    ZEVO_RESULT entered = enterCrit(ZEVO_CRIT_SOUND_LIST);
+    if (entered != ZEVO_OK) {
+        leaveCrit(ZEVO_CRIT_STREAM_SERVICE);
+        return ZEVO_TRACE(entered);
+    }
     LinkedListNode* node = mStreamChannelHead.getNext();
     while (node != &mStreamChannelHead) {
         ChannelStream* stream = (ChannelStream*)node->getData();
@@ -48,6 +55,7 @@ ZEVO_RESULT SystemI::updateStreams()
     }
     leaveCrit(ZEVO_CRIT_SOUND_LIST);
     __atomic_add_fetch(&mStreamPasses, 1u, __ATOMIC_ACQ_REL);
+    leaveCrit(ZEVO_CRIT_STREAM_SERVICE);
     return ZEVO_OK;
 }
 

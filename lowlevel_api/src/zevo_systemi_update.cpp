@@ -131,11 +131,17 @@ ZEVO_RESULT SystemI::update(bool fromApi)
         mListener[i].mMoved = 0;
         mListener[i].mRotated = 0;
     }
+    // A non-real-time output mixes only here, as fast as the updates come: the stream thread's own pace would
+    // let the mix run past what it refilled, so the update serves the streams after each mix as well.
+    // (The stream thread keeps its own time meter.)
+    const bool mixesOnlyHere = mOutput && !mOutput->mDescription.polling && !mOutput->mDescription.mixer;
     if (mFlags & ZEVO_INIT_STREAM_FROM_UPDATE) {
         mStreamTimeMeter.begin();
         ZEVO_RESULT result = updateStreams();
         mStreamTimeMeter.end(95.0f);
         ZEVO_CHECK_RESULT(result);
+    } else if (mixesOnlyHere && mStreamThreadActive) {
+        ZEVO_CHECK_RESULT(updateStreams());
     }
     if (mOutput && mNumMeteringEnabled > 0)
         ZEVO_CHECK_RESULT(updateMetering());

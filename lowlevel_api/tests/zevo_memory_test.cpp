@@ -155,6 +155,51 @@ TEST(GlobalPool, FailedReallocLeavesTheOldBlock)
     pool->free(p, "t", 3);
 }
 
+// Sizes the pools cannot serve are refused whole: never cut to 32 bits (which would hand out a small block
+// that the caller then writes its large size into), and never passed on to the allocation callback.
+struct CountingAllocator
+{
+    static int calls;
+    static void* alloc(unsigned int size, unsigned int, const char*)
+    {
+        calls++;
+        return std::malloc(size);
+    }
+    static void* realloc(void* p, unsigned int size, unsigned int, const char*)
+    {
+        calls++;
+        return std::realloc(p, size);
+    }
+    static void free(void* p, unsigned int, const char*) { std::free(p); }
+};
+int CountingAllocator::calls = 0;
+
+TEST(GlobalPool, SizesBeyondABlockAreRefusedNotCut)
+{
+    MemPool* pool = globalPool();
+    char* kept = (char*)pool->alloc(16, "t", 1, 0, false);
+    ASSERT_NE(kept, nullptr);
+    strcpy(kept, "still here");
+    const unsigned int before = pool->getCurrentAlloced();
+    pool->setCallbacks(CountingAllocator::alloc, CountingAllocator::realloc, CountingAllocator::free);
+    CountingAllocator::calls = 0;
+    const size_t cueRecords = 43530074; // 296-byte records: the product is 16 modulo 2^32
+    const size_t sizes[] = { ((size_t)1 << 32) + 16, cueRecords * 296, (size_t)0x80000000u,
+                             ZEVO_MEMORY_MAX_BLOCK + 1, (size_t)-1, (size_t)(int)-8 };
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(pool->alloc(size, "t", 2, 0, false), nullptr);
+        EXPECT_EQ(ZEVO_Memory_Calloc(size), nullptr);
+        EXPECT_EQ(pool->allocAligned(size, 64, "t", 3, 0, true), nullptr);
+        EXPECT_EQ(pool->realloc(kept, size, "t", 4), nullptr);
+    }
+    EXPECT_EQ(CountingAllocator::calls, 0);
+    pool->setCallbacks(nullptr, nullptr, nullptr);
+    EXPECT_EQ(pool->getCurrentAlloced(), before);
+    EXPECT_STREQ(kept, "still here");
+    pool->free(kept, "t", 5);
+}
+
 TEST(PrivatePool, FixedMemory)
 {
     EXPECT_EQ(MemPool().init(nullptr, 0, true, 0), ZEVO_ERR_MEMORY) << "no memory to borrow a zero segment from";

@@ -107,6 +107,61 @@ TEST_F(WavAdpcm, SamplesPerBlockLimitFollowsTheBlockSize)
     }
 }
 
+// The length is what the whole blocks decode to, shortened by a smaller `fact` count (the last block is
+// rarely full); a larger count, or a cut block, adds nothing, so a few hundred bytes never ask for gigabytes.
+TEST_F(WavAdpcm, LengthIsTheLesserOfFactAndTheWholeBlocks)
+{
+    const unsigned int factNone = 0xFFFFFFFFu;
+    struct Case
+    {
+        const char* name;
+        unsigned int channels, blockAlign, samplesPerBlock;
+        unsigned int blocks, extraBytes, fact;
+        unsigned int expected;
+        unsigned int readable; // frames a read to the end yields
+    } cases[] = {
+        { "mono_fact_shorter", 1, 256, 505, 1, 0, 400, 400, 505 },
+        { "mono_fact_inside_second_block", 1, 256, 505, 2, 0, 700, 700, 1010 },
+        { "mono_no_fact", 1, 256, 505, 2, 0, factNone, 1010, 1010 },
+        { "mono_fact_longer", 1, 256, 505, 1, 0, 1000000, 505, 505 },
+        { "mono_cut_last_block", 1, 256, 505, 2, 100, factNone, 1010, 1010 },
+        { "stereo_fact_shorter", 2, 512, 505, 2, 0, 600, 600, 1010 },
+        { "stereo_fact_huge", 2, 512, 505, 1, 300, 0xFFFFFFF0u, 505, 505 },
+    };
+    // Not one whole block (only a cut one): nothing to decode, whatever the fact count says.
+    for (unsigned int fact : { factNone, 0u, 1000000000u }) {
+        std::vector<Bytes> chunks = { fmtImaAdpcm(1, 22050, 256, 505) };
+        if (fact != factNone) {
+            Bytes body;
+            putLE32(body, fact);
+            chunks.push_back(chunk("fact", body));
+        }
+        Bytes cut = adpcmBlocks(1, 256, 1, 3);
+        cut.resize(100);
+        chunks.push_back(chunk("data", cut));
+        OpenedCodec wav;
+        EXPECT_EQ(wav.open(CodecWav::getDescription(), riffWave(chunks)), ZEVO_ERR_FORMAT) << "fact " << fact;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes data = adpcmBlocks(c.blocks, c.blockAlign, c.channels, 3);
+        data.resize(data.size() + c.extraBytes, 0);
+        std::vector<Bytes> chunks = { fmtImaAdpcm(c.channels, 22050, c.blockAlign, c.samplesPerBlock) };
+        if (c.fact != factNone) {
+            Bytes fact;
+            putLE32(fact, c.fact);
+            chunks.push_back(chunk("fact", fact));
+        }
+        chunks.push_back(chunk("data", data));
+        OpenedCodec wav;
+        ASSERT_EQ(wav.open(CodecWav::getDescription(), riffWave(chunks)), ZEVO_OK);
+        EXPECT_EQ(wav.waveFormat().lengthpcm, c.expected);
+        ZEVO_RESULT last = ZEVO_OK;
+        Bytes got = wav.readAll(c.samplesPerBlock, &last);
+        EXPECT_EQ(got.size(), (size_t)c.readable * 2 * c.channels);
+    }
+}
+
 TEST_F(WavAdpcm, BadStepIndexFailsTheRead)
 {
     Bytes data = adpcmBlocks(2, 132, 1, 4);

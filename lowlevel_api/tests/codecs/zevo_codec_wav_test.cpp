@@ -151,6 +151,41 @@ TEST_F(WavCodec, CuePointsTakeTheirLabels)
     EXPECT_EQ(codec->mCues[2].mOffset, 500u);
 }
 
+// A cue count is trusted only as far as the records in the chunk and the file: counts whose record table
+// would not fit 32 bits (43,530,074 records of the cue table wrap to 16 bytes) keep the records present.
+TEST_F(WavCodec, CueCountIsBoundByTheRecordsPresent)
+{
+    struct CueCountCase
+    {
+        unsigned int count;
+        long long chunkSize; // -1: the two records' own size
+    };
+    const CueCountCase cases[] = {
+        { 43530074u, 43530074ll * 24 + 4 }, { 43530074u, -1 },        { 0xFFFFFFFFu, 0xFFFFFFF0ll },
+        { 0x80000000u, 0x7FFFFFFEll },      { 3u, 3 * 24 + 4 },        { 2u, -1 },
+    };
+    for (const CueCountCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " cues in " << c.chunkSize << " bytes");
+        Bytes cues = cueChunk({ { 7, 10 }, { 8, 20 } });
+        cues.resize(8 + 4 + 2 * 24);
+        Bytes patched(cues.begin(), cues.begin() + 4);
+        putLE32(patched, c.chunkSize < 0 ? (unsigned int)(cues.size() - 8) : (unsigned int)c.chunkSize);
+        putLE32(patched, c.count);
+        patched.insert(patched.end(), cues.begin() + 12, cues.end());
+        // After the data, so that a chunk claiming to run past the file still leaves a playable file.
+        Bytes file = riffWave({ fmtChunk(1, 1, 22050, 16), chunk("data", patternBytes(100, 1, 2, 3)), patched });
+        OpenedCodec wav;
+        ASSERT_EQ(wav.open(CodecWav::getDescription(), file), ZEVO_OK);
+        CodecWav* codec = static_cast<CodecWav*>(wav.codec());
+        ASSERT_EQ(codec->mNumCues, 2);
+        EXPECT_EQ(codec->mCues[0].mId, 7);
+        EXPECT_EQ(codec->mCues[0].mOffset, 10u);
+        EXPECT_EQ(codec->mCues[1].mId, 8);
+        EXPECT_EQ(codec->mCues[1].mOffset, 20u);
+        EXPECT_EQ(wav.waveFormat().lengthpcm, 100u);
+    }
+}
+
 TEST_F(WavCodec, ReadsAtAndAcrossTheEndOfData)
 {
     Bytes data = patternBytes(100, 2, 2, 9);

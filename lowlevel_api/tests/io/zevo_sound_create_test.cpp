@@ -7,6 +7,7 @@
 #include "zevo_file.h"
 #include "zevo_memory.h"
 #include "zevo_pluginfactory.h"
+#include "zevo_sample_software.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
 #include "zevo_test_support.h"
@@ -419,6 +420,72 @@ TEST(SoundCreate, LoopingSampleGuardHoldsTheLoopStartAfterTheData)
     const int16_t* data = (const int16_t*)s->mData;
     EXPECT_EQ(0, memcmp(data, pcm.data(), pcm.size() * 2)) << "the data itself is intact";
     EXPECT_EQ(0, memcmp(data + 500 * 2, pcm.data(), 8 * 2 * 2));
+}
+
+// A point sound plays the caller's memory in place: looping it (at creation, by mode or by loop points) must
+// not write loop guards into that memory, before the data or past its end.
+TEST(SoundCreate, PointSoundNeverWritesTheCallerMemory)
+{
+    struct LoopCase
+    {
+        unsigned int mode;
+        unsigned int start, length; // length 0: the loop the sound was created with
+    };
+    const LoopCase cases[] = {
+        { ZEVO_LOOP_FORWARD, 0, 0 },  { ZEVO_LOOP_FORWARD, 0, 100 }, { ZEVO_LOOP_FORWARD, 50, 450 },
+        { ZEVO_LOOP_PINGPONG, 0, 0 }, { ZEVO_LOOP_PINGPONG, 100, 200 }, { ZEVO_LOOP_FORWARD, 492, 8 },
+    };
+    Engine e;
+    e.addTestCodecs();
+    const std::vector<int16_t> pcm = makeFrames(500, 2, 7);
+    // The file followed by bytes the caller owns too: a guard past the data would land there.
+    std::vector<unsigned char> memory = makeWav(pcm, 2, 22050);
+    const size_t fileBytes = memory.size();
+    memory.resize(fileBytes + 256, 0xA5);
+    const std::vector<unsigned char> original = memory;
+    for (const LoopCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " loop " << c.start << "+" << c.length);
+        ZEVO_CREATESOUNDEXINFO x = exinfoOf();
+        x.length = (unsigned int)fileBytes;
+        SoundGuard g;
+        ASSERT_EQ(e->createSound((const char*)memory.data(), ZEVO_OPENMEMORY_POINT | ZEVO_CREATESAMPLE | c.mode, &x,
+                                 &g.sound),
+                  ZEVO_OK);
+        SoundI* s = g.sound;
+        ASSERT_EQ(s->mLength, 500u);
+        EXPECT_EQ((const unsigned char*)s->mData, memory.data() + 44) << "the data is played in place";
+        EXPECT_EQ(memory, original) << "after creation";
+        SampleSoftware* sample = static_cast<SampleSoftware*>(s);
+        if (c.length) {
+            EXPECT_EQ(sample->setLoopPoints(c.start, c.length), ZEVO_OK);
+        }
+        EXPECT_EQ(sample->setMode(ZEVO_LOOP_DISABLED), ZEVO_OK);
+        EXPECT_EQ(sample->setMode(c.mode), ZEVO_OK);
+        EXPECT_EQ(memory, original) << "after changing the loop";
+        Channel* channel = nullptr;
+        ASSERT_EQ(e.system->playSound((Sound*)s, nullptr, false, &channel), ZEVO_OK);
+        for (int i = 0; i < 4; i++)
+            ASSERT_EQ(e.system->update(), ZEVO_OK);
+        EXPECT_EQ(memory, original) << "while playing";
+    }
+}
+
+// A memory source's data is not a string (no zero byte need follow it): file logging names it by address and
+// length, never by reading it as text.
+TEST(SoundCreate, MemorySourceIsLoggedByAddressAndLength)
+{
+    Engine e;
+    e.addTestCodecs();
+    const std::vector<unsigned char> wav = makeWav(makeFrames(100, 1, 3), 1, 22050);
+    ZEVO_CREATESOUNDEXINFO x = exinfoOf();
+    x.length = (unsigned int)wav.size();
+    ZevoTest::LogCapture log(ZEVO_DEBUG_FILE);
+    SoundGuard g;
+    ASSERT_EQ(e->createSound((const char*)wav.data(), ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE, &x, &g.sound), ZEVO_OK);
+    char expected[64];
+    snprintf(expected, sizeof(expected), "memory %p : length %u", (const void*)wav.data(), x.length);
+    EXPECT_TRUE(log.contains(expected)) << expected;
+    EXPECT_FALSE(log.contains("RIFF")) << "the data was logged as text";
 }
 
 TEST(SoundCreate, StreamPrimesItsDecodeBufferAndSwitchesToDoubleBuffering)

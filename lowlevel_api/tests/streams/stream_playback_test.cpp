@@ -133,6 +133,27 @@ INSTANTIATE_TEST_SUITE_P(
                        play(8, 1.0f, 1.0f, 0, ZEVO_LOOP_FORWARD, 1), 4500 }),
     [](const ::testing::TestParamInfo<PlaybackCase>& info) { return std::string(info.param.name); });
 
+// The non-real-time writer mixes as fast as the updates come, with nothing to wait for: the stream thread's
+// own pace (a pass every 10 ms) must not decide what is written. Updates run back to back.
+TEST(StreamThread, KeepsUpWithANonRealTimeMix)
+{
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    ASSERT_NO_FATAL_FAILURE(writeWav(source, wav(Encoding::Pcm16, 2, 60000)));
+    RenderSpec spec = play(40, 1.0f, 1.0f, 4096);
+    spec.createMode = ZEVO_CREATESAMPLE;
+    spec.initFlags = ZEVO_INIT_STREAM_FROM_UPDATE;
+    const std::vector<float> sample = render(source, folder.file("sample.wav"), spec);
+    ASSERT_GE(sample.size(), (size_t)40 * kBlock * 2);
+    spec.createMode = ZEVO_CREATESTREAM;
+    spec.initFlags = 0;
+    spec.waitForStreamThread = false;
+    const std::vector<float> stream = render(source, folder.file("stream.wav"), spec);
+    ASSERT_EQ(stream.size(), sample.size());
+    for (size_t i = 0; i < sample.size(); i++)
+        ASSERT_NEAR(stream[i], sample[i], 1e-5f) << "frame " << i / 2 << " channel " << i % 2;
+}
+
 // With one real voice taken by another sound, `source` starts on an emulated voice (held paused, so that its
 // place does not depend on the clock); once the other sound stops, the update moves it to the freed real voice,
 // where it plays. Gives the mix.

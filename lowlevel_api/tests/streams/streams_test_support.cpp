@@ -158,7 +158,8 @@ std::vector<float> render(const std::string& source, const std::string& mix, con
     if (sound) {
         EXPECT_EQ(system->playSound(sound, nullptr, true, &channel), ZEVO_OK);
     }
-    const bool waits = (spec.createMode & ZEVO_CREATESTREAM) && !(spec.initFlags & ZEVO_INIT_STREAM_FROM_UPDATE);
+    const bool waits = spec.waitForStreamThread && (spec.createMode & ZEVO_CREATESTREAM)
+                       && !(spec.initFlags & ZEVO_INIT_STREAM_FROM_UPDATE);
     if (channel) {
         bool isVirtual = true;
         EXPECT_EQ(channel->isVirtual(&isVirtual), ZEVO_OK);

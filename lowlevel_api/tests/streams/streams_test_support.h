@@ -65,6 +65,8 @@ struct RenderSpec
     /// The channel is paused before update `pauseAt` and resumed before update `resumeAt` (-1: never).
     int pauseAt = -1;
     int resumeAt = -1;
+    /// With the stream thread: wait after each update for a whole pass of it, so that its timing is taken out.
+    bool waitForStreamThread = true;
 };
 
 /// Plays `source` as `spec` says into `mix` and returns the written samples. Stream-thread renders wait after

@@ -338,4 +338,64 @@ TEST_F(WaveTableTest, QueryReportsTheSoundFormat)
     EXPECT_TRUE(wave->isFinished());
 }
 
+// A point sound's data sits where the caller's memory and the file put it: a float data chunk at offset 58
+// (a float format with its extra size and a fact chunk) lies 2 bytes past a 4-byte boundary, and caller
+// memory may start 16-bit data at an odd address. Every interpolation, in the kernels and in the edge-safe
+// loop, plays it exactly (a ramp interpolates to the ramp), and reads it without an unaligned load (run under
+// UndefinedBehaviorSanitizer).
+TEST_F(WaveTableTest, DataNotAlignedForItsSampleTypePlaysItsSamples)
+{
+    struct Case
+    {
+        int format;
+        int channels;
+        int interpolation;
+        float pitch;
+    };
+    std::vector<Case> cases;
+    for (int format : { ZEVO_SOUND_FORMAT_PCMFLOAT, ZEVO_SOUND_FORMAT_PCM32, ZEVO_SOUND_FORMAT_PCM16 })
+        for (int channels : { 1, 2 })
+            for (int kind : { RESAMPLER_INTERP_NONE, RESAMPLER_INTERP_LINEAR, RESAMPLER_INTERP_CUBIC,
+                              RESAMPLER_INTERP_SPLINE })
+                for (float pitch : { 1.0f, 0.5f })
+                    cases.push_back({ format, channels, kind, pitch });
+    const int frames = 64;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " channels " << c.channels << " kind "
+                                        << c.interpolation << " pitch " << c.pitch);
+        // Values small enough that every encoding carries them exactly.
+        const size_t bytesPerSample = c.format == ZEVO_SOUND_FORMAT_PCM16 ? 2 : 4;
+        std::vector<uint8_t> bytes((size_t)frames * c.channels * bytesPerSample + 8);
+        uint8_t* at = bytes.data() + (4 - (uintptr_t)bytes.data() % 4) % 4 + (bytesPerSample == 2 ? 1 : 2);
+        for (int i = 0; i < frames; i++) {
+            for (int ch = 0; ch < c.channels; ch++) {
+                const float value = (float)(i + 100 * ch) / 1024.0f;
+                const int32_t fixed = (int32_t)(value * 2147483648.0f);
+                const int16_t short16 = (int16_t)(value * 32768.0f);
+                const void* from = c.format == ZEVO_SOUND_FORMAT_PCMFLOAT ? (const void*)&value
+                                   : c.format == ZEVO_SOUND_FORMAT_PCM32  ? (const void*)&fixed
+                                                                          : (const void*)&short16;
+                memcpy(at + ((size_t)i * c.channels + ch) * bytesPerSample, from, bytesPerSample);
+            }
+        }
+        wave->resetUnit();
+        use(at, c.format, c.channels, frames);
+        wave->mInterpolation = c.interpolation;
+        wave->setFrequency((float)rate * c.pitch);
+        const unsigned int played = 40;
+        std::vector<float> out = play(played);
+        for (unsigned int k = 0; k < played; k++) {
+            // Nearest takes the frame at or before the position; the others the ramp's value there, once their
+            // window (two frames back) lies inside the data: before it they read silence.
+            const float position = c.interpolation == RESAMPLER_INTERP_NONE ? floorf((float)k * c.pitch)
+                                                                            : (float)k * c.pitch;
+            if (position < 3.0f)
+                continue;
+            for (int ch = 0; ch < c.channels; ch++)
+                ASSERT_NEAR(out[(size_t)k * c.channels + ch], (position + 100.0f * ch) / 1024.0f, 1e-4f)
+                    << "frame " << k << " channel " << ch;
+        }
+    }
+}
+
 } // namespace

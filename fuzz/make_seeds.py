@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) and the inputs that once failed
+(fuzz/regressions/<target>/). Every file is made here; run it again after changing it and commit the result."""
+import math
+import os
+import shutil
+import struct
+import sys
+
+ROOT = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(ROOT)
+
+# First byte of a sound_create input: bits 0-1 sample, stream, compressed sample, point sound;
+# bit 2 loop forward, bit 3 ping-pong, bit 4 small decode buffer, bit 5 pitched.
+SAMPLE, STREAM, COMPRESSED, POINT = 0, 1, 2, 3
+LOOP, PINGPONG, SMALL_BUFFER, PITCHED = 4, 8, 16, 32
+
+
+def chunk(cid, body, size=None):
+    data = cid + struct.pack('<I', len(body) if size is None else size) + body
+    return data + (b'\0' if len(body) & 1 else b'')
+
+
+def riff(chunks):
+    body = b'WAVE' + b''.join(chunks)
+    return b'RIFF' + struct.pack('<I', len(body)) + body
+
+
+def fmt(tag, channels, rate, bits, block_align=None, extra=None):
+    block_align = block_align if block_align is not None else channels * bits // 8
+    body = struct.pack('<HHIIHH', tag, channels, rate, rate * block_align, block_align, bits)
+    if extra is not None:
+        body += struct.pack('<H', len(extra)) + extra
+    return chunk(b'fmt ', body)
+
+
+def fmt_extensible(channels, rate, bits, mask, float_data):
+    guid = struct.pack('<I', 3 if float_data else 1) + bytes.fromhex('000000001000800000aa00389b71')
+    extra = struct.pack('<HI', bits, mask) + guid
+    return fmt(0xFFFE, channels, rate, bits, channels * bits // 8, extra)
+
+
+def fmt_adpcm(channels, rate, block_align, samples_per_block):
+    return fmt(0x11, channels, rate, 4, block_align, struct.pack('<H', samples_per_block))
+
+
+def tone(frames, channels, scale, pack):
+    out = []
+    for i in range(frames):
+        for c in range(channels):
+            out.append(pack(math.sin(i * (0.05 + 0.02 * c)) * scale))
+    return b''.join(out)
+
+
+def pcm(frames, channels, bits):
+    if bits == 8:
+        return tone(frames, channels, 120, lambda v: struct.pack('<B', int(v) + 128))
+    if bits == 16:
+        return tone(frames, channels, 20000, lambda v: struct.pack('<h', int(v)))
+    if bits == 24:
+        return tone(frames, channels, 4000000, lambda v: struct.pack('<i', int(v))[:3])
+    return tone(frames, channels, 1 << 30, lambda v: struct.pack('<i', int(v)))
+
+
+def floats(frames, channels):
+    return tone(frames, channels, 0.8, lambda v: struct.pack('<f', v))
+
+
+def adpcm_blocks(count, block_align, channels):
+    out = bytearray()
+    for b in range(count):
+        block = bytearray((i * 37 + b * 11) & 0xFF for i in range(block_align))
+        for c in range(channels):
+            block[c * 4 + 2] = (b * 7 + c) % 89
+            block[c * 4 + 3] = 0
+        out += block
+    return bytes(out)
+
+
+def smpl(start, end):
+    body = struct.pack('<7I', 0, 0, 0, 60, 0, 0, 0) + struct.pack('<2I', 1, 0)
+    return chunk(b'smpl', body + struct.pack('<6I', 0, 0, start, end, 0, 0))
+
+
+def cues(points, count=None, size=None):
+    body = struct.pack('<I', len(points) if count is None else count)
+    for cid, offset in points:
+        body += struct.pack('<II', cid, offset) + b'data' + struct.pack('<III', 0, 0, offset)
+    return chunk(b'cue ', body, size)
+
+
+def labels(pairs):
+    body = b'adtl'
+    for cid, text in pairs:
+        body += chunk(b'labl', struct.pack('<I', cid) + text + b'\0')
+    return chunk(b'LIST', body)
+
+
+def fact(frames):
+    return chunk(b'fact', struct.pack('<I', frames))
+
+
+def sound_seeds():
+    wav16 = riff([fmt(1, 2, 22050, 16), chunk(b'data', pcm(300, 2, 16))])
+    looped = riff([fmt(1, 1, 22050, 16), smpl(50, 249), chunk(b'data', pcm(300, 1, 16))])
+    # A float file whose data starts at offset 58: the format's extra size and a fact chunk before it.
+    float58 = riff([fmt(3, 1, 48000, 32, 4, b''), fact(200), chunk(b'data', floats(200, 1))])
+    return {
+        'pcm16_stereo_sample': bytes([SAMPLE]) + wav16,
+        'pcm16_stereo_stream': bytes([STREAM | SMALL_BUFFER]) + wav16,
+        'pcm16_point_loop': bytes([POINT | LOOP]) + wav16,
+        'pcm8_mono': bytes([SAMPLE | PITCHED]) + riff([fmt(1, 1, 11025, 8), chunk(b'data', pcm(400, 1, 8))]),
+        'pcm24_stereo_pingpong': bytes([SAMPLE | PINGPONG]) + riff([fmt(1, 2, 44100, 24),
+                                                                   chunk(b'data', pcm(200, 2, 24))]),
+        'pcm32_mono_stream': bytes([STREAM | LOOP]) + riff([fmt(1, 1, 44100, 32), chunk(b'data', pcm(200, 1, 32))]),
+        'float_data_at_58_point': bytes([POINT | LOOP]) + float58,
+        'extensible_float_51': bytes([SAMPLE]) + riff([fmt_extensible(6, 48000, 32, 0x3F, True),
+                                                        chunk(b'data', floats(64, 6))]),
+        'extensible_pcm16_quad': bytes([STREAM]) + riff([fmt_extensible(4, 48000, 16, 0x33, False),
+                                                          chunk(b'data', pcm(64, 4, 16))]),
+        'smpl_loop_stream': bytes([STREAM | LOOP | SMALL_BUFFER]) + looped,
+        'smpl_loop_sample': bytes([SAMPLE | LOOP]) + looped,
+        'cues_and_labels': bytes([SAMPLE]) + riff([fmt(1, 1, 22050, 16), cues([(1, 10), (2, 90)]),
+                                                   labels([(1, b'Intro'), (2, b'Outro')]),
+                                                   chunk(b'data', pcm(100, 1, 16))]),
+        'adpcm_mono_sample': bytes([SAMPLE]) + riff([fmt_adpcm(1, 22050, 256, 505), fact(900),
+                                                     chunk(b'data', adpcm_blocks(2, 256, 1))]),
+        'adpcm_mono_compressed_loop': bytes([COMPRESSED | LOOP]) + riff([fmt_adpcm(1, 22050, 256, 505),
+                                                                         chunk(b'data', adpcm_blocks(3, 256, 1))]),
+        'adpcm_stereo_stream': bytes([STREAM | LOOP]) + riff([fmt_adpcm(2, 22050, 512, 1017),
+                                                              chunk(b'data', adpcm_blocks(2, 512, 2))]),
+        'junk_and_odd_chunks': bytes([SAMPLE]) + riff([chunk(b'junk', b'abc'), fmt(1, 1, 8000, 16),
+                                                       chunk(b'data', pcm(50, 1, 16))]),
+    }
+
+
+def sound_regressions():
+    hugecues = riff([fmt(1, 1, 22050, 16), chunk(b'data', pcm(50, 1, 16)),
+                     cues([(0, 0), (1, 10), (2, 20)], 43530074, 43530074 * 24 + 4)])
+    cut_adpcm = riff([fmt_adpcm(1, 22050, 256, 505), fact(1000000), chunk(b'data', adpcm_blocks(1, 256, 1)[:100])])
+    return {
+        'cue_count_wraps_the_table': bytes([SAMPLE]) + hugecues,
+        'cue_count_wraps_the_table_stream': bytes([STREAM]) + hugecues,
+        'adpcm_cut_block_fact_million_looping_stream': bytes([STREAM | LOOP]) + cut_adpcm,
+        'adpcm_cut_block_fact_million_compressed': bytes([COMPRESSED | LOOP]) + cut_adpcm,
+        'adpcm_fact_billion_sample': bytes([SAMPLE]) + riff([fmt_adpcm(1, 22050, 256, 505), fact(1000000000),
+                                                             chunk(b'data', adpcm_blocks(1, 256, 1))]),
+        'adpcm_smpl_loop_past_the_blocks': bytes([COMPRESSED | LOOP]) + riff([
+            fmt_adpcm(1, 22050, 256, 505), fact(1000000), smpl(0, 999), chunk(b'data', adpcm_blocks(1, 256, 1)[:100])]),
+        'point_loop_guard': bytes([POINT | LOOP]) + riff([fmt(1, 2, 22050, 16), smpl(0, 99),
+                                                          chunk(b'data', pcm(100, 2, 16))]),
+    }
+
+
+def packet(ptype, subtype, body, size=None):
+    return struct.pack('<IIBBBB', 12 + len(body) if size is None else size, 0, ptype, subtype, 1, 0) + body
+
+
+def control(ptype, subtype, interval):
+    return packet(0, 0, struct.pack('<BBi', ptype, subtype, interval))
+
+
+def profile_seeds():
+    return {
+        'subscribe_then_packet': control(7, 0, -1) + packet(7, 0, b'hello'),
+        'subscribe_interval_and_cancel': control(7, 1, 20) + packet(7, 1, b'x' * 40) + control(7, 1, 0),
+        'many_subscriptions': b''.join(control(t, s, -1) for t in range(1, 9) for s in range(3)),
+        'large_packet': control(7, 0, -1) + packet(7, 0, bytes(range(256)) * 40),
+        'unknown_type': packet(9, 2, b'nobody listens'),
+        'cut_header': packet(7, 0, b'abc')[:7],
+        'size_smaller_than_header': packet(7, 0, b'', size=4),
+        'size_beyond_the_limit': packet(7, 0, b'', size=0x7FFFFFFF),
+        'control_too_short': packet(0, 0, b'\x07'),
+    }
+
+
+def object_file(objects, model='Sarnel.01.09.00'):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<objects serializationModel="%s">\n%s</objects>\n'
+            % (model, objects)).encode()
+
+
+def object_seeds():
+    a = '{00000000-0000-4000-8000-000000000001}'
+    b = '{00000000-0000-4000-8000-000000000002}'
+    c = '{00000000-0000-4000-8000-000000000003}'
+    folder = ('    <object class="EventFolder" id="%s">\n'
+              '        <property name="name"><value>Music</value></property>\n'
+              '        <relationship name="folder"><destination>%s</destination></relationship>\n'
+              '        <relationship name="items"><destination>%s</destination></relationship>\n'
+              '    </object>\n' % (a, b, c))
+    event = ('    <object class="Event" id="%s">\n'
+             '        <property name="name"><value>Footstep</value></property>\n'
+             '        <property name="note"><value>grass &amp; gravel</value></property>\n'
+             '    </object>\n' % c)
+    return {
+        'folder_and_event': object_file(folder + event),
+        'unknown_entity_and_property': object_file(
+            '    <object class="NoSuchEntity" id="%s"><property name="x"><value>1</value></property></object>\n' % a),
+        'bad_ids': object_file('    <object class="EventFolder" id="not an id">\n'
+                               '        <relationship name="items"><destination>{x}</destination></relationship>\n'
+                               '    </object>\n'),
+        'empty_objects': object_file(''),
+        'other_root': b'<?xml version="1.0"?><project serializationModel="A"/>',
+        'old_model_name': object_file(folder, 'Sarnel.01.03.01'),
+    }
+
+
+def schema_seeds():
+    seeds = {}
+    migrations = os.path.join(REPO, 'sarnel', 'resources', 'MigrationModels')
+    for name in ('Sarnel.01.03.01ToSarnel.01.05.00.mmodel', 'Sarnel.01.08.00ToSarnel.01.09.00.mmodel'):
+        with open(os.path.join(migrations, name), 'rb') as f:
+            seeds['migration_' + name.split('To')[0]] = b'\x01' + f.read()
+    legacy = os.path.join(REPO, 'sarnel', 'resources', 'LegacyModels')
+    for name in ('MorvikProject.model', 'MorvikWorkspace.model'):
+        with open(os.path.join(legacy, name), 'rb') as f:
+            seeds['model_' + name.split('.')[0]] = b'\x00' + f.read()
+    seeds['model_small'] = (b'\x00<?xml version="1.0"?>\n<model name="Small" version="1">\n'
+                            b'  <entity name="Thing" superEntity="ManagedObject">\n'
+                            b'    <property name="name" type="string" default=""/>\n'
+                            b'    <relationship name="parts" destination="Thing" toMany="true"/>\n'
+                            b'  </entity>\n</model>\n')
+    return seeds
+
+
+def write(folder, files):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name, data in files.items():
+        with open(os.path.join(folder, name), 'wb') as f:
+            f.write(data)
+
+
+def main():
+    corpus = os.path.join(ROOT, 'corpus')
+    regressions = os.path.join(ROOT, 'regressions')
+    write(os.path.join(corpus, 'sound_create'), sound_seeds())
+    write(os.path.join(regressions, 'sound_create'), sound_regressions())
+    write(os.path.join(corpus, 'profile_packets'), profile_seeds())
+    write(os.path.join(corpus, 'object_file'), object_seeds())
+    # The project target replaces an event folder's file: object files are its seeds too.
+    write(os.path.join(corpus, 'project_open'), object_seeds())
+    write(os.path.join(corpus, 'schema_models'), schema_seeds())
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,36 @@
+#!/bin/sh
+# Runs one fuzz target for SECONDS seconds: scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options].
+# Configures (once) and builds the clang fuzz build in build-fuzz/ (or $ZEVO_FUZZ_BUILD_DIR). New inputs go to
+# $ZEVO_FUZZ_WORK_DIR (default build-fuzz/fuzz-work/TARGET); the kept seeds and past failures in fuzz/ are read
+# only. A finding is written to the work folder's artifacts/ and ends the run with a non-zero status.
+# Targets: sound_create, profile_packets, object_file, schema_models, project_open.
+set -eu
+if [ $# -lt 2 ]; then
+    echo "usage: $0 TARGET SECONDS [libFuzzer options]" >&2
+    exit 2
+fi
+TARGET=$1
+SECONDS_TO_RUN=$2
+shift 2
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${ZEVO_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
+WORK=${ZEVO_FUZZ_WORK_DIR:-$BUILD/fuzz-work/$TARGET}
+"$ROOT/scripts/setup.sh"
+if [ ! -f "$BUILD/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVO_FUZZ=ON \
+        "-DZEVO_SANITIZE=address;undefined;fuzzer-no-link" -DZEVO_BUILD_TESTS=OFF -DZEVO_BUILD_BENCH=OFF
+fi
+cmake --build "$BUILD" -j "${ZEVO_FUZZ_JOBS:-3}" --target "fuzz_$TARGET"
+mkdir -p "$WORK/corpus" "$WORK/artifacts"
+set -- "$WORK/corpus" "$ROOT/fuzz/corpus/$TARGET" "$@"
+if [ -d "$ROOT/fuzz/regressions/$TARGET" ]; then
+    set -- "$@" "$ROOT/fuzz/regressions/$TARGET"
+fi
+if [ -f "$ROOT/fuzz/dict/$TARGET.dict" ]; then
+    set -- "-dict=$ROOT/fuzz/dict/$TARGET.dict" "$@"
+fi
+export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/fuzz/lsan.supp}
+exec "$BUILD/fuzz/fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -timeout=25 -rss_limit_mb=2048 \
+    -artifact_prefix="$WORK/artifacts/" -print_final_stats=1 "$@"
