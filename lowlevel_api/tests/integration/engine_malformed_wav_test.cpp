@@ -241,7 +241,8 @@ TEST(MalformedWav, LoopingStreamWithoutFramesAtTheLoopStartEnds)
     ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
     int state = ZEVO_OPENSTATE_READY;
     finishesOrStops("updates of a looping stream without frames at its loop start", [&]() {
-        for (int i = 0; i < 200 && state == ZEVO_OPENSTATE_READY; i++) {
+        // A playing stream reports itself streaming until the fill gives up.
+        for (int i = 0; i < 200 && (state == ZEVO_OPENSTATE_READY || state == ZEVO_OPENSTATE_STREAMING); i++) {
             EXPECT_EQ(system->update(), ZEVO_OK);
             EXPECT_EQ(sound->getOpenState(&state), ZEVO_OK);
         }
