@@ -8,6 +8,7 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_codec_wav_adpcm.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_header.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_riff.cpp
+        ${LOWLEVEL_SRC}/zevo_zadpcm.cpp
         ${LOWLEVEL_SRC}/zevo_matrixsurround.cpp
     )
 
@@ -17,6 +18,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_vqz5_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_zadpcm_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_bad_input_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_adpcm_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_header_test.cpp

@@ -4,6 +4,7 @@
 #include "zevo_file.h"
 #include "zevo_memory.h"
 #include "zevo_sound.h"
+#include "zevo_zadpcm.h"
 
 #include <string.h>
 
@@ -69,6 +70,15 @@ ZEVO_CODEC_DESCRIPTION makeDescription()
 }
 
 bool isPcmFormat(uint32_t format) { return format == 0 || format == ZEVO_SOUND_FORMAT_PCM16; }
+bool isZadpcm(uint32_t format) { return format == ZEVO_SOUND_FORMAT_ZADPCM; }
+
+/// Bytes of a sub-sound's frames in the data area: PCM frames, or whole frames of ZADPCM blocks.
+uint64_t encodedBytes(uint32_t format, uint64_t frames, int channels)
+{
+    if (isZadpcm(format))
+        return (frames + Zadpcm::kBlockSamples - 1) / Zadpcm::kBlockSamples * Zadpcm::kBlockBytes * (unsigned)channels;
+    return frames * (unsigned)channels * 2u;
+}
 
 void sizeRule(bool holds, const char* rule)
 {
@@ -271,7 +281,7 @@ ZEVO_RESULT CodecVQZ5::openInternal(unsigned int mode, void* exinfoPtr)
     ZEVO_RESULT result = readHeader(&mHeader, &mDataStart);
     if (result != ZEVO_OK)
         return result;
-    if (!isPcmFormat(mHeader.format)) {
+    if (!isPcmFormat(mHeader.format) && !isZadpcm(mHeader.format)) {
         // The decoders of the compressed container formats are not bound to this codec yet.
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, FN_OPEN, "No decoder for VQZ5 format %d.\n",
                  (int)mHeader.format);
@@ -313,7 +323,8 @@ ZEVO_RESULT CodecVQZ5::openInternal(unsigned int mode, void* exinfoPtr)
         ZEVO_CHECK_RESULT(getWaveFormatInternal(i, &wf, nullptr));
     }
     ZEVO_CHECK_RESULT(getWaveFormatInternal(0, &mWaveFormat, &mSubSoundEnd));
-    mSubSoundEnd += mWaveFormat.lengthpcm * (unsigned int)mWaveFormat.channels * 2u;
+    mSubSoundEnd += (unsigned int)encodedBytes(mHeader.format, mWaveFormat.lengthpcm, mWaveFormat.channels);
+    mFrame = 0;
     waveformat = &mWaveFormat;
     return ZEVO_OK;
 }
@@ -422,10 +433,10 @@ ZEVO_RESULT CodecVQZ5::getWaveFormatInternal(int subsound, ZEVO_CODEC_WAVEFORMAT
         next = (uint64_t)Vqz5::unpackSubSoundWord(Vqz5::getLE64(mHeaderChunk + mOffsets[index + 1])).dataOffsetUnits
             * Vqz5::kDataAlign;
     wf->lengthbytes = (unsigned int)(next - own);
-    // PCM frames must lie inside the sub-sound's data.
-    if ((uint64_t)wf->lengthpcm * (unsigned int)wf->channels * 2u > wf->lengthbytes)
+    // The frames must lie inside the sub-sound's data.
+    if (encodedBytes(mHeader.format, wf->lengthpcm, wf->channels) > wf->lengthbytes)
         return ZEVO_ERR_FILE_BAD;
-    wf->blocksize = 0;
+    wf->blocksize = isZadpcm(mHeader.format) ? Zadpcm::kBlockSamples : 0;
     if (mNamesChunk)
         wf->name = mNamesChunk + Vqz5::getLE32((const uint8_t*)mNamesChunk + 4u * (unsigned int)index);
     if (dataOffset)
@@ -439,6 +450,8 @@ ZEVO_RESULT CodecVQZ5::readInternal(void* buffer, unsigned int samples, unsigned
         *samplesRead = 0;
     if (!buffer || !waveformat)
         return ZEVO_ERR_INVALID_PARAM;
+    if (isZadpcm(mHeader.format))
+        return readZadpcm((int16_t*)buffer, samples, samplesRead);
     const unsigned int frameSize = 2u * (unsigned int)mWaveFormat.channels;
     unsigned int position = 0;
     ZEVO_CHECK_RESULT(fileTell(&position));
@@ -461,6 +474,32 @@ ZEVO_RESULT CodecVQZ5::readInternal(void* buffer, unsigned int samples, unsigned
     return result;
 }
 
+ZEVO_RESULT CodecVQZ5::readZadpcm(int16_t* buffer, unsigned int samples, unsigned int* samplesRead)
+{
+    if (samples < Zadpcm::kBlockSamples) {
+        ZEVO_ASSERT_FAILED("samples_in % BLOCK_SIZE == 0");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (mFrame >= mWaveFormat.lengthpcm)
+        return ZEVO_ERR_FILE_EOF;
+    const int channels = mWaveFormat.channels;
+    uint8_t block[Zadpcm::kBlockBytes];
+    for (int c = 0; c < channels; c++) {
+        unsigned int got = 0;
+        ZEVO_RESULT result = fileRead(block, 1, sizeof(block), &got);
+        if (result != ZEVO_OK || got != sizeof(block))
+            return ZEVO_TRACE(result != ZEVO_OK ? result : ZEVO_ERR_FILE_EOF);
+        Zadpcm::decodeBlock(block, buffer + c, channels);
+    }
+    // The last block's padding past the length is not handed out.
+    unsigned int left = mWaveFormat.lengthpcm - mFrame;
+    unsigned int frames = left < Zadpcm::kBlockSamples ? left : Zadpcm::kBlockSamples;
+    mFrame += Zadpcm::kBlockSamples;
+    if (samplesRead)
+        *samplesRead = frames;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT CodecVQZ5::setPositionInternal(int subsound, unsigned int position, unsigned int timeunit)
 {
     unsigned int dataAt = 0;
@@ -468,11 +507,17 @@ ZEVO_RESULT CodecVQZ5::setPositionInternal(int subsound, unsigned int position, 
     ZEVO_CHECK_RESULT(getWaveFormatInternal(subsound, &wf, &dataAt));
     mWaveFormat = wf;
     mDataOffset = dataAt;
-    const unsigned int pcmBytes = wf.lengthpcm * (unsigned int)wf.channels * 2u;
+    const unsigned int pcmBytes = (unsigned int)encodedBytes(mHeader.format, wf.lengthpcm, wf.channels);
     mSubSoundEnd = dataAt + pcmBytes;
     uint64_t offset = position;
-    if (timeunit == ZEVO_TIMEUNIT_PCM)
+    if (timeunit == ZEVO_TIMEUNIT_PCM && isZadpcm(mHeader.format)) {
+        if (position % Zadpcm::kBlockSamples)
+            ZEVO_ASSERT_FAILED("position % BLOCK_SIZE == 0");
+        mFrame = position - position % Zadpcm::kBlockSamples;
+        offset = (uint64_t)(position / Zadpcm::kBlockSamples) * (unsigned int)wf.channels * Zadpcm::kBlockBytes;
+    } else if (timeunit == ZEVO_TIMEUNIT_PCM) {
         offset = (uint64_t)position * (unsigned int)wf.channels * 2u;
+    }
     else if (timeunit != ZEVO_TIMEUNIT_RAWBYTES)
         ZEVO_ASSERT_FAILED("positionType == ZEVO_TIMEUNIT_RAWBYTES");
     if (offset > pcmBytes)

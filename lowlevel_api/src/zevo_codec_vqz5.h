@@ -1,5 +1,6 @@
 // Sample-bank container codec: parses the "VQZ5" header area once per open, presents every sub-sound with its
-// own wave format, loop, sync points and name, and reads PCM sub-sounds straight from the data area.
+// own wave format, loop, sync points and name; reads PCM sub-sounds straight from the data area and decodes
+// ZADPCM ones block by block.
 #pragma once
 
 #include "zevo_codec.h"
@@ -39,10 +40,13 @@ public:
     int* mInclusion;
     int mNumInclusion;
     ZEVO_CODEC_WAVEFORMAT mWaveFormat;
-    /// File offset where the PCM frames of the current sub-sound end.
+    /// File offset where the frames of the current sub-sound end.
     unsigned int mSubSoundEnd;
+    /// First frame of the next ZADPCM block to decode.
+    unsigned int mFrame;
 
 private:
+    ZEVO_RESULT readZadpcm(int16_t* buffer, unsigned int samples, unsigned int* samplesRead);
     /// Container index of a caller's sub-sound index, or -1.
     int containerIndex(int subsound) const;
     /// Byte range of the metadata chunks of a container sub-sound within the header area.

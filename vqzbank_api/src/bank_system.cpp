@@ -1,6 +1,7 @@
 // The library's one process-wide state and its entry points: initialisation, builds on worker threads,
 // cancellation, progress records and release.
 #include "bank_encoder_pcm.h"
+#include "bank_encoder_zadpcm.h"
 #include "bank_names.h"
 #include "bank_progress.h"
 #include "bank_source.h"
@@ -114,6 +115,7 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int
     switch (format) {
     case VQZBANK_FORMAT_PCM:
     case VQZBANK_FORMAT_PCM_BE: out->data = encodePcm16(sound.samples, format == VQZBANK_FORMAT_PCM_BE); break;
+    case VQZBANK_FORMAT_ZADPCM: out->data = encodeZadpcm(sound.samples, sound.channels, sound.frames); break;
     default:
         s.progress.post(index, worker, VQZBANK_STAGE_FAILED, VQZBANK_RESULT_ENCODER_UNSUPPORTED);
         return VQZBANK_RESULT_ENCODER_UNSUPPORTED;
