@@ -20,3 +20,8 @@ if(ZEVO_VQZBANK_TEST_SOURCES)
         target_compile_options(zevo_vqzbank_tests PRIVATE -fno-sanitize=vptr)
     endif()
 endif()
+
+if(EXISTS ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp)
+    zevo_add_bench(zevo_vqzbank_bench SOURCES ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp LIBS zevo_vqzbank)
+    target_include_directories(zevo_vqzbank_bench PRIVATE ${VQZBANK_SRC})
+endif()

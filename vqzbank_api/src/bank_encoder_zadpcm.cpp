@@ -90,9 +90,29 @@ std::vector<uint8_t> encodeZadpcm(const std::vector<int16_t>& samples, int chann
             for (unsigned int g = 0; g < kGroups; g++) {
                 GroupTrial best, trial;
                 best.error = LLONG_MAX;
-                for (int pair = 0; pair < kCoefficientPairs; pair++)
-                    for (int shift = 0; shift <= kMaxShift; shift++) {
-                        tryGroup(x + g * kGroupSamples, pair, shift, h1, h2, best.error, &trial);
+                // Shifts near the one the group's slope suggests come first, so that a low error is found
+                // early and the other trials stop as soon as they pass it.
+                const int16_t* gx = x + g * kGroupSamples;
+                int slope = 0, prev = h1;
+                for (unsigned int i = 0; i < kGroupSamples; i++) {
+                    int d = gx[i] - prev;
+                    slope = d < 0 ? (-d > slope ? -d : slope) : (d > slope ? d : slope);
+                    prev = gx[i];
+                }
+                int guess = 0;
+                while (guess < kMaxShift && (7 << guess) < slope)
+                    guess++;
+                int order[kMaxShift + 1];
+                int count = 0;
+                for (int k = 0; count <= kMaxShift; k++) {
+                    if (guess - k >= 0 && guess - k <= kMaxShift)
+                        order[count++] = guess - k;
+                    if (k && guess + k <= kMaxShift && count <= kMaxShift)
+                        order[count++] = guess + k;
+                }
+                for (int o = 0; o <= kMaxShift; o++)
+                    for (int pair = 0; pair < kCoefficientPairs; pair++) {
+                        tryGroup(gx, pair, order[o], h1, h2, best.error, &trial);
                         if (trial.error < best.error)
                             best = trial;
                     }
