@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -216,6 +217,33 @@ TEST_F(BankZadpcm, QualityFloors)
             ASSERT_TRUE(high ? square[i] > 0 : square[i] < 0) << "frame " << i;
         }
     }
+}
+
+TEST_F(BankZadpcm, StreamSeeksInsideABlock)
+{
+    // Seeking lands on the block start and decodes up to the frame, so the frames after it are the same as
+    // those of a read from the start.
+    std::vector<std::vector<int16_t>> sources = {
+        signal(5000, 2, [](unsigned i, int c) { return 0.3 * std::sin(2 * kPi * (c ? 700.0 : 300.0) * i / 48000.0); }),
+    };
+    ASSERT_FALSE(buildAndDecode(sources, { 2 }, ZEVO_CREATESTREAM).empty());
+    std::vector<int16_t> reconstruction;
+    VqzBank::encodeZadpcm(sources[0], 2, 5000, &reconstruction);
+    Zevo::Sound* stream = nullptr;
+    ASSERT_EQ(mEngine->createSound(mFolder.file("z.vqz").c_str(), ZEVO_CREATESTREAM, nullptr, &stream), ZEVO_OK);
+    Zevo::Sound* sub = nullptr;
+    ASSERT_EQ(stream->getSubSound(0, &sub), ZEVO_OK);
+    for (unsigned int at : { 1000u, 256u, 4999u, 0u, 3333u }) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(sub->seekData(at), ZEVO_OK);
+        unsigned int frames = 5000 - at < 500 ? 5000 - at : 500;
+        std::vector<int16_t> got(frames * 2);
+        unsigned int read = 0;
+        ASSERT_EQ(sub->readData(got.data(), frames * 4, &read), ZEVO_OK);
+        ASSERT_EQ(read, frames * 4);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), reconstruction.begin() + at * 2));
+    }
+    stream->release();
 }
 
 } // namespace
