@@ -32,28 +32,6 @@ struct Source
     std::vector<int16_t> samples;
 };
 
-bool writeBytes(const std::string& path, const Bytes& bytes)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
-Bytes readBytes(const std::string& path)
-{
-    Bytes b;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return b;
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        b.push_back((uint8_t)c);
-    fclose(f);
-    return b;
-}
-
 Source makeSource(const std::string& path, const SourceSpec& s, unsigned int seed)
 {
     Source out;
@@ -79,7 +57,7 @@ Source makeSource(const std::string& path, const SourceSpec& s, unsigned int see
     }
     chunks.push_back(chunk("data", data));
     out.file = riffWave(chunks);
-    EXPECT_TRUE(path.empty() || writeBytes(path, out.file));
+    EXPECT_TRUE(path.empty() || writeFile(path, out.file));
     return out;
 }
 
@@ -285,7 +263,7 @@ TEST_F(BankBuild, OneAndEightWorkersWriteTheSameBytes)
         init(VQZBANK_INIT_NORMAL, workers);
         const std::string out = mFolder.file("bank" + std::to_string(workers) + ".vqz");
         ASSERT_EQ(buildFromPaths(srcs, VQZBANK_FORMAT_PCM, 0, nullptr, out), VQZBANK_RESULT_OK);
-        (workers == 1 ? first : second) = readBytes(out);
+        (workers == 1 ? first : second) = readFile(out);
         VQZBank_Release();
     }
     ASSERT_FALSE(first.empty());
@@ -319,13 +297,13 @@ TEST_F(BankBuild, MemorySourcesWarnAndLeaveTheNamesOut)
         VQZBank_ReleaseProgressItem(item);
     }
     EXPECT_EQ(warnings, 2);
-    Bytes bytes = readBytes(out);
+    Bytes bytes = readFile(out);
     ASSERT_GE(bytes.size(), 60u);
     EXPECT_EQ(bytes[16] | bytes[17] | bytes[18] | bytes[19], 0) << "no names area";
     a.path = mFolder.file("a.wav");
     b.path = mFolder.file("b.wav");
-    ASSERT_TRUE(writeBytes(a.path, a.file));
-    ASSERT_TRUE(writeBytes(b.path, b.file));
+    ASSERT_TRUE(writeFile(a.path, a.file));
+    ASSERT_TRUE(writeFile(b.path, b.file));
     expectContainerHolds(out, { a, b }, nullptr, false);
 }
 
@@ -356,7 +334,7 @@ TEST_F(BankBuild, ArgumentChecks)
     d.sourcePaths = &missingPath;
     EXPECT_EQ(VQZBank_Build(&d, 1, 0, 0, 0, nullptr, mFolder.file("o.vqz").c_str()), VQZBANK_RESULT_FILE_NOT_FOUND);
     const std::string junk = mFolder.file("junk.wav");
-    ASSERT_TRUE(writeBytes(junk, Bytes(100, 0x11)));
+    ASSERT_TRUE(writeFile(junk, Bytes(100, 0x11)));
     const char* junkPath = junk.c_str();
     d.sourcePaths = &junkPath;
     EXPECT_EQ(VQZBank_Build(&d, 1, 0, 0, 0, nullptr, mFolder.file("o.vqz").c_str()), VQZBANK_RESULT_BAD_SOURCE);

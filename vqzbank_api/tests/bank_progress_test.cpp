@@ -33,11 +33,8 @@ protected:
     {
         for (int i = 0; i < count; i++) {
             mPathText.push_back(mFolder.file("p" + std::to_string(i) + ".wav"));
-            Bytes file = riffWave({ fmtChunk(1, 1, 48000, 16), chunk("data", patternBytes(frames, 1, 2, (unsigned)i)) });
-            FILE* f = fopen(mPathText.back().c_str(), "wb");
-            ASSERT_NE(f, nullptr);
-            fwrite(file.data(), 1, file.size(), f);
-            fclose(f);
+            ASSERT_TRUE(writeFile(mPathText.back(), riffWave({ fmtChunk(1, 1, 48000, 16),
+                                                               chunk("data", patternBytes(frames, 1, 2, (unsigned)i)) })));
         }
         for (const std::string& p : mPathText)
             mPaths.push_back(p.c_str());

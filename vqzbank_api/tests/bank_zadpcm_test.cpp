@@ -32,12 +32,7 @@ bool writeWav(const std::string& path, int channels, int rate, const std::vector
     if (loop)
         chunks.push_back(smplChunk(1, frames / 3, frames - 1));
     chunks.push_back(chunk("data", data));
-    Bytes file = riffWave(chunks);
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(file.data(), 1, file.size(), f) == file.size();
-    return fclose(f) == 0 && ok;
+    return writeFile(path, riffWave(chunks));
 }
 
 std::vector<int16_t> signal(unsigned int frames, int channels, const std::function<double(unsigned int, int)>& f)

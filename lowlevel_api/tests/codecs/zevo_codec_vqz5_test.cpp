@@ -194,15 +194,6 @@ Bytes scrambled(const Bytes& plain, const std::string& key)
     return out;
 }
 
-bool writeFile(const std::string& path, const Bytes& bytes)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
 enum class Source
 {
     Memory,
