@@ -1,5 +1,6 @@
 // The library's one process-wide state and its entry points: initialisation, builds on worker threads,
 // cancellation, progress records and release.
+#include "bank_cache.h"
 #include "bank_encoder_pcm.h"
 #include "bank_encoder_zadpcm.h"
 #include "bank_names.h"
@@ -9,6 +10,7 @@
 #include "vqzbank.h"
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <stdio.h>
 #include <stdlib.h>
@@ -92,10 +94,21 @@ VQZBANK_RESULT checkSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int 
     return VQZBANK_RESULT_OK;
 }
 
-/// Decodes and encodes one sub-sound on a worker.
-VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int index, int worker, int format,
-                              BankEncoded* out)
+/// Where a sub-sound's encoding is cached and what decides its reuse.
+struct CacheSlot
 {
+    std::string path;
+    CacheKey key;
+};
+
+/// Takes one sub-sound from its cache file, or decodes, encodes and caches it, on a worker.
+VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int index, int worker, int format,
+                              const CacheSlot& slot, BankEncoded* out)
+{
+    if (!(s.initFlags & VQZBANK_INIT_NOCACHEREUSE) && cacheLoad(slot.path, slot.key, out)) {
+        s.progress.post(index, worker, VQZBANK_STAGE_DONE);
+        return VQZBANK_RESULT_OK;
+    }
     s.progress.post(index, worker, VQZBANK_STAGE_DECODING);
     BankSound sound;
     std::string message;
@@ -130,6 +143,14 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int
     for (int16_t v : sound.samples)
         peak = abs((int)v) > peak ? abs((int)v) : peak;
     out->peak = (float)peak / 32768.0f;
+    // A cancelled job leaves no cache file behind to be reused.
+    if (s.cancel.load(std::memory_order_acquire))
+        return VQZBANK_RESULT_CANCELLED;
+    r = cacheStore(slot.path, slot.key, *out);
+    if (r != VQZBANK_RESULT_OK) {
+        s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r);
+        return r;
+    }
     s.progress.post(index, worker, VQZBANK_STAGE_DONE);
     return VQZBANK_RESULT_OK;
 }
@@ -146,8 +167,11 @@ VQZBANK_RESULT build(BankSystem& s, const VQZBANK_SUBSOUND_DESC* descs, unsigned
     s.memoryOutput.shrink_to_fit();
 
     std::vector<BankEncoded> subs(count);
+    std::vector<CacheSlot> slots(count);
+    VQZBANK_RESULT r = VQZBANK_RESULT_OK;
+    std::map<uint32_t, int> occurrences;
     for (unsigned int i = 0; i < count; i++) {
-        VQZBANK_RESULT r = checkSubSound(s, descs[i], (int)i, format, buildFlags, &subs[i].flags);
+        r = checkSubSound(s, descs[i], (int)i, format, buildFlags, &subs[i].flags);
         if (r != VQZBANK_RESULT_OK) {
             s.progress.post(-1, -1, VQZBANK_STAGE_FAILED, r);
             return r;
@@ -155,6 +179,15 @@ VQZBANK_RESULT build(BankSystem& s, const VQZBANK_SUBSOUND_DESC* descs, unsigned
         subs[i].hasPaths = descs[i].sourcePaths != nullptr;
         if (subs[i].hasPaths)
             subs[i].name = subSoundNameOf(descs[i].sourcePaths, descs[i].sourceCount, 1024);
+        const uint32_t hash = sourceIdentityHash(descs[i]);
+        slots[i].path = cacheFileName(s.cacheFolder, hash, ++occurrences[hash]);
+        slots[i].key = { 0, format, subs[i].flags, descs[i].qualityOverride ? descs[i].qualityOverride : quality,
+                         descs[i].targetRate, descs[i].optimisedRatePercent };
+        r = sourceTimeStamp(descs[i], hash, &slots[i].key.stamp);
+        if (r != VQZBANK_RESULT_OK) {
+            s.progress.post((int)i, -1, VQZBANK_STAGE_FAILED, r, "A source file's time stamp cannot be read.");
+            return r;
+        }
     }
 
     // Workers take sub-sounds in index order; each result lands in its own slot, so the bytes do not depend on
@@ -168,7 +201,7 @@ VQZBANK_RESULT build(BankSystem& s, const VQZBANK_SUBSOUND_DESC* descs, unsigned
             unsigned int i = next.fetch_add(1);
             if (i >= count)
                 return;
-            results[i] = encodeSubSound(s, descs[i], (int)i, worker, format, &subs[i]);
+            results[i] = encodeSubSound(s, descs[i], (int)i, worker, format, slots[i], &subs[i]);
             if (results[i] != VQZBANK_RESULT_OK && !(s.initFlags & VQZBANK_INIT_CONTINUEONERROR))
                 s.cancel.store(true, std::memory_order_release);
         }
@@ -197,7 +230,7 @@ VQZBANK_RESULT build(BankSystem& s, const VQZBANK_SUBSOUND_DESC* descs, unsigned
     s.progress.post(-1, -1, VQZBANK_STAGE_WRITING);
     std::vector<uint8_t> bytes;
     std::string message;
-    VQZBANK_RESULT r = writeContainer(subs, format, key, s.cancel, &bytes, &message);
+    r = writeContainer(subs, format, key, s.cancel, &bytes, &message);
     if (r != VQZBANK_RESULT_OK) {
         if (!message.empty())
             s.progress.post(-1, -1, VQZBANK_STAGE_FAILED, r, message.c_str());
@@ -236,14 +269,16 @@ extern "C" VQZBANK_RESULT VQZBank_Init(int version, unsigned int initFlags, unsi
         return VQZBANK_RESULT_ALREADY_INITIALIZED;
     if (version != VQZBANK_VQZVERSION_VQZ5 || workerCount < 1 || workerCount > 256)
         return VQZBANK_RESULT_INVALID_ARGUMENT;
-    std::string folder = cacheDirectory ? cacheDirectory : ".vqzcache";
-    if (folder.size() > 254)
-        return VQZBANK_RESULT_INVALID_ARGUMENT;
     s.initFlags = initFlags;
     s.workers = workerCount;
     s.progress.setEnabled((initFlags & VQZBANK_INIT_PROGRESS) != 0);
-    s.cacheFolder = folder;
-    VQZBANK_RESULT r = s.decoder.init();
+    VQZBANK_RESULT r = VqzBank::cacheSetDirectory(cacheDirectory, &s.cacheFolder);
+    if (r != VQZBANK_RESULT_OK) {
+        if (r == VQZBANK_RESULT_INVALID_ARGUMENT)
+            s.progress.post(-1, -1, VQZBANK_STAGE_FAILED, r, "Invalid cache path specified, path is too long.");
+        return r;
+    }
+    r = s.decoder.init();
     if (r != VQZBANK_RESULT_OK)
         return r;
     s.cancel.store(false, std::memory_order_release);

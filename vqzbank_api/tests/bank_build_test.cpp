@@ -260,7 +260,7 @@ TEST_F(BankBuild, OneAndEightWorkersWriteTheSameBytes)
     }
     Bytes first, second;
     for (unsigned int workers : { 1u, 8u }) {
-        init(VQZBANK_INIT_NORMAL, workers);
+        init(VQZBANK_INIT_NOCACHEREUSE, workers);
         const std::string out = mFolder.file("bank" + std::to_string(workers) + ".vqz");
         ASSERT_EQ(buildFromPaths(srcs, VQZBANK_FORMAT_PCM, 0, nullptr, out), VQZBANK_RESULT_OK);
         (workers == 1 ? first : second) = readFile(out);
