@@ -344,6 +344,39 @@ TEST_F(BankBuild, ArgumentChecks)
     EXPECT_EQ(VQZBank_FetchNextProgressItem(nullptr), VQZBANK_RESULT_INVALID_ARGUMENT);
 }
 
+TEST_F(BankBuild, SeveralSourcesMakeOneSubSoundOfAllTheirChannels)
+{
+    init(VQZBANK_INIT_NORMAL, 1);
+    std::vector<Source> srcs = sources({ { 1, 32000, 400, false, {} }, { 2, 32000, 300, false, {} } });
+    const char* paths[2] = { srcs[0].path.c_str(), srcs[1].path.c_str() };
+    VQZBANK_SUBSOUND_DESC d;
+    memset(&d, 0, sizeof(d));
+    d.sourcePaths = paths;
+    d.sourceCount = 2;
+    const std::string out = mFolder.file("multi.vqz");
+    ASSERT_EQ(VQZBank_Build(&d, 1, VQZBANK_FORMAT_PCM, 0, 0, nullptr, out.c_str()), VQZBANK_RESULT_OK);
+    Zevo::Sound* bankSound = nullptr;
+    ASSERT_EQ(mEngine->createSound(out.c_str(), ZEVO_CREATESAMPLE, nullptr, &bankSound), ZEVO_OK);
+    Zevo::Sound* sub = nullptr;
+    ASSERT_EQ(bankSound->getSubSound(0, &sub), ZEVO_OK);
+    SoundFacts f = factsOf(sub);
+    EXPECT_EQ(f.channels, 3);
+    EXPECT_EQ(f.length, 400u);
+    EXPECT_EQ(f.name, "src0_et_al");
+    void *p1 = nullptr, *p2 = nullptr;
+    unsigned int l1 = 0, l2 = 0;
+    ASSERT_EQ(sub->lock(0, 400 * 3 * 2, &p1, &p2, &l1, &l2), ZEVO_OK);
+    const int16_t* frames = (const int16_t*)p1;
+    for (unsigned int i = 0; i < 400; i++) {
+        ASSERT_EQ(frames[i * 3], srcs[0].samples[i]) << i;
+        // The shorter source is padded with silence.
+        for (unsigned int c = 0; c < 2; c++)
+            ASSERT_EQ(frames[i * 3 + 1 + c], i < 300 ? srcs[1].samples[i * 2 + c] : 0) << i;
+    }
+    sub->unlock(p1, p2, l1, l2);
+    bankSound->release();
+}
+
 TEST(BankResults, TextsOfEveryCode)
 {
     const std::pair<int, const char*> table[] = {
