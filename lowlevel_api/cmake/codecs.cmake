@@ -3,10 +3,12 @@
 if(TARGET zevo_lowlevel)
     target_sources(zevo_lowlevel PRIVATE
         ${LOWLEVEL_SRC}/zevo_codec.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_vqz5.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_adpcm.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_header.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_riff.cpp
+        ${LOWLEVEL_SRC}/zevo_zadpcm.cpp
         ${LOWLEVEL_SRC}/zevo_matrixsurround.cpp
     )
 
@@ -14,7 +16,9 @@ if(TARGET zevo_lowlevel)
         SOURCES
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test_support.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_vqz5_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_zadpcm_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_bad_input_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_adpcm_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_header_test.cpp

@@ -2,6 +2,7 @@
 #include "zevo_metadata.h"
 
 #include "zevo_autocleanup.h"
+#include "zevo_codec_vqz5.h"
 #include "zevo_codec_wav.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
@@ -53,6 +54,7 @@ ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandl
     if (!factory)
         return ZEVO_ERR_INVALID_PARAM;
     unsigned int handle = 0;
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecVQZ5::getDescription(), &handle, ZEVO_CODEC_PRIORITY_VQZ));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecWav::getDescription(), &handle, ZEVO_CODEC_PRIORITY_WAV));
     if (wavHandle)
         *wavHandle = handle;

@@ -183,8 +183,8 @@ ZEVO_RESULT File::open(const char* name, int length, unsigned int startOffset, c
         if (mLength < 0)
             mLength = 0;
     }
-    if (mKeyLength)
-        mKeyIndex = (int)(mStartOffset % (unsigned int)mKeyLength);
+    // The key runs from the first byte of the window, so a scrambled file embedded at any offset opens.
+    mKeyIndex = 0;
     if (mStartOffset) {
         // Reading starts at the window's start: place the buffer and the back-end there.
         mBufferPos = mBufferSize ? mStartOffset % mBufferSize : 0;
@@ -368,9 +368,10 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
 
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::read", "%p<---- done\n", (void*)this);
 
+    // Bytes are unscrambled as stored, then swapped as elements.
+    unscramble(out, done);
     if ((elementSize == 2 || elementSize == 4) && hasFlag(ZEVO_FILE_FLAG_SWAPENDIAN))
         swapElements(out, elementSize, done / elementSize);
-    unscramble(out, done);
 
     if (elementsRead)
         *elementsRead = elementSize ? done / elementSize : 0;
@@ -630,7 +631,7 @@ ZEVO_RESULT File::seek(int offset, int origin)
 
     mCurrentPosition = position;
     if (mKeyLength)
-        mKeyIndex = (int)(position % (unsigned int)mKeyLength);
+        mKeyIndex = (int)((position - mStartOffset) % (unsigned int)mKeyLength);
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::seek", "%p seek %d bytes to %d\n", (void*)this, offset, (int)position);
 
     if (mBlockSize) {

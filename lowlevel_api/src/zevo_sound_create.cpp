@@ -539,8 +539,10 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
         for (int i = 0; i < numSubSounds; i++)
             s->mSubSound[i] = s;
         s->mNumActiveSubSounds = numSubSounds;
-        if (codec->mDescription.soundcreate && numSubSounds == 0)
-            codec->mDescription.soundcreate(codec, 0, (void*)s);
+        // The stream carries the sync points of every sub-sound it can switch to, each tagged with its index.
+        if (codec->mDescription.soundcreate)
+            for (int i = 0; i < (numSubSounds > 0 ? numSubSounds : 1); i++)
+                codec->mDescription.soundcreate(codec, i, (void*)s);
 
         // Initial position.
         unsigned int position = exinfo ? exinfo->initialseekposition : 0;

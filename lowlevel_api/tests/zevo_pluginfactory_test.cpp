@@ -243,11 +243,13 @@ TEST_F(Factory, CodecPriorityOrder)
         EXPECT_EQ(type, ZEVO_PLUGINTYPE_CODEC);
         order.push_back(name);
     }
-    // The built-in WAV codec (600) keeps its place ahead of codecs of equal priority registered later.
-    EXPECT_EQ(order, (std::vector<std::string> { "B 250", "Zevo Wav Codec", "A 600", "C 600", "D max" }));
+    // The built-in codecs (container 250, WAV 600) keep their places ahead of codecs of equal priority
+    // registered later.
+    EXPECT_EQ(order,
+              (std::vector<std::string> { "Zevo VQZ Codec", "B 250", "Zevo Wav Codec", "A 600", "C 600", "D max" }));
     CodecNode* node = nullptr;
     unsigned int handle = 0;
-    factory->getCodecHandle(0, &handle);
+    factory->getCodecHandle(1, &handle);
     ASSERT_EQ(factory->getCodec(handle, &node), ZEVO_OK);
     EXPECT_EQ(node->mDescription.type, 0u);
     EXPECT_EQ(node->mDescription.pluginhandle, handle);

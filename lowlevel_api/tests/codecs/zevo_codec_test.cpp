@@ -288,17 +288,17 @@ TEST(BuiltinCodecs, RegisterInPriorityOrder)
     ASSERT_EQ(factory->registerCodecEx(&early, nullptr, 500), ZEVO_OK);
     unsigned int wav = 0;
     ASSERT_EQ(registerBuiltinCodecs(factory, &wav), ZEVO_OK);
-    const char* expected[] = { "Early", "Zevo Wav Codec", "Late" };
+    const char* expected[] = { "Zevo VQZ Codec", "Early", "Zevo Wav Codec", "Late" };
     int count = 0;
     ASSERT_EQ(factory->getNumCodecs(&count), ZEVO_OK);
-    ASSERT_EQ(count, 3);
-    for (int i = 0; i < 3; i++) {
+    ASSERT_EQ(count, 4);
+    for (int i = 0; i < 4; i++) {
         unsigned int handle = 0;
         CodecNode* node = nullptr;
         ASSERT_EQ(factory->getCodecHandle(i, &handle), ZEVO_OK);
         ASSERT_EQ(factory->getCodec(handle, &node), ZEVO_OK);
         EXPECT_STREQ(node->mDescription.name, expected[i]);
-        if (i == 1) {
+        if (i == 2) {
             EXPECT_EQ(handle, wav);
             EXPECT_EQ(node->mPriority, 600u);
             EXPECT_EQ(node->mDescription.type, ZEVO_SOUND_TYPE_WAV);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
 
 namespace ZevoTest {
@@ -125,6 +126,29 @@ Bytes adtlList(const std::vector<std::pair<unsigned int, std::string>>& labels)
         append(body, chunk("labl", labl));
     }
     return chunk("LIST", body);
+}
+
+bool writeFile(const std::string& path, const Bytes& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+Bytes readFile(const std::string& path)
+{
+    Bytes b;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return b;
+    unsigned char piece[4096];
+    size_t n;
+    while ((n = fread(piece, 1, sizeof(piece), f)) > 0)
+        b.insert(b.end(), piece, piece + n);
+    fclose(f);
+    return b;
 }
 
 Bytes patternBytes(unsigned int frames, unsigned int channels, unsigned int bytesPerSample, unsigned int seed)

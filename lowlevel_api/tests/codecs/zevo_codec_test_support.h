@@ -39,6 +39,11 @@ Bytes cueChunk(const std::vector<Cue>& cues);
 /// A LIST "adtl" of `labl` chunks.
 Bytes adtlList(const std::vector<std::pair<unsigned int, std::string>>& labels);
 
+/// Writes bytes to a file; false when it cannot be written whole.
+bool writeFile(const std::string& path, const Bytes& bytes);
+/// Every byte of a file; empty when it cannot be read.
+Bytes readFile(const std::string& path);
+
 /// Deterministic sample bytes: `frames` frames of `channels` samples of `bytesPerSample` bytes.
 Bytes patternBytes(unsigned int frames, unsigned int channels, unsigned int bytesPerSample, unsigned int seed);
 

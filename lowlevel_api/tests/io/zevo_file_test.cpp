@@ -618,9 +618,13 @@ TEST(FileKey, ScrambledBytesComeOutPlainAtAnyPosition)
         ASSERT_EQ(f.file->read(buf, 1, sizeof(buf), &n), ZEVO_OK);
         EXPECT_EQ(0, memcmp(buf, plain.data() + 4321, sizeof(buf))) << block;
     }
-    // A window that starts inside the source picks the key byte of its absolute position.
+    // A window that starts inside the source counts the key from its own first byte, so that a scrambled file
+    // embedded at any offset of another opens.
+    std::vector<unsigned char> embedded = scrambled;
+    for (size_t i = 0; i < 100; i++)
+        embedded[37 + i] = fileReverseBits((unsigned char)(plain[37 + i] ^ (unsigned char)key[i % keyLength]));
     OpenedFile f;
-    ASSERT_EQ(f.open(Backend::Memory, scrambled, 0, 100, 37, key), ZEVO_OK);
+    ASSERT_EQ(f.open(Backend::Memory, embedded, 0, 100, 37, key), ZEVO_OK);
     unsigned char buf[100];
     unsigned int n = 0;
     ASSERT_EQ(f.file->read(buf, 1, sizeof(buf), &n), ZEVO_OK);

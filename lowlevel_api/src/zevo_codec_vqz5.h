@@ -1,0 +1,56 @@
+// Sample-bank container codec: parses the "VQZ5" header area once per open, presents every sub-sound with its
+// own wave format, loop, sync points and name; reads PCM sub-sounds straight from the data area and decodes
+// ZADPCM ones block by block.
+#pragma once
+
+#include "zevo_codec.h"
+#include "zevo_vqz5_format.h"
+
+namespace Zevo {
+
+class SoundI;
+
+class CodecVQZ5 : public Codec
+{
+public:
+    static ZEVO_CODEC_DESCRIPTION* getDescription();
+
+    ZEVO_RESULT openInternal(unsigned int mode, void* exinfo);
+    ZEVO_RESULT closeInternal();
+    ZEVO_RESULT readInternal(void* buffer, unsigned int samples, unsigned int* samplesRead);
+    ZEVO_RESULT setPositionInternal(int subsound, unsigned int position, unsigned int timeunit);
+    ZEVO_RESULT getWaveFormatInternal(int subsound, ZEVO_CODEC_WAVEFORMAT* waveformat, unsigned int* dataOffset);
+    ZEVO_RESULT soundCreateInternal(int subsound, void* sound);
+    ZEVO_RESULT resetInternal();
+    ZEVO_RESULT canPointInternal();
+    ZEVO_RESULT getMetaDataInternal(int subsound, void** data, unsigned int* length);
+
+    /// Checks the 60-byte main header of the file; `dataStart` receives the file offset of the data area.
+    ZEVO_RESULT readHeader(Vqz5::MainHeader* header, unsigned int* dataStart);
+    /// Reads and checks the sub-sound header area; fills the word offset of every sub-sound.
+    ZEVO_RESULT readSubSoundChunk();
+    /// Reads and checks the names area.
+    ZEVO_RESULT readNamesChunk();
+
+    Vqz5::MainHeader mHeader;
+    unsigned int mDataStart;
+    unsigned char* mHeaderChunk;
+    unsigned int* mOffsets;
+    char* mNamesChunk;
+    int* mInclusion;
+    int mNumInclusion;
+    ZEVO_CODEC_WAVEFORMAT mWaveFormat;
+    /// File offset where the frames of the current sub-sound end.
+    unsigned int mSubSoundEnd;
+    /// First frame of the next ZADPCM block to decode.
+    unsigned int mFrame;
+
+private:
+    ZEVO_RESULT readZadpcm(int16_t* buffer, unsigned int samples, unsigned int* samplesRead);
+    /// Container index of a caller's sub-sound index, or -1.
+    int containerIndex(int subsound) const;
+    /// Byte range of the metadata chunks of a container sub-sound within the header area.
+    void chunkRange(int index, unsigned int* begin, unsigned int* end) const;
+};
+
+} // namespace Zevo

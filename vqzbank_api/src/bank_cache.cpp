@@ -1,0 +1,209 @@
+#include "bank_cache.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+namespace VqzBank {
+
+namespace {
+
+const uint32_t kVersion = 9;
+const size_t kHeaderBytes = 64;
+const uint32_t kMarkersChunk = 1;
+
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + (size_t)i] = (uint8_t)(v >> (8 * i));
+}
+
+uint32_t get32(const std::vector<uint8_t>& b, size_t at)
+{
+    return (uint32_t)b[at] | ((uint32_t)b[at + 1] << 8) | ((uint32_t)b[at + 2] << 16) | ((uint32_t)b[at + 3] << 24);
+}
+
+uint32_t floatBits(float f)
+{
+    uint32_t u;
+    memcpy(&u, &f, 4);
+    return u;
+}
+
+float bitsFloat(uint32_t u)
+{
+    float f;
+    memcpy(&f, &u, 4);
+    return f;
+}
+
+uint32_t fnv(uint32_t h, const void* data, size_t n)
+{
+    const uint8_t* p = (const uint8_t*)data;
+    for (size_t i = 0; i < n; i++) {
+        h ^= p[i];
+        h *= 16777619u;
+    }
+    return h;
+}
+
+} // namespace
+
+VQZBANK_RESULT cacheSetDirectory(const char* path, std::string* folder)
+{
+    std::string f = path ? path : ".vqzcache";
+    if (f.size() > 254)
+        return VQZBANK_RESULT_INVALID_ARGUMENT;
+    if (f.size() > 253)
+        f.resize(253);
+    std::string bare = f;
+    while (bare.size() > 1 && bare.back() == '/')
+        bare.pop_back();
+    if (!bare.empty() && mkdir(bare.c_str(), 0777) != 0 && errno != EEXIST)
+        return VQZBANK_RESULT_OS_FILE_ERROR;
+    if (f.empty() || f.back() != '/')
+        f += '/';
+    *folder = f;
+    return VQZBANK_RESULT_OK;
+}
+
+std::string cacheFileName(const std::string& folder, uint32_t hash, int occurrence)
+{
+    char name[32];
+    if (occurrence >= 2)
+        snprintf(name, sizeof(name), "%08X_%d.fobj", hash, occurrence);
+    else
+        snprintf(name, sizeof(name), "%08X.fobj", hash);
+    return folder + name;
+}
+
+uint32_t sourceIdentityHash(const VQZBANK_SUBSOUND_DESC& desc)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned int i = 0; i < desc.sourceCount; i++) {
+        if (desc.sourcePaths)
+            h = fnv(h, desc.sourcePaths[i], strlen(desc.sourcePaths[i]) + 1);
+        else
+            h = fnv(h, desc.sourceBuffers[i], desc.sourceBufferSizes[i]);
+    }
+    return h;
+}
+
+VQZBANK_RESULT sourceTimeStamp(const VQZBANK_SUBSOUND_DESC& desc, uint32_t identity, uint32_t* stamp)
+{
+    if (!desc.sourcePaths) {
+        *stamp = identity;
+        return VQZBANK_RESULT_OK;
+    }
+    uint32_t h = 2166136261u;
+    for (unsigned int i = 0; i < desc.sourceCount; i++) {
+        struct stat st;
+        if (stat(desc.sourcePaths[i], &st) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                continue;
+            return VQZBANK_RESULT_OS_FILE_ERROR;
+        }
+        const int64_t fields[3] = { (int64_t)st.st_mtim.tv_sec, (int64_t)st.st_mtim.tv_nsec, (int64_t)st.st_size };
+        h = fnv(h, fields, sizeof(fields));
+    }
+    *stamp = h;
+    return VQZBANK_RESULT_OK;
+}
+
+bool cacheLoad(const std::string& path, const CacheKey& key, BankEncoded* out)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::vector<uint8_t> b;
+    uint8_t piece[4096];
+    size_t n;
+    while ((n = fread(piece, 1, sizeof(piece), f)) > 0)
+        b.insert(b.end(), piece, piece + n);
+    fclose(f);
+    if (b.size() < kHeaderBytes || memcmp(b.data(), "FOBJ", 4) != 0 || get32(b, 4) != kVersion
+        || get32(b, 8) != b.size() || get32(b, 12) != key.stamp || (int32_t)get32(b, 16) != key.format
+        || get32(b, 24) != key.quality || bitsFloat(get32(b, 28)) != key.targetRate
+        || bitsFloat(get32(b, 32)) != key.percent || ((get32(b, 20) ^ key.flags) & kCacheFlagBits) != 0)
+        return false;
+    const uint64_t dataSize = get32(b, 40);
+    if (kHeaderBytes + dataSize > b.size())
+        return false;
+    out->frames = get32(b, 36);
+    out->channels = (int)get32(b, 44);
+    out->rate = bitsFloat(get32(b, 48));
+    out->loopStart = get32(b, 52);
+    out->loopEnd = get32(b, 56);
+    out->peak = bitsFloat(get32(b, 60));
+    out->data.assign(b.begin() + kHeaderBytes, b.begin() + (ptrdiff_t)(kHeaderBytes + dataSize));
+    out->markers.clear();
+    size_t at = (size_t)(kHeaderBytes + dataSize);
+    while (at + 12 <= b.size()) {
+        uint32_t number = get32(b, at), size = get32(b, at + 4), count = get32(b, at + 8);
+        at += 12;
+        uint64_t bytes = (uint64_t)size * count;
+        if (bytes > b.size() - at)
+            return false;
+        if (number == kMarkersChunk && (size == 260 || size == 4))
+            for (uint32_t i = 0; i < count; i++) {
+                const uint8_t* p = b.data() + at + (size_t)i * size;
+                BankMarker m;
+                m.frame = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+                if (size == 260)
+                    m.name.assign((const char*)p + 4, strnlen((const char*)p + 4, 256));
+                out->markers.push_back(m);
+            }
+        at += (size_t)bytes;
+    }
+    return true;
+}
+
+VQZBANK_RESULT cacheStore(const std::string& path, const CacheKey& key, const BankEncoded& sub)
+{
+    std::vector<uint8_t> b(kHeaderBytes, 0);
+    memcpy(b.data(), "FOBJ", 4);
+    put32(b, 4, kVersion);
+    put32(b, 12, key.stamp);
+    put32(b, 16, (uint32_t)key.format);
+    put32(b, 20, key.flags);
+    put32(b, 24, key.quality);
+    put32(b, 28, floatBits(key.targetRate));
+    put32(b, 32, floatBits(key.percent));
+    put32(b, 36, sub.frames);
+    put32(b, 40, (uint32_t)sub.data.size());
+    put32(b, 44, (uint32_t)sub.channels);
+    put32(b, 48, floatBits(sub.rate));
+    put32(b, 52, sub.loopStart);
+    put32(b, 56, sub.loopEnd);
+    put32(b, 60, floatBits(sub.peak));
+    b.insert(b.end(), sub.data.begin(), sub.data.end());
+    if (!sub.markers.empty()) {
+        bool named = false;
+        for (const BankMarker& m : sub.markers)
+            named = named || !m.name.empty();
+        const uint32_t size = named ? 260 : 4;
+        size_t at = b.size();
+        b.resize(at + 12 + (size_t)size * sub.markers.size(), 0);
+        put32(b, at, kMarkersChunk);
+        put32(b, at + 4, size);
+        put32(b, at + 8, (uint32_t)sub.markers.size());
+        at += 12;
+        for (const BankMarker& m : sub.markers) {
+            put32(b, at, m.frame);
+            if (named)
+                memcpy(b.data() + at + 4, m.name.data(), m.name.size() < 255 ? m.name.size() : 255);
+            at += size;
+        }
+    }
+    if (b.size() > 0xFFFFFFFFu)
+        return VQZBANK_RESULT_INVALID_ARGUMENT;
+    put32(b, 8, (uint32_t)b.size());
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return VQZBANK_RESULT_OS_FILE_ERROR;
+    bool ok = fwrite(b.data(), 1, b.size(), f) == b.size();
+    return fclose(f) == 0 && ok ? VQZBANK_RESULT_OK : VQZBANK_RESULT_OS_FILE_ERROR;
+}
+
+} // namespace VqzBank

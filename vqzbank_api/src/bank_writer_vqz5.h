@@ -1,0 +1,45 @@
+// Container writer: lays the encoded sub-sounds out as a "VQZ5" container (header area with per-sub-sound
+// words and metadata chunks, names area, 32-byte aligned data), digests and scrambles it.
+#pragma once
+
+#include "bank_source.h"
+#include "vqzbank.h"
+
+#include <atomic>
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+namespace VqzBank {
+
+/// One encoded sub-sound as the writer takes it.
+struct BankEncoded
+{
+    unsigned int flags = 0;
+    int channels = 0;
+    float rate = 0;
+    uint32_t frames = 0;
+    uint32_t loopStart = 0;
+    uint32_t loopEnd = 0;
+    float peak = 0;
+    std::vector<BankMarker> markers;
+    std::vector<uint8_t> data;
+    /// Sub-sound name; empty when the sub-sound has no source paths.
+    std::string name;
+    bool hasPaths = false;
+};
+
+/// Container format code and data version of a library format; false for a format the container lacks.
+bool containerFormatOf(int format, uint32_t* code, uint32_t* dataVersion);
+
+/// Builds the container bytes; `message` receives the text of a stage-6 record on failure.
+VQZBANK_RESULT writeContainer(const std::vector<BankEncoded>& subs, int format, const char* key,
+                              const std::atomic<bool>& cancel, std::vector<uint8_t>* out, std::string* message);
+
+/// Scrambles bytes in place with a key (its first 32 bytes), counted from the first byte.
+void scrambleBytes(std::vector<uint8_t>& bytes, const char* key);
+
+/// Writes the C header of sub-sound indices for the container at `containerPath` ("x.vqz" gives "x.h").
+VQZBANK_RESULT writeHeaderFile(const std::string& containerPath, const std::vector<BankEncoded>& subs);
+
+} // namespace VqzBank

@@ -1,0 +1,179 @@
+// The encoded-data cache across builds: hits post only their end, rewritten sources and identity flags force a
+// new encoding, damaged files are never reused.
+#include "bank_cache.h"
+#include "vqzbank.h"
+#include "zevo_codec_test_support.h"
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dirent.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace ZevoTest;
+
+namespace {
+
+class BankCacheTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { VQZBank_Release(); }
+
+    void writeSource(int i, unsigned int seed)
+    {
+        ASSERT_TRUE(writeFile(mPathText[(size_t)i],
+                              riffWave({ fmtChunk(1, 1, 48000, 16), chunk("data", patternBytes(700, 1, 2, seed)) })));
+    }
+
+    void makeSources(int count)
+    {
+        for (int i = 0; i < count; i++)
+            mPathText.push_back(mFolder.file("s" + std::to_string(i) + ".wav"));
+        for (int i = 0; i < count; i++)
+            ASSERT_NO_FATAL_FAILURE(writeSource(i, (unsigned)i + 1));
+        for (const std::string& p : mPathText)
+            mPaths.push_back(p.c_str());
+        mDescs.resize(mPaths.size());
+        for (size_t i = 0; i < mPaths.size(); i++) {
+            memset(&mDescs[i], 0, sizeof(mDescs[i]));
+            mDescs[i].sourcePaths = &mPaths[i];
+            mDescs[i].sourceCount = 1;
+        }
+    }
+
+    /// Builds and returns the sub-sounds that were decoded (encoded anew) and the container bytes.
+    std::vector<int> build(unsigned int flags, Bytes* bytes, VQZBANK_RESULT expected = VQZBANK_RESULT_OK)
+    {
+        const std::string out = mFolder.file("b.vqz");
+        EXPECT_EQ(VQZBank_Build(mDescs.data(), (unsigned)mDescs.size(), VQZBANK_FORMAT_ZADPCM, flags, 0, nullptr,
+                                out.c_str()),
+                  expected);
+        std::vector<int> decoded;
+        int doneRecords = 0;
+        const VQZBANK_PROGRESSITEM* item = nullptr;
+        while (VQZBank_FetchNextProgressItem(&item) == VQZBANK_RESULT_OK && item) {
+            if (item->stage == VQZBANK_STAGE_DECODING)
+                decoded.push_back(item->subSound);
+            doneRecords += item->stage == VQZBANK_STAGE_DONE && item->subSound >= 0;
+            VQZBank_ReleaseProgressItem(item);
+        }
+        EXPECT_EQ(doneRecords, (int)mDescs.size()) << "every sub-sound ends with a done record";
+        if (bytes)
+            *bytes = readFile(out);
+        return decoded;
+    }
+
+    std::vector<std::string> cacheFiles()
+    {
+        std::vector<std::string> out;
+        DIR* d = opendir(mFolder.file("cache").c_str());
+        if (!d)
+            return out;
+        while (dirent* e = readdir(d))
+            if (strstr(e->d_name, ".fobj"))
+                out.push_back(mFolder.file("cache") + "/" + e->d_name);
+        closedir(d);
+        return out;
+    }
+
+    TempFolder mFolder;
+    std::vector<std::string> mPathText;
+    std::vector<const char*> mPaths;
+    std::vector<VQZBANK_SUBSOUND_DESC> mDescs;
+};
+
+TEST_F(BankCacheTest, SecondBuildTakesEverythingFromTheCacheAndWritesTheSameBytes)
+{
+    ASSERT_NO_FATAL_FAILURE(makeSources(3));
+    ASSERT_EQ(VQZBank_Init(0, VQZBANK_INIT_PROGRESS, 2, mFolder.file("cache").c_str()), VQZBANK_RESULT_OK);
+    Bytes first, second;
+    EXPECT_EQ(build(0, &first).size(), 3u);
+    EXPECT_EQ(cacheFiles().size(), 3u);
+    EXPECT_TRUE(build(0, &second).empty()) << "no sub-sound is decoded again";
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == second);
+}
+
+TEST_F(BankCacheTest, RewritingOneSourceReencodesOnlyIt)
+{
+    ASSERT_NO_FATAL_FAILURE(makeSources(3));
+    ASSERT_EQ(VQZBank_Init(0, VQZBANK_INIT_PROGRESS, 2, mFolder.file("cache").c_str()), VQZBANK_RESULT_OK);
+    Bytes before, after;
+    build(0, &before);
+    // Same size, same second most likely: the stamp still changes.
+    ASSERT_NO_FATAL_FAILURE(writeSource(1, 99));
+    EXPECT_EQ(build(0, &after), std::vector<int> { 1 });
+    EXPECT_FALSE(before == after) << "the new audio is in the container";
+}
+
+struct ReuseCase
+{
+    const char* label;
+    unsigned int initFlags;
+    unsigned int secondFlags;
+    std::function<void(const std::vector<std::string>&)> damage;
+    size_t reencoded;
+};
+
+TEST_F(BankCacheTest, WhatForcesANewEncoding)
+{
+    const ReuseCase cases[] = {
+        { "unchanged", VQZBANK_INIT_PROGRESS, 0, nullptr, 0 },
+        { "names_flag_only", VQZBANK_INIT_PROGRESS, VQZBANK_BUILD_VQZ5_DONTWRITENAMES, nullptr, 0 },
+        { "markers_flag_only", VQZBANK_INIT_PROGRESS, VQZBANK_BUILD_NOMARKERS, nullptr, 0 },
+        { "seamless_loop_flag", VQZBANK_INIT_PROGRESS, VQZBANK_BUILD_NOSEAMLESSLOOP, nullptr, 2 },
+        { "no_reuse", VQZBANK_INIT_PROGRESS | VQZBANK_INIT_NOCACHEREUSE, 0, nullptr, 2 },
+        { "cut_short", VQZBANK_INIT_PROGRESS, 0,
+          [](const std::vector<std::string>& files) {
+              for (const std::string& f : files) {
+                  Bytes b = readFile(f);
+                  b.resize(b.size() - 5);
+                  writeFile(f, b);
+              }
+          },
+          2 },
+        { "foreign_bytes", VQZBANK_INIT_PROGRESS, 0,
+          [](const std::vector<std::string>& files) {
+              for (const std::string& f : files)
+                  writeFile(f, Bytes(300, 0x42));
+          },
+          2 },
+    };
+    ASSERT_NO_FATAL_FAILURE(makeSources(2));
+    for (const ReuseCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder cache;
+        ASSERT_EQ(VQZBank_Init(0, c.initFlags, 2, (cache.path() + "/c").c_str()), VQZBANK_RESULT_OK);
+        Bytes first, second;
+        build(0, &first);
+        if (c.damage) {
+            std::vector<std::string> files;
+            for (const VQZBANK_SUBSOUND_DESC& d : mDescs)
+                files.push_back(VqzBank::cacheFileName(cache.path() + "/c/", VqzBank::sourceIdentityHash(d), 1));
+            c.damage(files);
+        }
+        EXPECT_EQ(build(c.secondFlags, &second).size(), c.reencoded);
+        if (c.secondFlags == 0) {
+            EXPECT_TRUE(first == second) << "a new encoding of the same sources gives the same bytes";
+        }
+        VQZBank_Release();
+    }
+}
+
+TEST(BankCacheNames, FileNamesAndFolder)
+{
+    EXPECT_EQ(VqzBank::cacheFileName("c/", 0x0000ABCDu, 3), "c/0000ABCD_3.fobj");
+    EXPECT_EQ(VqzBank::cacheFileName("c/", 0xDEADBEEFu, 1), "c/DEADBEEF.fobj");
+    TempFolder folder;
+    std::string made;
+    EXPECT_EQ(VqzBank::cacheSetDirectory((folder.path() + "/x").c_str(), &made), VQZBANK_RESULT_OK);
+    EXPECT_EQ(made, folder.path() + "/x/");
+    EXPECT_EQ(VqzBank::cacheSetDirectory((folder.path() + "/missing/x").c_str(), &made), VQZBANK_RESULT_OS_FILE_ERROR);
+    EXPECT_EQ(VQZBank_Init(0, 0, 1, std::string(255, 'a').c_str()), VQZBANK_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(VQZBank_Release(), VQZBANK_RESULT_OK);
+}
+
+} // namespace
