@@ -296,8 +296,9 @@ void expectSubSound(Sound* sub, const SubSpec& s, bool names)
     EXPECT_EQ(le, s.loopEnd ? s.loopEnd : s.frames - 1);
     char name[256] = {};
     sub->getName(name, sizeof(name));
-    if (names)
+    if (names) {
         EXPECT_STREQ(name, s.name.c_str());
+    }
     int syncs = 0;
     ASSERT_EQ(sub->getNumSyncPoints(&syncs), ZEVO_OK);
     ASSERT_EQ(syncs, (int)s.markers.size());
@@ -478,8 +479,9 @@ TEST_F(Vqz5Broken, HeadersThatBreakTheFormatAreRefused)
         sound = nullptr;
         EXPECT_EQ(open(bad, Source::Memory, "", ZEVO_CREATESAMPLE, &sound), c.expected);
         EXPECT_EQ(sound, nullptr);
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(log.contains(c.log));
+        }
     }
 }
 
