@@ -5,10 +5,12 @@ set(ZEVO_KERNELS_SSE3_SOURCES
     ${LOWLEVEL_SRC}/zevo_kernels_mix_sse3.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_convert_sse3.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_resample_sse3.cpp
-    ${LOWLEVEL_SRC}/zevo_kernels_interleave_sse3.cpp)
+    ${LOWLEVEL_SRC}/zevo_kernels_interleave_sse3.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_interpolate_sse3.cpp)
 set(ZEVO_KERNELS_AVX_SOURCES
     ${LOWLEVEL_SRC}/zevo_kernels_mix_avx.cpp
-    ${LOWLEVEL_SRC}/zevo_kernels_convert_avx.cpp)
+    ${LOWLEVEL_SRC}/zevo_kernels_convert_avx.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_interpolate_avx.cpp)
 
 add_library(zevo_kernels STATIC
     ${LOWLEVEL_SRC}/zevo_kernels.h
@@ -18,6 +20,9 @@ add_library(zevo_kernels STATIC
     ${LOWLEVEL_SRC}/zevo_kernels_convert_scalar.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_resample_scalar.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_interleave_scalar.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_interpolate_scalar.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_interpolate_math.h
+    ${LOWLEVEL_SRC}/zevo_kernels_interpolate_lanes.h
     ${ZEVO_KERNELS_SSE3_SOURCES}
     ${ZEVO_KERNELS_AVX_SOURCES})
 # Only these sources may use the wider instruction sets; they run only when the processor has them.

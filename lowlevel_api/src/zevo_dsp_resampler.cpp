@@ -112,6 +112,16 @@ bool vectorKernel(int kind, float* out, unsigned int frames, int channels, const
         k(out, (int)frames, (const int16_t*)src, position, &speed);
         return true;
     }
+    if (kind == RESAMPLER_INTERP_CUBIC || kind == RESAMPLER_INTERP_SPLINE) {
+        // Unaligned loads and stores: any output address takes the processor's kernels.
+        if (format != RESAMPLER_FORMAT_PCM16)
+            return false;
+        const InterpolationKernelTable& i = gInterpolationKernels;
+        ResamplePcm16Kernel k = kind == RESAMPLER_INTERP_CUBIC ? (stereo ? i.cubicPcm16Stereo : i.cubicPcm16Mono)
+                                                               : (stereo ? i.splinePcm16Stereo : i.splinePcm16Mono);
+        k(out, (int)frames, (const int16_t*)src, position, &speed);
+        return true;
+    }
     if (kind != RESAMPLER_INTERP_LINEAR)
         return false;
     if (format == RESAMPLER_FORMAT_PCM8) {

@@ -144,6 +144,27 @@ constexpr VectorKernelTable kScalarTable = {
     Scalar::deinterleaveChannels,
 };
 
+constexpr InterpolationKernelTable kSSE3Interpolation = {
+    SSE3::resampleCubicPcm16Mono,
+    SSE3::resampleCubicPcm16Stereo,
+    SSE3::resampleSplinePcm16Mono,
+    SSE3::resampleSplinePcm16Stereo,
+};
+
+constexpr InterpolationKernelTable kAVXInterpolation = {
+    AVX::resampleCubicPcm16Mono,
+    AVX::resampleCubicPcm16Stereo,
+    AVX::resampleSplinePcm16Mono,
+    AVX::resampleSplinePcm16Stereo,
+};
+
+constexpr InterpolationKernelTable kScalarInterpolation = {
+    Scalar::resampleCubicPcm16Mono,
+    Scalar::resampleCubicPcm16Stereo,
+    Scalar::resampleSplinePcm16Mono,
+    Scalar::resampleSplinePcm16Stereo,
+};
+
 constexpr uint32_t kEcxSSE3 = 1u << 0;
 constexpr uint32_t kEcxOSXSAVE = 1u << 27;
 constexpr uint32_t kEcxAVX = 1u << 28;
@@ -166,6 +187,20 @@ const VectorKernelTable gVectorKernelsScalar = kScalarTable;
 // Starts out as the scalar table (constant initialisation), so a call through it is valid even from another
 // static initialiser that runs before the selection below.
 VectorKernelTable gVectorKernels = kScalarTable;
+
+const InterpolationKernelTable gInterpolationKernelsSSE3 = kSSE3Interpolation;
+const InterpolationKernelTable gInterpolationKernelsAVX = kAVXInterpolation;
+const InterpolationKernelTable gInterpolationKernelsScalar = kScalarInterpolation;
+InterpolationKernelTable gInterpolationKernels = kScalarInterpolation;
+
+const InterpolationKernelTable* interpolationKernelsFor(const VectorKernelTable* table)
+{
+    if (table == &gVectorKernelsAVX)
+        return &gInterpolationKernelsAVX;
+    if (table == &gVectorKernelsSSE3)
+        return &gInterpolationKernelsSSE3;
+    return &gInterpolationKernelsScalar;
+}
 
 ProcessorFeatures readProcessorFeatures()
 {
@@ -202,7 +237,9 @@ const VectorKernelTable* chooseVectorKernels(const ProcessorFeatures& features)
 
 void selectVectorKernels()
 {
-    gVectorKernels = *chooseVectorKernels(readProcessorFeatures());
+    const VectorKernelTable* chosen = chooseVectorKernels(readProcessorFeatures());
+    gVectorKernels = *chosen;
+    gInterpolationKernels = *interpolationKernelsFor(chosen);
 }
 
 namespace {

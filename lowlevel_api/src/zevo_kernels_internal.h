@@ -55,6 +55,10 @@ void resampleNearestPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleNearestPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleLinearPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleLinearPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void interleaveChannels(const float* const* inputs, float* output, int channels, unsigned int length) noexcept;
 void deinterleaveChannels(const float* input, float* const* outputs, int inChannels, int outChannels,
                           unsigned int length) noexcept;
@@ -74,6 +78,10 @@ void resampleNearestPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleNearestPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleLinearPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleLinearPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void interleaveChannels(const float* const* inputs, float* output, int channels, unsigned int length) noexcept;
 void deinterleaveChannels(const float* input, float* const* outputs, int inChannels, int outChannels,
                           unsigned int length) noexcept;
@@ -88,6 +96,10 @@ void mix1To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix2To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix8To8Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix8To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
+void resampleCubicPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 } // namespace AVX
 
 } // namespace Kernels
