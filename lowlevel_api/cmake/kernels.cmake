@@ -38,6 +38,7 @@ zevo_add_gtest(zevo_kernels_tests
         ${LOWLEVEL_TESTS}/kernels/kernel_mix_test.cpp
         ${LOWLEVEL_TESTS}/kernels/kernel_convert_test.cpp
         ${LOWLEVEL_TESTS}/kernels/kernel_resample_test.cpp
+        ${LOWLEVEL_TESTS}/kernels/kernel_interpolate_test.cpp
         ${LOWLEVEL_TESTS}/kernels/kernel_interleave_test.cpp
     LIBS zevo_kernels)
 
