@@ -16,37 +16,54 @@ namespace Zevo {
 namespace Kernels {
 namespace {
 
+// The gathers give the samples as whole numbers (-32768 to 32767); the loops scale the formula's result by
+// 2^-15 once. Scaling by a power of two commutes exactly with every operation of the formulas (no value comes
+// near the float range's ends), so this equals scaling each sample first, as the scalar reference does.
 constexpr float kLanePcm16Scale = 1.0f / 32768.0f;
 
 inline size_t laneFrame(uint64_t position) { return static_cast<uint32_t>(position >> 32); }
 
-// Sign-extends the four low 16-bit samples of v and scales them to floats.
-inline __m128 lowFour(__m128i v)
-{
-    return _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)), _mm_set1_ps(kLanePcm16Scale));
-}
+// Sign-extended 16-bit samples as floats: the four low ones of v, the four high ones, or the low and high half
+// of each 32-bit lane.
+inline __m128 lowFour(__m128i v) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16)); }
+inline __m128 highFour(__m128i v) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)); }
+inline __m128 lowHalves(__m128i v) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(v, 16), 16)); }
+inline __m128 highHalves(__m128i v) { return _mm_cvtepi32_ps(_mm_srai_epi32(v, 16)); }
 
-inline __m128 highFour(__m128i v)
-{
-    return _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16)), _mm_set1_ps(kLanePcm16Scale));
-}
-
-// Four, two or eight consecutive samples from p.
-inline __m128 loadFour(const int16_t* p)
+// Four or two consecutive samples from p in the low bits (unaligned reads of exactly those samples).
+inline __m128i loadFourBits(const int16_t* p)
 {
     int64_t bits;
     memcpy(&bits, p, sizeof(bits));
-    return lowFour(_mm_cvtsi64_si128(bits));
+    return _mm_cvtsi64_si128(bits);
 }
 
-inline __m128 loadTwo(const int16_t* p)
+inline __m128i loadTwoBits(const int16_t* p)
 {
     int32_t bits;
     memcpy(&bits, p, sizeof(bits));
-    return lowFour(_mm_cvtsi32_si128(bits));
+    return _mm_cvtsi32_si128(bits);
 }
 
+inline __m128 loadFour(const int16_t* p) { return lowFour(loadFourBits(p)); }
+
 inline __m128i loadEight(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Four runs of four samples (one per lane, r0 to r3) transposed into four vectors: the first samples of the
+// runs, the second ones, and so on. The transposition runs on the 16-bit samples before they are widened.
+inline void transposeRuns(const int16_t* r0, const int16_t* r1, const int16_t* r2, const int16_t* r3, __m128* out)
+{
+    const __m128i x01 = _mm_unpacklo_epi64(loadFourBits(r0), loadFourBits(r1)); // a0..a3 b0..b3
+    const __m128i x23 = _mm_unpacklo_epi64(loadFourBits(r2), loadFourBits(r3)); // c0..c3 d0..d3
+    const __m128i lo = _mm_unpacklo_epi16(x01, x23);                             // a0 c0 a1 c1 a2 c2 a3 c3
+    const __m128i hi = _mm_unpackhi_epi16(x01, x23);                             // b0 d0 b1 d1 b2 d2 b3 d3
+    const __m128i first = _mm_unpacklo_epi16(lo, hi);                            // a0 b0 c0 d0 a1 b1 c1 d1
+    const __m128i second = _mm_unpackhi_epi16(lo, hi);                           // a2 b2 c2 d2 a3 b3 c3 d3
+    out[0] = lowFour(first);
+    out[1] = highFour(first);
+    out[2] = lowFour(second);
+    out[3] = highFour(second);
+}
 
 // The fractions of four positions (their low 32 bits), converted exactly as a scalar uint32 to float
 // conversion rounds: both 16-bit halves are exact in float, so their sum is rounded once.
@@ -68,21 +85,23 @@ struct Window
 // Frames -1 to 2 around four mono frames.
 inline Window<4> gatherCubicMono(const int16_t* source, size_t a, size_t b, size_t c, size_t d)
 {
-    __m128 r0 = loadFour(source + a - 1), r1 = loadFour(source + b - 1), r2 = loadFour(source + c - 1),
-           r3 = loadFour(source + d - 1);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    return {{r0, r1, r2, r3}};
+    Window<4> w;
+    transposeRuns(source + a - 1, source + b - 1, source + c - 1, source + d - 1, w.v);
+    return w;
 }
 
 // Frames -2 to 3 around four mono frames.
 inline Window<6> gatherSplineMono(const int16_t* source, size_t a, size_t b, size_t c, size_t d)
 {
-    __m128 r0 = loadFour(source + a - 2), r1 = loadFour(source + b - 2), r2 = loadFour(source + c - 2),
-           r3 = loadFour(source + d - 2);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    const __m128 ab = _mm_unpacklo_ps(loadTwo(source + a + 2), loadTwo(source + b + 2));
-    const __m128 cd = _mm_unpacklo_ps(loadTwo(source + c + 2), loadTwo(source + d + 2));
-    return {{r0, r1, r2, r3, _mm_movelh_ps(ab, cd), _mm_movehl_ps(cd, ab)}};
+    Window<6> w;
+    transposeRuns(source + a - 2, source + b - 2, source + c - 2, source + d - 2, w.v);
+    // Frames 2 and 3 of each lane as one 32-bit lane each.
+    const __m128i ab = _mm_unpacklo_epi32(loadTwoBits(source + a + 2), loadTwoBits(source + b + 2));
+    const __m128i cd = _mm_unpacklo_epi32(loadTwoBits(source + c + 2), loadTwoBits(source + d + 2));
+    const __m128i x = _mm_unpacklo_epi64(ab, cd);
+    w.v[4] = lowHalves(x);
+    w.v[5] = highHalves(x);
+    return w;
 }
 
 // Frames -1 to 2 of two stereo frames (a and b: sample indices of their left channels); lanes L(a), R(a),
@@ -148,9 +167,9 @@ inline void interpolateLoop(float* output, int length, const int16_t* source, ui
             v[j] = Wide::pack(parts[j]);
         const typename Wide::V tv = Wide::pack(t);
         if constexpr (Points == 4)
-            Wide::store(output, cubicOf(v[0], v[1], v[2], v[3], tv));
+            Wide::store(output, cubicOf(v[0], v[1], v[2], v[3], tv) * kLanePcm16Scale);
         else
-            Wide::store(output, splineOf(v[0], v[1], v[2], v[3], v[4], v[5], tv));
+            Wide::store(output, splineOf(v[0], v[1], v[2], v[3], v[4], v[5], tv) * kLanePcm16Scale);
     }
     const uint64_t step = s;
     tail(output, length - k, source, &p, &step);
