@@ -28,6 +28,10 @@ add_library(zevo_kernels STATIC
 # Only these sources may use the wider instruction sets; they run only when the processor has them.
 set_source_files_properties(${ZEVO_KERNELS_SSE3_SOURCES} PROPERTIES COMPILE_OPTIONS "-msse3")
 set_source_files_properties(${ZEVO_KERNELS_AVX_SOURCES} PROPERTIES COMPILE_OPTIONS "-mavx")
+# The interpolation loops stage their lanes in small arrays, which only full unrolling keeps in registers.
+set_source_files_properties(${LOWLEVEL_SRC}/zevo_kernels_interpolate_avx.cpp PROPERTIES COMPILE_OPTIONS "-mavx;-O3")
+set_source_files_properties(${LOWLEVEL_SRC}/zevo_kernels_interpolate_sse3.cpp
+                            ${LOWLEVEL_SRC}/zevo_kernels_resample_sse3.cpp PROPERTIES COMPILE_OPTIONS "-msse3;-O3")
 target_include_directories(zevo_kernels PUBLIC ${LOWLEVEL_SRC})
 zevo_engine_flags(zevo_kernels)
 
