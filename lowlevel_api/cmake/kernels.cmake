@@ -10,7 +10,8 @@ set(ZEVO_KERNELS_SSE3_SOURCES
 set(ZEVO_KERNELS_AVX_SOURCES
     ${LOWLEVEL_SRC}/zevo_kernels_mix_avx.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_convert_avx.cpp
-    ${LOWLEVEL_SRC}/zevo_kernels_interpolate_avx.cpp)
+    ${LOWLEVEL_SRC}/zevo_kernels_interpolate_avx.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_resample_avx.cpp)
 
 add_library(zevo_kernels STATIC
     ${LOWLEVEL_SRC}/zevo_kernels.h
@@ -29,7 +30,8 @@ add_library(zevo_kernels STATIC
 set_source_files_properties(${ZEVO_KERNELS_SSE3_SOURCES} PROPERTIES COMPILE_OPTIONS "-msse3")
 set_source_files_properties(${ZEVO_KERNELS_AVX_SOURCES} PROPERTIES COMPILE_OPTIONS "-mavx")
 # The interpolation loops stage their lanes in small arrays, which only full unrolling keeps in registers.
-set_source_files_properties(${LOWLEVEL_SRC}/zevo_kernels_interpolate_avx.cpp PROPERTIES COMPILE_OPTIONS "-mavx;-O3")
+set_source_files_properties(${LOWLEVEL_SRC}/zevo_kernels_interpolate_avx.cpp ${LOWLEVEL_SRC}/zevo_kernels_resample_avx.cpp
+                            PROPERTIES COMPILE_OPTIONS "-mavx;-O3")
 set_source_files_properties(${LOWLEVEL_SRC}/zevo_kernels_interpolate_sse3.cpp
                             ${LOWLEVEL_SRC}/zevo_kernels_resample_sse3.cpp PROPERTIES COMPILE_OPTIONS "-msse3;-O3")
 target_include_directories(zevo_kernels PUBLIC ${LOWLEVEL_SRC})

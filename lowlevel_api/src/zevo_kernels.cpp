@@ -79,7 +79,7 @@ constexpr VectorKernelTable kAVXTable = {
     SSE3::resampleNearestPcm16Stereo,
     Shared::resampleLinearPcm8Mono,
     Shared::resampleLinearPcm8Stereo,
-    SSE3::resampleLinearPcm16Mono,
+    AVX::resampleLinearPcm16Mono,
     SSE3::resampleLinearPcm16Stereo,
     Shared::resampleLinearFloatMono,
     Shared::resampleLinearFloatStereo,

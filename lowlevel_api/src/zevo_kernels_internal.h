@@ -96,6 +96,7 @@ void mix1To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix2To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix8To8Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix8To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
+void resampleLinearPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleCubicPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleCubicPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleSplinePcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
