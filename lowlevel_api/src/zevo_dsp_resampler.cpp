@@ -2,6 +2,7 @@
 
 #include "zevo_debug.h"
 #include "zevo_kernels.h"
+#include "zevo_kernels_interpolate_math.h"
 #include "zevo_output.h"
 #include "zevo_systemi.h"
 
@@ -19,74 +20,69 @@ const uint64_t kOne = 1ull << 32;
 inline int64_t toFixed(long long frames) { return (int64_t)((uint64_t)frames << 32); }
 const double kTwo32 = 4294967296.0;
 
-inline float sampleAt(const uint8_t* base, int format, long long index)
+// One sample of a source format, chosen when the loop is compiled.
+template <int Format>
+inline float sampleAt(const uint8_t* base, long long index)
 {
-    switch (format) {
-    case RESAMPLER_FORMAT_PCM8: return (float)((const int8_t*)base)[index] * (1.0f / 128.0f);
-    case RESAMPLER_FORMAT_PCM16: return (float)((const int16_t*)base)[index] * (1.0f / 32768.0f);
-    case RESAMPLER_FORMAT_PCM24: {
+    if constexpr (Format == RESAMPLER_FORMAT_PCM8) {
+        return (float)((const int8_t*)base)[index] * (1.0f / 128.0f);
+    } else if constexpr (Format == RESAMPLER_FORMAT_PCM16) {
+        return (float)((const int16_t*)base)[index] * (1.0f / 32768.0f);
+    } else if constexpr (Format == RESAMPLER_FORMAT_PCM24) {
         const uint8_t* p = base + index * 3;
         const int32_t v = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
         return (float)v * (1.0f / 8388608.0f);
-    }
-    case RESAMPLER_FORMAT_PCM32: return (float)((const int32_t*)base)[index] * (1.0f / 2147483648.0f);
-    default: return ((const float*)base)[index];
+    } else if constexpr (Format == RESAMPLER_FORMAT_PCM32) {
+        return (float)((const int32_t*)base)[index] * (1.0f / 2147483648.0f);
+    } else {
+        return ((const float*)base)[index];
     }
 }
 
-template <int Kind>
-inline float interpolate(const uint8_t* src, int format, long long frame, int channels, int c, float t)
+template <int Kind, int Format>
+inline float interpolate(const uint8_t* src, long long frame, int channels, int c, float t)
 {
-    auto s = [&](int k) { return sampleAt(src, format, (frame + k) * channels + c); };
-    if (Kind == RESAMPLER_INTERP_NONE)
+    auto s = [&](int k) { return sampleAt<Format>(src, (frame + k) * channels + c); };
+    if constexpr (Kind == RESAMPLER_INTERP_NONE) {
         return s(0);
-    if (Kind == RESAMPLER_INTERP_LINEAR) {
+    } else if constexpr (Kind == RESAMPLER_INTERP_LINEAR) {
         const float a = s(0);
         return a + (s(1) - a) * t;
+    } else if constexpr (Kind == RESAMPLER_INTERP_CUBIC) {
+        return Kernels::cubicOf(s(-1), s(0), s(1), s(2), t);
+    } else {
+        return Kernels::splineOf(s(-2), s(-1), s(0), s(1), s(2), s(3), t);
     }
-    if (Kind == RESAMPLER_INTERP_CUBIC) {
-        const float m1 = s(-1), p0 = s(0), p1 = s(1), p2 = s(2);
-        return p0 + t * (p1 - m1) * 0.5f + t * t * (2.0f * p1 + m1 - (5.0f * p0 + p2) * 0.5f)
-               + t * t * t * (3.0f * (p0 - p1) - m1 + p2) * 0.5f;
-    }
-    const float m2 = s(-2), m1 = s(-1), p0 = s(0), p1 = s(1), p2 = s(2), p3 = s(3);
-    return p0
-           + t / 24.0f
-                 * (2.0f * (m2 - p2) + 16.0f * (p1 - m1)
-                    + t
-                          * (16.0f * (p1 + m1) - m2 - 30.0f * p0 - p2
-                             + t
-                                   * (66.0f * p1 - 70.0f * p0 - 33.0f * p2 + 39.0f * m1 + 7.0f * p3 - 9.0f * m2
-                                      + t
-                                            * (126.0f * p0 - 124.0f * p1 + 61.0f * p2 - 64.0f * m1 - 12.0f * p3
-                                               + 13.0f * m2
-                                               + t * (25.0f * (m1 - p2) + 50.0f * (p1 - p0) + 5.0f * (p3 - m2))))));
 }
 
-template <int Kind>
-void genericLoop(float* out, unsigned int frames, int channels, const uint8_t* src, int format, uint64_t* position,
+// The loop for the combinations without a vector kernel: kind and format fixed at compile time, so the inner
+// loop carries no branch per sample.
+template <int Kind, int Format>
+void genericLoop(float* out, unsigned int frames, int channels, const uint8_t* src, uint64_t* position,
                  uint64_t speed)
 {
     uint64_t pos = *position;
-    unsigned int i = 0;
-    // Unrolled by four frames.
-    for (; i + 4 <= frames; i += 4) {
-        for (int u = 0; u < 4; u++) {
-            const long long frame = (long long)(pos >> 32);
-            const float t = (float)(uint32_t)pos * (1.0f / 4294967296.0f);
-            for (int c = 0; c < channels; c++)
-                *out++ = interpolate<Kind>(src, format, frame, channels, c, t);
-            pos += speed;
-        }
-    }
-    for (; i < frames; i++) {
+    for (unsigned int i = 0; i < frames; i++) {
         const long long frame = (long long)(pos >> 32);
         const float t = (float)(uint32_t)pos * (1.0f / 4294967296.0f);
         for (int c = 0; c < channels; c++)
-            *out++ = interpolate<Kind>(src, format, frame, channels, c, t);
+            *out++ = interpolate<Kind, Format>(src, frame, channels, c, t);
         pos += speed;
     }
     *position = pos;
+}
+
+template <int Kind>
+void genericLoopOf(int format, float* out, unsigned int frames, int channels, const uint8_t* src,
+                   uint64_t* position, uint64_t speed)
+{
+    switch (format) {
+    case RESAMPLER_FORMAT_PCM8: genericLoop<Kind, RESAMPLER_FORMAT_PCM8>(out, frames, channels, src, position, speed); break;
+    case RESAMPLER_FORMAT_PCM16: genericLoop<Kind, RESAMPLER_FORMAT_PCM16>(out, frames, channels, src, position, speed); break;
+    case RESAMPLER_FORMAT_PCM24: genericLoop<Kind, RESAMPLER_FORMAT_PCM24>(out, frames, channels, src, position, speed); break;
+    case RESAMPLER_FORMAT_PCM32: genericLoop<Kind, RESAMPLER_FORMAT_PCM32>(out, frames, channels, src, position, speed); break;
+    default: genericLoop<Kind, RESAMPLER_FORMAT_FLOAT>(out, frames, channels, src, position, speed); break;
+    }
 }
 
 const VectorKernelTable& tableFor(const float* output)
@@ -269,10 +265,10 @@ void resamplerInterpolate(int kind, float* output, unsigned int frames, int chan
         return;
     const uint8_t* src = (const uint8_t*)source;
     switch (kind) {
-    case RESAMPLER_INTERP_NONE: genericLoop<RESAMPLER_INTERP_NONE>(output, frames, channels, src, format, position, speed); break;
-    case RESAMPLER_INTERP_CUBIC: genericLoop<RESAMPLER_INTERP_CUBIC>(output, frames, channels, src, format, position, speed); break;
-    case RESAMPLER_INTERP_SPLINE: genericLoop<RESAMPLER_INTERP_SPLINE>(output, frames, channels, src, format, position, speed); break;
-    default: genericLoop<RESAMPLER_INTERP_LINEAR>(output, frames, channels, src, format, position, speed); break;
+    case RESAMPLER_INTERP_NONE: genericLoopOf<RESAMPLER_INTERP_NONE>(format, output, frames, channels, src, position, speed); break;
+    case RESAMPLER_INTERP_CUBIC: genericLoopOf<RESAMPLER_INTERP_CUBIC>(format, output, frames, channels, src, position, speed); break;
+    case RESAMPLER_INTERP_SPLINE: genericLoopOf<RESAMPLER_INTERP_SPLINE>(format, output, frames, channels, src, position, speed); break;
+    default: genericLoopOf<RESAMPLER_INTERP_LINEAR>(format, output, frames, channels, src, position, speed); break;
     }
 }
 

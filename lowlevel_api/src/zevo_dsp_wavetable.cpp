@@ -3,6 +3,7 @@
 #include "zevo_channel_real.h"
 #include "zevo_debug.h"
 #include "zevo_dsp_resampler.h"
+#include "zevo_kernels_interpolate_math.h"
 #include "zevo_output.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -176,25 +177,9 @@ void boundedLoop(const SampleView& v, int kind, float* out, unsigned int frames,
             if (kind == RESAMPLER_INTERP_NONE) {
                 y = s(0);
             } else if (kind == RESAMPLER_INTERP_CUBIC) {
-                const float m1 = s(-1), p0 = s(0), p1 = s(1), p2 = s(2);
-                y = p0 + t * (p1 - m1) * 0.5f + t * t * (2.0f * p1 + m1 - (5.0f * p0 + p2) * 0.5f)
-                    + t * t * t * (3.0f * (p0 - p1) - m1 + p2) * 0.5f;
+                y = Kernels::cubicOf(s(-1), s(0), s(1), s(2), t);
             } else if (kind == RESAMPLER_INTERP_SPLINE) {
-                const float m2 = s(-2), m1 = s(-1), p0 = s(0), p1 = s(1), p2 = s(2), p3 = s(3);
-                y = p0
-                    + t / 24.0f
-                          * (2.0f * (m2 - p2) + 16.0f * (p1 - m1)
-                             + t
-                                   * (16.0f * (p1 + m1) - m2 - 30.0f * p0 - p2
-                                      + t
-                                            * (66.0f * p1 - 70.0f * p0 - 33.0f * p2 + 39.0f * m1 + 7.0f * p3
-                                               - 9.0f * m2
-                                               + t
-                                                     * (126.0f * p0 - 124.0f * p1 + 61.0f * p2 - 64.0f * m1
-                                                        - 12.0f * p3 + 13.0f * m2
-                                                        + t
-                                                              * (25.0f * (m1 - p2) + 50.0f * (p1 - p0)
-                                                                 + 5.0f * (p3 - m2))))));
+                y = Kernels::splineOf(s(-2), s(-1), s(0), s(1), s(2), s(3), t);
             } else {
                 const float a = s(0);
                 y = a + (s(1) - a) * t;
