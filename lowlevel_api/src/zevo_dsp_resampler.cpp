@@ -110,13 +110,21 @@ bool vectorKernel(int kind, float* out, unsigned int frames, int channels, const
     }
     if (kind == RESAMPLER_INTERP_CUBIC || kind == RESAMPLER_INTERP_SPLINE) {
         // Unaligned loads and stores: any output address takes the processor's kernels.
-        if (format != RESAMPLER_FORMAT_PCM16)
-            return false;
         const InterpolationKernelTable& i = gInterpolationKernels;
-        ResamplePcm16Kernel k = kind == RESAMPLER_INTERP_CUBIC ? (stereo ? i.cubicPcm16Stereo : i.cubicPcm16Mono)
-                                                               : (stereo ? i.splinePcm16Stereo : i.splinePcm16Mono);
-        k(out, (int)frames, (const int16_t*)src, position, &speed);
-        return true;
+        const bool cubic = kind == RESAMPLER_INTERP_CUBIC;
+        if (format == RESAMPLER_FORMAT_PCM16) {
+            ResamplePcm16Kernel k = cubic ? (stereo ? i.cubicPcm16Stereo : i.cubicPcm16Mono)
+                                          : (stereo ? i.splinePcm16Stereo : i.splinePcm16Mono);
+            k(out, (int)frames, (const int16_t*)src, position, &speed);
+            return true;
+        }
+        if (format == RESAMPLER_FORMAT_FLOAT) {
+            ResampleFloatKernel k = cubic ? (stereo ? i.cubicFloatStereo : i.cubicFloatMono)
+                                          : (stereo ? i.splineFloatStereo : i.splineFloatMono);
+            k(out, (int)frames, (const float*)src, position, &speed);
+            return true;
+        }
+        return false;
     }
     if (kind != RESAMPLER_INTERP_LINEAR)
         return false;

@@ -149,6 +149,10 @@ constexpr InterpolationKernelTable kSSE3Interpolation = {
     SSE3::resampleCubicPcm16Stereo,
     SSE3::resampleSplinePcm16Mono,
     SSE3::resampleSplinePcm16Stereo,
+    SSE3::resampleCubicFloatMono,
+    SSE3::resampleCubicFloatStereo,
+    SSE3::resampleSplineFloatMono,
+    SSE3::resampleSplineFloatStereo,
 };
 
 constexpr InterpolationKernelTable kAVXInterpolation = {
@@ -156,6 +160,10 @@ constexpr InterpolationKernelTable kAVXInterpolation = {
     AVX::resampleCubicPcm16Stereo,
     AVX::resampleSplinePcm16Mono,
     AVX::resampleSplinePcm16Stereo,
+    AVX::resampleCubicFloatMono,
+    AVX::resampleCubicFloatStereo,
+    AVX::resampleSplineFloatMono,
+    AVX::resampleSplineFloatStereo,
 };
 
 constexpr InterpolationKernelTable kScalarInterpolation = {
@@ -163,6 +171,10 @@ constexpr InterpolationKernelTable kScalarInterpolation = {
     Scalar::resampleCubicPcm16Stereo,
     Scalar::resampleSplinePcm16Mono,
     Scalar::resampleSplinePcm16Stereo,
+    Scalar::resampleCubicFloatMono,
+    Scalar::resampleCubicFloatStereo,
+    Scalar::resampleSplineFloatMono,
+    Scalar::resampleSplineFloatStereo,
 };
 
 constexpr uint32_t kEcxSSE3 = 1u << 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-// Gathers of 16-bit source frames into float lanes for the cubic and spline kernels, shared by the SSE3 and
+// Gathers of 16-bit and float source frames into float lanes for the cubic and spline kernels, shared by the SSE3 and
 // AVX sources. Everything here has internal linkage, so each source keeps the copy compiled for its own
 // instruction set. Loads are unaligned.
 
@@ -123,12 +123,59 @@ inline Window<6> gatherSplineStereo(const int16_t* source, size_t a, size_t b)
              _mm_movelh_ps(xr, yr), _mm_movehl_ps(yr, xr)}};
 }
 
+// The same windows read from float sources, which need no scaling.
+inline float resultScale(const int16_t*) { return kLanePcm16Scale; }
+inline float resultScale(const float*) { return 1.0f; }
+
+inline __m128 loadFour(const float* p) { return _mm_loadu_ps(p); }
+
+// Two consecutive floats in the low lanes (an unaligned 64-bit read of exactly those two).
+inline __m128 loadTwo(const float* p)
+{
+    double bits;
+    memcpy(&bits, p, sizeof(bits));
+    return _mm_castpd_ps(_mm_set_sd(bits));
+}
+
+inline Window<4> gatherCubicMono(const float* source, size_t a, size_t b, size_t c, size_t d)
+{
+    __m128 r0 = loadFour(source + a - 1), r1 = loadFour(source + b - 1), r2 = loadFour(source + c - 1),
+           r3 = loadFour(source + d - 1);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    return {{r0, r1, r2, r3}};
+}
+
+inline Window<6> gatherSplineMono(const float* source, size_t a, size_t b, size_t c, size_t d)
+{
+    __m128 r0 = loadFour(source + a - 2), r1 = loadFour(source + b - 2), r2 = loadFour(source + c - 2),
+           r3 = loadFour(source + d - 2);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    const __m128 ab = _mm_unpacklo_ps(loadTwo(source + a + 2), loadTwo(source + b + 2)); // a2 b2 a3 b3
+    const __m128 cd = _mm_unpacklo_ps(loadTwo(source + c + 2), loadTwo(source + d + 2));
+    return {{r0, r1, r2, r3, _mm_movelh_ps(ab, cd), _mm_movehl_ps(cd, ab)}};
+}
+
+inline Window<4> gatherCubicStereo(const float* source, size_t a, size_t b)
+{
+    const __m128 xl = loadFour(source + a - 2), xh = loadFour(source + a + 2);
+    const __m128 yl = loadFour(source + b - 2), yh = loadFour(source + b + 2);
+    return {{_mm_movelh_ps(xl, yl), _mm_movehl_ps(yl, xl), _mm_movelh_ps(xh, yh), _mm_movehl_ps(yh, xh)}};
+}
+
+inline Window<6> gatherSplineStereo(const float* source, size_t a, size_t b)
+{
+    const __m128 xl = loadFour(source + a - 4), xh = loadFour(source + a), xr = loadFour(source + a + 4);
+    const __m128 yl = loadFour(source + b - 4), yh = loadFour(source + b), yr = loadFour(source + b + 4);
+    return {{_mm_movelh_ps(xl, yl), _mm_movehl_ps(yl, xl), _mm_movelh_ps(xh, yh), _mm_movehl_ps(yh, xh),
+             _mm_movelh_ps(xr, yr), _mm_movehl_ps(yr, xr)}};
+}
+
 // One block of Wide::kGroups x 4 lanes per pass, then the scalar reference for the frames left over.
 // Wide supplies the vector type V the formula runs on, pack (kGroups four-lane vectors into one V) and
 // store. Channels is 1 or 2; Points is 4 (cubic) or 6 (spline).
-template <typename Wide, int Channels, int Points>
-inline void interpolateLoop(float* output, int length, const int16_t* source, uint64_t* position, uint64_t s,
-                            void (*tail)(float*, int, const int16_t*, uint64_t*, const uint64_t*))
+template <typename Wide, int Channels, int Points, typename Sample>
+inline void interpolateLoop(float* output, int length, const Sample* source, uint64_t* position, uint64_t s,
+                            void (*tail)(float*, int, const Sample*, uint64_t*, const uint64_t*))
 {
     constexpr int G = Wide::kGroups;
     constexpr int FramesPerGroup = 4 / Channels;
@@ -167,9 +214,9 @@ inline void interpolateLoop(float* output, int length, const int16_t* source, ui
             v[j] = Wide::pack(parts[j]);
         const typename Wide::V tv = Wide::pack(t);
         if constexpr (Points == 4)
-            Wide::store(output, cubicOf(v[0], v[1], v[2], v[3], tv) * kLanePcm16Scale);
+            Wide::store(output, cubicOf(v[0], v[1], v[2], v[3], tv) * resultScale(source));
         else
-            Wide::store(output, splineOf(v[0], v[1], v[2], v[3], v[4], v[5], tv) * kLanePcm16Scale);
+            Wide::store(output, splineOf(v[0], v[1], v[2], v[3], v[4], v[5], tv) * resultScale(source));
     }
     const uint64_t step = s;
     tail(output, length - k, source, &p, &step);

@@ -1,6 +1,6 @@
-// Cubic and spline kernels of 16-bit sources in plain C++: the scalar table's, and the reference the vector
-// ones are held to. Each output frame reads around the current position, then the position advances by the
-// step with 64-bit wrap-around.
+// Cubic and spline kernels of 16-bit and float sources in plain C++: the scalar table's, and the reference
+// the vector ones are held to. Each output frame reads around the current position, then the position
+// advances by the step with 64-bit wrap-around.
 
 #include "zevo_kernels_interpolate_math.h"
 #include "zevo_kernels_internal.h"
@@ -17,16 +17,14 @@ constexpr float kPcm16Scale = 1.0f / 32768.0f;
 constexpr float kFractionScale = 1.0f / 4294967296.0f;
 
 inline float at(const int16_t* source, size_t n) { return static_cast<float>(source[n]) * kPcm16Scale; }
+inline float at(const float* source, size_t n) { return source[n]; }
 inline size_t frameOf(uint64_t position) { return static_cast<uint32_t>(position >> 32); }
 inline float fractionOf(uint64_t position) { return static_cast<float>(static_cast<uint32_t>(position)) * kFractionScale; }
 
-} // namespace
-
-void resampleCubicPcm16Mono(float* output, int length, const int16_t* source, uint64_t* position,
-                            const uint64_t* step) noexcept
+template <typename Sample>
+void cubicMono(float* output, int length, const Sample* source, uint64_t* position, uint64_t s)
 {
     uint64_t p = *position;
-    const uint64_t s = *step;
     for (int k = 0; k < length; ++k, p += s) {
         const size_t n = frameOf(p);
         output[k] = cubicOf(at(source, n - 1), at(source, n), at(source, n + 1), at(source, n + 2), fractionOf(p));
@@ -34,11 +32,10 @@ void resampleCubicPcm16Mono(float* output, int length, const int16_t* source, ui
     *position = p;
 }
 
-void resampleCubicPcm16Stereo(float* output, int length, const int16_t* source, uint64_t* position,
-                              const uint64_t* step) noexcept
+template <typename Sample>
+void cubicStereo(float* output, int length, const Sample* source, uint64_t* position, uint64_t s)
 {
     uint64_t p = *position;
-    const uint64_t s = *step;
     for (int k = 0; k < length; ++k, p += s) {
         const size_t n = 2 * frameOf(p);
         const float t = fractionOf(p);
@@ -48,11 +45,10 @@ void resampleCubicPcm16Stereo(float* output, int length, const int16_t* source, 
     *position = p;
 }
 
-void resampleSplinePcm16Mono(float* output, int length, const int16_t* source, uint64_t* position,
-                             const uint64_t* step) noexcept
+template <typename Sample>
+void splineMono(float* output, int length, const Sample* source, uint64_t* position, uint64_t s)
 {
     uint64_t p = *position;
-    const uint64_t s = *step;
     for (int k = 0; k < length; ++k, p += s) {
         const size_t n = frameOf(p);
         output[k] = splineOf(at(source, n - 2), at(source, n - 1), at(source, n), at(source, n + 1), at(source, n + 2),
@@ -61,11 +57,10 @@ void resampleSplinePcm16Mono(float* output, int length, const int16_t* source, u
     *position = p;
 }
 
-void resampleSplinePcm16Stereo(float* output, int length, const int16_t* source, uint64_t* position,
-                               const uint64_t* step) noexcept
+template <typename Sample>
+void splineStereo(float* output, int length, const Sample* source, uint64_t* position, uint64_t s)
 {
     uint64_t p = *position;
-    const uint64_t s = *step;
     for (int k = 0; k < length; ++k, p += s) {
         const size_t n = 2 * frameOf(p);
         const float t = fractionOf(p);
@@ -74,6 +69,48 @@ void resampleSplinePcm16Stereo(float* output, int length, const int16_t* source,
                                  at(source, n + 4 + c), at(source, n + 6 + c), t);
     }
     *position = p;
+}
+
+} // namespace
+
+void resampleCubicPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept
+{
+    cubicMono(output, length, source, position, *step);
+}
+
+void resampleCubicPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept
+{
+    cubicStereo(output, length, source, position, *step);
+}
+
+void resampleSplinePcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept
+{
+    splineMono(output, length, source, position, *step);
+}
+
+void resampleSplinePcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept
+{
+    splineStereo(output, length, source, position, *step);
+}
+
+void resampleCubicFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept
+{
+    cubicMono(output, length, source, position, *step);
+}
+
+void resampleCubicFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept
+{
+    cubicStereo(output, length, source, position, *step);
+}
+
+void resampleSplineFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept
+{
+    splineMono(output, length, source, position, *step);
+}
+
+void resampleSplineFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept
+{
+    splineStereo(output, length, source, position, *step);
 }
 
 } // namespace Scalar

@@ -1,4 +1,4 @@
-// Cubic and spline kernels of 16-bit sources for the SSE3 table: four lanes per pass (four mono frames or two
+// Cubic and spline kernels of 16-bit and float sources for the SSE3 table: four lanes per pass (four mono frames or two
 // stereo frames), the scalar reference for the frames left over. Compiled with -msse3.
 
 #include "zevo_kernels_interpolate_lanes.h"
@@ -39,6 +39,26 @@ void resampleSplinePcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept
 void resampleSplinePcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept
 {
     interpolateLoop<Four, 2, 6>(output, length, source, position, *step, Scalar::resampleSplinePcm16Stereo);
+}
+
+void resampleCubicFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept
+{
+    interpolateLoop<Four, 1, 4>(output, length, source, position, *step, Scalar::resampleCubicFloatMono);
+}
+
+void resampleCubicFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept
+{
+    interpolateLoop<Four, 2, 4>(output, length, source, position, *step, Scalar::resampleCubicFloatStereo);
+}
+
+void resampleSplineFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept
+{
+    interpolateLoop<Four, 1, 6>(output, length, source, position, *step, Scalar::resampleSplineFloatMono);
+}
+
+void resampleSplineFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept
+{
+    interpolateLoop<Four, 2, 6>(output, length, source, position, *step, Scalar::resampleSplineFloatStereo);
 }
 
 } // namespace SSE3

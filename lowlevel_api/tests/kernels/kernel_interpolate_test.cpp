@@ -1,5 +1,5 @@
-// Cubic and spline kernels of 16-bit sources in all three interpolation tables: equal to the scalar reference
-// bit for bit and to a double-precision model of the formulas, for misaligned sources and outputs, odd frame
+// Cubic and spline kernels of 16-bit and float sources in all three interpolation tables: equal to the scalar
+// reference bit for bit and to a double-precision model of the formulas, for misaligned sources and outputs, odd frame
 // counts, and with trap values in every sample they must not read.
 
 #include "kernel_test_support.h"
@@ -17,14 +17,19 @@ struct InterpolationEntry
     const char* name;
     int channels;
     bool spline;
-    Zevo::ResamplePcm16Kernel InterpolationKernelTable::*kernel;
+    Zevo::ResamplePcm16Kernel InterpolationKernelTable::*pcm16; // one of the two is set
+    Zevo::ResampleFloatKernel InterpolationKernelTable::*pcmFloat;
 };
 
 const InterpolationEntry kEntries[] = {
-    { "cubicPcm16Mono", 1, false, &InterpolationKernelTable::cubicPcm16Mono },
-    { "cubicPcm16Stereo", 2, false, &InterpolationKernelTable::cubicPcm16Stereo },
-    { "splinePcm16Mono", 1, true, &InterpolationKernelTable::splinePcm16Mono },
-    { "splinePcm16Stereo", 2, true, &InterpolationKernelTable::splinePcm16Stereo },
+    { "cubicPcm16Mono", 1, false, &InterpolationKernelTable::cubicPcm16Mono, nullptr },
+    { "cubicPcm16Stereo", 2, false, &InterpolationKernelTable::cubicPcm16Stereo, nullptr },
+    { "splinePcm16Mono", 1, true, &InterpolationKernelTable::splinePcm16Mono, nullptr },
+    { "splinePcm16Stereo", 2, true, &InterpolationKernelTable::splinePcm16Stereo, nullptr },
+    { "cubicFloatMono", 1, false, nullptr, &InterpolationKernelTable::cubicFloatMono },
+    { "cubicFloatStereo", 2, false, nullptr, &InterpolationKernelTable::cubicFloatStereo },
+    { "splineFloatMono", 1, true, nullptr, &InterpolationKernelTable::splineFloatMono },
+    { "splineFloatStereo", 2, true, nullptr, &InterpolationKernelTable::splineFloatStereo },
 };
 
 const InterpolationKernelTable* const kTables[] = { &Zevo::gInterpolationKernelsScalar,
@@ -33,6 +38,7 @@ const InterpolationKernelTable* const kTables[] = { &Zevo::gInterpolationKernels
 
 constexpr uint64_t kOne = uint64_t(1) << 32;
 constexpr int16_t kTrap = 32767;
+constexpr float kFloatTrap = 1.0e30f;
 
 double cubicModel(const double* s, double t)
 {
@@ -52,15 +58,19 @@ double splineModel(const double* s, double t)
     return p0 + t * (c1 + t * (c2 + t * (c3 + t * (c4 + t * c5))));
 }
 
-// Source samples: `lead` trap samples (which also shift the data off any vector boundary), then the frames
-// from two before the first covered frame to three after the last one. Only frames -1 to 2 (cubic) or -2 to
-// 3 (spline) around each position hold data; the rest are traps. The vector ends at the last readable sample.
+// Source samples, in both formats: `lead` trap samples (which also shift the data off any vector boundary),
+// then the frames from two before the first covered frame to three after the last one. Only frames -1 to 2
+// (cubic) or -2 to 3 (spline) around each position hold data; the rest are traps. The vectors end at the last
+// readable sample.
 struct Source
 {
     std::vector<int16_t> samples;
+    std::vector<float> floats;
     size_t base; // sample index of frame 0 as the kernel sees it
+    bool isFloat;
 
     Source(const InterpolationEntry& e, uint64_t start, uint64_t step, int length, size_t lead, std::mt19937& rng)
+        : isFloat(e.pcmFloat != nullptr)
     {
         const size_t first = static_cast<size_t>(start >> 32);
         const size_t last = length ? static_cast<size_t>((start + static_cast<uint64_t>(length - 1) * step) >> 32)
@@ -68,17 +78,36 @@ struct Source
         const size_t frames = last + 4; // frames 0 .. last + 3, frame 0 at least two before the first
         base = lead + 2 * e.channels;
         samples.assign(base + frames * e.channels, kTrap);
+        floats.assign(samples.size(), kFloatTrap);
         std::uniform_int_distribution<int> d16(-32768, 32767);
+        std::uniform_real_distribution<float> df(-1.0f, 1.0f);
         const size_t lo = first - (e.spline ? 2 : 1), hi = last + (e.spline ? 3 : 2);
         for (size_t f = lo; f <= hi; ++f) {
-            for (int c = 0; c < e.channels; ++c)
+            for (int c = 0; c < e.channels; ++c) {
                 samples[base + f * e.channels + c] = static_cast<int16_t>(d16(rng));
+                floats[base + f * e.channels + c] = df(rng);
+            }
         }
         samples.resize(base + (last + (e.spline ? 4 : 3)) * e.channels);
+        floats.resize(samples.size());
     }
 
     const int16_t* frames() const { return samples.data() + base; }
-    double at(size_t frame, int channels, int c) const { return frames()[frame * channels + c] / 32768.0; }
+    const float* floatFrames() const { return floats.data() + base; }
+    double at(size_t frame, int channels, int c) const
+    {
+        const size_t k = frame * channels + c;
+        return isFloat ? floatFrames()[k] : frames()[k] / 32768.0;
+    }
+
+    void run(const InterpolationKernelTable& t, const InterpolationEntry& e, float* out, int length,
+             uint64_t* position, uint64_t step) const
+    {
+        if (e.pcmFloat)
+            (t.*e.pcmFloat)(out, length, floatFrames(), position, &step);
+        else
+            (t.*e.pcm16)(out, length, frames(), position, &step);
+    }
 };
 
 class InterpolationKernelTest : public ::testing::TestWithParam<std::tuple<int, int>>
@@ -115,16 +144,14 @@ TEST_P(InterpolationKernelTest, MatchesScalarAndModel)
                 const Source source(e, start, step, length, lead, rng);
                 Buffer out(static_cast<size_t>(length) * e.channels, offset);
                 uint64_t position = start;
-                const uint64_t stepCopy = step;
 
-                (table().*e.kernel)(out.data(), length, source.frames(), &position, &stepCopy);
+                source.run(table(), e, out.data(), length, &position, step);
 
                 EXPECT_EQ(position, start + static_cast<uint64_t>(length) * step);
                 EXPECT_TRUE(out.guardIntact());
                 std::vector<float> scalar(out.size());
                 uint64_t scalarPosition = start;
-                (Zevo::gInterpolationKernelsScalar.*e.kernel)(scalar.data(), length, source.frames(),
-                                                              &scalarPosition, &stepCopy);
+                source.run(Zevo::gInterpolationKernelsScalar, e, scalar.data(), length, &scalarPosition, step);
                 for (size_t k = 0; k < scalar.size(); ++k)
                     ASSERT_EQ(out[k], scalar[k]) << "sample " << k << " differs from the scalar reference";
                 uint64_t p = start;
@@ -155,8 +182,7 @@ TEST_P(InterpolationKernelTest, WholePositionsReproduceSource)
     const Source source(e, 2 * kOne, kOne, length, 1, rng);
     std::vector<float> out(static_cast<size_t>(length) * e.channels);
     uint64_t position = 2 * kOne;
-    const uint64_t step = kOne;
-    (table().*e.kernel)(out.data(), length, source.frames(), &position, &step);
+    source.run(table(), e, out.data(), length, &position, kOne);
     for (int k = 0; k < length; ++k) {
         for (int c = 0; c < e.channels; ++c)
             EXPECT_EQ(out[static_cast<size_t>(k) * e.channels + c],
