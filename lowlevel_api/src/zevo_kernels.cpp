@@ -37,8 +37,8 @@ constexpr VectorKernelTable kSSE3Table = {
     Shared::resampleLinearPcm8Stereo,
     SSE3::resampleLinearPcm16Mono,
     SSE3::resampleLinearPcm16Stereo,
-    Shared::resampleLinearFloatMono,
-    Shared::resampleLinearFloatStereo,
+    SSE3::resampleLinearFloatMono,
+    SSE3::resampleLinearFloatStereo,
     nullptr, // 24 threeEq12dB
     nullptr, // 25 threeEq24dB
     nullptr, // 26 threeEq48dB
@@ -81,8 +81,8 @@ constexpr VectorKernelTable kAVXTable = {
     Shared::resampleLinearPcm8Stereo,
     AVX::resampleLinearPcm16Mono,
     SSE3::resampleLinearPcm16Stereo,
-    Shared::resampleLinearFloatMono,
-    Shared::resampleLinearFloatStereo,
+    AVX::resampleLinearFloatMono,
+    AVX::resampleLinearFloatStereo,
     nullptr, // 24 threeEq12dB
     nullptr, // 25 threeEq24dB
     nullptr, // 26 threeEq48dB

@@ -61,6 +61,18 @@ void resampleSplineFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept
     interpolateLoop<Eight, 2, 6>(output, length, source, position, *step, Scalar::resampleSplineFloatStereo);
 }
 
+// Same sums as the shared scalar kernel, whose fraction the exact conversion reproduces.
+void resampleLinearFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept
+{
+    interpolateLoop<Eight, 1, 2>(output, length, source, position, *step, Shared::resampleLinearFloatMono);
+}
+
+// Same sums as the shared scalar kernel, whose fraction the exact conversion reproduces.
+void resampleLinearFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept
+{
+    interpolateLoop<Eight, 2, 2>(output, length, source, position, *step, Shared::resampleLinearFloatStereo);
+}
+
 } // namespace AVX
 } // namespace Kernels
 } // namespace Zevo

@@ -170,9 +170,23 @@ inline Window<6> gatherSplineStereo(const float* source, size_t a, size_t b)
              _mm_movelh_ps(xr, yr), _mm_movehl_ps(yr, xr)}};
 }
 
+// Frames 0 and 1 of four mono float frames, and of two stereo float frames (lanes L(a), R(a), L(b), R(b)).
+inline Window<2> gatherLinearMono(const float* source, size_t a, size_t b, size_t c, size_t d)
+{
+    const __m128 ab = _mm_unpacklo_ps(loadTwo(source + a), loadTwo(source + b)); // a0 b0 a1 b1
+    const __m128 cd = _mm_unpacklo_ps(loadTwo(source + c), loadTwo(source + d));
+    return {{_mm_movelh_ps(ab, cd), _mm_movehl_ps(cd, ab)}};
+}
+
+inline Window<2> gatherLinearStereo(const float* source, size_t a, size_t b)
+{
+    const __m128 x = loadFour(source + a), y = loadFour(source + b);
+    return {{_mm_movelh_ps(x, y), _mm_movehl_ps(y, x)}};
+}
+
 // One block of Wide::kGroups x 4 lanes per pass, then the scalar reference for the frames left over.
 // Wide supplies the vector type V the formula runs on, pack (kGroups four-lane vectors into one V) and
-// store. Channels is 1 or 2; Points is 4 (cubic) or 6 (spline).
+// store. Channels is 1 or 2; Points is 2 (linear), 4 (cubic) or 6 (spline).
 template <typename Wide, int Channels, int Points, typename Sample>
 inline void interpolateLoop(float* output, int length, const Sample* source, uint64_t* position, uint64_t s,
                             void (*tail)(float*, int, const Sample*, uint64_t*, const uint64_t*))
@@ -195,13 +209,17 @@ inline void interpolateLoop(float* output, int length, const Sample* source, uin
             Window<Points> w;
             if (Channels == 1) {
                 t[g] = fractions(f[0], f[1], f[2], f[3]);
-                if constexpr (Points == 4)
+                if constexpr (Points == 2)
+                    w = gatherLinearMono(source, laneFrame(q[0]), laneFrame(q[1]), laneFrame(q[2]), laneFrame(q[3]));
+                else if constexpr (Points == 4)
                     w = gatherCubicMono(source, laneFrame(q[0]), laneFrame(q[1]), laneFrame(q[2]), laneFrame(q[3]));
                 else
                     w = gatherSplineMono(source, laneFrame(q[0]), laneFrame(q[1]), laneFrame(q[2]), laneFrame(q[3]));
             } else {
                 t[g] = fractions(f[0], f[0], f[1], f[1]);
-                if constexpr (Points == 4)
+                if constexpr (Points == 2)
+                    w = gatherLinearStereo(source, 2 * laneFrame(q[0]), 2 * laneFrame(q[1]));
+                else if constexpr (Points == 4)
                     w = gatherCubicStereo(source, 2 * laneFrame(q[0]), 2 * laneFrame(q[1]));
                 else
                     w = gatherSplineStereo(source, 2 * laneFrame(q[0]), 2 * laneFrame(q[1]));
@@ -213,7 +231,9 @@ inline void interpolateLoop(float* output, int length, const Sample* source, uin
         for (int j = 0; j < Points; ++j)
             v[j] = Wide::pack(parts[j]);
         const typename Wide::V tv = Wide::pack(t);
-        if constexpr (Points == 4)
+        if constexpr (Points == 2)
+            Wide::store(output, linearOf(v[0], v[1], tv) * resultScale(source));
+        else if constexpr (Points == 4)
             Wide::store(output, cubicOf(v[0], v[1], v[2], v[3], tv) * resultScale(source));
         else
             Wide::store(output, splineOf(v[0], v[1], v[2], v[3], v[4], v[5], tv) * resultScale(source));

@@ -7,6 +7,13 @@
 namespace Zevo {
 namespace Kernels {
 
+// Straight line between the frame at the position and the next one; t in [0, 1).
+template <typename V>
+inline V linearOf(V p0, V p1, V t)
+{
+    return p0 * (1.0f - t) + p1 * t;
+}
+
 // Four-point cubic through the frames before, at and after the position (m1, p0, p1, p2); t in [0, 1).
 template <typename V>
 inline V cubicOf(V m1, V p0, V p1, V p2, V t)
