@@ -78,6 +78,7 @@ void mix1To6(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix6To6Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix1To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix8To8Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
+void mixMatrix(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void resampleNearestPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleNearestPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleLinearPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
