@@ -5,6 +5,8 @@
 
 #include "zevo_dspi.h"
 
+#include <string.h>
+
 namespace Zevo {
 
 class DSPFilterSimple : public DSPI
@@ -68,10 +70,48 @@ void filterGroup(const float* in, float* out, unsigned int length, int stride, f
     }
 }
 
+/// Three or four channels of an interleaved block in the lanes of one vector (the compiler's vector type,
+/// with the same operations lane by lane as the scalar form): one recurrence for all of them. Reads and writes
+/// only the LANES samples of each frame.
+template <class Stage, int LANES>
+void filterLanes(const float* in, float* out, unsigned int length, int stride, float (*history)[2], float alpha,
+                 float guard)
+{
+    typedef float Lanes __attribute__((vector_size(16)));
+    Lanes h0 = {0.0f, 0.0f, 0.0f, 0.0f}, h1 = h0;
+    for (int c = 0; c < LANES; c++) {
+        h0[c] = history[c][0];
+        h1[c] = history[c][1];
+    }
+    for (unsigned int i = 0; i < length; i++) {
+        Lanes x;
+        if constexpr (LANES == 4) {
+            memcpy(&x, in, sizeof(x));
+        } else {
+            x = Lanes{in[0], in[1], in[2], 0.0f};
+        }
+        const Lanes y = Stage::step(h0, h1, x, guard, alpha);
+        if constexpr (LANES == 4) {
+            memcpy(out, &y, sizeof(y));
+        } else {
+            out[0] = y[0];
+            out[1] = y[1];
+            out[2] = y[2];
+        }
+        in += stride;
+        out += stride;
+        guard = -guard;
+    }
+    for (int c = 0; c < LANES; c++) {
+        history[c][0] = h0[c];
+        history[c][1] = h1[c];
+    }
+}
+
 /// The block loop over interleaved channels for a `Stage` with
 /// `static float step(float& h0, float& h1, float x, float guard, float alpha)`; CHANNELS 0 takes the count at
-/// run time and filters the channels in groups of four, three and two side by side (a lone channel only for
-/// mono). Every channel sees the same guard sequence, so all forms give the same samples. Channels past 32
+/// run time and filters the channels in groups of four and three (in vector lanes) and two (side by side), a
+/// lone channel only for mono. Every channel sees the same guard sequence, so all forms give the same samples. Channels past 32
 /// (never sent by the engine) pass unchanged.
 template <class Stage, int CHANNELS>
 void filterBlock(const float* in, float* out, unsigned int length, int runtimeChannels, float (*history)[2],
@@ -89,8 +129,8 @@ void filterBlock(const float* in, float* out, unsigned int length, int runtimeCh
             // Five left go as three and two, so that no channel runs alone.
             const int group = left == 5 ? 3 : left >= 4 ? 4 : left;
             switch (group) {
-            case 4: filterGroup<Stage, 4>(in + c, out + c, length, channels, history + c, alpha, first); break;
-            case 3: filterGroup<Stage, 3>(in + c, out + c, length, channels, history + c, alpha, first); break;
+            case 4: filterLanes<Stage, 4>(in + c, out + c, length, channels, history + c, alpha, first); break;
+            case 3: filterLanes<Stage, 3>(in + c, out + c, length, channels, history + c, alpha, first); break;
             case 2: filterGroup<Stage, 2>(in + c, out + c, length, channels, history + c, alpha, first); break;
             default: filterGroup<Stage, 1>(in + c, out + c, length, channels, history + c, alpha, first); break;
             }
@@ -100,15 +140,13 @@ void filterBlock(const float* in, float* out, unsigned int length, int runtimeCh
     gDenormalGuard = (length & 1) ? -first : first;
 }
 
-/// The block filter of a `Stage`, unrolled for the usual channel counts.
+/// The block filter of a `Stage`: mono and stereo unrolled, other counts in groups of vector lanes.
 template <class Stage>
 void filter(const float* in, float* out, unsigned int length, int channels, float (*history)[2], float alpha)
 {
     switch (channels) {
     case 1: filterBlock<Stage, 1>(in, out, length, 1, history, alpha); break;
     case 2: filterBlock<Stage, 2>(in, out, length, 2, history, alpha); break;
-    case 6: filterBlock<Stage, 6>(in, out, length, 6, history, alpha); break;
-    case 8: filterBlock<Stage, 8>(in, out, length, 8, history, alpha); break;
     default: filterBlock<Stage, 0>(in, out, length, channels, history, alpha); break;
     }
 }
