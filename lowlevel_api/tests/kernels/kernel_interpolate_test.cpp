@@ -90,6 +90,9 @@ struct Source
         }
         samples.resize(base + (last + (e.spline ? 4 : 3)) * e.channels);
         floats.resize(samples.size());
+        // Nothing past the end: a read there is an error under the address sanitizer.
+        samples.shrink_to_fit();
+        floats.shrink_to_fit();
     }
 
     const int16_t* frames() const { return samples.data() + base; }
