@@ -109,10 +109,10 @@ void filterLanes(const float* in, float* out, unsigned int length, int stride, f
 }
 
 /// The block loop over interleaved channels for a `Stage` with
-/// `static float step(float& h0, float& h1, float x, float guard, float alpha)`; CHANNELS 0 takes the count at
-/// run time and filters the channels in groups of four and three (in vector lanes) and two (side by side), a
-/// lone channel only for mono. Every channel sees the same guard sequence, so all forms give the same samples. Channels past 32
-/// (never sent by the engine) pass unchanged.
+/// `template <typename T> static T step(T& h0, T& h1, T x, float guard, float alpha)` (T a float or a vector of
+/// floats); CHANNELS 0 takes the count at run time and filters the channels in groups of four and three (in
+/// vector lanes) and two (side by side). Every channel sees the same guard sequence, so all forms give the same
+/// samples. Channels past 32 (never sent by the engine) pass unchanged.
 template <class Stage, int CHANNELS>
 void filterBlock(const float* in, float* out, unsigned int length, int runtimeChannels, float (*history)[2],
                  float alpha)
