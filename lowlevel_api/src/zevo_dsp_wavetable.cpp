@@ -164,8 +164,10 @@ float fetch(const SampleView& v, long long frame, int c)
     }
 }
 
-// The edge-safe loop: same formulas as the resampler kernels, step added in two's complement.
-void boundedLoop(const SampleView& v, int kind, float* out, unsigned int frames, uint64_t* position, uint64_t step)
+// The edge-safe loop: same formulas as the resampler kernels, step added in two's complement. The kind is
+// fixed at compile time, so the loop branches per sample only where a frame may lie outside the data.
+template <int Kind>
+void boundedLoopOf(const SampleView& v, float* out, unsigned int frames, uint64_t* position, uint64_t step)
 {
     uint64_t pos = *position;
     for (unsigned int n = 0; n < frames; n++) {
@@ -173,22 +175,30 @@ void boundedLoop(const SampleView& v, int kind, float* out, unsigned int frames,
         const float t = (float)(uint32_t)pos * (1.0f / 4294967296.0f);
         for (int c = 0; c < v.channels; c++) {
             auto s = [&](int k) { return fetch(v, f + k, c); };
-            float y;
-            if (kind == RESAMPLER_INTERP_NONE) {
-                y = s(0);
-            } else if (kind == RESAMPLER_INTERP_CUBIC) {
-                y = Kernels::cubicOf(s(-1), s(0), s(1), s(2), t);
-            } else if (kind == RESAMPLER_INTERP_SPLINE) {
-                y = Kernels::splineOf(s(-2), s(-1), s(0), s(1), s(2), s(3), t);
+            if constexpr (Kind == RESAMPLER_INTERP_NONE) {
+                *out++ = s(0);
+            } else if constexpr (Kind == RESAMPLER_INTERP_CUBIC) {
+                *out++ = Kernels::cubicOf(s(-1), s(0), s(1), s(2), t);
+            } else if constexpr (Kind == RESAMPLER_INTERP_SPLINE) {
+                *out++ = Kernels::splineOf(s(-2), s(-1), s(0), s(1), s(2), s(3), t);
             } else {
                 const float a = s(0);
-                y = a + (s(1) - a) * t;
+                *out++ = a + (s(1) - a) * t;
             }
-            *out++ = y;
         }
         pos += step;
     }
     *position = pos;
+}
+
+void boundedLoop(const SampleView& v, int kind, float* out, unsigned int frames, uint64_t* position, uint64_t step)
+{
+    switch (kind) {
+    case RESAMPLER_INTERP_NONE: boundedLoopOf<RESAMPLER_INTERP_NONE>(v, out, frames, position, step); break;
+    case RESAMPLER_INTERP_CUBIC: boundedLoopOf<RESAMPLER_INTERP_CUBIC>(v, out, frames, position, step); break;
+    case RESAMPLER_INTERP_SPLINE: boundedLoopOf<RESAMPLER_INTERP_SPLINE>(v, out, frames, position, step); break;
+    default: boundedLoopOf<RESAMPLER_INTERP_LINEAR>(v, out, frames, position, step); break;
+    }
 }
 
 // Interpolates forwards through the fast kernels where the whole window lies inside the data, and through
