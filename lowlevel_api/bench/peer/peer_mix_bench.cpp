@@ -258,8 +258,9 @@ double renderOurs(int kind, const std::vector<Voice>& voices, const std::vector<
     return seconds;
 }
 
-// The peer's resampler whose name starts with `name` (case ignored); -1 when it has none.
-int peerResampler(const char* name)
+// The peer's resampler whose name starts with `name` (case ignored), its full name in `chosen`; -1 when it
+// has none.
+int peerResampler(const char* name, std::string* chosen)
 {
     if (!alIsExtensionPresent("AL_SOFT_source_resampler"))
         return -1;
@@ -267,15 +268,17 @@ int peerResampler(const char* name)
     const ALint count = alGetInteger(AL_NUM_RESAMPLERS_SOFT);
     for (ALint i = 0; getStringi && i < count; i++) {
         const ALchar* text = getStringi(AL_RESAMPLER_NAME_SOFT, i);
-        if (text && strncasecmp(text, name, strlen(name)) == 0)
+        if (text && strncasecmp(text, name, strlen(name)) == 0) {
+            *chosen = text;
             return i;
+        }
     }
     return -1;
 }
 
 // Renders the same voices through the peer's loopback device in blocks of `block` frames.
 double renderPeer(const char* resamplerName, const std::vector<Voice>& voices, const std::vector<int16_t>& pcm,
-                  unsigned int block, OutputCheck* check, std::string* error)
+                  unsigned int block, OutputCheck* check, std::string* chosen, std::string* error)
 {
     LPALCLOOPBACKOPENDEVICESOFT openLoopback
         = (LPALCLOOPBACKOPENDEVICESOFT)alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT");
@@ -298,7 +301,7 @@ double renderPeer(const char* resamplerName, const std::vector<Voice>& voices, c
     if (!context || !alcMakeContextCurrent(context)) {
         *error = "peer context failed";
     } else {
-        const int resampler = peerResampler(resamplerName);
+        const int resampler = peerResampler(resamplerName, chosen);
         alDistanceModel(AL_NONE);
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
@@ -375,11 +378,12 @@ void BM_MixBesidePeer(benchmark::State& state)
     const std::vector<Voice> voices = makeVoices((int)state.range(1));
     const std::vector<int16_t> pcm = makeSample();
     double ours = 0.0, peer = 0.0;
+    std::string chosen;
     for (auto _ : state) {
         std::string error;
         OutputCheck ourCheck, peerCheck;
         const double a = renderOurs(pairing.kind, voices, pcm, &ourCheck, &error);
-        const double b = a >= 0.0 ? renderPeer(pairing.peer, voices, pcm, 1024, &peerCheck, &error) : -1.0;
+        const double b = a >= 0.0 ? renderPeer(pairing.peer, voices, pcm, 1024, &peerCheck, &chosen, &error) : -1.0;
         if (a < 0.0 || b < 0.0) {
             state.SkipWithError(error.c_str());
             return;
@@ -405,7 +409,7 @@ void BM_MixBesidePeer(benchmark::State& state)
                                            : pairing.kind == RESAMPLER_INTERP_LINEAR ? "linear"
                                            : pairing.kind == RESAMPLER_INTERP_CUBIC  ? "cubic"
                                                                                      : "spline")
-                   + " vs peer " + pairing.peer);
+                   + " vs peer " + chosen);
 }
 BENCHMARK(BM_MixBesidePeer)
     ->ArgsProduct({{0, 1, 2, 3}, {32, 128, 512, 1024, 2048}})
