@@ -20,29 +20,25 @@ const uint64_t kOne = 1ull << 32;
 inline int64_t toFixed(long long frames) { return (int64_t)((uint64_t)frames << 32); }
 const double kTwo32 = 4294967296.0;
 
-// One sample of a source format, chosen when the loop is compiled.
-template <int Format>
-inline float sampleAt(const uint8_t* base, long long index)
+inline float sampleAt(const uint8_t* base, int format, long long index)
 {
-    if constexpr (Format == RESAMPLER_FORMAT_PCM8) {
-        return (float)((const int8_t*)base)[index] * (1.0f / 128.0f);
-    } else if constexpr (Format == RESAMPLER_FORMAT_PCM16) {
-        return (float)((const int16_t*)base)[index] * (1.0f / 32768.0f);
-    } else if constexpr (Format == RESAMPLER_FORMAT_PCM24) {
+    switch (format) {
+    case RESAMPLER_FORMAT_PCM8: return (float)((const int8_t*)base)[index] * (1.0f / 128.0f);
+    case RESAMPLER_FORMAT_PCM16: return (float)((const int16_t*)base)[index] * (1.0f / 32768.0f);
+    case RESAMPLER_FORMAT_PCM24: {
         const uint8_t* p = base + index * 3;
         const int32_t v = (int32_t)((uint32_t)p[0] << 8 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 24) >> 8;
         return (float)v * (1.0f / 8388608.0f);
-    } else if constexpr (Format == RESAMPLER_FORMAT_PCM32) {
-        return (float)((const int32_t*)base)[index] * (1.0f / 2147483648.0f);
-    } else {
-        return ((const float*)base)[index];
+    }
+    case RESAMPLER_FORMAT_PCM32: return (float)((const int32_t*)base)[index] * (1.0f / 2147483648.0f);
+    default: return ((const float*)base)[index];
     }
 }
 
-template <int Kind, int Format>
-inline float interpolate(const uint8_t* src, long long frame, int channels, int c, float t)
+template <int Kind>
+inline float interpolate(const uint8_t* src, int format, long long frame, int channels, int c, float t)
 {
-    auto s = [&](int k) { return sampleAt<Format>(src, (frame + k) * channels + c); };
+    auto s = [&](int k) { return sampleAt(src, format, (frame + k) * channels + c); };
     if constexpr (Kind == RESAMPLER_INTERP_NONE) {
         return s(0);
     } else if constexpr (Kind == RESAMPLER_INTERP_LINEAR) {
@@ -55,8 +51,8 @@ inline float interpolate(const uint8_t* src, long long frame, int channels, int 
     }
 }
 
-// The loop for the combinations without a vector kernel: kind and format fixed at compile time, so the inner
-// loop carries no branch per sample.
+// The loop for the combinations without a vector kernel: kind and format are constants here, so the format
+// switch of each sample read folds away and the inner loop carries no branch per sample.
 template <int Kind, int Format>
 void genericLoop(float* out, unsigned int frames, int channels, const uint8_t* src, uint64_t* position,
                  uint64_t speed)
@@ -66,7 +62,7 @@ void genericLoop(float* out, unsigned int frames, int channels, const uint8_t* s
         const long long frame = (long long)(pos >> 32);
         const float t = (float)(uint32_t)pos * (1.0f / 4294967296.0f);
         for (int c = 0; c < channels; c++)
-            *out++ = interpolate<Kind, Format>(src, frame, channels, c, t);
+            *out++ = interpolate<Kind>(src, Format, frame, channels, c, t);
         pos += speed;
     }
     *position = pos;
