@@ -37,3 +37,16 @@ if(TARGET zevo_lowlevel)
         target_compile_options(zevo_voices_bench PRIVATE -fno-rtti)
     endif()
 endif()
+
+# Our software mix beside the system's OpenAL, in an executable of its own so that the engine's benchmarks
+# (and the engine) never link the peer; built only where its development package is installed.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+    pkg_check_modules(ZEVO_PEER_OPENAL QUIET IMPORTED_TARGET openal)
+endif()
+if(TARGET zevo_lowlevel AND ZEVO_PEER_OPENAL_FOUND AND COMMAND zevo_add_bench)
+    zevo_add_bench(zevo_peer_mix_bench GROUP zevo_peer_bench
+        SOURCES ${LOWLEVEL_BENCH}/peer/peer_mix_bench.cpp
+        LIBS zevo_lowlevel PkgConfig::ZEVO_PEER_OPENAL)
+    target_compile_options(zevo_peer_mix_bench PRIVATE -fno-rtti)
+endif()

@@ -5,6 +5,8 @@
 
 #include "zevo_dspi.h"
 
+#include <string.h>
+
 namespace Zevo {
 
 class DSPFilterSimple : public DSPI
@@ -43,63 +45,108 @@ namespace SimpleFilter {
 /// Against denormals: added to every input sample, its sign flips after every frame. Shared by all units.
 extern float gDenormalGuard;
 
+/// GROUP channels of an interleaved block of `stride` channels, starting at the pointers given: their
+/// recurrences run side by side, so each waits on its own history only. Every channel starts from `guard`.
+template <class Stage, int GROUP>
+void filterGroup(const float* in, float* out, unsigned int length, int stride, float (*history)[2], float alpha,
+                 float guard)
+{
+    float h0[GROUP];
+    float h1[GROUP];
+    for (int c = 0; c < GROUP; c++) {
+        h0[c] = history[c][0];
+        h1[c] = history[c][1];
+    }
+    for (unsigned int i = 0; i < length; i++) {
+        for (int c = 0; c < GROUP; c++)
+            out[c] = Stage::step(h0[c], h1[c], in[c], guard, alpha);
+        in += stride;
+        out += stride;
+        guard = -guard;
+    }
+    for (int c = 0; c < GROUP; c++) {
+        history[c][0] = h0[c];
+        history[c][1] = h1[c];
+    }
+}
+
+/// Three or four channels of an interleaved block in the lanes of one vector (the compiler's vector type,
+/// with the same operations lane by lane as the scalar form): one recurrence for all of them. Reads and writes
+/// only the LANES samples of each frame.
+template <class Stage, int LANES>
+void filterLanes(const float* in, float* out, unsigned int length, int stride, float (*history)[2], float alpha,
+                 float guard)
+{
+    typedef float Lanes __attribute__((vector_size(16)));
+    Lanes h0 = {0.0f, 0.0f, 0.0f, 0.0f}, h1 = h0;
+    for (int c = 0; c < LANES; c++) {
+        h0[c] = history[c][0];
+        h1[c] = history[c][1];
+    }
+    for (unsigned int i = 0; i < length; i++) {
+        Lanes x;
+        if constexpr (LANES == 4) {
+            memcpy(&x, in, sizeof(x));
+        } else {
+            x = Lanes{in[0], in[1], in[2], 0.0f};
+        }
+        const Lanes y = Stage::step(h0, h1, x, guard, alpha);
+        if constexpr (LANES == 4) {
+            memcpy(out, &y, sizeof(y));
+        } else {
+            out[0] = y[0];
+            out[1] = y[1];
+            out[2] = y[2];
+        }
+        in += stride;
+        out += stride;
+        guard = -guard;
+    }
+    for (int c = 0; c < LANES; c++) {
+        history[c][0] = h0[c];
+        history[c][1] = h1[c];
+    }
+}
+
 /// The block loop over interleaved channels for a `Stage` with
-/// `static float step(float& h0, float& h1, float x, float guard, float alpha)`; CHANNELS 0 takes the count at
-/// run time. Every channel sees the same guard sequence, so both forms give the same samples. Channels past 32
-/// (never sent by the engine) pass unchanged.
+/// `template <typename T> static T step(T& h0, T& h1, T x, float guard, float alpha)` (T a float or a vector of
+/// floats); CHANNELS 0 takes the count at run time and filters the channels in groups of four and three (in
+/// vector lanes) and two (side by side). Every channel sees the same guard sequence, so all forms give the same
+/// samples. Channels past 32 (never sent by the engine) pass unchanged.
 template <class Stage, int CHANNELS>
 void filterBlock(const float* in, float* out, unsigned int length, int runtimeChannels, float (*history)[2],
                  float alpha)
 {
-    const int channels = CHANNELS ? CHANNELS : runtimeChannels;
-    if constexpr (CHANNELS != 0) {
-        float h0[CHANNELS];
-        float h1[CHANNELS];
-        for (int c = 0; c < channels; c++) {
-            h0[c] = history[c][0];
-            h1[c] = history[c][1];
-        }
-        float guard = gDenormalGuard;
-        for (unsigned int i = 0; i < length; i++) {
-            for (int c = 0; c < channels; c++)
-                out[c] = Stage::step(h0[c], h1[c], in[c], guard, alpha);
-            in += channels;
-            out += channels;
-            guard = -guard;
-        }
-        for (int c = 0; c < channels; c++) {
-            history[c][0] = h0[c];
-            history[c][1] = h1[c];
-        }
-        gDenormalGuard = guard;
-        return;
-    }
-    const int filtered = channels < 32 ? channels : 32;
     const float first = gDenormalGuard;
-    for (int c = 0; c < filtered; c++) {
-        float h0 = history[c][0];
-        float h1 = history[c][1];
-        float guard = first;
-        for (unsigned int i = 0; i < length; i++) {
-            const size_t at = (size_t)i * (size_t)channels + (size_t)c;
-            out[at] = Stage::step(h0, h1, in[at], guard, alpha);
-            guard = -guard;
+    if constexpr (CHANNELS != 0) {
+        filterGroup<Stage, CHANNELS>(in, out, length, CHANNELS, history, alpha, first);
+    } else {
+        const int channels = runtimeChannels;
+        const int filtered = channels < 32 ? channels : 32;
+        int c = 0;
+        while (c < filtered) {
+            const int left = filtered - c;
+            // Five left go as three and two, so that no channel runs alone.
+            const int group = left == 5 ? 3 : left >= 4 ? 4 : left;
+            switch (group) {
+            case 4: filterLanes<Stage, 4>(in + c, out + c, length, channels, history + c, alpha, first); break;
+            case 3: filterLanes<Stage, 3>(in + c, out + c, length, channels, history + c, alpha, first); break;
+            case 2: filterGroup<Stage, 2>(in + c, out + c, length, channels, history + c, alpha, first); break;
+            default: filterGroup<Stage, 1>(in + c, out + c, length, channels, history + c, alpha, first); break;
+            }
+            c += group;
         }
-        history[c][0] = h0;
-        history[c][1] = h1;
     }
     gDenormalGuard = (length & 1) ? -first : first;
 }
 
-/// The block filter of a `Stage`, unrolled for the usual channel counts.
+/// The block filter of a `Stage`: mono and stereo unrolled, other counts in groups of vector lanes.
 template <class Stage>
 void filter(const float* in, float* out, unsigned int length, int channels, float (*history)[2], float alpha)
 {
     switch (channels) {
     case 1: filterBlock<Stage, 1>(in, out, length, 1, history, alpha); break;
     case 2: filterBlock<Stage, 2>(in, out, length, 2, history, alpha); break;
-    case 6: filterBlock<Stage, 6>(in, out, length, 6, history, alpha); break;
-    case 8: filterBlock<Stage, 8>(in, out, length, 8, history, alpha); break;
     default: filterBlock<Stage, 0>(in, out, length, channels, history, alpha); break;
     }
 }

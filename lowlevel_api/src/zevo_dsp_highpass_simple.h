@@ -17,7 +17,8 @@ public:
     /// The filter coefficient for a cutoff at an output rate (0 silences the output).
     static float coefficient(float cutoff, int rate);
     /// One sample; the history holds the previous input (without its denormal guard) and the previous output.
-    static float step(float& previousIn, float& previousOut, float x, float guard, float alpha)
+    template <typename T>
+    static T step(T& previousIn, T& previousOut, T x, float guard, float alpha)
     {
         previousOut = alpha * (previousOut + x + guard - previousIn);
         previousIn = x;

@@ -17,7 +17,8 @@ public:
     /// The stage coefficient for a cutoff at an output rate (1 passes the input unchanged).
     static float coefficient(float cutoff, int rate);
     /// One sample through both stages; the history holds the two stages' outputs.
-    static float step(float& first, float& second, float x, float guard, float alpha)
+    template <typename T>
+    static T step(T& first, T& second, T x, float guard, float alpha)
     {
         first += (x + guard - first) * alpha;
         second += (first - second) * alpha;

@@ -2,6 +2,7 @@
 
 #include "zevo_debug.h"
 #include "zevo_kernels.h"
+#include "zevo_kernels_interpolate_math.h"
 #include "zevo_output.h"
 #include "zevo_systemi.h"
 
@@ -38,55 +39,46 @@ template <int Kind>
 inline float interpolate(const uint8_t* src, int format, long long frame, int channels, int c, float t)
 {
     auto s = [&](int k) { return sampleAt(src, format, (frame + k) * channels + c); };
-    if (Kind == RESAMPLER_INTERP_NONE)
+    if constexpr (Kind == RESAMPLER_INTERP_NONE) {
         return s(0);
-    if (Kind == RESAMPLER_INTERP_LINEAR) {
+    } else if constexpr (Kind == RESAMPLER_INTERP_LINEAR) {
         const float a = s(0);
         return a + (s(1) - a) * t;
+    } else if constexpr (Kind == RESAMPLER_INTERP_CUBIC) {
+        return Kernels::cubicOf(s(-1), s(0), s(1), s(2), t);
+    } else {
+        return Kernels::splineOf(s(-2), s(-1), s(0), s(1), s(2), s(3), t);
     }
-    if (Kind == RESAMPLER_INTERP_CUBIC) {
-        const float m1 = s(-1), p0 = s(0), p1 = s(1), p2 = s(2);
-        return p0 + t * (p1 - m1) * 0.5f + t * t * (2.0f * p1 + m1 - (5.0f * p0 + p2) * 0.5f)
-               + t * t * t * (3.0f * (p0 - p1) - m1 + p2) * 0.5f;
-    }
-    const float m2 = s(-2), m1 = s(-1), p0 = s(0), p1 = s(1), p2 = s(2), p3 = s(3);
-    return p0
-           + t / 24.0f
-                 * (2.0f * (m2 - p2) + 16.0f * (p1 - m1)
-                    + t
-                          * (16.0f * (p1 + m1) - m2 - 30.0f * p0 - p2
-                             + t
-                                   * (66.0f * p1 - 70.0f * p0 - 33.0f * p2 + 39.0f * m1 + 7.0f * p3 - 9.0f * m2
-                                      + t
-                                            * (126.0f * p0 - 124.0f * p1 + 61.0f * p2 - 64.0f * m1 - 12.0f * p3
-                                               + 13.0f * m2
-                                               + t * (25.0f * (m1 - p2) + 50.0f * (p1 - p0) + 5.0f * (p3 - m2))))));
 }
 
-template <int Kind>
-void genericLoop(float* out, unsigned int frames, int channels, const uint8_t* src, int format, uint64_t* position,
+// The loop for the combinations without a vector kernel: kind and format are constants here, so the format
+// switch of each sample read folds away and the inner loop carries no branch per sample.
+template <int Kind, int Format>
+void genericLoop(float* out, unsigned int frames, int channels, const uint8_t* src, uint64_t* position,
                  uint64_t speed)
 {
     uint64_t pos = *position;
-    unsigned int i = 0;
-    // Unrolled by four frames.
-    for (; i + 4 <= frames; i += 4) {
-        for (int u = 0; u < 4; u++) {
-            const long long frame = (long long)(pos >> 32);
-            const float t = (float)(uint32_t)pos * (1.0f / 4294967296.0f);
-            for (int c = 0; c < channels; c++)
-                *out++ = interpolate<Kind>(src, format, frame, channels, c, t);
-            pos += speed;
-        }
-    }
-    for (; i < frames; i++) {
+    for (unsigned int i = 0; i < frames; i++) {
         const long long frame = (long long)(pos >> 32);
         const float t = (float)(uint32_t)pos * (1.0f / 4294967296.0f);
         for (int c = 0; c < channels; c++)
-            *out++ = interpolate<Kind>(src, format, frame, channels, c, t);
+            *out++ = interpolate<Kind>(src, Format, frame, channels, c, t);
         pos += speed;
     }
     *position = pos;
+}
+
+template <int Kind>
+void genericLoopOf(int format, float* out, unsigned int frames, int channels, const uint8_t* src,
+                   uint64_t* position, uint64_t speed)
+{
+    switch (format) {
+    case RESAMPLER_FORMAT_PCM8: genericLoop<Kind, RESAMPLER_FORMAT_PCM8>(out, frames, channels, src, position, speed); break;
+    case RESAMPLER_FORMAT_PCM16: genericLoop<Kind, RESAMPLER_FORMAT_PCM16>(out, frames, channels, src, position, speed); break;
+    case RESAMPLER_FORMAT_PCM24: genericLoop<Kind, RESAMPLER_FORMAT_PCM24>(out, frames, channels, src, position, speed); break;
+    case RESAMPLER_FORMAT_PCM32: genericLoop<Kind, RESAMPLER_FORMAT_PCM32>(out, frames, channels, src, position, speed); break;
+    default: genericLoop<Kind, RESAMPLER_FORMAT_FLOAT>(out, frames, channels, src, position, speed); break;
+    }
 }
 
 const VectorKernelTable& tableFor(const float* output)
@@ -111,6 +103,24 @@ bool vectorKernel(int kind, float* out, unsigned int frames, int channels, const
             return false;
         k(out, (int)frames, (const int16_t*)src, position, &speed);
         return true;
+    }
+    if (kind == RESAMPLER_INTERP_CUBIC || kind == RESAMPLER_INTERP_SPLINE) {
+        // Unaligned loads and stores: any output address takes the processor's kernels.
+        const InterpolationKernelTable& i = gInterpolationKernels;
+        const bool cubic = kind == RESAMPLER_INTERP_CUBIC;
+        if (format == RESAMPLER_FORMAT_PCM16) {
+            ResamplePcm16Kernel k = cubic ? (stereo ? i.cubicPcm16Stereo : i.cubicPcm16Mono)
+                                          : (stereo ? i.splinePcm16Stereo : i.splinePcm16Mono);
+            k(out, (int)frames, (const int16_t*)src, position, &speed);
+            return true;
+        }
+        if (format == RESAMPLER_FORMAT_FLOAT) {
+            ResampleFloatKernel k = cubic ? (stereo ? i.cubicFloatStereo : i.cubicFloatMono)
+                                          : (stereo ? i.splineFloatStereo : i.splineFloatMono);
+            k(out, (int)frames, (const float*)src, position, &speed);
+            return true;
+        }
+        return false;
     }
     if (kind != RESAMPLER_INTERP_LINEAR)
         return false;
@@ -259,10 +269,10 @@ void resamplerInterpolate(int kind, float* output, unsigned int frames, int chan
         return;
     const uint8_t* src = (const uint8_t*)source;
     switch (kind) {
-    case RESAMPLER_INTERP_NONE: genericLoop<RESAMPLER_INTERP_NONE>(output, frames, channels, src, format, position, speed); break;
-    case RESAMPLER_INTERP_CUBIC: genericLoop<RESAMPLER_INTERP_CUBIC>(output, frames, channels, src, format, position, speed); break;
-    case RESAMPLER_INTERP_SPLINE: genericLoop<RESAMPLER_INTERP_SPLINE>(output, frames, channels, src, format, position, speed); break;
-    default: genericLoop<RESAMPLER_INTERP_LINEAR>(output, frames, channels, src, format, position, speed); break;
+    case RESAMPLER_INTERP_NONE: genericLoopOf<RESAMPLER_INTERP_NONE>(format, output, frames, channels, src, position, speed); break;
+    case RESAMPLER_INTERP_CUBIC: genericLoopOf<RESAMPLER_INTERP_CUBIC>(format, output, frames, channels, src, position, speed); break;
+    case RESAMPLER_INTERP_SPLINE: genericLoopOf<RESAMPLER_INTERP_SPLINE>(format, output, frames, channels, src, position, speed); break;
+    default: genericLoopOf<RESAMPLER_INTERP_LINEAR>(format, output, frames, channels, src, position, speed); break;
     }
 }
 

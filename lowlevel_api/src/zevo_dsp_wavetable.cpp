@@ -4,6 +4,7 @@
 #include "zevo_debug.h"
 #include "zevo_dsp_resampler.h"
 #include "zevo_kernels.h"
+#include "zevo_kernels_interpolate_math.h"
 #include "zevo_output.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -164,8 +165,10 @@ float fetch(const SampleView& v, long long frame, int c)
     }
 }
 
-// The edge-safe loop: same formulas as the resampler kernels, step added in two's complement.
-void boundedLoop(const SampleView& v, int kind, float* out, unsigned int frames, uint64_t* position, uint64_t step)
+// The edge-safe loop: same formulas as the resampler kernels, step added in two's complement. The kind is
+// fixed at compile time, so the loop branches per sample only where a frame may lie outside the data.
+template <int Kind>
+void boundedLoopOf(const SampleView& v, float* out, unsigned int frames, uint64_t* position, uint64_t step)
 {
     uint64_t pos = *position;
     for (unsigned int n = 0; n < frames; n++) {
@@ -173,38 +176,30 @@ void boundedLoop(const SampleView& v, int kind, float* out, unsigned int frames,
         const float t = (float)(uint32_t)pos * (1.0f / 4294967296.0f);
         for (int c = 0; c < v.channels; c++) {
             auto s = [&](int k) { return fetch(v, f + k, c); };
-            float y;
-            if (kind == RESAMPLER_INTERP_NONE) {
-                y = s(0);
-            } else if (kind == RESAMPLER_INTERP_CUBIC) {
-                const float m1 = s(-1), p0 = s(0), p1 = s(1), p2 = s(2);
-                y = p0 + t * (p1 - m1) * 0.5f + t * t * (2.0f * p1 + m1 - (5.0f * p0 + p2) * 0.5f)
-                    + t * t * t * (3.0f * (p0 - p1) - m1 + p2) * 0.5f;
-            } else if (kind == RESAMPLER_INTERP_SPLINE) {
-                const float m2 = s(-2), m1 = s(-1), p0 = s(0), p1 = s(1), p2 = s(2), p3 = s(3);
-                y = p0
-                    + t / 24.0f
-                          * (2.0f * (m2 - p2) + 16.0f * (p1 - m1)
-                             + t
-                                   * (16.0f * (p1 + m1) - m2 - 30.0f * p0 - p2
-                                      + t
-                                            * (66.0f * p1 - 70.0f * p0 - 33.0f * p2 + 39.0f * m1 + 7.0f * p3
-                                               - 9.0f * m2
-                                               + t
-                                                     * (126.0f * p0 - 124.0f * p1 + 61.0f * p2 - 64.0f * m1
-                                                        - 12.0f * p3 + 13.0f * m2
-                                                        + t
-                                                              * (25.0f * (m1 - p2) + 50.0f * (p1 - p0)
-                                                                 + 5.0f * (p3 - m2))))));
+            if constexpr (Kind == RESAMPLER_INTERP_NONE) {
+                *out++ = s(0);
+            } else if constexpr (Kind == RESAMPLER_INTERP_CUBIC) {
+                *out++ = Kernels::cubicOf(s(-1), s(0), s(1), s(2), t);
+            } else if constexpr (Kind == RESAMPLER_INTERP_SPLINE) {
+                *out++ = Kernels::splineOf(s(-2), s(-1), s(0), s(1), s(2), s(3), t);
             } else {
                 const float a = s(0);
-                y = a + (s(1) - a) * t;
+                *out++ = a + (s(1) - a) * t;
             }
-            *out++ = y;
         }
         pos += step;
     }
     *position = pos;
+}
+
+void boundedLoop(const SampleView& v, int kind, float* out, unsigned int frames, uint64_t* position, uint64_t step)
+{
+    switch (kind) {
+    case RESAMPLER_INTERP_NONE: boundedLoopOf<RESAMPLER_INTERP_NONE>(v, out, frames, position, step); break;
+    case RESAMPLER_INTERP_CUBIC: boundedLoopOf<RESAMPLER_INTERP_CUBIC>(v, out, frames, position, step); break;
+    case RESAMPLER_INTERP_SPLINE: boundedLoopOf<RESAMPLER_INTERP_SPLINE>(v, out, frames, position, step); break;
+    default: boundedLoopOf<RESAMPLER_INTERP_LINEAR>(v, out, frames, position, step); break;
+    }
 }
 
 // Interpolates forwards through the fast kernels where the whole window lies inside the data, and through

@@ -30,15 +30,15 @@ constexpr VectorKernelTable kSSE3Table = {
     Shared::mix2To8,
     SSE3::mix8To8Diagonal,
     Shared::mix8To8,
-    Shared::mixMatrix,
+    SSE3::mixMatrix,
     SSE3::resampleNearestPcm16Mono,
     SSE3::resampleNearestPcm16Stereo,
     Shared::resampleLinearPcm8Mono,
     Shared::resampleLinearPcm8Stereo,
     SSE3::resampleLinearPcm16Mono,
     SSE3::resampleLinearPcm16Stereo,
-    Shared::resampleLinearFloatMono,
-    Shared::resampleLinearFloatStereo,
+    SSE3::resampleLinearFloatMono,
+    SSE3::resampleLinearFloatStereo,
     nullptr, // 24 threeEq12dB
     nullptr, // 25 threeEq24dB
     nullptr, // 26 threeEq48dB
@@ -74,15 +74,15 @@ constexpr VectorKernelTable kAVXTable = {
     AVX::mix2To8,
     AVX::mix8To8Diagonal,
     AVX::mix8To8,
-    Shared::mixMatrix,
+    SSE3::mixMatrix,
     SSE3::resampleNearestPcm16Mono,
     SSE3::resampleNearestPcm16Stereo,
     Shared::resampleLinearPcm8Mono,
     Shared::resampleLinearPcm8Stereo,
-    SSE3::resampleLinearPcm16Mono,
+    AVX::resampleLinearPcm16Mono,
     SSE3::resampleLinearPcm16Stereo,
-    Shared::resampleLinearFloatMono,
-    Shared::resampleLinearFloatStereo,
+    AVX::resampleLinearFloatMono,
+    AVX::resampleLinearFloatStereo,
     nullptr, // 24 threeEq12dB
     nullptr, // 25 threeEq24dB
     nullptr, // 26 threeEq48dB
@@ -144,6 +144,39 @@ constexpr VectorKernelTable kScalarTable = {
     Scalar::deinterleaveChannels,
 };
 
+constexpr InterpolationKernelTable kSSE3Interpolation = {
+    SSE3::resampleCubicPcm16Mono,
+    SSE3::resampleCubicPcm16Stereo,
+    SSE3::resampleSplinePcm16Mono,
+    SSE3::resampleSplinePcm16Stereo,
+    SSE3::resampleCubicFloatMono,
+    SSE3::resampleCubicFloatStereo,
+    SSE3::resampleSplineFloatMono,
+    SSE3::resampleSplineFloatStereo,
+};
+
+constexpr InterpolationKernelTable kAVXInterpolation = {
+    AVX::resampleCubicPcm16Mono,
+    AVX::resampleCubicPcm16Stereo,
+    AVX::resampleSplinePcm16Mono,
+    AVX::resampleSplinePcm16Stereo,
+    AVX::resampleCubicFloatMono,
+    AVX::resampleCubicFloatStereo,
+    AVX::resampleSplineFloatMono,
+    AVX::resampleSplineFloatStereo,
+};
+
+constexpr InterpolationKernelTable kScalarInterpolation = {
+    Scalar::resampleCubicPcm16Mono,
+    Scalar::resampleCubicPcm16Stereo,
+    Scalar::resampleSplinePcm16Mono,
+    Scalar::resampleSplinePcm16Stereo,
+    Scalar::resampleCubicFloatMono,
+    Scalar::resampleCubicFloatStereo,
+    Scalar::resampleSplineFloatMono,
+    Scalar::resampleSplineFloatStereo,
+};
+
 constexpr uint32_t kEcxSSE3 = 1u << 0;
 constexpr uint32_t kEcxOSXSAVE = 1u << 27;
 constexpr uint32_t kEcxAVX = 1u << 28;
@@ -166,6 +199,20 @@ const VectorKernelTable gVectorKernelsScalar = kScalarTable;
 // Starts out as the scalar table (constant initialisation), so a call through it is valid even from another
 // static initialiser that runs before the selection below.
 VectorKernelTable gVectorKernels = kScalarTable;
+
+const InterpolationKernelTable gInterpolationKernelsSSE3 = kSSE3Interpolation;
+const InterpolationKernelTable gInterpolationKernelsAVX = kAVXInterpolation;
+const InterpolationKernelTable gInterpolationKernelsScalar = kScalarInterpolation;
+InterpolationKernelTable gInterpolationKernels = kScalarInterpolation;
+
+const InterpolationKernelTable* interpolationKernelsFor(const VectorKernelTable* table)
+{
+    if (table == &gVectorKernelsAVX)
+        return &gInterpolationKernelsAVX;
+    if (table == &gVectorKernelsSSE3)
+        return &gInterpolationKernelsSSE3;
+    return &gInterpolationKernelsScalar;
+}
 
 ProcessorFeatures readProcessorFeatures()
 {
@@ -202,7 +249,9 @@ const VectorKernelTable* chooseVectorKernels(const ProcessorFeatures& features)
 
 void selectVectorKernels()
 {
-    gVectorKernels = *chooseVectorKernels(readProcessorFeatures());
+    const VectorKernelTable* chosen = chooseVectorKernels(readProcessorFeatures());
+    gVectorKernels = *chosen;
+    gInterpolationKernels = *interpolationKernelsFor(chosen);
 }
 
 namespace {

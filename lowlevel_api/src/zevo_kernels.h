@@ -145,6 +145,29 @@ struct ProcessorFeatures
     uint64_t xcr0;
 };
 
+// Cubic and spline reads of 16-bit and float sources (same arguments as entries 16 to 23), for the processor the
+// kernel table was chosen for. Kept beside the table, whose entries and their order are fixed. The source must
+// allow reading 2 frames before and 3 frames after the frames the positions cover.
+struct InterpolationKernelTable
+{
+    ResamplePcm16Kernel cubicPcm16Mono;
+    ResamplePcm16Kernel cubicPcm16Stereo;
+    ResamplePcm16Kernel splinePcm16Mono;
+    ResamplePcm16Kernel splinePcm16Stereo;
+    ResampleFloatKernel cubicFloatMono;
+    ResampleFloatKernel cubicFloatStereo;
+    ResampleFloatKernel splineFloatMono;
+    ResampleFloatKernel splineFloatStereo;
+};
+
+extern const InterpolationKernelTable gInterpolationKernelsSSE3;
+extern const InterpolationKernelTable gInterpolationKernelsAVX;
+extern const InterpolationKernelTable gInterpolationKernelsScalar;
+// The companion of gVectorKernels, filled by selectVectorKernels.
+extern InterpolationKernelTable gInterpolationKernels;
+// The interpolation kernels that belong to one of the three constant tables (the scalar ones for any other).
+const InterpolationKernelTable* interpolationKernelsFor(const VectorKernelTable* table);
+
 ProcessorFeatures readProcessorFeatures();
 const VectorKernelTable* chooseVectorKernels(const ProcessorFeatures& features);
 

@@ -55,6 +55,14 @@ void resampleNearestPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleNearestPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleLinearPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleLinearPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleCubicFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleSplineFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleSplineFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
 void interleaveChannels(const float* const* inputs, float* output, int channels, unsigned int length) noexcept;
 void deinterleaveChannels(const float* input, float* const* outputs, int inChannels, int outChannels,
                           unsigned int length) noexcept;
@@ -70,10 +78,21 @@ void mix1To6(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix6To6Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix1To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix8To8Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
+void mixMatrix(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void resampleNearestPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleNearestPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleLinearPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
 void resampleLinearPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleCubicFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleSplineFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleSplineFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleLinearFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleLinearFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
 void interleaveChannels(const float* const* inputs, float* output, int channels, unsigned int length) noexcept;
 void deinterleaveChannels(const float* input, float* const* outputs, int inChannels, int outChannels,
                           unsigned int length) noexcept;
@@ -88,6 +107,17 @@ void mix1To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix2To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix8To8Diagonal(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix8To8(ZEVO_MIX_KERNEL_ARGS) noexcept;
+void resampleLinearPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicPcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicPcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Mono(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleSplinePcm16Stereo(ZEVO_RESAMPLE_KERNEL_ARGS(int16_t)) noexcept;
+void resampleCubicFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleCubicFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleSplineFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleSplineFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleLinearFloatMono(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
+void resampleLinearFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
 } // namespace AVX
 
 } // namespace Kernels

@@ -156,6 +156,36 @@ void eightDiagonal(const float* input, float* output, unsigned int length, const
     }
 }
 
+// 5.1 into stereo, four frames per step: the six rows of four frames are transposed into one vector per input
+// channel, then each output sums its channels in order from zero, as the shared kernel does.
+template <bool Replace>
+void sixToStereo(const float* input, float* output, unsigned int length, const float* m)
+{
+    __m128 gl[6], gr[6];
+    for (int i = 0; i < 6; ++i) {
+        gl[i] = _mm_set1_ps(m[i]);
+        gr[i] = _mm_set1_ps(m[kRow + i]);
+    }
+    unsigned int k = 0;
+    for (; k + 4 <= length; k += 4, input += 24, output += 8) {
+        const __m128 r0 = _mm_loadu_ps(input), r1 = _mm_loadu_ps(input + 4), r2 = _mm_loadu_ps(input + 8);
+        const __m128 r3 = _mm_loadu_ps(input + 12), r4 = _mm_loadu_ps(input + 16), r5 = _mm_loadu_ps(input + 20);
+        const __m128 t0 = _mm_unpacklo_ps(r0, r3), t1 = _mm_unpackhi_ps(r0, r3), t2 = _mm_unpacklo_ps(r1, r4);
+        const __m128 t3 = _mm_unpackhi_ps(r1, r4), t4 = _mm_unpacklo_ps(r2, r5), t5 = _mm_unpackhi_ps(r2, r5);
+        const __m128 x[6] = {_mm_unpacklo_ps(t0, t3), _mm_unpackhi_ps(t0, t3), _mm_unpacklo_ps(t1, t4),
+                             _mm_unpackhi_ps(t1, t4), _mm_unpacklo_ps(t2, t5), _mm_unpackhi_ps(t2, t5)};
+        __m128 left = _mm_setzero_ps(), right = _mm_setzero_ps();
+        for (int i = 0; i < 6; ++i) {
+            left = _mm_add_ps(left, _mm_mul_ps(gl[i], x[i]));
+            right = _mm_add_ps(right, _mm_mul_ps(gr[i], x[i]));
+        }
+        put4<Replace>(output, _mm_unpacklo_ps(left, right));
+        put4<Replace>(output + 4, _mm_unpackhi_ps(left, right));
+    }
+    if (k < length)
+        Shared::mixMatrix(input, output, length - k, m, 6, 2, Replace ? 1 : 0);
+}
+
 } // namespace
 
 void mix1To1(ZEVO_MIX_KERNEL_ARGS) noexcept
@@ -164,6 +194,18 @@ void mix1To1(ZEVO_MIX_KERNEL_ARGS) noexcept
         mono<true>(input, output, length, matrix);
     else
         mono<false>(input, output, length, matrix);
+}
+
+void mixMatrix(ZEVO_MIX_KERNEL_ARGS) noexcept
+{
+    if (inChannels == 6 && outChannels == 2) {
+        if (replace)
+            sixToStereo<true>(input, output, length, matrix);
+        else
+            sixToStereo<false>(input, output, length, matrix);
+        return;
+    }
+    Shared::mixMatrix(input, output, length, matrix, inChannels, outChannels, replace);
 }
 
 void mix1To2(ZEVO_MIX_KERNEL_ARGS) noexcept

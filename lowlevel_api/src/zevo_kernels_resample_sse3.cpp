@@ -5,6 +5,7 @@
 #include "zevo_kernels_internal.h"
 
 #include <stddef.h>
+#include <string.h>
 
 #include <pmmintrin.h>
 
@@ -22,6 +23,26 @@ inline size_t indexOf(uint64_t position) { return static_cast<uint32_t>(position
 inline int32_t halfFraction(uint64_t position) { return static_cast<int32_t>(static_cast<uint32_t>(position) >> 1); }
 
 inline float sample(const int16_t* source, size_t n) { return static_cast<float>(loadSample(source, n)); }
+
+// Two consecutive samples in one unaligned 32-bit load: the first in the low half.
+inline int32_t pairAt(const int16_t* source, size_t n)
+{
+    int32_t bits;
+    memcpy(&bits, source + n, sizeof(bits));
+    return bits;
+}
+
+// Four consecutive samples in one unaligned 64-bit load.
+inline __m128i quadAt(const int16_t* source, size_t n)
+{
+    int64_t bits;
+    memcpy(&bits, source + n, sizeof(bits));
+    return _mm_cvtsi64_si128(bits);
+}
+
+// Low and high 16-bit halves of each 32-bit lane, sign-extended, as floats.
+inline __m128 lowHalves(__m128i x) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(x, 16), 16)); }
+inline __m128 highHalves(__m128i x) { return _mm_cvtepi32_ps(_mm_srai_epi32(x, 16)); }
 
 // Linear interpolation of one frame, as the vector lanes compute it.
 inline float lerp1(float a, float b, uint64_t position)
@@ -80,10 +101,9 @@ void resampleLinearPcm16Mono(float* output, int length, const int16_t* source, u
     int k = 0;
     for (; k + 4 <= length; k += 4, p += 4 * s) {
         const uint64_t p1 = p + s, p2 = p + 2 * s, p3 = p + 3 * s;
-        const size_t n0 = indexOf(p), n1 = indexOf(p1), n2 = indexOf(p2), n3 = indexOf(p3);
-        const __m128 a = _mm_setr_ps(sample(source, n0), sample(source, n1), sample(source, n2), sample(source, n3));
-        const __m128 b = _mm_setr_ps(sample(source, n0 + 1), sample(source, n1 + 1), sample(source, n2 + 1),
-                                     sample(source, n3 + 1));
+        const __m128i x = _mm_setr_epi32(pairAt(source, indexOf(p)), pairAt(source, indexOf(p1)),
+                                         pairAt(source, indexOf(p2)), pairAt(source, indexOf(p3)));
+        const __m128 a = lowHalves(x), b = highHalves(x);
         const __m128i half = _mm_setr_epi32(halfFraction(p), halfFraction(p1), halfFraction(p2), halfFraction(p3));
         const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(half), fractionScale);
         const __m128 y = _mm_add_ps(_mm_mul_ps(a, _mm_sub_ps(one, f)), _mm_mul_ps(b, f));
@@ -107,10 +127,11 @@ void resampleLinearPcm16Stereo(float* output, int length, const int16_t* source,
     int k = 0;
     for (; k + 2 <= length; k += 2, p += 2 * s, output += 4) {
         const uint64_t p1 = p + s;
-        const size_t a = 2 * indexOf(p), b = 2 * indexOf(p1);
-        const __m128 x0 = _mm_setr_ps(sample(source, a), sample(source, a + 1), sample(source, b), sample(source, b + 1));
-        const __m128 x1
-            = _mm_setr_ps(sample(source, a + 2), sample(source, a + 3), sample(source, b + 2), sample(source, b + 3));
+        // Frames n and n + 1 of both positions, as 32-bit (left, right) lanes: a0, a1, b0, b1.
+        const __m128i ab = _mm_unpacklo_epi64(quadAt(source, 2 * indexOf(p)), quadAt(source, 2 * indexOf(p1)));
+        const __m128i lanes = _mm_shuffle_epi32(ab, _MM_SHUFFLE(3, 1, 2, 0)); // a0, b0, a1, b1
+        const __m128 x0 = highHalves(_mm_unpacklo_epi16(lanes, lanes)); // left a0, right a0, left b0, right b0
+        const __m128 x1 = highHalves(_mm_unpackhi_epi16(lanes, lanes));
         const __m128i half = _mm_setr_epi32(halfFraction(p), halfFraction(p), halfFraction(p1), halfFraction(p1));
         const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(half), fractionScale);
         const __m128 y = _mm_add_ps(_mm_mul_ps(x0, _mm_sub_ps(one, f)), _mm_mul_ps(x1, f));

@@ -60,8 +60,8 @@ void runFilter(benchmark::State& state, const DSPClassDescription* cls)
 void BM_LowPassSimple(benchmark::State& state) { runFilter(state, DSPLowPassSimple::getDescription()); }
 void BM_HighPassSimple(benchmark::State& state) { runFilter(state, DSPHighPassSimple::getDescription()); }
 
-BENCHMARK(BM_LowPassSimple)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Arg(8);
-BENCHMARK(BM_HighPassSimple)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Arg(8);
+BENCHMARK(BM_LowPassSimple)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(8);
+BENCHMARK(BM_HighPassSimple)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(8);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // 1,000 software voices: each a wave-table unit playing 48 kHz 16-bit PCM at pitch 1.01 (resampled, linear),
 // through a fader at half volume and a stereo pan unit, into the master group, mixed by the non-real-time
-// no-sound output one block per System::update. Reported as CPU milliseconds per 1,000 ms of audio.
+// no-sound output one block per System::update. Reported as CPU seconds per second of audio.
 #include "zevo.h"
 #include "zevo_channel_real.h"
 #include "zevo_channelgroupi.h"
@@ -85,10 +85,11 @@ void BM_SoftwareVoices(benchmark::State& state)
         unsigned int block = 0;
         int buffers = 0;
         s->getDSPBufferSize(&block, &buffers);
-        const double audioMs = (double)state.iterations() * block * 1000.0 / rate;
-        // Seconds of CPU per second of audio, scaled to milliseconds per 1,000 ms of audio.
-        state.counters["cpu_ms_per_1000ms_audio"]
-            = benchmark::Counter(audioMs / 1000.0 * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        const double audioSeconds = (double)state.iterations() * block / rate;
+        // CPU seconds per second of audio: an inverted rate prints as seconds (e.g. "120ms" is 120 ms of CPU for
+        // each second of audio).
+        state.counters["cpu_per_audio_second"]
+            = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         state.counters["voices"] = voices;
     }
     for (DSPI* unit : units)

@@ -275,7 +275,7 @@ TEST_F(SimpleFilterTest, EveryChannelLayoutFiltersEachChannelOnItsOwn)
     const int rate = s->mSampleRate;
     const size_t frames = 3000;
     for (const DSPClassDescription* cls : {DSPLowPassSimple::getDescription(), DSPHighPassSimple::getDescription()}) {
-        for (int channels : {1, 2, 3, 6, 8, 32}) {
+        for (int channels : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 32}) {
             SCOPED_TRACE(std::string(cls->mDescription->name) + " x" + std::to_string(channels));
             std::vector<float> interleaved(frames * (size_t)channels);
             std::vector<std::vector<float>> expected;

@@ -126,7 +126,8 @@ TEST_P(ResampleKernelTest, MatchesModelAndAdvancesPosition)
                 const uint64_t last = start + static_cast<uint64_t>(length) * step;
                 const size_t frames = static_cast<size_t>(last >> 32) + 2;
                 const SourceData source(frames * e.channels, rng);
-                Buffer out(static_cast<size_t>(length) * e.channels, 0);
+                // Outputs at every float offset from a vector boundary.
+                Buffer out(static_cast<size_t>(length) * e.channels, 4 * static_cast<size_t>(length % 4));
                 uint64_t position = start;
 
                 run(*table().table, e, out.data(), length, source, &position, step);
