@@ -16,6 +16,7 @@
 #include "MousePressCounter.h"
 #include "ObjectModelServices.h"
 #include "OperatingSystemDescription.h"
+#include "Model/WorkspaceModelClasses.h"
 #include "ProjectModelClasses.h"
 #include "SchemaResources.h"
 #include "ScriptServer.h"
@@ -159,6 +160,7 @@ void Application::initialize(int flags)
     initMigrationResources();
     registerAutomationModelClasses();
     registerProjectModelClasses();
+    registerWorkspaceModelClasses();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));

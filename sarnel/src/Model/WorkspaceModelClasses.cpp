@@ -1,0 +1,33 @@
+#include "WorkspaceModelClasses.h"
+
+#include "ManagedRelationshipChangeEvent.h"
+#include "ModelManager.h"
+#include "Model/Bank.h"
+#include "Model/BankFolder.h"
+#include "Model/EventFolder.h"
+#include "Model/MasterBank.h"
+#include "Model/MasterBankFolder.h"
+#include "Model/MasterEventFolder.h"
+#include "Model/Mixer.h"
+#include "Model/MixerInput.h"
+#include "Model/MixerMaster.h"
+#include "Model/MixerReturn.h"
+#include "Model/MixerVCA.h"
+
+void registerWorkspaceModelClasses()
+{
+    static const bool registered = [] {
+        for (const QMetaObject* meta : { &EventFolder::staticMetaObject, &MasterEventFolder::staticMetaObject,
+                 &BankFolder::staticMetaObject, &MasterBankFolder::staticMetaObject, &Bank::staticMetaObject,
+                 &MasterBank::staticMetaObject, &Mixer::staticMetaObject, &MixerGroup::staticMetaObject,
+                 &MixerMaster::staticMetaObject, &MixerReturn::staticMetaObject, &MixerInput::staticMetaObject,
+                 &MixerVCA::staticMetaObject })
+            ModelManager::registerManagedObjectMetaObject(meta);
+        qRegisterMetaType<WorkspaceItem*>();
+        qRegisterMetaType<MixerBus*>();
+        qRegisterMetaType<MixerVCA*>();
+        qRegisterMetaType<ManagedRelationshipChangeEvent*>("ManagedRelationshipChangeEvent*");
+        return true;
+    }();
+    (void)registered;
+}
