@@ -38,6 +38,7 @@ set(_model_sources
     GameParameter Module Modulator Parameter SnapshotProperty Track
     Bank BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
     WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster MixerReturn MixerStrip MixerVCA
+    Encodable EncodingSetting NewProjectContent Platform ProjectSettings
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeObject)
 set(_model_files
@@ -104,7 +105,9 @@ if(TARGET sarnel_schema_resources)
     zevo_add_gtest(sarnel_project_model_tests QT GROUP sarnel_model_tests
         SOURCES
             ${_model_tests}/ProjectModelTestSupport.h
+            ${_model_tests}/EncodingSettingTest.cpp
             ${_model_tests}/MixerRoutingTest.cpp
+            ${_model_tests}/NewProjectTest.cpp
             ${_model_tests}/WorkspaceTreeTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
 endif()

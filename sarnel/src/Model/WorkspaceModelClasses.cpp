@@ -13,6 +13,11 @@
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/MixerVCA.h"
+#include "Model/NewProjectContent.h"
+#include "Model/Platform.h"
+#include "Model/ProjectSettings.h"
+#include "Model/EncodingSetting.h"
+#include "Workspace.h"
 
 void registerWorkspaceModelClasses()
 {
@@ -21,9 +26,12 @@ void registerWorkspaceModelClasses()
                  &BankFolder::staticMetaObject, &MasterBankFolder::staticMetaObject, &Bank::staticMetaObject,
                  &MasterBank::staticMetaObject, &Mixer::staticMetaObject, &MixerGroup::staticMetaObject,
                  &MixerMaster::staticMetaObject, &MixerReturn::staticMetaObject, &MixerInput::staticMetaObject,
-                 &MixerVCA::staticMetaObject })
+                 &MixerVCA::staticMetaObject, &Platform::staticMetaObject, &ProjectSettings::staticMetaObject,
+                 &EncodingSetting::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
+        Workspace::setNewProjectBuilder(&buildNewProjectContent);
         qRegisterMetaType<WorkspaceItem*>();
+        qRegisterMetaType<Platform*>();
         qRegisterMetaType<MixerBus*>();
         qRegisterMetaType<MixerVCA*>();
         qRegisterMetaType<ManagedRelationshipChangeEvent*>("ManagedRelationshipChangeEvent*");
