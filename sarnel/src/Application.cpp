@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "Analytics.h"
 #include "AppController.h"
+#include "WorkspaceWindowController.h"
 #include "AppStyleProperties.h"
 #include "ApplicationStyle.h"
 #include "CommandLine.h"
@@ -250,7 +251,8 @@ void Application::runGui()
         WorkspaceWindowController* window = controller->openWorkspaceFile(projectPath, false);
         if (!window)
             window = controller->launchNewWorkspace();
-        if (window) {
+        // A project without a window to show cannot keep the tool running.
+        if (window && window->hasWindows()) {
             showAboutBoxOnNewVersion();
             Analytics::instance()->enabled = !isTestAutomationEnabled();
             Analytics::updateSession();

@@ -19,6 +19,8 @@ public:
     // Closes the project: at once when asked to, else only when it has no unsaved changes.
     bool closeWorkspace(bool closeInstantly);
     void raiseFirstWindow();
+    // False: the stand-in shows no window.
+    bool hasWindows() const { return false; }
 
 signals:
     void allWindowsClosed();
