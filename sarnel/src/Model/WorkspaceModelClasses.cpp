@@ -9,6 +9,8 @@
 #include "Model/MasterBankFolder.h"
 #include "Model/MasterEventFolder.h"
 #include "Model/Mixer.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerBusFader.h"
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
@@ -27,7 +29,8 @@ void registerWorkspaceModelClasses()
                  &MasterBank::staticMetaObject, &Mixer::staticMetaObject, &MixerGroup::staticMetaObject,
                  &MixerMaster::staticMetaObject, &MixerReturn::staticMetaObject, &MixerInput::staticMetaObject,
                  &MixerVCA::staticMetaObject, &Platform::staticMetaObject, &ProjectSettings::staticMetaObject,
-                 &EncodingSetting::staticMetaObject })
+                 &EncodingSetting::staticMetaObject, &MixerBusEffectChain::staticMetaObject,
+                 &MixerBusFader::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         qRegisterMetaType<WorkspaceItem*>();
