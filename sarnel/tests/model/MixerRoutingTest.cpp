@@ -9,6 +9,7 @@
 #include "Model/MixerVCA.h"
 #include "Model/NewObject.h"
 #include "UndoStack.h"
+#include "Workspace.h"
 
 #include <QSignalSpy>
 
@@ -200,21 +201,42 @@ TEST_F(MixerRoutingTest, VcasNeverControlEachOtherInALoop)
 
 TEST_F(MixerRoutingTest, RoutingChangesAreReportedOncePerEventLoopPass)
 {
-    MixerGroup* a = mixer->createGroupBus(QStringLiteral("A"));
-    MixerGroup* b = mixer->createGroupBus(QStringLiteral("B"));
-    QSignalSpy added(mixer, &Mixer::busAdded);
-    QSignalSpy routing(mixer, &Mixer::routingChanged);
-    QSignalSpy compressed(mixer, &Mixer::routingChangedCompressed);
-    QSignalSpy masterRouting(master, &MixerBus::routingChanged);
-    mixer->createGroupBus(QStringLiteral("A1"), a);
-    mixer->createGroupBus(QStringLiteral("B1"), b);
-    mixer->createReturnBus(QStringLiteral("R"));
-    EXPECT_GE(masterRouting.count(), 3);
+    // A mixer outside a project's object graph reports each change but no coalesced one.
+    ASSERT_FALSE(mixer->isConnectedToGraph());
+    QSignalSpy looseCompressed(mixer, &Mixer::routingChangedCompressed);
+    mixer->createGroupBus(QStringLiteral("Loose"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(looseCompressed.count(), 0);
+
+    auto* workspace = createNew<Workspace>("Workspace");
+    ASSERT_NE(workspace, nullptr);
+    project->dataSet->setRootObject(workspace);
+    ASSERT_TRUE(project->dataSet->recoverSingletons());
+    auto* projectMixer = qobject_cast<Mixer*>(workspace->mixer());
+    ASSERT_NE(projectMixer, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(projectMixer->isConnectedToGraph());
+    MixerGroup* a = projectMixer->createGroupBus(QStringLiteral("A"));
+    MixerGroup* b = projectMixer->createGroupBus(QStringLiteral("B"));
+    MixerVCA* vca = projectMixer->createVca(QStringLiteral("V"));
+    QCoreApplication::processEvents();
+    QSignalSpy added(projectMixer, &Mixer::busAdded);
+    QSignalSpy removedVca(projectMixer, &Mixer::VCARemoved);
+    QSignalSpy routing(projectMixer, &Mixer::routingChanged);
+    QSignalSpy compressed(projectMixer, &Mixer::routingChangedCompressed);
+    {
+        UndoMacroScope scope(QStringLiteral("Many changes"));
+        projectMixer->createGroupBus(QStringLiteral("A1"), a);
+        projectMixer->createGroupBus(QStringLiteral("B1"), b);
+        projectMixer->createReturnBus(QStringLiteral("R"));
+        projectMixer->removeRelationshipDestination("vca", vca);
+    }
     EXPECT_EQ(added.count(), 3);
-    EXPECT_GE(routing.count(), 3);
+    EXPECT_EQ(removedVca.count(), 1);
+    EXPECT_GE(routing.count(), 4);
     EXPECT_EQ(compressed.count(), 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(compressed.count(), mixer->isConnectedToGraph() ? 1 : 0);
+    EXPECT_EQ(compressed.count(), 1);
 }
 
 TEST_F(MixerRoutingTest, ARoutingChangeIsOneUndoStep)
