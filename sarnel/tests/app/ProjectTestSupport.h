@@ -1,8 +1,14 @@
 #pragma once
 
+#include "Entity.h"
+#include "ManagedObject.h"
+#include "ManagedProperty.h"
+#include "Model.h"
 #include "Model/WorkspaceModelClasses.h"
 #include "ModelManager.h"
 #include "ProjectModelClasses.h"
+#include "PropertyDescription.h"
+#include "SchemaEnumerations.h"
 #include "SchemaResources.h"
 
 #include <QCryptographicHash>
@@ -36,6 +42,26 @@ inline QMap<QString, QByteArray> folderContents(const QString& folder)
             hash = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
         }
         result.insert(base.relativeFilePath(path), hash);
+    }
+    return result;
+}
+
+// The entity and stored property values of every object of the model in the object graph,
+// by object id; the project settings, which are never saved, are left out.
+inline QMap<QString, QString> storedObjects(const Model& model)
+{
+    QMap<QString, QString> result;
+    Entity* base = model.entity(QStringLiteral("ManagedObject"));
+    for (ManagedObject* object : base->instances(true)) {
+        if (!object->isInGraph() || object->entity()->name() == QLatin1String("ProjectSettings"))
+            continue;
+        QStringList values;
+        for (ManagedProperty* property : object->properties()) {
+            if (property->description()->storageType != StorageType::Transient)
+                values.append(QString::fromLatin1(property->description()->name) + QLatin1Char('=')
+                    + object->propertyValue<QVariant>(property->description()->name).toString());
+        }
+        result.insert(object->id().toString(), object->entity()->name() + QLatin1Char(' ') + values.join(QLatin1Char(',')));
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // again object by object, and files that are not current projects refused with their
 // message and nothing on disk changed. The application controller keeps at most four
 // projects open.
+#include "../persistence/PersistenceTestSupport.h"
 #include "AppController.h"
 #include "Entity.h"
 #include "FileSystem.h"
@@ -29,18 +30,6 @@
 
 namespace {
 
-// Answers every message box of the tool with Ok and keeps the texts.
-class RecordingInterceptor : public MessageBoxInterceptor
-{
-public:
-    int answerMessageBox(QMessageBox* box) override
-    {
-        texts.append(box->text());
-        return int(QMessageBox::Ok);
-    }
-    QStringList texts;
-};
-
 class WorkspaceDataSetTest : public ::testing::Test
 {
 protected:
@@ -62,28 +51,9 @@ protected:
         ASSERT_TRUE(created.saveAs(projectFile()));
     }
 
-    // The stored values of every object the data set reached, by id.
-    static QMap<QString, QString> describe(const WorkspaceDataSet& dataSet)
-    {
-        QMap<QString, QString> result;
-        Entity* base = dataSet.model()->entity(QStringLiteral("ManagedObject"));
-        for (ManagedObject* object : base->instances(true)) {
-            if (!object->isInGraph() || object->entity()->name() == QLatin1String("ProjectSettings"))
-                continue;
-            QStringList values;
-            for (ManagedProperty* property : object->properties()) {
-                if (property->description()->storageType != StorageType::Transient)
-                    values.append(QString::fromLatin1(property->description()->name) + QLatin1Char('=')
-                        + object->propertyValue<QVariant>(property->description()->name).toString());
-            }
-            result.insert(object->id().toString(), object->entity()->name() + QLatin1Char(' ') + values.join(QLatin1Char(',')));
-        }
-        return result;
-    }
-
     QTemporaryDir userData;
     QTemporaryDir folder;
-    RecordingInterceptor boxes;
+    persistence_test::RecordingInterceptor boxes;
 };
 
 } // namespace
@@ -100,7 +70,7 @@ TEST_F(WorkspaceDataSetTest, ANewProjectIsSavedWithItsProjectFileAndOpensIdentic
         ASSERT_NE(mixer, nullptr);
         EXPECT_EQ(mixer->masterBus()->name(), QStringLiteral("Master Bus"));
         ASSERT_TRUE(created.saveAs(projectFile()));
-        saved = describe(created);
+        saved = storedObjects(*created.model());
     }
     EXPECT_TRUE(QFileInfo::exists(projectFile()));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Metadata/Workspace.xml"))));
@@ -111,7 +81,7 @@ TEST_F(WorkspaceDataSetTest, ANewProjectIsSavedWithItsProjectFileAndOpensIdentic
     EXPECT_EQ(opened.workspace()->projectPath(), projectFile());
     EXPECT_EQ(opened.workspace()->displayName(), QStringLiteral("Game.kavro"));
     ManagedObject::ensureAllLoaded(opened.model()->entity(QStringLiteral("ManagedObject"))->instances(true).values());
-    const QMap<QString, QString> read = describe(opened);
+    const QMap<QString, QString> read = storedObjects(*opened.model());
     EXPECT_EQ(read.keys(), saved.keys());
     for (auto it = saved.begin(); it != saved.end(); ++it)
         EXPECT_EQ(read.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();

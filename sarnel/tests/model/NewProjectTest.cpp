@@ -1,6 +1,7 @@
 // A new project is made whole: platform, mixer, master folders, master bank and the rest,
 // and it is saved with its project file and read back object by object.
 #include "ProjectModelTestSupport.h"
+#include "../app/ProjectTestSupport.h"
 
 #include "Model/Bank.h"
 #include "Model/EncodingSetting.h"
@@ -34,25 +35,6 @@ protected:
         workspace->objectCreated();
         into.dataSet->setRootObject(workspace);
         return workspace;
-    }
-
-    // Every stored property value of every object in the model, by object id.
-    static QMap<QString, QString> describe(const Model& model)
-    {
-        QMap<QString, QString> result;
-        Entity* base = model.entity(QStringLiteral("ManagedObject"));
-        for (ManagedObject* object : base->instances(true)) {
-            if (!object->isInGraph())
-                continue;
-            QStringList values;
-            for (ManagedProperty* property : object->properties()) {
-                if (property->description()->storageType != StorageType::Transient)
-                    values.append(QString::fromLatin1(property->description()->name) + QLatin1Char('=')
-                        + object->propertyValue<QVariant>(property->description()->name).toString());
-            }
-            result.insert(object->id().toString(), object->entity()->name() + QLatin1Char(' ') + values.join(QLatin1Char(',')));
-        }
-        return result;
     }
 };
 
@@ -134,7 +116,7 @@ TEST_F(NewProjectTest, ANewProjectIsSavedWithItsProjectFileAndReadsBackIdentical
     EXPECT_TRUE(QFileInfo::exists(QDir(projectFolder()).filePath(QStringLiteral("Metadata/Workspace.xml"))));
     EXPECT_TRUE(QFileInfo::exists(QDir(projectFolder()).filePath(QStringLiteral("Metadata/Mixer.xml"))));
     EXPECT_TRUE(QFileInfo::exists(QDir(projectFolder()).filePath(QStringLiteral("Metadata/Master.xml"))));
-    const QMap<QString, QString> saved = describe(*project->model);
+    const QMap<QString, QString> saved = storedObjects(*project->model);
     ASSERT_FALSE(saved.isEmpty());
     project.reset();
 
@@ -143,13 +125,8 @@ TEST_F(NewProjectTest, ANewProjectIsSavedWithItsProjectFileAndReadsBackIdentical
     ASSERT_NE(reopened.root(), nullptr);
     ManagedObject::ensureAllLoaded(reopened.model->entity(QStringLiteral("ManagedObject"))->instances(true).values());
     // The project settings are never saved: they are made again on demand.
-    auto withoutSettings = [](QMap<QString, QString> objects) {
-        for (auto it = objects.begin(); it != objects.end();)
-            it = it.value().startsWith(QLatin1String("ProjectSettings ")) ? objects.erase(it) : it + 1;
-        return objects;
-    };
-    const QMap<QString, QString> read = withoutSettings(describe(*reopened.model));
-    const QMap<QString, QString> expected = withoutSettings(saved);
+    const QMap<QString, QString> read = storedObjects(*reopened.model);
+    const QMap<QString, QString>& expected = saved;
     EXPECT_EQ(read.keys(), expected.keys());
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(read.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
