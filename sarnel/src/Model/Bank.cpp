@@ -10,13 +10,16 @@ bool Bank::isPlainFileName(const QString& name, QString* error)
     if (name.trimmed().isEmpty())
         reason = QCoreApplication::translate("Bank", "A bank name cannot be empty.");
     else if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        reason = QCoreApplication::translate("Bank", "The bank name \"%1\" cannot contain \"/\" or \"\\\".").arg(name);
+        reason = QCoreApplication::translate("Bank", "The bank name \"%1\" cannot contain \"/\" or \"\\\".")
+                     .arg(name);
     else if (name == QLatin1String(".") || name == QLatin1String(".."))
         reason = QCoreApplication::translate("Bank", "The bank name \"%1\" is not a file name.").arg(name);
     else if (drive.match(name).hasMatch())
-        reason = QCoreApplication::translate("Bank", "The bank name \"%1\" cannot start with a drive letter.").arg(name);
+        reason = QCoreApplication::translate("Bank", "The bank name \"%1\" cannot start with a drive letter.")
+                     .arg(name);
     else if (name.contains(QChar(0)))
-        reason = QCoreApplication::translate("Bank", "The bank name \"%1\" contains a null character.").arg(name);
+        reason = QCoreApplication::translate("Bank", "The bank name \"%1\" contains a null character.")
+                     .arg(name);
     if (reason.isEmpty())
         return true;
     if (error)

@@ -20,7 +20,10 @@ public:
 
     QList<ManagedObject*> events() const { return relationshipDestinations("events"); }
     void addEvent(ManagedObject* event) { insertEvent(events().size(), event); }
-    void insertEvent(int index, ManagedObject* event) { insertRelationshipDestination("events", index, event); }
+    void insertEvent(int index, ManagedObject* event)
+    {
+        insertRelationshipDestination("events", index, event);
+    }
     void removeEvent(ManagedObject* event) { removeRelationshipDestination("events", event); }
     bool dontLoopOptionEnabled() const { return boolPropertyValue("dontLoopOptionEnabled"); }
 

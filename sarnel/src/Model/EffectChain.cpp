@@ -85,7 +85,8 @@ void EffectChain::relink(const MixerEffect* leaving)
         mFirst = first;
         if (mFirst) {
             mFirst->setInput(nullptr);
-            mFirstConnection = connect(this, &MixerEffect::inputFormatChanged, mFirst, &MixerEffect::setInputFormat);
+            mFirstConnection
+                = connect(this, &MixerEffect::inputFormatChanged, mFirst, &MixerEffect::setInputFormat);
             mFirst->setInputFormat(inputFormat());
         }
     }
@@ -93,7 +94,8 @@ void EffectChain::relink(const MixerEffect* leaving)
         disconnect(mLastConnection);
         mLast = last;
         if (mLast)
-            mLastConnection = connect(mLast, &MixerEffect::outputFormatChanged, this, &MixerEffect::outputFormatChanged);
+            mLastConnection
+                = connect(mLast, &MixerEffect::outputFormatChanged, this, &MixerEffect::outputFormatChanged);
         const int format = computeOutputFormat();
         setStoredOutputFormat(format);
         emit outputFormatChanged(format);

@@ -28,7 +28,8 @@ EncodingSetting* encodingSettingForPlatform(const ManagedObject* encodable, cons
     if (!encodable || !platform)
         return nullptr;
     EncodingSetting* best = nullptr;
-    for (EncodingSetting* setting : encodable->relationshipDestinations<EncodingSetting>("encodingSettings")) {
+    for (EncodingSetting* setting :
+        encodable->relationshipDestinations<EncodingSetting>("encodingSettings")) {
         if (setting->platform() == platform && (!best || setting->id() < best->id()))
             best = setting;
     }

@@ -106,7 +106,8 @@ QList<MixerReturn*> Mixer::returnBuses() const
 }
 
 template <typename Bus>
-Bus* Mixer::createBus(const QString& entityName, const QString& name, const QString& defaultName, MixerGroup* parent)
+Bus* Mixer::createBus(
+    const QString& entityName, const QString& name, const QString& defaultName, MixerGroup* parent)
 {
     if (!parent)
         parent = masterBus();
@@ -162,7 +163,8 @@ QString Mixer::uniqueLetterReturnName() const
                 used.append(input->name());
         }
     }
-    return makeUniqueName(QString(), used, QStringLiteral("%1%2"), MakeUniqueNameNumberFirst | MakeUniqueNameAlphabetic);
+    return makeUniqueName(
+        QString(), used, QStringLiteral("%1%2"), MakeUniqueNameNumberFirst | MakeUniqueNameAlphabetic);
 }
 
 void Mixer::initialized()
@@ -223,7 +225,8 @@ void Mixer::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (name == QLatin1String("masterBus")) {
         handleRoutingChanged(event);
         if (auto* master = qobject_cast<MixerMaster*>(event->destination()))
-            connect(master, &MixerBus::routingChanged, this, &Mixer::handleRoutingChanged, Qt::UniqueConnection);
+            connect(
+                master, &MixerBus::routingChanged, this, &Mixer::handleRoutingChanged, Qt::UniqueConnection);
     } else if (name == QLatin1String("vca")) {
         handleRoutingChanged(event);
         if (auto* vca = qobject_cast<MixerVCA*>(event->destination())) {

@@ -61,6 +61,7 @@ signals:
 
 private:
     void followMasterBus();
-    template <typename Bus> Bus* createBus(const QString& entityName, const QString& name,
-        const QString& defaultName, MixerGroup* parent);
+    template <typename Bus>
+    Bus* createBus(
+        const QString& entityName, const QString& name, const QString& defaultName, MixerGroup* parent);
 };

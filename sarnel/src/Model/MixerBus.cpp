@@ -36,8 +36,8 @@ MixerGroup* MixerBus::output() const
 
 QString MixerBus::routingCycleMessage(const QString& from, const QString& to)
 {
-    return QCoreApplication::translate("MixerBus",
-        "Cannot route \"%1\" into \"%2\": the signal would feed back into itself.")
+    return QCoreApplication::translate(
+        "MixerBus", "Cannot route \"%1\" into \"%2\": the signal would feed back into itself.")
         .arg(from, to);
 }
 
@@ -72,7 +72,8 @@ bool MixerBus::feeds(const MixerBus* target) const
         if (MixerGroup* out = bus->output())
             next.append(out);
         for (ManagedObject* send : bus->sends()) {
-            if (auto* ret = qobject_cast<MixerReturn*>(send->relationshipDestinations("mixerReturn").value(0)))
+            if (auto* ret
+                = qobject_cast<MixerReturn*>(send->relationshipDestinations("mixerReturn").value(0)))
                 next.append(ret);
         }
         for (const MixerBus* n : next) {

@@ -83,7 +83,8 @@ void MixerEffect::setInput(MixerEffect* input)
         disconnect(mInputConnection);
     mInput = input;
     if (input) {
-        mInputConnection = connect(input, &MixerEffect::outputFormatChanged, this, &MixerEffect::setInputFormat);
+        mInputConnection
+            = connect(input, &MixerEffect::outputFormatChanged, this, &MixerEffect::setInputFormat);
         setInputFormat(input->computeOutputFormat());
     }
 }

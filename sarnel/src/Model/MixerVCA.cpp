@@ -29,9 +29,9 @@ bool MixerVCA::addSlave(MixerStrip* slave, QString* error)
     auto* vca = qobject_cast<MixerVCA*>(slave);
     if (slave == this || (vca && vca->controls(this))) {
         if (error)
-            *error = QCoreApplication::translate("MixerVCA",
-                "Cannot assign \"%1\" to the VCA \"%2\": the VCAs would control each other.")
-                .arg(slave->name(), name());
+            *error = QCoreApplication::translate(
+                "MixerVCA", "Cannot assign \"%1\" to the VCA \"%2\": the VCAs would control each other.")
+                         .arg(slave->name(), name());
         return false;
     }
     if (!slaves().contains(slave))

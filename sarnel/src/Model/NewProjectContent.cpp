@@ -1,6 +1,7 @@
 #include "NewProjectContent.h"
 
 #include "Entity.h"
+#include "ManagedObjectFactory.h"
 #include "Model.h"
 #include "Model/Folder.h"
 #include "Model/Mixer.h"
@@ -9,14 +10,13 @@
 #include "Model/NewObject.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
-#include "ManagedObjectFactory.h"
 #include "Workspace.h"
 
 namespace {
 
 // The destination of a to-one relationship, made when the schema's completion did not.
-ManagedObject* ensurePart(Workspace* workspace, const char* relationship, const QString& entityName,
-    QList<ManagedObjectPtr>& keep)
+ManagedObject* ensurePart(
+    Workspace* workspace, const char* relationship, const QString& entityName, QList<ManagedObjectPtr>& keep)
 {
     if (ManagedObject* existing = workspace->relationshipDestinations(relationship).value(0))
         return existing;
@@ -53,7 +53,8 @@ void buildNewProjectContent(Workspace* workspace)
         platform->initializeForHardwareType(Platform::Desktop);
         if (workspace->relationshipDestinations("platforms").contains(platform) == false)
             workspace->addRelationshipDestination("platforms", platform);
-        if (auto* settings = qobject_cast<ProjectSettings*>(singleton(workspace, QStringLiteral("ProjectSettings"))))
+        if (auto* settings
+            = qobject_cast<ProjectSettings*>(singleton(workspace, QStringLiteral("ProjectSettings"))))
             settings->setActivePlatform(platform);
     }
 
@@ -88,11 +89,11 @@ void buildNewProjectContent(Workspace* workspace)
 
     // 6. The master bank, in the master bank folder.
     if (bankFolder) {
-        ManagedObjectPtr bank = createNewObject(workspace, QStringLiteral("MasterBank"),
-            [bankFolder](ManagedObject* object) {
-                if (auto* item = qobject_cast<WorkspaceItem*>(object))
-                    bankFolder->addItem(item);
-            });
+        ManagedObjectPtr bank
+            = createNewObject(workspace, QStringLiteral("MasterBank"), [bankFolder](ManagedObject* object) {
+                  if (auto* item = qobject_cast<WorkspaceItem*>(object))
+                      bankFolder->addItem(item);
+              });
         keep.append(bank);
     }
 

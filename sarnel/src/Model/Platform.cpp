@@ -55,9 +55,10 @@ const QMap<int, QString>& Platform::hardwareTypeKeys()
 const QMap<int, QString>& Platform::hardwareTypeNames()
 {
     static const QMap<int, QString> names { { 0, QStringLiteral("Desktop") }, { 1, QStringLiteral("Mobile") },
-        { 2, QStringLiteral("Xbox 360") }, { 3, QStringLiteral("Xbox One") }, { 4, QStringLiteral("PlayStation 3") },
-        { 5, QStringLiteral("PlayStation 4") }, { 6, QStringLiteral("PlayStation Vita") },
-        { 7, QStringLiteral("Wii U") }, { 8, QStringLiteral("Switch") } };
+        { 2, QStringLiteral("Xbox 360") }, { 3, QStringLiteral("Xbox One") },
+        { 4, QStringLiteral("PlayStation 3") }, { 5, QStringLiteral("PlayStation 4") },
+        { 6, QStringLiteral("PlayStation Vita") }, { 7, QStringLiteral("Wii U") },
+        { 8, QStringLiteral("Switch") } };
     return names;
 }
 

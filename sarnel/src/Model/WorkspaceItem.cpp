@@ -116,8 +116,10 @@ void WorkspaceItem::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (isFolderRelationship(event)) {
         if (auto* up = qobject_cast<Folder*>(event->destination())) {
-            connect(up, &WorkspaceItem::nameChanged, this, &WorkspaceItem::emitPathChanged, Qt::UniqueConnection);
-            connect(up, &WorkspaceItem::pathChanged, this, &WorkspaceItem::emitPathChanged, Qt::UniqueConnection);
+            connect(
+                up, &WorkspaceItem::nameChanged, this, &WorkspaceItem::emitPathChanged, Qt::UniqueConnection);
+            connect(
+                up, &WorkspaceItem::pathChanged, this, &WorkspaceItem::emitPathChanged, Qt::UniqueConnection);
         }
         emitPathChanged();
     }

@@ -1,9 +1,9 @@
 #include "WorkspaceModelClasses.h"
 
 #include "ManagedRelationshipChangeEvent.h"
-#include "ModelManager.h"
 #include "Model/Bank.h"
 #include "Model/BankFolder.h"
+#include "Model/EncodingSetting.h"
 #include "Model/EventFolder.h"
 #include "Model/MasterBank.h"
 #include "Model/MasterBankFolder.h"
@@ -18,7 +18,7 @@
 #include "Model/NewProjectContent.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
-#include "Model/EncodingSetting.h"
+#include "ModelManager.h"
 #include "Workspace.h"
 
 void registerWorkspaceModelClasses()
@@ -27,10 +27,10 @@ void registerWorkspaceModelClasses()
         for (const QMetaObject* meta : { &EventFolder::staticMetaObject, &MasterEventFolder::staticMetaObject,
                  &BankFolder::staticMetaObject, &MasterBankFolder::staticMetaObject, &Bank::staticMetaObject,
                  &MasterBank::staticMetaObject, &Mixer::staticMetaObject, &MixerGroup::staticMetaObject,
-                 &MixerMaster::staticMetaObject, &MixerReturn::staticMetaObject, &MixerInput::staticMetaObject,
-                 &MixerVCA::staticMetaObject, &Platform::staticMetaObject, &ProjectSettings::staticMetaObject,
-                 &EncodingSetting::staticMetaObject, &MixerBusEffectChain::staticMetaObject,
-                 &MixerBusFader::staticMetaObject })
+                 &MixerMaster::staticMetaObject, &MixerReturn::staticMetaObject,
+                 &MixerInput::staticMetaObject, &MixerVCA::staticMetaObject, &Platform::staticMetaObject,
+                 &ProjectSettings::staticMetaObject, &EncodingSetting::staticMetaObject,
+                 &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         qRegisterMetaType<WorkspaceItem*>();

@@ -83,8 +83,10 @@ TEST_F(ProjectCommandLineTest, StepsOpenTheProjectAndStopAtTheFirstUnavailableOn
         QStringList arguments;
         QString stop;
     } cases[] = {
-        { { QStringLiteral("-diagnostic"), projectFile() }, QStringLiteral("Project validation is not available in this build.") },
-        { { QStringLiteral("-build"), projectFile() }, QStringLiteral("Building banks is not available in this build.") },
+        { { QStringLiteral("-diagnostic"), projectFile() },
+            QStringLiteral("Project validation is not available in this build.") },
+        { { QStringLiteral("-build"), projectFile() },
+            QStringLiteral("Building banks is not available in this build.") },
         { { QStringLiteral("-diagnostic"), QStringLiteral("-build"), projectFile() },
             QStringLiteral("Project validation is not available in this build.") },
     };
@@ -92,8 +94,9 @@ TEST_F(ProjectCommandLineTest, StepsOpenTheProjectAndStopAtTheFirstUnavailableOn
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         const Result result = runCli(c.arguments);
         EXPECT_EQ(result.exitCode, 1);
-        const QString expected = QStringLiteral("\nLoading project \"%1\"...\nSuccessfully opened project.\nError: %2\n")
-                                     .arg(projectFile(), c.stop);
+        const QString expected
+            = QStringLiteral("\nLoading project \"%1\"...\nSuccessfully opened project.\nError: %2\n")
+                  .arg(projectFile(), c.stop);
         EXPECT_EQ(result.out.toStdString(), expected.toStdString());
     }
 }
@@ -114,7 +117,8 @@ TEST_F(ProjectCommandLineTest, ProjectsThatCannotOpenEndWithTheirMessageAndChang
             QStringLiteral("Unknown version of Sarnel project \"%1\".").arg(projectFile()) },
         { "newer schema version", projectFile(),
             QByteArray("<?xml version=\"1.0\"?>\n<objects serializationModel=\"Sarnel.99.00.00\"/>\n"),
-            QStringLiteral("The project \"%1\" could not be loaded as the version is incompatible.").arg(projectFile()) },
+            QStringLiteral("The project \"%1\" could not be loaded as the version is incompatible.")
+                .arg(projectFile()) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,8 +130,10 @@ TEST_F(ProjectCommandLineTest, ProjectsThatCannotOpenEndWithTheirMessageAndChang
         const QMap<QString, QByteArray> before = folderContents(folder.path());
         const Result result = runCli({ QStringLiteral("-build"), c.path });
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(result.out.contains(QStringLiteral("Error: Project Load Error: ") + c.message)) << result.out.toStdString();
-        EXPECT_TRUE(result.out.endsWith(QStringLiteral("Error: Unable to open \"%1\".\n").arg(c.path))) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("Error: Project Load Error: ") + c.message))
+            << result.out.toStdString();
+        EXPECT_TRUE(result.out.endsWith(QStringLiteral("Error: Unable to open \"%1\".\n").arg(c.path)))
+            << result.out.toStdString();
         EXPECT_FALSE(result.out.contains(QStringLiteral("Successfully opened project.")));
         EXPECT_EQ(folderContents(folder.path()), before);
     }

@@ -31,7 +31,8 @@ inline void loadProjectModel()
 inline QMap<QString, QByteArray> folderContents(const QString& folder)
 {
     QMap<QString, QByteArray> result;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     const QDir base(folder);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -61,7 +62,8 @@ inline QMap<QString, QString> storedObjects(const Model& model)
                 values.append(QString::fromLatin1(property->description()->name) + QLatin1Char('=')
                     + object->propertyValue<QVariant>(property->description()->name).toString());
         }
-        result.insert(object->id().toString(), object->entity()->name() + QLatin1Char(' ') + values.join(QLatin1Char(',')));
+        result.insert(object->id().toString(),
+            object->entity()->name() + QLatin1Char(' ') + values.join(QLatin1Char(',')));
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // again object by object, and files that are not current projects refused with their
 // message and nothing on disk changed. The application controller keeps at most four
 // projects open.
+#include "WorkspaceDataSet.h"
 #include "../persistence/PersistenceTestSupport.h"
 #include "AppController.h"
 #include "Entity.h"
@@ -9,8 +10,8 @@
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedProperty.h"
 #include "MessageBoxInterceptor.h"
-#include "Model.h"
 #include "ModalWatcher.h"
+#include "Model.h"
 #include "Model/MasterBankFolder.h"
 #include "Model/Mixer.h"
 #include "Model/MixerMaster.h"
@@ -18,7 +19,6 @@
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
 #include "Workspace.h"
-#include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +80,8 @@ TEST_F(WorkspaceDataSetTest, ANewProjectIsSavedWithItsProjectFileAndOpensIdentic
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(opened.workspace()->projectPath(), projectFile());
     EXPECT_EQ(opened.workspace()->displayName(), QStringLiteral("Game.kavro"));
-    ManagedObject::ensureAllLoaded(opened.model()->entity(QStringLiteral("ManagedObject"))->instances(true).values());
+    ManagedObject::ensureAllLoaded(
+        opened.model()->entity(QStringLiteral("ManagedObject"))->instances(true).values());
     const QMap<QString, QString> read = storedObjects(*opened.model());
     EXPECT_EQ(read.keys(), saved.keys());
     for (auto it = saved.begin(); it != saved.end(); ++it)
@@ -103,15 +104,19 @@ TEST_F(WorkspaceDataSetTest, FilesThatAreNotCurrentProjectsAreRefusedAndLeftAsTh
         QString message;
     } cases[] = {
         { "missing file", missing, QByteArray(),
-            QStringLiteral("The project \"%1\" could not be located. Please make sure the file is exists.").arg(missing) },
+            QStringLiteral("The project \"%1\" could not be located. Please make sure the file is exists.")
+                .arg(missing) },
         { "folder instead of a file", folder.path(), QByteArray(),
-            QStringLiteral("The project \"%1\" could not be located. Please make sure the file is exists.").arg(folder.path()) },
+            QStringLiteral("The project \"%1\" could not be located. Please make sure the file is exists.")
+                .arg(folder.path()) },
         { "corrupt project file", projectFile(), QByteArray("\x00\x01 not xml", 10),
-            QStringLiteral("Unknown version of Sarnel project \"%1\". Please make sure the file is a valid Sarnel project file.")
+            QStringLiteral("Unknown version of Sarnel project \"%1\". Please make sure the file is a valid "
+                           "Sarnel project file.")
                 .arg(projectFile()) },
         { "newer schema version", projectFile(),
             QByteArray("<?xml version=\"1.0\"?>\n<objects serializationModel=\"Sarnel.99.00.00\"/>\n"),
-            QStringLiteral("The project \"%1\" could not be loaded as the version is incompatible.") .arg(projectFile()) },
+            QStringLiteral("The project \"%1\" could not be loaded as the version is incompatible.")
+                .arg(projectFile()) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,8 +147,9 @@ TEST_F(WorkspaceDataSetTest, AFifthProjectIsRefused)
         ASSERT_NE(window, nullptr);
         names.append(window->dataSet()->workspace()->displayName());
     }
-    EXPECT_EQ(names, (QStringList { QStringLiteral("Untitled"), QStringLiteral("Untitled (2)"),
-                         QStringLiteral("Untitled (3)"), QStringLiteral("Untitled (4)") }));
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("Untitled"), QStringLiteral("Untitled (2)"),
+            QStringLiteral("Untitled (3)"), QStringLiteral("Untitled (4)") }));
     QString warning;
     {
         // The refusal is a plain box that no interceptor answers.
@@ -156,8 +162,9 @@ TEST_F(WorkspaceDataSetTest, AFifthProjectIsRefused)
         EXPECT_EQ(controller->launchNewWorkspace(), nullptr);
         EXPECT_EQ(watcher.seen(), 1);
     }
-    EXPECT_EQ(warning, QStringLiteral("The maximum supported number of projects that can be opened simultaneously has "
-                                      "been reached. Please close an opened project before trying to open a new one."));
+    EXPECT_EQ(warning,
+        QStringLiteral("The maximum supported number of projects that can be opened simultaneously has "
+                       "been reached. Please close an opened project before trying to open a new one."));
     EXPECT_EQ(controller->windowControllers().size(), AppController::MaximumOpenWorkspaces);
     // Untouched projects close without asking; then there is room again.
     EXPECT_TRUE(controller->closeAllWorkspaces());

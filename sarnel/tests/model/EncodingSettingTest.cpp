@@ -4,8 +4,8 @@
 
 #include "Model/Encodable.h"
 #include "Model/EncodingSetting.h"
-#include "Model/Platform.h"
 #include "Model/NewObject.h"
+#include "Model/Platform.h"
 #include "Workspace.h"
 
 namespace {
@@ -59,12 +59,18 @@ TEST_F(EncodingSettingTest, NewPlatformsGetUniqueNamesAndTheirFirstFormat)
         int quality;
         int sampleRate;
     } cases[] = {
-        { Platform::Desktop, QStringLiteral("Desktop 2"), SpeakerFormat::Surround5_1, EncodingSetting::Vorbis, 37, 48000 },
-        { Platform::Mobile, QStringLiteral("Mobile"), SpeakerFormat::Stereo, EncodingSetting::ZADPCM, 80, 24000 },
-        { Platform::PS4, QStringLiteral("PlayStation 4"), SpeakerFormat::Surround7_1, EncodingSetting::AT9, 50, 48000 },
-        { Platform::PSVita, QStringLiteral("PlayStation Vita"), SpeakerFormat::Stereo, EncodingSetting::ZADPCM, 80, 24000 },
-        { Platform::XboxOne, QStringLiteral("Xbox One"), SpeakerFormat::Surround7_1, EncodingSetting::XMA, 60, 48000 },
-        { Platform::Desktop, QStringLiteral("Desktop 3"), SpeakerFormat::Surround5_1, EncodingSetting::Vorbis, 37, 48000 },
+        { Platform::Desktop, QStringLiteral("Desktop 2"), SpeakerFormat::Surround5_1, EncodingSetting::Vorbis,
+            37, 48000 },
+        { Platform::Mobile, QStringLiteral("Mobile"), SpeakerFormat::Stereo, EncodingSetting::ZADPCM, 80,
+            24000 },
+        { Platform::PS4, QStringLiteral("PlayStation 4"), SpeakerFormat::Surround7_1, EncodingSetting::AT9,
+            50, 48000 },
+        { Platform::PSVita, QStringLiteral("PlayStation Vita"), SpeakerFormat::Stereo,
+            EncodingSetting::ZADPCM, 80, 24000 },
+        { Platform::XboxOne, QStringLiteral("Xbox One"), SpeakerFormat::Surround7_1, EncodingSetting::XMA, 60,
+            48000 },
+        { Platform::Desktop, QStringLiteral("Desktop 3"), SpeakerFormat::Surround5_1, EncodingSetting::Vorbis,
+            37, 48000 },
         { 42, QString(), SpeakerFormat::None, EncodingSetting::PCM, 80, 48000 },
     };
     for (const auto& c : cases) {
@@ -84,9 +90,10 @@ TEST_F(EncodingSettingTest, NewPlatformsGetUniqueNamesAndTheirFirstFormat)
     QStringList names;
     for (ManagedObject* platform : workspace->platforms())
         names.append(platform->stringPropertyValue("name"));
-    EXPECT_EQ(names, (QStringList { QString(), QStringLiteral("Desktop"), QStringLiteral("Desktop 2"),
-                         QStringLiteral("Desktop 3"), QStringLiteral("Mobile"), QStringLiteral("PlayStation 4"),
-                         QStringLiteral("PlayStation Vita"), QStringLiteral("Xbox One") }));
+    EXPECT_EQ(names,
+        (QStringList { QString(), QStringLiteral("Desktop"), QStringLiteral("Desktop 2"),
+            QStringLiteral("Desktop 3"), QStringLiteral("Mobile"), QStringLiteral("PlayStation 4"),
+            QStringLiteral("PlayStation Vita"), QStringLiteral("Xbox One") }));
 }
 
 TEST_F(EncodingSettingTest, FormatChangesResetTheDependentValue)
@@ -114,10 +121,14 @@ TEST_F(EncodingSettingTest, ValuesForTheBankBuilder)
         int sampleRate;
         EncodingSetting::Values expected;
     } cases[] = {
-        { "Vorbis quality below range", Platform::Desktop, EncodingSetting::Vorbis, 0, 22050, { 5, 1, 48000.0f, 0 } },
-        { "Vorbis quality above range", Platform::Mobile, EncodingSetting::Vorbis, 250, 22050, { 5, 100, 24000.0f, 0 } },
-        { "PCM keeps its sample rate", Platform::Desktop, EncodingSetting::PCM, 50, 22050, { 0, 0, 22050.0f, 0 } },
-        { "ZADPCM keeps its sample rate", Platform::Desktop, EncodingSetting::ZADPCM, 50, 32000, { 6, 0, 32000.0f, 0 } },
+        { "Vorbis quality below range", Platform::Desktop, EncodingSetting::Vorbis, 0, 22050,
+            { 5, 1, 48000.0f, 0 } },
+        { "Vorbis quality above range", Platform::Mobile, EncodingSetting::Vorbis, 250, 22050,
+            { 5, 100, 24000.0f, 0 } },
+        { "PCM keeps its sample rate", Platform::Desktop, EncodingSetting::PCM, 50, 22050,
+            { 0, 0, 22050.0f, 0 } },
+        { "ZADPCM keeps its sample rate", Platform::Desktop, EncodingSetting::ZADPCM, 50, 32000,
+            { 6, 0, 32000.0f, 0 } },
         { "XMA", Platform::XboxOne, EncodingSetting::XMA, 60, 1, { 2, 60, 48000.0f, 0 } },
         { "AT9 on Xbox One", Platform::XboxOne, EncodingSetting::AT9, 50, 1, { 0, 50, 48000.0f, 0 } },
         { "AT9 on PlayStation 4", Platform::PS4, EncodingSetting::AT9, 50, 1, { 4, 50, 48000.0f, 0 } },
@@ -150,8 +161,10 @@ TEST_F(EncodingSettingTest, SettingsResolvePerPlatformThroughFoldersToThePlatfor
     ManagedObjectPtr inner = project->create(QStringLiteral("AudioFile"));
     ManagedObjectPtr file = project->create(QStringLiteral("AudioFile"));
     ASSERT_TRUE(outer && inner && file);
-    QHash<const ManagedObject*, ManagedObject*> parents { { file.data(), inner.data() }, { inner.data(), outer.data() } };
-    Encodable::setParentFolderFunction([&parents](const ManagedObject* asset) { return parents.value(asset); });
+    QHash<const ManagedObject*, ManagedObject*> parents { { file.data(), inner.data() },
+        { inner.data(), outer.data() } };
+    Encodable::setParentFolderFunction(
+        [&parents](const ManagedObject* asset) { return parents.value(asset); });
 
     EncodingSetting* outerMobile = addSetting(outer.data(), mobile);
     EncodingSetting* fileDesktop = addSetting(file.data(), desktop);
@@ -172,7 +185,8 @@ TEST_F(EncodingSettingTest, SettingsResolvePerPlatformThroughFoldersToThePlatfor
         { "own setting", file.data(), desktop, fileDesktop },
         { "inherited from an outer folder", file.data(), mobile, outerMobile },
         { "inner folder inherits too", inner.data(), mobile, outerMobile },
-        { "folder without any falls back to the platform", inner.data(), desktop, desktop->defaultEncodingSetting() },
+        { "folder without any falls back to the platform", inner.data(), desktop,
+            desktop->defaultEncodingSetting() },
         { "audio table: own setting, lowest id", table.data(), mobile, tableFirst },
         { "audio table: no folder walk", table.data(), desktop, desktop->defaultEncodingSetting() },
         { "platform itself", mobile, mobile, mobile->defaultEncodingSetting() },

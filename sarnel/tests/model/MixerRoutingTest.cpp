@@ -116,7 +116,12 @@ TEST_F(MixerRoutingTest, FeedbackRoutingsAreRefusedAndNotStored)
     ManagedObject* sendOnReturn = addSend(ret);
     ManagedObject* sendOnOther = addSend(other);
 
-    enum Kind { Output, Input, Send };
+    enum Kind
+    {
+        Output,
+        Input,
+        Send
+    };
     const struct
     {
         const char* what;
@@ -141,7 +146,8 @@ TEST_F(MixerRoutingTest, FeedbackRoutingsAreRefusedAndNotStored)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MixerGroup* oldOutput = c.from->output();
-        ManagedObject* oldReturn = c.send ? c.send->relationshipDestinations("mixerReturn").value(0) : nullptr;
+        ManagedObject* oldReturn
+            = c.send ? c.send->relationshipDestinations("mixerReturn").value(0) : nullptr;
         QString error;
         bool done = false;
         if (c.kind == Output)
@@ -162,7 +168,8 @@ TEST_F(MixerRoutingTest, FeedbackRoutingsAreRefusedAndNotStored)
     // With "Other" sending into "Return", routing "Return" into "Other" closes a loop.
     QString error;
     EXPECT_FALSE(ret->setOutput(other, &error));
-    EXPECT_EQ(error, QStringLiteral("Cannot route \"Return\" into \"Other\": the signal would feed back into itself."));
+    EXPECT_EQ(error,
+        QStringLiteral("Cannot route \"Return\" into \"Other\": the signal would feed back into itself."));
     EXPECT_EQ(ret->sendingStrips(), QList<MixerBus*> { other });
 }
 

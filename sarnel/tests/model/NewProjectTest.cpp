@@ -1,8 +1,9 @@
 // A new project is made whole: platform, mixer, master folders, master bank and the rest,
 // and it is saved with its project file and read back object by object.
-#include "ProjectModelTestSupport.h"
 #include "../app/ProjectTestSupport.h"
+#include "ProjectModelTestSupport.h"
 
+#include "ManagedObjectFactory.h"
 #include "Model/Bank.h"
 #include "Model/EncodingSetting.h"
 #include "Model/MasterBankFolder.h"
@@ -11,7 +12,6 @@
 #include "Model/MixerReturn.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
-#include "ManagedObjectFactory.h"
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
 #include "Workspace.h"
@@ -80,10 +80,11 @@ TEST_F(NewProjectTest, ANewProjectHasItsDefaultContent)
     EXPECT_EQ(effects.at(0)->floatPropertyValue("dryLevel"), -80.0f);
     EXPECT_EQ(effects.at(1)->entity()->name(), QStringLiteral("MixerBusFader"));
 
-    for (ManagedObject* folder : { workspace->masterEventFolder(), workspace->masterTagFolder(),
-             workspace->masterBankFolder() }) {
+    for (ManagedObject* folder :
+        { workspace->masterEventFolder(), workspace->masterTagFolder(), workspace->masterBankFolder() }) {
         ASSERT_NE(folder, nullptr);
-        EXPECT_EQ(folder->stringPropertyValue("name"), QStringLiteral("Master")) << folder->description().toStdString();
+        EXPECT_EQ(folder->stringPropertyValue("name"), QStringLiteral("Master"))
+            << folder->description().toStdString();
     }
     auto* banks = qobject_cast<MasterBankFolder*>(workspace->masterBankFolder());
     ASSERT_NE(banks, nullptr);
@@ -123,7 +124,8 @@ TEST_F(NewProjectTest, ANewProjectIsSavedWithItsProjectFileAndReadsBackIdentical
     Project reopened(projectFolder());
     ASSERT_NO_THROW(reopened.registry()->load());
     ASSERT_NE(reopened.root(), nullptr);
-    ManagedObject::ensureAllLoaded(reopened.model->entity(QStringLiteral("ManagedObject"))->instances(true).values());
+    ManagedObject::ensureAllLoaded(
+        reopened.model->entity(QStringLiteral("ManagedObject"))->instances(true).values());
     // The project settings are never saved: they are made again on demand.
     const QMap<QString, QString> read = storedObjects(*reopened.model);
     const QMap<QString, QString>& expected = saved;
@@ -133,8 +135,8 @@ TEST_F(NewProjectTest, ANewProjectIsSavedWithItsProjectFileAndReadsBackIdentical
     QStringList entities;
     for (const QString& text : read)
         entities.append(text.section(QLatin1Char(' '), 0, 0));
-    for (const char* name : { "Workspace", "Mixer", "MixerMaster", "MixerReturn", "SFXReverbEffect", "Platform",
-             "EncodingSetting", "MasterEventFolder", "MasterTagFolder", "MasterBankFolder", "MasterBank",
-             "MasterAssetFolder", "ProfilerSessionFolder" })
+    for (const char* name : { "Workspace", "Mixer", "MixerMaster", "MixerReturn", "SFXReverbEffect",
+             "Platform", "EncodingSetting", "MasterEventFolder", "MasterTagFolder", "MasterBankFolder",
+             "MasterBank", "MasterAssetFolder", "ProfilerSessionFolder" })
         EXPECT_TRUE(entities.contains(QString::fromLatin1(name))) << name;
 }

@@ -60,7 +60,8 @@ TEST_F(WorkspaceTreeTest, PathsFollowRenamesOfAncestors)
     EXPECT_EQ(gusts->path(), QStringLiteral("Ambience/Wind"));
     EXPECT_EQ(gusts->extraAttributes().value(QStringLiteral("rootFolderType")).toString(),
         QStringLiteral("MasterEventFolder"));
-    EXPECT_EQ(gusts->extraAttributes().value(QStringLiteral("itemPath")).toString(), QStringLiteral("Ambience/Wind"));
+    EXPECT_EQ(gusts->extraAttributes().value(QStringLiteral("itemPath")).toString(),
+        QStringLiteral("Ambience/Wind"));
     EXPECT_EQ(gusts->ancestorFolders(), (QList<Folder*> { ambience, wind }));
 
     QSignalSpy windPath(wind, &WorkspaceItem::pathChanged);
