@@ -75,7 +75,9 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/MousePressCounterTest.cpp
         ${_app_tests}/SingleInstanceTest.cpp
         ${_app_tests}/VersionInfoTest.cpp
-    LIBS sarnel_app Qt5::Network Qt5::Test)
+        ${_app_tests}/ProjectTestSupport.h
+        ${_app_tests}/WorkspaceDataSetTest.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources Qt5::Network Qt5::Test)
 if(TARGET sarnel_app_tests)
     target_compile_definitions(sarnel_app_tests PRIVATE USAGE_FIXTURE_PATH="${_app_tests}/data/usage.txt")
 endif()
@@ -96,8 +98,8 @@ endif()
 
 # Runs the real host executables as child processes.
 zevo_add_gtest(sarnel_app_process_tests QT GROUP sarnel_app_tests
-    SOURCES ${_app_tests}/HostProcessTest.cpp
-    LIBS sarnel_app Qt5::Network)
+    SOURCES ${_app_tests}/HostProcessTest.cpp ${_app_tests}/ProjectCommandLineTest.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources Qt5::Network)
 if(TARGET sarnel_app_process_tests)
     add_dependencies(sarnel_app_process_tests zevosarnel zevosarnel-gui)
     target_compile_definitions(sarnel_app_process_tests PRIVATE

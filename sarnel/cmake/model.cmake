@@ -36,6 +36,10 @@ set(_model_sources
     SemitonePropertyDescriptor TextPropertyDescriptor TimelinePropertyDescriptor UnitPropertyDescriptor
     AudioTrack AutomatableObject AutomationCurve AutomationModelClasses AutomationPoint AutomationTrack
     GameParameter Module Modulator Parameter SnapshotProperty Track
+    Bank BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
+    WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster MixerReturn MixerStrip MixerVCA
+    Encodable EncodingSetting NewProjectContent Platform ProjectSettings
+    EffectChain MixerBusEffectChain MixerBusFader MixerEffect Runtime/RuntimeEffect
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeObject)
 set(_model_files
@@ -98,4 +102,14 @@ if(TARGET sarnel_schema_resources)
     zevo_add_gtest(sarnel_model_schema_tests QT GROUP sarnel_model_tests
         SOURCES ${_model_tests}/ToolSchemaAutomationTest.cpp
         LIBS sarnel_model sarnel_schema_resources)
+    # The project tree, mixer and settings classes in open projects of the tool's schema.
+    zevo_add_gtest(sarnel_project_model_tests QT GROUP sarnel_model_tests
+        SOURCES
+            ${_model_tests}/ProjectModelTestSupport.h
+            ${_model_tests}/EffectChainTest.cpp
+            ${_model_tests}/EncodingSettingTest.cpp
+            ${_model_tests}/MixerRoutingTest.cpp
+            ${_model_tests}/NewProjectTest.cpp
+            ${_model_tests}/WorkspaceTreeTest.cpp
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
 endif()

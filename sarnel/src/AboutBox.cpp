@@ -237,3 +237,8 @@ void showAboutBoxOnNewVersion()
     box.exec();
     settings->setPropertyValue(QString::fromLatin1(kRecentVersionOpened), current);
 }
+
+QString supportEmailAddress()
+{
+    return QString::fromLatin1(kSupportEmail);
+}

@@ -32,5 +32,7 @@ QString parseRevisionFile();
 QString parseRevisionFile(const QString& path);
 // "<documents>/Zevo Sarnel/examples/Examples.kavro".
 QString examplesProjectPath();
+// The address users write to for support.
+QString supportEmailAddress();
 // Shows the about box once per new version of the tool (never under test automation).
 void showAboutBoxOnNewVersion();

@@ -1,9 +1,20 @@
 #include "AppController.h"
 
 #include "CommandLine.h"
+#include "EditorSettings.h"
+#include "FileSystem.h"
+#include "Framework/CommandLineOutput.h"
+#include "Framework/MakeUniqueName.h"
+#include "ManagedObjectCopyMimeData.h"
+#include "Workspace.h"
 #include "WorkspaceDataSet.h"
+#include "WorkspaceWindowController.h"
 
+#include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWindow>
 
@@ -39,6 +50,24 @@ private:
     QTimer mTimer;
 };
 
+Workspace* workspaceOf(const WorkspaceWindowController* controller)
+{
+    return controller && controller->dataSet() ? controller->dataSet()->workspace() : nullptr;
+}
+
+// A step of the command-line run that comes with later work: it says so and fails.
+bool unavailableStep(const QString& what)
+{
+    printErrorToCommandLine(AppController::tr("%1 is not available in this build.").arg(what));
+    return false;
+}
+
+QStringList splitList(const QString& value)
+{
+    static const QRegularExpression separator(QStringLiteral("\\s*,\\s*"));
+    return value.split(separator, Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 AppController::AppController() = default;
@@ -49,24 +78,69 @@ AppController* AppController::instance()
     return controller;
 }
 
+bool AppController::canOpenAnotherWorkspace()
+{
+    if (mControllers.size() < MaximumOpenWorkspaces)
+        return true;
+    const QString title = tr("Error Opening Project");
+    const QString text = tr("The maximum supported number of projects that can be opened simultaneously has been "
+                            "reached. Please close an opened project before trying to open a new one.");
+    if (isCommandLineMode())
+        printErrorToCommandLine(QStringLiteral("%1: %2").arg(title, text));
+    else
+        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+    return false;
+}
+
+WorkspaceWindowController* AppController::addController(WorkspaceDataSet* dataSet)
+{
+    auto* controller = new WorkspaceWindowController(dataSet);
+    dataSet->setParent(controller);
+    connect(controller, &WorkspaceWindowController::allWindowsClosed, this, &AppController::releaseControllerForSender);
+    mControllers.append(controller);
+    return controller;
+}
+
 WorkspaceWindowController* AppController::launchNewWorkspace()
 {
-    std::unique_ptr<WorkspaceDataSet> dataSet(new WorkspaceDataSet(nullptr));
-    if (!dataSet->rootObject())
+    if (!canOpenAnotherWorkspace())
         return nullptr;
-    // Unreachable until projects can be created: no window controller exists yet.
-    return nullptr;
+    std::unique_ptr<WorkspaceDataSet> dataSet(new WorkspaceDataSet(nullptr));
+    Workspace* workspace = dataSet->workspace();
+    if (!workspace)
+        return nullptr;
+    QStringList names;
+    for (const WorkspaceWindowController* controller : qAsConst(mControllers)) {
+        if (const Workspace* open = workspaceOf(controller))
+            names.append(open->displayName());
+    }
+    workspace->setUntitledName(makeUniqueName(QStringLiteral("Untitled"), names, QStringLiteral("%1 (%2)")));
+    return addController(dataSet.release());
 }
 
 WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path, bool keepOldWorkspace)
 {
-    if (path.isEmpty())
+    if (!canOpenAnotherWorkspace() || path.isEmpty())
         return nullptr;
+    for (WorkspaceWindowController* controller : qAsConst(mControllers)) {
+        const Workspace* open = workspaceOf(controller);
+        if (open && open->projectPath() == path) {
+            controller->raiseFirstWindow();
+            return controller;
+        }
+    }
     std::unique_ptr<WorkspaceDataSet> dataSet(new WorkspaceDataSet(path, nullptr));
-    if (!dataSet->rootObject())
+    if (!dataSet->workspace())
         return nullptr;
-    // Unreachable until projects can be opened: no window controller exists yet.
-    return nullptr;
+    if (!keepOldWorkspace && !mControllers.isEmpty()) {
+        WorkspaceWindowController* first = mControllers.first();
+        WorkspaceDataSet* firstSet = first->dataSet();
+        if (firstSet && !firstSet->hasUnsavedChanges() && firstSet->fileSystem()->isUnsavedProject())
+            first->closeWorkspace(false);
+    }
+    if (!isCommandLineMode())
+        EditorSettings::instance()->addRecentFile(QFileInfo(path).absoluteFilePath());
+    return addController(dataSet.release());
 }
 
 void AppController::openWorkspaceFileFromFileAssociation(const QString& path)
@@ -74,15 +148,90 @@ void AppController::openWorkspaceFileFromFileAssociation(const QString& path)
     new DeferredWorkspaceOpener(path);
 }
 
+void AppController::reloadWorkspaceFile(const QString& path)
+{
+    for (WorkspaceWindowController* controller : qAsConst(mControllers)) {
+        const Workspace* open = workspaceOf(controller);
+        if (open && open->projectPath() == path) {
+            if (controller->closeWorkspace(false))
+                mReloadTarget = controller;
+            return;
+        }
+    }
+}
+
+bool AppController::closeAllWorkspaces()
+{
+    const QList<WorkspaceWindowController*> controllers = mControllers;
+    for (WorkspaceWindowController* controller : controllers) {
+        if (!controller->closeWorkspace(false))
+            return false;
+    }
+    return true;
+}
+
+bool AppController::closeWorkspaceInstantly(Workspace* workspace)
+{
+    for (WorkspaceWindowController* controller : qAsConst(mControllers)) {
+        if (workspaceOf(controller) == workspace)
+            return controller->closeWorkspace(true);
+    }
+    return false;
+}
+
+void AppController::releaseControllerForSender()
+{
+    releaseController(qobject_cast<WorkspaceWindowController*>(sender()));
+}
+
+void AppController::releaseController(WorkspaceWindowController* controller)
+{
+    if (!controller || !mControllers.contains(controller))
+        return;
+    if (ManagedObjectCopyMimeData::fromClipboard())
+        QGuiApplication::clipboard()->clear();
+    mControllers.removeAll(controller);
+    if (controller == mReloadTarget) {
+        mReloadTarget = nullptr;
+        const Workspace* old = workspaceOf(controller);
+        const QString path = old ? old->projectPath() : QString();
+        if (!openWorkspaceFile(path, false) && mControllers.isEmpty())
+            launchNewWorkspace();
+    }
+    controller->deleteLater();
+}
+
 bool AppController::openAndBuildCommandLine()
 {
-    const QString path = CommandLine::instance().projectPath();
+    const CommandLine& commandLine = CommandLine::instance();
+    const QString path = commandLine.projectPath();
     std::unique_ptr<WorkspaceDataSet> dataSet(new WorkspaceDataSet(path, nullptr));
-    if (!dataSet->rootObject()) {
+    Workspace* workspace = dataSet->workspace();
+    if (!workspace) {
         printErrorToCommandLine(tr("Unable to open \"%1\".").arg(path));
         return false;
     }
-    // Unreachable until projects can be opened; the build steps come with them.
-    printErrorToCommandLine(tr("Building projects is not available in this build."));
-    return false;
+    printCommandLineText(tr("Successfully opened project."));
+
+    if (commandLine.isSet(CommandLine::SharedAudioSourceDir)) {
+        if (ManagedObject* assets = workspace->masterAssetFolder())
+            assets->setPropertyValue("assetDirectory", commandLine.value(CommandLine::SharedAudioSourceDir));
+    }
+    if (commandLine.isSet(CommandLine::Script)) {
+        printCommandLineText(tr("Running script \"%1\"...").arg(commandLine.value(CommandLine::Script)));
+        return unavailableStep(tr("Running scripts"));
+    }
+    // Validation runs when asked for; the build only after a successful validation.
+    if (!path.isEmpty() && commandLine.isSet(CommandLine::Diagnostic))
+        return unavailableStep(tr("Project validation"));
+    if (commandLine.isSet(CommandLine::Build)) {
+        const QStringList banks = splitList(commandLine.value(CommandLine::Banks));
+        const QStringList platforms = splitList(commandLine.value(CommandLine::Platforms));
+        Q_UNUSED(banks);
+        Q_UNUSED(platforms);
+        return unavailableStep(tr("Building banks"));
+    }
+    if (commandLine.isSet(CommandLine::ExportGuids))
+        return unavailableStep(tr("Exporting GUIDs"));
+    return true;
 }

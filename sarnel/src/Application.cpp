@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "Analytics.h"
 #include "AppController.h"
+#include "WorkspaceWindowController.h"
 #include "AppStyleProperties.h"
 #include "ApplicationStyle.h"
 #include "CommandLine.h"
@@ -16,6 +17,7 @@
 #include "MousePressCounter.h"
 #include "ObjectModelServices.h"
 #include "OperatingSystemDescription.h"
+#include "Model/WorkspaceModelClasses.h"
 #include "ProjectModelClasses.h"
 #include "SchemaResources.h"
 #include "ScriptServer.h"
@@ -159,6 +161,7 @@ void Application::initialize(int flags)
     initMigrationResources();
     registerAutomationModelClasses();
     registerProjectModelClasses();
+    registerWorkspaceModelClasses();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));
@@ -248,7 +251,8 @@ void Application::runGui()
         WorkspaceWindowController* window = controller->openWorkspaceFile(projectPath, false);
         if (!window)
             window = controller->launchNewWorkspace();
-        if (window) {
+        // A project without a window to show cannot keep the tool running.
+        if (window && window->hasWindows()) {
             showAboutBoxOnNewVersion();
             Analytics::instance()->enabled = !isTestAutomationEnabled();
             Analytics::updateSession();

@@ -1,6 +1,8 @@
 #include "Workspace.h"
 
+#include "Entity.h"
 #include "FileSystem.h"
+#include "Framework/Environment.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectXmlWriter.h"
 #include "Model.h"
@@ -8,8 +10,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 
 namespace {
+
+Workspace::NewProjectBuilder sNewProjectBuilder = nullptr;
 
 FileSystem* fileSystemOf(const ManagedObject* object)
 {
@@ -20,6 +25,61 @@ FileSystem* fileSystemOf(const ManagedObject* object)
 } // namespace
 
 Workspace::Workspace() = default;
+
+void Workspace::setNewProjectBuilder(NewProjectBuilder builder)
+{
+    sNewProjectBuilder = builder;
+}
+
+void Workspace::objectCreated()
+{
+    if (sNewProjectBuilder)
+        sNewProjectBuilder(this);
+    ManagedObject::objectCreated();
+}
+
+QString Workspace::displayName() const
+{
+    return mProjectFileName.isEmpty() ? mUntitledName : mProjectFileName;
+}
+
+QDir Workspace::builtBanksDirectory() const
+{
+    FileSystem* files = fileSystemOf(this);
+    const QDir project = files ? files->sourceDirectory() : QDir::current();
+    const QString setting = builtBanksOutputDirectory();
+    if (setting.isEmpty()) {
+        QDir build(project.absoluteFilePath(QStringLiteral("Build")));
+        build.mkpath(QStringLiteral("."));
+        return build;
+    }
+    return QDir(QDir::cleanPath(project.absoluteFilePath(expandEnvironmentVariables(setting))));
+}
+
+QList<ManagedObject*> Workspace::platforms() const
+{
+    QMap<QString, ManagedObject*> byName;
+    for (ManagedObject* platform : relationshipDestinations("platforms")) {
+        if (platform->entity() && platform->entity()->isOfType(QStringLiteral("Platform"), true))
+            byName.insert(platform->stringPropertyValue("name"), platform);
+    }
+    return byName.values();
+}
+
+ManagedObject* Workspace::findPlatform(
+    const QString& name, const QString& subDirectory, const QVariant& hardwareType) const
+{
+    for (ManagedObject* platform : platforms()) {
+        if (!name.isNull() && platform->stringPropertyValue("name").compare(name, Qt::CaseInsensitive) == 0)
+            return platform;
+        if (!subDirectory.isNull()
+            && platform->stringPropertyValue("subDirectory").compare(subDirectory, Qt::CaseInsensitive) == 0)
+            return platform;
+        if (hardwareType.isValid() && platform->intPropertyValue("hardwareType") == hardwareType.toInt())
+            return platform;
+    }
+    return nullptr;
+}
 
 Workspace::~Workspace() = default;
 

@@ -3,6 +3,8 @@
 #include "ContentFile.h"
 #include "ManagedObject.h"
 
+#include <QDir>
+
 // The root object of a project. Saving its object file also writes the project file, which
 // names the schema version of the project and lies in the project folder.
 class Workspace : public ManagedObject
@@ -11,6 +13,35 @@ class Workspace : public ManagedObject
 public:
     Q_INVOKABLE Workspace();
     ~Workspace() override;
+
+    // Fills a brand-new workspace with the default content of a project; installed by the
+    // project model's classes.
+    using NewProjectBuilder = void (*)(Workspace* workspace);
+    static void setNewProjectBuilder(NewProjectBuilder builder);
+
+    // The name shown for a project that has no file yet.
+    QString untitledName() const { return mUntitledName; }
+    void setUntitledName(const QString& name) { mUntitledName = name; }
+    // The untitled name without a project file, else the project file's name.
+    QString displayName() const;
+
+    QString builtBanksOutputDirectory() const { return stringPropertyValue("builtBanksOutputDirectory"); }
+    bool builtBanksIncludeFileNames() const { return boolPropertyValue("builtBanksIncludeFileNames"); }
+    // "Build" in the project folder (created) when no output folder is set, else the setting
+    // with environment references expanded, resolved against the project folder.
+    QDir builtBanksDirectory() const;
+    ManagedObject* mixer() const { return relationshipDestinations("mixer").value(0); }
+    ManagedObject* masterEventFolder() const { return relationshipDestinations("masterEventFolder").value(0); }
+    ManagedObject* masterBankFolder() const { return relationshipDestinations("masterBankFolder").value(0); }
+    ManagedObject* masterTagFolder() const { return relationshipDestinations("masterTagFolder").value(0); }
+    ManagedObject* masterAssetFolder() const { return relationshipDestinations("masterAssetFolder").value(0); }
+    // The platforms ordered by name (ordinal); of equal names the one seen last.
+    QList<ManagedObject*> platforms() const;
+    // The first platform whose name or sub-folder (without letter case) or hardware type
+    // matches; null arguments are skipped.
+    ManagedObject* findPlatform(const QString& name, const QString& subDirectory, const QVariant& hardwareType) const;
+
+    void objectCreated() override;
 
     // The project file; only its name is kept, so it follows the project into a new folder.
     QString projectPath() const;
@@ -24,6 +55,7 @@ public:
     bool moveFilesIntoPlace(QString* errorMessage) override;
 
 private:
+    QString mUntitledName;
     QString mProjectFileName;
     // The project file as last written, until it is moved into place.
     ContentFile mWrittenProjectFile;

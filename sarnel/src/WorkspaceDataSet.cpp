@@ -1,19 +1,265 @@
 #include "WorkspaceDataSet.h"
 
-#include "Log.h"
+#include "AboutBox.h"
+#include "Entity.h"
+#include "Exception.h"
+#include "ExtendedMessageBox.h"
+#include "FileSystem.h"
+#include "Framework/CommandLineOutput.h"
+#include "Framework/PathUtilities.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectXmlWriter.h"
+#include "Model.h"
+#include "ModelManager.h"
+#include "ObjectGraphBatch.h"
+#include "UndoStack.h"
+#include "VersionInfo.h"
+#include "Workspace.h"
+#include "WorkspaceUnitOfWork.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+// A cancellation by the user: the data set stays closed and nothing more is shown.
+class UserException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A project the tool must not open as it stands; shown without further advice.
+class ProjectMigrationException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("WorkspaceDataSet", text);
+}
+
+QString suffixOf(const QString& path)
+{
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return dot > slash ? path.mid(dot + 1).toLower() : QString();
+}
+
+QString supportText()
+{
+    return tr("Please contact %1 if you require further assistance.").arg(supportEmailAddress());
+}
+
+QString toolVersionText()
+{
+    const VersionInfo info = versionInfo();
+    return QStringLiteral("%1.%2.%3")
+        .arg(info.productVersion)
+        .arg(info.majorVersion, 2, 10, QLatin1Char('0'))
+        .arg(info.minorVersion, 2, 10, QLatin1Char('0'));
+}
+
+Model* newModel()
+{
+    return ModelManager::instance()->createCurrentModelCopy();
+}
+
+} // namespace
+
+bool WorkspaceDataSet::isProjectFile(const QString& path)
+{
+    return suffixOf(path) == QLatin1String("kavro");
+}
+
+bool WorkspaceDataSet::isLegacyFile(const QString& path)
+{
+    const QString suffix = suffixOf(path);
+    return suffix == QLatin1String("vkr") || suffix == QLatin1String("zjm");
+}
 
 WorkspaceDataSet::WorkspaceDataSet(const QString& projectPath, QObject* parent)
-    : QObject(parent)
+    : ManagedObjectDataSet(newModel(), parent)
 {
-    writeLog(LogCategoryGeneral, LogLevelError,
-             QStringLiteral("Cannot open \"%1\": project loading is not available in this build.").arg(projectPath));
+    const QFileInfo info(projectPath);
+    fileSystem()->setSourceDirectory(QDir(info.absolutePath()));
+    createServices();
+    try {
+        if (!info.isFile())
+            throw Exception(tr("The project \"%1\" could not be located. Please make sure the file is exists.")
+                                .arg(projectPath));
+        if (isProjectFile(projectPath))
+            fileSystem()->setMappingFilePath(
+                fileSystem()->unsavedDirectory().filePath(QStringLiteral("metadataFileMapping.data")));
+        if (isCommandLineMode() && !isProjectFile(projectPath))
+            throw ProjectMigrationException(tr("The command line tool only supports Sarnel Projects."));
+        if (isLegacyFile(projectPath))
+            throw Exception(tr("Converting projects of older tools is not available in this build."));
+        setRootObject(openProject(projectPath, !isCommandLineMode()));
+        recoverIfIncomplete();
+        // The asset folder is made once the project is known to open.
+        fileSystem()->sourceDirectory().mkpath(QStringLiteral("Assets"));
+    } catch (const UserException&) {
+        setRootObject(nullptr);
+    } catch (const ProjectMigrationException& error) {
+        setRootObject(nullptr);
+        reportLoadError(error.message(), QString());
+    } catch (const Exception& error) {
+        setRootObject(nullptr);
+        reportLoadError(error.message(), supportText());
+    } catch (const std::exception& error) {
+        setRootObject(nullptr);
+        reportLoadError(QString::fromUtf8(error.what()), supportText());
+    }
 }
 
 WorkspaceDataSet::WorkspaceDataSet(QObject* parent)
-    : QObject(parent)
+    : ManagedObjectDataSet(newModel(), parent)
 {
-    writeLog(LogCategoryGeneral, LogLevelError,
-             QStringLiteral("Cannot create a new project: projects are not available in this build."));
+    createServices();
+    if (!fileSystem()->isUnsavedProject()) {
+        ExtendedMessageBox::warning(nullptr, tr("Error Loading Sarnel"),
+            tr("Unable to create project temporary directory in \"%1\". Please check that the folder can be written.")
+                .arg(fileSystem()->sourceDirectory().absolutePath()));
+        return;
+    }
+    Entity* entity = model()->rootEntity();
+    ManagedObjectPtr root(entity ? entity->createInstance(QUuid::createUuid()) : nullptr);
+    if (!root)
+        return;
+    initializeNewObject(root.data());
+    root->objectCreated();
+    setRootObject(root.data());
+    // The singletons a project keeps in files of their own, made now so the first save has them.
+    recoverSingletons();
 }
 
-WorkspaceDataSet::~WorkspaceDataSet() = default;
+WorkspaceDataSet::~WorkspaceDataSet()
+{
+    if (mUnit)
+        mUnit->setIgnoringChanges(true);
+    // The model and the unit of work outlive the base part, which still uses them.
+    Model* own = model();
+    UnitOfWork* unit = mUnit;
+    connect(this, &QObject::destroyed, [own, unit] {
+        delete unit;
+        delete own;
+    });
+}
+
+void WorkspaceDataSet::createServices()
+{
+    mUnit = new WorkspaceUnitOfWork(this, nullptr);
+    initialize(mUnit);
+}
+
+Workspace* WorkspaceDataSet::workspace() const
+{
+    return qobject_cast<Workspace*>(rootObject());
+}
+
+QDir WorkspaceDataSet::cacheDirectory() const
+{
+    return QDir(fileSystem()->sourceDirectory().absoluteFilePath(QStringLiteral(".cache")));
+}
+
+Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
+{
+    Q_UNUSED(interactive);
+    const QString fullPath = correctPathCase(QFileInfo(path).absoluteFilePath());
+    const QString version = readObjectFileHeader(fullPath);
+    ModelManager* manager = ModelManager::instance();
+    if (version.isEmpty())
+        throw Exception(tr("Unknown version of Sarnel project \"%1\". Please make sure the file is a valid Sarnel project file.")
+                            .arg(fullPath));
+    if (!manager->model(version))
+        throw Exception(tr("The project \"%1\" could not be loaded as the version is incompatible.\r\n\r\n"
+                           "The project version \"%2\" cannot be loaded with Zevo Sarnel %3. Please make sure you "
+                           "have the correct version of Zevo Sarnel installed.")
+                            .arg(fullPath, version, toolVersionText()));
+
+    if (fileSystem()->mappingFileExists()) {
+        ExtendedMessageBox box;
+        box.setText(tr("There is unsaved work available for loading. Sarnel might have crashed while you were working on the project."));
+        box.setInformativeText(tr("Select 'Recover' to attempt loading with the unsaved work or 'Ignore' to clear the unsaved work and load the last good save of the project."));
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::Ignore);
+        box.setButtonText(QMessageBox::Yes, tr("Recover"));
+        if (box.exec() != QMessageBox::Yes && !fileSystem()->removeUnsavedDirectory())
+            throw Exception(tr("Failed to clean up \".unsaved\" directory in project required for migration. Please verify you have write access to project directory."));
+    }
+
+    const bool current = version == manager->currentModelName();
+    if (!current && !fileSystem()->mappingFileExists()) {
+        if (isCommandLineMode())
+            throw ProjectMigrationException(
+                tr("Project \"%1\" is out of date and requests a migration. Please load the project using the "
+                   "Sarnel UI tool to migrate the project to the latest version")
+                    .arg(path));
+        // Migration of older versions comes with the migration work; until then it is refused.
+        throw Exception(tr("Unable to migrate project version from %1 to %2.").arg(version, manager->currentModelName()));
+    }
+
+    registry()->load();
+    auto* root = qobject_cast<Workspace*>(model()->rootEntity()->singletonInstance());
+    if (!root)
+        throw Exception(tr("Unknown version of Sarnel project \"%1\". Please make sure the file is a valid Sarnel project file.")
+                            .arg(fullPath));
+    root->setProjectPath(fullPath);
+    return root;
+}
+
+void WorkspaceDataSet::recoverIfIncomplete()
+{
+    if (!hasRequiredSingletons()) {
+        const QString name = workspace() ? workspace()->displayName() : QString();
+        if (isCommandLineMode())
+            throw Exception(tr("Sarnel encountered problems while trying to load \"%1\". Please attempt to recover the project via the Sarnel GUI.")
+                                .arg(name));
+        ExtendedMessageBox box;
+        box.setWindowTitle(tr("Project Load Warning"));
+        box.setIcon(QMessageBox::Warning);
+        box.setText(tr("Sarnel encountered problems while trying to load \"%1\". Would you like to attempt recovery of the project?")
+                        .arg(name));
+        box.setInformativeText(supportText());
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setButtonText(QMessageBox::Ok, tr("Recover"));
+        if (box.exec() != QMessageBox::Ok)
+            throw UserException(tr("Project recovery was cancelled by the user."));
+        if (!recoverSingletons())
+            throw Exception(tr("The project could not be recovered."));
+        ExtendedMessageBox::information(nullptr, tr("Recovery Successful"),
+            QStringLiteral("The project has successfully been restored to a working state."));
+    }
+    recoverSingletons();
+}
+
+void WorkspaceDataSet::reportLoadError(const QString& message, const QString& informativeText)
+{
+    if (isCommandLineMode()) {
+        printErrorToCommandLine(QStringLiteral("%1: %2").arg(tr("Project Load Error"), message));
+        return;
+    }
+    ExtendedMessageBox box;
+    box.setWindowTitle(tr("Error Opening Project"));
+    box.setText(message);
+    if (!informativeText.isEmpty())
+        box.setInformativeText(informativeText);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+bool WorkspaceDataSet::saveAs(const QString& projectFilePath)
+{
+    Workspace* root = workspace();
+    if (!root || !mUnit)
+        return false;
+    const QFileInfo info(projectFilePath);
+    root->setProjectPath(info.absoluteFilePath());
+    UnitOfWork::SaveRequest request;
+    request.targetFolder = info.absolutePath();
+    request.newLocation = QDir(info.absolutePath()) != fileSystem()->sourceDirectory();
+    return mUnit->save(request);
+}

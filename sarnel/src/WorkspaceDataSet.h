@@ -1,23 +1,42 @@
 #pragma once
 
-#include <QObject>
+#include "ManagedObjectDataSet.h"
+
 #include <QString>
 
-// The open project with its services.
-//
-// Stand-in until project loading exists: construction logs that the project cannot be opened and
-// the root object stays null, which every caller treats as a failed open.
-class WorkspaceDataSet : public QObject
+class UnitOfWork;
+class Workspace;
+
+// One open project: its own model instance with the objects, unit of work, undo stack,
+// registry and file system. Opening happens in the constructor, which reports its own
+// errors and leaves the data set without a root when the project could not be opened.
+class WorkspaceDataSet : public ManagedObjectDataSet
 {
     Q_OBJECT
 
 public:
-    // Opens the project file.
+    // Opens the project file, with recovery of unsaved work.
     WorkspaceDataSet(const QString& projectPath, QObject* parent);
-    // Creates a new, unsaved project.
+    // Creates a new, unsaved project in a temporary folder.
     explicit WorkspaceDataSet(QObject* parent = nullptr);
     ~WorkspaceDataSet() override;
 
-    // The project's root object; null when the project could not be opened.
-    QObject* rootObject() const { return nullptr; }
+    // The project's root; null when the project could not be opened.
+    Workspace* workspace() const;
+    // Saves the project into the folder of the project file, which is written beside it.
+    bool saveAs(const QString& projectFilePath);
+    // ".cache" in the project folder (not created).
+    QDir cacheDirectory() const;
+
+    // What the file name's suffix says: a project file or a file of an older tool.
+    static bool isProjectFile(const QString& path);
+    static bool isLegacyFile(const QString& path);
+
+private:
+    void createServices();
+    Workspace* openProject(const QString& path, bool interactive);
+    void recoverIfIncomplete();
+    void reportLoadError(const QString& message, const QString& informativeText);
+
+    UnitOfWork* mUnit = nullptr;
 };

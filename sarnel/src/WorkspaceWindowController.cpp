@@ -1,5 +1,7 @@
 #include "WorkspaceWindowController.h"
 
+#include "WorkspaceDataSet.h"
+
 WorkspaceWindowController::WorkspaceWindowController(WorkspaceDataSet* dataSet)
     : mDataSet(dataSet)
 {
@@ -7,7 +9,11 @@ WorkspaceWindowController::WorkspaceWindowController(WorkspaceDataSet* dataSet)
 
 bool WorkspaceWindowController::closeWorkspace(bool closeInstantly)
 {
-    return false;
+    // Without windows there is nobody to ask about unsaved changes: such a project stays open.
+    if (!closeInstantly && mDataSet && mDataSet->hasUnsavedChanges())
+        return false;
+    emit allWindowsClosed();
+    return true;
 }
 
 void WorkspaceWindowController::raiseFirstWindow()

@@ -6,8 +6,8 @@ class WorkspaceDataSet;
 
 // Opens and owns the windows of one project.
 //
-// Stand-in until the workspace windows exist: no project opens in this build, so no controller is
-// ever created; the class carries the interface its users are written against.
+// Stand-in until the workspace windows exist: a controller holds its project's data set and
+// shows no window; it closes a project only when nothing unsaved would be lost.
 class WorkspaceWindowController : public QObject
 {
     Q_OBJECT
@@ -16,9 +16,11 @@ public:
     explicit WorkspaceWindowController(WorkspaceDataSet* dataSet);
 
     WorkspaceDataSet* dataSet() const { return mDataSet; }
-    // False: there are no windows to close.
+    // Closes the project: at once when asked to, else only when it has no unsaved changes.
     bool closeWorkspace(bool closeInstantly);
     void raiseFirstWindow();
+    // False: the stand-in shows no window.
+    bool hasWindows() const { return false; }
 
 signals:
     void allWindowsClosed();

@@ -2,7 +2,9 @@
 // per-user folders, the single-instance hand-over and the exports of libpalisor.so.
 #include "Application.h"
 #include "CommandLine.h"
+#include "ProjectTestSupport.h"
 #include "SingleInstanceLock.h"
+#include "WorkspaceDataSet.h"
 
 #include "../framework/EnvironmentScope.h"
 
@@ -296,6 +298,17 @@ TEST_F(HostProcessTest, SecondWindowedStartHandsProjectToPrimary)
     EXPECT_FALSE(QFileInfo::exists(userData.path() + QStringLiteral("/Zevo Sarnel")));
 
     // Under test automation every start is a primary: it ignores the claim and initialises itself.
+    // It opens the project, which has to exist: a project that fails to open is reported in a
+    // message box that nobody would answer here.
+    {
+        QTemporaryDir ownData;
+        ASSERT_TRUE(ownData.isValid());
+        EnvironmentScope scope;
+        scope.set("LOCALAPPDATA", ownData.path().toUtf8());
+        loadProjectModel();
+        WorkspaceDataSet created;
+        ASSERT_TRUE(created.saveAs(QDir(userData.path()).absoluteFilePath(project)));
+    }
     env.insert(QStringLiteral("SQUISH_TESTABLE"), QStringLiteral("1"));
     secondary.setProcessEnvironment(env);
     secondary.start(kGui, {project});

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Model/MixerEffect.h"
+
+class RuntimeEffectChain;
+
+// An ordered list of effects processed in series; itself an effect, so chains nest. It links
+// each effect to the one before it, hands its input format to the first effect and announces
+// the last effect's output as its own, and keeps the runtime chain in the same order.
+class EffectChain : public MixerEffect
+{
+    Q_OBJECT
+public:
+    EffectChain();
+    ~EffectChain() override;
+
+    QList<MixerEffect*> effects() const { return relationshipDestinations<MixerEffect>("effects"); }
+    int indexOfEffect(const MixerEffect* effect) const;
+    void addEffect(MixerEffect* effect) { insertEffect(effects().size(), effect); }
+    // Each of these is one undoable edit of "effects".
+    virtual void insertEffect(int index, MixerEffect* effect);
+    virtual void removeEffect(MixerEffect* effect);
+    void moveEffect(int from, int to) { moveRelationshipDestination("effects", from, to); }
+    RuntimeEffectChain* runtimeChain() const { return mRuntimeChain; }
+
+    int computeOutputFormat() const override;
+    void setInputFormat(int format) override;
+
+    void initialized() override;
+    void enteredGraph() override;
+    void destinationAdded(ManagedRelationshipChangeEvent* event) override;
+    void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
+    void destinationMoved(ManagedRelationshipChangeEvent* event) override;
+
+signals:
+    void effectAdded(MixerEffect* effect);
+    void effectInserted(int index, MixerEffect* effect);
+    void effectRemoved(MixerEffect* effect);
+    void effectMoved(int from, int to);
+    void routingChanged(ManagedRelationshipChangeEvent* event);
+
+protected:
+    void updateOutputFormat() override;
+
+private:
+    friend class MixerEffect;
+    void effectJoined(MixerEffect* effect);
+    void effectLeft(MixerEffect* effect);
+    // Links every effect to the one before it and the chain to its ends.
+    void relink(const MixerEffect* leaving = nullptr);
+    // Puts every effect's twin at its index of the runtime chain.
+    void placeRuntimeEffects();
+
+    RuntimeEffectChain* mRuntimeChain = nullptr;
+    MixerEffect* mFirst = nullptr;
+    MixerEffect* mLast = nullptr;
+    QMetaObject::Connection mFirstConnection;
+    QMetaObject::Connection mLastConnection;
+};

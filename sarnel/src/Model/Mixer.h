@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ManagedObject.h"
+
+#include <QSet>
+
+class MixerBus;
+class MixerGroup;
+class MixerMaster;
+class MixerReturn;
+class MixerStrip;
+class MixerVCA;
+
+// The root of a project's mixing graph: the master bus with every bus below it, the VCAs,
+// the snapshot list and the mixer views. Routing changes anywhere below the master reach it
+// and are also reported once per event-loop pass.
+class Mixer : public ManagedObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE Mixer() = default;
+
+    MixerMaster* masterBus() const;
+    ManagedObject* workspace() const { return relationshipDestinations("workspace").value(0); }
+    QList<MixerVCA*> vcas() const;
+    int indexOfVca(const MixerVCA* vca) const;
+    // Every strip: below each group first its sub-groups' strips, then its input, group and
+    // return buses; then the VCAs; the master bus last.
+    QList<MixerStrip*> mixerStrips() const;
+    QSet<MixerBus*> allBuses() const;
+    QList<MixerReturn*> returnBuses() const;
+
+    // A new group bus routed into `parent` (the master bus when null); an empty name gives
+    // "New Group", "New Group 2", ... among the parent's groups.
+    MixerGroup* createGroupBus(const QString& name, MixerGroup* parent = nullptr);
+    MixerReturn* createReturnBus(const QString& name, MixerGroup* parent = nullptr);
+    MixerVCA* createVca(const QString& name);
+    // A, B, ..., Z, AA, ... : the first letter name no return directly under the master uses.
+    QString uniqueLetterReturnName() const;
+
+    void initialized() override;
+    void objectCreated() override;
+    void enteredGraph() override;
+    void destinationAdded(ManagedRelationshipChangeEvent* event) override;
+    void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
+    void destinationMoved(ManagedRelationshipChangeEvent* event) override;
+
+public slots:
+    void handleRoutingChanged(ManagedRelationshipChangeEvent* event);
+    void emitRoutingChangedCompressed();
+
+signals:
+    void busAdded(MixerBus* bus);
+    void busRemoved(MixerBus* bus);
+    void VCAAdded(MixerVCA* vca);
+    void VCAInserted(int index, MixerVCA* vca);
+    void VCARemoved(MixerVCA* vca);
+    void VCAMoved(int from, int to);
+    void routingChanged(ManagedRelationshipChangeEvent* event);
+    void routingChangedCompressed();
+
+private:
+    void followMasterBus();
+    template <typename Bus>
+    Bus* createBus(
+        const QString& entityName, const QString& name, const QString& defaultName, MixerGroup* parent);
+};

@@ -1,0 +1,13 @@
+#include "MixerBusFader.h"
+
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "PropertyDescription.h"
+
+void MixerBusFader::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    // The stored bypass changes nothing: the fader always runs.
+    if (event->property()->description()->name == "bypass")
+        return;
+    MixerEffect::propertyChanged(event);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Model/AutomatableObject.h"
+
+#include <QPointer>
+
+class EffectChain;
+class RuntimeEffect;
+
+// The base of every effect of a chain: bypass, its place between the effects before and
+// after it, and the channel formats that flow in and out of it.
+class MixerEffect : public AutomatableObject
+{
+    Q_OBJECT
+public:
+    enum ChannelFormat
+    {
+        Unknown = -1,
+        Mono = 0,
+        Stereo = 1,
+        Surround = 2,
+        Quad = 3,
+        FivePointZero = 4,
+        FivePointOne = 5,
+        SevenPointOne = 6
+    };
+    Q_ENUM(ChannelFormat)
+
+    MixerEffect();
+    ~MixerEffect() override;
+
+    // Surround when either is, else the larger.
+    static int combineFormats(int a, int b);
+
+    bool bypass() const { return boolPropertyValue("bypass"); }
+    void setBypass(bool bypass) { setPropertyValue("bypass", bypass); }
+    EffectChain* chain() const;
+    int indexInChain() const;
+    int inputFormat() const { return mInputFormat; }
+    int outputFormat() const { return mOutputFormat; }
+    // What the effect makes of its input format.
+    virtual int computeOutputFormat() const;
+    // Stores the format, hands it to the twin, announces it and updates the output.
+    virtual void setInputFormat(int format);
+    // The effect before this one; its output feeds this effect's input from now on.
+    void setInput(MixerEffect* input);
+    MixerEffect* input() const { return mInput; }
+
+    RuntimeEffect* runtimeEffect() const { return mRuntimeEffect; }
+    RuntimeObject* runtimeObject() const override;
+
+    void initialized() override;
+    // A new effect joins its chain's graph, and a removed one leaves it, without a change
+    // event of the chain: the chain hears of it here.
+    void enteredGraph() override;
+    void leftGraph() override;
+    void propertyChanged(ManagedPropertyChangeEvent* event) override;
+
+signals:
+    void inputFormatChanged(int format);
+    void outputFormatChanged(int format);
+    void bypassChanged(bool bypass);
+
+protected:
+    virtual void updateOutputFormat();
+    void setRuntimeEffect(RuntimeEffect* effect) { mRuntimeEffect = effect; }
+    void setStoredOutputFormat(int format) { mOutputFormat = format; }
+
+private:
+    friend class EffectChain;
+    // The chain the effect was last placed in.
+    QPointer<EffectChain> mPlacedChain;
+    int mInputFormat = Unknown;
+    int mOutputFormat = Unknown;
+    MixerEffect* mInput = nullptr;
+    QMetaObject::Connection mInputConnection;
+    RuntimeEffect* mRuntimeEffect = nullptr;
+};

@@ -1,0 +1,128 @@
+#include "Platform.h"
+
+#include "Entity.h"
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "Model.h"
+#include "Model/EncodingSetting.h"
+#include "Model/NewObject.h"
+#include "PropertyDescription.h"
+#include "Workspace.h"
+
+namespace {
+
+// The first candidate the list does not hold (without letter case): the base, then
+// "base 2", "base 3", ...
+QString uniqueAmong(const QString& base, const QStringList& used)
+{
+    auto taken = [&](const QString& candidate) {
+        for (const QString& name : used) {
+            if (name.compare(candidate, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    QString candidate = base;
+    for (int n = 1; taken(candidate); ++n)
+        candidate = QStringLiteral("%1 %2").arg(base).arg(n + 1);
+    return candidate;
+}
+
+Workspace* workspaceOf(const ManagedObject* object)
+{
+    Model* model = object->model();
+    Entity* root = model ? model->rootEntity() : nullptr;
+    return root ? qobject_cast<Workspace*>(root->singletonInstance()) : nullptr;
+}
+
+} // namespace
+
+const QList<int>& Platform::hardwareTypes()
+{
+    static const QList<int> types { 0, 1, 2, 3, 4, 5, 6, 7, 8 };
+    return types;
+}
+
+const QMap<int, QString>& Platform::hardwareTypeKeys()
+{
+    static const QMap<int, QString> keys { { 0, QStringLiteral("Desktop") }, { 1, QStringLiteral("Mobile") },
+        { 2, QStringLiteral("Xbox360") }, { 3, QStringLiteral("XboxOne") }, { 4, QStringLiteral("PS3") },
+        { 5, QStringLiteral("PS4") }, { 6, QStringLiteral("PSVita") }, { 7, QStringLiteral("WiiU") },
+        { 8, QStringLiteral("Switch") } };
+    return keys;
+}
+
+const QMap<int, QString>& Platform::hardwareTypeNames()
+{
+    static const QMap<int, QString> names { { 0, QStringLiteral("Desktop") }, { 1, QStringLiteral("Mobile") },
+        { 2, QStringLiteral("Xbox 360") }, { 3, QStringLiteral("Xbox One") },
+        { 4, QStringLiteral("PlayStation 3") }, { 5, QStringLiteral("PlayStation 4") },
+        { 6, QStringLiteral("PlayStation Vita") }, { 7, QStringLiteral("Wii U") },
+        { 8, QStringLiteral("Switch") } };
+    return names;
+}
+
+SpeakerFormat::Mode Platform::defaultSpeakerFormat(int hardwareType)
+{
+    static const QHash<int, SpeakerFormat::Mode> formats { { 0, SpeakerFormat::Surround5_1 },
+        { 1, SpeakerFormat::Stereo }, { 2, SpeakerFormat::Surround5_1 }, { 3, SpeakerFormat::Surround7_1 },
+        { 4, SpeakerFormat::Surround7_1 }, { 5, SpeakerFormat::Surround7_1 }, { 6, SpeakerFormat::Stereo },
+        { 7, SpeakerFormat::Surround5_1 }, { 8, SpeakerFormat::Surround5_1 } };
+    return formats.value(hardwareType, SpeakerFormat::None);
+}
+
+void Platform::initializeForHardwareType(int hardwareType)
+{
+    setPropertyValue("speakerFormat", int(defaultSpeakerFormat(hardwareType)));
+    Workspace* workspace = workspaceOf(this);
+    QStringList names;
+    QStringList subDirectories;
+    if (workspace) {
+        for (ManagedObject* other : workspace->relationshipDestinations("platforms")) {
+            if (other == this)
+                continue;
+            names.append(other->stringPropertyValue("name"));
+            subDirectories.append(other->stringPropertyValue("subDirectory"));
+        }
+    }
+    setPropertyValue("hardwareType", hardwareType);
+    setPropertyValue("name", uniqueAmong(hardwareTypeNames().value(hardwareType), names));
+    setPropertyValue("subDirectory", uniqueAmong(hardwareTypeKeys().value(hardwareType), subDirectories));
+    // The schema's completion may have made a bare setting already; attach replaces nothing.
+    EncodingSetting* setting = defaultEncodingSetting();
+    ManagedObjectPtr made;
+    if (!setting) {
+        made = createNewObject(this, QStringLiteral("EncodingSetting"));
+        setting = qobject_cast<EncodingSetting*>(made.data());
+    }
+    if (setting) {
+        setting->attach(this, this);
+        addRelationshipDestination("encodingSettings", setting);
+    }
+    if (workspace)
+        addRelationshipDestination("workspace", workspace);
+}
+
+EncodingSetting* Platform::defaultEncodingSetting() const
+{
+    return relationshipDestinations<EncodingSetting>("encodingSettings").value(0);
+}
+
+QDir Platform::builtBanksDirectory() const
+{
+    Workspace* workspace = workspaceOf(this);
+    const QDir base = workspace ? workspace->builtBanksDirectory() : QDir(QStringLiteral("Build"));
+    QDir dir(QDir::cleanPath(base.absoluteFilePath(subDirectory())));
+    dir.mkpath(QStringLiteral("."));
+    return dir;
+}
+
+void Platform::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QByteArray& name = event->property()->description()->name;
+    if (name == "name")
+        emit nameChanged(event->value().toString());
+    else if (name == "speakerFormat")
+        emit speakerFormatChanged(event->value().toInt());
+    ManagedObject::propertyChanged(event);
+}

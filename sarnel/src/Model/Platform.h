@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ManagedObject.h"
+
+#include <QDir>
+#include <QMap>
+
+class EncodingSetting;
+
+// The speaker modes of the tool's output and of a platform.
+namespace SpeakerFormat {
+Q_NAMESPACE
+enum Mode
+{
+    None = 0,
+    Raw = 1,
+    Mono = 2,
+    Stereo = 3,
+    Quad = 4,
+    Surround5_0 = 5,
+    Surround5_1 = 6,
+    Surround7_1 = 7
+};
+Q_ENUM_NS(Mode)
+} // namespace SpeakerFormat
+
+// One build target: a kind of device with a speaker format and the sub-folder of the
+// built-banks folder its banks go to. It owns its default encoding setting.
+class Platform : public ManagedObject
+{
+    Q_OBJECT
+public:
+    enum HardwareType
+    {
+        Desktop = 0,
+        Mobile = 1,
+        Xbox360 = 2,
+        XboxOne = 3,
+        PS3 = 4,
+        PS4 = 5,
+        PSVita = 6,
+        WiiU = 7,
+        Switch = 8
+    };
+    Q_ENUM(HardwareType)
+
+    Q_INVOKABLE Platform() = default;
+
+    static const QList<int>& hardwareTypes();
+    static const QMap<int, QString>& hardwareTypeKeys();
+    static const QMap<int, QString>& hardwareTypeNames();
+    static SpeakerFormat::Mode defaultSpeakerFormat(int hardwareType);
+
+    // Completes a platform just made with a fresh id: speaker format, unique name and
+    // sub-folder from the hardware type, its own encoding setting, and its place in the
+    // workspace (the workspace of the platform's model).
+    void initializeForHardwareType(int hardwareType);
+
+    QString name() const { return stringPropertyValue("name"); }
+    QString subDirectory() const { return stringPropertyValue("subDirectory"); }
+    int hardwareType() const { return intPropertyValue("hardwareType"); }
+    int speakerFormat() const { return intPropertyValue("speakerFormat"); }
+    EncodingSetting* defaultEncodingSetting() const;
+    // The platform's output folder below the workspace's built-banks folder, created.
+    QDir builtBanksDirectory() const;
+
+    void propertyChanged(ManagedPropertyChangeEvent* event) override;
+
+signals:
+    void nameChanged(const QString& name);
+    void speakerFormatChanged(int mode);
+};

@@ -1,0 +1,138 @@
+#include "WorkspaceItem.h"
+
+#include "Entity.h"
+#include "Framework/MakeUniqueName.h"
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/Folder.h"
+#include "PropertyDescription.h"
+#include "RelationshipDescription.h"
+
+namespace {
+
+bool isFolderRelationship(const ManagedRelationshipChangeEvent* event)
+{
+    return event->relationship()->description()->name == "folder";
+}
+
+} // namespace
+
+Folder* WorkspaceItem::folder() const
+{
+    return qobject_cast<Folder*>(relationshipDestinations("folder").value(0));
+}
+
+int WorkspaceItem::indexInFolder() const
+{
+    const Folder* own = folder();
+    return own ? own->indexOf(this) : -1;
+}
+
+bool WorkspaceItem::isLeafItem() const
+{
+    const ManagedRelationship* items = relationship("items");
+    if (!items)
+        return true;
+    // Events hold events, not the items of a browser tree.
+    const Entity* destination = items->description()->destinationEntity;
+    return !destination || destination->name() != QLatin1String("WorkspaceItem");
+}
+
+WorkspaceItem* WorkspaceItem::rootItem() const
+{
+    const WorkspaceItem* item = this;
+    while (WorkspaceItem* up = item->folder())
+        item = up;
+    return const_cast<WorkspaceItem*>(item);
+}
+
+QList<Folder*> WorkspaceItem::ancestorFolders() const
+{
+    QList<Folder*> result;
+    for (Folder* up = folder(); up && up->folder(); up = up->folder())
+        result.prepend(up);
+    return result;
+}
+
+QString WorkspaceItem::uniqueName(const WorkspaceItem* item, WorkspaceItem** conflicting) const
+{
+    if (conflicting)
+        *conflicting = nullptr;
+    const QString name = item->name();
+    QStringList used;
+    for (WorkspaceItem* sibling : childItems()) {
+        if (sibling == item || sibling->entity() != item->entity())
+            continue;
+        used.append(sibling->name());
+        if (conflicting && sibling->name().compare(name, Qt::CaseInsensitive) == 0)
+            *conflicting = sibling;
+    }
+    return makeUniqueName(name, used, QStringLiteral("%1 (%2)"));
+}
+
+QHash<QString, QVariant> WorkspaceItem::extraAttributes() const
+{
+    QHash<QString, QVariant> attributes = ManagedObject::extraAttributes();
+    attributes.insert(QStringLiteral("rootFolderType"), rootItem()->entity()->name());
+    attributes.insert(QStringLiteral("itemPath"), mPath);
+    return attributes;
+}
+
+void WorkspaceItem::updatePath()
+{
+    QStringList names;
+    for (const Folder* up : ancestorFolders()) {
+        if (!up->name().isEmpty())
+            names.append(up->name());
+    }
+    mPath = names.join(QLatin1Char('/'));
+    updateCachedSearchPath();
+}
+
+void WorkspaceItem::updateCachedSearchPath()
+{
+    mSearchPath = searchText();
+    emit searchPathChanged(mSearchPath);
+}
+
+void WorkspaceItem::emitPathChanged()
+{
+    updatePath();
+    emit pathChanged(mPath);
+}
+
+void WorkspaceItem::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    if (event->property()->description()->name == "name") {
+        updatePath();
+        emit nameChanged(event->value().toString());
+    }
+    ManagedObject::propertyChanged(event);
+}
+
+void WorkspaceItem::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (isFolderRelationship(event)) {
+        if (auto* up = qobject_cast<Folder*>(event->destination())) {
+            connect(
+                up, &WorkspaceItem::nameChanged, this, &WorkspaceItem::emitPathChanged, Qt::UniqueConnection);
+            connect(
+                up, &WorkspaceItem::pathChanged, this, &WorkspaceItem::emitPathChanged, Qt::UniqueConnection);
+        }
+        emitPathChanged();
+    }
+    ManagedObject::destinationAdded(event);
+}
+
+void WorkspaceItem::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (isFolderRelationship(event)) {
+        if (auto* up = qobject_cast<Folder*>(event->destination())) {
+            disconnect(up, &WorkspaceItem::nameChanged, this, &WorkspaceItem::emitPathChanged);
+            disconnect(up, &WorkspaceItem::pathChanged, this, &WorkspaceItem::emitPathChanged);
+        }
+    }
+    ManagedObject::destinationRemoved(event);
+}

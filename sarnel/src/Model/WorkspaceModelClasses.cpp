@@ -1,0 +1,44 @@
+#include "WorkspaceModelClasses.h"
+
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/Bank.h"
+#include "Model/BankFolder.h"
+#include "Model/EncodingSetting.h"
+#include "Model/EventFolder.h"
+#include "Model/MasterBank.h"
+#include "Model/MasterBankFolder.h"
+#include "Model/MasterEventFolder.h"
+#include "Model/Mixer.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerBusFader.h"
+#include "Model/MixerInput.h"
+#include "Model/MixerMaster.h"
+#include "Model/MixerReturn.h"
+#include "Model/MixerVCA.h"
+#include "Model/NewProjectContent.h"
+#include "Model/Platform.h"
+#include "Model/ProjectSettings.h"
+#include "ModelManager.h"
+#include "Workspace.h"
+
+void registerWorkspaceModelClasses()
+{
+    static const bool registered = [] {
+        for (const QMetaObject* meta : { &EventFolder::staticMetaObject, &MasterEventFolder::staticMetaObject,
+                 &BankFolder::staticMetaObject, &MasterBankFolder::staticMetaObject, &Bank::staticMetaObject,
+                 &MasterBank::staticMetaObject, &Mixer::staticMetaObject, &MixerGroup::staticMetaObject,
+                 &MixerMaster::staticMetaObject, &MixerReturn::staticMetaObject,
+                 &MixerInput::staticMetaObject, &MixerVCA::staticMetaObject, &Platform::staticMetaObject,
+                 &ProjectSettings::staticMetaObject, &EncodingSetting::staticMetaObject,
+                 &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject })
+            ModelManager::registerManagedObjectMetaObject(meta);
+        Workspace::setNewProjectBuilder(&buildNewProjectContent);
+        qRegisterMetaType<WorkspaceItem*>();
+        qRegisterMetaType<Platform*>();
+        qRegisterMetaType<MixerBus*>();
+        qRegisterMetaType<MixerVCA*>();
+        qRegisterMetaType<ManagedRelationshipChangeEvent*>("ManagedRelationshipChangeEvent*");
+        return true;
+    }();
+    (void)registered;
+}

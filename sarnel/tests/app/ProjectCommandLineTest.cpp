@@ -1,0 +1,140 @@
+// The command-line run on a project a test made: it opens the project, says so, and stops
+// with exit code 1 at the first step that is not available yet; projects that cannot open
+// end with their message and exit code 1 and leave the folder as it was.
+#include "MessageBoxInterceptor.h"
+#include "ProjectTestSupport.h"
+#include "WorkspaceDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kCli = QStringLiteral(ZEVOSARNEL_CLI_PATH);
+
+class SilentInterceptor : public MessageBoxInterceptor
+{
+public:
+    int answerMessageBox(QMessageBox*) override { return int(QMessageBox::Ok); }
+};
+
+class ProjectCommandLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        ASSERT_TRUE(runtime.isValid());
+        ASSERT_TRUE(folder.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+        WorkspaceDataSet created;
+        ASSERT_NE(created.workspace(), nullptr);
+        ASSERT_TRUE(created.saveAs(projectFile()));
+    }
+
+    QString projectFile() const { return QDir(folder.path()).filePath(QStringLiteral("Game.kavro")); }
+
+    struct Result
+    {
+        int exitCode = -1;
+        QString out;
+    };
+
+    Result runCli(const QStringList& arguments) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCALAPPDATA"), userData.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("TMPDIR"), runtime.path());
+        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+            env.remove(QString::fromLatin1(name));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(userData.path());
+        process.start(kCli, arguments);
+        Result result;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "timed out";
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        return result;
+    }
+
+    QTemporaryDir userData;
+    QTemporaryDir runtime;
+    QTemporaryDir folder;
+    SilentInterceptor boxes;
+};
+
+} // namespace
+
+TEST_F(ProjectCommandLineTest, StepsOpenTheProjectAndStopAtTheFirstUnavailableOne)
+{
+    const struct
+    {
+        QStringList arguments;
+        QString stop;
+    } cases[] = {
+        { { QStringLiteral("-diagnostic"), projectFile() },
+            QStringLiteral("Project validation is not available in this build.") },
+        { { QStringLiteral("-build"), projectFile() },
+            QStringLiteral("Building banks is not available in this build.") },
+        { { QStringLiteral("-diagnostic"), QStringLiteral("-build"), projectFile() },
+            QStringLiteral("Project validation is not available in this build.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result result = runCli(c.arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        const QString expected
+            = QStringLiteral("\nLoading project \"%1\"...\nSuccessfully opened project.\nError: %2\n")
+                  .arg(projectFile(), c.stop);
+        EXPECT_EQ(result.out.toStdString(), expected.toStdString());
+    }
+}
+
+TEST_F(ProjectCommandLineTest, ProjectsThatCannotOpenEndWithTheirMessageAndChangeNothing)
+{
+    const QString noProject = QDir(folder.path()).filePath(QStringLiteral("Metadata"));
+    const struct
+    {
+        const char* what;
+        QString path;
+        QByteArray projectFileBytes;
+        QString message;
+    } cases[] = {
+        { "folder without a project file", noProject, QByteArray(),
+            QStringLiteral("The project \"%1\" could not be located.").arg(noProject) },
+        { "corrupt project file", projectFile(), QByteArray("garbage"),
+            QStringLiteral("Unknown version of Sarnel project \"%1\".").arg(projectFile()) },
+        { "newer schema version", projectFile(),
+            QByteArray("<?xml version=\"1.0\"?>\n<objects serializationModel=\"Sarnel.99.00.00\"/>\n"),
+            QStringLiteral("The project \"%1\" could not be loaded as the version is incompatible.")
+                .arg(projectFile()) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.projectFileBytes.isEmpty()) {
+            QFile file(projectFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.projectFileBytes);
+        }
+        const QMap<QString, QByteArray> before = folderContents(folder.path());
+        const Result result = runCli({ QStringLiteral("-build"), c.path });
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.contains(QStringLiteral("Error: Project Load Error: ") + c.message))
+            << result.out.toStdString();
+        EXPECT_TRUE(result.out.endsWith(QStringLiteral("Error: Unable to open \"%1\".\n").arg(c.path)))
+            << result.out.toStdString();
+        EXPECT_FALSE(result.out.contains(QStringLiteral("Successfully opened project.")));
+        EXPECT_EQ(folderContents(folder.path()), before);
+    }
+}

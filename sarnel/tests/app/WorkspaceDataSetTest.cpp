@@ -1,0 +1,173 @@
+// The project data set: a new project made whole and saved with its project file, opened
+// again object by object, and files that are not current projects refused with their
+// message and nothing on disk changed. The application controller keeps at most four
+// projects open.
+#include "WorkspaceDataSet.h"
+#include "../persistence/PersistenceTestSupport.h"
+#include "AppController.h"
+#include "Entity.h"
+#include "FileSystem.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedProperty.h"
+#include "MessageBoxInterceptor.h"
+#include "ModalWatcher.h"
+#include "Model.h"
+#include "Model/MasterBankFolder.h"
+#include "Model/Mixer.h"
+#include "Model/MixerMaster.h"
+#include "ProjectTestSupport.h"
+#include "PropertyDescription.h"
+#include "SchemaEnumerations.h"
+#include "Workspace.h"
+#include "WorkspaceWindowController.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+class WorkspaceDataSetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        ASSERT_TRUE(folder.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+    }
+
+    QString projectFile() const { return QDir(folder.path()).filePath(QStringLiteral("Game.kavro")); }
+
+    // A new project saved as Game.kavro in the test folder.
+    void saveNewProject()
+    {
+        WorkspaceDataSet created;
+        ASSERT_NE(created.workspace(), nullptr);
+        ASSERT_TRUE(created.saveAs(projectFile()));
+    }
+
+    QTemporaryDir userData;
+    QTemporaryDir folder;
+    persistence_test::RecordingInterceptor boxes;
+};
+
+} // namespace
+
+TEST_F(WorkspaceDataSetTest, ANewProjectIsSavedWithItsProjectFileAndOpensIdentical)
+{
+    QMap<QString, QString> saved;
+    {
+        WorkspaceDataSet created;
+        Workspace* workspace = created.workspace();
+        ASSERT_NE(workspace, nullptr);
+        EXPECT_TRUE(created.fileSystem()->isUnsavedProject());
+        auto* mixer = qobject_cast<Mixer*>(workspace->mixer());
+        ASSERT_NE(mixer, nullptr);
+        EXPECT_EQ(mixer->masterBus()->name(), QStringLiteral("Master Bus"));
+        ASSERT_TRUE(created.saveAs(projectFile()));
+        saved = storedObjects(*created.model());
+    }
+    EXPECT_TRUE(QFileInfo::exists(projectFile()));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Metadata/Workspace.xml"))));
+
+    WorkspaceDataSet opened(projectFile(), nullptr);
+    ASSERT_NE(opened.workspace(), nullptr) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(opened.workspace()->projectPath(), projectFile());
+    EXPECT_EQ(opened.workspace()->displayName(), QStringLiteral("Game.kavro"));
+    ManagedObject::ensureAllLoaded(
+        opened.model()->entity(QStringLiteral("ManagedObject"))->instances(true).values());
+    const QMap<QString, QString> read = storedObjects(*opened.model());
+    EXPECT_EQ(read.keys(), saved.keys());
+    for (auto it = saved.begin(); it != saved.end(); ++it)
+        EXPECT_EQ(read.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+    auto* banks = qobject_cast<MasterBankFolder*>(opened.workspace()->masterBankFolder());
+    ASSERT_NE(banks, nullptr);
+    EXPECT_NE(banks->findBank(QStringLiteral("Master Bank")), nullptr);
+    EXPECT_TRUE(QDir(folder.path()).exists(QStringLiteral("Assets")));
+}
+
+TEST_F(WorkspaceDataSetTest, FilesThatAreNotCurrentProjectsAreRefusedAndLeftAsTheyAre)
+{
+    ASSERT_NO_FATAL_FAILURE(saveNewProject());
+    const QString missing = QDir(folder.path()).filePath(QStringLiteral("Missing.kavro"));
+    const struct
+    {
+        const char* what;
+        QString path;
+        QByteArray projectFileBytes;
+        QString message;
+    } cases[] = {
+        { "missing file", missing, QByteArray(),
+            QStringLiteral("The project \"%1\" could not be located. Please make sure the file is exists.")
+                .arg(missing) },
+        { "folder instead of a file", folder.path(), QByteArray(),
+            QStringLiteral("The project \"%1\" could not be located. Please make sure the file is exists.")
+                .arg(folder.path()) },
+        { "corrupt project file", projectFile(), QByteArray("\x00\x01 not xml", 10),
+            QStringLiteral("Unknown version of Sarnel project \"%1\". Please make sure the file is a valid "
+                           "Sarnel project file.")
+                .arg(projectFile()) },
+        { "newer schema version", projectFile(),
+            QByteArray("<?xml version=\"1.0\"?>\n<objects serializationModel=\"Sarnel.99.00.00\"/>\n"),
+            QStringLiteral("The project \"%1\" could not be loaded as the version is incompatible.")
+                .arg(projectFile()) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.projectFileBytes.isEmpty()) {
+            QFile file(projectFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.projectFileBytes);
+        }
+        const QMap<QString, QByteArray> before = folderContents(folder.path());
+        boxes.texts.clear();
+        {
+            WorkspaceDataSet opened(c.path, nullptr);
+            EXPECT_EQ(opened.workspace(), nullptr);
+        }
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts.first().startsWith(c.message)) << boxes.texts.first().toStdString();
+        EXPECT_EQ(folderContents(folder.path()), before);
+    }
+}
+
+TEST_F(WorkspaceDataSetTest, AFifthProjectIsRefused)
+{
+    AppController* controller = AppController::instance();
+    ASSERT_TRUE(controller->windowControllers().isEmpty());
+    QStringList names;
+    for (int i = 0; i < AppController::MaximumOpenWorkspaces; ++i) {
+        WorkspaceWindowController* window = controller->launchNewWorkspace();
+        ASSERT_NE(window, nullptr);
+        names.append(window->dataSet()->workspace()->displayName());
+    }
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("Untitled"), QStringLiteral("Untitled (2)"),
+            QStringLiteral("Untitled (3)"), QStringLiteral("Untitled (4)") }));
+    QString warning;
+    {
+        // The refusal is a plain box that no interceptor answers.
+        ModalWatcher watcher([&warning](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                warning = box->text();
+                box->accept();
+            }
+        });
+        EXPECT_EQ(controller->launchNewWorkspace(), nullptr);
+        EXPECT_EQ(watcher.seen(), 1);
+    }
+    EXPECT_EQ(warning,
+        QStringLiteral("The maximum supported number of projects that can be opened simultaneously has "
+                       "been reached. Please close an opened project before trying to open a new one."));
+    EXPECT_EQ(controller->windowControllers().size(), AppController::MaximumOpenWorkspaces);
+    // Untouched projects close without asking; then there is room again.
+    EXPECT_TRUE(controller->closeAllWorkspaces());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(controller->windowControllers().isEmpty());
+}

@@ -1,0 +1,179 @@
+// Effect chains: insertion, moves and removal keep each effect fed by the one before it,
+// carry the chain's input format through to its output, keep the runtime chain in the same
+// order, and are one undo step each.
+#include "ProjectModelTestSupport.h"
+
+#include "Model/Mixer.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerBusFader.h"
+#include "Model/MixerMaster.h"
+#include "Model/NewObject.h"
+#include "Model/Runtime/RuntimeEffect.h"
+#include "UndoStack.h"
+#include "Workspace.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class EffectChainTest : public ProjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectModelTest::SetUp();
+        // Chains report their edits once they are part of a project's object graph.
+        auto* workspace = createNew<Workspace>("Workspace");
+        ASSERT_NE(workspace, nullptr);
+        project->dataSet->setRootObject(workspace);
+        ASSERT_TRUE(project->dataSet->recoverSingletons());
+        mixer = qobject_cast<Mixer*>(workspace->mixer());
+        ASSERT_NE(mixer, nullptr);
+        MixerGroup* bus = mixer->createGroupBus(QStringLiteral("Bus"));
+        ASSERT_NE(bus, nullptr);
+        chain = qobject_cast<MixerBusEffectChain*>(bus->effectChain());
+        ASSERT_NE(chain, nullptr);
+        fader = chain->fader();
+        ASSERT_NE(fader, nullptr);
+    }
+
+    void TearDown() override
+    {
+        held.clear();
+        ProjectModelTest::TearDown();
+    }
+
+    MixerEffect* newEffect()
+    {
+        ManagedObjectPtr made = createNewObject(chain, QStringLiteral("MixerBusFader"));
+        held.append(made);
+        return qobject_cast<MixerEffect*>(made.data());
+    }
+
+    // One undo step.
+    template <typename Edit> void edit(Edit&& change)
+    {
+        UndoMacroScope scope(QStringLiteral("Edit chain"));
+        change();
+    }
+
+    // The model order, the runtime order and the links between neighbours agree.
+    void expectInStep(const QList<MixerEffect*>& expected)
+    {
+        EXPECT_EQ(chain->effects(), expected);
+        QList<RuntimeEffect*> twins;
+        for (MixerEffect* effect : expected)
+            twins.append(effect->runtimeEffect());
+        EXPECT_EQ(chain->runtimeChain()->effects(), twins);
+        for (int i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(expected.at(i)->input(), i == 0 ? nullptr : expected.at(i - 1)) << i;
+            EXPECT_EQ(expected.at(i)->indexInChain(), i);
+            EXPECT_EQ(expected.at(i)->inputFormat(), chain->inputFormat()) << i;
+        }
+        EXPECT_EQ(chain->computeOutputFormat(), chain->inputFormat());
+    }
+
+    Mixer* mixer = nullptr;
+    MixerBusEffectChain* chain = nullptr;
+    MixerEffect* fader = nullptr;
+    QList<ManagedObjectPtr> held;
+};
+
+} // namespace
+
+TEST_F(EffectChainTest, ANewBusChainHoldsOnlyItsFader)
+{
+    expectInStep({ fader });
+    EXPECT_EQ(fader->uiName(), QStringLiteral("Fader"));
+}
+
+TEST_F(EffectChainTest, InsertMoveAndRemoveKeepModelRuntimeAndFormatsInStep)
+{
+    chain->setInputFormat(MixerEffect::Stereo);
+    MixerEffect* a = newEffect();
+    MixerEffect* b = newEffect();
+    QSignalSpy inserted(chain, &EffectChain::effectInserted);
+    QSignalSpy moved(chain, &EffectChain::effectMoved);
+    QSignalSpy removed(chain, &EffectChain::effectRemoved);
+    QSignalSpy output(chain, &MixerEffect::outputFormatChanged);
+
+    edit([&] { chain->insertEffect(0, a); });
+    expectInStep({ a, fader });
+    edit([&] { chain->insertEffect(1, b); });
+    expectInStep({ a, b, fader });
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted.at(1).at(0).toInt(), 1);
+
+    // A new input format reaches every effect and leaves the chain as its output.
+    chain->setInputFormat(MixerEffect::SevenPointOne);
+    expectInStep({ a, b, fader });
+    EXPECT_EQ(b->runtimeEffect()->inputChannelFormat(), int(MixerEffect::SevenPointOne));
+    ASSERT_FALSE(output.isEmpty());
+    EXPECT_EQ(output.last().at(0).toInt(), int(MixerEffect::SevenPointOne));
+
+    edit([&] { chain->moveEffect(2, 0); });
+    expectInStep({ fader, a, b });
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(moved.at(0).at(1).toInt(), 0);
+
+    edit([&] { chain->removeEffect(a); });
+    expectInStep({ fader, b });
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(a->runtimeEffect()->chain(), nullptr);
+    EXPECT_EQ(a->input(), nullptr);
+
+    // Each edit is one undo step, and undo keeps everything in step too.
+    UndoStack* undo = project->dataSet->undoStack();
+    undo->undo();
+    expectInStep({ fader, a, b });
+    undo->undo();
+    expectInStep({ a, b, fader });
+    undo->undo();
+    expectInStep({ a, fader });
+    undo->redo();
+    expectInStep({ a, b, fader });
+}
+
+TEST_F(EffectChainTest, AnEmptiedChainPassesItsInputThrough)
+{
+    chain->setInputFormat(MixerEffect::Mono);
+    QSignalSpy output(chain, &MixerEffect::outputFormatChanged);
+    edit([&] { chain->removeEffect(fader); });
+    EXPECT_TRUE(chain->effects().isEmpty());
+    EXPECT_TRUE(chain->runtimeChain()->effects().isEmpty());
+    ASSERT_FALSE(output.isEmpty());
+    EXPECT_EQ(output.last().at(0).toInt(), int(MixerEffect::Mono));
+    chain->setInputFormat(MixerEffect::Quad);
+    EXPECT_EQ(chain->outputFormat(), int(MixerEffect::Quad));
+    EXPECT_EQ(chain->computeOutputFormat(), int(MixerEffect::Quad));
+}
+
+TEST_F(EffectChainTest, ChannelFormatsCombine)
+{
+    const struct
+    {
+        int a;
+        int b;
+        int combined;
+    } cases[] = {
+        { MixerEffect::Mono, MixerEffect::Stereo, MixerEffect::Stereo },
+        { MixerEffect::SevenPointOne, MixerEffect::Surround, MixerEffect::Surround },
+        { MixerEffect::Surround, MixerEffect::Mono, MixerEffect::Surround },
+        { MixerEffect::Unknown, MixerEffect::Quad, MixerEffect::Quad },
+        { MixerEffect::FivePointOne, MixerEffect::FivePointZero, MixerEffect::FivePointOne },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MixerEffect::combineFormats(c.a, c.b), c.combined) << c.a << " " << c.b;
+        EXPECT_EQ(MixerEffect::combineFormats(c.b, c.a), c.combined) << c.b << " " << c.a;
+    }
+}
+
+TEST_F(EffectChainTest, TheFaderCannotBeBypassed)
+{
+    QSignalSpy bypass(fader, &MixerEffect::bypassChanged);
+    fader->setBypass(true);
+    EXPECT_TRUE(fader->bypass());
+    EXPECT_TRUE(bypass.isEmpty());
+    EXPECT_FALSE(fader->runtimeEffect()->isBypassed());
+}

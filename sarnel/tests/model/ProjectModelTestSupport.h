@@ -1,0 +1,36 @@
+#pragma once
+
+#include "../persistence/PersistenceTestSupport.h"
+#include "Model/WorkspaceModelClasses.h"
+#include "ObjectGraphBatch.h"
+#include "UndoMacroScope.h"
+#include "UndoManager.h"
+
+// An open project of the tool's own schema with the project tree's classes registered.
+class ProjectModelTest : public persistence_test::PersistenceTest
+{
+protected:
+    void SetUp() override
+    {
+        // Before the shared model is read, so that its entities bind to the classes.
+        registerWorkspaceModelClasses();
+        persistence_test::PersistenceTest::SetUp();
+        project = std::make_unique<persistence_test::Project>(projectFolder());
+    }
+
+    void TearDown() override { project.reset(); }
+
+    // A brand-new object: required parts completed and its new-object set-up run.
+    template <typename T = ManagedObject> T* createNew(const char* entityName)
+    {
+        ManagedObject* object = project->create(QString::fromLatin1(entityName));
+        EXPECT_NE(object, nullptr) << entityName;
+        if (!object)
+            return nullptr;
+        initializeNewObject(object);
+        object->objectCreated();
+        return qobject_cast<T*>(object);
+    }
+
+    std::unique_ptr<persistence_test::Project> project;
+};
