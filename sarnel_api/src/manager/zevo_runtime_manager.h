@@ -6,6 +6,7 @@
 #include "zevo.h"
 #include "zevo_liveupdate.h"
 #include "zevo_manager_models.h"
+#include "zevo_modelhandle.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_runtime_services.h"
 
@@ -52,6 +53,49 @@ public:
     ZEVO_RESULT initLiveUpdate(Profile* profile, LiveUpdateModelObservers* observers, ObjectLookup* lookup);
     /// Banks cannot be registered with a runtime yet: 66.
     ZEVO_RESULT unloadBank(ModelBase* bank);
+
+    // Creation family: the model is made under `id` by its factory and named in the handle, which is left as
+    // it was when the factory refuses.
+    ZEVO_RESULT createInputBus(const ZEVO_GUID& id, InputBusHandle* handle);
+    ZEVO_RESULT createGroupBus(const ZEVO_GUID& id, bool isGlobal, GroupBusHandle* handle);
+    ZEVO_RESULT createReturnBus(const ZEVO_GUID& id, bool isGlobal, ReturnBusHandle* handle);
+    ZEVO_RESULT createMasterBus(const ZEVO_GUID& id, bool isGlobal, MasterBusHandle* handle);
+    ZEVO_RESULT createBuiltInEffect(const ZEVO_GUID& id, uint32_t dspType, BuiltInEffectHandle* handle);
+    ZEVO_RESULT createPluginEffect(const ZEVO_GUID& id, const char* pluginName, PluginEffectHandle* handle);
+    ZEVO_RESULT createSendEffect(const ZEVO_GUID& id, SendEffectHandle* handle);
+    ZEVO_RESULT createSideChainEffect(const ZEVO_GUID& id, SideChainEffectHandle* handle);
+    ZEVO_RESULT createVCA(const ZEVO_GUID& id, VCAHandle* handle);
+    /// With a valid snapshot id the snapshot model is made first, under that id.
+    ZEVO_RESULT createEvent(const ZEVO_GUID& id, const ZEVO_GUID& snapshot, EventHandle* handle);
+    ZEVO_RESULT createEvent(const ZEVO_GUID& id, EventHandle* handle);
+    ZEVO_RESULT createTimeline(const ZEVO_GUID& id, TimelineHandle* handle);
+    ZEVO_RESULT createParameter(const ZEVO_GUID& id, bool isGlobal, uint32_t type, ParameterHandle* handle);
+    ZEVO_RESULT createParameterLayout(const ZEVO_GUID& id, ParameterLayoutHandle* handle);
+    /// The controller and its curve, both under `id`; every caller passes the id twice.
+    ZEVO_RESULT createController(const ZEVO_GUID& id, const ZEVO_GUID& second, ControllerHandle* handle);
+    ZEVO_RESULT createRandomModulator(const ZEVO_GUID& id, ModulatorHandle* handle);
+    ZEVO_RESULT createADSRModulator(const ZEVO_GUID& id, ModulatorHandle* handle);
+    ZEVO_RESULT createEnvelopeModulator(const ZEVO_GUID& id, ModulatorHandle* handle);
+    ZEVO_RESULT createMapping(const ZEVO_GUID& id, MappingHandle* handle);
+    ZEVO_RESULT createToolBank(const ZEVO_GUID& id, ToolBankHandle* handle);
+    ZEVO_RESULT createEventInstrument(const ZEVO_GUID& id, EventInstrumentHandle* handle);
+    ZEVO_RESULT createEffectInstrument(const ZEVO_GUID& id, const PluginEffectHandle& effect,
+                                       EffectInstrumentHandle* handle);
+    ZEVO_RESULT createMultiInstrument(const ZEVO_GUID& id, MultiInstrumentHandle* handle);
+    ZEVO_RESULT createSpawningInstrument(const ZEVO_GUID& id, SpawningInstrumentHandle* handle);
+    ZEVO_RESULT createProgrammerInstrument(const ZEVO_GUID& id, ProgrammerInstrumentHandle* handle);
+    ZEVO_RESULT createWaveformInstrument(const ZEVO_GUID& id, WaveformInstrumentHandle* handle);
+    ZEVO_RESULT createLooseWaveformResource(const ZEVO_GUID& id, LooseWaveformResourceHandle* handle);
+
+    /// Keeps the encoder that bank writing uses for sample data; it stays the caller's.
+    ZEVO_RESULT setEncoderInterface(void* encoder);
+    /// Registers a DSP description with the engine; the engine's 8 counts as success.
+    ZEVO_RESULT registerDSP(const ZEVO_DSP_DESCRIPTION* description, unsigned int* handle);
+    /// Unloads the engine's DSP plug-in named `name` (first 32 characters): 31 for null, 54 when none matches.
+    ZEVO_RESULT unregisterPlugin(const char* name);
+    /// The speaker mode of an effect's output for an input mode: ZEVO_SPEAKERMODE_DEFAULT when it follows its
+    /// input, else the mode it produces.
+    ZEVO_RESULT getOutputChannelLayoutForInputChannelLayout(const ZEVO_GUID& effect, int inputMode, int* outputMode);
 
     ZEVO_RESULT connected(ProfileClient* client) override;
     ZEVO_RESULT disconnected(ProfileClient* client) override;
