@@ -51,5 +51,12 @@ ZEVO_RESULT LiveUpdate::unregisterObserver(LiveUpdateObserver* observer)
 }
 
 ZEVO_RESULT LiveUpdate::sendHash(const void*, int) { return ZEVO_ERR_UNIMPLEMENTED; }
+ZEVO_RESULT LiveUpdate::sendConnectTimeHash(const BankHashRecord*, int count)
+{
+    mLastConnectTimeCount = count;
+    return ZEVO_ERR_UNIMPLEMENTED;
+}
+ZEVO_RESULT LiveUpdate::sendLoadTimeHash(const BankHashRecord*) { return ZEVO_ERR_UNIMPLEMENTED; }
+ZEVO_RESULT LiveUpdate::sendSyncFinished() { return ZEVO_ERR_UNIMPLEMENTED; }
 
 } // namespace Zevo

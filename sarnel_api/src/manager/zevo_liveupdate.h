@@ -15,6 +15,30 @@ class ProfileClient;
 
 /// What the manager hands the link: model edits become commands to the connected game.
 class LiveUpdate;
+class RuntimeBankModel;
+
+/// What one end tells the other about a loaded bank: id, stored hash value, file version, export flags.
+struct BankHashRecord
+{
+    ZEVO_GUID id;
+    uint64_t hash;
+    uint32_t fileVersion;
+    uint32_t exportFlags;
+};
+static_assert(sizeof(BankHashRecord) == 32, "a bank hash record is 32 bytes");
+
+/// The synchronisation partner of a live-update link; live-update commands reach it through the lookup.
+class LiveUpdateSyncManager
+{
+public:
+    virtual ~LiveUpdateSyncManager() = default;
+    virtual ZEVO_RESULT sendConnectTimeHash() = 0;
+    virtual ZEVO_RESULT sendLoadTimeHash(RuntimeBankModel* bank) = 0;
+    virtual ZEVO_RESULT blindlyAcceptLegacyModelHash(const void* legacy) = 0;
+    virtual ZEVO_RESULT compareConnectTimeHash(const BankHashRecord* records, int count) = 0;
+    virtual ZEVO_RESULT compareLoadTimeHash(const BankHashRecord* record) = 0;
+    virtual ZEVO_RESULT finishSync() = 0;
+};
 
 class LiveUpdateModelObservers
 {
@@ -56,8 +80,11 @@ public:
     bool isRegistered(LiveUpdateObserver* observer) const { return ObserverLists::contains(mObserverList, observer); }
 
     bool isConnected() const { return false; }
-    /// No connection can be made yet: 66.
+    /// No connection can be made yet: every send is refused with 66.
     ZEVO_RESULT sendHash(const void* data, int length);
+    ZEVO_RESULT sendConnectTimeHash(const BankHashRecord* records, int count);
+    ZEVO_RESULT sendLoadTimeHash(const BankHashRecord* record);
+    ZEVO_RESULT sendSyncFinished();
 
     LiveUpdateModelObservers* mObservers = nullptr;
     Profile* mProfile = nullptr;
@@ -66,6 +93,8 @@ public:
     bool mIsTool = false;
     bool mInitialized = false;
     ObserverList mObserverList;
+    /// Records in the last connect-time description handed over; -1 before any.
+    int mLastConnectTimeCount = -1;
 };
 
 } // namespace Zevo

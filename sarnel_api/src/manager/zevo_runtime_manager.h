@@ -40,7 +40,7 @@ struct ZEVO_3D_ATTRIBUTES_RECORD
     ZEVO_VECTOR up;
 };
 
-class Manager : public LiveUpdate::LiveUpdateObserver
+class Manager : public LiveUpdateSyncManager, public LiveUpdate::LiveUpdateObserver
 {
 public:
     /// 31 for a null `out`; 38 when all eight slots are taken or memory runs out.
@@ -96,6 +96,14 @@ public:
     /// The speaker mode of an effect's output for an input mode: ZEVO_SPEAKERMODE_DEFAULT when it follows its
     /// input, else the mode it produces.
     ZEVO_RESULT getOutputChannelLayoutForInputChannelLayout(const ZEVO_GUID& effect, int inputMode, int* outputMode);
+
+    // Live-update synchronisation: descriptions that arrive are accepted without comparison.
+    ZEVO_RESULT sendConnectTimeHash() override;
+    ZEVO_RESULT sendLoadTimeHash(RuntimeBankModel* bank) override;
+    ZEVO_RESULT blindlyAcceptLegacyModelHash(const void* legacy) override;
+    ZEVO_RESULT compareConnectTimeHash(const BankHashRecord* records, int count) override;
+    ZEVO_RESULT compareLoadTimeHash(const BankHashRecord* record) override;
+    ZEVO_RESULT finishSync() override;
 
     ZEVO_RESULT connected(ProfileClient* client) override;
     ZEVO_RESULT disconnected(ProfileClient* client) override;
