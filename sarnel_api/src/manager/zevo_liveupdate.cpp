@@ -50,6 +50,14 @@ ZEVO_RESULT LiveUpdate::unregisterObserver(LiveUpdateObserver* observer)
     return ObserverLists::unregisterObserver(mObserverList, observer);
 }
 
+ZEVO_RESULT LiveUpdate::setPaused(bool paused)
+{
+    if (!ZEVO_ASSERT(!isGame()))
+        return ZEVO_ERR_INTERNAL;
+    mPaused = paused;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT LiveUpdate::sendHash(const void*, int) { return ZEVO_ERR_UNIMPLEMENTED; }
 ZEVO_RESULT LiveUpdate::sendConnectTimeHash(const BankHashRecord*, int count)
 {

@@ -80,6 +80,9 @@ public:
     bool isRegistered(LiveUpdateObserver* observer) const { return ObserverLists::contains(mObserverList, observer); }
 
     bool isConnected() const { return false; }
+    /// Pauses or resumes sending model edits; the tool side only (28 on a game's link).
+    ZEVO_RESULT setPaused(bool paused);
+    bool isGame() const { return !mIsTool; }
     /// No connection can be made yet: every send is refused with 66.
     ZEVO_RESULT sendHash(const void* data, int length);
     ZEVO_RESULT sendConnectTimeHash(const BankHashRecord* records, int count);
@@ -92,6 +95,7 @@ public:
     int mSpeakerMode = 0;
     bool mIsTool = false;
     bool mInitialized = false;
+    bool mPaused = false;
     ObserverList mObserverList;
     /// Records in the last connect-time description handed over; -1 before any.
     int mLastConnectTimeCount = -1;

@@ -89,6 +89,8 @@ public:
 
     /// Keeps the encoder that bank writing uses for sample data; it stays the caller's.
     ZEVO_RESULT setEncoderInterface(void* encoder);
+    /// Pauses or resumes sending live-update commands (tool runtime only).
+    ZEVO_RESULT setLiveUpdatePaused(bool paused);
     /// Registers a DSP description with the engine; the engine's 8 counts as success.
     ZEVO_RESULT registerDSP(const ZEVO_DSP_DESCRIPTION* description, unsigned int* handle);
     /// Unloads the engine's DSP plug-in named `name` (first 32 characters): 31 for null, 54 when none matches.

@@ -184,6 +184,12 @@ ZEVO_RESULT Manager::setEncoderInterface(void* encoder)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT Manager::setLiveUpdatePaused(bool paused)
+{
+    ZEVO_CHECK_RESULT(mLiveUpdate->setPaused(paused));
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT Manager::registerDSP(const ZEVO_DSP_DESCRIPTION* description, unsigned int* handle)
 {
     const ZEVO_RESULT result = mSystem->registerDSP(description, handle);

@@ -271,6 +271,24 @@ TEST_F(ManagerCreate, OutputLayoutFollowsTheInputOrIsTheEffectsOwn)
     EXPECT_EQ(out, 0);
 }
 
+TEST_F(ManagerCreate, OnlyTheToolPausesLiveUpdate)
+{
+    ASSERT_EQ(m->setLiveUpdatePaused(true), ZEVO_OK);
+    EXPECT_TRUE(m->liveUpdate()->mPaused);
+    ASSERT_EQ(m->setLiveUpdatePaused(false), ZEVO_OK);
+    EXPECT_FALSE(m->liveUpdate()->mPaused);
+
+    Manager* game = nullptr;
+    ASSERT_EQ(Manager::create(false, &game), ZEVO_OK);
+    ASSERT_EQ(game->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(game->init(8, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr), ZEVO_OK);
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    EXPECT_EQ(game->setLiveUpdatePaused(true), ZEVO_ERR_INTERNAL);
+    EXPECT_TRUE(log.contains("!isGame()"));
+    EXPECT_FALSE(game->liveUpdate()->mPaused);
+    EXPECT_EQ(game->release(), ZEVO_OK);
+}
+
 TEST_F(ManagerCreate, EncoderInterfaceIsKept)
 {
     int encoder = 0;
