@@ -96,6 +96,7 @@ ZEVO_RESULT Manager::create(bool isTool, Manager** out)
     manager->mProfile = profile;
     manager->mModels = models;
     manager->mIsTool = isTool;
+    models->mSyncManager = static_cast<LiveUpdateSyncManager*>(manager);
 
     int index = 0;
     while (index < ZEVO_MAX_MANAGERS && sManagers[index])

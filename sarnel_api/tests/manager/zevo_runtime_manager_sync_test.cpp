@@ -17,6 +17,8 @@ TEST(ManagerSync, OperationsLogTheirNameAndPassTheLinksRefusalBack)
     ASSERT_EQ(m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
     ASSERT_EQ(m->init(16, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr), ZEVO_OK);
     LiveUpdateSyncManager* sync = m;
+    // Live-update commands reach the manager through the lookup.
+    EXPECT_EQ(m->models().lookup()->lookupSyncManager(NULL_GUID, true), (void*)sync);
     const BankHashRecord record = {};
     struct Case
     {
