@@ -257,11 +257,11 @@ std::vector<float> renderSine(const std::string& folder, bool distort, float lev
     EXPECT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
     EXPECT_EQ(system->setDriver(4), ZEVO_OK); // 32-bit float file
     EXPECT_EQ(system->init(8, ZEVO_INIT_NORMAL, (void*)mix.c_str()), ZEVO_OK);
+    DSP* dsp = nullptr;
+    ChannelGroup* master = nullptr;
     if (distort) {
-        DSP* dsp = nullptr;
         EXPECT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_DISTORTION, &dsp), ZEVO_OK);
         EXPECT_EQ(dsp->setParameterFloat(0, level), ZEVO_OK);
-        ChannelGroup* master = nullptr;
         EXPECT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
         EXPECT_EQ(master->addDSP(0, dsp), ZEVO_OK);
     }
@@ -274,6 +274,10 @@ std::vector<float> renderSine(const std::string& folder, bool distort, float lev
     for (int i = 0; i < 16; i++)
         EXPECT_EQ(system->update(), ZEVO_OK);
     EXPECT_EQ(sound->release(), ZEVO_OK);
+    if (dsp) {
+        EXPECT_EQ(master->removeDSP(dsp), ZEVO_OK);
+        EXPECT_EQ(dsp->release(), ZEVO_OK);
+    }
     EXPECT_EQ(system->release(), ZEVO_OK);
     return ZevoTest::readFloatData(mix);
 }
