@@ -1,7 +1,8 @@
 # Built-in effect units (sources of zevo_lowlevel and their tests).
 if(TARGET zevo_lowlevel)
     set(_zevo_effects_sources "")
-    foreach(_src zevo_dsp_filter_simple.cpp zevo_dsp_lowpass_simple.cpp zevo_dsp_highpass_simple.cpp)
+    foreach(_src zevo_dsp_filter_simple.cpp zevo_dsp_lowpass_simple.cpp zevo_dsp_highpass_simple.cpp
+             zevo_dsp_distortion.cpp)
         if(EXISTS ${LOWLEVEL_SRC}/${_src})
             list(APPEND _zevo_effects_sources ${LOWLEVEL_SRC}/${_src})
         endif()

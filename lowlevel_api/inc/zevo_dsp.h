@@ -22,6 +22,7 @@ enum
 
 /// DSP types of the system units (System::createDSPByType, DSP::getType).
 #define ZEVO_DSP_TYPE_FADER 7
+#define ZEVO_DSP_TYPE_DISTORTION 9
 #define ZEVO_DSP_TYPE_LOWPASS_SIMPLE 20
 #define ZEVO_DSP_TYPE_HIGHPASS_SIMPLE 26
 #define ZEVO_DSP_TYPE_PAN 27

@@ -8,6 +8,7 @@
 #include "zevo_downmix.h"
 #include "zevo_dsp_channelmix.h"
 #include "zevo_dsp_codec.h"
+#include "zevo_dsp_distortion.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
 #include "zevo_dsp_return.h"
@@ -187,10 +188,11 @@ ZEVO_RESULT SystemI::initPlugins()
     // The built-in codecs at their priorities; sound creation keeps using the WAV codec's handle.
     if (result == ZEVO_OK)
         result = registerBuiltinCodecs(factory, &mWavCodecHandle);
-    // The built-in DSP types that createDSPByType finds by type, in their registration order.
+    // The built-in DSP types that createDSPByType finds by type, in their fixed registration order.
     const DSPClassDescription* (*const builtinDSPs[])() = { DSPLowPassSimple::getDescription,
                                                              DSPHighPassSimple::getDescription,
                                                              DSPTransceiver::getClassDescription,
+                                                             DSPDistortion::getDescription,
                                                              DSPSend::getClassDescription,
                                                              DSPReturn::getClassDescription,
                                                              DSPFader::getClassDescription,

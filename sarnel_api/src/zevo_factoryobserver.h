@@ -97,19 +97,6 @@ public:
     ZEVO_FACTORY_OP(onDestroyModulator, ModulatorModel* model)
 };
 
-namespace LiveUpdate {
-
-/// Told when a live-update connection reaches the connected state and when a connected one is reset.
-class LiveUpdateObserver : public ObserverBase
-{
-public:
-    virtual ~LiveUpdateObserver() = default;
-    ZEVO_FACTORY_OP(connectionEstablished, void* client)
-    ZEVO_FACTORY_OP(peerDisconnected, void* client)
-};
-
-} // namespace LiveUpdate
-
 #undef ZEVO_FACTORY_OP
 
 } // namespace Zevo

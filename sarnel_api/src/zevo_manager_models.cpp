@@ -213,7 +213,7 @@ ZEVO_OS_CRITICALSECTION* ManagerObjectLookup::repositoryLock()
 void* ManagerObjectLookup::lookupSyncManager(const ZEVO_GUID& id, bool lock)
 {
     ZEVO_BOUND_OR(nullptr);
-    return nullptr;
+    return m_manager->mSyncManager;
 }
 
 PlaybackSystem* ManagerObjectLookup::lookupPlaybackSystem(const ZEVO_GUID& id, bool lock)

@@ -149,6 +149,8 @@ public:
 
     MasterBusModel* mGlobalMasterBus = nullptr;
     PlaybackSystem* mPlaybackSystem = nullptr;
+    /// The live-update synchronisation partner of the runtime that owns these models (its manager), if any.
+    void* mSyncManager = nullptr;
     ZEVO_OS_CRITICALSECTION* mRepositoryLock = nullptr;
     ManagerObjectLookup mObjectLookup;
 

@@ -9,6 +9,8 @@
 namespace Zevo {
 
 class ObjectLookup;
+class System;
+class LinkedListNode;
 class WaveformResourceModel;
 
 /// Load states an instance reports.
@@ -51,10 +53,34 @@ public:
     PlaybackSystem() = default;
     ~PlaybackSystem();
 
+    /// Keeps what the playback core will run on; no instance plays yet.
+    ZEVO_RESULT init(System* system, ObjectLookup* lookup, unsigned int sarnelFlags, unsigned int flags,
+                     LinkedListNode* furtherList, LinkedListNode* timelineList, int lookAhead, int idlePoolSize)
+    {
+        mSystem = system;
+        mLookup = lookup;
+        mSarnelFlags = sarnelFlags;
+        mFlags = flags;
+        mFurtherList = furtherList;
+        mTimelineList = timelineList;
+        mLookAhead = lookAhead;
+        mIdlePoolSize = idlePoolSize;
+        return ZEVO_OK;
+    }
+
     /// The instance of the resource `id`, created when absent: 74 for an unknown id, 28 for a resource
     /// without loading mode, 38 when memory runs out.
     ZEVO_RESULT getWaveformResourceInstance(ObjectLookup* lookup, const ZEVO_GUID& id, WaveformResourceInstance** out);
     int instanceCount() const { return mInstances.count(); }
+
+    System* mSystem = nullptr;
+    ObjectLookup* mLookup = nullptr;
+    unsigned int mSarnelFlags = 0;
+    unsigned int mFlags = 0;
+    LinkedListNode* mFurtherList = nullptr;
+    LinkedListNode* mTimelineList = nullptr;
+    int mLookAhead = 0;
+    int mIdlePoolSize = 0;
 
 private:
     DynamicArray<WaveformResourceInstance*> mInstances;

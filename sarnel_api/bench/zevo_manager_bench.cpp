@@ -1,0 +1,136 @@
+// Building and destroying 1,000 events through the tool runtime's creation family and handles (timeline,
+// master track, input bus, four waveform instruments with resources, a parameter with its layout, a
+// controller with its curve), against allocating and freeing the same model objects directly.
+#include "zevo_curvemodel.h"
+#include "zevo_debug.h"
+#include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_parametermodel.h"
+#include "zevo_resourcemodel.h"
+#include "zevo_runtime_manager.h"
+#include "zevo_timelinemodel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace Zevo;
+
+namespace {
+
+const int kEvents = 1000;
+const int kPerEvent = 14; // ids used per event
+
+ZEVO_GUID idOf(uint32_t n)
+{
+    uint32_t words[4] = {n * 2654435761u + 1u, n, ~n, 0x9e3779b9u};
+    ZEVO_GUID id;
+    memcpy(&id, words, sizeof(id));
+    return id;
+}
+
+struct EventSet
+{
+    EventHandle event;
+    TimelineHandle timeline;
+    MasterBusHandle master;
+    InputBusHandle input;
+    WaveformInstrumentHandle instruments[4];
+    LooseWaveformResourceHandle resources[4];
+    ParameterHandle parameter;
+    ParameterLayoutHandle layout;
+    ControllerHandle controller;
+};
+
+void BM_FamilyAndHandles(benchmark::State& state)
+{
+    initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
+    Manager* m = nullptr;
+    if (Manager::create(true, &m) != ZEVO_OK || m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) != ZEVO_OK
+        || m->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, ZEVO_INIT_THREAD_UNSAFE, nullptr) != ZEVO_OK) {
+        state.SkipWithError("no runtime");
+        return;
+    }
+    std::vector<EventSet> sets(kEvents);
+    for (auto _ : state) {
+        bool ok = true;
+        for (int e = 0; e < kEvents; e++) {
+            EventSet& s = sets[(size_t)e];
+            const uint32_t base = (uint32_t)(e * kPerEvent) + 1;
+            ok &= m->createEvent(idOf(base), &s.event) == ZEVO_OK;
+            ok &= m->createTimeline(idOf(base + 1), &s.timeline) == ZEVO_OK;
+            ok &= m->createMasterBus(idOf(base + 2), false, &s.master) == ZEVO_OK;
+            ok &= m->createInputBus(idOf(base + 3), &s.input) == ZEVO_OK;
+            for (uint32_t i = 0; i < 4; i++) {
+                ok &= m->createWaveformInstrument(idOf(base + 4 + i), &s.instruments[i]) == ZEVO_OK;
+                ok &= m->createLooseWaveformResource(idOf(base + 8 + i), &s.resources[i]) == ZEVO_OK;
+            }
+            ok &= m->createParameter(idOf(base + 12), false, 0, &s.parameter) == ZEVO_OK;
+            ok &= m->createParameterLayout(idOf(base + 12), &s.layout) == ZEVO_OK;
+            ok &= m->createController(idOf(base + 13), idOf(base + 13), &s.controller) == ZEVO_OK;
+        }
+        for (EventSet& s : sets) {
+            ok &= s.event.releaseModel() == ZEVO_OK;
+            ok &= s.timeline.releaseModel() == ZEVO_OK;
+            ok &= s.master.releaseModel() == ZEVO_OK;
+            ok &= s.input.releaseModel() == ZEVO_OK;
+            for (int i = 0; i < 4; i++) {
+                ok &= s.instruments[i].releaseModel() == ZEVO_OK;
+                ok &= s.resources[i].releaseModel() == ZEVO_OK;
+            }
+            ok &= s.parameter.releaseModel() == ZEVO_OK;
+            ok &= s.layout.releaseModel() == ZEVO_OK;
+            CurveHandle curve(s.controller.id(), s.controller.lookup());
+            ok &= s.controller.releaseModel() == ZEVO_OK;
+            ok &= curve.releaseModel() == ZEVO_OK;
+        }
+        if (!ok) {
+            state.SkipWithError("a creation or release failed");
+            break;
+        }
+    }
+    m->release();
+    state.SetItemsProcessed(state.iterations() * kEvents);
+}
+BENCHMARK(BM_FamilyAndHandles)->Unit(benchmark::kMillisecond);
+
+template <typename T, typename... A> T* allocate(A... args)
+{
+    void* block = ZEVO_Memory_Calloc(sizeof(T));
+    return new (block) T(args...);
+}
+
+void BM_DirectAllocation(benchmark::State& state)
+{
+    initializeDebug(0, ZEVO_DEBUG_MODE_DEBUGGER, nullptr, nullptr);
+    std::vector<ModelBase*> made;
+    made.reserve((size_t)kEvents * 16);
+    for (auto _ : state) {
+        for (int e = 0; e < kEvents; e++) {
+            const uint32_t base = (uint32_t)(e * kPerEvent) + 1;
+            made.push_back(allocate<EventModel>(idOf(base), NULL_GUID));
+            made.push_back(allocate<TimelineModel>(idOf(base + 1)));
+            made.push_back(allocate<MasterBusModel>(idOf(base + 2), false));
+            made.push_back(allocate<InputBusModel>(idOf(base + 3)));
+            for (uint32_t i = 0; i < 4; i++) {
+                made.push_back(allocate<WaveformInstrumentModel>(idOf(base + 4 + i)));
+                made.push_back(allocate<LooseWaveformResourceModel>(idOf(base + 8 + i)));
+            }
+            made.push_back(allocate<ParameterModel>(idOf(base + 12), false, 0u));
+            made.push_back(allocate<ParameterLayoutModel>(idOf(base + 12)));
+            made.push_back(allocate<ControllerModel>(idOf(base + 13)));
+            made.push_back(allocate<CurveModel>(idOf(base + 13), idOf(base + 13)));
+        }
+        benchmark::DoNotOptimize(made.data());
+        for (ModelBase* model : made) {
+            model->~ModelBase();
+            ZEVO_Memory_Free(model);
+        }
+        made.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kEvents);
+}
+BENCHMARK(BM_DirectAllocation)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,325 @@
+#include "zevo_runtime_manager.h"
+
+#include "zevo_debug.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
+#include "zevo_profile.h"
+#include "zevo_systemi.h"
+
+#include <new>
+#include <string.h>
+
+namespace Zevo {
+
+Manager* Manager::sManagers[ZEVO_MAX_MANAGERS];
+
+namespace {
+
+template <typename T, typename... A> T* make(A&&... args)
+{
+    void* block = ZEVO_Memory_Calloc(sizeof(T));
+    return block ? new (block) T(static_cast<A&&>(args)...) : nullptr;
+}
+
+template <typename T> void destroy(T*& object)
+{
+    if (!object)
+        return;
+    object->~T();
+    ZEVO_Memory_Free(object);
+    object = nullptr;
+}
+
+const uint32_t kEngineProfilerFlag = ZEVO_INIT_PROFILE_ENABLE;
+const uint32_t kEngineAlwaysFlag = 0x20000u;
+const unsigned short kLiveUpdatePort = 9264;
+
+} // namespace
+
+Manager::Manager()
+{
+    for (float& weight : mListenerWeights)
+        weight = 1.0f;
+    memset(mListenerAttributes, 0, sizeof(mListenerAttributes));
+    memset(&mAdvancedSettings, 0, sizeof(mAdvancedSettings));
+}
+
+Manager::~Manager() { destroy(mModels); }
+
+void Manager::destroyParts(System* system, PlaybackSystem* playback, LiveUpdate* liveUpdate,
+                           LiveUpdateModelObservers* observers, Profile* profile, ManagerModels* models)
+{
+    destroy(models);
+    if (profile)
+        profile->release();
+    destroy(observers);
+    destroy(liveUpdate);
+    destroy(playback);
+    if (system)
+        system->release();
+}
+
+ZEVO_RESULT Manager::create(bool isTool, Manager** out)
+{
+    if (!ZEVO_ASSERT(out))
+        return ZEVO_ERR_INVALID_PARAM;
+    System* system = nullptr;
+    ZEVO_CHECK_RESULT(createSystem(&system));
+    PlaybackSystem* playback = make<PlaybackSystem>();
+    LiveUpdate* liveUpdate = playback ? make<LiveUpdate>() : nullptr;
+    LiveUpdateModelObservers* observers = liveUpdate ? make<LiveUpdateModelObservers>() : nullptr;
+    if (!observers) {
+        ZEVO_ASSERT_FAILED("_memory");
+        destroyParts(system, playback, liveUpdate, observers, nullptr, nullptr);
+        return ZEVO_ERR_MEMORY;
+    }
+    Profile* profile = nullptr;
+    if (isTool) {
+        ZEVO_RESULT result = Profile::create(&profile, false, kLiveUpdatePort);
+        if (result != ZEVO_OK) {
+            traceResult(result, ZEVO_SRC, __LINE__);
+            destroyParts(system, playback, liveUpdate, observers, nullptr, nullptr);
+            return result;
+        }
+    }
+    ManagerModels* models = make<ManagerModels>();
+    Manager* manager = models ? make<Manager>() : nullptr;
+    if (!manager) {
+        ZEVO_ASSERT_FAILED("_memory");
+        destroyParts(system, playback, liveUpdate, observers, profile, models);
+        return ZEVO_ERR_MEMORY;
+    }
+    manager->mSystem = system;
+    manager->mPlaybackSystem = playback;
+    manager->mLiveUpdate = liveUpdate;
+    manager->mLiveUpdateObservers = observers;
+    manager->mProfile = profile;
+    manager->mModels = models;
+    manager->mIsTool = isTool;
+    models->mSyncManager = static_cast<LiveUpdateSyncManager*>(manager);
+
+    int index = 0;
+    while (index < ZEVO_MAX_MANAGERS && sManagers[index])
+        index++;
+    if (index == ZEVO_MAX_MANAGERS) {
+        manager->mModels = nullptr;
+        manager->~Manager();
+        ZEVO_Memory_Free(manager);
+        destroyParts(system, playback, liveUpdate, observers, profile, models);
+        traceResult(ZEVO_ERR_MEMORY, ZEVO_SRC, __LINE__);
+        return ZEVO_ERR_MEMORY;
+    }
+    sManagers[index] = manager;
+    manager->mManagerIndex = index;
+    ZEVO_SARNEL_ADVANCEDSETTINGS& settings = manager->mAdvancedSettings;
+    settings.cbsize = (int)sizeof(ZEVO_SARNEL_ADVANCEDSETTINGS);
+    settings.commandqueuesize = 32768;
+    settings.handleinitialsize = 65536;
+    settings.studioupdateperiod = 20;
+    settings.idlesampledatapoolsize = 262144;
+    *out = manager;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned int flags, void* extraDriverData)
+{
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "Manager::init",
+             "maxchannels = %d sarnelflags = %08x flags %08x extradriverdata %p.\n", maxChannels, sarnelFlags, flags,
+             extraDriverData);
+    // Until the listener step every failure tears down what the earlier steps built.
+    ZEVO_RESULT result = ZEVO_OK;
+#define ZEVO_INIT_STEP(expr)                                                                                 \
+    do {                                                                                                     \
+        result = (expr);                                                                                     \
+        if (result != ZEVO_OK) {                                                                             \
+            traceResult(result, ZEVO_SRC, __LINE__);                                                         \
+            releaseInternal();                                                                               \
+            return result;                                                                                   \
+        }                                                                                                    \
+    } while (0)
+#define ZEVO_INIT_ASSERT(cond, text, code)                                                                   \
+    do {                                                                                                     \
+        if (!(cond)) {                                                                                       \
+            ZEVO_ASSERT_FAILED(text);                                                                        \
+            releaseInternal();                                                                               \
+            return code;                                                                                     \
+        }                                                                                                    \
+    } while (0)
+
+    ZEVO_INIT_ASSERT(mSystem && mModels, "mSystem", ZEVO_ERR_INTERNAL);
+    int outputType = 0;
+    ZEVO_INIT_STEP(mSystem->getOutput(&outputType));
+    if ((outputType == ZEVO_OUTPUTTYPE_NOSOUND_NRT || outputType == ZEVO_OUTPUTTYPE_WAVWRITER_NRT)
+        && !(sarnelFlags & ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE)) {
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "Manager::init",
+                 "WARNING : _NRT output mode being used, forcing ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE.\n");
+        sarnelFlags |= ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE;
+    }
+    mMaxChannels = maxChannels;
+    mSarnelFlags = sarnelFlags;
+    ZEVO_INIT_STEP(WeakHandleSystem::init(mManagerIndex, (int)mAdvancedSettings.handleinitialsize));
+    // Repository lock, init factories, lookup bound to the models.
+    mModelsReady = true;
+    ZEVO_INIT_STEP(mModels->init(mSystem, mPlaybackSystem));
+
+    unsigned int engineFlags = flags | kEngineAlwaysFlag;
+    if (sarnelFlags & ZEVO_SARNEL_INIT_LIVE_CONNECTION)
+        engineFlags |= kEngineProfilerFlag;
+    result = mSystem->init(maxChannels, engineFlags, extraDriverData);
+    if (result != ZEVO_OK && mIsTool) {
+        traceResult(result, ZEVO_SRC, __LINE__);
+        // The tool keeps working without a device.
+        ZEVO_INIT_STEP(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND));
+        result = mSystem->init(maxChannels, engineFlags, extraDriverData);
+    }
+    ZEVO_INIT_STEP(result);
+
+    if (mIsTool) {
+        gGlobals->mMeasureDSPCPU = 1;
+    } else if (sarnelFlags & ZEVO_SARNEL_INIT_LIVE_CONNECTION) {
+        ZEVO_INIT_ASSERT(mProfile == nullptr, "mProfile == 0", ZEVO_ERR_INTERNAL);
+        mProfile = ((SystemI*)mSystem)->getProfile();
+        ZEVO_INIT_ASSERT(mProfile != nullptr, "mProfile != 0", ZEVO_ERR_INTERNAL);
+    }
+
+    mAsyncManager = make<AsyncManager>();
+    ZEVO_INIT_ASSERT(mAsyncManager, "_memory", ZEVO_ERR_MEMORY);
+    const bool synchronous = (sarnelFlags & ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE) != 0;
+    ZEVO_INIT_STEP(mAsyncManager->init(this, mSystem, !synchronous, (float)mAdvancedSettings.studioupdateperiod * 0.001f));
+    mLookAhead = lookAheadFor(mAsyncManager->roundedPeriod(), synchronous);
+
+    ZEVO_INIT_ASSERT(mPlaybackSystem, "mPlaybackSystem", ZEVO_ERR_MEMORY);
+    ZEVO_INIT_STEP(mPlaybackSystem->init(mSystem, mModels->lookup(), sarnelFlags, engineFlags,
+                                         &mModels->list(SharedList_Further), &mModels->list(SharedList_TimelineModel),
+                                         mLookAhead, mAdvancedSettings.idlesampledatapoolsize));
+
+    mMonitoring = make<Monitoring::Module>();
+    ZEVO_INIT_ASSERT(mMonitoring, "_memory", ZEVO_ERR_MEMORY);
+    ZEVO_INIT_STEP(mMonitoring->init(mProfile));
+
+    if (mIsTool || (sarnelFlags & ZEVO_SARNEL_INIT_LIVE_CONNECTION))
+        ZEVO_INIT_STEP(initLiveUpdate(mProfile, mLiveUpdateObservers, mModels->lookup()));
+
+    ZEVO_INIT_STEP(mLiveUpdate->registerObserver(this));
+    ZEVO_INIT_STEP(ObserverLists::registerObserver(mModels->list(SharedList_Factory), mPlaybackSystem));
+#undef ZEVO_INIT_STEP
+#undef ZEVO_INIT_ASSERT
+
+    ZEVO_VECTOR pos, vel, forward, up;
+    ZEVO_CHECK_RESULT(mSystem->get3DListenerAttributes(0, &pos, &vel, &forward, &up));
+    for (ZEVO_3D_ATTRIBUTES_RECORD& listener : mListenerAttributes)
+        listener = ZEVO_3D_ATTRIBUTES_RECORD{pos, vel, forward, up};
+
+    mIsInitialized = true;
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "Manager::init", "done.\n");
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT Manager::initLiveUpdate(Profile* profile, LiveUpdateModelObservers* observers, ObjectLookup* lookup)
+{
+    if (!ZEVO_ASSERT(mLiveUpdate))
+        return ZEVO_ERR_INTERNAL;
+    if (!profile) {
+        ZEVO_ASSERT_FAILED("mProfile");
+        return ZEVO_ERR_INTERNAL;
+    }
+    ZEVO_SPEAKERMODE speakerMode = ZEVO_SPEAKERMODE_DEFAULT;
+    ZEVO_CHECK_RESULT(mSystem->getSoftwareFormat(nullptr, &speakerMode, nullptr));
+    ZEVO_CHECK_RESULT(mLiveUpdate->init(observers, profile, lookup, (int)speakerMode, mIsTool, nullptr, nullptr));
+    ObserverList* lists[SharedList_Count];
+    int count = 0;
+    lists[count++] = &mModels->list(SharedList_Further);
+    lists[count++] = &mModels->list(SharedList_Factory);
+    for (int kind = 0; kind < SharedList_Factory; kind++)
+        lists[count++] = &mModels->list((SharedList)kind);
+    ZEVO_CHECK_RESULT(observers->init(mLiveUpdate, lists, count));
+    return ZEVO_OK;
+}
+
+int Manager::lookAheadFor(float roundedPeriod, bool synchronous)
+{
+    if (synchronous)
+        return 0;
+    float ahead = roundedPeriod * 2.0f * 1000.0f;
+    if (ahead > 0.0f)
+        ahead *= 48.0f;
+    return (int)ahead;
+}
+
+ZEVO_RESULT Manager::unloadBank(ModelBase*) { return ZEVO_ERR_UNIMPLEMENTED; }
+
+ZEVO_RESULT Manager::connected(ProfileClient*) { return ZEVO_OK; }
+
+ZEVO_RESULT Manager::disconnected(ProfileClient*) { return ZEVO_OK; }
+
+const ZEVO_3D_ATTRIBUTES_RECORD* Manager::listenerAttributes(int index) const
+{
+    if (!ZEVO_ASSERT(index >= 0 && index < ZEVO_MAX_LISTENERS))
+        return nullptr;
+    return &mListenerAttributes[index];
+}
+
+ZEVO_RESULT Manager::releaseInternal()
+{
+    if (mAsyncManager) {
+        ZEVO_CHECK_RESULT(mAsyncManager->release());
+        destroy(mAsyncManager);
+    }
+    if (mProfile && mIsTool)
+        ZEVO_CHECK_RESULT(mProfile->disconnectAll());
+    if (mLiveUpdate && mLiveUpdate->isRegistered(this))
+        ZEVO_CHECK_RESULT(mLiveUpdate->unregisterObserver(this));
+    if (mModelsReady) {
+        ZEVO_OS_CriticalSection_Enter(mModels->mRepositoryLock);
+        int banks = mModels->mRuntimeBankModelRepository.count();
+        ZEVO_OS_CriticalSection_Leave(mModels->mRepositoryLock);
+        if (banks != 0) {
+            // No bank can be registered with a runtime yet, so none can be here to unload.
+            ZEVO_ASSERT_FAILED("banks == 0");
+            return ZEVO_ERR_INTERNAL;
+        }
+    }
+    if (mPlaybackSystem && mModels && ObserverLists::contains(mModels->list(SharedList_Factory), mPlaybackSystem))
+        ObserverLists::unregisterObserver(mModels->list(SharedList_Factory), mPlaybackSystem);
+    if (mModels)
+        mModels->mPlaybackSystem = nullptr;
+    destroy(mPlaybackSystem);
+    if (mModelsReady) {
+        mModels->releaseFactories();
+        mModelsReady = false;
+    }
+    destroy(mLiveUpdateObservers);
+    if (mLiveUpdate) {
+        ZEVO_CHECK_RESULT(mLiveUpdate->release());
+        destroy(mLiveUpdate);
+    }
+    if (mProfile) {
+        if (mIsTool)
+            ZEVO_CHECK_RESULT(mProfile->release());
+        mProfile = nullptr;
+    }
+    destroy(mMonitoring);
+    if (mSystem) {
+        ZEVO_CHECK_RESULT(mSystem->release());
+        mSystem = nullptr;
+    }
+    if (mManagerIndex != -1) {
+        if (!ZEVO_ASSERT(mManagerIndex >= 0 && mManagerIndex < ZEVO_MAX_MANAGERS)
+            || !ZEVO_ASSERT(sManagers[mManagerIndex] == this))
+            return ZEVO_ERR_INTERNAL;
+        WeakHandleSystem::release(mManagerIndex);
+        sManagers[mManagerIndex] = nullptr;
+        mManagerIndex = -1;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT Manager::release()
+{
+    ZEVO_CHECK_RESULT(releaseInternal());
+    this->~Manager();
+    ZEVO_Memory_Free(this);
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

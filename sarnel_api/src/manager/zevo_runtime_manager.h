@@ -1,0 +1,162 @@
+// The root object of one runtime instance: the engine, the model repositories with their factories, and the
+// services built on them (playback, command system, live update, monitoring). At most eight exist at once,
+// each in a slot of a static table; its slot index is part of every public handle of that runtime.
+#pragma once
+
+#include "zevo.h"
+#include "zevo_liveupdate.h"
+#include "zevo_manager_models.h"
+#include "zevo_modelhandle.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_runtime_services.h"
+
+#define ZEVO_SARNEL_INIT_NORMAL 0x0u
+#define ZEVO_SARNEL_INIT_LIVE_CONNECTION 0x1u
+#define ZEVO_SARNEL_INIT_TOLERATE_MISSING_PLUGINS 0x2u
+#define ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE 0x4u
+#define ZEVO_SARNEL_INIT_QUEUED_CALLBACKS 0x8u
+#define ZEVO_SARNEL_INIT_NO_LOADER_THREADS 0x10u
+
+#define ZEVO_MAX_LISTENERS 8
+#define ZEVO_MAX_MANAGERS 8
+
+namespace Zevo {
+
+/// The runtime's tuning values; the defaults are applied when the manager is created.
+struct ZEVO_SARNEL_ADVANCEDSETTINGS
+{
+    int cbsize;
+    unsigned int commandqueuesize;
+    unsigned int handleinitialsize;
+    int studioupdateperiod;
+    int idlesampledatapoolsize;
+};
+
+struct ZEVO_3D_ATTRIBUTES_RECORD
+{
+    ZEVO_VECTOR position;
+    ZEVO_VECTOR velocity;
+    ZEVO_VECTOR forward;
+    ZEVO_VECTOR up;
+};
+
+class Manager : public LiveUpdateSyncManager, public LiveUpdate::LiveUpdateObserver
+{
+public:
+    /// 31 for a null `out`; 38 when all eight slots are taken or memory runs out.
+    static ZEVO_RESULT create(bool isTool, Manager** out);
+    ZEVO_RESULT init(int maxChannels, unsigned int sarnelFlags, unsigned int flags, void* extraDriverData);
+    /// Tears down and frees; on a teardown failure the object stays.
+    ZEVO_RESULT release();
+    /// The teardown, also run by a failing init; every member is released at most once.
+    ZEVO_RESULT releaseInternal();
+    ZEVO_RESULT initLiveUpdate(Profile* profile, LiveUpdateModelObservers* observers, ObjectLookup* lookup);
+    /// Banks cannot be registered with a runtime yet: 66.
+    ZEVO_RESULT unloadBank(ModelBase* bank);
+
+    // Creation family: the model is made under `id` by its factory and named in the handle, which is left as
+    // it was when the factory refuses.
+    ZEVO_RESULT createInputBus(const ZEVO_GUID& id, InputBusHandle* handle);
+    ZEVO_RESULT createGroupBus(const ZEVO_GUID& id, bool isGlobal, GroupBusHandle* handle);
+    ZEVO_RESULT createReturnBus(const ZEVO_GUID& id, bool isGlobal, ReturnBusHandle* handle);
+    ZEVO_RESULT createMasterBus(const ZEVO_GUID& id, bool isGlobal, MasterBusHandle* handle);
+    ZEVO_RESULT createBuiltInEffect(const ZEVO_GUID& id, uint32_t dspType, BuiltInEffectHandle* handle);
+    ZEVO_RESULT createPluginEffect(const ZEVO_GUID& id, const char* pluginName, PluginEffectHandle* handle);
+    ZEVO_RESULT createSendEffect(const ZEVO_GUID& id, SendEffectHandle* handle);
+    ZEVO_RESULT createSideChainEffect(const ZEVO_GUID& id, SideChainEffectHandle* handle);
+    ZEVO_RESULT createVCA(const ZEVO_GUID& id, VCAHandle* handle);
+    /// With a valid snapshot id the snapshot model is made first, under that id.
+    ZEVO_RESULT createEvent(const ZEVO_GUID& id, const ZEVO_GUID& snapshot, EventHandle* handle);
+    ZEVO_RESULT createEvent(const ZEVO_GUID& id, EventHandle* handle);
+    ZEVO_RESULT createTimeline(const ZEVO_GUID& id, TimelineHandle* handle);
+    ZEVO_RESULT createParameter(const ZEVO_GUID& id, bool isGlobal, uint32_t type, ParameterHandle* handle);
+    ZEVO_RESULT createParameterLayout(const ZEVO_GUID& id, ParameterLayoutHandle* handle);
+    /// The controller and its curve, both under `id`; every caller passes the id twice.
+    ZEVO_RESULT createController(const ZEVO_GUID& id, const ZEVO_GUID& second, ControllerHandle* handle);
+    ZEVO_RESULT createRandomModulator(const ZEVO_GUID& id, ModulatorHandle* handle);
+    ZEVO_RESULT createADSRModulator(const ZEVO_GUID& id, ModulatorHandle* handle);
+    ZEVO_RESULT createEnvelopeModulator(const ZEVO_GUID& id, ModulatorHandle* handle);
+    ZEVO_RESULT createMapping(const ZEVO_GUID& id, MappingHandle* handle);
+    ZEVO_RESULT createToolBank(const ZEVO_GUID& id, ToolBankHandle* handle);
+    ZEVO_RESULT createEventInstrument(const ZEVO_GUID& id, EventInstrumentHandle* handle);
+    ZEVO_RESULT createEffectInstrument(const ZEVO_GUID& id, const PluginEffectHandle& effect,
+                                       EffectInstrumentHandle* handle);
+    ZEVO_RESULT createMultiInstrument(const ZEVO_GUID& id, MultiInstrumentHandle* handle);
+    ZEVO_RESULT createSpawningInstrument(const ZEVO_GUID& id, SpawningInstrumentHandle* handle);
+    ZEVO_RESULT createProgrammerInstrument(const ZEVO_GUID& id, ProgrammerInstrumentHandle* handle);
+    ZEVO_RESULT createWaveformInstrument(const ZEVO_GUID& id, WaveformInstrumentHandle* handle);
+    ZEVO_RESULT createLooseWaveformResource(const ZEVO_GUID& id, LooseWaveformResourceHandle* handle);
+
+    /// Keeps the encoder that bank writing uses for sample data; it stays the caller's.
+    ZEVO_RESULT setEncoderInterface(void* encoder);
+    /// Pauses or resumes sending live-update commands (tool runtime only).
+    ZEVO_RESULT setLiveUpdatePaused(bool paused);
+    /// Registers a DSP description with the engine; the engine's 8 counts as success.
+    ZEVO_RESULT registerDSP(const ZEVO_DSP_DESCRIPTION* description, unsigned int* handle);
+    /// Unloads the engine's DSP plug-in named `name` (first 32 characters): 31 for null, 54 when none matches.
+    ZEVO_RESULT unregisterPlugin(const char* name);
+    /// The speaker mode of an effect's output for an input mode: ZEVO_SPEAKERMODE_DEFAULT when it follows its
+    /// input, else the mode it produces.
+    ZEVO_RESULT getOutputChannelLayoutForInputChannelLayout(const ZEVO_GUID& effect, int inputMode, int* outputMode);
+
+    // Live-update synchronisation: descriptions that arrive are accepted without comparison.
+    ZEVO_RESULT sendConnectTimeHash() override;
+    ZEVO_RESULT sendLoadTimeHash(RuntimeBankModel* bank) override;
+    ZEVO_RESULT blindlyAcceptLegacyModelHash(const void* legacy) override;
+    ZEVO_RESULT compareConnectTimeHash(const BankHashRecord* records, int count) override;
+    ZEVO_RESULT compareLoadTimeHash(const BankHashRecord* record) override;
+    ZEVO_RESULT finishSync() override;
+
+    ZEVO_RESULT connected(ProfileClient* client) override;
+    ZEVO_RESULT disconnected(ProfileClient* client) override;
+
+    System* system() const { return mSystem; }
+    LiveUpdate* liveUpdate() const { return mLiveUpdate; }
+    PlaybackSystem* playbackSystem() const { return mPlaybackSystem; }
+    AsyncManager* asyncManager() const { return mAsyncManager; }
+    Monitoring::Module* monitoring() const { return mMonitoring; }
+    Profile* profile() const { return mProfile; }
+    ManagerModels& models() { return *mModels; }
+    const ZEVO_SARNEL_ADVANCEDSETTINGS& getAdvancedSettings() const { return mAdvancedSettings; }
+    const ZEVO_3D_ATTRIBUTES_RECORD* listenerAttributes(int index) const;
+    /// Scheduling look-ahead handed to the playback system, in 48 kHz samples.
+    int lookAhead() const { return mLookAhead; }
+    /// Two rounded update periods in 48 kHz samples; none when the owner steps the runtime itself.
+    static int lookAheadFor(float roundedPeriod, bool synchronous);
+    static Manager* slot(int index) { return index >= 0 && index < ZEVO_MAX_MANAGERS ? sManagers[index] : nullptr; }
+
+    int mManagerIndex = -1;
+    int mMaxChannels = 0;
+    unsigned int mSarnelFlags = 0;
+    int mListenerCount = 1;
+    float mListenerWeights[ZEVO_MAX_LISTENERS];
+    System* mSystem = nullptr;
+    LiveUpdate* mLiveUpdate = nullptr;
+    Profile* mProfile = nullptr;
+    LiveUpdateModelObservers* mLiveUpdateObservers = nullptr;
+    PlaybackSystem* mPlaybackSystem = nullptr;
+    AsyncManager* mAsyncManager = nullptr;
+    Monitoring::Module* mMonitoring = nullptr;
+    ZEVO_3D_ATTRIBUTES_RECORD mListenerAttributes[ZEVO_MAX_LISTENERS];
+    ZEVO_SARNEL_ADVANCEDSETTINGS mAdvancedSettings;
+    bool mIsTool = false;
+    bool mIsInitialized = false;
+    bool mModelsReady = false;
+    int mLookAhead = 0;
+    ManagerModels* mModels = nullptr;
+    /// Set by setEncoderInterface; the interface belongs to the caller.
+    void* mEncoder = nullptr;
+
+    /// Use create and release.
+    Manager();
+    ~Manager();
+
+private:
+    /// Frees what create made when it cannot complete.
+    static void destroyParts(System* system, PlaybackSystem* playback, LiveUpdate* liveUpdate,
+                             LiveUpdateModelObservers* observers, Profile* profile, ManagerModels* models);
+
+    static Manager* sManagers[ZEVO_MAX_MANAGERS];
+};
+
+} // namespace Zevo

@@ -1,0 +1,308 @@
+// The runtime manager's lifecycle: slots, the init variants (tool and game runtime, non-real-time outputs,
+// a device that cannot open, live connection), the update look-ahead and clean failure at every allocation.
+#include "runtime_test_support.h"
+#include "zevo_runtime_manager.h"
+
+#include "zevo_globals.h"
+#include "zevo_memory.h"
+#include "zevo_systemi.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+using namespace Zevo;
+
+namespace {
+
+const char* const kNrtWarning = "WARNING : _NRT output mode being used, forcing ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE.\n";
+
+int usedSlots()
+{
+    int used = 0;
+    for (int i = 0; i < ZEVO_MAX_MANAGERS; i++)
+        used += Manager::slot(i) ? 1 : 0;
+    return used;
+}
+
+TEST(ManagerLifecycle, NinthCreateIsRefusedAndTheLowestFreeSlotIsReused)
+{
+    ASSERT_EQ(usedSlots(), 0);
+    Manager* managers[ZEVO_MAX_MANAGERS] = {};
+    for (int i = 0; i < ZEVO_MAX_MANAGERS; i++) {
+        ASSERT_EQ(Manager::create(false, &managers[i]), ZEVO_OK);
+        EXPECT_EQ(managers[i]->mManagerIndex, i);
+    }
+    Manager* ninth = nullptr;
+    const unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
+    EXPECT_EQ(Manager::create(false, &ninth), ZEVO_ERR_MEMORY);
+    EXPECT_EQ(ninth, nullptr);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before) << "the refused manager's parts are freed";
+    for (int i = 0; i < ZEVO_MAX_MANAGERS; i++)
+        EXPECT_EQ(Manager::slot(i), managers[i]);
+
+    ASSERT_EQ(managers[5]->release(), ZEVO_OK);
+    ASSERT_EQ(managers[2]->release(), ZEVO_OK);
+    Manager* again = nullptr;
+    ASSERT_EQ(Manager::create(true, &again), ZEVO_OK);
+    EXPECT_EQ(again->mManagerIndex, 2);
+    managers[2] = again;
+    managers[5] = nullptr;
+    for (Manager* m : managers) {
+        if (m) {
+            EXPECT_EQ(m->release(), ZEVO_OK);
+        }
+    }
+    EXPECT_EQ(usedSlots(), 0);
+    EXPECT_EQ(Manager::create(false, nullptr), ZEVO_ERR_INVALID_PARAM);
+}
+
+TEST(ManagerLifecycle, CreationAppliesTheDefaults)
+{
+    Manager* m = nullptr;
+    ASSERT_EQ(Manager::create(true, &m), ZEVO_OK);
+    const ZEVO_SARNEL_ADVANCEDSETTINGS& a = m->getAdvancedSettings();
+    EXPECT_EQ(a.cbsize, 20);
+    EXPECT_EQ(a.commandqueuesize, 32768u);
+    EXPECT_EQ(a.handleinitialsize, 65536u);
+    EXPECT_EQ(a.studioupdateperiod, 20);
+    EXPECT_EQ(a.idlesampledatapoolsize, 262144);
+    EXPECT_EQ(m->mListenerCount, 1);
+    for (float w : m->mListenerWeights)
+        EXPECT_EQ(w, 1.0f);
+    EXPECT_TRUE(m->mIsTool);
+    EXPECT_FALSE(m->mIsInitialized);
+    EXPECT_NE(m->profile(), nullptr) << "the tool runtime makes its own outgoing connection";
+    EXPECT_EQ(m->release(), ZEVO_OK);
+
+    ASSERT_EQ(Manager::create(false, &m), ZEVO_OK);
+    EXPECT_EQ(m->profile(), nullptr);
+    EXPECT_EQ(m->release(), ZEVO_OK);
+}
+
+struct InitCase
+{
+    const char* name;
+    bool tool;
+    int output;
+    unsigned int sarnelFlags;
+    ZEVO_RESULT result;
+    bool warning;
+};
+
+class ManagerInit : public ::testing::TestWithParam<InitCase>
+{
+};
+
+TEST_P(ManagerInit, NonRealTimeOutputsForceSynchronousUpdates)
+{
+    const InitCase& c = GetParam();
+    ZevoTest::TempFolder folder;
+    const std::string wav = folder.file("out.wav");
+    Manager* m = nullptr;
+    ASSERT_EQ(Manager::create(c.tool, &m), ZEVO_OK);
+    ASSERT_EQ(m->system()->setOutput(c.output), ZEVO_OK);
+    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
+    EXPECT_EQ(m->init(1024, c.sarnelFlags, ZEVO_INIT_THREAD_UNSAFE, (void*)wav.c_str()), c.result);
+    EXPECT_EQ(log.contains(kNrtWarning), c.warning);
+    if (c.result == ZEVO_OK) {
+        EXPECT_TRUE(m->mIsInitialized);
+        EXPECT_NE(m->mSarnelFlags & ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0u);
+        EXPECT_EQ(m->lookAhead(), 0) << "a synchronous runtime schedules without look-ahead";
+        EXPECT_EQ(m->mMaxChannels, 1024);
+        EXPECT_NE(m->asyncManager(), nullptr);
+        EXPECT_NE(m->monitoring(), nullptr);
+        EXPECT_EQ(m->playbackSystem()->mLookAhead, 0);
+        EXPECT_TRUE(ObserverLists::contains(m->models().list(SharedList_Factory), m->playbackSystem()));
+        EXPECT_TRUE(m->liveUpdate()->isRegistered(m));
+        EXPECT_NE(m->models().mEventFactory, nullptr);
+        EXPECT_EQ(WeakHandleSystem::capacity(m->mManagerIndex), 65536);
+        int output = -1;
+        ASSERT_EQ(m->system()->getOutput(&output), ZEVO_OK);
+        EXPECT_EQ(output, c.output);
+    } else {
+        EXPECT_FALSE(m->mIsInitialized);
+        EXPECT_EQ(m->mManagerIndex, -1) << "a failed init gives the slot back";
+        EXPECT_EQ(m->system(), nullptr);
+    }
+    const int index = m->mManagerIndex;
+    EXPECT_EQ(m->release(), ZEVO_OK);
+    EXPECT_EQ(usedSlots(), 0);
+    if (index >= 0) {
+        EXPECT_EQ(WeakHandleSystem::capacity(index), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, ManagerInit,
+    ::testing::Values(
+        InitCase{"ToolOnWavWriterNrt", true, ZEVO_OUTPUTTYPE_WAVWRITER_NRT, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE,
+                 ZEVO_OK, false},
+        InitCase{"ToolOnWavWriterNrtUnflagged", true, ZEVO_OUTPUTTYPE_WAVWRITER_NRT, 0, ZEVO_OK, true},
+        InitCase{"GameOnNoSoundNrtUnflagged", false, ZEVO_OUTPUTTYPE_NOSOUND_NRT, 0, ZEVO_OK, true},
+        InitCase{"GameOnNoSoundSynchronous", false, ZEVO_OUTPUTTYPE_NOSOUND, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE,
+                 ZEVO_OK, false},
+        // The update thread is not built yet: refused, never reported as running.
+        InitCase{"GameWithUpdateThread", false, ZEVO_OUTPUTTYPE_NOSOUND, 0, ZEVO_ERR_UNIMPLEMENTED, false}),
+    [](const ::testing::TestParamInfo<InitCase>& info) { return std::string(info.param.name); });
+
+TEST(ManagerLifecycle, AnOutputThatCannotOpenFallsBackToNoSoundOnlyForTheTool)
+{
+    const char* unwritable = "/nonexistent-folder/sub/out.wav";
+    struct Case
+    {
+        bool tool;
+        bool succeeds;
+    };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.tool ? "tool" : "game");
+        Manager* m = nullptr;
+        ASSERT_EQ(Manager::create(c.tool, &m), ZEVO_OK);
+        ASSERT_EQ(m->system()->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER), ZEVO_OK);
+        ZevoTest::LogCapture quiet(0);
+        const ZEVO_RESULT result = m->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, (void*)unwritable);
+        if (c.succeeds) {
+            ASSERT_EQ(result, ZEVO_OK);
+            int output = -1;
+            ASSERT_EQ(m->system()->getOutput(&output), ZEVO_OK);
+            EXPECT_EQ(output, ZEVO_OUTPUTTYPE_NOSOUND);
+        } else {
+            EXPECT_NE(result, ZEVO_OK);
+            EXPECT_FALSE(m->mIsInitialized);
+        }
+        EXPECT_EQ(m->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(usedSlots(), 0);
+}
+
+TEST(ManagerLifecycle, LiveConnectionUsesTheEngineProfilerServer)
+{
+    Manager* m = nullptr;
+    ASSERT_EQ(Manager::create(false, &m), ZEVO_OK);
+    ZEVO_ADVANCEDSETTINGS settings;
+    memset(&settings, 0, sizeof(settings));
+    settings.cbSize = sizeof(settings);
+    ASSERT_EQ(m->system()->getAdvancedSettings(&settings), ZEVO_OK);
+    settings.profilerPort = (unsigned short)(30000 + getpid() % 20000);
+    settings.profilerBindAddress = "127.0.0.1";
+    ASSERT_EQ(m->system()->setAdvancedSettings(&settings), ZEVO_OK);
+    ASSERT_EQ(m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(m->init(32, ZEVO_SARNEL_INIT_LIVE_CONNECTION | ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr),
+              ZEVO_OK);
+    Profile* server = ((SystemI*)m->system())->getProfile();
+    ASSERT_NE(server, nullptr) << "the engine was started with its profiler";
+    EXPECT_EQ(m->profile(), server);
+    EXPECT_EQ(m->liveUpdate()->mProfile, server);
+    EXPECT_EQ(m->monitoring()->mProfile, server);
+    EXPECT_FALSE(m->liveUpdate()->isConnected());
+    EXPECT_EQ(m->liveUpdate()->sendHash("x", 1), ZEVO_ERR_UNIMPLEMENTED);
+    EXPECT_EQ(m->release(), ZEVO_OK);
+
+    // Without the flag a game runtime has no profiler connection and no live update.
+    ASSERT_EQ(Manager::create(false, &m), ZEVO_OK);
+    ASSERT_EQ(m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(m->init(32, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr), ZEVO_OK);
+    EXPECT_EQ(m->profile(), nullptr);
+    EXPECT_FALSE(m->liveUpdate()->mInitialized);
+    EXPECT_EQ(((SystemI*)m->system())->getProfile(), nullptr);
+    EXPECT_EQ(m->release(), ZEVO_OK);
+}
+
+TEST(ManagerLifecycle, ToolRuntimeSwitchesOnEngineWideDSPTiming)
+{
+    gGlobals->mMeasureDSPCPU = 0;
+    Manager* m = nullptr;
+    ASSERT_EQ(Manager::create(true, &m), ZEVO_OK);
+    ASSERT_EQ(m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(m->init(1024, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, ZEVO_INIT_THREAD_UNSAFE, nullptr), ZEVO_OK);
+    EXPECT_NE(gGlobals->mMeasureDSPCPU, 0);
+    EXPECT_TRUE(m->liveUpdate()->mInitialized) << "the tool runtime always sets up live update";
+    EXPECT_TRUE(m->liveUpdate()->mIsTool);
+    EXPECT_EQ(m->mLiveUpdateObservers->mListCount, (int)SharedList_Count);
+    EXPECT_EQ(m->mLiveUpdateObservers->mLists[0], &m->models().list(SharedList_Further));
+    EXPECT_EQ(m->mLiveUpdateObservers->mLists[1], &m->models().list(SharedList_Factory));
+    EXPECT_EQ(m->unloadBank(nullptr), ZEVO_ERR_UNIMPLEMENTED);
+    EXPECT_EQ(m->release(), ZEVO_OK);
+    gGlobals->mMeasureDSPCPU = 0;
+}
+
+TEST(ManagerLifecycle, LookAheadIsTwoRoundedUpdatePeriods)
+{
+    struct Case
+    {
+        unsigned int block;
+        int rate;
+        float period;
+        bool synchronous;
+        int lookAhead;
+    };
+    const Case cases[] = {
+        {1024, 48000, 0.020f, false, 2048}, // 20 ms rounds up to one 21.3 ms block
+        {512, 48000, 0.020f, false, 2048},  // two blocks of 10.7 ms
+        {256, 48000, 0.020f, false, 2048},  // four blocks of 5.3 ms: 21.3 ms
+        {1024, 24000, 0.020f, false, 4096}, // one block of 42.7 ms
+        {64, 48000, 0.001f, false, 128},    // never less than one block
+        {1024, 48000, 0.020f, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.block << " @ " << c.rate << ", " << c.period);
+        const float rounded = AsyncManager::roundPeriod(c.block, c.rate, c.period);
+        EXPECT_EQ(Manager::lookAheadFor(rounded, c.synchronous), c.lookAhead);
+    }
+}
+
+TEST(ManagerLifecycle, CommandQueueLockBelongsToOneThread)
+{
+    Manager* m = nullptr;
+    ASSERT_EQ(Manager::create(false, &m), ZEVO_OK);
+    ASSERT_EQ(m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(m->init(8, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr), ZEVO_OK);
+    AsyncManager* async = m->asyncManager();
+    EXPECT_EQ(async->leaveCommandQueueLock(), ZEVO_ERR_INVALID_THREAD) << "not held";
+    ASSERT_EQ(async->enterCommandQueueLock(), ZEVO_OK);
+    EXPECT_TRUE(async->isLockedByCaller());
+    EXPECT_EQ(async->leaveCommandQueueLock(), ZEVO_OK);
+    EXPECT_FALSE(async->isLockedByCaller());
+    EXPECT_EQ(m->release(), ZEVO_OK);
+}
+
+TEST(ManagerLifecycle, FailingEachAllocationOfCreateAndInitFailsCleanly)
+{
+    RuntimeTest::PoolSpy spy;
+    ZevoTest::LogCapture quiet(0);
+    for (bool tool : {true, false}) {
+        SCOPED_TRACE(tool ? "tool" : "game");
+        const unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
+        int refused = 0;
+        bool completed = false;
+        for (int n = 1; n < 5000 && !completed; n++) {
+            spy.failAt(n);
+            Manager* m = nullptr;
+            ZEVO_RESULT result = Manager::create(tool, &m);
+            if (result == ZEVO_OK) {
+                result = m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT);
+                if (result == ZEVO_OK)
+                    result = m->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, ZEVO_INIT_THREAD_UNSAFE, nullptr);
+            } else {
+                EXPECT_EQ(m, nullptr);
+            }
+            const bool failed = spy.failed();
+            spy.failAt(0);
+            // The engine may recover from some failures (the tool also retries without a device); whatever
+            // the outcome, the result tells the truth and nothing is left behind.
+            if (m) {
+                EXPECT_EQ(m->mIsInitialized, result == ZEVO_OK) << "allocation " << n;
+                ASSERT_EQ(m->release(), ZEVO_OK) << "allocation " << n;
+            }
+            refused += result != ZEVO_OK ? 1 : 0;
+            completed = !failed;
+            ASSERT_EQ(usedSlots(), 0) << "allocation " << n;
+            ASSERT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before) << "allocation " << n;
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GT(refused, 10);
+    }
+}
+
+} // namespace
