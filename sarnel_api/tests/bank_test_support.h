@@ -1,0 +1,42 @@
+// Helpers of the bank format tests: a reader over bytes held in memory, and the bytes a writer produced.
+#pragma once
+
+#include "zevo_file.h"
+#include "zevo_serialization.h"
+
+#include <stdint.h>
+#include <vector>
+
+namespace BankTest {
+
+using Bytes = std::vector<uint8_t>;
+
+/// An engine memory file over a copy of `bytes` with a `ChunkFileReader` on it.
+class MemoryInput
+{
+public:
+    explicit MemoryInput(const Bytes& bytes);
+    ~MemoryInput();
+    MemoryInput(const MemoryInput&) = delete;
+    MemoryInput& operator=(const MemoryInput&) = delete;
+
+    ZEVO_RESULT openResult() const { return mOpen; }
+    unsigned int position();
+
+    Bytes mBytes;
+    Zevo::MemoryFile mFile;
+    Zevo::ChunkFileReader mReader;
+
+private:
+    ZEVO_RESULT mOpen;
+};
+
+/// The bytes written so far to a memory serializer.
+Bytes bytesOf(Zevo::MemorySerializer& output);
+
+/// Little-endian helpers for building small files by hand.
+void putU16(Bytes& b, uint16_t v);
+void putU32(Bytes& b, uint32_t v);
+void putId(Bytes& b, const char* id);
+
+} // namespace BankTest
