@@ -113,8 +113,10 @@ ZEVO_RESULT ChunkFileReader::readString(RuntimeString* value)
 {
     uint32_t length = 0;
     ZEVO_CHECK_RESULT(readX16(&length));
-    if (!ZEVO_ASSERT(length < (uint32_t)MAX_STRING_LENGTH))
+    if (length >= (uint32_t)MAX_STRING_LENGTH) {
+        ZEVO_ASSERT_FAILED("length < 1024");
         return ZEVO_TRACE(ZEVO_ERR_FILE_BAD);
+    }
     if (length == 0) {
         value->clear();
         return ZEVO_OK;
@@ -248,8 +250,10 @@ ZEVO_RESULT Serializer::writeString(const RuntimeString& value)
 
 ZEVO_RESULT Serializer::writeString(const char* text, int length)
 {
-    if (!ZEVO_ASSERT(length < MAX_STRING_LENGTH))
+    if (length >= MAX_STRING_LENGTH) {
+        ZEVO_ASSERT_FAILED("length < 1024");
         return ZEVO_TRACE(ZEVO_ERR_INVALID_PARAM);
+    }
     ZEVO_CHECK_RESULT(writeX16((uint32_t)length));
     if (length > 0)
         ZEVO_CHECK_RESULT(write(text, (unsigned int)length));

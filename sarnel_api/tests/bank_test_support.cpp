@@ -40,3 +40,50 @@ void putU32(Bytes& b, uint32_t v)
 void putId(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
 
 } // namespace BankTest
+
+namespace BankTest {
+
+Bytes chunk(const char* id, const Bytes& data)
+{
+    Bytes b;
+    putId(b, id);
+    putU32(b, (uint32_t)data.size());
+    b.insert(b.end(), data.begin(), data.end());
+    if (data.size() & 1)
+        b.push_back(0);
+    return b;
+}
+
+namespace {
+Bytes container(const char* kind, const char* type, const Bytes& children)
+{
+    Bytes b;
+    putId(b, kind);
+    putU32(b, (uint32_t)children.size() + 4);
+    putId(b, type);
+    b.insert(b.end(), children.begin(), children.end());
+    return b;
+}
+} // namespace
+
+Bytes list(const char* type, const Bytes& children) { return container("LIST", type, children); }
+Bytes riff(const char* form, const Bytes& children) { return container("RIFF", form, children); }
+
+Bytes join(std::initializer_list<Bytes> parts)
+{
+    Bytes b;
+    for (const Bytes& p : parts)
+        b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
+Bytes fmt(int fileVersion, int compatVersion)
+{
+    Bytes b;
+    putU32(b, (uint32_t)fileVersion);
+    if (compatVersion >= 0)
+        putU32(b, (uint32_t)compatVersion);
+    return chunk("FMT ", b);
+}
+
+} // namespace BankTest

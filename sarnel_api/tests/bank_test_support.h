@@ -5,6 +5,7 @@
 #include "zevo_serialization.h"
 
 #include <stdint.h>
+#include <initializer_list>
 #include <vector>
 
 namespace BankTest {
@@ -39,4 +40,27 @@ void putU16(Bytes& b, uint16_t v);
 void putU32(Bytes& b, uint32_t v);
 void putId(Bytes& b, const char* id);
 
+} // namespace BankTest
+
+namespace BankTest {
+
+/// An atomic chunk with its pad byte.
+Bytes chunk(const char* id, const Bytes& data);
+/// A LIST chunk of `type` holding `children` back to back.
+Bytes list(const char* type, const Bytes& children);
+/// A RIFF chunk of `form` holding `children`.
+Bytes riff(const char* form, const Bytes& children);
+Bytes join(std::initializer_list<Bytes> parts);
+/// The version chunk of a file version and, unless negative, a compatibility version.
+Bytes fmt(int fileVersion, int compatVersion);
+
+} // namespace BankTest
+
+namespace BankTest {
+/// The four-character id of a text such as "LCNT".
+inline uint32_t idOf(const char* id)
+{
+    return (uint32_t)(uint8_t)id[0] | ((uint32_t)(uint8_t)id[1] << 8) | ((uint32_t)(uint8_t)id[2] << 16) |
+           ((uint32_t)(uint8_t)id[3] << 24);
+}
 } // namespace BankTest
