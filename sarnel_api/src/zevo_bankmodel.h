@@ -46,6 +46,12 @@ public:
     explicit RuntimeBankModel(ManagerModels* manager) : ModelBase(ModelType_RuntimeBank), mManager(manager) { }
     ~RuntimeBankModel() override;
     ZEVO_GUID id() const { return mID; }
+    /// Enters the listed models into their types' factories, events last; a model whose id a loaded bank
+    /// holds already is destroyed and the live one listed in its place.
+    ZEVO_RESULT createModels();
+    /// Gives back this bank's reference on every listed model, events first; models never entered are
+    /// destroyed.
+    ZEVO_RESULT releaseModels();
 
     ManagerModels* mManager;
     ZEVO_GUID mID = NULL_GUID;
