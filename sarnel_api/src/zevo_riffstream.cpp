@@ -136,10 +136,15 @@ ZEVO_RESULT ReadStream::readListCount(int32_t* count)
     if (!ZEVO_ASSERT(value >= 0))
         return ZEVO_TRACE(ZEVO_ERR_FILE_BAD);
     ZEVO_CHECK_RESULT(endChunk(&lcnt));
-    // Every listed model is a chunk of at least a header.
-    if ((uint64_t)value * 8u > mReader->remaining())
-        return ZEVO_TRACE(ZEVO_ERR_FILE_NOTFOUND);
     *count = value;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ReadStream::checkListCount(int32_t count)
+{
+    // Every listed model is a chunk of at least a header.
+    if ((uint64_t)count * 8u > mReader->remaining())
+        return ZEVO_TRACE(ZEVO_ERR_FILE_NOTFOUND);
     return ZEVO_OK;
 }
 

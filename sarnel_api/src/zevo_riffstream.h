@@ -31,9 +31,10 @@ public:
     ZEVO_RESULT beginListChunk(Chunk* chunk, uint32_t listType) { return findChild(chunk, ChunkType_List, listType); }
     ZEVO_RESULT beginAtomicChunk(Chunk* chunk, uint32_t id) { return findChild(chunk, ChunkType_Atomic, id); }
     ZEVO_RESULT endChunk(Chunk* chunk);
-    /// The "LCNT" of the current list: 18 (untraced) when absent; a count the list's bytes cannot hold at
-    /// 8 bytes a chunk gives 18 too.
+    /// The "LCNT" of the current list: 18 (untraced) when absent, 13 when negative.
     ZEVO_RESULT readListCount(int32_t* count);
+    /// 18 when the rest of the current list cannot hold `count` chunks of at least a header each.
+    ZEVO_RESULT checkListCount(int32_t count);
     ZEVO_RESULT skipListChunk(uint32_t listType);
     ZEVO_RESULT beginElement(uint32_t size);
     ZEVO_RESULT endElement(uint32_t* size);

@@ -360,8 +360,12 @@ ZEVO_RESULT MemorySerializer::write(const void* data, unsigned int length)
     if (end > 0x7FFFFFFF)
         return ZEVO_TRACE(ZEVO_ERR_MEMORY);
     if ((int)end > mData.count()) {
-        int wanted = mData.capacity() + mData.capacity() / 2;
-        ZEVO_CHECK_RESULT(mData.reserve((int)end > wanted ? (int)end : (wanted < 64 ? 64 : wanted)));
+        if ((int)end > mData.capacity()) {
+            int64_t grown = mData.capacity() < 64 ? 64 : mData.capacity();
+            while (grown < (int64_t)end)
+                grown *= 2;
+            ZEVO_CHECK_RESULT(mData.reserve(grown > 0x3FFFFFFF ? (int)end : (int)grown));
+        }
         ZEVO_CHECK_RESULT(mData.resize((int)end));
     }
     if (length)

@@ -52,6 +52,8 @@ ZEVO_RESULT readListCountOf(RIFF::ReadStream& s, const char* type, std::string* 
     ZEVO_CHECK_RESULT(s.beginListChunk(&c, idOf(type)));
     int32_t count = -7;
     ZEVO_RESULT result = s.readListCount(&count);
+    if (result == ZEVO_OK)
+        result = s.checkListCount(count);
     *out = std::to_string(count);
     return result;
 }
@@ -112,7 +114,7 @@ std::vector<StreamCase> streamCases()
         { "negative list count", testFile(list("MODL", chunk("LCNT", i32(-1)))),
           [](RIFF::ReadStream& s, std::string* out) { return readListCountOf(s, "MODL", out); }, ZEVO_ERR_FILE_BAD, "-7" },
         { "list count beyond the list's bytes", testFile(list("MODL", join({ chunk("LCNT", i32(2)), chunk("ITEM", i32(4)) }))),
-          [](RIFF::ReadStream& s, std::string* out) { return readListCountOf(s, "MODL", out); }, ZEVO_ERR_FILE_NOTFOUND, "-7" },
+          [](RIFF::ReadStream& s, std::string* out) { return readListCountOf(s, "MODL", out); }, ZEVO_ERR_FILE_NOTFOUND, "2" },
         { "a list where an atomic chunk is wanted", testFile(list("AAAA", {})),
           [](RIFF::ReadStream& s, std::string* out) { return readIntChunk(s, "AAAA", out); }, ZEVO_ERR_FILE_BAD, "" },
         { "a list's child is read inside it", testFile(join({ list("OUTR", chunk("AAAA", i32(1))), chunk("BBBB", i32(9)) })),
