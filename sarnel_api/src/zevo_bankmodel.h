@@ -59,6 +59,8 @@ public:
     DynamicArray<ModelBase*> mModels[ModelType_Count];
     StringTable* mStringTable = nullptr;
     SoundTable* mSoundTable = nullptr;
+    /// Set by the reader when the bank carries the mixer's master bus.
+    bool mHasMasterBus = false;
 };
 
 } // namespace Zevo
