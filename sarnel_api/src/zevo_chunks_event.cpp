@@ -42,12 +42,9 @@ ZEVO_RESULT serializeUserProperty(RIFF::WriteStream* stream, UserPropertyString*
 // A non-uniform element array whose elements become entries linked at the tail of `list`.
 template <typename Entry> ZEVO_RESULT serializeUserProperties(RIFF::ReadStream* stream, LinkedListNode* list)
 {
-    uint32_t control = 0;
-    ZEVO_CHECK_RESULT(stream->serializeX16(&control));
-    uint32_t count = control >> 1;
-    bool uniform = (control & 1) != 0;
-    if ((uint64_t)count * (uniform ? 1u : 2u) > stream->reader()->remaining())
-        return ZEVO_TRACE(ZEVO_ERR_FILE_CHUNK_END);
+    uint32_t count = 0;
+    bool uniform = false;
+    ZEVO_CHECK_RESULT(stream->readArrayControl(&count, &uniform));
     uint32_t size = 0;
     for (uint32_t i = 0; i < count; i++) {
         ZEVO_CHECK_RESULT(stream->beginElement(uniform ? size : 0));

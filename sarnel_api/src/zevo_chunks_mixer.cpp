@@ -62,13 +62,10 @@ template <typename Stream> ZEVO_RESULT serializeSnapshotEntryFields(Stream* stre
 
 ZEVO_RESULT serializeSnapshotEntries(RIFF::ReadStream* stream, SnapshotModel* snapshot)
 {
-    // The entries live in a list, so the array is walked by hand; the count is bounded like any array's.
-    uint32_t control = 0;
-    ZEVO_CHECK_RESULT(stream->serializeX16(&control));
-    uint32_t count = control >> 1;
-    bool uniform = (control & 1) != 0;
-    if ((uint64_t)count * (uniform ? 1u : 2u) > stream->reader()->remaining())
-        return ZEVO_TRACE(ZEVO_ERR_FILE_CHUNK_END);
+    // The entries live in a list, so the array is walked by hand.
+    uint32_t count = 0;
+    bool uniform = false;
+    ZEVO_CHECK_RESULT(stream->readArrayControl(&count, &uniform));
     uint32_t size = 0;
     for (uint32_t i = 0; i < count; i++) {
         ZEVO_CHECK_RESULT(stream->beginElement(uniform ? size : 0));

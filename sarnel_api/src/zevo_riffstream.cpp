@@ -190,10 +190,17 @@ ZEVO_RESULT ReadStream::endElement(uint32_t* size)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ReadStream::beginArray(uint32_t* count, uint32_t minimumElementBytes)
+ZEVO_RESULT ReadStream::readArrayControl(uint32_t* count, bool* uniform)
 {
-    if ((uint64_t)*count * minimumElementBytes > mReader->remaining())
+    uint32_t control = 0;
+    ZEVO_CHECK_RESULT(serializeX16(&control));
+    // A prefixed element needs its two size bytes; a later uniform element at least one byte.
+    uint32_t n = control >> 1;
+    bool isUniform = (control & 1) != 0;
+    if ((uint64_t)n * (isUniform ? 1u : 2u) > mReader->remaining())
         return ZEVO_TRACE(ZEVO_ERR_FILE_CHUNK_END);
+    *count = n;
+    *uniform = isUniform;
     return ZEVO_OK;
 }
 
@@ -206,12 +213,12 @@ ZEVO_RESULT ReadStream::beginRun(uint32_t* count, uint32_t itemBytes)
 
 ZEVO_RESULT ReadStream::skipArray()
 {
-    uint32_t control = 0;
-    ZEVO_CHECK_RESULT(serializeX16(&control));
-    uint32_t count = control >> 1;
+    uint32_t count = 0;
+    bool uniform = false;
+    ZEVO_CHECK_RESULT(readArrayControl(&count, &uniform));
     uint32_t size = 0;
     for (uint32_t i = 0; i < count; i++) {
-        ZEVO_CHECK_RESULT(beginElement((control & 1) ? size : 0));
+        ZEVO_CHECK_RESULT(beginElement(uniform ? size : 0));
         ZEVO_CHECK_RESULT(endElement(&size));
     }
     return ZEVO_OK;

@@ -39,6 +39,10 @@ public:
     ZEVO_RESULT beginElement(uint32_t size);
     ZEVO_RESULT endElement(uint32_t* size);
     ZEVO_RESULT skipArray();
+    /// Reads an element array's control value; a count the bytes left cannot hold gives 17 before anything
+    /// is sized. Each element is then read between `beginElement` (0 for the first, and for every element
+    /// of a non-uniform array; else the previous element's size) and `endElement`.
+    ZEVO_RESULT readArrayControl(uint32_t* count, bool* uniform);
 
     int fileVersion() const { return mFileVersion; }
     int compatVersion() const { return mCompatVersion; }
@@ -76,7 +80,6 @@ private:
     ZEVO_RESULT checkAtomic();
     ZEVO_RESULT position(uint64_t* position);
     ZEVO_RESULT seekTo(uint64_t position);
-    ZEVO_RESULT beginArray(uint32_t* count, uint32_t minimumElementBytes);
     ZEVO_RESULT beginRun(uint32_t* count, uint32_t itemBytes);
 
     ChunkFileReader* mReader;
@@ -165,12 +168,9 @@ template <typename E> ZEVO_RESULT WriteStream::serializeEnum(const E* value, int
 
 template <typename T, typename F> ZEVO_RESULT ReadStream::serializeArray(DynamicArray<T>* array, F element, bool)
 {
-    uint32_t control = 0;
-    ZEVO_CHECK_RESULT(serializeX16(&control));
-    uint32_t count = control >> 1;
-    bool uniform = (control & 1) != 0;
-    // A prefixed element needs its two size bytes; a later uniform element at least one byte.
-    ZEVO_CHECK_RESULT(beginArray(&count, uniform ? 1 : 2));
+    uint32_t count = 0;
+    bool uniform = false;
+    ZEVO_CHECK_RESULT(readArrayControl(&count, &uniform));
     ZEVO_CHECK_RESULT(array->resize((int)count));
     uint32_t size = 0;
     for (uint32_t i = 0; i < count; i++) {
