@@ -4,6 +4,7 @@
 
 #include "zevo_array.h"
 #include "zevo_model_base.h"
+#include "zevo_serialization.h"
 
 namespace Zevo {
 
@@ -61,6 +62,13 @@ public:
     SoundTable* mSoundTable = nullptr;
     /// Set by the reader when the bank carries the mixer's master bus.
     bool mHasMasterBus = false;
+    // The bank info chunk.
+    uint64_t mHash = 0;
+    int32_t mFileVersion = 0;
+    int32_t mTopLevelEventCount = 0;
+    uint32_t mExportFlags = 0;
+    /// Where each embedded sample bank lies in the bank file.
+    DynamicArray<SampleDataLocation> mSoundBankOffsets;
 };
 
 } // namespace Zevo
