@@ -60,13 +60,7 @@ ZEVO_RESULT serializeModulatorList(RIFF::ReadStream* stream, DynamicArray<ModelB
     RIFF::Chunk chunk;
     ZEVO_CHECK_RESULT(stream->beginListChunk(&chunk, ID_MODS));
     int32_t count = 0;
-    ZEVO_RESULT counted = stream->readListCount(&count);
-    if (counted == ZEVO_ERR_FILE_NOTFOUND)
-        count = 0;
-    else if (counted != ZEVO_OK)
-        return ZEVO_TRACE(counted);
-    else
-        ZEVO_CHECK_RESULT(stream->checkListCount(count));
+    ZEVO_CHECK_RESULT(stream->readModelCount(&count));
     for (int32_t i = 0; i < count; i++) {
         ModulatorModel* modulator = nullptr;
         ZEVO_CHECK_RESULT(serializeModulator(stream, &modulator));

@@ -29,13 +29,7 @@ ZEVO_RESULT serializeProperties(RIFF::ReadStream* stream, PropertyOwner* owner)
     RIFF::Chunk list;
     ZEVO_CHECK_RESULT(stream->beginListChunk(&list, ID_PRPS));
     int32_t count = 0;
-    ZEVO_RESULT counted = stream->readListCount(&count);
-    if (counted == ZEVO_ERR_FILE_NOTFOUND)
-        count = 0;
-    else if (counted != ZEVO_OK)
-        return ZEVO_TRACE(counted);
-    else
-        ZEVO_CHECK_RESULT(stream->checkListCount(count));
+    ZEVO_CHECK_RESULT(stream->readModelCount(&count));
     for (int32_t i = 0; i < count; i++) {
         RIFF::Chunk chunk;
         ZEVO_CHECK_RESULT(stream->beginAtomicChunk(&chunk, ID_PROP));

@@ -241,13 +241,7 @@ ZEVO_RESULT serializeTransitionRegions(RIFF::ReadStream* stream, LinkedListNode*
     RIFF::Chunk list;
     ZEVO_CHECK_RESULT(stream->beginListChunk(&list, RIFF::fourCC("TRNS")));
     int32_t count = 0;
-    ZEVO_RESULT counted = stream->readListCount(&count);
-    if (counted == ZEVO_ERR_FILE_NOTFOUND)
-        count = 0;
-    else if (counted != ZEVO_OK)
-        return ZEVO_TRACE(counted);
-    else
-        ZEVO_CHECK_RESULT(stream->checkListCount(count));
+    ZEVO_CHECK_RESULT(stream->readModelCount(&count));
     for (int32_t i = 0; i < count; i++) {
         TransitionRegion* region = allocModel<TransitionRegion>(ZEVO_SRC, __LINE__, NULL_GUID);
         if (!region) {

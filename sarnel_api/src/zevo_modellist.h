@@ -15,14 +15,10 @@ ZEVO_RESULT serializeModelList(RIFF::ReadStream* stream, DynamicArray<ModelBase*
     RIFF::Chunk chunk;
     ZEVO_CHECK_RESULT(stream->beginListChunk(&chunk, listId));
     int32_t count = 0;
-    ZEVO_RESULT counted = stream->readListCount(&count);
-    if (counted != ZEVO_OK && counted != ZEVO_ERR_FILE_NOTFOUND)
-        return ZEVO_TRACE(counted);
-    if (counted == ZEVO_OK)
-        ZEVO_CHECK_RESULT(stream->checkListCount(count));
-    if (counted == ZEVO_OK && count > list->capacity())
+    ZEVO_CHECK_RESULT(stream->readModelCount(&count));
+    if (count > list->capacity())
         ZEVO_CHECK_RESULT(list->reserve(count));
-    for (int32_t i = 0; counted == ZEVO_OK && i < count; i++) {
+    for (int32_t i = 0; i < count; i++) {
         M* model = allocModel<M>(ZEVO_SRC, __LINE__);
         if (!model) {
             ZEVO_ASSERT_FAILED("_memory");

@@ -148,6 +148,18 @@ ZEVO_RESULT ReadStream::checkListCount(int32_t count)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT ReadStream::readModelCount(int32_t* count)
+{
+    *count = 0;
+    ZEVO_RESULT result = readListCount(count);
+    if (result == ZEVO_ERR_FILE_NOTFOUND) {
+        *count = 0;
+        return ZEVO_OK;
+    }
+    ZEVO_CHECK_RESULT(result);
+    return ZEVO_TRACE(checkListCount(*count));
+}
+
 ZEVO_RESULT ReadStream::skipListChunk(uint32_t listType)
 {
     Chunk list;

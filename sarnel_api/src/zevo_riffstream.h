@@ -35,6 +35,8 @@ public:
     ZEVO_RESULT readListCount(int32_t* count);
     /// 18 when the rest of the current list cannot hold `count` chunks of at least a header each.
     ZEVO_RESULT checkListCount(int32_t count);
+    /// The count of the current list: 0 without "LCNT"; 13 when negative; 18 when the list cannot hold it.
+    ZEVO_RESULT readModelCount(int32_t* count);
     ZEVO_RESULT skipListChunk(uint32_t listType);
     ZEVO_RESULT beginElement(uint32_t size);
     ZEVO_RESULT endElement(uint32_t* size);
