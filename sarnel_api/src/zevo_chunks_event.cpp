@@ -1,6 +1,7 @@
 #include "zevo_chunks_event.h"
 
 #include "zevo_chunks_control.h"
+#include "zevo_chunks_lists.h"
 #include "zevo_chunks_property.h"
 #include "zevo_eventmodel.h"
 #include "zevo_guid.h"
@@ -39,45 +40,12 @@ ZEVO_RESULT serializeUserProperty(RIFF::WriteStream* stream, UserPropertyString*
     return ZEVO_TRACE(stream->serializeString(&p->value));
 }
 
-// A non-uniform element array whose elements become entries linked at the tail of `list`.
-template <typename Entry> ZEVO_RESULT serializeUserProperties(RIFF::ReadStream* stream, LinkedListNode* list)
+// Not uniform: every element carries its own size prefix.
+template <typename Entry, typename Stream> ZEVO_RESULT serializeUserProperties(Stream* stream, LinkedListNode* list)
 {
-    uint32_t count = 0;
-    bool uniform = false;
-    ZEVO_CHECK_RESULT(stream->readArrayControl(&count, &uniform));
-    uint32_t size = 0;
-    for (uint32_t i = 0; i < count; i++) {
-        ZEVO_CHECK_RESULT(stream->beginElement(uniform ? size : 0));
-        Entry* entry = allocModel<Entry>(ZEVO_SRC, __LINE__);
-        if (!entry) {
-            ZEVO_ASSERT_FAILED("_memory");
-            return ZEVO_ERR_MEMORY;
-        }
-        ZEVO_RESULT result = serializeUserProperty(stream, entry);
-        if (result != ZEVO_OK) {
-            entry->~Entry();
-            ZEVO_Memory_Free(entry);
-            return ZEVO_TRACE(result);
-        }
-        list->addTail(&entry->mNode);
-        ZEVO_CHECK_RESULT(stream->endElement(&size));
-    }
-    return ZEVO_OK;
-}
-
-template <typename Entry> ZEVO_RESULT serializeUserProperties(RIFF::WriteStream* stream, LinkedListNode* list)
-{
-    uint32_t count = 0;
-    for (LinkedListNode* n = list->getNext(); n != list; n = n->getNext())
-        count++;
-    uint32_t control = count * 2;
-    ZEVO_CHECK_RESULT(stream->serializeX16(&control));
-    for (LinkedListNode* n = list->getNext(); n != list; n = n->getNext()) {
-        ZEVO_CHECK_RESULT(stream->beginElement(0));
-        ZEVO_CHECK_RESULT(serializeUserProperty(stream, static_cast<Entry*>(n->getData())));
-        ZEVO_CHECK_RESULT(stream->endElement(nullptr));
-    }
-    return ZEVO_OK;
+    return ZEVO_TRACE(serializeListElements<Entry>(stream, list, false, [](Stream* s, Entry* entry) {
+        return serializeUserProperty(s, entry);
+    }));
 }
 
 // The byte that stood for the behaviour before it was stored whole: 0 meant virtualize.

@@ -1,5 +1,6 @@
 #include "zevo_chunks_instrument.h"
 
+#include "zevo_chunks_lists.h"
 #include "zevo_chunks_mixer.h"
 #include "zevo_chunks_property.h"
 #include "zevo_instrumentmodel.h"
@@ -73,49 +74,17 @@ template <typename Stream> ZEVO_RESULT serializeStubFields(Stream* stream, Param
     return ZEVO_TRACE(stream->serializeFloat(&stub->mInitialValue));
 }
 
-ZEVO_RESULT serializeEventInstrumentParameterStubs(RIFF::ReadStream* stream, EventInstrumentModel* instrument)
+template <typename Stream>
+ZEVO_RESULT serializeEventInstrumentParameterStubs(Stream* stream, EventInstrumentModel* instrument)
 {
-    uint32_t count = 0;
-    bool uniform = false;
-    ZEVO_CHECK_RESULT(stream->readArrayControl(&count, &uniform));
-    uint32_t size = 0;
-    for (uint32_t n = 0; n < count; n++) {
-        ZEVO_CHECK_RESULT(stream->beginElement(uniform ? size : 0));
-        ParameterStub* stub = allocModel<ParameterStub>(ZEVO_SRC, __LINE__);
-        if (!stub) {
-            ZEVO_ASSERT_FAILED("_memory");
-            return ZEVO_ERR_MEMORY;
-        }
-        ZEVO_RESULT result = serializeStubFields(stream, stub);
-        ModelProperty* property = nullptr;
-        if (result == ZEVO_OK)
-            result = instrument->getOrCreateProperty(stub->mPropertyIndex, &property);
-        if (result != ZEVO_OK) {
-            stub->~ParameterStub();
-            ZEVO_Memory_Free(stub);
-            return ZEVO_TRACE(result);
-        }
-        instrument->mParameterStubs.addTail(&stub->mNode);
-        ZEVO_CHECK_RESULT(stream->endElement(&size));
-    }
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT serializeEventInstrumentParameterStubs(RIFF::WriteStream* stream, EventInstrumentModel* instrument)
-{
-    LinkedListNode* list = &instrument->mParameterStubs;
-    uint32_t count = 0;
-    for (LinkedListNode* n = list->getNext(); n != list; n = n->getNext())
-        count++;
-    uint32_t control = count * 2 + 1;
-    ZEVO_CHECK_RESULT(stream->serializeX16(&control));
-    uint32_t size = 0;
-    for (LinkedListNode* n = list->getNext(); n != list; n = n->getNext()) {
-        ZEVO_CHECK_RESULT(stream->beginElement(size));
-        ZEVO_CHECK_RESULT(serializeStubFields(stream, static_cast<ParameterStub*>(n->getData())));
-        ZEVO_CHECK_RESULT(stream->endElement(&size));
-    }
-    return ZEVO_OK;
+    return ZEVO_TRACE(serializeListElements<ParameterStub>(
+        stream, &instrument->mParameterStubs, true, [instrument](Stream* s, ParameterStub* stub) {
+            ZEVO_CHECK_RESULT(serializeStubFields(s, stub));
+            if (!Stream::IsReading)
+                return ZEVO_OK;
+            ModelProperty* property = nullptr;
+            return instrument->getOrCreateProperty(stub->mPropertyIndex, &property);
+        }));
 }
 
 // Enters the kind's list and body chunk; `body` fills the body.

@@ -3,6 +3,7 @@
 #include "zevo_bankmodel.h"
 #include "zevo_busmodel.h"
 #include "zevo_chunks_control.h"
+#include "zevo_chunks_lists.h"
 #include "zevo_chunks_property.h"
 #include "zevo_snapshotmodel.h"
 #include "zevo_vcamodel.h"
@@ -60,50 +61,18 @@ template <typename Stream> ZEVO_RESULT serializeSnapshotEntryFields(Stream* stre
     return ZEVO_TRACE(stream->serializeFloat(&entry->mValue));
 }
 
-ZEVO_RESULT serializeSnapshotEntries(RIFF::ReadStream* stream, SnapshotModel* snapshot)
+template <typename Stream> ZEVO_RESULT serializeSnapshotEntries(Stream* stream, SnapshotModel* snapshot)
 {
-    // The entries live in a list, so the array is walked by hand.
-    uint32_t count = 0;
-    bool uniform = false;
-    ZEVO_CHECK_RESULT(stream->readArrayControl(&count, &uniform));
-    uint32_t size = 0;
-    for (uint32_t i = 0; i < count; i++) {
-        ZEVO_CHECK_RESULT(stream->beginElement(uniform ? size : 0));
-        SnapshotEntry* entry = allocModel<SnapshotEntry>(ZEVO_SRC, __LINE__);
-        if (!entry) {
-            ZEVO_ASSERT_FAILED("_memory");
-            return ZEVO_ERR_MEMORY;
-        }
-        entry->mSnapshot = snapshot;
-        ZEVO_RESULT result = serializeSnapshotEntryFields(stream, entry);
-        ModelProperty* property = nullptr;
-        if (result == ZEVO_OK)
-            result = snapshot->getOrCreateProperty(entry->mUniqueIndex, &property);
-        if (result != ZEVO_OK) {
-            entry->~SnapshotEntry();
-            ZEVO_Memory_Free(entry);
-            return ZEVO_TRACE(result);
-        }
-        snapshot->mEntries.addTail(&entry->mNode);
-        ZEVO_CHECK_RESULT(stream->endElement(&size));
-    }
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT serializeSnapshotEntries(RIFF::WriteStream* stream, SnapshotModel* snapshot)
-{
-    uint32_t count = 0;
-    for (LinkedListNode* n = snapshot->mEntries.getNext(); n != &snapshot->mEntries; n = n->getNext())
-        count++;
-    uint32_t control = count * 2 + 1;
-    ZEVO_CHECK_RESULT(stream->serializeX16(&control));
-    uint32_t size = 0;
-    for (LinkedListNode* n = snapshot->mEntries.getNext(); n != &snapshot->mEntries; n = n->getNext()) {
-        ZEVO_CHECK_RESULT(stream->beginElement(size));
-        ZEVO_CHECK_RESULT(serializeSnapshotEntryFields(stream, static_cast<SnapshotEntry*>(n->getData())));
-        ZEVO_CHECK_RESULT(stream->endElement(&size));
-    }
-    return ZEVO_OK;
+    return ZEVO_TRACE(serializeListElements<SnapshotEntry>(
+        stream, &snapshot->mEntries, true, [snapshot](Stream* s, SnapshotEntry* entry) {
+            ZEVO_CHECK_RESULT(serializeSnapshotEntryFields(s, entry));
+            if (!Stream::IsReading)
+                return ZEVO_OK;
+            // Entries with one own index share the snapshot property that carries their value.
+            entry->mSnapshot = snapshot;
+            ModelProperty* property = nullptr;
+            return snapshot->getOrCreateProperty(entry->mUniqueIndex, &property);
+        }));
 }
 
 template <typename Stream> ZEVO_RESULT serializeVCABody(Stream* stream, VCAModel* vca)

@@ -1,6 +1,7 @@
 #include "zevo_chunks_timeline.h"
 
 #include "zevo_chunks_control.h"
+#include "zevo_chunks_lists.h"
 #include "zevo_timelinemodel.h"
 
 namespace Zevo {
@@ -94,47 +95,9 @@ ZEVO_RESULT serializeNamedMarkers(RIFF::WriteStream* stream, DynamicArray<NamedM
     return ZEVO_OK;
 }
 
-// Curve lists: one pooled node per element, linked in file order; written uniform.
-ZEVO_RESULT serializeCurveList(RIFF::ReadStream* stream, LinkedListNode* list)
+template <typename Stream> ZEVO_RESULT serializeCurveList(Stream* stream, LinkedListNode* list)
 {
-    uint32_t count = 0;
-    bool uniform = false;
-    ZEVO_CHECK_RESULT(stream->readArrayControl(&count, &uniform));
-    uint32_t size = 0;
-    for (uint32_t i = 0; i < count; i++) {
-        ZEVO_CHECK_RESULT(stream->beginElement(uniform ? size : 0));
-        TransitionCurve* curve = allocModel<TransitionCurve>(ZEVO_SRC, __LINE__);
-        if (!curve) {
-            ZEVO_ASSERT_FAILED("_memory");
-            return ZEVO_ERR_MEMORY;
-        }
-        curve->mNode.setData(curve);
-        ZEVO_RESULT result = serializeCurve(stream, curve);
-        if (result != ZEVO_OK) {
-            curve->~TransitionCurve();
-            ZEVO_Memory_Free(curve);
-            return ZEVO_TRACE(result);
-        }
-        list->addTail(&curve->mNode);
-        ZEVO_CHECK_RESULT(stream->endElement(&size));
-    }
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT serializeCurveList(RIFF::WriteStream* stream, LinkedListNode* list)
-{
-    uint32_t count = 0;
-    for (LinkedListNode* n = list->getNext(); n != list; n = n->getNext())
-        count++;
-    uint32_t control = count * 2 + 1;
-    ZEVO_CHECK_RESULT(stream->serializeX16(&control));
-    uint32_t size = 0;
-    for (LinkedListNode* n = list->getNext(); n != list; n = n->getNext()) {
-        ZEVO_CHECK_RESULT(stream->beginElement(size));
-        ZEVO_CHECK_RESULT(serializeCurve(stream, static_cast<TransitionCurve*>(n->getData())));
-        ZEVO_CHECK_RESULT(stream->endElement(&size));
-    }
-    return ZEVO_OK;
+    return ZEVO_TRACE(serializeListElements<TransitionCurve>(stream, list, true, serializeCurve<Stream>));
 }
 
 // Before 67 a region holds exactly one inline condition; a zero parameter id stands for none.
