@@ -87,67 +87,72 @@ ZEVO_RESULT serializeEventInstrumentParameterStubs(Stream* stream, EventInstrume
         }));
 }
 
-// Enters the kind's list and body chunk; `body` fills the body.
+// Enters the kind's list (the caller's record, current until `leaveKind`) and body chunk; `body` fills the body.
 template <typename Stream, typename Body>
-ZEVO_RESULT serializeKind(Stream* stream, const char (&listId)[5], const char (&bodyId)[5], Body body)
+ZEVO_RESULT serializeKind(Stream* stream, RIFF::Chunk* list, const char (&listId)[5], const char (&bodyId)[5], Body body)
 {
-    RIFF::Chunk list, chunk;
-    ZEVO_CHECK_RESULT(stream->beginListChunk(&list, RIFF::fourCC(listId)));
+    RIFF::Chunk chunk;
+    ZEVO_CHECK_RESULT(stream->beginListChunk(list, RIFF::fourCC(listId)));
     ZEVO_CHECK_RESULT(stream->beginAtomicChunk(&chunk, RIFF::fourCC(bodyId)));
     ZEVO_CHECK_RESULT(body());
     ZEVO_CHECK_RESULT(stream->endChunk(&chunk));
     return ZEVO_OK;
 }
 
-template <typename Stream> ZEVO_RESULT leaveKind(Stream* stream)
+template <typename Stream> ZEVO_RESULT leaveKind(Stream* stream, RIFF::Chunk* list)
 {
-    return ZEVO_TRACE(stream->endChunk(stream->currentChunk()));
+    return ZEVO_TRACE(stream->endChunk(list));
 }
 
 } // namespace
 
 template <typename Stream> ZEVO_RESULT serializeEffectInstrument(Stream* stream, EffectInstrumentModel* i)
 {
-    ZEVO_CHECK_RESULT(serializeKind(stream, "EFIT", "EFIB", [&]() {
+    RIFF::Chunk list;
+    ZEVO_CHECK_RESULT(serializeKind(stream, &list, "EFIT", "EFIB", [&]() {
         ZEVO_CHECK_RESULT(stream->serializeGuid(&i->mID));
         return stream->serializeGuid(&i->mEffect);
     }));
     ZEVO_CHECK_RESULT(serializeInstrument(stream, i));
-    return leaveKind(stream);
+    return leaveKind(stream, &list);
 }
 
 template <typename Stream> ZEVO_RESULT serializeEventInstrument(Stream* stream, EventInstrumentModel* i)
 {
-    ZEVO_CHECK_RESULT(serializeKind(stream, "EVIT", "EVIB", [&]() {
+    RIFF::Chunk list;
+    ZEVO_CHECK_RESULT(serializeKind(stream, &list, "EVIT", "EVIB", [&]() {
         ZEVO_CHECK_RESULT(stream->serializeGuid(&i->mID));
         ZEVO_CHECK_RESULT(stream->serializeGuid(&i->mEvent));
         ZEVO_CHECK_RESULT(stream->serializeFloat(&i->mSnapshotIntensity));
         return serializeEventInstrumentParameterStubs(stream, i);
     }));
     ZEVO_CHECK_RESULT(serializeInstrument(stream, i));
-    return leaveKind(stream);
+    return leaveKind(stream, &list);
 }
 
 template <typename Stream> ZEVO_RESULT serializeMultiInstrument(Stream* stream, MultiInstrumentModel* i)
 {
-    ZEVO_CHECK_RESULT(serializeKind(stream, "MUIT", "MUIB", [&]() { return stream->serializeGuid(&i->mID); }));
+    RIFF::Chunk list;
+    ZEVO_CHECK_RESULT(serializeKind(stream, &list, "MUIT", "MUIB", [&]() { return stream->serializeGuid(&i->mID); }));
     ZEVO_CHECK_RESULT(serializePlaylistInstrument(stream, i));
-    return leaveKind(stream);
+    return leaveKind(stream, &list);
 }
 
 template <typename Stream> ZEVO_RESULT serializeProgrammerInstrument(Stream* stream, ProgrammerInstrumentModel* i)
 {
-    ZEVO_CHECK_RESULT(serializeKind(stream, "PRIT", "PRIB", [&]() {
+    RIFF::Chunk list;
+    ZEVO_CHECK_RESULT(serializeKind(stream, &list, "PRIT", "PRIB", [&]() {
         ZEVO_CHECK_RESULT(stream->serializeGuid(&i->mID));
         return stream->serializeString(&i->mInstrumentName);
     }));
     ZEVO_CHECK_RESULT(serializeInstrument(stream, i));
-    return leaveKind(stream);
+    return leaveKind(stream, &list);
 }
 
 template <typename Stream> ZEVO_RESULT serializeSpawningInstrument(Stream* stream, SpawningInstrumentModel* i)
 {
-    ZEVO_CHECK_RESULT(serializeKind(stream, "SPIT", "SPIB", [&]() {
+    RIFF::Chunk list;
+    ZEVO_CHECK_RESULT(serializeKind(stream, &list, "SPIT", "SPIB", [&]() {
         ZEVO_CHECK_RESULT(stream->serializeGuid(&i->mID));
         ZEVO_CHECK_RESULT(stream->serializeInt(&i->mMaximumSpawnPolyphony));
         ZEVO_CHECK_RESULT(stream->serializeInt(&i->mSpawnCount));
@@ -161,19 +166,20 @@ template <typename Stream> ZEVO_RESULT serializeSpawningInstrument(Stream* strea
         return ZEVO_OK;
     }));
     ZEVO_CHECK_RESULT(serializePlaylistInstrument(stream, i));
-    return leaveKind(stream);
+    return leaveKind(stream, &list);
 }
 
 template <typename Stream> ZEVO_RESULT serializeWaveformInstrument(Stream* stream, WaveformInstrumentModel* i)
 {
-    ZEVO_CHECK_RESULT(serializeKind(stream, "WAIT", "WAIB", [&]() {
+    RIFF::Chunk list;
+    ZEVO_CHECK_RESULT(serializeKind(stream, &list, "WAIT", "WAIB", [&]() {
         ZEVO_CHECK_RESULT(stream->serializeGuid(&i->mID));
         if (stream->fileVersion() < RESOURCE_LOADING_MODE_VERSION)
             ZEVO_CHECK_RESULT(stream->serializeEnum(&i->mMode, 4));
         return stream->serializeGuid(&i->mResource);
     }));
     ZEVO_CHECK_RESULT(serializeInstrument(stream, i));
-    return leaveKind(stream);
+    return leaveKind(stream, &list);
 }
 
 template <typename Stream>

@@ -205,11 +205,15 @@ TEST(EffectChunks, LegacyWritersRefuseEffectsWithTooFewParameters)
     for (int version : { 58, 63 }) {
         Effects e;
         fill(&e);
-        // Drop the last parameter of both legacy layouts.
-        for (BuiltInEffectModel* m : { &e.panner, &e.compressor }) {
-            int last = version == 58 ? LEGACY_PANNER_PARAMCOUNT - 1 : 5;
-            ASSERT_EQ(m->destroyParameter(last), ZEVO_OK);
-            ASSERT_EQ(m->mParameters.resize(last), ZEVO_OK);
+        // Leave each effect one parameter short of its legacy layout.
+        const std::pair<BuiltInEffectModel*, int> shortened[] = { { &e.panner, LEGACY_PANNER_PARAMCOUNT - 1 },
+                                                                   { &e.compressor, LEGACY_COMPRESSOR_PARAMCOUNT - 1 } };
+        for (const auto& s : shortened) {
+            while (s.first->mParameters.count() > s.second) {
+                int last = s.first->mParameters.count() - 1;
+                ASSERT_EQ(s.first->destroyParameter(last), ZEVO_OK);
+                ASSERT_EQ(s.first->mParameters.resize(last), ZEVO_OK);
+            }
         }
         ZEVO_RESULT result;
         write(&e, version, &result);
