@@ -44,6 +44,7 @@ ZEVO_RESULT ToolBankModel::clearStrings()
 
 RuntimeBankModel::~RuntimeBankModel()
 {
+    mSoundBankOffsets.clear();
     for (int t = 0; t < ModelType_Count; t++)
         mModels[t].clear();
     if (mStringTable) {

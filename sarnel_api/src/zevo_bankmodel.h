@@ -4,6 +4,7 @@
 
 #include "zevo_array.h"
 #include "zevo_model_base.h"
+#include "zevo_serialization.h"
 
 namespace Zevo {
 
@@ -46,6 +47,12 @@ public:
     explicit RuntimeBankModel(ManagerModels* manager) : ModelBase(ModelType_RuntimeBank), mManager(manager) { }
     ~RuntimeBankModel() override;
     ZEVO_GUID id() const { return mID; }
+    /// Enters the listed models into their types' factories, events last; a model whose id a loaded bank
+    /// holds already is destroyed and the live one listed in its place.
+    ZEVO_RESULT createModels();
+    /// Gives back this bank's reference on every listed model, events first; models never entered are
+    /// destroyed.
+    ZEVO_RESULT releaseModels();
 
     ManagerModels* mManager;
     ZEVO_GUID mID = NULL_GUID;
@@ -53,6 +60,15 @@ public:
     DynamicArray<ModelBase*> mModels[ModelType_Count];
     StringTable* mStringTable = nullptr;
     SoundTable* mSoundTable = nullptr;
+    /// Set by the reader when the bank carries the mixer's master bus.
+    bool mHasMasterBus = false;
+    // The bank info chunk.
+    uint64_t mHash = 0;
+    int32_t mFileVersion = 0;
+    int32_t mTopLevelEventCount = 0;
+    uint32_t mExportFlags = 0;
+    /// Where each embedded sample bank lies in the bank file.
+    DynamicArray<SampleDataLocation> mSoundBankOffsets;
 };
 
 } // namespace Zevo

@@ -51,9 +51,10 @@ template <typename T> ZEVO_RESULT TypedFactory<T>::addModel(ModelBase* base, Mod
         return ZEVO_OK;
     }
     existing->mRefCount++;
-    ZEVO_CHECK_RESULT(onModelShared(model, existing));
+    // Handed back before the merge, so that a caller can list the live model whose count was raised.
     if (registered)
         *registered = existing;
+    ZEVO_CHECK_RESULT(onModelShared(model, existing));
     return ZEVO_OK;
 }
 

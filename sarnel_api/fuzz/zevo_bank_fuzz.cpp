@@ -1,0 +1,37 @@
+// Fuzz entry: arbitrary bytes through bank reading, model creation and release; any pool memory left behind
+// or any crash is a finding.
+#include "bank_load_entry.h"
+#include "zevo_globals.h"
+#include "zevo_manager_models.h"
+#include "zevo_memory.h"
+#include "zevo_playbacksystem.h"
+
+#include <stdlib.h>
+
+namespace {
+
+Zevo::ManagerModels* models()
+{
+    static Zevo::PlaybackSystem playback;
+    static Zevo::ManagerModels* instance = [] {
+        Zevo::ManagerModels* m = new Zevo::ManagerModels();
+        if (m->init(nullptr, &playback) != ZEVO_OK)
+            abort();
+        return m;
+    }();
+    return instance;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Zevo::ManagerModels* m = models();
+    m->trimRepositories();
+    unsigned int start = Zevo::gGlobals->mMemPool->getCurrentAlloced();
+    BankTest::loadBankBytes(data, size, m);
+    m->trimRepositories();
+    if (Zevo::gGlobals->mMemPool->getCurrentAlloced() != start)
+        abort();
+    return 0;
+}

@@ -1,0 +1,184 @@
+// The field serialisation layer: typed reads from an engine file within a read limit, and typed writes to an
+// abstract output. One encoding per value type, shared by bank chunks, live-update commands and monitoring records.
+#pragma once
+
+#include "zevo_array.h"
+#include "zevo_common.h"
+#include "zevo_debug.h"
+#include "zevo_runtimestring.h"
+#include "zevo_timelinemodel.h"
+
+#include <stdint.h>
+
+namespace Zevo {
+
+class File;
+class ObjectLookup;
+
+/// Strings this long or longer are refused by readers, so writers refuse them too.
+const int MAX_STRING_LENGTH = 1024;
+
+/// The "FMT " content: the version written and the oldest version whose readers can read the file.
+struct VersionPair
+{
+    int32_t fileVersion = 0;
+    int32_t compatVersion = 0;
+};
+
+/// Where one sample bank's data lies in the bank file.
+struct SampleDataLocation
+{
+    uint32_t offset = 0;
+    uint32_t size = 0;
+};
+
+/// What the live-update hash commands carry for one loaded bank.
+struct BankHash
+{
+    ZEVO_GUID bankId{};
+    uint64_t hash = 0;
+    uint32_t fileVersion = 0;
+    uint32_t exportFlags = 0; // carried from file version 77 on
+};
+
+struct Vector3
+{
+    float x = 0, y = 0, z = 0;
+};
+
+struct Attributes3D
+{
+    Vector3 position, velocity, forward, up;
+};
+
+class ChunkFileReader
+{
+public:
+    explicit ChunkFileReader(File* file = nullptr, ObjectLookup* lookup = nullptr) : mFile(file), mLookup(lookup) { }
+
+    /// Reads `length` raw bytes; 17 without reading when they would pass the read limit.
+    ZEVO_RESULT read(void* buffer, unsigned int length);
+    ZEVO_RESULT skip(unsigned int count);
+    ZEVO_RESULT tell(unsigned int* position);
+    /// Bytes left before the read limit; `UINT64_MAX` without a limit.
+    uint64_t remaining();
+
+    ZEVO_RESULT readU8(uint8_t* value) { return read(value, 1); }
+    ZEVO_RESULT readBool(bool* value);
+    ZEVO_RESULT readU16(uint16_t* value) { return read(value, 2); }
+    ZEVO_RESULT readInt(int32_t* value) { return read(value, 4); }
+    ZEVO_RESULT readU32(uint32_t* value) { return read(value, 4); }
+    ZEVO_RESULT readU64(uint64_t* value) { return read(value, 8); }
+    ZEVO_RESULT readFloat(float* value);
+    /// 13 when the value lies outside 0..range-1.
+    ZEVO_RESULT readEnum(int32_t* value, int32_t range);
+    ZEVO_RESULT readGuid(ZEVO_GUID* value);
+    ZEVO_RESULT readX16(uint32_t* value);
+    ZEVO_RESULT readSignedX16(int32_t* value);
+    /// 13 for a length of 1024 or more.
+    ZEVO_RESULT readString(RuntimeString* value);
+    ZEVO_RESULT readVarint(uint32_t* value);
+    ZEVO_RESULT readVarintPlusOne(int32_t* value);
+    ZEVO_RESULT readLevel16(float* value);
+    ZEVO_RESULT readVector(Vector3* value);
+    ZEVO_RESULT readAttributes3D(Attributes3D* value);
+    ZEVO_RESULT readQuantization(Quantization* value);
+    ZEVO_RESULT readTimeSignature(TimeSignature* value);
+    ZEVO_RESULT readVersionPair(VersionPair* value);
+    ZEVO_RESULT readSampleDataLocation(SampleDataLocation* value);
+    ZEVO_RESULT readBankHash(BankHash* value);
+    /// i32 count (negative: 13; more than the bytes left can hold at one byte each: 17), then each element.
+    template <typename T, typename ReadElement> ZEVO_RESULT readArray(DynamicArray<T>* array, ReadElement readElement);
+
+    File* mFile;
+    ObjectLookup* mLookup;
+    uint64_t mReadLimit = 0; // absolute position no read may pass; 0 = none
+};
+
+class Serializer
+{
+public:
+    virtual ~Serializer() = default;
+    virtual ZEVO_RESULT write(const void* data, unsigned int length) = 0;
+    virtual ZEVO_RESULT tell(unsigned int* position) = 0;
+    virtual ZEVO_RESULT seek(unsigned int position, int origin) = 0;
+
+    ZEVO_RESULT writeU8(uint8_t value) { return write(&value, 1); }
+    ZEVO_RESULT writeBool(bool value) { return writeU8(value ? 1 : 0); }
+    ZEVO_RESULT writeU16(uint16_t value) { return write(&value, 2); }
+    ZEVO_RESULT writeInt(int32_t value) { return write(&value, 4); }
+    ZEVO_RESULT writeU32(uint32_t value) { return write(&value, 4); }
+    ZEVO_RESULT writeU64(uint64_t value) { return write(&value, 8); }
+    ZEVO_RESULT writeFloat(float value) { return write(&value, 4); }
+    ZEVO_RESULT writeGuid(const ZEVO_GUID& value);
+    ZEVO_RESULT writeX16(uint32_t value);
+    ZEVO_RESULT writeSignedX16(int32_t value);
+    /// 31 with the assertion "length < 1024" for a string no reader would take.
+    ZEVO_RESULT writeString(const RuntimeString& value);
+    ZEVO_RESULT writeString(const char* text, int length);
+    ZEVO_RESULT writeVarint(uint32_t value);
+    ZEVO_RESULT writeVarintPlusOne(int32_t value) { return writeVarint((uint32_t)value + 1u); }
+    ZEVO_RESULT writeLevel16(float value);
+    ZEVO_RESULT writeVector(const Vector3& value);
+    ZEVO_RESULT writeAttributes3D(const Attributes3D& value);
+    ZEVO_RESULT writeQuantization(const Quantization& value);
+    ZEVO_RESULT writeTimeSignature(const TimeSignature& value);
+    ZEVO_RESULT writeVersionPair(const VersionPair& value);
+    ZEVO_RESULT writeSampleDataLocation(const SampleDataLocation& value);
+    ZEVO_RESULT writeBankHash(const BankHash& value);
+    template <typename T, typename WriteElement> ZEVO_RESULT writeArray(const DynamicArray<T>& array, WriteElement writeElement);
+};
+
+/// Counts the bytes a record would take; it cannot seek.
+class MeasuringSerializer : public Serializer
+{
+public:
+    ZEVO_RESULT write(const void* data, unsigned int length) override;
+    ZEVO_RESULT tell(unsigned int* position) override;
+    ZEVO_RESULT seek(unsigned int position, int origin) override;
+    uint64_t size() const { return mSize; }
+
+private:
+    uint64_t mSize = 0;
+};
+
+/// A growable pooled byte buffer that seeks (origin 0 from the start, 1 from the current position).
+class MemorySerializer : public Serializer
+{
+public:
+    ZEVO_RESULT write(const void* data, unsigned int length) override;
+    ZEVO_RESULT tell(unsigned int* position) override;
+    ZEVO_RESULT seek(unsigned int position, int origin) override;
+    const uint8_t* data() { return mData.data(); }
+    int size() const { return mData.count(); }
+
+private:
+    DynamicArray<uint8_t> mData;
+    unsigned int mPosition = 0;
+};
+
+template <typename T, typename ReadElement>
+ZEVO_RESULT ChunkFileReader::readArray(DynamicArray<T>* array, ReadElement readElement)
+{
+    int32_t count = 0;
+    ZEVO_CHECK_RESULT(readInt(&count));
+    if (!ZEVO_ASSERT(count >= 0))
+        return ZEVO_TRACE(ZEVO_ERR_FILE_BAD);
+    if ((uint64_t)count > remaining())
+        return ZEVO_TRACE(ZEVO_ERR_FILE_CHUNK_END);
+    ZEVO_CHECK_RESULT(array->resize(count));
+    for (int32_t i = 0; i < count; i++)
+        ZEVO_CHECK_RESULT(readElement(this, &(*array)[i]));
+    return ZEVO_OK;
+}
+
+template <typename T, typename WriteElement>
+ZEVO_RESULT Serializer::writeArray(const DynamicArray<T>& array, WriteElement writeElement)
+{
+    ZEVO_CHECK_RESULT(writeInt(array.count()));
+    for (int32_t i = 0; i < array.count(); i++)
+        ZEVO_CHECK_RESULT(writeElement(this, array.data()[i]));
+    return ZEVO_OK;
+}
+
+} // namespace Zevo
