@@ -159,8 +159,9 @@ TEST(EventChunk, ReferencesAreVerifiedAfterReading)
                 EXPECT_EQ(read(file, &back), c.result);
             }
             EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), start);
-            if (c.assertion)
+            if (c.assertion) {
                 EXPECT_TRUE(log.contains(std::string("assertion: '") + c.assertion + "' failed"));
+            }
         }
     }
 }

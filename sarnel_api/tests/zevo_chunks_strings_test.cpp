@@ -165,8 +165,9 @@ TEST(StringDataChunks, DamageAndUnknownTypes)
             EXPECT_EQ(read(file, &back), c.result);
         }
         EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), start);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(log.contains(c.logged));
+        }
     }
 }
 

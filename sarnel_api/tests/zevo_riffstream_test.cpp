@@ -171,8 +171,9 @@ TEST(RiffStreams, ReadCases)
         MemoryInput in(c.file);
         ASSERT_EQ(in.openResult(), ZEVO_OK);
         RIFF::ReadStream stream(&in.mReader);
-        if (c.open)
+        if (c.open) {
             ASSERT_EQ(stream.open(fourCC("TEST")), ZEVO_OK);
+        }
         std::string value;
         EXPECT_EQ(c.read(stream, &value), c.result);
         EXPECT_EQ(value, c.value);

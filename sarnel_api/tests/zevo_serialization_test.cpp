@@ -223,8 +223,9 @@ TEST(FieldSerializers, ValuesWriteReadAndMeasureAlike)
             std::string value;
             EXPECT_EQ(c.read(in.mReader, &value), c.readResult);
             EXPECT_EQ(value, c.value);
-            if (c.readResult == ZEVO_OK)
+            if (c.readResult == ZEVO_OK) {
                 EXPECT_EQ(in.position(), c.bytes.size()) << "the read takes exactly its bytes";
+            }
         }
     }
 }
