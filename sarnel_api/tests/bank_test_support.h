@@ -2,10 +2,14 @@
 #pragma once
 
 #include "zevo_file.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
 #include "zevo_serialization.h"
 
 #include <stdint.h>
 #include <initializer_list>
+
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace BankTest {
@@ -63,4 +67,35 @@ inline uint32_t idOf(const char* id)
     return (uint32_t)(uint8_t)id[0] | ((uint32_t)(uint8_t)id[1] << 8) | ((uint32_t)(uint8_t)id[2] << 16) |
            ((uint32_t)(uint8_t)id[3] << 24);
 }
+} // namespace BankTest
+
+namespace BankTest {
+
+/// A one-byte change to a good file and the result its read must give.
+struct ByteDamage
+{
+    const char* name;
+    size_t offset;
+    uint8_t value;
+    ZEVO_RESULT result;
+};
+
+/// Reads each damaged copy of `good` into a fresh `Model` with `read`, expecting the case's
+/// result and the pool's usage back where it started once the model is gone.
+template <typename Model, typename Read>
+void expectDamageResults(const Bytes& good, std::initializer_list<ByteDamage> cases, Read read)
+{
+    for (const ByteDamage& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = good;
+        file[c.offset] = c.value;
+        unsigned int start = Zevo::gGlobals->mMemPool->getCurrentAlloced();
+        {
+            Model back;
+            EXPECT_EQ(read(file, &back), c.result);
+        }
+        EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), start);
+    }
+}
+
 } // namespace BankTest

@@ -188,29 +188,12 @@ TEST(MixerChunks, DamageIsRefusedAndLeavesNoPoolMemory)
     const size_t snab = find("SNAB");
     // "SNAB" header 8, id 16, priority 4, entries control 2 + prefix 2 + three 28-byte records, blending 1.
     const size_t mode = snab + 8 + 16 + 4 + 4 + 3 * 28 + 1;
-    struct Case
-    {
-        const char* name;
-        size_t offset;
-        uint8_t value;
-        ZEVO_RESULT result;
-    } cases[] = {
+    expectDamageResults<Mixer>(good, {
         { "snapshot mode 7", mode, 7, ZEVO_ERR_FILE_BAD },
         { "snapshot mode 6", mode, 6, ZEVO_OK },
         { "missing BUS chunk", find("BUS "), 'X', ZEVO_ERR_FILE_NOTFOUND },
         { "entry count beyond the chunk", snab + 8 + 20, 0xFF, ZEVO_ERR_FILE_CHUNK_END },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes file = good;
-        file[c.offset] = c.value;
-        unsigned int start = gGlobals->mMemPool->getCurrentAlloced();
-        {
-            Mixer back;
-            EXPECT_EQ(read(file, &back), c.result);
-        }
-        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), start);
-    }
+    }, read);
 }
 
 } // namespace

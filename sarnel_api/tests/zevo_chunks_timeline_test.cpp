@@ -205,29 +205,12 @@ TEST(TimelineChunks, DamageLeavesNoRegionOrMarkerBehind)
         return (size_t)0;
     };
     const size_t trnb = find("TRNB");
-    struct Case
-    {
-        const char* name;
-        size_t offset;
-        uint8_t value;
-        ZEVO_RESULT result;
-    } cases[] = {
+    expectDamageResults<TimelineModel>(good, {
         { "quantization unit 3", trnb + 8 + 16 + 16 + 8 + 2 + 2 + 24, 3, ZEVO_ERR_FILE_BAD },
         { "negative region count", find("LCNT") + 11, 0x80, ZEVO_ERR_FILE_BAD },
         { "missing controller owner", find("CTRO"), 'X', ZEVO_ERR_FILE_NOTFOUND },
         { "missing transition timeline", find("TRTL"), 'X', ZEVO_ERR_FILE_NOTFOUND },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes file = good;
-        file[c.offset] = c.value;
-        unsigned int start = gGlobals->mMemPool->getCurrentAlloced();
-        {
-            TimelineModel back;
-            EXPECT_EQ(read(file, &back), c.result);
-        }
-        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), start);
-    }
+    }, read);
 }
 
 } // namespace
