@@ -2,6 +2,7 @@
 
 #include "ManagedObjectDataSet.h"
 
+#include <QDir>
 #include <QString>
 
 class UnitOfWork;
