@@ -2,7 +2,7 @@
 
 namespace Zevo {
 
-static ModulatorModel* modulatorOfMode(ModulatorHandle* handle, ModulationMode mode, const char* assertion)
+static ModulatorModel* modulatorWithMode(ModulatorHandle* handle, ModulationMode mode, const char* assertion)
 {
     ModulatorModel* base = handle->model();
     if (!(base && base->mode() == mode)) {
@@ -15,19 +15,19 @@ static ModulatorModel* modulatorOfMode(ModulatorHandle* handle, ModulationMode m
 ADSRModulatorModel* ModulatorHandle::adsrModel()
 {
     return static_cast<ADSRModulatorModel*>(
-        modulatorOfMode(this, ModulationMode::ADSR, "base && base->mode() == ModulationMode::ADSR"));
+        modulatorWithMode(this, ModulationMode::ADSR, "base && base->mode() == ModulationMode::ADSR"));
 }
 
 RandomModulatorModel* ModulatorHandle::randomModel()
 {
-    return static_cast<RandomModulatorModel*>(modulatorOfMode(
+    return static_cast<RandomModulatorModel*>(modulatorWithMode(
         this, ModulationMode::RandomizeOnStart, "base && base->mode() == ModulationMode::RandomizeOnStart"));
 }
 
 EnvelopeModulatorModel* ModulatorHandle::envelopeModel()
 {
     return static_cast<EnvelopeModulatorModel*>(
-        modulatorOfMode(this, ModulationMode::Envelope, "base && base->mode() == ModulationMode::Envelope"));
+        modulatorWithMode(this, ModulationMode::Envelope, "base && base->mode() == ModulationMode::Envelope"));
 }
 
 template <> ZEVO_RESULT MarkerHandle<NamedMarker>::find(KeyedRecord<TimelineModel, NamedMarker>* info)
