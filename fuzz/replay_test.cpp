@@ -13,6 +13,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+namespace zevo_test_paths {
+extern const char ZEVO_FUZZ_REPLAY_DIRS[];
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
@@ -35,7 +39,7 @@ std::vector<std::string> filesIn(const std::string& folder)
 
 TEST(FuzzReplay, EveryKeptInputRunsThrough)
 {
-    std::stringstream folders(ZEVO_FUZZ_REPLAY_DIRS);
+    std::stringstream folders(zevo_test_paths::ZEVO_FUZZ_REPLAY_DIRS);
     std::string folder;
     size_t replayed = 0;
     while (std::getline(folders, folder, '|')) {

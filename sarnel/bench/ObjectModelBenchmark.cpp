@@ -17,6 +17,10 @@
 #include <chrono>
 #include <vector>
 
+namespace zevo_test_paths {
+extern const char OBJECTMODEL_TEST_DATA[];
+}
+
 namespace {
 using Clock = std::chrono::steady_clock;
 
@@ -32,7 +36,7 @@ void BM_MacroEditUndoRedo(benchmark::State& state)
 {
     double create = 0, edit = 0, undo = 0, redo = 0, plain = 0;
     for (auto _ : state) {
-        Model* model = ModelReader::readFile(QStringLiteral(OBJECTMODEL_TEST_DATA "/objects.model"));
+        Model* model = ModelReader::readFile(QString::fromUtf8(zevo_test_paths::OBJECTMODEL_TEST_DATA) + QStringLiteral("/objects.model"));
         model->finalize();
         auto* dataSet = new ManagedObjectDataSet(model);
         Entity* nodeEntity = model->entity(QStringLiteral("Node"));

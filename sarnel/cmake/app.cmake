@@ -78,9 +78,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/ProjectTestSupport.h
         ${_app_tests}/WorkspaceDataSetTest.cpp
     LIBS sarnel_app sarnel_model sarnel_schema_resources Qt5::Network Qt5::Test)
-if(TARGET sarnel_app_tests)
-    target_compile_definitions(sarnel_app_tests PRIVATE USAGE_FIXTURE_PATH="${_app_tests}/data/usage.txt")
-endif()
+zevo_test_paths(sarnel_app_tests USAGE_FIXTURE_PATH ${_app_tests}/data/usage.txt)
 
 # Builds the application object itself, so it has a main of its own.
 if(ZEVO_BUILD_TESTS)
@@ -102,9 +100,8 @@ zevo_add_gtest(sarnel_app_process_tests QT GROUP sarnel_app_tests
     LIBS sarnel_app sarnel_model sarnel_schema_resources Qt5::Network)
 if(TARGET sarnel_app_process_tests)
     add_dependencies(sarnel_app_process_tests zevosarnel zevosarnel-gui)
-    target_compile_definitions(sarnel_app_process_tests PRIVATE
-        ZEVOSARNEL_CLI_PATH="$<TARGET_FILE:zevosarnel>"
-        ZEVOSARNEL_GUI_PATH="$<TARGET_FILE:zevosarnel-gui>"
-        PALISOR_LIBRARY_PATH="$<TARGET_FILE:palisor>"
-        USAGE_FIXTURE_PATH="${_app_tests}/data/usage.txt")
 endif()
+zevo_test_paths(sarnel_app_process_tests
+    ZEVOSARNEL_CLI_PATH $<TARGET_FILE:zevosarnel>
+    ZEVOSARNEL_GUI_PATH $<TARGET_FILE:zevosarnel-gui>
+    PALISOR_LIBRARY_PATH $<TARGET_FILE:palisor>)

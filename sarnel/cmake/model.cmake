@@ -77,9 +77,7 @@ zevo_add_gtest(sarnel_model_tests QT
         ${_model_tests}/DescriptorFixtures.h
         ${_model_tests}/PropertyDescriptorTest.cpp
     LIBS sarnel_model Qt5::Test)
-if(TARGET sarnel_model_tests)
-    target_compile_definitions(sarnel_model_tests PRIVATE MODEL_TEST_DATA="${_model_tests}/data")
-endif()
+zevo_test_paths(sarnel_model_tests MODEL_TEST_DATA ${_model_tests}/data)
 
 set(_pa_tests ${SARNEL_TESTS}/propertyaccess)
 zevo_add_gtest(sarnel_propertyaccess_tests QT
@@ -93,9 +91,7 @@ zevo_add_gtest(sarnel_propertyaccess_tests QT
         ${_pa_tests}/PropertyAccessorTest.cpp
         ${_pa_tests}/SelectionModelTest.cpp
     LIBS sarnel_model Qt5::Test)
-if(TARGET sarnel_propertyaccess_tests)
-    target_compile_definitions(sarnel_propertyaccess_tests PRIVATE PROPERTYACCESS_TEST_DATA="${_pa_tests}/data")
-endif()
+zevo_test_paths(sarnel_propertyaccess_tests PROPERTYACCESS_TEST_DATA ${_pa_tests}/data)
 
 # The automation classes against the tool's own schema.
 if(TARGET sarnel_schema_resources)

@@ -49,14 +49,10 @@ zevo_add_gtest(sarnel_objectmodel_tests QT
         ${_om_tests}/UndoManagerTest.cpp
         ${_om_tests}/UndoRandomEditTest.cpp
     LIBS sarnel_objectmodel Qt5::Test)
-if(TARGET sarnel_objectmodel_tests)
-    target_compile_definitions(sarnel_objectmodel_tests PRIVATE OBJECTMODEL_TEST_DATA="${_om_tests}/data"
-        SARNEL_MAIN_MODEL="${SARNEL_RESOURCES}/ManagedObjectModel/main.model")
-endif()
+zevo_test_paths(sarnel_objectmodel_tests OBJECTMODEL_TEST_DATA ${_om_tests}/data
+    SARNEL_MAIN_MODEL ${SARNEL_RESOURCES}/ManagedObjectModel/main.model)
 
 zevo_add_bench(sarnel_objectmodel_bench QT
     SOURCES ${SARNEL_BENCH}/ObjectModelBenchmark.cpp
     LIBS sarnel_objectmodel)
-if(TARGET sarnel_objectmodel_bench)
-    target_compile_definitions(sarnel_objectmodel_bench PRIVATE OBJECTMODEL_TEST_DATA="${_om_tests}/data")
-endif()
+zevo_test_paths(sarnel_objectmodel_bench OBJECTMODEL_TEST_DATA ${_om_tests}/data)

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+namespace zevo_test_paths {
+extern const char USAGE_FIXTURE_PATH[];
+}
+
 namespace {
 
 // Records the Command Line messages logged while it lives, newest last. It listens to the
@@ -115,8 +119,8 @@ TEST(CommandLineTest, ParseErrorsNameTheProblem)
 TEST(CommandLineTest, UsageTextIsTheFixedText)
 {
     // The 33 lines as they are to be printed, kept in a file of their own.
-    QFile fixture(QStringLiteral(USAGE_FIXTURE_PATH));
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << USAGE_FIXTURE_PATH;
+    QFile fixture(QString::fromUtf8(zevo_test_paths::USAGE_FIXTURE_PATH));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly)) << zevo_test_paths::USAGE_FIXTURE_PATH;
     const QByteArray expected = fixture.readAll();
     ASSERT_EQ(expected.count('\n'), 33);
     EXPECT_EQ(CommandLine::usageText().toUtf8(), expected);

@@ -23,11 +23,18 @@
 
 #include <memory>
 
+namespace zevo_test_paths {
+extern const char USAGE_FIXTURE_PATH[];
+extern const char ZEVOSARNEL_CLI_PATH[];
+extern const char ZEVOSARNEL_GUI_PATH[];
+extern const char PALISOR_LIBRARY_PATH[];
+}
+
 namespace {
 
-const QString kCli = QStringLiteral(ZEVOSARNEL_CLI_PATH);
-const QString kGui = QStringLiteral(ZEVOSARNEL_GUI_PATH);
-const QString kPalisor = QStringLiteral(PALISOR_LIBRARY_PATH);
+const QString kCli = QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH);
+const QString kGui = QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_GUI_PATH);
+const QString kPalisor = QString::fromUtf8(zevo_test_paths::PALISOR_LIBRARY_PATH);
 
 struct Result {
     int exitCode = -1;
@@ -96,9 +103,9 @@ protected:
 QByteArray usageOutput()
 {
     // The usage text as it is to be printed, and the line break that printing adds.
-    QFile fixture(QStringLiteral(USAGE_FIXTURE_PATH));
+    QFile fixture(QString::fromUtf8(zevo_test_paths::USAGE_FIXTURE_PATH));
     if (!fixture.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot read " << USAGE_FIXTURE_PATH;
+        ADD_FAILURE() << "cannot read " << zevo_test_paths::USAGE_FIXTURE_PATH;
         return QByteArray();
     }
     return fixture.readAll() + '\n';

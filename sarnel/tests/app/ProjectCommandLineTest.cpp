@@ -11,9 +11,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+namespace zevo_test_paths {
+extern const char ZEVOSARNEL_CLI_PATH[];
+}
+
 namespace {
 
-const QString kCli = QStringLiteral(ZEVOSARNEL_CLI_PATH);
+const QString kCli = QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH);
 
 class SilentInterceptor : public MessageBoxInterceptor
 {

@@ -17,6 +17,10 @@
 
 #include <initializer_list>
 
+namespace zevo_test_paths {
+extern const char MODEL_TEST_DATA[];
+}
+
 // Loads tests/model/data/automation.model with a data set, a workspace, a track with its
 // strip, an effect shown on the track and two game parameters, all in the graph.
 class AutomationTest : public DataSetFixture
@@ -33,7 +37,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(
-            openWorkspace(readModel(QStringLiteral(MODEL_TEST_DATA "/automation.model"))));
+            openWorkspace(readModel(QString::fromUtf8(zevo_test_paths::MODEL_TEST_DATA) + QStringLiteral("/automation.model"))));
         track = static_cast<TestTrack*>(add("TestTrack", workspace.data(), "tracks"));
         strip = static_cast<TestStrip*>(add("TestStrip", track, "bus"));
         effect = static_cast<TestEffect*>(add("TestEffect", workspace.data(), "effects"));

@@ -6,13 +6,17 @@
 #include "ObjectGraphBatch.h"
 #include "UndoMacroScope.h"
 
+namespace zevo_test_paths {
+extern const char SARNEL_MAIN_MODEL[];
+}
+
 namespace {
 class MainModelTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        model = ModelReader::readFile(QStringLiteral(SARNEL_MAIN_MODEL));
+        model = ModelReader::readFile(QString::fromUtf8(zevo_test_paths::SARNEL_MAIN_MODEL));
         ASSERT_NE(model, nullptr);
         model->finalize();
         dataSet = new ManagedObjectDataSet(model);

@@ -18,6 +18,10 @@
 
 #include <memory>
 
+namespace zevo_test_paths {
+extern const char OBJECTMODEL_TEST_DATA[];
+}
+
 // Loads the test schema (tests/objectmodel/data/objects.model) into a fresh Model with a
 // data set and a Workspace. Tear-down deletes the data set, then the model, whose tracker
 // ends the program when a test leaked an object.
@@ -26,7 +30,7 @@ class ObjectModelTest : public DataSetFixture
 public:
     static Model* loadModel(const char* fileName = "objects.model")
     {
-        return readModel(QStringLiteral(OBJECTMODEL_TEST_DATA "/") + QLatin1String(fileName));
+        return readModel(QString::fromUtf8(zevo_test_paths::OBJECTMODEL_TEST_DATA) + QLatin1Char('/') + QLatin1String(fileName));
     }
 
 protected:

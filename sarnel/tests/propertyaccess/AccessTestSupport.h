@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+namespace zevo_test_paths {
+extern const char PROPERTYACCESS_TEST_DATA[];
+}
+
 // Loads tests/propertyaccess/data/access.model into a fresh Model with a data set and a
 // Workspace; buses made by bus() are linked under the workspace, so they are in the graph.
 class AccessTest : public DataSetFixture
@@ -20,7 +24,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(
-            openWorkspace(readModel(QStringLiteral(PROPERTYACCESS_TEST_DATA "/access.model"))));
+            openWorkspace(readModel(QString::fromUtf8(zevo_test_paths::PROPERTYACCESS_TEST_DATA) + QStringLiteral("/access.model"))));
     }
 
     // A bus in the graph, kept alive by the fixture.
