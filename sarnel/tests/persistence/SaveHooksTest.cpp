@@ -11,6 +11,7 @@
 #include "UndoMacroScope.h"
 #include "Workspace.h"
 
+#include <QTest>
 #include <QXmlStreamReader>
 
 using namespace persistence_test;
@@ -387,4 +388,34 @@ TEST_F(AudioAssetTest, FailedSaveMovesTheAudioFileBackAndKeepsTheEdit)
     EXPECT_EQ(readAll(asset(QStringLiteral("kick.wav"))), QByteArray("RIFF kick"));
     EXPECT_FALSE(QFileInfo::exists(asset(QStringLiteral("kick 2.wav"))));
     EXPECT_TRUE(readAll(audio->fileMapper()->filePath()).contains("<value>kick.wav</value>"));
+}
+
+// An asset edit bypasses undo. The end of its edit session leaves the file to the save, which writes it in
+// place in the project folder: a write at the session's end would go only to the staging folder, which the
+// next save clears, and the edit would be lost.
+TEST_F(AudioAssetTest, EditOutsideUndoWaitsForTheSaveAndReachesTheProjectFolder)
+{
+    Project project(projectFolder());
+    makeProject(project);
+    AudioFile* audio = addAudioFile(project, QStringLiteral("kick.wav"));
+    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(project.unit->save());
+    const QString objectFile = audio->fileMapper()->filePath();
+    const QByteArray saved = readAll(objectFile);
+    ASSERT_TRUE(saved.contains("<value>kick.wav</value>"));
+
+    QList<QSet<ManagedObjectFileMapper*>> sessions;
+    const QMetaObject::Connection recording = QObject::connect(project.unit, &UnitOfWork::sessionFinished,
+        [&sessions](const QSet<ManagedObjectFileMapper*>& files) { sessions.append(files); });
+    audio->setPropertyValue("assetPath", QStringLiteral("snare.wav"));
+    ASSERT_TRUE(QTest::qWaitFor([&sessions] { return !sessions.isEmpty(); }, 10000));
+    QObject::disconnect(recording);
+
+    EXPECT_TRUE(project.unit->uncommittedFiles().contains(audio->fileMapper()));
+    EXPECT_EQ(readAll(objectFile), saved);
+
+    ASSERT_TRUE(project.unit->save()) << mBoxes.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(readAll(objectFile).contains("<value>snare.wav</value>"));
+    EXPECT_FALSE(project.unit->uncommittedFiles().contains(audio->fileMapper()));
+    EXPECT_FALSE(QDir(QDir(projectFolder()).filePath(QStringLiteral(".unsaved"))).exists());
 }
