@@ -4,6 +4,8 @@
 # hits what an earlier clone compiled. Precompiled headers need the sloppiness below; object
 # files fetched from the cache keep the compile folder of the clone that made them. The cache
 # stays in the user's usual ccache folder, with a size limit that holds a few build variants.
+# The inode cache keeps the hashes of unchanged files: without it every hit re-hashes the
+# precompiled header it uses (over 100 MB), and a hit costs more than a second instead of 0.1 s.
 find_program(CCACHE_PROGRAM ccache)
 option(ZEVO_CCACHE "Compile through ccache when it is installed" ON)
 set(ZEVO_CCACHE_MAXSIZE "20G" CACHE STRING "Size limit of the compiler cache")
@@ -11,6 +13,7 @@ if(CCACHE_PROGRAM AND ZEVO_CCACHE)
     set(_zevo_launcher env
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
         CCACHE_NOHASHDIR=1
+        CCACHE_INODECACHE=true
         "CCACHE_MAXSIZE=${ZEVO_CCACHE_MAXSIZE}"
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
         ${CCACHE_PROGRAM})
