@@ -244,7 +244,8 @@ ZEVO_RESULT ChannelI::startSound(SoundI* sound, ChannelGroupI* group, bool pause
         return ZEVO_ERR_INVALID_PARAM;
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
-    if (sound->mNumSubSounds > 0)
+    // A container holds no data; a stream is its own sub-sounds and plays the one it was switched to.
+    if (sound->mNumSubSounds > 0 && !sound->mIsStream)
         return ZEVO_ERR_SUBSOUNDS;
     // A stream plays through its stream channel, which takes the real voice underneath.
     if (sound->mIsStream)

@@ -3,6 +3,7 @@
 #include "zevo_sound.h"
 
 #include "zevo_async.h"
+#include "zevo_channel_stream.h"
 #include "zevo_codec.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
@@ -50,6 +51,18 @@ bool SoundI::isReady() const
 {
     int state = __atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE);
     return state == ZEVO_OPENSTATE_READY || state == ZEVO_OPENSTATE_POSITIONING;
+}
+
+void SoundI::cancelBackgroundWork()
+{
+    // While the open runs, its thread is still building the codec and file: they are not reached from here.
+    if (__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_OPENING)
+        return;
+    if (mCodec && mCodec->mFile)
+        mCodec->mFile->cancel();
+    if (ChannelStream* stream = mChannelStream)
+        if (__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_POSITIONING)
+            stream->setFinished(true);
 }
 
 void SoundI::waitForOpen() const

@@ -368,3 +368,87 @@ TEST_F(NonBlockingOpen, ThreadIndexOutsideTheFiveIsRefusedBeforeAnythingIsQueued
 }
 
 } // namespace
+
+namespace {
+
+// Runs the engine's update (which services streams on the non-real-time output) until `count` non-blocking
+// operations have finished.
+std::vector<Finished> updateUntilFinished(System* system, size_t count)
+{
+    for (;;) {
+        EXPECT_EQ(system->update(), ZEVO_OK);
+        std::unique_lock<std::mutex> lock(gFinishedMutex);
+        if (gFinishedChanged.wait_for(lock, std::chrono::milliseconds(2), [&] { return gFinished.size() >= count; }))
+            return gFinished;
+    }
+}
+
+TEST_F(NonBlockingOpen, PlayingStreamRepositionsOnItsOpenThread)
+{
+    // Longer than the decode buffer, so that a seek needs the decoder.
+    const unsigned int frames = 60000;
+    mSamples = patternBytes(frames, 1, 2, 5);
+    gFileBytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", mSamples) });
+    ZEVO_CREATESOUNDEXINFO exinfo = info();
+    Sound* stream = nullptr;
+    ASSERT_EQ(mSystem->createSound("long.wav", ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, &exinfo, &stream), ZEVO_OK);
+    ASSERT_EQ(waitForFinished(1)[0].result, ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(mSystem->playSound(stream, nullptr, false, &channel), ZEVO_OK);
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+
+    const unsigned int target = 40000;
+    ASSERT_EQ(channel->setPosition(target, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    // The caller does not wait: the stream is repositioning, which still counts as ready for its methods.
+    int state = -1;
+    ASSERT_EQ(stream->getOpenState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_POSITIONING);
+    unsigned int length = 0;
+    EXPECT_EQ(stream->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    unsigned int position = 0;
+    ASSERT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(position, target) << "a pending reposition answers where it goes";
+    EXPECT_EQ(channel->setPosition(100, ZEVO_TIMEUNIT_PCM), ZEVO_ERR_NOT_READY) << "one reposition at a time";
+
+    std::vector<Finished> finished = updateUntilFinished(mSystem, 2);
+    EXPECT_EQ(finished[1].sound, (ZEVO_SOUND*)stream);
+    EXPECT_EQ(finished[1].result, ZEVO_OK);
+    ASSERT_EQ(stream->getOpenState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_STREAMING);
+    ASSERT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(position, target);
+    bool paused = true;
+    ASSERT_EQ(channel->getPaused(&paused), ZEVO_OK);
+    EXPECT_FALSE(paused);
+    // The decode buffer was refilled from the new position.
+    const SoundI* buffer = ((SoundI*)stream)->mDecodeBuffer;
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(0, memcmp(buffer->mData, mSamples.data() + target * 2, 256 * 2));
+    // Playing on goes on from there.
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_GT(position, target);
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+}
+
+TEST_F(NonBlockingOpen, ReleaseOfARepositioningStreamDoesNotWaitForTheStreamService)
+{
+    mSamples = patternBytes(60000, 1, 2, 5);
+    gFileBytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", mSamples) });
+    ZEVO_CREATESOUNDEXINFO exinfo = info();
+    Sound* stream = nullptr;
+    ASSERT_EQ(mSystem->createSound("long.wav", ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, &exinfo, &stream), ZEVO_OK);
+    ASSERT_EQ(waitForFinished(1)[0].result, ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(mSystem->playSound(stream, nullptr, false, &channel), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(channel->setPosition(30000, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    // No update runs: the stream service never sees the reposition, and the release still ends.
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+    std::vector<Finished> finished = waitForFinished(2);
+    EXPECT_EQ(finished[1].result, ZEVO_OK);
+}
+
+} // namespace
