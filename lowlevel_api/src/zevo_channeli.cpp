@@ -309,8 +309,25 @@ ZEVO_RESULT ChannelI::startDSP(DSPI* unit, ChannelGroupI* group, bool paused, bo
 
 // ---- Stopping ----
 
+void ChannelI::countSound(SoundI* sound)
+{
+    if (mCountedSound == sound)
+        return;
+    if (mCountedSound)
+        __atomic_sub_fetch(&mCountedSound->mPlayingChannels, 1, __ATOMIC_ACQ_REL);
+    mCountedSound = sound;
+    if (sound) {
+        __atomic_add_fetch(&sound->mPlayingChannels, 1, __ATOMIC_ACQ_REL);
+        const unsigned int tick = mSystem ? __atomic_load_n(&mSystem->mUpdateTick, __ATOMIC_RELAXED) : 0;
+        __atomic_store_n(&sound->mLastPlayTick, tick, __ATOMIC_RELAXED);
+    }
+}
+
 ZEVO_RESULT ChannelI::stopEx(unsigned int flags)
 {
+    // A channel that ends no longer plays its sound, whatever state its voice is in.
+    if (flags & CHANNELI_STOPFLAG_RELEASE)
+        countSound(nullptr);
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
     if (mRealChannel->mFlags & CHANNELREAL_FLAG_STOPPED)

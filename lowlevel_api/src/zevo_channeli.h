@@ -135,6 +135,10 @@ public:
     int mSpeakerMode;
     unsigned int mVirtualRequestTick;
     float mFrequency;
+    /// The sound this channel was started with, counted among its playing channels until the channel ends.
+    SoundI* mCountedSound = nullptr;
+    /// Counts this channel as one that plays `sound` (once per start), at the engine's current tick.
+    void countSound(SoundI* sound);
 
     struct SavedState
     {

@@ -274,6 +274,12 @@ public:
     /// Request of a non-blocking open (owned), and the flag its thread holds while it finishes it.
     AsyncOpenRequest* mAsyncRequest = nullptr;
     unsigned char mBusy = 0;
+    /// Channels started with this sound that have not ended (kept by the channels), and the engine tick of the
+    /// latest start: a played sample reports ZEVO_OPENSTATE_STREAMING while either says it plays.
+    int mPlayingChannels = 0;
+    unsigned int mLastPlayTick = 0;
+    /// Whether channels play the sound or one started it in this or the last engine tick.
+    bool playedRecently() const;
 };
 
 } // namespace Zevo

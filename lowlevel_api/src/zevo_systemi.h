@@ -430,6 +430,9 @@ public:
     LinkedListNode mSoundGroupUsedHead;
     unsigned int mDSPCycleMark = 0;
 
+    /// Updates run so far (the engine tick); a sound played in this or the last tick counts as playing.
+    unsigned int mUpdateTick = 0;
+
     /// Stops every channel that plays `sound` (the sound stays as it is; the update lock is held).
     ZEVO_RESULT stopSoundChannels(SoundI* sound);
 
