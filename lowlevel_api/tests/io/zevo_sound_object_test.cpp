@@ -63,6 +63,12 @@ ZEVO_RESULT subOpen(ZEVO_CODEC_STATE* state, unsigned int, void*)
         wf.lengthpcm = subLength(i);
         wf.lengthbytes = subLength(i) * 2;
     }
+    // A file that goes on with "TITL" carries a 16-bit title tag.
+    char more[4] = {};
+    if (state->fileread(state->filehandle, more, 4, &got) == ZEVO_OK && got == 4 && memcmp(more, "TITL", 4) == 0) {
+        const char title[] = { '\xFF', '\xFE', 'R', 0, 'a', 0, 'i', 0, 'n', 0 };
+        state->metadata(state, 1, "TIT2", (void*)title, sizeof(title), ZEVO_TAGDATATYPE_STRING_UTF16, 1);
+    }
     c->numsubsounds = kSubSounds;
     c->waveformat = c->mFormats;
     c->waveformatversion = 3;
@@ -601,6 +607,39 @@ TEST_F(SoundObject, NonBlockingStreamSwitchesOnItsOpenThread)
     EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
     EXPECT_EQ(stream->release(), ZEVO_OK);
     EXPECT_EQ(waitFor(2).size(), 2u) << "no further operation ran";
+}
+
+TEST_F(SoundObject, TitleTagNamesTheSound)
+{
+    ZEVO_CODEC_DESCRIPTION description = subDescription();
+    ASSERT_EQ(((SystemI*)mSystem)->mPluginFactory->registerCodecEx(&description, nullptr, 100), ZEVO_OK);
+    std::string titled = mFolder.file("titled.subs");
+    ASSERT_TRUE(writeFile(titled, Bytes { 'S', 'U', 'B', 'S', 'T', 'I', 'T', 'L' }));
+    std::string plain = mFolder.file("plain.subs");
+    ASSERT_TRUE(writeFile(plain, Bytes { 'S', 'U', 'B', 'S', 0, 0, 0, 0 }));
+    struct Case
+    {
+        const std::string* path;
+        unsigned int mode;
+        const char* name;
+    };
+    const Case cases[] = {
+        { &titled, ZEVO_CREATESAMPLE, "Rain" },
+        { &titled, ZEVO_CREATESAMPLE | ZEVO_NONAME, "" },
+        { &plain, ZEVO_CREATESAMPLE, "plain.subs" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sound* sound = open(*c.path, c.mode);
+        ASSERT_NE(sound, nullptr);
+        char name[64];
+        ASSERT_EQ(sound->getName(name, sizeof(name)), ZEVO_OK);
+        EXPECT_STREQ(name, c.name);
+        int tags = 0, updated = 0;
+        ASSERT_EQ(sound->getTagCount(&tags, &updated), ZEVO_OK);
+        EXPECT_EQ(updated, tags) << "the title still reads as new";
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+    }
 }
 
 } // namespace
