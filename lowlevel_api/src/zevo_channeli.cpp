@@ -106,6 +106,8 @@ ZEVO_RESULT ChannelI::updateHandle(bool newPlay)
     if (newPlay)
         mHandleIssued = mHandleCurrent;
     mHandle = mHandleCurrent;
+    // The profiler names this channel's units by the handle it plays under now.
+    claimChainUnits();
     return ZEVO_OK;
 }
 

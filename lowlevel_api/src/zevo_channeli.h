@@ -46,6 +46,7 @@ public:
 
     // ---- Overrides. ----
     ZEVO_RESULT getSystemObject(SystemI** system) override;
+    uint64_t ownerHandle() const override { return mHandleCurrent; }
     ZEVO_RESULT stop() override;
     ZEVO_RESULT setPaused(bool paused) override;
     ZEVO_RESULT getPaused(bool* paused) override;
