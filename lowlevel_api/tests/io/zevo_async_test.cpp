@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -449,6 +450,131 @@ TEST_F(NonBlockingOpen, ReleaseOfARepositioningStreamDoesNotWaitForTheStreamServ
     EXPECT_EQ(stream->release(), ZEVO_OK);
     std::vector<Finished> finished = waitForFinished(2);
     EXPECT_EQ(finished[1].result, ZEVO_OK);
+}
+
+// Asynchronous user reads over the same bytes: served at once, or held while the test holds them until the
+// engine cancels them.
+struct HeldReads
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool hold = false;
+    std::vector<ZEVO_ASYNCREADINFO*> held;
+    int cancels = 0;
+} gHeld;
+
+void serveRead(ZEVO_ASYNCREADINFO* info, UserFile* file)
+{
+    const size_t size = file->bytes.size();
+    const size_t n = info->offset < size ? std::min<size_t>(info->sizebytes, size - info->offset) : 0;
+    memcpy(info->buffer, file->bytes.data() + info->offset, n);
+    info->bytesread = (unsigned int)n;
+    info->done(info, n < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
+}
+
+ZEVO_RESULT heldRead(ZEVO_ASYNCREADINFO* info, void*)
+{
+    {
+        std::lock_guard<std::mutex> lock(gHeld.mutex);
+        if (gHeld.hold) {
+            gHeld.held.push_back(info);
+            gHeld.changed.notify_all();
+            return ZEVO_OK;
+        }
+    }
+    serveRead(info, (UserFile*)info->handle);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT heldCancel(ZEVO_ASYNCREADINFO* info, void*)
+{
+    bool wasHeld = false;
+    {
+        std::lock_guard<std::mutex> lock(gHeld.mutex);
+        gHeld.cancels++;
+        for (size_t i = 0; i < gHeld.held.size(); i++) {
+            if (gHeld.held[i] == info) {
+                gHeld.held.erase(gHeld.held.begin() + (long)i);
+                wasHeld = true;
+                break;
+            }
+        }
+    }
+    if (wasHeld) {
+        info->bytesread = 0;
+        info->done(info, ZEVO_ERR_FILE_BAD);
+    }
+    return ZEVO_OK;
+}
+
+TEST_F(NonBlockingOpen, ReleaseCancelsTheFileReadItsOpenThreadWaitsFor)
+{
+    mSamples = patternBytes(60000, 1, 2, 5);
+    gFileBytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", mSamples) });
+    {
+        std::lock_guard<std::mutex> lock(gHeld.mutex);
+        gHeld.hold = false;
+        gHeld.held.clear();
+        gHeld.cancels = 0;
+    }
+    ZEVO_CREATESOUNDEXINFO exinfo = info();
+    exinfo.userread = nullptr;
+    exinfo.userseek = nullptr;
+    exinfo.userasyncread = (void*)heldRead;
+    exinfo.userasynccancel = (void*)heldCancel;
+    Sound* stream = nullptr;
+    ASSERT_EQ(mSystem->createSound("long.wav", ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, &exinfo, &stream), ZEVO_OK);
+    ASSERT_EQ(waitForFinished(1)[0].result, ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(mSystem->playSound(stream, nullptr, false, &channel), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+
+    // The reposition's refill waits for a read that only a cancel ends.
+    {
+        std::lock_guard<std::mutex> lock(gHeld.mutex);
+        gHeld.hold = true;
+    }
+    ASSERT_EQ(channel->setPosition(40000, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    for (;;) {
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        std::unique_lock<std::mutex> lock(gHeld.mutex);
+        if (gHeld.changed.wait_for(lock, std::chrono::milliseconds(2), [] { return !gHeld.held.empty(); }))
+            break;
+    }
+
+    std::mutex mutex;
+    std::condition_variable done;
+    bool returned = false;
+    ZEVO_RESULT released = ZEVO_ERR_INTERNAL;
+    std::thread releaser([&] {
+        ZEVO_RESULT r = stream->release();
+        std::lock_guard<std::mutex> lock(mutex);
+        released = r;
+        returned = true;
+        done.notify_all();
+    });
+    bool inTime = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        inTime = done.wait_for(lock, std::chrono::seconds(10), [&] { return returned; });
+    }
+    if (!inTime) {
+        // Let the held reads go so that the test ends.
+        std::vector<ZEVO_ASYNCREADINFO*> held;
+        {
+            std::lock_guard<std::mutex> lock(gHeld.mutex);
+            gHeld.hold = false;
+            held.swap(gHeld.held);
+        }
+        for (ZEVO_ASYNCREADINFO* info : held)
+            info->done(info, ZEVO_ERR_FILE_BAD);
+    }
+    releaser.join();
+    EXPECT_TRUE(inTime) << "the release waited for a read nobody cancelled";
+    EXPECT_EQ(released, ZEVO_OK);
+    std::lock_guard<std::mutex> lock(gHeld.mutex);
+    EXPECT_GE(gHeld.cancels, 1);
+    gHeld.hold = false;
 }
 
 } // namespace
