@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -135,6 +136,46 @@ std::vector<Finished> waitForFinished(size_t count)
     return gFinished;
 }
 
+// A call run on a thread of its own, so that a test can see whether it returns while something holds it.
+class CallOnThread
+{
+public:
+    explicit CallOnThread(std::function<ZEVO_RESULT()> call)
+        : mThread([this, call] {
+              ZEVO_RESULT r = call();
+              std::lock_guard<std::mutex> lock(mMutex);
+              mResult = r;
+              mReturned = true;
+              mDone.notify_all();
+          })
+    {
+    }
+    ~CallOnThread()
+    {
+        if (mThread.joinable())
+            mThread.join();
+    }
+    /// Whether the call returned within `wait`.
+    bool returnsWithin(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mDone.wait_for(lock, wait, [this] { return mReturned; });
+    }
+    /// Waits for the call and gives its result.
+    ZEVO_RESULT result()
+    {
+        mThread.join();
+        return mResult;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    bool mReturned = false;
+    ZEVO_RESULT mResult = ZEVO_ERR_INTERNAL;
+    std::thread mThread;
+};
+
 class NonBlockingOpen : public ::testing::Test
 {
 protected:
@@ -171,6 +212,18 @@ protected:
         exinfo.asyncthreadindex = threadIndex;
         return exinfo;
     }
+    // Opens a non-blocking stream of 60000 frames (longer than its decode buffer, so that a seek needs the
+    // decoder), waits for the open and plays it for one update.
+    void playLongStream(ZEVO_CREATESOUNDEXINFO exinfo, Sound** stream, Channel** channel)
+    {
+        mSamples = patternBytes(60000, 1, 2, 5);
+        gFileBytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", mSamples) });
+        ASSERT_EQ(mSystem->createSound("long.wav", ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, &exinfo, stream), ZEVO_OK);
+        ASSERT_EQ(waitForFinished(1)[0].result, ZEVO_OK);
+        ASSERT_EQ(mSystem->playSound(*stream, nullptr, false, channel), ZEVO_OK);
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    }
+
     Bytes mSamples;
     System* mSystem = nullptr;
 };
@@ -290,27 +343,13 @@ TEST_F(NonBlockingOpen, EngineReleaseDuringAnOpenWaitsForIt)
     ASSERT_EQ(mSystem->createSound("user.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
     gGate.waitForOpens(1);
 
-    std::mutex mutex;
-    std::condition_variable done;
-    bool returned = false;
-    ZEVO_RESULT released = ZEVO_ERR_INTERNAL;
-    std::thread releaser([&] {
-        ZEVO_RESULT r = mSystem->release();
-        std::lock_guard<std::mutex> lock(mutex);
-        released = r;
-        returned = true;
-        done.notify_all();
-    });
-    {
-        // While the open is held the release must not come back; a slow machine only makes this check weaker.
-        std::unique_lock<std::mutex> lock(mutex);
-        EXPECT_FALSE(done.wait_for(lock, std::chrono::milliseconds(300), [&] { return returned; }))
-            << "the engine went while its open still ran";
-    }
+    System* engine = mSystem;
+    CallOnThread releaser([engine] { return engine->release(); });
+    // While the open is held the release must not come back; a slow machine only makes this check weaker.
+    EXPECT_FALSE(releaser.returnsWithin(std::chrono::milliseconds(300))) << "the engine went while its open still ran";
     gGate.release();
-    releaser.join();
     mSystem = nullptr;
-    EXPECT_EQ(released, ZEVO_OK);
+    EXPECT_EQ(releaser.result(), ZEVO_OK);
     std::vector<Finished> finished = waitForFinished(1);
     EXPECT_EQ(finished[0].result, ZEVO_OK);
     // The sound outlives its engine here, which keeps no list to free it by: it is left as it is.
@@ -386,17 +425,10 @@ std::vector<Finished> updateUntilFinished(System* system, size_t count)
 
 TEST_F(NonBlockingOpen, PlayingStreamRepositionsOnItsOpenThread)
 {
-    // Longer than the decode buffer, so that a seek needs the decoder.
-    const unsigned int frames = 60000;
-    mSamples = patternBytes(frames, 1, 2, 5);
-    gFileBytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", mSamples) });
-    ZEVO_CREATESOUNDEXINFO exinfo = info();
     Sound* stream = nullptr;
-    ASSERT_EQ(mSystem->createSound("long.wav", ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, &exinfo, &stream), ZEVO_OK);
-    ASSERT_EQ(waitForFinished(1)[0].result, ZEVO_OK);
     Channel* channel = nullptr;
-    ASSERT_EQ(mSystem->playSound(stream, nullptr, false, &channel), ZEVO_OK);
-    for (int i = 0; i < 3; i++)
+    ASSERT_NO_FATAL_FAILURE(playLongStream(info(), &stream, &channel));
+    for (int i = 0; i < 2; i++)
         ASSERT_EQ(mSystem->update(), ZEVO_OK);
 
     const unsigned int target = 40000;
@@ -436,15 +468,9 @@ TEST_F(NonBlockingOpen, PlayingStreamRepositionsOnItsOpenThread)
 
 TEST_F(NonBlockingOpen, ReleaseOfARepositioningStreamDoesNotWaitForTheStreamService)
 {
-    mSamples = patternBytes(60000, 1, 2, 5);
-    gFileBytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", mSamples) });
-    ZEVO_CREATESOUNDEXINFO exinfo = info();
     Sound* stream = nullptr;
-    ASSERT_EQ(mSystem->createSound("long.wav", ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, &exinfo, &stream), ZEVO_OK);
-    ASSERT_EQ(waitForFinished(1)[0].result, ZEVO_OK);
     Channel* channel = nullptr;
-    ASSERT_EQ(mSystem->playSound(stream, nullptr, false, &channel), ZEVO_OK);
-    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(playLongStream(info(), &stream, &channel));
     ASSERT_EQ(channel->setPosition(30000, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     // No update runs: the stream service never sees the reposition, and the release still ends.
     EXPECT_EQ(stream->release(), ZEVO_OK);
@@ -509,8 +535,6 @@ ZEVO_RESULT heldCancel(ZEVO_ASYNCREADINFO* info, void*)
 
 TEST_F(NonBlockingOpen, ReleaseCancelsTheFileReadItsOpenThreadWaitsFor)
 {
-    mSamples = patternBytes(60000, 1, 2, 5);
-    gFileBytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", mSamples) });
     {
         std::lock_guard<std::mutex> lock(gHeld.mutex);
         gHeld.hold = false;
@@ -523,11 +547,8 @@ TEST_F(NonBlockingOpen, ReleaseCancelsTheFileReadItsOpenThreadWaitsFor)
     exinfo.userasyncread = (void*)heldRead;
     exinfo.userasynccancel = (void*)heldCancel;
     Sound* stream = nullptr;
-    ASSERT_EQ(mSystem->createSound("long.wav", ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, &exinfo, &stream), ZEVO_OK);
-    ASSERT_EQ(waitForFinished(1)[0].result, ZEVO_OK);
     Channel* channel = nullptr;
-    ASSERT_EQ(mSystem->playSound(stream, nullptr, false, &channel), ZEVO_OK);
-    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(playLongStream(exinfo, &stream, &channel));
 
     // The reposition's refill waits for a read that only a cancel ends.
     {
@@ -542,22 +563,8 @@ TEST_F(NonBlockingOpen, ReleaseCancelsTheFileReadItsOpenThreadWaitsFor)
             break;
     }
 
-    std::mutex mutex;
-    std::condition_variable done;
-    bool returned = false;
-    ZEVO_RESULT released = ZEVO_ERR_INTERNAL;
-    std::thread releaser([&] {
-        ZEVO_RESULT r = stream->release();
-        std::lock_guard<std::mutex> lock(mutex);
-        released = r;
-        returned = true;
-        done.notify_all();
-    });
-    bool inTime = false;
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        inTime = done.wait_for(lock, std::chrono::seconds(10), [&] { return returned; });
-    }
+    CallOnThread releaser([stream] { return stream->release(); });
+    const bool inTime = releaser.returnsWithin(std::chrono::seconds(10));
     if (!inTime) {
         // Let the held reads go so that the test ends.
         std::vector<ZEVO_ASYNCREADINFO*> held;
@@ -569,9 +576,8 @@ TEST_F(NonBlockingOpen, ReleaseCancelsTheFileReadItsOpenThreadWaitsFor)
         for (ZEVO_ASYNCREADINFO* info : held)
             info->done(info, ZEVO_ERR_FILE_BAD);
     }
-    releaser.join();
+    EXPECT_EQ(releaser.result(), ZEVO_OK);
     EXPECT_TRUE(inTime) << "the release waited for a read nobody cancelled";
-    EXPECT_EQ(released, ZEVO_OK);
     std::lock_guard<std::mutex> lock(gHeld.mutex);
     EXPECT_GE(gHeld.cancels, 1);
     gHeld.hold = false;

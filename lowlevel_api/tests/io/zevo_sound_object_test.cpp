@@ -167,6 +167,21 @@ protected:
         return path;
     }
 
+    // A file of the sub-sound test codec (registered on first use): "SUBS" and then `tail`.
+    std::string subsFile(const char* name, const Bytes& tail = Bytes { 0, 0, 0, 0 })
+    {
+        if (!mSubCodec) {
+            ZEVO_CODEC_DESCRIPTION description = subDescription();
+            EXPECT_EQ(((SystemI*)mSystem)->mPluginFactory->registerCodecEx(&description, nullptr, 100), ZEVO_OK);
+            mSubCodec = true;
+        }
+        Bytes bytes = { 'S', 'U', 'B', 'S' };
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        std::string path = mFolder.file(name);
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+
     Sound* open(const std::string& path, unsigned int mode)
     {
         Sound* sound = nullptr;
@@ -176,6 +191,7 @@ protected:
 
     TempFolder mFolder;
     System* mSystem = nullptr;
+    bool mSubCodec = false;
 };
 
 TEST(SoundObjectDefaults, NewSoundAndClampedSettings)
@@ -402,10 +418,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundReadData,
 
 TEST_F(SoundObject, SubSoundsOfATestCodec)
 {
-    ZEVO_CODEC_DESCRIPTION description = subDescription();
-    ASSERT_EQ(((SystemI*)mSystem)->mPluginFactory->registerCodecEx(&description, nullptr, 100), ZEVO_OK);
-    std::string path = mFolder.file("three.subs");
-    ASSERT_TRUE(writeFile(path, Bytes { 'S', 'U', 'B', 'S', 0, 0, 0, 0 }));
+    std::string path = subsFile("three.subs");
 
     // Loaded: a container of three samples holding each sub-sound's frames.
     Sound* container = open(path, ZEVO_CREATESAMPLE);
@@ -510,10 +523,7 @@ std::vector<short> subFrames(int sub, unsigned int frames)
 
 TEST_F(SoundObject, StreamSwitchesToTheSubSoundAskedFor)
 {
-    ZEVO_CODEC_DESCRIPTION description = subDescription();
-    ASSERT_EQ(((SystemI*)mSystem)->mPluginFactory->registerCodecEx(&description, nullptr, 100), ZEVO_OK);
-    std::string path = mFolder.file("three.subs");
-    ASSERT_TRUE(writeFile(path, Bytes { 'S', 'U', 'B', 'S', 0, 0, 0, 0 }));
+    std::string path = subsFile("three.subs");
     Sound* stream = open(path, ZEVO_CREATESTREAM);
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(bufferFrames(stream, subLength(0)), subFrames(0, subLength(0)));
@@ -549,10 +559,7 @@ TEST_F(SoundObject, StreamSwitchesToTheSubSoundAskedFor)
 
 TEST_F(SoundObject, NonBlockingStreamSwitchesOnItsOpenThread)
 {
-    ZEVO_CODEC_DESCRIPTION description = subDescription();
-    ASSERT_EQ(((SystemI*)mSystem)->mPluginFactory->registerCodecEx(&description, nullptr, 100), ZEVO_OK);
-    std::string path = mFolder.file("three.subs");
-    ASSERT_TRUE(writeFile(path, Bytes { 'S', 'U', 'B', 'S', 0, 0, 0, 0 }));
+    std::string path = subsFile("three.subs");
     static std::mutex mutex;
     static std::condition_variable changed;
     static std::vector<ZEVO_RESULT> results;
@@ -611,12 +618,8 @@ TEST_F(SoundObject, NonBlockingStreamSwitchesOnItsOpenThread)
 
 TEST_F(SoundObject, TitleTagNamesTheSound)
 {
-    ZEVO_CODEC_DESCRIPTION description = subDescription();
-    ASSERT_EQ(((SystemI*)mSystem)->mPluginFactory->registerCodecEx(&description, nullptr, 100), ZEVO_OK);
-    std::string titled = mFolder.file("titled.subs");
-    ASSERT_TRUE(writeFile(titled, Bytes { 'S', 'U', 'B', 'S', 'T', 'I', 'T', 'L' }));
-    std::string plain = mFolder.file("plain.subs");
-    ASSERT_TRUE(writeFile(plain, Bytes { 'S', 'U', 'B', 'S', 0, 0, 0, 0 }));
+    std::string titled = subsFile("titled.subs", Bytes { 'T', 'I', 'T', 'L' });
+    std::string plain = subsFile("plain.subs");
     struct Case
     {
         const std::string* path;
