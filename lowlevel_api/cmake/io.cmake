@@ -12,6 +12,8 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_sound_api.cpp
         ${LOWLEVEL_SRC}/zevo_sound_props.cpp
         ${LOWLEVEL_SRC}/zevo_sound_sync.cpp
+        ${LOWLEVEL_SRC}/zevo_sound_subsound.cpp
+        ${LOWLEVEL_SRC}/zevo_sound_name.cpp
         ${LOWLEVEL_SRC}/zevo_metadata.cpp
         ${LOWLEVEL_SRC}/zevo_async.cpp
     )

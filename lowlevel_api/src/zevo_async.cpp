@@ -1,6 +1,8 @@
 #include "zevo_async.h"
 
 #include "zevo_autocleanup.h"
+#include "zevo_channel_stream.h"
+#include "zevo_os_misc.h"
 #include "zevo_debug.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
@@ -20,6 +22,44 @@ const char* kThreadFunc = "AsyncThread::threadFunc";
 AsyncThread* sThreads[ZEVO_MAX_ASYNC_THREADS] = {};
 
 size_t textBytes(const char* text) { return text ? strlen(text) + 1 : 0; }
+
+// The sub-sound switch that a non-blocking stream's getSubSound queued: switch, go to the start, refill.
+ZEVO_RESULT switchSubSoundNow(SoundI* sound)
+{
+    ZEVO_RESULT result = sound->switchSubSound(sound->mSubSoundIndex, true);
+    if (result != ZEVO_OK)
+        return result;
+    sound->mInitialPosition = 0;
+    result = sound->setPosition(0, ZEVO_TIMEUNIT_PCM);
+    if (result != ZEVO_OK) {
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kThreadFunc, "stream->setPosition returned %d\n", (int)result);
+        return result;
+    }
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kThreadFunc, "done setposition\n");
+    result = sound->flush();
+    if (result != ZEVO_OK)
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kThreadFunc, "stream->flush returned %d\n", (int)result);
+    else
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kThreadFunc, "done flush\n");
+    return result;
+}
+
+// The reposition that a playing non-blocking stream's channel queued: once the stream service has seen it
+// pending (or let go of the stream), the stream is sought and refilled while its voice waits paused.
+ZEVO_RESULT repositionNow(SoundI* sound, AsyncOpenRequest* request)
+{
+    ChannelStream* stream = sound->mChannelStream;
+    if (!stream)
+        return ZEVO_OK;
+    while (!sound->hasFlags(ZEVO_SOUND_FLAG_DETACHED | ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND) && !stream->isFinished())
+        ZEVO_OS_Time_Sleep(10);
+    if (sound->hasFlags(ZEVO_SOUND_FLAG_DETACHED) || stream->isFinished()) {
+        stream->clearPendingReposition();
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT result = stream->repositionPending(request->mPosition, request->mPositionUnit);
+    return result == ZEVO_ERR_INVALID_HANDLE ? ZEVO_OK : result;
+}
 
 } // namespace
 
@@ -224,8 +264,11 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
         }
         if (result == ZEVO_OK && request->mHasExInfo)
             sound->mUserData = request->mExInfo.userdata;
+    } else if (state == ZEVO_OPENSTATE_SUBSOUNDSEEK) {
+        result = switchSubSoundNow(sound);
+    } else if (state == ZEVO_OPENSTATE_POSITIONING) {
+        result = repositionNow(sound, request);
     } else {
-        // Repositioning and sub-sound switches of non-blocking streams are not queued by this engine.
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kThreadFunc,
                  "AsyncThread::threadFunc: unexpected mOpenState (%d).  Result = %d\n", state, (int)result);
     }

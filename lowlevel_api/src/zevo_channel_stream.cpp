@@ -1,5 +1,7 @@
 #include "zevo_channel_stream.h"
 
+#include "zevo_async.h"
+
 #include "zevo_channelcontroli.h"
 #include "zevo_channeli.h"
 #include "zevo_codec.h"
@@ -9,6 +11,8 @@
 #include "zevo_sample_software.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
+
+#include <string.h>
 
 namespace Zevo {
 
@@ -414,6 +418,8 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
                           && sound->mCodec->mCurrentSubSound != sound->mSubSoundIndex);
     if (!seek)
         return ZEVO_OK; // the decode buffer already holds the stream from its start
+    if (!synchronous && (sound->mMode & ZEVO_NONBLOCKING) && sound->mAsyncRequest)
+        return queueReposition(position, unit);
 
     // Seek the decoder and refill the buffer while the inner channel waits.
     bool wasPaused = false;
@@ -448,6 +454,93 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
     return result;
 }
 
+ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int unit)
+{
+    SoundI* sound = mSound;
+    AsyncOpenRequest* request = sound->mAsyncRequest;
+    AsyncThread* thread = nullptr;
+    ZEVO_CHECK_RESULT(
+        AsyncThread::get(mSystem, request->mHasExInfo ? request->mExInfo.asyncthreadindex : 0, &thread));
+    enter(ZEVO_CRIT_STREAM_STATE);
+    if ((mFlags & CHANNELREAL_FLAG_SEEK_PENDING) || !mInner) {
+        const bool pending = (mFlags & CHANNELREAL_FLAG_SEEK_PENDING) != 0;
+        leave(ZEVO_CRIT_STREAM_STATE);
+        return pending ? ZEVO_ERR_NOT_READY : ZEVO_ERR_INVALID_HANDLE;
+    }
+    mFlags |= CHANNELREAL_FLAG_SEEK_PENDING;
+    mInner->setPaused(true);
+    // What the buffer holds belongs to the old position: the voice hears silence until the refill.
+    if (SoundI* ring = sound->mDecodeBuffer) {
+        const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(ring->mFormat) * ring->mChannels);
+        if (ring->mData && frameBytes)
+            memset(ring->mData, 0, (size_t)ring->mLength * frameBytes);
+        static_cast<SampleSoftware*>(ring)->prepareLoopGuard();
+    }
+    request->mPosition = position;
+    request->mPositionUnit = unit;
+    sound->clearFlags(ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND);
+    __atomic_exchange_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_POSITIONING, __ATOMIC_ACQ_REL);
+    if (SoundI* parent = sound->mSubSoundParent)
+        __atomic_exchange_n(&parent->mOpenState, (int)ZEVO_OPENSTATE_POSITIONING, __ATOMIC_ACQ_REL);
+    leave(ZEVO_CRIT_STREAM_STATE);
+    ZEVO_RESULT result = thread->enqueue(request, sound);
+    if (result != ZEVO_OK) {
+        clearPendingReposition();
+        __atomic_exchange_n(&sound->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
+        return ZEVO_TRACE(result);
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int unit)
+{
+    SoundI* sound = mSound;
+    enter(ZEVO_CRIT_STREAM_STATE);
+    const bool gone = (mFlags & CHANNELREAL_FLAG_STOPPED) || !mInner || !sound;
+    leave(ZEVO_CRIT_STREAM_STATE);
+    if (gone) {
+        clearPendingReposition();
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
+    // The stream service leaves a repositioning stream alone: the decoder and the buffer are this thread's.
+    ZEVO_RESULT result = sound->setPosition(position, unit);
+    // The frame the decoder landed on (the position itself for a position in frames).
+    const unsigned int landed = sound->mPosition;
+    if (result == ZEVO_OK)
+        result = sound->flush();
+    enter(ZEVO_CRIT_STREAM_STATE);
+    if (result == ZEVO_OK && mInner) {
+        result = mInner->setPosition(0, CHANNEL_TIMEUNIT_PCM);
+        mLastInnerPosition = 0;
+        mWritePosition = 0;
+        mConsumed = 0;
+        mDecoded = 0;
+        mPosition = landed;
+    }
+    mFlags &= ~(unsigned int)CHANNELREAL_FLAG_SEEK_PENDING;
+    if (mInner)
+        mInner->setPaused((mFlags & CHANNELREAL_FLAG_PAUSED) != 0);
+    leave(ZEVO_CRIT_STREAM_STATE);
+    return result;
+}
+
+void ChannelStream::clearPendingReposition()
+{
+    enter(ZEVO_CRIT_STREAM_STATE);
+    mFlags &= ~(unsigned int)CHANNELREAL_FLAG_SEEK_PENDING;
+    if (mInner)
+        mInner->setPaused((mFlags & CHANNELREAL_FLAG_PAUSED) != 0);
+    leave(ZEVO_CRIT_STREAM_STATE);
+}
+
+bool ChannelStream::repositionPending() const
+{
+    const_cast<ChannelStream*>(this)->enter(ZEVO_CRIT_STREAM_STATE);
+    const bool pending = (mFlags & CHANNELREAL_FLAG_SEEK_PENDING) != 0;
+    const_cast<ChannelStream*>(this)->leave(ZEVO_CRIT_STREAM_STATE);
+    return pending;
+}
+
 ZEVO_RESULT ChannelStream::getPosition(unsigned int* position, unsigned int unit)
 {
     if (!position || !mSound)
@@ -455,7 +548,11 @@ ZEVO_RESULT ChannelStream::getPosition(unsigned int* position, unsigned int unit
     unit &= ~(unsigned int)CHANNEL_TIMEUNIT_BUFFERED;
     // The stream service advances the position under the state lock.
     enter(ZEVO_CRIT_STREAM_STATE);
-    const unsigned int p = mPosition;
+    unsigned int p = mPosition;
+    // While a reposition waits, the position is where it goes.
+    AsyncOpenRequest* request = mSound->mAsyncRequest;
+    if ((mFlags & CHANNELREAL_FLAG_SEEK_PENDING) && request && request->mPositionUnit == CHANNEL_TIMEUNIT_PCM)
+        p = request->mPosition;
     leave(ZEVO_CRIT_STREAM_STATE);
     switch (unit) {
     case CHANNEL_TIMEUNIT_PCMFRACTION:

@@ -41,6 +41,15 @@ public:
     /// becomes the voice's real channel and takes that channel as its inner channel.
     static ZEVO_RESULT attach(ChannelI* voice, SoundI* sound);
 
+    /// Carries out a reposition that a non-blocking stream queued (its open thread): seeks the stream, refills
+    /// the decode buffer, restarts the inner channel at its start, ends the pending state and restores the
+    /// channel's own pause. ZEVO_ERR_INVALID_HANDLE when the channel stopped meanwhile.
+    ZEVO_RESULT repositionPending(unsigned int position, unsigned int unit);
+    /// Ends a pending reposition without doing it (the stream was let go meanwhile).
+    void clearPendingReposition();
+    /// Whether a reposition waits for the open thread.
+    bool repositionPending() const;
+
     /// The finished marker, shared with the stream service's thread.
     bool isFinished() const { return __atomic_load_n(&mFinished, __ATOMIC_ACQUIRE) != 0; }
     void setFinished(bool finished) { __atomic_store_n(&mFinished, (uint8_t)(finished ? 1 : 0), __ATOMIC_RELEASE); }
@@ -57,6 +66,8 @@ public:
     ChannelReal* mInner;
 
 private:
+    /// A non-blocking stream's reposition goes to its open thread: the voice waits paused over silence.
+    ZEVO_RESULT queueReposition(unsigned int position, unsigned int unit);
     bool wholeSoundInBuffer() const;
     bool onStreamThread() const;
     void enter(int crit);

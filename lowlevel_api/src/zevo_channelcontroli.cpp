@@ -379,6 +379,16 @@ ZEVO_RESULT ChannelControlI::getDSPIndex(DSPI* unit, int* index)
     return unit == mDSPHead ? ZEVO_OK : ZEVO_ERR_DSP_NOTFOUND;
 }
 
+void ChannelControlI::claimChainUnits()
+{
+    const uint64_t owner = ownerHandle();
+    if (mDSPFader)
+        __atomic_store_n(&mDSPFader->mOwnerHandle, owner, __ATOMIC_RELAXED);
+    for (int i = 0; mDSPList && i < mNumDSPs; i++)
+        if (mDSPList[i])
+            __atomic_store_n(&mDSPList[i]->mOwnerHandle, owner, __ATOMIC_RELAXED);
+}
+
 ZEVO_RESULT ChannelControlI::addDSP(int index, DSPI* unit)
 {
     if (!unit)
@@ -403,6 +413,7 @@ ZEVO_RESULT ChannelControlI::addDSP(int index, DSPI* unit)
     unit->mDSPClock = mDSPTail->mDSPClock;
     unit->mDSPClockEnd = mDSPTail->mDSPClockEnd;
     unit->setFlags(DSP_FLAG_ATTACHED);
+    __atomic_store_n(&unit->mOwnerHandle, ownerHandle(), __ATOMIC_RELAXED);
     ZEVO_CHECK_RESULT(unit->setActive(true, true));
 
     {
@@ -514,6 +525,7 @@ ZEVO_RESULT ChannelControlI::removeDSP(DSPI* unit)
     {
         GraphLock lock(mSystem);
         unit->clearFlags(DSP_FLAG_ATTACHED);
+        __atomic_store_n(&unit->mOwnerHandle, (uint64_t)0, __ATOMIC_RELAXED);
         ZEVO_CHECK_RESULT(unit->setActive(false, true));
         ZEVO_CHECK_RESULT(unit->removeFromChain(unit, true));
         if (newHead)

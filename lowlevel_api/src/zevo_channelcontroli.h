@@ -109,6 +109,10 @@ public:
 
     // ---- Virtual operations, in slot order. ----
     virtual ZEVO_RESULT getSystemObject(SystemI** system) = 0;
+    /// The public handle of this channel or group, as the profiler names the owner of its units.
+    virtual uint64_t ownerHandle() const { return (uint64_t)(uintptr_t)this; }
+    /// Marks the fader and every unit of the chain as this control's.
+    void claimChainUnits();
     virtual ZEVO_RESULT stop() = 0;
     virtual ZEVO_RESULT setPaused(bool paused) = 0;
     virtual ZEVO_RESULT getPaused(bool* paused) = 0;

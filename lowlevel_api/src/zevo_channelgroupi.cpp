@@ -133,6 +133,7 @@ ZEVO_RESULT ChannelGroupI::create(SystemI* system, const char* name, ChannelGrou
     fader->setFlags(DSP_FLAG_ATTACHED | DSP_FLAG_RESERVED);
     group->mDSPHead = group->mDSPTail = group->mDSPFader = fader;
     group->mNumDSPs = 1;
+    group->claimChainUnits();
     fader->setActive(true, true);
     system->mChannelGroupHead.addTail(&group->mSystemNode);
     *out = group;

@@ -106,6 +106,8 @@ ZEVO_RESULT ChannelI::updateHandle(bool newPlay)
     if (newPlay)
         mHandleIssued = mHandleCurrent;
     mHandle = mHandleCurrent;
+    // The profiler names this channel's units by the handle it plays under now.
+    claimChainUnits();
     return ZEVO_OK;
 }
 
@@ -244,7 +246,8 @@ ZEVO_RESULT ChannelI::startSound(SoundI* sound, ChannelGroupI* group, bool pause
         return ZEVO_ERR_INVALID_PARAM;
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
-    if (sound->mNumSubSounds > 0)
+    // A container holds no data; a stream is its own sub-sounds and plays the one it was switched to.
+    if (sound->mNumSubSounds > 0 && !sound->mIsStream)
         return ZEVO_ERR_SUBSOUNDS;
     // A stream plays through its stream channel, which takes the real voice underneath.
     if (sound->mIsStream)
@@ -308,8 +311,25 @@ ZEVO_RESULT ChannelI::startDSP(DSPI* unit, ChannelGroupI* group, bool paused, bo
 
 // ---- Stopping ----
 
+void ChannelI::countSound(SoundI* sound)
+{
+    if (mCountedSound == sound)
+        return;
+    if (mCountedSound)
+        __atomic_sub_fetch(&mCountedSound->mPlayingChannels, 1, __ATOMIC_ACQ_REL);
+    mCountedSound = sound;
+    if (sound) {
+        __atomic_add_fetch(&sound->mPlayingChannels, 1, __ATOMIC_ACQ_REL);
+        const unsigned int tick = mSystem ? __atomic_load_n(&mSystem->mUpdateTick, __ATOMIC_RELAXED) : 0;
+        __atomic_store_n(&sound->mLastPlayTick, tick, __ATOMIC_RELAXED);
+    }
+}
+
 ZEVO_RESULT ChannelI::stopEx(unsigned int flags)
 {
+    // A channel that ends no longer plays its sound, whatever state its voice is in.
+    if (flags & CHANNELI_STOPFLAG_RELEASE)
+        countSound(nullptr);
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
     if (mRealChannel->mFlags & CHANNELREAL_FLAG_STOPPED)

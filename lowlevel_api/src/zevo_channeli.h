@@ -46,6 +46,7 @@ public:
 
     // ---- Overrides. ----
     ZEVO_RESULT getSystemObject(SystemI** system) override;
+    uint64_t ownerHandle() const override { return mHandleCurrent; }
     ZEVO_RESULT stop() override;
     ZEVO_RESULT setPaused(bool paused) override;
     ZEVO_RESULT getPaused(bool* paused) override;
@@ -135,6 +136,10 @@ public:
     int mSpeakerMode;
     unsigned int mVirtualRequestTick;
     float mFrequency;
+    /// The sound this channel was started with, counted among its playing channels until the channel ends.
+    SoundI* mCountedSound = nullptr;
+    /// Counts this channel as one that plays `sound` (once per start), at the engine's current tick.
+    void countSound(SoundI* sound);
 
     struct SavedState
     {

@@ -199,6 +199,9 @@ public:
     void* mUserData;
     void* mProfileContextMemory;
     void* mProfileContext;
+    /// The public handle of the channel or channel group whose chain holds the unit, or 0; set on API threads,
+    /// read by the profiler's snapshot on the mixer thread.
+    uint64_t mOwnerHandle = 0;
     /// The handle is no longer valid (mirrors DSP_FLAG_RELEASE_PENDING for the handle check).
     bool mReleasePending;
     /// Marks units already searched by the cycle check of the connection being made (guarded by lock 1).

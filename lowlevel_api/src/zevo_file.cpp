@@ -140,6 +140,7 @@ ZEVO_RESULT File::open(const char* name, int length, unsigned int startOffset, c
     mCurrentPosition = mNextPosition = mFetchPosition = startOffset;
     mLength = length;
     mFileSize = length + (int)startOffset;
+    __atomic_store_n(&mDataEnd, 0xFFFFFFFFu, __ATOMIC_RELAXED);
 
     mKeyLength = 0;
     mKeyIndex = 0;
@@ -267,6 +268,27 @@ void File::unscramble(unsigned char* data, unsigned int count)
     }
 }
 
+void File::noteDataEnd(unsigned int offset, unsigned int got, bool atEnd)
+{
+    const unsigned int end = offset + got;
+    const unsigned int known = __atomic_load_n(&mDataEnd, __ATOMIC_ACQUIRE);
+    if (atEnd) {
+        if (end < known)
+            __atomic_store_n(&mDataEnd, end, __ATOMIC_RELEASE);
+    } else if (got && end > known) {
+        __atomic_store_n(&mDataEnd, 0xFFFFFFFFu, __ATOMIC_RELEASE);
+    }
+}
+
+unsigned int File::bytesBeforeDataEnd(unsigned int wanted) const
+{
+    const unsigned int end = __atomic_load_n(&mDataEnd, __ATOMIC_ACQUIRE);
+    if (end == 0xFFFFFFFFu)
+        return wanted;
+    const unsigned int left = end > mCurrentPosition ? end - mCurrentPosition : 0;
+    return left < wanted ? left : wanted;
+}
+
 ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int count, unsigned int* elementsRead)
 {
     if (!buffer)
@@ -331,6 +353,7 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
                 return ZEVO_ERR_FILE_BAD;
             }
             mFetchPosition = mNextPosition;
+            noteDataEnd(mNextPosition, got, r == ZEVO_ERR_FILE_EOF || got == 0);
             mNextPosition += got;
             if (r != ZEVO_OK && r != ZEVO_ERR_FILE_EOF)
                 return r;
@@ -339,11 +362,17 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
                 break;
             }
         } else {
+            // Past the end of the data there is nothing to fetch, whatever size the source claimed.
+            if (bytesBeforeDataEnd(remaining) == 0) {
+                result = ZEVO_ERR_FILE_EOF;
+                break;
+            }
             bool unknownLength = mLength == -1;
             ZEVO_RESULT r = checkBufferedStatus();
             if (r != ZEVO_OK) {
                 if (r == ZEVO_ERR_FILE_EOF && !(singleBuffered && unknownLength)) {
-                    // A fill that met the end still delivered what it got; the window bounds the copy.
+                    // A fill that met the end still delivered what it got; the window and the end of the
+                    // data bound the copy.
                 } else {
                     result = r;
                     break;
@@ -353,6 +382,12 @@ ZEVO_RESULT File::read(void* buffer, unsigned int elementSize, unsigned int coun
             got = blockEnd - mBufferPos;
             if (got > remaining)
                 got = remaining;
+            // A fill that met the end early left older bytes behind what it read: they are not the source's.
+            got = bytesBeforeDataEnd(got);
+            if (got == 0) {
+                result = ZEVO_ERR_FILE_EOF;
+                break;
+            }
             memcpy(out + done, mBuffer + mBufferPos, got);
             fileLog(ZEVO_DEBUG_FILE, __LINE__, "File::read", "%p    copied %d bytes from mBufferPos = %d\n",
                     (void*)this, (int)got, (int)mBufferPos);
@@ -511,6 +546,7 @@ ZEVO_RESULT File::flip(bool blocking)
                 result = ZEVO_ERR_FILE_BAD;
             } else {
                 mAsyncRead += got;
+                noteDataEnd(mFetchPosition, got, earlier == ZEVO_ERR_FILE_EOF || got == 0);
                 __atomic_store_n(&mFetchPosition, mFetchPosition + got, __ATOMIC_RELAXED);
                 if (earlier == ZEVO_ERR_FILE_EOF || got == 0)
                     result = ZEVO_ERR_FILE_EOF;
@@ -558,6 +594,7 @@ ZEVO_RESULT File::flip(bool blocking)
                 result = ZEVO_ERR_FILE_BAD;
                 break;
             }
+            noteDataEnd(offset, got, result == ZEVO_ERR_FILE_EOF || (result == ZEVO_OK && got == 0));
         }
         total += got;
         // The reader reads this position for its buffered percentage while a fill runs.

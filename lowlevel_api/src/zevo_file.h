@@ -151,6 +151,9 @@ public:
     bool mCancel;
     /// A non-blocking asynchronous read was left running by a fill pass.
     bool mAsyncPending;
+    /// Where the source's data really ended (a read met the end before the size it claimed), 0xFFFFFFFF while
+    /// unknown; written by fills on the file thread, read by the reader.
+    unsigned int mDataEnd = 0xFFFFFFFFu;
 
 protected:
     ZEVO_RESULT checkBufferedStatus();
@@ -158,6 +161,11 @@ protected:
     void addUsage(unsigned int bytes);
     void waitForQueuedFlip();
     void unscramble(unsigned char* data, unsigned int count);
+    /// Notes where a read at `offset` that delivered `got` bytes left the source: at its end, or past an end
+    /// noted before (the source grew).
+    void noteDataEnd(unsigned int offset, unsigned int got, bool atEnd);
+    /// Bytes from the read position up to the noted end of the data, or `wanted` when it lies further.
+    unsigned int bytesBeforeDataEnd(unsigned int wanted) const;
 };
 
 /// A file on disk through the OS layer.

@@ -199,6 +199,7 @@ ZEVO_RESULT ProfileDsp::addNode(DSPI* unit, DSPConnectionI* connection, bool* se
     ZEVO_CHECK_RESULT(unit->getType(&type));
 
     node.handle = (uint64_t)(uintptr_t)unit;
+    node.owner = __atomic_load_n(&unit->mOwnerHandle, __ATOMIC_RELAXED);
     if (type == ZEVO_DSP_TYPE_SEND)
         node.sendReturn = (uint64_t)(uintptr_t)((DSPSend*)unit)->getReturn();
     node.numInputs = (uint16_t)inputs;

@@ -130,6 +130,8 @@ ZEVO_RESULT SoundI::getSubSound(int index, SoundI** sound)
     if (!sound)
         return ZEVO_ERR_INVALID_PARAM;
     *sound = nullptr;
+    if (mIsStream)
+        return getStreamSubSound(index, sound);
     if (index < 0 || index >= mNumSubSounds || !mSubSound)
         return ZEVO_ERR_INVALID_PARAM;
     *sound = mSubSound[index];

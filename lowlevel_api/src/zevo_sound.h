@@ -105,6 +105,14 @@ public:
     ZEVO_RESULT getFormat(int* type, int* format, int* channels, int* bits);
     ZEVO_RESULT getNumSubSounds(int* count);
     ZEVO_RESULT getSubSound(int index, SoundI** sound);
+    /// A stream's sub-sound: the stream switches to it (every entry of a stream is the stream itself). A blocking
+    /// stream is positioned at the sub-sound's start and refilled now; a non-blocking one leaves that to its open
+    /// thread and reports ZEVO_OPENSTATE_SUBSOUNDSEEK meanwhile, unless its buffer already holds that data.
+    ZEVO_RESULT getStreamSubSound(int index, SoundI** sound);
+    /// Makes sub-sound `index` the stream's current one, taking its format, length and loop from the codec. On an
+    /// engine thread, or forced, at once; otherwise the stream's channels stop first, and a non-blocking stream only
+    /// records the index for its open thread.
+    ZEVO_RESULT switchSubSound(int index, bool force);
     /// Open state with the file's buffering figures; the result is the outcome of the last non-blocking
     /// operation (or a deferred file error of a failed stream). Every output is optional.
     ZEVO_RESULT getOpenState(ZEVO_OPENSTATE* state, unsigned int* percentBuffered = nullptr, bool* starving = nullptr,
@@ -168,6 +176,9 @@ public:
     SyncPoint* syncPointHeadMarker() const { return mSyncPointHead; }
     /// Frees every point this sound owns and the markers.
     void releaseSyncPoints();
+    /// Release's first step: a read of the sound's file in progress gives up, and a reposition waiting for the
+    /// stream service is dropped, so that the wait for the sound's open thread ends soon.
+    void cancelBackgroundWork();
     /// Waits until no non-blocking open works on the sound any more.
     void waitForOpen() const;
     /// Fills the whole decode buffer of a stream from its current position (silence past the end of the data).
@@ -263,6 +274,12 @@ public:
     /// Request of a non-blocking open (owned), and the flag its thread holds while it finishes it.
     AsyncOpenRequest* mAsyncRequest = nullptr;
     unsigned char mBusy = 0;
+    /// Channels started with this sound that have not ended (kept by the channels), and the engine tick of the
+    /// latest start: a played sample reports ZEVO_OPENSTATE_STREAMING while either says it plays.
+    int mPlayingChannels = 0;
+    unsigned int mLastPlayTick = 0;
+    /// Whether channels play the sound or one started it in this or the last engine tick.
+    bool playedRecently() const;
 };
 
 } // namespace Zevo

@@ -80,6 +80,7 @@ ZEVO_RESULT Sound::release()
         // The name is the open thread's until the open has settled.
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::release", "%s (%p)\n",
                  soundi->isReady() && soundi->mHasName ? soundi->mName : "(null)", (void*)soundi);
+        soundi->cancelBackgroundWork();
         // Wait for a non-blocking open before taking any lock: its callback may call into the engine.
         soundi->waitForOpen();
         AutoUpdateLock lock;
@@ -165,8 +166,13 @@ ZEVO_RESULT Sound::getSubSound(int index, Sound** subSound)
         if (state != ZEVO_OPENSTATE_READY && !ejected)
             result = ZEVO_ERR_NOT_READY;
     }
+    // A stream switching sub-sound stops its channels: the channel lists are the update lock's.
+    AutoUpdateLock update;
+    SystemI* system = result == ZEVO_OK ? call.sound->mSystem : nullptr;
+    if (result == ZEVO_OK && call.sound->mIsStream && system && system->mInitialized)
+        result = update.set(system);
     if (result == ZEVO_OK)
-        result = call.lock.set(call.sound->mSystem);
+        result = call.lock.set(system);
     if (result == ZEVO_OK) {
         SoundI* sub = nullptr;
         result = call.sound->getSubSound(index, subSound ? &sub : nullptr);

@@ -12,6 +12,7 @@
 #include "zevo_sample_software.h"
 #include "zevo_soundgroupi.h"
 #include "zevo_sound.h"
+#include "zevo_sound_name.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 
@@ -64,25 +65,6 @@ void logExInfo(const ZEVO_CREATESOUNDEXINFO* x)
     ZEVO_LOG_FIELD(x->audioqueuepolicy, "exinfo->audioqueuepolicy    = %d\n", (int)x->audioqueuepolicy);
     ZEVO_LOG_FIELD(x->minmidigranularity, "exinfo->minmidigranularity  = %d\n", (int)x->minmidigranularity);
 #undef ZEVO_LOG_FIELD
-}
-
-// Name of a file source: the text after the last '/' or '\', cut at 255 bytes on a character boundary.
-void nameFromPath(const char* path, char* out, int size)
-{
-    const char* base = path;
-    for (const char* p = path; *p; p++)
-        if (*p == '/' || *p == '\\')
-            base = p + 1;
-    int n = 0;
-    while (base[n] && n < size - 1)
-        n++;
-    // Never end inside a UTF-8 sequence.
-    if (base[n]) {
-        while (n > 0 && ((unsigned char)base[n] & 0xC0) == 0x80)
-            n--;
-    }
-    memcpy(out, base, (size_t)n);
-    out[n] = 0;
 }
 
 struct OpenState
@@ -771,8 +753,10 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
     SoundI* sound = st.sound;
     if (!(mode & ZEVO_NONAME) && !sound->mHasName) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "No name found in file, use filename.\n");
-        if (!memorySource && !userSource && nameOrData) {
-            nameFromPath(nameOrData, sound->mName, (int)sizeof(sound->mName));
+        if (soundNameFromTags(codec->mMetadata, sound->mName, (int)sizeof(sound->mName))) {
+            sound->mHasName = true;
+        } else if (!memorySource && !userSource && nameOrData) {
+            soundNameFromPath(nameOrData, sound->mName, (int)sizeof(sound->mName));
             sound->mHasName = true;
         }
     }

@@ -3,12 +3,14 @@
 #include "zevo_sound.h"
 
 #include "zevo_async.h"
+#include "zevo_channel_stream.h"
 #include "zevo_codec.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_metadata.h"
 #include "zevo_os_misc.h"
 #include "zevo_sample_software.h"
+#include "zevo_systemi.h"
 
 #include <math.h>
 
@@ -50,6 +52,28 @@ bool SoundI::isReady() const
 {
     int state = __atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE);
     return state == ZEVO_OPENSTATE_READY || state == ZEVO_OPENSTATE_POSITIONING;
+}
+
+bool SoundI::playedRecently() const
+{
+    if (__atomic_load_n(&mPlayingChannels, __ATOMIC_ACQUIRE) > 0)
+        return true;
+    if (!mSystem)
+        return false;
+    const unsigned int tick = __atomic_load_n(&mSystem->mUpdateTick, __ATOMIC_RELAXED);
+    return tick - __atomic_load_n(&mLastPlayTick, __ATOMIC_RELAXED) <= 1u;
+}
+
+void SoundI::cancelBackgroundWork()
+{
+    // While the open runs, its thread is still building the codec and file: they are not reached from here.
+    if (__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_OPENING)
+        return;
+    if (mCodec && mCodec->mFile)
+        mCodec->mFile->cancel();
+    if (ChannelStream* stream = mChannelStream)
+        if (__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_POSITIONING)
+            stream->setFinished(true);
 }
 
 void SoundI::waitForOpen() const
@@ -206,15 +230,19 @@ ZEVO_RESULT SoundI::getOpenState(ZEVO_OPENSTATE* stateOut, unsigned int* percent
     ZEVO_RESULT fileError = ZEVO_OK;
     bool failedByFile = false;
     if (settled && hasFlags(ZEVO_SOUND_FLAG_PLAYED) && state == ZEVO_OPENSTATE_READY) {
-        // Samples keep reporting ready: the engine keeps no count of the channels that play a sound.
-        if (mIsStream) {
+        if (!mIsStream) {
+            if (playedRecently())
+                state = ZEVO_OPENSTATE_STREAMING;
+        } else {
             fileError = file ? __atomic_load_n(&file->mFlipResult, __ATOMIC_ACQUIRE) : ZEVO_OK;
             if (fileError != ZEVO_OK && fileError != ZEVO_ERR_FILE_EOF) {
                 state = ZEVO_OPENSTATE_FAILED;
                 failedByFile = true;
                 if (mAsyncRequest)
                     __atomic_store_n(&mAsyncRequest->mResult, fileError, __ATOMIC_RELEASE);
-            } else {
+            } else if (!hasFlags(ZEVO_SOUND_FLAG_DETACHED) || (file && file->hasFlag(ZEVO_FILE_FLAG_BUSY))
+                       || playedRecently()) {
+                // A stream the service has let go of, with an idle file, streams only while it still plays.
                 state = ZEVO_OPENSTATE_STREAMING;
             }
         }

@@ -430,11 +430,15 @@ public:
     LinkedListNode mSoundGroupUsedHead;
     unsigned int mDSPCycleMark = 0;
 
+    /// Updates run so far (the engine tick); a sound played in this or the last tick counts as playing.
+    unsigned int mUpdateTick = 0;
+
+    /// Stops every channel that plays `sound` (the sound stays as it is; the update lock is held).
+    ZEVO_RESULT stopSoundChannels(SoundI* sound);
+
 private:
     /// The channel and voice steps shared by sounds and units; `sound` (or null) decides the codec test.
     ZEVO_RESULT takeChannel(int index, SoundI* sound, ChannelI** channel);
-    /// Stops every channel that plays `sound` (the sound stays as it is).
-    ZEVO_RESULT stopSoundChannels(SoundI* sound);
     ZEVO_RESULT createLocks();
     void releaseLocks();
     ZEVO_RESULT initOutputDriver(void* extraDriverData);

@@ -85,6 +85,7 @@ ZEVO_RESULT SystemI::update(bool fromApi)
     if (mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_PREUPDATE))
         mCallback((ZEVO_SYSTEM*)this, ZEVO_CALLBACK_TYPE_PREUPDATE, nullptr, nullptr, mCallbackUserData);
     mUpdateTimeMeter.begin();
+    __atomic_add_fetch(&mUpdateTick, 1u, __ATOMIC_RELAXED);
 
     unsigned int now = 0;
     ZEVO_OS_Time_GetMs(&now);
@@ -296,7 +297,7 @@ ZEVO_RESULT SystemI::stopSoundChannels(SoundI* sound)
     while (node != &mChannelUsedHead) {
         LinkedListNode* next = node->getNext();
         ChannelI* channel = usedChannel(node);
-        if (channel->mRealChannel && channel->mRealChannel->mSound == sound)
+        if ((channel->mRealChannel && channel->mRealChannel->mSound == sound) || channel->mCountedSound == sound)
             channel->stop();
         node = next;
     }
@@ -429,6 +430,7 @@ ZEVO_RESULT SystemI::playSound(SoundI* sound, ChannelGroupI* group, bool paused,
         SoundGroupI::assignGroup(this, sound, soundGroup);
     }
     sound->setFlags(ZEVO_SOUND_FLAG_PLAYED);
+    channel->countSound(sound);
     channel->setPriority(sound->mPriority);
     channel->updateHandle(true);
     if (channelOut)

@@ -24,6 +24,7 @@ namespace {
 struct ReadNode
 {
     uint64_t handle;
+    uint64_t owner;
     uint64_t sendReturn;
     uint16_t inputs;
     uint8_t flags;
@@ -53,6 +54,7 @@ std::vector<ReadNode> parse(const ProfilePacketDspNetwork* packet, uint32_t* rat
         const uint8_t* n = bytes + offset;
         ReadNode node;
         node.handle = at<uint64_t>(n, 0);
+        node.owner = at<uint64_t>(n, 8);
         node.sendReturn = at<uint64_t>(n, 16);
         node.inputs = at<uint16_t>(n, 24);
         node.flags = n[28];
@@ -250,6 +252,83 @@ TEST_F(ProfileDspPackets, SwitchesOnlyUnitsOfTheLastSnapshotSent)
         EXPECT_EQ(isActive, c.activeAfter) << c.name;
         EXPECT_EQ(isBypassed, c.bypassAfter) << c.name;
     }
+}
+
+TEST_F(ProfileDspPackets, NodesNameTheChannelOrGroupThatOwnsTheUnit)
+{
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(mSystem->createChannelGroup("Music", &group), ZEVO_OK);
+    DSP* groupFilter = nullptr;
+    DSP* channelFilter = nullptr;
+    DSP* loose = nullptr;
+    ASSERT_EQ(mSystem->createDSPByType(ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &groupFilter), ZEVO_OK);
+    ASSERT_EQ(mSystem->createDSPByType(ZEVO_DSP_TYPE_HIGHPASS_SIMPLE, &channelFilter), ZEVO_OK);
+    ASSERT_EQ(mSystem->createDSPByType(ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &loose), ZEVO_OK);
+    ASSERT_EQ(group->addDSP(0, groupFilter), ZEVO_OK);
+    ASSERT_EQ(((DSP*)mHead)->addInput(loose, nullptr, 0), ZEVO_OK);
+
+    // One second of silence as a mono 16-bit WAV file in memory.
+    const uint32_t dataBytes = 44100 * 2;
+    std::vector<uint8_t> wav(44 + dataBytes, 0);
+    auto put32 = [&](size_t at, uint32_t v) { memcpy(wav.data() + at, &v, 4); };
+    auto put16 = [&](size_t at, uint16_t v) { memcpy(wav.data() + at, &v, 2); };
+    memcpy(wav.data(), "RIFF", 4);
+    put32(4, 36 + dataBytes);
+    memcpy(wav.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, 44100);
+    put32(28, 44100 * 2);
+    put16(32, 2);
+    put16(34, 16);
+    memcpy(wav.data() + 36, "data", 4);
+    put32(40, dataBytes);
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.length = (unsigned int)wav.size();
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound((const char*)wav.data(), ZEVO_OPENMEMORY | ZEVO_LOOP_FORWARD, &exinfo, &sound),
+              ZEVO_OK);
+    Channel* channel = nullptr;
+    ASSERT_EQ(mSystem->playSound(sound, group, false, &channel), ZEVO_OK);
+    ASSERT_EQ(channel->addDSP(0, channelFilter), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+
+    const std::vector<ReadNode> nodes = snapshot();
+    auto ownerOf = [&](const void* unit) {
+        for (const ReadNode& n : nodes)
+            if (n.handle == (uint64_t)(uintptr_t)unit)
+                return n.owner;
+        ADD_FAILURE() << "unit not in the snapshot";
+        return (uint64_t)~0ull;
+    };
+    ChannelGroupI* master = nullptr;
+    ASSERT_EQ(((SystemI*)mSystem)->getMasterChannelGroup(&master), ZEVO_OK);
+    EXPECT_EQ(ownerOf(mHead), (uint64_t)(uintptr_t)master);
+    EXPECT_EQ(ownerOf(groupFilter), (uint64_t)(uintptr_t)group);
+    EXPECT_EQ(ownerOf(channelFilter), (uint64_t)(uintptr_t)channel) << "a channel is named by its handle";
+    EXPECT_EQ(ownerOf(loose), 0u) << "a unit in no chain has no owner";
+    send();
+
+    // A unit taken out of a chain has no owner any more.
+    ASSERT_EQ(group->removeDSP(groupFilter), ZEVO_OK);
+    ASSERT_EQ(((DSP*)mHead)->addInput(groupFilter, nullptr, 0), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    const std::vector<ReadNode> after = snapshot();
+    bool seen = false;
+    for (const ReadNode& n : after) {
+        if (n.handle == (uint64_t)(uintptr_t)groupFilter) {
+            seen = true;
+            EXPECT_EQ(n.owner, 0u);
+        }
+    }
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(sound->release(), ZEVO_OK);
+    for (DSP* unit : { groupFilter, channelFilter, loose })
+        EXPECT_EQ(unit->release(), ZEVO_OK);
+    EXPECT_EQ(group->release(), ZEVO_OK);
 }
 
 TEST(ProfilePeak, WholeDecibelsTowardZero)

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -134,6 +136,46 @@ std::vector<Finished> waitForFinished(size_t count)
     return gFinished;
 }
 
+// A call run on a thread of its own, so that a test can see whether it returns while something holds it.
+class CallOnThread
+{
+public:
+    explicit CallOnThread(std::function<ZEVO_RESULT()> call)
+        : mThread([this, call] {
+              ZEVO_RESULT r = call();
+              std::lock_guard<std::mutex> lock(mMutex);
+              mResult = r;
+              mReturned = true;
+              mDone.notify_all();
+          })
+    {
+    }
+    ~CallOnThread()
+    {
+        if (mThread.joinable())
+            mThread.join();
+    }
+    /// Whether the call returned within `wait`.
+    bool returnsWithin(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mDone.wait_for(lock, wait, [this] { return mReturned; });
+    }
+    /// Waits for the call and gives its result.
+    ZEVO_RESULT result()
+    {
+        mThread.join();
+        return mResult;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    bool mReturned = false;
+    ZEVO_RESULT mResult = ZEVO_ERR_INTERNAL;
+    std::thread mThread;
+};
+
 class NonBlockingOpen : public ::testing::Test
 {
 protected:
@@ -170,6 +212,18 @@ protected:
         exinfo.asyncthreadindex = threadIndex;
         return exinfo;
     }
+    // Opens a non-blocking stream of 60000 frames (longer than its decode buffer, so that a seek needs the
+    // decoder), waits for the open and plays it for one update.
+    void playLongStream(ZEVO_CREATESOUNDEXINFO exinfo, Sound** stream, Channel** channel)
+    {
+        mSamples = patternBytes(60000, 1, 2, 5);
+        gFileBytes = riffWave({ fmtChunk(1, 1, 44100, 16), chunk("data", mSamples) });
+        ASSERT_EQ(mSystem->createSound("long.wav", ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, &exinfo, stream), ZEVO_OK);
+        ASSERT_EQ(waitForFinished(1)[0].result, ZEVO_OK);
+        ASSERT_EQ(mSystem->playSound(*stream, nullptr, false, channel), ZEVO_OK);
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    }
+
     Bytes mSamples;
     System* mSystem = nullptr;
 };
@@ -289,27 +343,13 @@ TEST_F(NonBlockingOpen, EngineReleaseDuringAnOpenWaitsForIt)
     ASSERT_EQ(mSystem->createSound("user.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
     gGate.waitForOpens(1);
 
-    std::mutex mutex;
-    std::condition_variable done;
-    bool returned = false;
-    ZEVO_RESULT released = ZEVO_ERR_INTERNAL;
-    std::thread releaser([&] {
-        ZEVO_RESULT r = mSystem->release();
-        std::lock_guard<std::mutex> lock(mutex);
-        released = r;
-        returned = true;
-        done.notify_all();
-    });
-    {
-        // While the open is held the release must not come back; a slow machine only makes this check weaker.
-        std::unique_lock<std::mutex> lock(mutex);
-        EXPECT_FALSE(done.wait_for(lock, std::chrono::milliseconds(300), [&] { return returned; }))
-            << "the engine went while its open still ran";
-    }
+    System* engine = mSystem;
+    CallOnThread releaser([engine] { return engine->release(); });
+    // While the open is held the release must not come back; a slow machine only makes this check weaker.
+    EXPECT_FALSE(releaser.returnsWithin(std::chrono::milliseconds(300))) << "the engine went while its open still ran";
     gGate.release();
-    releaser.join();
     mSystem = nullptr;
-    EXPECT_EQ(released, ZEVO_OK);
+    EXPECT_EQ(releaser.result(), ZEVO_OK);
     std::vector<Finished> finished = waitForFinished(1);
     EXPECT_EQ(finished[0].result, ZEVO_OK);
     // The sound outlives its engine here, which keeps no list to free it by: it is left as it is.
@@ -365,6 +405,182 @@ TEST_F(NonBlockingOpen, ThreadIndexOutsideTheFiveIsRefusedBeforeAnythingIsQueued
     }
     std::lock_guard<std::mutex> lock(gGate.mutex);
     EXPECT_EQ(gGate.opensEntered, 0) << "no open was started";
+}
+
+} // namespace
+
+namespace {
+
+// Runs the engine's update (which services streams on the non-real-time output) until `count` non-blocking
+// operations have finished.
+std::vector<Finished> updateUntilFinished(System* system, size_t count)
+{
+    for (;;) {
+        EXPECT_EQ(system->update(), ZEVO_OK);
+        std::unique_lock<std::mutex> lock(gFinishedMutex);
+        if (gFinishedChanged.wait_for(lock, std::chrono::milliseconds(2), [&] { return gFinished.size() >= count; }))
+            return gFinished;
+    }
+}
+
+TEST_F(NonBlockingOpen, PlayingStreamRepositionsOnItsOpenThread)
+{
+    Sound* stream = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playLongStream(info(), &stream, &channel));
+    for (int i = 0; i < 2; i++)
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+
+    const unsigned int target = 40000;
+    ASSERT_EQ(channel->setPosition(target, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    // The caller does not wait: the stream is repositioning, which still counts as ready for its methods.
+    int state = -1;
+    ASSERT_EQ(stream->getOpenState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_POSITIONING);
+    unsigned int length = 0;
+    EXPECT_EQ(stream->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    unsigned int position = 0;
+    ASSERT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(position, target) << "a pending reposition answers where it goes";
+    EXPECT_EQ(channel->setPosition(100, ZEVO_TIMEUNIT_PCM), ZEVO_ERR_NOT_READY) << "one reposition at a time";
+
+    std::vector<Finished> finished = updateUntilFinished(mSystem, 2);
+    EXPECT_EQ(finished[1].sound, (ZEVO_SOUND*)stream);
+    EXPECT_EQ(finished[1].result, ZEVO_OK);
+    ASSERT_EQ(stream->getOpenState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_STREAMING);
+    ASSERT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(position, target);
+    bool paused = true;
+    ASSERT_EQ(channel->getPaused(&paused), ZEVO_OK);
+    EXPECT_FALSE(paused);
+    // The decode buffer was refilled from the new position.
+    const SoundI* buffer = ((SoundI*)stream)->mDecodeBuffer;
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(0, memcmp(buffer->mData, mSamples.data() + target * 2, 256 * 2));
+    // Playing on goes on from there.
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_GT(position, target);
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+}
+
+TEST_F(NonBlockingOpen, ReleaseOfARepositioningStreamDoesNotWaitForTheStreamService)
+{
+    Sound* stream = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playLongStream(info(), &stream, &channel));
+    ASSERT_EQ(channel->setPosition(30000, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    // No update runs: the stream service never sees the reposition, and the release still ends.
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+    std::vector<Finished> finished = waitForFinished(2);
+    EXPECT_EQ(finished[1].result, ZEVO_OK);
+}
+
+// Asynchronous user reads over the same bytes: served at once, or held while the test holds them until the
+// engine cancels them.
+struct HeldReads
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool hold = false;
+    std::vector<ZEVO_ASYNCREADINFO*> held;
+    int cancels = 0;
+} gHeld;
+
+void serveRead(ZEVO_ASYNCREADINFO* info, UserFile* file)
+{
+    const size_t size = file->bytes.size();
+    const size_t n = info->offset < size ? std::min<size_t>(info->sizebytes, size - info->offset) : 0;
+    memcpy(info->buffer, file->bytes.data() + info->offset, n);
+    info->bytesread = (unsigned int)n;
+    info->done(info, n < info->sizebytes ? ZEVO_ERR_FILE_EOF : ZEVO_OK);
+}
+
+ZEVO_RESULT heldRead(ZEVO_ASYNCREADINFO* info, void*)
+{
+    {
+        std::lock_guard<std::mutex> lock(gHeld.mutex);
+        if (gHeld.hold) {
+            gHeld.held.push_back(info);
+            gHeld.changed.notify_all();
+            return ZEVO_OK;
+        }
+    }
+    serveRead(info, (UserFile*)info->handle);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT heldCancel(ZEVO_ASYNCREADINFO* info, void*)
+{
+    bool wasHeld = false;
+    {
+        std::lock_guard<std::mutex> lock(gHeld.mutex);
+        gHeld.cancels++;
+        for (size_t i = 0; i < gHeld.held.size(); i++) {
+            if (gHeld.held[i] == info) {
+                gHeld.held.erase(gHeld.held.begin() + (long)i);
+                wasHeld = true;
+                break;
+            }
+        }
+    }
+    if (wasHeld) {
+        info->bytesread = 0;
+        info->done(info, ZEVO_ERR_FILE_BAD);
+    }
+    return ZEVO_OK;
+}
+
+TEST_F(NonBlockingOpen, ReleaseCancelsTheFileReadItsOpenThreadWaitsFor)
+{
+    {
+        std::lock_guard<std::mutex> lock(gHeld.mutex);
+        gHeld.hold = false;
+        gHeld.held.clear();
+        gHeld.cancels = 0;
+    }
+    ZEVO_CREATESOUNDEXINFO exinfo = info();
+    exinfo.userread = nullptr;
+    exinfo.userseek = nullptr;
+    exinfo.userasyncread = (void*)heldRead;
+    exinfo.userasynccancel = (void*)heldCancel;
+    Sound* stream = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playLongStream(exinfo, &stream, &channel));
+
+    // The reposition's refill waits for a read that only a cancel ends.
+    {
+        std::lock_guard<std::mutex> lock(gHeld.mutex);
+        gHeld.hold = true;
+    }
+    ASSERT_EQ(channel->setPosition(40000, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    for (;;) {
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        std::unique_lock<std::mutex> lock(gHeld.mutex);
+        if (gHeld.changed.wait_for(lock, std::chrono::milliseconds(2), [] { return !gHeld.held.empty(); }))
+            break;
+    }
+
+    CallOnThread releaser([stream] { return stream->release(); });
+    const bool inTime = releaser.returnsWithin(std::chrono::seconds(10));
+    if (!inTime) {
+        // Let the held reads go so that the test ends.
+        std::vector<ZEVO_ASYNCREADINFO*> held;
+        {
+            std::lock_guard<std::mutex> lock(gHeld.mutex);
+            gHeld.hold = false;
+            held.swap(gHeld.held);
+        }
+        for (ZEVO_ASYNCREADINFO* info : held)
+            info->done(info, ZEVO_ERR_FILE_BAD);
+    }
+    EXPECT_EQ(releaser.result(), ZEVO_OK);
+    EXPECT_TRUE(inTime) << "the release waited for a read nobody cancelled";
+    std::lock_guard<std::mutex> lock(gHeld.mutex);
+    EXPECT_GE(gHeld.cancels, 1);
+    gHeld.hold = false;
 }
 
 } // namespace

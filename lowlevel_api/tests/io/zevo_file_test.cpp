@@ -68,6 +68,7 @@ struct UserSource
     bool seekable = true;
     ZEVO_RESULT readResult = ZEVO_OK; // forced failure of reads
     unsigned int overReport = 0;      // bytes claimed beyond what was asked
+    unsigned int claimedExtra = 0;    // bytes the open claims beyond the data (a source that ends early)
     int opens = 0;
     int closes = 0;
 };
@@ -78,7 +79,7 @@ ZEVO_RESULT userOpen(const char* name, unsigned int* size, void** handle, void* 
     if (std::string(name) == "missing")
         return ZEVO_ERR_FILE_NOTFOUND;
     src->opens++;
-    *size = (unsigned int)src->data.size();
+    *size = (unsigned int)src->data.size() + src->claimedExtra;
     *handle = src;
     return ZEVO_OK;
 }
@@ -535,6 +536,54 @@ TEST(FileErrors, ReadCallbackClaimingMoreThanAskedEndsTheRead)
         EXPECT_EQ(f.file->read(buf, 1, sizeof(buf), &n), ZEVO_ERR_FILE_BAD) << block;
         EXPECT_TRUE(log.contains("RETURNED FROM FILE READ FUNCTION, TERMINATING."));
         log.clear();
+    }
+}
+
+// A user source whose data ends before the size its open claimed: the reader gets exactly the bytes that exist,
+// then the end of file, whatever the buffering, never bytes that an earlier fill left in the buffer.
+TEST(FileErrors, SourceEndingBeforeItsClaimedSizeGivesOnlyItsBytes)
+{
+    GlobalsScope globals;
+    struct Case
+    {
+        unsigned int block;
+        bool doubleBuffer;
+    };
+    for (const Case c : { Case { 0, false }, Case { 2048, false }, Case { 512, false }, Case { 2048, true } }) {
+        SCOPED_TRACE(testing::Message() << "block " << c.block << (c.doubleBuffer ? " double" : ""));
+        std::vector<unsigned char> data = makeData(5000, 3);
+        OpenedFile f;
+        f.user.reset(new UserSource());
+        f.user->data = data;
+        f.user->claimedExtra = 3000;
+        UserFile* uf = new UserFile();
+        f.file.reset(uf);
+        uf->init(nullptr, 0, c.block);
+        uf->setUserCallbacks(userOpen, userClose, userRead, userSeek, nullptr, nullptr);
+        uf->mUserData = f.user.get();
+        ASSERT_EQ(uf->open("source", 0, 0, nullptr), ZEVO_OK);
+        int size = 0;
+        ASSERT_EQ(f.file->getSize(&size), ZEVO_OK);
+        ASSERT_EQ(size, 8000);
+        if (c.doubleBuffer) {
+            ASSERT_EQ(f.file->enableDoubleBuffer(4096, nullptr), ZEVO_OK);
+        }
+
+        ZEVO_RESULT last = ZEVO_OK;
+        std::vector<unsigned char> got = readAll(*f.file, { 700, 1, 2048, 333 }, &last);
+        EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+        EXPECT_EQ(got.size(), data.size());
+        EXPECT_EQ(got, data);
+        // At the end a read gives nothing and the end of file again.
+        unsigned char buf[16];
+        unsigned int n = 99;
+        EXPECT_EQ(f.file->read(buf, 1, sizeof(buf), &n), ZEVO_ERR_FILE_EOF);
+        EXPECT_EQ(n, 0u);
+        // Read again from a seek: the same bytes.
+        ASSERT_EQ(f.file->seek(4000, 0), ZEVO_OK);
+        got = readAll(*f.file, { 300 }, &last);
+        EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+        EXPECT_EQ(got, std::vector<unsigned char>(data.begin() + 4000, data.end()));
     }
 }
 

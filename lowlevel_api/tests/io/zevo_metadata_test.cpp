@@ -4,11 +4,13 @@
 #include "zevo_globals.h"
 #include "zevo_metadata.h"
 #include "zevo_sound.h"
+#include "zevo_sound_name.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace Zevo;
 
@@ -176,6 +178,89 @@ TEST(SoundTags, CodecTagsReadThroughTheSound)
     delete sound;
     codec->release(true); // frees the list with the codec
     EXPECT_EQ(Globals::release(), ZEVO_OK);
+}
+
+// A 16-bit text with its byte-order mark, as ID3 frames hold it.
+std::string utf16(const std::u16string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes.push_back((char)(c & 0xFF));
+        bytes.push_back((char)(c >> 8));
+    }
+    return bytes;
+}
+
+TEST_F(TagList, SoundNameComesFromTheFirstTitleTag)
+{
+    struct Tag
+    {
+        const char* name;
+        std::string data;
+        int kind;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Tag> tags;
+        bool named;
+        std::string name;
+    };
+    const std::string longUtf8 = [] {
+        std::string s;
+        for (int i = 0; i < 150; i++)
+            s += "\xC3\xA9";
+        return s;
+    }();
+    const Case cases[] = {
+        { "16-bit title", { { "TIT2", utf16(u"Rain"), ZEVO_TAGDATATYPE_STRING_UTF16 } }, true, "Rain" },
+        { "16-bit Latin-1 range", { { "TIT2", utf16(u"Caf\u00e9"), ZEVO_TAGDATATYPE_STRING_UTF16 } }, true,
+          "Caf\xC3\xA9" },
+        { "8-bit text is Latin-1", { { "TT2", "Caf\xE9", ZEVO_TAGDATATYPE_STRING } }, true, "Caf\xC3\xA9" },
+        { "UTF-8 cut on a character", { { "TITLE", longUtf8, ZEVO_TAGDATATYPE_STRING_UTF8 } }, true,
+          longUtf8.substr(0, 254) },
+        { "TIT2 before TT2 before TITLE",
+          { { "TITLE", "third", ZEVO_TAGDATATYPE_STRING_UTF8 }, { "TT2", "second", ZEVO_TAGDATATYPE_STRING },
+            { "TIT2", utf16(u"first"), ZEVO_TAGDATATYPE_STRING_UTF16 } },
+          true, "first" },
+        { "binary title names nothing", { { "TIT2", "\x01\x02", ZEVO_TAGDATATYPE_BINARY } }, false, "" },
+        { "no title", { { "TPE1", "Artist", ZEVO_TAGDATATYPE_STRING_UTF8 } }, false, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mList->release();
+        ASSERT_EQ(Metadata::create(&mList), ZEVO_OK);
+        for (const Tag& t : c.tags)
+            ASSERT_EQ(mList->addTag(1, t.name, t.data.data(), (unsigned int)t.data.size(), t.kind, false), ZEVO_OK);
+        // Tags already read are not new any more; the one that names the sound is new again.
+        ZEVO_TAGINFO tag;
+        while (mList->findTag(nullptr, -1, &tag) == ZEVO_OK) {
+        }
+        char name[256];
+        memset(name, 'x', sizeof(name));
+        EXPECT_EQ(soundNameFromTags(mList, name, (int)sizeof(name)), c.named);
+        if (c.named) {
+            EXPECT_EQ(std::string(name), c.name);
+        }
+        int updated = 0;
+        count(&updated);
+        const bool hasTitle = c.tags.size() > 0 && std::string(c.tags[0].name) != "TPE1";
+        EXPECT_EQ(updated, hasTitle ? 1 : 0);
+    }
+    EXPECT_FALSE(soundNameFromTags(nullptr, nullptr, 0));
+}
+
+TEST(SoundNameFromPath, LastPartOfThePathCutOnACharacter)
+{
+    char name[8];
+    soundNameFromPath("/music/rain.wav", name, (int)sizeof(name));
+    EXPECT_STREQ(name, "rain.wa");
+    soundNameFromPath("C:\\sfx\\hit.wav", name, (int)sizeof(name));
+    EXPECT_STREQ(name, "hit.wav");
+    soundNameFromPath("dir/", name, (int)sizeof(name));
+    EXPECT_STREQ(name, "");
+    soundNameFromPath("cafe\xC3\xA9\xC3\xA9", name, (int)sizeof(name));
+    EXPECT_STREQ(name, "cafe\xC3\xA9") << "never ends inside a character";
 }
 
 } // namespace

@@ -158,4 +158,41 @@ TEST(SoundApi, PlayingGivesAChannelHandleAndReleaseStopsIt)
     unlink(path.c_str());
 }
 
+TEST(SoundApi, PlayedSampleReportsStreamingWhileItsChannelsPlay)
+{
+    PublicEngine e;
+    ASSERT_NO_FATAL_FAILURE(e.addVoices(2));
+    std::string path = writeWav(48000, 48000);
+    Sound* sound = nullptr;
+    ASSERT_EQ(e.system->createSound(path.c_str(), ZEVO_CREATESAMPLE, nullptr, &sound), ZEVO_OK);
+    auto state = [&] {
+        int s = -1;
+        EXPECT_EQ(sound->getOpenState(&s), ZEVO_OK);
+        return s;
+    };
+    EXPECT_EQ(state(), ZEVO_OPENSTATE_READY);
+    Channel* a = nullptr;
+    Channel* b = nullptr;
+    ASSERT_EQ(e.system->playSound(sound, nullptr, true, &a), ZEVO_OK);
+    ASSERT_EQ(e.system->playSound(sound, nullptr, true, &b), ZEVO_OK);
+    EXPECT_EQ(state(), ZEVO_OPENSTATE_STREAMING);
+    // Two updates later one channel still plays it.
+    ASSERT_EQ(a->stop(), ZEVO_OK);
+    ASSERT_EQ(e.system->update(), ZEVO_OK);
+    ASSERT_EQ(e.system->update(), ZEVO_OK);
+    EXPECT_EQ(state(), ZEVO_OPENSTATE_STREAMING);
+    // With its last channel ended, it is ready again from the tick after the one it was started in.
+    ASSERT_EQ(b->stop(), ZEVO_OK);
+    EXPECT_EQ(state(), ZEVO_OPENSTATE_READY);
+    ASSERT_EQ(e.system->playSound(sound, nullptr, true, &a), ZEVO_OK);
+    ASSERT_EQ(a->stop(), ZEVO_OK);
+    EXPECT_EQ(state(), ZEVO_OPENSTATE_STREAMING) << "started in this tick";
+    ASSERT_EQ(e.system->update(), ZEVO_OK);
+    EXPECT_EQ(state(), ZEVO_OPENSTATE_STREAMING) << "started in the last tick";
+    ASSERT_EQ(e.system->update(), ZEVO_OK);
+    EXPECT_EQ(state(), ZEVO_OPENSTATE_READY);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    unlink(path.c_str());
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -62,6 +63,12 @@ ZEVO_RESULT subOpen(ZEVO_CODEC_STATE* state, unsigned int, void*)
         wf.lengthpcm = subLength(i);
         wf.lengthbytes = subLength(i) * 2;
     }
+    // A file that goes on with "TITL" carries a 16-bit title tag.
+    char more[4] = {};
+    if (state->fileread(state->filehandle, more, 4, &got) == ZEVO_OK && got == 4 && memcmp(more, "TITL", 4) == 0) {
+        const char title[] = { '\xFF', '\xFE', 'R', 0, 'a', 0, 'i', 0, 'n', 0 };
+        state->metadata(state, 1, "TIT2", (void*)title, sizeof(title), ZEVO_TAGDATATYPE_STRING_UTF16, 1);
+    }
     c->numsubsounds = kSubSounds;
     c->waveformat = c->mFormats;
     c->waveformatversion = 3;
@@ -81,8 +88,30 @@ ZEVO_RESULT subRead(ZEVO_CODEC_STATE* state, void* buffer, unsigned int samples,
     return n < samples ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
 }
 
+// Holds the codec's seeks while closed, so that a test sees a non-blocking operation in progress.
+struct SeekGate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = true;
+
+    void set(bool isOpen)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = isOpen;
+        changed.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return open; });
+    }
+};
+SeekGate gSeekGate;
+
 ZEVO_RESULT subSetPosition(ZEVO_CODEC_STATE* state, int subsound, unsigned int position, unsigned int)
 {
+    gSeekGate.pass();
     SubCodec* c = subOf(state);
     c->mSub = subsound;
     c->mPos = position;
@@ -138,6 +167,21 @@ protected:
         return path;
     }
 
+    // A file of the sub-sound test codec (registered on first use): "SUBS" and then `tail`.
+    std::string subsFile(const char* name, const Bytes& tail = Bytes { 0, 0, 0, 0 })
+    {
+        if (!mSubCodec) {
+            ZEVO_CODEC_DESCRIPTION description = subDescription();
+            EXPECT_EQ(((SystemI*)mSystem)->mPluginFactory->registerCodecEx(&description, nullptr, 100), ZEVO_OK);
+            mSubCodec = true;
+        }
+        Bytes bytes = { 'S', 'U', 'B', 'S' };
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        std::string path = mFolder.file(name);
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+
     Sound* open(const std::string& path, unsigned int mode)
     {
         Sound* sound = nullptr;
@@ -147,6 +191,7 @@ protected:
 
     TempFolder mFolder;
     System* mSystem = nullptr;
+    bool mSubCodec = false;
 };
 
 TEST(SoundObjectDefaults, NewSoundAndClampedSettings)
@@ -373,10 +418,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundReadData,
 
 TEST_F(SoundObject, SubSoundsOfATestCodec)
 {
-    ZEVO_CODEC_DESCRIPTION description = subDescription();
-    ASSERT_EQ(((SystemI*)mSystem)->mPluginFactory->registerCodecEx(&description, nullptr, 100), ZEVO_OK);
-    std::string path = mFolder.file("three.subs");
-    ASSERT_TRUE(writeFile(path, Bytes { 'S', 'U', 'B', 'S', 0, 0, 0, 0 }));
+    std::string path = subsFile("three.subs");
 
     // Loaded: a container of three samples holding each sub-sound's frames.
     Sound* container = open(path, ZEVO_CREATESAMPLE);
@@ -459,6 +501,148 @@ TEST_F(SoundObject, SubSoundsOfATestCodec)
     ASSERT_EQ(last->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     EXPECT_EQ(length, subLength(kSubSounds - 1));
     EXPECT_EQ(background->release(), ZEVO_OK);
+}
+
+// The frames a stream's decode buffer holds from its start, as the test codec's values.
+std::vector<short> bufferFrames(Sound* stream, unsigned int frames)
+{
+    const SoundI* buffer = ((SoundI*)stream)->mDecodeBuffer;
+    if (!buffer || !buffer->mData)
+        return {};
+    const short* data = (const short*)buffer->mData;
+    return std::vector<short>(data, data + frames);
+}
+
+std::vector<short> subFrames(int sub, unsigned int frames)
+{
+    std::vector<short> out(frames);
+    for (unsigned int f = 0; f < frames; f++)
+        out[f] = (short)(sub * 1000 + (int)f);
+    return out;
+}
+
+TEST_F(SoundObject, StreamSwitchesToTheSubSoundAskedFor)
+{
+    std::string path = subsFile("three.subs");
+    Sound* stream = open(path, ZEVO_CREATESTREAM);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(bufferFrames(stream, subLength(0)), subFrames(0, subLength(0)));
+    for (int i : { 2, 0, 1, 1 }) {
+        SCOPED_TRACE(i);
+        Sound* sub = nullptr;
+        ASSERT_EQ(stream->getSubSound(i, &sub), ZEVO_OK);
+        ASSERT_NE(sub, nullptr);
+        unsigned int length = 0;
+        ASSERT_EQ(sub->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        EXPECT_EQ(length, subLength(i));
+        float frequency = 0;
+        ASSERT_EQ(sub->getDefaults(&frequency, nullptr), ZEVO_OK);
+        EXPECT_EQ(frequency, 8000.0f * (float)(i + 1));
+        EXPECT_EQ(bufferFrames(sub, subLength(i)), subFrames(i, subLength(i)));
+    }
+    Sound* none = nullptr;
+    EXPECT_EQ(stream->getSubSound(kSubSounds, &none), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(stream->getSubSound(-1, &none), ZEVO_ERR_INVALID_PARAM);
+
+    // A playing stream stops when it switches: its voice played the other sub-sound.
+    Sound* sub = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_EQ(mSystem->playSound(stream, nullptr, true, &channel), ZEVO_OK);
+    bool playing = false;
+    ASSERT_EQ(channel->isPlaying(&playing), ZEVO_OK);
+    ASSERT_TRUE(playing);
+    ASSERT_EQ(stream->getSubSound(2, &sub), ZEVO_OK);
+    EXPECT_NE(channel->isPlaying(&playing), ZEVO_OK) << "the channel was stopped and handed back";
+    EXPECT_EQ(bufferFrames(sub, subLength(2)), subFrames(2, subLength(2)));
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+}
+
+TEST_F(SoundObject, NonBlockingStreamSwitchesOnItsOpenThread)
+{
+    std::string path = subsFile("three.subs");
+    static std::mutex mutex;
+    static std::condition_variable changed;
+    static std::vector<ZEVO_RESULT> results;
+    results.clear();
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.asyncthreadindex = 2;
+    exinfo.nonblockcallback = [](ZEVO_SOUND*, ZEVO_RESULT result) -> ZEVO_RESULT {
+        std::lock_guard<std::mutex> lock(mutex);
+        results.push_back(result);
+        changed.notify_all();
+        return ZEVO_OK;
+    };
+    auto waitFor = [](size_t count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return results.size() >= count; });
+        return results;
+    };
+    Sound* stream = nullptr;
+    ASSERT_EQ(mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_NONBLOCKING, &exinfo, &stream), ZEVO_OK);
+    ASSERT_EQ(waitFor(1)[0], ZEVO_OK);
+
+    // The sub-sound the buffer already holds needs no background work.
+    Sound* sub = nullptr;
+    int state = -1;
+    ASSERT_EQ(stream->getSubSound(0, &sub), ZEVO_OK);
+    ASSERT_EQ(stream->getOpenState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
+
+    // Another one is switched to on the open thread; the stream is not ready until it is done.
+    gSeekGate.set(false);
+    ASSERT_EQ(stream->getSubSound(2, &sub), ZEVO_OK);
+    EXPECT_EQ(sub, stream);
+    ASSERT_EQ(stream->getOpenState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_SUBSOUNDSEEK);
+    unsigned int length = 0;
+    EXPECT_EQ(stream->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_ERR_NOT_READY);
+    EXPECT_EQ(stream->getSubSound(2, &sub), ZEVO_ERR_NOT_READY);
+    gSeekGate.set(true);
+    std::vector<ZEVO_RESULT> done = waitFor(2);
+    EXPECT_EQ(done[1], ZEVO_OK);
+    ASSERT_EQ(stream->getOpenState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
+    ASSERT_EQ(stream->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, subLength(2));
+    EXPECT_EQ(bufferFrames(stream, subLength(2)), subFrames(2, subLength(2)));
+
+    // Asked again, the primed sub-sound is handed out without queueing another switch.
+    ASSERT_EQ(stream->getSubSound(2, &sub), ZEVO_OK);
+    ASSERT_EQ(stream->getOpenState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+    EXPECT_EQ(waitFor(2).size(), 2u) << "no further operation ran";
+}
+
+TEST_F(SoundObject, TitleTagNamesTheSound)
+{
+    std::string titled = subsFile("titled.subs", Bytes { 'T', 'I', 'T', 'L' });
+    std::string plain = subsFile("plain.subs");
+    struct Case
+    {
+        const std::string* path;
+        unsigned int mode;
+        const char* name;
+    };
+    const Case cases[] = {
+        { &titled, ZEVO_CREATESAMPLE, "Rain" },
+        { &titled, ZEVO_CREATESAMPLE | ZEVO_NONAME, "" },
+        { &plain, ZEVO_CREATESAMPLE, "plain.subs" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sound* sound = open(*c.path, c.mode);
+        ASSERT_NE(sound, nullptr);
+        char name[64];
+        ASSERT_EQ(sound->getName(name, sizeof(name)), ZEVO_OK);
+        EXPECT_STREQ(name, c.name);
+        int tags = 0, updated = 0;
+        ASSERT_EQ(sound->getTagCount(&tags, &updated), ZEVO_OK);
+        EXPECT_EQ(updated, tags) << "the title still reads as new";
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+    }
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+// Sub-sounds of a stream: one decoder and one decode buffer serve every sub-sound, switched on request.
+#include "zevo_sound.h"
+
+#include "zevo_async.h"
+#include "zevo_codec.h"
+#include "zevo_debug.h"
+#include "zevo_file.h"
+#include "zevo_os_misc.h"
+#include "zevo_string.h"
+#include "zevo_systemi.h"
+#include "zevo_thread.h"
+
+#include <string.h>
+
+namespace Zevo {
+
+ZEVO_RESULT SoundI::switchSubSound(int index, bool force)
+{
+    if (!mIsStream || !mCodec || !mSubSound || index < 0 || index >= mNumSubSounds)
+        return ZEVO_ERR_INVALID_PARAM;
+    SystemI* system = mSystem;
+    if (!force && !isEngineThread(system ? system->mThreadIds : nullptr)) {
+        // Whatever plays the stream stops before its decoder changes under it.
+        if (system && system->mInitialized)
+            ZEVO_CHECK_RESULT(system->stopSoundChannels(this));
+        mSubSoundIndex = index;
+        if (mMode & ZEVO_NONBLOCKING)
+            return ZEVO_OK; // the open thread switches
+    }
+
+    // A refill of a played stream runs under the stream read lock: the switch waits for it.
+    const bool lockRead = hasFlags(ZEVO_SOUND_FLAG_PLAYED) && !hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED) && system
+                          && system->mCrit[ZEVO_CRIT_STREAM_READ];
+    if (lockRead)
+        system->enterCrit(ZEVO_CRIT_STREAM_READ);
+    File* file = mCodec->mFile;
+    while (file && file->hasFlag(ZEVO_FILE_FLAG_BUSY))
+        ZEVO_OS_Time_Sleep(10);
+
+    clearFlags(ZEVO_SOUND_FLAG_PLAYED | ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED
+               | ZEVO_SOUND_FLAG_STREAM_WHOLE);
+    ZEVO_CODEC_WAVEFORMAT wf;
+    memset(&wf, 0, sizeof(wf));
+    ZEVO_RESULT result = mCodec->getWaveFormat(index, &wf);
+    if (result == ZEVO_OK) {
+        mSubSoundIndex = index;
+        if (wf.name && wf.name[0]) {
+            stringCopy(mName, wf.name, (int)sizeof(mName));
+            mHasName = true;
+        }
+        mDefaultFrequency = wf.frequency;
+        mFormat = wf.format;
+        mChannels = wf.channels;
+        mChannelMask = wf.channelmask;
+        mPeakVolume = wf.peakvolume;
+        mLength = wf.lengthpcm;
+        mLengthBytes = wf.lengthbytes;
+        mLoopStart = 0;
+        mLoopLength = mLength;
+        setLoopPoints(wf.loopstart, wf.loopend);
+        if (SoundI* buffer = mDecodeBuffer) {
+            buffer->mChannelMask = wf.channelmask;
+            buffer->mPeakVolume = wf.peakvolume;
+            buffer->mSubSoundIndex = index;
+            buffer->mChannels = wf.channels;
+        }
+    }
+    if (lockRead)
+        system->leaveCrit(ZEVO_CRIT_STREAM_READ);
+    return result;
+}
+
+ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
+{
+    if (!sound)
+        return ZEVO_ERR_INVALID_PARAM;
+    *sound = nullptr;
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::getSubSound", "sound %p.  Subsound index %d / %d\n",
+             (void*)this, index, mNumSubSounds);
+    if (index < 0 || index >= mNumSubSounds || !mSubSound)
+        return ZEVO_ERR_INVALID_PARAM;
+    const bool nonBlocking = (mMode & ZEVO_NONBLOCKING) != 0;
+    if (nonBlocking && __atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_SUBSOUNDSEEK)
+        return ZEVO_ERR_NOT_READY;
+    SoundI* buffer = mDecodeBuffer;
+    // The decode buffer still holds the sub-sound from its start: nothing to switch, seek or refill.
+    const unsigned int held = buffer && buffer->mLength < mLength ? buffer->mLength : mLength;
+    const bool primed = buffer && buffer->mSubSoundIndex == index && mSubSoundIndex == index
+                        && mPosition == mInitialPosition + held && !hasFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
+    const bool decoderElsewhere = !mCodec || mCodec->mCurrentSubSound != index;
+    if (!primed)
+        ZEVO_CHECK_RESULT(switchSubSound(index, false));
+    SoundI* entry = mSubSound[index];
+    if (!entry) {
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::getSubSound",
+                 "The 'subsound' passed in to the user suddenly became null!  Did you clear it from an end "
+                 "callback?\n");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *sound = entry;
+    if (primed)
+        return ZEVO_OK;
+    if (nonBlocking) {
+        AsyncOpenRequest* request = mAsyncRequest;
+        AsyncThread* thread = nullptr;
+        if (!request)
+            return ZEVO_ERR_INTERNAL;
+        ZEVO_CHECK_RESULT(AsyncThread::get(mSystem, request->mHasExInfo ? request->mExInfo.asyncthreadindex : 0,
+                                           &thread));
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::getSubSound",
+                 "starting non blocking seek and setting sound to not ready state\n");
+        __atomic_exchange_n(&mOpenState, (int)ZEVO_OPENSTATE_SUBSOUNDSEEK, __ATOMIC_ACQ_REL);
+        ZEVO_RESULT queued = thread->enqueue(request, this);
+        if (queued != ZEVO_OK) {
+            __atomic_exchange_n(&mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
+            return ZEVO_TRACE(queued);
+        }
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::getSubSound",
+                 "finished preparing nonblocking getSubSound seek\n");
+        return ZEVO_OK;
+    }
+    if (!decoderElsewhere)
+        return ZEVO_OK;
+    // The sub-sound plays and reads from its start.
+    mInitialPosition = 0;
+    ZEVO_CHECK_RESULT(setPosition(0, ZEVO_TIMEUNIT_PCM));
+    return flush();
+}
+
+} // namespace Zevo
