@@ -416,6 +416,30 @@ TEST_F(Vqz5Container, InclusionListPicksAndOrdersSubSounds)
     EXPECT_TRUE(log.contains("Invalid inclusion list, index 3 outside range of 0 to 3.\n"));
 }
 
+TEST_F(Vqz5Container, ReleasingTheContainerStopsChannelsPlayingItsSubSounds)
+{
+    std::vector<SubSpec> subs = { mono44(), stereoLoop() };
+    std::vector<std::vector<int16_t>> pcm;
+    for (size_t i = 0; i < subs.size(); i++)
+        pcm.push_back(framesOf(subs[i], (unsigned)i + 3));
+    const Bytes bytes = container(subs, pcm, false, true);
+    for (Source source : { Source::Memory, Source::Disk }) {
+        Sound* sound = nullptr;
+        ASSERT_EQ(open(bytes, source, "", ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD, &sound), ZEVO_OK);
+        Sound* sub = nullptr;
+        ASSERT_EQ(sound->getSubSound(1, &sub), ZEVO_OK);
+        Channel* channel = nullptr;
+        ASSERT_EQ(mSystem->playSound(sub, nullptr, false, &channel), ZEVO_OK);
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        bool playing = false;
+        ASSERT_EQ(channel->isPlaying(&playing), ZEVO_OK);
+        ASSERT_TRUE(playing);
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_NE(channel->isPlaying(&playing), ZEVO_OK) << "the channel outlived the sound it played";
+        EXPECT_EQ(mSystem->update(), ZEVO_OK);
+    }
+}
+
 TEST_F(Vqz5Container, WrongKeyIsNotAContainer)
 {
     std::vector<SubSpec> subs = { mono44() };
