@@ -1,8 +1,7 @@
 // The library's one process-wide state and its entry points: initialisation, builds on worker threads,
 // cancellation, progress records and release.
 #include "bank_cache.h"
-#include "bank_encoder_pcm.h"
-#include "bank_encoder_zadpcm.h"
+#include "bank_encoder.h"
 #include "bank_names.h"
 #include "bank_progress.h"
 #include "bank_source.h"
@@ -35,6 +34,8 @@ struct BankSystem
     std::vector<uint8_t> memoryOutput;
     std::atomic<bool> cancel { false };
     std::atomic<bool> initialised { false };
+    /// One encoding at a time for encoders that are not thread-safe.
+    std::mutex encoderLock;
 };
 
 BankSystem& bank()
@@ -124,20 +125,25 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int
     }
     if (s.cancel.load(std::memory_order_acquire))
         return VQZBANK_RESULT_CANCELLED;
-    s.progress.post(index, worker, VQZBANK_STAGE_ENCODING);
-    switch (format) {
-    case VQZBANK_FORMAT_PCM:
-    case VQZBANK_FORMAT_PCM_BE: out->data = encodePcm16(sound.samples, format == VQZBANK_FORMAT_PCM_BE); break;
-    case VQZBANK_FORMAT_ZADPCM: out->data = encodeZadpcm(sound.samples, sound.channels, sound.frames); break;
-    default:
-        s.progress.post(index, worker, VQZBANK_STAGE_FAILED, VQZBANK_RESULT_ENCODER_UNSUPPORTED);
-        return VQZBANK_RESULT_ENCODER_UNSUPPORTED;
+    BankEncodeContext context;
+    context.progress = &s.progress;
+    context.subSound = index;
+    context.worker = worker;
+    context.cancel = &s.cancel;
+    context.encoderLock = &s.encoderLock;
+    BankEncoder* encoder = nullptr;
+    r = BankEncoder::create(format, context, &encoder);
+    if (r == VQZBANK_RESULT_OK) {
+        r = encoder->encode(sound, context, out);
+        VQZBANK_RESULT released = BankEncoder::destroy(encoder);
+        if (r == VQZBANK_RESULT_OK)
+            r = released;
     }
-    out->channels = sound.channels;
-    out->rate = (float)sound.rate;
-    out->frames = sound.frames;
-    out->loopStart = sound.loopStart;
-    out->loopEnd = sound.loopEnd;
+    if (r != VQZBANK_RESULT_OK) {
+        if (r != VQZBANK_RESULT_CANCELLED)
+            s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r);
+        return r;
+    }
     out->markers = std::move(sound.markers);
     int peak = 0;
     for (int16_t v : sound.samples)
