@@ -3,6 +3,7 @@
 // lengths, rates, loops, sync points and names must come back exactly; broken headers are refused.
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
+#include "zevo_sound.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
@@ -438,6 +439,25 @@ TEST_F(Vqz5Container, ReleasingTheContainerStopsChannelsPlayingItsSubSounds)
         EXPECT_NE(channel->isPlaying(&playing), ZEVO_OK) << "the channel outlived the sound it played";
         EXPECT_EQ(mSystem->update(), ZEVO_OK);
     }
+}
+
+TEST_F(Vqz5Container, AStreamBufferIsNoLongerThanTheLongestSubSoundWhateverTheRate)
+{
+    // A rate chunk of 700 MHz would ask for a buffer of 280 million frames at the default 400 ms.
+    std::vector<SubSpec> subs = { { 2, 700000000, 300, 0, 0, {}, "fast" }, mono44() };
+    std::vector<std::vector<int16_t>> pcm;
+    for (size_t i = 0; i < subs.size(); i++)
+        pcm.push_back(framesOf(subs[i], (unsigned)i + 11));
+    Sound* sound = nullptr;
+    ASSERT_EQ(open(container(subs, pcm, false, true), Source::Memory, "", ZEVO_CREATESTREAM, &sound), ZEVO_OK);
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    ASSERT_NE(soundi->mDecodeBuffer, nullptr);
+    EXPECT_LE(soundi->mDecodeBuffer->mLength, 1024u);
+    Sound* sub = nullptr;
+    ASSERT_EQ(sound->getSubSound(0, &sub), ZEVO_OK);
+    EXPECT_TRUE(readAllFrames(sub, 300, 2) == pcm[0]);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
 }
 
 TEST_F(Vqz5Container, WrongKeyIsNotAContainer)
