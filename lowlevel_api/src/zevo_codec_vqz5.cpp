@@ -315,6 +315,9 @@ ZEVO_RESULT CodecVQZ5::openInternal(unsigned int mode, void* exinfoPtr)
 
     if ((mHeader.flags & Vqz5::FLAG_BIG_ENDIAN) && mFile)
         mFile->setFlag(ZEVO_FILE_FLAG_SWAPENDIAN, true);
+    // PCM keeps kind 0, so that the engine reads it as plain frames.
+    if (isZadpcm(mHeader.format))
+        mDescription.decoderkind = ZEVO_DECODER_ZADPCM;
     mFlags |= CODEC_FLAG_IN_CONTAINER;
     mDataOffset = mDataStart;
     // Every wave format must be readable before a sound is made of it.
