@@ -1,5 +1,6 @@
 #include "bank_encoder.h"
 
+#include "bank_prepare.h"
 #include "bank_progress.h"
 #include "zevo_common.h"
 #include "zevo_os_misc.h"
@@ -133,6 +134,19 @@ VQZBANK_RESULT BankEncoder::encode(BankSound& sound, const BankEncodeContext& co
         postFailure(context, VQZBANK_RESULT_BAD_SOURCE, text);
         return VQZBANK_RESULT_BAD_SOURCE;
     }
+    PrepareRequest request;
+    request.targetRate = storedSampleRate(context.analysedRate > 0 ? context.analysedRate : (float)sound.rate);
+    request.samplesPerBlock = samplesPerBlock();
+    request.strict = context.strict;
+    int warningCode = VQZBANK_RESULT_OK;
+    std::string warning;
+    VQZBANK_RESULT r = prepareSamples(sound, request, &out->flags, &warningCode, &warning);
+    if (warningCode != VQZBANK_RESULT_OK && context.progress)
+        context.progress->post(context.subSound, context.worker,
+                               r == VQZBANK_RESULT_OK ? VQZBANK_STAGE_WARNING : VQZBANK_STAGE_FAILED, warningCode,
+                               warning.c_str());
+    if (r != VQZBANK_RESULT_OK)
+        return r;
     // The decoded sources are 16-bit, which every encoder but Vorbis takes as they are.
     if (!(sourceFormatMask() & (1u << ZEVO_SOUND_FORMAT_PCM16)))
         return VQZBANK_RESULT_ENCODER_UNSUPPORTED;

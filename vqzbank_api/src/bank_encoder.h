@@ -25,6 +25,10 @@ struct BankEncodeContext
     const std::atomic<bool>* cancel = nullptr;
     /// Held around the encoding of encoders that are not thread-safe.
     std::mutex* encoderLock = nullptr;
+    /// The rate the analyser asked for (0: the sound's own).
+    float analysedRate = 0;
+    /// Warnings are errors.
+    bool strict = false;
 };
 
 class BankEncoder
@@ -50,8 +54,9 @@ public:
     virtual const char* libraryOrigin() const { return "Zevo SDK"; }
     virtual bool isThreadSafe() const { return true; }
 
-    /// The pipeline: channel check, preparation, then the format's encoding (under the encoder lock when the
-    /// encoder is not thread-safe). Posts the preparing and encoding stages.
+    /// The pipeline: channel check, preparation to the stored rate and whole blocks, then the format's encoding
+    /// (under the encoder lock when the encoder is not thread-safe). Posts the preparing and encoding stages;
+    /// `out->flags` may gain VQZBANK_BUILD_NOSEAMLESSLOOP.
     VQZBANK_RESULT encode(BankSound& sound, const BankEncodeContext& context, BankEncoded* out);
 
     /// The library's file on this system: "x.dll" becomes "libx.so", a stem starting "lib" gets none added.

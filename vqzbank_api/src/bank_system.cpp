@@ -1,5 +1,6 @@
 // The library's one process-wide state and its entry points: initialisation, builds on worker threads,
 // cancellation, progress records and release.
+#include "bank_analyser.h"
 #include "bank_cache.h"
 #include "bank_encoder.h"
 #include "bank_names.h"
@@ -118,10 +119,13 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int
         s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r, message.c_str());
         return r;
     }
-    if (d.targetRate > 0 && (int)d.targetRate != sound.rate) {
-        s.progress.post(index, worker, VQZBANK_STAGE_FAILED, VQZBANK_RESULT_ENCODER_UNSUPPORTED,
-                        "Encoding at another rate than the source's is not supported.");
-        return VQZBANK_RESULT_ENCODER_UNSUPPORTED;
+    s.progress.post(index, worker, VQZBANK_STAGE_ANALYSING);
+    BankAnalysis analysis;
+    r = BankAnalyser::analyse(sound, out->flags, d.targetRate, d.optimisedRatePercent, &s.cancel, &analysis);
+    if (r != VQZBANK_RESULT_OK) {
+        if (r != VQZBANK_RESULT_CANCELLED)
+            s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r);
+        return r;
     }
     if (s.cancel.load(std::memory_order_acquire))
         return VQZBANK_RESULT_CANCELLED;
@@ -131,6 +135,8 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int
     context.worker = worker;
     context.cancel = &s.cancel;
     context.encoderLock = &s.encoderLock;
+    context.analysedRate = analysis.rate;
+    context.strict = (s.initFlags & VQZBANK_INIT_STRICT) != 0;
     BankEncoder* encoder = nullptr;
     r = BankEncoder::create(format, context, &encoder);
     if (r == VQZBANK_RESULT_OK) {
@@ -145,10 +151,7 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int
         return r;
     }
     out->markers = std::move(sound.markers);
-    int peak = 0;
-    for (int16_t v : sound.samples)
-        peak = abs((int)v) > peak ? abs((int)v) : peak;
-    out->peak = (float)peak / 32768.0f;
+    out->peak = analysis.peak;
     // A cancelled job leaves no cache file behind to be reused.
     if (s.cancel.load(std::memory_order_acquire))
         return VQZBANK_RESULT_CANCELLED;
