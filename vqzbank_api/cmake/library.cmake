@@ -47,6 +47,7 @@ if(ZEVO_BUILD_TESTS)
 endif()
 
 if(EXISTS ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp)
-    zevo_add_bench(zevo_vqzbank_bench SOURCES ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp LIBS zevo_vqzbank)
+    zevo_add_bench(zevo_vqzbank_bench SOURCES ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp
+        ${VQZBANK_BENCH}/bank_build_bench.cpp LIBS zevo_vqzbank)
     target_include_directories(zevo_vqzbank_bench PRIVATE ${VQZBANK_SRC})
 endif()

@@ -274,9 +274,12 @@ extern "C" VQZBANK_RESULT VQZBank_Init(int version, unsigned int initFlags, unsi
                                        const char* cacheDirectory)
 {
     VqzBank::BankSystem& s = bank();
+    // The version is checked before anything else.
+    if (version != VQZBANK_VQZVERSION_VQZ5)
+        return VQZBANK_RESULT_INVALID_ARGUMENT;
     if (s.initialised.load(std::memory_order_acquire))
         return VQZBANK_RESULT_ALREADY_INITIALIZED;
-    if (version != VQZBANK_VQZVERSION_VQZ5 || workerCount < 1 || workerCount > 256)
+    if (workerCount < 1 || workerCount > 256)
         return VQZBANK_RESULT_INVALID_ARGUMENT;
     s.initFlags = initFlags;
     s.workers = workerCount;
