@@ -2,6 +2,7 @@
 
 #include "bank_prepare.h"
 #include "bank_progress.h"
+#include "bank_resampler.h"
 #include "zevo_common.h"
 #include "zevo_os_misc.h"
 
@@ -13,18 +14,6 @@ namespace VqzBank {
 
 
 namespace {
-
-int bytesPerSample(int format)
-{
-    switch (format) {
-    case ZEVO_SOUND_FORMAT_PCM8: return 1;
-    case ZEVO_SOUND_FORMAT_PCM16: return 2;
-    case ZEVO_SOUND_FORMAT_PCM24: return 3;
-    case ZEVO_SOUND_FORMAT_PCM32:
-    case ZEVO_SOUND_FORMAT_PCMFLOAT: return 4;
-    default: return 0;
-    }
-}
 
 void postFailure(const BankEncodeContext& c, VQZBANK_RESULT code, const char* text)
 {
@@ -165,7 +154,7 @@ VQZBANK_RESULT BankEncoder::encode(BankSound& sound, const BankEncodeContext& co
 VQZBANK_RESULT extractChannels(const void* source, uint32_t bytes, int format, int sourceChannels, void* destination,
                                int first, int count)
 {
-    const int sample = bytesPerSample(format);
+    const int sample = pcmBytesPerSample(format);
     if (!source || !destination || !bytes || count <= 0 || sample == 0 || sourceChannels <= 0 || first < 0
         || first + count > sourceChannels)
         return VQZBANK_RESULT_INVALID_ARGUMENT;
