@@ -223,6 +223,71 @@ def schema_seeds():
     return seeds
 
 
+# Sample-bank containers: first byte bits 0-1 sample, stream, compressed sample; bit 2 names unread;
+# bit 3 the first two sub-sounds reversed; bit 4 played.
+VQZ_STREAM, VQZ_COMPRESSED, VQZ_NO_NAMES, VQZ_REVERSED, VQZ_PLAY = 1, 2, 4, 8, 16
+VQZ_RATES = [4000, 8000, 11000, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 96000]
+VQZ_CHANNELS = [1, 2, 6, 8]
+
+
+def vqz_chunk(ctype, body, more):
+    return struct.pack('<I', (1 if more else 0) | (len(body) << 1) | (ctype << 25)) + body
+
+
+def vqz5(fmt_code, sounds, names=None, flags=0):
+    """sounds: (rate, channels, frames, data, chunks) with chunks as (type, body)."""
+    headers, data = b'', b''
+    for rate, channels, frames, body, chunks in sounds:
+        extra = list(chunks)
+        rate_code = VQZ_RATES.index(rate) if rate in VQZ_RATES else 0
+        if rate not in VQZ_RATES:
+            extra.append((2, struct.pack('<I', rate)))
+        chan_code = VQZ_CHANNELS.index(channels) if channels in VQZ_CHANNELS else 0
+        if channels not in VQZ_CHANNELS:
+            extra.append((14, struct.pack('<I', channels)))
+        word = (1 if extra else 0) | (rate_code << 1) | (chan_code << 5) | ((len(data) // 32) << 7) | (frames << 34)
+        headers += struct.pack('<Q', word)
+        for i, (ctype, cbody) in enumerate(extra):
+            headers += vqz_chunk(ctype, cbody, i + 1 < len(extra))
+        data += body + b'\0' * (-len(body) % 32)
+    table = b''
+    if names:
+        offsets, text = [], b''
+        for name in names:
+            offsets.append(4 * len(names) + len(text))
+            text += name + b'\0'
+        table = b''.join(struct.pack('<I', o) for o in offsets) + text
+    head = b'VQZ5' + struct.pack('<IiIIIIII', 1, len(sounds), len(headers), len(table), len(data), fmt_code, 1,
+                                   flags) + b'\0' * 8 + bytes(range(1, 17))
+    return head + headers + table + data
+
+
+def zadpcm_blocks(blocks, channels):
+    return bytes((i * 29 + (i // 140) * 3) & 0xFF for i in range(blocks * channels * 140))
+
+
+def vqz_seeds():
+    pcm_mono = pcm(300, 1, 16) + b'\0' * 32
+    pcm_stereo = pcm(200, 2, 16) + b'\0' * 64
+    sync = struct.pack('<I', 40) + b'Marker'.ljust(256, b'\0')
+    pcm_bank = vqz5(2, [(44100, 1, 300, pcm_mono, [(3, struct.pack('<II', 10, 250)), (4, sync)]),
+                        (32000, 2, 200, pcm_stereo, [(5, struct.pack('<II', 5, 150))]),
+                        (12345, 3, 100, pcm(100, 3, 16) + b'\0' * 96, [])],
+                    names=[b'mono', b'stereo', b'three'])
+    zadpcm_bank = vqz5(16, [(48000, 1, 600, zadpcm_blocks(3, 1), [(3, struct.pack('<II', 0, 599))]),
+                            (22050, 2, 256, zadpcm_blocks(1, 2), [])], names=[b'z1', b'z2'])
+    big_endian = vqz5(2, [(22050, 1, 100, pcm(100, 1, 16) + b'\0' * 32, [])], flags=1)
+    return {
+        'pcm_sample': bytes([0]) + pcm_bank,
+        'pcm_stream_reversed': bytes([VQZ_STREAM | VQZ_REVERSED]) + pcm_bank,
+        'pcm_no_names_played': bytes([VQZ_NO_NAMES | VQZ_PLAY]) + pcm_bank,
+        'pcm_big_endian_stream': bytes([VQZ_STREAM]) + big_endian,
+        'zadpcm_sample': bytes([VQZ_PLAY]) + zadpcm_bank,
+        'zadpcm_stream': bytes([VQZ_STREAM]) + zadpcm_bank,
+        'zadpcm_compressed': bytes([VQZ_COMPRESSED | VQZ_PLAY]) + zadpcm_bank,
+    }
+
+
 def write(folder, files):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -241,6 +306,7 @@ def main():
     # The project target replaces an event folder's file: object files are its seeds too.
     write(os.path.join(corpus, 'project_open'), object_seeds())
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
+    write(os.path.join(corpus, 'vqz5_container'), vqz_seeds())
     return 0
 
 

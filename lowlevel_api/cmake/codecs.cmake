@@ -3,11 +3,14 @@
 if(TARGET zevo_lowlevel)
     target_sources(zevo_lowlevel PRIVATE
         ${LOWLEVEL_SRC}/zevo_codec.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_raw.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_user.cpp
         ${LOWLEVEL_SRC}/zevo_codec_vqz5.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_adpcm.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_header.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_riff.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_zadpcm.cpp
         ${LOWLEVEL_SRC}/zevo_zadpcm.cpp
         ${LOWLEVEL_SRC}/zevo_matrixsurround.cpp
     )
@@ -16,6 +19,7 @@ if(TARGET zevo_lowlevel)
         SOURCES
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test_support.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_raw_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_vqz5_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_zadpcm_test.cpp

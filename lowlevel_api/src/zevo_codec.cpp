@@ -2,6 +2,8 @@
 #include "zevo_metadata.h"
 
 #include "zevo_autocleanup.h"
+#include "zevo_codec_raw.h"
+#include "zevo_codec_user.h"
 #include "zevo_codec_vqz5.h"
 #include "zevo_codec_wav.h"
 #include "zevo_debug.h"
@@ -58,6 +60,9 @@ ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandl
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecWav::getDescription(), &handle, ZEVO_CODEC_PRIORITY_WAV));
     if (wavHandle)
         *wavHandle = handle;
+    unsigned int other = 0;
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecRaw::getDescription(), &other, ZEVO_CODEC_PRIORITY_RAW));
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecUser::getDescription(), &other, ZEVO_CODEC_PRIORITY_USER));
     return ZEVO_OK;
 }
 

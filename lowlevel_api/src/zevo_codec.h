@@ -110,7 +110,9 @@ ZEVO_RESULT createCodecObject(const ZEVO_CODEC_DESCRIPTION* description, Codec**
 enum
 {
     ZEVO_CODEC_PRIORITY_VQZ = 250,
-    ZEVO_CODEC_PRIORITY_WAV = 600
+    ZEVO_CODEC_PRIORITY_WAV = 600,
+    ZEVO_CODEC_PRIORITY_RAW = 2500,
+    ZEVO_CODEC_PRIORITY_USER = 2600
 };
 
 /// Registers the built-in codecs of this engine with a plug-in factory, in priority order; `wavHandle`

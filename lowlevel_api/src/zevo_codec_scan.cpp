@@ -2,6 +2,7 @@
 
 #include "zevo_autocleanup.h"
 #include "zevo_codec.h"
+#include "zevo_codec_zadpcm.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_memory.h"
@@ -256,6 +257,8 @@ ZEVO_RESULT SystemI::createCodec(SystemI* system, int index, unsigned int mode, 
     if (mode & ZEVO_CREATECOMPRESSEDSAMPLE) {
         int kind = codec->mDescription.decoderkind;
         int poolSize = 0;
+        // A codec decodes its own compressed samples, but for container data, which has decoders of its own.
+        const ZEVO_CODEC_DESCRIPTION* decoder = kind == ZEVO_DECODER_ZADPCM ? CodecZADPCM::getDescription() : description;
         switch (kind) {
         case ZEVO_DECODER_MPEG: poolSize = poolSizeOr32(system->mAdvancedSettings.mpegCodecPoolSize); break;
         case ZEVO_DECODER_IMAADPCM: poolSize = poolSizeOr32(system->mAdvancedSettings.adpcmCodecPoolSize); break;
@@ -264,11 +267,12 @@ ZEVO_RESULT SystemI::createCodec(SystemI* system, int index, unsigned int mode, 
         default: break;
         }
         if (poolSize) {
-            result = system->DSPCodecPoolRegister(kind, description, poolSize, 2);
+            result = system->DSPCodecPoolRegister(kind, decoder, poolSize, 2);
             if (result != ZEVO_OK)
                 return discard(ZEVO_TRACE(result));
         } else {
             // Nothing to decode while playing: the data is loaded as PCM.
+            codec->mDescription.decoderkind = ZEVO_DECODER_PCM;
             mode &= ~ZEVO_CREATECOMPRESSEDSAMPLE;
             codec->mMode = mode;
         }

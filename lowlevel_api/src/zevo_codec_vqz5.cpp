@@ -4,6 +4,7 @@
 #include "zevo_file.h"
 #include "zevo_memory.h"
 #include "zevo_sound.h"
+#include "zevo_systemi.h"
 #include "zevo_zadpcm.h"
 
 #include <string.h>
@@ -271,6 +272,72 @@ ZEVO_RESULT CodecVQZ5::readNamesChunk()
 
 ZEVO_RESULT CodecVQZ5::openInternal(unsigned int mode, void* exinfoPtr)
 {
+    // The shared header list and its reference counts are the container lock's, for the whole open.
+    SystemI* system = mSystem;
+    const bool lock = system && system->mCrit[ZEVO_CRIT_SAMPLEBANK_CODEC];
+    if (lock)
+        system->enterCrit(ZEVO_CRIT_SAMPLEBANK_CODEC);
+    ZEVO_RESULT result = openLocked(mode, exinfoPtr);
+    if (lock)
+        system->leaveCrit(ZEVO_CRIT_SAMPLEBANK_CODEC);
+    return result;
+}
+
+Vqz5HeaderCache* CodecVQZ5::findCached(const uint8_t packed[Vqz5::kMainHeaderBytes], bool skipNames)
+{
+    static const uint8_t kNoIdentity[16] = {};
+    if (!mSystem || memcmp(packed + 44, kNoIdentity, 16) == 0)
+        return nullptr;
+    for (Vqz5HeaderCache* c = mSystem->mVqz5Headers; c; c = c->next) {
+        if (memcmp(c->packedHeader, packed, Vqz5::kMainHeaderBytes) != 0)
+            continue;
+        const bool namesSkipped = c->namesChunk == nullptr && c->header.namesChunkSize != 0;
+        if (c->header.namesChunkSize != 0 && skipNames != namesSkipped)
+            continue;
+        if (skipNames || c->header.namesChunkSize == 0)
+            return c;
+        // The identity does not cover the names: two containers with equal headers may name their sub-sounds
+        // differently, so this file's names must be the cached ones.
+        const unsigned int size = c->header.namesChunkSize;
+        char* names = (char*)ZEVO_Memory_Alloc(size);
+        if (!names)
+            return nullptr;
+        unsigned int got = 0;
+        bool same = fileSeek(Vqz5::kMainHeaderBytes + c->header.headerChunkSize) == ZEVO_OK
+            && fileRead(names, 1, size, &got) == ZEVO_OK && got == size && memcmp(names, c->namesChunk, size) == 0;
+        ZEVO_Memory_Free(names);
+        if (same)
+            return c;
+    }
+    return nullptr;
+}
+
+void CodecVQZ5::releaseCache()
+{
+    Vqz5HeaderCache* c = mCache;
+    mCache = nullptr;
+    mHeaderChunk = nullptr;
+    mOffsets = nullptr;
+    mNamesChunk = nullptr;
+    if (!c || --c->references > 0)
+        return;
+    if (c->linked) {
+        if (c->previous)
+            c->previous->next = c->next;
+        else if (mSystem)
+            mSystem->mVqz5Headers = c->next;
+        if (c->next)
+            c->next->previous = c->previous;
+    }
+    void* owned[3] = { c->offsets, c->headerChunk, c->namesChunk };
+    for (void* p : owned)
+        if (p)
+            ZEVO_Memory_Free(p);
+    ZEVO_Memory_Free(c);
+}
+
+ZEVO_RESULT CodecVQZ5::openLocked(unsigned int mode, void* exinfoPtr)
+{
     ZEVO_CREATESOUNDEXINFO* exinfo = (ZEVO_CREATESOUNDEXINFO*)exinfoPtr;
     debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, FN_OPEN, "attempting to open as VQZ5..\n");
     mType = ZEVO_SOUND_TYPE_VQZ;
@@ -287,9 +354,41 @@ ZEVO_RESULT CodecVQZ5::openInternal(unsigned int mode, void* exinfoPtr)
                  (int)mHeader.format);
         return ZEVO_ERR_UNSUPPORTED;
     }
-    ZEVO_CHECK_RESULT(readSubSoundChunk());
-    if (!(mode & kModeSkipNames))
-        ZEVO_CHECK_RESULT(readNamesChunk());
+    uint8_t packed[Vqz5::kMainHeaderBytes];
+    Vqz5::packMainHeader(mHeader, packed);
+    const bool skipNames = (mode & kModeSkipNames) != 0;
+    Vqz5HeaderCache* cache = findCached(packed, skipNames);
+    if (cache) {
+        cache->references++;
+    } else {
+        ZEVO_CHECK_RESULT(fileSeek(Vqz5::kMainHeaderBytes));
+        ZEVO_CHECK_RESULT(readSubSoundChunk());
+        if (!skipNames)
+            ZEVO_CHECK_RESULT(readNamesChunk());
+        cache = (Vqz5HeaderCache*)ZEVO_Memory_Calloc(sizeof(Vqz5HeaderCache));
+        if (!cache)
+            return ZEVO_ERR_MEMORY;
+        memcpy(cache->packedHeader, packed, sizeof(packed));
+        cache->header = mHeader;
+        cache->references = 1;
+        cache->dataStart = mDataStart;
+        cache->offsets = mOffsets;
+        cache->headerChunk = mHeaderChunk;
+        cache->namesChunk = mNamesChunk;
+        // A container without identity is parsed again by every open.
+        static const uint8_t kNoIdentity[16] = {};
+        if (mSystem && memcmp(packed + 44, kNoIdentity, 16) != 0) {
+            cache->next = mSystem->mVqz5Headers;
+            if (cache->next)
+                cache->next->previous = cache;
+            mSystem->mVqz5Headers = cache;
+            cache->linked = true;
+        }
+    }
+    mCache = cache;
+    mOffsets = cache->offsets;
+    mHeaderChunk = cache->headerChunk;
+    mNamesChunk = cache->namesChunk;
 
     if (exinfo && exinfo->inclusionlist && exinfo->inclusionlistnum
         && exinfo->inclusionlistnum == exinfo->numsubsounds) {
@@ -315,6 +414,9 @@ ZEVO_RESULT CodecVQZ5::openInternal(unsigned int mode, void* exinfoPtr)
 
     if ((mHeader.flags & Vqz5::FLAG_BIG_ENDIAN) && mFile)
         mFile->setFlag(ZEVO_FILE_FLAG_SWAPENDIAN, true);
+    // PCM keeps kind 0, so that the engine reads it as plain frames.
+    if (isZadpcm(mHeader.format))
+        mDescription.decoderkind = ZEVO_DECODER_ZADPCM;
     mFlags |= CODEC_FLAG_IN_CONTAINER;
     mDataOffset = mDataStart;
     // Every wave format must be readable before a sound is made of it.
@@ -331,14 +433,27 @@ ZEVO_RESULT CodecVQZ5::openInternal(unsigned int mode, void* exinfoPtr)
 
 ZEVO_RESULT CodecVQZ5::closeInternal()
 {
-    void* owned[4] = { mInclusion, mOffsets, mHeaderChunk, mNamesChunk };
-    for (void* p : owned)
-        if (p)
-            ZEVO_Memory_Free(p);
+    if (mInclusion)
+        ZEVO_Memory_Free(mInclusion);
     mInclusion = nullptr;
-    mOffsets = nullptr;
-    mHeaderChunk = nullptr;
-    mNamesChunk = nullptr;
+    SystemI* system = mSystem;
+    const bool lock = system && system->mCrit[ZEVO_CRIT_SAMPLEBANK_CODEC];
+    if (lock)
+        system->enterCrit(ZEVO_CRIT_SAMPLEBANK_CODEC);
+    if (mCache) {
+        releaseCache();
+    } else {
+        // Headers read by an open that failed before they were cached.
+        void* owned[3] = { mOffsets, mHeaderChunk, mNamesChunk };
+        for (void* p : owned)
+            if (p)
+                ZEVO_Memory_Free(p);
+        mOffsets = nullptr;
+        mHeaderChunk = nullptr;
+        mNamesChunk = nullptr;
+    }
+    if (lock)
+        system->leaveCrit(ZEVO_CRIT_SAMPLEBANK_CODEC);
     waveformat = nullptr;
     return ZEVO_OK;
 }

@@ -10,6 +10,22 @@ namespace Zevo {
 
 class SoundI;
 
+/// The parsed headers of one container, shared by every codec that opens it (same identity, same main
+/// header, same names) and freed with the last of them. Linked into the engine's list under the container lock.
+struct Vqz5HeaderCache
+{
+    Vqz5HeaderCache* next;
+    Vqz5HeaderCache* previous;
+    uint8_t packedHeader[Vqz5::kMainHeaderBytes];
+    Vqz5::MainHeader header;
+    int references;
+    bool linked;
+    unsigned int dataStart;
+    unsigned int* offsets;
+    unsigned char* headerChunk;
+    char* namesChunk;
+};
+
 class CodecVQZ5 : public Codec
 {
 public:
@@ -32,6 +48,7 @@ public:
     /// Reads and checks the names area.
     ZEVO_RESULT readNamesChunk();
 
+    Vqz5HeaderCache* mCache;
     Vqz5::MainHeader mHeader;
     unsigned int mDataStart;
     unsigned char* mHeaderChunk;
@@ -46,6 +63,12 @@ public:
     unsigned int mFrame;
 
 private:
+    ZEVO_RESULT openLocked(unsigned int mode, void* exinfo);
+    /// A cached container this file is: same identity (not all zero), same main header and, unless names are
+    /// skipped, the same names; null when none is.
+    Vqz5HeaderCache* findCached(const uint8_t packed[Vqz5::kMainHeaderBytes], bool skipNames);
+    /// Drops this codec's reference; the last one unlinks and frees the record.
+    void releaseCache();
     ZEVO_RESULT readZadpcm(int16_t* buffer, unsigned int samples, unsigned int* samplesRead);
     /// Container index of a caller's sub-sound index, or -1.
     int containerIndex(int subsound) const;

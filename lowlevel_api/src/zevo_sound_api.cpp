@@ -89,6 +89,11 @@ ZEVO_RESULT Sound::release()
             result = lock.set(system);
         if (result == ZEVO_OK && system && system->mInitialized)
             result = system->stopSound(soundi);
+        // Sub-sounds go with their parent: channels playing them stop too.
+        for (int i = 0; result == ZEVO_OK && system && system->mInitialized && soundi->mSubSound
+             && i < soundi->mNumSubSounds; i++)
+            if (soundi->mSubSound[i] && soundi->mSubSound[i] != soundi)
+                result = system->stopSound(soundi->mSubSound[i]);
         if (result == ZEVO_OK)
             result = soundi->release();
     }

@@ -449,6 +449,22 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
             L = 2 * B;
         if (!userSource && numSubSounds == 0 && L > wf.lengthpcm)
             L = wf.lengthpcm;
+        // Over sub-sounds, the buffer never needs more than the longest of them: a rate that a file gives
+        // without bound must not size it.
+        if (!userSource && numSubSounds > 0) {
+            unsigned int longest = 0;
+            for (int i = 0; i < codec->numsubsounds; i++) {
+                ZEVO_CODEC_WAVEFORMAT sub;
+                memset(&sub, 0, sizeof(sub));
+                if (codec->getWaveFormat(i, &sub) == ZEVO_OK && sub.lengthpcm > longest)
+                    longest = sub.lengthpcm;
+            }
+            if (longest && L > longest && B) {
+                L = (unsigned int)(((unsigned long long)longest + B - 1) / B * B);
+                if (L <= B)
+                    L = 2 * B;
+            }
+        }
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal",
                  "decode buffersize = %d : blocksize = %d : format = %d\n", (int)L, (int)B, wf.format);
 

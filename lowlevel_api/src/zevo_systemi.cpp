@@ -17,6 +17,7 @@
 #include "zevo_dsp_highpass_simple.h"
 #include "zevo_dsp_lowpass_simple.h"
 #include "zevo_codec_wav.h"
+#include "zevo_codec_zadpcm.h"
 #include "zevo_dspi.h"
 #include "zevo_os_misc.h"
 #include "zevo_output.h"
@@ -395,13 +396,15 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
             mStreamThreadActive = true;
         }
 
-        // DSP codec pools of the configured sizes. Only the WAV codec decodes compressed samples here; a pool
-        // asked for another codec fails init rather than pretending it plays.
+        // DSP codec pools of the configured sizes. The WAV and ZADPCM codecs decode compressed samples here;
+        // a pool asked for another codec fails init rather than pretending it plays.
         if (mAdvancedSettings.adpcmCodecPoolSize)
-            ZEVO_CHECK_RESULT(DSPCodecPoolRegister(2, CodecWav::getDescription(),
+            ZEVO_CHECK_RESULT(DSPCodecPoolRegister(ZEVO_DECODER_IMAADPCM, CodecWav::getDescription(),
                                                    mAdvancedSettings.adpcmCodecPoolSize, 2));
-        if (mAdvancedSettings.mpegCodecPoolSize || mAdvancedSettings.vorbisCodecPoolSize
-            || mAdvancedSettings.zadpcmCodecPoolSize)
+        if (mAdvancedSettings.zadpcmCodecPoolSize)
+            ZEVO_CHECK_RESULT(DSPCodecPoolRegister(ZEVO_DECODER_ZADPCM, CodecZADPCM::getDescription(),
+                                                   mAdvancedSettings.zadpcmCodecPoolSize, 2));
+        if (mAdvancedSettings.mpegCodecPoolSize || mAdvancedSettings.vorbisCodecPoolSize)
             return ZEVO_ERR_UNSUPPORTED;
 
         for (auto& slot : mReverbProperties)

@@ -17,6 +17,7 @@ struct ZEVO_CODEC_DESCRIPTION;
 namespace Zevo {
 
 class AutoUpdateLock;
+struct Vqz5HeaderCache;
 class DSPConnectionI;
 class DSPI;
 template <typename T> class ExpandingPool;
@@ -329,6 +330,8 @@ public:
     ZEVO_OS_CRITICALSECTION* mCrit[ZEVO_CRIT_MAX];
     uint64_t mCritOwnerThread[ZEVO_CRIT_MAX];
     int mCritEnterCount[ZEVO_CRIT_MAX];
+    /// Parsed sample-bank container headers shared by the codecs that open them (container lock).
+    Vqz5HeaderCache* mVqz5Headers = nullptr;
     unsigned long long mFileUsage[3];
     ZEVO_ADVANCEDSETTINGS mAdvancedSettings;
     unsigned long long mUserData;

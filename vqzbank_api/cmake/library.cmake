@@ -6,6 +6,7 @@ target_include_directories(zevo_vqzbank PUBLIC ${VQZBANK_INC} PRIVATE ${VQZBANK_
 target_link_libraries(zevo_vqzbank PUBLIC zevo_lowlevel Threads::Threads)
 
 file(GLOB_RECURSE ZEVO_VQZBANK_TEST_SOURCES CONFIGURE_DEPENDS ${VQZBANK_TESTS}/*.cpp)
+list(FILTER ZEVO_VQZBANK_TEST_SOURCES EXCLUDE REGEX "/fake_libraries/")
 if(ZEVO_VQZBANK_TEST_SOURCES)
     zevo_add_gtest(zevo_vqzbank_tests
         SOURCES ${ZEVO_VQZBANK_TEST_SOURCES}
@@ -21,7 +22,32 @@ if(ZEVO_VQZBANK_TEST_SOURCES)
     endif()
 endif()
 
+# Encoder libraries that are there but unusable: a test executable in a folder of its own, where the library
+# search looks first, beside a Vorbis encoder library lacking a function and an AT9 "library" that is text.
+if(ZEVO_BUILD_TESTS)
+    set(_fake_libraries ${CMAKE_BINARY_DIR}/tests/vqzbank_fake_libraries)
+    add_library(zevo_vqzbank_fake_vorbis MODULE ${VQZBANK_TESTS}/fake_libraries/fake_vorbis_encoder.c)
+    set_target_properties(zevo_vqzbank_fake_vorbis PROPERTIES PREFIX "lib" OUTPUT_NAME vqzvorbis64
+        C_VISIBILITY_PRESET default
+        LIBRARY_OUTPUT_DIRECTORY ${_fake_libraries})
+    file(WRITE ${_fake_libraries}/libatrac9.so "This is not a shared library.\n")
+    zevo_add_gtest(zevo_vqzbank_library_tests GROUP zevo_vqzbank_library_tests
+        SOURCES ${VQZBANK_TESTS}/fake_libraries/bank_encoder_library_test.cpp
+            ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/codecs/zevo_codec_test_support.cpp
+            ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/zevo_test_support.cpp
+        LIBS zevo_vqzbank)
+    set_target_properties(zevo_vqzbank_library_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_fake_libraries})
+    target_include_directories(zevo_vqzbank_library_tests PRIVATE ${PROJECT_SOURCE_DIR}/lowlevel_api/tests
+        ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/codecs)
+    target_compile_options(zevo_vqzbank_library_tests PRIVATE -fno-rtti)
+    if(ZEVO_SANITIZE)
+        target_compile_options(zevo_vqzbank_library_tests PRIVATE -fno-sanitize=vptr)
+    endif()
+    add_dependencies(zevo_vqzbank_library_tests zevo_vqzbank_fake_vorbis)
+endif()
+
 if(EXISTS ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp)
-    zevo_add_bench(zevo_vqzbank_bench SOURCES ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp LIBS zevo_vqzbank)
+    zevo_add_bench(zevo_vqzbank_bench SOURCES ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp
+        ${VQZBANK_BENCH}/bank_build_bench.cpp LIBS zevo_vqzbank)
     target_include_directories(zevo_vqzbank_bench PRIVATE ${VQZBANK_SRC})
 endif()

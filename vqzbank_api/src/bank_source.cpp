@@ -1,5 +1,6 @@
 #include "bank_source.h"
 
+#include "bank_resampler.h"
 #include "zevo.h"
 
 #include <string.h>
@@ -34,18 +35,6 @@ int16_t toPcm16(const uint8_t* p, int format)
         s = s > 32767.0f ? 32767.0f : s < -32768.0f ? -32768.0f : s;
         return (int16_t)(s < 0 ? s - 0.5f : s + 0.5f);
     }
-    default: return 0;
-    }
-}
-
-int bytesOf(int format)
-{
-    switch (format) {
-    case ZEVO_SOUND_FORMAT_PCM8: return 1;
-    case ZEVO_SOUND_FORMAT_PCM16: return 2;
-    case ZEVO_SOUND_FORMAT_PCM24: return 3;
-    case ZEVO_SOUND_FORMAT_PCM32:
-    case ZEVO_SOUND_FORMAT_PCMFLOAT: return 4;
     default: return 0;
     }
 }
@@ -96,7 +85,7 @@ VQZBANK_RESULT BankDecoder::decodeOne(const VQZBANK_SUBSOUND_DESC& desc, unsigne
     sound->getFormat(&type, &format, &channels, &bits);
     sound->getDefaults(&rate, nullptr);
     sound->getLength(&frames, ZEVO_TIMEUNIT_PCM);
-    const int bytes = bytesOf(format);
+    const int bytes = pcmBytesPerSample(format);
     if (!bytes || channels <= 0) {
         sound->release();
         *message = "Source format cannot be decoded.";

@@ -1,8 +1,8 @@
 // The library's one process-wide state and its entry points: initialisation, builds on worker threads,
 // cancellation, progress records and release.
+#include "bank_analyser.h"
 #include "bank_cache.h"
-#include "bank_encoder_pcm.h"
-#include "bank_encoder_zadpcm.h"
+#include "bank_encoder.h"
 #include "bank_names.h"
 #include "bank_progress.h"
 #include "bank_source.h"
@@ -35,6 +35,8 @@ struct BankSystem
     std::vector<uint8_t> memoryOutput;
     std::atomic<bool> cancel { false };
     std::atomic<bool> initialised { false };
+    /// One encoding at a time for encoders that are not thread-safe.
+    std::mutex encoderLock;
 };
 
 BankSystem& bank()
@@ -117,32 +119,39 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int
         s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r, message.c_str());
         return r;
     }
-    if (d.targetRate > 0 && (int)d.targetRate != sound.rate) {
-        s.progress.post(index, worker, VQZBANK_STAGE_FAILED, VQZBANK_RESULT_ENCODER_UNSUPPORTED,
-                        "Encoding at another rate than the source's is not supported.");
-        return VQZBANK_RESULT_ENCODER_UNSUPPORTED;
+    s.progress.post(index, worker, VQZBANK_STAGE_ANALYSING);
+    BankAnalysis analysis;
+    r = BankAnalyser::analyse(sound, out->flags, d.targetRate, d.optimisedRatePercent, &s.cancel, &analysis);
+    if (r != VQZBANK_RESULT_OK) {
+        if (r != VQZBANK_RESULT_CANCELLED)
+            s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r);
+        return r;
     }
     if (s.cancel.load(std::memory_order_acquire))
         return VQZBANK_RESULT_CANCELLED;
-    s.progress.post(index, worker, VQZBANK_STAGE_ENCODING);
-    switch (format) {
-    case VQZBANK_FORMAT_PCM:
-    case VQZBANK_FORMAT_PCM_BE: out->data = encodePcm16(sound.samples, format == VQZBANK_FORMAT_PCM_BE); break;
-    case VQZBANK_FORMAT_ZADPCM: out->data = encodeZadpcm(sound.samples, sound.channels, sound.frames); break;
-    default:
-        s.progress.post(index, worker, VQZBANK_STAGE_FAILED, VQZBANK_RESULT_ENCODER_UNSUPPORTED);
-        return VQZBANK_RESULT_ENCODER_UNSUPPORTED;
+    BankEncodeContext context;
+    context.progress = &s.progress;
+    context.subSound = index;
+    context.worker = worker;
+    context.cancel = &s.cancel;
+    context.encoderLock = &s.encoderLock;
+    context.analysedRate = analysis.rate;
+    context.strict = (s.initFlags & VQZBANK_INIT_STRICT) != 0;
+    BankEncoder* encoder = nullptr;
+    r = BankEncoder::create(format, context, &encoder);
+    if (r == VQZBANK_RESULT_OK) {
+        r = encoder->encode(sound, context, out);
+        VQZBANK_RESULT released = BankEncoder::destroy(encoder);
+        if (r == VQZBANK_RESULT_OK)
+            r = released;
     }
-    out->channels = sound.channels;
-    out->rate = (float)sound.rate;
-    out->frames = sound.frames;
-    out->loopStart = sound.loopStart;
-    out->loopEnd = sound.loopEnd;
+    if (r != VQZBANK_RESULT_OK) {
+        if (r != VQZBANK_RESULT_CANCELLED)
+            s.progress.post(index, worker, VQZBANK_STAGE_FAILED, r);
+        return r;
+    }
     out->markers = std::move(sound.markers);
-    int peak = 0;
-    for (int16_t v : sound.samples)
-        peak = abs((int)v) > peak ? abs((int)v) : peak;
-    out->peak = (float)peak / 32768.0f;
+    out->peak = analysis.peak;
     // A cancelled job leaves no cache file behind to be reused.
     if (s.cancel.load(std::memory_order_acquire))
         return VQZBANK_RESULT_CANCELLED;
@@ -265,9 +274,12 @@ extern "C" VQZBANK_RESULT VQZBank_Init(int version, unsigned int initFlags, unsi
                                        const char* cacheDirectory)
 {
     VqzBank::BankSystem& s = bank();
+    // The version is checked before anything else.
+    if (version != VQZBANK_VQZVERSION_VQZ5)
+        return VQZBANK_RESULT_INVALID_ARGUMENT;
     if (s.initialised.load(std::memory_order_acquire))
         return VQZBANK_RESULT_ALREADY_INITIALIZED;
-    if (version != VQZBANK_VQZVERSION_VQZ5 || workerCount < 1 || workerCount > 256)
+    if (workerCount < 1 || workerCount > 256)
         return VQZBANK_RESULT_INVALID_ARGUMENT;
     s.initFlags = initFlags;
     s.workers = workerCount;

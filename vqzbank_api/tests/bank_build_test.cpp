@@ -377,6 +377,45 @@ TEST_F(BankBuild, SeveralSourcesMakeOneSubSoundOfAllTheirChannels)
     bankSound->release();
 }
 
+TEST_F(BankBuild, TargetRateAndRateOptimisationResampleTheSubSound)
+{
+    init(VQZBANK_INIT_NORMAL, 2);
+    std::vector<Source> srcs = sources({ { 2, 48000, 4800, true, { { 1200, "half" } } } });
+    const char* path = srcs[0].path.c_str();
+    struct Case
+    {
+        float targetRate;
+        unsigned int flags;
+        float percent;
+        float rate;
+    };
+    // The source is a pattern with energy up to its Nyquist rate: the search keeps the whole rate.
+    const Case cases[] = { { 24000, 0, 0, 24000 }, { 0, VQZBANK_BUILD_AUTORATE, 50, 24000 }, { 0, 0, 0, 48000 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        VQZBANK_SUBSOUND_DESC d;
+        memset(&d, 0, sizeof(d));
+        d.sourcePaths = &path;
+        d.sourceCount = 1;
+        d.targetRate = c.targetRate;
+        d.optimisedRatePercent = c.percent;
+        const std::string out = mFolder.file("rate.vqz");
+        ASSERT_EQ(VQZBank_Build(&d, 1, VQZBANK_FORMAT_PCM, c.flags, 0, nullptr, out.c_str()), VQZBANK_RESULT_OK);
+        Zevo::Sound* bankSound = nullptr;
+        ASSERT_EQ(mEngine->createSound(out.c_str(), ZEVO_CREATESAMPLE, nullptr, &bankSound), ZEVO_OK);
+        Zevo::Sound* sub = nullptr;
+        ASSERT_EQ(bankSound->getSubSound(0, &sub), ZEVO_OK);
+        const SoundFacts f = factsOf(sub);
+        const double scale = c.rate / 48000.0;
+        EXPECT_EQ(f.rate, c.rate);
+        EXPECT_EQ(f.length, (unsigned int)(4800 * scale));
+        EXPECT_EQ(f.loopStart, (unsigned int)((1200 + 0.5) * scale));
+        ASSERT_EQ(f.syncs.size(), 1u);
+        EXPECT_EQ(f.syncs[0].first, (unsigned int)((1200 + 0.5) * scale));
+        bankSound->release();
+    }
+}
+
 TEST(BankResults, TextsOfEveryCode)
 {
     const std::pair<int, const char*> table[] = {

@@ -63,7 +63,7 @@ protected:
     std::vector<VQZBANK_SUBSOUND_DESC> mDescs;
 };
 
-TEST_F(BankProgressTest, OneWorkerPostsThreeStepsPerSubSoundThenWritingAndDone)
+TEST_F(BankProgressTest, OneWorkerPostsEveryStagePerSubSoundThenWritingAndDone)
 {
     ASSERT_NO_FATAL_FAILURE(makeSources(3, 300));
     ASSERT_EQ(VQZBank_Init(0, VQZBANK_INIT_PROGRESS, 1, mFolder.file("c").c_str()), VQZBANK_RESULT_OK);
@@ -72,7 +72,8 @@ TEST_F(BankProgressTest, OneWorkerPostsThreeStepsPerSubSoundThenWritingAndDone)
     std::vector<Posted> posted = drain();
     std::vector<std::vector<int>> want;
     for (int i = 0; i < 3; i++)
-        for (int stage : { VQZBANK_STAGE_DECODING, VQZBANK_STAGE_ENCODING, VQZBANK_STAGE_DONE })
+        for (int stage : { VQZBANK_STAGE_DECODING, VQZBANK_STAGE_ANALYSING, VQZBANK_STAGE_PREPARING, VQZBANK_STAGE_ENCODING,
+                           VQZBANK_STAGE_DONE })
             want.push_back({ i, 0, stage });
     want.push_back({ -1, -1, VQZBANK_STAGE_WRITING });
     want.push_back({ -1, -1, VQZBANK_STAGE_DONE });

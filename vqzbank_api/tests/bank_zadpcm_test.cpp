@@ -92,8 +92,9 @@ protected:
             descs[i].sourceCount = 1;
         }
         const std::string out = mFolder.file("z.vqz");
-        EXPECT_EQ(VQZBank_Build(descs.data(), (unsigned)descs.size(), VQZBANK_FORMAT_ZADPCM, 0, 50, nullptr,
-                                out.c_str()),
+        // Without seamless looping the stored sound is the source followed by silence up to a whole block.
+        EXPECT_EQ(VQZBank_Build(descs.data(), (unsigned)descs.size(), VQZBANK_FORMAT_ZADPCM,
+                                VQZBANK_BUILD_NOSEAMLESSLOOP, 50, nullptr, out.c_str()),
                   VQZBANK_RESULT_OK);
         std::vector<std::vector<int16_t>> decoded;
         for (size_t i = 0; i < sources.size(); i++) {
@@ -113,7 +114,8 @@ protected:
             EXPECT_EQ(bankSound->getSubSound(0, &sub), ZEVO_OK);
             unsigned int length = 0;
             sub->getLength(&length, ZEVO_TIMEUNIT_PCM);
-            EXPECT_EQ(length, sources[i].size() / (size_t)channels[i]);
+            const size_t sourceFrames = sources[i].size() / (size_t)channels[i];
+            EXPECT_EQ(length, (sourceFrames + 255) / 256 * 256);
             if (mode == ZEVO_CREATESAMPLE) {
                 void *p1 = nullptr, *p2 = nullptr;
                 unsigned int l1 = 0, l2 = 0;

@@ -3,6 +3,9 @@
 // lengths, rates, loops, sync points and names must come back exactly; broken headers are refused.
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
+#include "zevo_codec_vqz5.h"
+#include "zevo_sound.h"
+#include "zevo_systemi.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
@@ -414,6 +417,139 @@ TEST_F(Vqz5Container, InclusionListPicksAndOrdersSubSounds)
     LogCapture log(ZEVO_DEBUG_ERROR);
     EXPECT_EQ(open(bytes, Source::Memory, "", ZEVO_CREATESAMPLE, &sound, &ex), ZEVO_ERR_INVALID_PARAM);
     EXPECT_TRUE(log.contains("Invalid inclusion list, index 3 outside range of 0 to 3.\n"));
+}
+
+TEST_F(Vqz5Container, ReleasingTheContainerStopsChannelsPlayingItsSubSounds)
+{
+    std::vector<SubSpec> subs = { mono44(), stereoLoop() };
+    std::vector<std::vector<int16_t>> pcm;
+    for (size_t i = 0; i < subs.size(); i++)
+        pcm.push_back(framesOf(subs[i], (unsigned)i + 3));
+    const Bytes bytes = container(subs, pcm, false, true);
+    for (Source source : { Source::Memory, Source::Disk }) {
+        Sound* sound = nullptr;
+        ASSERT_EQ(open(bytes, source, "", ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD, &sound), ZEVO_OK);
+        Sound* sub = nullptr;
+        ASSERT_EQ(sound->getSubSound(1, &sub), ZEVO_OK);
+        Channel* channel = nullptr;
+        ASSERT_EQ(mSystem->playSound(sub, nullptr, false, &channel), ZEVO_OK);
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        bool playing = false;
+        ASSERT_EQ(channel->isPlaying(&playing), ZEVO_OK);
+        ASSERT_TRUE(playing);
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_NE(channel->isPlaying(&playing), ZEVO_OK) << "the channel outlived the sound it played";
+        EXPECT_EQ(mSystem->update(), ZEVO_OK);
+    }
+}
+
+TEST_F(Vqz5Container, AStreamBufferIsNoLongerThanTheLongestSubSoundWhateverTheRate)
+{
+    // A rate chunk of 700 MHz would ask for a buffer of 280 million frames at the default 400 ms.
+    std::vector<SubSpec> subs = { { 2, 700000000, 300, 0, 0, {}, "fast" }, mono44() };
+    std::vector<std::vector<int16_t>> pcm;
+    for (size_t i = 0; i < subs.size(); i++)
+        pcm.push_back(framesOf(subs[i], (unsigned)i + 11));
+    Sound* sound = nullptr;
+    ASSERT_EQ(open(container(subs, pcm, false, true), Source::Memory, "", ZEVO_CREATESTREAM, &sound), ZEVO_OK);
+    SoundI* soundi = nullptr;
+    ASSERT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    ASSERT_NE(soundi->mDecodeBuffer, nullptr);
+    EXPECT_LE(soundi->mDecodeBuffer->mLength, 1024u);
+    Sound* sub = nullptr;
+    ASSERT_EQ(sound->getSubSound(0, &sub), ZEVO_OK);
+    EXPECT_TRUE(readAllFrames(sub, 300, 2) == pcm[0]);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+}
+
+/// The container with a content identity in its main header.
+Bytes withIdentity(Bytes file, uint8_t seed)
+{
+    for (int i = 0; i < 16; i++)
+        file[44 + i] = (uint8_t)(seed + i);
+    return file;
+}
+
+CodecVQZ5* containerCodecOf(Sound* sound)
+{
+    SoundI* soundi = nullptr;
+    EXPECT_EQ(SoundI::validate(sound, &soundi), ZEVO_OK);
+    return soundi ? static_cast<CodecVQZ5*>(soundi->mCodec) : nullptr;
+}
+
+std::string nameOf(Sound* container, int index)
+{
+    Sound* sub = nullptr;
+    EXPECT_EQ(container->getSubSound(index, &sub), ZEVO_OK);
+    char name[64] = {};
+    if (sub)
+        sub->getName(name, sizeof(name));
+    return name;
+}
+
+TEST_F(Vqz5Container, OpensOfOneContainerShareItsHeadersUntilTheLastIsReleased)
+{
+    std::vector<SubSpec> subs = { mono44(), stereoLoop() };
+    std::vector<std::vector<int16_t>> pcm = { framesOf(subs[0], 1), framesOf(subs[1], 2) };
+    const Bytes bank = withIdentity(container(subs, pcm, false, true), 7);
+    Sound* first = nullptr;
+    Sound* second = nullptr;
+    ASSERT_EQ(open(bank, Source::Disk, "", ZEVO_CREATESTREAM, &first), ZEVO_OK);
+    ASSERT_EQ(open(bank, Source::Memory, "", ZEVO_CREATESAMPLE, &second), ZEVO_OK);
+    CodecVQZ5* a = containerCodecOf(first);
+    CodecVQZ5* b = containerCodecOf(second);
+    ASSERT_TRUE(a && b && a->mCache);
+    EXPECT_EQ(a->mCache, b->mCache) << "the headers were parsed once";
+    EXPECT_EQ(a->mCache->references, 2);
+    EXPECT_EQ(first->release(), ZEVO_OK);
+    EXPECT_EQ(nameOf(second, 1), "engine_loop");
+    Sound* sub = nullptr;
+    ASSERT_EQ(second->getSubSound(0, &sub), ZEVO_OK);
+    EXPECT_TRUE(lockedFrames(sub, subs[0].frames, 1) == pcm[0]);
+    EXPECT_EQ(second->release(), ZEVO_OK);
+    SystemI* systemi = nullptr;
+    ASSERT_EQ(SystemI::validate(mSystem, &systemi, nullptr), ZEVO_OK);
+    EXPECT_EQ(systemi->mVqz5Headers, nullptr) << "the last release frees the shared headers";
+}
+
+TEST_F(Vqz5Container, EqualIdentitiesShareOnlyWhatIsReallyTheSame)
+{
+    std::vector<SubSpec> subs = { mono44(), stereoLoop() };
+    std::vector<std::vector<int16_t>> pcm = { framesOf(subs[0], 1), framesOf(subs[1], 2) };
+    const Bytes bank = withIdentity(container(subs, pcm, false, true), 7);
+    // The same headers with other names of the same length: the identity does not cover names.
+    std::vector<SubSpec> renamed = subs;
+    renamed[0].name = "DOOR";
+    renamed[1].name = "ENGINE_LOOP";
+    const Bytes otherNames = withIdentity(container(renamed, pcm, false, true), 7);
+    // The same identity on another layout: one sub-sound fewer.
+    const Bytes otherLayout = withIdentity(container({ mono44() }, { pcm[0] }, false, true), 7);
+    // No identity at all: never shared.
+    const Bytes anonymous = container(subs, pcm, false, true);
+
+    Sound* original = nullptr;
+    ASSERT_EQ(open(bank, Source::Disk, "", ZEVO_CREATESAMPLE, &original), ZEVO_OK);
+    struct Case
+    {
+        const char* label;
+        const Bytes* bytes;
+        unsigned int mode;
+        const char* name0;
+    };
+    const Case cases[] = { { "other names", &otherNames, ZEVO_CREATESAMPLE, "DOOR" },
+                           { "other layout", &otherLayout, ZEVO_CREATESAMPLE, "door" },
+                           { "no identity", &anonymous, ZEVO_CREATESAMPLE, "door" },
+                           { "names skipped", &bank, ZEVO_CREATESAMPLE | 0x8000000u, "" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Sound* other = nullptr;
+        ASSERT_EQ(open(*c.bytes, Source::Memory, "", c.mode, &other), ZEVO_OK);
+        EXPECT_NE(containerCodecOf(other)->mCache, containerCodecOf(original)->mCache);
+        EXPECT_EQ(nameOf(other, 0), c.name0);
+        EXPECT_EQ(other->release(), ZEVO_OK);
+    }
+    EXPECT_EQ(nameOf(original, 0), "door");
+    EXPECT_EQ(original->release(), ZEVO_OK);
 }
 
 TEST_F(Vqz5Container, WrongKeyIsNotAContainer)

@@ -269,10 +269,10 @@ TEST(EnginePlayback, BuiltInUnitsAreCreatedByType)
 
 TEST(EnginePlayback, CodecPoolsWithoutADecoderFailInit)
 {
-    // Only the WAV codec's pool can be made here; a pool size for another codec must not be accepted silently.
+    // Only the WAV and ZADPCM codecs' pools can be made here; a pool size for another codec must not be accepted
+    // silently.
     int ZEVO_ADVANCEDSETTINGS::*const fields[] = { &ZEVO_ADVANCEDSETTINGS::mpegCodecPoolSize,
-                                                   &ZEVO_ADVANCEDSETTINGS::vorbisCodecPoolSize,
-                                                   &ZEVO_ADVANCEDSETTINGS::zadpcmCodecPoolSize };
+                                                   &ZEVO_ADVANCEDSETTINGS::vorbisCodecPoolSize };
     for (auto field : fields) {
         System* system = nullptr;
         ASSERT_EQ(createSystem(&system), ZEVO_OK);

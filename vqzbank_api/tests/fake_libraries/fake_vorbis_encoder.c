@@ -1,0 +1,22 @@
+/* A stand-in for the Vorbis encoder library that lacks its last function, so that loading its symbols fails. */
+void vorbis_info_init(void) {}
+void vorbis_info_clear(void) {}
+void vorbis_comment_init(void) {}
+void vorbis_comment_clear(void) {}
+void vorbis_encode_init_vbr(void) {}
+void vorbis_encode_setup_vbr(void) {}
+void vorbis_encode_setup_managed(void) {}
+void vorbis_encode_ctl(void) {}
+void vorbis_encode_setup_init(void) {}
+void vorbis_info_blocksize(void) {}
+void vorbis_packet_blocksize(void) {}
+void vorbis_dsp_clear(void) {}
+void vorbis_block_init(void) {}
+void vorbis_block_clear(void) {}
+void vorbis_analysis_init(void) {}
+void vorbis_analysis_headerout(void) {}
+void vorbis_analysis_buffer(void) {}
+void vorbis_analysis_wrote(void) {}
+void vorbis_analysis_blockout(void) {}
+void vorbis_analysis(void) {}
+void vorbis_bitrate_addblock(void) {}
