@@ -104,34 +104,61 @@ void compressFrames(const float* input, float* output, const float* sideChain, i
     const __m128 vThreshold = _mm_set1_ps(threshold);
     const __m128 vExponent = _mm_set1_ps(exponent);
     const __m128 vMakeUp = _mm_set1_ps(makeUpGain);
-    alignas(16) float envelopes[4];
-    alignas(16) float gains[4];
+    // The envelope is a serial recursion, so its latency bounds the loop. Written out, one step is
+    // f' = f(1 - k) + pk and e' = e(1 - k) + f k(1 - k) + p k², whose products run side by side.
+    const float attackKeep = 1.0f - attack, releaseKeep = 1.0f - release;
+    const float attackCross = attack * attackKeep, releaseCross = release * releaseKeep;
+    const float attackSquare = attack * attack, releaseSquare = release * release;
+    auto step = [&](int frame) {
+        const float* sc = sideChain + (ptrdiff_t)frame * Channels;
+        float p = 0.0f;
+        for (int c = 0; c < Channels; ++c)
+            p += sc[c] * sc[c];
+        const bool rising = e < p;
+        const float k = rising ? attack : release;
+        const float keep = rising ? attackKeep : releaseKeep;
+        const float cross = rising ? attackCross : releaseCross;
+        const float square = rising ? attackSquare : releaseSquare;
+        const float nextE = e * keep + (f * cross + p * square);
+        f = f * keep + p * k;
+        e = nextE;
+        return e;
+    };
     int i = 0;
     for (; i + 4 <= length; i += 4) {
-        // The envelope is a serial recursion; only the gains of the four frames run side by side.
-        for (int j = 0; j < 4; ++j) {
-            const float* sc = sideChain + (ptrdiff_t)(i + j) * Channels;
-            float p = 0.0f;
-            for (int c = 0; c < Channels; ++c)
-                p += sc[c] * sc[c];
-            const float k = e < p ? attack : release;
-            f = f + (p - f) * k;
-            e = e + (f - e) * k;
-            envelopes[j] = e;
-        }
-        const __m128 env = _mm_load_ps(envelopes);
+        // Only the gains of the four frames run side by side. The envelopes stay in registers: a vector load
+        // of four separate stores would stall on store forwarding.
+        const float e0 = step(i);
+        const float e1 = step(i + 1);
+        const float e2 = step(i + 2);
+        const float e3 = step(i + 3);
+        const __m128 env = _mm_setr_ps(e0, e1, e2, e3);
         const __m128 y = _mm_mul_ps(env, vInverse);
         __m128 power = exp2Approx(_mm_mul_ps(log2Approx(y), vExponent));
         power = _mm_and_ps(power, _mm_cmpgt_ps(y, _mm_setzero_ps()));
         const __m128 above = _mm_cmplt_ps(vThreshold, env);
         const __m128 gain =
             _mm_or_ps(_mm_and_ps(above, _mm_mul_ps(power, vMakeUp)), _mm_andnot_ps(above, vMakeUp));
-        _mm_store_ps(gains, gain);
         const float* in = input + (ptrdiff_t)i * Channels;
         float* out = output + (ptrdiff_t)i * Channels;
-        for (int j = 0; j < 4; ++j) {
-            for (int c = 0; c < Channels; ++c)
-                out[j * Channels + c] = gains[j] * in[j * Channels + c];
+        if (Channels == 1) {
+            _mm_storeu_ps(out, _mm_mul_ps(gain, _mm_loadu_ps(in)));
+        } else if (Channels == 2) {
+            _mm_storeu_ps(out, _mm_mul_ps(_mm_unpacklo_ps(gain, gain), _mm_loadu_ps(in)));
+            _mm_storeu_ps(out + 4, _mm_mul_ps(_mm_unpackhi_ps(gain, gain), _mm_loadu_ps(in + 4)));
+        } else {
+            const __m128 lanes[4] = { _mm_shuffle_ps(gain, gain, _MM_SHUFFLE(0, 0, 0, 0)),
+                                      _mm_shuffle_ps(gain, gain, _MM_SHUFFLE(1, 1, 1, 1)),
+                                      _mm_shuffle_ps(gain, gain, _MM_SHUFFLE(2, 2, 2, 2)),
+                                      _mm_shuffle_ps(gain, gain, _MM_SHUFFLE(3, 3, 3, 3)) };
+            for (int j = 0; j < 4; ++j) {
+                int c = 0;
+                for (; c + 4 <= Channels; c += 4)
+                    _mm_storeu_ps(out + j * Channels + c, _mm_mul_ps(lanes[j], _mm_loadu_ps(in + j * Channels + c)));
+                const float g = _mm_cvtss_f32(lanes[j]);
+                for (; c < Channels; ++c)
+                    out[j * Channels + c] = g * in[j * Channels + c];
+            }
         }
     }
     for (; i < length; ++i) {

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,20 @@ const Table kTables[] = {
     { "AVX", &Zevo::gVectorKernelsAVX },
 };
 
-std::vector<float> signal(size_t count)
+// A 440 Hz tone at 48 kHz with a little noise on every channel, as program material would be.
+std::vector<float> signal(size_t count, int channels)
 {
     std::vector<float> v(count);
-    for (size_t k = 0; k < count; ++k)
-        v[k] = (float)((k * 7919) % 1000) / 1000.0f - 0.5f;
+    for (size_t k = 0; k < count; ++k) {
+        const float noise = (float)((k * 7919) % 1000) / 1000.0f - 0.5f;
+        v[k] = 0.5f * std::sin(6.2831853f * 440.0f * (float)(k / (size_t)channels) / 48000.0f) + 0.01f * noise;
+    }
     return v;
 }
 
 void echo(benchmark::State& state, const Zevo::VectorKernelTable* table, int channels)
 {
-    const std::vector<float> in = signal((size_t)kFrames * channels);
+    const std::vector<float> in = signal((size_t)kFrames * channels, channels);
     std::vector<float> out(in.size());
     const int lineFrames = 48000;
     std::vector<int16_t> line((size_t)lineFrames * channels, 0);
@@ -49,7 +53,7 @@ void echo(benchmark::State& state, const Zevo::VectorKernelTable* table, int cha
 
 void compress(benchmark::State& state, const Zevo::VectorKernelTable* table, int channels)
 {
-    const std::vector<float> in = signal((size_t)kFrames * channels);
+    const std::vector<float> in = signal((size_t)kFrames * channels, channels);
     std::vector<float> out(in.size());
     Zevo::CompressLinkedKernel kernel = channels == 1   ? table->compressLinkedMono
                                         : channels == 2 ? table->compressLinkedStereo
