@@ -9,6 +9,7 @@
 #include "zevo_dsp_channelmix.h"
 #include "zevo_dsp_codec.h"
 #include "zevo_dsp_distortion.h"
+#include "zevo_dsp_echo.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
 #include "zevo_dsp_return.h"
@@ -191,6 +192,7 @@ ZEVO_RESULT SystemI::initPlugins()
     // The built-in DSP types that createDSPByType finds by type, in their fixed registration order.
     const DSPClassDescription* (*const builtinDSPs[])() = { DSPLowPassSimple::getDescription,
                                                              DSPHighPassSimple::getDescription,
+                                                             DSPEcho::getDescription,
                                                              DSPTransceiver::getClassDescription,
                                                              DSPDistortion::getDescription,
                                                              DSPSend::getClassDescription,
