@@ -9,6 +9,7 @@
 #include "zevo_dsp_channelmix.h"
 #include "zevo_dsp_codec.h"
 #include "zevo_dsp_distortion.h"
+#include "zevo_dsp_delay.h"
 #include "zevo_dsp_echo.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
@@ -193,6 +194,7 @@ ZEVO_RESULT SystemI::initPlugins()
     const DSPClassDescription* (*const builtinDSPs[])() = { DSPLowPassSimple::getDescription,
                                                              DSPHighPassSimple::getDescription,
                                                              DSPEcho::getDescription,
+                                                             DSPDelay::getDescription,
                                                              DSPTransceiver::getClassDescription,
                                                              DSPDistortion::getDescription,
                                                              DSPSend::getClassDescription,
