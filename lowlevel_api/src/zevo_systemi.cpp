@@ -9,8 +9,10 @@
 #include "zevo_dsp_channelmix.h"
 #include "zevo_dsp_codec.h"
 #include "zevo_dsp_distortion.h"
+#include "zevo_dsp_compressor.h"
 #include "zevo_dsp_delay.h"
 #include "zevo_dsp_echo.h"
+#include "zevo_dsp_envelopefollower.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
 #include "zevo_dsp_return.h"
@@ -197,10 +199,12 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPDelay::getDescription,
                                                              DSPTransceiver::getClassDescription,
                                                              DSPDistortion::getDescription,
+                                                             DSPCompressor::getDescription,
                                                              DSPSend::getClassDescription,
                                                              DSPReturn::getClassDescription,
                                                              DSPFader::getClassDescription,
                                                              DSPPan::getClassDescription,
+                                                             DSPEnvelopeFollower::getDescription,
                                                              DSPChannelMix::getClassDescription };
     for (auto getter : builtinDSPs) {
         if (result != ZEVO_OK)
