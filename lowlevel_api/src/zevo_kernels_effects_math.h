@@ -33,6 +33,30 @@ inline float biquadStep(float x, float& w1, float& w2, const float* c) noexcept
     return y;
 }
 
+// The three-band equaliser over one channel, for a table's biquad step (`step(x, w1, w2, coefficients)`): paths
+// A, B into C, and D, the middle one inverted for the 12 dB/octave crossover.
+template <int Stages, bool InvertMiddle, typename Stage, typename StageFn>
+inline void threeEqChannel(float* output, const float* input, int length, int stride, int channel, Stage* pathA,
+                           Stage* pathC, Stage* pathB, Stage* pathD, float gain1, float gain2, float gain3,
+                           StageFn step) noexcept
+{
+    auto run = [&](float x, Stage* path) {
+        for (int s = 0; s < Stages; ++s) {
+            Stage& st = path[channel + 32 * s];
+            x = step(x, st.w1, st.w2, st.coefficients);
+        }
+        return x;
+    };
+    const float middleGain = InvertMiddle ? -gain2 : gain2;
+    for (int i = 0; i < length; ++i) {
+        const float x = input[(ptrdiff_t)i * stride];
+        const float a = run(x, pathA);
+        const float m = run(run(x, pathB), pathC);
+        const float d = run(x, pathD);
+        output[(ptrdiff_t)i * stride] = gain1 * a + middleGain * m + gain3 * d;
+    }
+}
+
 // One step of the linked compressor's two-stage power envelope; returns the gain for the frame.
 inline float compressorGain(float power, float& firstStage, float& envelope, float exponent, float makeUpGain,
                             float attack, float release, float threshold, float inverseThreshold) noexcept

@@ -8,31 +8,6 @@ namespace Kernels {
 
 namespace {
 
-template <int Stages>
-inline float runPath(float x, BiquadStageState* path, int channel) noexcept
-{
-    for (int s = 0; s < Stages; ++s) {
-        BiquadStageState& st = path[channel + 32 * s];
-        x = biquadStep(x, st.w1, st.w2, st.coefficients);
-    }
-    return x;
-}
-
-template <int Stages, bool InvertMiddle>
-void threeEq(float* output, const float* input, int length, int stride, int channel, BiquadStageState* pathA,
-             BiquadStageState* pathC, BiquadStageState* pathB, BiquadStageState* pathD, float gain1, float gain2,
-             float gain3) noexcept
-{
-    const float middleGain = InvertMiddle ? -gain2 : gain2;
-    for (int i = 0; i < length; ++i) {
-        const float x = input[(ptrdiff_t)i * stride];
-        const float a = runPath<Stages>(x, pathA, channel);
-        const float m = runPath<Stages>(runPath<Stages>(x, pathB, channel), pathC, channel);
-        const float d = runPath<Stages>(x, pathD, channel);
-        output[(ptrdiff_t)i * stride] = gain1 * a + middleGain * m + gain3 * d;
-    }
-}
-
 // Channels is the compile-time count for the specialised paths, 0 for the general loop.
 template <int Channels>
 void echoFrames(float* output, const float* input, int16_t* line, int& read, int& write, int lineLength, float wet,
@@ -97,15 +72,18 @@ namespace Scalar {
 
 void threeEq12dB(ZEVO_THREE_EQ_KERNEL_ARGS) noexcept
 {
-    threeEq<1, true>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2, gain3);
+    threeEqChannel<1, true>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2,
+                                gain3, biquadStep);
 }
 void threeEq24dB(ZEVO_THREE_EQ_KERNEL_ARGS) noexcept
 {
-    threeEq<2, false>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2, gain3);
+    threeEqChannel<2, false>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2,
+                                gain3, biquadStep);
 }
 void threeEq48dB(ZEVO_THREE_EQ_KERNEL_ARGS) noexcept
 {
-    threeEq<4, false>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2, gain3);
+    threeEqChannel<4, false>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2,
+                                gain3, biquadStep);
 }
 
 void echoBlock(ZEVO_ECHO_KERNEL_ARGS) noexcept

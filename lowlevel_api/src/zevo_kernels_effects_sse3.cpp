@@ -27,31 +27,6 @@ inline float biquadStepSSE3(float x, float& w1, float& w2, const float* c) noexc
     return c[4] * w + feedForward;
 }
 
-template <int Stages>
-inline float runPath(float x, BiquadStageState* path, int channel) noexcept
-{
-    for (int s = 0; s < Stages; ++s) {
-        BiquadStageState& st = path[channel + 32 * s];
-        x = biquadStepSSE3(x, st.w1, st.w2, st.coefficients);
-    }
-    return x;
-}
-
-template <int Stages, bool InvertMiddle>
-void threeEq(float* output, const float* input, int length, int stride, int channel, BiquadStageState* pathA,
-             BiquadStageState* pathC, BiquadStageState* pathB, BiquadStageState* pathD, float gain1, float gain2,
-             float gain3) noexcept
-{
-    const float middleGain = InvertMiddle ? -gain2 : gain2;
-    for (int i = 0; i < length; ++i) {
-        const float x = input[(ptrdiff_t)i * stride];
-        const float a = runPath<Stages>(x, pathA, channel);
-        const float m = runPath<Stages>(runPath<Stages>(x, pathB, channel), pathC, channel);
-        const float d = runPath<Stages>(x, pathD, channel);
-        output[(ptrdiff_t)i * stride] = gain1 * a + middleGain * m + gain3 * d;
-    }
-}
-
 // log2 of four positive values: the exponent, plus the mantissa (moved into [sqrt 0.5, sqrt 2)) through the
 // atanh series of ln, accurate to about 1e-7.
 inline __m128 log2Approx(__m128 y) noexcept
@@ -194,15 +169,18 @@ namespace SSE3 {
 
 void threeEq12dB(ZEVO_THREE_EQ_KERNEL_ARGS) noexcept
 {
-    threeEq<1, true>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2, gain3);
+    threeEqChannel<1, true>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2,
+                                gain3, biquadStepSSE3);
 }
 void threeEq24dB(ZEVO_THREE_EQ_KERNEL_ARGS) noexcept
 {
-    threeEq<2, false>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2, gain3);
+    threeEqChannel<2, false>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2,
+                                gain3, biquadStepSSE3);
 }
 void threeEq48dB(ZEVO_THREE_EQ_KERNEL_ARGS) noexcept
 {
-    threeEq<4, false>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2, gain3);
+    threeEqChannel<4, false>(output, input, length, stride, channel, pathA, pathC, pathB, pathD, gain1, gain2,
+                                gain3, biquadStepSSE3);
 }
 
 void echoBlock(ZEVO_ECHO_KERNEL_ARGS) noexcept

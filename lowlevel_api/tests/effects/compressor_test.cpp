@@ -43,34 +43,13 @@ TEST_F(CompressorTest, DescriptionRecords)
     const DSPClassDescription* cls = DSPCompressor::getDescription();
     EXPECT_EQ(cls->mType, 18);
     const ZEVO_DSP_DESCRIPTION* d = cls->mDescription;
-    EXPECT_STREQ(d->name, "Zevo Compressor");
-    ASSERT_EQ(d->numparameters, 7);
-    struct Row
-    {
-        const char* name;
-        const char* label;
-        float minimum, maximum, defaultValue;
-        const char* text;
-    };
-    const Row rows[] = {
+    EffectsTest::expectFloatParameters(d, "Zevo Compressor", {
         { "Threshold", "dB", -60.0f, 0.0f, 0.0f, "Compressor threshold [-60dB, 0dB]  Default = 0dB." },
         { "Ratio", "", 1.0f, 50.0f, 2.5f, "Compressor ratio. [1,50]  Default = 2.5." },
         { "Attack", "ms", 0.1f, 500.0f, 20.0f, "Compressor attack time. [0.1ms,500ms]  Default = 20ms." },
         { "Release", "ms", 10.0f, 5000.0f, 200.0f, "Compressor release time. [10ms,5000ms]  Default = 200ms." },
         { "Make up gain", "dB", -30.0f, 30.0f, 0.0f, "Compressor make up gain [-30dB, 30dB]  Default = 0dB." },
-    };
-    for (int i = 0; i < 5; i++) {
-        SCOPED_TRACE(rows[i].name);
-        const ZEVO_DSP_PARAMETER_DESC* p = d->paramdesc[i];
-        EXPECT_EQ(p->type, ZEVO_DSP_PARAMETER_TYPE_FLOAT);
-        EXPECT_STREQ(p->name, rows[i].name);
-        EXPECT_STREQ(p->label, rows[i].label);
-        EXPECT_STREQ(p->description, rows[i].text);
-        EXPECT_EQ(p->floatdesc.min, rows[i].minimum);
-        EXPECT_EQ(p->floatdesc.max, rows[i].maximum);
-        EXPECT_EQ(p->floatdesc.defaultval, rows[i].defaultValue);
-        EXPECT_EQ(p->floatdesc.mappingtype, 1);
-    }
+    }, 7);
     EXPECT_EQ(d->paramdesc[5]->type, ZEVO_DSP_PARAMETER_TYPE_DATA);
     EXPECT_STREQ(d->paramdesc[5]->name, "Use sidechain");
     EXPECT_EQ(d->paramdesc[5]->datadesc.datatype, -3);

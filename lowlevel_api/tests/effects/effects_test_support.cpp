@@ -66,7 +66,8 @@ std::vector<float> EffectFixture::runBlocks(DSPI* unit, const std::vector<float>
     return output;
 }
 
-void expectFloatParameters(const ZEVO_DSP_DESCRIPTION* d, const char* name, const std::vector<FloatParameterRow>& rows)
+void expectFloatParameters(const ZEVO_DSP_DESCRIPTION* d, const char* name, const std::vector<FloatParameterRow>& rows,
+                           int parameterCount)
 {
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->name, name);
@@ -74,7 +75,7 @@ void expectFloatParameters(const ZEVO_DSP_DESCRIPTION* d, const char* name, cons
     EXPECT_EQ(d->version, 0x20000u);
     EXPECT_EQ(d->numinputbuffers, 1);
     EXPECT_EQ(d->numoutputbuffers, 1);
-    ASSERT_EQ(d->numparameters, (int)rows.size());
+    ASSERT_EQ(d->numparameters, parameterCount < 0 ? (int)rows.size() : parameterCount);
     for (size_t i = 0; i < rows.size(); i++) {
         SCOPED_TRACE(testing::Message() << "parameter " << i << " " << rows[i].name);
         const ZEVO_DSP_PARAMETER_DESC* p = d->paramdesc[i];

@@ -24,9 +24,10 @@ struct FloatParameterRow
     const char* description;
 };
 
-/// Checks a description's name, version, buffers and float parameter records (mapping kind 1) row by row.
+/// Checks a description's name, version, buffers and parameter count (the rows' count unless given), and its
+/// first float parameter records (mapping kind 1) row by row.
 void expectFloatParameters(const ZEVO_DSP_DESCRIPTION* description, const char* name,
-                           const std::vector<FloatParameterRow>& rows);
+                           const std::vector<FloatParameterRow>& rows, int parameterCount = -1);
 
 /// Value and text of a float parameter through the engine's getter.
 struct ParameterReading

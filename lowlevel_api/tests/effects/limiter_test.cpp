@@ -24,17 +24,8 @@ TEST_F(LimiterTest, DescriptionRecords)
     const DSPClassDescription* cls = DSPLimiter::getDescription();
     EXPECT_EQ(cls->mType, 11);
     const ZEVO_DSP_DESCRIPTION* d = cls->mDescription;
-    EXPECT_STREQ(d->name, "Zevo Limiter");
-    ASSERT_EQ(d->numparameters, 4);
-    struct Row
-    {
-        const char* name;
-        const char* label;
-        float minimum, maximum, defaultValue;
-        const char* text;
-    };
     // Mismatches of text and record (a 1.0 default, a range from 1.0) are kept as they are.
-    const Row rows[] = {
+    EffectsTest::expectFloatParameters(d, "Zevo Limiter", {
         { "Release Time", "ms", 1.0f, 1000.0f, 10.0f,
           "Time to ramp the silence to full in ms.  0.0 to 1000.0. Default = 10.0." },
         { "Ceiling", "dB", -12.0f, 0.0f, 0.0f,
@@ -42,19 +33,7 @@ TEST_F(LimiterTest, DescriptionRecords)
         { "Maximizer Gain", "dB", 0.0f, 12.0f, 1.0f,
           "Maximum amplification allowed in dB.  0.0 to 12.0.  Default = 0.0. 0.0 = no amplifaction, higher values "
           "allow more boost." },
-    };
-    for (int i = 0; i < 3; i++) {
-        SCOPED_TRACE(rows[i].name);
-        const ZEVO_DSP_PARAMETER_DESC* p = d->paramdesc[i];
-        EXPECT_EQ(p->type, ZEVO_DSP_PARAMETER_TYPE_FLOAT);
-        EXPECT_STREQ(p->name, rows[i].name);
-        EXPECT_STREQ(p->label, rows[i].label);
-        EXPECT_STREQ(p->description, rows[i].text);
-        EXPECT_EQ(p->floatdesc.min, rows[i].minimum);
-        EXPECT_EQ(p->floatdesc.max, rows[i].maximum);
-        EXPECT_EQ(p->floatdesc.defaultval, rows[i].defaultValue);
-        EXPECT_EQ(p->floatdesc.mappingtype, 1);
-    }
+    }, 4);
     EXPECT_EQ(d->paramdesc[3]->type, ZEVO_DSP_PARAMETER_TYPE_BOOL);
     EXPECT_STREQ(d->paramdesc[3]->name, "Mode");
     EXPECT_EQ(d->paramdesc[3]->booldesc.valuenames, nullptr);
