@@ -2,7 +2,10 @@
 if(TARGET zevo_lowlevel)
     set(_zevo_effects_sources "")
     foreach(_src zevo_dsp_filter_simple.cpp zevo_dsp_lowpass_simple.cpp zevo_dsp_highpass_simple.cpp
-             zevo_dsp_distortion.cpp)
+             zevo_dsp_distortion.cpp zevo_dsp_biquad.cpp zevo_dsp_convolution_service.cpp
+             zevo_dsp_effect_params.cpp zevo_dsp_echo.cpp zevo_dsp_delay.cpp
+             zevo_dsp_compressor.cpp zevo_dsp_envelopefollower.cpp zevo_base64.cpp
+             zevo_dsp_limiter.cpp zevo_dsp_oscillator.cpp)
         if(EXISTS ${LOWLEVEL_SRC}/${_src})
             list(APPEND _zevo_effects_sources ${LOWLEVEL_SRC}/${_src})
         endif()
@@ -24,7 +27,8 @@ if(TARGET zevo_lowlevel)
     endif()
 
     if(EXISTS ${LOWLEVEL_BENCH}/effects/effects_bench.cpp AND COMMAND zevo_add_bench)
-        zevo_add_bench(zevo_effects_bench SOURCES ${LOWLEVEL_BENCH}/effects/effects_bench.cpp LIBS zevo_lowlevel)
+        zevo_add_bench(zevo_effects_bench SOURCES ${LOWLEVEL_BENCH}/effects/effects_bench.cpp
+                       ${LOWLEVEL_BENCH}/effects/builtin_effects_bench.cpp LIBS zevo_lowlevel)
         target_compile_options(zevo_effects_bench PRIVATE -fno-rtti)
     endif()
 endif()

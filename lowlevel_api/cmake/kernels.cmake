@@ -6,7 +6,8 @@ set(ZEVO_KERNELS_SSE3_SOURCES
     ${LOWLEVEL_SRC}/zevo_kernels_convert_sse3.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_resample_sse3.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_interleave_sse3.cpp
-    ${LOWLEVEL_SRC}/zevo_kernels_interpolate_sse3.cpp)
+    ${LOWLEVEL_SRC}/zevo_kernels_interpolate_sse3.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_effects_sse3.cpp)
 set(ZEVO_KERNELS_AVX_SOURCES
     ${LOWLEVEL_SRC}/zevo_kernels_mix_avx.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_convert_avx.cpp
@@ -24,6 +25,8 @@ add_library(zevo_kernels STATIC
     ${LOWLEVEL_SRC}/zevo_kernels_interpolate_scalar.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_interpolate_math.h
     ${LOWLEVEL_SRC}/zevo_kernels_interpolate_lanes.h
+    ${LOWLEVEL_SRC}/zevo_kernels_effects_scalar.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_effects_math.h
     ${ZEVO_KERNELS_SSE3_SOURCES}
     ${ZEVO_KERNELS_AVX_SOURCES})
 # Only these sources may use the wider instruction sets; they run only when the processor has them.
@@ -46,8 +49,9 @@ zevo_add_gtest(zevo_kernels_tests
         ${LOWLEVEL_TESTS}/kernels/kernel_resample_test.cpp
         ${LOWLEVEL_TESTS}/kernels/kernel_interpolate_test.cpp
         ${LOWLEVEL_TESTS}/kernels/kernel_interleave_test.cpp
+        ${LOWLEVEL_TESTS}/kernels/kernel_effects_test.cpp
     LIBS zevo_kernels)
 
 zevo_add_bench(zevo_kernels_bench
-    SOURCES ${LOWLEVEL_BENCH}/kernels/kernel_mix_bench.cpp
+    SOURCES ${LOWLEVEL_BENCH}/kernels/kernel_mix_bench.cpp ${LOWLEVEL_BENCH}/kernels/kernel_effects_bench.cpp
     LIBS zevo_kernels)

@@ -28,6 +28,20 @@ enum
 #define ZEVO_DSP_TYPE_PAN 27
 #define ZEVO_DSP_TYPE_CHANNELMIX 33
 
+/// DSP types of the built-in effects.
+#define ZEVO_DSP_TYPE_ECHO 6
+#define ZEVO_DSP_TYPE_FLANGE 8
+#define ZEVO_DSP_TYPE_LIMITER 11
+#define ZEVO_DSP_TYPE_PITCHSHIFT 13
+#define ZEVO_DSP_TYPE_CHORUS 14
+#define ZEVO_DSP_TYPE_ITECHO 17
+#define ZEVO_DSP_TYPE_COMPRESSOR 18
+#define ZEVO_DSP_TYPE_DELAY 21
+#define ZEVO_DSP_TYPE_TREMOLO 22
+#define ZEVO_DSP_TYPE_FFT 29
+#define ZEVO_DSP_TYPE_LOUDNESS_METER 30
+#define ZEVO_DSP_TYPE_ENVELOPEFOLLOWER 31
+
 /// Interpolation kinds (the engine's default resampler setting, ZEVO_ADVANCEDSETTINGS::defaultResampler).
 enum
 {

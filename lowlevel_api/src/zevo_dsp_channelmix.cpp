@@ -145,6 +145,7 @@ const DSPClassDescription* DSPChannelMix::getClassDescription()
 ZEVO_RESULT DSPChannelMix::createInternal()
 {
     new (&mConnection) DSPConnectionI();
+    mConnectionMix = connectionMixCallback;
     setFlags(0x20);
     mDirty = 0;
     mLastInputChannels = 0;
@@ -297,7 +298,7 @@ ZEVO_RESULT DSPChannelMix::processBlock(unsigned int length, const ZEVO_DSP_BUFF
     if ((mConnection.mMixMatrix.mData && d != mLastInputChannels) || mDirty)
         rebuildMatrix(d, e);
     mLastInputChannels = d;
-    return mConnection.mix(out->buffers[0], in->buffers[0], false, e, d, 0, length, true);
+    return mConnectionMix(&mConnection, out->buffers[0], in->buffers[0], e, d, length, true);
 }
 
 } // namespace Zevo

@@ -43,6 +43,7 @@ public:
     int mLastInputChannels;
     float mGainsDb[32];
     int mOutputFormatRequested;
+    ConnectionMixRoutine mConnectionMix;
 
 private:
     void rebuildMatrix(int inChannels, int outChannels);

@@ -242,7 +242,7 @@ ZEVO_RESULT DSPConnectionI::copyFrom(const DSPConnectionI* source, bool copyMatr
 
 ZEVO_RESULT DSPConnectionI::release()
 {
-    unlink();
+    resetLinks();
     mFlags = 0;
     mMixMatrix.free();
     mMixMatrixCurrent.free();
@@ -250,12 +250,14 @@ ZEVO_RESULT DSPConnectionI::release()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT DSPConnectionI::unlink()
+ZEVO_RESULT DSPConnectionI::resetLinks()
 {
-    mNodeInInputUnit.removeNode();
-    mNodeInOutputUnit.removeNode();
     mInputUnit = nullptr;
+    mNodeInInputUnit.removeNode();
+    mNodeInInputUnit.setData(this);
     mOutputUnit = nullptr;
+    mNodeInOutputUnit.removeNode();
+    mNodeInOutputUnit.setData(this);
     return ZEVO_OK;
 }
 

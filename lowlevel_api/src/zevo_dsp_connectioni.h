@@ -61,7 +61,9 @@ public:
     ZEVO_RESULT reset(bool resetMix, bool resetApi);
     ZEVO_RESULT copyFrom(const DSPConnectionI* source, bool copyMatrices);
     ZEVO_RESULT release();
-    ZEVO_RESULT unlink();
+    /// Takes the connection out of both units' lists and attaches it to nothing, keeping its matrices and volume
+    /// for reuse; the units' connection counts are the caller's.
+    ZEVO_RESULT resetLinks();
     static ZEVO_RESULT validate(const void* handle, DSPConnectionI** connection, AutoUpdateLock* lock);
     /// Hooks of the instance's connection pool.
     ZEVO_RESULT poolInit(SystemI* system) { return init(system, 1.0f); }
@@ -89,6 +91,10 @@ public:
     ZEVO_RESULT applyQueuedMatrix(float* temporary, float* newCurrent, int numin, int numout, unsigned int rampLength);
     ZEVO_RESULT startRamp(unsigned int length);
     ZEVO_RESULT applyNow();
+
+    /// ZEVO_OK when a square matrix (rows 32 floats apart) has no cross term above 2e-5, else
+    /// ZEVO_ERR_DSP_NOTFOUND. Eight channels test each row's sum of cross terms, other counts each entry alone.
+    static ZEVO_RESULT checkMatrixDiagonal(int outchannels, int inchannels, const float* matrix) noexcept;
 
     /// Mixes `length` interleaved frames of `in` into `out` (replace writes, else adds). Mixer thread.
     ZEVO_RESULT mix(float* out, const float* in, bool raw, int outchannels, int inchannels, unsigned int inMask,
@@ -118,5 +124,12 @@ private:
     void rampedMix(float* out, const float* in, bool raw, int outchannels, int inchannels, unsigned int inMask,
                    unsigned int length, bool replace, float previous, float target) noexcept;
 };
+
+/// The channel-mix unit's connection-mix routine: mixes `in` through `connection` into `out` (overwrite replaces,
+/// else adds), with every input channel and no one-to-one mapping. Mixer thread.
+ZEVO_RESULT connectionMixCallback(DSPConnectionI* connection, float* out, const float* in, int outchannels,
+                                  int inchannels, unsigned int length, bool overwrite) noexcept;
+typedef ZEVO_RESULT (*ConnectionMixRoutine)(DSPConnectionI* connection, float* out, const float* in, int outchannels,
+                                            int inchannels, unsigned int length, bool overwrite) noexcept;
 
 } // namespace Zevo

@@ -19,33 +19,28 @@ int minInt(int a, int b)
     return a < b ? a : b;
 }
 
-bool isDiagonal2(const float* m)
-{
-    return fabsf(m[1]) <= kSilence && fabsf(m[kRow]) <= kSilence;
-}
-
-bool isDiagonal6(const float* m)
-{
-    for (int o = 0; o < 6; o++)
-        for (int i = 0; i < 6; i++)
-            if (o != i && fabsf(m[o * kRow + i]) > kSilence)
-                return false;
-    return true;
-}
-
-bool isDiagonal8(const float* m)
-{
-    for (int o = 0; o < 8; o++) {
-        float sum = 0.0f;
-        for (int i = 0; i < 8; i++)
-            sum += fabsf(m[o * kRow + i]);
-        if (sum - fabsf(m[o * kRow + o]) > kSilence)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
+
+ZEVO_RESULT DSPConnectionI::checkMatrixDiagonal(int outchannels, int inchannels, const float* m) noexcept
+{
+    if (outchannels == 2)
+        return fabsf(m[1]) > kSilence || fabsf(m[kRow]) > kSilence ? ZEVO_ERR_DSP_NOTFOUND : ZEVO_OK;
+    if (outchannels == 8) {
+        for (int o = 0; o < 8; o++) {
+            float sum = 0.0f;
+            for (int i = 0; i < 8; i++)
+                sum += fabsf(m[o * kRow + i]);
+            if (sum - fabsf(m[o * kRow + o]) > kSilence)
+                return ZEVO_ERR_DSP_NOTFOUND;
+        }
+        return ZEVO_OK;
+    }
+    for (int o = 0; o < outchannels; o++)
+        for (int i = 0; i < inchannels; i++)
+            if (o != i && fabsf(m[o * kRow + i]) > kSilence)
+                return ZEVO_ERR_DSP_NOTFOUND;
+    return ZEVO_OK;
+}
 
 void DSPConnectionI::rampedMix(float* out, const float* in, bool raw, int outchannels, int inchannels,
                                unsigned int inMask, unsigned int length, bool replace, float previous,
@@ -221,13 +216,13 @@ ZEVO_RESULT DSPConnectionI::mix(float* out, const float* in, bool raw, int outch
     else if (outchannels == 2 && inchannels == 1)
         kernel = table.mix1To2;
     else if (outchannels == 2 && inchannels == 2)
-        kernel = isDiagonal2(m) ? table.mix2To2Diagonal : table.mix2To2;
+        kernel = checkMatrixDiagonal(2, 2, m) == ZEVO_OK ? table.mix2To2Diagonal : table.mix2To2;
     else if (outchannels == 6 && inchannels == 1)
         kernel = table.mix1To6;
     else if (outchannels == 6 && inchannels == 2)
         kernel = table.mix2To6;
     else if (outchannels == 6 && inchannels == 6) {
-        if (isDiagonal6(m))
+        if (checkMatrixDiagonal(6, 6, m) == ZEVO_OK)
             kernel = table.mix6To6Diagonal;
         else if (hasMatrix && mMixMatrixCurrent.mNumOut == 1)
             kernel = table.mix6To6FirstRow;
@@ -240,9 +235,15 @@ ZEVO_RESULT DSPConnectionI::mix(float* out, const float* in, bool raw, int outch
     else if (outchannels == 8 && inchannels == 2)
         kernel = table.mix2To8;
     else if (outchannels == 8 && inchannels == 8)
-        kernel = isDiagonal8(m) ? table.mix8To8Diagonal : table.mix8To8;
+        kernel = checkMatrixDiagonal(8, 8, m) == ZEVO_OK ? table.mix8To8Diagonal : table.mix8To8;
     kernel(in, out, length, m, inchannels, outchannels, r);
     return ZEVO_OK;
+}
+
+ZEVO_RESULT connectionMixCallback(DSPConnectionI* connection, float* out, const float* in, int outchannels,
+                                  int inchannels, unsigned int length, bool overwrite) noexcept
+{
+    return connection->mix(out, in, false, outchannels, inchannels, 0, length, overwrite);
 }
 
 } // namespace Zevo

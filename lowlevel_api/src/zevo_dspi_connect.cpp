@@ -66,7 +66,7 @@ void unlinkConnection(DSPConnectionI* c)
 {
     DSPI* input = c->mInputUnit;
     DSPI* output = c->mOutputUnit;
-    c->unlink();
+    c->resetLinks();
     if (output) {
         output->mNumInputs--;
         if (c->isStandard())

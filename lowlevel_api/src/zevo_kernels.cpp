@@ -39,15 +39,15 @@ constexpr VectorKernelTable kSSE3Table = {
     SSE3::resampleLinearPcm16Stereo,
     SSE3::resampleLinearFloatMono,
     SSE3::resampleLinearFloatStereo,
-    nullptr, // 24 threeEq12dB
-    nullptr, // 25 threeEq24dB
-    nullptr, // 26 threeEq48dB
+    SSE3::threeEq12dB,
+    SSE3::threeEq24dB,
+    SSE3::threeEq48dB,
     nullptr, // 27 measureLevels
-    nullptr, // 28 echoBlock
-    nullptr, // 29 compressLinkedMono
-    nullptr, // 30 compressLinkedStereo
-    nullptr, // 31 compressLinked6
-    nullptr, // 32 compressLinked8
+    SSE3::echoBlock,
+    SSE3::compressLinkedMono,
+    SSE3::compressLinkedStereo,
+    SSE3::compressLinked6,
+    SSE3::compressLinked8,
     nullptr, // 33 fftComplexForward
     nullptr, // 34 fftComplexInverse
     nullptr, // 35 fftRealPostProcess
@@ -83,15 +83,15 @@ constexpr VectorKernelTable kAVXTable = {
     SSE3::resampleLinearPcm16Stereo,
     AVX::resampleLinearFloatMono,
     AVX::resampleLinearFloatStereo,
-    nullptr, // 24 threeEq12dB
-    nullptr, // 25 threeEq24dB
-    nullptr, // 26 threeEq48dB
+    SSE3::threeEq12dB,
+    SSE3::threeEq24dB,
+    SSE3::threeEq48dB,
     nullptr, // 27 measureLevels
-    nullptr, // 28 echoBlock
-    nullptr, // 29 compressLinkedMono
-    nullptr, // 30 compressLinkedStereo
-    nullptr, // 31 compressLinked6
-    nullptr, // 32 compressLinked8
+    SSE3::echoBlock,
+    SSE3::compressLinkedMono,
+    SSE3::compressLinkedStereo,
+    SSE3::compressLinked6,
+    SSE3::compressLinked8,
     nullptr, // 33 fftComplexForward
     nullptr, // 34 fftComplexInverse
     nullptr, // 35 fftRealPostProcess
@@ -127,15 +127,15 @@ constexpr VectorKernelTable kScalarTable = {
     Scalar::resampleLinearPcm16Stereo,
     Shared::resampleLinearFloatMono,
     Shared::resampleLinearFloatStereo,
-    nullptr, // 24 threeEq12dB
-    nullptr, // 25 threeEq24dB
-    nullptr, // 26 threeEq48dB
+    Scalar::threeEq12dB,
+    Scalar::threeEq24dB,
+    Scalar::threeEq48dB,
     nullptr, // 27 measureLevels
-    nullptr, // 28 echoBlock
-    nullptr, // 29 compressLinkedMono
-    nullptr, // 30 compressLinkedStereo
-    nullptr, // 31 compressLinked6
-    nullptr, // 32 compressLinked8
+    Scalar::echoBlock,
+    Scalar::compressLinkedMono,
+    Scalar::compressLinkedStereo,
+    Scalar::compressLinked6,
+    Scalar::compressLinked8,
     nullptr, // 33 fftComplexForward
     nullptr, // 34 fftComplexInverse
     nullptr, // 35 fftRealPostProcess

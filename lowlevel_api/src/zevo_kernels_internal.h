@@ -15,6 +15,31 @@ namespace Kernels {
 #define ZEVO_RESAMPLE_KERNEL_ARGS(Sample) \
     float *output, int length, const Sample *source, uint64_t *position, const uint64_t *step
 
+#define ZEVO_THREE_EQ_KERNEL_ARGS                                                                             \
+    float *output, const float *input, int length, int stride, int channel, BiquadStageState *pathA,          \
+        BiquadStageState *pathC, BiquadStageState *pathB, BiquadStageState *pathD, float gain1, float gain2, \
+        float gain3
+
+#define ZEVO_ECHO_KERNEL_ARGS                                                                                   \
+    float *output, const float *input, int16_t *delayLine, int readPosition, int writePosition,                 \
+        int *readPositionOut, int *writePositionOut, int delayLength, float wetGain, float dryGain, float feedback, \
+        int length, int channels
+
+#define ZEVO_COMPRESS_KERNEL_ARGS                                                                                 \
+    const float *input, float *output, const float *sideChain, int length, float *firstStage, float *envelope, \
+        float exponent, float makeUpGain, float attack, float release, float threshold, float inverseThreshold
+
+// The equaliser, echo and linked-compressor kernels of one table.
+#define ZEVO_DECLARE_EFFECT_KERNELS                        \
+    void threeEq12dB(ZEVO_THREE_EQ_KERNEL_ARGS) noexcept;  \
+    void threeEq24dB(ZEVO_THREE_EQ_KERNEL_ARGS) noexcept;  \
+    void threeEq48dB(ZEVO_THREE_EQ_KERNEL_ARGS) noexcept;  \
+    void echoBlock(ZEVO_ECHO_KERNEL_ARGS) noexcept;        \
+    void compressLinkedMono(ZEVO_COMPRESS_KERNEL_ARGS) noexcept; \
+    void compressLinkedStereo(ZEVO_COMPRESS_KERNEL_ARGS) noexcept; \
+    void compressLinked6(ZEVO_COMPRESS_KERNEL_ARGS) noexcept; \
+    void compressLinked8(ZEVO_COMPRESS_KERNEL_ARGS) noexcept;
+
 // Fills a 32 x 32 matrix (row = output channel) with the default speaker routing from inChannels to outChannels
 // at gain 1.0: the identity for equal counts. Counts outside 1 to 32 give an all-zero matrix.
 void buildConversionMatrix(float* matrix, int inChannels, int outChannels) noexcept;
@@ -43,6 +68,7 @@ void resampleLinearFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
 } // namespace Shared
 
 namespace Scalar {
+ZEVO_DECLARE_EFFECT_KERNELS
 void convertFloatToPcm16(int16_t* destination, const float* source, unsigned int length, int destinationStride,
                          int sourceStride, float scale) noexcept;
 void mix1To1(ZEVO_MIX_KERNEL_ARGS) noexcept;
@@ -69,6 +95,7 @@ void deinterleaveChannels(const float* input, float* const* outputs, int inChann
 } // namespace Scalar
 
 namespace SSE3 {
+ZEVO_DECLARE_EFFECT_KERNELS
 void convertFloatToPcm16(int16_t* destination, const float* source, unsigned int length, int destinationStride,
                          int sourceStride, float scale) noexcept;
 void mix1To1(ZEVO_MIX_KERNEL_ARGS) noexcept;

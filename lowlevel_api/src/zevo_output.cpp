@@ -260,4 +260,12 @@ void setOutputDeviceCountFunc(OutputDeviceCountFunc func) { sDeviceCountFunc = f
 
 int getOutputDeviceCount() { return sDeviceCountFunc(); }
 
+ZEVO_RESULT ZEVO_OS_Output_CheckDeviceCount(int* previousCount, bool* changed)
+{
+    const int count = getOutputDeviceCount();
+    *changed = *previousCount != -1 && count != *previousCount;
+    *previousCount = count;
+    return ZEVO_OK;
+}
+
 } // namespace Zevo

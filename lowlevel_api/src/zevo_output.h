@@ -381,6 +381,10 @@ typedef int (*OutputDeviceCountFunc)();
 /// Replaces the device counter (null restores the platform's).
 void setOutputDeviceCountFunc(OutputDeviceCountFunc func);
 int getOutputDeviceCount();
+/// Compares the number of output devices now with `previousCount` (-1 before the first check, which never
+/// reports a change), stores the new count there and writes whether it changed. Each engine passes its own
+/// count, so every engine learns of a change. Always ZEVO_OK.
+ZEVO_RESULT ZEVO_OS_Output_CheckDeviceCount(int* previousCount, bool* changed);
 
 /// Description getters of the engine's own outputs.
 ZEVO_OUTPUT_DESCRIPTION* getNoSoundOutputDescription();

@@ -29,17 +29,15 @@ ZEVO_RESULT SystemI::checkDriverList(bool fromUpdate)
 
     unsigned int now = 0;
     ZEVO_OS_Time_GetMs(&now);
-    if (!fromUpdate || !mDeviceCountPolled || now - mDriverListPollTime >= 1000) {
+    if (!fromUpdate || mLastDeviceCount == -1 || now - mDriverListPollTime >= 1000) {
         mDriverListPollTime = now;
-        int count = getOutputDeviceCount();
-        // The first poll only learns the count.
-        if (mDeviceCountPolled && count != mLastDeviceCount) {
+        bool changed = false;
+        ZEVO_OS_Output_CheckDeviceCount(&mLastDeviceCount, &changed);
+        if (changed) {
             mDriverListChanged = true;
             if (mOutput)
                 mOutput->mDriverCountValid = false;
         }
-        mLastDeviceCount = count;
-        mDeviceCountPolled = true;
     }
     if (!fromUpdate)
         return ZEVO_OK;

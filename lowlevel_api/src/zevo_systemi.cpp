@@ -9,6 +9,12 @@
 #include "zevo_dsp_channelmix.h"
 #include "zevo_dsp_codec.h"
 #include "zevo_dsp_distortion.h"
+#include "zevo_dsp_compressor.h"
+#include "zevo_dsp_delay.h"
+#include "zevo_dsp_echo.h"
+#include "zevo_dsp_envelopefollower.h"
+#include "zevo_dsp_limiter.h"
+#include "zevo_dsp_oscillator.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
 #include "zevo_dsp_return.h"
@@ -190,14 +196,20 @@ ZEVO_RESULT SystemI::initPlugins()
     if (result == ZEVO_OK)
         result = registerBuiltinCodecs(factory, &mWavCodecHandle);
     // The built-in DSP types that createDSPByType finds by type, in their fixed registration order.
-    const DSPClassDescription* (*const builtinDSPs[])() = { DSPLowPassSimple::getDescription,
+    const DSPClassDescription* (*const builtinDSPs[])() = { DSPOscillator::getDescription,
+                                                             DSPLowPassSimple::getDescription,
                                                              DSPHighPassSimple::getDescription,
+                                                             DSPEcho::getDescription,
+                                                             DSPDelay::getDescription,
                                                              DSPTransceiver::getClassDescription,
                                                              DSPDistortion::getDescription,
+                                                             DSPLimiter::getDescription,
+                                                             DSPCompressor::getDescription,
                                                              DSPSend::getClassDescription,
                                                              DSPReturn::getClassDescription,
                                                              DSPFader::getClassDescription,
                                                              DSPPan::getClassDescription,
+                                                             DSPEnvelopeFollower::getDescription,
                                                              DSPChannelMix::getClassDescription };
     for (auto getter : builtinDSPs) {
         if (result != ZEVO_OK)

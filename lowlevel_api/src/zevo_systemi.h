@@ -345,8 +345,7 @@ public:
     int mNumSoftwareChannels;
     unsigned int mDriverListPollTime;
     bool mDriverListChanged;
-    int mLastDeviceCount = 0;
-    bool mDeviceCountPolled = false;
+    int mLastDeviceCount = -1; // output devices at this engine's last check; -1 before the first
     // Record-driver cache (zevo_output_manager.cpp).
     struct RecordDriverEntry* mRecordDriverCache = nullptr;
     int mRecordNumDrivers = 0;

@@ -7,6 +7,7 @@
 #include "zevo_dsp_distortion.h"
 #include "zevo_pluginfactory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -219,7 +220,7 @@ TEST_F(DistortionTest, BuiltInTypesRegisterInTheFixedOrder)
     ASSERT_EQ(system->getNumPlugins(ZEVO_PLUGINTYPE_DSP, &count), ZEVO_OK);
     ASSERT_GE(count, 9);
     int last = -1;
-    bool distortion = false;
+    std::vector<std::string> found;
     for (int i = 0; i < count; i++) {
         unsigned int handle = 0;
         ASSERT_EQ(system->getPluginHandle(ZEVO_PLUGINTYPE_DSP, i, &handle), ZEVO_OK);
@@ -233,9 +234,11 @@ TEST_F(DistortionTest, BuiltInTypesRegisterInTheFixedOrder)
         ASSERT_GE(at, 0) << "not a built-in type";
         EXPECT_GT(at, last) << "out of the fixed order";
         last = at;
-        distortion = distortion || strcmp(name, "Zevo Distortion") == 0;
+        found.push_back(name);
     }
-    EXPECT_TRUE(distortion);
+    for (const char* built : {"Zevo Oscillator", "Zevo Distortion", "Zevo Echo", "Zevo Delay", "Zevo Limiter",
+                              "Zevo Compressor", "Zevo Envelope Follower"})
+        EXPECT_NE(std::find(found.begin(), found.end(), built), found.end()) << built;
 }
 
 /// Renders one second of a 1 kHz sine of peak 0.5 through the master group of a mono engine on the non-real-time

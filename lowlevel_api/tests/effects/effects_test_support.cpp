@@ -66,6 +66,79 @@ std::vector<float> EffectFixture::runBlocks(DSPI* unit, const std::vector<float>
     return output;
 }
 
+void expectFloatParameters(const ZEVO_DSP_DESCRIPTION* d, const char* name, const std::vector<FloatParameterRow>& rows,
+                           int parameterCount)
+{
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->name, name);
+    EXPECT_EQ(d->sdkversion, 110u);
+    EXPECT_EQ(d->version, 0x20000u);
+    EXPECT_EQ(d->numinputbuffers, 1);
+    EXPECT_EQ(d->numoutputbuffers, 1);
+    ASSERT_EQ(d->numparameters, parameterCount < 0 ? (int)rows.size() : parameterCount);
+    for (size_t i = 0; i < rows.size(); i++) {
+        SCOPED_TRACE(testing::Message() << "parameter " << i << " " << rows[i].name);
+        const ZEVO_DSP_PARAMETER_DESC* p = d->paramdesc[i];
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->type, ZEVO_DSP_PARAMETER_TYPE_FLOAT);
+        EXPECT_STREQ(p->name, rows[i].name);
+        EXPECT_STREQ(p->label, rows[i].label);
+        EXPECT_STREQ(p->description, rows[i].description);
+        EXPECT_EQ(p->floatdesc.min, rows[i].minimum);
+        EXPECT_EQ(p->floatdesc.max, rows[i].maximum);
+        EXPECT_EQ(p->floatdesc.defaultval, rows[i].defaultValue);
+        EXPECT_EQ(p->floatdesc.mappingtype, 1);
+    }
+}
+
+ParameterReading readParameter(DSPI* unit, int index)
+{
+    ParameterReading r{ -12345.0f, "" };
+    char text[64] = {};
+    EXPECT_EQ(unit->getParameterFloat(index, &r.value, text, (int)sizeof(text)), ZEVO_OK);
+    r.text = text;
+    return r;
+}
+
+void EffectFixture::setAndApply(DSPI* unit, int index, float value)
+{
+    ASSERT_EQ(unit->setParameterFloat(index, value), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+}
+
+std::vector<float> EffectFixture::readBlock(DSPI* unit, const std::vector<float>& input, int channels,
+                                            ZEVO_RESULT expected)
+{
+    if ((unit->mClass.mHookMask & DSP_HOOK_CLOCK) && unit->mClass.mHook)
+        EXPECT_EQ(unit->mClass.mHook(&unit->mState, DSP_HOOK_CLOCK, nullptr, nullptr), expected);
+    std::vector<float> out(input.size(), -7.0f);
+    std::vector<float> in = input;
+    int outChannels = channels;
+    const ZEVO_DSP_DESCRIPTION* d = unit->mClass.mDescription;
+    EXPECT_EQ(d->read(&unit->mState, in.data(), out.data(), (unsigned int)(input.size() / (size_t)channels), channels,
+                      &outChannels),
+              ZEVO_OK);
+    EXPECT_EQ(outChannels, channels);
+    unit->mLastChannels = outChannels;
+    return out;
+}
+
+std::vector<float> EffectFixture::readBlocks(DSPI* unit, const std::vector<float>& input, int channels,
+                                             unsigned int blockFrames)
+{
+    std::vector<float> output;
+    output.reserve(input.size());
+    const size_t frames = input.size() / (size_t)channels;
+    for (size_t at = 0; at < frames; at += blockFrames) {
+        const size_t length = std::min<size_t>(blockFrames, frames - at);
+        const std::vector<float> block(input.begin() + (ptrdiff_t)(at * (size_t)channels),
+                                       input.begin() + (ptrdiff_t)((at + length) * (size_t)channels));
+        const std::vector<float> out = readBlock(unit, block, channels);
+        output.insert(output.end(), out.begin(), out.end());
+    }
+    return output;
+}
+
 void EffectFixture::resetUnit(DSPI* unit)
 {
     ASSERT_EQ(unit->reset(), ZEVO_OK);

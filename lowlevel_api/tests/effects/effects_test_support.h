@@ -8,9 +8,34 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace EffectsTest {
+
+/// One float parameter record as an effect must describe it.
+struct FloatParameterRow
+{
+    const char* name;
+    const char* label;
+    float minimum;
+    float maximum;
+    float defaultValue;
+    const char* description;
+};
+
+/// Checks a description's name, version, buffers and parameter count (the rows' count unless given), and its
+/// first float parameter records (mapping kind 1) row by row.
+void expectFloatParameters(const ZEVO_DSP_DESCRIPTION* description, const char* name,
+                           const std::vector<FloatParameterRow>& rows, int parameterCount = -1);
+
+/// Value and text of a float parameter through the engine's getter.
+struct ParameterReading
+{
+    float value;
+    std::string text;
+};
+ParameterReading readParameter(Zevo::DSPI* unit, int index);
 
 class EffectFixture : public ::testing::Test
 {
@@ -26,6 +51,15 @@ protected:
                                  unsigned int blockFrames);
     /// Resets the unit and runs the queued command, as the mixer would before its next block.
     void resetUnit(Zevo::DSPI* unit);
+    /// Sets a float parameter and runs the queued commands, as the mixer would before its next block.
+    void setAndApply(Zevo::DSPI* unit, int index, float value);
+    /// One mixer pass of a read-style unit: the class hook's event 1 when the class asks for it, the read
+    /// callback, and the channel count the mixer then records for the unit.
+    std::vector<float> readBlock(Zevo::DSPI* unit, const std::vector<float>& input, int channels,
+                                 ZEVO_RESULT expected = ZEVO_OK);
+    /// Runs `input` through readBlock in blocks of `blockFrames` frames.
+    std::vector<float> readBlocks(Zevo::DSPI* unit, const std::vector<float>& input, int channels,
+                                  unsigned int blockFrames);
 
     Zevo::System* system = nullptr;
     Zevo::SystemI* s = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 using namespace Zevo;
 using namespace GraphTest;
@@ -289,6 +290,98 @@ TEST_F(ConnectionQueue, LargerShapeInstallsNewBuffersWithoutARamp)
     ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
     EXPECT_EQ(c->mMixMatrix.mData, nullptr);
     EXPECT_EQ(c->mRampCount, 0u);
+}
+
+} // namespace
+
+namespace {
+
+struct DiagonalCase
+{
+    const char* name;
+    int channels;
+    std::vector<std::tuple<int, int, float>> entries; // row, column, value on top of the identity
+    ZEVO_RESULT expected;
+};
+
+TEST(ConnectionMatrixDiagonal, CrossTermsAgainstTheThreshold)
+{
+    const float nan = std::nanf("");
+    const float threshold = 2e-5f;
+    const std::vector<DiagonalCase> cases = {
+        { "2ch small cross term", 2, { { 0, 1, 0.00001f } }, ZEVO_OK },
+        { "2ch cross term", 2, { { 0, 1, 0.00001f }, { 1, 0, 0.0001f } }, ZEVO_ERR_DSP_NOTFOUND },
+        { "2ch negative cross term", 2, { { 0, 1, -0.001f } }, ZEVO_ERR_DSP_NOTFOUND },
+        { "2ch NaN", 2, { { 1, 0, nan } }, ZEVO_OK },
+        { "2ch at the threshold", 2, { { 1, 0, threshold } }, ZEVO_OK },
+        { "8ch identity", 8, {}, ZEVO_OK },
+        { "8ch row sum",
+          8,
+          { { 3, 0, 5e-6f }, { 3, 1, 5e-6f }, { 3, 2, 5e-6f }, { 3, 4, 5e-6f }, { 3, 5, 5e-6f }, { 3, 6, 5e-6f },
+            { 3, 7, 5e-6f } },
+          ZEVO_ERR_DSP_NOTFOUND },
+        { "6ch entries alone",
+          6,
+          { { 3, 0, 5e-6f }, { 3, 1, 5e-6f }, { 3, 2, 5e-6f }, { 3, 4, 5e-6f }, { 3, 5, 5e-6f } },
+          ZEVO_OK },
+        { "6ch cross term", 6, { { 5, 0, 0.5f } }, ZEVO_ERR_DSP_NOTFOUND },
+        { "3ch cross term", 3, { { 2, 1, 0.5f } }, ZEVO_ERR_DSP_NOTFOUND },
+    };
+    for (const DiagonalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> m(kRow * kRow, 0.0f);
+        for (int k = 0; k < c.channels; k++)
+            m[k * kRow + k] = 1.0f;
+        for (const auto& e : c.entries)
+            m[std::get<0>(e) * kRow + std::get<1>(e)] = std::get<2>(e);
+        EXPECT_EQ(DSPConnectionI::checkMatrixDiagonal(c.channels, c.channels, m.data()), c.expected);
+    }
+    std::vector<float> m(kRow * kRow, 1.0f);
+    EXPECT_EQ(DSPConnectionI::checkMatrixDiagonal(0, 0, m.data()), ZEVO_OK);
+}
+
+TEST(ConnectionLinks, ResetLinksDetachesAndKeepsTheMix)
+{
+    DSPConnectionI c;
+    c.init(nullptr, 0.5f);
+    // Already detached: the nodes stay on themselves and get the connection as owner.
+    c.mNodeInInputUnit.setData(nullptr);
+    EXPECT_EQ(c.resetLinks(), ZEVO_OK);
+    EXPECT_EQ(c.mNodeInInputUnit.getNext(), &c.mNodeInInputUnit);
+    EXPECT_EQ(c.mNodeInOutputUnit.getNext(), &c.mNodeInOutputUnit);
+    EXPECT_EQ(c.mNodeInInputUnit.getData(), &c);
+    EXPECT_EQ(c.mNodeInOutputUnit.getData(), &c);
+    // In two lists: taken out of both, the neighbours closed up, the volume kept.
+    LinkedListNode inputs, outputs, before, after;
+    inputs.addTail(&before);
+    inputs.addTail(&c.mNodeInInputUnit);
+    inputs.addTail(&after);
+    outputs.addTail(&c.mNodeInOutputUnit);
+    c.mInputUnit = (DSPI*)&before;
+    c.mOutputUnit = (DSPI*)&after;
+    EXPECT_EQ(c.resetLinks(), ZEVO_OK);
+    EXPECT_EQ(c.mInputUnit, nullptr);
+    EXPECT_EQ(c.mOutputUnit, nullptr);
+    EXPECT_EQ(before.getNext(), &after);
+    EXPECT_EQ(after.getPrev(), &before);
+    EXPECT_EQ(outputs.getNext(), &outputs);
+    EXPECT_EQ(c.mNodeInInputUnit.getNext(), &c.mNodeInInputUnit);
+    float volume = 0.0f;
+    ASSERT_EQ(c.getMix(&volume), ZEVO_OK);
+    EXPECT_EQ(volume, 0.5f);
+}
+
+TEST(ConnectionLinks, ConnectionMixCallbackMixesThroughTheConnection)
+{
+    DSPConnectionI c;
+    c.init(nullptr, 0.5f);
+    std::vector<float> in(16, 2.0f), out(16, 7.0f);
+    ASSERT_EQ(connectionMixCallback(&c, out.data(), in.data(), 2, 2, 8, true), ZEVO_OK);
+    for (float v : out)
+        ASSERT_EQ(v, 1.0f);
+    ASSERT_EQ(connectionMixCallback(&c, out.data(), in.data(), 2, 2, 8, false), ZEVO_OK);
+    for (float v : out)
+        ASSERT_EQ(v, 2.0f);
 }
 
 } // namespace

@@ -345,6 +345,51 @@ void pollUpdate(Engine& e)
     ASSERT_EQ(e.system->update(), ZEVO_OK);
 }
 
+TEST(DeviceChanges, CountCheckReportsAChangeOncePerCallerCount)
+{
+    DeviceCountScope scope;
+    struct Step
+    {
+        int devices;
+        bool changed;
+    };
+    // First check learns the count; 2 -> 3 changes once; a fall to none is a change too.
+    const Step steps[] = { { 2, false }, { 3, true }, { 3, false }, { 0, true }, { 0, false }, { 2, true } };
+    int previous = -1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.devices);
+        DeviceOutput::sDevices = step.devices;
+        bool changed = !step.changed;
+        EXPECT_EQ(ZEVO_OS_Output_CheckDeviceCount(&previous, &changed), ZEVO_OK);
+        EXPECT_EQ(changed, step.changed);
+        EXPECT_EQ(previous, step.devices);
+    }
+    // A first check with no device at all reports nothing.
+    int fresh = -1;
+    bool changed = true;
+    DeviceOutput::sDevices = 0;
+    EXPECT_EQ(ZEVO_OS_Output_CheckDeviceCount(&fresh, &changed), ZEVO_OK);
+    EXPECT_FALSE(changed);
+}
+
+TEST(DeviceChanges, EveryEngineLearnsOfTheSameChange)
+{
+    DeviceCountScope scope;
+    DeviceOutput::sDevices = 2;
+    int first = -1, second = -1;
+    bool changed = true;
+    ZEVO_OS_Output_CheckDeviceCount(&first, &changed);
+    ZEVO_OS_Output_CheckDeviceCount(&second, &changed);
+    DeviceOutput::sDevices = 3;
+    ZEVO_OS_Output_CheckDeviceCount(&first, &changed);
+    EXPECT_TRUE(changed);
+    // A process-wide count would tell only the first engine; each keeps its own.
+    ZEVO_OS_Output_CheckDeviceCount(&second, &changed);
+    EXPECT_TRUE(changed);
+    ZEVO_OS_Output_CheckDeviceCount(&second, &changed);
+    EXPECT_FALSE(changed);
+}
+
 TEST(DeviceChanges, LosingEveryDeviceFallsBackToNoSoundAndReturnsWhenOneComesBack)
 {
     DeviceCountScope scope;
@@ -465,7 +510,7 @@ TEST(OutputRestart, UserChoiceOfNoSoundIsNeverPolled)
     DeviceOutput::sDevices = 5;
     pollUpdate(e);
     EXPECT_FALSE(e->mDriverListChanged);
-    EXPECT_FALSE(e->mDeviceCountPolled);
+    EXPECT_EQ(e->mLastDeviceCount, -1);
 }
 
 // ---------------------------------------------------------------------------------------------------------

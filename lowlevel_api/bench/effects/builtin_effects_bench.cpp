@@ -1,0 +1,96 @@
+// Every built-in effect of this area at its defaults on one mixer block (1024 frames) of a tone with a little
+// noise, stereo and 8 channels, with flush-to-zero and denormals-are-zero on as on the mixer thread.
+// Counters: time per frame per channel ("per_sample"), and the processor time one second of 48 kHz stereo takes
+// ("per_stereo_second"; 10 ms is 1 % of a core).
+#include "zevo.h"
+#include "zevo_dsp_compressor.h"
+#include "zevo_dsp_delay.h"
+#include "zevo_dsp_echo.h"
+#include "zevo_dsp_envelopefollower.h"
+#include "zevo_dsp_limiter.h"
+#include "zevo_dsp_oscillator.h"
+#include "zevo_dspi.h"
+#include "zevo_systemi.h"
+
+#include <benchmark/benchmark.h>
+#include <xmmintrin.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace Zevo;
+
+namespace {
+
+const unsigned int kBlock = 1024;
+
+void runEffect(benchmark::State& state, const DSPClassDescription* cls)
+{
+    const unsigned int csr = _mm_getcsr();
+    _mm_setcsr(csr | 0x8040);
+    System* system = nullptr;
+    createSystem(&system);
+    system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT);
+    if (system->init(0, ZEVO_INIT_NORMAL, nullptr) != ZEVO_OK) {
+        state.SkipWithError("init failed");
+        _mm_setcsr(csr);
+        return;
+    }
+    SystemI* s = (SystemI*)system;
+    DSPI* unit = nullptr;
+    if (s->createDSPInternal(cls, nullptr, &unit, true) != ZEVO_OK) {
+        state.SkipWithError("unit failed");
+        system->release();
+        _mm_setcsr(csr);
+        return;
+    }
+    s->flushDSPQueue(true);
+    const int channels = (int)state.range(0);
+    unit->mLastChannels = channels;
+    std::vector<float> in((size_t)kBlock * (size_t)channels);
+    std::vector<float> out(in.size());
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    for (size_t i = 0; i < in.size(); i++)
+        in[i] = 0.5f * std::sin(0.0575f * (float)(i / (size_t)channels)) + noise(random);
+    int inChannels = channels, outChannels = channels;
+    unsigned int inMask = 0, outMask = 0;
+    float* inBuffer = in.data();
+    float* outBuffer = out.data();
+    ZEVO_DSP_BUFFER_ARRAY inArray = {1, &inChannels, &inMask, &inBuffer, 0};
+    ZEVO_DSP_BUFFER_ARRAY outArray = {1, &outChannels, &outMask, &outBuffer, 0};
+    const bool hook = (unit->mClass.mHookMask & DSP_HOOK_CLOCK) && unit->mClass.mHook;
+    for (auto _ : state) {
+        if (hook)
+            unit->mClass.mHook(&unit->mState, DSP_HOOK_CLOCK, nullptr, nullptr);
+        outChannels = channels;
+        unit->mProcess(&unit->mState, kBlock, &inArray, &outArray, 0, ZEVO_DSP_PROCESS_PERFORM);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const double samples = (double)state.iterations() * kBlock * channels;
+    state.counters["per_sample"] = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_stereo_second"] =
+        benchmark::Counter(samples / (2.0 * 48000.0), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed((int64_t)state.iterations() * kBlock);
+    unit->release();
+    system->release();
+    _mm_setcsr(csr);
+}
+
+void BM_Echo(benchmark::State& state) { runEffect(state, DSPEcho::getDescription()); }
+void BM_Delay(benchmark::State& state) { runEffect(state, DSPDelay::getDescription()); }
+void BM_Compressor(benchmark::State& state) { runEffect(state, DSPCompressor::getDescription()); }
+void BM_EnvelopeFollower(benchmark::State& state) { runEffect(state, DSPEnvelopeFollower::getDescription()); }
+void BM_Limiter(benchmark::State& state) { runEffect(state, DSPLimiter::getDescription()); }
+void BM_Oscillator(benchmark::State& state) { runEffect(state, DSPOscillator::getDescription()); }
+
+BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
+BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
+BENCHMARK(BM_Compressor)->Arg(2)->Arg(8);
+BENCHMARK(BM_EnvelopeFollower)->Arg(2)->Arg(8);
+BENCHMARK(BM_Limiter)->Arg(2)->Arg(8);
+BENCHMARK(BM_Oscillator)->Arg(2)->Arg(8);
+
+} // namespace
