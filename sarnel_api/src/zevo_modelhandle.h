@@ -138,12 +138,76 @@ public:
     bool isMixinValid() const { return mixinModel() != nullptr; }
 };
 
-class BusHandle : public MixinHandle<BusModel> { };
-class MixerStripHandle : public MixinHandle<MixerStrip> { };
-class RoutableHandle : public MixinHandle<Routable> { };
+/// The id of a family's handle.
+template <typename F> ZEVO_GUID mixinIdOf(const MixinHandle<F>& handle)
+{
+    ZEVO_GUID buffer;
+    return handle.mixinId(&buffer);
+}
+
+class PreFaderEffectListHandle;
+class PostFaderEffectListHandle;
+class BusWithInputsHandle;
+class InputSideChainListHandle;
+class PropertyHandle;
+class EffectParameterHandle;
+class EffectParameterValue;
+
+class BusHandle : public MixinHandle<BusModel>
+{
+public:
+    PreFaderEffectListHandle preFaderEffects() const;
+    PostFaderEffectListHandle postFaderEffects() const;
+    PropertyHandle volume() const;
+    PropertyHandle pitch() const;
+    /// Takes every effect out of the pre-fader chain, then the post-fader chain, first position first.
+    ZEVO_RESULT removeAllEffects();
+    ZEVO_RESULT setMute(bool mute);
+    ZEVO_RESULT setInputChannelLayout(int layout);
+    ZEVO_RESULT setMaximumPolyphony(int count);
+    ZEVO_RESULT setPolyphonyLimitBehavior(int behavior);
+};
+
+class MixerStripHandle : public MixinHandle<MixerStrip>
+{
+public:
+    PropertyHandle volume() const;
+    /// Takes the strip away from every VCA that controls it.
+    ZEVO_RESULT removeFromAllVCAs();
+    ZEVO_RESULT setVolume(float volume);
+    ZEVO_RESULT setPitch(float pitch);
+};
+
+class RoutableHandle : public MixinHandle<Routable>
+{
+public:
+    BusWithInputsHandle output() const;
+    int outputSpeakerMode() const;
+    /// Unroutes the routable when its output names a bus that resolves; otherwise nothing.
+    ZEVO_RESULT detachOutput();
+    ZEVO_RESULT setOutputChannelLayout(int speakerMode, unsigned int channelMask);
+};
+
 class InstrumentHandle : public MixinHandle<InstrumentModel> { };
-class EffectHandle : public MixinHandle<EffectModel> { };
-class ParameterizedEffectHandle : public MixinHandle<ParameterizedEffect> { };
+
+class EffectHandle : public MixinHandle<EffectModel>
+{
+public:
+    InputSideChainListHandle inputSideChains() const;
+    /// Takes the effect out of whichever chain of its bus holds it; a bus that no longer resolves: 0.
+    ZEVO_RESULT removeFromParentBus();
+    /// Tells the effect's observers that it goes; releases nothing.
+    ZEVO_RESULT destroy();
+    ZEVO_RESULT setBypass(bool bypass);
+    ZEVO_RESULT setInputChannelLayout(int layout);
+};
+class ParameterizedEffectHandle : public MixinHandle<ParameterizedEffect>
+{
+public:
+    /// The handle of DSP parameter `index` (not range-checked here).
+    EffectParameterHandle parameter(int index) const;
+    int parameterCount() const;
+};
 class ControllerOwnerHandle : public MixinHandle<ControllerOwner> { };
 
 /// A mix-in on its own: its id and lookup (what accessors hand out, such as a bus input's routable).
@@ -185,36 +249,106 @@ public:
     ModelHandle(const ZEVO_GUID& id, ObjectLookup* lookup) : Handle<T>(id, lookup) { }
 };
 
-typedef Handle<BusWithInputs> BusWithInputsHandle;
-typedef Handle<BusWithSends> BusWithSendsHandle;
+class SendEffectHandle;
+
+/// A group or master bus as the owner of its inputs.
+class BusWithInputsHandle : public Handle<BusWithInputs>
+{
+public:
+    using Handle::Handle;
+    /// Routes the routable into the bus: refused for a routable that has an output, a cycle, or a mix of
+    /// mixer and event buses.
+    ZEVO_RESULT add(const RoutableHandle& routable);
+    ZEVO_RESULT remove(const RoutableHandle& routable);
+    /// The input at `index`; the empty value out of range.
+    MixinValue<RoutableHandle> input(int index);
+};
+
+/// A return bus as the receiver of sends.
+class BusWithSendsHandle : public Handle<BusWithSends>
+{
+public:
+    using Handle::Handle;
+    /// Disconnects the send from this bus.
+    ZEVO_RESULT remove(const SendEffectHandle& send);
+    /// The send at `index`; the empty handle out of range.
+    SendEffectHandle send(int index);
+};
+
+class VCAStripListHandle;
+class SideChainTargetListHandle;
 
 class GroupBusHandle : public ModelHandle<GroupBusModel, MixerStripHandle, BusHandle, RoutableHandle>
 {
 public:
     using ModelHandle::ModelHandle;
-    BusWithInputsHandle toBusWithInputs() const { return as<BusWithInputs>(); }
+    BusWithInputsHandle toBusWithInputs() const { return BusWithInputsHandle(this->mID, this->mLookup); }
+    /// Unroutes every input, its own output, every effect and every VCA membership, then releases the bus.
+    ZEVO_RESULT destroy();
 };
 class MasterBusHandle : public ModelHandle<MasterBusModel, MixerStripHandle, BusHandle, RoutableHandle>
 {
 public:
     using ModelHandle::ModelHandle;
-    BusWithInputsHandle toBusWithInputs() const { return as<BusWithInputs>(); }
+    BusWithInputsHandle toBusWithInputs() const { return BusWithInputsHandle(this->mID, this->mLookup); }
+    /// As a group bus; refused (31) while an event uses the bus as its master track.
+    ZEVO_RESULT destroy();
 };
 class ReturnBusHandle : public ModelHandle<ReturnBusModel, MixerStripHandle, BusHandle, RoutableHandle>
 {
 public:
     using ModelHandle::ModelHandle;
-    BusWithSendsHandle toBusWithSends() const { return as<BusWithSends>(); }
+    BusWithSendsHandle toBusWithSends() const { return BusWithSendsHandle(this->mID, this->mLookup); }
+    /// Disconnects every send, then unroutes, removes effects and VCA memberships and releases the bus.
+    ZEVO_RESULT destroy();
 };
-typedef ModelHandle<InputBusModel, MixerStripHandle, BusHandle, RoutableHandle> InputBusHandle;
-typedef ModelHandle<VCAModel, MixerStripHandle> VCAHandle;
-typedef ModelHandle<EventModel> EventHandle;
+class InputBusHandle : public ModelHandle<InputBusModel, MixerStripHandle, BusHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Releases the bus; nothing is cut first.
+    ZEVO_RESULT destroy() { return releaseModel(); }
+};
+class VCAHandle : public ModelHandle<VCAModel, MixerStripHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    VCAStripListHandle strips() const;
+    /// Empties the strip list, leaves the VCAs above, detaches the properties and releases the VCA.
+    ZEVO_RESULT destroy();
+};
+class EventHandle : public ModelHandle<EventModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT assignInputBus(const InputBusHandle& bus);
+    ZEVO_RESULT assignMasterTrack(const MasterBusHandle& bus);
+    ZEVO_RESULT assignTimeline(const ModelHandle<TimelineModel, ControllerOwnerHandle>& timeline);
+};
 typedef ModelHandle<TimelineModel, ControllerOwnerHandle> TimelineHandle;
-typedef ModelHandle<ParameterModel> ParameterHandle;
-typedef ModelHandle<ParameterLayoutModel, ControllerOwnerHandle> ParameterLayoutHandle;
+class ParameterHandle : public ModelHandle<ParameterModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Disconnects every layout connected to the parameter, then releases it.
+    ZEVO_RESULT destroy();
+};
+class ParameterLayoutHandle : public ModelHandle<ParameterLayoutModel, ControllerOwnerHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Links the layout to the parameter on both sides; a layout that already has one gives 28.
+    ZEVO_RESULT connectParameter(const ParameterHandle& parameter);
+    ZEVO_RESULT disconnectParameter();
+};
 typedef ModelHandle<ControllerModel> ControllerHandle;
 typedef ModelHandle<CurveModel> CurveHandle;
-typedef ModelHandle<MappingModel> MappingHandle;
+class MappingHandle : public ModelHandle<MappingModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT destroy() { return releaseModel(); }
+};
 typedef ModelHandle<SnapshotModel> SnapshotHandle;
 typedef ModelHandle<EventInstrumentModel, InstrumentHandle, RoutableHandle> EventInstrumentHandle;
 typedef ModelHandle<EffectInstrumentModel, InstrumentHandle, RoutableHandle> EffectInstrumentHandle;
@@ -222,12 +356,58 @@ typedef ModelHandle<MultiInstrumentModel, InstrumentHandle, RoutableHandle> Mult
 typedef ModelHandle<SpawningInstrumentModel, InstrumentHandle, RoutableHandle> SpawningInstrumentHandle;
 typedef ModelHandle<ProgrammerInstrumentModel, InstrumentHandle, RoutableHandle> ProgrammerInstrumentHandle;
 typedef ModelHandle<WaveformInstrumentModel, InstrumentHandle, RoutableHandle> WaveformInstrumentHandle;
-typedef ModelHandle<LooseWaveformResourceModel> LooseWaveformResourceHandle;
-typedef ModelHandle<ToolBankModel> ToolBankHandle;
-typedef ModelHandle<BuiltInEffectModel, EffectHandle, ParameterizedEffectHandle> BuiltInEffectHandle;
-typedef ModelHandle<PluginEffectModel, EffectHandle, ParameterizedEffectHandle> PluginEffectHandle;
-typedef ModelHandle<SendEffectModel, EffectHandle> SendEffectHandle;
-typedef ModelHandle<SideChainEffectModel, EffectHandle> SideChainEffectHandle;
+class LooseWaveformResourceHandle : public ModelHandle<LooseWaveformResourceModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT destroy() { return releaseModel(); }
+};
+class ToolBankHandle : public ModelHandle<ToolBankModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT destroy() { return releaseModel(); }
+};
+class BuiltInEffectHandle : public ModelHandle<BuiltInEffectModel, EffectHandle, ParameterizedEffectHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Tells the observers, leaves the bus, detaches the properties and releases the effect.
+    ZEVO_RESULT destroy();
+};
+class PluginEffectHandle : public ModelHandle<PluginEffectModel, EffectHandle, ParameterizedEffectHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT destroy();
+    /// 30 for a null name (the name is the effect's identity to its observers).
+    ZEVO_RESULT setName(const char* name);
+};
+class SendEffectHandle : public ModelHandle<SendEffectModel, EffectHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    PropertyHandle sendLevel() const;
+    /// Adds the send to the return bus's sends and points it at the bus (replacing an earlier return).
+    ZEVO_RESULT connect(const BusWithSendsHandle& bus);
+    ZEVO_RESULT disconnect();
+    ZEVO_RESULT destroy();
+    ZEVO_RESULT setSendLevel(float level);
+    ZEVO_RESULT setSolo(bool solo);
+};
+class SideChainEffectHandle : public ModelHandle<SideChainEffectModel, EffectHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    SideChainTargetListHandle targets() const;
+    ZEVO_RESULT connectTo(const EffectHandle& effect);
+    ZEVO_RESULT disconnectFrom(const EffectHandle& effect);
+    ZEVO_RESULT connectToModulator(const ModelHandle<ModulatorModel>& modulator);
+    ZEVO_RESULT disconnectFromModulator(const ModelHandle<ModulatorModel>& modulator);
+    ZEVO_RESULT destroy();
+    ZEVO_RESULT setSolo(bool solo);
+    ZEVO_RESULT setEnabled(bool enabled);
+};
 
 class ModulatorHandle : public ModelHandle<ModulatorModel>
 {
@@ -336,28 +516,137 @@ private:
 class PropertyHandle : public Handle<PropertyOwner>
 {
 public:
+    PropertyHandle() : mPropertyIndex(-1) { }
     PropertyHandle(const ZEVO_GUID& owner, ObjectLookup* lookup, int32_t index)
         : Handle<PropertyOwner>(owner, lookup), mPropertyIndex(index)
     {
     }
     int32_t propertyIndex() const { return mPropertyIndex; }
+    /// The property's modulator and controller lists; after a failed owner check the empty handle, index -1.
+    class PropertyModulatorListHandle modulators();
+    class PropertyControllerListHandle controllers();
 
-private:
+protected:
     int32_t mPropertyIndex;
 };
 
-/// One DSP parameter of an effect.
+/// The modulators of one property.
+class PropertyModulatorListHandle : public PropertyHandle
+{
+public:
+    using PropertyHandle::PropertyHandle;
+    ZEVO_RESULT add(const ModelHandle<ModulatorModel>& modulator);
+    ZEVO_RESULT remove(const ModelHandle<ModulatorModel>& modulator);
+    int count();
+};
+
+/// The controllers of one property.
+class PropertyControllerListHandle : public PropertyHandle
+{
+public:
+    using PropertyHandle::PropertyHandle;
+    ZEVO_RESULT add(const ModelHandle<ControllerModel>& controller);
+    ZEVO_RESULT remove(const ModelHandle<ControllerModel>& controller);
+};
+
+/// Cuts every property of `owner` from its controllers and modulators (detached, not destroyed); mappings stay.
+ZEVO_RESULT detachProperties(PropertyOwner* owner, ObjectLookup* lookup);
+/// Replace every point value of `curve` by the mapping's map (or unmap) of it.
+ZEVO_RESULT mapCurvePoints(CurveModel* curve, MappingModel* mapping);
+ZEVO_RESULT unmapCurvePoints(CurveModel* curve, MappingModel* mapping);
+
+/// One DSP parameter of an effect. An index outside the effect's parameters gives 31 and touches nothing.
 class EffectParameterHandle : public Handle<ParameterizedEffect>
 {
 public:
+    EffectParameterHandle() : mIndex(-1) { }
     EffectParameterHandle(const ZEVO_GUID& effect, ObjectLookup* lookup, int32_t index)
         : Handle<ParameterizedEffect>(effect, lookup), mIndex(index)
     {
     }
     int32_t parameterIndex() const { return mIndex; }
+    /// The stored value record, or null.
+    EffectParameterValue* parameter();
+    /// The parameter's name from its engine description, or null.
+    const char* name();
+    PropertyHandle value();
+    /// Each stores through the record (clamped to the description) and notifies the stored value; a record
+    /// of another type gives 28.
+    ZEVO_RESULT setValueFloat(float value);
+    ZEVO_RESULT setValueInt(int value);
+    ZEVO_RESULT setValueBool(bool value);
+    ZEVO_RESULT setValueData(const void* data, int length);
 
 private:
+    /// The effect and the record of the handle's index: 30 without effect, 31 outside its parameters.
+    ZEVO_RESULT resolve(ParameterizedEffect** effect, EffectParameterValue** record);
     int32_t mIndex;
+};
+
+/// A bus's pre-fader or post-fader chain.
+class EffectChainHandle : public Handle<BusModel>
+{
+public:
+    /// Inserts the effect at `index` (0 to the chain's count) of the chain.
+    ZEVO_RESULT add(int index, const EffectHandle& effect);
+    ZEVO_RESULT remove(const EffectHandle& effect);
+    bool contains(const EffectHandle& effect);
+    int count();
+    /// The effect at `index`; the empty value out of range.
+    MixinValue<EffectHandle> effect(int index);
+    bool isPostFader() const { return mPostFader; }
+
+protected:
+    EffectChainHandle(const ZEVO_GUID& bus, ObjectLookup* lookup, bool postFader)
+        : Handle<BusModel>(bus, lookup), mPostFader(postFader)
+    {
+    }
+
+private:
+    DynamicArray<ZEVO_GUID>* chain(BusModel* bus) const;
+    ZEVO_RESULT notify(BusModel* bus, bool added, int index, const ZEVO_GUID& effect) const;
+    bool mPostFader;
+};
+
+class PreFaderEffectListHandle : public EffectChainHandle
+{
+public:
+    PreFaderEffectListHandle(const ZEVO_GUID& bus, ObjectLookup* lookup) : EffectChainHandle(bus, lookup, false) { }
+};
+
+class PostFaderEffectListHandle : public EffectChainHandle
+{
+public:
+    PostFaderEffectListHandle(const ZEVO_GUID& bus, ObjectLookup* lookup) : EffectChainHandle(bus, lookup, true) { }
+};
+
+/// The strips a VCA controls.
+class VCAStripListHandle : public Handle<VCAModel>
+{
+public:
+    using Handle::Handle;
+    /// Puts the strip under the VCA; refused when the strip is the VCA or a VCA above it.
+    ZEVO_RESULT add(const MixerStripHandle& strip);
+    ZEVO_RESULT remove(const MixerStripHandle& strip);
+    /// Removes every strip, first first; the first failure ends it.
+    ZEVO_RESULT clear();
+};
+
+/// The effects a side-chain feeds.
+class SideChainTargetListHandle : public Handle<SideChainEffectModel>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(const EffectHandle& target);
+    ZEVO_RESULT remove(const EffectHandle& target);
+};
+
+/// The side-chains that feed an effect.
+class InputSideChainListHandle : public Handle<EffectModel>
+{
+public:
+    using Handle::Handle;
+    bool contains(const SideChainEffectHandle& sideChain);
 };
 
 /// Creates a model through `factory` (whose create takes the id alone) and names it in `handle`: the handle

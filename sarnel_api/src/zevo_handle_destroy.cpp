@@ -1,0 +1,161 @@
+// Destroying models through handles: every link the model holds or that points at it is cut with the
+// operation an edit would use (so observers hear of each cut), then the model goes back to its factory.
+#include "zevo_busmodel.h"
+#include "zevo_effect.h"
+#include "zevo_eventmodel.h"
+#include "zevo_idlist.h"
+#include "zevo_modelhandle.h"
+#include "zevo_parametermodel.h"
+#include "zevo_timelinemodel.h"
+#include "zevo_vcamodel.h"
+
+namespace Zevo {
+
+ZEVO_RESULT EffectHandle::destroy()
+{
+    EffectModel* m = mixinModel();
+    if (!ZEVO_ASSERT(m != 0))
+        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_CHECK_RESULT(m->mEffectObservers.notify(Functor::call(&EffectModelObserver::onDestroy)(m)));
+    return ZEVO_OK;
+}
+
+namespace {
+
+/// The steps every parameterized effect destroy shares after the observers were told.
+template <typename H> ZEVO_RESULT destroyParameterizedEffect(H* handle)
+{
+    ZEVO_CHECK_RESULT(static_cast<EffectHandle*>(handle)->destroy());
+    ParameterizedEffect* effect = handle->model();
+    if (!ZEVO_ASSERT(effect != 0))
+        return ZEVO_ERR_INVALID_HANDLE;
+    if (guidIsValid(effect->parentBus()))
+        ZEVO_CHECK_RESULT(static_cast<EffectHandle*>(handle)->removeFromParentBus());
+    ZEVO_CHECK_RESULT(detachProperties(effect, handle->lookup()));
+    ZEVO_CHECK_RESULT(handle->releaseModel());
+    return ZEVO_OK;
+}
+
+/// The steps of a group or master bus destroy.
+template <typename H> ZEVO_RESULT destroyBusWithInputs(H* handle)
+{
+    BusWithInputsHandle inputs = handle->toBusWithInputs();
+    for (;;) {
+        BusWithInputs* bwi = inputs.model();
+        if (!bwi) {
+            ZEVO_ASSERT_FAILED("bwi");
+            break;
+        }
+        if (bwi->mInputs.count() == 0)
+            break;
+        ZEVO_CHECK_RESULT(inputs.remove(MixinValue<RoutableHandle>(bwi->mInputs[0], handle->lookup())));
+    }
+    ZEVO_CHECK_RESULT(static_cast<RoutableHandle*>(handle)->detachOutput());
+    ZEVO_CHECK_RESULT(static_cast<BusHandle*>(handle)->removeAllEffects());
+    ZEVO_CHECK_RESULT(static_cast<MixerStripHandle*>(handle)->removeFromAllVCAs());
+    PropertyOwner* owner = handle->model();
+    if (!ZEVO_ASSERT(owner != 0))
+        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_CHECK_RESULT(detachProperties(owner, handle->lookup()));
+    ZEVO_CHECK_RESULT(handle->releaseModel());
+    return ZEVO_OK;
+}
+
+} // namespace
+
+ZEVO_RESULT BuiltInEffectHandle::destroy() { return destroyParameterizedEffect(this); }
+
+ZEVO_RESULT PluginEffectHandle::destroy() { return destroyParameterizedEffect(this); }
+
+ZEVO_RESULT SendEffectHandle::destroy()
+{
+    ZEVO_CHECK_RESULT(EffectHandle::destroy());
+    SendEffectModel* send = model();
+    if (!ZEVO_ASSERT(send != 0))
+        return ZEVO_ERR_INVALID_HANDLE;
+    if (guidIsValid(send->returnID()))
+        ZEVO_CHECK_RESULT(disconnect());
+    if (guidIsValid(send->parentBus()))
+        ZEVO_CHECK_RESULT(removeFromParentBus());
+    ZEVO_CHECK_RESULT(detachProperties(send, mLookup));
+    ZEVO_CHECK_RESULT(releaseModel());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SideChainEffectHandle::destroy()
+{
+    ZEVO_CHECK_RESULT(EffectHandle::destroy());
+    SideChainEffectModel* sideChain = model();
+    if (!ZEVO_ASSERT(sideChain != 0))
+        return ZEVO_ERR_INVALID_HANDLE;
+    while (sideChain->mTargetEffects.count() > 0)
+        ZEVO_CHECK_RESULT(disconnectFrom(MixinValue<EffectHandle>(sideChain->mTargetEffects[0], mLookup)));
+    while (sideChain->mTargetModulators.count() > 0)
+        ZEVO_CHECK_RESULT(disconnectFromModulator(ModelHandle<ModulatorModel>(sideChain->mTargetModulators[0], mLookup)));
+    if (guidIsValid(sideChain->parentBus()))
+        ZEVO_CHECK_RESULT(removeFromParentBus());
+    ZEVO_CHECK_RESULT(detachProperties(sideChain, mLookup));
+    ZEVO_CHECK_RESULT(releaseModel());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT GroupBusHandle::destroy() { return destroyBusWithInputs(this); }
+
+ZEVO_RESULT MasterBusHandle::destroy()
+{
+    MasterBusModel* bus = model();
+    if (!ZEVO_ASSERT(bus))
+        return ZEVO_ERR_INVALID_HANDLE;
+    if (!ZEVO_ASSERT(!guidIsValid(bus->mOwnerEvent)))
+        return ZEVO_ERR_INVALID_PARAM;
+    return destroyBusWithInputs(this);
+}
+
+ZEVO_RESULT ReturnBusHandle::destroy()
+{
+    BusWithSendsHandle sends = toBusWithSends();
+    for (;;) {
+        BusWithSends* bus = sends.model();
+        if (!bus) {
+            ZEVO_ASSERT_FAILED("bus != 0");
+            break;
+        }
+        if (bus->mSends.count() == 0)
+            break;
+        ZEVO_CHECK_RESULT(sends.remove(SendEffectHandle(bus->mSends[0], mLookup)));
+    }
+    ZEVO_CHECK_RESULT(detachOutput());
+    ZEVO_CHECK_RESULT(removeAllEffects());
+    ZEVO_CHECK_RESULT(removeFromAllVCAs());
+    ReturnBusModel* bus = model();
+    if (!ZEVO_ASSERT(bus != 0))
+        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_CHECK_RESULT(detachProperties(bus, mLookup));
+    ZEVO_CHECK_RESULT(releaseModel());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT VCAHandle::destroy()
+{
+    ZEVO_CHECK_RESULT(strips().clear());
+    ZEVO_CHECK_RESULT(removeFromAllVCAs());
+    VCAModel* vca = model();
+    if (!ZEVO_ASSERT(vca != 0))
+        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_CHECK_RESULT(detachProperties(vca, mLookup));
+    ZEVO_CHECK_RESULT(releaseModel());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ParameterHandle::destroy()
+{
+    ParameterModel* param = model();
+    if (!ZEVO_ASSERT(param != 0))
+        return ZEVO_ERR_INVALID_HANDLE;
+    while (param->mLayouts.count() > 0)
+        ZEVO_CHECK_RESULT(ParameterLayoutHandle(param->mLayouts[0], mLookup).disconnectParameter());
+    ZEVO_CHECK_RESULT(releaseModel());
+    return ZEVO_OK;
+}
+
+} // namespace Zevo
