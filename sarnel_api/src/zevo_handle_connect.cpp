@@ -14,13 +14,10 @@ namespace Zevo {
 ZEVO_RESULT SendEffectHandle::connect(const BusWithSendsHandle& busHandle)
 {
     SendEffectModel* send = model();
-    if (!ZEVO_ASSERT(send != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(send != 0, "send != 0", ZEVO_ERR_INVALID_HANDLE);
     BusWithSends* bus = mLookup->get<BusWithSends>(busHandle.id());
-    if (!ZEVO_ASSERT(bus != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(!IdList::contains(bus->sends(), send->id())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(!IdList::contains(bus->sends(), send->id()), "!bus->sends().contains(send->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::insertSorted(&bus->mSends, send->id()));
     send->mReturnBus = bus->id();
     ZEVO_CHECK_RESULT(
@@ -31,11 +28,9 @@ ZEVO_RESULT SendEffectHandle::connect(const BusWithSendsHandle& busHandle)
 ZEVO_RESULT SendEffectHandle::disconnect()
 {
     SendEffectModel* send = model();
-    if (!ZEVO_ASSERT(send != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(send != 0, "send != 0", ZEVO_ERR_INVALID_HANDLE);
     BusWithSends* bus = guidIsValid(send->returnID()) ? mLookup->get<BusWithSends>(send->returnID()) : nullptr;
-    if (!ZEVO_ASSERT(bus != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
     const int index = IdList::find(bus->sends(), send->id());
     if (index < 0) {
         ZEVO_ASSERT_FAILED("itr.isValid()");
@@ -52,13 +47,10 @@ ZEVO_RESULT SendEffectHandle::disconnect()
 ZEVO_RESULT SideChainEffectHandle::connectTo(const EffectHandle& effectHandle)
 {
     SideChainEffectModel* sideChain = model();
-    if (!ZEVO_ASSERT(sideChain != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(sideChain != 0, "sideChain != 0", ZEVO_ERR_INVALID_HANDLE);
     EffectModel* effect = mLookup->get<EffectModel>(mixinIdOf(effectHandle));
-    if (!ZEVO_ASSERT(effect != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(!IdList::contains(effect->sideChainInputs(), sideChain->id())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(!IdList::contains(effect->sideChainInputs(), sideChain->id()), "!effect->sideChainInputs().contains(sideChain->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::insertSorted(&effect->mSideChainInputs, sideChain->id()));
     ZEVO_CHECK_RESULT(IdList::insertSorted(&sideChain->mTargetEffects, effect->id()));
     ZEVO_CHECK_RESULT(sideChain->mSideChainEffectObservers.notify(
@@ -69,13 +61,10 @@ ZEVO_RESULT SideChainEffectHandle::connectTo(const EffectHandle& effectHandle)
 ZEVO_RESULT SideChainEffectHandle::disconnectFrom(const EffectHandle& effectHandle)
 {
     SideChainEffectModel* sideChain = model();
-    if (!ZEVO_ASSERT(sideChain != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(sideChain != 0, "sideChain != 0", ZEVO_ERR_INVALID_HANDLE);
     EffectModel* effect = mLookup->get<EffectModel>(mixinIdOf(effectHandle));
-    if (!ZEVO_ASSERT(effect != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(IdList::contains(effect->sideChainInputs(), sideChain->id())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(IdList::contains(effect->sideChainInputs(), sideChain->id()), "effect->sideChainInputs().contains(sideChain->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::remove(&effect->mSideChainInputs, sideChain->id()));
     ZEVO_CHECK_RESULT(IdList::remove(&sideChain->mTargetEffects, effect->id()));
     ZEVO_CHECK_RESULT(sideChain->mSideChainEffectObservers.notify(
@@ -90,13 +79,10 @@ ZEVO_RESULT resolveModulatorLink(SideChainEffectHandle* handle, const ModelHandl
                                  SideChainEffectModel** sideChain, EnvelopeModulatorModel** envelope)
 {
     *sideChain = handle->model();
-    if (!ZEVO_ASSERT(*sideChain != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(*sideChain != 0, "sideChain != 0", ZEVO_ERR_INVALID_HANDLE);
     ModulatorModel* modulator = handle->lookup()->get<ModulatorModel>(modulatorHandle.id());
-    if (!ZEVO_ASSERT(modulator != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(modulator->mode() == ModulationMode::Envelope))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(modulator != 0, "modulator != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(modulator->mode() == ModulationMode::Envelope, "modulator->mode() == ModulationMode::Envelope", ZEVO_ERR_INVALID_PARAM);
     *envelope = static_cast<EnvelopeModulatorModel*>(modulator);
     return ZEVO_OK;
 }
@@ -108,8 +94,7 @@ ZEVO_RESULT SideChainEffectHandle::connectToModulator(const ModelHandle<Modulato
     SideChainEffectModel* sideChain = nullptr;
     EnvelopeModulatorModel* envelopeModulator = nullptr;
     ZEVO_CHECK_RESULT(resolveModulatorLink(this, modulatorHandle, &sideChain, &envelopeModulator));
-    if (!ZEVO_ASSERT(!IdList::contains(envelopeModulator->sideChainInputs(), sideChain->id())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(!IdList::contains(envelopeModulator->sideChainInputs(), sideChain->id()), "!envelopeModulator->sideChainInputs().contains(sideChain->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::insertSorted(&envelopeModulator->mSideChainInputs, sideChain->id()));
     ZEVO_CHECK_RESULT(IdList::insertSorted(&sideChain->mTargetModulators, envelopeModulator->id()));
     ZEVO_CHECK_RESULT(sideChain->mSideChainEffectObservers.notify(
@@ -122,8 +107,7 @@ ZEVO_RESULT SideChainEffectHandle::disconnectFromModulator(const ModelHandle<Mod
     SideChainEffectModel* sideChain = nullptr;
     EnvelopeModulatorModel* envelopeModulator = nullptr;
     ZEVO_CHECK_RESULT(resolveModulatorLink(this, modulatorHandle, &sideChain, &envelopeModulator));
-    if (!ZEVO_ASSERT(IdList::contains(envelopeModulator->sideChainInputs(), sideChain->id())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(IdList::contains(envelopeModulator->sideChainInputs(), sideChain->id()), "envelopeModulator->sideChainInputs().contains(sideChain->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::remove(&envelopeModulator->mSideChainInputs, sideChain->id()));
     ZEVO_CHECK_RESULT(IdList::remove(&sideChain->mTargetModulators, envelopeModulator->id()));
     ZEVO_CHECK_RESULT(sideChain->mSideChainEffectObservers.notify(
@@ -134,13 +118,10 @@ ZEVO_RESULT SideChainEffectHandle::disconnectFromModulator(const ModelHandle<Mod
 ZEVO_RESULT EventHandle::assignInputBus(const InputBusHandle& busHandle)
 {
     EventModel* evt = model();
-    if (!ZEVO_ASSERT(evt))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(!guidIsValid(evt->inputBus())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(evt, "evt", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(!guidIsValid(evt->inputBus()), "!evt->inputBus().isValid()", ZEVO_ERR_INVALID_PARAM);
     InputBusModel* bus = mLookup->get<InputBusModel>(busHandle.id());
-    if (!ZEVO_ASSERT(bus))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(bus, "bus", ZEVO_ERR_INVALID_PARAM);
     evt->mInputBus = bus->id();
     bus->mOwnerEvent = evt->id();
     ZEVO_CHECK_RESULT(evt->mEventObservers.notify(Functor::call(&EventModelObserver::onAssignInputBus)(evt, bus->id())));
@@ -150,17 +131,12 @@ ZEVO_RESULT EventHandle::assignInputBus(const InputBusHandle& busHandle)
 ZEVO_RESULT EventHandle::assignMasterTrack(const MasterBusHandle& busHandle)
 {
     EventModel* evt = model();
-    if (!ZEVO_ASSERT(evt))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(!guidIsValid(evt->masterTrack())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(evt, "evt", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(!guidIsValid(evt->masterTrack()), "!evt->masterTrack().isValid()", ZEVO_ERR_INVALID_PARAM);
     MasterBusModel* masterTrack = mLookup->get<MasterBusModel>(busHandle.id());
-    if (!ZEVO_ASSERT(masterTrack))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(!masterTrack->isGlobal()))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(!guidIsValid(masterTrack->mOwnerEvent)))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(masterTrack, "masterTrack", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(!masterTrack->isGlobal(), "!masterTrack->isGlobal()", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(!guidIsValid(masterTrack->mOwnerEvent), "!masterTrack->parent().isValid()", ZEVO_ERR_INVALID_PARAM);
     evt->mMasterTrack = masterTrack->id();
     masterTrack->mOwnerEvent = evt->id();
     ZEVO_CHECK_RESULT(
@@ -171,15 +147,11 @@ ZEVO_RESULT EventHandle::assignMasterTrack(const MasterBusHandle& busHandle)
 ZEVO_RESULT EventHandle::assignTimeline(const TimelineHandle& timelineHandle)
 {
     EventModel* evt = model();
-    if (!ZEVO_ASSERT(evt))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(!guidIsValid(evt->timeline())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(evt, "evt", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(!guidIsValid(evt->timeline()), "!evt->timeline().isValid()", ZEVO_ERR_INVALID_PARAM);
     TimelineModel* timeline = mLookup->get<TimelineModel>(timelineHandle.id());
-    if (!ZEVO_ASSERT(timeline))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(!timeline->isInUse()))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(timeline, "timeline", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(!timeline->isInUse(), "!timeline->isInUse()", ZEVO_ERR_INVALID_PARAM);
     evt->mTimeline = timeline->id();
     timeline->mOwner = evt->id();
     ZEVO_CHECK_RESULT(propagateStructureChange(1, timeline, evt, mLookup));
@@ -190,16 +162,12 @@ ZEVO_RESULT EventHandle::assignTimeline(const TimelineHandle& timelineHandle)
 ZEVO_RESULT ParameterLayoutHandle::connectParameter(const ParameterHandle& parameterHandle)
 {
     ParameterLayoutModel* layout = model();
-    if (!ZEVO_ASSERT(layout != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(!guidIsValid(layout->mParameter)))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(layout != 0, "layout != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(!guidIsValid(layout->mParameter), "!layout->parameter().isValid()", ZEVO_ERR_INTERNAL);
     ParameterHandle own = parameterHandle;
-    if (!ZEVO_ASSERT(own.isValid()))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(own.isValid(), "parameterHandle.isValid()", ZEVO_ERR_INVALID_HANDLE);
     ParameterModel* parameter = mLookup->get<ParameterModel>(parameterHandle.id());
-    if (!ZEVO_ASSERT(parameter != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(parameter != 0, "parameter != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_CHECK_RESULT(IdList::insertUnique(&parameter->mLayouts, layout->id()));
     layout->mParameter = parameter->id();
     ZEVO_CHECK_RESULT(layout->mParameterLayoutObservers.notify(
@@ -210,12 +178,10 @@ ZEVO_RESULT ParameterLayoutHandle::connectParameter(const ParameterHandle& param
 ZEVO_RESULT ParameterLayoutHandle::disconnectParameter()
 {
     ParameterLayoutModel* layout = model();
-    if (!ZEVO_ASSERT(layout != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(layout != 0, "layout != 0", ZEVO_ERR_INVALID_HANDLE);
     ParameterModel* parameter =
         guidIsValid(layout->mParameter) ? mLookup->get<ParameterModel>(layout->mParameter) : nullptr;
-    if (!ZEVO_ASSERT(parameter != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(parameter != 0, "parameter != 0", ZEVO_ERR_INVALID_HANDLE);
     const int index = IdList::find(parameter->mLayouts, layout->id());
     if (index < 0) {
         ZEVO_ASSERT_FAILED("isValid(*e)");

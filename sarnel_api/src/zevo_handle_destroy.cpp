@@ -14,8 +14,7 @@ namespace Zevo {
 ZEVO_RESULT EffectHandle::destroy()
 {
     EffectModel* m = mixinModel();
-    if (!ZEVO_ASSERT(m != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_CHECK_RESULT(m->mEffectObservers.notify(Functor::call(&EffectModelObserver::onDestroy)(m)));
     return ZEVO_OK;
 }
@@ -27,8 +26,7 @@ template <typename H> ZEVO_RESULT destroyParameterizedEffect(H* handle)
 {
     ZEVO_CHECK_RESULT(static_cast<EffectHandle*>(handle)->destroy());
     ParameterizedEffect* effect = handle->model();
-    if (!ZEVO_ASSERT(effect != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
     if (guidIsValid(effect->parentBus()))
         ZEVO_CHECK_RESULT(static_cast<EffectHandle*>(handle)->removeFromParentBus());
     ZEVO_CHECK_RESULT(detachProperties(effect, handle->lookup()));
@@ -54,8 +52,7 @@ template <typename H> ZEVO_RESULT destroyBusWithInputs(H* handle)
     ZEVO_CHECK_RESULT(static_cast<BusHandle*>(handle)->removeAllEffects());
     ZEVO_CHECK_RESULT(static_cast<MixerStripHandle*>(handle)->removeFromAllVCAs());
     PropertyOwner* owner = handle->model();
-    if (!ZEVO_ASSERT(owner != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(owner != 0, "owner != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_CHECK_RESULT(detachProperties(owner, handle->lookup()));
     ZEVO_CHECK_RESULT(handle->releaseModel());
     return ZEVO_OK;
@@ -71,8 +68,7 @@ ZEVO_RESULT SendEffectHandle::destroy()
 {
     ZEVO_CHECK_RESULT(EffectHandle::destroy());
     SendEffectModel* send = model();
-    if (!ZEVO_ASSERT(send != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(send != 0, "send != 0", ZEVO_ERR_INVALID_HANDLE);
     if (guidIsValid(send->returnID()))
         ZEVO_CHECK_RESULT(disconnect());
     if (guidIsValid(send->parentBus()))
@@ -86,8 +82,7 @@ ZEVO_RESULT SideChainEffectHandle::destroy()
 {
     ZEVO_CHECK_RESULT(EffectHandle::destroy());
     SideChainEffectModel* sideChain = model();
-    if (!ZEVO_ASSERT(sideChain != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(sideChain != 0, "sideChain != 0", ZEVO_ERR_INVALID_HANDLE);
     while (sideChain->mTargetEffects.count() > 0)
         ZEVO_CHECK_RESULT(disconnectFrom(MixinValue<EffectHandle>(sideChain->mTargetEffects[0], mLookup)));
     while (sideChain->mTargetModulators.count() > 0)
@@ -104,10 +99,8 @@ ZEVO_RESULT GroupBusHandle::destroy() { return destroyBusWithInputs(this); }
 ZEVO_RESULT MasterBusHandle::destroy()
 {
     MasterBusModel* bus = model();
-    if (!ZEVO_ASSERT(bus))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(!guidIsValid(bus->mOwnerEvent)))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(bus, "bus", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(!guidIsValid(bus->mOwnerEvent), "!bus->parent().isValid()", ZEVO_ERR_INVALID_PARAM);
     return destroyBusWithInputs(this);
 }
 
@@ -128,8 +121,7 @@ ZEVO_RESULT ReturnBusHandle::destroy()
     ZEVO_CHECK_RESULT(removeAllEffects());
     ZEVO_CHECK_RESULT(removeFromAllVCAs());
     ReturnBusModel* bus = model();
-    if (!ZEVO_ASSERT(bus != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_CHECK_RESULT(detachProperties(bus, mLookup));
     ZEVO_CHECK_RESULT(releaseModel());
     return ZEVO_OK;
@@ -140,8 +132,7 @@ ZEVO_RESULT VCAHandle::destroy()
     ZEVO_CHECK_RESULT(strips().clear());
     ZEVO_CHECK_RESULT(removeFromAllVCAs());
     VCAModel* vca = model();
-    if (!ZEVO_ASSERT(vca != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(vca != 0, "vca != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_CHECK_RESULT(detachProperties(vca, mLookup));
     ZEVO_CHECK_RESULT(releaseModel());
     return ZEVO_OK;
@@ -150,8 +141,7 @@ ZEVO_RESULT VCAHandle::destroy()
 ZEVO_RESULT ParameterHandle::destroy()
 {
     ParameterModel* param = model();
-    if (!ZEVO_ASSERT(param != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(param != 0, "param != 0", ZEVO_ERR_INVALID_HANDLE);
     while (param->mLayouts.count() > 0)
         ZEVO_CHECK_RESULT(ParameterLayoutHandle(param->mLayouts[0], mLookup).disconnectParameter());
     ZEVO_CHECK_RESULT(releaseModel());

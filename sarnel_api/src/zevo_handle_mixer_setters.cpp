@@ -2,6 +2,7 @@
 // model's observers; the marked ones do nothing when the value is unchanged.
 #include "zevo_busmodel.h"
 #include "zevo_effect.h"
+#include "zevo_idlist.h"
 #include "zevo_modelhandle.h"
 
 namespace Zevo {
@@ -16,8 +17,7 @@ bool sameFloat(float a, float b) { return !(a < b) && !(a > b); }
 ZEVO_RESULT BusHandle::setMute(bool mute)
 {
     BusModel* bus = mixinModel();
-    if (!ZEVO_ASSERT(bus != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
     if ((bus->mMute != 0) == mute)
         return ZEVO_OK;
     bus->mMute = mute ? 1 : 0;
@@ -28,8 +28,7 @@ ZEVO_RESULT BusHandle::setMute(bool mute)
 ZEVO_RESULT BusHandle::setInputChannelLayout(int layout)
 {
     BusModel* bus = mixinModel();
-    if (!ZEVO_ASSERT(bus != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
     bus->mInputChannelLayout = (uint32_t)layout;
     ZEVO_CHECK_RESULT(bus->mBusObservers.notify(Functor::call(&BusModelObserver::onSetInputChannelLayout)(bus, layout)));
     return ZEVO_OK;
@@ -38,8 +37,7 @@ ZEVO_RESULT BusHandle::setInputChannelLayout(int layout)
 ZEVO_RESULT BusHandle::setMaximumPolyphony(int count)
 {
     BusModel* bus = mixinModel();
-    if (!ZEVO_ASSERT(bus != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
     bus->mMaximumPolyphony = count;
     ZEVO_CHECK_RESULT(bus->mBusObservers.notify(Functor::call(&BusModelObserver::onSetMaximumPolyphony)(bus, count)));
     return ZEVO_OK;
@@ -48,8 +46,7 @@ ZEVO_RESULT BusHandle::setMaximumPolyphony(int count)
 ZEVO_RESULT BusHandle::setPolyphonyLimitBehavior(int behavior)
 {
     BusModel* bus = mixinModel();
-    if (!ZEVO_ASSERT(bus != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
     bus->mPolyphonyLimitBehavior = (uint32_t)behavior;
     ZEVO_CHECK_RESULT(
         bus->mBusObservers.notify(Functor::call(&BusModelObserver::onSetPolyphonyLimitBehavior)(bus, behavior)));
@@ -59,8 +56,7 @@ ZEVO_RESULT BusHandle::setPolyphonyLimitBehavior(int behavior)
 ZEVO_RESULT MixerStripHandle::setVolume(float volume)
 {
     MixerStrip* strip = mixinModel();
-    if (!ZEVO_ASSERT(strip != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(strip != 0, "strip != 0", ZEVO_ERR_INVALID_HANDLE);
     if (sameFloat(strip->mVolume, volume))
         return ZEVO_OK;
     strip->mVolume = volume;
@@ -71,8 +67,7 @@ ZEVO_RESULT MixerStripHandle::setVolume(float volume)
 ZEVO_RESULT MixerStripHandle::setPitch(float pitch)
 {
     MixerStrip* strip = mixinModel();
-    if (!ZEVO_ASSERT(strip != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(strip != 0, "strip != 0", ZEVO_ERR_INVALID_HANDLE);
     if (sameFloat(strip->mPitch, pitch))
         return ZEVO_OK;
     strip->mPitch = pitch;
@@ -83,8 +78,7 @@ ZEVO_RESULT MixerStripHandle::setPitch(float pitch)
 ZEVO_RESULT RoutableHandle::setOutputChannelLayout(int speakerMode, unsigned int channelMask)
 {
     Routable* routable = mixinModel();
-    if (!ZEVO_ASSERT(routable != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(routable != 0, "routable != 0", ZEVO_ERR_INVALID_HANDLE);
     routable->mOutputSpeakerMode = (uint32_t)speakerMode;
     routable->mOutputChannelMask = channelMask;
     ZEVO_CHECK_RESULT(routable->mRoutableObservers.notify(
@@ -95,8 +89,7 @@ ZEVO_RESULT RoutableHandle::setOutputChannelLayout(int speakerMode, unsigned int
 ZEVO_RESULT EffectHandle::setBypass(bool bypass)
 {
     EffectModel* effect = mixinModel();
-    if (!ZEVO_ASSERT(effect != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
     if ((effect->mBypass != 0) == bypass)
         return ZEVO_OK;
     effect->mBypass = bypass ? 1 : 0;
@@ -107,8 +100,7 @@ ZEVO_RESULT EffectHandle::setBypass(bool bypass)
 ZEVO_RESULT EffectHandle::setInputChannelLayout(int layout)
 {
     EffectModel* effect = mixinModel();
-    if (!ZEVO_ASSERT(effect != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
     effect->mInputChannelLayout = (uint32_t)layout;
     ZEVO_CHECK_RESULT(
         effect->mEffectObservers.notify(Functor::call(&EffectModelObserver::onSetInputChannelLayout)(effect, layout)));
@@ -118,8 +110,7 @@ ZEVO_RESULT EffectHandle::setInputChannelLayout(int layout)
 ZEVO_RESULT SendEffectHandle::setSendLevel(float level)
 {
     SendEffectModel* send = model();
-    if (!ZEVO_ASSERT(send != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(send != 0, "send != 0", ZEVO_ERR_INVALID_HANDLE);
     if (sameFloat(send->mLevel, level))
         return ZEVO_OK;
     send->mLevel = level;
@@ -131,8 +122,7 @@ ZEVO_RESULT SendEffectHandle::setSendLevel(float level)
 ZEVO_RESULT SendEffectHandle::setSolo(bool solo)
 {
     SendEffectModel* send = model();
-    if (!ZEVO_ASSERT(send != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(send != 0, "send != 0", ZEVO_ERR_INVALID_HANDLE);
     if ((send->mSolo != 0) == solo)
         return ZEVO_OK;
     send->mSolo = solo ? 1 : 0;
@@ -143,8 +133,7 @@ ZEVO_RESULT SendEffectHandle::setSolo(bool solo)
 ZEVO_RESULT SideChainEffectHandle::setSolo(bool solo)
 {
     SideChainEffectModel* sideChain = model();
-    if (!ZEVO_ASSERT(sideChain != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(sideChain != 0, "sideChain != 0", ZEVO_ERR_INVALID_HANDLE);
     if ((sideChain->mSolo != 0) == solo)
         return ZEVO_OK;
     sideChain->mSolo = solo ? 1 : 0;
@@ -156,8 +145,7 @@ ZEVO_RESULT SideChainEffectHandle::setSolo(bool solo)
 ZEVO_RESULT SideChainEffectHandle::setEnabled(bool enabled)
 {
     SideChainEffectModel* sideChain = model();
-    if (!ZEVO_ASSERT(sideChain != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(sideChain != 0, "sideChain != 0", ZEVO_ERR_INVALID_HANDLE);
     sideChain->mActive = enabled ? 1 : 0;
     ZEVO_CHECK_RESULT(sideChain->mSideChainEffectObservers.notify(
         Functor::call(&SideChainEffectModelObserver::onSetEnabled)(sideChain, enabled)));
@@ -167,10 +155,8 @@ ZEVO_RESULT SideChainEffectHandle::setEnabled(bool enabled)
 ZEVO_RESULT PluginEffectHandle::setName(const char* name)
 {
     PluginEffectModel* effect = model();
-    if (!ZEVO_ASSERT(effect != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(name != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(name != 0, "name != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_CHECK_RESULT(effect->mName.assign(name));
     ZEVO_CHECK_RESULT(effect->mPluginEffectObservers.notify(
         Functor::call(&PluginEffectModelObserver::onSetName)(effect, effect->name())));
@@ -200,14 +186,11 @@ ZEVO_RESULT EffectParameterHandle::resolve(ParameterizedEffect** effect, EffectP
 {
     *record = nullptr;
     *effect = model();
-    if (!ZEVO_ASSERT(*effect != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(*effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
     // An index beyond the parameters is refused before the array is touched.
-    if (!ZEVO_ASSERT(mIndex >= 0 && mIndex < (*effect)->parameterCount()))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(mIndex >= 0 && mIndex < (*effect)->parameterCount(), "index < parameterCount()", ZEVO_ERR_INVALID_PARAM);
     *record = (*effect)->parameter(mIndex);
-    if (!ZEVO_ASSERT(*record != 0))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(*record != 0, "p != 0", ZEVO_ERR_INTERNAL);
     return ZEVO_OK;
 }
 
@@ -239,8 +222,7 @@ ZEVO_RESULT EffectParameterHandle::setValueFloat(float value)
     ParameterizedEffect* effect = nullptr;
     EffectParameterValue* p = nullptr;
     ZEVO_CHECK_RESULT(resolve(&effect, &p));
-    if (!ZEVO_ASSERT(p->type() == ZEVO_DSP_PARAMETER_TYPE_FLOAT))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(p->type() == ZEVO_DSP_PARAMETER_TYPE_FLOAT, "p->type() == ZEVO_DSP_PARAMETER_TYPE_FLOAT", ZEVO_ERR_INTERNAL);
     EffectParameterFloat* record = static_cast<EffectParameterFloat*>(p);
     ZEVO_CHECK_RESULT(record->setValue(value));
     ZEVO_CHECK_RESULT(effect->mParameterizedEffectObservers.notify(
@@ -253,8 +235,7 @@ ZEVO_RESULT EffectParameterHandle::setValueInt(int value)
     ParameterizedEffect* effect = nullptr;
     EffectParameterValue* p = nullptr;
     ZEVO_CHECK_RESULT(resolve(&effect, &p));
-    if (!ZEVO_ASSERT(p->type() == ZEVO_DSP_PARAMETER_TYPE_INT))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(p->type() == ZEVO_DSP_PARAMETER_TYPE_INT, "p->type() == ZEVO_DSP_PARAMETER_TYPE_INT", ZEVO_ERR_INTERNAL);
     EffectParameterInt* record = static_cast<EffectParameterInt*>(p);
     ZEVO_CHECK_RESULT(record->setValue(value));
     ZEVO_CHECK_RESULT(effect->mParameterizedEffectObservers.notify(
@@ -267,8 +248,7 @@ ZEVO_RESULT EffectParameterHandle::setValueBool(bool value)
     ParameterizedEffect* effect = nullptr;
     EffectParameterValue* p = nullptr;
     ZEVO_CHECK_RESULT(resolve(&effect, &p));
-    if (!ZEVO_ASSERT(p->type() == ZEVO_DSP_PARAMETER_TYPE_BOOL))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(p->type() == ZEVO_DSP_PARAMETER_TYPE_BOOL, "p->type() == ZEVO_DSP_PARAMETER_TYPE_BOOL", ZEVO_ERR_INTERNAL);
     EffectParameterBool* record = static_cast<EffectParameterBool*>(p);
     ZEVO_CHECK_RESULT(record->setValue(value ? 1 : 0));
     ZEVO_CHECK_RESULT(effect->mParameterizedEffectObservers.notify(
@@ -281,8 +261,7 @@ ZEVO_RESULT EffectParameterHandle::setValueData(const void* data, int length)
     ParameterizedEffect* effect = nullptr;
     EffectParameterValue* p = nullptr;
     ZEVO_CHECK_RESULT(resolve(&effect, &p));
-    if (!ZEVO_ASSERT(p->type() == ZEVO_DSP_PARAMETER_TYPE_DATA))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(p->type() == ZEVO_DSP_PARAMETER_TYPE_DATA, "p->type() == ZEVO_DSP_PARAMETER_TYPE_DATA", ZEVO_ERR_INTERNAL);
     EffectParameterData* record = static_cast<EffectParameterData*>(p);
     ZEVO_CHECK_RESULT(record->setValue(data, length));
     ZEVO_CHECK_RESULT(effect->mParameterizedEffectObservers.notify(Functor::call(

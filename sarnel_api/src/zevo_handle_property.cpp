@@ -44,17 +44,13 @@ PropertyControllerListHandle PropertyHandle::controllers()
 ZEVO_RESULT PropertyModulatorListHandle::add(const ModelHandle<ModulatorModel>& modulatorHandle)
 {
     PropertyOwner* m = model();
-    if (!ZEVO_ASSERT(m != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
     ModulatorModel* modulator = mLookup->get<ModulatorModel>(modulatorHandle.id());
-    if (!ZEVO_ASSERT(modulator != 0))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(!guidIsValid(modulator->owner())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(modulator != 0, "modulator != 0", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(!guidIsValid(modulator->owner()), "!modulator->owner().isValid()", ZEVO_ERR_INVALID_PARAM);
     ModelProperty* property = nullptr;
     ZEVO_CHECK_RESULT(m->getOrCreateProperty((uint32_t)mPropertyIndex, &property));
-    if (!ZEVO_ASSERT(!IdList::contains(property->modulators(), modulator->id())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(!IdList::contains(property->modulators(), modulator->id()), "!property->modulators().contains(modulator->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::insertSorted(&property->mModulators, modulator->id()));
     modulator->mOwner = m->id();
     modulator->mPropertyIndex = mPropertyIndex;
@@ -66,20 +62,14 @@ ZEVO_RESULT PropertyModulatorListHandle::add(const ModelHandle<ModulatorModel>& 
 ZEVO_RESULT PropertyModulatorListHandle::remove(const ModelHandle<ModulatorModel>& modulatorHandle)
 {
     PropertyOwner* m = model();
-    if (!ZEVO_ASSERT(m != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
     ModulatorModel* modulator = mLookup->get<ModulatorModel>(modulatorHandle.id());
-    if (!ZEVO_ASSERT(modulator != 0))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(modulator->propertyIndex() == (int)mPropertyIndex))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(modulator->owner() == m->id()))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(modulator != 0, "modulator != 0", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(modulator->propertyIndex() == (int)mPropertyIndex, "modulator->propertyIndex() == (int)mPropertyIndex", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(modulator->owner() == m->id(), "modulator->owner() == m->id()", ZEVO_ERR_INTERNAL);
     ModelProperty* property = m->findProperty((uint32_t)mPropertyIndex);
-    if (!ZEVO_ASSERT(property != 0))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(IdList::contains(property->modulators(), modulator->id())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(property != 0, "property != 0", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(IdList::contains(property->modulators(), modulator->id()), "property->modulators().contains(modulator->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::remove(&property->mModulators, modulator->id()));
     modulator->mOwner = NULL_GUID;
     modulator->mPropertyIndex = -1;
@@ -107,11 +97,9 @@ ZEVO_RESULT remapControllerCurve(ModelProperty* property, ControllerModel* contr
     if (!guidIsValid(property->mapping()))
         return ZEVO_OK;
     MappingModel* mapping = lookup->get<MappingModel>(property->mapping());
-    if (!ZEVO_ASSERT(mapping))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(mapping, "mapping", ZEVO_ERR_INTERNAL);
     CurveModel* curve = guidIsValid(controller->mCurve) ? lookup->get<CurveModel>(controller->mCurve) : nullptr;
-    if (!ZEVO_ASSERT(curve))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(curve, "curve", ZEVO_ERR_INTERNAL);
     return unmap ? unmapCurvePoints(curve, mapping) : mapCurvePoints(curve, mapping);
 }
 
@@ -120,17 +108,13 @@ ZEVO_RESULT remapControllerCurve(ModelProperty* property, ControllerModel* contr
 ZEVO_RESULT PropertyControllerListHandle::add(const ModelHandle<ControllerModel>& controllerHandle)
 {
     PropertyOwner* m = model();
-    if (!ZEVO_ASSERT(m != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
     ControllerModel* controller = mLookup->get<ControllerModel>(controllerHandle.id());
-    if (!ZEVO_ASSERT(controller != 0))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(!guidIsValid(controller->mOutput)))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(controller != 0, "controller != 0", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(!guidIsValid(controller->mOutput), "!controller->output().isValid()", ZEVO_ERR_INVALID_PARAM);
     ModelProperty* property = nullptr;
     ZEVO_CHECK_RESULT(m->getOrCreateProperty((uint32_t)mPropertyIndex, &property));
-    if (!ZEVO_ASSERT(!IdList::contains(property->controllers(), controller->id())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(!IdList::contains(property->controllers(), controller->id()), "!property->controllers().contains(controller->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::insertSorted(&property->mControllers, controller->id()));
     controller->mOutput = m->id();
     controller->mPropertyIndex = mPropertyIndex;
@@ -143,20 +127,14 @@ ZEVO_RESULT PropertyControllerListHandle::add(const ModelHandle<ControllerModel>
 ZEVO_RESULT PropertyControllerListHandle::remove(const ModelHandle<ControllerModel>& controllerHandle)
 {
     PropertyOwner* m = model();
-    if (!ZEVO_ASSERT(m != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
     ControllerModel* controller = mLookup->get<ControllerModel>(controllerHandle.id());
-    if (!ZEVO_ASSERT(controller != 0))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(controller->mPropertyIndex == (int)mPropertyIndex))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(controller->mOutput == m->id()))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(controller != 0, "controller != 0", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(controller->mPropertyIndex == (int)mPropertyIndex, "controller->propertyIndex() == (int)mPropertyIndex", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(controller->mOutput == m->id(), "controller->output() == m->id()", ZEVO_ERR_INTERNAL);
     ModelProperty* property = m->findProperty((uint32_t)mPropertyIndex);
-    if (!ZEVO_ASSERT(property != 0))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(IdList::contains(property->controllers(), controller->id())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(property != 0, "property != 0", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(IdList::contains(property->controllers(), controller->id()), "property->controllers().contains(controller->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::remove(&property->mControllers, controller->id()));
     controller->mPropertyIndex = -1;
     controller->mOutput = NULL_GUID;

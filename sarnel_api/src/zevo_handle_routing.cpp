@@ -231,7 +231,7 @@ PropertyHandle SendEffectHandle::sendLevel() const
 MixinValue<RoutableHandle> BusWithInputsHandle::input(int index)
 {
     BusWithInputs* bwi = model();
-    if (!ZEVO_ASSERT(bwi) || !ZEVO_ASSERT(index >= 0 && index < bwi->mInputs.count()))
+    if (!ZEVO_ASSERT(bwi) || !checkAssert(index >= 0 && index < bwi->mInputs.count(), "isValid()", ZEVO_SRC, __LINE__))
         return MixinValue<RoutableHandle>(NULL_GUID, nullptr);
     return MixinValue<RoutableHandle>(bwi->mInputs[index], mLookup);
 }
@@ -239,7 +239,7 @@ MixinValue<RoutableHandle> BusWithInputsHandle::input(int index)
 SendEffectHandle BusWithSendsHandle::send(int index)
 {
     BusWithSends* bus = model();
-    if (!ZEVO_ASSERT(bus != 0) || !ZEVO_ASSERT(index >= 0 && index < bus->mSends.count()))
+    if (!ZEVO_ASSERT(bus != 0) || !checkAssert(index >= 0 && index < bus->mSends.count(), "isValid()", ZEVO_SRC, __LINE__))
         return SendEffectHandle();
     return SendEffectHandle(bus->mSends[index], mLookup);
 }
@@ -257,32 +257,25 @@ bool InputSideChainListHandle::contains(const SideChainEffectHandle& sideChain)
 ZEVO_RESULT BusWithInputsHandle::add(const RoutableHandle& routableHandle)
 {
     BusWithInputs* bwi = model();
-    if (!ZEVO_ASSERT(bwi != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(bwi != 0, "bwi != 0", ZEVO_ERR_INVALID_HANDLE);
     Routable* routable = mLookup->get<Routable>(mixinIdOf(routableHandle));
-    if (!ZEVO_ASSERT(routable != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(routable != 0, "routable != 0", ZEVO_ERR_INVALID_HANDLE);
     const ZEVO_GUID routableId = routable->routableId();
-    if (!ZEVO_ASSERT(!IdList::contains(bwi->inputs(), routableId)))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(!guidIsValid(routable->output())))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(!IdList::contains(bwi->inputs(), routableId), "!bwi->inputs().contains(routable->id())", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(!guidIsValid(routable->output()), "!routable->output().isValid()", ZEVO_ERR_INTERNAL);
 
     BusRecorder outputVisitor;
     ZEVO_CHECK_RESULT(static_cast<Routable*>(bwi)->accept(&outputVisitor));
-    if (!ZEVO_ASSERT(outputVisitor.bus != 0))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(outputVisitor.bus != 0, "outputVisitor.bus != 0", ZEVO_ERR_INTERNAL);
     const bool outputIsGlobal = outputVisitor.bus->isGlobal();
     BusRecorder inputVisitor;
     ZEVO_CHECK_RESULT(routable->accept(&inputVisitor));
     const bool inputIsGlobal = inputVisitor.bus ? inputVisitor.bus->isGlobal() : false;
-    if (!ZEVO_ASSERT(outputIsGlobal == inputIsGlobal))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(outputIsGlobal == inputIsGlobal, "outputIsGlobal == inputIsGlobal", ZEVO_ERR_INVALID_PARAM);
 
     CycleStep visitor(routableId, mLookup);
     ZEVO_CHECK_RESULT(walkOutputs(bwi, &visitor, mLookup));
-    if (!ZEVO_ASSERT(!visitor.targetFound))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(!visitor.targetFound, "!visitor.targetFound()", ZEVO_ERR_INVALID_PARAM);
 
     ZEVO_CHECK_RESULT(IdList::insertSorted(&bwi->mInputs, routableId));
     routable->mOutput = bwi->id();
@@ -297,18 +290,15 @@ ZEVO_RESULT BusWithInputsHandle::add(const RoutableHandle& routableHandle)
 ZEVO_RESULT BusWithInputsHandle::remove(const RoutableHandle& routableHandle)
 {
     BusWithInputs* bwi = model();
-    if (!ZEVO_ASSERT(bwi != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(bwi != 0, "bwi != 0", ZEVO_ERR_INVALID_HANDLE);
     Routable* routable = mLookup->get<Routable>(mixinIdOf(routableHandle));
-    if (!ZEVO_ASSERT(routable != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(routable != 0, "routable != 0", ZEVO_ERR_INVALID_HANDLE);
     const int index = IdList::find(bwi->inputs(), routable->routableId());
     if (index < 0) {
         ZEVO_ASSERT_FAILED("inputIter.isValid()");
         return ZEVO_ERR_INVALID_PARAM;
     }
-    if (!ZEVO_ASSERT(routable->output() == bwi->id()))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(routable->output() == bwi->id(), "routable->output() == bwi->id()", ZEVO_ERR_INTERNAL);
     ZEVO_CHECK_RESULT(bwi->mInputs.erase(index));
     routable->mOutput = NULL_GUID;
     ZEVO_CHECK_RESULT(
@@ -351,16 +341,12 @@ ZEVO_RESULT EffectChainHandle::add(int index, const EffectHandle& effectHandle)
     BusModel* bus = model();
     ZEVO_ASSERT(bus);
     DynamicArray<ZEVO_GUID>* list = chain(bus);
-    if (!ZEVO_ASSERT(list != 0))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(list != 0, "list != 0", ZEVO_ERR_INTERNAL);
     const ZEVO_GUID effectId = mixinIdOf(effectHandle);
-    if (!ZEVO_ASSERT(!IdList::contains(*list, effectId)))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(!IdList::contains(*list, effectId), "!list->contains(effectHandle.id())", ZEVO_ERR_INVALID_PARAM);
     EffectModel* effect = mLookup->get<EffectModel>(effectId);
-    if (!ZEVO_ASSERT(effect != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(!guidIsValid(effect->parentBus())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(!guidIsValid(effect->parentBus()), "!effect->parentBus().isValid()", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(list->insert(index, effectId));
     effect->mParentBus = bus->id();
     effect->mIsGlobal = bus->isGlobal() ? 1 : 0;
@@ -372,14 +358,11 @@ ZEVO_RESULT EffectChainHandle::add(int index, const EffectHandle& effectHandle)
 ZEVO_RESULT EffectChainHandle::remove(const EffectHandle& effectHandle)
 {
     BusModel* bus = model();
-    if (!ZEVO_ASSERT(bus != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
     DynamicArray<ZEVO_GUID>* list = chain(bus);
     EffectModel* effect = mLookup->get<EffectModel>(mixinIdOf(effectHandle));
-    if (!ZEVO_ASSERT(effect != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(effect->parentBus() == bus->id()))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(effect->parentBus() == bus->id(), "effect->parentBus() == bus->id()", ZEVO_ERR_INVALID_PARAM);
     const ZEVO_GUID effectId = effect->id();
     const int index = IdList::find(*list, effectId);
     if (index < 0) {
@@ -427,10 +410,8 @@ MixinValue<EffectHandle> EffectChainHandle::effect(int index)
 ZEVO_RESULT EffectHandle::removeFromParentBus()
 {
     EffectModel* effect = mixinModel();
-    if (!ZEVO_ASSERT(effect != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(guidIsValid(effect->parentBus())))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(guidIsValid(effect->parentBus()), "effect->parentBus().isValid()", ZEVO_ERR_INVALID_HANDLE);
     BusModel* bus = mixinLookup()->get<BusModel>(effect->parentBus());
     if (!bus)
         return ZEVO_OK;
@@ -449,8 +430,7 @@ ZEVO_RESULT EffectHandle::removeFromParentBus()
 ZEVO_RESULT BusHandle::removeAllEffects()
 {
     BusModel* bus = mixinModel();
-    if (!ZEVO_ASSERT(bus != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
     PreFaderEffectListHandle pre = preFaderEffects();
     while (bus->mPreFaderEffects.count() > 0)
         ZEVO_CHECK_RESULT(pre.remove(MixinValue<EffectHandle>(bus->mPreFaderEffects[0], mixinLookup())));
@@ -465,15 +445,11 @@ ZEVO_RESULT BusHandle::removeAllEffects()
 ZEVO_RESULT BusWithSendsHandle::remove(const SendEffectHandle& sendHandle)
 {
     BusWithSends* bus = model();
-    if (!ZEVO_ASSERT(bus != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(IdList::contains(bus->sends(), sendHandle.id())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(IdList::contains(bus->sends(), sendHandle.id()), "bus->sends().contains(send.id())", ZEVO_ERR_INVALID_PARAM);
     SendEffectModel* effect = mLookup->get<SendEffectModel>(sendHandle.id());
-    if (!ZEVO_ASSERT(effect != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
-    if (!ZEVO_ASSERT(effect->returnID() == bus->id()))
-        return ZEVO_ERR_INTERNAL;
+    ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK(effect->returnID() == bus->id(), "effect->returnID() == bus->id()", ZEVO_ERR_INTERNAL);
     ZEVO_CHECK_RESULT(SendEffectHandle(effect->id(), mLookup).disconnect());
     return ZEVO_OK;
 }
@@ -481,8 +457,7 @@ ZEVO_RESULT BusWithSendsHandle::remove(const SendEffectHandle& sendHandle)
 ZEVO_RESULT SideChainTargetListHandle::add(const EffectHandle& target)
 {
     SideChainEffectModel* sideChain = model();
-    if (!ZEVO_ASSERT(sideChain != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(sideChain != 0, "sideChain != 0", ZEVO_ERR_INVALID_HANDLE);
     // The target resolves through its own handle.
     EffectModel* effect = target.mixinModel();
     if (!effect) {
@@ -507,8 +482,7 @@ ZEVO_RESULT SideChainTargetListHandle::add(const EffectHandle& target)
 ZEVO_RESULT SideChainTargetListHandle::remove(const EffectHandle& target)
 {
     SideChainEffectModel* sideChain = model();
-    if (!ZEVO_ASSERT(sideChain != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(sideChain != 0, "sideChain != 0", ZEVO_ERR_INVALID_HANDLE);
     EffectModel* effect = target.mixinModel();
     if (!effect) {
         ZEVO_ASSERT_FAILED("targetEffect.isValid()");
@@ -534,19 +508,14 @@ ZEVO_RESULT SideChainTargetListHandle::remove(const EffectHandle& target)
 ZEVO_RESULT VCAStripListHandle::add(const MixerStripHandle& stripHandle)
 {
     VCAModel* vca = model();
-    if (!ZEVO_ASSERT(vca != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(vca != 0, "vca != 0", ZEVO_ERR_INVALID_HANDLE);
     MixerStrip* strip = mLookup->get<MixerStrip>(mixinIdOf(stripHandle));
-    if (!ZEVO_ASSERT(strip != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(strip != 0, "strip != 0", ZEVO_ERR_INVALID_HANDLE);
     VCAFinder visitor(vca->id(), mLookup);
     ZEVO_CHECK_RESULT(strip->accept(&visitor));
-    if (!ZEVO_ASSERT(!visitor.vcaFound))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(!IdList::contains(vca->strips(), strip->id())))
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!ZEVO_ASSERT(!IdList::contains(strip->vcaList(), vca->id())))
-        return ZEVO_ERR_INVALID_PARAM;
+    ZEVO_HANDLE_CHECK(!visitor.vcaFound, "!visitor.vcaFound()", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(!IdList::contains(vca->strips(), strip->id()), "!vca->strips().contains(strip->id())", ZEVO_ERR_INVALID_PARAM);
+    ZEVO_HANDLE_CHECK(!IdList::contains(strip->vcaList(), vca->id()), "!strip->vcaList().contains(vca->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::insertSorted(&vca->mStrips, strip->id()));
     ZEVO_CHECK_RESULT(IdList::insertSorted(&strip->mVCAList, vca->id()));
     ZEVO_CHECK_RESULT(strip->mMixerStripObservers.notify(Functor::call(&MixerStripObserver::onAddToVCA)(strip, vca)));
@@ -556,11 +525,9 @@ ZEVO_RESULT VCAStripListHandle::add(const MixerStripHandle& stripHandle)
 ZEVO_RESULT VCAStripListHandle::remove(const MixerStripHandle& stripHandle)
 {
     VCAModel* vca = model();
-    if (!ZEVO_ASSERT(vca != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(vca != 0, "vca != 0", ZEVO_ERR_INVALID_HANDLE);
     MixerStrip* strip = mLookup->get<MixerStrip>(mixinIdOf(stripHandle));
-    if (!ZEVO_ASSERT(strip != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(strip != 0, "strip != 0", ZEVO_ERR_INVALID_HANDLE);
     const int stripIndex = IdList::find(vca->strips(), strip->id());
     if (stripIndex < 0) {
         ZEVO_ASSERT_FAILED("itrBus.isValid()");
@@ -581,8 +548,7 @@ ZEVO_RESULT VCAStripListHandle::remove(const MixerStripHandle& stripHandle)
 ZEVO_RESULT VCAStripListHandle::clear()
 {
     VCAModel* vca = model();
-    if (!ZEVO_ASSERT(vca != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(vca != 0, "vca != 0", ZEVO_ERR_INVALID_HANDLE);
     while (vca->mStrips.count() > 0)
         ZEVO_CHECK_RESULT(remove(MixinValue<MixerStripHandle>(vca->mStrips[0], mLookup)));
     return ZEVO_OK;
@@ -591,8 +557,7 @@ ZEVO_RESULT VCAStripListHandle::clear()
 ZEVO_RESULT MixerStripHandle::removeFromAllVCAs()
 {
     MixerStrip* strip = mixinModel();
-    if (!ZEVO_ASSERT(strip != 0))
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_HANDLE_CHECK(strip != 0, "strip != 0", ZEVO_ERR_INVALID_HANDLE);
     while (strip->mVCAList.count() > 0)
         ZEVO_CHECK_RESULT(VCAStripListHandle(strip->mVCAList[0], mixinLookup()).remove(*this));
     return ZEVO_OK;

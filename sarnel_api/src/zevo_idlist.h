@@ -60,3 +60,12 @@ inline bool isSorted(const DynamicArray<ZEVO_GUID>& list)
 
 } // namespace IdList
 } // namespace Zevo
+
+/// A handle check: logs `text` as the failed assertion and returns `result` from the operation.
+#define ZEVO_HANDLE_CHECK(cond, text, result)                                                                \
+    do {                                                                                                     \
+        if (!(cond)) {                                                                                       \
+            ZEVO_ASSERT_FAILED(text);                                                                        \
+            return result;                                                                                   \
+        }                                                                                                    \
+    } while (0)

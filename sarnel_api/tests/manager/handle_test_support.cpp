@@ -1,0 +1,318 @@
+#include "handle_test_support.h"
+
+#include "zevo_busmodel.h"
+#include "zevo_effect.h"
+#include "zevo_eventmodel.h"
+#include "zevo_modulatormodel.h"
+#include "zevo_parametermodel.h"
+#include "zevo_timelinemodel.h"
+#include "zevo_vcamodel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+using namespace Zevo;
+
+namespace HandleTest {
+
+std::string idName(const ZEVO_GUID& id)
+{
+    if (!guidIsValid(id))
+        return "0";
+    const uint32_t n = guidWord(id, 1);
+    return RuntimeTest::guid(n) == id ? "#" + std::to_string(n) : "?";
+}
+
+namespace {
+
+std::string fmt(const ZEVO_GUID& id) { return idName(id); }
+std::string fmt(int v) { return std::to_string(v); }
+std::string fmt(bool v) { return v ? "true" : "false"; }
+std::string fmt(float v)
+{
+    char text[32];
+    snprintf(text, sizeof(text), "%g", (double)v);
+    return text;
+}
+std::string fmt(const char* s) { return s ? std::string("\"") + s + "\"" : "null"; }
+std::string fmt(const void* p) { return p ? "data" : "null"; }
+std::string fmt(Routable* r) { return idName(r->routableId()); }
+std::string fmt(ControllerOwner* o) { return idName(o->ownerId()); }
+template <typename M> std::string fmt(M* m) { return idName(m->id()); }
+
+std::string join() { return ""; }
+template <typename A, typename... R> std::string join(const A& a, const R&... rest)
+{
+    std::string tail = join(rest...);
+    return fmt(a) + (tail.empty() ? "" : ", " + tail);
+}
+
+} // namespace
+
+// Each operation records "Interface.operation(arguments)".
+#define HT_OP(Interface, op, ...)                                                                            \
+    ZEVO_RESULT op(HT_PARAMS(__VA_ARGS__)) override { return log->record(std::string(#Interface "." #op "(") + join(HT_NAMES(__VA_ARGS__)) + ")"); }
+
+#define HT_PARAMS(...) HT_PARAMS_N(__VA_ARGS__, HT_P4, HT_P3, HT_P2, HT_P1)(__VA_ARGS__)
+#define HT_NAMES(...) HT_PARAMS_N(__VA_ARGS__, HT_N4, HT_N3, HT_N2, HT_N1)(__VA_ARGS__)
+#define HT_PARAMS_N(_1, _2, _3, _4, NAME, ...) NAME
+#define HT_P1(a) a a0
+#define HT_P2(a, b) a a0, b a1
+#define HT_P3(a, b, c) a a0, b a1, c a2
+#define HT_P4(a, b, c, d) a a0, b a1, c a2, d a3
+#define HT_N1(a) a0
+#define HT_N2(a, b) a0, a1
+#define HT_N3(a, b, c) a0, a1, a2
+#define HT_N4(a, b, c, d) a0, a1, a2, a3
+
+struct StripRecorder : MixerStripObserver
+{
+    NotificationLog* log;
+    HT_OP(MixerStrip, onSetVolume, MixerStrip*, float)
+    HT_OP(MixerStrip, onSetPitch, MixerStrip*, float)
+    HT_OP(MixerStrip, onAddToVCA, MixerStrip*, VCAModel*)
+    HT_OP(MixerStrip, onRemoveFromVCA, MixerStrip*, VCAModel*)
+};
+struct BusRecorder : BusModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Bus, onAddPreFaderEffect, BusModel*, int, const ZEVO_GUID&)
+    HT_OP(Bus, onRemovePreFaderEffect, BusModel*, int, const ZEVO_GUID&)
+    HT_OP(Bus, onAddPostFaderEffect, BusModel*, int, const ZEVO_GUID&)
+    HT_OP(Bus, onRemovePostFaderEffect, BusModel*, int, const ZEVO_GUID&)
+    HT_OP(Bus, onSetMute, BusModel*, bool)
+    HT_OP(Bus, onSetInputChannelLayout, BusModel*, int)
+    HT_OP(Bus, onSetMaximumPolyphony, BusModel*, int)
+    HT_OP(Bus, onSetPolyphonyLimitBehavior, BusModel*, int)
+};
+struct RoutableRecorder : RoutableObserver
+{
+    NotificationLog* log;
+    HT_OP(Routable, onSetOutput, Routable*, const ZEVO_GUID&)
+    HT_OP(Routable, onClearOutput, Routable*, const ZEVO_GUID&)
+    HT_OP(Routable, onSetOutputChannelLayout, Routable*, int, int)
+};
+struct EffectRecorder : EffectModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Effect, onSetBypass, EffectModel*, bool)
+    HT_OP(Effect, onSetInputChannelLayout, EffectModel*, int)
+    HT_OP(Effect, onDestroy, EffectModel*)
+};
+struct ParameterizedRecorder : ParameterizedEffectObserver
+{
+    NotificationLog* log;
+    HT_OP(ParameterizedEffect, onSetValueFloat, ParameterizedEffect*, int, float)
+    HT_OP(ParameterizedEffect, onSetValueInt, ParameterizedEffect*, int, int)
+    HT_OP(ParameterizedEffect, onSetValueBool, ParameterizedEffect*, int, bool)
+    HT_OP(ParameterizedEffect, onSetValueData, ParameterizedEffect*, int, const void*)
+};
+struct SendRecorder : SendEffectModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Send, onSetSolo, SendEffectModel*, bool)
+    HT_OP(Send, onSetSendLevel, SendEffectModel*, float)
+    HT_OP(Send, onConnect, SendEffectModel*, const ZEVO_GUID&)
+    HT_OP(Send, onDisconnect, SendEffectModel*, const ZEVO_GUID&)
+};
+struct SideChainRecorder : SideChainEffectModelObserver
+{
+    NotificationLog* log;
+    HT_OP(SideChain, onSetSolo, SideChainEffectModel*, bool)
+    HT_OP(SideChain, onSetEnabled, SideChainEffectModel*, bool)
+    HT_OP(SideChain, onConnectTo, SideChainEffectModel*, const ZEVO_GUID&)
+    HT_OP(SideChain, onDisconnectFrom, SideChainEffectModel*, const ZEVO_GUID&)
+    HT_OP(SideChain, onConnectToModulator, SideChainEffectModel*, const ZEVO_GUID&)
+    HT_OP(SideChain, onDisconnectFromModulator, SideChainEffectModel*, const ZEVO_GUID&)
+};
+struct PluginRecorder : PluginEffectModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Plugin, onSetName, PluginEffectModel*, const char*)
+};
+struct EventRecorder : EventModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Event, onAssignTimeline, EventModel*, const ZEVO_GUID&)
+    HT_OP(Event, onAssignInputBus, EventModel*, const ZEVO_GUID&)
+    HT_OP(Event, onAssignMasterTrack, EventModel*, const ZEVO_GUID&)
+    HT_OP(Event, onRouteInput, EventModel*, const ZEVO_GUID&)
+    HT_OP(Event, onAddParameterLayout, EventModel*, const ZEVO_GUID&)
+    HT_OP(Event, onRemoveParameterLayout, EventModel*, const ZEVO_GUID&)
+};
+struct LayoutRecorder : ParameterLayoutModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Layout, onConnectParameter, ParameterLayoutModel*, const ZEVO_GUID&)
+    HT_OP(Layout, onDisconnectParameter, ParameterLayoutModel*)
+};
+struct PropertyRecorder : PropertyOwnerObserver
+{
+    NotificationLog* log;
+    HT_OP(Property, onAddModulator, PropertyOwner*, int, const ZEVO_GUID&)
+    HT_OP(Property, onRemoveModulator, PropertyOwner*, int, const ZEVO_GUID&)
+    HT_OP(Property, onAddController, PropertyOwner*, int, const ZEVO_GUID&)
+    HT_OP(Property, onRemoveController, PropertyOwner*, int, const ZEVO_GUID&)
+    HT_OP(Property, onAssignMapping, PropertyOwner*, int, const ZEVO_GUID&)
+    ZEVO_RESULT onAddProperty(PropertyOwner* o, ModelProperty* p) override
+    {
+        return log->record("Property.onAddProperty(" + join(o, (int)p->index()) + ")");
+    }
+};
+
+#undef HT_OP
+
+struct NotificationLog::Recorders
+{
+    StripRecorder strip;
+    BusRecorder bus;
+    RoutableRecorder routable;
+    EffectRecorder effect;
+    ParameterizedRecorder parameterized;
+    SendRecorder send;
+    SideChainRecorder sideChain;
+    PluginRecorder plugin;
+    EventRecorder event;
+    LayoutRecorder layout;
+    PropertyRecorder property;
+};
+
+NotificationLog::NotificationLog(ManagerModels* models) : mModels(models), mRecorders(new Recorders())
+{
+    Recorders& r = *mRecorders;
+    auto add = [&](SharedList list, auto* recorder) {
+        recorder->log = this;
+        EXPECT_EQ(ObserverLists::registerObserver(models->list(list), recorder), ZEVO_OK);
+    };
+    add(SharedList_MixerStrip, &r.strip);
+    add(SharedList_BusModel, &r.bus);
+    add(SharedList_Routable, &r.routable);
+    add(SharedList_EffectModel, &r.effect);
+    add(SharedList_ParameterizedEffect, &r.parameterized);
+    add(SharedList_SendEffectModel, &r.send);
+    add(SharedList_SideChainEffectModel, &r.sideChain);
+    add(SharedList_PluginEffectModel, &r.plugin);
+    add(SharedList_EventModel, &r.event);
+    add(SharedList_ParameterLayoutModel, &r.layout);
+    add(SharedList_PropertyOwner, &r.property);
+}
+
+NotificationLog::~NotificationLog()
+{
+    Recorders& r = *mRecorders;
+    ObserverBase* all[] = { &r.strip, &r.bus, &r.routable, &r.effect, &r.parameterized, &r.send,
+                            &r.sideChain, &r.plugin, &r.event, &r.layout, &r.property };
+    const SharedList lists[] = { SharedList_MixerStrip, SharedList_BusModel, SharedList_Routable,
+                                 SharedList_EffectModel, SharedList_ParameterizedEffect, SharedList_SendEffectModel,
+                                 SharedList_SideChainEffectModel, SharedList_PluginEffectModel,
+                                 SharedList_EventModel, SharedList_ParameterLayoutModel, SharedList_PropertyOwner };
+    for (size_t i = 0; i < sizeof(lists) / sizeof(lists[0]); i++)
+        ObserverLists::unregisterObserver(mModels->list(lists[i]), all[i]);
+}
+
+void NotificationLog::failNext(const std::string& prefix, ZEVO_RESULT result)
+{
+    mFailPrefix = prefix;
+    mFailResult = result;
+}
+
+ZEVO_RESULT NotificationLog::record(const std::string& line)
+{
+    calls.push_back(line);
+    if (!mFailPrefix.empty() && line.compare(0, mFailPrefix.size(), mFailPrefix) == 0) {
+        mFailPrefix.clear();
+        return mFailResult;
+    }
+    return ZEVO_OK;
+}
+
+namespace {
+
+std::string ids(const DynamicArray<ZEVO_GUID>& list)
+{
+    std::string out = "[";
+    for (int i = 0; i < list.count(); i++)
+        out += (i ? " " : "") + idName(list[i]);
+    return out + "]";
+}
+
+template <typename T, typename F> void dumpRepository(Repository<T>& repository, F line, std::vector<std::string>* out)
+{
+    repository.forEach([&](T* m) { out->push_back(line(m)); });
+}
+
+std::string strip(MixerStrip* s) { return " vcas" + ids(s->mVCAList) + " vol " + fmt(s->mVolume) + " pitch " + fmt(s->mPitch); }
+std::string bus(BusModel* b)
+{
+    return strip(b) + " out " + idName(b->output()) + " pre" + ids(b->mPreFaderEffects) + " post" +
+           ids(b->mPostFaderEffects) + " mute " + fmt(b->mMute != 0);
+}
+std::string effect(EffectModel* e)
+{
+    return " bus " + idName(e->parentBus()) + " global " + fmt(e->mIsGlobal != 0) + " sc" + ids(e->mSideChainInputs) +
+           " bypass " + fmt(e->mBypass != 0);
+}
+
+} // namespace
+
+std::string dumpGraph(ManagerModels* models)
+{
+    std::vector<std::string> lines;
+    dumpRepository(models->mInputBusModelRepository, [](InputBusModel* b) { return "input " + idName(b->id()) + bus(b) + " event " + idName(b->mOwnerEvent); }, &lines);
+    dumpRepository(models->mGroupBusModelRepository, [](GroupBusModel* b) { return "group " + idName(b->id()) + bus(b) + " in" + ids(b->mInputs); }, &lines);
+    dumpRepository(models->mMasterBusModelRepository, [](MasterBusModel* b) { return "master " + idName(b->id()) + bus(b) + " in" + ids(b->mInputs) + " event " + idName(b->mOwnerEvent); }, &lines);
+    dumpRepository(models->mReturnBusModelRepository, [](ReturnBusModel* b) { return "return " + idName(b->id()) + bus(b) + " sends" + ids(b->mSends); }, &lines);
+    dumpRepository(models->mVCAModelRepository, [](VCAModel* v) { return "vca " + idName(v->id()) + strip(v) + " strips" + ids(v->mStrips); }, &lines);
+    dumpRepository(models->mBuiltInEffectModelRepository, [](BuiltInEffectModel* e) { return "builtin " + idName(e->id()) + effect(e); }, &lines);
+    dumpRepository(models->mSendEffectModelRepository, [](SendEffectModel* e) { return "send " + idName(e->id()) + effect(e) + " return " + idName(e->returnID()) + " level " + fmt(e->mLevel); }, &lines);
+    dumpRepository(models->mSideChainEffectModelRepository, [](SideChainEffectModel* e) { return "sidechain " + idName(e->id()) + effect(e) + " targets" + ids(e->mTargetEffects) + " mods" + ids(e->mTargetModulators); }, &lines);
+    dumpRepository(models->mEventModelRepository, [](EventModel* e) { return "event " + idName(e->id()) + " in " + idName(e->inputBus()) + " master " + idName(e->masterTrack()) + " timeline " + idName(e->timeline()); }, &lines);
+    dumpRepository(models->mParameterModelRepository, [](ParameterModel* p) { return "parameter " + idName(p->id()) + " layouts" + ids(p->mLayouts); }, &lines);
+    dumpRepository(models->mParameterLayoutModelRepository, [](ParameterLayoutModel* l) { return "layout " + idName(l->id()) + " parameter " + idName(l->mParameter); }, &lines);
+    dumpRepository(models->mModulatorModelRepository, [](ModulatorModel* mod) {
+        std::string line = "modulator " + idName(mod->id()) + " owner " + idName(mod->owner()) + " index " + fmt((int)mod->propertyIndex());
+        if (mod->mode() == ModulationMode::Envelope)
+            line += " sc" + ids(static_cast<EnvelopeModulatorModel*>(mod)->mSideChainInputs);
+        return line;
+    }, &lines);
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+ToolRuntime::ToolRuntime()
+{
+    if (Manager::create(true, &m) != ZEVO_OK)
+        return;
+    if (m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) != ZEVO_OK ||
+        m->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, ZEVO_INIT_THREAD_UNSAFE, nullptr) != ZEVO_OK) {
+        ADD_FAILURE() << "the tool runtime does not start";
+        return;
+    }
+    log.reset(new NotificationLog(&m->models()));
+}
+
+ToolRuntime::~ToolRuntime()
+{
+    log.reset();
+    if (m) {
+        EXPECT_EQ(m->release(), ZEVO_OK);
+    }
+}
+
+void expectRefused(ToolRuntime* rt, const std::function<ZEVO_RESULT()>& edit, ZEVO_RESULT result,
+                   const std::string& assertion)
+{
+    const std::string before = dumpGraph(rt->models());
+    rt->log->clear();
+    ZevoTest::LogCapture capture(ZEVO_DEBUG_ERROR);
+    EXPECT_EQ(edit(), result);
+    EXPECT_TRUE(capture.contains("assertion: '" + assertion + "' failed")) << "expected assertion " << assertion;
+    EXPECT_TRUE(rt->log->calls.empty()) << "a refused edit notified " << rt->log->calls.front();
+    EXPECT_EQ(dumpGraph(rt->models()), before);
+}
+
+} // namespace HandleTest
