@@ -1,7 +1,7 @@
 // Mixer wiring through handles: routing without cycles or mixed mixer and event buses, effect chains,
 // sends, side-chain targets and VCA strips, each with the notifications it sends and the refusals that
 // leave the graph as it was.
-#include "handle_test_support.h"
+#include "mixer_graph.h"
 
 #include "zevo_busmodel.h"
 #include "zevo_effect.h"
@@ -10,59 +10,10 @@
 
 using namespace Zevo;
 using HandleTest::EditCase;
+using HandleTest::MixerGraph;
 using RuntimeTest::guid;
 
 namespace {
-
-const uint32_t kDistortion = 9;
-
-/// A small mixer: master #1 with groups #2 #3 #4 (mixer buses); event #12 with master track #11 and group
-/// #10; waveform instrument #20; input bus #30; return bus #40; VCAs #50 #51 #52; distortions #60 #61, send
-/// #62, side-chain #63; modulators #70 (envelope) and #71 (ADSR).
-struct MixerGraph
-{
-    HandleTest::ToolRuntime rt;
-    MasterBusHandle master, eventMaster;
-    GroupBusHandle a, b, c, eventGroup;
-    WaveformInstrumentHandle instrument;
-    InputBusHandle input;
-    ReturnBusHandle ret;
-    VCAHandle v0, v1, v2;
-    BuiltInEffectHandle e0, e1;
-    SendEffectHandle send;
-    SideChainEffectHandle sideChain;
-    ModulatorHandle envelope, adsr;
-    EventHandle event;
-
-    MixerGraph()
-    {
-        if (!rt.ready())
-            return;
-        Manager* m = rt.m;
-        EXPECT_EQ(m->createMasterBus(guid(1), true, &master), ZEVO_OK);
-        EXPECT_EQ(m->createGroupBus(guid(2), true, &a), ZEVO_OK);
-        EXPECT_EQ(m->createGroupBus(guid(3), true, &b), ZEVO_OK);
-        EXPECT_EQ(m->createGroupBus(guid(4), true, &c), ZEVO_OK);
-        EXPECT_EQ(m->createGroupBus(guid(10), false, &eventGroup), ZEVO_OK);
-        EXPECT_EQ(m->createMasterBus(guid(11), false, &eventMaster), ZEVO_OK);
-        EXPECT_EQ(m->createEvent(guid(12), &event), ZEVO_OK);
-        EXPECT_EQ(event.assignMasterTrack(eventMaster), ZEVO_OK);
-        EXPECT_EQ(m->createWaveformInstrument(guid(20), &instrument), ZEVO_OK);
-        EXPECT_EQ(m->createInputBus(guid(30), &input), ZEVO_OK);
-        EXPECT_EQ(m->createReturnBus(guid(40), true, &ret), ZEVO_OK);
-        EXPECT_EQ(m->createVCA(guid(50), &v0), ZEVO_OK);
-        EXPECT_EQ(m->createVCA(guid(51), &v1), ZEVO_OK);
-        EXPECT_EQ(m->createVCA(guid(52), &v2), ZEVO_OK);
-        EXPECT_EQ(m->createBuiltInEffect(guid(60), kDistortion, &e0), ZEVO_OK);
-        EXPECT_EQ(m->createBuiltInEffect(guid(61), kDistortion, &e1), ZEVO_OK);
-        EXPECT_EQ(m->createSendEffect(guid(62), &send), ZEVO_OK);
-        EXPECT_EQ(m->createSideChainEffect(guid(63), &sideChain), ZEVO_OK);
-        EXPECT_EQ(m->createEnvelopeModulator(guid(70), &envelope), ZEVO_OK);
-        EXPECT_EQ(m->createADSRModulator(guid(71), &adsr), ZEVO_OK);
-    }
-    BusWithInputsHandle inputsOf(const ZEVO_GUID& bus) { return BusWithInputsHandle(bus, rt.lookup()); }
-    template <typename T> T* find(const ZEVO_GUID& id) { return rt.models()->repository<T>().find(id, true); }
-};
 
 typedef EditCase<MixerGraph> Case;
 
