@@ -21,12 +21,28 @@ ZEVO_RESULT EffectHandle::destroy()
 
 namespace {
 
+/// Disconnects every side-chain that feeds `effect`. Left in place, the side-chains would keep naming a
+/// destroyed effect, and a new effect made under the same id would be fed on one side only.
+ZEVO_RESULT disconnectSideChainInputs(EffectModel* effect, ObjectLookup* lookup)
+{
+    MixinValue<EffectHandle> self(effect->id(), lookup);
+    while (effect->mSideChainInputs.count() > 0) {
+        const ZEVO_GUID input = effect->mSideChainInputs[0];
+        if (lookup->get<SideChainEffectModel>(input))
+            ZEVO_CHECK_RESULT(SideChainEffectHandle(input, lookup).disconnectFrom(self));
+        else
+            ZEVO_CHECK_RESULT(effect->mSideChainInputs.erase(0));
+    }
+    return ZEVO_OK;
+}
+
 /// The steps every parameterized effect destroy shares after the observers were told.
 template <typename H> ZEVO_RESULT destroyParameterizedEffect(H* handle)
 {
     ZEVO_CHECK_RESULT(static_cast<EffectHandle*>(handle)->destroy());
     ParameterizedEffect* effect = handle->model();
     ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_CHECK_RESULT(disconnectSideChainInputs(effect, handle->lookup()));
     if (guidIsValid(effect->parentBus()))
         ZEVO_CHECK_RESULT(static_cast<EffectHandle*>(handle)->removeFromParentBus());
     ZEVO_CHECK_RESULT(detachProperties(effect, handle->lookup()));
@@ -69,6 +85,7 @@ ZEVO_RESULT SendEffectHandle::destroy()
     ZEVO_CHECK_RESULT(EffectHandle::destroy());
     SendEffectModel* send = model();
     ZEVO_HANDLE_CHECK(send != 0, "send != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_CHECK_RESULT(disconnectSideChainInputs(send, mLookup));
     if (guidIsValid(send->returnID()))
         ZEVO_CHECK_RESULT(disconnect());
     if (guidIsValid(send->parentBus()))
@@ -83,10 +100,23 @@ ZEVO_RESULT SideChainEffectHandle::destroy()
     ZEVO_CHECK_RESULT(EffectHandle::destroy());
     SideChainEffectModel* sideChain = model();
     ZEVO_HANDLE_CHECK(sideChain != 0, "sideChain != 0", ZEVO_ERR_INVALID_HANDLE);
-    while (sideChain->mTargetEffects.count() > 0)
-        ZEVO_CHECK_RESULT(disconnectFrom(MixinValue<EffectHandle>(sideChain->mTargetEffects[0], mLookup)));
-    while (sideChain->mTargetModulators.count() > 0)
-        ZEVO_CHECK_RESULT(disconnectFromModulator(ModelHandle<ModulatorModel>(sideChain->mTargetModulators[0], mLookup)));
+    ZEVO_CHECK_RESULT(disconnectSideChainInputs(sideChain, mLookup));
+    // A target destroyed before the side-chain is still named here with nothing to disconnect: it is dropped,
+    // or the side-chain could never be destroyed.
+    while (sideChain->mTargetEffects.count() > 0) {
+        const ZEVO_GUID target = sideChain->mTargetEffects[0];
+        if (mLookup->get<EffectModel>(target))
+            ZEVO_CHECK_RESULT(disconnectFrom(MixinValue<EffectHandle>(target, mLookup)));
+        else
+            ZEVO_CHECK_RESULT(sideChain->mTargetEffects.erase(0));
+    }
+    while (sideChain->mTargetModulators.count() > 0) {
+        const ZEVO_GUID target = sideChain->mTargetModulators[0];
+        if (mLookup->get<ModulatorModel>(target))
+            ZEVO_CHECK_RESULT(disconnectFromModulator(ModelHandle<ModulatorModel>(target, mLookup)));
+        else
+            ZEVO_CHECK_RESULT(sideChain->mTargetModulators.erase(0));
+    }
     if (guidIsValid(sideChain->parentBus()))
         ZEVO_CHECK_RESULT(removeFromParentBus());
     ZEVO_CHECK_RESULT(detachProperties(sideChain, mLookup));
@@ -122,6 +152,21 @@ ZEVO_RESULT ReturnBusHandle::destroy()
     ZEVO_CHECK_RESULT(removeFromAllVCAs());
     ReturnBusModel* bus = model();
     ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_CHECK_RESULT(detachProperties(bus, mLookup));
+    ZEVO_CHECK_RESULT(releaseModel());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT InputBusHandle::destroy()
+{
+    // Released with its links in place, the bus would stay named by the bus it feeds, its effects and its
+    // VCAs, and none of those could be destroyed any more: cut them as for every other bus.
+    ZEVO_CHECK_RESULT(detachOutput());
+    ZEVO_CHECK_RESULT(removeAllEffects());
+    ZEVO_CHECK_RESULT(removeFromAllVCAs());
+    InputBusModel* bus = model();
+    if (!ZEVO_ASSERT(bus != 0))
+        return ZEVO_ERR_INVALID_HANDLE;
     ZEVO_CHECK_RESULT(detachProperties(bus, mLookup));
     ZEVO_CHECK_RESULT(releaseModel());
     return ZEVO_OK;

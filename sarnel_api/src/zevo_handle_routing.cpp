@@ -37,6 +37,10 @@ struct CycleStep : RoutableVisitor
             targetFound = true;
             return ZEVO_OK;
         }
+        return follow(b);
+    }
+    ZEVO_RESULT follow(BusModel* b)
+    {
         if (!guidIsValid(b->output()))
             return ZEVO_OK;
         next = lookup->get<BusModel>(b->output());
@@ -49,14 +53,21 @@ struct CycleStep : RoutableVisitor
     }
     ZEVO_RESULT visitMasterBus(MasterBusModel* b) override
     {
-        if (!guidIsValid(b->mOwnerEvent))
+        // A master bus routed below itself would close a loop as a group bus would.
+        if (b->id() == target) {
+            targetFound = true;
             return ZEVO_OK;
-        parentEvent = lookup->get<EventModel>(b->mOwnerEvent);
-        if (!parentEvent) {
-            ZEVO_ASSERT_FAILED("mParentEvent");
-            return ZEVO_ERR_INTERNAL;
         }
-        return ZEVO_OK;
+        if (guidIsValid(b->mOwnerEvent)) {
+            parentEvent = lookup->get<EventModel>(b->mOwnerEvent);
+            if (!parentEvent) {
+                ZEVO_ASSERT_FAILED("mParentEvent");
+                return ZEVO_ERR_INTERNAL;
+            }
+        }
+        // A master bus that was itself routed somewhere carries the chain on; stopping here would let a loop
+        // through it go unseen.
+        return follow(b);
     }
     ZEVO_RESULT visitInputBus(InputBusModel*) override { return notOnChain(); }
     ZEVO_RESULT visitReturnBus(ReturnBusModel*) override { return notOnChain(); }
@@ -73,10 +84,10 @@ struct CycleStep : RoutableVisitor
     EventModel* parentEvent = nullptr;
 };
 
-/// The group bus after `bus` on an output chain, or null (used to detect a loop in loaded data).
+/// The bus after `bus` on an output chain, or null (used to detect a loop in loaded data).
 BusModel* nextGroupOutput(BusModel* bus, ObjectLookup* lookup)
 {
-    if (!bus || bus->type() != ModelType_GroupBus || !guidIsValid(bus->output()))
+    if (!bus || !guidIsValid(bus->output()))
         return nullptr;
     return lookup->get<BusModel>(bus->output());
 }

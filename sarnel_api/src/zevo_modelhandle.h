@@ -306,8 +306,9 @@ class InputBusHandle : public ModelHandle<InputBusModel, MixerStripHandle, BusHa
 {
 public:
     using ModelHandle::ModelHandle;
-    /// Releases the bus; nothing is cut first.
-    ZEVO_RESULT destroy() { return releaseModel(); }
+    /// Cuts the bus's own output, effects, VCA memberships and property links, then releases it (the event
+    /// that names it as input keeps the id).
+    ZEVO_RESULT destroy();
 };
 class VCAHandle : public ModelHandle<VCAModel, MixerStripHandle>
 {

@@ -161,3 +161,43 @@ TEST(HandleDestroy, AFailingObserverStopsTheDestroyWithTheCutsMadeSoFar)
     EXPECT_EQ(bus->mPreFaderEffects.count(), 0);
     EXPECT_EQ(g.b.destroy(), ZEVO_OK) << "a second destroy finishes the job";
 }
+
+TEST(HandleDestroy, InputBusLeavesItsBusEffectsAndVCAs)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ASSERT_EQ(g.a.toBusWithInputs().add(g.input), ZEVO_OK);
+    ASSERT_EQ(static_cast<BusHandle&>(g.input).preFaderEffects().add(0, g.e0), ZEVO_OK);
+    ASSERT_EQ(g.v0.strips().add(g.input), ZEVO_OK);
+    g.rt.log->clear();
+    ASSERT_EQ(g.input.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.rt.log->calls, (std::vector<std::string> { "Routable.onClearOutput(#30, #2)",
+                                                           "Bus.onRemovePreFaderEffect(#30, 0, #60)",
+                                                           "MixerStrip.onRemoveFromVCA(#30, #50)" }));
+    EXPECT_EQ(g.find<GroupBusModel>(guid(2))->mInputs.count(), 0);
+    EXPECT_EQ(g.find<VCAModel>(guid(50))->mStrips.count(), 0);
+    EXPECT_EQ(g.a.destroy(), ZEVO_OK) << "the bus it fed can still go";
+}
+
+TEST(HandleDestroy, AnEffectFedByASideChainIsDisconnectedFirst)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ASSERT_EQ(g.sideChain.connectTo(g.e0), ZEVO_OK);
+    g.rt.log->clear();
+    ASSERT_EQ(g.e0.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.rt.log->calls,
+              (std::vector<std::string> { "Effect.onDestroy(#60)", "SideChain.onDisconnectFrom(#63, #60)" }));
+    EXPECT_EQ(g.find<SideChainEffectModel>(guid(63))->mTargetEffects.count(), 0);
+
+    // A new effect under the same id starts unconnected, and the side-chain can connect to it again.
+    BuiltInEffectHandle again;
+    ASSERT_EQ(g.rt.m->createBuiltInEffect(guid(60), 9, &again), ZEVO_OK);
+    EXPECT_EQ(g.sideChain.connectTo(again), ZEVO_OK);
+
+    // A target that loaded data names but that is gone does not keep the side-chain alive.
+    EXPECT_EQ(g.find<SideChainEffectModel>(guid(63))->mTargetEffects.add(guid(777)), ZEVO_OK);
+    EXPECT_EQ(g.sideChain.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.find<SideChainEffectModel>(guid(63)), nullptr);
+    EXPECT_EQ(g.find<BuiltInEffectModel>(guid(60))->mSideChainInputs.count(), 0);
+}

@@ -70,6 +70,14 @@ TEST(HandleRouting, BusInputsTable)
          [](MixerGraph& g) { return g.b.toBusWithInputs().add(g.a); }, ZEVO_ERR_INTERNAL, "loop", {}},
         {"a loaded output naming no bus", [](MixerGraph& g) { g.find<GroupBusModel>(guid(3))->mOutput = guid(777); },
          [](MixerGraph& g) { return g.b.toBusWithInputs().add(g.a); }, ZEVO_ERR_INTERNAL, "output", {}},
+        {"a loop through a master bus that was routed",
+         [](MixerGraph& g) {
+             EXPECT_EQ(g.a.toBusWithInputs().add(g.master), ZEVO_OK);
+             EXPECT_EQ(g.master.toBusWithInputs().add(g.b), ZEVO_OK);
+         },
+         [](MixerGraph& g) { return g.b.toBusWithInputs().add(g.a); }, ZEVO_ERR_INVALID_PARAM, "!visitor.targetFound()", {}},
+        {"a master bus below itself", [](MixerGraph& g) { EXPECT_EQ(g.master.toBusWithInputs().add(g.a), ZEVO_OK); },
+         [](MixerGraph& g) { return g.a.toBusWithInputs().add(g.master); }, ZEVO_ERR_INVALID_PARAM, "!visitor.targetFound()", {}},
         {"remove", [](MixerGraph& g) { EXPECT_EQ(g.master.toBusWithInputs().add(g.a), ZEVO_OK); },
          [](MixerGraph& g) { return g.master.toBusWithInputs().remove(g.a); }, ZEVO_OK, "", {"Routable.onClearOutput(#2, #1)"}},
         {"remove an input the bus lacks", nullptr, [](MixerGraph& g) { return g.master.toBusWithInputs().remove(g.a); },
