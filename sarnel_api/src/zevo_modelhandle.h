@@ -325,6 +325,12 @@ public:
     ZEVO_RESULT assignInputBus(const InputBusHandle& bus);
     ZEVO_RESULT assignMasterTrack(const MasterBusHandle& bus);
     ZEVO_RESULT assignTimeline(const ModelHandle<TimelineModel, ControllerOwnerHandle>& timeline);
+    ZEVO_RESULT setMaximumPolyphony(int count);
+    ZEVO_RESULT setPolyphonyLimitBehavior(int behavior);
+    ZEVO_RESULT setPriority(int priority);
+    ZEVO_RESULT setDopplerScale(float scale);
+    ZEVO_RESULT setTriggerCooldown(float seconds);
+    ZEVO_RESULT setSchedulingMode(int mode);
 };
 typedef ModelHandle<TimelineModel, ControllerOwnerHandle> TimelineHandle;
 class ParameterHandle : public ModelHandle<ParameterModel>
@@ -333,6 +339,17 @@ public:
     using ModelHandle::ModelHandle;
     /// Disconnects every layout connected to the parameter, then releases it.
     ZEVO_RESULT destroy();
+    /// For a parameter of type 2 the range must lie within 0 to 180 (31).
+    ZEVO_RESULT setRange(float minimum, float maximum);
+    ZEVO_RESULT setDefaultValue(float value);
+    ZEVO_RESULT setVelocity(float velocity);
+    /// A negative or NaN speed gives 31 without an assertion line.
+    ZEVO_RESULT setSeekSpeed(float speed);
+    ZEVO_RESULT setSeekSpeedDown(float speed);
+    ZEVO_RESULT setSeekSpeedAsymmetric(bool asymmetric);
+    ZEVO_RESULT setFixed(bool fixed);
+    /// 30 for a null name; the string's refusal (28 from 1 MiB on, 38) is returned without notifying.
+    ZEVO_RESULT setName(const char* name);
 };
 class ParameterLayoutHandle : public ModelHandle<ParameterLayoutModel, ControllerOwnerHandle>
 {
@@ -418,6 +435,29 @@ public:
     ADSRModulatorModel* adsrModel();
     RandomModulatorModel* randomModel();
     EnvelopeModulatorModel* envelopeModel();
+    /// The modulated property must have `type`; a modulator without owner passes.
+    ZEVO_RESULT checkPropertyType(ModulatorModel* modulator, uint16_t type);
+
+    ZEVO_RESULT setAttackTime(float seconds);
+    ZEVO_RESULT setHoldTime(float seconds);
+    ZEVO_RESULT setDecayTime(float seconds);
+    ZEVO_RESULT setReleaseTime(float seconds);
+    ZEVO_RESULT setAttackShape(float shape);
+    ZEVO_RESULT setDecayShape(float shape);
+    ZEVO_RESULT setReleaseShape(float shape);
+    ZEVO_RESULT setInitialLevel(float level);
+    ZEVO_RESULT setPeakLevel(float level);
+    ZEVO_RESULT setSustainLevel(float level);
+    ZEVO_RESULT setInitialPercentage(float percentage);
+    ZEVO_RESULT setPeakPercentage(float percentage);
+    ZEVO_RESULT setSustainPercentage(float percentage);
+    ZEVO_RESULT setEnvelopeAttackTime(float milliseconds);
+    ZEVO_RESULT setEnvelopeReleaseTime(float milliseconds);
+    ZEVO_RESULT setEnvelopeThresholdRange(float minimum, float maximum);
+    ZEVO_RESULT setEnvelopeMaximumAttenuation(float attenuation);
+    ZEVO_RESULT setEnvelopeModulationAmount(float percentage);
+    ZEVO_RESULT setMaximumAttenuation(float attenuation);
+    ZEVO_RESULT setPercentage(float percentage);
 };
 
 /// A record inside a model found by a keyed handle.

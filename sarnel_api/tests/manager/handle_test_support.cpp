@@ -140,6 +140,51 @@ struct EventRecorder : EventModelObserver
     HT_OP(Event, onRouteInput, EventModel*, const ZEVO_GUID&)
     HT_OP(Event, onAddParameterLayout, EventModel*, const ZEVO_GUID&)
     HT_OP(Event, onRemoveParameterLayout, EventModel*, const ZEVO_GUID&)
+    HT_OP(Event, onSetMaximumPolyphony, EventModel*, int)
+    HT_OP(Event, onSetTriggerCooldown, EventModel*, float)
+    HT_OP(Event, onSetPriority, EventModel*, int)
+    HT_OP(Event, onSetDopplerScale, EventModel*, float)
+    HT_OP(Event, onSetSchedulingMode, EventModel*, int)
+    HT_OP(Event, onSetPolyphonyLimitBehavior, EventModel*, int)
+};
+struct ParameterRecorder : ParameterModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Parameter, onSetRange, ParameterModel*, float, float)
+    HT_OP(Parameter, onSetDefaultValue, ParameterModel*, float)
+    HT_OP(Parameter, onSetVelocity, ParameterModel*, float)
+    HT_OP(Parameter, onSetSeekSpeed, ParameterModel*, float)
+    HT_OP(Parameter, onSetSeekSpeedDown, ParameterModel*, float)
+    HT_OP(Parameter, onSetSeekSpeedAsymmetric, ParameterModel*, bool)
+    HT_OP(Parameter, onSetFixed, ParameterModel*, bool)
+    ZEVO_RESULT onSetName(ParameterModel* p, const RuntimeString* name) override
+    {
+        return log->record("Parameter.onSetName(" + join(p, name->c_str()) + ")");
+    }
+};
+struct ModulatorRecorder : ModulatorModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Modulator, onSetEnvelopeModulationAmount, ModulatorModel*, float)
+    HT_OP(Modulator, onSetEnvelopeMaximumAttenuation, ModulatorModel*, float)
+    HT_OP(Modulator, onSetEnvelopeThresholdRange, ModulatorModel*, float, float)
+    HT_OP(Modulator, onSetEnvelopeAttackTime, ModulatorModel*, float)
+    HT_OP(Modulator, onSetEnvelopeReleaseTime, ModulatorModel*, float)
+    HT_OP(Modulator, onSetPercentage, ModulatorModel*, float)
+    HT_OP(Modulator, onSetMaximumAttenuation, ModulatorModel*, float)
+    HT_OP(Modulator, onSetInitialPercentage, ModulatorModel*, float)
+    HT_OP(Modulator, onSetPeakPercentage, ModulatorModel*, float)
+    HT_OP(Modulator, onSetSustainPercentage, ModulatorModel*, float)
+    HT_OP(Modulator, onSetInitialLevel, ModulatorModel*, float)
+    HT_OP(Modulator, onSetPeakLevel, ModulatorModel*, float)
+    HT_OP(Modulator, onSetSustainLevel, ModulatorModel*, float)
+    HT_OP(Modulator, onSetAttackTime, ModulatorModel*, float)
+    HT_OP(Modulator, onSetHoldTime, ModulatorModel*, float)
+    HT_OP(Modulator, onSetDecayTime, ModulatorModel*, float)
+    HT_OP(Modulator, onSetReleaseTime, ModulatorModel*, float)
+    HT_OP(Modulator, onSetAttackShape, ModulatorModel*, float)
+    HT_OP(Modulator, onSetDecayShape, ModulatorModel*, float)
+    HT_OP(Modulator, onSetReleaseShape, ModulatorModel*, float)
 };
 struct LayoutRecorder : ParameterLayoutModelObserver
 {
@@ -176,6 +221,8 @@ struct NotificationLog::Recorders
     EventRecorder event;
     LayoutRecorder layout;
     PropertyRecorder property;
+    ParameterRecorder parameter;
+    ModulatorRecorder modulator;
 };
 
 NotificationLog::NotificationLog(ManagerModels* models) : mModels(models), mRecorders(new Recorders())
@@ -196,17 +243,20 @@ NotificationLog::NotificationLog(ManagerModels* models) : mModels(models), mReco
     add(SharedList_EventModel, &r.event);
     add(SharedList_ParameterLayoutModel, &r.layout);
     add(SharedList_PropertyOwner, &r.property);
+    add(SharedList_ParameterModel, &r.parameter);
+    add(SharedList_ModulatorModel, &r.modulator);
 }
 
 NotificationLog::~NotificationLog()
 {
     Recorders& r = *mRecorders;
     ObserverBase* all[] = { &r.strip, &r.bus, &r.routable, &r.effect, &r.parameterized, &r.send,
-                            &r.sideChain, &r.plugin, &r.event, &r.layout, &r.property };
+                            &r.sideChain, &r.plugin, &r.event, &r.layout, &r.property, &r.parameter, &r.modulator };
     const SharedList lists[] = { SharedList_MixerStrip, SharedList_BusModel, SharedList_Routable,
                                  SharedList_EffectModel, SharedList_ParameterizedEffect, SharedList_SendEffectModel,
                                  SharedList_SideChainEffectModel, SharedList_PluginEffectModel,
-                                 SharedList_EventModel, SharedList_ParameterLayoutModel, SharedList_PropertyOwner };
+                                 SharedList_EventModel, SharedList_ParameterLayoutModel, SharedList_PropertyOwner,
+                                 SharedList_ParameterModel, SharedList_ModulatorModel };
     for (size_t i = 0; i < sizeof(lists) / sizeof(lists[0]); i++)
         ObserverLists::unregisterObserver(mModels->list(lists[i]), all[i]);
 }
@@ -268,12 +318,23 @@ std::string dumpGraph(ManagerModels* models)
     dumpRepository(models->mSendEffectModelRepository, [](SendEffectModel* e) { return "send " + idName(e->id()) + effect(e) + " return " + idName(e->returnID()) + " level " + fmt(e->mLevel); }, &lines);
     dumpRepository(models->mSideChainEffectModelRepository, [](SideChainEffectModel* e) { return "sidechain " + idName(e->id()) + effect(e) + " targets" + ids(e->mTargetEffects) + " mods" + ids(e->mTargetModulators); }, &lines);
     dumpRepository(models->mEventModelRepository, [](EventModel* e) { return "event " + idName(e->id()) + " in " + idName(e->inputBus()) + " master " + idName(e->masterTrack()) + " timeline " + idName(e->timeline()); }, &lines);
-    dumpRepository(models->mParameterModelRepository, [](ParameterModel* p) { return "parameter " + idName(p->id()) + " layouts" + ids(p->mLayouts); }, &lines);
+    dumpRepository(models->mParameterModelRepository, [](ParameterModel* p) {
+        return "parameter " + idName(p->id()) + " layouts" + ids(p->mLayouts) + " range " + fmt(p->mMinimum) + " " +
+               fmt(p->mMaximum) + " seek " + fmt(p->mSeekSpeed) + " " + fmt(p->mSeekSpeedDown) + " name " + p->mName.c_str();
+    }, &lines);
     dumpRepository(models->mParameterLayoutModelRepository, [](ParameterLayoutModel* l) { return "layout " + idName(l->id()) + " parameter " + idName(l->mParameter); }, &lines);
     dumpRepository(models->mModulatorModelRepository, [](ModulatorModel* mod) {
         std::string line = "modulator " + idName(mod->id()) + " owner " + idName(mod->owner()) + " index " + fmt((int)mod->propertyIndex());
-        if (mod->mode() == ModulationMode::Envelope)
-            line += " sc" + ids(static_cast<EnvelopeModulatorModel*>(mod)->mSideChainInputs);
+        line += " unit " + fmt((int)mod->mUnitFlag);
+        if (mod->mode() == ModulationMode::Envelope) {
+            EnvelopeModulatorModel* e = static_cast<EnvelopeModulatorModel*>(mod);
+            line += " sc" + ids(e->mSideChainInputs) + " amount " + fmt(e->mAmount) + " threshold " + fmt(e->mThresholdMinimum) + " " + fmt(e->mThresholdMaximum);
+        } else if (mod->mode() == ModulationMode::RandomizeOnStart) {
+            line += " amount " + fmt(static_cast<RandomModulatorModel*>(mod)->mAmount);
+        } else {
+            ADSRModulatorModel* a = static_cast<ADSRModulatorModel*>(mod);
+            line += " adsr " + fmt(a->mInitial) + " " + fmt(a->mPeak) + " " + fmt(a->mSustain) + " " + fmt(a->mAttackTime);
+        }
         return line;
     }, &lines);
     std::sort(lines.begin(), lines.end());
@@ -310,7 +371,10 @@ void expectRefused(ToolRuntime* rt, const std::function<ZEVO_RESULT()>& edit, ZE
     rt->log->clear();
     ZevoTest::LogCapture capture(ZEVO_DEBUG_ERROR);
     EXPECT_EQ(edit(), result);
-    EXPECT_TRUE(capture.contains("assertion: '" + assertion + "' failed")) << "expected assertion " << assertion;
+    if (assertion.empty())
+        EXPECT_FALSE(capture.contains("assertion: ")) << "a silent refusal logged an assertion";
+    else
+        EXPECT_TRUE(capture.contains("assertion: '" + assertion + "' failed")) << "expected assertion " << assertion;
     EXPECT_TRUE(rt->log->calls.empty()) << "a refused edit notified " << rt->log->calls.front();
     EXPECT_EQ(dumpGraph(rt->models()), before);
 }

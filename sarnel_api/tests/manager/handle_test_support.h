@@ -60,7 +60,8 @@ public:
     std::unique_ptr<NotificationLog> log;
 };
 
-/// One check of a refused edit: the result, the assertion line, no notification and an unchanged graph.
+/// One check of a refused edit: the result, the assertion line (none when empty), no notification and an
+/// unchanged graph.
 void expectRefused(ToolRuntime* rt, const std::function<ZEVO_RESULT()>& edit, ZEVO_RESULT result,
                    const std::string& assertion);
 

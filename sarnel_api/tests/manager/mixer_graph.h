@@ -17,7 +17,8 @@ const uint32_t kDistortion = 9;
 
 /// A small mixer: master #1 with groups #2 #3 #4 (mixer buses); event #12 with master track #11 and group
 /// #10; waveform instrument #20; input bus #30; return bus #40; VCAs #50 #51 #52; distortions #60 #61, send
-/// #62, side-chain #63; modulators #70 (envelope) and #71 (ADSR); parameter #80 with layouts #81 #82;
+/// #62, side-chain #63; modulators #70 (envelope), #71 (ADSR) and #72 (random); parameter #80 with layouts
+/// #81 #82, parameter #86 of type 2;
 /// timeline #83; event #84 with nothing assigned.
 struct MixerGraph
 {
@@ -31,9 +32,9 @@ struct MixerGraph
     BuiltInEffectHandle e0, e1;
     SendEffectHandle send;
     SideChainEffectHandle sideChain;
-    ModulatorHandle envelope, adsr;
+    ModulatorHandle envelope, adsr, random;
     EventHandle event, bare;
-    ParameterHandle parameter;
+    ParameterHandle parameter, angle;
     ParameterLayoutHandle l0, l1;
     TimelineHandle timeline;
 
@@ -63,6 +64,8 @@ struct MixerGraph
         EXPECT_EQ(m->createEnvelopeModulator(guid(70), &envelope), ZEVO_OK);
         EXPECT_EQ(m->createADSRModulator(guid(71), &adsr), ZEVO_OK);
         EXPECT_EQ(m->createParameter(guid(80), false, 0, &parameter), ZEVO_OK);
+        EXPECT_EQ(m->createParameter(guid(86), false, 2, &angle), ZEVO_OK);
+        EXPECT_EQ(m->createRandomModulator(guid(72), &random), ZEVO_OK);
         EXPECT_EQ(m->createParameterLayout(guid(81), &l0), ZEVO_OK);
         EXPECT_EQ(m->createParameterLayout(guid(82), &l1), ZEVO_OK);
         EXPECT_EQ(m->createTimeline(guid(83), &timeline), ZEVO_OK);
