@@ -318,10 +318,19 @@ public:
     /// Empties the strip list, leaves the VCAs above, detaches the properties and releases the VCA.
     ZEVO_RESULT destroy();
 };
+class EventParameterLayoutListHandle;
+class EventUserPropertyFloatListHandle;
+class EventUserPropertyStringListHandle;
+class ParameterLayoutInstrumentListHandle;
+class PlaylistHandle;
+
 class EventHandle : public ModelHandle<EventModel>
 {
 public:
     using ModelHandle::ModelHandle;
+    EventParameterLayoutListHandle parameterLayouts();
+    EventUserPropertyFloatListHandle userPropertyFloatList();
+    EventUserPropertyStringListHandle userPropertyStringList();
     ZEVO_RESULT assignInputBus(const InputBusHandle& bus);
     ZEVO_RESULT assignMasterTrack(const MasterBusHandle& bus);
     ZEVO_RESULT assignTimeline(const ModelHandle<TimelineModel, ControllerOwnerHandle>& timeline);
@@ -355,6 +364,7 @@ class ParameterLayoutHandle : public ModelHandle<ParameterLayoutModel, Controlle
 {
 public:
     using ModelHandle::ModelHandle;
+    ParameterLayoutInstrumentListHandle instruments() const;
     /// Links the layout to the parameter on both sides; a layout that already has one gives 28.
     ZEVO_RESULT connectParameter(const ParameterHandle& parameter);
     ZEVO_RESULT disconnectParameter();
@@ -368,11 +378,34 @@ public:
     ZEVO_RESULT destroy() { return releaseModel(); }
 };
 typedef ModelHandle<SnapshotModel> SnapshotHandle;
-typedef ModelHandle<EventInstrumentModel, InstrumentHandle, RoutableHandle> EventInstrumentHandle;
+class EventInstrumentHandle : public ModelHandle<EventInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Unlinks the instrument from the event it plays (nothing to do without one).
+    ZEVO_RESULT clearEvent();
+    /// Takes the instrument out of its event's parent instruments, telling nobody.
+    ZEVO_RESULT removeParentLink();
+};
 typedef ModelHandle<EffectInstrumentModel, InstrumentHandle, RoutableHandle> EffectInstrumentHandle;
-typedef ModelHandle<MultiInstrumentModel, InstrumentHandle, RoutableHandle> MultiInstrumentHandle;
-typedef ModelHandle<SpawningInstrumentModel, InstrumentHandle, RoutableHandle> SpawningInstrumentHandle;
-typedef ModelHandle<ProgrammerInstrumentModel, InstrumentHandle, RoutableHandle> ProgrammerInstrumentHandle;
+class MultiInstrumentHandle : public ModelHandle<MultiInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    PlaylistHandle playlist() const;
+};
+class SpawningInstrumentHandle : public ModelHandle<SpawningInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    PlaylistHandle playlist() const;
+};
+class ProgrammerInstrumentHandle : public ModelHandle<ProgrammerInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT clearInstrumentName();
+};
 typedef ModelHandle<WaveformInstrumentModel, InstrumentHandle, RoutableHandle> WaveformInstrumentHandle;
 class LooseWaveformResourceHandle : public ModelHandle<LooseWaveformResourceModel>
 {
@@ -622,6 +655,63 @@ private:
     /// The effect and the record of the handle's index: 30 without effect, 31 outside its parameters.
     ZEVO_RESULT resolve(ParameterizedEffect** effect, EffectParameterValue** record);
     int32_t mIndex;
+};
+
+/// The parameter layouts of an event.
+class EventParameterLayoutListHandle : public Handle<EventModel>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(const ParameterLayoutHandle& layout);
+    ZEVO_RESULT remove(const ParameterLayoutHandle& layout);
+};
+
+/// The instruments a parameter layout places over ranges of parameter values.
+class ParameterLayoutInstrumentListHandle : public Handle<ParameterLayoutModel>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(const InstrumentHandle& instrument, float start, float length);
+    /// Removes the placement of the instrument nearest to (start, length).
+    ZEVO_RESULT remove(const InstrumentHandle& instrument, float start, float length);
+    /// Moves the placement nearest to the old values in place (the list is not re-sorted).
+    ZEVO_RESULT reposition(const InstrumentHandle& instrument, float oldStart, float oldLength, float start, float length);
+    /// The placement of the instrument nearest to (start, length), the first of equals; 31 when it has none.
+    ZEVO_RESULT findNearest(const InstrumentHandle& instrument, float start, float length, int* index);
+};
+
+/// The playlist of a multi or spawning instrument.
+class PlaylistHandle : public Handle<PlaylistInstrumentModel>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(const InstrumentHandle& instrument, float weight);
+    /// An entry whose instrument no longer resolves is removed without the event-hierarchy update.
+    ZEVO_RESULT remove(const InstrumentHandle& instrument);
+    ZEVO_RESULT clear();
+    /// Sets the weight of the instrument's entry (0 is accepted here).
+    ZEVO_RESULT assignWeight(const InstrumentHandle& instrument, float weight);
+};
+
+/// The float user properties of an event, by name.
+class EventUserPropertyFloatListHandle : public Handle<EventModel>
+{
+public:
+    using Handle::Handle;
+    /// Adds or replaces; a name the runtime string refuses is reported and nobody is told.
+    ZEVO_RESULT set(const char* name, float value);
+    ZEVO_RESULT remove(const char* name);
+};
+
+/// The string user properties of an event, by name.
+class EventUserPropertyStringListHandle : public Handle<EventModel>
+{
+public:
+    using Handle::Handle;
+    /// Adds or replaces; a name or value the runtime string refuses is reported, nobody is told, and a
+    /// replaced value stays as it was.
+    ZEVO_RESULT set(const char* name, const char* value);
+    ZEVO_RESULT remove(const char* name);
 };
 
 /// A bus's pre-fader or post-fader chain.

@@ -3,6 +3,7 @@
 #include "zevo_busmodel.h"
 #include "zevo_effect.h"
 #include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
 #include "zevo_modulatormodel.h"
 #include "zevo_parametermodel.h"
 #include "zevo_timelinemodel.h"
@@ -38,7 +39,6 @@ std::string fmt(float v)
 std::string fmt(const char* s) { return s ? std::string("\"") + s + "\"" : "null"; }
 std::string fmt(const void* p) { return p ? "data" : "null"; }
 std::string fmt(Routable* r) { return idName(r->routableId()); }
-std::string fmt(ControllerOwner* o) { return idName(o->ownerId()); }
 template <typename M> std::string fmt(M* m) { return idName(m->id()); }
 
 std::string join() { return ""; }
@@ -54,8 +54,8 @@ template <typename A, typename... R> std::string join(const A& a, const R&... re
 #define HT_OP(Interface, op, ...)                                                                            \
     ZEVO_RESULT op(HT_PARAMS(__VA_ARGS__)) override { return log->record(std::string(#Interface "." #op "(") + join(HT_NAMES(__VA_ARGS__)) + ")"); }
 
-#define HT_PARAMS(...) HT_PARAMS_N(__VA_ARGS__, HT_P4, HT_P3, HT_P2, HT_P1)(__VA_ARGS__)
-#define HT_NAMES(...) HT_PARAMS_N(__VA_ARGS__, HT_N4, HT_N3, HT_N2, HT_N1)(__VA_ARGS__)
+#define HT_PARAMS(...) HT_PARAMS_N(__VA_ARGS__, HT_P4, HT_P3, HT_P2, HT_P1, none)(__VA_ARGS__)
+#define HT_NAMES(...) HT_PARAMS_N(__VA_ARGS__, HT_N4, HT_N3, HT_N2, HT_N1, none)(__VA_ARGS__)
 #define HT_PARAMS_N(_1, _2, _3, _4, NAME, ...) NAME
 #define HT_P1(a) a a0
 #define HT_P2(a, b) a a0, b a1
@@ -146,6 +146,13 @@ struct EventRecorder : EventModelObserver
     HT_OP(Event, onSetDopplerScale, EventModel*, float)
     HT_OP(Event, onSetSchedulingMode, EventModel*, int)
     HT_OP(Event, onSetPolyphonyLimitBehavior, EventModel*, int)
+    HT_OP(Event, onSetUserPropertyFloat, EventModel*, const char*, float)
+    HT_OP(Event, onRemoveUserPropertyFloat, EventModel*, const char*)
+    HT_OP(Event, onRemoveUserPropertyString, EventModel*, const char*)
+    ZEVO_RESULT onSetUserPropertyString(EventModel* e, const char* key, const RuntimeString* value) override
+    {
+        return log->record("Event.onSetUserPropertyString(" + join(e, key, value->c_str()) + ")");
+    }
 };
 struct ParameterRecorder : ParameterModelObserver
 {
@@ -191,6 +198,31 @@ struct LayoutRecorder : ParameterLayoutModelObserver
     NotificationLog* log;
     HT_OP(Layout, onConnectParameter, ParameterLayoutModel*, const ZEVO_GUID&)
     HT_OP(Layout, onDisconnectParameter, ParameterLayoutModel*)
+    HT_OP(Layout, onAddInstrument, ParameterLayoutModel*, const ZEVO_GUID&, float, float)
+    HT_OP(Layout, onRemoveInstrument, ParameterLayoutModel*, const ZEVO_GUID&, float, float)
+    ZEVO_RESULT onRepositionInstrument(ParameterLayoutModel* l, const ZEVO_GUID& i, float os, float ol, float s, float n) override
+    {
+        return log->record("Layout.onRepositionInstrument(" + join(l, i, os, ol, s, n) + ")");
+    }
+};
+struct PlaylistRecorder : PlaylistInstrumentModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Playlist, onAddEntry, PlaylistInstrumentModel*, const ZEVO_GUID&, int, float)
+    HT_OP(Playlist, onSetEntryWeight, PlaylistInstrumentModel*, const ZEVO_GUID&, int, float)
+    HT_OP(Playlist, onRemoveEntry, PlaylistInstrumentModel*, const ZEVO_GUID&)
+    HT_OP(Playlist, onClear, PlaylistInstrumentModel*)
+    HT_OP(Playlist, onRemovingEntry, PlaylistInstrumentModel*, const ZEVO_GUID&, int)
+};
+struct EventInstrumentRecorder : EventInstrumentModelObserver
+{
+    NotificationLog* log;
+    HT_OP(EventInstrument, onClearEvent, EventInstrumentModel*)
+};
+struct ProgrammerRecorder : ProgrammerInstrumentModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Programmer, onClearInstrumentName, ProgrammerInstrumentModel*)
 };
 struct PropertyRecorder : PropertyOwnerObserver
 {
@@ -223,6 +255,9 @@ struct NotificationLog::Recorders
     PropertyRecorder property;
     ParameterRecorder parameter;
     ModulatorRecorder modulator;
+    PlaylistRecorder playlist;
+    EventInstrumentRecorder eventInstrument;
+    ProgrammerRecorder programmer;
 };
 
 NotificationLog::NotificationLog(ManagerModels* models) : mModels(models), mRecorders(new Recorders())
@@ -245,18 +280,23 @@ NotificationLog::NotificationLog(ManagerModels* models) : mModels(models), mReco
     add(SharedList_PropertyOwner, &r.property);
     add(SharedList_ParameterModel, &r.parameter);
     add(SharedList_ModulatorModel, &r.modulator);
+    add(SharedList_PlaylistInstrumentModel, &r.playlist);
+    add(SharedList_EventInstrumentModel, &r.eventInstrument);
+    add(SharedList_ProgrammerInstrumentModel, &r.programmer);
 }
 
 NotificationLog::~NotificationLog()
 {
     Recorders& r = *mRecorders;
     ObserverBase* all[] = { &r.strip, &r.bus, &r.routable, &r.effect, &r.parameterized, &r.send,
-                            &r.sideChain, &r.plugin, &r.event, &r.layout, &r.property, &r.parameter, &r.modulator };
+                            &r.sideChain, &r.plugin, &r.event, &r.layout, &r.property, &r.parameter, &r.modulator,
+                            &r.playlist, &r.eventInstrument, &r.programmer };
     const SharedList lists[] = { SharedList_MixerStrip, SharedList_BusModel, SharedList_Routable,
                                  SharedList_EffectModel, SharedList_ParameterizedEffect, SharedList_SendEffectModel,
                                  SharedList_SideChainEffectModel, SharedList_PluginEffectModel,
                                  SharedList_EventModel, SharedList_ParameterLayoutModel, SharedList_PropertyOwner,
-                                 SharedList_ParameterModel, SharedList_ModulatorModel };
+                                 SharedList_ParameterModel, SharedList_ModulatorModel, SharedList_PlaylistInstrumentModel,
+                                 SharedList_EventInstrumentModel, SharedList_ProgrammerInstrumentModel };
     for (size_t i = 0; i < sizeof(lists) / sizeof(lists[0]); i++)
         ObserverLists::unregisterObserver(mModels->list(lists[i]), all[i]);
 }
@@ -317,12 +357,44 @@ std::string dumpGraph(ManagerModels* models)
     dumpRepository(models->mBuiltInEffectModelRepository, [](BuiltInEffectModel* e) { return "builtin " + idName(e->id()) + effect(e); }, &lines);
     dumpRepository(models->mSendEffectModelRepository, [](SendEffectModel* e) { return "send " + idName(e->id()) + effect(e) + " return " + idName(e->returnID()) + " level " + fmt(e->mLevel); }, &lines);
     dumpRepository(models->mSideChainEffectModelRepository, [](SideChainEffectModel* e) { return "sidechain " + idName(e->id()) + effect(e) + " targets" + ids(e->mTargetEffects) + " mods" + ids(e->mTargetModulators); }, &lines);
-    dumpRepository(models->mEventModelRepository, [](EventModel* e) { return "event " + idName(e->id()) + " in " + idName(e->inputBus()) + " master " + idName(e->masterTrack()) + " timeline " + idName(e->timeline()); }, &lines);
+    dumpRepository(models->mEventModelRepository, [](EventModel* e) {
+        std::string line = "event " + idName(e->id()) + " in " + idName(e->inputBus()) + " master " + idName(e->masterTrack()) +
+                           " timeline " + idName(e->timeline()) + " layouts" + ids(e->mParameterLayouts) + " players" + ids(e->mParentInstruments) + " floats";
+        for (LinkedListNode* n = e->mUserPropertiesFloat.getNext(); n != &e->mUserPropertiesFloat; n = n->getNext()) {
+            UserPropertyFloat* p = static_cast<UserPropertyFloat*>(n->getData());
+            line += " " + std::string(p->name.c_str()) + "=" + fmt(p->value);
+        }
+        line += " strings";
+        for (LinkedListNode* n = e->mUserPropertiesString.getNext(); n != &e->mUserPropertiesString; n = n->getNext()) {
+            UserPropertyString* p = static_cast<UserPropertyString*>(n->getData());
+            line += " " + std::string(p->name.c_str()) + "=" + p->value.c_str();
+        }
+        return line;
+    }, &lines);
     dumpRepository(models->mParameterModelRepository, [](ParameterModel* p) {
         return "parameter " + idName(p->id()) + " layouts" + ids(p->mLayouts) + " range " + fmt(p->mMinimum) + " " +
                fmt(p->mMaximum) + " seek " + fmt(p->mSeekSpeed) + " " + fmt(p->mSeekSpeedDown) + " name " + p->mName.c_str();
     }, &lines);
-    dumpRepository(models->mParameterLayoutModelRepository, [](ParameterLayoutModel* l) { return "layout " + idName(l->id()) + " parameter " + idName(l->mParameter); }, &lines);
+    dumpRepository(models->mParameterLayoutModelRepository, [](ParameterLayoutModel* l) {
+        std::string line = "layout " + idName(l->id()) + " parameter " + idName(l->mParameter) + " event " + idName(l->parent()) + " places";
+        for (int i = 0; i < l->mInstruments.count(); i++)
+            line += " " + idName(l->mInstruments[i].instrument) + "@" + fmt(l->mInstruments[i].start) + "+" + fmt(l->mInstruments[i].length);
+        return line;
+    }, &lines);
+    auto instrument = [](InstrumentModel* i) {
+        return idName(i->id()) + " parent " + idName(i->parentInstrument()) + " timeline " + idName(i->timeline()) +
+               " layouts" + ids(i->mParameterLayouts) + " out " + idName(i->output());
+    };
+    dumpRepository(models->mWaveformInstrumentModelRepository, [&](WaveformInstrumentModel* i) { return "waveform " + instrument(i); }, &lines);
+    dumpRepository(models->mEventInstrumentModelRepository, [&](EventInstrumentModel* i) { return "eventinstrument " + instrument(i) + " event " + idName(i->mEvent); }, &lines);
+    auto playlist = [&](PlaylistInstrumentModel* p) {
+        std::string line = instrument(p) + " entries";
+        for (int i = 0; i < p->mEntries.count(); i++)
+            line += " " + idName(p->mEntries[i].instrument) + "*" + fmt(p->mEntries[i].weight);
+        return line;
+    };
+    dumpRepository(models->mMultiInstrumentModelRepository, [&](MultiInstrumentModel* p) { return "multi " + playlist(p); }, &lines);
+    dumpRepository(models->mSpawningInstrumentModelRepository, [&](SpawningInstrumentModel* p) { return "spawning " + playlist(p); }, &lines);
     dumpRepository(models->mModulatorModelRepository, [](ModulatorModel* mod) {
         std::string line = "modulator " + idName(mod->id()) + " owner " + idName(mod->owner()) + " index " + fmt((int)mod->propertyIndex());
         line += " unit " + fmt((int)mod->mUnitFlag);

@@ -16,7 +16,7 @@ using namespace Zevo;
 const uint32_t kDistortion = 9;
 
 /// A small mixer: master #1 with groups #2 #3 #4 (mixer buses); event #12 with master track #11 and group
-/// #10; waveform instrument #20; input bus #30; return bus #40; VCAs #50 #51 #52; distortions #60 #61, send
+/// #10; waveform instruments #20 #21, multi #90, spawning #91, event instrument #92, programmer #93; input bus #30; return bus #40; VCAs #50 #51 #52; distortions #60 #61, send
 /// #62, side-chain #63; modulators #70 (envelope), #71 (ADSR) and #72 (random); parameter #80 with layouts
 /// #81 #82, parameter #86 of type 2;
 /// timeline #83; event #84 with nothing assigned.
@@ -25,7 +25,11 @@ struct MixerGraph
     ToolRuntime rt;
     MasterBusHandle master, eventMaster;
     GroupBusHandle a, b, c, eventGroup;
-    WaveformInstrumentHandle instrument;
+    WaveformInstrumentHandle instrument, second;
+    MultiInstrumentHandle multi;
+    SpawningInstrumentHandle spawning;
+    EventInstrumentHandle player;
+    ProgrammerInstrumentHandle programmer;
     InputBusHandle input;
     ReturnBusHandle ret;
     VCAHandle v0, v1, v2;
@@ -52,6 +56,11 @@ struct MixerGraph
         EXPECT_EQ(m->createEvent(guid(12), &event), ZEVO_OK);
         EXPECT_EQ(event.assignMasterTrack(eventMaster), ZEVO_OK);
         EXPECT_EQ(m->createWaveformInstrument(guid(20), &instrument), ZEVO_OK);
+        EXPECT_EQ(m->createWaveformInstrument(guid(21), &second), ZEVO_OK);
+        EXPECT_EQ(m->createMultiInstrument(guid(90), &multi), ZEVO_OK);
+        EXPECT_EQ(m->createSpawningInstrument(guid(91), &spawning), ZEVO_OK);
+        EXPECT_EQ(m->createEventInstrument(guid(92), &player), ZEVO_OK);
+        EXPECT_EQ(m->createProgrammerInstrument(guid(93), &programmer), ZEVO_OK);
         EXPECT_EQ(m->createInputBus(guid(30), &input), ZEVO_OK);
         EXPECT_EQ(m->createReturnBus(guid(40), true, &ret), ZEVO_OK);
         EXPECT_EQ(m->createVCA(guid(50), &v0), ZEVO_OK);
