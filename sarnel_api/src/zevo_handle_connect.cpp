@@ -144,7 +144,7 @@ ZEVO_RESULT EventHandle::assignMasterTrack(const MasterBusHandle& busHandle)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT EventHandle::assignTimeline(const TimelineHandle& timelineHandle)
+ZEVO_RESULT EventHandle::assignTimeline(const ModelHandle<TimelineModel, ControllerOwnerHandle>& timelineHandle)
 {
     EventModel* evt = model();
     ZEVO_HANDLE_CHECK(evt, "evt", ZEVO_ERR_INVALID_HANDLE);

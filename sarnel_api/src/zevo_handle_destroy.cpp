@@ -4,6 +4,8 @@
 #include "zevo_effect.h"
 #include "zevo_eventmodel.h"
 #include "zevo_idlist.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_modulatormodel.h"
 #include "zevo_modelhandle.h"
 #include "zevo_parametermodel.h"
 #include "zevo_timelinemodel.h"
@@ -183,12 +185,102 @@ ZEVO_RESULT VCAHandle::destroy()
     return ZEVO_OK;
 }
 
+namespace {
+
+/// The instrument destroy: timeline and layouts, output, properties (unless told not to), release.
+template <typename H> ZEVO_RESULT destroyInstrument(H* handle, bool detachOwnProperties)
+{
+    InstrumentModel* m = handle->model();
+    ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_CHECK_RESULT(static_cast<InstrumentHandle*>(handle)->detachFromTimelineAndLayouts());
+    ZEVO_CHECK_RESULT(static_cast<RoutableHandle*>(handle)->detachOutput());
+    if (detachOwnProperties)
+        ZEVO_CHECK_RESULT(detachProperties(m, handle->lookup()));
+    ZEVO_CHECK_RESULT(handle->releaseModel());
+    return ZEVO_OK;
+}
+
+} // namespace
+
+ZEVO_RESULT EventInstrumentHandle::destroy()
+{
+    EventInstrumentModel* m = model();
+    ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
+    if (guidIsValid(m->mEvent))
+        ZEVO_CHECK_RESULT(removeParentLink());
+    return destroyInstrument(this, true);
+}
+
+ZEVO_RESULT EffectInstrumentHandle::destroy() { return destroyInstrument(this, false); }
+ZEVO_RESULT ProgrammerInstrumentHandle::destroy() { return destroyInstrument(this, true); }
+ZEVO_RESULT MultiInstrumentHandle::destroy() { return destroyInstrument(this, true); }
+ZEVO_RESULT SpawningInstrumentHandle::destroy() { return destroyInstrument(this, true); }
+ZEVO_RESULT WaveformInstrumentHandle::destroy() { return destroyInstrument(this, true); }
+
 ZEVO_RESULT ParameterHandle::destroy()
 {
     ParameterModel* param = model();
     ZEVO_HANDLE_CHECK(param != 0, "param != 0", ZEVO_ERR_INVALID_HANDLE);
     while (param->mLayouts.count() > 0)
         ZEVO_CHECK_RESULT(ParameterLayoutHandle(param->mLayouts[0], mLookup).disconnectParameter());
+    ZEVO_CHECK_RESULT(releaseModel());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ControllerHandle::destroy()
+{
+    ControllerModel* controller = model();
+    ZEVO_HANDLE_CHECK(controller != 0, "controller != 0", ZEVO_ERR_INVALID_HANDLE);
+    if (guidIsValid(controller->mInput))
+        ZEVO_CHECK_RESULT(ControllerListHandle(controller->mInput, mLookup).remove(*this));
+    if (guidIsValid(controller->mOutput))
+        ZEVO_CHECK_RESULT(
+            PropertyControllerListHandle(controller->mOutput, mLookup, controller->mPropertyIndex).remove(*this));
+    CurveHandle curve(controller->mCurve, mLookup);
+    ZEVO_CHECK_RESULT(curve.releaseModel());
+    ZEVO_CHECK_RESULT(releaseModel());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ModulatorHandle::destroy()
+{
+    ModulatorModel* m = model();
+    ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
+    if (guidIsValid(m->owner()))
+        ZEVO_CHECK_RESULT(PropertyModulatorListHandle(m->owner(), mLookup, m->propertyIndex()).remove(*this));
+    ZEVO_CHECK_RESULT(releaseModel());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ParameterLayoutHandle::destroy()
+{
+    ParameterLayoutModel* layout = model();
+    ZEVO_HANDLE_CHECK(layout != 0, "layout != 0", ZEVO_ERR_INVALID_HANDLE);
+    if (guidIsValid(layout->mParameter))
+        ZEVO_CHECK_RESULT(disconnectParameter());
+    if (guidIsValid(layout->parent())) {
+        EventModel* evt = mLookup->get<EventModel>(layout->parent());
+        ZEVO_HANDLE_CHECK(evt, "evt", ZEVO_ERR_INTERNAL);
+        ZEVO_CHECK_RESULT(evt->mParameterLayouts.erase(IdList::find(evt->mParameterLayouts, layout->id())));
+    }
+    ZEVO_CHECK_RESULT(removeAllControllers());
+    ZEVO_CHECK_RESULT(releaseModel());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventHandle::destroy()
+{
+    EventModel* evt = model();
+    ZEVO_HANDLE_CHECK(evt, "evt", ZEVO_ERR_INVALID_HANDLE);
+    for (int i = 0; i < evt->mParameterLayouts.count(); i++) {
+        ParameterLayoutModel* layout = mLookup->get<ParameterLayoutModel>(evt->mParameterLayouts[i]);
+        ZEVO_HANDLE_CHECK(layout, "layout", ZEVO_ERR_INTERNAL);
+        layout->mParent = NULL_GUID;
+    }
+    if (guidIsValid(evt->snapshot()))
+        ZEVO_CHECK_RESULT(SnapshotHandle(evt->snapshot(), mLookup).destroy());
+    while (evt->mParentInstruments.count() > 0)
+        ZEVO_CHECK_RESULT(EventInstrumentHandle(evt->mParentInstruments[0], mLookup).clearEvent());
     ZEVO_CHECK_RESULT(releaseModel());
     return ZEVO_OK;
 }

@@ -188,7 +188,12 @@ public:
     ZEVO_RESULT setOutputChannelLayout(int speakerMode, unsigned int channelMask);
 };
 
-class InstrumentHandle : public MixinHandle<InstrumentModel> { };
+class InstrumentHandle : public MixinHandle<InstrumentModel>
+{
+public:
+    /// Takes the instrument off its timeline and out of every parameter layout that places it.
+    ZEVO_RESULT detachFromTimelineAndLayouts();
+};
 
 class EffectHandle : public MixinHandle<EffectModel>
 {
@@ -208,7 +213,17 @@ public:
     EffectParameterHandle parameter(int index) const;
     int parameterCount() const;
 };
-class ControllerOwnerHandle : public MixinHandle<ControllerOwner> { };
+class ControllerListHandle;
+
+class ControllerOwnerHandle : public MixinHandle<ControllerOwner>
+{
+public:
+    ControllerListHandle controllers() const;
+    /// Removes the owner's first controller until it has none.
+    ZEVO_RESULT removeAllControllers();
+    /// The owner's controller input type; 2 when it does not resolve.
+    int type() const;
+};
 
 /// A mix-in on its own: its id and lookup (what accessors hand out, such as a bus input's routable).
 template <typename M> class MixinValue : public M
@@ -329,6 +344,9 @@ class EventHandle : public ModelHandle<EventModel>
 public:
     using ModelHandle::ModelHandle;
     EventParameterLayoutListHandle parameterLayouts();
+    /// Frees its layouts (untold), destroys its snapshot, unlinks the event instruments that play it and
+    /// releases it with its timeline and master track.
+    ZEVO_RESULT destroy();
     EventUserPropertyFloatListHandle userPropertyFloatList();
     EventUserPropertyStringListHandle userPropertyStringList();
     ZEVO_RESULT assignInputBus(const InputBusHandle& bus);
@@ -341,7 +359,19 @@ public:
     ZEVO_RESULT setTriggerCooldown(float seconds);
     ZEVO_RESULT setSchedulingMode(int mode);
 };
-typedef ModelHandle<TimelineModel, ControllerOwnerHandle> TimelineHandle;
+class TimelineInstrumentListHandle;
+class TimelineSustainPointListHandle;
+
+class TimelineHandle : public ModelHandle<TimelineModel, ControllerOwnerHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    TimelineInstrumentListHandle timeLockedInstruments() const;
+    TimelineInstrumentListHandle triggeredInstruments() const;
+    TimelineSustainPointListHandle sustainPoints() const;
+    /// The end of the timeline's content in samples; 0 when it does not resolve.
+    uint32_t calculateLength();
+};
 class ParameterHandle : public ModelHandle<ParameterModel>
 {
 public:
@@ -365,11 +395,19 @@ class ParameterLayoutHandle : public ModelHandle<ParameterLayoutModel, Controlle
 public:
     using ModelHandle::ModelHandle;
     ParameterLayoutInstrumentListHandle instruments() const;
+    /// Leaves its parameter and its event (untold), removes its controllers and releases it.
+    ZEVO_RESULT destroy();
     /// Links the layout to the parameter on both sides; a layout that already has one gives 28.
     ZEVO_RESULT connectParameter(const ParameterHandle& parameter);
     ZEVO_RESULT disconnectParameter();
 };
-typedef ModelHandle<ControllerModel> ControllerHandle;
+class ControllerHandle : public ModelHandle<ControllerModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Leaves its owner and its property, releases its curve, then itself.
+    ZEVO_RESULT destroy();
+};
 typedef ModelHandle<CurveModel> CurveHandle;
 class MappingHandle : public ModelHandle<MappingModel>
 {
@@ -377,36 +415,62 @@ public:
     using ModelHandle::ModelHandle;
     ZEVO_RESULT destroy() { return releaseModel(); }
 };
-typedef ModelHandle<SnapshotModel> SnapshotHandle;
+class SnapshotEntryListHandle;
+class SnapshotEntryHandle;
+
+class SnapshotHandle : public ModelHandle<SnapshotModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    SnapshotEntryListHandle entries() const;
+    /// Destroys every entry, then releases the snapshot.
+    ZEVO_RESULT destroy();
+};
 class EventInstrumentHandle : public ModelHandle<EventInstrumentModel, InstrumentHandle, RoutableHandle>
 {
 public:
     using ModelHandle::ModelHandle;
+    /// Leaves the event it plays, its timeline, layouts and bus, detaches its properties and releases it.
+    ZEVO_RESULT destroy();
     /// Unlinks the instrument from the event it plays (nothing to do without one).
     ZEVO_RESULT clearEvent();
     /// Takes the instrument out of its event's parent instruments, telling nobody.
     ZEVO_RESULT removeParentLink();
 };
-typedef ModelHandle<EffectInstrumentModel, InstrumentHandle, RoutableHandle> EffectInstrumentHandle;
+class EffectInstrumentHandle : public ModelHandle<EffectInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Leaves its timeline, layouts and bus and releases it (its properties are not detached).
+    ZEVO_RESULT destroy();
+};
 class MultiInstrumentHandle : public ModelHandle<MultiInstrumentModel, InstrumentHandle, RoutableHandle>
 {
 public:
     using ModelHandle::ModelHandle;
     PlaylistHandle playlist() const;
+    ZEVO_RESULT destroy();
 };
 class SpawningInstrumentHandle : public ModelHandle<SpawningInstrumentModel, InstrumentHandle, RoutableHandle>
 {
 public:
     using ModelHandle::ModelHandle;
     PlaylistHandle playlist() const;
+    ZEVO_RESULT destroy();
 };
 class ProgrammerInstrumentHandle : public ModelHandle<ProgrammerInstrumentModel, InstrumentHandle, RoutableHandle>
 {
 public:
     using ModelHandle::ModelHandle;
+    ZEVO_RESULT destroy();
     ZEVO_RESULT clearInstrumentName();
 };
-typedef ModelHandle<WaveformInstrumentModel, InstrumentHandle, RoutableHandle> WaveformInstrumentHandle;
+class WaveformInstrumentHandle : public ModelHandle<WaveformInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT destroy();
+};
 class LooseWaveformResourceHandle : public ModelHandle<LooseWaveformResourceModel>
 {
 public:
@@ -468,6 +532,8 @@ public:
     ADSRModulatorModel* adsrModel();
     RandomModulatorModel* randomModel();
     EnvelopeModulatorModel* envelopeModel();
+    /// Leaves its property (side-chains that feed it keep its id) and releases it.
+    ZEVO_RESULT destroy();
     /// The modulated property must have `type`; a modulator without owner passes.
     ZEVO_RESULT checkPropertyType(ModulatorModel* modulator, uint16_t type);
 
@@ -575,11 +641,16 @@ private:
 class SnapshotEntryHandle : public Handle<SnapshotModel>
 {
 public:
+    SnapshotEntryHandle() : mTarget(NULL_GUID), mIndex(0xFFFFFFFFu) { }
     SnapshotEntryHandle(const ZEVO_GUID& snapshot, ObjectLookup* lookup, const ZEVO_GUID& target, uint32_t index)
         : Handle<SnapshotModel>(snapshot, lookup), mTarget(target), mIndex(index)
     {
     }
     ZEVO_RESULT find(KeyedRecord<SnapshotModel, SnapshotEntry>* info);
+    const ZEVO_GUID& target() const { return mTarget; }
+    uint32_t targetIndex() const { return mIndex; }
+    /// Removes the entry from its snapshot and empties the handle.
+    ZEVO_RESULT destroy();
 
 private:
     ZEVO_GUID mTarget;
@@ -655,6 +726,55 @@ private:
     /// The effect and the record of the handle's index: 30 without effect, 31 outside its parameters.
     ZEVO_RESULT resolve(ParameterizedEffect** effect, EffectParameterValue** record);
     int32_t mIndex;
+};
+
+/// The time-locked (flag 1) or triggered (flag 0) instruments of a timeline.
+class TimelineInstrumentListHandle : public Handle<TimelineModel>
+{
+public:
+    TimelineInstrumentListHandle() : mTimeLocked(false) { }
+    TimelineInstrumentListHandle(const ZEVO_GUID& timeline, ObjectLookup* lookup, bool timeLocked)
+        : Handle<TimelineModel>(timeline, lookup), mTimeLocked(timeLocked)
+    {
+    }
+    ZEVO_RESULT add(const InstrumentHandle& instrument, uint32_t start, uint32_t length);
+    ZEVO_RESULT remove(const InstrumentHandle& instrument);
+    ZEVO_RESULT reposition(const InstrumentHandle& instrument, uint32_t start, uint32_t length);
+    /// The selected array of the timeline, or null after "timeline != 0".
+    DynamicArray<TimelineEntry>* list();
+
+private:
+    bool mTimeLocked;
+};
+
+/// The sustain points of a timeline, in ascending position.
+class TimelineSustainPointListHandle : public Handle<TimelineModel>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(uint32_t position);
+    /// Removes the first point at `position`; none fails the array's range check (28).
+    ZEVO_RESULT remove(uint32_t position);
+};
+
+/// The controllers of a timeline or parameter layout.
+class ControllerListHandle : public Handle<ControllerOwner>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(const ControllerHandle& controller);
+    ZEVO_RESULT remove(const ControllerHandle& controller);
+};
+
+/// The entries of a snapshot.
+class SnapshotEntryListHandle : public Handle<SnapshotModel>
+{
+public:
+    using Handle::Handle;
+    /// Adds the entry for the target property and fills `entry` with its handle.
+    ZEVO_RESULT add(PropertyHandle target, SnapshotEntryHandle* entry);
+    /// Cuts the entry's automation, tells the snapshot, then frees the entry.
+    ZEVO_RESULT remove(SnapshotEntryHandle entry);
 };
 
 /// The parameter layouts of an event.

@@ -6,6 +6,7 @@
 #include "zevo_instrumentmodel.h"
 #include "zevo_modulatormodel.h"
 #include "zevo_parametermodel.h"
+#include "zevo_snapshotmodel.h"
 #include "zevo_timelinemodel.h"
 #include "zevo_vcamodel.h"
 
@@ -39,6 +40,7 @@ std::string fmt(float v)
 std::string fmt(const char* s) { return s ? std::string("\"") + s + "\"" : "null"; }
 std::string fmt(const void* p) { return p ? "data" : "null"; }
 std::string fmt(Routable* r) { return idName(r->routableId()); }
+std::string fmt(ControllerOwner* o) { return idName(o->ownerId()); }
 template <typename M> std::string fmt(M* m) { return idName(m->id()); }
 
 std::string join() { return ""; }
@@ -219,6 +221,38 @@ struct EventInstrumentRecorder : EventInstrumentModelObserver
     NotificationLog* log;
     HT_OP(EventInstrument, onClearEvent, EventInstrumentModel*)
 };
+struct TimelineRecorder : TimelineModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Timeline, onAddTimelockedInstrument, TimelineModel*, const ZEVO_GUID&, int, int)
+    HT_OP(Timeline, onRemoveTimelockedInstrument, TimelineModel*, const ZEVO_GUID&)
+    HT_OP(Timeline, onAddTriggeredInstrument, TimelineModel*, const ZEVO_GUID&, int, int)
+    HT_OP(Timeline, onRemoveTriggeredInstrument, TimelineModel*, const ZEVO_GUID&)
+    HT_OP(Timeline, onAddSustainPoint, TimelineModel*, int)
+    HT_OP(Timeline, onRemoveSustainPoint, TimelineModel*, int)
+    ZEVO_RESULT onRepositionTriggeredInstrument(TimelineModel* t, const ZEVO_GUID& i, int os, int ol, int s, int l) override
+    {
+        return log->record("Timeline.onRepositionTriggeredInstrument(" + join(t, i, os, ol, s, l) + ")");
+    }
+};
+struct ControllerOwnerRecorder : ControllerOwnerObserver
+{
+    NotificationLog* log;
+    HT_OP(ControllerOwner, onAddController, ControllerOwner*, const ZEVO_GUID&)
+    HT_OP(ControllerOwner, onRemoveController, ControllerOwner*, const ZEVO_GUID&)
+};
+struct SnapshotRecorder : SnapshotModelObserver
+{
+    NotificationLog* log;
+    ZEVO_RESULT onAddEntry(SnapshotModel* s, const SnapshotEntry* e) override
+    {
+        return log->record("Snapshot.onAddEntry(" + join(s, e->mTarget, (int)e->mTargetIndex) + ")");
+    }
+    ZEVO_RESULT onRemoveEntry(SnapshotModel* s, const SnapshotEntry* e) override
+    {
+        return log->record("Snapshot.onRemoveEntry(" + join(s, e->mTarget, (int)e->mTargetIndex) + ")");
+    }
+};
 struct ProgrammerRecorder : ProgrammerInstrumentModelObserver
 {
     NotificationLog* log;
@@ -232,6 +266,14 @@ struct PropertyRecorder : PropertyOwnerObserver
     HT_OP(Property, onAddController, PropertyOwner*, int, const ZEVO_GUID&)
     HT_OP(Property, onRemoveController, PropertyOwner*, int, const ZEVO_GUID&)
     HT_OP(Property, onAssignMapping, PropertyOwner*, int, const ZEVO_GUID&)
+    ZEVO_RESULT onAddGenericProperty(PropertyOwner* o, ModelProperty*) override
+    {
+        return log->record("Property.onAddGenericProperty(" + join(o) + ")");
+    }
+    ZEVO_RESULT onRemoveGenericProperty(PropertyOwner* o, ModelProperty*) override
+    {
+        return log->record("Property.onRemoveGenericProperty(" + join(o) + ")");
+    }
     ZEVO_RESULT onAddProperty(PropertyOwner* o, ModelProperty* p) override
     {
         return log->record("Property.onAddProperty(" + join(o, (int)p->index()) + ")");
@@ -258,6 +300,9 @@ struct NotificationLog::Recorders
     PlaylistRecorder playlist;
     EventInstrumentRecorder eventInstrument;
     ProgrammerRecorder programmer;
+    TimelineRecorder timeline;
+    ControllerOwnerRecorder controllerOwner;
+    SnapshotRecorder snapshot;
 };
 
 NotificationLog::NotificationLog(ManagerModels* models) : mModels(models), mRecorders(new Recorders())
@@ -283,6 +328,9 @@ NotificationLog::NotificationLog(ManagerModels* models) : mModels(models), mReco
     add(SharedList_PlaylistInstrumentModel, &r.playlist);
     add(SharedList_EventInstrumentModel, &r.eventInstrument);
     add(SharedList_ProgrammerInstrumentModel, &r.programmer);
+    add(SharedList_TimelineModel, &r.timeline);
+    add(SharedList_ControllerOwner, &r.controllerOwner);
+    add(SharedList_SnapshotModel, &r.snapshot);
 }
 
 NotificationLog::~NotificationLog()
@@ -290,13 +338,14 @@ NotificationLog::~NotificationLog()
     Recorders& r = *mRecorders;
     ObserverBase* all[] = { &r.strip, &r.bus, &r.routable, &r.effect, &r.parameterized, &r.send,
                             &r.sideChain, &r.plugin, &r.event, &r.layout, &r.property, &r.parameter, &r.modulator,
-                            &r.playlist, &r.eventInstrument, &r.programmer };
+                            &r.playlist, &r.eventInstrument, &r.programmer, &r.timeline, &r.controllerOwner, &r.snapshot };
     const SharedList lists[] = { SharedList_MixerStrip, SharedList_BusModel, SharedList_Routable,
                                  SharedList_EffectModel, SharedList_ParameterizedEffect, SharedList_SendEffectModel,
                                  SharedList_SideChainEffectModel, SharedList_PluginEffectModel,
                                  SharedList_EventModel, SharedList_ParameterLayoutModel, SharedList_PropertyOwner,
                                  SharedList_ParameterModel, SharedList_ModulatorModel, SharedList_PlaylistInstrumentModel,
-                                 SharedList_EventInstrumentModel, SharedList_ProgrammerInstrumentModel };
+                                 SharedList_EventInstrumentModel, SharedList_ProgrammerInstrumentModel,
+                                 SharedList_TimelineModel, SharedList_ControllerOwner, SharedList_SnapshotModel };
     for (size_t i = 0; i < sizeof(lists) / sizeof(lists[0]); i++)
         ObserverLists::unregisterObserver(mModels->list(lists[i]), all[i]);
 }
@@ -406,6 +455,26 @@ std::string dumpGraph(ManagerModels* models)
         } else {
             ADSRModulatorModel* a = static_cast<ADSRModulatorModel*>(mod);
             line += " adsr " + fmt(a->mInitial) + " " + fmt(a->mPeak) + " " + fmt(a->mSustain) + " " + fmt(a->mAttackTime);
+        }
+        return line;
+    }, &lines);
+    dumpRepository(models->mTimelineModelRepository, [](TimelineModel* t) {
+        std::string line = "timeline " + idName(t->id()) + " owner " + idName(t->mOwner) + " locked";
+        for (int i = 0; i < t->mTimeLockedInstruments.count(); i++)
+            line += " " + idName(t->mTimeLockedInstruments[i].instrument) + "@" + fmt((int)t->mTimeLockedInstruments[i].start);
+        line += " triggered";
+        for (int i = 0; i < t->mTriggeredInstruments.count(); i++)
+            line += " " + idName(t->mTriggeredInstruments[i].instrument) + "@" + fmt((int)t->mTriggeredInstruments[i].start);
+        line += " sustain";
+        for (int i = 0; i < t->mSustainPoints.count(); i++)
+            line += " " + fmt((int)t->mSustainPoints[i]);
+        return line + " controllers" + ids(t->mControllers);
+    }, &lines);
+    dumpRepository(models->mSnapshotModelRepository, [](SnapshotModel* s) {
+        std::string line = "snapshot " + idName(s->id()) + " entries";
+        for (LinkedListNode* n = s->mEntries.getNext(); n != &s->mEntries; n = n->getNext()) {
+            SnapshotEntry* e = static_cast<SnapshotEntry*>(n->getData());
+            line += " " + idName(e->mTarget) + ":" + fmt((int)e->mTargetIndex);
         }
         return line;
     }, &lines);
