@@ -191,6 +191,25 @@ public:
 class InstrumentHandle : public MixinHandle<InstrumentModel>
 {
 public:
+    ZEVO_RESULT setVolume(float volume);
+    ZEVO_RESULT setPitch(float pitch);
+    ZEVO_RESULT setOffset3DDistance(float distance);
+    ZEVO_RESULT setLoopCount(int count);
+    ZEVO_RESULT setCutoff(bool cutoff);
+    ZEVO_RESULT setTriggerChance(float chance);
+    /// A minimum above the maximum is stored as given.
+    ZEVO_RESULT setTriggerDelay(float minimum, float maximum);
+    ZEVO_RESULT setQuantization(int multiplier, int unit);
+    /// An empty handle clears the link; the parameter is not looked up.
+    ZEVO_RESULT setAutoPitchParameter(const Handle<ParameterModel>& parameter);
+    ZEVO_RESULT setAutoPitchReference(float value);
+    ZEVO_RESULT setAutoPitchAtMinimum(float value);
+    ZEVO_RESULT setInitialSeekPercent(float percent);
+    /// Must be above 0.
+    ZEVO_RESULT setMaximumPolyphony(int count);
+    /// Instruments take no stealing, oldest or quietest (0, 2, 3).
+    ZEVO_RESULT setPolyphonyLimitBehavior(int behavior);
+    ZEVO_RESULT setLeftTrimOffset(int offset);
     /// Takes the instrument off its timeline and out of every parameter layout that places it.
     ZEVO_RESULT detachFromTimelineAndLayouts();
 };
@@ -432,6 +451,9 @@ public:
     using ModelHandle::ModelHandle;
     /// Leaves the event it plays, its timeline, layouts and bus, detaches its properties and releases it.
     ZEVO_RESULT destroy();
+    /// Plays `event`: both sides are linked and the events above are brought up to date.
+    ZEVO_RESULT setEvent(const EventHandle& event);
+    ZEVO_RESULT setSnapshotIntensity(float intensity);
     /// Unlinks the instrument from the event it plays (nothing to do without one).
     ZEVO_RESULT clearEvent();
     /// Takes the instrument out of its event's parent instruments, telling nobody.
@@ -455,6 +477,11 @@ class SpawningInstrumentHandle : public ModelHandle<SpawningInstrumentModel, Ins
 {
 public:
     using ModelHandle::ModelHandle;
+    ZEVO_RESULT setMaximumSpawnPolyphony(int count);
+    ZEVO_RESULT setSpawnPolyphonyLimitBehavior(int behavior);
+    ZEVO_RESULT setSpawnCount(int count);
+    /// The minimum must not exceed the maximum (31).
+    ZEVO_RESULT setSpawnTimeRange(float minimum, float maximum);
     PlaylistHandle playlist() const;
     ZEVO_RESULT destroy();
 };
@@ -469,6 +496,8 @@ class WaveformInstrumentHandle : public ModelHandle<WaveformInstrumentModel, Ins
 {
 public:
     using ModelHandle::ModelHandle;
+    /// Stores the resource's id (not looked up); an empty handle clears the link.
+    ZEVO_RESULT setResource(const ModelHandle<LooseWaveformResourceModel>& resource);
     ZEVO_RESULT destroy();
 };
 class LooseWaveformResourceHandle : public ModelHandle<LooseWaveformResourceModel>
@@ -809,6 +838,8 @@ public:
     /// An entry whose instrument no longer resolves is removed without the event-hierarchy update.
     ZEVO_RESULT remove(const InstrumentHandle& instrument);
     ZEVO_RESULT clear();
+    ZEVO_RESULT setPlayMode(int mode);
+    ZEVO_RESULT setSelectionMode(int mode);
     /// Sets the weight of the instrument's entry (0 is accepted here).
     ZEVO_RESULT assignWeight(const InstrumentHandle& instrument, float weight);
 };

@@ -220,6 +220,33 @@ struct EventInstrumentRecorder : EventInstrumentModelObserver
 {
     NotificationLog* log;
     HT_OP(EventInstrument, onClearEvent, EventInstrumentModel*)
+    HT_OP(EventInstrument, onSetEvent, EventInstrumentModel*, const ZEVO_GUID&)
+    HT_OP(EventInstrument, onSetSnapshotIntensity, EventInstrumentModel*, float)
+};
+struct InstrumentRecorder : InstrumentModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Instrument, onSetVolume, InstrumentModel*, float)
+    HT_OP(Instrument, onSetLoopCount, InstrumentModel*, int)
+    HT_OP(Instrument, onSetTriggerDelay, InstrumentModel*, float, float)
+    HT_OP(Instrument, onSetQuantization, InstrumentModel*, int, int)
+    HT_OP(Instrument, onSetAutoPitchParameter, InstrumentModel*, const ZEVO_GUID&)
+    HT_OP(Instrument, onSetMaximumPolyphony, InstrumentModel*, int)
+    HT_OP(Instrument, onSetPolyphonyLimitBehavior, InstrumentModel*, int)
+};
+struct SpawningRecorder : SpawningInstrumentModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Spawning, onSetSpawnTimeRange, SpawningInstrumentModel*, float, float)
+    HT_OP(Spawning, onSetSpawnCount, SpawningInstrumentModel*, int)
+};
+struct WaveformRecorder : WaveformInstrumentModelObserver
+{
+    NotificationLog* log;
+    ZEVO_RESULT onSetResource(WaveformInstrumentModel* i, ZEVO_GUID resource) override
+    {
+        return log->record("Waveform.onSetResource(" + join(i, resource) + ")");
+    }
 };
 struct TimelineRecorder : TimelineModelObserver
 {
@@ -303,6 +330,9 @@ struct NotificationLog::Recorders
     TimelineRecorder timeline;
     ControllerOwnerRecorder controllerOwner;
     SnapshotRecorder snapshot;
+    InstrumentRecorder instrument;
+    SpawningRecorder spawning;
+    WaveformRecorder waveform;
 };
 
 NotificationLog::NotificationLog(ManagerModels* models) : mModels(models), mRecorders(new Recorders())
@@ -331,6 +361,9 @@ NotificationLog::NotificationLog(ManagerModels* models) : mModels(models), mReco
     add(SharedList_TimelineModel, &r.timeline);
     add(SharedList_ControllerOwner, &r.controllerOwner);
     add(SharedList_SnapshotModel, &r.snapshot);
+    add(SharedList_InstrumentModel, &r.instrument);
+    add(SharedList_SpawningInstrumentModel, &r.spawning);
+    add(SharedList_WaveformInstrumentModel, &r.waveform);
 }
 
 NotificationLog::~NotificationLog()
@@ -338,14 +371,17 @@ NotificationLog::~NotificationLog()
     Recorders& r = *mRecorders;
     ObserverBase* all[] = { &r.strip, &r.bus, &r.routable, &r.effect, &r.parameterized, &r.send,
                             &r.sideChain, &r.plugin, &r.event, &r.layout, &r.property, &r.parameter, &r.modulator,
-                            &r.playlist, &r.eventInstrument, &r.programmer, &r.timeline, &r.controllerOwner, &r.snapshot };
+                            &r.playlist, &r.eventInstrument, &r.programmer, &r.timeline, &r.controllerOwner, &r.snapshot,
+                            &r.instrument, &r.spawning, &r.waveform };
     const SharedList lists[] = { SharedList_MixerStrip, SharedList_BusModel, SharedList_Routable,
                                  SharedList_EffectModel, SharedList_ParameterizedEffect, SharedList_SendEffectModel,
                                  SharedList_SideChainEffectModel, SharedList_PluginEffectModel,
                                  SharedList_EventModel, SharedList_ParameterLayoutModel, SharedList_PropertyOwner,
                                  SharedList_ParameterModel, SharedList_ModulatorModel, SharedList_PlaylistInstrumentModel,
                                  SharedList_EventInstrumentModel, SharedList_ProgrammerInstrumentModel,
-                                 SharedList_TimelineModel, SharedList_ControllerOwner, SharedList_SnapshotModel };
+                                 SharedList_TimelineModel, SharedList_ControllerOwner, SharedList_SnapshotModel,
+                                 SharedList_InstrumentModel, SharedList_SpawningInstrumentModel,
+                                 SharedList_WaveformInstrumentModel };
     for (size_t i = 0; i < sizeof(lists) / sizeof(lists[0]); i++)
         ObserverLists::unregisterObserver(mModels->list(lists[i]), all[i]);
 }
@@ -432,7 +468,8 @@ std::string dumpGraph(ManagerModels* models)
     }, &lines);
     auto instrument = [](InstrumentModel* i) {
         return idName(i->id()) + " parent " + idName(i->parentInstrument()) + " timeline " + idName(i->timeline()) +
-               " layouts" + ids(i->mParameterLayouts) + " out " + idName(i->output());
+               " layouts" + ids(i->mParameterLayouts) + " out " + idName(i->output()) + " poly " +
+               fmt((int)i->mMaximumPolyphony) + " " + fmt((int)i->mPolyphonyLimitBehavior);
     };
     dumpRepository(models->mWaveformInstrumentModelRepository, [&](WaveformInstrumentModel* i) { return "waveform " + instrument(i); }, &lines);
     dumpRepository(models->mEventInstrumentModelRepository, [&](EventInstrumentModel* i) { return "eventinstrument " + instrument(i) + " event " + idName(i->mEvent); }, &lines);
@@ -443,7 +480,9 @@ std::string dumpGraph(ManagerModels* models)
         return line;
     };
     dumpRepository(models->mMultiInstrumentModelRepository, [&](MultiInstrumentModel* p) { return "multi " + playlist(p); }, &lines);
-    dumpRepository(models->mSpawningInstrumentModelRepository, [&](SpawningInstrumentModel* p) { return "spawning " + playlist(p); }, &lines);
+    dumpRepository(models->mSpawningInstrumentModelRepository, [&](SpawningInstrumentModel* p) {
+        return "spawning " + playlist(p) + " time " + fmt(p->mSpawnTimeMinimum) + " " + fmt(p->mSpawnTimeMaximum);
+    }, &lines);
     dumpRepository(models->mModulatorModelRepository, [](ModulatorModel* mod) {
         std::string line = "modulator " + idName(mod->id()) + " owner " + idName(mod->owner()) + " index " + fmt((int)mod->propertyIndex());
         line += " unit " + fmt((int)mod->mUnitFlag);
