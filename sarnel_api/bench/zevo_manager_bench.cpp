@@ -74,20 +74,24 @@ void BM_FamilyAndHandles(benchmark::State& state)
             ok &= s.event.assignMasterTrack(s.master) == ZEVO_OK;
             ok &= s.event.assignInputBus(s.input) == ZEVO_OK;
             ok &= s.layout.connectParameter(s.parameter) == ZEVO_OK;
+            ok &= s.event.parameterLayouts().add(s.layout) == ZEVO_OK;
+            ok &= static_cast<ControllerOwnerHandle&>(s.layout).controllers().add(s.controller) == ZEVO_OK;
+            for (uint32_t i = 0; i < 4; i++) {
+                ok &= s.instruments[i].setResource(s.resources[i]) == ZEVO_OK;
+                ok &= s.timeline.timeLockedInstruments().add(s.instruments[i], i * 48000, 48000) == ZEVO_OK;
+            }
         }
         for (EventSet& s : sets) {
+            for (int i = 0; i < 4; i++) {
+                ok &= s.instruments[i].destroy() == ZEVO_OK;
+                ok &= s.resources[i].destroy() == ZEVO_OK;
+            }
+            ok &= s.controller.destroy() == ZEVO_OK; // also releases its curve
+            ok &= s.layout.destroy() == ZEVO_OK;
             ok &= s.parameter.destroy() == ZEVO_OK;
-            ok &= s.layout.releaseModel() == ZEVO_OK;
             ok &= s.input.destroy() == ZEVO_OK;
             // The event's release also releases its timeline and master track.
-            ok &= s.event.releaseModel() == ZEVO_OK;
-            for (int i = 0; i < 4; i++) {
-                ok &= s.instruments[i].releaseModel() == ZEVO_OK;
-                ok &= s.resources[i].releaseModel() == ZEVO_OK;
-            }
-            CurveHandle curve(s.controller.id(), s.controller.lookup());
-            ok &= s.controller.releaseModel() == ZEVO_OK;
-            ok &= curve.releaseModel() == ZEVO_OK;
+            ok &= s.event.destroy() == ZEVO_OK;
         }
         if (!ok) {
             state.SkipWithError("a creation or release failed");
@@ -128,16 +132,26 @@ void BM_DirectAllocation(benchmark::State& state)
             made.push_back(master);
             made.push_back(input);
             for (uint32_t i = 0; i < 4; i++) {
-                made.push_back(allocate<WaveformInstrumentModel>(idOf(base + 4 + i)));
-                made.push_back(allocate<LooseWaveformResourceModel>(idOf(base + 8 + i)));
+                WaveformInstrumentModel* instrument = allocate<WaveformInstrumentModel>(idOf(base + 4 + i));
+                LooseWaveformResourceModel* resource = allocate<LooseWaveformResourceModel>(idOf(base + 8 + i));
+                instrument->mResource = resource->id();
+                instrument->mTimeline = timeline->id();
+                timeline->mTimeLockedInstruments.add(TimelineEntry { instrument->id(), i * 48000, 48000 });
+                made.push_back(instrument);
+                made.push_back(resource);
             }
             ParameterModel* parameter = allocate<ParameterModel>(idOf(base + 12), false, 0u);
             ParameterLayoutModel* layout = allocate<ParameterLayoutModel>(idOf(base + 12));
             parameter->mLayouts.add(layout->id());
             layout->mParameter = parameter->id();
+            ControllerModel* controller = allocate<ControllerModel>(idOf(base + 13));
+            layout->mParent = event->id();
+            event->mParameterLayouts.add(layout->id());
+            layout->mControllers.add(controller->id());
+            controller->mInput = layout->id();
             made.push_back(parameter);
             made.push_back(layout);
-            made.push_back(allocate<ControllerModel>(idOf(base + 13)));
+            made.push_back(controller);
             made.push_back(allocate<CurveModel>(idOf(base + 13), idOf(base + 13)));
         }
         benchmark::DoNotOptimize(made.data());
