@@ -69,21 +69,29 @@ void BM_FamilyAndHandles(benchmark::State& state)
             ok &= m->createParameter(idOf(base + 12), false, 0, &s.parameter) == ZEVO_OK;
             ok &= m->createParameterLayout(idOf(base + 12), &s.layout) == ZEVO_OK;
             ok &= m->createController(idOf(base + 13), idOf(base + 13), &s.controller) == ZEVO_OK;
+            // Link them as the tool does: the event's timeline, master track and input bus, the layout's parameter.
+            ok &= s.event.assignTimeline(s.timeline) == ZEVO_OK;
+            ok &= s.event.assignMasterTrack(s.master) == ZEVO_OK;
+            ok &= s.event.assignInputBus(s.input) == ZEVO_OK;
+            ok &= s.layout.connectParameter(s.parameter) == ZEVO_OK;
+            ok &= s.event.parameterLayouts().add(s.layout) == ZEVO_OK;
+            ok &= static_cast<ControllerOwnerHandle&>(s.layout).controllers().add(s.controller) == ZEVO_OK;
+            for (uint32_t i = 0; i < 4; i++) {
+                ok &= s.instruments[i].setResource(s.resources[i]) == ZEVO_OK;
+                ok &= s.timeline.timeLockedInstruments().add(s.instruments[i], i * 48000, 48000) == ZEVO_OK;
+            }
         }
         for (EventSet& s : sets) {
-            ok &= s.event.releaseModel() == ZEVO_OK;
-            ok &= s.timeline.releaseModel() == ZEVO_OK;
-            ok &= s.master.releaseModel() == ZEVO_OK;
-            ok &= s.input.releaseModel() == ZEVO_OK;
             for (int i = 0; i < 4; i++) {
-                ok &= s.instruments[i].releaseModel() == ZEVO_OK;
-                ok &= s.resources[i].releaseModel() == ZEVO_OK;
+                ok &= s.instruments[i].destroy() == ZEVO_OK;
+                ok &= s.resources[i].destroy() == ZEVO_OK;
             }
-            ok &= s.parameter.releaseModel() == ZEVO_OK;
-            ok &= s.layout.releaseModel() == ZEVO_OK;
-            CurveHandle curve(s.controller.id(), s.controller.lookup());
-            ok &= s.controller.releaseModel() == ZEVO_OK;
-            ok &= curve.releaseModel() == ZEVO_OK;
+            ok &= s.controller.destroy() == ZEVO_OK; // also releases its curve
+            ok &= s.layout.destroy() == ZEVO_OK;
+            ok &= s.parameter.destroy() == ZEVO_OK;
+            ok &= s.input.destroy() == ZEVO_OK;
+            // The event's release also releases its timeline and master track.
+            ok &= s.event.destroy() == ZEVO_OK;
         }
         if (!ok) {
             state.SkipWithError("a creation or release failed");
@@ -109,17 +117,41 @@ void BM_DirectAllocation(benchmark::State& state)
     for (auto _ : state) {
         for (int e = 0; e < kEvents; e++) {
             const uint32_t base = (uint32_t)(e * kPerEvent) + 1;
-            made.push_back(allocate<EventModel>(idOf(base), NULL_GUID));
-            made.push_back(allocate<TimelineModel>(idOf(base + 1)));
-            made.push_back(allocate<MasterBusModel>(idOf(base + 2), false));
-            made.push_back(allocate<InputBusModel>(idOf(base + 3)));
+            EventModel* event = allocate<EventModel>(idOf(base), NULL_GUID);
+            TimelineModel* timeline = allocate<TimelineModel>(idOf(base + 1));
+            MasterBusModel* master = allocate<MasterBusModel>(idOf(base + 2), false);
+            InputBusModel* input = allocate<InputBusModel>(idOf(base + 3));
+            event->mTimeline = timeline->id();
+            timeline->mOwner = event->id();
+            event->mMasterTrack = master->id();
+            master->mOwnerEvent = event->id();
+            event->mInputBus = input->id();
+            input->mOwnerEvent = event->id();
+            made.push_back(event);
+            made.push_back(timeline);
+            made.push_back(master);
+            made.push_back(input);
             for (uint32_t i = 0; i < 4; i++) {
-                made.push_back(allocate<WaveformInstrumentModel>(idOf(base + 4 + i)));
-                made.push_back(allocate<LooseWaveformResourceModel>(idOf(base + 8 + i)));
+                WaveformInstrumentModel* instrument = allocate<WaveformInstrumentModel>(idOf(base + 4 + i));
+                LooseWaveformResourceModel* resource = allocate<LooseWaveformResourceModel>(idOf(base + 8 + i));
+                instrument->mResource = resource->id();
+                instrument->mTimeline = timeline->id();
+                timeline->mTimeLockedInstruments.add(TimelineEntry { instrument->id(), i * 48000, 48000 });
+                made.push_back(instrument);
+                made.push_back(resource);
             }
-            made.push_back(allocate<ParameterModel>(idOf(base + 12), false, 0u));
-            made.push_back(allocate<ParameterLayoutModel>(idOf(base + 12)));
-            made.push_back(allocate<ControllerModel>(idOf(base + 13)));
+            ParameterModel* parameter = allocate<ParameterModel>(idOf(base + 12), false, 0u);
+            ParameterLayoutModel* layout = allocate<ParameterLayoutModel>(idOf(base + 12));
+            parameter->mLayouts.add(layout->id());
+            layout->mParameter = parameter->id();
+            ControllerModel* controller = allocate<ControllerModel>(idOf(base + 13));
+            layout->mParent = event->id();
+            event->mParameterLayouts.add(layout->id());
+            layout->mControllers.add(controller->id());
+            controller->mInput = layout->id();
+            made.push_back(parameter);
+            made.push_back(layout);
+            made.push_back(controller);
             made.push_back(allocate<CurveModel>(idOf(base + 13), idOf(base + 13)));
         }
         benchmark::DoNotOptimize(made.data());

@@ -138,13 +138,111 @@ public:
     bool isMixinValid() const { return mixinModel() != nullptr; }
 };
 
-class BusHandle : public MixinHandle<BusModel> { };
-class MixerStripHandle : public MixinHandle<MixerStrip> { };
-class RoutableHandle : public MixinHandle<Routable> { };
-class InstrumentHandle : public MixinHandle<InstrumentModel> { };
-class EffectHandle : public MixinHandle<EffectModel> { };
-class ParameterizedEffectHandle : public MixinHandle<ParameterizedEffect> { };
-class ControllerOwnerHandle : public MixinHandle<ControllerOwner> { };
+/// The id of a family's handle.
+template <typename F> ZEVO_GUID mixinIdOf(const MixinHandle<F>& handle)
+{
+    ZEVO_GUID buffer;
+    return handle.mixinId(&buffer);
+}
+
+class PreFaderEffectListHandle;
+class PostFaderEffectListHandle;
+class BusWithInputsHandle;
+class InputSideChainListHandle;
+class PropertyHandle;
+class EffectParameterHandle;
+class EffectParameterValue;
+
+class BusHandle : public MixinHandle<BusModel>
+{
+public:
+    PreFaderEffectListHandle preFaderEffects() const;
+    PostFaderEffectListHandle postFaderEffects() const;
+    PropertyHandle volume() const;
+    PropertyHandle pitch() const;
+    /// Takes every effect out of the pre-fader chain, then the post-fader chain, first position first.
+    ZEVO_RESULT removeAllEffects();
+    ZEVO_RESULT setMute(bool mute);
+    ZEVO_RESULT setInputChannelLayout(int layout);
+    ZEVO_RESULT setMaximumPolyphony(int count);
+    ZEVO_RESULT setPolyphonyLimitBehavior(int behavior);
+};
+
+class MixerStripHandle : public MixinHandle<MixerStrip>
+{
+public:
+    PropertyHandle volume() const;
+    /// Takes the strip away from every VCA that controls it.
+    ZEVO_RESULT removeFromAllVCAs();
+    ZEVO_RESULT setVolume(float volume);
+    ZEVO_RESULT setPitch(float pitch);
+};
+
+class RoutableHandle : public MixinHandle<Routable>
+{
+public:
+    BusWithInputsHandle output() const;
+    int outputSpeakerMode() const;
+    /// Unroutes the routable when its output names a bus that resolves; otherwise nothing.
+    ZEVO_RESULT detachOutput();
+    ZEVO_RESULT setOutputChannelLayout(int speakerMode, unsigned int channelMask);
+};
+
+class InstrumentHandle : public MixinHandle<InstrumentModel>
+{
+public:
+    ZEVO_RESULT setVolume(float volume);
+    ZEVO_RESULT setPitch(float pitch);
+    ZEVO_RESULT setOffset3DDistance(float distance);
+    ZEVO_RESULT setLoopCount(int count);
+    ZEVO_RESULT setCutoff(bool cutoff);
+    ZEVO_RESULT setTriggerChance(float chance);
+    /// A minimum above the maximum is stored as given.
+    ZEVO_RESULT setTriggerDelay(float minimum, float maximum);
+    ZEVO_RESULT setQuantization(int multiplier, int unit);
+    /// An empty handle clears the link; the parameter is not looked up.
+    ZEVO_RESULT setAutoPitchParameter(const Handle<ParameterModel>& parameter);
+    ZEVO_RESULT setAutoPitchReference(float value);
+    ZEVO_RESULT setAutoPitchAtMinimum(float value);
+    ZEVO_RESULT setInitialSeekPercent(float percent);
+    /// Must be above 0.
+    ZEVO_RESULT setMaximumPolyphony(int count);
+    /// Instruments take no stealing, oldest or quietest (0, 2, 3).
+    ZEVO_RESULT setPolyphonyLimitBehavior(int behavior);
+    ZEVO_RESULT setLeftTrimOffset(int offset);
+    /// Takes the instrument off its timeline and out of every parameter layout that places it.
+    ZEVO_RESULT detachFromTimelineAndLayouts();
+};
+
+class EffectHandle : public MixinHandle<EffectModel>
+{
+public:
+    InputSideChainListHandle inputSideChains() const;
+    /// Takes the effect out of whichever chain of its bus holds it; a bus that no longer resolves: 0.
+    ZEVO_RESULT removeFromParentBus();
+    /// Tells the effect's observers that it goes; releases nothing.
+    ZEVO_RESULT destroy();
+    ZEVO_RESULT setBypass(bool bypass);
+    ZEVO_RESULT setInputChannelLayout(int layout);
+};
+class ParameterizedEffectHandle : public MixinHandle<ParameterizedEffect>
+{
+public:
+    /// The handle of DSP parameter `index` (not range-checked here).
+    EffectParameterHandle parameter(int index) const;
+    int parameterCount() const;
+};
+class ControllerListHandle;
+
+class ControllerOwnerHandle : public MixinHandle<ControllerOwner>
+{
+public:
+    ControllerListHandle controllers() const;
+    /// Removes the owner's first controller until it has none.
+    ZEVO_RESULT removeAllControllers();
+    /// The owner's controller input type; 2 when it does not resolve.
+    int type() const;
+};
 
 /// A mix-in on its own: its id and lookup (what accessors hand out, such as a bus input's routable).
 template <typename M> class MixinValue : public M
@@ -185,49 +283,275 @@ public:
     ModelHandle(const ZEVO_GUID& id, ObjectLookup* lookup) : Handle<T>(id, lookup) { }
 };
 
-typedef Handle<BusWithInputs> BusWithInputsHandle;
-typedef Handle<BusWithSends> BusWithSendsHandle;
+class SendEffectHandle;
+
+/// A group or master bus as the owner of its inputs.
+class BusWithInputsHandle : public Handle<BusWithInputs>
+{
+public:
+    using Handle::Handle;
+    /// Routes the routable into the bus: refused for a routable that has an output, a cycle, or a mix of
+    /// mixer and event buses.
+    ZEVO_RESULT add(const RoutableHandle& routable);
+    ZEVO_RESULT remove(const RoutableHandle& routable);
+    /// The input at `index`; the empty value out of range.
+    MixinValue<RoutableHandle> input(int index);
+};
+
+/// A return bus as the receiver of sends.
+class BusWithSendsHandle : public Handle<BusWithSends>
+{
+public:
+    using Handle::Handle;
+    /// Disconnects the send from this bus.
+    ZEVO_RESULT remove(const SendEffectHandle& send);
+    /// The send at `index`; the empty handle out of range.
+    SendEffectHandle send(int index);
+};
+
+class VCAStripListHandle;
+class SideChainTargetListHandle;
 
 class GroupBusHandle : public ModelHandle<GroupBusModel, MixerStripHandle, BusHandle, RoutableHandle>
 {
 public:
     using ModelHandle::ModelHandle;
-    BusWithInputsHandle toBusWithInputs() const { return as<BusWithInputs>(); }
+    BusWithInputsHandle toBusWithInputs() const { return BusWithInputsHandle(this->mID, this->mLookup); }
+    /// Unroutes every input, its own output, every effect and every VCA membership, then releases the bus.
+    ZEVO_RESULT destroy();
 };
 class MasterBusHandle : public ModelHandle<MasterBusModel, MixerStripHandle, BusHandle, RoutableHandle>
 {
 public:
     using ModelHandle::ModelHandle;
-    BusWithInputsHandle toBusWithInputs() const { return as<BusWithInputs>(); }
+    BusWithInputsHandle toBusWithInputs() const { return BusWithInputsHandle(this->mID, this->mLookup); }
+    /// As a group bus; refused (31) while an event uses the bus as its master track.
+    ZEVO_RESULT destroy();
 };
 class ReturnBusHandle : public ModelHandle<ReturnBusModel, MixerStripHandle, BusHandle, RoutableHandle>
 {
 public:
     using ModelHandle::ModelHandle;
-    BusWithSendsHandle toBusWithSends() const { return as<BusWithSends>(); }
+    BusWithSendsHandle toBusWithSends() const { return BusWithSendsHandle(this->mID, this->mLookup); }
+    /// Disconnects every send, then unroutes, removes effects and VCA memberships and releases the bus.
+    ZEVO_RESULT destroy();
 };
-typedef ModelHandle<InputBusModel, MixerStripHandle, BusHandle, RoutableHandle> InputBusHandle;
-typedef ModelHandle<VCAModel, MixerStripHandle> VCAHandle;
-typedef ModelHandle<EventModel> EventHandle;
-typedef ModelHandle<TimelineModel, ControllerOwnerHandle> TimelineHandle;
-typedef ModelHandle<ParameterModel> ParameterHandle;
-typedef ModelHandle<ParameterLayoutModel, ControllerOwnerHandle> ParameterLayoutHandle;
-typedef ModelHandle<ControllerModel> ControllerHandle;
+class InputBusHandle : public ModelHandle<InputBusModel, MixerStripHandle, BusHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Cuts the bus's own output, effects, VCA memberships and property links, then releases it (the event
+    /// that names it as input keeps the id).
+    ZEVO_RESULT destroy();
+};
+class VCAHandle : public ModelHandle<VCAModel, MixerStripHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    VCAStripListHandle strips() const;
+    /// Empties the strip list, leaves the VCAs above, detaches the properties and releases the VCA.
+    ZEVO_RESULT destroy();
+};
+class EventParameterLayoutListHandle;
+class EventUserPropertyFloatListHandle;
+class EventUserPropertyStringListHandle;
+class ParameterLayoutInstrumentListHandle;
+class PlaylistHandle;
+
+class EventHandle : public ModelHandle<EventModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    EventParameterLayoutListHandle parameterLayouts();
+    /// Frees its layouts (untold), destroys its snapshot, unlinks the event instruments that play it and
+    /// releases it with its timeline and master track.
+    ZEVO_RESULT destroy();
+    EventUserPropertyFloatListHandle userPropertyFloatList();
+    EventUserPropertyStringListHandle userPropertyStringList();
+    ZEVO_RESULT assignInputBus(const InputBusHandle& bus);
+    ZEVO_RESULT assignMasterTrack(const MasterBusHandle& bus);
+    ZEVO_RESULT assignTimeline(const ModelHandle<TimelineModel, ControllerOwnerHandle>& timeline);
+    ZEVO_RESULT setMaximumPolyphony(int count);
+    ZEVO_RESULT setPolyphonyLimitBehavior(int behavior);
+    ZEVO_RESULT setPriority(int priority);
+    ZEVO_RESULT setDopplerScale(float scale);
+    ZEVO_RESULT setTriggerCooldown(float seconds);
+    ZEVO_RESULT setSchedulingMode(int mode);
+};
+class TimelineInstrumentListHandle;
+class TimelineSustainPointListHandle;
+
+class TimelineHandle : public ModelHandle<TimelineModel, ControllerOwnerHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    TimelineInstrumentListHandle timeLockedInstruments() const;
+    TimelineInstrumentListHandle triggeredInstruments() const;
+    TimelineSustainPointListHandle sustainPoints() const;
+    /// The end of the timeline's content in samples; 0 when it does not resolve.
+    uint32_t calculateLength();
+};
+class ParameterHandle : public ModelHandle<ParameterModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Disconnects every layout connected to the parameter, then releases it.
+    ZEVO_RESULT destroy();
+    /// For a parameter of type 2 the range must lie within 0 to 180 (31).
+    ZEVO_RESULT setRange(float minimum, float maximum);
+    ZEVO_RESULT setDefaultValue(float value);
+    ZEVO_RESULT setVelocity(float velocity);
+    /// A negative or NaN speed gives 31 without an assertion line.
+    ZEVO_RESULT setSeekSpeed(float speed);
+    ZEVO_RESULT setSeekSpeedDown(float speed);
+    ZEVO_RESULT setSeekSpeedAsymmetric(bool asymmetric);
+    ZEVO_RESULT setFixed(bool fixed);
+    /// 30 for a null name; the string's refusal (28 from 1 MiB on, 38) is returned without notifying.
+    ZEVO_RESULT setName(const char* name);
+};
+class ParameterLayoutHandle : public ModelHandle<ParameterLayoutModel, ControllerOwnerHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ParameterLayoutInstrumentListHandle instruments() const;
+    /// Leaves its parameter and its event (untold), removes its controllers and releases it.
+    ZEVO_RESULT destroy();
+    /// Links the layout to the parameter on both sides; a layout that already has one gives 28.
+    ZEVO_RESULT connectParameter(const ParameterHandle& parameter);
+    ZEVO_RESULT disconnectParameter();
+};
+class ControllerHandle : public ModelHandle<ControllerModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Leaves its owner and its property, releases its curve, then itself.
+    ZEVO_RESULT destroy();
+};
 typedef ModelHandle<CurveModel> CurveHandle;
-typedef ModelHandle<MappingModel> MappingHandle;
-typedef ModelHandle<SnapshotModel> SnapshotHandle;
-typedef ModelHandle<EventInstrumentModel, InstrumentHandle, RoutableHandle> EventInstrumentHandle;
-typedef ModelHandle<EffectInstrumentModel, InstrumentHandle, RoutableHandle> EffectInstrumentHandle;
-typedef ModelHandle<MultiInstrumentModel, InstrumentHandle, RoutableHandle> MultiInstrumentHandle;
-typedef ModelHandle<SpawningInstrumentModel, InstrumentHandle, RoutableHandle> SpawningInstrumentHandle;
-typedef ModelHandle<ProgrammerInstrumentModel, InstrumentHandle, RoutableHandle> ProgrammerInstrumentHandle;
-typedef ModelHandle<WaveformInstrumentModel, InstrumentHandle, RoutableHandle> WaveformInstrumentHandle;
-typedef ModelHandle<LooseWaveformResourceModel> LooseWaveformResourceHandle;
-typedef ModelHandle<ToolBankModel> ToolBankHandle;
-typedef ModelHandle<BuiltInEffectModel, EffectHandle, ParameterizedEffectHandle> BuiltInEffectHandle;
-typedef ModelHandle<PluginEffectModel, EffectHandle, ParameterizedEffectHandle> PluginEffectHandle;
-typedef ModelHandle<SendEffectModel, EffectHandle> SendEffectHandle;
-typedef ModelHandle<SideChainEffectModel, EffectHandle> SideChainEffectHandle;
+class MappingHandle : public ModelHandle<MappingModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT destroy() { return releaseModel(); }
+};
+class SnapshotEntryListHandle;
+class SnapshotEntryHandle;
+
+class SnapshotHandle : public ModelHandle<SnapshotModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    SnapshotEntryListHandle entries() const;
+    /// Destroys every entry, then releases the snapshot.
+    ZEVO_RESULT destroy();
+};
+class EventInstrumentHandle : public ModelHandle<EventInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Leaves the event it plays, its timeline, layouts and bus, detaches its properties and releases it.
+    ZEVO_RESULT destroy();
+    /// Plays `event`: both sides are linked and the events above are brought up to date.
+    ZEVO_RESULT setEvent(const EventHandle& event);
+    ZEVO_RESULT setSnapshotIntensity(float intensity);
+    /// Unlinks the instrument from the event it plays (nothing to do without one).
+    ZEVO_RESULT clearEvent();
+    /// Takes the instrument out of its event's parent instruments, telling nobody.
+    ZEVO_RESULT removeParentLink();
+};
+class EffectInstrumentHandle : public ModelHandle<EffectInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Leaves its timeline, layouts and bus and releases it (its properties are not detached).
+    ZEVO_RESULT destroy();
+};
+class MultiInstrumentHandle : public ModelHandle<MultiInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    PlaylistHandle playlist() const;
+    ZEVO_RESULT destroy();
+};
+class SpawningInstrumentHandle : public ModelHandle<SpawningInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT setMaximumSpawnPolyphony(int count);
+    ZEVO_RESULT setSpawnPolyphonyLimitBehavior(int behavior);
+    ZEVO_RESULT setSpawnCount(int count);
+    /// The minimum must not exceed the maximum (31).
+    ZEVO_RESULT setSpawnTimeRange(float minimum, float maximum);
+    PlaylistHandle playlist() const;
+    ZEVO_RESULT destroy();
+};
+class ProgrammerInstrumentHandle : public ModelHandle<ProgrammerInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT destroy();
+    ZEVO_RESULT clearInstrumentName();
+};
+class WaveformInstrumentHandle : public ModelHandle<WaveformInstrumentModel, InstrumentHandle, RoutableHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Stores the resource's id (not looked up); an empty handle clears the link.
+    ZEVO_RESULT setResource(const ModelHandle<LooseWaveformResourceModel>& resource);
+    ZEVO_RESULT destroy();
+};
+class LooseWaveformResourceHandle : public ModelHandle<LooseWaveformResourceModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT destroy() { return releaseModel(); }
+};
+class ToolBankHandle : public ModelHandle<ToolBankModel>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT destroy() { return releaseModel(); }
+};
+class BuiltInEffectHandle : public ModelHandle<BuiltInEffectModel, EffectHandle, ParameterizedEffectHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    /// Tells the observers, leaves the bus, detaches the properties and releases the effect.
+    ZEVO_RESULT destroy();
+};
+class PluginEffectHandle : public ModelHandle<PluginEffectModel, EffectHandle, ParameterizedEffectHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    ZEVO_RESULT destroy();
+    /// 30 for a null name (the name is the effect's identity to its observers).
+    ZEVO_RESULT setName(const char* name);
+};
+class SendEffectHandle : public ModelHandle<SendEffectModel, EffectHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    PropertyHandle sendLevel() const;
+    /// Adds the send to the return bus's sends and points it at the bus (replacing an earlier return).
+    ZEVO_RESULT connect(const BusWithSendsHandle& bus);
+    ZEVO_RESULT disconnect();
+    ZEVO_RESULT destroy();
+    ZEVO_RESULT setSendLevel(float level);
+    ZEVO_RESULT setSolo(bool solo);
+};
+class SideChainEffectHandle : public ModelHandle<SideChainEffectModel, EffectHandle>
+{
+public:
+    using ModelHandle::ModelHandle;
+    SideChainTargetListHandle targets() const;
+    ZEVO_RESULT connectTo(const EffectHandle& effect);
+    ZEVO_RESULT disconnectFrom(const EffectHandle& effect);
+    ZEVO_RESULT connectToModulator(const ModelHandle<ModulatorModel>& modulator);
+    ZEVO_RESULT disconnectFromModulator(const ModelHandle<ModulatorModel>& modulator);
+    ZEVO_RESULT destroy();
+    ZEVO_RESULT setSolo(bool solo);
+    ZEVO_RESULT setEnabled(bool enabled);
+};
 
 class ModulatorHandle : public ModelHandle<ModulatorModel>
 {
@@ -237,6 +561,31 @@ public:
     ADSRModulatorModel* adsrModel();
     RandomModulatorModel* randomModel();
     EnvelopeModulatorModel* envelopeModel();
+    /// Leaves its property (side-chains that feed it keep its id) and releases it.
+    ZEVO_RESULT destroy();
+    /// The modulated property must have `type`; a modulator without owner passes.
+    ZEVO_RESULT checkPropertyType(ModulatorModel* modulator, uint16_t type);
+
+    ZEVO_RESULT setAttackTime(float seconds);
+    ZEVO_RESULT setHoldTime(float seconds);
+    ZEVO_RESULT setDecayTime(float seconds);
+    ZEVO_RESULT setReleaseTime(float seconds);
+    ZEVO_RESULT setAttackShape(float shape);
+    ZEVO_RESULT setDecayShape(float shape);
+    ZEVO_RESULT setReleaseShape(float shape);
+    ZEVO_RESULT setInitialLevel(float level);
+    ZEVO_RESULT setPeakLevel(float level);
+    ZEVO_RESULT setSustainLevel(float level);
+    ZEVO_RESULT setInitialPercentage(float percentage);
+    ZEVO_RESULT setPeakPercentage(float percentage);
+    ZEVO_RESULT setSustainPercentage(float percentage);
+    ZEVO_RESULT setEnvelopeAttackTime(float milliseconds);
+    ZEVO_RESULT setEnvelopeReleaseTime(float milliseconds);
+    ZEVO_RESULT setEnvelopeThresholdRange(float minimum, float maximum);
+    ZEVO_RESULT setEnvelopeMaximumAttenuation(float attenuation);
+    ZEVO_RESULT setEnvelopeModulationAmount(float percentage);
+    ZEVO_RESULT setMaximumAttenuation(float attenuation);
+    ZEVO_RESULT setPercentage(float percentage);
 };
 
 /// A record inside a model found by a keyed handle.
@@ -321,11 +670,16 @@ private:
 class SnapshotEntryHandle : public Handle<SnapshotModel>
 {
 public:
+    SnapshotEntryHandle() : mTarget(NULL_GUID), mIndex(0xFFFFFFFFu) { }
     SnapshotEntryHandle(const ZEVO_GUID& snapshot, ObjectLookup* lookup, const ZEVO_GUID& target, uint32_t index)
         : Handle<SnapshotModel>(snapshot, lookup), mTarget(target), mIndex(index)
     {
     }
     ZEVO_RESULT find(KeyedRecord<SnapshotModel, SnapshotEntry>* info);
+    const ZEVO_GUID& target() const { return mTarget; }
+    uint32_t targetIndex() const { return mIndex; }
+    /// Removes the entry from its snapshot and empties the handle.
+    ZEVO_RESULT destroy();
 
 private:
     ZEVO_GUID mTarget;
@@ -336,28 +690,245 @@ private:
 class PropertyHandle : public Handle<PropertyOwner>
 {
 public:
+    PropertyHandle() : mPropertyIndex(-1) { }
     PropertyHandle(const ZEVO_GUID& owner, ObjectLookup* lookup, int32_t index)
         : Handle<PropertyOwner>(owner, lookup), mPropertyIndex(index)
     {
     }
     int32_t propertyIndex() const { return mPropertyIndex; }
+    /// The property's modulator and controller lists; after a failed owner check the empty handle, index -1.
+    class PropertyModulatorListHandle modulators();
+    class PropertyControllerListHandle controllers();
 
-private:
+protected:
     int32_t mPropertyIndex;
 };
 
-/// One DSP parameter of an effect.
+/// The modulators of one property.
+class PropertyModulatorListHandle : public PropertyHandle
+{
+public:
+    using PropertyHandle::PropertyHandle;
+    ZEVO_RESULT add(const ModelHandle<ModulatorModel>& modulator);
+    ZEVO_RESULT remove(const ModelHandle<ModulatorModel>& modulator);
+    int count();
+};
+
+/// The controllers of one property.
+class PropertyControllerListHandle : public PropertyHandle
+{
+public:
+    using PropertyHandle::PropertyHandle;
+    ZEVO_RESULT add(const ModelHandle<ControllerModel>& controller);
+    ZEVO_RESULT remove(const ModelHandle<ControllerModel>& controller);
+};
+
+/// Cuts every property of `owner` from its controllers and modulators (detached, not destroyed); mappings stay.
+ZEVO_RESULT detachProperties(PropertyOwner* owner, ObjectLookup* lookup);
+/// Replace every point value of `curve` by the mapping's map (or unmap) of it.
+ZEVO_RESULT mapCurvePoints(CurveModel* curve, MappingModel* mapping);
+ZEVO_RESULT unmapCurvePoints(CurveModel* curve, MappingModel* mapping);
+
+/// One DSP parameter of an effect. An index outside the effect's parameters gives 31 and touches nothing.
 class EffectParameterHandle : public Handle<ParameterizedEffect>
 {
 public:
+    EffectParameterHandle() : mIndex(-1) { }
     EffectParameterHandle(const ZEVO_GUID& effect, ObjectLookup* lookup, int32_t index)
         : Handle<ParameterizedEffect>(effect, lookup), mIndex(index)
     {
     }
     int32_t parameterIndex() const { return mIndex; }
+    /// The stored value record, or null.
+    EffectParameterValue* parameter();
+    /// The parameter's name from its engine description, or null.
+    const char* name();
+    PropertyHandle value();
+    /// Each stores through the record (clamped to the description) and notifies the stored value; a record
+    /// of another type gives 28.
+    ZEVO_RESULT setValueFloat(float value);
+    ZEVO_RESULT setValueInt(int value);
+    ZEVO_RESULT setValueBool(bool value);
+    ZEVO_RESULT setValueData(const void* data, int length);
 
 private:
+    /// The effect and the record of the handle's index: 30 without effect, 31 outside its parameters.
+    ZEVO_RESULT resolve(ParameterizedEffect** effect, EffectParameterValue** record);
     int32_t mIndex;
+};
+
+/// The time-locked (flag 1) or triggered (flag 0) instruments of a timeline.
+class TimelineInstrumentListHandle : public Handle<TimelineModel>
+{
+public:
+    TimelineInstrumentListHandle() : mTimeLocked(false) { }
+    TimelineInstrumentListHandle(const ZEVO_GUID& timeline, ObjectLookup* lookup, bool timeLocked)
+        : Handle<TimelineModel>(timeline, lookup), mTimeLocked(timeLocked)
+    {
+    }
+    ZEVO_RESULT add(const InstrumentHandle& instrument, uint32_t start, uint32_t length);
+    ZEVO_RESULT remove(const InstrumentHandle& instrument);
+    ZEVO_RESULT reposition(const InstrumentHandle& instrument, uint32_t start, uint32_t length);
+    /// The selected array of the timeline, or null after "timeline != 0".
+    DynamicArray<TimelineEntry>* list();
+
+private:
+    bool mTimeLocked;
+};
+
+/// The sustain points of a timeline, in ascending position.
+class TimelineSustainPointListHandle : public Handle<TimelineModel>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(uint32_t position);
+    /// Removes the first point at `position`; none fails the array's range check (28).
+    ZEVO_RESULT remove(uint32_t position);
+};
+
+/// The controllers of a timeline or parameter layout.
+class ControllerListHandle : public Handle<ControllerOwner>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(const ControllerHandle& controller);
+    ZEVO_RESULT remove(const ControllerHandle& controller);
+};
+
+/// The entries of a snapshot.
+class SnapshotEntryListHandle : public Handle<SnapshotModel>
+{
+public:
+    using Handle::Handle;
+    /// Adds the entry for the target property and fills `entry` with its handle.
+    ZEVO_RESULT add(PropertyHandle target, SnapshotEntryHandle* entry);
+    /// Cuts the entry's automation, tells the snapshot, then frees the entry.
+    ZEVO_RESULT remove(SnapshotEntryHandle entry);
+};
+
+/// The parameter layouts of an event.
+class EventParameterLayoutListHandle : public Handle<EventModel>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(const ParameterLayoutHandle& layout);
+    ZEVO_RESULT remove(const ParameterLayoutHandle& layout);
+};
+
+/// The instruments a parameter layout places over ranges of parameter values.
+class ParameterLayoutInstrumentListHandle : public Handle<ParameterLayoutModel>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(const InstrumentHandle& instrument, float start, float length);
+    /// Removes the placement of the instrument nearest to (start, length).
+    ZEVO_RESULT remove(const InstrumentHandle& instrument, float start, float length);
+    /// Moves the placement nearest to the old values in place (the list is not re-sorted).
+    ZEVO_RESULT reposition(const InstrumentHandle& instrument, float oldStart, float oldLength, float start, float length);
+    /// The placement of the instrument nearest to (start, length), the first of equals; 31 when it has none.
+    ZEVO_RESULT findNearest(const InstrumentHandle& instrument, float start, float length, int* index);
+};
+
+/// The playlist of a multi or spawning instrument.
+class PlaylistHandle : public Handle<PlaylistInstrumentModel>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(const InstrumentHandle& instrument, float weight);
+    /// An entry whose instrument no longer resolves is removed without the event-hierarchy update.
+    ZEVO_RESULT remove(const InstrumentHandle& instrument);
+    ZEVO_RESULT clear();
+    ZEVO_RESULT setPlayMode(int mode);
+    ZEVO_RESULT setSelectionMode(int mode);
+    /// Sets the weight of the instrument's entry (0 is accepted here).
+    ZEVO_RESULT assignWeight(const InstrumentHandle& instrument, float weight);
+};
+
+/// The float user properties of an event, by name.
+class EventUserPropertyFloatListHandle : public Handle<EventModel>
+{
+public:
+    using Handle::Handle;
+    /// Adds or replaces; a name the runtime string refuses is reported and nobody is told.
+    ZEVO_RESULT set(const char* name, float value);
+    ZEVO_RESULT remove(const char* name);
+};
+
+/// The string user properties of an event, by name.
+class EventUserPropertyStringListHandle : public Handle<EventModel>
+{
+public:
+    using Handle::Handle;
+    /// Adds or replaces; a name or value the runtime string refuses is reported, nobody is told, and a
+    /// replaced value stays as it was.
+    ZEVO_RESULT set(const char* name, const char* value);
+    ZEVO_RESULT remove(const char* name);
+};
+
+/// A bus's pre-fader or post-fader chain.
+class EffectChainHandle : public Handle<BusModel>
+{
+public:
+    /// Inserts the effect at `index` (0 to the chain's count) of the chain.
+    ZEVO_RESULT add(int index, const EffectHandle& effect);
+    ZEVO_RESULT remove(const EffectHandle& effect);
+    bool contains(const EffectHandle& effect);
+    int count();
+    /// The effect at `index`; the empty value out of range.
+    MixinValue<EffectHandle> effect(int index);
+    bool isPostFader() const { return mPostFader; }
+
+protected:
+    EffectChainHandle(const ZEVO_GUID& bus, ObjectLookup* lookup, bool postFader)
+        : Handle<BusModel>(bus, lookup), mPostFader(postFader)
+    {
+    }
+
+private:
+    DynamicArray<ZEVO_GUID>* chain(BusModel* bus) const;
+    ZEVO_RESULT notify(BusModel* bus, bool added, int index, const ZEVO_GUID& effect) const;
+    bool mPostFader;
+};
+
+class PreFaderEffectListHandle : public EffectChainHandle
+{
+public:
+    PreFaderEffectListHandle(const ZEVO_GUID& bus, ObjectLookup* lookup) : EffectChainHandle(bus, lookup, false) { }
+};
+
+class PostFaderEffectListHandle : public EffectChainHandle
+{
+public:
+    PostFaderEffectListHandle(const ZEVO_GUID& bus, ObjectLookup* lookup) : EffectChainHandle(bus, lookup, true) { }
+};
+
+/// The strips a VCA controls.
+class VCAStripListHandle : public Handle<VCAModel>
+{
+public:
+    using Handle::Handle;
+    /// Puts the strip under the VCA; refused when the strip is the VCA or a VCA above it.
+    ZEVO_RESULT add(const MixerStripHandle& strip);
+    ZEVO_RESULT remove(const MixerStripHandle& strip);
+    /// Removes every strip, first first; the first failure ends it.
+    ZEVO_RESULT clear();
+};
+
+/// The effects a side-chain feeds.
+class SideChainTargetListHandle : public Handle<SideChainEffectModel>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT add(const EffectHandle& target);
+    ZEVO_RESULT remove(const EffectHandle& target);
+};
+
+/// The side-chains that feed an effect.
+class InputSideChainListHandle : public Handle<EffectModel>
+{
+public:
+    using Handle::Handle;
+    bool contains(const SideChainEffectHandle& sideChain);
 };
 
 /// Creates a model through `factory` (whose create takes the id alone) and names it in `handle`: the handle

@@ -1,0 +1,203 @@
+// Destroying mixer models through handles: every link is cut with the edit that makes it undone, in order,
+// each heard by the observers, before the model goes back to its factory.
+#include "mixer_graph.h"
+
+#include "zevo_modulatormodel.h"
+#include "zevo_parametermodel.h"
+
+using namespace Zevo;
+using HandleTest::MixerGraph;
+using RuntimeTest::guid;
+
+namespace {
+
+/// The two lines in id order of their varying ids.
+std::vector<std::string> inIdOrder(uint32_t x, const std::string& lineX, uint32_t y, const std::string& lineY)
+{
+    if (guidCompareBytes(guid(x), guid(y)) < 0)
+        return { lineX, lineY };
+    return { lineY, lineX };
+}
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+TEST(HandleDestroy, GroupBusCutsInputsOutputEffectsVCAsAndPropertiesInOrder)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ASSERT_EQ(g.b.toBusWithInputs().add(g.c), ZEVO_OK);
+    ASSERT_EQ(g.master.toBusWithInputs().add(g.b), ZEVO_OK);
+    ASSERT_EQ(static_cast<BusHandle&>(g.b).preFaderEffects().add(0, g.e0), ZEVO_OK);
+    ASSERT_EQ(static_cast<BusHandle&>(g.b).postFaderEffects().add(0, g.e1), ZEVO_OK);
+    ASSERT_EQ(g.v0.strips().add(g.b), ZEVO_OK);
+    ASSERT_EQ(g.v1.strips().add(g.b), ZEVO_OK);
+    ASSERT_EQ(PropertyModulatorListHandle(guid(3), g.rt.lookup(), 0).add(g.envelope), ZEVO_OK);
+    g.rt.log->clear();
+
+    ASSERT_EQ(g.b.destroy(), ZEVO_OK);
+    const std::vector<std::string> expected = concat(
+        concat({ "Routable.onClearOutput(#4, #3)", "Routable.onClearOutput(#3, #1)", "Bus.onRemovePreFaderEffect(#3, 0, #60)",
+                 "Bus.onRemovePostFaderEffect(#3, 0, #61)" },
+               inIdOrder(50, "MixerStrip.onRemoveFromVCA(#3, #50)", 51, "MixerStrip.onRemoveFromVCA(#3, #51)")),
+        { "Property.onRemoveModulator(#3, 0, #70)" });
+    EXPECT_EQ(g.rt.log->calls, expected);
+    EXPECT_EQ(g.find<GroupBusModel>(guid(3)), nullptr);
+    EXPECT_FALSE(g.b.isValid()) << "the handle is emptied";
+    EXPECT_FALSE(guidIsValid(g.find<GroupBusModel>(guid(4))->output()));
+    EXPECT_EQ(g.find<MasterBusModel>(guid(1))->mInputs.count(), 0);
+    EXPECT_FALSE(guidIsValid(g.find<BuiltInEffectModel>(guid(60))->parentBus()));
+    EXPECT_EQ(g.find<VCAModel>(guid(50))->mStrips.count(), 0);
+    EXPECT_FALSE(guidIsValid(g.find<ModulatorModel>(guid(70))->owner())) << "the modulator is detached, not destroyed";
+
+    ZevoTest::LogCapture capture(ZEVO_DEBUG_ERROR);
+    GroupBusHandle again(guid(3), g.rt.lookup());
+    EXPECT_EQ(again.destroy(), ZEVO_ERR_INVALID_HANDLE) << "a destroyed model gives 30";
+}
+
+TEST(HandleDestroy, ReturnBusDisconnectsEverySend)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    SendEffectHandle second;
+    ASSERT_EQ(g.rt.m->createSendEffect(guid(64), &second), ZEVO_OK);
+    ASSERT_EQ(g.send.connect(g.ret.toBusWithSends()), ZEVO_OK);
+    ASSERT_EQ(second.connect(g.ret.toBusWithSends()), ZEVO_OK);
+    g.rt.log->clear();
+    ASSERT_EQ(g.ret.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.rt.log->calls, inIdOrder(62, "Send.onDisconnect(#62, #40)", 64, "Send.onDisconnect(#64, #40)"));
+    EXPECT_FALSE(guidIsValid(g.find<SendEffectModel>(guid(62))->returnID()));
+    EXPECT_FALSE(guidIsValid(g.find<SendEffectModel>(guid(64))->returnID()));
+    EXPECT_EQ(g.find<ReturnBusModel>(guid(40)), nullptr);
+}
+
+TEST(HandleDestroy, VCAEmptiesItsStripsThenLeavesTheVCAsAbove)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ASSERT_EQ(g.v0.strips().add(g.a), ZEVO_OK);
+    ASSERT_EQ(g.v0.strips().add(g.b), ZEVO_OK);
+    ASSERT_EQ(g.v1.strips().add(g.v0), ZEVO_OK);
+    g.rt.log->clear();
+    ASSERT_EQ(g.v0.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.rt.log->calls,
+              concat(inIdOrder(2, "MixerStrip.onRemoveFromVCA(#2, #50)", 3, "MixerStrip.onRemoveFromVCA(#3, #50)"),
+                     { "MixerStrip.onRemoveFromVCA(#50, #51)" }));
+    EXPECT_EQ(g.find<VCAModel>(guid(51))->mStrips.count(), 0);
+    EXPECT_EQ(g.find<GroupBusModel>(guid(2))->mVCAList.count(), 0);
+}
+
+TEST(HandleDestroy, MasterTrackOfAnEventIsRefused)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    HandleTest::expectRefused(&g.rt, [&]() { return g.eventMaster.destroy(); }, ZEVO_ERR_INVALID_PARAM,
+                              "!bus->parent().isValid()");
+    EXPECT_NE(g.find<MasterBusModel>(guid(11)), nullptr);
+    EXPECT_EQ(g.master.destroy(), ZEVO_OK) << "the mixer's master is no event's track";
+}
+
+TEST(HandleDestroy, EffectsLeaveTheirBusAndCutTheirSideChainLinks)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ASSERT_EQ(static_cast<BusHandle&>(g.a).preFaderEffects().add(0, g.e0), ZEVO_OK);
+    ASSERT_EQ(static_cast<BusHandle&>(g.a).postFaderEffects().add(0, g.send), ZEVO_OK);
+    ASSERT_EQ(static_cast<BusHandle&>(g.a).postFaderEffects().add(1, g.sideChain), ZEVO_OK);
+    ASSERT_EQ(g.send.connect(g.ret.toBusWithSends()), ZEVO_OK);
+    ASSERT_EQ(g.sideChain.connectTo(g.e1), ZEVO_OK);
+    ASSERT_EQ(g.sideChain.connectTo(g.e0), ZEVO_OK);
+    ASSERT_EQ(g.sideChain.connectToModulator(g.envelope), ZEVO_OK);
+    g.rt.log->clear();
+
+    ASSERT_EQ(g.send.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.rt.log->calls, (std::vector<std::string> { "Effect.onDestroy(#62)", "Send.onDisconnect(#62, #40)",
+                                                           "Bus.onRemovePostFaderEffect(#2, 0, #62)" }));
+    g.rt.log->clear();
+    ASSERT_EQ(g.sideChain.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.rt.log->calls,
+              concat(concat({ "Effect.onDestroy(#63)" },
+                            inIdOrder(60, "SideChain.onDisconnectFrom(#63, #60)", 61, "SideChain.onDisconnectFrom(#63, #61)")),
+                     { "SideChain.onDisconnectFromModulator(#63, #70)", "Bus.onRemovePostFaderEffect(#2, 0, #63)" }));
+    EXPECT_EQ(g.find<BuiltInEffectModel>(guid(60))->mSideChainInputs.count(), 0);
+    EXPECT_EQ(static_cast<EnvelopeModulatorModel*>(g.find<ModulatorModel>(guid(70)))->mSideChainInputs.count(), 0);
+    g.rt.log->clear();
+    ASSERT_EQ(g.e0.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.rt.log->calls, (std::vector<std::string> { "Effect.onDestroy(#60)", "Bus.onRemovePreFaderEffect(#2, 0, #60)" }));
+    EXPECT_EQ(g.find<BuiltInEffectModel>(guid(60)), nullptr);
+    EXPECT_EQ(g.find<GroupBusModel>(guid(2))->mPreFaderEffects.count(), 0);
+}
+
+TEST(HandleDestroy, ParameterDisconnectsEveryLayout)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ASSERT_EQ(g.l0.connectParameter(g.parameter), ZEVO_OK);
+    ASSERT_EQ(g.l1.connectParameter(g.parameter), ZEVO_OK);
+    g.rt.log->clear();
+    ASSERT_EQ(g.parameter.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.rt.log->calls,
+              inIdOrder(81, "Layout.onDisconnectParameter(#81)", 82, "Layout.onDisconnectParameter(#82)"));
+    EXPECT_FALSE(guidIsValid(g.find<ParameterLayoutModel>(guid(81))->mParameter));
+    EXPECT_EQ(g.find<ParameterModel>(guid(80)), nullptr);
+}
+
+TEST(HandleDestroy, AFailingObserverStopsTheDestroyWithTheCutsMadeSoFar)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ASSERT_EQ(g.b.toBusWithInputs().add(g.c), ZEVO_OK);
+    ASSERT_EQ(static_cast<BusHandle&>(g.b).preFaderEffects().add(0, g.e0), ZEVO_OK);
+    g.rt.log->failNext("Bus.onRemovePreFaderEffect", ZEVO_ERR_MEMORY);
+    EXPECT_EQ(g.b.destroy(), ZEVO_ERR_MEMORY);
+    GroupBusModel* bus = g.find<GroupBusModel>(guid(3));
+    ASSERT_NE(bus, nullptr) << "the model stays registered";
+    EXPECT_EQ(bus->mInputs.count(), 0) << "the cuts made before the failure stay";
+    EXPECT_EQ(bus->mPreFaderEffects.count(), 0);
+    EXPECT_EQ(g.b.destroy(), ZEVO_OK) << "a second destroy finishes the job";
+}
+
+TEST(HandleDestroy, InputBusLeavesItsBusEffectsAndVCAs)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ASSERT_EQ(g.a.toBusWithInputs().add(g.input), ZEVO_OK);
+    ASSERT_EQ(static_cast<BusHandle&>(g.input).preFaderEffects().add(0, g.e0), ZEVO_OK);
+    ASSERT_EQ(g.v0.strips().add(g.input), ZEVO_OK);
+    g.rt.log->clear();
+    ASSERT_EQ(g.input.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.rt.log->calls, (std::vector<std::string> { "Routable.onClearOutput(#30, #2)",
+                                                           "Bus.onRemovePreFaderEffect(#30, 0, #60)",
+                                                           "MixerStrip.onRemoveFromVCA(#30, #50)" }));
+    EXPECT_EQ(g.find<GroupBusModel>(guid(2))->mInputs.count(), 0);
+    EXPECT_EQ(g.find<VCAModel>(guid(50))->mStrips.count(), 0);
+    EXPECT_EQ(g.a.destroy(), ZEVO_OK) << "the bus it fed can still go";
+}
+
+TEST(HandleDestroy, AnEffectFedByASideChainIsDisconnectedFirst)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ASSERT_EQ(g.sideChain.connectTo(g.e0), ZEVO_OK);
+    g.rt.log->clear();
+    ASSERT_EQ(g.e0.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.rt.log->calls,
+              (std::vector<std::string> { "Effect.onDestroy(#60)", "SideChain.onDisconnectFrom(#63, #60)" }));
+    EXPECT_EQ(g.find<SideChainEffectModel>(guid(63))->mTargetEffects.count(), 0);
+
+    // A new effect under the same id starts unconnected, and the side-chain can connect to it again.
+    BuiltInEffectHandle again;
+    ASSERT_EQ(g.rt.m->createBuiltInEffect(guid(60), 9, &again), ZEVO_OK);
+    EXPECT_EQ(g.sideChain.connectTo(again), ZEVO_OK);
+
+    // A target that loaded data names but that is gone does not keep the side-chain alive.
+    EXPECT_EQ(g.find<SideChainEffectModel>(guid(63))->mTargetEffects.add(guid(777)), ZEVO_OK);
+    EXPECT_EQ(g.sideChain.destroy(), ZEVO_OK);
+    EXPECT_EQ(g.find<SideChainEffectModel>(guid(63)), nullptr);
+    EXPECT_EQ(g.find<BuiltInEffectModel>(guid(60))->mSideChainInputs.count(), 0);
+}
