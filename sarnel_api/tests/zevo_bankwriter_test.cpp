@@ -251,41 +251,6 @@ TEST_F(BankWriter, TheFirstSampleBankHoldsTheFirstFormatsWaveformsInOrder)
     EXPECT_EQ(mEncoder.calls[1].format, 7);
 }
 
-/// An output stream over a byte vector that can start at a far position and fail its n-th write.
-class FailingStream : public RuntimeAPI::OutputStream
-{
-public:
-    ZEVO_RESULT write(const void* data, unsigned int length) override
-    {
-        if (++writes == failWriteAt)
-            return ZEVO_ERR_FILE_EJECTED;
-        const uint8_t* bytes = (const uint8_t*)data;
-        if (position + length > buffer.size())
-            buffer.resize(position + length);
-        memcpy(&buffer[position], bytes, length);
-        position += length;
-        return ZEVO_OK;
-    }
-    ZEVO_RESULT tell(uint64_t* at) override
-    {
-        *at = base + position;
-        return ZEVO_OK;
-    }
-    ZEVO_RESULT seek(int64_t offset, int origin) override
-    {
-        int64_t target = origin == 1 ? (int64_t)position + offset : offset - (int64_t)base;
-        if (origin == 2 || target < 0 || (uint64_t)target > buffer.size())
-            return ZEVO_ERR_INVALID_POSITION;
-        position = (size_t)target;
-        return ZEVO_OK;
-    }
-    std::vector<uint8_t> buffer;
-    size_t position = 0;
-    uint64_t base = 0;
-    int writes = 0;
-    int failWriteAt = 0;
-};
-
 TEST_F(BankWriter, OutputFailuresAndVersionsOutsideTheTableStopTheWrite)
 {
     fill({ 5 }, 1);
@@ -293,28 +258,28 @@ TEST_F(BankWriter, OutputFailuresAndVersionsOutsideTheTableStopTheWrite)
     ZevoTest::LogCapture log(RuntimeTest::kAllLevels);
     for (int version : { 43, 89 }) {
         SCOPED_TRACE(version);
-        FailingStream stream;
+        VectorStream stream;
         OutputStreamSerializer output(&stream);
         EXPECT_EQ(writeBankFile(&output, mBank, version, &mSoundBanks), ZEVO_ERR_INTERNAL);
         EXPECT_TRUE(stream.buffer.empty());
     }
     for (int failAt : { 1, 5, 40 }) {
         SCOPED_TRACE(failAt);
-        FailingStream stream;
+        VectorStream stream;
         stream.failWriteAt = failAt;
         OutputStreamSerializer output(&stream);
-        EXPECT_EQ(writeBankFile(&output, mBank, 88, &mSoundBanks), ZEVO_ERR_FILE_EJECTED);
+        EXPECT_EQ(writeBankFile(&output, mBank, 88, &mSoundBanks), ZEVO_ERR_FILE_EOF);
     }
     mEncoder.failWith = ZEVO_ERR_FILE_NOTFOUND;
     {
-        FailingStream stream;
+        VectorStream stream;
         OutputStreamSerializer output(&stream);
         EXPECT_EQ(writeBankFile(&output, mBank, 88, &mSoundBanks), ZEVO_ERR_FILE_NOTFOUND);
     }
     // The file's positions are 32-bit: an output that would pass 4 GiB fails rather than wrap.
     mEncoder.failWith = ZEVO_OK;
     {
-        FailingStream stream;
+        VectorStream stream;
         stream.base = 0xFFFFFF00u;
         OutputStreamSerializer output(&stream);
         EXPECT_EQ(writeBankFile(&output, mBank, 88, &mSoundBanks), ZEVO_ERR_INTERNAL);
@@ -328,7 +293,7 @@ TEST_F(BankWriter, AWriteThroughTheToolsStreamEqualsOneInMemory)
     ZEVO_RESULT result;
     Bytes inMemory = write(RIFF::CURRENT_FILEVERSION, &result);
     ASSERT_EQ(result, ZEVO_OK);
-    FailingStream stream;
+    VectorStream stream;
     stream.base = 0;
     OutputStreamSerializer output(&stream);
     ASSERT_EQ(writeBankFile(&output, mBank, RIFF::CURRENT_FILEVERSION, &mSoundBanks), ZEVO_OK);
