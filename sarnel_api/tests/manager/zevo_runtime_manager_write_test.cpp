@@ -13,6 +13,7 @@
 #include "zevo_radixtree.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_riffstream.h"
+#include "zevo_runtime_manager.h"
 #include "zevo_soundtable.h"
 #include "zevo_test_support.h"
 #include "zevo_timelinemodel.h"
@@ -450,6 +451,81 @@ TEST_F(BankWriting, AStringsBankCarriesThePathTreeAndEmptyLists)
     VectorStream again;
     EXPECT_EQ(writeToolBank(mModels, nullptr, guid(2), &again, 0, 3), ZEVO_ERR_INTERNAL);
     EXPECT_TRUE(log.contains("!mStringsDirty"));
+}
+
+} // namespace
+
+namespace {
+
+/// Through the tool's runtime: models made by the creation family, the encoder set on the manager.
+TEST(ManagerBankWrite, TheToolsRuntimeWritesABankThroughItsEncoder)
+{
+    ZevoTest::TempFolder folder;
+    ASSERT_EQ(VQZBank_Init(0, VQZBANK_INIT_NOCACHEREUSE, 1, folder.file("cache").c_str()), VQZBANK_RESULT_OK);
+    Manager* m = nullptr;
+    ASSERT_EQ(Manager::create(true, &m), ZEVO_OK);
+    ASSERT_EQ(m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(m->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, ZEVO_INIT_THREAD_UNSAFE, nullptr), ZEVO_OK);
+    ContainerEncoder encoder(folder.path());
+    ASSERT_EQ(m->setEncoderInterface(&encoder), ZEVO_OK);
+
+    ToolBankHandle bank;
+    EventHandle event;
+    TimelineHandle timeline;
+    InputBusHandle input;
+    MasterBusHandle master;
+    WaveformInstrumentHandle instrument;
+    LooseWaveformResourceHandle resource;
+    ASSERT_EQ(m->createToolBank(guid(1), &bank), ZEVO_OK);
+    ASSERT_EQ(m->createEvent(guid(10), &event), ZEVO_OK);
+    ASSERT_EQ(m->createTimeline(guid(11), &timeline), ZEVO_OK);
+    ASSERT_EQ(m->createInputBus(guid(12), &input), ZEVO_OK);
+    ASSERT_EQ(m->createMasterBus(guid(13), false, &master), ZEVO_OK);
+    ASSERT_EQ(m->createWaveformInstrument(guid(14), &instrument), ZEVO_OK);
+    ASSERT_EQ(m->createLooseWaveformResource(guid(15), &resource), ZEVO_OK);
+    ObjectLookup* lookup = m->models().lookup();
+    EventModel* e = lookup->get<EventModel>(guid(10));
+    ASSERT_NE(e, nullptr);
+    e->mTimeline = guid(11);
+    e->mInputBus = guid(12);
+    e->mMasterTrack = guid(13);
+    lookup->get<InputBusModel>(guid(12))->mOutput = guid(13);
+    lookup->get<TimelineModel>(guid(11))->mOwner = guid(10);
+    ASSERT_EQ(lookup->get<TimelineModel>(guid(11))->mTimeLockedInstruments.add(TimelineEntry { guid(14), 0, 10 }),
+              ZEVO_OK);
+    lookup->get<WaveformInstrumentModel>(guid(14))->mResource = guid(15);
+    const std::string path = folder.file("step.wav");
+    ASSERT_TRUE(ZevoTest::writeMonoFloatWav(path, 48000, std::vector<float>(200, 0.5f)));
+    ToolWaveform tool(path, true);
+    lookup->get<LooseWaveformResourceModel>(guid(15))->mCallbackInterface = &tool;
+    ToolBankModel* toolBank = lookup->get<ToolBankModel>(guid(1));
+    ASSERT_EQ(toolBank->mEvents.add(guid(10)), ZEVO_OK);
+
+    VectorStream stream;
+    ASSERT_EQ(m->writeBank(bank, &stream, 0, 1), ZEVO_OK);
+    ASSERT_EQ(encoder.builds.size(), 1u);
+    EXPECT_EQ(encoder.builds[0].names, std::vector<std::string> { path });
+    {
+        ReadBack back(&m->models(), stream.buffer);
+        ASSERT_EQ(back.result, ZEVO_OK);
+        EXPECT_EQ(back.fileVersion, 88);
+        EXPECT_EQ(back->mTopLevelEventCount, 1);
+        ASSERT_EQ(back->mModels[ModelType_Event].count(), 1);
+        EXPECT_EQ(back.model<EventModel>(ModelType_Event, 0)->mID, guid(10));
+        ASSERT_NE(back.waveform(guid(15)), nullptr);
+        EXPECT_EQ(back.waveform(guid(15))->mSource.mSoundBankIndex, 0u);
+        ASSERT_EQ(back->mSoundBankOffsets.count(), 1);
+        EXPECT_EQ(back->mSoundBankOffsets[0].size, encoder.builds[0].container.size());
+    }
+
+    // A handle that names no tool bank.
+    ZevoTest::LogCapture log(RuntimeTest::kAllLevels);
+    VectorStream none;
+    EXPECT_EQ(m->writeBank(ToolBankHandle(guid(2), lookup), &none, 0, 1), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_TRUE(log.contains("assertion: 'bank' failed"));
+    EXPECT_TRUE(none.buffer.empty());
+    EXPECT_EQ(m->release(), ZEVO_OK);
+    VQZBank_Release();
 }
 
 } // namespace
