@@ -63,15 +63,32 @@ ZEVO_RESULT collectStrings(ToolBankModel* toolBank, RuntimeBankModel* bank)
     return ZEVO_TRACE(tree.pack(bank->mStringTable));
 }
 
-SubSoundRecord recordOf(const char** name, int32_t quality, float sampleRate, int32_t flags)
+/// What the encoder answers for a waveform or an audio table, starting from the values it is asked with.
+struct Encoding
 {
-    SubSoundRecord record;
-    record.fileNames = name;
-    record.fileCount = 1;
-    record.flags = flags;
-    record.quality = quality;
-    record.sampleRate = sampleRate;
-    return record;
+    int32_t format = RuntimeAPI::ENCODING_FORMAT_DEFAULT;
+    int32_t quality = RuntimeAPI::ENCODING_QUALITY_DEFAULT;
+    float sampleRate = 0.0f;
+    int32_t flags = 0;
+
+    SubSoundRecord recordOf(const char** name) const
+    {
+        SubSoundRecord record;
+        record.fileNames = name;
+        record.fileCount = 1;
+        record.flags = flags;
+        record.quality = quality;
+        record.sampleRate = sampleRate;
+        return record;
+    }
+};
+
+/// The encoder sample data needs; null after the assertion when the manager has none.
+EncoderInterface* requireEncoder(BankWrite* write)
+{
+    if (!write->mSoundBanks.mEncoder)
+        ZEVO_ASSERT_FAILED("mEncoder");
+    return write->mSoundBanks.mEncoder;
 }
 
 /// Embeds the loose resources whose callbacks ask for it: each becomes a bank waveform with the same id,
@@ -108,21 +125,17 @@ ZEVO_RESULT collectSoundData(BankWrite* write)
             ZEVO_CHECK_RESULT(write->mSoundBanks.setNoSampleData(converted));
             continue;
         }
-        EncoderInterface* encoder = write->mSoundBanks.mEncoder;
-        if (!encoder) {
-            ZEVO_ASSERT_FAILED("mEncoder");
+        EncoderInterface* encoder = requireEncoder(write);
+        if (!encoder)
             return ZEVO_ERR_INTERNAL;
-        }
-        int32_t format = RuntimeAPI::ENCODING_FORMAT_DEFAULT, quality = RuntimeAPI::ENCODING_QUALITY_DEFAULT;
-        int32_t flags = 0;
-        float sampleRate = 0.0f;
-        if (encoder->getWaveformEncoding(converted->mID, &format, &quality, &sampleRate, &flags) != ZEVO_OK) {
+        Encoding e;
+        if (encoder->getWaveformEncoding(converted->mID, &e.format, &e.quality, &e.sampleRate, &e.flags) != ZEVO_OK) {
+            // Written without sample data; the write goes on.
             ZEVO_CHECK_RESULT(write->mSoundBanks.setNoSampleData(converted));
             continue;
         }
         const char* name = path.c_str();
-        ZEVO_CHECK_RESULT(write->mSoundBanks.assignWaveform(converted, (uint32_t)format,
-                                                           recordOf(&name, quality, sampleRate, flags)));
+        ZEVO_CHECK_RESULT(write->mSoundBanks.assignWaveform(converted, (uint32_t)e.format, e.recordOf(&name)));
     }
     return ZEVO_OK;
 }
@@ -134,17 +147,13 @@ ZEVO_RESULT buildAudioTable(ToolBankModel* toolBank, BankWrite* write)
     int count = callback ? callback->getAudioTableEntryCount() : 0;
     if (count <= 0)
         return ZEVO_OK;
-    EncoderInterface* encoder = write->mSoundBanks.mEncoder;
-    if (!encoder) {
-        ZEVO_ASSERT_FAILED("mEncoder");
+    EncoderInterface* encoder = requireEncoder(write);
+    if (!encoder)
         return ZEVO_ERR_INTERNAL;
-    }
-    int32_t format = RuntimeAPI::ENCODING_FORMAT_DEFAULT, quality = RuntimeAPI::ENCODING_QUALITY_DEFAULT;
-    int32_t flags = 0;
-    float sampleRate = 0.0f;
-    ZEVO_CHECK_RESULT(encoder->getAudioTableEncoding(toolBank->id(), &format, &quality, &sampleRate, &flags));
+    Encoding e;
+    ZEVO_CHECK_RESULT(encoder->getAudioTableEncoding(toolBank->id(), &e.format, &e.quality, &e.sampleRate, &e.flags));
     PendingSoundBank* table = nullptr;
-    ZEVO_CHECK_RESULT(write->mSoundBanks.addSoundBank((uint32_t)format, &table));
+    ZEVO_CHECK_RESULT(write->mSoundBanks.addSoundBank((uint32_t)e.format, &table));
     SoundTable::Builder builder;
     ZEVO_CHECK_RESULT(builder.begin(count));
     for (int i = 0; i < count; i++) {
@@ -152,7 +161,7 @@ ZEVO_RESULT buildAudioTable(ToolBankModel* toolBank, BankWrite* write)
         const char* path = nullptr;
         ZEVO_CHECK_RESULT(callback->getAudioTableEntry(i, &key, &path));
         const char* name = path ? path : "";
-        ZEVO_CHECK_RESULT(table->addWaveform(recordOf(&name, quality, sampleRate, flags)));
+        ZEVO_CHECK_RESULT(table->addWaveform(e.recordOf(&name)));
         ZEVO_CHECK_RESULT(builder.add(hashString64(key ? key : ""), i));
     }
     ZEVO_CHECK_RESULT(builder.finalize((uint32_t)table->mSoundBankIndex, write->mBank.mSoundTable));

@@ -44,14 +44,7 @@ public:
     /// Event n with timeline n + 1, input bus n + 2 routed to its master bus n + 3.
     EventModel* event(uint32_t n, bool assigned = true)
     {
-        EventModel* e = makeEvent(n);
-        InputBusModel* input = nullptr;
-        MasterBusModel* master = nullptr;
-        EXPECT_EQ(mModels->mInputBusFactory->create(guid(n + 2), &input), ZEVO_OK);
-        EXPECT_EQ(mModels->mMasterBusFactory->create(guid(n + 3), false, &master), ZEVO_OK);
-        input->mOutput = guid(n + 3);
-        e->mInputBus = guid(n + 2);
-        e->mMasterTrack = guid(n + 3);
+        EventModel* e = makeRoutedEvent(n);
         if (assigned) {
             EXPECT_EQ(mToolBank->mEvents.add(guid(n)), ZEVO_OK);
         }

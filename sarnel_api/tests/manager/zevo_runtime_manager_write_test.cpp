@@ -117,14 +117,7 @@ protected:
     /// An event n with its timeline n + 1, input bus n + 2 and master bus n + 3, assigned to the bank.
     EventModel* routedEvent(uint32_t n)
     {
-        EventModel* event = makeEvent(n);
-        InputBusModel* input = nullptr;
-        MasterBusModel* master = nullptr;
-        EXPECT_EQ(mModels->mInputBusFactory->create(guid(n + 2), &input), ZEVO_OK);
-        EXPECT_EQ(mModels->mMasterBusFactory->create(guid(n + 3), false, &master), ZEVO_OK);
-        input->mOutput = guid(n + 3);
-        event->mInputBus = guid(n + 2);
-        event->mMasterTrack = guid(n + 3);
+        EventModel* event = makeRoutedEvent(n);
         EXPECT_EQ(mToolBank->mEvents.add(guid(n)), ZEVO_OK);
         return event;
     }
