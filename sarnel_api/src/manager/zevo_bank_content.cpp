@@ -23,6 +23,21 @@ namespace {
 
 template <typename T> ZEVO_GUID idOf(ModelBase* model) { return static_cast<T*>(model)->id(); }
 
+/// The first entry from `first` on whose id is not below `id` (the entries from `first` on are in ascending
+/// id order), or the end: found by halving, as the lists of a large bank hold thousands of models.
+template <typename T> int insertionPoint(DynamicArray<ModelBase*>& list, int first, const ZEVO_GUID& id)
+{
+    int low = first, high = list.count();
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (guidCompareBytes(idOf<T>(list[middle]), id) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 /// Inserts resolved models into the bank being written, each list in ascending id order.
 class BankContentCollector
 {
@@ -39,9 +54,7 @@ public:
         if constexpr (std::is_base_of<InstrumentModel, T>::value)
             ZEVO_CHECK_RESULT(verifyBankModel(mLookup, mParentEvent, model));
         DynamicArray<ModelBase*>& list = mBank->mModels[model->type()];
-        int index = 0;
-        while (index < list.count() && guidCompareBytes(idOf<T>(list[index]), model->id()) < 0)
-            index++;
+        int index = insertionPoint<T>(list, 0, model->id());
         if (index < list.count() && list[index] == model)
             return ZEVO_OK;
         ZEVO_CHECK_RESULT(list.insert(index, model));
@@ -57,9 +70,7 @@ public:
             return ZEVO_ERR_INTERNAL;
         }
         DynamicArray<ModelBase*>& list = mBank->mModels[ModelType_Event];
-        int index = mBank->mTopLevelEventCount;
-        while (index < list.count() && guidCompareBytes(idOf<EventModel>(list[index]), model->id()) < 0)
-            index++;
+        int index = insertionPoint<EventModel>(list, mBank->mTopLevelEventCount, model->id());
         if (index < list.count() && idOf<EventModel>(list[index]) == model->id())
             ZEVO_ASSERT_FAILED("list[index]->id() != model->id()");
         ZEVO_CHECK_RESULT(list.insert(index, model));
