@@ -15,19 +15,35 @@ const uint64_t MAX_FILE_POSITION = 0xFFFFFFFFu;
 
 } // namespace
 
+ZEVO_RESULT OutputStreamSerializer::position(uint64_t* at)
+{
+    if (!mPositionKnown) {
+        ZEVO_CHECK_RESULT(mStream->tell(&mPosition));
+        mPositionKnown = true;
+    }
+    *at = mPosition;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT OutputStreamSerializer::write(const void* data, unsigned int length)
 {
-    uint64_t position = 0;
-    ZEVO_CHECK_RESULT(mStream->tell(&position));
-    if (!ZEVO_ASSERT(position + length <= MAX_FILE_POSITION))
+    uint64_t at = 0;
+    ZEVO_CHECK_RESULT(position(&at));
+    if (!ZEVO_ASSERT(at + length <= MAX_FILE_POSITION))
         return ZEVO_ERR_INTERNAL;
-    return ZEVO_TRACE(mStream->write(data, length));
+    ZEVO_RESULT result = mStream->write(data, length);
+    if (result != ZEVO_OK) {
+        mPositionKnown = false;
+        return ZEVO_TRACE(result);
+    }
+    mPosition += length;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT OutputStreamSerializer::tell(unsigned int* position)
 {
     uint64_t at = 0;
-    ZEVO_CHECK_RESULT(mStream->tell(&at));
+    ZEVO_CHECK_RESULT(this->position(&at));
     if (!ZEVO_ASSERT(at <= MAX_FILE_POSITION))
         return ZEVO_ERR_INTERNAL;
     *position = (unsigned int)at;
@@ -36,6 +52,7 @@ ZEVO_RESULT OutputStreamSerializer::tell(unsigned int* position)
 
 ZEVO_RESULT OutputStreamSerializer::seek(unsigned int position, int origin)
 {
+    mPositionKnown = false;
     return ZEVO_TRACE(mStream->seek((int64_t)position, origin));
 }
 

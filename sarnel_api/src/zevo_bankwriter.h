@@ -11,7 +11,8 @@ class RuntimeBankModel;
 class SoundBankWriter;
 
 /// The tool's output stream as the chunk writer's output. Bank files keep 32-bit positions, so a position
-/// past 4 GiB fails the write with 28 rather than wrap.
+/// past 4 GiB fails the write with 28 rather than wrap. The position is asked of the stream once and after
+/// each seek, and counted in between: fields are written a few bytes at a time.
 class OutputStreamSerializer : public Serializer
 {
 public:
@@ -21,7 +22,11 @@ public:
     ZEVO_RESULT seek(unsigned int position, int origin) override;
 
 private:
+    ZEVO_RESULT position(uint64_t* at);
+
     RuntimeAPI::OutputStream* mStream;
+    uint64_t mPosition = 0;
+    bool mPositionKnown = false;
 };
 
 /// Opens the RIFF form "QRX " at `version` on `output`, writes the project list of `bank` with one "SNDH"
