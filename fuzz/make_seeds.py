@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) and the inputs that once failed
-(fuzz/regressions/<target>/). Every file is made here; run it again after changing it and commit the result."""
+(fuzz/regressions/<target>/). Every file is made here; run it again after changing it and commit the result.
+The bank files of bank_load are written by the runtime's own writer: this script builds zevo_make_bank_seeds
+in the build folder given as its argument (default build/) and runs it; without that folder they stay as
+they are."""
 import math
 import os
 import shutil
 import struct
+import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
@@ -296,7 +300,17 @@ def write(folder, files):
             f.write(data)
 
 
+def bank_seeds(build, folder):
+    if not os.path.isfile(os.path.join(build, 'build.ninja')):
+        print('bank_load seeds kept: no configured build in %s' % build)
+        return
+    subprocess.run(['cmake', '--build', build, '-j', '3', '--target', 'zevo_make_bank_seeds'], check=True)
+    write(folder, {})
+    subprocess.run([os.path.join(build, 'bin', 'zevo_make_bank_seeds'), folder], check=True)
+
+
 def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, 'build')
     corpus = os.path.join(ROOT, 'corpus')
     regressions = os.path.join(ROOT, 'regressions')
     write(os.path.join(corpus, 'sound_create'), sound_seeds())
@@ -307,6 +321,7 @@ def main():
     write(os.path.join(corpus, 'project_open'), object_seeds())
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
     write(os.path.join(corpus, 'vqz5_container'), vqz_seeds())
+    bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_load'))
     return 0
 
 

@@ -21,6 +21,7 @@
 #include "zevo_parametermodel.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_snapshotmodel.h"
+#include "zevo_soundbankwriter.h"
 #include "zevo_timelinemodel.h"
 #include "zevo_vcamodel.h"
 
@@ -95,10 +96,20 @@ template <typename Stream> ZEVO_RESULT serializeSampleDataLocation(Stream* strea
     return ZEVO_TRACE(stream->serializeU32(&location->size));
 }
 
-template <typename Stream> ZEVO_RESULT serializeSoundDataHeader(Stream* stream, RuntimeBankModel* bank)
+/// The sample data header: written from the writer's sample banks when there is a writer (one zero entry per
+/// sample bank, filled in later), else from the bank's own offsets.
+template <typename Stream>
+ZEVO_RESULT serializeSoundDataHeader(Stream* stream, RuntimeBankModel* bank, SoundBankWriter* soundBanks)
 {
     RIFF::Chunk chunk;
     ZEVO_CHECK_RESULT(stream->beginAtomicChunk(&chunk, RIFF::fourCC("SNDH")));
+    if constexpr (!Stream::IsReading) {
+        if (soundBanks) {
+            if (soundBanks->count() > 0)
+                ZEVO_CHECK_RESULT(soundBanks->writeOffsetTable(stream));
+            return ZEVO_TRACE(stream->endChunk(&chunk));
+        }
+    }
     bool present = Stream::IsReading ? chunk.mSize != 0 : bank->mSoundBankOffsets.count() > 0;
     if (present)
         ZEVO_CHECK_RESULT(stream->serializeArray(&bank->mSoundBankOffsets, serializeSampleDataLocation<Stream>, true));
@@ -108,7 +119,8 @@ template <typename Stream> ZEVO_RESULT serializeSoundDataHeader(Stream* stream, 
 #define ZEVO_LIST(Kind, id, fn) \
     ZEVO_CHECK_RESULT(serializeModelList<Kind##Model>(stream, &m[ModelType_##Kind], RIFF::fourCC(id), fn<Stream>))
 
-template <typename Stream> ZEVO_RESULT serializeProjectList(Stream* stream, RuntimeBankModel* bank)
+template <typename Stream>
+ZEVO_RESULT serializeProjectList(Stream* stream, RuntimeBankModel* bank, SoundBankWriter* soundBanks)
 {
     DynamicArray<ModelBase*>* m = bank->mModels;
     auto masterBus = [bank](Stream* s, MasterBusModel* bus) { return serializeMasterBus(s, bus, bank); };
@@ -146,7 +158,7 @@ template <typename Stream> ZEVO_RESULT serializeProjectList(Stream* stream, Runt
                                                                     RIFF::fourCC("WAVS"), waveform));
     ZEVO_LIST(Snapshot, "SNAS", serializeSnapshot);
     ZEVO_CHECK_RESULT(serializeModulatorList(stream, &m[ModelType_Modulator]));
-    ZEVO_CHECK_RESULT(serializeSoundDataHeader(stream, bank));
+    ZEVO_CHECK_RESULT(serializeSoundDataHeader(stream, bank, soundBanks));
     ZEVO_CHECK_RESULT(serializeStringData(stream, bank));
     ZEVO_CHECK_RESULT(serializeSoundTable(stream, bank));
     return ZEVO_TRACE(stream->endChunk(&project));
@@ -156,7 +168,14 @@ template <typename Stream> ZEVO_RESULT serializeProjectList(Stream* stream, Runt
 
 } // namespace
 
-ZEVO_RESULT serializeProject(RIFF::ReadStream* stream, RuntimeBankModel* bank) { return serializeProjectList(stream, bank); }
-ZEVO_RESULT serializeProject(RIFF::WriteStream* stream, RuntimeBankModel* bank) { return serializeProjectList(stream, bank); }
+ZEVO_RESULT serializeProject(RIFF::ReadStream* stream, RuntimeBankModel* bank)
+{
+    return serializeProjectList(stream, bank, nullptr);
+}
+
+ZEVO_RESULT serializeProject(RIFF::WriteStream* stream, RuntimeBankModel* bank, SoundBankWriter* soundBanks)
+{
+    return serializeProjectList(stream, bank, soundBanks);
+}
 
 } // namespace Zevo

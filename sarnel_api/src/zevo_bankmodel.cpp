@@ -3,33 +3,44 @@
 #include "zevo_radixtree.h"
 #include "zevo_soundtable.h"
 
+#include <algorithm>
 #include <string.h>
 
 namespace Zevo {
 
 ToolBankModel::~ToolBankModel()
 {
+    if (clearStrings() != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("result == ZEVO_OK");
+    mStrings.clear();
     mEvents.clear();
-    mMixerStrips.clear();
     mMappings.clear();
-    clearStrings();
+    mMixerStrips.clear();
 }
 
 ZEVO_RESULT ToolBankModel::addString(const ZEVO_GUID& id, const char* path)
 {
     size_t length = strlen(path) + 1;
     char* copy = static_cast<char*>(ZEVO_Memory_Alloc(length));
-    if (!copy) {
-        ZEVO_ASSERT_FAILED("_memory");
+    if (!copy)
         return ZEVO_ERR_MEMORY;
-    }
     memcpy(copy, path, length);
     ZEVO_RESULT result = mStrings.add(ToolBankString { id, copy });
     if (result != ZEVO_OK) {
         ZEVO_Memory_Free(copy);
-        return result;
+        return ZEVO_TRACE(result);
     }
     mStringsDirty = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ToolBankModel::sortStrings()
+{
+    // By the ids' bytes as they lie in memory, not by their printed form.
+    std::sort(mStrings.data(), mStrings.data() + mStrings.count(), [](const ToolBankString& a, const ToolBankString& b) {
+        return memcmp(&a.id, &b.id, sizeof(ZEVO_GUID)) < 0;
+    });
+    mStringsDirty = false;
     return ZEVO_OK;
 }
 

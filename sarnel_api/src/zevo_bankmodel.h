@@ -10,6 +10,9 @@ namespace Zevo {
 
 class ManagerModels;
 class StringTable;
+namespace RuntimeAPI {
+class BankCallbackInterface;
+}
 class SoundTable;
 
 /// One (id, path) pair of a tool bank's string table.
@@ -28,6 +31,9 @@ public:
     ZEVO_GUID id() const { return mID; }
     /// Copies `path` and appends the pair; the table is then unsorted.
     ZEVO_RESULT addString(const ZEVO_GUID& id, const char* path);
+    /// Sorts the pairs by the bytes of their ids; equal ids keep no particular order.
+    ZEVO_RESULT sortStrings();
+    /// Frees every path copy and empties the table.
     ZEVO_RESULT clearStrings();
 
     DynamicArray<ZEVO_GUID> mEvents;
@@ -36,7 +42,8 @@ public:
     ZEVO_GUID mID;
     DynamicArray<ToolBankString> mStrings;
     bool mStringsDirty = false;
-    void* mCallbackInterface = nullptr;
+    /// Asked for the audio table when the bank is written; not owned.
+    RuntimeAPI::BankCallbackInterface* mCallbackInterface = nullptr;
     uint32_t mFlags = 0;
 };
 

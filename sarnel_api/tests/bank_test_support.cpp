@@ -1,5 +1,7 @@
 #include "bank_test_support.h"
 
+#include <string.h>
+
 namespace BankTest {
 
 MemoryInput::MemoryInput(const Bytes& bytes) : mBytes(bytes), mReader(&mFile)
@@ -84,6 +86,37 @@ Bytes fmt(int fileVersion, int compatVersion)
     if (compatVersion >= 0)
         putU32(b, (uint32_t)compatVersion);
     return chunk("FMT ", b);
+}
+
+} // namespace BankTest
+
+namespace BankTest {
+
+ZEVO_RESULT VectorStream::write(const void* data, unsigned int length)
+{
+    if (++writes == failWriteAt)
+        return ZEVO_ERR_FILE_EOF;
+    if (position + length > buffer.size())
+        buffer.resize(position + length);
+    if (length)
+        memcpy(&buffer[position], data, length);
+    position += length;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT VectorStream::tell(uint64_t* at)
+{
+    *at = base + position;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT VectorStream::seek(int64_t offset, int origin)
+{
+    int64_t target = origin == 1 ? (int64_t)position + offset : offset - (int64_t)base;
+    if (origin == 2 || target < 0 || (uint64_t)target > buffer.size())
+        return ZEVO_ERR_INVALID_POSITION;
+    position = (size_t)target;
+    return ZEVO_OK;
 }
 
 } // namespace BankTest

@@ -4,6 +4,7 @@
 #include "zevo_file.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
+#include "zevo_runtime_encoder.h"
 #include "zevo_serialization.h"
 
 #include <stdint.h>
@@ -97,5 +98,25 @@ void expectDamageResults(const Bytes& good, std::initializer_list<ByteDamage> ca
         EXPECT_EQ(Zevo::gGlobals->mMemPool->getCurrentAlloced(), start);
     }
 }
+
+} // namespace BankTest
+
+namespace BankTest {
+
+/// A tool output stream over a byte vector: it can report positions from a far `base` and fail its n-th
+/// write with ZEVO_ERR_FILE_EOF.
+class VectorStream : public Zevo::RuntimeAPI::OutputStream
+{
+public:
+    ZEVO_RESULT write(const void* data, unsigned int length) override;
+    ZEVO_RESULT tell(uint64_t* at) override;
+    ZEVO_RESULT seek(int64_t offset, int origin) override;
+
+    Bytes buffer;
+    size_t position = 0;
+    uint64_t base = 0;
+    int writes = 0;
+    int failWriteAt = 0;
+};
 
 } // namespace BankTest

@@ -1,5 +1,7 @@
 #include "runtime_test_support.h"
 
+#include "zevo_busmodel.h"
+#include "zevo_eventmodel.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 
@@ -126,6 +128,20 @@ Zevo::EventModel* ModelsFixture::makeEvent(uint32_t n)
     EXPECT_EQ(mModels->mTimelineFactory->create(guid(n + 1), &timeline), ZEVO_OK);
     event->mTimeline = guid(n + 1);
     timeline->mOwner = guid(n);
+    return event;
+}
+
+Zevo::EventModel* ModelsFixture::makeRoutedEvent(uint32_t n)
+{
+    Zevo::EventModel* event = makeEvent(n);
+    Zevo::InputBusModel* input = nullptr;
+    Zevo::MasterBusModel* master = nullptr;
+    EXPECT_EQ(mModels->mInputBusFactory->create(guid(n + 2), &input), ZEVO_OK);
+    EXPECT_EQ(mModels->mMasterBusFactory->create(guid(n + 3), false, &master), ZEVO_OK);
+    if (input)
+        input->mOutput = guid(n + 3);
+    event->mInputBus = guid(n + 2);
+    event->mMasterTrack = guid(n + 3);
     return event;
 }
 

@@ -49,6 +49,8 @@ protected:
 
     /// An event with id n and its timeline n + 1, linked both ways.
     Zevo::EventModel* makeEvent(uint32_t n);
+    /// makeEvent(n) with input bus n + 2 routed to its own (non-global) master bus n + 3.
+    Zevo::EventModel* makeRoutedEvent(uint32_t n);
     Zevo::TimelineModel* timelineOf(Zevo::EventModel* event);
 
     Zevo::PlaybackSystem mPlayback;

@@ -22,6 +22,11 @@
 
 namespace Zevo {
 
+namespace RuntimeAPI {
+class EncoderInterface;
+class OutputStream;
+} // namespace RuntimeAPI
+
 /// The runtime's tuning values; the defaults are applied when the manager is created.
 struct ZEVO_SARNEL_ADVANCEDSETTINGS
 {
@@ -88,7 +93,10 @@ public:
     ZEVO_RESULT createLooseWaveformResource(const ZEVO_GUID& id, LooseWaveformResourceHandle* handle);
 
     /// Keeps the encoder that bank writing uses for sample data; it stays the caller's.
-    ZEVO_RESULT setEncoderInterface(void* encoder);
+    ZEVO_RESULT setEncoderInterface(RuntimeAPI::EncoderInterface* encoder);
+    /// Writes the tool bank named by `bank` as a bank file to `stream`; see writeToolBank.
+    ZEVO_RESULT writeBank(const ToolBankHandle& bank, RuntimeAPI::OutputStream* stream, uint32_t bankVersion,
+                          uint32_t exportFlags);
     /// Pauses or resumes sending live-update commands (tool runtime only).
     ZEVO_RESULT setLiveUpdatePaused(bool paused);
     /// Registers a DSP description with the engine; the engine's 8 counts as success.
@@ -145,7 +153,7 @@ public:
     int mLookAhead = 0;
     ManagerModels* mModels = nullptr;
     /// Set by setEncoderInterface; the interface belongs to the caller.
-    void* mEncoder = nullptr;
+    RuntimeAPI::EncoderInterface* mEncoder = nullptr;
 
     /// Use create and release.
     Manager();

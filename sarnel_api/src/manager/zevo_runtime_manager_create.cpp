@@ -178,7 +178,7 @@ ZEVO_RESULT Manager::createLooseWaveformResource(const ZEVO_GUID& id, LooseWavef
     return createModel(mModels, id, &mModels->mLooseWaveformResourceFactory, handle);
 }
 
-ZEVO_RESULT Manager::setEncoderInterface(void* encoder)
+ZEVO_RESULT Manager::setEncoderInterface(RuntimeAPI::EncoderInterface* encoder)
 {
     mEncoder = encoder;
     return ZEVO_OK;

@@ -1,6 +1,7 @@
 // The manager's creation family and tool operations on an initialised tool runtime: every operation makes
 // its model class with the given arguments and names it in the handle; refusals leave the handle alone.
 #include "runtime_test_support.h"
+#include "zevo_runtime_encoder.h"
 #include "zevo_runtime_manager.h"
 
 #include "zevo_curvemodel.h"
@@ -314,7 +315,16 @@ TEST_F(ManagerCreate, OnlyTheToolPausesLiveUpdate)
 
 TEST_F(ManagerCreate, EncoderInterfaceIsKept)
 {
-    int encoder = 0;
+    struct Encoder : RuntimeAPI::EncoderInterface
+    {
+        ZEVO_RESULT getWaveformEncoding(const ZEVO_GUID&, int32_t*, int32_t*, float*, int32_t*) override { return ZEVO_OK; }
+        ZEVO_RESULT getAudioTableEncoding(const ZEVO_GUID&, int32_t*, int32_t*, float*, int32_t*) override { return ZEVO_OK; }
+        ZEVO_RESULT encodeSoundBank(const RuntimeAPI::SubSoundRecord*, int, int32_t, unsigned int, int, int,
+                                    RuntimeAPI::OutputStream*) override
+        {
+            return ZEVO_OK;
+        }
+    } encoder;
     EXPECT_EQ(m->setEncoderInterface(&encoder), ZEVO_OK);
     EXPECT_EQ(m->mEncoder, &encoder);
 }

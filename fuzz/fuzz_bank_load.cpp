@@ -1,5 +1,6 @@
-// Fuzz entry: arbitrary bytes through bank reading, model creation and release; any pool memory left behind
-// or any crash is a finding.
+// Bank files: whatever bytes come are opened as a memory file, checked against the version window, read as a
+// project list, entered into the factories of a model side and released again. Pool memory left behind is a
+// finding as much as a crash.
 #include "bank_load_entry.h"
 #include "zevo_globals.h"
 #include "zevo_manager_models.h"
