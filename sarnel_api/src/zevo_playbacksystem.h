@@ -12,6 +12,8 @@ class ObjectLookup;
 class System;
 class LinkedListNode;
 class WaveformResourceModel;
+class RuntimeBankModel;
+class MasterBusModel;
 
 /// Load states an instance reports.
 enum WaveformInstanceState : uint32_t {
@@ -68,10 +70,25 @@ public:
         return ZEVO_OK;
     }
 
+    /// One update of the playback core; nothing plays yet, so there is nothing to advance.
+    ZEVO_RESULT update(void* meter, bool clockSampled) { return ZEVO_OK; }
+
     /// The instance of the resource `id`, created when absent: 74 for an unknown id, 28 for a resource
     /// without loading mode, 38 when memory runs out.
     ZEVO_RESULT getWaveformResourceInstance(ObjectLookup* lookup, const ZEVO_GUID& id, WaveformResourceInstance** out);
     int instanceCount() const { return mInstances.count(); }
+
+    // Banks. The master bus instance is not built yet: the playback core keeps the model it would play
+    // and sets the engine's master channel group format from it.
+    ZEVO_RESULT acquireMasterBus(RuntimeBankModel* bank, MasterBusModel* bus);
+    ZEVO_RESULT releaseMasterBus(RuntimeBankModel* bank, MasterBusModel* bus);
+    /// No sample data can be loaded yet, so a bank has none to give back.
+    ZEVO_RESULT unloadBank(RuntimeBankModel* bank) { return ZEVO_OK; }
+    /// No engine sounds are held yet.
+    ZEVO_RESULT releaseSounds(bool force) { return ZEVO_OK; }
+    MasterBusModel* masterBus() const { return mMasterBus; }
+    /// Master bus acquisitions so far.
+    int mMasterBusAcquisitions = 0;
 
     System* mSystem = nullptr;
     ObjectLookup* mLookup = nullptr;
@@ -84,6 +101,7 @@ public:
 
 private:
     DynamicArray<WaveformResourceInstance*> mInstances;
+    MasterBusModel* mMasterBus = nullptr;
 };
 
 } // namespace Zevo
