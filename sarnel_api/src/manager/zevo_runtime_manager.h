@@ -23,6 +23,7 @@
 namespace Zevo {
 
 class BankLoader;
+class LoadedCopies;
 class RuntimeBankModel;
 class ShadowBank;
 class SystemI;
@@ -96,9 +97,24 @@ public:
     ZEVO_RESULT linkLayoutInstruments();
     ZEVO_RESULT linkEventUsers();
 
-    // Fix-ups of banks read from older file versions.
+    // Channel formats of banks from older file versions, once the mixer's master bus is loaded.
     ZEVO_RESULT fixUpOutputFormatsForBank(RuntimeBankModel* bank);
-    ZEVO_RESULT fixUpModelsForBank(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpOutputFormats(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpEventMasterTrackFormats(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpOutputFormatForEventSounds(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpScattererPlaylistFormats(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpProgrammerSoundFormats(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpSideChainInputFormats(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpPannerSpeakerModes(RuntimeBankModel* bank);
+    // Model fix-ups of the bank being loaded; `copies` tells the models this load shared.
+    ZEVO_RESULT fixUpModelsForBank(RuntimeBankModel* bank, const LoadedCopies& copies);
+    ZEVO_RESULT fixUpTopLevelEvents(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpWaveformLoadingModes(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpAutopitch(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpEnvelopeModulators(RuntimeBankModel* bank, const LoadedCopies& copies);
+    ZEVO_RESULT fixUpTimeLockedLooping(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpModulatorTargets(RuntimeBankModel* bank, const LoadedCopies& copies);
+    ZEVO_RESULT fixUpInstrumentVolumes(RuntimeBankModel* bank, const LoadedCopies& copies);
     ZEVO_RESULT fixUpADSRShapes(RuntimeBankModel* bank);
     ZEVO_RESULT fixUpPlaylistCutoff(RuntimeBankModel* bank);
 

@@ -8,30 +8,13 @@
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_guid.h"
+#include "zevo_loaded_copies.h"
+#include "zevo_repository.h"
 #include "zevo_shadow_bank.h"
 
 namespace Zevo {
 
 namespace {
-
-/// Holds the repository lock for a scope.
-class RepositoryScope
-{
-public:
-    explicit RepositoryScope(ZEVO_OS_CRITICALSECTION* lock) : mLock(lock)
-    {
-        if (mLock)
-            ZEVO_OS_CriticalSection_Enter(mLock);
-    }
-    ~RepositoryScope()
-    {
-        if (mLock)
-            ZEVO_OS_CriticalSection_Leave(mLock);
-    }
-
-private:
-    ZEVO_OS_CRITICALSECTION* mLock;
-};
 
 /// Read failures that reach the caller as they are; every other one becomes 13.
 ZEVO_RESULT openResult(ZEVO_RESULT result)
@@ -131,7 +114,7 @@ ZEVO_RESULT Manager::performBankUnload(RuntimeBankModel* bank)
     ZEVO_CHECK_RESULT(bank->releaseModels());
     ZEVO_CHECK_RESULT(mPlaybackSystem->releaseSounds(true));
     {
-        RepositoryScope scope(mModels->mRepositoryLock);
+        RepositoryLockScope scope(mModels->mRepositoryLock);
         bank->mLoadedNode.removeNode();
     }
     ZEVO_CHECK_RESULT(mModels->mBankModelFactory->release(bank));
@@ -200,12 +183,14 @@ ZEVO_RESULT Manager::finishLoadBank(RuntimeBankModel* bank)
         }
         ZEVO_CHECK_RESULT(result);
     }
+    LoadedCopies copies;
+    ZEVO_CHECK_RESULT(copies.remember(bank));
     ZEVO_CHECK_RESULT(bank->createModels());
     ZEVO_CHECK_RESULT(linkLoadedModels());
     ZEVO_CHECK_RESULT(fixUpOutputFormatsForBank(bank));
-    ZEVO_CHECK_RESULT(fixUpModelsForBank(bank));
+    ZEVO_CHECK_RESULT(fixUpModelsForBank(bank, copies));
     if (bank->mSoundTable) {
-        RepositoryScope scope(mModels->mRepositoryLock);
+        RepositoryLockScope scope(mModels->mRepositoryLock);
         if (bank->mLoadedNode.isLinked()) {
             ZEVO_ASSERT_FAILED("node && node->count() == 0");
             return ZEVO_ERR_INTERNAL;

@@ -48,6 +48,8 @@ struct BankContent
     bool waveform = true;   // bank waveform 23 of instrument 20
     bool playlist = false;  // multi instrument 17 whose playlist holds instrument 20 (looping forever)
     bool adsr = false;      // an ADSR modulator 26 with curved shapes
+    /// Further models for one case.
+    std::function<void(RuntimeBankModel*)> more;
 };
 
 /// Writes a bank file of `content` with id `id` at `version`.
@@ -115,6 +117,8 @@ Bytes bankFile(uint32_t id, const BankContent& content, int version = 88)
         for (float& shape : adsr->mShapes)
             shape = 0.5f;
     }
+    if (content.more)
+        content.more(bank);
     MemorySerializer out;
     RIFF::WriteStream stream(&out);
     EXPECT_EQ(stream.open(FORMID_QRX, version), ZEVO_OK);
@@ -499,38 +503,182 @@ TEST_P(ManagerBanks, TeardownUnloadsEveryBank)
     mManager = nullptr;
 }
 
-TEST_P(ManagerBanks, OldVersionsAreFixedUpOrRefused)
+/// The first model of `type` that a bank lists.
+template <typename T> T* first(RuntimeBankModel* bank, ModelType type) { return static_cast<T*>(bank->mModels[type][0]); }
+
+/// An event with its timeline and master track whose input bus (made too) outputs to `output`.
+void addEvent(RuntimeBankModel* bank, uint32_t id, const ZEVO_GUID& output)
+{
+    EventModel* event = add<EventModel>(bank, ModelType_Event);
+    event->mID = guid(id);
+    event->mTimeline = guid(id + 1);
+    event->mInputBus = guid(id + 2);
+    event->mMasterTrack = guid(id + 3);
+    add<TimelineModel>(bank, ModelType_Timeline)->mID = guid(id + 1);
+    add<InputBusModel>(bank, ModelType_InputBus, guid(id + 2))->mOutput = output;
+    add<MasterBusModel>(bank, ModelType_MasterBus, guid(id + 3), false);
+}
+
+/// A random modulator 26 on the volume of waveform instrument 20 with the two values older files store.
+void addVolumeModulator(RuntimeBankModel* bank)
+{
+    RandomModulatorModel* random = add<RandomModulatorModel>(bank, ModelType_Modulator, guid(26), guid(20), 0, 0u);
+    random->mLegacy[0] = 0.1f;
+    random->mLegacy[1] = 0.3f;
+    random->mAmount = 0.7f;
+    ModelProperty* volume = nullptr;
+    WaveformInstrumentModel* instrument = first<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
+    ASSERT_EQ(instrument->getOrCreateProperty(0, &volume), ZEVO_OK);
+    volume->mModulators.add(guid(26));
+}
+
+TEST_P(ManagerBanks, OldVersionsAreBroughtUpToTheCurrentModel)
 {
     ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    auto instrument = [this] { return find<WaveformInstrumentModel>(20); };
+    auto eventOrder = [this] {
+        std::vector<ZEVO_GUID> ids;
+        const DynamicArray<ModelBase*>& events = find<RuntimeBankModel>(1000)->mModels[ModelType_Event];
+        for (int i = 0; i < events.count(); i++)
+            ids.push_back(static_cast<EventModel*>(events[i])->mID);
+        return ids;
+    };
+    auto nestedEvents = [](RuntimeBankModel* bank) {
+        addEvent(bank, 40, NULL_GUID);
+        addEvent(bank, 50, guid(2));
+    };
+    auto autopitch = [](RuntimeBankModel* bank) {
+        ParameterModel* parameter = add<ParameterModel>(bank, ModelType_Parameter);
+        parameter->mID = guid(60);
+        parameter->mMinimum = 10.0f;
+        parameter->mMaximum = 20.0f;
+        WaveformInstrumentModel* w = first<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
+        w->mAutopitchParameter = guid(60);
+        w->mAutopitchReference = 40.0f;
+    };
+    auto finiteLoop = [](RuntimeBankModel* bank) {
+        first<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument)->mLoopCount = 2;
+    };
+    auto quieter = [](RuntimeBankModel* bank) {
+        first<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument)->mVolume = -6.0f;
+    };
+    auto quieterModulated = [&](RuntimeBankModel* bank) {
+        quieter(bank);
+        addVolumeModulator(bank);
+    };
+    auto programmer = [](RuntimeBankModel* bank) {
+        add<ProgrammerInstrumentModel>(bank, ModelType_ProgrammerInstrument)->mID = guid(70);
+    };
+    // Return bus 3 (stereo out): post-fader [send 71 (5.1 in), side-chain 72], pre-fader [side-chain 73, send 74].
+    auto sideChains = [](RuntimeBankModel* bank) {
+        ReturnBusModel* ret = first<ReturnBusModel>(bank, ModelType_ReturnBus);
+        ret->mOutputSpeakerMode = ZEVO_SPEAKERMODE_STEREO;
+        SendEffectModel* a = add<SendEffectModel>(bank, ModelType_SendEffect);
+        a->mID = guid(71);
+        a->mInputChannelLayout = ZEVO_SPEAKERMODE_5POINT1;
+        add<SideChainEffectModel>(bank, ModelType_SideChainEffect)->mID = guid(72);
+        add<SideChainEffectModel>(bank, ModelType_SideChainEffect)->mID = guid(73);
+        SendEffectModel* b = add<SendEffectModel>(bank, ModelType_SendEffect);
+        b->mID = guid(74);
+        b->mInputChannelLayout = ZEVO_SPEAKERMODE_QUAD;
+        ret->mPostFaderEffects.add(guid(71));
+        ret->mPostFaderEffects.add(guid(72));
+        ret->mPreFaderEffects.add(guid(73));
+        ret->mPreFaderEffects.add(guid(74));
+    };
+    struct Case
+    {
+        const char* name;
+        int version;
+        std::function<void(RuntimeBankModel*)> more;
+        std::function<void()> check;
+    } cases[] = {
+        { "nested events move behind the top-level ones", 64, nestedEvents,
+          [&] {
+              EXPECT_EQ(eventOrder(), (std::vector<ZEVO_GUID> { guid(10), guid(50), guid(40) }));
+              EXPECT_EQ(find<RuntimeBankModel>(1000)->mTopLevelEventCount, 2);
+          } },
+        { "events stay as stored from 65", 65, nestedEvents,
+          [&] { EXPECT_EQ(eventOrder(), (std::vector<ZEVO_GUID> { guid(10), guid(40), guid(50) })); } },
+        { "autopitch at minimum from the parameter range", 79, autopitch,
+          [&] { EXPECT_EQ(instrument()->mAutopitchAtMinimum, 0.25f); } },
+        { "autopitch stored from 80", 80, autopitch, [&] { EXPECT_EQ(instrument()->mAutopitchAtMinimum, 0.0f); } },
+        { "time-locked sounds loop forever", 83, finiteLoop, [&] { EXPECT_EQ(instrument()->mLoopCount, -1); } },
+        { "loops stored from 84", 84, finiteLoop, [&] { EXPECT_EQ(instrument()->mLoopCount, 2); } },
+        { "random amount from the older values", 84, addVolumeModulator,
+          [&] {
+              RandomModulatorModel* random = static_cast<RandomModulatorModel*>(find<ModulatorModel>(26));
+              EXPECT_FLOAT_EQ(random->mAmount, 0.6f);
+              EXPECT_EQ(random->mUnitFlag, 0u);
+          } },
+        { "random amount stored from 85", 85, addVolumeModulator,
+          [&] { EXPECT_FLOAT_EQ(static_cast<RandomModulatorModel*>(find<ModulatorModel>(26))->mAmount, 0.7f); } },
+        { "volume doubled after 55", 80, quieter, [&] { EXPECT_EQ(instrument()->mVolume, -12.0f); } },
+        { "volume kept up to 55", 50, quieter, [&] { EXPECT_EQ(instrument()->mVolume, -6.0f); } },
+        { "modulated volume doubled up to 55", 50, quieterModulated, [&] { EXPECT_EQ(instrument()->mVolume, -12.0f); } },
+        { "volume stored from 86", 86, quieter, [&] { EXPECT_EQ(instrument()->mVolume, -6.0f); } },
+        { "programmer sounds default to mono", 74, programmer,
+          [&] { EXPECT_EQ(find<ProgrammerInstrumentModel>(70)->mOutputSpeakerMode, (uint32_t)ZEVO_SPEAKERMODE_MONO); } },
+        { "programmer sounds kept before 59", 58, programmer,
+          [&] { EXPECT_EQ(find<ProgrammerInstrumentModel>(70)->mOutputSpeakerMode, 0u); } },
+        { "side-chains take the layout of what follows them", 73, sideChains,
+          [&] {
+              EXPECT_EQ(find<SideChainEffectModel>(72)->mInputChannelLayout, (uint32_t)ZEVO_SPEAKERMODE_STEREO);
+              EXPECT_EQ(find<SideChainEffectModel>(73)->mInputChannelLayout, (uint32_t)ZEVO_SPEAKERMODE_QUAD);
+          } },
+        { "side-chain layouts stored from 74", 74, sideChains,
+          [&] { EXPECT_EQ(find<SideChainEffectModel>(72)->mInputChannelLayout, 0u); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BankContent content;
+        content.nested = false;
+        content.more = c.more;
+        ShadowBank* shadow = load(bankFile(1000, content, c.version));
+        ASSERT_EQ(shadow->mLoadResult, ZEVO_OK);
+        c.check();
+        EXPECT_EQ(mManager->unloadBank(shadow->mBank), ZEVO_OK);
+        EXPECT_EQ(registered(), 0);
+    }
+}
+
+TEST_P(ManagerBanks, PlaylistsAndEnvelopeShapesFromTheLastTwoVersions)
+{
     BankContent content;
     content.playlist = true;
     content.adsr = true;
     struct Case
     {
         int version;
-        ZEVO_RESULT result;
         uint8_t cutoff;
         float shape;
-    } cases[] = {
-        { 88, ZEVO_OK, 0, 0.5f },
-        { 87, ZEVO_OK, 1, 0.5f },
-        { 86, ZEVO_OK, 1, 0.0f },
-        { 85, ZEVO_ERR_UNIMPLEMENTED, 0, 0.0f },
-    };
+    } cases[] = { { 88, 0, 0.5f }, { 87, 1, 0.5f }, { 86, 1, 0.0f } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         ShadowBank* shadow = load(bankFile(1000, content, c.version));
-        EXPECT_EQ(shadow->mLoadResult, c.result);
-        if (c.result == ZEVO_OK) {
-            EXPECT_EQ(find<MultiInstrumentModel>(17)->mCutoff, c.cutoff);
-            ADSRModulatorModel* adsr = static_cast<ADSRModulatorModel*>(find<ModulatorModel>(26));
-            for (float shape : adsr->mShapes)
-                EXPECT_EQ(shape, c.shape);
-        }
+        ASSERT_EQ(shadow->mLoadResult, ZEVO_OK);
+        EXPECT_EQ(find<MultiInstrumentModel>(17)->mCutoff, c.cutoff);
+        for (float shape : static_cast<ADSRModulatorModel*>(find<ModulatorModel>(26))->mShapes)
+            EXPECT_EQ(shape, c.shape);
         EXPECT_EQ(mManager->unloadBank(shadow->mBank), ZEVO_OK);
-        EXPECT_EQ(registered(), 0);
     }
-    EXPECT_TRUE(log.contains("Bank file version 85 is older than this runtime can bring up to date"));
+}
+
+TEST_P(ManagerBanks, TwoOldBanksSharingModelsFixThemUpOnce)
+{
+    BankContent content;
+    content.nested = false;
+    content.more = [](RuntimeBankModel* bank) {
+        first<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument)->mVolume = -6.0f;
+        addVolumeModulator(bank);
+    };
+    ShadowBank* a = load(bankFile(1000, content, 80));
+    ShadowBank* b = load(bankFile(1001, content, 80));
+    ASSERT_EQ(a->mLoadResult, ZEVO_OK);
+    ASSERT_EQ(b->mLoadResult, ZEVO_OK);
+    EXPECT_EQ(find<WaveformInstrumentModel>(20)->getRefCount(), 2);
+    EXPECT_EQ(find<WaveformInstrumentModel>(20)->mVolume, -12.0f) << "doubled by the first load only";
+    EXPECT_FLOAT_EQ(static_cast<RandomModulatorModel*>(find<ModulatorModel>(26))->mAmount, 0.6f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loaders, ManagerBanks,
