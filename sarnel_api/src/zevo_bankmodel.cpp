@@ -47,6 +47,7 @@ RuntimeBankModel::~RuntimeBankModel()
     mLoadedNode.removeNode();
     releaseBankSource(&mBankSource);
     mSoundBankOffsets.clear();
+    mSoundBankGuids.clear();
     for (int t = 0; t < ModelType_Count; t++)
         mModels[t].clear();
     if (mStringTable) {

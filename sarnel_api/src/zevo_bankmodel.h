@@ -14,6 +14,8 @@ class ManagerModels;
 class StringTable;
 class SoundTable;
 class ShadowBank;
+class Sound;
+struct SoundLoadRequest;
 
 /// One (id, path) pair of a tool bank's string table.
 struct ToolBankString
@@ -78,6 +80,11 @@ public:
     ZEVO_RESULT setBankSource(const BankSource& source);
     /// The whole bank file as an engine file; the caller closes and frees it.
     ZEVO_RESULT openFile(System* system, File** out);
+    /// The engine sound of one sub-sound of one sample bank of this bank, read through `sharedFile` when given.
+    ZEVO_RESULT createSound(System* system, File* sharedFile, unsigned int mode, int bankIndex, int subsoundIndex,
+                            Sound** sound);
+    ZEVO_RESULT prepareSoundLoad(File* sharedFile, unsigned int mode, int bankIndex, int subsoundIndex,
+                                 SoundLoadRequest* request);
     ShadowBank* getShadow() const { return mShadow; }
     void setShadow(ShadowBank* shadow) { mShadow = shadow; }
 
@@ -87,6 +94,8 @@ public:
     ShadowBank* mShadow = nullptr;
     /// In the manager's list of loaded banks with a sound table.
     LinkedListNode mLoadedNode;
+    /// One slot per sample bank for the container reader's header cache, zero after a load.
+    DynamicArray<ZEVO_GUID> mSoundBankGuids;
 };
 
 } // namespace Zevo

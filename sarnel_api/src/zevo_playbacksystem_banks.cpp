@@ -3,6 +3,8 @@
 #include "zevo_debug.h"
 #include "zevo_dsp.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_resource_loader.h"
+#include "zevo_sound_loader.h"
 
 namespace Zevo {
 
@@ -41,6 +43,16 @@ ZEVO_RESULT PlaybackSystem::releaseMasterBus(RuntimeBankModel* bank, MasterBusMo
     }
     mMasterBus = nullptr;
     return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::unloadBank(RuntimeBankModel* bank)
+{
+    return mResourceLoader ? ZEVO_TRACE(mResourceLoader->unloadBank(bank)) : ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::releaseSounds(bool force)
+{
+    return mSoundLoader ? ZEVO_TRACE(mSoundLoader->releaseSounds(force)) : ZEVO_OK;
 }
 
 } // namespace Zevo

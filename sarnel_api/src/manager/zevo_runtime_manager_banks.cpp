@@ -245,6 +245,8 @@ ZEVO_RESULT Manager::readBank(RuntimeBankModel* bank, SystemI* system)
             if (result != ZEVO_OK && result != ZEVO_ERR_FILE_VERSION)
                 result = ZEVO_TRACE(projectResult(result));
             if (result == ZEVO_OK)
+                result = bank->mSoundBankGuids.resize(bank->mSoundBankOffsets.count());
+            if (result == ZEVO_OK)
                 result = stream.close();
         }
     }
