@@ -75,6 +75,13 @@ int ResourceLoader::sizeOf(Sound* sound)
     unsigned int length = 0;
     if (!sound || sound->getLength(&length, ZEVO_TIMEUNIT_RAWBYTES) != ZEVO_OK || length == 0xFFFFFFFFu)
         return 0;
+    // A bank waveform's sound is its container holding the one sub-sound: the data is that sub-sound's.
+    int subsounds = 0;
+    Sound* subsound = nullptr;
+    if (length == 0 && sound->getNumSubSounds(&subsounds) == ZEVO_OK && subsounds > 0
+        && sound->getSubSound(0, &subsound) == ZEVO_OK && subsound
+        && (subsound->getLength(&length, ZEVO_TIMEUNIT_RAWBYTES) != ZEVO_OK || length == 0xFFFFFFFFu))
+        return 0;
     return (int)length;
 }
 
