@@ -5,6 +5,7 @@
 #include "zevo.h"
 #include "zevo_bank_sound.h"
 #include "zevo_bankmodel.h"
+#include "zevo_eventmodel.h"
 #include "zevo_file.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
@@ -497,6 +498,46 @@ TEST(SharedBankFile, ReadsThatFollowOnDoNotSeek)
     EXPECT_EQ(sharedFileSeekCount() - before, 2u);
     EXPECT_EQ(sharedFileClose(handle, nullptr), ZEVO_OK);
     file.close();
+}
+
+} // namespace
+
+namespace {
+
+TEST_P(SampleLoading, EventsReportLoadingThenLoadedAndTheBankUnloadGivesTheirDataBack)
+{
+    SampleBankSpec spec;
+    spec.events = true;
+    ShadowBank* shadow = loadBank(memoryPoint(sampleBankFile(spec)));
+    RuntimeBankModel* bank = shadow->mBank;
+    std::vector<EventModel*> events;
+    for (int w = 0; w < spec.waveforms; w++) {
+        EventModel* event = mManager->models().repository<EventModel>().find(guid(2000 + 4 * w), true);
+        ASSERT_NE(event, nullptr);
+        ASSERT_EQ(event->mAPIData.shadowLoadSampleData(), ZEVO_OK);
+        ASSERT_EQ(event->mAPIData.loadSampleDataFromBank(mManager->playbackSystem(), mManager->models().lookup()),
+                  ZEVO_OK);
+        events.push_back(event);
+    }
+    shadow->mSampleLoadCountMain = 1;
+    for (EventModel* event : events) {
+        uint32_t state = 0;
+        ASSERT_EQ(event->mAPIData.getSampleLoadingState(&state), ZEVO_OK);
+        EXPECT_EQ(state, (uint32_t)SampleLoadingState_Loading);
+    }
+    settle();
+    for (EventModel* event : events) {
+        uint32_t state = 0;
+        ASSERT_EQ(event->mAPIData.getSampleLoadingState(&state), ZEVO_OK);
+        EXPECT_EQ(state, (uint32_t)SampleLoadingState_Loaded);
+    }
+    EXPECT_EQ(loader()->memoryUsed(), spec.waveforms * (int)spec.frames * 2);
+    for (EventModel* event : events)
+        ASSERT_EQ(event->mAPIData.shadowUnloadSampleData(), ZEVO_OK);
+    EXPECT_EQ(mManager->unloadBank(bank), ZEVO_OK);
+    EXPECT_EQ(loader()->memoryUsed(), 0) << "the sample data went before the models";
+    EXPECT_EQ(loader()->idleCount(), 0);
+    EXPECT_EQ(mManager->playbackSystem()->instanceCount(), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "zevo_bankmodel.h"
 #include "zevo_debug.h"
+#include "zevo_eventmodel.h"
 #include "zevo_memory.h"
 #include "zevo_command_lock.h"
 
@@ -51,8 +52,13 @@ ZEVO_RESULT ShadowBank::unloadSampleData()
         ZEVO_ASSERT_FAILED("mSampleLoadCountMain == 1");
         return ZEVO_ERR_INTERNAL;
     }
-    // Events cannot load their sample data yet, so there is nothing they could unload.
-    return ZEVO_ERR_UNIMPLEMENTED;
+    mSampleLoadCountMain = 0;
+    if (!mBank)
+        return ZEVO_OK;
+    DynamicArray<ModelBase*>& events = mBank->mModels[ModelType_Event];
+    for (int i = 0; i < events.count(); i++)
+        ZEVO_CHECK_RESULT(static_cast<EventModel*>(events[i])->mAPIData.unloadSampleDataFromBank());
+    return ZEVO_OK;
 }
 
 } // namespace Zevo

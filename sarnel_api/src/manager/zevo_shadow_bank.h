@@ -20,7 +20,8 @@ public:
     static ZEVO_RESULT create(Manager* manager, uint32_t handleBits, ShadowBank** out);
     /// Gives up the handle, unlinks from the bank model and the manager's list, and frees itself.
     ZEVO_RESULT release();
-    /// Unloads the bank's sample data held on the update side.
+    /// Unloads the bank's sample data held on the update side: each event of the bank gives back the load
+    /// the bank made.
     ZEVO_RESULT unloadSampleData();
 
     Manager* mManager = nullptr;
