@@ -1,7 +1,7 @@
 #include "sample_bank_support.h"
 
 #include "bank_writer_vqz5.h"
-#include "runtime_test_support.h"
+#include "test_ids.h"
 #include "zevo_bankfile.h"
 #include "zevo_bankmodel.h"
 #include "zevo_busmodel.h"
