@@ -2,6 +2,8 @@
 // from queueing the load until every event reports its sample data loaded, against reading the file's
 // bytes in the same run (the goal is at most 1.1 times as long). Also the project list's read rate for a
 // bank of 5,000 events without sample data.
+#include "bank_build_support.h"
+#include "manager_bank_support.h"
 #include "sample_bank_support.h"
 #include "test_ids.h"
 #include "zevo_bankfile.h"
@@ -83,17 +85,12 @@ void BM_LoadBankUntilEveryEventIsLoaded(benchmark::State& state)
     source.file.path = const_cast<char*>(bank.path.c_str());
     uint32_t handle = 1;
     for (auto _ : state) {
-        RuntimeBankModel* model = nullptr;
-        ShadowBank* shadow = nullptr;
-        manager->createBankModel(source, &model);
-        ShadowBank::create(manager, handle++, &shadow);
-        shadow->mBank = model;
-        model->setShadow(shadow);
-        manager->queueBankLoad(model);
-        while (manager->isBankLoaderBusy()) {
-            manager->update();
-            sched_yield();
+        ShadowBank* shadow = BankTest::queueBank(manager, source, handle++);
+        if (!shadow || !BankTest::settleBankLoads(manager) || shadow->mLoadResult != ZEVO_OK) {
+            state.SkipWithError("the bank did not load");
+            break;
         }
+        RuntimeBankModel* model = shadow->mBank;
         std::vector<EventModel*> events;
         for (int e = 0; e < kEvents; e++) {
             EventModel* event = manager->models().repository<EventModel>().find(guid(2000 + 4 * e), true);
@@ -146,10 +143,7 @@ void BM_ReadProjectList(benchmark::State& state)
         if (stream.open(FORMID_QRX) != ZEVO_OK || serializeProject(&stream, bank) != ZEVO_OK)
             state.SkipWithError("the project list did not read");
         state.PauseTiming();
-        for (int t = 0; t < ModelType_Count; t++)
-            for (int i = 0; i < bank->mModels[t].count(); i++)
-                destroyModel(bank->mModels[t][i]);
-        destroyModel(bank);
+        BankTest::destroyBankAndModels(bank);
         stream.close();
         file.close();
         state.ResumeTiming();

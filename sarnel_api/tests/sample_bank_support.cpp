@@ -1,5 +1,6 @@
 #include "sample_bank_support.h"
 
+#include "bank_build_support.h"
 #include "bank_writer_vqz5.h"
 #include "test_ids.h"
 #include "zevo_bankfile.h"
@@ -21,13 +22,6 @@ using RuntimeTest::guid;
 namespace SampleBankTest {
 
 namespace {
-
-template <typename M, typename... A> M* add(RuntimeBankModel* bank, ModelType type, A&&... args)
-{
-    M* model = allocModel<M>(ZEVO_SRC, __LINE__, std::forward<A>(args)...);
-    bank->mModels[type].add(model);
-    return model;
-}
 
 std::vector<uint8_t> project(RuntimeBankModel* bank)
 {
@@ -76,10 +70,10 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
     RuntimeBankModel* bank = allocModel<RuntimeBankModel>(ZEVO_SRC, __LINE__, (ManagerModels*)nullptr);
     bank->mID = guid(spec.bankId);
     bank->mExportFlags = spec.exportFlags;
-    add<MasterBusModel>(bank, ModelType_MasterBus, guid(1), true);
-    add<InputBusModel>(bank, ModelType_InputBus, guid(2))->mOutput = guid(1);
+    BankTest::listModel<MasterBusModel>(bank, ModelType_MasterBus, guid(1), true);
+    BankTest::listModel<InputBusModel>(bank, ModelType_InputBus, guid(2))->mOutput = guid(1);
     for (int w = 0; w < spec.waveforms; w++) {
-        BankWaveformResourceModel* wav = add<BankWaveformResourceModel>(bank, ModelType_BankWaveformResource);
+        BankWaveformResourceModel* wav = BankTest::listModel<BankWaveformResourceModel>(bank, ModelType_BankWaveformResource);
         wav->mID = guid(100 + w);
         wav->mLoadingMode = spec.loadingMode;
         bool missing = false;
@@ -89,16 +83,16 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
         if (!spec.events)
             continue;
         const uint32_t e = 2000 + 4 * (uint32_t)w;
-        EventModel* event = add<EventModel>(bank, ModelType_Event);
+        EventModel* event = BankTest::listModel<EventModel>(bank, ModelType_Event);
         event->mID = guid(e);
         event->mTimeline = guid(e + 1);
         event->mInputBus = guid(2);
         event->mMasterTrack = guid(e + 3);
-        add<MasterBusModel>(bank, ModelType_MasterBus, guid(e + 3), false);
-        TimelineModel* timeline = add<TimelineModel>(bank, ModelType_Timeline);
+        BankTest::listModel<MasterBusModel>(bank, ModelType_MasterBus, guid(e + 3), false);
+        TimelineModel* timeline = BankTest::listModel<TimelineModel>(bank, ModelType_Timeline);
         timeline->mID = guid(e + 1);
         timeline->mTimeLockedInstruments.add(TimelineEntry { guid(e + 2), 0, spec.frames });
-        WaveformInstrumentModel* instrument = add<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
+        WaveformInstrumentModel* instrument = BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
         instrument->mID = guid(e + 2);
         instrument->mResource = guid(100 + w);
     }
@@ -124,10 +118,7 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
     }
     if (subsoundBytes)
         *subsoundBytes = bytes;
-    for (int t = 0; t < ModelType_Count; t++)
-        for (int i = 0; i < bank->mModels[t].count(); i++)
-            destroyModel(bank->mModels[t][i]);
-    destroyModel(bank);
+    BankTest::destroyBankAndModels(bank);
     return file;
 }
 

@@ -1,5 +1,6 @@
 // Sample data of loaded banks: waveforms load into engine sounds in per-bank batches in file order through
 // one bank file, report their states, stay idle within the budget, and are cancelled and unloaded cleanly.
+#include "manager_bank_support.h"
 #include "runtime_test_support.h"
 #include "sample_bank_support.h"
 #include "zevo.h"
@@ -127,17 +128,9 @@ protected:
 
     ShadowBank* loadBank(const BankSource& source)
     {
-        RuntimeBankModel* bank = nullptr;
-        EXPECT_EQ(mManager->createBankModel(source, &bank), ZEVO_OK);
-        ShadowBank* shadow = nullptr;
-        EXPECT_EQ(ShadowBank::create(mManager, 7, &shadow), ZEVO_OK);
-        shadow->mBank = bank;
-        bank->setShadow(shadow);
-        EXPECT_EQ(mManager->queueBankLoad(bank), ZEVO_OK);
-        while (mManager->isBankLoaderBusy()) {
-            EXPECT_EQ(mManager->update(), ZEVO_OK);
-            sched_yield();
-        }
+        ShadowBank* shadow = BankTest::queueBank(mManager, source, 7);
+        EXPECT_NE(shadow, nullptr);
+        EXPECT_TRUE(BankTest::settleBankLoads(mManager));
         EXPECT_EQ(shadow->mLoadResult, ZEVO_OK);
         return shadow;
     }

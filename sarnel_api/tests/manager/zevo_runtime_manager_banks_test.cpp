@@ -1,6 +1,8 @@
 // Banks through a game runtime: queued, read on the bank load thread or in the update, completed (shared,
 // linked, fixed up, master bus acquired), reported to their shadow banks and unloaded, for every source.
+#include "bank_build_support.h"
 #include "bank_test_support.h"
+#include "manager_bank_support.h"
 #include "runtime_test_support.h"
 #include "zevo_bank_loader.h"
 #include "zevo_bankfile.h"
@@ -32,12 +34,7 @@ using RuntimeTest::guid;
 
 namespace {
 
-template <typename M, typename... A> M* add(RuntimeBankModel* bank, ModelType type, A&&... args)
-{
-    M* model = allocModel<M>(ZEVO_SRC, __LINE__, std::forward<A>(args)...);
-    EXPECT_EQ(bank->mModels[type].add(model), ZEVO_OK);
-    return model;
-}
+using BankTest::listModel;
 
 /// What a test bank holds besides its id.
 struct BankContent
@@ -60,36 +57,36 @@ Bytes bankFile(uint32_t id, const BankContent& content, int version = 88)
     bank->mHash = 0x1122334455667788ull;
     bank->mExportFlags = 2;
     if (content.mixer) {
-        add<InputBusModel>(bank, ModelType_InputBus, guid(1))->mOutput = guid(2);
-        GroupBusModel* group = add<GroupBusModel>(bank, ModelType_GroupBus, guid(2), true);
+        listModel<InputBusModel>(bank, ModelType_InputBus, guid(1))->mOutput = guid(2);
+        GroupBusModel* group = listModel<GroupBusModel>(bank, ModelType_GroupBus, guid(2), true);
         group->mOutput = guid(4);
-        ReturnBusModel* ret = add<ReturnBusModel>(bank, ModelType_ReturnBus, guid(3), true);
+        ReturnBusModel* ret = listModel<ReturnBusModel>(bank, ModelType_ReturnBus, guid(3), true);
         ret->mOutput = guid(4);
-        MasterBusModel* master = add<MasterBusModel>(bank, ModelType_MasterBus, guid(4), true);
+        MasterBusModel* master = listModel<MasterBusModel>(bank, ModelType_MasterBus, guid(4), true);
         master->mOutputSpeakerMode = ZEVO_SPEAKERMODE_STEREO;
-        SendEffectModel* send = add<SendEffectModel>(bank, ModelType_SendEffect);
+        SendEffectModel* send = listModel<SendEffectModel>(bank, ModelType_SendEffect);
         send->mID = guid(7);
         send->mReturnBus = guid(3);
         group->mPostFaderEffects.add(guid(7));
-        VCAModel* vca = add<VCAModel>(bank, ModelType_VCA);
+        VCAModel* vca = listModel<VCAModel>(bank, ModelType_VCA);
         vca->mID = guid(9);
         vca->mStrips.add(guid(2));
     }
     if (content.event) {
-        EventModel* event = add<EventModel>(bank, ModelType_Event);
+        EventModel* event = listModel<EventModel>(bank, ModelType_Event);
         event->mID = guid(10);
         event->mTimeline = guid(11);
         event->mInputBus = guid(1);
         event->mMasterTrack = guid(5);
         event->mParameterLayouts.add(guid(12));
-        add<MasterBusModel>(bank, ModelType_MasterBus, guid(5), false);
-        TimelineModel* timeline = add<TimelineModel>(bank, ModelType_Timeline);
+        listModel<MasterBusModel>(bank, ModelType_MasterBus, guid(5), false);
+        TimelineModel* timeline = listModel<TimelineModel>(bank, ModelType_Timeline);
         timeline->mID = guid(11);
         timeline->mTimeLockedInstruments.add(TimelineEntry { guid(20), 0, 48000 });
-        ParameterLayoutModel* layout = add<ParameterLayoutModel>(bank, ModelType_ParameterLayout);
+        ParameterLayoutModel* layout = listModel<ParameterLayoutModel>(bank, ModelType_ParameterLayout);
         layout->mID = guid(12);
         layout->mInstruments.add(LayoutEntry { guid(20), 0.0f, 1.0f });
-        WaveformInstrumentModel* instrument = add<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
+        WaveformInstrumentModel* instrument = listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
         instrument->mID = guid(20);
         instrument->mResource = guid(23);
         instrument->mLoopCount = -1;
@@ -97,23 +94,23 @@ Bytes bankFile(uint32_t id, const BankContent& content, int version = 88)
             instrument->mOutput = guid(2);
     }
     if (content.nested) {
-        EventInstrumentModel* nested = add<EventInstrumentModel>(bank, ModelType_EventInstrument);
+        EventInstrumentModel* nested = listModel<EventInstrumentModel>(bank, ModelType_EventInstrument);
         nested->mID = guid(21);
         nested->mEvent = guid(10);
     }
     if (content.waveform) {
-        BankWaveformResourceModel* wav = add<BankWaveformResourceModel>(bank, ModelType_BankWaveformResource);
+        BankWaveformResourceModel* wav = listModel<BankWaveformResourceModel>(bank, ModelType_BankWaveformResource);
         wav->mID = guid(23);
         wav->mLoadingMode = 0;
         wav->mSource.mBank = bank;
     }
     if (content.playlist) {
-        MultiInstrumentModel* multi = add<MultiInstrumentModel>(bank, ModelType_MultiInstrument);
+        MultiInstrumentModel* multi = listModel<MultiInstrumentModel>(bank, ModelType_MultiInstrument);
         multi->mID = guid(17);
         multi->mEntries.add(PlaylistEntry { guid(20), 1.0f });
     }
     if (content.adsr) {
-        ADSRModulatorModel* adsr = add<ADSRModulatorModel>(bank, ModelType_Modulator, guid(26), guid(20), 0, 0u);
+        ADSRModulatorModel* adsr = listModel<ADSRModulatorModel>(bank, ModelType_Modulator, guid(26), guid(20), 0, 0u);
         for (float& shape : adsr->mShapes)
             shape = 0.5f;
     }
@@ -124,10 +121,7 @@ Bytes bankFile(uint32_t id, const BankContent& content, int version = 88)
     EXPECT_EQ(stream.open(FORMID_QRX, version), ZEVO_OK);
     EXPECT_EQ(serializeProject(&stream, bank), ZEVO_OK);
     EXPECT_EQ(stream.close(), ZEVO_OK);
-    for (int t = 0; t < ModelType_Count; t++)
-        for (int i = 0; i < bank->mModels[t].count(); i++)
-            destroyModel(bank->mModels[t][i]);
-    destroyModel(bank);
+    BankTest::destroyBankAndModels(bank);
     return BankTest::bytesOf(out);
 }
 
@@ -182,26 +176,13 @@ protected:
     /// Creates the bank model with its shadow bank and queues its load, as the public load call does.
     ShadowBank* queue(const BankSource& source)
     {
-        RuntimeBankModel* bank = nullptr;
-        EXPECT_EQ(mManager->createBankModel(source, &bank), ZEVO_OK);
-        ShadowBank* shadow = nullptr;
-        EXPECT_EQ(ShadowBank::create(mManager, ++mHandles, &shadow), ZEVO_OK);
-        shadow->mBank = bank;
-        bank->setShadow(shadow);
-        shadow->mLoadingState = ShadowBank::Loading;
-        EXPECT_EQ(mManager->queueBankLoad(bank), ZEVO_OK);
+        ShadowBank* shadow = BankTest::queueBank(mManager, source, ++mHandles);
+        EXPECT_NE(shadow, nullptr);
         return shadow;
     }
 
     /// Updates until the bank loader has handled every request.
-    void settle()
-    {
-        for (int i = 0; i < 100000 && mManager->isBankLoaderBusy(); i++) {
-            ASSERT_EQ(mManager->update(), ZEVO_OK);
-            sched_yield();
-        }
-        ASSERT_FALSE(mManager->isBankLoaderBusy());
-    }
+    void settle() { ASSERT_TRUE(BankTest::settleBankLoads(mManager)); }
 
     ShadowBank* load(const Bytes& bytes)
     {
@@ -509,20 +490,20 @@ template <typename T> T* first(RuntimeBankModel* bank, ModelType type) { return 
 /// An event with its timeline and master track whose input bus (made too) outputs to `output`.
 void addEvent(RuntimeBankModel* bank, uint32_t id, const ZEVO_GUID& output)
 {
-    EventModel* event = add<EventModel>(bank, ModelType_Event);
+    EventModel* event = listModel<EventModel>(bank, ModelType_Event);
     event->mID = guid(id);
     event->mTimeline = guid(id + 1);
     event->mInputBus = guid(id + 2);
     event->mMasterTrack = guid(id + 3);
-    add<TimelineModel>(bank, ModelType_Timeline)->mID = guid(id + 1);
-    add<InputBusModel>(bank, ModelType_InputBus, guid(id + 2))->mOutput = output;
-    add<MasterBusModel>(bank, ModelType_MasterBus, guid(id + 3), false);
+    listModel<TimelineModel>(bank, ModelType_Timeline)->mID = guid(id + 1);
+    listModel<InputBusModel>(bank, ModelType_InputBus, guid(id + 2))->mOutput = output;
+    listModel<MasterBusModel>(bank, ModelType_MasterBus, guid(id + 3), false);
 }
 
 /// A random modulator 26 on the volume of waveform instrument 20 with the two values older files store.
 void addVolumeModulator(RuntimeBankModel* bank)
 {
-    RandomModulatorModel* random = add<RandomModulatorModel>(bank, ModelType_Modulator, guid(26), guid(20), 0, 0u);
+    RandomModulatorModel* random = listModel<RandomModulatorModel>(bank, ModelType_Modulator, guid(26), guid(20), 0, 0u);
     random->mLegacy[0] = 0.1f;
     random->mLegacy[1] = 0.3f;
     random->mAmount = 0.7f;
@@ -548,7 +529,7 @@ TEST_P(ManagerBanks, OldVersionsAreBroughtUpToTheCurrentModel)
         addEvent(bank, 50, guid(2));
     };
     auto autopitch = [](RuntimeBankModel* bank) {
-        ParameterModel* parameter = add<ParameterModel>(bank, ModelType_Parameter);
+        ParameterModel* parameter = listModel<ParameterModel>(bank, ModelType_Parameter);
         parameter->mID = guid(60);
         parameter->mMinimum = 10.0f;
         parameter->mMaximum = 20.0f;
@@ -567,18 +548,18 @@ TEST_P(ManagerBanks, OldVersionsAreBroughtUpToTheCurrentModel)
         addVolumeModulator(bank);
     };
     auto programmer = [](RuntimeBankModel* bank) {
-        add<ProgrammerInstrumentModel>(bank, ModelType_ProgrammerInstrument)->mID = guid(70);
+        listModel<ProgrammerInstrumentModel>(bank, ModelType_ProgrammerInstrument)->mID = guid(70);
     };
     // Return bus 3 (stereo out): post-fader [send 71 (5.1 in), side-chain 72], pre-fader [side-chain 73, send 74].
     auto sideChains = [](RuntimeBankModel* bank) {
         ReturnBusModel* ret = first<ReturnBusModel>(bank, ModelType_ReturnBus);
         ret->mOutputSpeakerMode = ZEVO_SPEAKERMODE_STEREO;
-        SendEffectModel* a = add<SendEffectModel>(bank, ModelType_SendEffect);
+        SendEffectModel* a = listModel<SendEffectModel>(bank, ModelType_SendEffect);
         a->mID = guid(71);
         a->mInputChannelLayout = ZEVO_SPEAKERMODE_5POINT1;
-        add<SideChainEffectModel>(bank, ModelType_SideChainEffect)->mID = guid(72);
-        add<SideChainEffectModel>(bank, ModelType_SideChainEffect)->mID = guid(73);
-        SendEffectModel* b = add<SendEffectModel>(bank, ModelType_SendEffect);
+        listModel<SideChainEffectModel>(bank, ModelType_SideChainEffect)->mID = guid(72);
+        listModel<SideChainEffectModel>(bank, ModelType_SideChainEffect)->mID = guid(73);
+        SendEffectModel* b = listModel<SendEffectModel>(bank, ModelType_SendEffect);
         b->mID = guid(74);
         b->mInputChannelLayout = ZEVO_SPEAKERMODE_QUAD;
         ret->mPostFaderEffects.add(guid(71));
