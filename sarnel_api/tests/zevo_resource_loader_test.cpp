@@ -1,5 +1,6 @@
 // Sample data of loaded banks: waveforms load into engine sounds in per-bank batches in file order through
 // one bank file, report their states, stay idle within the budget, and are cancelled and unloaded cleanly.
+#include "game_runtime_fixture.h"
 #include "manager_bank_support.h"
 #include "runtime_test_support.h"
 #include "sample_bank_support.h"
@@ -98,30 +99,12 @@ struct RecordingSource
     }
 };
 
-struct LoaderMode
-{
-    const char* name;
-    unsigned int flags;
-};
-
-class SampleLoading : public ::testing::TestWithParam<LoaderMode>
+class SampleLoading : public BankTest::GameRuntime
 {
 protected:
-    void SetUp() override { start(262144); }
-    void start(int idleBudget)
-    {
-        mPoolAtStart = gGlobals->mMemPool->getCurrentAlloced();
-        ASSERT_EQ(Manager::create(false, &mManager), ZEVO_OK);
-        mManager->mAdvancedSettings.idlesampledatapoolsize = idleBudget;
-        ASSERT_EQ(mManager->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(mManager->init(32, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | GetParam().flags, 0, nullptr), ZEVO_OK);
-    }
     void TearDown() override
     {
-        if (mManager) {
-            EXPECT_EQ(mManager->release(), ZEVO_OK);
-        }
-        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), mPoolAtStart) << "everything the runtime made is freed";
+        stop();
         for (void* block : mBlocks)
             free(block);
     }
@@ -171,8 +154,6 @@ protected:
         return state;
     }
 
-    Manager* mManager = nullptr;
-    unsigned int mPoolAtStart = 0;
     std::vector<void*> mBlocks;
 };
 
@@ -339,8 +320,7 @@ TEST_P(ThreadedSampleLoading, CancellingWhileBatchedAndWhileLoading)
 TEST_P(SampleLoading, IdleDataIsReusedAndTrimmedOldestFirst)
 {
     // Each waveform holds 9600 bytes; a budget of 10000 keeps one idle while others are in use.
-    TearDown();
-    mManager = nullptr;
+    stop();
     start(10000);
     loadBank(memoryPoint(sampleBankFile(SampleBankSpec())));
     SampleWaveformResourceInstance* a = acquire(100);
@@ -366,8 +346,7 @@ TEST_P(SampleLoading, IdleDataIsReusedAndTrimmedOldestFirst)
 
 TEST_P(SampleLoading, WithoutIdleBudgetReleasedDataIsUnloadedAtOnce)
 {
-    TearDown();
-    mManager = nullptr;
+    stop();
     start(0);
     loadBank(memoryPoint(sampleBankFile(SampleBankSpec())));
     SampleWaveformResourceInstance* a = acquire(100);
@@ -408,13 +387,10 @@ TEST_P(SampleLoading, AStreamOpensASoundPerPlay)
     EXPECT_EQ(mManager->playbackSystem()->soundLoader()->deferredCount(), 0) << "opened streams are released later";
 }
 
-INSTANTIATE_TEST_SUITE_P(Loaders, SampleLoading,
-                         ::testing::Values(LoaderMode { "Threaded", 0 },
-                                           LoaderMode { "FromUpdate", ZEVO_SARNEL_INIT_NO_LOADER_THREADS }),
-                         [](const ::testing::TestParamInfo<LoaderMode>& info) { return std::string(info.param.name); });
+ZEVO_INSTANTIATE_LOADER_MODES(SampleLoading);
 
-INSTANTIATE_TEST_SUITE_P(Loaders, ThreadedSampleLoading, ::testing::Values(LoaderMode { "Threaded", 0 }),
-                         [](const ::testing::TestParamInfo<LoaderMode>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loaders, ThreadedSampleLoading, ::testing::Values(BankTest::LoaderMode { "Threaded", 0 }),
+                         BankTest::loaderModeName);
 
 class SoundModes : public RuntimeTest::ModelsFixture
 {

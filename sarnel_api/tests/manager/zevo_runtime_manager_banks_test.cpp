@@ -2,6 +2,7 @@
 // linked, fixed up, master bus acquired), reported to their shadow banks and unloaded, for every source.
 #include "bank_build_support.h"
 #include "bank_test_support.h"
+#include "game_runtime_fixture.h"
 #include "manager_bank_support.h"
 #include "runtime_test_support.h"
 #include "zevo_bank_loader.h"
@@ -149,30 +150,9 @@ private:
     int mSize;
 };
 
-struct LoaderMode
-{
-    const char* name;
-    unsigned int flags;
-};
-
-class ManagerBanks : public ::testing::TestWithParam<LoaderMode>
+class ManagerBanks : public BankTest::GameRuntime
 {
 protected:
-    void SetUp() override
-    {
-        mPoolAtStart = gGlobals->mMemPool->getCurrentAlloced();
-        ASSERT_EQ(Manager::create(false, &mManager), ZEVO_OK);
-        ASSERT_EQ(mManager->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-        ASSERT_EQ(mManager->init(32, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | GetParam().flags, 0, nullptr), ZEVO_OK);
-    }
-    void TearDown() override
-    {
-        if (mManager) {
-            EXPECT_EQ(mManager->release(), ZEVO_OK);
-        }
-        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), mPoolAtStart) << "everything the runtime made is freed";
-    }
-
     /// Creates the bank model with its shadow bank and queues its load, as the public load call does.
     ShadowBank* queue(const BankSource& source)
     {
@@ -202,8 +182,6 @@ protected:
         return total;
     }
 
-    Manager* mManager = nullptr;
-    unsigned int mPoolAtStart = 0;
     uint32_t mHandles = 0x100;
     std::vector<std::unique_ptr<AlignedBytes>> mFiles;
 };
@@ -662,10 +640,7 @@ TEST_P(ManagerBanks, TwoOldBanksSharingModelsFixThemUpOnce)
     EXPECT_FLOAT_EQ(static_cast<RandomModulatorModel*>(find<ModulatorModel>(26))->mAmount, 0.6f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loaders, ManagerBanks,
-                         ::testing::Values(LoaderMode { "Threaded", 0 },
-                                           LoaderMode { "FromUpdate", ZEVO_SARNEL_INIT_NO_LOADER_THREADS }),
-                         [](const ::testing::TestParamInfo<LoaderMode>& info) { return std::string(info.param.name); });
+ZEVO_INSTANTIATE_LOADER_MODES(ManagerBanks);
 
 TEST(ManagerBanksApi, RefusalsBeforeAnythingIsQueued)
 {
