@@ -11,3 +11,13 @@ if(EXISTS ${RUNTIME_BENCH}/zevo_bankwrite_bench.cpp)
     zevo_add_bench(zevo_bankwrite_bench SOURCES ${RUNTIME_BENCH}/zevo_bankwrite_bench.cpp LIBS zevo_runtime)
     target_compile_options(zevo_bankwrite_bench PRIVATE -fno-rtti)
 endif()
+
+# Bank loading with sample data against reading the file; the test banks come from the tests' helper.
+if(EXISTS ${RUNTIME_BENCH}/zevo_bank_load_bench.cpp)
+    zevo_add_bench(zevo_bank_load_bench
+        SOURCES ${RUNTIME_BENCH}/zevo_bank_load_bench.cpp ${RUNTIME_TESTS}/sample_bank_support.cpp
+            ${RUNTIME_TESTS}/manager_bank_support.cpp
+        LIBS zevo_runtime zevo_vqzbank)
+    target_include_directories(zevo_bank_load_bench PRIVATE ${RUNTIME_TESTS} ${PROJECT_SOURCE_DIR}/vqzbank_api/src)
+    target_compile_options(zevo_bank_load_bench PRIVATE -fno-rtti)
+endif()

@@ -11,8 +11,10 @@ file(GLOB_RECURSE ZEVO_RUNTIME_TEST_SOURCES CONFIGURE_DEPENDS ${RUNTIME_TESTS}/*
 if(ZEVO_RUNTIME_TEST_SOURCES)
     zevo_add_gtest(zevo_runtime_tests
         SOURCES ${ZEVO_RUNTIME_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/zevo_test_support.cpp
-        LIBS zevo_runtime zevo_vqzbank)  # bank writing tests encode their containers with the sample-bank library
-    target_include_directories(zevo_runtime_tests PRIVATE ${RUNTIME_TESTS} ${PROJECT_SOURCE_DIR}/lowlevel_api/tests)
+        LIBS zevo_runtime zevo_vqzbank)
+    # Test banks carry sample data built by the sample-bank library's container writer.
+    target_include_directories(zevo_runtime_tests PRIVATE ${RUNTIME_TESTS} ${PROJECT_SOURCE_DIR}/lowlevel_api/tests
+        ${PROJECT_SOURCE_DIR}/vqzbank_api/src)
     # The runtime has no RTTI, so the sanitizer's vptr check cannot run in code that uses its classes.
     target_compile_options(zevo_runtime_tests PRIVATE -fno-rtti)
     if(ZEVO_SANITIZE)

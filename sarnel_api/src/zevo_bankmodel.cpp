@@ -55,7 +55,10 @@ ZEVO_RESULT ToolBankModel::clearStrings()
 
 RuntimeBankModel::~RuntimeBankModel()
 {
+    mLoadedNode.removeNode();
+    releaseBankSource(&mBankSource);
     mSoundBankOffsets.clear();
+    mSoundBankGuids.clear();
     for (int t = 0; t < ModelType_Count; t++)
         mModels[t].clear();
     if (mStringTable) {
@@ -67,5 +70,13 @@ RuntimeBankModel::~RuntimeBankModel()
         ZEVO_Memory_Free(mSoundTable);
     }
 }
+
+ZEVO_RESULT RuntimeBankModel::setBankSource(const BankSource& source)
+{
+    releaseBankSource(&mBankSource);
+    return copyBankSource(&mBankSource, source);
+}
+
+ZEVO_RESULT RuntimeBankModel::openFile(System* system, File** out) { return openBankSourceFile(mBankSource, system, out); }
 
 } // namespace Zevo

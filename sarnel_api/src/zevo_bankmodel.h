@@ -3,6 +3,8 @@
 #pragma once
 
 #include "zevo_array.h"
+#include "zevo_banksource.h"
+#include "zevo_linkedlist.h"
 #include "zevo_model_base.h"
 #include "zevo_serialization.h"
 
@@ -14,6 +16,9 @@ namespace RuntimeAPI {
 class BankCallbackInterface;
 }
 class SoundTable;
+class ShadowBank;
+class Sound;
+struct SoundLoadRequest;
 
 /// One (id, path) pair of a tool bank's string table.
 struct ToolBankString
@@ -76,6 +81,28 @@ public:
     uint32_t mExportFlags = 0;
     /// Where each embedded sample bank lies in the bank file.
     DynamicArray<SampleDataLocation> mSoundBankOffsets;
+
+    // Loading.
+    /// Copies `source`; a path is duplicated (38 when that fails).
+    ZEVO_RESULT setBankSource(const BankSource& source);
+    /// The whole bank file as an engine file; the caller closes and frees it.
+    ZEVO_RESULT openFile(System* system, File** out);
+    /// The engine sound of one sub-sound of one sample bank of this bank, read through `sharedFile` when given.
+    ZEVO_RESULT createSound(System* system, File* sharedFile, unsigned int mode, int bankIndex, int subsoundIndex,
+                            Sound** sound);
+    ZEVO_RESULT prepareSoundLoad(File* sharedFile, unsigned int mode, int bankIndex, int subsoundIndex,
+                                 SoundLoadRequest* request);
+    ShadowBank* getShadow() const { return mShadow; }
+    void setShadow(ShadowBank* shadow) { mShadow = shadow; }
+
+    BankSource mBankSource = BankSource { BankSource::File, { { nullptr } } };
+    /// The flags the load call was given.
+    unsigned int mLoadFlags = 0;
+    ShadowBank* mShadow = nullptr;
+    /// In the manager's list of loaded banks with a sound table.
+    LinkedListNode mLoadedNode;
+    /// One slot per sample bank for the container reader's header cache, zero after a load.
+    DynamicArray<ZEVO_GUID> mSoundBankGuids;
 };
 
 } // namespace Zevo

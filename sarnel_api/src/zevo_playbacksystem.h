@@ -1,5 +1,6 @@
 // Stand-in of the playback core for the model layer: the waveform resource instances that events load,
-// counted per holder. No sample data is loaded yet, so an instance never reports itself loaded.
+// counted per holder, with the two sample loaders that fill them once the core is initialised. Nothing
+// plays yet: there are no event or bus instances and no master bus instance.
 #pragma once
 
 #include "zevo_array.h"
@@ -12,6 +13,11 @@ class ObjectLookup;
 class System;
 class LinkedListNode;
 class WaveformResourceModel;
+class RuntimeBankModel;
+class MasterBusModel;
+class PlaybackSystem;
+class ResourceLoader;
+class SoundLoader;
 
 /// Load states an instance reports.
 enum WaveformInstanceState : uint32_t {
@@ -20,30 +26,34 @@ enum WaveformInstanceState : uint32_t {
     WaveformInstanceState_Error = 4
 };
 
+/// The playback side of one waveform resource; sample and stream instances derive from it.
 class WaveformResourceInstance
 {
 public:
-    WaveformResourceInstance(WaveformResourceModel* resource, bool stream);
-    ~WaveformResourceInstance();
+    WaveformResourceInstance(PlaybackSystem* playback, WaveformResourceModel* resource, bool stream);
+    /// Leaves its model and its playback system.
+    virtual ~WaveformResourceInstance();
 
-    ZEVO_RESULT addReference();
-    /// 28 when no reference is held; the last reference unloads (flag 1: the instance let go).
-    ZEVO_RESULT releaseReference(int flag);
-    /// Loading (2) while references are held; 4 after a failed load request.
-    ZEVO_RESULT getLoadState(uint32_t* state) const;
+    virtual ZEVO_RESULT addReference();
+    /// 28 when no reference is held; the last reference unloads (flag 1: the instance let go). The instance
+    /// may be gone afterwards.
+    virtual ZEVO_RESULT releaseReference(int flag);
+    /// Loading (2) while references are held and no data is loaded; 3 once loaded; 4 after a failure.
+    virtual ZEVO_RESULT getLoadState(uint32_t* state) const;
     /// The resource goes away: forget it and drop the sample data.
-    ZEVO_RESULT waveformSourceDestroyed(WaveformResourceModel* resource);
+    virtual ZEVO_RESULT waveformSourceDestroyed(WaveformResourceModel* resource);
     /// The bank that held the data unloaded: the data will come from another source.
-    ZEVO_RESULT sourceChanged(WaveformResourceModel* resource);
+    virtual ZEVO_RESULT sourceChanged(WaveformResourceModel* resource);
     const ZEVO_GUID& id() const { return mID; }
     int refCount() const { return mRefCount; }
     bool isStream() const { return mStream; }
 
+    PlaybackSystem* mPlayback;
     ZEVO_GUID mID;
     WaveformResourceModel* mResource;
     int mRefCount;
     bool mStream;
-    /// Set by a failed load request; the stand-in only stores it.
+    /// Set by a failed load request.
     bool mFailed;
 };
 
@@ -53,25 +63,34 @@ public:
     PlaybackSystem() = default;
     ~PlaybackSystem();
 
-    /// Keeps what the playback core will run on; no instance plays yet.
+    /// Keeps what the playback core will run on and creates the sound loader and the resource loader
+    /// (the latter with its thread unless runtime flag 0x10 is set).
     ZEVO_RESULT init(System* system, ObjectLookup* lookup, unsigned int sarnelFlags, unsigned int flags,
-                     LinkedListNode* furtherList, LinkedListNode* timelineList, int lookAhead, int idlePoolSize)
-    {
-        mSystem = system;
-        mLookup = lookup;
-        mSarnelFlags = sarnelFlags;
-        mFlags = flags;
-        mFurtherList = furtherList;
-        mTimelineList = timelineList;
-        mLookAhead = lookAhead;
-        mIdlePoolSize = idlePoolSize;
-        return ZEVO_OK;
-    }
+                     LinkedListNode* furtherList, LinkedListNode* timelineList, int lookAhead, int idlePoolSize);
+    /// One update: the sample loaders run; nothing plays yet.
+    ZEVO_RESULT update(void* meter, bool clockSampled);
+    /// Unloads every sample instance, stops the loaders and destroys them and every instance.
+    ZEVO_RESULT release();
 
     /// The instance of the resource `id`, created when absent: 74 for an unknown id, 28 for a resource
     /// without loading mode, 38 when memory runs out.
     ZEVO_RESULT getWaveformResourceInstance(ObjectLookup* lookup, const ZEVO_GUID& id, WaveformResourceInstance** out);
     int instanceCount() const { return mInstances.count(); }
+    /// An instance leaves the list as it is destroyed.
+    void forgetInstance(WaveformResourceInstance* instance);
+
+    // Banks. The master bus instance is not built yet: the playback core keeps the model it would play
+    // and sets the engine's master channel group format from it.
+    ZEVO_RESULT acquireMasterBus(RuntimeBankModel* bank, MasterBusModel* bus);
+    ZEVO_RESULT releaseMasterBus(RuntimeBankModel* bank, MasterBusModel* bus);
+    /// Waits for the bank's sample loads and unloads its idle sample data.
+    ZEVO_RESULT unloadBank(RuntimeBankModel* bank);
+    ZEVO_RESULT releaseSounds(bool force);
+    MasterBusModel* masterBus() const { return mMasterBus; }
+    ResourceLoader* resourceLoader() const { return mResourceLoader; }
+    SoundLoader* soundLoader() const { return mSoundLoader; }
+    /// Master bus acquisitions so far.
+    int mMasterBusAcquisitions = 0;
 
     System* mSystem = nullptr;
     ObjectLookup* mLookup = nullptr;
@@ -84,6 +103,9 @@ public:
 
 private:
     DynamicArray<WaveformResourceInstance*> mInstances;
+    MasterBusModel* mMasterBus = nullptr;
+    SoundLoader* mSoundLoader = nullptr;
+    ResourceLoader* mResourceLoader = nullptr;
 };
 
 } // namespace Zevo

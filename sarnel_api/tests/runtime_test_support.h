@@ -5,6 +5,7 @@
 #include "zevo_manager_models.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_test_support.h"
+#include "test_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,6 @@
 
 namespace RuntimeTest {
 
-/// The id whose four little-endian words are w0..w3.
-ZEVO_GUID guidFromWords(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3);
-/// A distinct valid id per number.
-ZEVO_GUID guid(uint32_t n);
 
 /// Routes the engine's pool through counting callbacks for its lifetime: it can fail the n-th allocation
 /// from now on, and it records the blocks freed (as the addresses the pool handed out).

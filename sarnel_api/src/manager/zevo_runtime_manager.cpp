@@ -1,5 +1,9 @@
 #include "zevo_runtime_manager.h"
 
+#include "zevo_bank_loader.h"
+#include "zevo_bankmodel.h"
+#include "zevo_shadow_bank.h"
+
 #include "zevo_debug.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
@@ -44,7 +48,14 @@ Manager::Manager()
     memset(&mAdvancedSettings, 0, sizeof(mAdvancedSettings));
 }
 
-Manager::~Manager() { destroy(mModels); }
+Manager::~Manager()
+{
+    destroy(mModels);
+    while (!mShadowBanks.isEmpty())
+        mShadowBanks.getNext()->removeNode();
+    while (!mLoadedBanks.isEmpty())
+        mLoadedBanks.getNext()->removeNode();
+}
 
 void Manager::destroyParts(System* system, PlaybackSystem* playback, LiveUpdate* liveUpdate,
                            LiveUpdateModelObservers* observers, Profile* profile, ManagerModels* models)
@@ -200,6 +211,10 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     if (mIsTool || (sarnelFlags & ZEVO_SARNEL_INIT_LIVE_CONNECTION))
         ZEVO_INIT_STEP(initLiveUpdate(mProfile, mLiveUpdateObservers, mModels->lookup()));
 
+    mBankLoader = make<BankLoader>();
+    ZEVO_INIT_ASSERT(mBankLoader, "_memory", ZEVO_ERR_MEMORY);
+    ZEVO_INIT_STEP(mBankLoader->init((SystemI*)mSystem, !(sarnelFlags & ZEVO_SARNEL_INIT_NO_LOADER_THREADS), readBank));
+
     ZEVO_INIT_STEP(mLiveUpdate->registerObserver(this));
     ZEVO_INIT_STEP(ObserverLists::registerObserver(mModels->list(SharedList_Factory), mPlaybackSystem));
 #undef ZEVO_INIT_STEP
@@ -246,11 +261,34 @@ int Manager::lookAheadFor(float roundedPeriod, bool synchronous)
     return (int)ahead;
 }
 
-ZEVO_RESULT Manager::unloadBank(ModelBase*) { return ZEVO_ERR_UNIMPLEMENTED; }
-
 ZEVO_RESULT Manager::connected(ProfileClient*) { return ZEVO_OK; }
 
 ZEVO_RESULT Manager::disconnected(ProfileClient*) { return ZEVO_OK; }
+
+ZEVO_RESULT Manager::unloadAllBanks()
+{
+    for (;;) {
+        ZEVO_OS_CriticalSection_Enter(mModels->mRepositoryLock);
+        RuntimeBankModel* bank = nullptr;
+        mModels->mRuntimeBankModelRepository.forEach([&](RuntimeBankModel* b) {
+            if (!bank)
+                bank = b;
+        });
+        ZEVO_OS_CriticalSection_Leave(mModels->mRepositoryLock);
+        if (!bank)
+            break;
+        ZEVO_CHECK_RESULT(unloadBank(bank));
+    }
+    // Banks whose load failed are known only to their shadow banks; the public layer unloads them before
+    // it releases the runtime, and so does this teardown for callers without one.
+    for (LinkedListNode* node = mShadowBanks.getNext(); node != &mShadowBanks;) {
+        ShadowBank* shadow = static_cast<ShadowBank*>(node->getData());
+        node = node->getNext();
+        if (shadow->mBank)
+            ZEVO_CHECK_RESULT(performBankUnload(shadow->mBank));
+    }
+    return ZEVO_OK;
+}
 
 const ZEVO_3D_ATTRIBUTES_RECORD* Manager::listenerAttributes(int index) const
 {
@@ -269,16 +307,14 @@ ZEVO_RESULT Manager::releaseInternal()
         ZEVO_CHECK_RESULT(mProfile->disconnectAll());
     if (mLiveUpdate && mLiveUpdate->isRegistered(this))
         ZEVO_CHECK_RESULT(mLiveUpdate->unregisterObserver(this));
-    if (mModelsReady) {
-        ZEVO_OS_CriticalSection_Enter(mModels->mRepositoryLock);
-        int banks = mModels->mRuntimeBankModelRepository.count();
-        ZEVO_OS_CriticalSection_Leave(mModels->mRepositoryLock);
-        if (banks != 0) {
-            // No bank can be registered with a runtime yet, so none can be here to unload.
-            ZEVO_ASSERT_FAILED("banks == 0");
-            return ZEVO_ERR_INTERNAL;
-        }
+    if (mBankLoader) {
+        if (mBankLoader->isBusy())
+            ZEVO_ASSERT_FAILED("!mBankLoader->isBusy()");
+        ZEVO_CHECK_RESULT(mBankLoader->release());
+        destroy(mBankLoader);
     }
+    if (mModelsReady)
+        ZEVO_CHECK_RESULT(unloadAllBanks());
     if (mPlaybackSystem && mModels && ObserverLists::contains(mModels->list(SharedList_Factory), mPlaybackSystem))
         ObserverLists::unregisterObserver(mModels->list(SharedList_Factory), mPlaybackSystem);
     if (mModels)

@@ -26,6 +26,12 @@ namespace RuntimeAPI {
 class EncoderInterface;
 class OutputStream;
 } // namespace RuntimeAPI
+class BankLoader;
+class LoadedCopies;
+class RuntimeBankModel;
+class ShadowBank;
+class SystemI;
+struct BankSource;
 
 /// The runtime's tuning values; the defaults are applied when the manager is created.
 struct ZEVO_SARNEL_ADVANCEDSETTINGS
@@ -56,8 +62,65 @@ public:
     /// The teardown, also run by a failing init; every member is released at most once.
     ZEVO_RESULT releaseInternal();
     ZEVO_RESULT initLiveUpdate(Profile* profile, LiveUpdateModelObservers* observers, ObjectLookup* lookup);
-    /// Banks cannot be registered with a runtime yet: 66.
-    ZEVO_RESULT unloadBank(ModelBase* bank);
+
+    // Banks: created empty, queued for the bank loader, completed in the update, unloaded.
+    /// An empty bank model that keeps a copy of `source`.
+    ZEVO_RESULT createBankModel(const BankSource& source, RuntimeBankModel** bank);
+    /// Queues the bank (bound to its shadow bank) for reading.
+    ZEVO_RESULT queueBankLoad(RuntimeBankModel* bank);
+    /// Unloads now, or queues the unload behind the bank's queued load.
+    ZEVO_RESULT unloadBank(RuntimeBankModel* bank);
+    ZEVO_RESULT performBankUnload(RuntimeBankModel* bank);
+    /// Completes every request the bank loader has finished, in request order.
+    ZEVO_RESULT processBankLoads();
+    /// Makes a bank that was read part of the runtime: registration, links, fix-ups, master bus.
+    ZEVO_RESULT finishLoadBank(RuntimeBankModel* bank);
+    ZEVO_RESULT reportBankLoaded(ShadowBank* shadow, ZEVO_RESULT result);
+    /// Reads a bank file into `bank`: on the bank load thread, or in the update without loader threads.
+    static ZEVO_RESULT readBank(RuntimeBankModel* bank, SystemI* system);
+    /// The path of `id` from the loaded banks' path tables: 65 when cut to fit, 74 when no bank knows it.
+    ZEVO_RESULT lookupPath(const ZEVO_GUID& id, char* buffer, int size, int* retrieved);
+    bool isBankLoaderBusy() const;
+    /// Teardown: unloads every registered bank, then every bank a shadow bank still holds.
+    ZEVO_RESULT unloadAllBanks();
+
+    /// One update: live update, bank loads and unloads, then the playback core.
+    ZEVO_RESULT update(void* meter = nullptr, bool clockSampled = false);
+    ZEVO_RESULT preUpdate();
+    /// Delivers a system callback when one is installed for `type`.
+    ZEVO_RESULT invokeCallback(unsigned int type, void* data);
+
+    // The link pass run after each load, over every registered model.
+    ZEVO_RESULT linkLoadedModels();
+    ZEVO_RESULT linkRoutableOutputs();
+    ZEVO_RESULT linkEffectOwners();
+    ZEVO_RESULT linkSendReturns();
+    ZEVO_RESULT linkSideChainTargets();
+    ZEVO_RESULT linkVCAStrips();
+    ZEVO_RESULT linkEventParts();
+    ZEVO_RESULT linkLayoutInstruments();
+    ZEVO_RESULT linkEventUsers();
+
+    // Channel formats of banks from older file versions, once the mixer's master bus is loaded.
+    ZEVO_RESULT fixUpOutputFormatsForBank(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpOutputFormats(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpEventMasterTrackFormats(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpOutputFormatForEventSounds(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpScattererPlaylistFormats(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpProgrammerSoundFormats(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpSideChainInputFormats(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpPannerSpeakerModes(RuntimeBankModel* bank);
+    // Model fix-ups of the bank being loaded; `copies` tells the models this load shared.
+    ZEVO_RESULT fixUpModelsForBank(RuntimeBankModel* bank, const LoadedCopies& copies);
+    ZEVO_RESULT fixUpTopLevelEvents(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpWaveformLoadingModes(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpAutopitch(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpEnvelopeModulators(RuntimeBankModel* bank, const LoadedCopies& copies);
+    ZEVO_RESULT fixUpTimeLockedLooping(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpModulatorTargets(RuntimeBankModel* bank, const LoadedCopies& copies);
+    ZEVO_RESULT fixUpInstrumentVolumes(RuntimeBankModel* bank, const LoadedCopies& copies);
+    ZEVO_RESULT fixUpADSRShapes(RuntimeBankModel* bank);
+    ZEVO_RESULT fixUpPlaylistCutoff(RuntimeBankModel* bank);
 
     // Creation family: the model is made under `id` by its factory and named in the handle, which is left as
     // it was when the factory refuses.
@@ -154,6 +217,15 @@ public:
     ManagerModels* mModels = nullptr;
     /// Set by setEncoderInterface; the interface belongs to the caller.
     RuntimeAPI::EncoderInterface* mEncoder = nullptr;
+    BankLoader* mBankLoader = nullptr;
+    /// The public bank objects, in the order their loads were requested.
+    LinkedListNode mShadowBanks;
+    /// The loaded banks that carry a sound table, most recent first.
+    LinkedListNode mLoadedBanks;
+    /// The system callback and the types it takes; nothing installs one yet.
+    ZEVO_RESULT (*mCallback)(void* system, unsigned int type, void* data, void* userData) = nullptr;
+    unsigned int mCallbackMask = 0;
+    void* mUserData = nullptr;
 
     /// Use create and release.
     Manager();

@@ -10,12 +10,14 @@ namespace Zevo {
 
 namespace {
 
-/// The record of one bank. Banks carry no stored hash, file version or export flags until they can be
-/// loaded into a runtime; those fields stay zero.
+/// The record of one bank: its id, stored hash, file version and export flags.
 BankHashRecord recordOf(RuntimeBankModel* bank)
 {
     BankHashRecord record = {};
     record.id = bank->id();
+    record.hash = bank->mHash;
+    record.fileVersion = (uint32_t)bank->mFileVersion;
+    record.exportFlags = bank->mExportFlags;
     return record;
 }
 

@@ -222,7 +222,6 @@ TEST(ManagerLifecycle, ToolRuntimeSwitchesOnEngineWideDSPTiming)
     EXPECT_EQ(m->mLiveUpdateObservers->mListCount, (int)SharedList_Count);
     EXPECT_EQ(m->mLiveUpdateObservers->mLists[0], &m->models().list(SharedList_Further));
     EXPECT_EQ(m->mLiveUpdateObservers->mLists[1], &m->models().list(SharedList_Factory));
-    EXPECT_EQ(m->unloadBank(nullptr), ZEVO_ERR_UNIMPLEMENTED);
     EXPECT_EQ(m->release(), ZEVO_OK);
     gGlobals->mMeasureDSPCPU = 0;
 }

@@ -1,0 +1,273 @@
+// Banks in a runtime: the load request, the read on the bank load thread, the completion in the update
+// (registration, link pass, fix-ups, master bus), the report to the shadow bank, and unloading.
+#include "zevo_bank_loader.h"
+#include "zevo_bankfile.h"
+#include "zevo_bankmodel.h"
+#include "zevo_busmodel.h"
+#include "zevo_command_lock.h"
+#include "zevo_debug.h"
+#include "zevo_file.h"
+#include "zevo_guid.h"
+#include "zevo_loaded_copies.h"
+#include "zevo_repository.h"
+#include "zevo_shadow_bank.h"
+
+namespace Zevo {
+
+namespace {
+
+/// Read failures that reach the caller as they are; every other one becomes 13.
+ZEVO_RESULT openResult(ZEVO_RESULT result)
+{
+    if (result == ZEVO_ERR_FORMAT || result == ZEVO_ERR_INTERNAL || result == ZEVO_ERR_MEMORY)
+        return result;
+    return ZEVO_ERR_FILE_BAD;
+}
+
+ZEVO_RESULT projectResult(ZEVO_RESULT result)
+{
+    if (result == ZEVO_ERR_INTERNAL || result == ZEVO_ERR_MEMORY || result == ZEVO_ERR_PLUGIN_UNAVAILABLE
+        || result == ZEVO_ERR_BANK_ALREADY_LOADED)
+        return result;
+    return ZEVO_ERR_FILE_BAD;
+}
+
+} // namespace
+
+ZEVO_RESULT Manager::createBankModel(const BankSource& source, RuntimeBankModel** bank)
+{
+    if (!ZEVO_ASSERT(bank))
+        return ZEVO_ERR_INVALID_PARAM;
+    if (!mModels->mBankModelFactory) {
+        ZEVO_ASSERT_FAILED("factory");
+        return ZEVO_ERR_INTERNAL;
+    }
+    RuntimeBankModel* made = nullptr;
+    ZEVO_CHECK_RESULT(mModels->mBankModelFactory->create(&made));
+    ZEVO_RESULT result = made->setBankSource(source);
+    if (result != ZEVO_OK) {
+        mModels->mBankModelFactory->release(made);
+        return ZEVO_TRACE(result);
+    }
+    *bank = made;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT Manager::queueBankLoad(RuntimeBankModel* bank)
+{
+    if (!bank) {
+        ZEVO_ASSERT_FAILED("bank");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (!bank->getShadow()) {
+        ZEVO_ASSERT_FAILED("bank->getShadow()");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (!mBankLoader) {
+        ZEVO_ASSERT_FAILED("mBankLoader");
+        return ZEVO_ERR_INTERNAL;
+    }
+    bank->getShadow()->mQueued = true;
+    return ZEVO_TRACE(mBankLoader->pushRequest(BankLoadRequest { BankLoadRequest::Load, ZEVO_OK, bank }));
+}
+
+ZEVO_RESULT Manager::unloadBank(RuntimeBankModel* bank)
+{
+    if (!bank) {
+        ZEVO_ASSERT_FAILED("bank");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (ShadowBank* shadow = bank->getShadow()) {
+        if (shadow->mUnloadRequested)
+            return ZEVO_OK;
+        if (shadow->mQueued) {
+            if (!mBankLoader) {
+                ZEVO_ASSERT_FAILED("mBankLoader");
+                return ZEVO_ERR_INTERNAL;
+            }
+            shadow->mUnloadRequested = true;
+            return ZEVO_TRACE(mBankLoader->pushRequest(BankLoadRequest { BankLoadRequest::Unload, ZEVO_OK, bank }));
+        }
+    }
+    return ZEVO_TRACE(performBankUnload(bank));
+}
+
+ZEVO_RESULT Manager::performBankUnload(RuntimeBankModel* bank)
+{
+    if (!ZEVO_ASSERT(bank))
+        return ZEVO_ERR_INVALID_PARAM;
+    ShadowBank* shadow = bank->getShadow();
+    if (shadow) {
+        CommandLockScope lock(this);
+        ZEVO_CHECK_RESULT(lock.result());
+        if (shadow->mSampleLoadCountMain > 0)
+            ZEVO_CHECK_RESULT(shadow->unloadSampleData());
+        shadow->mLoadResult = ZEVO_ERR_NOT_READY;
+        shadow->mBank = nullptr;
+        bank->setShadow(nullptr);
+    }
+    const bool registered = bank->getRefCount() != 0;
+    MasterBusModel* master = mModels->mGlobalMasterBus;
+    if (registered && bank->mHasMasterBus && master && master->getRefCount() == 1)
+        ZEVO_CHECK_RESULT(mPlaybackSystem->releaseMasterBus(bank, master));
+    ZEVO_CHECK_RESULT(mPlaybackSystem->unloadBank(bank));
+    ZEVO_CHECK_RESULT(bank->releaseModels());
+    ZEVO_CHECK_RESULT(mPlaybackSystem->releaseSounds(true));
+    {
+        RepositoryLockScope scope(mModels->mRepositoryLock);
+        bank->mLoadedNode.removeNode();
+    }
+    ZEVO_CHECK_RESULT(mModels->mBankModelFactory->release(bank));
+    if (registered)
+        ZEVO_CHECK_RESULT(mModels->trimRepositories());
+    if (shadow) {
+        ZEVO_CHECK_RESULT(invokeCallback(4, (void*)(uintptr_t)shadow->mHandleBits));
+        ZEVO_CHECK_RESULT(shadow->release());
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT Manager::processBankLoads()
+{
+    if (!mBankLoader)
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(mBankLoader->update());
+    for (;;) {
+        BankLoadRequest request;
+        ZEVO_RESULT result = mBankLoader->popCompleted(&request);
+        if (result == ZEVO_ERR_OBJECT_NOTFOUND)
+            return ZEVO_OK;
+        ZEVO_CHECK_RESULT(result);
+        if (request.kind == BankLoadRequest::Load) {
+            ShadowBank* shadow = request.bank->getShadow();
+            if (!shadow) {
+                ZEVO_ASSERT_FAILED("shadow");
+                return ZEVO_ERR_INTERNAL;
+            }
+            ZEVO_RESULT loaded = request.result;
+            if (loaded == ZEVO_OK)
+                loaded = finishLoadBank(request.bank);
+            ZEVO_CHECK_RESULT(reportBankLoaded(shadow, loaded));
+        } else if (request.kind == BankLoadRequest::Unload) {
+            ZEVO_CHECK_RESULT(performBankUnload(request.bank));
+        }
+        mBankLoader->requestHandled();
+    }
+}
+
+ZEVO_RESULT Manager::finishLoadBank(RuntimeBankModel* bank)
+{
+    if (!guidIsValid(bank->id())) {
+        ZEVO_ASSERT_FAILED("runtimeBank->id().isValid()");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (mModels->repository<RuntimeBankModel>().contains(bank->id())) {
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "Manager::finishLoadBank",
+                 "Bank with guid %s has already been loaded\n", GuidText(bank->id()).c_str());
+        return ZEVO_ERR_BANK_ALREADY_LOADED;
+    }
+    if (mLiveUpdate && mLiveUpdate->isConnected())
+        ZEVO_CHECK_RESULT(sendLoadTimeHash(bank));
+    for (int i = 0; i < bank->mModels[ModelType_BuiltInEffect].count(); i++)
+        ZEVO_CHECK_RESULT(static_cast<BuiltInEffectModel*>(bank->mModels[ModelType_BuiltInEffect][i])->init(mSystem));
+    for (int i = 0; i < bank->mModels[ModelType_PluginEffect].count(); i++) {
+        ZEVO_RESULT result = static_cast<PluginEffectModel*>(bank->mModels[ModelType_PluginEffect][i])->init(mSystem);
+        if (result == ZEVO_ERR_PLUGIN || result == ZEVO_ERR_PLUGIN_UNAVAILABLE) {
+            if (mSarnelFlags & ZEVO_SARNEL_INIT_TOLERATE_MISSING_PLUGINS) {
+                debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "RuntimeBankModel::initPluginEffects",
+                         "Creating stub DSP plugin model and continuing.\n");
+                continue;
+            }
+            debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "RuntimeBankModel::initPluginEffects",
+                     "DSP plugin returned an error, bank will not load properly.\n");
+        }
+        ZEVO_CHECK_RESULT(result);
+    }
+    LoadedCopies copies;
+    ZEVO_CHECK_RESULT(copies.remember(bank));
+    ZEVO_CHECK_RESULT(bank->createModels());
+    ZEVO_CHECK_RESULT(linkLoadedModels());
+    ZEVO_CHECK_RESULT(fixUpOutputFormatsForBank(bank));
+    ZEVO_CHECK_RESULT(fixUpModelsForBank(bank, copies));
+    if (bank->mSoundTable) {
+        RepositoryLockScope scope(mModels->mRepositoryLock);
+        if (bank->mLoadedNode.isLinked()) {
+            ZEVO_ASSERT_FAILED("node && node->count() == 0");
+            return ZEVO_ERR_INTERNAL;
+        }
+        bank->mLoadedNode.setData(bank);
+        mLoadedBanks.addHead(&bank->mLoadedNode);
+    }
+    ZEVO_CHECK_RESULT(mModels->mBankModelFactory->add(bank));
+    MasterBusModel* master = mModels->mGlobalMasterBus;
+    if (bank->mHasMasterBus && master && master->getRefCount() == 1)
+        ZEVO_CHECK_RESULT(mPlaybackSystem->acquireMasterBus(bank, master));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT Manager::reportBankLoaded(ShadowBank* shadow, ZEVO_RESULT result)
+{
+    CommandLockScope lock(this);
+    ZEVO_CHECK_RESULT(lock.result());
+    if (shadow->mHandleBits == 0) {
+        ZEVO_ASSERT_FAILED("inst->mHandleBits != 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (shadow->mLoadingState != ShadowBank::Unloading)
+        shadow->mLoadingState = result == ZEVO_OK ? ShadowBank::Loaded : ShadowBank::Error;
+    shadow->mLoadResult = result;
+    shadow->mQueued = false;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT Manager::readBank(RuntimeBankModel* bank, SystemI* system)
+{
+    File* file = nullptr;
+    ZEVO_CHECK_RESULT(bank->openFile((System*)system, &file));
+    if (bank->mBankSource.location == BankSource::File || bank->mBankSource.location == BankSource::Custom)
+        file->setCategory(ZEVO_FILE_CATEGORY_OTHER);
+    ZEVO_RESULT result = ZEVO_OK;
+    {
+        ChunkFileReader reader(file);
+        RIFF::ReadStream stream(&reader);
+        result = stream.open(FORMID_QRX);
+        if (result != ZEVO_OK) {
+            result = ZEVO_TRACE(openResult(result));
+        } else {
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "Manager::readBank",
+                     "fileversion = %d, compatVersion = %d (oldest = %d, newest = %d)\n", stream.fileVersion(),
+                     stream.compatVersion(), RIFF::OLDEST_FILEVERSION, RIFF::CURRENT_FILEVERSION);
+            if ((unsigned)stream.fileVersion() < (unsigned)RIFF::OLDEST_FILEVERSION
+                || (unsigned)stream.compatVersion() > (unsigned)RIFF::CURRENT_FILEVERSION)
+                result = ZEVO_ERR_FILE_VERSION;
+            else
+                result = serializeProject(&stream, bank);
+            if (result != ZEVO_OK && result != ZEVO_ERR_FILE_VERSION)
+                result = ZEVO_TRACE(projectResult(result));
+            if (result == ZEVO_OK)
+                result = bank->mSoundBankGuids.resize(bank->mSoundBankOffsets.count());
+            if (result == ZEVO_OK)
+                result = stream.close();
+        }
+    }
+    closeBankSourceFile(file);
+    return result;
+}
+
+ZEVO_RESULT Manager::lookupPath(const ZEVO_GUID& id, char* buffer, int size, int* retrieved)
+{
+    return mModels->lookupPath(id, buffer, size, retrieved);
+}
+
+bool Manager::isBankLoaderBusy() const { return mBankLoader && mBankLoader->isBusy(); }
+
+ZEVO_RESULT Manager::invokeCallback(unsigned int type, void* data)
+{
+    if (!(mCallbackMask & type) || !mCallback)
+        return ZEVO_OK;
+    // The public system handle: the manager's slot above the handle's fixed low bits.
+    void* system = (void*)(uintptr_t)(((unsigned)mManagerIndex << 5) | 0x1fff1fu);
+    return ZEVO_TRACE(mCallback(system, type, data, mUserData));
+}
+
+} // namespace Zevo

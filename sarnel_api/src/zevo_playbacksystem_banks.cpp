@@ -1,0 +1,58 @@
+#include "zevo.h"
+#include "zevo_busmodel.h"
+#include "zevo_debug.h"
+#include "zevo_dsp.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_resource_loader.h"
+#include "zevo_sound_loader.h"
+
+namespace Zevo {
+
+ZEVO_RESULT PlaybackSystem::acquireMasterBus(RuntimeBankModel* bank, MasterBusModel* bus)
+{
+    if (!bus) {
+        ZEVO_ASSERT_FAILED("busModel");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (mMasterBus) {
+        ZEVO_ASSERT_FAILED("mMasterBus == nullptr");
+        return ZEVO_ERR_INTERNAL;
+    }
+    const int mode = (int)bus->mOutputSpeakerMode;
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "PlaybackSystem::acquireMasterBus",
+             "Setting master channel group format to %d\n", mode);
+    if (mSystem && mode != ZEVO_SPEAKERMODE_DEFAULT) {
+        ChannelGroup* master = nullptr;
+        DSP* head = nullptr;
+        int channels = 0;
+        ZEVO_CHECK_RESULT(mSystem->getMasterChannelGroup(&master));
+        ZEVO_CHECK_RESULT(master->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head));
+        ZEVO_CHECK_RESULT(mSystem->getSpeakerModeChannels(mode, &channels));
+        ZEVO_CHECK_RESULT(head->setChannelFormat(0, channels, mode));
+    }
+    mMasterBus = bus;
+    mMasterBusAcquisitions++;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::releaseMasterBus(RuntimeBankModel* bank, MasterBusModel* bus)
+{
+    if (!bus) {
+        ZEVO_ASSERT_FAILED("busModel");
+        return ZEVO_ERR_INTERNAL;
+    }
+    mMasterBus = nullptr;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::unloadBank(RuntimeBankModel* bank)
+{
+    return mResourceLoader ? ZEVO_TRACE(mResourceLoader->unloadBank(bank)) : ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::releaseSounds(bool force)
+{
+    return mSoundLoader ? ZEVO_TRACE(mSoundLoader->releaseSounds(force)) : ZEVO_OK;
+}
+
+} // namespace Zevo

@@ -1,0 +1,105 @@
+#include "zevo_waveform_instance.h"
+
+#include "zevo.h"
+#include "zevo_debug.h"
+#include "zevo_guid.h"
+#include "zevo_resourcemodel.h"
+#include "zevo_sound_loader.h"
+
+namespace Zevo {
+
+SampleWaveformResourceInstance::~SampleWaveformResourceInstance()
+{
+    if (mInfo.loadState() != ResourceLoadingInfo::LoadState_Unloaded)
+        ZEVO_ASSERT_FAILED("mInfo.mLoadState == ResourceLoadingInfo::LoadState_Unloaded");
+}
+
+ZEVO_RESULT SampleWaveformResourceInstance::addReference()
+{
+    mRefCount++;
+    ResourceLoader* loader = mPlayback ? mPlayback->resourceLoader() : nullptr;
+    if (mRefCount == 1 && loader && mResource)
+        return ZEVO_TRACE(loader->acquireResource(this));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SampleWaveformResourceInstance::releaseReference(int)
+{
+    if (!ZEVO_ASSERT(mRefCount > 0))
+        return ZEVO_ERR_INTERNAL;
+    mRefCount--;
+    ResourceLoader* loader = mPlayback ? mPlayback->resourceLoader() : nullptr;
+    if (mRefCount == 0 && loader)
+        return ZEVO_TRACE(loader->releaseResource(this, mResource != nullptr));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SampleWaveformResourceInstance::getLoadState(uint32_t* state) const
+{
+    if (!mPlayback || !mPlayback->resourceLoader())
+        return WaveformResourceInstance::getLoadState(state);
+    if (mInfo.sound())
+        *state = WaveformInstanceState_Loaded;
+    else if (mInfo.loadState() == ResourceLoadingInfo::LoadState_Error)
+        *state = WaveformInstanceState_Error;
+    else
+        *state = WaveformInstanceState_Loading;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SampleWaveformResourceInstance::sourceChanged(WaveformResourceModel*)
+{
+    ResourceLoader* loader = mPlayback ? mPlayback->resourceLoader() : nullptr;
+    if (!loader || mRefCount == 0)
+        return ZEVO_OK;
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SampleWaveformResourceInstance::waveformSourceChanged",
+             "Force unload sample data %s due to bank unload\n", GuidText(mID).c_str());
+    return ZEVO_TRACE(loader->reloadResource(this));
+}
+
+ZEVO_RESULT SampleWaveformResourceInstance::waveformSourceDestroyed(WaveformResourceModel* resource)
+{
+    ResourceLoader* loader = mPlayback ? mPlayback->resourceLoader() : nullptr;
+    if (loader)
+        ZEVO_CHECK_RESULT(loader->unloadResource(this));
+    WaveformResourceInstance::waveformSourceDestroyed(resource);
+    if (loader && mRefCount == 0)
+        return ZEVO_TRACE(loader->releaseResource(this, false));
+    return ZEVO_OK;
+}
+
+StreamWaveformResourceInstance::~StreamWaveformResourceInstance()
+{
+    SoundLoader* loader = mPlayback ? mPlayback->soundLoader() : nullptr;
+    for (int i = 0; i < mSounds.count(); i++) {
+        if (loader)
+            loader->releaseSound(mSounds[i]);
+        else
+            mSounds[i]->release();
+    }
+    mSounds.clear();
+}
+
+ZEVO_RESULT StreamWaveformResourceInstance::createStreamSound(Sound** sound)
+{
+    SoundLoader* loader = mPlayback ? mPlayback->soundLoader() : nullptr;
+    if (!loader || !mResource)
+        return ZEVO_ERR_NOT_READY;
+    ZEVO_CHECK_RESULT(mSounds.reserve(mSounds.count() + 1));
+    ZEVO_CHECK_RESULT(loader->createSound(mResource, nullptr, true, sound));
+    mSounds.add(*sound);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT StreamWaveformResourceInstance::releaseStreamSound(Sound* sound)
+{
+    for (int i = 0; i < mSounds.count(); i++) {
+        if (mSounds[i] == sound) {
+            mSounds.erase(i);
+            return ZEVO_TRACE(mPlayback->soundLoader()->releaseSound(sound));
+        }
+    }
+    return ZEVO_ERR_INVALID_PARAM;
+}
+
+} // namespace Zevo

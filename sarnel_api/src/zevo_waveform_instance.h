@@ -1,0 +1,50 @@
+// The playback instances of waveform resources: a sample instance whose data the resource loader loads
+// while it is referenced (and keeps as idle afterwards, within the budget), and a stream instance that
+// opens a stream sound of its own for each play.
+#pragma once
+
+#include "zevo_playbacksystem.h"
+#include "zevo_resource_loader.h"
+
+namespace Zevo {
+
+class Sound;
+
+class SampleWaveformResourceInstance : public WaveformResourceInstance
+{
+public:
+    SampleWaveformResourceInstance(PlaybackSystem* playback, WaveformResourceModel* resource)
+        : WaveformResourceInstance(playback, resource, false)
+    {
+    }
+    ~SampleWaveformResourceInstance() override;
+    ZEVO_RESULT addReference() override;
+    ZEVO_RESULT releaseReference(int flag) override;
+    ZEVO_RESULT getLoadState(uint32_t* state) const override;
+    ZEVO_RESULT waveformSourceDestroyed(WaveformResourceModel* resource) override;
+    ZEVO_RESULT sourceChanged(WaveformResourceModel* resource) override;
+    /// The loaded sound, or null.
+    Sound* sound() const { return mInfo.sound(); }
+
+    ResourceLoadingInfo mInfo;
+};
+
+class StreamWaveformResourceInstance : public WaveformResourceInstance
+{
+public:
+    StreamWaveformResourceInstance(PlaybackSystem* playback, WaveformResourceModel* resource)
+        : WaveformResourceInstance(playback, resource, true)
+    {
+    }
+    ~StreamWaveformResourceInstance() override;
+    /// Opens a stream sound for one play (without blocking).
+    ZEVO_RESULT createStreamSound(Sound** sound);
+    /// Hands back the stream sound of a play that ended.
+    ZEVO_RESULT releaseStreamSound(Sound* sound);
+    int streamCount() const { return mSounds.count(); }
+
+private:
+    DynamicArray<Sound*> mSounds;
+};
+
+} // namespace Zevo

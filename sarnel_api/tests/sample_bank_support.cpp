@@ -1,0 +1,125 @@
+#include "sample_bank_support.h"
+
+#include "bank_build_support.h"
+#include "bank_writer_vqz5.h"
+#include "test_ids.h"
+#include "zevo_bankfile.h"
+#include "zevo_bankmodel.h"
+#include "zevo_busmodel.h"
+#include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_resourcemodel.h"
+#include "zevo_serialization.h"
+#include "zevo_timelinemodel.h"
+
+#include <atomic>
+#include <string.h>
+#include <string>
+
+using namespace Zevo;
+using RuntimeTest::guid;
+
+namespace SampleBankTest {
+
+namespace {
+
+std::vector<uint8_t> project(RuntimeBankModel* bank)
+{
+    MemorySerializer out;
+    RIFF::WriteStream stream(&out);
+    stream.open(FORMID_QRX, RIFF::CURRENT_FILEVERSION);
+    serializeProject(&stream, bank);
+    stream.close();
+    return std::vector<uint8_t>(out.data(), out.data() + out.size());
+}
+
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + i] = (uint8_t)(v >> (8 * i));
+}
+
+} // namespace
+
+std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataStart, uint32_t* subsoundBytes)
+{
+    // The container: each waveform a tone of its own so that the sounds differ.
+    std::vector<VqzBank::BankEncoded> subs;
+    const uint32_t bytes = spec.frames * (uint32_t)spec.channels * 2;
+    for (int w = 0; w < spec.waveforms; w++) {
+        VqzBank::BankEncoded s;
+        s.flags = (spec.exportFlags & 2u) ? 0 : VQZBANK_BUILD_VQZ5_DONTWRITENAMES;
+        s.channels = spec.channels;
+        s.rate = 48000;
+        s.frames = spec.frames;
+        s.loopEnd = spec.frames - 1;
+        s.data.resize(bytes);
+        for (uint32_t i = 0; i < bytes / 2; i++) {
+            int16_t v = (int16_t)((int)((i * (w + 1) * 37) % 2000) - 1000);
+            memcpy(&s.data[i * 2], &v, 2);
+        }
+        s.name = "w" + std::to_string(w);
+        s.hasPaths = (spec.exportFlags & 2u) != 0;
+        subs.push_back(std::move(s));
+    }
+    std::atomic<bool> cancel { false };
+    std::vector<uint8_t> container;
+    std::string message;
+    VqzBank::writeContainer(subs, VQZBANK_FORMAT_PCM, nullptr, cancel, &container, &message);
+
+    RuntimeBankModel* bank = allocModel<RuntimeBankModel>(ZEVO_SRC, __LINE__, (ManagerModels*)nullptr);
+    bank->mID = guid(spec.bankId);
+    bank->mExportFlags = spec.exportFlags;
+    BankTest::listModel<MasterBusModel>(bank, ModelType_MasterBus, guid(1), true);
+    BankTest::listModel<InputBusModel>(bank, ModelType_InputBus, guid(2))->mOutput = guid(1);
+    for (int w = 0; w < spec.waveforms; w++) {
+        BankWaveformResourceModel* wav = BankTest::listModel<BankWaveformResourceModel>(bank, ModelType_BankWaveformResource);
+        wav->mID = guid(100 + w);
+        wav->mLoadingMode = spec.loadingMode;
+        bool missing = false;
+        for (int m : spec.missing)
+            missing = missing || m == w;
+        wav->mSource = WaveformSource { bank, missing ? 0xFFFFFFFFu : 0u, missing ? 0xFFFFFFFFu : (uint32_t)w };
+        if (!spec.events)
+            continue;
+        const uint32_t e = 2000 + 4 * (uint32_t)w;
+        EventModel* event = BankTest::listModel<EventModel>(bank, ModelType_Event);
+        event->mID = guid(e);
+        event->mTimeline = guid(e + 1);
+        event->mInputBus = guid(2);
+        event->mMasterTrack = guid(e + 3);
+        BankTest::listModel<MasterBusModel>(bank, ModelType_MasterBus, guid(e + 3), false);
+        TimelineModel* timeline = BankTest::listModel<TimelineModel>(bank, ModelType_Timeline);
+        timeline->mID = guid(e + 1);
+        timeline->mTimeLockedInstruments.add(TimelineEntry { guid(e + 2), 0, spec.frames });
+        WaveformInstrumentModel* instrument = BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
+        instrument->mID = guid(e + 2);
+        instrument->mResource = guid(100 + w);
+    }
+    // Lay out: the project list, then one "SND " chunk whose container starts 32-byte aligned.
+    if (spec.exportFlags & 1u)
+        bank->mSoundBankOffsets.add(SampleDataLocation { 0, 0 });
+    std::vector<uint8_t> file = project(bank);
+    if (spec.exportFlags & 1u) {
+        const size_t chunk = file.size();
+        const size_t pad = (32 - (chunk + 8) % 32) % 32;
+        const uint32_t start = (uint32_t)(chunk + 8 + pad);
+        bank->mSoundBankOffsets[0] = SampleDataLocation { start, (uint32_t)container.size() };
+        file = project(bank);
+        file.insert(file.end(), { 'S', 'N', 'D', ' ', 0, 0, 0, 0 });
+        put32(file, chunk + 4, (uint32_t)(pad + container.size()));
+        file.insert(file.end(), pad, 0);
+        file.insert(file.end(), container.begin(), container.end());
+        if (file.size() % 2)
+            file.push_back(0);
+        put32(file, 4, (uint32_t)file.size() - 8);
+        if (dataStart)
+            *dataStart = start + (uint32_t)container.size() - (uint32_t)spec.waveforms * bytes;
+    }
+    if (subsoundBytes)
+        *subsoundBytes = bytes;
+    BankTest::destroyBankAndModels(bank);
+    return file;
+}
+
+} // namespace SampleBankTest

@@ -1,0 +1,32 @@
+// Test banks with sample data: PCM waveforms in one sample-bank container built by the sample-bank
+// library's container writer, embedded in a bank file behind its project list.
+#pragma once
+
+#include "zevo_common.h"
+
+#include <stdint.h>
+#include <vector>
+
+namespace SampleBankTest {
+
+struct SampleBankSpec
+{
+    uint32_t bankId = 1000;
+    /// Waveform w has id 100 + w and is sub-sound w of sample bank 0.
+    int waveforms = 3;
+    uint32_t frames = 4800;
+    int channels = 1;
+    uint32_t loadingMode = 0;
+    uint32_t exportFlags = 3;
+    /// Waveforms that the bank lists without sample data (indices -1).
+    std::vector<int> missing;
+    /// An event with id 2000 + 4w, its timeline and a waveform instrument per waveform.
+    bool events = false;
+};
+
+/// The bank file; `dataStart` receives the file offset of the first sub-sound's data, `subsoundBytes` the size
+/// of each sub-sound's data.
+std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataStart = nullptr,
+                                    uint32_t* subsoundBytes = nullptr);
+
+} // namespace SampleBankTest
