@@ -39,7 +39,8 @@ set(_model_sources
     Bank BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
     WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster MixerReturn MixerStrip MixerVCA
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
-    EffectChain MixerBusEffectChain MixerBusFader MixerEffect Runtime/RuntimeEffect
+    EffectChain MixerBusEffectChain MixerBusFader MixerBusPanner MixerEffect MixerSend Runtime/RuntimeEffect
+    Runtime/RuntimeBuiltInEffect Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeObject)
 set(_model_files

@@ -16,7 +16,10 @@ bool isEffectsRelationship(const ManagedRelationshipChangeEvent* event)
 
 EffectChain::EffectChain() = default;
 
-EffectChain::~EffectChain() = default;
+EffectChain::~EffectChain()
+{
+    delete mRuntimeChain;
+}
 
 void EffectChain::initialized()
 {

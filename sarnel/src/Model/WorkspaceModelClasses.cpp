@@ -11,9 +11,11 @@
 #include "Model/Mixer.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/MixerBusFader.h"
+#include "Model/MixerBusPanner.h"
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
+#include "Model/MixerSend.h"
 #include "Model/MixerVCA.h"
 #include "Model/NewProjectContent.h"
 #include "Model/Platform.h"
@@ -30,7 +32,8 @@ void registerWorkspaceModelClasses()
                  &MixerMaster::staticMetaObject, &MixerReturn::staticMetaObject,
                  &MixerInput::staticMetaObject, &MixerVCA::staticMetaObject, &Platform::staticMetaObject,
                  &ProjectSettings::staticMetaObject, &EncodingSetting::staticMetaObject,
-                 &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject })
+                 &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject,
+                 &MixerBusPanner::staticMetaObject, &MixerSend::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         qRegisterMetaType<WorkspaceItem*>();

@@ -4,6 +4,7 @@
 #include "ProjectModelTestSupport.h"
 
 #include "Model/Mixer.h"
+#include "Model/MixerBusEffectChain.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/MixerVCA.h"
