@@ -107,6 +107,7 @@ if(TARGET sarnel_schema_resources)
     zevo_add_gtest(sarnel_project_model_tests QT GROUP sarnel_model_tests
         SOURCES
             ${_model_tests}/ProjectModelTestSupport.h
+            ${_model_tests}/BusFormatTest.cpp
             ${_model_tests}/EffectChainTest.cpp
             ${_model_tests}/EncodingSettingTest.cpp
             ${_model_tests}/MixerRoutingTest.cpp

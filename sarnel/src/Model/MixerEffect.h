@@ -71,8 +71,11 @@ signals:
     // Only the effect that was moved within its chain reports the move.
     void indexChanged(int from, int to);
 
-protected:
+public slots:
+    // Stores and announces the computed output format when it changed.
     virtual void updateOutputFormat();
+
+protected:
     // Sets the input format without the checks of a subclass's own setter.
     void applyInputFormat(int format);
     // Replaces the plain twin with the concrete class's own and hands it the input format.

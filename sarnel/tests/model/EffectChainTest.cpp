@@ -24,11 +24,7 @@ protected:
     {
         ProjectModelTest::SetUp();
         // Chains report their edits once they are part of a project's object graph.
-        auto* workspace = createNew<Workspace>("Workspace");
-        ASSERT_NE(workspace, nullptr);
-        project->dataSet->setRootObject(workspace);
-        ASSERT_TRUE(project->dataSet->recoverSingletons());
-        mixer = qobject_cast<Mixer*>(workspace->mixer());
+        mixer = openProjectMixer();
         ASSERT_NE(mixer, nullptr);
         bus = mixer->createGroupBus(QStringLiteral("Bus"));
         ASSERT_NE(bus, nullptr);
