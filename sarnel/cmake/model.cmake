@@ -111,7 +111,9 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/EffectChainTest.cpp
             ${_model_tests}/EncodingSettingTest.cpp
             ${_model_tests}/MixerRoutingTest.cpp
+            ${_model_tests}/MixerStripTest.cpp
             ${_model_tests}/NewProjectTest.cpp
+            ${_model_tests}/SendTest.cpp
             ${_model_tests}/WorkspaceTreeTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
 endif()
