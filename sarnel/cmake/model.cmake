@@ -39,7 +39,7 @@ set(_model_sources
     Bank BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
     WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster MixerReturn MixerStrip MixerVCA
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
-    EffectChain MixerBusEffectChain MixerBusFader MixerBusPanner MixerEffect MixerSend Runtime/RuntimeEffect
+    BuiltInEffect ChannelMixEffect EffectChain MixerBusEffectChain MixerBusFader MixerBusPanner MixerEffect MixerSend Runtime/RuntimeEffect
     Runtime/RuntimeBuiltInEffect Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeObject)
@@ -108,6 +108,7 @@ if(TARGET sarnel_schema_resources)
         SOURCES
             ${_model_tests}/ProjectModelTestSupport.h
             ${_model_tests}/BusFormatTest.cpp
+            ${_model_tests}/ChannelMixEffectTest.cpp
             ${_model_tests}/EffectChainTest.cpp
             ${_model_tests}/EncodingSettingTest.cpp
             ${_model_tests}/MixerRoutingTest.cpp

@@ -3,6 +3,7 @@
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/Bank.h"
 #include "Model/BankFolder.h"
+#include "Model/ChannelMixEffect.h"
 #include "Model/EncodingSetting.h"
 #include "Model/EventFolder.h"
 #include "Model/MasterBank.h"
@@ -33,7 +34,8 @@ void registerWorkspaceModelClasses()
                  &MixerInput::staticMetaObject, &MixerVCA::staticMetaObject, &Platform::staticMetaObject,
                  &ProjectSettings::staticMetaObject, &EncodingSetting::staticMetaObject,
                  &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject,
-                 &MixerBusPanner::staticMetaObject, &MixerSend::staticMetaObject })
+                 &MixerBusPanner::staticMetaObject, &MixerSend::staticMetaObject,
+                 &ChannelMixEffect::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         qRegisterMetaType<WorkspaceItem*>();
