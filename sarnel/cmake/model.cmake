@@ -37,7 +37,7 @@ set(_model_sources
     AudioTrack AutomatableObject AutomationCurve AutomationModelClasses AutomationPoint AutomationTrack
     GameParameter Module Modulator Parameter SnapshotProperty Track
     Bank BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
-    WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster MixerReturn MixerStrip MixerVCA
+    Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster MixerReturn MixerStrip MixerVCA
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
     BuiltInEffect ChannelMixEffect EffectChain MixerBusEffectChain MixerBusFader MixerBusPanner MixerEffect MixerSend Runtime/RuntimeEffect
     Runtime/RuntimeBuiltInEffect Runtime/RuntimeStrip
@@ -115,6 +115,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/MixerStripTest.cpp
             ${_model_tests}/NewProjectTest.cpp
             ${_model_tests}/SendTest.cpp
+            ${_model_tests}/TagTest.cpp
             ${_model_tests}/WorkspaceTreeTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
 endif()

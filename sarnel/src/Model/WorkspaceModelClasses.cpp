@@ -21,6 +21,9 @@
 #include "Model/NewProjectContent.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
+#include "Model/Tag.h"
+#include "Model/TagFolder.h"
+#include "Model/WorkspaceChangelist.h"
 #include "ModelManager.h"
 #include "Workspace.h"
 
@@ -35,7 +38,8 @@ void registerWorkspaceModelClasses()
                  &ProjectSettings::staticMetaObject, &EncodingSetting::staticMetaObject,
                  &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject,
                  &MixerBusPanner::staticMetaObject, &MixerSend::staticMetaObject,
-                 &ChannelMixEffect::staticMetaObject })
+                 &ChannelMixEffect::staticMetaObject, &Tag::staticMetaObject, &TagFolder::staticMetaObject,
+                 &MasterTagFolder::staticMetaObject, &WorkspaceChangelist::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         qRegisterMetaType<WorkspaceItem*>();
