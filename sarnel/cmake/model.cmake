@@ -37,9 +37,10 @@ set(_model_sources
     AudioTrack AutomatableObject AutomationCurve AutomationModelClasses AutomationPoint AutomationTrack
     GameParameter Module Modulator Parameter SnapshotProperty Track
     Bank BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
-    WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster MixerReturn MixerStrip MixerVCA
+    Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster MixerReturn MixerStrip MixerVCA
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
-    EffectChain MixerBusEffectChain MixerBusFader MixerEffect Runtime/RuntimeEffect
+    BuiltInEffect ChannelMixEffect EffectChain MixerBusEffectChain MixerBusFader MixerBusPanner MixerEffect MixerSend Runtime/RuntimeEffect
+    Runtime/RuntimeBuiltInEffect Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeObject)
 set(_model_files
@@ -102,10 +103,15 @@ if(TARGET sarnel_schema_resources)
     zevo_add_gtest(sarnel_project_model_tests QT GROUP sarnel_model_tests
         SOURCES
             ${_model_tests}/ProjectModelTestSupport.h
+            ${_model_tests}/BusFormatTest.cpp
+            ${_model_tests}/ChannelMixEffectTest.cpp
             ${_model_tests}/EffectChainTest.cpp
             ${_model_tests}/EncodingSettingTest.cpp
             ${_model_tests}/MixerRoutingTest.cpp
+            ${_model_tests}/MixerStripTest.cpp
             ${_model_tests}/NewProjectTest.cpp
+            ${_model_tests}/SendTest.cpp
+            ${_model_tests}/TagTest.cpp
             ${_model_tests}/WorkspaceTreeTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
 endif()

@@ -4,13 +4,20 @@
 #include "FileSystem.h"
 #include "Framework/Environment.h"
 #include "ManagedObjectDataSet.h"
+#include "ManagedObjectFactory.h"
 #include "ManagedObjectXmlWriter.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
 #include "Model.h"
+#include "RelationshipDescription.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,9 +29,118 @@ FileSystem* fileSystemOf(const ManagedObject* object)
     return dataSet ? dataSet->fileSystem() : nullptr;
 }
 
+bool isTag(const ManagedObject* object)
+{
+    return object->entity() && object->entity()->isOfType(QStringLiteral("Tag"), true);
+}
+
+// The master tag folder's tag signals, each passed on under the same name.
+const char* const TagSignals[][2] = {
+    { SIGNAL(tagAdded(Tag*)), SIGNAL(tagAdded(Tag*)) },
+    { SIGNAL(tagInserted(int, Tag*)), SIGNAL(tagInserted(int, Tag*)) },
+    { SIGNAL(tagRemoved(Tag*)), SIGNAL(tagRemoved(Tag*)) },
+    { SIGNAL(tagMoved(int, int)), SIGNAL(tagMoved(int, int)) },
+};
+
 } // namespace
 
 Workspace::Workspace() = default;
+
+QList<ManagedObject*> Workspace::tags() const
+{
+    QList<ManagedObject*> result;
+    if (ManagedObject* folder = masterTagFolder()) {
+        for (ManagedObject* item : folder->relationshipDestinations("items")) {
+            if (isTag(item))
+                result.append(item);
+        }
+    }
+    return result;
+}
+
+void Workspace::addTag(ManagedObject* tag)
+{
+    if (ManagedObject* folder = masterTagFolder())
+        insertTag(folder->relationshipDestinations("items").size(), tag);
+}
+
+void Workspace::insertTag(int index, ManagedObject* tag)
+{
+    if (ManagedObject* folder = masterTagFolder())
+        folder->insertRelationshipDestination("items", index, tag);
+}
+
+int Workspace::indexOfTag(const ManagedObject* tag) const
+{
+    ManagedObject* folder = masterTagFolder();
+    return folder ? folder->relationshipDestinations("items").indexOf(const_cast<ManagedObject*>(tag)) : -1;
+}
+
+ManagedObject* Workspace::findTag(const QString& name) const
+{
+    for (ManagedObject* tag : tags()) {
+        if (tag->stringPropertyValue("name").compare(name, Qt::CaseInsensitive) == 0)
+            return tag;
+    }
+    return nullptr;
+}
+
+QString Workspace::newTagName() const
+{
+    static const QRegularExpression pattern(QStringLiteral("^(NewTag)(\\d+)?$"));
+    bool plainTaken = false;
+    QList<int> used;
+    for (ManagedObject* tag : tags()) {
+        const QRegularExpressionMatch match = pattern.match(tag->stringPropertyValue("name"));
+        if (!match.hasMatch())
+            continue;
+        if (match.captured(2).isEmpty()) {
+            plainTaken = true;
+        } else {
+            const int number = match.captured(2).toInt(nullptr, 10);
+            if (number > 0)
+                used.append(number);
+        }
+    }
+    if (!plainTaken)
+        return QStringLiteral("NewTag");
+    std::sort(used.begin(), used.end());
+    int counter = 1;
+    while (counter - 1 < used.size() && used.at(counter - 1) == counter)
+        ++counter;
+    return QStringLiteral("NewTag%1").arg(counter);
+}
+
+ManagedObject* Workspace::changelist() const
+{
+    if (ManagedObject* existing = relationshipDestinations("changelist").value(0))
+        return existing;
+    Model* own = model();
+    Entity* entity = own ? own->entity(QStringLiteral("WorkspaceChangelist")) : nullptr;
+    return entity ? ManagedObjectFactory(own).singletonInstance(*entity) : nullptr;
+}
+
+void Workspace::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "masterTagFolder") {
+        if (ManagedObject* folder = event->destination()) {
+            for (const auto& relay : TagSignals)
+                connect(folder, relay[0], this, relay[1], Qt::UniqueConnection);
+        }
+    }
+    ManagedObject::destinationAdded(event);
+}
+
+void Workspace::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "masterTagFolder") {
+        if (ManagedObject* folder = event->destination()) {
+            for (const auto& relay : TagSignals)
+                disconnect(folder, relay[0], this, relay[1]);
+        }
+    }
+    ManagedObject::destinationRemoved(event);
+}
 
 void Workspace::setNewProjectBuilder(NewProjectBuilder builder)
 {

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+class Tag;
+
 // The root object of a project. Saving its object file also writes the project file, which
 // names the schema version of the project and lies in the project folder.
 class Workspace : public ManagedObject
@@ -34,6 +36,17 @@ public:
     ManagedObject* masterEventFolder() const { return relationshipDestinations("masterEventFolder").value(0); }
     ManagedObject* masterBankFolder() const { return relationshipDestinations("masterBankFolder").value(0); }
     ManagedObject* masterTagFolder() const { return relationshipDestinations("masterTagFolder").value(0); }
+    // The tags directly in the master tag folder, in folder order.
+    QList<ManagedObject*> tags() const;
+    void addTag(ManagedObject* tag);
+    void insertTag(int index, ManagedObject* tag);
+    int indexOfTag(const ManagedObject* tag) const;
+    // The first tag of that name, compared without letter case; null when none.
+    ManagedObject* findTag(const QString& name) const;
+    // "NewTag" while free, else "NewTag" with the lowest number no tag uses.
+    QString newTagName() const;
+    // The open project's changelist, made on first use.
+    ManagedObject* changelist() const;
     ManagedObject* masterAssetFolder() const { return relationshipDestinations("masterAssetFolder").value(0); }
     // The platforms ordered by name (ordinal); of equal names the one seen last.
     QList<ManagedObject*> platforms() const;
@@ -42,6 +55,8 @@ public:
     ManagedObject* findPlatform(const QString& name, const QString& subDirectory, const QVariant& hardwareType) const;
 
     void objectCreated() override;
+    void destinationAdded(ManagedRelationshipChangeEvent* event) override;
+    void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
 
     // The project file; only its name is kept, so it follows the project into a new folder.
     QString projectPath() const;
@@ -53,6 +68,13 @@ public:
     bool writeData(QString* errorMessage) override;
     // Moves the staged project file into place.
     bool moveFilesIntoPlace(QString* errorMessage) override;
+
+signals:
+    // The master tag folder's tag changes, passed on.
+    void tagAdded(Tag* tag);
+    void tagInserted(int index, Tag* tag);
+    void tagRemoved(Tag* tag);
+    void tagMoved(int from, int to);
 
 private:
     QString mUntitledName;

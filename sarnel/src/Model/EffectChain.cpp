@@ -16,7 +16,10 @@ bool isEffectsRelationship(const ManagedRelationshipChangeEvent* event)
 
 EffectChain::EffectChain() = default;
 
-EffectChain::~EffectChain() = default;
+EffectChain::~EffectChain()
+{
+    delete mRuntimeChain;
+}
 
 void EffectChain::initialized()
 {
@@ -60,13 +63,6 @@ void EffectChain::setInputFormat(int format)
     MixerEffect::setInputFormat(format);
 }
 
-void EffectChain::updateOutputFormat()
-{
-    // With effects the last one announces the output through the relay.
-    if (!mLast)
-        MixerEffect::updateOutputFormat();
-}
-
 void EffectChain::relink(const MixerEffect* leaving)
 {
     // The leaving effect may still be listed while its removal is reported.
@@ -95,7 +91,7 @@ void EffectChain::relink(const MixerEffect* leaving)
         mLast = last;
         if (mLast)
             mLastConnection
-                = connect(mLast, &MixerEffect::outputFormatChanged, this, &MixerEffect::outputFormatChanged);
+                = connect(mLast, &MixerEffect::outputFormatChanged, this, &MixerEffect::updateOutputFormat);
         const int format = computeOutputFormat();
         setStoredOutputFormat(format);
         emit outputFormatChanged(format);

@@ -39,8 +39,6 @@ signals:
     void effectMoved(int from, int to);
     void routingChanged(ManagedRelationshipChangeEvent* event);
 
-protected:
-    void updateOutputFormat() override;
 
 private:
     friend class MixerEffect;

@@ -3,6 +3,7 @@
 #include "LinearPiecewiseCurveStrategy.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,17 +19,32 @@ CurveStrategyPointer stepCurve(int count, int firstValue)
 
 EnumPropertyDescriptor::EnumPropertyDescriptor(
     const QString& displayName, int defaultValue, const QStringList& valueNames, QObject* parent)
-    : EnumPropertyDescriptor(displayName, defaultValue, valueNames, 0, parent)
+    : EnumPropertyDescriptor(displayName, defaultValue, valueNames, 0, false, parent)
 {
 }
 
 EnumPropertyDescriptor::EnumPropertyDescriptor(const QString& displayName, int defaultValue,
-    const QStringList& valueNames, int firstValue, QObject* parent)
+    const QStringList& valueNames, bool reversed, QObject* parent)
+    : EnumPropertyDescriptor(displayName, defaultValue, valueNames, 0, reversed, parent)
+{
+}
+
+EnumPropertyDescriptor::EnumPropertyDescriptor(const QString& displayName, int defaultValue,
+    const QStringList& valueNames, int firstValue, bool reversed, QObject* parent)
     : NumericPropertyDescriptor(
         displayName, QVariant(defaultValue), stepCurve(valueNames.size(), firstValue), None, parent)
     , mValueNames(valueNames)
+    , mReversed(reversed)
     , mFirstValue(firstValue)
 {
+}
+
+int EnumPropertyDescriptor::valueAtPosition(double position) const
+{
+    const double clamped = std::max(0.0, std::min(1.0, position));
+    const double used = mReversed ? 1.0 - clamped : clamped;
+    const int last = std::max(0, static_cast<int>(mValueNames.size()) - 1);
+    return mFirstValue + static_cast<int>(std::lround(last * used));
 }
 
 QString EnumPropertyDescriptor::valueToString(const QVariant& value, int, bool) const

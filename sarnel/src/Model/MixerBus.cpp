@@ -4,13 +4,19 @@
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerBusPanner.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
+#include "Model/Runtime/RuntimeEffect.h"
+#include "Model/Runtime/RuntimeStrip.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 
 #include <QCoreApplication>
+
+#include <climits>
 
 namespace {
 
@@ -53,6 +59,145 @@ bool MixerBus::setOutput(MixerGroup* group, QString* error)
     else
         removeRelationshipDestinations("output");
     return true;
+}
+
+MixerBusEffectChain* MixerBus::effectChain() const
+{
+    return relationshipDestinations<MixerBusEffectChain>("effectChain").value(0);
+}
+
+MixerBusPanner* MixerBus::panner() const
+{
+    return relationshipDestinations<MixerBusPanner>("panner").value(0);
+}
+
+RuntimeBus* MixerBus::runtimeBus() const
+{
+    return qobject_cast<RuntimeBus*>(runtimeStrip());
+}
+
+bool MixerBus::isOutputFormatOverridden() const
+{
+    const MixerBusPanner* own = panner();
+    return own && own->isOutputFormatOverridden();
+}
+
+void MixerBus::setOutputFormatOverridden(bool overridden)
+{
+    if (MixerBusPanner* own = panner())
+        own->setOutputFormatOverridden(overridden);
+}
+
+int MixerBus::overridingOutputFormat() const
+{
+    const MixerBusPanner* own = panner();
+    return own ? own->overridingOutputFormat() : 0;
+}
+
+void MixerBus::setOverridingOutputFormat(int format)
+{
+    if (MixerBusPanner* own = panner())
+        own->setOverridingOutputFormat(format);
+}
+
+int MixerBus::inputFormat() const
+{
+    return isInputFormatOverridden() ? overridingInputFormat() : mAutomaticInputFormat;
+}
+
+int MixerBus::outputFormat() const
+{
+    const MixerBusPanner* own = panner();
+    if (own && state() != NotLoaded)
+        return own->computeOutputFormat();
+    return mCurrentInputFormat;
+}
+
+void MixerBus::setAutomaticInputFormat(int format)
+{
+    if (format == mAutomaticInputFormat)
+        return;
+    mAutomaticInputFormat = format;
+    updateInputFormat();
+}
+
+void MixerBus::updateInputFormat()
+{
+    if (!isInputFormatOverridden())
+        updateAutomaticInputFormat();
+    const int format = inputFormat();
+    if (format == mCurrentInputFormat)
+        return;
+    mCurrentInputFormat = format;
+    if (MixerBusEffectChain* chain = effectChain())
+        chain->setInputFormat(format);
+    else
+        emit outputFormatChanged(format);
+    if (RuntimeBus* twin = runtimeBus())
+        twin->setInputChannelFormat(format);
+}
+
+void MixerBus::setRuntimeBusOutputFormat(int format)
+{
+    if (RuntimeBus* twin = runtimeBus())
+        twin->setOutputChannelFormat(format);
+}
+
+void MixerBus::initialized()
+{
+    MixerStrip::initialized();
+    mAutomaticInputFormat = 0;
+    mCurrentInputFormat = -1;
+    if (RuntimeBus* twin = runtimeBus()) {
+        twin->setInputChannelFormat(inputFormat());
+        twin->setVolume(volume());
+        twin->setOutputChannelFormat(outputFormat());
+    }
+    connect(this, &MixerBus::outputFormatChanged, this, &MixerBus::setRuntimeBusOutputFormat,
+        Qt::UniqueConnection);
+}
+
+void MixerBus::objectCreated()
+{
+    // The schema completion gives a new bus its chain (with the fader) and its panner; the
+    // format settings are stored explicitly.
+    setPropertyValue("inputFormatOverridden", false);
+    setPropertyValue("overridingInputFormat", 0);
+    if (MixerBusPanner* own = panner()) {
+        own->setOutputFormatOverridden(false);
+        own->setOverridingOutputFormat(0);
+    }
+    MixerStrip::objectCreated();
+}
+
+void MixerBus::connectChainToPanner()
+{
+    disconnect(mChainToPanner);
+    MixerBusEffectChain* chain = effectChain();
+    MixerBusPanner* own = panner();
+    if (!chain || !own)
+        return;
+    mChainToPanner = connect(chain, &MixerEffect::outputFormatChanged, own, &MixerEffect::setInputFormat);
+    own->setInputFormat(chain->outputFormat());
+    if (RuntimeEffect* twin = own->runtimeEffect())
+        twin->setChainPosition(chain->runtimeChain(), INT_MAX);
+}
+
+void MixerBus::enteredGraph()
+{
+    emit routingChanged();
+    connectChainToPanner();
+    MixerStrip::enteredGraph();
+}
+
+void MixerBus::leftGraph()
+{
+    disconnect(mChainToPanner);
+    if (MixerBusPanner* own = panner()) {
+        if (RuntimeEffect* twin = own->runtimeEffect())
+            twin->setChainPosition(nullptr, -1);
+    }
+    MixerStrip::leftGraph();
 }
 
 QList<ManagedObject*> MixerBus::sends() const
@@ -150,11 +295,20 @@ void MixerBus::emitPathChanged()
 
 void MixerBus::propertyChanged(ManagedPropertyChangeEvent* event)
 {
-    if (event->property()->description()->name == "name") {
+    const QByteArray& name = event->property()->description()->name;
+    if (name == "name") {
         // The name is read back through the property, so the base hook runs first.
         MixerStrip::propertyChanged(event);
         updateCachedSearchPath();
         return;
+    }
+    if (name == "pitch") {
+        const float value = event->value().toFloat();
+        if (RuntimeBus* twin = runtimeBus())
+            twin->setPitch(value);
+        emit pitchChanged(value);
+    } else if (name == "overridingInputFormat" || name == "inputFormatOverridden") {
+        updateInputFormat();
     }
     MixerStrip::propertyChanged(event);
 }
@@ -163,11 +317,29 @@ void MixerBus::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray& name = event->relationship()->description()->name;
     if (name == "output") {
-        if (auto* group = qobject_cast<MixerGroup*>(event->destination())) {
+        auto* group = qobject_cast<MixerGroup*>(event->destination());
+        if (RuntimeBus* twin = runtimeBus())
+            twin->setOutput(group ? group->runtimeStrip() : nullptr);
+        if (group) {
             connect(group, &MixerStrip::nameChanged, this, &MixerBus::emitPathChanged, Qt::UniqueConnection);
             connect(group, &MixerBus::pathChanged, this, &MixerBus::emitPathChanged, Qt::UniqueConnection);
         }
         emitPathChanged();
+    } else if (name == "effectChain") {
+        if (auto* chain = qobject_cast<MixerBusEffectChain*>(event->destination())) {
+            connect(chain, &MixerEffect::inputFormatChanged, this, &MixerBus::inputFormatChanged,
+                Qt::UniqueConnection);
+            connect(chain, &EffectChain::routingChanged, this, &MixerBus::routingChanged, Qt::UniqueConnection);
+            chain->setInputFormat(inputFormat());
+        }
+    } else if (name == "panner") {
+        if (auto* own = qobject_cast<MixerBusPanner*>(event->destination())) {
+            if (RuntimeEffect* twin = own->runtimeEffect())
+                twin->link("bus")->setTarget(runtimeStrip());
+            connect(own, &MixerEffect::outputFormatChanged, this, &MixerBus::outputFormatChanged,
+                Qt::UniqueConnection);
+            emit outputFormatChanged(own->computeOutputFormat());
+        }
     }
     MixerStrip::destinationAdded(event);
 }
@@ -179,6 +351,19 @@ void MixerBus::destinationRemoved(ManagedRelationshipChangeEvent* event)
         if (auto* group = qobject_cast<MixerGroup*>(event->destination())) {
             disconnect(group, &MixerStrip::nameChanged, this, &MixerBus::emitPathChanged);
             disconnect(group, &MixerBus::pathChanged, this, &MixerBus::emitPathChanged);
+        }
+        if (RuntimeBus* twin = runtimeBus())
+            twin->setOutput(nullptr);
+    } else if (name == "effectChain") {
+        if (auto* chain = qobject_cast<MixerBusEffectChain*>(event->destination())) {
+            disconnect(chain, &MixerEffect::inputFormatChanged, this, &MixerBus::inputFormatChanged);
+            disconnect(chain, &EffectChain::routingChanged, this, &MixerBus::routingChanged);
+        }
+    } else if (name == "panner") {
+        if (auto* own = qobject_cast<MixerBusPanner*>(event->destination())) {
+            if (RuntimeEffect* twin = own->runtimeEffect())
+                twin->link("bus")->setTarget(nullptr);
+            disconnect(own, &MixerEffect::outputFormatChanged, this, &MixerBus::outputFormatChanged);
         }
     }
     MixerStrip::destinationRemoved(event);

@@ -2,24 +2,48 @@
 
 #include "Model/MixerStrip.h"
 
+class MixerBusEffectChain;
+class MixerBusPanner;
 class MixerGroup;
 class MixerReturn;
+class RuntimeBus;
 
 // The base of every bus: it routes into a group bus, carries an effect chain and a panner,
 // and knows its place in the routing tree. Routings that would feed a bus its own signal
-// are refused.
+// are refused. Its input format (automatic, or overridden) enters the effect chain; what
+// leaves the chain passes the panner, whose output is the bus's output format and climbs
+// to the group the bus routes into.
 class MixerBus : public MixerStrip
 {
     Q_OBJECT
+    Q_PROPERTY(float pitch READ pitch WRITE setPitch NOTIFY pitchChanged)
 public:
     MixerGroup* output() const;
     // Routes the bus into the group (undoable). Refused, with the reason, when the group is
     // the bus itself or is fed by it.
     bool setOutput(MixerGroup* group, QString* error = nullptr);
-    ManagedObject* effectChain() const { return relationshipDestinations("effectChain").value(0); }
-    ManagedObject* panner() const { return relationshipDestinations("panner").value(0); }
+    MixerBusEffectChain* effectChain() const;
+    MixerBusPanner* panner() const;
     // The sends of the bus's effect chain, nested chains included.
     QList<ManagedObject*> sends() const;
+    RuntimeBus* runtimeBus() const;
+
+    float pitch() const { return floatPropertyValue("pitch"); }
+    void setPitch(float semitones) { setPropertyValue("pitch", semitones); }
+    bool isInputFormatOverridden() const { return boolPropertyValue("inputFormatOverridden"); }
+    void setInputFormatOverridden(bool overridden) { setPropertyValue("inputFormatOverridden", overridden); }
+    int overridingInputFormat() const { return intPropertyValue("overridingInputFormat"); }
+    void setOverridingInputFormat(int format) { setPropertyValue("overridingInputFormat", format); }
+    // The panner's override of the output format.
+    bool isOutputFormatOverridden() const;
+    void setOutputFormatOverridden(bool overridden);
+    int overridingOutputFormat() const;
+    void setOverridingOutputFormat(int format);
+    // The overriding format when overridden, else the automatic one.
+    int inputFormat() const;
+    int automaticInputFormat() const { return mAutomaticInputFormat; }
+    // The panner's output once the bus is loaded; the current input format before.
+    virtual int outputFormat() const;
 
     // The groups from the output upward, the master bus left out.
     QList<MixerGroup*> routingPath() const;
@@ -35,15 +59,27 @@ public:
     bool feeds(const MixerBus* target) const;
 
     QHash<QString, QVariant> extraAttributes() const override;
+    void initialized() override;
+    void objectCreated() override;
+    void enteredGraph() override;
+    void leftGraph() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
 
     static QString routingCycleMessage(const QString& from, const QString& to);
 
+public slots:
+    void setAutomaticInputFormat(int format);
+    // Group and return buses derive the automatic format from what feeds them.
+    virtual void updateAutomaticInputFormat() { }
+
 signals:
     void pathChanged(const QString& path);
     void searchPathChanged(const QString& searchPath);
+    void pitchChanged(float pitch);
+    void inputFormatChanged(int format);
+    void outputFormatChanged(int format);
     void routingChanged(ManagedRelationshipChangeEvent* event = nullptr);
 
 protected slots:
@@ -51,10 +87,16 @@ protected slots:
 
 private slots:
     void emitPathChanged();
+    void setRuntimeBusOutputFormat(int format);
 
 private:
     void updatePath();
+    void updateInputFormat();
+    void connectChainToPanner();
 
     QString mPath;
     QString mSearchPath;
+    int mAutomaticInputFormat = 0;
+    int mCurrentInputFormat = -1;
+    QMetaObject::Connection mChainToPanner;
 };

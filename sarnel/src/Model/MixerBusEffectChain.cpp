@@ -1,7 +1,16 @@
 #include "MixerBusEffectChain.h"
 
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerBusFader.h"
+#include "Model/Runtime/RuntimeStrip.h"
+#include "RelationshipDescription.h"
+
+MixerBusEffectChain::~MixerBusEffectChain()
+{
+    delete mBusTwin;
+}
 
 MixerBus* MixerBusEffectChain::bus() const
 {
@@ -15,4 +24,27 @@ MixerEffect* MixerBusEffectChain::fader() const
             return effect;
     }
     return nullptr;
+}
+
+void MixerBusEffectChain::initialized()
+{
+    EffectChain::initialized();
+    if (!mBusTwin)
+        mBusTwin = new RuntimeObject(id(), this);
+}
+
+void MixerBusEffectChain::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "bus") {
+        auto* own = qobject_cast<MixerBus*>(event->destination());
+        mBusTwin->link("bus")->setTarget(own ? own->runtimeStrip() : nullptr);
+    }
+    EffectChain::destinationAdded(event);
+}
+
+void MixerBusEffectChain::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "bus")
+        mBusTwin->link("bus")->setTarget(nullptr);
+    EffectChain::destinationRemoved(event);
 }

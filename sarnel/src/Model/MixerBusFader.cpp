@@ -2,7 +2,14 @@
 
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
+#include "Model/Runtime/RuntimeEffect.h"
 #include "PropertyDescription.h"
+
+void MixerBusFader::initialized()
+{
+    MixerEffect::initialized();
+    setRuntimeEffect(new RuntimeBusFader(id(), this));
+}
 
 void MixerBusFader::propertyChanged(ManagedPropertyChangeEvent* event)
 {

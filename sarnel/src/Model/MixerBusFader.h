@@ -10,5 +10,6 @@ public:
     Q_INVOKABLE MixerBusFader() = default;
 
     QString uiName() const override { return QStringLiteral("Fader"); }
+    void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
 };

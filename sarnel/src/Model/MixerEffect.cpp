@@ -1,16 +1,38 @@
 #include "MixerEffect.h"
 
+#include "Entity.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/BoolPropertyDescriptor.h"
 #include "Model/EffectChain.h"
+#include "Model/FloatPropertyDescriptor.h"
+#include "Model/MixerBus.h"
 #include "Model/Runtime/RuntimeEffect.h"
 #include "PropertyDescription.h"
+#include "RelationshipDescription.h"
+
+namespace {
+
+const PropertyDescriptorSet::DescriptorTable& effectDescriptors()
+{
+    static const PropertyDescriptorSet::DescriptorTable table {
+        { "bypass", new BoolPropertyDescriptor(QStringLiteral("Bypass"), false) },
+    };
+    return table;
+}
+
+} // namespace
 
 MixerEffect::MixerEffect() = default;
 
-MixerEffect::~MixerEffect() = default;
+MixerEffect::~MixerEffect()
+{
+    delete mRuntimeEffect;
+}
 
-int MixerEffect::combineFormats(int a, int b)
+int MixerEffect::widerFormat(int a, int b)
 {
     if (a == Surround || b == Surround)
         return Surround;
@@ -28,11 +50,48 @@ int MixerEffect::indexInChain() const
     return own ? own->indexOfEffect(this) : -1;
 }
 
+MixerBus* MixerEffect::mixerBus() const
+{
+    const EffectChain* own = chain();
+    return own ? own->mixerBus() : nullptr;
+}
+
+bool MixerEffect::isEquivalentTo(const QObject* other) const
+{
+    const auto* effect = qobject_cast<const ManagedObject*>(other);
+    return effect && effect->entity() == entity();
+}
+
 void MixerEffect::initialized()
 {
     AutomatableObject::initialized();
+    descriptorSet().addAll(effectDescriptors());
     if (!mRuntimeEffect)
         mRuntimeEffect = new RuntimeEffect(id(), this);
+}
+
+void MixerEffect::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "owner") {
+        if (auto* own = qobject_cast<EffectChain*>(event->destination()))
+            connect(own, &EffectChain::effectMoved, this, &MixerEffect::emitIndexChanged, Qt::UniqueConnection);
+    }
+    AutomatableObject::destinationAdded(event);
+}
+
+void MixerEffect::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "owner") {
+        if (auto* own = qobject_cast<EffectChain*>(event->destination()))
+            disconnect(own, &EffectChain::effectMoved, this, &MixerEffect::emitIndexChanged);
+    }
+    AutomatableObject::destinationRemoved(event);
+}
+
+void MixerEffect::emitIndexChanged(int from, int to)
+{
+    if (to == indexInChain())
+        emit indexChanged(from, to);
 }
 
 void MixerEffect::enteredGraph()
@@ -49,6 +108,16 @@ void MixerEffect::leftGraph()
     AutomatableObject::leftGraph();
 }
 
+void MixerEffect::setRuntimeEffect(RuntimeEffect* effect)
+{
+    if (effect == mRuntimeEffect)
+        return;
+    delete mRuntimeEffect;
+    mRuntimeEffect = effect;
+    if (mRuntimeEffect)
+        mRuntimeEffect->setInputChannelFormat(mInputFormat);
+}
+
 RuntimeObject* MixerEffect::runtimeObject() const
 {
     return mRuntimeEffect;
@@ -61,6 +130,13 @@ int MixerEffect::computeOutputFormat() const
 
 void MixerEffect::setInputFormat(int format)
 {
+    applyInputFormat(format);
+}
+
+void MixerEffect::applyInputFormat(int format)
+{
+    if (format == mInputFormat)
+        return;
     mInputFormat = format;
     if (mRuntimeEffect)
         mRuntimeEffect->setInputChannelFormat(format);
@@ -97,5 +173,8 @@ void MixerEffect::propertyChanged(ManagedPropertyChangeEvent* event)
             mRuntimeEffect->setBypass(on);
         emit bypassChanged(on);
     }
+    // Float parameters never change the channel layout; anything else may.
+    if (!qobject_cast<FloatPropertyDescriptor*>(descriptor(event->property()->description()->name)))
+        updateOutputFormat();
     AutomatableObject::propertyChanged(event);
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class EffectChain;
+class MixerBus;
 class RuntimeEffect;
 
 // The base of every effect of a chain: bypass, its place between the effects before and
@@ -30,17 +31,22 @@ public:
     ~MixerEffect() override;
 
     // Surround when either is, else the larger.
-    static int combineFormats(int a, int b);
+    static int widerFormat(int a, int b);
 
     bool bypass() const { return boolPropertyValue("bypass"); }
     void setBypass(bool bypass) { setPropertyValue("bypass", bypass); }
     EffectChain* chain() const;
     int indexInChain() const;
+    // The bus whose chain holds the effect, through nested chains; null outside a bus.
+    virtual MixerBus* mixerBus() const;
+    // Whether one edit may reach both effects at once: here any effect of the same entity.
+    virtual bool isEquivalentTo(const QObject* other) const;
     int inputFormat() const { return mInputFormat; }
     int outputFormat() const { return mOutputFormat; }
     // What the effect makes of its input format.
     virtual int computeOutputFormat() const;
-    // Stores the format, hands it to the twin, announces it and updates the output.
+    // Stores a new format, hands it to the twin, announces it and updates the output;
+    // the current format changes nothing.
     virtual void setInputFormat(int format);
     // The effect before this one; its output feeds this effect's input from now on.
     void setInput(MixerEffect* input);
@@ -50,6 +56,8 @@ public:
     RuntimeObject* runtimeObject() const override;
 
     void initialized() override;
+    void destinationAdded(ManagedRelationshipChangeEvent* event) override;
+    void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
     // A new effect joins its chain's graph, and a removed one leaves it, without a change
     // event of the chain: the chain hears of it here.
     void enteredGraph() override;
@@ -60,11 +68,22 @@ signals:
     void inputFormatChanged(int format);
     void outputFormatChanged(int format);
     void bypassChanged(bool bypass);
+    // Only the effect that was moved within its chain reports the move.
+    void indexChanged(int from, int to);
+
+public slots:
+    // Stores and announces the computed output format when it changed.
+    virtual void updateOutputFormat();
 
 protected:
-    virtual void updateOutputFormat();
-    void setRuntimeEffect(RuntimeEffect* effect) { mRuntimeEffect = effect; }
+    // Sets the input format without the checks of a subclass's own setter.
+    void applyInputFormat(int format);
+    // Replaces the plain twin with the concrete class's own and hands it the input format.
+    void setRuntimeEffect(RuntimeEffect* effect);
     void setStoredOutputFormat(int format) { mOutputFormat = format; }
+
+private slots:
+    void emitIndexChanged(int from, int to);
 
 private:
     friend class EffectChain;

@@ -1,11 +1,50 @@
 #include "MixerGroup.h"
 
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
+#include "Model/EnumPropertyDescriptor.h"
+#include "Model/IntPropertyDescriptor.h"
+#include "Model/Mixer.h"
+#include "Model/MixerEffect.h"
+#include "Model/MixerInput.h"
 #include "Model/MixerReturn.h"
+#include "Model/Runtime/RuntimeStrip.h"
+#include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 
 namespace {
+
+const PropertyDescriptorSet::DescriptorTable& groupDescriptors()
+{
+    // 65 lies one step above the maximum, shows as "oo" and means no limit.
+    static const PropertyDescriptorSet::DescriptorTable table {
+        { "maxInstances",
+            new IntPropertyDescriptor(QStringLiteral("Max Instances"), 65, 1, 64, true, QString()) },
+        { "instanceStealing",
+            new EnumPropertyDescriptor(QStringLiteral("Stealing"), 0,
+                { QStringLiteral("Oldest"), QStringLiteral("Quietest"), QStringLiteral("Virtualize"),
+                    QStringLiteral("None") }) },
+    };
+    return table;
+}
+
+bool hasMode(const MixerBus* bus, int mode)
+{
+    switch (mode) {
+    case MixerGroup::AnyBus:
+        return true;
+    case MixerGroup::GroupBus:
+    case MixerGroup::GroupBusOrCreate:
+        return qobject_cast<const MixerGroup*>(bus) != nullptr;
+    case MixerGroup::ReturnBus:
+    case MixerGroup::ReturnBusOrCreate:
+        return qobject_cast<const MixerReturn*>(bus) != nullptr;
+    default:
+        return false;
+    }
+}
 
 // Group buses come first, then returns, then input buses.
 int kindRank(const MixerBus* bus)
@@ -18,6 +57,114 @@ int kindRank(const MixerBus* bus)
 }
 
 } // namespace
+
+RuntimeStrip* MixerGroup::createRuntimeStrip()
+{
+    return new RuntimeGroupBus(id(), this);
+}
+
+RuntimeGroupBus* MixerGroup::runtimeGroupBus() const
+{
+    return qobject_cast<RuntimeGroupBus*>(runtimeStrip());
+}
+
+void MixerGroup::initialized()
+{
+    descriptorSet().addAll(groupDescriptors());
+    MixerBus::initialized();
+    if (RuntimeGroupBus* twin = runtimeGroupBus()) {
+        twin->setMaxInstances(maxInstances());
+        twin->setInstanceStealing(instanceStealing());
+    }
+}
+
+MixerBus* MixerGroup::inputNamed(const QString& name) const
+{
+    for (MixerBus* input : inputs()) {
+        if (input->name() == name)
+            return input;
+    }
+    return nullptr;
+}
+
+MixerBus* MixerGroup::findInput(const QString& name, int mode)
+{
+    if (MixerBus* found = inputNamed(name))
+        return hasMode(found, mode) ? found : nullptr;
+    Mixer* own = mixer();
+    if (!own)
+        return nullptr;
+    if (mode == GroupBusOrCreate)
+        return own->createGroupBus(name, this);
+    if (mode == ReturnBusOrCreate)
+        return own->createReturnBus(name, this);
+    return nullptr;
+}
+
+MixerBus* MixerGroup::findInputByPath(const QString& path, int mode)
+{
+    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return nullptr;
+    const QString busName = parts.takeLast();
+    const bool creates = mode == GroupBusOrCreate || mode == ReturnBusOrCreate;
+    Mixer* own = mixer();
+    MixerGroup* current = this;
+    for (const QString& groupName : qAsConst(parts)) {
+        auto* next = qobject_cast<MixerGroup*>(current->inputNamed(groupName));
+        if (!next) {
+            if (!creates || !own)
+                return nullptr;
+            next = own->createGroupBus(groupName, current);
+            if (!next)
+                return nullptr;
+        }
+        current = next;
+    }
+    return current->findInput(busName, mode);
+}
+
+QSet<ManagedObject*> MixerGroup::routedEvents() const
+{
+    QSet<ManagedObject*> events;
+    for (MixerBus* bus : allInputs()) {
+        if (auto* input = qobject_cast<MixerInput*>(bus)) {
+            if (ManagedObject* event = input->relationshipDestinations("event").value(0))
+                events.insert(event);
+        }
+    }
+    return events;
+}
+
+void MixerGroup::updateAutomaticInputFormat()
+{
+    int format = MixerEffect::Mono;
+    for (MixerBus* input : inputs()) {
+        if (input == mLeavingInput)
+            continue;
+        format = MixerEffect::widerFormat(format, input->outputFormat());
+        if (format == MixerEffect::Surround)
+            break;
+    }
+    setAutomaticInputFormat(format);
+}
+
+void MixerGroup::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QByteArray& name = event->property()->description()->name;
+    if (name == "maxInstances") {
+        const int value = event->value().toInt();
+        if (RuntimeGroupBus* twin = runtimeGroupBus())
+            twin->setMaxInstances(value);
+        emit maxInstancesChanged(value);
+    } else if (name == "instanceStealing") {
+        const int value = event->value().toInt();
+        if (RuntimeGroupBus* twin = runtimeGroupBus())
+            twin->setInstanceStealing(value);
+        emit instanceStealingChanged(value);
+    }
+    MixerBus::propertyChanged(event);
+}
 
 bool MixerGroup::insertInput(int index, MixerBus* bus, QString* error)
 {
@@ -72,8 +219,14 @@ MixerBus* MixerGroup::findBus(const QString& path) const
 void MixerGroup::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "input") {
-        if (auto* bus = qobject_cast<MixerBus*>(event->destination()))
+        if (auto* bus = qobject_cast<MixerBus*>(event->destination())) {
+            connect(bus, &MixerBus::outputFormatChanged, this, &MixerBus::updateAutomaticInputFormat,
+                Qt::UniqueConnection);
             connect(bus, &MixerBus::routingChanged, this, &MixerBus::routingChanged, Qt::UniqueConnection);
+            updateAutomaticInputFormat();
+            emit inputAdded(bus);
+            emit inputInserted(indexOfInput(bus), bus);
+        }
         emit routingChanged(event);
     }
     MixerBus::destinationAdded(event);
@@ -82,9 +235,25 @@ void MixerGroup::destinationAdded(ManagedRelationshipChangeEvent* event)
 void MixerGroup::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "input") {
-        if (auto* bus = qobject_cast<MixerBus*>(event->destination()))
+        if (auto* bus = qobject_cast<MixerBus*>(event->destination())) {
+            disconnect(bus, &MixerBus::outputFormatChanged, this, &MixerBus::updateAutomaticInputFormat);
             disconnect(bus, &MixerBus::routingChanged, this, &MixerBus::routingChanged);
+            mLeavingInput = bus;
+            updateAutomaticInputFormat();
+            mLeavingInput = nullptr;
+            emit inputRemoved(bus);
+        }
         emit routingChanged(event);
     }
     MixerBus::destinationRemoved(event);
+}
+
+void MixerGroup::destinationMoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "input") {
+        auto* bus = qobject_cast<MixerBus*>(event->destination());
+        emit inputMoved(event->destinationIndex(), indexOfInput(bus));
+        emit routingChanged(event);
+    }
+    MixerBus::destinationMoved(event);
 }

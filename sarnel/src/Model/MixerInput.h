@@ -2,10 +2,35 @@
 
 #include "Model/MixerBus.h"
 
-// The input bus of an event: the event's sound enters the mixer here.
+
+// The input bus of an event: the event's sound enters the mixer here. It has no name of its
+// own: it shows, renames and searches by its event, and takes the event's output format as
+// its automatic input format.
 class MixerInput : public MixerBus
 {
     Q_OBJECT
 public:
     Q_INVOKABLE MixerInput() = default;
+
+    // The event object; the event model's own class comes with the events.
+    ManagedObject* eventObject() const { return relationshipDestinations("event").value(0); }
+    void setEvent(ManagedObject* event) { addRelationshipDestination("event", event); }
+
+    // The event's name; empty without event.
+    QString name() const override;
+    // Renames the event (undoable); nothing without event.
+    void setName(const QString& name) override;
+    QString searchPath() const override;
+
+    void destinationAdded(ManagedRelationshipChangeEvent* event) override;
+    void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
+
+protected:
+    RuntimeStrip* createRuntimeStrip() override;
+
+private slots:
+    void emitNameChanged();
+
+private:
+    QList<QMetaObject::Connection> mEventConnections;
 };

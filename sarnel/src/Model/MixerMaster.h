@@ -11,4 +11,9 @@ public:
 
     MixerBus* masterBus() const override { return const_cast<MixerMaster*>(this); }
     Mixer* mixer() const override;
+    // Every bus routed into the master, at any depth; the master itself left out.
+    QSet<MixerBus*> routedStrips() const { return allInputs(); }
+
+protected:
+    RuntimeStrip* createRuntimeStrip() override;
 };

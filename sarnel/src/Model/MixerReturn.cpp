@@ -1,26 +1,34 @@
 #include "MixerReturn.h"
 
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/MixerSend.h"
+#include "Model/Runtime/RuntimeStrip.h"
+#include "RelationshipDescription.h"
+
 namespace {
 
-MixerBus* busOfEffect(ManagedObject* effect)
+// The returns whose automatic format is being recomputed: a send loop back into one of
+// them ends there.
+QSet<const MixerReturn*>& returnsInUpdate()
 {
-    // Walk the chain owners up to the chain that the bus carries.
-    ManagedObject* object = effect;
-    for (int depth = 0; object && depth < 64; ++depth) {
-        if (auto* bus = qobject_cast<MixerBus*>(object->relationshipDestinations("bus").value(0)))
-            return bus;
-        object = object->relationshipDestinations("owner").value(0);
-    }
-    return nullptr;
+    static QSet<const MixerReturn*> returns;
+    return returns;
 }
 
 } // namespace
+
+QSet<MixerSend*> MixerReturn::inputs() const
+{
+    return relationshipDestinationSet<MixerSend>("input");
+}
 
 QList<MixerBus*> MixerReturn::sendingStrips() const
 {
     QList<MixerBus*> result;
     for (ManagedObject* send : sendsIn()) {
-        MixerBus* bus = busOfEffect(send);
+        auto* effect = qobject_cast<MixerEffect*>(send);
+        MixerBus* bus = effect ? effect->mixerBus() : nullptr;
         if (bus && !result.contains(bus))
             result.append(bus);
     }
@@ -38,4 +46,53 @@ bool MixerReturn::attachSend(ManagedObject* send, MixerBus* sendingBus, QString*
     }
     send->addRelationshipDestination("mixerReturn", this);
     return true;
+}
+
+RuntimeStrip* MixerReturn::createRuntimeStrip()
+{
+    return new RuntimeReturnBus(id(), this);
+}
+
+void MixerReturn::updateAutomaticInputFormat()
+{
+    QSet<const MixerReturn*>& busy = returnsInUpdate();
+    if (busy.contains(this))
+        return;
+    busy.insert(this);
+    setAutomaticInputFormat(MixerEffect::Mono);
+    const QSet<MixerSend*> sends = inputs();
+    int format = MixerEffect::Mono;
+    for (MixerSend* send : sends) {
+        if (send != mLeavingSend)
+            format = MixerEffect::widerFormat(format, send->outputFormat());
+    }
+    setAutomaticInputFormat(format);
+    busy.remove(this);
+}
+
+void MixerReturn::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "input") {
+        if (auto* send = qobject_cast<MixerSend*>(event->destination())) {
+            connect(send, &MixerEffect::outputFormatChanged, this, &MixerReturn::updateAutomaticInputFormat,
+                Qt::UniqueConnection);
+            connect(send, &MixerEffect::indexChanged, this, &MixerReturn::updateAutomaticInputFormat,
+                Qt::UniqueConnection);
+            updateAutomaticInputFormat();
+        }
+    }
+    MixerBus::destinationAdded(event);
+}
+
+void MixerReturn::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "input") {
+        if (auto* send = qobject_cast<MixerSend*>(event->destination())) {
+            disconnect(send, nullptr, this, nullptr);
+            mLeavingSend = send;
+            updateAutomaticInputFormat();
+            mLeavingSend = nullptr;
+        }
+    }
+    MixerBus::destinationRemoved(event);
 }

@@ -2,17 +2,22 @@
 
 #include "Model/AutomatableObject.h"
 
+class DecibelPropertyDescriptor;
 class Mixer;
 class MixerVCA;
+class RuntimeStrip;
+class SemitonePropertyDescriptor;
 
 // The base of every channel strip of a mixer (buses and VCAs): name, colour and volume,
-// and the VCAs that control it.
+// the VCAs that control it and its runtime twin.
 class MixerStrip : public AutomatableObject
 {
     Q_OBJECT
 public:
-    QString name() const { return stringPropertyValue("name"); }
-    void setName(const QString& name) { setPropertyValue("name", name); }
+    ~MixerStrip() override;
+
+    virtual QString name() const { return stringPropertyValue("name"); }
+    virtual void setName(const QString& name) { setPropertyValue("name", name); }
     QString color() const { return stringPropertyValue("color"); }
     void setColor(const QString& color) { setPropertyValue("color", color); }
     float volume() const { return floatPropertyValue("volume"); }
@@ -20,15 +25,32 @@ public:
     // The VCAs that control this strip.
     QList<MixerVCA*> masters() const;
     virtual Mixer* mixer() const = 0;
+    RuntimeStrip* runtimeStrip() const { return mRuntimeStrip; }
 
-    // The twin stays with the runtime bridge; until then a strip has none.
-    RuntimeObject* runtimeObject() const override { return nullptr; }
+    // The shared "Volume" (-80 to +10 dB) and "Pitch" (-24 to +24 semitones) descriptors,
+    // built on first use and kept for the life of the process.
+    static DecibelPropertyDescriptor* volumeDescriptor();
+    static SemitonePropertyDescriptor* pitchDescriptor();
+
+    RuntimeObject* runtimeObject() const override;
     QString uiName() const override { return name(); }
 
+    void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
 
 signals:
     void nameChanged(const QString& name);
     void colorChanged(const QString& color);
     void volumeChanged(float volume);
+
+protected:
+    // The strip's twin; the strip is its parent.
+    virtual RuntimeStrip* createRuntimeStrip() = 0;
+
+private:
+    RuntimeStrip* mRuntimeStrip = nullptr;
 };
+
+// The strip an object belongs to: a strip itself, an audio track's bus, an effect's bus;
+// null for anything else.
+MixerStrip* mixerStripOf(QObject* object);

@@ -5,6 +5,7 @@
 #include "Model.h"
 #include "Model/Folder.h"
 #include "Model/Mixer.h"
+#include "Model/MixerBusEffectChain.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/NewObject.h"
@@ -67,8 +68,8 @@ void buildNewProjectContent(Workspace* workspace)
     // 3, 4. The "Reverb" return with a reverb first in its chain.
     if (mixer && master) {
         if (MixerReturn* reverb = mixer->createReturnBus(QStringLiteral("Reverb"), master)) {
-            reverb->setPropertyValue("overridingInputFormat", 2);
-            reverb->setPropertyValue("inputFormatOverridden", true);
+            reverb->setOverridingInputFormat(MixerEffect::Surround);
+            reverb->setInputFormatOverridden(true);
             ManagedObjectPtr effect = createNewObject(workspace, QStringLiteral("SFXReverbEffect"));
             if (effect && reverb->effectChain()) {
                 effect->setPropertyValue("wetLevel", 0.0f);

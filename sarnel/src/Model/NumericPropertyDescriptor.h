@@ -29,6 +29,8 @@ public:
     const CurveStrategyPointer& controlCurve() const { return mControlCurve; }
     float originValue() const { return mOriginValue; }
     int combiningBehavior() const { return mCombiningBehavior; }
+    // Controls map positions through this curve from now on; the value range stays.
+    void setControlCurve(const CurveStrategyPointer& curve) { mControlCurve = curve; }
 
 protected:
     void setOriginValue(float value) { mOriginValue = value; }

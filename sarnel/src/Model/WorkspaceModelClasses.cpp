@@ -3,6 +3,7 @@
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/Bank.h"
 #include "Model/BankFolder.h"
+#include "Model/ChannelMixEffect.h"
 #include "Model/EncodingSetting.h"
 #include "Model/EventFolder.h"
 #include "Model/MasterBank.h"
@@ -11,13 +12,18 @@
 #include "Model/Mixer.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/MixerBusFader.h"
+#include "Model/MixerBusPanner.h"
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
+#include "Model/MixerSend.h"
 #include "Model/MixerVCA.h"
 #include "Model/NewProjectContent.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
+#include "Model/Tag.h"
+#include "Model/TagFolder.h"
+#include "Model/WorkspaceChangelist.h"
 #include "ModelManager.h"
 #include "Workspace.h"
 
@@ -30,7 +36,10 @@ void registerWorkspaceModelClasses()
                  &MixerMaster::staticMetaObject, &MixerReturn::staticMetaObject,
                  &MixerInput::staticMetaObject, &MixerVCA::staticMetaObject, &Platform::staticMetaObject,
                  &ProjectSettings::staticMetaObject, &EncodingSetting::staticMetaObject,
-                 &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject })
+                 &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject,
+                 &MixerBusPanner::staticMetaObject, &MixerSend::staticMetaObject,
+                 &ChannelMixEffect::staticMetaObject, &Tag::staticMetaObject, &TagFolder::staticMetaObject,
+                 &MasterTagFolder::staticMetaObject, &WorkspaceChangelist::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         qRegisterMetaType<WorkspaceItem*>();

@@ -6,6 +6,7 @@
 #include "Model/Mixer.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/MixerBusFader.h"
+#include "Model/MixerBusPanner.h"
 #include "Model/MixerMaster.h"
 #include "Model/NewObject.h"
 #include "Model/Runtime/RuntimeEffect.h"
@@ -23,13 +24,9 @@ protected:
     {
         ProjectModelTest::SetUp();
         // Chains report their edits once they are part of a project's object graph.
-        auto* workspace = createNew<Workspace>("Workspace");
-        ASSERT_NE(workspace, nullptr);
-        project->dataSet->setRootObject(workspace);
-        ASSERT_TRUE(project->dataSet->recoverSingletons());
-        mixer = qobject_cast<Mixer*>(workspace->mixer());
+        mixer = openProjectMixer();
         ASSERT_NE(mixer, nullptr);
-        MixerGroup* bus = mixer->createGroupBus(QStringLiteral("Bus"));
+        bus = mixer->createGroupBus(QStringLiteral("Bus"));
         ASSERT_NE(bus, nullptr);
         chain = qobject_cast<MixerBusEffectChain*>(bus->effectChain());
         ASSERT_NE(chain, nullptr);
@@ -57,13 +54,15 @@ protected:
         change();
     }
 
-    // The model order, the runtime order and the links between neighbours agree.
+    // The model order, the runtime order and the links between neighbours agree; the
+    // bus's panner runs after every effect of the chain.
     void expectInStep(const QList<MixerEffect*>& expected)
     {
         EXPECT_EQ(chain->effects(), expected);
         QList<RuntimeEffect*> twins;
         for (MixerEffect* effect : expected)
             twins.append(effect->runtimeEffect());
+        twins.append(bus->panner()->runtimeEffect());
         EXPECT_EQ(chain->runtimeChain()->effects(), twins);
         for (int i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(expected.at(i)->input(), i == 0 ? nullptr : expected.at(i - 1)) << i;
@@ -74,6 +73,7 @@ protected:
     }
 
     Mixer* mixer = nullptr;
+    MixerGroup* bus = nullptr;
     MixerBusEffectChain* chain = nullptr;
     MixerEffect* fader = nullptr;
     QList<ManagedObjectPtr> held;
@@ -164,8 +164,8 @@ TEST_F(EffectChainTest, ChannelFormatsCombine)
         { MixerEffect::FivePointOne, MixerEffect::FivePointZero, MixerEffect::FivePointOne },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MixerEffect::combineFormats(c.a, c.b), c.combined) << c.a << " " << c.b;
-        EXPECT_EQ(MixerEffect::combineFormats(c.b, c.a), c.combined) << c.b << " " << c.a;
+        EXPECT_EQ(MixerEffect::widerFormat(c.a, c.b), c.combined) << c.a << " " << c.b;
+        EXPECT_EQ(MixerEffect::widerFormat(c.b, c.a), c.combined) << c.b << " " << c.a;
     }
 }
 

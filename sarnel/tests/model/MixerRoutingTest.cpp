@@ -4,6 +4,7 @@
 #include "ProjectModelTestSupport.h"
 
 #include "Model/Mixer.h"
+#include "Model/MixerBusEffectChain.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/MixerVCA.h"
@@ -215,11 +216,7 @@ TEST_F(MixerRoutingTest, RoutingChangesAreReportedOncePerEventLoopPass)
     QCoreApplication::processEvents();
     EXPECT_EQ(looseCompressed.count(), 0);
 
-    auto* workspace = createNew<Workspace>("Workspace");
-    ASSERT_NE(workspace, nullptr);
-    project->dataSet->setRootObject(workspace);
-    ASSERT_TRUE(project->dataSet->recoverSingletons());
-    auto* projectMixer = qobject_cast<Mixer*>(workspace->mixer());
+    Mixer* projectMixer = openProjectMixer();
     ASSERT_NE(projectMixer, nullptr);
     QCoreApplication::processEvents();
     ASSERT_TRUE(projectMixer->isConnectedToGraph());

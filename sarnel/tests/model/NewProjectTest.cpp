@@ -8,6 +8,7 @@
 #include "Model/EncodingSetting.h"
 #include "Model/MasterBankFolder.h"
 #include "Model/Mixer.h"
+#include "Model/MixerBusEffectChain.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/Platform.h"

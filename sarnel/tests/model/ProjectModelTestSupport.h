@@ -1,10 +1,12 @@
 #pragma once
 
 #include "../persistence/PersistenceTestSupport.h"
+#include "Model/Mixer.h"
 #include "Model/WorkspaceModelClasses.h"
 #include "ObjectGraphBatch.h"
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
+#include "Workspace.h"
 
 // An open project of the tool's own schema with the project tree's classes registered.
 class ProjectModelTest : public persistence_test::PersistenceTest
@@ -32,5 +34,19 @@ protected:
         return qobject_cast<T*>(object);
     }
 
+    // A new project's root in the data set, so that its mixer is part of the object graph
+    // and its buses hear of their graph membership; the project mixer, or null.
+    Mixer* openProjectMixer()
+    {
+        auto* workspace = createNew<Workspace>("Workspace");
+        if (!workspace)
+            return nullptr;
+        project->dataSet->setRootObject(workspace);
+        if (!project->dataSet->recoverSingletons())
+            return nullptr;
+        return qobject_cast<Mixer*>(workspace->mixer());
+    }
+
     std::unique_ptr<persistence_test::Project> project;
 };
+

@@ -1,5 +1,6 @@
 #include "DescriptorFixtures.h"
 
+#include "Model/EnumPropertyDescriptor.h"
 #include "Model/FloatPropertyDescriptor.h"
 #include "Model/IntPropertyDescriptor.h"
 #include "Model/NumericPropertyDescriptor.h"
@@ -378,4 +379,61 @@ TEST(PropertyDescriptorTest, DisplayNameAndDefaultSignalEvenWhenUnchanged)
     EXPECT_EQ(names.at(1).at(0).toString(), "Title");
     EXPECT_EQ(defaults.count(), 1);
     EXPECT_EQ(descriptor.property("displayName").toString(), "Title");
+}
+
+TEST(PropertyDescriptorTest, EnumNamesValuesAndControlPositions)
+{
+    const EnumPropertyDescriptor plain(QStringLiteral("Mode"), 0,
+        { QStringLiteral("None"), QStringLiteral("Mono"), QStringLiteral("Stereo") });
+    const EnumPropertyDescriptor offset(
+        QStringLiteral("Pick"), 3, { QStringLiteral("A"), QStringLiteral("B") }, 3);
+    const EnumPropertyDescriptor reversed(QStringLiteral("Order"), 0,
+        { QStringLiteral("Low"), QStringLiteral("Mid"), QStringLiteral("High") }, true);
+
+    const struct
+    {
+        const EnumPropertyDescriptor& descriptor;
+        int value;
+        const char* text;
+    } texts[] = {
+        { plain, 1, "Mono" },
+        { plain, 7, "7" },
+        { plain, -1, "-1" },
+        { offset, 4, "B" },
+        { offset, 3, "A" },
+        { offset, 0, "0" },
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(t.descriptor.valueToString(t.value), QString::fromLatin1(t.text)) << t.value;
+
+    const struct
+    {
+        const EnumPropertyDescriptor& descriptor;
+        const char* text;
+        int value;
+        bool ok;
+    } parses[] = {
+        { plain, "stereo", 2, true },
+        { plain, "Quad", 0, false },
+        { offset, "a", 3, true },
+    };
+    for (const auto& p : parses) {
+        bool ok = !p.ok;
+        EXPECT_EQ(p.descriptor.valueFromString(QString::fromLatin1(p.text), &ok).toInt(), p.value) << p.text;
+        EXPECT_EQ(ok, p.ok) << p.text;
+    }
+
+    EXPECT_EQ(plain.clampValue(9).toInt(), 2);
+    EXPECT_EQ(plain.clampValue(-4).toInt(), 0);
+    EXPECT_EQ(offset.clampValue(0).toInt(), 3);
+    EXPECT_EQ(plain.combiningBehavior(), int(None));
+
+    EXPECT_FALSE(plain.reversed());
+    EXPECT_EQ(plain.valueAtPosition(0.0), 0);
+    EXPECT_EQ(plain.valueAtPosition(1.0), 2);
+    EXPECT_EQ(offset.valueAtPosition(1.0), 4);
+    EXPECT_TRUE(reversed.reversed());
+    EXPECT_EQ(reversed.valueAtPosition(0.0), 2);
+    EXPECT_EQ(reversed.valueAtPosition(1.0), 0);
+    EXPECT_EQ(reversed.valueAtPosition(0.5), 1);
 }

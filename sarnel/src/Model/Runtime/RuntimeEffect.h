@@ -2,7 +2,10 @@
 
 #include "RuntimeObject.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QVariant>
 
 class RuntimeEffectChain;
 
@@ -17,20 +20,25 @@ public:
         : RuntimeObject(id, owner)
     {
     }
+    ~RuntimeEffect() override { setChainPosition(nullptr, -1); }
 
     int inputChannelFormat() const { return mInputFormat; }
     void setInputChannelFormat(int format) { mInputFormat = format; }
     int outputChannelFormat() const { return mInputFormat; }
     bool isBypassed() const { return mBypassed; }
     void setBypass(bool bypass) { mBypassed = bypass; }
-    RuntimeEffectChain* chain() const { return mChain; }
+    RuntimeEffectChain* chain() const { return mChain.data(); }
     // Places the effect at the index of the chain (none: -1 and no chain), leaving its old place.
     void setChainPosition(RuntimeEffectChain* chain, int index);
+    // Named values the model forwards to the runtime effect; kept until it exists.
+    virtual void setPropertyValue(const QString& name, const QVariant& value) { mValues.insert(name, value); }
+    QVariant propertyValue(const QString& name) const { return mValues.value(name); }
 
 private:
+    QHash<QString, QVariant> mValues;
     int mInputFormat = -1;
     bool mBypassed = false;
-    RuntimeEffectChain* mChain = nullptr;
+    QPointer<RuntimeEffectChain> mChain;
 };
 
 // The runtime twin of an effect chain as a container: the effects in processing order.
@@ -54,3 +62,43 @@ inline void RuntimeEffect::setChainPosition(RuntimeEffectChain* chain, int index
     if (mChain)
         mChain->mEffects.insert(qBound(0, index, mChain->mEffects.size()), this);
 }
+
+// The fader of a bus: the bus's own volume does its work, so there is no engine effect.
+class RuntimeBusFader : public RuntimeEffect
+{
+    Q_OBJECT
+public:
+    using RuntimeEffect::RuntimeEffect;
+};
+
+// The panner of a bus, placed after every effect of the bus's chain; inactive while it
+// would change nothing.
+class RuntimeBusPanner : public RuntimeEffect
+{
+    Q_OBJECT
+public:
+    using RuntimeEffect::RuntimeEffect;
+
+    bool isActive() const { return mActive; }
+    void setActive(bool active) { mActive = active; }
+
+private:
+    bool mActive = true;
+};
+
+// A send: its level and the return bus it feeds (link "return"), and the monitoring solo.
+class RuntimeSendEffect : public RuntimeEffect
+{
+    Q_OBJECT
+public:
+    using RuntimeEffect::RuntimeEffect;
+
+    float sendLevel() const { return mLevel; }
+    void setSendLevel(float level) { mLevel = level; }
+    bool isSoloed() const { return mSolo; }
+    void setSolo(bool solo) { mSolo = solo; }
+
+private:
+    float mLevel = -80.0f;
+    bool mSolo = false;
+};

@@ -1,0 +1,70 @@
+#include "MixerInput.h"
+
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/Runtime/RuntimeStrip.h"
+#include "Model/WorkspaceItem.h"
+#include "RelationshipDescription.h"
+
+QString MixerInput::name() const
+{
+    const ManagedObject* own = eventObject();
+    return own ? own->stringPropertyValue("name") : QString();
+}
+
+void MixerInput::setName(const QString& name)
+{
+    if (ManagedObject* own = eventObject())
+        own->setPropertyValue("name", name);
+}
+
+QString MixerInput::searchPath() const
+{
+    const auto* item = qobject_cast<const WorkspaceItem*>(eventObject());
+    return item ? path() + item->searchPath() : path();
+}
+
+RuntimeStrip* MixerInput::createRuntimeStrip()
+{
+    return new RuntimeInputBus(id(), this);
+}
+
+void MixerInput::emitNameChanged()
+{
+    updateCachedSearchPath();
+    emit nameChanged(name());
+}
+
+void MixerInput::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "event") {
+        ManagedObject* own = event->destination();
+        if (auto* item = qobject_cast<WorkspaceItem*>(own)) {
+            mEventConnections.append(
+                connect(item, &WorkspaceItem::nameChanged, this, &MixerInput::emitNameChanged));
+            mEventConnections.append(
+                connect(item, &WorkspaceItem::searchPathChanged, this, &MixerInput::updateCachedSearchPath));
+        }
+        // The event follows its tracks' formats; its class announces them to the input bus.
+        if (own && own->metaObject()->indexOfSignal("outputFormatChanged(int)") >= 0)
+            mEventConnections.append(connect(own, SIGNAL(outputFormatChanged(int)), this,
+                SLOT(setAutomaticInputFormat(int))));
+        if (own) {
+            const QVariant format = own->QObject::property("outputFormat");
+            if (format.isValid())
+                setAutomaticInputFormat(format.toInt());
+            emit nameChanged(name());
+        }
+    }
+    MixerBus::destinationAdded(event);
+}
+
+void MixerInput::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "event") {
+        for (const QMetaObject::Connection& connection : qAsConst(mEventConnections))
+            disconnect(connection);
+        mEventConnections.clear();
+    }
+    MixerBus::destinationRemoved(event);
+}

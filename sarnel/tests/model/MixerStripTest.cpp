@@ -1,0 +1,209 @@
+// Strips and VCAs: the shared "Volume" and "Pitch" scales, the strip an object belongs to,
+// VCA slave lists with their runtime twin, group instance limits, and finding buses by name
+// and path below a group.
+#include "ProjectModelTestSupport.h"
+
+#include "CurveStrategy.h"
+#include "Model/DecibelPropertyDescriptor.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerBusPanner.h"
+#include "Model/MixerMaster.h"
+#include "Model/MixerReturn.h"
+#include "Model/MixerVCA.h"
+#include "Model/Runtime/RuntimeStrip.h"
+#include "Model/SemitonePropertyDescriptor.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class MixerStripTest : public ProjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectModelTest::SetUp();
+        mixer = openProjectMixer();
+        ASSERT_NE(mixer, nullptr);
+        master = mixer->masterBus();
+        ASSERT_NE(master, nullptr);
+    }
+
+    template <typename Edit> void edit(Edit&& change)
+    {
+        UndoMacroScope scope(QStringLiteral("Edit strips"));
+        change();
+    }
+
+    Mixer* mixer = nullptr;
+    MixerMaster* master = nullptr;
+};
+
+} // namespace
+
+TEST_F(MixerStripTest, VolumeAndPitchScalesAreSharedAndMapControlPositions)
+{
+    DecibelPropertyDescriptor* volume = MixerStrip::volumeDescriptor();
+    SemitonePropertyDescriptor* pitch = MixerStrip::pitchDescriptor();
+    ASSERT_TRUE(volume && pitch);
+    EXPECT_EQ(MixerStrip::volumeDescriptor(), volume);
+    EXPECT_EQ(volume->displayName(), QStringLiteral("Volume"));
+    EXPECT_EQ(pitch->displayName(), QStringLiteral("Pitch"));
+    EXPECT_FLOAT_EQ(volume->minimum(), -80.0f);
+    EXPECT_FLOAT_EQ(volume->maximum(), 10.0f);
+    EXPECT_FLOAT_EQ(pitch->minimum(), -24.0f);
+    EXPECT_FLOAT_EQ(pitch->maximum(), 24.0f);
+
+    const struct
+    {
+        const char* what;
+        const CurveStrategyPointer& curve;
+        float position;
+        float value;
+    } cases[] = {
+        { "volume at 0", volume->valueCurve(), 0.0f, 0.0f },
+        { "volume at -20", volume->valueCurve(), -20.0f, -20.0f },
+        { "volume at the bottom", volume->valueCurve(), -42.0f, -80.0f },
+        { "volume one step below -20", volume->valueCurve(), -27.0f, -30.0f },
+        { "pitch at the top", pitch->valueCurve(), 1.0f, 24.0f },
+        { "pitch control inside the flat stretch", pitch->controlCurve(), 0.4f, 0.0f },
+        { "pitch control at its lower edge", pitch->controlCurve(), -0.5f, 0.0f },
+        { "pitch control beyond it", pitch->controlCurve(), 2.0f, 1.0f },
+        { "pitch control at the top", pitch->controlCurve(), 15.0f, 24.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(c.curve->valueAt(c.position), c.value) << c.what;
+
+    MixerGroup* a = mixer->createGroupBus(QStringLiteral("A"));
+    MixerVCA* v = mixer->createVca(QStringLiteral("V"));
+    ASSERT_TRUE(a && v);
+    EXPECT_EQ(a->descriptor("volume"), volume);
+    EXPECT_EQ(v->descriptor("volume"), volume);
+    EXPECT_EQ(a->descriptor("name"), master->descriptor("name"));
+}
+
+TEST_F(MixerStripTest, TheStripOfAnObject)
+{
+    MixerGroup* bus = mixer->createGroupBus(QStringLiteral("Bus"));
+    MixerVCA* vca = mixer->createVca(QStringLiteral("Dialogue"));
+    ASSERT_TRUE(bus && vca);
+    EXPECT_EQ(mixerStripOf(bus), bus);
+    EXPECT_EQ(mixerStripOf(vca), vca);
+    EXPECT_EQ(mixerStripOf(bus->effectChain()->fader()), bus);
+    EXPECT_EQ(mixerStripOf(bus->panner()), bus);
+    EXPECT_EQ(mixerStripOf(bus->effectChain()), bus);
+    EXPECT_EQ(mixerStripOf(mixer), nullptr);
+    EXPECT_EQ(mixerStripOf(nullptr), nullptr);
+    EXPECT_EQ(vca->objectPath(), QStringLiteral("vca:/Dialogue"));
+}
+
+TEST_F(MixerStripTest, VcaSlavesReachTheRuntimeAndMovesAreReportedAsMoves)
+{
+    MixerVCA* vca = mixer->createVca(QStringLiteral("V"));
+    MixerVCA* inner = mixer->createVca(QStringLiteral("Inner"));
+    MixerGroup* a = mixer->createGroupBus(QStringLiteral("A"));
+    MixerGroup* b = mixer->createGroupBus(QStringLiteral("B"));
+    ASSERT_TRUE(vca && inner && a && b);
+    QSignalSpy added(vca, &MixerVCA::slaveAdded);
+    QSignalSpy moved(vca, &MixerVCA::slaveMoved);
+    QSignalSpy removed(vca, &MixerVCA::slaveRemoved);
+    edit([&] {
+        ASSERT_TRUE(vca->addSlave(a));
+        ASSERT_TRUE(vca->addSlave(inner));
+        ASSERT_TRUE(inner->addSlave(b));
+    });
+    EXPECT_EQ(added.count(), 2);
+    EXPECT_EQ(vca->runtimeVca()->slaves(), (QList<RuntimeStrip*> { a->runtimeStrip(), inner->runtimeStrip() }));
+    EXPECT_EQ(vca->controlledStrips(), (QSet<MixerStrip*> { a, inner, b }));
+    EXPECT_FALSE(inner->canAddSlave(vca));
+    EXPECT_FALSE(vca->canAddSlave(vca));
+    EXPECT_TRUE(vca->canAddSlave(b));
+
+    edit([&] { vca->moveSlave(1, 0); });
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(moved.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(added.count(), 2);
+    EXPECT_EQ(vca->slaves(), (QList<MixerStrip*> { inner, a }));
+    // Moving a slave onto its own place is no edit.
+    edit([&] { vca->moveSlave(0, 0); });
+    EXPECT_EQ(moved.count(), 1);
+
+    edit([&] { vca->removeSlave(a); });
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(vca->runtimeVca()->slaves(), QList<RuntimeStrip*> { inner->runtimeStrip() });
+    EXPECT_TRUE(a->masters().isEmpty());
+}
+
+TEST_F(MixerStripTest, GroupInstanceLimitsAndStealing)
+{
+    MixerGroup* group = mixer->createGroupBus(QStringLiteral("Group"));
+    ASSERT_NE(group, nullptr);
+    PropertyDescriptor* limit = group->descriptor("maxInstances");
+    PropertyDescriptor* stealing = group->descriptor("instanceStealing");
+    ASSERT_TRUE(limit && stealing);
+    EXPECT_EQ(limit->displayName(), QStringLiteral("Max Instances"));
+    EXPECT_EQ(stealing->displayName(), QStringLiteral("Stealing"));
+    EXPECT_EQ(limit->valueToString(65), QStringLiteral("oo"));
+    EXPECT_EQ(stealing->valueToString(3), QStringLiteral("None"));
+    EXPECT_EQ(stealing->valueToString(0), QStringLiteral("Oldest"));
+
+    RuntimeGroupBus* twin = group->runtimeGroupBus();
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(group->maxInstances(), 65);
+    EXPECT_FALSE(twin->hasInstanceLimit());
+    QSignalSpy changed(group, &MixerGroup::maxInstancesChanged);
+    edit([&] {
+        group->setMaxInstances(64);
+        group->setInstanceStealing(2);
+    });
+    EXPECT_TRUE(twin->hasInstanceLimit());
+    EXPECT_EQ(twin->maxInstances(), 64);
+    EXPECT_EQ(twin->instanceStealing(), 2);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 64);
+}
+
+TEST_F(MixerStripTest, FindingInputsByNameAndPath)
+{
+    MixerGroup* music = mixer->createGroupBus(QStringLiteral("Music"));
+    MixerReturn* hall = mixer->createReturnBus(QStringLiteral("Hall"));
+    ASSERT_TRUE(music && hall);
+    MixerGroup* score = mixer->createGroupBus(QStringLiteral("Score"), music);
+    ASSERT_NE(score, nullptr);
+
+    const struct
+    {
+        const char* what;
+        const char* path;
+        int mode;
+        MixerBus* found;
+    } lookups[] = {
+        { "a group by name", "Music", MixerGroup::AnyBus, music },
+        { "a group as a group", "Music", MixerGroup::GroupBus, music },
+        { "a group is no return", "Music", MixerGroup::ReturnBus, nullptr },
+        { "a return is no group", "Hall", MixerGroup::GroupBus, nullptr },
+        { "a nested group", "Music/Score", MixerGroup::AnyBus, score },
+        { "doubled separators are dropped", "Music//Score/", MixerGroup::GroupBus, score },
+        { "a return named on the way is no group", "Hall/Score", MixerGroup::AnyBus, nullptr },
+        { "a missing bus", "Music/Strings", MixerGroup::GroupBus, nullptr },
+        { "no parts at all", "/", MixerGroup::GroupBusOrCreate, nullptr },
+        { "an unknown mode", "Music", 9, nullptr },
+    };
+    for (const auto& l : lookups)
+        EXPECT_EQ(master->findInputByPath(QString::fromLatin1(l.path), l.mode), l.found) << l.what;
+
+    // The create modes make what is missing, groups on the way included.
+    MixerBus* made = master->findInputByPath(QStringLiteral("Music/Strings/Room"), MixerGroup::ReturnBusOrCreate);
+    ASSERT_NE(qobject_cast<MixerReturn*>(made), nullptr);
+    EXPECT_EQ(made->fullPath(), QStringLiteral("Music/Strings/Room"));
+    EXPECT_NE(qobject_cast<MixerGroup*>(music->inputNamed(QStringLiteral("Strings"))), nullptr);
+    EXPECT_EQ(master->findInputByPath(QStringLiteral("Music/Strings/Room"), MixerGroup::ReturnBusOrCreate), made);
+    // A return named where a group is wanted: a group of that name goes beside it.
+    MixerBus* beside = master->findInputByPath(QStringLiteral("Hall/Dry"), MixerGroup::GroupBusOrCreate);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(beside->fullPath(), QStringLiteral("Hall/Dry"));
+    // The new group sorts before the return, which stays where it was.
+    EXPECT_EQ(master->inputNamed(QStringLiteral("Hall")), beside->output());
+    EXPECT_EQ(hall->output(), master);
+}

@@ -1,0 +1,159 @@
+// Tags and the changelist: tags in the master tag folder with their new names and change
+// signals passed on by the project root, tagged events in order, and explicitly locked files
+// kept by a key that ignores separators and letter case.
+#include "ProjectModelTestSupport.h"
+
+#include "Model/NewObject.h"
+#include "Model/Tag.h"
+#include "Model/TagFolder.h"
+#include "Model/WorkspaceChangelist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+class TagTest : public ProjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectModelTest::SetUp();
+        ASSERT_NE(openProjectMixer(), nullptr);
+        workspace = qobject_cast<Workspace*>(project->dataSet->rootObject());
+        ASSERT_NE(workspace, nullptr);
+        folder = qobject_cast<MasterTagFolder*>(workspace->masterTagFolder());
+        ASSERT_NE(folder, nullptr);
+    }
+
+    void TearDown() override
+    {
+        held.clear();
+        ProjectModelTest::TearDown();
+    }
+
+    Tag* addTag(const QString& name)
+    {
+        ManagedObjectPtr made = createNewObject(workspace, QStringLiteral("Tag"));
+        auto* tag = qobject_cast<Tag*>(made.data());
+        EXPECT_NE(tag, nullptr);
+        if (!tag)
+            return nullptr;
+        held.append(made);
+        UndoMacroScope scope(QStringLiteral("Add tag"));
+        tag->setName(name);
+        workspace->addTag(tag);
+        return tag;
+    }
+
+    Workspace* workspace = nullptr;
+    MasterTagFolder* folder = nullptr;
+    QList<ManagedObjectPtr> held;
+};
+
+} // namespace
+
+TEST_F(TagTest, NewTagNamesTakeTheLowestFreeNumber)
+{
+    EXPECT_EQ(folder->name(), QStringLiteral("Master"));
+    const struct
+    {
+        const char* what;
+        QStringList existing;
+        const char* expected;
+    } cases[] = {
+        { "no tags", {}, "NewTag" },
+        { "only numbered names", { "NewTag1", "NewTag2" }, "NewTag" },
+        { "a gap", { "NewTag", "NewTag1", "NewTag3" }, "NewTag2" },
+        { "zero does not count", { "NewTag", "NewTag0" }, "NewTag1" },
+        { "leading zeros", { "NewTag", "NewTag01" }, "NewTag2" },
+        { "other letter case does not count", { "newtag" }, "NewTag" },
+        { "plain and 2", { "NewTag", "NewTag2" }, "NewTag1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (ManagedObject* tag : workspace->tags()) {
+            UndoMacroScope scope(QStringLiteral("Remove tag"));
+            folder->removeRelationshipDestination("items", tag);
+        }
+        for (const QString& name : c.existing)
+            addTag(name);
+        EXPECT_EQ(workspace->newTagName(), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_F(TagTest, TagChangesAreAnnouncedByTheFolderAndTheProject)
+{
+    QSignalSpy folderAdded(folder, &TagFolder::tagAdded);
+    QSignalSpy folderInserted(folder, &TagFolder::tagInserted);
+    QSignalSpy projectAdded(workspace, &Workspace::tagAdded);
+    QSignalSpy projectInserted(workspace, &Workspace::tagInserted);
+    QSignalSpy items(folder, &Folder::workspaceItemInserted);
+    Tag* first = addTag(QStringLiteral("Loud"));
+    Tag* second = addTag(QStringLiteral("Quiet"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(folderAdded.count(), 2);
+    EXPECT_EQ(projectAdded.count(), 2);
+    ASSERT_EQ(projectInserted.count(), 2);
+    EXPECT_EQ(projectInserted.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(folderInserted.count(), 2);
+    EXPECT_EQ(items.count(), 2);
+    EXPECT_EQ(workspace->tags(), (QList<ManagedObject*> { first, second }));
+    EXPECT_EQ(workspace->indexOfTag(second), 1);
+    EXPECT_EQ(workspace->findTag(QStringLiteral("quiet")), second);
+    EXPECT_EQ(workspace->findTag(QStringLiteral("Soft")), nullptr);
+
+    QSignalSpy moved(workspace, &Workspace::tagMoved);
+    QSignalSpy removed(workspace, &Workspace::tagRemoved);
+    {
+        UndoMacroScope scope(QStringLiteral("Move tag"));
+        folder->moveRelationshipDestination("items", 1, 0);
+    }
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(moved.at(0).at(1).toInt(), 0);
+    {
+        UndoMacroScope scope(QStringLiteral("Remove tag"));
+        folder->removeRelationshipDestination("items", first);
+    }
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(workspace->tags(), QList<ManagedObject*> { second });
+}
+
+TEST_F(TagTest, LockedFilesAreKeptByKey)
+{
+    auto* changelist = qobject_cast<WorkspaceChangelist*>(workspace->changelist());
+    ASSERT_NE(changelist, nullptr);
+    EXPECT_EQ(workspace->changelist(), changelist);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Metadata/Event")));
+    const QString real = dir.filePath(QStringLiteral("Metadata/Event/Boom.XML"));
+    QFile file(real);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QString windowsStyle = real;
+    windowsStyle.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    changelist->addExplicitlyLockedFiles({ windowsStyle.toUpper() });
+    EXPECT_TRUE(changelist->isFileExplicitlyLocked(real.toLower()));
+    EXPECT_TRUE(changelist->isFileExplicitlyLocked(real));
+    // The key is case-folded; the file comes back with its letter case on disk.
+    EXPECT_EQ(changelist->filesExplicitlyLocked(), QStringList { real });
+
+    changelist->removeExplicitlyLockedFile(dir.filePath(QStringLiteral("Other.xml")));
+    EXPECT_TRUE(changelist->isFileExplicitlyLocked(real));
+    changelist->removeExplicitlyLockedFile(real);
+    EXPECT_FALSE(changelist->isFileExplicitlyLocked(real));
+
+    changelist->addExplicitlyLockedFiles({ real, dir.filePath(QStringLiteral("b.xml")) });
+    changelist->clearExplicitlyLockedFiles();
+    EXPECT_TRUE(changelist->filesExplicitlyLocked().isEmpty());
+    EXPECT_FALSE(changelist->isFileExplicitlyLocked(real));
+
+    changelist->setFilesOnHold({ QStringLiteral("A.xml") });
+    EXPECT_EQ(changelist->filesOnHold(), QStringList { QStringLiteral("A.xml") });
+}
