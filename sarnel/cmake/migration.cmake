@@ -1,0 +1,25 @@
+# Migration between schema versions (the step, its context, file processor and generic
+# policies), the global settings files and object-file operations outside a loaded project
+# (sarnel_migration). registerMigrationServices() installs them into the model manager.
+set(_migration_classes
+    EncodingMethodMigrationPolicy GlobalSettingsFiles LightWeightMigrationPolicy MigrationContext
+    MigrationFileProcessor MigrationServices MigrationStep ObjectFileOperations)
+set(_migration_files)
+foreach(_name ${_migration_classes})
+    list(APPEND _migration_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
+endforeach()
+
+add_library(sarnel_migration STATIC ${_migration_files})
+zevo_warnings(sarnel_migration)
+zevo_use_pch(sarnel_migration sarnel_pch)
+target_include_directories(sarnel_migration PUBLIC ${SARNEL_SRC})
+target_link_libraries(sarnel_migration PUBLIC sarnel_persistence sarnel_objectmodel sarnel_schemamodel Qt5::Core)
+
+set(_migration_tests ${SARNEL_TESTS}/migration)
+zevo_add_gtest(sarnel_migration_tests QT
+    SOURCES
+        ${_migration_tests}/MigrationTestSupport.h
+        ${_migration_tests}/MigrationTestSupport.cpp
+        ${_migration_tests}/MigrationStepTest.cpp
+        ${_migration_tests}/migration_fixtures.qrc
+    LIBS sarnel_migration Qt5::Test)
