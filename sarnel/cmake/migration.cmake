@@ -20,6 +20,8 @@ zevo_add_gtest(sarnel_migration_tests QT
     SOURCES
         ${_migration_tests}/MigrationTestSupport.h
         ${_migration_tests}/MigrationTestSupport.cpp
+        ${_migration_tests}/BuiltInMigrationModelsTest.cpp
         ${_migration_tests}/MigrationStepTest.cpp
+        ${_migration_tests}/SettingsFilesTest.cpp
         ${_migration_tests}/migration_fixtures.qrc
-    LIBS sarnel_migration Qt5::Test)
+    LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources Qt5::Test)
