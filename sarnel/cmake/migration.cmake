@@ -25,3 +25,9 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/SettingsFilesTest.cpp
         ${_migration_tests}/migration_fixtures.qrc
     LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources Qt5::Test)
+
+zevo_add_bench(sarnel_migration_bench QT
+    SOURCES
+        ${SARNEL_BENCH}/migration/MigrationBenchmark.cpp
+        ${_migration_tests}/migration_fixtures.qrc
+    LIBS sarnel_migration)
