@@ -2,8 +2,9 @@
 # policies), the global settings files and object-file operations outside a loaded project
 # (sarnel_migration). registerMigrationServices() installs them into the model manager.
 set(_migration_classes
-    EncodingMethodMigrationPolicy GlobalSettingsFiles LightWeightMigrationPolicy MigrationContext
-    MigrationFileProcessor MigrationServices MigrationStep ObjectFileOperations)
+    EncodingMethodMigrationPolicy GlobalSettingsFiles LightWeightMigrationPolicy ManagedObjectChange
+    MigrationContext MigrationFileProcessor MigrationServices MigrationStep ObjectDocument
+    ObjectFileComparison ObjectFileMerge ObjectFileOperations)
 set(_migration_files)
 foreach(_name ${_migration_classes})
     list(APPEND _migration_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
@@ -13,7 +14,7 @@ add_library(sarnel_migration STATIC ${_migration_files})
 zevo_warnings(sarnel_migration)
 zevo_use_pch(sarnel_migration sarnel_pch)
 target_include_directories(sarnel_migration PUBLIC ${SARNEL_SRC})
-target_link_libraries(sarnel_migration PUBLIC sarnel_persistence sarnel_objectmodel sarnel_schemamodel Qt5::Core)
+target_link_libraries(sarnel_migration PUBLIC sarnel_persistence sarnel_objectmodel sarnel_schemamodel Qt5::Core Qt5::Xml)
 
 set(_migration_tests ${SARNEL_TESTS}/migration)
 zevo_add_gtest(sarnel_migration_tests QT

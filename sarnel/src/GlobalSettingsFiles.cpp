@@ -48,7 +48,7 @@ bool readSettingsFile(ModelManager& manager, const QDir& folder)
     ManagedObjectBuilder builder;
     builder.buildObjects(objects, false);
     for (ManagedObject* object : qAsConst(objects))
-        object->setState(ManagedObject::Loaded);
+        object->setState(ManagedObject::Inserted);
     return true;
 }
 

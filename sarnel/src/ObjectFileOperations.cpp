@@ -1,6 +1,8 @@
 #include "ObjectFileOperations.h"
 
 #include "Entity.h"
+#include "ModelManager.h"
+#include "ObjectDocument.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -72,4 +74,114 @@ bool rootObjectIsOfEntity(const QString& path, const Entity& entity)
     QXmlStreamAttributes attributes;
     return readFirstObjectElement(path, attributes)
         && attributes.value(QLatin1String("class")) == entity.name();
+}
+
+bool removeObjectsFromFiles(const QStringList& paths, const QSet<QUuid>& ids, Model* model)
+{
+    if (ids.isEmpty() || paths.isEmpty())
+        return true;
+    if (!model)
+        model = ModelManager::instance()->currentModel();
+    bool result = true;
+    for (const QString& path : paths) {
+        std::unique_ptr<ObjectDocument> document = loadObjectDocument(path);
+        if (!document) {
+            result = false;
+            continue;
+        }
+        if (removeObjectsFromDocument(*document, ids, model) && !saveObjectDocument(*document, path))
+            result = false;
+    }
+    return result;
+}
+
+bool addRelationshipDestinations(
+    const QString& path, const Entity& entity, const QString& relationshipName, const QList<QUuid>& ids)
+{
+    if (path.isEmpty() || relationshipName.isEmpty())
+        return true;
+    std::unique_ptr<ObjectDocument> document = loadObjectDocument(path);
+    if (!document)
+        return false;
+    QDomDocument& dom = document->dom;
+    auto appendIds = [&dom](QDomElement& relationship, const QList<QUuid>& missing) {
+        for (const QUuid& id : missing) {
+            QDomElement destination = dom.createElement(QStringLiteral("destination"));
+            destination.appendChild(dom.createTextNode(id.toString()));
+            relationship.appendChild(destination);
+        }
+    };
+    const QDomNodeList objects = dom.elementsByTagName(QStringLiteral("object"));
+    for (int i = 0; i < objects.size(); ++i) {
+        QDomElement object = objects.at(i).toElement();
+        if (object.attribute(QStringLiteral("class")) != entity.name())
+            continue;
+        const ObjectChildren children = splitObjectChildren(object);
+        bool found = false;
+        for (QDomElement child = object.firstChildElement(QStringLiteral("relationship")); !child.isNull();
+             child = child.nextSiblingElement(QStringLiteral("relationship"))) {
+            if (child.attribute(QStringLiteral("name")) != relationshipName)
+                continue;
+            found = true;
+            const QList<QUuid> present = destinationIds(child);
+            QList<QUuid> missing;
+            for (const QUuid& id : ids) {
+                if (!present.contains(id) && !missing.contains(id))
+                    missing.append(id);
+            }
+            appendIds(child, missing);
+        }
+        if (!found) {
+            QDomElement relationship = dom.createElement(QStringLiteral("relationship"));
+            relationship.setAttribute(QStringLiteral("name"), relationshipName);
+            object.appendChild(relationship);
+            appendIds(relationship, ids);
+        }
+        orderObjectChildren(object, children, entity);
+    }
+    return saveObjectDocument(*document, path);
+}
+
+QSet<QUuid> externalReferencesOfFile(const QString& path)
+{
+    QSet<QUuid> result;
+    std::unique_ptr<ObjectDocument> document = loadObjectDocument(path);
+    if (!document)
+        return result;
+    const QSet<QUuid> own = objectIdsInDocument(*document);
+    const QDomNodeList destinations = document->dom.elementsByTagName(QStringLiteral("destination"));
+    for (int i = 0; i < destinations.size(); ++i) {
+        const QUuid id(destinations.at(i).toElement().text());
+        if (!own.contains(id))
+            result.insert(id);
+    }
+    return result;
+}
+
+QSet<QUuid> objectIdsInFile(const QString& path)
+{
+    std::unique_ptr<ObjectDocument> document = loadObjectDocument(path);
+    return document ? objectIdsInDocument(*document) : QSet<QUuid>();
+}
+
+QVariant readPropertyFromObjectFile(const QString& path, const QUuid& objectId, const QString& propertyName)
+{
+    if (objectId.isNull())
+        return QVariant();
+    std::unique_ptr<ObjectDocument> document = loadObjectDocument(path);
+    if (!document)
+        return QVariant();
+    const QDomNodeList objects = document->dom.elementsByTagName(QStringLiteral("object"));
+    for (int i = 0; i < objects.size(); ++i) {
+        const QDomElement object = objects.at(i).toElement();
+        if (QUuid(object.attribute(QStringLiteral("id"))) != objectId)
+            continue;
+        for (QDomNode child = object.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            const QDomElement property = child.toElement();
+            if (property.tagName() == QLatin1String("property")
+                && property.attribute(QStringLiteral("name")) == propertyName)
+                return QVariant(valueText(property));
+        }
+    }
+    return QVariant();
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
+#include <QVariant>
 
 class Entity;
+class Model;
 
 // Operations on object files that are not loaded into a project.
 
@@ -16,3 +21,17 @@ QUuid idFromObjectFileName(const QString& path);
 QUuid objectIdOfFile(const QString& path);
 // Whether the file's first object element is of the entity.
 bool rootObjectIsOfEntity(const QString& path, const Entity& entity);
+
+// Removes the objects, their cascade closure and every destination naming one of them from
+// each file; a file is written only when something was removed. True when every file was
+// read and every needed write succeeded. `model` null: the current schema model.
+bool removeObjectsFromFiles(const QStringList& paths, const QSet<QUuid>& ids, Model* model = nullptr);
+// Adds the ids missing from the relationship of every object of the entity in the file
+// (creating the relationship element when absent) and writes the file back.
+bool addRelationshipDestinations(
+    const QString& path, const Entity& entity, const QString& relationshipName, const QList<QUuid>& ids);
+// The ids the file's destinations name that are not objects of the file.
+QSet<QUuid> externalReferencesOfFile(const QString& path);
+QSet<QUuid> objectIdsInFile(const QString& path);
+// The text of the property's first value in the object of that id; invalid when none.
+QVariant readPropertyFromObjectFile(const QString& path, const QUuid& objectId, const QString& propertyName);
