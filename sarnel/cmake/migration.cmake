@@ -23,6 +23,8 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/MigrationTestSupport.cpp
         ${_migration_tests}/BuiltInMigrationModelsTest.cpp
         ${_migration_tests}/MigrationStepTest.cpp
+        ${_migration_tests}/ObjectFileMergeTest.cpp
+        ${_migration_tests}/ObjectFileText.h
         ${_migration_tests}/SettingsFilesTest.cpp
         ${_migration_tests}/migration_fixtures.qrc
     LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources Qt5::Test)
