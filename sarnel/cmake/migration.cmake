@@ -23,7 +23,9 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/MigrationTestSupport.cpp
         ${_migration_tests}/BuiltInMigrationModelsTest.cpp
         ${_migration_tests}/MigrationStepTest.cpp
+        ${_migration_tests}/ObjectFileComparisonTest.cpp
         ${_migration_tests}/ObjectFileMergeTest.cpp
+        ${_migration_tests}/ObjectFileOperationsTest.cpp
         ${_migration_tests}/ObjectFileText.h
         ${_migration_tests}/SettingsFilesTest.cpp
         ${_migration_tests}/migration_fixtures.qrc
