@@ -41,6 +41,7 @@ void MigrationContext::addSourceManagedObjectToContext(ManagedObject* object)
     if (!ofEntity.contains(object)) {
         ofEntity.append(object);
         mSourceOrder.append(object);
+        mHeld.append(ManagedObjectPtr(object));
     }
     mSourcesById.insert(object->id(), ManagedObjectPtr(object));
     mStates.insert(object, 0);
@@ -66,6 +67,7 @@ void MigrationContext::addDestinationObject(ManagedObject* object, const QUuid& 
     if (!it->contains(object)) {
         it->append(object);
         mDestinationOrder.append(object);
+        mHeld.append(ManagedObjectPtr(object));
     }
     if (!sourceId.isNull())
         mDestinationsBySource[sourceId].append(object);
@@ -153,4 +155,5 @@ void MigrationContext::clear()
     mDestinationsByEntity.clear();
     mDestinationEntityOrder.clear();
     mDestinationsById.clear();
+    mHeld.clear();
 }

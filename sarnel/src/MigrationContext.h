@@ -72,6 +72,9 @@ private:
     // Entity names of the destination index in first registration order.
     QList<QString> mDestinationEntityOrder;
     QList<ManagedObject*> mDestinationOrder;
+    // Every listed object stays alive while it is listed, also when another object with
+    // its id replaced it in an id index.
+    QList<ManagedObjectPtr> mHeld;
     QString mCurrentFilePath;
     std::unique_ptr<Model> mSourceModel;
     std::unique_ptr<Model> mDestinationModel;
