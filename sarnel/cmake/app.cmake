@@ -31,7 +31,7 @@ zevo_use_pch(sarnel_app sarnel_pch)
 target_include_directories(sarnel_app PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_app
     PUBLIC sarnel_framework Qt5::Widgets Qt5::Network
-    PRIVATE sarnel_objectmodel sarnel_persistence sarnel_model sarnel_schema_resources sarnel_migration_resources Qt5::WebSockets)
+    PRIVATE sarnel_objectmodel sarnel_persistence sarnel_migration sarnel_model sarnel_schema_resources sarnel_migration_resources Qt5::WebSockets)
 
 # Release notes read by the about box from "documentation" beside the executables.
 configure_file(${SARNEL_RESOURCES}/documentation/revision_sarnel.txt

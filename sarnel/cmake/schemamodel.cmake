@@ -11,6 +11,8 @@ add_library(sarnel_schemamodel STATIC
     ${SARNEL_SRC}/ManagedObjectFactory.h
     ${SARNEL_SRC}/MigrationModel.cpp
     ${SARNEL_SRC}/MigrationModel.h
+    ${SARNEL_SRC}/MigrationPolicy.cpp
+    ${SARNEL_SRC}/MigrationPolicy.h
     ${SARNEL_SRC}/MigrationTask.cpp
     ${SARNEL_SRC}/MigrationTask.h
     ${SARNEL_SRC}/Model.cpp

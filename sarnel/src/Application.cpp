@@ -13,6 +13,7 @@
 #include "Log.h"
 #include "LoggingHistory.h"
 #include "MigrationResources.h"
+#include "MigrationServices.h"
 #include "Model/AutomationModelClasses.h"
 #include "MousePressCounter.h"
 #include "ObjectModelServices.h"
@@ -159,6 +160,7 @@ void Application::initialize(int flags)
     // the model manager first reads ":/ManagedObjectModel".
     initSchemaResources();
     initMigrationResources();
+    registerMigrationServices();
     registerAutomationModelClasses();
     registerProjectModelClasses();
     registerWorkspaceModelClasses();

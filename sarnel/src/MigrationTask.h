@@ -6,11 +6,18 @@
 #include <QString>
 #include <QStringList>
 
+class ModelManager;
+
 // A map that answers in both directions (old path to new and new to old).
 class FileMoveMap
 {
 public:
     void insert(const QString& from, const QString& to);
+    // Records a move keyed by the path's first name: a file moved twice maps its first path
+    // straight to its latest.
+    void record(const QString& from, const QString& to);
+    // Drops the move chain that ends at (or starts from) the path, in both directions.
+    void remove(const QString& path);
     QString to(const QString& from) const { return mForward.value(from); }
     QString from(const QString& to) const { return mBackward.value(to); }
     bool isEmpty() const { return mForward.isEmpty(); }
@@ -47,6 +54,15 @@ public:
     qint32 lastReportedPercentage = 0;
     FileMoveMap metadataFileMoves;
     FileMoveMap associatedFileMoves;
+    // The manager whose models the steps use; null for the process-wide one.
+    ModelManager* manager = nullptr;
+
+    // Starts a step towards `destination` over `fileCount` selected files.
+    void beginStep(const QString& destination, int fileCount);
+    // One selected file of the step is done: reports the progress made since the last report.
+    void fileDone();
+    void recordFileMove(const QString& from, const QString& to) { metadataFileMoves.record(from, to); }
+    void removeFileMove(const QString& path) { metadataFileMoves.remove(path); }
 
 signals:
     void progressMade(int delta, int total);

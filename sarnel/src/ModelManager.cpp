@@ -223,6 +223,8 @@ void ModelManager::migrate(MigrationTask& task)
         throw Exception(tr("Unable to migrate project version from %1 to %2.").arg(task.source, task.target));
 
     task.stepCount = steps.size();
+    if (!task.manager)
+        task.manager = this;
     for (const QString& destination : steps) {
         MigrationModel* step = migrationModel(task.source, destination);
         if (!step)

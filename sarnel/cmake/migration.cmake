@@ -1,0 +1,39 @@
+# Migration between schema versions (the step, its context, file processor and generic
+# policies), the global settings files and object-file operations outside a loaded project
+# (sarnel_migration). registerMigrationServices() installs them into the model manager.
+set(_migration_classes
+    EncodingMethodMigrationPolicy GlobalSettingsFiles LightWeightMigrationPolicy ManagedObjectChange
+    MigrationContext MigrationFileProcessor MigrationServices MigrationStep ObjectDocument
+    ObjectFileComparison ObjectFileMerge ObjectFileOperations)
+set(_migration_files)
+foreach(_name ${_migration_classes})
+    list(APPEND _migration_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
+endforeach()
+
+add_library(sarnel_migration STATIC ${_migration_files})
+zevo_warnings(sarnel_migration)
+zevo_use_pch(sarnel_migration sarnel_pch)
+target_include_directories(sarnel_migration PUBLIC ${SARNEL_SRC})
+target_link_libraries(sarnel_migration PUBLIC sarnel_persistence sarnel_objectmodel sarnel_schemamodel Qt5::Core Qt5::Xml)
+
+set(_migration_tests ${SARNEL_TESTS}/migration)
+zevo_add_gtest(sarnel_migration_tests QT
+    SOURCES
+        ${_migration_tests}/MigrationTestSupport.h
+        ${_migration_tests}/MigrationTestSupport.cpp
+        ${_migration_tests}/BuiltInMigrationModelsTest.cpp
+        ${_migration_tests}/MigrationPartsTest.cpp
+        ${_migration_tests}/MigrationStepTest.cpp
+        ${_migration_tests}/ObjectFileComparisonTest.cpp
+        ${_migration_tests}/ObjectFileMergeTest.cpp
+        ${_migration_tests}/ObjectFileOperationsTest.cpp
+        ${_migration_tests}/ObjectFileText.h
+        ${_migration_tests}/SettingsFilesTest.cpp
+        ${_migration_tests}/migration_fixtures.qrc
+    LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources Qt5::Test)
+
+zevo_add_bench(sarnel_migration_bench QT
+    SOURCES
+        ${SARNEL_BENCH}/migration/MigrationBenchmark.cpp
+        ${_migration_tests}/migration_fixtures.qrc
+    LIBS sarnel_migration)

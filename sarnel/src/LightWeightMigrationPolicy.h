@@ -1,0 +1,65 @@
+#pragma once
+
+#include "MigrationPolicy.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMultiMap>
+
+// The generic policy: carries properties and relationships over by name, with optional
+// property and relationship mappings (a "from" or "to" may be a dotted path), and fills
+// empty required relationships that name an entity to generate. The base of every other
+// policy.
+class LightWeightMigrationPolicy : public MigrationPolicy
+{
+    Q_OBJECT
+public:
+    struct RelationshipMapping
+    {
+        QByteArray to;
+        QList<QByteArray> froms;
+    };
+
+    Q_INVOKABLE LightWeightMigrationPolicy();
+    ~LightWeightMigrationPolicy() override;
+
+    QString destinationEntityName(ManagedObject* source, MigrationContext& context) override;
+    void configure(QXmlStreamReader& xml) override;
+    void migrateProperties(ManagedObject* source, ManagedObject* destination, const MigrationMapping* mapping,
+        MigrationContext& context) override;
+    void migrateRelationships(ManagedObject* source, ManagedObject* destination, const MigrationMapping* mapping,
+        MigrationContext& context) override;
+    void completeMigration(ManagedObject* source, ManagedObject* destination, const MigrationMapping* mapping,
+        MigrationContext& context) override;
+    QVariant migratePropertyValue(
+        const ManagedProperty& source, const ManagedProperty& destination, MigrationContext& context) override;
+    QList<ManagedObject*> mappedDestinations(
+        ManagedRelationship& source, ManagedRelationship& destination, MigrationContext& context) override;
+
+    // Pairs with the same "from" accumulate.
+    void addPropertyMapping(const QByteArray& from, const QByteArray& to);
+    // Several "from"s may share one "to".
+    void addRelationshipMapping(const QByteArray& from, const QByteArray& to);
+    void transferDestinations(ManagedRelationship& source, ManagedRelationship& destination, MigrationContext& context);
+    void generateRequiredDestination(ManagedRelationship& relationship, MigrationContext& context);
+    // Every same-named property, unconverted; an unset value as the source default.
+    static void copyAllProperties(ManagedObject* source, ManagedObject* destination);
+
+    const QMultiMap<QByteArray, QByteArray>& directPropertyMappings() const { return mDirectPropertyMappings; }
+    const QMultiMap<QByteArray, QByteArray>& pathPropertyMappings() const { return mPathPropertyMappings; }
+    const QList<RelationshipMapping>& relationshipMappings() const { return mRelationshipMappings; }
+    bool generatesNonEmbeddedRelationships() const { return mGenerateNonEmbeddedRelationships; }
+
+    // Dotted paths: every step must resolve (a to-one link with a destination between names),
+    // otherwise null.
+    static ManagedObject* resolveObject(ManagedObject* origin, const QByteArray& path);
+    static ManagedRelationship* resolveRelationship(ManagedObject* origin, const QByteArray& path);
+
+private:
+    void generateRequiredDestination(ManagedRelationship& relationship, MigrationContext& context, int depth);
+
+    QMultiMap<QByteArray, QByteArray> mDirectPropertyMappings;
+    QMultiMap<QByteArray, QByteArray> mPathPropertyMappings;
+    QList<RelationshipMapping> mRelationshipMappings;
+    bool mGenerateNonEmbeddedRelationships = false;
+};

@@ -1,0 +1,177 @@
+#include "MigrationFileProcessor.h"
+
+#include "Entity.h"
+#include "Exception.h"
+#include "ManagedObject.h"
+#include "ManagedObjectBuilder.h"
+#include "ManagedObjectFileReader.h"
+#include "ManagedObjectPlaceholder.h"
+#include "ManagedObjectPlaceholderProvider.h"
+#include "ManagedObjectWriteFilter.h"
+#include "ManagedObjectXmlWriter.h"
+#include "MigrationContext.h"
+#include "MigrationTask.h"
+#include "Model.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("General", text);
+}
+
+} // namespace
+
+void MigrationFileProcessor::reset()
+{
+    mRootObject.reset();
+    mGlobal = false;
+}
+
+void MigrationFileProcessor::load(MigrationContext& context)
+{
+    mRootObject.reset();
+    ManagedObjectPlaceholderProvider provider;
+    ManagedObjectBuilder builder;
+    ManagedObjectFileReader reader(context.sourceModel(), &provider, ManagedObjectFileReader::GenericMode);
+    loadIntoContext(context, reader, provider, builder, context.currentFilePath());
+}
+
+void MigrationFileProcessor::loadIntoContext(MigrationContext& context, ManagedObjectFileReader& reader,
+    ManagedObjectPlaceholderProvider& provider, ManagedObjectBuilder& builder, const QString& path)
+{
+    const ManagedObjectBuildResult result = reader.readFile(path);
+    if (result.objects.isEmpty())
+        throw Exception(tr("Invalid Sarnel file %1").arg(path));
+
+    QList<ManagedObject*> objects;
+    objects.reserve(result.objects.size());
+    for (const ManagedObjectPtr& object : result.objects)
+        objects.append(object.data());
+
+    mGlobal = objects.first()->entity()->isGlobal();
+    for (const ManagedObject* object : qAsConst(objects)) {
+        if (object->entity()->isGlobal() != mGlobal)
+            throw Exception(
+                tr("Potential corrupted Sarnel file %1. The file contains a mixture of global and project objects")
+                    .arg(path));
+    }
+
+    for (ManagedObject* object : qAsConst(objects))
+        provider.placeholderFor(object->id())->setResolvedObject(object);
+    // References into other files keep their ids: each stands as an object without entity.
+    const QSet<ManagedObject*> unresolved = provider.unresolvedPlaceholders();
+    for (ManagedObject* each : unresolved) {
+        auto* stand = new ManagedObjectPlaceholder;
+        ManagedObjectPtr held(stand);
+        stand->initialize(nullptr, each->id(), 0);
+        static_cast<ManagedObjectPlaceholder*>(each)->setResolvedObject(stand);
+    }
+    builder.buildObjects(objects, false);
+
+    if (!mGlobal)
+        mRootObject = objects.first();
+    context.addSourceManagedObjectToContext(objects);
+}
+
+QString MigrationFileProcessor::patchFilePath(MigrationContext& context, const QString& path)
+{
+    const MigrationTask& task = context.task();
+    const QDir& staging = task.stagingDirectory;
+    const QString stagingPath = staging.absolutePath();
+    if (QFileInfo(path).isRelative()) {
+        const QString target = QDir::cleanPath(stagingPath + QLatin1Char('/') + path);
+        if (!QFileInfo::exists(target))
+            QDir().mkpath(QFileInfo(target).absolutePath());
+        return target;
+    }
+    if (staging.path() != QLatin1String(".") && !path.startsWith(stagingPath, Qt::CaseSensitive)) {
+        const QString relative = task.projectDirectory.relativeFilePath(path);
+        const QString target = QDir::cleanPath(stagingPath + QLatin1Char('/') + relative);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(path, target))
+            throw Exception(tr("Failed to copy %1 for patching").arg(path));
+        return target;
+    }
+    return path;
+}
+
+QString MigrationFileProcessor::writePatchFile(MigrationContext& context, ManagedObject* root, const QString& path)
+{
+    const QString target = patchFilePath(context, path);
+    QFile file(target);
+    if (file.exists() && !file.setPermissions(file.permissions() | QFileDevice::WriteOwner))
+        throw Exception(tr("Failed to set write permission on %1").arg(target));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(tr("Failed to open patch file for %1").arg(target));
+    const PatchFileFilter filter;
+    ManagedObjectXmlWriter writer;
+    writer.writeHeader(&file, context.sourceModel()->name(), &filter);
+    writer.writeObject(root);
+    writer.finish();
+    return target;
+}
+
+bool MigrationFileProcessor::patchPropertyFilter(const ManagedProperty& property)
+{
+    return PatchFileFilter().includeProperty(property);
+}
+
+QString MigrationFileProcessor::writeSettingsFile(MigrationContext& context)
+{
+    const QString name = context.destinationModel()->name();
+    const QString target
+        = QFileInfo(context.currentFilePath()).absoluteDir().filePath(QStringLiteral("%1.config").arg(name));
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return target;
+    const GlobalSettingsFilter filter;
+    ManagedObjectXmlWriter writer;
+    writer.writeHeader(&file, name, &filter);
+    writer.writeObjects(context.destinationObjects());
+    writer.finish();
+    return target;
+}
+
+QStringList MigrationFileProcessor::writeFile(MigrationContext& context, bool loaded)
+{
+    MigrationTask& task = context.task();
+    const QString current = context.currentFilePath();
+    if (loaded && mGlobal)
+        return { writeSettingsFile(context) };
+
+    const QList<ManagedObject*> destinations = loaded ? context.destinationObjects() : QList<ManagedObject*>();
+    if (destinations.isEmpty()) {
+        task.recordFileMove(current, current);
+        return { current };
+    }
+
+    QStringList written;
+    bool continuesRoot = false;
+    for (ManagedObject* object : destinations) {
+        const QString relative = object->filePath();
+        if (relative.isEmpty())
+            continue;
+        const QString target = writePatchFile(context, object, relative);
+        written.append(target);
+        const bool isRoot = mRootObject && object->id() == mRootObject->id();
+        continuesRoot = continuesRoot || isRoot;
+        task.recordFileMove(isRoot ? current : relative, target);
+    }
+
+    if (written.isEmpty()) {
+        // Nothing that owns a file survived: a stub keeps the file's place in the project.
+        ManagedObject* stub = context.createDestinationObject(QStringLiteral("ObsoleteObject"), QUuid::createUuid());
+        const QString target = writePatchFile(context, stub, current);
+        task.recordFileMove(current, target);
+        return { target };
+    }
+    if (!continuesRoot)
+        task.removeFileMove(current);
+    return written;
+}

@@ -1,0 +1,119 @@
+// The global settings file: an older one migrated through the chain and loaded, a current
+// one preferred, the file replaced as a whole, and a folder where nothing can be written.
+#include "MigrationTestSupport.h"
+
+#include "Framework/UserDataPath.h"
+#include "GlobalSettingsFiles.h"
+#include "ManagedObjectWriteFilter.h"
+#include "ManagedObjectXmlWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace migration_test;
+
+namespace {
+
+// A settings file of the named fixture model whose preferences object has the zoom given.
+void writeSettings(const QString& path, const QString& modelName, int zoom)
+{
+    std::unique_ptr<Model> model(fixtureManager().createModelCopy(modelName));
+    ASSERT_TRUE(model);
+    ManagedObjectPtr prefs(model->entity(QStringLiteral("Prefs"))->createGenericInstance(QUuid::createUuid()));
+    prefs->property("zoom")->applyValue(zoom);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const GlobalSettingsFilter filter;
+    ManagedObjectXmlWriter writer;
+    writer.writeHeader(&file, modelName, &filter);
+    writer.writeObject(prefs.data());
+    writer.finish();
+}
+
+int loadedZoom(const ModelManager& manager)
+{
+    const ManagedObject* prefs = manager.currentModel()->entity(QStringLiteral("Prefs"))->singletonInstance();
+    return prefs ? prefs->intPropertyValue("zoom") : -1;
+}
+
+class SettingsFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fixtureManager();
+        folder = userDataPath(QStringLiteral("Settings"));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+    void TearDown() override { QDir(folder).removeRecursively(); }
+
+    QString file(const QString& name) const { return QDir(folder).filePath(name); }
+
+    // A manager over the fixture schemas, which loads the settings as it starts.
+    static std::unique_ptr<ModelManager> startManager()
+    {
+        auto manager = std::make_unique<ModelManager>();
+        manager->load(QStringLiteral(":/MigrationTests"));
+        return manager;
+    }
+
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(SettingsFilesTest, AnOlderFileIsMigratedThroughTheChainAndLoaded)
+{
+    writeSettings(file("Test.A.config"), "Test.A", 7);
+    auto manager = startManager();
+    EXPECT_EQ(loadedZoom(*manager), 7);
+    ASSERT_TRUE(QFileInfo::exists(file("Test.C.config")));
+    EXPECT_EQ(readObjectFileHeader(file("Test.C.config")), QStringLiteral("Test.C"));
+    EXPECT_TRUE(QFileInfo::exists(file("Test.A.config"))) << "the old file stays";
+}
+
+TEST_F(SettingsFilesTest, ACurrentFileIsLoadedAndOlderOnesIgnored)
+{
+    writeSettings(file("Test.C.config"), "Test.C", 9);
+    writeSettings(file("Test.A.config"), "Test.A", 7);
+    auto manager = startManager();
+    EXPECT_EQ(loadedZoom(*manager), 9);
+    EXPECT_FALSE(QFileInfo::exists(file("Test.B.config"))) << "nothing was migrated";
+}
+
+TEST_F(SettingsFilesTest, FilesOfUnknownVersionsArePassedOver)
+{
+    writeAll(file("broken.config"), "not a settings file");
+    writeSettings(file("Other.config"), "Test.A", 3);
+    QByteArray bytes = readAll(file("Other.config")).replace("Test.A", "Test.Z");
+    writeAll(file("Other.config"), bytes);
+    auto manager = startManager();
+    EXPECT_EQ(loadedZoom(*manager), -1) << "no settings object until one is asked for";
+    EXPECT_FALSE(QFileInfo::exists(file("Test.C.config")));
+}
+
+TEST_F(SettingsFilesTest, AFolderWhereNothingCanBeWrittenEndsWithTheDefaults)
+{
+    writeSettings(file("Test.A.config"), "Test.A", 7);
+    // The first step's output cannot be created: a folder stands in its place.
+    QDir().mkpath(file("Test.B.config"));
+    auto manager = startManager();
+    EXPECT_EQ(loadedZoom(*manager), -1);
+    EXPECT_FALSE(QFileInfo::exists(file("Test.C.config")));
+}
+
+TEST_F(SettingsFilesTest, WritingReplacesTheFileOfTheCurrentVersion)
+{
+    writeSettings(file("Test.C.config"), "Test.C", 4);
+    auto manager = startManager();
+    ASSERT_EQ(loadedZoom(*manager), 4);
+    ManagedObject* prefs = manager->currentModel()->entity(QStringLiteral("Prefs"))->singletonInstance();
+    prefs->property("zoom")->applyValue(12);
+    manager->writeSettings();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList { "Test.C.config" }) << "no temporary file is left";
+    manager.reset();
+
+    auto again = startManager();
+    EXPECT_EQ(loadedZoom(*again), 12);
+}
