@@ -417,6 +417,37 @@ TEST_F(BankWriting, FailuresGiveTheirResultAndLeaveNoPoolMemory)
     }
 }
 
+TEST_F(BankWriting, EveryAllocationThatFailsFailsTheWriteAndLeavesNoPoolMemory)
+{
+    waveform(200, 40);
+    waveform(202, 40);
+    ASSERT_EQ(mToolBank->addString(guid(100), "event:/footsteps"), ZEVO_OK);
+    ASSERT_EQ(mToolBank->sortStrings(), ZEVO_OK);
+    ZevoTest::LogCapture log(RuntimeTest::kAllLevels);
+    // Without sample data nothing is encoded, so every allocation counted is the write's own.
+    int failures = 0;
+    for (int n = 1; n < 10000; n++) {
+        SCOPED_TRACE(n);
+        const unsigned int start = gGlobals->mMemPool->getCurrentAlloced();
+        VectorStream stream;
+        ZEVO_RESULT result;
+        {
+            RuntimeTest::PoolSpy spy;
+            spy.failAt(n);
+            result = writeToolBank(mModels, &mEncoder, guid(1), &stream, 88, 0);
+            if (!spy.failed()) {
+                EXPECT_EQ(result, ZEVO_OK);
+                break;
+            }
+        }
+        failures++;
+        EXPECT_NE(result, ZEVO_OK);
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), start);
+    }
+    EXPECT_GT(failures, 5);
+    EXPECT_TRUE(log.contains("assertion: '_memory' failed"));
+}
+
 TEST_F(BankWriting, AStringsBankCarriesThePathTreeAndEmptyLists)
 {
     ToolBankModel* strings = nullptr;
