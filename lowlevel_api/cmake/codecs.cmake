@@ -23,6 +23,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_vqz5_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_zadpcm_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_zadpcm_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_bad_input_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_adpcm_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_header_test.cpp
