@@ -23,21 +23,26 @@ struct BankSourceCustomInfo
     ZEVO_FILE_SEEK_CALLBACK seek;
 };
 
+struct BankSourceFile
+{
+    char* path;
+};
+
+/// A whole bank file in memory: copied into a 32-byte aligned pool block, or the caller's block in place.
+struct BankSourceMemory
+{
+    void* buffer;
+    int32_t length;
+};
+
 struct BankSource
 {
     enum Location : int32_t { File = 0, Memory = 1, MemoryPoint = 2, Custom = 3 };
 
     int32_t location;
     union {
-        struct
-        {
-            char* path;
-        } file;
-        struct
-        {
-            void* buffer;
-            int32_t length;
-        } memory;
+        BankSourceFile file;
+        BankSourceMemory memory;
         BankSourceCustomInfo custom;
     };
 };

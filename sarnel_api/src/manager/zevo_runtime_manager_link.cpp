@@ -13,6 +13,8 @@
 #include "zevo_timelinemodel.h"
 #include "zevo_vcamodel.h"
 
+#include <initializer_list>
+
 namespace Zevo {
 
 namespace {
@@ -34,6 +36,7 @@ ZEVO_RESULT addSorted(DynamicArray<ZEVO_GUID>& list, const ZEVO_GUID& id)
         at++;
     if (at < list.count() && list[at] == id)
         return ZEVO_OK;
+    // A list read from a file need not be in order: the id may stand further on.
     for (int i = at; i < list.count(); i++)
         if (list[i] == id)
             return ZEVO_OK;
@@ -60,7 +63,8 @@ template <typename... Ts> struct Walk
     }
 };
 
-template <typename T> ZEVO_RESULT setEffectOwners(ObjectLookup* lookup, BusModel* bus, const DynamicArray<ZEVO_GUID>& ids)
+/// Each effect of `ids` belongs to `bus`, and is global exactly when the bus is.
+void setEffectOwners(ObjectLookup* lookup, BusModel* bus, const DynamicArray<ZEVO_GUID>& ids)
 {
     for (int i = 0; i < ids.count(); i++) {
         EffectModel* effect = lookup->get<EffectModel>(ids[i]);
@@ -69,7 +73,6 @@ template <typename T> ZEVO_RESULT setEffectOwners(ObjectLookup* lookup, BusModel
         effect->mParentBus = bus->id();
         effect->mIsGlobal = bus->isGlobal() ? 1 : 0;
     }
-    return ZEVO_OK;
 }
 
 } // namespace
@@ -115,8 +118,8 @@ ZEVO_RESULT Manager::linkEffectOwners()
 {
     ObjectLookup* lookup = mModels->lookup();
     auto link = [lookup](BusModel* bus) -> ZEVO_RESULT {
-        setEffectOwners<EffectModel>(lookup, bus, bus->mPreFaderEffects);
-        setEffectOwners<EffectModel>(lookup, bus, bus->mPostFaderEffects);
+        setEffectOwners(lookup, bus, bus->mPreFaderEffects);
+        setEffectOwners(lookup, bus, bus->mPostFaderEffects);
         if (!bus->isGlobal() && bus->type() == ModelType_MasterBus)
             return ZEVO_TRACE(bus->updateEffectPosition(lookup));
         return ZEVO_OK;

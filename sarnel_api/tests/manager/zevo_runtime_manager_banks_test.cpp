@@ -2,6 +2,7 @@
 // linked, fixed up, master bus acquired), reported to their shadow banks and unloaded, for every source.
 #include "bank_build_support.h"
 #include "bank_test_support.h"
+#include "zevo_serialization.h"
 #include "game_runtime_fixture.h"
 #include "manager_bank_support.h"
 #include "runtime_test_support.h"
@@ -50,8 +51,31 @@ struct BankContent
     std::function<void(RuntimeBankModel*)> more;
 };
 
-/// Writes a bank file of `content` with id `id` at `version`.
-Bytes bankFile(uint32_t id, const BankContent& content, int version = 88)
+/// What the link pass adds to the models of a full BankContent bank.
+void linkAsLoaded(RuntimeBankModel* bank)
+{
+    auto model = [bank](ModelType type, uint32_t n) -> ModelBase* {
+        for (int i = 0; i < bank->mModels[type].count(); i++) {
+            ModelBase* m = bank->mModels[type][i];
+            if (type == ModelType_InputBus && static_cast<InputBusModel*>(m)->mID == guid(n))
+                return m;
+            if (type == ModelType_MasterBus && static_cast<MasterBusModel*>(m)->mID == guid(n))
+                return m;
+        }
+        return bank->mModels[type][0];
+    };
+    static_cast<InputBusModel*>(model(ModelType_InputBus, 1))->mOwnerEvent = guid(10);
+    static_cast<MasterBusModel*>(model(ModelType_MasterBus, 5))->mOwnerEvent = guid(10);
+    static_cast<TimelineModel*>(model(ModelType_Timeline, 11))->mOwner = guid(10);
+    static_cast<ParameterLayoutModel*>(model(ModelType_ParameterLayout, 12))->mParent = guid(10);
+    static_cast<SendEffectModel*>(model(ModelType_SendEffect, 7))->mParentBus = guid(2);
+    static_cast<SendEffectModel*>(model(ModelType_SendEffect, 7))->mIsGlobal = 1;
+    static_cast<WaveformInstrumentModel*>(model(ModelType_WaveformInstrument, 20))->mParameterLayouts.add(guid(12));
+}
+
+/// Writes a bank file of `content` with id `id` at `version`; `linked` writes the back references and owner
+/// ids that the link pass fills in after loading.
+Bytes bankFile(uint32_t id, const BankContent& content, int version = 88, bool linked = false)
 {
     RuntimeBankModel* bank = allocModel<RuntimeBankModel>(ZEVO_SRC, __LINE__, (ManagerModels*)nullptr);
     bank->mID = guid(id);
@@ -117,6 +141,8 @@ Bytes bankFile(uint32_t id, const BankContent& content, int version = 88)
     }
     if (content.more)
         content.more(bank);
+    if (linked)
+        linkAsLoaded(bank);
     MemorySerializer out;
     RIFF::WriteStream stream(&out);
     EXPECT_EQ(stream.open(FORMID_QRX, version), ZEVO_OK);
@@ -225,6 +251,16 @@ TEST_P(ManagerBanks, ALoadedBankIsRegisteredLinkedAndUnloadedToNothing)
     EXPECT_EQ(mManager->playbackSystem()->masterBus(), find<MasterBusModel>(4));
     EXPECT_EQ(mManager->playbackSystem()->mMasterBusAcquisitions, 1);
     EXPECT_TRUE(log.contains("Setting master channel group format to 3"));
+
+    // Written again, the loaded models give the file they came from, but for what the link pass filled in.
+    {
+        MemorySerializer out;
+        RIFF::WriteStream stream(&out);
+        ASSERT_EQ(stream.open(FORMID_QRX, 88), ZEVO_OK);
+        ASSERT_EQ(serializeProject(&stream, bank), ZEVO_OK);
+        ASSERT_EQ(stream.close(), ZEVO_OK);
+        EXPECT_EQ(BankTest::bytesOf(out), bankFile(1000, BankContent(), 88, true));
+    }
 
     // Linking again changes nothing.
     ASSERT_EQ(mManager->linkLoadedModels(), ZEVO_OK);
@@ -403,6 +439,18 @@ TEST_P(ManagerBanks, DamagedFilesEndInTheErrorStateAndTheNextBankLoads)
         }
         EXPECT_EQ(mManager->unloadBank(shadow->mBank), ZEVO_OK);
         EXPECT_EQ(registered(), 0);
+    }
+    // Cut short with the root size fixed, so that every inner chunk runs past its end somewhere.
+    for (size_t cut = 12; cut < good.size(); cut += 97) {
+        SCOPED_TRACE(cut);
+        Bytes file(good.begin(), good.begin() + cut);
+        const uint32_t rootSize = (uint32_t)cut - 8;
+        memcpy(&file[4], &rootSize, 4);
+        ShadowBank* shadow = load(file);
+        EXPECT_EQ(shadow->mLoadingState, ShadowBank::Error);
+        EXPECT_EQ(shadow->mLoadResult, ZEVO_ERR_FILE_BAD);
+        EXPECT_EQ(registered(), 0);
+        EXPECT_EQ(mManager->unloadBank(shadow->mBank), ZEVO_OK);
     }
     ShadowBank* after = load(good);
     EXPECT_EQ(after->mLoadResult, ZEVO_OK);
