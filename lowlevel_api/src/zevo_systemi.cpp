@@ -15,6 +15,7 @@
 #include "zevo_dsp_envelopefollower.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_oscillator.h"
+#include "zevo_dsp_tremolo.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
 #include "zevo_dsp_return.h"
@@ -200,6 +201,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPHighPassSimple::getDescription,
                                                              DSPEcho::getDescription,
                                                              DSPDelay::getDescription,
+                                                             DSPTremolo::getDescription,
                                                              DSPTransceiver::getClassDescription,
                                                              DSPDistortion::getDescription,
                                                              DSPLimiter::getDescription,

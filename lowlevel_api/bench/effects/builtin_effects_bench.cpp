@@ -9,6 +9,7 @@
 #include "zevo_dsp_envelopefollower.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_oscillator.h"
+#include "zevo_dsp_tremolo.h"
 #include "zevo_dspi.h"
 #include "zevo_systemi.h"
 
@@ -85,6 +86,7 @@ void BM_Compressor(benchmark::State& state) { runEffect(state, DSPCompressor::ge
 void BM_EnvelopeFollower(benchmark::State& state) { runEffect(state, DSPEnvelopeFollower::getDescription()); }
 void BM_Limiter(benchmark::State& state) { runEffect(state, DSPLimiter::getDescription()); }
 void BM_Oscillator(benchmark::State& state) { runEffect(state, DSPOscillator::getDescription()); }
+void BM_Tremolo(benchmark::State& state) { runEffect(state, DSPTremolo::getDescription()); }
 
 BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
@@ -92,5 +94,6 @@ BENCHMARK(BM_Compressor)->Arg(2)->Arg(8);
 BENCHMARK(BM_EnvelopeFollower)->Arg(2)->Arg(8);
 BENCHMARK(BM_Limiter)->Arg(2)->Arg(8);
 BENCHMARK(BM_Oscillator)->Arg(2)->Arg(8);
+BENCHMARK(BM_Tremolo)->Arg(2)->Arg(8);
 
 } // namespace
