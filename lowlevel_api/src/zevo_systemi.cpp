@@ -9,6 +9,7 @@
 #include "zevo_dsp_channelmix.h"
 #include "zevo_dsp_codec.h"
 #include "zevo_dsp_distortion.h"
+#include "zevo_dsp_chorus.h"
 #include "zevo_dsp_compressor.h"
 #include "zevo_dsp_delay.h"
 #include "zevo_dsp_echo.h"
@@ -205,6 +206,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPTransceiver::getClassDescription,
                                                              DSPDistortion::getDescription,
                                                              DSPLimiter::getDescription,
+                                                             DSPChorus::getDescription,
                                                              DSPCompressor::getDescription,
                                                              DSPSend::getClassDescription,
                                                              DSPReturn::getClassDescription,

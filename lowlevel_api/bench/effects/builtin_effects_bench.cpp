@@ -3,6 +3,7 @@
 // Counters: time per frame per channel ("per_sample"), and the processor time one second of 48 kHz stereo takes
 // ("per_stereo_second"; 10 ms is 1 % of a core).
 #include "zevo.h"
+#include "zevo_dsp_chorus.h"
 #include "zevo_dsp_compressor.h"
 #include "zevo_dsp_delay.h"
 #include "zevo_dsp_echo.h"
@@ -87,6 +88,7 @@ void BM_EnvelopeFollower(benchmark::State& state) { runEffect(state, DSPEnvelope
 void BM_Limiter(benchmark::State& state) { runEffect(state, DSPLimiter::getDescription()); }
 void BM_Oscillator(benchmark::State& state) { runEffect(state, DSPOscillator::getDescription()); }
 void BM_Tremolo(benchmark::State& state) { runEffect(state, DSPTremolo::getDescription()); }
+void BM_Chorus(benchmark::State& state) { runEffect(state, DSPChorus::getDescription()); }
 
 BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
@@ -95,5 +97,6 @@ BENCHMARK(BM_EnvelopeFollower)->Arg(2)->Arg(8);
 BENCHMARK(BM_Limiter)->Arg(2)->Arg(8);
 BENCHMARK(BM_Oscillator)->Arg(2)->Arg(8);
 BENCHMARK(BM_Tremolo)->Arg(2)->Arg(8);
+BENCHMARK(BM_Chorus)->Arg(2)->Arg(8);
 
 } // namespace
