@@ -4,7 +4,6 @@
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_filter_simple.h"
 #include "zevo_dsp_systemunit.h"
-#include "zevo_memory.h"
 #include "zevo_systemi.h"
 
 #include <math.h>
@@ -41,7 +40,6 @@ ZEVO_RESULT getFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, cha
 
 inline float clampPercent(float x) noexcept { return x < 0.0f ? 0.0f : x > 100.0f ? 100.0f : x; }
 
-constexpr float kLineScale = 1.0f / 16384.0f;
 constexpr float kGlideStep = 1.0f / 32.0f;
 
 } // namespace
@@ -70,18 +68,6 @@ float cosLookup(const float* table, float x) noexcept
     default:
         return table[kCosTableSize - 1 - k];
     }
-}
-
-int16_t chorusSample(float x) noexcept
-{
-    const float v = x * 16384.0f;
-    if (v >= 32767.0f)
-        return 32767;
-    if (v <= -32768.0f)
-        return -32768;
-    if (v != v)
-        return 0;
-    return (int16_t)(int)v;
 }
 
 const DSPClassDescription* DSPChorus::getDescription()
@@ -130,11 +116,7 @@ ZEVO_RESULT DSPChorus::createInternal()
 {
     fillCosTable(mCosTable);
     mOutputRate = mSystem->mSampleRate;
-    mLineChannels = 0;
-    mLine = nullptr;
-    mLineMemory = nullptr;
-    mLineBytes = 0;
-    mLineLength = 0;
+    mLine = ModulatedLine();
     mPhase = 0.0f;
     const ZEVO_RESULT result = applyFloatDefaults(this, &sDescription, ZEVO_SRC, __LINE__);
     if (result != ZEVO_OK)
@@ -144,19 +126,14 @@ ZEVO_RESULT DSPChorus::createInternal()
 
 ZEVO_RESULT DSPChorus::releaseInternal()
 {
-    if (mLineMemory)
-        ZEVO_Memory_Free(mLineMemory);
-    mLineMemory = nullptr;
-    mLine = nullptr;
+    mLine.release();
     return ZEVO_OK;
 }
 
 ZEVO_RESULT DSPChorus::resetInternal() noexcept
 {
-    mWrite = 0;
+    mLine.clear();
     mPhase = 0.0f;
-    if (mLine)
-        memset(mLine, 0, mLineBytes);
     mMix = loadFloat(&mMixTarget);
     mRate = loadFloat(&mRateTarget);
     mDepth = loadFloat(&mDepthTarget);
@@ -171,26 +148,9 @@ ZEVO_RESULT DSPChorus::resetInternal() noexcept
 
 ZEVO_RESULT DSPChorus::allocateLine() noexcept
 {
-    if (mLineMemory)
-        ZEVO_Memory_Free(mLineMemory);
-    mLineMemory = nullptr;
-    mLine = nullptr;
-    mLineBytes = 0;
-    unsigned int block = 1024;
-    int buffers = 0;
-    mSystem->getDSPBufferSize(&block, &buffers);
-    if (block == 0)
-        block = 1024;
-    const int n = (int)((float)mOutputRate * 120.0f) / 1000;
-    const int blocks = n / (int)block + 1;
-    mLineLength = (blocks > 2 ? blocks : 2) * (int)block;
-    const size_t bytes = (size_t)mLineChannels * (size_t)mLineLength * sizeof(int16_t);
-    void* memory = bytes < ZEVO_MEMORY_MAX_BLOCK - 16 ? ZEVO_Memory_Calloc(bytes + 16) : nullptr;
-    if (!memory)
-        return ZEVO_ERR_MEMORY;
-    mLineMemory = memory;
-    mLine = (int16_t*)(((uintptr_t)memory + 15) & ~(uintptr_t)15);
-    mLineBytes = (unsigned int)bytes;
+    const ZEVO_RESULT result = mLine.allocate(mSystem, mOutputRate, 120.0f, mLine.mChannels);
+    if (result != ZEVO_OK)
+        return result;
     return resetInternal();
 }
 
@@ -198,9 +158,9 @@ ZEVO_RESULT DSPChorus::readInternal(const float* in, float* out, unsigned int le
 {
     if (channels <= 0)
         return ZEVO_OK;
-    if (channels != mLineChannels || !mLine) {
+    if (channels != mLine.mChannels || !mLine.mLine) {
         // A failed allocation is tried again at the next read; meanwhile the input passes through.
-        mLineChannels = channels;
+        mLine.mChannels = channels;
         const ZEVO_RESULT result = allocateLine();
         if (result != ZEVO_OK) {
             if (in && out && out != in)
@@ -222,22 +182,14 @@ ZEVO_RESULT DSPChorus::readInternal(const float* in, float* out, unsigned int le
         if (depthChanged)
             mSweepTarget = sweepFrames();
     }
-    const int L = mLineLength;
-    int wrapBits;
-    const float lengthFloat = (float)L;
-    memcpy(&wrapBits, &lengthFloat, sizeof(wrapBits));
-    wrapBits -= 1;
-    float W;
-    memcpy(&W, &wrapBits, sizeof(W));
-
+    const int L = mLine.mLength;
+    const float W = mLine.wrapLimit();
     const int C = channels;
     unsigned int remaining = length;
     while (remaining > 0) {
-        const unsigned int chunk = remaining < (unsigned int)(L - mWrite) ? remaining : (unsigned int)(L - mWrite);
-        int16_t* to = mLine + (size_t)mWrite * (size_t)C;
-        const size_t samples = (size_t)chunk * (size_t)C;
-        for (size_t k = 0; k < samples; k++)
-            to[k] = chorusSample(in[k]);
+        const unsigned int chunk =
+            remaining < (unsigned int)(L - mLine.mWrite) ? remaining : (unsigned int)(L - mLine.mWrite);
+        mLine.write(in, chunk);
         for (unsigned int j = 0; j < chunk; j++) {
             if (mSweep < mSweepTarget - kGlideStep)
                 mSweep += kGlideStep;
@@ -248,25 +200,19 @@ ZEVO_RESULT DSPChorus::readInternal(const float* in, float* out, unsigned int le
             for (int c = 0; c < C; c++) {
                 const int voice = c % 3;
                 const float l = cosLookup(mCosTable, mVoiceOffset[voice] + mPhase);
-                float p = (l - 1.0f) * 0.5f * mSweep + (float)(mWrite + (int)j);
-                if (p < 0.0f)
-                    p += W;
-                else if (p > W)
-                    p -= W;
-                const int i = (int)p;
-                const float f = p - (float)i;
-                const float s0 = (float)mLine[(size_t)i * C + c];
-                const float s1 = (float)mLine[(size_t)((i + 1) % L) * C + c];
+                // The delay runs from 0 at l = 1 to the sweep depth at l = -1.
+                const float p = ModulatedLine::wrapPosition((l - 1.0f) * 0.5f * mSweep + (float)(mLine.mWrite + (int)j), W);
                 const size_t at = (size_t)j * C + c;
-                out[at] = (s0 * kLineScale * (1.0f - f) + s1 * kLineScale * f) * mWetGain[voice] + in[at] * mDryGain;
+                out[at] = mLine.read(p, c) * mWetGain[voice] + in[at] * mDryGain;
             }
             mPhase += mPhaseStep;
             if (mPhase > 1.0f)
                 mPhase -= 1.0f;
         }
-        mWrite += (int)chunk;
-        if (mWrite >= L)
-            mWrite = 0;
+        mLine.mWrite += (int)chunk;
+        if (mLine.mWrite >= L)
+            mLine.mWrite = 0;
+        const size_t samples = (size_t)chunk * (size_t)C;
         in += samples;
         out += samples;
         remaining -= chunk;

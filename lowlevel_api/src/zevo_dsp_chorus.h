@@ -2,6 +2,7 @@
 // take the voices in turn. Its quarter-cycle cosine table and lookup serve the flanger and the FFT analyser too.
 #pragma once
 
+#include "zevo_dsp_modline.h"
 #include "zevo_dspi.h"
 
 namespace Zevo {
@@ -12,8 +13,6 @@ constexpr int kCosTableSize = 8192;
 void fillCosTable(float* table) noexcept;
 /// cos(2 pi x) from the quarter-cycle table, without interpolation.
 float cosLookup(const float* table, float x) noexcept;
-/// The 16-bit line's conversion at scale 16384: saturating, NaN as 0.
-int16_t chorusSample(float x) noexcept;
 
 class DSPChorus : public DSPI
 {
@@ -44,12 +43,7 @@ public:
     float mCosTable[kCosTableSize];
     float mPhase, mPhaseStep;
     float mSweepTarget, mSweep;
-    int16_t* mLine;
-    void* mLineMemory;
-    int mLineLength;
-    unsigned int mLineBytes;
-    int mWrite;
-    int mLineChannels;
+    ModulatedLine mLine;
     int mOutputRate;
 
 private:

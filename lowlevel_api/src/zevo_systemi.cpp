@@ -14,6 +14,7 @@
 #include "zevo_dsp_delay.h"
 #include "zevo_dsp_echo.h"
 #include "zevo_dsp_envelopefollower.h"
+#include "zevo_dsp_flange.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_oscillator.h"
 #include "zevo_dsp_tremolo.h"
@@ -202,6 +203,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPHighPassSimple::getDescription,
                                                              DSPEcho::getDescription,
                                                              DSPDelay::getDescription,
+                                                             DSPFlange::getDescription,
                                                              DSPTremolo::getDescription,
                                                              DSPTransceiver::getClassDescription,
                                                              DSPDistortion::getDescription,

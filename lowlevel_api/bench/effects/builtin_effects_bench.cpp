@@ -8,6 +8,7 @@
 #include "zevo_dsp_delay.h"
 #include "zevo_dsp_echo.h"
 #include "zevo_dsp_envelopefollower.h"
+#include "zevo_dsp_flange.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_oscillator.h"
 #include "zevo_dsp_tremolo.h"
@@ -89,6 +90,7 @@ void BM_Limiter(benchmark::State& state) { runEffect(state, DSPLimiter::getDescr
 void BM_Oscillator(benchmark::State& state) { runEffect(state, DSPOscillator::getDescription()); }
 void BM_Tremolo(benchmark::State& state) { runEffect(state, DSPTremolo::getDescription()); }
 void BM_Chorus(benchmark::State& state) { runEffect(state, DSPChorus::getDescription()); }
+void BM_Flange(benchmark::State& state) { runEffect(state, DSPFlange::getDescription()); }
 
 BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
@@ -98,5 +100,6 @@ BENCHMARK(BM_Limiter)->Arg(2)->Arg(8);
 BENCHMARK(BM_Oscillator)->Arg(2)->Arg(8);
 BENCHMARK(BM_Tremolo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Chorus)->Arg(2)->Arg(8);
+BENCHMARK(BM_Flange)->Arg(2)->Arg(8);
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(ChorusTest, FullDepthSweepsTheDelayBetween0And4800Frames)
     for (size_t n = 0; n < frames; n++)
         in[n] = (float)n / 16384.0f;
     const std::vector<float> out = readBlocks(c, in, 1, 1024);
-    EXPECT_EQ(c->mLineLength, 6144);
+    EXPECT_EQ(c->mLine.mLength, 6144);
     EXPECT_NEAR(c->mSweepTarget, 4800.0f, 1e-2);
     double smallest = 1e9, largest = -1e9;
     const float g = 2.0f / 3.0f;
@@ -125,7 +125,7 @@ TEST_F(ChorusTest, ChannelChangeRebuildsAndClearsTheLine)
     DSPChorus* c = makeChorus();
     readBlocks(c, std::vector<float>(2048, 0.9f), 1, 1024);
     const std::vector<float> out = readBlocks(c, std::vector<float>(2 * 1024, 0.0f), 2, 1024);
-    EXPECT_EQ(c->mLineChannels, 2);
+    EXPECT_EQ(c->mLine.mChannels, 2);
     for (float v : out)
         ASSERT_EQ(v, 0.0f);
 }
@@ -136,10 +136,10 @@ TEST_F(ChorusTest, LoudAndNonFiniteInputSaturatesInTheLine)
     ASSERT_EQ(c->setParameterFloat(DSPChorus::PARAM_DEPTH, 0.0f), ZEVO_OK);
     std::vector<float> in = { 3.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 1.5f };
     readBlock(c, in, 1);
-    EXPECT_EQ(c->mLine[0], 32767);
-    EXPECT_EQ(c->mLine[1], -32768);
-    EXPECT_EQ(c->mLine[2], 0);
-    EXPECT_EQ(c->mLine[3], 24576);
+    EXPECT_EQ(c->mLine.mLine[0], 32767);
+    EXPECT_EQ(c->mLine.mLine[1], -32768);
+    EXPECT_EQ(c->mLine.mLine[2], 0);
+    EXPECT_EQ(c->mLine.mLine[3], 24576);
 }
 
 TEST_F(ChorusTest, EngineCreatesItByType)
