@@ -15,6 +15,7 @@
 #include "zevo_dsp_echo.h"
 #include "zevo_dsp_envelopefollower.h"
 #include "zevo_dsp_flange.h"
+#include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_oscillator.h"
 #include "zevo_dsp_tremolo.h"
@@ -209,6 +210,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPDistortion::getDescription,
                                                              DSPLimiter::getDescription,
                                                              DSPChorus::getDescription,
+                                                             DSPITEcho::getDescription,
                                                              DSPCompressor::getDescription,
                                                              DSPSend::getClassDescription,
                                                              DSPReturn::getClassDescription,

@@ -9,6 +9,7 @@
 #include "zevo_dsp_echo.h"
 #include "zevo_dsp_envelopefollower.h"
 #include "zevo_dsp_flange.h"
+#include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_oscillator.h"
 #include "zevo_dsp_tremolo.h"
@@ -91,6 +92,7 @@ void BM_Oscillator(benchmark::State& state) { runEffect(state, DSPOscillator::ge
 void BM_Tremolo(benchmark::State& state) { runEffect(state, DSPTremolo::getDescription()); }
 void BM_Chorus(benchmark::State& state) { runEffect(state, DSPChorus::getDescription()); }
 void BM_Flange(benchmark::State& state) { runEffect(state, DSPFlange::getDescription()); }
+void BM_ITEcho(benchmark::State& state) { runEffect(state, DSPITEcho::getDescription()); }
 
 BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
@@ -101,5 +103,6 @@ BENCHMARK(BM_Oscillator)->Arg(2)->Arg(8);
 BENCHMARK(BM_Tremolo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Chorus)->Arg(2)->Arg(8);
 BENCHMARK(BM_Flange)->Arg(2)->Arg(8);
+BENCHMARK(BM_ITEcho)->Arg(2)->Arg(8);
 
 } // namespace
