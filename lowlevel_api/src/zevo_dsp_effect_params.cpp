@@ -27,15 +27,22 @@ void describeFloatParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name
     *parameter = p;
 }
 
-void describeSideChainParameter(ZEVO_DSP_PARAMETER_DESC* parameter) noexcept
+void describeDataParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* description,
+                           int kind) noexcept
 {
     ZEVO_DSP_PARAMETER_DESC p;
     memset(&p, 0, sizeof(p));
     p.type = ZEVO_DSP_PARAMETER_TYPE_DATA;
-    stringCopy(p.name, "Use sidechain", (int)sizeof(p.name));
-    p.description = "Analyse the sidechain signal instead of the input signal.";
-    p.datadesc.datatype = -3;
+    stringCopy(p.name, name, (int)sizeof(p.name));
+    p.description = description;
+    p.datadesc.datatype = kind;
     *parameter = p;
+}
+
+void describeSideChainParameter(ZEVO_DSP_PARAMETER_DESC* parameter) noexcept
+{
+    describeDataParameter(parameter, "Use sidechain", "Analyse the sidechain signal instead of the input signal.",
+                          ZEVO_DSP_DATA_SIDECHAIN);
 }
 
 const float* detectorSignal(const ZEVO_DSP_STATE* state, int useSideChain, const float* input, int channels) noexcept

@@ -9,6 +9,10 @@ namespace Zevo {
 void describeFloatParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* label,
                             const char* description, float minimum, float maximum, float defaultValue) noexcept;
 
+/// Zeroes the record and fills a data parameter of data kind `kind`, without label.
+void describeDataParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* description,
+                           int kind) noexcept;
+
 /// The "Use sidechain" data parameter of the dynamics units (data kind -3).
 void describeSideChainParameter(ZEVO_DSP_PARAMETER_DESC* parameter) noexcept;
 

@@ -14,6 +14,7 @@
 #include "zevo_dsp_delay.h"
 #include "zevo_dsp_echo.h"
 #include "zevo_dsp_envelopefollower.h"
+#include "zevo_dsp_fft.h"
 #include "zevo_dsp_flange.h"
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
@@ -216,6 +217,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPReturn::getClassDescription,
                                                              DSPFader::getClassDescription,
                                                              DSPPan::getClassDescription,
+                                                             DSPFFT::getDescription,
                                                              DSPEnvelopeFollower::getDescription,
                                                              DSPChannelMix::getClassDescription };
     for (auto getter : builtinDSPs) {

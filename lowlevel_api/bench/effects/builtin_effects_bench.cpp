@@ -8,6 +8,7 @@
 #include "zevo_dsp_delay.h"
 #include "zevo_dsp_echo.h"
 #include "zevo_dsp_envelopefollower.h"
+#include "zevo_dsp_fft.h"
 #include "zevo_dsp_flange.h"
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
@@ -93,6 +94,7 @@ void BM_Tremolo(benchmark::State& state) { runEffect(state, DSPTremolo::getDescr
 void BM_Chorus(benchmark::State& state) { runEffect(state, DSPChorus::getDescription()); }
 void BM_Flange(benchmark::State& state) { runEffect(state, DSPFlange::getDescription()); }
 void BM_ITEcho(benchmark::State& state) { runEffect(state, DSPITEcho::getDescription()); }
+void BM_FFT(benchmark::State& state) { runEffect(state, DSPFFT::getDescription()); }
 
 BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
@@ -104,5 +106,6 @@ BENCHMARK(BM_Tremolo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Chorus)->Arg(2)->Arg(8);
 BENCHMARK(BM_Flange)->Arg(2)->Arg(8);
 BENCHMARK(BM_ITEcho)->Arg(2)->Arg(8);
+BENCHMARK(BM_FFT)->Arg(2)->Arg(8);
 
 } // namespace
