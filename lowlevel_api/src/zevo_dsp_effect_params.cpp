@@ -1,7 +1,9 @@
 #include "zevo_dsp_effect_params.h"
 
 #include "zevo_debug.h"
+#include "zevo_dsp_queue.h"
 #include "zevo_dspi.h"
+#include "zevo_systemi.h"
 #include "zevo_string.h"
 
 #include <math.h>
@@ -70,6 +72,20 @@ void getSideChainSwitch(int* target, void** data, unsigned int* length, char* te
         *length = sizeof(int);
     if (text)
         snprintf(text, 32, "%s", __atomic_load_n(target, __ATOMIC_RELAXED) ? "true" : "false");
+}
+
+ZEVO_RESULT queueUnitUpdate(DSPI* unit) noexcept
+{
+    DSPQueueCommand* packet = nullptr;
+    ZEVO_RESULT result = unit->mSystem->lockDSPQueueCmd(&packet, (int)sizeof(DSPQueueCommand), true);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    packet->setType(DSPCMD_UNIT_SPECIFIC);
+    packet->mTarget = unit;
+    result = unit->mSystem->unlockDSPQueueCmd(packet, true);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    return ZEVO_OK;
 }
 
 float levelToGain(float dB) noexcept
