@@ -42,6 +42,13 @@ enum
 #define ZEVO_DSP_TYPE_LOUDNESS_METER 30
 #define ZEVO_DSP_TYPE_ENVELOPEFOLLOWER 31
 
+/// The FFT analyser's spectrum record ("Spectrum Data"): per channel the magnitudes of bins 0 to length / 2 - 2.
+typedef struct ZEVO_DSP_FFT_SPECTRUM {
+    int length;
+    int numchannels;
+    float* spectrum[32];
+} ZEVO_DSP_FFT_SPECTRUM;
+
 /// Interpolation kinds (the engine's default resampler setting, ZEVO_ADVANCEDSETTINGS::defaultResampler).
 enum
 {

@@ -361,16 +361,7 @@ ZEVO_RESULT DSPEcho::setParameterFloatInternal(int index, float value)
         return ZEVO_ERR_INVALID_PARAM;
     }
     // The mixer takes the new targets when it runs this packet.
-    DSPQueueCommand* packet = nullptr;
-    ZEVO_RESULT result = mSystem->lockDSPQueueCmd(&packet, (int)sizeof(DSPQueueCommand), true);
-    if (result != ZEVO_OK)
-        return ZEVO_TRACE(result);
-    packet->setType(DSPCMD_UNIT_SPECIFIC);
-    packet->mTarget = (DSPI*)this;
-    result = mSystem->unlockDSPQueueCmd(packet, true);
-    if (result != ZEVO_OK)
-        return ZEVO_TRACE(result);
-    return ZEVO_OK;
+    return queueUnitUpdate(this);
 }
 
 ZEVO_RESULT DSPEcho::getParameterFloatInternal(int index, float* value, char* text) noexcept

@@ -1,7 +1,9 @@
 #include "zevo_dsp_effect_params.h"
 
 #include "zevo_debug.h"
+#include "zevo_dsp_queue.h"
 #include "zevo_dspi.h"
+#include "zevo_systemi.h"
 #include "zevo_string.h"
 
 #include <math.h>
@@ -27,15 +29,22 @@ void describeFloatParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name
     *parameter = p;
 }
 
-void describeSideChainParameter(ZEVO_DSP_PARAMETER_DESC* parameter) noexcept
+void describeDataParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* description,
+                           int kind) noexcept
 {
     ZEVO_DSP_PARAMETER_DESC p;
     memset(&p, 0, sizeof(p));
     p.type = ZEVO_DSP_PARAMETER_TYPE_DATA;
-    stringCopy(p.name, "Use sidechain", (int)sizeof(p.name));
-    p.description = "Analyse the sidechain signal instead of the input signal.";
-    p.datadesc.datatype = -3;
+    stringCopy(p.name, name, (int)sizeof(p.name));
+    p.description = description;
+    p.datadesc.datatype = kind;
     *parameter = p;
+}
+
+void describeSideChainParameter(ZEVO_DSP_PARAMETER_DESC* parameter) noexcept
+{
+    describeDataParameter(parameter, "Use sidechain", "Analyse the sidechain signal instead of the input signal.",
+                          ZEVO_DSP_DATA_SIDECHAIN);
 }
 
 const float* detectorSignal(const ZEVO_DSP_STATE* state, int useSideChain, const float* input, int channels) noexcept
@@ -63,6 +72,20 @@ void getSideChainSwitch(int* target, void** data, unsigned int* length, char* te
         *length = sizeof(int);
     if (text)
         snprintf(text, 32, "%s", __atomic_load_n(target, __ATOMIC_RELAXED) ? "true" : "false");
+}
+
+ZEVO_RESULT queueUnitUpdate(DSPI* unit) noexcept
+{
+    DSPQueueCommand* packet = nullptr;
+    ZEVO_RESULT result = unit->mSystem->lockDSPQueueCmd(&packet, (int)sizeof(DSPQueueCommand), true);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    packet->setType(DSPCMD_UNIT_SPECIFIC);
+    packet->mTarget = unit;
+    result = unit->mSystem->unlockDSPQueueCmd(packet, true);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    return ZEVO_OK;
 }
 
 float levelToGain(float dB) noexcept

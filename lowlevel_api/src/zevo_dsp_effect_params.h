@@ -5,9 +5,15 @@
 
 namespace Zevo {
 
+class DSPI;
+
 /// Zeroes the record and fills a float parameter with mapping kind 1.
 void describeFloatParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* label,
                             const char* description, float minimum, float maximum, float defaultValue) noexcept;
+
+/// Zeroes the record and fills a data parameter of data kind `kind`, without label.
+void describeDataParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* description,
+                           int kind) noexcept;
 
 /// The "Use sidechain" data parameter of the dynamics units (data kind -3).
 void describeSideChainParameter(ZEVO_DSP_PARAMETER_DESC* parameter) noexcept;
@@ -22,12 +28,15 @@ ZEVO_RESULT setSideChainSwitch(int* target, const void* data, unsigned int lengt
 /// The switch's value address, size and text "true" or "false".
 void getSideChainSwitch(int* target, void** data, unsigned int* length, char* text) noexcept;
 
+/// Posts a unit-update command (type 7) for `unit`, which the mixer hands to the unit's class hook as event 2
+/// when it runs the queue; a failure is traced and returned.
+ZEVO_RESULT queueUnitUpdate(DSPI* unit) noexcept;
+
 /// A level in dB as a gain: 10^(dB / 20), exactly 0 at -80 dB or less.
 float levelToGain(float dB) noexcept;
 
 /// Applies every float parameter's default in index order through DSPI::setParameterFloat, as create does;
 /// returns the first failure, traced with the caller's source position.
-class DSPI;
 ZEVO_RESULT applyFloatDefaults(DSPI* unit, const ZEVO_DSP_DESCRIPTION* description, const char* file,
                                int line) noexcept;
 

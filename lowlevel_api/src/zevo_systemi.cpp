@@ -9,12 +9,17 @@
 #include "zevo_dsp_channelmix.h"
 #include "zevo_dsp_codec.h"
 #include "zevo_dsp_distortion.h"
+#include "zevo_dsp_chorus.h"
 #include "zevo_dsp_compressor.h"
 #include "zevo_dsp_delay.h"
 #include "zevo_dsp_echo.h"
 #include "zevo_dsp_envelopefollower.h"
+#include "zevo_dsp_fft.h"
+#include "zevo_dsp_flange.h"
+#include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_oscillator.h"
+#include "zevo_dsp_tremolo.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
 #include "zevo_dsp_return.h"
@@ -201,14 +206,19 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPHighPassSimple::getDescription,
                                                              DSPEcho::getDescription,
                                                              DSPDelay::getDescription,
+                                                             DSPFlange::getDescription,
+                                                             DSPTremolo::getDescription,
                                                              DSPTransceiver::getClassDescription,
                                                              DSPDistortion::getDescription,
                                                              DSPLimiter::getDescription,
+                                                             DSPChorus::getDescription,
+                                                             DSPITEcho::getDescription,
                                                              DSPCompressor::getDescription,
                                                              DSPSend::getClassDescription,
                                                              DSPReturn::getClassDescription,
                                                              DSPFader::getClassDescription,
                                                              DSPPan::getClassDescription,
+                                                             DSPFFT::getDescription,
                                                              DSPEnvelopeFollower::getDescription,
                                                              DSPChannelMix::getClassDescription };
     for (auto getter : builtinDSPs) {

@@ -3,12 +3,17 @@
 // Counters: time per frame per channel ("per_sample"), and the processor time one second of 48 kHz stereo takes
 // ("per_stereo_second"; 10 ms is 1 % of a core).
 #include "zevo.h"
+#include "zevo_dsp_chorus.h"
 #include "zevo_dsp_compressor.h"
 #include "zevo_dsp_delay.h"
 #include "zevo_dsp_echo.h"
 #include "zevo_dsp_envelopefollower.h"
+#include "zevo_dsp_fft.h"
+#include "zevo_dsp_flange.h"
+#include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_oscillator.h"
+#include "zevo_dsp_tremolo.h"
 #include "zevo_dspi.h"
 #include "zevo_systemi.h"
 
@@ -85,6 +90,11 @@ void BM_Compressor(benchmark::State& state) { runEffect(state, DSPCompressor::ge
 void BM_EnvelopeFollower(benchmark::State& state) { runEffect(state, DSPEnvelopeFollower::getDescription()); }
 void BM_Limiter(benchmark::State& state) { runEffect(state, DSPLimiter::getDescription()); }
 void BM_Oscillator(benchmark::State& state) { runEffect(state, DSPOscillator::getDescription()); }
+void BM_Tremolo(benchmark::State& state) { runEffect(state, DSPTremolo::getDescription()); }
+void BM_Chorus(benchmark::State& state) { runEffect(state, DSPChorus::getDescription()); }
+void BM_Flange(benchmark::State& state) { runEffect(state, DSPFlange::getDescription()); }
+void BM_ITEcho(benchmark::State& state) { runEffect(state, DSPITEcho::getDescription()); }
+void BM_FFT(benchmark::State& state) { runEffect(state, DSPFFT::getDescription()); }
 
 BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
@@ -92,5 +102,10 @@ BENCHMARK(BM_Compressor)->Arg(2)->Arg(8);
 BENCHMARK(BM_EnvelopeFollower)->Arg(2)->Arg(8);
 BENCHMARK(BM_Limiter)->Arg(2)->Arg(8);
 BENCHMARK(BM_Oscillator)->Arg(2)->Arg(8);
+BENCHMARK(BM_Tremolo)->Arg(2)->Arg(8);
+BENCHMARK(BM_Chorus)->Arg(2)->Arg(8);
+BENCHMARK(BM_Flange)->Arg(2)->Arg(8);
+BENCHMARK(BM_ITEcho)->Arg(2)->Arg(8);
+BENCHMARK(BM_FFT)->Arg(2)->Arg(8);
 
 } // namespace

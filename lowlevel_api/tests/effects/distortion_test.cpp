@@ -236,7 +236,8 @@ TEST_F(DistortionTest, BuiltInTypesRegisterInTheFixedOrder)
         last = at;
         found.push_back(name);
     }
-    for (const char* built : {"Zevo Oscillator", "Zevo Distortion", "Zevo Echo", "Zevo Delay", "Zevo Limiter",
+    for (const char* built : {"Zevo Oscillator", "Zevo Distortion", "Zevo Echo", "Zevo Delay", "Zevo Limiter", "Zevo Tremolo",
+                              "Zevo Chorus", "Zevo Flange", "Zevo IT Echo", "Zevo FFT",
                               "Zevo Compressor", "Zevo Envelope Follower"})
         EXPECT_NE(std::find(found.begin(), found.end(), built), found.end()) << built;
 }
