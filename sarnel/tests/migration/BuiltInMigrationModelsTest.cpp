@@ -179,6 +179,7 @@ TEST(BuiltInMigrationModels, EveryShippedStepRefusesBeforeReadingAFile)
 
 TEST(BuiltInMigrationModels, AStepNamesEachMissingPart)
 {
+    ModelManager& manager = fixtureManager();
     QBuffer buffer;
     buffer.setData(R"(<model source="Test.A" destination="Test.B">
         <mapping source="Library" destination="Nowhere"><policy name="LightWeightMigrationPolicy"/></mapping>
@@ -188,7 +189,7 @@ TEST(BuiltInMigrationModels, AStepNamesEachMissingPart)
     buffer.open(QIODevice::ReadOnly);
     std::unique_ptr<MigrationModel> model(MigrationModel::read(&buffer));
     ASSERT_TRUE(model);
-    const QStringList missing = model->missingParts(fixtureManager());
+    const QStringList missing = model->missingParts(manager);
     EXPECT_EQ(missing,
         (QStringList { "mapping 1 (Library): entity \"Nowhere\" of \"Test.B\"",
             "mapping 2 (Ghost): policy \"UnknownPolicy\" is not registered",
