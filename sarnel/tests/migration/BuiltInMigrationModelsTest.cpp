@@ -2,6 +2,7 @@
 // generic policies registered: their mappings, a spot check of filters and configurations,
 // and the refusal of every step while its older schemas and concrete policies are missing.
 #include "MigrationTestSupport.h"
+#include "../schemamodel/SchemaTestSupport.h"
 
 #include "EncodingMethodMigrationPolicy.h"
 #include "Exception.h"
@@ -20,15 +21,15 @@ namespace {
 
 ModelManager& shippedManager()
 {
-    static ModelManager* sManager = [] {
+    static ModelManager& sManager = []() -> ModelManager& {
         fixtureManager();
         initSchemaResources();
         initMigrationResources();
-        auto* manager = new ModelManager;
+        auto manager = std::make_unique<ModelManager>();
         manager->load(QStringLiteral(":/ManagedObjectModel"));
-        return manager;
+        return keepUntilTheEnd(std::move(manager));
     }();
-    return *sManager;
+    return sManager;
 }
 
 struct Step
@@ -52,32 +53,6 @@ MigrationModel* shippedStep(const char* source, const char* destination)
 {
     return shippedManager().migrationModel(QString::fromLatin1(source), QString::fromLatin1(destination));
 }
-
-// Collects the critical lines written while it lives.
-class CriticalLines
-{
-public:
-    CriticalLines()
-    {
-        sCurrent = this;
-        mPrevious = qInstallMessageHandler(&CriticalLines::handle);
-    }
-    ~CriticalLines()
-    {
-        qInstallMessageHandler(mPrevious);
-        sCurrent = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (sCurrent && type == QtCriticalMsg)
-            sCurrent->lines.append(text);
-    }
-    static inline CriticalLines* sCurrent = nullptr;
-    QtMessageHandler mPrevious;
-};
 
 } // namespace
 
@@ -181,7 +156,7 @@ TEST(BuiltInMigrationModels, EveryShippedStepRefusesBeforeReadingAFile)
         task.projectDirectory = QDir(folder.path());
         task.stagingDirectory = QDir(folder.filePath(QStringLiteral(".unsaved")));
         task.manager = &shippedManager();
-        CriticalLines critical;
+        MessageCapture messages;
         try {
             model->migrate(task);
             ADD_FAILURE() << "the step ran";
@@ -189,8 +164,14 @@ TEST(BuiltInMigrationModels, EveryShippedStepRefusesBeforeReadingAFile)
             EXPECT_EQ(error.message(), QStringLiteral("Unable to migrate project version from %1 to %2.")
                                            .arg(QString::fromLatin1(step.source), QString::fromLatin1(step.destination)));
         }
-        ASSERT_EQ(critical.lines.size(), 1);
-        EXPECT_TRUE(critical.lines.first().contains(QStringLiteral("missing"))) << critical.lines.first().toStdString();
+        ASSERT_EQ(messages.criticals.size(), 1);
+        EXPECT_TRUE(messages.criticals.first().contains(QStringLiteral("missing")))
+            << messages.criticals.first().toStdString();
+        // Every step lacks one of the older schemas; the last one only its source.
+        const QString absent = QString::fromLatin1(step.destination) == QLatin1String("Sarnel.01.09.00")
+            ? QString::fromLatin1(step.source)
+            : QString::fromLatin1(step.destination);
+        EXPECT_TRUE(messages.criticals.first().contains(absent)) << messages.criticals.first().toStdString();
         EXPECT_EQ(task.source, QString::fromLatin1(step.source));
         EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral(".unsaved"))));
     }

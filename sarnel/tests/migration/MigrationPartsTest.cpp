@@ -91,6 +91,7 @@ TEST_F(MigrationPartsTest, ContextIndexes)
     EXPECT_EQ(context->createDestinationObject("Nowhere", QUuid::createUuid()), nullptr);
 
     ManagedObjectPtr held(made);
+    const ManagedObjectPtr heldSource(book);
     made->relationship("collection")->addDestinationWithoutUndo(free);
     context->clear();
     EXPECT_TRUE(context->sourceObjects().isEmpty());

@@ -5,7 +5,9 @@
 #include "Exception.h"
 #include "ManagedObjectWriteFilter.h"
 #include "ManagedObjectXmlWriter.h"
+#include "MigrationModel.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -403,4 +405,24 @@ TEST_F(MigrationStepTest, AFailedStepLeavesTheProjectFolderAlone)
         EXPECT_EQ(project.projectFiles(), arranged);
         EXPECT_EQ(task->source, c.sourceAfter);
     }
+}
+
+TEST_F(MigrationStepTest, AFileWhoseObjectsAllDropIsPassedOnUnchanged)
+{
+    QBuffer buffer;
+    buffer.setData(R"(<model source="Test.A" destination="Test.B">
+        <mapping source="Note" fileFilter="Note/"><policy name="LightWeightMigrationPolicy"/></mapping>
+    </model>)");
+    buffer.open(QIODevice::ReadOnly);
+    std::unique_ptr<MigrationModel> step(MigrationModel::read(&buffer));
+    ASSERT_TRUE(step);
+    const QString note = project.path("Note/" + idText(ids.note) + ".xml");
+    auto task = project.task();
+    task->files = QStringList { note };
+    task->target = QStringLiteral("Test.B");
+    step->migrate(*task);
+    EXPECT_EQ(task->files, QStringList { note });
+    EXPECT_EQ(task->metadataFileMoves.to(note), note);
+    EXPECT_EQ(readAll(note), before.value("Note/" + idText(ids.note) + ".xml"));
+    EXPECT_FALSE(QFileInfo::exists(project.staging()));
 }

@@ -21,16 +21,43 @@ QString userDataFolder()
     return sFolder.path();
 }
 
+namespace {
+
+// The managers the tests share, deleted after the last test (while the object model's own
+// tables still exist), so that their models free what they track.
+std::vector<std::unique_ptr<ModelManager>>& sharedManagers()
+{
+    static std::vector<std::unique_ptr<ModelManager>> sManagers;
+    return sManagers;
+}
+
+class SharedManagersCleanup : public ::testing::Environment
+{
+public:
+    void TearDown() override { sharedManagers().clear(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const sCleanup
+    = ::testing::AddGlobalTestEnvironment(new SharedManagersCleanup);
+
+} // namespace
+
+ModelManager& keepUntilTheEnd(std::unique_ptr<ModelManager> manager)
+{
+    sharedManagers().push_back(std::move(manager));
+    return *sharedManagers().back();
+}
+
 ModelManager& fixtureManager()
 {
-    static ModelManager* sManager = [] {
+    static ModelManager& sManager = [] () -> ModelManager& {
         qputenv("LOCALAPPDATA", userDataFolder().toUtf8());
         registerMigrationServices();
-        auto* manager = new ModelManager;
+        auto manager = std::make_unique<ModelManager>();
         manager->load(QStringLiteral(":/MigrationTests"));
-        return manager;
+        return keepUntilTheEnd(std::move(manager));
     }();
-    return *sManager;
+    return sManager;
 }
 
 QMap<QString, QByteArray> filesBelow(const QString& folder)

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace migration_test {
 
@@ -25,6 +26,8 @@ namespace migration_test {
 // one) with the two steps between them; the migration services are installed and the
 // per-user data folder is a temporary one.
 ModelManager& fixtureManager();
+// Keeps a manager shared by tests until the last test has run.
+ModelManager& keepUntilTheEnd(std::unique_ptr<ModelManager> manager);
 QString userDataFolder();
 
 // Every file below the folder (relative path to its bytes).

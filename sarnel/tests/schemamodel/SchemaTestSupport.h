@@ -59,6 +59,7 @@ public:
 
     QStringList warnings;
     QStringList debugs;
+    QStringList criticals;
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
@@ -69,6 +70,8 @@ private:
             sCurrent->warnings.append(text);
         else if (type == QtDebugMsg)
             sCurrent->debugs.append(text);
+        else if (type == QtCriticalMsg)
+            sCurrent->criticals.append(text);
     }
 
     static inline MessageCapture* sCurrent = nullptr;
