@@ -53,6 +53,9 @@ ZEVO_RESULT SoundI::release()
 {
     // A non-blocking open still working on the sound finishes first.
     waitForOpen();
+    // Channels still counting this sound end now: none may reach it once it is gone.
+    if (__atomic_load_n(&mPlayingChannels, __ATOMIC_ACQUIRE) > 0 && mSystem && mSystem->mInitialized)
+        mSystem->stopSoundChannels(this);
     releaseSyncPoints();
     if (mAsyncRequest) {
         mAsyncRequest->release();

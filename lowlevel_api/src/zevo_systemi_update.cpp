@@ -291,7 +291,7 @@ ZEVO_RESULT SystemI::stopSoundChannels(SoundI* sound)
 {
     if (!sound)
         return ZEVO_ERR_INVALID_PARAM;
-    if (!sound->hasFlags(ZEVO_SOUND_FLAG_PLAYED))
+    if (!sound->hasFlags(ZEVO_SOUND_FLAG_PLAYED) && __atomic_load_n(&sound->mPlayingChannels, __ATOMIC_ACQUIRE) <= 0)
         return ZEVO_OK;
     LinkedListNode* node = mChannelUsedHead.getNext();
     while (node != &mChannelUsedHead) {

@@ -201,6 +201,7 @@ TEST_F(ProfileDspPackets, LabelsShowDelaysOnRequest)
     ASSERT_EQ(deliver(request(PROFILE_DSP_SUBTYPE_LABELS, cut, sizeof(cut))), ZEVO_OK);
     nodes = snapshot();
     EXPECT_EQ(nodes[1].label, "Zevo Lowpass Simple");
+    EXPECT_EQ(unit->release(), ZEVO_OK);
 }
 
 TEST_F(ProfileDspPackets, SwitchesOnlyUnitsOfTheLastSnapshotSent)
@@ -252,6 +253,8 @@ TEST_F(ProfileDspPackets, SwitchesOnlyUnitsOfTheLastSnapshotSent)
         EXPECT_EQ(isActive, c.activeAfter) << c.name;
         EXPECT_EQ(isBypassed, c.bypassAfter) << c.name;
     }
+    EXPECT_EQ(shown->release(), ZEVO_OK);
+    EXPECT_EQ(hidden->release(), ZEVO_OK);
 }
 
 TEST_F(ProfileDspPackets, NodesNameTheChannelOrGroupThatOwnsTheUnit)

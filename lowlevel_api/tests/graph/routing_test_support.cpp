@@ -18,14 +18,13 @@ void Rig::start(const ZevoTest::TempFolder& folder, const char* name)
     ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
     ASSERT_EQ(system->setDriver(4), ZEVO_OK); // 32-bit float file
     ASSERT_EQ(system->init(8, 0, (void*)mix.c_str()), ZEVO_OK);
-    Sound* sound = nullptr;
     ASSERT_EQ(system->createSound(source.c_str(), ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD | ZEVO_MODE_2D, nullptr,
-                                  &sound),
+                                  &this->source),
               ZEVO_OK);
     ASSERT_EQ(system->createChannelGroup("Dry", &dry), ZEVO_OK);
     ASSERT_EQ(system->createChannelGroup("Wet", &wet), ZEVO_OK);
     Channel* channel = nullptr;
-    ASSERT_EQ(system->playSound(sound, dry, false, &channel), ZEVO_OK);
+    ASSERT_EQ(system->playSound(this->source, dry, false, &channel), ZEVO_OK);
 }
 
 void Rig::addBeforeFader(ChannelGroup* group, DSP* unit)
@@ -41,6 +40,10 @@ std::vector<float> Rig::finish(int blocks)
         return {};
     for (int i = 0; i < blocks; i++)
         EXPECT_EQ(system->update(), ZEVO_OK);
+    if (source) {
+        EXPECT_EQ(source->release(), ZEVO_OK);
+    }
+    source = nullptr;
     EXPECT_EQ(system->release(), ZEVO_OK);
     system = nullptr;
     std::vector<float> stereo = ZevoTest::readFloatData(mix);

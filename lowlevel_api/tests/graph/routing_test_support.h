@@ -19,13 +19,14 @@ struct Rig
     Zevo::System* system = nullptr;
     Zevo::ChannelGroup* dry = nullptr;
     Zevo::ChannelGroup* wet = nullptr;
+    Zevo::Sound* source = nullptr;
     std::string mix;
 
     /// Makes the engine, the groups and the source playing on the dry group (gtest failures on the way).
     void start(const ZevoTest::TempFolder& folder, const char* name = "mix.wav");
     /// Puts a unit at the input end of a group's chain, before its fader.
     void addBeforeFader(Zevo::ChannelGroup* group, Zevo::DSP* unit);
-    /// Mixes `blocks` blocks, releases the engine and gives the left channel of the written mix.
+    /// Mixes `blocks` blocks, releases the source and the engine and gives the left channel of the written mix.
     std::vector<float> finish(int blocks);
 };
 

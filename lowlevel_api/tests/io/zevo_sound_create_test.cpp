@@ -290,7 +290,7 @@ struct SoundGuard
     ~SoundGuard()
     {
         if (sound)
-            sound->release();
+            ((Sound*)sound)->release(); // the public release stops the sound's channels first
     }
 };
 
