@@ -55,6 +55,14 @@ public:
     QString fullPath() const { return mPath + name(); }
     virtual QString searchPath() const { return fullPath(); }
     QString objectPath() const { return QStringLiteral("bus:/") + fullPath(); }
+    // The bus and the groups it routes through below the master.
+    QSet<MixerStrip*> signalPath() const override;
+    // The signal path, and for each return on it what the strips of this mixer sending into
+    // it keep audible.
+    void collectSoloAudible(QSet<MixerStrip*>& audible) const override;
+    // The monitoring mute of the runtime bus; a bus in the graph also clears the monitoring
+    // solo of the sends of its chain.
+    void setMonitorMuted(bool muted);
     // True when the bus's signal reaches `target` through outputs and sends.
     bool feeds(const MixerBus* target) const;
 

@@ -22,6 +22,7 @@
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
 #include "Model/Tag.h"
+#include "Model/UiMixerView.h"
 #include "Model/TagFolder.h"
 #include "Model/WorkspaceChangelist.h"
 #include "ModelManager.h"
@@ -39,7 +40,8 @@ void registerWorkspaceModelClasses()
                  &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject,
                  &MixerBusPanner::staticMetaObject, &MixerSend::staticMetaObject,
                  &ChannelMixEffect::staticMetaObject, &Tag::staticMetaObject, &TagFolder::staticMetaObject,
-                 &MasterTagFolder::staticMetaObject, &WorkspaceChangelist::staticMetaObject })
+                 &MasterTagFolder::staticMetaObject, &WorkspaceChangelist::staticMetaObject,
+                 &UiMixerView::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         qRegisterMetaType<WorkspaceItem*>();
