@@ -108,6 +108,7 @@ if(TARGET sarnel_schema_resources)
     zevo_add_gtest(sarnel_project_model_tests QT GROUP sarnel_model_tests
         SOURCES
             ${_model_tests}/ProjectModelTestSupport.h
+            ${_model_tests}/BankBuildTest.cpp
             ${_model_tests}/BusFormatTest.cpp
             ${_model_tests}/ChannelMixEffectTest.cpp
             ${_model_tests}/EffectChainTest.cpp
