@@ -11,6 +11,17 @@
 
 #include <QGuiApplication>
 
+namespace {
+
+// Shift keeps the earlier solos; a tool run without a window has no keyboard.
+bool shiftHeld()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+}
+
+} // namespace
+
 UiMonitorController::UiMonitorController(Mixer* mixer)
     : QObject(mixer)
     , mMixer(mixer)
@@ -86,7 +97,7 @@ void UiMonitorController::setStripSoloed(MixerStrip* strip, bool soloed)
     if (soloed) {
         if (!mSoloPass->isActive()) {
             mSoloPass->trigger();
-            if (!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)) {
+            if (!shiftHeld()) {
                 const StripSet previous = mSoloed;
                 mSoloed.clear();
                 for (auto it = previous.cbegin(); it != previous.cend(); ++it)

@@ -15,15 +15,12 @@
 
 namespace {
 
-class BankBuildTest : public ProjectModelTest
+class BankBuildTest : public ProjectMixerTest
 {
 protected:
     void SetUp() override
     {
-        ProjectModelTest::SetUp();
-        ASSERT_NE(openProjectMixer(), nullptr);
-        workspace = qobject_cast<Workspace*>(project->dataSet->rootObject());
-        ASSERT_NE(workspace, nullptr);
+        ProjectMixerTest::SetUp();
         folder = qobject_cast<MasterBankFolder*>(workspace->masterBankFolder());
         ASSERT_NE(folder, nullptr);
         platform = qobject_cast<Platform*>(workspace->platforms().value(0));
@@ -33,23 +30,14 @@ protected:
         workspace->setPropertyValue("builtBanksOutputDirectory", output.path());
     }
 
-    void TearDown() override
-    {
-        held.clear();
-        ProjectModelTest::TearDown();
-    }
-
     Bank* newBank(const QString& name)
     {
-        ManagedObjectPtr made = createNewObject(workspace, QStringLiteral("Bank"));
-        auto* bank = qobject_cast<Bank*>(made.data());
-        EXPECT_NE(bank, nullptr);
-        if (!bank)
-            return nullptr;
-        held.append(made);
-        UndoMacroScope scope(QStringLiteral("Add bank"));
-        bank->setName(name);
-        folder->addItem(bank);
+        auto* bank = make<Bank>("Bank");
+        if (bank)
+            edit([&] {
+                bank->setName(name);
+                folder->addItem(bank);
+            });
         return bank;
     }
 
@@ -66,11 +54,9 @@ protected:
         return files;
     }
 
-    Workspace* workspace = nullptr;
     MasterBankFolder* folder = nullptr;
     Platform* platform = nullptr;
     QTemporaryDir output;
-    QList<ManagedObjectPtr> held;
 };
 
 } // namespace

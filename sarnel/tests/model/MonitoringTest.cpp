@@ -18,16 +18,12 @@
 
 namespace {
 
-class MonitoringTest : public ProjectModelTest
+class MonitoringTest : public ProjectMixerTest
 {
 protected:
     void SetUp() override
     {
-        ProjectModelTest::SetUp();
-        mixer = openProjectMixer();
-        ASSERT_NE(mixer, nullptr);
-        master = mixer->masterBus();
-        ASSERT_NE(master, nullptr);
+        ProjectMixerTest::SetUp();
         music = mixer->createGroupBus(QStringLiteral("Music"));
         score = mixer->createGroupBus(QStringLiteral("Score"), music);
         sfx = mixer->createGroupBus(QStringLiteral("SFX"));
@@ -37,17 +33,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    template <typename Edit> void edit(Edit&& change)
-    {
-        UndoMacroScope scope(QStringLiteral("Edit mixer"));
-        change();
-    }
-
     MixerSend* sendFrom(MixerBus* bus, MixerReturn* target)
     {
-        ManagedObjectPtr made = createNewObject(bus, QStringLiteral("MixerSend"));
-        auto* send = qobject_cast<MixerSend*>(made.data());
-        EXPECT_NE(send, nullptr);
+        auto* send = make<MixerSend>("MixerSend");
         if (send)
             edit([&] {
                 bus->effectChain()->addEffect(send);
@@ -58,8 +46,6 @@ protected:
 
     static bool runtimeMuted(const MixerBus* bus) { return bus->runtimeBus()->isMonitorMuted(); }
 
-    Mixer* mixer = nullptr;
-    MixerMaster* master = nullptr;
     MixerGroup* music = nullptr;
     MixerGroup* score = nullptr;
     MixerGroup* sfx = nullptr;
@@ -196,10 +182,8 @@ TEST_F(MonitoringTest, ARemovedBusLeavesTheSetsSilently)
 TEST_F(MonitoringTest, MixerViewsListTheirStripsUnderADisplayName)
 {
     EXPECT_EQ(mixer->uniqueMixerViewName(), QStringLiteral("New Mixer View"));
-    ManagedObjectPtr made = createNewObject(mixer, QStringLiteral("UiMixerView"), [&](ManagedObject* object) {
-        object->addRelationshipDestination("mixer", mixer);
-    });
-    auto* view = qobject_cast<UiMixerView*>(made.data());
+    auto* view = make<UiMixerView>(
+        "UiMixerView", [&](ManagedObject* object) { object->addRelationshipDestination("mixer", mixer); });
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->displayName(), QStringLiteral("Mixer View"));
     QSignalSpy name(view, &UiMixerView::nameChanged);
