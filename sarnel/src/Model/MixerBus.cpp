@@ -10,6 +10,7 @@
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/MixerSend.h"
+#include "Model/Sidechain.h"
 #include "Model/Runtime/RuntimeEffect.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "PropertyDescription.h"
@@ -239,6 +240,25 @@ void MixerBus::setMonitorMuted(bool muted)
         if (auto* typed = qobject_cast<MixerSend*>(send))
             typed->setMonitorSolo(false);
     }
+    for (Sidechain* sidechain : chainSidechains())
+        sidechain->setSolo(false);
+}
+
+QList<Sidechain*> MixerBus::chainSidechains() const
+{
+    QList<Sidechain*> result;
+    QList<const EffectChain*> chains;
+    if (const MixerBusEffectChain* own = effectChain())
+        chains.append(own);
+    for (int i = 0; i < chains.size() && i < 64; ++i) {
+        for (MixerEffect* effect : chains.at(i)->effects()) {
+            if (auto* sidechain = qobject_cast<Sidechain*>(effect))
+                result.append(sidechain);
+            else if (auto* nested = qobject_cast<EffectChain*>(effect))
+                chains.append(nested);
+        }
+    }
+    return result;
 }
 
 QList<ManagedObject*> MixerBus::sends() const

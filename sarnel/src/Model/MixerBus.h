@@ -7,6 +7,7 @@ class MixerBusPanner;
 class MixerGroup;
 class MixerReturn;
 class RuntimeBus;
+class Sidechain;
 
 // The base of every bus: it routes into a group bus, carries an effect chain and a panner,
 // and knows its place in the routing tree. Routings that would feed a bus its own signal
@@ -26,6 +27,8 @@ public:
     MixerBusPanner* panner() const;
     // The sends of the bus's effect chain, nested chains included.
     QList<ManagedObject*> sends() const;
+    // The sidechains of the bus's effect chain, nested chains included.
+    QList<Sidechain*> chainSidechains() const;
     RuntimeBus* runtimeBus() const;
 
     float pitch() const { return floatPropertyValue("pitch"); }

@@ -8,6 +8,7 @@
 #include "Model/MixerReturn.h"
 #include "Model/MixerSend.h"
 #include "Model/MixerVCA.h"
+#include "Model/Sidechain.h"
 
 #include <QGuiApplication>
 
@@ -180,6 +181,20 @@ void UiMonitorController::applyCurrentMonitoringState()
             MixerBus* holder = send->mixerBus();
             if (!holder || !mMuted.contains(holder))
                 send->setMonitorSolo(true);
+        }
+        // So do the sidechains feeding the effects of audible buses.
+        QSet<Sidechain*> sidechains;
+        for (MixerStrip* strip : qAsConst(audible)) {
+            auto* bus = qobject_cast<MixerBus*>(strip);
+            if (!bus || !bus->isInGraph() || !bus->effectChain())
+                continue;
+            for (MixerEffect* effect : bus->effectChain()->effects())
+                sidechains.unite(effect->sidechains());
+        }
+        for (Sidechain* sidechain : qAsConst(sidechains)) {
+            MixerBus* holder = sidechain->mixerBus();
+            if (!holder || !mMuted.contains(holder))
+                sidechain->setSolo(true);
         }
     }
     emit master->monitoringInactiveChanged(isMonitoringInactive());

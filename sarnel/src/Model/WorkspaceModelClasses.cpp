@@ -21,6 +21,7 @@
 #include "Model/NewProjectContent.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
+#include "Model/Sidechain.h"
 #include "Model/Tag.h"
 #include "Model/UiMixerView.h"
 #include "Model/TagFolder.h"
@@ -41,7 +42,7 @@ void registerWorkspaceModelClasses()
                  &MixerBusPanner::staticMetaObject, &MixerSend::staticMetaObject,
                  &ChannelMixEffect::staticMetaObject, &Tag::staticMetaObject, &TagFolder::staticMetaObject,
                  &MasterTagFolder::staticMetaObject, &WorkspaceChangelist::staticMetaObject,
-                 &UiMixerView::staticMetaObject })
+                 &UiMixerView::staticMetaObject, &Sidechain::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         qRegisterMetaType<WorkspaceItem*>();

@@ -9,6 +9,7 @@
 #include "Model/MixerSend.h"
 #include "Model/MixerVCA.h"
 #include "Model/NewObject.h"
+#include "Model/Sidechain.h"
 #include "Model/Runtime/RuntimeEffect.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Model/UiMixerView.h"
@@ -168,6 +169,29 @@ TEST_F(MonitoringTest, SendsIntoASoloedReturnStayHeardUnlessTheirBusIsMuted)
     ASSERT_NE(other, nullptr);
     QCoreApplication::processEvents();
     EXPECT_TRUE(other->isFadedOut());
+}
+
+TEST_F(MonitoringTest, SidechainsFeedingAnAudibleBusStayHeardUnlessTheirBusIsMuted)
+{
+    auto* sidechain = make<Sidechain>("Sidechain");
+    ASSERT_NE(sidechain, nullptr);
+    MixerEffect* listener = score->effectChain()->fader();
+    edit([&] {
+        sfx->effectChain()->addEffect(sidechain);
+        sidechain->addTarget(listener);
+    });
+    EXPECT_EQ(listener->sidechains(), QSet<Sidechain*> { sidechain });
+    EXPECT_EQ(sidechain->runtimeSidechain()->targets(), QList<RuntimeObject*> { listener->runtimeObject() });
+    EXPECT_EQ(sfx->chainSidechains(), QList<Sidechain*> { sidechain });
+
+    score->setSoloed(true);
+    EXPECT_TRUE(sidechain->runtimeSidechain()->isSoloed());
+    sfx->setMuted(true);
+    EXPECT_FALSE(sidechain->runtimeSidechain()->isSoloed());
+
+    edit([&] { sidechain->removeTarget(listener); });
+    EXPECT_TRUE(sidechain->runtimeSidechain()->targets().isEmpty());
+    EXPECT_EQ(sidechain->uiName(), QStringLiteral("Sidechain"));
 }
 
 TEST_F(MonitoringTest, ARemovedBusLeavesTheSetsSilently)
