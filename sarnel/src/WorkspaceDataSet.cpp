@@ -165,6 +165,40 @@ QDir WorkspaceDataSet::cacheDirectory() const
     return QDir(fileSystem()->sourceDirectory().absoluteFilePath(QStringLiteral(".cache")));
 }
 
+QStringList WorkspaceDataSet::sourceControlPaths() const
+{
+    QStringList paths { fileSystem()->sourceDirectory().absolutePath() };
+    const Workspace* root = workspace();
+    if (root && root->boolPropertyValue("isSourceControlForBuiltBanksEnabled")
+        && !root->builtBanksOutputDirectory().isEmpty())
+        paths.append(root->builtBanksDirectory().absolutePath());
+    return paths;
+}
+
+QString WorkspaceDataSet::categoryName(int index)
+{
+    static const QStringList names {
+        QCoreApplication::translate("QObject", "Events & Folders"),
+        QCoreApplication::translate("QObject", "Mixer Buses"),
+        QCoreApplication::translate("QObject", "VCAs"),
+        QCoreApplication::translate("QObject", "Snapshots"),
+        QCoreApplication::translate("QObject", "Assets"),
+        QCoreApplication::translate("QObject", "Banks"),
+        QCoreApplication::translate("QObject", "Project"),
+        QCoreApplication::translate("QObject", "Build"),
+        QCoreApplication::translate("QObject", "Legacy"),
+    };
+    return index >= 0 && index < names.size() ? names.at(index) : QStringLiteral("Unknown");
+}
+
+QStringList WorkspaceDataSet::categoryNames()
+{
+    QStringList names;
+    for (int index = 0; index < 9; ++index)
+        names.append(categoryName(index));
+    return names;
+}
+
 Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
 {
     Q_UNUSED(interactive);

@@ -28,6 +28,14 @@ public:
     bool saveAs(const QString& projectFilePath);
     // ".cache" in the project folder (not created).
     QDir cacheDirectory() const;
+    // The folders source-control work covers: the project folder, and the built-banks
+    // folder when built banks are under source control and have their own folder.
+    QStringList sourceControlPaths() const;
+    // What opening had to warn about, shown once after the project opened.
+    QStringList loadWarnings() const { return mLoadWarnings; }
+    // The display names of the project's data categories (0 to 8); "Unknown" otherwise.
+    static QString categoryName(int index);
+    static QStringList categoryNames();
 
     // What the file name's suffix says: a project file or a file of an older tool.
     static bool isProjectFile(const QString& path);
@@ -40,4 +48,5 @@ private:
     void reportLoadError(const QString& message, const QString& informativeText);
 
     UnitOfWork* mUnit = nullptr;
+    QStringList mLoadWarnings;
 };

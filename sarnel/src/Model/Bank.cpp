@@ -1,7 +1,103 @@
 #include "Bank.h"
 
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/Platform.h"
+#include "Model/Runtime/RuntimeBank.h"
+#include "RelationshipDescription.h"
+
 #include <QCoreApplication>
+#include <QDebug>
 #include <QRegularExpression>
+
+namespace {
+
+QByteArray relationshipName(const ManagedRelationshipChangeEvent* event)
+{
+    return event->relationship()->description()->name;
+}
+
+} // namespace
+
+Bank::~Bank()
+{
+    delete mRuntimeBank;
+}
+
+RuntimeBank* Bank::createRuntimeBank()
+{
+    return new RuntimeBank(id(), this);
+}
+
+void Bank::initialized()
+{
+    WorkspaceItem::initialized();
+    if (!mRuntimeBank)
+        mRuntimeBank = createRuntimeBank();
+}
+
+void Bank::loadEvents()
+{
+    ensureAllLoaded(relationshipDestinations("events"));
+}
+
+int Bank::build(Platform* platform, int bankVersion, int exportFlags)
+{
+    if (!platform || !mRuntimeBank)
+        return RuntimeBank::WriterUnavailable;
+    QString error;
+    const QDir outputFolder = platform->builtBanksDirectory();
+    const QString path = bankFilePath(outputFolder, &error);
+    if (path.isEmpty()) {
+        qWarning().noquote() << error;
+        return InvalidBankName;
+    }
+    // The keyed files of the audio table come with the audio tables; until then none.
+    mRuntimeBank->setAudioTableEntries({});
+    const int result = mRuntimeBank->writeBank(path, bankVersion, exportFlags);
+    if (result != 0)
+        return result;
+    return afterBankWritten(outputFolder);
+}
+
+void Bank::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = relationshipName(event);
+    if (name == "events") {
+        ManagedObject* added = event->destination();
+        const int index = events().indexOf(added);
+        emit eventInserted(index, added);
+        emit workspaceItemInserted(audioTable() ? index + 1 : index, added);
+        emit eventAdded(added);
+    } else if (name == "audioTable") {
+        emit workspaceItemInserted(0, event->destination());
+    }
+    WorkspaceItem::destinationAdded(event);
+}
+
+void Bank::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = relationshipName(event);
+    if (name == "events") {
+        emit eventRemoved(event->destination());
+        emit workspaceItemRemoved(event->destination());
+    } else if (name == "audioTable") {
+        emit workspaceItemRemoved(event->destination());
+    }
+    WorkspaceItem::destinationRemoved(event);
+}
+
+void Bank::destinationMoved(ManagedRelationshipChangeEvent* event)
+{
+    if (relationshipName(event) == "events") {
+        const int from = event->destinationIndex();
+        const int to = events().indexOf(event->destination());
+        emit eventMoved(from, to);
+        const int offset = audioTable() ? 1 : 0;
+        emit workspaceItemMoved(from + offset, to + offset);
+    }
+    WorkspaceItem::destinationMoved(event);
+}
 
 bool Bank::isPlainFileName(const QString& name, QString* error)
 {

@@ -4,6 +4,9 @@
 
 #include <QDir>
 
+class Platform;
+class RuntimeBank;
+
 // The unit a game loads: a named set of events built into one bank file per platform.
 // Its name becomes the bank file's name, so it must be a plain file name.
 class Bank : public WorkspaceItem
@@ -11,6 +14,7 @@ class Bank : public WorkspaceItem
     Q_OBJECT
 public:
     Q_INVOKABLE Bank() = default;
+    ~Bank() override;
 
     // True when the name can name a file inside the output folder: not empty, no path
     // separators, not "." or "..", no drive letter. Otherwise `error` says why.
@@ -34,7 +38,42 @@ public:
     QString bankFilePath(const QDir& outputFolder, QString* error = nullptr) const;
     // "bank:/" and the bank's name.
     QString lookupPath() const { return QStringLiteral("bank:/") + name(); }
+    ManagedObject* audioTable() const { return relationshipDestinations("audioTable").value(0); }
+    void setAudioTable(ManagedObject* table) { addRelationshipDestination("audioTable", table); }
+    RuntimeBank* runtimeBank() const { return mRuntimeBank; }
+
+    // Makes sure every event of the bank is loaded before a build.
+    virtual void loadEvents();
+    // Writes the bank file for the platform through the twin and returns its result code
+    // (0 for success). A name that is not a plain file name is refused and nothing written.
+    virtual int build(Platform* platform, int bankVersion, int exportFlags);
+
+    // The code build returns for a bank name that would leave the output folder.
+    static constexpr int InvalidBankName = -2;
 
     QList<WorkspaceItem*> childItems() const override { return {}; }
     QString searchText() const override { return QString(); }
+
+    void initialized() override;
+    void destinationAdded(ManagedRelationshipChangeEvent* event) override;
+    void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
+    void destinationMoved(ManagedRelationshipChangeEvent* event) override;
+
+signals:
+    void eventAdded(ManagedObject* event);
+    void eventInserted(int index, ManagedObject* event);
+    void eventRemoved(ManagedObject* event);
+    void eventMoved(int from, int to);
+    // The bank as a browser row: its audio table (row 0, when present), then its events.
+    void workspaceItemInserted(int index, ManagedObject* item);
+    void workspaceItemRemoved(ManagedObject* item);
+    void workspaceItemMoved(int from, int to);
+
+protected:
+    virtual RuntimeBank* createRuntimeBank();
+    // The bank file was written; the master bank adds its strings bank.
+    virtual int afterBankWritten(const QDir& outputFolder) { return 0; }
+
+private:
+    RuntimeBank* mRuntimeBank = nullptr;
 };

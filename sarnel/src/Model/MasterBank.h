@@ -2,7 +2,8 @@
 
 #include "Model/Bank.h"
 
-// The one bank every project has; built first, and it also writes the strings bank.
+// The one bank every project has; built first, and it also writes the strings bank of every
+// bank whose runtime twin is valid.
 class MasterBank : public Bank
 {
     Q_OBJECT
@@ -13,4 +14,8 @@ public:
     {
         return { name() + QStringLiteral(".bank"), name() + QStringLiteral(".strings.bank") };
     }
+
+protected:
+    RuntimeBank* createRuntimeBank() override;
+    int afterBankWritten(const QDir& outputFolder) override;
 };

@@ -9,6 +9,8 @@
 #include "Model/MixerReturn.h"
 #include "Model/MixerVCA.h"
 #include "Model/NewObject.h"
+#include "Model/UiMixerView.h"
+#include "Model/UiMonitorController.h"
 #include "RelationshipDescription.h"
 
 namespace {
@@ -154,6 +156,41 @@ MixerVCA* Mixer::createVca(const QString& name)
     return vca;
 }
 
+QList<UiMixerView*> Mixer::uiMixerViews() const
+{
+    return relationshipDestinations<UiMixerView>("uiMixerView");
+}
+
+int Mixer::indexOfUiMixerView(const UiMixerView* view) const
+{
+    return uiMixerViews().indexOf(const_cast<UiMixerView*>(view));
+}
+
+void Mixer::addUiMixerView(UiMixerView* view)
+{
+    insertUiMixerView(uiMixerViews().size(), view);
+}
+
+void Mixer::insertUiMixerView(int index, UiMixerView* view)
+{
+    insertRelationshipDestination("uiMixerView", index, view);
+}
+
+QString Mixer::uniqueMixerViewName() const
+{
+    QStringList used;
+    for (const UiMixerView* view : uiMixerViews())
+        used.append(view->name());
+    return makeUniqueName(QStringLiteral("New Mixer View"), used, QStringLiteral("%1 (%2)"));
+}
+
+UiMonitorController* Mixer::monitorController() const
+{
+    if (!mMonitorController)
+        mMonitorController = new UiMonitorController(const_cast<Mixer*>(this));
+    return mMonitorController;
+}
+
 QString Mixer::uniqueLetterReturnName() const
 {
     QStringList used;
@@ -233,6 +270,11 @@ void Mixer::destinationAdded(ManagedRelationshipChangeEvent* event)
             emit VCAAdded(vca);
             emit VCAInserted(indexOfVca(vca), vca);
         }
+    } else if (name == QLatin1String("uiMixerView")) {
+        if (auto* view = qobject_cast<UiMixerView*>(event->destination())) {
+            emit uiMixerViewAdded(view);
+            emit uiMixerViewInserted(indexOfUiMixerView(view), view);
+        }
     }
     ManagedObject::destinationAdded(event);
 }
@@ -248,13 +290,20 @@ void Mixer::destinationRemoved(ManagedRelationshipChangeEvent* event)
         handleRoutingChanged(event);
         if (auto* vca = qobject_cast<MixerVCA*>(event->destination()))
             emit VCARemoved(vca);
+    } else if (name == QLatin1String("uiMixerView")) {
+        if (auto* view = qobject_cast<UiMixerView*>(event->destination()))
+            emit uiMixerViewRemoved(view);
     }
     ManagedObject::destinationRemoved(event);
 }
 
 void Mixer::destinationMoved(ManagedRelationshipChangeEvent* event)
 {
-    if (relationshipName(event) == QLatin1String("vca"))
+    const QString name = relationshipName(event);
+    if (name == QLatin1String("vca"))
         emit VCAMoved(event->destinationIndex(), indexOfVca(qobject_cast<MixerVCA*>(event->destination())));
+    else if (name == QLatin1String("uiMixerView"))
+        emit uiMixerViewMoved(
+            event->destinationIndex(), indexOfUiMixerView(qobject_cast<UiMixerView*>(event->destination())));
     ManagedObject::destinationMoved(event);
 }

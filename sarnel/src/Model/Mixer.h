@@ -10,6 +10,8 @@ class MixerMaster;
 class MixerReturn;
 class MixerStrip;
 class MixerVCA;
+class UiMixerView;
+class UiMonitorController;
 
 // The root of a project's mixing graph: the master bus with every bus below it, the VCAs,
 // the snapshot list and the mixer views. Routing changes anywhere below the master reach it
@@ -35,6 +37,16 @@ public:
     MixerGroup* createGroupBus(const QString& name, MixerGroup* parent = nullptr);
     MixerReturn* createReturnBus(const QString& name, MixerGroup* parent = nullptr);
     MixerVCA* createVca(const QString& name);
+    void moveVca(int from, int to) { moveRelationshipDestination("vca", from, to); }
+    QList<UiMixerView*> uiMixerViews() const;
+    int indexOfUiMixerView(const UiMixerView* view) const;
+    void addUiMixerView(UiMixerView* view);
+    void insertUiMixerView(int index, UiMixerView* view);
+    void moveUiMixerView(int from, int to) { moveRelationshipDestination("uiMixerView", from, to); }
+    // "New Mixer View" while free, else "New Mixer View (2)", ...
+    QString uniqueMixerViewName() const;
+    // The solo and mute state of the desk, made on first use; never saved.
+    UiMonitorController* monitorController() const;
     // A, B, ..., Z, AA, ... : the first letter name no return directly under the master uses.
     QString uniqueLetterReturnName() const;
 
@@ -56,11 +68,16 @@ signals:
     void VCAInserted(int index, MixerVCA* vca);
     void VCARemoved(MixerVCA* vca);
     void VCAMoved(int from, int to);
+    void uiMixerViewAdded(UiMixerView* view);
+    void uiMixerViewInserted(int index, UiMixerView* view);
+    void uiMixerViewRemoved(UiMixerView* view);
+    void uiMixerViewMoved(int from, int to);
     void routingChanged(ManagedRelationshipChangeEvent* event);
     void routingChangedCompressed();
 
 private:
     void followMasterBus();
+    mutable UiMonitorController* mMonitorController = nullptr;
     template <typename Bus>
     Bus* createBus(
         const QString& entityName, const QString& name, const QString& defaultName, MixerGroup* parent);

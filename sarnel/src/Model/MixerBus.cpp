@@ -9,6 +9,8 @@
 #include "Model/MixerGroup.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
+#include "Model/MixerSend.h"
+#include "Model/Sidechain.h"
 #include "Model/Runtime/RuntimeEffect.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "PropertyDescription.h"
@@ -198,6 +200,65 @@ void MixerBus::leftGraph()
             twin->setChainPosition(nullptr, -1);
     }
     MixerStrip::leftGraph();
+}
+
+QSet<MixerStrip*> MixerBus::signalPath() const
+{
+    QSet<MixerStrip*> path { const_cast<MixerBus*>(this) };
+    for (MixerGroup* group : routingPath())
+        path.insert(group);
+    return path;
+}
+
+void MixerBus::collectSoloAudible(QSet<MixerStrip*>& audible) const
+{
+    // Sends may not close a loop, but a damaged project may still hold one.
+    static QSet<const MixerBus*> inProgress;
+    if (inProgress.contains(this))
+        return;
+    inProgress.insert(this);
+    Mixer* own = mixer();
+    for (MixerStrip* strip : signalPath()) {
+        audible.insert(strip);
+        if (auto* ret = qobject_cast<MixerReturn*>(strip)) {
+            for (MixerBus* sender : ret->sendingStrips()) {
+                if (sender->mixer() == own)
+                    sender->collectSoloAudible(audible);
+            }
+        }
+    }
+    inProgress.remove(this);
+}
+
+void MixerBus::setMonitorMuted(bool muted)
+{
+    if (RuntimeBus* twin = runtimeBus())
+        twin->setMonitorMuted(muted);
+    if (!isInGraph())
+        return;
+    for (ManagedObject* send : sends()) {
+        if (auto* typed = qobject_cast<MixerSend*>(send))
+            typed->setMonitorSolo(false);
+    }
+    for (Sidechain* sidechain : chainSidechains())
+        sidechain->setSolo(false);
+}
+
+QList<Sidechain*> MixerBus::chainSidechains() const
+{
+    QList<Sidechain*> result;
+    QList<const EffectChain*> chains;
+    if (const MixerBusEffectChain* own = effectChain())
+        chains.append(own);
+    for (int i = 0; i < chains.size() && i < 64; ++i) {
+        for (MixerEffect* effect : chains.at(i)->effects()) {
+            if (auto* sidechain = qobject_cast<Sidechain*>(effect))
+                result.append(sidechain);
+            else if (auto* nested = qobject_cast<EffectChain*>(effect))
+                chains.append(nested);
+        }
+    }
+    return result;
 }
 
 QList<ManagedObject*> MixerBus::sends() const

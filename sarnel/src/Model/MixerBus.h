@@ -7,6 +7,7 @@ class MixerBusPanner;
 class MixerGroup;
 class MixerReturn;
 class RuntimeBus;
+class Sidechain;
 
 // The base of every bus: it routes into a group bus, carries an effect chain and a panner,
 // and knows its place in the routing tree. Routings that would feed a bus its own signal
@@ -26,6 +27,8 @@ public:
     MixerBusPanner* panner() const;
     // The sends of the bus's effect chain, nested chains included.
     QList<ManagedObject*> sends() const;
+    // The sidechains of the bus's effect chain, nested chains included.
+    QList<Sidechain*> chainSidechains() const;
     RuntimeBus* runtimeBus() const;
 
     float pitch() const { return floatPropertyValue("pitch"); }
@@ -55,6 +58,14 @@ public:
     QString fullPath() const { return mPath + name(); }
     virtual QString searchPath() const { return fullPath(); }
     QString objectPath() const { return QStringLiteral("bus:/") + fullPath(); }
+    // The bus and the groups it routes through below the master.
+    QSet<MixerStrip*> signalPath() const override;
+    // The signal path, and for each return on it what the strips of this mixer sending into
+    // it keep audible.
+    void collectSoloAudible(QSet<MixerStrip*>& audible) const override;
+    // The monitoring mute of the runtime bus; a bus in the graph also clears the monitoring
+    // solo of the sends of its chain.
+    void setMonitorMuted(bool muted);
     // True when the bus's signal reaches `target` through outputs and sends.
     bool feeds(const MixerBus* target) const;
 

@@ -10,6 +10,7 @@
 #include "Model/FloatPropertyDescriptor.h"
 #include "Model/MixerBus.h"
 #include "Model/Runtime/RuntimeEffect.h"
+#include "Model/Sidechain.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 
@@ -54,6 +55,11 @@ MixerBus* MixerEffect::mixerBus() const
 {
     const EffectChain* own = chain();
     return own ? own->mixerBus() : nullptr;
+}
+
+QSet<Sidechain*> MixerEffect::sidechains() const
+{
+    return relationshipDestinationSet<Sidechain>("sidechains");
 }
 
 bool MixerEffect::isEquivalentTo(const QObject* other) const

@@ -7,6 +7,7 @@
 class EffectChain;
 class MixerBus;
 class RuntimeEffect;
+class Sidechain;
 
 // The base of every effect of a chain: bypass, its place between the effects before and
 // after it, and the channel formats that flow in and out of it.
@@ -39,6 +40,10 @@ public:
     int indexInChain() const;
     // The bus whose chain holds the effect, through nested chains; null outside a bus.
     virtual MixerBus* mixerBus() const;
+    // The sidechains that feed this effect.
+    QSet<Sidechain*> sidechains() const;
+    // Effects that listen to a sidechain store whether one is connected; here nothing.
+    virtual void setSidechainEnabled(bool enabled) { Q_UNUSED(enabled); }
     // Whether one edit may reach both effects at once: here any effect of the same entity.
     virtual bool isEquivalentTo(const QObject* other) const;
     int inputFormat() const { return mInputFormat; }

@@ -78,6 +78,14 @@ void MixerGroup::initialized()
     }
 }
 
+QSet<MixerStrip*> MixerGroup::signalPath() const
+{
+    QSet<MixerStrip*> path = MixerBus::signalPath();
+    for (MixerBus* bus : allInputs())
+        path.insert(bus);
+    return path;
+}
+
 MixerBus* MixerGroup::inputNamed(const QString& name) const
 {
     for (MixerBus* input : inputs()) {

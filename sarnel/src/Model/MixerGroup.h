@@ -50,6 +50,9 @@ public:
     // are dropped, and the create modes make missing groups on the way.
     MixerBus* findInputByPath(const QString& path, int mode);
 
+    // The bus path and every bus below the group.
+    QSet<MixerStrip*> signalPath() const override;
+
     int maxInstances() const { return intPropertyValue("maxInstances"); }
     int instanceStealing() const { return intPropertyValue("instanceStealing"); }
     RuntimeGroupBus* runtimeGroupBus() const;

@@ -7,10 +7,12 @@
 #include "Model/DecibelPropertyDescriptor.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerEffect.h"
+#include "Model/Mixer.h"
 #include "Model/MixerVCA.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Model/SemitonePropertyDescriptor.h"
 #include "Model/TextPropertyDescriptor.h"
+#include "Model/UiMonitorController.h"
 #include "PropertyDescription.h"
 
 namespace {
@@ -72,6 +74,42 @@ MixerStrip::~MixerStrip()
 QList<MixerVCA*> MixerStrip::masters() const
 {
     return relationshipDestinations<MixerVCA>("masters");
+}
+
+UiMonitorController* MixerStrip::monitor() const
+{
+    Mixer* own = mixer();
+    return own ? own->monitorController() : nullptr;
+}
+
+bool MixerStrip::isMuted() const
+{
+    const UiMonitorController* controller = monitor();
+    return controller && controller->isStripMuted(this);
+}
+
+bool MixerStrip::isSoloed() const
+{
+    const UiMonitorController* controller = monitor();
+    return controller && controller->isStripSoloed(this);
+}
+
+bool MixerStrip::isFadedOut() const
+{
+    const UiMonitorController* controller = monitor();
+    return controller && controller->isStripFadedOut(this);
+}
+
+void MixerStrip::setMuted(bool muted)
+{
+    if (UiMonitorController* controller = monitor())
+        controller->setStripMuted(this, muted);
+}
+
+void MixerStrip::setSoloed(bool soloed)
+{
+    if (UiMonitorController* controller = monitor())
+        controller->setStripSoloed(this, soloed);
 }
 
 RuntimeObject* MixerStrip::runtimeObject() const

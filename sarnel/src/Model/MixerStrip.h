@@ -5,6 +5,7 @@
 class DecibelPropertyDescriptor;
 class Mixer;
 class MixerVCA;
+class UiMonitorController;
 class RuntimeStrip;
 class SemitonePropertyDescriptor;
 
@@ -13,6 +14,9 @@ class SemitonePropertyDescriptor;
 class MixerStrip : public AutomatableObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool isMuted READ isMuted WRITE setMuted NOTIFY muteChanged)
+    Q_PROPERTY(bool isSoloed READ isSoloed WRITE setSoloed NOTIFY soloChanged)
+    Q_PROPERTY(bool isFadedOut READ isFadedOut NOTIFY fadedOutChanged)
 public:
     ~MixerStrip() override;
 
@@ -26,6 +30,18 @@ public:
     QList<MixerVCA*> masters() const;
     virtual Mixer* mixer() const = 0;
     RuntimeStrip* runtimeStrip() const { return mRuntimeStrip; }
+
+    // Monitoring state, kept by the mixer's monitoring controller: not saved, not undone;
+    // false for a strip without mixer, whose writes are ignored.
+    bool isMuted() const;
+    bool isSoloed() const;
+    bool isFadedOut() const;
+    void setMuted(bool muted);
+    void setSoloed(bool soloed);
+    // The strips the strip's audio passes through, or that pass through it.
+    virtual QSet<MixerStrip*> signalPath() const = 0;
+    // Adds what must stay audible while this strip is soloed.
+    virtual void collectSoloAudible(QSet<MixerStrip*>& audible) const = 0;
 
     // The shared "Volume" (-80 to +10 dB) and "Pitch" (-24 to +24 semitones) descriptors,
     // built on first use and kept for the life of the process.
@@ -42,12 +58,17 @@ signals:
     void nameChanged(const QString& name);
     void colorChanged(const QString& color);
     void volumeChanged(float volume);
+    void muteChanged(bool muted);
+    void soloChanged(bool soloed);
+    void fadedOutChanged(bool fadedOut);
 
 protected:
     // The strip's twin; the strip is its parent.
     virtual RuntimeStrip* createRuntimeStrip() = 0;
 
 private:
+    UiMonitorController* monitor() const;
+
     RuntimeStrip* mRuntimeStrip = nullptr;
 };
 

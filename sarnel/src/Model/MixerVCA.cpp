@@ -86,6 +86,24 @@ Mixer* MixerVCA::mixer() const
     return relationshipDestinations<Mixer>("mixer").value(0);
 }
 
+QSet<MixerStrip*> MixerVCA::signalPath() const
+{
+    QSet<MixerStrip*> path;
+    for (MixerStrip* slave : slaves()) {
+        if (slave != this)
+            path.unite(slave->signalPath());
+    }
+    return path;
+}
+
+void MixerVCA::collectSoloAudible(QSet<MixerStrip*>& audible) const
+{
+    for (MixerStrip* slave : slaves()) {
+        if (slave != this)
+            slave->collectSoloAudible(audible);
+    }
+}
+
 void MixerVCA::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (isSlavesRelationship(event)) {

@@ -24,6 +24,9 @@ public:
     QSet<MixerStrip*> controlledStrips() const;
     bool controls(const MixerStrip* strip) const { return controlledStrips().contains(const_cast<MixerStrip*>(strip)); }
     Mixer* mixer() const override;
+    // What the slaves' signal paths hold, and keep audible.
+    QSet<MixerStrip*> signalPath() const override;
+    void collectSoloAudible(QSet<MixerStrip*>& audible) const override;
     QString objectPath() const { return QStringLiteral("vca:/") + name(); }
     RuntimeVCA* runtimeVca() const;
 

@@ -21,7 +21,9 @@
 #include "Model/NewProjectContent.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
+#include "Model/Sidechain.h"
 #include "Model/Tag.h"
+#include "Model/UiMixerView.h"
 #include "Model/TagFolder.h"
 #include "Model/WorkspaceChangelist.h"
 #include "ModelManager.h"
@@ -39,7 +41,8 @@ void registerWorkspaceModelClasses()
                  &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject,
                  &MixerBusPanner::staticMetaObject, &MixerSend::staticMetaObject,
                  &ChannelMixEffect::staticMetaObject, &Tag::staticMetaObject, &TagFolder::staticMetaObject,
-                 &MasterTagFolder::staticMetaObject, &WorkspaceChangelist::staticMetaObject })
+                 &MasterTagFolder::staticMetaObject, &WorkspaceChangelist::staticMetaObject,
+                 &UiMixerView::staticMetaObject, &Sidechain::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         qRegisterMetaType<WorkspaceItem*>();

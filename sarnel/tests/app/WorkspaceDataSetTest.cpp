@@ -171,3 +171,33 @@ TEST_F(WorkspaceDataSetTest, AFifthProjectIsRefused)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(controller->windowControllers().isEmpty());
 }
+
+TEST_F(WorkspaceDataSetTest, SourceControlCoversTheProjectAndItsOwnBuiltBanksFolder)
+{
+    saveNewProject();
+    WorkspaceDataSet opened(projectFile(), nullptr);
+    Workspace* workspace = opened.workspace();
+    ASSERT_NE(workspace, nullptr);
+    const QString projectFolder = QDir(folder.path()).absolutePath();
+    // Built banks in the default folder are not listed apart.
+    EXPECT_EQ(opened.sourceControlPaths(), QStringList { projectFolder });
+    EXPECT_TRUE(opened.loadWarnings().isEmpty());
+
+    QTemporaryDir banks;
+    ASSERT_TRUE(banks.isValid());
+    workspace->setPropertyValue("builtBanksOutputDirectory", banks.path());
+    EXPECT_EQ(opened.sourceControlPaths(), (QStringList { projectFolder, QDir(banks.path()).absolutePath() }));
+    workspace->setPropertyValue("isSourceControlForBuiltBanksEnabled", false);
+    EXPECT_EQ(opened.sourceControlPaths(), QStringList { projectFolder });
+}
+
+TEST(WorkspaceDataSetCategories, NamesByIndex)
+{
+    const QStringList names = WorkspaceDataSet::categoryNames();
+    ASSERT_EQ(names.size(), 9);
+    EXPECT_EQ(names.first(), QStringLiteral("Events & Folders"));
+    EXPECT_EQ(WorkspaceDataSet::categoryName(2), QStringLiteral("VCAs"));
+    EXPECT_EQ(names.last(), QStringLiteral("Legacy"));
+    EXPECT_EQ(WorkspaceDataSet::categoryName(9), QStringLiteral("Unknown"));
+    EXPECT_EQ(WorkspaceDataSet::categoryName(-1), QStringLiteral("Unknown"));
+}

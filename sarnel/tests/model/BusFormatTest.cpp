@@ -15,25 +15,9 @@
 
 namespace {
 
-class BusFormatTest : public ProjectModelTest
+class BusFormatTest : public ProjectMixerTest
 {
 protected:
-    void SetUp() override
-    {
-        ProjectModelTest::SetUp();
-        mixer = openProjectMixer();
-        ASSERT_NE(mixer, nullptr);
-        master = mixer->masterBus();
-        ASSERT_NE(master, nullptr);
-    }
-
-    // One undo step.
-    template <typename Edit> void edit(Edit&& change)
-    {
-        UndoMacroScope scope(QStringLiteral("Edit formats"));
-        change();
-    }
-
     void overrideInput(MixerBus* bus, int format)
     {
         edit([&] {
@@ -49,9 +33,6 @@ protected:
             bus->setOutputFormatOverridden(true);
         });
     }
-
-    Mixer* mixer = nullptr;
-    MixerMaster* master = nullptr;
 };
 
 } // namespace

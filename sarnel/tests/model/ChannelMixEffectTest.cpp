@@ -16,14 +16,12 @@
 
 namespace {
 
-class ChannelMixEffectTest : public ProjectModelTest
+class ChannelMixEffectTest : public ProjectMixerTest
 {
 protected:
     void SetUp() override
     {
-        ProjectModelTest::SetUp();
-        mixer = openProjectMixer();
-        ASSERT_NE(mixer, nullptr);
+        ProjectMixerTest::SetUp();
         bus = mixer->createGroupBus(QStringLiteral("Bus"));
         ASSERT_NE(bus, nullptr);
         mix = newChannelMix();
@@ -32,29 +30,10 @@ protected:
         bus->effectChain()->insertEffect(0, mix);
     }
 
-    void TearDown() override
-    {
-        held.clear();
-        ProjectModelTest::TearDown();
-    }
+    ChannelMixEffect* newChannelMix() { return make<ChannelMixEffect>("ChannelMixEffect"); }
 
-    ChannelMixEffect* newChannelMix()
-    {
-        ManagedObjectPtr made = createNewObject(bus, QStringLiteral("ChannelMixEffect"));
-        held.append(made);
-        return qobject_cast<ChannelMixEffect*>(made.data());
-    }
-
-    template <typename Edit> void edit(Edit&& change)
-    {
-        UndoMacroScope scope(QStringLiteral("Edit effect"));
-        change();
-    }
-
-    Mixer* mixer = nullptr;
     MixerGroup* bus = nullptr;
     ChannelMixEffect* mix = nullptr;
-    QList<ManagedObjectPtr> held;
 };
 
 } // namespace

@@ -17,15 +17,13 @@
 
 namespace {
 
-class EffectChainTest : public ProjectModelTest
+// Chains report their edits once they are part of a project's object graph.
+class EffectChainTest : public ProjectMixerTest
 {
 protected:
     void SetUp() override
     {
-        ProjectModelTest::SetUp();
-        // Chains report their edits once they are part of a project's object graph.
-        mixer = openProjectMixer();
-        ASSERT_NE(mixer, nullptr);
+        ProjectMixerTest::SetUp();
         bus = mixer->createGroupBus(QStringLiteral("Bus"));
         ASSERT_NE(bus, nullptr);
         chain = qobject_cast<MixerBusEffectChain*>(bus->effectChain());
@@ -34,25 +32,7 @@ protected:
         ASSERT_NE(fader, nullptr);
     }
 
-    void TearDown() override
-    {
-        held.clear();
-        ProjectModelTest::TearDown();
-    }
-
-    MixerEffect* newEffect()
-    {
-        ManagedObjectPtr made = createNewObject(chain, QStringLiteral("MixerBusFader"));
-        held.append(made);
-        return qobject_cast<MixerEffect*>(made.data());
-    }
-
-    // One undo step.
-    template <typename Edit> void edit(Edit&& change)
-    {
-        UndoMacroScope scope(QStringLiteral("Edit chain"));
-        change();
-    }
+    MixerEffect* newEffect() { return make<MixerEffect>("MixerBusFader"); }
 
     // The model order, the runtime order and the links between neighbours agree; the
     // bus's panner runs after every effect of the chain.
@@ -72,11 +52,9 @@ protected:
         EXPECT_EQ(chain->computeOutputFormat(), chain->inputFormat());
     }
 
-    Mixer* mixer = nullptr;
     MixerGroup* bus = nullptr;
     MixerBusEffectChain* chain = nullptr;
     MixerEffect* fader = nullptr;
-    QList<ManagedObjectPtr> held;
 };
 
 } // namespace

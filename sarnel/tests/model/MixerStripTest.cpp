@@ -17,27 +17,7 @@
 
 namespace {
 
-class MixerStripTest : public ProjectModelTest
-{
-protected:
-    void SetUp() override
-    {
-        ProjectModelTest::SetUp();
-        mixer = openProjectMixer();
-        ASSERT_NE(mixer, nullptr);
-        master = mixer->masterBus();
-        ASSERT_NE(master, nullptr);
-    }
-
-    template <typename Edit> void edit(Edit&& change)
-    {
-        UndoMacroScope scope(QStringLiteral("Edit strips"));
-        change();
-    }
-
-    Mixer* mixer = nullptr;
-    MixerMaster* master = nullptr;
-};
+using MixerStripTest = ProjectMixerTest;
 
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include "../persistence/PersistenceTestSupport.h"
 #include "Model/Mixer.h"
+#include "Model/MixerMaster.h"
+#include "Model/NewObject.h"
 #include "Model/WorkspaceModelClasses.h"
 #include "ObjectGraphBatch.h"
 #include "UndoMacroScope.h"
@@ -50,3 +52,49 @@ protected:
     std::unique_ptr<persistence_test::Project> project;
 };
 
+
+// The mixer of an open new project, with its master bus; edits go through one undo step
+// each, and objects a test makes stay alive until it ends.
+class ProjectMixerTest : public ProjectModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectModelTest::SetUp();
+        mixer = openProjectMixer();
+        ASSERT_NE(mixer, nullptr);
+        master = mixer->masterBus();
+        ASSERT_NE(master, nullptr);
+        workspace = qobject_cast<Workspace*>(project->dataSet->rootObject());
+        ASSERT_NE(workspace, nullptr);
+    }
+
+    void TearDown() override
+    {
+        held.clear();
+        ProjectModelTest::TearDown();
+    }
+
+    // One undo step.
+    template <typename Edit> void edit(Edit&& change)
+    {
+        UndoMacroScope scope(QStringLiteral("Edit"));
+        change();
+    }
+
+    // A new object of the entity, kept until the test ends; `place` as for createNewObject.
+    template <typename T>
+    T* make(const char* entityName, const std::function<void(ManagedObject*)>& place = nullptr)
+    {
+        ManagedObjectPtr made = createNewObject(mixer, QString::fromLatin1(entityName), place);
+        held.append(made);
+        T* typed = qobject_cast<T*>(made.data());
+        EXPECT_NE(typed, nullptr) << entityName;
+        return typed;
+    }
+
+    Mixer* mixer = nullptr;
+    MixerMaster* master = nullptr;
+    Workspace* workspace = nullptr;
+    QList<ManagedObjectPtr> held;
+};

@@ -17,22 +17,14 @@
 
 namespace {
 
-class SendTest : public ProjectModelTest
+class SendTest : public ProjectMixerTest
 {
 protected:
     void SetUp() override
     {
-        ProjectModelTest::SetUp();
-        mixer = openProjectMixer();
-        ASSERT_NE(mixer, nullptr);
+        ProjectMixerTest::SetUp();
         ret = mixer->createReturnBus(QStringLiteral("Echo"));
         ASSERT_NE(ret, nullptr);
-    }
-
-    template <typename Edit> void edit(Edit&& change)
-    {
-        UndoMacroScope scope(QStringLiteral("Edit sends"));
-        change();
     }
 
     // A group with the input format, sending from the end of its chain into the return.
@@ -54,15 +46,12 @@ protected:
 
     MixerSend* newSend(MixerBus* bus)
     {
-        ManagedObjectPtr made = createNewObject(bus, QStringLiteral("MixerSend"));
-        auto* send = qobject_cast<MixerSend*>(made.data());
-        EXPECT_NE(send, nullptr);
+        auto* send = make<MixerSend>("MixerSend");
         if (send)
             bus->effectChain()->addEffect(send);
         return send;
     }
 
-    Mixer* mixer = nullptr;
     MixerReturn* ret = nullptr;
 };
 
@@ -70,10 +59,7 @@ protected:
 
 TEST_F(SendTest, ANewSendIsSilentAndRecordsNoFormat)
 {
-    MixerGroup* group = mixer->createGroupBus(QStringLiteral("Group"));
-    ASSERT_NE(group, nullptr);
-    ManagedObjectPtr made = createNewObject(group, QStringLiteral("MixerSend"));
-    auto* send = qobject_cast<MixerSend*>(made.data());
+    auto* send = make<MixerSend>("MixerSend");
     ASSERT_NE(send, nullptr);
     EXPECT_FLOAT_EQ(send->level(), -80.0f);
     EXPECT_EQ(send->intPropertyValue("inputFormat"), -1);
@@ -149,10 +135,7 @@ TEST_F(SendTest, TheRuntimeSendFollowsLevelReturnAndSolo)
 
 TEST_F(SendTest, OfferedFormatsAreRecordedOnlyInsideAnEdit)
 {
-    MixerGroup* group = mixer->createGroupBus(QStringLiteral("Group"));
-    ASSERT_NE(group, nullptr);
-    ManagedObjectPtr made = createNewObject(group, QStringLiteral("MixerSend"));
-    auto* send = qobject_cast<MixerSend*>(made.data());
+    auto* send = make<MixerSend>("MixerSend");
     ASSERT_NE(send, nullptr);
 
     // Outside an edit, with nothing recorded, the format applies at once.

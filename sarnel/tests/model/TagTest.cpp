@@ -15,42 +15,28 @@
 
 namespace {
 
-class TagTest : public ProjectModelTest
+class TagTest : public ProjectMixerTest
 {
 protected:
     void SetUp() override
     {
-        ProjectModelTest::SetUp();
-        ASSERT_NE(openProjectMixer(), nullptr);
-        workspace = qobject_cast<Workspace*>(project->dataSet->rootObject());
-        ASSERT_NE(workspace, nullptr);
+        ProjectMixerTest::SetUp();
         folder = qobject_cast<MasterTagFolder*>(workspace->masterTagFolder());
         ASSERT_NE(folder, nullptr);
     }
 
-    void TearDown() override
-    {
-        held.clear();
-        ProjectModelTest::TearDown();
-    }
-
     Tag* addTag(const QString& name)
     {
-        ManagedObjectPtr made = createNewObject(workspace, QStringLiteral("Tag"));
-        auto* tag = qobject_cast<Tag*>(made.data());
-        EXPECT_NE(tag, nullptr);
-        if (!tag)
-            return nullptr;
-        held.append(made);
-        UndoMacroScope scope(QStringLiteral("Add tag"));
-        tag->setName(name);
-        workspace->addTag(tag);
+        auto* tag = make<Tag>("Tag");
+        if (tag)
+            edit([&] {
+                tag->setName(name);
+                workspace->addTag(tag);
+            });
         return tag;
     }
 
-    Workspace* workspace = nullptr;
     MasterTagFolder* folder = nullptr;
-    QList<ManagedObjectPtr> held;
 };
 
 } // namespace

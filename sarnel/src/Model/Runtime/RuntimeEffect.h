@@ -102,3 +102,25 @@ private:
     float mLevel = -80.0f;
     bool mSolo = false;
 };
+
+// A sidechain: the twins of the effects and modulators it feeds, and the monitoring solo.
+class RuntimeSidechain : public RuntimeEffect
+{
+    Q_OBJECT
+public:
+    using RuntimeEffect::RuntimeEffect;
+
+    const QList<RuntimeObject*>& targets() const { return mTargets; }
+    void connectTo(RuntimeObject* target)
+    {
+        if (target && !mTargets.contains(target))
+            mTargets.append(target);
+    }
+    void disconnectFrom(RuntimeObject* target) { mTargets.removeAll(target); }
+    bool isSoloed() const { return mSolo; }
+    void setSolo(bool solo) { mSolo = solo; }
+
+private:
+    QList<RuntimeObject*> mTargets;
+    bool mSolo = false;
+};
