@@ -150,6 +150,7 @@ class PostFaderEffectListHandle;
 class BusWithInputsHandle;
 class InputSideChainListHandle;
 class PropertyHandle;
+template <typename R> class MarkerHandle;
 class EffectParameterHandle;
 class EffectParameterValue;
 
@@ -362,6 +363,8 @@ class EventHandle : public ModelHandle<EventModel>
 {
 public:
     using ModelHandle::ModelHandle;
+    /// The event's snapshot (the empty id for an event that is none).
+    class SnapshotHandle snapshot();
     EventParameterLayoutListHandle parameterLayouts();
     /// Frees its layouts (untold), destroys its snapshot, unlinks the event instruments that play it and
     /// releases it with its timeline and master track.
@@ -390,6 +393,11 @@ public:
     TimelineSustainPointListHandle sustainPoints() const;
     /// The end of the timeline's content in samples; 0 when it does not resolve.
     uint32_t calculateLength();
+    /// Fill a keyed handle from a record id: 31 for a null out or id or an id the timeline lacks, 30 when the
+    /// timeline does not resolve.
+    ZEVO_RESULT findNamedMarker(const ZEVO_GUID& marker, MarkerHandle<NamedMarker>* out);
+    ZEVO_RESULT findTempoMarker(const ZEVO_GUID& marker, MarkerHandle<TempoMarker>* out);
+    ZEVO_RESULT findTransitionRegion(const ZEVO_GUID& region, class TransitionRegionHandle* out);
 };
 class ParameterHandle : public ModelHandle<ParameterModel>
 {
@@ -397,6 +405,8 @@ public:
     using ModelHandle::ModelHandle;
     /// Disconnects every layout connected to the parameter, then releases it.
     ZEVO_RESULT destroy();
+    /// The parameter's maximum; 0 when it does not resolve.
+    float maximum();
     /// For a parameter of type 2 the range must lie within 0 to 180 (31).
     ZEVO_RESULT setRange(float minimum, float maximum);
     ZEVO_RESULT setDefaultValue(float value);
@@ -454,6 +464,8 @@ public:
     /// Plays `event`: both sides are linked and the events above are brought up to date.
     ZEVO_RESULT setEvent(const EventHandle& event);
     ZEVO_RESULT setSnapshotIntensity(float intensity);
+    /// The stub of `parameter`, made (with its property record, and told) when the instrument has none.
+    ZEVO_RESULT getOrCreateParameterStub(const ZEVO_GUID& parameter, class ParameterStubHandle* stub);
     /// Unlinks the instrument from the event it plays (nothing to do without one).
     ZEVO_RESULT clearEvent();
     /// Takes the instrument out of its event's parent instruments, telling nobody.
@@ -655,12 +667,16 @@ typedef TransitionRegionHandle TransitionTimelineHandle;
 class ParameterStubHandle : public Handle<EventInstrumentModel>
 {
 public:
+    ParameterStubHandle() : mParameter(NULL_GUID) { }
     ParameterStubHandle(const ZEVO_GUID& instrument, ObjectLookup* lookup, const ZEVO_GUID& parameter)
         : Handle<EventInstrumentModel>(instrument, lookup), mParameter(parameter)
     {
     }
     /// 30 when the instrument does not resolve; a missing stub leaves `record` null.
     ZEVO_RESULT find(KeyedRecord<EventInstrumentModel, ParameterStub>* info);
+    /// Stores the stub's initial value ("stub" else 30).
+    ZEVO_RESULT setInitialValue(float value);
+    const ZEVO_GUID& parameterId() const { return mParameter; }
 
 private:
     ZEVO_GUID mParameter;
@@ -699,6 +715,13 @@ public:
     /// The property's modulator and controller lists; after a failed owner check the empty handle, index -1.
     class PropertyModulatorListHandle modulators();
     class PropertyControllerListHandle controllers();
+    /// The mapping of the owner's record for the index; the empty handle when there is no record yet.
+    ModelHandle<MappingModel> mapping();
+    /// The modulator or controller at `index` of the record; the empty handle out of range.
+    ModelHandle<ModulatorModel> modulator(int index);
+    ModelHandle<ControllerModel> controller(int index);
+    /// Gives the property its mapping and unmaps the curves of its controllers; the same mapping again is 0.
+    ZEVO_RESULT assignMapping(const ModelHandle<MappingModel>& mapping);
 
 protected:
     int32_t mPropertyIndex;

@@ -176,6 +176,10 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     unsigned int engineFlags = flags | kEngineAlwaysFlag;
     if (sarnelFlags & ZEVO_SARNEL_INIT_LIVE_CONNECTION)
         engineFlags |= kEngineProfilerFlag;
+    // The tool times every DSP unit. The switch is set before the engine starts its mixer thread, which
+    // reads it on every block.
+    if (mIsTool)
+        gGlobals->mMeasureDSPCPU = 1;
     result = mSystem->init(maxChannels, engineFlags, extraDriverData);
     if (result != ZEVO_OK && mIsTool) {
         traceResult(result, ZEVO_SRC, __LINE__);
@@ -185,9 +189,7 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     }
     ZEVO_INIT_STEP(result);
 
-    if (mIsTool) {
-        gGlobals->mMeasureDSPCPU = 1;
-    } else if (sarnelFlags & ZEVO_SARNEL_INIT_LIVE_CONNECTION) {
+    if (!mIsTool && (sarnelFlags & ZEVO_SARNEL_INIT_LIVE_CONNECTION)) {
         ZEVO_INIT_ASSERT(mProfile == nullptr, "mProfile == 0", ZEVO_ERR_INTERNAL);
         mProfile = ((SystemI*)mSystem)->getProfile();
         ZEVO_INIT_ASSERT(mProfile != nullptr, "mProfile != 0", ZEVO_ERR_INTERNAL);

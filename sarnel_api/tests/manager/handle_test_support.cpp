@@ -222,6 +222,11 @@ struct EventInstrumentRecorder : EventInstrumentModelObserver
     HT_OP(EventInstrument, onClearEvent, EventInstrumentModel*)
     HT_OP(EventInstrument, onSetEvent, EventInstrumentModel*, const ZEVO_GUID&)
     HT_OP(EventInstrument, onSetSnapshotIntensity, EventInstrumentModel*, float)
+    HT_OP(EventInstrument, onSetParameterStubInitialValue, EventInstrumentModel*, const ZEVO_GUID&, float)
+    ZEVO_RESULT onCreateParameterStub(EventInstrumentModel* i, const ZEVO_GUID& parameter, int) override
+    {
+        return log->record("EventInstrument.onCreateParameterStub(" + join(i, parameter) + ")");
+    }
 };
 struct InstrumentRecorder : InstrumentModelObserver
 {
