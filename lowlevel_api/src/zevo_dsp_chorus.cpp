@@ -4,6 +4,7 @@
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_filter_simple.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_dsp_unit_callbacks.h"
 #include "zevo_systemi.h"
 
 #include <math.h>
@@ -20,23 +21,7 @@ ZEVO_DSP_PARAMETER_DESC* sParameters[DSPChorus::NUM_PARAMS] = {&sParameterRecord
 ZEVO_DSP_DESCRIPTION sDescription;
 DSPClassDescription sClass;
 
-DSPChorus* unitOf(ZEVO_DSP_STATE* state) { return (DSPChorus*)(DSPI*)state->instance; }
-
-ZEVO_RESULT createCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->createInternal(); }
-ZEVO_RESULT releaseCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->releaseInternal(); }
-ZEVO_RESULT resetCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->resetInternal(); }
-ZEVO_RESULT readCallback(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int*)
-{
-    return unitOf(state)->readInternal(in, out, length, inChannels);
-}
-ZEVO_RESULT setFloatCallback(ZEVO_DSP_STATE* state, int index, float value)
-{
-    return unitOf(state)->setParameterFloatInternal(index, value);
-}
-ZEVO_RESULT getFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, char* text)
-{
-    return unitOf(state)->getParameterFloatInternal(index, value, text);
-}
+using Callbacks = DSPUnitCallbacks<DSPChorus>;
 
 inline float clampPercent(float x) noexcept { return x < 0.0f ? 0.0f : x > 100.0f ? 100.0f : x; }
 
@@ -83,12 +68,12 @@ const DSPClassDescription* DSPChorus::getDescription()
     DSPClassDescription cls;
     describeSystemUnit(&d, &cls, "Zevo Chorus", 0x20000, sParameters, NUM_PARAMS, (int)sizeof(DSPChorus),
                        ZEVO_DSP_TYPE_CHORUS, 0, nullptr);
-    d.create = createCallback;
-    d.release = releaseCallback;
-    d.reset = resetCallback;
-    d.read = readCallback;
-    d.setparameterfloat = setFloatCallback;
-    d.getparameterfloat = getFloatCallback;
+    d.create = Callbacks::create;
+    d.release = Callbacks::release;
+    d.reset = Callbacks::reset;
+    d.read = Callbacks::read;
+    d.setparameterfloat = Callbacks::setFloat;
+    d.getparameterfloat = Callbacks::getFloat;
     d.shouldiprocess = SimpleFilter::shouldIProcessCallback;
     sDescription = d;
     cls.mDescription = &sDescription;

@@ -3,6 +3,7 @@
 #include "zevo_debug.h"
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_dsp_unit_callbacks.h"
 #include "zevo_kernels.h"
 #include "zevo_kernels_effects_math.h"
 #include "zevo_string.h"
@@ -23,38 +24,9 @@ ZEVO_DSP_PARAMETER_DESC* sParameters[DSPCompressor::NUM_PARAMS] = {
 ZEVO_DSP_DESCRIPTION sDescription;
 DSPClassDescription sClass;
 
-DSPCompressor* unitOf(ZEVO_DSP_STATE* state) { return (DSPCompressor*)(DSPI*)state->instance; }
+using Callbacks = DSPUnitCallbacks<DSPCompressor>;
+DSPCompressor* unitOf(ZEVO_DSP_STATE* state) { return Callbacks::unitOf(state); }
 
-ZEVO_RESULT createCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->createInternal(); }
-ZEVO_RESULT resetCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->resetInternal(); }
-ZEVO_RESULT readCallback(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int*)
-{
-    return unitOf(state)->readInternal(in, out, length, inChannels);
-}
-ZEVO_RESULT setFloatCallback(ZEVO_DSP_STATE* state, int index, float value)
-{
-    return unitOf(state)->setParameterFloatInternal(index, value);
-}
-ZEVO_RESULT getFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, char* text)
-{
-    return unitOf(state)->getParameterFloatInternal(index, value, text);
-}
-ZEVO_RESULT setBoolCallback(ZEVO_DSP_STATE* state, int index, bool value)
-{
-    return unitOf(state)->setParameterBoolInternal(index, value);
-}
-ZEVO_RESULT getBoolCallback(ZEVO_DSP_STATE* state, int index, bool* value, char* text)
-{
-    return unitOf(state)->getParameterBoolInternal(index, value, text);
-}
-ZEVO_RESULT setDataCallback(ZEVO_DSP_STATE* state, int index, void* data, unsigned int length)
-{
-    return unitOf(state)->setParameterDataInternal(index, data, length);
-}
-ZEVO_RESULT getDataCallback(ZEVO_DSP_STATE* state, int index, void** data, unsigned int* length, char* text)
-{
-    return unitOf(state)->getParameterDataInternal(index, data, length, text);
-}
 ZEVO_RESULT shouldIProcessCallback(ZEVO_DSP_STATE* state, int inputsIdle, unsigned int, unsigned int, int, int)
 {
     return unitOf(state)->shouldIProcess(inputsIdle != 0);
@@ -120,15 +92,15 @@ const DSPClassDescription* DSPCompressor::getDescription()
     DSPClassDescription cls;
     describeSystemUnit(&d, &cls, "Zevo Compressor", 0x20000, sParameters, NUM_PARAMS, (int)sizeof(DSPCompressor),
                        ZEVO_DSP_TYPE_COMPRESSOR, 0, nullptr);
-    d.create = createCallback;
-    d.reset = resetCallback;
-    d.read = readCallback;
-    d.setparameterfloat = setFloatCallback;
-    d.getparameterfloat = getFloatCallback;
-    d.setparameterbool = setBoolCallback;
-    d.getparameterbool = getBoolCallback;
-    d.setparameterdata = setDataCallback;
-    d.getparameterdata = getDataCallback;
+    d.create = Callbacks::create;
+    d.reset = Callbacks::reset;
+    d.read = Callbacks::read;
+    d.setparameterfloat = Callbacks::setFloat;
+    d.getparameterfloat = Callbacks::getFloat;
+    d.setparameterbool = Callbacks::setBool;
+    d.getparameterbool = Callbacks::getBool;
+    d.setparameterdata = Callbacks::setData;
+    d.getparameterdata = Callbacks::getData;
     d.shouldiprocess = shouldIProcessCallback;
     sDescription = d;
     cls.mDescription = &sDescription;

@@ -3,6 +3,7 @@
 #include "zevo_debug.h"
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_dsp_unit_callbacks.h"
 #include "zevo_memory.h"
 #include "zevo_systemi.h"
 
@@ -20,26 +21,7 @@ char sTexts[DSPDelay::kChannels][64];
 ZEVO_DSP_DESCRIPTION sDescription;
 DSPClassDescription sClass;
 
-DSPDelay* unitOf(ZEVO_DSP_STATE* state) { return (DSPDelay*)(DSPI*)state->instance; }
-
-ZEVO_RESULT createCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->createInternal(); }
-ZEVO_RESULT releaseCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->releaseInternal(); }
-ZEVO_RESULT resetCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->resetInternal(); }
-
-ZEVO_RESULT readCallback(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int*)
-{
-    return unitOf(state)->readInternal(in, out, length, inChannels);
-}
-
-ZEVO_RESULT setParameterFloatCallback(ZEVO_DSP_STATE* state, int index, float value)
-{
-    return unitOf(state)->setParameterFloatInternal(index, value);
-}
-
-ZEVO_RESULT getParameterFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, char* text)
-{
-    return unitOf(state)->getParameterFloatInternal(index, value, text);
-}
+using Callbacks = DSPUnitCallbacks<DSPDelay>;
 
 // Never idle: the line keeps its content through silence.
 ZEVO_RESULT alwaysProcess(ZEVO_DSP_STATE*, int, unsigned int, unsigned int, int, int) { return ZEVO_OK; }
@@ -61,12 +43,12 @@ const DSPClassDescription* DSPDelay::getDescription()
     DSPClassDescription cls;
     describeSystemUnit(&d, &cls, "Zevo Delay", 0x20000, sParameters, NUM_PARAMS, (int)sizeof(DSPDelay),
                        ZEVO_DSP_TYPE_DELAY, 0, nullptr);
-    d.create = createCallback;
-    d.release = releaseCallback;
-    d.reset = resetCallback;
-    d.read = readCallback;
-    d.setparameterfloat = setParameterFloatCallback;
-    d.getparameterfloat = getParameterFloatCallback;
+    d.create = Callbacks::create;
+    d.release = Callbacks::release;
+    d.reset = Callbacks::reset;
+    d.read = Callbacks::read;
+    d.setparameterfloat = Callbacks::setFloat;
+    d.getparameterfloat = Callbacks::getFloat;
     d.shouldiprocess = alwaysProcess;
     sDescription = d;
     cls.mDescription = &sDescription;

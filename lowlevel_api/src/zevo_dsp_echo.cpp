@@ -4,6 +4,7 @@
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_queue.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_dsp_unit_callbacks.h"
 #include "zevo_globals.h"
 #include "zevo_kernels.h"
 #include "zevo_kernels_effects_math.h"
@@ -24,26 +25,8 @@ ZEVO_DSP_PARAMETER_DESC* sParameters[DSPEcho::NUM_PARAMS] = {&sParameterRecords[
 ZEVO_DSP_DESCRIPTION sDescription;
 DSPClassDescription sClass;
 
-DSPEcho* unitOf(ZEVO_DSP_STATE* state) { return (DSPEcho*)(DSPI*)state->instance; }
-
-ZEVO_RESULT createCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->createInternal(); }
-ZEVO_RESULT releaseCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->releaseInternal(); }
-ZEVO_RESULT resetCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->resetInternal(); }
-
-ZEVO_RESULT readCallback(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int*)
-{
-    return unitOf(state)->readInternal(in, out, length, inChannels);
-}
-
-ZEVO_RESULT setParameterFloatCallback(ZEVO_DSP_STATE* state, int index, float value)
-{
-    return unitOf(state)->setParameterFloatInternal(index, value);
-}
-
-ZEVO_RESULT getParameterFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, char* text)
-{
-    return unitOf(state)->getParameterFloatInternal(index, value, text);
-}
+using Callbacks = DSPUnitCallbacks<DSPEcho>;
+DSPEcho* unitOf(ZEVO_DSP_STATE* state) { return Callbacks::unitOf(state); }
 
 ZEVO_RESULT shouldIProcessCallback(ZEVO_DSP_STATE* state, int inputsIdle, unsigned int length, unsigned int, int,
                                    int)
@@ -78,12 +61,12 @@ const DSPClassDescription* DSPEcho::getDescription()
     DSPClassDescription cls;
     describeSystemUnit(&d, &cls, "Zevo Echo", 0x20000, sParameters, NUM_PARAMS, (int)sizeof(DSPEcho),
                        ZEVO_DSP_TYPE_ECHO, DSP_HOOK_CLOCK | DSP_HOOK_COMMAND, classHook);
-    d.create = createCallback;
-    d.release = releaseCallback;
-    d.reset = resetCallback;
-    d.read = readCallback;
-    d.setparameterfloat = setParameterFloatCallback;
-    d.getparameterfloat = getParameterFloatCallback;
+    d.create = Callbacks::create;
+    d.release = Callbacks::release;
+    d.reset = Callbacks::reset;
+    d.read = Callbacks::read;
+    d.setparameterfloat = Callbacks::setFloat;
+    d.getparameterfloat = Callbacks::getFloat;
     d.shouldiprocess = shouldIProcessCallback;
     sDescription = d;
     cls.mDescription = &sDescription;

@@ -2,6 +2,7 @@
 
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_dsp_unit_callbacks.h"
 #include "zevo_systemi.h"
 
 #include <math.h>
@@ -18,30 +19,9 @@ ZEVO_DSP_PARAMETER_DESC* sParameters[DSPEnvelopeFollower::NUM_PARAMS] = {
 ZEVO_DSP_DESCRIPTION sDescription;
 DSPClassDescription sClass;
 
-DSPEnvelopeFollower* unitOf(ZEVO_DSP_STATE* state) { return (DSPEnvelopeFollower*)(DSPI*)state->instance; }
+using Callbacks = DSPUnitCallbacks<DSPEnvelopeFollower>;
+DSPEnvelopeFollower* unitOf(ZEVO_DSP_STATE* state) { return Callbacks::unitOf(state); }
 
-ZEVO_RESULT createCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->createInternal(); }
-ZEVO_RESULT resetCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->resetInternal(); }
-ZEVO_RESULT readCallback(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int*)
-{
-    return unitOf(state)->readInternal(in, out, length, inChannels);
-}
-ZEVO_RESULT setFloatCallback(ZEVO_DSP_STATE* state, int index, float value)
-{
-    return unitOf(state)->setParameterFloatInternal(index, value);
-}
-ZEVO_RESULT getFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, char* text)
-{
-    return unitOf(state)->getParameterFloatInternal(index, value, text);
-}
-ZEVO_RESULT setDataCallback(ZEVO_DSP_STATE* state, int index, void* data, unsigned int length)
-{
-    return unitOf(state)->setParameterDataInternal(index, data, length);
-}
-ZEVO_RESULT getDataCallback(ZEVO_DSP_STATE* state, int index, void** data, unsigned int* length, char* text)
-{
-    return unitOf(state)->getParameterDataInternal(index, data, length, text);
-}
 ZEVO_RESULT shouldIProcessCallback(ZEVO_DSP_STATE* state, int inputsIdle, unsigned int, unsigned int, int, int)
 {
     return unitOf(state)->shouldIProcess(inputsIdle != 0);
@@ -62,13 +42,13 @@ const DSPClassDescription* DSPEnvelopeFollower::getDescription()
     DSPClassDescription cls;
     describeSystemUnit(&d, &cls, "Zevo Envelope Follower", 0x20000, sParameters, NUM_PARAMS,
                        (int)sizeof(DSPEnvelopeFollower), ZEVO_DSP_TYPE_ENVELOPEFOLLOWER, 0, nullptr);
-    d.create = createCallback;
-    d.reset = resetCallback;
-    d.read = readCallback;
-    d.setparameterfloat = setFloatCallback;
-    d.getparameterfloat = getFloatCallback;
-    d.setparameterdata = setDataCallback;
-    d.getparameterdata = getDataCallback;
+    d.create = Callbacks::create;
+    d.reset = Callbacks::reset;
+    d.read = Callbacks::read;
+    d.setparameterfloat = Callbacks::setFloat;
+    d.getparameterfloat = Callbacks::getFloat;
+    d.setparameterdata = Callbacks::setData;
+    d.getparameterdata = Callbacks::getData;
     d.shouldiprocess = shouldIProcessCallback;
     sDescription = d;
     cls.mDescription = &sDescription;

@@ -4,6 +4,7 @@
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_filter_simple.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_dsp_unit_callbacks.h"
 #include "zevo_memory.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
@@ -22,31 +23,9 @@ ZEVO_DSP_PARAMETER_DESC* sParameters[DSPFFT::NUM_PARAMS] = {&sParameterRecords[0
 ZEVO_DSP_DESCRIPTION sDescription;
 DSPClassDescription sClass;
 
-DSPFFT* unitOf(ZEVO_DSP_STATE* state) { return (DSPFFT*)(DSPI*)state->instance; }
+using Callbacks = DSPUnitCallbacks<DSPFFT>;
 
-ZEVO_RESULT createCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->createInternal(); }
-ZEVO_RESULT releaseCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->releaseInternal(); }
 ZEVO_RESULT resetCallback(ZEVO_DSP_STATE*) { return ZEVO_OK; }
-ZEVO_RESULT readCallback(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int*)
-{
-    return unitOf(state)->readInternal(in, out, length, inChannels);
-}
-ZEVO_RESULT setIntCallback(ZEVO_DSP_STATE* state, int index, int value)
-{
-    return unitOf(state)->setParameterIntInternal(index, value);
-}
-ZEVO_RESULT getIntCallback(ZEVO_DSP_STATE* state, int index, int* value, char* text)
-{
-    return unitOf(state)->getParameterIntInternal(index, value, text);
-}
-ZEVO_RESULT getFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, char* text)
-{
-    return unitOf(state)->getParameterFloatInternal(index, value, text);
-}
-ZEVO_RESULT getDataCallback(ZEVO_DSP_STATE* state, int index, void** data, unsigned int* length, char* text)
-{
-    return unitOf(state)->getParameterDataInternal(index, data, length, text);
-}
 
 void describeInt(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* description, int minimum,
                  int maximum, int defaultValue)
@@ -113,14 +92,14 @@ const DSPClassDescription* DSPFFT::getDescription()
     DSPClassDescription cls;
     describeSystemUnit(&d, &cls, "Zevo FFT", 0x20000, sParameters, NUM_PARAMS, (int)sizeof(DSPFFT), ZEVO_DSP_TYPE_FFT,
                        0, nullptr);
-    d.create = createCallback;
-    d.release = releaseCallback;
+    d.create = Callbacks::create;
+    d.release = Callbacks::release;
     d.reset = resetCallback;
-    d.read = readCallback;
-    d.setparameterint = setIntCallback;
-    d.getparameterint = getIntCallback;
-    d.getparameterfloat = getFloatCallback;
-    d.getparameterdata = getDataCallback;
+    d.read = Callbacks::read;
+    d.setparameterint = Callbacks::setInt;
+    d.getparameterint = Callbacks::getInt;
+    d.getparameterfloat = Callbacks::getFloat;
+    d.getparameterdata = Callbacks::getData;
     d.shouldiprocess = SimpleFilter::shouldIProcessCallback;
     sDescription = d;
     cls.mDescription = &sDescription;

@@ -4,6 +4,7 @@
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_filter_simple.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_dsp_unit_callbacks.h"
 #include "zevo_systemi.h"
 
 #include <stdio.h>
@@ -19,23 +20,7 @@ ZEVO_DSP_PARAMETER_DESC* sParameters[DSPFlange::NUM_PARAMS] = {&sParameterRecord
 ZEVO_DSP_DESCRIPTION sDescription;
 DSPClassDescription sClass;
 
-DSPFlange* unitOf(ZEVO_DSP_STATE* state) { return (DSPFlange*)(DSPI*)state->instance; }
-
-ZEVO_RESULT createCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->createInternal(); }
-ZEVO_RESULT releaseCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->releaseInternal(); }
-ZEVO_RESULT resetCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->resetInternal(); }
-ZEVO_RESULT readCallback(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int*)
-{
-    return unitOf(state)->readInternal(in, out, length, inChannels);
-}
-ZEVO_RESULT setFloatCallback(ZEVO_DSP_STATE* state, int index, float value)
-{
-    return unitOf(state)->setParameterFloatInternal(index, value);
-}
-ZEVO_RESULT getFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, char* text)
-{
-    return unitOf(state)->getParameterFloatInternal(index, value, text);
-}
+using Callbacks = DSPUnitCallbacks<DSPFlange>;
 
 constexpr float kGlideStep = 1.0f / 64.0f;
 
@@ -53,12 +38,12 @@ const DSPClassDescription* DSPFlange::getDescription()
     DSPClassDescription cls;
     describeSystemUnit(&d, &cls, "Zevo Flange", 0x20000, sParameters, NUM_PARAMS, (int)sizeof(DSPFlange),
                        ZEVO_DSP_TYPE_FLANGE, 0, nullptr);
-    d.create = createCallback;
-    d.release = releaseCallback;
-    d.reset = resetCallback;
-    d.read = readCallback;
-    d.setparameterfloat = setFloatCallback;
-    d.getparameterfloat = getFloatCallback;
+    d.create = Callbacks::create;
+    d.release = Callbacks::release;
+    d.reset = Callbacks::reset;
+    d.read = Callbacks::read;
+    d.setparameterfloat = Callbacks::setFloat;
+    d.getparameterfloat = Callbacks::getFloat;
     d.shouldiprocess = SimpleFilter::shouldIProcessCallback;
     sDescription = d;
     cls.mDescription = &sDescription;

@@ -4,6 +4,7 @@
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_queue.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_dsp_unit_callbacks.h"
 #include "zevo_memory.h"
 #include "zevo_systemi.h"
 
@@ -21,23 +22,13 @@ ZEVO_DSP_PARAMETER_DESC* sParameters[DSPITEcho::NUM_PARAMS] = {&sParameterRecord
 ZEVO_DSP_DESCRIPTION sDescription;
 DSPClassDescription sClass;
 
-DSPITEcho* unitOf(ZEVO_DSP_STATE* state) { return (DSPITEcho*)(DSPI*)state->instance; }
+using Callbacks = DSPUnitCallbacks<DSPITEcho>;
+DSPITEcho* unitOf(ZEVO_DSP_STATE* state) { return Callbacks::unitOf(state); }
 
-ZEVO_RESULT createCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->createInternal(); }
-ZEVO_RESULT releaseCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->releaseInternal(); }
-ZEVO_RESULT resetCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->resetInternal(); }
 ZEVO_RESULT processCallback(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY* in,
                             ZEVO_DSP_BUFFER_ARRAY* out, int, ZEVO_DSP_PROCESS_OPERATION op)
 {
     return unitOf(state)->processInternal(length, in, out, op);
-}
-ZEVO_RESULT setFloatCallback(ZEVO_DSP_STATE* state, int index, float value)
-{
-    return unitOf(state)->setParameterFloatInternal(index, value);
-}
-ZEVO_RESULT getFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, char* text)
-{
-    return unitOf(state)->getParameterFloatInternal(index, value, text);
 }
 
 } // namespace
@@ -69,12 +60,12 @@ const DSPClassDescription* DSPITEcho::getDescription()
     DSPClassDescription cls;
     describeSystemUnit(&d, &cls, "Zevo IT Echo", 0x20000, sParameters, NUM_PARAMS, (int)sizeof(DSPITEcho),
                        ZEVO_DSP_TYPE_ITECHO, DSP_HOOK_COMMAND, classHook);
-    d.create = createCallback;
-    d.release = releaseCallback;
-    d.reset = resetCallback;
+    d.create = Callbacks::create;
+    d.release = Callbacks::release;
+    d.reset = Callbacks::reset;
     d.process = processCallback;
-    d.setparameterfloat = setFloatCallback;
-    d.getparameterfloat = getFloatCallback;
+    d.setparameterfloat = Callbacks::setFloat;
+    d.getparameterfloat = Callbacks::getFloat;
     sDescription = d;
     cls.mDescription = &sDescription;
     cls.mName = nullptr;

@@ -4,6 +4,7 @@
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_filter_simple.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_dsp_unit_callbacks.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 
@@ -21,31 +22,9 @@ ZEVO_DSP_PARAMETER_DESC* sParameters[DSPLimiter::NUM_PARAMS] = {&sParameterRecor
 ZEVO_DSP_DESCRIPTION sDescription;
 DSPClassDescription sClass;
 
-DSPLimiter* unitOf(ZEVO_DSP_STATE* state) { return (DSPLimiter*)(DSPI*)state->instance; }
+using Callbacks = DSPUnitCallbacks<DSPLimiter>;
 
-ZEVO_RESULT createCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->createInternal(); }
 ZEVO_RESULT releaseCallback(ZEVO_DSP_STATE*) { return ZEVO_OK; }
-ZEVO_RESULT resetCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->resetInternal(); }
-ZEVO_RESULT readCallback(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int*)
-{
-    return unitOf(state)->readInternal(in, out, length, inChannels);
-}
-ZEVO_RESULT setFloatCallback(ZEVO_DSP_STATE* state, int index, float value)
-{
-    return unitOf(state)->setParameterFloatInternal(index, value);
-}
-ZEVO_RESULT getFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, char* text)
-{
-    return unitOf(state)->getParameterFloatInternal(index, value, text);
-}
-ZEVO_RESULT setBoolCallback(ZEVO_DSP_STATE* state, int index, bool value)
-{
-    return unitOf(state)->setParameterBoolInternal(index, value);
-}
-ZEVO_RESULT getBoolCallback(ZEVO_DSP_STATE* state, int index, bool* value, char* text)
-{
-    return unitOf(state)->getParameterBoolInternal(index, value, text);
-}
 
 float gainToLevel(float gain) noexcept { return gain > 0.0f ? 20.0f * log10f(gain) : -80.0f; }
 
@@ -87,14 +66,14 @@ const DSPClassDescription* DSPLimiter::getDescription()
     DSPClassDescription cls;
     describeSystemUnit(&d, &cls, "Zevo Limiter", 0x20000, sParameters, NUM_PARAMS, (int)sizeof(DSPLimiter),
                        ZEVO_DSP_TYPE_LIMITER, 0, nullptr);
-    d.create = createCallback;
+    d.create = Callbacks::create;
     d.release = releaseCallback;
-    d.reset = resetCallback;
-    d.read = readCallback;
-    d.setparameterfloat = setFloatCallback;
-    d.getparameterfloat = getFloatCallback;
-    d.setparameterbool = setBoolCallback;
-    d.getparameterbool = getBoolCallback;
+    d.reset = Callbacks::reset;
+    d.read = Callbacks::read;
+    d.setparameterfloat = Callbacks::setFloat;
+    d.getparameterfloat = Callbacks::getFloat;
+    d.setparameterbool = Callbacks::setBool;
+    d.getparameterbool = Callbacks::getBool;
     d.shouldiprocess = SimpleFilter::shouldIProcessCallback;
     sDescription = d;
     cls.mDescription = &sDescription;

@@ -3,6 +3,7 @@
 #include "zevo_debug.h"
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_dsp_unit_callbacks.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 #include "zevo_xorshift.h"
@@ -23,29 +24,13 @@ ZEVO_DSP_PARAMETER_DESC* sParameters[DSPOscillator::NUM_PARAMS] = {&sParameterRe
 ZEVO_DSP_DESCRIPTION sDescription;
 DSPClassDescription sClass;
 
-DSPOscillator* unitOf(ZEVO_DSP_STATE* state) { return (DSPOscillator*)(DSPI*)state->instance; }
+using Callbacks = DSPUnitCallbacks<DSPOscillator>;
+DSPOscillator* unitOf(ZEVO_DSP_STATE* state) { return Callbacks::unitOf(state); }
 
-ZEVO_RESULT createCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->createInternal(); }
 ZEVO_RESULT processCallback(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY*,
                             ZEVO_DSP_BUFFER_ARRAY* out, int, ZEVO_DSP_PROCESS_OPERATION op)
 {
     return unitOf(state)->processInternal(length, out, op);
-}
-ZEVO_RESULT setFloatCallback(ZEVO_DSP_STATE* state, int index, float value)
-{
-    return unitOf(state)->setParameterFloatInternal(index, value);
-}
-ZEVO_RESULT getFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, char* text)
-{
-    return unitOf(state)->getParameterFloatInternal(index, value, text);
-}
-ZEVO_RESULT setIntCallback(ZEVO_DSP_STATE* state, int index, int value)
-{
-    return unitOf(state)->setParameterIntInternal(index, value);
-}
-ZEVO_RESULT getIntCallback(ZEVO_DSP_STATE* state, int index, int* value, char* text)
-{
-    return unitOf(state)->getParameterIntInternal(index, value, text);
 }
 
 // Brings a phase that passed `period` back into [0, period) by whole periods, however far a step took it.
@@ -78,12 +63,12 @@ const DSPClassDescription* DSPOscillator::getDescription()
     describeSystemUnit(&d, &cls, "Zevo Oscillator", 0x20000, sParameters, NUM_PARAMS, (int)sizeof(DSPOscillator),
                        ZEVO_DSP_TYPE_OSCILLATOR, 0, nullptr);
     d.numinputbuffers = 0;
-    d.create = createCallback;
+    d.create = Callbacks::create;
     d.process = processCallback;
-    d.setparameterfloat = setFloatCallback;
-    d.getparameterfloat = getFloatCallback;
-    d.setparameterint = setIntCallback;
-    d.getparameterint = getIntCallback;
+    d.setparameterfloat = Callbacks::setFloat;
+    d.getparameterfloat = Callbacks::getFloat;
+    d.setparameterint = Callbacks::setInt;
+    d.getparameterint = Callbacks::getInt;
     sDescription = d;
     cls.mDescription = &sDescription;
     cls.mName = nullptr;

@@ -4,6 +4,7 @@
 #include "zevo_dsp_effect_params.h"
 #include "zevo_dsp_filter_simple.h"
 #include "zevo_dsp_systemunit.h"
+#include "zevo_dsp_unit_callbacks.h"
 #include "zevo_systemi.h"
 
 #include <math.h>
@@ -21,23 +22,9 @@ ZEVO_DSP_PARAMETER_DESC* sParameters[DSPTremolo::NUM_PARAMS] = {
 ZEVO_DSP_DESCRIPTION sDescription;
 DSPClassDescription sClass;
 
-DSPTremolo* unitOf(ZEVO_DSP_STATE* state) { return (DSPTremolo*)(DSPI*)state->instance; }
+using Callbacks = DSPUnitCallbacks<DSPTremolo>;
 
-ZEVO_RESULT createCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->createInternal(); }
 ZEVO_RESULT releaseCallback(ZEVO_DSP_STATE*) { return ZEVO_OK; }
-ZEVO_RESULT resetCallback(ZEVO_DSP_STATE* state) { return unitOf(state)->resetInternal(); }
-ZEVO_RESULT readCallback(ZEVO_DSP_STATE* state, float* in, float* out, unsigned int length, int inChannels, int*)
-{
-    return unitOf(state)->readInternal(in, out, length, inChannels);
-}
-ZEVO_RESULT setFloatCallback(ZEVO_DSP_STATE* state, int index, float value)
-{
-    return unitOf(state)->setParameterFloatInternal(index, value);
-}
-ZEVO_RESULT getFloatCallback(ZEVO_DSP_STATE* state, int index, float* value, char* text)
-{
-    return unitOf(state)->getParameterFloatInternal(index, value, text);
-}
 
 inline int nearest(float x) noexcept { return (int)(x + 0.5f); }
 
@@ -89,12 +76,12 @@ const DSPClassDescription* DSPTremolo::getDescription()
     DSPClassDescription cls;
     describeSystemUnit(&d, &cls, "Zevo Tremolo", 0x20000, sParameters, NUM_PARAMS, (int)sizeof(DSPTremolo),
                        ZEVO_DSP_TYPE_TREMOLO, 0, nullptr);
-    d.create = createCallback;
+    d.create = Callbacks::create;
     d.release = releaseCallback;
-    d.reset = resetCallback;
-    d.read = readCallback;
-    d.setparameterfloat = setFloatCallback;
-    d.getparameterfloat = getFloatCallback;
+    d.reset = Callbacks::reset;
+    d.read = Callbacks::read;
+    d.setparameterfloat = Callbacks::setFloat;
+    d.getparameterfloat = Callbacks::getFloat;
     d.shouldiprocess = SimpleFilter::shouldIProcessCallback;
     sDescription = d;
     cls.mDescription = &sDescription;
