@@ -434,8 +434,9 @@ TEST(StreamStop, CancelsTheReadThatARefillWaitsFor)
     System* system = nullptr;
     ASSERT_EQ(createSystem(&system), ZEVO_OK);
     ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
-    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-    // The stream service runs on its own thread.
+    // A real-time output: the mixer and the stream service run on their own threads. (With a non-real-time output
+    // the update serves the streams too, and the test's own update could be the one caught in the held read.)
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
     ASSERT_EQ(system->init(4, 0, nullptr), ZEVO_OK);
     ZEVO_CREATESOUNDEXINFO exinfo = sourceInfo(&source.memory, true);
     exinfo.userasyncread = (void*)heldRead;
