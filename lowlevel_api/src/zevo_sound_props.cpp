@@ -224,8 +224,9 @@ ZEVO_RESULT SoundI::getOpenState(ZEVO_OPENSTATE* stateOut, unsigned int* percent
                                  bool* diskBusy)
 {
     int state = __atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE);
-    // While a non-blocking open runs, the thread builds the codec and file: only the state is safe to read.
-    const bool settled = state != ZEVO_OPENSTATE_OPENING && !__atomic_load_n(&mBusy, __ATOMIC_ACQUIRE);
+    // While a non-blocking open runs, the thread builds the codec and file: only the state is safe to read. Once
+    // the thread has published the outcome (its finished callback may still be running) they are complete.
+    const bool settled = state != ZEVO_OPENSTATE_OPENING;
     File* file = settled && mCodec ? mCodec->mFile : nullptr;
     ZEVO_RESULT fileError = ZEVO_OK;
     bool failedByFile = false;
