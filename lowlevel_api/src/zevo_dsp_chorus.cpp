@@ -75,11 +75,7 @@ const DSPClassDescription* DSPChorus::getDescription()
     d.setparameterfloat = Callbacks::setFloat;
     d.getparameterfloat = Callbacks::getFloat;
     d.shouldiprocess = SimpleFilter::shouldIProcessCallback;
-    sDescription = d;
-    cls.mDescription = &sDescription;
-    cls.mName = nullptr;
-    sClass = cls;
-    return &sClass;
+    return keepSystemUnit(d, cls, &sDescription, &sClass);
 }
 
 void DSPChorus::updateGains() noexcept

@@ -102,11 +102,7 @@ const DSPClassDescription* DSPCompressor::getDescription()
     d.setparameterdata = Callbacks::setData;
     d.getparameterdata = Callbacks::getData;
     d.shouldiprocess = shouldIProcessCallback;
-    sDescription = d;
-    cls.mDescription = &sDescription;
-    cls.mName = nullptr;
-    sClass = cls;
-    return &sClass;
+    return keepSystemUnit(d, cls, &sDescription, &sClass);
 }
 
 float DSPCompressor::timeCoefficient(float ms, int rate) noexcept

@@ -50,11 +50,7 @@ const DSPClassDescription* DSPDelay::getDescription()
     d.setparameterfloat = Callbacks::setFloat;
     d.getparameterfloat = Callbacks::getFloat;
     d.shouldiprocess = alwaysProcess;
-    sDescription = d;
-    cls.mDescription = &sDescription;
-    cls.mName = nullptr;
-    sClass = cls;
-    return &sClass;
+    return keepSystemUnit(d, cls, &sDescription, &sClass);
 }
 
 int DSPDelay::frames(float ms, int rate) noexcept { return (int)((float)rate * ms * 0.001f + 0.5f); }

@@ -68,11 +68,7 @@ const DSPClassDescription* DSPEcho::getDescription()
     d.setparameterfloat = Callbacks::setFloat;
     d.getparameterfloat = Callbacks::getFloat;
     d.shouldiprocess = shouldIProcessCallback;
-    sDescription = d;
-    cls.mDescription = &sDescription;
-    cls.mName = nullptr;
-    sClass = cls;
-    return &sClass;
+    return keepSystemUnit(d, cls, &sDescription, &sClass);
 }
 
 int DSPEcho::delayFrames(float ms, int rate) noexcept

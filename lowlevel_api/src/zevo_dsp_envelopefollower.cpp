@@ -50,11 +50,7 @@ const DSPClassDescription* DSPEnvelopeFollower::getDescription()
     d.setparameterdata = Callbacks::setData;
     d.getparameterdata = Callbacks::getData;
     d.shouldiprocess = shouldIProcessCallback;
-    sDescription = d;
-    cls.mDescription = &sDescription;
-    cls.mName = nullptr;
-    sClass = cls;
-    return &sClass;
+    return keepSystemUnit(d, cls, &sDescription, &sClass);
 }
 
 float DSPEnvelopeFollower::timeCoefficient(float ms, int rate) noexcept

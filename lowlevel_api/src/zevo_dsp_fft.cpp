@@ -101,11 +101,7 @@ const DSPClassDescription* DSPFFT::getDescription()
     d.getparameterfloat = Callbacks::getFloat;
     d.getparameterdata = Callbacks::getData;
     d.shouldiprocess = SimpleFilter::shouldIProcessCallback;
-    sDescription = d;
-    cls.mDescription = &sDescription;
-    cls.mName = nullptr;
-    sClass = cls;
-    return &sClass;
+    return keepSystemUnit(d, cls, &sDescription, &sClass);
 }
 
 float DSPFFT::window(const float* t, int type, float x) noexcept

@@ -45,11 +45,7 @@ const DSPClassDescription* DSPFlange::getDescription()
     d.setparameterfloat = Callbacks::setFloat;
     d.getparameterfloat = Callbacks::getFloat;
     d.shouldiprocess = SimpleFilter::shouldIProcessCallback;
-    sDescription = d;
-    cls.mDescription = &sDescription;
-    cls.mName = nullptr;
-    sClass = cls;
-    return &sClass;
+    return keepSystemUnit(d, cls, &sDescription, &sClass);
 }
 
 void DSPFlange::updateValues(bool depthChanged) noexcept

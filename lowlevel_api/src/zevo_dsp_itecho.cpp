@@ -66,11 +66,7 @@ const DSPClassDescription* DSPITEcho::getDescription()
     d.process = processCallback;
     d.setparameterfloat = Callbacks::setFloat;
     d.getparameterfloat = Callbacks::getFloat;
-    sDescription = d;
-    cls.mDescription = &sDescription;
-    cls.mName = nullptr;
-    sClass = cls;
-    return &sClass;
+    return keepSystemUnit(d, cls, &sDescription, &sClass);
 }
 
 ZEVO_RESULT DSPITEcho::classHook(ZEVO_DSP_STATE* state, unsigned int event, void*, void*)

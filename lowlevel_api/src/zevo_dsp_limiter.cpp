@@ -75,11 +75,7 @@ const DSPClassDescription* DSPLimiter::getDescription()
     d.setparameterbool = Callbacks::setBool;
     d.getparameterbool = Callbacks::getBool;
     d.shouldiprocess = SimpleFilter::shouldIProcessCallback;
-    sDescription = d;
-    cls.mDescription = &sDescription;
-    cls.mName = nullptr;
-    sClass = cls;
-    return &sClass;
+    return keepSystemUnit(d, cls, &sDescription, &sClass);
 }
 
 ZEVO_RESULT DSPLimiter::createInternal()

@@ -69,11 +69,7 @@ const DSPClassDescription* DSPOscillator::getDescription()
     d.getparameterfloat = Callbacks::getFloat;
     d.setparameterint = Callbacks::setInt;
     d.getparameterint = Callbacks::getInt;
-    sDescription = d;
-    cls.mDescription = &sDescription;
-    cls.mName = nullptr;
-    sClass = cls;
-    return &sClass;
+    return keepSystemUnit(d, cls, &sDescription, &sClass);
 }
 
 ZEVO_RESULT DSPOscillator::createInternal()

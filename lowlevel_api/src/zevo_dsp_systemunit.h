@@ -31,6 +31,18 @@ inline void describeSystemUnit(ZEVO_DSP_DESCRIPTION* description, DSPClassDescri
     cls->mHook = hook;
 }
 
+/// Copies a unit's finished description and class record, built in locals, into its static slots; the kept
+/// record points at the kept description. Returns the record the plug-in factory registers.
+inline const DSPClassDescription* keepSystemUnit(const ZEVO_DSP_DESCRIPTION& description, const DSPClassDescription& cls,
+                                                 ZEVO_DSP_DESCRIPTION* keptDescription, DSPClassDescription* keptClass)
+{
+    *keptDescription = description;
+    *keptClass = cls;
+    keptClass->mDescription = keptDescription;
+    keptClass->mName = nullptr;
+    return keptClass;
+}
+
 /// Parameters of float type are set on API threads while the mixer reads them.
 inline float loadFloat(const float* at)
 {

@@ -83,11 +83,7 @@ const DSPClassDescription* DSPTremolo::getDescription()
     d.setparameterfloat = Callbacks::setFloat;
     d.getparameterfloat = Callbacks::getFloat;
     d.shouldiprocess = SimpleFilter::shouldIProcessCallback;
-    sDescription = d;
-    cls.mDescription = &sDescription;
-    cls.mName = nullptr;
-    sClass = cls;
-    return &sClass;
+    return keepSystemUnit(d, cls, &sDescription, &sClass);
 }
 
 void DSPTremolo::updateDepth() noexcept
