@@ -30,6 +30,8 @@ ZEVO_RESULT switchSubSoundNow(SoundI* sound)
     if (result != ZEVO_OK)
         return result;
     sound->mInitialPosition = 0;
+    if (sound->mSubSoundParent)
+        sound->mSubSoundParent->mInitialPosition = 0;
     result = sound->setPosition(0, ZEVO_TIMEUNIT_PCM);
     if (result != ZEVO_OK) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kThreadFunc, "stream->setPosition returned %d\n", (int)result);
@@ -282,6 +284,9 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
     __atomic_exchange_n(&sound->mOpenState, finalState, __ATOMIC_ACQ_REL);
     if (parent)
         __atomic_exchange_n(&parent->mOpenState, finalState, __ATOMIC_ACQ_REL);
+    // The sub-sound stream of a stream follows it (an open, or a reposition of the stream itself).
+    if (SoundI* sub = sound->subSoundStream())
+        __atomic_exchange_n(&sub->mOpenState, finalState, __ATOMIC_ACQ_REL);
 
     if (request->mHasExInfo && request->mExInfo.nonblockcallback) {
         SystemI* system = sound->mSystem;

@@ -1102,6 +1102,9 @@ ZEVO_RESULT ChannelI::restoreState()
 ZEVO_RESULT ChannelI::updateSyncPoints(bool seek)
 {
     SoundI* sound = mRealChannel ? mRealChannel->mSound : nullptr;
+    // A stream playing a sub-sound passes the points of the sub-sound it decodes, unless it has its own.
+    if (sound && sound->mIsStream && !sound->firstSyncPoint())
+        sound = sound->decodedSound();
     if (!sound || !sound->firstSyncPoint() || sound->firstSyncPoint() == sound->syncPointTail())
         return ZEVO_OK;
     SyncPoint* const head = sound->syncPointHeadMarker();
@@ -1132,7 +1135,8 @@ ZEVO_RESULT ChannelI::updateSyncPoints(bool seek)
         // Moving against the playing direction since the last check means the voice looped.
         bool wrapPending = (forward && position < mSyncPointLastPosition)
             || (backward && position > mSyncPointLastPosition);
-        const bool filterSubSound = sound->mIsStream && sound->mNumSubSounds > 1;
+        const bool filterSubSound
+            = sound->mSharedSubSound == sound || (sound->mIsStream && sound->mNumSubSounds > 1);
         for (;;) {
             const bool atMarker = forward ? next == tail : next == head;
             const bool passed = !atMarker

@@ -280,6 +280,24 @@ public:
     unsigned int mLastPlayTick = 0;
     /// Whether channels play the sound or one started it in this or the last engine tick.
     bool playedRecently() const;
+
+    /// A stream with sub-sounds plays them through one extra stream object that shares its codec, decode
+    /// buffer, stream channel and request: every entry of the sub-sound array points to it. With more than one
+    /// sub-sound it is switched between them, and the stream and the object both point to it here; it cannot
+    /// be released on its own. A stream with one sub-sound keeps a dedicated one and leaves this null.
+    SoundI* mSharedSubSound = nullptr;
+    /// Set once release has begun: the shared sub-sound stream may then go with it.
+    unsigned char mReleasing = 0;
+    /// The sound whose position, length and sync points a stream decodes: its current sub-sound entry (null
+    /// when that entry was released), else the stream itself.
+    SoundI* decodedSound();
+    /// The sub-sound stream of a stream with sub-sounds (null for the others).
+    SoundI* subSoundStream() const;
+    /// Whether this is a shared sub-sound stream whose parent is not being released: `release` refuses it.
+    bool heldBySharingParent() const
+    {
+        return mSharedSubSound == this && mSubSoundParent && !__atomic_load_n(&mSubSoundParent->mReleasing, __ATOMIC_ACQUIRE);
+    }
 };
 
 } // namespace Zevo

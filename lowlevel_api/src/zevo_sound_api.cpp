@@ -76,6 +76,9 @@ ZEVO_RESULT Sound::release()
 {
     SoundI* soundi = nullptr;
     ZEVO_RESULT result = SoundI::validate(this, &soundi);
+    // A shared sub-sound stream goes with its parent only: nothing of the parent's is touched.
+    if (result == ZEVO_OK && soundi->heldBySharingParent())
+        result = ZEVO_ERR_SUBSOUND_SHARED;
     if (result == ZEVO_OK) {
         // The name is the open thread's until the open has settled.
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::release", "%s (%p)\n",

@@ -533,14 +533,78 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
         system->mStreamSoundHead.addTail(&s->mStreamNode);
         if (system->mCrit[ZEVO_CRIT_SOUND_LIST])
             system->leaveCrit(ZEVO_CRIT_SOUND_LIST);
-        // Every sub-sound entry of a stream is the stream itself: it switches its codec between them.
-        for (int i = 0; i < numSubSounds; i++)
-            s->mSubSound[i] = s;
-        s->mNumActiveSubSounds = numSubSounds;
-        // The stream carries the sync points of every sub-sound it can switch to, each tagged with its index.
-        if (codec->mDescription.soundcreate)
-            for (int i = 0; i < (numSubSounds > 0 ? numSubSounds : 1); i++)
-                codec->mDescription.soundcreate(codec, i, (void*)s);
+        if (numSubSounds > 0 && !userSource) {
+            // Sub-sounds play through one extra stream object sharing the stream's decoder, buffer, channel and
+            // request; it carries the sync points of every sub-sound, each tagged with its index.
+            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal", "%d subsounds detected.\n",
+                     numSubSounds);
+            SoundI* sub = ZEVO_NEW(SoundI);
+            if (!sub) {
+                st.cleanup();
+                return ZEVO_ERR_MEMORY;
+            }
+            sub->mIsStream = true;
+            sub->mSystem = system;
+            sub->mCodec = codec;
+            sub->mDecodeBuffer = buffer;
+            sub->mChannelStream = channelStream;
+            sub->mMode = s->mMode;
+            sub->mType = s->mType;
+            sub->mAsyncRequest = s->mAsyncRequest;
+            sub->mBlockLength = B;
+            sub->mMinDistance = s->mMinDistance;
+            sub->mMaxDistance = s->mMaxDistance;
+            sub->mUserData = s->mUserData;
+            sub->mPCMReadCallback = s->mPCMReadCallback;
+            sub->mPCMSetPosCallback = s->mPCMSetPosCallback;
+            sub->mCallbackSound = s;
+            sub->mSubSoundParent = s;
+            if (numSubSounds > 1) {
+                s->mSharedSubSound = sub;
+                sub->mSharedSubSound = sub;
+            }
+            for (int i = 0; i < numSubSounds; i++) {
+                s->mSubSound[i] = sub;
+                ZEVO_CODEC_WAVEFORMAT subFormat;
+                memset(&subFormat, 0, sizeof(subFormat));
+                if (i < codec->numsubsounds && codec->getWaveFormat(i, &subFormat) == ZEVO_OK) {
+                    if (subFormat.name && subFormat.name[0]) {
+                        stringCopy(sub->mName, subFormat.name, (int)sizeof(sub->mName));
+                        sub->mHasName = true;
+                    }
+                    sub->mDefaultFrequency = subFormat.frequency;
+                    sub->mSubSoundIndex = i;
+                    sub->mLength = subFormat.lengthpcm;
+                    sub->mLengthBytes = subFormat.lengthbytes;
+                    sub->mFormat = subFormat.format;
+                    sub->mChannels = subFormat.channels;
+                    sub->mChannelMask = subFormat.channelmask;
+                    sub->mChannelOrder = subFormat.channelorder;
+                    sub->mPeakVolume = subFormat.peakvolume;
+                    sub->mLoopStart = 0;
+                    sub->mLoopLength = sub->mLength;
+                    sub->setLoopPoints(subFormat.loopstart, subFormat.loopend);
+                    if (codec->mDescription.soundcreate)
+                        codec->mDescription.soundcreate(codec, i, (void*)sub);
+                }
+            }
+            s->mNumActiveSubSounds = numSubSounds;
+            if (s->mSharedSubSound) {
+                result = sub->switchSubSound(0, true);
+                if (result != ZEVO_OK) {
+                    st.cleanup();
+                    return ZEVO_TRACE(result);
+                }
+            }
+        } else {
+            // A user stream's entries are the stream itself.
+            for (int i = 0; i < numSubSounds; i++)
+                s->mSubSound[i] = s;
+            s->mNumActiveSubSounds = numSubSounds;
+            if (codec->mDescription.soundcreate)
+                for (int i = 0; i < (numSubSounds > 0 ? numSubSounds : 1); i++)
+                    codec->mDescription.soundcreate(codec, i, (void*)s);
+        }
 
         // Initial position.
         unsigned int position = exinfo ? exinfo->initialseekposition : 0;
@@ -565,6 +629,13 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
                 return ZEVO_ERR_INVALID_PARAM;
             }
             s->mSubSoundIndex = exinfo->initialsubsound;
+            if (s->mSharedSubSound) {
+                result = s->mSharedSubSound->switchSubSound(s->mSubSoundIndex, true);
+                if (result != ZEVO_OK) {
+                    st.cleanup();
+                    return ZEVO_TRACE(result);
+                }
+            }
         } else {
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::createSoundInternal", "Seek stream to start\n");
         }

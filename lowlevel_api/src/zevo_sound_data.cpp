@@ -51,12 +51,37 @@ ZEVO_RESULT SoundI::releaseStreamChannel()
 
 ZEVO_RESULT SoundI::release()
 {
+    if (heldBySharingParent())
+        return ZEVO_ERR_SUBSOUND_SHARED;
+    __atomic_store_n(&mReleasing, (unsigned char)1, __ATOMIC_RELEASE);
     // A non-blocking open still working on the sound finishes first.
     waitForOpen();
     // Channels still counting this sound end now: none may reach it once it is gone.
     if (__atomic_load_n(&mPlayingChannels, __ATOMIC_ACQUIRE) > 0 && mSystem && mSystem->mInitialized)
         mSystem->stopSoundChannels(this);
     releaseSyncPoints();
+    // What a sub-sound stream shares with its parent stays the parent's.
+    SoundI* parent = mSubSoundParent;
+    if (parent && mIsStream) {
+        if (mAsyncRequest == parent->mAsyncRequest)
+            mAsyncRequest = nullptr;
+        if (mChannelStream == parent->mChannelStream)
+            mChannelStream = nullptr;
+        if (mDecodeBuffer == parent->mDecodeBuffer)
+            mDecodeBuffer = nullptr;
+    }
+    // And a stream's sub-sound streams let go of what they borrowed before it is freed below.
+    for (int i = 0; mIsStream && mSubSound && i < mNumSubSounds; i++) {
+        SoundI* sub = mSubSound[i];
+        if (!sub || sub == this)
+            continue;
+        if (sub->mAsyncRequest == mAsyncRequest)
+            sub->mAsyncRequest = nullptr;
+        if (sub->mChannelStream == mChannelStream)
+            sub->mChannelStream = nullptr;
+        if (sub->mDecodeBuffer == mDecodeBuffer)
+            sub->mDecodeBuffer = nullptr;
+    }
     if (mAsyncRequest) {
         mAsyncRequest->release();
         mAsyncRequest = nullptr;
@@ -72,18 +97,31 @@ ZEVO_RESULT SoundI::release()
             ZEVO_OS_CriticalSection_Leave(g->mSoundCrit);
     }
     if (mSubSound) {
-        // A stream's sub-sound entries all point at shared objects owned by the stream.
-        if (!mIsStream) {
-            for (int i = 0; i < mNumSubSounds; i++) {
-                SoundI* sub = mSubSound[i];
-                if (sub && sub != this) {
-                    sub->mCodec = nullptr;
-                    sub->release();
-                }
-            }
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::release", "release subsounds. (%p)\n", (void*)this);
+        for (int i = 0; i < mNumSubSounds; i++) {
+            SoundI* sub = mSubSound[i];
+            if (!sub || sub == this)
+                continue;
+            // A shared sub-sound stream fills several entries: it is released once.
+            for (int j = i + 1; j < mNumSubSounds; j++)
+                if (mSubSound[j] == sub)
+                    mSubSound[j] = nullptr;
+            mSubSound[i] = nullptr;
+            sub->mCodec = nullptr;
+            sub->release();
         }
         ZEVO_Memory_Free(mSubSound);
         mSubSound = nullptr;
+    }
+    mSharedSubSound = nullptr;
+    // A sub-sound released on its own leaves its parent's table.
+    if (parent && !__atomic_load_n(&parent->mReleasing, __ATOMIC_ACQUIRE) && parent->mSubSound) {
+        for (int i = 0; i < parent->mNumSubSounds; i++) {
+            if (parent->mSubSound[i] == this) {
+                parent->mSubSound[i] = nullptr;
+                parent->mNumActiveSubSounds--;
+            }
+        }
     }
     if (mDecodeBuffer) {
         mDecodeBuffer->mCodec = nullptr;
@@ -140,6 +178,18 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
         if (pcm && mLength != 0xFFFFFFFFu && position > last)
             return ZEVO_ERR_INVALID_POSITION;
         clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
+        if (mSubSoundParent)
+            mSubSoundParent->clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED);
+        // A stream with sub-sounds positions the sub-sound it decodes; the stream reports where that landed.
+        SoundI* decoded = decodedSound();
+        if (decoded != this) {
+            if (!decoded)
+                return ZEVO_OK;
+            ZEVO_CHECK_RESULT(decoded->setPosition(position, unit));
+            mPosition = decoded->mPosition;
+            mLastDecodedPosition = decoded->mLastDecodedPosition;
+            return ZEVO_OK;
+        }
         // A source that cannot seek can only be "sought" to where it already is: its start, before any decoding.
         if (mCodec->mFile && !mCodec->mFile->hasFlag(ZEVO_FILE_FLAG_SEEKABLE))
             return position == 0 && mPosition == 0 && mLastDecodedPosition == 0 ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
@@ -149,6 +199,8 @@ ZEVO_RESULT SoundI::setPosition(unsigned int position, unsigned int unit)
     ZEVO_RESULT result = mCodec->setPosition(mCodec->numsubsounds ? mSubSoundIndex : 0, position, unit);
     if (result != ZEVO_OK)
         return result;
+    if (mSubSoundParent && mIsStream)
+        mSubSoundParent->mSubSoundIndex = mSubSoundIndex;
     if (mPCMSetPosCallback)
         mPCMSetPosCallback((ZEVO_SOUND*)(mCallbackSound ? mCallbackSound : this), mSubSoundIndex, position, unit);
     // Other units land where the codec says: the decoder's frame is the stream's position from now on.
@@ -227,6 +279,10 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(buffer->mFormat) * buffer->mChannels);
     if (!frameBytes)
         return ZEVO_ERR_FORMAT;
+    // The sound whose data is decoded: the current sub-sound of a stream with sub-sounds, else the stream. A
+    // released sub-sound leaves nothing to decode. The loop region is the played stream's own (a parent takes its
+    // sub-sound's at each switch, and its channel may change it).
+    SoundI* S = decodedSound();
     const unsigned int ringLength = buffer->mLength;
     unsigned char* data = (unsigned char*)buffer->mData;
     unsigned int done = 0;
@@ -235,21 +291,32 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     // Frames read since the fill last went back to the loop start; a whole loop that gives none cannot play.
     bool wentBack = false;
     unsigned int sinceBack = 0;
+    // Marks the data over on the stream, the decoded sound and its parent.
+    auto markEnded = [&]() {
+        setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+        if (mSubSoundParent)
+            mSubSoundParent->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+        if (S && S != this) {
+            S->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+            if (S->mSubSoundParent)
+                S->mSubSoundParent->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+        }
+    };
 
-    while (!hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED) && done < frames) {
+    while (S && !hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED) && done < frames) {
         const bool loops = (mMode & ZEVO_LOOP_FORWARD) && mLoopsLeft != 0 && mLoopLength;
-        const bool knownLength = mLength != 0xFFFFFFFFu;
+        const bool knownLength = S->mLength != 0xFFFFFFFFu;
         // The last frame this pass may decode: the loop end, else the end of the data.
         const unsigned long long last = loops ? (unsigned long long)mLoopStart + mLoopLength - 1
-                                              : (knownLength && mLength ? (unsigned long long)mLength - 1
-                                                                        : 0xFFFFFFFFull);
+                                              : (knownLength && S->mLength ? (unsigned long long)S->mLength - 1
+                                                                           : 0xFFFFFFFFull);
         unsigned int count = frames - done;
         if (count > ringLength - at)
             count = ringLength - at;
-        if ((unsigned long long)mPosition > last)
+        if ((unsigned long long)S->mPosition > last)
             count = 0;
-        else if ((unsigned long long)count > last - mPosition + 1)
-            count = (unsigned int)(last - mPosition + 1);
+        else if ((unsigned long long)count > last - S->mPosition + 1)
+            count = (unsigned int)(last - S->mPosition + 1);
 
         unsigned int got = 0;
         if (count) {
@@ -263,15 +330,15 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
         } else {
             result = ZEVO_ERR_FILE_EOF;
         }
-        mLastDecodedPosition = mPosition;
-        mPosition += got;
+        S->mLastDecodedPosition = S->mPosition;
+        S->mPosition += got;
         done += got;
         sinceBack += got;
         at += got;
         if (at >= ringLength)
             at = 0;
 
-        if ((unsigned long long)mPosition <= last && result != ZEVO_ERR_FILE_EOF) {
+        if ((unsigned long long)S->mPosition <= last && result != ZEVO_ERR_FILE_EOF) {
             if (got)
                 continue;
             break;
@@ -280,29 +347,25 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
         // The end of the region: the data is over, or the stream goes back to its loop start.
         if (!loops) {
             if (!knownLength)
-                mLength = mPosition;
+                S->mLength = S->mPosition;
             else
-                mPosition = mLength;
-            setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
-            if (mSubSoundParent)
-                mSubSoundParent->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+                S->mPosition = S->mLength;
+            markEnded();
             break;
         }
         if (wentBack && sinceBack == 0) {
             // The codec gives nothing at the loop start (a loop past the decodable data): the rest is silence.
-            setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
-            if (mSubSoundParent)
-                mSubSoundParent->setFlags(ZEVO_SOUND_FLAG_STREAM_ENDED);
+            markEnded();
             result = ZEVO_ERR_FILE_BAD;
             break;
         }
         wentBack = true;
         sinceBack = 0;
-        mPosition = mLoopStart;
+        S->mPosition = mLoopStart;
         if (knownLength) {
             if (mCodec->mDescription.reset)
                 mCodec->mDescription.reset(mCodec);
-            ZEVO_RESULT seek = mCodec->setPosition(mCodec->numsubsounds ? mSubSoundIndex : 0, mLoopStart,
+            ZEVO_RESULT seek = mCodec->setPosition(mCodec->numsubsounds ? S->mSubSoundIndex : 0, mLoopStart,
                                                   ZEVO_TIMEUNIT_PCM);
             if (seek != ZEVO_OK)
                 return ZEVO_TRACE(seek);
@@ -310,6 +373,13 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
         if (mLoopsLeft > 0)
             mLoopsLeft--;
         result = ZEVO_OK;
+    }
+    if (S && S != this) {
+        // The stream reports the position of the sub-sound it plays.
+        mPosition = S->mPosition;
+        mLastDecodedPosition = S->mLastDecodedPosition;
+        if (mLength == 0xFFFFFFFFu)
+            mLength = S->mLength;
     }
 
     if (done < frames)
@@ -326,8 +396,10 @@ ZEVO_RESULT SoundI::flush()
     if (!mIsStream || !mDecodeBuffer || !mDecodeBuffer->mData)
         return ZEVO_ERR_INVALID_PARAM;
     SoundI* buffer = mDecodeBuffer;
-    const bool whole = !(mMode & ZEVO_OPENUSER) && mLength != 0xFFFFFFFFu && buffer->mLength >= mLength;
-    const unsigned int amount = whole ? mLength : buffer->mLength;
+    SoundI* decoded = decodedSound();
+    const unsigned int length = decoded ? decoded->mLength : mLength;
+    const bool whole = !(mMode & ZEVO_OPENUSER) && length != 0xFFFFFFFFu && buffer->mLength >= length;
+    const unsigned int amount = whole ? length : buffer->mLength;
     // A sound that fits the buffer is held as it is in the file: the buffer then loops it itself.
     const int loopsLeft = mLoopsLeft;
     if (whole)

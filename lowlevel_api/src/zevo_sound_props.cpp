@@ -242,7 +242,7 @@ ZEVO_RESULT SoundI::getOpenState(ZEVO_OPENSTATE* stateOut, unsigned int* percent
                 if (mAsyncRequest)
                     __atomic_store_n(&mAsyncRequest->mResult, fileError, __ATOMIC_RELEASE);
             } else if (!hasFlags(ZEVO_SOUND_FLAG_DETACHED) || (file && file->hasFlag(ZEVO_FILE_FLAG_BUSY))
-                       || playedRecently()) {
+                       || playedRecently() || (decodedSound() && decodedSound()->playedRecently())) {
                 // A stream the service has let go of, with an idle file, streams only while it still plays.
                 state = ZEVO_OPENSTATE_STREAMING;
             }

@@ -1,4 +1,5 @@
-// Sub-sounds of a stream: one decoder and one decode buffer serve every sub-sound, switched on request.
+// Sub-sounds of a stream: one decoder and one decode buffer serve every sub-sound through one sub-sound stream
+// object, switched on request.
 #include "zevo_sound.h"
 
 #include "zevo_async.h"
@@ -14,22 +15,56 @@
 
 namespace Zevo {
 
+SoundI* SoundI::decodedSound()
+{
+    if (!mIsStream || !mSubSound || mNumSubSounds <= 0)
+        return this;
+    const int index = mSubSoundIndex >= 0 && mSubSoundIndex < mNumSubSounds ? mSubSoundIndex : 0;
+    return mSubSound[index];
+}
+
+SoundI* SoundI::subSoundStream() const
+{
+    if (!mIsStream || !mSubSound)
+        return nullptr;
+    for (int i = 0; i < mNumSubSounds; i++)
+        if (mSubSound[i] && mSubSound[i] != this)
+            return mSubSound[i];
+    return nullptr;
+}
+
 ZEVO_RESULT SoundI::switchSubSound(int index, bool force)
 {
-    if (!mIsStream || !mCodec || !mSubSound || index < 0 || index >= mNumSubSounds)
+    // The parent of a shared sub-sound stream switches that object; it follows the index itself.
+    if (mSharedSubSound && mSharedSubSound != this) {
+        if (index < 0 || index >= mNumSubSounds)
+            return ZEVO_ERR_INVALID_PARAM;
+        mSubSoundIndex = index;
+        return mSharedSubSound->switchSubSound(index, force);
+    }
+    SoundI* parent = mSubSoundParent;
+    const int count = parent ? parent->mNumSubSounds : mNumSubSounds;
+    if (!mIsStream || !mCodec || (!parent && !mSubSound) || index < 0 || index >= count)
         return ZEVO_ERR_INVALID_PARAM;
     SystemI* system = mSystem;
     if (!force && !isEngineThread(system ? system->mThreadIds : nullptr)) {
-        // Whatever plays the stream stops before its decoder changes under it.
-        if (system && system->mInitialized)
+        // Whatever plays the stream stops before its decoder changes under it; parent and sub-sound stream
+        // share that decoder.
+        if (system && system->mInitialized) {
             ZEVO_CHECK_RESULT(system->stopSoundChannels(this));
+            if (parent)
+                ZEVO_CHECK_RESULT(system->stopSoundChannels(parent));
+        }
         mSubSoundIndex = index;
+        if (parent)
+            parent->mSubSoundIndex = index;
         if (mMode & ZEVO_NONBLOCKING)
             return ZEVO_OK; // the open thread switches
     }
 
     // A refill of a played stream runs under the stream read lock: the switch waits for it.
-    const bool lockRead = hasFlags(ZEVO_SOUND_FLAG_PLAYED) && !hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED) && system
+    const bool played = hasFlags(ZEVO_SOUND_FLAG_PLAYED) || (parent && parent->hasFlags(ZEVO_SOUND_FLAG_PLAYED));
+    const bool lockRead = played && !hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED) && system
                           && system->mCrit[ZEVO_CRIT_STREAM_READ];
     if (lockRead)
         system->enterCrit(ZEVO_CRIT_STREAM_READ);
@@ -39,25 +74,36 @@ ZEVO_RESULT SoundI::switchSubSound(int index, bool force)
 
     clearFlags(ZEVO_SOUND_FLAG_PLAYED | ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED
                | ZEVO_SOUND_FLAG_STREAM_WHOLE);
+    if (parent) {
+        parent->clearFlags(ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED | ZEVO_SOUND_FLAG_STREAM_WHOLE);
+        const unsigned int loopBits = ZEVO_LOOP_DISABLED | ZEVO_LOOP_FORWARD | ZEVO_LOOP_PINGPONG;
+        mMode = (mMode & ~loopBits) | (parent->mMode & loopBits);
+    }
     ZEVO_CODEC_WAVEFORMAT wf;
     memset(&wf, 0, sizeof(wf));
     ZEVO_RESULT result = mCodec->getWaveFormat(index, &wf);
     if (result == ZEVO_OK) {
-        mSubSoundIndex = index;
-        if (wf.name && wf.name[0]) {
-            stringCopy(mName, wf.name, (int)sizeof(mName));
-            mHasName = true;
+        // The parent, which plays whatever its sub-sound stream decodes, describes the same data.
+        SoundI* targets[2] = { this, parent };
+        for (SoundI* target : targets) {
+            if (!target)
+                continue;
+            target->mSubSoundIndex = index;
+            if (wf.name && wf.name[0]) {
+                stringCopy(target->mName, wf.name, (int)sizeof(target->mName));
+                target->mHasName = true;
+            }
+            target->mDefaultFrequency = wf.frequency;
+            target->mFormat = wf.format;
+            target->mChannels = wf.channels;
+            target->mChannelMask = wf.channelmask;
+            target->mPeakVolume = wf.peakvolume;
+            target->mLength = wf.lengthpcm;
+            target->mLengthBytes = wf.lengthbytes;
+            target->mLoopStart = 0;
+            target->mLoopLength = target->mLength;
+            target->setLoopPoints(wf.loopstart, wf.loopend);
         }
-        mDefaultFrequency = wf.frequency;
-        mFormat = wf.format;
-        mChannels = wf.channels;
-        mChannelMask = wf.channelmask;
-        mPeakVolume = wf.peakvolume;
-        mLength = wf.lengthpcm;
-        mLengthBytes = wf.lengthbytes;
-        mLoopStart = 0;
-        mLoopLength = mLength;
-        setLoopPoints(wf.loopstart, wf.loopend);
         if (SoundI* buffer = mDecodeBuffer) {
             buffer->mChannelMask = wf.channelmask;
             buffer->mPeakVolume = wf.peakvolume;
@@ -80,23 +126,28 @@ ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
     if (index < 0 || index >= mNumSubSounds || !mSubSound)
         return ZEVO_ERR_INVALID_PARAM;
     const bool nonBlocking = (mMode & ZEVO_NONBLOCKING) != 0;
-    if (nonBlocking && __atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_SUBSOUNDSEEK)
-        return ZEVO_ERR_NOT_READY;
-    SoundI* buffer = mDecodeBuffer;
-    // The decode buffer still holds the sub-sound from its start: nothing to switch, seek or refill.
-    const unsigned int held = buffer && buffer->mLength < mLength ? buffer->mLength : mLength;
-    const bool primed = buffer && buffer->mSubSoundIndex == index && mSubSoundIndex == index
-                        && mPosition == mInitialPosition + held && !hasFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
-    const bool decoderElsewhere = !mCodec || mCodec->mCurrentSubSound != index;
-    if (!primed)
-        ZEVO_CHECK_RESULT(switchSubSound(index, false));
     SoundI* entry = mSubSound[index];
+    if (nonBlocking && entry && __atomic_load_n(&entry->mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_SUBSOUNDSEEK)
+        return ZEVO_ERR_NOT_READY;
     if (!entry) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::getSubSound",
                  "The 'subsound' passed in to the user suddenly became null!  Did you clear it from an end "
                  "callback?\n");
         return ZEVO_ERR_INVALID_PARAM;
     }
+    // A user stream's entries are the stream itself; the others decode through their sub-sound stream.
+    SoundI* decoder = entry;
+    SoundI* buffer = mDecodeBuffer;
+    // The decode buffer still holds the sub-sound from its start: nothing to switch, seek or refill.
+    const unsigned int held = buffer && buffer->mLength < decoder->mLength ? buffer->mLength : decoder->mLength;
+    const bool primed = buffer && buffer->mSubSoundIndex == index && decoder->mSubSoundIndex == index
+                        && decoder->mPosition == mInitialPosition + held
+                        && !hasFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED)
+                        && !decoder->hasFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
+    const bool decoderElsewhere = !mCodec || mCodec->mCurrentSubSound != index;
+    if (!primed && (entry == this || entry->mSharedSubSound == entry))
+        ZEVO_CHECK_RESULT(entry->switchSubSound(index, false));
+    mSubSoundIndex = index;
     *sound = entry;
     if (primed)
         return ZEVO_OK;
@@ -109,9 +160,12 @@ ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
                                            &thread));
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::getSubSound",
                  "starting non blocking seek and setting sound to not ready state\n");
-        __atomic_exchange_n(&mOpenState, (int)ZEVO_OPENSTATE_SUBSOUNDSEEK, __ATOMIC_ACQ_REL);
-        ZEVO_RESULT queued = thread->enqueue(request, this);
+        __atomic_exchange_n(&entry->mOpenState, (int)ZEVO_OPENSTATE_SUBSOUNDSEEK, __ATOMIC_ACQ_REL);
+        if (entry != this)
+            __atomic_exchange_n(&mOpenState, (int)ZEVO_OPENSTATE_SUBSOUNDSEEK, __ATOMIC_ACQ_REL);
+        ZEVO_RESULT queued = thread->enqueue(request, entry);
         if (queued != ZEVO_OK) {
+            __atomic_exchange_n(&entry->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
             __atomic_exchange_n(&mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
             return ZEVO_TRACE(queued);
         }
@@ -123,8 +177,9 @@ ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
         return ZEVO_OK;
     // The sub-sound plays and reads from its start.
     mInitialPosition = 0;
-    ZEVO_CHECK_RESULT(setPosition(0, ZEVO_TIMEUNIT_PCM));
-    return flush();
+    entry->mInitialPosition = 0;
+    ZEVO_CHECK_RESULT(entry->setPosition(0, ZEVO_TIMEUNIT_PCM));
+    return entry->flush();
 }
 
 } // namespace Zevo

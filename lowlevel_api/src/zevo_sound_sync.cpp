@@ -14,6 +14,8 @@ namespace {
 // Whether a point counts for this sound: a stream that serves several sub-sounds shows only its current one's.
 bool visible(const SoundI* sound, const SyncPoint* point)
 {
+    if (sound->mSharedSubSound == sound)
+        return point->mSubSound == sound->mSubSoundIndex;
     if (!sound->mIsStream || sound->mNumSubSounds <= 1)
         return true;
     return point->mSubSound == sound->mSubSoundIndex;

@@ -3,6 +3,8 @@
 #include "zevo.h"
 #include "zevo_codec.h"
 #include "zevo_codec_test_support.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
 #include "zevo_pluginfactory.h"
 #include "zevo_sound.h"
 #include "zevo_systemi.h"
@@ -69,7 +71,8 @@ ZEVO_RESULT subOpen(ZEVO_CODEC_STATE* state, unsigned int, void*)
         const char title[] = { '\xFF', '\xFE', 'R', 0, 'a', 0, 'i', 0, 'n', 0 };
         state->metadata(state, 1, "TIT2", (void*)title, sizeof(title), ZEVO_TAGDATATYPE_STRING_UTF16, 1);
     }
-    c->numsubsounds = kSubSounds;
+    // A file that goes on with "ONE1" has only its first sub-sound.
+    c->numsubsounds = got == 4 && memcmp(more, "ONE1", 4) == 0 ? 1 : kSubSounds;
     c->waveformat = c->mFormats;
     c->waveformatversion = 3;
     return ZEVO_OK;
@@ -592,8 +595,12 @@ TEST_F(SoundObject, NonBlockingStreamSwitchesOnItsOpenThread)
 
     // Another one is switched to on the open thread; the stream is not ready until it is done.
     gSeekGate.set(false);
+    Sound* first = sub;
     ASSERT_EQ(stream->getSubSound(2, &sub), ZEVO_OK);
-    EXPECT_EQ(sub, stream);
+    EXPECT_NE(sub, stream);
+    EXPECT_EQ(sub, first) << "one shared sub-sound stream serves every index";
+    ASSERT_EQ(sub->getOpenState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_SUBSOUNDSEEK);
     ASSERT_EQ(stream->getOpenState(&state), ZEVO_OK);
     EXPECT_EQ(state, ZEVO_OPENSTATE_SUBSOUNDSEEK);
     unsigned int length = 0;
@@ -606,6 +613,10 @@ TEST_F(SoundObject, NonBlockingStreamSwitchesOnItsOpenThread)
     EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
     ASSERT_EQ(stream->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     EXPECT_EQ(length, subLength(2));
+    ASSERT_EQ(sub->getOpenState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
+    ASSERT_EQ(sub->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, subLength(2));
     EXPECT_EQ(bufferFrames(stream, subLength(2)), subFrames(2, subLength(2)));
 
     // Asked again, the primed sub-sound is handed out without queueing another switch.
@@ -614,6 +625,147 @@ TEST_F(SoundObject, NonBlockingStreamSwitchesOnItsOpenThread)
     EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
     EXPECT_EQ(stream->release(), ZEVO_OK);
     EXPECT_EQ(waitFor(2).size(), 2u) << "no further operation ran";
+}
+
+TEST_F(SoundObject, StreamSubSoundsAreOneSharedStreamThatGoesWithItsParent)
+{
+    std::string path = subsFile("shared.subs");
+    // A first stream makes what the engine keeps for every later one.
+    Sound* warm = open(path, ZEVO_CREATESTREAM);
+    ASSERT_NE(warm, nullptr);
+    ASSERT_EQ(warm->release(), ZEVO_OK);
+    const unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
+    Sound* stream = open(path, ZEVO_CREATESTREAM);
+    ASSERT_NE(stream, nullptr);
+    Sound* a = nullptr;
+    Sound* b = nullptr;
+    ASSERT_EQ(stream->getSubSound(0, &a), ZEVO_OK);
+    ASSERT_EQ(stream->getSubSound(2, &b), ZEVO_OK);
+    EXPECT_NE(a, stream);
+    EXPECT_EQ(a, b);
+    int count = -1;
+    ASSERT_EQ(b->getNumSubSounds(&count), ZEVO_OK);
+    EXPECT_EQ(count, 0);
+
+    // It cannot be released on its own, and stays whole when that is tried.
+    EXPECT_EQ(b->release(), ZEVO_ERR_SUBSOUND_SHARED);
+    unsigned int length = 0;
+    ASSERT_EQ(b->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, subLength(2));
+    EXPECT_EQ(bufferFrames(stream, subLength(2)), subFrames(2, subLength(2)));
+
+    // Switching it through the parent moves it to the other sub-sound.
+    ASSERT_EQ(stream->getSubSound(1, &b), ZEVO_OK);
+    ASSERT_EQ(b->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, subLength(1));
+    float frequency = 0;
+    ASSERT_EQ(b->getDefaults(&frequency, nullptr), ZEVO_OK);
+    EXPECT_EQ(frequency, 16000.0f);
+    EXPECT_EQ(bufferFrames(stream, subLength(1)), subFrames(1, subLength(1)));
+
+    // Releasing the parent frees it with everything else.
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before);
+}
+
+TEST_F(SoundObject, StreamWithOneSubSoundKeepsADedicatedOneThatCanBeReleased)
+{
+    std::string path = subsFile("one.subs", Bytes { 'O', 'N', 'E', '1' });
+    // A first stream makes what the engine keeps for every later one.
+    Sound* warm = open(path, ZEVO_CREATESTREAM);
+    ASSERT_NE(warm, nullptr);
+    ASSERT_EQ(warm->release(), ZEVO_OK);
+    const unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
+    Sound* stream = open(path, ZEVO_CREATESTREAM);
+    ASSERT_NE(stream, nullptr);
+    int count = 0;
+    ASSERT_EQ(stream->getNumSubSounds(&count), ZEVO_OK);
+    ASSERT_EQ(count, 1);
+    Sound* sub = nullptr;
+    ASSERT_EQ(stream->getSubSound(0, &sub), ZEVO_OK);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_NE(sub, stream);
+    unsigned int length = 0;
+    ASSERT_EQ(sub->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, subLength(0));
+
+    // Released on its own it leaves the parent's table, and the parent what it shared.
+    EXPECT_EQ(sub->release(), ZEVO_OK);
+    Sound* gone = nullptr;
+    EXPECT_EQ(stream->getSubSound(0, &gone), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(stream->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before);
+}
+
+TEST_F(SoundObject, SampleSubSoundReleasedAloneLeavesItsContainer)
+{
+    std::string path = subsFile("container.subs");
+    const unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
+    Sound* container = open(path, ZEVO_CREATESAMPLE);
+    ASSERT_NE(container, nullptr);
+    Sound* sub = nullptr;
+    ASSERT_EQ(container->getSubSound(1, &sub), ZEVO_OK);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->release(), ZEVO_OK);
+    // The entry is empty now: the container neither hands out nor frees the released sound again.
+    Sound* gone = nullptr;
+    EXPECT_EQ(container->getSubSound(1, &gone), ZEVO_OK);
+    EXPECT_EQ(gone, nullptr);
+    ASSERT_EQ(container->getSubSound(2, &sub), ZEVO_OK);
+    unsigned int length = 0;
+    ASSERT_EQ(sub->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, subLength(2));
+    EXPECT_EQ(container->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before);
+}
+
+TEST(SoundObjectPlayback, SharedSubSoundStreamPlaysTheSubSoundItWasSwitchedTo)
+{
+    // The engine mixes at the rate of sub-sound 1 (16 kHz), so the voice copies its frames one for one.
+    TempFolder folder;
+    const std::string mix = folder.file("mix.wav");
+    const std::string path = folder.file("play.subs");
+    ASSERT_TRUE(writeFile(path, Bytes { 'S', 'U', 'B', 'S', 0, 0, 0, 0 }));
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setSoftwareFormat(16000, ZEVO_SPEAKERMODE_MONO, 0), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
+    ASSERT_EQ(system->setDriver(4), ZEVO_OK); // a float mix
+    ASSERT_EQ(system->init(8, ZEVO_INIT_STREAM_FROM_UPDATE, (void*)mix.c_str()), ZEVO_OK);
+    ZEVO_CODEC_DESCRIPTION description = subDescription();
+    ASSERT_EQ(((SystemI*)system)->mPluginFactory->registerCodecEx(&description, nullptr, 100), ZEVO_OK);
+    Sound* stream = nullptr;
+    ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_LOOP_DISABLED, nullptr, &stream), ZEVO_OK);
+    Sound* sub = nullptr;
+    ASSERT_EQ(stream->getSubSound(1, &sub), ZEVO_OK);
+    ASSERT_NE(sub, stream);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sub, nullptr, false, &channel), ZEVO_OK);
+    bool playing = true;
+    for (int i = 0; i < 20 && playing; i++) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        if (channel->isPlaying(&playing) != ZEVO_OK)
+            playing = false;
+    }
+    EXPECT_FALSE(playing) << "the sub-sound ends after its own length";
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+    ASSERT_EQ(system->release(), ZEVO_OK);
+
+    // The mix holds sub-sound 1's frames (1000 + frame, after the voice's start ramp at one gain) for exactly
+    // its length, then silence.
+    const std::vector<float> out = readFloatData(mix);
+    size_t start = 0;
+    while (start < out.size() && out[start] == 0.0f)
+        start++;
+    ASSERT_LT(start + subLength(1), out.size());
+    const unsigned int half = subLength(1) / 2;
+    const float gain = out[start + half] / (float)(1000 + half);
+    ASSERT_GT(gain, 0.0f);
+    for (unsigned int f = half; f < subLength(1); f++)
+        ASSERT_NEAR(out[start + f], gain * (float)(1000 + f), 1e-4f * gain * 1000.0f) << "frame " << f;
+    for (size_t i = start + subLength(1); i < out.size(); i++)
+        ASSERT_EQ(out[i], 0.0f) << "frame " << i - start;
 }
 
 TEST_F(SoundObject, TitleTagNamesTheSound)
