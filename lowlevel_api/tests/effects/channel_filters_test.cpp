@@ -88,6 +88,8 @@ TEST_F(ChannelFilterTest, InitFlagsGiveChannelsTheirFiltersBetweenSourceAndTail)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
+        // Measured from here: what tests before this one left behind is not this engine's.
+        const unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
         rig.start(c.flags);
         ChannelSoftware& channel = rig.channels[0];
         ASSERT_EQ(channel.mLowPass != nullptr, c.lowPass);
@@ -132,7 +134,7 @@ TEST_F(ChannelFilterTest, InitFlagsGiveChannelsTheirFiltersBetweenSourceAndTail)
         }
         rig.finish();
         // Every filter unit went with its channel.
-        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), 0u);
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before);
     }
 }
 
