@@ -4,6 +4,7 @@ if(TARGET zevo_lowlevel)
     target_sources(zevo_lowlevel PRIVATE
         ${LOWLEVEL_SRC}/zevo_codec.cpp
         ${LOWLEVEL_SRC}/zevo_codec_aiff.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_playlist.cpp
         ${LOWLEVEL_SRC}/zevo_codec_raw.cpp
         ${LOWLEVEL_SRC}/zevo_codec_tag.cpp
         ${LOWLEVEL_SRC}/zevo_codec_user.cpp
@@ -24,6 +25,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_raw_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_aiff_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_tag_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_playlist_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_vqz5_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_zadpcm_test.cpp
