@@ -138,6 +138,100 @@ def sound_seeds():
     }
 
 
+def be_chunk(cid, body, size=None):
+    data = cid + struct.pack('>I', len(body) if size is None else size) + body
+    return data + (b'\0' if len(body) & 1 else b'')
+
+
+def aiff(form, bits, channels, samples, compression=None):
+    comm = struct.pack('>hIh', channels, len(samples) // (bits // 8) // channels, bits)
+    comm += bytes([0x40, 0x0D, 0xAC, 0x44, 0, 0, 0, 0, 0, 0])  # 22050 Hz
+    if compression:
+        comm += compression + b'\0\0'
+    body = form + be_chunk(b'COMM', comm) + be_chunk(b'SSND', bytes(8) + samples)
+    return b'FORM' + struct.pack('>I', len(body)) + body
+
+
+def syncsafe(v):
+    return bytes([(v >> 21) & 0x7F, (v >> 14) & 0x7F, (v >> 7) & 0x7F, v & 0x7F])
+
+
+def id3v2(major, frames, flags=0):
+    body = b''
+    for fid, data in frames:
+        size = syncsafe(len(data)) if major >= 4 else struct.pack('>I', len(data))
+        body += fid + size + b'\0\0' + data
+    return b'ID3' + bytes([major, 0, flags]) + syncsafe(len(body)) + body
+
+
+def id3v1(title, track=0):
+    comment = b'Note'.ljust(28, b'\0') + bytes([0, track])
+    return (b'TAG' + title.ljust(30, b'\0') + b'Artist'.ljust(30, b'\0') + bytes(30) + b'1999' + comment
+            + bytes([12]))
+
+
+def utf16(text):
+    return text.encode('utf-16-le') + b'\0\0'
+
+
+def asf(children):
+    header_guid = bytes.fromhex('3026B2758E66CF11A6D900AA0062CE6C')
+    content_guid = bytes.fromhex('3326B2758E66CF11A6D900AA0062CE6C')
+    extended_guid = bytes.fromhex('40A4D0D207E3D21197F000A0C95EA850')
+    objects = {'content': content_guid, 'extended': extended_guid}
+    body = struct.pack('<I', len(children)) + b'\1\2'
+    for kind, data in children:
+        body += objects[kind] + struct.pack('<Q', len(data) + 24) + data
+    return header_guid + struct.pack('<Q', len(body) + 24) + body
+
+
+def asf_content(strings):
+    encoded = [utf16(t) if t else b'' for t in strings]
+    return struct.pack('<5H', *[len(e) for e in encoded]) + b''.join(encoded)
+
+
+def asf_extended(descriptors):
+    out = struct.pack('<H', len(descriptors))
+    for name, vtype, value in descriptors:
+        n = utf16(name)
+        out += struct.pack('<H', len(n)) + n + struct.pack('<HH', vtype, len(value)) + value
+    return out
+
+
+def tag_seeds():
+    audio = pcm(100, 1, 16)
+    appended = id3v2(4, [(b'TIT2', b'\0End')], 0x10)
+    footer = b'3DI' + appended[3:10]
+    return {
+        'id3v1_stacked': audio + id3v1(b'First') + id3v1(b'Second', 7),
+        'id3v2_3_text_frames': id3v2(3, [(b'TIT2', b'\1\xff\xfeH\0i\0'), (b'TALB', b'\0Album'),
+                                         (b'APIC', bytes(300))]) + audio,
+        'id3v2_4_syncsafe': id3v2(4, [(b'TIT2', b'\0' + b'a' * 200), (b'TPE1', b'\3Next')]) + audio,
+        'id3v2_appended': audio + appended + footer,
+        'asf_header': asf([('content', asf_content(['Title', 'Autor \u00e9', '', 'Desc', ''])),
+                           ('extended', asf_extended([('WM/AlbumTitle', 0, utf16('Album')),
+                                                      ('IsVBR', 2, struct.pack('<I', 1)),
+                                                      ('WM/TrackNumber', 3, struct.pack('<I', 5))]))]) + bytes(64),
+    }
+
+
+def file_codec_seeds():
+    wav = riff([fmt(1, 1, 22050, 16), chunk(b'data', pcm(100, 1, 16))])
+    return {
+        'aiff_16_stereo': bytes([SAMPLE]) + aiff(b'AIFF', 16, 2, pcm(100, 2, 16)),
+        'aiff_24_stream': bytes([STREAM | LOOP]) + aiff(b'AIFF', 24, 1, pcm(100, 1, 24)),
+        'aifc_sowt_8': bytes([SAMPLE]) + aiff(b'AIFC', 8, 1, pcm(100, 1, 8), b'sowt'),
+        'aifc_none_32_compressed': bytes([COMPRESSED]) + aiff(b'AIFC', 32, 2, pcm(50, 2, 32), b'NONE'),
+        'wav_behind_id3v2_with_id3v1': bytes([SAMPLE]) + id3v2(3, [(b'TIT2', b'\0Tagged')]) + wav + id3v1(b'End'),
+        'm3u_extended': bytes([SAMPLE]) + b'#EXTM3U\n#EXTINF:123,Artist - Song\nsong.mp3\n',
+        'pls': bytes([SAMPLE]) + b'[playlist]\r\nFile1=a.mp3\r\nTitle1=A\r\nLength1=-1\r\nNumberOfEntries=1\r\n',
+        'asx': bytes([SAMPLE]) + b'<ASX version="3.0"><Entry><ref href="music/y.mp3"/></Entry></ASX>',
+        'wpl': bytes([SAMPLE]) + b'<?wpl version="1.0"?><smil><body><seq><media src="a.wma"/></seq></body></smil>',
+        'xml_entries': bytes([SAMPLE]) + b'<?xml version="1.0"?><p><ENTRY PLAYSTRING="FILE:a.mp3"><NAME>A</NAME>'
+                                         b'</ENTRY></p>',
+    }
+
+
 def sound_regressions():
     hugecues = riff([fmt(1, 1, 22050, 16), chunk(b'data', pcm(50, 1, 16)),
                      cues([(0, 0), (1, 10), (2, 20)], 43530074, 43530074 * 24 + 4)])
@@ -313,7 +407,10 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, 'build')
     corpus = os.path.join(ROOT, 'corpus')
     regressions = os.path.join(ROOT, 'regressions')
-    write(os.path.join(corpus, 'sound_create'), sound_seeds())
+    seeds = sound_seeds()
+    seeds.update(file_codec_seeds())
+    write(os.path.join(corpus, 'sound_create'), seeds)
+    write(os.path.join(corpus, 'tag_reader'), tag_seeds())
     write(os.path.join(regressions, 'sound_create'), sound_regressions())
     write(os.path.join(corpus, 'profile_packets'), profile_seeds())
     write(os.path.join(corpus, 'object_file'), object_seeds())

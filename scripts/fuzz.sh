@@ -3,7 +3,7 @@
 # Configures (once) and builds the clang fuzz build in build-fuzz/ (or $ZEVO_FUZZ_BUILD_DIR). New inputs go to
 # $ZEVO_FUZZ_WORK_DIR (default build-fuzz/fuzz-work/TARGET); the kept seeds and past failures in fuzz/ are read
 # only. A finding is written to the work folder's artifacts/ and ends the run with a non-zero status.
-# Targets: sound_create, profile_packets, object_file, schema_models, project_open, vqz5_container,
+# Targets: sound_create, tag_reader, profile_packets, object_file, schema_models, project_open, vqz5_container,
 # bank_load.
 set -eu
 if [ $# -lt 2 ]; then

@@ -3,7 +3,10 @@
 if(TARGET zevo_lowlevel)
     target_sources(zevo_lowlevel PRIVATE
         ${LOWLEVEL_SRC}/zevo_codec.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_aiff.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_playlist.cpp
         ${LOWLEVEL_SRC}/zevo_codec_raw.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_tag.cpp
         ${LOWLEVEL_SRC}/zevo_codec_user.cpp
         ${LOWLEVEL_SRC}/zevo_codec_vqz5.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav.cpp
@@ -20,6 +23,9 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test_support.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_raw_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_aiff_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_tag_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_playlist_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_vqz5_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_zadpcm_test.cpp

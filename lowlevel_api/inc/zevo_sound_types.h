@@ -68,6 +68,12 @@ typedef struct ZEVO_SYNCPOINT ZEVO_SYNCPOINT;
 
 /// A tag as `findTag` gives it: name and data point into the sound's list and stay valid until the tag
 /// changes or the sound goes.
+/// Where a tag came from (ZEVO_TAGINFO::type).
+#define ZEVO_TAGTYPE_ID3V1 1
+#define ZEVO_TAGTYPE_ID3V2 2
+#define ZEVO_TAGTYPE_ASF 6
+#define ZEVO_TAGTYPE_PLAYLIST 8
+
 typedef struct ZEVO_TAGINFO {
     int type;
     int datatype;

@@ -2,6 +2,8 @@
 #include "zevo_metadata.h"
 
 #include "zevo_autocleanup.h"
+#include "zevo_codec_aiff.h"
+#include "zevo_codec_playlist.h"
 #include "zevo_codec_raw.h"
 #include "zevo_codec_user.h"
 #include "zevo_codec_vqz5.h"
@@ -61,6 +63,8 @@ ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandl
     if (wavHandle)
         *wavHandle = handle;
     unsigned int other = 0;
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecAIFF::getDescription(), &other, ZEVO_CODEC_PRIORITY_AIFF));
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecPlaylist::getDescription(), &other, ZEVO_CODEC_PRIORITY_PLAYLIST));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecRaw::getDescription(), &other, ZEVO_CODEC_PRIORITY_RAW));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecUser::getDescription(), &other, ZEVO_CODEC_PRIORITY_USER));
     return ZEVO_OK;

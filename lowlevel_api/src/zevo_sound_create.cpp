@@ -4,10 +4,12 @@
 #include "zevo_channel_stream.h"
 #include "zevo_codec.h"
 #include "zevo_codec_scan.h"
+#include "zevo_codec_tag.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
+#include "zevo_metadata.h"
 #include "zevo_pluginfactory.h"
 #include "zevo_sample_software.h"
 #include "zevo_soundgroupi.h"
@@ -75,10 +77,16 @@ struct OpenState
     Codec* codec = nullptr;
     SoundI* sound = nullptr;
     SoundI** subSounds = nullptr;
+    /// Tags the tag reader found before the codec scan, until the codec takes them.
+    Metadata* tags = nullptr;
 
     // Releases whatever was built and not handed on.
     void cleanup()
     {
+        if (tags) {
+            tags->release();
+            tags = nullptr;
+        }
         if (sound && sound == existing) {
             sound = nullptr;
             codec = nullptr;
@@ -303,6 +311,15 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
         return ZEVO_TRACE(result);
     }
 
+    // Tags at the start and end of the file: the codecs then see the audio from position 0.
+    if (!(mode & ZEVO_SKIPTAGS) && !userSource) {
+        result = CodecTag::readFileTags(system, st.file, &st.tags);
+        if (result != ZEVO_OK) {
+            st.cleanup();
+            return ZEVO_TRACE(result);
+        }
+    }
+
     // The codec scan: the suggested or guessed type first, then every other codec in factory order.
     int numCodecs = 0;
     system->mPluginFactory->getNumCodecs(&numCodecs);
@@ -357,6 +374,15 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
     }
     st.file = nullptr; // the codec owns it now
     Codec* codec = st.codec;
+    if (st.tags) {
+        if (!codec->mMetadata) {
+            codec->mMetadata = st.tags;
+        } else {
+            codec->mMetadata->merge(st.tags);
+            st.tags->release();
+        }
+        st.tags = nullptr;
+    }
     if (mode & ZEVO_CREATECOMPRESSEDSAMPLE && !(codec->mMode & ZEVO_CREATECOMPRESSEDSAMPLE))
         mode &= ~ZEVO_CREATECOMPRESSEDSAMPLE;
 

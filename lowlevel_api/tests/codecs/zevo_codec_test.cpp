@@ -288,12 +288,13 @@ TEST(BuiltinCodecs, RegisterInPriorityOrder)
     ASSERT_EQ(factory->registerCodecEx(&early, nullptr, 500), ZEVO_OK);
     unsigned int wav = 0;
     ASSERT_EQ(registerBuiltinCodecs(factory, &wav), ZEVO_OK);
-    const char* expected[] = { "Zevo VQZ Codec", "Early", "Zevo Wav Codec", "Late", "Zevo Raw Codec",
-                               "Zevo User Reader Codec" };
+    const char* expected[] = { "Zevo VQZ Codec", "Early", "Zevo Wav Codec", "Late", "Zevo AIFF Codec",
+                               "Zevo Playlist Reader Codec", "Zevo Raw Codec", "Zevo User Reader Codec" };
+    const int kExpected = (int)(sizeof(expected) / sizeof(expected[0]));
     int count = 0;
     ASSERT_EQ(factory->getNumCodecs(&count), ZEVO_OK);
-    ASSERT_EQ(count, 6);
-    for (int i = 0; i < 6; i++) {
+    ASSERT_EQ(count, kExpected);
+    for (int i = 0; i < kExpected; i++) {
         unsigned int handle = 0;
         CodecNode* node = nullptr;
         ASSERT_EQ(factory->getCodecHandle(i, &handle), ZEVO_OK);
