@@ -4,6 +4,7 @@ if(TARGET zevo_lowlevel)
     target_sources(zevo_lowlevel PRIVATE
         ${LOWLEVEL_SRC}/zevo_codec.cpp
         ${LOWLEVEL_SRC}/zevo_codec_aiff.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_flac.cpp
         ${LOWLEVEL_SRC}/zevo_codec_playlist.cpp
         ${LOWLEVEL_SRC}/zevo_codec_raw.cpp
         ${LOWLEVEL_SRC}/zevo_codec_tag.cpp
@@ -17,6 +18,10 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_zadpcm.cpp
         ${LOWLEVEL_SRC}/zevo_matrixsurround.cpp
     )
+    # FLAC files are decoded by libFLAC.
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(ZEVO_FLAC REQUIRED IMPORTED_TARGET flac)
+    target_link_libraries(zevo_lowlevel PRIVATE PkgConfig::ZEVO_FLAC)
 
     zevo_add_gtest(zevo_codecs_tests
         SOURCES
@@ -24,6 +29,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_raw_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_aiff_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_flac_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_tag_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_playlist_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_vqz5_test.cpp

@@ -343,7 +343,10 @@ ZEVO_RESULT CodecTag::readASF()
         const uint64_t objectSize = le64(object + 16);
         if (objectSize < 24)
             break;
-        const uint64_t objectEnd = offset + objectSize;
+        // An object that runs past the end of the file is walked up to that end, and the walk stops there. Sizes
+        // are compared by what is left, so that a huge one cannot wrap the walk back to an earlier object.
+        const bool pastEnd = objectSize > fileSize - offset;
+        const uint64_t objectEnd = pastEnd ? fileSize : offset + objectSize;
         if (memcmp(object, kAsfHeader, 16) == 0) {
             unsigned char counts[6];
             if ((result = readAll(this, counts, 6)) != ZEVO_OK)
@@ -358,7 +361,7 @@ ZEVO_RESULT CodecTag::readASF()
                 if ((result = fileSeek((unsigned int)child)) != ZEVO_OK || (result = readAll(this, head, 24)) != ZEVO_OK)
                     break;
                 const uint64_t childSize = le64(head + 16);
-                if (childSize < 24 || child + childSize > objectEnd)
+                if (childSize < 24 || childSize > objectEnd - child)
                     break;
                 const uint64_t childEnd = child + childSize;
                 if (memcmp(head, kAsfContentDescription, 16) == 0) {
@@ -439,6 +442,11 @@ ZEVO_RESULT CodecTag::readASF()
                 }
                 child = childEnd;
             }
+        }
+        if (pastEnd) {
+            if (result == ZEVO_OK)
+                result = ZEVO_ERR_FILE_EOF;
+            break;
         }
         offset = objectEnd;
     }

@@ -433,7 +433,15 @@ TEST_F(TagReader, DamagedAsfObjectsStopTheWalkSafely)
     Bytes cut = asfFile({ contentDescription({ utf16(u"Kept"), Bytes(), Bytes(), Bytes(), Bytes() }),
                           extendedContent({ descriptor(u"Lost", 0, utf16(std::u16string(100, u'z'))) }) });
     cut.resize(cut.size() - 150);
+    // Sizes so large that adding them wraps: the walk must not go back to an earlier object.
+    Bytes wrapping = asfFile({ contentDescription({ utf16(u"A"), Bytes(), Bytes(), Bytes(), Bytes() }),
+                               asfObject(kContentGuid, Bytes(8, 0), (long long)0xFFFFFFFFFFFFFFF0ull) });
+    append(wrapping, asfObject(kContentGuid, Bytes(8, 0), -1));
+    Bytes wrappingTop = wrapping;
+    for (int i = 0; i < 8; i++)
+        wrappingTop[wrappingTop.size() - 32 + 16 + i] = 0xFF; // the last top-level object's size: 2^64 - 1
     const Case cases[] = {
+        { "sizes that wrap", wrappingTop, { "TITLE" } },
         { "object under 24 bytes", tiny, { "TITLE" } },
         { "string past its object", overlong, {} },
         { "value past its object", bigValue, {} },

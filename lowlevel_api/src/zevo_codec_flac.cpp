@@ -1,0 +1,307 @@
+#include "zevo_codec_flac.h"
+
+#include "zevo_debug.h"
+#include "zevo_file.h"
+#include "zevo_memory.h"
+
+#include <FLAC/stream_decoder.h>
+
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+const unsigned int kMinBufferFrames = 8192;
+const unsigned int kCommentBuffer = 4096;
+
+CodecFLAC* flacOf(ZEVO_CODEC_STATE* s) { return static_cast<CodecFLAC*>(static_cast<Codec*>(s)); }
+CodecFLAC* client(void* data) { return static_cast<CodecFLAC*>(data); }
+FLAC__StreamDecoder* decoderOf(CodecFLAC* codec) { return static_cast<FLAC__StreamDecoder*>(codec->mDecoder); }
+
+ZEVO_RESULT flacOpen(ZEVO_CODEC_STATE* s, unsigned int mode, void*) { return flacOf(s)->openInternal(mode); }
+ZEVO_RESULT flacClose(ZEVO_CODEC_STATE* s) { return flacOf(s)->release(); }
+ZEVO_RESULT flacRead(ZEVO_CODEC_STATE* s, void* buffer, unsigned int frames, unsigned int* framesRead)
+{
+    return flacOf(s)->readInternal(buffer, frames, framesRead);
+}
+ZEVO_RESULT flacSetPosition(ZEVO_CODEC_STATE* s, int subsound, unsigned int position, unsigned int unit)
+{
+    return flacOf(s)->setPositionInternal(subsound, position, unit);
+}
+
+ZEVO_CODEC_DESCRIPTION makeDescription()
+{
+    ZEVO_CODEC_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.name = "Zevo FLAC Codec";
+    d.version = 0x10100;
+    d.timeunits = ZEVO_TIMEUNIT_PCM;
+    d.open = flacOpen;
+    d.close = flacClose;
+    d.read = flacRead;
+    d.setposition = flacSetPosition;
+    d.type = ZEVO_SOUND_TYPE_FLAC;
+    d.size = (int)sizeof(CodecFLAC);
+    return d;
+}
+
+unsigned int bytesPerSample(int format)
+{
+    switch (format) {
+    case ZEVO_SOUND_FORMAT_PCM8:
+        return 1;
+    case ZEVO_SOUND_FORMAT_PCM16:
+        return 2;
+    case ZEVO_SOUND_FORMAT_PCM24:
+        return 3;
+    case ZEVO_SOUND_FORMAT_PCM32:
+    case ZEVO_SOUND_FORMAT_PCMFLOAT:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+FLAC__StreamDecoderReadStatus readCallback(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
+{
+    unsigned int got = 0;
+    client(data)->fileRead(buffer, 1, (unsigned int)*bytes, &got);
+    *bytes = got;
+    return got ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+}
+
+FLAC__StreamDecoderSeekStatus seekCallback(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* data)
+{
+    return client(data)->fileSeek((unsigned int)offset) == ZEVO_OK ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
+                                                                   : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+}
+
+FLAC__StreamDecoderTellStatus tellCallback(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* data)
+{
+    unsigned int position = 0;
+    if (client(data)->fileTell(&position) != ZEVO_OK)
+        return FLAC__STREAM_DECODER_TELL_STATUS_ERROR;
+    *offset = position;
+    return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+}
+
+FLAC__StreamDecoderLengthStatus lengthCallback(const FLAC__StreamDecoder*, FLAC__uint64* length, void* data)
+{
+    int size = 0;
+    if (client(data)->mFile->getSize(&size) != ZEVO_OK)
+        return FLAC__STREAM_DECODER_LENGTH_STATUS_ERROR;
+    *length = (FLAC__uint64)(unsigned int)size;
+    return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
+}
+
+FLAC__bool eofCallback(const FLAC__StreamDecoder*, void* data)
+{
+    unsigned int position = 0;
+    int size = 0;
+    CodecFLAC* codec = client(data);
+    if (codec->fileTell(&position) != ZEVO_OK || codec->mFile->getSize(&size) != ZEVO_OK)
+        return true;
+    return position >= (unsigned int)size;
+}
+
+FLAC__StreamDecoderWriteStatus writeCallback(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                             const FLAC__int32* const samples[], void* data)
+{
+    CodecFLAC* codec = client(data);
+    if (!codec->mBuffer)
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    const unsigned int channels = frame->header.channels;
+    if (channels != (unsigned int)codec->mWaveFormat.channels)
+        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT; // a block that does not match the stream header
+    unsigned int count = frame->header.blocksize;
+    if (count > codec->mBufferFrames)
+        count = codec->mBufferFrames;
+    const unsigned int bytes = bytesPerSample(codec->mWaveFormat.format);
+    unsigned char* out = codec->mBuffer;
+    for (unsigned int i = 0; i < count; i++) {
+        for (unsigned int c = 0; c < channels; c++) {
+            const uint32_t v = (uint32_t)samples[c][i];
+            for (unsigned int b = 0; b < bytes; b++)
+                *out++ = (unsigned char)(v >> (8 * b));
+        }
+    }
+    codec->mDecodedFrames = count;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void metadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* data)
+{
+    CodecFLAC* codec = client(data);
+    if (metadata->type == FLAC__METADATA_TYPE_STREAMINFO) {
+        const FLAC__StreamMetadata_StreamInfo& info = metadata->data.stream_info;
+        int format = 0;
+        switch (info.bits_per_sample) {
+        case 8:
+            format = ZEVO_SOUND_FORMAT_PCM8;
+            break;
+        case 16:
+            format = ZEVO_SOUND_FORMAT_PCM16;
+            break;
+        case 24:
+            format = ZEVO_SOUND_FORMAT_PCM24;
+            break;
+        case 32:
+            format = ZEVO_SOUND_FORMAT_PCM32;
+            break;
+        default:
+            return; // the engine's format check rejects the sound
+        }
+        codec->mWaveFormat.format = format;
+        codec->mWaveFormat.channels = (int)info.channels;
+        codec->mWaveFormat.frequency = (int)info.sample_rate;
+        codec->mWaveFormat.lengthpcm = info.total_samples ? (unsigned int)info.total_samples : 0xFFFFFFFFu;
+        codec->mMaxBlockSize = info.max_blocksize;
+    } else if (metadata->type == FLAC__METADATA_TYPE_VORBIS_COMMENT) {
+        const FLAC__StreamMetadata_VorbisComment& comments = metadata->data.vorbis_comment;
+        char text[kCommentBuffer];
+        for (FLAC__uint32 i = 0; i < comments.num_comments; i++) {
+            const FLAC__StreamMetadata_VorbisComment_Entry& entry = comments.comments[i];
+            if (entry.length >= kCommentBuffer)
+                continue;
+            memcpy(text, entry.entry, entry.length);
+            text[entry.length] = 0;
+            char* equals = strchr(text, '=');
+            if (!equals)
+                continue;
+            *equals = 0;
+            const char* value = equals + 1;
+            codec->metaData(ZEVO_TAGTYPE_VORBISCOMMENT, text, (void*)value, (unsigned int)strlen(value),
+                            ZEVO_TAGDATATYPE_STRING_UTF8, false);
+        }
+    }
+}
+
+void errorCallback(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {}
+
+} // namespace
+
+ZEVO_CODEC_DESCRIPTION* CodecFLAC::getDescription()
+{
+    static ZEVO_CODEC_DESCRIPTION description = makeDescription();
+    return &description;
+}
+
+ZEVO_RESULT CodecFLAC::openInternal(unsigned int mode)
+{
+    mType = ZEVO_SOUND_TYPE_FLAC;
+    waveformatversion = ZEVO_CODEC_WAVEFORMAT_VERSION;
+    numsubsounds = 0;
+    waveformat = nullptr;
+    mDataOffset = 0;
+    debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, "CodecFLAC::openInternal", "attempting to open as FLAC..\n");
+    char signature[4];
+    unsigned int got = 0;
+    ZEVO_RESULT result = fileRead(signature, 1, 4, &got);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    if (got < 4)
+        return ZEVO_ERR_FILE_BAD;
+    if (memcmp(signature, "fLaC", 4) != 0)
+        return ZEVO_ERR_FORMAT;
+    ZEVO_CHECK_RESULT(fileSeek(0));
+
+    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+    mDecoder = decoder;
+    if (!decoder || !FLAC__stream_decoder_set_md5_checking(decoder, false)
+        || !FLAC__stream_decoder_set_metadata_respond(decoder, FLAC__METADATA_TYPE_VORBIS_COMMENT)
+        || FLAC__stream_decoder_init_stream(decoder, readCallback, seekCallback, tellCallback, lengthCallback,
+                                            eofCallback, writeCallback, metadataCallback, errorCallback, this)
+               != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        return ZEVO_ERR_FILE_BAD;
+    memset(&mWaveFormat, 0, sizeof(mWaveFormat));
+    waveformat = &mWaveFormat;
+    mReadPosition = 0;
+    mDecodedFrames = 0;
+    mMaxBlockSize = 0;
+    FLAC__stream_decoder_process_until_end_of_metadata(decoder);
+    if (mWaveFormat.lengthpcm == 0xFFFFFFFFu && !(mode & ZEVO_CREATESTREAM)) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "CodecFLAC::openInternal",
+                 "PCM length is unknown, file must be opened as ZEVO_CREATESTREAM.\n");
+        return ZEVO_ERR_FILE_BAD;
+    }
+    int size = 0;
+    ZEVO_CHECK_RESULT(mFile->getSize(&size));
+    mWaveFormat.lengthbytes = (unsigned int)size;
+    // Room for the largest block the stream announces, so that no block loses frames.
+    mBufferFrames = mMaxBlockSize > kMinBufferFrames ? mMaxBlockSize : kMinBufferFrames;
+    const size_t channels = mWaveFormat.channels > 0 ? (size_t)mWaveFormat.channels : 0;
+    mBufferRaw = ZEVO_Memory_Alloc((size_t)mBufferFrames * channels * bytesPerSample(mWaveFormat.format) + 16);
+    if (!mBufferRaw)
+        return ZEVO_ERR_MEMORY;
+    mBuffer = (unsigned char*)(((uintptr_t)mBufferRaw + 15) & ~(uintptr_t)15);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT CodecFLAC::readInternal(void* destination, unsigned int frames, unsigned int* framesRead)
+{
+    FLAC__StreamDecoder* decoder = decoderOf(this);
+    if (!decoder || !mBuffer)
+        return ZEVO_ERR_INVALID_PARAM;
+    const unsigned int frameBytes = bytesPerSample(mWaveFormat.format) * (unsigned int)mWaveFormat.channels;
+    unsigned int done = framesRead ? *framesRead : 0;
+    unsigned int remaining = frames;
+    while (remaining) {
+        if (!mDecodedFrames) {
+            mReadPosition = 0;
+            FLAC__stream_decoder_process_single(decoder);
+            if (!mDecodedFrames)
+                break;
+        }
+        unsigned int take = mDecodedFrames - mReadPosition;
+        if (remaining < take) {
+            take = remaining;
+        }
+        if (destination)
+            memcpy((unsigned char*)destination + (size_t)done * frameBytes, mBuffer + (size_t)mReadPosition * frameBytes,
+                   (size_t)take * frameBytes);
+        mReadPosition += take;
+        done += take;
+        remaining -= take;
+        if (mReadPosition >= mDecodedFrames)
+            mDecodedFrames = 0;
+    }
+    if (framesRead)
+        *framesRead = done;
+    // The read that meets the end still hands out what it copied.
+    if (FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM && !mDecodedFrames)
+        return ZEVO_ERR_FILE_EOF;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT CodecFLAC::setPositionInternal(int, unsigned int position, unsigned int)
+{
+    FLAC__StreamDecoder* decoder = decoderOf(this);
+    if (!decoder)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (!fileCanSeek())
+        return ZEVO_OK;
+    mReadPosition = 0;
+    mDecodedFrames = 0;
+    return FLAC__stream_decoder_seek_absolute(decoder, position) ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
+}
+
+ZEVO_RESULT CodecFLAC::release()
+{
+    if (FLAC__StreamDecoder* decoder = decoderOf(this)) {
+        FLAC__stream_decoder_finish(decoder);
+        FLAC__stream_decoder_delete(decoder);
+        mDecoder = nullptr;
+    }
+    if (mBufferRaw) {
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "CodecFLAC::release", "Free PCM Buffer\n");
+        ZEVO_Memory_Free(mBufferRaw);
+        mBufferRaw = nullptr;
+        mBuffer = nullptr;
+    }
+    mBufferFrames = 0;
+    waveformat = nullptr;
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

@@ -1,0 +1,33 @@
+// FLAC codec: native FLAC streams ("fLaC") decoded by libFLAC one block at a time into a buffer the reads are
+// served from; Vorbis comments become tags.
+#pragma once
+
+#include "zevo_codec.h"
+
+namespace Zevo {
+
+class CodecFLAC : public Codec
+{
+public:
+    static ZEVO_CODEC_DESCRIPTION* getDescription();
+
+    ZEVO_RESULT openInternal(unsigned int mode);
+    ZEVO_RESULT readInternal(void* buffer, unsigned int frames, unsigned int* framesRead);
+    ZEVO_RESULT setPositionInternal(int subsound, unsigned int position, unsigned int timeunit);
+    /// The close callback: frees the decoder and the buffer, also after an open that failed part-way.
+    ZEVO_RESULT release();
+
+    /// The libFLAC stream decoder (kept opaque here so that its header stays in the codec's source).
+    void* mDecoder;
+    ZEVO_CODEC_WAVEFORMAT mWaveFormat;
+    unsigned char* mBuffer;
+    void* mBufferRaw;
+    /// Frames the buffer holds, frames of the current block handed out, frames of the current block.
+    unsigned int mBufferFrames;
+    unsigned int mReadPosition;
+    unsigned int mDecodedFrames;
+    /// The largest block the stream header announces.
+    unsigned int mMaxBlockSize;
+};
+
+} // namespace Zevo
