@@ -51,3 +51,10 @@ if(EXISTS ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp)
         ${VQZBANK_BENCH}/bank_build_bench.cpp LIBS zevo_vqzbank)
     target_include_directories(zevo_vqzbank_bench PRIVATE ${VQZBANK_SRC})
 endif()
+
+# The generator of the engine's Vorbis setup table (run by hand when the encoder's library changes; the table it
+# writes is checked in and append-only).
+add_executable(make_vorbis_setups EXCLUDE_FROM_ALL ${CMAKE_CURRENT_SOURCE_DIR}/tools/make_vorbis_setups.cpp
+    ${PROJECT_SOURCE_DIR}/lowlevel_api/src/zevo_crc32.cpp)
+target_include_directories(make_vorbis_setups PRIVATE ${PROJECT_SOURCE_DIR}/lowlevel_api/src)
+target_link_libraries(make_vorbis_setups PRIVATE vorbisenc vorbis ogg)
