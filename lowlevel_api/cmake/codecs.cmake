@@ -6,6 +6,7 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_codec_raw.cpp
         ${LOWLEVEL_SRC}/zevo_codec_user.cpp
         ${LOWLEVEL_SRC}/zevo_codec_vqz5.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_vqz5_vorbis.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_adpcm.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_header.cpp

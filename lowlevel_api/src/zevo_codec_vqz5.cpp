@@ -72,10 +72,14 @@ ZEVO_CODEC_DESCRIPTION makeDescription()
 
 bool isPcmFormat(uint32_t format) { return format == 0 || format == ZEVO_SOUND_FORMAT_PCM16; }
 bool isZadpcm(uint32_t format) { return format == ZEVO_SOUND_FORMAT_ZADPCM; }
+bool isVorbis(uint32_t format) { return format == ZEVO_SOUND_FORMAT_VORBIS; }
 
 /// Bytes of a sub-sound's frames in the data area: PCM frames, or whole frames of ZADPCM blocks.
 uint64_t encodedBytes(uint32_t format, uint64_t frames, int channels)
 {
+    // Vorbis packets have no fixed size: the data runs to the next sub-sound.
+    if (isVorbis(format))
+        return 0;
     if (isZadpcm(format))
         return (frames + Zadpcm::kBlockSamples - 1) / Zadpcm::kBlockSamples * Zadpcm::kBlockBytes * (unsigned)channels;
     return frames * (unsigned)channels * 2u;
@@ -321,6 +325,7 @@ void CodecVQZ5::releaseCache()
     mNamesChunk = nullptr;
     if (!c || --c->references > 0)
         return;
+    releaseVorbisSetups(c);
     if (c->linked) {
         if (c->previous)
             c->previous->next = c->next;
@@ -348,7 +353,7 @@ ZEVO_RESULT CodecVQZ5::openLocked(unsigned int mode, void* exinfoPtr)
     ZEVO_RESULT result = readHeader(&mHeader, &mDataStart);
     if (result != ZEVO_OK)
         return result;
-    if (!isPcmFormat(mHeader.format) && !isZadpcm(mHeader.format)) {
+    if (!isPcmFormat(mHeader.format) && !isZadpcm(mHeader.format) && !isVorbis(mHeader.format)) {
         // The decoders of the compressed container formats are not bound to this codec yet.
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, FN_OPEN, "No decoder for VQZ5 format %d.\n",
                  (int)mHeader.format);
@@ -375,6 +380,11 @@ ZEVO_RESULT CodecVQZ5::openLocked(unsigned int mode, void* exinfoPtr)
         cache->offsets = mOffsets;
         cache->headerChunk = mHeaderChunk;
         cache->namesChunk = mNamesChunk;
+        if (isVorbis(mHeader.format)) {
+            mCache = cache;
+            ZEVO_CHECK_RESULT(addVorbisSetups(cache));
+            mCache = nullptr;
+        }
         // A container without identity is parsed again by every open.
         static const uint8_t kNoIdentity[16] = {};
         if (mSystem && memcmp(packed + 44, kNoIdentity, 16) != 0) {
@@ -420,10 +430,15 @@ ZEVO_RESULT CodecVQZ5::openLocked(unsigned int mode, void* exinfoPtr)
     mFlags |= CODEC_FLAG_IN_CONTAINER;
     mDataOffset = mDataStart;
     // Every wave format must be readable before a sound is made of it.
+    int maxChannels = 1;
     for (int i = 0; i < numsubsounds; i++) {
         ZEVO_CODEC_WAVEFORMAT wf;
         ZEVO_CHECK_RESULT(getWaveFormatInternal(i, &wf, nullptr));
+        if (wf.channels > maxChannels)
+            maxChannels = wf.channels;
     }
+    if (isVorbis(mHeader.format))
+        ZEVO_CHECK_RESULT(createVorbisState(maxChannels));
     ZEVO_CHECK_RESULT(getWaveFormatInternal(0, &mWaveFormat, &mSubSoundEnd));
     mSubSoundEnd += (unsigned int)encodedBytes(mHeader.format, mWaveFormat.lengthpcm, mWaveFormat.channels);
     mFrame = 0;
@@ -436,6 +451,7 @@ ZEVO_RESULT CodecVQZ5::closeInternal()
     if (mInclusion)
         ZEVO_Memory_Free(mInclusion);
     mInclusion = nullptr;
+    freeVorbisState();
     SystemI* system = mSystem;
     const bool lock = system && system->mCrit[ZEVO_CRIT_SAMPLEBANK_CODEC];
     if (lock)
@@ -567,6 +583,8 @@ ZEVO_RESULT CodecVQZ5::readInternal(void* buffer, unsigned int samples, unsigned
         return ZEVO_ERR_INVALID_PARAM;
     if (isZadpcm(mHeader.format))
         return readZadpcm((int16_t*)buffer, samples, samplesRead);
+    if (isVorbis(mHeader.format))
+        return readVorbis((int16_t*)buffer, samples, samplesRead);
     const unsigned int frameSize = 2u * (unsigned int)mWaveFormat.channels;
     unsigned int position = 0;
     ZEVO_CHECK_RESULT(fileTell(&position));
@@ -624,6 +642,12 @@ ZEVO_RESULT CodecVQZ5::setPositionInternal(int subsound, unsigned int position, 
     mDataOffset = dataAt;
     const unsigned int pcmBytes = (unsigned int)encodedBytes(mHeader.format, wf.lengthpcm, wf.channels);
     mSubSoundEnd = dataAt + pcmBytes;
+    if (isVorbis(mHeader.format)) {
+        mSubSoundEnd = dataAt + wf.lengthbytes;
+        if (timeunit != ZEVO_TIMEUNIT_PCM)
+            return ZEVO_ERR_FORMAT;
+        return seekVorbis(subsound, dataAt, wf.lengthbytes, position);
+    }
     uint64_t offset = position;
     if (timeunit == ZEVO_TIMEUNIT_PCM && isZadpcm(mHeader.format)) {
         if (position % Zadpcm::kBlockSamples)

@@ -438,6 +438,8 @@ int VorbisDecoder::decodePacket(VorbisBitReader* r, bool full) noexcept
             memcpy(mSaved[c], out + half, sizeof(float) * (size_t)half);
         }
     }
+    // A packet that ran out before its audio was complete is damaged: its output would be partly silence.
+    const bool exhausted = full && r->exhausted();
     if (first) {
         mAvailable = 0;
         mReturned = 0;
@@ -445,7 +447,7 @@ int VorbisDecoder::decodePacket(VorbisBitReader* r, bool full) noexcept
         mAvailable = prevN / 4 + n / 4;
         mReturned = 0;
     }
-    return 0;
+    return exhausted ? VORBIS_ERR_BAD_PACKET : 0;
 }
 
 int VorbisDecoder::pcmOut(int16_t* out, int count) const noexcept

@@ -15,6 +15,10 @@ if(ZEVO_VQZBANK_TEST_SOURCES)
         LIBS zevo_vqzbank)
     target_include_directories(zevo_vqzbank_tests PRIVATE ${VQZBANK_SRC} ${VQZBANK_TESTS}
         ${PROJECT_SOURCE_DIR}/lowlevel_api/tests ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/codecs)
+    target_include_directories(zevo_vqzbank_tests PRIVATE ${PROJECT_SOURCE_DIR}/lowlevel_api/src)
+    # The Vorbis tests build through the real encoder library and check it against libvorbisenc.
+    target_link_libraries(zevo_vqzbank_tests PRIVATE vorbisenc vorbis ogg)
+    add_dependencies(zevo_vqzbank_tests vqzvorbis64)
     # Engine test helpers use engine classes, which carry no type information.
     target_compile_options(zevo_vqzbank_tests PRIVATE -fno-rtti)
     if(ZEVO_SANITIZE)

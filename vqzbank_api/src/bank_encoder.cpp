@@ -12,14 +12,7 @@
 
 namespace VqzBank {
 
-
 namespace {
-
-void postFailure(const BankEncodeContext& c, VQZBANK_RESULT code, const char* text)
-{
-    if (c.progress)
-        c.progress->post(c.subSound, c.worker, VQZBANK_STAGE_FAILED, code, text);
-}
 
 void postStage(const BankEncodeContext& c, int stage)
 {
@@ -28,6 +21,12 @@ void postStage(const BankEncodeContext& c, int stage)
 }
 
 } // namespace
+
+void postFailure(const BankEncodeContext& c, VQZBANK_RESULT code, const char* text)
+{
+    if (c.progress)
+        c.progress->post(c.subSound, c.worker, VQZBANK_STAGE_FAILED, code, text);
+}
 
 std::string BankEncoder::systemLibraryName(const char* name)
 {
@@ -136,8 +135,9 @@ VQZBANK_RESULT BankEncoder::encode(BankSound& sound, const BankEncodeContext& co
                                warning.c_str());
     if (r != VQZBANK_RESULT_OK)
         return r;
-    // The decoded sources are 16-bit, which every encoder but Vorbis takes as they are.
-    if (!(sourceFormatMask() & (1u << ZEVO_SOUND_FORMAT_PCM16)))
+    // The decoded sources are 16-bit, which every encoder takes as they are but Vorbis, which converts them to
+    // float itself.
+    if (!(sourceFormatMask() & ((1u << ZEVO_SOUND_FORMAT_PCM16) | (1u << ZEVO_SOUND_FORMAT_PCMFLOAT))))
         return VQZBANK_RESULT_ENCODER_UNSUPPORTED;
     out->channels = sound.channels;
     out->rate = (float)sound.rate;

@@ -1,5 +1,5 @@
-// The seven encoder classes of the format table: PCM, big-endian PCM and ZADPCM encode here; XMA, the two AT9
-// encoders and Vorbis load their libraries and functions but have no encoding yet.
+// The seven encoder classes of the format table: PCM, big-endian PCM and ZADPCM encode here, Vorbis in its own
+// file; XMA and the two AT9 encoders load their libraries and functions but have no encoding yet.
 #include "bank_encoder.h"
 #include "bank_encoder_zadpcm.h"
 #include "zevo_common.h"
@@ -151,35 +151,6 @@ public:
     const char* libraryOrigin() const override { return "Sony PS4 SDK"; }
 };
 
-const char* const kVorbisSymbols[] = {
-    "vorbis_info_init",          "vorbis_info_clear",         "vorbis_comment_init",     "vorbis_comment_clear",
-    "vorbis_encode_init_vbr",    "vorbis_encode_setup_vbr",   "vorbis_encode_setup_managed",
-    "vorbis_encode_ctl",         "vorbis_encode_setup_init",  "vorbis_info_blocksize",   "vorbis_packet_blocksize",
-    "vorbis_dsp_clear",          "vorbis_block_init",         "vorbis_block_clear",      "vorbis_analysis_init",
-    "vorbis_analysis_headerout", "vorbis_analysis_buffer",    "vorbis_analysis_wrote",   "vorbis_analysis_blockout",
-    "vorbis_analysis",           "vorbis_bitrate_addblock",   "vorbis_bitrate_flushpacket"
-};
-
-class BankEncoderVorbis : public BankEncoderWithLibrary<22>
-{
-public:
-    uint32_t sourceFormatMask() const override { return 0x20; }
-    float storedSampleRate(float r) const override
-    {
-        // 11000, not 11025: the encoder's own rate table.
-        const float limits[] = { 8000, 11025, 16000, 22050, 24000, 32000, 44100 };
-        const float rates[] = { 8000, 11000, 16000, 22050, 24000, 32000, 44100 };
-        for (int i = 0; i < 7; i++)
-            if (r <= limits[i])
-                return rates[i];
-        return 48000.0f;
-    }
-    const char* libraryFileName() const override { return "libvqzvorbis64.dll"; }
-
-protected:
-    const char* const* symbolNames() const override { return kVorbisSymbols; }
-};
-
 } // namespace
 
 BankEncoder* makeEncoderOfFormat(int format)
@@ -190,7 +161,7 @@ BankEncoder* makeEncoderOfFormat(int format)
     case VQZBANK_FORMAT_XMA: return new (std::nothrow) BankEncoderXMA;
     case VQZBANK_FORMAT_AT9_VITA: return new (std::nothrow) BankEncoderAT9PSVita;
     case VQZBANK_FORMAT_AT9_PS4: return new (std::nothrow) BankEncoderAT9PS4;
-    case VQZBANK_FORMAT_VORBIS: return new (std::nothrow) BankEncoderVorbis;
+    case VQZBANK_FORMAT_VORBIS: return makeVorbisEncoder();
     case VQZBANK_FORMAT_ZADPCM: return new (std::nothrow) BankEncoderZADPCM;
     default: return nullptr;
     }

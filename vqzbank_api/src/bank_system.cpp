@@ -137,6 +137,8 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int
     context.encoderLock = &s.encoderLock;
     context.analysedRate = analysis.rate;
     context.strict = (s.initFlags & VQZBANK_INIT_STRICT) != 0;
+    context.quality = slot.key.quality;
+    context.buildFlags = out->flags;
     BankEncoder* encoder = nullptr;
     r = BankEncoder::create(format, context, &encoder);
     if (r == VQZBANK_RESULT_OK) {
