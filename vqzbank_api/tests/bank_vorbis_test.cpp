@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <dlfcn.h>
+#include <unistd.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -327,6 +329,113 @@ TEST_F(BankVorbis, ContainersShareOneSetupReleasedByTheLastClose)
     EXPECT_EQ(Zevo::CodecVorbis::cachedCodecSetupCount(), before);
 }
 
+/// The encoder library beside the test executable, with the functions a setup needs.
+struct EncoderLibrary
+{
+    void* handle = nullptr;
+    void (*infoInit)(vorbis_info*) = nullptr;
+    void (*infoClear)(vorbis_info*) = nullptr;
+    int (*setupVbr)(vorbis_info*, long, long, float) = nullptr;
+    int (*ctl)(vorbis_info*, int, void*) = nullptr;
+    int (*setupInit)(vorbis_info*) = nullptr;
+    void (*commentInit)(vorbis_comment*) = nullptr;
+    void (*commentClear)(vorbis_comment*) = nullptr;
+    int (*analysisInit)(vorbis_dsp_state*, vorbis_info*) = nullptr;
+    int (*headerout)(vorbis_dsp_state*, vorbis_comment*, ogg_packet*, ogg_packet*, ogg_packet*) = nullptr;
+    void (*dspClear)(vorbis_dsp_state*) = nullptr;
+
+    EncoderLibrary()
+    {
+        char exe[4096] = {};
+        if (readlink("/proc/self/exe", exe, sizeof(exe) - 1) <= 0)
+            return;
+        std::string path(exe);
+        path = path.substr(0, path.rfind('/') + 1) + "libvqzvorbis64.so";
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return;
+        infoInit = (decltype(infoInit))dlsym(handle, "vorbis_info_init");
+        infoClear = (decltype(infoClear))dlsym(handle, "vorbis_info_clear");
+        setupVbr = (decltype(setupVbr))dlsym(handle, "vorbis_encode_setup_vbr");
+        ctl = (decltype(ctl))dlsym(handle, "vorbis_encode_ctl");
+        setupInit = (decltype(setupInit))dlsym(handle, "vorbis_encode_setup_init");
+        commentInit = (decltype(commentInit))dlsym(handle, "vorbis_comment_init");
+        commentClear = (decltype(commentClear))dlsym(handle, "vorbis_comment_clear");
+        analysisInit = (decltype(analysisInit))dlsym(handle, "vorbis_analysis_init");
+        headerout = (decltype(headerout))dlsym(handle, "vorbis_analysis_headerout");
+        dspClear = (decltype(dspClear))dlsym(handle, "vorbis_dsp_clear");
+    }
+    ~EncoderLibrary()
+    {
+        if (handle)
+            dlclose(handle);
+    }
+    bool complete() const
+    {
+        return infoInit && infoClear && setupVbr && ctl && setupInit && commentInit && commentClear && analysisInit
+            && headerout && dspClear;
+    }
+    /// The setup packet of a configuration, as the encoder makes it.
+    std::vector<uint8_t> setup(int rate, int channels, unsigned int quality)
+    {
+        vorbis_info vi;
+        infoInit(&vi);
+        std::vector<uint8_t> out;
+        int coupling = channels <= 2 ? 1 : 0;
+        if (setupVbr(&vi, channels, rate, (float)(quality - 1) * 0.011111111f - 0.1f) == 0
+            && ctl(&vi, 0x41, &coupling) == 0 && setupInit(&vi) == 0) {
+            vorbis_comment vc;
+            commentInit(&vc);
+            vorbis_dsp_state vd;
+            analysisInit(&vd, &vi);
+            ogg_packet h[3];
+            headerout(&vd, &vc, &h[0], &h[1], &h[2]);
+            out.assign(h[2].packet, h[2].packet + h[2].bytes);
+            dspClear(&vd);
+            commentClear(&vc);
+        }
+        infoClear(&vi);
+        return out;
+    }
+};
+
+TEST(BankVorbisSetups, EveryEncoderConfigurationIsInTheEnginesTable)
+{
+    EncoderLibrary library;
+    ASSERT_TRUE(library.complete()) << "libvqzvorbis64.so beside the tests, with its functions";
+    const int rates[] = { 8000, 11000, 16000, 22050, 24000, 32000, 44100, 48000 };
+    std::vector<std::pair<int, unsigned int>> configurations;
+    for (int rate : rates)
+        for (unsigned int q = 1; q <= 100; q++)
+            configurations.push_back({ rate, q });
+    int checked = 0;
+    for (const auto& c : configurations) {
+        // One and two channels everywhere; more channels (uncoupled, so mono's setup) spot-checked.
+        std::vector<int> counts = { 1, 2 };
+        if (c.second % 33 == 1)
+            counts.insert(counts.end(), { 3, 6, 8, 16 });
+        for (int channels : counts) {
+            const std::vector<uint8_t> packet = library.setup(c.first, channels, c.second);
+            ASSERT_FALSE(packet.empty()) << c.first << " Hz, quality " << c.second << ", " << channels;
+            const uint32_t crc = Zevo::crc32(packet.data(), packet.size());
+            const Zevo::PackedCodecSetup* entry = Zevo::findPackedCodecSetup(crc);
+            ASSERT_NE(entry, nullptr) << c.first << " Hz, quality " << c.second << ", " << channels;
+            std::vector<uint8_t> stored(entry->length);
+            Zevo::assemblePackedCodecSetup(*entry, stored.data());
+            ASSERT_EQ(stored, packet);
+            Zevo::VorbisSetup* setup = nullptr;
+            void* memory = nullptr;
+            ASSERT_EQ(Zevo::CodecVorbis::unpackSetupPacket(packet.data(), (uint32_t)packet.size(), channels,
+                                                           entry->shortBlock, entry->longBlock, &setup, &memory,
+                                                           nullptr),
+                      ZEVO_OK);
+            free(memory);
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 1600);
+}
+
 struct Damage
 {
     const char* name;
@@ -365,6 +474,16 @@ const Damage kDamages[] = {
       },
       ZEVO_ERR_INTERNAL },
     { "UnknownCrc", [](Bytes& f, const Layout& l, size_t) { f[l.recordAt] ^= 0x5A; }, ZEVO_ERR_FILE_VERSION },
+    { "ShortSetupRecord",
+      [](Bytes& f, const Layout& l, size_t) {
+          // The record's chunk head claims 4 bytes: no room for the CRC and the table size.
+          const size_t head = l.recordAt - Zevo::Vqz5::kChunkHeadBytes;
+          Zevo::Vqz5::ChunkHead h = Zevo::Vqz5::unpackChunkHead(Zevo::Vqz5::getLE32(f.data() + head));
+          h.size = 4;
+          const uint32_t packed = Zevo::Vqz5::packChunkHead(h);
+          memcpy(f.data() + head, &packed, 4);
+      },
+      ZEVO_ERR_FILE_BAD },
     { "SeekEntryOutsideTheData",
       [](Bytes& f, const Layout& l, size_t) {
           // Entry 1 of the 44100 Hz, 2.5 s sound serves a seek to 2 s; its offset points past the data.
