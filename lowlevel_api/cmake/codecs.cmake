@@ -15,11 +15,13 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_zadpcm.cpp
         ${LOWLEVEL_SRC}/zevo_crc32.cpp
         ${LOWLEVEL_SRC}/zevo_codec_vorbis.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_vorbis_cache.cpp
         ${LOWLEVEL_SRC}/zevo_vorbis_codebook.cpp
         ${LOWLEVEL_SRC}/zevo_vorbis_decoder.cpp
         ${LOWLEVEL_SRC}/zevo_vorbis_mdct.cpp
         ${LOWLEVEL_SRC}/zevo_vorbis_setup.cpp
         ${LOWLEVEL_SRC}/zevo_vorbis_setups.cpp
+        ${LOWLEVEL_SRC}/zevo_vorbis_stream.cpp
         ${CMAKE_CURRENT_BINARY_DIR}/zevo_vorbis_setups_data.cpp
         ${LOWLEVEL_SRC}/zevo_matrixsurround.cpp
     )

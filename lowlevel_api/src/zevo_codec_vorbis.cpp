@@ -1,182 +1,104 @@
 #include "zevo_codec_vorbis.h"
 
 #include "zevo_debug.h"
-#include "zevo_vorbis_setups.h"
 
-#include <mutex>
-#include <new>
-#include <stdlib.h>
 #include <string.h>
 
 namespace Zevo {
 
-namespace CodecVorbis {
-
 namespace {
 
-struct CodecSetupEntry
-{
-    CodecSetupEntry* previous;
-    CodecSetupEntry* next;
-    uint32_t mCrc;
-    int mRefCount;
-    VorbisSetup* mSetup;
-    void* mMemory;
-    size_t mSize;
-};
+CodecVorbis* vorbisOf(ZEVO_CODEC_STATE* s) { return static_cast<CodecVorbis*>(static_cast<Codec*>(s)); }
 
-/// The cache is process-wide: every system and container shares it.
-std::mutex& cacheLock()
+/// The codec never opens a file: its parent container binds it to a sub-sound.
+ZEVO_RESULT openCallback(ZEVO_CODEC_STATE*, unsigned int, void*) { return ZEVO_ERR_FORMAT; }
+ZEVO_RESULT closeCallback(ZEVO_CODEC_STATE*) { return ZEVO_OK; }
+ZEVO_RESULT readCallback(ZEVO_CODEC_STATE* s, void* buffer, unsigned int samples, unsigned int* samplesRead)
 {
-    static std::mutex lock;
-    return lock;
+    return vorbisOf(s)->readInternal((int16_t*)buffer, samples, samplesRead);
 }
-CodecSetupEntry* gCache = nullptr;
-
-CodecSetupEntry* findEntry(uint32_t crc)
+ZEVO_RESULT setPositionCallback(ZEVO_CODEC_STATE* s, int, unsigned int position, unsigned int unit)
 {
-    for (CodecSetupEntry* e = gCache; e; e = e->next)
-        if (e->mCrc == crc)
-            return e;
-    return nullptr;
+    return vorbisOf(s)->setPositionInternal(position, unit);
+}
+/// Memory for the decoder of a channel count and any setup of the table; the engine's block length.
+ZEVO_RESULT contextInfo(ZEVO_CODEC_STATE*, int channels, unsigned int* memory, unsigned int* blocksize,
+                        unsigned int* memorytype, void*)
+{
+    if (memory)
+        *memory = (unsigned int)VorbisStream::memoryNeeded(channels > 0 ? channels : 1);
+    if (blocksize)
+        *blocksize = 0;
+    if (memorytype)
+        *memorytype = 0;
+    return ZEVO_OK;
+}
+ZEVO_RESULT initFromParentCallback(ZEVO_CODEC_STATE* s, int channels, int, int subsound, void* memory,
+                                   ZEVO_CODEC_STATE* parent, void*)
+{
+    return vorbisOf(s)->initFromParent(channels, subsound, memory, static_cast<Codec*>(parent));
 }
 
-const char* const FN_ADD = "CodecVorbis::addCodecSetup";
+ZEVO_CODEC_DESCRIPTION makeDescription()
+{
+    ZEVO_CODEC_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.name = "Zevo Vorbis Codec";
+    d.version = 0x00010100;
+    d.timeunits = ZEVO_TIMEUNIT_PCM;
+    d.open = openCallback;
+    d.close = closeCallback;
+    d.read = readCallback;
+    d.setposition = setPositionCallback;
+    d.type = ZEVO_SOUND_TYPE_VORBIS;
+    d.size = (int)sizeof(CodecVorbis);
+    d.decoderkind = ZEVO_DECODER_VORBIS;
+    d.getcontextinfo = contextInfo;
+    d.initfromparent = initFromParentCallback;
+    return d;
+}
 
 } // namespace
 
-ZEVO_RESULT unpackSetupPacket(const uint8_t* packet, uint32_t bytes, int channels, int shortBlock, int longBlock,
-                              VorbisSetup** setup, void** memory, size_t* unused)
+ZEVO_CODEC_DESCRIPTION* CodecVorbis::getDescription()
 {
-    *setup = nullptr;
-    *memory = nullptr;
-    if (bytes < 7 || packet[0] != 5 || memcmp(packet + 1, "vorbis", 6) != 0) {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, FN_ADD, "Packed codec setup does not have correct prefix.\n");
-        return ZEVO_ERR_INTERNAL;
-    }
-    long need = measureVorbisSetup(channels, packet + 7, bytes - 7);
-    if (need < 0) {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, FN_ADD,
-                 "Error getting memory required for unpacking codec setup.\n");
-        return ZEVO_ERR_INTERNAL;
-    }
-    const size_t header = (sizeof(VorbisSetup) + 15) & ~(size_t)15;
-    void* block = malloc(header + (size_t)need + 16);
-    if (!block)
-        return ZEVO_ERR_MEMORY;
-    uint8_t* start = (uint8_t*)(((uintptr_t)block + 15) & ~(uintptr_t)15);
-    VorbisSetup* s = (VorbisSetup*)start;
-    memset(s, 0, sizeof(*s));
-    s->blockSizes[0] = shortBlock;
-    s->blockSizes[1] = longBlock;
-    VorbisArena arena;
-    arena.cursor = start + header;
-    arena.left = (size_t)need;
-    VorbisBitReader reader(packet + 7, bytes - 7);
-    int result = unpackVorbisSetup(s, channels, &reader, &arena);
-    if (result != 0) {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, FN_ADD, "Error unpacking codec setup.\n");
-        free(block);
-        return ZEVO_ERR_INTERNAL;
-    }
-    if (arena.left > 16) {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, FN_ADD,
-                 "Mismatch between memory allocated and memory used when unpacking codec setup.\n");
-        free(block);
-        return ZEVO_ERR_INTERNAL;
-    }
-    // Block sizes come from the configuration: the transform handles 64..8192.
-    if (shortBlock < 64 || longBlock > 8192 || shortBlock > longBlock || (shortBlock & (shortBlock - 1))
-        || (longBlock & (longBlock - 1))) {
-        free(block);
-        return ZEVO_ERR_INTERNAL;
-    }
-    *setup = s;
-    *memory = block;
-    if (unused)
-        *unused = arena.left;
-    return ZEVO_OK;
+    static ZEVO_CODEC_DESCRIPTION description = makeDescription();
+    return &description;
 }
 
-ZEVO_RESULT addCodecSetup(int channels, int rate, uint32_t crc)
+ZEVO_RESULT CodecVorbis::initFromParent(int channels, int subsound, void* memory, Codec* parent)
 {
-    (void)rate;
-    std::lock_guard<std::mutex> hold(cacheLock());
-    if (CodecSetupEntry* e = findEntry(crc)) {
-        e->mRefCount++;
-        return ZEVO_OK;
-    }
-    CodecSetupEntry* entry = (CodecSetupEntry*)calloc(1, sizeof(CodecSetupEntry));
-    if (!entry)
-        return ZEVO_ERR_MEMORY;
-    const PackedCodecSetup* packed = findPackedCodecSetup(crc);
-    if (!packed) {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, FN_ADD, "Packed codec setup with hash 0x%08x not found.\n",
-                 crc);
-        free(entry);
-        return ZEVO_ERR_FILE_VERSION;
-    }
-    uint8_t* packet = (uint8_t*)malloc(packed->length);
-    if (!packet) {
-        free(entry);
-        return ZEVO_ERR_MEMORY;
-    }
-    assemblePackedCodecSetup(*packed, packet);
-    // Channels above two are uncoupled and share mono's setup; the decoder needs the real count.
-    ZEVO_RESULT result = unpackSetupPacket(packet, packed->length, channels, packed->shortBlock, packed->longBlock,
-                                           &entry->mSetup, &entry->mMemory, nullptr);
-    free(packet);
+    const char* const fn = "CodecVorbis::initFromParent";
+    if (!parent || !memory || !parent->mDescription.getmetadata)
+        return ZEVO_ERR_INVALID_PARAM;
+    void* record = nullptr;
+    unsigned int recordBytes = 0;
+    ZEVO_RESULT result = parent->mDescription.getmetadata(parent, subsound, &record, &recordBytes);
     if (result != ZEVO_OK) {
-        free(entry);
-        return result;
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, fn, "No Vorbis record for sub-sound %d.\n", subsound);
+        return ZEVO_TRACE(result);
     }
-    entry->mCrc = crc;
-    entry->mRefCount = 1;
-    entry->next = gCache;
-    if (gCache)
-        gCache->previous = entry;
-    gCache = entry;
-    return ZEVO_OK;
+    ZEVO_CODEC_WAVEFORMAT wf;
+    memset(&wf, 0, sizeof(wf));
+    ZEVO_CHECK_RESULT(parent->getWaveFormat(subsound, &wf));
+    // The compressed sample's bytes are this codec's file, from its first packet on.
+    result = mStream.bind(channels, wf.frequency, (const uint8_t*)record, recordBytes, 0, filesize, wf.lengthpcm,
+                          memory);
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    return mStream.seek(this, 0);
 }
 
-ZEVO_RESULT releaseCodecSetup(uint32_t crc)
+ZEVO_RESULT CodecVorbis::readInternal(int16_t* buffer, unsigned int samples, unsigned int* samplesRead)
 {
-    std::lock_guard<std::mutex> hold(cacheLock());
-    CodecSetupEntry* e = findEntry(crc);
-    if (!e) {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "CodecVorbis::releaseCodecSetup",
-                 "Attempted to release codec setup with hash 0x%08x that hasn't been allocated.\n", crc);
-        return ZEVO_ERR_INTERNAL;
-    }
-    if (--e->mRefCount > 0)
-        return ZEVO_OK;
-    if (e->previous)
-        e->previous->next = e->next;
-    else
-        gCache = e->next;
-    if (e->next)
-        e->next->previous = e->previous;
-    free(e->mMemory);
-    free(e);
-    return ZEVO_OK;
+    return mStream.read(this, buffer, samples, samplesRead);
 }
 
-const VorbisSetup* findCodecSetup(uint32_t crc)
+ZEVO_RESULT CodecVorbis::setPositionInternal(unsigned int position, unsigned int timeunit)
 {
-    std::lock_guard<std::mutex> hold(cacheLock());
-    CodecSetupEntry* e = findEntry(crc);
-    return e ? e->mSetup : nullptr;
+    if (timeunit != ZEVO_TIMEUNIT_PCM)
+        return ZEVO_ERR_FORMAT;
+    return mStream.seek(this, position);
 }
-
-int cachedCodecSetupCount()
-{
-    std::lock_guard<std::mutex> hold(cacheLock());
-    int n = 0;
-    for (CodecSetupEntry* e = gCache; e; e = e->next)
-        n++;
-    return n;
-}
-
-} // namespace CodecVorbis
 
 } // namespace Zevo

@@ -427,6 +427,8 @@ ZEVO_RESULT CodecVQZ5::openLocked(unsigned int mode, void* exinfoPtr)
     // PCM keeps kind 0, so that the engine reads it as plain frames.
     if (isZadpcm(mHeader.format))
         mDescription.decoderkind = ZEVO_DECODER_ZADPCM;
+    if (isVorbis(mHeader.format))
+        mDescription.decoderkind = ZEVO_DECODER_VORBIS;
     mFlags |= CODEC_FLAG_IN_CONTAINER;
     mDataOffset = mDataStart;
     // Every wave format must be readable before a sound is made of it.

@@ -125,6 +125,9 @@ struct VorbisSetup
 int unpackVorbisSetup(VorbisSetup* setup, int channels, VorbisBitReader* reader, VorbisArena* arena) noexcept;
 /// Bytes an unpack draws from its arena, or -1 for a malformed setup.
 long measureVorbisSetup(int channels, const uint8_t* packet, uint32_t bytes) noexcept;
+/// Whether a setup decodes a channel count: mono's uncoupled setup serves any count, a coupled or multi-submap
+/// one only the count it was unpacked for.
+bool vorbisSetupFitsChannels(const VorbisSetup* setup, int channels) noexcept;
 /// Block size of a packet from its first bits: -135 for a packet that is not audio, -136 for a bad mode.
 int vorbisPacketBlockSize(const VorbisSetup* setup, VorbisBitReader* reader) noexcept;
 

@@ -437,6 +437,18 @@ long measureVorbisSetup(int channels, const uint8_t* packet, uint32_t bytes) noe
     return (long)arena.used;
 }
 
+bool vorbisSetupFitsChannels(const VorbisSetup* setup, int channels) noexcept
+{
+    if (!setup || channels < 1 || channels > 255)
+        return false;
+    if (channels == setup->channels)
+        return true;
+    for (int i = 0; i < setup->mappingCount; i++)
+        if (setup->mappings[i].couplingSteps > 0 || setup->mappings[i].submaps > 1)
+            return false;
+    return true;
+}
+
 int vorbisPacketBlockSize(const VorbisSetup* setup, VorbisBitReader* r) noexcept
 {
     int64_t type = r->read(1);
