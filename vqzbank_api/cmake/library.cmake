@@ -6,7 +6,7 @@ target_include_directories(zevo_vqzbank PUBLIC ${VQZBANK_INC} PRIVATE ${VQZBANK_
 target_link_libraries(zevo_vqzbank PUBLIC zevo_lowlevel Threads::Threads)
 
 file(GLOB_RECURSE ZEVO_VQZBANK_TEST_SOURCES CONFIGURE_DEPENDS ${VQZBANK_TESTS}/*.cpp)
-list(FILTER ZEVO_VQZBANK_TEST_SOURCES EXCLUDE REGEX "/fake_libraries/")
+list(FILTER ZEVO_VQZBANK_TEST_SOURCES EXCLUDE REGEX "/fake_(libraries|kits)/")
 if(ZEVO_VQZBANK_TEST_SOURCES)
     zevo_add_gtest(zevo_vqzbank_tests
         SOURCES ${ZEVO_VQZBANK_TEST_SOURCES}
@@ -48,6 +48,32 @@ if(ZEVO_BUILD_TESTS)
         target_compile_options(zevo_vqzbank_library_tests PRIVATE -fno-sanitize=vptr)
     endif()
     add_dependencies(zevo_vqzbank_library_tests zevo_vqzbank_fake_vorbis)
+endif()
+
+# Outside kits that work: stand-in XMA and AT9 libraries that log their calls, beside a test executable of
+# their own.
+if(ZEVO_BUILD_TESTS)
+    set(_fake_kits ${CMAKE_BINARY_DIR}/tests/vqzbank_fake_kits)
+    add_library(zevo_vqzbank_fake_dravik MODULE ${VQZBANK_TESTS}/fake_kits/fake_dravik.c)
+    add_library(zevo_vqzbank_fake_atrac9 MODULE ${VQZBANK_TESTS}/fake_kits/fake_atrac9.c)
+    set_target_properties(zevo_vqzbank_fake_dravik PROPERTIES PREFIX "lib" OUTPUT_NAME dravik
+        C_VISIBILITY_PRESET default LIBRARY_OUTPUT_DIRECTORY ${_fake_kits})
+    set_target_properties(zevo_vqzbank_fake_atrac9 PROPERTIES PREFIX "lib" OUTPUT_NAME atrac9
+        C_VISIBILITY_PRESET default LIBRARY_OUTPUT_DIRECTORY ${_fake_kits})
+    zevo_add_gtest(zevo_vqzbank_kit_tests GROUP zevo_vqzbank_kit_tests
+        SOURCES ${VQZBANK_TESTS}/fake_kits/bank_encoder_kits_test.cpp
+            ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/codecs/zevo_codec_test_support.cpp
+            ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/zevo_test_support.cpp
+        LIBS zevo_vqzbank)
+    set_target_properties(zevo_vqzbank_kit_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_fake_kits})
+    target_include_directories(zevo_vqzbank_kit_tests PRIVATE ${VQZBANK_TESTS} ${PROJECT_SOURCE_DIR}/lowlevel_api/src
+        ${PROJECT_SOURCE_DIR}/lowlevel_api/tests ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/codecs)
+    target_compile_options(zevo_vqzbank_kit_tests PRIVATE -fno-rtti)
+    if(ZEVO_SANITIZE)
+        target_compile_options(zevo_vqzbank_kit_tests PRIVATE -fno-sanitize=vptr)
+    endif()
+    add_dependencies(zevo_vqzbank_kit_tests zevo_vqzbank_fake_dravik zevo_vqzbank_fake_atrac9)
+    add_dependencies(zevo_vqzbank_tests dravik)
 endif()
 
 if(EXISTS ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp)

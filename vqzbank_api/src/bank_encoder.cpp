@@ -4,6 +4,7 @@
 #include "bank_progress.h"
 #include "bank_resampler.h"
 #include "zevo_common.h"
+#include "zevo_debug.h"
 #include "zevo_os_misc.h"
 
 #include <new>
@@ -21,6 +22,12 @@ void postStage(const BankEncodeContext& c, int stage)
 }
 
 } // namespace
+
+VQZBANK_RESULT traceEncoderResult(VQZBANK_RESULT result, const char* encoder, int line)
+{
+    Zevo::debugLog(ZEVO_DEBUG_ERROR, encoder, line, "encodeSamples", "%s\n", VQZBank_ResultText(result));
+    return result;
+}
 
 void postFailure(const BankEncodeContext& c, VQZBANK_RESULT code, const char* text)
 {

@@ -1,6 +1,7 @@
 // Vorbis containers built through the encoder library and played by the engine's own decoder: round trips with
 // quality floors, the stored setup record and seek table, seeks equal to a continuous decode, shared setups,
 // and damaged packets and records.
+#include "bank_container_view.h"
 #include "vqzbank.h"
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
@@ -67,31 +68,18 @@ double snrDb(const std::vector<int16_t>& ref, const std::vector<int16_t>& got)
 /// The sub-sound's Vorbis record (CRC, table size, entries) and the data area of a built container.
 struct Layout
 {
-    Zevo::Vqz5::MainHeader header;
-    size_t recordAt = 0;    // file offset of the record's payload
+    size_t recordAt = 0; // file offset of the record's payload
     uint32_t recordBytes = 0;
-    size_t dataAt = 0;      // file offset of sub-sound 0's data
+    size_t dataAt = 0; // file offset of sub-sound 0's data
 };
 
 Layout layoutOf(const Bytes& file)
 {
+    const ContainerView v = viewContainer(file, Zevo::Vqz5::CHUNK_VORBIS_SETUP);
     Layout l;
-    Zevo::Vqz5::unpackMainHeader(file.data(), &l.header);
-    size_t at = Zevo::Vqz5::kMainHeaderBytes;
-    Zevo::Vqz5::SubSoundWord word = Zevo::Vqz5::unpackSubSoundWord(Zevo::Vqz5::getLE64(file.data() + at));
-    at += Zevo::Vqz5::kWordBytes;
-    bool more = word.hasChunks;
-    while (more) {
-        Zevo::Vqz5::ChunkHead head = Zevo::Vqz5::unpackChunkHead(Zevo::Vqz5::getLE32(file.data() + at));
-        if (head.type == Zevo::Vqz5::CHUNK_VORBIS_SETUP) {
-            l.recordAt = at + Zevo::Vqz5::kChunkHeadBytes;
-            l.recordBytes = head.size;
-        }
-        at += Zevo::Vqz5::kChunkHeadBytes + head.size;
-        more = head.more;
-    }
-    l.dataAt = Zevo::Vqz5::kMainHeaderBytes + l.header.headerChunkSize + l.header.namesChunkSize
-        + (size_t)word.dataOffsetUnits * Zevo::Vqz5::kDataAlign;
+    l.recordAt = v.chunkAt;
+    l.recordBytes = v.chunkBytes;
+    l.dataAt = v.dataAt;
     return l;
 }
 
