@@ -52,10 +52,11 @@ ZEVO_RESULT CodecVQZ5::addVorbisSetups(Vqz5HeaderCache* cache)
         const unsigned char* record;
         unsigned int length;
         ZEVO_CHECK_RESULT(findVorbisRecord(i, &record, &length));
-        Vqz5::SubSoundWord word = Vqz5::unpackSubSoundWord(Vqz5::getLE64(mHeaderChunk + mOffsets[i]));
+        // Channels and rate as the sub-sound's chunks give them.
+        ZEVO_CODEC_WAVEFORMAT wf;
+        ZEVO_CHECK_RESULT(getWaveFormatInternal(i, &wf, nullptr));
         const uint32_t crc = Vqz5::getLE32(record);
-        ZEVO_CHECK_RESULT(
-            CodecVorbis::addCodecSetup(Vqz5::channelsOfCode(word.channelCode), Vqz5::rateOfCode(word.rateCode), crc));
+        ZEVO_CHECK_RESULT(CodecVorbis::addCodecSetup(wf.channels, wf.frequency, crc));
         cache->vorbisCrcs[cache->vorbisCrcCount++] = crc;
     }
     return ZEVO_OK;
