@@ -54,6 +54,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_header_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_downmix_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_vorbis_decoder_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_vorbis_reference.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_vorbis_setup_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel ${ZEVO_VORBISFILE_TEST_LIBS})

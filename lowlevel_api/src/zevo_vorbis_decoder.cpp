@@ -202,6 +202,24 @@ bool decodePartition(const VorbisCodebook* book, int type, VorbisBitReader* r, f
             for (int k = 0; k < dims && i < size; k++)
                 spectra[channel][offset + i++] += v[k];
         }
+    } else if (channels == 2) {
+        // Interleaved over two channels: even values left, odd values right.
+        float* left = spectra[0];
+        float* right = spectra[1];
+        int at = offset;
+        const int end = offset + size;
+        while (at < end) {
+            const int e = book->decodeSorted(r);
+            if (e < 0)
+                return false;
+            const float* v = book->mValues + e * dims;
+            for (int k = 0; k < dims && at < end; k++, at++) {
+                if (at & 1)
+                    right[at >> 1] += v[k];
+                else
+                    left[at >> 1] += v[k];
+            }
+        }
     } else {
         // Interleaved over the submap's channels: value i goes to channel i mod channels.
         for (int i = 0; i < size;) {
@@ -385,23 +403,13 @@ int VorbisDecoder::decodePacket(VorbisBitReader* r, bool full) noexcept
         for (int i = map.couplingSteps - 1; i >= 0; i--) {
             float* mag = mSpectrum[map.magnitude[i]];
             float* ang = mSpectrum[map.angle[i]];
+            // The magnitude/angle rule without branches, so that it runs four values at a time.
             for (int j = 0; j < half; j++) {
                 const float m = mag[j], a = ang[j];
-                if (m > 0) {
-                    if (a > 0) {
-                        ang[j] = m - a;
-                    } else {
-                        ang[j] = m;
-                        mag[j] = m + a;
-                    }
-                } else {
-                    if (a > 0) {
-                        ang[j] = m + a;
-                    } else {
-                        ang[j] = m;
-                        mag[j] = m - a;
-                    }
-                }
+                const float signedA = m > 0 ? a : -a;
+                const bool angleUp = a > 0;
+                mag[j] = angleUp ? m : m + signedA;
+                ang[j] = angleUp ? m - signedA : m;
             }
         }
         for (int c = 0; c < channels; c++) {

@@ -57,22 +57,49 @@ const MdctTables& tables()
     return t;
 }
 
-/// In-place radix-2 complex FFT, e^(-2 pi i jk/q), input already in bit-reversed order.
+/// In-place radix-2 complex FFT, e^(-2 pi i jk/q), input already in bit-reversed order. The first two stages
+/// need no multiplications; later stages read their twiddles from the table with a stride.
 void fft(float* z, int q, const float* roots) noexcept
 {
-    for (int size = 2; size <= q; size <<= 1) {
+    for (int start = 0; start < q; start += 2) {
+        float* a = z + 2 * start;
+        const float br = a[2], bi = a[3];
+        a[2] = a[0] - br;
+        a[3] = a[1] - bi;
+        a[0] += br;
+        a[1] += bi;
+    }
+    if (q >= 4)
+        for (int start = 0; start < q; start += 4) {
+            float* a = z + 2 * start;
+            // Twiddles 1 and -i.
+            float tr = a[4], ti = a[5];
+            a[4] = a[0] - tr;
+            a[5] = a[1] - ti;
+            a[0] += tr;
+            a[1] += ti;
+            tr = a[7];
+            ti = -a[6];
+            a[6] = a[2] - tr;
+            a[7] = a[3] - ti;
+            a[2] += tr;
+            a[3] += ti;
+        }
+    for (int size = 8; size <= q; size <<= 1) {
         const int half = size >> 1, step = q / size;
-        for (int start = 0; start < q; start += size)
-            for (int j = 0; j < half; j++) {
-                const float wr = roots[2 * j * step], wi = roots[2 * j * step + 1];
-                float* a = z + 2 * (start + j);
-                float* b = z + 2 * (start + j + half);
-                const float tr = b[0] * wr - b[1] * wi, ti = b[0] * wi + b[1] * wr;
-                b[0] = a[0] - tr;
-                b[1] = a[1] - ti;
-                a[0] += tr;
-                a[1] += ti;
+        for (int start = 0; start < q; start += size) {
+            float* a = z + 2 * start;
+            float* b = a + 2 * half;
+            const float* w = roots;
+            for (int j = 0; j < half; j++, w += 2 * step) {
+                const float wr = w[0], wi = w[1];
+                const float tr = b[2 * j] * wr - b[2 * j + 1] * wi, ti = b[2 * j] * wi + b[2 * j + 1] * wr;
+                b[2 * j] = a[2 * j] - tr;
+                b[2 * j + 1] = a[2 * j + 1] - ti;
+                a[2 * j] += tr;
+                a[2 * j + 1] += ti;
             }
+        }
     }
 }
 

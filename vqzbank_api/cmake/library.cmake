@@ -78,8 +78,15 @@ endif()
 
 if(EXISTS ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp)
     zevo_add_bench(zevo_vqzbank_bench SOURCES ${VQZBANK_BENCH}/bank_zadpcm_bench.cpp
-        ${VQZBANK_BENCH}/bank_build_bench.cpp LIBS zevo_vqzbank)
-    target_include_directories(zevo_vqzbank_bench PRIVATE ${VQZBANK_SRC})
+        ${VQZBANK_BENCH}/bank_build_bench.cpp ${VQZBANK_BENCH}/bank_vorbis_bench.cpp
+        ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/codecs/zevo_vorbis_reference.cpp LIBS zevo_vqzbank)
+    target_include_directories(zevo_vqzbank_bench PRIVATE ${VQZBANK_SRC} ${PROJECT_SOURCE_DIR}/lowlevel_api/src
+        ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/codecs)
+    # libvorbisfile is the decode benchmark's reference only.
+    target_link_libraries(zevo_vqzbank_bench PRIVATE vorbisfile vorbisenc vorbis ogg)
+    if(TARGET zevo_vqzbank_bench)
+        add_dependencies(zevo_vqzbank_bench vqzvorbis64)
+    endif()
 endif()
 
 # The generator of the engine's Vorbis setup table (run by hand when the encoder's library changes; the table it
