@@ -10,6 +10,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <map>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -19,20 +20,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int index = (data[0] | (data[1] << 8)) % packedCodecSetupCount();
     const int channels = 1 + (data[0] >> 5) % 8;
-    const PackedCodecSetup& entry = *packedCodecSetup(index);
-    std::vector<uint8_t> packet(entry.length);
-    assemblePackedCodecSetup(entry, packet.data());
-    VorbisSetup* setup = nullptr;
-    void* memory = nullptr;
-    // A coupled setup needs its own channel count; the others serve any.
-    if (CodecVorbis::unpackSetupPacket(packet.data(), entry.length, channels, entry.shortBlock, entry.longBlock,
-                                       &setup, &memory, nullptr)
-        != ZEVO_OK)
-        return 0;
-    if (!vorbisSetupFitsChannels(setup, channels)) {
-        free(memory);
-        return 0;
+    // Unpacked setups are kept (reachable) across inputs: unpacking is not what this target is about.
+    static std::map<int, VorbisSetup*> unpacked;
+    VorbisSetup*& setup = unpacked[index * 16 + channels];
+    if (!setup) {
+        const PackedCodecSetup& entry = *packedCodecSetup(index);
+        std::vector<uint8_t> packet(entry.length);
+        assemblePackedCodecSetup(entry, packet.data());
+        void* memory = nullptr;
+        if (CodecVorbis::unpackSetupPacket(packet.data(), entry.length, channels, entry.shortBlock, entry.longBlock,
+                                           &setup, &memory, nullptr)
+            != ZEVO_OK)
+            return 0; // a setup this channel count cannot use
     }
+    // A coupled setup needs its own channel count; the others serve any.
+    if (!vorbisSetupFitsChannels(setup, channels))
+        return 0;
     std::vector<uint8_t> state(VorbisDecoder::memoryNeeded(channels, setup->blockSizes[1]));
     VorbisDecoder decoder;
     decoder.layout(setup, channels, state.data());
@@ -55,6 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (written != pending || decoder.pcmConsume(written) != 0)
             abort();
     }
-    free(memory);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Codebooks: code word assignment, decode tables and entry lookup.
 #include "zevo_vorbis_decoder.h"
 
+#include <algorithm>
 #include <stdlib.h>
 #include <string.h>
 
@@ -134,46 +135,39 @@ int VorbisCodebook::buildDecodeTables(const int8_t* lengths, int quantvals, cons
     if (!list || !lens || !index || !first || (mLookupType == 1 && !values))
         return -1;
 
-    // Temporary: code words in entry order and the sort permutation.
-    uint32_t* words = (uint32_t*)malloc(sizeof(uint32_t) * (size_t)used * 2 + sizeof(int) * (size_t)used);
-    if (!words)
-        return -1;
-    uint32_t* aligned = words + used;
-    int* entryOf = (int*)(words + 2 * used);
-    if (makeCodeWords(words, lengths, mEntries, used) != 0) {
-        free(words);
+    // Temporary: code words in entry order, then sorted with their entries by left-aligned word.
+    struct Sorted
+    {
+        uint32_t aligned;
+        uint32_t word;
+        int entry;
+    };
+    uint32_t* codes = (uint32_t*)malloc(sizeof(uint32_t) * (size_t)used);
+    Sorted* sorted = (Sorted*)malloc(sizeof(Sorted) * (size_t)used);
+    if (!codes || !sorted || makeCodeWords(codes, lengths, mEntries, used) != 0) {
+        free(codes);
+        free(sorted);
         return -1;
     }
     int k = 0;
     for (int e = 0; e < mEntries; e++)
         if (lengths[e] > 0) {
-            aligned[k] = reverse32(words[k]);
-            entryOf[k] = e;
+            sorted[k] = { reverse32(codes[k]), codes[k], e };
             k++;
         }
-    // Insertion sort by left-aligned word keeps this allocation-free; codebooks are small.
-    for (int i = 1; i < used; i++) {
-        uint32_t w = aligned[i], sw = words[i];
-        int e = entryOf[i], j = i - 1;
-        while (j >= 0 && aligned[j] > w) {
-            aligned[j + 1] = aligned[j];
-            words[j + 1] = words[j];
-            entryOf[j + 1] = entryOf[j];
-            j--;
-        }
-        aligned[j + 1] = w;
-        words[j + 1] = sw;
-        entryOf[j + 1] = e;
-    }
+    free(codes);
+    // Left-aligned words of a prefix code are distinct, so the order is total.
+    std::sort(sorted, sorted + used, [](const Sorted& a, const Sorted& b) { return a.aligned < b.aligned; });
     for (size_t i = 0; i < listCount; i++)
-        list[i] = i < (size_t)used ? aligned[i] : 0xFFFFFFFFu;
+        list[i] = i < (size_t)used ? sorted[i].aligned : 0xFFFFFFFFu;
     for (int i = 0; i < used; i++) {
-        lens[i] = (uint8_t)lengths[entryOf[i]];
-        index[i] = (int16_t)entryOf[i];
+        const int entry = sorted[i].entry;
+        lens[i] = (uint8_t)lengths[entry];
+        index[i] = (int16_t)entry;
         if (values) {
             int divisor = 1;
             for (int d = 0; d < mDimensions; d++) {
-                int m = (entryOf[i] / divisor) % quantvals;
+                int m = (entry / divisor) % quantvals;
                 values[i * mDimensions + d] = mMinValue + mDeltaValue * (float)multiplicands[m];
                 divisor *= quantvals;
             }
@@ -186,7 +180,7 @@ int VorbisCodebook::buildDecodeTables(const int8_t* lengths, int quantvals, cons
         if (length > mFirstTableBits)
             continue;
         for (uint32_t j = 0; j < (slots >> length); j++)
-            first[words[i] | (j << length)] = (uint16_t)(i + 1);
+            first[sorted[i].word | (j << length)] = (uint16_t)(i + 1);
     }
     // Slots of longer words hold where the search starts: the last word not above the slot's prefix.
     int lo = 0;
@@ -199,7 +193,7 @@ int VorbisCodebook::buildDecodeTables(const int8_t* lengths, int quantvals, cons
             lo++;
         first[s] = (uint16_t)(0x8000 | (lo > 0x7FFF ? 0x7FFF : lo));
     }
-    free(words);
+    free(sorted);
     mCodeList = list;
     mCodeLengths = lens;
     mEntryIndex = index;
