@@ -85,6 +85,7 @@ ZEVO_RESULT VorbisStream::packetLengthAt(Codec* io, unsigned int at, unsigned in
 
 ZEVO_RESULT VorbisStream::decodePacketAt(Codec* io, unsigned int at, bool full, unsigned int* nextAt)
 {
+    *nextAt = at;
     unsigned int bytes = 0;
     ZEVO_CHECK_RESULT(packetLengthAt(io, at, &bytes));
     // Without the audio only the mode and window flags are needed: two bytes at most.
@@ -151,7 +152,7 @@ ZEVO_RESULT VorbisStream::seek(Codec* io, unsigned int target)
         prev = size;
         at = after;
     }
-    // Decode fully from here, discarding up to the target; a packet that fails to decode only loses output.
+    // Decode fully from here, discarding up to the target.
     while (sum < target) {
         const int pending = decoder.pending();
         const uint64_t want = target - sum;
@@ -161,7 +162,8 @@ ZEVO_RESULT VorbisStream::seek(Codec* io, unsigned int target)
         if (sum < target) {
             unsigned int after;
             ZEVO_RESULT result = decodePacketAt(io, at, true, &after);
-            if (result != ZEVO_OK && result != ZEVO_ERR_FILE_BAD)
+            // A packet that does not decode only loses its output; one that cannot be read ends the seek.
+            if (result != ZEVO_OK && (result != ZEVO_ERR_FILE_BAD || after == at))
                 return ZEVO_TRACE(result);
             at = after;
         }

@@ -430,6 +430,7 @@ struct Damage
     /// Changes the built file; layout and the first packet's offset given.
     void (*apply)(Bytes& file, const Layout& l, size_t packet);
     ZEVO_RESULT expected;
+    unsigned int from = 0; // frame the read starts at (a seek)
 };
 
 const Damage kDamages[] = {
@@ -479,7 +480,23 @@ const Damage kDamages[] = {
           f[l.recordAt + 21] = 0xFF;
           f[l.recordAt + 22] = 0xFF;
       },
-      ZEVO_ERR_FILE_BAD },
+      ZEVO_ERR_FILE_BAD, 2 * 44100 + 5 },
+    { "LastPacketBeyondTheData",
+      [](Bytes& f, const Layout&, size_t p) {
+          // The last packet claims two bytes more than the data holds; a seek near the end must stop there.
+          size_t last = p;
+          for (size_t at = p; at + 2 <= f.size();) {
+              const size_t length = f[at] | (f[at + 1] << 8);
+              if (length == 0 || at + 2 + length > f.size())
+                  break;
+              last = at;
+              at += 2 + length;
+          }
+          const size_t length = f.size() - last;
+          f[last] = (uint8_t)(length & 0xFF);
+          f[last + 1] = (uint8_t)(length >> 8);
+      },
+      ZEVO_ERR_FILE_BAD, 44100 * 5 / 2 - 50 },
 };
 
 class BankVorbisDamage : public BankVorbis, public ::testing::WithParamInterface<Damage>
@@ -496,9 +513,7 @@ TEST_P(BankVorbisDamage, FailsWithTheDesignedResult)
     const std::string bad = mFolder.file("bad.vqz");
     ASSERT_TRUE(writeFile(bad, file));
     ZEVO_RESULT result = ZEVO_OK;
-    // Read from the start, and from two seconds in (through the seek table).
-    decode(bad, 2, d.name == std::string("SeekEntryOutsideTheData") ? 2 * 44100 + 5 : 0, 20000, ZEVO_CREATESTREAM,
-           &result);
+    decode(bad, 2, d.from, 20000, ZEVO_CREATESTREAM, &result);
     EXPECT_EQ(result, d.expected);
 }
 
