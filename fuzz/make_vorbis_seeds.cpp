@@ -2,6 +2,7 @@
 // the Vorbis encoder library beside this program: make_vorbis_seeds <packets folder> <container folder>
 // <vqz5 container folder>.
 #include "vqzbank.h"
+#include "zevo_codec_test_support.h"
 #include "zevo_crc32.h"
 #include "zevo_vorbis_setups.h"
 #include "zevo_vqz5_format.h"
@@ -12,43 +13,9 @@
 #include <string>
 #include <vector>
 
+using namespace ZevoTest;
+
 namespace {
-
-typedef std::vector<uint8_t> Bytes;
-
-bool writeFile(const std::string& path, const Bytes& bytes)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
-Bytes readFile(const std::string& path)
-{
-    Bytes out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    uint8_t piece[4096];
-    size_t n;
-    while ((n = fread(piece, 1, sizeof(piece), f)) > 0)
-        out.insert(out.end(), piece, piece + n);
-    fclose(f);
-    return out;
-}
-
-void put16(Bytes& b, unsigned int v)
-{
-    b.push_back((uint8_t)v);
-    b.push_back((uint8_t)(v >> 8));
-}
-void put32(Bytes& b, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        b.push_back((uint8_t)(v >> (8 * i)));
-}
 
 /// A WAV of a tone per channel.
 Bytes wav(int channels, int rate, unsigned int frames)
@@ -56,21 +23,8 @@ Bytes wav(int channels, int rate, unsigned int frames)
     Bytes data;
     for (unsigned int i = 0; i < frames; i++)
         for (int c = 0; c < channels; c++)
-            put16(data, (uint16_t)(int16_t)std::lround(9000.0 * std::sin(i * (0.02 + 0.013 * c))));
-    Bytes out = { 'R', 'I', 'F', 'F' };
-    put32(out, (uint32_t)(36 + data.size()));
-    out.insert(out.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, (unsigned)channels);
-    put32(out, (uint32_t)rate);
-    put32(out, (uint32_t)(rate * channels * 2));
-    put16(out, (unsigned)channels * 2);
-    put16(out, 16);
-    out.insert(out.end(), { 'd', 'a', 't', 'a' });
-    put32(out, (uint32_t)data.size());
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
+            putLE16(data, (uint16_t)(int16_t)std::lround(9000.0 * std::sin(i * (0.02 + 0.013 * c))));
+    return riffWave({ fmtChunk(1, (unsigned)channels, (unsigned)rate, 16), chunk("data", data) });
 }
 
 struct Built
@@ -179,7 +133,7 @@ int main(int argc, char** argv)
         for (unsigned int mode : { 0u, 1u, 2u, 5u }) {
             Bytes seed = { (uint8_t)mode, (uint8_t)(c.channels - 1), (uint8_t)rateIndex, (uint8_t)entry,
                            (uint8_t)(entry >> 8) };
-            put32(seed, b.frames);
+            putLE32(seed, b.frames);
             seed.push_back((uint8_t)(b.seekEntries.size() / 8));
             seed.insert(seed.end(), b.seekEntries.begin(), b.seekEntries.end());
             seed.insert(seed.end(), b.data.begin(), b.data.end());

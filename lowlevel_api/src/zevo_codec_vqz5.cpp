@@ -731,25 +731,36 @@ ZEVO_RESULT CodecVQZ5::canPointInternal()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT CodecVQZ5::getMetaDataInternal(int subsound, void** data, unsigned int* length)
+bool CodecVQZ5::findChunk(int index, uint32_t typeMask, const unsigned char** data, unsigned int* length) const
 {
-    int index = containerIndex(subsound);
-    if (index < 0 || !data || !length)
-        return ZEVO_ERR_INVALID_PARAM;
     Vqz5::SubSoundWord word = Vqz5::unpackSubSoundWord(Vqz5::getLE64(mHeaderChunk + mOffsets[index]));
     unsigned int at, end;
     chunkRange(index, &at, &end);
     bool more = word.hasChunks;
     while (more && end - at >= Vqz5::kChunkHeadBytes) {
         Vqz5::ChunkHead head = Vqz5::unpackChunkHead(Vqz5::getLE32(mHeaderChunk + at));
-        if (head.type == Vqz5::CHUNK_XMA_SEEK || head.type == Vqz5::CHUNK_AT9_SETUP
-            || head.type == Vqz5::CHUNK_VORBIS_SETUP) {
+        if (head.type < 32 && (typeMask & (1u << head.type))) {
             *data = mHeaderChunk + at + Vqz5::kChunkHeadBytes;
             *length = head.size;
-            return ZEVO_OK;
+            return true;
         }
         at += Vqz5::kChunkHeadBytes + head.size;
         more = head.more;
+    }
+    return false;
+}
+
+ZEVO_RESULT CodecVQZ5::getMetaDataInternal(int subsound, void** data, unsigned int* length)
+{
+    int index = containerIndex(subsound);
+    if (index < 0 || !data || !length)
+        return ZEVO_ERR_INVALID_PARAM;
+    const unsigned char* found = nullptr;
+    const uint32_t codecChunks
+        = (1u << Vqz5::CHUNK_XMA_SEEK) | (1u << Vqz5::CHUNK_AT9_SETUP) | (1u << Vqz5::CHUNK_VORBIS_SETUP);
+    if (findChunk(index, codecChunks, &found, length)) {
+        *data = (void*)found;
+        return ZEVO_OK;
     }
     debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "CodecVQZ5::getMetaDataInternal", "Cannot find required metadata.\n");
     return ZEVO_ERR_FORMAT;

@@ -86,6 +86,8 @@ private:
     /// Binds the decoder to a sub-sound and moves to a frame.
     ZEVO_RESULT seekVorbis(int subsound, unsigned int dataAt, unsigned int dataBytes, unsigned int position);
     ZEVO_RESULT readVorbis(int16_t* buffer, unsigned int samples, unsigned int* samplesRead);
+    /// The first metadata chunk of a container sub-sound whose type is in the mask (bit = 1 << type).
+    bool findChunk(int index, uint32_t typeMask, const unsigned char** data, unsigned int* length) const;
     /// The Vorbis record of a container sub-sound.
     ZEVO_RESULT findVorbisRecord(int index, const unsigned char** data, unsigned int* length) const;
     /// Container index of a caller's sub-sound index, or -1.

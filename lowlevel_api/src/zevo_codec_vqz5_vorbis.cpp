@@ -22,24 +22,10 @@ struct Vqz5VorbisState
 
 ZEVO_RESULT CodecVQZ5::findVorbisRecord(int index, const unsigned char** data, unsigned int* length) const
 {
-    Vqz5::SubSoundWord word = Vqz5::unpackSubSoundWord(Vqz5::getLE64(mHeaderChunk + mOffsets[index]));
-    unsigned int at, end;
-    chunkRange(index, &at, &end);
-    bool more = word.hasChunks;
-    while (more && end - at >= Vqz5::kChunkHeadBytes) {
-        Vqz5::ChunkHead head = Vqz5::unpackChunkHead(Vqz5::getLE32(mHeaderChunk + at));
-        if (head.type == Vqz5::CHUNK_VORBIS_SETUP) {
-            // The CRC and the table size come first; a record without them cannot be played.
-            if (head.size < 8)
-                return ZEVO_ERR_FILE_BAD;
-            *data = mHeaderChunk + at + Vqz5::kChunkHeadBytes;
-            *length = head.size;
-            return ZEVO_OK;
-        }
-        at += Vqz5::kChunkHeadBytes + head.size;
-        more = head.more;
-    }
-    return ZEVO_ERR_FILE_BAD;
+    // The CRC and the table size come first; a record without them cannot be played.
+    if (!findChunk(index, 1u << Vqz5::CHUNK_VORBIS_SETUP, data, length) || *length < 8)
+        return ZEVO_ERR_FILE_BAD;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT CodecVQZ5::addVorbisSetups(Vqz5HeaderCache* cache)

@@ -7,29 +7,6 @@
 
 namespace Zevo {
 
-namespace {
-
-int ilog(uint32_t x) noexcept
-{
-    int n = 0;
-    while (x) {
-        n++;
-        x >>= 1;
-    }
-    return n;
-}
-
-uint32_t reverse32(uint32_t v) noexcept
-{
-    v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
-    v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
-    v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
-    v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
-    return (v >> 16) | (v << 16);
-}
-
-} // namespace
-
 void* VorbisArena::take(size_t bytes, size_t align) noexcept
 {
     size_t pad = measuring ? (align - (used % align)) % align : (align - ((uintptr_t)cursor % align)) % align;
@@ -83,7 +60,7 @@ int makeCodeWords(uint32_t* out, const int8_t* lengths, int entries, int used) n
     count = 0;
     for (int e = 0; e < entries; e++)
         if (lengths[e] > 0) {
-            out[count] = reverse32(out[count]) >> (32 - lengths[e]);
+            out[count] = vorbisReverse32(out[count]) >> (32 - lengths[e]);
             count++;
         }
     return 0;
@@ -102,7 +79,7 @@ int lookup1Values(int entries, int dimensions) noexcept
         }
         return false;
     };
-    long v = entries >> ((ilog((uint32_t)entries) - 1) * (dimensions - 1) / dimensions);
+    long v = entries >> ((vorbisIlog((uint32_t)entries) - 1) * (dimensions - 1) / dimensions);
     for (;;) {
         if (exceeds(v))
             v--;
@@ -121,7 +98,7 @@ int VorbisCodebook::buildDecodeTables(const int8_t* lengths, int quantvals, cons
     if (mLookupType != 0 && mLookupType != 1)
         return -1;
     const int used = mUsedEntries;
-    mFirstTableBits = ilog((uint32_t)used) - 2;
+    mFirstTableBits = vorbisIlog((uint32_t)used) - 2;
     if (mFirstTableBits < 5)
         mFirstTableBits = 5;
     const size_t listCount = ((size_t)used + 1 + 3) & ~(size_t)3;
@@ -152,7 +129,7 @@ int VorbisCodebook::buildDecodeTables(const int8_t* lengths, int quantvals, cons
     int k = 0;
     for (int e = 0; e < mEntries; e++)
         if (lengths[e] > 0) {
-            sorted[k] = { reverse32(codes[k]), codes[k], e };
+            sorted[k] = { vorbisReverse32(codes[k]), codes[k], e };
             k++;
         }
     free(codes);
@@ -186,7 +163,7 @@ int VorbisCodebook::buildDecodeTables(const int8_t* lengths, int quantvals, cons
     int lo = 0;
     for (uint32_t t = 0; t < slots; t++) {
         uint32_t w = t << (32 - mFirstTableBits);
-        uint32_t s = reverse32(w);
+        uint32_t s = vorbisReverse32(w);
         if (first[s])
             continue;
         while (lo + 1 < used && list[lo + 1] <= w)
@@ -221,7 +198,7 @@ int VorbisCodebook::decodeSorted(VorbisBitReader* reader) const noexcept
         reader->consume(1);
         return -1;
     }
-    const uint32_t w = reverse32((uint32_t)avail);
+    const uint32_t w = vorbisReverse32((uint32_t)avail);
     // The last word not above w; the all-ones fill never counts (a 32-bit all-ones word is a real entry only
     // when it is the last used one).
     int hi = mUsedEntries - 1;

@@ -11,16 +11,6 @@ namespace {
 const int kMaxChannels = 255;
 const int kMaxFloorPoints = 65 * 4;
 
-int ilog(uint32_t x) noexcept
-{
-    int n = 0;
-    while (x) {
-        n++;
-        x >>= 1;
-    }
-    return n;
-}
-
 /// The floor's amplitude steps: 256 values spanning 140 dB, 140/256 dB apart, the last one 1.
 struct InverseDbTable
 {
@@ -99,7 +89,7 @@ bool decodeFloor1(const VorbisSetup* s, const VorbisFloor1* f, VorbisBitReader* 
         return false;
     static const int kRanges[4] = { 256, 128, 86, 64 };
     const int range = kRanges[f->multiplier - 1];
-    const int bits = ilog((uint32_t)(range - 1));
+    const int bits = vorbisIlog((uint32_t)(range - 1));
     int y[kMaxFloorPoints];
     int64_t a = r->read(bits), b = r->read(bits);
     if (a < 0 || b < 0)

@@ -10,6 +10,27 @@
 
 namespace Zevo {
 
+/// Bits needed to write x (0 for 0).
+inline int vorbisIlog(uint32_t x) noexcept
+{
+    int n = 0;
+    while (x) {
+        n++;
+        x >>= 1;
+    }
+    return n;
+}
+
+/// The 32-bit bit reversal: a stream-order code word becomes left-aligned.
+inline uint32_t vorbisReverse32(uint32_t v) noexcept
+{
+    v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+    v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+    v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+    v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
+    return (v >> 16) | (v << 16);
+}
+
 enum VorbisError
 {
     VORBIS_ERR_GENERIC = -1,

@@ -10,16 +10,6 @@ namespace Zevo {
 
 namespace {
 
-int ilog(uint32_t x) noexcept
-{
-    int n = 0;
-    while (x) {
-        n++;
-        x >>= 1;
-    }
-    return n;
-}
-
 float float32Unpack(uint32_t x) noexcept
 {
     double mantissa = (double)(x & 0x1FFFFF);
@@ -65,7 +55,7 @@ int unpackCodebook(VorbisCodebook* book, VorbisBitReader* r, VorbisArena* arena)
         length++;
         int at = 0;
         while (at < entries) {
-            int64_t number = r->read(ilog((uint32_t)(entries - at)));
+            int64_t number = r->read(vorbisIlog((uint32_t)(entries - at)));
             if (number < 0 || number > entries - at || length > 32)
                 return VORBIS_ERR_BAD_SETUP;
             memset(s.lengths + at, (int)length, (size_t)number);
@@ -264,7 +254,7 @@ int unpackMapping(VorbisMapping* m, int channels, const VorbisSetup* s, VorbisBi
         if (steps < 0)
             return VORBIS_ERR_BAD_SETUP;
         m->couplingSteps = (int)steps + 1;
-        int bits = ilog((uint32_t)(channels - 1));
+        int bits = vorbisIlog((uint32_t)(channels - 1));
         for (int i = 0; i < m->couplingSteps; i++) {
             int64_t mag = r->read(bits), ang = r->read(bits);
             if (mag < 0 || ang < 0 || mag == ang || mag >= channels || ang >= channels)
@@ -417,7 +407,7 @@ int unpackVorbisSetup(VorbisSetup* setup, int channels, VorbisBitReader* r, Vorb
             setup->modes[i].mapping = (int)mapping;
         }
     }
-    setup->modeBits = ilog((uint32_t)(setup->modeCount - 1));
+    setup->modeBits = vorbisIlog((uint32_t)(setup->modeCount - 1));
     if (r->read(1) != 1)
         return VORBIS_ERR_BAD_SETUP;
     if (!measuring && (!setup->floors || !setup->residues || !setup->mappings || !setup->modes))

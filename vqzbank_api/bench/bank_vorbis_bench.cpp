@@ -10,9 +10,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <ogg/ogg.h>
 #include <vector>
-#include <vorbis/vorbisfile.h>
 
 namespace {
 
@@ -69,40 +67,16 @@ void BM_VorbisDecodeEngine(benchmark::State& state)
 }
 BENCHMARK(BM_VorbisDecodeEngine)->Args({ 44100, 2 })->Args({ 48000, 6 })->Unit(benchmark::kMillisecond);
 
-struct MemoryFile
-{
-    const ZevoTest::VorbisBytes* bytes;
-    size_t at;
-};
-
-size_t readMemory(void* to, size_t size, size_t count, void* source)
-{
-    MemoryFile* f = (MemoryFile*)source;
-    size_t n = size * count;
-    if (n > f->bytes->size() - f->at)
-        n = f->bytes->size() - f->at;
-    memcpy(to, f->bytes->data() + f->at, n);
-    f->at += n;
-    return n / size;
-}
-
 void BM_VorbisDecodeOvRead(benchmark::State& state)
 {
     const int rate = (int)state.range(0), channels = (int)state.range(1);
     Stream s = makeStream(rate, channels);
     std::vector<char> out(8192);
     for (auto _ : state) {
-        MemoryFile file = { &s.ogg, 0 };
-        ov_callbacks callbacks = { readMemory, nullptr, nullptr, nullptr };
-        OggVorbis_File vf;
-        if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0) {
+        if (ZevoTest::ovReadAll(s.ogg, &out) <= 0) {
             state.SkipWithError("reference cannot open the stream");
             return;
         }
-        int section;
-        while (ov_read(&vf, out.data(), (int)out.size(), 0, 2, 1, &section) > 0) {
-        }
-        ov_clear(&vf);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["realtime"] = benchmark::Counter((double)state.iterations() * kSeconds, benchmark::Counter::kIsRate);

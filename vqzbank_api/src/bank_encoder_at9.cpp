@@ -69,6 +69,24 @@ void putLE32(uint8_t* p, uint32_t v)
         p[i] = (uint8_t)(v >> (8 * i));
 }
 
+/// Flushes a handle until it is done, handing each output to `write`; the cancel flag is tested after each.
+template <typename Write>
+VQZBANK_RESULT flush(const At9Functions& f, void* handle, const BankEncodeContext& context, uint8_t* buffer,
+                     Write&& write)
+{
+    for (int done = 0; !done;) {
+        int size = 0;
+        if (f.encFlush(handle, buffer, &size, &done) != 0 || size < 0 || size > (int)kOutputBytes)
+            return traced(VQZBANK_RESULT_ENCODER_FAILED, __LINE__);
+        VQZBANK_RESULT r = write(size);
+        if (r != VQZBANK_RESULT_OK)
+            return traced(r, __LINE__);
+        if (cancelled(context))
+            return traced(VQZBANK_RESULT_CANCELLED, __LINE__);
+    }
+    return VQZBANK_RESULT_OK;
+}
+
 uint32_t codecInfoWord(const uint8_t* info)
 {
     return info[28] | (info[29] << 8) | (info[30] << 16) | ((uint32_t)info[31] << 24);
@@ -189,14 +207,12 @@ VQZBANK_RESULT BankEncoderAT9PS4::encodeSamples(const BankSound& sound, const Ba
             if (cancelled(context))
                 return traced(VQZBANK_RESULT_CANCELLED, __LINE__);
         }
-        for (int done = 0; !done;) {
-            int size = 0;
-            if (mF.encFlush(h.handle, buffer, &size, &done) != 0 || size < 0 || size > (int)kOutputBytes)
-                return traced(VQZBANK_RESULT_ENCODER_FAILED, __LINE__);
+        VQZBANK_RESULT r = flush(mF, h.handle, context, buffer, [&](int size) {
             out->data.insert(out->data.end(), buffer, buffer + size);
-            if (cancelled(context))
-                return traced(VQZBANK_RESULT_CANCELLED, __LINE__);
-        }
+            return VQZBANK_RESULT_OK;
+        });
+        if (r != VQZBANK_RESULT_OK)
+            return r;
         uint8_t info[256] = {};
         if (mF.getCodecInfo(h.handle, info) != 0)
             return traced(VQZBANK_RESULT_ENCODER_FAILED, __LINE__);
@@ -270,16 +286,9 @@ VQZBANK_RESULT BankEncoderAT9PSVita::encodeSamples(const BankSound& sound, const
             if (cancelled(context))
                 return traced(VQZBANK_RESULT_CANCELLED, __LINE__);
         }
-        for (int done = 0; !done;) {
-            int size = 0;
-            if (mF.encFlush(h.handle, buffer, &size, &done) != 0 || size < 0 || size > (int)kOutputBytes)
-                return traced(VQZBANK_RESULT_ENCODER_FAILED, __LINE__);
-            VQZBANK_RESULT r = writeBlock(size);
-            if (r != VQZBANK_RESULT_OK)
-                return traced(r, __LINE__);
-            if (cancelled(context))
-                return traced(VQZBANK_RESULT_CANCELLED, __LINE__);
-        }
+        VQZBANK_RESULT flushed = flush(mF, h.handle, context, buffer, writeBlock);
+        if (flushed != VQZBANK_RESULT_OK)
+            return flushed;
         uint8_t info[256] = {};
         if (mF.getCodecInfo(h.handle, info) != 0)
             return traced(VQZBANK_RESULT_ENCODER_FAILED, __LINE__);

@@ -173,6 +173,21 @@ VorbisBytes oggStream(const VorbisBytes& id, const VorbisBytes& setup, const std
     return out;
 }
 
+long ovReadAll(const VorbisBytes& ogg, std::vector<char>* buffer)
+{
+    MemoryFile file = { &ogg, 0 };
+    ov_callbacks callbacks = { readMemory, nullptr, nullptr, nullptr };
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0)
+        return -1;
+    long total = 0, n;
+    int section;
+    while ((n = ov_read(&vf, buffer->data(), (int)buffer->size(), 0, 2, 1, &section)) > 0)
+        total += n;
+    ov_clear(&vf);
+    return total;
+}
+
 /// The reference's output, interleaved floats.
 std::vector<float> referenceDecode(const VorbisBytes& ogg, int channels)
 {

@@ -27,6 +27,9 @@ VorbisBytes oggStream(const VorbisBytes& id, const VorbisBytes& setup, const std
                       int shortBlock, int longBlock, int channels, int rate);
 /// libvorbisfile's output of an Ogg stream, interleaved floats.
 std::vector<float> referenceDecode(const VorbisBytes& ogg, int channels);
+/// Reads a whole Ogg stream with libvorbisfile's ov_read (16-bit little-endian) through a buffer; the bytes
+/// decoded, or -1 when the stream does not open.
+long ovReadAll(const VorbisBytes& ogg, std::vector<char>* buffer);
 /// The engine decoder's output of the packets, interleaved PCM16 (an empty vector when a packet fails).
 std::vector<int16_t> engineDecode(const Zevo::VorbisSetup* setup, int channels,
                                   const std::vector<VorbisBytes>& packets);
