@@ -1,6 +1,7 @@
 // Audio packet decoding: floor 1, residues 0-2, inverse coupling, inverse MDCT, overlap and PCM16 output.
 #include "zevo_vorbis_decoder.h"
 
+#include <emmintrin.h>
 #include <math.h>
 #include <string.h>
 
@@ -448,6 +449,49 @@ int VorbisDecoder::decodePacket(VorbisBitReader* r, bool full) noexcept
     return exhausted ? VORBIS_ERR_BAD_PACKET : 0;
 }
 
+namespace {
+
+/// General path: clamp to [-1, 1] (not-a-number counts as -1), scale, truncate toward zero.
+void pcmGeneral(float* const* pcm, int from, int frames, int channels, int16_t* out) noexcept
+{
+    for (int c = 0; c < channels; c++) {
+        const float* src = pcm[c] + from;
+        int16_t* dst = out + c;
+        for (int i = 0; i < frames; i++) {
+            float v = src[i];
+            v = v >= -1.0f ? (v > 1.0f ? 1.0f : v) : -1.0f;
+            dst[i * channels] = (int16_t)(v * 32767.0f);
+        }
+    }
+}
+
+/// Fast paths, four values at a time: scale, truncate toward zero, pack with signed saturation. Mono takes
+/// frames in eights, stereo in fours (interleaved left, right).
+void pcmFast(float* const* pcm, int from, int frames, int channels, int16_t* out) noexcept
+{
+    const __m128 scale = _mm_set1_ps(32767.0f);
+    if (channels == 1) {
+        const float* src = pcm[0] + from;
+        for (int i = 0; i < frames; i += 8) {
+            const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_loadu_ps(src + i), scale));
+            const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_loadu_ps(src + i + 4), scale));
+            _mm_storeu_si128((__m128i*)(out + i), _mm_packs_epi32(a, b));
+        }
+        return;
+    }
+    const float* left = pcm[0] + from;
+    const float* right = pcm[1] + from;
+    for (int i = 0; i < frames; i += 4) {
+        const __m128 l = _mm_mul_ps(_mm_loadu_ps(left + i), scale);
+        const __m128 r = _mm_mul_ps(_mm_loadu_ps(right + i), scale);
+        const __m128i low = _mm_cvttps_epi32(_mm_unpacklo_ps(l, r));
+        const __m128i high = _mm_cvttps_epi32(_mm_unpackhi_ps(l, r));
+        _mm_storeu_si128((__m128i*)(out + 2 * i), _mm_packs_epi32(low, high));
+    }
+}
+
+} // namespace
+
 int VorbisDecoder::pcmOut(int16_t* out, int count) const noexcept
 {
     const int left = pending();
@@ -455,16 +499,22 @@ int VorbisDecoder::pcmOut(int16_t* out, int count) const noexcept
         return left;
     const int frames = count < left ? count : left;
     const int channels = mChannels;
-    for (int c = 0; c < channels; c++) {
-        const float* src = mPcm[c] + mReturned;
-        int16_t* dst = out + c;
-        for (int i = 0; i < frames; i++) {
-            float v = src[i];
-            // Not-a-number counts as -1.
-            v = v >= -1.0f ? (v > 1.0f ? 1.0f : v) : -1.0f;
-            dst[i * channels] = (int16_t)(v * 32767.0f);
-        }
+    if (channels > 2) {
+        pcmGeneral(mPcm, mReturned, frames, channels, out);
+        return frames;
     }
+    // Up to the next multiple of the fast path's width within the packet's output, the general path; the rest
+    // takes the fast path when it is a whole number of widths.
+    const int width = channels == 1 ? 8 : 4;
+    int head = (width - mReturned % width) % width;
+    if (head > frames)
+        head = frames;
+    pcmGeneral(mPcm, mReturned, head, channels, out);
+    const int rest = frames - head;
+    if (rest % width == 0)
+        pcmFast(mPcm, mReturned + head, rest, channels, out + (size_t)head * (size_t)channels);
+    else
+        pcmGeneral(mPcm, mReturned + head, rest, channels, out + (size_t)head * (size_t)channels);
     return frames;
 }
 

@@ -437,14 +437,63 @@ TEST_F(VorbisPackets, OutputClampsAndTruncates)
     ASSERT_EQ(feed(0), 0);
     ASSERT_EQ(feed(0), 0);
     ASSERT_EQ(mDecoder.pcmOut(nullptr, 0), 128);
-    const float values[] = { 1.0f, 1.5f, -1.0f, -7.0f, NAN, 0.99999f, -0.5f, 0.0f };
-    for (size_t i = 0; i < 8; i++)
+    // Seven mono frames are no whole width of the fast path: the general path takes them.
+    const float values[] = { 1.0f, 1.5f, -1.0f, -7.0f, NAN, 0.99999f, -0.5f };
+    for (size_t i = 0; i < 7; i++)
         mDecoder.mPcm[0][i] = values[i];
-    int16_t out[8];
-    ASSERT_EQ(mDecoder.pcmOut(out, 8), 8);
-    const int16_t expected[] = { 32767, 32767, -32767, -32767, -32767, 32766, -16383, 0 };
-    for (int i = 0; i < 8; i++)
+    int16_t out[7];
+    ASSERT_EQ(mDecoder.pcmOut(out, 7), 7);
+    const int16_t expected[] = { 32767, 32767, -32767, -32767, -32767, 32766, -16383 };
+    for (int i = 0; i < 7; i++)
         EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+TEST(VorbisOutput, MonoAndStereoTakeTheFastPathsOnWholeWidths)
+{
+    struct Case
+    {
+        int channels;
+        int position; // output position within the packet
+        int count;
+        std::vector<int16_t> expected; // per frame, per channel
+    };
+    // Values per frame: 1.0, -1.0, -1.5, 0.5 repeating. The general path gives -32767 below -1, the fast paths
+    // -32768.
+    const Case cases[] = {
+        // Stereo, 6 frames from position 2: frames 2-3 general, 4-7 fast.
+        { 2, 2, 6, { -32767, -32767, 16383, 16383, 32767, 32767, -32767, -32767, -32768, -32768, 16383, 16383 } },
+        // Stereo, 5 frames from 0: not a whole width, all general.
+        { 2, 0, 5, { 32767, 32767, -32767, -32767, -32767, -32767, 16383, 16383, 32767, 32767 } },
+        // Mono, 8 frames from 0: all fast.
+        { 1, 0, 8, { 32767, -32767, -32768, 16383, 32767, -32767, -32768, 16383 } },
+        // Mono, 9 frames from 7: frame 7 general, then 8 fast.
+        { 1, 7, 9, { 16383, 32767, -32767, -32768, 16383, 32767, -32767, -32768, 16383 } },
+    };
+    const float pattern[4] = { 1.0f, -1.0f, -1.5f, 0.5f };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels * 100 + c.position);
+        SetupShape shape;
+        Unpacked u;
+        unpack(makeSetup(shape), c.channels, &u);
+        ASSERT_EQ(u.result, ZEVO_OK);
+        std::vector<uint8_t> memory(VorbisDecoder::memoryNeeded(c.channels, 2048));
+        VorbisDecoder d;
+        ASSERT_EQ(d.layout(u.setup, c.channels, memory.data()), 0);
+        // Two short packets make 128 frames pending.
+        for (int i = 0; i < 2; i++) {
+            const uint8_t packet[1] = { 0 };
+            VorbisBitReader r(packet, 1);
+            ASSERT_EQ(d.decodePacket(&r, false), 0);
+        }
+        ASSERT_EQ(d.pcmOut(nullptr, 0), 128);
+        for (int ch = 0; ch < c.channels; ch++)
+            for (int i = 0; i < 128; i++)
+                d.mPcm[ch][i] = pattern[i % 4];
+        ASSERT_EQ(d.pcmConsume(c.position), 0);
+        std::vector<int16_t> out((size_t)c.count * (size_t)c.channels);
+        ASSERT_EQ(d.pcmOut(out.data(), c.count), c.count);
+        EXPECT_EQ(out, c.expected);
+    }
 }
 
 } // namespace
