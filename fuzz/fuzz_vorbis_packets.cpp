@@ -21,18 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int index = (data[0] | (data[1] << 8)) % packedCodecSetupCount();
     const int channels = 1 + (data[0] >> 5) % 8;
     // Unpacked setups are kept (reachable) across inputs: unpacking is not what this target is about.
-    static std::map<int, VorbisSetup*> unpacked;
-    VorbisSetup*& setup = unpacked[index * 16 + channels];
-    if (!setup) {
+    // The blocks themselves are kept, so that they stay reachable.
+    static std::map<int, std::pair<VorbisSetup*, void*>> unpacked;
+    std::pair<VorbisSetup*, void*>& kept = unpacked[index * 16 + channels];
+    if (!kept.first) {
         const PackedCodecSetup& entry = *packedCodecSetup(index);
         std::vector<uint8_t> packet(entry.length);
         assemblePackedCodecSetup(entry, packet.data());
-        void* memory = nullptr;
         if (CodecVorbis::unpackSetupPacket(packet.data(), entry.length, channels, entry.shortBlock, entry.longBlock,
-                                           &setup, &memory, nullptr)
+                                           &kept.first, &kept.second, nullptr)
             != ZEVO_OK)
             return 0; // a setup this channel count cannot use
     }
+    VorbisSetup* setup = kept.first;
     // A coupled setup needs its own channel count; the others serve any.
     if (!vorbisSetupFitsChannels(setup, channels))
         return 0;
