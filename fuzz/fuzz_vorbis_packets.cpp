@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int index = (data[0] | (data[1] << 8)) % packedCodecSetupCount();
     const int channels = 1 + (data[0] >> 5) % 8;
     // Unpacked setups are kept (reachable) across inputs: unpacking is not what this target is about.
-    // The blocks themselves are kept, so that they stay reachable.
-    static std::map<int, std::pair<VorbisSetup*, void*>> unpacked;
-    std::pair<VorbisSetup*, void*>& kept = unpacked[index * 16 + channels];
+    // The blocks themselves are kept, in a map never destroyed, so that they stay reachable to the end.
+    static auto* unpacked = new std::map<int, std::pair<VorbisSetup*, void*>>;
+    std::pair<VorbisSetup*, void*>& kept = (*unpacked)[index * 16 + channels];
     if (!kept.first) {
         const PackedCodecSetup& entry = *packedCodecSetup(index);
         std::vector<uint8_t> packet(entry.length);

@@ -22,9 +22,9 @@ size_t VorbisStream::memoryNeeded(int channels)
 }
 
 ZEVO_RESULT VorbisStream::bind(int channelCount, int sampleRate, const uint8_t* record, unsigned int recordBytes,
-                               unsigned int dataStart, unsigned int bytes, unsigned int frames, void* memory)
+                               unsigned int dataStart, unsigned int bytes, unsigned int frames, void* block)
 {
-    if (!record || recordBytes < 8 || !memory || channelCount <= 0 || sampleRate <= 0)
+    if (!record || recordBytes < 8 || !block || channelCount <= 0 || sampleRate <= 0)
         return ZEVO_ERR_FILE_BAD;
     const uint32_t crc = le32(record);
     const VorbisSetup* found = CodecVorbis::findCodecSetup(crc);
@@ -35,11 +35,12 @@ ZEVO_RESULT VorbisStream::bind(int channelCount, int sampleRate, const uint8_t* 
     }
     if (!vorbisSetupFitsChannels(found, channelCount))
         return ZEVO_ERR_FILE_BAD;
-    if (found != setup || channelCount != channels || packet == nullptr) {
+    if (found != setup || channelCount != channels || packet == nullptr || block != memory) {
         const size_t decoderBytes = VorbisDecoder::memoryNeeded(channelCount, packedCodecSetupMaxLongBlock());
-        if (decoder.layout(found, channelCount, memory) != 0)
+        if (decoder.layout(found, channelCount, block) != 0)
             return ZEVO_ERR_INTERNAL;
-        packet = (uint8_t*)(((uintptr_t)memory + decoderBytes + 15) & ~(uintptr_t)15);
+        packet = (uint8_t*)(((uintptr_t)block + decoderBytes + 15) & ~(uintptr_t)15);
+        memory = block;
     }
     setup = found;
     channels = channelCount;

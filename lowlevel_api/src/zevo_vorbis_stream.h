@@ -14,6 +14,7 @@ struct VorbisStream
 {
     VorbisDecoder decoder;
     uint8_t* packet = nullptr; // vorbisPacketLimit(channels) bytes and 16 behind them
+    void* memory = nullptr;    // the block the decoder and the packet buffer are laid out in
     const VorbisSetup* setup = nullptr;
     int channels = 0;
     int rate = 0;
@@ -28,9 +29,9 @@ struct VorbisStream
     /// Memory for the decoder of up to `channels` channels (any setup of the table) and its packet buffer.
     static size_t memoryNeeded(int channels);
     /// Binds a sub-sound: its setup (by the record's CRC), record (CRC, table size, entries), data and length.
-    /// `memory` holds memoryNeeded(channels) bytes. 28 for a CRC without a cached setup, 13 for a bad record.
+    /// `block` holds memoryNeeded(channels) bytes. 28 for a CRC without a cached setup, 13 for a bad record.
     ZEVO_RESULT bind(int channels, int rate, const uint8_t* record, unsigned int recordBytes, unsigned int dataAt,
-                     unsigned int dataBytes, unsigned int length, void* memory);
+                     unsigned int dataBytes, unsigned int length, void* block);
     /// Restarts the decoder at a frame.
     ZEVO_RESULT seek(Codec* io, unsigned int target);
     /// Interleaved PCM16 frames up to the length; EOF at the end. A packet that does not decode gives 13.
