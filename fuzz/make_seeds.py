@@ -403,6 +403,21 @@ def bank_seeds(build, folder):
     subprocess.run([os.path.join(build, 'bin', 'zevo_make_bank_seeds'), folder], check=True)
 
 
+def vorbis_seeds(build, corpus):
+    if not os.path.isfile(os.path.join(build, 'build.ninja')):
+        print('Vorbis seeds kept: no configured build in %s' % build)
+        return
+    subprocess.run(['cmake', '--build', build, '-j', '3', '--target', 'zevo_make_vorbis_seeds'], check=True)
+    packets = os.path.join(corpus, 'vorbis_packets')
+    containers = os.path.join(corpus, 'vorbis_container')
+    write(packets, {})
+    write(containers, {})
+    # The general container target keeps the seeds written above and gains whole Vorbis containers.
+    subprocess.run([os.path.join(build, 'tests', 'zevo_make_vorbis_seeds'), packets, containers,
+                    os.path.join(corpus, 'vqz5_container')], check=True)
+    shutil.rmtree(os.path.join(containers, 'cache'), ignore_errors=True)
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(REPO, 'build')
     corpus = os.path.join(ROOT, 'corpus')
@@ -419,6 +434,7 @@ def main():
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
     write(os.path.join(corpus, 'vqz5_container'), vqz_seeds())
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_load'))
+    vorbis_seeds(os.path.abspath(build), corpus)
     return 0
 
 

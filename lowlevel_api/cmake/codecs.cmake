@@ -10,18 +10,43 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_codec_tag.cpp
         ${LOWLEVEL_SRC}/zevo_codec_user.cpp
         ${LOWLEVEL_SRC}/zevo_codec_vqz5.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_vqz5_vorbis.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_adpcm.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_header.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_riff.cpp
         ${LOWLEVEL_SRC}/zevo_codec_zadpcm.cpp
         ${LOWLEVEL_SRC}/zevo_zadpcm.cpp
+        ${LOWLEVEL_SRC}/zevo_crc32.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_vorbis.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_vorbis_cache.cpp
+        ${LOWLEVEL_SRC}/zevo_vorbis_codebook.cpp
+        ${LOWLEVEL_SRC}/zevo_vorbis_decoder.cpp
+        ${LOWLEVEL_SRC}/zevo_vorbis_mdct.cpp
+        ${LOWLEVEL_SRC}/zevo_vorbis_setup.cpp
+        ${LOWLEVEL_SRC}/zevo_vorbis_setups.cpp
+        ${LOWLEVEL_SRC}/zevo_vorbis_stream.cpp
+        ${CMAKE_CURRENT_BINARY_DIR}/zevo_vorbis_setups_data.cpp
         ${LOWLEVEL_SRC}/zevo_matrixsurround.cpp
     )
     # FLAC files are decoded by libFLAC.
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(ZEVO_FLAC REQUIRED IMPORTED_TARGET flac)
     target_link_libraries(zevo_lowlevel PRIVATE PkgConfig::ZEVO_FLAC)
+
+    # libvorbisfile is the tests' reference decoder only; the engine never links it.
+    find_library(ZEVO_VORBISFILE_LIB vorbisfile REQUIRED)
+    find_library(ZEVO_VORBISENC_TEST_LIB vorbisenc REQUIRED)
+    find_library(ZEVO_VORBIS_TEST_LIB vorbis REQUIRED)
+    find_library(ZEVO_OGG_TEST_LIB ogg REQUIRED)
+    set(ZEVO_VORBISFILE_TEST_LIBS ${ZEVO_VORBISFILE_LIB} ${ZEVO_VORBISENC_TEST_LIB} ${ZEVO_VORBIS_TEST_LIB}
+        ${ZEVO_OGG_TEST_LIB})
+    # The Vorbis setup table: a checked-in, append-only file made by vqzbank_api/tools/make_vorbis_setups.
+    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/zevo_vorbis_setups_data.cpp
+        COMMAND ${CMAKE_COMMAND} -DIN=${LOWLEVEL_SRC}/zevo_vorbis_setups.bin
+            -DOUT=${CMAKE_CURRENT_BINARY_DIR}/zevo_vorbis_setups_data.cpp -DNAME=kZevoVorbisSetupBlob
+            -P ${CMAKE_CURRENT_LIST_DIR}/embed_blob.cmake
+        DEPENDS ${LOWLEVEL_SRC}/zevo_vorbis_setups.bin ${CMAKE_CURRENT_LIST_DIR}/embed_blob.cmake)
 
     zevo_add_gtest(zevo_codecs_tests
         SOURCES
@@ -40,8 +65,11 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_adpcm_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_header_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_downmix_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_vorbis_decoder_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_vorbis_reference.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_vorbis_setup_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
-        LIBS zevo_lowlevel)
+        LIBS zevo_lowlevel ${ZEVO_VORBISFILE_TEST_LIBS})
     # Engine classes carry no type information; tests that use them must not ask for it.
     if(TARGET zevo_codecs_tests)
         target_compile_options(zevo_codecs_tests PRIVATE -fno-rtti)

@@ -72,10 +72,14 @@ ZEVO_CODEC_DESCRIPTION makeDescription()
 
 bool isPcmFormat(uint32_t format) { return format == 0 || format == ZEVO_SOUND_FORMAT_PCM16; }
 bool isZadpcm(uint32_t format) { return format == ZEVO_SOUND_FORMAT_ZADPCM; }
+bool isVorbis(uint32_t format) { return format == ZEVO_SOUND_FORMAT_VORBIS; }
 
 /// Bytes of a sub-sound's frames in the data area: PCM frames, or whole frames of ZADPCM blocks.
 uint64_t encodedBytes(uint32_t format, uint64_t frames, int channels)
 {
+    // Vorbis packets have no fixed size: the data runs to the next sub-sound.
+    if (isVorbis(format))
+        return 0;
     if (isZadpcm(format))
         return (frames + Zadpcm::kBlockSamples - 1) / Zadpcm::kBlockSamples * Zadpcm::kBlockBytes * (unsigned)channels;
     return frames * (unsigned)channels * 2u;
@@ -321,6 +325,7 @@ void CodecVQZ5::releaseCache()
     mNamesChunk = nullptr;
     if (!c || --c->references > 0)
         return;
+    releaseVorbisSetups(c);
     if (c->linked) {
         if (c->previous)
             c->previous->next = c->next;
@@ -348,7 +353,7 @@ ZEVO_RESULT CodecVQZ5::openLocked(unsigned int mode, void* exinfoPtr)
     ZEVO_RESULT result = readHeader(&mHeader, &mDataStart);
     if (result != ZEVO_OK)
         return result;
-    if (!isPcmFormat(mHeader.format) && !isZadpcm(mHeader.format)) {
+    if (!isPcmFormat(mHeader.format) && !isZadpcm(mHeader.format) && !isVorbis(mHeader.format)) {
         // The decoders of the compressed container formats are not bound to this codec yet.
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, FN_OPEN, "No decoder for VQZ5 format %d.\n",
                  (int)mHeader.format);
@@ -375,6 +380,11 @@ ZEVO_RESULT CodecVQZ5::openLocked(unsigned int mode, void* exinfoPtr)
         cache->offsets = mOffsets;
         cache->headerChunk = mHeaderChunk;
         cache->namesChunk = mNamesChunk;
+        if (isVorbis(mHeader.format)) {
+            mCache = cache;
+            ZEVO_CHECK_RESULT(addVorbisSetups(cache));
+            mCache = nullptr;
+        }
         // A container without identity is parsed again by every open.
         static const uint8_t kNoIdentity[16] = {};
         if (mSystem && memcmp(packed + 44, kNoIdentity, 16) != 0) {
@@ -417,13 +427,20 @@ ZEVO_RESULT CodecVQZ5::openLocked(unsigned int mode, void* exinfoPtr)
     // PCM keeps kind 0, so that the engine reads it as plain frames.
     if (isZadpcm(mHeader.format))
         mDescription.decoderkind = ZEVO_DECODER_ZADPCM;
+    if (isVorbis(mHeader.format))
+        mDescription.decoderkind = ZEVO_DECODER_VORBIS;
     mFlags |= CODEC_FLAG_IN_CONTAINER;
     mDataOffset = mDataStart;
     // Every wave format must be readable before a sound is made of it.
+    int maxChannels = 1;
     for (int i = 0; i < numsubsounds; i++) {
         ZEVO_CODEC_WAVEFORMAT wf;
         ZEVO_CHECK_RESULT(getWaveFormatInternal(i, &wf, nullptr));
+        if (wf.channels > maxChannels)
+            maxChannels = wf.channels;
     }
+    if (isVorbis(mHeader.format))
+        ZEVO_CHECK_RESULT(createVorbisState(maxChannels));
     ZEVO_CHECK_RESULT(getWaveFormatInternal(0, &mWaveFormat, &mSubSoundEnd));
     mSubSoundEnd += (unsigned int)encodedBytes(mHeader.format, mWaveFormat.lengthpcm, mWaveFormat.channels);
     mFrame = 0;
@@ -436,6 +453,7 @@ ZEVO_RESULT CodecVQZ5::closeInternal()
     if (mInclusion)
         ZEVO_Memory_Free(mInclusion);
     mInclusion = nullptr;
+    freeVorbisState();
     SystemI* system = mSystem;
     const bool lock = system && system->mCrit[ZEVO_CRIT_SAMPLEBANK_CODEC];
     if (lock)
@@ -567,6 +585,8 @@ ZEVO_RESULT CodecVQZ5::readInternal(void* buffer, unsigned int samples, unsigned
         return ZEVO_ERR_INVALID_PARAM;
     if (isZadpcm(mHeader.format))
         return readZadpcm((int16_t*)buffer, samples, samplesRead);
+    if (isVorbis(mHeader.format))
+        return readVorbis((int16_t*)buffer, samples, samplesRead);
     const unsigned int frameSize = 2u * (unsigned int)mWaveFormat.channels;
     unsigned int position = 0;
     ZEVO_CHECK_RESULT(fileTell(&position));
@@ -624,6 +644,12 @@ ZEVO_RESULT CodecVQZ5::setPositionInternal(int subsound, unsigned int position, 
     mDataOffset = dataAt;
     const unsigned int pcmBytes = (unsigned int)encodedBytes(mHeader.format, wf.lengthpcm, wf.channels);
     mSubSoundEnd = dataAt + pcmBytes;
+    if (isVorbis(mHeader.format)) {
+        mSubSoundEnd = dataAt + wf.lengthbytes;
+        if (timeunit != ZEVO_TIMEUNIT_PCM)
+            return ZEVO_ERR_FORMAT;
+        return seekVorbis(subsound, dataAt, wf.lengthbytes, position);
+    }
     uint64_t offset = position;
     if (timeunit == ZEVO_TIMEUNIT_PCM && isZadpcm(mHeader.format)) {
         if (position % Zadpcm::kBlockSamples)
@@ -705,25 +731,36 @@ ZEVO_RESULT CodecVQZ5::canPointInternal()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT CodecVQZ5::getMetaDataInternal(int subsound, void** data, unsigned int* length)
+bool CodecVQZ5::findChunk(int index, uint32_t typeMask, const unsigned char** data, unsigned int* length) const
 {
-    int index = containerIndex(subsound);
-    if (index < 0 || !data || !length)
-        return ZEVO_ERR_INVALID_PARAM;
     Vqz5::SubSoundWord word = Vqz5::unpackSubSoundWord(Vqz5::getLE64(mHeaderChunk + mOffsets[index]));
     unsigned int at, end;
     chunkRange(index, &at, &end);
     bool more = word.hasChunks;
     while (more && end - at >= Vqz5::kChunkHeadBytes) {
         Vqz5::ChunkHead head = Vqz5::unpackChunkHead(Vqz5::getLE32(mHeaderChunk + at));
-        if (head.type == Vqz5::CHUNK_XMA_SEEK || head.type == Vqz5::CHUNK_AT9_SETUP
-            || head.type == Vqz5::CHUNK_VORBIS_SETUP) {
+        if (head.type < 32 && (typeMask & (1u << head.type))) {
             *data = mHeaderChunk + at + Vqz5::kChunkHeadBytes;
             *length = head.size;
-            return ZEVO_OK;
+            return true;
         }
         at += Vqz5::kChunkHeadBytes + head.size;
         more = head.more;
+    }
+    return false;
+}
+
+ZEVO_RESULT CodecVQZ5::getMetaDataInternal(int subsound, void** data, unsigned int* length)
+{
+    int index = containerIndex(subsound);
+    if (index < 0 || !data || !length)
+        return ZEVO_ERR_INVALID_PARAM;
+    const unsigned char* found = nullptr;
+    const uint32_t codecChunks
+        = (1u << Vqz5::CHUNK_XMA_SEEK) | (1u << Vqz5::CHUNK_AT9_SETUP) | (1u << Vqz5::CHUNK_VORBIS_SETUP);
+    if (findChunk(index, codecChunks, &found, length)) {
+        *data = (void*)found;
+        return ZEVO_OK;
     }
     debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "CodecVQZ5::getMetaDataInternal", "Cannot find required metadata.\n");
     return ZEVO_ERR_FORMAT;

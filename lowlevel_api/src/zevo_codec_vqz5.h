@@ -24,7 +24,12 @@ struct Vqz5HeaderCache
     unsigned int* offsets;
     unsigned char* headerChunk;
     char* namesChunk;
+    /// Vorbis setups this container added to the engine's setup cache, released with the record.
+    uint32_t* vorbisCrcs;
+    int vorbisCrcCount;
 };
+
+struct Vqz5VorbisState;
 
 class CodecVQZ5 : public Codec
 {
@@ -59,8 +64,10 @@ public:
     ZEVO_CODEC_WAVEFORMAT mWaveFormat;
     /// File offset where the frames of the current sub-sound end.
     unsigned int mSubSoundEnd;
-    /// First frame of the next ZADPCM block to decode.
+    /// First frame of the next ZADPCM block to decode; for Vorbis the next frame handed out.
     unsigned int mFrame;
+    /// Decoder of a Vorbis container; null for other formats.
+    Vqz5VorbisState* mVorbis;
 
 private:
     ZEVO_RESULT openLocked(unsigned int mode, void* exinfo);
@@ -70,6 +77,19 @@ private:
     /// Drops this codec's reference; the last one unlinks and frees the record.
     void releaseCache();
     ZEVO_RESULT readZadpcm(int16_t* buffer, unsigned int samples, unsigned int* samplesRead);
+    /// Adds the setup of every sub-sound to the engine's cache (69 for one it lacks, 13 for a short record).
+    ZEVO_RESULT addVorbisSetups(Vqz5HeaderCache* cache);
+    static void releaseVorbisSetups(Vqz5HeaderCache* cache);
+    /// Makes the decoder for sub-sounds of up to `channels` channels.
+    ZEVO_RESULT createVorbisState(int channels);
+    void freeVorbisState();
+    /// Binds the decoder to a sub-sound and moves to a frame.
+    ZEVO_RESULT seekVorbis(int subsound, unsigned int dataAt, unsigned int dataBytes, unsigned int position);
+    ZEVO_RESULT readVorbis(int16_t* buffer, unsigned int samples, unsigned int* samplesRead);
+    /// The first metadata chunk of a container sub-sound whose type is in the mask (bit = 1 << type).
+    bool findChunk(int index, uint32_t typeMask, const unsigned char** data, unsigned int* length) const;
+    /// The Vorbis record of a container sub-sound.
+    ZEVO_RESULT findVorbisRecord(int index, const unsigned char** data, unsigned int* length) const;
     /// Container index of a caller's sub-sound index, or -1.
     int containerIndex(int subsound) const;
     /// Byte range of the metadata chunks of a container sub-sound within the header area.

@@ -28,6 +28,7 @@
 #include "zevo_dsp_highpass_simple.h"
 #include "zevo_dsp_lowpass_simple.h"
 #include "zevo_codec_wav.h"
+#include "zevo_codec_vorbis.h"
 #include "zevo_codec_zadpcm.h"
 #include "zevo_dspi.h"
 #include "zevo_os_misc.h"
@@ -426,7 +427,10 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
         if (mAdvancedSettings.zadpcmCodecPoolSize)
             ZEVO_CHECK_RESULT(DSPCodecPoolRegister(ZEVO_DECODER_ZADPCM, CodecZADPCM::getDescription(),
                                                    mAdvancedSettings.zadpcmCodecPoolSize, 2));
-        if (mAdvancedSettings.mpegCodecPoolSize || mAdvancedSettings.vorbisCodecPoolSize)
+        if (mAdvancedSettings.vorbisCodecPoolSize)
+            ZEVO_CHECK_RESULT(DSPCodecPoolRegister(ZEVO_DECODER_VORBIS, CodecVorbis::getDescription(),
+                                                   mAdvancedSettings.vorbisCodecPoolSize, 2));
+        if (mAdvancedSettings.mpegCodecPoolSize)
             return ZEVO_ERR_UNSUPPORTED;
 
         for (auto& slot : mReverbProperties)

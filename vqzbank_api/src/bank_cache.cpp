@@ -9,9 +9,11 @@ namespace VqzBank {
 
 namespace {
 
-const uint32_t kVersion = 9;
+const uint32_t kVersion = 10;
 const size_t kHeaderBytes = 64;
 const uint32_t kMarkersChunk = 1;
+/// Cache chunk numbers of the format's metadata chunks 0, 2 and 3.
+const uint32_t kCodecChunkBase = 0x100;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
@@ -138,6 +140,8 @@ bool cacheLoad(const std::string& path, const CacheKey& key, BankEncoded* out)
     out->peak = bitsFloat(get32(b, 60));
     out->data.assign(b.begin() + kHeaderBytes, b.begin() + (ptrdiff_t)(kHeaderBytes + dataSize));
     out->markers.clear();
+    out->codecChunkNumber = -1;
+    out->codecChunk.clear();
     size_t at = (size_t)(kHeaderBytes + dataSize);
     while (at + 12 <= b.size()) {
         uint32_t number = get32(b, at), size = get32(b, at + 4), count = get32(b, at + 8);
@@ -145,6 +149,10 @@ bool cacheLoad(const std::string& path, const CacheKey& key, BankEncoded* out)
         uint64_t bytes = (uint64_t)size * count;
         if (bytes > b.size() - at)
             return false;
+        if (number == kCodecChunkBase + 0 || number == kCodecChunkBase + 2 || number == kCodecChunkBase + 3) {
+            out->codecChunkNumber = (int)(number - kCodecChunkBase);
+            out->codecChunk.assign(b.begin() + (ptrdiff_t)at, b.begin() + (ptrdiff_t)(at + bytes));
+        }
         if (number == kMarkersChunk && (size == 260 || size == 4))
             for (uint32_t i = 0; i < count; i++) {
                 const uint8_t* p = b.data() + at + (size_t)i * size;
@@ -195,6 +203,15 @@ VQZBANK_RESULT cacheStore(const std::string& path, const CacheKey& key, const Ba
                 memcpy(b.data() + at + 4, m.name.data(), m.name.size() < 255 ? m.name.size() : 255);
             at += size;
         }
+    }
+    if (sub.codecChunkNumber >= 0) {
+        size_t at = b.size();
+        b.resize(at + 12 + sub.codecChunk.size(), 0);
+        put32(b, at, kCodecChunkBase + (uint32_t)sub.codecChunkNumber);
+        put32(b, at + 4, (uint32_t)sub.codecChunk.size());
+        put32(b, at + 8, 1);
+        if (!sub.codecChunk.empty())
+            memcpy(b.data() + at + 12, sub.codecChunk.data(), sub.codecChunk.size());
     }
     if (b.size() > 0xFFFFFFFFu)
         return VQZBANK_RESULT_INVALID_ARGUMENT;

@@ -4,6 +4,7 @@
 #include "bank_progress.h"
 #include "bank_resampler.h"
 #include "zevo_common.h"
+#include "zevo_debug.h"
 #include "zevo_os_misc.h"
 
 #include <new>
@@ -12,14 +13,7 @@
 
 namespace VqzBank {
 
-
 namespace {
-
-void postFailure(const BankEncodeContext& c, VQZBANK_RESULT code, const char* text)
-{
-    if (c.progress)
-        c.progress->post(c.subSound, c.worker, VQZBANK_STAGE_FAILED, code, text);
-}
 
 void postStage(const BankEncodeContext& c, int stage)
 {
@@ -28,6 +22,18 @@ void postStage(const BankEncodeContext& c, int stage)
 }
 
 } // namespace
+
+VQZBANK_RESULT traceEncoderResult(VQZBANK_RESULT result, const char* encoder, int line)
+{
+    Zevo::debugLog(ZEVO_DEBUG_ERROR, encoder, line, "encodeSamples", "%s\n", VQZBank_ResultText(result));
+    return result;
+}
+
+void postFailure(const BankEncodeContext& c, VQZBANK_RESULT code, const char* text)
+{
+    if (c.progress)
+        c.progress->post(c.subSound, c.worker, VQZBANK_STAGE_FAILED, code, text);
+}
 
 std::string BankEncoder::systemLibraryName(const char* name)
 {
@@ -136,8 +142,9 @@ VQZBANK_RESULT BankEncoder::encode(BankSound& sound, const BankEncodeContext& co
                                warning.c_str());
     if (r != VQZBANK_RESULT_OK)
         return r;
-    // The decoded sources are 16-bit, which every encoder but Vorbis takes as they are.
-    if (!(sourceFormatMask() & (1u << ZEVO_SOUND_FORMAT_PCM16)))
+    // The decoded sources are 16-bit, which every encoder takes as they are but Vorbis, which converts them to
+    // float itself.
+    if (!(sourceFormatMask() & ((1u << ZEVO_SOUND_FORMAT_PCM16) | (1u << ZEVO_SOUND_FORMAT_PCMFLOAT))))
         return VQZBANK_RESULT_ENCODER_UNSUPPORTED;
     out->channels = sound.channels;
     out->rate = (float)sound.rate;

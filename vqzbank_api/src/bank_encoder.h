@@ -29,6 +29,9 @@ struct BankEncodeContext
     float analysedRate = 0;
     /// Warnings are errors.
     bool strict = false;
+    /// The sub-sound's quality (0..100) and effective build flags.
+    unsigned int quality = 0;
+    unsigned int buildFlags = 0;
 };
 
 class BankEncoder
@@ -70,6 +73,16 @@ protected:
 private:
     VQZBANK_RESULT loadLibrary();
 };
+
+/// Traces a failure with its source line and result text (engine log, error level); returns it.
+VQZBANK_RESULT traceEncoderResult(VQZBANK_RESULT result, const char* encoder, int line);
+/// Posts a stage-6 record with a text for the sub-sound.
+void postFailure(const BankEncodeContext& context, VQZBANK_RESULT code, const char* text);
+
+/// The Vorbis, XMA and AT9 encoders (no library loaded), or null.
+BankEncoder* makeVorbisEncoder();
+BankEncoder* makeXmaEncoder();
+BankEncoder* makeAt9Encoder(int format);
 
 /// A new encoder object of a format (no library loaded), or null.
 BankEncoder* makeEncoderOfFormat(int format);

@@ -1,5 +1,5 @@
-// The seven encoder classes of the format table: PCM, big-endian PCM and ZADPCM encode here; XMA, the two AT9
-// encoders and Vorbis load their libraries and functions but have no encoding yet.
+// The seven encoder classes of the format table: PCM, big-endian PCM and ZADPCM encode here; Vorbis, XMA and
+// the two AT9 encoders, which load outside libraries, have files of their own.
 #include "bank_encoder.h"
 #include "bank_encoder_zadpcm.h"
 #include "zevo_common.h"
@@ -89,97 +89,6 @@ public:
     }
 };
 
-/// An encoder whose library and functions load, but whose encoding is not built yet.
-template <int N>
-class BankEncoderWithLibrary : public BankEncoder
-{
-public:
-    VQZBANK_RESULT loadSymbols() override { return resolve(symbolNames(), symbolCount(), mFunctions); }
-    VQZBANK_RESULT encodeSamples(const BankSound&, const BankEncodeContext&, BankEncoded*) override
-    {
-        return VQZBANK_RESULT_ENCODER_UNSUPPORTED;
-    }
-
-protected:
-    virtual const char* const* symbolNames() const = 0;
-    virtual int symbolCount() const { return N; }
-    void* mFunctions[N] = {};
-};
-
-const char* const kXmaSymbols[] = { "ZEVO_XMA2InMemoryEncoder", "ZEVO_XMA2Free" };
-
-class BankEncoderXMA : public BankEncoderWithLibrary<2>
-{
-public:
-    float storedSampleRate(float requested) const override { return requested < 48000.0f ? requested : 48000.0f; }
-    uint32_t samplesPerBlock() const override { return 512; }
-    const char* libraryFileName() const override { return "dravik.dll"; }
-    const char* libraryOrigin() const override { return "Zevo Xbox360 / XboxOne SDK"; }
-
-protected:
-    const char* const* symbolNames() const override { return kXmaSymbols; }
-};
-
-const char* const kAt9Symbols[] = { "sceAt9GetHandle",   "sceAt9ReleaseHandle", "sceAt9EncInit",
-                                    "sceAt9EncEncode",   "sceAt9EncFlush",      "sceAt9GetCodecInfo",
-                                    "sceAt9GetVersion",  "sceAt9EncSetEncParam", "sceAt9GetDefaultExtParam" };
-
-class BankEncoderAT9 : public BankEncoderWithLibrary<9>
-{
-public:
-    float storedSampleRate(float) const override { return 48000.0f; }
-    uint32_t samplesPerBlock() const override { return 1024; }
-    const char* libraryFileName() const override { return "libatrac9.dll"; }
-    bool isThreadSafe() const override { return false; }
-
-protected:
-    const char* const* symbolNames() const override { return kAt9Symbols; }
-};
-
-class BankEncoderAT9PSVita : public BankEncoderAT9
-{
-public:
-    const char* libraryOrigin() const override { return "Sony PS Vita SDK"; }
-
-protected:
-    int symbolCount() const override { return 6; }
-};
-
-class BankEncoderAT9PS4 : public BankEncoderAT9
-{
-public:
-    const char* libraryOrigin() const override { return "Sony PS4 SDK"; }
-};
-
-const char* const kVorbisSymbols[] = {
-    "vorbis_info_init",          "vorbis_info_clear",         "vorbis_comment_init",     "vorbis_comment_clear",
-    "vorbis_encode_init_vbr",    "vorbis_encode_setup_vbr",   "vorbis_encode_setup_managed",
-    "vorbis_encode_ctl",         "vorbis_encode_setup_init",  "vorbis_info_blocksize",   "vorbis_packet_blocksize",
-    "vorbis_dsp_clear",          "vorbis_block_init",         "vorbis_block_clear",      "vorbis_analysis_init",
-    "vorbis_analysis_headerout", "vorbis_analysis_buffer",    "vorbis_analysis_wrote",   "vorbis_analysis_blockout",
-    "vorbis_analysis",           "vorbis_bitrate_addblock",   "vorbis_bitrate_flushpacket"
-};
-
-class BankEncoderVorbis : public BankEncoderWithLibrary<22>
-{
-public:
-    uint32_t sourceFormatMask() const override { return 0x20; }
-    float storedSampleRate(float r) const override
-    {
-        // 11000, not 11025: the encoder's own rate table.
-        const float limits[] = { 8000, 11025, 16000, 22050, 24000, 32000, 44100 };
-        const float rates[] = { 8000, 11000, 16000, 22050, 24000, 32000, 44100 };
-        for (int i = 0; i < 7; i++)
-            if (r <= limits[i])
-                return rates[i];
-        return 48000.0f;
-    }
-    const char* libraryFileName() const override { return "libvqzvorbis64.dll"; }
-
-protected:
-    const char* const* symbolNames() const override { return kVorbisSymbols; }
-};
-
 } // namespace
 
 BankEncoder* makeEncoderOfFormat(int format)
@@ -187,10 +96,10 @@ BankEncoder* makeEncoderOfFormat(int format)
     switch (format) {
     case VQZBANK_FORMAT_PCM: return new (std::nothrow) BankEncoderPCM;
     case VQZBANK_FORMAT_PCM_BE: return new (std::nothrow) BankEncoderPCMBigEndian;
-    case VQZBANK_FORMAT_XMA: return new (std::nothrow) BankEncoderXMA;
-    case VQZBANK_FORMAT_AT9_VITA: return new (std::nothrow) BankEncoderAT9PSVita;
-    case VQZBANK_FORMAT_AT9_PS4: return new (std::nothrow) BankEncoderAT9PS4;
-    case VQZBANK_FORMAT_VORBIS: return new (std::nothrow) BankEncoderVorbis;
+    case VQZBANK_FORMAT_XMA: return makeXmaEncoder();
+    case VQZBANK_FORMAT_AT9_VITA: return makeAt9Encoder(format);
+    case VQZBANK_FORMAT_AT9_PS4: return makeAt9Encoder(format);
+    case VQZBANK_FORMAT_VORBIS: return makeVorbisEncoder();
     case VQZBANK_FORMAT_ZADPCM: return new (std::nothrow) BankEncoderZADPCM;
     default: return nullptr;
     }

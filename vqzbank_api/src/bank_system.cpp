@@ -137,6 +137,8 @@ VQZBANK_RESULT encodeSubSound(BankSystem& s, const VQZBANK_SUBSOUND_DESC& d, int
     context.encoderLock = &s.encoderLock;
     context.analysedRate = analysis.rate;
     context.strict = (s.initFlags & VQZBANK_INIT_STRICT) != 0;
+    context.quality = slot.key.quality;
+    context.buildFlags = out->flags;
     BankEncoder* encoder = nullptr;
     r = BankEncoder::create(format, context, &encoder);
     if (r == VQZBANK_RESULT_OK) {
@@ -211,7 +213,9 @@ VQZBANK_RESULT build(BankSystem& s, const VQZBANK_SUBSOUND_DESC* descs, unsigned
             if (i >= count)
                 return;
             results[i] = encodeSubSound(s, descs[i], (int)i, worker, format, slots[i], &subs[i]);
-            if (results[i] != VQZBANK_RESULT_OK && !(s.initFlags & VQZBANK_INIT_CONTINUEONERROR))
+            // Out of memory is retried once, alone, when the others are done.
+            if (results[i] != VQZBANK_RESULT_OK && results[i] != VQZBANK_RESULT_OUT_OF_MEMORY
+                && !(s.initFlags & VQZBANK_INIT_CONTINUEONERROR))
                 s.cancel.store(true, std::memory_order_release);
         }
     };
@@ -221,6 +225,26 @@ VQZBANK_RESULT build(BankSystem& s, const VQZBANK_SUBSOUND_DESC* descs, unsigned
         threads.emplace_back(work, (int)w);
     for (std::thread& t : threads)
         t.join();
+    for (unsigned int i = 0; i < count; i++) {
+        if (results[i] != VQZBANK_RESULT_OUT_OF_MEMORY || s.cancel.load(std::memory_order_acquire))
+            continue;
+        subs[i].data.clear();
+        subs[i].codecChunk.clear();
+        subs[i].codecChunkNumber = -1;
+        results[i] = encodeSubSound(s, descs[i], (int)i, 0, format, slots[i], &subs[i]);
+        if (results[i] != VQZBANK_RESULT_OK && !(s.initFlags & VQZBANK_INIT_CONTINUEONERROR))
+            s.cancel.store(true, std::memory_order_release);
+    }
+    // A format with a metadata chunk of its own needs it in every sub-sound, from the encoder or the cache.
+    const int needed = format == VQZBANK_FORMAT_VORBIS ? 3
+        : format == VQZBANK_FORMAT_XMA                ? 0
+        : format == VQZBANK_FORMAT_AT9_PS4 || format == VQZBANK_FORMAT_AT9_VITA ? 2
+                                                                                : -1;
+    for (unsigned int i = 0; i < count && needed >= 0; i++)
+        if (results[i] == VQZBANK_RESULT_OK && subs[i].codecChunkNumber != needed) {
+            results[i] = VQZBANK_RESULT_CACHE_CHUNK_MISSING;
+            s.progress.post((int)i, -1, VQZBANK_STAGE_FAILED, results[i]);
+        }
 
     VQZBANK_RESULT failure = VQZBANK_RESULT_OK;
     for (VQZBANK_RESULT r : results)

@@ -66,6 +66,13 @@ std::vector<Chunk> chunksOf(const BankEncoded& s, int rateCode, int channelCode)
         chunks.push_back({ CHUNK_CHANNELS, {} });
         appendLE32(chunks.back().payload, (uint32_t)s.channels);
     }
+    // The format's metadata chunk; a sub-sound built without seeking keeps no XMA seek table.
+    const bool noSeekTable = s.codecChunkNumber == 0 && (s.flags & VQZBANK_BUILD_DISABLESEEKING);
+    if (s.codecChunkNumber >= 0 && !noSeekTable) {
+        const unsigned int types[4] = { CHUNK_XMA_SEEK, 0, CHUNK_AT9_SETUP, CHUNK_VORBIS_SETUP };
+        if (s.codecChunkNumber < 4 && types[s.codecChunkNumber])
+            chunks.push_back({ types[s.codecChunkNumber], s.codecChunk });
+    }
     return chunks;
 }
 

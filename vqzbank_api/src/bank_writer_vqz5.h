@@ -24,6 +24,10 @@ struct BankEncoded
     float peak = 0;
     std::vector<BankMarker> markers;
     std::vector<uint8_t> data;
+    /// The format's own metadata chunk (0 XMA seek table, 2 AT9 configuration, 3 Vorbis setup and seek table),
+    /// one element; number -1 when there is none.
+    int codecChunkNumber = -1;
+    std::vector<uint8_t> codecChunk;
     /// Sub-sound name; empty when the sub-sound has no source paths.
     std::string name;
     bool hasPaths = false;

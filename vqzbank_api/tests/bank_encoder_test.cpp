@@ -116,14 +116,13 @@ TEST(BankEncoderCreate, RefusesUnknownFormatsAndNullOutput)
 
 TEST(BankEncoderCreate, AMissingLibraryPostsWhereToCopyItFrom)
 {
+    // The AT9 library is not shipped; the XMA library is, beside the executables.
     struct Case
     {
         int format;
         const char* text;
     };
     const Case cases[] = {
-        { VQZBANK_FORMAT_XMA, "Could not find encoder library 'libdravik.so', please copy it from the Zevo Xbox360 / "
-                              "XboxOne SDK to the application directory." },
         { VQZBANK_FORMAT_AT9_PS4, "Could not find encoder library 'libatrac9.so', please copy it from the Sony PS4 "
                                   "SDK to the application directory." },
         { VQZBANK_FORMAT_AT9_VITA, "Could not find encoder library 'libatrac9.so', please copy it from the Sony PS "

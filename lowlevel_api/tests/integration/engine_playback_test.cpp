@@ -269,11 +269,16 @@ TEST(EnginePlayback, BuiltInUnitsAreCreatedByType)
 
 TEST(EnginePlayback, CodecPoolsWithoutADecoderFailInit)
 {
-    // Only the WAV and ZADPCM codecs' pools can be made here; a pool size for another codec must not be accepted
-    // silently.
-    int ZEVO_ADVANCEDSETTINGS::*const fields[] = { &ZEVO_ADVANCEDSETTINGS::mpegCodecPoolSize,
-                                                   &ZEVO_ADVANCEDSETTINGS::vorbisCodecPoolSize };
-    for (auto field : fields) {
+    // The WAV, ZADPCM and Vorbis codecs' pools can be made here; a pool size for another codec must not be
+    // accepted silently.
+    struct Case
+    {
+        int ZEVO_ADVANCEDSETTINGS::*field;
+        ZEVO_RESULT expected;
+    };
+    const Case cases[] = { { &ZEVO_ADVANCEDSETTINGS::mpegCodecPoolSize, ZEVO_ERR_UNSUPPORTED },
+                           { &ZEVO_ADVANCEDSETTINGS::vorbisCodecPoolSize, ZEVO_OK } };
+    for (const Case& c : cases) {
         System* system = nullptr;
         ASSERT_EQ(createSystem(&system), ZEVO_OK);
         ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
@@ -281,9 +286,9 @@ TEST(EnginePlayback, CodecPoolsWithoutADecoderFailInit)
         memset(&settings, 0, sizeof(settings));
         settings.cbSize = (int)sizeof(settings);
         ASSERT_EQ(system->getAdvancedSettings(&settings), ZEVO_OK);
-        settings.*field = 4;
+        settings.*c.field = 4;
         ASSERT_EQ(system->setAdvancedSettings(&settings), ZEVO_OK);
-        EXPECT_EQ(system->init(4, 0, nullptr), ZEVO_ERR_UNSUPPORTED);
+        EXPECT_EQ(system->init(4, 0, nullptr), c.expected);
         EXPECT_EQ(system->release(), ZEVO_OK);
     }
 }

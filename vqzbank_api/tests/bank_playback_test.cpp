@@ -1,5 +1,6 @@
-// ZADPCM containers played by the engine: a sample decoded at load and a sample kept compressed and decoded by
-// the ZADPCM decoder pool while it plays give the same mix, looping included.
+// ZADPCM and Vorbis containers played by the engine: a sample decoded at load, a sample kept compressed and
+// decoded by the format's decoder pool while it plays, and a stream give the same mix, looping included, so a
+// looping stream is sample-exact at its seam.
 #include "vqzbank.h"
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
@@ -26,6 +27,7 @@ struct PlayCase
     unsigned int frames;
     unsigned int loopStart; // with loopEnd 0: no loop
     unsigned int loopEnd;
+    int format = VQZBANK_FORMAT_ZADPCM;
 };
 
 Bytes toneBytes(unsigned int frames, unsigned int channels)
@@ -55,6 +57,7 @@ std::vector<float> render(TempFolder& folder, const std::string& bank, unsigned 
     settings.cbSize = (int)sizeof(settings);
     EXPECT_EQ(system->getAdvancedSettings(&settings), ZEVO_OK);
     settings.zadpcmCodecPoolSize = 2;
+    settings.vorbisCodecPoolSize = 2;
     EXPECT_EQ(system->setAdvancedSettings(&settings), ZEVO_OK);
     EXPECT_EQ(system->init(8, 0, (void*)mix.c_str()), ZEVO_OK);
     Sound* sound = nullptr;
@@ -83,14 +86,14 @@ std::vector<float> render(TempFolder& folder, const std::string& bank, unsigned 
     return readFloatData(mix);
 }
 
-class BankZadpcmPlayback : public ::testing::TestWithParam<PlayCase>
+class BankPlayback : public ::testing::TestWithParam<PlayCase>
 {
 protected:
     void TearDown() override { VQZBank_Release(); }
     TempFolder mFolder;
 };
 
-TEST_P(BankZadpcmPlayback, CompressedSampleAndSampleMixTheSame)
+TEST_P(BankPlayback, CompressedSampleSampleAndStreamMixTheSame)
 {
     const PlayCase& c = GetParam();
     const bool loop = c.loopEnd != 0;
@@ -106,7 +109,7 @@ TEST_P(BankZadpcmPlayback, CompressedSampleAndSampleMixTheSame)
     desc.sourcePaths = &path;
     desc.sourceCount = 1;
     const std::string bank = mFolder.file("bank.vqz");
-    ASSERT_EQ(VQZBank_Build(&desc, 1, VQZBANK_FORMAT_ZADPCM, 0, 50, nullptr, bank.c_str()), VQZBANK_RESULT_OK);
+    ASSERT_EQ(VQZBank_Build(&desc, 1, c.format, 0, 50, nullptr, bank.c_str()), VQZBANK_RESULT_OK);
 
     const int updates = 8;
     const std::vector<float> sample = render(mFolder, bank, ZEVO_CREATESAMPLE, loop, updates, "sample.wav");
@@ -120,12 +123,21 @@ TEST_P(BankZadpcmPlayback, CompressedSampleAndSampleMixTheSame)
         ASSERT_NEAR(compressed[i], sample[i], 1e-6f) << "compressed, sample " << i;
     }
     EXPECT_GT(loudest, 0.1f) << "the mixes hold the sound";
+    const std::vector<float> stream = render(mFolder, bank, ZEVO_CREATESTREAM, loop, updates, "stream.wav");
+    ASSERT_EQ(stream.size(), sample.size());
+    for (size_t i = 0; i < sample.size(); i++)
+        ASSERT_NEAR(stream[i], sample[i], 1e-6f) << "stream, sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sounds, BankZadpcmPlayback,
+INSTANTIATE_TEST_SUITE_P(Sounds, BankPlayback,
                          ::testing::Values(PlayCase { "StereoOnce", 2, 6000, 0, 0 },
                                            PlayCase { "MonoLoopInsideBlocks", 1, 1000, 300, 899 },
-                                           PlayCase { "SixChannelsLoopingWhole", 6, 700, 0, 699 }),
+                                           PlayCase { "SixChannelsLoopingWhole", 6, 700, 0, 699 },
+                                           PlayCase { "VorbisStereoOnce", 2, 6000, 0, 0, VQZBANK_FORMAT_VORBIS },
+                                           PlayCase { "VorbisMonoLoopInside", 1, 3000, 777, 2222,
+                                                      VQZBANK_FORMAT_VORBIS },
+                                           PlayCase { "VorbisSixChannelsLoopingWhole", 6, 2500, 0, 2499,
+                                                      VQZBANK_FORMAT_VORBIS }),
                          [](const ::testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
 
 } // namespace
