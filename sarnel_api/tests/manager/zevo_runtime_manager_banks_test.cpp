@@ -323,6 +323,13 @@ TEST_P(ManagerBanks, EverySourceKindLoads)
     custom.custom = BankSourceCustomInfo { (int)sizeof(BankSourceCustomInfo), &customBytes, 0, Custom::open,
                                            Custom::close, Custom::read, Custom::seek };
     AlignedBytes memory(bytes);
+    // A copied memory bank: a 32-byte aligned pool block that the bank owns and frees when it is unloaded.
+    BankSource copied;
+    copied.location = BankSource::Memory;
+    copied.memory.buffer = gGlobals->mMemPool->allocAligned(bytes.size(), 32, ZEVO_SRC, __LINE__, 0, false);
+    copied.memory.length = (int32_t)bytes.size();
+    ASSERT_NE(copied.memory.buffer, nullptr);
+    memcpy(copied.memory.buffer, bytes.data(), bytes.size());
     ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
     struct Case
     {
@@ -332,6 +339,7 @@ TEST_P(ManagerBanks, EverySourceKindLoads)
     } cases[] = {
         { "file", file, ZEVO_OK },
         { "memory point", memory.source(), ZEVO_OK },
+        { "memory copy", copied, ZEVO_OK },
         { "custom callbacks", custom, ZEVO_OK },
         { "missing file", missing, ZEVO_ERR_FILE_NOTFOUND },
     };
