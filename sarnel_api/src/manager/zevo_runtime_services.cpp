@@ -75,6 +75,8 @@ ZEVO_RESULT AsyncManager::createCommandCapture(void** printer)
 
 ZEVO_RESULT AsyncManager::releaseCommandCapture(void* printer) { return printer ? ZEVO_ERR_UNIMPLEMENTED : ZEVO_OK; }
 
+ZEVO_RESULT AsyncManager::captureText(const char*) { return ZEVO_ERR_UNIMPLEMENTED; }
+
 namespace Monitoring {
 
 namespace {

@@ -37,6 +37,8 @@ public:
     ZEVO_RESULT createCommandCapture(void** printer);
     /// Unregisters and destroys a printer from createCommandCapture.
     ZEVO_RESULT releaseCommandCapture(void* printer);
+    /// Hands a captured record's call text to every registered printer: none can be registered yet (66).
+    ZEVO_RESULT captureText(const char* text);
 
     Manager* mManager = nullptr;
     float mRoundedPeriod = 0.0f;
