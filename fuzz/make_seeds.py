@@ -434,6 +434,8 @@ def main():
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
     write(os.path.join(corpus, 'vqz5_container'), vqz_seeds())
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_load'))
+    # The manager's loader reads the same files.
+    bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_manager_load'))
     vorbis_seeds(os.path.abspath(build), corpus)
     return 0
 

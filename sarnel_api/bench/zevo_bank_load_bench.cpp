@@ -1,7 +1,9 @@
 // Loading a bank of 200 events, each with one second of 48 kHz stereo PCM, from a file in the page cache:
 // from queueing the load until every event reports its sample data loaded, against reading the file's
-// bytes in the same run (the goal is at most 1.1 times as long). Also the project list's read rate for a
-// bank of 5,000 events without sample data.
+// bytes in the same run (the goal is at most 1.1 times as long). The sample data of each load lives in
+// blocks freshly taken from the system, so the fair comparison is the read into a fresh block
+// (fresh:1); the read into a kept buffer (fresh:0) shows what the copy alone costs. Also the project
+// list's read rate for a bank of 5,000 events without sample data.
 #include "bank_build_support.h"
 #include "manager_bank_support.h"
 #include "sample_bank_support.h"
@@ -20,6 +22,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,19 +62,25 @@ SampleBank& sampleBank()
     return bank;
 }
 
+/// Reads the bank file's bytes. With `fresh` the bytes go into a block allocated for each read, as a
+/// load's sample data does: on a system where touching new pages is costly that dominates both.
 void BM_ReadBankFileBytes(benchmark::State& state)
 {
     SampleBank& bank = sampleBank();
-    std::vector<uint8_t> buffer(bank.size);
+    const bool fresh = state.range(0) != 0;
+    std::unique_ptr<uint8_t[]> kept(new uint8_t[bank.size]);
     for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> block(fresh ? new uint8_t[bank.size] : nullptr);
+        uint8_t* into = fresh ? block.get() : kept.get();
         FILE* f = fopen(bank.path.c_str(), "rb");
-        size_t got = fread(buffer.data(), 1, buffer.size(), f);
+        size_t got = fread(into, 1, bank.size, f);
         fclose(f);
         benchmark::DoNotOptimize(got);
+        benchmark::DoNotOptimize(into);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bank.size);
 }
-BENCHMARK(BM_ReadBankFileBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBankFileBytes)->Arg(0)->Arg(1)->ArgName("fresh")->Unit(benchmark::kMillisecond);
 
 void BM_LoadBankUntilEveryEventIsLoaded(benchmark::State& state)
 {

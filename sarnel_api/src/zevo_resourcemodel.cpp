@@ -1,6 +1,8 @@
 #include "zevo_resourcemodel.h"
 
+#include "zevo_debug.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_runtime_encoder.h"
 
 namespace Zevo {
 
@@ -10,22 +12,35 @@ WaveformResourceModel::~WaveformResourceModel()
         mInstance->mResource = nullptr;
 }
 
+namespace {
+
+/// The audio file path the tool's callback gives (a null text is an empty path).
+ZEVO_RESULT pathFromCallback(RuntimeAPI::WaveformCallbackInterface* callback, RuntimeString* path)
+{
+    const char* text = nullptr;
+    ZEVO_CHECK_RESULT(callback->getFilePath(&text));
+    return ZEVO_TRACE(path->assign(text ? text : ""));
+}
+
+} // namespace
+
 ZEVO_RESULT LooseWaveformResourceModel::getPath(RuntimeString* path) const
 {
-    if (mCallbackInterface) {
-        ZEVO_CHECK_RESULT(mCallbackInterface->getPath(path));
-        return ZEVO_OK;
-    }
-    ZEVO_CHECK_RESULT(path->assign(mPath.c_str()));
-    return ZEVO_OK;
+    if (mCallbackInterface)
+        return pathFromCallback(mCallbackInterface, path);
+    return ZEVO_TRACE(path->assign(mPath.c_str()));
 }
 
 ZEVO_RESULT LooseWaveformResourceModel::refreshPath()
 {
     if (!mCallbackInterface)
         return ZEVO_OK;
-    ZEVO_CHECK_RESULT(mCallbackInterface->refreshPath(&mPath));
-    return ZEVO_OK;
+    return pathFromCallback(mCallbackInterface, &mPath);
+}
+
+bool LooseWaveformResourceModel::embedInBank() const
+{
+    return mCallbackInterface && mCallbackInterface->embedInBank();
 }
 
 const WaveformSource* BankWaveformResourceModel::source() const

@@ -8,6 +8,9 @@
 
 namespace Zevo {
 
+namespace RuntimeAPI {
+class WaveformCallbackInterface;
+}
 class WaveformResourceInstance;
 class RuntimeBankModel;
 class LooseWaveformResourceModel;
@@ -29,16 +32,6 @@ struct WaveformSource
     RuntimeBankModel* mBank;
     uint32_t mSoundBankIndex;
     uint32_t mSubsoundIndex;
-};
-
-/// The tool's side of a loose resource: its current path, and whether to refill it when a bank is written.
-class LooseWaveformCallback
-{
-public:
-    virtual ~LooseWaveformCallback() = default;
-    virtual ZEVO_RESULT getPath(RuntimeString* path) = 0;
-    virtual ZEVO_RESULT refreshPath(RuntimeString* path) = 0;
-    virtual bool answer() = 0;
 };
 
 class WaveformResourceModel : public ModelBase
@@ -75,11 +68,13 @@ public:
     const WaveformSource* source() const override { return nullptr; }
     ZEVO_RESULT getPath(RuntimeString* path) const override;
     ZEVO_RESULT accept(ResourceVisitor* v) override { return v->visitLoose(this); }
+    /// Takes the stored path from the tool's callback; nothing without one.
     ZEVO_RESULT refreshPath();
-    bool callbackAnswer() const { return mCallbackInterface ? mCallbackInterface->answer() : false; }
+    /// Whether bank writing embeds the sample data: the callback's answer, false without one.
+    bool embedInBank() const;
 
     RuntimeString mPath;
-    LooseWaveformCallback* mCallbackInterface;
+    RuntimeAPI::WaveformCallbackInterface* mCallbackInterface;
 };
 
 class BankWaveformResourceModel : public WaveformResourceModel

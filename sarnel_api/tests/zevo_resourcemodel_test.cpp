@@ -4,18 +4,25 @@
 
 #include "zevo_bankmodel.h"
 #include "zevo_resourcemodel.h"
+#include "zevo_runtime_encoder.h"
 
 using namespace Zevo;
 using RuntimeTest::guid;
 
 namespace {
 
-class ToolCallback : public LooseWaveformCallback
+/// The tool's audio-file side of a loose waveform, through the public callback interface.
+class ToolCallback : public RuntimeAPI::WaveformCallbackInterface
 {
 public:
-    ZEVO_RESULT getPath(RuntimeString* path) override { return failWith ? failWith : path->assign("tool/current.wav"); }
-    ZEVO_RESULT refreshPath(RuntimeString* path) override { return path->assign("tool/refreshed.wav"); }
-    bool answer() override { return true; }
+    ZEVO_RESULT getFilePath(const char** path) override
+    {
+        *path = text;
+        return failWith;
+    }
+    bool embedInBank() override { return embed; }
+    const char* text = "tool/current.wav";
+    bool embed = true;
     ZEVO_RESULT failWith = ZEVO_OK;
 };
 
@@ -30,7 +37,7 @@ TEST(ResourceModelTest, LoosePathComesFromTheCallbackWhenThereIsOne)
     resource.mPath.assign("audio/kick.wav");
     ASSERT_EQ(resource.getPath(&path), ZEVO_OK);
     EXPECT_STREQ(path.c_str(), "audio/kick.wav");
-    EXPECT_FALSE(resource.callbackAnswer());
+    EXPECT_FALSE(resource.embedInBank()) << "nothing embeds without a callback";
     EXPECT_EQ(resource.refreshPath(), ZEVO_OK);
     EXPECT_STREQ(resource.mPath.c_str(), "audio/kick.wav");
 
@@ -38,11 +45,20 @@ TEST(ResourceModelTest, LoosePathComesFromTheCallbackWhenThereIsOne)
     resource.mCallbackInterface = &callback;
     ASSERT_EQ(resource.getPath(&path), ZEVO_OK);
     EXPECT_STREQ(path.c_str(), "tool/current.wav");
-    EXPECT_TRUE(resource.callbackAnswer());
+    EXPECT_STREQ(resource.mPath.c_str(), "audio/kick.wav") << "reading the path keeps the stored one";
+    EXPECT_TRUE(resource.embedInBank());
+    callback.embed = false;
+    EXPECT_FALSE(resource.embedInBank());
+    callback.text = "tool/renamed.wav";
     EXPECT_EQ(resource.refreshPath(), ZEVO_OK);
-    EXPECT_STREQ(resource.mPath.c_str(), "tool/refreshed.wav");
+    EXPECT_STREQ(resource.mPath.c_str(), "tool/renamed.wav");
+    callback.text = nullptr;
+    ASSERT_EQ(resource.getPath(&path), ZEVO_OK);
+    EXPECT_STREQ(path.c_str(), "") << "no text is an empty path";
     callback.failWith = ZEVO_ERR_FILE_NOTFOUND;
     EXPECT_EQ(resource.getPath(&path), ZEVO_ERR_FILE_NOTFOUND);
+    EXPECT_EQ(resource.refreshPath(), ZEVO_ERR_FILE_NOTFOUND);
+    EXPECT_STREQ(resource.mPath.c_str(), "tool/renamed.wav") << "a failed refresh keeps the stored path";
     EXPECT_EQ(resource.source(), nullptr);
 }
 

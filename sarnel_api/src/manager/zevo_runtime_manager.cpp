@@ -301,6 +301,10 @@ const ZEVO_3D_ATTRIBUTES_RECORD* Manager::listenerAttributes(int index) const
 
 ZEVO_RESULT Manager::releaseInternal()
 {
+    if (mCommandCapture && mAsyncManager) {
+        ZEVO_CHECK_RESULT(mAsyncManager->releaseCommandCapture(mCommandCapture));
+        mCommandCapture = nullptr;
+    }
     if (mAsyncManager) {
         ZEVO_CHECK_RESULT(mAsyncManager->release());
         destroy(mAsyncManager);
@@ -335,6 +339,10 @@ ZEVO_RESULT Manager::releaseInternal()
         if (mIsTool)
             ZEVO_CHECK_RESULT(mProfile->release());
         mProfile = nullptr;
+    }
+    if (mMonitoringDSP && mMonitoring) {
+        ZEVO_CHECK_RESULT(mMonitoring->releaseCaptureDSP(mMonitoringDSP));
+        mMonitoringDSP = nullptr;
     }
     destroy(mMonitoring);
     if (mSystem) {

@@ -84,8 +84,11 @@ public:
     /// Teardown: unloads every registered bank, then every bank a shadow bank still holds.
     ZEVO_RESULT unloadAllBanks();
 
-    /// One update: live update, bank loads and unloads, then the playback core.
+    /// One update: live update, bank loads and unloads, the playback core, then the requested monitoring.
     ZEVO_RESULT update(void* meter = nullptr, bool clockSampled = false);
+    /// The monitoring step of an update: records for the requested sub types; the capture DSP and the
+    /// command capture exist exactly while theirs are requested.
+    ZEVO_RESULT updateMonitoring();
     ZEVO_RESULT preUpdate();
     /// Delivers a system callback when one is installed for `type`.
     ZEVO_RESULT invokeCallback(unsigned int type, void* data);
@@ -208,6 +211,8 @@ public:
     PlaybackSystem* mPlaybackSystem = nullptr;
     AsyncManager* mAsyncManager = nullptr;
     Monitoring::Module* mMonitoring = nullptr;
+    DSP* mMonitoringDSP = nullptr;
+    void* mCommandCapture = nullptr;
     ZEVO_3D_ATTRIBUTES_RECORD mListenerAttributes[ZEVO_MAX_LISTENERS];
     ZEVO_SARNEL_ADVANCEDSETTINGS mAdvancedSettings;
     bool mIsTool = false;

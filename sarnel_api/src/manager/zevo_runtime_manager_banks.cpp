@@ -8,6 +8,7 @@
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_guid.h"
+#include "zevo_load_bank_finished.h"
 #include "zevo_loaded_copies.h"
 #include "zevo_repository.h"
 #include "zevo_shadow_bank.h"
@@ -212,6 +213,15 @@ ZEVO_RESULT Manager::reportBankLoaded(ShadowBank* shadow, ZEVO_RESULT result)
     if (shadow->mHandleBits == 0) {
         ZEVO_ASSERT_FAILED("inst->mHandleBits != 0");
         return ZEVO_ERR_INTERNAL;
+    }
+    if (mCommandCapture) {
+        LoadBankFinishedCommand record;
+        record.mBank = shadow->mBank && result == ZEVO_OK ? shadow->mBank->id() : NULL_GUID;
+        record.mHandle = shadow->mHandleBits;
+        record.mResult = result;
+        char text[128];
+        record.writeText(text, sizeof(text));
+        ZEVO_CHECK_RESULT(mAsyncManager->captureText(text));
     }
     if (shadow->mLoadingState != ShadowBank::Unloading)
         shadow->mLoadingState = result == ZEVO_OK ? ShadowBank::Loaded : ShadowBank::Error;

@@ -1,5 +1,5 @@
 // One update of a runtime manager: live update, then the bank loads and unloads that the bank loader has
-// finished, then the playback core.
+// finished, then the playback core, then the monitoring data the owner or a connected client asks for.
 #include "zevo_debug.h"
 #include "zevo_runtime_manager.h"
 
@@ -18,6 +18,34 @@ ZEVO_RESULT Manager::update(void* meter, bool clockSampled)
         return ZEVO_ERR_INTERNAL;
     }
     ZEVO_CHECK_RESULT(mPlaybackSystem->update(meter, clockSampled));
+    return ZEVO_TRACE(updateMonitoring());
+}
+
+ZEVO_RESULT Manager::updateMonitoring()
+{
+    if (!mMonitoring)
+        return ZEVO_OK;
+    const bool localAuditioning = mIsTool || mMonitoring->hasLocalDataCallback();
+    if (mMonitoring->isRequested(Monitoring::SystemStatistics))
+        ZEVO_CHECK_RESULT(mMonitoring->addSystemRecord(this));
+    if (mMonitoring->isRequested(Monitoring::EventInstances))
+        ZEVO_CHECK_RESULT(mMonitoring->addInstanceRecords(mPlaybackSystem, localAuditioning));
+    if (mMonitoring->isRequested(Monitoring::Buses))
+        ZEVO_CHECK_RESULT(mMonitoring->addBusRecords(mPlaybackSystem, localAuditioning));
+    if (mMonitoring->isRequested(Monitoring::OutputCapture)) {
+        if (!mMonitoringDSP)
+            ZEVO_CHECK_RESULT(mMonitoring->createCaptureDSP(mSystem, &mMonitoringDSP));
+    } else if (mMonitoringDSP) {
+        ZEVO_CHECK_RESULT(mMonitoring->releaseCaptureDSP(mMonitoringDSP));
+        mMonitoringDSP = nullptr;
+    }
+    if (mMonitoring->isRequested(Monitoring::CommandCapture)) {
+        if (!mCommandCapture)
+            ZEVO_CHECK_RESULT(mAsyncManager->createCommandCapture(&mCommandCapture));
+    } else if (mCommandCapture) {
+        ZEVO_CHECK_RESULT(mAsyncManager->releaseCommandCapture(mCommandCapture));
+        mCommandCapture = nullptr;
+    }
     return ZEVO_OK;
 }
 

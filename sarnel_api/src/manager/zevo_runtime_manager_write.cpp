@@ -99,7 +99,7 @@ ZEVO_RESULT collectSoundData(BankWrite* write)
     DynamicArray<ModelBase*>& loose = bank->mModels[ModelType_LooseWaveformResource];
     for (int i = 0; i < loose.count();) {
         LooseWaveformResourceModel* resource = static_cast<LooseWaveformResourceModel*>(loose[i]);
-        if (!resource->callbackAnswer()) {
+        if (!resource->embedInBank()) {
             ZEVO_CHECK_RESULT(resource->refreshPath());
             i++;
             continue;

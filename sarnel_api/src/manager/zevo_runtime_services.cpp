@@ -67,7 +67,30 @@ bool AsyncManager::isLockedByCaller() const
     return mCommandQueueLock && ZEVO_OS_CriticalSection_IsOwner(mCommandQueueLock, &owner) == ZEVO_OK && owner;
 }
 
+ZEVO_RESULT AsyncManager::createCommandCapture(void** printer)
+{
+    *printer = nullptr;
+    return ZEVO_ERR_UNIMPLEMENTED;
+}
+
+ZEVO_RESULT AsyncManager::releaseCommandCapture(void* printer) { return printer ? ZEVO_ERR_UNIMPLEMENTED : ZEVO_OK; }
+
+ZEVO_RESULT AsyncManager::captureText(const char*) { return ZEVO_ERR_UNIMPLEMENTED; }
+
 namespace Monitoring {
+
+namespace {
+
+ZEVO_RESULT setRequest(uint8_t* requests, int subType, bool requested)
+{
+    if (subType < 1 || subType >= SUB_TYPE_LIMIT)
+        return ZEVO_ERR_INVALID_PARAM;
+    const uint8_t bit = (uint8_t)(1u << subType);
+    *requests = requested ? (uint8_t)(*requests | bit) : (uint8_t)(*requests & ~bit);
+    return ZEVO_OK;
+}
+
+} // namespace
 
 ZEVO_RESULT Module::init(Profile* profile)
 {
@@ -75,6 +98,32 @@ ZEVO_RESULT Module::init(Profile* profile)
     mInitialized = true;
     return ZEVO_OK;
 }
+
+ZEVO_RESULT Module::setLocalRequest(int subType, bool requested) { return setRequest(&mLocalRequests, subType, requested); }
+
+ZEVO_RESULT Module::setRemoteRequest(int subType, bool requested)
+{
+    return setRequest(&mRemoteRequests, subType, requested);
+}
+
+bool Module::isRequested(int subType) const
+{
+    if (subType < 1 || subType >= SUB_TYPE_LIMIT)
+        return false;
+    return ((mLocalRequests | mRemoteRequests) >> subType) & 1u;
+}
+
+ZEVO_RESULT Module::addSystemRecord(Manager*) { return ZEVO_ERR_UNIMPLEMENTED; }
+ZEVO_RESULT Module::addInstanceRecords(PlaybackSystem*, bool) { return ZEVO_ERR_UNIMPLEMENTED; }
+ZEVO_RESULT Module::addBusRecords(PlaybackSystem*, bool) { return ZEVO_ERR_UNIMPLEMENTED; }
+
+ZEVO_RESULT Module::createCaptureDSP(System*, DSP** dsp)
+{
+    *dsp = nullptr;
+    return ZEVO_ERR_UNIMPLEMENTED;
+}
+
+ZEVO_RESULT Module::releaseCaptureDSP(DSP* dsp) { return dsp ? ZEVO_ERR_UNIMPLEMENTED : ZEVO_OK; }
 
 } // namespace Monitoring
 

@@ -11,6 +11,8 @@
 #include "zevo_bankmodel.h"
 #include "zevo_busmodel.h"
 #include "zevo_effect.h"
+#include "zevo_mappingmodel.h"
+#include "zevo_curvemodel.h"
 #include "zevo_eventmodel.h"
 #include "zevo_globals.h"
 #include "zevo_instrumentmodel.h"
@@ -321,6 +323,13 @@ TEST_P(ManagerBanks, EverySourceKindLoads)
     custom.custom = BankSourceCustomInfo { (int)sizeof(BankSourceCustomInfo), &customBytes, 0, Custom::open,
                                            Custom::close, Custom::read, Custom::seek };
     AlignedBytes memory(bytes);
+    // A copied memory bank: a 32-byte aligned pool block that the bank owns and frees when it is unloaded.
+    BankSource copied;
+    copied.location = BankSource::Memory;
+    copied.memory.buffer = gGlobals->mMemPool->allocAligned(bytes.size(), 32, ZEVO_SRC, __LINE__, 0, false);
+    copied.memory.length = (int32_t)bytes.size();
+    ASSERT_NE(copied.memory.buffer, nullptr);
+    memcpy(copied.memory.buffer, bytes.data(), bytes.size());
     ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
     struct Case
     {
@@ -330,6 +339,7 @@ TEST_P(ManagerBanks, EverySourceKindLoads)
     } cases[] = {
         { "file", file, ZEVO_OK },
         { "memory point", memory.source(), ZEVO_OK },
+        { "memory copy", copied, ZEVO_OK },
         { "custom callbacks", custom, ZEVO_OK },
         { "missing file", missing, ZEVO_ERR_FILE_NOTFOUND },
     };
@@ -686,6 +696,284 @@ TEST_P(ManagerBanks, TwoOldBanksSharingModelsFixThemUpOnce)
     EXPECT_EQ(find<WaveformInstrumentModel>(20)->getRefCount(), 2);
     EXPECT_EQ(find<WaveformInstrumentModel>(20)->mVolume, -12.0f) << "doubled by the first load only";
     EXPECT_FLOAT_EQ(static_cast<RandomModulatorModel*>(find<ModulatorModel>(26))->mAmount, 0.6f);
+}
+
+/// The model `n` that a bank lists under `type`.
+template <typename T> T* listed(RuntimeBankModel* bank, ModelType type, uint32_t n)
+{
+    for (int i = 0; i < bank->mModels[type].count(); i++)
+        if (static_cast<T*>(bank->mModels[type][i])->mID == guid(n))
+            return static_cast<T*>(bank->mModels[type][i]);
+    ADD_FAILURE() << "no model " << n;
+    return nullptr;
+}
+
+/// Speaker modes that mark which channel-format rule ran; files before 59 store only mono, stereo and default.
+struct FormatMarks
+{
+    uint32_t inputIn, inputOut, masterIn, spawning;
+};
+const FormatMarks CURRENT_MARKS = { ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_QUAD, ZEVO_SPEAKERMODE_7POINT1,
+                                    ZEVO_SPEAKERMODE_SURROUND };
+const FormatMarks OLD_MARKS = { ZEVO_SPEAKERMODE_MONO, ZEVO_SPEAKERMODE_STEREO, ZEVO_SPEAKERMODE_MONO,
+                                ZEVO_SPEAKERMODE_STEREO };
+
+/// Models for every channel-format rule of old banks: input bus 1 (output mask 0x33), the global master bus
+/// 4 (stereo out), spawning instrument 30 (mask 0x1F) playing multi instrument 17, multi instrument 18 and
+/// programmer instrument 70 with their output unset, panner 80 (in files that store the panner's current
+/// parameters) with its speaker mode unset, and return bus 3 (stereo out) with a side-chain 72 last.
+void addFormatModels(RuntimeBankModel* bank, const FormatMarks& marks, bool panner)
+{
+    InputBusModel* input = listed<InputBusModel>(bank, ModelType_InputBus, 1);
+    input->mInputChannelLayout = marks.inputIn;
+    input->mOutputSpeakerMode = marks.inputOut;
+    input->mOutputChannelMask = 0x33;
+    listed<MasterBusModel>(bank, ModelType_MasterBus, 4)->mInputChannelLayout = marks.masterIn;
+    SpawningInstrumentModel* spawning = listModel<SpawningInstrumentModel>(bank, ModelType_SpawningInstrument);
+    spawning->mID = guid(30);
+    spawning->mOutputSpeakerMode = marks.spawning;
+    spawning->mOutputChannelMask = 0x1F;
+    spawning->mEntries.add(PlaylistEntry { guid(17), 1.0f });
+    listModel<MultiInstrumentModel>(bank, ModelType_MultiInstrument)->mID = guid(18);
+    listModel<ProgrammerInstrumentModel>(bank, ModelType_ProgrammerInstrument)->mID = guid(70);
+    if (panner)
+        listModel<BuiltInEffectModel>(bank, ModelType_BuiltInEffect, guid(80), (uint32_t)ZEVO_DSP_TYPE_PAN);
+    ReturnBusModel* ret = listed<ReturnBusModel>(bank, ModelType_ReturnBus, 3);
+    ret->mOutputSpeakerMode = ZEVO_SPEAKERMODE_STEREO;
+    listModel<SideChainEffectModel>(bank, ModelType_SideChainEffect)->mID = guid(72);
+    ret->mPostFaderEffects.add(guid(72));
+}
+
+TEST_P(ManagerBanks, OldChannelFormatsFollowTheRulesOfTheirVersion)
+{
+    enum Rule { MasterTrack = 1, EventSounds = 2, Scatterer = 4, Programmer = 8, SideChain = 16, Panner = 32 };
+    struct Case
+    {
+        int version;
+        int rules;
+    } cases[] = {
+        { 57, MasterTrack | EventSounds | Scatterer | SideChain | Panner },
+        { 58, MasterTrack | Scatterer | SideChain | Panner },
+        { 60, MasterTrack | Scatterer | Programmer | SideChain | Panner },
+        { 63, MasterTrack | Programmer | SideChain | Panner },
+        { 73, Programmer | SideChain | Panner },
+        { 74, Programmer | Panner },
+        { 75, Panner },
+        { 76, 0 },
+        { 88, 0 },
+    };
+    BankContent content;
+    content.playlist = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const bool current = c.version >= 59;
+        const FormatMarks& marks = current ? CURRENT_MARKS : OLD_MARKS;
+        content.more = [&](RuntimeBankModel* bank) { addFormatModels(bank, marks, current); };
+        ShadowBank* shadow = load(bankFile(1000, content, c.version));
+        ASSERT_EQ(shadow->mLoadResult, ZEVO_OK);
+        auto applied = [&](Rule rule) { return (c.rules & rule) != 0; };
+        // The master bus puts out what it takes in once the event rule ran for the bank that brings it.
+        const uint32_t master = applied(MasterTrack) ? marks.masterIn : (uint32_t)ZEVO_SPEAKERMODE_STEREO;
+        EXPECT_EQ(find<MasterBusModel>(4)->mOutputSpeakerMode, master);
+        EXPECT_EQ(find<MasterBusModel>(5)->mOutputSpeakerMode, applied(MasterTrack) ? marks.inputIn : 0u);
+        EventInstrumentModel* sounds = find<EventInstrumentModel>(21);
+        EXPECT_EQ(sounds->mOutputSpeakerMode, applied(EventSounds) ? marks.inputOut : 0u);
+        EXPECT_EQ(sounds->mOutputChannelMask, applied(EventSounds) ? 0x33u : 0xFFFFFFFFu);
+        MultiInstrumentModel* played = find<MultiInstrumentModel>(17);
+        const uint32_t unset = applied(Panner) ? master : 0u;
+        EXPECT_EQ(played->mOutputSpeakerMode, applied(Scatterer) ? marks.spawning : unset);
+        EXPECT_EQ(played->mOutputChannelMask, applied(Scatterer) ? 0x1Fu : 0xFFFFFFFFu);
+        EXPECT_EQ(find<MultiInstrumentModel>(18)->mOutputSpeakerMode, unset);
+        EXPECT_EQ(find<ProgrammerInstrumentModel>(70)->mOutputSpeakerMode,
+                  applied(Programmer) ? (uint32_t)ZEVO_SPEAKERMODE_MONO : 0u);
+        EXPECT_EQ(find<SideChainEffectModel>(72)->mInputChannelLayout,
+                  applied(SideChain) ? (uint32_t)ZEVO_SPEAKERMODE_STEREO : 0u);
+        if (current) {
+            BuiltInEffectModel* panner = find<BuiltInEffectModel>(80);
+            ASSERT_GT(panner->parameterCount(), 20);
+            ASSERT_EQ(panner->getParameter(20)->type(), (uint32_t)ZEVO_DSP_PARAMETER_TYPE_INT);
+            EXPECT_EQ(static_cast<EffectParameterInt*>(panner->getParameter(20))->mValue, (int)unset);
+        }
+        EXPECT_EQ(mManager->unloadBank(shadow->mBank), ZEVO_OK);
+        EXPECT_EQ(registered(), 0);
+    }
+}
+
+/// An id as the runtime's messages write it.
+std::string braced(const ZEVO_GUID& id)
+{
+    char text[40];
+    snprintf(text, sizeof(text), "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", id.Data1, id.Data2, id.Data3,
+             id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
+    return text;
+}
+
+TEST_P(ManagerBanks, EventSoundFormatsWaitForTheMasterBankAndWarnOfMissingInputBuses)
+{
+    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
+    // A version-57 bank without the mixer: the event's input bus 1 comes with it, the master bus does not.
+    BankContent sounds;
+    sounds.mixer = false;
+    sounds.more = [](RuntimeBankModel* bank) {
+        InputBusModel* input = listModel<InputBusModel>(bank, ModelType_InputBus, guid(1));
+        input->mOutputSpeakerMode = ZEVO_SPEAKERMODE_STEREO;
+        input->mOutputChannelMask = 0x33;
+    };
+    ShadowBank* early = load(bankFile(1000, sounds, 57));
+    ASSERT_EQ(early->mLoadResult, ZEVO_OK);
+    EXPECT_EQ(find<EventInstrumentModel>(21)->mOutputSpeakerMode, 0u) << "no master bus yet";
+    BankContent mixer;
+    mixer.event = mixer.nested = mixer.waveform = false;
+    ShadowBank* master = load(bankFile(1001, mixer));
+    ASSERT_EQ(master->mLoadResult, ZEVO_OK);
+    EXPECT_EQ(find<EventInstrumentModel>(21)->mOutputSpeakerMode, (uint32_t)ZEVO_SPEAKERMODE_STEREO);
+    EXPECT_EQ(find<EventInstrumentModel>(21)->mOutputChannelMask, 0x33u);
+    EXPECT_EQ(mManager->unloadBank(early->mBank), ZEVO_OK);
+
+    // With the master bus there, an event whose input bus is missing keeps its sounds' format.
+    BankContent missing;
+    missing.mixer = false;
+    missing.more = [](RuntimeBankModel* bank) {
+        first<EventModel>(bank, ModelType_Event)->mInputBus = guid(99);
+    };
+    ShadowBank* late = load(bankFile(1002, missing, 57));
+    ASSERT_EQ(late->mLoadResult, ZEVO_OK);
+    EXPECT_EQ(find<EventInstrumentModel>(21)->mOutputSpeakerMode, 0u);
+    EXPECT_TRUE(log.contains("Event instrument '" + braced(guid(10)) + "' has missing input bus '" + braced(guid(99))
+                             + "'"));
+}
+
+/// An envelope modulator 27 on the volume of waveform instrument 20, driven (as older files store it) by
+/// effect 81 of DSP type `dspType` with attack 12 ms and release 300 ms, which side-chain 82 feeds.
+void addEnvelopeFollower(RuntimeBankModel* bank, uint32_t dspType)
+{
+    EnvelopeModulatorModel* envelope =
+        listModel<EnvelopeModulatorModel>(bank, ModelType_Modulator, guid(27), guid(20), 0, 0u);
+    envelope->mLegacy[1] = 0.4f;
+    envelope->mSideChainEffect = guid(81);
+    ModelProperty* volume = nullptr;
+    ASSERT_EQ(first<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument)->getOrCreateProperty(0, &volume),
+              ZEVO_OK);
+    volume->mModulators.add(guid(27));
+    BuiltInEffectModel* effect = listModel<BuiltInEffectModel>(bank, ModelType_BuiltInEffect, guid(81), dspType);
+    EffectParameterFloat* attack = nullptr;
+    EffectParameterFloat* release = nullptr;
+    ASSERT_EQ(effect->mParameters.resize(2), ZEVO_OK);
+    ASSERT_EQ(effect->createFloatParameter(0, &attack), ZEVO_OK);
+    ASSERT_EQ(effect->createFloatParameter(1, &release), ZEVO_OK);
+    attack->mValue = 12.0f;
+    release->mValue = 300.0f;
+    SideChainEffectModel* sideChain = listModel<SideChainEffectModel>(bank, ModelType_SideChainEffect);
+    sideChain->mID = guid(82);
+    sideChain->mTargetEffects.add(guid(81));
+}
+
+TEST_P(ManagerBanks, EnvelopeFollowersOfOldBanksBecomeModulatorInputs)
+{
+    BankContent content;
+    content.nested = false;
+    content.more = [](RuntimeBankModel* bank) { addEnvelopeFollower(bank, ZEVO_DSP_TYPE_ENVELOPEFOLLOWER); };
+    ShadowBank* shadow = load(bankFile(1000, content, 82));
+    ASSERT_EQ(shadow->mLoadResult, ZEVO_OK);
+    EnvelopeModulatorModel* envelope = static_cast<EnvelopeModulatorModel*>(find<ModulatorModel>(27));
+    EXPECT_EQ(envelope->mAttackTime, 12.0f);
+    EXPECT_EQ(envelope->mReleaseTime, 300.0f);
+    EXPECT_EQ(envelope->mSideChainEffect, NULL_GUID);
+    ASSERT_EQ(envelope->mSideChainInputs.count(), 1);
+    EXPECT_EQ(envelope->mSideChainInputs[0], guid(82));
+    EXPECT_FLOAT_EQ(envelope->mAmount, 0.4f) << "the modulator target fix-up ran too";
+    SideChainEffectModel* sideChain = find<SideChainEffectModel>(82);
+    EXPECT_EQ(sideChain->mTargetEffects.count(), 0);
+    ASSERT_EQ(sideChain->mTargetModulators.count(), 1);
+    EXPECT_EQ(sideChain->mTargetModulators[0], guid(27));
+    EXPECT_EQ(find<BuiltInEffectModel>(81)->mSideChainInputs.count(), 0);
+    EXPECT_EQ(mManager->unloadBank(shadow->mBank), ZEVO_OK);
+
+    // Driven by an echo instead of an envelope follower, the load fails; its unload leaves nothing registered.
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    content.more = [](RuntimeBankModel* bank) { addEnvelopeFollower(bank, ZEVO_DSP_TYPE_ECHO); };
+    ShadowBank* wrong = load(bankFile(1001, content, 82));
+    EXPECT_EQ(wrong->mLoadResult, ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(wrong->mLoadingState, ShadowBank::Error);
+    EXPECT_TRUE(log.contains("effect->DSPType() == ZEVO_DSP_TYPE_ENVELOPEFOLLOWER"));
+    EXPECT_GT(registered(), 0) << "what the failed load registered stays until the bank is unloaded";
+    EXPECT_EQ(mManager->unloadBank(wrong->mBank), ZEVO_OK);
+    EXPECT_EQ(registered(), 0);
+    EXPECT_EQ(load(bankFile(1002, BankContent {}, 82))->mLoadResult, ZEVO_OK) << "the next bank loads";
+}
+
+TEST_P(ManagerBanks, LoadingModesAndAutomatedVolumesOfOldBanks)
+{
+    // Below 70 the mode is stored with the instrument; the resource takes it.
+    for (int version : { 69, 70 }) {
+        SCOPED_TRACE(version);
+        BankContent content;
+        content.nested = false;
+        content.more = [](RuntimeBankModel* bank) {
+            first<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument)->mMode = 2;
+            first<BankWaveformResourceModel>(bank, ModelType_BankWaveformResource)->mLoadingMode = 1;
+        };
+        ShadowBank* shadow = load(bankFile(1000, content, version));
+        ASSERT_EQ(shadow->mLoadResult, ZEVO_OK);
+        EXPECT_EQ(find<BankWaveformResourceModel>(23)->mLoadingMode, version < 70 ? 2u : 1u);
+        EXPECT_EQ(mManager->unloadBank(shadow->mBank), ZEVO_OK);
+    }
+    // An automated volume of -6 dB below 86 moves into its curve and the transition curve that overrides
+    // the same controller: through the mapping 0 -> -24 dB, 1 -> 0 dB the points 0.25 (-18 dB) and 0.75
+    // (-6 dB) become 0 (-24 dB) and 0.5 (-12 dB); the volume doubles (file after 55).
+    const float points[] = { 0.25f, 0.75f };
+    const float shifted[] = { 0.0f, 0.5f };
+    for (int version : { 85, 86 }) {
+        SCOPED_TRACE(version);
+        BankContent content;
+        content.nested = false;
+        content.more = [&](RuntimeBankModel* bank) {
+            WaveformInstrumentModel* instrument = first<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
+            instrument->mVolume = -6.0f;
+            ModelProperty* volume = nullptr;
+            ASSERT_EQ(instrument->getOrCreateProperty(0, &volume), ZEVO_OK);
+            volume->mMapping = guid(90);
+            volume->mControllers.add(guid(91));
+            MappingModel* mapping = listModel<MappingModel>(bank, ModelType_Mapping);
+            mapping->mID = guid(90);
+            mapping->mPoints.add(MappingPoint { 0.0f, -24.0f });
+            mapping->mPoints.add(MappingPoint { 1.0f, 0.0f });
+            ControllerModel* controller = listModel<ControllerModel>(bank, ModelType_Controller);
+            controller->mID = guid(91);
+            controller->mCurve = guid(92);
+            for (uint32_t id : { 92u, 93u }) {
+                CurveModel* curve = listModel<CurveModel>(bank, ModelType_Curve);
+                curve->mID = guid(id);
+                for (float value : points) {
+                    CurvePoint point;
+                    point.mPosition = value;
+                    point.mValue = value;
+                    curve->mPoints.add(point);
+                }
+            }
+            TransitionRegion* region = allocModel<TransitionRegion>(ZEVO_SRC, __LINE__, guid(94));
+            region->mLength = 4800;
+            region->mLeadInLength = 4800;
+            TransitionCurve* override = allocModel<TransitionCurve>(ZEVO_SRC, __LINE__);
+            override->mNode.setData(override);
+            override->mTarget = guid(91);
+            override->mCurve = guid(93);
+            region->mControllerOverrides.addTail(&override->mNode);
+            first<TimelineModel>(bank, ModelType_Timeline)->mTransitionRegions.addTail(&region->mNode);
+        };
+        ShadowBank* shadow = load(bankFile(1000, content, version));
+        ASSERT_EQ(shadow->mLoadResult, ZEVO_OK);
+        for (uint32_t id : { 92u, 93u }) {
+            CurveModel* curve = find<CurveModel>(id);
+            ASSERT_EQ(curve->mPoints.count(), 2);
+            for (int i = 0; i < 2; i++) {
+                EXPECT_FLOAT_EQ(curve->mPoints[i].mValue, version < 86 ? shifted[i] : points[i]) << id << " point " << i;
+            }
+        }
+        EXPECT_EQ(find<WaveformInstrumentModel>(20)->mVolume, version < 86 ? -12.0f : -6.0f);
+        EXPECT_EQ(mManager->unloadBank(shadow->mBank), ZEVO_OK);
+        EXPECT_EQ(registered(), 0);
+    }
 }
 
 ZEVO_INSTANTIATE_LOADER_MODES(ManagerBanks);

@@ -266,6 +266,49 @@ TEST(ManagerLifecycle, CommandQueueLockBelongsToOneThread)
     EXPECT_EQ(m->release(), ZEVO_OK);
 }
 
+TEST(ManagerUpdate, MonitoringWorkRunsOnlyForTheRequestedSubTypes)
+{
+    Manager* m = nullptr;
+    ASSERT_EQ(Manager::create(false, &m), ZEVO_OK);
+    ASSERT_EQ(m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    ASSERT_EQ(m->init(8, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr), ZEVO_OK);
+    Monitoring::Module* monitoring = m->monitoring();
+    EXPECT_EQ(m->update(), ZEVO_OK) << "nothing requested: no monitoring work";
+    EXPECT_EQ(m->mMonitoringDSP, nullptr);
+    EXPECT_EQ(m->mCommandCapture, nullptr);
+    // Record builders, output capture and command capture are not there yet: a request for any of them
+    // fails the update rather than passing silently, and the update runs again once it is withdrawn.
+    struct Case
+    {
+        int subType;
+        bool remote;
+    } cases[] = { { 1, false }, { 2, false }, { 4, false }, { 5, false }, { 6, false },
+                  { 1, true },  { 2, true },  { 4, true },  { 5, true },  { 6, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.subType) + (c.remote ? " remote" : " local"));
+        auto request = [&](bool on) {
+            return c.remote ? monitoring->setRemoteRequest(c.subType, on) : monitoring->setLocalRequest(c.subType, on);
+        };
+        ASSERT_EQ(request(true), ZEVO_OK);
+        EXPECT_TRUE(monitoring->isRequested(c.subType));
+        EXPECT_EQ(m->update(), ZEVO_ERR_UNIMPLEMENTED);
+        EXPECT_EQ(m->mMonitoringDSP, nullptr);
+        EXPECT_EQ(m->mCommandCapture, nullptr);
+        ASSERT_EQ(request(false), ZEVO_OK);
+        EXPECT_FALSE(monitoring->isRequested(c.subType));
+        EXPECT_EQ(m->update(), ZEVO_OK);
+    }
+    // Sub type 3 is served elsewhere; sub types outside 1 to 6 cannot be requested.
+    ASSERT_EQ(monitoring->setLocalRequest(3, true), ZEVO_OK);
+    EXPECT_EQ(m->update(), ZEVO_OK);
+    for (int subType : { 0, 7, -1 }) {
+        EXPECT_EQ(monitoring->setLocalRequest(subType, true), ZEVO_ERR_INVALID_PARAM) << subType;
+        EXPECT_EQ(monitoring->setRemoteRequest(subType, true), ZEVO_ERR_INVALID_PARAM) << subType;
+        EXPECT_FALSE(monitoring->isRequested(subType));
+    }
+    EXPECT_EQ(m->release(), ZEVO_OK);
+}
+
 TEST(ManagerLifecycle, FailingEachAllocationOfCreateAndInitFailsCleanly)
 {
     RuntimeTest::PoolSpy spy;

@@ -31,20 +31,20 @@ using RuntimeTest::guid;
 namespace {
 
 /// The tool side of a loose waveform: its path, and whether bank writing embeds it.
-class ToolWaveform : public LooseWaveformCallback
+class ToolWaveform : public RuntimeAPI::WaveformCallbackInterface
 {
 public:
     ToolWaveform(std::string path, bool embed) : mPath(std::move(path)), mEmbed(embed) { }
-    ZEVO_RESULT getPath(RuntimeString* path) override { return path->assign(mPath.c_str()); }
-    ZEVO_RESULT refreshPath(RuntimeString* path) override
+    ZEVO_RESULT getFilePath(const char** path) override
     {
-        refreshed++;
-        return path->assign(mPath.c_str());
+        pathRequests++;
+        *path = mPath.c_str();
+        return ZEVO_OK;
     }
-    bool answer() override { return mEmbed; }
+    bool embedInBank() override { return mEmbed; }
     std::string mPath;
     bool mEmbed;
-    int refreshed = 0;
+    int pathRequests = 0;
 };
 
 class AudioTable : public RuntimeAPI::BankCallbackInterface
@@ -328,7 +328,7 @@ TEST_F(BankWriting, WaveformsWithoutDataAreWrittenWithoutIndicesAndLooseOnesStay
     EXPECT_EQ(back.waveform(guid(201))->mSource.mSoundBankIndex, 0u);
     ASSERT_EQ(back->mModels[ModelType_LooseWaveformResource].count(), 1);
     EXPECT_EQ(back.model<LooseWaveformResourceModel>(ModelType_LooseWaveformResource, 0)->mID, guid(207));
-    EXPECT_EQ(mCallbacks[3]->refreshed, 1);
+    EXPECT_EQ(mCallbacks[3]->pathRequests, 1) << "the loose one refreshed its path once";
     ASSERT_EQ(mEncoder.builds.size(), 1u);
     EXPECT_EQ(mEncoder.builds[0].names.size(), 1u);
 }

@@ -1,0 +1,58 @@
+// Bank files through a game runtime's own bank loader: whatever bytes come are queued as a memory bank,
+// read, registered, linked and fixed up in the update (without loader threads, so every run is the same),
+// then unloaded. The load must end in the loaded or the error state, and the unload must give every byte of
+// pool memory back: what a damaged file leaves behind is a finding as much as a crash.
+#include "manager_bank_support.h"
+#include "zevo_bankmodel.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
+#include "zevo_runtime_manager.h"
+#include "zevo_shadow_bank.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+Zevo::Manager* manager()
+{
+    static Zevo::Manager* instance = [] {
+        Zevo::Manager* m = nullptr;
+        if (Zevo::Manager::create(false, &m) != ZEVO_OK
+            || m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) != ZEVO_OK
+            || m->init(32, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS, 0, nullptr)
+                != ZEVO_OK)
+            abort();
+        return m;
+    }();
+    return instance;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Zevo::Manager* m = manager();
+    const unsigned int start = Zevo::gGlobals->mMemPool->getCurrentAlloced();
+    // A memory bank hands the runtime a 32-byte aligned pool copy, which the bank frees when it goes.
+    Zevo::BankSource source;
+    source.location = Zevo::BankSource::Memory;
+    source.memory.buffer = Zevo::gGlobals->mMemPool->allocAligned(size + 1, 32, ZEVO_SRC, __LINE__, 0, false);
+    source.memory.length = (int)size;
+    if (!source.memory.buffer)
+        abort();
+    memcpy(source.memory.buffer, data, size);
+    static uint32_t handle = 0;
+    Zevo::ShadowBank* shadow = BankTest::queueBank(m, source, ++handle);
+    if (!shadow || !BankTest::settleBankLoads(m))
+        abort();
+    if (shadow->mLoadingState != Zevo::ShadowBank::Loaded && shadow->mLoadingState != Zevo::ShadowBank::Error)
+        abort();
+    if (shadow->mLoadingState == Zevo::ShadowBank::Error && shadow->mLoadResult == ZEVO_OK)
+        abort();
+    if (m->unloadBank(shadow->mBank) != ZEVO_OK || !BankTest::settleBankLoads(m))
+        abort();
+    if (Zevo::gGlobals->mMemPool->getCurrentAlloced() != start)
+        abort();
+    return 0;
+}
