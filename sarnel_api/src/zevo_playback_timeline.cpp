@@ -1,0 +1,152 @@
+#include "zevo_playback_timeline.h"
+
+#include "zevo.h"
+#include "zevo_debug.h"
+#include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_event.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_timelinemodel.h"
+
+namespace Zevo {
+
+namespace {
+
+/// Scheduling delay of scheduling kind 2 (events that stream), in ticks.
+const long long kStreamingScheduleDelay = 8192;
+
+} // namespace
+
+uint32_t ticksToTimelineSamples(unsigned long long ticks, int rate)
+{
+    unsigned long long samples = rate == (int)TIMELINE_RATE || rate <= 0 ? ticks : ticks * TIMELINE_RATE / (unsigned)rate;
+    return samples > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)samples;
+}
+
+unsigned long long timelineSamplesToTicks(uint32_t samples, int rate)
+{
+    if (rate == (int)TIMELINE_RATE || rate <= 0)
+        return samples;
+    return (unsigned long long)samples * (unsigned)rate / TIMELINE_RATE;
+}
+
+uint32_t addPositions(uint32_t a, uint32_t b)
+{
+    const unsigned long long sum = (unsigned long long)a + b;
+    return sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)sum;
+}
+
+TimelineInstance::TimelineInstance(EventInstance* owner, TimelineModel* model, PlaybackSystem* playback)
+    : mOwner(owner), mModel(model), mPlayback(playback)
+{
+}
+
+long long TimelineInstance::getScheduleDelay() const
+{
+    if (mDelayOverride != -1)
+        return mDelayOverride;
+    switch (mOwner->model()->effectiveSchedulingMode()) {
+    case 0:
+    case 4:
+        return 0;
+    case 2:
+        return kStreamingScheduleDelay;
+    case 1:
+    case 3: {
+        float pitch = 1.0f;
+        BusInstance* master = mOwner->masterTrack();
+        if (master && master->channelGroup() && master->channelGroup()->getPitch(&pitch) != ZEVO_OK) {
+            ZEVO_ASSERT_FAILED("masterTrack->channelGroup()->getPitch(&pitch) == ZEVO_OK");
+            return 0;
+        }
+        const float m = mPlayback->isAsynchronous() ? 1.0f : 2.0f;
+        return (long long)(m * pitch * (float)mPlayback->dspBufferLength());
+    }
+    default:
+        ZEVO_ASSERT_FAILED("false");
+        return 0;
+    }
+}
+
+unsigned long long TimelineInstance::clockForPosition(uint32_t position) const
+{
+    return mOriginClock + timelineSamplesToTicks(position, mPlayback->outputRate());
+}
+
+ZEVO_RESULT TimelineInstance::start(unsigned long long now)
+{
+    const long long delay = getScheduleDelay();
+    mOriginClock = now + (unsigned long long)(delay > 0 ? delay : 0);
+    mPosition = 0;
+    mScheduledTo = 0;
+    mScheduledAll = false;
+    mLength = 0;
+    if (mModel)
+        ZEVO_CHECK_RESULT(mModel->length(&mLength));
+    mRunning = true;
+    return ZEVO_OK;
+}
+
+void TimelineInstance::reset()
+{
+    mRunning = false;
+    mPosition = 0;
+    mScheduledTo = 0;
+    mScheduledAll = false;
+}
+
+ZEVO_RESULT TimelineInstance::beginScheduling() { return ZEVO_TRACE(update(mOriginClock)); }
+
+ZEVO_RESULT TimelineInstance::update(unsigned long long now)
+{
+    if (!mRunning)
+        return ZEVO_OK;
+    const int rate = mPlayback->outputRate();
+    mPosition = now > mOriginClock ? ticksToTimelineSamples(now - mOriginClock, rate) : 0;
+    const long long delay = getScheduleDelay();
+    uint32_t window = ticksToTimelineSamples((unsigned long long)(delay > 0 ? delay : 0), rate);
+    window = addPositions(window, (uint32_t)(mPlayback->mLookAhead > 0 ? mPlayback->mLookAhead : 0));
+    if (window == 0)
+        window = 1;
+    return ZEVO_TRACE(scheduleUpTo(addPositions(mPosition, window)));
+}
+
+ZEVO_RESULT TimelineInstance::scheduleUpTo(uint32_t windowEnd)
+{
+    if (!mModel || mScheduledAll || windowEnd <= mScheduledTo)
+        return ZEVO_OK;
+    const DynamicArray<TimelineEntry>& entries = mModel->mTimeLockedInstruments;
+    uint32_t furthest = 0;
+    for (int i = 0; i < entries.count(); i++) {
+        const TimelineEntry& entry = entries[i];
+        furthest = furthest > entry.start ? furthest : entry.start;
+        // Entries starting in [scheduled-to, window end); the first pass includes position 0.
+        if (entry.start < mScheduledTo || entry.start >= windowEnd)
+            continue;
+        InstrumentModel* model = mOwner->lookup()->get<InstrumentModel>(entry.instrument);
+        if (!model) {
+            ZEVO_ASSERT_FAILED("instrument");
+            return ZEVO_ERR_INTERNAL;
+        }
+        InstrumentInstance* instance = nullptr;
+        ZEVO_CHECK_RESULT(createInstrumentInstance(mOwner, model, &instance));
+        ZEVO_RESULT result = instance->prepare();
+        if (result == ZEVO_OK)
+            result = mOwner->timelocked().add(instance);
+        else
+            destroyInstrumentInstance(instance);
+        ZEVO_CHECK_RESULT(result);
+        const unsigned long long startClock = clockForPosition(entry.start);
+        const unsigned long long stopClock = clockForPosition(addPositions(entry.start, entry.length));
+        ZEVO_CHECK_RESULT(instance->start(startClock, entry.length ? stopClock : 0));
+    }
+    mScheduledTo = windowEnd;
+    mScheduledAll = windowEnd > furthest;
+    return ZEVO_OK;
+}
+
+bool TimelineInstance::isFinished() const { return !mRunning || (mScheduledAll && mPosition >= mLength); }
+
+} // namespace Zevo
