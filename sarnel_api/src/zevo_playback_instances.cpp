@@ -267,10 +267,15 @@ ZEVO_RESULT PlaybackSystem::destroyEventInstance(EventInstance* instance)
 {
     if (mInUpdate)
         return ZEVO_OK;
-    ZEVO_RESULT result = instance->fireDestroyed();
-    // Instruments go first: their channels play in the master track's group.
-    instance->timelocked().close();
-    instance->triggered().close();
+    // Instruments go first (their channels play in the master track's group), and report their sounds'
+    // ends before the instance reports its own.
+    ZEVO_RESULT result = instance->timelocked().close();
+    ZEVO_RESULT closed = instance->triggered().close();
+    if (result == ZEVO_OK)
+        result = closed;
+    ZEVO_RESULT fired = instance->fireDestroyed();
+    if (result == ZEVO_OK)
+        result = fired;
     forgetEventInstance(instance);
     BusInstance* track = instance->masterTrack();
     BusInstance* input = instance->inputBus();

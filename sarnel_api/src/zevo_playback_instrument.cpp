@@ -164,6 +164,7 @@ ZEVO_RESULT WaveformInstrumentInstance::update(unsigned long long now)
         ZEVO_CHECK_RESULT(playWhenReady(now));
     if (mPlayedPending) {
         mPlayedPending = false;
+        mPlayedReported = true;
         ZEVO_CHECK_RESULT(mOwner->fireCallback(EventCallback_SoundPlayed, mSound));
     }
     if (!mChannel || mEnded)
@@ -181,9 +182,24 @@ ZEVO_RESULT WaveformInstrumentInstance::soundEnded()
     mEnded = true;
     if (mPlayedPending) {
         mPlayedPending = false;
+        mPlayedReported = true;
         ZEVO_CHECK_RESULT(mOwner->fireCallback(EventCallback_SoundPlayed, mSound));
     }
+    if (!mPlayedReported)
+        return ZEVO_OK;
+    mPlayedReported = false;
     return ZEVO_TRACE(mOwner->fireCallback(EventCallback_SoundStopped, mSound));
+}
+
+ZEVO_RESULT WaveformInstrumentInstance::close()
+{
+    if (mEnded || !mChannel)
+        return ZEVO_OK;
+    ZEVO_RESULT result = mChannel->stop();
+    if (result != ZEVO_OK && !channelEnded(result))
+        return ZEVO_TRACE(result);
+    mPlayedPending = false;
+    return ZEVO_TRACE(soundEnded());
 }
 
 ZEVO_RESULT InstrumentInstanceManager::add(InstrumentInstance* instance)
@@ -218,13 +234,17 @@ ZEVO_RESULT InstrumentInstanceManager::stopAll(unsigned long long clock)
 
 ZEVO_RESULT InstrumentInstanceManager::close()
 {
+    ZEVO_RESULT result = ZEVO_OK;
     while (mInstances.count() > 0) {
         InstrumentInstance* instance = mInstances.last();
         mInstances.erase(mInstances.count() - 1);
+        ZEVO_RESULT closed = instance->close();
+        if (result == ZEVO_OK)
+            result = closed;
         destroyInstrumentInstance(instance);
     }
     mInstances.clear();
-    return ZEVO_OK;
+    return ZEVO_TRACE(result);
 }
 
 } // namespace Zevo

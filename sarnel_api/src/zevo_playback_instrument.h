@@ -30,6 +30,8 @@ public:
     virtual ZEVO_RESULT stop(unsigned long long clock) = 0;
     /// Notices the end of the sound.
     virtual ZEVO_RESULT update(unsigned long long now) = 0;
+    /// Ends the sound now, reporting the end of a sound it reported as played.
+    virtual ZEVO_RESULT close() { return ZEVO_OK; }
     bool hasEnded() const { return mEnded; }
     unsigned long long startClock() const { return mStartClock; }
     InstrumentModel* model() const { return mModel; }
@@ -52,6 +54,7 @@ public:
     ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) override;
     ZEVO_RESULT stop(unsigned long long clock) override;
     ZEVO_RESULT update(unsigned long long now) override;
+    ZEVO_RESULT close() override;
     Channel* channel() const { return mChannel; }
 
 private:
@@ -66,6 +69,7 @@ private:
     bool mReferenced = false;
     bool mWaiting = false;
     bool mPlayedPending = false;
+    bool mPlayedReported = false;
 };
 
 /// Creates the instance of an instrument model's kind; kinds not playable yet fail with 28 and a log line.
