@@ -169,6 +169,9 @@ ZEVO_RESULT WaveformInstrumentInstance::update(unsigned long long now)
     }
     if (!mChannel || mEnded)
         return ZEVO_OK;
+    // A channel with a stop clock plays on at least until then; asking the engine earlier costs a lock.
+    if (mStopClock != 0 && now < mStopClock)
+        return ZEVO_OK;
     bool playing = false;
     ZEVO_RESULT result = mChannel->isPlaying(&playing);
     if (channelEnded(result) || (result == ZEVO_OK && !playing))
