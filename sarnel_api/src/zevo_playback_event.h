@@ -127,6 +127,7 @@ public:
     ObjectLookup* lookup() const { return mLookup; }
     bool isVirtual() const { return mVirtual; }
     bool isReleased() const { return mReleased; }
+    bool releaseWhenStopped() const { return mReleaseWhenStopped; }
 
     EventInstanceContainer* mParentContainer = nullptr;
     void* mShadow = nullptr;

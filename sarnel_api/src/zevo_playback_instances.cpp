@@ -307,6 +307,32 @@ ZEVO_RESULT PlaybackSystem::destroyAllEventInstances()
     return result;
 }
 
+ZEVO_RESULT PlaybackSystem::onDestroyEvent(EventModel* model)
+{
+    EventInstanceContainer* container = findContainer(model->id());
+    if (!container)
+        return ZEVO_OK;
+    // The container goes with its last instance, so the instances are copied first.
+    DynamicArray<EventInstance*> instances;
+    ZEVO_CHECK_RESULT(instances.append(container->mInstances.data(), container->mInstances.count()));
+    ZEVO_RESULT result = ZEVO_OK;
+    for (int i = 0; i < instances.count(); i++) {
+        EventInstance* instance = instances[i];
+        if (instance->mShadow && !instance->releaseWhenStopped())
+            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PlaybackSystem::onDestroyEvent",
+                     "Destroying event instance '%x' due to event description %s unload\n",
+                     (unsigned)(uintptr_t)instance->mShadow, GuidText(model->id()).c_str());
+        // Deferral does not apply here: the model is going away now.
+        const bool inUpdate = mInUpdate;
+        mInUpdate = false;
+        ZEVO_RESULT destroyed = destroyEventInstance(instance);
+        mInUpdate = inUpdate;
+        if (result == ZEVO_OK)
+            result = destroyed;
+    }
+    return ZEVO_TRACE(result);
+}
+
 ZEVO_RESULT PlaybackSystem::destroyReleasedInstances()
 {
     // Destroying an instance may empty and free its container, so the walk starts over after each one.

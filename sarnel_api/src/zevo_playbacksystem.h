@@ -108,6 +108,9 @@ public:
     /// Destroys an instance now, or after the update when called during it.
     ZEVO_RESULT destroyEventInstance(EventInstance* instance);
     ZEVO_RESULT destroyAllEventInstances();
+    /// An event description unloads: every instance of it goes (with a warning for those the public
+    /// interface still holds).
+    ZEVO_RESULT onDestroyEvent(EventModel* model) override;
     EventInstanceContainer* findContainer(const ZEVO_GUID& eventId) const;
     int eventInstanceCount() const;
     /// A container with a started instance joins the update; an emptied one leaves it.

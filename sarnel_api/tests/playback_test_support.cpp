@@ -65,6 +65,7 @@ bool PlaybackRuntime::loadBank(const SampleBankTest::SampleBankSpec& spec)
     ShadowBank* shadow = BankTest::queueBank(mManager, source, 7);
     if (!shadow || !BankTest::settleBankLoads(mManager))
         return false;
+    mBank = shadow->mBank;
     return shadow->mLoadResult == ZEVO_OK;
 }
 

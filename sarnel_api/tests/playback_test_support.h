@@ -14,6 +14,7 @@ namespace Zevo {
 class Manager;
 class ShadowBank;
 class PlaybackSystem;
+class RuntimeBankModel;
 class SampleWaveformResourceInstance;
 } // namespace Zevo
 
@@ -59,6 +60,8 @@ public:
     std::string mPath;
     std::vector<void*> mBlocks;
     std::vector<Zevo::SampleWaveformResourceInstance*> mHeld;
+    /// The bank model of the last load.
+    Zevo::RuntimeBankModel* mBank = nullptr;
 };
 
 /// Index of the first sample whose magnitude exceeds `threshold`, or -1.

@@ -188,6 +188,40 @@ TEST(EventRelease, DestructionWaitsForTheCallAndForTheUpdate)
     EXPECT_EQ(recorder.types, expected);
 }
 
+// Unloading the bank of a playing event destroys its instances, with one warning for each that the public
+// interface still holds; everything else of the runtime goes on.
+TEST(EventRelease, UnloadingTheDescriptionDestroysItsInstances)
+{
+    CallbackRecorder held, released;
+    PlaybackRuntime runtime(48000, false);
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 1;
+    spec.events = true;
+    ASSERT_TRUE(runtime.loadBank(spec));
+    EventInstance* a = nullptr;
+    EventInstance* b = nullptr;
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &a), ZEVO_OK);
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &b), ZEVO_OK);
+    ASSERT_EQ(a->setCallbackInterface(&held), ZEVO_OK);
+    ASSERT_EQ(b->setCallbackInterface(&released), ZEVO_OK);
+    a->mShadow = &held;
+    b->mShadow = &released;
+    ASSERT_EQ(a->loadSoundData(), ZEVO_OK);
+    runtime.update(2);
+    ASSERT_EQ(a->start(), ZEVO_OK);
+    ASSERT_EQ(b->start(), ZEVO_OK);
+    ASSERT_EQ(b->release(), ZEVO_OK);
+    runtime.update(2);
+    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
+    ASSERT_EQ(runtime.manager()->unloadBank(runtime.mBank), ZEVO_OK);
+    runtime.update(2);
+    EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0);
+    EXPECT_EQ(log.count("due to event description"), 1) << "only the instance the public interface holds";
+    EXPECT_EQ(held.types.back(), D);
+    EXPECT_EQ(released.types.back(), D);
+    EXPECT_EQ(runtime.playback()->busInstanceCount(), 0) << "the master bus went with its bank";
+}
+
 TEST(EventCreation, IndicesCountUpAndToolInstancesAreShared)
 {
     PlaybackRuntime runtime(48000, false);
