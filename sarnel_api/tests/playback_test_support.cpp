@@ -62,6 +62,11 @@ bool PlaybackRuntime::loadBank(const SampleBankTest::SampleBankSpec& spec)
     source.location = BankSource::MemoryPoint;
     source.memory.buffer = block;
     source.memory.length = (int32_t)bytes.size();
+    return loadBankFrom(source);
+}
+
+bool PlaybackRuntime::loadBankFrom(const BankSource& source)
+{
     ShadowBank* shadow = BankTest::queueBank(mManager, source, 7);
     if (!shadow || !BankTest::settleBankLoads(mManager))
         return false;

@@ -15,6 +15,7 @@ class Manager;
 class ShadowBank;
 class PlaybackSystem;
 class RuntimeBankModel;
+struct BankSource;
 class SampleWaveformResourceInstance;
 } // namespace Zevo
 
@@ -44,6 +45,8 @@ public:
 
     /// Loads a sample bank; false on failure.
     bool loadBank(const SampleBankTest::SampleBankSpec& spec);
+    /// Loads a bank from any source.
+    bool loadBankFrom(const Zevo::BankSource& source);
     /// Runs `count` runtime updates (each mixes one block).
     void update(int count = 1);
     /// Releases the runtime and returns the first channel of the rendered file.
