@@ -6,12 +6,16 @@
 #include "zevo_instrumentmodel.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_timeline.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_waveform_instance.h"
 
 namespace Zevo {
 
 namespace {
+
+/// Ticks over which a sound that starts part-way fades in.
+const unsigned long long kPartWayFadeTicks = 64;
 
 /// A channel that has ended answers with one of these; they are not failures.
 bool channelEnded(ZEVO_RESULT result) { return result == ZEVO_ERR_CHANNEL_REUSED || result == ZEVO_ERR_INVALID_HANDLE; }
@@ -134,7 +138,25 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     ZEVO_CHECK_RESULT(channel->setVolume(decibelsToGain(mModel->mVolume)));
     ZEVO_CHECK_RESULT(channel->setPitch(semitonesToRatio(mModel->mPitch)));
     // A sound that became ready after its start clock starts now, from the start of its data.
-    ZEVO_CHECK_RESULT(channel->setDelay(mStartClock > now ? mStartClock : now, mStopClock, true));
+    const unsigned long long start = mStartClock > now ? mStartClock : now;
+    ZEVO_CHECK_RESULT(channel->setDelay(start, mStopClock, true));
+    if (mOffset > 0) {
+        // Part-way into the sound: from the matching frame, faded in over 64 ticks.
+        float frequency = 0.0f;
+        unsigned int frames = 0;
+        ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
+        ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
+        const unsigned long long frame = (unsigned long long)mOffset * (unsigned long long)frequency / TIMELINE_RATE;
+        if (frame >= frames) {
+            ZEVO_CHECK_RESULT(channel->stop());
+            mChannel = nullptr;
+            mEnded = true;
+            return ZEVO_OK;
+        }
+        ZEVO_CHECK_RESULT(channel->setPosition((unsigned int)frame, ZEVO_TIMEUNIT_PCM));
+        ZEVO_CHECK_RESULT(channel->addFadePoint(start, 0.0f));
+        ZEVO_CHECK_RESULT(channel->addFadePoint(start + kPartWayFadeTicks, 1.0f));
+    }
     ZEVO_CHECK_RESULT(channel->setPaused(false));
     // Reported from the next update on, after the event's own start callbacks.
     mPlayedPending = true;

@@ -26,6 +26,12 @@ public:
     virtual ZEVO_RESULT prepare() = 0;
     /// Sounds from `startClock` until `stopClock` (0: to the end of its content).
     virtual ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) = 0;
+    /// Sounds from `clock`, `offset` timeline samples into its content, fading in.
+    virtual ZEVO_RESULT startPartWay(unsigned long long clock, unsigned long long stopClock, uint32_t offset)
+    {
+        mOffset = offset;
+        return start(clock, stopClock);
+    }
     /// Ends the sound at `clock` (at once when that is not later than its start).
     virtual ZEVO_RESULT stop(unsigned long long clock) = 0;
     /// Notices the end of the sound.
@@ -41,6 +47,8 @@ protected:
     InstrumentModel* mModel;
     unsigned long long mStartClock = 0;
     unsigned long long mStopClock = 0;
+    /// Timeline samples into the content at which the sound starts.
+    uint32_t mOffset = 0;
     bool mEnded = false;
 };
 

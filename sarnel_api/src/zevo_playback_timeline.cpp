@@ -72,13 +72,18 @@ long long TimelineInstance::getScheduleDelay() const
 
 unsigned long long TimelineInstance::clockForPosition(uint32_t position) const
 {
-    return mOriginClock + timelineSamplesToTicks(position, mPlayback->outputRate());
+    const int rate = mPlayback->outputRate();
+    if (position >= mCursorPosition)
+        return mCursorClock + timelineSamplesToTicks(position - mCursorPosition, rate);
+    const unsigned long long back = timelineSamplesToTicks(mCursorPosition - position, rate);
+    return mCursorClock > back ? mCursorClock - back : 0;
 }
 
 ZEVO_RESULT TimelineInstance::start(unsigned long long now)
 {
     const long long delay = getScheduleDelay();
-    mOriginClock = now + (unsigned long long)(delay > 0 ? delay : 0);
+    mCursorClock = now + (unsigned long long)(delay > 0 ? delay : 0);
+    mCursorPosition = 0;
     mPosition = 0;
     mScheduledTo = 0;
     mScheduledAll = false;
@@ -97,14 +102,33 @@ void TimelineInstance::reset()
     mScheduledAll = false;
 }
 
-ZEVO_RESULT TimelineInstance::beginScheduling() { return ZEVO_TRACE(update(mOriginClock)); }
+ZEVO_RESULT TimelineInstance::beginScheduling() { return ZEVO_TRACE(update(mCursorClock)); }
+
+ZEVO_RESULT TimelineInstance::setPosition(uint32_t position)
+{
+    if (!mRunning)
+        return ZEVO_OK;
+    const long long delay = getScheduleDelay();
+    const unsigned long long seekClock = mOwner->clock() + (unsigned long long)(delay > 0 ? delay : 0);
+    ZEVO_CHECK_RESULT(mOwner->timelocked().stopAll(seekClock));
+    mCursorClock = seekClock;
+    mCursorPosition = position;
+    mPosition = position;
+    mScheduledTo = position;
+    mScheduledAll = false;
+    mSeeking = true;
+    ZEVO_RESULT result = update(seekClock);
+    mSeeking = false;
+    return ZEVO_TRACE(result);
+}
 
 ZEVO_RESULT TimelineInstance::update(unsigned long long now)
 {
     if (!mRunning)
         return ZEVO_OK;
     const int rate = mPlayback->outputRate();
-    mPosition = now > mOriginClock ? ticksToTimelineSamples(now - mOriginClock, rate) : 0;
+    mPosition = now > mCursorClock ? addPositions(mCursorPosition, ticksToTimelineSamples(now - mCursorClock, rate))
+                                   : mCursorPosition;
     const long long delay = getScheduleDelay();
     uint32_t window = ticksToTimelineSamples((unsigned long long)(delay > 0 ? delay : 0), rate);
     window = addPositions(window, (uint32_t)(mPlayback->mLookAhead > 0 ? mPlayback->mLookAhead : 0));
@@ -122,8 +146,11 @@ ZEVO_RESULT TimelineInstance::scheduleUpTo(uint32_t windowEnd)
     for (int i = 0; i < entries.count(); i++) {
         const TimelineEntry& entry = entries[i];
         furthest = furthest > entry.start ? furthest : entry.start;
-        // Entries starting in [scheduled-to, window end); the first pass includes position 0.
-        if (entry.start < mScheduledTo || entry.start >= windowEnd)
+        // Entries starting in [scheduled-to, window end); after a seek also those whose region holds the
+        // new position, which start part-way.
+        const uint32_t end = addPositions(entry.start, entry.length);
+        const bool partWay = mSeeking && entry.start < mScheduledTo && end > mScheduledTo;
+        if (!partWay && (entry.start < mScheduledTo || entry.start >= windowEnd))
             continue;
         InstrumentModel* model = mOwner->lookup()->get<InstrumentModel>(entry.instrument);
         if (!model) {
@@ -138,9 +165,13 @@ ZEVO_RESULT TimelineInstance::scheduleUpTo(uint32_t windowEnd)
         else
             destroyInstrumentInstance(instance);
         ZEVO_CHECK_RESULT(result);
-        const unsigned long long startClock = clockForPosition(entry.start);
-        const unsigned long long stopClock = clockForPosition(addPositions(entry.start, entry.length));
-        ZEVO_CHECK_RESULT(instance->start(startClock, entry.length ? stopClock : 0));
+        const unsigned long long stopClock = clockForPosition(end);
+        if (partWay) {
+            ZEVO_CHECK_RESULT(instance->startPartWay(mCursorClock, entry.length ? stopClock : 0,
+                                                     mScheduledTo - entry.start));
+            continue;
+        }
+        ZEVO_CHECK_RESULT(instance->start(clockForPosition(entry.start), entry.length ? stopClock : 0));
     }
     mScheduledTo = windowEnd;
     mScheduledAll = windowEnd > furthest;

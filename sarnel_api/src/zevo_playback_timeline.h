@@ -34,6 +34,9 @@ public:
     /// Advances the position to `now` and schedules what the window reaches.
     ZEVO_RESULT update(unsigned long long now);
     void reset();
+    /// Moves the position to `position` at the earliest clock newly scheduled sound can start: what plays
+    /// stops there, and instruments whose region holds the position start part-way with a short fade-in.
+    ZEVO_RESULT setPosition(uint32_t position);
 
     /// Position (timeline samples) at the last update.
     uint32_t getPosition() const { return mPosition; }
@@ -41,8 +44,8 @@ public:
     bool isFinished() const;
     /// Ticks between an update and the earliest start of newly scheduled sound, by the event's scheduling kind.
     long long getScheduleDelay() const;
-    /// DSP clock at which timeline position 0 plays.
-    unsigned long long originClock() const { return mOriginClock; }
+    /// DSP clock at which timeline position 0 plays (on the current cursor).
+    unsigned long long originClock() const { return clockForPosition(0); }
     /// Clock of a position.
     unsigned long long clockForPosition(uint32_t position) const;
     bool isRunning() const { return mRunning; }
@@ -56,13 +59,16 @@ private:
     EventInstance* mOwner;
     TimelineModel* mModel;
     PlaybackSystem* mPlayback;
-    unsigned long long mOriginClock = 0;
+    /// The cursor: from this clock on the position advances from `mCursorPosition`.
+    unsigned long long mCursorClock = 0;
+    uint32_t mCursorPosition = 0;
     uint32_t mPosition = 0;
     /// Entries starting before this position are scheduled.
     uint32_t mScheduledTo = 0;
     uint32_t mLength = 0;
     bool mRunning = false;
     bool mScheduledAll = false;
+    bool mSeeking = false;
 };
 
 } // namespace Zevo
