@@ -3,6 +3,7 @@
 #include "zevo.h"
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
+#include "zevo_playback_vca.h"
 #include "zevo_playbacksystem.h"
 
 #include <math.h>
@@ -20,6 +21,12 @@ BusInstance::BusInstance(PlaybackSystem* playback, BusModel* model, int index)
 
 BusInstance::~BusInstance()
 {
+    while (mVCAs.count() > 0) {
+        VCAInstance* vca = mVCAs[mVCAs.count() - 1];
+        vca->removeBusInstance(this, false);
+        if (mPlayback->releaseVCAInstance(vca) != ZEVO_OK)
+            ZEVO_ASSERT_FAILED("mPlayback->releaseVCAInstance(vca) == ZEVO_OK");
+    }
     if (mOutput) {
         BusInstance* output = mOutput;
         mOutput = nullptr;
@@ -63,10 +70,26 @@ ZEVO_RESULT BusInstance::init()
         return ZEVO_ERR_INTERNAL;
     ZEVO_CHECK_RESULT(system->createChannelGroup(name, &mChannelGroup));
     ZEVO_CHECK_RESULT(mChannelGroup->setVolumeRamp(false));
+    ZEVO_CHECK_RESULT(attachVCAs());
     ZEVO_CHECK_RESULT(applyPitch());
     ZEVO_CHECK_RESULT(applyVolume());
     ZEVO_CHECK_RESULT(applyMute());
     return ZEVO_TRACE(mChannelGroup->setVolumeRamp(true));
+}
+
+ZEVO_RESULT BusInstance::attachVCAs()
+{
+    const DynamicArray<ZEVO_GUID>& ids = mModel->vcaList();
+    for (int i = 0; i < ids.count(); i++) {
+        VCAInstance* vca = nullptr;
+        ZEVO_CHECK_RESULT(mPlayback->acquireVCAInstance(ids[i], GLOBAL_INDEX, &vca));
+        ZEVO_RESULT result = vca->addBusInstance(this, false);
+        if (result != ZEVO_OK) {
+            mPlayback->releaseVCAInstance(vca);
+            return ZEVO_TRACE(result);
+        }
+    }
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT BusInstance::connectOutput(BusInstance* output)
@@ -84,6 +107,8 @@ ZEVO_RESULT BusInstance::applyVolume()
     if (!mChannelGroup)
         return ZEVO_OK;
     float v = mOwnerLevel * mApiLevel * mModel->mGameVolume * decibelsToGain(mModel->mVolume);
+    for (int i = 0; i < mVCAs.count(); i++)
+        v *= mVCAs[i]->getFinalVolume();
     return ZEVO_TRACE(mChannelGroup->setVolume(v));
 }
 

@@ -2,6 +2,7 @@
 // into, with the fader volume, pitch and mute of the model applied. Global buses are shared and counted.
 #pragma once
 
+#include "zevo_array.h"
 #include "zevo_common.h"
 #include "zevo_guid.h"
 
@@ -10,6 +11,7 @@ namespace Zevo {
 class BusModel;
 class ChannelGroup;
 class PlaybackSystem;
+class VCAInstance;
 
 /// Linear gain of a level in decibels; -80 dB and below is silence.
 float decibelsToGain(float decibels);
@@ -27,7 +29,9 @@ public:
     ZEVO_RESULT init();
     /// Makes this bus's group a child of `output`'s group; takes over one reference on `output`.
     ZEVO_RESULT connectOutput(BusInstance* output);
-    /// Applies owner level × API level × the model's API volume × base gain.
+    /// Takes a reference on the VCA of every id the model lists and joins it.
+    ZEVO_RESULT attachVCAs();
+    /// Applies owner level × API level × the model's API volume × base gain × every VCA's final volume.
     ZEVO_RESULT applyVolume();
     ZEVO_RESULT applyPitch();
     ZEVO_RESULT applyMute();
@@ -57,6 +61,8 @@ public:
     float mOwnerLevel = 1.0f;
     unsigned long long mClock = 0;
     unsigned long long mParentClock = 0;
+    /// The VCAs that control this bus (each holds a reference taken by `attachVCAs`).
+    DynamicArray<VCAInstance*> mVCAs;
     /// Set while the bus waits on the relinquish list for its DSP to go idle.
     bool mRelinquished = false;
 };

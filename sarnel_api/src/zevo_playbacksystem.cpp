@@ -6,6 +6,8 @@
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_vca.h"
+#include "zevo_vcamodel.h"
 #include "zevo_resource_loader.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_sound_loader.h"
@@ -175,6 +177,14 @@ ZEVO_RESULT PlaybackSystem::release()
         poolDelete(bus, ZEVO_SRC, __LINE__);
     }
     mBusInstances.clear();
+    // VCAs live as long as their models; those still here go with the playback core.
+    while (mVCAInstances.committedCount() > 0) {
+        VCAInstance* vca = mVCAInstances.at(mVCAInstances.committedCount() - 1).item;
+        vca->detachAll();
+        mVCAInstances.remove(vca->model()->id(), GLOBAL_INDEX);
+        poolDelete(vca, ZEVO_SRC, __LINE__);
+    }
+    mVCAInstances.clear();
     mRegisteredContainers.clear();
     if (mResourceLoader) {
         for (int i = 0; i < mInstances.count(); i++) {

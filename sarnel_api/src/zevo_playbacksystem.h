@@ -21,6 +21,8 @@ class PlaybackSystem;
 class ResourceLoader;
 class SoundLoader;
 class BusInstance;
+class VCAInstance;
+class VCAModel;
 class EventInstance;
 class EventInstanceContainer;
 class EventModel;
@@ -100,6 +102,18 @@ public:
     int busInstanceCount() const { return mBusInstances.count(); }
     int relinquishedCount() const { return mRelinquish.count(); }
 
+    // VCAs (one global instance per model, counted).
+    /// The VCA's instance with one more reference, created (with its controlling VCAs) when absent.
+    ZEVO_RESULT acquireVCAInstance(const ZEVO_GUID& id, int index, VCAInstance** out);
+    /// Drops one reference; the last destroys it, giving back its references on controlling VCAs.
+    ZEVO_RESULT releaseVCAInstance(VCAInstance* instance);
+    /// Creates the VCA's instance with the next instance index (a VCA model was created).
+    ZEVO_RESULT createVCAInstance(const ZEVO_GUID& id, VCAInstance** out);
+    VCAInstance* findVCAInstance(const ZEVO_GUID& id) const { return mVCAInstances.get(id, GLOBAL_INDEX); }
+    int vcaInstanceCount() const { return mVCAInstances.count(); }
+    ZEVO_RESULT onCreateVCA(const ZEVO_GUID& id) override;
+    ZEVO_RESULT onDestroyVCA(VCAModel* model) override;
+
     // Event instances.
     /// A new instance with the next instance index, created in one transaction.
     ZEVO_RESULT createEventInstance(const ZEVO_GUID& eventId, EventInstance** out);
@@ -151,6 +165,8 @@ public:
 
 private:
     ZEVO_RESULT createBusInstance(BusModel* model, int index, BusInstance** out);
+    ZEVO_RESULT createVCAFor(const ZEVO_GUID& id, VCAInstance** out);
+    void destroyVCA(VCAInstance* instance);
     ZEVO_RESULT createEventInstanceFor(EventModel* model, int index, EventInstance** out);
     void forgetEventInstance(EventInstance* instance);
     ZEVO_RESULT releaseIdleBuses();
@@ -160,6 +176,7 @@ private:
     MasterBusModel* mMasterBus = nullptr;
     BusInstance* mMasterBusInstance = nullptr;
     InstanceRepository<BusInstance> mBusInstances;
+    InstanceRepository<VCAInstance> mVCAInstances;
     /// One container per event description that has instances.
     DynamicArray<EventInstanceContainer*> mContainers;
     DynamicArray<EventInstanceContainer*> mRegisteredContainers;
