@@ -65,6 +65,11 @@ ZEVO_RESULT BusInstance::init()
                  "Return bus %s needs the engine's return unit, which is not available\n", GuidText(mID).c_str());
         return ZEVO_ERR_PLUGIN_UNAVAILABLE;
     }
+    if (mModel->mPreFaderEffects.count() > 0 || mModel->mPostFaderEffects.count() > 0) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "BusInstance::init",
+                 "Bus %s has effects, and effect instances cannot play yet\n", GuidText(mID).c_str());
+        return ZEVO_ERR_INTERNAL;
+    }
     System* system = mPlayback->mSystem;
     if (!ZEVO_ASSERT(system))
         return ZEVO_ERR_INTERNAL;

@@ -163,6 +163,12 @@ ZEVO_RESULT PlaybackSystem::getOrCreateEventInstance(const ZEVO_GUID& eventId, i
 
 ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index, EventInstance** out)
 {
+    // Parameters and snapshots are not played yet: such events are refused rather than played without them.
+    if (model->parameterLayouts().count() > 0 || guidIsValid(model->snapshot())) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "PlaybackSystem::createEventInstance",
+                 "Event %s uses parameter sheets or a snapshot, which cannot play yet\n", GuidText(model->id()).c_str());
+        return ZEVO_ERR_INTERNAL;
+    }
     TimelineModel* timeline = guidIsValid(model->timeline()) ? mLookup->get<TimelineModel>(model->timeline()) : nullptr;
     if (guidIsValid(model->timeline()) && !timeline) {
         ZEVO_ASSERT_FAILED("timeline");

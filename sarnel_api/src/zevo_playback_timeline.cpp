@@ -141,13 +141,22 @@ ZEVO_RESULT TimelineInstance::scheduleUpTo(uint32_t windowEnd)
 {
     if (!mModel || mScheduledAll || windowEnd <= mScheduledTo)
         return ZEVO_OK;
-    const DynamicArray<TimelineEntry>& entries = mModel->mTimeLockedInstruments;
     uint32_t furthest = 0;
+    ZEVO_CHECK_RESULT(scheduleEntries(mModel->mTimeLockedInstruments, true, windowEnd, &furthest));
+    ZEVO_CHECK_RESULT(scheduleEntries(mModel->mTriggeredInstruments, false, windowEnd, &furthest));
+    mScheduledTo = windowEnd;
+    mScheduledAll = windowEnd > furthest;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::scheduleEntries(const DynamicArray<TimelineEntry>& entries, bool timelocked,
+                                              uint32_t windowEnd, uint32_t* furthest)
+{
     for (int i = 0; i < entries.count(); i++) {
         const TimelineEntry& entry = entries[i];
-        furthest = furthest > entry.start ? furthest : entry.start;
+        *furthest = *furthest > entry.start ? *furthest : entry.start;
         // Entries starting in [scheduled-to, window end); after a seek also those whose region holds the
-        // new position, which start part-way.
+        // new position: a timelocked one starts part-way, a triggered one from its start.
         const uint32_t end = addPositions(entry.start, entry.length);
         const bool partWay = mSeeking && entry.start < mScheduledTo && end > mScheduledTo;
         if (!partWay && (entry.start < mScheduledTo || entry.start >= windowEnd))
@@ -161,10 +170,15 @@ ZEVO_RESULT TimelineInstance::scheduleUpTo(uint32_t windowEnd)
         ZEVO_CHECK_RESULT(createInstrumentInstance(mOwner, model, &instance));
         ZEVO_RESULT result = instance->prepare();
         if (result == ZEVO_OK)
-            result = mOwner->timelocked().add(instance);
+            result = timelocked ? mOwner->timelocked().add(instance) : mOwner->triggered().add(instance);
         else
             destroyInstrumentInstance(instance);
         ZEVO_CHECK_RESULT(result);
+        if (!timelocked) {
+            // Triggered instruments play their content to its end, whatever the region's length.
+            ZEVO_CHECK_RESULT(instance->start(partWay ? mCursorClock : clockForPosition(entry.start), 0));
+            continue;
+        }
         const unsigned long long stopClock = clockForPosition(end);
         if (partWay) {
             ZEVO_CHECK_RESULT(instance->startPartWay(mCursorClock, entry.length ? stopClock : 0,
@@ -173,8 +187,6 @@ ZEVO_RESULT TimelineInstance::scheduleUpTo(uint32_t windowEnd)
         }
         ZEVO_CHECK_RESULT(instance->start(clockForPosition(entry.start), entry.length ? stopClock : 0));
     }
-    mScheduledTo = windowEnd;
-    mScheduledAll = windowEnd > furthest;
     return ZEVO_OK;
 }
 

@@ -3,6 +3,7 @@
 // look-ahead window ahead of what is audible.
 #pragma once
 
+#include "zevo_array.h"
 #include "zevo_common.h"
 
 #include <stdint.h>
@@ -12,6 +13,7 @@ namespace Zevo {
 class EventInstance;
 class PlaybackSystem;
 class TimelineModel;
+struct TimelineEntry;
 
 /// Timeline samples per second.
 static const uint32_t TIMELINE_RATE = 48000;
@@ -55,6 +57,8 @@ public:
 
 private:
     ZEVO_RESULT scheduleUpTo(uint32_t windowEnd);
+    ZEVO_RESULT scheduleEntries(const DynamicArray<TimelineEntry>& entries, bool timelocked, uint32_t windowEnd,
+                                uint32_t* furthest);
 
     EventInstance* mOwner;
     TimelineModel* mModel;

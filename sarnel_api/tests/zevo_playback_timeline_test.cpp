@@ -41,6 +41,8 @@ struct TimelineCase
     /// Seek after this many updates to this position (0: no seek).
     int seekAfter;
     uint32_t seekTo;
+    /// Region length of the second placement as a triggered instrument (0: timelocked like the first).
+    uint32_t triggeredLength;
     /// Expected onsets relative to the first one, in ticks; -1 stands for the second placement heard after the
     /// seek: at the seek clock plus the distance from the seek position to the placement (at 48 kHz); -2 for
     /// a region that holds the seek position: from the seek clock on, after the first (silent) fade-in sample.
@@ -70,7 +72,12 @@ TEST_P(TimelinePlayback, PlacementsSoundOnTheirClocks)
         TimelineEntry entry = timeline->mTimeLockedInstruments[0];
         timeline->mTimeLockedInstruments[0].start = c.first;
         entry.start = c.second;
-        ASSERT_EQ(timeline->mTimeLockedInstruments.add(entry), ZEVO_OK);
+        if (c.triggeredLength) {
+            entry.length = c.triggeredLength;
+            ASSERT_EQ(timeline->mTriggeredInstruments.add(entry), ZEVO_OK);
+        } else {
+            ASSERT_EQ(timeline->mTimeLockedInstruments.add(entry), ZEVO_OK);
+        }
 
         EventInstance* instance = nullptr;
         ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
@@ -104,6 +111,14 @@ TEST_P(TimelinePlayback, PlacementsSoundOnTheirClocks)
         else
             expected.push_back(e);
     EXPECT_EQ(relative, expected);
+    // The last stretch is the whole waveform (4,800 samples at 48 kHz), also when a triggered instrument's
+    // region is shorter.
+    long last = found.back();
+    for (long i = found.back(); i < (long)left.size(); i++)
+        if (fabsf(left[i]) > 1e-6f)
+            last = i;
+    if (c.expected.back() != -2)
+        EXPECT_EQ(last - found.back() + 1, (long)(4800ull * (unsigned)c.rate / 48000)) << "length of the last sound";
     if (c.expected.back() == -2 && found.size() == 2) {
         // After the fade-in the region plays from the sample at the seek position on (the test tone of
         // waveform 0, panned from mono to stereo at -3 dB).
@@ -120,12 +135,13 @@ TEST_P(TimelinePlayback, PlacementsSoundOnTheirClocks)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimelinePlayback,
     ::testing::Values(
-        TimelineCase { "TwoPlacementsAt48k", 48000, 0, 48000, 0, 0, { 0, 48000 } },
-        TimelineCase { "TwoPlacementsAt44k", 44100, 0, 48000, 0, 0, { 0, 44100 } },
-        TimelineCase { "OffsetPlacementsAt44k", 44100, 4800, 24000 + 7, 0, 0, { 0, 17646 } },
-        TimelineCase { "SeekForwardSkipsToTheSecond", 48000, 0, 96000, 5, 90000, { 0, -1 } },
-        TimelineCase { "SeekBackPlaysTheFirstAgain", 48000, 0, 96000, 5, 0, { 0, -1 } },
-        TimelineCase { "SeekIntoARegionStartsItPartWay", 48000, 0, 96000, 10, 96000 + 2400, { 0, -2 } }),
+        TimelineCase { "TwoPlacementsAt48k", 48000, 0, 48000, 0, 0, 0, { 0, 48000 } },
+        TimelineCase { "TwoPlacementsAt44k", 44100, 0, 48000, 0, 0, 0, { 0, 44100 } },
+        TimelineCase { "TriggeredPlaysToTheEndOfItsSound", 44100, 0, 48000, 0, 0, 480, { 0, 44100 } },
+        TimelineCase { "OffsetPlacementsAt44k", 44100, 4800, 24000 + 7, 0, 0, 0, { 0, 17646 } },
+        TimelineCase { "SeekForwardSkipsToTheSecond", 48000, 0, 96000, 5, 90000, 0, { 0, -1 } },
+        TimelineCase { "SeekBackPlaysTheFirstAgain", 48000, 0, 96000, 5, 0, 0, { 0, -1 } },
+        TimelineCase { "SeekIntoARegionStartsItPartWay", 48000, 0, 96000, 10, 96000 + 2400, 0, { 0, -2 } }),
     [](const ::testing::TestParamInfo<TimelineCase>& info) { return std::string(info.param.name); });
 
 } // namespace
