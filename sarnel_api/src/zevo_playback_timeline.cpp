@@ -90,6 +90,15 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
     mLength = 0;
     if (mModel)
         ZEVO_CHECK_RESULT(mModel->length(&mLength));
+    // Markers, beats, sustain points and transitions are not played yet: said once per timeline instance.
+    if (mModel && !mUnplayedLogged
+        && (mModel->mNamedMarkers.count() > 0 || mModel->mTempoMarkers.count() > 0 || mModel->mSustainPoints.count() > 0
+            || !mModel->mTransitionRegions.isEmpty())) {
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::start",
+                 "Timeline %s: markers, beats, sustain points and transitions are not played yet\n",
+                 GuidText(mModel->id()).c_str());
+        mUnplayedLogged = true;
+    }
     mRunning = true;
     return ZEVO_OK;
 }

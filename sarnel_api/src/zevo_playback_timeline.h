@@ -73,6 +73,7 @@ private:
     bool mRunning = false;
     bool mScheduledAll = false;
     bool mSeeking = false;
+    bool mUnplayedLogged = false;
 };
 
 } // namespace Zevo

@@ -145,3 +145,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TimelineCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// What the timeline does not play yet is said once per instance, not passed over in silence.
+TEST(TimelineStandIns, UnplayedContentIsLoggedOncePerInstance)
+{
+    PlaybackRuntime runtime(48000, false);
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 1;
+    spec.events = true;
+    ASSERT_TRUE(runtime.loadBank(spec));
+    ObjectLookup* lookup = runtime.manager()->models().lookup();
+    TimelineModel* timeline = lookup->get<TimelineModel>(lookup->get<EventModel>(eventId(0))->timeline());
+    ASSERT_EQ(timeline->mSustainPoints.add(2400), ZEVO_OK);
+    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
+    EventInstance* instance = nullptr;
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    EXPECT_EQ(log.count("are not played yet"), 1);
+    timeline->mSustainPoints.clear();
+}
+
+} // namespace
