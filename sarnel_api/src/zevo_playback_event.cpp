@@ -201,8 +201,7 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
     ZEVO_CHECK_RESULT(applyRoutingState());
     const unsigned long long now = clock();
     mLastUpdateClock = now;
-    const long long delay = mTimeline.getScheduleDelay();
-    const unsigned long long startClock = now + (unsigned long long)(delay > 0 ? delay : 0);
+    const unsigned long long startClock = now + mTimeline.scheduleDelayTicks();
     ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.stopAll(startClock));
     ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.stopAll(startClock));
     ZEVO_CHECK_RESULT(mTimeline.start(now));

@@ -142,11 +142,11 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     // Looping sounds loop until the region ends; others play to their natural end unless cut off there.
     const bool looping = mModel->mLoopCount > 0 || mModel->mLoopCount == -1;
     ZEVO_CHECK_RESULT(channel->setLoopCount(looping ? -1 : 0));
+    float frequency = 0.0f;
+    unsigned int frames = 0;
+    ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
+    ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
     if (!looping && !mModel->mCutoff && mStopClock != 0) {
-        float frequency = 0.0f;
-        unsigned int frames = 0;
-        ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
-        ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
         const float pitch = semitonesToRatio(mModel->mPitch);
         if (frequency > 0.0f && pitch > 0.0f) {
             const unsigned long long natural = (unsigned long long)((double)frames * mOwner->playback()->outputRate()
@@ -158,10 +158,6 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     ZEVO_CHECK_RESULT(channel->setDelay(start, mStopClock, true));
     if (mOffset > 0) {
         // Part-way into the sound: from the matching frame, faded in over 64 ticks.
-        float frequency = 0.0f;
-        unsigned int frames = 0;
-        ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
-        ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
         const unsigned long long frame = (unsigned long long)mOffset * (unsigned long long)frequency / TIMELINE_RATE;
         if (frame >= frames) {
             ZEVO_CHECK_RESULT(channel->stop());

@@ -70,6 +70,12 @@ long long TimelineInstance::getScheduleDelay() const
     }
 }
 
+unsigned long long TimelineInstance::scheduleDelayTicks() const
+{
+    const long long delay = getScheduleDelay();
+    return delay > 0 ? (unsigned long long)delay : 0;
+}
+
 unsigned long long TimelineInstance::clockForPosition(uint32_t position) const
 {
     const int rate = mPlayback->outputRate();
@@ -81,8 +87,7 @@ unsigned long long TimelineInstance::clockForPosition(uint32_t position) const
 
 ZEVO_RESULT TimelineInstance::start(unsigned long long now)
 {
-    const long long delay = getScheduleDelay();
-    mCursorClock = now + (unsigned long long)(delay > 0 ? delay : 0);
+    mCursorClock = now + scheduleDelayTicks();
     mCursorPosition = 0;
     mPosition = 0;
     mScheduledTo = 0;
@@ -117,8 +122,7 @@ ZEVO_RESULT TimelineInstance::setPosition(uint32_t position)
 {
     if (!mRunning)
         return ZEVO_OK;
-    const long long delay = getScheduleDelay();
-    const unsigned long long seekClock = mOwner->clock() + (unsigned long long)(delay > 0 ? delay : 0);
+    const unsigned long long seekClock = mOwner->clock() + scheduleDelayTicks();
     ZEVO_CHECK_RESULT(mOwner->timelocked().stopAll(seekClock));
     mCursorClock = seekClock;
     mCursorPosition = position;
@@ -138,8 +142,7 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
     const int rate = mPlayback->outputRate();
     mPosition = now > mCursorClock ? addPositions(mCursorPosition, ticksToTimelineSamples(now - mCursorClock, rate))
                                    : mCursorPosition;
-    const long long delay = getScheduleDelay();
-    uint32_t window = ticksToTimelineSamples((unsigned long long)(delay > 0 ? delay : 0), rate);
+    uint32_t window = ticksToTimelineSamples(scheduleDelayTicks(), rate);
     window = addPositions(window, (uint32_t)(mPlayback->mLookAhead > 0 ? mPlayback->mLookAhead : 0));
     if (window == 0)
         window = 1;

@@ -46,6 +46,8 @@ public:
     bool isFinished() const;
     /// Ticks between an update and the earliest start of newly scheduled sound, by the event's scheduling kind.
     long long getScheduleDelay() const;
+    /// The scheduling delay as a clock distance (0 when not positive).
+    unsigned long long scheduleDelayTicks() const;
     /// DSP clock at which timeline position 0 plays (on the current cursor).
     unsigned long long originClock() const { return clockForPosition(0); }
     /// Clock of a position.

@@ -65,6 +65,15 @@ bool PlaybackRuntime::loadBank(const SampleBankTest::SampleBankSpec& spec)
     return loadBankFrom(source);
 }
 
+bool PlaybackRuntime::loadEventBank(int waveforms, uint32_t frames)
+{
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = waveforms;
+    spec.frames = frames;
+    spec.events = true;
+    return loadBank(spec);
+}
+
 bool PlaybackRuntime::loadBankFrom(const BankSource& source)
 {
     ShadowBank* shadow = BankTest::queueBank(mManager, source, 7);

@@ -45,6 +45,8 @@ public:
 
     /// Loads a sample bank; false on failure.
     bool loadBank(const SampleBankTest::SampleBankSpec& spec);
+    /// Loads the sample bank with `waveforms` events, each playing one waveform of `frames` frames.
+    bool loadEventBank(int waveforms = 1, uint32_t frames = 4800);
     /// Loads a bank from any source.
     bool loadBankFrom(const Zevo::BankSource& source);
     /// Runs `count` runtime updates (each mixes one block).

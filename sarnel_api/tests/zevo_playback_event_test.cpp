@@ -58,11 +58,7 @@ TEST_P(EventLifecycle, CallbacksAndStatesFollowEachTransition)
     CallbackRecorder recorders[2];
     {
         PlaybackRuntime runtime(48000, false);
-        SampleBankTest::SampleBankSpec spec;
-        spec.waveforms = 1;
-        spec.events = true;
-        spec.frames = 48000; // one second
-        ASSERT_TRUE(runtime.loadBank(spec));
+        ASSERT_TRUE(runtime.loadEventBank(1, 48000)); // one second
         EventModel* model = runtime.manager()->models().lookup()->get<EventModel>(eventId(0));
         ASSERT_NE(model, nullptr);
         model->mMaximumPolyphony = c.maxPolyphony;
@@ -168,10 +164,7 @@ TEST(EventRelease, DestructionWaitsForTheCallAndForTheUpdate)
 {
     CallbackRecorder recorder;
     PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec;
-    spec.waveforms = 1;
-    spec.events = true;
-    ASSERT_TRUE(runtime.loadBank(spec));
+    ASSERT_TRUE(runtime.loadEventBank());
     EventInstance* instance = nullptr;
     ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
     ASSERT_EQ(instance->setCallbackInterface(&recorder), ZEVO_OK);
@@ -194,10 +187,7 @@ TEST(EventRelease, UnloadingTheDescriptionDestroysItsInstances)
 {
     CallbackRecorder held, released;
     PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec;
-    spec.waveforms = 1;
-    spec.events = true;
-    ASSERT_TRUE(runtime.loadBank(spec));
+    ASSERT_TRUE(runtime.loadEventBank());
     EventInstance* a = nullptr;
     EventInstance* b = nullptr;
     ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &a), ZEVO_OK);
@@ -225,10 +215,7 @@ TEST(EventRelease, UnloadingTheDescriptionDestroysItsInstances)
 TEST(EventCreation, IndicesCountUpAndToolInstancesAreShared)
 {
     PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec;
-    spec.waveforms = 2;
-    spec.events = true;
-    ASSERT_TRUE(runtime.loadBank(spec));
+    ASSERT_TRUE(runtime.loadEventBank(2));
     EventInstance* a = nullptr;
     EventInstance* b = nullptr;
     EventInstance* tool = nullptr;
@@ -256,10 +243,7 @@ TEST(EventCreation, IndicesCountUpAndToolInstancesAreShared)
 TEST(EventCreation, AFailingAllocationAtEachStepLeavesEverythingAsBefore)
 {
     PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec;
-    spec.waveforms = 1;
-    spec.events = true;
-    ASSERT_TRUE(runtime.loadBank(spec));
+    ASSERT_TRUE(runtime.loadEventBank());
     // Warm up once, so that list storage kept for later creations does not count as a leak.
     EventInstance* warm = nullptr;
     ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &warm), ZEVO_OK);

@@ -36,17 +36,14 @@ TEST_P(PlaybackRender, EventPlaysItsWaveformOnTheScheduledClockAtTheMasterTrackG
     std::vector<uint32_t> callbacks;
     {
         PlaybackRuntime runtime(rate);
-        SampleBankTest::SampleBankSpec spec;
-        spec.waveforms = 1;
-        spec.events = true;
-        ASSERT_TRUE(runtime.loadBank(spec));
+        ASSERT_TRUE(runtime.loadEventBank());
         SampleWaveformResourceInstance* held = runtime.holdWaveform(0);
         ASSERT_NE(held, nullptr);
         Sound* sound = nullptr;
         ASSERT_EQ(held->playableSound(&sound), ZEVO_OK);
         ASSERT_NE(sound, nullptr);
         ASSERT_EQ(sound->getLength(&playedFrames, 2), ZEVO_OK);
-        ASSERT_EQ(playedFrames, spec.frames);
+        ASSERT_EQ(playedFrames, 4800u);
 
         // The master track plays at -6 dB.
         ObjectLookup* lookup = runtime.manager()->models().lookup();

@@ -60,10 +60,7 @@ TEST_P(TimelinePlayback, PlacementsSoundOnTheirClocks)
     unsigned long long origin = 0, seekClock = 0;
     {
         PlaybackRuntime runtime(c.rate);
-        SampleBankTest::SampleBankSpec spec;
-        spec.waveforms = 1;
-        spec.events = true;
-        ASSERT_TRUE(runtime.loadBank(spec));
+        ASSERT_TRUE(runtime.loadEventBank());
         ObjectLookup* lookup = runtime.manager()->models().lookup();
         EventModel* event = lookup->get<EventModel>(eventId(0));
         event->mSchedulingMode = 1;
@@ -152,10 +149,7 @@ namespace {
 TEST(TimelineStandIns, UnplayedContentIsLoggedOncePerInstance)
 {
     PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec;
-    spec.waveforms = 1;
-    spec.events = true;
-    ASSERT_TRUE(runtime.loadBank(spec));
+    ASSERT_TRUE(runtime.loadEventBank());
     ObjectLookup* lookup = runtime.manager()->models().lookup();
     TimelineModel* timeline = lookup->get<TimelineModel>(lookup->get<EventModel>(eventId(0))->timeline());
     ASSERT_EQ(timeline->mSustainPoints.add(2400), ZEVO_OK);
