@@ -129,3 +129,64 @@ INSTANTIATE_TEST_SUITE_P(Rates, PlaybackRender, ::testing::Values(48000, 44100),
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 } // namespace
+
+namespace {
+
+struct VoiceLimitCase
+{
+    const char* name;
+    int maxPolyphony;
+    uint32_t behavior;
+    /// How many of the three instances started together are heard.
+    int audible;
+};
+
+class VoiceLimitRender : public ::testing::TestWithParam<VoiceLimitCase>
+{
+};
+
+// Three instances of one event start on the same clock: the output is the waveform times the number of
+// instances the description's voice limit lets through.
+TEST_P(VoiceLimitRender, TheLimitDecidesHowManyAreHeard)
+{
+    const VoiceLimitCase& c = GetParam();
+    std::vector<float> left;
+    {
+        PlaybackRuntime runtime(48000);
+        ASSERT_TRUE(runtime.loadEventBank());
+        EventModel* event = runtime.manager()->models().lookup()->get<EventModel>(eventId(0));
+        event->mMaximumPolyphony = c.maxPolyphony;
+        event->mPolyphonyLimitBehavior = c.behavior;
+        event->mSchedulingMode = 1;
+        ASSERT_NE(runtime.holdWaveform(0), nullptr);
+        EventInstance* instances[3] = {};
+        for (EventInstance*& instance : instances) {
+            ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+            ASSERT_EQ(instance->start(), ZEVO_OK);
+            ASSERT_EQ(instance->release(), ZEVO_OK);
+        }
+        for (int i = 0; i < 20; i++)
+            runtime.update();
+        EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0);
+        left = runtime.finish();
+    }
+    const long start = firstSound(left);
+    ASSERT_GE(start, 0);
+    // The test tone of waveform 0, panned from mono to stereo at -3 dB, from the first frame on (after the
+    // first block, past any voice's start ramp).
+    for (long k = 1024; k < 4800; k += 7) {
+        const double tone = (double)(int16_t)((int)((k * 37) % 2000) - 1000) / 32768.0 * sqrt(0.5);
+        ASSERT_NEAR(left[start + k], tone * c.audible, 1e-5) << "frame " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VoiceLimitRender,
+                         ::testing::Values(VoiceLimitCase { "Unlimited", 32, 1, 3 },
+                                           VoiceLimitCase { "RefuseBeyondOne", 1, 0, 1 },
+                                           VoiceLimitCase { "VirtualizeBeyondOne", 1, 1, 1 },
+                                           VoiceLimitCase { "VirtualizeBeyondTwo", 2, 1, 2 }),
+                         [](const ::testing::TestParamInfo<VoiceLimitCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
