@@ -178,6 +178,9 @@ ZEVO_RESULT TimelineInstance::scheduleEntries(const DynamicArray<TimelineEntry>&
             ZEVO_ASSERT_FAILED("instrument");
             return ZEVO_ERR_INTERNAL;
         }
+        uint32_t position = entry.start;
+        if (!partWay && !admitStart(model, end, &position))
+            continue;
         InstrumentInstance* instance = nullptr;
         ZEVO_CHECK_RESULT(createInstrumentInstance(mOwner, model, &instance));
         ZEVO_RESULT result = instance->prepare();
@@ -188,7 +191,7 @@ ZEVO_RESULT TimelineInstance::scheduleEntries(const DynamicArray<TimelineEntry>&
         ZEVO_CHECK_RESULT(result);
         if (!timelocked) {
             // Triggered instruments play their content to its end, whatever the region's length.
-            ZEVO_CHECK_RESULT(instance->start(partWay ? mCursorClock : clockForPosition(entry.start), 0));
+            ZEVO_CHECK_RESULT(instance->start(partWay ? mCursorClock : clockForPosition(position), 0));
             continue;
         }
         const unsigned long long stopClock = clockForPosition(end);
@@ -197,9 +200,30 @@ ZEVO_RESULT TimelineInstance::scheduleEntries(const DynamicArray<TimelineEntry>&
                                                      mScheduledTo - entry.start));
             continue;
         }
-        ZEVO_CHECK_RESULT(instance->start(clockForPosition(entry.start), entry.length ? stopClock : 0));
+        ZEVO_CHECK_RESULT(instance->start(clockForPosition(position), entry.length ? stopClock : 0));
     }
     return ZEVO_OK;
+}
+
+bool TimelineInstance::admitStart(InstrumentModel* model, uint32_t end, uint32_t* position)
+{
+    // Trigger chance: a chance of 100 or more never draws.
+    if (model->mTriggerChance < 100.0f && mPlayback->getRandomFloat(0.0f, 100.0f) > model->mTriggerChance)
+        return false;
+    // Trigger delay in milliseconds, drawn between the minimum and the maximum.
+    if (model->mTriggerDelayMaximum > 0.0f && model->mTriggerDelayMinimum <= model->mTriggerDelayMaximum) {
+        const float delay = mPlayback->getRandomFloat(model->mTriggerDelayMinimum, model->mTriggerDelayMaximum);
+        *position = addPositions(*position, (uint32_t)(delay * (float)TIMELINE_RATE * 0.001f));
+        if (end != 0 && *position >= end)
+            return false;
+    }
+    if (model->mQuantization.unit != 0 && !mQuantizeLogged) {
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::schedule",
+                 "Instrument %s: quantised starts are not played yet; it starts unquantised\n",
+                 GuidText(model->id()).c_str());
+        mQuantizeLogged = true;
+    }
+    return true;
 }
 
 bool TimelineInstance::isFinished() const { return !mRunning || (mScheduledAll && mPosition >= mLength); }

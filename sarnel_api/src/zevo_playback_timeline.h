@@ -13,6 +13,7 @@ namespace Zevo {
 class EventInstance;
 class PlaybackSystem;
 class TimelineModel;
+class InstrumentModel;
 struct TimelineEntry;
 
 /// Timeline samples per second.
@@ -59,6 +60,9 @@ public:
 
 private:
     ZEVO_RESULT scheduleUpTo(uint32_t windowEnd);
+    /// Trigger chance and trigger delay of a start at `*position` (moved by the delay); false when the start
+    /// does not happen (the chance missed, or the delay pushed it to the end of its region).
+    bool admitStart(InstrumentModel* model, uint32_t end, uint32_t* position);
     ZEVO_RESULT scheduleEntries(const DynamicArray<TimelineEntry>& entries, bool timelocked, uint32_t windowEnd,
                                 uint32_t* furthest);
 
@@ -76,6 +80,7 @@ private:
     bool mScheduledAll = false;
     bool mSeeking = false;
     bool mUnplayedLogged = false;
+    bool mQuantizeLogged = false;
 };
 
 } // namespace Zevo

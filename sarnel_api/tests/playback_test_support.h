@@ -69,6 +69,32 @@ public:
     Zevo::RuntimeBankModel* mBank = nullptr;
 };
 
+/// The playback core's random recurrence written out independently of it: the draws a seed gives.
+struct ReferenceDraws
+{
+    explicit ReferenceDraws(uint32_t seed)
+    {
+        x = seed ^ 0xF55EED01u;
+        y = ~x;
+        z = x * 0x2220C267u;
+        w = y * 0xA8215EC9u;
+    }
+    uint32_t nextWord()
+    {
+        const uint32_t t = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ t ^ (t >> 8);
+        return w;
+    }
+    float next(float minimum, float maximum)
+    {
+        return (float)(nextWord() & 0x7FFFFFFFu) * (1.0f / 2147483648.0f) * (maximum - minimum) + minimum;
+    }
+    uint32_t x, y, z, w;
+};
+
 /// Index of the first sample whose magnitude exceeds `threshold`, or -1.
 long firstSound(const std::vector<float>& samples, float threshold = 1e-6f);
 

@@ -129,28 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                          { { 1, 1, 0 } }, 1 }),
     [](const ::testing::TestParamInfo<RepositoryCase>& info) { return std::string(info.param.name); });
 
-/// The generator's recurrence written out independently.
-struct Xorshift
-{
-    explicit Xorshift(uint32_t seed)
-    {
-        x = seed ^ 0xF55EED01u;
-        y = ~x;
-        z = x * 0x2220C267u;
-        w = y * 0xA8215EC9u;
-    }
-    uint32_t next()
-    {
-        const uint32_t t = x ^ (x << 11);
-        x = y;
-        y = z;
-        z = w;
-        w = w ^ (w >> 19) ^ t ^ (t >> 8);
-        return w;
-    }
-    uint32_t x, y, z, w;
-};
-
 TEST(PlaybackRandom, SeededSequencesRepeatAndFollowTheRecurrence)
 {
     struct Case
@@ -163,12 +141,11 @@ TEST(PlaybackRandom, SeededSequencesRepeatAndFollowTheRecurrence)
         PlaybackSystem a, b;
         a.seedRandom(c.seed);
         b.seedRandom(c.seed);
-        Xorshift model(c.seed);
+        PlaybackTest::ReferenceDraws model(c.seed);
         for (int i = 0; i < 100; i++) {
             const float got = a.getRandomFloat(c.minimum, c.maximum);
             EXPECT_EQ(got, b.getRandomFloat(c.minimum, c.maximum));
-            const float want =
-                (float)(model.next() & 0x7FFFFFFFu) * (1.0f / 2147483648.0f) * (c.maximum - c.minimum) + c.minimum;
+            const float want = model.next(c.minimum, c.maximum);
             ASSERT_EQ(got, want) << "draw " << i;
             EXPECT_GE(got, c.minimum);
             EXPECT_LE(got, c.maximum);
@@ -179,10 +156,10 @@ TEST(PlaybackRandom, SeededSequencesRepeatAndFollowTheRecurrence)
     ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
     EXPECT_EQ(s.getRandomFloat(1.0f, 0.0f), 0.0f);
     EXPECT_TRUE(log.contains("minimum <= maximum"));
-    Xorshift model(7);
+    PlaybackTest::ReferenceDraws model(7);
     EXPECT_EQ(s.getRandomFloat(2.0f, 2.0f), 2.0f);
-    model.next();
-    const float want = (float)(model.next() & 0x7FFFFFFFu) * (1.0f / 2147483648.0f);
+    model.nextWord();
+    const float want = model.next(0.0f, 1.0f);
     EXPECT_EQ(s.getRandomFloat(0.0f, 1.0f), want) << "the equal-bounds draw still advanced the generator";
 }
 

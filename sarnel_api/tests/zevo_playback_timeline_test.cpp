@@ -163,3 +163,87 @@ TEST(TimelineStandIns, UnplayedContentIsLoggedOncePerInstance)
 }
 
 } // namespace
+
+namespace {
+
+struct TriggerCase
+{
+    const char* name;
+    int rate;
+    float chance;
+    float delayMinimum, delayMaximum;
+};
+
+class TriggerRules : public ::testing::TestWithParam<TriggerCase>
+{
+};
+
+// Twelve placements of the waveform, 0.2 s apart: each is heard when its chance draw hits, shifted by its
+// drawn delay, with draws taken in placement order from the seeded generator.
+TEST_P(TriggerRules, ChanceAndDelayFollowTheSeededDraws)
+{
+    const TriggerCase& c = GetParam();
+    const int count = 12;
+    const uint32_t spacing = 9600, seed = 4242;
+    std::vector<float> left;
+    unsigned long long origin = 0;
+    {
+        PlaybackRuntime runtime(c.rate);
+        ASSERT_TRUE(runtime.loadEventBank());
+        ObjectLookup* lookup = runtime.manager()->models().lookup();
+        EventModel* event = lookup->get<EventModel>(eventId(0));
+        event->mSchedulingMode = 1;
+        TimelineModel* timeline = lookup->get<TimelineModel>(event->timeline());
+        TimelineEntry entry = timeline->mTimeLockedInstruments[0];
+        for (int i = 1; i < count; i++) {
+            entry.start = (uint32_t)i * spacing;
+            ASSERT_EQ(timeline->mTimeLockedInstruments.add(entry), ZEVO_OK);
+        }
+        InstrumentModel* instrument = lookup->get<InstrumentModel>(entry.instrument);
+        instrument->mTriggerChance = c.chance;
+        instrument->mTriggerDelayMinimum = c.delayMinimum;
+        instrument->mTriggerDelayMaximum = c.delayMaximum;
+        ASSERT_NE(runtime.holdWaveform(0), nullptr);
+        runtime.playback()->seedRandom(seed);
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        origin = instance->timeline().originClock();
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        for (int i = 0; i < 200 && runtime.playback()->eventInstanceCount() > 0; i++)
+            runtime.update();
+        EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0);
+        left = runtime.finish();
+    }
+    // The expected onsets, relative to position 0's clock.
+    ReferenceDraws draws(seed);
+    std::vector<long> expected;
+    for (int i = 0; i < count; i++) {
+        if (c.chance < 100.0f && draws.next(0.0f, 100.0f) > c.chance)
+            continue;
+        uint32_t position = (uint32_t)i * spacing;
+        if (c.delayMaximum > 0.0f)
+            position += (uint32_t)(draws.next(c.delayMinimum, c.delayMaximum) * 48000.0f * 0.001f);
+        expected.push_back((long)((unsigned long long)position * (unsigned)c.rate / 48000));
+    }
+    std::vector<long> found = onsets(left, 200);
+    ASSERT_FALSE(expected.empty()) << "the seed must let something through";
+    ASSERT_EQ(found.size(), expected.size());
+    const long lead = found[0] - expected[0] - (long)origin;
+    for (size_t i = 0; i < found.size(); i++)
+        EXPECT_EQ(found[i] - (long)origin - lead, expected[i]) << "placement " << i;
+    EXPECT_GE(lead, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TriggerRules,
+                         ::testing::Values(TriggerCase { "Certain", 48000, 100.0f, 0.0f, 0.0f },
+                                           TriggerCase { "HalfChance", 48000, 50.0f, 0.0f, 0.0f },
+                                           TriggerCase { "RareChance", 44100, 20.0f, 0.0f, 0.0f },
+                                           TriggerCase { "FixedDelay", 48000, 100.0f, 10.0f, 10.0f },
+                                           TriggerCase { "DrawnDelayAt44k", 44100, 100.0f, 5.0f, 40.0f },
+                                           TriggerCase { "ChanceThenDelay", 48000, 60.0f, 0.0f, 30.0f }),
+                         [](const ::testing::TestParamInfo<TriggerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
