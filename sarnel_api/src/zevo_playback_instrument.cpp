@@ -139,7 +139,7 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     ZEVO_CHECK_RESULT(channel->setPitch(semitonesToRatio(mModel->mPitch)));
     // A sound that became ready after its start clock starts now, from the start of its data.
     const unsigned long long start = mStartClock > now ? mStartClock : now;
-    // Looping sounds loop until the region ends; others play to their natural end unless cut off there.
+    // Looping sounds loop until the region ends; others play at least to their natural end unless cut off.
     const bool looping = mModel->mLoopCount > 0 || mModel->mLoopCount == -1;
     ZEVO_CHECK_RESULT(channel->setLoopCount(looping ? -1 : 0));
     float frequency = 0.0f;
@@ -151,8 +151,9 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         if (frequency > 0.0f && pitch > 0.0f) {
             const unsigned long long natural = (unsigned long long)((double)frames * mOwner->playback()->outputRate()
                                                                     / frequency / pitch);
-            if (start + natural > mStopClock)
-                mStopClock = start + natural;
+            // Playing to its natural end needs no stop clock (a late start cannot cut the end off then).
+            if (start + natural >= mStopClock)
+                mStopClock = 0;
         }
     }
     ZEVO_CHECK_RESULT(channel->setDelay(start, mStopClock, true));

@@ -39,6 +39,8 @@ public:
     /// Ends the sound now, reporting the end of a sound it reported as played.
     virtual ZEVO_RESULT close() { return ZEVO_OK; }
     bool hasEnded() const { return mEnded; }
+    /// Started, but its sound is not ready to play yet (a stream still opening).
+    virtual bool isWaiting() const { return false; }
     unsigned long long startClock() const { return mStartClock; }
     InstrumentModel* model() const { return mModel; }
 
@@ -63,6 +65,7 @@ public:
     ZEVO_RESULT stop(unsigned long long clock) override;
     ZEVO_RESULT update(unsigned long long now) override;
     ZEVO_RESULT close() override;
+    bool isWaiting() const override { return mWaiting; }
     Channel* channel() const { return mChannel; }
 
 private:

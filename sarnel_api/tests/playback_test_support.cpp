@@ -39,7 +39,8 @@ PlaybackRuntime::PlaybackRuntime(int rate, bool wav, unsigned int extraFlags)
         EXPECT_EQ(system->setDriver(kFloatDriver), ZEVO_OK);
     }
     EXPECT_EQ(system->setSoftwareFormat(rate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
-    EXPECT_EQ(mManager->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | extraFlags, 0,
+    // Rendering faster than real time, streams are read in the update rather than by their thread.
+    EXPECT_EQ(mManager->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | extraFlags, ZEVO_INIT_STREAM_FROM_UPDATE,
                              wav ? (void*)mPath.c_str() : nullptr),
               ZEVO_OK);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <sched.h>
 
 using namespace Zevo;
 using namespace PlaybackTest;
@@ -188,5 +189,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, VoiceLimitRender,
                          [](const ::testing::TestParamInfo<VoiceLimitCase>& info) {
                              return std::string(info.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+// A streamed waveform opens its own stream for the play and is heard sample for sample; the stream goes
+// back when the event is destroyed.
+TEST(StreamRender, AStreamedWaveformIsHeard)
+{
+    std::vector<float> left;
+    {
+        PlaybackRuntime runtime(48000, true, 0);
+        SampleBankTest::SampleBankSpec spec;
+        spec.waveforms = 1;
+        spec.events = true;
+        spec.loadingMode = 2;
+        ASSERT_TRUE(runtime.loadBank(spec));
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        ASSERT_EQ(instance->timelocked().count(), 1);
+        // The stream opens in the background; the instrument notices at its updates. Without mixing in
+        // between, the stream is ready before the timeline has moved.
+        for (int i = 0; i < 1000000 && instance->timelocked().at(0)->isWaiting(); i++) {
+            ASSERT_EQ(instance->timelocked().update(instance->clock()), ZEVO_OK);
+            sched_yield();
+        }
+        ASSERT_FALSE(instance->timelocked().at(0)->isWaiting());
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        for (int i = 0; i < 2000 && runtime.playback()->eventInstanceCount() > 0; i++)
+            runtime.update();
+        EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0);
+        left = runtime.finish();
+    }
+    const long start = firstSound(left);
+    ASSERT_GE(start, 0);
+    for (long k = 64; k < 4800; k += 5) {
+        const double tone = (double)(int16_t)((int)((k * 37) % 2000) - 1000) / 32768.0 * sqrt(0.5);
+        ASSERT_NEAR(left[start + k], tone, 1e-5) << "frame " << k;
+    }
+}
 
 } // namespace
