@@ -146,27 +146,28 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     unsigned int frames = 0;
     ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
     ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
-    if (!looping && !mModel->mCutoff && mStopClock != 0) {
-        const float pitch = semitonesToRatio(mModel->mPitch);
-        if (frequency > 0.0f && pitch > 0.0f) {
-            const unsigned long long natural = (unsigned long long)((double)frames * mOwner->playback()->outputRate()
-                                                                    / frequency / pitch);
-            // Playing to its natural end needs no stop clock (a late start cannot cut the end off then).
-            if (start + natural >= mStopClock)
-                mStopClock = 0;
-        }
+    // Part-way into the sound: from the matching frame, faded in over 64 ticks.
+    const unsigned long long first = mOffset > 0 ? (unsigned long long)mOffset * (unsigned long long)frequency / TIMELINE_RATE : 0;
+    // A length of 0 or all bits set is unknown (a stream still finding out).
+    const bool knownLength = frames != 0 && frames != 0xFFFFFFFFu;
+    if (knownLength && first >= frames) {
+        ZEVO_CHECK_RESULT(channel->stop());
+        mChannel = nullptr;
+        mEnded = true;
+        return ZEVO_OK;
+    }
+    const float pitch = semitonesToRatio(mModel->mPitch);
+    if (!looping && knownLength && frequency > 0.0f && pitch > 0.0f) {
+        const unsigned long long natural =
+            (unsigned long long)((double)(frames - first) * mOwner->playback()->outputRate() / frequency / pitch);
+        mNaturalEndClock = start + natural;
+        // Playing to its natural end needs no stop clock (a late start cannot cut the end off then).
+        if (!mModel->mCutoff && mStopClock != 0 && mNaturalEndClock >= mStopClock)
+            mStopClock = 0;
     }
     ZEVO_CHECK_RESULT(channel->setDelay(start, mStopClock, true));
-    if (mOffset > 0) {
-        // Part-way into the sound: from the matching frame, faded in over 64 ticks.
-        const unsigned long long frame = (unsigned long long)mOffset * (unsigned long long)frequency / TIMELINE_RATE;
-        if (frame >= frames) {
-            ZEVO_CHECK_RESULT(channel->stop());
-            mChannel = nullptr;
-            mEnded = true;
-            return ZEVO_OK;
-        }
-        ZEVO_CHECK_RESULT(channel->setPosition((unsigned int)frame, ZEVO_TIMEUNIT_PCM));
+    if (first > 0) {
+        ZEVO_CHECK_RESULT(channel->setPosition((unsigned int)first, ZEVO_TIMEUNIT_PCM));
         ZEVO_CHECK_RESULT(channel->addFadePoint(start, 0.0f));
         ZEVO_CHECK_RESULT(channel->addFadePoint(start + kPartWayFadeTicks, 1.0f));
     }
@@ -204,8 +205,10 @@ ZEVO_RESULT WaveformInstrumentInstance::update(unsigned long long now)
     }
     if (!mChannel || mEnded)
         return ZEVO_OK;
-    // A channel with a stop clock plays on at least until then; asking the engine earlier costs a lock.
-    if (mStopClock != 0 && now < mStopClock)
+    // A channel plays on at least until its stop clock or its natural end; asking the engine earlier costs a
+    // lock per channel and update.
+    const unsigned long long earliestEnd = mStopClock != 0 ? mStopClock : mNaturalEndClock;
+    if (earliestEnd != 0 && now < earliestEnd)
         return ZEVO_OK;
     bool playing = false;
     ZEVO_RESULT result = mChannel->isPlaying(&playing);

@@ -77,6 +77,8 @@ private:
     Sound* mSound = nullptr;
     Sound* mStreamSound = nullptr;
     Channel* mChannel = nullptr;
+    /// Clock at which a sound that is not looping ends by itself (0: unknown).
+    unsigned long long mNaturalEndClock = 0;
     bool mReferenced = false;
     bool mWaiting = false;
     bool mPlayedPending = false;
