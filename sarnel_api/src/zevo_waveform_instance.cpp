@@ -100,6 +100,12 @@ StreamWaveformResourceInstance::~StreamWaveformResourceInstance()
     mSounds.clear();
 }
 
+ZEVO_RESULT StreamWaveformResourceInstance::getLoadState(uint32_t* state) const
+{
+    *state = mFailed || !mResource ? WaveformInstanceState_Error : WaveformInstanceState_Loaded;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT StreamWaveformResourceInstance::createStreamSound(Sound** sound)
 {
     SoundLoader* loader = mPlayback ? mPlayback->soundLoader() : nullptr;

@@ -45,6 +45,8 @@ public:
     {
     }
     ~StreamWaveformResourceInstance() override;
+    /// Streams load nothing ahead: loaded (3) while the resource is there, 4 after a failure.
+    ZEVO_RESULT getLoadState(uint32_t* state) const override;
     /// Opens a stream sound for one play (without blocking).
     ZEVO_RESULT createStreamSound(Sound** sound);
     /// Hands back the stream sound of a play that ended.
