@@ -1,7 +1,13 @@
 #include "zevo_playbacksystem.h"
 
 #include "zevo_autocleanup.h"
+#include "zevo.h"
+#include "zevo_debug.h"
 #include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_event.h"
+#include "zevo_playback_vca.h"
+#include "zevo_vcamodel.h"
 #include "zevo_resource_loader.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_sound_loader.h"
@@ -71,6 +77,11 @@ ZEVO_RESULT PlaybackSystem::init(System* system, ObjectLookup* lookup, unsigned 
     mTimelineList = timelineList;
     mLookAhead = lookAhead;
     mIdlePoolSize = idlePoolSize;
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "PlaybackSystem::init", "\n");
+    ZEVO_ADVANCEDSETTINGS settings = {};
+    settings.cbSize = 120;
+    ZEVO_CHECK_RESULT(system->getAdvancedSettings(&settings));
+    seedRandom(settings.randomSeed);
     mSoundLoader = ZEVO_NEW(SoundLoader);
     mResourceLoader = mSoundLoader ? ZEVO_NEW(ResourceLoader) : nullptr;
     if (!mResourceLoader) {
@@ -79,24 +90,102 @@ ZEVO_RESULT PlaybackSystem::init(System* system, ObjectLookup* lookup, unsigned 
     }
     ZEVO_CHECK_RESULT(mSoundLoader->init(system));
     const bool threaded = !(sarnelFlags & 0x10u);
-    return ZEVO_TRACE(mResourceLoader->init(system, mSoundLoader, idlePoolSize, threaded));
+    ZEVO_CHECK_RESULT(mResourceLoader->init(system, mSoundLoader, idlePoolSize, threaded));
+    ChannelGroup* master = nullptr;
+    ZEVO_CHECK_RESULT(system->getMasterChannelGroup(&master));
+    ZEVO_CHECK_RESULT(master->getDSPClock(&mLastUpdateClock, nullptr));
+    mCurrentClock = mLastUpdateClock;
+    ZEVO_CHECK_RESULT(system->getSoftwareFormat(&mOutputRate, nullptr, nullptr));
+    ZEVO_CHECK_RESULT(system->getDSPBufferSize(&mDSPBufferLength, nullptr));
+    mAsynchronous = !(sarnelFlags & 0x4u);
+    if (sarnelFlags & 0x4u)
+        mLookAhead = 4800;
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "PlaybackSystem::init", "done\n");
+    return ZEVO_OK;
 }
 
-ZEVO_RESULT PlaybackSystem::update(void*, bool)
+ZEVO_RESULT PlaybackSystem::sampleClock()
 {
-    // Once at the start of the update and once before the engine update; nothing plays in between yet.
-    for (int pass = 0; pass < 2; pass++) {
-        if (mResourceLoader)
-            ZEVO_CHECK_RESULT(mResourceLoader->update(false));
-        if (mSoundLoader)
-            ZEVO_CHECK_RESULT(mSoundLoader->update());
-    }
+    if (!mSystem)
+        return ZEVO_OK;
+    ChannelGroup* master = nullptr;
+    ZEVO_CHECK_RESULT(mSystem->getMasterChannelGroup(&master));
+    ZEVO_CHECK_RESULT(master->getDSPClock(&mCurrentClock, nullptr));
+    for (int i = 0; i < mRegisteredContainers.count(); i++)
+        if (mRegisteredContainers[i])
+            ZEVO_CHECK_RESULT(mRegisteredContainers[i]->readParentClocks());
     return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
+{
+    const bool wasInUpdate = mInUpdate;
+    mInUpdate = true;
+    ZEVO_RESULT result = clockSampled ? ZEVO_OK : sampleClock();
+    const unsigned long long previous = mLastUpdateClock;
+    mLastUpdateClock = mCurrentClock;
+    if (result == ZEVO_OK && mSystem)
+        result = mSystem->getSoftwareFormat(&mOutputRate, nullptr, nullptr);
+    if (result == ZEVO_OK && mResourceLoader)
+        result = mResourceLoader->update(false);
+    if (result == ZEVO_OK && mSoundLoader)
+        result = mSoundLoader->update();
+    const float elapsed = mOutputRate > 0 ? (float)(mCurrentClock - previous) / (float)mOutputRate : 0.0f;
+    // The count is read again for each slot: an update may register another container.
+    for (int i = 0; result == ZEVO_OK && i < mRegisteredContainers.count(); i++) {
+        EventInstanceContainer* container = mRegisteredContainers[i];
+        if (!container)
+            continue;
+        result = container->updateInstances(elapsed);
+        if (result == ZEVO_OK && mRegisteredContainers[i] == container)
+            result = container->applyVirtualization();
+    }
+    if (mHoles) {
+        for (int i = mRegisteredContainers.count() - 1; i >= 0; i--)
+            if (!mRegisteredContainers[i])
+                mRegisteredContainers.erase(i);
+        mHoles = false;
+    }
+    if (result == ZEVO_OK)
+        result = releaseIdleBuses();
+    mInUpdate = wasInUpdate;
+    if (result == ZEVO_OK && !mInUpdate)
+        result = destroyReleasedInstances();
+    if (result == ZEVO_OK && mResourceLoader)
+        result = mResourceLoader->update(false);
+    if (result == ZEVO_OK && mSoundLoader)
+        result = mSoundLoader->update();
+    if (result != ZEVO_OK)
+        return ZEVO_TRACE(result);
+    return mSystem ? ZEVO_TRACE(mSystem->update()) : ZEVO_OK;
 }
 
 ZEVO_RESULT PlaybackSystem::release()
 {
-    ZEVO_RESULT result = ZEVO_OK;
+    ZEVO_RESULT result = destroyAllEventInstances();
+    if (mMasterBusInstance) {
+        ZEVO_RESULT released = releaseBusInstance(mMasterBusInstance);
+        if (result == ZEVO_OK)
+            result = released;
+        mMasterBusInstance = nullptr;
+    }
+    // Buses still waiting to go idle, and any other bus left, go now.
+    mRelinquish.clear();
+    while (mBusInstances.committedCount() > 0) {
+        BusInstance* bus = mBusInstances.at(mBusInstances.committedCount() - 1).item;
+        mBusInstances.remove(bus->id(), bus->mIndex);
+        poolDelete(bus, ZEVO_SRC, __LINE__);
+    }
+    mBusInstances.clear();
+    // VCAs live as long as their models; those still here go with the playback core.
+    while (mVCAInstances.committedCount() > 0) {
+        VCAInstance* vca = mVCAInstances.at(mVCAInstances.committedCount() - 1).item;
+        vca->detachAll();
+        mVCAInstances.remove(vca->model()->id(), GLOBAL_INDEX);
+        poolDelete(vca, ZEVO_SRC, __LINE__);
+    }
+    mVCAInstances.clear();
+    mRegisteredContainers.clear();
     if (mResourceLoader) {
         for (int i = 0; i < mInstances.count(); i++) {
             if (mInstances[i]->isStream())

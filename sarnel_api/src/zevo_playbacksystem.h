@@ -1,9 +1,10 @@
-// Stand-in of the playback core for the model layer: the waveform resource instances that events load,
-// counted per holder, with the two sample loaders that fill them once the core is initialised. Nothing
-// plays yet: there are no event or bus instances and no master bus instance.
+// The runtime's playback core: the waveform resource instances that events load with the two sample loaders
+// that fill them, the bus instances by (model id, instance index), the event instances in one container per
+// event description, the master bus instance and the per-update step against the mixer's DSP clock.
 #pragma once
 
 #include "zevo_array.h"
+#include "zevo_instance_repository.h"
 #include "zevo_factoryobserver.h"
 #include "zevo_model_base.h"
 
@@ -15,9 +16,16 @@ class LinkedListNode;
 class WaveformResourceModel;
 class RuntimeBankModel;
 class MasterBusModel;
+class BusModel;
 class PlaybackSystem;
 class ResourceLoader;
 class SoundLoader;
+class BusInstance;
+class VCAInstance;
+class VCAModel;
+class EventInstance;
+class EventInstanceContainer;
+class EventModel;
 
 /// Load states an instance reports.
 enum WaveformInstanceState : uint32_t {
@@ -67,8 +75,11 @@ public:
     /// (the latter with its thread unless runtime flag 0x10 is set).
     ZEVO_RESULT init(System* system, ObjectLookup* lookup, unsigned int sarnelFlags, unsigned int flags,
                      LinkedListNode* furtherList, LinkedListNode* timelineList, int lookAhead, int idlePoolSize);
-    /// One update: the sample loaders run; nothing plays yet.
+    /// One update: samples the DSP clock, steps the loaders and every started event instance, destroys
+    /// released instances and idle relinquished buses, then runs the engine's update.
     ZEVO_RESULT update(void* meter, bool clockSampled);
+    /// Reads the master channel group's clock and every started instance's master track clock.
+    ZEVO_RESULT sampleClock();
     /// Unloads every sample instance, stops the loaders and destroys them and every instance.
     ZEVO_RESULT release();
 
@@ -79,8 +90,59 @@ public:
     /// An instance leaves the list as it is destroyed.
     void forgetInstance(WaveformResourceInstance* instance);
 
-    // Banks. The master bus instance is not built yet: the playback core keeps the model it would play
-    // and sets the engine's master channel group format from it.
+    // Buses.
+    /// The instance of (bus id, index); a global one gets one more reference, another index shares the global
+    /// instance when it exists. Created (with its outputs) when absent.
+    ZEVO_RESULT acquireBusInstance(const ZEVO_GUID& id, int index, BusInstance** out);
+    /// Gives up one reference on a global bus; the last one destroys it once its DSP is idle.
+    ZEVO_RESULT releaseBusInstance(BusInstance* instance);
+    /// Destroys a non-global bus at once.
+    ZEVO_RESULT destroyBusInstance(BusInstance* instance);
+    BusInstance* findBusInstance(const ZEVO_GUID& id, int index) const { return mBusInstances.get(id, index); }
+    int busInstanceCount() const { return mBusInstances.count(); }
+    int relinquishedCount() const { return mRelinquish.count(); }
+
+    // VCAs (one global instance per model, counted).
+    /// The VCA's instance with one more reference, created (with its controlling VCAs) when absent.
+    ZEVO_RESULT acquireVCAInstance(const ZEVO_GUID& id, int index, VCAInstance** out);
+    /// Drops one reference; the last destroys it, giving back its references on controlling VCAs.
+    ZEVO_RESULT releaseVCAInstance(VCAInstance* instance);
+    /// Creates the VCA's instance with the next instance index (a VCA model was created).
+    ZEVO_RESULT createVCAInstance(const ZEVO_GUID& id, VCAInstance** out);
+    VCAInstance* findVCAInstance(const ZEVO_GUID& id) const { return mVCAInstances.get(id, GLOBAL_INDEX); }
+    int vcaInstanceCount() const { return mVCAInstances.count(); }
+    ZEVO_RESULT onCreateVCA(const ZEVO_GUID& id) override;
+    ZEVO_RESULT onDestroyVCA(VCAModel* model) override;
+
+    // Event instances.
+    /// A new instance with the next instance index, created in one transaction.
+    ZEVO_RESULT createEventInstance(const ZEVO_GUID& eventId, EventInstance** out);
+    /// The instance of (event id, index), created for exactly that index when absent.
+    ZEVO_RESULT getOrCreateEventInstance(const ZEVO_GUID& eventId, int index, EventInstance** out);
+    /// Destroys an instance now, or after the update when called during it.
+    ZEVO_RESULT destroyEventInstance(EventInstance* instance);
+    ZEVO_RESULT destroyAllEventInstances();
+    /// An event description unloads: every instance of it goes (with a warning for those the public
+    /// interface still holds).
+    ZEVO_RESULT onDestroyEvent(EventModel* model) override;
+    EventInstanceContainer* findContainer(const ZEVO_GUID& eventId) const;
+    int eventInstanceCount() const;
+    /// A container with a started instance joins the update; an emptied one leaves it.
+    ZEVO_RESULT registerContainer(EventInstanceContainer* container);
+    void unregisterContainer(EventInstanceContainer* container);
+
+    /// xorshift128 draw in [minimum, maximum]; 0 after an assertion when minimum > maximum.
+    float getRandomFloat(float minimum, float maximum);
+    void seedRandom(uint32_t seed);
+    unsigned long long lastUpdateClock() const { return mLastUpdateClock; }
+    int outputRate() const { return mOutputRate; }
+    unsigned int dspBufferLength() const { return mDSPBufferLength; }
+    bool isAsynchronous() const { return mAsynchronous; }
+    bool isInUpdate() const { return mInUpdate; }
+    int nextStartCounter() { return ++mStartCounter; }
+    BusInstance* masterBusInstance() const { return mMasterBusInstance; }
+
+    // Banks. The master bus instance is global; the engine's master channel group takes the bus's format.
     ZEVO_RESULT acquireMasterBus(RuntimeBankModel* bank, MasterBusModel* bus);
     ZEVO_RESULT releaseMasterBus(RuntimeBankModel* bank, MasterBusModel* bus);
     /// Waits for the bank's sample loads and unloads its idle sample data.
@@ -102,8 +164,33 @@ public:
     int mIdlePoolSize = 0;
 
 private:
+    ZEVO_RESULT createBusInstance(BusModel* model, int index, BusInstance** out);
+    ZEVO_RESULT createVCAFor(const ZEVO_GUID& id, VCAInstance** out);
+    void destroyVCA(VCAInstance* instance);
+    ZEVO_RESULT createEventInstanceFor(EventModel* model, int index, EventInstance** out);
+    void forgetEventInstance(EventInstance* instance);
+    ZEVO_RESULT releaseIdleBuses();
+    ZEVO_RESULT destroyReleasedInstances();
+
     DynamicArray<WaveformResourceInstance*> mInstances;
     MasterBusModel* mMasterBus = nullptr;
+    BusInstance* mMasterBusInstance = nullptr;
+    InstanceRepository<BusInstance> mBusInstances;
+    InstanceRepository<VCAInstance> mVCAInstances;
+    /// One container per event description that has instances.
+    DynamicArray<EventInstanceContainer*> mContainers;
+    DynamicArray<EventInstanceContainer*> mRegisteredContainers;
+    bool mHoles = false;
+    DynamicArray<BusInstance*> mRelinquish;
+    unsigned long long mCurrentClock = 0;
+    unsigned long long mLastUpdateClock = 0;
+    uint32_t mRandom[4] = { 0xDEF5EED1u, 0x210A112Eu, 0xB00D7817u, 0x0A24611Eu };
+    int mInstanceIndexCounter = 0;
+    int mStartCounter = 0;
+    int mOutputRate = 48000;
+    unsigned int mDSPBufferLength = 1024;
+    bool mInUpdate = false;
+    bool mAsynchronous = false;
     SoundLoader* mSoundLoader = nullptr;
     ResourceLoader* mResourceLoader = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
 #include "zevo_dsp.h"
+#include "zevo_playback_bus.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_resource_loader.h"
 #include "zevo_sound_loader.h"
@@ -14,10 +15,12 @@ ZEVO_RESULT PlaybackSystem::acquireMasterBus(RuntimeBankModel* bank, MasterBusMo
         ZEVO_ASSERT_FAILED("busModel");
         return ZEVO_ERR_INTERNAL;
     }
-    if (mMasterBus) {
+    if (mMasterBusInstance) {
         ZEVO_ASSERT_FAILED("mMasterBus == nullptr");
         return ZEVO_ERR_INTERNAL;
     }
+    BusInstance* instance = nullptr;
+    ZEVO_CHECK_RESULT(acquireBusInstance(bus->id(), GLOBAL_INDEX, &instance));
     const int mode = (int)bus->mOutputSpeakerMode;
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "PlaybackSystem::acquireMasterBus",
              "Setting master channel group format to %d\n", mode);
@@ -30,6 +33,7 @@ ZEVO_RESULT PlaybackSystem::acquireMasterBus(RuntimeBankModel* bank, MasterBusMo
         ZEVO_CHECK_RESULT(mSystem->getSpeakerModeChannels(mode, &channels));
         ZEVO_CHECK_RESULT(head->setChannelFormat(0, channels, mode));
     }
+    mMasterBusInstance = instance;
     mMasterBus = bus;
     mMasterBusAcquisitions++;
     return ZEVO_OK;
@@ -42,7 +46,11 @@ ZEVO_RESULT PlaybackSystem::releaseMasterBus(RuntimeBankModel* bank, MasterBusMo
         return ZEVO_ERR_INTERNAL;
     }
     mMasterBus = nullptr;
-    return ZEVO_OK;
+    if (!mMasterBusInstance)
+        return ZEVO_OK;
+    BusInstance* instance = mMasterBusInstance;
+    mMasterBusInstance = nullptr;
+    return ZEVO_TRACE(releaseBusInstance(instance));
 }
 
 ZEVO_RESULT PlaybackSystem::unloadBank(RuntimeBankModel* bank)

@@ -47,6 +47,26 @@ ZEVO_RESULT SampleWaveformResourceInstance::getLoadState(uint32_t* state) const
     return ZEVO_OK;
 }
 
+ZEVO_RESULT SampleWaveformResourceInstance::playableSound(Sound** out)
+{
+    *out = nullptr;
+    Sound* loaded = mInfo.sound();
+    if (!loaded) {
+        mSubsound = nullptr;
+        mResolvedFrom = nullptr;
+        return mInfo.loadState() == ResourceLoadingInfo::LoadState_Error ? ZEVO_ERR_NOT_LOADED : ZEVO_OK;
+    }
+    if (loaded != mResolvedFrom) {
+        Sound* sub = loaded;
+        if (mResource && mResource->source())
+            ZEVO_CHECK_RESULT(loaded->getSubSound(0, &sub));
+        mSubsound = sub;
+        mResolvedFrom = loaded;
+    }
+    *out = mSubsound;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT SampleWaveformResourceInstance::sourceChanged(WaveformResourceModel*)
 {
     ResourceLoader* loader = mPlayback ? mPlayback->resourceLoader() : nullptr;
@@ -80,6 +100,12 @@ StreamWaveformResourceInstance::~StreamWaveformResourceInstance()
     mSounds.clear();
 }
 
+ZEVO_RESULT StreamWaveformResourceInstance::getLoadState(uint32_t* state) const
+{
+    *state = mFailed || !mResource ? WaveformInstanceState_Error : WaveformInstanceState_Loaded;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT StreamWaveformResourceInstance::createStreamSound(Sound** sound)
 {
     SoundLoader* loader = mPlayback ? mPlayback->soundLoader() : nullptr;
@@ -88,6 +114,24 @@ ZEVO_RESULT StreamWaveformResourceInstance::createStreamSound(Sound** sound)
     ZEVO_CHECK_RESULT(mSounds.reserve(mSounds.count() + 1));
     ZEVO_CHECK_RESULT(loader->createSound(mResource, nullptr, true, sound));
     mSounds.add(*sound);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT StreamWaveformResourceInstance::playableSound(Sound* stream, Sound** out)
+{
+    *out = nullptr;
+    int state = 0;
+    ZEVO_CHECK_RESULT(stream->getOpenState(&state));
+    if (state != ZEVO_OPENSTATE_READY && state != ZEVO_OPENSTATE_STREAMING)
+        return ZEVO_OK;
+    Sound* sub = stream;
+    if (mResource && mResource->source())
+        ZEVO_CHECK_RESULT(stream->getSubSound(0, &sub));
+    if (!sub)
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(sub->getOpenState(&state));
+    if (state == ZEVO_OPENSTATE_READY || state == ZEVO_OPENSTATE_STREAMING)
+        *out = sub;
     return ZEVO_OK;
 }
 

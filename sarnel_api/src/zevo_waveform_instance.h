@@ -25,8 +25,16 @@ public:
     ZEVO_RESULT sourceChanged(WaveformResourceModel* resource) override;
     /// The loaded sound, or null.
     Sound* sound() const { return mInfo.sound(); }
+    /// The sound to play once loaded (sub-sound 0 of a bank's container, a loose file's sound itself); null
+    /// while loading; 76 when the load failed.
+    ZEVO_RESULT playableSound(Sound** out);
 
     ResourceLoadingInfo mInfo;
+
+private:
+    Sound* mSubsound = nullptr;
+    /// The loaded sound `mSubsound` was resolved from; a reload gives a new one.
+    Sound* mResolvedFrom = nullptr;
 };
 
 class StreamWaveformResourceInstance : public WaveformResourceInstance
@@ -37,10 +45,14 @@ public:
     {
     }
     ~StreamWaveformResourceInstance() override;
+    /// Streams load nothing ahead: loaded (3) while the resource is there, 4 after a failure.
+    ZEVO_RESULT getLoadState(uint32_t* state) const override;
     /// Opens a stream sound for one play (without blocking).
     ZEVO_RESULT createStreamSound(Sound** sound);
     /// Hands back the stream sound of a play that ended.
     ZEVO_RESULT releaseStreamSound(Sound* sound);
+    /// The sound to play from a stream opened by `createStreamSound`; null while it is still opening.
+    ZEVO_RESULT playableSound(Sound* stream, Sound** out);
     int streamCount() const { return mSounds.count(); }
 
 private:

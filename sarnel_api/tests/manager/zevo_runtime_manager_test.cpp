@@ -113,7 +113,7 @@ TEST_P(ManagerInit, NonRealTimeOutputsForceSynchronousUpdates)
         EXPECT_EQ(m->mMaxChannels, 1024);
         EXPECT_NE(m->asyncManager(), nullptr);
         EXPECT_NE(m->monitoring(), nullptr);
-        EXPECT_EQ(m->playbackSystem()->mLookAhead, 0);
+        EXPECT_EQ(m->playbackSystem()->mLookAhead, 4800) << "the playback core schedules 100 ms ahead when synchronous";
         EXPECT_TRUE(ObserverLists::contains(m->models().list(SharedList_Factory), m->playbackSystem()));
         EXPECT_TRUE(m->liveUpdate()->isRegistered(m));
         EXPECT_NE(m->models().mEventFactory, nullptr);

@@ -1,0 +1,161 @@
+#include "zevo_playback_bus.h"
+
+#include "zevo.h"
+#include "zevo_busmodel.h"
+#include "zevo_debug.h"
+#include "zevo_playback_vca.h"
+#include "zevo_playbacksystem.h"
+
+#include <math.h>
+
+namespace Zevo {
+
+float decibelsToGain(float decibels) { return decibels <= -80.0f ? 0.0f : powf(10.0f, decibels * 0.05f); }
+
+float semitonesToRatio(float semitones) { return powf(2.0f, semitones / 12.0f); }
+
+BusInstance::BusInstance(PlaybackSystem* playback, BusModel* model, int index)
+    : mPlayback(playback), mModel(model), mID(model->id()), mIndex(index)
+{
+}
+
+BusInstance::~BusInstance()
+{
+    while (mVCAs.count() > 0) {
+        VCAInstance* vca = mVCAs[mVCAs.count() - 1];
+        vca->removeBusInstance(this, false);
+        if (mPlayback->releaseVCAInstance(vca) != ZEVO_OK)
+            ZEVO_ASSERT_FAILED("mPlayback->releaseVCAInstance(vca) == ZEVO_OK");
+    }
+    if (mOutput) {
+        BusInstance* output = mOutput;
+        mOutput = nullptr;
+        output->mInputCount--;
+        if (output->mIndex == GLOBAL_INDEX) {
+            ZEVO_RESULT result = mPlayback->releaseBusInstance(output);
+            if (result != ZEVO_OK)
+                ZEVO_ASSERT_FAILED("mPlayback->releaseBusInstance(output) == ZEVO_OK");
+        }
+    }
+    if (mChannelGroup)
+        mChannelGroup->release();
+    mChannelGroup = nullptr;
+}
+
+ZEVO_RESULT BusInstance::init()
+{
+    const char* name = nullptr;
+    switch (mModel->type()) {
+    case ModelType_InputBus:
+        if (!mModel->isGlobal()) {
+            ZEVO_ASSERT_FAILED("bus->isGlobal()");
+            return ZEVO_ERR_INTERNAL;
+        }
+        name = "Input Bus";
+        break;
+    case ModelType_GroupBus:
+        name = "Group Bus";
+        break;
+    case ModelType_MasterBus:
+        name = "Master Bus";
+        break;
+    default:
+        // Return buses feed from the engine's return unit, which the engine does not offer yet.
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "BusInstance::init",
+                 "Return bus %s needs the engine's return unit, which is not available\n", GuidText(mID).c_str());
+        return ZEVO_ERR_PLUGIN_UNAVAILABLE;
+    }
+    if (mModel->mPreFaderEffects.count() > 0 || mModel->mPostFaderEffects.count() > 0) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "BusInstance::init",
+                 "Bus %s has effects, and effect instances cannot play yet\n", GuidText(mID).c_str());
+        return ZEVO_ERR_INTERNAL;
+    }
+    System* system = mPlayback->mSystem;
+    if (!ZEVO_ASSERT(system))
+        return ZEVO_ERR_INTERNAL;
+    ZEVO_CHECK_RESULT(system->createChannelGroup(name, &mChannelGroup));
+    ZEVO_CHECK_RESULT(mChannelGroup->setVolumeRamp(false));
+    ZEVO_CHECK_RESULT(attachVCAs());
+    ZEVO_CHECK_RESULT(applyPitch());
+    ZEVO_CHECK_RESULT(applyVolume());
+    ZEVO_CHECK_RESULT(applyMute());
+    return ZEVO_TRACE(mChannelGroup->setVolumeRamp(true));
+}
+
+ZEVO_RESULT BusInstance::attachVCAs()
+{
+    const DynamicArray<ZEVO_GUID>& ids = mModel->vcaList();
+    for (int i = 0; i < ids.count(); i++) {
+        VCAInstance* vca = nullptr;
+        ZEVO_CHECK_RESULT(mPlayback->acquireVCAInstance(ids[i], GLOBAL_INDEX, &vca));
+        ZEVO_RESULT result = vca->addBusInstance(this, false);
+        if (result != ZEVO_OK) {
+            mPlayback->releaseVCAInstance(vca);
+            return ZEVO_TRACE(result);
+        }
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BusInstance::connectOutput(BusInstance* output)
+{
+    if (!ZEVO_ASSERT(output && !mOutput))
+        return ZEVO_ERR_INTERNAL;
+    ZEVO_CHECK_RESULT(output->mChannelGroup->addGroup(mChannelGroup, true, nullptr));
+    mOutput = output;
+    output->mInputCount++;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BusInstance::applyVolume()
+{
+    if (!mChannelGroup)
+        return ZEVO_OK;
+    float v = mOwnerLevel * mApiLevel * mModel->mGameVolume * decibelsToGain(mModel->mVolume);
+    for (int i = 0; i < mVCAs.count(); i++)
+        v *= mVCAs[i]->getFinalVolume();
+    return ZEVO_TRACE(mChannelGroup->setVolume(v));
+}
+
+ZEVO_RESULT BusInstance::applyPitch()
+{
+    if (!mChannelGroup)
+        return ZEVO_OK;
+    return ZEVO_TRACE(mChannelGroup->setPitch(semitonesToRatio(mModel->mPitch)));
+}
+
+ZEVO_RESULT BusInstance::applyMute()
+{
+    if (mChannelGroup)
+        mChannelGroup->setMute(mModel->mMute != 0 || mModel->mGameMute != 0);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BusInstance::setVolume(float level)
+{
+    if (!(level >= 0.0f)) {
+        ZEVO_ASSERT_FAILED("level >= 0.0f");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    mApiLevel = level;
+    return ZEVO_TRACE(applyVolume());
+}
+
+ZEVO_RESULT BusInstance::isIdle(bool* idle) const
+{
+    *idle = true;
+    if (!mChannelGroup)
+        return ZEVO_OK;
+    DSP* head = nullptr;
+    ZEVO_CHECK_RESULT(mChannelGroup->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head));
+    return ZEVO_TRACE(head->getIdle(idle));
+}
+
+ZEVO_RESULT BusInstance::refreshClock()
+{
+    if (!mChannelGroup)
+        return ZEVO_OK;
+    return ZEVO_TRACE(mChannelGroup->getDSPClock(&mClock, &mParentClock));
+}
+
+} // namespace Zevo

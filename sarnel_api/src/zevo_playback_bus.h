@@ -1,0 +1,70 @@
+// The playing side of a bus model: an engine channel group placed under the group of the bus it outputs
+// into, with the fader volume, pitch and mute of the model applied. Global buses are shared and counted.
+#pragma once
+
+#include "zevo_array.h"
+#include "zevo_common.h"
+#include "zevo_guid.h"
+
+namespace Zevo {
+
+class BusModel;
+class ChannelGroup;
+class PlaybackSystem;
+class VCAInstance;
+
+/// Linear gain of a level in decibels; -80 dB and below is silence.
+float decibelsToGain(float decibels);
+/// Frequency ratio of a pitch in semitones.
+float semitonesToRatio(float semitones);
+
+class BusInstance
+{
+public:
+    BusInstance(PlaybackSystem* playback, BusModel* model, int index);
+    /// Leaves its output (giving back the reference it holds on a global one) and frees its channel group.
+    ~BusInstance();
+
+    /// Creates the channel group; return buses need the engine's return unit and fail with 54.
+    ZEVO_RESULT init();
+    /// Makes this bus's group a child of `output`'s group; takes over one reference on `output`.
+    ZEVO_RESULT connectOutput(BusInstance* output);
+    /// Takes a reference on the VCA of every id the model lists and joins it.
+    ZEVO_RESULT attachVCAs();
+    /// Applies owner level × API level × the model's API volume × base gain × every VCA's final volume.
+    ZEVO_RESULT applyVolume();
+    ZEVO_RESULT applyPitch();
+    ZEVO_RESULT applyMute();
+    /// Level set for an event's master track (public event volume).
+    ZEVO_RESULT setVolume(float level);
+    /// Whether the head DSP unit of the group has nothing left to play.
+    ZEVO_RESULT isIdle(bool* idle) const;
+    /// Reads the group's DSP clock and its parent's clock.
+    ZEVO_RESULT refreshClock();
+
+    ChannelGroup* channelGroup() const { return mChannelGroup; }
+    BusModel* model() const { return mModel; }
+    const ZEVO_GUID& id() const { return mID; }
+    int index() const { return mIndex; }
+    unsigned long long clock() const { return mClock; }
+    BusInstance* output() const { return mOutput; }
+
+    PlaybackSystem* mPlayback;
+    BusModel* mModel;
+    ZEVO_GUID mID;
+    int mIndex;
+    int mRefCount = 0;
+    int mInputCount = 0;
+    ChannelGroup* mChannelGroup = nullptr;
+    BusInstance* mOutput = nullptr;
+    float mApiLevel = 1.0f;
+    float mOwnerLevel = 1.0f;
+    unsigned long long mClock = 0;
+    unsigned long long mParentClock = 0;
+    /// The VCAs that control this bus (each holds a reference taken by `attachVCAs`).
+    DynamicArray<VCAInstance*> mVCAs;
+    /// Set while the bus waits on the relinquish list for its DSP to go idle.
+    bool mRelinquished = false;
+};
+
+} // namespace Zevo

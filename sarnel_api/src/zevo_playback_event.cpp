@@ -1,0 +1,485 @@
+#include "zevo_playback_event.h"
+
+#include "zevo.h"
+#include "zevo_debug.h"
+#include "zevo_eventmodel.h"
+#include "zevo_os_misc.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playbacksystem.h"
+
+namespace Zevo {
+
+namespace {
+
+/// Milliseconds after which a start that waited for sample data is worth a warning.
+const uint32_t kSampleWaitWarningMs = 50;
+/// Seconds after the stop clock after which a DSP graph that does not go idle is worth a warning.
+const float kIdleWarningSeconds = 10.0f;
+
+uint32_t nowMs()
+{
+    unsigned int ms = 0;
+    ZEVO_OS_Time_GetMs(&ms);
+    return ms;
+}
+
+} // namespace
+
+EventInstance::EventInstance(EventModel* model, TimelineModel* timeline, ObjectLookup* lookup,
+                             PlaybackSystem* playback, int index, BusInstance* inputBus)
+    : mModel(model), mLookup(lookup), mPlayback(playback), mInstanceIndex(index), mInputBus(inputBus),
+      mTimeline(this, timeline, playback)
+{
+}
+
+EventInstance::~EventInstance()
+{
+    if (mTimelockedInstrumentManager.close() != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("mTimelockedInstrumentManager.close() == ZEVO_OK");
+    if (mTriggeredInstrumentManager.close() != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("mTriggeredInstrumentManager.close() == ZEVO_OK");
+    if (mPreloaded && unloadSoundData() != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("unloadSoundData() == ZEVO_OK");
+}
+
+unsigned long long EventInstance::clock() const { return mMasterTrack ? mMasterTrack->clock() : 0; }
+
+int EventInstance::channelPriority() const { return mPriorityOverride >= 0 ? mPriorityOverride : mModel->mPriority; }
+
+void EventInstance::updatePublicState()
+{
+    switch (mPlaybackState) {
+    case PlaybackState_Stopped:
+        mPublicState = PublicState_Stopped;
+        break;
+    case PlaybackState_DelayedForSampleData:
+        mPublicState = PublicState_Starting;
+        break;
+    case PlaybackState_Playing:
+        mPublicState = PublicState_Playing;
+        break;
+    default:
+        mPublicState = PublicState_Stopping;
+        break;
+    }
+}
+
+ZEVO_RESULT EventInstance::fireCallback(uint32_t type, void* parameter)
+{
+    if (!mCallbackInterface)
+        return ZEVO_OK;
+    return ZEVO_TRACE(mCallbackInterface->eventCallback(this, type, parameter));
+}
+
+ZEVO_RESULT EventInstance::setCallbackInterface(CallbackInterface* iface)
+{
+    if (mCallbackInterface && iface) {
+        ZEVO_ASSERT_FAILED("!mCallbackInterface || !iface");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    mCallbackInterface = iface;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::loadSoundData()
+{
+    if (mPreloaded) {
+        ZEVO_ASSERT_FAILED("!mPreloaded");
+        return ZEVO_ERR_INTERNAL;
+    }
+    mPreloaded = true;
+    ZEVO_RESULT result = mModel->mAPIData.acquireForInstance(mPlayback, mLookup);
+    if (result != ZEVO_OK) {
+        // The reference was counted before the load failed; give it back so that nothing stays held.
+        mPreloaded = false;
+        mModel->mAPIData.releaseForInstance();
+    }
+    return ZEVO_TRACE(result);
+}
+
+ZEVO_RESULT EventInstance::unloadSoundData()
+{
+    if (!mPreloaded) {
+        ZEVO_ASSERT_FAILED("mPreloaded");
+        return ZEVO_ERR_INTERNAL;
+    }
+    ZEVO_CHECK_RESULT(mModel->mAPIData.releaseForInstance());
+    mPreloaded = false;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::start()
+{
+    bool restart = false;
+    if (mPlaybackState != PlaybackState_Stopped) {
+        mRestarting = true;
+        restart = mPlaybackState != PlaybackState_DelayedForSampleData;
+        ZEVO_CHECK_RESULT(stopImmediate(true));
+        if (mPlaybackState != PlaybackState_Stopped)
+            ZEVO_ASSERT_FAILED("mPlaybackState == PlaybackState_Stopped");
+    }
+    bool ok = false;
+    ZEVO_CHECK_RESULT(canStart(&ok));
+    if (!ok) {
+        updatePublicState();
+        return ZEVO_TRACE(fireCallback(EventCallback_StartFailed, nullptr));
+    }
+    mStartCounter = mPlayback->nextStartCounter();
+    mModel->mAPIData.mLastStartClock = mPlayback->lastUpdateClock();
+    ZEVO_CHECK_RESULT(mParentContainer->add(this));
+    if (!restart)
+        ZEVO_CHECK_RESULT(fireCallback(EventCallback_Starting, nullptr));
+    return ZEVO_TRACE(beginPlayback(restart));
+}
+
+ZEVO_RESULT EventInstance::canStart(bool* ok)
+{
+    *ok = false;
+    const unsigned long long last = mModel->mAPIData.mLastStartClock;
+    if (last != ~0ull) {
+        const unsigned long long cooldown =
+            (unsigned long long)(mModel->mTriggerCooldown * (float)mPlayback->outputRate());
+        if (mPlayback->lastUpdateClock() < last + cooldown)
+            return ZEVO_OK;
+    }
+    if (!mParentContainer) {
+        ZEVO_ASSERT_FAILED("mParentContainer");
+        return ZEVO_ERR_INTERNAL;
+    }
+    int active = 0;
+    for (int i = 0; i < mParentContainer->startedCount(); i++) {
+        const int32_t state = mParentContainer->started(i)->playbackState();
+        if (state == PlaybackState_DelayedForSampleData || state == PlaybackState_Playing)
+            active++;
+    }
+    if (active >= mParentContainer->maximumPolyphony()) {
+        switch (mParentContainer->polyphonyLimitBehavior()) {
+        case PolyphonyLimitBehavior_None:
+            return ZEVO_OK;
+        case PolyphonyLimitBehavior_StealOldest:
+        case PolyphonyLimitBehavior_StealQuietest:
+            ZEVO_CHECK_RESULT(mParentContainer->stealForStart());
+            break;
+        default:
+            break;
+        }
+    }
+    *ok = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::beginPlayback(bool restart)
+{
+    if (mCallbackInterface) {
+        uint32_t loading = SampleLoadingState_Loaded;
+        if (mPreloaded)
+            ZEVO_CHECK_RESULT(mModel->mAPIData.getSampleLoadingState(&loading));
+        if (loading == SampleLoadingState_Loading) {
+            if (mPlaybackState != PlaybackState_DelayedForSampleData && mPlaybackState != PlaybackState_Stopped)
+                ZEVO_ASSERT_FAILED("mPlaybackState == PlaybackState_DelayedForSampleData || mPlaybackState == "
+                                   "PlaybackState_Stopped");
+            if (mPlaybackState == PlaybackState_Stopped) {
+                mPlaybackState = PlaybackState_DelayedForSampleData;
+                mSampleWaitStart = nowMs();
+                updatePublicState();
+            }
+            return ZEVO_OK;
+        }
+        if (mPlaybackState == PlaybackState_DelayedForSampleData) {
+            const uint32_t waited = nowMs() - mSampleWaitStart;
+            if (waited >= kSampleWaitWarningMs)
+                debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "EventInstance::update",
+                         "Event %s waited %d milliseconds for sample data to load.  Preload sample data to avoid "
+                         "this delay.\n",
+                         GuidText(mModel->id()).c_str(), (int)waited);
+        }
+    }
+    ChannelGroup* group = mMasterTrack->channelGroup();
+    ZEVO_CHECK_RESULT(group->removeFadePoints(0, ~0ull));
+    mPlaybackState = PlaybackState_Playing;
+    ZEVO_CHECK_RESULT(syncClock());
+    ZEVO_CHECK_RESULT(applyRoutingState());
+    const unsigned long long now = clock();
+    mLastUpdateClock = now;
+    const unsigned long long startClock = now + mTimeline.scheduleDelayTicks();
+    ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.stopAll(startClock));
+    ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.stopAll(startClock));
+    ZEVO_CHECK_RESULT(mTimeline.start(now));
+    ZEVO_CHECK_RESULT(mTimeline.beginScheduling());
+    updatePublicState();
+    return ZEVO_TRACE(fireCallback(restart ? EventCallback_Restarted : EventCallback_Started, nullptr));
+}
+
+ZEVO_RESULT EventInstance::stop(StopMode mode, bool suppressStoppedCallback)
+{
+    const bool delayed = mPlaybackState == PlaybackState_DelayedForSampleData;
+    if (mode == StopMode_Immediate || delayed)
+        return ZEVO_TRACE(stopImmediate(suppressStoppedCallback));
+    if (mPlaybackState != PlaybackState_Playing)
+        return ZEVO_OK;
+    return mode == StopMode_AllowFadeOut ? ZEVO_TRACE(beginRelease()) : ZEVO_TRACE(scheduleStop());
+}
+
+ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
+{
+    ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.close());
+    ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.close());
+    mTimeline.reset();
+    mPlaybackState = PlaybackState_Stopped;
+    mFinished = false;
+    mIdleWarningLogged = false;
+    ZEVO_CHECK_RESULT(applyRoutingState());
+    if (mParentContainer)
+        mParentContainer->remove(this);
+    updatePublicState();
+    if (suppressStoppedCallback)
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(fireCallback(EventCallback_Stopped, nullptr));
+    if (mReleaseWhenStopped)
+        return ZEVO_TRACE(destroy());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::beginRelease()
+{
+    // Event modulators are not played yet: nothing holds the release, so the stop is scheduled at once.
+    ZEVO_CHECK_RESULT(syncClock());
+    mPlaybackState = PlaybackState_Releasing;
+    updatePublicState();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::scheduleStop()
+{
+    ZEVO_CHECK_RESULT(syncClock());
+    mStopClock = clock() + mPlayback->dspBufferLength();
+    ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.stopAll(mStopClock));
+    ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.stopAll(mStopClock));
+    mPlaybackState = PlaybackState_StopScheduled;
+    updatePublicState();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::syncClock()
+{
+    if (mPlaybackState == PlaybackState_Stopped || !mMasterTrack)
+        return ZEVO_OK;
+    return ZEVO_TRACE(mMasterTrack->refreshClock());
+}
+
+ZEVO_RESULT EventInstance::isIdle(bool* idle) const
+{
+    *idle = true;
+    return mMasterTrack ? ZEVO_TRACE(mMasterTrack->isIdle(idle)) : ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::update(float)
+{
+    if (mPlaybackState == PlaybackState_Stopped)
+        return ZEVO_OK;
+    if (mPlaybackState == PlaybackState_DelayedForSampleData) {
+        ZEVO_CHECK_RESULT(beginPlayback(false));
+        if (mPlaybackState == PlaybackState_DelayedForSampleData)
+            return ZEVO_OK;
+    }
+    mRestartedThisUpdate = mRestarting;
+    mRestarting = false;
+    const unsigned long long now = clock();
+    mLastUpdateClock = now;
+    if (mPlaybackState == PlaybackState_Playing) {
+        ZEVO_CHECK_RESULT(mTimeline.update(now));
+        ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.update(now));
+        ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.update(now));
+        if (mTriggeredInstrumentManager.count() == 0 && mTimeline.isFinished()) {
+            mFinished = true;
+            ZEVO_CHECK_RESULT(stop(StopMode_AllowFadeOut, false));
+        }
+    }
+    if (mPlaybackState == PlaybackState_Releasing)
+        ZEVO_CHECK_RESULT(scheduleStop());
+    if (mPlaybackState == PlaybackState_StopScheduled) {
+        ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.stopAll(mStopClock));
+        ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.stopAll(mStopClock));
+        if (now > mStopClock)
+            mPlaybackState = PlaybackState_WaitingForIdle;
+    }
+    if (mPlaybackState == PlaybackState_WaitingForIdle) {
+        ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.close());
+        ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.close());
+        bool idle = false;
+        ZEVO_CHECK_RESULT(isIdle(&idle));
+        float volume = 1.0f;
+        ZEVO_CHECK_RESULT(mMasterTrack->channelGroup()->getVolume(&volume));
+        if (idle || volume == 0.0f)
+            return ZEVO_TRACE(stop(StopMode_Immediate, false));
+        const float waited = (float)(now - mStopClock) / (float)mPlayback->outputRate();
+        if (waited >= kIdleWarningSeconds && !mIdleWarningLogged) {
+            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "EventInstance::update",
+                     "Event %s has waited %.1f seconds for DSP graph to go idle - check for plugins that may be "
+                     "keeping it active\n",
+                     GuidText(mModel->id()).c_str(), (double)waited);
+            mIdleWarningLogged = true;
+        }
+    }
+    updatePublicState();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::release()
+{
+    if (mPlaybackState != PlaybackState_Stopped) {
+        mReleaseWhenStopped = true;
+        return ZEVO_OK;
+    }
+    return ZEVO_TRACE(destroy());
+}
+
+ZEVO_RESULT EventInstance::destroy()
+{
+    mReleased = true;
+    if (mInAPICall)
+        return ZEVO_OK;
+    return ZEVO_TRACE(mPlayback->destroyEventInstance(this));
+}
+
+void EventInstance::setInAPICall(bool inCall)
+{
+    if (inCall == mInAPICall)
+        return;
+    mInAPICall = inCall;
+    if (!inCall && mReleased && mPlayback->destroyEventInstance(this) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("mPlaybackSystem->destroyEventInstance(this) == ZEVO_OK");
+}
+
+ZEVO_RESULT EventInstance::setVirtual(bool isVirtual)
+{
+    if (isVirtual == mVirtual)
+        return ZEVO_OK;
+    mVirtual = isVirtual;
+    return ZEVO_TRACE(applyRoutingState());
+}
+
+ZEVO_RESULT EventInstance::applyRoutingState()
+{
+    // A stopped instance has no channels left, so only a virtual one needs its master track silenced. The
+    // mute keeps the group's clock running, so a voice that becomes audible again resumes in time.
+    if (!mMasterTrack || !mMasterTrack->channelGroup())
+        return ZEVO_OK;
+    const bool connected = mPlaybackState != PlaybackState_Stopped && !mVirtual;
+    if (connected == mConnected)
+        return ZEVO_OK;
+    mConnected = connected;
+    return ZEVO_TRACE(mMasterTrack->channelGroup()->setMute(mVirtual));
+}
+
+int EventInstanceContainer::maximumPolyphony() const { return mEventModel->mMaximumPolyphony; }
+
+uint32_t EventInstanceContainer::polyphonyLimitBehavior() const { return mEventModel->mPolyphonyLimitBehavior; }
+
+ZEVO_RESULT EventInstanceContainer::add(EventInstance* instance)
+{
+    for (int i = 0; i < mSortedByImportance.count(); i++)
+        if (mSortedByImportance[i] == instance)
+            return ZEVO_OK;
+    if (!mRegistered)
+        ZEVO_CHECK_RESULT(instance->playback()->registerContainer(this));
+    return ZEVO_TRACE(mSortedByImportance.add(instance));
+}
+
+void EventInstanceContainer::remove(EventInstance* instance)
+{
+    for (int i = 0; i < mSortedByImportance.count(); i++) {
+        if (mSortedByImportance[i] == instance) {
+            mSortedByImportance.erase(i);
+            break;
+        }
+    }
+    if (mSortedByImportance.count() == 0 && mRegistered)
+        instance->playback()->unregisterContainer(this);
+}
+
+namespace {
+
+float audibilityOf(EventInstance* instance)
+{
+    float audibility = 0.0f;
+    if (instance->masterTrack() && instance->masterTrack()->channelGroup())
+        instance->masterTrack()->channelGroup()->getAudibility(&audibility);
+    return audibility;
+}
+
+/// Sorts most important first: later starts for stealing the oldest, louder ones for the quietest.
+void sortInstances(DynamicArray<EventInstance*>& list, bool byStartOrder)
+{
+    for (int i = 1; i < list.count(); i++) {
+        EventInstance* item = list[i];
+        const float key = byStartOrder ? (float)item->startCounter() : audibilityOf(item);
+        int j = i - 1;
+        while (j >= 0) {
+            const float other = byStartOrder ? (float)list[j]->startCounter() : audibilityOf(list[j]);
+            if (other >= key)
+                break;
+            list[j + 1] = list[j];
+            j--;
+        }
+        list[j + 1] = item;
+    }
+}
+
+} // namespace
+
+ZEVO_RESULT EventInstanceContainer::stealForStart()
+{
+    sortInstances(mSortedByImportance, polyphonyLimitBehavior() == PolyphonyLimitBehavior_StealOldest);
+    const int m = maximumPolyphony();
+    int counted = 0;
+    for (int i = 0; i < mSortedByImportance.count(); i++) {
+        EventInstance* evt = mSortedByImportance[i];
+        if (!evt) {
+            ZEVO_ASSERT_FAILED("evt");
+            return ZEVO_ERR_INTERNAL;
+        }
+        const int32_t state = evt->playbackState();
+        if (state != PlaybackState_DelayedForSampleData && state != PlaybackState_Playing)
+            continue;
+        counted++;
+        if (counted >= m)
+            ZEVO_CHECK_RESULT(evt->stop(StopMode_NextBlock, false));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstanceContainer::readParentClocks()
+{
+    for (int i = 0; i < mSortedByImportance.count(); i++)
+        ZEVO_CHECK_RESULT(mSortedByImportance[i]->syncClock());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstanceContainer::updateInstances(float elapsedSeconds)
+{
+    int i = 0;
+    while (i < mSortedByImportance.count()) {
+        EventInstance* current = mSortedByImportance[i];
+        ZEVO_CHECK_RESULT(current->update(elapsedSeconds));
+        if (i < mSortedByImportance.count() && mSortedByImportance[i] != current)
+            continue;
+        i++;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstanceContainer::applyVirtualization()
+{
+    if (mSortedByImportance.count() == 0 || polyphonyLimitBehavior() != PolyphonyLimitBehavior_Virtualize)
+        return ZEVO_OK;
+    const int n = mSortedByImportance.count();
+    const int m = maximumPolyphony();
+    if (m < n)
+        sortInstances(mSortedByImportance, false);
+    for (int i = 0; i < n; i++)
+        ZEVO_CHECK_RESULT(mSortedByImportance[i]->setVirtual(i >= m));
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

@@ -1,0 +1,201 @@
+// The playback side of an event instance: its states from start to stop, the wait for sample data, the three
+// stop modes, the per-update step and deferred destruction, with the callbacks that each of them fires; and
+// the per-description container that keeps the started instances and applies the voice limit.
+#pragma once
+
+#include "zevo_array.h"
+#include "zevo_playback_instrument.h"
+#include "zevo_playback_timeline.h"
+
+namespace Zevo {
+
+class BusInstance;
+class EventModel;
+class EventInstanceContainer;
+class ObjectLookup;
+class PlaybackSystem;
+class TimelineModel;
+
+enum PlaybackState : int32_t {
+    PlaybackState_Stopped = 0,
+    PlaybackState_DelayedForSampleData = 1,
+    PlaybackState_Playing = 2,
+    PlaybackState_Releasing = 3,
+    PlaybackState_StopScheduled = 4,
+    PlaybackState_WaitingForIdle = 5
+};
+
+enum StopMode : int32_t { StopMode_AllowFadeOut = 0, StopMode_NextBlock = 1, StopMode_Immediate = 2 };
+
+enum PolyphonyLimitBehavior : uint32_t {
+    PolyphonyLimitBehavior_None = 0,
+    PolyphonyLimitBehavior_Virtualize = 1,
+    PolyphonyLimitBehavior_StealOldest = 2,
+    PolyphonyLimitBehavior_StealQuietest = 3
+};
+
+/// Event callback type bits.
+enum EventCallbackType : uint32_t {
+    EventCallback_Created = 1,
+    EventCallback_Destroyed = 2,
+    EventCallback_Starting = 4,
+    EventCallback_Started = 8,
+    EventCallback_Restarted = 16,
+    EventCallback_Stopped = 32,
+    EventCallback_StartFailed = 64,
+    EventCallback_SoundPlayed = 8192,
+    EventCallback_SoundStopped = 16384
+};
+
+/// Public playback states written for the public shadow.
+enum PublicPlaybackState : int32_t {
+    PublicState_Playing = 0,
+    PublicState_Sustaining = 1,
+    PublicState_Stopped = 2,
+    PublicState_Starting = 3,
+    PublicState_Stopping = 4
+};
+
+class EventInstance
+{
+public:
+    /// Receives the instance's notifications (the public shadow, the tool's twin).
+    class CallbackInterface
+    {
+    public:
+        virtual ~CallbackInterface() = default;
+        virtual ZEVO_RESULT eventCallback(EventInstance* instance, uint32_t type, void* parameter) = 0;
+        virtual ZEVO_RESULT createProgrammerSound(EventInstance*, const ZEVO_GUID&, const char*, Sound**, int*)
+        {
+            return ZEVO_OK;
+        }
+        virtual ZEVO_RESULT destroyProgrammerSound(EventInstance*, const ZEVO_GUID&, const char*, Sound*, int)
+        {
+            return ZEVO_OK;
+        }
+        virtual ZEVO_RESULT pluginCreated(EventInstance*, const char*, DSP*) { return ZEVO_OK; }
+        virtual ZEVO_RESULT pluginDestroyed(EventInstance*, const char*, DSP*) { return ZEVO_OK; }
+    };
+
+    EventInstance(EventModel* model, TimelineModel* timeline, ObjectLookup* lookup, PlaybackSystem* playback,
+                  int index, BusInstance* inputBus);
+    /// Closes both instrument managers and gives back the sample data reference; the factory has released
+    /// the buses before.
+    ~EventInstance();
+    void setMasterTrack(BusInstance* bus) { mMasterTrack = bus; }
+
+    ZEVO_RESULT start();
+    ZEVO_RESULT stop(StopMode mode, bool suppressStoppedCallback);
+    /// Public release: a stopped instance is destroyed, a playing one when it has stopped.
+    ZEVO_RESULT release();
+    /// Destroys the instance, or marks it for the end of the current public call or update.
+    ZEVO_RESULT destroy();
+    void setInAPICall(bool inCall);
+    bool isInAPICall() const { return mInAPICall; }
+    ZEVO_RESULT setCallbackInterface(CallbackInterface* iface);
+    ZEVO_RESULT loadSoundData();
+    ZEVO_RESULT unloadSoundData();
+    ZEVO_RESULT fireCallback(uint32_t type, void* parameter);
+    ZEVO_RESULT fireCreated() { return fireCallback(EventCallback_Created, nullptr); }
+    ZEVO_RESULT fireDestroyed() { return fireCallback(EventCallback_Destroyed, nullptr); }
+    /// Mutes the master track while the container's voice limit keeps the instance virtual.
+    ZEVO_RESULT setVirtual(bool isVirtual);
+    /// Channel priority of the instance's channels (the model's unless overridden).
+    int channelPriority() const;
+    /// Connects the master track group while the instance plays and disconnects it while stopped.
+    ZEVO_RESULT applyRoutingState();
+
+    /// Per update: the master track's clock, then the step.
+    ZEVO_RESULT syncClock();
+    ZEVO_RESULT update(float elapsedSeconds);
+    ZEVO_RESULT isIdle(bool* idle) const;
+
+    bool isStopped() const { return mPlaybackState == PlaybackState_Stopped; }
+    int32_t playbackState() const { return mPlaybackState; }
+    int32_t publicState() const { return mPublicState; }
+    int32_t startCounter() const { return mStartCounter; }
+    EventModel* model() const { return mModel; }
+    BusInstance* masterTrack() const { return mMasterTrack; }
+    BusInstance* inputBus() const { return mInputBus; }
+    int index() const { return mInstanceIndex; }
+    /// Master track clock read by the last `syncClock`.
+    unsigned long long clock() const;
+    TimelineInstance& timeline() { return mTimeline; }
+    InstrumentInstanceManager& timelocked() { return mTimelockedInstrumentManager; }
+    InstrumentInstanceManager& triggered() { return mTriggeredInstrumentManager; }
+    PlaybackSystem* playback() const { return mPlayback; }
+    ObjectLookup* lookup() const { return mLookup; }
+    bool isVirtual() const { return mVirtual; }
+    bool isReleased() const { return mReleased; }
+    bool releaseWhenStopped() const { return mReleaseWhenStopped; }
+
+    EventInstanceContainer* mParentContainer = nullptr;
+    void* mShadow = nullptr;
+    int32_t mPriorityOverride = -1;
+
+private:
+    ZEVO_RESULT canStart(bool* ok);
+    ZEVO_RESULT beginPlayback(bool restart);
+    ZEVO_RESULT stopImmediate(bool suppressStoppedCallback);
+    ZEVO_RESULT beginRelease();
+    ZEVO_RESULT scheduleStop();
+    void updatePublicState();
+
+    EventModel* mModel;
+    ObjectLookup* mLookup;
+    PlaybackSystem* mPlayback;
+    int mInstanceIndex;
+    BusInstance* mInputBus;
+    BusInstance* mMasterTrack = nullptr;
+    CallbackInterface* mCallbackInterface = nullptr;
+    TimelineInstance mTimeline;
+    InstrumentInstanceManager mTimelockedInstrumentManager;
+    InstrumentInstanceManager mTriggeredInstrumentManager;
+    int32_t mPlaybackState = PlaybackState_Stopped;
+    int32_t mPublicState = PublicState_Stopped;
+    int32_t mStartCounter = 0;
+    uint32_t mSampleWaitStart = 0;
+    unsigned long long mStopClock = 0;
+    unsigned long long mLastUpdateClock = 0;
+    bool mPreloaded = false;
+    bool mFinished = false;
+    bool mReleased = false;
+    bool mReleaseWhenStopped = false;
+    bool mVirtual = false;
+    bool mConnected = true;
+    bool mInAPICall = false;
+    bool mIdleWarningLogged = false;
+    bool mRestartedThisUpdate = false;
+    bool mRestarting = false;
+};
+
+/// The instances of one event description: all by index, and the started ones in start order.
+class EventInstanceContainer
+{
+public:
+    explicit EventInstanceContainer(EventModel* model) : mEventModel(model) { }
+    ~EventInstanceContainer() = default;
+
+    int maximumPolyphony() const;
+    uint32_t polyphonyLimitBehavior() const;
+    /// Files a started instance (and registers the container with the playback system on the first).
+    ZEVO_RESULT add(EventInstance* instance);
+    /// Takes a stopped instance out of the started list.
+    void remove(EventInstance* instance);
+    /// Stops the oldest (or quietest) instances that keep a new start over the limit.
+    ZEVO_RESULT stealForStart();
+    ZEVO_RESULT updateInstances(float elapsedSeconds);
+    ZEVO_RESULT readParentClocks();
+    ZEVO_RESULT applyVirtualization();
+    int startedCount() const { return mSortedByImportance.count(); }
+    EventInstance* started(int i) const { return mSortedByImportance[i]; }
+    EventModel* model() const { return mEventModel; }
+
+    /// Every existing instance, started or not.
+    DynamicArray<EventInstance*> mInstances;
+    DynamicArray<EventInstance*> mSortedByImportance;
+    EventModel* mEventModel;
+    bool mRegistered = false;
+};
+
+} // namespace Zevo

@@ -1,0 +1,408 @@
+// The playback core's instances: bus instances by (model id, index), event instances in one container per
+// description, their creation in one transaction and their destruction.
+#include "zevo.h"
+#include "zevo_autocleanup.h"
+#include "zevo_busmodel.h"
+#include "zevo_debug.h"
+#include "zevo_eventmodel.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_event.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_timelinemodel.h"
+
+namespace Zevo {
+
+ZEVO_RESULT PlaybackSystem::createBusInstance(BusModel* model, int index, BusInstance** out)
+{
+    BusInstance* bus = poolNew<BusInstance>(ZEVO_SRC, __LINE__, this, model, index);
+    if (!bus) {
+        ZEVO_ASSERT_FAILED("_memory");
+        return ZEVO_ERR_MEMORY;
+    }
+    ZEVO_RESULT result = bus->init();
+    if (result == ZEVO_OK && guidIsValid(model->outputBus())) {
+        BusInstance* output = nullptr;
+        result = acquireBusInstance(model->outputBus(), index, &output);
+        if (result == ZEVO_OK) {
+            result = bus->connectOutput(output);
+            if (result != ZEVO_OK && output->mIndex == GLOBAL_INDEX)
+                releaseBusInstance(output);
+        }
+    }
+    if (result == ZEVO_OK)
+        result = mBusInstances.add(bus->id(), index, bus);
+    if (result != ZEVO_OK) {
+        poolDelete(bus, ZEVO_SRC, __LINE__);
+        return ZEVO_TRACE(result);
+    }
+    bus->mRefCount = 1;
+    *out = bus;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::acquireBusInstance(const ZEVO_GUID& id, int index, BusInstance** out)
+{
+    BusInstance* bus = mBusInstances.get(id, index);
+    if (bus) {
+        if (index == GLOBAL_INDEX)
+            bus->mRefCount++;
+    } else if (index != GLOBAL_INDEX && (bus = mBusInstances.get(id, GLOBAL_INDEX)) != nullptr) {
+        bus->mRefCount++;
+    } else {
+        BusModel* model = mLookup ? mLookup->get<BusModel>(id) : nullptr;
+        if (!model) {
+            ZEVO_ASSERT_FAILED("busModel");
+            return ZEVO_ERR_OBJECT_NOTFOUND;
+        }
+        ZEVO_CHECK_RESULT(createBusInstance(model, model->isGlobal() ? GLOBAL_INDEX : index, &bus));
+    }
+    for (int i = 0; i < mRelinquish.count(); i++) {
+        if (mRelinquish[i] == bus) {
+            mRelinquish.erase(i);
+            break;
+        }
+    }
+    *out = bus;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::releaseBusInstance(BusInstance* instance)
+{
+    if (!instance) {
+        ZEVO_ASSERT_FAILED("instance");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (instance->mIndex != GLOBAL_INDEX)
+        return ZEVO_OK;
+    bool idle = true;
+    ZEVO_CHECK_RESULT(instance->isIdle(&idle));
+    if (!ZEVO_ASSERT(instance->mRefCount > 0))
+        return ZEVO_ERR_INTERNAL;
+    if (--instance->mRefCount > 0)
+        return ZEVO_OK;
+    if (!idle) {
+        ZEVO_CHECK_RESULT(mRelinquish.add(instance));
+        return ZEVO_OK;
+    }
+    mBusInstances.remove(instance->id(), instance->mIndex);
+    poolDelete(instance, ZEVO_SRC, __LINE__);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::destroyBusInstance(BusInstance* instance)
+{
+    if (!instance) {
+        ZEVO_ASSERT_FAILED("instance");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (instance->mIndex == GLOBAL_INDEX) {
+        ZEVO_ASSERT_FAILED("instance->index() != GLOBAL_INDEX");
+        return ZEVO_ERR_INTERNAL;
+    }
+    mBusInstances.remove(instance->id(), instance->mIndex);
+    poolDelete(instance, ZEVO_SRC, __LINE__);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::releaseIdleBuses()
+{
+    for (int i = 0; i < mRelinquish.count();) {
+        BusInstance* bus = mRelinquish[i];
+        bool idle = false;
+        ZEVO_CHECK_RESULT(bus->isIdle(&idle));
+        if (!idle) {
+            i++;
+            continue;
+        }
+        mRelinquish.erase(i);
+        mBusInstances.remove(bus->id(), bus->mIndex);
+        poolDelete(bus, ZEVO_SRC, __LINE__);
+    }
+    return ZEVO_OK;
+}
+
+EventInstanceContainer* PlaybackSystem::findContainer(const ZEVO_GUID& eventId) const
+{
+    for (int i = 0; i < mContainers.count(); i++)
+        if (mContainers[i]->model()->id() == eventId)
+            return mContainers[i];
+    return nullptr;
+}
+
+int PlaybackSystem::eventInstanceCount() const
+{
+    int n = 0;
+    for (int i = 0; i < mContainers.count(); i++)
+        n += mContainers[i]->mInstances.count();
+    return n;
+}
+
+ZEVO_RESULT PlaybackSystem::createEventInstance(const ZEVO_GUID& eventId, EventInstance** out)
+{
+    const int index = ++mInstanceIndexCounter;
+    return ZEVO_TRACE(getOrCreateEventInstance(eventId, index, out));
+}
+
+ZEVO_RESULT PlaybackSystem::getOrCreateEventInstance(const ZEVO_GUID& eventId, int index, EventInstance** out)
+{
+    EventInstanceContainer* container = findContainer(eventId);
+    if (container) {
+        for (int i = 0; i < container->mInstances.count(); i++) {
+            if (container->mInstances[i]->index() == index) {
+                *out = container->mInstances[i];
+                return ZEVO_OK;
+            }
+        }
+    }
+    EventModel* model = mLookup ? mLookup->get<EventModel>(eventId) : nullptr;
+    if (!model)
+        return ZEVO_ERR_OBJECT_NOTFOUND;
+    return ZEVO_TRACE(createEventInstanceFor(model, index, out));
+}
+
+ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index, EventInstance** out)
+{
+    // Parameters and snapshots are not played yet: such events are refused rather than played without them.
+    if (model->parameterLayouts().count() > 0 || guidIsValid(model->snapshot())) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "PlaybackSystem::createEventInstance",
+                 "Event %s uses parameter sheets or a snapshot, which cannot play yet\n", GuidText(model->id()).c_str());
+        return ZEVO_ERR_INTERNAL;
+    }
+    TimelineModel* timeline = guidIsValid(model->timeline()) ? mLookup->get<TimelineModel>(model->timeline()) : nullptr;
+    if (guidIsValid(model->timeline()) && !timeline) {
+        ZEVO_ASSERT_FAILED("timeline");
+        return ZEVO_ERR_INTERNAL;
+    }
+    BusModel* trackModel = mLookup->get<BusModel>(model->masterTrack());
+    if (!trackModel) {
+        ZEVO_ASSERT_FAILED("masterTrack");
+        return ZEVO_ERR_INTERNAL;
+    }
+    // Everything below is undone on failure, in reverse: the container when new, the input bus reference,
+    // the master track and the instance.
+    EventInstanceContainer* container = findContainer(model->id());
+    const bool newContainer = container == nullptr;
+    if (newContainer) {
+        ZEVO_CHECK_RESULT(mContainers.reserve(mContainers.count() + 1));
+        container = poolNew<EventInstanceContainer>(ZEVO_SRC, __LINE__, model);
+        if (!container) {
+            ZEVO_ASSERT_FAILED("_memory");
+            return ZEVO_ERR_MEMORY;
+        }
+        mContainers.add(container);
+    }
+    BusInstance* inputBus = nullptr;
+    BusInstance* track = nullptr;
+    EventInstance* instance = nullptr;
+    mBusInstances.beginTransaction();
+    ZEVO_RESULT result = container->mInstances.reserve(container->mInstances.count() + 1);
+    if (result == ZEVO_OK && guidIsValid(model->inputBus()))
+        result = acquireBusInstance(model->inputBus(), GLOBAL_INDEX, &inputBus);
+    if (result == ZEVO_OK) {
+        instance = poolNew<EventInstance>(ZEVO_SRC, __LINE__, model, timeline, mLookup, this, index, inputBus);
+        if (!instance) {
+            ZEVO_ASSERT_FAILED("_memory");
+            result = ZEVO_ERR_MEMORY;
+        }
+    }
+    if (result == ZEVO_OK) {
+        // The master track is the event's own bus; it plays into the event's input bus.
+        track = poolNew<BusInstance>(ZEVO_SRC, __LINE__, this, trackModel, index);
+        result = track ? track->init() : ZEVO_ERR_MEMORY;
+        if (!track)
+            ZEVO_ASSERT_FAILED("_memory");
+        if (result == ZEVO_OK && inputBus) {
+            result = track->connectOutput(inputBus);
+            if (result == ZEVO_OK)
+                inputBus->mRefCount++;
+        }
+        if (result == ZEVO_OK)
+            result = mBusInstances.add(track->id(), index, track);
+        if (result != ZEVO_OK && track) {
+            poolDelete(track, ZEVO_SRC, __LINE__);
+            track = nullptr;
+        }
+    }
+    if (result == ZEVO_OK) {
+        track->mRefCount = 1;
+        instance->setMasterTrack(track);
+        instance->mParentContainer = container;
+        container->mInstances.add(instance);
+        mBusInstances.commit();
+        *out = instance;
+        return ZEVO_OK;
+    }
+    mBusInstances.rollback();
+    if (instance)
+        poolDelete(instance, ZEVO_SRC, __LINE__);
+    if (inputBus)
+        releaseBusInstance(inputBus);
+    if (newContainer) {
+        mContainers.erase(mContainers.count() - 1);
+        poolDelete(container, ZEVO_SRC, __LINE__);
+    }
+    return ZEVO_TRACE(result);
+}
+
+void PlaybackSystem::forgetEventInstance(EventInstance* instance)
+{
+    EventInstanceContainer* container = instance->mParentContainer;
+    if (!container)
+        return;
+    container->remove(instance);
+    for (int i = 0; i < container->mInstances.count(); i++) {
+        if (container->mInstances[i] == instance) {
+            container->mInstances.erase(i);
+            break;
+        }
+    }
+    if (container->mInstances.count() > 0)
+        return;
+    for (int i = 0; i < mContainers.count(); i++) {
+        if (mContainers[i] == container) {
+            mContainers.erase(i);
+            break;
+        }
+    }
+    unregisterContainer(container);
+    poolDelete(container, ZEVO_SRC, __LINE__);
+}
+
+ZEVO_RESULT PlaybackSystem::destroyEventInstance(EventInstance* instance)
+{
+    if (mInUpdate)
+        return ZEVO_OK;
+    // Instruments go first (their channels play in the master track's group), and report their sounds'
+    // ends before the instance reports its own.
+    ZEVO_RESULT result = instance->timelocked().close();
+    ZEVO_RESULT closed = instance->triggered().close();
+    if (result == ZEVO_OK)
+        result = closed;
+    ZEVO_RESULT fired = instance->fireDestroyed();
+    if (result == ZEVO_OK)
+        result = fired;
+    forgetEventInstance(instance);
+    BusInstance* track = instance->masterTrack();
+    BusInstance* input = instance->inputBus();
+    poolDelete(instance, ZEVO_SRC, __LINE__);
+    if (track) {
+        ZEVO_RESULT destroyed = destroyBusInstance(track);
+        if (result == ZEVO_OK)
+            result = destroyed;
+    }
+    if (input) {
+        ZEVO_RESULT released = releaseBusInstance(input);
+        if (result == ZEVO_OK)
+            result = released;
+    }
+    return ZEVO_TRACE(result);
+}
+
+ZEVO_RESULT PlaybackSystem::destroyAllEventInstances()
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    while (mContainers.count() > 0) {
+        EventInstanceContainer* container = mContainers[0];
+        if (!ZEVO_ASSERT(container->mInstances.count() > 0))
+            return ZEVO_ERR_INTERNAL;
+        ZEVO_RESULT destroyed = destroyEventInstance(container->mInstances[0]);
+        if (result == ZEVO_OK)
+            result = destroyed;
+    }
+    return result;
+}
+
+ZEVO_RESULT PlaybackSystem::onDestroyEvent(EventModel* model)
+{
+    EventInstanceContainer* container = findContainer(model->id());
+    if (!container)
+        return ZEVO_OK;
+    // The container goes with its last instance, so the instances are copied first.
+    DynamicArray<EventInstance*> instances;
+    ZEVO_CHECK_RESULT(instances.append(container->mInstances.data(), container->mInstances.count()));
+    ZEVO_RESULT result = ZEVO_OK;
+    for (int i = 0; i < instances.count(); i++) {
+        EventInstance* instance = instances[i];
+        if (instance->mShadow && !instance->releaseWhenStopped())
+            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "PlaybackSystem::onDestroyEvent",
+                     "Destroying event instance '%x' due to event description %s unload\n",
+                     (unsigned)(uintptr_t)instance->mShadow, GuidText(model->id()).c_str());
+        // Deferral does not apply here: the model is going away now.
+        const bool inUpdate = mInUpdate;
+        mInUpdate = false;
+        ZEVO_RESULT destroyed = destroyEventInstance(instance);
+        mInUpdate = inUpdate;
+        if (result == ZEVO_OK)
+            result = destroyed;
+    }
+    return ZEVO_TRACE(result);
+}
+
+ZEVO_RESULT PlaybackSystem::destroyReleasedInstances()
+{
+    // Destroying an instance may empty and free its container, so the walk starts over after each one.
+    for (bool again = true; again;) {
+        again = false;
+        for (int c = 0; c < mContainers.count() && !again; c++) {
+            EventInstanceContainer* container = mContainers[c];
+            for (int i = 0; i < container->mInstances.count(); i++) {
+                EventInstance* instance = container->mInstances[i];
+                if (instance->isReleased() && !instance->isInAPICall()) {
+                    ZEVO_CHECK_RESULT(destroyEventInstance(instance));
+                    again = true;
+                    break;
+                }
+            }
+        }
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::registerContainer(EventInstanceContainer* container)
+{
+    ZEVO_CHECK_RESULT(mRegisteredContainers.add(container));
+    container->mRegistered = true;
+    return ZEVO_OK;
+}
+
+void PlaybackSystem::unregisterContainer(EventInstanceContainer* container)
+{
+    if (!container->mRegistered)
+        return;
+    for (int i = 0; i < mRegisteredContainers.count(); i++) {
+        if (mRegisteredContainers[i] == container) {
+            mRegisteredContainers[i] = nullptr;
+            mHoles = true;
+        }
+    }
+    container->mRegistered = false;
+}
+
+float PlaybackSystem::getRandomFloat(float minimum, float maximum)
+{
+    if (minimum > maximum) {
+        ZEVO_ASSERT_FAILED("minimum <= maximum");
+        return 0.0f;
+    }
+    uint32_t& x = mRandom[0];
+    uint32_t& y = mRandom[1];
+    uint32_t& z = mRandom[2];
+    uint32_t& w = mRandom[3];
+    const uint32_t t = x ^ (x << 11);
+    x = y;
+    y = z;
+    z = w;
+    w = w ^ (w >> 19) ^ t ^ (t >> 8);
+    return (float)(w & 0x7FFFFFFFu) * (1.0f / 2147483648.0f) * (maximum - minimum) + minimum;
+}
+
+void PlaybackSystem::seedRandom(uint32_t seed)
+{
+    mRandom[0] = seed ^ 0xF55EED01u;
+    mRandom[1] = ~mRandom[0];
+    mRandom[2] = mRandom[0] * 0x2220C267u;
+    mRandom[3] = mRandom[1] * 0xA8215EC9u;
+}
+
+} // namespace Zevo

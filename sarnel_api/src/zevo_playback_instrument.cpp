@@ -1,0 +1,291 @@
+#include "zevo_playback_instrument.h"
+
+#include "zevo.h"
+#include "zevo_autocleanup.h"
+#include "zevo_debug.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_event.h"
+#include "zevo_playback_timeline.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_waveform_instance.h"
+
+namespace Zevo {
+
+namespace {
+
+/// Ticks over which a sound that starts part-way fades in.
+const unsigned long long kPartWayFadeTicks = 64;
+
+/// A channel that has ended answers with one of these; they are not failures.
+bool channelEnded(ZEVO_RESULT result) { return result == ZEVO_ERR_CHANNEL_REUSED || result == ZEVO_ERR_INVALID_HANDLE; }
+
+/// Kinds whose instances are not built yet.
+class UnplayableKind : public InstrumentVisitor
+{
+public:
+    explicit UnplayableKind(EventInstance* owner) : mOwner(owner) { }
+    ZEVO_RESULT visitMultiInstrument(MultiInstrumentModel* i) override { return refuse("multi", i); }
+    ZEVO_RESULT visitSpawningInstrument(SpawningInstrumentModel* i) override { return refuse("scatterer", i); }
+    ZEVO_RESULT visitProgrammerInstrument(ProgrammerInstrumentModel* i) override { return refuse("programmer", i); }
+    ZEVO_RESULT visitEffectInstrument(EffectInstrumentModel* i) override { return refuse("effect", i); }
+    ZEVO_RESULT visitEventInstrument(EventInstrumentModel* i) override { return refuse("event", i); }
+    ZEVO_RESULT visitWaveformInstrument(WaveformInstrumentModel* i) override
+    {
+        mCreated = poolNew<WaveformInstrumentInstance>(ZEVO_SRC, __LINE__, mOwner, i);
+        if (!mCreated) {
+            ZEVO_ASSERT_FAILED("_memory");
+            return ZEVO_ERR_MEMORY;
+        }
+        return ZEVO_OK;
+    }
+
+    InstrumentInstance* mCreated = nullptr;
+
+private:
+    ZEVO_RESULT refuse(const char* kind, InstrumentModel* model)
+    {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "createInstrumentInstance",
+                 "Instrument %s: %s instruments cannot play yet\n", GuidText(model->id()).c_str(), kind);
+        return ZEVO_ERR_INTERNAL;
+    }
+    EventInstance* mOwner;
+};
+
+} // namespace
+
+ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* model, InstrumentInstance** out)
+{
+    *out = nullptr;
+    UnplayableKind visitor(owner);
+    ZEVO_CHECK_RESULT(model->accept(&visitor));
+    *out = visitor.mCreated;
+    return ZEVO_OK;
+}
+
+void destroyInstrumentInstance(InstrumentInstance* instance) { poolDelete(instance, ZEVO_SRC, __LINE__); }
+
+WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model)
+    : InstrumentInstance(owner, model)
+{
+}
+
+WaveformInstrumentInstance::~WaveformInstrumentInstance()
+{
+    if (mChannel) {
+        ZEVO_RESULT result = mChannel->stop();
+        if (result != ZEVO_OK && !channelEnded(result))
+            traceResult(result, ZEVO_SRC, __LINE__);
+        mChannel = nullptr;
+    }
+    if (mStreamSound && mResource && mResource->isStream())
+        static_cast<StreamWaveformResourceInstance*>(mResource)->releaseStreamSound(mStreamSound);
+    mStreamSound = nullptr;
+    if (mReferenced && mResource->releaseReference(1) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("mResource->releaseReference(1) == ZEVO_OK");
+}
+
+ZEVO_RESULT WaveformInstrumentInstance::prepare()
+{
+    WaveformInstrumentModel* model = static_cast<WaveformInstrumentModel*>(mModel);
+    PlaybackSystem* playback = mOwner->playback();
+    ZEVO_CHECK_RESULT(playback->getWaveformResourceInstance(mOwner->lookup(), model->mResource, &mResource));
+    ZEVO_CHECK_RESULT(mResource->addReference());
+    mReferenced = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT WaveformInstrumentInstance::start(unsigned long long startClock, unsigned long long stopClock)
+{
+    mStartClock = startClock;
+    mStopClock = stopClock;
+    if (mResource->isStream())
+        ZEVO_CHECK_RESULT(static_cast<StreamWaveformResourceInstance*>(mResource)->createStreamSound(&mStreamSound));
+    mWaiting = true;
+    return ZEVO_TRACE(playWhenReady(startClock));
+}
+
+ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    if (mResource->isStream())
+        result = static_cast<StreamWaveformResourceInstance*>(mResource)->playableSound(mStreamSound, &mSound);
+    else
+        result = static_cast<SampleWaveformResourceInstance*>(mResource)->playableSound(&mSound);
+    if (result == ZEVO_ERR_NOT_LOADED) {
+        // Sample data that failed to load plays nothing; the event goes on without it.
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "WaveformInstrumentInstance::start",
+                 "Waveform %s has no sample data\n", GuidText(mResource->id()).c_str());
+        mWaiting = false;
+        mEnded = true;
+        return ZEVO_OK;
+    }
+    ZEVO_CHECK_RESULT(result);
+    if (!mSound)
+        return ZEVO_OK;
+    mWaiting = false;
+    if (mStopClock != 0 && mStopClock <= now) {
+        mEnded = true;
+        return ZEVO_OK;
+    }
+    BusInstance* track = mOwner->masterTrack();
+    if (!ZEVO_ASSERT(track && track->channelGroup()))
+        return ZEVO_ERR_INTERNAL;
+    Channel* channel = nullptr;
+    ZEVO_CHECK_RESULT(mOwner->playback()->mSystem->playSound(mSound, track->channelGroup(), true, &channel));
+    mChannel = channel;
+    ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
+    ZEVO_CHECK_RESULT(channel->setVolume(decibelsToGain(mModel->mVolume)));
+    ZEVO_CHECK_RESULT(channel->setPitch(semitonesToRatio(mModel->mPitch)));
+    // A sound that became ready after its start clock starts now, from the start of its data.
+    const unsigned long long start = mStartClock > now ? mStartClock : now;
+    // Looping sounds loop until the region ends; others play at least to their natural end unless cut off.
+    const bool looping = mModel->mLoopCount > 0 || mModel->mLoopCount == -1;
+    ZEVO_CHECK_RESULT(channel->setLoopCount(looping ? -1 : 0));
+    float frequency = 0.0f;
+    unsigned int frames = 0;
+    ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
+    ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
+    // Part-way into the sound: from the matching frame, faded in over 64 ticks.
+    const unsigned long long first = mOffset > 0 ? (unsigned long long)mOffset * (unsigned long long)frequency / TIMELINE_RATE : 0;
+    // A length of 0 or all bits set is unknown (a stream still finding out).
+    const bool knownLength = frames != 0 && frames != 0xFFFFFFFFu;
+    if (knownLength && first >= frames) {
+        ZEVO_CHECK_RESULT(channel->stop());
+        mChannel = nullptr;
+        mEnded = true;
+        return ZEVO_OK;
+    }
+    const float pitch = semitonesToRatio(mModel->mPitch);
+    if (!looping && knownLength && frequency > 0.0f && pitch > 0.0f) {
+        const unsigned long long natural =
+            (unsigned long long)((double)(frames - first) * mOwner->playback()->outputRate() / frequency / pitch);
+        mNaturalEndClock = start + natural;
+        // Playing to its natural end needs no stop clock (a late start cannot cut the end off then).
+        if (!mModel->mCutoff && mStopClock != 0 && mNaturalEndClock >= mStopClock)
+            mStopClock = 0;
+    }
+    ZEVO_CHECK_RESULT(channel->setDelay(start, mStopClock, true));
+    if (first > 0) {
+        ZEVO_CHECK_RESULT(channel->setPosition((unsigned int)first, ZEVO_TIMEUNIT_PCM));
+        ZEVO_CHECK_RESULT(channel->addFadePoint(start, 0.0f));
+        ZEVO_CHECK_RESULT(channel->addFadePoint(start + kPartWayFadeTicks, 1.0f));
+    }
+    ZEVO_CHECK_RESULT(channel->setPaused(false));
+    // Reported from the next update on, after the event's own start callbacks.
+    mPlayedPending = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT WaveformInstrumentInstance::stop(unsigned long long clock)
+{
+    if (mWaiting) {
+        mStopClock = clock;
+        return ZEVO_OK;
+    }
+    if (!mChannel || mEnded)
+        return ZEVO_OK;
+    if (mStopClock != 0 && mStopClock <= clock)
+        return ZEVO_OK;
+    mStopClock = clock;
+    ZEVO_RESULT result = clock <= mStartClock ? mChannel->stop() : mChannel->setDelay(mStartClock, clock, true);
+    if (channelEnded(result))
+        return ZEVO_TRACE(soundEnded());
+    return ZEVO_TRACE(result);
+}
+
+ZEVO_RESULT WaveformInstrumentInstance::update(unsigned long long now)
+{
+    if (mWaiting && !mEnded)
+        ZEVO_CHECK_RESULT(playWhenReady(now));
+    if (mPlayedPending) {
+        mPlayedPending = false;
+        mPlayedReported = true;
+        ZEVO_CHECK_RESULT(mOwner->fireCallback(EventCallback_SoundPlayed, mSound));
+    }
+    if (!mChannel || mEnded)
+        return ZEVO_OK;
+    // A channel plays on at least until its stop clock or its natural end; asking the engine earlier costs a
+    // lock per channel and update.
+    const unsigned long long earliestEnd = mStopClock != 0 ? mStopClock : mNaturalEndClock;
+    if (earliestEnd != 0 && now < earliestEnd)
+        return ZEVO_OK;
+    bool playing = false;
+    ZEVO_RESULT result = mChannel->isPlaying(&playing);
+    if (channelEnded(result) || (result == ZEVO_OK && !playing))
+        return ZEVO_TRACE(soundEnded());
+    return ZEVO_TRACE(result);
+}
+
+ZEVO_RESULT WaveformInstrumentInstance::soundEnded()
+{
+    mChannel = nullptr;
+    mEnded = true;
+    if (mPlayedPending) {
+        mPlayedPending = false;
+        mPlayedReported = true;
+        ZEVO_CHECK_RESULT(mOwner->fireCallback(EventCallback_SoundPlayed, mSound));
+    }
+    if (!mPlayedReported)
+        return ZEVO_OK;
+    mPlayedReported = false;
+    return ZEVO_TRACE(mOwner->fireCallback(EventCallback_SoundStopped, mSound));
+}
+
+ZEVO_RESULT WaveformInstrumentInstance::close()
+{
+    if (mEnded || !mChannel)
+        return ZEVO_OK;
+    ZEVO_RESULT result = mChannel->stop();
+    if (result != ZEVO_OK && !channelEnded(result))
+        return ZEVO_TRACE(result);
+    mPlayedPending = false;
+    return ZEVO_TRACE(soundEnded());
+}
+
+ZEVO_RESULT InstrumentInstanceManager::add(InstrumentInstance* instance)
+{
+    ZEVO_RESULT result = mInstances.add(instance);
+    if (result != ZEVO_OK)
+        destroyInstrumentInstance(instance);
+    return ZEVO_TRACE(result);
+}
+
+ZEVO_RESULT InstrumentInstanceManager::update(unsigned long long now)
+{
+    for (int i = 0; i < mInstances.count();) {
+        InstrumentInstance* instance = mInstances[i];
+        ZEVO_CHECK_RESULT(instance->update(now));
+        if (instance->hasEnded()) {
+            mInstances.erase(i);
+            destroyInstrumentInstance(instance);
+            continue;
+        }
+        i++;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT InstrumentInstanceManager::stopAll(unsigned long long clock)
+{
+    for (int i = 0; i < mInstances.count(); i++)
+        ZEVO_CHECK_RESULT(mInstances[i]->stop(clock));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT InstrumentInstanceManager::close()
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    while (mInstances.count() > 0) {
+        InstrumentInstance* instance = mInstances.last();
+        mInstances.erase(mInstances.count() - 1);
+        ZEVO_RESULT closed = instance->close();
+        if (result == ZEVO_OK)
+            result = closed;
+        destroyInstrumentInstance(instance);
+    }
+    mInstances.clear();
+    return ZEVO_TRACE(result);
+}
+
+} // namespace Zevo

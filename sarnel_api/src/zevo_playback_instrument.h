@@ -1,0 +1,117 @@
+// Instrument instances of a playing event and the managers that keep them: a waveform instrument starts an
+// engine channel paused in its event's master track, sets its start and stop clocks, and unpauses it, so
+// that it sounds from exactly the scheduled DSP clock.
+#pragma once
+
+#include "zevo_array.h"
+#include "zevo_common.h"
+
+namespace Zevo {
+
+class Channel;
+class DSP;
+class EventInstance;
+class InstrumentModel;
+class Sound;
+class WaveformInstrumentModel;
+class WaveformResourceInstance;
+
+class InstrumentInstance
+{
+public:
+    InstrumentInstance(EventInstance* owner, InstrumentModel* model) : mOwner(owner), mModel(model) { }
+    virtual ~InstrumentInstance() = default;
+
+    /// Takes what the instrument needs before it can start (sample data references).
+    virtual ZEVO_RESULT prepare() = 0;
+    /// Sounds from `startClock` until `stopClock` (0: to the end of its content).
+    virtual ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) = 0;
+    /// Sounds from `clock`, `offset` timeline samples into its content, fading in.
+    virtual ZEVO_RESULT startPartWay(unsigned long long clock, unsigned long long stopClock, uint32_t offset)
+    {
+        mOffset = offset;
+        return start(clock, stopClock);
+    }
+    /// Ends the sound at `clock` (at once when that is not later than its start).
+    virtual ZEVO_RESULT stop(unsigned long long clock) = 0;
+    /// Notices the end of the sound.
+    virtual ZEVO_RESULT update(unsigned long long now) = 0;
+    /// Ends the sound now, reporting the end of a sound it reported as played.
+    virtual ZEVO_RESULT close() { return ZEVO_OK; }
+    bool hasEnded() const { return mEnded; }
+    /// Started, but its sound is not ready to play yet (a stream still opening).
+    virtual bool isWaiting() const { return false; }
+    unsigned long long startClock() const { return mStartClock; }
+    InstrumentModel* model() const { return mModel; }
+
+protected:
+    EventInstance* mOwner;
+    InstrumentModel* mModel;
+    unsigned long long mStartClock = 0;
+    unsigned long long mStopClock = 0;
+    /// Timeline samples into the content at which the sound starts.
+    uint32_t mOffset = 0;
+    bool mEnded = false;
+};
+
+class WaveformInstrumentInstance : public InstrumentInstance
+{
+public:
+    WaveformInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model);
+    /// Stops the channel, hands back a stream sound and the resource reference.
+    ~WaveformInstrumentInstance() override;
+    ZEVO_RESULT prepare() override;
+    ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) override;
+    ZEVO_RESULT stop(unsigned long long clock) override;
+    ZEVO_RESULT update(unsigned long long now) override;
+    ZEVO_RESULT close() override;
+    bool isWaiting() const override { return mWaiting; }
+    Channel* channel() const { return mChannel; }
+
+private:
+    ZEVO_RESULT soundEnded();
+    /// Plays once the sound is ready (at once for loaded samples).
+    ZEVO_RESULT playWhenReady(unsigned long long now);
+
+    WaveformResourceInstance* mResource = nullptr;
+    Sound* mSound = nullptr;
+    Sound* mStreamSound = nullptr;
+    Channel* mChannel = nullptr;
+    /// Clock at which a sound that is not looping ends by itself (0: unknown).
+    unsigned long long mNaturalEndClock = 0;
+    bool mReferenced = false;
+    bool mWaiting = false;
+    bool mPlayedPending = false;
+    bool mPlayedReported = false;
+};
+
+/// Creates the instance of an instrument model's kind; kinds not playable yet fail with 28 and a log line.
+ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* model, InstrumentInstance** out);
+
+/// The instrument instances of one event, started, stopped and reaped together.
+class InstrumentInstanceManager
+{
+public:
+    InstrumentInstanceManager() = default;
+    ~InstrumentInstanceManager() { close(); }
+    InstrumentInstanceManager(const InstrumentInstanceManager&) = delete;
+    InstrumentInstanceManager& operator=(const InstrumentInstanceManager&) = delete;
+
+    /// Takes ownership of a started instance (destroyed here when the list cannot grow).
+    ZEVO_RESULT add(InstrumentInstance* instance);
+    /// Updates every instance and destroys those whose sound ended.
+    ZEVO_RESULT update(unsigned long long now);
+    ZEVO_RESULT stopAll(unsigned long long clock);
+    /// Destroys every instance.
+    ZEVO_RESULT close();
+    int count() const { return mInstances.count(); }
+    InstrumentInstance* at(int i) const { return mInstances[i]; }
+
+private:
+    DynamicArray<InstrumentInstance*> mInstances;
+};
+
+/// Destroys an instance made by `createInstrumentInstance`.
+void destroyInstrumentInstance(InstrumentInstance* instance);
+
+} // namespace Zevo

@@ -1,0 +1,141 @@
+#include "playback_test_support.h"
+
+#include "manager_bank_support.h"
+#include "test_ids.h"
+#include "zevo.h"
+#include "zevo_bankmodel.h"
+#include "zevo_banksource.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_resource_loader.h"
+#include "zevo_runtime_manager.h"
+#include "zevo_shadow_bank.h"
+#include "zevo_waveform_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <string.h>
+
+using namespace Zevo;
+
+namespace PlaybackTest {
+
+namespace {
+/// The engine's 32-bit float WAV driver.
+const int kFloatDriver = 4;
+} // namespace
+
+ZEVO_GUID eventId(int waveform) { return RuntimeTest::guid(2000 + 4 * (uint32_t)waveform); }
+
+PlaybackRuntime::PlaybackRuntime(int rate, bool wav, unsigned int extraFlags)
+{
+    mPath = mFolder.file("mix.wav");
+    EXPECT_EQ(Manager::create(false, &mManager), ZEVO_OK);
+    if (!mManager)
+        return;
+    System* system = mManager->system();
+    EXPECT_EQ(system->setOutput(wav ? ZEVO_OUTPUTTYPE_WAVWRITER_NRT : ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    if (wav) {
+        EXPECT_EQ(system->setDriver(kFloatDriver), ZEVO_OK);
+    }
+    EXPECT_EQ(system->setSoftwareFormat(rate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    // Rendering faster than real time, streams are read in the update rather than by their thread.
+    EXPECT_EQ(mManager->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | extraFlags, ZEVO_INIT_STREAM_FROM_UPDATE,
+                             wav ? (void*)mPath.c_str() : nullptr),
+              ZEVO_OK);
+}
+
+PlaybackRuntime::~PlaybackRuntime()
+{
+    if (mManager)
+        finish();
+    for (void* block : mBlocks)
+        free(block);
+}
+
+bool PlaybackRuntime::loadBank(const SampleBankTest::SampleBankSpec& spec)
+{
+    const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(spec);
+    void* block = aligned_alloc(32, (bytes.size() + 31) / 32 * 32);
+    memcpy(block, bytes.data(), bytes.size());
+    mBlocks.push_back(block);
+    BankSource source;
+    source.location = BankSource::MemoryPoint;
+    source.memory.buffer = block;
+    source.memory.length = (int32_t)bytes.size();
+    return loadBankFrom(source);
+}
+
+bool PlaybackRuntime::loadEventBank(int waveforms, uint32_t frames)
+{
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = waveforms;
+    spec.frames = frames;
+    spec.events = true;
+    return loadBank(spec);
+}
+
+bool PlaybackRuntime::loadBankFrom(const BankSource& source)
+{
+    ShadowBank* shadow = BankTest::queueBank(mManager, source, 7);
+    if (!shadow || !BankTest::settleBankLoads(mManager))
+        return false;
+    mBank = shadow->mBank;
+    return shadow->mLoadResult == ZEVO_OK;
+}
+
+void PlaybackRuntime::update(int count)
+{
+    for (int i = 0; i < count; i++)
+        ASSERT_EQ(mManager->update(), ZEVO_OK);
+}
+
+SampleWaveformResourceInstance* PlaybackRuntime::holdWaveform(int w)
+{
+    WaveformResourceInstance* instance = nullptr;
+    if (playback()->getWaveformResourceInstance(mManager->models().lookup(), RuntimeTest::guid(100 + (uint32_t)w),
+                                                &instance)
+            != ZEVO_OK
+        || instance->addReference() != ZEVO_OK)
+        return nullptr;
+    SampleWaveformResourceInstance* sample = static_cast<SampleWaveformResourceInstance*>(instance);
+    mHeld.push_back(sample);
+    for (int i = 0; i < 1000 && !sample->sound(); i++)
+        update();
+    return sample->sound() ? sample : nullptr;
+}
+
+std::vector<float> PlaybackRuntime::finish()
+{
+    for (SampleWaveformResourceInstance* held : mHeld)
+        EXPECT_EQ(held->releaseReference(0), ZEVO_OK);
+    mHeld.clear();
+    if (mManager) {
+        EXPECT_EQ(mManager->release(), ZEVO_OK);
+    }
+    mManager = nullptr;
+    std::vector<float> all = ZevoTest::readFloatData(mPath);
+    std::vector<float> left;
+    for (size_t i = 0; i + 1 < all.size(); i += 2)
+        left.push_back(all[i]);
+    return left;
+}
+
+PlaybackSystem* PlaybackRuntime::playback() const { return mManager->playbackSystem(); }
+
+int PlaybackRuntime::blockLength() const
+{
+    unsigned int length = 0;
+    mManager->system()->getDSPBufferSize(&length, nullptr);
+    return (int)length;
+}
+
+long firstSound(const std::vector<float>& samples, float threshold)
+{
+    for (size_t i = 0; i < samples.size(); i++)
+        if (samples[i] > threshold || samples[i] < -threshold)
+            return (long)i;
+    return -1;
+}
+
+} // namespace PlaybackTest

@@ -1,0 +1,284 @@
+// Event instance lifecycle on a silent non-real-time runtime: the callbacks and states of start, restart,
+// refused starts, each stop mode and the voice limits, release deferred by a public call and by the update,
+// and creations that fail part-way leaving nothing behind.
+#include "playback_test_support.h"
+#include "runtime_test_support.h"
+#include "test_ids.h"
+#include "zevo.h"
+#include "zevo_eventmodel.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playbacksystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Zevo;
+using namespace PlaybackTest;
+
+namespace {
+
+enum Op { Start, StopFade, StopNextBlock, StopNow, Update, Release };
+
+struct Step
+{
+    Op op;
+    int instance; // 0 or 1; for Update the number of updates
+};
+
+struct LifecycleCase
+{
+    const char* name;
+    int maxPolyphony;
+    uint32_t behavior;
+    float cooldown;
+    std::vector<Step> steps;
+    std::vector<uint32_t> first;
+    std::vector<uint32_t> second;
+    int32_t firstState;
+    int32_t firstPublic;
+};
+
+const uint32_t S4 = EventCallback_Starting, S8 = EventCallback_Started, S16 = EventCallback_Restarted,
+               S32 = EventCallback_Stopped, S64 = EventCallback_StartFailed, P = EventCallback_SoundPlayed,
+               Q = EventCallback_SoundStopped, D = EventCallback_Destroyed;
+
+class EventLifecycle : public ::testing::TestWithParam<LifecycleCase>
+{
+};
+
+TEST_P(EventLifecycle, CallbacksAndStatesFollowEachTransition)
+{
+    const LifecycleCase& c = GetParam();
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    CallbackRecorder recorders[2];
+    {
+        PlaybackRuntime runtime(48000, false);
+        ASSERT_TRUE(runtime.loadEventBank(1, 48000)); // one second
+        EventModel* model = runtime.manager()->models().lookup()->get<EventModel>(eventId(0));
+        ASSERT_NE(model, nullptr);
+        model->mMaximumPolyphony = c.maxPolyphony;
+        model->mPolyphonyLimitBehavior = c.behavior;
+        model->mTriggerCooldown = c.cooldown;
+
+        EventInstance* instances[2] = {};
+        for (int i = 0; i < 2; i++) {
+            ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instances[i]), ZEVO_OK);
+            ASSERT_EQ(instances[i]->setCallbackInterface(&recorders[i]), ZEVO_OK);
+            ASSERT_EQ(instances[i]->loadSoundData(), ZEVO_OK);
+        }
+        runtime.update(2);
+        for (const Step& s : c.steps) {
+            EventInstance* e = s.op == Update ? nullptr : instances[s.instance];
+            switch (s.op) {
+            case Start:
+                ASSERT_EQ(e->start(), ZEVO_OK);
+                break;
+            case StopFade:
+                ASSERT_EQ(e->stop(StopMode_AllowFadeOut, false), ZEVO_OK);
+                break;
+            case StopNextBlock:
+                ASSERT_EQ(e->stop(StopMode_NextBlock, false), ZEVO_OK);
+                break;
+            case StopNow:
+                ASSERT_EQ(e->stop(StopMode_Immediate, false), ZEVO_OK);
+                break;
+            case Release:
+                ASSERT_EQ(e->release(), ZEVO_OK);
+                instances[s.instance] = nullptr;
+                break;
+            case Update:
+                runtime.update(s.instance);
+                break;
+            }
+        }
+        EXPECT_EQ(recorders[0].types, c.first);
+        EXPECT_EQ(recorders[1].types, c.second);
+        if (instances[0]) {
+            EXPECT_EQ(instances[0]->playbackState(), c.firstState);
+            EXPECT_EQ(instances[0]->publicState(), c.firstPublic);
+        }
+    }
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventLifecycle,
+    ::testing::Values(
+        LifecycleCase { "Start", 32, 0, 0.0f, { { Start, 0 } }, { S4, S8 }, {}, PlaybackState_Playing, PublicState_Playing },
+        LifecycleCase { "SoundCallbacksFollowTheStart", 32, 0, 0.0f, { { Start, 0 }, { Update, 2 } }, { S4, S8, P }, {},
+                        PlaybackState_Playing, PublicState_Playing },
+        LifecycleCase { "RestartWhilePlaying", 32, 0, 0.0f, { { Start, 0 }, { Update, 1 }, { Start, 0 } },
+                        { S4, S8, P, Q, S16 }, {}, PlaybackState_Playing, PublicState_Playing },
+        LifecycleCase { "StopImmediate", 32, 0, 0.0f, { { Start, 0 }, { Update, 1 }, { StopNow, 0 } }, { S4, S8, P, Q, S32 },
+                        {}, PlaybackState_Stopped, PublicState_Stopped },
+        LifecycleCase { "StopWithFadeOutIsStoppingFirst", 32, 0, 0.0f, { { Start, 0 }, { Update, 1 }, { StopFade, 0 } },
+                        { S4, S8, P }, {}, PlaybackState_Releasing, PublicState_Stopping },
+        LifecycleCase { "StopWithFadeOutEndsAfterUpdates", 32, 0, 0.0f,
+                        { { Start, 0 }, { Update, 1 }, { StopFade, 0 }, { Update, 6 } }, { S4, S8, P, Q, S32 }, {},
+                        PlaybackState_Stopped, PublicState_Stopped },
+        LifecycleCase { "StopNextBlockIsScheduled", 32, 0, 0.0f, { { Start, 0 }, { Update, 1 }, { StopNextBlock, 0 } },
+                        { S4, S8, P }, {}, PlaybackState_StopScheduled, PublicState_Stopping },
+        LifecycleCase { "StopNextBlockEndsAfterUpdates", 32, 0, 0.0f,
+                        { { Start, 0 }, { Update, 1 }, { StopNextBlock, 0 }, { Update, 6 } }, { S4, S8, P, Q, S32 }, {},
+                        PlaybackState_Stopped, PublicState_Stopped },
+        LifecycleCase { "SecondFadeOutChangesNothing", 32, 0, 0.0f,
+                        { { Start, 0 }, { StopFade, 0 }, { StopFade, 0 } }, { S4, S8 }, {}, PlaybackState_Releasing,
+                        PublicState_Stopping },
+        LifecycleCase { "StoppingAStoppedInstanceIsNoError", 32, 0, 0.0f, { { StopFade, 0 }, { StopNow, 0 } }, { S32 },
+                        {}, PlaybackState_Stopped, PublicState_Stopped },
+        LifecycleCase { "CooldownRefusesTheNextStart", 32, 0, 10.0f,
+                        { { Start, 0 }, { StopNow, 0 }, { Update, 1 }, { Start, 0 } }, { S4, S8, S32, S64 }, {},
+                        PlaybackState_Stopped, PublicState_Stopped },
+        LifecycleCase { "CooldownRefusesOtherInstances", 32, 0, 10.0f, { { Start, 0 }, { Update, 1 }, { Start, 1 } },
+                        { S4, S8, P }, { S64 }, PlaybackState_Playing, PublicState_Playing },
+        LifecycleCase { "ElapsedCooldownAdmits", 32, 0, 0.02f,
+                        { { Start, 0 }, { Update, 2 }, { Start, 1 } }, { S4, S8, P }, { S4, S8 },
+                        PlaybackState_Playing, PublicState_Playing },
+        LifecycleCase { "FullContainerWithoutBehaviourRefuses", 1, 0, 0.0f, { { Start, 0 }, { Start, 1 } }, { S4, S8 },
+                        { S64 }, PlaybackState_Playing, PublicState_Playing },
+        LifecycleCase { "StealOldestStopsTheFirstAtTheNextBlock", 1, 2, 0.0f, { { Start, 0 }, { Update, 1 }, { Start, 1 } },
+                        { S4, S8, P }, { S4, S8 }, PlaybackState_StopScheduled, PublicState_Stopping },
+        LifecycleCase { "StolenInstanceStops", 1, 2, 0.0f,
+                        { { Start, 0 }, { Update, 1 }, { Start, 1 }, { Update, 6 } }, { S4, S8, P, Q, S32 },
+                        { S4, S8, P }, PlaybackState_Stopped, PublicState_Stopped },
+        LifecycleCase { "StealQuietestStopsOne", 1, 3, 0.0f, { { Start, 0 }, { Update, 1 }, { Start, 1 } },
+                        { S4, S8, P }, { S4, S8 }, PlaybackState_StopScheduled, PublicState_Stopping },
+        LifecycleCase { "VirtualizeAdmitsBoth", 1, 1, 0.0f, { { Start, 0 }, { Start, 1 }, { Update, 2 } },
+                        { S4, S8, P }, { S4, S8, P }, PlaybackState_Playing, PublicState_Playing },
+        LifecycleCase { "ReleaseOfAStoppedInstanceDestroysIt", 32, 0, 0.0f, { { Release, 0 } }, { D }, {}, 0, 0 },
+        LifecycleCase { "ReleaseOfAPlayingInstanceWaitsForTheStop", 32, 0, 0.0f,
+                        { { Start, 0 }, { Update, 1 }, { Release, 0 }, { StopNow, 1 } }, { S4, S8, P }, { S32 }, 0, 0 },
+        LifecycleCase { "ReleasedInstanceGoesAfterItsStop", 32, 0, 0.0f,
+                        { { Start, 0 }, { Update, 1 }, { Release, 0 }, { Update, 60 } }, { S4, S8, P, Q, S32, D }, {}, 0,
+                        0 }),
+    [](const ::testing::TestParamInfo<LifecycleCase>& info) { return std::string(info.param.name); });
+
+// A release inside a public call that also stops the instance destroys it when the call ends; a release
+// while the update walks the instances destroys it when the update ends.
+TEST(EventRelease, DestructionWaitsForTheCallAndForTheUpdate)
+{
+    CallbackRecorder recorder;
+    PlaybackRuntime runtime(48000, false);
+    ASSERT_TRUE(runtime.loadEventBank());
+    EventInstance* instance = nullptr;
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+    ASSERT_EQ(instance->setCallbackInterface(&recorder), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+
+    instance->setInAPICall(true);
+    ASSERT_EQ(instance->release(), ZEVO_OK);
+    ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
+    EXPECT_EQ(runtime.playback()->eventInstanceCount(), 1) << "still inside the call";
+    EXPECT_TRUE(instance->isReleased());
+    instance->setInAPICall(false);
+    EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0);
+    const std::vector<uint32_t> expected = { S4, S8, S32, D };
+    EXPECT_EQ(recorder.types, expected);
+}
+
+// Unloading the bank of a playing event destroys its instances, with one warning for each that the public
+// interface still holds; everything else of the runtime goes on.
+TEST(EventRelease, UnloadingTheDescriptionDestroysItsInstances)
+{
+    CallbackRecorder held, released;
+    PlaybackRuntime runtime(48000, false);
+    ASSERT_TRUE(runtime.loadEventBank());
+    EventInstance* a = nullptr;
+    EventInstance* b = nullptr;
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &a), ZEVO_OK);
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &b), ZEVO_OK);
+    ASSERT_EQ(a->setCallbackInterface(&held), ZEVO_OK);
+    ASSERT_EQ(b->setCallbackInterface(&released), ZEVO_OK);
+    a->mShadow = &held;
+    b->mShadow = &released;
+    ASSERT_EQ(a->loadSoundData(), ZEVO_OK);
+    runtime.update(2);
+    ASSERT_EQ(a->start(), ZEVO_OK);
+    ASSERT_EQ(b->start(), ZEVO_OK);
+    ASSERT_EQ(b->release(), ZEVO_OK);
+    runtime.update(2);
+    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
+    ASSERT_EQ(runtime.manager()->unloadBank(runtime.mBank), ZEVO_OK);
+    runtime.update(2);
+    EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0);
+    EXPECT_EQ(log.count("due to event description"), 1) << "only the instance the public interface holds";
+    EXPECT_EQ(held.types.back(), D);
+    EXPECT_EQ(released.types.back(), D);
+    EXPECT_EQ(runtime.playback()->busInstanceCount(), 0) << "the master bus went with its bank";
+}
+
+TEST(EventCreation, IndicesCountUpAndToolInstancesAreShared)
+{
+    PlaybackRuntime runtime(48000, false);
+    ASSERT_TRUE(runtime.loadEventBank(2));
+    EventInstance* a = nullptr;
+    EventInstance* b = nullptr;
+    EventInstance* tool = nullptr;
+    EventInstance* again = nullptr;
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &a), ZEVO_OK);
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(1), &b), ZEVO_OK);
+    EXPECT_EQ(a->index(), 1);
+    EXPECT_EQ(b->index(), 2);
+    ASSERT_EQ(runtime.playback()->getOrCreateEventInstance(eventId(0), TOOL_INDEX, &tool), ZEVO_OK);
+    ASSERT_EQ(runtime.playback()->getOrCreateEventInstance(eventId(0), TOOL_INDEX, &again), ZEVO_OK);
+    EXPECT_EQ(tool, again);
+    EXPECT_EQ(runtime.playback()->eventInstanceCount(), 3);
+    // Each instance has its own master track; both share the input bus's and master bus's global instances.
+    EXPECT_NE(a->masterTrack(), tool->masterTrack());
+    EXPECT_EQ(a->inputBus(), b->inputBus());
+    EXPECT_EQ(a->inputBus()->index(), GLOBAL_INDEX);
+    EXPECT_EQ(a->inputBus()->mRefCount, 6) << "each instance holds its own and its master track's reference";
+    EventInstance* missing = nullptr;
+    EXPECT_EQ(runtime.playback()->createEventInstance(RuntimeTest::guid(9999), &missing), ZEVO_ERR_OBJECT_NOTFOUND);
+    EXPECT_EQ(missing, nullptr);
+}
+
+// Each allocation of a creation fails in turn: the creation gives 38 and leaves the pool (once the engine has
+// freed the released channel groups in its update), the repositories and the bus references as they were.
+TEST(EventCreation, AFailingAllocationAtEachStepLeavesEverythingAsBefore)
+{
+    PlaybackRuntime runtime(48000, false);
+    ASSERT_TRUE(runtime.loadEventBank());
+    // Warm up once, so that list storage kept for later creations does not count as a leak.
+    EventInstance* warm = nullptr;
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &warm), ZEVO_OK);
+    ASSERT_EQ(warm->destroy(), ZEVO_OK);
+    ZevoTest::LogCapture quiet(0);
+    int failures = 0;
+    for (int failAt = 1; failAt < 200; failAt++) {
+        SCOPED_TRACE(failAt);
+        runtime.update(2);
+        const unsigned int pool = gGlobals->mMemPool->getCurrentAlloced();
+        const int buses = runtime.playback()->busInstanceCount();
+        EventInstance* instance = nullptr;
+        ZEVO_RESULT result;
+        bool failed;
+        {
+            RuntimeTest::PoolSpy spy;
+            spy.failAt(failAt);
+            result = runtime.playback()->createEventInstance(eventId(0), &instance);
+            failed = spy.failed();
+        }
+        if (!failed) {
+            ASSERT_EQ(result, ZEVO_OK);
+            ASSERT_NE(instance, nullptr);
+            ASSERT_EQ(instance->destroy(), ZEVO_OK);
+            break;
+        }
+        failures++;
+        runtime.update(2);
+        EXPECT_EQ(result, ZEVO_ERR_MEMORY);
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), pool);
+        EXPECT_EQ(runtime.playback()->busInstanceCount(), buses);
+        EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0);
+        EXPECT_EQ(runtime.playback()->findContainer(eventId(0)), nullptr);
+    }
+    EXPECT_GE(failures, 4) << "container, instance, input bus, master track and their lists all allocate";
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// VCA instances: a bus's volume is scaled by the final volume of every VCA that controls it, through chains
+// of controlling VCAs, refreshed when a factor changes; a chain that would let a VCA control itself is
+// refused; references on controlling VCAs come back when a VCA goes.
+#include "playback_test_support.h"
+#include "test_ids.h"
+#include "zevo.h"
+#include "zevo_busmodel.h"
+#include "zevo_manager_models.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_vca.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_vcamodel.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+using namespace Zevo;
+using RuntimeTest::guid;
+
+namespace {
+
+/// VCA models 501.. registered in the runtime's repository for the test's lifetime.
+class VCAModels
+{
+public:
+    explicit VCAModels(ManagerModels& models) : mModels(models) { }
+    ~VCAModels()
+    {
+        for (VCAModel* m : mList) {
+            mModels.repository<VCAModel>().remove(m);
+            destroyModel(m);
+        }
+    }
+    VCAModel* add(uint32_t n, float gameVolume, float decibels, std::vector<uint32_t> controllers)
+    {
+        VCAModel* m = allocModel<VCAModel>(ZEVO_SRC, __LINE__, guid(n));
+        m->mGameVolume = gameVolume;
+        m->mVolume = decibels;
+        for (uint32_t c : controllers)
+            m->mVCAList.add(guid(c));
+        EXPECT_EQ(mModels.repository<VCAModel>().add(m), ZEVO_OK);
+        mList.push_back(m);
+        return m;
+    }
+
+private:
+    ManagerModels& mModels;
+    std::vector<VCAModel*> mList;
+};
+
+struct VCAChainCase
+{
+    const char* name;
+    /// (id, game volume, volume property in dB, controlling ids) for each VCA model.
+    struct Vca
+    {
+        uint32_t id;
+        float game;
+        float decibels;
+        std::vector<uint32_t> controllers;
+    };
+    std::vector<Vca> vcas;
+    /// The VCAs assigned to the input bus.
+    std::vector<uint32_t> busVCAs;
+    float expectedVolume;
+};
+
+class VCAChain : public ::testing::TestWithParam<VCAChainCase>
+{
+};
+
+TEST_P(VCAChain, TheBusVolumeIsTheProductAlongTheChain)
+{
+    const VCAChainCase& c = GetParam();
+    PlaybackTest::PlaybackRuntime runtime(48000, false);
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 1;
+    ASSERT_TRUE(runtime.loadBank(spec));
+    VCAModels models(runtime.manager()->models());
+    for (const VCAChainCase::Vca& v : c.vcas)
+        models.add(v.id, v.game, v.decibels, v.controllers);
+    InputBusModel* bus = runtime.manager()->models().lookup()->get<InputBusModel>(guid(2));
+    for (uint32_t id : c.busVCAs)
+        ASSERT_EQ(bus->mVCAList.add(guid(id)), ZEVO_OK);
+
+    PlaybackSystem* playback = runtime.playback();
+    BusInstance* input = nullptr;
+    ASSERT_EQ(playback->acquireBusInstance(guid(2), GLOBAL_INDEX, &input), ZEVO_OK);
+    float volume = -1.0f;
+    ASSERT_EQ(input->channelGroup()->getVolume(&volume), ZEVO_OK);
+    EXPECT_NEAR(volume, c.expectedVolume, 1e-6f);
+    EXPECT_EQ(playback->vcaInstanceCount(), (int)c.vcas.size()) << "every VCA in the chain has its instance";
+    ASSERT_EQ(playback->releaseBusInstance(input), ZEVO_OK);
+    for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
+        runtime.update();
+    EXPECT_EQ(playback->vcaInstanceCount(), 0) << "the bus's references were the only ones";
+    bus->mVCAList.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VCAChain,
+    ::testing::Values(VCAChainCase { "NoVCA", {}, {}, 1.0f },
+                      VCAChainCase { "OneVCAGameVolume", { { 501, 0.5f, 0.0f, {} } }, { 501 }, 0.5f },
+                      VCAChainCase { "OneVCAVolumeProperty", { { 501, 1.0f, -6.0f, {} } }, { 501 },
+                                     (float)pow(10.0, -0.3) },
+                      VCAChainCase { "SilentVolumeProperty", { { 501, 1.0f, -80.0f, {} } }, { 501 }, 0.0f },
+                      VCAChainCase { "PropertyCappedAtPlus10dB", { { 501, 1.0f, 20.0f, {} } }, { 501 },
+                                     (float)pow(10.0, 0.5) },
+                      VCAChainCase { "TwoVCAsOnTheBus", { { 501, 0.5f, 0.0f, {} }, { 502, 0.5f, 0.0f, {} } },
+                                     { 501, 502 }, 0.25f },
+                      VCAChainCase { "ControllingChain",
+                                     { { 501, 0.5f, 0.0f, {} }, { 502, 0.8f, 0.0f, { 501 } }, { 503, 0.5f, 0.0f, { 502 } } },
+                                     { 503 }, 0.2f },
+                      VCAChainCase { "TwoControllers",
+                                     { { 501, 0.5f, 0.0f, {} }, { 502, 0.5f, 0.0f, {} }, { 503, 1.0f, 0.0f, { 501, 502 } } },
+                                     { 503 }, 0.25f }),
+    [](const ::testing::TestParamInfo<VCAChainCase>& info) { return std::string(info.param.name); });
+
+TEST(VCAInstances, ChangesReachTheBusesAndLoopsAreRefused)
+{
+    PlaybackTest::PlaybackRuntime runtime(48000, false);
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 1;
+    ASSERT_TRUE(runtime.loadBank(spec));
+    VCAModels models(runtime.manager()->models());
+    VCAModel* top = models.add(501, 1.0f, 0.0f, {});
+    models.add(502, 1.0f, 0.0f, { 501 });
+    InputBusModel* bus = runtime.manager()->models().lookup()->get<InputBusModel>(guid(2));
+    ASSERT_EQ(bus->mVCAList.add(guid(502)), ZEVO_OK);
+    PlaybackSystem* playback = runtime.playback();
+    BusInstance* input = nullptr;
+    ASSERT_EQ(playback->acquireBusInstance(guid(2), GLOBAL_INDEX, &input), ZEVO_OK);
+    VCAInstance* a = playback->findVCAInstance(guid(501));
+    VCAInstance* b = playback->findVCAInstance(guid(502));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+
+    // The game sets the top VCA's volume: the controlled VCA and the bus follow.
+    top->mGameVolume = 0.25f;
+    ASSERT_EQ(a->refreshTargets(), ZEVO_OK);
+    EXPECT_FLOAT_EQ(b->parentGain(), 0.25f);
+    float volume = -1.0f;
+    ASSERT_EQ(input->channelGroup()->getVolume(&volume), ZEVO_OK);
+    EXPECT_FLOAT_EQ(volume, 0.25f);
+    ASSERT_EQ(a->applyVolumeProperty(-80.0f), ZEVO_OK);
+    ASSERT_EQ(input->channelGroup()->getVolume(&volume), ZEVO_OK);
+    EXPECT_EQ(volume, 0.0f);
+
+    // b already answers to a: letting b control a (or a VCA itself) would loop.
+    ZevoTest::LogCapture quiet(0);
+    EXPECT_EQ(b->addControlledVCA(a), ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(a->addControlledVCA(a), ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(a->addControlledVCA(nullptr), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(a->mControlling.count(), 0);
+
+    // Removing the controller gives b its own gain back.
+    ASSERT_EQ(a->removeControlledVCA(b), ZEVO_OK);
+    EXPECT_FLOAT_EQ(b->parentGain(), 1.0f);
+    ASSERT_EQ(input->channelGroup()->getVolume(&volume), ZEVO_OK);
+    EXPECT_FLOAT_EQ(volume, 1.0f);
+    ASSERT_EQ(playback->releaseVCAInstance(a), ZEVO_OK) << "the reference b took when it was created";
+    EXPECT_EQ(playback->findVCAInstance(guid(501)), nullptr);
+    ASSERT_EQ(playback->releaseBusInstance(input), ZEVO_OK);
+    for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
+        runtime.update();
+    EXPECT_EQ(playback->vcaInstanceCount(), 0);
+    bus->mVCAList.clear();
+}
+
+TEST(VCAInstances, ModelsThatControlEachOtherAreRefused)
+{
+    PlaybackTest::PlaybackRuntime runtime(48000, false);
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 1;
+    ASSERT_TRUE(runtime.loadBank(spec));
+    VCAModels models(runtime.manager()->models());
+    models.add(501, 1.0f, 0.0f, { 503 });
+    models.add(502, 1.0f, 0.0f, { 501 });
+    models.add(503, 1.0f, 0.0f, { 502 });
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    VCAInstance* vca = nullptr;
+    EXPECT_EQ(runtime.playback()->acquireVCAInstance(guid(501), GLOBAL_INDEX, &vca), ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(runtime.playback()->vcaInstanceCount(), 0) << "nothing of the refused chain stays";
+}
+
+} // namespace
