@@ -10,6 +10,10 @@
 #include "RelationshipDescription.h"
 #include "UndoStack.h"
 
+// The shared schema model is read once per test program, by whichever test comes first:
+// the event classes are registered when the program starts, so that their entities bind.
+inline const bool kEventModelClassesRegistered = (registerEventModelClasses(), true);
+
 // An open new project with the event classes registered, and a way to make events the way
 // the create commands do: typed creation, then the new-event set-up.
 class EventModelTest : public ProjectMixerTest
