@@ -129,5 +129,7 @@ if(TARGET sarnel_schema_resources)
         SOURCES
             ${_model_tests}/EventModelTestSupport.h
             ${_model_tests}/EventTest.cpp
+            ${_model_tests}/InstrumentTest.cpp
+            ${_model_tests}/ParameterRangeTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
 endif()

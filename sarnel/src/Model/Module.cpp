@@ -165,8 +165,10 @@ void Module::clampToRange(const Range& range)
         deleteObject();
         return;
     }
+    // The end never moves outward: an instrument cut at the start keeps its end.
+    const double oldEnd = end();
     setStart(std::max(range.first, start()), true);
-    setLength(std::min(range.second - start(), length()), true);
+    setLength(std::min(range.second, oldEnd) - start(), true);
     if (range.first > range.second)
         return;
     for (Modulator* modulator : modulators()) {
