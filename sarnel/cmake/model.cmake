@@ -128,6 +128,7 @@ if(TARGET sarnel_schema_resources)
     zevo_add_gtest(sarnel_event_model_tests QT GROUP sarnel_model_tests
         SOURCES
             ${_model_tests}/EventModelTestSupport.h
+            ${_model_tests}/EventResponseTest.cpp
             ${_model_tests}/EventTest.cpp
             ${_model_tests}/InstrumentTest.cpp
             ${_model_tests}/ParameterRangeTest.cpp
