@@ -134,4 +134,11 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/ParameterRangeTest.cpp
             ${_model_tests}/TimelineRulerTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    # Creating, saving and opening a project of 1,000 events.
+    zevo_add_bench(sarnel_event_model_bench QT
+        SOURCES
+            ${SARNEL_BENCH}/model/EventModelBenchmark.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.h
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)
 endif()
