@@ -201,36 +201,31 @@ ManagedObjectPtr Module::createFadeOutCurve()
 
 void Module::setFadeInEnd(double x)
 {
-    FadeCurve* fade = fadeInCurve();
-    if (fade && fade->relatedModule())
-        return;
-    ManagedObjectPtr made;
-    if (!fade) {
-        made = createFadeInCurve();
-        fade = qobject_cast<FadeCurve*>(made.data());
-        if (!fade)
-            return;
-        addRelationshipDestination("fadeInCurve", fade);
-    }
-    fade->setPositions(start(), x);
-    if (fade->length() < kShortestFade)
-        fade->deleteObject();
+    placePlainFade("fadeInCurve", start(), x);
 }
 
 void Module::setFadeOutStart(double x)
 {
-    FadeCurve* fade = fadeOutCurve();
+    placePlainFade("fadeOutCurve", x, end());
+}
+
+// A plain fade is made when missing and placed; a crossfade is left to the maintenance; a
+// fade too short to hear is deleted.
+void Module::placePlainFade(const QByteArray& relationship, double from, double to)
+{
+    const bool fadeIn = relationship == "fadeInCurve";
+    FadeCurve* fade = fadeIn ? fadeInCurve() : fadeOutCurve();
     if (fade && fade->relatedModule())
         return;
     ManagedObjectPtr made;
     if (!fade) {
-        made = createFadeOutCurve();
+        made = fadeIn ? createFadeInCurve() : createFadeOutCurve();
         fade = qobject_cast<FadeCurve*>(made.data());
         if (!fade)
             return;
-        addRelationshipDestination("fadeOutCurve", fade);
+        addRelationshipDestination(relationship, fade);
     }
-    fade->setPositions(x, end());
+    fade->setPositions(from, to);
     if (fade->length() < kShortestFade)
         fade->deleteObject();
 }

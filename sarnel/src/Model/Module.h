@@ -149,5 +149,7 @@ protected:
     virtual void initializeRuntime();
 
 private:
+    void placePlainFade(const QByteArray& relationship, double from, double to);
+
     std::unique_ptr<RuntimeModule> mRuntime;
 };

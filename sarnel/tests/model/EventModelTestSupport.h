@@ -2,6 +2,8 @@
 
 #include "ProjectModelTestSupport.h"
 
+#include "../app/ProjectTestSupport.h"
+
 #include "Entity.h"
 #include "Model/Event.h"
 #include "Model/EventModelClasses.h"
@@ -56,17 +58,12 @@ protected:
 // project states can be compared whole.
 inline QMap<QString, QString> storedGraph(const Model& model)
 {
-    QMap<QString, QString> result;
+    QMap<QString, QString> result = storedObjects(model);
     Entity* base = model.entity(QStringLiteral("ManagedObject"));
     for (ManagedObject* object : base->instances(true)) {
-        if (!object->isInGraph() || object->entity()->name() == QLatin1String("ProjectSettings"))
+        auto entry = result.find(object->id().toString());
+        if (entry == result.end())
             continue;
-        QStringList values;
-        for (ManagedProperty* property : object->properties()) {
-            if (property->description()->storageType != StorageType::Transient)
-                values.append(QString::fromLatin1(property->description()->name) + QLatin1Char('=')
-                    + object->propertyValue<QVariant>(property->description()->name).toString());
-        }
         for (ManagedRelationship* relationship : object->relationships()) {
             if (relationship->description()->storageType == StorageType::Transient)
                 continue;
@@ -75,9 +72,9 @@ inline QMap<QString, QString> storedGraph(const Model& model)
                 ids.append(destination ? destination->id().toString() : QStringLiteral("null"));
             if (relationship->description()->ordering != Ordering::Ordered)
                 ids.sort();
-            values.append(QString::fromLatin1(relationship->name()) + QLatin1String("->") + ids.join(QLatin1Char('|')));
+            *entry += QLatin1Char(',') + QString::fromLatin1(relationship->name()) + QLatin1String("->")
+                + ids.join(QLatin1Char('|'));
         }
-        result.insert(object->id().toString(), object->entity()->name() + QLatin1Char(' ') + values.join(QLatin1Char(',')));
     }
     return result;
 }

@@ -21,10 +21,12 @@ public:
 
     // -1 for no limit.
     int maximumPolyphony() const { return mMaxVoices >= 65 ? -1 : mMaxVoices; }
-    // Oldest 2, Quietest 3, Virtualize 1, None and anything else 0.
-    int polyphonyLimitBehaviour() const
+    int polyphonyLimitBehaviour() const { return polyphonyLimitBehaviour(mVoiceStealing); }
+    // The runtime's behaviour for a stealing value: Oldest 2, Quietest 3, Virtualize 1,
+    // None and anything else 0.
+    static int polyphonyLimitBehaviour(int stealing)
     {
-        switch (mVoiceStealing) {
+        switch (stealing) {
         case 0:
             return 2;
         case 1:

@@ -1,6 +1,7 @@
 #include "RuntimeModule.h"
 
 #include "Model/Module.h"
+#include "RuntimeEventAutomatableProperties.h"
 
 #include <cmath>
 
@@ -27,14 +28,5 @@ qint64 RuntimeModule::leftTrimSamples() const
 
 int RuntimeModule::stealingBehaviour() const
 {
-    switch (mVoiceStealing) {
-    case 0:
-        return 2;
-    case 1:
-        return 3;
-    case 2:
-        return 1;
-    default:
-        return 0;
-    }
+    return RuntimeEventAutomatableProperties::polyphonyLimitBehaviour(mVoiceStealing);
 }
