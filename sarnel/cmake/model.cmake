@@ -43,7 +43,12 @@ set(_model_sources
     BuiltInEffect ChannelMixEffect EffectChain MixerBusEffectChain MixerBusFader MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
     Runtime/RuntimeBank Runtime/RuntimeBuiltInEffect Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
-    Runtime/RuntimeLink Runtime/RuntimeObject)
+    Runtime/RuntimeLink Runtime/RuntimeObject
+    # Events: parameters, timeline, tracks and the event mixer, markers, instruments.
+    BuiltInParameters Event EventAutomatableProperties EventMixer EventModelClasses FadeCurve
+    GroupTrack Marker MarkerTrack ParameterCondition Ruler Sound SpatialEffects Timeline TimelineRuler UserProperty
+    Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
+    Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter)
 set(_model_files
     # Compiled here because it reaches into the automation classes.
     ${SARNEL_SRC}/AutomatablePropertyAccessor.cpp
@@ -51,7 +56,9 @@ set(_model_files
     ${SARNEL_SRC}/CurveShape.cpp
     ${SARNEL_SRC}/CurveShape.h
     ${SARNEL_SRC}/TimeDisplay.cpp
-    ${SARNEL_SRC}/TimeDisplay.h)
+    ${SARNEL_SRC}/TimeDisplay.h
+    # The event's 3D state and instrument check, split from Event.cpp.
+    ${SARNEL_SRC}/Model/Event3DResponse.cpp)
 foreach(_name ${_model_sources})
     list(APPEND _model_files ${SARNEL_SRC}/Model/${_name}.h)
     if(EXISTS ${SARNEL_SRC}/Model/${_name}.cpp)
@@ -117,4 +124,21 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/TagTest.cpp
             ${_model_tests}/WorkspaceTreeTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    # Events, parameters, timeline, tracks and instruments in open projects.
+    zevo_add_gtest(sarnel_event_model_tests QT GROUP sarnel_model_tests
+        SOURCES
+            ${_model_tests}/EventModelTestSupport.h
+            ${_model_tests}/EventResponseTest.cpp
+            ${_model_tests}/EventTest.cpp
+            ${_model_tests}/InstrumentTest.cpp
+            ${_model_tests}/ParameterRangeTest.cpp
+            ${_model_tests}/TimelineRulerTest.cpp
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    # Creating, saving and opening a project of 1,000 events.
+    zevo_add_bench(sarnel_event_model_bench QT
+        SOURCES
+            ${SARNEL_BENCH}/model/EventModelBenchmark.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.h
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)
 endif()

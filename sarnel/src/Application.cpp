@@ -15,6 +15,7 @@
 #include "MigrationResources.h"
 #include "MigrationServices.h"
 #include "Model/AutomationModelClasses.h"
+#include "Model/EventModelClasses.h"
 #include "MousePressCounter.h"
 #include "ObjectModelServices.h"
 #include "OperatingSystemDescription.h"
@@ -164,6 +165,7 @@ void Application::initialize(int flags)
     registerAutomationModelClasses();
     registerProjectModelClasses();
     registerWorkspaceModelClasses();
+    registerEventModelClasses();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));

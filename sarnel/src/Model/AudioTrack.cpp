@@ -166,8 +166,9 @@ void AudioTrack::followSound(ManagedObject* module, bool follow)
     const int slot = strip->metaObject()->indexOfSlot("updateAutomaticInputFormat()");
     if (slot < 0)
         return;
+    // The signal may be declared by any class of the sound's hierarchy.
     const QMetaObject* moduleClass = module->metaObject();
-    for (int i = moduleClass->methodOffset(); i < moduleClass->methodCount(); ++i) {
+    for (int i = 0; i < moduleClass->methodCount(); ++i) {
         const QMetaMethod method = moduleClass->method(i);
         if (method.methodType() != QMetaMethod::Signal || method.name() != "outputFormatChanged")
             continue;

@@ -89,11 +89,16 @@ void AutomatableObject::addDescriptor(const QByteArray& name, PropertyDescriptor
 {
     mDescriptorSet.addDescriptor(name, propertyDescriptor);
     emit descriptorForPropertyNameChanged(name);
-    if (propertyDescriptor) {
+    // Descriptors are shared by every object of a class: a unique connection would scan
+    // all of the descriptor's connections, so the object remembers whom it follows.
+    if (propertyDescriptor && !mFollowedDescriptors.contains(propertyDescriptor)) {
+        mFollowedDescriptors.insert(propertyDescriptor);
         connect(propertyDescriptor, &PropertyDescriptor::displayNameChanged, this,
-            &AutomatableObject::emitPropertyDescriptorChanged, Qt::UniqueConnection);
+            &AutomatableObject::emitPropertyDescriptorChanged);
         connect(propertyDescriptor, &PropertyDescriptor::defaultValueChanged, this,
-            &AutomatableObject::emitPropertyDescriptorChanged, Qt::UniqueConnection);
+            &AutomatableObject::emitPropertyDescriptorChanged);
+        connect(propertyDescriptor, &QObject::destroyed, this,
+            [this, propertyDescriptor] { mFollowedDescriptors.remove(propertyDescriptor); });
     }
 }
 

@@ -91,4 +91,5 @@ private slots:
 private:
     PropertyDescriptorSet mDescriptorSet;
     QHash<QString, std::shared_ptr<RuntimeAutomatableObjectProperty>> mRuntimeProperties;
+    QSet<const QObject*> mFollowedDescriptors;
 };

@@ -2,13 +2,59 @@
 
 #include "Parameter.h"
 
-// A parameter that the game sets, with its stored range. Only the range so far.
+class ParameterCondition;
+class RuntimeGameParameter;
+
+// A parameter the game sets, with its stored range, initial value, hold and seek speeds.
+// A range change reaches the ruler, the twin and the value descriptors only when the range
+// is valid (minimum below maximum).
 class GameParameter : public Parameter
 {
     Q_OBJECT
+    Q_PROPERTY(bool isHeld READ isHeld WRITE setIsHeld NOTIFY isHeldChanged)
+    Q_PROPERTY(double initialValue READ defaultValue WRITE setInitialValue NOTIFY initialValueChanged)
 public:
     Q_INVOKABLE GameParameter() = default;
 
     double minimum() const { return doublePropertyValue("minimum"); }
     double maximum() const { return doublePropertyValue("maximum"); }
+    double seekSpeed() const { return doublePropertyValue("seekSpeed"); }
+    double seekSpeedDescending() const { return doublePropertyValue("seekSpeedDescending"); }
+    bool isHeld() const { return boolPropertyValue("isHeld"); }
+    void setIsHeld(bool held) { setPropertyValue("isHeld", held); }
+    void setInitialValue(double value) { setPropertyValue("initialValue", value); }
+    bool hasInitialValue() const;
+    // Writes minimum, then maximum.
+    void setRange(double minimum, double maximum);
+    void setNameAndRange(const QString& name, double minimum, double maximum);
+    QList<ParameterCondition*> triggerConditions() const;
+    RuntimeGameParameter* runtimeGameParameter() const;
+    // The runtime kind: 0 for a plain game parameter, 1 to 5 for the built-in kinds.
+    virtual int runtimeKind() const { return 0; }
+
+    double defaultValue() const override;
+    void resetCursor() override;
+    QSet<AutomatableObject*> references() const override;
+    void remapToRange(const Range& newRange) override;
+    void clampToRange(const Range& newRange) override;
+    bool isInUse() const override;
+
+    void propertyChanged(ManagedPropertyChangeEvent* event) override;
+    void enteredGraph() override;
+    void leftGraph() override;
+
+signals:
+    void isHeldChanged(bool held);
+    void initialValueChanged(double value);
+
+protected:
+    std::unique_ptr<RuntimeParameter> createRuntimeObject() override;
+
+private slots:
+    void updateCursorFrom3DPositionChanged();
+
+private:
+    // Applies a valid stored range to the ruler and the twin.
+    void updateRange();
+    QMetaObject::Connection mPositionConnection;
 };

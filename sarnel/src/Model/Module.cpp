@@ -1,16 +1,490 @@
 #include "Module.h"
 
 #include "AudioTrack.h"
+#include "AutomationPoint.h"
+#include "Entity.h"
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/FadeCurve.h"
+#include "Model/Modulator.h"
+#include "Model/ParameterCondition.h"
 #include "Parameter.h"
+#include "PropertyDescription.h"
+#include "Runtime/RuntimeModule.h"
+
+#include <algorithm>
+
+namespace {
+
+// Instruments whose crossfade update runs now, so that partners never recurse into it.
+QSet<Module*>& crossfadesInProgress()
+{
+    static QSet<Module*> set;
+    return set;
+}
+
+constexpr double kShortestFade = 0.001;
+
+} // namespace
+
+Module::Module() = default;
+
+Module::~Module() = default;
+
+void Module::initialized()
+{
+    AutomatableObject::initialized();
+    mRuntime = createRuntimeObject();
+    if (mRuntime)
+        initializeRuntime();
+}
+
+void Module::initializeRuntime()
+{
+    RuntimeModule* twin = mRuntime.get();
+    twin->setStart(start());
+    twin->setLength(length());
+    twin->setTriggerProbabilityEnabled(triggerProbabilityEnabled());
+    twin->setTriggerProbability(triggerProbability());
+    twin->setDelayType(delayType());
+    twin->setMinimumDelay(minimumTimeDelay());
+    twin->setMaximumDelay(maximumTimeDelay());
+    twin->setQuantizationInterval(quantizationInterval());
+    twin->setStartOffsetPercent(startOffset());
+    twin->setLeftTrim(timelockedOffset());
+    twin->setMaxVoices(maxVoices());
+}
+
+RuntimeObject* Module::runtimeObject() const
+{
+    return mRuntime.get();
+}
 
 AudioTrack* Module::audioTrack() const
 {
-    const QList<AudioTrack*> tracks = relationshipDestinations<AudioTrack>("audioTrack");
-    return tracks.isEmpty() ? nullptr : tracks.first();
+    return relationshipDestinations<AudioTrack>("audioTrack").value(0);
 }
 
 Parameter* Module::parameter() const
 {
-    const QList<Parameter*> parameters = relationshipDestinations<Parameter>("parameter");
-    return parameters.isEmpty() ? nullptr : parameters.first();
+    return relationshipDestinations<Parameter>("parameter").value(0);
+}
+
+void Module::setAudioTrack(AudioTrack* track, bool update)
+{
+    addRelationshipDestination("audioTrack", track);
+    if (update)
+        updateCrossfades();
+}
+
+void Module::setParameter(Parameter* axis, bool update)
+{
+    addRelationshipDestination("parameter", axis);
+    if (update)
+        updateCrossfades();
+}
+
+QList<ParameterCondition*> Module::triggerConditions() const
+{
+    return relationshipDestinations<ParameterCondition>("triggerConditions");
+}
+
+const QStringList& Module::quantizationIntervalNames()
+{
+    static const QStringList names { QStringLiteral("Off"), QStringLiteral("Two Bars"), QStringLiteral("One Bar"),
+        QStringLiteral("Half Note"), QStringLiteral("Dotted Quarter Note"), QStringLiteral("Quarter Note"),
+        QStringLiteral("Eighth Note"), QStringLiteral("Three Bars"), QStringLiteral("Four Bars"),
+        QStringLiteral("Five Bars"), QStringLiteral("Six Bars"), QStringLiteral("Seven Bars"),
+        QStringLiteral("Eight Bars") };
+    return names;
+}
+
+QPair<int, int> Module::quantizationUnit(int index)
+{
+    static const QPair<int, int> table[] = { { 0, 0 }, { 1, 2 }, { 1, 1 }, { 2, 4 }, { 2, 3 }, { 2, 2 }, { 2, 1 },
+        { 1, 3 }, { 1, 4 }, { 1, 5 }, { 1, 6 }, { 1, 7 }, { 1, 8 } };
+    if (index < 0 || index >= int(sizeof(table) / sizeof(table[0])))
+        return qMakePair(0, 0);
+    return table[index];
+}
+
+bool Module::isAsynchronous() const
+{
+    return true;
+}
+
+void Module::setStart(double x, bool update)
+{
+    const double old = start();
+    setPropertyValue("start", x);
+    shiftFades(x - old);
+    if (update)
+        updateCrossfades();
+}
+
+void Module::setLength(double x, bool update)
+{
+    const double oldEnd = end();
+    setPropertyValue("length", x);
+    FadeCurve* fadeOut = fadeOutCurve();
+    if (fadeOut && !fadeOut->relatedModule())
+        fadeOut->translate(end() - oldEnd);
+    if (update)
+        updateCrossfades();
+}
+
+void Module::trimStart(double delta, bool update)
+{
+    setLength(length() - delta, update);
+    setStart(start() + delta, update);
+}
+
+void Module::remapToRange(const Range& from, const Range& to)
+{
+    // A range without width has no scale: nothing on it can be mapped.
+    if (from.second == from.first)
+        return;
+    const auto map = [&](double v) {
+        return (v - from.first) / (from.second - from.first) * (to.second - to.first) + to.first;
+    };
+    const double s = start();
+    const double l = length();
+    setStart(map(s), true);
+    setLength(map(s + l) - map(s), true);
+    for (Modulator* modulator : modulators()) {
+        if (modulator->entity() && modulator->entity()->name() == QLatin1String("AutopitchModulator"))
+            modulator->setPropertyValue("root", float(map(modulator->floatPropertyValue("root"))));
+    }
+}
+
+void Module::clampToRange(const Range& range)
+{
+    if (start() >= range.second || range.first >= end()) {
+        deleteObject();
+        return;
+    }
+    // The end never moves outward: an instrument cut at the start keeps its end.
+    const double oldEnd = end();
+    setStart(std::max(range.first, start()), true);
+    setLength(std::min(range.second, oldEnd) - start(), true);
+    if (range.first > range.second)
+        return;
+    for (Modulator* modulator : modulators()) {
+        if (modulator->entity() && modulator->entity()->name() == QLatin1String("AutopitchModulator")) {
+            const double root = modulator->floatPropertyValue("root");
+            modulator->setPropertyValue("root", float(std::min(std::max(root, range.first), range.second)));
+        }
+    }
+}
+
+FadeCurve* Module::fadeInCurve() const
+{
+    return relationshipDestinations<FadeCurve>("fadeInCurve").value(0);
+}
+
+FadeCurve* Module::fadeOutCurve() const
+{
+    return relationshipDestinations<FadeCurve>("fadeOutCurve").value(0);
+}
+
+ManagedObjectPtr Module::createFadeInCurve()
+{
+    return ManagedObjectPtr();
+}
+
+ManagedObjectPtr Module::createFadeOutCurve()
+{
+    return ManagedObjectPtr();
+}
+
+void Module::setFadeInEnd(double x)
+{
+    placePlainFade("fadeInCurve", start(), x);
+}
+
+void Module::setFadeOutStart(double x)
+{
+    placePlainFade("fadeOutCurve", x, end());
+}
+
+// A plain fade is made when missing and placed; a crossfade is left to the maintenance; a
+// fade too short to hear is deleted.
+void Module::placePlainFade(const QByteArray& relationship, double from, double to)
+{
+    const bool fadeIn = relationship == "fadeInCurve";
+    FadeCurve* fade = fadeIn ? fadeInCurve() : fadeOutCurve();
+    if (fade && fade->relatedModule())
+        return;
+    ManagedObjectPtr made;
+    if (!fade) {
+        made = fadeIn ? createFadeInCurve() : createFadeOutCurve();
+        fade = qobject_cast<FadeCurve*>(made.data());
+        if (!fade)
+            return;
+        addRelationshipDestination(relationship, fade);
+    }
+    fade->setPositions(from, to);
+    if (fade->length() < kShortestFade)
+        fade->deleteObject();
+}
+
+double Module::fadeInEnd() const
+{
+    FadeCurve* fade = fadeInCurve();
+    if (!fade || fade->relatedModule() || !fade->endPoint())
+        return start();
+    return fade->endPoint()->position();
+}
+
+double Module::fadeOutStart() const
+{
+    FadeCurve* fade = fadeOutCurve();
+    if (!fade || fade->relatedModule() || !fade->startPoint())
+        return end();
+    return fade->startPoint()->position();
+}
+
+QSet<Module*> Module::trackNeighbours() const
+{
+    QSet<Module*> neighbours;
+    AudioTrack* track = audioTrack();
+    if (!track)
+        return neighbours;
+    Parameter* axis = parameter();
+    for (Module* module : track->modules()) {
+        if (module && module != this && module->parameter() == axis)
+            neighbours.insert(module);
+    }
+    return neighbours;
+}
+
+bool Module::isOverlappedAtEndBy(const Module* other) const
+{
+    const double s = start();
+    const double e = end();
+    return s < other->start() && other->start() < e && !(s <= other->end() && other->end() <= e);
+}
+
+bool Module::isOverlappedAtStartBy(const Module* other) const
+{
+    const double s = start();
+    const double e = end();
+    return s < other->end() && other->end() < e && !(s <= other->start() && other->start() <= e);
+}
+
+bool Module::canCrossfadeIn(const Module* other) const
+{
+    auto* n = const_cast<Module*>(other);
+    if (!n || !trackNeighbours().contains(n))
+        return false;
+    FadeCurve* fade = n->fadeOutCurve();
+    if (fade && fade->relatedModule() != this)
+        return false;
+    return n->isOverlappedAtEndBy(this) && n->end() - start() > kShortestFade;
+}
+
+bool Module::canCrossfadeOut(const Module* other) const
+{
+    auto* n = const_cast<Module*>(other);
+    if (!n || !trackNeighbours().contains(n))
+        return false;
+    FadeCurve* fade = n->fadeInCurve();
+    if (fade && fade->relatedModule() != this)
+        return false;
+    return n->isOverlappedAtStartBy(this) && end() - n->start() > kShortestFade;
+}
+
+void Module::shiftFades(double delta)
+{
+    for (FadeCurve* fade : { fadeInCurve(), fadeOutCurve() }) {
+        if (fade && !fade->relatedModule())
+            fade->translate(delta);
+    }
+}
+
+void Module::updateCrossfades()
+{
+    QSet<Module*>& running = crossfadesInProgress();
+    if (running.contains(this))
+        return;
+    running.insert(this);
+    // Partners are held until their own update has run.
+    QList<ManagedObjectPtr> collected;
+    const auto collect = [&collected](Module* module) {
+        if (module && !collected.contains(ManagedObjectPtr(module)))
+            collected.append(ManagedObjectPtr(module));
+    };
+
+    FadeCurve* fadeIn = fadeInCurve();
+    if (fadeIn && fadeIn->relatedModule() && !canCrossfadeIn(fadeIn->relatedModule())) {
+        collect(fadeIn->relatedModule());
+        fadeIn->deleteObject();
+    }
+    FadeCurve* fadeOut = fadeOutCurve();
+    if (fadeOut && fadeOut->relatedModule() && !canCrossfadeOut(fadeOut->relatedModule())) {
+        collect(fadeOut->relatedModule());
+        fadeOut->deleteObject();
+    }
+
+    for (Module* neighbour : trackNeighbours()) {
+        if (!fadeInCurve() && canCrossfadeIn(neighbour)) {
+            const ManagedObjectPtr made = createFadeInCurve();
+            if (auto* fade = qobject_cast<FadeCurve*>(made.data())) {
+                fade->setRelatedModule(neighbour);
+                addRelationshipDestination("fadeInCurve", fade);
+                collect(neighbour);
+            }
+        }
+        if (!fadeOutCurve() && canCrossfadeOut(neighbour)) {
+            const ManagedObjectPtr made = createFadeOutCurve();
+            if (auto* fade = qobject_cast<FadeCurve*>(made.data())) {
+                fade->setRelatedModule(neighbour);
+                addRelationshipDestination("fadeOutCurve", fade);
+                collect(neighbour);
+            }
+        }
+    }
+
+    fadeIn = fadeInCurve();
+    if (fadeIn && fadeIn->relatedModule()) {
+        Module* partner = fadeIn->relatedModule();
+        fadeIn->setPositions(start(), partner->end());
+        collect(partner);
+    }
+    fadeOut = fadeOutCurve();
+    if (fadeOut && fadeOut->relatedModule()) {
+        Module* partner = fadeOut->relatedModule();
+        fadeOut->setPositions(partner->start(), end());
+        collect(partner);
+    }
+
+    for (const ManagedObjectPtr& partner : collected)
+        static_cast<Module*>(partner.data())->updateCrossfades();
+    running.remove(this);
+}
+
+void Module::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QString name = event->property()->description()->name;
+    const QVariant value = event->value();
+    RuntimeModule* twin = mRuntime.get();
+    if (name == QLatin1String("isAsync")) {
+        if (twin) {
+            const QString kind = entity() ? entity()->name() : QString();
+            const bool sound = kind == QLatin1String("SingleSound") || kind == QLatin1String("MultiSound")
+                || kind == QLatin1String("ProgrammerSound");
+            twin->setAsync(sound ? value.toBool() : true);
+        }
+        emit isAsyncChanged(value.toBool());
+    } else if (name == QLatin1String("isCutoff")) {
+        if (twin)
+            twin->setCutoff(value.toBool());
+        emit isCutoffChanged(value.toBool());
+    } else if (name == QLatin1String("start")) {
+        if (twin)
+            twin->setStart(value.toDouble());
+        emit startChanged(value.toDouble());
+    } else if (name == QLatin1String("length")) {
+        if (twin)
+            twin->setLength(value.toDouble());
+        emit lengthChanged(value.toDouble());
+    } else if (name == QLatin1String("triggerProbabilityEnabled")) {
+        if (twin)
+            twin->setTriggerProbabilityEnabled(value.toBool());
+        emit triggerProbabilityEnabledChanged(value.toBool());
+    } else if (name == QLatin1String("triggerProbability")) {
+        if (twin)
+            twin->setTriggerProbability(value.toFloat());
+        emit triggerProbabilityChanged(value.toFloat());
+    } else if (name == QLatin1String("delayType")) {
+        if (twin)
+            twin->setDelayType(value.toInt());
+        emit delayTypeChanged(value.toInt());
+    } else if (name == QLatin1String("minimumTimeDelay")) {
+        if (twin)
+            twin->setMinimumDelay(value.toDouble());
+        emit minimumTimeDelayChanged(value.toDouble());
+    } else if (name == QLatin1String("maximumTimeDelay")) {
+        if (twin)
+            twin->setMaximumDelay(value.toDouble());
+        emit maximumTimeDelayChanged(value.toDouble());
+    } else if (name == QLatin1String("quantizationInterval")) {
+        if (twin)
+            twin->setQuantizationInterval(value.toInt());
+        emit quantizationIntervalChanged(value.toInt());
+    } else if (name == QLatin1String("startOffset")) {
+        if (twin)
+            twin->setStartOffsetPercent(value.toFloat());
+        emit startOffsetChanged(value.toFloat());
+    } else if (name == QLatin1String("timelockedOffset")) {
+        if (twin)
+            twin->setLeftTrim(value.toDouble());
+        emit timelockedOffsetChanged(value.toDouble());
+    } else if (name == QLatin1String("voiceStealing")) {
+        if (twin)
+            twin->setVoiceStealing(value.toInt());
+        emit voiceStealingChanged(value.toInt());
+    } else if (name == QLatin1String("maxVoices")) {
+        if (twin)
+            twin->setMaxVoices(value.toInt());
+        emit maxVoicesChanged(value.toInt());
+    } else if (name == QLatin1String("color")) {
+        emit colorChanged(value.toString());
+    } else if (name == QLatin1String("name")) {
+        emit nameChanged(value.toString());
+    }
+    AutomatableObject::propertyChanged(event);
+}
+
+void Module::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    ManagedObject* destination = event->destination();
+    if (name == "parameter") {
+        auto* axis = qobject_cast<Parameter*>(destination);
+        if (mRuntime)
+            mRuntime->link("parameter")->setTarget(axis ? axis->runtimeObject() : nullptr);
+        emit parameterChanged(axis);
+    } else if (name == "audioTrack") {
+        auto* track = qobject_cast<AudioTrack*>(destination);
+        if (mRuntime)
+            mRuntime->link("audioTrack")->setTarget(track ? track->runtimeObject() : nullptr);
+        emit audioTrackChanged(track);
+    } else if (name == "fadeInCurve") {
+        emit fadeInCurveAdded(qobject_cast<FadeCurve*>(destination));
+    } else if (name == "fadeOutCurve") {
+        emit fadeOutCurveAdded(qobject_cast<FadeCurve*>(destination));
+    } else if (name == "triggerConditions") {
+        emit triggerConditionAdded(qobject_cast<ParameterCondition*>(destination));
+    }
+    AutomatableObject::destinationAdded(event);
+}
+
+void Module::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    ManagedObject* destination = event->destination();
+    if (name == "parameter") {
+        if (mRuntime)
+            mRuntime->link("parameter")->setTarget(nullptr);
+        emit parameterChanged(nullptr);
+    } else if (name == "audioTrack") {
+        if (mRuntime)
+            mRuntime->link("audioTrack")->setTarget(nullptr);
+        emit audioTrackChanged(nullptr);
+    } else if (name == "fadeInCurve") {
+        emit fadeInCurveRemoved(qobject_cast<FadeCurve*>(destination));
+    } else if (name == "fadeOutCurve") {
+        emit fadeOutCurveRemoved(qobject_cast<FadeCurve*>(destination));
+    } else if (name == "triggerConditions") {
+        emit triggerConditionRemoved(qobject_cast<ParameterCondition*>(destination));
+    }
+    AutomatableObject::destinationRemoved(event);
+}
+
+std::unique_ptr<RuntimeModule> Module::createRuntimeObject()
+{
+    return nullptr;
 }

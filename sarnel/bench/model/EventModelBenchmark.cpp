@@ -1,0 +1,183 @@
+// Creating 1,000 events with 4 group tracks and 8 single sounds each, saving the project and
+// opening it again with every event read in full, against parsing the same object files
+// with pugixml alone.
+#include "../../tests/persistence/ProjectGraph.h"
+
+#include "Model/Event.h"
+#include "Model/EventModelClasses.h"
+#include "Model/GroupTrack.h"
+#include "Model/NewObject.h"
+#include "Model/Sound.h"
+#include "Model/Timeline.h"
+#include "Model/WorkspaceModelClasses.h"
+#include "ObjectGraphBatch.h"
+#include "UndoMacroScope.h"
+#include "Workspace.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDirIterator>
+#include <QFile>
+
+#include <pugixml.hpp>
+
+#include <map>
+#include <memory>
+
+using namespace persistence_test;
+
+namespace {
+
+constexpr int kTracks = 4;
+constexpr int kSounds = 8;
+
+Workspace* openNewProject(Project& project)
+{
+    auto* workspace = qobject_cast<Workspace*>(project.create(QStringLiteral("Workspace")));
+    if (!workspace)
+        return nullptr;
+    initializeNewObject(workspace);
+    workspace->objectCreated();
+    project.dataSet->setRootObject(workspace);
+    project.dataSet->recoverSingletons();
+    return workspace;
+}
+
+// One event the way the create command makes it, with its tracks and sounds.
+void addEvent(Project& project, Workspace* workspace, int index)
+{
+    UndoMacroScope scope(QStringLiteral("New Event"));
+    ManagedObjectPtr made(project.entity(QStringLiteral("Event"))->createInstance(QUuid::createUuid()));
+    auto* event = qobject_cast<Event*>(made.data());
+    event->objectCreated();
+    event->setUpNewEvent(workspace, index % 2 == 0);
+    event->setName(QStringLiteral("Event %1").arg(index, 5, 10, QLatin1Char('0')));
+    for (int t = 1; t < kTracks; ++t)
+        event->addGroupTrack(QString());
+    const QList<GroupTrack*> tracks = event->groupTracks();
+    for (int s = 0; s < kSounds; ++s) {
+        ManagedObjectPtr sound = createNewObject(event, QStringLiteral("SingleSound"), [&](ManagedObject* object) {
+            object->addRelationshipDestination("audioTrack", tracks.at(s % kTracks));
+            object->addRelationshipDestination("parameter", event->timeline());
+        });
+        auto* single = qobject_cast<SingleSound*>(sound.data());
+        single->setStart(s * 1.5, false);
+        single->setLength(2.0, false);
+    }
+}
+
+// One saved project of 1,000 events per run.
+QString savedEventProject()
+{
+    static std::unique_ptr<QTemporaryDir> sFolder;
+    if (!sFolder) {
+        sFolder = std::make_unique<QTemporaryDir>();
+        Project project(sFolder->path());
+        Workspace* workspace = openNewProject(project);
+        for (int i = 0; i < 1000; ++i)
+            addEvent(project, workspace, i);
+        workspace->setProjectPath(QDir(sFolder->path()).filePath(QStringLiteral("Bench.kavro")));
+        if (!project.unit->save())
+            qFatal("could not generate the benchmark project");
+    }
+    return sFolder->path();
+}
+
+QStringList objectFiles(const QString& folder)
+{
+    QStringList files;
+    for (const QString& sub : { QStringLiteral("Metadata"), QStringLiteral(".user") }) {
+        QDirIterator it(QDir(folder).filePath(sub), { QStringLiteral("*.xml") }, QDir::Files | QDir::Hidden,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+    }
+    return files;
+}
+
+void BM_CreateEvents(benchmark::State& state)
+{
+    registerWorkspaceModelClasses();
+    registerEventModelClasses();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folder = std::make_unique<QTemporaryDir>();
+        auto project = std::make_unique<Project>(folder->path());
+        Workspace* workspace = openNewProject(*project);
+        state.ResumeTiming();
+        for (int i = 0; i < int(state.range(0)); ++i)
+            addEvent(*project, workspace, i);
+        state.PauseTiming();
+        project.reset();
+        state.ResumeTiming();
+    }
+    state.counters["events"] = double(state.range(0));
+}
+
+void BM_SaveEvents(benchmark::State& state)
+{
+    registerWorkspaceModelClasses();
+    registerEventModelClasses();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folder = std::make_unique<QTemporaryDir>();
+        auto project = std::make_unique<Project>(folder->path());
+        Workspace* workspace = openNewProject(*project);
+        for (int i = 0; i < int(state.range(0)); ++i)
+            addEvent(*project, workspace, i);
+        workspace->setProjectPath(QDir(folder->path()).filePath(QStringLiteral("Bench.kavro")));
+        state.ResumeTiming();
+        if (!project->unit->save())
+            state.SkipWithError("save failed");
+        state.PauseTiming();
+        project.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ParseEventProjectWithPugixmlAlone(benchmark::State& state)
+{
+    registerWorkspaceModelClasses();
+    registerEventModelClasses();
+    const QStringList files = objectFiles(savedEventProject());
+    for (auto _ : state) {
+        size_t nodes = 0;
+        for (const QString& path : files) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray bytes = file.readAll();
+            pugi::xml_document document;
+            document.load_buffer(bytes.constData(), size_t(bytes.size()));
+            nodes += document.first_child() ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.counters["files"] = double(files.size());
+}
+
+// Opening with every lazily loaded event read in full.
+void BM_OpenEventProject(benchmark::State& state)
+{
+    registerWorkspaceModelClasses();
+    registerEventModelClasses();
+    const QString folder = savedEventProject();
+    for (auto _ : state) {
+        auto project = std::make_unique<Project>(folder);
+        project->registry()->load();
+        const QList<ManagedObject*> events = project->entity(QStringLiteral("Event"))->instances(false).values();
+        ManagedObject::ensureAllLoaded(events);
+        if (events.size() != 1000)
+            state.SkipWithError("not every event was read");
+        benchmark::DoNotOptimize(project->root());
+        state.PauseTiming();
+        project.reset();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_CreateEvents)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveEvents)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ParseEventProjectWithPugixmlAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenEventProject)->Unit(benchmark::kMillisecond)->Iterations(3);

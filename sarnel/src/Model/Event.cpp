@@ -1,0 +1,786 @@
+#include "Event.h"
+
+#include "Entity.h"
+#include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/BuiltInParameters.h"
+#include "Model/EventAutomatableProperties.h"
+#include "Model/EventMixer.h"
+#include "Model/GroupTrack.h"
+#include "Model/MarkerTrack.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerEffect.h"
+#include "Model/MixerInput.h"
+#include "Model/MixerSend.h"
+#include "Model/NewObject.h"
+#include "Model/Ruler.h"
+#include "Model/Tag.h"
+#include "Model/Timeline.h"
+#include "Model/UserProperty.h"
+#include "Module.h"
+#include "Model.h"
+#include "PropertyDescription.h"
+#include "Runtime/RuntimeParameter.h"
+#include "UndoManager.h"
+#include "UndoMacroScope.h"
+#include "UnitOfWork.h"
+#include "Workspace.h"
+
+#include <QtDebug>
+
+Event::Event() = default;
+
+Event::~Event() = default;
+
+// Accessors.
+
+EventMixer* Event::mixer() const
+{
+    return relationshipDestinations<EventMixer>("mixer").value(0);
+}
+
+MasterTrack* Event::masterTrack() const
+{
+    return relationshipDestinations<MasterTrack>("masterTrack").value(0);
+}
+
+MixerInput* Event::mixerInput() const
+{
+    return relationshipDestinations<MixerInput>("mixerInput").value(0);
+}
+
+EventAutomatableProperties* Event::automatableProperties() const
+{
+    return relationshipDestinations<EventAutomatableProperties>("automatableProperties").value(0);
+}
+
+Timeline* Event::timeline() const
+{
+    return relationshipDestinations<Timeline>("timeline").value(0);
+}
+
+Parameter* Event::uiLastParameterSelection() const
+{
+    return relationshipDestinations<Parameter>("uiLastParameterSelection").value(0);
+}
+
+QList<GroupTrack*> Event::groupTracks() const
+{
+    return relationshipDestinations<GroupTrack>("groupTracks");
+}
+
+QList<ReturnTrack*> Event::returnTracks() const
+{
+    return relationshipDestinations<ReturnTrack>("returnTracks");
+}
+
+QList<MarkerTrack*> Event::markerTracks() const
+{
+    return relationshipDestinations<MarkerTrack>("markerTracks");
+}
+
+QList<Parameter*> Event::parameters() const
+{
+    return relationshipDestinations<Parameter>("parameters");
+}
+
+QList<ManagedObject*> Event::tags() const
+{
+    return relationshipDestinations("tags");
+}
+
+QList<UserProperty*> Event::userProperties() const
+{
+    return relationshipDestinations<UserProperty>("userProperties");
+}
+
+QSet<ManagedObject*> Event::banks() const
+{
+    const QList<ManagedObject*> list = relationshipDestinations("banks");
+    return QSet<ManagedObject*>(list.begin(), list.end());
+}
+
+QList<AudioTrack*> Event::audioTracks() const
+{
+    QList<AudioTrack*> tracks;
+    for (GroupTrack* track : groupTracks())
+        tracks.append(track);
+    for (ReturnTrack* track : returnTracks())
+        tracks.append(track);
+    if (MasterTrack* master = masterTrack())
+        tracks.append(master);
+    return tracks;
+}
+
+Event* Event::defaultEvent() const
+{
+    return relationshipDestinations<Event>("defaultEvent").value(0);
+}
+
+QList<Event*> Event::clonedEvents() const
+{
+    return relationshipDestinations<Event>("clonedEvents");
+}
+
+bool Event::isReferenced() const
+{
+    ManagedRelationship* references = relationship("references");
+    return references && references->hasDestinations();
+}
+
+bool Event::isTopLevel() const
+{
+    return !qobject_cast<Event*>(folder());
+}
+
+int Event::indexOfMarkerTrack(const MarkerTrack* track) const
+{
+    return markerTracks().indexOf(const_cast<MarkerTrack*>(track));
+}
+
+template <typename Kind> GameParameter* Event::firstParameterOfKind() const
+{
+    for (Parameter* parameter : parameters()) {
+        if (auto* found = qobject_cast<Kind*>(parameter))
+            return found;
+    }
+    return nullptr;
+}
+
+GameParameter* Event::distanceParameter() const
+{
+    return firstParameterOfKind<DistanceParameter>();
+}
+
+GameParameter* Event::angleParameter() const
+{
+    return firstParameterOfKind<AngleParameter>();
+}
+
+GameParameter* Event::directionParameter() const
+{
+    return firstParameterOfKind<DirectionParameter>();
+}
+
+GameParameter* Event::elevationParameter() const
+{
+    return firstParameterOfKind<ElevationParameter>();
+}
+
+GameParameter* Event::eventOrientationParameter() const
+{
+    return firstParameterOfKind<EventOrientationParameter>();
+}
+
+Parameter* Event::builtInParameter(const QMetaObject* kind, const QString& name) const
+{
+    if (kind == &Timeline::staticMetaObject)
+        return timeline();
+    if (kind == &AngleParameter::staticMetaObject)
+        return angleParameter();
+    if (kind == &DistanceParameter::staticMetaObject)
+        return distanceParameter();
+    if (kind == &DirectionParameter::staticMetaObject)
+        return directionParameter();
+    if (kind == &ElevationParameter::staticMetaObject)
+        return elevationParameter();
+    if (kind == &EventOrientationParameter::staticMetaObject)
+        return eventOrientationParameter();
+    return parameterNamed(name);
+}
+
+Parameter* Event::findOrCreateBuiltInParameter(
+    const QMetaObject* kind, const QString& name, double minimum, double maximum)
+{
+    if (Parameter* found = builtInParameter(kind, name))
+        return found;
+    const bool builtIn = kind == &AngleParameter::staticMetaObject || kind == &DistanceParameter::staticMetaObject
+        || kind == &DirectionParameter::staticMetaObject || kind == &ElevationParameter::staticMetaObject
+        || kind == &EventOrientationParameter::staticMetaObject;
+    const QString entityName = builtIn ? QString::fromLatin1(kind->className()) : QStringLiteral("GameParameter");
+    ManagedObjectPtr made;
+    Entity* entity = model() ? model()->entity(entityName) : nullptr;
+    if (entity)
+        made = entity->createInstance(QUuid::createUuid());
+    auto* parameter = qobject_cast<GameParameter*>(made.data());
+    if (!parameter)
+        return nullptr;
+    if (builtIn)
+        parameter->objectCreated();
+    else
+        parameter->setNameAndRange(name, 0.0, 1.0);
+    parameter->setRange(minimum, maximum);
+    insertParameter(parameters().size(), parameter);
+    return parameter;
+}
+
+Parameter* Event::parameterNamed(const QString& name) const
+{
+    for (Parameter* parameter : parameters()) {
+        if (parameter->name() == name)
+            return parameter;
+    }
+    return nullptr;
+}
+
+ManagedObject* Event::tagNamed(const QString& name) const
+{
+    for (ManagedObject* tag : tags()) {
+        if (tag->stringPropertyValue("name").compare(name, Qt::CaseInsensitive) == 0)
+            return tag;
+    }
+    return nullptr;
+}
+
+UserProperty* Event::userProperty(const QString& key) const
+{
+    for (UserProperty* property : userProperties()) {
+        if (property->key().compare(key, Qt::CaseInsensitive) == 0)
+            return property;
+    }
+    return nullptr;
+}
+
+bool Event::isAuditionInstanceHeld() const
+{
+    return mRuntime && mRuntime->instanceUseCount() > 0;
+}
+
+// Edits.
+
+void Event::insertGroupTrack(int index, ManagedObject* track)
+{
+    insertRelationshipDestination("groupTracks", index, track);
+}
+
+void Event::insertReturnTrack(int index, ManagedObject* track)
+{
+    insertRelationshipDestination("returnTracks", index, track);
+}
+
+void Event::insertMarkerTrack(int index, ManagedObject* track)
+{
+    insertRelationshipDestination("markerTracks", index, track);
+}
+
+GroupTrack* Event::addGroupTrack(const QString& name)
+{
+    const ManagedObjectPtr made = createNewObject(this, QStringLiteral("GroupTrack"),
+        [this](ManagedObject* object) { insertGroupTrack(groupTracks().size(), object); });
+    auto* track = qobject_cast<GroupTrack*>(made.data());
+    if (!track)
+        return nullptr;
+    track->setOutputTrack(masterTrack());
+    QString trackName = name;
+    if (trackName.isEmpty()) {
+        QStringList used;
+        for (GroupTrack* other : groupTracks())
+            used.append(other->name());
+        for (int n = 1;; ++n) {
+            trackName = QStringLiteral("%1 %2").arg(QStringLiteral("Audio")).arg(n);
+            if (!used.contains(trackName))
+                break;
+        }
+    }
+    track->setName(trackName);
+    return track;
+}
+
+void Event::insertParameter(int index, Parameter* parameter)
+{
+    insertRelationshipDestination("parameters", index, parameter);
+}
+
+void Event::moveParameter(int from, int to)
+{
+    moveRelationshipDestination("parameters", from, to);
+}
+
+void Event::insertTag(int index, const QString& tagName)
+{
+    auto* workspace = qobject_cast<Workspace*>(dataSet() ? dataSet()->rootObject() : nullptr);
+    ManagedObject* tag = workspace ? workspace->findTag(tagName) : nullptr;
+    ManagedObjectPtr made;
+    if (!tag && workspace) {
+        made = createNewObject(this, QStringLiteral("Tag"));
+        tag = made.data();
+        if (!tag)
+            return;
+        tag->setPropertyValue("name", tagName);
+        workspace->addTag(tag);
+    }
+    if (tag)
+        insertRelationshipDestination("tags", index, tag);
+}
+
+void Event::addTag(const QString& tagName)
+{
+    insertTag(tags().size(), tagName);
+}
+
+void Event::removeTag(ManagedObject* tag)
+{
+    removeRelationshipDestination("tags", tag);
+}
+
+void Event::renameTag(ManagedObject* tag, const QString& newName)
+{
+    const QList<ManagedObject*> current = tags();
+    int index = current.indexOf(tag);
+    if (index < 0)
+        index = current.size();
+    removeTag(tag);
+    insertTag(index, newName);
+}
+
+void Event::insertUserProperty(int index, UserProperty* property)
+{
+    insertRelationshipDestination("userProperties", index, property);
+}
+
+void Event::removeUserProperty(UserProperty* property)
+{
+    removeRelationshipDestination("userProperties", property);
+}
+
+void Event::setIsDefault(bool value)
+{
+    setPropertyValue("isDefault", value);
+    if (!value)
+        removeRelationshipDestinations("clonedEvents");
+}
+
+void Event::setUiLastParameterSelection(Parameter* parameter)
+{
+    if (parameter)
+        addRelationshipDestination("uiLastParameterSelection", parameter);
+    else
+        removeRelationshipDestinations("uiLastParameterSelection");
+}
+
+void Event::removeEmptyMarkerTracks()
+{
+    if (markerTracks().isEmpty())
+        return;
+    UndoMacroScope scope(QStringLiteral("Remove Marker Tracks"));
+    for (;;) {
+        const QList<MarkerTrack*> tracks = markerTracks();
+        if (tracks.size() <= 1 || !tracks.first()->markers().isEmpty())
+            break;
+        tracks.first()->deleteObject();
+    }
+    for (;;) {
+        const QList<MarkerTrack*> tracks = markerTracks();
+        if (tracks.size() <= 1 || !tracks.last()->markers().isEmpty())
+            break;
+        tracks.last()->deleteObject();
+    }
+}
+
+void Event::setUpNewEvent(Workspace* workspace, bool is2D)
+{
+    if (!mixer()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("EventMixer"),
+            [this](ManagedObject* object) { addRelationshipDestination("mixer", object); });
+        Q_UNUSED(made);
+    }
+    EventMixer* eventMixer = mixer();
+    MixerMaster* masterBus = eventMixer ? eventMixer->masterBus() : nullptr;
+    if (!masterTrack()) {
+        const ManagedObjectPtr made
+            = createNewObject(this, QStringLiteral("MasterTrack"), [this, masterBus](ManagedObject* object) {
+                  if (masterBus)
+                      object->addRelationshipDestination("mixerGroup", masterBus);
+                  addRelationshipDestination("masterTrack", object);
+              });
+        Q_UNUSED(made);
+    }
+    if (!masterBus && masterTrack())
+        masterBus = masterTrack()->mixerMaster();
+    if (!is2D && masterBus && masterBus->effectChain()) {
+        const ManagedObjectPtr spatialiser = createNewObject(this, QStringLiteral("SpatialiserEffect"));
+        if (auto* effect = qobject_cast<MixerEffect*>(spatialiser.data()))
+            masterBus->effectChain()->addEffect(effect);
+    }
+    if (groupTracks().isEmpty()) {
+        if (eventMixer)
+            eventMixer->createGroupBus(QString());
+        else
+            addGroupTrack(QString());
+    }
+    if (!mixerInput()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("MixerInput"),
+            [this](ManagedObject* object) { addRelationshipDestination("mixerInput", object); });
+        Q_UNUSED(made);
+    }
+    auto* projectMixer = workspace ? qobject_cast<Mixer*>(workspace->mixer()) : nullptr;
+    if (MixerInput* input = mixerInput()) {
+        if (projectMixer && projectMixer->masterBus())
+            input->setOutput(projectMixer->masterBus());
+    }
+    if (!automatableProperties()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("EventAutomatableProperties"),
+            [this](ManagedObject* object) { addRelationshipDestination("automatableProperties", object); });
+        Q_UNUSED(made);
+    }
+    if (!timeline()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("Timeline"),
+            [this](ManagedObject* object) { addRelationshipDestination("timeline", object); });
+        Q_UNUSED(made);
+    }
+    if (Timeline* line = timeline())
+        line->setName(QStringLiteral("Timeline"));
+    if (markerTracks().isEmpty()) {
+        const ManagedObjectPtr made = createNewObject(this, QStringLiteral("MarkerTrack"),
+            [this](ManagedObject* object) { insertMarkerTrack(0, object); });
+        Q_UNUSED(made);
+    }
+    setName(QStringLiteral("New Event"));
+    auto* eventFolder = workspace ? qobject_cast<Folder*>(workspace->masterEventFolder()) : nullptr;
+    if (eventFolder && folder() != eventFolder)
+        eventFolder->addItem(this);
+}
+
+namespace {
+
+// The events an instrument plays: an event instrument's event, and those of the sounds a
+// multi sound or scatterer holds.
+void collectPlayedEvents(ManagedObject* module, QList<Event*>& events)
+{
+    if (!module || !module->entity())
+        return;
+    if (module->entity()->isOfType(QStringLiteral("EventSound"), true)) {
+        if (auto* played = module->relationshipDestinations<Event>("event").value(0))
+            events.append(played);
+    }
+    for (ManagedObject* sound : module->relationshipDestinations("sounds"))
+        collectPlayedEvents(sound, events);
+    if (module->entity()->isOfType(QStringLiteral("SoundScatterer"), true)) {
+        for (ManagedObject* sound : module->relationshipDestinations("sound"))
+            collectPlayedEvents(sound, events);
+    }
+}
+
+} // namespace
+
+bool Event::refersTo(const Event* other) const
+{
+    QSet<const Event*> visited;
+    return refersTo(other, visited);
+}
+
+// Each event is walked once, so a loop stored in the files cannot make the walk endless.
+bool Event::refersTo(const Event* other, QSet<const Event*>& visited) const
+{
+    if (other == this)
+        return true;
+    if (visited.contains(this))
+        return false;
+    visited.insert(this);
+    for (AudioTrack* track : audioTracks()) {
+        for (Module* module : track->modules()) {
+            QList<Event*> played;
+            collectPlayedEvents(module, played);
+            for (Event* event : played) {
+                if (event->refersTo(other, visited))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Runtime host.
+
+QString Event::objectPath() const
+{
+    QStringList parts;
+    for (Folder* ancestor : ancestorFolders())
+        parts.append(ancestor->name());
+    parts.append(name());
+    return QStringLiteral("event:/") + parts.join(QLatin1Char('/'));
+}
+
+RuntimeObject* Event::programmerSoundRuntimeObject(const QUuid& instrumentId) const
+{
+    ManagedObjectDataSetRegistry* registry = dataSetRegistry();
+    ManagedObject* object = registry ? registry->loadObjectWithId(instrumentId) : nullptr;
+    if (!object || !object->entity() || !object->entity()->isOfType(QStringLiteral("ProgrammerSound"), true)
+        || !object->isInGraph())
+        return nullptr;
+    auto* module = qobject_cast<Module*>(object);
+    return module ? module->runtimeObject() : nullptr;
+}
+
+QString Event::searchText() const
+{
+    QStringList words;
+    QStringList parts;
+    for (Folder* ancestor : ancestorFolders())
+        parts.append(ancestor->name());
+    parts.append(name());
+    words.append(parts.join(QLatin1Char('/')));
+    for (ManagedObject* tag : tags())
+        words.append(QLatin1Char('#') + tag->stringPropertyValue("name"));
+    return words.join(QLatin1Char(' '));
+}
+
+QHash<QString, QVariant> Event::mimeData() const
+{
+    QHash<QString, QVariant> data = Folder::mimeData();
+    data.insert(QStringLiteral("text/plain"), QStringLiteral("%1 %2").arg(id().toString(), objectPath()));
+    return data;
+}
+
+void Event::insertedIntoFolder()
+{
+    MixerInput* input = mixerInput();
+    if (qobject_cast<Event*>(folder())) {
+        if (input)
+            input->removeRelationshipDestinations("output");
+        for (ManagedObject* bank : banks())
+            removeRelationshipDestination("banks", bank);
+        return;
+    }
+    if (input && input->relationshipDestinations("output").isEmpty()) {
+        auto* workspace = qobject_cast<Workspace*>(dataSet() ? dataSet()->rootObject() : nullptr);
+        auto* projectMixer = workspace ? qobject_cast<Mixer*>(workspace->mixer()) : nullptr;
+        if (projectMixer && projectMixer->masterBus())
+            input->setOutput(projectMixer->masterBus());
+    }
+}
+
+// Hooks.
+
+void Event::initialized()
+{
+    Folder::initialized();
+    mRespondsTo3DPosition = false;
+    mMaximumDistance = 0.0f;
+    mRuntime = new RuntimeEvent(id(), this, this);
+    mRuntime->setParent(this);
+    connect(mRuntime, &RuntimeEvent::playStateChanged, this, &Event::playStateChanged);
+    connect(mRuntime, &RuntimeEvent::parameterPlayheadsReturnedToStart, this,
+        &Event::returnParameterPlayheadsToStart);
+    connect(mRuntime, &RuntimeEvent::parameterCursorsReturnedToStart, this, &Event::returnTimelineCursorToStart);
+}
+
+void Event::enteredGraph()
+{
+    Folder::enteredGraph();
+    if (EventMixer* eventMixer = mixer()) {
+        disconnect(mRoutingConnection);
+        mRoutingConnection
+            = connect(eventMixer, &Mixer::routingChangedCompressed, this, &Event::update3DEffectsList);
+    }
+    update3DEffectsList();
+    checkModuleConsistency();
+}
+
+void Event::leftGraph()
+{
+    disconnect(mRoutingConnection);
+    mRoutingConnection = QMetaObject::Connection();
+    setSpatialEffects({});
+    Folder::leftGraph();
+}
+
+void Event::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QString name = event->property()->description()->name;
+    if (name == QLatin1String("note"))
+        emit noteChanged(event->value().toString());
+    else if (name == QLatin1String("outputFormat"))
+        emit outputFormatChanged(event->value().toInt());
+    else if (name == QLatin1String("uiMarkerTracksVisible"))
+        emit uiMarkerTracksVisibleChanged(event->value().toBool());
+    else if (name == QLatin1String("uiMaxMarkerTracksVisible"))
+        emit uiMaxMarkerTracksVisibleChanged(event->value().toInt());
+    Folder::propertyChanged(event);
+}
+
+void Event::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    ManagedObject* destination = event->destination();
+    const int index = event->destinationIndex();
+    if (name == "mixerInput") {
+        auto* input = qobject_cast<MixerStrip*>(destination);
+        if (mRuntime)
+            mRuntime->link("input")->setTarget(input ? input->runtimeObject() : nullptr);
+    } else if (name == "timeline") {
+        auto* line = qobject_cast<Timeline*>(destination);
+        if (line && line->runtimeParameter())
+            line->runtimeParameter()->setOwner(mRuntime);
+    } else if (name == "markerTracks") {
+        updateMarkerPriorities();
+        emit markerTrackInserted(index, qobject_cast<MarkerTrack*>(destination));
+    } else if (name == "groupTracks" || name == "returnTracks") {
+        emit audioTrackAdded(qobject_cast<AudioTrack*>(destination));
+    } else if (name == "parameters") {
+        auto* parameter = qobject_cast<Parameter*>(destination);
+        if (parameter) {
+            if (parameter->runtimeParameter())
+                parameter->runtimeParameter()->setOwner(mRuntime);
+            emit parameterInserted(index, parameter);
+            emit parameterAdded(parameter);
+            if (qobject_cast<DistanceParameter*>(parameter) && parameter->ruler())
+                connect(parameter->ruler(), &Ruler::rangeChanged, this,
+                    &Event::updateMaximumDistanceFor3DPositioning);
+        }
+        updateMaximumDistanceFor3DPositioning();
+        updateRespondsTo3DPosition();
+    } else if (name == "tags") {
+        if (auto* tag = qobject_cast<WorkspaceItem*>(destination))
+            connect(tag, &WorkspaceItem::nameChanged, this, &Event::updateCachedSearchPath);
+        updateCachedSearchPath();
+        emit tagInserted(index, destination);
+    } else if (name == "userProperties") {
+        emit userPropertyInserted(index, qobject_cast<UserProperty*>(destination));
+    }
+    Folder::destinationAdded(event);
+}
+
+void Event::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    ManagedObject* destination = event->destination();
+    if (name == "mixerInput") {
+        if (mRuntime)
+            mRuntime->link("input")->setTarget(nullptr);
+    } else if (name == "timeline") {
+        auto* line = qobject_cast<Timeline*>(destination);
+        if (line && line->runtimeParameter())
+            line->runtimeParameter()->setOwner(nullptr);
+    } else if (name == "markerTracks") {
+        updateMarkerPriorities();
+        emit markerTrackRemoved(qobject_cast<MarkerTrack*>(destination));
+    } else if (name == "groupTracks") {
+        emit audioTrackRemoved(qobject_cast<AudioTrack*>(destination));
+        if (destination)
+            disconnect(destination, nullptr, this, nullptr);
+    } else if (name == "returnTracks") {
+        emit audioTrackRemoved(qobject_cast<AudioTrack*>(destination));
+    } else if (name == "parameters") {
+        auto* parameter = qobject_cast<Parameter*>(destination);
+        if (parameter) {
+            if (parameter->runtimeParameter())
+                parameter->runtimeParameter()->setOwner(nullptr);
+            emit parameterRemoved(parameter);
+            if (parameter->ruler())
+                disconnect(parameter->ruler(), nullptr, this, nullptr);
+        }
+        updateMaximumDistanceFor3DPositioning();
+        updateRespondsTo3DPosition();
+    } else if (name == "tags") {
+        if (destination)
+            disconnect(destination, nullptr, this, nullptr);
+        updateCachedSearchPath();
+        emit tagRemoved(destination);
+    } else if (name == "userProperties") {
+        emit userPropertyRemoved(qobject_cast<UserProperty*>(destination));
+    }
+    Folder::destinationRemoved(event);
+}
+
+void Event::destinationMoved(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    ManagedObject* destination = event->destination();
+    if (name == "groupTracks" || name == "returnTracks") {
+        emit audioTrackMoved(qobject_cast<AudioTrack*>(destination));
+    } else if (name == "parameters" || name == "tags" || name == "userProperties") {
+        const int from = event->destinationIndex();
+        const int to = relationshipDestinations(name).indexOf(destination);
+        if (name == "parameters")
+            emit parameterMoved(from, to);
+        else if (name == "tags")
+            emit tagMoved(from, to);
+        else
+            emit userPropertyMoved(from, to);
+    } else if (name == "markerTracks") {
+        updateMarkerPriorities();
+    }
+    Folder::destinationMoved(event);
+}
+
+// Transport.
+
+void Event::play()
+{
+    if (mRuntime)
+        mRuntime->play();
+}
+
+void Event::stopImmediate()
+{
+    if (mRuntime) {
+        mRuntime->beginStopAction();
+        mRuntime->endStopAction();
+    }
+}
+
+void Event::stopNonImmediate()
+{
+    if (mRuntime)
+        mRuntime->stopNonImmediate();
+}
+
+void Event::keyOff()
+{
+    if (mRuntime)
+        mRuntime->keyOff();
+}
+
+void Event::toggleRecording()
+{
+    if (mRuntime)
+        mRuntime->toggleRecording();
+}
+
+void Event::returnToStart()
+{
+    if (mRuntime)
+        mRuntime->returnToStart();
+}
+
+void Event::setOutputFormat(int format)
+{
+    UnitOfWork* unit = dataSet() ? dataSet()->unitOfWork() : nullptr;
+    if (!UndoManager::instance()->isMacroOpen() || (unit && unit->isIgnoringChanges()))
+        return;
+    if (outputFormat() != format)
+        setPropertyValue("outputFormat", format);
+}
+
+void Event::toggleUiMarkerTracksVisible()
+{
+    setPropertyValue("uiMarkerTracksVisible", !uiMarkerTracksVisible());
+}
+
+void Event::returnParameterPlayheadsToStart()
+{
+    for (Parameter* parameter : parameters())
+        parameter->pushCursorToPlayhead();
+    if (Timeline* line = timeline()) {
+        if (Parameter* active = line->activeCursorParameter())
+            active->pushCursorToPlayhead();
+    }
+}
+
+void Event::returnTimelineCursorToStart()
+{
+    if (Timeline* line = timeline())
+        line->resetCursor();
+}
+
+void Event::updateMarkerPriorities()
+{
+    for (MarkerTrack* track : markerTracks())
+        track->updateMarkerPriorities();
+}

@@ -1,0 +1,46 @@
+#include "EventModelClasses.h"
+
+#include "AutomationModelClasses.h"
+#include "Model/BuiltInParameters.h"
+#include "Model/Event.h"
+#include "Model/EventAutomatableProperties.h"
+#include "Model/EventMixer.h"
+#include "Model/FadeCurve.h"
+#include "Model/GroupTrack.h"
+#include "Model/Marker.h"
+#include "Model/MarkerTrack.h"
+#include "Model/ParameterCondition.h"
+#include "Model/Sound.h"
+#include "Model/SpatialEffects.h"
+#include "Model/Timeline.h"
+#include "Model/UserProperty.h"
+#include "ModelManager.h"
+
+void registerEventModelClasses()
+{
+    static const bool registered = [] {
+        registerAutomationModelClasses();
+        for (const QMetaObject* meta : { &Event::staticMetaObject, &EventMixer::staticMetaObject,
+                 &EventMixerGroup::staticMetaObject, &EventMixerMaster::staticMetaObject,
+                 &EventMixerReturn::staticMetaObject, &GroupTrack::staticMetaObject,
+                 &MasterTrack::staticMetaObject, &ReturnTrack::staticMetaObject, &MarkerTrack::staticMetaObject,
+                 &Timeline::staticMetaObject, &DistanceParameter::staticMetaObject,
+                 &AngleParameter::staticMetaObject, &DirectionParameter::staticMetaObject,
+                 &ElevationParameter::staticMetaObject, &EventOrientationParameter::staticMetaObject,
+                 &ParameterCondition::staticMetaObject, &EventAutomatableProperties::staticMetaObject,
+                 &UserProperty::staticMetaObject, &NamedMarker::staticMetaObject, &TempoMarker::staticMetaObject,
+                 &SustainPoint::staticMetaObject, &LoopRegion::staticMetaObject, &SingleSound::staticMetaObject,
+                 &ProgrammerSound::staticMetaObject, &FadeCurve::staticMetaObject,
+                 &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject })
+            ModelManager::registerManagedObjectMetaObject(meta);
+        qRegisterMetaType<Event*>();
+        qRegisterMetaType<Module*>();
+        qRegisterMetaType<Marker*>();
+        qRegisterMetaType<MarkerTrack*>();
+        qRegisterMetaType<AudioTrack*>();
+        qRegisterMetaType<FadeCurve*>();
+        qRegisterMetaType<ParameterCondition*>();
+        return true;
+    }();
+    (void)registered;
+}

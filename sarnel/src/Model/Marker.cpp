@@ -1,0 +1,212 @@
+#include "Marker.h"
+
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/Event.h"
+#include "Model/MarkerTrack.h"
+#include "Model/Timeline.h"
+#include "PropertyDescription.h"
+#include "Runtime/RuntimeMarker.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QByteArray propertyName(ManagedPropertyChangeEvent* event)
+{
+    return event->property()->description()->name;
+}
+
+} // namespace
+
+Marker::Marker() = default;
+
+Marker::~Marker() = default;
+
+void Marker::initialized()
+{
+    AutomatableObject::initialized();
+    mRuntime = createRuntimeObject();
+}
+
+std::unique_ptr<RuntimeMarker> Marker::createRuntimeObject()
+{
+    return std::make_unique<RuntimeMarker>(id(), this);
+}
+
+Timeline* Marker::timeline() const
+{
+    return relationshipDestinations<Timeline>("timeline").value(0);
+}
+
+Event* Marker::event() const
+{
+    Timeline* line = timeline();
+    return line ? line->event() : nullptr;
+}
+
+MarkerTrack* Marker::markerTrack() const
+{
+    return relationshipDestinations<MarkerTrack>("markerTrack").value(0);
+}
+
+void Marker::setMarkerTrack(MarkerTrack* track)
+{
+    addRelationshipDestination("markerTrack", track);
+}
+
+int Marker::markerTrackIndex() const
+{
+    MarkerTrack* track = markerTrack();
+    Event* owner = track ? track->event() : nullptr;
+    return owner ? owner->indexOfMarkerTrack(track) : -1;
+}
+
+QHash<QString, QVariant> Marker::extraAttributes() const
+{
+    QHash<QString, QVariant> attributes = AutomatableObject::extraAttributes();
+    attributes.insert(QStringLiteral("markerTrackIndex"), markerTrackIndex());
+    return attributes;
+}
+
+void Marker::deleteObject()
+{
+    Event* owner = event();
+    AutomatableObject::deleteObject();
+    if (owner)
+        owner->removeEmptyMarkerTracks();
+}
+
+void Marker::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    if (propertyName(event) == "position") {
+        const double value = event->value().toDouble();
+        if (mRuntime)
+            mRuntime->setPosition(value);
+        emit positionChanged(value);
+    }
+}
+
+void Marker::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    if (name == "timeline") {
+        auto* line = qobject_cast<Timeline*>(event->destination());
+        if (mRuntime)
+            mRuntime->link("timeline")->setTarget(line ? line->runtimeObject() : nullptr);
+    } else if (name == "markerTrack") {
+        emit markerTrackChanged(qobject_cast<MarkerTrack*>(event->destination()));
+    }
+}
+
+void Marker::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->name() == "timeline" && mRuntime)
+        mRuntime->link("timeline")->setTarget(nullptr);
+}
+
+void Region::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    if (propertyName(event) == "length") {
+        const double value = event->value().toDouble();
+        if (markerRuntimeObject())
+            markerRuntimeObject()->setLength(value);
+        emit lengthChanged(value);
+    }
+    Marker::propertyChanged(event);
+}
+
+void NamedMarker::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    if (propertyName(event) == "name") {
+        const QString value = event->value().toString();
+        if (markerRuntimeObject())
+            markerRuntimeObject()->setName(value);
+        emit nameChanged(value);
+    }
+    Marker::propertyChanged(event);
+}
+
+QPair<int, int> TempoMarker::validTimeSignature(int numerator, int denominator)
+{
+    const int n = std::min(std::max(numerator, 1), 99);
+    const int d = denominator >= 16 ? 16 : denominator >= 8 ? 8 : denominator >= 4 ? 4 : denominator >= 2 ? 2 : 1;
+    return qMakePair(n, d);
+}
+
+QPair<int, int> TempoMarker::timeSignature() const
+{
+    return validTimeSignature(intPropertyValue("timeSignatureNumerator"), intPropertyValue("timeSignatureDenominator"));
+}
+
+void TempoMarker::setTimeSignature(int numerator, int denominator)
+{
+    setPropertyValue("timeSignatureNumerator", numerator);
+    setPropertyValue("timeSignatureDenominator", denominator);
+}
+
+QString TempoMarker::tempoAndTimeSignature() const
+{
+    const QPair<int, int> signature = timeSignature();
+    return QStringLiteral("%1 %2/%3").arg(QString::number(double(tempo()))).arg(signature.first).arg(signature.second);
+}
+
+void TempoMarker::setTempoAndTimeSignature(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^((?:\\d+\\.)?[0-9]+) (\\d+)/(\\d+)$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return;
+    // The tempo is kept within what the runtime accepts, as a typed entry would be.
+    const float typed = std::min(std::max(match.captured(1).toFloat(), 20.0f), 999.0f);
+    setTempo(typed);
+    const QPair<int, int> signature = validTimeSignature(match.captured(2).toInt(), match.captured(3).toInt());
+    setTimeSignature(signature.first, signature.second);
+}
+
+void TempoMarker::initialized()
+{
+    Marker::initialized();
+}
+
+void TempoMarker::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QByteArray name = propertyName(event);
+    RuntimeMarker* twin = markerRuntimeObject();
+    if (name == "tempo") {
+        if (twin)
+            twin->setTempo(event->value().toFloat());
+        emit tempoAndTimeSignatureChanged();
+    } else if (name == "timeSignatureNumerator" || name == "timeSignatureDenominator") {
+        const QPair<int, int> signature = timeSignature();
+        if (twin)
+            twin->setTimeSignature(signature.first, signature.second);
+        emit tempoAndTimeSignatureChanged();
+    }
+    Marker::propertyChanged(event);
+}
+
+std::unique_ptr<RuntimeMarker> SustainPoint::createRuntimeObject()
+{
+    return std::make_unique<RuntimeMarker>(QUuid(), this);
+}
+
+void LoopRegion::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QByteArray name = propertyName(event);
+    RuntimeMarker* twin = markerRuntimeObject();
+    if (name == "triggerProbabilityEnabled") {
+        const bool enabled = event->value().toDouble() != 0.0;
+        if (twin)
+            twin->setTriggerProbabilityEnabled(enabled);
+        emit triggerProbabilityEnabledChanged(enabled);
+    } else if (name == "triggerProbability") {
+        const float probability = event->value().toFloat();
+        if (twin)
+            twin->setTriggerProbability(probability);
+        emit triggerProbabilityChanged(probability);
+    }
+    Region::propertyChanged(event);
+}

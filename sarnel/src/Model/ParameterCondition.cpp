@@ -1,0 +1,124 @@
+#include "ParameterCondition.h"
+
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "Model/GameParameter.h"
+#include "Model/Marker.h"
+#include "Model/Module.h"
+#include "PropertyDescription.h"
+#include "Runtime/RuntimeMarker.h"
+#include "Runtime/RuntimeObject.h"
+
+#include <algorithm>
+
+ParameterCondition::ParameterCondition() = default;
+
+ParameterCondition::~ParameterCondition() = default;
+
+void ParameterCondition::initialized()
+{
+    AutomatableObject::initialized();
+    mRuntime = std::make_unique<RuntimeObject>(id(), this);
+}
+
+double ParameterCondition::minimum() const
+{
+    ManagedProperty* stored = property("minimum");
+    if (stored && stored->isSet())
+        return stored->storedValue().toDouble();
+    GameParameter* tested = parameter();
+    return tested ? tested->minimum() : 0.0;
+}
+
+double ParameterCondition::maximum() const
+{
+    ManagedProperty* stored = property("maximum");
+    if (stored && stored->isSet())
+        return stored->storedValue().toDouble();
+    GameParameter* tested = parameter();
+    return tested ? tested->maximum() : 0.0;
+}
+
+AutomatableObject* ParameterCondition::owner() const
+{
+    return relationshipDestinations<AutomatableObject>("owner").value(0);
+}
+
+GameParameter* ParameterCondition::parameter() const
+{
+    return relationshipDestinations<GameParameter>("parameter").value(0);
+}
+
+void ParameterCondition::setUp(GameParameter* tested, ManagedObject* conditionOwner)
+{
+    setMinimum(tested->minimum());
+    setMaximum(tested->maximum());
+    addRelationshipDestination("owner", conditionOwner);
+    addRelationshipDestination("parameter", tested);
+}
+
+void ParameterCondition::remapToRange(const Range& oldRange, const Range& newRange)
+{
+    const auto map = [&](double v) {
+        return (v - oldRange.first) / (oldRange.second - oldRange.first) * (newRange.second - newRange.first)
+            + newRange.first;
+    };
+    if (oldRange.second == oldRange.first)
+        return;
+    setMinimum(map(minimum()));
+    setMaximum(map(maximum()));
+}
+
+void ParameterCondition::clampToRange(const Range& newRange)
+{
+    const double high = maximum();
+    const double low = minimum();
+    // Written so that a NaN on any side fails the test and deletes the condition.
+    const bool keep = newRange.second >= newRange.first && high >= low && high >= newRange.first
+        && low <= newRange.second;
+    if (!keep) {
+        deleteObject();
+        return;
+    }
+    setMinimum(std::min(std::max(low, newRange.first), newRange.second));
+    setMaximum(std::min(std::max(high, newRange.first), newRange.second));
+}
+
+RuntimeObject* ParameterCondition::ownerRuntimeObject() const
+{
+    AutomatableObject* conditionOwner = owner();
+    if (auto* module = qobject_cast<Module*>(conditionOwner))
+        return module->runtimeObject();
+    if (auto* marker = qobject_cast<Marker*>(conditionOwner))
+        return marker->markerRuntimeObject();
+    return nullptr;
+}
+
+void ParameterCondition::enteredGraph()
+{
+    AutomatableObject::enteredGraph();
+    if (!mRuntime)
+        return;
+    mRuntime->link("owner")->setTarget(ownerRuntimeObject());
+    GameParameter* tested = parameter();
+    mRuntime->link("parameter")->setTarget(tested ? tested->runtimeObject() : nullptr);
+}
+
+void ParameterCondition::leftGraph()
+{
+    if (mRuntime) {
+        mRuntime->link("owner")->setTarget(nullptr);
+        mRuntime->link("parameter")->setTarget(nullptr);
+    }
+    AutomatableObject::leftGraph();
+}
+
+void ParameterCondition::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QString name = event->property()->description()->name;
+    if (name == QLatin1String("minimum"))
+        emit minimumChanged(event->value().toDouble());
+    else if (name == QLatin1String("maximum"))
+        emit maximumChanged(event->value().toDouble());
+    AutomatableObject::propertyChanged(event);
+}

@@ -1,0 +1,213 @@
+#include "Sound.h"
+
+#include "AudioFile.h"
+#include "AutomationPoint.h"
+#include "Entity.h"
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/FadeCurve.h"
+#include "Model/NewObject.h"
+#include "Model/Timeline.h"
+#include "PropertyDescription.h"
+#include "Runtime/RuntimeModule.h"
+
+#include <cmath>
+
+namespace {
+
+QString propertyName(ManagedPropertyChangeEvent* event)
+{
+    return event->property()->description()->name;
+}
+
+} // namespace
+
+double Sound::pitchRatio() const
+{
+    if (automationTrackForProperty(QStringLiteral("pitch")))
+        return 1.0;
+    return 1.0 / std::pow(2.0, double(pitch()) / 12.0);
+}
+
+bool Sound::isAsynchronous() const
+{
+    const QString kind = entity() ? entity()->name() : QString();
+    const bool playsSource = kind == QLatin1String("SingleSound") || kind == QLatin1String("MultiSound")
+        || kind == QLatin1String("ProgrammerSound");
+    if (!playsSource || isAsync())
+        return true;
+    return !qobject_cast<Timeline*>(parameter());
+}
+
+std::unique_ptr<RuntimeModule> Sound::createRuntimeObject()
+{
+    return std::make_unique<RuntimeModule>(id(), this);
+}
+
+void Sound::initializeRuntime()
+{
+    if (RuntimeModule* twin = runtimeModule()) {
+        twin->setVolume(volume());
+        twin->setPitch(pitch());
+    }
+    Module::initializeRuntime();
+}
+
+void Sound::setOutputFormat(int format)
+{
+    if (format == mOutputFormat)
+        return;
+    mOutputFormat = format;
+    emit outputFormatChanged(format);
+}
+
+ManagedObjectPtr Sound::createFade(float startValue, float endValue)
+{
+    ManagedObjectPtr made = createNewObject(this, QStringLiteral("FadeCurve"));
+    if (auto* fade = qobject_cast<FadeCurve*>(made.data()))
+        fade->setLevels(startValue, endValue);
+    return made;
+}
+
+ManagedObjectPtr Sound::createFadeInCurve()
+{
+    return createFade(0.0f, 1.0f);
+}
+
+ManagedObjectPtr Sound::createFadeOutCurve()
+{
+    return createFade(1.0f, 0.0f);
+}
+
+void Sound::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QString name = propertyName(event);
+    if (name == QLatin1String("volume")) {
+        if (RuntimeModule* twin = runtimeModule())
+            twin->setVolume(event->value().toFloat());
+        emit volumeChanged(event->value().toFloat());
+    } else if (name == QLatin1String("pitch")) {
+        if (RuntimeModule* twin = runtimeModule())
+            twin->setPitch(event->value().toFloat());
+        emit pitchChanged(event->value().toFloat());
+    }
+    Module::propertyChanged(event);
+}
+
+AudioFile* SingleSound::audioFile() const
+{
+    return relationshipDestinations<AudioFile>("audioFile").value(0);
+}
+
+void SingleSound::setAudioFile(AudioFile* file)
+{
+    if (file)
+        addRelationshipDestination("audioFile", file);
+    else
+        removeRelationshipDestinations("audioFile");
+}
+
+double SingleSound::sourceLength() const
+{
+    AudioFile* file = audioFile();
+    return file ? file->doublePropertyValue("length") : 0.0;
+}
+
+void SingleSound::trimStart(double delta, bool update)
+{
+    Module::trimStart(delta, update);
+    if (isAsynchronous() || !audioFile())
+        return;
+    const double d = delta / pitchRatio();
+    const double length = sourceLength();
+    // A file whose length is not known yet gives no length to wrap around.
+    if (!(length > 0.0))
+        return;
+    double f = std::fmod(timelockedOffset() + d, length);
+    if (std::fabs(f) <= 1e-12 || std::fabs(f - length) * 1e12 <= std::min(std::fabs(f), std::fabs(length)))
+        f = 0.0;
+    else if (f < 0.0)
+        f += length;
+    setTimelockedOffset(f);
+}
+
+void SingleSound::rescaleForAudioFileLength(double newLength, double oldLength)
+{
+    if (isAsynchronous() || newLength <= 0.0)
+        return;
+    const double k = oldLength > 0.0 ? oldLength : newLength;
+    setLength(length() * newLength / k, true);
+    setTimelockedOffset(timelockedOffset() * newLength / k);
+}
+
+void SingleSound::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    if (propertyName(event) == QLatin1String("looping")) {
+        if (RuntimeModule* twin = runtimeModule())
+            twin->setLooping(event->value().toBool());
+        emit loopingChanged(event->value().toBool());
+    }
+    Sound::propertyChanged(event);
+}
+
+void SingleSound::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->name() == "audioFile") {
+        auto* file = qobject_cast<AudioFile*>(event->destination());
+        setOutputFormat(file ? file->intPropertyValue("channelCount") > 1 ? 1 : 0 : -1);
+        emit audioFileAdded(file);
+    }
+    Sound::destinationAdded(event);
+}
+
+void SingleSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->name() == "audioFile") {
+        setOutputFormat(-1);
+        emit audioFileRemoved(qobject_cast<AudioFile*>(event->destination()));
+    }
+    Sound::destinationRemoved(event);
+}
+
+AudioFile* ProgrammerSound::placeholder() const
+{
+    return relationshipDestinations<AudioFile>("placeholder").value(0);
+}
+
+void ProgrammerSound::setPlaceholder(AudioFile* file)
+{
+    if (file)
+        addRelationshipDestination("placeholder", file);
+    else
+        removeRelationshipDestinations("placeholder");
+}
+
+void ProgrammerSound::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QString name = propertyName(event);
+    if (name == QLatin1String("looping")) {
+        if (RuntimeModule* twin = runtimeModule())
+            twin->setLooping(event->value().toBool());
+        emit loopingChanged(event->value().toBool());
+    } else if (name == QLatin1String("name")) {
+        if (RuntimeModule* twin = runtimeModule())
+            twin->setName(event->value().toString());
+    }
+    Sound::propertyChanged(event);
+}
+
+void ProgrammerSound::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->name() == "placeholder")
+        emit placeholderChanged(qobject_cast<AudioFile*>(event->destination()));
+    Sound::destinationAdded(event);
+}
+
+void ProgrammerSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->name() == "placeholder")
+        emit placeholderChanged(nullptr);
+    Sound::destinationRemoved(event);
+}

@@ -1,0 +1,223 @@
+#include "Timeline.h"
+
+#include "AutomationCurve.h"
+#include "AutomationPoint.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/Event.h"
+#include "Model/Marker.h"
+#include "Model/TimelinePropertyDescriptor.h"
+#include "Model/TimelineRuler.h"
+#include "Module.h"
+
+#include <algorithm>
+
+Timeline::Timeline() = default;
+
+Timeline::~Timeline() = default;
+
+Ruler* Timeline::createRuler()
+{
+    return new TimelineRuler(this);
+}
+
+TimelineRuler* Timeline::timelineRuler() const
+{
+    return static_cast<TimelineRuler*>(ruler());
+}
+
+void Timeline::initialized()
+{
+    mActiveCursor = this;
+    mActivePlayhead = this;
+    mContentsEnd = 0.0;
+    Parameter::initialized();
+    auto* descriptor = new TimelinePropertyDescriptor(name().isEmpty() ? QStringLiteral("Timeline") : name(), 0.0, this);
+    connect(this, &Parameter::nameChanged, descriptor, &PropertyDescriptor::setDisplayName);
+    descriptorSet().replace("cursorPosition", descriptor);
+    connect(this, &Parameter::cursorPositionChanged, this, &Timeline::updateActiveTimelineForCursorPositionChanged);
+    connect(this, &Parameter::playheadPositionChanged, this,
+        &Timeline::updateActiveTimelineForPlayheadPositionChanged);
+    connect(ruler(), &Ruler::scaleChanged, this, &Timeline::adjustLengthToFitContents);
+}
+
+QSet<Marker*> Timeline::markers() const
+{
+    return relationshipDestinationSet<Marker>("markers");
+}
+
+void Timeline::addMarker(Marker* marker)
+{
+    addRelationshipDestination("markers", marker);
+}
+
+QSet<TempoMarker*> Timeline::tempoMarkers() const
+{
+    QSet<TempoMarker*> result;
+    for (Marker* marker : markers()) {
+        if (auto* tempo = qobject_cast<TempoMarker*>(marker))
+            result.insert(tempo);
+    }
+    return result;
+}
+
+QList<Marker*> Timeline::namedMarkersByName() const
+{
+    QList<NamedMarker*> named;
+    for (Marker* marker : markers()) {
+        auto* candidate = qobject_cast<NamedMarker*>(marker);
+        if (candidate && !candidate->name().isEmpty())
+            named.append(candidate);
+    }
+    std::stable_sort(named.begin(), named.end(),
+        [](const NamedMarker* a, const NamedMarker* b) { return a->name() < b->name(); });
+    return QList<Marker*>(named.begin(), named.end());
+}
+
+bool Timeline::hasSustainPoints() const
+{
+    for (Marker* marker : markers()) {
+        if (qobject_cast<SustainPoint*>(marker))
+            return true;
+    }
+    return false;
+}
+
+double Timeline::contentsEnd() const
+{
+    double end = 0.0;
+    for (Module* module : modules())
+        end = std::max(end, module->start() + module->length());
+    for (Marker* marker : markers())
+        end = std::max(end, marker->position() + marker->length());
+    for (AutomationCurve* curve : automationCurves()) {
+        const QList<AutomationPoint*> points = curve->sortedAutomationPoints();
+        if (!points.isEmpty())
+            end = std::max(end, points.last()->position());
+    }
+    return end;
+}
+
+void Timeline::adjustLengthToFitContents()
+{
+    const double length = contentsEnd();
+    mContentsEnd = length;
+    const double high = std::min(1.15 * length, kEnd);
+    Event* owner = event();
+    const bool held = owner && owner->isAuditionInstanceHeld();
+    Ruler* axis = ruler();
+    if (axis && (!held || axis->maximum() < high))
+        axis->setRange(axis->minimum(), length > 0.0 ? high : 30.0);
+    emit contentsChanged();
+}
+
+void Timeline::emitTempoChanged()
+{
+    const QSet<TempoMarker*> set = tempoMarkers();
+    timelineRuler()->setTempoMarkers(QList<TempoMarker*>(set.begin(), set.end()));
+    emit tempoChanged();
+}
+
+void Timeline::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    ManagedObject* destination = event->destination();
+    if (name == "markers") {
+        if (auto* marker = qobject_cast<Marker*>(destination)) {
+            connect(marker, &Marker::positionChanged, this, &Timeline::adjustLengthToFitContents);
+            if (auto* region = qobject_cast<Region*>(marker)) {
+                connect(region, &Region::lengthChanged, this, &Timeline::adjustLengthToFitContents);
+            } else if (auto* tempo = qobject_cast<TempoMarker*>(marker)) {
+                connect(tempo, &Marker::positionChanged, this, &Timeline::emitTempoChanged);
+                connect(tempo, &TempoMarker::tempoAndTimeSignatureChanged, this, &Timeline::emitTempoChanged);
+                emitTempoChanged();
+            }
+            adjustLengthToFitContents();
+            emit markerAdded(marker);
+        }
+    } else if (name == "modules") {
+        if (auto* module = qobject_cast<Module*>(destination)) {
+            connect(module, &Module::startChanged, this, &Timeline::adjustLengthToFitContents);
+            connect(module, &Module::lengthChanged, this, &Timeline::adjustLengthToFitContents);
+        }
+        adjustLengthToFitContents();
+    } else if (name == "automationCurves") {
+        if (auto* curve = qobject_cast<AutomationCurve*>(destination))
+            connect(curve, &AutomationCurve::valuesForRangeChanged, this, &Timeline::adjustLengthToFitContents);
+        adjustLengthToFitContents();
+    }
+    Parameter::destinationAdded(event);
+}
+
+void Timeline::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    ManagedObject* destination = event->destination();
+    if (name == "markers" || name == "modules" || name == "automationCurves") {
+        if (destination)
+            disconnect(destination, nullptr, this, nullptr);
+        if (name == "markers" && qobject_cast<TempoMarker*>(destination))
+            emitTempoChanged();
+        adjustLengthToFitContents();
+        if (name == "markers")
+            emit markerRemoved(qobject_cast<Marker*>(destination));
+    }
+    Parameter::destinationRemoved(event);
+}
+
+void Timeline::makeActiveCursor(Parameter* parameter, double position)
+{
+    if (parameter != mActiveCursor) {
+        if (mActiveCursor)
+            emit mActiveCursor->cursorActivated(false);
+        mActiveCursor = parameter;
+        emit parameter->cursorActivated(true);
+    }
+    emit activeCursorPositionChanged(mActiveCursor, position);
+}
+
+void Timeline::makeActivePlayhead(Parameter* parameter, double position)
+{
+    if (parameter != mActivePlayhead) {
+        if (mActivePlayhead)
+            emit mActivePlayhead->playheadActivated(false);
+        mActivePlayhead = parameter;
+        emit parameter->playheadActivated(true);
+    }
+    emit activePlayheadPositionChanged(mActivePlayhead);
+}
+
+void Timeline::updateActiveTimelineForCursorPositionChanged(double position)
+{
+    auto* parameter = qobject_cast<Parameter*>(sender());
+    makeActiveCursor(parameter ? parameter : this, position);
+}
+
+void Timeline::updateActiveTimelineForPlayheadPositionChanged(double position)
+{
+    auto* parameter = qobject_cast<Parameter*>(sender());
+    makeActivePlayhead(parameter ? parameter : this, position);
+}
+
+void Timeline::resetCursor()
+{
+    setCursorPositionFromRuntime(0.0);
+    makeActiveCursor(this, cursorPosition());
+}
+
+void Timeline::followParameter(Parameter* other)
+{
+    connect(other, &Parameter::cursorPositionChanged, this, &Timeline::updateActiveTimelineForCursorPositionChanged);
+    connect(other, &Parameter::playheadPositionChanged, this,
+        &Timeline::updateActiveTimelineForPlayheadPositionChanged);
+    connect(other, &Parameter::lengthChanged, this, &Parameter::lengthChanged);
+}
+
+void Timeline::unfollowParameter(Parameter* other)
+{
+    if (other == mActiveCursor)
+        makeActiveCursor(this, cursorPosition());
+    if (other == mActivePlayhead)
+        makeActivePlayhead(this, playheadPosition());
+    disconnect(other, nullptr, this, nullptr);
+}

@@ -1,0 +1,305 @@
+#include "TimelineRuler.h"
+
+#include "Model/Marker.h"
+
+#include <QMap>
+
+#include <cmath>
+
+namespace {
+
+double floatRemainder(double a, double b)
+{
+    return std::fmod(a, b);
+}
+
+// A remainder that is a whole unit when it is within rounding of zero.
+double wholeUnitRemainder(double length, double unit)
+{
+    const double r = floatRemainder(length, unit);
+    return std::fabs(r) <= 1e-12 ? unit : r;
+}
+
+} // namespace
+
+TimelineRuler::TimelineRuler(QObject* parent)
+    : Ruler(0.0, 30.0, parent)
+{
+    mSegments.append(defaultSegment());
+}
+
+TimelineRuler::~TimelineRuler() = default;
+
+TempoSegment TimelineRuler::makeSegment(const TempoPoint* point, const TempoPoint* previous, const TempoPoint* next)
+{
+    TempoSegment segment;
+    segment.start = point ? point->position : 0.0;
+    segment.rangeStart = previous ? segment.start : 0.0;
+    segment.end = next ? next->position : kAxisEnd;
+    segment.length = segment.end - segment.start;
+    const double tempo = point ? point->tempo : 120.0;
+    segment.numerator = point ? point->numerator : 4;
+    segment.denominator = point ? point->denominator : 4;
+    segment.rate = segment.denominator * 0.25 * tempo;
+    segment.beatLength = 60.0 / segment.rate;
+    segment.barLength = segment.numerator * segment.beatLength;
+    segment.subLength = segment.beatLength * 0.25;
+    return segment;
+}
+
+TempoSegment TimelineRuler::defaultSegment()
+{
+    return makeSegment(nullptr, nullptr, nullptr);
+}
+
+void TimelineRuler::setTempoMarkers(const QList<TempoMarker*>& markers)
+{
+    QList<TempoPoint> points;
+    for (TempoMarker* marker : markers) {
+        if (!marker)
+            continue;
+        TempoPoint point;
+        point.position = marker->position();
+        point.tempo = marker->tempo();
+        const QPair<int, int> signature = marker->timeSignature();
+        point.numerator = signature.first;
+        point.denominator = signature.second;
+        point.marker = marker;
+        points.append(point);
+    }
+    setTempoPoints(points);
+}
+
+void TimelineRuler::setTempoPoints(const QList<TempoPoint>& points, double transitionStart)
+{
+    mSegments.clear();
+    QMap<qint64, TempoPoint> bySample;
+    for (const TempoPoint& point : points)
+        bySample.insert(static_cast<qint64>(roundHalfUp(point.position * mSampleRate)), point);
+    const QList<TempoPoint> ordered = bySample.values();
+    if (transitionStart < 0.0) {
+        for (int i = 0; i < ordered.size(); ++i) {
+            TempoSegment segment = makeSegment(&ordered.at(i), i > 0 ? &ordered.at(i - 1) : nullptr,
+                i + 1 < ordered.size() ? &ordered.at(i + 1) : nullptr);
+            segment.marker = static_cast<ManagedObject*>(ordered.at(i).marker);
+            mSegments.append(segment);
+        }
+    } else {
+        for (int i = 0; i < ordered.size(); ++i) {
+            if (i > 0 && ordered.at(i).position > transitionStart)
+                continue;
+            mSegments.clear();
+            TempoSegment segment = makeSegment(&ordered.at(i), nullptr, nullptr);
+            segment.marker = static_cast<ManagedObject*>(ordered.at(i).marker);
+            segment.start = 0.0;
+            segment.length = segment.end;
+            mSegments.append(segment);
+        }
+    }
+    if (mSegments.isEmpty())
+        mSegments.append(defaultSegment());
+    emit gridChanged();
+}
+
+TempoSegment TimelineRuler::segmentAt(double seconds) const
+{
+    const double x = std::min(std::max(seconds, minimum()), maximum());
+    for (const TempoSegment& segment : mSegments) {
+        if (segment.rangeStart <= x && x < segment.end)
+            return segment;
+    }
+    return defaultSegment();
+}
+
+int TimelineRuler::indexOfSegment(const TempoSegment& segment) const
+{
+    for (int i = 0; i < mSegments.size(); ++i) {
+        if (mSegments.at(i).marker.data() == segment.marker.data())
+            return i;
+    }
+    return -1;
+}
+
+TempoSegment TimelineRuler::previousSegment(const TempoSegment& segment) const
+{
+    const int index = indexOfSegment(segment);
+    if (index <= 0)
+        return mSegments.first();
+    return mSegments.at(index - 1);
+}
+
+double TimelineRuler::quantizationBeats(int unit, int numerator, int denominator)
+{
+    const double n = numerator;
+    const double d = denominator;
+    switch (unit) {
+    case 1:
+        return 2.0 * n; // two bars
+    case 2:
+        return n; // one bar
+    case 3:
+        return d / 2.0; // half note
+    case 4:
+        return 1.5 * d / 4.0; // dotted quarter
+    case 5:
+        return d / 4.0; // quarter note
+    case 6:
+        return d / 8.0; // eighth note
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+        return (unit - 4) * n; // three to eight bars
+    default:
+        return 1.0;
+    }
+}
+
+double TimelineRuler::gridStep(const GridSpacing& spacing, const TempoSegment& segment) const
+{
+    if (spacing.kind == 1)
+        return quantizationBeats(spacing.unit, segment.numerator, segment.denominator) * segment.beatLength;
+    const double v = spacing.value;
+    if (v > segment.beatLength) {
+        double a = segment.barLength;
+        while (a < v)
+            a *= 4.0;
+        return a;
+    }
+    double a = segment.beatLength / 4.0;
+    double f = 1.0;
+    while (a > v) {
+        a /= 4.0;
+        f /= 4.0;
+    }
+    return f * segment.beatLength;
+}
+
+BarsBeats TimelineRuler::barsBeatsAt(double x) const
+{
+    BarsBeats result;
+    // A small tolerance, so that a position a rounding error short of a bar line counts
+    // as on it.
+    const double e = minimumScaleRatio();
+    for (const TempoSegment& s : mSegments) {
+        const double c = x + e / s.barLength;
+        const double d = c >= s.end ? s.length : c - s.start;
+        const double bars = d / s.barLength;
+        const double f = std::floor(bars);
+        const double g = (bars - f) * s.numerator;
+        result.beat = static_cast<int>(std::floor(g)) + 1;
+        result.sub = static_cast<int>(std::floor((g - std::floor(g)) * 4.0)) + 1;
+        if (c < s.start) {
+            result.bar = static_cast<int>(f);
+            return result;
+        }
+        if (c >= s.end) {
+            // A partial last bar of a segment counts as a whole bar.
+            result.bar += static_cast<int>(std::ceil(bars));
+            continue;
+        }
+        result.bar += static_cast<int>(f);
+        return result;
+    }
+    return result;
+}
+
+double TimelineRuler::positionOf(const BarsBeats& b) const
+{
+    const TempoSegment first = mSegments.first();
+    double a = first.start;
+    if (b.bar < 0) {
+        a -= std::abs(b.bar) * first.barLength;
+    } else {
+        for (int i = 1; i < b.bar; ++i) {
+            const TempoSegment s = segmentAt(a);
+            a = std::min(a + s.barLength, s.end);
+        }
+    }
+    // Beats, then quarter beats: forwards within segments, backwards onto the previous
+    // segment's last whole unit.
+    const auto move = [this, &a](int count, double TempoSegment::*unit) {
+        if (count > 0) {
+            for (int i = 1; i < count; ++i) {
+                const TempoSegment s = segmentAt(a);
+                a = std::min(a + s.*unit, s.end);
+            }
+        } else {
+            for (int i = 0; i < -count; ++i) {
+                const TempoSegment s = segmentAt(a);
+                if (a != s.rangeStart) {
+                    a = std::max(a - s.*unit, s.rangeStart);
+                } else {
+                    const TempoSegment p = previousSegment(s);
+                    a = std::max(a - wholeUnitRemainder(p.length, p.*unit), p.rangeStart);
+                }
+            }
+        }
+    };
+    move(b.beat, &TempoSegment::beatLength);
+    move(b.sub, &TempoSegment::subLength);
+    return a;
+}
+
+double TimelineRuler::lengthOf(double seconds, const BarsBeats& l) const
+{
+    const TempoSegment s = segmentAt(seconds);
+    return l.beat * s.beatLength + l.bar * s.barLength + l.sub * s.subLength;
+}
+
+BarsBeats TimelineRuler::barsBeatsOfLength(double seconds, double length) const
+{
+    const TempoSegment s = segmentAt(seconds);
+    BarsBeats result;
+    result.bar = static_cast<int>(length / s.barLength);
+    const double r = floatRemainder(length, s.barLength);
+    result.beat = static_cast<int>(r / s.beatLength);
+    result.sub = static_cast<int>(floatRemainder(r, s.beatLength) / s.subLength);
+    return result;
+}
+
+double TimelineRuler::offsetBy(double x, int unit, int count) const
+{
+    const auto unitLength = [unit](const TempoSegment& s) {
+        return unit == 0 ? s.barLength : unit == 1 ? s.beatLength : unit == 2 ? s.subLength : 0.0;
+    };
+    const TempoSegment s = segmentAt(x);
+    const double t = x + count * unitLength(s);
+    if (t >= s.rangeStart)
+        return std::min(t, s.end);
+    if (x != s.rangeStart)
+        return s.rangeStart;
+    const TempoSegment p = previousSegment(s);
+    const double len = unitLength(p);
+    return std::max(p.rangeStart, (count + 1) * len + x - wholeUnitRemainder(p.length, len));
+}
+
+double TimelineRuler::addLength(const BarsBeats& position, const BarsBeats& length) const
+{
+    double x = positionOf(position);
+    x = offsetBy(x, 0, length.bar);
+    x = offsetBy(x, 1, length.beat);
+    return offsetBy(x, 2, length.sub);
+}
+
+QString TimelineRuler::formatBarsBeats(double x) const
+{
+    const TempoSegment s = segmentAt(x);
+    const double a = s.rate * (x - s.start);
+    if (std::fabs((a - roundHalfUp(a)) / 60.0) > 1e-12)
+        return QString();
+    const BarsBeats b = barsBeatsAt(x);
+    QString text = QString::number(b.bar);
+    if (b.beat > 1 || b.sub > 1)
+        text += QStringLiteral(".%1").arg(b.beat);
+    if (b.sub > 1)
+        text += QStringLiteral(".%1").arg(b.sub);
+    return text;
+}
+
+double TimelineRuler::resolution() const
+{
+    return 1.0 / mSampleRate;
+}
