@@ -6,6 +6,7 @@
 #include "Framework/CommandLineOutput.h"
 #include "Framework/MakeUniqueName.h"
 #include "ManagedObjectCopyMimeData.h"
+#include "ModelManager.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
@@ -138,8 +139,9 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
         if (firstSet && !firstSet->hasUnsavedChanges() && firstSet->fileSystem()->isUnsavedProject())
             first->closeWorkspace(false);
     }
-    if (!isCommandLineMode())
-        EditorSettings::instance()->addRecentFile(QFileInfo(path).absoluteFilePath());
+    EditorSettings* settings = EditorSettings::instance();
+    if (settings && !isCommandLineMode())
+        settings->addRecentFile(QFileInfo(path).absoluteFilePath());
     return addController(dataSet.release());
 }
 
@@ -191,6 +193,8 @@ void AppController::releaseController(WorkspaceWindowController* controller)
     if (ManagedObjectCopyMimeData::fromClipboard())
         QGuiApplication::clipboard()->clear();
     mControllers.removeAll(controller);
+    // Preferences changed while the project was open are kept.
+    ModelManager::instance()->writeSettings();
     if (controller == mReloadTarget) {
         mReloadTarget = nullptr;
         const Workspace* old = workspaceOf(controller);

@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "Analytics.h"
+#include "EditorSettings.h"
 #include "AppController.h"
 #include "WorkspaceWindowController.h"
 #include "AppStyleProperties.h"
@@ -14,6 +15,7 @@
 #include "LoggingHistory.h"
 #include "MigrationResources.h"
 #include "MigrationServices.h"
+#include "ToolSettingsClasses.h"
 #include "Model/AutomationModelClasses.h"
 #include "MousePressCounter.h"
 #include "ObjectModelServices.h"
@@ -164,6 +166,7 @@ void Application::initialize(int flags)
     registerAutomationModelClasses();
     registerProjectModelClasses();
     registerWorkspaceModelClasses();
+    registerToolSettingsClasses();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));
@@ -257,7 +260,10 @@ void Application::runGui()
         if (window && window->hasWindows()) {
             showAboutBoxOnNewVersion();
             Analytics::instance()->enabled = !isTestAutomationEnabled();
-            Analytics::updateSession();
+            if (EditorSettings* settings = EditorSettings::instance())
+                settings->updateAnalyticsClient();
+            else
+                Analytics::updateSession();
             setStarted(true);
             return;
         }
