@@ -43,7 +43,7 @@ set(_model_sources
     BuiltInEffect ChannelMixEffect EffectChain MixerBusEffectChain MixerBusFader MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
     Runtime/RuntimeBank Runtime/RuntimeBuiltInEffect Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
-    Runtime/RuntimeLink Runtime/RuntimeObject)
+    Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject)
 set(_model_files
     # Compiled here because it reaches into the automation classes.
     ${SARNEL_SRC}/AutomatablePropertyAccessor.cpp
@@ -109,6 +109,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/ChannelMixEffectTest.cpp
             ${_model_tests}/EffectChainTest.cpp
             ${_model_tests}/EncodingSettingTest.cpp
+            ${_model_tests}/MasterBankTest.cpp
             ${_model_tests}/MixerRoutingTest.cpp
             ${_model_tests}/MixerStripTest.cpp
             ${_model_tests}/MonitoringTest.cpp
