@@ -30,6 +30,7 @@ const char kWebSiteUrl[] = "https://www.calvanetech.example/";
 const char kWebSiteText[] = "www.calvanetech.example";
 const char kRevisionHistoryUrl[] = "https://www.calvanetech.example/sarnel/revision-history";
 const char kSupportEmail[] = "support@calvanetech.example";
+const char kMigrationHelpUrl[] = "https://www.calvanetech.example/sarnel/migrating-projects";
 
 const char kRecentVersionOpened[] = "recentVersionOpened";
 
@@ -242,4 +243,9 @@ void showAboutBoxOnNewVersion()
 QString supportEmailAddress()
 {
     return QString::fromLatin1(kSupportEmail);
+}
+
+QString migrationHelpAddress()
+{
+    return QString::fromLatin1(kMigrationHelpUrl);
 }

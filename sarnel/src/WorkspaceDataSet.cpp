@@ -1,6 +1,7 @@
 #include "WorkspaceDataSet.h"
 
 #include "AboutBox.h"
+#include "Analytics.h"
 #include "Entity.h"
 #include "Exception.h"
 #include "ExtendedMessageBox.h"
@@ -9,6 +10,7 @@
 #include "Framework/PathUtilities.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectXmlWriter.h"
+#include "MigrationTask.h"
 #include "Model.h"
 #include "ModelManager.h"
 #include "ObjectGraphBatch.h"
@@ -18,6 +20,7 @@
 #include "WorkspaceUnitOfWork.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
@@ -62,6 +65,14 @@ QString toolVersionText()
         .arg(info.minorVersion, 2, 10, QLatin1Char('0'));
 }
 
+QMap<QString, QString> mappingOf(const FileMoveMap& moves)
+{
+    QMap<QString, QString> map;
+    for (auto it = moves.forward().cbegin(); it != moves.forward().cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
 Model* newModel()
 {
     return ModelManager::instance()->createCurrentModelCopy();
@@ -90,9 +101,11 @@ WorkspaceDataSet::WorkspaceDataSet(const QString& projectPath, QObject* parent)
         if (!info.isFile())
             throw Exception(tr("The project \"%1\" could not be located. Please make sure the file is exists.")
                                 .arg(projectPath));
-        if (isProjectFile(projectPath))
-            fileSystem()->setMappingFilePath(
-                fileSystem()->unsavedDirectory().filePath(QStringLiteral("metadataFileMapping.data")));
+        if (isProjectFile(projectPath)) {
+            const QDir staging = fileSystem()->unsavedDirectory();
+            fileSystem()->setMappingFilePath(staging.filePath(QStringLiteral("metadataFileMapping.data")));
+            mAssetFileSystem->setMappingFilePath(staging.filePath(QStringLiteral("associatedFileMapping.data")));
+        }
         if (isCommandLineMode() && !isProjectFile(projectPath))
             throw ProjectMigrationException(tr("The command line tool only supports Sarnel Projects."));
         if (isLegacyFile(projectPath))
@@ -153,6 +166,12 @@ void WorkspaceDataSet::createServices()
 {
     mUnit = new WorkspaceUnitOfWork(this, nullptr);
     initialize(mUnit);
+    mAssetFileSystem = new FileSystem(this);
+    mAssetFileSystem->removeEmptyFolders = false;
+    // The folder itself is made once the project is known to open.
+    const QDir source = fileSystem()->sourceDirectory();
+    if (source.exists())
+        mAssetFileSystem->setSourceDirectory(QDir(source.filePath(QStringLiteral("Assets"))));
 }
 
 Workspace* WorkspaceDataSet::workspace() const
@@ -226,13 +245,8 @@ Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
 
     const bool current = version == manager->currentModelName();
     if (!current && !fileSystem()->mappingFileExists()) {
-        if (isCommandLineMode())
-            throw ProjectMigrationException(
-                tr("Project \"%1\" is out of date and requests a migration. Please load the project using the "
-                   "Sarnel UI tool to migrate the project to the latest version")
-                    .arg(path));
-        // Migration of older versions comes with the migration work; until then it is refused.
-        throw Exception(tr("Unable to migrate project version from %1 to %2.").arg(version, manager->currentModelName()));
+        confirmMigration(path);
+        migrateProject(version);
     }
 
     registry()->load();
@@ -242,6 +256,63 @@ Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
                             .arg(fullPath));
     root->setProjectPath(fullPath);
     return root;
+}
+
+void WorkspaceDataSet::confirmMigration(const QString& path)
+{
+    if (isCommandLineMode())
+        throw ProjectMigrationException(
+            tr("Project \"%1\" is out of date and requests a migration. Please load the project using the "
+               "Sarnel UI tool to migrate the project to the latest version")
+                .arg(path));
+    ExtendedMessageBox box;
+    box.setTextFormat(Qt::RichText);
+    box.setText(tr("To support some new features, a migration is required to load the project with this version of "
+                   "Sarnel. Do not click continue unless you are your project's designated migration delegate. If "
+                   "you are your project's designated migration delegate, please make sure all project files are up "
+                   "to date and not checked out by other users before clicking 'Continue.' See %1 for details on "
+                   "migration procedure.")
+                    .arg(QStringLiteral("<a href=\"%1\"><span style=\"color:#FFFFFF\">%2</span></a>")
+                             .arg(migrationHelpAddress(), tr("this Q&A post"))));
+    box.setInformativeText(tr("Select 'Continue' to proceed with the migration or 'Cancel' to cancel the migration and loading of project."));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    box.setButtonText(QMessageBox::Yes, tr("Continue"));
+    if (box.exec() == QMessageBox::Cancel)
+        throw UserException(tr("Migration was cancelled by the user."));
+}
+
+void WorkspaceDataSet::migrateProject(const QString& version)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ModelManager* manager = ModelManager::instance();
+    const QDir project = fileSystem()->sourceDirectory();
+    QDir staging = fileSystem()->unsavedDirectory();
+    if (!staging.mkpath(QStringLiteral(".")))
+        throw Exception(tr("Failed to create \".unsaved\" directory in project required for migration. Please verify you have write access to project directory."));
+
+    MigrationTask task;
+    task.source = version;
+    task.target = manager->currentModelName();
+    const Model::FolderMap folders = manager->model(version)->folderMap();
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        const QDir folder(project.filePath(it.key()));
+        for (const QString& suffix : it.value()) {
+            const QStringList names = folder.entryList({ QStringLiteral("*.%1").arg(suffix) },
+                QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+            for (const QString& name : names)
+                task.files.append(folder.absoluteFilePath(name));
+        }
+    }
+    task.projectDirectory = project;
+    task.stagingDirectory = staging;
+    manager->migrate(task);
+
+    mAssetFileSystem->writeFileMapping(
+        mappingOf(task.associatedFileMoves), staging.filePath(QStringLiteral("associatedFileMapping.data")));
+    fileSystem()->writeFileMapping(
+        mappingOf(task.metadataFileMoves), staging.filePath(QStringLiteral("metadataFileMapping.data")));
+    Analytics::sendTiming(QStringLiteral("project"), QStringLiteral("migrate"), timer.elapsed());
 }
 
 void WorkspaceDataSet::recoverIfIncomplete()

@@ -4,6 +4,7 @@
 // projects open.
 #include "WorkspaceDataSet.h"
 #include "../persistence/PersistenceTestSupport.h"
+#include "AboutBox.h"
 #include "AppController.h"
 #include "Entity.h"
 #include "FileSystem.h"
@@ -200,4 +201,99 @@ TEST(WorkspaceDataSetCategories, NamesByIndex)
     EXPECT_EQ(names.last(), QStringLiteral("Legacy"));
     EXPECT_EQ(WorkspaceDataSet::categoryName(9), QStringLiteral("Unknown"));
     EXPECT_EQ(WorkspaceDataSet::categoryName(-1), QStringLiteral("Unknown"));
+}
+
+namespace {
+
+// Answers the migration prompt as told and every other box with Ok, recording each text.
+class MigrationPromptAnswer : public MessageBoxInterceptor
+{
+public:
+    explicit MigrationPromptAnswer(bool proceed)
+        : mProceed(proceed)
+    {
+    }
+    int answerMessageBox(QMessageBox* box) override
+    {
+        texts.append(box->text());
+        if (box->text().contains(QStringLiteral("a migration is required")))
+            return int(mProceed ? QMessageBox::Yes : QMessageBox::Cancel);
+        return int(QMessageBox::Ok);
+    }
+    QStringList texts;
+
+private:
+    bool mProceed;
+};
+
+// An older schema the tool knows but has no migration path from.
+constexpr char kOlderVersion[] = "Sarnel.01.08.50";
+
+void loadOlderSchema()
+{
+    static QTemporaryDir schemas;
+    static const bool loaded = [] {
+        QFile file(QDir(schemas.path()).filePath(QStringLiteral("older.model")));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QByteArray("<?xml version=\"1.0\"?>\n<model name=\"") + kOlderVersion
+            + "\" rootEntity=\"Workspace\"><entities>"
+              "<entity name=\"Workspace\" isSingleton=\"true\" filePath=\"Metadata/Workspace.xml\"/>"
+              "</entities></model>\n");
+        file.close();
+        ModelManager::instance()->load(schemas.path());
+        return ModelManager::instance()->model(QString::fromLatin1(kOlderVersion)) != nullptr;
+    }();
+    ASSERT_TRUE(loaded);
+}
+
+} // namespace
+
+TEST_F(WorkspaceDataSetTest, AnOlderProjectIsMigratedOnlyWhenTheUserAgrees)
+{
+    ASSERT_NO_FATAL_FAILURE(loadOlderSchema());
+    ASSERT_NO_FATAL_FAILURE(saveNewProject());
+    // The project as an older version of the tool wrote it.
+    for (const QString& path : { projectFile(), QDir(folder.path()).filePath(QStringLiteral("Metadata/Workspace.xml")) }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        QByteArray bytes = file.readAll();
+        file.close();
+        const QByteArray current = ModelManager::instance()->currentModelName().toLatin1();
+        ASSERT_TRUE(bytes.contains(current)) << qPrintable(path);
+        bytes.replace(current, kOlderVersion);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    boxes.enabled = false;
+    const QMap<QString, QByteArray> before = folderContents(folder.path());
+    const QString unsaved = QDir(folder.path()).filePath(QStringLiteral(".unsaved"));
+
+    // Cancelled: nothing more is shown and nothing on disk changes.
+    {
+        MigrationPromptAnswer answer(false);
+        WorkspaceDataSet opened(projectFile(), nullptr);
+        EXPECT_EQ(opened.workspace(), nullptr);
+        ASSERT_EQ(answer.texts.size(), 1);
+        EXPECT_TRUE(answer.texts.first().contains(QStringLiteral("this Q&amp;A post"))
+            || answer.texts.first().contains(QStringLiteral("this Q&A post")));
+        EXPECT_TRUE(answer.texts.first().contains(migrationHelpAddress()));
+    }
+    EXPECT_EQ(folderContents(folder.path()), before);
+
+    // Agreed: the migration runs and, without a path from that version, says so.
+    {
+        MigrationPromptAnswer answer(true);
+        WorkspaceDataSet opened(projectFile(), nullptr);
+        EXPECT_EQ(opened.workspace(), nullptr);
+        ASSERT_EQ(answer.texts.size(), 2) << answer.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(answer.texts.at(1),
+            QStringLiteral("Unable to migrate project version from %1 to %2.")
+                .arg(QString::fromLatin1(kOlderVersion), ModelManager::instance()->currentModelName()));
+    }
+    // The project's own files are untouched; the staging folder holds no work to recover.
+    QMap<QString, QByteArray> after = folderContents(folder.path());
+    EXPECT_TRUE(after.remove(QStringLiteral(".unsaved")) <= 1);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(QFileInfo::exists(QDir(unsaved).filePath(QStringLiteral("metadataFileMapping.data"))));
 }
