@@ -24,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QTextEdit>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -296,4 +299,83 @@ TEST_F(WorkspaceDataSetTest, AnOlderProjectIsMigratedOnlyWhenTheUserAgrees)
     EXPECT_TRUE(after.remove(QStringLiteral(".unsaved")) <= 1);
     EXPECT_EQ(after, before);
     EXPECT_FALSE(QFileInfo::exists(QDir(unsaved).filePath(QStringLiteral("metadataFileMapping.data"))));
+}
+
+TEST_F(WorkspaceDataSetTest, TheOpenPromptOpensTheChosenProjectAndACancelOpensNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(saveNewProject());
+    AppController* controller = AppController::instance();
+    ASSERT_TRUE(controller->windowControllers().isEmpty());
+    struct Case {
+        const char* what;
+        bool choose;
+        bool opened;
+    };
+    for (const Case& c : { Case { "cancelled", false, false }, Case { "chosen", true, true } }) {
+        SCOPED_TRACE(c.what);
+        QString filter;
+        ModalWatcher watcher([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            filter = dialog->nameFilters().join(QLatin1Char(';'));
+            if (c.choose) {
+                dialog->selectFile(projectFile());
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        EXPECT_EQ(controller->promptToOpenWorkspace(), c.opened);
+        EXPECT_EQ(watcher.seen(), 1);
+        EXPECT_EQ(filter, QStringLiteral("*.kavro *.vkr *.zjm"));
+        EXPECT_EQ(controller->windowControllers().size(), c.opened ? 1 : 0);
+    }
+    const WorkspaceWindowController* opened = controller->windowControllers().value(0);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->dataSet()->workspace()->projectPath(), projectFile());
+    EXPECT_TRUE(controller->closeAllWorkspaces());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+// A text edit that notes which shortcut overrides reach it.
+class RecordingTextEdit : public QTextEdit
+{
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride)
+            reached = true;
+        return QTextEdit::event(event);
+    }
+    bool reached = false;
+};
+
+} // namespace
+
+TEST(AppControllerTest, TextEditsKeepCopyAndSelectAll)
+{
+    AppController::instance();
+    struct Case {
+        const char* what;
+        QKeySequence::StandardKey key;
+        bool filtered;
+    };
+    for (const Case& c : { Case { "copy", QKeySequence::Copy, true }, Case { "select all", QKeySequence::SelectAll, true },
+             Case { "paste", QKeySequence::Paste, false }, Case { "undo", QKeySequence::Undo, false } }) {
+        SCOPED_TRACE(c.what);
+        const QKeySequence sequence = QKeySequence::keyBindings(c.key).value(0);
+        ASSERT_FALSE(sequence.isEmpty());
+        const int combined = sequence[0];
+        RecordingTextEdit edit;
+        QKeyEvent override(QEvent::ShortcutOverride, combined & ~Qt::KeyboardModifierMask,
+            Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+        override.ignore();
+        QCoreApplication::sendEvent(&edit, &override);
+        EXPECT_EQ(edit.reached, !c.filtered);
+        if (c.filtered) {
+            EXPECT_TRUE(override.isAccepted());
+        }
+    }
 }
