@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "Analytics.h"
+#include "AudioSettings.h"
 #include "Entity.h"
 #include "Exception.h"
 #include "ExtendedMessageBox.h"
@@ -14,6 +15,7 @@
 #include "Model.h"
 #include "ModelManager.h"
 #include "ObjectGraphBatch.h"
+#include "SoundSystem.h"
 #include "UndoStack.h"
 #include "VersionInfo.h"
 #include "Workspace.h"
@@ -153,6 +155,7 @@ WorkspaceDataSet::~WorkspaceDataSet()
 {
     if (mUnit)
         mUnit->setIgnoringChanges(true);
+    delete mSoundSystem;
     // The model and the unit of work outlive the base part, which still uses them.
     Model* own = model();
     UnitOfWork* unit = mUnit;
@@ -172,6 +175,12 @@ void WorkspaceDataSet::createServices()
     const QDir source = fileSystem()->sourceDirectory();
     if (source.exists())
         mAssetFileSystem->setSourceDirectory(QDir(source.filePath(QStringLiteral("Assets"))));
+    mSoundSystem = new SoundSystem;
+    if (AudioSettings* audio = AudioSettings::instance()) {
+        connect(audio, &AudioSettings::driverNameChanged, mSoundSystem, &SoundSystem::reinitialize);
+        connect(audio, &AudioSettings::deviceChanged, mSoundSystem, &SoundSystem::reinitialize);
+    }
+    mSoundSystem->reinitialize();
 }
 
 Workspace* WorkspaceDataSet::workspace() const

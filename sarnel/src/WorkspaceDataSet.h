@@ -6,6 +6,7 @@
 #include <QString>
 
 class FileSystem;
+class SoundSystem;
 class UnitOfWork;
 class Workspace;
 
@@ -27,6 +28,8 @@ public:
     Workspace* workspace() const;
     // The project's "Assets" folder; moving or removing an asset keeps the folder it leaves.
     FileSystem* assetFileSystem() const { return mAssetFileSystem; }
+    // The project's own sound system; it starts again when the output driver or device changes.
+    SoundSystem* soundSystem() const { return mSoundSystem; }
     // Saves the project into the folder of the project file, which is written beside it.
     bool saveAs(const QString& projectFilePath);
     // ".cache" in the project folder (not created).
@@ -57,5 +60,6 @@ private:
 
     UnitOfWork* mUnit = nullptr;
     FileSystem* mAssetFileSystem = nullptr;
+    SoundSystem* mSoundSystem = nullptr;
     QStringList mLoadWarnings;
 };

@@ -6,6 +6,7 @@
 #include "../persistence/PersistenceTestSupport.h"
 #include "AboutBox.h"
 #include "AppController.h"
+#include "AudioSettings.h"
 #include "Entity.h"
 #include "FileSystem.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -19,6 +20,7 @@
 #include "ProjectTestSupport.h"
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
+#include "SoundSystem.h"
 #include "Workspace.h"
 #include "WorkspaceWindowController.h"
 
@@ -27,6 +29,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTextEdit>
 #include <QTemporaryDir>
 
@@ -378,4 +381,25 @@ TEST(AppControllerTest, TextEditsKeepCopyAndSelectAll)
             EXPECT_TRUE(override.isAccepted());
         }
     }
+}
+
+TEST_F(WorkspaceDataSetTest, EachProjectsSoundSystemStartsAgainForANewOutput)
+{
+    AudioSettings* audio = AudioSettings::instance();
+    ASSERT_NE(audio, nullptr);
+    auto first = std::make_unique<WorkspaceDataSet>();
+    WorkspaceDataSet second;
+    ASSERT_NE(first->soundSystem(), nullptr);
+    ASSERT_NE(second.soundSystem(), nullptr);
+    EXPECT_NE(first->soundSystem(), second.soundSystem());
+    QSignalSpy firstStops(first->soundSystem(), &SoundSystem::uninitialized);
+    QSignalSpy secondStops(second.soundSystem(), &SoundSystem::uninitialized);
+    audio->setDriverName(QStringLiteral("PulseAudio"));
+    audio->setDevice(QUuid::createUuid(), QStringLiteral("Headphones"));
+    EXPECT_EQ(firstStops.count(), 2);
+    EXPECT_EQ(secondStops.count(), 2);
+    // A project that is gone no longer follows the settings.
+    first.reset();
+    audio->setDriverName(QStringLiteral("ALSA"));
+    EXPECT_EQ(secondStops.count(), 3);
 }
