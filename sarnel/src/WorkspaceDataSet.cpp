@@ -258,12 +258,17 @@ Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
         migrateProject(version);
     }
 
+    QElapsedTimer loading;
+    loading.start();
     registry()->load();
     auto* root = qobject_cast<Workspace*>(model()->rootEntity()->singletonInstance());
     if (!root)
         throw Exception(tr("Unknown version of Sarnel project \"%1\". Please make sure the file is a valid Sarnel project file.")
                             .arg(fullPath));
     root->setProjectPath(fullPath);
+    Analytics::sendEvent(QStringLiteral("project"), QStringLiteral("load"), QStringLiteral("mapperCount"),
+        registry()->fileMappers().size());
+    Analytics::sendTiming(QStringLiteral("project"), QStringLiteral("load"), loading.elapsed());
     return root;
 }
 
