@@ -88,32 +88,32 @@ TEST_F(EditorSettingsTest, OnlySomeSettersSaveAtOnce)
 
 TEST_F(EditorSettingsTest, ToggleSlotsFlipTheirSettingAndSignalTheNewValue)
 {
+    // Slot and signal by name, as menus and views connect them.
     struct Case {
         const char* property;
-        void (EditorSettings::*toggle)();
-        void (EditorSettings::*changed)(bool);
+        const char* toggle;
+        const char* changed;
         bool initial;
     };
     const Case cases[] = {
-        { "followCursor", &EditorSettings::toggleFollowCursor, &EditorSettings::followCursorChanged, true },
-        { "loopPlayback", &EditorSettings::toggleLoopPlayback, &EditorSettings::loopPlaybackChanged, false },
-        { "loopAudioFilePlayback", &EditorSettings::toggleLoopAudioFilePlayback,
-            &EditorSettings::loopAudioFilePlaybackChanged, false },
-        { "compressedAudioFilePlayback", &EditorSettings::toggleCompressedAudioFilePlayback,
-            &EditorSettings::compressedAudioFilePlaybackChanged, false },
-        { "snapToItems", &EditorSettings::toggleSnapToItems, &EditorSettings::snapToItemsChanged, true },
-        { "snapToRuler", &EditorSettings::toggleSnapToRuler, &EditorSettings::snapToRulerChanged, true },
-        { "bulkEditEnabled", &EditorSettings::toggleBulkEditEnabled, &EditorSettings::bulkEditEnabledChanged,
-            true },
-        { "apiPlaybackEnabled", &EditorSettings::toggleApiPlaybackEnabled,
-            &EditorSettings::apiPlaybackEnabledChanged, false },
+        { "followCursor", "toggleFollowCursor", SIGNAL(followCursorChanged(bool)), true },
+        { "loopPlayback", "toggleLoopPlayback", SIGNAL(loopPlaybackChanged(bool)), false },
+        { "loopAudioFilePlayback", "toggleLoopAudioFilePlayback", SIGNAL(loopAudioFilePlaybackChanged(bool)),
+            false },
+        { "compressedAudioFilePlayback", "toggleCompressedAudioFilePlayback",
+            SIGNAL(compressedAudioFilePlaybackChanged(bool)), false },
+        { "snapToItems", "toggleSnapToItems", SIGNAL(snapToItemsChanged(bool)), true },
+        { "snapToRuler", "toggleSnapToRuler", SIGNAL(snapToRulerChanged(bool)), true },
+        { "bulkEditEnabled", "toggleBulkEditEnabled", SIGNAL(bulkEditEnabledChanged(bool)), true },
+        { "apiPlaybackEnabled", "toggleApiPlaybackEnabled", SIGNAL(apiPlaybackEnabledChanged(bool)), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.property);
         EXPECT_EQ(editor->boolPropertyValue(c.property), c.initial);
         QSignalSpy changes(editor, c.changed);
-        (editor->*c.toggle)();
-        (editor->*c.toggle)();
+        ASSERT_TRUE(changes.isValid());
+        ASSERT_TRUE(QMetaObject::invokeMethod(editor, c.toggle));
+        ASSERT_TRUE(QMetaObject::invokeMethod(editor, c.toggle));
         EXPECT_EQ(editor->boolPropertyValue(c.property), c.initial);
         ASSERT_EQ(changes.count(), 2);
         EXPECT_EQ(changes.at(0).at(0).toBool(), !c.initial);
