@@ -314,7 +314,11 @@ TEST_F(AnalyticsTest, OpeningAProjectReportsItsObjectFileCount)
         WorkspaceDataSet opened(projectFile, nullptr);
         ASSERT_NE(opened.workspace(), nullptr);
     }
-    ASSERT_TRUE(server.waitForRequests(4));
+    const bool arrived = server.waitForRequests(4);
+    QStringList seen;
+    for (const FakeCollectionServer::Request& hit : server.requests())
+        seen << QString::fromUtf8(hit.body);
+    ASSERT_TRUE(arrived) << seen.join(QLatin1Char('\n')).toStdString();
     const QList<FakeCollectionServer::Request> hits = hitsAfterOpening();
     const auto load = std::find_if(hits.begin(), hits.end(), [](const FakeCollectionServer::Request& hit) {
         return hit.value("t") == "event" && hit.value("ec") == "project" && hit.value("ea") == "load";
