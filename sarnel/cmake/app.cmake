@@ -9,17 +9,21 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/AppController.cpp
     ${SARNEL_SRC}/Application.cpp
     ${SARNEL_SRC}/ApplicationStyle.cpp
+    ${SARNEL_SRC}/AudioSettings.cpp
     ${SARNEL_SRC}/CommandLine.cpp
     ${SARNEL_SRC}/CommandLineMessageBoxInterceptor.cpp
     ${SARNEL_SRC}/CrashHandlers.cpp
     ${SARNEL_SRC}/CrashReporter.cpp
     ${SARNEL_SRC}/EditorSettings.cpp
+    ${SARNEL_SRC}/GlobalSingleton.cpp
+    ${SARNEL_SRC}/MeteringSettings.cpp
     ${SARNEL_SRC}/MousePressCounter.cpp
     ${SARNEL_SRC}/OperatingSystemDescription.cpp
     ${SARNEL_SRC}/ScriptServer.cpp
     ${SARNEL_SRC}/SingleInstanceLock.cpp
     ${SARNEL_SRC}/SoundSystem.cpp
     ${SARNEL_SRC}/SquishHelper.cpp
+    ${SARNEL_SRC}/ToolSettingsClasses.cpp
     ${SARNEL_SRC}/VersionInfo.cpp
     ${SARNEL_SRC}/WebAssetBridge.cpp
     ${SARNEL_SRC}/WorkspaceDataSet.cpp
@@ -67,17 +71,20 @@ zevo_add_gtest(sarnel_app_tests QT
     SOURCES
         ${_app_tests}/AboutBoxTest.cpp
         ${_app_tests}/AnalyticsTest.cpp
+        ${_app_tests}/AudioSettingsTest.cpp
         ${_app_tests}/CommandLineTest.cpp
         ${_app_tests}/EditorSettingsTest.cpp
         ${_app_tests}/FakeCollectionServer.cpp
         ${_app_tests}/FakeCollectionServer.h
+        ${_app_tests}/MeteringSettingsTest.cpp
         ${_app_tests}/ModalWatcher.h
         ${_app_tests}/MousePressCounterTest.cpp
         ${_app_tests}/SingleInstanceTest.cpp
         ${_app_tests}/VersionInfoTest.cpp
         ${_app_tests}/ProjectTestSupport.h
+        ${_app_tests}/ToolSettingsTestSupport.h
         ${_app_tests}/WorkspaceDataSetTest.cpp
-    LIBS sarnel_app sarnel_model sarnel_schema_resources Qt5::Network Qt5::Test)
+    LIBS sarnel_app sarnel_migration sarnel_model sarnel_schema_resources Qt5::Network Qt5::Test)
 zevo_test_paths(sarnel_app_tests USAGE_FIXTURE_PATH ${_app_tests}/data/usage.txt)
 
 # Builds the application object itself, so it has a main of its own.

@@ -43,7 +43,7 @@ set(_model_sources
     BuiltInEffect ChannelMixEffect EffectChain MixerBusEffectChain MixerBusFader MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
     Runtime/RuntimeBank Runtime/RuntimeBuiltInEffect Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
-    Runtime/RuntimeLink Runtime/RuntimeObject
+    Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject
     # Events: parameters, timeline, tracks and the event mixer, markers, instruments.
     BuiltInParameters Event EventAutomatableProperties EventMixer EventModelClasses FadeCurve
     GroupTrack Marker MarkerTrack ParameterCondition Ruler Sound SpatialEffects Timeline TimelineRuler UserProperty
@@ -116,6 +116,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/ChannelMixEffectTest.cpp
             ${_model_tests}/EffectChainTest.cpp
             ${_model_tests}/EncodingSettingTest.cpp
+            ${_model_tests}/MasterBankTest.cpp
             ${_model_tests}/MixerRoutingTest.cpp
             ${_model_tests}/MixerStripTest.cpp
             ${_model_tests}/MonitoringTest.cpp

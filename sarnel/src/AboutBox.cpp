@@ -18,7 +18,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTextStream>
 #include <QUrl>
@@ -31,6 +30,7 @@ const char kWebSiteUrl[] = "https://www.calvanetech.example/";
 const char kWebSiteText[] = "www.calvanetech.example";
 const char kRevisionHistoryUrl[] = "https://www.calvanetech.example/sarnel/revision-history";
 const char kSupportEmail[] = "support@calvanetech.example";
+const char kMigrationHelpUrl[] = "https://www.calvanetech.example/sarnel/migrating-projects";
 
 const char kRecentVersionOpened[] = "recentVersionOpened";
 
@@ -117,7 +117,8 @@ AboutBox::AboutBox(QWidget* parent)
     outer->addWidget(bottomBar);
 
     mAnalyticsCheckBox = new QCheckBox(tr("Allow Calvane Technologies to collect anonymous usage statistics"));
-    mAnalyticsCheckBox->setChecked(EditorSettings::instance()->analyticsEnabled());
+    const EditorSettings* settings = EditorSettings::instance();
+    mAnalyticsCheckBox->setChecked(settings && settings->analyticsEnabled());
     bottomLayout->addWidget(mAnalyticsCheckBox);
     bottomLayout->addStretch();
 
@@ -137,7 +138,8 @@ AboutBox::AboutBox(QWidget* parent)
 int AboutBox::exec()
 {
     const int result = QDialog::exec();
-    EditorSettings::instance()->setAnalyticsEnabled(mAnalyticsCheckBox->isChecked());
+    if (EditorSettings* settings = EditorSettings::instance())
+        settings->setAnalyticsEnabled(mAnalyticsCheckBox->isChecked());
     if (result == QDialog::Accepted) {
         Analytics::sendEvent(QStringLiteral("aboutBox"), QStringLiteral("openExamples"));
         AppController::instance()->openWorkspaceFile(examplesProjectPath(), false);
@@ -222,23 +224,28 @@ QString parseRevisionFile(const QString& path)
 
 QString examplesProjectPath()
 {
-    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    return QStringLiteral("%1/Zevo Sarnel/examples/Examples.kavro").arg(documents.value(0));
+    return EditorSettings::examplesProjectPath();
 }
 
 void showAboutBoxOnNewVersion()
 {
     EditorSettings* settings = EditorSettings::instance();
-    const int recent = settings->propertyValue(QString::fromLatin1(kRecentVersionOpened)).toInt();
+    const int recent = settings ? settings->intPropertyValue(kRecentVersionOpened) : 0;
     const int current = versionInfo().versionNumber();
     if (recent >= current || isTestAutomationEnabled())
         return;
     AboutBox box;
     box.exec();
-    settings->setPropertyValue(QString::fromLatin1(kRecentVersionOpened), current);
+    if (settings)
+        settings->setPropertyValue(kRecentVersionOpened, current);
 }
 
 QString supportEmailAddress()
 {
     return QString::fromLatin1(kSupportEmail);
+}
+
+QString migrationHelpAddress()
+{
+    return QString::fromLatin1(kMigrationHelpUrl);
 }

@@ -34,5 +34,7 @@ QString parseRevisionFile(const QString& path);
 QString examplesProjectPath();
 // The address users write to for support.
 QString supportEmailAddress();
+// The web page on migrating projects to a newer version of the tool.
+QString migrationHelpAddress();
 // Shows the about box once per new version of the tool (never under test automation).
 void showAboutBoxOnNewVersion();

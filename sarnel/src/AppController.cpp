@@ -1,20 +1,25 @@
 #include "AppController.h"
 
+#include "Application.h"
 #include "CommandLine.h"
 #include "EditorSettings.h"
 #include "FileSystem.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/MakeUniqueName.h"
 #include "ManagedObjectCopyMimeData.h"
+#include "ModelManager.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
 
 #include <QClipboard>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -70,7 +75,45 @@ QStringList splitList(const QString& value)
 
 } // namespace
 
-AppController::AppController() = default;
+AppController::AppController()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool AppController::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+    case QEvent::ApplicationActivate:
+    case QEvent::ApplicationDeactivate:
+        if (Application* application = Application::instance())
+            application->setBusy(false);
+        break;
+    case QEvent::ShortcutOverride:
+        if (qobject_cast<QTextEdit*>(watched)) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
+                event->accept();
+                return true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool AppController::promptToOpenWorkspace()
+{
+    if (!canOpenAnotherWorkspace())
+        return false;
+    const EditorSettings* settings = EditorSettings::instance();
+    const QString path = QFileDialog::getOpenFileName(nullptr, QString(),
+        settings ? settings->openProjectFolder() : QString(), QStringLiteral("*.kavro *.vkr *.zjm"));
+    return !path.isEmpty() && openWorkspaceFile(path, false) != nullptr;
+}
 
 AppController* AppController::instance()
 {
@@ -138,8 +181,9 @@ WorkspaceWindowController* AppController::openWorkspaceFile(const QString& path,
         if (firstSet && !firstSet->hasUnsavedChanges() && firstSet->fileSystem()->isUnsavedProject())
             first->closeWorkspace(false);
     }
-    if (!isCommandLineMode())
-        EditorSettings::instance()->addRecentFile(QFileInfo(path).absoluteFilePath());
+    EditorSettings* settings = EditorSettings::instance();
+    if (settings && !isCommandLineMode())
+        settings->addRecentFile(QFileInfo(path).absoluteFilePath());
     return addController(dataSet.release());
 }
 
@@ -191,6 +235,8 @@ void AppController::releaseController(WorkspaceWindowController* controller)
     if (ManagedObjectCopyMimeData::fromClipboard())
         QGuiApplication::clipboard()->clear();
     mControllers.removeAll(controller);
+    // Preferences changed while the project was open are kept.
+    ModelManager::instance()->writeSettings();
     if (controller == mReloadTarget) {
         mReloadTarget = nullptr;
         const Workspace* old = workspaceOf(controller);

@@ -25,6 +25,8 @@ public:
 public slots:
     // A new untitled project, or null.
     WorkspaceWindowController* launchNewWorkspace();
+    // Asks for a project file and opens it; false when none was chosen or it did not open.
+    bool promptToOpenWorkspace();
     // The opened (or already open) project, or null.
     WorkspaceWindowController* openWorkspaceFile(const QString& path, bool keepOldWorkspace = false);
     // Opens the path once no modal window is showing.
@@ -37,6 +39,11 @@ public slots:
     bool closeAllWorkspaces();
     bool closeWorkspaceInstantly(Workspace* workspace);
     void releaseControllerForSender();
+
+protected:
+    // Ends a blank cursor left by a drag on context menus and application (de)activation, and
+    // keeps Copy and Select All in text edits rather than the menus' commands.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     AppController();

@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "Analytics.h"
+#include "EditorSettings.h"
 #include "AppController.h"
 #include "WorkspaceWindowController.h"
 #include "AppStyleProperties.h"
@@ -14,6 +15,7 @@
 #include "LoggingHistory.h"
 #include "MigrationResources.h"
 #include "MigrationServices.h"
+#include "ToolSettingsClasses.h"
 #include "Model/AutomationModelClasses.h"
 #include "Model/EventModelClasses.h"
 #include "MousePressCounter.h"
@@ -166,6 +168,7 @@ void Application::initialize(int flags)
     registerProjectModelClasses();
     registerWorkspaceModelClasses();
     registerEventModelClasses();
+    registerToolSettingsClasses();
     initAppStyleResource();
     QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
     setAppStyleProperties(loadAppStyleProperties(style));
@@ -259,7 +262,10 @@ void Application::runGui()
         if (window && window->hasWindows()) {
             showAboutBoxOnNewVersion();
             Analytics::instance()->enabled = !isTestAutomationEnabled();
-            Analytics::updateSession();
+            if (EditorSettings* settings = EditorSettings::instance())
+                settings->updateAnalyticsClient();
+            else
+                Analytics::updateSession();
             setStarted(true);
             return;
         }

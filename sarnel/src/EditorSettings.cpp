@@ -1,96 +1,61 @@
 #include "EditorSettings.h"
 
 #include "Analytics.h"
+#include "GlobalSingleton.h"
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "ModelManager.h"
+#include "PropertyDescription.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
 
-QHash<QString, QVariant> defaultValues()
+constexpr int MaximumRecentFiles = 10;
+
+QString firstDocumentsLocation()
 {
-    return {
-        {QStringLiteral("analyticsEnabled"), true},
-        {QStringLiteral("recentVersionOpened"), 0},
-        {QStringLiteral("emailAddress"), QString()},
-        {QStringLiteral("recentIpAddress"), QString()},
-        {QStringLiteral("absoluteMouseModeEnabled"), false},
-        {QStringLiteral("preferredOpenItemMethod"), 0},
-        {QStringLiteral("profilerAutomaticScopeInMode"), 0},
-        {QStringLiteral("recentFiles"), QStringList()},
-    };
+    return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+}
+
+void saveSettings()
+{
+    ModelManager::instance()->writeSettings();
 }
 
 } // namespace
 
-EditorSettings::EditorSettings()
-    : mValues(defaultValues())
-{
-    // Replay every setting once, as loading the settings object does.
-    const QList<QString> names = mValues.keys();
-    for (const QString& name : names)
-        propertyChanged(name);
-}
-
 EditorSettings* EditorSettings::instance()
 {
-    static EditorSettings* settings = new EditorSettings;
-    return settings;
+    return singletonInstance<EditorSettings>();
 }
 
-QVariant EditorSettings::propertyValue(const QString& name) const
+void EditorSettings::setAndSave(const QByteArray& name, const QVariant& value)
 {
-    return mValues.value(name);
-}
-
-void EditorSettings::setPropertyValue(const QString& name, const QVariant& value)
-{
-    auto it = mValues.find(name);
-    if (it != mValues.end() && *it == value)
-        return;
-    mValues.insert(name, value);
-    propertyChanged(name);
-    emit propertyValueChanged(name);
-}
-
-bool EditorSettings::analyticsEnabled() const
-{
-    return propertyValue(QStringLiteral("analyticsEnabled")).toBool();
+    setPropertyValue(name, value);
+    saveSettings();
 }
 
 void EditorSettings::setAnalyticsEnabled(bool enabled)
 {
-    setPropertyValue(QStringLiteral("analyticsEnabled"), enabled);
-}
-
-QString EditorSettings::emailAddress() const
-{
-    return propertyValue(QStringLiteral("emailAddress")).toString();
+    setAndSave("analyticsEnabled", enabled);
 }
 
 void EditorSettings::setEmailAddress(const QString& address)
 {
-    setPropertyValue(QStringLiteral("emailAddress"), address);
-}
-
-QString EditorSettings::recentIpAddress() const
-{
-    return propertyValue(QStringLiteral("recentIpAddress")).toString();
+    setAndSave("emailAddress", address);
 }
 
 void EditorSettings::setRecentIpAddress(const QString& address)
 {
-    setPropertyValue(QStringLiteral("recentIpAddress"), address);
+    setAndSave("recentIpAddress", address);
 }
 
-bool EditorSettings::absoluteMouseModeEnabled() const
+void EditorSettings::setRecentFiles(const QStringList& files)
 {
-    return propertyValue(QStringLiteral("absoluteMouseModeEnabled")).toBool();
-}
-
-void EditorSettings::setAbsoluteMouseModeEnabled(bool enabled)
-{
-    setPropertyValue(QStringLiteral("absoluteMouseModeEnabled"), enabled);
+    setAndSave("recentFiles", files);
 }
 
 void EditorSettings::addRecentFile(const QString& path)
@@ -98,34 +63,161 @@ void EditorSettings::addRecentFile(const QString& path)
     QStringList files = recentFiles();
     files.removeAll(path);
     files.prepend(path);
-    while (files.size() > 10)
+    while (files.size() > MaximumRecentFiles)
         files.removeLast();
-    setPropertyValue(QStringLiteral("recentFiles"), files);
+    setRecentFiles(files);
 }
 
-QStringList EditorSettings::recentFiles() const
+int EditorSettings::mixerStripWidth() const
 {
-    return propertyValue(QStringLiteral("recentFiles")).toStringList();
+    const QVariant value = propertyValue<QVariant>("mixerStripWidth");
+    return value.isValid() ? value.toInt() : NormalMixerStripWidth;
 }
 
-QString EditorSettings::defaultOpenFolder() const
+QString EditorSettings::examplesProjectPath()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    // After the recent files, the examples project installed below the documents folder.
-    QStringList candidates = recentFiles();
-    candidates << documents + QStringLiteral("/Zevo Sarnel/examples/Examples.kavro");
+    return QStringLiteral("%1/Zevo Sarnel/examples/Examples.kavro").arg(firstDocumentsLocation());
+}
+
+QString EditorSettings::openProjectFolder() const
+{
+    const QStringList candidates = recentFiles() << examplesProjectPath();
     for (const QString& file : candidates) {
         const QFileInfo info(file);
-        if (info.isFile())
+        if (info.exists())
             return info.absolutePath();
     }
-    return documents;
+    return firstDocumentsLocation();
 }
 
-void EditorSettings::propertyChanged(const QString& name)
+QString EditorSettings::newProjectFolder() const
 {
-    if (name == QLatin1String("analyticsEnabled")) {
-        Analytics::instance()->clientId = analyticsEnabled() ? objectId() : QUuid();
-        Analytics::updateSession();
+    for (const QString& file : recentFiles()) {
+        const QFileInfo info(file);
+        if (info.exists())
+            return QFileInfo(info.absolutePath()).absolutePath();
     }
+    const QString documents = firstDocumentsLocation();
+    if (documents.isEmpty())
+        return documents;
+    const QString own = documents + QStringLiteral("/Zevo Sarnel");
+    return QFileInfo(own).isDir() ? own : documents;
+}
+
+QString EditorSettings::recentImportFolder() const
+{
+    const QString folder = stringPropertyValue("recentImportFolder");
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return firstDocumentsLocation();
+}
+
+void EditorSettings::updateAnalyticsClient() const
+{
+    Analytics::instance()->clientId = analyticsEnabled() ? id() : QUuid();
+    Analytics::updateSession();
+}
+
+void EditorSettings::toggle(const QByteArray& name)
+{
+    setPropertyValue(name, !boolPropertyValue(name));
+}
+
+void EditorSettings::toggleFollowCursor()
+{
+    toggle("followCursor");
+}
+
+void EditorSettings::toggleLoopPlayback()
+{
+    toggle("loopPlayback");
+}
+
+void EditorSettings::toggleLoopAudioFilePlayback()
+{
+    toggle("loopAudioFilePlayback");
+}
+
+void EditorSettings::toggleCompressedAudioFilePlayback()
+{
+    toggle("compressedAudioFilePlayback");
+}
+
+void EditorSettings::toggleSnapToItems()
+{
+    toggle("snapToItems");
+}
+
+void EditorSettings::toggleSnapToRuler()
+{
+    toggle("snapToRuler");
+}
+
+void EditorSettings::toggleBulkEditEnabled()
+{
+    toggle("bulkEditEnabled");
+}
+
+void EditorSettings::toggleApiPlaybackEnabled()
+{
+    toggle("apiPlaybackEnabled");
+}
+
+void EditorSettings::toggleCompactMixerStrips()
+{
+    setPropertyValue("mixerStripWidth",
+        isUsingCompactMixerStrips() ? NormalMixerStripWidth : CompactMixerStripWidth);
+}
+
+void EditorSettings::cycleDefaultProfilerGraphType(int amount)
+{
+    static const QList<int> order { CpuGraph, MemoryGraph, FileIOGraph, LevelsGraph, VoicesSelfGraph,
+        VoicesTotalGraph, LifespansGraph, InstancesSelfGraph, InstancesTotalGraph };
+    const int current = order.indexOf(defaultProfilerGraphType());
+    int next = 0;
+    if (current >= 0) {
+        next = (current + amount) % order.size();
+        if (next < 0)
+            next += order.size();
+    }
+    setDefaultProfilerGraphType(order.at(next));
+}
+
+void EditorSettings::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    // Each bool setting with a signal, in the order of the signals.
+    static const QList<QPair<QByteArray, void (EditorSettings::*)(bool)>> toggles {
+        { "followCursor", &EditorSettings::followCursorChanged },
+        { "loopPlayback", &EditorSettings::loopPlaybackChanged },
+        { "loopAudioFilePlayback", &EditorSettings::loopAudioFilePlaybackChanged },
+        { "compressedAudioFilePlayback", &EditorSettings::compressedAudioFilePlaybackChanged },
+        { "snapToItems", &EditorSettings::snapToItemsChanged },
+        { "snapToRuler", &EditorSettings::snapToRulerChanged },
+        { "showMarkerLines", &EditorSettings::showMarkerLinesChanged },
+        { "showAutomationPointValues", &EditorSettings::showAutomationPointValuesChanged },
+        { "bulkEditEnabled", &EditorSettings::bulkEditEnabledChanged },
+        { "apiPlaybackEnabled", &EditorSettings::apiPlaybackEnabledChanged },
+    };
+    const QByteArray& name = event->property()->description()->name;
+    const QVariant& value = event->value();
+    for (const auto& entry : toggles) {
+        if (entry.first == name) {
+            emit (this->*entry.second)(value.toBool());
+            ManagedObject::propertyChanged(event);
+            return;
+        }
+    }
+    if (name == "defaultProfilerGraphType") {
+        emit defaultProfilerGraphTypeChanged(value.toInt());
+    } else if (name == "timeDisplayMode") {
+        emit timeDisplayModeChanged(value.toInt());
+    } else if (name == "recentFiles") {
+        emit recentFilesChanged();
+    } else if (name == "mixerStripWidth") {
+        emit isUsingCompactMixerStripsChanged(isUsingCompactMixerStrips());
+        emit mixerStripWidthChanged(value.toInt());
+    } else if (name == "analyticsEnabled") {
+        updateAnalyticsClient();
+    }
+    ManagedObject::propertyChanged(event);
 }

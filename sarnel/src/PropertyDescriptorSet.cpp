@@ -51,3 +51,9 @@ void PropertyDescriptorSet::addThroughOwner(const QByteArray& name, PropertyDesc
     else
         addDescriptor(name, descriptor);
 }
+
+PropertyDescriptorSet::SharedTable::~SharedTable()
+{
+    for (const auto& entry : mTable)
+        delete entry.second;
+}

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <map>
+#include <utility>
 
 class PropertyAccessor;
 class PropertyDescriptor;
@@ -41,6 +42,25 @@ public:
     void replace(const QByteArray& name, PropertyDescriptor* descriptor);
     // Removes the name and returns its descriptor without deleting it.
     PropertyDescriptor* take(const QByteArray& name);
+
+    // A class-wide table that owns its descriptors. Kept in a function-local static, it frees
+    // them when the program exits.
+    class SharedTable
+    {
+    public:
+        explicit SharedTable(DescriptorTable table)
+            : mTable(std::move(table))
+        {
+        }
+        ~SharedTable();
+        SharedTable(const SharedTable&) = delete;
+        SharedTable& operator=(const SharedTable&) = delete;
+
+        const DescriptorTable& table() const { return mTable; }
+
+    private:
+        DescriptorTable mTable;
+    };
 
 private:
     // The owner's virtual addDescriptor when it implements the interface, else ours.

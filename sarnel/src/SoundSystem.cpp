@@ -21,6 +21,12 @@ void SoundSystem::uninitialize()
     emit uninitialized();
 }
 
+void SoundSystem::reinitialize()
+{
+    uninitialize();
+    initialize();
+}
+
 bool SoundSystem::connectToGame(const QString& address, bool autoReconnect)
 {
     writeLog(LogCategoryGeneral, LogLevelError,

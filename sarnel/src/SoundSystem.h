@@ -17,6 +17,8 @@ public:
     bool initialize();
     bool isInitialized() const { return false; }
     void uninitialize();
+    // Stops and starts again, as when the user picks another output driver or device.
+    void reinitialize();
 
     bool isConnected() const { return false; }
     bool autoReconnect() const { return false; }

@@ -1,6 +1,8 @@
 #include "WorkspaceDataSet.h"
 
 #include "AboutBox.h"
+#include "Analytics.h"
+#include "AudioSettings.h"
 #include "Entity.h"
 #include "Exception.h"
 #include "ExtendedMessageBox.h"
@@ -9,15 +11,18 @@
 #include "Framework/PathUtilities.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectXmlWriter.h"
+#include "MigrationTask.h"
 #include "Model.h"
 #include "ModelManager.h"
 #include "ObjectGraphBatch.h"
+#include "SoundSystem.h"
 #include "UndoStack.h"
 #include "VersionInfo.h"
 #include "Workspace.h"
 #include "WorkspaceUnitOfWork.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
@@ -62,6 +67,14 @@ QString toolVersionText()
         .arg(info.minorVersion, 2, 10, QLatin1Char('0'));
 }
 
+QMap<QString, QString> mappingOf(const FileMoveMap& moves)
+{
+    QMap<QString, QString> map;
+    for (auto it = moves.forward().cbegin(); it != moves.forward().cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
 Model* newModel()
 {
     return ModelManager::instance()->createCurrentModelCopy();
@@ -90,9 +103,11 @@ WorkspaceDataSet::WorkspaceDataSet(const QString& projectPath, QObject* parent)
         if (!info.isFile())
             throw Exception(tr("The project \"%1\" could not be located. Please make sure the file is exists.")
                                 .arg(projectPath));
-        if (isProjectFile(projectPath))
-            fileSystem()->setMappingFilePath(
-                fileSystem()->unsavedDirectory().filePath(QStringLiteral("metadataFileMapping.data")));
+        if (isProjectFile(projectPath)) {
+            const QDir staging = fileSystem()->unsavedDirectory();
+            fileSystem()->setMappingFilePath(staging.filePath(QStringLiteral("metadataFileMapping.data")));
+            mAssetFileSystem->setMappingFilePath(staging.filePath(QStringLiteral("associatedFileMapping.data")));
+        }
         if (isCommandLineMode() && !isProjectFile(projectPath))
             throw ProjectMigrationException(tr("The command line tool only supports Sarnel Projects."));
         if (isLegacyFile(projectPath))
@@ -140,6 +155,7 @@ WorkspaceDataSet::~WorkspaceDataSet()
 {
     if (mUnit)
         mUnit->setIgnoringChanges(true);
+    delete mSoundSystem;
     // The model and the unit of work outlive the base part, which still uses them.
     Model* own = model();
     UnitOfWork* unit = mUnit;
@@ -153,6 +169,18 @@ void WorkspaceDataSet::createServices()
 {
     mUnit = new WorkspaceUnitOfWork(this, nullptr);
     initialize(mUnit);
+    mAssetFileSystem = new FileSystem(this);
+    mAssetFileSystem->removeEmptyFolders = false;
+    // The folder itself is made once the project is known to open.
+    const QDir source = fileSystem()->sourceDirectory();
+    if (source.exists())
+        mAssetFileSystem->setSourceDirectory(QDir(source.filePath(QStringLiteral("Assets"))));
+    mSoundSystem = new SoundSystem;
+    if (AudioSettings* audio = AudioSettings::instance()) {
+        connect(audio, &AudioSettings::driverNameChanged, mSoundSystem, &SoundSystem::reinitialize);
+        connect(audio, &AudioSettings::deviceChanged, mSoundSystem, &SoundSystem::reinitialize);
+    }
+    mSoundSystem->reinitialize();
 }
 
 Workspace* WorkspaceDataSet::workspace() const
@@ -226,22 +254,79 @@ Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
 
     const bool current = version == manager->currentModelName();
     if (!current && !fileSystem()->mappingFileExists()) {
-        if (isCommandLineMode())
-            throw ProjectMigrationException(
-                tr("Project \"%1\" is out of date and requests a migration. Please load the project using the "
-                   "Sarnel UI tool to migrate the project to the latest version")
-                    .arg(path));
-        // Migration of older versions comes with the migration work; until then it is refused.
-        throw Exception(tr("Unable to migrate project version from %1 to %2.").arg(version, manager->currentModelName()));
+        confirmMigration(path);
+        migrateProject(version);
     }
 
+    QElapsedTimer loading;
+    loading.start();
     registry()->load();
     auto* root = qobject_cast<Workspace*>(model()->rootEntity()->singletonInstance());
     if (!root)
         throw Exception(tr("Unknown version of Sarnel project \"%1\". Please make sure the file is a valid Sarnel project file.")
                             .arg(fullPath));
     root->setProjectPath(fullPath);
+    Analytics::sendEvent(QStringLiteral("project"), QStringLiteral("load"), QStringLiteral("mapperCount"),
+        registry()->fileMappers().size());
+    Analytics::sendTiming(QStringLiteral("project"), QStringLiteral("load"), loading.elapsed());
     return root;
+}
+
+void WorkspaceDataSet::confirmMigration(const QString& path)
+{
+    if (isCommandLineMode())
+        throw ProjectMigrationException(
+            tr("Project \"%1\" is out of date and requests a migration. Please load the project using the "
+               "Sarnel UI tool to migrate the project to the latest version")
+                .arg(path));
+    ExtendedMessageBox box;
+    box.setTextFormat(Qt::RichText);
+    box.setText(tr("To support some new features, a migration is required to load the project with this version of "
+                   "Sarnel. Do not click continue unless you are your project's designated migration delegate. If "
+                   "you are your project's designated migration delegate, please make sure all project files are up "
+                   "to date and not checked out by other users before clicking 'Continue.' See %1 for details on "
+                   "migration procedure.")
+                    .arg(QStringLiteral("<a href=\"%1\"><span style=\"color:#FFFFFF\">%2</span></a>")
+                             .arg(migrationHelpAddress(), tr("this Q&A post"))));
+    box.setInformativeText(tr("Select 'Continue' to proceed with the migration or 'Cancel' to cancel the migration and loading of project."));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    box.setButtonText(QMessageBox::Yes, tr("Continue"));
+    if (box.exec() == QMessageBox::Cancel)
+        throw UserException(tr("Migration was cancelled by the user."));
+}
+
+void WorkspaceDataSet::migrateProject(const QString& version)
+{
+    QElapsedTimer timer;
+    timer.start();
+    ModelManager* manager = ModelManager::instance();
+    const QDir project = fileSystem()->sourceDirectory();
+    QDir staging = fileSystem()->unsavedDirectory();
+    if (!staging.mkpath(QStringLiteral(".")))
+        throw Exception(tr("Failed to create \".unsaved\" directory in project required for migration. Please verify you have write access to project directory."));
+
+    MigrationTask task;
+    task.source = version;
+    task.target = manager->currentModelName();
+    const Model::FolderMap folders = manager->model(version)->folderMap();
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        const QDir folder(project.filePath(it.key()));
+        for (const QString& suffix : it.value()) {
+            const QStringList names = folder.entryList({ QStringLiteral("*.%1").arg(suffix) },
+                QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+            for (const QString& name : names)
+                task.files.append(folder.absoluteFilePath(name));
+        }
+    }
+    task.projectDirectory = project;
+    task.stagingDirectory = staging;
+    manager->migrate(task);
+
+    mAssetFileSystem->writeFileMapping(
+        mappingOf(task.associatedFileMoves), staging.filePath(QStringLiteral("associatedFileMapping.data")));
+    fileSystem()->writeFileMapping(
+        mappingOf(task.metadataFileMoves), staging.filePath(QStringLiteral("metadataFileMapping.data")));
+    Analytics::sendTiming(QStringLiteral("project"), QStringLiteral("migrate"), timer.elapsed());
 }
 
 void WorkspaceDataSet::recoverIfIncomplete()

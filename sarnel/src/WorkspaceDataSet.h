@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QString>
 
+class FileSystem;
+class SoundSystem;
 class UnitOfWork;
 class Workspace;
 
@@ -24,6 +26,10 @@ public:
 
     // The project's root; null when the project could not be opened.
     Workspace* workspace() const;
+    // The project's "Assets" folder; moving or removing an asset keeps the folder it leaves.
+    FileSystem* assetFileSystem() const { return mAssetFileSystem; }
+    // The project's own sound system; it starts again when the output driver or device changes.
+    SoundSystem* soundSystem() const { return mSoundSystem; }
     // Saves the project into the folder of the project file, which is written beside it.
     bool saveAs(const QString& projectFilePath);
     // ".cache" in the project folder (not created).
@@ -44,9 +50,16 @@ public:
 private:
     void createServices();
     Workspace* openProject(const QString& path, bool interactive);
+    // Returns when the project may be migrated; throws otherwise.
+    void confirmMigration(const QString& path);
+    // Migrates the project's object files from the version into the staging folder and
+    // writes the mapping files that make the next load read them.
+    void migrateProject(const QString& version);
     void recoverIfIncomplete();
     void reportLoadError(const QString& message, const QString& informativeText);
 
     UnitOfWork* mUnit = nullptr;
+    FileSystem* mAssetFileSystem = nullptr;
+    SoundSystem* mSoundSystem = nullptr;
     QStringList mLoadWarnings;
 };

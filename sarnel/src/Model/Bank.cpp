@@ -1,5 +1,7 @@
 #include "Bank.h"
 
+#include "Entity.h"
+#include "ManagedObjectFileMapper.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/Platform.h"
@@ -11,6 +13,35 @@
 #include <QRegularExpression>
 
 namespace {
+
+// Whether the object's entity is the named one or derives from it.
+bool entityIs(const Entity* entity, const QString& name)
+{
+    if (!entity)
+        return false;
+    if (entity->name() == name)
+        return true;
+    for (const Entity* super : entity->superEntities()) {
+        if (entityIs(super, name))
+            return true;
+    }
+    return false;
+}
+
+// The graph-connected objects of the object's file; none when it has no file.
+QList<ManagedObject*> fileObjectsInGraph(const ManagedObject* object)
+{
+    QList<ManagedObject*> result;
+    const ManagedObjectFileMapper* mapper = object ? object->fileMapper() : nullptr;
+    if (!mapper)
+        return result;
+    for (ManagedObject* member : mapper->objects()) {
+        if (member && member->isInGraph())
+            result.append(member);
+    }
+    return result;
+}
+
 
 QByteArray relationshipName(const ManagedRelationshipChangeEvent* event)
 {
@@ -141,4 +172,33 @@ QString Bank::bankFilePath(const QDir& outputFolder, QString* error) const
     if (!isPlainFileName(name(), error))
         return QString();
     return outputFolder.filePath(name() + QStringLiteral(".bank"));
+}
+
+QSet<ManagedObject*> Bank::pluginsInFileOf(const ManagedObject* object)
+{
+    QSet<ManagedObject*> plugins;
+    for (ManagedObject* member : fileObjectsInGraph(object)) {
+        if (entityIs(member->entity(), QStringLiteral("Plugin")))
+            plugins.insert(member);
+    }
+    return plugins;
+}
+
+QSet<ManagedObject*> Bank::usedPlugins() const
+{
+    // The work list grows while it is walked: events played by event sounds join it once.
+    QList<ManagedObject*> work = events();
+    for (int i = 0; i < work.size(); ++i) {
+        for (ManagedObject* member : fileObjectsInGraph(work.at(i))) {
+            if (!entityIs(member->entity(), QStringLiteral("EventSound")))
+                continue;
+            ManagedObject* played = member->relationshipDestinations("event").value(0);
+            if (played && !work.contains(played))
+                work.append(played);
+        }
+    }
+    QSet<ManagedObject*> plugins;
+    for (ManagedObject* event : qAsConst(work))
+        plugins.unite(pluginsInFileOf(event));
+    return plugins;
 }

@@ -3,6 +3,7 @@
 #include "Model/WorkspaceItem.h"
 
 #include <QDir>
+#include <QSet>
 
 class Platform;
 class RuntimeBank;
@@ -41,6 +42,12 @@ public:
     ManagedObject* audioTable() const { return relationshipDestinations("audioTable").value(0); }
     void setAudioTable(ManagedObject* table) { addRelationshipDestination("audioTable", table); }
     RuntimeBank* runtimeBank() const { return mRuntimeBank; }
+
+    // The plug-ins the bank's events use, with the events their event sounds play (to any
+    // depth, each once).
+    virtual QSet<ManagedObject*> usedPlugins() const;
+    // The plug-ins among the graph-connected objects of the object's file.
+    static QSet<ManagedObject*> pluginsInFileOf(const ManagedObject* object);
 
     // Makes sure every event of the bank is loaded before a build.
     virtual void loadEvents();

@@ -34,7 +34,7 @@ void ChannelMixEffect::setGain(int channel, float decibels)
 
 const PropertyDescriptorSet::DescriptorTable& ChannelMixEffect::descriptorTable() const
 {
-    static const PropertyDescriptorSet::DescriptorTable table = [] {
+    static const PropertyDescriptorSet::SharedTable table([] {
         PropertyDescriptorSet::DescriptorTable built;
         built["outputGrouping"] = new EnumPropertyDescriptor(QStringLiteral("Grouping"), 0,
             { QStringLiteral("None"), QStringLiteral("Mono"), QStringLiteral("Stereo"), QStringLiteral("Quad"),
@@ -45,8 +45,8 @@ const PropertyDescriptorSet::DescriptorTable& ChannelMixEffect::descriptorTable(
                 MixerStrip::volumeDescriptor()->valueCurve(), DecibelAdditive);
         }
         return built;
-    }();
-    return table;
+    }());
+    return table.table();
 }
 
 bool ChannelMixEffect::forwardsProperty(const QByteArray& name) const

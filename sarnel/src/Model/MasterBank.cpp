@@ -1,8 +1,42 @@
 #include "MasterBank.h"
 
 #include "Entity.h"
+#include "Model.h"
 #include "Model/MasterBankFolder.h"
+#include "Model/Mixer.h"
+#include "Model/MixerBus.h"
+#include "Model/MixerInput.h"
+#include "Model/MixerVCA.h"
 #include "Model/Runtime/RuntimeBank.h"
+#include "Model/Runtime/RuntimeStrip.h"
+#include "Workspace.h"
+
+namespace {
+
+// Unlinks a strip's twin unless it is gone (a twin that goes leaves the set itself).
+void unlink(RuntimeBank* twin, RuntimeStrip* strip)
+{
+    if (strip && twin->strips().contains(strip))
+        twin->strips().remove(strip);
+}
+
+// Links the twins of what joined, unlinks those of what left, and keeps the new set.
+template <typename T> void relink(RuntimeBank* twin, QHash<T*, RuntimeStrip*>& linked, const QSet<T*>& current)
+{
+    QHash<T*, RuntimeStrip*> next;
+    for (T* strip : current) {
+        next.insert(strip, linked.contains(strip) ? linked.value(strip) : strip->runtimeStrip());
+        if (twin && !linked.contains(strip))
+            twin->strips().add(strip->runtimeStrip());
+    }
+    for (auto it = linked.cbegin(); it != linked.cend(); ++it) {
+        if (twin && !current.contains(it.key()))
+            unlink(twin, it.value());
+    }
+    linked = next;
+}
+
+} // namespace
 
 RuntimeBank* MasterBank::createRuntimeBank()
 {
@@ -24,4 +58,77 @@ int MasterBank::afterBankWritten(const QDir& outputFolder)
         }
     }
     return twin->writeStringsBank(outputFolder.filePath(name() + QStringLiteral(".strings.bank")), covered);
+}
+
+Mixer* MasterBank::projectMixer() const
+{
+    Model* own = model();
+    Entity* root = own ? own->rootEntity() : nullptr;
+    auto* workspace = root ? qobject_cast<Workspace*>(root->singletonInstance()) : nullptr;
+    return workspace ? qobject_cast<Mixer*>(workspace->mixer()) : nullptr;
+}
+
+void MasterBank::attachToMixer()
+{
+    addGlobalBuses();
+    addVCAs();
+    if (Mixer* mixer = projectMixer()) {
+        connect(mixer, &Mixer::busAdded, this, &MasterBank::addGlobalBuses, Qt::UniqueConnection);
+        connect(mixer, &Mixer::busRemoved, this, &MasterBank::addGlobalBuses, Qt::UniqueConnection);
+        connect(mixer, &Mixer::VCAAdded, this, &MasterBank::addVCAs, Qt::UniqueConnection);
+        connect(mixer, &Mixer::VCARemoved, this, &MasterBank::addVCAs, Qt::UniqueConnection);
+    }
+}
+
+void MasterBank::addGlobalBuses()
+{
+    QSet<MixerBus*> current;
+    if (Mixer* mixer = projectMixer()) {
+        // Event input buses belong to events, not to the project's global mix.
+        for (MixerBus* bus : mixer->allBuses()) {
+            if (!qobject_cast<MixerInput*>(bus))
+                current.insert(bus);
+        }
+    }
+    relink(runtimeBank(), mGlobalBuses, current);
+}
+
+void MasterBank::addVCAs()
+{
+    QSet<MixerVCA*> current;
+    if (Mixer* mixer = projectMixer()) {
+        const QList<MixerVCA*> vcas = mixer->vcas();
+        current = QSet<MixerVCA*>(vcas.begin(), vcas.end());
+    }
+    relink(runtimeBank(), mVCAs, current);
+}
+
+void MasterBank::enteredGraph()
+{
+    Bank::enteredGraph();
+    attachToMixer();
+}
+
+void MasterBank::leftGraph()
+{
+    if (Mixer* mixer = projectMixer())
+        disconnect(mixer, nullptr, this, nullptr);
+    if (RuntimeBank* twin = runtimeBank()) {
+        for (RuntimeStrip* strip : qAsConst(mGlobalBuses))
+            unlink(twin, strip);
+        for (RuntimeStrip* strip : qAsConst(mVCAs))
+            unlink(twin, strip);
+    }
+    mGlobalBuses.clear();
+    mVCAs.clear();
+    Bank::leftGraph();
+}
+
+QSet<ManagedObject*> MasterBank::usedPlugins() const
+{
+    QSet<ManagedObject*> plugins = Bank::usedPlugins();
+    // The buses last linked decide, not a fresh walk of the mixer.
+    for (auto it = mGlobalBuses.cbegin(); it != mGlobalBuses.cend(); ++it)
+        plugins.unite(pluginsInFileOf(it.key()));
+    return plugins;
 }

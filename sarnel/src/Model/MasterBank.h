@@ -2,13 +2,35 @@
 
 #include "Model/Bank.h"
 
+#include <QHash>
+#include <QSet>
+
+class Mixer;
+class MixerBus;
+class MixerVCA;
+class RuntimeStrip;
+
 // The one bank every project has; built first, and it also writes the strings bank of every
-// bank whose runtime twin is valid.
+// bank whose runtime twin is valid. While in the object graph its twin carries the twins of
+// the project mixer's master, group and return buses and of its VCAs.
 class MasterBank : public Bank
 {
     Q_OBJECT
 public:
     Q_INVOKABLE MasterBank() = default;
+
+    // Links the twins of the mixer's buses and VCAs and follows the mixer's changes from now on
+    // (connecting once however often it is called).
+    void attachToMixer();
+    // The plug-ins of the bank's events and of the buses last linked.
+    QSet<ManagedObject*> usedPlugins() const override;
+
+    // The buses and VCAs last linked to the twin.
+    QList<MixerBus*> linkedBuses() const { return mGlobalBuses.keys(); }
+    QList<MixerVCA*> linkedVCAs() const { return mVCAs.keys(); }
+
+    void enteredGraph() override;
+    void leftGraph() override;
 
     QStringList builtFileNames() const override
     {
@@ -18,4 +40,17 @@ public:
 protected:
     RuntimeBank* createRuntimeBank() override;
     int afterBankWritten(const QDir& outputFolder) override;
+
+private slots:
+    // Bring the twin's strip links in line with the mixer's buses or VCAs; they also remove.
+    void addGlobalBuses();
+    void addVCAs();
+
+private:
+    Mixer* projectMixer() const;
+
+    // Each with the twin it had when linked: a strip may be gone by the time it is unlinked,
+    // and a twin that is gone has already left the link set.
+    QHash<MixerBus*, RuntimeStrip*> mGlobalBuses;
+    QHash<MixerVCA*, RuntimeStrip*> mVCAs;
 };

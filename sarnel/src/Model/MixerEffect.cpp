@@ -18,10 +18,10 @@ namespace {
 
 const PropertyDescriptorSet::DescriptorTable& effectDescriptors()
 {
-    static const PropertyDescriptorSet::DescriptorTable table {
+    static const PropertyDescriptorSet::SharedTable table({
         { "bypass", new BoolPropertyDescriptor(QStringLiteral("Bypass"), false) },
-    };
-    return table;
+    });
+    return table.table();
 }
 
 } // namespace

@@ -19,15 +19,15 @@ namespace {
 const PropertyDescriptorSet::DescriptorTable& groupDescriptors()
 {
     // 65 lies one step above the maximum, shows as "oo" and means no limit.
-    static const PropertyDescriptorSet::DescriptorTable table {
+    static const PropertyDescriptorSet::SharedTable table({
         { "maxInstances",
             new IntPropertyDescriptor(QStringLiteral("Max Instances"), 65, 1, 64, true, QString()) },
         { "instanceStealing",
             new EnumPropertyDescriptor(QStringLiteral("Stealing"), 0,
                 { QStringLiteral("Oldest"), QStringLiteral("Quietest"), QStringLiteral("Virtualize"),
                     QStringLiteral("None") }) },
-    };
-    return table;
+    });
+    return table.table();
 }
 
 bool hasMode(const MixerBus* bus, int mode)

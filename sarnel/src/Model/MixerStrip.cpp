@@ -30,10 +30,10 @@ CurveStrategyPointer volumeCurve()
 
 const PropertyDescriptorSet::DescriptorTable& stripDescriptors()
 {
-    static const PropertyDescriptorSet::DescriptorTable table {
+    static const PropertyDescriptorSet::SharedTable table({
         { "name", new TextPropertyDescriptor(QStringLiteral("Name"), 0) },
-    };
-    return table;
+    });
+    return table.table();
 }
 
 } // namespace

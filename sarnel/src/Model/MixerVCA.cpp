@@ -109,7 +109,7 @@ void MixerVCA::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (isSlavesRelationship(event)) {
         if (auto* slave = qobject_cast<MixerStrip*>(event->destination())) {
             if (RuntimeVCA* twin = runtimeVca())
-                twin->addSlave(slave->runtimeStrip());
+                twin->slaveLinks().add(slave->runtimeStrip());
             emit slaveAdded(slave);
         }
     }
@@ -121,7 +121,7 @@ void MixerVCA::destinationRemoved(ManagedRelationshipChangeEvent* event)
     if (isSlavesRelationship(event)) {
         if (auto* slave = qobject_cast<MixerStrip*>(event->destination())) {
             if (RuntimeVCA* twin = runtimeVca())
-                twin->removeSlave(slave->runtimeStrip());
+                twin->slaveLinks().remove(slave->runtimeStrip());
             emit slaveRemoved(slave);
         }
     }

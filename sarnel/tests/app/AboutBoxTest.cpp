@@ -1,7 +1,7 @@
 #include "AboutBox.h"
 
-#include "EditorSettings.h"
 #include "ModalWatcher.h"
+#include "ToolSettingsTestSupport.h"
 #include "VersionInfo.h"
 
 #include <QCheckBox>
@@ -100,9 +100,12 @@ TEST(AboutBoxTest, ShowsVersionAndReleaseNotes)
     EXPECT_TRUE(notes->toPlainText().contains(QStringLiteral("Could not locate revision_sarnel.txt.")));
 }
 
-TEST(AboutBoxTest, ClosingStoresConsent)
+// The about box with the editor settings of the tool's schema.
+using AboutBoxSettingsTest = ToolSettingsTest;
+
+TEST_F(AboutBoxSettingsTest, ClosingStoresConsent)
 {
-    EditorSettings* settings = EditorSettings::instance();
+    EditorSettings* settings = editor;
     for (bool checked : {false, true, false}) {
         settings->setAnalyticsEnabled(!checked);
         AboutBox box;
@@ -118,23 +121,23 @@ TEST(AboutBoxTest, ClosingStoresConsent)
     }
 }
 
-TEST(AboutBoxTest, ShownOncePerNewVersion)
+TEST_F(AboutBoxSettingsTest, ShownOncePerNewVersion)
 {
-    EditorSettings* settings = EditorSettings::instance();
+    EditorSettings* settings = editor;
     struct Case {
         int stored;
         bool shown;
     };
     for (const Case& c : {Case{10906, false}, Case{10907, false}, Case{10905, true}, Case{0, true}}) {
         SCOPED_TRACE(c.stored);
-        settings->setPropertyValue(QStringLiteral("recentVersionOpened"), c.stored);
+        settings->setPropertyValue("recentVersionOpened", c.stored);
         ModalWatcher watcher([](QWidget* modal) {
             ASSERT_NE(qobject_cast<AboutBox*>(modal), nullptr);
             qobject_cast<QDialog*>(modal)->reject();
         });
         showAboutBoxOnNewVersion();
         EXPECT_EQ(watcher.seen(), c.shown ? 1 : 0);
-        EXPECT_EQ(settings->propertyValue(QStringLiteral("recentVersionOpened")).toInt(), c.shown ? 10906 : c.stored);
+        EXPECT_EQ(settings->intPropertyValue("recentVersionOpened"), c.shown ? 10906 : c.stored);
     }
 }
 

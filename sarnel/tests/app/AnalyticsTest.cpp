@@ -3,8 +3,11 @@
 #include "AppStyleProperties.h"
 
 #include "FakeCollectionServer.h"
+#include "ProjectTestSupport.h"
 #include "VersionInfo.h"
+#include "WorkspaceDataSet.h"
 
+#include <QDirIterator>
 #include <QRect>
 #include <QSettings>
 #include <QRegularExpression>
@@ -281,3 +284,50 @@ TEST(AnalyticsScreenTest, ResolutionIsLargestWidthAndHeight)
 }
 
 } // namespace
+
+TEST_F(AnalyticsTest, OpeningAProjectReportsItsObjectFileCount)
+{
+    loadProjectModel();
+    QTemporaryDir projectFolder;
+    ASSERT_TRUE(projectFolder.isValid());
+    const QString projectFile = QDir(projectFolder.path()).filePath(QStringLiteral("Game.kavro"));
+    {
+        WorkspaceDataSet created;
+        ASSERT_NE(created.workspace(), nullptr);
+        ASSERT_TRUE(created.saveAs(projectFile));
+    }
+    // The object files below "Metadata" and the per-user objects' own files below ".user".
+    int objectFiles = 0;
+    for (const char* folder : { "Metadata", ".user" }) {
+        QDirIterator files(QDir(projectFolder.path()).filePath(QString::fromLatin1(folder)), { QStringLiteral("*.xml") },
+            QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            // Per-user companions ("*.user.xml") belong to their object's file.
+            if (!files.next().endsWith(QLatin1String(".user.xml")))
+                ++objectFiles;
+        }
+    }
+    ASSERT_GT(objectFiles, 0);
+
+    openSession();
+    {
+        WorkspaceDataSet opened(projectFile, nullptr);
+        ASSERT_NE(opened.workspace(), nullptr);
+    }
+    const bool arrived = server.waitForRequests(4);
+    QStringList seen;
+    for (const FakeCollectionServer::Request& hit : server.requests())
+        seen << QString::fromUtf8(hit.body);
+    ASSERT_TRUE(arrived) << seen.join(QLatin1Char('\n')).toStdString();
+    const QList<FakeCollectionServer::Request> hits = hitsAfterOpening();
+    const auto load = std::find_if(hits.begin(), hits.end(), [](const FakeCollectionServer::Request& hit) {
+        return hit.value("t") == "event" && hit.value("ec") == "project" && hit.value("ea") == "load";
+    });
+    ASSERT_NE(load, hits.end());
+    EXPECT_EQ(load->value("el"), QStringLiteral("mapperCount"));
+    EXPECT_EQ(load->value("ev"), QString::number(objectFiles));
+    const auto timing = std::find_if(hits.begin(), hits.end(), [](const FakeCollectionServer::Request& hit) {
+        return hit.value("t") == "timing" && hit.value("utc") == "project" && hit.value("utv") == "load";
+    });
+    EXPECT_NE(timing, hits.end());
+}

@@ -4,7 +4,9 @@
 // projects open.
 #include "WorkspaceDataSet.h"
 #include "../persistence/PersistenceTestSupport.h"
+#include "AboutBox.h"
 #include "AppController.h"
+#include "AudioSettings.h"
 #include "Entity.h"
 #include "FileSystem.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -18,12 +20,17 @@
 #include "ProjectTestSupport.h"
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
+#include "SoundSystem.h"
 #include "Workspace.h"
 #include "WorkspaceWindowController.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QSignalSpy>
+#include <QTextEdit>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -200,4 +207,199 @@ TEST(WorkspaceDataSetCategories, NamesByIndex)
     EXPECT_EQ(names.last(), QStringLiteral("Legacy"));
     EXPECT_EQ(WorkspaceDataSet::categoryName(9), QStringLiteral("Unknown"));
     EXPECT_EQ(WorkspaceDataSet::categoryName(-1), QStringLiteral("Unknown"));
+}
+
+namespace {
+
+// Answers the migration prompt as told and every other box with Ok, recording each text.
+class MigrationPromptAnswer : public MessageBoxInterceptor
+{
+public:
+    explicit MigrationPromptAnswer(bool proceed)
+        : mProceed(proceed)
+    {
+    }
+    int answerMessageBox(QMessageBox* box) override
+    {
+        texts.append(box->text());
+        if (box->text().contains(QStringLiteral("a migration is required")))
+            return int(mProceed ? QMessageBox::Yes : QMessageBox::Cancel);
+        return int(QMessageBox::Ok);
+    }
+    QStringList texts;
+
+private:
+    bool mProceed;
+};
+
+// An older schema the tool knows but has no migration path from.
+constexpr char kOlderVersion[] = "Sarnel.01.08.50";
+
+void loadOlderSchema()
+{
+    static QTemporaryDir schemas;
+    static const bool loaded = [] {
+        QFile file(QDir(schemas.path()).filePath(QStringLiteral("older.model")));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QByteArray("<?xml version=\"1.0\"?>\n<model name=\"") + kOlderVersion
+            + "\" rootEntity=\"Workspace\"><entities>"
+              "<entity name=\"Workspace\" isSingleton=\"true\" filePath=\"Metadata/Workspace.xml\"/>"
+              "</entities></model>\n");
+        file.close();
+        ModelManager::instance()->load(schemas.path());
+        return ModelManager::instance()->model(QString::fromLatin1(kOlderVersion)) != nullptr;
+    }();
+    ASSERT_TRUE(loaded);
+}
+
+} // namespace
+
+TEST_F(WorkspaceDataSetTest, AnOlderProjectIsMigratedOnlyWhenTheUserAgrees)
+{
+    ASSERT_NO_FATAL_FAILURE(loadOlderSchema());
+    ASSERT_NO_FATAL_FAILURE(saveNewProject());
+    // The project as an older version of the tool wrote it.
+    for (const QString& path : { projectFile(), QDir(folder.path()).filePath(QStringLiteral("Metadata/Workspace.xml")) }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+        QByteArray bytes = file.readAll();
+        file.close();
+        const QByteArray current = ModelManager::instance()->currentModelName().toLatin1();
+        ASSERT_TRUE(bytes.contains(current)) << qPrintable(path);
+        bytes.replace(current, kOlderVersion);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    boxes.enabled = false;
+    const QMap<QString, QByteArray> before = folderContents(folder.path());
+    const QString unsaved = QDir(folder.path()).filePath(QStringLiteral(".unsaved"));
+
+    // Cancelled: nothing more is shown and nothing on disk changes.
+    {
+        MigrationPromptAnswer answer(false);
+        WorkspaceDataSet opened(projectFile(), nullptr);
+        EXPECT_EQ(opened.workspace(), nullptr);
+        ASSERT_EQ(answer.texts.size(), 1);
+        EXPECT_TRUE(answer.texts.first().contains(QStringLiteral("this Q&amp;A post"))
+            || answer.texts.first().contains(QStringLiteral("this Q&A post")));
+        EXPECT_TRUE(answer.texts.first().contains(migrationHelpAddress()));
+    }
+    EXPECT_EQ(folderContents(folder.path()), before);
+
+    // Agreed: the migration runs and, without a path from that version, says so.
+    {
+        MigrationPromptAnswer answer(true);
+        WorkspaceDataSet opened(projectFile(), nullptr);
+        EXPECT_EQ(opened.workspace(), nullptr);
+        ASSERT_EQ(answer.texts.size(), 2) << answer.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(answer.texts.at(1),
+            QStringLiteral("Unable to migrate project version from %1 to %2.")
+                .arg(QString::fromLatin1(kOlderVersion), ModelManager::instance()->currentModelName()));
+    }
+    // The project's own files are untouched; the staging folder holds no work to recover.
+    QMap<QString, QByteArray> after = folderContents(folder.path());
+    EXPECT_TRUE(after.remove(QStringLiteral(".unsaved")) <= 1);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(QFileInfo::exists(QDir(unsaved).filePath(QStringLiteral("metadataFileMapping.data"))));
+}
+
+TEST_F(WorkspaceDataSetTest, TheOpenPromptOpensTheChosenProjectAndACancelOpensNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(saveNewProject());
+    AppController* controller = AppController::instance();
+    ASSERT_TRUE(controller->windowControllers().isEmpty());
+    struct Case {
+        const char* what;
+        bool choose;
+        bool opened;
+    };
+    for (const Case& c : { Case { "cancelled", false, false }, Case { "chosen", true, true } }) {
+        SCOPED_TRACE(c.what);
+        QString filter;
+        ModalWatcher watcher([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            filter = dialog->nameFilters().join(QLatin1Char(';'));
+            if (c.choose) {
+                dialog->selectFile(projectFile());
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        });
+        EXPECT_EQ(controller->promptToOpenWorkspace(), c.opened);
+        EXPECT_EQ(watcher.seen(), 1);
+        EXPECT_EQ(filter, QStringLiteral("*.kavro *.vkr *.zjm"));
+        EXPECT_EQ(controller->windowControllers().size(), c.opened ? 1 : 0);
+    }
+    const WorkspaceWindowController* opened = controller->windowControllers().value(0);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->dataSet()->workspace()->projectPath(), projectFile());
+    EXPECT_TRUE(controller->closeAllWorkspaces());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+// A text edit that notes which shortcut overrides reach it.
+class RecordingTextEdit : public QTextEdit
+{
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride)
+            reached = true;
+        return QTextEdit::event(event);
+    }
+    bool reached = false;
+};
+
+} // namespace
+
+TEST(AppControllerTest, TextEditsKeepCopyAndSelectAll)
+{
+    AppController::instance();
+    struct Case {
+        const char* what;
+        QKeySequence::StandardKey key;
+        bool filtered;
+    };
+    for (const Case& c : { Case { "copy", QKeySequence::Copy, true }, Case { "select all", QKeySequence::SelectAll, true },
+             Case { "paste", QKeySequence::Paste, false }, Case { "undo", QKeySequence::Undo, false } }) {
+        SCOPED_TRACE(c.what);
+        const QKeySequence sequence = QKeySequence::keyBindings(c.key).value(0);
+        ASSERT_FALSE(sequence.isEmpty());
+        const int combined = sequence[0];
+        RecordingTextEdit edit;
+        QKeyEvent override(QEvent::ShortcutOverride, combined & ~Qt::KeyboardModifierMask,
+            Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
+        override.ignore();
+        QCoreApplication::sendEvent(&edit, &override);
+        EXPECT_EQ(edit.reached, !c.filtered);
+        if (c.filtered) {
+            EXPECT_TRUE(override.isAccepted());
+        }
+    }
+}
+
+TEST_F(WorkspaceDataSetTest, EachProjectsSoundSystemStartsAgainForANewOutput)
+{
+    AudioSettings* audio = AudioSettings::instance();
+    ASSERT_NE(audio, nullptr);
+    auto first = std::make_unique<WorkspaceDataSet>();
+    WorkspaceDataSet second;
+    ASSERT_NE(first->soundSystem(), nullptr);
+    ASSERT_NE(second.soundSystem(), nullptr);
+    EXPECT_NE(first->soundSystem(), second.soundSystem());
+    QSignalSpy firstStops(first->soundSystem(), &SoundSystem::uninitialized);
+    QSignalSpy secondStops(second.soundSystem(), &SoundSystem::uninitialized);
+    audio->setDriverName(QStringLiteral("PulseAudio"));
+    audio->setDevice(QUuid::createUuid(), QStringLiteral("Headphones"));
+    EXPECT_EQ(firstStops.count(), 2);
+    EXPECT_EQ(secondStops.count(), 2);
+    // A project that is gone no longer follows the settings.
+    first.reset();
+    audio->setDriverName(QStringLiteral("ALSA"));
+    EXPECT_EQ(secondStops.count(), 3);
 }

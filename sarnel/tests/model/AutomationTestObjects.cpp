@@ -36,7 +36,7 @@ CurveStrategyPointer line(float from, float to)
 
 const PropertyDescriptorSet::DescriptorTable& effectDescriptors()
 {
-    static const PropertyDescriptorSet::DescriptorTable table {
+    static const PropertyDescriptorSet::SharedTable table({
         { "volume", new DecibelPropertyDescriptor("Volume", 0.0f, testVolumeCurve(), DecibelAdditive) },
         { "pitch", new SemitonePropertyDescriptor("Pitch", 0.0f, line(-24, 24)) },
         { "gain", new FloatPropertyDescriptor("Gain", 1.0f, line(0, 1), Multiplicative) },
@@ -44,8 +44,8 @@ const PropertyDescriptorSet::DescriptorTable& effectDescriptors()
         { "lowest", new FloatPropertyDescriptor("Lowest", 90.0f, line(0, 100), Minimum) },
         { "average", new FloatPropertyDescriptor("Average", 50.0f, line(0, 100), Average) },
         { "mode", new FloatPropertyDescriptor("Mode", 3.0f, line(0, 10), None) },
-    };
-    return table;
+    });
+    return table.table();
 }
 
 } // namespace

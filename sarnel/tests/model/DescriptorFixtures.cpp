@@ -19,7 +19,7 @@
 #include "Model/TimelinePropertyDescriptor.h"
 #include "Model/UnitPropertyDescriptor.h"
 
-#include <QHash>
+#include "PropertyDescriptorSet.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ CurveStrategyPointer line(float from, float to)
     return std::make_shared<LinearCurveStrategy>(from, to);
 }
 
-QHash<QByteArray, PropertyDescriptor*> buildDescriptors()
+PropertyDescriptorSet::DescriptorTable buildDescriptors()
 {
     static const FlagsPropertyDescriptor::FlagNames flagNames { { 1u, "A" }, { 2u, "B" }, { 8u, "C" } };
-    QHash<QByteArray, PropertyDescriptor*> table;
+    PropertyDescriptorSet::DescriptorTable table;
     table["float"] = new FloatPropertyDescriptor("Amount", 0.0f, line(0, 2000), Additive);
     table["unitRange"] = new FloatPropertyDescriptor("Mix", 0.5f, line(0, 1), Additive);
     table["frequency"] = new FrequencyPropertyDescriptor("Cutoff", 1000.0f, line(20, 20000), Additive);
@@ -60,6 +60,7 @@ QHash<QByteArray, PropertyDescriptor*> buildDescriptors()
 
 PropertyDescriptor* descriptorOfKind(const QByteArray& kind)
 {
-    static const QHash<QByteArray, PropertyDescriptor*> table = buildDescriptors();
-    return table.value(kind);
+    static const PropertyDescriptorSet::SharedTable table(buildDescriptors());
+    const auto found = table.table().find(kind);
+    return found == table.table().end() ? nullptr : found->second;
 }

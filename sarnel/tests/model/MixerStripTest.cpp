@@ -87,6 +87,10 @@ TEST_F(MixerStripTest, VcaSlavesReachTheRuntimeAndMovesAreReportedAsMoves)
     QSignalSpy added(vca, &MixerVCA::slaveAdded);
     QSignalSpy moved(vca, &MixerVCA::slaveMoved);
     QSignalSpy removed(vca, &MixerVCA::slaveRemoved);
+    // The runtime VCA controls a slave once both twins are valid; B's twin stays invalid.
+    for (MixerStrip* strip : { static_cast<MixerStrip*>(vca), static_cast<MixerStrip*>(inner),
+             static_cast<MixerStrip*>(a) })
+        strip->runtimeStrip()->setValidity(true);
     edit([&] {
         ASSERT_TRUE(vca->addSlave(a));
         ASSERT_TRUE(vca->addSlave(inner));
@@ -94,6 +98,10 @@ TEST_F(MixerStripTest, VcaSlavesReachTheRuntimeAndMovesAreReportedAsMoves)
     });
     EXPECT_EQ(added.count(), 2);
     EXPECT_EQ(vca->runtimeVca()->slaves(), (QList<RuntimeStrip*> { a->runtimeStrip(), inner->runtimeStrip() }));
+    EXPECT_TRUE(inner->runtimeVca()->slaves().isEmpty());
+    EXPECT_TRUE(inner->runtimeVca()->slaveLinks().contains(b->runtimeStrip()));
+    b->runtimeStrip()->setValidity(true);
+    EXPECT_EQ(inner->runtimeVca()->slaves(), QList<RuntimeStrip*> { b->runtimeStrip() });
     EXPECT_EQ(vca->controlledStrips(), (QSet<MixerStrip*> { a, inner, b }));
     EXPECT_FALSE(inner->canAddSlave(vca));
     EXPECT_FALSE(vca->canAddSlave(vca));

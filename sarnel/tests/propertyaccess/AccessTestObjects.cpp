@@ -26,7 +26,7 @@ struct Registration
 
 const PropertyDescriptorSet::DescriptorTable& busDescriptors()
 {
-    static const PropertyDescriptorSet::DescriptorTable table {
+    static const PropertyDescriptorSet::SharedTable table({
         { "volume",
             new DecibelPropertyDescriptor(
                 "Volume", 0.0f, std::make_shared<LinearCurveStrategy>(-80.0f, 10.0f), DecibelAdditive) },
@@ -35,8 +35,8 @@ const PropertyDescriptorSet::DescriptorTable& busDescriptors()
                 "Pitch", 0.0f, std::make_shared<LinearCurveStrategy>(-24.0f, 24.0f)) },
         { "voices", new IntPropertyDescriptor("Voices", 4u, 1, 64, false, QString()) },
         { "mute", new BoolPropertyDescriptor("Mute", false) },
-    };
-    return table;
+    });
+    return table.table();
 }
 
 } // namespace

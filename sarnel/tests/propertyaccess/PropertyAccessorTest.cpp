@@ -329,6 +329,26 @@ TEST(PropertyDescriptorSetTest, NamesKeepTheirFirstPlace)
     delete volume;
 }
 
+TEST(PropertyDescriptorSetTest, ASharedTableFreesItsDescriptorsWithItself)
+{
+    auto line = std::make_shared<LinearCurveStrategy>(-80.0f, 10.0f);
+    auto* volume = new DecibelPropertyDescriptor("Volume", 0.0f, line, DecibelAdditive);
+    auto* name = new TextPropertyDescriptor("Name", 0);
+    QPointer<PropertyDescriptor> watchedVolume(volume);
+    QPointer<PropertyDescriptor> watchedName(name);
+    {
+        const PropertyDescriptorSet::SharedTable shared({ { "volume", volume }, { "name", name } });
+        PropertyDescriptorSet set;
+        set.addAll(shared.table());
+        EXPECT_EQ(set.descriptor("volume"), volume);
+        EXPECT_EQ(set.descriptor("name"), name);
+    }
+    EXPECT_TRUE(watchedVolume.isNull());
+    EXPECT_TRUE(watchedName.isNull());
+    // The descriptor held its curve, which is now the test's alone.
+    EXPECT_EQ(line.use_count(), 1);
+}
+
 TEST_F(PropertyAccessorTest, AddAllGoesThroughTheOwnersAddDescriptor)
 {
     // The bus registered its table through its own addDescriptor, in key order.

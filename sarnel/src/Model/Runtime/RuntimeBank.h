@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RuntimeLinkSet.h"
 #include "RuntimeObject.h"
 
 #include <QList>
@@ -9,6 +10,8 @@
 // The runtime twin of a bank: the audio-table entries it will pack and the writer of the
 // bank file. Stand-in until the runtime bridge exists: it keeps the entries, writes nothing
 // and answers every write with WriterUnavailable, never with success.
+class RuntimeStrip;
+
 class RuntimeBank : public RuntimeObject
 {
     Q_OBJECT
@@ -18,15 +21,26 @@ public:
     // The code of a write that the runtime cannot do in this build (0 is success).
     static constexpr int WriterUnavailable = -1;
 
-    using RuntimeObject::RuntimeObject;
+    RuntimeBank(const QUuid& id, QObject* owner);
+
+    // The bus and VCA twins the bank carries, and those of them the runtime bank holds now
+    // (both it and they are valid), in the order they arrived.
+    RuntimeLinkSet& strips() { return mStrips; }
+    const QList<RuntimeStrip*>& validStrips() const { return mValidStrips; }
 
     const AudioTableEntries& audioTableEntries() const { return mEntries; }
     void setAudioTableEntries(const AudioTableEntries& entries) { mEntries = entries; }
     // Logs that bank writing is not available and returns WriterUnavailable.
     virtual int writeBank(const QString& path, int bankVersion, int exportFlags);
 
+public slots:
+    void addValidStrip(RuntimeStrip* strip);
+    void removeValidStrip(RuntimeStrip* strip);
+
 private:
     AudioTableEntries mEntries;
+    RuntimeLinkSet mStrips;
+    QList<RuntimeStrip*> mValidStrips;
 };
 
 // The master bank's twin, which also writes the strings bank of a set of banks.

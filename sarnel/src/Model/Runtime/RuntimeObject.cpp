@@ -1,5 +1,7 @@
 #include "RuntimeObject.h"
 
+#include "RuntimeLinkSet.h"
+
 void RuntimeLink::setTarget(RuntimeObject* target)
 {
     mTarget = target;
@@ -13,7 +15,13 @@ RuntimeObject::RuntimeObject(const QUuid& id, QObject* owner)
 {
 }
 
-RuntimeObject::~RuntimeObject() = default;
+RuntimeObject::~RuntimeObject()
+{
+    // Owners still holding this twin drop it now rather than keep a dangling target.
+    const QSet<RuntimeLinkSet*> holders = mBackReferences;
+    for (RuntimeLinkSet* set : holders)
+        set->remove(this);
+}
 
 RuntimeLink* RuntimeObject::link(const QByteArray& name)
 {
@@ -38,5 +46,19 @@ void RuntimeObject::setValidity(const QVariant& value)
 // Without a runtime behind it a twin counts as valid once its validity value says so.
 void RuntimeObject::updateValidity()
 {
-    mValid = mValidityValue.isValid() && mValidityValue.toBool();
+    const bool valid = mValidityValue.isValid() && mValidityValue.toBool();
+    if (valid == mValid)
+        return;
+    mValid = valid;
+    const QSet<RuntimeLinkSet*> holders = mBackReferences;
+    for (RuntimeLinkSet* set : holders)
+        set->notifyOwner(this, false);
+    const QSet<RuntimeLinkSet*> own = mOwnLinkSets;
+    for (RuntimeLinkSet* set : own) {
+        const QSet<RuntimeObject*> targets = set->targets();
+        for (RuntimeObject* target : targets) {
+            if (target->isValid())
+                set->notifyOwner(target, false);
+        }
+    }
 }

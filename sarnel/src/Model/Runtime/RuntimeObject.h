@@ -3,6 +3,7 @@
 #include "RuntimeLink.h"
 
 #include <QObject>
+#include <QSet>
 #include <QUuid>
 #include <QVariant>
 
@@ -12,6 +13,8 @@
 // The runtime twin of an authoring object: it mirrors the object's properties and links
 // into the runtime's editable model while it is valid. This base keeps the links and the
 // validity; it creates no runtime counterpart yet.
+class RuntimeLinkSet;
+
 class RuntimeObject : public QObject
 {
     Q_OBJECT
@@ -30,7 +33,16 @@ public:
     // Overrides the cached validity value and re-evaluates the validity.
     void setValidity(const QVariant& value);
     bool isValid() const { return mValid; }
+    // Re-evaluates the validity; a change reaches the owners of the link sets that hold this
+    // twin and the targets of this twin's own link sets.
     void updateValidity();
+
+    // Kept by RuntimeLinkSet: the sets this twin owns and the sets that hold it.
+    void addOwnLinkSet(RuntimeLinkSet* set) { mOwnLinkSets.insert(set); }
+    void removeOwnLinkSet(RuntimeLinkSet* set) { mOwnLinkSets.remove(set); }
+    void addBackReference(RuntimeLinkSet* set) { mBackReferences.insert(set); }
+    void removeBackReference(RuntimeLinkSet* set) { mBackReferences.remove(set); }
+    const QSet<RuntimeLinkSet*>& backReferences() const { return mBackReferences; }
 
 private:
     QUuid mId;
@@ -38,4 +50,6 @@ private:
     std::map<QByteArray, std::unique_ptr<RuntimeLink>> mLinks;
     QVariant mValidityValue;
     bool mValid = false;
+    QSet<RuntimeLinkSet*> mOwnLinkSets;
+    QSet<RuntimeLinkSet*> mBackReferences;
 };

@@ -5,7 +5,13 @@ RuntimeBus* RuntimeBus::output() const
     return qobject_cast<RuntimeBus*>(linkTarget("output"));
 }
 
-void RuntimeVCA::addSlave(RuntimeStrip* slave)
+RuntimeVCA::RuntimeVCA(const QUuid& id, QObject* owner)
+    : RuntimeStrip(id, owner)
+    , mSlaveLinks(this, staticMetaObject, "addValidSlave(RuntimeStrip*)", "removeValidSlave(RuntimeStrip*)", "RuntimeStrip")
+{
+}
+
+void RuntimeVCA::addValidSlave(RuntimeStrip* slave)
 {
     if (slave && !mSlaves.contains(slave))
         mSlaves.append(slave);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RuntimeLinkSet.h"
 #include "RuntimeObject.h"
 
 #include <QList>
@@ -83,17 +84,22 @@ public:
     using RuntimeBus::RuntimeBus;
 };
 
-// A VCA's twin with the twins of the strips it controls.
+// A VCA's twin: the twins of its slaves, and those of them it controls now (both it and they
+// are valid), in the order they arrived.
 class RuntimeVCA : public RuntimeStrip
 {
     Q_OBJECT
 public:
-    using RuntimeStrip::RuntimeStrip;
+    RuntimeVCA(const QUuid& id, QObject* owner);
 
+    RuntimeLinkSet& slaveLinks() { return mSlaveLinks; }
     const QList<RuntimeStrip*>& slaves() const { return mSlaves; }
-    void addSlave(RuntimeStrip* slave);
-    void removeSlave(RuntimeStrip* slave) { mSlaves.removeAll(slave); }
+
+public slots:
+    void addValidSlave(RuntimeStrip* slave);
+    void removeValidSlave(RuntimeStrip* slave) { mSlaves.removeAll(slave); }
 
 private:
+    RuntimeLinkSet mSlaveLinks;
     QList<RuntimeStrip*> mSlaves;
 };
