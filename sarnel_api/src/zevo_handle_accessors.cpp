@@ -93,21 +93,21 @@ ZEVO_RESULT beginFind(TimelineHandle* timeline, const ZEVO_GUID& id, H* out, con
 
 } // namespace
 
-ZEVO_RESULT TimelineHandle::findNamedMarker(const ZEVO_GUID& markerID, MarkerHandle<NamedMarker>* hMarker)
+ZEVO_RESULT TimelineHandle::findNamedMarker(const ZEVO_GUID& markerID, NamedMarkerHandle* hMarker)
 {
     TimelineModel* timeline = nullptr;
     ZEVO_CHECK_RESULT(beginFind(this, markerID, hMarker, "hMarker", "markerID.isValid()", &timeline));
     ZEVO_HANDLE_CHECK(timeline->findMarker(markerID), "marker", ZEVO_ERR_INVALID_PARAM);
-    *hMarker = MarkerHandle<NamedMarker>(timeline->id(), mLookup, markerID);
+    *hMarker = NamedMarkerHandle(timeline->id(), mLookup, markerID);
     return ZEVO_OK;
 }
 
-ZEVO_RESULT TimelineHandle::findTempoMarker(const ZEVO_GUID& markerID, MarkerHandle<TempoMarker>* hMarker)
+ZEVO_RESULT TimelineHandle::findTempoMarker(const ZEVO_GUID& markerID, TempoMarkerHandle* hMarker)
 {
     TimelineModel* timeline = nullptr;
     ZEVO_CHECK_RESULT(beginFind(this, markerID, hMarker, "hMarker", "markerID.isValid()", &timeline));
     ZEVO_HANDLE_CHECK(timeline->findTempoMarker(markerID), "marker", ZEVO_ERR_INVALID_PARAM);
-    *hMarker = MarkerHandle<TempoMarker>(timeline->id(), mLookup, markerID);
+    *hMarker = TempoMarkerHandle(timeline->id(), mLookup, markerID);
     return ZEVO_OK;
 }
 
