@@ -225,6 +225,17 @@ public:
     ZEVO_RESULT setLeftTrimOffset(int offset);
     /// Takes the instrument off its timeline and out of every parameter layout that places it.
     ZEVO_RESULT detachFromTimelineAndLayouts();
+    /// The timeline that holds the instrument (the empty handle when it does not resolve).
+    class TimelineHandle timeline() const;
+    // The instrument's automatable properties.
+    PropertyHandle volume() const;
+    PropertyHandle pitch() const;
+    PropertyHandle fadeLevel() const;
+    PropertyHandle azimuthOffset() const;
+    PropertyHandle elevationOffset() const;
+    PropertyHandle distanceOffset() const;
+    PropertyHandle triggerChance() const;
+    PropertyHandle initialSeekPercent() const;
 };
 
 class EffectHandle : public MixinHandle<EffectModel>
@@ -382,6 +393,7 @@ public:
     /// releases it with its timeline and master track.
     ZEVO_RESULT destroy();
     EventUserPropertyFloatListHandle userPropertyFloatList();
+    PropertyHandle dopplerScale();
     EventUserPropertyStringListHandle userPropertyStringList();
     ZEVO_RESULT assignInputBus(const InputBusHandle& bus);
     ZEVO_RESULT assignMasterTrack(const MasterBusHandle& bus);
@@ -424,6 +436,7 @@ public:
     ZEVO_RESULT destroy();
     /// The parameter's maximum; 0 when it does not resolve.
     float maximum();
+    PropertyHandle value();
     /// For a parameter of type 2 the range must lie within 0 to 180 (31).
     ZEVO_RESULT setRange(float minimum, float maximum);
     ZEVO_RESULT setDefaultValue(float value);
@@ -496,6 +509,7 @@ public:
     SnapshotEntryListHandle entries() const;
     /// The entry handle of a target property (the empty handle when the snapshot does not resolve).
     SnapshotEntryHandle entry(const class PropertyHandle& target);
+    PropertyHandle intensity();
     /// Destroys every entry, then releases the snapshot.
     ZEVO_RESULT destroy();
     ZEVO_RESULT setPriority(int priority);
@@ -512,6 +526,7 @@ public:
     /// Plays `event`: both sides are linked and the events above are brought up to date.
     ZEVO_RESULT setEvent(const EventHandle& event);
     ZEVO_RESULT setSnapshotIntensity(float intensity);
+    PropertyHandle snapshotIntensity() const;
     /// The stub of `parameter`, made (with its property record, and told) when the instrument has none.
     ZEVO_RESULT getOrCreateParameterStub(const ZEVO_GUID& parameter, class ParameterStubHandle* stub);
     /// Unlinks the instrument from the event it plays (nothing to do without one).
@@ -635,6 +650,17 @@ public:
     EnvelopeModulatorModel* envelopeModel();
     /// Leaves its property (side-chains that feed it keep its id) and releases it.
     ZEVO_RESULT destroy();
+    // The modulator's automatable properties (envelope and random share 12 and 13).
+    PropertyHandle envelopeModulationAmount();
+    PropertyHandle percentage();
+    PropertyHandle envelopeMaximumAttenuation();
+    PropertyHandle maximumAttenuation();
+    PropertyHandle initialPercentage();
+    PropertyHandle peakPercentage();
+    PropertyHandle sustainPercentage();
+    PropertyHandle initialLevel();
+    PropertyHandle peakLevel();
+    PropertyHandle sustainLevel();
     /// The modulated property must have `type`; a modulator without owner passes.
     ZEVO_RESULT checkPropertyType(ModulatorModel* modulator, uint16_t type);
 
@@ -809,6 +835,8 @@ public:
     ZEVO_RESULT find(KeyedRecord<EventInstrumentModel, ParameterStub>* info);
     /// Stores the stub's initial value ("stub" else 30).
     ZEVO_RESULT setInitialValue(float value);
+    /// The stub's own property of the instrument.
+    class PropertyHandle value();
     const ZEVO_GUID& parameterId() const { return mParameter; }
 
 private:
@@ -831,6 +859,9 @@ public:
     ZEVO_RESULT destroy();
     /// 30 when the entry does not exist.
     ZEVO_RESULT setValue(float value);
+    /// The entry's own property of the snapshot, and the property it sets.
+    class PropertyHandle value();
+    class PropertyHandle targetProperty();
 
 private:
     ZEVO_GUID mTarget;
