@@ -111,7 +111,7 @@ ZEVO_RESULT ParameterLayoutInstrumentListHandle::add(const InstrumentHandle& ins
 {
     ParameterLayoutModel* m = model();
     ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_PARAM);
     const ZEVO_GUID id = instrument->id();
     int index = 0;
@@ -147,7 +147,7 @@ ZEVO_RESULT ParameterLayoutInstrumentListHandle::remove(const InstrumentHandle& 
 {
     ParameterLayoutModel* m = model();
     ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_PARAM);
     int index = -1;
     ZEVO_RESULT found = findNearest(instrumentHandle, start, length, &index);

@@ -65,7 +65,7 @@ ZEVO_RESULT TimelineInstrumentListHandle::add(const InstrumentHandle& instrument
     if (!entries)
         return ZEVO_ERR_INVALID_HANDLE;
     TimelineModel* timeline = model();
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(!guidIsValid(instrument->timeline()), "!instrument->timeline().isValid()", ZEVO_ERR_INVALID_PARAM);
     ZEVO_HANDLE_CHECK(!guidIsValid(instrument->parentInstrument()), "!instrument->parentInstrument().isValid()",
@@ -87,7 +87,7 @@ ZEVO_RESULT TimelineInstrumentListHandle::remove(const InstrumentHandle& instrum
     if (!entries)
         return ZEVO_ERR_INVALID_HANDLE;
     TimelineModel* timeline = model();
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(instrument->timeline() == mID, "instrument->timeline() == id()", ZEVO_ERR_INVALID_PARAM);
     const int index = timelineEntryIndex(*entries, instrument->id());
@@ -107,7 +107,7 @@ ZEVO_RESULT TimelineInstrumentListHandle::reposition(const InstrumentHandle& ins
     if (!entries)
         return ZEVO_ERR_INVALID_HANDLE;
     TimelineModel* timeline = model();
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(instrument->timeline() == mID, "instrument->timeline() == id()", ZEVO_ERR_INVALID_PARAM);
     const int index = timelineEntryIndex(*entries, instrument->id());

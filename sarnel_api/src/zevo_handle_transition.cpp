@@ -78,7 +78,7 @@ ZEVO_RESULT TransitionRegionHandle::addInstrument(bool timeLocked, const Instrum
 {
     KeyedRecord<TimelineModel, TransitionRegion> info;
     ZEVO_CHECK_RESULT(find(&info));
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(!guidIsValid(instrument->timeline()), "!instrument->timeline().isValid()", ZEVO_ERR_INVALID_PARAM);
     ZEVO_HANDLE_CHECK(!guidIsValid(instrument->parentInstrument()), "!instrument->parentInstrument().isValid()",
@@ -101,7 +101,7 @@ ZEVO_RESULT TransitionRegionHandle::removeInstrument(bool timeLocked, const Inst
 {
     KeyedRecord<TimelineModel, TransitionRegion> info;
     ZEVO_CHECK_RESULT(find(&info));
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(instrument->timeline() == info.model->id(), "instrument->timeline() == info.timeline->id()",
                       ZEVO_ERR_INVALID_PARAM);
@@ -123,7 +123,7 @@ ZEVO_RESULT TransitionRegionHandle::repositionInstrument(bool timeLocked, const 
 {
     KeyedRecord<TimelineModel, TransitionRegion> info;
     ZEVO_CHECK_RESULT(find(&info));
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(instrument->timeline() == info.model->id(), "instrument->timeline() == info.timeline->id()",
                       ZEVO_ERR_INVALID_PARAM);

@@ -80,17 +80,19 @@ template <> struct HandleRelease<ToolBankModel>
 template <typename T> class Handle
 {
 public:
-    Handle() : mID(NULL_GUID), mLookup(nullptr), mModel(nullptr) { }
-    Handle(const ZEVO_GUID& id, ObjectLookup* lookup) : mID(id), mLookup(lookup), mModel(nullptr) { }
+    Handle() : mID(NULL_GUID), mLookup(nullptr), mModel(nullptr), mRemovals(0) { }
+    Handle(const ZEVO_GUID& id, ObjectLookup* lookup) : mID(id), mLookup(lookup), mModel(nullptr), mRemovals(0) { }
 
     const ZEVO_GUID& id() const { return mID; }
     ObjectLookup* lookup() const { return mLookup; }
 
-    /// The model, resolved on first use; a miss is not remembered.
-    T* model()
+    /// The model, resolved on first use and kept until a model of the id's group leaves its repository; a
+    /// miss is not remembered.
+    T* model() const
     {
-        if (mModel)
+        if (mModel && LookupCache::removals(mID) == mRemovals)
             return mModel;
+        mRemovals = LookupCache::removals(mID);
         mModel = (guidIsValid(mID) && mLookup) ? mLookup->template get<T>(mID) : nullptr;
         return mModel;
     }
@@ -121,21 +123,28 @@ public:
 protected:
     ZEVO_GUID mID;
     ObjectLookup* mLookup;
-    T* mModel;
+    mutable T* mModel;
+    mutable uint32_t mRemovals;
 };
 
 /// A family's handle: resolves the family's type on every call and caches nothing.
 template <typename F> class MixinHandle
 {
 public:
+    typedef F Family;
     virtual ~MixinHandle() = default;
     /// Slot 0: the concrete handle's id, written into `buffer` and returned.
     virtual const ZEVO_GUID& mixinId(ZEVO_GUID* buffer) const = 0;
     /// Slot 1: the concrete handle's lookup.
     virtual ObjectLookup* mixinLookup() const = 0;
 
+    /// Slot 2: the family's model from the concrete handle's resolved model, or null (then it is looked up).
+    virtual F* mixinResolved() const { return nullptr; }
+
     F* mixinModel() const
     {
+        if (F* resolved = mixinResolved())
+            return resolved;
         ZEVO_GUID buffer;
         const ZEVO_GUID& id = mixinId(&buffer);
         ObjectLookup* lookup = mixinLookup();
@@ -143,6 +152,17 @@ public:
     }
     bool isMixinValid() const { return mixinModel() != nullptr; }
 };
+
+/// The family model `handle` names, through `lookup`: the handle's own resolved model when it resolves
+/// through the same lookup, else a search.
+template <typename F> F* resolveThrough(ObjectLookup* lookup, const MixinHandle<F>& handle)
+{
+    if (handle.mixinLookup() == lookup)
+        if (F* resolved = handle.mixinResolved())
+            return resolved;
+    ZEVO_GUID buffer;
+    return lookup->template get<F>(handle.mixinId(&buffer));
+}
 
 /// The id of a family's handle.
 template <typename F> ZEVO_GUID mixinIdOf(const MixinHandle<F>& handle)
@@ -285,8 +305,16 @@ private:
     ObjectLookup* mLookup;
 };
 
-/// A concrete handle: its mix-ins answer from its own id and lookup.
-template <typename T, typename... Mixins> class ModelHandle : public Mixins..., public Handle<T>
+/// A mix-in of a concrete handle whose family model is the concrete handle's own resolved model.
+template <typename M, typename D> class ResolvedMixin : public M
+{
+public:
+    typename M::Family* mixinResolved() const override { return static_cast<const D*>(this)->model(); }
+};
+
+/// A concrete handle: its mix-ins answer from its own id, lookup and resolved model.
+template <typename T, typename... Mixins>
+class ModelHandle : public ResolvedMixin<Mixins, ModelHandle<T, Mixins...>>..., public Handle<T>
 {
 public:
     ModelHandle() = default;
