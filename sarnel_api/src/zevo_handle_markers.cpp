@@ -54,10 +54,8 @@ ZEVO_RESULT linkTransitionRegion(TimelineModel* timeline, TransitionRegion* regi
 
 ZEVO_RESULT TimelineHandle::createNamedMarker(const ZEVO_GUID& markerID, NamedMarkerHandle* hMarker)
 {
-    ZEVO_HANDLE_CHECK(hMarker, "hMarker", ZEVO_ERR_INVALID_PARAM);
-    ZEVO_HANDLE_CHECK(guidIsValid(markerID), "markerID.isValid()", ZEVO_ERR_INVALID_PARAM);
-    TimelineModel* timeline = model();
-    ZEVO_HANDLE_CHECK(timeline, "timeline", ZEVO_ERR_INVALID_HANDLE);
+    TimelineModel* timeline = nullptr;
+    ZEVO_CHECK_RESULT(beginTimelineRecord(this, markerID, hMarker, "hMarker", "markerID.isValid()", &timeline));
     ZEVO_HANDLE_CHECK(!timeline->findMarker(markerID), "it->id() != markerID", ZEVO_ERR_INVALID_PARAM);
     int index = 0;
     while (index < timeline->mNamedMarkers.count() && guidCompareBytes(timeline->mNamedMarkers[index]->mID, markerID) < 0)
@@ -79,10 +77,8 @@ ZEVO_RESULT TimelineHandle::createNamedMarker(const ZEVO_GUID& markerID, NamedMa
 
 ZEVO_RESULT TimelineHandle::createTempoMarker(const ZEVO_GUID& markerID, TempoMarkerHandle* hMarker)
 {
-    ZEVO_HANDLE_CHECK(hMarker, "hMarker", ZEVO_ERR_INVALID_PARAM);
-    ZEVO_HANDLE_CHECK(guidIsValid(markerID), "markerID.isValid()", ZEVO_ERR_INVALID_PARAM);
-    TimelineModel* timeline = model();
-    ZEVO_HANDLE_CHECK(timeline, "timeline", ZEVO_ERR_INVALID_HANDLE);
+    TimelineModel* timeline = nullptr;
+    ZEVO_CHECK_RESULT(beginTimelineRecord(this, markerID, hMarker, "hMarker", "markerID.isValid()", &timeline));
     ZEVO_HANDLE_CHECK(!timeline->findTempoMarker(markerID), "it->id() != markerID", ZEVO_ERR_INVALID_PARAM);
     TempoMarker marker;
     marker.mID = markerID;
@@ -95,10 +91,8 @@ ZEVO_RESULT TimelineHandle::createTempoMarker(const ZEVO_GUID& markerID, TempoMa
 
 ZEVO_RESULT TimelineHandle::createTransitionRegion(const ZEVO_GUID& regionID, TransitionRegionHandle* hRegion)
 {
-    ZEVO_HANDLE_CHECK(hRegion, "hRegion", ZEVO_ERR_INVALID_PARAM);
-    ZEVO_HANDLE_CHECK(guidIsValid(regionID), "regionID.isValid()", ZEVO_ERR_INVALID_PARAM);
-    TimelineModel* timeline = model();
-    ZEVO_HANDLE_CHECK(timeline, "timeline", ZEVO_ERR_INVALID_HANDLE);
+    TimelineModel* timeline = nullptr;
+    ZEVO_CHECK_RESULT(beginTimelineRecord(this, regionID, hRegion, "hRegion", "regionID.isValid()", &timeline));
     for (LinkedListNode* n = timeline->mTransitionRegions.getNext(); n != &timeline->mTransitionRegions; n = n->getNext())
         ZEVO_HANDLE_CHECK(!(static_cast<TransitionRegion*>(n->getData())->mID == regionID), "it->id() != regionID",
                           ZEVO_ERR_INVALID_PARAM);

@@ -6,6 +6,13 @@
 
 namespace Zevo {
 
+class TimelineHandle;
+
+/// The checks that finding or creating a timeline record begin with, in order: `out` ("outText", 31), the
+/// record id ("idText", 31), the timeline ("timeline", 30).
+ZEVO_RESULT beginTimelineRecord(TimelineHandle* timeline, const ZEVO_GUID& id, const void* out, const char* outText,
+                                const char* idText, TimelineModel** model);
+
 /// The index of the instrument's placement, or -1.
 int timelineEntryIndex(const DynamicArray<TimelineEntry>& list, const ZEVO_GUID& instrument);
 /// Places {instrument, start, length} in instrument id order, then start; after an equal pair.

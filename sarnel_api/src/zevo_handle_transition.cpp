@@ -97,18 +97,31 @@ ZEVO_RESULT TransitionRegionHandle::addInstrument(bool timeLocked, const Instrum
     return ZEVO_OK;
 }
 
+/// The region, the instrument and the index of its placement on the region's list, for a removal or a move:
+/// the instrument must sit on the region's timeline and on that list.
+ZEVO_RESULT TransitionRegionHandle::findPlacement(bool timeLocked, const InstrumentHandle& instrumentHandle,
+                                                  KeyedRecord<TimelineModel, TransitionRegion>* info,
+                                                  InstrumentModel** instrument, DynamicArray<TimelineEntry>** list,
+                                                  int* index)
+{
+    ZEVO_CHECK_RESULT(find(info));
+    *instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
+    ZEVO_HANDLE_CHECK(*instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_HANDLE_CHECK((*instrument)->timeline() == info->model->id(), "instrument->timeline() == info.timeline->id()",
+                      ZEVO_ERR_INVALID_PARAM);
+    *list = timeLocked ? &info->record->mTimeLockedInstruments : &info->record->mTriggeredInstruments;
+    *index = timelineEntryIndex(**list, (*instrument)->id());
+    ZEVO_HANDLE_CHECK(*index >= 0, "it.isValid()", ZEVO_ERR_INTERNAL);
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT TransitionRegionHandle::removeInstrument(bool timeLocked, const InstrumentHandle& instrumentHandle)
 {
     KeyedRecord<TimelineModel, TransitionRegion> info;
-    ZEVO_CHECK_RESULT(find(&info));
-    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
-    ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
-    ZEVO_HANDLE_CHECK(instrument->timeline() == info.model->id(), "instrument->timeline() == info.timeline->id()",
-                      ZEVO_ERR_INVALID_PARAM);
-    DynamicArray<TimelineEntry>* list =
-        timeLocked ? &info.record->mTimeLockedInstruments : &info.record->mTriggeredInstruments;
-    const int index = timelineEntryIndex(*list, instrument->id());
-    ZEVO_HANDLE_CHECK(index >= 0, "it.isValid()", ZEVO_ERR_INTERNAL);
+    InstrumentModel* instrument = nullptr;
+    DynamicArray<TimelineEntry>* list = nullptr;
+    int index = -1;
+    ZEVO_CHECK_RESULT(findPlacement(timeLocked, instrumentHandle, &info, &instrument, &list, &index));
     ZEVO_CHECK_RESULT(list->erase(index));
     instrument->mTimeline = NULL_GUID;
     ZEVO_RESULT (TimelineModelObserver::*op)(TimelineModel*, const TransitionRegion*, const ZEVO_GUID&) =
@@ -122,15 +135,10 @@ ZEVO_RESULT TransitionRegionHandle::repositionInstrument(bool timeLocked, const 
                                                          uint32_t start, uint32_t length)
 {
     KeyedRecord<TimelineModel, TransitionRegion> info;
-    ZEVO_CHECK_RESULT(find(&info));
-    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
-    ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
-    ZEVO_HANDLE_CHECK(instrument->timeline() == info.model->id(), "instrument->timeline() == info.timeline->id()",
-                      ZEVO_ERR_INVALID_PARAM);
-    DynamicArray<TimelineEntry>* list =
-        timeLocked ? &info.record->mTimeLockedInstruments : &info.record->mTriggeredInstruments;
-    const int index = timelineEntryIndex(*list, instrument->id());
-    ZEVO_HANDLE_CHECK(index >= 0, "it.isValid()", ZEVO_ERR_INTERNAL);
+    InstrumentModel* instrument = nullptr;
+    DynamicArray<TimelineEntry>* list = nullptr;
+    int index = -1;
+    ZEVO_CHECK_RESULT(findPlacement(timeLocked, instrumentHandle, &info, &instrument, &list, &index));
     (*list)[index].start = start;
     (*list)[index].length = length;
     ZEVO_RESULT (TimelineModelObserver::*op)(TimelineModel*, const TransitionRegion*, const ZEVO_GUID&, int, int) =

@@ -846,6 +846,9 @@ private:
     ZEVO_RESULT addInstrument(bool timeLocked, const InstrumentHandle& instrument, uint32_t start, uint32_t length);
     ZEVO_RESULT removeInstrument(bool timeLocked, const InstrumentHandle& instrument);
     ZEVO_RESULT repositionInstrument(bool timeLocked, const InstrumentHandle& instrument, uint32_t start, uint32_t length);
+    ZEVO_RESULT findPlacement(bool timeLocked, const InstrumentHandle& instrument,
+                              KeyedRecord<TimelineModel, TransitionRegion>* info, InstrumentModel** model,
+                              DynamicArray<TimelineEntry>** list, int* index);
     ZEVO_GUID mRegion;
 };
 typedef TransitionRegionHandle TransitionTimelineHandle;
