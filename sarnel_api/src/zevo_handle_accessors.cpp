@@ -2,6 +2,7 @@
 // snapshot, a parameter's maximum, the keyed records of a timeline, and an event instrument's parameter stubs.
 #include "zevo_curvemodel.h"
 #include "zevo_eventmodel.h"
+#include "zevo_handle_timeline_entries.h"
 #include "zevo_idlist.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_mappingmodel.h"
@@ -77,12 +78,8 @@ float ParameterHandle::maximum()
     return param->mMaximum;
 }
 
-namespace {
-
-/// The checks the finders share, in their order: out, id, timeline.
-template <typename H>
-ZEVO_RESULT beginFind(TimelineHandle* timeline, const ZEVO_GUID& id, H* out, const char* outText, const char* idText,
-                      TimelineModel** model)
+ZEVO_RESULT beginTimelineRecord(TimelineHandle* timeline, const ZEVO_GUID& id, const void* out, const char* outText,
+                                const char* idText, TimelineModel** model)
 {
     ZEVO_HANDLE_CHECK(out, outText, ZEVO_ERR_INVALID_PARAM);
     ZEVO_HANDLE_CHECK(guidIsValid(id), idText, ZEVO_ERR_INVALID_PARAM);
@@ -91,30 +88,28 @@ ZEVO_RESULT beginFind(TimelineHandle* timeline, const ZEVO_GUID& id, H* out, con
     return ZEVO_OK;
 }
 
-} // namespace
-
-ZEVO_RESULT TimelineHandle::findNamedMarker(const ZEVO_GUID& markerID, MarkerHandle<NamedMarker>* hMarker)
+ZEVO_RESULT TimelineHandle::findNamedMarker(const ZEVO_GUID& markerID, NamedMarkerHandle* hMarker)
 {
     TimelineModel* timeline = nullptr;
-    ZEVO_CHECK_RESULT(beginFind(this, markerID, hMarker, "hMarker", "markerID.isValid()", &timeline));
+    ZEVO_CHECK_RESULT(beginTimelineRecord(this, markerID, hMarker, "hMarker", "markerID.isValid()", &timeline));
     ZEVO_HANDLE_CHECK(timeline->findMarker(markerID), "marker", ZEVO_ERR_INVALID_PARAM);
-    *hMarker = MarkerHandle<NamedMarker>(timeline->id(), mLookup, markerID);
+    *hMarker = NamedMarkerHandle(timeline->id(), mLookup, markerID);
     return ZEVO_OK;
 }
 
-ZEVO_RESULT TimelineHandle::findTempoMarker(const ZEVO_GUID& markerID, MarkerHandle<TempoMarker>* hMarker)
+ZEVO_RESULT TimelineHandle::findTempoMarker(const ZEVO_GUID& markerID, TempoMarkerHandle* hMarker)
 {
     TimelineModel* timeline = nullptr;
-    ZEVO_CHECK_RESULT(beginFind(this, markerID, hMarker, "hMarker", "markerID.isValid()", &timeline));
+    ZEVO_CHECK_RESULT(beginTimelineRecord(this, markerID, hMarker, "hMarker", "markerID.isValid()", &timeline));
     ZEVO_HANDLE_CHECK(timeline->findTempoMarker(markerID), "marker", ZEVO_ERR_INVALID_PARAM);
-    *hMarker = MarkerHandle<TempoMarker>(timeline->id(), mLookup, markerID);
+    *hMarker = TempoMarkerHandle(timeline->id(), mLookup, markerID);
     return ZEVO_OK;
 }
 
 ZEVO_RESULT TimelineHandle::findTransitionRegion(const ZEVO_GUID& regionID, TransitionRegionHandle* hRegion)
 {
     TimelineModel* timeline = nullptr;
-    ZEVO_CHECK_RESULT(beginFind(this, regionID, hRegion, "hRegion", "regionID.isValid()", &timeline));
+    ZEVO_CHECK_RESULT(beginTimelineRecord(this, regionID, hRegion, "hRegion", "regionID.isValid()", &timeline));
     bool regionExists = false;
     for (LinkedListNode* n = timeline->mTransitionRegions.getNext(); n != &timeline->mTransitionRegions && !regionExists;
          n = n->getNext())

@@ -48,7 +48,7 @@ ZEVO_RESULT SideChainEffectHandle::connectTo(const EffectHandle& effectHandle)
 {
     SideChainEffectModel* sideChain = model();
     ZEVO_HANDLE_CHECK(sideChain != 0, "sideChain != 0", ZEVO_ERR_INVALID_HANDLE);
-    EffectModel* effect = mLookup->get<EffectModel>(mixinIdOf(effectHandle));
+    EffectModel* effect = resolveThrough<EffectModel>(mLookup, effectHandle);
     ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(!IdList::contains(effect->sideChainInputs(), sideChain->id()), "!effect->sideChainInputs().contains(sideChain->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::insertSorted(&effect->mSideChainInputs, sideChain->id()));
@@ -62,7 +62,7 @@ ZEVO_RESULT SideChainEffectHandle::disconnectFrom(const EffectHandle& effectHand
 {
     SideChainEffectModel* sideChain = model();
     ZEVO_HANDLE_CHECK(sideChain != 0, "sideChain != 0", ZEVO_ERR_INVALID_HANDLE);
-    EffectModel* effect = mLookup->get<EffectModel>(mixinIdOf(effectHandle));
+    EffectModel* effect = resolveThrough<EffectModel>(mLookup, effectHandle);
     ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(IdList::contains(effect->sideChainInputs(), sideChain->id()), "effect->sideChainInputs().contains(sideChain->id())", ZEVO_ERR_INVALID_PARAM);
     ZEVO_CHECK_RESULT(IdList::remove(&effect->mSideChainInputs, sideChain->id()));

@@ -2,6 +2,7 @@
 // playlists, the event an event instrument plays, a programmer instrument's name and an event's user
 // properties.
 #include "zevo_eventmodel.h"
+#include "zevo_handle_ranges.h"
 #include "zevo_idlist.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_modelhandle.h"
@@ -83,21 +84,6 @@ ZEVO_RESULT EventParameterLayoutListHandle::remove(const ParameterLayoutHandle& 
 
 // Instruments of a parameter layout.
 
-namespace {
-
-/// The layout entry order: instrument id bytes, then start, then length.
-bool entryBefore(const LayoutEntry& a, const ZEVO_GUID& id, float start, float length)
-{
-    const int c = guidCompareBytes(a.instrument, id);
-    if (c != 0)
-        return c < 0;
-    if (a.start != start)
-        return a.start < start;
-    return a.length <= length;
-}
-
-} // namespace
-
 ZEVO_RESULT ParameterLayoutInstrumentListHandle::findNearest(const InstrumentHandle& instrument, float start, float length,
                                                              int* out)
 {
@@ -105,14 +91,12 @@ ZEVO_RESULT ParameterLayoutInstrumentListHandle::findNearest(const InstrumentHan
     ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
     const ZEVO_GUID id = mixinIdOf(instrument);
     int best = -1;
-    float bestDistance = 3.4028235e38f;
+    float bestDistance = RangeEntry::kFarthest;
     for (int i = 0; i < m->mInstruments.count(); i++) {
         const LayoutEntry& e = m->mInstruments[i];
         if (!(e.instrument == id))
             continue;
-        const float dl = e.length - length;
-        const float ds = e.start - start;
-        const float distance = dl * dl + ds * ds;
+        const float distance = RangeEntry::distance(e.start, e.length, start, length);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;
@@ -127,7 +111,7 @@ ZEVO_RESULT ParameterLayoutInstrumentListHandle::add(const InstrumentHandle& ins
 {
     ParameterLayoutModel* m = model();
     ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_PARAM);
     const ZEVO_GUID id = instrument->id();
     int index = 0;
@@ -140,7 +124,7 @@ ZEVO_RESULT ParameterLayoutInstrumentListHandle::add(const InstrumentHandle& ins
                      "Adding duplicate instrument %s with range (%f,%f), already has a range (%f,%f)\n",
                      GuidText(id).c_str(), (double)start, (double)length, (double)e.start, (double)e.length);
         }
-        if (!entryBefore(e, id, start, length))
+        if (!RangeEntry::atOrBefore(e.instrument, e.start, e.length, id, start, length))
             break;
     }
     const LayoutEntry entry = { id, start, length };
@@ -163,7 +147,7 @@ ZEVO_RESULT ParameterLayoutInstrumentListHandle::remove(const InstrumentHandle& 
 {
     ParameterLayoutModel* m = model();
     ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_PARAM);
     int index = -1;
     ZEVO_RESULT found = findNearest(instrumentHandle, start, length, &index);

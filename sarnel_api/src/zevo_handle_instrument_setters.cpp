@@ -55,6 +55,11 @@ ZEVO_RESULT InstrumentHandle::setAutoPitchAtMinimum(float v)
 {
     return setInstrumentField(this, &InstrumentModel::mAutopitchAtMinimum, v, &InstrumentModelObserver::onSetAutoPitchAtMinimum);
 }
+ZEVO_RESULT InstrumentHandle::setInitialSeekTime(float v)
+{
+    // The instrument float that only live update writes (property index 9).
+    return setInstrumentField(this, &InstrumentModel::mProperty9, v, &InstrumentModelObserver::onSetInitialSeekTime);
+}
 ZEVO_RESULT InstrumentHandle::setInitialSeekPercent(float v)
 {
     return setInstrumentField(this, &InstrumentModel::mInitialSeekPercent, v, &InstrumentModelObserver::onSetInitialSeekPercent);
@@ -213,6 +218,16 @@ ZEVO_RESULT WaveformInstrumentHandle::setResource(const ModelHandle<LooseWavefor
     m->mResource = resource.id();
     ZEVO_CHECK_RESULT(
         m->mWaveformInstrumentObservers.notify(Functor::call(&WaveformInstrumentModelObserver::onSetResource)(m, resource.id())));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ProgrammerInstrumentHandle::setInstrumentName(const RuntimeString& name)
+{
+    ProgrammerInstrumentModel* m = model();
+    ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);
+    ZEVO_CHECK_RESULT(m->mInstrumentName.assign(name.length() > 0 ? name.c_str() : ""));
+    ZEVO_CHECK_RESULT(m->mProgrammerInstrumentObservers.notify(
+        Functor::call(&ProgrammerInstrumentModelObserver::onSetInstrumentName)(m, &name)));
     return ZEVO_OK;
 }
 

@@ -269,7 +269,7 @@ ZEVO_RESULT BusWithInputsHandle::add(const RoutableHandle& routableHandle)
 {
     BusWithInputs* bwi = model();
     ZEVO_HANDLE_CHECK(bwi != 0, "bwi != 0", ZEVO_ERR_INVALID_HANDLE);
-    Routable* routable = mLookup->get<Routable>(mixinIdOf(routableHandle));
+    Routable* routable = resolveThrough<Routable>(mLookup, routableHandle);
     ZEVO_HANDLE_CHECK(routable != 0, "routable != 0", ZEVO_ERR_INVALID_HANDLE);
     const ZEVO_GUID routableId = routable->routableId();
     ZEVO_HANDLE_CHECK(!IdList::contains(bwi->inputs(), routableId), "!bwi->inputs().contains(routable->id())", ZEVO_ERR_INVALID_PARAM);
@@ -302,7 +302,7 @@ ZEVO_RESULT BusWithInputsHandle::remove(const RoutableHandle& routableHandle)
 {
     BusWithInputs* bwi = model();
     ZEVO_HANDLE_CHECK(bwi != 0, "bwi != 0", ZEVO_ERR_INVALID_HANDLE);
-    Routable* routable = mLookup->get<Routable>(mixinIdOf(routableHandle));
+    Routable* routable = resolveThrough<Routable>(mLookup, routableHandle);
     ZEVO_HANDLE_CHECK(routable != 0, "routable != 0", ZEVO_ERR_INVALID_HANDLE);
     const int index = IdList::find(bwi->inputs(), routable->routableId());
     if (index < 0) {
@@ -371,7 +371,7 @@ ZEVO_RESULT EffectChainHandle::remove(const EffectHandle& effectHandle)
     BusModel* bus = model();
     ZEVO_HANDLE_CHECK(bus != 0, "bus != 0", ZEVO_ERR_INVALID_HANDLE);
     DynamicArray<ZEVO_GUID>* list = chain(bus);
-    EffectModel* effect = mLookup->get<EffectModel>(mixinIdOf(effectHandle));
+    EffectModel* effect = resolveThrough<EffectModel>(mLookup, effectHandle);
     ZEVO_HANDLE_CHECK(effect != 0, "effect != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(effect->parentBus() == bus->id(), "effect->parentBus() == bus->id()", ZEVO_ERR_INVALID_PARAM);
     const ZEVO_GUID effectId = effect->id();
@@ -520,7 +520,7 @@ ZEVO_RESULT VCAStripListHandle::add(const MixerStripHandle& stripHandle)
 {
     VCAModel* vca = model();
     ZEVO_HANDLE_CHECK(vca != 0, "vca != 0", ZEVO_ERR_INVALID_HANDLE);
-    MixerStrip* strip = mLookup->get<MixerStrip>(mixinIdOf(stripHandle));
+    MixerStrip* strip = resolveThrough<MixerStrip>(mLookup, stripHandle);
     ZEVO_HANDLE_CHECK(strip != 0, "strip != 0", ZEVO_ERR_INVALID_HANDLE);
     VCAFinder visitor(vca->id(), mLookup);
     ZEVO_CHECK_RESULT(strip->accept(&visitor));
@@ -537,7 +537,7 @@ ZEVO_RESULT VCAStripListHandle::remove(const MixerStripHandle& stripHandle)
 {
     VCAModel* vca = model();
     ZEVO_HANDLE_CHECK(vca != 0, "vca != 0", ZEVO_ERR_INVALID_HANDLE);
-    MixerStrip* strip = mLookup->get<MixerStrip>(mixinIdOf(stripHandle));
+    MixerStrip* strip = resolveThrough<MixerStrip>(mLookup, stripHandle);
     ZEVO_HANDLE_CHECK(strip != 0, "strip != 0", ZEVO_ERR_INVALID_HANDLE);
     const int stripIndex = IdList::find(vca->strips(), strip->id());
     if (stripIndex < 0) {

@@ -1,4 +1,5 @@
 // What a timeline holds, through handles: its time-locked and triggered instruments and its sustain points.
+#include "zevo_handle_timeline_entries.h"
 #include "zevo_idlist.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_modelhandle.h"
@@ -28,9 +29,7 @@ uint32_t TimelineHandle::calculateLength()
     return length;
 }
 
-namespace {
-
-int entryIndex(const DynamicArray<TimelineEntry>& list, const ZEVO_GUID& id)
+int timelineEntryIndex(const DynamicArray<TimelineEntry>& list, const ZEVO_GUID& id)
 {
     for (int i = 0; i < list.count(); i++)
         if (list[i].instrument == id)
@@ -38,7 +37,20 @@ int entryIndex(const DynamicArray<TimelineEntry>& list, const ZEVO_GUID& id)
     return -1;
 }
 
-} // namespace
+ZEVO_RESULT insertTimelineEntry(DynamicArray<TimelineEntry>* entries, const ZEVO_GUID& id, uint32_t start, uint32_t length)
+{
+    int index = 0;
+    while (index < entries->count()) {
+        const TimelineEntry& e = (*entries)[index];
+        const int c = guidCompareBytes(e.instrument, id);
+        if (c > 0 || (c == 0 && e.start > start))
+            break;
+        index++;
+    }
+    const TimelineEntry entry = { id, start, length };
+    ZEVO_CHECK_RESULT(entries->insert(index, entry));
+    return ZEVO_OK;
+}
 
 DynamicArray<TimelineEntry>* TimelineInstrumentListHandle::list()
 {
@@ -53,24 +65,14 @@ ZEVO_RESULT TimelineInstrumentListHandle::add(const InstrumentHandle& instrument
     if (!entries)
         return ZEVO_ERR_INVALID_HANDLE;
     TimelineModel* timeline = model();
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(!guidIsValid(instrument->timeline()), "!instrument->timeline().isValid()", ZEVO_ERR_INVALID_PARAM);
     ZEVO_HANDLE_CHECK(!guidIsValid(instrument->parentInstrument()), "!instrument->parentInstrument().isValid()",
                       ZEVO_ERR_INVALID_PARAM);
     const ZEVO_GUID id = instrument->id();
-    ZEVO_HANDLE_CHECK(entryIndex(*entries, id) < 0, "!list->contains(instrument->id())", ZEVO_ERR_INTERNAL);
-    // Instrument id order, then start; an equal pair goes after the existing one.
-    int index = 0;
-    while (index < entries->count()) {
-        const TimelineEntry& e = (*entries)[index];
-        const int c = guidCompareBytes(e.instrument, id);
-        if (c > 0 || (c == 0 && e.start > start))
-            break;
-        index++;
-    }
-    const TimelineEntry entry = { id, start, length };
-    ZEVO_CHECK_RESULT(entries->insert(index, entry));
+    ZEVO_HANDLE_CHECK(timelineEntryIndex(*entries, id) < 0, "!list->contains(instrument->id())", ZEVO_ERR_INTERNAL);
+    ZEVO_CHECK_RESULT(insertTimelineEntry(entries, id, start, length));
     instrument->mTimeline = timeline->id();
     ZEVO_CHECK_RESULT(propagateStructureChange(StructureChange_Attach, instrument, timeline, mLookup));
     ZEVO_RESULT (TimelineModelObserver::*op)(TimelineModel*, const ZEVO_GUID&, int, int) =
@@ -85,10 +87,10 @@ ZEVO_RESULT TimelineInstrumentListHandle::remove(const InstrumentHandle& instrum
     if (!entries)
         return ZEVO_ERR_INVALID_HANDLE;
     TimelineModel* timeline = model();
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(instrument->timeline() == mID, "instrument->timeline() == id()", ZEVO_ERR_INVALID_PARAM);
-    const int index = entryIndex(*entries, instrument->id());
+    const int index = timelineEntryIndex(*entries, instrument->id());
     ZEVO_HANDLE_CHECK(index >= 0, "it.isValid()", ZEVO_ERR_INTERNAL);
     ZEVO_CHECK_RESULT(propagateStructureChange(StructureChange_Detach, instrument, timeline, mLookup));
     ZEVO_CHECK_RESULT(entries->erase(index));
@@ -105,10 +107,10 @@ ZEVO_RESULT TimelineInstrumentListHandle::reposition(const InstrumentHandle& ins
     if (!entries)
         return ZEVO_ERR_INVALID_HANDLE;
     TimelineModel* timeline = model();
-    InstrumentModel* instrument = mLookup->get<InstrumentModel>(mixinIdOf(instrumentHandle));
+    InstrumentModel* instrument = resolveThrough<InstrumentModel>(mLookup, instrumentHandle);
     ZEVO_HANDLE_CHECK(instrument != 0, "instrument != 0", ZEVO_ERR_INVALID_HANDLE);
     ZEVO_HANDLE_CHECK(instrument->timeline() == mID, "instrument->timeline() == id()", ZEVO_ERR_INVALID_PARAM);
-    const int index = entryIndex(*entries, instrument->id());
+    const int index = timelineEntryIndex(*entries, instrument->id());
     ZEVO_HANDLE_CHECK(index >= 0, "it.isValid()", ZEVO_ERR_INTERNAL);
     TimelineEntry& entry = (*entries)[index];
     const uint32_t oldStart = entry.start;
@@ -156,8 +158,26 @@ ZEVO_RESULT InstrumentHandle::detachFromTimelineAndLayouts()
     if (guidIsValid(instrument->timeline())) {
         TimelineModel* timelineModel = lookup->get<TimelineModel>(instrument->timeline());
         ZEVO_HANDLE_CHECK(timelineModel != 0, "timelineModel != 0", ZEVO_ERR_INTERNAL);
-        const bool timeLocked = entryIndex(timelineModel->mTimeLockedInstruments, instrument->id()) >= 0;
-        ZEVO_CHECK_RESULT(TimelineInstrumentListHandle(timelineModel->id(), lookup, timeLocked).remove(*this));
+        const ZEVO_GUID id = instrument->id();
+        // The timeline's own lists, or the transition timeline of one of its regions.
+        TransitionRegion* holder = nullptr;
+        bool timeLocked = timelineEntryIndex(timelineModel->mTimeLockedInstruments, id) >= 0;
+        if (!timeLocked && timelineEntryIndex(timelineModel->mTriggeredInstruments, id) < 0) {
+            for (LinkedListNode* n = timelineModel->mTransitionRegions.getNext();
+                 n != &timelineModel->mTransitionRegions && !holder; n = n->getNext()) {
+                TransitionRegion* region = static_cast<TransitionRegion*>(n->getData());
+                timeLocked = timelineEntryIndex(region->mTimeLockedInstruments, id) >= 0;
+                if (timeLocked || timelineEntryIndex(region->mTriggeredInstruments, id) >= 0)
+                    holder = region;
+            }
+        }
+        if (holder) {
+            TransitionTimelineHandle transition(timelineModel->id(), lookup, holder->mID);
+            ZEVO_CHECK_RESULT(timeLocked ? transition.removeTimelockedInstrument(*this)
+                                         : transition.removeTriggeredInstrument(*this));
+        } else {
+            ZEVO_CHECK_RESULT(TimelineInstrumentListHandle(timelineModel->id(), lookup, timeLocked).remove(*this));
+        }
     }
     while (instrument->mParameterLayouts.count() > 0)
         ZEVO_CHECK_RESULT(ParameterLayoutInstrumentListHandle(instrument->mParameterLayouts[0], lookup).remove(*this, 0.0f, 0.0f));

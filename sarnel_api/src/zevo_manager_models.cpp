@@ -105,6 +105,7 @@ void ManagerModels::releaseFactories()
     freeFactory(mReturnBusFactory);
     freeFactory(mGroupBusFactory);
     mObjectLookup.m_manager = nullptr;
+    LookupCache::invalidateAll();
     if (mRepositoryLock) {
         setRepositoryLock(nullptr);
         ZEVO_OS_CriticalSection_Free(mRepositoryLock, false);

@@ -30,28 +30,31 @@ EnvelopeModulatorModel* ModulatorHandle::envelopeModel()
         modulatorWithMode(this, ModulationMode::Envelope, "base && base->mode() == ModulationMode::Envelope"));
 }
 
+/// The timeline, then the record: "info->timeline" or "info->marker" and 30 when missing.
+template <typename R, typename F> static ZEVO_RESULT findMarker(TimelineModel* timeline, F find, KeyedRecord<TimelineModel, R>* info)
+{
+    info->model = timeline;
+    info->record = nullptr;
+    if (!timeline) {
+        ZEVO_ASSERT_FAILED("info->timeline");
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
+    info->record = find(timeline);
+    if (!info->record) {
+        ZEVO_ASSERT_FAILED("info->marker");
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
+    return ZEVO_OK;
+}
+
 template <> ZEVO_RESULT MarkerHandle<NamedMarker>::find(KeyedRecord<TimelineModel, NamedMarker>* info)
 {
-    info->model = model();
-    info->record = nullptr;
-    if (!ZEVO_ASSERT(info->model))
-        return ZEVO_ERR_INVALID_HANDLE;
-    info->record = info->model->findMarker(mMarker);
-    if (!ZEVO_ASSERT(info->record))
-        return ZEVO_ERR_INVALID_HANDLE;
-    return ZEVO_OK;
+    return findMarker(model(), [this](TimelineModel* t) { return t->findMarker(mMarker); }, info);
 }
 
 template <> ZEVO_RESULT MarkerHandle<TempoMarker>::find(KeyedRecord<TimelineModel, TempoMarker>* info)
 {
-    info->model = model();
-    info->record = nullptr;
-    if (!ZEVO_ASSERT(info->model))
-        return ZEVO_ERR_INVALID_HANDLE;
-    info->record = info->model->findTempoMarker(mMarker);
-    if (!ZEVO_ASSERT(info->record))
-        return ZEVO_ERR_INVALID_HANDLE;
-    return ZEVO_OK;
+    return findMarker(model(), [this](TimelineModel* t) { return t->findTempoMarker(mMarker); }, info);
 }
 
 ZEVO_RESULT TransitionRegionHandle::find(KeyedRecord<TimelineModel, TransitionRegion>* info)

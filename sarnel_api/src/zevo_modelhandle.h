@@ -8,6 +8,12 @@
 
 namespace Zevo {
 
+class RuntimeString;
+class LooseWaveformCallback;
+namespace RuntimeAPI {
+class BankCallbackInterface;
+}
+
 /// The factory release of each concrete model type (events release their timeline and master track too).
 template <typename T> struct HandleRelease;
 
@@ -74,17 +80,19 @@ template <> struct HandleRelease<ToolBankModel>
 template <typename T> class Handle
 {
 public:
-    Handle() : mID(NULL_GUID), mLookup(nullptr), mModel(nullptr) { }
-    Handle(const ZEVO_GUID& id, ObjectLookup* lookup) : mID(id), mLookup(lookup), mModel(nullptr) { }
+    Handle() : mID(NULL_GUID), mLookup(nullptr), mModel(nullptr), mRemovals(0) { }
+    Handle(const ZEVO_GUID& id, ObjectLookup* lookup) : mID(id), mLookup(lookup), mModel(nullptr), mRemovals(0) { }
 
     const ZEVO_GUID& id() const { return mID; }
     ObjectLookup* lookup() const { return mLookup; }
 
-    /// The model, resolved on first use; a miss is not remembered.
-    T* model()
+    /// The model, resolved on first use and kept until a model of the id's group leaves its repository; a
+    /// miss is not remembered.
+    T* model() const
     {
-        if (mModel)
+        if (mModel && LookupCache::removals(mID) == mRemovals)
             return mModel;
+        mRemovals = LookupCache::removals(mID);
         mModel = (guidIsValid(mID) && mLookup) ? mLookup->template get<T>(mID) : nullptr;
         return mModel;
     }
@@ -115,21 +123,28 @@ public:
 protected:
     ZEVO_GUID mID;
     ObjectLookup* mLookup;
-    T* mModel;
+    mutable T* mModel;
+    mutable uint32_t mRemovals;
 };
 
 /// A family's handle: resolves the family's type on every call and caches nothing.
 template <typename F> class MixinHandle
 {
 public:
+    typedef F Family;
     virtual ~MixinHandle() = default;
     /// Slot 0: the concrete handle's id, written into `buffer` and returned.
     virtual const ZEVO_GUID& mixinId(ZEVO_GUID* buffer) const = 0;
     /// Slot 1: the concrete handle's lookup.
     virtual ObjectLookup* mixinLookup() const = 0;
 
+    /// Slot 2: the family's model from the concrete handle's resolved model, or null (then it is looked up).
+    virtual F* mixinResolved() const { return nullptr; }
+
     F* mixinModel() const
     {
+        if (F* resolved = mixinResolved())
+            return resolved;
         ZEVO_GUID buffer;
         const ZEVO_GUID& id = mixinId(&buffer);
         ObjectLookup* lookup = mixinLookup();
@@ -137,6 +152,17 @@ public:
     }
     bool isMixinValid() const { return mixinModel() != nullptr; }
 };
+
+/// The family model `handle` names, through `lookup`: the handle's own resolved model when it resolves
+/// through the same lookup, else a search.
+template <typename F> F* resolveThrough(ObjectLookup* lookup, const MixinHandle<F>& handle)
+{
+    if (handle.mixinLookup() == lookup)
+        if (F* resolved = handle.mixinResolved())
+            return resolved;
+    ZEVO_GUID buffer;
+    return lookup->template get<F>(handle.mixinId(&buffer));
+}
 
 /// The id of a family's handle.
 template <typename F> ZEVO_GUID mixinIdOf(const MixinHandle<F>& handle)
@@ -151,6 +177,11 @@ class BusWithInputsHandle;
 class InputSideChainListHandle;
 class PropertyHandle;
 template <typename R> class MarkerHandle;
+class NamedMarkerHandle;
+class TempoMarkerHandle;
+class TransitionRegionHandle;
+class ControllerHandle;
+class CurveHandle;
 class EffectParameterHandle;
 class EffectParameterValue;
 
@@ -206,6 +237,7 @@ public:
     ZEVO_RESULT setAutoPitchReference(float value);
     ZEVO_RESULT setAutoPitchAtMinimum(float value);
     ZEVO_RESULT setInitialSeekPercent(float percent);
+    ZEVO_RESULT setInitialSeekTime(float value);
     /// Must be above 0.
     ZEVO_RESULT setMaximumPolyphony(int count);
     /// Instruments take no stealing, oldest or quietest (0, 2, 3).
@@ -213,6 +245,17 @@ public:
     ZEVO_RESULT setLeftTrimOffset(int offset);
     /// Takes the instrument off its timeline and out of every parameter layout that places it.
     ZEVO_RESULT detachFromTimelineAndLayouts();
+    /// The timeline that holds the instrument (the empty handle when it does not resolve).
+    class TimelineHandle timeline() const;
+    // The instrument's automatable properties.
+    PropertyHandle volume() const;
+    PropertyHandle pitch() const;
+    PropertyHandle fadeLevel() const;
+    PropertyHandle azimuthOffset() const;
+    PropertyHandle elevationOffset() const;
+    PropertyHandle distanceOffset() const;
+    PropertyHandle triggerChance() const;
+    PropertyHandle initialSeekPercent() const;
 };
 
 class EffectHandle : public MixinHandle<EffectModel>
@@ -262,8 +305,16 @@ private:
     ObjectLookup* mLookup;
 };
 
-/// A concrete handle: its mix-ins answer from its own id and lookup.
-template <typename T, typename... Mixins> class ModelHandle : public Mixins..., public Handle<T>
+/// A mix-in of a concrete handle whose family model is the concrete handle's own resolved model.
+template <typename M, typename D> class ResolvedMixin : public M
+{
+public:
+    typename M::Family* mixinResolved() const override { return static_cast<const D*>(this)->model(); }
+};
+
+/// A concrete handle: its mix-ins answer from its own id, lookup and resolved model.
+template <typename T, typename... Mixins>
+class ModelHandle : public ResolvedMixin<Mixins, ModelHandle<T, Mixins...>>..., public Handle<T>
 {
 public:
     ModelHandle() = default;
@@ -370,6 +421,7 @@ public:
     /// releases it with its timeline and master track.
     ZEVO_RESULT destroy();
     EventUserPropertyFloatListHandle userPropertyFloatList();
+    PropertyHandle dopplerScale();
     EventUserPropertyStringListHandle userPropertyStringList();
     ZEVO_RESULT assignInputBus(const InputBusHandle& bus);
     ZEVO_RESULT assignMasterTrack(const MasterBusHandle& bus);
@@ -395,9 +447,14 @@ public:
     uint32_t calculateLength();
     /// Fill a keyed handle from a record id: 31 for a null out or id or an id the timeline lacks, 30 when the
     /// timeline does not resolve.
-    ZEVO_RESULT findNamedMarker(const ZEVO_GUID& marker, MarkerHandle<NamedMarker>* out);
-    ZEVO_RESULT findTempoMarker(const ZEVO_GUID& marker, MarkerHandle<TempoMarker>* out);
+    ZEVO_RESULT findNamedMarker(const ZEVO_GUID& marker, class NamedMarkerHandle* out);
+    ZEVO_RESULT findTempoMarker(const ZEVO_GUID& marker, class TempoMarkerHandle* out);
     ZEVO_RESULT findTransitionRegion(const ZEVO_GUID& region, class TransitionRegionHandle* out);
+    /// Create a record under an id the caller chooses (unique within the timeline and kind) and fill `out`;
+    /// `out` is written only when everything, observers included, succeeded.
+    ZEVO_RESULT createNamedMarker(const ZEVO_GUID& marker, NamedMarkerHandle* out);
+    ZEVO_RESULT createTempoMarker(const ZEVO_GUID& marker, TempoMarkerHandle* out);
+    ZEVO_RESULT createTransitionRegion(const ZEVO_GUID& region, TransitionRegionHandle* out);
 };
 class ParameterHandle : public ModelHandle<ParameterModel>
 {
@@ -407,6 +464,7 @@ public:
     ZEVO_RESULT destroy();
     /// The parameter's maximum; 0 when it does not resolve.
     float maximum();
+    PropertyHandle value();
     /// For a parameter of type 2 the range must lie within 0 to 180 (31).
     ZEVO_RESULT setRange(float minimum, float maximum);
     ZEVO_RESULT setDefaultValue(float value);
@@ -436,13 +494,38 @@ public:
     using ModelHandle::ModelHandle;
     /// Leaves its owner and its property, releases its curve, then itself.
     ZEVO_RESULT destroy();
+    /// Names the controller's curve: refused (28) when it has one, (31) for a curve it does not own.
+    ZEVO_RESULT setCurve(const class CurveHandle& curve);
+    /// The owner the controller reads (the empty value when it does not resolve).
+    MixinValue<ControllerOwnerHandle> input();
+    /// The property the controller drives.
+    PropertyHandle output();
 };
-typedef ModelHandle<CurveModel> CurveHandle;
+class CurvePointListHandle;
+
+/// A curve, with the mapping its point values go through (the null id: the mapping of the property its
+/// controller drives).
+class CurveHandle : public ModelHandle<CurveModel>
+{
+public:
+    CurveHandle() : mMapping(NULL_GUID) { }
+    CurveHandle(const ZEVO_GUID& id, ObjectLookup* lookup, const ZEVO_GUID& mapping = NULL_GUID)
+        : ModelHandle<CurveModel>(id, lookup), mMapping(mapping)
+    {
+    }
+    const ZEVO_GUID& mappingId() const { return mMapping; }
+    CurvePointListHandle points() const;
+
+protected:
+    ZEVO_GUID mMapping;
+};
+class MappingPointListHandle;
 class MappingHandle : public ModelHandle<MappingModel>
 {
 public:
     using ModelHandle::ModelHandle;
     ZEVO_RESULT destroy() { return releaseModel(); }
+    MappingPointListHandle points() const;
 };
 class SnapshotEntryListHandle;
 class SnapshotEntryHandle;
@@ -452,8 +535,15 @@ class SnapshotHandle : public ModelHandle<SnapshotModel>
 public:
     using ModelHandle::ModelHandle;
     SnapshotEntryListHandle entries() const;
+    /// The entry handle of a target property (the empty handle when the snapshot does not resolve).
+    SnapshotEntryHandle entry(const class PropertyHandle& target);
+    PropertyHandle intensity();
     /// Destroys every entry, then releases the snapshot.
     ZEVO_RESULT destroy();
+    ZEVO_RESULT setPriority(int priority);
+    ZEVO_RESULT setIntensity(float intensity);
+    ZEVO_RESULT setBlendingSnapshot(bool blending);
+    ZEVO_RESULT setResolution(int resolution);
 };
 class EventInstrumentHandle : public ModelHandle<EventInstrumentModel, InstrumentHandle, RoutableHandle>
 {
@@ -464,6 +554,7 @@ public:
     /// Plays `event`: both sides are linked and the events above are brought up to date.
     ZEVO_RESULT setEvent(const EventHandle& event);
     ZEVO_RESULT setSnapshotIntensity(float intensity);
+    PropertyHandle snapshotIntensity() const;
     /// The stub of `parameter`, made (with its property record, and told) when the instrument has none.
     ZEVO_RESULT getOrCreateParameterStub(const ZEVO_GUID& parameter, class ParameterStubHandle* stub);
     /// Unlinks the instrument from the event it plays (nothing to do without one).
@@ -503,6 +594,8 @@ public:
     using ModelHandle::ModelHandle;
     ZEVO_RESULT destroy();
     ZEVO_RESULT clearInstrumentName();
+    /// Copies the text (a string of length 0 or less is the empty name); a refused copy tells nobody.
+    ZEVO_RESULT setInstrumentName(const RuntimeString& name);
 };
 class WaveformInstrumentHandle : public ModelHandle<WaveformInstrumentModel, InstrumentHandle, RoutableHandle>
 {
@@ -517,12 +610,22 @@ class LooseWaveformResourceHandle : public ModelHandle<LooseWaveformResourceMode
 public:
     using ModelHandle::ModelHandle;
     ZEVO_RESULT destroy() { return releaseModel(); }
+    /// Store without telling anybody; the callback is not owned.
+    ZEVO_RESULT setCallbackInterface(LooseWaveformCallback* callback);
+    ZEVO_RESULT setLoadingMode(uint32_t mode);
 };
 class ToolBankHandle : public ModelHandle<ToolBankModel>
 {
 public:
     using ModelHandle::ModelHandle;
     ZEVO_RESULT destroy() { return releaseModel(); }
+    /// Appends (id, a copy of path) to the bank's string table, which is then unsorted.
+    ZEVO_RESULT addString(const ZEVO_GUID* id, const char* path);
+    ZEVO_RESULT clearStrings();
+    /// Orders the string table by id (not stable).
+    ZEVO_RESULT sortStrings();
+    /// Stored without telling anybody; not owned.
+    ZEVO_RESULT setCallbackInterface(RuntimeAPI::BankCallbackInterface* callback);
 };
 class BuiltInEffectHandle : public ModelHandle<BuiltInEffectModel, EffectHandle, ParameterizedEffectHandle>
 {
@@ -575,6 +678,17 @@ public:
     EnvelopeModulatorModel* envelopeModel();
     /// Leaves its property (side-chains that feed it keep its id) and releases it.
     ZEVO_RESULT destroy();
+    // The modulator's automatable properties (envelope and random share 12 and 13).
+    PropertyHandle envelopeModulationAmount();
+    PropertyHandle percentage();
+    PropertyHandle envelopeMaximumAttenuation();
+    PropertyHandle maximumAttenuation();
+    PropertyHandle initialPercentage();
+    PropertyHandle peakPercentage();
+    PropertyHandle sustainPercentage();
+    PropertyHandle initialLevel();
+    PropertyHandle peakLevel();
+    PropertyHandle sustainLevel();
     /// The modulated property must have `type`; a modulator without owner passes.
     ZEVO_RESULT checkPropertyType(ModulatorModel* modulator, uint16_t type);
 
@@ -633,8 +747,29 @@ public:
 private:
     ZEVO_GUID mMarker;
 };
-typedef MarkerHandle<NamedMarker> NamedMarkerHandle;
-typedef MarkerHandle<TempoMarker> TempoMarkerHandle;
+
+class NamedMarkerHandle : public MarkerHandle<NamedMarker>
+{
+public:
+    using MarkerHandle::MarkerHandle;
+    /// Tells the observers before and after; regions that lead to the marker lose their destination untold.
+    ZEVO_RESULT destroy();
+    ZEVO_RESULT setName(const char* name);
+    /// The named markers keep their id order whatever the positions.
+    ZEVO_RESULT setPosition(int position);
+};
+
+class TempoMarkerHandle : public MarkerHandle<TempoMarker>
+{
+public:
+    using MarkerHandle::MarkerHandle;
+    ZEVO_RESULT destroy();
+    /// Moves the marker and restores the order by position, then id.
+    ZEVO_RESULT setPosition(unsigned int position);
+    /// Below 0 or NaN: 31.
+    ZEVO_RESULT setTempo(float tempo);
+    ZEVO_RESULT setTimeSignature(int upper, int lower);
+};
 
 /// A transition region of a timeline; the transition timeline handle addresses the same region's timeline part.
 class TransitionRegionHandle : public Handle<TimelineModel>
@@ -657,8 +792,63 @@ public:
         Handle<TimelineModel>::reset();
         mRegion = NULL_GUID;
     }
+    /// The region's transition timeline (the same timeline and region ids).
+    TransitionRegionHandle transitionTimeline() const { return *this; }
+
+    /// Removes the triggered, then the time-locked instruments (each told), frees the region with its
+    /// conditions and curve entries (the curve models stay) and empties the handle.
+    ZEVO_RESULT destroy();
+    ZEVO_RESULT addParameterCondition(const ParameterHandle& parameter, float minimum, float maximum);
+    /// Removes the condition of the parameter nearest to (minimum, maximum); none: 31 without a log.
+    ZEVO_RESULT removeParameterCondition(const ParameterHandle& parameter, float minimum, float maximum);
+    ZEVO_RESULT clearDestination();
+    /// The marker must belong to the same timeline; it is not looked up.
+    ZEVO_RESULT setDestination(const NamedMarkerHandle& destination);
+    ZEVO_RESULT setRange(unsigned int start, unsigned int end);
+    ZEVO_RESULT setQuantization(int multiplier, int unit);
+    /// Re-links the region by priority, then id.
+    ZEVO_RESULT setPriorityIndex(int index);
+    ZEVO_RESULT setTransitionChance(float chance);
+    ZEVO_RESULT setAllowImmediateTransitions(bool allow);
+
+    // The transition timeline: its instruments (no event-hierarchy update), lengths and curves.
+    ZEVO_RESULT addTimelockedInstrument(const InstrumentHandle& instrument, uint32_t start, uint32_t length);
+    ZEVO_RESULT addTriggeredInstrument(const InstrumentHandle& instrument, uint32_t start, uint32_t length);
+    ZEVO_RESULT removeTimelockedInstrument(const InstrumentHandle& instrument);
+    ZEVO_RESULT removeTriggeredInstrument(const InstrumentHandle& instrument);
+    ZEVO_RESULT repositionTimelockedInstrument(const InstrumentHandle& instrument, uint32_t start, uint32_t length);
+    ZEVO_RESULT repositionTriggeredInstrument(const InstrumentHandle& instrument, uint32_t start, uint32_t length);
+    /// Set once, before any lead-in or lead-out curve exists.
+    ZEVO_RESULT assignCurveMapping(const ZEVO_GUID* mapping);
+    ZEVO_RESULT setLength(int length);
+    ZEVO_RESULT setLeadInLength(int length);
+    ZEVO_RESULT setLeadOutLength(int length);
+    /// One curve per controller (overrides) or per bus (lead-in, lead-out). These forms create the curve model
+    /// (a lead-in or lead-out curve without owner, mapped by the region's curve mapping) and fill `curve`.
+    ZEVO_RESULT createControllerOverride(const ControllerHandle& controller, const ZEVO_GUID& curveID, CurveHandle* curve);
+    ZEVO_RESULT createLeadInCurve(const BusWithInputsHandle& bus, const ZEVO_GUID& curveID, CurveHandle* curve);
+    ZEVO_RESULT createLeadOutCurve(const BusWithInputsHandle& bus, const ZEVO_GUID& curveID, CurveHandle* curve);
+    /// With `createCurve` false only the entry is added (the peer's curve arrives by its own command).
+    ZEVO_RESULT createControllerOverride(const ControllerHandle& controller, const ZEVO_GUID& curveID, bool createCurve);
+    ZEVO_RESULT createLeadInCurve(const BusWithInputsHandle& bus, const ZEVO_GUID& curveID, bool createCurve);
+    ZEVO_RESULT createLeadOutCurve(const BusWithInputsHandle& bus, const ZEVO_GUID& curveID, bool createCurve);
+    /// These release the entry's curve model before removing the entry; with `releaseCurve` false the entry
+    /// alone goes.
+    ZEVO_RESULT destroyControllerOverride(const ControllerHandle& controller, bool releaseCurve = true);
+    ZEVO_RESULT destroyLeadInCurve(const BusWithInputsHandle& bus, bool releaseCurve = true);
+    ZEVO_RESULT destroyLeadOutCurve(const BusWithInputsHandle& bus, bool releaseCurve = true);
 
 private:
+    enum CurveList { CurveList_Overrides, CurveList_LeadIn, CurveList_LeadOut };
+    ZEVO_RESULT createCurve(CurveList list, const ZEVO_GUID& key, const ZEVO_GUID& curveID, bool createModel,
+                            CurveHandle* out);
+    ZEVO_RESULT destroyCurve(CurveList list, const ZEVO_GUID& key, bool releaseModel);
+    ZEVO_RESULT addInstrument(bool timeLocked, const InstrumentHandle& instrument, uint32_t start, uint32_t length);
+    ZEVO_RESULT removeInstrument(bool timeLocked, const InstrumentHandle& instrument);
+    ZEVO_RESULT repositionInstrument(bool timeLocked, const InstrumentHandle& instrument, uint32_t start, uint32_t length);
+    ZEVO_RESULT findPlacement(bool timeLocked, const InstrumentHandle& instrument,
+                              KeyedRecord<TimelineModel, TransitionRegion>* info, InstrumentModel** model,
+                              DynamicArray<TimelineEntry>** list, int* index);
     ZEVO_GUID mRegion;
 };
 typedef TransitionRegionHandle TransitionTimelineHandle;
@@ -676,6 +866,8 @@ public:
     ZEVO_RESULT find(KeyedRecord<EventInstrumentModel, ParameterStub>* info);
     /// Stores the stub's initial value ("stub" else 30).
     ZEVO_RESULT setInitialValue(float value);
+    /// The stub's own property of the instrument.
+    class PropertyHandle value();
     const ZEVO_GUID& parameterId() const { return mParameter; }
 
 private:
@@ -696,6 +888,11 @@ public:
     uint32_t targetIndex() const { return mIndex; }
     /// Removes the entry from its snapshot and empties the handle.
     ZEVO_RESULT destroy();
+    /// 30 when the entry does not exist.
+    ZEVO_RESULT setValue(float value);
+    /// The entry's own property of the snapshot, and the property it sets.
+    class PropertyHandle value();
+    class PropertyHandle targetProperty();
 
 private:
     ZEVO_GUID mTarget;
@@ -722,6 +919,9 @@ public:
     ModelHandle<ControllerModel> controller(int index);
     /// Gives the property its mapping and unmaps the curves of its controllers; the same mapping again is 0.
     ZEVO_RESULT assignMapping(const ModelHandle<MappingModel>& mapping);
+    /// Create the property record when missing (told first) and store the value unchecked.
+    ZEVO_RESULT setAutomationMethod(int method);
+    ZEVO_RESULT setType(int type);
 
 protected:
     int32_t mPropertyIndex;
@@ -744,6 +944,42 @@ public:
     using PropertyHandle::PropertyHandle;
     ZEVO_RESULT add(const ModelHandle<ControllerModel>& controller);
     ZEVO_RESULT remove(const ModelHandle<ControllerModel>& controller);
+};
+
+/// The points of a curve, through the mapping of the curve handle it came from (or of its controller's
+/// property).
+class CurvePointListHandle : public Handle<CurveModel>
+{
+public:
+    CurvePointListHandle() : mMapping(NULL_GUID) { }
+    CurvePointListHandle(const ZEVO_GUID& curve, ObjectLookup* lookup, const ZEVO_GUID& mapping)
+        : Handle<CurveModel>(curve, lookup), mMapping(mapping)
+    {
+    }
+    /// Curves of timeline controllers (sample positions) and of parameter controllers (float positions); the
+    /// point goes after those that order before or equal it. `index` receives its place once told.
+    ZEVO_RESULT insert(uint32_t position, float value, float shape, int type, int* index);
+    ZEVO_RESULT insert(float position, float value, float shape, int type, int* index);
+    ZEVO_RESULT remove(int index);
+    /// Nothing to clear tells nobody.
+    ZEVO_RESULT clear();
+    /// The mapping the point values go through; null without one.
+    ZEVO_RESULT resolveMapping(CurveModel* curve, MappingModel** mapping);
+
+private:
+    template <typename P> ZEVO_RESULT insertPoint(P position, float value, float shape, int type, int* index);
+    ZEVO_GUID mMapping;
+};
+
+/// The points of a mapping, strictly rising in both coordinates.
+class MappingPointListHandle : public Handle<MappingModel>
+{
+public:
+    using Handle::Handle;
+    ZEVO_RESULT insert(float x, float y);
+    /// Out of range: 31 without a log.
+    ZEVO_RESULT remove(int index);
+    ZEVO_RESULT clear();
 };
 
 /// Cuts every property of `owner` from its controllers and modulators (detached, not destroyed); mappings stay.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zevo_guid.h"
+#include "zevo_lookup_cache.h"
 #include "zevo_os_misc.h"
 
 namespace Zevo {
@@ -88,19 +89,32 @@ private:
     template <typename R, typename... F> R* firstMatch(const ZEVO_GUID& id, bool lock, F... finders);
 };
 
-/// The name and the typed lookup of every type `ObjectLookup::get` answers.
+/// The cache slot of each model type; factories and the playback system are not cached.
+enum LookupSlot : uint32_t {
+#define ZEVO_LOOKUP_SLOT(T) LookupSlot_##T,
+    ZEVO_CONCRETE_MODEL_TYPES(ZEVO_LOOKUP_SLOT) ZEVO_BASE_MODEL_TYPES(ZEVO_LOOKUP_SLOT)
+#undef ZEVO_LOOKUP_SLOT
+    LookupSlot_Uncached
+};
+
+/// The name, the typed lookup and the cache slot of every type `ObjectLookup::get` answers.
 template <typename T> struct LookupType;
 
-#define ZEVO_LOOKUP_TYPE(T)                                                                                  \
+#define ZEVO_LOOKUP_TYPE(T, SLOT)                                                                            \
     template <> struct LookupType<T>                                                                         \
     {                                                                                                        \
         static const char* name() { return #T; }                                                            \
         static T* find(ObjectLookup* l, const ZEVO_GUID& id) { return l->lookup##T(id, true); }             \
+        static const uint32_t slot = SLOT;                                                                   \
     };
-ZEVO_CONCRETE_MODEL_TYPES(ZEVO_LOOKUP_TYPE)
-ZEVO_BASE_MODEL_TYPES(ZEVO_LOOKUP_TYPE)
-ZEVO_FACTORY_TYPES(ZEVO_LOOKUP_TYPE)
-ZEVO_LOOKUP_TYPE(PlaybackSystem)
+#define ZEVO_CACHED_LOOKUP_TYPE(T) ZEVO_LOOKUP_TYPE(T, LookupSlot_##T)
+#define ZEVO_UNCACHED_LOOKUP_TYPE(T) ZEVO_LOOKUP_TYPE(T, LookupSlot_Uncached)
+ZEVO_CONCRETE_MODEL_TYPES(ZEVO_CACHED_LOOKUP_TYPE)
+ZEVO_BASE_MODEL_TYPES(ZEVO_CACHED_LOOKUP_TYPE)
+ZEVO_FACTORY_TYPES(ZEVO_UNCACHED_LOOKUP_TYPE)
+ZEVO_UNCACHED_LOOKUP_TYPE(PlaybackSystem)
+#undef ZEVO_UNCACHED_LOOKUP_TYPE
+#undef ZEVO_CACHED_LOOKUP_TYPE
 #undef ZEVO_LOOKUP_TYPE
 
 /// Writes the "Lookup failed" warning of a miss.
@@ -108,9 +122,23 @@ void logLookupFailure(const char* typeName, const ZEVO_GUID& id);
 
 template <typename T> T* ObjectLookup::get(const ZEVO_GUID& id)
 {
+    const uint32_t slot = LookupType<T>::slot;
+    if (slot == LookupSlot_Uncached) {
+        T* found = LookupType<T>::find(this, id);
+        if (!found)
+            logLookupFailure(LookupType<T>::name(), id);
+        return found;
+    }
+    if (void* cached = LookupCache::find(this, slot, id))
+        return static_cast<T*>(cached);
+    // Read before the search, so that a removal during it leaves the answer uncached.
+    const uint32_t removals = LookupCache::removals(id);
     T* found = LookupType<T>::find(this, id);
-    if (!found)
+    if (!found) {
         logLookupFailure(LookupType<T>::name(), id);
+        return nullptr;
+    }
+    LookupCache::store(this, slot, id, found, removals);
     return found;
 }
 

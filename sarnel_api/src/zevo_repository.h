@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zevo_guid.h"
+#include "zevo_lookup_cache.h"
 #include "zevo_map.h"
 #include "zevo_model_base.h"
 #include "zevo_os_misc.h"
@@ -34,7 +35,12 @@ template <typename T> class Repository
 {
 public:
     Repository() : mLock(nullptr) { }
-    ~Repository() { mMap.clear(); }
+    ~Repository()
+    {
+        if (mMap.count() > 0)
+            LookupCache::invalidateAll();
+        mMap.clear();
+    }
     Repository(const Repository&) = delete;
     Repository& operator=(const Repository&) = delete;
 
@@ -70,6 +76,8 @@ public:
         RepositoryLockScope scope(mLock);
         if (mMap.count() == 0)
             return ZEVO_OK;
+        // Cached lookups may name the model: drop them before it can be freed.
+        LookupCache::invalidate(model->id());
         return mMap.erase(model->id());
     }
 
@@ -91,6 +99,8 @@ public:
     void destroyAll()
     {
         RepositoryLockScope scope(mLock);
+        if (mMap.count() > 0)
+            LookupCache::invalidateAll();
         while (mMap.count() > 0) {
             HashMapIterator<ZEVO_GUID, T*> it(mMap);
             T* model = it.value();

@@ -1,9 +1,11 @@
 #include "handle_test_support.h"
 
 #include "zevo_busmodel.h"
+#include "zevo_curvemodel.h"
 #include "zevo_effect.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_mappingmodel.h"
 #include "zevo_modulatormodel.h"
 #include "zevo_parametermodel.h"
 #include "zevo_snapshotmodel.h"
@@ -40,6 +42,12 @@ std::string fmt(float v)
 std::string fmt(const char* s) { return s ? std::string("\"") + s + "\"" : "null"; }
 std::string fmt(const void* p) { return p ? "data" : "null"; }
 std::string fmt(Routable* r) { return idName(r->routableId()); }
+std::string fmt(const NamedMarker* m) { return idName(m->mID); }
+std::string fmt(const TempoMarker* m) { return idName(m->mID); }
+std::string fmt(const TransitionRegion* r) { return idName(r->mID); }
+std::string fmt(const TimeSignature* t) { return std::to_string(t->upper) + "/" + std::to_string(t->lower); }
+std::string fmt(const RuntimeString* s) { return fmt(s->c_str()); }
+std::string fmt(const SnapshotEntry* e) { return idName(e->mTarget) + ":" + std::to_string((int)e->mTargetIndex); }
 std::string fmt(ControllerOwner* o) { return idName(o->ownerId()); }
 template <typename M> std::string fmt(M* m) { return idName(m->id()); }
 
@@ -56,17 +64,21 @@ template <typename A, typename... R> std::string join(const A& a, const R&... re
 #define HT_OP(Interface, op, ...)                                                                            \
     ZEVO_RESULT op(HT_PARAMS(__VA_ARGS__)) override { return log->record(std::string(#Interface "." #op "(") + join(HT_NAMES(__VA_ARGS__)) + ")"); }
 
-#define HT_PARAMS(...) HT_PARAMS_N(__VA_ARGS__, HT_P4, HT_P3, HT_P2, HT_P1, none)(__VA_ARGS__)
-#define HT_NAMES(...) HT_PARAMS_N(__VA_ARGS__, HT_N4, HT_N3, HT_N2, HT_N1, none)(__VA_ARGS__)
-#define HT_PARAMS_N(_1, _2, _3, _4, NAME, ...) NAME
+#define HT_PARAMS(...) HT_PARAMS_N(__VA_ARGS__, HT_P6, HT_P5, HT_P4, HT_P3, HT_P2, HT_P1, none)(__VA_ARGS__)
+#define HT_NAMES(...) HT_PARAMS_N(__VA_ARGS__, HT_N6, HT_N5, HT_N4, HT_N3, HT_N2, HT_N1, none)(__VA_ARGS__)
+#define HT_PARAMS_N(_1, _2, _3, _4, _5, _6, NAME, ...) NAME
 #define HT_P1(a) a a0
 #define HT_P2(a, b) a a0, b a1
 #define HT_P3(a, b, c) a a0, b a1, c a2
 #define HT_P4(a, b, c, d) a a0, b a1, c a2, d a3
+#define HT_P5(a, b, c, d, e) a a0, b a1, c a2, d a3, e a4
+#define HT_P6(a, b, c, d, e, f) a a0, b a1, c a2, d a3, e a4, f a5
 #define HT_N1(a) a0
 #define HT_N2(a, b) a0, a1
 #define HT_N3(a, b, c) a0, a1, a2
 #define HT_N4(a, b, c, d) a0, a1, a2, a3
+#define HT_N5(a, b, c, d, e) a0, a1, a2, a3, a4
+#define HT_N6(a, b, c, d, e, f) a0, a1, a2, a3, a4, a5
 
 struct StripRecorder : MixerStripObserver
 {
@@ -238,6 +250,7 @@ struct InstrumentRecorder : InstrumentModelObserver
     HT_OP(Instrument, onSetAutoPitchParameter, InstrumentModel*, const ZEVO_GUID&)
     HT_OP(Instrument, onSetMaximumPolyphony, InstrumentModel*, int)
     HT_OP(Instrument, onSetPolyphonyLimitBehavior, InstrumentModel*, int)
+    HT_OP(Instrument, onSetInitialSeekTime, InstrumentModel*, float)
 };
 struct SpawningRecorder : SpawningInstrumentModelObserver
 {
@@ -256,16 +269,72 @@ struct WaveformRecorder : WaveformInstrumentModelObserver
 struct TimelineRecorder : TimelineModelObserver
 {
     NotificationLog* log;
+    typedef const TransitionRegion* Region;
     HT_OP(Timeline, onAddTimelockedInstrument, TimelineModel*, const ZEVO_GUID&, int, int)
     HT_OP(Timeline, onRemoveTimelockedInstrument, TimelineModel*, const ZEVO_GUID&)
     HT_OP(Timeline, onAddTriggeredInstrument, TimelineModel*, const ZEVO_GUID&, int, int)
     HT_OP(Timeline, onRemoveTriggeredInstrument, TimelineModel*, const ZEVO_GUID&)
     HT_OP(Timeline, onAddSustainPoint, TimelineModel*, int)
     HT_OP(Timeline, onRemoveSustainPoint, TimelineModel*, int)
-    ZEVO_RESULT onRepositionTriggeredInstrument(TimelineModel* t, const ZEVO_GUID& i, int os, int ol, int s, int l) override
-    {
-        return log->record("Timeline.onRepositionTriggeredInstrument(" + join(t, i, os, ol, s, l) + ")");
-    }
+    HT_OP(Timeline, onRepositionTriggeredInstrument, TimelineModel*, const ZEVO_GUID&, int, int, int, int)
+    HT_OP(Timeline, onRepositionTimelockedInstrument, TimelineModel*, const ZEVO_GUID&, int, int, int, int)
+    HT_OP(Timeline, onCreateNamedMarker, TimelineModel*, const NamedMarker*)
+    HT_OP(Timeline, onDestroyingNamedMarker, TimelineModel*, const NamedMarker*)
+    HT_OP(Timeline, onDestroyNamedMarker, TimelineModel*, const NamedMarker*)
+    HT_OP(Timeline, onCreateTransitionRegion, TimelineModel*, Region)
+    HT_OP(Timeline, onDestroyingTransitionRegion, TimelineModel*, Region)
+    HT_OP(Timeline, onDestroyTransitionRegion, TimelineModel*, Region)
+    HT_OP(Timeline, onCreateTempoMarker, TimelineModel*, const TempoMarker*)
+    HT_OP(Timeline, onDestroyTempoMarker, TimelineModel*, const TempoMarker*)
+    HT_OP(Timeline, onSetMarkerName, TimelineModel*, const NamedMarker*, const char*)
+    HT_OP(Timeline, onSetMarkerPosition, TimelineModel*, const NamedMarker*, int)
+    HT_OP(Timeline, onSetTransitionLength, TimelineModel*, Region, int)
+    HT_OP(Timeline, onSetLeadInLength, TimelineModel*, Region, int)
+    HT_OP(Timeline, onSetLeadOutLength, TimelineModel*, Region, int)
+    HT_OP(Timeline, onCreateControllerOverride, TimelineModel*, Region, const ZEVO_GUID&, const ZEVO_GUID&)
+    HT_OP(Timeline, onDestroyControllerOverride, TimelineModel*, Region, const ZEVO_GUID&)
+    HT_OP(Timeline, onCreateLeadInCurve, TimelineModel*, Region, const ZEVO_GUID&, const ZEVO_GUID&)
+    HT_OP(Timeline, onDestroyLeadInCurve, TimelineModel*, Region, const ZEVO_GUID&)
+    HT_OP(Timeline, onCreateLeadOutCurve, TimelineModel*, Region, const ZEVO_GUID&, const ZEVO_GUID&)
+    HT_OP(Timeline, onDestroyLeadOutCurve, TimelineModel*, Region, const ZEVO_GUID&)
+    HT_OP(Timeline, onAssignCurveMapping, TimelineModel*, Region, const ZEVO_GUID&)
+    HT_OP(Timeline, onSetTransitionDestination, TimelineModel*, Region, const NamedMarker*)
+    HT_OP(Timeline, onClearTransitionDestination, TimelineModel*, Region)
+    HT_OP(Timeline, onSetTransitionRange, TimelineModel*, Region, int, int)
+    HT_OP(Timeline, onAddParameterCondition, TimelineModel*, Region, const ZEVO_GUID&, float, float)
+    HT_OP(Timeline, onRemoveParameterCondition, TimelineModel*, Region, const ZEVO_GUID&, float, float)
+    HT_OP(Timeline, onSetTransitionQuantization, TimelineModel*, Region, int, int)
+    HT_OP(Timeline, onSetTransitionPriorityIndex, TimelineModel*, Region, int)
+    HT_OP(Timeline, onSetTransitionChance, TimelineModel*, Region, float)
+    HT_OP(Timeline, onSetAllowImmediateTransitions, TimelineModel*, Region, bool)
+    HT_OP(Timeline, onAddTransitionTriggeredInstrument, TimelineModel*, Region, const ZEVO_GUID&, int, int)
+    HT_OP(Timeline, onRemoveTransitionTriggeredInstrument, TimelineModel*, Region, const ZEVO_GUID&)
+    HT_OP(Timeline, onRepositionTransitionTriggeredInstrument, TimelineModel*, Region, const ZEVO_GUID&, int, int)
+    HT_OP(Timeline, onAddTransitionTimelockedInstrument, TimelineModel*, Region, const ZEVO_GUID&, int, int)
+    HT_OP(Timeline, onRemoveTransitionTimelockedInstrument, TimelineModel*, Region, const ZEVO_GUID&)
+    HT_OP(Timeline, onRepositionTransitionTimelockedInstrument, TimelineModel*, Region, const ZEVO_GUID&, int, int)
+    HT_OP(Timeline, onSetTempoMarkerPosition, TimelineModel*, const TempoMarker*, int)
+    HT_OP(Timeline, onSetTempo, TimelineModel*, const TempoMarker*, float)
+    HT_OP(Timeline, onSetTimeSignature, TimelineModel*, const TempoMarker*, const TimeSignature*)
+};
+struct CurveRecorder : CurveModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Curve, onInsertPoint, CurveModel*, float, float, float, int)
+    HT_OP(Curve, onInsertPointAtSamplePosition, CurveModel*, int, float, float, int)
+    HT_OP(Curve, onRemovePoint, CurveModel*, int)
+    HT_OP(Curve, onClearPoints, CurveModel*)
+};
+struct MappingRecorder : MappingModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Mapping, onInsertPoint, MappingModel*, float, float)
+    HT_OP(Mapping, onRemovePoint, MappingModel*, int)
+};
+struct ControllerRecorder : ControllerModelObserver
+{
+    NotificationLog* log;
+    HT_OP(Controller, onSetCurve, ControllerModel*, const ZEVO_GUID&)
 };
 struct ControllerOwnerRecorder : ControllerOwnerObserver
 {
@@ -284,11 +353,17 @@ struct SnapshotRecorder : SnapshotModelObserver
     {
         return log->record("Snapshot.onRemoveEntry(" + join(s, e->mTarget, (int)e->mTargetIndex) + ")");
     }
+    HT_OP(Snapshot, onSetEntryValue, SnapshotModel*, const SnapshotEntry*, float)
+    HT_OP(Snapshot, onSetPriority, SnapshotModel*, int)
+    HT_OP(Snapshot, onSetIntensity, SnapshotModel*, float)
+    HT_OP(Snapshot, onSetBlendingSnapshot, SnapshotModel*, bool)
+    HT_OP(Snapshot, onSetResolution, SnapshotModel*, int)
 };
 struct ProgrammerRecorder : ProgrammerInstrumentModelObserver
 {
     NotificationLog* log;
     HT_OP(Programmer, onClearInstrumentName, ProgrammerInstrumentModel*)
+    HT_OP(Programmer, onSetInstrumentName, ProgrammerInstrumentModel*, const RuntimeString*)
 };
 struct PropertyRecorder : PropertyOwnerObserver
 {
@@ -298,6 +373,8 @@ struct PropertyRecorder : PropertyOwnerObserver
     HT_OP(Property, onAddController, PropertyOwner*, int, const ZEVO_GUID&)
     HT_OP(Property, onRemoveController, PropertyOwner*, int, const ZEVO_GUID&)
     HT_OP(Property, onAssignMapping, PropertyOwner*, int, const ZEVO_GUID&)
+    HT_OP(Property, onSetAutomationMethod, PropertyOwner*, int, int)
+    HT_OP(Property, onSetType, PropertyOwner*, int, int)
     ZEVO_RESULT onAddGenericProperty(PropertyOwner* o, ModelProperty*) override
     {
         return log->record("Property.onAddGenericProperty(" + join(o) + ")");
@@ -338,6 +415,9 @@ struct NotificationLog::Recorders
     InstrumentRecorder instrument;
     SpawningRecorder spawning;
     WaveformRecorder waveform;
+    CurveRecorder curve;
+    MappingRecorder mapping;
+    ControllerRecorder controller;
 };
 
 NotificationLog::NotificationLog(ManagerModels* models) : mModels(models), mRecorders(new Recorders())
@@ -369,6 +449,9 @@ NotificationLog::NotificationLog(ManagerModels* models) : mModels(models), mReco
     add(SharedList_InstrumentModel, &r.instrument);
     add(SharedList_SpawningInstrumentModel, &r.spawning);
     add(SharedList_WaveformInstrumentModel, &r.waveform);
+    add(SharedList_CurveModel, &r.curve);
+    add(SharedList_MappingModel, &r.mapping);
+    add(SharedList_ControllerModel, &r.controller);
 }
 
 NotificationLog::~NotificationLog()
@@ -377,7 +460,7 @@ NotificationLog::~NotificationLog()
     ObserverBase* all[] = { &r.strip, &r.bus, &r.routable, &r.effect, &r.parameterized, &r.send,
                             &r.sideChain, &r.plugin, &r.event, &r.layout, &r.property, &r.parameter, &r.modulator,
                             &r.playlist, &r.eventInstrument, &r.programmer, &r.timeline, &r.controllerOwner, &r.snapshot,
-                            &r.instrument, &r.spawning, &r.waveform };
+                            &r.instrument, &r.spawning, &r.waveform, &r.curve, &r.mapping, &r.controller };
     const SharedList lists[] = { SharedList_MixerStrip, SharedList_BusModel, SharedList_Routable,
                                  SharedList_EffectModel, SharedList_ParameterizedEffect, SharedList_SendEffectModel,
                                  SharedList_SideChainEffectModel, SharedList_PluginEffectModel,
@@ -386,7 +469,8 @@ NotificationLog::~NotificationLog()
                                  SharedList_EventInstrumentModel, SharedList_ProgrammerInstrumentModel,
                                  SharedList_TimelineModel, SharedList_ControllerOwner, SharedList_SnapshotModel,
                                  SharedList_InstrumentModel, SharedList_SpawningInstrumentModel,
-                                 SharedList_WaveformInstrumentModel };
+                                 SharedList_WaveformInstrumentModel, SharedList_CurveModel, SharedList_MappingModel,
+                                 SharedList_ControllerModel };
     for (size_t i = 0; i < sizeof(lists) / sizeof(lists[0]); i++)
         ObserverLists::unregisterObserver(mModels->list(lists[i]), all[i]);
 }
@@ -420,6 +504,40 @@ std::string ids(const DynamicArray<ZEVO_GUID>& list)
 template <typename T, typename F> void dumpRepository(Repository<T>& repository, F line, std::vector<std::string>* out)
 {
     repository.forEach([&](T* m) { out->push_back(line(m)); });
+}
+
+std::string entries(const DynamicArray<TimelineEntry>& list)
+{
+    std::string out;
+    for (int i = 0; i < list.count(); i++)
+        out += " " + idName(list[i].instrument) + "@" + fmt((int)list[i].start) + "+" + fmt((int)list[i].length);
+    return out;
+}
+
+std::string curveEntries(const LinkedListNode& list)
+{
+    std::string out = "[";
+    for (LinkedListNode* n = list.getNext(); n != &list; n = n->getNext()) {
+        const TransitionCurve* c = static_cast<TransitionCurve*>(n->getData());
+        out += (out.size() > 1 ? " " : "") + idName(c->mTarget) + ">" + idName(c->mCurve);
+    }
+    return out + "]";
+}
+
+std::string region(const TransitionRegion* r)
+{
+    std::string line = " region " + idName(r->mID) + " to " + idName(r->mDestination) + " range " + fmt((int)r->mStart) +
+                       "-" + fmt((int)r->mEnd) + " priority " + fmt((int)r->mPriorityIndex) + " chance " +
+                       fmt(r->mTransitionChance) + " q " + fmt((int)r->mQuantization.multiplier) + "x" +
+                       fmt((int)r->mQuantization.unit) + " immediate " + fmt(r->mAllowImmediateTransitions != 0) +
+                       " lengths " + fmt((int)r->mLength) + " " + fmt((int)r->mLeadInLength) + " " +
+                       fmt((int)r->mLeadOutLength) + " mapping " + idName(r->mCurveMapping) + " conditions";
+    for (int i = 0; i < r->mConditions.count(); i++)
+        line += " " + idName(r->mConditions[i].parameter) + "(" + fmt(r->mConditions[i].minimum) + "," +
+                fmt(r->mConditions[i].maximum) + ")";
+    return line + " locked" + entries(r->mTimeLockedInstruments) + " triggered" + entries(r->mTriggeredInstruments) +
+           " overrides" + curveEntries(r->mControllerOverrides) + " in" + curveEntries(r->mLeadInCurves) + " out" +
+           curveEntries(r->mLeadOutCurves);
 }
 
 std::string strip(MixerStrip* s) { return " vcas" + ids(s->mVCAList) + " vol " + fmt(s->mVolume) + " pitch " + fmt(s->mPitch); }
@@ -503,22 +621,48 @@ std::string dumpGraph(ManagerModels* models)
         return line;
     }, &lines);
     dumpRepository(models->mTimelineModelRepository, [](TimelineModel* t) {
-        std::string line = "timeline " + idName(t->id()) + " owner " + idName(t->mOwner) + " locked";
-        for (int i = 0; i < t->mTimeLockedInstruments.count(); i++)
-            line += " " + idName(t->mTimeLockedInstruments[i].instrument) + "@" + fmt((int)t->mTimeLockedInstruments[i].start);
-        line += " triggered";
-        for (int i = 0; i < t->mTriggeredInstruments.count(); i++)
-            line += " " + idName(t->mTriggeredInstruments[i].instrument) + "@" + fmt((int)t->mTriggeredInstruments[i].start);
+        std::string line = "timeline " + idName(t->id()) + " owner " + idName(t->mOwner) + " locked" +
+                           entries(t->mTimeLockedInstruments) + " triggered" + entries(t->mTriggeredInstruments);
         line += " sustain";
         for (int i = 0; i < t->mSustainPoints.count(); i++)
             line += " " + fmt((int)t->mSustainPoints[i]);
-        return line + " controllers" + ids(t->mControllers);
+        line += " controllers" + ids(t->mControllers) + " markers";
+        for (int i = 0; i < t->mNamedMarkers.count(); i++)
+            line += " " + idName(t->mNamedMarkers[i]->mID) + "'" + t->mNamedMarkers[i]->mName.c_str() + "'@" +
+                    fmt((int)t->mNamedMarkers[i]->mPosition);
+        line += " tempo";
+        for (int i = 0; i < t->mTempoMarkers.count(); i++) {
+            const TempoMarker& m = t->mTempoMarkers[i];
+            line += " " + idName(m.mID) + "@" + fmt((int)m.mPosition) + "=" + fmt(m.mTempo) + "," +
+                    fmt((int)m.mTimeSignature.upper) + "/" + fmt((int)m.mTimeSignature.lower);
+        }
+        for (LinkedListNode* n = t->mTransitionRegions.getNext(); n != &t->mTransitionRegions; n = n->getNext())
+            line += region(static_cast<TransitionRegion*>(n->getData()));
+        return line;
+    }, &lines);
+    dumpRepository(models->mCurveModelRepository, [](CurveModel* c) {
+        std::string line = "curve " + idName(c->id()) + " owner " + idName(c->owner()) + " points";
+        for (int i = 0; i < c->mPoints.count(); i++)
+            line += " (" + fmt((int)c->mPoints[i].mSamplePosition) + "," + fmt(c->mPoints[i].mValue) + "," +
+                    fmt((int)c->mPoints[i].mType) + ")";
+        return line;
+    }, &lines);
+    dumpRepository(models->mMappingModelRepository, [](MappingModel* m) {
+        std::string line = "mapping " + idName(m->id()) + " points";
+        for (int i = 0; i < m->mPoints.count(); i++)
+            line += " (" + fmt(m->mPoints[i].x) + "," + fmt(m->mPoints[i].y) + ")";
+        return line;
+    }, &lines);
+    dumpRepository(models->mControllerModelRepository, [](ControllerModel* c) {
+        return "controller " + idName(c->id()) + " in " + idName(c->mInput) + " out " + idName(c->mOutput) + ":" +
+               fmt((int)c->mPropertyIndex) + " curve " + idName(c->mCurve);
     }, &lines);
     dumpRepository(models->mSnapshotModelRepository, [](SnapshotModel* s) {
-        std::string line = "snapshot " + idName(s->id()) + " entries";
+        std::string line = "snapshot " + idName(s->id()) + " priority " + fmt((int)s->mPriority) + " intensity " +
+                           fmt(s->mIntensity) + " entries";
         for (LinkedListNode* n = s->mEntries.getNext(); n != &s->mEntries; n = n->getNext()) {
             SnapshotEntry* e = static_cast<SnapshotEntry*>(n->getData());
-            line += " " + idName(e->mTarget) + ":" + fmt((int)e->mTargetIndex);
+            line += " " + idName(e->mTarget) + ":" + fmt((int)e->mTargetIndex) + "=" + fmt(e->mValue);
         }
         return line;
     }, &lines);

@@ -131,3 +131,103 @@ TEST(HandleAccessors, SnapshotOfAnEventAndParameterMaximum)
     EXPECT_EQ(g.parameter.maximum(), 7.5f);
     EXPECT_EQ(ParameterHandle(guid(999), g.rt.lookup()).maximum(), 0.0f);
 }
+
+TEST(HandleAccessors, PropertyHandlesNameTheirOwnerAndIndex)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    EventHandle snapshotEvent;
+    ASSERT_EQ(g.rt.m->createEvent(guid(95), guid(96), &snapshotEvent), ZEVO_OK);
+    SnapshotHandle snapshot = snapshotEvent.snapshot();
+    ParameterStubHandle stub;
+    ASSERT_EQ(g.player.getOrCreateParameterStub(guid(80), &stub), ZEVO_OK);
+    SnapshotEntryHandle entry;
+    ASSERT_EQ(snapshot.entries().add(static_cast<BusHandle&>(g.a).volume(), &entry), ZEVO_OK);
+    const uint32_t stubIndex = g.find<EventInstrumentModel>(guid(92))->findStub(guid(80))->mPropertyIndex;
+    const uint32_t entryIndex = g.find<SnapshotModel>(guid(96))->findEntry(guid(2), 0)->mUniqueIndex;
+    InstrumentHandle& i = g.instrument;
+    struct Row
+    {
+        const char* name;
+        std::function<PropertyHandle()> get;
+        uint32_t owner;
+        int32_t index;
+    };
+    const std::vector<Row> rows = {
+        {"instrument volume", [&] { return i.volume(); }, 20, 0},
+        {"instrument pitch", [&] { return i.pitch(); }, 20, 1},
+        {"fade level", [&] { return i.fadeLevel(); }, 20, 4},
+        {"azimuth", [&] { return i.azimuthOffset(); }, 20, 5},
+        {"elevation", [&] { return i.elevationOffset(); }, 20, 6},
+        {"distance", [&] { return i.distanceOffset(); }, 20, 7},
+        {"trigger chance", [&] { return i.triggerChance(); }, 20, 8},
+        {"seek percent", [&] { return i.initialSeekPercent(); }, 20, 11},
+        {"doppler", [&] { return g.bare.dopplerScale(); }, 84, 10},
+        {"snapshot intensity", [&] { return snapshot.intensity(); }, 96, 3},
+        {"parameter value", [&] { return g.parameter.value(); }, 80, 2},
+        {"player intensity", [&] { return g.player.snapshotIntensity(); }, 92, 3},
+        {"envelope amount", [&] { return g.envelope.envelopeModulationAmount(); }, 70, 12},
+        {"random amount", [&] { return g.random.percentage(); }, 72, 12},
+        {"envelope attenuation", [&] { return g.envelope.envelopeMaximumAttenuation(); }, 70, 13},
+        {"random attenuation", [&] { return g.random.maximumAttenuation(); }, 72, 13},
+        {"initial percentage", [&] { return g.adsr.initialPercentage(); }, 71, 14},
+        {"peak percentage", [&] { return g.adsr.peakPercentage(); }, 71, 15},
+        {"sustain percentage", [&] { return g.adsr.sustainPercentage(); }, 71, 16},
+        {"initial level", [&] { return g.adsr.initialLevel(); }, 71, 18},
+        {"peak level", [&] { return g.adsr.peakLevel(); }, 71, 19},
+        {"sustain level", [&] { return g.adsr.sustainLevel(); }, 71, 20},
+        {"stub value", [&] { return stub.value(); }, 92, (int32_t)stubIndex},
+        {"entry value", [&] { return entry.value(); }, 96, (int32_t)entryIndex},
+        {"entry target", [&] { return entry.targetProperty(); }, 2, 0},
+        {"controller output", [&] {
+             ControllerHandle c;
+             EXPECT_EQ(g.rt.m->createController(guid(94), guid(94), &c), ZEVO_OK);
+             EXPECT_EQ(PropertyHandle(guid(3), g.rt.lookup(), 1).controllers().add(c), ZEVO_OK);
+             return c.output();
+         }, 3, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PropertyHandle h = row.get();
+        EXPECT_EQ(HandleTest::idName(h.id()), "#" + std::to_string(row.owner));
+        EXPECT_EQ(h.propertyIndex(), row.index);
+        EXPECT_EQ(h.lookup(), g.rt.lookup());
+    }
+}
+
+TEST(HandleAccessors, AccessorsOfUnresolvedModelsGiveTheEmptyHandle)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    struct Row
+    {
+        const char* name;
+        std::function<PropertyHandle()> get;
+        const char* assertion;
+    };
+    ObjectLookup* l = g.rt.lookup();
+    const std::vector<Row> rows = {
+        {"instrument", [&] { return MixinValue<InstrumentHandle>(guid(999), l).volume(); }, "isMixinValid()"},
+        {"event", [&] { return EventHandle(guid(999), l).dopplerScale(); }, "isValid()"},
+        {"parameter", [&] { return ParameterHandle(guid(999), l).value(); }, "isValid()"},
+        {"modulator", [&] { return ModulatorHandle(guid(999), l).peakLevel(); }, "isValid()"},
+        {"stub of a parameter without one", [&] { return ParameterStubHandle(guid(92), l, guid(80)).value(); }, "&(*itr)"},
+        {"entry of a target without one", [&] { return SnapshotEntryHandle(guid(999), l, guid(2), 0).value(); }, "entry"},
+        {"controller", [&] { return ControllerHandle(guid(999), l).output(); }, "m != NULL"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ZevoTest::LogCapture capture(ZEVO_DEBUG_ERROR);
+        PropertyHandle h = row.get();
+        EXPECT_FALSE(guidIsValid(h.id()));
+        EXPECT_EQ(h.lookup(), nullptr);
+        EXPECT_TRUE(capture.contains(std::string("assertion: '") + row.assertion + "' failed"));
+    }
+
+    ZevoTest::LogCapture capture(ZEVO_DEBUG_ERROR);
+    EXPECT_FALSE(guidIsValid(MixinValue<InstrumentHandle>(guid(999), l).timeline().id()));
+    EXPECT_TRUE(capture.contains("assertion: 'm != 0' failed"));
+    EXPECT_EQ(ControllerHandle(guid(999), l).input().type(), 2) << "neither input type";
+    ASSERT_EQ(g.timeline.triggeredInstruments().add(g.instrument, 0, 1), ZEVO_OK);
+    EXPECT_TRUE(g.instrument.timeline().id() == guid(83));
+}

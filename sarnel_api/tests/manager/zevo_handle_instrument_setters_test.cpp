@@ -44,6 +44,16 @@ TEST(HandleInstrumentSetters, Table)
          ZEVO_ERR_INVALID_PARAM, "minimum <= maximum", {}},
         {"a resource", nullptr, [](MixerGraph& g) { return g.instrument.setResource(LooseWaveformResourceHandle(guid(97), g.rt.lookup())); },
          ZEVO_OK, "", {"Waveform.onSetResource(#20, #97)"}},
+        {"an initial seek time", nullptr, [&](MixerGraph& g) { return i(g).setInitialSeekTime(0.25f); }, ZEVO_OK, "",
+         {"Instrument.onSetInitialSeekTime(#20, 0.25)"}},
+        {"a programmer instrument's name", nullptr,
+         [](MixerGraph& g) { return g.programmer.setInstrumentName(RuntimeString("dialogue")); }, ZEVO_OK, "",
+         {"Programmer.onSetInstrumentName(#93, \"dialogue\")"}},
+        {"an empty name", nullptr, [](MixerGraph& g) { return g.programmer.setInstrumentName(RuntimeString()); }, ZEVO_OK, "",
+         {"Programmer.onSetInstrumentName(#93, \"\")"}},
+        {"a programmer instrument that does not resolve", nullptr,
+         [](MixerGraph& g) { return ProgrammerInstrumentHandle(guid(999), g.rt.lookup()).setInstrumentName(RuntimeString("a")); },
+         ZEVO_ERR_INVALID_HANDLE, "m != 0", {}},
         {"an instrument that does not resolve", nullptr,
          [](MixerGraph& g) { return MixinValue<InstrumentHandle>(guid(999), g.rt.lookup()).setVolume(1.0f); }, ZEVO_ERR_INVALID_HANDLE,
          "m != 0", {}},
@@ -62,4 +72,19 @@ TEST(HandleInstrumentSetters, PlayingAnEventLinksBothSidesAndClearingUndoesIt)
     EXPECT_EQ(g.player.setEvent(g.event), ZEVO_OK) << "after clearing, another event can be played";
     ASSERT_EQ(g.bare.destroy(), ZEVO_OK) << "an unplayed event goes without touching the player";
     EXPECT_TRUE(g.find<EventInstrumentModel>(guid(92))->mEvent == guid(12));
+}
+
+TEST(HandleInstrumentSetters, SeekTimeAndNameAreStored)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ASSERT_EQ(g.instrument.setInitialSeekTime(1.5f), ZEVO_OK);
+    float stored = 0.0f;
+    ASSERT_EQ(g.find<WaveformInstrumentModel>(guid(20))->getDefaultValue(9, &stored), ZEVO_OK);
+    EXPECT_EQ(stored, 1.5f) << "the seek time is the instrument's property 9";
+    ASSERT_EQ(g.programmer.setInstrumentName(RuntimeString("line_01")), ZEVO_OK);
+    ProgrammerInstrumentModel* p = g.find<ProgrammerInstrumentModel>(guid(93));
+    EXPECT_STREQ(p->mInstrumentName.c_str(), "line_01");
+    ASSERT_EQ(g.programmer.setInstrumentName(RuntimeString("")), ZEVO_OK);
+    EXPECT_STREQ(p->mInstrumentName.c_str(), "");
 }

@@ -1,15 +1,20 @@
-// Seeded random edits of a small mixer through handles: routing, effect chains, sends, side-chains, VCA
-// strips, setters and destroys (with re-creation). After every step both sides of every link agree, id
-// lists are sorted, no routing or VCA cycle exists and every live model has exactly one holder; destroying
-// everything empties the repositories.
+// Seeded random edits of a small mixer and a timeline through handles: routing, effect chains, sends,
+// side-chains, VCA strips, instruments on the timeline and on transition timelines, markers, regions with
+// their conditions and curves, setters and destroys (with re-creation). After every step both sides of every
+// link agree, lists keep their orders, no routing or VCA cycle exists and every live model has exactly one
+// holder; destroying everything empties the repositories.
 #include "handle_test_support.h"
 
 #include "zevo_busmodel.h"
+#include "zevo_curvemodel.h"
 #include "zevo_effect.h"
 #include "zevo_idlist.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_timelinemodel.h"
 #include "zevo_vcamodel.h"
 
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -18,7 +23,7 @@ using RuntimeTest::guid;
 
 namespace {
 
-enum Kind { Master, Group, Return, Input, VCA, Distortion, Send, SideChain };
+enum Kind { Master, Group, Return, Input, VCA, Distortion, Send, SideChain, Waveform };
 
 struct Node
 {
@@ -27,14 +32,17 @@ struct Node
     bool global;
 };
 
-// Mixer buses #1-#8, event-side buses #10 #11 #13, VCAs #30-#32, effects #40-#47.
+// Mixer buses #1-#8, event-side buses #10 #11 #13, VCAs #30-#32, effects #40-#47, waveform instruments
+// #20-#23. Timeline #83, parameter #84 and controller #85 live throughout; markers #100-#104 and regions
+// #110-#113 come and go on the timeline, curves take fresh ids from #1000 on.
 const Node kNodes[] = {
     { 1, Master, true },      { 2, Group, true },       { 3, Group, true },       { 4, Group, true },
     { 5, Group, true },       { 6, Group, true },       { 7, Return, true },      { 8, Input, true },
     { 10, Group, false },     { 11, Master, false },    { 13, Group, false },     { 30, VCA, true },
     { 31, VCA, true },        { 32, VCA, true },        { 40, Distortion, true }, { 41, Distortion, true },
     { 42, Distortion, true }, { 43, Distortion, true }, { 44, Send, true },       { 45, Send, true },
-    { 46, SideChain, true },  { 47, SideChain, true },
+    { 46, SideChain, true },  { 47, SideChain, true },  { 20, Waveform, false },  { 21, Waveform, false },
+    { 22, Waveform, false },  { 23, Waveform, false },
 };
 
 bool isBus(Kind k) { return k == Master || k == Group || k == Return || k == Input; }
@@ -66,6 +74,7 @@ public:
         case Distortion: { BuiltInEffectHandle h; r = m->createBuiltInEffect(id, 9, &h); break; }
         case Send: { SendEffectHandle h; r = m->createSendEffect(id, &h); break; }
         case SideChain: { SideChainEffectHandle h; r = m->createSideChainEffect(id, &h); break; }
+        case Waveform: { WaveformInstrumentHandle h; r = m->createWaveformInstrument(id, &h); break; }
         }
         if (r == ZEVO_OK)
             alive.insert(node.n);
@@ -85,6 +94,7 @@ public:
         case Distortion: r = BuiltInEffectHandle(id, lookup()).destroy(); break;
         case Send: r = SendEffectHandle(id, lookup()).destroy(); break;
         case SideChain: r = SideChainEffectHandle(id, lookup()).destroy(); break;
+        case Waveform: r = WaveformInstrumentHandle(id, lookup()).destroy(); break;
         }
         if (r == ZEVO_OK)
             alive.erase(node.n);
@@ -101,6 +111,92 @@ public:
     }
     int below(int n) { return (int)(mRandom() % (uint32_t)n); }
 
+    /// Timeline #83, parameter #84 and controller #85 (with its own curve #85).
+    void createTimeline()
+    {
+        TimelineHandle timeline;
+        ParameterHandle parameter;
+        ControllerHandle controller;
+        EXPECT_EQ(rt.m->createTimeline(guid(83), &timeline), ZEVO_OK);
+        EXPECT_EQ(rt.m->createParameter(guid(84), false, 0, &parameter), ZEVO_OK);
+        EXPECT_EQ(rt.m->createController(guid(85), guid(85), &controller), ZEVO_OK);
+    }
+
+    /// One random edit of the timeline's content.
+    std::string timelineStep(int kind)
+    {
+        ObjectLookup* l = lookup();
+        TimelineHandle timeline(guid(83), l);
+        const Node& instrumentNode = pick([](const Node& x) { return x.kind == Waveform; });
+        MixinValue<InstrumentHandle> instrument(guid(instrumentNode.n), l);
+        const uint32_t markerId = 100 + (uint32_t)below(5);
+        TransitionRegionHandle region(guid(83), l, guid(110 + (uint32_t)below(4)));
+        BusWithInputsHandle track(guid(below(2) ? 10 : 13), l);
+        const uint32_t start = (uint32_t)below(4) * 100;
+        switch (kind) {
+        case 0:
+            ok(below(2) ? timeline.timeLockedInstruments().add(instrument, start, 50)
+                        : timeline.triggeredInstruments().add(instrument, start, 50));
+            return "place instrument";
+        case 1:
+            if (below(2))
+                ok(instrument.detachFromTimelineAndLayouts());
+            else
+                ok(timeline.triggeredInstruments().remove(instrument));
+            return "take instrument off";
+        case 2:
+            if (below(2)) {
+                NamedMarkerHandle named;
+                TempoMarkerHandle tempo;
+                ok(below(2) ? timeline.createNamedMarker(guid(markerId), &named) : timeline.createTempoMarker(guid(markerId), &tempo));
+            } else {
+                ok(below(2) ? NamedMarkerHandle(guid(83), l, guid(markerId)).destroy()
+                            : TempoMarkerHandle(guid(83), l, guid(markerId)).destroy());
+            }
+            return "marker";
+        case 3:
+            if (below(2)) {
+                TransitionRegionHandle created;
+                ok(timeline.createTransitionRegion(region.regionId(), &created));
+            } else {
+                ok(region.destroy());
+            }
+            return "region";
+        case 4:
+            if (below(2))
+                ok(below(2) ? region.addTimelockedInstrument(instrument, start, 10) : region.addTriggeredInstrument(instrument, start, 10));
+            else
+                ok(below(2) ? region.removeTimelockedInstrument(instrument) : region.removeTriggeredInstrument(instrument));
+            return "transition instrument";
+        case 5:
+            // Destinations only name markers that exist, so a marker's destroy must clear them.
+            if (NamedMarkerHandle(guid(83), l, guid(markerId)).isValid())
+                ok(region.setDestination(NamedMarkerHandle(guid(83), l, guid(markerId))));
+            ok(region.setPriorityIndex(below(3)));
+            ok(TempoMarkerHandle(guid(83), l, guid(markerId)).setPosition(start));
+            return "region and marker setters";
+        case 6: {
+            CurveHandle curve;
+            const ZEVO_GUID curveId = guid(mNextCurve++);
+            switch (below(6)) {
+            case 0: ok(region.createControllerOverride(ControllerHandle(guid(85), l), curveId, &curve)); break;
+            case 1: ok(region.createLeadInCurve(track, curveId, &curve)); break;
+            case 2: ok(region.createLeadOutCurve(track, curveId, &curve)); break;
+            case 3: ok(region.destroyControllerOverride(ControllerHandle(guid(85), l))); break;
+            case 4: ok(region.destroyLeadInCurve(track)); break;
+            default: ok(region.destroyLeadOutCurve(track)); break;
+            }
+            return "transition curve";
+        }
+        default:
+            if (below(2))
+                ok(region.addParameterCondition(ParameterHandle(guid(84), l), (float)below(3), (float)(3 + below(3))));
+            else
+                ok(region.removeParameterCondition(ParameterHandle(guid(84), l), (float)below(3), 4.0f));
+            return "condition";
+        }
+    }
+
     /// One random edit; its result is whatever the handle answers (refusals are part of the test).
     std::string step()
     {
@@ -115,7 +211,14 @@ public:
         MixinValue<RoutableHandle> routable(guid(bus.n), l);
         MixinValue<EffectHandle> effectValue(guid(effect.n), l);
         MixinValue<MixerStripHandle> stripValue(guid(strip.n), l);
-        switch (below(16)) {
+        const int kind = below(24);
+        if (kind >= 16) {
+            const int before = accepted;
+            const std::string what = timelineStep(kind - 16);
+            timelineAccepted += accepted - before;
+            return what;
+        }
+        switch (kind) {
         case 0:
         case 1:
             ok(BusWithInputsHandle(guid(inputs.n), l).add(routable));
@@ -192,8 +295,9 @@ public:
         }
     }
 
-    /// Edits the handles accepted.
+    /// Edits the handles accepted, and those of them on the timeline.
     int accepted = 0;
+    int timelineAccepted = 0;
 
 private:
     void ok(ZEVO_RESULT result)
@@ -202,7 +306,78 @@ private:
             accepted++;
     }
     std::mt19937 mRandom;
+    uint32_t mNextCurve = 1000;
 };
+
+bool idBefore(const ZEVO_GUID& a, const ZEVO_GUID& b) { return guidCompareBytes(a, b) < 0; }
+
+/// Instruments and their timeline agree; markers, regions, conditions and curve entries keep their orders
+/// and uniqueness; destinations name live markers; curve entries name live curves.
+void checkTimeline(RandomEdits& r)
+{
+    ObjectLookup* l = r.lookup();
+    TimelineModel* t = l->get<TimelineModel>(guid(83));
+    ASSERT_NE(t, nullptr);
+    std::map<uint32_t, int> placements;
+    auto entries = [&](const DynamicArray<TimelineEntry>& list, const char* what) {
+        for (int i = 0; i < list.count(); i++) {
+            placements[guidWord(list[i].instrument, 1)]++;
+            InstrumentModel* instrument = l->get<InstrumentModel>(list[i].instrument);
+            ASSERT_NE(instrument, nullptr) << what << " names an instrument that is gone";
+            EXPECT_TRUE(instrument->timeline() == t->id()) << what;
+            if (i > 0) {
+                const TimelineEntry& p = list[i - 1];
+                EXPECT_TRUE(idBefore(p.instrument, list[i].instrument) ||
+                            (p.instrument == list[i].instrument && p.start <= list[i].start))
+                    << what << " out of order";
+            }
+        }
+    };
+    entries(t->mTimeLockedInstruments, "time-locked list");
+    entries(t->mTriggeredInstruments, "triggered list");
+    for (int i = 1; i < t->mNamedMarkers.count(); i++)
+        EXPECT_TRUE(idBefore(t->mNamedMarkers[i - 1]->mID, t->mNamedMarkers[i]->mID)) << "named markers";
+    for (int i = 1; i < t->mTempoMarkers.count(); i++) {
+        const TempoMarker& a = t->mTempoMarkers[i - 1];
+        const TempoMarker& b = t->mTempoMarkers[i];
+        EXPECT_TRUE(a.mPosition < b.mPosition || (a.mPosition == b.mPosition && idBefore(a.mID, b.mID))) << "tempo markers";
+    }
+    const TransitionRegion* previous = nullptr;
+    for (LinkedListNode* n = t->mTransitionRegions.getNext(); n != &t->mTransitionRegions; n = n->getNext()) {
+        const TransitionRegion* region = static_cast<TransitionRegion*>(n->getData());
+        if (previous)
+            EXPECT_TRUE(previous->mPriorityIndex < region->mPriorityIndex ||
+                        (previous->mPriorityIndex == region->mPriorityIndex && idBefore(previous->mID, region->mID)))
+                << "regions";
+        previous = region;
+        if (guidIsValid(region->mDestination))
+            EXPECT_NE(t->findMarker(region->mDestination), nullptr) << "a destination outlived its marker";
+        entries(region->mTimeLockedInstruments, "transition time-locked list");
+        entries(region->mTriggeredInstruments, "transition triggered list");
+        for (int i = 1; i < region->mConditions.count(); i++) {
+            const ParameterCondition& a = region->mConditions[i - 1];
+            const ParameterCondition& b = region->mConditions[i];
+            EXPECT_TRUE(idBefore(a.parameter, b.parameter) ||
+                        (a.parameter == b.parameter &&
+                         (a.minimum < b.minimum || (a.minimum == b.minimum && a.maximum <= b.maximum))))
+                << "conditions";
+        }
+        for (const LinkedListNode* list : { &region->mControllerOverrides, &region->mLeadInCurves, &region->mLeadOutCurves }) {
+            const TransitionCurve* before = nullptr;
+            for (LinkedListNode* c = list->getNext(); c != list; c = c->getNext()) {
+                const TransitionCurve* entry = static_cast<TransitionCurve*>(c->getData());
+                if (before)
+                    EXPECT_TRUE(idBefore(before->mTarget, entry->mTarget)) << "curve entries";
+                before = entry;
+                EXPECT_NE(l->get<CurveModel>(entry->mCurve), nullptr) << "a curve entry names a curve that is gone";
+            }
+        }
+    }
+    r.models()->mWaveformInstrumentModelRepository.forEach([&](WaveformInstrumentModel* i) {
+        const int expected = guidIsValid(i->timeline()) ? 1 : 0;
+        EXPECT_EQ(placements[guidWord(i->id(), 1)], expected) << "an instrument sits once on the timeline it names";
+    });
+}
 
 /// Every link checked from both sides, every id list sorted, no cycle, one holder per live model.
 void checkInvariants(RandomEdits& r)
@@ -326,7 +501,12 @@ void checkInvariants(RandomEdits& r)
                 EXPECT_TRUE(IdList::contains(t->mSideChainInputs, e->id()));
         }
     });
+    models->mWaveformInstrumentModelRepository.forEach([&](WaveformInstrumentModel* i) {
+        live++;
+        EXPECT_EQ(i->getRefCount(), 1);
+    });
     EXPECT_EQ(live, (int)r.alive.size()) << "repositories and live models disagree";
+    checkTimeline(r);
 }
 
 int repositoryTotal(ManagerModels* models)
@@ -334,7 +514,10 @@ int repositoryTotal(ManagerModels* models)
     return models->mMasterBusModelRepository.count() + models->mGroupBusModelRepository.count() +
            models->mReturnBusModelRepository.count() + models->mInputBusModelRepository.count() +
            models->mVCAModelRepository.count() + models->mBuiltInEffectModelRepository.count() +
-           models->mSendEffectModelRepository.count() + models->mSideChainEffectModelRepository.count();
+           models->mSendEffectModelRepository.count() + models->mSideChainEffectModelRepository.count() +
+           models->mWaveformInstrumentModelRepository.count() + models->mTimelineModelRepository.count() +
+           models->mCurveModelRepository.count() + models->mControllerModelRepository.count() +
+           models->mParameterModelRepository.count();
 }
 
 } // namespace
@@ -349,6 +532,7 @@ TEST(HandleRandomEdits, GraphStaysConsistentAndDestroyingEverythingEmptiesTheRep
         const int before = repositoryTotal(r.models());
         for (const Node& node : kNodes)
             ASSERT_EQ(r.create(node), ZEVO_OK);
+        r.createTimeline();
         for (int i = 0; i < 400; i++) {
             const std::string what = r.step();
             SCOPED_TRACE("step " + std::to_string(i) + " " + what);
@@ -356,13 +540,26 @@ TEST(HandleRandomEdits, GraphStaysConsistentAndDestroyingEverythingEmptiesTheRep
             if (::testing::Test::HasFailure())
                 return;
         }
-        // Destroy everything left, in the order of the node table.
+        // Destroy everything left, in the order of the node table; then the timeline's regions (their curve
+        // models outlive them), the timeline, the curves, the controller and the parameter.
         for (const Node& node : kNodes)
             if (r.alive.count(node.n)) {
                 ASSERT_EQ(r.destroy(node), ZEVO_OK) << "node " << node.n;
                 checkInvariants(r);
             }
+        ObjectLookup* l = r.lookup();
+        for (uint32_t region = 110; region < 114; region++)
+            if (TransitionRegionHandle(guid(83), l, guid(region)).isValid())
+                ASSERT_EQ(TransitionRegionHandle(guid(83), l, guid(region)).destroy(), ZEVO_OK);
+        ASSERT_EQ(TimelineHandle(guid(83), l).releaseModel(), ZEVO_OK);
+        ASSERT_EQ(ControllerHandle(guid(85), l).destroy(), ZEVO_OK);
+        ASSERT_EQ(ParameterHandle(guid(84), l).destroy(), ZEVO_OK);
+        std::vector<ZEVO_GUID> curves;
+        r.models()->mCurveModelRepository.forEach([&](CurveModel* c) { curves.push_back(c->id()); });
+        for (const ZEVO_GUID& c : curves)
+            ASSERT_EQ(CurveHandle(c, l).releaseModel(), ZEVO_OK);
         EXPECT_EQ(repositoryTotal(r.models()), before);
         EXPECT_GT(r.accepted, 40) << "too few edits went through to test anything";
+        EXPECT_GT(r.timelineAccepted, 20) << "too few timeline edits went through";
     }
 }
