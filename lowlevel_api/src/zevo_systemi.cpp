@@ -19,6 +19,7 @@
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_oscillator.h"
+#include "zevo_dsp_sfxreverb.h"
 #include "zevo_dsp_tremolo.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
@@ -214,6 +215,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPChorus::getDescription,
                                                              DSPITEcho::getDescription,
                                                              DSPCompressor::getDescription,
+                                                             DSPSfxReverb::getDescription,
                                                              DSPSend::getClassDescription,
                                                              DSPReturn::getClassDescription,
                                                              DSPFader::getClassDescription,
