@@ -13,6 +13,7 @@
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_oscillator.h"
+#include "zevo_dsp_sfxreverb.h"
 #include "zevo_dsp_tremolo.h"
 #include "zevo_dspi.h"
 #include "zevo_systemi.h"
@@ -70,6 +71,8 @@ void runEffect(benchmark::State& state, const DSPClassDescription* cls)
         if (hook)
             unit->mClass.mHook(&unit->mState, DSP_HOOK_CLOCK, nullptr, nullptr);
         outChannels = channels;
+        // The mixer's query runs should-I-process, which keeps tail-counting units running.
+        unit->mProcess(&unit->mState, kBlock, &inArray, &outArray, 0, ZEVO_DSP_PROCESS_QUERY);
         unit->mProcess(&unit->mState, kBlock, &inArray, &outArray, 0, ZEVO_DSP_PROCESS_PERFORM);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -95,6 +98,7 @@ void BM_Chorus(benchmark::State& state) { runEffect(state, DSPChorus::getDescrip
 void BM_Flange(benchmark::State& state) { runEffect(state, DSPFlange::getDescription()); }
 void BM_ITEcho(benchmark::State& state) { runEffect(state, DSPITEcho::getDescription()); }
 void BM_FFT(benchmark::State& state) { runEffect(state, DSPFFT::getDescription()); }
+void BM_SfxReverb(benchmark::State& state) { runEffect(state, DSPSfxReverb::getDescription()); }
 
 BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
@@ -107,5 +111,6 @@ BENCHMARK(BM_Chorus)->Arg(2)->Arg(8);
 BENCHMARK(BM_Flange)->Arg(2)->Arg(8);
 BENCHMARK(BM_ITEcho)->Arg(2)->Arg(8);
 BENCHMARK(BM_FFT)->Arg(2)->Arg(8);
+BENCHMARK(BM_SfxReverb)->Arg(2)->Arg(8);
 
 } // namespace
