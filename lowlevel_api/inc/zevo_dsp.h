@@ -29,6 +29,9 @@ enum
 #define ZEVO_DSP_TYPE_CHANNELMIX 33
 
 /// DSP types of the built-in effects.
+#define ZEVO_DSP_TYPE_LOWPASS 3
+#define ZEVO_DSP_TYPE_ITLOWPASS 4
+#define ZEVO_DSP_TYPE_HIGHPASS 5
 #define ZEVO_DSP_TYPE_ECHO 6
 #define ZEVO_DSP_TYPE_FLANGE 8
 #define ZEVO_DSP_TYPE_LIMITER 11

@@ -28,6 +28,9 @@
 #include "zevo_dsp_transceiver.h"
 #include "zevo_dsp_highpass_simple.h"
 #include "zevo_dsp_lowpass_simple.h"
+#include "zevo_dsp_lowpass.h"
+#include "zevo_dsp_lowpass2.h"
+#include "zevo_dsp_highpass.h"
 #include "zevo_codec_wav.h"
 #include "zevo_codec_zadpcm.h"
 #include "zevo_dspi.h"
@@ -203,7 +206,10 @@ ZEVO_RESULT SystemI::initPlugins()
         result = registerBuiltinCodecs(factory, &mWavCodecHandle);
     // The built-in DSP types that createDSPByType finds by type, in their fixed registration order.
     const DSPClassDescription* (*const builtinDSPs[])() = { DSPOscillator::getDescription,
+                                                             DSPLowPass::getDescription,
+                                                             DSPITLowPass::getDescription,
                                                              DSPLowPassSimple::getDescription,
+                                                             DSPHighPass::getDescription,
                                                              DSPHighPassSimple::getDescription,
                                                              DSPEcho::getDescription,
                                                              DSPDelay::getDescription,
