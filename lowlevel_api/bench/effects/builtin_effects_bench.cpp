@@ -10,8 +10,11 @@
 #include "zevo_dsp_envelopefollower.h"
 #include "zevo_dsp_fft.h"
 #include "zevo_dsp_flange.h"
+#include "zevo_dsp_highpass.h"
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
+#include "zevo_dsp_lowpass.h"
+#include "zevo_dsp_lowpass2.h"
 #include "zevo_dsp_oscillator.h"
 #include "zevo_dsp_sfxreverb.h"
 #include "zevo_dsp_tremolo.h"
@@ -99,6 +102,46 @@ void BM_Flange(benchmark::State& state) { runEffect(state, DSPFlange::getDescrip
 void BM_ITEcho(benchmark::State& state) { runEffect(state, DSPITEcho::getDescription()); }
 void BM_FFT(benchmark::State& state) { runEffect(state, DSPFFT::getDescription()); }
 void BM_SfxReverb(benchmark::State& state) { runEffect(state, DSPSfxReverb::getDescription()); }
+void BM_ITLowPass(benchmark::State& state) { runEffect(state, DSPITLowPass::getDescription()); }
+void BM_LowPass(benchmark::State& state) { runEffect(state, DSPLowPass::getDescription()); }
+void BM_HighPass(benchmark::State& state) { runEffect(state, DSPHighPass::getDescription()); }
+
+/// The yardstick for the filters and equalisers: `sections` direct-form biquads per channel, one after the
+/// other, written plainly over the interleaved block.
+void BM_NaiveBiquadCascade(benchmark::State& state)
+{
+    const int channels = (int)state.range(0);
+    const int sections = (int)state.range(1);
+    const unsigned int csr = _mm_getcsr();
+    _mm_setcsr(csr | 0x8040);
+    std::vector<float> in((size_t)kBlock * (size_t)channels), out(in.size());
+    for (size_t i = 0; i < in.size(); i++)
+        in[i] = 0.5f * std::sin(0.0575f * (float)(i / (size_t)channels));
+    const float b0 = 0.2f, b1 = 0.4f, b2 = 0.2f, a1 = -0.6f, a2 = 0.2f;
+    std::vector<float> history((size_t)channels * (size_t)sections * 4, 0.0f);
+    for (auto _ : state) {
+        for (unsigned int i = 0; i < kBlock; i++) {
+            for (int c = 0; c < channels; c++) {
+                float x = in[(size_t)i * (size_t)channels + (size_t)c];
+                for (int k = 0; k < sections; k++) {
+                    float* h = &history[((size_t)c * (size_t)sections + (size_t)k) * 4];
+                    const float y = b0 * x + b1 * h[0] + b2 * h[1] - a1 * h[2] - a2 * h[3];
+                    h[1] = h[0];
+                    h[0] = x;
+                    h[3] = h[2];
+                    h[2] = y;
+                    x = y;
+                }
+                out[(size_t)i * (size_t)channels + (size_t)c] = x;
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const double samples = (double)state.iterations() * kBlock * channels;
+    state.counters["per_sample"] = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    _mm_setcsr(csr);
+}
 
 BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
@@ -112,5 +155,10 @@ BENCHMARK(BM_Flange)->Arg(2)->Arg(8);
 BENCHMARK(BM_ITEcho)->Arg(2)->Arg(8);
 BENCHMARK(BM_FFT)->Arg(2)->Arg(8);
 BENCHMARK(BM_SfxReverb)->Arg(2)->Arg(8);
+BENCHMARK(BM_ITLowPass)->Arg(2)->Arg(8);
+BENCHMARK(BM_LowPass)->Arg(2)->Arg(8);
+BENCHMARK(BM_HighPass)->Arg(2)->Arg(8);
+// Arguments: channels, sections (1 = second order, 2 = fourth order, 5 = five bands).
+BENCHMARK(BM_NaiveBiquadCascade)->Args({2, 1})->Args({8, 1})->Args({2, 2})->Args({8, 2})->Args({2, 5})->Args({8, 5});
 
 } // namespace
