@@ -12,6 +12,22 @@ namespace ChannelFilter {
 constexpr int kMaxChannels = 32;
 constexpr float kDenormalGuard = 1e-20f;
 
+/// A biquad in direct form I, normalised by a0. History x1, x2, y1, y2.
+struct DirectForm1
+{
+    static constexpr int kState = 4;
+    float b0, b1, b2, a1, a2;
+    float step(float* h, float x) const noexcept
+    {
+        const float y = b0 * x + b1 * h[0] + b2 * h[1] - a1 * h[2] - a2 * h[3];
+        h[1] = h[0];
+        h[0] = x;
+        h[3] = h[2];
+        h[2] = y;
+        return y;
+    }
+};
+
 /// GROUP channels starting at `in`/`out` of a block of `stride` channels. `Filter` gives
 /// `float step(float* history, float x) const`.
 template <class Filter, int GROUP>

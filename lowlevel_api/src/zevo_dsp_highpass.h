@@ -17,21 +17,7 @@ public:
         NUM_PARAMS
     };
 
-    /// Direct form I, normalised by a0. History x1, x2, y1, y2.
-    struct Coefficients
-    {
-        static constexpr int kState = 4;
-        float b0, b1, b2, a1, a2;
-        float step(float* h, float x) const noexcept
-        {
-            const float y = b0 * x + b1 * h[0] + b2 * h[1] - a1 * h[2] - a2 * h[3];
-            h[1] = h[0];
-            h[0] = x;
-            h[3] = h[2];
-            h[2] = y;
-            return y;
-        }
-    };
+    using Coefficients = ChannelFilter::DirectForm1;
 
     static const DSPClassDescription* getDescription();
     static Coefficients design(float resonance, float cutoff, int rate) noexcept;

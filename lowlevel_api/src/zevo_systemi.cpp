@@ -31,6 +31,8 @@
 #include "zevo_dsp_lowpass.h"
 #include "zevo_dsp_lowpass2.h"
 #include "zevo_dsp_highpass.h"
+#include "zevo_dsp_normalize.h"
+#include "zevo_dsp_parameq.h"
 #include "zevo_codec_wav.h"
 #include "zevo_codec_zadpcm.h"
 #include "zevo_dspi.h"
@@ -217,7 +219,9 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPTremolo::getDescription,
                                                              DSPTransceiver::getClassDescription,
                                                              DSPDistortion::getDescription,
+                                                             DSPNormalize::getDescription,
                                                              DSPLimiter::getDescription,
+                                                             DSPParamEQ::getDescription,
                                                              DSPChorus::getDescription,
                                                              DSPITEcho::getDescription,
                                                              DSPCompressor::getDescription,
