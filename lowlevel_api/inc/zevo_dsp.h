@@ -47,6 +47,7 @@ enum
 #define ZEVO_DSP_TYPE_FFT 29
 #define ZEVO_DSP_TYPE_LOUDNESS_METER 30
 #define ZEVO_DSP_TYPE_ENVELOPEFOLLOWER 31
+#define ZEVO_DSP_TYPE_MULTIBAND_EQ 36
 
 /// The FFT analyser's spectrum record ("Spectrum Data"): per channel the magnitudes of bins 0 to length / 2 - 2.
 typedef struct ZEVO_DSP_FFT_SPECTRUM {

@@ -33,6 +33,7 @@
 #include "zevo_dsp_highpass.h"
 #include "zevo_dsp_normalize.h"
 #include "zevo_dsp_parameq.h"
+#include "zevo_dsp_multiband_eq.h"
 #include "zevo_codec_wav.h"
 #include "zevo_codec_zadpcm.h"
 #include "zevo_dspi.h"
@@ -222,6 +223,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPNormalize::getDescription,
                                                              DSPLimiter::getDescription,
                                                              DSPParamEQ::getDescription,
+                                                             multibandEqGetClassDescription,
                                                              DSPChorus::getDescription,
                                                              DSPITEcho::getDescription,
                                                              DSPCompressor::getDescription,
