@@ -19,10 +19,6 @@ constexpr int kParameters = kBands * kParametersPerBand;
 constexpr int kHistoryPerChannel = 8; // z1, z2 of up to four sections
 constexpr float kPi = 3.1415927f;
 
-using SectionRoutine = void (*)(const float* src, float* dst, int stride, unsigned int length,
-                                const MultibandEqCoefficients& current, const MultibandEqCoefficients& increment,
-                                float* history);
-
 struct Band
 {
     int type;
@@ -32,7 +28,7 @@ struct Band
 
 struct BandFilter
 {
-    SectionRoutine routine;
+    int sections; // cascaded sections of the band's design: 1, 2 or 4
     MultibandEqCoefficients current, increment, target;
     int channels;
     float* history;
@@ -48,43 +44,6 @@ struct Equaliser
 bool check(bool condition, const char* text, int line)
 {
     return checkAssert(condition, text, ZEVO_SRC, line);
-}
-
-template <int SECTIONS>
-void runSections(const float* src, float* dst, int stride, unsigned int length, const MultibandEqCoefficients& c,
-                 const MultibandEqCoefficients& inc, float* history)
-{
-    float z[SECTIONS][2];
-    memcpy(z, history, sizeof(z));
-    for (unsigned int n = 0; n < length; n++) {
-        const float k = (float)n;
-        const float b0 = c.b0 + k * inc.b0, b1 = c.b1 + k * inc.b1, b2 = c.b2 + k * inc.b2;
-        const float a1 = c.a1 + k * inc.a1, a2 = c.a2 + k * inc.a2;
-        float x = src[(size_t)n * (size_t)stride];
-        for (int s = 0; s < SECTIONS; s++) {
-            const float y = b0 * x + z[s][0];
-            z[s][0] = b1 * x - a1 * y + z[s][1];
-            z[s][1] = b2 * x - a2 * y;
-            x = y;
-        }
-        dst[(size_t)n * (size_t)stride] = x;
-    }
-    // A history that turned non-finite is forgotten rather than kept for good.
-    float sum = 0.0f;
-    for (int s = 0; s < SECTIONS; s++)
-        sum += z[s][0] * 0.0f + z[s][1] * 0.0f;
-    if (sum != 0.0f)
-        memset(z, 0, sizeof(z));
-    memcpy(history, z, sizeof(z));
-}
-
-SectionRoutine routineFor(int type)
-{
-    switch (multibandEqSections(type)) {
-    case 4: return runSections<4>;
-    case 2: return runSections<2>;
-    default: return runSections<1>;
-    }
 }
 
 const char* const kFilterNames[MULTIBAND_EQ_TYPES] = { "Disabled",       "Low-pass 12dB",  "Low-pass 24dB",
@@ -295,7 +254,7 @@ ZEVO_RESULT updateFilters(ZEVO_DSP_STATE* state, Equaliser* eq, int channels)
         const bool first = f.lastChanges == 0;
         f.lastChanges = changes;
         const int type = __atomic_load_n(&band.type, __ATOMIC_RELAXED);
-        f.routine = routineFor(type);
+        f.sections = multibandEqSections(type);
         int rate = 0;
         ZEVO_CHECK_RESULT(state->functions->getsamplerate(state, &rate));
         float frequency, q, gain;
@@ -318,6 +277,56 @@ ZEVO_RESULT updateFilters(ZEVO_DSP_STATE* state, Equaliser* eq, int channels)
         }
     }
     return ZEVO_OK;
+}
+
+/// Every enabled band in order, frame by frame: each frame passes through all bands' sections before the next,
+/// so the bands' and channels' recurrences overlap. Each band's coefficients are current + n * increment at frame
+/// n, as its own block pass would have them.
+void runBands(BandFilter* const* bands, const int* sections, int count, const float* src, float* dst, int channels,
+              unsigned int length)
+{
+    if (count == 0) {
+        if (dst != src)
+            memmove(dst, src, sizeof(float) * (size_t)length * (size_t)channels);
+        return;
+    }
+    MultibandEqCoefficients at[kBands];
+    for (unsigned int n = 0; n < length; n++) {
+        const float k = (float)n;
+        for (int j = 0; j < count; j++) {
+            const MultibandEqCoefficients& c = bands[j]->current;
+            const MultibandEqCoefficients& inc = bands[j]->increment;
+            at[j] = MultibandEqCoefficients{ c.b0 + k * inc.b0, c.b1 + k * inc.b1, c.b2 + k * inc.b2,
+                                             c.a1 + k * inc.a1, c.a2 + k * inc.a2 };
+        }
+        const float* in = src + (size_t)n * (size_t)channels;
+        float* out = dst + (size_t)n * (size_t)channels;
+        for (int ch = 0; ch < channels; ch++) {
+            float x = in[ch];
+            for (int j = 0; j < count; j++) {
+                const MultibandEqCoefficients& c = at[j];
+                float* z = bands[j]->history + (size_t)ch * kHistoryPerChannel;
+                for (int s = 0; s < sections[j]; s++) {
+                    const float y = c.b0 * x + z[2 * s];
+                    z[2 * s] = c.b1 * x - c.a1 * y + z[2 * s + 1];
+                    z[2 * s + 1] = c.b2 * x - c.a2 * y;
+                    x = y;
+                }
+            }
+            out[ch] = x;
+        }
+    }
+    // A history that turned non-finite is forgotten rather than kept for good.
+    for (int j = 0; j < count; j++) {
+        for (int ch = 0; ch < channels; ch++) {
+            float* z = bands[j]->history + (size_t)ch * kHistoryPerChannel;
+            float sum = 0.0f;
+            for (int s = 0; s < 2 * sections[j]; s++)
+                sum += z[s] * 0.0f;
+            if (sum != 0.0f)
+                memset(z, 0, sizeof(float) * kHistoryPerChannel);
+        }
+    }
 }
 
 bool validArray(const ZEVO_DSP_BUFFER_ARRAY* a)
@@ -358,21 +367,22 @@ ZEVO_RESULT processCallback(ZEVO_DSP_STATE* state, unsigned int length, const ZE
     if (channels <= 0 || !src || !dst)
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(updateFilters(state, eq, channels));
-    bool filtered = false;
+    BandFilter* active[kBands];
+    int sections[kBands];
+    int count = 0;
     for (int b = 0; b < kBands; b++) {
         BandFilter& f = eq->filters[b];
-        if (eq->bands[b].type == MULTIBAND_EQ_DISABLED || !f.routine)
+        if (eq->bands[b].type == MULTIBAND_EQ_DISABLED || f.sections == 0)
             continue;
-        for (int c = 0; c < channels; c++)
-            f.routine(src + c, dst + c, channels, length, f.current, f.increment,
-                      f.history + (size_t)c * kHistoryPerChannel);
-        f.current = f.target;
-        f.increment = MultibandEqCoefficients{ 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-        src = dst;
-        filtered = true;
+        active[count] = &f;
+        sections[count] = f.sections;
+        count++;
     }
-    if (!filtered && dst != src)
-        memmove(dst, src, sizeof(float) * (size_t)length * (size_t)channels);
+    runBands(active, sections, count, src, dst, channels, length);
+    for (int j = 0; j < count; j++) {
+        active[j]->current = active[j]->target;
+        active[j]->increment = MultibandEqCoefficients{ 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+    }
     return ZEVO_OK;
 }
 

@@ -15,6 +15,9 @@
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_lowpass.h"
 #include "zevo_dsp_lowpass2.h"
+#include "zevo_dsp_multiband_eq.h"
+#include "zevo_dsp_normalize.h"
+#include "zevo_dsp_parameq.h"
 #include "zevo_dsp_oscillator.h"
 #include "zevo_dsp_sfxreverb.h"
 #include "zevo_dsp_tremolo.h"
@@ -34,7 +37,7 @@ namespace {
 
 const unsigned int kBlock = 1024;
 
-void runEffect(benchmark::State& state, const DSPClassDescription* cls)
+void runEffect(benchmark::State& state, const DSPClassDescription* cls, void (*configure)(DSPI*) = nullptr)
 {
     const unsigned int csr = _mm_getcsr();
     _mm_setcsr(csr | 0x8040);
@@ -54,6 +57,8 @@ void runEffect(benchmark::State& state, const DSPClassDescription* cls)
         _mm_setcsr(csr);
         return;
     }
+    if (configure)
+        configure(unit);
     s->flushDSPQueue(true);
     const int channels = (int)state.range(0);
     unit->mLastChannels = channels;
@@ -105,6 +110,20 @@ void BM_SfxReverb(benchmark::State& state) { runEffect(state, DSPSfxReverb::getD
 void BM_ITLowPass(benchmark::State& state) { runEffect(state, DSPITLowPass::getDescription()); }
 void BM_LowPass(benchmark::State& state) { runEffect(state, DSPLowPass::getDescription()); }
 void BM_HighPass(benchmark::State& state) { runEffect(state, DSPHighPass::getDescription()); }
+void BM_ParamEQ(benchmark::State& state) { runEffect(state, DSPParamEQ::getDescription()); }
+void BM_Normalize(benchmark::State& state) { runEffect(state, DSPNormalize::getDescription()); }
+/// The multiband equaliser at its defaults (one 12 dB low-pass band) and with all five bands as peaking bands.
+void BM_MultibandEq(benchmark::State& state) { runEffect(state, multibandEqGetClassDescription()); }
+void BM_MultibandEqFiveBands(benchmark::State& state)
+{
+    runEffect(state, multibandEqGetClassDescription(), [](DSPI* unit) {
+        for (int b = 0; b < 5; b++) {
+            unit->setParameterInt(b * 4, MULTIBAND_EQ_PEAKING);
+            unit->setParameterFloat(b * 4 + 1, 200.0f * (float)(b + 1));
+            unit->setParameterFloat(b * 4 + 3, 6.0f);
+        }
+    });
+}
 
 /// The yardstick for the filters and equalisers: `sections` direct-form biquads per channel, one after the
 /// other, written plainly over the interleaved block.
@@ -158,6 +177,10 @@ BENCHMARK(BM_SfxReverb)->Arg(2)->Arg(8);
 BENCHMARK(BM_ITLowPass)->Arg(2)->Arg(8);
 BENCHMARK(BM_LowPass)->Arg(2)->Arg(8);
 BENCHMARK(BM_HighPass)->Arg(2)->Arg(8);
+BENCHMARK(BM_ParamEQ)->Arg(2)->Arg(8);
+BENCHMARK(BM_Normalize)->Arg(2)->Arg(8);
+BENCHMARK(BM_MultibandEq)->Arg(2)->Arg(8);
+BENCHMARK(BM_MultibandEqFiveBands)->Arg(2)->Arg(8);
 // Arguments: channels, sections (1 = second order, 2 = fourth order, 5 = five bands).
 BENCHMARK(BM_NaiveBiquadCascade)->Args({2, 1})->Args({8, 1})->Args({2, 2})->Args({8, 2})->Args({2, 5})->Args({8, 5});
 
