@@ -33,6 +33,7 @@
 #include "zevo_dsp_highpass.h"
 #include "zevo_dsp_normalize.h"
 #include "zevo_dsp_parameq.h"
+#include "zevo_dsp_three_eq.h"
 #include "zevo_dsp_multiband_eq.h"
 #include "zevo_codec_wav.h"
 #include "zevo_codec_zadpcm.h"
@@ -209,6 +210,7 @@ ZEVO_RESULT SystemI::initPlugins()
         result = registerBuiltinCodecs(factory, &mWavCodecHandle);
     // The built-in DSP types that createDSPByType finds by type, in their fixed registration order.
     const DSPClassDescription* (*const builtinDSPs[])() = { DSPOscillator::getDescription,
+                                                             DSPThreeEQ::getDescription,
                                                              DSPLowPass::getDescription,
                                                              DSPITLowPass::getDescription,
                                                              DSPLowPassSimple::getDescription,
