@@ -18,6 +18,7 @@
 #include "zevo_dsp_multiband_eq.h"
 #include "zevo_dsp_normalize.h"
 #include "zevo_dsp_parameq.h"
+#include "zevo_dsp_three_eq.h"
 #include "zevo_dsp_oscillator.h"
 #include "zevo_dsp_sfxreverb.h"
 #include "zevo_dsp_tremolo.h"
@@ -111,6 +112,8 @@ void BM_ITLowPass(benchmark::State& state) { runEffect(state, DSPITLowPass::getD
 void BM_LowPass(benchmark::State& state) { runEffect(state, DSPLowPass::getDescription()); }
 void BM_HighPass(benchmark::State& state) { runEffect(state, DSPHighPass::getDescription()); }
 void BM_ParamEQ(benchmark::State& state) { runEffect(state, DSPParamEQ::getDescription()); }
+/// Defaults: 24 dB per octave, six sections per sample and channel.
+void BM_ThreeEQ(benchmark::State& state) { runEffect(state, DSPThreeEQ::getDescription()); }
 void BM_Normalize(benchmark::State& state) { runEffect(state, DSPNormalize::getDescription()); }
 /// The multiband equaliser at its defaults (one 12 dB low-pass band) and with all five bands as peaking bands.
 void BM_MultibandEq(benchmark::State& state) { runEffect(state, multibandEqGetClassDescription()); }
@@ -178,10 +181,13 @@ BENCHMARK(BM_ITLowPass)->Arg(2)->Arg(8);
 BENCHMARK(BM_LowPass)->Arg(2)->Arg(8);
 BENCHMARK(BM_HighPass)->Arg(2)->Arg(8);
 BENCHMARK(BM_ParamEQ)->Arg(2)->Arg(8);
+BENCHMARK(BM_ThreeEQ)->Arg(2)->Arg(8);
 BENCHMARK(BM_Normalize)->Arg(2)->Arg(8);
 BENCHMARK(BM_MultibandEq)->Arg(2)->Arg(8);
 BENCHMARK(BM_MultibandEqFiveBands)->Arg(2)->Arg(8);
-// Arguments: channels, sections (1 = second order, 2 = fourth order, 5 = five bands).
-BENCHMARK(BM_NaiveBiquadCascade)->Args({2, 1})->Args({8, 1})->Args({2, 2})->Args({8, 2})->Args({2, 5})->Args({8, 5});
+// Arguments: channels, sections (1 = second order, 2 = fourth order, 5 = five bands, 6 = the three-band EQ's
+// six sections at 24 dB per octave).
+BENCHMARK(BM_NaiveBiquadCascade)
+    ->Args({2, 1})->Args({8, 1})->Args({2, 2})->Args({8, 2})->Args({2, 5})->Args({8, 5})->Args({2, 6})->Args({8, 6});
 
 } // namespace
