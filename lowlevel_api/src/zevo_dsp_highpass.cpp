@@ -113,11 +113,7 @@ ZEVO_RESULT DSPHighPass::getParameterFloatInternal(int index, float* value, char
 {
     if (index != PARAM_CUTOFF && index != PARAM_RESONANCE)
         return ZEVO_OK;
-    const float v = loadFloat(index == PARAM_CUTOFF ? &mCutoffTarget : &mResonanceTarget);
-    if (value)
-        *value = v;
-    if (text)
-        snprintf(text, 32, "%.02f", (double)v);
+    reportFloatParameter(index == PARAM_CUTOFF ? &mCutoffTarget : &mResonanceTarget, value, text);
     return ZEVO_OK;
 }
 

@@ -119,11 +119,7 @@ ZEVO_RESULT DSPParamEQ::getParameterFloatInternal(int index, float* value, char*
 {
     if (index < 0 || index >= NUM_PARAMS)
         return ZEVO_OK;
-    const float v = loadFloat(&mTarget[index]);
-    if (value)
-        *value = v;
-    if (text)
-        snprintf(text, 32, "%.02f", (double)v);
+    reportFloatParameter(&mTarget[index], value, text);
     return ZEVO_OK;
 }
 

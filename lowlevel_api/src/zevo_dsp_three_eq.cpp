@@ -317,11 +317,7 @@ ZEVO_RESULT DSPThreeEQ::getParameterFloatInternal(int index, float* value, char*
                                                                            : nullptr;
     if (!stored)
         return ZEVO_OK;
-    const float v = loadFloat(stored);
-    if (value)
-        *value = v;
-    if (text)
-        snprintf(text, 32, "%.02f", (double)v);
+    reportFloatParameter(stored, value, text);
     return ZEVO_OK;
 }
 

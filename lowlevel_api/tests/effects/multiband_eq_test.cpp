@@ -2,6 +2,7 @@
 // engine), its plug-in description, and the unit heard through its process callback: each filter type's gain
 // measured from the output against the response function, band glides, channel changes and idle answers.
 #include "effects_test_support.h"
+#include "effects_signals.h"
 
 #include "zevo_dsp_multiband_eq.h"
 
@@ -10,28 +11,14 @@
 
 using namespace Zevo;
 using EffectsTest::EffectFixture;
+using EffectsTest::dB;
+using EffectsTest::rms;
+using EffectsTest::sine;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 48000;
-
-std::vector<float> sine(double hz, size_t frames, int channels = 1, double amplitude = 0.25)
-{
-    std::vector<float> out(frames * (size_t)channels);
-    for (size_t i = 0; i < frames; i++)
-        for (int c = 0; c < channels; c++)
-            out[i * (size_t)channels + (size_t)c] = (float)(amplitude * std::sin(2.0 * kPi * hz * (double)i / kRate));
-    return out;
-}
-
-double rms(const std::vector<float>& x, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; i++)
-        sum += (double)x[i] * x[i];
-    return std::sqrt(sum / (double)(to - from));
-}
 
 struct Response
 {
@@ -191,7 +178,7 @@ protected:
     double measuredDB(double hz)
     {
         resetUnit(unit);
-        const std::vector<float> in = sine(hz, kRate);
+        const std::vector<float> in = sine(hz, kRate, 0.25);
         const std::vector<float> out = runBlocks(unit, in, 1, 1024);
         return 20.0 * std::log10(rms(out, kRate / 2, kRate) / rms(in, kRate / 2, kRate));
     }
@@ -333,7 +320,7 @@ TEST_F(MultibandEqTest, BandsCascadeAndIdleOrDisabledUnitsAreSkipped)
 TEST_F(MultibandEqTest, FrequencyChangesGlideOverOneBlock)
 {
     setBand(0, MULTIBAND_EQ_LOWPASS_24DB, 8000.0f, 0.707f, 0.0f);
-    const std::vector<float> tone = sine(3000.0, 8 * 1024);
+    const std::vector<float> tone = sine(3000.0, 8 * 1024, 0.25);
     std::vector<float> out = runBlocks(unit, std::vector<float>(tone.begin(), tone.begin() + 4096), 1, 1024);
     ASSERT_EQ(dsp->setParameterFloat(1, 500.0f), ZEVO_OK);
     const std::vector<float> after = runBlocks(unit, std::vector<float>(tone.begin() + 4096, tone.end()), 1, 1024);
@@ -357,15 +344,15 @@ TEST_F(MultibandEqTest, FrequencyChangesGlideOverOneBlock)
 TEST_F(MultibandEqTest, ChannelChangeClearsTheHistories)
 {
     setBand(1, MULTIBAND_EQ_PEAKING, 700.0f, 3.0f, 9.0f);
-    runBlocks(unit, sine(700.0, 2048, 2), 2, 1024);
-    const std::vector<float> six = runBlocks(unit, sine(700.0, 2048, 6), 6, 1024);
+    runBlocks(unit, sine(700.0, 2048, 0.25, 2), 2, 1024);
+    const std::vector<float> six = runBlocks(unit, sine(700.0, 2048, 0.25, 6), 6, 1024);
     DSP* fresh = nullptr;
     ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_MULTIBAND_EQ, &fresh), ZEVO_OK);
     ASSERT_EQ(fresh->setParameterInt(4, MULTIBAND_EQ_PEAKING), ZEVO_OK);
     ASSERT_EQ(fresh->setParameterFloat(5, 700.0f), ZEVO_OK);
     ASSERT_EQ(fresh->setParameterFloat(6, 3.0f), ZEVO_OK);
     ASSERT_EQ(fresh->setParameterFloat(7, 9.0f), ZEVO_OK);
-    const std::vector<float> expected = runBlocks((DSPI*)fresh, sine(700.0, 2048, 6), 6, 1024);
+    const std::vector<float> expected = runBlocks((DSPI*)fresh, sine(700.0, 2048, 0.25, 6), 6, 1024);
     EXPECT_EQ(six, expected);
     EXPECT_EQ(fresh->release(), ZEVO_OK);
 }
@@ -373,11 +360,11 @@ TEST_F(MultibandEqTest, ChannelChangeClearsTheHistories)
 TEST_F(MultibandEqTest, NonFiniteInputIsForgotten)
 {
     setBand(0, MULTIBAND_EQ_PEAKING, 1000.0f, 1.0f, 6.0f);
-    std::vector<float> in = sine(1000.0, 1024, 2);
+    std::vector<float> in = sine(1000.0, 1024, 0.25, 2);
     in[33] = NAN;
     in[34] = INFINITY;
     runBlocks(unit, in, 2, 1024);
-    const std::vector<float> next = runBlocks(unit, sine(1000.0, 2048, 2), 2, 1024);
+    const std::vector<float> next = runBlocks(unit, sine(1000.0, 2048, 0.25, 2), 2, 1024);
     for (float v : next)
         ASSERT_TRUE(std::isfinite(v));
     EXPECT_GT(rms(next, 2048, 4096), 0.1);

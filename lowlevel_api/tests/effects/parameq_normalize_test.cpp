@@ -2,6 +2,7 @@
 // rendered output against the cookbook peaking response, and the normalizer's held peak, floor and limits heard
 // at its output.
 #include "effects_test_support.h"
+#include "effects_signals.h"
 
 #include "zevo_dsp_normalize.h"
 #include "zevo_dsp_parameq.h"
@@ -11,29 +12,14 @@
 
 using namespace Zevo;
 using EffectsTest::EffectFixture;
+using EffectsTest::dB;
+using EffectsTest::rms;
+using EffectsTest::sine;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 48000;
-
-std::vector<float> sine(double hz, size_t frames, double amplitude)
-{
-    std::vector<float> out(frames);
-    for (size_t i = 0; i < frames; i++)
-        out[i] = (float)(amplitude * std::sin(2.0 * kPi * hz * (double)i / kRate));
-    return out;
-}
-
-double rms(const std::vector<float>& x, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; i++)
-        sum += (double)x[i] * x[i];
-    return std::sqrt(sum / (double)(to - from));
-}
-
-double dB(double v) { return 20.0 * std::log10(v); }
 
 /// The cookbook peaking band with A = 10^(gain / 20) and Q = 1 / octaves, in double precision.
 double peakingGainDB(double center, double octaves, double gain, double hz)

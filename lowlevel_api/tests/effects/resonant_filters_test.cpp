@@ -2,6 +2,7 @@
 // rendered output (sine in, RMS out) against each design's transfer function, glide lengths, the degenerate and
 // bypass cases, and what they share (channels, reset, tail, non-finite input, denormals).
 #include "effects_test_support.h"
+#include "effects_signals.h"
 
 #include "zevo_dsp_highpass.h"
 #include "zevo_dsp_lowpass.h"
@@ -14,30 +15,15 @@
 
 using namespace Zevo;
 using EffectsTest::EffectFixture;
+using EffectsTest::dB;
+using EffectsTest::rms;
+using EffectsTest::sine;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 48000;
 using Complex = std::complex<double>;
-
-std::vector<float> sine(double hz, size_t frames, double amplitude = 0.5)
-{
-    std::vector<float> out(frames);
-    for (size_t i = 0; i < frames; i++)
-        out[i] = (float)(amplitude * std::sin(2.0 * kPi * hz * (double)i / kRate));
-    return out;
-}
-
-double rms(const std::vector<float>& x, size_t from, size_t to)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; i++)
-        sum += (double)x[i] * x[i];
-    return std::sqrt(sum / (double)(to - from));
-}
-
-double dB(double v) { return 20.0 * std::log10(v); }
 
 /// The tracker filter's design in double precision: input gain and the weights of the last two outputs.
 struct ITDesign

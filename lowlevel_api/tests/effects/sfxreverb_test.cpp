@@ -3,6 +3,7 @@
 // integration, frequency-dependent decay), channel spreading, tail countdown, input filters, reset and
 // non-finite input.
 #include "effects_test_support.h"
+#include "effects_signals.h"
 
 #include "external/dsps/sfx/foreverb/aSfxDsp.h"
 #include "zevo_dsp_sfxreverb.h"
@@ -15,32 +16,15 @@
 
 using namespace Zevo;
 using EffectsTest::EffectFixture;
+using EffectsTest::dB;
+using EffectsTest::rms;
+using EffectsTest::sine;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 48000;
 constexpr unsigned int kBlock = 1024;
-
-std::vector<float> sine(double frequency, size_t frames, double amplitude = 0.5)
-{
-    std::vector<float> out(frames);
-    for (size_t i = 0; i < frames; i++)
-        out[i] = (float)(amplitude * std::sin(2.0 * kPi * frequency * (double)i / kRate));
-    return out;
-}
-
-double rms(const std::vector<float>& x, size_t from, size_t to, int channels = 1, int channel = 0)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < to; i++) {
-        const double v = x[i * (size_t)channels + (size_t)channel];
-        sum += v * v;
-    }
-    return std::sqrt(sum / (double)(to - from));
-}
-
-double dB(double ratio) { return 20.0 * std::log10(ratio); }
 
 /// Decay time for 60 dB from the backward-integrated energy of a mono impulse response, by a line through the
 /// -5 dB and -35 dB points of the decay curve.
