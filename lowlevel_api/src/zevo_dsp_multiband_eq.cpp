@@ -494,10 +494,13 @@ void multibandEqDesignFilter(int type, float frequency, int sampleRate, float q,
 void multibandEqFrequencyResponse(int type, const MultibandEqCoefficients* coefficients, int sampleRate, int count,
                                   const float* frequencies, float* magnitudes, float* phases) noexcept
 {
-    const bool ok = check(coefficients != nullptr, "coefficients", __LINE__)
-                    & check(sampleRate >= 8000, "sampleRate >= 8000", __LINE__)
-                    & check(count > 0, "count > 0", __LINE__) & check(frequencies != nullptr, "frequency", __LINE__)
-                    & check(magnitudes != nullptr, "magnitude", __LINE__) & check(phases != nullptr, "phase", __LINE__);
+    // Every check logs on its own, so all are evaluated.
+    bool ok = check(coefficients != nullptr, "coefficients", __LINE__);
+    ok = check(sampleRate >= 8000, "sampleRate >= 8000", __LINE__) && ok;
+    ok = check(count > 0, "count > 0", __LINE__) && ok;
+    ok = check(frequencies != nullptr, "frequency", __LINE__) && ok;
+    ok = check(magnitudes != nullptr, "magnitude", __LINE__) && ok;
+    ok = check(phases != nullptr, "phase", __LINE__) && ok;
     if (!ok)
         return;
     const MultibandEqCoefficients& k = *coefficients;
@@ -535,8 +538,9 @@ void multibandEqFrequencyResponse(int type, const MultibandEqCoefficients* coeff
 
 void multibandEqUnwrapPhase(int count, float* phases, float range) noexcept
 {
-    const bool ok = check(count > 0, "count > 0", __LINE__) & check(phases != nullptr, "phase", __LINE__)
-                    & check(range > 0.0f, "range > 0.0f", __LINE__);
+    bool ok = check(count > 0, "count > 0", __LINE__);
+    ok = check(phases != nullptr, "phase", __LINE__) && ok;
+    ok = check(range > 0.0f, "range > 0.0f", __LINE__) && ok;
     if (!ok)
         return;
     float shift = 0.0f;
