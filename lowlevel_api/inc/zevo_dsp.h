@@ -29,18 +29,26 @@ enum
 #define ZEVO_DSP_TYPE_CHANNELMIX 33
 
 /// DSP types of the built-in effects.
+#define ZEVO_DSP_TYPE_LOWPASS 3
+#define ZEVO_DSP_TYPE_ITLOWPASS 4
+#define ZEVO_DSP_TYPE_HIGHPASS 5
 #define ZEVO_DSP_TYPE_ECHO 6
 #define ZEVO_DSP_TYPE_FLANGE 8
+#define ZEVO_DSP_TYPE_NORMALIZE 10
 #define ZEVO_DSP_TYPE_LIMITER 11
+#define ZEVO_DSP_TYPE_PARAMEQ 12
 #define ZEVO_DSP_TYPE_PITCHSHIFT 13
 #define ZEVO_DSP_TYPE_CHORUS 14
 #define ZEVO_DSP_TYPE_ITECHO 17
 #define ZEVO_DSP_TYPE_COMPRESSOR 18
+#define ZEVO_DSP_TYPE_SFXREVERB 19
 #define ZEVO_DSP_TYPE_DELAY 21
 #define ZEVO_DSP_TYPE_TREMOLO 22
+#define ZEVO_DSP_TYPE_THREE_EQ 28
 #define ZEVO_DSP_TYPE_FFT 29
 #define ZEVO_DSP_TYPE_LOUDNESS_METER 30
 #define ZEVO_DSP_TYPE_ENVELOPEFOLLOWER 31
+#define ZEVO_DSP_TYPE_MULTIBAND_EQ 36
 
 /// The FFT analyser's spectrum record ("Spectrum Data"): per channel the magnitudes of bins 0 to length / 2 - 2.
 typedef struct ZEVO_DSP_FFT_SPECTRUM {

@@ -88,6 +88,16 @@ ZEVO_RESULT queueUnitUpdate(DSPI* unit) noexcept
     return ZEVO_OK;
 }
 
+void reportFloatParameter(const float* stored, float* value, char* text) noexcept
+{
+    float v;
+    __atomic_load(stored, &v, __ATOMIC_RELAXED);
+    if (value)
+        *value = v;
+    if (text)
+        snprintf(text, 32, "%.02f", (double)v);
+}
+
 float levelToGain(float dB) noexcept
 {
     if (dB > -80.0f)

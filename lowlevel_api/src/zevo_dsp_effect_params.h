@@ -32,6 +32,9 @@ void getSideChainSwitch(int* target, void** data, unsigned int* length, char* te
 /// when it runs the queue; a failure is traced and returned.
 ZEVO_RESULT queueUnitUpdate(DSPI* unit) noexcept;
 
+/// Answers a float parameter's getter from its stored value: the value, and "%.02f" when a text buffer is given.
+void reportFloatParameter(const float* stored, float* value, char* text) noexcept;
+
 /// A level in dB as a gain: 10^(dB / 20), exactly 0 at -80 dB or less.
 float levelToGain(float dB) noexcept;
 

@@ -11,7 +11,14 @@ namespace Zevo {
 
 namespace SimpleFilter {
 
-float gDenormalGuard = 1e-20f;
+void clearNonFiniteHistory(float (*history)[2], int channels) noexcept
+{
+    float sum = 0.0f;
+    for (int c = 0; c < channels; c++)
+        sum += history[c][0] * 0.0f + history[c][1] * 0.0f;
+    if (sum != 0.0f)
+        memset(history, 0, sizeof(history[0]) * (size_t)channels);
+}
 
 ZEVO_RESULT resetCallback(ZEVO_DSP_STATE* state) { return unitOf<DSPFilterSimple>(state)->resetInternal(); }
 
@@ -74,6 +81,7 @@ ZEVO_RESULT DSPFilterSimple::createWith(float defaultCutoff, Coefficient coeffic
         return result;
     }
     memset(mHistory, 0, sizeof(mHistory));
+    mGuard = SimpleFilter::kDenormalGuard;
     mCutoff = mCutoffTarget;
     mAlpha = coefficient(mCutoff, mSystem ? mSystem->mSampleRate : 48000);
     return ZEVO_OK;
@@ -109,7 +117,7 @@ ZEVO_RESULT DSPFilterSimple::readWith(const float* in, float* out, unsigned int 
     }
     if (channels > 32 && out != in)
         memmove(out, in, samples * sizeof(float));
-    filter(in, out, length, channels, mHistory, mAlpha);
+    filter(in, out, length, channels, mHistory, mAlpha, &mGuard);
     return ZEVO_OK;
 }
 

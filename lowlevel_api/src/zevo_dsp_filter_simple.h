@@ -27,11 +27,14 @@ public:
     float mHistory[32][2];
     float mAlpha;
     float mCutoffTarget;
+    /// Against denormals: added to every input sample, its sign flips after every frame. One per unit, since
+    /// units of two engines run on two mixer threads.
+    float mGuard;
 
 protected:
     using Coefficient = float (*)(float cutoff, int rate);
     using BlockFilter = void (*)(const float* in, float* out, unsigned int length, int channels,
-                                 float (*history)[2], float alpha);
+                                 float (*history)[2], float alpha, float* guard);
 
     /// Sets the default cutoff and starts at its coefficient with a clear history.
     ZEVO_RESULT createWith(float defaultCutoff, Coefficient coefficient);
@@ -42,8 +45,12 @@ protected:
 
 namespace SimpleFilter {
 
-/// Against denormals: added to every input sample, its sign flips after every frame. Shared by all units.
-extern float gDenormalGuard;
+/// The magnitude of the denormal guard a unit starts with.
+constexpr float kDenormalGuard = 1e-20f;
+
+/// Clears the history of the first `channels` channels when any of it is no longer finite, so that one bad
+/// sample does not silence the filter for good. Finite histories are left alone.
+void clearNonFiniteHistory(float (*history)[2], int channels) noexcept;
 
 /// GROUP channels of an interleaved block of `stride` channels, starting at the pointers given: their
 /// recurrences run side by side, so each waits on its own history only. Every channel starts from `guard`.
@@ -115,9 +122,9 @@ void filterLanes(const float* in, float* out, unsigned int length, int stride, f
 /// samples. Channels past 32 (never sent by the engine) pass unchanged.
 template <class Stage, int CHANNELS>
 void filterBlock(const float* in, float* out, unsigned int length, int runtimeChannels, float (*history)[2],
-                 float alpha)
+                 float alpha, float* guard)
 {
-    const float first = gDenormalGuard;
+    const float first = *guard;
     if constexpr (CHANNELS != 0) {
         filterGroup<Stage, CHANNELS>(in, out, length, CHANNELS, history, alpha, first);
     } else {
@@ -137,18 +144,20 @@ void filterBlock(const float* in, float* out, unsigned int length, int runtimeCh
             c += group;
         }
     }
-    gDenormalGuard = (length & 1) ? -first : first;
+    *guard = (length & 1) ? -first : first;
 }
 
 /// The block filter of a `Stage`: mono and stereo unrolled, other counts in groups of vector lanes.
 template <class Stage>
-void filter(const float* in, float* out, unsigned int length, int channels, float (*history)[2], float alpha)
+void filter(const float* in, float* out, unsigned int length, int channels, float (*history)[2], float alpha,
+            float* guard)
 {
     switch (channels) {
-    case 1: filterBlock<Stage, 1>(in, out, length, 1, history, alpha); break;
-    case 2: filterBlock<Stage, 2>(in, out, length, 2, history, alpha); break;
-    default: filterBlock<Stage, 0>(in, out, length, channels, history, alpha); break;
+    case 1: filterBlock<Stage, 1>(in, out, length, 1, history, alpha, guard); break;
+    case 2: filterBlock<Stage, 2>(in, out, length, 2, history, alpha, guard); break;
+    default: filterBlock<Stage, 0>(in, out, length, channels, history, alpha, guard); break;
     }
+    clearNonFiniteHistory(history, channels < 32 ? channels : 32);
 }
 
 template <class Unit>

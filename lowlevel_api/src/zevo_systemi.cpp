@@ -19,6 +19,7 @@
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
 #include "zevo_dsp_oscillator.h"
+#include "zevo_dsp_sfxreverb.h"
 #include "zevo_dsp_tremolo.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dsp_pan.h"
@@ -27,6 +28,13 @@
 #include "zevo_dsp_transceiver.h"
 #include "zevo_dsp_highpass_simple.h"
 #include "zevo_dsp_lowpass_simple.h"
+#include "zevo_dsp_lowpass.h"
+#include "zevo_dsp_lowpass2.h"
+#include "zevo_dsp_highpass.h"
+#include "zevo_dsp_normalize.h"
+#include "zevo_dsp_parameq.h"
+#include "zevo_dsp_three_eq.h"
+#include "zevo_dsp_multiband_eq.h"
 #include "zevo_codec_wav.h"
 #include "zevo_codec_vorbis.h"
 #include "zevo_codec_zadpcm.h"
@@ -203,7 +211,11 @@ ZEVO_RESULT SystemI::initPlugins()
         result = registerBuiltinCodecs(factory, &mWavCodecHandle);
     // The built-in DSP types that createDSPByType finds by type, in their fixed registration order.
     const DSPClassDescription* (*const builtinDSPs[])() = { DSPOscillator::getDescription,
+                                                             DSPThreeEQ::getDescription,
+                                                             DSPLowPass::getDescription,
+                                                             DSPITLowPass::getDescription,
                                                              DSPLowPassSimple::getDescription,
+                                                             DSPHighPass::getDescription,
                                                              DSPHighPassSimple::getDescription,
                                                              DSPEcho::getDescription,
                                                              DSPDelay::getDescription,
@@ -211,10 +223,14 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPTremolo::getDescription,
                                                              DSPTransceiver::getClassDescription,
                                                              DSPDistortion::getDescription,
+                                                             DSPNormalize::getDescription,
                                                              DSPLimiter::getDescription,
+                                                             DSPParamEQ::getDescription,
+                                                             multibandEqGetClassDescription,
                                                              DSPChorus::getDescription,
                                                              DSPITEcho::getDescription,
                                                              DSPCompressor::getDescription,
+                                                             DSPSfxReverb::getDescription,
                                                              DSPSend::getClassDescription,
                                                              DSPReturn::getClassDescription,
                                                              DSPFader::getClassDescription,

@@ -212,7 +212,7 @@ TEST_F(Factory, TypeTableAndUnitCount)
     DSPNode* node = nullptr;
     ASSERT_EQ(factory->getDSPByType(9, &node), ZEVO_OK);
     EXPECT_EQ(node->mClass.mPluginHandle, b) << "the later registration of a type wins";
-    EXPECT_EQ(factory->getDSPByType(10, &node), ZEVO_ERR_PLUGIN_UNAVAILABLE);
+    EXPECT_EQ(factory->getDSPByType(23, &node), ZEVO_ERR_PLUGIN_UNAVAILABLE) << "a type without a description";
 
     node->mUnitCount = 1; // a unit made by handle is alive
     EXPECT_EQ(system->unloadPlugin(b), ZEVO_ERR_DSP_IN_GRAPH);

@@ -10,9 +10,17 @@
 #include "zevo_dsp_envelopefollower.h"
 #include "zevo_dsp_fft.h"
 #include "zevo_dsp_flange.h"
+#include "zevo_dsp_highpass.h"
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
+#include "zevo_dsp_lowpass.h"
+#include "zevo_dsp_lowpass2.h"
+#include "zevo_dsp_multiband_eq.h"
+#include "zevo_dsp_normalize.h"
+#include "zevo_dsp_parameq.h"
+#include "zevo_dsp_three_eq.h"
 #include "zevo_dsp_oscillator.h"
+#include "zevo_dsp_sfxreverb.h"
 #include "zevo_dsp_tremolo.h"
 #include "zevo_dspi.h"
 #include "zevo_systemi.h"
@@ -30,7 +38,7 @@ namespace {
 
 const unsigned int kBlock = 1024;
 
-void runEffect(benchmark::State& state, const DSPClassDescription* cls)
+void runEffect(benchmark::State& state, const DSPClassDescription* cls, void (*configure)(DSPI*) = nullptr)
 {
     const unsigned int csr = _mm_getcsr();
     _mm_setcsr(csr | 0x8040);
@@ -50,6 +58,8 @@ void runEffect(benchmark::State& state, const DSPClassDescription* cls)
         _mm_setcsr(csr);
         return;
     }
+    if (configure)
+        configure(unit);
     s->flushDSPQueue(true);
     const int channels = (int)state.range(0);
     unit->mLastChannels = channels;
@@ -70,6 +80,8 @@ void runEffect(benchmark::State& state, const DSPClassDescription* cls)
         if (hook)
             unit->mClass.mHook(&unit->mState, DSP_HOOK_CLOCK, nullptr, nullptr);
         outChannels = channels;
+        // The mixer's query runs should-I-process, which keeps tail-counting units running.
+        unit->mProcess(&unit->mState, kBlock, &inArray, &outArray, 0, ZEVO_DSP_PROCESS_QUERY);
         unit->mProcess(&unit->mState, kBlock, &inArray, &outArray, 0, ZEVO_DSP_PROCESS_PERFORM);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -95,6 +107,63 @@ void BM_Chorus(benchmark::State& state) { runEffect(state, DSPChorus::getDescrip
 void BM_Flange(benchmark::State& state) { runEffect(state, DSPFlange::getDescription()); }
 void BM_ITEcho(benchmark::State& state) { runEffect(state, DSPITEcho::getDescription()); }
 void BM_FFT(benchmark::State& state) { runEffect(state, DSPFFT::getDescription()); }
+void BM_SfxReverb(benchmark::State& state) { runEffect(state, DSPSfxReverb::getDescription()); }
+void BM_ITLowPass(benchmark::State& state) { runEffect(state, DSPITLowPass::getDescription()); }
+void BM_LowPass(benchmark::State& state) { runEffect(state, DSPLowPass::getDescription()); }
+void BM_HighPass(benchmark::State& state) { runEffect(state, DSPHighPass::getDescription()); }
+void BM_ParamEQ(benchmark::State& state) { runEffect(state, DSPParamEQ::getDescription()); }
+/// Defaults: 24 dB per octave, six sections per sample and channel.
+void BM_ThreeEQ(benchmark::State& state) { runEffect(state, DSPThreeEQ::getDescription()); }
+void BM_Normalize(benchmark::State& state) { runEffect(state, DSPNormalize::getDescription()); }
+/// The multiband equaliser at its defaults (one 12 dB low-pass band) and with all five bands as peaking bands.
+void BM_MultibandEq(benchmark::State& state) { runEffect(state, multibandEqGetClassDescription()); }
+void BM_MultibandEqFiveBands(benchmark::State& state)
+{
+    runEffect(state, multibandEqGetClassDescription(), [](DSPI* unit) {
+        for (int b = 0; b < 5; b++) {
+            unit->setParameterInt(b * 4, MULTIBAND_EQ_PEAKING);
+            unit->setParameterFloat(b * 4 + 1, 200.0f * (float)(b + 1));
+            unit->setParameterFloat(b * 4 + 3, 6.0f);
+        }
+    });
+}
+
+/// The yardstick for the filters and equalisers: `sections` direct-form biquads per channel, one after the
+/// other, written plainly over the interleaved block.
+void BM_NaiveBiquadCascade(benchmark::State& state)
+{
+    const int channels = (int)state.range(0);
+    const int sections = (int)state.range(1);
+    const unsigned int csr = _mm_getcsr();
+    _mm_setcsr(csr | 0x8040);
+    std::vector<float> in((size_t)kBlock * (size_t)channels), out(in.size());
+    for (size_t i = 0; i < in.size(); i++)
+        in[i] = 0.5f * std::sin(0.0575f * (float)(i / (size_t)channels));
+    const float b0 = 0.2f, b1 = 0.4f, b2 = 0.2f, a1 = -0.6f, a2 = 0.2f;
+    std::vector<float> history((size_t)channels * (size_t)sections * 4, 0.0f);
+    for (auto _ : state) {
+        for (unsigned int i = 0; i < kBlock; i++) {
+            for (int c = 0; c < channels; c++) {
+                float x = in[(size_t)i * (size_t)channels + (size_t)c];
+                for (int k = 0; k < sections; k++) {
+                    float* h = &history[((size_t)c * (size_t)sections + (size_t)k) * 4];
+                    const float y = b0 * x + b1 * h[0] + b2 * h[1] - a1 * h[2] - a2 * h[3];
+                    h[1] = h[0];
+                    h[0] = x;
+                    h[3] = h[2];
+                    h[2] = y;
+                    x = y;
+                }
+                out[(size_t)i * (size_t)channels + (size_t)c] = x;
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const double samples = (double)state.iterations() * kBlock * channels;
+    state.counters["per_sample"] = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    _mm_setcsr(csr);
+}
 
 BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
@@ -107,5 +176,18 @@ BENCHMARK(BM_Chorus)->Arg(2)->Arg(8);
 BENCHMARK(BM_Flange)->Arg(2)->Arg(8);
 BENCHMARK(BM_ITEcho)->Arg(2)->Arg(8);
 BENCHMARK(BM_FFT)->Arg(2)->Arg(8);
+BENCHMARK(BM_SfxReverb)->Arg(2)->Arg(8);
+BENCHMARK(BM_ITLowPass)->Arg(2)->Arg(8);
+BENCHMARK(BM_LowPass)->Arg(2)->Arg(8);
+BENCHMARK(BM_HighPass)->Arg(2)->Arg(8);
+BENCHMARK(BM_ParamEQ)->Arg(2)->Arg(8);
+BENCHMARK(BM_ThreeEQ)->Arg(2)->Arg(8);
+BENCHMARK(BM_Normalize)->Arg(2)->Arg(8);
+BENCHMARK(BM_MultibandEq)->Arg(2)->Arg(8);
+BENCHMARK(BM_MultibandEqFiveBands)->Arg(2)->Arg(8);
+// Arguments: channels, sections (1 = second order, 2 = fourth order, 5 = five bands, 6 = the three-band EQ's
+// six sections at 24 dB per octave).
+BENCHMARK(BM_NaiveBiquadCascade)
+    ->Args({2, 1})->Args({8, 1})->Args({2, 2})->Args({8, 2})->Args({2, 5})->Args({8, 5})->Args({2, 6})->Args({8, 6});
 
 } // namespace

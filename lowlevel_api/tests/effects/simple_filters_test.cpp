@@ -6,6 +6,8 @@
 #include "zevo_dsp_highpass_simple.h"
 #include "zevo_dsp_lowpass_simple.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -350,6 +352,91 @@ TEST_F(SimpleFilterTest, SilentInputsRunOneBlockOfTailThenSkip)
         EXPECT_EQ(query(false), ZEVO_OK);
         EXPECT_EQ(query(true), ZEVO_OK);
     }
+}
+
+} // namespace
+
+namespace {
+
+struct FilterKind
+{
+    const char* name;
+    const DSPClassDescription* (*describe)();
+    float cutoff;
+};
+
+const FilterKind kKinds[] = { { "low-pass", DSPLowPassSimple::getDescription, 500.0f },
+                              { "high-pass", DSPHighPassSimple::getDescription, 500.0f } };
+
+TEST_F(SimpleFilterTest, EachUnitKeepsItsOwnDenormalGuard)
+{
+    // On silence the output is the guard's trace alone, so another unit's blocks in between must not change it.
+    for (const FilterKind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        DSPI* alone = makeUnit(kind.describe());
+        DSPI* watched = makeUnit(kind.describe());
+        DSPI* other = makeUnit(kind.describe());
+        ASSERT_TRUE(alone && watched && other);
+        const std::vector<float> silence(1024 * 2, 0.0f);
+        const std::vector<float> odd(333 * 2, 0.0f);
+        std::vector<float> expected, heard;
+        for (int block = 0; block < 4; block++) {
+            const std::vector<float> a = runBlocks(alone, silence, 2, 1024);
+            expected.insert(expected.end(), a.begin(), a.end());
+            runBlocks(other, odd, 2, 333);
+            const std::vector<float> b = runBlocks(watched, silence, 2, 1024);
+            heard.insert(heard.end(), b.begin(), b.end());
+        }
+        bool anyGuard = false;
+        for (size_t i = 0; i < heard.size(); i++) {
+            ASSERT_EQ(heard[i], expected[i]) << i;
+            anyGuard |= heard[i] != 0.0f;
+        }
+        EXPECT_TRUE(anyGuard);
+        releaseUnits();
+    }
+}
+
+TEST_F(SimpleFilterTest, NonFiniteInputIsForgottenAtTheBlockEnd)
+{
+    for (const FilterKind& kind : kKinds) {
+        for (float bad : { NAN, INFINITY, -INFINITY }) {
+            SCOPED_TRACE(testing::Message() << kind.name << " " << bad);
+            DSPI* unit = makeUnit(kind.describe());
+            ASSERT_NE(unit, nullptr);
+            ASSERT_EQ(unit->setParameterFloat(0, kind.cutoff), ZEVO_OK);
+            std::vector<float> in = sine(200.0, 48000, 1024 * 2);
+            in[301] = bad;
+            runBlocks(unit, in, 2, 1024);
+            const std::vector<float> next = runBlocks(unit, sine(200.0, 48000, 1024 * 2), 2, 1024);
+            for (float v : next)
+                ASSERT_TRUE(std::isfinite(v));
+            double energy = 0.0;
+            for (float v : next)
+                energy += (double)v * v;
+            EXPECT_GT(energy, 1.0);
+        }
+        releaseUnits();
+    }
+}
+
+TEST_F(SimpleFilterTest, NoSubnormalOutputAfterLongSilence)
+{
+    const unsigned int csr = _mm_getcsr();
+    _mm_setcsr(csr & ~0x8040u);
+    for (const FilterKind& kind : kKinds) {
+        DSPI* unit = makeUnit(kind.describe());
+        ASSERT_NE(unit, nullptr);
+        ASSERT_EQ(unit->setParameterFloat(0, 20.0f), ZEVO_OK);
+        std::vector<float> in(48000 * 20, 0.0f);
+        in[0] = 1.0f;
+        const std::vector<float> out = runBlocks(unit, in, 1, 1024);
+        size_t subnormal = 0;
+        for (float v : out)
+            subnormal += std::fpclassify(v) == FP_SUBNORMAL;
+        EXPECT_EQ(subnormal, 0u) << kind.name;
+    }
+    _mm_setcsr(csr);
 }
 
 } // namespace
