@@ -6,7 +6,9 @@ if(TARGET zevo_lowlevel)
              zevo_dsp_effect_params.cpp zevo_dsp_echo.cpp zevo_dsp_delay.cpp
              zevo_dsp_compressor.cpp zevo_dsp_envelopefollower.cpp zevo_base64.cpp
              zevo_dsp_limiter.cpp zevo_dsp_oscillator.cpp zevo_dsp_tremolo.cpp zevo_dsp_chorus.cpp
-             zevo_dsp_modline.cpp zevo_dsp_flange.cpp zevo_dsp_itecho.cpp zevo_dsp_fft.cpp)
+             zevo_dsp_modline.cpp zevo_dsp_flange.cpp zevo_dsp_itecho.cpp zevo_dsp_fft.cpp
+             zevo_dsp_kweighting.cpp zevo_dsp_loudness_stats.cpp zevo_dsp_loudness_meter.cpp
+             zevo_dsp_pitchshift.cpp)
         if(EXISTS ${LOWLEVEL_SRC}/${_src})
             list(APPEND _zevo_effects_sources ${LOWLEVEL_SRC}/${_src})
         endif()

@@ -18,6 +18,8 @@
 #include "zevo_dsp_flange.h"
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
+#include "zevo_dsp_loudness_meter.h"
+#include "zevo_dsp_pitchshift.h"
 #include "zevo_dsp_oscillator.h"
 #include "zevo_dsp_tremolo.h"
 #include "zevo_dsp_fader.h"
@@ -211,6 +213,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPTransceiver::getClassDescription,
                                                              DSPDistortion::getDescription,
                                                              DSPLimiter::getDescription,
+                                                             DSPPitchShift::getDescription,
                                                              DSPChorus::getDescription,
                                                              DSPITEcho::getDescription,
                                                              DSPCompressor::getDescription,
@@ -219,6 +222,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPFader::getClassDescription,
                                                              DSPPan::getClassDescription,
                                                              DSPFFT::getDescription,
+                                                             DSPLoudnessMeter::getDescription,
                                                              DSPEnvelopeFollower::getDescription,
                                                              DSPChannelMix::getClassDescription };
     for (auto getter : builtinDSPs) {
