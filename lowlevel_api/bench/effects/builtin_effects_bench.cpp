@@ -12,7 +12,9 @@
 #include "zevo_dsp_flange.h"
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
+#include "zevo_dsp_loudness_meter.h"
 #include "zevo_dsp_oscillator.h"
+#include "zevo_dsp_pitchshift.h"
 #include "zevo_dsp_tremolo.h"
 #include "zevo_dspi.h"
 #include "zevo_systemi.h"
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -30,7 +33,8 @@ namespace {
 
 const unsigned int kBlock = 1024;
 
-void runEffect(benchmark::State& state, const DSPClassDescription* cls)
+// `setup` adjusts the unit before the run (null: defaults only).
+void runEffect(benchmark::State& state, const DSPClassDescription* cls, void (*setup)(DSPI*, int) = nullptr)
 {
     const unsigned int csr = _mm_getcsr();
     _mm_setcsr(csr | 0x8040);
@@ -50,8 +54,10 @@ void runEffect(benchmark::State& state, const DSPClassDescription* cls)
         _mm_setcsr(csr);
         return;
     }
-    s->flushDSPQueue(true);
     const int channels = (int)state.range(0);
+    if (setup)
+        setup(unit, channels);
+    s->flushDSPQueue(true);
     unit->mLastChannels = channels;
     std::vector<float> in((size_t)kBlock * (size_t)channels);
     std::vector<float> out(in.size());
@@ -95,6 +101,48 @@ void BM_Chorus(benchmark::State& state) { runEffect(state, DSPChorus::getDescrip
 void BM_Flange(benchmark::State& state) { runEffect(state, DSPFlange::getDescription()); }
 void BM_ITEcho(benchmark::State& state) { runEffect(state, DSPITEcho::getDescription()); }
 void BM_FFT(benchmark::State& state) { runEffect(state, DSPFFT::getDescription()); }
+void BM_LoudnessMeter(benchmark::State& state) { runEffect(state, DSPLoudnessMeter::getDescription()); }
+// The pitch shifter holds the output's channel count by default; 8 channels need "Max channels" 8 to be shifted
+// rather than passed through.
+void BM_PitchShift(benchmark::State& state)
+{
+    runEffect(state, DSPPitchShift::getDescription(), [](DSPI* unit, int channels) {
+        unit->setParameterFloat(DSPPitchShift::PARAM_MAXCHANNELS, (float)channels);
+        unit->setParameterFloat(DSPPitchShift::PARAM_PITCH, 1.5f);
+    });
+}
+
+// One evaluation of the gated statistics as the meter runs it every 100 ms: gated loudness and the histogram of
+// the gating list and the range percentiles, over a list of `range(0)` blocks (36,000 is an hour).
+void BM_LoudnessEvaluation(benchmark::State& state)
+{
+    System* system = nullptr;
+    createSystem(&system);
+    LoudnessBlockList list;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> loudness(-45.0f, -5.0f);
+    const int nodes = (int)state.range(0);
+    // Built from sorted values, so that building stays linear.
+    std::vector<float> values((size_t)nodes);
+    for (float& v : values)
+        v = std::pow(10.0f, (loudness(random) + 0.691f) * 0.1f);
+    std::sort(values.begin(), values.end(), [](float a, float b) { return a > b; });
+    for (float v : values)
+        list.insert(v, -70.0f);
+    float histogram[66];
+    for (auto _ : state) {
+        float low = 0.0f, high = 0.0f;
+        benchmark::DoNotOptimize(list.gatedLoudness(10.0f));
+        list.percentiles(20.0f, 10.0f, 95.0f, &low, &high);
+        list.histogram(-60.0f, 6.0f, 66, histogram);
+        benchmark::DoNotOptimize(low);
+        benchmark::DoNotOptimize(high);
+        benchmark::ClobberMemory();
+    }
+    state.counters["nodes"] = (double)list.count();
+    list.empty();
+    system->release();
+}
 
 BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
@@ -107,5 +155,8 @@ BENCHMARK(BM_Chorus)->Arg(2)->Arg(8);
 BENCHMARK(BM_Flange)->Arg(2)->Arg(8);
 BENCHMARK(BM_ITEcho)->Arg(2)->Arg(8);
 BENCHMARK(BM_FFT)->Arg(2)->Arg(8);
+BENCHMARK(BM_LoudnessMeter)->Arg(2)->Arg(8);
+BENCHMARK(BM_PitchShift)->Arg(2)->Arg(8);
+BENCHMARK(BM_LoudnessEvaluation)->Arg(36000)->Arg(360000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
