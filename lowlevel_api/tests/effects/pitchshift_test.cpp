@@ -350,18 +350,33 @@ TEST(PitchShiftEngines, TwoEnginesMixPitchShiftersOnTheirOwnThreads)
     const std::string paths[2] = {folder.file("up.wav"), folder.file("down.wav")};
     const float pitches[2] = {2.0f, 0.5f};
     {
-        ShiftingEngine up, down;
-        ASSERT_NO_FATAL_FAILURE(up.start(paths[0], pitches[0]));
-        ASSERT_NO_FATAL_FAILURE(down.start(paths[1], pitches[1]));
-        ASSERT_NE(up.channel, nullptr);
-        ASSERT_NE(down.channel, nullptr);
-        auto run = [](ShiftingEngine* e, ZEVO_RESULT* result) {
-            for (int i = 0; i < 48 && *result == ZEVO_OK; i++)
+        ShiftingEngine engines[2];
+        for (int e = 0; e < 2; e++) {
+            ASSERT_NO_FATAL_FAILURE(engines[e].start(paths[e], pitches[e]));
+            ASSERT_NE(engines[e].channel, nullptr);
+        }
+        auto run = [](ShiftingEngine* e, int blocks, ZEVO_RESULT* result) {
+            for (int i = 0; i < blocks && *result == ZEVO_OK; i++)
                 *result = e->system->update();
         };
         ZEVO_RESULT results[2] = {ZEVO_OK, ZEVO_OK};
-        std::thread first(run, &up, &results[0]);
-        std::thread second(run, &down, &results[1]);
+        // First both engines mix while this thread changes their shifters' pitch and FFT size under them.
+        {
+            std::thread first(run, &engines[0], 16, &results[0]);
+            std::thread second(run, &engines[1], 16, &results[1]);
+            for (float size : {512.0f, 2048.0f, 256.0f, 1024.0f}) {
+                for (int e = 0; e < 2; e++) {
+                    EXPECT_EQ(engines[e].shifter->setParameterFloat(1, size), ZEVO_OK);
+                    EXPECT_EQ(engines[e].shifter->setParameterFloat(0, 1.0f + 0.1f * (float)e), ZEVO_OK);
+                    EXPECT_EQ(engines[e].shifter->setParameterFloat(0, pitches[e]), ZEVO_OK);
+                }
+            }
+            first.join();
+            second.join();
+        }
+        // Then they mix on at their final settings.
+        std::thread first(run, &engines[0], 48, &results[0]);
+        std::thread second(run, &engines[1], 48, &results[1]);
         first.join();
         second.join();
         EXPECT_EQ(results[0], ZEVO_OK);
@@ -371,8 +386,9 @@ TEST(PitchShiftEngines, TwoEnginesMixPitchShiftersOnTheirOwnThreads)
     for (int e = 0; e < 2; e++) {
         SCOPED_TRACE(paths[e]);
         const std::vector<float> mix = ZevoTest::readFloatData(paths[e]);
-        ASSERT_GE(mix.size(), (size_t)2 * 40000);
-        const std::vector<float> steady = EffectsTest::frames(mix, 2, 16384, 16384 + 8192);
+        ASSERT_GE(mix.size(), (size_t)2 * 64 * 1024);
+        // A stretch well inside the second run.
+        const std::vector<float> steady = EffectsTest::frames(mix, 2, 40 * 1024, 40 * 1024 + 8192);
         EXPECT_NEAR(strongestFrequency(steady, 2, 100.0, 4000.0), expected[e], 5.0);
     }
 }
