@@ -242,7 +242,7 @@ void DSPPitchShift::runFrame(Channel* ch, float pitch, int n) noexcept
     // Analysis: each bin's magnitude and true frequency from its phase advance since the last frame.
     for (int k = 0; k <= half + 3; k++) {
         const float re = work[2 * k], im = work[2 * k + 1];
-        const float magnitude = 2.0f * sqrtf(re * re + im * im);
+        float magnitude = 2.0f * sqrtf(re * re + im * im);
         float phase;
         if (im == 0.0f)
             phase = 0.0f;
@@ -250,6 +250,12 @@ void DSPPitchShift::runFrame(Channel* ch, float pitch, int n) noexcept
             phase = im > 0.0f ? 0.5f * kPi : -0.5f * kPi;
         else
             phase = atan2f(im, re);
+        // Samples too large for the transform overflow it: such a bin counts as silent rather than sending
+        // non-finite samples on.
+        if (!isfinite(magnitude) || !isfinite(phase)) {
+            magnitude = 0.0f;
+            phase = 0.0f;
+        }
         float d = phase - ch->lastPhase[k] - (float)k * expected;
         ch->lastPhase[k] = phase;
         long q = (long)(d * 0.31830987f);

@@ -252,6 +252,17 @@ TEST_F(PitchShiftTest, PassThroughSilenceAndNonFiniteBlocks)
     EXPECT_EQ(readBlock(p, nan, 1), zeros);
     nan[100] = std::numeric_limits<float>::infinity();
     EXPECT_EQ(readBlock(p, nan, 1), zeros);
+    // Finite samples too large for the transform leave no non-finite state behind.
+    DSPPitchShift* big = makeShifter();
+    ASSERT_NE(big, nullptr);
+    setAndApply(big, 3, 1.0f);
+    const std::vector<float> huge(2048, 1e30f);
+    for (float x : readBlocks(big, huge, 1, 512))
+        ASSERT_TRUE(std::isfinite(x));
+    const std::vector<float> after = readBlocks(big, sine(8192, 1, 1000.0, 0.5), 1, 512);
+    for (size_t i = 0; i < after.size(); i++)
+        ASSERT_TRUE(std::isfinite(after[i])) << i;
+    EXPECT_GT(rms(EffectsTest::frames(after, 1, 4096, 8192)), 0.3);
     const std::vector<float> tone = sine(24000, 1, 46.875 * 20, 0.4);
     const std::vector<float> out = readBlocks(p, tone, 1, 512);
     for (float x : out)
