@@ -332,7 +332,6 @@ struct ShiftingEngine
         ASSERT_EQ(oscillator->setParameterFloat(1, 750.0f), ZEVO_OK);
         ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_PITCHSHIFT, &shifter), ZEVO_OK);
         ASSERT_EQ(shifter->setParameterFloat(0, pitch), ZEVO_OK);
-        ChannelGroup* master = nullptr;
         ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
         ASSERT_EQ(master->addDSP(0, shifter), ZEVO_OK);
         ASSERT_EQ(system->playDSP(oscillator, nullptr, false, &channel), ZEVO_OK);
@@ -340,11 +339,13 @@ struct ShiftingEngine
     ~ShiftingEngine()
     {
         if (channel)
-            channel->stop();
+            EXPECT_EQ(channel->stop(), ZEVO_OK);
         if (oscillator)
-            oscillator->release();
+            EXPECT_EQ(oscillator->release(), ZEVO_OK);
+        if (shifter && master)
+            EXPECT_EQ(master->removeDSP(shifter), ZEVO_OK);
         if (shifter)
-            shifter->release();
+            EXPECT_EQ(shifter->release(), ZEVO_OK);
         if (system)
             EXPECT_EQ(system->release(), ZEVO_OK);
     }
@@ -352,6 +353,7 @@ struct ShiftingEngine
     System* system = nullptr;
     DSP* oscillator = nullptr;
     DSP* shifter = nullptr;
+    ChannelGroup* master = nullptr;
     Channel* channel = nullptr;
 };
 
