@@ -52,21 +52,18 @@ ZEVO_RESULT LoudnessBlockList::insert(float value, float absoluteGate) noexcept
     node->value = value;
     node->next = before->next;
     before->next = node;
+    mSum += (double)value;
+    mCount++;
     return ZEVO_OK;
 }
 
 const LoudnessBlockList::Node* LoudnessBlockList::relativeTail(float relativeGate, int* tailCount) const noexcept
 {
-    double sum = 0.0;
-    int n = 0;
-    for (const Node* p = mHead.next; p; p = p->next) {
-        sum += (double)p->value;
-        n++;
-    }
+    int n = mCount;
     *tailCount = 0;
     if (n == 0)
         return nullptr;
-    const double threshold = -relativeGate > -80.0 ? sum / (double)n * pow(10.0, -relativeGate * 0.1) : 0.0;
+    const double threshold = -relativeGate > -80.0 ? mSum / (double)n * pow(10.0, -relativeGate * 0.1) : 0.0;
     const Node* p = mHead.next;
     while (p && (double)p->value < threshold) {
         p = p->next;
@@ -130,19 +127,13 @@ void LoudnessBlockList::empty() noexcept
 {
     Node* p = mHead.next;
     mHead.next = nullptr;
+    mSum = 0.0;
+    mCount = 0;
     while (p) {
         Node* next = p->next;
         ZEVO_Memory_Free(p);
         p = next;
     }
-}
-
-int LoudnessBlockList::count() const noexcept
-{
-    int n = 0;
-    for (const Node* p = mHead.next; p; p = p->next)
-        n++;
-    return n;
 }
 
 } // namespace Zevo

@@ -31,13 +31,16 @@ public:
     /// Frees every node.
     void empty() noexcept;
 
-    int count() const noexcept;
+    int count() const noexcept { return mCount; }
     const Node* first() const noexcept { return mHead.next; }
 
 private:
     const Node* relativeTail(float relativeGate, int* tailCount) const noexcept;
 
     Node mHead = {0.0f, nullptr};
+    // Kept on insertion, so that an evaluation walks the list once less.
+    double mSum = 0.0;
+    int mCount = 0;
 };
 
 } // namespace Zevo
