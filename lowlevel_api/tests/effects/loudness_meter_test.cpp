@@ -5,9 +5,12 @@
 
 #include "zevo_dsp_loudness_meter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
+#include <string>
 
 using namespace Zevo;
 using EffectsTest::EffectFixture;

@@ -7,6 +7,7 @@
 #include "zevo_dsp_pitchshift.h"
 #include "zevo_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
