@@ -416,6 +416,29 @@ TEST(LoudnessMeter, StatesAndResetRequests)
     EXPECT_EQ(reset.integrated, -80.0f);
 }
 
+TEST(LoudnessMeter, AFailedBlockAllocationIsReturnedAndKeepsTheStatistics)
+{
+    MeterRig rig(48000);
+    ASSERT_NE(rig.meter, nullptr);
+    rig.play({{-20.0, 1.0}});
+    const ZEVO_DSP_LOUDNESS_INFO before = rig.info();
+    std::vector<float> block(2 * 4800);
+    for (size_t f = 0; f < 4800; f++) // the same sine, on in phase
+        block[2 * f] = block[2 * f + 1] = (float)(0.1 * std::sin(2.0 * M_PI * 1000.0 * (double)(48000 + f) / 48000.0));
+    std::vector<float> out(block.size());
+    int outChannels = 2;
+    {
+        EffectsTest::FailingAllocations failing;
+        EXPECT_EQ(rig.meter->mClass.mDescription->read(&rig.meter->mState, block.data(), out.data(), 4800, 2,
+                                                       &outChannels),
+                  ZEVO_ERR_MEMORY);
+    }
+    EXPECT_EQ(out, block) << "the input still passes";
+    EXPECT_EQ(rig.info().integrated, before.integrated);
+    rig.play({{-20.0, 1.0}});
+    EXPECT_NEAR(rig.info().integrated, -20.0, 0.1);
+}
+
 TEST(LoudnessMeter, NonFiniteInputDoesNotStick)
 {
     MeterRig rig(48000);

@@ -162,4 +162,20 @@ TEST_F(LoudnessStatsTest, HistogramBinsIncludeTheirLowerEdge)
     EXPECT_EQ(untouched[0], 4.0f);
 }
 
+TEST_F(LoudnessStatsTest, AFailedAllocationLeavesTheListAsItWas)
+{
+    fill({-30.0, -20.0});
+    {
+        EffectsTest::FailingAllocations failing;
+        EXPECT_EQ(list.insert(meanSquare(-25.0), -70.0f), ZEVO_ERR_MEMORY);
+        // Below the gate nothing is allocated, so nothing fails.
+        EXPECT_EQ(list.insert(meanSquare(-75.0), -70.0f), ZEVO_OK);
+    }
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_FLOAT_EQ(list.first()->value, meanSquare(-30.0));
+    EXPECT_FLOAT_EQ(list.first()->next->value, meanSquare(-20.0));
+    EXPECT_NEAR(list.gatedLoudness(80.0f), 10.0 * std::log10((std::pow(10.0, -3.0) + std::pow(10.0, -2.0)) / 2.0),
+                1e-3);
+}
+
 } // namespace

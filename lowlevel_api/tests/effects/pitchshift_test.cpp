@@ -274,6 +274,23 @@ TEST_F(PitchShiftTest, PassThroughSilenceAndNonFiniteBlocks)
     EXPECT_LT(worst, 0.004) << "the quiet and non-finite blocks left the channel untouched";
 }
 
+TEST_F(PitchShiftTest, AFailedChannelAllocationPassesTheInputThrough)
+{
+    DSPPitchShift* p = makeShifter();
+    ASSERT_NE(p, nullptr);
+    {
+        EffectsTest::FailingAllocations failing;
+        EXPECT_EQ(p->setParameterFloat(DSPPitchShift::PARAM_MAXCHANNELS, 3.0f), ZEVO_ERR_MEMORY);
+    }
+    EXPECT_EQ(p->mChannels, nullptr);
+    const std::vector<float> tone = sine(2048, 1, 1000.0, 0.5);
+    EXPECT_EQ(readBlocks(p, tone, 1, 512), tone);
+    // The next setting allocates again and the unit shifts.
+    setAndApply(p, DSPPitchShift::PARAM_MAXCHANNELS, 3.0f);
+    ASSERT_NE(p->mChannels, nullptr);
+    EXPECT_NE(readBlocks(p, tone, 1, 512), tone);
+}
+
 TEST_F(PitchShiftTest, ResetAndFFTSizeChangesClearTheChannels)
 {
     DSPPitchShift* p = makeShifter();
