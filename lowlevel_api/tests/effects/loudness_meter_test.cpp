@@ -42,10 +42,12 @@ public:
     }
     ~MeterRig()
     {
-        if (meter)
+        if (meter) {
             EXPECT_EQ(meter->release(), ZEVO_OK);
-        if (mSystem)
+        }
+        if (mSystem) {
             EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        }
     }
 
     /// Feeds one block and checks that it passes unchanged.

@@ -356,16 +356,21 @@ struct ShiftingEngine
     }
     ~ShiftingEngine()
     {
-        if (channel)
+        if (channel) {
             EXPECT_EQ(channel->stop(), ZEVO_OK);
-        if (oscillator)
+        }
+        if (oscillator) {
             EXPECT_EQ(oscillator->release(), ZEVO_OK);
-        if (shifter && master)
+        }
+        if (shifter && master) {
             EXPECT_EQ(master->removeDSP(shifter), ZEVO_OK);
-        if (shifter)
+        }
+        if (shifter) {
             EXPECT_EQ(shifter->release(), ZEVO_OK);
-        if (system)
+        }
+        if (system) {
             EXPECT_EQ(system->release(), ZEVO_OK);
+        }
     }
 
     System* system = nullptr;
