@@ -310,7 +310,8 @@ void DSPPitchShift::processChannel(Channel* ch, float pitch, int n, unsigned int
     }
     const int hop = n / mOverlap;
     const int latency = n - hop;
-    if (ch->rover == 0)
+    // 0 before the first block; outside the frame after a new FFT size, until the queued reset clears the channel.
+    if (ch->rover < latency || ch->rover >= n)
         ch->rover = latency;
     if (__atomic_exchange_n(&ch->phaseReset, (uint8_t)0, __ATOMIC_ACQ_REL)) {
         memset(ch->lastPhase, 0, sizeof(ch->lastPhase));

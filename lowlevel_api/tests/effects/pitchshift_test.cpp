@@ -303,6 +303,20 @@ TEST_F(PitchShiftTest, ResetAndFFTSizeChangesClearTheChannels)
     for (int i = 0; i < 256; i++)
         ASSERT_EQ(out[(size_t)i], 0.0f) << i;
     EXPECT_GT(rms(EffectsTest::frames(out, 1, 1024, 4096)), 0.3);
+    // A block mixed between a change of size and the reset it queues stays inside the channel's arrays.
+    // Its write position stays within the new frame: from 3072 to 4096, then from 192 to 256.
+    ASSERT_EQ(p->setParameterFloat(1, 4096.0f), ZEVO_OK);
+    for (float x : readBlock(p, EffectsTest::frames(tone, 1, 0, 512), 1))
+        ASSERT_TRUE(std::isfinite(x));
+    EXPECT_GE(p->mChannels[0].rover, 3072);
+    EXPECT_LT(p->mChannels[0].rover, 4096);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    readBlock(p, EffectsTest::frames(tone, 1, 0, 512), 1);
+    ASSERT_EQ(p->setParameterFloat(1, 256.0f), ZEVO_OK);
+    for (float x : readBlock(p, EffectsTest::frames(tone, 1, 0, 512), 1))
+        ASSERT_TRUE(std::isfinite(x));
+    EXPECT_GE(p->mChannels[0].rover, 192);
+    EXPECT_LT(p->mChannels[0].rover, 256);
     setAndApply(p, 1, 512.0f);
     out = readBlocks(p, tone, 1, 512);
     for (int i = 0; i < 128; i++)
