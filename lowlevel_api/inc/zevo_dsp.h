@@ -57,6 +57,18 @@ typedef struct ZEVO_DSP_FFT_SPECTRUM {
     float* spectrum[32];
 } ZEVO_DSP_FFT_SPECTRUM;
 
+/// The loudness meter's result record ("Loudness"): loudness values in LUFS, -80 or -80.691 for no signal.
+typedef struct ZEVO_DSP_LOUDNESS_INFO {
+    float momentary;           /// the last 400 ms
+    float shortTerm;           /// the last 3 s
+    float integrated;          /// gated, since the last integration reset
+    float range10thPercentile; /// low end of the loudness range
+    float range95thPercentile; /// high end of the loudness range
+    float histogram[66];       /// gated 400 ms blocks per 1 LU: bin 0 from -70 to -59 LUFS, bin i from -60 + i
+    float maxPeak;             /// maximum true peak in dBTP since the last peak reset
+    float maxMomentary;        /// maximum momentary loudness since the last integration reset
+} ZEVO_DSP_LOUDNESS_INFO;
+
 /// Interpolation kinds (the engine's default resampler setting, ZEVO_ADVANCEDSETTINGS::defaultResampler).
 enum
 {

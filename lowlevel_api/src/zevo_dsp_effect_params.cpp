@@ -29,6 +29,20 @@ void describeFloatParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name
     *parameter = p;
 }
 
+void describeIntParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* description, int minimum,
+                          int maximum, int defaultValue) noexcept
+{
+    ZEVO_DSP_PARAMETER_DESC p;
+    memset(&p, 0, sizeof(p));
+    p.type = ZEVO_DSP_PARAMETER_TYPE_INT;
+    stringCopy(p.name, name, (int)sizeof(p.name));
+    p.description = description;
+    p.intdesc.min = minimum;
+    p.intdesc.max = maximum;
+    p.intdesc.defaultval = defaultValue;
+    *parameter = p;
+}
+
 void describeDataParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* description,
                            int kind) noexcept
 {

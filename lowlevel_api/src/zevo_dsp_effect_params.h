@@ -11,6 +11,10 @@ class DSPI;
 void describeFloatParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* label,
                             const char* description, float minimum, float maximum, float defaultValue) noexcept;
 
+/// Zeroes the record and fills an int parameter without label, value names or goes-to-infinity flag.
+void describeIntParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* description, int minimum,
+                          int maximum, int defaultValue) noexcept;
+
 /// Zeroes the record and fills a data parameter of data kind `kind`, without label.
 void describeDataParameter(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* description,
                            int kind) noexcept;

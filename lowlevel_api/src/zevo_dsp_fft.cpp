@@ -6,7 +6,6 @@
 #include "zevo_dsp_systemunit.h"
 #include "zevo_dsp_unit_callbacks.h"
 #include "zevo_memory.h"
-#include "zevo_string.h"
 #include "zevo_systemi.h"
 
 #include <math.h>
@@ -26,20 +25,6 @@ DSPClassDescription sClass;
 using Callbacks = DSPUnitCallbacks<DSPFFT>;
 
 ZEVO_RESULT resetCallback(ZEVO_DSP_STATE*) { return ZEVO_OK; }
-
-void describeInt(ZEVO_DSP_PARAMETER_DESC* parameter, const char* name, const char* description, int minimum,
-                 int maximum, int defaultValue)
-{
-    ZEVO_DSP_PARAMETER_DESC p;
-    memset(&p, 0, sizeof(p));
-    p.type = ZEVO_DSP_PARAMETER_TYPE_INT;
-    stringCopy(p.name, name, (int)sizeof(p.name));
-    p.description = description;
-    p.intdesc.min = minimum;
-    p.intdesc.max = maximum;
-    p.intdesc.defaultval = defaultValue;
-    *parameter = p;
-}
 
 unsigned int bitReverse(unsigned int value, int bits) noexcept
 {
@@ -79,9 +64,9 @@ void freeBlock(void** memory) noexcept
 
 const DSPClassDescription* DSPFFT::getDescription()
 {
-    describeInt(&sParameterRecords[PARAM_WINDOWSIZE], "Size",
+    describeIntParameter(&sParameterRecords[PARAM_WINDOWSIZE], "Size",
                 "FFT Window size. 128, 256, 512, 1024, 2048, 4096, 8192, 16384.  Default = ", 128, kMaxWindow, 2048);
-    describeInt(&sParameterRecords[PARAM_WINDOWTYPE], "Type",
+    describeIntParameter(&sParameterRecords[PARAM_WINDOWTYPE], "Type",
                 "FFT window shape. 0 = rect, 1 = tri, 2 = hamming, 3 = hanning, 4 = blackman, 5 = blackman harris.  "
                 "Default = 2.",
                 0, 5, 2);

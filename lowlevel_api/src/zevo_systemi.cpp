@@ -18,6 +18,8 @@
 #include "zevo_dsp_flange.h"
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
+#include "zevo_dsp_loudness_meter.h"
+#include "zevo_dsp_pitchshift.h"
 #include "zevo_dsp_oscillator.h"
 #include "zevo_dsp_sfxreverb.h"
 #include "zevo_dsp_tremolo.h"
@@ -227,6 +229,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPLimiter::getDescription,
                                                              DSPParamEQ::getDescription,
                                                              multibandEqGetClassDescription,
+                                                             DSPPitchShift::getDescription,
                                                              DSPChorus::getDescription,
                                                              DSPITEcho::getDescription,
                                                              DSPCompressor::getDescription,
@@ -236,6 +239,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPFader::getClassDescription,
                                                              DSPPan::getClassDescription,
                                                              DSPFFT::getDescription,
+                                                             DSPLoudnessMeter::getDescription,
                                                              DSPEnvelopeFollower::getDescription,
                                                              DSPChannelMix::getClassDescription };
     for (auto getter : builtinDSPs) {

@@ -13,14 +13,16 @@
 #include "zevo_dsp_highpass.h"
 #include "zevo_dsp_itecho.h"
 #include "zevo_dsp_limiter.h"
+#include "zevo_dsp_loudness_meter.h"
 #include "zevo_dsp_lowpass.h"
 #include "zevo_dsp_lowpass2.h"
 #include "zevo_dsp_multiband_eq.h"
 #include "zevo_dsp_normalize.h"
-#include "zevo_dsp_parameq.h"
-#include "zevo_dsp_three_eq.h"
 #include "zevo_dsp_oscillator.h"
+#include "zevo_dsp_parameq.h"
+#include "zevo_dsp_pitchshift.h"
 #include "zevo_dsp_sfxreverb.h"
+#include "zevo_dsp_three_eq.h"
 #include "zevo_dsp_tremolo.h"
 #include "zevo_dspi.h"
 #include "zevo_systemi.h"
@@ -28,6 +30,7 @@
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -38,7 +41,8 @@ namespace {
 
 const unsigned int kBlock = 1024;
 
-void runEffect(benchmark::State& state, const DSPClassDescription* cls, void (*configure)(DSPI*) = nullptr)
+// `setup` adjusts the unit before the run (null: defaults only).
+void runEffect(benchmark::State& state, const DSPClassDescription* cls, void (*setup)(DSPI*, int) = nullptr)
 {
     const unsigned int csr = _mm_getcsr();
     _mm_setcsr(csr | 0x8040);
@@ -58,10 +62,10 @@ void runEffect(benchmark::State& state, const DSPClassDescription* cls, void (*c
         _mm_setcsr(csr);
         return;
     }
-    if (configure)
-        configure(unit);
-    s->flushDSPQueue(true);
     const int channels = (int)state.range(0);
+    if (setup)
+        setup(unit, channels);
+    s->flushDSPQueue(true);
     unit->mLastChannels = channels;
     std::vector<float> in((size_t)kBlock * (size_t)channels);
     std::vector<float> out(in.size());
@@ -119,7 +123,7 @@ void BM_Normalize(benchmark::State& state) { runEffect(state, DSPNormalize::getD
 void BM_MultibandEq(benchmark::State& state) { runEffect(state, multibandEqGetClassDescription()); }
 void BM_MultibandEqFiveBands(benchmark::State& state)
 {
-    runEffect(state, multibandEqGetClassDescription(), [](DSPI* unit) {
+    runEffect(state, multibandEqGetClassDescription(), [](DSPI* unit, int) {
         for (int b = 0; b < 5; b++) {
             unit->setParameterInt(b * 4, MULTIBAND_EQ_PEAKING);
             unit->setParameterFloat(b * 4 + 1, 200.0f * (float)(b + 1));
@@ -165,6 +169,49 @@ void BM_NaiveBiquadCascade(benchmark::State& state)
     _mm_setcsr(csr);
 }
 
+void BM_LoudnessMeter(benchmark::State& state) { runEffect(state, DSPLoudnessMeter::getDescription()); }
+// The pitch shifter holds the output's channel count by default; 8 channels need "Max channels" 8 to be shifted
+// rather than passed through.
+void BM_PitchShift(benchmark::State& state)
+{
+    runEffect(state, DSPPitchShift::getDescription(), [](DSPI* unit, int channels) {
+        unit->setParameterFloat(DSPPitchShift::PARAM_MAXCHANNELS, (float)channels);
+        unit->setParameterFloat(DSPPitchShift::PARAM_PITCH, 1.5f);
+    });
+}
+
+// One evaluation of the gated statistics as the meter runs it every 100 ms: gated loudness and the histogram of
+// the gating list and the range percentiles, over a list of `range(0)` blocks (36,000 is an hour).
+void BM_LoudnessEvaluation(benchmark::State& state)
+{
+    System* system = nullptr;
+    createSystem(&system);
+    LoudnessBlockList list;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> loudness(-45.0f, -5.0f);
+    const int nodes = (int)state.range(0);
+    // Built from sorted values, so that building stays linear.
+    std::vector<float> values((size_t)nodes);
+    for (float& v : values)
+        v = std::pow(10.0f, (loudness(random) + 0.691f) * 0.1f);
+    std::sort(values.begin(), values.end(), [](float a, float b) { return a > b; });
+    for (float v : values)
+        list.insert(v, -70.0f);
+    float histogram[66];
+    for (auto _ : state) {
+        float low = 0.0f, high = 0.0f;
+        benchmark::DoNotOptimize(list.gatedLoudness(10.0f));
+        list.percentiles(20.0f, 10.0f, 95.0f, &low, &high);
+        list.histogram(-60.0f, 6.0f, 66, histogram);
+        benchmark::DoNotOptimize(low);
+        benchmark::DoNotOptimize(high);
+        benchmark::ClobberMemory();
+    }
+    state.counters["nodes"] = (double)list.count();
+    list.empty();
+    system->release();
+}
+
 BENCHMARK(BM_Echo)->Arg(2)->Arg(8);
 BENCHMARK(BM_Delay)->Arg(2)->Arg(8);
 BENCHMARK(BM_Compressor)->Arg(2)->Arg(8);
@@ -189,5 +236,8 @@ BENCHMARK(BM_MultibandEqFiveBands)->Arg(2)->Arg(8);
 // six sections at 24 dB per octave).
 BENCHMARK(BM_NaiveBiquadCascade)
     ->Args({2, 1})->Args({8, 1})->Args({2, 2})->Args({8, 2})->Args({2, 5})->Args({8, 5})->Args({2, 6})->Args({8, 6});
+BENCHMARK(BM_LoudnessMeter)->Arg(2)->Arg(8);
+BENCHMARK(BM_PitchShift)->Arg(2)->Arg(8);
+BENCHMARK(BM_LoudnessEvaluation)->Arg(36000)->Arg(360000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,10 +1,24 @@
 #include "effects_test_support.h"
 
+#include "zevo_memory.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 using namespace Zevo;
 
 namespace EffectsTest {
+
+namespace {
+
+void* failingAlloc(unsigned int, unsigned int, const char*) { return nullptr; }
+void* plainRealloc(void* ptr, unsigned int size, unsigned int, const char*) { return std::realloc(ptr, size); }
+void plainFree(void* ptr, unsigned int, const char*) { std::free(ptr); }
+
+} // namespace
+
+FailingAllocations::FailingAllocations() { gGlobals->mMemPool->setCallbacks(failingAlloc, plainRealloc, plainFree); }
+FailingAllocations::~FailingAllocations() { gGlobals->mMemPool->setCallbacks(nullptr, nullptr, nullptr); }
 
 void EffectFixture::SetUp()
 {

@@ -37,6 +37,13 @@ struct ParameterReading
 };
 ParameterReading readParameter(Zevo::DSPI* unit, int index);
 
+/// While alive, every allocation of the global pool fails (frees and reallocations work as by default).
+struct FailingAllocations
+{
+    FailingAllocations();
+    ~FailingAllocations();
+};
+
 class EffectFixture : public ::testing::Test
 {
 protected:
