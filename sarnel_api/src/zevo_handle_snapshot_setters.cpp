@@ -113,7 +113,7 @@ ZEVO_RESULT ToolBankHandle::setCallbackInterface(RuntimeAPI::BankCallbackInterfa
     return ZEVO_OK;
 }
 
-ZEVO_RESULT LooseWaveformResourceHandle::setCallbackInterface(LooseWaveformCallback* callback)
+ZEVO_RESULT LooseWaveformResourceHandle::setCallbackInterface(RuntimeAPI::WaveformCallbackInterface* callback)
 {
     LooseWaveformResourceModel* m = model();
     ZEVO_HANDLE_CHECK(m != 0, "m != 0", ZEVO_ERR_INVALID_HANDLE);

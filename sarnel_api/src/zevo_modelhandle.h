@@ -9,9 +9,9 @@
 namespace Zevo {
 
 class RuntimeString;
-class LooseWaveformCallback;
 namespace RuntimeAPI {
 class BankCallbackInterface;
+class WaveformCallbackInterface;
 }
 
 /// The factory release of each concrete model type (events release their timeline and master track too).
@@ -611,7 +611,7 @@ public:
     using ModelHandle::ModelHandle;
     ZEVO_RESULT destroy() { return releaseModel(); }
     /// Store without telling anybody; the callback is not owned.
-    ZEVO_RESULT setCallbackInterface(LooseWaveformCallback* callback);
+    ZEVO_RESULT setCallbackInterface(RuntimeAPI::WaveformCallbackInterface* callback);
     ZEVO_RESULT setLoadingMode(uint32_t mode);
 };
 class ToolBankHandle : public ModelHandle<ToolBankModel>

@@ -49,11 +49,14 @@ struct AudioTable : RuntimeAPI::BankCallbackInterface
     int getAudioTableEntryCount() override { return 0; }
     ZEVO_RESULT getAudioTableEntry(int, const char**, const char**) override { return ZEVO_ERR_INVALID_PARAM; }
 };
-struct ResourcePath : LooseWaveformCallback
+struct ResourcePath : RuntimeAPI::WaveformCallbackInterface
 {
-    ZEVO_RESULT getPath(RuntimeString* path) override { return path->assign("a.wav"); }
-    ZEVO_RESULT refreshPath(RuntimeString* path) override { return path->assign("a.wav"); }
-    bool answer() override { return true; }
+    ZEVO_RESULT getFilePath(const char** path) override
+    {
+        *path = "a.wav";
+        return ZEVO_OK;
+    }
+    bool embedInBank() override { return true; }
 };
 
 } // namespace
@@ -138,14 +141,14 @@ TEST(HandleSnapshotSetters, BankAndResourceStoresTellNobody)
     AudioTable audioTable;
     ResourcePath resourcePath;
     RuntimeAPI::BankCallbackInterface* bankCallback = &audioTable;
-    LooseWaveformCallback* resourceCallback = &resourcePath;
+    RuntimeAPI::WaveformCallbackInterface* resourceCallback = &resourcePath;
     ASSERT_EQ(bank.setCallbackInterface(bankCallback), ZEVO_OK);
     ASSERT_EQ(resource.setCallbackInterface(resourceCallback), ZEVO_OK);
     ASSERT_EQ(resource.setLoadingMode(WaveformLoadingMode_Undefined), ZEVO_OK) << "stored even where playback refuses it";
     EXPECT_EQ(g.find<ToolBankModel>(guid(140))->mCallbackInterface, bankCallback);
     LooseWaveformResourceModel* r = g.find<LooseWaveformResourceModel>(guid(141));
     EXPECT_EQ(r->mCallbackInterface, resourceCallback);
-    EXPECT_TRUE(r->callbackAnswer()) << "the resource asks the callback it was given";
+    EXPECT_TRUE(r->embedInBank()) << "the resource asks the callback it was given";
     ASSERT_EQ(resource.setLoadingMode(WaveformLoadingMode_Stream), ZEVO_OK);
     EXPECT_EQ(r->loadingMode(), (uint32_t)WaveformLoadingMode_Stream);
     EXPECT_TRUE(g.rt.log->calls.empty());
