@@ -46,23 +46,6 @@ ZEVO_CODEC_DESCRIPTION makeDescription()
     return d;
 }
 
-unsigned int bytesPerSample(int format)
-{
-    switch (format) {
-    case ZEVO_SOUND_FORMAT_PCM8:
-        return 1;
-    case ZEVO_SOUND_FORMAT_PCM16:
-        return 2;
-    case ZEVO_SOUND_FORMAT_PCM24:
-        return 3;
-    case ZEVO_SOUND_FORMAT_PCM32:
-    case ZEVO_SOUND_FORMAT_PCMFLOAT:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
 FLAC__StreamDecoderReadStatus readCallback(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
 {
     unsigned int got = 0;
@@ -117,7 +100,7 @@ FLAC__StreamDecoderWriteStatus writeCallback(const FLAC__StreamDecoder*, const F
     unsigned int count = frame->header.blocksize;
     if (count > codec->mBufferFrames)
         count = codec->mBufferFrames;
-    const unsigned int bytes = bytesPerSample(codec->mWaveFormat.format);
+    const unsigned int bytes = (unsigned int)codecBytesPerSample(codec->mWaveFormat.format);
     unsigned char* out = codec->mBuffer;
     for (unsigned int i = 0; i < count; i++) {
         for (unsigned int c = 0; c < channels; c++) {
@@ -231,7 +214,8 @@ ZEVO_RESULT CodecFLAC::openInternal(unsigned int mode)
     // Room for the largest block the stream announces, so that no block loses frames.
     mBufferFrames = mMaxBlockSize > kMinBufferFrames ? mMaxBlockSize : kMinBufferFrames;
     const size_t channels = mWaveFormat.channels > 0 ? (size_t)mWaveFormat.channels : 0;
-    mBufferRaw = ZEVO_Memory_Alloc((size_t)mBufferFrames * channels * bytesPerSample(mWaveFormat.format) + 16);
+    const size_t bytes = (size_t)codecBytesPerSample(mWaveFormat.format);
+    mBufferRaw = ZEVO_Memory_Alloc((size_t)mBufferFrames * channels * bytes + 16);
     if (!mBufferRaw)
         return ZEVO_ERR_MEMORY;
     mBuffer = (unsigned char*)(((uintptr_t)mBufferRaw + 15) & ~(uintptr_t)15);
@@ -243,7 +227,8 @@ ZEVO_RESULT CodecFLAC::readInternal(void* destination, unsigned int frames, unsi
     FLAC__StreamDecoder* decoder = decoderOf(this);
     if (!decoder || !mBuffer)
         return ZEVO_ERR_INVALID_PARAM;
-    const unsigned int frameBytes = bytesPerSample(mWaveFormat.format) * (unsigned int)mWaveFormat.channels;
+    const unsigned int frameBytes
+        = (unsigned int)codecBytesPerSample(mWaveFormat.format) * (unsigned int)mWaveFormat.channels;
     unsigned int done = framesRead ? *framesRead : 0;
     unsigned int remaining = frames;
     while (remaining) {

@@ -10,6 +10,8 @@
 /// Set on a stream by creation (its data comes through a decode buffer).
 #define ZEVO_SOUND_MODE_STREAMBUFFER 0x00020000u
 
+struct ZEVO_CODEC_WAVEFORMAT;
+
 namespace Zevo {
 
 class SystemI;
@@ -113,6 +115,8 @@ public:
     /// engine thread, or forced, at once; otherwise the stream's channels stop first, and a non-blocking stream only
     /// records the index for its open thread.
     ZEVO_RESULT switchSubSound(int index, bool force);
+    /// Takes name, rate, format, channels, mask, order, peak, length and loop points of sub-sound `index`.
+    void takeSubSoundFormat(const ::ZEVO_CODEC_WAVEFORMAT& wf, int index);
     /// Open state with the file's buffering figures; the result is the outcome of the last non-blocking
     /// operation (or a deferred file error of a failed stream). Every output is optional.
     ZEVO_RESULT getOpenState(ZEVO_OPENSTATE* state, unsigned int* percentBuffered = nullptr, bool* starving = nullptr,

@@ -594,22 +594,7 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
                 ZEVO_CODEC_WAVEFORMAT subFormat;
                 memset(&subFormat, 0, sizeof(subFormat));
                 if (i < codec->numsubsounds && codec->getWaveFormat(i, &subFormat) == ZEVO_OK) {
-                    if (subFormat.name && subFormat.name[0]) {
-                        stringCopy(sub->mName, subFormat.name, (int)sizeof(sub->mName));
-                        sub->mHasName = true;
-                    }
-                    sub->mDefaultFrequency = subFormat.frequency;
-                    sub->mSubSoundIndex = i;
-                    sub->mLength = subFormat.lengthpcm;
-                    sub->mLengthBytes = subFormat.lengthbytes;
-                    sub->mFormat = subFormat.format;
-                    sub->mChannels = subFormat.channels;
-                    sub->mChannelMask = subFormat.channelmask;
-                    sub->mChannelOrder = subFormat.channelorder;
-                    sub->mPeakVolume = subFormat.peakvolume;
-                    sub->mLoopStart = 0;
-                    sub->mLoopLength = sub->mLength;
-                    sub->setLoopPoints(subFormat.loopstart, subFormat.loopend);
+                    sub->takeSubSoundFormat(subFormat, i);
                     if (codec->mDescription.soundcreate)
                         codec->mDescription.soundcreate(codec, i, (void*)sub);
                 }

@@ -33,6 +33,26 @@ SoundI* SoundI::subSoundStream() const
     return nullptr;
 }
 
+void SoundI::takeSubSoundFormat(const ZEVO_CODEC_WAVEFORMAT& wf, int index)
+{
+    mSubSoundIndex = index;
+    if (wf.name && wf.name[0]) {
+        stringCopy(mName, wf.name, (int)sizeof(mName));
+        mHasName = true;
+    }
+    mDefaultFrequency = wf.frequency;
+    mFormat = wf.format;
+    mChannels = wf.channels;
+    mChannelMask = wf.channelmask;
+    mChannelOrder = wf.channelorder;
+    mPeakVolume = wf.peakvolume;
+    mLength = wf.lengthpcm;
+    mLengthBytes = wf.lengthbytes;
+    mLoopStart = 0;
+    mLoopLength = mLength;
+    setLoopPoints(wf.loopstart, wf.loopend);
+}
+
 ZEVO_RESULT SoundI::switchSubSound(int index, bool force)
 {
     // The parent of a shared sub-sound stream switches that object; it follows the index itself.
@@ -85,25 +105,9 @@ ZEVO_RESULT SoundI::switchSubSound(int index, bool force)
     if (result == ZEVO_OK) {
         // The parent, which plays whatever its sub-sound stream decodes, describes the same data.
         SoundI* targets[2] = { this, parent };
-        for (SoundI* target : targets) {
-            if (!target)
-                continue;
-            target->mSubSoundIndex = index;
-            if (wf.name && wf.name[0]) {
-                stringCopy(target->mName, wf.name, (int)sizeof(target->mName));
-                target->mHasName = true;
-            }
-            target->mDefaultFrequency = wf.frequency;
-            target->mFormat = wf.format;
-            target->mChannels = wf.channels;
-            target->mChannelMask = wf.channelmask;
-            target->mPeakVolume = wf.peakvolume;
-            target->mLength = wf.lengthpcm;
-            target->mLengthBytes = wf.lengthbytes;
-            target->mLoopStart = 0;
-            target->mLoopLength = target->mLength;
-            target->setLoopPoints(wf.loopstart, wf.loopend);
-        }
+        for (SoundI* target : targets)
+            if (target)
+                target->takeSubSoundFormat(wf, index);
         if (SoundI* buffer = mDecodeBuffer) {
             buffer->mChannelMask = wf.channelmask;
             buffer->mPeakVolume = wf.peakvolume;
