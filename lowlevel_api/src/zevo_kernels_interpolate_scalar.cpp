@@ -6,6 +6,7 @@
 #include "zevo_kernels_internal.h"
 
 #include <stddef.h>
+#include <string.h>
 
 namespace Zevo {
 namespace Kernels {
@@ -16,8 +17,19 @@ namespace {
 constexpr float kPcm16Scale = 1.0f / 32768.0f;
 constexpr float kFractionScale = 1.0f / 4294967296.0f;
 
-inline float at(const int16_t* source, size_t n) { return static_cast<float>(source[n]) * kPcm16Scale; }
-inline float at(const float* source, size_t n) { return source[n]; }
+// Sources need not be aligned for their sample type (a sample may start at any byte): loads go through memcpy.
+inline float at(const int16_t* source, size_t n)
+{
+    int16_t v;
+    memcpy(&v, source + n, sizeof(v));
+    return static_cast<float>(v) * kPcm16Scale;
+}
+inline float at(const float* source, size_t n)
+{
+    float v;
+    memcpy(&v, source + n, sizeof(v));
+    return v;
+}
 inline size_t frameOf(uint64_t position) { return static_cast<uint32_t>(position >> 32); }
 inline float fractionOf(uint64_t position) { return static_cast<float>(static_cast<uint32_t>(position)) * kFractionScale; }
 
