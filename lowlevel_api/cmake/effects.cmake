@@ -10,7 +10,7 @@ if(TARGET zevo_lowlevel)
              zevo_dsp_sfxreverb.cpp external/dsps/sfx/foreverb/aSfxDsp.cpp
              zevo_dsp_lowpass2.cpp zevo_dsp_lowpass.cpp zevo_dsp_highpass.cpp
              zevo_dsp_parameq.cpp zevo_dsp_normalize.cpp zevo_dsp_multiband_eq.cpp
-             zevo_dsp_three_eq.cpp zevo_dsp_convolution_delayline.cpp
+             zevo_dsp_three_eq.cpp zevo_dsp_convolution_delayline.cpp zevo_dsp_convolutionreverb.cpp
              zevo_dsp_kweighting.cpp zevo_dsp_loudness_stats.cpp zevo_dsp_loudness_meter.cpp
              zevo_dsp_pitchshift.cpp)
         if(EXISTS ${LOWLEVEL_SRC}/${_src})

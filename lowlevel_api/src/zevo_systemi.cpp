@@ -37,6 +37,7 @@
 #include "zevo_dsp_parameq.h"
 #include "zevo_dsp_three_eq.h"
 #include "zevo_dsp_multiband_eq.h"
+#include "zevo_dsp_convolutionreverb.h"
 #include "zevo_codec_wav.h"
 #include "zevo_codec_vorbis.h"
 #include "zevo_codec_zadpcm.h"
@@ -234,6 +235,7 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPITEcho::getDescription,
                                                              DSPCompressor::getDescription,
                                                              DSPSfxReverb::getDescription,
+                                                             convolutionReverbGetDescription,
                                                              DSPSend::getClassDescription,
                                                              DSPReturn::getClassDescription,
                                                              DSPFader::getClassDescription,

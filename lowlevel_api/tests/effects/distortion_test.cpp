@@ -239,7 +239,7 @@ TEST_F(DistortionTest, BuiltInTypesRegisterInTheFixedOrder)
     for (const char* built : {"Zevo Oscillator", "Zevo Distortion", "Zevo Echo", "Zevo Delay", "Zevo Limiter", "Zevo Tremolo",
                               "Zevo Chorus", "Zevo Flange", "Zevo IT Echo", "Zevo FFT",
                               "Zevo Compressor", "Zevo Envelope Follower", "Zevo Loudness Meter",
-                              "Zevo Pitch Shifter"})
+                              "Zevo Pitch Shifter", "Zevo Convolution Reverb"})
         EXPECT_NE(std::find(found.begin(), found.end(), built), found.end()) << built;
 }
 
