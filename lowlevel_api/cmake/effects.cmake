@@ -35,7 +35,8 @@ if(TARGET zevo_lowlevel)
 
     if(EXISTS ${LOWLEVEL_BENCH}/effects/effects_bench.cpp AND COMMAND zevo_add_bench)
         zevo_add_bench(zevo_effects_bench SOURCES ${LOWLEVEL_BENCH}/effects/effects_bench.cpp
-                       ${LOWLEVEL_BENCH}/effects/builtin_effects_bench.cpp LIBS zevo_lowlevel)
+                       ${LOWLEVEL_BENCH}/effects/builtin_effects_bench.cpp
+                       ${LOWLEVEL_BENCH}/effects/convolution_bench.cpp LIBS zevo_lowlevel)
         target_compile_options(zevo_effects_bench PRIVATE -fno-rtti)
     endif()
 endif()
