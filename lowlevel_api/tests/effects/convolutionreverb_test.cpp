@@ -322,6 +322,33 @@ TEST_F(ConvolutionReverbTest, GainChangesRampOverTheFirst128Frames)
     }
 }
 
+TEST_F(ConvolutionReverbTest, OnMixerBlocksUnder128FramesGainsRampOverTheBlock)
+{
+    // A mixer of 64-frame blocks: the wet path must not drop out while a gain changes.
+    const unsigned int saved = s->mDSPBlockSize;
+    s->mDSPBlockSize = 64;
+    L = 64;
+    DSPI* unit = makeReverb();
+    s->mDSPBlockSize = saved;
+    ASSERT_NE(unit, nullptr);
+    const std::vector<unsigned char> block = impulseBlock(std::vector<int16_t>(1, 16384), 1);
+    ASSERT_EQ(unit->setParameterFloat(1, -80.0f), ZEVO_OK);
+    ASSERT_EQ(unit->setParameterFloat(2, -80.0f), ZEVO_OK);
+    ASSERT_EQ(unit->setParameterData(0, (void*)block.data(), (unsigned int)block.size()), ZEVO_OK);
+    run(unit, noise(L, 1, 0.5f), 1, L);
+    ASSERT_EQ(unit->setParameterFloat(1, 0.0f), ZEVO_OK);  // wet up
+    ASSERT_EQ(unit->setParameterFloat(2, -6.0f), ZEVO_OK); // dry up
+    s->flushDSPQueue(true);
+    const std::vector<float> x = noise(3 * (size_t)L, 2, 0.5f);
+    const std::vector<float> y = run(unit, x, 1, L);
+    ASSERT_EQ(y.size(), x.size());
+    const double dry = std::pow(10.0, -6.0 / 20.0);
+    for (size_t n = 0; n < y.size(); ++n) {
+        const double ramp = n < L ? (double)n / L : 1.0;
+        ASSERT_NEAR(y[n], ramp * (0.5 + dry) * x[n], 1e-5) << n;
+    }
+}
+
 TEST_F(ConvolutionReverbTest, QueryAnswers)
 {
     const std::vector<unsigned char> block = impulseBlock(std::vector<int16_t>(3 * (size_t)L, 1000), 1);
