@@ -109,16 +109,8 @@ TEST_F(ConvolutionReverbTest, DescriptionRecords)
         {"Dry Level", "dB", -80.0f, 0.0f, -80.0f, "Gain in dB. -80 to 10. Default = -80"},
     };
     for (int i = 0; i < 2; ++i) {
-        const ZEVO_DSP_PARAMETER_DESC* p = d->paramdesc[i + 1];
         SCOPED_TRACE(rows[i].name);
-        EXPECT_EQ(p->type, ZEVO_DSP_PARAMETER_TYPE_FLOAT);
-        EXPECT_STREQ(p->name, rows[i].name);
-        EXPECT_STREQ(p->label, rows[i].label);
-        EXPECT_STREQ(p->description, rows[i].description);
-        EXPECT_EQ(p->floatdesc.min, rows[i].minimum);
-        EXPECT_EQ(p->floatdesc.max, rows[i].maximum);
-        EXPECT_EQ(p->floatdesc.defaultval, rows[i].defaultValue);
-        EXPECT_EQ(p->floatdesc.mappingtype, 1);
+        EffectsTest::expectFloatParameter(d->paramdesc[i + 1], rows[i]);
     }
     EXPECT_EQ(d->paramdesc[3]->type, ZEVO_DSP_PARAMETER_TYPE_BOOL);
     EXPECT_STREQ(d->paramdesc[3]->name, "Linked");

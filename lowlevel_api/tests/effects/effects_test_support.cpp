@@ -92,17 +92,21 @@ void expectFloatParameters(const ZEVO_DSP_DESCRIPTION* d, const char* name, cons
     ASSERT_EQ(d->numparameters, parameterCount < 0 ? (int)rows.size() : parameterCount);
     for (size_t i = 0; i < rows.size(); i++) {
         SCOPED_TRACE(testing::Message() << "parameter " << i << " " << rows[i].name);
-        const ZEVO_DSP_PARAMETER_DESC* p = d->paramdesc[i];
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->type, ZEVO_DSP_PARAMETER_TYPE_FLOAT);
-        EXPECT_STREQ(p->name, rows[i].name);
-        EXPECT_STREQ(p->label, rows[i].label);
-        EXPECT_STREQ(p->description, rows[i].description);
-        EXPECT_EQ(p->floatdesc.min, rows[i].minimum);
-        EXPECT_EQ(p->floatdesc.max, rows[i].maximum);
-        EXPECT_EQ(p->floatdesc.defaultval, rows[i].defaultValue);
-        EXPECT_EQ(p->floatdesc.mappingtype, 1);
+        expectFloatParameter(d->paramdesc[i], rows[i]);
     }
+}
+
+void expectFloatParameter(const ZEVO_DSP_PARAMETER_DESC* p, const FloatParameterRow& row)
+{
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->type, ZEVO_DSP_PARAMETER_TYPE_FLOAT);
+    EXPECT_STREQ(p->name, row.name);
+    EXPECT_STREQ(p->label, row.label);
+    EXPECT_STREQ(p->description, row.description);
+    EXPECT_EQ(p->floatdesc.min, row.minimum);
+    EXPECT_EQ(p->floatdesc.max, row.maximum);
+    EXPECT_EQ(p->floatdesc.defaultval, row.defaultValue);
+    EXPECT_EQ(p->floatdesc.mappingtype, 1);
 }
 
 ParameterReading readParameter(DSPI* unit, int index)

@@ -29,6 +29,9 @@ struct FloatParameterRow
 void expectFloatParameters(const ZEVO_DSP_DESCRIPTION* description, const char* name,
                            const std::vector<FloatParameterRow>& rows, int parameterCount = -1);
 
+/// Checks one float parameter record (mapping kind 1) against a row.
+void expectFloatParameter(const ZEVO_DSP_PARAMETER_DESC* parameter, const FloatParameterRow& row);
+
 /// Value and text of a float parameter through the engine's getter.
 struct ParameterReading
 {
