@@ -25,9 +25,13 @@ protected:
         ASSERT_NE(folder, nullptr);
         platform = qobject_cast<Platform*>(workspace->platforms().value(0));
         ASSERT_NE(platform, nullptr);
-        ASSERT_TRUE(output.isValid());
+        // The output folder sits inside a folder of the test's own, so "beside it" holds only what a build
+        // wrote there, not what other programs leave in the system's temporary folder.
+        ASSERT_TRUE(root.isValid());
+        outputPath = root.filePath(QStringLiteral("output"));
+        ASSERT_TRUE(QDir().mkpath(outputPath));
         UndoMacroScope scope(QStringLiteral("Output folder"));
-        workspace->setPropertyValue("builtBanksOutputDirectory", output.path());
+        workspace->setPropertyValue("builtBanksOutputDirectory", outputPath);
     }
 
     Bank* newBank(const QString& name)
@@ -45,9 +49,9 @@ protected:
     QStringList writtenFiles() const
     {
         QStringList files;
-        QDir outside(output.path());
+        QDir outside(outputPath);
         outside.cdUp();
-        for (const QDir& dir : { QDir(output.path()), platform->builtBanksDirectory(), outside }) {
+        for (const QDir& dir : { QDir(outputPath), platform->builtBanksDirectory(), outside }) {
             for (const QString& name : dir.entryList({ QStringLiteral("*.bank") }, QDir::Files))
                 files.append(dir.filePath(name));
         }
@@ -56,7 +60,8 @@ protected:
 
     MasterBankFolder* folder = nullptr;
     Platform* platform = nullptr;
-    QTemporaryDir output;
+    QTemporaryDir root;
+    QString outputPath;
 };
 
 } // namespace
@@ -73,7 +78,7 @@ TEST_F(BankBuildTest, BuildingNeverReportsSuccessWithoutABankWriter)
     Bank* music = newBank(QStringLiteral("Music"));
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(qobject_cast<RuntimeMasterBank*>(music->runtimeBank()), nullptr);
-    ASSERT_TRUE(platform->builtBanksDirectory().absolutePath().startsWith(QDir(output.path()).absolutePath()));
+    ASSERT_TRUE(platform->builtBanksDirectory().absolutePath().startsWith(QDir(outputPath).absolutePath()));
 
     for (Bank* bank : { static_cast<Bank*>(master), music }) {
         SCOPED_TRACE(bank->name().toStdString());
