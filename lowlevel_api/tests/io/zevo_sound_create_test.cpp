@@ -341,6 +341,29 @@ ZEVO_RESULT ubSeek(void* handle, unsigned int pos, void*)
 
 enum class Source { Disk, Memory, User };
 
+// What createSound takes to load `wav` from `source`: the file at `path`, the bytes in memory, or the user file
+// callbacks over `user` (named "any-name.wav"); `x` and `mode` get the source's fields and bits.
+const char* sampleSource(Source source, const std::vector<unsigned char>& wav, const std::string& path,
+                         UserBytes& user, ZEVO_CREATESOUNDEXINFO* x, unsigned int* mode)
+{
+    switch (source) {
+    case Source::Memory:
+        x->length = (unsigned int)wav.size();
+        *mode |= ZEVO_OPENMEMORY;
+        return (const char*)wav.data();
+    case Source::User:
+        x->useropen = (void*)ubOpen;
+        x->userclose = (void*)ubClose;
+        x->userread = (void*)ubRead;
+        x->userseek = (void*)ubSeek;
+        x->fileuserdata = &user;
+        return "any-name.wav";
+    case Source::Disk:
+        break;
+    }
+    return path.c_str();
+}
+
 class SampleFromSource : public ::testing::TestWithParam<Source>
 {
 };
@@ -356,25 +379,8 @@ TEST_P(SampleFromSource, WavBecomesASampleWithTheFileSamples)
     user.data = wav;
 
     ZEVO_CREATESOUNDEXINFO x = exinfoOf();
-    const char* source = file.path.c_str();
     unsigned int mode = ZEVO_CREATESAMPLE;
-    switch (GetParam()) {
-    case Source::Disk:
-        break;
-    case Source::Memory:
-        source = (const char*)wav.data();
-        x.length = (unsigned int)wav.size();
-        mode |= ZEVO_OPENMEMORY;
-        break;
-    case Source::User:
-        x.useropen = (void*)ubOpen;
-        x.userclose = (void*)ubClose;
-        x.userread = (void*)ubRead;
-        x.userseek = (void*)ubSeek;
-        x.fileuserdata = &user;
-        source = "any-name.wav";
-        break;
-    }
+    const char* source = sampleSource(GetParam(), wav, file.path, user, &x, &mode);
     SoundGuard g;
     ASSERT_EQ(e->createSound(source, mode, &x, &g.sound), ZEVO_OK);
     SoundI* s = g.sound;
@@ -479,20 +485,8 @@ TEST(SoundCreate, SampleMemoryHoldsTheReadDataThenSilence)
         user.claimedSize = wav.size();
         user.data.assign(wav.begin(), wav.begin() + 44 + (ptrdiff_t)tc.presentFrames * channels * 2);
         ZEVO_CREATESOUNDEXINFO x = exinfoOf();
-        const char* source = file.path.c_str();
         unsigned int mode = ZEVO_CREATESAMPLE;
-        if (tc.source == Source::Memory) {
-            source = (const char*)wav.data();
-            x.length = (unsigned int)wav.size();
-            mode |= ZEVO_OPENMEMORY;
-        } else if (tc.source == Source::User) {
-            x.useropen = (void*)ubOpen;
-            x.userclose = (void*)ubClose;
-            x.userread = (void*)ubRead;
-            x.userseek = (void*)ubSeek;
-            x.fileuserdata = &user;
-            source = "short.wav";
-        }
+        const char* source = sampleSource(tc.source, wav, file.path, user, &x, &mode);
         SoundGuard g;
         ASSERT_EQ(e->createSound(source, mode, &x, &g.sound), ZEVO_OK);
         SampleSoftware* s = static_cast<SampleSoftware*>(g.sound);
