@@ -312,7 +312,8 @@ ZEVO_RESULT SystemI::createCodec(SystemI* system, int index, unsigned int mode, 
     return ZEVO_OK;
 }
 
-ZEVO_RESULT SystemI::createSample(SystemI* system, unsigned int mode, ZEVO_CODEC_WAVEFORMAT* wf, SoundI** sound)
+ZEVO_RESULT SystemI::createSample(SystemI* system, unsigned int mode, ZEVO_CODEC_WAVEFORMAT* wf, SoundI** sound,
+                                  bool clearData)
 {
     if (!wf)
         return ZEVO_ERR_INVALID_PARAM;
@@ -347,7 +348,7 @@ ZEVO_RESULT SystemI::createSample(SystemI* system, unsigned int mode, ZEVO_CODEC
     // The output makes the sample and its memory (PCM frames, or the compressed bytes as they are).
     SampleSoftware* sample = static_cast<SampleSoftware*>(*sound);
     ZEVO_CODEC_WAVEFORMAT copy = *wf;
-    ZEVO_RESULT result = createSoftwareSample(system, mode, &copy, &sample);
+    ZEVO_RESULT result = createSoftwareSample(system, mode, &copy, &sample, clearData);
     if (result != ZEVO_OK)
         return ZEVO_TRACE(result);
 

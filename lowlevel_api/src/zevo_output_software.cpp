@@ -69,9 +69,9 @@ ZEVO_RESULT releaseSoftwareChannels(ChannelPool* pool)
 }
 
 ZEVO_RESULT createSoftwareSample(SystemI* system, unsigned int mode, const ZEVO_CODEC_WAVEFORMAT* format,
-                                 SampleSoftware** sample)
+                                 SampleSoftware** sample, bool clearData)
 {
-    return SampleSoftware::create(system, mode, format, sample);
+    return SampleSoftware::create(system, mode, format, sample, clearData);
 }
 
 } // namespace Zevo

@@ -20,6 +20,6 @@ ZEVO_RESULT createSoftwareChannels(SystemI* system, Output* output, int count, C
 ZEVO_RESULT releaseSoftwareChannels(ChannelPool* pool);
 /// What the software output's createSample does: a sample in software-sample memory (see SampleSoftware).
 ZEVO_RESULT createSoftwareSample(SystemI* system, unsigned int mode, const ZEVO_CODEC_WAVEFORMAT* format,
-                                 SampleSoftware** sample);
+                                 SampleSoftware** sample, bool clearData = true);
 
 } // namespace Zevo

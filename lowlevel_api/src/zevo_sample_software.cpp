@@ -60,7 +60,7 @@ unsigned int SampleSoftware::guardSize() const
 }
 
 ZEVO_RESULT SampleSoftware::create(SystemI* system, unsigned int mode, const ZEVO_CODEC_WAVEFORMAT* format,
-                                   SampleSoftware** sample)
+                                   SampleSoftware** sample, bool clearData)
 {
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "OutputSoftware::createSample",
              "lengthpcm %d, lengthbytes %d, channels %d, format %d, freq %d, mode %08x\n",
@@ -121,14 +121,29 @@ ZEVO_RESULT SampleSoftware::create(SystemI* system, unsigned int mode, const ZEV
         return ZEVO_OK;
     }
     const unsigned int type = mode & ZEVO_CREATESTREAM ? 2u : 4u;
-    s->mRawBlock = ZEVO_Memory_CallocType(bytes + 2ull * guard + 16, type);
+    const unsigned long long total = bytes + 2ull * guard + 16;
+    s->mRawBlock = clearData ? ZEVO_Memory_CallocType(total, type) : ZEVO_Memory_AllocType(total, type);
     if (!s->mRawBlock)
         return fail();
     s->mData = (void*)(((uintptr_t)s->mRawBlock + guard + 15) & ~(uintptr_t)15);
+    if (!clearData) {
+        // Zeroing sample memory that the load overwrites at once costs a first touch of every page; only the
+        // guard areas (and the alignment padding) around the data are cleared here.
+        uint8_t* raw = (uint8_t*)s->mRawBlock;
+        uint8_t* dataEnd = (uint8_t*)s->mData + bytes;
+        memset(raw, 0, (size_t)((uint8_t*)s->mData - raw));
+        memset(dataEnd, 0, (size_t)(raw + total - dataEnd));
+    }
     // The sound's own release must not free memory inside the raw block.
     s->mDataIsUserMemory = true;
     *sample = s;
     return ZEVO_OK;
+}
+
+void SampleSoftware::clearDataFrom(unsigned int offset)
+{
+    if (mRawBlock && mData && offset < mDataBytes)
+        memset((uint8_t*)mData + offset, 0, mDataBytes - offset);
 }
 
 ZEVO_RESULT SampleSoftware::release()

@@ -14,8 +14,12 @@ public:
     SampleSoftware();
 
     /// Makes (or fills, when `*sample` is set) a software sample for `format`; without a format an empty one.
+    /// The data is zeroed unless `clearData` is false: then only the guard areas are, and the caller overwrites
+    /// the data at once (see clearDataFrom for what a short read leaves).
     static ZEVO_RESULT create(SystemI* system, unsigned int mode, const ZEVO_CODEC_WAVEFORMAT* format,
-                              SampleSoftware** sample);
+                              SampleSoftware** sample, bool clearData = true);
+    /// Zeroes the data from byte `offset` to its end, so nothing but silence follows a short read.
+    void clearDataFrom(unsigned int offset);
 
     /// Frees the sample memory, then the sound.
     ZEVO_RESULT release() override;

@@ -751,7 +751,11 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
             }
             debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kCreate, "creating subsound %d/%d\n", i, count);
             SoundI* sample = existing && !container ? existing : nullptr;
-            result = createSample(system, sampleMode, &sub, &sample);
+            // The read below overwrites the data at once (what a short read leaves is zeroed after it). The
+            // user codec only counts what the caller's callbacks write, so its samples start out as silence.
+            const bool overwritten = !(mode & (ZEVO_OPENONLY | ZEVO_OPENMEMORY_POINT))
+                && codec->mType != ZEVO_SOUND_TYPE_USER;
+            result = createSample(system, sampleMode, &sub, &sample, !overwritten);
             if (result != ZEVO_OK)
                 break;
             sample->mSubSoundIndex = i;
@@ -809,6 +813,8 @@ ZEVO_RESULT SystemI::createSoundInternal(SystemI* system, const char* nameOrData
             } else if (!(mode & ZEVO_OPENONLY)) {
                 unsigned int got = 0;
                 result = sample->read(sample->mData, sample->mDataBytes, &got);
+                if (overwritten)
+                    static_cast<SampleSoftware*>(sample)->clearDataFrom(got);
                 if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
                     break;
                 // A compressed sample holds the file's bytes: its length is counted in bytes.

@@ -221,8 +221,9 @@ public:
     static ZEVO_RESULT createCodec(SystemI* system, int index, unsigned int mode, unsigned int streamBufferSize,
                                    File* file, ZEVO_CREATESOUNDEXINFO* exinfo, Codec** codec, int* channels,
                                    int* frequency);
+    /// `clearData` false: the caller overwrites the sample data at once, so only its guard areas are zeroed.
     static ZEVO_RESULT createSample(SystemI* system, unsigned int mode, ZEVO_CODEC_WAVEFORMAT* waveformat,
-                                    SoundI** sound);
+                                    SoundI** sound, bool clearData = true);
     static ZEVO_RESULT createDiskFile(SystemI* system, const char* name, ZEVO_CREATESOUNDEXINFO* exinfo, File** file,
                                       bool* isNetwork);
     static ZEVO_RESULT createMemoryFile(SystemI* system, File** file);

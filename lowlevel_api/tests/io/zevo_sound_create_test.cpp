@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -308,11 +309,12 @@ struct UserBytes
     std::vector<unsigned char> data;
     size_t pos = 0;
     bool failReads = false;
+    size_t claimedSize = 0; // the size the open reports, when not 0: a file that ends before it
 };
 ZEVO_RESULT ubOpen(const char*, unsigned int* size, void** handle, void* userdata)
 {
     UserBytes* u = (UserBytes*)userdata;
-    *size = (unsigned int)u->data.size();
+    *size = (unsigned int)(u->claimedSize ? u->claimedSize : u->data.size());
     *handle = u;
     return ZEVO_OK;
 }
@@ -339,6 +341,29 @@ ZEVO_RESULT ubSeek(void* handle, unsigned int pos, void*)
 
 enum class Source { Disk, Memory, User };
 
+// What createSound takes to load `wav` from `source`: the file at `path`, the bytes in memory, or the user file
+// callbacks over `user` (named "any-name.wav"); `x` and `mode` get the source's fields and bits.
+const char* sampleSource(Source source, const std::vector<unsigned char>& wav, const std::string& path,
+                         UserBytes& user, ZEVO_CREATESOUNDEXINFO* x, unsigned int* mode)
+{
+    switch (source) {
+    case Source::Memory:
+        x->length = (unsigned int)wav.size();
+        *mode |= ZEVO_OPENMEMORY;
+        return (const char*)wav.data();
+    case Source::User:
+        x->useropen = (void*)ubOpen;
+        x->userclose = (void*)ubClose;
+        x->userread = (void*)ubRead;
+        x->userseek = (void*)ubSeek;
+        x->fileuserdata = &user;
+        return "any-name.wav";
+    case Source::Disk:
+        break;
+    }
+    return path.c_str();
+}
+
 class SampleFromSource : public ::testing::TestWithParam<Source>
 {
 };
@@ -354,25 +379,8 @@ TEST_P(SampleFromSource, WavBecomesASampleWithTheFileSamples)
     user.data = wav;
 
     ZEVO_CREATESOUNDEXINFO x = exinfoOf();
-    const char* source = file.path.c_str();
     unsigned int mode = ZEVO_CREATESAMPLE;
-    switch (GetParam()) {
-    case Source::Disk:
-        break;
-    case Source::Memory:
-        source = (const char*)wav.data();
-        x.length = (unsigned int)wav.size();
-        mode |= ZEVO_OPENMEMORY;
-        break;
-    case Source::User:
-        x.useropen = (void*)ubOpen;
-        x.userclose = (void*)ubClose;
-        x.userread = (void*)ubRead;
-        x.userseek = (void*)ubSeek;
-        x.fileuserdata = &user;
-        source = "any-name.wav";
-        break;
-    }
+    const char* source = sampleSource(GetParam(), wav, file.path, user, &x, &mode);
     SoundGuard g;
     ASSERT_EQ(e->createSound(source, mode, &x, &g.sound), ZEVO_OK);
     SoundI* s = g.sound;
@@ -420,6 +428,105 @@ TEST(SoundCreate, LoopingSampleGuardHoldsTheLoopStartAfterTheData)
     const int16_t* data = (const int16_t*)s->mData;
     EXPECT_EQ(0, memcmp(data, pcm.data(), pcm.size() * 2)) << "the data itself is intact";
     EXPECT_EQ(0, memcmp(data + 500 * 2, pcm.data(), 8 * 2 * 2));
+}
+
+// New engine memory is filled with a non-zero pattern while one of these is alive, so memory the engine forgets
+// to clear shows up as that pattern instead of passing for silence by chance.
+void* patternAlloc(unsigned int size, unsigned int, const char*)
+{
+    void* p = std::malloc(size);
+    if (p)
+        memset(p, 0xA5, size);
+    return p;
+}
+void* plainRealloc(void* ptr, unsigned int size, unsigned int, const char*) { return std::realloc(ptr, size); }
+void plainFree(void* ptr, unsigned int, const char*) { std::free(ptr); }
+struct PatternedAllocations
+{
+    PatternedAllocations() { gGlobals->mMemPool->setCallbacks(patternAlloc, plainRealloc, plainFree); }
+    ~PatternedAllocations() { gGlobals->mMemPool->setCallbacks(nullptr, nullptr, nullptr); }
+};
+
+bool allZero(const void* p, size_t n)
+{
+    const unsigned char* b = (const unsigned char*)p;
+    for (size_t i = 0; i < n; i++)
+        if (b[i])
+            return false;
+    return true;
+}
+
+// A loaded sample holds exactly what was read; whatever the read did not fill (a file that ends before its
+// size and header say) and the guard areas around the data are silence, never left-over memory.
+TEST(SoundCreate, SampleMemoryHoldsTheReadDataThenSilence)
+{
+    struct Case
+    {
+        const char* name;
+        Source source;
+        unsigned int claimedFrames, presentFrames;
+    } cases[] = {
+        { "full from memory", Source::Memory, 2000, 2000 },
+        { "full from disk", Source::Disk, 2000, 2000 },
+        { "full from a user file", Source::User, 2000, 2000 },
+        { "short user file", Source::User, 2000, 700 },
+        { "user file with three frames", Source::User, 2000, 3 },
+    };
+    const int channels = 2;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Engine e;
+        e.addTestCodecs();
+        PatternedAllocations pattern;
+        std::vector<int16_t> pcm = makeFrames(tc.claimedFrames, channels, 9);
+        std::vector<unsigned char> wav = makeWav(pcm, channels, 48000);
+        TempFile file(wav, ".wav");
+        UserBytes user;
+        user.claimedSize = wav.size();
+        user.data.assign(wav.begin(), wav.begin() + 44 + (ptrdiff_t)tc.presentFrames * channels * 2);
+        ZEVO_CREATESOUNDEXINFO x = exinfoOf();
+        unsigned int mode = ZEVO_CREATESAMPLE;
+        const char* source = sampleSource(tc.source, wav, file.path, user, &x, &mode);
+        SoundGuard g;
+        ASSERT_EQ(e->createSound(source, mode, &x, &g.sound), ZEVO_OK);
+        SampleSoftware* s = static_cast<SampleSoftware*>(g.sound);
+        ASSERT_EQ(s->mDataBytes, (size_t)tc.claimedFrames * channels * 2) << "the sample is sized by the header";
+        const size_t readBytes = (size_t)tc.presentFrames * channels * 2;
+        EXPECT_EQ(0, memcmp(s->mData, pcm.data(), readBytes)) << "the data read is bit-exact";
+        EXPECT_TRUE(allZero((const unsigned char*)s->mData + readBytes, s->mDataBytes - readBytes))
+            << "what the read left is silence";
+        EXPECT_EQ(s->mLoopLength, tc.presentFrames) << "a short sample plays only what was read";
+        const unsigned char* raw = (const unsigned char*)s->mRawBlock;
+        EXPECT_TRUE(allZero(raw, (size_t)((const unsigned char*)s->mData - raw))) << "leading guard";
+        EXPECT_TRUE(allZero((const unsigned char*)s->mData + s->mDataBytes, s->mGuardBytes)) << "trailing guard";
+    }
+}
+
+// Samples the load does not fill itself start out as silence: a user sound without a read callback (the
+// caller writes it later through lock) and a sound only opened.
+TEST(SoundCreate, SamplesNotFilledByTheLoadStartAsSilence)
+{
+    Engine e;
+    e.addTestCodecs();
+    PatternedAllocations pattern;
+    {
+        ZEVO_CREATESOUNDEXINFO x = exinfoOf();
+        x.format = ZEVO_SOUND_FORMAT_PCM16;
+        x.numchannels = 2;
+        x.defaultfrequency = 48000;
+        x.length = 4000 * 2 * 2;
+        SoundGuard g;
+        ASSERT_EQ(e->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE, &x, &g.sound), ZEVO_OK);
+        ASSERT_EQ(g.sound->mDataBytes, 16000u);
+        EXPECT_TRUE(allZero(g.sound->mData, g.sound->mDataBytes)) << "user sound";
+    }
+    {
+        TempFile file(makeWav(makeFrames(1000, 1, 3), 1, 22050), ".wav");
+        SoundGuard g;
+        ASSERT_EQ(e->createSound(file.path.c_str(), ZEVO_CREATESAMPLE | ZEVO_OPENONLY, nullptr, &g.sound), ZEVO_OK);
+        ASSERT_EQ(g.sound->mDataBytes, 2000u);
+        EXPECT_TRUE(allZero(g.sound->mData, g.sound->mDataBytes)) << "opened only";
+    }
 }
 
 // A point sound plays the caller's memory in place: looping it (at creation, by mode or by loop points) must
