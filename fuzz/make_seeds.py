@@ -10,6 +10,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(ROOT)
@@ -215,9 +216,30 @@ def tag_seeds():
     }
 
 
+def flac(frames, channels, bits, options=()):
+    # FLAC files come from the flac tool (scripts/setup.sh installs it) over PCM written here.
+    raw = pcm(frames, channels, bits)
+    if bits == 8:
+        raw = bytes((b - 128) & 0xFF for b in raw)  # flac reads signed 8-bit samples
+    # Through files, so that the tool writes the stream's length into its header.
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, 'in.raw')
+        made = os.path.join(folder, 'out.flac')
+        with open(source, 'wb') as f:
+            f.write(raw)
+        subprocess.run(['flac', '-s', '--force-raw-format', '--endian=little', '--sign=signed',
+                        '--channels=%d' % channels, '--bps=%d' % bits, '--sample-rate=22050',
+                        '-T', 'TITLE=Seed', *options, '-o', made, source], check=True)
+        with open(made, 'rb') as f:
+            return f.read()
+
+
 def file_codec_seeds():
     wav = riff([fmt(1, 1, 22050, 16), chunk(b'data', pcm(100, 1, 16))])
     return {
+        'flac_16_stereo': bytes([SAMPLE]) + flac(600, 2, 16),
+        'flac_24_mono_stream': bytes([STREAM | LOOP | SMALL_BUFFER]) + flac(600, 1, 24, ('-b', '256')),
+        'flac_8_compressed': bytes([COMPRESSED]) + flac(300, 1, 8),
         'aiff_16_stereo': bytes([SAMPLE]) + aiff(b'AIFF', 16, 2, pcm(100, 2, 16)),
         'aiff_24_stream': bytes([STREAM | LOOP]) + aiff(b'AIFF', 24, 1, pcm(100, 1, 24)),
         'aifc_sowt_8': bytes([SAMPLE]) + aiff(b'AIFC', 8, 1, pcm(100, 1, 8), b'sowt'),
