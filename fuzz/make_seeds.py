@@ -254,6 +254,21 @@ def file_codec_seeds():
     }
 
 
+def flac_with_empty_comment():
+    # A stream whose comment block holds one comment of no bytes at all.
+    made = flac(100, 1, 16)
+    pos = 4
+    while True:
+        last = made[pos] & 0x80
+        pos += 4 + int.from_bytes(made[pos + 1:pos + 4], 'big')
+        if last:
+            break
+    streaminfo = bytes([0x00]) + made[5:8] + made[8:42]
+    vendor = b'seed'
+    body = struct.pack('<I', len(vendor)) + vendor + struct.pack('<II', 1, 0)
+    return b'fLaC' + streaminfo + bytes([0x84]) + len(body).to_bytes(3, 'big') + body + made[pos:]
+
+
 def sound_regressions():
     hugecues = riff([fmt(1, 1, 22050, 16), chunk(b'data', pcm(50, 1, 16)),
                      cues([(0, 0), (1, 10), (2, 20)], 43530074, 43530074 * 24 + 4)])
@@ -267,6 +282,7 @@ def sound_regressions():
                                                              chunk(b'data', adpcm_blocks(1, 256, 1))]),
         'adpcm_smpl_loop_past_the_blocks': bytes([COMPRESSED | LOOP]) + riff([
             fmt_adpcm(1, 22050, 256, 505), fact(1000000), smpl(0, 999), chunk(b'data', adpcm_blocks(1, 256, 1)[:100])]),
+        'flac_empty_comment': bytes([SAMPLE]) + flac_with_empty_comment(),
         'point_loop_guard': bytes([POINT | LOOP]) + riff([fmt(1, 2, 22050, 16), smpl(0, 99),
                                                           chunk(b'data', pcm(100, 2, 16))]),
     }

@@ -145,7 +145,8 @@ void metadataCallback(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* me
         char text[kCommentBuffer];
         for (FLAC__uint32 i = 0; i < comments.num_comments; i++) {
             const FLAC__StreamMetadata_VorbisComment_Entry& entry = comments.comments[i];
-            if (entry.length >= kCommentBuffer)
+            // An empty comment (no text at all) names nothing.
+            if (!entry.entry || entry.length == 0 || entry.length >= kCommentBuffer)
                 continue;
             memcpy(text, entry.entry, entry.length);
             text[entry.length] = 0;
