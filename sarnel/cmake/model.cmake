@@ -47,6 +47,9 @@ set(_model_sources
     # Events: parameters, timeline, tracks and the event mixer, markers, instruments.
     BuiltInParameters Event EventAutomatableProperties EventMixer EventModelClasses FadeCurve
     GroupTrack Marker MarkerTrack ParameterCondition Ruler Sound SpatialEffects Timeline TimelineRuler UserProperty
+    ADSRModulator AutopitchModulator GameParameterDescriptors IntensityCurve ModulationDepthPropertyDescriptor
+    ModuleUiLabelPropertyAccessor OrderedDescriptorTable SwitchedPropertyAccessors
+    Runtime/RuntimeAutomationScale Runtime/RuntimeModulators
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
     Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter)
 set(_model_files

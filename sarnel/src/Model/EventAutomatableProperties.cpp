@@ -5,10 +5,54 @@
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/Event.h"
+#include "LinearPiecewiseCurveStrategy.h"
+#include "Model/BoolPropertyDescriptor.h"
+#include "Model/EnumPropertyDescriptor.h"
 #include "Model/GroupTrack.h"
+#include "Model/IntPropertyDescriptor.h"
+#include "Model/IntensityCurve.h"
+#include "Model/MillisecondPropertyDescriptor.h"
+#include "Model/Module.h"
+#include "Model/OrderedDescriptorTable.h"
+#include "Model/PercentagePropertyDescriptor.h"
+#include "Model/SwitchedPropertyAccessors.h"
 #include "Model/UserProperty.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeEventAutomatableProperties.h"
+
+namespace {
+
+// The doppler switch resets to on although a new event stores it off; `noLookahead` has
+// no descriptor.
+const OrderedDescriptorTable& eventDescriptors()
+{
+    static const OrderedDescriptorTable table([] {
+        // 0 to 500 %, the first half of a control up to 100 %.
+        const CurveStrategyPointer dopplerCurve = std::make_shared<LinearPiecewiseCurveStrategy>(
+            std::map<float, float> { { 0.0f, 0.0f }, { 1.0f, 100.0f }, { 2.0f, 500.0f } }, 2);
+        return std::vector<OrderedDescriptorTable::Entry> {
+            { "maxVoices", new IntPropertyDescriptor(QStringLiteral("Max Instances"), 65, 1, 64, true, QString()) },
+            { "voiceStealing",
+                new EnumPropertyDescriptor(
+                    QStringLiteral("Stealing"), 0, EventAutomatableProperties::voiceStealingNames()) },
+            { "priority",
+                new EnumPropertyDescriptor(QStringLiteral("Priority"), 2,
+                    { QStringLiteral("Lowest"), QStringLiteral("Low"), QStringLiteral("Medium"), QStringLiteral("High"),
+                        QStringLiteral("Highest") }) },
+            { "dopplerEnabled", new BoolPropertyDescriptor(QStringLiteral("Doppler"), true) },
+            { "dopplerScale",
+                new PercentagePropertyDescriptor(QStringLiteral("Scale"), 100.0f, dopplerCurve, Average) },
+            { "triggerCooldown",
+                new MillisecondPropertyDescriptor(QStringLiteral("Cooldown"), 0.0f, Module::delayCurve(), None) },
+            { "snapshotIntensity",
+                new PercentagePropertyDescriptor(
+                    QStringLiteral("Intensity"), 100.0f, intensityCurveStrategy(), Multiplicative) },
+        };
+    }());
+    return table;
+}
+
+} // namespace
 
 EventAutomatableProperties::EventAutomatableProperties() = default;
 
@@ -25,6 +69,14 @@ void EventAutomatableProperties::initialized()
 {
     AutomatableObject::initialized();
     mRuntime = std::make_unique<RuntimeEventAutomatableProperties>(id(), this);
+    eventDescriptors().registerWith(this);
+}
+
+PropertyAccessor* EventAutomatableProperties::createPropertyAccessor(const QByteArray& name, QObject* parent)
+{
+    if (name == "dopplerScale")
+        return new DopplerScalePropertyAccessor(this, parent);
+    return AutomatableObject::createPropertyAccessor(name, parent);
 }
 
 Event* EventAutomatableProperties::event() const

@@ -14,6 +14,12 @@ class EventAutomatableProperties : public AutomatableObject
     Q_PROPERTY(int maxVoices READ maxVoices WRITE setMaxVoices NOTIFY maxVoicesChanged)
     Q_PROPERTY(int voiceStealing READ voiceStealing WRITE setVoiceStealing NOTIFY voiceStealingChanged)
     Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY priorityChanged)
+    Q_PROPERTY(bool dopplerEnabled READ dopplerEnabled WRITE setDopplerEnabled NOTIFY dopplerEnabledChanged)
+    // Declared int: the meta-object reads the float truncated.
+    Q_PROPERTY(int dopplerScale READ dopplerScale WRITE setDopplerScale NOTIFY dopplerScaleChanged)
+    Q_PROPERTY(float triggerCooldown READ triggerCooldown WRITE setTriggerCooldown NOTIFY triggerCooldownChanged)
+    Q_PROPERTY(int snapshotIntensity READ snapshotIntensity WRITE setSnapshotIntensity NOTIFY
+            snapshotIntensityChanged)
 public:
     // The voice limit that means no limit.
     static constexpr int kVoicesUnlimited = 65;
@@ -36,6 +42,8 @@ public:
     // "Oldest", "Quietest", "Virtualize", "None".
     static const QStringList& voiceStealingNames();
 
+    // The doppler scale reads 100 and is read-only while doppler is off.
+    PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;
     void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;

@@ -2,6 +2,8 @@
 
 #include "Model/Event.h"
 #include "Model/GroupTrack.h"
+#include "Model/MixerStrip.h"
+#include "Model/SemitonePropertyDescriptor.h"
 #include "Model/NewObject.h"
 #include "Runtime/RuntimeEventMasterBus.h"
 #include "Runtime/RuntimeStrip.h"
@@ -77,6 +79,12 @@ Event* EventMixerMaster::event() const
 RuntimeStrip* EventMixerMaster::createRuntimeStrip()
 {
     return new RuntimeEventMasterBus(id(), this);
+}
+
+void EventMixerMaster::initialized()
+{
+    MixerMaster::initialized();
+    addDescriptor("pitch", MixerStrip::pitchDescriptor());
 }
 
 void EventMixerMaster::enteredGraph()

@@ -52,6 +52,8 @@ public:
     MasterTrack* groupTrack() const;
     Event* event() const;
 
+    // The group-bus descriptors and the shared bus "Pitch".
+    void initialized() override;
     void enteredGraph() override;
     void leftGraph() override;
 

@@ -1,6 +1,8 @@
 #include "EventModelClasses.h"
 
 #include "AutomationModelClasses.h"
+#include "Model/ADSRModulator.h"
+#include "Model/AutopitchModulator.h"
 #include "Model/BuiltInParameters.h"
 #include "Model/Event.h"
 #include "Model/EventAutomatableProperties.h"
@@ -31,7 +33,8 @@ void registerEventModelClasses()
                  &UserProperty::staticMetaObject, &NamedMarker::staticMetaObject, &TempoMarker::staticMetaObject,
                  &SustainPoint::staticMetaObject, &LoopRegion::staticMetaObject, &SingleSound::staticMetaObject,
                  &ProgrammerSound::staticMetaObject, &FadeCurve::staticMetaObject,
-                 &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject })
+                 &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject,
+                 &ADSRModulator::staticMetaObject, &AutopitchModulator::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         qRegisterMetaType<Event*>();
         qRegisterMetaType<Module*>();

@@ -2,14 +2,96 @@
 
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
+#include "LinearCurveStrategy.h"
+#include "Model/BoolPropertyDescriptor.h"
 #include "Model/Event.h"
+#include "Model/GameParameterDescriptors.h"
+#include "Model/OrderedDescriptorTable.h"
+#include "Model/TextPropertyDescriptor.h"
 #include "Model/ParameterCondition.h"
 #include "Model/Ruler.h"
 #include "PropertyDescription.h"
+#include "Runtime/RuntimeAutomationScale.h"
 #include "Runtime/RuntimeEvent.h"
 #include "Runtime/RuntimeParameter.h"
 
 #include <algorithm>
+
+namespace {
+
+const OrderedDescriptorTable& gameParameterDescriptors()
+{
+    static const OrderedDescriptorTable table({
+        { "name", new TextPropertyDescriptor(QStringLiteral("Name"), 0) },
+        { "isHeld", new BoolPropertyDescriptor(QStringLiteral("Hold"), false) },
+        { "seekSpeedAsymmetric", new BoolPropertyDescriptor(QStringLiteral("Asymmetric"), false) },
+    });
+    return table;
+}
+
+// The role of the automation scale among the parameter's twins.
+const QUuid kAutomationScaleRole(QStringLiteral("{81a9378f-8927-40bc-a1bc-51e8312b25f0}"));
+
+} // namespace
+
+GameParameter::GameParameter() = default;
+
+GameParameter::~GameParameter() = default;
+
+void GameParameter::initialized()
+{
+    Parameter::initialized();
+    mAutomationScale = std::make_unique<RuntimeAutomationScale>(QUuid_munge(id(), kAutomationScaleRole), this);
+    connect(this, &Parameter::cursorPositionChanged, this,
+        [this](double position) { emit activeCursorPositionChanged(this, position); });
+    gameParameterDescriptors().registerWith(this);
+}
+
+RuntimeObject* GameParameter::builtInAutomationScale(const QString&) const
+{
+    return mAutomationScale.get();
+}
+
+int GameParameter::valueCombiningBehavior() const
+{
+    return isBuiltIn() ? None : Average;
+}
+
+PropertyDescriptor* GameParameter::valueDescriptor()
+{
+    auto* descriptor = new ParameterValuePropertyDescriptor(
+        name(), static_cast<float>(defaultValue()), mAutomationScale->curve(), valueCombiningBehavior(), this);
+    descriptor->centreOn(static_cast<float>(defaultValue()));
+    connect(this, &Parameter::nameChanged, descriptor, &PropertyDescriptor::setDisplayName);
+    return descriptor;
+}
+
+void GameParameter::updateValueDescriptor()
+{
+    if (mAutomationScale && mAutomationScale->curve())
+        descriptorSet().replace("cursorPosition", valueDescriptor());
+}
+
+void GameParameter::updateInitialValueDescriptor()
+{
+    if (!mAutomationScale || !mAutomationScale->curve())
+        return;
+    descriptorSet().replace("initialValue",
+        new ParameterValuePropertyDescriptor(QStringLiteral("Initial"), static_cast<float>(minimum()),
+            mAutomationScale->curve(), valueCombiningBehavior(), this));
+}
+
+void GameParameter::updateSeekSpeedDescriptors()
+{
+    const Range r = range();
+    const double span = r.second - r.first;
+    const bool asymmetric = boolPropertyValue("seekSpeedAsymmetric");
+    descriptorSet().replace("seekSpeed",
+        new SeekSpeedPropertyDescriptor(
+            asymmetric ? QStringLiteral("Ascending") : QStringLiteral("Seek Speed"), span, this));
+    descriptorSet().replace(
+        "seekSpeedDescending", new SeekSpeedPropertyDescriptor(QStringLiteral("Descending"), span, this));
+}
 
 std::unique_ptr<RuntimeParameter> GameParameter::createRuntimeObject()
 {
@@ -118,6 +200,12 @@ void GameParameter::updateRange()
         twin->setCursorPosition(cursorPosition());
         twin->setInitialValue(defaultValue());
     }
+    if (mAutomationScale)
+        mAutomationScale->updateMappingPoints(
+            std::make_shared<LinearCurveStrategy>(static_cast<float>(low), static_cast<float>(high)));
+    updateValueDescriptor();
+    updateInitialValueDescriptor();
+    updateSeekSpeedDescriptors();
 }
 
 void GameParameter::propertyChanged(ManagedPropertyChangeEvent* event)
@@ -137,6 +225,7 @@ void GameParameter::propertyChanged(ManagedPropertyChangeEvent* event)
     } else if (name == QLatin1String("initialValue")) {
         if (twin)
             twin->setInitialValue(defaultValue());
+        updateValueDescriptor();
         emit initialValueChanged(defaultValue());
     } else if (name == QLatin1String("velocity")) {
         if (twin)
@@ -150,6 +239,8 @@ void GameParameter::propertyChanged(ManagedPropertyChangeEvent* event)
     } else if (name == QLatin1String("seekSpeedAsymmetric")) {
         if (twin)
             twin->setSeekSpeedAsymmetric(value.toBool());
+        if (mAutomationScale && mAutomationScale->curve())
+            updateSeekSpeedDescriptors();
     }
     Parameter::propertyChanged(event);
 }

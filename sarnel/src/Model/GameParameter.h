@@ -3,6 +3,7 @@
 #include "Parameter.h"
 
 class ParameterCondition;
+class RuntimeAutomationScale;
 class RuntimeGameParameter;
 
 // A parameter the game sets, with its stored range, initial value, hold and seek speeds.
@@ -14,7 +15,8 @@ class GameParameter : public Parameter
     Q_PROPERTY(bool isHeld READ isHeld WRITE setIsHeld NOTIFY isHeldChanged)
     Q_PROPERTY(double initialValue READ defaultValue WRITE setInitialValue NOTIFY initialValueChanged)
 public:
-    Q_INVOKABLE GameParameter() = default;
+    Q_INVOKABLE GameParameter();
+    ~GameParameter() override;
 
     double minimum() const { return doublePropertyValue("minimum"); }
     double maximum() const { return doublePropertyValue("maximum"); }
@@ -39,6 +41,13 @@ public:
     void clampToRange(const Range& newRange) override;
     bool isInUse() const override;
 
+    // Automation of every property maps through the parameter's own scale.
+    RuntimeObject* builtInAutomationScale(const QString& propertyName) const override;
+    RuntimeAutomationScale* automationScale() const { return mAutomationScale.get(); }
+    // A new descriptor of the parameter's value, named after the parameter.
+    PropertyDescriptor* valueDescriptor();
+
+    void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
     void enteredGraph() override;
     void leftGraph() override;
@@ -54,7 +63,13 @@ private slots:
     void updateCursorFrom3DPositionChanged();
 
 private:
-    // Applies a valid stored range to the ruler and the twin.
+    // Applies a valid stored range to the ruler, the twins and the descriptors.
     void updateRange();
+    void updateValueDescriptor();
+    void updateInitialValueDescriptor();
+    void updateSeekSpeedDescriptors();
+    int valueCombiningBehavior() const;
+
     QMetaObject::Connection mPositionConnection;
+    std::unique_ptr<RuntimeAutomationScale> mAutomationScale;
 };

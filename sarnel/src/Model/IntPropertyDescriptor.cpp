@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -99,7 +101,10 @@ QVariant IntPropertyDescriptor::offsetValue(
 
 QVariant IntPropertyDescriptor::clampValue(const QVariant& value) const
 {
-    const int x = value.toInt();
+    // Fractions are cut toward zero (2.7 gives 2, -2.7 gives -2), not rounded.
+    const double real = value.toDouble();
+    const double whole = std::isfinite(real) ? std::trunc(real) : double(mMinimum);
+    const int x = static_cast<int>(std::min(std::max(whole, double(INT_MIN)), double(INT_MAX)));
     if (mInfinityAllowed)
         return QVariant(std::max(x, mMinimum));
     return QVariant(std::max(mMinimum, std::min(mMaximum, x)));

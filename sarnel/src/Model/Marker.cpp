@@ -4,7 +4,15 @@
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
+#include "LinearCurveStrategy.h"
+#include "LinearPiecewiseCurveStrategy.h"
+#include "Model/BoolPropertyDescriptor.h"
 #include "Model/Event.h"
+#include "Model/OrderedDescriptorTable.h"
+#include "Model/PercentagePropertyDescriptor.h"
+#include "Model/PlainNumberPropertyDescriptor.h"
+#include "Model/SwitchedPropertyAccessors.h"
+#include "Model/TextPropertyDescriptor.h"
 #include "Model/MarkerTrack.h"
 #include "Model/Timeline.h"
 #include "PropertyDescription.h"
@@ -17,6 +25,39 @@ namespace {
 QByteArray propertyName(ManagedPropertyChangeEvent* event)
 {
     return event->property()->description()->name;
+}
+
+const OrderedDescriptorTable& namedMarkerDescriptors()
+{
+    static const OrderedDescriptorTable table({
+        { "name", new TextPropertyDescriptor(QStringLiteral("Name"), 0) },
+    });
+    return table;
+}
+
+const OrderedDescriptorTable& tempoMarkerDescriptors()
+{
+    static const OrderedDescriptorTable table({
+        { "tempoAndTimeSignature", new TextPropertyDescriptor(QStringLiteral("Tempo and Time Signature"), 0) },
+        { "tempo",
+            new PlainNumberPropertyDescriptor(QStringLiteral("Tempo"), 120.0f,
+                std::make_shared<LinearPiecewiseCurveStrategy>(
+                    std::map<float, float> { { 0.0f, 20.0f }, { 1.0f, 999.0f } }, 2),
+                Maximum) },
+    });
+    return table;
+}
+
+// The switch resets to on although a new loop region stores it off.
+const OrderedDescriptorTable& loopRegionDescriptors()
+{
+    static const OrderedDescriptorTable table({
+        { "triggerProbabilityEnabled", new BoolPropertyDescriptor(QStringLiteral("Probability Enabled"), true) },
+        { "triggerProbability",
+            new PercentagePropertyDescriptor(QStringLiteral("Probability"), 100.0f,
+                std::make_shared<LinearCurveStrategy>(0.0f, 100.0f), Multiplicative) },
+    });
+    return table;
 }
 
 } // namespace
@@ -150,7 +191,10 @@ void TempoMarker::setTimeSignature(int numerator, int denominator)
 QString TempoMarker::tempoAndTimeSignature() const
 {
     const QPair<int, int> signature = timeSignature();
-    return QStringLiteral("%1 %2/%3").arg(QString::number(double(tempo()))).arg(signature.first).arg(signature.second);
+    PropertyDescriptor* tempoDescriptor = descriptor("tempo");
+    const QString tempoText = tempoDescriptor ? tempoDescriptor->valueToString(tempo())
+                                              : QString::number(double(tempo()));
+    return QStringLiteral("%1 %2/%3").arg(tempoText).arg(signature.first).arg(signature.second);
 }
 
 void TempoMarker::setTempoAndTimeSignature(const QString& text)
@@ -159,9 +203,12 @@ void TempoMarker::setTempoAndTimeSignature(const QString& text)
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return;
-    // The tempo is kept within what the runtime accepts, as a typed entry would be.
-    const float typed = std::min(std::max(match.captured(1).toFloat(), 20.0f), 999.0f);
-    setTempo(typed);
+    // The tempo is parsed and kept within its range as a typed entry is.
+    PropertyDescriptor* tempoDescriptor = descriptor("tempo");
+    bool parsed = tempoDescriptor != nullptr;
+    const QVariant typed = parsed ? tempoDescriptor->valueFromString(match.captured(1), &parsed) : QVariant();
+    if (parsed)
+        setTempo(tempoDescriptor->clampValue(typed).toFloat());
     const QPair<int, int> signature = validTimeSignature(match.captured(2).toInt(), match.captured(3).toInt());
     setTimeSignature(signature.first, signature.second);
 }
@@ -169,6 +216,26 @@ void TempoMarker::setTempoAndTimeSignature(const QString& text)
 void TempoMarker::initialized()
 {
     Marker::initialized();
+    tempoMarkerDescriptors().registerWith(this);
+}
+
+void NamedMarker::initialized()
+{
+    Marker::initialized();
+    namedMarkerDescriptors().registerWith(this);
+}
+
+void LoopRegion::initialized()
+{
+    Region::initialized();
+    loopRegionDescriptors().registerWith(this);
+}
+
+PropertyAccessor* LoopRegion::createPropertyAccessor(const QByteArray& name, QObject* parent)
+{
+    if (name == "triggerProbability")
+        return new TriggerProbabilityPropertyAccessor(this, parent);
+    return Region::createPropertyAccessor(name, parent);
 }
 
 void TempoMarker::propertyChanged(ManagedPropertyChangeEvent* event)

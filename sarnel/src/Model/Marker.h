@@ -76,6 +76,7 @@ public:
 
     QString name() const { return stringPropertyValue("name"); }
     void setName(const QString& name) { setPropertyValue("name", name); }
+    void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
 
 signals:
@@ -132,6 +133,9 @@ public:
     void setTriggerProbabilityEnabled(bool enabled) { setPropertyValue("triggerProbabilityEnabled", enabled); }
     float triggerProbability() const { return floatPropertyValue("triggerProbability"); }
     void setTriggerProbability(float probability) { setPropertyValue("triggerProbability", probability); }
+    // "triggerProbability" reads 100 and is read-only while the probability is off.
+    PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;
+    void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
 
 signals:

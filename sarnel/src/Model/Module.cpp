@@ -7,7 +7,19 @@
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
+#include "LinearCurveStrategy.h"
+#include "LinearPiecewiseCurveStrategy.h"
+#include "Model/BoolPropertyDescriptor.h"
+#include "Model/EnumPropertyDescriptor.h"
+#include "Model/EventAutomatableProperties.h"
 #include "Model/FadeCurve.h"
+#include "Model/IntPropertyDescriptor.h"
+#include "Model/MillisecondPropertyDescriptor.h"
+#include "Model/ModuleUiLabelPropertyAccessor.h"
+#include "Model/SwitchedPropertyAccessors.h"
+#include "Model/OrderedDescriptorTable.h"
+#include "Model/PercentagePropertyDescriptor.h"
+#include "Model/TextPropertyDescriptor.h"
 #include "Model/Modulator.h"
 #include "Model/ParameterCondition.h"
 #include "Parameter.h"
@@ -27,7 +39,75 @@ QSet<Module*>& crossfadesInProgress()
 
 constexpr double kShortestFade = 0.001;
 
+// The settings every instrument shares, in the order controls show them. The switches of
+// cutoff and probability reset to on although a new instrument stores them off.
+const OrderedDescriptorTable& moduleDescriptors()
+{
+    static const OrderedDescriptorTable table([] {
+        const CurveStrategyPointer percent = std::make_shared<LinearCurveStrategy>(0.0f, 100.0f);
+        return std::vector<OrderedDescriptorTable::Entry> {
+            { "isAsync", new BoolPropertyDescriptor(QStringLiteral("Async Enabled"), false) },
+            { "isCutoff", new BoolPropertyDescriptor(QStringLiteral("Cutoff Enabled"), true) },
+            { "triggerProbabilityEnabled", new BoolPropertyDescriptor(QStringLiteral("Probability Enabled"), true) },
+            { "triggerProbability",
+                new PercentagePropertyDescriptor(QStringLiteral("Probability"), 100.0f, percent, Multiplicative) },
+            { "delayType",
+                new EnumPropertyDescriptor(
+                    QStringLiteral("Delay Type"), 1, { QStringLiteral("Time"), QStringLiteral("Tempo") }, false) },
+            { "minimumTimeDelay",
+                new MillisecondPropertyDescriptor(QStringLiteral("Min Delay"), 0.0f, Module::delayCurve(), Average) },
+            { "maximumTimeDelay",
+                new MillisecondPropertyDescriptor(QStringLiteral("Max Delay"), 0.0f, Module::delayCurve(), Average) },
+            { "quantizationInterval",
+                new EnumPropertyDescriptor(QStringLiteral("Quantization Interval"), 0,
+                    Module::quantizationIntervalNames(), false) },
+            { "startOffset",
+                new PercentagePropertyDescriptor(QStringLiteral("Start Offset"), 0.0f, percent, Maximum) },
+            { "voiceStealing",
+                new EnumPropertyDescriptor(
+                    QStringLiteral("Stealing"), 0, EventAutomatableProperties::voiceStealingNames(), false) },
+            { "maxVoices", new IntPropertyDescriptor(QStringLiteral("Limit"), 65, 1, 64, true, QString()) },
+            { "name", new TextPropertyDescriptor(QStringLiteral("Name"), 1) },
+        };
+    }());
+    return table;
+}
+
 } // namespace
+
+CurveStrategyPointer Module::makeTimeCurve()
+{
+    return std::make_shared<LinearPiecewiseCurveStrategy>(
+        std::map<float, float> { { 0.0f, 0.0f }, { 1.0f, 1000.0f }, { 2.0f, 10000.0f }, { 2.5f, 60000.0f } }, 2);
+}
+
+const CurveStrategyPointer& Module::delayCurve()
+{
+    static const CurveStrategyPointer curve = makeTimeCurve();
+    return curve;
+}
+
+QString Module::displayName() const
+{
+    const QString stored = name();
+    if (stored.isEmpty())
+        return fallbackName();
+    return QStringLiteral("%1 (%2)").arg(stored, fallbackName());
+}
+
+PropertyAccessor* Module::createPropertyAccessor(const QByteArray& name, QObject* parent)
+{
+    if (name == "uiLabel")
+        return new ModuleUiLabelPropertyAccessor(this, parent);
+    if (name == "triggerProbability")
+        return new TriggerProbabilityPropertyAccessor(this, parent);
+    return AutomatableObject::createPropertyAccessor(name, parent);
+}
+
+void Module::emitFallbackNameChanged()
+{
+    emit fallbackNameChanged(fallbackName());
+}
 
 Module::Module() = default;
 
@@ -36,6 +116,9 @@ Module::~Module() = default;
 void Module::initialized()
 {
     AutomatableObject::initialized();
+    connect(this, &Module::nameChanged, this, &AutomatableObject::uiLabelChanged);
+    connect(this, &Module::fallbackNameChanged, this, &AutomatableObject::uiLabelChanged);
+    moduleDescriptors().registerWith(this);
     mRuntime = createRuntimeObject();
     if (mRuntime)
         initializeRuntime();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutomatableObject.h"
+#include "CurveStrategy.h"
 #include "ManagedObjectPtr.h"
 
 #include <QPair>
@@ -23,8 +24,18 @@ class Module : public AutomatableObject
             NOTIFY triggerProbabilityEnabledChanged)
     Q_PROPERTY(float triggerProbability READ triggerProbability WRITE setTriggerProbability NOTIFY
             triggerProbabilityChanged)
+    Q_PROPERTY(int delayType READ delayType WRITE setDelayType NOTIFY delayTypeChanged)
+    Q_PROPERTY(double minimumTimeDelay READ minimumTimeDelay WRITE setMinimumTimeDelay NOTIFY
+            minimumTimeDelayChanged)
+    Q_PROPERTY(double maximumTimeDelay READ maximumTimeDelay WRITE setMaximumTimeDelay NOTIFY
+            maximumTimeDelayChanged)
     Q_PROPERTY(int quantizationInterval READ quantizationInterval WRITE setQuantizationInterval NOTIFY
             quantizationIntervalChanged)
+    Q_PROPERTY(float startOffset READ startOffset WRITE setStartOffset NOTIFY startOffsetChanged)
+    Q_PROPERTY(double timelockedOffset READ timelockedOffset WRITE setTimelockedOffset NOTIFY
+            timelockedOffsetChanged)
+    Q_PROPERTY(int voiceStealing READ voiceStealing WRITE setVoiceStealing NOTIFY voiceStealingChanged)
+    Q_PROPERTY(int maxVoices READ maxVoices WRITE setMaxVoices NOTIFY maxVoicesChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
 public:
     enum DelayType
@@ -75,14 +86,31 @@ public:
     int quantizationInterval() const { return intPropertyValue("quantizationInterval"); }
     void setQuantizationInterval(int index) { setPropertyValue("quantizationInterval", index); }
     float startOffset() const { return floatPropertyValue("startOffset"); }
+    void setStartOffset(float percent) { setPropertyValue("startOffset", percent); }
     double timelockedOffset() const { return doublePropertyValue("timelockedOffset"); }
     void setTimelockedOffset(double seconds) { setPropertyValue("timelockedOffset", seconds); }
     int voiceStealing() const { return intPropertyValue("voiceStealing"); }
+    void setVoiceStealing(int stealing) { setPropertyValue("voiceStealing", stealing); }
     int maxVoices() const { return intPropertyValue("maxVoices"); }
     void setMaxVoices(int voices) { setPropertyValue("maxVoices", voices); }
     QString name() const { return stringPropertyValue("name"); }
     void setName(const QString& name) { setPropertyValue("name", name); }
+    QString color() const { return stringPropertyValue("color"); }
+    void setColor(const QString& color) { setPropertyValue("color", color); }
     QList<ParameterCondition*> triggerConditions() const;
+
+    // The kind's name ("Sound", "Programmer Sound"); empty for the base.
+    virtual QString typeDisplayName() const { return QString(); }
+    // What labels the instrument while it has no name of its own.
+    virtual QString fallbackName() const { return typeDisplayName(); }
+    // The fallback name, or "name (fallback name)" once named.
+    QString displayName() const;
+    QString uiLabel() const override { return displayName(); }
+
+    // Milliseconds over control positions 0 to 2.5: 1 s at 1, 10 s at 2, 60 s at 2.5.
+    static CurveStrategyPointer makeTimeCurve();
+    // The delay scale shared by the delay descriptors and the event's trigger cooldown.
+    static const CurveStrategyPointer& delayCurve();
 
     // The names of the quantisation intervals, in index order.
     static const QStringList& quantizationIntervalNames();
@@ -111,6 +139,8 @@ public:
     virtual ManagedObjectPtr createFadeInCurve();
     virtual ManagedObjectPtr createFadeOutCurve();
 
+    // "uiLabel" and "triggerProbability" get accessors of their own.
+    PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;
     void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
@@ -141,6 +171,10 @@ signals:
     void fadeInCurveRemoved(FadeCurve* curve);
     void fadeOutCurveAdded(FadeCurve* curve);
     void fadeOutCurveRemoved(FadeCurve* curve);
+    void fallbackNameChanged(const QString& name);
+
+protected slots:
+    void emitFallbackNameChanged();
 
 protected:
     // Instruments that play sound make a twin; the base keeps none.

@@ -2,7 +2,10 @@
 
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
+#include "LinearCurveStrategy.h"
+#include "Model/FloatPropertyDescriptor.h"
 #include "Model/GameParameter.h"
+#include "Model/Ruler.h"
 #include "Model/Marker.h"
 #include "Model/Module.h"
 #include "PropertyDescription.h"
@@ -99,13 +102,32 @@ void ParameterCondition::enteredGraph()
     AutomatableObject::enteredGraph();
     if (!mRuntime)
         return;
-    mRuntime->link("owner")->setTarget(ownerRuntimeObject());
     GameParameter* tested = parameter();
+    if (tested && tested->ruler() && !mRangeConnection) {
+        mRangeConnection = connect(
+            tested->ruler(), &Ruler::rangeChanged, this, &ParameterCondition::updatePropertyDescriptor);
+    }
+    mRuntime->link("owner")->setTarget(ownerRuntimeObject());
     mRuntime->link("parameter")->setTarget(tested ? tested->runtimeObject() : nullptr);
+    updatePropertyDescriptor();
+}
+
+void ParameterCondition::updatePropertyDescriptor()
+{
+    GameParameter* tested = parameter();
+    if (!tested)
+        return;
+    const auto low = static_cast<float>(tested->minimum());
+    const auto high = static_cast<float>(tested->maximum());
+    const CurveStrategyPointer curve = std::make_shared<LinearCurveStrategy>(low, high);
+    descriptorSet().replace("minimum", new FloatPropertyDescriptor(QStringLiteral("Minimum"), low, curve, Maximum, this));
+    descriptorSet().replace("maximum", new FloatPropertyDescriptor(QStringLiteral("Maximum"), high, curve, Maximum, this));
 }
 
 void ParameterCondition::leftGraph()
 {
+    disconnect(mRangeConnection);
+    mRangeConnection = QMetaObject::Connection();
     if (mRuntime) {
         mRuntime->link("owner")->setTarget(nullptr);
         mRuntime->link("parameter")->setTarget(nullptr);

@@ -47,6 +47,11 @@ signals:
     void minimumChanged(double value);
     void maximumChanged(double value);
 
+private slots:
+    // "Minimum" and "Maximum" span the tested parameter's current range.
+    void updatePropertyDescriptor();
+
 private:
     std::unique_ptr<RuntimeObject> mRuntime;
+    QMetaObject::Connection mRangeConnection;
 };

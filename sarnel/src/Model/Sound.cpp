@@ -7,7 +7,12 @@
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
+#include "Model/BoolPropertyDescriptor.h"
 #include "Model/FadeCurve.h"
+#include "Model/DecibelPropertyDescriptor.h"
+#include "Model/MixerStrip.h"
+#include "Model/SemitonePropertyDescriptor.h"
+#include "Model/OrderedDescriptorTable.h"
 #include "Model/NewObject.h"
 #include "Model/Timeline.h"
 #include "PropertyDescription.h"
@@ -22,7 +27,45 @@ QString propertyName(ManagedPropertyChangeEvent* event)
     return event->property()->description()->name;
 }
 
+// "looping" is described for every sound, whether its kind stores it or not.
+const OrderedDescriptorTable& soundDescriptors()
+{
+    static const OrderedDescriptorTable table({
+        { "looping", new BoolPropertyDescriptor(QStringLiteral("Looping"), false) },
+    });
+    return table;
+}
+
 } // namespace
+
+void Sound::initialized()
+{
+    Module::initialized();
+    // The very descriptors mixer strips use: a sound adds no copy.
+    addDescriptor("volume", MixerStrip::volumeDescriptor());
+    addDescriptor("pitch", MixerStrip::pitchDescriptor());
+    soundDescriptors().registerWith(this);
+}
+
+QString SingleSound::typeDisplayName() const
+{
+    return tr("Sound");
+}
+
+QString SingleSound::fallbackName() const
+{
+    const AudioFile* file = audioFile();
+    if (!file)
+        return typeDisplayName();
+    const QString fileName = file->assetPath().section(QLatin1Char('/'), -1);
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+QString ProgrammerSound::typeDisplayName() const
+{
+    return tr("Programmer Sound");
+}
 
 double Sound::pitchRatio() const
 {
@@ -158,6 +201,7 @@ void SingleSound::destinationAdded(ManagedRelationshipChangeEvent* event)
         auto* file = qobject_cast<AudioFile*>(event->destination());
         setOutputFormat(file ? file->intPropertyValue("channelCount") > 1 ? 1 : 0 : -1);
         emit audioFileAdded(file);
+        emitFallbackNameChanged();
     }
     Sound::destinationAdded(event);
 }
@@ -167,6 +211,7 @@ void SingleSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
     if (event->relationship()->name() == "audioFile") {
         setOutputFormat(-1);
         emit audioFileRemoved(qobject_cast<AudioFile*>(event->destination()));
+        emitFallbackNameChanged();
     }
     Sound::destinationRemoved(event);
 }

@@ -23,6 +23,7 @@ public:
     bool isAsynchronous() const override;
     int outputFormat() const { return mOutputFormat; }
 
+    void initialized() override;
     ManagedObjectPtr createFadeInCurve() override;
     ManagedObjectPtr createFadeOutCurve() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
@@ -55,6 +56,9 @@ public:
     void setLooping(bool looping) { setPropertyValue("looping", looping); }
     AudioFile* audioFile() const;
     void setAudioFile(AudioFile* file);
+    QString typeDisplayName() const override;
+    // The audio file's name without its extension.
+    QString fallbackName() const override;
     double sourceLength() const override;
     // Keeps the audio under the rest of the sound where it was: the offset moves by the
     // trimmed source seconds and wraps around the file's length.
@@ -83,6 +87,7 @@ public:
     void setLooping(bool looping) { setPropertyValue("looping", looping); }
     AudioFile* placeholder() const;
     void setPlaceholder(AudioFile* file);
+    QString typeDisplayName() const override;
 
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;

@@ -32,7 +32,7 @@ void Timeline::initialized()
     mActivePlayhead = this;
     mContentsEnd = 0.0;
     Parameter::initialized();
-    auto* descriptor = new TimelinePropertyDescriptor(name().isEmpty() ? QStringLiteral("Timeline") : name(), 0.0, this);
+    auto* descriptor = new TimelinePropertyDescriptor(QStringLiteral("Timeline"), 0, this);
     connect(this, &Parameter::nameChanged, descriptor, &PropertyDescriptor::setDisplayName);
     descriptorSet().replace("cursorPosition", descriptor);
     connect(this, &Parameter::cursorPositionChanged, this, &Timeline::updateActiveTimelineForCursorPositionChanged);

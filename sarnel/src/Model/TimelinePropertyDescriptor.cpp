@@ -2,7 +2,6 @@
 
 #include "TimeDisplay.h"
 
-#include <QRegularExpression>
 
 TimelinePropertyDescriptor::TimelinePropertyDescriptor(
     const QString& displayName, double defaultValue, QObject* parent)
@@ -35,20 +34,10 @@ QString TimelinePropertyDescriptor::valueToString(const QVariant& value, int max
     return text + seconds;
 }
 
-// Reads plain seconds ("12.5", "12.5s", "12.5sec") and the short forms with hours,
-// minutes and seconds ("1h02m05s", "2m", "1h").
-QVariant TimelinePropertyDescriptor::valueFromString(const QString& text, bool* ok) const
+// A timeline position cannot be typed: every text is refused.
+QVariant TimelinePropertyDescriptor::valueFromString(const QString&, bool* ok) const
 {
-    const QString simplified = text.simplified().remove(QLatin1Char(' ')).toLower();
-    static const QRegularExpression form(
-        QStringLiteral("^(?:(\\d+)h)?(?:(\\d+)m)?(?:(\\d+(?:\\.\\d*)?|\\.\\d+)(?:s|sec)?)?$"));
-    const QRegularExpressionMatch match = form.match(simplified);
-    const bool accepted = !simplified.isEmpty() && match.hasMatch();
     if (ok)
-        *ok = accepted;
-    if (!accepted)
-        return QVariant(0.0);
-    const double seconds = match.captured(1).toDouble() * 3600.0 + match.captured(2).toDouble() * 60.0
-        + match.captured(3).toDouble();
-    return QVariant(seconds);
+        *ok = false;
+    return QVariant();
 }

@@ -13,5 +13,6 @@ public:
     // display text.
     QString valueToString(
         const QVariant& value, int maximumLength = 0, bool keepSpace = false) const override;
+    // Refuses every text: positions are set on the timeline, not typed.
     QVariant valueFromString(const QString& text, bool* ok = nullptr) const override;
 };

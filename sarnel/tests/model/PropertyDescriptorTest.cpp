@@ -183,10 +183,11 @@ TEST(PropertyDescriptorTest, ValueFromStringOfWhatUsersType)
         { "flags", "A", false, QVariant() },
         { "data", "12 Bytes", false, QVariant() },
         { "text", "  ", true, QString("  ") },
-        { "timeline", "1h02m05s", true, 3725.0 },
-        { "timeline", "12.5sec", true, 12.5 },
-        { "timeline", "2m", true, 120.0 },
-        { "timeline", "abc", false, 0.0 },
+        // A timeline position cannot be typed, not even in the form it is shown in.
+        { "timeline", "1h02m05s", false, QVariant() },
+        { "timeline", "12.5sec", false, QVariant() },
+        { "timeline", "0", false, QVariant() },
+        { "timeline", "abc", false, QVariant() },
     };
     for (const FromStringCase& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " \"" + c.text + "\"");
@@ -221,7 +222,6 @@ TEST(PropertyDescriptorTest, TextOfAValueReadsBackAsTheValue)
         { "plainNumber", { 120.0f, 12.25f } },
         { "int", { 3, 11 } },
         { "enum", { 5, 6, 7 } },
-        { "timeline", { 45.0, 3725.0 } },
         { "text", { QString("Lead Vocal") } },
     };
     for (const auto& c : cases) {
