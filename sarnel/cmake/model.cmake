@@ -131,6 +131,7 @@ if(TARGET sarnel_schema_resources)
     # Events, parameters, timeline, tracks and instruments in open projects.
     zevo_add_gtest(sarnel_event_model_tests QT GROUP sarnel_model_tests
         SOURCES
+            ${_model_tests}/EventDescriptorTest.cpp
             ${_model_tests}/EventModelTestSupport.h
             ${_model_tests}/EventResponseTest.cpp
             ${_model_tests}/EventTest.cpp
