@@ -136,6 +136,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/EventResponseTest.cpp
             ${_model_tests}/EventTest.cpp
             ${_model_tests}/InstrumentTest.cpp
+            ${_model_tests}/ModulatorTest.cpp
             ${_model_tests}/ParameterRangeTest.cpp
             ${_model_tests}/TimelineRulerTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)

@@ -437,3 +437,59 @@ TEST(PropertyDescriptorTest, EnumNamesValuesAndControlPositions)
     EXPECT_EQ(reversed.valueAtPosition(1.0), 0);
     EXPECT_EQ(reversed.valueAtPosition(0.5), 1);
 }
+
+TEST(PropertyDescriptorTest, IntegerLimitsTextsAndTheNoLimitStep)
+{
+    const IntPropertyDescriptor instances(QStringLiteral("Max Instances"), 65u, 1, 64, true, QString());
+    const IntPropertyDescriptor bounded(QStringLiteral("Voices"), 4u, 1, 64, false, QString());
+    const IntPropertyDescriptor delay(QStringLiteral("Delay"), 0u, 0, 100, false, QStringLiteral(" ms"));
+
+    EXPECT_EQ(instances.valueToString(64), "64");
+    EXPECT_EQ(instances.valueToString(65), "oo");
+    EXPECT_EQ(delay.valueToString(5), "5 ms");
+
+    const struct
+    {
+        const IntPropertyDescriptor& descriptor;
+        const char* text;
+        int value;
+        bool ok;
+    } parses[] = {
+        { instances, "oo", 65, true },
+        { instances, "Oo", 65, true },
+        { instances, "70", 70, true }, // not clamped by parsing
+        { instances, "-3", -3, true },
+        { delay, "5 ms", 5, true },
+        { delay, "5ms", 5, true },
+        { delay, "5 MS", 5, true },
+        { delay, "5 s", 0, false },
+        { delay, "1 2 3", 0, false },
+        { delay, "", 0, false },
+        { delay, "ms", 0, false },
+    };
+    for (const auto& p : parses) {
+        bool ok = !p.ok;
+        EXPECT_EQ(p.descriptor.valueFromString(QString::fromLatin1(p.text), &ok).toInt(), p.value) << p.text;
+        EXPECT_EQ(ok, p.ok) << p.text;
+    }
+
+    const struct
+    {
+        const IntPropertyDescriptor& descriptor;
+        QVariant value;
+        int expected;
+    } clamps[] = {
+        { instances, 70, 70 }, // no upper bound with the no-limit step
+        { instances, 0, 1 },
+        { bounded, 70, 64 },
+        // Fractions are cut toward zero, not rounded.
+        { bounded, 2.7, 2 },
+        { delay, 99.9f, 99 },
+        { delay, -0.5, 0 },
+    };
+    for (const auto& c : clamps) {
+        const QVariant clamped = c.descriptor.clampValue(c.value);
+        EXPECT_EQ(clamped.type(), QVariant::Int);
+        EXPECT_EQ(clamped.toInt(), c.expected) << c.value.toString().toStdString();
+    }
+}
