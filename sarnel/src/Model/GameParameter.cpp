@@ -6,6 +6,7 @@
 #include "Model/BoolPropertyDescriptor.h"
 #include "Model/Event.h"
 #include "Model/GameParameterDescriptors.h"
+#include "Model/GameParameterRuler.h"
 #include "Model/OrderedDescriptorTable.h"
 #include "Model/TextPropertyDescriptor.h"
 #include "Model/ParameterCondition.h"
@@ -91,6 +92,11 @@ void GameParameter::updateSeekSpeedDescriptors()
             asymmetric ? QStringLiteral("Ascending") : QStringLiteral("Seek Speed"), span, this));
     descriptorSet().replace(
         "seekSpeedDescending", new SeekSpeedPropertyDescriptor(QStringLiteral("Descending"), span, this));
+}
+
+Ruler* GameParameter::createRuler()
+{
+    return new GameParameterRuler(this);
 }
 
 std::unique_ptr<RuntimeParameter> GameParameter::createRuntimeObject()

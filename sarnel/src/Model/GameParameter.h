@@ -57,6 +57,7 @@ signals:
     void initialValueChanged(double value);
 
 protected:
+    Ruler* createRuler() override;
     std::unique_ptr<RuntimeParameter> createRuntimeObject() override;
 
 private slots:

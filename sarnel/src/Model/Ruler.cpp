@@ -1,5 +1,8 @@
 #include "Ruler.h"
 
+#include <QPainter>
+#include <QRectF>
+
 #include <cmath>
 
 Ruler::Ruler(double minimum, double maximum, QObject* parent)
@@ -107,3 +110,23 @@ QList<double> Ruler::tickPositions(double left, double right, double spacing, in
     }
     return positions;
 }
+
+QList<double> Ruler::tickPositions(const QRectF& rect, double spacing, int* exponent) const
+{
+    return tickPositions(rect.left(), rect.right(), spacing, exponent);
+}
+
+void Ruler::drawQuantizationGrid(QPainter*, const QRectF&, int) const { }
+
+void Ruler::drawGrid(QPainter* painter, const QRectF& rect, int spacing) const
+{
+    const QRectF shifted = rect.adjusted(-mOffset, 0.0, -mOffset, 0.0);
+    const int top = static_cast<int>(rect.top());
+    const int bottom = static_cast<int>(rect.bottom());
+    for (double value : tickPositions(shifted, spacing)) {
+        const int x = static_cast<int>(pixelOf(value) + mOffset);
+        painter->drawLine(x, top, x, bottom);
+    }
+}
+
+void Ruler::drawLabels(QPainter*, const QRectF&) const { }

@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+class QPainter;
+class QRectF;
+
 // The scale of one parameter axis: the range shown, the zoom in axis units per pixel and
 // the grid the axis snaps to (steps of 1, 2, 5 or 10 times a power of ten).
 class Ruler : public QObject
@@ -35,6 +38,16 @@ public:
     // Axis values of ticks over the pixel span [left, right], `spacing` pixels apart at
     // least, starting one spacing before the left edge.
     QList<double> tickPositions(double left, double right, double spacing, int* exponent = nullptr) const;
+    QList<double> tickPositions(const QRectF& rect, double spacing, int* exponent = nullptr) const;
+    // The x of an axis value in the ruler's pixels.
+    double pixelOf(double value) const { return (value - mMinimum) / mScaleRatio; }
+
+    // Lines of a musical quantisation; only a timeline's ruler has them.
+    virtual void drawQuantizationGrid(QPainter* painter, const QRectF& rect, int unit) const;
+    // Vertical lines at least `spacing` pixels apart over the rectangle.
+    virtual void drawGrid(QPainter* painter, const QRectF& rect, int spacing) const;
+    // The axis labels; a plain axis has none.
+    virtual void drawLabels(QPainter* painter, const QRectF& rect) const;
 
     // Halves go up: floor(q + 0.5).
     static double roundHalfUp(double q);

@@ -3,6 +3,8 @@
 #include "Model/Marker.h"
 
 #include <QMap>
+#include <QPainter>
+#include <QRectF>
 
 #include <cmath>
 
@@ -20,7 +22,25 @@ double wholeUnitRemainder(double length, double unit)
     return std::fabs(r) <= 1e-12 ? unit : r;
 }
 
+int gTimeDisplayMode = 0;
+
+// Equal within relative rounding (1e-12 of the smaller magnitude).
+bool fuzzyEqual(double a, double b)
+{
+    return std::fabs(a - b) * 1e12 <= std::min(std::fabs(a), std::fabs(b));
+}
+
 } // namespace
+
+int TimelineRuler::timeDisplayMode()
+{
+    return gTimeDisplayMode;
+}
+
+void TimelineRuler::setTimeDisplayMode(int mode)
+{
+    gTimeDisplayMode = mode;
+}
 
 TimelineRuler::TimelineRuler(QObject* parent)
     : Ruler(0.0, 30.0, parent)
@@ -302,4 +322,131 @@ QString TimelineRuler::formatBarsBeats(double x) const
 double TimelineRuler::resolution() const
 {
     return 1.0 / mSampleRate;
+}
+
+QString TimelineRuler::formatTime(double x, int decimals, double largest)
+{
+    // Labels start one spacing left of the axis: positions before 0 read with a minus.
+    if (x < 0.0)
+        return QLatin1Char('-') + formatTime(-x, decimals, largest);
+    // Whole milliseconds, rounded as the time texts are.
+    const long long total = static_cast<long long>(std::floor(x * 1000.0 + 0.5));
+    long long seconds = total / 1000;
+    const long long millis = total % 1000;
+    QString text;
+    if (largest >= 3600.0) {
+        text += QStringLiteral("%1:").arg(seconds / 3600, largest >= 36000.0 ? 2 : 1, 10, QLatin1Char('0'));
+        seconds %= 3600;
+    }
+    if (largest >= 60.0) {
+        text += QStringLiteral("%1:").arg(seconds / 60, largest >= 600.0 ? 2 : 1, 10, QLatin1Char('0'));
+        seconds %= 60;
+    }
+    text += QStringLiteral("%1").arg(seconds, largest >= 60.0 ? 2 : 1, 10, QLatin1Char('0'));
+    if (decimals > 0)
+        text += QStringLiteral(":%1").arg(millis, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+QList<double> TimelineRuler::gridPositions(const QRectF& rect, const GridSpacing& spacing) const
+{
+    QList<double> positions;
+    const double ratio = scaleRatio();
+    for (const TempoSegment& segment : mSegments) {
+        const double xl = std::max(pixelOf(segment.rangeStart), rect.left());
+        const double xr = std::min(pixelOf(segment.end), rect.right());
+        if (!(xl <= xr))
+            continue;
+        const double stepLength = gridStep(spacing, segment);
+        if (!(stepLength / ratio > 5.0))
+            continue;
+        const double t = minimum() + ratio * xl;
+        const double r = floatRemainder(t - segment.start, stepLength);
+        const double first = t > t - r ? t - r + stepLength : t - r;
+        const double last = minimum() + ratio * xr;
+        for (int i = 0;; ++i) {
+            const double value = first + i * stepLength;
+            if (value > last)
+                break;
+            positions.append(value);
+        }
+    }
+    return positions;
+}
+
+double TimelineRuler::step(double position) const
+{
+    if (!showsBarsAndBeats())
+        return Ruler::step(position);
+    return gridStep(GridSpacing { 0, scaleRatio() * 50.0, 0 }, segmentAt(position));
+}
+
+double TimelineRuler::minorStep(double position) const
+{
+    if (!showsBarsAndBeats())
+        return Ruler::minorStep(position);
+    return gridStep(GridSpacing { 0, scaleRatio() * 10.0, 0 }, segmentAt(position));
+}
+
+double TimelineRuler::snap(double position, bool clampToRange) const
+{
+    if (!showsBarsAndBeats())
+        return Ruler::snap(position, clampToRange);
+    const TempoSegment s = segmentAt(position);
+    const double d = minorStep(position);
+    return s.start + roundHalfUp((position - s.start) / d) * d;
+}
+
+double TimelineRuler::stepFrom(double position, int direction, bool minor) const
+{
+    if (!showsBarsAndBeats())
+        return Ruler::stepFrom(position, direction, minor);
+    TempoSegment s = segmentAt(position);
+    // Stepping back from a segment's first bar lands on the previous segment's grid.
+    if (direction < 0 && fuzzyEqual(position, s.start) && s.start != mSegments.first().start)
+        s = previousSegment(s);
+    const double d = minor ? minorStep(position) : step(position);
+    const double n = roundHalfUp((direction * d * 0.51 + position - s.start) / d);
+    return std::min(s.start + n * d, s.end);
+}
+
+void TimelineRuler::drawLines(QPainter* painter, const QRectF& rect, const QList<double>& positions) const
+{
+    for (double value : positions) {
+        const double x = pixelOf(value);
+        painter->drawLine(QLineF(x, rect.top(), x, rect.bottom()));
+    }
+}
+
+void TimelineRuler::drawQuantizationGrid(QPainter* painter, const QRectF& rect, int unit) const
+{
+    drawLines(painter, rect, gridPositions(rect, GridSpacing { 1, 0.0, unit }));
+}
+
+void TimelineRuler::drawGrid(QPainter* painter, const QRectF& rect, int spacing) const
+{
+    if (showsBarsAndBeats())
+        drawLines(painter, rect, gridPositions(rect, GridSpacing { 0, spacing * scaleRatio(), 0 }));
+    else
+        drawLines(painter, rect, tickPositions(rect, spacing));
+}
+
+void TimelineRuler::drawLabels(QPainter* painter, const QRectF& rect) const
+{
+    if (showsBarsAndBeats()) {
+        const QList<double> positions = gridPositions(rect, GridSpacing { 0, 50.0 * scaleRatio(), 0 });
+        for (int i = 0; i < positions.size(); ++i) {
+            const double left = pixelOf(positions.at(i)) + 3.0;
+            const double right = i + 1 < positions.size() ? pixelOf(positions.at(i + 1)) : rect.right();
+            painter->drawText(QRectF(left, rect.top(), right - left, rect.height()),
+                Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, formatBarsBeats(positions.at(i)));
+        }
+        return;
+    }
+    int exponent = 0;
+    const QList<double> positions = tickPositions(rect, 50.0, &exponent);
+    const int decimals = std::max(0, -exponent);
+    const double largest = std::max(maximum(), 60.0);
+    for (double value : positions)
+        painter->drawText(QPointF(pixelOf(value) + 3.0, rect.top()), formatTime(value, decimals, largest));
 }

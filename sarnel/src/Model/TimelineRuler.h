@@ -65,6 +65,12 @@ public:
     explicit TimelineRuler(QObject* parent = nullptr);
     ~TimelineRuler() override;
 
+    // The tool's time display: 1 shows bars and beats, anything else minutes and seconds.
+    // Stands in for the editor setting, which the settings set here when they change.
+    static int timeDisplayMode();
+    static void setTimeDisplayMode(int mode);
+    bool showsBarsAndBeats() const { return timeDisplayMode() == 1; }
+
     // The output rate markers are ordered on. Stands in for the sound system's rate.
     double sampleRate() const { return mSampleRate; }
     void setSampleRate(double rate) { mSampleRate = rate; }
@@ -88,6 +94,21 @@ public:
     double addLength(const BarsBeats& position, const BarsBeats& length) const;
     // "5", "5.3", "5.1.2", "-1.3"; empty off a sixtieth of a beat.
     QString formatBarsBeats(double seconds) const;
+    // Hours, minutes and seconds as wide as the largest value needs, with milliseconds when
+    // decimals are asked for: "1:05:250" for 65.25 s up to 90 s.
+    static QString formatTime(double seconds, int decimals, double largest);
+    // Grid positions in seconds over a pixel rectangle, restarting at each segment's start;
+    // segments whose step would be 5 pixels or less get none.
+    QList<double> gridPositions(const QRectF& rect, const GridSpacing& spacing) const;
+
+    // In bars-and-beats display steps and snapping follow the tempo map.
+    double step(double position) const override;
+    double minorStep(double position) const override;
+    double stepFrom(double position, int direction, bool minor) const override;
+    double snap(double position, bool clampToRange) const override;
+    void drawQuantizationGrid(QPainter* painter, const QRectF& rect, int unit) const override;
+    void drawGrid(QPainter* painter, const QRectF& rect, int spacing) const override;
+    void drawLabels(QPainter* painter, const QRectF& rect) const override;
 
     // The length in beats of a quantisation unit in a time signature.
     static double quantizationBeats(int unit, int numerator, int denominator);
@@ -95,6 +116,7 @@ public:
     double resolution() const override;
 
 private:
+    void drawLines(QPainter* painter, const QRectF& rect, const QList<double>& positions) const;
     static TempoSegment makeSegment(const TempoPoint* point, const TempoPoint* previous, const TempoPoint* next);
     static TempoSegment defaultSegment();
     int indexOfSegment(const TempoSegment& segment) const;

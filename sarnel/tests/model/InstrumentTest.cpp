@@ -96,8 +96,9 @@ TEST_F(InstrumentTest, TrimmingATimeLockedSoundMovesItsOffsetThroughTheFile)
             sound->setTimelockedOffset(c.offset);
         });
         EXPECT_EQ(sound->audioFile() != nullptr, c.hasFile);
-        if (c.hasFile)
+        if (c.hasFile) {
             EXPECT_EQ(sound->sourceLength(), 4.0);
+        }
         edit([&] { sound->trimStart(c.delta); });
         EXPECT_DOUBLE_EQ(sound->start(), 10.0 + c.delta);
         EXPECT_DOUBLE_EQ(sound->end(), 14.0);
@@ -195,8 +196,9 @@ TEST_F(InstrumentTest, QuantisationIntervalsMapToUnitsAndMultipliers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         EXPECT_EQ(Module::quantizationUnit(c.index), qMakePair(c.unit, c.multiplier));
-        if (c.name)
+        if (c.name) {
             EXPECT_EQ(Module::quantizationIntervalNames().at(c.index), QString::fromLatin1(c.name));
+        }
     }
     EXPECT_EQ(Module::quantizationIntervalNames().size(), 13);
 }
