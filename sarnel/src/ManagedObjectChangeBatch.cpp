@@ -19,22 +19,62 @@ bool isPreCached(const ManagedRelationship* relationship)
     return relationship->description()->loadingMethod == LoadingMethod::PreCached;
 }
 
-bool evaluateRequiredTerm(ManagedRelationship* relationship, const QString& term)
+// One step of a required-condition text: an operator that applies to the terms after it,
+// or a term (an optional "!", a relationship path and an optional isOfType('Entity') test).
+struct RequiredStep
 {
+    enum Kind
+    {
+        And,
+        Or,
+        Term,
+        Invalid
+    } kind = Invalid;
+    bool negate = false;
+    QByteArray path;
+    QString type;
+};
+
+// The steps of a condition text, parsed once per text: loading tests the required
+// relationships of every object, and parsing each time was a large share of opening.
+const QVector<RequiredStep>& requiredSteps(const QString& condition)
+{
+    thread_local QHash<QString, QVector<RequiredStep>> sParsed;
+    const auto found = sParsed.constFind(condition);
+    if (found != sParsed.constEnd())
+        return found.value();
     static const QRegularExpression sTerm(
         QStringLiteral("^(!?)([[:alpha:]]+(?:.[[:alpha:]]+)*)(\\.isOfType\\('(?<type>.+)'\\))?$"));
-    const QRegularExpressionMatch match = sTerm.match(term);
-    if (!match.hasMatch())
+    QVector<RequiredStep> steps;
+    for (const QString& token : condition.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        RequiredStep step;
+        if (token == QLatin1String("&&")) {
+            step.kind = RequiredStep::And;
+        } else if (token == QLatin1String("||")) {
+            step.kind = RequiredStep::Or;
+        } else {
+            const QRegularExpressionMatch match = sTerm.match(token);
+            if (match.hasMatch()) {
+                step.kind = RequiredStep::Term;
+                step.negate = match.captured(1) == QLatin1String("!");
+                step.path = match.captured(2).toLatin1();
+                step.type = match.captured(QStringLiteral("type"));
+            }
+        }
+        steps.append(step);
+    }
+    return sParsed.insert(condition, steps).value();
+}
+
+bool evaluateRequiredTerm(ManagedRelationship* relationship, const RequiredStep& term)
+{
+    if (term.kind != RequiredStep::Term)
         return false;
-    ManagedObject* reached
-        = ManagedObjectPath::resolve(relationship->owner(), match.captured(2).toLatin1(), false).first;
+    ManagedObject* reached = ManagedObjectPath::resolve(relationship->owner(), term.path, false).first;
     bool value = reached != nullptr;
-    const QString type = match.captured(QStringLiteral("type"));
-    if (reached && !type.isEmpty() && reached->entity())
-        value = reached->entity()->isOfType(type, true);
-    if (match.captured(1) == QLatin1String("!"))
-        value = !value;
-    return value;
+    if (reached && !term.type.isEmpty() && reached->entity())
+        value = reached->entity()->isOfType(term.type, true);
+    return term.negate ? !value : value;
 }
 
 void sendUnlessPreCached(ManagedRelationshipChangeEvent* event)
@@ -75,28 +115,22 @@ void ManagedObjectChangeBatch::recordChange(ManagedRelationshipChangeEvent* even
 bool ManagedObjectChangeBatch::isRelationshipRequired(ManagedRelationship* relationship)
 {
     const QVariant condition = relationship->requiredCondition();
+    if (condition.type() == QVariant::Bool)
+        return condition.toBool();
     if (!condition.toBool())
         return false;
-    if (condition.type() == QVariant::Bool)
-        return true;
-    enum
-    {
-        Or,
-        And
-    } op
-        = Or;
+    bool orMode = true;
     bool result = false;
-    const QStringList tokens = condition.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString& token : tokens) {
-        if (token == QLatin1String("&&")) {
-            op = And;
-        } else if (token == QLatin1String("||")) {
-            op = Or;
-        } else if (op == Or) {
+    for (const RequiredStep& step : requiredSteps(condition.toString())) {
+        if (step.kind == RequiredStep::And) {
+            orMode = false;
+        } else if (step.kind == RequiredStep::Or) {
+            orMode = true;
+        } else if (orMode) {
             if (!result)
-                result = evaluateRequiredTerm(relationship, token);
+                result = evaluateRequiredTerm(relationship, step);
         } else if (result) {
-            result = evaluateRequiredTerm(relationship, token);
+            result = evaluateRequiredTerm(relationship, step);
         }
     }
     return result;

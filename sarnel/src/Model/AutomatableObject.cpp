@@ -18,12 +18,69 @@
 
 #include <QUuid>
 
+namespace {
+
+// The holders of each shared descriptor (one without a QObject parent, kept in a class-wide
+// table): one set of connections per descriptor reaches every holder, where three
+// connections per object and descriptor made loading a project noticeably slower.
+class SharedDescriptorFollowers : public QObject
+{
+public:
+    static SharedDescriptorFollowers& instance()
+    {
+        // Never destroyed: objects may outlive static destruction order.
+        static auto* followers = new SharedDescriptorFollowers;
+        return *followers;
+    }
+
+    void follow(PropertyDescriptor* descriptor, AutomatableObject* holder)
+    {
+        auto it = mHolders.find(descriptor);
+        if (it == mHolders.end()) {
+            connect(descriptor, &PropertyDescriptor::displayNameChanged, this, [this, descriptor] { relay(descriptor); });
+            connect(descriptor, &PropertyDescriptor::defaultValueChanged, this, [this, descriptor] { relay(descriptor); });
+            connect(descriptor, &QObject::destroyed, this, [this, descriptor] { forget(descriptor); });
+            it = mHolders.insert(descriptor, {});
+        }
+        it->insert(holder);
+    }
+
+    void unfollow(const QObject* descriptor, AutomatableObject* holder)
+    {
+        auto it = mHolders.find(descriptor);
+        if (it != mHolders.end())
+            it->remove(holder);
+    }
+
+private:
+    void relay(const PropertyDescriptor* descriptor)
+    {
+        const QSet<AutomatableObject*> holders = mHolders.value(descriptor);
+        for (AutomatableObject* holder : holders)
+            holder->announceDescriptorChange(descriptor);
+    }
+
+    void forget(const QObject* descriptor)
+    {
+        for (AutomatableObject* holder : mHolders.take(descriptor))
+            holder->forgetDescriptor(descriptor);
+    }
+
+    QHash<const QObject*, QSet<AutomatableObject*>> mHolders;
+};
+
+} // namespace
+
 AutomatableObject::AutomatableObject()
     : mDescriptorSet(this)
 {
 }
 
-AutomatableObject::~AutomatableObject() = default;
+AutomatableObject::~AutomatableObject()
+{
+    for (const QObject* descriptor : qAsConst(mFollowedDescriptors))
+        SharedDescriptorFollowers::instance().unfollow(descriptor, this);
+}
 
 void AutomatableObject::initialized()
 {
@@ -93,6 +150,10 @@ void AutomatableObject::addDescriptor(const QByteArray& name, PropertyDescriptor
     // all of the descriptor's connections, so the object remembers whom it follows.
     if (propertyDescriptor && !mFollowedDescriptors.contains(propertyDescriptor)) {
         mFollowedDescriptors.insert(propertyDescriptor);
+        if (!propertyDescriptor->parent()) {
+            SharedDescriptorFollowers::instance().follow(propertyDescriptor, this);
+            return;
+        }
         connect(propertyDescriptor, &PropertyDescriptor::displayNameChanged, this,
             &AutomatableObject::emitPropertyDescriptorChanged);
         connect(propertyDescriptor, &PropertyDescriptor::defaultValueChanged, this,
@@ -104,7 +165,17 @@ void AutomatableObject::addDescriptor(const QByteArray& name, PropertyDescriptor
 
 void AutomatableObject::emitPropertyDescriptorChanged()
 {
-    emit descriptorForPropertyNameChanged(mDescriptorSet.nameOf(qobject_cast<PropertyDescriptor*>(sender())));
+    announceDescriptorChange(qobject_cast<PropertyDescriptor*>(sender()));
+}
+
+void AutomatableObject::announceDescriptorChange(const PropertyDescriptor* descriptor)
+{
+    emit descriptorForPropertyNameChanged(mDescriptorSet.nameOf(descriptor));
+}
+
+void AutomatableObject::forgetDescriptor(const QObject* descriptor)
+{
+    mFollowedDescriptors.remove(descriptor);
 }
 
 QSet<AutomationTrack*> AutomatableObject::automationTracks() const
@@ -154,6 +225,8 @@ RuntimeAutomatableObjectProperty* AutomatableObject::runtimeProperty(const QStri
 
 void AutomatableObject::updateRuntimeProperty(const QByteArray& propertyName)
 {
+    if (mRuntimeProperties.isEmpty())
+        return;
     const QString name = QString::fromLatin1(propertyName);
     auto it = mRuntimeProperties.find(name);
     if (it == mRuntimeProperties.end())

@@ -49,6 +49,10 @@ public:
     // Stores the descriptor, announces the change and follows the descriptor's own changes.
     void addDescriptor(const QByteArray& name, PropertyDescriptor* descriptor) override;
     PropertyDescriptorSet& descriptorSet() { return mDescriptorSet; }
+    // A followed descriptor changed its name or default: announced under its property name.
+    void announceDescriptorChange(const PropertyDescriptor* descriptor);
+    // A followed descriptor is being destroyed.
+    void forgetDescriptor(const QObject* descriptor);
     const PropertyDescriptorSet& descriptorSet() const { return mDescriptorSet; }
 
     QSet<AutomationTrack*> automationTracks() const;
