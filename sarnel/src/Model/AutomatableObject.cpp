@@ -16,70 +16,106 @@
 #include "Runtime/RuntimeAutomatableObjectProperty.h"
 #include "SnapshotProperty.h"
 
+#include <QPointer>
+#include <QThread>
 #include <QUuid>
+
+#include <mutex>
 
 namespace {
 
-// The holders of each shared descriptor (one without a QObject parent, kept in a class-wide
-// table): one set of connections per descriptor reaches every holder, where three
-// connections per object and descriptor made loading a project noticeably slower.
-class SharedDescriptorFollowers : public QObject
+// Shared descriptors (ones without a QObject parent, kept in class-wide tables) are followed
+// through one set of connections each. Their changes are rare, so the holders are found
+// then among all live automatable objects instead of being recorded per object, which made
+// opening a project noticeably slower.
+struct LiveObjects
+{
+    std::mutex mutex;
+    AutomatableObject* first = nullptr;
+};
+
+LiveObjects& liveObjects()
+{
+    // Never destroyed: objects may outlive static destruction order.
+    static auto* live = new LiveObjects;
+    return *live;
+}
+
+class SharedDescriptorRelay : public QObject
 {
 public:
-    static SharedDescriptorFollowers& instance()
+    static SharedDescriptorRelay& instance()
     {
-        // Never destroyed: objects may outlive static destruction order.
-        static auto* followers = new SharedDescriptorFollowers;
-        return *followers;
+        static auto* relay = new SharedDescriptorRelay;
+        return *relay;
     }
 
-    void follow(PropertyDescriptor* descriptor, AutomatableObject* holder)
+    void follow(PropertyDescriptor* descriptor)
     {
-        auto it = mHolders.find(descriptor);
-        if (it == mHolders.end()) {
-            connect(descriptor, &PropertyDescriptor::displayNameChanged, this, [this, descriptor] { relay(descriptor); });
-            connect(descriptor, &PropertyDescriptor::defaultValueChanged, this, [this, descriptor] { relay(descriptor); });
-            connect(descriptor, &QObject::destroyed, this, [this, descriptor] { forget(descriptor); });
-            it = mHolders.insert(descriptor, {});
-        }
-        it->insert(holder);
-    }
-
-    void unfollow(const QObject* descriptor, AutomatableObject* holder)
-    {
-        auto it = mHolders.find(descriptor);
-        if (it != mHolders.end())
-            it->remove(holder);
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mFollowed.contains(descriptor))
+            return;
+        mFollowed.insert(descriptor);
+        connect(descriptor, &PropertyDescriptor::displayNameChanged, this, [descriptor] { relay(descriptor); });
+        connect(descriptor, &PropertyDescriptor::defaultValueChanged, this, [descriptor] { relay(descriptor); });
+        connect(descriptor, &QObject::destroyed, this, [this, descriptor] {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mFollowed.remove(descriptor);
+        });
     }
 
 private:
-    void relay(const PropertyDescriptor* descriptor)
-    {
-        const QSet<AutomatableObject*> holders = mHolders.value(descriptor);
-        for (AutomatableObject* holder : holders)
-            holder->announceDescriptorChange(descriptor);
-    }
+    static void relay(const PropertyDescriptor* descriptor);
 
-    void forget(const QObject* descriptor)
-    {
-        for (AutomatableObject* holder : mHolders.take(descriptor))
-            holder->forgetDescriptor(descriptor);
-    }
-
-    QHash<const QObject*, QSet<AutomatableObject*>> mHolders;
+    std::mutex mMutex;
+    QSet<const QObject*> mFollowed;
 };
 
 } // namespace
 
+void AutomatableObject::relayDescriptorChange(const PropertyDescriptor* descriptor)
+{
+    QList<QPointer<AutomatableObject>> holders;
+    {
+        LiveObjects& live = liveObjects();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        for (AutomatableObject* object = live.first; object; object = object->mNextLive) {
+            if (object->thread() == QThread::currentThread() && !object->mDescriptorSet.nameOf(descriptor).isEmpty())
+                holders.append(object);
+        }
+    }
+    for (const QPointer<AutomatableObject>& holder : holders) {
+        if (holder)
+            holder->announceDescriptorChange(descriptor);
+    }
+}
+
+void SharedDescriptorRelay::relay(const PropertyDescriptor* descriptor)
+{
+    AutomatableObject::relayDescriptorChange(descriptor);
+}
+
 AutomatableObject::AutomatableObject()
     : mDescriptorSet(this)
 {
+    LiveObjects& live = liveObjects();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    mNextLive = live.first;
+    if (live.first)
+        live.first->mPreviousLive = this;
+    live.first = this;
 }
 
 AutomatableObject::~AutomatableObject()
 {
-    for (const QObject* descriptor : qAsConst(mFollowedDescriptors))
-        SharedDescriptorFollowers::instance().unfollow(descriptor, this);
+    LiveObjects& live = liveObjects();
+    std::lock_guard<std::mutex> lock(live.mutex);
+    if (mPreviousLive)
+        mPreviousLive->mNextLive = mNextLive;
+    else
+        live.first = mNextLive;
+    if (mNextLive)
+        mNextLive->mPreviousLive = mPreviousLive;
 }
 
 void AutomatableObject::initialized()
@@ -146,14 +182,15 @@ void AutomatableObject::addDescriptor(const QByteArray& name, PropertyDescriptor
 {
     mDescriptorSet.addDescriptor(name, propertyDescriptor);
     emit descriptorForPropertyNameChanged(name);
-    // Descriptors are shared by every object of a class: a unique connection would scan
-    // all of the descriptor's connections, so the object remembers whom it follows.
+    // A descriptor shared by every object of a class is followed once for all of them; an
+    // object's own descriptors are followed by the object (it remembers them, since a unique
+    // connection would scan all of the descriptor's connections).
+    if (propertyDescriptor && !propertyDescriptor->parent()) {
+        SharedDescriptorRelay::instance().follow(propertyDescriptor);
+        return;
+    }
     if (propertyDescriptor && !mFollowedDescriptors.contains(propertyDescriptor)) {
         mFollowedDescriptors.insert(propertyDescriptor);
-        if (!propertyDescriptor->parent()) {
-            SharedDescriptorFollowers::instance().follow(propertyDescriptor, this);
-            return;
-        }
         connect(propertyDescriptor, &PropertyDescriptor::displayNameChanged, this,
             &AutomatableObject::emitPropertyDescriptorChanged);
         connect(propertyDescriptor, &PropertyDescriptor::defaultValueChanged, this,
@@ -173,10 +210,7 @@ void AutomatableObject::announceDescriptorChange(const PropertyDescriptor* descr
     emit descriptorForPropertyNameChanged(mDescriptorSet.nameOf(descriptor));
 }
 
-void AutomatableObject::forgetDescriptor(const QObject* descriptor)
-{
-    mFollowedDescriptors.remove(descriptor);
-}
+
 
 QSet<AutomationTrack*> AutomatableObject::automationTracks() const
 {

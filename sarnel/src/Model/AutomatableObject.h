@@ -51,8 +51,8 @@ public:
     PropertyDescriptorSet& descriptorSet() { return mDescriptorSet; }
     // A followed descriptor changed its name or default: announced under its property name.
     void announceDescriptorChange(const PropertyDescriptor* descriptor);
-    // A followed descriptor is being destroyed.
-    void forgetDescriptor(const QObject* descriptor);
+    // A shared descriptor changed: announced by every live object of this thread that holds it.
+    static void relayDescriptorChange(const PropertyDescriptor* descriptor);
     const PropertyDescriptorSet& descriptorSet() const { return mDescriptorSet; }
 
     QSet<AutomationTrack*> automationTracks() const;
@@ -95,5 +95,9 @@ private slots:
 private:
     PropertyDescriptorSet mDescriptorSet;
     QHash<QString, std::shared_ptr<RuntimeAutomatableObjectProperty>> mRuntimeProperties;
+    // Descriptors of this object's own (with a QObject parent) that it follows.
     QSet<const QObject*> mFollowedDescriptors;
+    // All live automatable objects, linked through themselves.
+    AutomatableObject* mPreviousLive = nullptr;
+    AutomatableObject* mNextLive = nullptr;
 };
