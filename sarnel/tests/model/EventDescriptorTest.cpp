@@ -422,3 +422,27 @@ TEST_F(EventDescriptorTest, TimelinePositionsAreShownButNeverTyped)
     control([&] { accessor(timeline, "cursorPosition")->setValueAsString(QStringLiteral("12")); });
     EXPECT_DOUBLE_EQ(timeline->cursorPosition(), before);
 }
+
+TEST_F(EventDescriptorTest, ChangesOfASharedDescriptorReachEveryHolder)
+{
+    SingleSound* other = nullptr;
+    edit([&] {
+        other = make<SingleSound>("SingleSound", [&](ManagedObject* object) {
+            object->addRelationshipDestination("audioTrack", event->groupTracks().first());
+            object->addRelationshipDestination("parameter", timeline);
+        });
+    });
+    ASSERT_NE(other, nullptr);
+    PropertyDescriptor* shared = sound->descriptor("maxVoices");
+    ASSERT_EQ(shared, other->descriptor("maxVoices"));
+    QSignalSpy first(sound, &AutomatableObject::descriptorForPropertyNameChanged);
+    QSignalSpy second(other, &AutomatableObject::descriptorForPropertyNameChanged);
+    QSignalSpy settings(event->automatableProperties(), &AutomatableObject::descriptorForPropertyNameChanged);
+    shared->setDisplayName(QStringLiteral("Voices"));
+    shared->setDisplayName(QStringLiteral("Limit"));
+    ASSERT_EQ(first.count(), 2);
+    EXPECT_EQ(first.at(0).at(0).toByteArray(), "maxVoices");
+    EXPECT_EQ(second.count(), 2);
+    // Objects that hold other descriptors hear nothing.
+    EXPECT_EQ(settings.count(), 0);
+}
