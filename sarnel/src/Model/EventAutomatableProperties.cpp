@@ -16,6 +16,7 @@
 #include "Model/OrderedDescriptorTable.h"
 #include "Model/PercentagePropertyDescriptor.h"
 #include "Model/SwitchedPropertyAccessors.h"
+#include "Model/VoiceStealingBehavior.h"
 #include "Model/UserProperty.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeEventAutomatableProperties.h"
@@ -67,6 +68,7 @@ const QStringList& EventAutomatableProperties::voiceStealingNames()
 
 void EventAutomatableProperties::initialized()
 {
+    VoiceStealingBehavior::registerMetaType();
     AutomatableObject::initialized();
     mRuntime = std::make_unique<RuntimeEventAutomatableProperties>(id(), this);
     eventDescriptors().registerWith(this);

@@ -7,6 +7,7 @@
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
+#include "LinearPiecewiseCurveStrategy.h"
 #include "Model/BoolPropertyDescriptor.h"
 #include "Model/FadeCurve.h"
 #include "Model/DecibelPropertyDescriptor.h"
@@ -37,6 +38,53 @@ const OrderedDescriptorTable& soundDescriptors()
 }
 
 } // namespace
+
+namespace {
+
+CurveStrategyPointer sharedCurve(CurveStrategyPointer& curve, const std::map<float, float>& points)
+{
+    if (!curve || curve->segmentCount() == 0)
+        curve = std::make_shared<LinearPiecewiseCurveStrategy>(points, 2);
+    return curve;
+}
+
+} // namespace
+
+CurveStrategyPointer Sound::distanceCurve()
+{
+    static CurveStrategyPointer curve;
+    return sharedCurve(curve,
+        { { 0.0f, 0.0f }, { 2.0f, 1.0f }, { 5.0f, 5.0f }, { 10.0f, 10.0f }, { 15.0f, 100.0f }, { 20.0f, 1000.0f },
+            { 27.0f, 10000.0f } });
+}
+
+CurveStrategyPointer Sound::azimuthCurve()
+{
+    static CurveStrategyPointer curve;
+    return sharedCurve(curve, { { 0.0f, -180.0f }, { 1.0f, 180.0f } });
+}
+
+CurveStrategyPointer Sound::elevationCurve()
+{
+    static CurveStrategyPointer curve;
+    return sharedCurve(curve, { { 0.0f, -90.0f }, { 1.0f, 90.0f } });
+}
+
+int Sound::combiningBehaviorForProperty(const QString& propertyName) const
+{
+    if (propertyName == QLatin1String("fadeLevel"))
+        return Multiplicative;
+    if (propertyName == QLatin1String("distanceOffset") || propertyName == QLatin1String("azimuthOffset")
+        || propertyName == QLatin1String("elevationOffset"))
+        return Additive;
+    return Module::combiningBehaviorForProperty(propertyName);
+}
+
+bool SingleSound::isMissing() const
+{
+    const AudioFile* file = audioFile();
+    return file && file->assetPath().isEmpty();
+}
 
 void Sound::initialized()
 {

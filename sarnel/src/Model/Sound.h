@@ -23,6 +23,14 @@ public:
     bool isAsynchronous() const override;
     int outputFormat() const { return mOutputFormat; }
 
+    // Scales of the runtime offset properties "distanceOffset", "azimuthOffset" and
+    // "elevationOffset", shared by every sound.
+    static CurveStrategyPointer distanceCurve();
+    static CurveStrategyPointer azimuthCurve();
+    static CurveStrategyPointer elevationCurve();
+    // The fade level multiplies and the scatter offsets add up, though none is stored.
+    int combiningBehaviorForProperty(const QString& propertyName) const override;
+
     void initialized() override;
     ManagedObjectPtr createFadeInCurve() override;
     ManagedObjectPtr createFadeOutCurve() override;
@@ -59,6 +67,8 @@ public:
     QString typeDisplayName() const override;
     // The audio file's name without its extension.
     QString fallbackName() const override;
+    // A file that has lost its asset path; a sound without file misses nothing.
+    bool isMissing() const override;
     double sourceLength() const override;
     // Keeps the audio under the rest of the sound where it was: the offset moves by the
     // trimmed source seconds and wraps around the file's length.

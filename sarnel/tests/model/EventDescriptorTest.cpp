@@ -18,6 +18,7 @@
 #include "Model/Runtime/RuntimeAutomationScale.h"
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
+#include "Model/VoiceStealingBehavior.h"
 #include "PropertyAccessor.h"
 
 #include <QSignalSpy>
@@ -36,9 +37,8 @@ protected:
         event = newEvent(true);
         ASSERT_NE(event, nullptr);
         timeline = event->timeline();
+        speed = gameParameter(event, QStringLiteral("Speed"));
         edit([&] {
-            speed = qobject_cast<GameParameter*>(event->findOrCreateBuiltInParameter(
-                &GameParameter::staticMetaObject, QStringLiteral("Speed"), 0.0, 1.0));
             sound = make<SingleSound>("SingleSound", [&](ManagedObject* object) {
                 object->addRelationshipDestination("audioTrack", event->groupTracks().first());
                 object->addRelationshipDestination("parameter", timeline);
@@ -445,4 +445,58 @@ TEST_F(EventDescriptorTest, ChangesOfASharedDescriptorReachEveryHolder)
     EXPECT_EQ(second.count(), 2);
     // Objects that hold other descriptors hear nothing.
     EXPECT_EQ(settings.count(), 0);
+}
+
+TEST_F(EventDescriptorTest, SoundOffsetsCombineAndMissingFilesAreReported)
+{
+    const struct
+    {
+        const char* property;
+        int combining;
+    } combining[] = {
+        { "fadeLevel", Multiplicative },
+        { "distanceOffset", Additive },
+        { "azimuthOffset", Additive },
+        { "elevationOffset", Additive },
+        { "volume", DecibelAdditive },
+        { "looping", None },
+    };
+    for (const auto& c : combining)
+        EXPECT_EQ(sound->combiningBehaviorForProperty(QString::fromLatin1(c.property)), c.combining) << c.property;
+    EXPECT_FLOAT_EQ(Sound::distanceCurve()->valueAt(15.0f), 100.0f);
+    EXPECT_FLOAT_EQ(Sound::distanceCurve()->valueAt(27.0f), 10000.0f);
+    EXPECT_FLOAT_EQ(Sound::azimuthCurve()->valueAt(0.5f), 0.0f);
+    EXPECT_FLOAT_EQ(Sound::elevationCurve()->valueAt(1.0f), 90.0f);
+
+    // Without a file nothing is missing; a file without asset path is.
+    EXPECT_FALSE(sound->isMissing());
+    ManagedObjectPtr file(project->entity(QStringLiteral("AudioFile"))->createInstance(QUuid::createUuid()));
+    auto* audioFile = qobject_cast<AudioFile*>(file.data());
+    ASSERT_NE(audioFile, nullptr);
+    held.append(file);
+    edit([&] {
+        audioFile->addRelationshipDestination("masterAssetFolder", workspace->masterAssetFolder());
+        sound->setAudioFile(audioFile);
+    });
+    EXPECT_TRUE(sound->isMissing());
+    edit([&] { audioFile->setPropertyValue("assetPath", QStringLiteral("a.wav")); });
+    EXPECT_FALSE(sound->isMissing());
+}
+
+TEST(VoiceStealingBehaviorTest, ConvertsToTextAndToTheRuntimeBehaviour)
+{
+    VoiceStealingBehavior::registerMetaType();
+    EXPECT_EQ(QMetaType::type("VoiceStealingBehavior"), qMetaTypeId<VoiceStealingBehavior>());
+    EXPECT_EQ(VoiceStealingBehavior().value(), -1);
+    const struct
+    {
+        int value;
+        const char* text;
+        int runtime;
+    } cases[] = { { 0, "Oldest", 2 }, { 1, "Quietest", 3 }, { 2, "Virtualize", 1 }, { 3, "None", 0 }, { 7, "", 0 } };
+    for (const auto& c : cases) {
+        const QVariant value = QVariant::fromValue(VoiceStealingBehavior::fromInt(c.value));
+        EXPECT_EQ(value.toString().toStdString(), c.text) << c.value;
+        EXPECT_EQ(VoiceStealingBehavior::fromInt(c.value).toZevoPolyphonyLimitBehavior(), c.runtime) << c.value;
+    }
 }

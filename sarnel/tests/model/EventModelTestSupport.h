@@ -7,6 +7,7 @@
 #include "Entity.h"
 #include "Model/Event.h"
 #include "Model/EventModelClasses.h"
+#include "Model/GameParameter.h"
 #include "Model/GroupTrack.h"
 #include "Model/Ruler.h"
 #include "RelationshipDescription.h"
@@ -45,6 +46,18 @@ protected:
             event->setUpNewEvent(workspace, is2D);
         });
         return event;
+    }
+
+    // A game parameter of the event found or made with the name and range, in one undo step.
+    GameParameter* gameParameter(Event* event, const QString& name, double minimum = 0.0, double maximum = 1.0)
+    {
+        GameParameter* parameter = nullptr;
+        edit([&] {
+            parameter = qobject_cast<GameParameter*>(
+                event->findOrCreateBuiltInParameter(&GameParameter::staticMetaObject, name, minimum, maximum));
+        });
+        EXPECT_NE(parameter, nullptr) << name.toStdString();
+        return parameter;
     }
 
     // A new object of the entity placed by `place`, kept until the test ends.

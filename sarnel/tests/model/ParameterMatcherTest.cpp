@@ -24,13 +24,7 @@ protected:
 
     GameParameter* addParameter(Event* event, const char* name)
     {
-        GameParameter* made = nullptr;
-        edit([&] {
-            made = qobject_cast<GameParameter*>(event->findOrCreateBuiltInParameter(
-                &GameParameter::staticMetaObject, QString::fromLatin1(name), 0.0, 1.0));
-        });
-        EXPECT_NE(made, nullptr) << name;
-        return made;
+        return gameParameter(event, QString::fromLatin1(name));
     }
 
     // The parameters each signal carried, null for "no match".

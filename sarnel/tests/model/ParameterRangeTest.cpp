@@ -19,10 +19,7 @@ protected:
         EventModelTest::SetUp();
         event = newEvent(true);
         ASSERT_NE(event, nullptr);
-        edit([&] {
-            speed = qobject_cast<GameParameter*>(event->findOrCreateBuiltInParameter(
-                &GameParameter::staticMetaObject, QStringLiteral("Speed"), 0.0, 1.0));
-        });
+        speed = gameParameter(event, QStringLiteral("Speed"));
         ASSERT_NE(speed, nullptr);
         track = event->groupTracks().first();
     }

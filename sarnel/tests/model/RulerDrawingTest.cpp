@@ -3,6 +3,7 @@
 // game parameters and timelines in both time displays.
 #include "Model/GameParameterRuler.h"
 #include "Model/TimelineRuler.h"
+#include "TempoPointSupport.h"
 
 #include <QImage>
 #include <QPaintEngine>
@@ -94,15 +95,6 @@ QImage blank(int width)
     return image;
 }
 
-TempoPoint point(double position, double tempo, int numerator, int denominator)
-{
-    TempoPoint p;
-    p.position = position;
-    p.tempo = tempo;
-    p.numerator = numerator;
-    p.denominator = denominator;
-    return p;
-}
 
 // Bars and beats shown for the length of a test, minutes and seconds again after it.
 class MusicalDisplay : public ::testing::Test

@@ -8,6 +8,7 @@
 #include "Model/Runtime/RuntimeMarker.h"
 #include "Model/Timeline.h"
 #include "Model/TimelineRuler.h"
+#include "TempoPointSupport.h"
 
 #include <QSignalSpy>
 
@@ -18,15 +19,6 @@ std::string text(const BarsBeats& b)
     return std::to_string(b.bar) + "." + std::to_string(b.beat) + "." + std::to_string(b.sub);
 }
 
-TempoPoint point(double position, double tempo, int numerator, int denominator)
-{
-    TempoPoint p;
-    p.position = position;
-    p.tempo = tempo;
-    p.numerator = numerator;
-    p.denominator = denominator;
-    return p;
-}
 
 } // namespace
 

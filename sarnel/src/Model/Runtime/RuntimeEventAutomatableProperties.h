@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/VoiceStealingBehavior.h"
 #include "RuntimeObject.h"
 
 // The twin of an event's own settings. Stand-in until the runtime bridge exists: it keeps
@@ -22,20 +23,10 @@ public:
     // -1 for no limit.
     int maximumPolyphony() const { return mMaxVoices >= 65 ? -1 : mMaxVoices; }
     int polyphonyLimitBehaviour() const { return polyphonyLimitBehaviour(mVoiceStealing); }
-    // The runtime's behaviour for a stealing value: Oldest 2, Quietest 3, Virtualize 1,
-    // None and anything else 0.
+    // The runtime's behaviour for a stealing value (see VoiceStealingBehavior).
     static int polyphonyLimitBehaviour(int stealing)
     {
-        switch (stealing) {
-        case 0:
-            return 2;
-        case 1:
-            return 3;
-        case 2:
-            return 1;
-        default:
-            return 0;
-        }
+        return VoiceStealingBehavior::fromInt(stealing).toZevoPolyphonyLimitBehavior();
     }
     // A smaller number is more important; 128 for an index outside the table.
     int runtimePriority() const
