@@ -50,7 +50,7 @@ public:
     Q_INVOKABLE EventMixerMaster() = default;
 
     MasterTrack* groupTrack() const;
-    Event* event() const;
+    Event* event() const override;
 
     // The group-bus descriptors and the shared bus "Pitch".
     void initialized() override;

@@ -26,7 +26,7 @@ public:
     double maximum() const;
     void setMinimum(double value) { setPropertyValue("minimum", value); }
     void setMaximum(double value) { setPropertyValue("maximum", value); }
-    AutomatableObject* owner() const;
+    AutomatableObject* owner() const override;
     GameParameter* parameter() const;
     // A new condition covering the parameter's whole range.
     void setUp(GameParameter* parameter, ManagedObject* owner);
