@@ -11,6 +11,13 @@ namespace Zevo {
 
 class BusInstance;
 class EventModel;
+class InstanceFactory;
+class ParameterInstance;
+class ParameterLayoutInstance;
+class Scheduler;
+struct Quantization;
+struct TimelineEntry;
+struct TriggerState;
 class EventInstanceContainer;
 class ObjectLookup;
 class PlaybackSystem;
@@ -129,6 +136,43 @@ public:
     bool isReleased() const { return mReleased; }
     bool releaseWhenStopped() const { return mReleaseWhenStopped; }
 
+    // Triggering and content (zevo_playback_event_trigger.cpp): each instrument plays while all of its
+    // timeline and parameter conditions hold.
+    ZEVO_RESULT addTimelineCondition(const ZEVO_GUID& id, Scheduler* scheduler, bool isTimelocked,
+                                     unsigned long long timelockedStartTime, bool active);
+    ZEVO_RESULT removeTimelineCondition(const ZEVO_GUID& id, bool wasTimelocked);
+    ZEVO_RESULT activateOnTimeline(const ZEVO_GUID& id, Scheduler* scheduler, bool isTimelocked,
+                                   unsigned long long timelockedStartTime, bool tolerateActive);
+    ZEVO_RESULT deactivateOnTimeline(const ZEVO_GUID& id, unsigned long long clock, bool wasTimelocked,
+                                     bool tolerateInactive);
+    ZEVO_RESULT deactivateInstrumentsOnTimeline(unsigned long long clock, const DynamicArray<TimelineEntry>& placements,
+                                                bool wasTimelocked);
+    ZEVO_RESULT deactivateTimelockedInstruments(unsigned long long clock);
+    ZEVO_RESULT addParameterCondition(const ZEVO_GUID& id, bool isMet, bool isFixed);
+    ZEVO_RESULT removeParameterCondition(const ZEVO_GUID& id, bool wasMet, bool isFixed);
+    ZEVO_RESULT triggerInstrument(const ZEVO_GUID& id);
+    ZEVO_RESULT untriggerInstrument(const ZEVO_GUID& id, unsigned long long clock);
+    ZEVO_RESULT setConditionFixed(const ZEVO_GUID& id, bool isFixed);
+    ZEVO_RESULT instrumentInstanceEnded(InstrumentInstance* instance);
+    void resetTriggerStates();
+    TriggerState* findTriggerState(const ZEVO_GUID& id) const;
+    /// `delay` ticks from now quantised on the timeline's tempo grid, as a distance from now.
+    ZEVO_RESULT quantizeDelay(float delay, const Quantization& quantization, float* out);
+    ParameterInstance* findParameterInstance(const ZEVO_GUID& parameterId) const;
+    ZEVO_RESULT addParameterInstance(ParameterInstance* parameter);
+    ZEVO_RESULT insertParameterLayout(ParameterLayoutInstance* layout, int position);
+    int parameterLayoutCount() const { return mParameterLayouts.count(); }
+    ParameterLayoutInstance* parameterLayout(int i) const { return mParameterLayouts[i]; }
+    /// The bus instance of the track `trackId` in the master track's tree (28 with a log line when missing).
+    ZEVO_RESULT getTrack(const ZEVO_GUID& trackId, BusInstance** out);
+    ZEVO_RESULT createProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound** sound,
+                                          int* subsoundIndex);
+    ZEVO_RESULT destroyProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound* sound,
+                                           int subsoundIndex);
+    /// Built with the instance: its factory, its parameter sheets and a condition for every placement.
+    ZEVO_RESULT buildContent(InstanceFactory* root);
+    InstanceFactory* factory() const { return mFactory; }
+
     EventInstanceContainer* mParentContainer = nullptr;
     void* mShadow = nullptr;
     int32_t mPriorityOverride = -1;
@@ -140,6 +184,18 @@ private:
     ZEVO_RESULT beginRelease();
     ZEVO_RESULT scheduleStop();
     void updatePublicState();
+    ZEVO_RESULT getOrCreateTriggerState(const ZEVO_GUID& id, TriggerState** out);
+    ZEVO_RESULT updateTrigger(TriggerState* state, Scheduler* scheduler);
+    ZEVO_RESULT decrementTrigger(TriggerState* state, unsigned long long clock, bool preferRelease, bool* stopped);
+    ZEVO_RESULT stopTriggeredInstrument(TriggerState* state, unsigned long long clock, bool preferRelease);
+    ZEVO_RESULT removeCondition(TriggerState* state, bool wasMet, bool isFixed);
+    ZEVO_RESULT scheduleForParameter(TriggerState* state);
+    /// Playback begins: parameters activate, and the parameter sheets report the conditions that hold.
+    ZEVO_RESULT startContent();
+    /// Playback ends: conditions no longer hold, parameters deactivate.
+    ZEVO_RESULT stopContent();
+    ZEVO_RESULT updateParameters(float elapsedSeconds);
+    void destroyContent();
 
     EventModel* mModel;
     ObjectLookup* mLookup;
@@ -167,6 +223,10 @@ private:
     bool mIdleWarningLogged = false;
     bool mRestartedThisUpdate = false;
     bool mRestarting = false;
+    InstanceFactory* mFactory = nullptr;
+    LinkedListNode mTriggerStates;
+    LinkedListNode mParameters;
+    DynamicArray<ParameterLayoutInstance*> mParameterLayouts;
 };
 
 /// The instances of one event description: all by index, and the started ones in start order.

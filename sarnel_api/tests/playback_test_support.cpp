@@ -66,9 +66,10 @@ bool PlaybackRuntime::loadBank(const SampleBankTest::SampleBankSpec& spec)
     return loadBankFrom(source);
 }
 
-bool PlaybackRuntime::loadEventBank(int waveforms, uint32_t frames)
+bool PlaybackRuntime::loadEventBank(int waveforms, uint32_t frames, int instrumentsPerEvent)
 {
     SampleBankTest::SampleBankSpec spec;
+    spec.instrumentsPerEvent = instrumentsPerEvent;
     spec.waveforms = waveforms;
     spec.frames = frames;
     spec.events = true;

@@ -45,8 +45,9 @@ public:
 
     /// Loads a sample bank; false on failure.
     bool loadBank(const SampleBankTest::SampleBankSpec& spec);
-    /// Loads the sample bank with `waveforms` events, each playing one waveform of `frames` frames.
-    bool loadEventBank(int waveforms = 1, uint32_t frames = 4800);
+    /// Loads the sample bank with `waveforms` events, each playing one waveform of `frames` frames (with
+    /// `instrumentsPerEvent` instruments of that waveform, the first placed at 0).
+    bool loadEventBank(int waveforms = 1, uint32_t frames = 4800, int instrumentsPerEvent = 1);
     /// Loads a bank from any source.
     bool loadBankFrom(const Zevo::BankSource& source);
     /// Runs `count` runtime updates (each mixes one block).

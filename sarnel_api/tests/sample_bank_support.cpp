@@ -95,6 +95,12 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
         WaveformInstrumentModel* instrument = BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
         instrument->mID = guid(e + 2);
         instrument->mResource = guid(100 + w);
+        for (int k = 1; k < spec.instrumentsPerEvent; k++) {
+            WaveformInstrumentModel* extra =
+                BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
+            extra->mID = extraInstrumentId(w, k);
+            extra->mResource = guid(100 + w);
+        }
     }
     // Lay out: the project list, then one "SND " chunk whose container starts 32-byte aligned.
     if (spec.exportFlags & 1u)

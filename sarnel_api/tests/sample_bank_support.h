@@ -2,6 +2,7 @@
 // library's container writer, embedded in a bank file behind its project list.
 #pragma once
 
+#include "test_ids.h"
 #include "zevo_common.h"
 
 #include <stdint.h>
@@ -22,7 +23,13 @@ struct SampleBankSpec
     std::vector<int> missing;
     /// An event with id 2000 + 4w, its timeline and a waveform instrument per waveform.
     bool events = false;
+    /// Waveform instruments per event: the first is placed on the timeline, the others (`extraInstrumentId`)
+    /// play the same waveform and are left for tests to place.
+    int instrumentsPerEvent = 1;
 };
+
+/// The id of instrument `k` (1 and up) of waveform `w`'s event beyond the placed one.
+inline ZEVO_GUID extraInstrumentId(int w, int k) { return RuntimeTest::guid(900000u + 64u * (uint32_t)w + (uint32_t)k); }
 
 /// The bank file; `dataStart` receives the file offset of the first sub-sound's data, `subsoundBytes` the size
 /// of each sub-sound's data.
