@@ -96,6 +96,11 @@ struct ReferenceDraws
     uint32_t x, y, z, w;
 };
 
+/// Start indices of the sounding stretches (separated by more than `gap` silent samples).
+std::vector<long> onsets(const std::vector<float>& samples, long gap);
+/// Index of the last sample of the stretch that starts at `start` (ends before `gap` silent samples).
+long stretchEnd(const std::vector<float>& samples, long start, long gap);
+
 /// Index of the first sample whose magnitude exceeds `threshold`, or -1.
 long firstSound(const std::vector<float>& samples, float threshold = 1e-6f);
 

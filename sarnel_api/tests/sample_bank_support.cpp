@@ -10,6 +10,7 @@
 #include "zevo_instrumentmodel.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_serialization.h"
+#include "zevo_parametermodel.h"
 #include "zevo_timelinemodel.h"
 
 #include <atomic>
@@ -100,6 +101,19 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
                 BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
             extra->mID = extraInstrumentId(w, k);
             extra->mResource = guid(100 + w);
+        }
+        if (spec.parameterSheet) {
+            ParameterModel* parameter = BankTest::listModel<ParameterModel>(bank, ModelType_Parameter);
+            parameter->mID = sheetParameterId(w);
+            parameter->mMinimum = 0.0f;
+            parameter->mMaximum = 10.0f;
+            parameter->mLayouts.add(sheetLayoutId(w));
+            ParameterLayoutModel* layout = BankTest::listModel<ParameterLayoutModel>(bank, ModelType_ParameterLayout);
+            layout->mID = sheetLayoutId(w);
+            layout->mParent = guid(e);
+            layout->mParameter = sheetParameterId(w);
+            layout->mInstruments.add(LayoutEntry { extraInstrumentId(w, 1), 2.0f, 2.0f });
+            event->mParameterLayouts.add(sheetLayoutId(w));
         }
     }
     // Lay out: the project list, then one "SND " chunk whose container starts 32-byte aligned.

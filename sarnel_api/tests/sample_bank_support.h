@@ -26,7 +26,12 @@ struct SampleBankSpec
     /// Waveform instruments per event: the first is placed on the timeline, the others (`extraInstrumentId`)
     /// play the same waveform and are left for tests to place.
     int instrumentsPerEvent = 1;
+    /// Each event also has a parameter sheet (`sheetLayoutId`) over a game parameter (`sheetParameterId`,
+    /// range 0 to 10), holding instrument 1 of the event over [2, 4] (needs two instruments per event).
+    bool parameterSheet = false;
 };
+inline ZEVO_GUID sheetParameterId(int w) { return RuntimeTest::guid(950000u + 4u * (uint32_t)w); }
+inline ZEVO_GUID sheetLayoutId(int w) { return RuntimeTest::guid(950001u + 4u * (uint32_t)w); }
 
 /// The id of instrument `k` (1 and up) of waveform `w`'s event beyond the placed one.
 inline ZEVO_GUID extraInstrumentId(int w, int k) { return RuntimeTest::guid(900000u + 64u * (uint32_t)w + (uint32_t)k); }

@@ -17,21 +17,6 @@ using namespace PlaybackTest;
 
 namespace {
 
-/// Start indices of the sounding stretches (separated by at least `gap` silent samples).
-std::vector<long> onsets(const std::vector<float>& samples, long gap)
-{
-    std::vector<long> found;
-    long lastSound = -gap - 1;
-    for (long i = 0; i < (long)samples.size(); i++) {
-        if (fabsf(samples[i]) <= 1e-6f)
-            continue;
-        if (i - lastSound > gap)
-            found.push_back(i);
-        lastSound = i;
-    }
-    return found;
-}
-
 struct TimelineCase
 {
     const char* name;
