@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zevo_array.h"
+#include "zevo_observerinterfaces.h"
 #include "zevo_playback_instrument.h"
 #include "zevo_playback_timeline.h"
 
@@ -63,7 +64,7 @@ enum PublicPlaybackState : int32_t {
     PublicState_Stopping = 4
 };
 
-class EventInstance
+class EventInstance : public EventModelObserver
 {
 public:
     /// Receives the instance's notifications (the public shadow, the tool's twin).
@@ -88,7 +89,7 @@ public:
                   int index, BusInstance* inputBus);
     /// Closes both instrument managers and gives back the sample data reference; the factory has released
     /// the buses before.
-    ~EventInstance();
+    ~EventInstance() override;
     void setMasterTrack(BusInstance* bus) { mMasterTrack = bus; }
 
     ZEVO_RESULT start();
@@ -171,6 +172,12 @@ public:
                                            int subsoundIndex);
     /// Built with the instance: its factory, its parameter sheets and a condition for every placement.
     ZEVO_RESULT buildContent(InstanceFactory* root);
+    // Live edits of the event model.
+    ZEVO_RESULT onAddParameterLayout(EventModel* model, const ZEVO_GUID& layout) override;
+    ZEVO_RESULT onRemoveParameterLayout(EventModel* model, const ZEVO_GUID& layout) override;
+    ZEVO_RESULT onAssignTimeline(EventModel* model, const ZEVO_GUID& timeline) override;
+    ZEVO_RESULT onAssignInputBus(EventModel* model, const ZEVO_GUID& bus) override;
+    ZEVO_RESULT onAssignMasterTrack(EventModel* model, const ZEVO_GUID& bus) override;
     InstanceFactory* factory() const { return mFactory; }
 
     EventInstanceContainer* mParentContainer = nullptr;

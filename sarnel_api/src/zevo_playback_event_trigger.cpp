@@ -420,6 +420,7 @@ ZEVO_RESULT EventInstance::buildContent(InstanceFactory* root)
     }
     ZEVO_CHECK_RESULT(mFactory->setPlaybackSystem(mPlayback));
     ZEVO_CHECK_RESULT(mFactory->setEvent(this));
+    ZEVO_CHECK_RESULT(mModel->mEventObservers.registerObserver(this));
     ZEVO_CHECK_RESULT(mParameterLayouts.reserve(mModel->parameterLayouts().count()));
     for (int i = 0; i < mModel->parameterLayouts().count(); i++)
         ZEVO_CHECK_RESULT(mPlayback->createParameterLayoutInstance(mModel->parameterLayouts()[i], mInstanceIndex, this, i));
@@ -469,6 +470,7 @@ ZEVO_RESULT EventInstance::updateParameters(float elapsedSeconds)
 
 void EventInstance::destroyContent()
 {
+    EventModelObserver::observerNode()->removeNode();
     while (mParameterLayouts.count() > 0) {
         ParameterLayoutInstance* layout = mParameterLayouts.last();
         mParameterLayouts.erase(mParameterLayouts.count() - 1);
@@ -483,6 +485,67 @@ void EventInstance::destroyContent()
         poolDelete(static_cast<TriggerState*>(mTriggerStates.getNext()->getData()), ZEVO_SRC, __LINE__);
     poolDelete(mFactory, ZEVO_SRC, __LINE__);
     mFactory = nullptr;
+}
+
+ZEVO_RESULT EventInstance::onAddParameterLayout(EventModel* model, const ZEVO_GUID& layout)
+{
+    if (model != mModel) {
+        ZEVO_ASSERT_FAILED("model == this->model()");
+        return ZEVO_ERR_INTERNAL;
+    }
+    int index = -1;
+    for (int i = 0; i < model->parameterLayouts().count() && index < 0; i++)
+        if (model->parameterLayouts()[i] == layout)
+            index = i;
+    if (index < 0) {
+        ZEVO_ASSERT_FAILED("paramIndex != -1");
+        return ZEVO_ERR_INTERNAL;
+    }
+    ZEVO_CHECK_RESULT(mPlayback->createParameterLayoutInstance(layout, mInstanceIndex, this, index));
+    if (mParameterLayouts.count() != model->parameterLayouts().count())
+        ZEVO_ASSERT_FAILED("mParameterLayouts.count() == count");
+    for (int i = 0; i < mParameterLayouts.count() && i < model->parameterLayouts().count(); i++)
+        if (mParameterLayouts[i]->model()->id() != model->parameterLayouts()[i])
+            ZEVO_ASSERT_FAILED("mParameterLayouts[i]->model()->id() == model->parameterLayouts()[i]");
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::onRemoveParameterLayout(EventModel*, const ZEVO_GUID& layout)
+{
+    for (int i = 0; i < mParameterLayouts.count(); i++) {
+        ParameterLayoutInstance* instance = mParameterLayouts[i];
+        if (instance->model()->id() != layout)
+            continue;
+        mParameterLayouts.erase(i);
+        ParameterInstance* parameter = instance->parameter();
+        // Its instruments lose the conditions it gave them, so that they cannot wait for it for ever.
+        ZEVO_RESULT result = instance->onDisconnectParameter(instance->model());
+        poolDelete(instance, ZEVO_SRC, __LINE__);
+        ZEVO_CHECK_RESULT(result);
+        // The event's own parameter goes with its sheet; a shared global one stays.
+        if (parameter && parameter->mOwnerLink.isLinked() && findParameterInstance(parameter->parameterModel()->id()) == parameter)
+            return ZEVO_TRACE(mFactory->destroyParameterInstance(parameter));
+        return ZEVO_OK;
+    }
+    return ZEVO_ERR_OBJECT_NOTFOUND;
+}
+
+ZEVO_RESULT EventInstance::onAssignTimeline(EventModel*, const ZEVO_GUID&)
+{
+    ZEVO_ASSERT_FAILED("false");
+    return ZEVO_ERR_INTERNAL;
+}
+
+ZEVO_RESULT EventInstance::onAssignInputBus(EventModel*, const ZEVO_GUID&)
+{
+    ZEVO_ASSERT_FAILED("false");
+    return ZEVO_ERR_INTERNAL;
+}
+
+ZEVO_RESULT EventInstance::onAssignMasterTrack(EventModel*, const ZEVO_GUID&)
+{
+    ZEVO_ASSERT_FAILED("false");
+    return ZEVO_ERR_INTERNAL;
 }
 
 } // namespace Zevo

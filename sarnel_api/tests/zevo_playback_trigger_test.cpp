@@ -6,6 +6,7 @@
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
+#include "zevo_playback_parameter.h"
 #include "zevo_playback_scheduling.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_timelinemodel.h"
@@ -210,6 +211,40 @@ TEST_F(TriggerFixture, TracksQuantisationAndProgrammerSounds)
     EXPECT_EQ(instance->instrumentInstanceEnded(instance->timelocked().at(0)), ZEVO_OK);
     EXPECT_EQ(instance->instrumentInstanceEnded(instance->timelocked().at(0)), ZEVO_ERR_INTERNAL)
         << "more ends than starts";
+}
+
+} // namespace
+
+namespace {
+
+// Live edits of the event model reach the playing instance: a removed sheet takes its parameter and its
+// instrument's conditions with it, an added one is built at its place in the list and starts what its value
+// reaches; reassigning the timeline, input bus or master track of a playing event is refused.
+TEST_F(TriggerFixture, SheetEditsReachThePlayingInstance)
+{
+    EventModel* event = runtime.manager()->models().lookup()->get<EventModel>(eventId(0));
+    const ZEVO_GUID layout = SampleBankTest::sheetLayoutId(0);
+    const ZEVO_GUID sheetInstrument = SampleBankTest::extraInstrumentId(0, 1);
+    ASSERT_EQ(instance->parameterLayoutCount(), 1);
+    const int parameters = runtime.playback()->parameterInstanceCount();
+    ASSERT_EQ(event->mEventObservers.notify(Functor::call(&EventModelObserver::onRemoveParameterLayout)(event, layout)),
+              ZEVO_OK);
+    EXPECT_EQ(instance->parameterLayoutCount(), 0);
+    EXPECT_EQ(runtime.playback()->parameterInstanceCount(), parameters - 1);
+    EXPECT_EQ(instance->findParameterInstance(SampleBankTest::sheetParameterId(0)), nullptr);
+    EXPECT_EQ(instance->onRemoveParameterLayout(event, layout), ZEVO_ERR_OBJECT_NOTFOUND);
+    // Back again: its parameter is made anew and a value in range plays the instrument.
+    ASSERT_EQ(event->mEventObservers.notify(Functor::call(&EventModelObserver::onAddParameterLayout)(event, layout)),
+              ZEVO_OK);
+    ASSERT_EQ(instance->parameterLayoutCount(), 1);
+    ParameterInstance* parameter = instance->findParameterInstance(SampleBankTest::sheetParameterId(0));
+    ASSERT_NE(parameter, nullptr);
+    ASSERT_EQ(parameter->setUserValue(3.0f), ZEVO_OK);
+    runtime.update();
+    EXPECT_EQ(instancesOf(sheetInstrument), 1);
+    EXPECT_EQ(instance->onAssignTimeline(event, RuntimeTest::guid(1)), ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(instance->onAssignInputBus(event, RuntimeTest::guid(1)), ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(instance->onAssignMasterTrack(event, RuntimeTest::guid(1)), ZEVO_ERR_INTERNAL);
 }
 
 } // namespace
