@@ -228,18 +228,9 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
         track->mRefCount = 1;
         instance->setMasterTrack(track);
         result = instance->buildContent(&mRootFactory);
-        if (result != ZEVO_OK) {
-            mBusInstances.rollback();
-            poolDelete(instance, ZEVO_SRC, __LINE__);
+        // The track gives its reference on the input bus back as it goes.
+        if (result != ZEVO_OK)
             poolDelete(track, ZEVO_SRC, __LINE__);
-            if (inputBus)
-                releaseBusInstance(inputBus);
-            if (newContainer) {
-                mContainers.erase(mContainers.count() - 1);
-                poolDelete(container, ZEVO_SRC, __LINE__);
-            }
-            return ZEVO_TRACE(result);
-        }
     }
     if (result == ZEVO_OK) {
         instance->mParentContainer = container;

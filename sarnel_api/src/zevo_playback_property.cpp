@@ -594,13 +594,18 @@ ZEVO_RESULT PropertyOwnerInstance::onAssignMapping(PropertyOwner*, int index, co
     return ZEVO_TRACE(propertyChanged(property));
 }
 
-ZEVO_RESULT PropertyOwnerInstance::onAddModulator(PropertyOwner* owner, int index, const ZEVO_GUID& modulator)
+PropertyInstance* PropertyOwnerInstance::ownedProperty(PropertyOwner* owner, int index)
 {
     if (owner != model()) {
         ZEVO_ASSERT_FAILED("ownerModel == model()");
-        return ZEVO_ERR_INTERNAL;
+        return nullptr;
     }
-    PropertyInstance* property = checkedProperty(index);
+    return checkedProperty(index);
+}
+
+ZEVO_RESULT PropertyOwnerInstance::onAddModulator(PropertyOwner* owner, int index, const ZEVO_GUID& modulator)
+{
+    PropertyInstance* property = ownedProperty(owner, index);
     if (!property)
         return ZEVO_ERR_INTERNAL;
     ModulatorTarget* target = nullptr;
@@ -611,11 +616,7 @@ ZEVO_RESULT PropertyOwnerInstance::onAddModulator(PropertyOwner* owner, int inde
 
 ZEVO_RESULT PropertyOwnerInstance::onRemoveModulator(PropertyOwner* owner, int index, const ZEVO_GUID& modulator)
 {
-    if (owner != model()) {
-        ZEVO_ASSERT_FAILED("ownerModel == model()");
-        return ZEVO_ERR_INTERNAL;
-    }
-    PropertyInstance* property = checkedProperty(index);
+    PropertyInstance* property = ownedProperty(owner, index);
     if (!property)
         return ZEVO_ERR_INTERNAL;
     return ZEVO_TRACE(property->removeModulator(modulator));
@@ -623,11 +624,7 @@ ZEVO_RESULT PropertyOwnerInstance::onRemoveModulator(PropertyOwner* owner, int i
 
 ZEVO_RESULT PropertyOwnerInstance::onAddController(PropertyOwner* owner, int index, const ZEVO_GUID&)
 {
-    if (owner != model()) {
-        ZEVO_ASSERT_FAILED("ownerModel == model()");
-        return ZEVO_ERR_INTERNAL;
-    }
-    PropertyInstance* property = checkedProperty(index);
+    PropertyInstance* property = ownedProperty(owner, index);
     if (!property)
         return ZEVO_ERR_INTERNAL;
     AutomationDistributor* distributor = nullptr;
@@ -637,11 +634,7 @@ ZEVO_RESULT PropertyOwnerInstance::onAddController(PropertyOwner* owner, int ind
 
 ZEVO_RESULT PropertyOwnerInstance::onRemoveController(PropertyOwner* owner, int index, const ZEVO_GUID&)
 {
-    if (owner != model()) {
-        ZEVO_ASSERT_FAILED("ownerModel == model()");
-        return ZEVO_ERR_INTERNAL;
-    }
-    PropertyInstance* property = checkedProperty(index);
+    PropertyInstance* property = ownedProperty(owner, index);
     if (!property)
         return ZEVO_ERR_INTERNAL;
     if (property->property()->controllers().count() > 0)

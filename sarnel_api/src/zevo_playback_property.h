@@ -251,6 +251,8 @@ protected:
 
 private:
     PropertyInstance* checkedProperty(int index);
+    /// The property of `index` when `owner` is this instance's model (asserted).
+    PropertyInstance* ownedProperty(PropertyOwner* owner, int index);
     ZEVO_RESULT removePropertyFor(ModelProperty* property);
 
     SnapshotManager* mSnapshotManager = nullptr;

@@ -247,3 +247,43 @@ TEST_P(SheetPlayback, AQuantisedInstrumentStartsOnTheNextBar)
 INSTANTIATE_TEST_SUITE_P(Rates, SheetPlayback, ::testing::Values(48000, 44100));
 
 } // namespace
+
+namespace {
+
+// A global parameter has one instance, made at the root and shared by every event that uses it; it updates
+// with the playback core and outlives the events.
+TEST(GlobalParameters, OneSharedInstanceOutlivesTheEvents)
+{
+    PlaybackRuntime runtime(48000, false);
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 1;
+    spec.events = true;
+    spec.instrumentsPerEvent = 2;
+    spec.parameterSheet = true;
+    ASSERT_TRUE(runtime.loadBank(spec));
+    ObjectLookup* lookup = runtime.manager()->models().lookup();
+    ParameterModel* model = lookup->get<ParameterModel>(SampleBankTest::sheetParameterId(0));
+    model->mIsGlobal = 1;
+    model->mSeekSpeed = 4.0f;
+    EventInstance* a = nullptr;
+    EventInstance* b = nullptr;
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &a), ZEVO_OK);
+    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &b), ZEVO_OK);
+    EXPECT_EQ(runtime.playback()->parameterInstanceCount(), 1);
+    ParameterInstance* shared = runtime.playback()->findParameterInstance(model->mID, GLOBAL_INDEX);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(a->parameterLayout(0)->parameter(), shared);
+    EXPECT_EQ(b->parameterLayout(0)->parameter(), shared);
+    EXPECT_TRUE(shared->isActive()) << "global instances are active from their creation";
+    // It seeks with the playback core's updates: 4 units per second.
+    ASSERT_EQ(shared->setUserValue(8.0f), ZEVO_OK);
+    const int blocks = 48000 / runtime.blockLength() + 1;
+    runtime.update(blocks);
+    EXPECT_GT(shared->value(), 3.0f);
+    EXPECT_LT(shared->value(), 5.0f);
+    ASSERT_EQ(a->destroy(), ZEVO_OK);
+    ASSERT_EQ(b->destroy(), ZEVO_OK);
+    EXPECT_EQ(runtime.playback()->parameterInstanceCount(), 1);
+}
+
+} // namespace
