@@ -7,8 +7,10 @@
 #include "zevo_instrumentmodel.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_factory.h"
 #include "zevo_playback_timeline.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_property.h"
 #include "zevo_waveform_instance.h"
 
 namespace Zevo {
@@ -65,6 +67,24 @@ ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* mode
 }
 
 void destroyInstrumentInstance(InstrumentInstance* instance) { poolDelete(instance, ZEVO_SRC, __LINE__); }
+
+PropertyOwner* InstrumentInstance::model() const { return mModel; }
+
+InstanceFactory* InstrumentInstance::instanceFactory() const { return mOwner->factory(); }
+
+ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, bool)
+{
+    Channel* channel = soundChannel();
+    if (index == PropertyIndex::Volume) {
+        mGain = decibelsToGain(value);
+        return channel ? ZEVO_TRACE(channel->setVolume(mGain)) : ZEVO_OK;
+    }
+    if (index == PropertyIndex::Pitch) {
+        mPitchRatio = semitonesToRatio(value);
+        return channel ? ZEVO_TRACE(channel->setPitch(mPitchRatio)) : ZEVO_OK;
+    }
+    return ZEVO_OK;
+}
 
 WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model)
     : InstrumentInstance(owner, model)
@@ -136,8 +156,8 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     ZEVO_CHECK_RESULT(mOwner->playback()->mSystem->playSound(mSound, track->channelGroup(), true, &channel));
     mChannel = channel;
     ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
-    ZEVO_CHECK_RESULT(channel->setVolume(decibelsToGain(mModel->mVolume)));
-    ZEVO_CHECK_RESULT(channel->setPitch(semitonesToRatio(mModel->mPitch)));
+    ZEVO_CHECK_RESULT(channel->setVolume(mGain));
+    ZEVO_CHECK_RESULT(channel->setPitch(mPitchRatio));
     // A sound that became ready after its start clock starts now, from the start of its data.
     const unsigned long long start = mStartClock > now ? mStartClock : now;
     mLateBy = start - mStartClock;
@@ -158,7 +178,7 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         mEnded = true;
         return ZEVO_OK;
     }
-    const float pitch = semitonesToRatio(mModel->mPitch);
+    const float pitch = mPitchRatio;
     if (looping && knownLength && frequency > 0.0f && pitch > 0.0f) {
         const double ticksPerFrame = (double)mOwner->playback()->outputRate() / frequency / pitch;
         mFirstPassEnd = start + (unsigned long long)((double)(frames - first) * ticksPerFrame);
@@ -297,7 +317,15 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
         return ZEVO_TRACE(result);
     }
     instance->mTag = tag;
-    result = instance->prepare();
+    // Its property records become property instances; volume and pitch reach it either way.
+    if (mOwner->factory())
+        result = mOwner->factory()->createPropertyInstances(instance);
+    if (result == ZEVO_OK)
+        result = instance->refreshProperty(PropertyIndex::Volume);
+    if (result == ZEVO_OK)
+        result = instance->refreshProperty(PropertyIndex::Pitch);
+    if (result == ZEVO_OK)
+        result = instance->prepare();
     if (result != ZEVO_OK) {
         destroyInstrumentInstance(instance);
         return ZEVO_TRACE(result);

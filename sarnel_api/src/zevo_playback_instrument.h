@@ -6,6 +6,7 @@
 #include "zevo_array.h"
 #include "zevo_common.h"
 #include "zevo_guid.h"
+#include "zevo_playback_property.h"
 
 namespace Zevo {
 
@@ -17,11 +18,21 @@ class Sound;
 class WaveformInstrumentModel;
 class WaveformResourceInstance;
 
-class InstrumentInstance
+class InstrumentInstance : public PropertyOwnerInstance
 {
 public:
     InstrumentInstance(EventInstance* owner, InstrumentModel* model) : mOwner(owner), mModel(model) { }
-    virtual ~InstrumentInstance() = default;
+    ~InstrumentInstance() override = default;
+
+    // Its properties: volume (0) and pitch (1) reach its sound; the others have no effect here.
+    PropertyOwner* model() const override;
+    ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
+    InstanceFactory* instanceFactory() const override;
+    /// Its modulators belong to its event.
+    void* modulatorContext() const override { return mOwner; }
+    /// Gain and pitch ratio of the current property values.
+    float gain() const { return mGain; }
+    float pitchRatio() const { return mPitchRatio; }
 
     /// Takes what the instrument needs before it can start (sample data references).
     virtual ZEVO_RESULT prepare() = 0;
@@ -44,7 +55,7 @@ public:
     /// Started, but its sound is not ready to play yet (a stream still opening).
     virtual bool isWaiting() const { return false; }
     unsigned long long startClock() const { return mStartClock; }
-    InstrumentModel* model() const { return mModel; }
+    InstrumentModel* instrumentModel() const { return mModel; }
     EventInstance* owner() const { return mOwner; }
     /// Stopped at once (stolen or cut): no longer counts as playing.
     bool isCut() const { return mCut; }
@@ -61,6 +72,11 @@ protected:
     uint32_t mOffset = 0;
     bool mEnded = false;
     bool mCut = false;
+    float mGain = 1.0f;
+    float mPitchRatio = 1.0f;
+
+    /// The channel the properties apply to (none before it plays).
+    virtual Channel* soundChannel() const { return nullptr; }
 };
 
 class WaveformInstrumentInstance : public InstrumentInstance
@@ -76,6 +92,9 @@ public:
     ZEVO_RESULT close() override;
     bool isWaiting() const override { return mWaiting; }
     Channel* channel() const { return mChannel; }
+
+protected:
+    Channel* soundChannel() const override { return mChannel; }
 
 private:
     ZEVO_RESULT soundEnded();

@@ -9,6 +9,7 @@
 #include "zevo_playback_parameter.h"
 #include "zevo_playback_scheduling.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_property.h"
 #include "zevo_timelinemodel.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,33 @@ TEST_F(TriggerFixture, SheetEditsReachThePlayingInstance)
     EXPECT_EQ(instance->onAssignTimeline(event, RuntimeTest::guid(1)), ZEVO_ERR_INTERNAL);
     EXPECT_EQ(instance->onAssignInputBus(event, RuntimeTest::guid(1)), ZEVO_ERR_INTERNAL);
     EXPECT_EQ(instance->onAssignMasterTrack(event, RuntimeTest::guid(1)), ZEVO_ERR_INTERNAL);
+}
+
+} // namespace
+
+namespace {
+
+// Instrument instances own property instances: the volume reaches the sound as a gain, and a property that a
+// modulator drives refuses the instrument (modulators do not play yet) instead of playing it unmodulated.
+TEST_F(TriggerFixture, InstrumentPropertiesReachTheSoundOrRefuseWhatCannotPlay)
+{
+    model(x)->mVolume = -6.0f;
+    ModelProperty* pitch = nullptr;
+    ASSERT_EQ(model(x)->getOrCreateProperty(PropertyIndex::Pitch, &pitch), ZEVO_OK);
+    model(x)->mPitch = 12.0f;
+    ASSERT_EQ(instance->addParameterCondition(x, true, false), ZEVO_OK);
+    InstrumentInstance* played = instance->triggered().findNewestInstance(x);
+    ASSERT_NE(played, nullptr);
+    EXPECT_NEAR(played->gain(), 0.501187f, 1e-5);
+    EXPECT_FLOAT_EQ(played->pitchRatio(), 2.0f);
+    EXPECT_EQ(played->propertyInstanceCount(), 1);
+    ModelProperty* volume = nullptr;
+    ASSERT_EQ(model(y)->getOrCreateProperty(PropertyIndex::Volume, &volume), ZEVO_OK);
+    ASSERT_EQ(volume->mModulators.add(RuntimeTest::guid(31)), ZEVO_OK);
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR | ZEVO_DEBUG_WARNING);
+    EXPECT_EQ(instance->addParameterCondition(y, true, false), ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(log.count("cannot play yet"), 1);
+    EXPECT_EQ(instance->triggered().findNewestInstance(y), nullptr);
 }
 
 } // namespace
