@@ -433,6 +433,17 @@ ZEVO_RESULT EventInstance::buildContent(InstanceFactory* root)
     for (int i = 0; i < timeline->mTriggeredInstruments.count(); i++)
         ZEVO_CHECK_RESULT(
             addTimelineCondition(timeline->mTriggeredInstruments[i].instrument, Scheduler::inactive(), false, 0, false));
+    // The placements of transition timelines, too.
+    for (LinkedListNode* node = timeline->mTransitionRegions.getNext(); node != &timeline->mTransitionRegions;
+         node = node->getNext()) {
+        TransitionRegion* region = static_cast<TransitionRegion*>(node->getData());
+        for (int i = 0; i < region->mTimeLockedInstruments.count(); i++)
+            ZEVO_CHECK_RESULT(
+                addTimelineCondition(region->mTimeLockedInstruments[i].instrument, Scheduler::inactive(), true, 0, false));
+        for (int i = 0; i < region->mTriggeredInstruments.count(); i++)
+            ZEVO_CHECK_RESULT(
+                addTimelineCondition(region->mTriggeredInstruments[i].instrument, Scheduler::inactive(), false, 0, false));
+    }
     return ZEVO_OK;
 }
 

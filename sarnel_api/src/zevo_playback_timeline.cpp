@@ -174,6 +174,9 @@ Scheduler TimelineInstance::makeScheduler()
 ZEVO_RESULT TimelineInstance::start(unsigned long long now)
 {
     mRecords.clear();
+    mCurrentTransition = nullptr;
+    mTransitionFlags = 0;
+    mTransitionPosition = 0;
     ZEVO_CHECK_RESULT(addRecord(now + scheduleDelayTicks(), 0, CursorRecord::Jump));
     mPosition = 0;
     mLastSchedulePoint = 0;
@@ -196,6 +199,9 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
 
 void TimelineInstance::reset()
 {
+    mCurrentTransition = nullptr;
+    mTransitionFlags = 0;
+    mTransitionPosition = 0;
     mRunning = false;
     mPosition = 0;
     mLastSchedulePoint = 0;
@@ -216,6 +222,14 @@ ZEVO_RESULT TimelineInstance::setPosition(uint32_t position)
     }
     ZEVO_CHECK_RESULT(mOwner->timelocked().stopAll(seekClock));
     ZEVO_CHECK_RESULT(addRecord(seekClock, position, CursorRecord::Jump));
+    // A transition timeline being played is left; its instruments stop at the seek.
+    if (mCurrentTransition) {
+        ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(seekClock, mCurrentTransition->mTriggeredInstruments, false));
+        ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(seekClock, mCurrentTransition->mTimeLockedInstruments, true));
+        mCurrentTransition = nullptr;
+        mTransitionFlags = 0;
+        mTransitionPosition = 0;
+    }
     // The seek leaves any sustain point behind it and skips none ahead.
     mKeyOffCounter = 0;
     mPosition = position;
@@ -271,12 +285,12 @@ bool TimelineInstance::isFinished() const
 {
     if (!mRunning)
         return true;
-    return !isSustaining() && mLastSchedulePoint >= mLength && mPosition >= mLength;
+    return !isSustaining() && !mCurrentTransition && mLastSchedulePoint >= mLength && mPosition >= mLength;
 }
 
 ZEVO_RESULT TimelineInstance::schedulePlacements(unsigned long long anchorTime, uint32_t anchorPosition, uint32_t start,
                                                  uint32_t end, const DynamicArray<TimelineEntry>& placements,
-                                                 bool timelocked, bool includeStarted)
+                                                 bool timelocked, bool includeStarted, int32_t tag)
 {
     for (int i = 0; i < placements.count(); i++) {
         const TimelineEntry& p = placements[i];
@@ -287,7 +301,7 @@ ZEVO_RESULT TimelineInstance::schedulePlacements(unsigned long long anchorTime, 
         else if (includeStarted && p.start <= start && start < placementEnd)
             begin = start;
         if (begin != kEnd) {
-            Scheduler scheduler(this, begin, placementEnd, anchorTime, anchorPosition, start, end, mTagCounter,
+            Scheduler scheduler(this, begin, placementEnd, anchorTime, anchorPosition, start, end, tag,
                                 &mOwner->triggered(), &mOwner->timelocked(), mOwner->factory());
             const unsigned long long timelockedStart =
                 timelocked ? clockForPosition(p.start, anchorTime, anchorPosition) : 0;
@@ -305,10 +319,11 @@ ZEVO_RESULT TimelineInstance::scheduleContent(unsigned long long anchorTime, uin
 {
     if (!mModel)
         return ZEVO_OK;
+    const int32_t tag = mCurrentTransition ? mSourceTag : mTagCounter;
     ZEVO_CHECK_RESULT(schedulePlacements(anchorTime, anchorPosition, start, end, mModel->mTimeLockedInstruments, true,
-                                         includeStarted));
+                                         includeStarted, tag));
     return ZEVO_TRACE(schedulePlacements(anchorTime, anchorPosition, start, end, mModel->mTriggeredInstruments, false,
-                                         includeStarted));
+                                         includeStarted, tag));
 }
 
 ZEVO_RESULT TimelineInstance::consumeKeyOffs(uint32_t start, uint32_t end)
@@ -419,16 +434,6 @@ ZEVO_RESULT TimelineInstance::searchNextEvent(uint32_t start, uint32_t end, bool
                                      : (region->mStart < end && start < region->mEnd);
         if (!inWindow || !guidIsValid(region->mDestination))
             continue;
-        if (region->mLength > 0) {
-            // Transition timelines (lead-in, lead-out, their own content) are not played yet.
-            if (!mTransitionTimelineLogged) {
-                debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::performScheduling",
-                         "Transition %s has a transition timeline, which cannot play yet; it is not taken\n",
-                         GuidText(region->mID).c_str());
-                mTransitionTimelineLogged = true;
-            }
-            continue;
-        }
         bool exists = false;
         uint32_t position = 0;
         ZEVO_CHECK_RESULT(transitionPosition(region, start, end, ignoreChance, &exists, &position));
@@ -477,6 +482,10 @@ ZEVO_RESULT TimelineInstance::performScheduling(uint32_t startPosition, uint32_t
         mSchedulingMode = 3;
     int instant = 0;
     while (d > 0) {
+        if (mCurrentTransition) {
+            ZEVO_CHECK_RESULT(scheduleTransition(&d, &c, &anchorTime, &anchorPosition));
+            continue;
+        }
         const uint32_t windowEnd = addPositions(c, d);
         SearchResult next;
         ZEVO_CHECK_RESULT(searchNextEvent(c, windowEnd, false, &next));
@@ -507,35 +516,141 @@ ZEVO_RESULT TimelineInstance::performScheduling(uint32_t startPosition, uint32_t
         }
         const unsigned long long tx = clockForPosition(x, anchorTime, anchorPosition);
         mSchedulingMode = 3;
-        NamedMarker* destination = mModel->findMarker(next.transition->mDestination);
-        if (!destination) {
-            ZEVO_ASSERT_FAILED("marker");
-            return ZEVO_ERR_INTERNAL;
-        }
-        ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(tx, mModel->mTimeLockedInstruments, true));
-        for (int i = 0; i < mModel->mTriggeredInstruments.count(); i++) {
-            const TimelineEntry& p = mModel->mTriggeredInstruments[i];
-            const bool spans = p.start <= destination->mPosition && destination->mPosition < addPositions(p.start, p.length);
-            if (!spans)
-                ZEVO_CHECK_RESULT(mOwner->deactivateOnTimeline(p.instrument, tx, false, true));
-        }
-        c = destination->mPosition;
-        mLastSchedulePoint = c;
-        anchorTime = tx;
-        anchorPosition = c;
-        if (instant < kMaximumInstantTransitions) {
-            ZEVO_CHECK_RESULT(addRecord(tx, c, CursorRecord::Jump));
-            continue;
-        }
-        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::performScheduling",
-                 "%d instantaneous transitions encountered; bailing out to avoid scheduler hang (last transition "
-                 "was to '%s')\n",
-                 kMaximumInstantTransitions, destination->mName.c_str());
-        ZEVO_CHECK_RESULT(addRecord(tx, c, CursorRecord::Hold));
-        ZEVO_CHECK_RESULT(
-            addRecord(tx + timelineSamplesToTicks(d, mPlayback->outputRate()), c, CursorRecord::Jump));
-        d = 0;
+        ZEVO_CHECK_RESULT(beginTransition(next.transition, x, tx, instant, &d, &c, &anchorTime, &anchorPosition));
     }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::beginTransition(TransitionRegion* region, uint32_t x, unsigned long long tx, int instant,
+                                              uint32_t* d, uint32_t* c, unsigned long long* anchorTime,
+                                              uint32_t* anchorPosition)
+{
+    NamedMarker* destination = mModel->findMarker(region->mDestination);
+    if (!destination) {
+        ZEVO_ASSERT_FAILED("marker");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (region->mLength > 0) {
+        // The transition timeline plays from its start while the main position stands at x.
+        mCurrentTransition = region;
+        mTransitionPosition = 0;
+        mTransitionFlags = 0;
+        mTransitionTime = tx;
+        mTransitionSource = x;
+        mTransitionDestination = destination->mPosition;
+        mSourceTag = mTagCounter;
+        mTransitionTag = ++mTagCounter;
+        mDestinationTag = ++mTagCounter;
+        if (!mLeadCurvesLogged && (!region->mLeadInCurves.isEmpty() || !region->mLeadOutCurves.isEmpty()
+                                   || !region->mControllerOverrides.isEmpty())) {
+            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::performScheduling",
+                     "Transition %s: lead curves and controller overrides are not played yet\n",
+                     GuidText(region->mID).c_str());
+            mLeadCurvesLogged = true;
+        }
+        ZEVO_CHECK_RESULT(addRecord(tx, x, CursorRecord::Transition));
+        *anchorTime = tx;
+        *anchorPosition = x;
+        return ZEVO_OK;
+    }
+    ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(tx, mModel->mTimeLockedInstruments, true));
+    for (int i = 0; i < mModel->mTriggeredInstruments.count(); i++) {
+        const TimelineEntry& p = mModel->mTriggeredInstruments[i];
+        const bool spans = p.start <= destination->mPosition && destination->mPosition < addPositions(p.start, p.length);
+        if (!spans)
+            ZEVO_CHECK_RESULT(mOwner->deactivateOnTimeline(p.instrument, tx, false, true));
+    }
+    *c = destination->mPosition;
+    mLastSchedulePoint = *c;
+    *anchorTime = tx;
+    *anchorPosition = *c;
+    if (instant < kMaximumInstantTransitions)
+        return ZEVO_TRACE(addRecord(tx, *c, CursorRecord::Jump));
+    debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::performScheduling",
+             "%d instantaneous transitions encountered; bailing out to avoid scheduler hang (last transition "
+             "was to '%s')\n",
+             kMaximumInstantTransitions, destination->mName.c_str());
+    ZEVO_CHECK_RESULT(addRecord(tx, *c, CursorRecord::Hold));
+    ZEVO_CHECK_RESULT(addRecord(tx + timelineSamplesToTicks(*d, mPlayback->outputRate()), *c, CursorRecord::Jump));
+    *d = 0;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::endLeadIn()
+{
+    TransitionRegion* n = mCurrentTransition;
+    const unsigned long long t = mTransitionTime + timelineSamplesToTicks(n->mLeadInLength, mPlayback->outputRate());
+    ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(t, mModel->mTriggeredInstruments, false));
+    ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(t, mModel->mTimeLockedInstruments, true));
+    mTransitionFlags |= 2;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::scheduleTransition(uint32_t* d, uint32_t* c, unsigned long long* anchorTime,
+                                                 uint32_t* anchorPosition)
+{
+    TransitionRegion* n = mCurrentTransition;
+    const int rate = mPlayback->outputRate();
+    const uint32_t len = n->mLength;
+    const uint32_t in = n->mLeadInLength < len ? n->mLeadInLength : len;
+    const uint32_t out = n->mLeadOutLength < len ? n->mLeadOutLength : len;
+    const uint32_t outStart = len - out;
+    const uint32_t tp = mTransitionPosition;
+    const unsigned long long t = mTransitionTime;
+    if (in <= tp && !(mTransitionFlags & 2))
+        ZEVO_CHECK_RESULT(endLeadIn());
+    uint32_t step = tp < in ? in - tp : tp < outStart ? outStart - tp : tp < len ? len - tp : 0;
+    step = step < *d ? step : *d;
+    if (step > 0) {
+        if (!(mTransitionFlags & 2)) {
+            // Lead-in: the source plays on from where the transition began.
+            const uint32_t from = addPositions(mTransitionSource, tp);
+            ZEVO_CHECK_RESULT(scheduleContent(t, mTransitionSource, from, addPositions(from, step), mSchedulingMode != 2));
+            mSchedulingMode = 2;
+        }
+        if (outStart <= tp) {
+            // Lead-out: the destination begins so that its lead-out point plays when the transition ends.
+            const unsigned long long destinationTime = t + timelineSamplesToTicks(len, rate);
+            const uint32_t destinationAnchor = addPositions(mTransitionDestination, out);
+            const uint32_t from = addPositions(mTransitionDestination, tp - outStart);
+            const bool includeStarted = !(mTransitionFlags & 4);
+            ZEVO_CHECK_RESULT(schedulePlacements(destinationTime, destinationAnchor, from, addPositions(from, step),
+                                                 mModel->mTimeLockedInstruments, true, includeStarted, mDestinationTag));
+            ZEVO_CHECK_RESULT(schedulePlacements(destinationTime, destinationAnchor, from, addPositions(from, step),
+                                                 mModel->mTriggeredInstruments, false, includeStarted, mDestinationTag));
+            mTransitionFlags |= 4;
+        }
+        const bool includeStarted = !(mTransitionFlags & 1);
+        ZEVO_CHECK_RESULT(schedulePlacements(t, 0, tp, addPositions(tp, step), n->mTimeLockedInstruments, true,
+                                             includeStarted, mTransitionTag));
+        ZEVO_CHECK_RESULT(schedulePlacements(t, 0, tp, addPositions(tp, step), n->mTriggeredInstruments, false,
+                                             includeStarted, mTransitionTag));
+        mTransitionFlags |= 1;
+        mTransitionPosition = addPositions(tp, step);
+        *d -= step;
+    }
+    mSchedulingMode = 2;
+    if (mTransitionPosition < len) {
+        if (step == 0)
+            *d = 0;
+        return ZEVO_OK;
+    }
+    if (!(mTransitionFlags & 2))
+        ZEVO_CHECK_RESULT(endLeadIn());
+    const unsigned long long te = t + timelineSamplesToTicks(len, rate);
+    const uint32_t np = addPositions(mTransitionDestination, out);
+    *c = np;
+    mLastSchedulePoint = np;
+    mSchedulingMode = (mTransitionFlags & 4) ? 2 : 3;
+    *anchorTime = te;
+    *anchorPosition = np;
+    ZEVO_CHECK_RESULT(addRecord(te, np, CursorRecord::Jump));
+    ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(te, n->mTriggeredInstruments, false));
+    ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(te, n->mTimeLockedInstruments, true));
+    mTagCounter = mDestinationTag;
+    mTransitionPosition = 0;
+    mTransitionFlags = 0;
+    mCurrentTransition = nullptr;
     return ZEVO_OK;
 }
 

@@ -32,11 +32,12 @@ uint32_t addPositions(uint32_t a, uint32_t b);
 /// From `time` on the cursor is at `position` (and moves on from there unless it holds).
 struct CursorRecord
 {
-    enum Type : uint32_t { Jump = 0, Sustain = 1, Hold = 2, Resume = 3 };
+    enum Type : uint32_t { Jump = 0, Sustain = 1, Hold = 2, Resume = 3, Transition = 4 };
     unsigned long long time;
     uint32_t position;
     uint32_t type;
-    bool holds() const { return type == Sustain || type == Hold; }
+    /// The main timeline's position stands still (a transition timeline plays meanwhile).
+    bool holds() const { return type == Sustain || type == Hold || type == Transition; }
 };
 
 class TimelineInstance
@@ -109,9 +110,17 @@ private:
     ZEVO_RESULT conditionsHold(TransitionRegion* region, bool* hold);
     ZEVO_RESULT consumeKeyOffs(uint32_t start, uint32_t end);
     ZEVO_RESULT schedulePlacements(unsigned long long anchorTime, uint32_t anchorPosition, uint32_t start, uint32_t end,
-                                   const DynamicArray<TimelineEntry>& placements, bool timelocked, bool includeStarted);
+                                   const DynamicArray<TimelineEntry>& placements, bool timelocked, bool includeStarted,
+                                   int32_t tag);
     ZEVO_RESULT scheduleContent(unsigned long long anchorTime, uint32_t anchorPosition, uint32_t start, uint32_t end,
                                 bool includeStarted);
+    /// Takes the transition region at `x` (clock `tx`): a jump, or the start of its transition timeline.
+    ZEVO_RESULT beginTransition(TransitionRegion* region, uint32_t x, unsigned long long tx, int instant, uint32_t* d,
+                                uint32_t* c, unsigned long long* anchorTime, uint32_t* anchorPosition);
+    /// Schedules up to `*d` samples of the current transition timeline, with the source during its lead-in and
+    /// the destination during its lead-out, and ends it when complete.
+    ZEVO_RESULT scheduleTransition(uint32_t* d, uint32_t* c, unsigned long long* anchorTime, uint32_t* anchorPosition);
+    ZEVO_RESULT endLeadIn();
 
     EventInstance* mOwner;
     TimelineModel* mModel;
@@ -129,7 +138,18 @@ private:
     uint32_t mElapsedScheduled = 0;
     bool mRunning = false;
     bool mUnplayedLogged = false;
-    bool mTransitionTimelineLogged = false;
+    bool mLeadCurvesLogged = false;
+    /// The transition timeline being played, where it stands, and its flags (1: its content began, 2: the
+    /// source's lead-in ended, 4: the destination began).
+    TransitionRegion* mCurrentTransition = nullptr;
+    uint32_t mTransitionPosition = 0;
+    uint32_t mTransitionFlags = 0;
+    unsigned long long mTransitionTime = 0;
+    uint32_t mTransitionSource = 0;
+    uint32_t mTransitionDestination = 0;
+    int32_t mSourceTag = 0;
+    int32_t mTransitionTag = 0;
+    int32_t mDestinationTag = 0;
 };
 
 } // namespace Zevo

@@ -29,6 +29,9 @@ struct TransitionSpec
     Quantization quantization = { 0, 0 };
     /// Parameter condition on the sheet parameter: [minimum, maximum] (none when minimum > maximum).
     float minimum = 1.0f, maximum = 0.0f;
+    /// A transition timeline of this length (0: a direct jump) with its lead-in and lead-out, holding one
+    /// placement of its own at `ownAt`.
+    uint32_t length = 0, leadIn = 0, leadOut = 0, ownAt = 0;
 };
 
 struct TransitionCase
@@ -63,7 +66,7 @@ TEST_P(TransitionPlayback, PlacementsSoundWhereTheCursorTakesThem)
         SampleBankTest::SampleBankSpec spec;
         spec.waveforms = 1;
         spec.events = true;
-        spec.instrumentsPerEvent = (int)c.placements.size() + 1;
+        spec.instrumentsPerEvent = (int)c.placements.size() + 2;
         spec.parameterSheet = true;
         ASSERT_TRUE(runtime.loadBank(spec));
         ObjectLookup* lookup = runtime.manager()->models().lookup();
@@ -99,6 +102,13 @@ TEST_P(TransitionPlayback, PlacementsSoundWhereTheCursorTakesThem)
             region->mTransitionChance = t.chance;
             region->mAllowImmediateTransitions = t.immediate ? 1 : 0;
             region->mQuantization = t.quantization;
+            region->mLength = t.length;
+            region->mLeadInLength = t.leadIn;
+            region->mLeadOutLength = t.leadOut;
+            if (t.length > 0)
+                ASSERT_EQ(region->mTimeLockedInstruments.add(TimelineEntry {
+                              SampleBankTest::extraInstrumentId(0, (int)c.placements.size() + 1), t.ownAt, 4800 }),
+                          ZEVO_OK);
             if (t.minimum <= t.maximum)
                 ASSERT_EQ(region->mConditions.add(ParameterCondition { SampleBankTest::sheetParameterId(0), t.minimum,
                                                                        t.maximum }),
@@ -172,6 +182,17 @@ TransitionSpec withCondition(TransitionSpec t, float minimum, float maximum)
     return t;
 }
 
+/// A marker at 0.5 s whose transition timeline of 20,000 samples plays its own placement at 10,000.
+TransitionSpec withTimeline(uint32_t leadIn, uint32_t leadOut)
+{
+    TransitionSpec t { kSecond / 2, kSecond / 2, 0 };
+    t.length = 20000;
+    t.leadIn = leadIn;
+    t.leadOut = leadOut;
+    t.ownAt = 10000;
+    return t;
+}
+
 TransitionSpec quantised(TransitionSpec t)
 {
     t.quantization = Quantization { 1, 1 };
@@ -204,6 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
         TransitionCase { "QuantisedRegionJumpsOnTheBar", { 0, 5 * kSecond / 2, 5 * kSecond }, { 5 * kSecond },
                          { quantised(region(3 * kSecond / 2, 3 * kSecond, 0)) }, {}, 0, 0.0f,
                          { 0, 2 * (long)kSecond } },
+        // A transition timeline plays its own content from 0.5 s, then the destination (1.5 s) at its end.
+        TransitionCase { "TransitionTimelineThenDestination", { 0, 26000, 3 * kSecond / 2 }, { 3 * kSecond / 2 },
+                         { withTimeline(0, 0) }, {}, 0, 0.0f, { 0, 34000, 44000 } },
+        // With a lead-in the source plays on for its length: the placement at 26,000 is heard.
+        TransitionCase { "LeadInKeepsTheSourcePlaying", { 0, 26000, 3 * kSecond / 2 }, { 3 * kSecond / 2 },
+                         { withTimeline(4800, 0) }, {}, 0, 0.0f, { 0, 26000, 34000, 44000 } },
+        // With a lead-out the destination starts that much earlier, so that its marker plays at the end.
+        TransitionCase { "LeadOutStartsTheDestinationEarly", { 0, 26000, 3 * kSecond / 2 }, { 3 * kSecond / 2 },
+                         { withTimeline(0, 4800) }, {}, 0, 0.0f, { 0, 34000, 39200 } },
         // A sustain point at 0.5 s holds the cursor until the key-off; the placement at 1 s then follows.
         TransitionCase { "SustainHoldsUntilKeyOff", { 0, kSecond }, {}, {}, { kSecond / 2 }, 60, 0.0f, { 0, -1 },
                          kSecond / 2 },
