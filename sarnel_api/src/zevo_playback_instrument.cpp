@@ -72,12 +72,22 @@ PropertyOwner* InstrumentInstance::model() const { return mModel; }
 
 InstanceFactory* InstrumentInstance::instanceFactory() const { return mOwner->factory(); }
 
+ZEVO_RESULT InstrumentInstance::setFadeVolume(float gain)
+{
+    if (gain == mFadeVolume)
+        return ZEVO_OK;
+    mFadeVolume = gain;
+    Channel* channel = soundChannel();
+    ZEVO_RESULT result = channel ? channel->setVolume(mGain * mFadeVolume) : ZEVO_OK;
+    return channelEnded(result) ? ZEVO_OK : ZEVO_TRACE(result);
+}
+
 ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, bool)
 {
     Channel* channel = soundChannel();
     if (index == PropertyIndex::Volume) {
         mGain = decibelsToGain(value);
-        return channel ? ZEVO_TRACE(channel->setVolume(mGain)) : ZEVO_OK;
+        return channel ? ZEVO_TRACE(channel->setVolume(mGain * mFadeVolume)) : ZEVO_OK;
     }
     if (index == PropertyIndex::Pitch) {
         mPitchRatio = semitonesToRatio(value);
@@ -156,7 +166,7 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     ZEVO_CHECK_RESULT(mOwner->playback()->mSystem->playSound(mSound, track->channelGroup(), true, &channel));
     mChannel = channel;
     ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
-    ZEVO_CHECK_RESULT(channel->setVolume(mGain));
+    ZEVO_CHECK_RESULT(channel->setVolume(mGain * mFadeVolume));
     ZEVO_CHECK_RESULT(channel->setPitch(mPitchRatio));
     // A sound that became ready after its start clock starts now, from the start of its data.
     const unsigned long long start = mStartClock > now ? mStartClock : now;

@@ -30,6 +30,9 @@ public:
     InstanceFactory* instanceFactory() const override;
     /// Its modulators belong to its event.
     void* modulatorContext() const override { return mOwner; }
+    /// A further gain (a transition's lead-in or lead-out curve) on top of the volume.
+    ZEVO_RESULT setFadeVolume(float gain);
+    float fadeVolume() const { return mFadeVolume; }
     /// Gain and pitch ratio of the current property values.
     float gain() const { return mGain; }
     float pitchRatio() const { return mPitchRatio; }
@@ -74,6 +77,7 @@ protected:
     bool mCut = false;
     float mGain = 1.0f;
     float mPitchRatio = 1.0f;
+    float mFadeVolume = 1.0f;
 
     /// The channel the properties apply to (none before it plays).
     virtual Channel* soundChannel() const { return nullptr; }

@@ -3,7 +3,9 @@
 #include "zevo.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
+#include "zevo_curvemodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_mappingmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
@@ -175,6 +177,7 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
 {
     mRecords.clear();
     mCurrentTransition = nullptr;
+    mFadeRegion = nullptr;
     mTransitionFlags = 0;
     mTransitionPosition = 0;
     ZEVO_CHECK_RESULT(addRecord(now + scheduleDelayTicks(), 0, CursorRecord::Jump));
@@ -200,6 +203,7 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
 void TimelineInstance::reset()
 {
     mCurrentTransition = nullptr;
+    mFadeRegion = nullptr;
     mTransitionFlags = 0;
     mTransitionPosition = 0;
     mRunning = false;
@@ -227,6 +231,7 @@ ZEVO_RESULT TimelineInstance::setPosition(uint32_t position)
         ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(seekClock, mCurrentTransition->mTriggeredInstruments, false));
         ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(seekClock, mCurrentTransition->mTimeLockedInstruments, true));
         mCurrentTransition = nullptr;
+        mFadeRegion = nullptr;
         mTransitionFlags = 0;
         mTransitionPosition = 0;
     }
@@ -272,6 +277,7 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
         for (int i = 0; i < current; i++)
             mRecords.erase(0);
     mPosition = positionAt(now);
+    ZEVO_CHECK_RESULT(applyLeadGains(now));
     const unsigned long long elapsed = now > mElapsedOrigin ? now - mElapsedOrigin : 0;
     const uint32_t total = ticksToTimelineSamples(elapsed, mPlayback->outputRate());
     const uint32_t amount = total - mElapsedScheduled;
@@ -541,10 +547,14 @@ ZEVO_RESULT TimelineInstance::beginTransition(TransitionRegion* region, uint32_t
         mSourceTag = mTagCounter;
         mTransitionTag = ++mTagCounter;
         mDestinationTag = ++mTagCounter;
-        if (!mLeadCurvesLogged && (!region->mLeadInCurves.isEmpty() || !region->mLeadOutCurves.isEmpty()
-                                   || !region->mControllerOverrides.isEmpty())) {
+        mFadeRegion = region;
+        mFadeStart = tx;
+        mFadeEnd = tx + timelineSamplesToTicks(region->mLength, mPlayback->outputRate());
+        mFadeSourceTag = mSourceTag;
+        mFadeDestinationTag = mDestinationTag;
+        if (!mLeadCurvesLogged && !region->mControllerOverrides.isEmpty()) {
             debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::performScheduling",
-                     "Transition %s: lead curves and controller overrides are not played yet\n",
+                     "Transition %s: controller overrides are not played yet\n",
                      GuidText(region->mID).c_str());
             mLeadCurvesLogged = true;
         }
@@ -574,6 +584,55 @@ ZEVO_RESULT TimelineInstance::beginTransition(TransitionRegion* region, uint32_t
     ZEVO_CHECK_RESULT(addRecord(tx + timelineSamplesToTicks(*d, mPlayback->outputRate()), *c, CursorRecord::Jump));
     *d = 0;
     return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::applyFade(InstrumentInstanceManager& manager, const LinkedListNode& curves, int32_t tag,
+                                        float cursor, bool reset)
+{
+    MappingModel* mapping = nullptr;
+    if (!reset && mFadeRegion && guidIsValid(mFadeRegion->mCurveMapping))
+        mapping = mOwner->lookup()->get<MappingModel>(mFadeRegion->mCurveMapping);
+    for (int i = 0; i < manager.count(); i++) {
+        InstrumentInstance* instance = manager.at(i);
+        if (instance->mTag != tag)
+            continue;
+        float gain = 1.0f;
+        const ZEVO_GUID track = instance->instrumentModel()->output();
+        for (LinkedListNode* node = curves.getNext(); !reset && node != &curves; node = node->getNext()) {
+            const TransitionCurve* curve = static_cast<const TransitionCurve*>(node->getData());
+            if (curve->mTarget != track)
+                continue;
+            CurveModel* model = mOwner->lookup()->get<CurveModel>(curve->mCurve);
+            if (!model) {
+                ZEVO_ASSERT_FAILED("curve");
+                return ZEVO_ERR_INTERNAL;
+            }
+            gain = model->evaluate((uint32_t)cursor);
+            if (mapping)
+                gain = mapping->map(gain);
+            break;
+        }
+        ZEVO_CHECK_RESULT(instance->setFadeVolume(gain));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::applyLeadGains(unsigned long long now)
+{
+    if (!mFadeRegion || now < mFadeStart)
+        return ZEVO_OK;
+    if (now >= mFadeEnd) {
+        // The transition is over: the destination plays at full gain from now on.
+        static const LinkedListNode none;
+        mFadeRegion = nullptr;
+        ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), none, mFadeDestinationTag, 0.0f, true));
+        return ZEVO_TRACE(applyFade(mOwner->triggered(), none, mFadeDestinationTag, 0.0f, true));
+    }
+    const float cursor = (float)ticksToTimelineSamples(now - mFadeStart, mPlayback->outputRate());
+    ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), mFadeRegion->mLeadInCurves, mFadeSourceTag, cursor, false));
+    ZEVO_CHECK_RESULT(applyFade(mOwner->triggered(), mFadeRegion->mLeadInCurves, mFadeSourceTag, cursor, false));
+    ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), mFadeRegion->mLeadOutCurves, mFadeDestinationTag, cursor, false));
+    return ZEVO_TRACE(applyFade(mOwner->triggered(), mFadeRegion->mLeadOutCurves, mFadeDestinationTag, cursor, false));
 }
 
 ZEVO_RESULT TimelineInstance::endLeadIn()

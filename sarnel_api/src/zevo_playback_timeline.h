@@ -12,6 +12,8 @@
 namespace Zevo {
 
 class EventInstance;
+class InstrumentInstanceManager;
+class LinkedListNode;
 class PlaybackSystem;
 class Scheduler;
 class TimelineModel;
@@ -121,6 +123,11 @@ private:
     /// the destination during its lead-out, and ends it when complete.
     ZEVO_RESULT scheduleTransition(uint32_t* d, uint32_t* c, unsigned long long* anchorTime, uint32_t* anchorPosition);
     ZEVO_RESULT endLeadIn();
+    /// Within a transition timeline: the lead-in and lead-out curves' gains on the source's and the
+    /// destination's instruments; on leaving it, the destination's at full gain.
+    ZEVO_RESULT applyLeadGains(unsigned long long now);
+    ZEVO_RESULT applyFade(InstrumentInstanceManager& manager, const LinkedListNode& curves, int32_t tag,
+                          float cursor, bool reset);
 
     EventInstance* mOwner;
     TimelineModel* mModel;
@@ -150,6 +157,12 @@ private:
     int32_t mSourceTag = 0;
     int32_t mTransitionTag = 0;
     int32_t mDestinationTag = 0;
+    /// The transition heard now (scheduling runs ahead of it): its region, clocks and tags.
+    TransitionRegion* mFadeRegion = nullptr;
+    unsigned long long mFadeStart = 0;
+    unsigned long long mFadeEnd = 0;
+    int32_t mFadeSourceTag = 0;
+    int32_t mFadeDestinationTag = 0;
 };
 
 } // namespace Zevo

@@ -6,6 +6,7 @@
 #include "zevo_bankfile.h"
 #include "zevo_bankmodel.h"
 #include "zevo_busmodel.h"
+#include "zevo_curvemodel.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_resourcemodel.h"
@@ -101,6 +102,15 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
                 BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
             extra->mID = extraInstrumentId(w, k);
             extra->mResource = guid(100 + w);
+        }
+        if (spec.leadCurveValue >= 0.0f) {
+            CurveModel* curve = BankTest::listModel<CurveModel>(bank, ModelType_Curve);
+            curve->mID = leadCurveId(w);
+            curve->mOwner = guid(e + 1);
+            CurvePoint point;
+            point.mValue = spec.leadCurveValue;
+            point.mType = 0;
+            curve->mPoints.add(point);
         }
         if (spec.parameterSheet) {
             ParameterModel* parameter = BankTest::listModel<ParameterModel>(bank, ModelType_Parameter);

@@ -29,8 +29,11 @@ struct SampleBankSpec
     /// Each event also has a parameter sheet (`sheetLayoutId`) over a game parameter (`sheetParameterId`,
     /// range 0 to 10), holding instrument 1 of the event over [2, 4] (needs two instruments per event).
     bool parameterSheet = false;
+    /// A flat curve of this value (`leadCurveId`) for transitions of the event's timeline (negative: none).
+    float leadCurveValue = -1.0f;
 };
 inline ZEVO_GUID sheetParameterId(int w) { return RuntimeTest::guid(950000u + 4u * (uint32_t)w); }
+inline ZEVO_GUID leadCurveId(int w) { return RuntimeTest::guid(950002u + 4u * (uint32_t)w); }
 inline ZEVO_GUID sheetLayoutId(int w) { return RuntimeTest::guid(950001u + 4u * (uint32_t)w); }
 
 /// The id of instrument `k` (1 and up) of waveform `w`'s event beyond the placed one.

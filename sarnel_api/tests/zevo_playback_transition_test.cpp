@@ -5,12 +5,16 @@
 #include "zevo.h"
 #include "zevo_autocleanup.h"
 #include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_timelinemodel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <math.h>
 
 using namespace Zevo;
 using namespace PlaybackTest;
@@ -32,6 +36,8 @@ struct TransitionSpec
     /// A transition timeline of this length (0: a direct jump) with its lead-in and lead-out, holding one
     /// placement of its own at `ownAt`.
     uint32_t length = 0, leadIn = 0, leadOut = 0, ownAt = 0;
+    /// A flat lead-in curve of this gain on the event's master track (negative: none).
+    float leadInGain = -1.0f;
 };
 
 struct TransitionCase
@@ -56,11 +62,13 @@ class TransitionPlayback : public ::testing::TestWithParam<TransitionCase>
 {
 };
 
-TEST_P(TransitionPlayback, PlacementsSoundWhereTheCursorTakesThem)
+/// Renders the event of a case; `origin` receives the clock of position 0, `resume` that of the key-off's resume.
+void renderCase(const TransitionCase& c, std::vector<float>* out, unsigned long long* originOut,
+                unsigned long long* resumeOut)
 {
-    const TransitionCase& c = GetParam();
-    std::vector<float> left;
-    unsigned long long origin = 0, resume = 0;
+    std::vector<float>& left = *out;
+    unsigned long long& origin = *originOut;
+    unsigned long long& resume = *resumeOut;
     {
         PlaybackRuntime runtime(48000);
         SampleBankTest::SampleBankSpec spec;
@@ -68,12 +76,18 @@ TEST_P(TransitionPlayback, PlacementsSoundWhereTheCursorTakesThem)
         spec.events = true;
         spec.instrumentsPerEvent = (int)c.placements.size() + 2;
         spec.parameterSheet = true;
+        const float leadInGain = c.transitions.empty() ? -1.0f : c.transitions[0].leadInGain;
+        spec.leadCurveValue = leadInGain;
         ASSERT_TRUE(runtime.loadBank(spec));
         ObjectLookup* lookup = runtime.manager()->models().lookup();
         EventModel* event = lookup->get<EventModel>(eventId(0));
         event->mSchedulingMode = 1;
         TimelineModel* timeline = lookup->get<TimelineModel>(event->timeline());
         timeline->mTimeLockedInstruments.clear();
+        // Every instrument plays on the master track, which the lead curves name.
+        lookup->get<InstrumentModel>(RuntimeTest::guid(2000 + 2))->mOutput = event->masterTrack();
+        for (int k = 1; k < spec.instrumentsPerEvent; k++)
+            lookup->get<InstrumentModel>(SampleBankTest::extraInstrumentId(0, k))->mOutput = event->masterTrack();
         // Instrument 1 sits on the sheet; the timeline places instrument 0, then 2, 3 ...
         TimelineEntry first = { RuntimeTest::guid(2000 + 2), c.placements[0], 4800 };
         ASSERT_EQ(timeline->mTimeLockedInstruments.add(first), ZEVO_OK);
@@ -105,6 +119,14 @@ TEST_P(TransitionPlayback, PlacementsSoundWhereTheCursorTakesThem)
             region->mLength = t.length;
             region->mLeadInLength = t.leadIn;
             region->mLeadOutLength = t.leadOut;
+            if (t.leadInGain >= 0.0f) {
+                TransitionCurve* curve = poolNew<TransitionCurve>(ZEVO_SRC, __LINE__);
+                ASSERT_NE(curve, nullptr);
+                curve->mNode.setData(curve);
+                curve->mTarget = event->masterTrack();
+                curve->mCurve = SampleBankTest::leadCurveId(0);
+                region->mLeadInCurves.addTail(&curve->mNode);
+            }
             if (t.length > 0)
                 ASSERT_EQ(region->mTimeLockedInstruments.add(TimelineEntry {
                               SampleBankTest::extraInstrumentId(0, (int)c.placements.size() + 1), t.ownAt, 4800 }),
@@ -146,6 +168,16 @@ TEST_P(TransitionPlayback, PlacementsSoundWhereTheCursorTakesThem)
         EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0) << "the event ends by itself";
         left = runtime.finish();
     }
+}
+
+TEST_P(TransitionPlayback, PlacementsSoundWhereTheCursorTakesThem)
+{
+    const TransitionCase& c = GetParam();
+    std::vector<float> left;
+    unsigned long long origin = 0, resume = 0;
+    renderCase(c, &left, &origin, &resume);
+    if (HasFatalFailure())
+        return;
     std::vector<long> found = onsets(left, 200);
     ASSERT_FALSE(found.empty());
     std::vector<long> relative;
@@ -246,6 +278,35 @@ INSTANTIATE_TEST_SUITE_P(
                          }() },
                          { kSecond / 2 }, 60, 0.0f, { 0, -1 }, 0 }),
     [](const ::testing::TestParamInfo<TransitionCase>& info) { return std::string(info.param.name); });
+
+// A lead-in curve on the master track sets the gain of the source while it plays on: a flat curve of 0 silences
+// the source placement reached during the lead-in (after the engine's first volume ramp), one of 0.5 halves it.
+TEST(TransitionLeadCurves, TheLeadInCurveSetsTheSourcesGain)
+{
+    std::vector<double> peaks;
+    for (float gain : { 1.0f, 0.5f, 0.0f }) {
+        SCOPED_TRACE(gain);
+        TransitionSpec t = withTimeline(4800, 0);
+        t.leadInGain = gain;
+        TransitionCase c { "lead", { 0, 26000, 3 * kSecond / 2 }, { 3 * kSecond / 2 }, { t }, {}, 0, 0.0f, {} };
+        std::vector<float> left;
+        unsigned long long origin = 0, resume = 0;
+        renderCase(c, &left, &origin, &resume);
+        ASSERT_FALSE(HasFatalFailure());
+        std::vector<long> found = onsets(left, 200);
+        ASSERT_FALSE(found.empty());
+        // The source placement sounds from 26,000 until the lead-in ends at 28,800.
+        const long from = found[0] + 26000 + 256, to = found[0] + 28800 - 16;
+        double peak = 0.0;
+        for (long i = from; i < to; i++)
+            peak = std::max(peak, (double)fabsf(left[(size_t)i]));
+        peaks.push_back(peak);
+    }
+    ASSERT_EQ(peaks.size(), 3u);
+    EXPECT_GT(peaks[0], 0.01);
+    EXPECT_NEAR(peaks[1], peaks[0] * 0.5, peaks[0] * 0.01);
+    EXPECT_EQ(peaks[2], 0.0);
+}
 
 // A marker whose destination is itself, taken again and again at the same time, trips the hang guard once per
 // pass: the warning names the 101 transitions and the destination, and the position holds still there.
