@@ -36,6 +36,17 @@ inline ZEVO_GUID sheetParameterId(int w) { return RuntimeTest::guid(950000u + 4u
 inline ZEVO_GUID leadCurveId(int w) { return RuntimeTest::guid(950002u + 4u * (uint32_t)w); }
 inline ZEVO_GUID sheetLayoutId(int w) { return RuntimeTest::guid(950001u + 4u * (uint32_t)w); }
 
+/// One waveform with its event of `instrumentsPerEvent` instruments, with or without the parameter sheet.
+inline SampleBankSpec eventSpec(int instrumentsPerEvent, bool parameterSheet)
+{
+    SampleBankSpec spec;
+    spec.waveforms = 1;
+    spec.events = true;
+    spec.instrumentsPerEvent = instrumentsPerEvent;
+    spec.parameterSheet = parameterSheet;
+    return spec;
+}
+
 /// The id of instrument `k` (1 and up) of waveform `w`'s event beyond the placed one.
 inline ZEVO_GUID extraInstrumentId(int w, int k) { return RuntimeTest::guid(900000u + 64u * (uint32_t)w + (uint32_t)k); }
 

@@ -248,11 +248,7 @@ class FailingCreation : public ::testing::TestWithParam<bool>
 TEST_P(FailingCreation, AFailingAllocationAtEachStepLeavesEverythingAsBefore)
 {
     PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec;
-    spec.waveforms = 1;
-    spec.events = true;
-    spec.instrumentsPerEvent = 2;
-    spec.parameterSheet = GetParam();
+    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, GetParam());
     ASSERT_TRUE(runtime.loadBank(spec));
     // Warm up once, so that list storage kept for later creations does not count as a leak.
     EventInstance* warm = nullptr;

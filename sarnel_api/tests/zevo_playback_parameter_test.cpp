@@ -160,11 +160,7 @@ SheetRun runSheet(int rate, uint32_t lastAt, const std::vector<std::pair<int, fl
 {
     SheetRun run;
     PlaybackRuntime runtime(rate);
-    SampleBankTest::SampleBankSpec spec;
-    spec.waveforms = 1;
-    spec.events = true;
-    spec.instrumentsPerEvent = 3;
-    spec.parameterSheet = true;
+    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(3, true);
     EXPECT_TRUE(runtime.loadBank(spec));
     ObjectLookup* lookup = runtime.manager()->models().lookup();
     EventModel* event = lookup->get<EventModel>(eventId(0));
@@ -255,11 +251,7 @@ namespace {
 TEST(GlobalParameters, OneSharedInstanceOutlivesTheEvents)
 {
     PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec;
-    spec.waveforms = 1;
-    spec.events = true;
-    spec.instrumentsPerEvent = 2;
-    spec.parameterSheet = true;
+    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, true);
     ASSERT_TRUE(runtime.loadBank(spec));
     ObjectLookup* lookup = runtime.manager()->models().lookup();
     ParameterModel* model = lookup->get<ParameterModel>(SampleBankTest::sheetParameterId(0));

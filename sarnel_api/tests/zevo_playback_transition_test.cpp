@@ -71,11 +71,7 @@ void renderCase(const TransitionCase& c, std::vector<float>* out, unsigned long 
     unsigned long long& resume = *resumeOut;
     {
         PlaybackRuntime runtime(48000);
-        SampleBankTest::SampleBankSpec spec;
-        spec.waveforms = 1;
-        spec.events = true;
-        spec.instrumentsPerEvent = (int)c.placements.size() + 2;
-        spec.parameterSheet = true;
+        SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec((int)c.placements.size() + 2, true);
         const float leadInGain = c.transitions.empty() ? -1.0f : c.transitions[0].leadInGain;
         spec.leadCurveValue = leadInGain;
         ASSERT_TRUE(runtime.loadBank(spec));

@@ -25,11 +25,7 @@ class TriggerFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SampleBankTest::SampleBankSpec spec;
-        spec.waveforms = 1;
-        spec.events = true;
-        spec.instrumentsPerEvent = 4;
-        spec.parameterSheet = true;
+        SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(4, true);
         ASSERT_TRUE(runtime.loadBank(spec));
         ASSERT_NE(runtime.holdWaveform(0), nullptr);
         ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
