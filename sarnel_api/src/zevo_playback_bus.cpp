@@ -10,9 +10,9 @@
 
 namespace Zevo {
 
-float decibelsToGain(float decibels) { return decibels <= -80.0f ? 0.0f : powf(10.0f, decibels * 0.05f); }
 
-float semitonesToRatio(float semitones) { return powf(2.0f, semitones / 12.0f); }
+
+
 
 BusInstance::BusInstance(PlaybackSystem* playback, BusModel* model, int index)
     : mPlayback(playback), mModel(model), mID(model->id()), mIndex(index)

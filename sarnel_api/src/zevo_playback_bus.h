@@ -5,6 +5,7 @@
 #include "zevo_array.h"
 #include "zevo_common.h"
 #include "zevo_guid.h"
+#include "zevo_playback_property.h"
 
 namespace Zevo {
 
@@ -13,10 +14,6 @@ class ChannelGroup;
 class PlaybackSystem;
 class VCAInstance;
 
-/// Linear gain of a level in decibels; -80 dB and below is silence.
-float decibelsToGain(float decibels);
-/// Frequency ratio of a pitch in semitones.
-float semitonesToRatio(float semitones);
 
 class BusInstance
 {

@@ -5,6 +5,7 @@
 #include "zevo_eventmodel.h"
 #include "zevo_os_misc.h"
 #include "zevo_playback_bus.h"
+#include "zevo_playback_parameter.h"
 #include "zevo_playbacksystem.h"
 
 namespace Zevo {
@@ -30,6 +31,8 @@ EventInstance::EventInstance(EventModel* model, TimelineModel* timeline, ObjectL
     : mModel(model), mLookup(lookup), mPlayback(playback), mInstanceIndex(index), mInputBus(inputBus),
       mTimeline(this, timeline, playback)
 {
+    mTimelockedInstrumentManager.mOwner = this;
+    mTriggeredInstrumentManager.mOwner = this;
 }
 
 EventInstance::~EventInstance()
@@ -38,6 +41,8 @@ EventInstance::~EventInstance()
         ZEVO_ASSERT_FAILED("mTimelockedInstrumentManager.close() == ZEVO_OK");
     if (mTriggeredInstrumentManager.close() != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mTriggeredInstrumentManager.close() == ZEVO_OK");
+    if (mFactory)
+        destroyContent();
     if (mPreloaded && unloadSoundData() != ZEVO_OK)
         ZEVO_ASSERT_FAILED("unloadSoundData() == ZEVO_OK");
 }
@@ -56,7 +61,7 @@ void EventInstance::updatePublicState()
         mPublicState = PublicState_Starting;
         break;
     case PlaybackState_Playing:
-        mPublicState = PublicState_Playing;
+        mPublicState = mTimeline.isSustaining() ? PublicState_Sustaining : PublicState_Playing;
         break;
     default:
         mPublicState = PublicState_Stopping;
@@ -204,8 +209,15 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
     const unsigned long long startClock = now + mTimeline.scheduleDelayTicks();
     ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.stopAll(startClock));
     ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.stopAll(startClock));
+    mTimelockedInstrumentManager.mClock = now;
+    mTriggeredInstrumentManager.mClock = now;
+    ZEVO_CHECK_RESULT(startContent());
     ZEVO_CHECK_RESULT(mTimeline.start(now));
     ZEVO_CHECK_RESULT(mTimeline.beginScheduling());
+    for (int i = 0; i < mParameterLayouts.count(); i++)
+        ZEVO_CHECK_RESULT(mParameterLayouts[i]->startInstruments());
+    for (int i = 0; i < mParameterLayouts.count(); i++)
+        ZEVO_CHECK_RESULT(mParameterLayouts[i]->activateControllers());
     updatePublicState();
     return ZEVO_TRACE(fireCallback(restart ? EventCallback_Restarted : EventCallback_Started, nullptr));
 }
@@ -226,6 +238,8 @@ ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
     ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.close());
     mTimeline.reset();
     mPlaybackState = PlaybackState_Stopped;
+    if (mFactory)
+        ZEVO_CHECK_RESULT(stopContent());
     mFinished = false;
     mIdleWarningLogged = false;
     ZEVO_CHECK_RESULT(applyRoutingState());
@@ -273,7 +287,7 @@ ZEVO_RESULT EventInstance::isIdle(bool* idle) const
     return mMasterTrack ? ZEVO_TRACE(mMasterTrack->isIdle(idle)) : ZEVO_OK;
 }
 
-ZEVO_RESULT EventInstance::update(float)
+ZEVO_RESULT EventInstance::update(float elapsedSeconds)
 {
     if (mPlaybackState == PlaybackState_Stopped)
         return ZEVO_OK;
@@ -287,6 +301,9 @@ ZEVO_RESULT EventInstance::update(float)
     const unsigned long long now = clock();
     mLastUpdateClock = now;
     if (mPlaybackState == PlaybackState_Playing) {
+        mTimelockedInstrumentManager.mClock = now;
+        mTriggeredInstrumentManager.mClock = now;
+        ZEVO_CHECK_RESULT(updateParameters(elapsedSeconds));
         ZEVO_CHECK_RESULT(mTimeline.update(now));
         ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.update(now));
         ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.update(now));

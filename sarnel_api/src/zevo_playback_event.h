@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zevo_array.h"
+#include "zevo_observerinterfaces.h"
 #include "zevo_playback_instrument.h"
 #include "zevo_playback_timeline.h"
 
@@ -11,6 +12,13 @@ namespace Zevo {
 
 class BusInstance;
 class EventModel;
+class InstanceFactory;
+class ParameterInstance;
+class ParameterLayoutInstance;
+class Scheduler;
+struct Quantization;
+struct TimelineEntry;
+struct TriggerState;
 class EventInstanceContainer;
 class ObjectLookup;
 class PlaybackSystem;
@@ -56,7 +64,7 @@ enum PublicPlaybackState : int32_t {
     PublicState_Stopping = 4
 };
 
-class EventInstance
+class EventInstance : public EventModelObserver
 {
 public:
     /// Receives the instance's notifications (the public shadow, the tool's twin).
@@ -81,7 +89,7 @@ public:
                   int index, BusInstance* inputBus);
     /// Closes both instrument managers and gives back the sample data reference; the factory has released
     /// the buses before.
-    ~EventInstance();
+    ~EventInstance() override;
     void setMasterTrack(BusInstance* bus) { mMasterTrack = bus; }
 
     ZEVO_RESULT start();
@@ -129,6 +137,49 @@ public:
     bool isReleased() const { return mReleased; }
     bool releaseWhenStopped() const { return mReleaseWhenStopped; }
 
+    // Triggering and content (zevo_playback_event_trigger.cpp): each instrument plays while all of its
+    // timeline and parameter conditions hold.
+    ZEVO_RESULT addTimelineCondition(const ZEVO_GUID& id, Scheduler* scheduler, bool isTimelocked,
+                                     unsigned long long timelockedStartTime, bool active);
+    ZEVO_RESULT removeTimelineCondition(const ZEVO_GUID& id, bool wasTimelocked);
+    ZEVO_RESULT activateOnTimeline(const ZEVO_GUID& id, Scheduler* scheduler, bool isTimelocked,
+                                   unsigned long long timelockedStartTime, bool tolerateActive);
+    ZEVO_RESULT deactivateOnTimeline(const ZEVO_GUID& id, unsigned long long clock, bool wasTimelocked,
+                                     bool tolerateInactive);
+    ZEVO_RESULT deactivateInstrumentsOnTimeline(unsigned long long clock, const DynamicArray<TimelineEntry>& placements,
+                                                bool wasTimelocked);
+    ZEVO_RESULT deactivateTimelockedInstruments(unsigned long long clock);
+    ZEVO_RESULT addParameterCondition(const ZEVO_GUID& id, bool isMet, bool isFixed);
+    ZEVO_RESULT removeParameterCondition(const ZEVO_GUID& id, bool wasMet, bool isFixed);
+    ZEVO_RESULT triggerInstrument(const ZEVO_GUID& id);
+    ZEVO_RESULT untriggerInstrument(const ZEVO_GUID& id, unsigned long long clock);
+    ZEVO_RESULT setConditionFixed(const ZEVO_GUID& id, bool isFixed);
+    ZEVO_RESULT instrumentInstanceEnded(InstrumentInstance* instance);
+    void resetTriggerStates();
+    TriggerState* findTriggerState(const ZEVO_GUID& id) const;
+    /// `delay` ticks from now quantised on the timeline's tempo grid, as a distance from now.
+    ZEVO_RESULT quantizeDelay(float delay, const Quantization& quantization, float* out);
+    ParameterInstance* findParameterInstance(const ZEVO_GUID& parameterId) const;
+    ZEVO_RESULT addParameterInstance(ParameterInstance* parameter);
+    ZEVO_RESULT insertParameterLayout(ParameterLayoutInstance* layout, int position);
+    int parameterLayoutCount() const { return mParameterLayouts.count(); }
+    ParameterLayoutInstance* parameterLayout(int i) const { return mParameterLayouts[i]; }
+    /// The bus instance of the track `trackId` in the master track's tree (28 with a log line when missing).
+    ZEVO_RESULT getTrack(const ZEVO_GUID& trackId, BusInstance** out);
+    ZEVO_RESULT createProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound** sound,
+                                          int* subsoundIndex);
+    ZEVO_RESULT destroyProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound* sound,
+                                           int subsoundIndex);
+    /// Built with the instance: its factory, its parameter sheets and a condition for every placement.
+    ZEVO_RESULT buildContent(InstanceFactory* root);
+    // Live edits of the event model.
+    ZEVO_RESULT onAddParameterLayout(EventModel* model, const ZEVO_GUID& layout) override;
+    ZEVO_RESULT onRemoveParameterLayout(EventModel* model, const ZEVO_GUID& layout) override;
+    ZEVO_RESULT onAssignTimeline(EventModel* model, const ZEVO_GUID& timeline) override;
+    ZEVO_RESULT onAssignInputBus(EventModel* model, const ZEVO_GUID& bus) override;
+    ZEVO_RESULT onAssignMasterTrack(EventModel* model, const ZEVO_GUID& bus) override;
+    InstanceFactory* factory() const { return mFactory; }
+
     EventInstanceContainer* mParentContainer = nullptr;
     void* mShadow = nullptr;
     int32_t mPriorityOverride = -1;
@@ -140,6 +191,18 @@ private:
     ZEVO_RESULT beginRelease();
     ZEVO_RESULT scheduleStop();
     void updatePublicState();
+    ZEVO_RESULT getOrCreateTriggerState(const ZEVO_GUID& id, TriggerState** out);
+    ZEVO_RESULT updateTrigger(TriggerState* state, Scheduler* scheduler);
+    ZEVO_RESULT decrementTrigger(TriggerState* state, unsigned long long clock, bool preferRelease, bool* stopped);
+    ZEVO_RESULT stopTriggeredInstrument(TriggerState* state, unsigned long long clock, bool preferRelease);
+    ZEVO_RESULT removeCondition(TriggerState* state, bool wasMet, bool isFixed);
+    ZEVO_RESULT scheduleForParameter(TriggerState* state);
+    /// Playback begins: parameters activate, and the parameter sheets report the conditions that hold.
+    ZEVO_RESULT startContent();
+    /// Playback ends: conditions no longer hold, parameters deactivate.
+    ZEVO_RESULT stopContent();
+    ZEVO_RESULT updateParameters(float elapsedSeconds);
+    void destroyContent();
 
     EventModel* mModel;
     ObjectLookup* mLookup;
@@ -167,6 +230,10 @@ private:
     bool mIdleWarningLogged = false;
     bool mRestartedThisUpdate = false;
     bool mRestarting = false;
+    InstanceFactory* mFactory = nullptr;
+    LinkedListNode mTriggerStates;
+    LinkedListNode mParameters;
+    DynamicArray<ParameterLayoutInstance*> mParameterLayouts;
 };
 
 /// The instances of one event description: all by index, and the started ones in start order.

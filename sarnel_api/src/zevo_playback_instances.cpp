@@ -163,10 +163,10 @@ ZEVO_RESULT PlaybackSystem::getOrCreateEventInstance(const ZEVO_GUID& eventId, i
 
 ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index, EventInstance** out)
 {
-    // Parameters and snapshots are not played yet: such events are refused rather than played without them.
-    if (model->parameterLayouts().count() > 0 || guidIsValid(model->snapshot())) {
+    // Snapshots are not played yet: such events are refused rather than played without them.
+    if (guidIsValid(model->snapshot())) {
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "PlaybackSystem::createEventInstance",
-                 "Event %s uses parameter sheets or a snapshot, which cannot play yet\n", GuidText(model->id()).c_str());
+                 "Event %s is a snapshot, which cannot play yet\n", GuidText(model->id()).c_str());
         return ZEVO_ERR_INTERNAL;
     }
     TimelineModel* timeline = guidIsValid(model->timeline()) ? mLookup->get<TimelineModel>(model->timeline()) : nullptr;
@@ -227,6 +227,12 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
     if (result == ZEVO_OK) {
         track->mRefCount = 1;
         instance->setMasterTrack(track);
+        result = instance->buildContent(&mRootFactory);
+        // The track gives its reference on the input bus back as it goes.
+        if (result != ZEVO_OK)
+            poolDelete(track, ZEVO_SRC, __LINE__);
+    }
+    if (result == ZEVO_OK) {
         instance->mParentContainer = container;
         container->mInstances.add(instance);
         mBusInstances.commit();

@@ -3,11 +3,14 @@
 #include "zevo.h"
 #include "zevo_autocleanup.h"
 #include "zevo_debug.h"
+#include "zevo_guid.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_factory.h"
 #include "zevo_playback_timeline.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_property.h"
 #include "zevo_waveform_instance.h"
 
 namespace Zevo {
@@ -64,6 +67,34 @@ ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* mode
 }
 
 void destroyInstrumentInstance(InstrumentInstance* instance) { poolDelete(instance, ZEVO_SRC, __LINE__); }
+
+PropertyOwner* InstrumentInstance::model() const { return mModel; }
+
+InstanceFactory* InstrumentInstance::instanceFactory() const { return mOwner->factory(); }
+
+ZEVO_RESULT InstrumentInstance::setFadeVolume(float gain)
+{
+    if (gain == mFadeVolume)
+        return ZEVO_OK;
+    mFadeVolume = gain;
+    Channel* channel = soundChannel();
+    ZEVO_RESULT result = channel ? channel->setVolume(mGain * mFadeVolume) : ZEVO_OK;
+    return channelEnded(result) ? ZEVO_OK : ZEVO_TRACE(result);
+}
+
+ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, bool)
+{
+    Channel* channel = soundChannel();
+    if (index == PropertyIndex::Volume) {
+        mGain = decibelsToGain(value);
+        return channel ? ZEVO_TRACE(channel->setVolume(mGain * mFadeVolume)) : ZEVO_OK;
+    }
+    if (index == PropertyIndex::Pitch) {
+        mPitchRatio = semitonesToRatio(value);
+        return channel ? ZEVO_TRACE(channel->setPitch(mPitchRatio)) : ZEVO_OK;
+    }
+    return ZEVO_OK;
+}
 
 WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model)
     : InstrumentInstance(owner, model)
@@ -135,10 +166,11 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     ZEVO_CHECK_RESULT(mOwner->playback()->mSystem->playSound(mSound, track->channelGroup(), true, &channel));
     mChannel = channel;
     ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
-    ZEVO_CHECK_RESULT(channel->setVolume(decibelsToGain(mModel->mVolume)));
-    ZEVO_CHECK_RESULT(channel->setPitch(semitonesToRatio(mModel->mPitch)));
+    ZEVO_CHECK_RESULT(channel->setVolume(mGain * mFadeVolume));
+    ZEVO_CHECK_RESULT(channel->setPitch(mPitchRatio));
     // A sound that became ready after its start clock starts now, from the start of its data.
     const unsigned long long start = mStartClock > now ? mStartClock : now;
+    mLateBy = start - mStartClock;
     // Looping sounds loop until the region ends; others play at least to their natural end unless cut off.
     const bool looping = mModel->mLoopCount > 0 || mModel->mLoopCount == -1;
     ZEVO_CHECK_RESULT(channel->setLoopCount(looping ? -1 : 0));
@@ -156,7 +188,12 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         mEnded = true;
         return ZEVO_OK;
     }
-    const float pitch = semitonesToRatio(mModel->mPitch);
+    const float pitch = mPitchRatio;
+    if (looping && knownLength && frequency > 0.0f && pitch > 0.0f) {
+        const double ticksPerFrame = (double)mOwner->playback()->outputRate() / frequency / pitch;
+        mFirstPassEnd = start + (unsigned long long)((double)(frames - first) * ticksPerFrame);
+        mPassTicks = (unsigned long long)((double)frames * ticksPerFrame);
+    }
     if (!looping && knownLength && frequency > 0.0f && pitch > 0.0f) {
         const unsigned long long natural =
             (unsigned long long)((double)(frames - first) * mOwner->playback()->outputRate() / frequency / pitch);
@@ -177,19 +214,36 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT WaveformInstrumentInstance::stop(unsigned long long clock)
+ZEVO_RESULT WaveformInstrumentInstance::stop(unsigned long long clock, bool immediate)
 {
+    if (immediate)
+        mCut = true;
     if (mWaiting) {
         mStopClock = clock;
         return ZEVO_OK;
     }
     if (!mChannel || mEnded)
         return ZEVO_OK;
+    // A sound that had to start late (a stream still opening) keeps its full length up to where its region
+    // would have let it end.
+    if (!mModel->mCutoff && mPassTicks == 0 && mNaturalEndClock != 0 && clock + mLateBy >= mNaturalEndClock)
+        return ZEVO_OK;
+    if (!immediate && !mModel->mCutoff) {
+        // Without a cut the sound plays to its natural end, a looping one to the end of its current pass.
+        if (mPassTicks == 0 && mNaturalEndClock != 0 && mNaturalEndClock >= clock)
+            return ZEVO_OK;
+        if (mPassTicks > 0 && clock > mFirstPassEnd)
+            clock = mFirstPassEnd + (clock - mFirstPassEnd + mPassTicks - 1) / mPassTicks * mPassTicks;
+        else if (mPassTicks > 0)
+            clock = mFirstPassEnd;
+    }
     if (mStopClock != 0 && mStopClock <= clock)
         return ZEVO_OK;
     mStopClock = clock;
     ZEVO_RESULT result = clock <= mStartClock ? mChannel->stop() : mChannel->setDelay(mStartClock, clock, true);
     if (channelEnded(result))
+        return ZEVO_TRACE(soundEnded());
+    if (result == ZEVO_OK && clock <= mStartClock)
         return ZEVO_TRACE(soundEnded());
     return ZEVO_TRACE(result);
 }
@@ -251,14 +305,65 @@ ZEVO_RESULT InstrumentInstanceManager::add(InstrumentInstance* instance)
     return ZEVO_TRACE(result);
 }
 
+ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model, int32_t tag, unsigned long long start,
+                                                          unsigned long long end, uint32_t offset,
+                                                          InstrumentInstance** out)
+{
+    if (out)
+        *out = nullptr;
+    if (end != 0 && start >= end) {
+        ZEVO_ASSERT_FAILED("end == 0 || clockLess(time, end)");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (!mOwner) {
+        ZEVO_ASSERT_FAILED("owner");
+        return ZEVO_ERR_INTERNAL;
+    }
+    InstrumentInstance* instance = nullptr;
+    ZEVO_RESULT result = createInstrumentInstance(mOwner, model, &instance);
+    if (result != ZEVO_OK) {
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "InstrumentInstanceManager::scheduleInstrument",
+                 "An error occurred while creating instrument instance: %s", GuidText(model->id()).c_str());
+        return ZEVO_TRACE(result);
+    }
+    instance->mTag = tag;
+    // Its property records become property instances; volume and pitch reach it either way.
+    if (mOwner->factory())
+        result = mOwner->factory()->createPropertyInstances(instance);
+    if (result == ZEVO_OK)
+        result = instance->refreshProperty(PropertyIndex::Volume);
+    if (result == ZEVO_OK)
+        result = instance->refreshProperty(PropertyIndex::Pitch);
+    if (result == ZEVO_OK)
+        result = instance->prepare();
+    if (result != ZEVO_OK) {
+        destroyInstrumentInstance(instance);
+        return ZEVO_TRACE(result);
+    }
+    ZEVO_CHECK_RESULT(add(instance));
+    ZEVO_CHECK_RESULT(offset > 0 ? instance->startPartWay(start, end, offset) : instance->start(start, end));
+    if (out)
+        *out = instance;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT InstrumentInstanceManager::destroyAt(int i)
+{
+    InstrumentInstance* instance = mInstances[i];
+    mInstances.erase(i);
+    ZEVO_RESULT result = mOwner ? mOwner->instrumentInstanceEnded(instance) : ZEVO_OK;
+    destroyInstrumentInstance(instance);
+    return ZEVO_TRACE(result);
+}
+
 ZEVO_RESULT InstrumentInstanceManager::update(unsigned long long now)
 {
+    mClock = now;
     for (int i = 0; i < mInstances.count();) {
         InstrumentInstance* instance = mInstances[i];
         ZEVO_CHECK_RESULT(instance->update(now));
         if (instance->hasEnded()) {
-            mInstances.erase(i);
-            destroyInstrumentInstance(instance);
+            ZEVO_CHECK_RESULT(destroyAt(i));
             continue;
         }
         i++;
@@ -269,7 +374,70 @@ ZEVO_RESULT InstrumentInstanceManager::update(unsigned long long now)
 ZEVO_RESULT InstrumentInstanceManager::stopAll(unsigned long long clock)
 {
     for (int i = 0; i < mInstances.count(); i++)
-        ZEVO_CHECK_RESULT(mInstances[i]->stop(clock));
+        ZEVO_CHECK_RESULT(mInstances[i]->stop(clock, true));
+    return ZEVO_OK;
+}
+
+InstrumentInstance* InstrumentInstanceManager::findNewestInstance(const ZEVO_GUID& id) const
+{
+    for (int i = mInstances.count() - 1; i >= 0; i--)
+        if (mInstances[i]->model()->id() == id)
+            return mInstances[i];
+    return nullptr;
+}
+
+ZEVO_RESULT InstrumentInstanceManager::stopInstrument(const ZEVO_GUID& id, unsigned long long clock, bool immediate,
+                                                      bool)
+{
+    // Modulators are not played yet, so no instance has a release stage to prefer.
+    for (int i = mInstances.count() - 1; i >= 0; i--) {
+        InstrumentInstance* instance = mInstances[i];
+        if (instance->model()->id() != id)
+            continue;
+        ZEVO_CHECK_RESULT(instance->stop(clock != 0 ? clock : mClock, immediate));
+        return instance->hasEnded() ? ZEVO_TRACE(destroyAt(i)) : ZEVO_OK;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT InstrumentInstanceManager::stopOldestForPolyphony(const ZEVO_GUID& id, unsigned long long clock, int limit)
+{
+    if (limit <= 0) {
+        ZEVO_ASSERT_FAILED("polyphonyLimit > 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    int sounding = 0;
+    int oldest = -1;
+    for (int i = 0; i < mInstances.count(); i++) {
+        InstrumentInstance* instance = mInstances[i];
+        // Scheduled instances that have not started yet and cut ones do not count.
+        if (instance->model()->id() != id || instance->hasEnded() || instance->isCut()
+            || instance->startClock() > mClock)
+            continue;
+        if (oldest < 0)
+            oldest = i;
+        sounding++;
+    }
+    if (sounding < limit)
+        return ZEVO_OK;
+    InstrumentInstance* instance = mInstances[oldest];
+    ZEVO_CHECK_RESULT(instance->stop(clock, true));
+    return instance->hasEnded() ? ZEVO_TRACE(destroyAt(oldest)) : ZEVO_OK;
+}
+
+ZEVO_RESULT InstrumentInstanceManager::removeInstancesOf(const ZEVO_GUID& id)
+{
+    for (int i = 0; i < mInstances.count();) {
+        InstrumentInstance* instance = mInstances[i];
+        if (instance->model()->id() != id) {
+            i++;
+            continue;
+        }
+        mInstances.erase(i);
+        ZEVO_RESULT closed = instance->close();
+        destroyInstrumentInstance(instance);
+        ZEVO_CHECK_RESULT(closed);
+    }
     return ZEVO_OK;
 }
 

@@ -5,6 +5,8 @@
 
 #include "zevo_array.h"
 #include "zevo_common.h"
+#include "zevo_guid.h"
+#include "zevo_playback_property.h"
 
 namespace Zevo {
 
@@ -16,11 +18,24 @@ class Sound;
 class WaveformInstrumentModel;
 class WaveformResourceInstance;
 
-class InstrumentInstance
+class InstrumentInstance : public PropertyOwnerInstance
 {
 public:
     InstrumentInstance(EventInstance* owner, InstrumentModel* model) : mOwner(owner), mModel(model) { }
-    virtual ~InstrumentInstance() = default;
+    ~InstrumentInstance() override = default;
+
+    // Its properties: volume (0) and pitch (1) reach its sound; the others have no effect here.
+    PropertyOwner* model() const override;
+    ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
+    InstanceFactory* instanceFactory() const override;
+    /// Its modulators belong to its event.
+    void* modulatorContext() const override { return mOwner; }
+    /// A further gain (a transition's lead-in or lead-out curve) on top of the volume.
+    ZEVO_RESULT setFadeVolume(float gain);
+    float fadeVolume() const { return mFadeVolume; }
+    /// Gain and pitch ratio of the current property values.
+    float gain() const { return mGain; }
+    float pitchRatio() const { return mPitchRatio; }
 
     /// Takes what the instrument needs before it can start (sample data references).
     virtual ZEVO_RESULT prepare() = 0;
@@ -32,8 +47,9 @@ public:
         mOffset = offset;
         return start(clock, stopClock);
     }
-    /// Ends the sound at `clock` (at once when that is not later than its start).
-    virtual ZEVO_RESULT stop(unsigned long long clock) = 0;
+    /// Ends the sound at `clock` (at once when that is not later than its start). Unless `immediate` or the
+    /// instrument cuts off, a sound plays to its natural end, and a looping one to the end of its loop pass.
+    virtual ZEVO_RESULT stop(unsigned long long clock, bool immediate) = 0;
     /// Notices the end of the sound.
     virtual ZEVO_RESULT update(unsigned long long now) = 0;
     /// Ends the sound now, reporting the end of a sound it reported as played.
@@ -42,7 +58,13 @@ public:
     /// Started, but its sound is not ready to play yet (a stream still opening).
     virtual bool isWaiting() const { return false; }
     unsigned long long startClock() const { return mStartClock; }
-    InstrumentModel* model() const { return mModel; }
+    InstrumentModel* instrumentModel() const { return mModel; }
+    EventInstance* owner() const { return mOwner; }
+    /// Stopped at once (stolen or cut): no longer counts as playing.
+    bool isCut() const { return mCut; }
+
+    /// The timeline pass that scheduled the instance (-1: none).
+    int32_t mTag = -1;
 
 protected:
     EventInstance* mOwner;
@@ -52,6 +74,13 @@ protected:
     /// Timeline samples into the content at which the sound starts.
     uint32_t mOffset = 0;
     bool mEnded = false;
+    bool mCut = false;
+    float mGain = 1.0f;
+    float mPitchRatio = 1.0f;
+    float mFadeVolume = 1.0f;
+
+    /// The channel the properties apply to (none before it plays).
+    virtual Channel* soundChannel() const { return nullptr; }
 };
 
 class WaveformInstrumentInstance : public InstrumentInstance
@@ -62,11 +91,14 @@ public:
     ~WaveformInstrumentInstance() override;
     ZEVO_RESULT prepare() override;
     ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) override;
-    ZEVO_RESULT stop(unsigned long long clock) override;
+    ZEVO_RESULT stop(unsigned long long clock, bool immediate) override;
     ZEVO_RESULT update(unsigned long long now) override;
     ZEVO_RESULT close() override;
     bool isWaiting() const override { return mWaiting; }
     Channel* channel() const { return mChannel; }
+
+protected:
+    Channel* soundChannel() const override { return mChannel; }
 
 private:
     ZEVO_RESULT soundEnded();
@@ -79,6 +111,11 @@ private:
     Channel* mChannel = nullptr;
     /// Clock at which a sound that is not looping ends by itself (0: unknown).
     unsigned long long mNaturalEndClock = 0;
+    /// A looping sound: end of its first pass and length of each further pass (0: unknown).
+    unsigned long long mFirstPassEnd = 0;
+    unsigned long long mPassTicks = 0;
+    /// Ticks by which the sound started after its scheduled clock.
+    unsigned long long mLateBy = 0;
     bool mReferenced = false;
     bool mWaiting = false;
     bool mPlayedPending = false;
@@ -99,15 +136,33 @@ public:
 
     /// Takes ownership of a started instance (destroyed here when the list cannot grow).
     ZEVO_RESULT add(InstrumentInstance* instance);
-    /// Updates every instance and destroys those whose sound ended.
+    /// Creates, prepares and starts an instance of `model` from `start` (until `end`, 0: its own end),
+    /// `offset` timeline samples into its content.
+    ZEVO_RESULT scheduleInstrument(InstrumentModel* model, int32_t tag, unsigned long long start,
+                                   unsigned long long end, uint32_t offset, InstrumentInstance** out);
+    /// Updates every instance and destroys those whose sound ended, telling their event.
     ZEVO_RESULT update(unsigned long long now);
     ZEVO_RESULT stopAll(unsigned long long clock);
+    /// Stops the newest instance of the instrument at `clock`.
+    ZEVO_RESULT stopInstrument(const ZEVO_GUID& id, unsigned long long clock, bool immediate, bool preferRelease);
+    /// Cuts the oldest sounding instance of the instrument when `limit` of them sound.
+    ZEVO_RESULT stopOldestForPolyphony(const ZEVO_GUID& id, unsigned long long clock, int limit);
+    InstrumentInstance* findNewestInstance(const ZEVO_GUID& id) const;
+    /// Destroys every instance of the instrument.
+    ZEVO_RESULT removeInstancesOf(const ZEVO_GUID& id);
     /// Destroys every instance.
     ZEVO_RESULT close();
     int count() const { return mInstances.count(); }
     InstrumentInstance* at(int i) const { return mInstances[i]; }
 
+    /// The owner's clock at its last update (scheduled instances that have not started by then do not sound).
+    unsigned long long mClock = 0;
+    /// The event told of every instance that ends.
+    EventInstance* mOwner = nullptr;
+
 private:
+    ZEVO_RESULT destroyAt(int i);
+
     DynamicArray<InstrumentInstance*> mInstances;
 };
 

@@ -3,10 +3,15 @@
 #include "zevo.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
+#include "zevo_curvemodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_mappingmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_factory.h"
+#include "zevo_playback_parameter.h"
+#include "zevo_playback_scheduling.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_timelinemodel.h"
 
@@ -16,6 +21,9 @@ namespace {
 
 /// Scheduling delay of scheduling kind 2 (events that stream), in ticks.
 const long long kStreamingScheduleDelay = 8192;
+/// Instantaneous transitions in a row after which a pass stops following them.
+const int kMaximumInstantTransitions = 101;
+const uint32_t kEnd = 0xFFFFFFFFu;
 
 } // namespace
 
@@ -70,38 +78,122 @@ long long TimelineInstance::getScheduleDelay() const
     }
 }
 
+long long TimelineInstance::rootScheduleDelay() const
+{
+    EventInstance* top = mOwner->factory() ? mOwner->factory()->topEvent() : nullptr;
+    return top && top != mOwner ? top->timeline().getScheduleDelay() : getScheduleDelay();
+}
+
 unsigned long long TimelineInstance::scheduleDelayTicks() const
 {
-    const long long delay = getScheduleDelay();
+    const long long delay = rootScheduleDelay();
     return delay > 0 ? (unsigned long long)delay : 0;
+}
+
+unsigned long long TimelineInstance::clockForPosition(uint32_t position, unsigned long long anchorTime,
+                                                      uint32_t anchorPosition) const
+{
+    const int rate = mPlayback->outputRate();
+    if (position >= anchorPosition)
+        return anchorTime + timelineSamplesToTicks(position - anchorPosition, rate);
+    const unsigned long long back = timelineSamplesToTicks(anchorPosition - position, rate);
+    return anchorTime > back ? anchorTime - back : 0;
 }
 
 unsigned long long TimelineInstance::clockForPosition(uint32_t position) const
 {
+    if (mRecords.count() == 0)
+        return 0;
+    const CursorRecord& r = latestCursorRecord();
+    return clockForPosition(position, r.time, r.position);
+}
+
+uint32_t TimelineInstance::positionAt(unsigned long long clock) const
+{
+    if (mRecords.count() == 0)
+        return 0;
+    int i = mRecords.count() - 1;
+    while (i > 0 && mRecords[i].time > clock)
+        i--;
+    const CursorRecord& r = mRecords[i];
+    if (r.holds() || clock == r.time)
+        return r.position;
     const int rate = mPlayback->outputRate();
-    if (position >= mCursorPosition)
-        return mCursorClock + timelineSamplesToTicks(position - mCursorPosition, rate);
-    const unsigned long long back = timelineSamplesToTicks(mCursorPosition - position, rate);
-    return mCursorClock > back ? mCursorClock - back : 0;
+    if (clock > r.time)
+        return addPositions(r.position, ticksToTimelineSamples(clock - r.time, rate));
+    const uint32_t back = ticksToTimelineSamples(r.time - clock, rate);
+    return r.position > back ? r.position - back : 0;
+}
+
+ZEVO_RESULT TimelineInstance::addRecord(unsigned long long time, uint32_t position, uint32_t type)
+{
+    // A record replaces those at or after its time.
+    while (mRecords.count() > 0 && mRecords[mRecords.count() - 1].time >= time)
+        mRecords.erase(mRecords.count() - 1);
+    return ZEVO_TRACE(mRecords.add(CursorRecord { time, position, type }));
+}
+
+ZEVO_RESULT TimelineInstance::quantizeTime(unsigned long long clock, const Quantization& quantization,
+                                           unsigned long long* out) const
+{
+    *out = clock;
+    if (!mModel || mRecords.count() == 0)
+        return ZEVO_OK;
+    int i = mRecords.count() - 1;
+    while (i > 0 && mRecords[i].time > clock)
+        i--;
+    const CursorRecord& r = mRecords[i];
+    const uint32_t position = positionAt(clock);
+    uint32_t quantized = position;
+    ZEVO_CHECK_RESULT(mModel->quantize(position, quantization, &quantized));
+    // A cursor that holds stands still: the grid point comes no nearer.
+    if (r.holds())
+        return ZEVO_OK;
+    *out = clockForPosition(quantized, r.time, r.position);
+    if (*out < clock)
+        *out = clock;
+    return ZEVO_OK;
+}
+
+Scheduler TimelineInstance::makeScheduler()
+{
+    const unsigned long long now = mOwner->clock() + scheduleDelayTicks();
+    unsigned long long anchorTime = now;
+    uint32_t anchorPosition = 0;
+    if (mRecords.count() > 0) {
+        anchorTime = latestCursorRecord().time;
+        anchorPosition = latestCursorRecord().position;
+    }
+    const uint32_t position = mRecords.count() > 0 ? positionAt(now) : 0;
+    if (mRecords.count() > 0 && latestCursorRecord().holds()) {
+        anchorTime = now;
+        anchorPosition = position;
+    }
+    return Scheduler(this, position, 0, anchorTime, anchorPosition, 0, 0, -2, &mOwner->triggered(),
+                     &mOwner->timelocked(), mOwner->factory());
 }
 
 ZEVO_RESULT TimelineInstance::start(unsigned long long now)
 {
-    mCursorClock = now + scheduleDelayTicks();
-    mCursorPosition = 0;
+    mRecords.clear();
+    mCurrentTransition = nullptr;
+    mFadeRegion = nullptr;
+    mTransitionFlags = 0;
+    mTransitionPosition = 0;
+    ZEVO_CHECK_RESULT(addRecord(now + scheduleDelayTicks(), 0, CursorRecord::Jump));
     mPosition = 0;
-    mScheduledTo = 0;
-    mScheduledAll = false;
+    mLastSchedulePoint = 0;
+    mKeyOffCounter = 0;
+    mTagCounter++;
+    mElapsedOrigin = now;
+    mElapsedScheduled = 0;
     mLength = 0;
     if (mModel)
         ZEVO_CHECK_RESULT(mModel->length(&mLength));
-    // Markers, beats, sustain points and transitions are not played yet: said once per timeline instance.
-    if (mModel && !mUnplayedLogged
-        && (mModel->mNamedMarkers.count() > 0 || mModel->mTempoMarkers.count() > 0 || mModel->mSustainPoints.count() > 0
-            || !mModel->mTransitionRegions.isEmpty())) {
+    // Markers and beats are not played yet: said once per timeline instance.
+    if (mModel && !mUnplayedLogged && (mModel->mNamedMarkers.count() > 0 || mModel->mTempoMarkers.count() > 0)) {
         debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::start",
-                 "Timeline %s: markers, beats, sustain points and transitions are not played yet\n",
-                 GuidText(mModel->id()).c_str());
+                 "Timeline %s: marker and beat callbacks are not played yet\n", GuidText(mModel->id()).c_str());
         mUnplayedLogged = true;
     }
     mRunning = true;
@@ -110,122 +202,515 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
 
 void TimelineInstance::reset()
 {
+    mCurrentTransition = nullptr;
+    mFadeRegion = nullptr;
+    mTransitionFlags = 0;
+    mTransitionPosition = 0;
     mRunning = false;
     mPosition = 0;
-    mScheduledTo = 0;
-    mScheduledAll = false;
+    mLastSchedulePoint = 0;
+    mRecords.clear();
 }
 
-ZEVO_RESULT TimelineInstance::beginScheduling() { return ZEVO_TRACE(update(mCursorClock)); }
+ZEVO_RESULT TimelineInstance::beginScheduling() { return ZEVO_TRACE(performScheduling(0, 0, 0)); }
 
 ZEVO_RESULT TimelineInstance::setPosition(uint32_t position)
 {
     if (!mRunning)
         return ZEVO_OK;
-    const unsigned long long seekClock = mOwner->clock() + scheduleDelayTicks();
+    const unsigned long long now = mOwner->clock();
+    const unsigned long long seekClock = now + scheduleDelayTicks();
+    if (mModel) {
+        ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(seekClock, mModel->mTimeLockedInstruments, true));
+        ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(seekClock, mModel->mTriggeredInstruments, false));
+    }
     ZEVO_CHECK_RESULT(mOwner->timelocked().stopAll(seekClock));
-    mCursorClock = seekClock;
-    mCursorPosition = position;
+    ZEVO_CHECK_RESULT(addRecord(seekClock, position, CursorRecord::Jump));
+    // A transition timeline being played is left; its instruments stop at the seek.
+    if (mCurrentTransition) {
+        ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(seekClock, mCurrentTransition->mTriggeredInstruments, false));
+        ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(seekClock, mCurrentTransition->mTimeLockedInstruments, true));
+        mCurrentTransition = nullptr;
+        mFadeRegion = nullptr;
+        mTransitionFlags = 0;
+        mTransitionPosition = 0;
+    }
+    // The seek leaves any sustain point behind it and skips none ahead.
+    mKeyOffCounter = 0;
     mPosition = position;
-    mScheduledTo = position;
-    mScheduledAll = false;
-    mSeeking = true;
-    ZEVO_RESULT result = update(seekClock);
-    mSeeking = false;
-    return ZEVO_TRACE(result);
+    mLastSchedulePoint = position;
+    mElapsedOrigin = now;
+    mElapsedScheduled = 0;
+    return ZEVO_TRACE(performScheduling(position, 1, 0));
+}
+
+ZEVO_RESULT TimelineInstance::keyOff()
+{
+    if (!mRunning)
+        return ZEVO_OK;
+    mKeyOffCounter++;
+    if (!isSustaining())
+        return ZEVO_OK;
+    const CursorRecord held = latestCursorRecord();
+    const unsigned long long now = mOwner->clock();
+    const unsigned long long resume = now + scheduleDelayTicks() > held.time ? now + scheduleDelayTicks() : held.time;
+    ZEVO_CHECK_RESULT(addRecord(resume, held.position, CursorRecord::Resume));
+    mElapsedOrigin = now;
+    mElapsedScheduled = 0;
+    return ZEVO_TRACE(performScheduling(held.position, 1, 0));
+}
+
+bool TimelineInstance::isSustaining() const
+{
+    return mRunning && mRecords.count() > 0 && latestCursorRecord().type == CursorRecord::Sustain;
 }
 
 ZEVO_RESULT TimelineInstance::update(unsigned long long now)
 {
     if (!mRunning)
         return ZEVO_OK;
-    const int rate = mPlayback->outputRate();
-    mPosition = now > mCursorClock ? addPositions(mCursorPosition, ticksToTimelineSamples(now - mCursorClock, rate))
-                                   : mCursorPosition;
-    uint32_t window = ticksToTimelineSamples(scheduleDelayTicks(), rate);
-    window = addPositions(window, (uint32_t)(mPlayback->mLookAhead > 0 ? mPlayback->mLookAhead : 0));
-    if (window == 0)
-        window = 1;
-    return ZEVO_TRACE(scheduleUpTo(addPositions(mPosition, window)));
+    // Records that lie behind the one in force are no longer needed.
+    int current = mRecords.count() - 1;
+    while (current > 0 && mRecords[current].time > now)
+        current--;
+    if (current > 0)
+        for (int i = 0; i < current; i++)
+            mRecords.erase(0);
+    mPosition = positionAt(now);
+    ZEVO_CHECK_RESULT(applyLeadGains(now));
+    const unsigned long long elapsed = now > mElapsedOrigin ? now - mElapsedOrigin : 0;
+    const uint32_t total = ticksToTimelineSamples(elapsed, mPlayback->outputRate());
+    const uint32_t amount = total - mElapsedScheduled;
+    mElapsedScheduled = total;
+    if (isSustaining() || amount == 0)
+        return ZEVO_OK;
+    return ZEVO_TRACE(performScheduling(mLastSchedulePoint, 2, amount));
 }
 
-ZEVO_RESULT TimelineInstance::scheduleUpTo(uint32_t windowEnd)
+bool TimelineInstance::isFinished() const
 {
-    if (!mModel || mScheduledAll || windowEnd <= mScheduledTo)
-        return ZEVO_OK;
-    uint32_t furthest = 0;
-    ZEVO_CHECK_RESULT(scheduleEntries(mModel->mTimeLockedInstruments, true, windowEnd, &furthest));
-    ZEVO_CHECK_RESULT(scheduleEntries(mModel->mTriggeredInstruments, false, windowEnd, &furthest));
-    mScheduledTo = windowEnd;
-    mScheduledAll = windowEnd > furthest;
+    if (!mRunning)
+        return true;
+    return !isSustaining() && !mCurrentTransition && mLastSchedulePoint >= mLength && mPosition >= mLength;
+}
+
+ZEVO_RESULT TimelineInstance::schedulePlacements(unsigned long long anchorTime, uint32_t anchorPosition, uint32_t start,
+                                                 uint32_t end, const DynamicArray<TimelineEntry>& placements,
+                                                 bool timelocked, bool includeStarted, int32_t tag)
+{
+    for (int i = 0; i < placements.count(); i++) {
+        const TimelineEntry& p = placements[i];
+        const uint32_t placementEnd = addPositions(p.start, p.length);
+        uint32_t begin = kEnd;
+        if (start <= p.start && p.start < end)
+            begin = p.start;
+        else if (includeStarted && p.start <= start && start < placementEnd)
+            begin = start;
+        if (begin != kEnd) {
+            Scheduler scheduler(this, begin, placementEnd, anchorTime, anchorPosition, start, end, tag,
+                                &mOwner->triggered(), &mOwner->timelocked(), mOwner->factory());
+            const unsigned long long timelockedStart =
+                timelocked ? clockForPosition(p.start, anchorTime, anchorPosition) : 0;
+            ZEVO_CHECK_RESULT(mOwner->activateOnTimeline(p.instrument, &scheduler, timelocked, timelockedStart, true));
+        }
+        if (start <= placementEnd && placementEnd < end)
+            ZEVO_CHECK_RESULT(mOwner->deactivateOnTimeline(
+                p.instrument, clockForPosition(placementEnd, anchorTime, anchorPosition), timelocked, true));
+    }
     return ZEVO_OK;
 }
 
-ZEVO_RESULT TimelineInstance::scheduleEntries(const DynamicArray<TimelineEntry>& entries, bool timelocked,
-                                              uint32_t windowEnd, uint32_t* furthest)
+ZEVO_RESULT TimelineInstance::scheduleContent(unsigned long long anchorTime, uint32_t anchorPosition, uint32_t start,
+                                              uint32_t end, bool includeStarted)
 {
-    for (int i = 0; i < entries.count(); i++) {
-        const TimelineEntry& entry = entries[i];
-        *furthest = *furthest > entry.start ? *furthest : entry.start;
-        // Entries starting in [scheduled-to, window end); after a seek also those whose region holds the
-        // new position: a timelocked one starts part-way, a triggered one from its start.
-        const uint32_t end = addPositions(entry.start, entry.length);
-        const bool partWay = mSeeking && entry.start < mScheduledTo && end > mScheduledTo;
-        if (!partWay && (entry.start < mScheduledTo || entry.start >= windowEnd))
+    if (!mModel)
+        return ZEVO_OK;
+    const int32_t tag = mCurrentTransition ? mSourceTag : mTagCounter;
+    ZEVO_CHECK_RESULT(schedulePlacements(anchorTime, anchorPosition, start, end, mModel->mTimeLockedInstruments, true,
+                                         includeStarted, tag));
+    return ZEVO_TRACE(schedulePlacements(anchorTime, anchorPosition, start, end, mModel->mTriggeredInstruments, false,
+                                         includeStarted, tag));
+}
+
+ZEVO_RESULT TimelineInstance::consumeKeyOffs(uint32_t start, uint32_t end)
+{
+    if (!mModel)
+        return ZEVO_OK;
+    for (int i = 0; i < mModel->mSustainPoints.count(); i++) {
+        const uint32_t s = mModel->mSustainPoints[i];
+        if (s < start || s >= end)
             continue;
-        InstrumentModel* model = mOwner->lookup()->get<InstrumentModel>(entry.instrument);
-        if (!model) {
-            ZEVO_ASSERT_FAILED("instrument");
+        if (mKeyOffCounter <= 0) {
+            ZEVO_ASSERT_FAILED("mKeyOffCounter > 0");
             return ZEVO_ERR_INTERNAL;
         }
-        uint32_t position = entry.start;
-        if (!partWay && !admitStart(model, end, &position))
-            continue;
-        InstrumentInstance* instance = nullptr;
-        ZEVO_CHECK_RESULT(createInstrumentInstance(mOwner, model, &instance));
-        ZEVO_RESULT result = instance->prepare();
-        if (result == ZEVO_OK)
-            result = timelocked ? mOwner->timelocked().add(instance) : mOwner->triggered().add(instance);
-        else
-            destroyInstrumentInstance(instance);
-        ZEVO_CHECK_RESULT(result);
-        if (!timelocked) {
-            // Triggered instruments play their content to its end, whatever the region's length.
-            ZEVO_CHECK_RESULT(instance->start(partWay ? mCursorClock : clockForPosition(position), 0));
-            continue;
-        }
-        const unsigned long long stopClock = clockForPosition(end);
-        if (partWay) {
-            ZEVO_CHECK_RESULT(instance->startPartWay(mCursorClock, entry.length ? stopClock : 0,
-                                                     mScheduledTo - entry.start));
-            continue;
-        }
-        ZEVO_CHECK_RESULT(instance->start(clockForPosition(position), entry.length ? stopClock : 0));
+        mKeyOffCounter--;
     }
     return ZEVO_OK;
 }
 
-bool TimelineInstance::admitStart(InstrumentModel* model, uint32_t end, uint32_t* position)
+ZEVO_RESULT TimelineInstance::conditionsHold(TransitionRegion* region, bool* hold)
 {
-    // Trigger chance: a chance of 100 or more never draws.
-    if (model->mTriggerChance < 100.0f && mPlayback->getRandomFloat(0.0f, 100.0f) > model->mTriggerChance)
-        return false;
-    // Trigger delay in milliseconds, drawn between the minimum and the maximum.
-    if (model->mTriggerDelayMaximum > 0.0f && model->mTriggerDelayMinimum <= model->mTriggerDelayMaximum) {
-        const float delay = mPlayback->getRandomFloat(model->mTriggerDelayMinimum, model->mTriggerDelayMaximum);
-        *position = addPositions(*position, (uint32_t)(delay * (float)TIMELINE_RATE * 0.001f));
-        if (end != 0 && *position >= end)
-            return false;
+    *hold = true;
+    for (int i = 0; i < region->mConditions.count(); i++) {
+        const ParameterCondition& c = region->mConditions[i];
+        ParameterInstance* parameter = mOwner->findParameterInstance(c.parameter);
+        // A parameter without a sheet in this event has no instance of the event's own yet: the shared or a
+        // new one of the event answers.
+        if (!parameter)
+            ZEVO_CHECK_RESULT(
+                mPlayback->getOrCreateParameterInstance(c.parameter, mOwner->index(), mOwner, &parameter));
+        if (!parameter) {
+            ZEVO_ASSERT_FAILED("param");
+            return ZEVO_ERR_INTERNAL;
+        }
+        const float v = parameter->value();
+        if (v < c.minimum || v > c.maximum)
+            *hold = false;
     }
-    if (model->mQuantization.unit != 0 && !mQuantizeLogged) {
-        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::schedule",
-                 "Instrument %s: quantised starts are not played yet; it starts unquantised\n",
-                 GuidText(model->id()).c_str());
-        mQuantizeLogged = true;
-    }
-    return true;
+    return ZEVO_OK;
 }
 
-bool TimelineInstance::isFinished() const { return !mRunning || (mScheduledAll && mPosition >= mLength); }
+ZEVO_RESULT TimelineInstance::transitionPosition(TransitionRegion* region, uint32_t start, uint32_t end,
+                                                 bool ignoreChance, bool* exists, uint32_t* position)
+{
+    *exists = false;
+    const float chance = region->mTransitionChance;
+    if (chance == 0.0f)
+        return ZEVO_OK;
+    const bool draw = !ignoreChance && chance < 100.0f;
+    if (region->mStart == region->mEnd) {
+        if (draw && chance <= mPlayback->getRandomFloat(0.0f, 100.0f))
+            return ZEVO_OK;
+        *exists = true;
+        *position = region->mStart;
+        return ZEVO_OK;
+    }
+    uint32_t q = region->mStart > start ? region->mStart : start;
+    if (region->mQuantization.unit == 0) {
+        *exists = true;
+        *position = q;
+        return ZEVO_OK;
+    }
+    ZEVO_CHECK_RESULT(mModel->quantize(q, region->mQuantization, &q));
+    const uint32_t limit = end < region->mEnd ? end : region->mEnd;
+    while (q < limit) {
+        if (!draw || chance > mPlayback->getRandomFloat(0.0f, 100.0f)) {
+            *exists = true;
+            *position = q;
+            return ZEVO_OK;
+        }
+        const uint32_t from = q;
+        ZEVO_CHECK_RESULT(mModel->quantize(addPositions(q, 1), region->mQuantization, &q));
+        if (q <= from)
+            break;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::searchNextEvent(uint32_t start, uint32_t end, bool ignoreChance, SearchResult* out)
+{
+    *out = SearchResult();
+    if (!mModel)
+        return ZEVO_OK;
+    int skip = mKeyOffCounter;
+    uint32_t sustain = kEnd;
+    bool hasSustain = false;
+    for (int i = 0; i < mModel->mSustainPoints.count(); i++) {
+        const uint32_t s = mModel->mSustainPoints[i];
+        if (s >= end)
+            break;
+        if (s < start)
+            continue;
+        if (skip == 0) {
+            sustain = s;
+            hasSustain = true;
+            break;
+        }
+        skip--;
+    }
+    TransitionRegion* best = nullptr;
+    uint32_t bestPosition = kEnd;
+    for (LinkedListNode* node = mModel->mTransitionRegions.getNext(); node != &mModel->mTransitionRegions;
+         node = node->getNext()) {
+        TransitionRegion* region = static_cast<TransitionRegion*>(node->getData());
+        const bool marker = region->mStart == region->mEnd;
+        const bool inWindow = marker ? ((region->mAllowImmediateTransitions ? start <= region->mStart : start < region->mStart)
+                                        && region->mStart <= end)
+                                     : (region->mStart < end && start < region->mEnd);
+        if (!inWindow || !guidIsValid(region->mDestination))
+            continue;
+        bool exists = false;
+        uint32_t position = 0;
+        ZEVO_CHECK_RESULT(transitionPosition(region, start, end, ignoreChance, &exists, &position));
+        if (!exists)
+            continue;
+        bool hold = false;
+        ZEVO_CHECK_RESULT(conditionsHold(region, &hold));
+        if (hold && position < bestPosition) {
+            best = region;
+            bestPosition = position;
+        }
+    }
+    if (best && (!hasSustain || bestPosition < sustain)) {
+        out->found = true;
+        out->position = bestPosition;
+        out->transition = best;
+    } else if (hasSustain) {
+        out->found = true;
+        out->sustain = true;
+        out->position = sustain;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::performScheduling(uint32_t startPosition, uint32_t mode, uint32_t amount)
+{
+    if (isSustaining())
+        return ZEVO_OK;
+    mSchedulingMode = mode;
+    uint32_t c = 0, d = 0;
+    if (mode == 2 || mode == 3) {
+        c = mLastSchedulePoint;
+        d = amount;
+    } else {
+        c = startPosition;
+        d = addPositions(ticksToTimelineSamples(scheduleDelayTicks(), mPlayback->outputRate()),
+                         (uint32_t)(mPlayback->mLookAhead > 0 ? mPlayback->mLookAhead : 0));
+        if (d == 0)
+            d = 1;
+        mLookaheadWindow = d;
+        mLastSchedulePoint = c;
+    }
+    unsigned long long anchorTime = latestCursorRecord().time;
+    uint32_t anchorPosition = latestCursorRecord().position;
+    if (latestCursorRecord().type == CursorRecord::Resume)
+        mSchedulingMode = 3;
+    int instant = 0;
+    while (d > 0) {
+        if (mCurrentTransition) {
+            ZEVO_CHECK_RESULT(scheduleTransition(&d, &c, &anchorTime, &anchorPosition));
+            continue;
+        }
+        const uint32_t windowEnd = addPositions(c, d);
+        SearchResult next;
+        ZEVO_CHECK_RESULT(searchNextEvent(c, windowEnd, false, &next));
+        const uint32_t x = next.found ? next.position : kEnd;
+        if (next.found && (x < c || x > windowEnd))
+            ZEVO_ASSERT_FAILED("window.start <= info.position && info.position <= window.end");
+        ZEVO_CHECK_RESULT(consumeKeyOffs(c, x < windowEnd ? x : windowEnd));
+        if (!next.transition) {
+            const uint32_t end = next.sustain ? next.position : windowEnd;
+            ZEVO_CHECK_RESULT(scheduleContent(anchorTime, anchorPosition, c, end, mSchedulingMode != 2));
+            mLastSchedulePoint = end;
+            mSchedulingMode = 2;
+            d = 0;
+            if (next.sustain) {
+                const unsigned long long ts = clockForPosition(next.position, anchorTime, anchorPosition);
+                ZEVO_CHECK_RESULT(mOwner->deactivateTimelockedInstruments(ts));
+                ZEVO_CHECK_RESULT(addRecord(ts, next.position, CursorRecord::Sustain));
+            }
+            break;
+        }
+        if (x == c) {
+            instant++;
+        } else {
+            instant = 0;
+            ZEVO_CHECK_RESULT(scheduleContent(anchorTime, anchorPosition, c, x, mSchedulingMode != 2));
+            mLastSchedulePoint = x;
+            d -= x - c;
+        }
+        const unsigned long long tx = clockForPosition(x, anchorTime, anchorPosition);
+        mSchedulingMode = 3;
+        ZEVO_CHECK_RESULT(beginTransition(next.transition, x, tx, instant, &d, &c, &anchorTime, &anchorPosition));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::beginTransition(TransitionRegion* region, uint32_t x, unsigned long long tx, int instant,
+                                              uint32_t* d, uint32_t* c, unsigned long long* anchorTime,
+                                              uint32_t* anchorPosition)
+{
+    NamedMarker* destination = mModel->findMarker(region->mDestination);
+    if (!destination) {
+        ZEVO_ASSERT_FAILED("marker");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (region->mLength > 0) {
+        // The transition timeline plays from its start while the main position stands at x.
+        mCurrentTransition = region;
+        mTransitionPosition = 0;
+        mTransitionFlags = 0;
+        mTransitionTime = tx;
+        mTransitionSource = x;
+        mTransitionDestination = destination->mPosition;
+        mSourceTag = mTagCounter;
+        mTransitionTag = ++mTagCounter;
+        mDestinationTag = ++mTagCounter;
+        mFadeRegion = region;
+        mFadeStart = tx;
+        mFadeEnd = tx + timelineSamplesToTicks(region->mLength, mPlayback->outputRate());
+        mFadeSourceTag = mSourceTag;
+        mFadeDestinationTag = mDestinationTag;
+        if (!mLeadCurvesLogged && !region->mControllerOverrides.isEmpty()) {
+            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::performScheduling",
+                     "Transition %s: controller overrides are not played yet\n",
+                     GuidText(region->mID).c_str());
+            mLeadCurvesLogged = true;
+        }
+        ZEVO_CHECK_RESULT(addRecord(tx, x, CursorRecord::Transition));
+        *anchorTime = tx;
+        *anchorPosition = x;
+        return ZEVO_OK;
+    }
+    ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(tx, mModel->mTimeLockedInstruments, true));
+    for (int i = 0; i < mModel->mTriggeredInstruments.count(); i++) {
+        const TimelineEntry& p = mModel->mTriggeredInstruments[i];
+        const bool spans = p.start <= destination->mPosition && destination->mPosition < addPositions(p.start, p.length);
+        if (!spans)
+            ZEVO_CHECK_RESULT(mOwner->deactivateOnTimeline(p.instrument, tx, false, true));
+    }
+    *c = destination->mPosition;
+    mLastSchedulePoint = *c;
+    *anchorTime = tx;
+    *anchorPosition = *c;
+    if (instant < kMaximumInstantTransitions)
+        return ZEVO_TRACE(addRecord(tx, *c, CursorRecord::Jump));
+    debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::performScheduling",
+             "%d instantaneous transitions encountered; bailing out to avoid scheduler hang (last transition "
+             "was to '%s')\n",
+             kMaximumInstantTransitions, destination->mName.c_str());
+    ZEVO_CHECK_RESULT(addRecord(tx, *c, CursorRecord::Hold));
+    ZEVO_CHECK_RESULT(addRecord(tx + timelineSamplesToTicks(*d, mPlayback->outputRate()), *c, CursorRecord::Jump));
+    *d = 0;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::applyFade(InstrumentInstanceManager& manager, const LinkedListNode& curves, int32_t tag,
+                                        float cursor, bool reset)
+{
+    MappingModel* mapping = nullptr;
+    if (!reset && mFadeRegion && guidIsValid(mFadeRegion->mCurveMapping))
+        mapping = mOwner->lookup()->get<MappingModel>(mFadeRegion->mCurveMapping);
+    for (int i = 0; i < manager.count(); i++) {
+        InstrumentInstance* instance = manager.at(i);
+        if (instance->mTag != tag)
+            continue;
+        float gain = 1.0f;
+        const ZEVO_GUID track = instance->instrumentModel()->output();
+        for (LinkedListNode* node = curves.getNext(); !reset && node != &curves; node = node->getNext()) {
+            const TransitionCurve* curve = static_cast<const TransitionCurve*>(node->getData());
+            if (curve->mTarget != track)
+                continue;
+            CurveModel* model = mOwner->lookup()->get<CurveModel>(curve->mCurve);
+            if (!model) {
+                ZEVO_ASSERT_FAILED("curve");
+                return ZEVO_ERR_INTERNAL;
+            }
+            gain = model->evaluate((uint32_t)cursor);
+            if (mapping)
+                gain = mapping->map(gain);
+            break;
+        }
+        ZEVO_CHECK_RESULT(instance->setFadeVolume(gain));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::applyLeadGains(unsigned long long now)
+{
+    if (!mFadeRegion || now < mFadeStart)
+        return ZEVO_OK;
+    if (now >= mFadeEnd) {
+        // The transition is over: the destination plays at full gain from now on.
+        static const LinkedListNode none;
+        mFadeRegion = nullptr;
+        ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), none, mFadeDestinationTag, 0.0f, true));
+        return ZEVO_TRACE(applyFade(mOwner->triggered(), none, mFadeDestinationTag, 0.0f, true));
+    }
+    const float cursor = (float)ticksToTimelineSamples(now - mFadeStart, mPlayback->outputRate());
+    ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), mFadeRegion->mLeadInCurves, mFadeSourceTag, cursor, false));
+    ZEVO_CHECK_RESULT(applyFade(mOwner->triggered(), mFadeRegion->mLeadInCurves, mFadeSourceTag, cursor, false));
+    ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), mFadeRegion->mLeadOutCurves, mFadeDestinationTag, cursor, false));
+    return ZEVO_TRACE(applyFade(mOwner->triggered(), mFadeRegion->mLeadOutCurves, mFadeDestinationTag, cursor, false));
+}
+
+ZEVO_RESULT TimelineInstance::endLeadIn()
+{
+    TransitionRegion* n = mCurrentTransition;
+    const unsigned long long t = mTransitionTime + timelineSamplesToTicks(n->mLeadInLength, mPlayback->outputRate());
+    ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(t, mModel->mTriggeredInstruments, false));
+    ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(t, mModel->mTimeLockedInstruments, true));
+    mTransitionFlags |= 2;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::scheduleTransition(uint32_t* d, uint32_t* c, unsigned long long* anchorTime,
+                                                 uint32_t* anchorPosition)
+{
+    TransitionRegion* n = mCurrentTransition;
+    const int rate = mPlayback->outputRate();
+    const uint32_t len = n->mLength;
+    const uint32_t in = n->mLeadInLength < len ? n->mLeadInLength : len;
+    const uint32_t out = n->mLeadOutLength < len ? n->mLeadOutLength : len;
+    const uint32_t outStart = len - out;
+    const uint32_t tp = mTransitionPosition;
+    const unsigned long long t = mTransitionTime;
+    if (in <= tp && !(mTransitionFlags & 2))
+        ZEVO_CHECK_RESULT(endLeadIn());
+    uint32_t step = tp < in ? in - tp : tp < outStart ? outStart - tp : tp < len ? len - tp : 0;
+    step = step < *d ? step : *d;
+    if (step > 0) {
+        if (!(mTransitionFlags & 2)) {
+            // Lead-in: the source plays on from where the transition began.
+            const uint32_t from = addPositions(mTransitionSource, tp);
+            ZEVO_CHECK_RESULT(scheduleContent(t, mTransitionSource, from, addPositions(from, step), mSchedulingMode != 2));
+            mSchedulingMode = 2;
+        }
+        if (outStart <= tp) {
+            // Lead-out: the destination begins so that its lead-out point plays when the transition ends.
+            const unsigned long long destinationTime = t + timelineSamplesToTicks(len, rate);
+            const uint32_t destinationAnchor = addPositions(mTransitionDestination, out);
+            const uint32_t from = addPositions(mTransitionDestination, tp - outStart);
+            const bool includeStarted = !(mTransitionFlags & 4);
+            ZEVO_CHECK_RESULT(schedulePlacements(destinationTime, destinationAnchor, from, addPositions(from, step),
+                                                 mModel->mTimeLockedInstruments, true, includeStarted, mDestinationTag));
+            ZEVO_CHECK_RESULT(schedulePlacements(destinationTime, destinationAnchor, from, addPositions(from, step),
+                                                 mModel->mTriggeredInstruments, false, includeStarted, mDestinationTag));
+            mTransitionFlags |= 4;
+        }
+        const bool includeStarted = !(mTransitionFlags & 1);
+        ZEVO_CHECK_RESULT(schedulePlacements(t, 0, tp, addPositions(tp, step), n->mTimeLockedInstruments, true,
+                                             includeStarted, mTransitionTag));
+        ZEVO_CHECK_RESULT(schedulePlacements(t, 0, tp, addPositions(tp, step), n->mTriggeredInstruments, false,
+                                             includeStarted, mTransitionTag));
+        mTransitionFlags |= 1;
+        mTransitionPosition = addPositions(tp, step);
+        *d -= step;
+    }
+    mSchedulingMode = 2;
+    if (mTransitionPosition < len) {
+        if (step == 0)
+            *d = 0;
+        return ZEVO_OK;
+    }
+    if (!(mTransitionFlags & 2))
+        ZEVO_CHECK_RESULT(endLeadIn());
+    const unsigned long long te = t + timelineSamplesToTicks(len, rate);
+    const uint32_t np = addPositions(mTransitionDestination, out);
+    *c = np;
+    mLastSchedulePoint = np;
+    mSchedulingMode = (mTransitionFlags & 4) ? 2 : 3;
+    *anchorTime = te;
+    *anchorPosition = np;
+    ZEVO_CHECK_RESULT(addRecord(te, np, CursorRecord::Jump));
+    ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(te, n->mTriggeredInstruments, false));
+    ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(te, n->mTimeLockedInstruments, true));
+    mTagCounter = mDestinationTag;
+    mTransitionPosition = 0;
+    mTransitionFlags = 0;
+    mCurrentTransition = nullptr;
+    return ZEVO_OK;
+}
 
 } // namespace Zevo

@@ -1,6 +1,7 @@
 // The playing time axis of an event instance: it turns the master track's DSP clock into a timeline position
-// (48000 samples per second whatever the output rate) and keeps the timelocked instruments scheduled a
-// look-ahead window ahead of what is audible.
+// (48000 samples per second whatever the output rate) through a list of cursor records (start, jumps,
+// sustain holds), and keeps the timeline's content scheduled a look-ahead window ahead of what is audible:
+// instruments reached by the cursor, sustain points and transitions.
 #pragma once
 
 #include "zevo_array.h"
@@ -11,10 +12,15 @@
 namespace Zevo {
 
 class EventInstance;
+class InstrumentInstanceManager;
+class LinkedListNode;
 class PlaybackSystem;
+class Scheduler;
 class TimelineModel;
 class InstrumentModel;
+struct Quantization;
 struct TimelineEntry;
+struct TransitionRegion;
 
 /// Timeline samples per second.
 static const uint32_t TIMELINE_RATE = 48000;
@@ -25,6 +31,17 @@ unsigned long long timelineSamplesToTicks(uint32_t samples, int rate);
 /// a + b, saturating at the largest position.
 uint32_t addPositions(uint32_t a, uint32_t b);
 
+/// From `time` on the cursor is at `position` (and moves on from there unless it holds).
+struct CursorRecord
+{
+    enum Type : uint32_t { Jump = 0, Sustain = 1, Hold = 2, Resume = 3, Transition = 4 };
+    unsigned long long time;
+    uint32_t position;
+    uint32_t type;
+    /// The main timeline's position stands still (a transition timeline plays meanwhile).
+    bool holds() const { return type == Sustain || type == Hold || type == Transition; }
+};
+
 class TimelineInstance
 {
 public:
@@ -34,53 +51,118 @@ public:
     ZEVO_RESULT start(unsigned long long now);
     /// Schedules what the look-ahead window reaches at the start.
     ZEVO_RESULT beginScheduling();
-    /// Advances the position to `now` and schedules what the window reaches.
+    /// Advances the position to `now` and schedules the stretch that the window gained since the last update.
     ZEVO_RESULT update(unsigned long long now);
     void reset();
     /// Moves the position to `position` at the earliest clock newly scheduled sound can start: what plays
     /// stops there, and instruments whose region holds the position start part-way with a short fade-in.
     ZEVO_RESULT setPosition(uint32_t position);
+    /// Releases the sustain point the cursor holds at (or the next one it reaches).
+    ZEVO_RESULT keyOff();
+    /// Schedules from `startPosition` (modes 0 and 1, over the look-ahead window) or on from the last
+    /// schedule point for `amount` samples (modes 2 and 3).
+    ZEVO_RESULT performScheduling(uint32_t startPosition, uint32_t mode, uint32_t amount);
 
     /// Position (timeline samples) at the last update.
     uint32_t getPosition() const { return mPosition; }
+    /// The position at `clock`.
+    uint32_t positionAt(unsigned long long clock) const;
     /// The position passed the end of the content and everything was scheduled.
     bool isFinished() const;
+    /// The cursor holds at a sustain point.
+    bool isSustaining() const;
     /// Ticks between an update and the earliest start of newly scheduled sound, by the event's scheduling kind.
     long long getScheduleDelay() const;
+    /// The scheduling delay of the top-level event's timeline.
+    long long rootScheduleDelay() const;
     /// The scheduling delay as a clock distance (0 when not positive).
     unsigned long long scheduleDelayTicks() const;
     /// DSP clock at which timeline position 0 plays (on the current cursor).
     unsigned long long originClock() const { return clockForPosition(0); }
-    /// Clock of a position.
+    /// Clock of a position on the latest cursor record.
     unsigned long long clockForPosition(uint32_t position) const;
+    /// Clock of a position relative to the anchor (time, position); positions before it give earlier clocks.
+    unsigned long long clockForPosition(uint32_t position, unsigned long long anchorTime, uint32_t anchorPosition) const;
+    /// `clock` moved to the next point of the tempo grid.
+    ZEVO_RESULT quantizeTime(unsigned long long clock, const Quantization& quantization, unsigned long long* out) const;
+    /// A scheduler for starts that are not placements (parameter sheets): now, on the latest cursor record.
+    Scheduler makeScheduler();
     bool isRunning() const { return mRunning; }
+    TimelineModel* model() const { return mModel; }
+    const CursorRecord& latestCursorRecord() const { return mRecords[mRecords.count() - 1]; }
+    int keyOffCounter() const { return mKeyOffCounter; }
 
     /// Scheduling delay override (-1: none), in ticks.
     int32_t mDelayOverride = -1;
 
 private:
-    ZEVO_RESULT scheduleUpTo(uint32_t windowEnd);
-    /// Trigger chance and trigger delay of a start at `*position` (moved by the delay); false when the start
-    /// does not happen (the chance missed, or the delay pushed it to the end of its region).
-    bool admitStart(InstrumentModel* model, uint32_t end, uint32_t* position);
-    ZEVO_RESULT scheduleEntries(const DynamicArray<TimelineEntry>& entries, bool timelocked, uint32_t windowEnd,
-                                uint32_t* furthest);
+    struct SearchResult
+    {
+        uint32_t position = 0xFFFFFFFFu;
+        bool found = false;
+        bool sustain = false;
+        TransitionRegion* transition = nullptr;
+    };
+
+    ZEVO_RESULT addRecord(unsigned long long time, uint32_t position, uint32_t type);
+    /// The earliest sustain point or eligible transition in [start, end).
+    ZEVO_RESULT searchNextEvent(uint32_t start, uint32_t end, bool ignoreChance, SearchResult* out);
+    ZEVO_RESULT transitionPosition(TransitionRegion* region, uint32_t start, uint32_t end, bool ignoreChance,
+                                   bool* exists, uint32_t* position);
+    ZEVO_RESULT conditionsHold(TransitionRegion* region, bool* hold);
+    ZEVO_RESULT consumeKeyOffs(uint32_t start, uint32_t end);
+    ZEVO_RESULT schedulePlacements(unsigned long long anchorTime, uint32_t anchorPosition, uint32_t start, uint32_t end,
+                                   const DynamicArray<TimelineEntry>& placements, bool timelocked, bool includeStarted,
+                                   int32_t tag);
+    ZEVO_RESULT scheduleContent(unsigned long long anchorTime, uint32_t anchorPosition, uint32_t start, uint32_t end,
+                                bool includeStarted);
+    /// Takes the transition region at `x` (clock `tx`): a jump, or the start of its transition timeline.
+    ZEVO_RESULT beginTransition(TransitionRegion* region, uint32_t x, unsigned long long tx, int instant, uint32_t* d,
+                                uint32_t* c, unsigned long long* anchorTime, uint32_t* anchorPosition);
+    /// Schedules up to `*d` samples of the current transition timeline, with the source during its lead-in and
+    /// the destination during its lead-out, and ends it when complete.
+    ZEVO_RESULT scheduleTransition(uint32_t* d, uint32_t* c, unsigned long long* anchorTime, uint32_t* anchorPosition);
+    ZEVO_RESULT endLeadIn();
+    /// Within a transition timeline: the lead-in and lead-out curves' gains on the source's and the
+    /// destination's instruments; on leaving it, the destination's at full gain.
+    ZEVO_RESULT applyLeadGains(unsigned long long now);
+    ZEVO_RESULT applyFade(InstrumentInstanceManager& manager, const LinkedListNode& curves, int32_t tag,
+                          float cursor, bool reset);
 
     EventInstance* mOwner;
     TimelineModel* mModel;
     PlaybackSystem* mPlayback;
-    /// The cursor: from this clock on the position advances from `mCursorPosition`.
-    unsigned long long mCursorClock = 0;
-    uint32_t mCursorPosition = 0;
+    DynamicArray<CursorRecord> mRecords;
     uint32_t mPosition = 0;
-    /// Entries starting before this position are scheduled.
-    uint32_t mScheduledTo = 0;
+    uint32_t mLastSchedulePoint = 0;
+    uint32_t mLookaheadWindow = 0;
+    uint32_t mSchedulingMode = 0;
     uint32_t mLength = 0;
+    int32_t mKeyOffCounter = 0;
+    int32_t mTagCounter = 0;
+    /// Clock from which the elapsed stretch is counted, and the samples of it already scheduled.
+    unsigned long long mElapsedOrigin = 0;
+    uint32_t mElapsedScheduled = 0;
     bool mRunning = false;
-    bool mScheduledAll = false;
-    bool mSeeking = false;
     bool mUnplayedLogged = false;
-    bool mQuantizeLogged = false;
+    bool mLeadCurvesLogged = false;
+    /// The transition timeline being played, where it stands, and its flags (1: its content began, 2: the
+    /// source's lead-in ended, 4: the destination began).
+    TransitionRegion* mCurrentTransition = nullptr;
+    uint32_t mTransitionPosition = 0;
+    uint32_t mTransitionFlags = 0;
+    unsigned long long mTransitionTime = 0;
+    uint32_t mTransitionSource = 0;
+    uint32_t mTransitionDestination = 0;
+    int32_t mSourceTag = 0;
+    int32_t mTransitionTag = 0;
+    int32_t mDestinationTag = 0;
+    /// The transition heard now (scheduling runs ahead of it): its region, clocks and tags.
+    TransitionRegion* mFadeRegion = nullptr;
+    unsigned long long mFadeStart = 0;
+    unsigned long long mFadeEnd = 0;
+    int32_t mFadeSourceTag = 0;
+    int32_t mFadeDestinationTag = 0;
 };
 
 } // namespace Zevo

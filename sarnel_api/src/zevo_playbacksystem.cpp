@@ -78,6 +78,8 @@ ZEVO_RESULT PlaybackSystem::init(System* system, ObjectLookup* lookup, unsigned 
     mLookAhead = lookAhead;
     mIdlePoolSize = idlePoolSize;
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "PlaybackSystem::init", "\n");
+    if (!mRootFactory.playback())
+        ZEVO_CHECK_RESULT(mRootFactory.setPlaybackSystem(this));
     ZEVO_ADVANCEDSETTINGS settings = {};
     settings.cbSize = 120;
     ZEVO_CHECK_RESULT(system->getAdvancedSettings(&settings));
@@ -131,6 +133,8 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     if (result == ZEVO_OK && mSoundLoader)
         result = mSoundLoader->update();
     const float elapsed = mOutputRate > 0 ? (float)(mCurrentClock - previous) / (float)mOutputRate : 0.0f;
+    if (result == ZEVO_OK)
+        result = updateGlobalParameters(elapsed);
     // The count is read again for each slot: an update may register another container.
     for (int i = 0; result == ZEVO_OK && i < mRegisteredContainers.count(); i++) {
         EventInstanceContainer* container = mRegisteredContainers[i];
@@ -146,6 +150,8 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
                 mRegisteredContainers.erase(i);
         mHoles = false;
     }
+    if (result == ZEVO_OK)
+        result = mSnapshotManager.update();
     if (result == ZEVO_OK)
         result = releaseIdleBuses();
     mInUpdate = wasInUpdate;
@@ -163,6 +169,8 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
 ZEVO_RESULT PlaybackSystem::release()
 {
     ZEVO_RESULT result = destroyAllEventInstances();
+    destroyGlobalParameters();
+    mRootFactory.destroyDistributors();
     if (mMasterBusInstance) {
         ZEVO_RESULT released = releaseBusInstance(mMasterBusInstance);
         if (result == ZEVO_OK)

@@ -7,6 +7,8 @@
 #include "zevo_instance_repository.h"
 #include "zevo_factoryobserver.h"
 #include "zevo_model_base.h"
+#include "zevo_playback_factory.h"
+#include "zevo_playback_snapshot.h"
 
 namespace Zevo {
 
@@ -26,6 +28,8 @@ class VCAModel;
 class EventInstance;
 class EventInstanceContainer;
 class EventModel;
+class ParameterInstance;
+class ParameterModel;
 
 /// Load states an instance reports.
 enum WaveformInstanceState : uint32_t {
@@ -142,6 +146,29 @@ public:
     int nextStartCounter() { return ++mStartCounter; }
     BusInstance* masterBusInstance() const { return mMasterBusInstance; }
 
+    // Parameters (zevo_playbacksystem_parameters.cpp). Instances are keyed by (parameter id, instance index);
+    // global ones are shared, live in the playback core's list and update with it.
+    ZEVO_RESULT registerParameterInstance(ParameterInstance* instance);
+    void unregisterParameterInstance(ParameterInstance* instance);
+    /// Files a global parameter instance and activates it.
+    ZEVO_RESULT addParameterInstance(ParameterInstance* instance);
+    /// The instance of the parameter for `event` (global parameters: the shared one), created when absent.
+    ZEVO_RESULT getOrCreateParameterInstance(const ZEVO_GUID& id, int index, EventInstance* event,
+                                             ParameterInstance** out);
+    /// Builds the layout instance of `layoutId` for `event` at list position `position`.
+    ZEVO_RESULT createParameterLayoutInstance(const ZEVO_GUID& layoutId, int index, EventInstance* event,
+                                              int position);
+    ParameterInstance* findParameterInstance(const ZEVO_GUID& id, int index) const
+    {
+        return mParameterInstances.get(id, index);
+    }
+    int parameterInstanceCount() const { return mParameterInstances.count(); }
+    ZEVO_RESULT updateGlobalParameters(float elapsedSeconds);
+    void destroyGlobalParameters();
+    ZEVO_RESULT onDestroyParameter(ParameterModel* model) override;
+    SnapshotManager* snapshotManager() { return &mSnapshotManager; }
+    InstanceFactory* rootFactory() { return &mRootFactory; }
+
     // Banks. The master bus instance is global; the engine's master channel group takes the bus's format.
     ZEVO_RESULT acquireMasterBus(RuntimeBankModel* bank, MasterBusModel* bus);
     ZEVO_RESULT releaseMasterBus(RuntimeBankModel* bank, MasterBusModel* bus);
@@ -193,6 +220,10 @@ private:
     bool mAsynchronous = false;
     SoundLoader* mSoundLoader = nullptr;
     ResourceLoader* mResourceLoader = nullptr;
+    InstanceRepository<ParameterInstance> mParameterInstances;
+    LinkedListNode mGlobalParameters;
+    InstanceFactory mRootFactory { nullptr, GLOBAL_INDEX, nullptr };
+    SnapshotManager mSnapshotManager;
 };
 
 } // namespace Zevo

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -66,9 +67,10 @@ bool PlaybackRuntime::loadBank(const SampleBankTest::SampleBankSpec& spec)
     return loadBankFrom(source);
 }
 
-bool PlaybackRuntime::loadEventBank(int waveforms, uint32_t frames)
+bool PlaybackRuntime::loadEventBank(int waveforms, uint32_t frames, int instrumentsPerEvent)
 {
     SampleBankTest::SampleBankSpec spec;
+    spec.instrumentsPerEvent = instrumentsPerEvent;
     spec.waveforms = waveforms;
     spec.frames = frames;
     spec.events = true;
@@ -128,6 +130,29 @@ int PlaybackRuntime::blockLength() const
     unsigned int length = 0;
     mManager->system()->getDSPBufferSize(&length, nullptr);
     return (int)length;
+}
+
+std::vector<long> onsets(const std::vector<float>& samples, long gap)
+{
+    std::vector<long> found;
+    long lastSound = -gap - 1;
+    for (long i = 0; i < (long)samples.size(); i++) {
+        if (fabsf(samples[i]) <= 1e-6f)
+            continue;
+        if (i - lastSound > gap)
+            found.push_back(i);
+        lastSound = i;
+    }
+    return found;
+}
+
+long stretchEnd(const std::vector<float>& samples, long start, long gap)
+{
+    long last = start;
+    for (long i = start; i < (long)samples.size() && i - last <= gap; i++)
+        if (fabsf(samples[i]) > 1e-6f)
+            last = i;
+    return last;
 }
 
 long firstSound(const std::vector<float>& samples, float threshold)

@@ -45,8 +45,9 @@ public:
 
     /// Loads a sample bank; false on failure.
     bool loadBank(const SampleBankTest::SampleBankSpec& spec);
-    /// Loads the sample bank with `waveforms` events, each playing one waveform of `frames` frames.
-    bool loadEventBank(int waveforms = 1, uint32_t frames = 4800);
+    /// Loads the sample bank with `waveforms` events, each playing one waveform of `frames` frames (with
+    /// `instrumentsPerEvent` instruments of that waveform, the first placed at 0).
+    bool loadEventBank(int waveforms = 1, uint32_t frames = 4800, int instrumentsPerEvent = 1);
     /// Loads a bank from any source.
     bool loadBankFrom(const Zevo::BankSource& source);
     /// Runs `count` runtime updates (each mixes one block).
@@ -94,6 +95,11 @@ struct ReferenceDraws
     }
     uint32_t x, y, z, w;
 };
+
+/// Start indices of the sounding stretches (separated by more than `gap` silent samples).
+std::vector<long> onsets(const std::vector<float>& samples, long gap);
+/// Index of the last sample of the stretch that starts at `start` (ends before `gap` silent samples).
+long stretchEnd(const std::vector<float>& samples, long start, long gap);
 
 /// Index of the first sample whose magnitude exceeds `threshold`, or -1.
 long firstSound(const std::vector<float>& samples, float threshold = 1e-6f);

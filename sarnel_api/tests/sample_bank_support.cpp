@@ -6,10 +6,12 @@
 #include "zevo_bankfile.h"
 #include "zevo_bankmodel.h"
 #include "zevo_busmodel.h"
+#include "zevo_curvemodel.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_serialization.h"
+#include "zevo_parametermodel.h"
 #include "zevo_timelinemodel.h"
 
 #include <atomic>
@@ -95,6 +97,34 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
         WaveformInstrumentModel* instrument = BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
         instrument->mID = guid(e + 2);
         instrument->mResource = guid(100 + w);
+        for (int k = 1; k < spec.instrumentsPerEvent; k++) {
+            WaveformInstrumentModel* extra =
+                BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
+            extra->mID = extraInstrumentId(w, k);
+            extra->mResource = guid(100 + w);
+        }
+        if (spec.leadCurveValue >= 0.0f) {
+            CurveModel* curve = BankTest::listModel<CurveModel>(bank, ModelType_Curve);
+            curve->mID = leadCurveId(w);
+            curve->mOwner = guid(e + 1);
+            CurvePoint point;
+            point.mValue = spec.leadCurveValue;
+            point.mType = 0;
+            curve->mPoints.add(point);
+        }
+        if (spec.parameterSheet) {
+            ParameterModel* parameter = BankTest::listModel<ParameterModel>(bank, ModelType_Parameter);
+            parameter->mID = sheetParameterId(w);
+            parameter->mMinimum = 0.0f;
+            parameter->mMaximum = 10.0f;
+            parameter->mLayouts.add(sheetLayoutId(w));
+            ParameterLayoutModel* layout = BankTest::listModel<ParameterLayoutModel>(bank, ModelType_ParameterLayout);
+            layout->mID = sheetLayoutId(w);
+            layout->mParent = guid(e);
+            layout->mParameter = sheetParameterId(w);
+            layout->mInstruments.add(LayoutEntry { extraInstrumentId(w, 1), 2.0f, 2.0f });
+            event->mParameterLayouts.add(sheetLayoutId(w));
+        }
     }
     // Lay out: the project list, then one "SND " chunk whose container starts 32-byte aligned.
     if (spec.exportFlags & 1u)

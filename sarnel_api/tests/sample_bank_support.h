@@ -2,6 +2,7 @@
 // library's container writer, embedded in a bank file behind its project list.
 #pragma once
 
+#include "test_ids.h"
 #include "zevo_common.h"
 
 #include <stdint.h>
@@ -22,7 +23,32 @@ struct SampleBankSpec
     std::vector<int> missing;
     /// An event with id 2000 + 4w, its timeline and a waveform instrument per waveform.
     bool events = false;
+    /// Waveform instruments per event: the first is placed on the timeline, the others (`extraInstrumentId`)
+    /// play the same waveform and are left for tests to place.
+    int instrumentsPerEvent = 1;
+    /// Each event also has a parameter sheet (`sheetLayoutId`) over a game parameter (`sheetParameterId`,
+    /// range 0 to 10), holding instrument 1 of the event over [2, 4] (needs two instruments per event).
+    bool parameterSheet = false;
+    /// A flat curve of this value (`leadCurveId`) for transitions of the event's timeline (negative: none).
+    float leadCurveValue = -1.0f;
 };
+inline ZEVO_GUID sheetParameterId(int w) { return RuntimeTest::guid(950000u + 4u * (uint32_t)w); }
+inline ZEVO_GUID leadCurveId(int w) { return RuntimeTest::guid(950002u + 4u * (uint32_t)w); }
+inline ZEVO_GUID sheetLayoutId(int w) { return RuntimeTest::guid(950001u + 4u * (uint32_t)w); }
+
+/// One waveform with its event of `instrumentsPerEvent` instruments, with or without the parameter sheet.
+inline SampleBankSpec eventSpec(int instrumentsPerEvent, bool parameterSheet)
+{
+    SampleBankSpec spec;
+    spec.waveforms = 1;
+    spec.events = true;
+    spec.instrumentsPerEvent = instrumentsPerEvent;
+    spec.parameterSheet = parameterSheet;
+    return spec;
+}
+
+/// The id of instrument `k` (1 and up) of waveform `w`'s event beyond the placed one.
+inline ZEVO_GUID extraInstrumentId(int w, int k) { return RuntimeTest::guid(900000u + 64u * (uint32_t)w + (uint32_t)k); }
 
 /// The bank file; `dataStart` receives the file offset of the first sub-sound's data, `subsoundBytes` the size
 /// of each sub-sound's data.

@@ -238,12 +238,18 @@ TEST(EventCreation, IndicesCountUpAndToolInstancesAreShared)
     EXPECT_EQ(missing, nullptr);
 }
 
+class FailingCreation : public ::testing::TestWithParam<bool>
+{
+};
+
 // Each allocation of a creation fails in turn: the creation gives 38 and leaves the pool (once the engine has
-// freed the released channel groups in its update), the repositories and the bus references as they were.
-TEST(EventCreation, AFailingAllocationAtEachStepLeavesEverythingAsBefore)
+// freed the released channel groups in its update), the repositories and the bus references as they were;
+// with a parameter sheet, its parameter instance and trigger states go as well.
+TEST_P(FailingCreation, AFailingAllocationAtEachStepLeavesEverythingAsBefore)
 {
     PlaybackRuntime runtime(48000, false);
-    ASSERT_TRUE(runtime.loadEventBank());
+    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, GetParam());
+    ASSERT_TRUE(runtime.loadBank(spec));
     // Warm up once, so that list storage kept for later creations does not count as a leak.
     EventInstance* warm = nullptr;
     ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &warm), ZEVO_OK);
@@ -277,8 +283,15 @@ TEST(EventCreation, AFailingAllocationAtEachStepLeavesEverythingAsBefore)
         EXPECT_EQ(runtime.playback()->busInstanceCount(), buses);
         EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0);
         EXPECT_EQ(runtime.playback()->findContainer(eventId(0)), nullptr);
+        EXPECT_EQ(runtime.playback()->parameterInstanceCount(), 0);
     }
-    EXPECT_GE(failures, 4) << "container, instance, input bus, master track and their lists all allocate";
+    EXPECT_GE(failures, GetParam() ? 10 : 4)
+        << "container, instance, input bus, master track, factory, sheet, parameter and their lists all allocate";
 }
+
+INSTANTIATE_TEST_SUITE_P(Content, FailingCreation, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "WithParameterSheet" : "TimelineOnly");
+                         });
 
 } // namespace

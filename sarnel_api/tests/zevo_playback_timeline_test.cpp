@@ -17,21 +17,6 @@ using namespace PlaybackTest;
 
 namespace {
 
-/// Start indices of the sounding stretches (separated by at least `gap` silent samples).
-std::vector<long> onsets(const std::vector<float>& samples, long gap)
-{
-    std::vector<long> found;
-    long lastSound = -gap - 1;
-    for (long i = 0; i < (long)samples.size(); i++) {
-        if (fabsf(samples[i]) <= 1e-6f)
-            continue;
-        if (i - lastSound > gap)
-            found.push_back(i);
-        lastSound = i;
-    }
-    return found;
-}
-
 struct TimelineCase
 {
     const char* name;
@@ -60,7 +45,7 @@ TEST_P(TimelinePlayback, PlacementsSoundOnTheirClocks)
     unsigned long long origin = 0, seekClock = 0;
     {
         PlaybackRuntime runtime(c.rate);
-        ASSERT_TRUE(runtime.loadEventBank());
+        ASSERT_TRUE(runtime.loadEventBank(1, 4800, 2));
         ObjectLookup* lookup = runtime.manager()->models().lookup();
         EventModel* event = lookup->get<EventModel>(eventId(0));
         event->mSchedulingMode = 1;
@@ -68,6 +53,8 @@ TEST_P(TimelinePlayback, PlacementsSoundOnTheirClocks)
         ASSERT_EQ(timeline->mTimeLockedInstruments.count(), 1);
         TimelineEntry entry = timeline->mTimeLockedInstruments[0];
         timeline->mTimeLockedInstruments[0].start = c.first;
+        // The second placement is another instrument playing the same waveform.
+        entry.instrument = SampleBankTest::extraInstrumentId(0, 1);
         entry.start = c.second;
         if (c.triggeredLength) {
             entry.length = c.triggeredLength;
@@ -152,14 +139,14 @@ TEST(TimelineStandIns, UnplayedContentIsLoggedOncePerInstance)
     ASSERT_TRUE(runtime.loadEventBank());
     ObjectLookup* lookup = runtime.manager()->models().lookup();
     TimelineModel* timeline = lookup->get<TimelineModel>(lookup->get<EventModel>(eventId(0))->timeline());
-    ASSERT_EQ(timeline->mSustainPoints.add(2400), ZEVO_OK);
+    ASSERT_EQ(timeline->mTempoMarkers.add(TempoMarker()), ZEVO_OK);
     ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
     EventInstance* instance = nullptr;
     ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
     ASSERT_EQ(instance->start(), ZEVO_OK);
     ASSERT_EQ(instance->start(), ZEVO_OK);
     EXPECT_EQ(log.count("are not played yet"), 1);
-    timeline->mSustainPoints.clear();
+    timeline->mTempoMarkers.clear();
 }
 
 } // namespace
@@ -189,20 +176,24 @@ TEST_P(TriggerRules, ChanceAndDelayFollowTheSeededDraws)
     unsigned long long origin = 0;
     {
         PlaybackRuntime runtime(c.rate);
-        ASSERT_TRUE(runtime.loadEventBank());
+        ASSERT_TRUE(runtime.loadEventBank(1, 4800, count));
         ObjectLookup* lookup = runtime.manager()->models().lookup();
         EventModel* event = lookup->get<EventModel>(eventId(0));
         event->mSchedulingMode = 1;
         TimelineModel* timeline = lookup->get<TimelineModel>(event->timeline());
         TimelineEntry entry = timeline->mTimeLockedInstruments[0];
-        for (int i = 1; i < count; i++) {
-            entry.start = (uint32_t)i * spacing;
-            ASSERT_EQ(timeline->mTimeLockedInstruments.add(entry), ZEVO_OK);
+        for (int i = 0; i < count; i++) {
+            if (i > 0) {
+                entry.instrument = SampleBankTest::extraInstrumentId(0, i);
+                entry.start = (uint32_t)i * spacing;
+                ASSERT_EQ(timeline->mTimeLockedInstruments.add(entry), ZEVO_OK);
+            }
+            InstrumentModel* instrument = lookup->get<InstrumentModel>(entry.instrument);
+            ASSERT_NE(instrument, nullptr);
+            instrument->mTriggerChance = c.chance;
+            instrument->mTriggerDelayMinimum = c.delayMinimum;
+            instrument->mTriggerDelayMaximum = c.delayMaximum;
         }
-        InstrumentModel* instrument = lookup->get<InstrumentModel>(entry.instrument);
-        instrument->mTriggerChance = c.chance;
-        instrument->mTriggerDelayMinimum = c.delayMinimum;
-        instrument->mTriggerDelayMaximum = c.delayMaximum;
         ASSERT_NE(runtime.holdWaveform(0), nullptr);
         runtime.playback()->seedRandom(seed);
         EventInstance* instance = nullptr;
