@@ -2,7 +2,6 @@
 
 #include "AboutBox.h"
 #include "Analytics.h"
-#include "AudioSettings.h"
 #include "Entity.h"
 #include "Exception.h"
 #include "ExtendedMessageBox.h"
@@ -175,11 +174,8 @@ void WorkspaceDataSet::createServices()
     const QDir source = fileSystem()->sourceDirectory();
     if (source.exists())
         mAssetFileSystem->setSourceDirectory(QDir(source.filePath(QStringLiteral("Assets"))));
-    mSoundSystem = new SoundSystem;
-    if (AudioSettings* audio = AudioSettings::instance()) {
-        connect(audio, &AudioSettings::driverNameChanged, mSoundSystem, &SoundSystem::reinitialize);
-        connect(audio, &AudioSettings::deviceChanged, mSoundSystem, &SoundSystem::reinitialize);
-    }
+    // It follows the audio settings and the unit of work by itself.
+    mSoundSystem = new SoundSystem(this);
     mSoundSystem->reinitialize();
 }
 
