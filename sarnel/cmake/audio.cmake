@@ -4,6 +4,10 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 
 add_library(sarnel_audio STATIC
     ${SARNEL_SRC}/AudioSettings.cpp
+    ${SARNEL_SRC}/Framework/AudioFileReader.cpp
+    ${SARNEL_SRC}/Framework/AudioFileReader.h
+    ${SARNEL_SRC}/Framework/TrimmedCopyWriter.cpp
+    ${SARNEL_SRC}/Framework/TrimmedCopyWriter.h
     ${SARNEL_SRC}/AudioSettings.h
     ${SARNEL_SRC}/GlobalSingleton.cpp
     ${SARNEL_SRC}/GlobalSingleton.h
@@ -25,6 +29,13 @@ target_link_libraries(sarnel_audio
 set(_audio_tests ${SARNEL_TESTS}/audio)
 zevo_add_gtest(sarnel_audio_tests QT
     SOURCES
+        ${_audio_tests}/AssetCheckTest.cpp
+        ${_audio_tests}/AssetModelTest.cpp
+        ${_audio_tests}/AssetPathsTest.cpp
+        ${_audio_tests}/AssetTestSupport.h
+        ${_audio_tests}/AudioFileReaderTest.cpp
+        ${_audio_tests}/AudioFileTest.cpp
+        ${_audio_tests}/WavFixtures.h
         ${_audio_tests}/SoundSystemTest.cpp
         ${_audio_tests}/ZevoErrorsTest.cpp
     LIBS sarnel_audio sarnel_app sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
@@ -32,3 +43,18 @@ zevo_add_gtest(sarnel_audio_tests QT
 if(TARGET sarnel_audio_tests)
     target_include_directories(sarnel_audio_tests PRIVATE ${SARNEL_TESTS}/app)
 endif()
+
+# The asset classes are project model classes: the object files and the save sequence of
+# sarnel_persistence handle them, and they open files through the file-reading sound system.
+set(_asset_files
+    ${SARNEL_SRC}/AudioBin/Asset.cpp ${SARNEL_SRC}/AudioBin/Asset.h
+    ${SARNEL_SRC}/AudioBin/AssetModificationCheckThread.cpp ${SARNEL_SRC}/AudioBin/AssetModificationCheckThread.h
+    ${SARNEL_SRC}/AudioBin/AssetPaths.cpp ${SARNEL_SRC}/AudioBin/AssetPaths.h
+    ${SARNEL_SRC}/AudioBin/AssetTreeModel.cpp ${SARNEL_SRC}/AudioBin/AssetTreeModel.h
+    ${SARNEL_SRC}/AudioBin/MasterAssetFolder.cpp ${SARNEL_SRC}/AudioBin/MasterAssetFolder.h
+    ${SARNEL_SRC}/AudioBin/PathWorkerThread.cpp ${SARNEL_SRC}/AudioBin/PathWorkerThread.h
+    ${SARNEL_SRC}/AudioBin/RuntimeAudioFile.h)
+target_sources(sarnel_persistence PRIVATE ${_asset_files})
+target_link_libraries(sarnel_persistence PUBLIC sarnel_audio)
+target_sources(sarnel_model PRIVATE
+    ${SARNEL_SRC}/Model/AudioFileModelHooks.cpp ${SARNEL_SRC}/Model/AudioFileModelHooks.h)

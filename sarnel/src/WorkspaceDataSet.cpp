@@ -169,6 +169,8 @@ void WorkspaceDataSet::createServices()
     mUnit = new WorkspaceUnitOfWork(this, nullptr);
     initialize(mUnit);
     mAssetFileSystem = new FileSystem(this);
+    // The project's master asset folder finds it by this name.
+    mAssetFileSystem->setObjectName(QStringLiteral("assetFileSystem"));
     mAssetFileSystem->removeEmptyFolders = false;
     // The folder itself is made once the project is known to open.
     const QDir source = fileSystem()->sourceDirectory();
