@@ -35,6 +35,7 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/AssetTestSupport.h
         ${_audio_tests}/AudioFileReaderTest.cpp
         ${_audio_tests}/AudioFileTest.cpp
+        ${_audio_tests}/PeakDataTest.cpp
         ${_audio_tests}/WavFixtures.h
         ${_audio_tests}/SoundSystemTest.cpp
         ${_audio_tests}/ZevoErrorsTest.cpp
@@ -53,6 +54,9 @@ set(_asset_files
     ${SARNEL_SRC}/AudioBin/AssetTreeModel.cpp ${SARNEL_SRC}/AudioBin/AssetTreeModel.h
     ${SARNEL_SRC}/AudioBin/MasterAssetFolder.cpp ${SARNEL_SRC}/AudioBin/MasterAssetFolder.h
     ${SARNEL_SRC}/AudioBin/PathWorkerThread.cpp ${SARNEL_SRC}/AudioBin/PathWorkerThread.h
+    ${SARNEL_SRC}/AudioBin/PeakData.cpp ${SARNEL_SRC}/AudioBin/PeakData.h
+    ${SARNEL_SRC}/AudioBin/PeakDataGenerator.cpp ${SARNEL_SRC}/AudioBin/PeakDataGenerator.h
+    ${SARNEL_SRC}/AudioBin/PeakDataSource.cpp ${SARNEL_SRC}/AudioBin/PeakDataSource.h
     ${SARNEL_SRC}/AudioBin/RuntimeAudioFile.h)
 target_sources(sarnel_persistence PRIVATE ${_asset_files})
 target_link_libraries(sarnel_persistence PUBLIC sarnel_audio)

@@ -341,7 +341,7 @@ void AudioFile::destinationRemoved(ManagedRelationshipChangeEvent* event)
 void AudioFile::releaseFile()
 {
     // The pooled peak data and any peak thread reading the file go with it.
-    emit fileReleased();
+    discardPeakData();
 }
 
 void AudioFile::markedAsCommitted()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioBin/Asset.h"
+#include "AudioBin/PeakDataSource.h"
 
 #include <functional>
 
@@ -9,7 +10,7 @@ class RuntimeAudioFile;
 // The asset of one audio file: its length, channels and default frequency read through the
 // engine and stored as properties, whether it streams, and its runtime twin, which always holds
 // the current path, facts and loading mode.
-class AudioFile : public EncodableAsset
+class AudioFile : public EncodableAsset, public PeakDataSource
 {
     Q_OBJECT
     Q_PROPERTY(bool isStreaming READ isStreaming WRITE setIsStreaming NOTIFY isStreamingChanged)
@@ -46,7 +47,9 @@ public:
     bool hasReferences() const;
     void deleteEncodingSettings();
     // ".cache/{id}.pdc" in the project folder while the file is in the project; empty otherwise.
-    QString peakFilePath() const;
+    QString peakFilePath() const override;
+    QString audioFilePath() const override { return absoluteFilePath(); }
+    void notifyPeakDataAdded() override { emit newPeakDataAvailable(); }
 
     // The file where it lies now, and where the saved object file puts it.
     QString absoluteAssetPath() const { return absoluteFilePath(); }
@@ -78,8 +81,6 @@ signals:
     void newPeakDataAvailable();
     void audioFileChanged();
     void isStreamingChanged(bool streaming);
-    // Before the file is moved or removed: peak data of the file is dropped.
-    void fileReleased();
 
 private slots:
     void updateRuntimeFilePath();

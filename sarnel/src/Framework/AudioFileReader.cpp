@@ -113,7 +113,6 @@ void AudioFileReader::convertBlock(const char* bytes, qint64 byteOffset, qint64 
 
 void AudioFileReader::readFile()
 {
-    mCancelled.store(false, std::memory_order_relaxed);
     openSound();
     readStarted();
     qint64 remaining = mSound ? bytesToRead() : 0;
@@ -140,15 +139,17 @@ void AudioFileReader::readFile()
     }
     readFinished();
     closeSound();
+    // A cancel asked for before the read began still stops it; the next read starts afresh.
+    mCancelled.store(false, std::memory_order_relaxed);
 }
 
 void AudioFileReader::readMemory(const QList<qint16>& samples)
 {
-    mCancelled.store(false, std::memory_order_relaxed);
     readStarted();
     const int bytesPerSample = mBits / 8;
     if (bytesPerSample != 2 || mBlockSize < bytesPerSample) {
         readFinished();
+        mCancelled.store(false, std::memory_order_relaxed);
         return;
     }
     QVector<qint16> buffer(mBlockSize / bytesPerSample);
@@ -168,11 +169,11 @@ void AudioFileReader::readMemory(const QList<qint16>& samples)
         remaining -= count;
     }
     readFinished();
+    mCancelled.store(false, std::memory_order_relaxed);
 }
 
 void AudioFileReader::readMemory(const char* data, qint64 byteCount)
 {
-    mCancelled.store(false, std::memory_order_relaxed);
     readStarted();
     const int bytesPerSample = mBits / 8;
     const qint64 offset = qint64(bytesPerSample) * mStartFrame * mChannelCount;
@@ -187,6 +188,7 @@ void AudioFileReader::readMemory(const char* data, qint64 byteCount)
         remaining -= count;
     }
     readFinished();
+    mCancelled.store(false, std::memory_order_relaxed);
 }
 
 void writePcm16WavHeader(QIODevice* device, quint16 channels, int sampleRate, int frames)

@@ -35,7 +35,7 @@ public:
     unsigned int endFrame() const { return mEndFrame; }
     int blockSize() const { return mBlockSize; }
     void setBlockSize(int bytes) { mBlockSize = bytes; }
-    // Stops the read before its next block; safe from any thread.
+    // Stops the current or next read before its next block; safe from any thread.
     void cancel() { mCancelled.store(true, std::memory_order_relaxed); }
     bool isCancelled() const { return mCancelled.load(std::memory_order_relaxed); }
     // The format of memory to read.
