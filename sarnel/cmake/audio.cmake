@@ -62,3 +62,7 @@ target_sources(sarnel_persistence PRIVATE ${_asset_files})
 target_link_libraries(sarnel_persistence PUBLIC sarnel_audio)
 target_sources(sarnel_model PRIVATE
     ${SARNEL_SRC}/Model/AudioFileModelHooks.cpp ${SARNEL_SRC}/Model/AudioFileModelHooks.h)
+
+zevo_add_bench(sarnel_audio_bench QT
+    SOURCES ${SARNEL_BENCH}/audio/AudioAssetBenchmark.cpp ${SARNEL_TESTS}/audio/WavFixtures.h
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)

@@ -75,7 +75,9 @@ QString resolvedPath(const QString& path)
 
 } // namespace
 
-bool pathStaysInsideFolder(const QString& path, const QDir& folder)
+namespace {
+
+bool resolvedPathStaysInside(const QString& path, const QDir& folder)
 {
     const QString root = resolvedPath(folder.absolutePath());
     const QString target = resolvedPath(path);
@@ -85,4 +87,28 @@ bool pathStaysInsideFolder(const QString& path, const QDir& folder)
         return true;
     const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
     return target.startsWith(prefix);
+}
+
+} // namespace
+
+bool pathStaysInsideFolder(const QString& path, const QDir& folder)
+{
+    const QString root = QDir::cleanPath(folder.absolutePath());
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (target == root)
+        return true;
+    if (!target.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')))
+        return resolvedPathStaysInside(path, folder);
+    // Below the folder by its text: inside unless a part below the folder is a link.
+    QString current = root;
+    const QStringList parts = target.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        current += QLatin1Char('/') + part;
+        const QFileInfo info(current);
+        if (info.isSymLink())
+            return resolvedPathStaysInside(path, folder);
+        if (!info.exists())
+            return true; // the rest does not exist yet
+    }
+    return true;
 }

@@ -144,15 +144,21 @@ void MasterAssetFolder::scanAssetsFolder(const QSet<QString>& knownPaths)
     if (!folder.exists())
         return;
     const QString unsaved = mFileSystem->unsavedDirectory().absolutePath();
+    const QSet<QString> extensions = audioFileExtensions();
     QDirIterator it(folder.absolutePath(), QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
+    const QString unsavedPrefix = unsaved + QLatin1Char('/');
+    const int rootLength = folder.absolutePath().size() + 1;
     while (it.hasNext()) {
         const QString absolute = it.next();
-        if (absolute.startsWith(unsaved + QLatin1Char('/')))
+        if (absolute.startsWith(unsavedPrefix))
             continue;
-        const QString relative = folder.relativeFilePath(absolute);
-        if (!knownPaths.contains(relative))
-            addAssetFromFileOnDisk(relative);
+        const QString relative = absolute.mid(rootLength);
+        const int dot = relative.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || dot < relative.lastIndexOf(QLatin1Char('/')) || !extensions.contains(relative.mid(dot + 1)))
+            continue;
+        if (!knownPaths.contains(relative) && isAcceptableAssetPath(relative))
+            listFileOnDisk(relative);
     }
 }
 
@@ -222,6 +228,11 @@ void MasterAssetFolder::addAssetFromFileOnDisk(const QString& path)
         return;
     if (!audioFileExtensions().contains(QFileInfo(path).suffix()))
         return;
+    listFileOnDisk(path);
+}
+
+void MasterAssetFolder::listFileOnDisk(const QString& path)
+{
     if (Asset* asset = findAsset(path, false))
         queueCheck(asset);
     else

@@ -57,6 +57,8 @@ signals:
 
 private:
     void queueCheck(Asset* asset);
+    // A relative audio file path found on disk: queued for a check, or listed as unimported.
+    void listFileOnDisk(const QString& path);
     // Lists the files of the assets folder that no asset covers (a one-time scan).
     void scanAssetsFolder(const QSet<QString>& knownPaths);
 
