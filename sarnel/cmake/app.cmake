@@ -9,19 +9,16 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/AppController.cpp
     ${SARNEL_SRC}/Application.cpp
     ${SARNEL_SRC}/ApplicationStyle.cpp
-    ${SARNEL_SRC}/AudioSettings.cpp
     ${SARNEL_SRC}/CommandLine.cpp
     ${SARNEL_SRC}/CommandLineMessageBoxInterceptor.cpp
     ${SARNEL_SRC}/CrashHandlers.cpp
     ${SARNEL_SRC}/CrashReporter.cpp
     ${SARNEL_SRC}/EditorSettings.cpp
-    ${SARNEL_SRC}/GlobalSingleton.cpp
     ${SARNEL_SRC}/MeteringSettings.cpp
     ${SARNEL_SRC}/MousePressCounter.cpp
     ${SARNEL_SRC}/OperatingSystemDescription.cpp
     ${SARNEL_SRC}/ScriptServer.cpp
     ${SARNEL_SRC}/SingleInstanceLock.cpp
-    ${SARNEL_SRC}/SoundSystem.cpp
     ${SARNEL_SRC}/SquishHelper.cpp
     ${SARNEL_SRC}/ToolSettingsClasses.cpp
     ${SARNEL_SRC}/VersionInfo.cpp
@@ -34,7 +31,7 @@ zevo_warnings(sarnel_app)
 zevo_use_pch(sarnel_app sarnel_pch)
 target_include_directories(sarnel_app PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_app
-    PUBLIC sarnel_framework Qt5::Widgets Qt5::Network
+    PUBLIC sarnel_framework sarnel_audio Qt5::Widgets Qt5::Network
     PRIVATE sarnel_objectmodel sarnel_persistence sarnel_migration sarnel_model sarnel_schema_resources sarnel_migration_resources Qt5::WebSockets)
 
 # Release notes read by the about box from "documentation" beside the executables.

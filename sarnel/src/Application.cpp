@@ -156,7 +156,7 @@ void Application::initialize(int flags)
         std::srand(unsigned(QTime::currentTime().msec()));
         QGraphicsLayout::setInstantInvalidatePropagation(true);
         MousePressCounter::instance();
-        fileReadingSoundSystem();
+        globalSoundSystem();
     }
 
     // The schema, migration and legacy models live in static libraries: register them before

@@ -1,15 +1,43 @@
 #include "AudioFile.h"
 
+#include "AudioBin/AssetPaths.h"
+#include "AudioBin/MasterAssetFolder.h"
+#include "AudioBin/RuntimeAudioFile.h"
 #include "FileSystem.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectFileMapper.h"
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "PropertyDescription.h"
 #include "RestorePoint.h"
+#include "SoundSystem.h"
+#include "ZevoErrors.h"
 
+#include "zevo.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 namespace {
+
+AudioFile::ModelHooks& modelHooks()
+{
+    static AudioFile::ModelHooks hooks;
+    return hooks;
+}
+
+QByteArray changedPropertyName(ManagedPropertyChangeEvent* event)
+{
+    return event->property()->description()->name;
+}
 
 // One stored property of one object of an object file, read without decoding the file;
 // an invalid value when the file cannot be read or has no such property.
@@ -46,30 +74,163 @@ QVariant storedPropertyValue(const QString& path, const QUuid& objectId, const Q
     return QVariant();
 }
 
+// Engine sound types the tool does not take as assets: DLS, sample banks, IT, MIDI, MOD,
+// playlists, S3M and XM.
+const QSet<int>& rejectedSoundTypes()
+{
+    static const QSet<int> types { 3, 5, 6, 7, 8, 11, 13, 16 };
+    return types;
+}
+
+// Opens the file for inspection only; 0 and the sound, or the engine's result.
+int openForInspection(const QString& path, Zevo::Sound** sound)
+{
+    SoundSystem* reader = globalSoundSystem();
+    Zevo::System* system = reader ? reader->system() : nullptr;
+    if (!system)
+        return ZEVO_ERR_NOT_READY;
+    const QByteArray name = path.toUtf8();
+    return system->createStream(name.constData(), ZEVO_OPENONLY | ZEVO_ACCURATETIME, nullptr, sound);
+}
+
 } // namespace
 
 AudioFile::AudioFile() = default;
 
 AudioFile::~AudioFile() = default;
 
-QDir AudioFile::assetsDirectory() const
+void AudioFile::setModelHooks(const ModelHooks& hooks)
+{
+    modelHooks() = hooks;
+}
+
+int AudioFile::audioFileInfo(const QString& path, unsigned int* samples, int* channels, float* frequency)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return ZEVO_ERR_FILE_NOTFOUND;
+    Zevo::Sound* sound = nullptr;
+    const int result = openForInspection(path, &sound);
+    if (result != ZEVO_OK)
+        return result;
+    LOG_ZEVO_ERROR(sound->getFormat(nullptr, nullptr, channels, nullptr));
+    LOG_ZEVO_ERROR(sound->getDefaults(frequency, nullptr));
+    LOG_ZEVO_ERROR(sound->getLength(samples, ZEVO_TIMEUNIT_PCM));
+    LOG_ZEVO_ERROR(sound->release());
+    return ZEVO_OK;
+}
+
+bool AudioFile::isSupportedAudioFile(const QString& path)
+{
+    if (path.isEmpty() || isDirectoryPath(path))
+        return false;
+    if (QDir::isRelativePath(path))
+        return true;
+    Zevo::Sound* sound = nullptr;
+    if (openForInspection(path, &sound) != ZEVO_OK)
+        return false;
+    int type = -1;
+    const int result = sound->getFormat(&type, nullptr, nullptr, nullptr);
+    LOG_ZEVO_ERROR(sound->release());
+    return result == ZEVO_OK && !rejectedSoundTypes().contains(type);
+}
+
+QString AudioFile::audioBinAssetFilePathFromAudioFileXml(const QString& objectFilePath)
+{
+    return storedPropertyValue(objectFilePath, QUuid::fromString(QFileInfo(objectFilePath).completeBaseName()),
+                               QStringLiteral("assetPath"))
+        .toString();
+}
+
+void AudioFile::reloadIfUnread() const
+{
+    if (state() == Removed && mRuntime && mRuntime->channelCount() == 0)
+        const_cast<AudioFile*>(this)->reloadFileInfo();
+}
+
+double AudioFile::length() const
+{
+    reloadIfUnread();
+    return mRuntime ? mRuntime->length() : 0.0;
+}
+
+int AudioFile::channelCount() const
+{
+    reloadIfUnread();
+    return mRuntime ? mRuntime->channelCount() : 0;
+}
+
+float AudioFile::frequencyInKHz() const
+{
+    reloadIfUnread();
+    return mRuntime ? mRuntime->frequencyInKHz() : 0.0f;
+}
+
+int AudioFile::activeLoadingMode() const
+{
+    return mRuntime ? mRuntime->loadingMode() : 0;
+}
+
+void AudioFile::reloadFileInfo()
+{
+    releaseFile();
+    unsigned int samples = 0;
+    int channels = 0;
+    float frequency = 0.0f;
+    const QString path = absoluteFilePath();
+    if (audioFileInfo(path, &samples, &channels, &frequency) == ZEVO_OK && frequency > 0.0f)
+        setFileInfo(frequency / 1000.0f, double(samples) / double(frequency), channels);
+    setFileStatus(!path.isEmpty() && QFileInfo::exists(path) ? AssetPresent : AssetMissing);
+    updateRuntimeFilePath();
+    emit audioFileChanged();
+}
+
+void AudioFile::setFileInfo(float frequencyInKHz, double length, int channelCount)
+{
+    setPropertyValue("channelCount", channelCount);
+    if (modelHooks().channelCountChanged)
+        modelHooks().channelCountChanged(this);
+    setPropertyValue("frequencyInKHz", frequencyInKHz);
+    const double oldLength = doublePropertyValue("length");
+    setPropertyValue("length", length);
+    if (modelHooks().lengthChanged)
+        modelHooks().lengthChanged(this, length, oldLength);
+}
+
+void AudioFile::applyStreamingThreshold()
+{
+    MasterAssetFolder* master = masterAssetFolder();
+    const double threshold = master ? master->streamingAssetThresholdLength() : 10.0;
+    const bool streaming = threshold >= 0.0 && threshold < length();
+    setPropertyValue("isStreaming", streaming);
+}
+
+void AudioFile::initializeAssetPath(const QString& path, bool detached)
+{
+    Asset::initializeAssetPath(path, detached);
+    if (detached)
+        return;
+    reloadFileInfo();
+    applyStreamingThreshold();
+}
+
+bool AudioFile::hasReferences() const
+{
+    return !relationshipDestinations("sounds").isEmpty() || !relationshipDestinations("programmerSounds").isEmpty();
+}
+
+void AudioFile::deleteEncodingSettings()
+{
+    for (ManagedObject* setting : relationshipDestinations("encodingSettings"))
+        setting->deleteObject();
+}
+
+QString AudioFile::peakFilePath() const
 {
     ManagedObjectDataSet* set = dataSet();
-    if (!set || !set->fileSystem())
-        return QDir();
-    return QDir(set->fileSystem()->sourceDirectory().absoluteFilePath(QStringLiteral("Assets")));
-}
-
-QString AudioFile::absoluteFromAssetPath(const QString& assetPath) const
-{
-    if (assetPath.isEmpty())
+    if (!isConnectedToGraph() || !set || !set->fileSystem())
         return QString();
-    return QDir::cleanPath(assetsDirectory().absoluteFilePath(assetPath));
-}
-
-QString AudioFile::absoluteAssetPath() const
-{
-    return absoluteFromAssetPath(assetPath());
+    const QDir cache(set->fileSystem()->sourceDirectory().absoluteFilePath(QStringLiteral(".cache")));
+    return cache.absoluteFilePath(QStringLiteral("%1.pdc").arg(id().toString()));
 }
 
 QString AudioFile::savedAbsoluteAssetPath() const
@@ -77,8 +238,10 @@ QString AudioFile::savedAbsoluteAssetPath() const
     const ManagedObjectFileMapper* mapper = fileMapper();
     if (!mapper)
         return QString();
-    return absoluteFromAssetPath(
-        storedPropertyValue(mapper->filePath(), id(), QStringLiteral("assetPath")).toString());
+    const QString saved = storedPropertyValue(mapper->filePath(), id(), QStringLiteral("assetPath")).toString();
+    if (saved.isEmpty() || !isAcceptableAssetPath(saved))
+        return QString();
+    return QDir::cleanPath(assetsDirectory().absoluteFilePath(saved));
 }
 
 bool AudioFile::addFilesToRestorePoint(RestorePoint* restorePoint)
@@ -93,10 +256,106 @@ bool AudioFile::addFilesToRestorePoint(RestorePoint* restorePoint)
     if (current.toCaseFolded() != saved.toCaseFolded() && !restorePoint->addFile(current))
         return false;
     const QString savedAsset = savedAbsoluteAssetPath();
-    const QString currentAsset = absoluteAssetPath();
+    const QString currentAsset = absoluteFilePath();
     // Only a file that now lies at its new place was moved there.
     if (!savedAsset.isEmpty() && !currentAsset.isEmpty() && savedAsset != currentAsset
         && QFileInfo::exists(currentAsset))
         return restorePoint->addMove(savedAsset, currentAsset);
     return true;
+}
+
+void AudioFile::initialized()
+{
+    Asset::initialized();
+    mRuntime = new RuntimeAudioFile(id(), this);
+    connect(this, &Asset::assetPathChanged, this, &AudioFile::updateRuntimeFilePath);
+}
+
+void AudioFile::enteredGraph()
+{
+    Asset::enteredGraph();
+    // A loaded file's twin starts from the stored facts; property changes keep it current.
+    if (mRuntime) {
+        mRuntime->setLength(doublePropertyValue("length"));
+        mRuntime->setChannelCount(intPropertyValue("channelCount"));
+        mRuntime->setFrequencyInKHz(floatPropertyValue("frequencyInKHz"));
+    }
+    updateActiveLoadingMode();
+    updateRuntimeFilePath();
+}
+
+void AudioFile::leftGraph()
+{
+    Asset::leftGraph();
+}
+
+void AudioFile::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QByteArray name = changedPropertyName(event);
+    if (name == "isStreaming") {
+        emit isStreamingChanged(event->value().toBool());
+        updateActiveLoadingMode();
+    } else if (mRuntime && name == "frequencyInKHz") {
+        mRuntime->setFrequencyInKHz(event->value().toFloat());
+    } else if (mRuntime && name == "channelCount") {
+        mRuntime->setChannelCount(event->value().toInt());
+    } else if (mRuntime && name == "length") {
+        mRuntime->setLength(event->value().toDouble());
+    }
+    Asset::propertyChanged(event);
+}
+
+int AudioFile::computeLoadingMode(ManagedObject* platform) const
+{
+    const int fromSetting = modelHooks().settingLoadingMode ? modelHooks().settingLoadingMode(this, platform) : -1;
+    if (fromSetting >= 0)
+        return fromSetting;
+    return isStreaming() ? 2 : 0;
+}
+
+void AudioFile::updateActiveLoadingMode(ManagedObject* specificPlatform)
+{
+    if (mRuntime)
+        mRuntime->setLoadingMode(computeLoadingMode(specificPlatform));
+}
+
+void AudioFile::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->name() == "encodingSettings" && event->destination()) {
+        connect(event->destination(), SIGNAL(loadingModeChanged(int)), this, SLOT(updateActiveLoadingMode()),
+                Qt::UniqueConnection);
+        updateActiveLoadingMode();
+    }
+    EncodableAsset::destinationAdded(event);
+}
+
+void AudioFile::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->name() == "encodingSettings" && event->destination()) {
+        disconnect(event->destination(), SIGNAL(loadingModeChanged(int)), this, SLOT(updateActiveLoadingMode()));
+        updateActiveLoadingMode();
+    }
+    EncodableAsset::destinationRemoved(event);
+}
+
+void AudioFile::releaseFile()
+{
+    // The pooled peak data and any peak thread reading the file go with it.
+    discardPeakData();
+}
+
+void AudioFile::markedAsCommitted()
+{
+    refreshContentFile();
+    updateRuntimeFilePath();
+}
+
+void AudioFile::updateRuntimeFilePath()
+{
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        QTimer::singleShot(0, this, &AudioFile::updateRuntimeFilePath);
+        return;
+    }
+    if (mRuntime)
+        mRuntime->setFilePath(absoluteFilePath());
 }

@@ -1,29 +1,94 @@
 #pragma once
 
-#include "ManagedObject.h"
+#include "AudioBin/Asset.h"
+#include "AudioBin/PeakDataSource.h"
 
-#include <QDir>
+#include <functional>
 
-// An audio asset: the object that stands for one audio file of the project's assets folder,
-// named by its "assetPath" (relative to that folder, "/" separated).
-class AudioFile : public ManagedObject
+class RuntimeAudioFile;
+
+// The asset of one audio file: its length, channels and default frequency read through the
+// engine and stored as properties, whether it streams, and its runtime twin, which always holds
+// the current path, facts and loading mode.
+class AudioFile : public EncodableAsset, public PeakDataSource
 {
     Q_OBJECT
+    Q_PROPERTY(bool isStreaming READ isStreaming WRITE setIsStreaming NOTIFY isStreamingChanged)
 public:
     Q_INVOKABLE AudioFile();
     ~AudioFile() override;
 
-    QString assetPath() const { return stringPropertyValue("assetPath"); }
-    // The audio file where it lies now, and where the saved object file puts it.
-    QString absoluteAssetPath() const;
+    // What the project model does when a file's facts change; installed by the model classes.
+    struct ModelHooks
+    {
+        // The events playing the file update their output formats.
+        std::function<void(AudioFile*)> channelCountChanged;
+        // Synchronous sounds rescale to the new length.
+        std::function<void(AudioFile*, double newLength, double oldLength)> lengthChanged;
+        // The loading mode of the file's own setting for the platform (the active one for null);
+        // -1 without one.
+        std::function<int(const AudioFile*, ManagedObject* platform)> settingLoadingMode;
+    };
+    static void setModelHooks(const ModelHooks& hooks);
+
+    double length() const;
+    int channelCount() const;
+    float frequencyInKHz() const;
+    bool isStreaming() const { return boolPropertyValue("isStreaming"); }
+    void setIsStreaming(bool streaming) { setPropertyValue("isStreaming", streaming); }
+    // The loading mode in force (an encoding-setting loading mode).
+    int activeLoadingMode() const;
+    RuntimeAudioFile* runtimeAudioFile() const { return mRuntime; }
+
+    void reloadFileInfo();
+    void setFileInfo(float frequencyInKHz, double length, int channelCount);
+    void applyStreamingThreshold();
+    void initializeAssetPath(const QString& path, bool detached);
+    bool hasReferences() const;
+    void deleteEncodingSettings();
+    // ".cache/{id}.pdc" in the project folder while the file is in the project; empty otherwise.
+    QString peakFilePath() const override;
+    QString audioFilePath() const override { return absoluteFilePath(); }
+    void notifyPeakDataAdded() override { emit newPeakDataAvailable(); }
+
+    // The file where it lies now, and where the saved object file puts it.
+    QString absoluteAssetPath() const { return absoluteFilePath(); }
     QString savedAbsoluteAssetPath() const;
-
-    // The project's assets folder: "Assets" in the project folder.
-    QDir assetsDirectory() const;
-
     // Backs up the object file and records the move of the audio file since the last save.
     bool addFilesToRestorePoint(RestorePoint* restorePoint) override;
 
+    void initialized() override;
+    void enteredGraph() override;
+    void leftGraph() override;
+    void propertyChanged(ManagedPropertyChangeEvent* event) override;
+    void destinationAdded(ManagedRelationshipChangeEvent* event) override;
+    void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
+    void releaseFile() override;
+
+public slots:
+    void updateActiveLoadingMode(ManagedObject* specificPlatform = nullptr);
+    bool needsResolving() const { return assetPath().isEmpty(); }
+    void markedAsCommitted();
+    // Samples, channels and default frequency (Hz) of a file, read through the file-reading
+    // sound system; 0 on success, else the engine's result (18 for no file).
+    static int audioFileInfo(const QString& path, unsigned int* samples, int* channels, float* frequency);
+    // False for folders, empty paths and files of the kinds the tool does not take as assets
+    // (banks, MIDI, trackers, playlists); a relative path is not opened.
+    static bool isSupportedAudioFile(const QString& path);
+    static QString audioBinAssetFilePathFromAudioFileXml(const QString& objectFilePath);
+
+signals:
+    void newPeakDataAvailable();
+    void audioFileChanged();
+    void isStreamingChanged(bool streaming);
+
+private slots:
+    void updateRuntimeFilePath();
+
 private:
-    QString absoluteFromAssetPath(const QString& assetPath) const;
+    // Unstored files read their facts on first use.
+    void reloadIfUnread() const;
+    int computeLoadingMode(ManagedObject* platform) const;
+
+    RuntimeAudioFile* mRuntime = nullptr;
 };

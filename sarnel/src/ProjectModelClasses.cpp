@@ -1,5 +1,6 @@
 #include "ProjectModelClasses.h"
 
+#include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
 #include "ModelManager.h"
 #include "ProfilerSession.h"
@@ -11,6 +12,8 @@ void registerProjectModelClasses()
         ModelManager::registerManagedObjectMetaObject(&Workspace::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&ProfilerSession::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&AudioFile::staticMetaObject);
+        ModelManager::registerManagedObjectMetaObject(&EncodableAsset::staticMetaObject);
+        ModelManager::registerManagedObjectMetaObject(&MasterAssetFolder::staticMetaObject);
         return true;
     }();
     (void)registered;

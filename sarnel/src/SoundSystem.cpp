@@ -1,56 +1,479 @@
 #include "SoundSystem.h"
 
+#include "AudioSettings.h"
 #include "Log.h"
+#include "LoggingHistory.h"
+#include "ManagedObject.h"
+#include "ManagedObjectDataSet.h"
+#include "ScopedLoadTimer.h"
+#include "SoundSystemInstrumentation.h"
+#include "SoundSystemMetering.h"
+#include "SoundSystemProfiler.h"
+#include "UnitOfWork.h"
+#include "WorkspacePlugins.h"
+#include "ZevoErrors.h"
 
+#include "zevo.h"
+#include "zevo_debug.h"
+#include "zevo_runtime_manager.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const int kOutputSampleRate = 48000;
+const int kToolChannels = 1024;
+const int kUpdatePeriodMs = 20;
+const quint16 kDefaultGamePort = 9264;
+
+QUuid toUuid(const ZEVO_GUID& guid)
+{
+    return QUuid(guid.Data1, guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3],
+                 guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+}
+
+// The chosen output plug-in's name and device; none without audio settings.
+QString settingsDriverName()
+{
+    AudioSettings* settings = AudioSettings::instance();
+    return settings ? settings->driverName() : QString();
+}
+
+QUuid settingsDeviceId()
+{
+    AudioSettings* settings = AudioSettings::instance();
+    return settings ? settings->deviceId() : QUuid();
+}
+
+} // namespace
 
 SoundSystem::SoundSystem(QObject* parent)
     : QObject(parent)
 {
+    if (!parent)
+        return;
+    mProfiler = new SoundSystemProfiler(this);
+    mMetering = new SoundSystemMetering(this);
+    mInstrumentation = new SoundSystemInstrumentation(this);
+    mPlugins = new WorkspacePlugins(this);
+    if (auto* set = qobject_cast<ManagedObjectDataSet*>(parent)) {
+        if (UnitOfWork* unit = set->unitOfWork())
+            connect(unit, &UnitOfWork::ignoringChanges, this, &SoundSystem::pauseLiveUpdate);
+    }
+    if (AudioSettings* settings = AudioSettings::instance()) {
+        connect(settings, &AudioSettings::driverNameChanged, this, &SoundSystem::reinitialize);
+        connect(settings, &AudioSettings::deviceChanged, this, &SoundSystem::reinitialize);
+    }
 }
 
-bool SoundSystem::initialize()
+SoundSystem::~SoundSystem()
 {
-    writeLog(LogCategoryRuntime, LogLevelWarning, QStringLiteral("Sound system: no runtime is available."));
-    return false;
+    uninitialize();
 }
 
-void SoundSystem::uninitialize()
+Zevo::System* SoundSystem::system() const
 {
-    emit uninitialized();
+    return mManager ? mManager->system() : nullptr;
+}
+
+QString SoundSystem::addressText() const
+{
+    return QStringLiteral("0x%1").arg(quintptr(this), 16, 16, QLatin1Char('0'));
 }
 
 void SoundSystem::reinitialize()
 {
+    const bool reconnect = mConnected || mAutoReconnect;
     uninitialize();
-    initialize();
+    ScopedLoadTimer timer(QStringLiteral("Initialize Sound System %1").arg(addressText()));
+
+    LOG_ZEVO_ERROR(Zevo::Manager::create(true, &mManager));
+    if (!mManager)
+        return;
+    Zevo::System* engine = mManager->system();
+    if (mPlugins)
+        mPlugins->loadInto(engine);
+    selectOutputAndDriver(engine, &mDrivers, parent() == nullptr);
+
+    mOutputSampleRate = kOutputSampleRate;
+    LOG_ZEVO_ERROR(engine->setSoftwareFormat(kOutputSampleRate, mSpeakerMode, 0));
+    ZEVO_ADVANCEDSETTINGS advanced;
+    std::memset(&advanced, 0, sizeof(advanced));
+    advanced.cbSize = int(sizeof(advanced));
+    advanced.virtualVolumeThreshold = -1.0f;
+    LOG_ZEVO_ERROR(engine->setAdvancedSettings(&advanced));
+
+    // Project runtimes are reached from the GUI thread only; the file-reading one serves
+    // the asset threads too and keeps the engine's lock.
+    const unsigned int engineFlags = parent() ? ZEVO_INIT_THREAD_UNSAFE : ZEVO_INIT_NORMAL;
+    if (LOG_ZEVO_ERROR(mManager->init(kToolChannels, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, engineFlags, nullptr))
+        != ZEVO_OK) {
+        // A failed init has torn the runtime down already; only the object is left to free.
+        LOG_ZEVO_ERROR(mManager->release());
+        mManager = nullptr;
+        return;
+    }
+
+    ZEVO_SPEAKERMODE running = ZEVO_SPEAKERMODE_DEFAULT;
+    int rate = 0;
+    int raw = 0;
+    if (LOG_ZEVO_ERROR(engine->getSoftwareFormat(&rate, &running, &raw)) == ZEVO_OK && mSpeakerMode == 0)
+        mSpeakerMode = int(running);
+
+    LOG_ZEVO_ERROR(Zevo::initializeDebug(ZEVO_DEBUG_LOG, ZEVO_DEBUG_MODE_CALLBACK, &SoundSystem::engineLogCallback,
+                                         nullptr));
+    // Monitoring records go to the profiler, metering and instrumentation; none takes them yet.
+    if (mProfiler && mProfiler->isAvailable() && mManager->monitoring()) {
+        LOG_ZEVO_ERROR(mManager->monitoring()->setLocalRequest(Zevo::Monitoring::Buses, true));
+        LOG_ZEVO_ERROR(mManager->monitoring()->setLocalRequest(Zevo::Monitoring::EventInstances, true));
+    }
+
+    // The timer runs in the thread the sound system lives in; the file-reading instance may
+    // be made on a thread without an event loop, where stepping its runtime serves nothing.
+    if (QThread::currentThread() == thread() && thread()->eventDispatcher())
+        mTimerId = startTimer(kUpdatePeriodMs, Qt::CoarseTimer);
+
+    mSpeakerAngles.clear();
+    for (int speaker = 0; speaker < 8; ++speaker) {
+        float x = 0.0f;
+        float y = 0.0f;
+        bool active = false;
+        if (engine->getSpeakerPosition(speaker, &x, &y, &active) != ZEVO_OK || !active)
+            continue;
+        mSpeakerAngles.insert(speaker, std::atan2(x, y) * 57.295776f);
+    }
+
+    if (mManager->liveUpdate())
+        LOG_ZEVO_ERROR(mManager->liveUpdate()->registerObserver(this));
+    emit speakerFormatChanged();
+    emit initialized();
+    if (reconnect)
+        connectToGame(mLastAddress, mAutoReconnect);
+}
+
+void SoundSystem::uninitialize()
+{
+    if (!mManager)
+        return;
+    ScopedLoadTimer timer(QStringLiteral("Uninitialize Sound System %1").arg(addressText()));
+    // The runtime's link cannot connect yet, so there is no link to drop here.
+    emit uninitialized();
+    if (mPlugins)
+        mPlugins->unload();
+    if (mTimerId) {
+        killTimer(mTimerId);
+        mTimerId = 0;
+    }
+    if (mManager->liveUpdate())
+        LOG_ZEVO_ERROR(mManager->liveUpdate()->unregisterObserver(this));
+    LOG_ZEVO_ERROR(mManager->release());
+    mManager = nullptr;
+}
+
+void SoundSystem::setSpeakerMode(int mode)
+{
+    if (mode == mSpeakerMode)
+        return;
+    mSpeakerMode = mode;
+    reinitialize();
+}
+
+qint64 SoundSystem::secondsToSamples(double seconds) const
+{
+    return qint64(std::floor(seconds * mOutputSampleRate + 0.5));
+}
+
+QMap<unsigned int, QString> SoundSystem::listOutputPlugins(Zevo::System* system)
+{
+    QMap<unsigned int, QString> plugins;
+    if (!system)
+        return plugins;
+    int count = 0;
+    LOG_ZEVO_ERROR(system->getNumPlugins(ZEVO_PLUGINTYPE_OUTPUT, &count));
+    for (int index = 0; index < count; ++index) {
+        unsigned int handle = 0;
+        if (LOG_ZEVO_ERROR(system->getPluginHandle(ZEVO_PLUGINTYPE_OUTPUT, index, &handle)) != ZEVO_OK)
+            continue;
+        char name[256] = {};
+        int type = 0;
+        unsigned int version = 0;
+        if (LOG_ZEVO_ERROR(system->getPluginInfo(handle, &type, name, int(sizeof(name)), &version)) == ZEVO_OK)
+            plugins.insert(handle, QString::fromUtf8(name));
+    }
+    return plugins;
+}
+
+QMap<unsigned int, QString> SoundSystem::outputPlugins() const
+{
+    return listOutputPlugins(system());
+}
+
+unsigned int SoundSystem::currentOutputPlugin() const
+{
+    unsigned int handle = 0;
+    if (Zevo::System* engine = system())
+        LOG_ZEVO_ERROR(engine->getOutputByPlugin(&handle));
+    return handle;
+}
+
+QUuid SoundSystem::currentDriverId() const
+{
+    Zevo::System* engine = system();
+    if (!engine)
+        return QUuid();
+    int driver = 0;
+    ZEVO_GUID guid = {};
+    if (LOG_ZEVO_ERROR(engine->getDriver(&driver)) != ZEVO_OK
+        || LOG_ZEVO_ERROR(engine->getDriverInfo(driver, nullptr, 0, &guid, nullptr, nullptr, nullptr)) != ZEVO_OK)
+        return QUuid();
+    return toUuid(guid);
+}
+
+void SoundSystem::selectOutputAndDriver(Zevo::System* system, QMap<QString, QUuid>* drivers, bool noSound)
+{
+    QUuid device;
+    if (noSound) {
+        LOG_ZEVO_ERROR(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND));
+    } else {
+        const QString wanted = settingsDriverName();
+        const QMap<unsigned int, QString> plugins = listOutputPlugins(system);
+        unsigned int handle = 0;
+        for (auto it = plugins.cbegin(); it != plugins.cend(); ++it) {
+            if (it.value() == wanted) {
+                handle = it.key();
+                break;
+            }
+        }
+        LOG_ZEVO_ERROR(system->setOutputByPlugin(handle));
+        if (handle)
+            device = settingsDeviceId();
+    }
+
+    int count = 0;
+    LOG_ZEVO_ERROR(system->getNumDrivers(&count));
+    if (drivers) {
+        drivers->clear();
+        for (int index = 0; index < count; ++index) {
+            char name[256] = {};
+            ZEVO_GUID guid = {};
+            if (LOG_ZEVO_ERROR(system->getDriverInfo(index, name, int(sizeof(name)), &guid, nullptr, nullptr, nullptr))
+                == ZEVO_OK)
+                drivers->insert(QString::fromUtf8(name), toUuid(guid));
+        }
+    }
+    int chosen = 0;
+    if (!device.isNull()) {
+        for (int index = 0; index < count; ++index) {
+            ZEVO_GUID guid = {};
+            if (system->getDriverInfo(index, nullptr, 0, &guid, nullptr, nullptr, nullptr) == ZEVO_OK
+                && toUuid(guid) == device) {
+                chosen = index;
+                break;
+            }
+        }
+    }
+    LOG_ZEVO_ERROR(system->setDriver(chosen));
+}
+
+void* SoundSystem::createOtherSystem(int speakerMode, unsigned int initFlags, const void* advancedSettings)
+{
+    Q_UNUSED(advancedSettings)
+    writeLog(LogCategoryRuntime, LogLevelError,
+             QStringLiteral("Cannot create a runtime system (speaker mode %1, flags %2): the public runtime "
+                            "interface is not available.")
+                 .arg(speakerMode)
+                 .arg(initFlags));
+    return nullptr;
+}
+
+void SoundSystem::timerEvent(QTimerEvent*)
+{
+    if (mManager)
+        LOG_ZEVO_ERROR(mManager->update());
+}
+
+ZEVO_RESULT SoundSystem::engineLogCallback(uint32_t flags, const char* file, int line, const char* function,
+                                           const char* message)
+{
+    const QString text = QStringLiteral("%1(%2), %3(): %4")
+                             .arg(QFileInfo(QString::fromUtf8(file ? file : "")).fileName())
+                             .arg(line)
+                             .arg(QString::fromUtf8(function ? function : ""))
+                             .arg(QString::fromUtf8(message ? message : ""))
+                             .trimmed();
+    if (flags & ZEVO_DEBUG_ERROR)
+        writeLog(LogCategoryRuntime, LogLevelError, text);
+    else if (flags & ZEVO_DEBUG_WARNING)
+        writeLog(LogCategoryRuntime, LogLevelWarning, text);
+    else if (LoggingHistory::instance()->isVerboseLoggingEnabled())
+        writeLog(LogCategoryRuntime, LogLevelVerbose, text);
+    return ZEVO_OK;
+}
+
+QPair<QString, quint16> SoundSystem::parseGameAddress(const QString& address)
+{
+    QString host = address;
+    quint16 port = kDefaultGamePort;
+    const int colon = address.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        host = address.left(colon);
+        bool ok = false;
+        const int value = address.mid(colon + 1).toInt(&ok, 10);
+        port = ok ? quint16(value) : 0;
+    }
+    if (host.toLower() == QLatin1String("localhost"))
+        host = QStringLiteral("127.0.0.1");
+    return qMakePair(host, port);
 }
 
 bool SoundSystem::connectToGame(const QString& address, bool autoReconnect)
 {
-    writeLog(LogCategoryGeneral, LogLevelError,
-             QStringLiteral("Cannot connect to \"%1\": live update is not available.").arg(address));
+    writeLog(LogCategoryRuntime, LogLevelVerbose, QStringLiteral("SoundSystem::connectToGame()"));
+    const QPair<QString, quint16> target = parseGameAddress(address);
+    // The runtime's live-update link cannot connect yet.
+    const int result = ZEVO_ERR_UNIMPLEMENTED;
+    writeLog(LogCategoryRuntime, LogLevelError,
+             QStringLiteral("Cannot connect to %1:%2: %3").arg(target.first).arg(target.second).arg(zevoErrorText(result)));
+    mLastAddress.clear();
+    mAutoReconnect = false;
+    emit connectionStateChanged(mConnected);
     return false;
 }
 
 void SoundSystem::disconnectFromGame()
 {
+    writeLog(LogCategoryRuntime, LogLevelVerbose, QStringLiteral("SoundSystem::disconnectFromGame()"));
+    mAutoReconnect = false;
+    emit connectionStateChanged(mConnected);
 }
 
-QString SoundSystem::connectionStateText() const
+QString SoundSystem::connectionStatus() const
 {
-    return tr("Live update is not available.");
+    return mConnected ? QStringLiteral("Connected") : QStringLiteral("Disconnected");
 }
 
-SoundSystem* fileReadingSoundSystem()
+void SoundSystem::pauseLiveUpdate(bool paused)
+{
+    mLiveUpdatePaused = paused;
+    if (mManager)
+        LOG_ZEVO_ERROR(mManager->setLiveUpdatePaused(paused));
+}
+
+ZEVO_RESULT SoundSystem::connected(Zevo::ProfileClient*)
+{
+    writeLog(LogCategoryRuntime, LogLevelVerbose, QStringLiteral("SoundSystem::connectionEstablished()"));
+    mConnected = true;
+    emit connectionStateChanged(true);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SoundSystem::disconnected(Zevo::ProfileClient*)
+{
+    writeLog(LogCategoryRuntime, LogLevelVerbose, QStringLiteral("SoundSystem::peerDisconnected()"));
+    mConnected = false;
+    emit connectionStateChanged(false);
+    return ZEVO_OK;
+}
+
+int SoundSystem::speakerModeForChannelFormat(int channelFormat) const
+{
+    switch (channelFormat) {
+    case 1: return 3;            // stereo
+    case 2: return mSpeakerMode; // whatever the output runs with
+    case 3: return 4;
+    case 4: return 5;
+    case 5: return 6;
+    case 6: return 7;
+    default: return 2;           // mono and unknown
+    }
+}
+
+int SoundSystem::channelCountForSpeakerMode(int speakerMode)
+{
+    switch (speakerMode) {
+    case 2: return 1;
+    case 3: return 2;
+    case 4: return 4;
+    case 5: return 5;
+    case 6: return 6;
+    case 7: return 8;
+    default: return 16;
+    }
+}
+
+int SoundSystem::channelCountForChannelFormat(int channelFormat) const
+{
+    return channelCountForSpeakerMode(speakerModeForChannelFormat(channelFormat));
+}
+
+int SoundSystem::channelFormatForSpeakerMode(int speakerMode)
+{
+    switch (speakerMode) {
+    case 2: return 0;
+    case 3: return 1;
+    case 4: return 3;
+    case 5: return 4;
+    case 6: return 5;
+    case 7: return 6;
+    default: return 2; // surround: whatever the output runs with
+    }
+}
+
+int SoundSystem::speakerModeForChannelCount(int channelCount)
+{
+    switch (channelCount) {
+    case 1: return 2;
+    case 2: return 3;
+    case 3:
+    case 5: return 5;
+    case 4: return 4;
+    case 6: return 6;
+    case 7:
+    case 8: return 7;
+    default: return 1; // raw
+    }
+}
+
+uint32_t SoundSystem::channelMaskForChannelCount(int channelCount)
+{
+    static const uint32_t masks[] = { 0x1, 0x3, 0x7, 0x33, 0x37, 0x3F, 0xF7, 0xFF };
+    return channelCount >= 1 && channelCount <= 8 ? masks[channelCount - 1] : 0xFFFFFFFFu;
+}
+
+bool SoundSystem::isSurroundSpeakerMode(int speakerMode)
+{
+    return speakerMode >= 5 && speakerMode <= 7;
+}
+
+int SoundSystem::pannerFormatForChannelFormat(int channelFormat) const
+{
+    const int mode = speakerModeForChannelFormat(channelFormat);
+    return mode == 2 ? 0 : (mode == 3 ? 1 : 2);
+}
+
+SoundSystem* soundSystemForObject(const ManagedObject* object)
+{
+    ManagedObjectDataSet* set = object ? object->dataSet() : nullptr;
+    return set ? set->findChild<SoundSystem*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+SoundSystem* globalSoundSystem()
 {
     static QMutex mutex;
     static SoundSystem* system = nullptr;
     QMutexLocker locker(&mutex);
     if (!system) {
         system = new SoundSystem;
-        system->initialize();
+        // Its timer, when it has one, belongs to the application's thread.
+        system->reinitialize();
     }
     return system;
 }

@@ -1,35 +1,135 @@
 #pragma once
 
-#include <QObject>
+#include "zevo_liveupdate.h"
 
-// The tool's owner of a runtime system and its output device.
-//
-// Stand-in until the runtime is wired in: it never initialises, never connects to a game and
-// says so through its state text.
-class SoundSystem : public QObject
+#include <QMap>
+#include <QObject>
+#include <QUuid>
+
+#include <cstdint>
+
+class ManagedObject;
+class SoundSystemInstrumentation;
+class SoundSystemMetering;
+class SoundSystemProfiler;
+class WorkspacePlugins;
+
+namespace Zevo {
+class Manager;
+class System;
+} // namespace Zevo
+
+// The tool's owner of a runtime: one per open project (parented by its data set) and one
+// parentless instance that only opens and decodes files. It chooses the output plug-in and
+// device from the audio settings, runs the engine at 48 kHz, steps the runtime every 20 ms on
+// the GUI thread and writes the engine's log lines into the tool's log.
+class SoundSystem : public QObject, public Zevo::LiveUpdate::LiveUpdateObserver
 {
     Q_OBJECT
 
 public:
     explicit SoundSystem(QObject* parent = nullptr);
+    ~SoundSystem() override;
 
-    // False: there is no runtime to start in this build.
-    bool initialize();
-    bool isInitialized() const { return false; }
     void uninitialize();
-    // Stops and starts again, as when the user picks another output driver or device.
-    void reinitialize();
+    void setSpeakerMode(int mode);
 
-    bool isConnected() const { return false; }
-    bool autoReconnect() const { return false; }
-    // Fails: live update is not available.
+    int speakerMode() const { return mSpeakerMode; }
+    int outputSampleRate() const { return mOutputSampleRate; }
+    Zevo::Manager* runtime() const { return mManager; }
+    // The runtime's engine; null while uninitialised.
+    Zevo::System* system() const;
+    QMap<QString, QUuid> drivers() const { return mDrivers; }
+    QMap<int, float> speakerAngles() const { return mSpeakerAngles; }
+    qint64 secondsToSamples(double seconds) const;
+
+    // Output plug-in handles and names of the running engine; empty without one.
+    QMap<unsigned int, QString> outputPlugins() const;
+    unsigned int currentOutputPlugin() const;
+    QUuid currentDriverId() const;
+
+    // A further runtime system for the sandbox, the repacker or capture replay. Waits on the
+    // public runtime interface: refuses with a log line and gives null.
+    void* createOtherSystem(int speakerMode, unsigned int initFlags, const void* advancedSettings);
+
+    // Live update with a running game. The runtime cannot connect yet: every attempt is
+    // refused, logged, and leaves the link down.
     bool connectToGame(const QString& address, bool autoReconnect);
     void disconnectFromGame();
-    QString connectionStateText() const;
+    QString connectionStatus() const;
+    bool isConnected() const { return mConnected; }
+    bool autoReconnect() const { return mAutoReconnect; }
+    bool isLiveUpdatePaused() const { return mLiveUpdatePaused; }
+    QString lastAddress() const { return mLastAddress; }
+    // Host and port of an address text: "localhost" is 127.0.0.1, the port defaults to 9264.
+    static QPair<QString, quint16> parseGameAddress(const QString& address);
+
+    SoundSystemProfiler* profiler() const { return mProfiler; }
+    SoundSystemMetering* metering() const { return mMetering; }
+    SoundSystemInstrumentation* instrumentation() const { return mInstrumentation; }
+    WorkspacePlugins* plugins() const { return mPlugins; }
+
+    // Speaker modes, channel formats and channel counts; the numbers are the engine's speaker
+    // modes and the mixer effect's channel formats.
+    int speakerModeForChannelFormat(int channelFormat) const;
+    int channelCountForChannelFormat(int channelFormat) const;
+    static int channelCountForSpeakerMode(int speakerMode);
+    static int channelFormatForSpeakerMode(int speakerMode);
+    static int speakerModeForChannelCount(int channelCount);
+    static uint32_t channelMaskForChannelCount(int channelCount);
+    static bool isSurroundSpeakerMode(int speakerMode);
+    int pannerFormatForChannelFormat(int channelFormat) const;
+
+    // The engine's log lines: errors and warnings always, the rest only with verbose logging.
+    static ZEVO_RESULT engineLogCallback(uint32_t flags, const char* file, int line, const char* function,
+                                         const char* message);
+
+    // Chooses output plug-in and driver on an engine before it starts; with `noSound` the
+    // no-sound output. Fills `drivers` (name to id) when given.
+    static void selectOutputAndDriver(Zevo::System* system, QMap<QString, QUuid>* drivers, bool noSound);
+    static QMap<unsigned int, QString> listOutputPlugins(Zevo::System* system);
+
+    // The runtime's live-update observer.
+    ZEVO_RESULT connected(Zevo::ProfileClient* client) override;
+    ZEVO_RESULT disconnected(Zevo::ProfileClient* client) override;
+
+public slots:
+    void reinitialize();
+    void pauseLiveUpdate(bool paused);
 
 signals:
+    void initialized();
+    // Emitted while the old runtime still exists.
     void uninitialized();
+    void connectionStateChanged(bool connected);
+    void speakerFormatChanged();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    QString addressText() const;
+
+    SoundSystemProfiler* mProfiler = nullptr;
+    SoundSystemMetering* mMetering = nullptr;
+    SoundSystemInstrumentation* mInstrumentation = nullptr;
+    WorkspacePlugins* mPlugins = nullptr;
+    Zevo::Manager* mManager = nullptr;
+    bool mLiveUpdatePaused = false;
+    bool mConnected = false;
+    QString mLastAddress;
+    bool mAutoReconnect = false;
+    int mTimerId = 0;
+    int mSpeakerMode = 6;
+    QMap<int, float> mSpeakerAngles;
+    QMap<QString, QUuid> mDrivers;
+    int mOutputSampleRate = 0;
 };
 
-// The process-wide sound system without audio output that reads audio files.
-SoundSystem* fileReadingSoundSystem();
+// The sound system of the project that holds the object; null outside a project.
+SoundSystem* soundSystemForObject(const ManagedObject* object);
+
+// The process-wide sound system without audio output that opens and decodes files for the
+// asset code; created on first use, from any thread. Its engine takes calls from several
+// threads at once.
+SoundSystem* globalSoundSystem();

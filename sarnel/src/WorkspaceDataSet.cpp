@@ -2,7 +2,6 @@
 
 #include "AboutBox.h"
 #include "Analytics.h"
-#include "AudioSettings.h"
 #include "Entity.h"
 #include "Exception.h"
 #include "ExtendedMessageBox.h"
@@ -170,16 +169,15 @@ void WorkspaceDataSet::createServices()
     mUnit = new WorkspaceUnitOfWork(this, nullptr);
     initialize(mUnit);
     mAssetFileSystem = new FileSystem(this);
+    // The project's master asset folder finds it by this name.
+    mAssetFileSystem->setObjectName(QStringLiteral("assetFileSystem"));
     mAssetFileSystem->removeEmptyFolders = false;
     // The folder itself is made once the project is known to open.
     const QDir source = fileSystem()->sourceDirectory();
     if (source.exists())
         mAssetFileSystem->setSourceDirectory(QDir(source.filePath(QStringLiteral("Assets"))));
-    mSoundSystem = new SoundSystem;
-    if (AudioSettings* audio = AudioSettings::instance()) {
-        connect(audio, &AudioSettings::driverNameChanged, mSoundSystem, &SoundSystem::reinitialize);
-        connect(audio, &AudioSettings::deviceChanged, mSoundSystem, &SoundSystem::reinitialize);
-    }
+    // It follows the audio settings and the unit of work by itself.
+    mSoundSystem = new SoundSystem(this);
     mSoundSystem->reinitialize();
 }
 

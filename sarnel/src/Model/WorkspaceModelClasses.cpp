@@ -1,6 +1,7 @@
 #include "WorkspaceModelClasses.h"
 
 #include "ManagedRelationshipChangeEvent.h"
+#include "Model/AudioFileModelHooks.h"
 #include "Model/Bank.h"
 #include "Model/BankFolder.h"
 #include "Model/ChannelMixEffect.h"
@@ -45,6 +46,7 @@ void registerWorkspaceModelClasses()
                  &UiMixerView::staticMetaObject, &Sidechain::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
+        installAudioFileModelHooks();
         qRegisterMetaType<WorkspaceItem*>();
         qRegisterMetaType<Platform*>();
         qRegisterMetaType<MixerBus*>();

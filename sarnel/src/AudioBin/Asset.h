@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ContentFile.h"
+#include "ManagedObject.h"
+
+#include <QDir>
+
+class MasterAssetFolder;
+
+// What the tool knows of an asset's file on disk.
+enum AssetFileStatus
+{
+    AssetPresent = 0,
+    AssetMissing = 1,
+    AssetModified = 2,
+};
+
+// A file or folder below the project's assets folder, named by its "assetPath" (relative to
+// that folder; a folder's path ends in "/"). An asset that is not stored in the project
+// (an unimported file shown in the browser) only carries its path text.
+//
+// Paths are read from project files, so only plain relative paths are used: an asset whose
+// path is not one (absolute, "..", backslashes, ...) keeps its text but is Missing, has no
+// absolute path and its file is never touched.
+class Asset : public ManagedObject
+{
+    Q_OBJECT
+public:
+    Asset();
+    ~Asset() override;
+
+    QString assetPath() const { return stringPropertyValue("assetPath"); }
+    QString fileName() const;
+    QString parentFolderPath() const;
+    bool isFolder() const;
+    // True unless the asset path is refused.
+    bool hasAcceptablePath() const;
+
+    // The staged file while there is one, else the assets folder joined with the asset path;
+    // empty for a refused path.
+    QString absoluteFilePath() const;
+    // The assets folder of the asset's project; an invalid folder outside a project.
+    QDir assetsDirectory() const;
+    MasterAssetFolder* masterAssetFolder() const;
+
+    // Moves or renames the asset and everything below it, files first; appends what failed to
+    // `errors`. True when every asset moved.
+    bool setAssetPath(const QString& path, QStringList& errors);
+    bool relocate(const QString& path, QStringList& errors);
+    // Gives a new asset its path; an attached one joins the project's master asset folder.
+    void initializeAssetPath(const QString& path, bool detached);
+    Asset* enclosingFolder() const;
+    // True when the file holds the same bytes as the asset's file under the same name.
+    bool isSameFile(const QString& filePath) const;
+    void refreshContentFile();
+    const ContentFile& contentFile() const { return mContentFile; }
+
+    AssetFileStatus fileStatus() const { return mFileStatus; }
+    // Sets the status and tells the browser when it changed.
+    void setFileStatus(AssetFileStatus status);
+
+    // Called before the asset's file is moved or removed: lets go of what holds it open.
+    virtual void releaseFile() { }
+
+    QHash<QString, QVariant> mimeData() const override;
+    void initialized() override;
+    void enteredGraph() override;
+    void leftGraph() override;
+    void propertyChanged(ManagedPropertyChangeEvent* event) override;
+
+public slots:
+    // Safe from any thread: re-posts itself to the application's thread.
+    void emitDataChanged();
+
+signals:
+    void assetPathChanged(const QString& path);
+    void dataChanged();
+
+protected:
+    AssetFileStatus mFileStatus = AssetPresent;
+
+private:
+    // Warns once per refused path, naming the object file.
+    void warnAboutRefusedPath(const QString& path) const;
+
+    ContentFile mContentFile;
+};
+
+// An asset that carries per-platform encoding settings: every asset folder.
+class EncodableAsset : public Asset
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE EncodableAsset() = default;
+
+    void destinationAdded(ManagedRelationshipChangeEvent* event) override;
+    void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
+
+signals:
+    void encodingSettingAdded(ManagedObject* setting);
+    void encodingSettingRemoved(ManagedObject* setting);
+};

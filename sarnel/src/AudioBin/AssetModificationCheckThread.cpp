@@ -1,0 +1,131 @@
+#include "AssetModificationCheckThread.h"
+
+#include "Asset.h"
+#include "AssetPaths.h"
+#include "AudioFile.h"
+#include "MasterAssetFolder.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cmath>
+
+void CheckResultQueue::enqueue(const FileCheckResult& result, int weight)
+{
+    mFree.acquire(weight);
+    {
+        QWriteLocker locker(&mLock);
+        mEntries.append(qMakePair(result, weight));
+    }
+    mUsed.release();
+}
+
+FileCheckResult CheckResultQueue::dequeue()
+{
+    mUsed.acquire();
+    QPair<FileCheckResult, int> entry;
+    {
+        QWriteLocker locker(&mLock);
+        entry = mEntries.takeFirst();
+    }
+    mFree.release(entry.second);
+    return entry.first;
+}
+
+int CheckResultQueue::count() const
+{
+    QReadLocker locker(&mLock);
+    return mEntries.size();
+}
+
+AssetModificationCheckThread::AssetModificationCheckThread(MasterAssetFolder* parent)
+    : PathWorkerThread(parent)
+    , mReader(&AudioFile::audioFileInfo)
+{
+    connect(this, &AssetModificationCheckThread::newResultAdded, this, &AssetModificationCheckThread::processResults);
+    processResults();
+}
+
+AssetModificationCheckThread::~AssetModificationCheckThread()
+{
+    stop();
+}
+
+void AssetModificationCheckThread::queueCheck(Asset* asset)
+{
+    if (!asset || isDirectoryPath(asset->assetPath()))
+        return;
+    mQueuedAssets.append(ManagedObjectPtr(asset));
+    queuePath(asset->absoluteFilePath());
+}
+
+void AssetModificationCheckThread::processPaths(const QStringList& paths)
+{
+    for (int index = 0; index < paths.size(); ++index) {
+        if (!keepsRunning()) {
+            putBack(paths.mid(index));
+            break;
+        }
+        const QString& path = paths.at(index);
+        FileCheckResult result;
+        result.path = path;
+        bool stopped = false;
+        if (!path.isEmpty() && QFileInfo::exists(path)) {
+            for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+                unsigned int samples = 0;
+                int channels = 0;
+                float frequency = 0.0f;
+                if (mReader(path, &samples, &channels, &frequency) == 0) {
+                    const QFileInfo info(path);
+                    result.modified = info.lastModified();
+                    result.size = info.size();
+                    result.channels = channels;
+                    result.samples = int(samples);
+                    break;
+                }
+                if (attempt + 1 < kReadAttempts && !pause(kRetryDelayMs)) {
+                    stopped = true;
+                    break;
+                }
+            }
+        }
+        if (stopped) {
+            // Checked again when the thread runs next; its asset keeps its place.
+            putBack(paths.mid(index));
+            break;
+        }
+        mResults.enqueue(result, 1);
+    }
+    emit newResultAdded();
+}
+
+void AssetModificationCheckThread::processResults()
+{
+    const int available = mResults.count();
+    const int count = qMin(available, kResultsPerPass);
+    for (int i = 0; i < count && !mQueuedAssets.isEmpty(); ++i) {
+        ManagedObjectPtr object = mQueuedAssets.takeFirst();
+        const FileCheckResult result = mResults.dequeue();
+        auto* asset = qobject_cast<Asset*>(object.data());
+        if (!asset)
+            continue;
+        const QString path = asset->absoluteFilePath();
+        AssetFileStatus status = path.isEmpty() || !QFileInfo::exists(path) ? AssetMissing : asset->fileStatus();
+        if (status != AssetMissing && result.path == path) {
+            const QFileInfo info(path);
+            if (info.lastModified() == result.modified && info.size() == result.size) {
+                auto* file = qobject_cast<AudioFile*>(asset);
+                const double expected = file ? file->length() * double(file->frequencyInKHz()) * 1000.0 : 0.0;
+                const qint64 expectedSamples = qint64(std::floor(expected + 0.5));
+                status = file && file->channelCount() == result.channels && expectedSamples == result.samples
+                    ? AssetPresent
+                    : AssetModified;
+            }
+        }
+        asset->setFileStatus(status);
+    }
+    if (count > 0)
+        emit resultsApplied(count);
+    if (available - count >= 1)
+        QTimer::singleShot(kPassIntervalMs, this, &AssetModificationCheckThread::processResults);
+}

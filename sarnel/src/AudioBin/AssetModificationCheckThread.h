@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ManagedObjectPtr.h"
+#include "PathWorkerThread.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QReadWriteLock>
+#include <QSemaphore>
+
+#include <functional>
+
+class Asset;
+class MasterAssetFolder;
+
+// What the worker found for one path; time invalid and size 0 when the file could not be read.
+struct FileCheckResult
+{
+    QString path;
+    QDateTime modified;
+    qint64 size = 0;
+    int channels = 0;
+    int samples = 0;
+};
+
+// A first-in-first-out queue of results between the worker and the application's thread.
+class CheckResultQueue
+{
+public:
+    void enqueue(const FileCheckResult& result, int weight);
+    FileCheckResult dequeue();
+    int count() const;
+
+private:
+    static const int kCapacity = 2147483647;
+    QList<QPair<FileCheckResult, int>> mEntries;
+    QSemaphore mFree { kCapacity };
+    QSemaphore mUsed { 0 };
+    mutable QReadWriteLock mLock;
+};
+
+// Checks on a worker thread whether each audio file the master asset folder hands it is still
+// present and unchanged, and applies the verdicts on the application's thread, ten at a time
+// every 10 ms.
+class AssetModificationCheckThread : public PathWorkerThread
+{
+    Q_OBJECT
+public:
+    // Reads samples, channels and frequency of a file; 0 on success.
+    using FileInfoReader = std::function<int(const QString& path, unsigned int* samples, int* channels, float* frequency)>;
+
+    explicit AssetModificationCheckThread(MasterAssetFolder* parent);
+    ~AssetModificationCheckThread() override;
+
+    void queueCheck(Asset* asset);
+    int queuedAssetCount() const { return mQueuedAssets.size(); }
+    int resultCount() const { return mResults.count(); }
+    // Replaces the engine read (tests).
+    void setFileInfoReader(FileInfoReader reader) { mReader = std::move(reader); }
+
+    // Results applied per pass on the application's thread, and the time between passes.
+    static const int kResultsPerPass = 10;
+    static const int kPassIntervalMs = 10;
+    static const int kReadAttempts = 10;
+    static const int kRetryDelayMs = 100;
+
+signals:
+    void newResultAdded();
+    // After each pass: how many results it applied.
+    void resultsApplied(int count);
+
+public slots:
+    void processResults();
+
+protected:
+    void processPaths(const QStringList& paths) override;
+
+private:
+    QList<ManagedObjectPtr> mQueuedAssets;
+    CheckResultQueue mResults;
+    FileInfoReader mReader;
+};

@@ -1,0 +1,114 @@
+#include "AssetPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+bool isDirectoryPath(const QString& path)
+{
+    if (QDir::isRelativePath(path))
+        return path.endsWith(QLatin1Char('/'));
+    return QFileInfo(path).isDir();
+}
+
+QString lastPathComponent(const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.isEmpty() ? QString() : parts.last();
+}
+
+QString parentFolderPathOf(const QString& path)
+{
+    static const QRegularExpression pattern(QStringLiteral("(.*\\/)([^\\/]+\\/?)$"));
+    const QRegularExpressionMatch match = pattern.match(path);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+bool isAcceptableAssetPath(const QString& path)
+{
+    if (path.isEmpty())
+        return true;
+    if (path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
+        return false;
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (drive.match(path).hasMatch())
+        return false;
+    QStringList parts = path.split(QLatin1Char('/'));
+    if (path.endsWith(QLatin1Char('/')))
+        parts.removeLast();
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The path with every existing part's links resolved; the part that does not exist yet is
+// appended unchanged. Empty when nothing of it exists.
+QString resolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!existing.isEmpty()) {
+        const QFileInfo info(existing);
+        if (info.exists() || info.isSymLink()) {
+            const QString canonical = info.canonicalFilePath();
+            // A dangling link resolves to nothing: judge it as leading nowhere safe.
+            if (canonical.isEmpty())
+                return QString();
+            return rest.isEmpty() ? canonical : canonical + QLatin1Char('/') + rest;
+        }
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return QString();
+        const QString name = existing.mid(slash + 1);
+        rest = rest.isEmpty() ? name : name + QLatin1Char('/') + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+        if (existing == QLatin1String("/") && !QFileInfo::exists(existing))
+            return QString();
+    }
+    return QString();
+}
+
+} // namespace
+
+namespace {
+
+bool resolvedPathStaysInside(const QString& path, const QDir& folder)
+{
+    const QString root = resolvedPath(folder.absolutePath());
+    const QString target = resolvedPath(path);
+    if (root.isEmpty() || target.isEmpty())
+        return false;
+    if (target == root)
+        return true;
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    return target.startsWith(prefix);
+}
+
+} // namespace
+
+bool pathStaysInsideFolder(const QString& path, const QDir& folder)
+{
+    const QString root = QDir::cleanPath(folder.absolutePath());
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (target == root)
+        return true;
+    if (!target.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/')))
+        return resolvedPathStaysInside(path, folder);
+    // Below the folder by its text: inside unless a part below the folder is a link.
+    QString current = root;
+    const QStringList parts = target.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        current += QLatin1Char('/') + part;
+        const QFileInfo info(current);
+        if (info.isSymLink())
+            return resolvedPathStaysInside(path, folder);
+        if (!info.exists())
+            return true; // the rest does not exist yet
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+class QDir;
+class QString;
+
+// Asset paths are relative to the assets folder and "/"-separated; a folder's path ends in "/",
+// the root's is empty.
+
+// A relative path: ends in "/". An absolute path: names an existing folder.
+bool isDirectoryPath(const QString& path);
+// The last non-empty part ("b" for "a/b/"), empty when there is none.
+QString lastPathComponent(const QString& path);
+// The parent folder's path with its "/" ("a/b/" for "a/b/c.wav"), empty at the top level.
+QString parentFolderPathOf(const QString& path);
+
+// Asset paths come from project files, so they are taken only in their plain form: relative,
+// "/"-separated, without "..", empty parts, backslashes or a drive letter. The empty path
+// (no file) is acceptable.
+bool isAcceptableAssetPath(const QString& path);
+
+// True when the path, with its links resolved, is the folder or lies below it. A path that does
+// not exist yet is judged by its nearest existing ancestor.
+bool pathStaysInsideFolder(const QString& path, const QDir& folder);

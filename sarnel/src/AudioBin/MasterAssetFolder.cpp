@@ -1,0 +1,323 @@
+#include "MasterAssetFolder.h"
+
+#include "AppStyleProperties.h"
+#include "AssetModificationCheckThread.h"
+#include "AssetPaths.h"
+#include "AssetTreeModel.h"
+#include "ContentFile.h"
+#include "Entity.h"
+#include "Environment.h"
+#include "FileSystem.h"
+#include "MakeUniqueName.h"
+#include "ManagedObjectDataSet.h"
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "Model.h"
+#include "PathUtilities.h"
+#include "PropertyDescription.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+
+const qint64 kCopyBlockSize = 1 << 20;
+
+} // namespace
+
+MasterAssetFolder::MasterAssetFolder() = default;
+
+MasterAssetFolder::~MasterAssetFolder()
+{
+    if (mCheckThread)
+        mCheckThread->stop();
+}
+
+MasterAssetFolder* MasterAssetFolder::existingInstance(const Model* model)
+{
+    Entity* entity = model ? model->entity(QStringLiteral("MasterAssetFolder")) : nullptr;
+    return entity ? qobject_cast<MasterAssetFolder*>(entity->singletonInstance()) : nullptr;
+}
+
+QDir MasterAssetFolder::assetsFolder() const
+{
+    return mFileSystem ? mFileSystem->sourceDirectory() : QDir();
+}
+
+QSet<QString> MasterAssetFolder::audioFileExtensions()
+{
+    static QMutex mutex;
+    static QSet<QString> extensions;
+    QMutexLocker locker(&mutex);
+    if (extensions.isEmpty()) {
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\S*)"));
+        auto matches = pattern.globalMatch(appStyleString(QStringLiteral("FileType.AudioExtensions")));
+        while (matches.hasNext())
+            extensions.insert(matches.next().captured(1));
+    }
+    return extensions;
+}
+
+void MasterAssetFolder::initialized()
+{
+    Asset::initialized();
+    mTreeModel = new AssetTreeModel(this);
+    ManagedObjectDataSet* set = dataSet();
+    mFileSystem = set ? set->findChild<FileSystem*>(QStringLiteral("assetFileSystem")) : nullptr;
+    if (set && set->fileSystem()) {
+        // A save re-roots the project from its worker thread and waits for the assets folder to
+        // follow; on the application's thread the folder follows at once.
+        mSourceConnection = connect(set->fileSystem(), &FileSystem::sourceDirectoryChanged, this,
+            [this] {
+                if (QThread::currentThread() == thread())
+                    updateFileSystemSourceDirectory();
+                else
+                    QMetaObject::invokeMethod(this, "updateFileSystemSourceDirectory", Qt::BlockingQueuedConnection);
+            },
+            Qt::DirectConnection);
+    }
+    mCheckThread = new AssetModificationCheckThread(this);
+}
+
+void MasterAssetFolder::enteredGraph()
+{
+    if (mFileSystem) {
+        connect(mFileSystem, &FileSystem::movingFile, this, &MasterAssetFolder::triggerAssetFileRelease,
+                Qt::UniqueConnection);
+        connect(mFileSystem, &FileSystem::removingFile, this, &MasterAssetFolder::triggerAssetFileRelease,
+                Qt::UniqueConnection);
+    }
+    if (mCheckThread && !mCheckThread->isRunning())
+        mCheckThread->begin();
+    updateFileSystemSourceDirectory();
+}
+
+void MasterAssetFolder::leftGraph()
+{
+    if (mFileSystem)
+        disconnect(mFileSystem, nullptr, this, nullptr);
+    if (mCheckThread)
+        mCheckThread->stop();
+}
+
+void MasterAssetFolder::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    if (event->property()->description()->name == "assetDirectory")
+        updateFileSystemSourceDirectory();
+    Asset::propertyChanged(event);
+}
+
+void MasterAssetFolder::updateFileSystemSourceDirectory()
+{
+    if (!isConnectedToGraph() || !mFileSystem)
+        return;
+    ManagedObjectDataSet* set = dataSet();
+    if (!set || !set->fileSystem())
+        return;
+    QString entry = expandEnvironmentVariables(assetDirectory());
+    if (entry.isEmpty())
+        entry = QStringLiteral("Assets");
+    mFileSystem->setSourceDirectory(QDir(set->fileSystem()->sourceDirectory().absoluteFilePath(entry)));
+    mTreeModel->rebuild();
+    mPathConflicts.clear();
+
+    QSet<QString> known;
+    for (Asset* asset : relationshipDestinations<Asset>("assets")) {
+        const QString path = asset->assetPath();
+        if (!isAcceptableAssetPath(path))
+            continue;
+        known.insert(isDirectoryPath(path) ? path.left(path.size() - 1) : path);
+        asset->refreshContentFile();
+        registerAssetPath(path, asset);
+    }
+    scanAssetsFolder(known);
+}
+
+void MasterAssetFolder::scanAssetsFolder(const QSet<QString>& knownPaths)
+{
+    const QDir folder = assetsFolder();
+    if (!folder.exists())
+        return;
+    const QString unsaved = mFileSystem->unsavedDirectory().absolutePath();
+    const QSet<QString> extensions = audioFileExtensions();
+    QDirIterator it(folder.absolutePath(), QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    const QString unsavedPrefix = unsaved + QLatin1Char('/');
+    const int rootLength = folder.absolutePath().size() + 1;
+    while (it.hasNext()) {
+        const QString absolute = it.next();
+        if (absolute.startsWith(unsavedPrefix))
+            continue;
+        const QString relative = absolute.mid(rootLength);
+        const int dot = relative.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || dot < relative.lastIndexOf(QLatin1Char('/')) || !extensions.contains(relative.mid(dot + 1)))
+            continue;
+        if (!knownPaths.contains(relative) && isAcceptableAssetPath(relative))
+            listFileOnDisk(relative);
+    }
+}
+
+void MasterAssetFolder::registerAssetPath(const QString& path, Asset* asset)
+{
+    if (path.isEmpty() || !isAcceptableAssetPath(path))
+        return;
+    Asset* shown = mTreeModel->assetForPath(path);
+    if (shown && shown != asset && shown->isConnectedToGraph()) {
+        if (!mPathConflicts.contains(path))
+            mPathConflicts.insert(path, shown);
+        if (!mPathConflicts.contains(path, asset))
+            mPathConflicts.insert(path, asset);
+    }
+    mTreeModel->addOrReplacePath(path, asset);
+    queueCheck(asset);
+}
+
+void MasterAssetFolder::unregisterAssetPath(const QString& path, Asset* asset)
+{
+    if (path.isEmpty() || !isAcceptableAssetPath(path))
+        return;
+    mPathConflicts.remove(path, asset);
+    const QList<Asset*> remaining = mPathConflicts.values(path);
+    if (remaining.size() == 1)
+        mPathConflicts.remove(path);
+    // The row stays with another asset that claims the path.
+    Asset* shown = mTreeModel->assetForPath(path);
+    if (shown && shown != asset)
+        return;
+    if (!remaining.isEmpty())
+        mTreeModel->addOrReplacePath(path, remaining.first());
+    else
+        mTreeModel->removePath(path);
+}
+
+Asset* MasterAssetFolder::findAsset(const QString& path, bool searchByContent) const
+{
+    QString copy = path;
+    const QDir folder = assetsFolder();
+    if (QDir::isAbsolutePath(copy) && mFileSystem && isPathInsideDirectory(copy, folder))
+        copy = folder.relativeFilePath(copy);
+    Asset* candidate = mTreeModel ? mTreeModel->assetForPath(copy) : nullptr;
+    if (candidate && candidate->state() == Removed)
+        candidate = nullptr;
+    if (!candidate && QDir::isAbsolutePath(copy) && searchByContent && mTreeModel) {
+        for (Asset* file : mTreeModel->childFileAssets(QString())) {
+            if (file->isConnectedToGraph() && file->isSameFile(copy))
+                return file;
+        }
+    }
+    return candidate;
+}
+
+void MasterAssetFolder::queueCheck(Asset* asset)
+{
+    if (mCheckThread && asset)
+        mCheckThread->queueCheck(asset);
+}
+
+void MasterAssetFolder::addAssetFromFileOnDisk(const QString& path)
+{
+    if (!mFileSystem || !isAcceptableAssetPath(path))
+        return;
+    const QString absolute = assetsFolder().absoluteFilePath(path);
+    if (isPathInsideDirectory(absolute, mFileSystem->unsavedDirectory()) || !QFileInfo::exists(absolute))
+        return;
+    if (!audioFileExtensions().contains(QFileInfo(path).suffix()))
+        return;
+    listFileOnDisk(path);
+}
+
+void MasterAssetFolder::listFileOnDisk(const QString& path)
+{
+    if (Asset* asset = findAsset(path, false))
+        queueCheck(asset);
+    else
+        mTreeModel->addOrReplacePath(path, nullptr);
+}
+
+void MasterAssetFolder::removeAssetFromFileOnDisk(const QString& path)
+{
+    if (Asset* asset = findAsset(path, false))
+        queueCheck(asset);
+    else
+        mTreeModel->removePath(path);
+}
+
+void MasterAssetFolder::triggerAssetFileRelease(const QString& path)
+{
+    if (Asset* asset = findAsset(path, false))
+        asset->releaseFile();
+}
+
+QString MasterAssetFolder::uniqueAssetPath(const QString& wantedPath) const
+{
+    const QString folder = parentFolderPathOf(wantedPath);
+    const QFileInfo wanted(wantedPath);
+    const QString suffix = wanted.suffix().toCaseFolded();
+    QStringList names;
+    for (const QString& name : mTreeModel->childFileNames(folder)) {
+        const QFileInfo info(name);
+        if (info.suffix().toCaseFolded() == suffix)
+            names << info.completeBaseName();
+    }
+    const QString base = makeUniqueName(wanted.completeBaseName(), names, QStringLiteral("%1 (%2)"));
+    return QStringLiteral("%1%2").arg(folder, base + QLatin1Char('.') + wanted.suffix());
+}
+
+bool MasterAssetFolder::copyFileIntoAssetsFolder(const QString& sourcePath, const QString& assetPath,
+                                                 QStringList& errors)
+{
+    bool result = false;
+    const QDir folder = assetsFolder();
+    const QString target = folder.absoluteFilePath(assetPath);
+    if (!mFileSystem || assetPath.isEmpty() || isDirectoryPath(assetPath) || !isAcceptableAssetPath(assetPath)) {
+        errors << QStringLiteral("\"%1\" is not a file path inside the assets folder.").arg(assetPath);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile source(sourcePath);
+    if (!pathStaysInsideFolder(target, folder)) {
+        errors << QStringLiteral("\"%1\" is not a file path inside the assets folder.").arg(assetPath);
+    } else if (!source.open(QIODevice::ReadOnly)) {
+        errors << QStringLiteral("Failed to open %1 for read. Please make sure you have access to the file and it "
+                                 "exists on disk.")
+                      .arg(sourcePath);
+    } else {
+        ContentFile content = mFileSystem->contentFile(assetPath);
+        QSharedPointer<QIODevice> device = content.open(QIODevice::WriteOnly);
+        if (!device) {
+            errors << QStringLiteral("Error encountered while copying the file. Failed to generate required temporary "
+                                     "file. Please make sure you have sufficient disk space available.");
+        } else {
+            bool complete = true;
+            QByteArray block;
+            while (!source.atEnd()) {
+                block = source.read(kCopyBlockSize);
+                if (block.isEmpty() && source.error() != QFileDevice::NoError)
+                    break;
+                if (device->write(block) != block.size()) {
+                    complete = false;
+                    break;
+                }
+            }
+            complete = complete && source.atEnd();
+            device.reset();
+            if (!complete) {
+                errors << QStringLiteral("Error encountered while copying the file. Please make sure you have "
+                                         "sufficient disk space available.");
+            } else {
+                QString error;
+                // The staged copy is committed at the asset path.
+                result = content.moveTo(assetPath, error);
+                if (!result)
+                    errors << error;
+            }
+        }
+    }
+    mFileSystem->removeUnsavedDirectory();
+    return result;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Asset.h"
+
+#include <QMultiMap>
+#include <QSet>
+
+class AssetModificationCheckThread;
+class AssetTreeModel;
+class FileSystem;
+
+// The project's root folder asset and owner of the assets folder on disk: it keeps the assets
+// file system pointed at the folder, the tree of assets and files found there, the index of
+// paths that two assets claim, and copies outside files into the folder.
+class MasterAssetFolder : public EncodableAsset
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE MasterAssetFolder();
+    ~MasterAssetFolder() override;
+
+    // The project's folder, null when it has none; never creates one.
+    static MasterAssetFolder* existingInstance(const Model* model);
+
+    QString assetDirectory() const { return stringPropertyValue("assetDirectory"); }
+    double streamingAssetThresholdLength() const { return doublePropertyValue("streamingAssetThresholdLength"); }
+    QDir assetsFolder() const;
+    FileSystem* assetFileSystem() const { return mFileSystem; }
+    AssetTreeModel* treeModel() const { return mTreeModel; }
+    AssetModificationCheckThread* checkThread() const { return mCheckThread; }
+    const QMultiMap<QString, Asset*>& pathConflicts() const { return mPathConflicts; }
+
+    Asset* findAsset(const QString& path, bool searchByContent) const;
+    void registerAssetPath(const QString& path, Asset* asset);
+    void unregisterAssetPath(const QString& path, Asset* asset);
+    // A free asset path for a new file: "Music/rain (3).wav" when "rain" and "Rain (2)" are taken.
+    QString uniqueAssetPath(const QString& wantedPath) const;
+    // Copies the file through the staging folder into the assets folder, in blocks.
+    bool copyFileIntoAssetsFolder(const QString& sourcePath, const QString& assetPath, QStringList& errors);
+
+    // The suffixes of audio files ("wav", ...), from the style's file-type list.
+    static QSet<QString> audioFileExtensions();
+
+    void initialized() override;
+    void enteredGraph() override;
+    void leftGraph() override;
+    void propertyChanged(ManagedPropertyChangeEvent* event) override;
+
+public slots:
+    void addAssetFromFileOnDisk(const QString& path);
+    void removeAssetFromFileOnDisk(const QString& path);
+    void updateFileSystemSourceDirectory();
+    void triggerAssetFileRelease(const QString& path);
+
+signals:
+    void assetImported(Asset* asset);
+
+private:
+    void queueCheck(Asset* asset);
+    // A relative audio file path found on disk: queued for a check, or listed as unimported.
+    void listFileOnDisk(const QString& path);
+    // Lists the files of the assets folder that no asset covers (a one-time scan).
+    void scanAssetsFolder(const QSet<QString>& knownPaths);
+
+    FileSystem* mFileSystem = nullptr;
+    AssetTreeModel* mTreeModel = nullptr;
+    AssetModificationCheckThread* mCheckThread = nullptr;
+    QMultiMap<QString, Asset*> mPathConflicts;
+    QMetaObject::Connection mSourceConnection;
+};

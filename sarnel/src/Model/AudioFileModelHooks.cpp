@@ -1,0 +1,42 @@
+#include "AudioFileModelHooks.h"
+
+#include "AudioFile.h"
+#include "Model/Encodable.h"
+#include "Model/EncodingSetting.h"
+#include "Model/Event.h"
+#include "Model/Platform.h"
+#include "Model/Sound.h"
+
+#include <QSet>
+
+void installAudioFileModelHooks()
+{
+    static const bool installed = [] {
+        AudioFile::ModelHooks hooks;
+        hooks.channelCountChanged = [](AudioFile* file) {
+            QSet<Sound*> sounds = file->relationshipDestinationSet<Sound>("sounds");
+            sounds.unite(file->relationshipDestinationSet<Sound>("programmerSounds"));
+            for (Sound* sound : sounds) {
+                if (Event* event = sound->event())
+                    event->updateOutputFormat();
+            }
+        };
+        hooks.lengthChanged = [](AudioFile* file, double newLength, double oldLength) {
+            for (SingleSound* sound : file->relationshipDestinations<SingleSound>("sounds"))
+                sound->rescaleForAudioFileLength(newLength, oldLength);
+        };
+        hooks.settingLoadingMode = [](const AudioFile* file, ManagedObject* platform) {
+            auto* specific = qobject_cast<Platform*>(platform);
+            EncodingSetting* setting = specific ? Encodable::encodingSettingForPlatform(file, specific)
+                                                : Encodable::activeEncodingSetting(file);
+            return setting ? setting->loadingMode() : -1;
+        };
+        AudioFile::setModelHooks(hooks);
+        Encodable::setParentFolderFunction([](const ManagedObject* object) -> ManagedObject* {
+            const auto* asset = qobject_cast<const Asset*>(object);
+            return asset ? asset->enclosingFolder() : nullptr;
+        });
+        return true;
+    }();
+    (void)installed;
+}

@@ -1,0 +1,199 @@
+// The asset modification check: results applied ten per pass, samples compared with the
+// project's facts, retried reads, and a stop in the middle of a batch that loses nothing.
+#include "AssetTestSupport.h"
+
+#include "AudioBin/AssetModificationCheckThread.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <atomic>
+
+namespace {
+
+// The project's own check thread is stopped, so that only the checks of a test apply results.
+class AssetCheckTest : public AssetProjectTest
+{
+protected:
+    void SetUp() override
+    {
+        AssetProjectTest::SetUp();
+        master->checkThread()->stop();
+    }
+};
+
+// A reader that answers as a file of the given facts would.
+AssetModificationCheckThread::FileInfoReader answering(unsigned int samples, int channels)
+{
+    return [samples, channels](const QString&, unsigned int* s, int* c, float* f) {
+        *s = samples;
+        *c = channels;
+        *f = 48000.0f;
+        return 0;
+    };
+}
+
+} // namespace
+
+TEST_F(AssetCheckTest, ResultsAreAppliedTenAtATime)
+{
+    QList<AudioFile*> files;
+    for (int i = 0; i < 25; ++i) {
+        const QString path = QStringLiteral("f%1.wav").arg(i);
+        ASSERT_TRUE(writeFile(path, 800));
+        files << audioFile(path);
+    }
+    AssetModificationCheckThread check(master);
+    check.setFileInfoReader(answering(800, 1));
+    for (AudioFile* file : files)
+        check.queueCheck(file);
+    check.queueCheck(folder(QStringLiteral("Folder/"))); // folders are never checked
+    EXPECT_EQ(check.queuedAssetCount(), 25);
+    EXPECT_EQ(check.pendingCount(), 25);
+
+    QSignalSpy passes(&check, &AssetModificationCheckThread::resultsApplied);
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&check, &AssetModificationCheckThread::resultsApplied, [&] { times << clock.elapsed(); });
+    check.begin();
+    while (passes.count() < 3)
+        ASSERT_TRUE(passes.wait(5000));
+    check.stop();
+    ASSERT_EQ(passes.count(), 3);
+    EXPECT_EQ(passes.at(0).at(0).toInt(), 10);
+    EXPECT_EQ(passes.at(1).at(0).toInt(), 10);
+    EXPECT_EQ(passes.at(2).at(0).toInt(), 5);
+    EXPECT_GE(times.at(1) - times.at(0), 9);
+    EXPECT_GE(times.at(2) - times.at(1), 9);
+    EXPECT_EQ(check.queuedAssetCount(), 0);
+}
+
+TEST_F(AssetCheckTest, SamplesAndChannelsAreComparedWithTheProjectsFacts)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("a.wav")));
+    AudioFile* file = audioFile(QStringLiteral("a.wav"));
+    file->setFileInfo(48.0f, 1.5, 2); // 72,000 samples
+    struct Case {
+        unsigned int samples;
+        int channels;
+        AssetFileStatus status;
+    } cases[] = {
+        { 72000, 2, AssetPresent }, { 72001, 2, AssetModified }, { 72000, 1, AssetModified }, { 72000, 2, AssetPresent },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.samples);
+        AssetModificationCheckThread check(master);
+        check.setFileInfoReader(answering(c.samples, c.channels));
+        QSignalSpy passes(&check, &AssetModificationCheckThread::resultsApplied);
+        check.queueCheck(file);
+        check.begin();
+        ASSERT_TRUE(passes.wait(5000));
+        check.stop();
+        EXPECT_EQ(file->fileStatus(), c.status);
+    }
+    // A file that is gone is missing, whatever was read.
+    ASSERT_TRUE(QFile::remove(onDisk(QStringLiteral("a.wav"))));
+    AssetModificationCheckThread check(master);
+    check.setFileInfoReader(answering(72000, 2));
+    QSignalSpy passes(&check, &AssetModificationCheckThread::resultsApplied);
+    check.queueCheck(file);
+    check.begin();
+    ASSERT_TRUE(passes.wait(5000));
+    check.stop();
+    EXPECT_EQ(file->fileStatus(), AssetMissing);
+}
+
+TEST_F(AssetCheckTest, AFailedReadIsRetriedUpToTenTimes)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("slow.wav")));
+    ASSERT_TRUE(writeFile(QStringLiteral("never.wav")));
+    AudioFile* slow = audioFile(QStringLiteral("slow.wav"));
+    AudioFile* never = audioFile(QStringLiteral("never.wav"));
+    slow->setFileInfo(48.0f, 1.0, 1);
+    never->setFileInfo(48.0f, 1.0, 1);
+    never->setFileStatus(AssetModified);
+    QHash<QString, int> calls;
+    QMutex mutex;
+    AssetModificationCheckThread check(master);
+    check.setFileInfoReader([&](const QString& path, unsigned int* s, int* c, float* f) {
+        QMutexLocker locker(&mutex);
+        const int call = ++calls[QFileInfo(path).fileName()];
+        if (path.endsWith(QLatin1String("never.wav")) || call < 5)
+            return 18;
+        *s = 48000;
+        *c = 1;
+        *f = 48000.0f;
+        return 0;
+    });
+    QSignalSpy passes(&check, &AssetModificationCheckThread::resultsApplied);
+    check.queueCheck(slow);
+    check.queueCheck(never);
+    QElapsedTimer clock;
+    clock.start();
+    check.begin();
+    ASSERT_TRUE(passes.wait(10000));
+    check.stop();
+    EXPECT_GE(clock.elapsed(), 400 + 900 - 50); // four pauses, then nine for the file never read
+    EXPECT_EQ(calls.value(QStringLiteral("slow.wav")), 5);
+    EXPECT_EQ(calls.value(QStringLiteral("never.wav")), 10);
+    EXPECT_EQ(slow->fileStatus(), AssetPresent);
+    EXPECT_EQ(never->fileStatus(), AssetModified); // unread: left as it was
+}
+
+TEST_F(AssetCheckTest, AStopInTheMiddleOfABatchKeepsTheRestForLater)
+{
+    QList<AudioFile*> files;
+    for (int i = 0; i < 5; ++i) {
+        const QString path = QStringLiteral("s%1.wav").arg(i);
+        ASSERT_TRUE(writeFile(path, 800));
+        files << audioFile(path);
+        files.last()->setFileInfo(8.0f, 0.1, 1);
+        files.last()->setFileStatus(AssetModified);
+    }
+    AssetModificationCheckThread check(master);
+    std::atomic<int> calls { 0 };
+    check.setFileInfoReader([&](const QString&, unsigned int* s, int* c, float* f) {
+        if (++calls == 1)
+            check.requestStop(); // the project closes while the first file is read
+        *s = 800;
+        *c = 1;
+        *f = 8000.0f;
+        return 0;
+    });
+    for (AudioFile* file : files)
+        check.queueCheck(file);
+    check.begin();
+    check.wait();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(check.resultCount(), 1);
+    EXPECT_EQ(check.pendingCount(), 4);
+
+    // An unreadable file does not hold the stop up with its retries.
+    AssetModificationCheckThread closing(master);
+    std::atomic<int> failures { 0 };
+    closing.setFileInfoReader([&](const QString&, unsigned int*, int*, float*) {
+        if (++failures == 1)
+            closing.requestStop();
+        return 18;
+    });
+    closing.queueCheck(files.first());
+    closing.queueCheck(files.last());
+    closing.begin();
+    closing.wait();
+    EXPECT_EQ(failures.load(), 1);
+    EXPECT_EQ(closing.resultCount(), 0);
+    EXPECT_EQ(closing.pendingCount(), 2);
+
+    // Started again, the rest is checked and every result meets its own asset.
+    QSignalSpy passes(&check, &AssetModificationCheckThread::resultsApplied);
+    check.begin();
+    int applied = 0;
+    while (applied < 5) {
+        ASSERT_TRUE(passes.wait(5000));
+        applied += passes.takeLast().at(0).toInt();
+    }
+    check.stop();
+    for (AudioFile* file : files)
+        EXPECT_EQ(file->fileStatus(), AssetPresent) << file->assetPath().toStdString();
+}

@@ -1,0 +1,334 @@
+// The sound system over a real runtime on the no-sound outputs: output and driver choice from
+// the audio settings, speaker modes, the order of its signals around the runtime, the refused
+// game link, the engine's log lines and the speaker-mode conversions.
+#include "SoundSystem.h"
+
+#include "Log.h"
+#include "LoggingHistory.h"
+#include "ToolSettingsTestSupport.h"
+#include "UnitOfWork.h"
+#include "Workspace.h"
+#include "WorkspaceDataSet.h"
+
+#include "zevo.h"
+#include "zevo_runtime_manager.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+using SoundSystemTest = ToolSettingsTest;
+
+const char* const kNoSound = "Zevo NoSound Output";
+const char* const kNoSoundNonRealTime = "Zevo NoSound Output - Non real-time";
+
+QString outputName(const SoundSystem& sound)
+{
+    return sound.outputPlugins().value(sound.currentOutputPlugin());
+}
+
+QList<LoggingHistory::Message> messagesSince(int start)
+{
+    return LoggingHistory::instance()->messages().mid(start);
+}
+
+} // namespace
+
+TEST_F(SoundSystemTest, AParentlessSoundSystemRunsTheNoSoundOutputWithoutServices)
+{
+    audio->setDriverName(QString::fromLatin1(kNoSoundNonRealTime));
+    SoundSystem sound;
+    EXPECT_EQ(sound.runtime(), nullptr);
+    EXPECT_EQ(sound.outputSampleRate(), 0);
+    sound.reinitialize();
+    ASSERT_NE(sound.runtime(), nullptr);
+    ASSERT_NE(sound.system(), nullptr);
+    EXPECT_EQ(outputName(sound), QString::fromLatin1(kNoSound));
+    EXPECT_EQ(sound.outputSampleRate(), 48000);
+    EXPECT_EQ(sound.speakerMode(), 6);
+    EXPECT_EQ(sound.profiler(), nullptr);
+    EXPECT_EQ(sound.metering(), nullptr);
+    EXPECT_EQ(sound.instrumentation(), nullptr);
+    EXPECT_EQ(sound.plugins(), nullptr);
+    EXPECT_FALSE(sound.runtime()->monitoring()->isRequested(2));
+    EXPECT_FALSE(sound.runtime()->monitoring()->isRequested(6));
+}
+
+TEST_F(SoundSystemTest, TheChosenOutputIsTakenByNameAndItsDeviceOnlyThen)
+{
+    QObject owner;
+    struct Case {
+        const char* driverName;
+        const char* runningOutput;
+        bool listsDrivers; // the chosen output's drivers; the device-less default has none
+    } cases[] = {
+        { kNoSoundNonRealTime, kNoSoundNonRealTime, true },
+        { kNoSound, kNoSound, true },
+        // No plug-in of that name: the platform's default output, which finds no device here
+        // and leaves the tool on the no-sound output.
+        { "No Such Output", kNoSound, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driverName);
+        audio->setDriverName(QString::fromLatin1(c.driverName));
+        // A device no driver has: driver 0 is taken.
+        audio->setDevice(QUuid::createUuid(), QStringLiteral("Gone"));
+        SoundSystem sound(&owner);
+        sound.reinitialize();
+        ASSERT_NE(sound.system(), nullptr);
+        EXPECT_EQ(outputName(sound), QString::fromLatin1(c.runningOutput));
+        int driver = -1;
+        ASSERT_EQ(sound.system()->getDriver(&driver), ZEVO_OK);
+        EXPECT_EQ(driver, 0);
+        EXPECT_EQ(!sound.drivers().isEmpty(), c.listsDrivers);
+        if (c.listsDrivers) {
+            EXPECT_TRUE(sound.drivers().values().contains(sound.currentDriverId()));
+        }
+    }
+}
+
+TEST_F(SoundSystemTest, ANewOutputOrDeviceStartsTheRuntimeAgain)
+{
+    QObject owner;
+    audio->setDriverName(QString::fromLatin1(kNoSoundNonRealTime));
+    SoundSystem sound(&owner);
+    sound.reinitialize();
+    QSignalSpy stops(&sound, &SoundSystem::uninitialized);
+    QSignalSpy starts(&sound, &SoundSystem::initialized);
+    audio->setDriverName(QString::fromLatin1(kNoSound));
+    audio->setDevice(QUuid::createUuid(), QStringLiteral("Other"));
+    EXPECT_EQ(stops.count(), 2);
+    EXPECT_EQ(starts.count(), 2);
+    EXPECT_EQ(outputName(sound), QString::fromLatin1(kNoSound));
+
+    // A parentless one does not follow the settings.
+    SoundSystem parentless;
+    parentless.reinitialize();
+    QSignalSpy parentlessStops(&parentless, &SoundSystem::uninitialized);
+    audio->setDriverName(QString::fromLatin1(kNoSoundNonRealTime));
+    EXPECT_EQ(parentlessStops.count(), 0);
+}
+
+TEST_F(SoundSystemTest, UninitializedIsEmittedWhileTheOldRuntimeStillExists)
+{
+    QObject owner;
+    SoundSystem sound(&owner);
+    sound.reinitialize();
+    Zevo::Manager* old = sound.runtime();
+    QList<Zevo::Manager*> seen;
+    QObject::connect(&sound, &SoundSystem::uninitialized, [&] { seen << sound.runtime(); });
+    QStringList order;
+    QObject::connect(&sound, &SoundSystem::speakerFormatChanged, [&] { order << "speakerFormatChanged"; });
+    QObject::connect(&sound, &SoundSystem::initialized, [&] { order << "initialized"; });
+    sound.reinitialize();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first(), old);
+    EXPECT_NE(sound.runtime(), nullptr);
+    EXPECT_EQ(order, (QStringList { "speakerFormatChanged", "initialized" }));
+
+    sound.uninitialize();
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_EQ(sound.runtime(), nullptr);
+    EXPECT_EQ(sound.system(), nullptr);
+    EXPECT_TRUE(sound.outputPlugins().isEmpty());
+    EXPECT_EQ(sound.currentOutputPlugin(), 0u);
+    EXPECT_TRUE(sound.currentDriverId().isNull());
+    // Nothing to release a second time.
+    sound.uninitialize();
+    EXPECT_EQ(seen.size(), 2);
+}
+
+TEST_F(SoundSystemTest, SpeakerModesReinitialiseOnlyWhenTheyChange)
+{
+    QObject owner;
+    SoundSystem sound(&owner);
+    sound.reinitialize();
+    QSignalSpy formats(&sound, &SoundSystem::speakerFormatChanged);
+    QSignalSpy starts(&sound, &SoundSystem::initialized);
+    sound.setSpeakerMode(6);
+    EXPECT_EQ(starts.count(), 0);
+    sound.setSpeakerMode(3);
+    EXPECT_EQ(sound.speakerMode(), 3);
+    EXPECT_EQ(starts.count(), 1);
+    EXPECT_EQ(formats.count(), 1);
+    ZEVO_SPEAKERMODE running = ZEVO_SPEAKERMODE_DEFAULT;
+    ASSERT_EQ(sound.system()->getSoftwareFormat(nullptr, &running, nullptr), ZEVO_OK);
+    EXPECT_EQ(int(running), 3);
+
+    // The default mode is replaced by the one the engine runs with.
+    sound.setSpeakerMode(0);
+    ASSERT_EQ(sound.system()->getSoftwareFormat(nullptr, &running, nullptr), ZEVO_OK);
+    EXPECT_NE(sound.speakerMode(), 0);
+    EXPECT_EQ(sound.speakerMode(), int(running));
+}
+
+TEST_F(SoundSystemTest, SpeakerAnglesAreTakenFromTheActiveSpeakers)
+{
+    QObject owner;
+    SoundSystem sound(&owner);
+    sound.setSpeakerMode(3);
+    QMap<int, float> stereo = sound.speakerAngles();
+    ASSERT_EQ(stereo.keys(), (QList<int> { 0, 1 }));
+    EXPECT_LT(stereo.value(0), 0.0f);
+    EXPECT_GT(stereo.value(1), 0.0f);
+    EXPECT_FLOAT_EQ(stereo.value(0), -stereo.value(1));
+
+    sound.setSpeakerMode(6);
+    const QMap<int, float> surround = sound.speakerAngles();
+    EXPECT_TRUE(surround.contains(2));
+    EXPECT_FLOAT_EQ(surround.value(2), 0.0f);
+    EXPECT_GE(surround.size(), 5);
+}
+
+TEST_F(SoundSystemTest, AGameLinkIsRefusedAndForgottenSoNoReinitialiseRetriesIt)
+{
+    QObject owner;
+    SoundSystem sound(&owner);
+    sound.reinitialize();
+    QSignalSpy state(&sound, &SoundSystem::connectionStateChanged);
+    EXPECT_FALSE(sound.connectToGame(QStringLiteral("localhost:1234"), true));
+    ASSERT_EQ(state.count(), 1);
+    EXPECT_FALSE(state.takeFirst().at(0).toBool());
+    EXPECT_TRUE(sound.lastAddress().isEmpty());
+    EXPECT_FALSE(sound.autoReconnect());
+    sound.reinitialize();
+    EXPECT_EQ(state.count(), 0);
+
+    // While the runtime reports a link, a restart connects again.
+    EXPECT_EQ(sound.connected(nullptr), ZEVO_OK);
+    ASSERT_EQ(state.count(), 1);
+    EXPECT_TRUE(state.takeFirst().at(0).toBool());
+    EXPECT_EQ(sound.connectionStatus(), QStringLiteral("Connected"));
+    sound.reinitialize();
+    EXPECT_EQ(state.count(), 1);
+    EXPECT_EQ(sound.disconnected(nullptr), ZEVO_OK);
+    EXPECT_FALSE(sound.isConnected());
+    EXPECT_FALSE(state.last().at(0).toBool());
+
+    sound.disconnectFromGame();
+    EXPECT_FALSE(sound.autoReconnect());
+    EXPECT_FALSE(state.last().at(0).toBool());
+}
+
+TEST(SoundSystemAddress, HostAndPortComeFromTheAddressText)
+{
+    struct Case {
+        const char* address;
+        const char* host;
+        int port;
+    } cases[] = {
+        { "localhost", "127.0.0.1", 9264 },
+        { "LocalHost:1234", "127.0.0.1", 1234 },
+        { "game-pc:", "game-pc", 0 },
+        { "10.0.0.2:abc", "10.0.0.2", 0 },
+        { "10.0.0.2:70000", "10.0.0.2", 70000 & 0xFFFF },
+        { "", "", 9264 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto target = SoundSystem::parseGameAddress(QString::fromLatin1(c.address));
+        EXPECT_EQ(target.first, QString::fromLatin1(c.host));
+        EXPECT_EQ(int(target.second), c.port);
+    }
+}
+
+TEST_F(SoundSystemTest, EngineLogLinesKeepTheirLevelAndVerboseOnesNeedVerboseLogging)
+{
+    LoggingHistory* history = LoggingHistory::instance();
+    const bool wasVerbose = history->isVerboseLoggingEnabled();
+    struct Case {
+        uint32_t flags;
+        bool verbose;
+        int level; // -1: no line
+    } cases[] = {
+        { ZEVO_DEBUG_ERROR, false, LogLevelError },
+        { ZEVO_DEBUG_WARNING, false, LogLevelWarning },
+        { ZEVO_DEBUG_ERROR | ZEVO_DEBUG_WARNING, false, LogLevelError },
+        { ZEVO_DEBUG_LOG, false, -1 },
+        { ZEVO_DEBUG_LOG, true, LogLevelVerbose },
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index);
+        history->setVerboseLoggingEnabled(c.verbose);
+        const int start = history->messages().size();
+        const QByteArray message = QStringLiteral("  line %1 of the engine\n").arg(index++).toUtf8();
+        EXPECT_EQ(SoundSystem::engineLogCallback(c.flags, "/src/engine/zevo_mixer.cpp", 42, "Mixer::run",
+                                                 message.constData()),
+                  ZEVO_OK);
+        const auto added = messagesSince(start);
+        if (c.level < 0) {
+            EXPECT_TRUE(added.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(added.size(), 1);
+        EXPECT_EQ(added.first().category, int(LogCategoryRuntime));
+        EXPECT_EQ(added.first().level, c.level);
+        EXPECT_EQ(added.first().text,
+                  QStringLiteral("zevo_mixer.cpp(42), Mixer::run():   line %1 of the engine").arg(index - 1));
+    }
+    history->setVerboseLoggingEnabled(wasVerbose);
+}
+
+TEST(SoundSystemConversions, SpeakerModesChannelFormatsAndCounts)
+{
+    SoundSystem sound; // never started: its speaker mode is 5.1
+    // Channel formats: Unknown -1, Mono 0, Stereo 1, Surround 2, Quad 3, 5.0 4, 5.1 5, 7.1 6.
+    const int formatModes[][2] = { { -1, 2 }, { 0, 2 }, { 1, 3 }, { 2, 6 }, { 3, 4 }, { 4, 5 }, { 5, 6 }, { 6, 7 }, { 9, 2 } };
+    for (const auto& c : formatModes)
+        EXPECT_EQ(sound.speakerModeForChannelFormat(c[0]), c[1]) << c[0];
+    const int modeCounts[][2] = { { 0, 16 }, { 1, 16 }, { 2, 1 }, { 3, 2 }, { 4, 4 }, { 5, 5 }, { 6, 6 }, { 7, 8 }, { 8, 16 } };
+    for (const auto& c : modeCounts)
+        EXPECT_EQ(SoundSystem::channelCountForSpeakerMode(c[0]), c[1]) << c[0];
+    const int formatCounts[][2] = { { -1, 1 }, { 0, 1 }, { 1, 2 }, { 2, 6 }, { 3, 4 }, { 4, 5 }, { 5, 6 }, { 6, 8 } };
+    for (const auto& c : formatCounts)
+        EXPECT_EQ(sound.channelCountForChannelFormat(c[0]), c[1]) << c[0];
+    const int modeFormats[][2] = { { 0, 2 }, { 1, 2 }, { 2, 0 }, { 3, 1 }, { 4, 3 }, { 5, 4 }, { 6, 5 }, { 7, 6 }, { 8, 2 } };
+    for (const auto& c : modeFormats)
+        EXPECT_EQ(SoundSystem::channelFormatForSpeakerMode(c[0]), c[1]) << c[0];
+    const int countModes[][2] = { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 5 }, { 4, 4 }, { 5, 5 }, { 6, 6 }, { 7, 7 }, { 8, 7 }, { 9, 1 } };
+    for (const auto& c : countModes)
+        EXPECT_EQ(SoundSystem::speakerModeForChannelCount(c[0]), c[1]) << c[0];
+    const uint32_t masks[] = { 0xFFFFFFFFu, 0x1, 0x3, 0x7, 0x33, 0x37, 0x3F, 0xF7, 0xFF, 0xFFFFFFFFu };
+    for (int count = 0; count <= 9; ++count)
+        EXPECT_EQ(SoundSystem::channelMaskForChannelCount(count), masks[count]) << count;
+    for (int mode = 0; mode <= 8; ++mode)
+        EXPECT_EQ(SoundSystem::isSurroundSpeakerMode(mode), mode >= 5 && mode <= 7) << mode;
+    const int panners[][2] = { { 0, 0 }, { -1, 0 }, { 1, 1 }, { 2, 2 }, { 3, 2 }, { 6, 2 } };
+    for (const auto& c : panners)
+        EXPECT_EQ(sound.pannerFormatForChannelFormat(c[0]), c[1]) << c[0];
+    // Surround follows the output.
+    sound.setSpeakerMode(7);
+    EXPECT_EQ(sound.speakerModeForChannelFormat(2), 7);
+    EXPECT_EQ(sound.channelCountForChannelFormat(2), 8);
+}
+
+TEST(SoundSystemTime, SecondsBecomeWholeSamplesAtTheOutputRate)
+{
+    SoundSystem sound;
+    EXPECT_EQ(sound.secondsToSamples(1.0), 0); // no rate before the first start
+    sound.reinitialize();
+    EXPECT_EQ(sound.secondsToSamples(1.0), 48000);
+    EXPECT_EQ(sound.secondsToSamples(0.25), 12000);
+    EXPECT_EQ(sound.secondsToSamples(1.5 / 48000.0), 2); // 1.5 samples: halves go up
+    EXPECT_EQ(sound.secondsToSamples(0.0), 0);
+}
+
+TEST_F(SoundSystemTest, AProjectsObjectsReachItsSoundSystemWhichPausesWhileChangesAreIgnored)
+{
+    WorkspaceDataSet project;
+    ASSERT_NE(project.workspace(), nullptr);
+    SoundSystem* sound = project.soundSystem();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->parent(), &project);
+    EXPECT_NE(sound->runtime(), nullptr);
+    EXPECT_NE(sound->profiler(), nullptr);
+    EXPECT_NE(sound->plugins(), nullptr);
+    EXPECT_EQ(soundSystemForObject(project.workspace()), sound);
+    EXPECT_EQ(soundSystemForObject(nullptr), nullptr);
+
+    project.unitOfWork()->setIgnoringChanges(true);
+    EXPECT_TRUE(sound->isLiveUpdatePaused());
+    project.unitOfWork()->setIgnoringChanges(false);
+    EXPECT_FALSE(sound->isLiveUpdatePaused());
+}
