@@ -449,4 +449,18 @@ ZEVO_RESULT SideChainEffectDisconnectFromModulatorCommand::apply()
     return field<0>().value.disconnectFromModulator(field<1>().value);
 }
 
+// The value constructor takes the old place first, as the list operation does; the wire carries the new one
+// first.
+ParameterLayoutInstrumentListRepositionCommand::ParameterLayoutInstrumentListRepositionCommand(
+    const ParameterLayoutHandle& layout, const MixinHandle<InstrumentModel>& instrument, float oldStart,
+    float oldLength, float newStart, float newLength)
+{
+    field<0>().set(layout);
+    field<1>().set(instrument);
+    field<2>().set(newStart);
+    field<3>().set(newLength);
+    field<4>().set(oldStart);
+    field<5>().set(oldLength);
+}
+
 } // namespace Zevo

@@ -458,3 +458,244 @@ TEST(LiveUpdateCommandTypes, EveryClassReadsItsPayloadAndWritesItAgain)
         }
     }
 }
+
+TEST(LiveUpdateCommandTypes, FixedLayouts)
+{
+    ZEVO_RESULT result = ZEVO_ERR_INTERNAL;
+    // Three ids: 48 bytes behind the 16-byte packet header.
+    CreateEffectInstrumentCommand three(guid(5), guid(6));
+    EXPECT_EQ(three.payloadSize(), 48u);
+    uint8_t packet[64];
+    unsigned int size = 0;
+    ASSERT_EQ(writeLiveUpdateCommand(&three, 258, packet, sizeof(packet), &size), ZEVO_OK);
+    EXPECT_EQ(size, 48u);
+    const Bytes singleton
+        = { 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x53, 0x4e, 0x47, 0x4c, 0x54, 0x4f, 0x4e, 0x00 };
+    EXPECT_EQ(Bytes(packet, packet + 16), singleton);
+    // A peer that does not know the command gets nothing; an unknown count is an error.
+    EXPECT_EQ(writeLiveUpdateCommand(&three, 127, packet, sizeof(packet), &size), ZEVO_OK);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(writeLiveUpdateCommand(&three, 0, packet, sizeof(packet), &size), ZEVO_ERR_INTERNAL);
+
+    EventHandle event(guid(12), nullptr);
+    EventUserPropertyFloatListRemoveCommand text(event, "abc");
+    const Bytes abc = { 0x04, 0, 0, 0, 'a', 'b', 'c', 0 };
+    Bytes payload = written(&text, &result);
+    ASSERT_EQ(result, ZEVO_OK);
+    EXPECT_EQ(Bytes(payload.begin() + 16, payload.end()), abc);
+    {
+        Received received(138, payload, nullptr);
+        ASSERT_EQ(received.result, ZEVO_OK);
+        EXPECT_EQ(received.command->property(1)->mMemoryNeeded, 4u);
+        // Written again after a receive, the text is the received one.
+        auto* command = static_cast<EventUserPropertyFloatListRemoveCommand*>(received.command);
+        EXPECT_STREQ(command->field<1>().text(), "abc");
+        EXPECT_EQ(command->field<1>().text(), (const char*)received.block);
+    }
+
+    BankHashRecord record = { guid(9), 0x0102030405060708ull, 76, 0xAAAAAAAAu };
+    ManagerCompareLoadTimeHashCommand hash76(record, nullptr);
+    EXPECT_EQ(hash76.payloadSize(), 44u);
+    record.fileVersion = 77;
+    ManagerCompareLoadTimeHashCommand hash77(record, nullptr);
+    EXPECT_EQ(hash77.payloadSize(), 48u);
+
+    // The reposition command carries the new place before the old one.
+    ParameterLayoutHandle layout(guid(81), nullptr);
+    MixinValue<InstrumentHandle> instrument(guid(20), nullptr);
+    ParameterLayoutInstrumentListRepositionCommand move(layout, instrument, 1.0f, 2.0f, 3.0f, 4.0f);
+    payload = written(&move, &result);
+    ASSERT_EQ(payload.size(), 48u);
+    const float* places = (const float*)(payload.data() + 32);
+    EXPECT_EQ(std::vector<float>(places, places + 4), (std::vector<float> { 3.0f, 4.0f, 1.0f, 2.0f }));
+
+    // Defaults of a command built for a received packet.
+    PreFaderEffectListAddCommand add;
+    EXPECT_EQ(add.field<1>().value, -1);
+    RoutableSetOutputChannelLayoutCommand routing;
+    EXPECT_EQ(routing.field<1>().value, 2);
+    EXPECT_EQ(routing.field<2>().value, -1);
+    PropertySetAutomationMethodCommand method;
+    EXPECT_EQ(method.field<0>().value.propertyIndex(), -1);
+    EXPECT_EQ(method.field<1>().value, 6);
+}
+
+TEST(LiveUpdateCommandTypes, MalformedPayloadsAreRefusedAndNeverApplied)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ZevoTest::LogCapture quiet(ZEVO_DEBUG_WARNING | ZEVO_DEBUG_ERROR);
+    std::mt19937 random(99);
+    DynamicArray<uint8_t> scratch;
+    const std::string before = HandleTest::dumpGraph(g.rt.models());
+    g.rt.log->clear();
+    // Every payload cut at every length ends inside a value: 16; one byte more: 28.
+    for (const auto& entry : kKinds) {
+        SCOPED_TRACE(entry.first);
+        bool resolvable = true;
+        Bytes payload = payloadFor(entry.first, random, 5, &resolvable);
+        for (size_t cut = 0; cut < payload.size(); cut++) {
+            Bytes shorter(payload.begin(), payload.begin() + cut);
+            ASSERT_EQ(receiveLiveUpdateCommand(
+                          g.rt.lookup(), entry.first, shorter.data(), (unsigned int)cut, &scratch),
+                ZEVO_ERR_FILE_EOF)
+                << "cut at " << cut;
+        }
+        payload.push_back(0);
+        EXPECT_EQ(receiveLiveUpdateCommand(
+                      g.rt.lookup(), entry.first, payload.data(), (unsigned int)payload.size(), &scratch),
+            ZEVO_ERR_INTERNAL);
+    }
+    EXPECT_EQ(HandleTest::dumpGraph(g.rt.models()), before);
+    EXPECT_TRUE(g.rt.log->calls.empty());
+
+    struct Case
+    {
+        const char* name;
+        int type;
+        Bytes payload;
+        ZEVO_RESULT result;
+    };
+    auto withGuid = [](int id, std::initializer_list<uint8_t> rest) {
+        Bytes out;
+        putGuid(&out, guid(id));
+        out.insert(out.end(), rest);
+        return out;
+    };
+    const Case cases[] = {
+        { "enum at its range", 115, withGuid(90, { 2, 0, 0, 0 }), ZEVO_OK },
+        { "enum one past its range", 115, withGuid(90, { 3, 0, 0, 0 }), ZEVO_ERR_FILE_BAD },
+        { "enum -1", 115, withGuid(90, { 0xff, 0xff, 0xff, 0xff }), ZEVO_ERR_FILE_BAD },
+        { "negative byte count", 35, Bytes { 0xff, 0xff, 0xff, 0xff }, ZEVO_ERR_FILE_BAD },
+        { "byte count asking for a gigabyte", 35, Bytes { 0, 0, 0, 0x40 }, ZEVO_ERR_FILE_EOF },
+        { "negative record count", 227, Bytes { 0xff, 0xff, 0xff, 0xff }, ZEVO_ERR_FILE_BAD },
+        { "string of length zero", 141, withGuid(80, { 0, 0, 0, 0 }), ZEVO_ERR_INTERNAL },
+        { "string longer than the payload", 141, withGuid(80, { 9, 0, 0, 0, 'a', 0 }), ZEVO_ERR_FILE_EOF },
+        { "string without its terminator", 141, withGuid(80, { 2, 0, 0, 0, 'a', 'b' }), ZEVO_ERR_FILE_BAD },
+        { "unknown index", 258, Bytes { 1, 2, 3 }, ZEVO_OK },
+        { "empty slot", 37, Bytes { 1, 2, 3 }, ZEVO_OK },
+        { "negative index", -1, Bytes {}, ZEVO_OK },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes payload = c.payload;
+        if (c.type == 35 || c.type == 227)
+            putGuid(&payload, singletonId());
+        EXPECT_EQ(receiveLiveUpdateCommand(
+                      g.rt.lookup(), c.type, payload.data(), (unsigned int)payload.size(), &scratch),
+            c.result);
+    }
+}
+
+namespace {
+
+/// Sends `command` through the wire into the graph's runtime and gives what the receive returned.
+ZEVO_RESULT deliver(MixerGraph& g, LiveUpdateCommand& command)
+{
+    uint8_t packet[4096];
+    unsigned int size = 0;
+    EXPECT_EQ(writeLiveUpdateCommand(&command, 258, packet, sizeof(packet), &size), ZEVO_OK);
+    DynamicArray<uint8_t> scratch;
+    return receiveLiveUpdateCommand(g.rt.lookup(), command.typeIndex(), packet, size, &scratch);
+}
+
+struct ApplyCase
+{
+    const char* name;
+    std::function<ZEVO_RESULT(MixerGraph&)> direct;
+    std::function<ZEVO_RESULT(MixerGraph&)> received;
+};
+
+} // namespace
+
+TEST(LiveUpdateCommandTypes, AppliedCommandsEditLikeTheHandleOperations)
+{
+    const ApplyCase cases[] = {
+        { "strip volume", [](MixerGraph& g) { return static_cast<MixerStripHandle&>(g.a).setVolume(-6.0f); },
+            [](MixerGraph& g) {
+                MixerStripSetVolumeCommand c(g.a, -6.0f);
+                return deliver(g, c);
+            } },
+        { "pre-fader effect added", [](MixerGraph& g) { return g.a.preFaderEffects().add(0, g.e0); },
+            [](MixerGraph& g) {
+                PreFaderEffectListAddCommand c(g.a, 0, g.e0);
+                return deliver(g, c);
+            } },
+        { "routing into a bus", [](MixerGraph& g) { return g.inputsOf(guid(2)).add(g.b); },
+            [](MixerGraph& g) {
+                BusWithInputsAddCommand c(g.b, g.inputsOf(guid(2)));
+                return deliver(g, c);
+            } },
+        { "group bus created",
+            [](MixerGraph& g) {
+                GroupBusHandle bus;
+                return g.rt.m->createGroupBus(guid(200), true, &bus);
+            },
+            [](MixerGraph& g) {
+                CreateGroupBusCommand c(guid(200), true);
+                return deliver(g, c);
+            } },
+        { "VCA destroyed", [](MixerGraph& g) { return g.v2.destroy(); },
+            [](MixerGraph& g) {
+                DestroyVCACommand c(g.find<VCAModel>(guid(52)));
+                return deliver(g, c);
+            } },
+        { "named marker created",
+            [](MixerGraph& g) {
+                NamedMarkerHandle marker;
+                return g.timeline.createNamedMarker(guid(300), &marker);
+            },
+            [](MixerGraph& g) {
+                TimelineCreateNamedMarkerCommand c(g.timeline, guid(300));
+                return deliver(g, c);
+            } },
+        { "property automation method",
+            [](MixerGraph& g) { return static_cast<MixerStripHandle&>(g.a).volume().setAutomationMethod(2); },
+            [](MixerGraph& g) {
+                PropertySetAutomationMethodCommand c(static_cast<MixerStripHandle&>(g.a).volume(), 2);
+                return deliver(g, c);
+            } },
+        { "event priority", [](MixerGraph& g) { return g.event.setPriority(3); },
+            [](MixerGraph& g) {
+                EventSetPriorityCommand c(g.event, 3);
+                return deliver(g, c);
+            } },
+    };
+    for (const ApplyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MixerGraph direct, received;
+        ASSERT_TRUE(direct.rt.ready() && received.rt.ready());
+        direct.rt.log->clear();
+        received.rt.log->clear();
+        const std::string before = HandleTest::dumpGraph(direct.rt.models());
+        EXPECT_EQ(c.direct(direct), ZEVO_OK);
+        EXPECT_EQ(c.received(received), ZEVO_OK);
+        // Each case edits something: it is told, or the graph shows it (models come and go silently).
+        EXPECT_TRUE(!direct.rt.log->calls.empty() || HandleTest::dumpGraph(direct.rt.models()) != before);
+        EXPECT_EQ(received.rt.log->calls, direct.rt.log->calls);
+        EXPECT_EQ(HandleTest::dumpGraph(received.rt.models()), HandleTest::dumpGraph(direct.rt.models()));
+    }
+}
+
+TEST(LiveUpdateCommandTypes, UnresolvedHandlesAndFailedAppliesAreReportedNotApplied)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    const std::string before = HandleTest::dumpGraph(g.rt.models());
+    g.rt.log->clear();
+    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING | ZEVO_DEBUG_ERROR);
+    MixerStripSetVolumeCommand missing(GroupBusHandle(guid(999), nullptr), -6.0f);
+    EXPECT_EQ(deliver(g, missing), ZEVO_OK);
+    EXPECT_TRUE(log.contains("Failed to execute live update command #3 due to invalid handle"));
+    // A destroy of an id that names nothing: 30 from the apply, reported, nothing changes.
+    Bytes payload;
+    putGuid(&payload, singletonId());
+    putGuid(&payload, guid(998));
+    DynamicArray<uint8_t> scratch;
+    EXPECT_EQ(
+        receiveLiveUpdateCommand(g.rt.lookup(), 31, payload.data(), (unsigned int)payload.size(), &scratch),
+        ZEVO_OK);
+    EXPECT_TRUE(log.contains("Failed to execute update command #31 due to error 30"));
+    EXPECT_EQ(HandleTest::dumpGraph(g.rt.models()), before);
+    EXPECT_TRUE(g.rt.log->calls.empty());
+}
