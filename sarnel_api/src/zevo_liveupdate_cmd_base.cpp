@@ -1,6 +1,5 @@
 #include "zevo_liveupdate_cmd_base.h"
 
-#include "zevo_file.h"
 #include "zevo_liveupdate_factory.h"
 
 namespace Zevo {
@@ -138,10 +137,9 @@ ZEVO_RESULT BufferSerializer::seek(unsigned int position, int origin)
 namespace {
 
 /// 28 with the stream assertion unless the whole payload has been read.
-ZEVO_RESULT checkFinished(File* file, unsigned int size)
+ZEVO_RESULT checkFinished(ChunkFileReader* reader)
 {
-    unsigned int position = 0;
-    if (file->tell(&position) == ZEVO_OK && position == size)
+    if (reader->bytesLeft() == 0)
         return ZEVO_OK;
     ZEVO_ASSERT_FAILED("stream.isFinished()");
     return ZEVO_ERR_INTERNAL;
@@ -172,17 +170,14 @@ ZEVO_RESULT receiveLiveUpdateCommand(ObjectLookup* lookup, int32_t typeIndex, co
     CommandScope scope { command };
 
     static const uint8_t empty = 0;
-    MemoryFile file;
-    file.init(nullptr, 0, 0);
-    ZEVO_CHECK_RESULT(file.open((const char*)(size ? payload : &empty), (int)size, 0, nullptr));
-    ChunkFileReader reader(&file, lookup);
+    ChunkFileReader reader(size ? payload : &empty, size, lookup);
 
     uint64_t memoryNeeded = 0;
     ZEVO_RESULT result = command->measureAndRecord(&reader, &memoryNeeded);
     if (result == ZEVO_OK)
-        result = checkFinished(&file, size);
+        result = checkFinished(&reader);
     if (result == ZEVO_OK)
-        result = ZEVO_TRACE(file.seek(0, 0));
+        result = reader.rewind();
     uint8_t* memory = nullptr;
     // A variable-size value never claims more than the payload holds, so the block is at most its size.
     alignas(16) uint8_t stackMemory[LIVEUPDATE_STACK_MEMORY];
@@ -201,8 +196,7 @@ ZEVO_RESULT receiveLiveUpdateCommand(ObjectLookup* lookup, int32_t typeIndex, co
     if (result == ZEVO_OK)
         result = command->readOrSkip(&reader, memory);
     if (result == ZEVO_OK)
-        result = checkFinished(&file, size);
-    file.close();
+        result = checkFinished(&reader);
     if (result != ZEVO_OK)
         return ZEVO_TRACE(result);
 

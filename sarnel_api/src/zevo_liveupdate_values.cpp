@@ -1,7 +1,5 @@
 #include "zevo_liveupdate_values.h"
 
-#include "zevo_file.h"
-
 namespace Zevo {
 
 const ZEVO_GUID& singletonId()
@@ -12,12 +10,7 @@ const ZEVO_GUID& singletonId()
 
 uint64_t payloadBytesLeft(ChunkFileReader* reader)
 {
-    unsigned int position = 0;
-    int size = 0;
-    if (!reader->mFile || reader->mFile->tell(&position) != ZEVO_OK
-        || reader->mFile->getSize(&size) != ZEVO_OK || size < 0 || position > (unsigned int)size)
-        return 0;
-    return (unsigned int)size - position;
+    return reader->bytesLeft();
 }
 
 ZEVO_RESULT readEnumValue(ChunkFileReader* reader, int32_t* value, int32_t range)

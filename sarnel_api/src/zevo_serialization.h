@@ -55,6 +55,11 @@ class ChunkFileReader
 {
 public:
     explicit ChunkFileReader(File* file = nullptr, ObjectLookup* lookup = nullptr) : mFile(file), mLookup(lookup) { }
+    /// Reads a block of memory directly, without an engine file (live-update payloads).
+    ChunkFileReader(const void* memory, unsigned int size, ObjectLookup* lookup)
+        : mFile(nullptr), mLookup(lookup), mMemory((const uint8_t*)memory), mMemorySize(size)
+    {
+    }
 
     /// Reads `length` raw bytes; 17 without reading when they would pass the read limit.
     ZEVO_RESULT read(void* buffer, unsigned int length);
@@ -62,6 +67,9 @@ public:
     ZEVO_RESULT tell(unsigned int* position);
     /// Bytes left before the read limit; `UINT64_MAX` without a limit.
     uint64_t remaining();
+    /// Bytes between the position and the end of the file or memory block.
+    uint64_t bytesLeft();
+    ZEVO_RESULT rewind();
 
     ZEVO_RESULT readU8(uint8_t* value) { return read(value, 1); }
     ZEVO_RESULT readBool(bool* value);
@@ -93,6 +101,9 @@ public:
     File* mFile;
     ObjectLookup* mLookup;
     uint64_t mReadLimit = 0; // absolute position no read may pass; 0 = none
+    const uint8_t* mMemory = nullptr;
+    unsigned int mMemorySize = 0;
+    unsigned int mMemoryPosition = 0;
 };
 
 class Serializer
