@@ -699,3 +699,51 @@ TEST(LiveUpdateCommandTypes, UnresolvedHandlesAndFailedAppliesAreReportedNotAppl
     EXPECT_EQ(HandleTest::dumpGraph(g.rt.models()), before);
     EXPECT_TRUE(g.rt.log->calls.empty());
 }
+
+TEST(LiveUpdateCommandTypes, DestroyingCommandsReleaseThroughTheBanksThatListTheModel)
+{
+    struct Case
+    {
+        const char* name;
+        int banksListing; // of two loaded banks, how many list the VCA (each holding a reference)
+        int extraReferences; // references beyond the banks' and the creation's
+        bool destroyed;
+        bool wasDestroyedLogged;
+    };
+    const Case cases[] = {
+        { "listed by no bank", 0, 0, true, false },
+        { "listed by both banks", 2, 0, true, false },
+        { "held elsewhere too", 1, 1, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MixerGraph g;
+        ASSERT_TRUE(g.rt.ready());
+        ManagerModels* models = g.rt.models();
+        VCAModel* vca = g.find<VCAModel>(guid(52));
+        ASSERT_NE(vca, nullptr);
+        RuntimeBankModel* banks[2] = {};
+        for (int b = 0; b < 2; b++) {
+            ASSERT_EQ(models->mBankModelFactory->create(&banks[b]), ZEVO_OK);
+            banks[b]->mID = guid(600 + (uint32_t)b);
+            ASSERT_EQ(models->mBankModelFactory->add(banks[b]), ZEVO_OK);
+            if (b < c.banksListing) {
+                ASSERT_EQ(banks[b]->mModels[ModelType_VCA].add(vca), ZEVO_OK);
+                vca->mRefCount++;
+            }
+        }
+        vca->mRefCount = (uint16_t)(vca->mRefCount + c.extraReferences);
+        ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR | ZEVO_DEBUG_WARNING);
+        DestroyVCACommand command(vca);
+        EXPECT_EQ(deliver(g, command), ZEVO_OK);
+        EXPECT_FALSE(log.contains("Failed to execute"));
+        EXPECT_EQ(g.find<VCAModel>(guid(52)) == nullptr, c.destroyed);
+        EXPECT_EQ(log.contains("wasDestroyed"), c.wasDestroyedLogged);
+        for (RuntimeBankModel* bank : banks) {
+            EXPECT_EQ(bank->mModels[ModelType_VCA].count(), 0);
+            EXPECT_EQ(models->mBankModelFactory->release(bank), ZEVO_OK);
+        }
+        if (!c.destroyed)
+            vca->mRefCount = 1;
+    }
+}
