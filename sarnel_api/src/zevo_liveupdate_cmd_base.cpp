@@ -158,7 +158,8 @@ ZEVO_RESULT receiveLiveUpdateCommand(ObjectLookup* lookup, int32_t typeIndex, co
     unsigned int size, DynamicArray<uint8_t>* scratch)
 {
     const LiveUpdateCommandType* type = liveUpdateCommandType(typeIndex);
-    if (!type)
+    // A connect-time hash comparison is answered by the connection itself, unread.
+    if (!type || typeIndex == LIVEUPDATE_COMPARE_CONNECT_TIME_HASH)
         return ZEVO_OK;
     const unsigned int classSize = type->sizeOf();
     if (!ZEVO_ASSERT(classSize <= LIVEUPDATE_COMMAND_MAX_SIZE))

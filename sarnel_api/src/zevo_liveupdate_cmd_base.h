@@ -103,6 +103,9 @@ const unsigned int LIVEUPDATE_COMMAND_MAX_SIZE = 512;
 /// Variable-size values up to this many bytes are read into stack memory, larger ones into `scratch`.
 const unsigned int LIVEUPDATE_STACK_MEMORY = 4096;
 
+/// The type index of the connect-time hash comparison, which the connection answers without building it.
+const int32_t LIVEUPDATE_COMPARE_CONNECT_TIME_HASH = 227;
+
 /// Receives one command packet's payload: builds the command of `typeIndex`, reads it in two passes,
 /// checks and applies it. An unknown index, an invalid handle or a failed apply gives 0 (the latter two
 /// with a warning); read failures and trailing bytes are returned and nothing is applied. Memory blocks

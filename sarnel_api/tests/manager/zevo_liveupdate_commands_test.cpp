@@ -534,17 +534,19 @@ TEST(LiveUpdateCommandTypes, MalformedPayloadsAreRefusedAndNeverApplied)
         SCOPED_TRACE(entry.first);
         bool resolvable = true;
         Bytes payload = payloadFor(entry.first, random, 5, &resolvable);
+        // The connect-time hash comparison is never read: the connection answers it.
+        const bool read = entry.first != LIVEUPDATE_COMPARE_CONNECT_TIME_HASH;
         for (size_t cut = 0; cut < payload.size(); cut++) {
             Bytes shorter(payload.begin(), payload.begin() + cut);
             ASSERT_EQ(receiveLiveUpdateCommand(
                           g.rt.lookup(), entry.first, shorter.data(), (unsigned int)cut, &scratch),
-                ZEVO_ERR_FILE_EOF)
+                read ? ZEVO_ERR_FILE_EOF : ZEVO_OK)
                 << "cut at " << cut;
         }
         payload.push_back(0);
         EXPECT_EQ(receiveLiveUpdateCommand(
                       g.rt.lookup(), entry.first, payload.data(), (unsigned int)payload.size(), &scratch),
-            ZEVO_ERR_INTERNAL);
+            read ? ZEVO_ERR_INTERNAL : ZEVO_OK);
     }
     EXPECT_EQ(HandleTest::dumpGraph(g.rt.models()), before);
     EXPECT_TRUE(g.rt.log->calls.empty());
@@ -568,7 +570,6 @@ TEST(LiveUpdateCommandTypes, MalformedPayloadsAreRefusedAndNeverApplied)
         { "enum -1", 115, withGuid(90, { 0xff, 0xff, 0xff, 0xff }), ZEVO_ERR_FILE_BAD },
         { "negative byte count", 35, Bytes { 0xff, 0xff, 0xff, 0xff }, ZEVO_ERR_FILE_BAD },
         { "byte count asking for a gigabyte", 35, Bytes { 0, 0, 0, 0x40 }, ZEVO_ERR_FILE_EOF },
-        { "negative record count", 227, Bytes { 0xff, 0xff, 0xff, 0xff }, ZEVO_ERR_FILE_BAD },
         { "string of length zero", 141, withGuid(80, { 0, 0, 0, 0 }), ZEVO_ERR_INTERNAL },
         { "string longer than the payload", 141, withGuid(80, { 9, 0, 0, 0, 'a', 0 }), ZEVO_ERR_FILE_EOF },
         { "string without its terminator", 141, withGuid(80, { 2, 0, 0, 0, 'a', 'b' }), ZEVO_ERR_FILE_BAD },
@@ -585,6 +586,17 @@ TEST(LiveUpdateCommandTypes, MalformedPayloadsAreRefusedAndNeverApplied)
                       g.rt.lookup(), c.type, payload.data(), (unsigned int)payload.size(), &scratch),
             c.result);
     }
+    // The connection answers a connect-time hash comparison unread; its record list still refuses a
+    // negative count, and one that the rest of the payload cannot hold, before allocating.
+    HashRecordListProperty list;
+    const uint8_t negative[4] = { 0xff, 0xff, 0xff, 0xff };
+    ChunkFileReader reader(negative, 4, nullptr);
+    uint64_t need = 0;
+    EXPECT_EQ(list.measure(&reader, &need), ZEVO_ERR_FILE_BAD);
+    const uint8_t many[4] = { 0xff, 0xff, 0xff, 0x0f };
+    ChunkFileReader manyReader(many, 4, nullptr);
+    EXPECT_EQ(list.measure(&manyReader, &need), ZEVO_ERR_FILE_EOF);
+    EXPECT_EQ(list.value.count(), 0);
 }
 
 namespace {
@@ -745,5 +757,36 @@ TEST(LiveUpdateCommandTypes, DestroyingCommandsReleaseThroughTheBanksThatListThe
         }
         if (!c.destroyed)
             vca->mRefCount = 1;
+    }
+}
+
+namespace {
+
+bool loggedFunction(const ZevoTest::LogCapture& log, const std::string& function)
+{
+    for (const ZevoTest::LogLine& line : log.lines())
+        if (line.function == function)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(LiveUpdateCommandTypes, SynchronisationCommandsReachTheRuntimeManager)
+{
+    MixerGraph g;
+    ASSERT_TRUE(g.rt.ready());
+    ZevoTest::LogCapture log(ZEVO_DEBUG_LOG | ZEVO_DEBUG_WARNING | ZEVO_DEBUG_ERROR);
+    ManagerFinishSyncCommand finish(nullptr);
+    EXPECT_EQ(deliver(g, finish), ZEVO_OK);
+    EXPECT_TRUE(loggedFunction(log, "Manager::finishSync"));
+    EXPECT_FALSE(log.contains("Failed to execute"));
+    // Any hash bytes, none included, are accepted blindly.
+    for (int length : { 0, 5 }) {
+        const uint8_t bytes[5] = { 1, 2, 3, 4, 5 };
+        ManagerBlindlyAcceptLegacyModelHashCommand legacy(bytes, length, nullptr);
+        log.clear();
+        EXPECT_EQ(deliver(g, legacy), ZEVO_OK);
+        EXPECT_TRUE(loggedFunction(log, "Manager::blindlyAcceptLegacyModelHash"));
     }
 }
