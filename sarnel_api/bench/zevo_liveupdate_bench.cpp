@@ -1,7 +1,7 @@
 // Receiving and applying a live-update strip-volume command against calling the strip handle's setter
 // directly, on the same tool runtime; the volume alternates so that every call changes the model.
 #include "zevo_debug.h"
-#include "zevo_liveupdate_commands_a.h"
+#include "zevo_liveupdate_commands.h"
 #include "zevo_runtime_manager.h"
 
 #include <benchmark/benchmark.h>

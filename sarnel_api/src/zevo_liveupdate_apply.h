@@ -28,8 +28,8 @@ template <typename D, typename F, typename T>
 class DestroyCommandOf : public CommandOf<D, SingletonProperty<F>, RefProperty<T>>
 {
 public:
-    DestroyCommandOf() = default;
-    explicit DestroyCommandOf(T* model) { this->template field<1>().set(model); }
+    using Base = CommandOf<D, SingletonProperty<F>, RefProperty<T>>;
+    using Base::Base;
     ZEVO_RESULT measure(ChunkFileReader* reader, uint64_t* memoryNeeded) override
     {
         mBanks = nullptr;

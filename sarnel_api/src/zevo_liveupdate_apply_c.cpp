@@ -1,5 +1,5 @@
 #include "zevo_liveupdate_apply.h"
-#include "zevo_liveupdate_commands_c.h"
+#include "zevo_liveupdate_commands.h"
 #include "zevo_runtimestring.h"
 
 namespace Zevo {

@@ -1,8 +1,6 @@
 #include "zevo_liveupdate_factory.h"
 
-#include "zevo_liveupdate_commands_a.h"
-#include "zevo_liveupdate_commands_b.h"
-#include "zevo_liveupdate_commands_c.h"
+#include "zevo_liveupdate_commands.h"
 
 namespace Zevo {
 

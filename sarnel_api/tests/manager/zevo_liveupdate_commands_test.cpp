@@ -3,9 +3,7 @@
 #include "mixer_graph.h"
 
 #include "zevo_file.h"
-#include "zevo_liveupdate_commands_a.h"
-#include "zevo_liveupdate_commands_b.h"
-#include "zevo_liveupdate_commands_c.h"
+#include "zevo_liveupdate_commands.h"
 
 #include <map>
 #include <random>
