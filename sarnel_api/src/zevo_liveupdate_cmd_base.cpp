@@ -88,25 +88,7 @@ uint32_t LiveUpdateCommand::payloadSize()
     ZEVO_RESULT result = write(&counter);
     if (result != ZEVO_OK)
         return (uint32_t)result;
-    return (uint32_t)counter.total();
-}
-
-ZEVO_RESULT SizeCountingSerializer::write(const void*, unsigned int length)
-{
-    mTotal += length;
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT SizeCountingSerializer::tell(unsigned int*)
-{
-    ZEVO_ASSERT_FAILED("false");
-    return ZEVO_ERR_INTERNAL;
-}
-
-ZEVO_RESULT SizeCountingSerializer::seek(unsigned int, int)
-{
-    ZEVO_ASSERT_FAILED("false");
-    return ZEVO_ERR_INTERNAL;
+    return (uint32_t)counter.size();
 }
 
 ZEVO_RESULT BufferSerializer::write(const void* data, unsigned int length)
@@ -228,7 +210,7 @@ ZEVO_RESULT writeLiveUpdateCommand(LiveUpdateCommand* command, int32_t peerComma
     ZEVO_CHECK_RESULT(sent->write(&counter));
     BufferSerializer serializer(buffer, capacity);
     ZEVO_CHECK_RESULT(sent->write(&serializer));
-    if (!ZEVO_ASSERT(serializer.position() == counter.total()))
+    if (!ZEVO_ASSERT(serializer.position() == counter.size()))
         return ZEVO_ERR_INTERNAL;
     *written = serializer.position();
     return ZEVO_OK;

@@ -66,17 +66,7 @@ protected:
 };
 
 /// Counts the bytes written; it cannot tell or seek.
-class SizeCountingSerializer : public Serializer
-{
-public:
-    ZEVO_RESULT write(const void* data, unsigned int length) override;
-    ZEVO_RESULT tell(unsigned int* position) override;
-    ZEVO_RESULT seek(unsigned int position, int origin) override;
-    uint64_t total() const { return mTotal; }
-
-private:
-    uint64_t mTotal = 0;
-};
+typedef MeasuringSerializer SizeCountingSerializer;
 
 /// Writes into a caller's fixed block; a write that does not fit fails with 17 and writes nothing.
 class BufferSerializer : public Serializer

@@ -134,32 +134,11 @@ ZEVO_RESULT SyncManagerProperty::measure(ChunkFileReader* r, uint64_t*)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT readHashRecord(ChunkFileReader* reader, BankHashRecord* record)
-{
-    ZEVO_CHECK_RESULT(reader->readGuid(&record->id));
-    ZEVO_CHECK_RESULT(reader->readU64(&record->hash));
-    ZEVO_CHECK_RESULT(reader->readU32(&record->fileVersion));
-    record->exportFlags = 0;
-    if (record->fileVersion >= 77)
-        ZEVO_CHECK_RESULT(reader->readU32(&record->exportFlags));
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT writeHashRecord(Serializer* serializer, const BankHashRecord& record)
-{
-    ZEVO_CHECK_RESULT(serializer->writeGuid(record.id));
-    ZEVO_CHECK_RESULT(serializer->writeU64(record.hash));
-    ZEVO_CHECK_RESULT(serializer->writeU32(record.fileVersion));
-    if (record.fileVersion >= 77)
-        ZEVO_CHECK_RESULT(serializer->writeU32(record.exportFlags));
-    return ZEVO_OK;
-}
-
 ZEVO_RESULT HashRecordListProperty::write(Serializer* s)
 {
     ZEVO_CHECK_RESULT(s->writeInt(value.count()));
     for (int i = 0; i < value.count(); i++)
-        ZEVO_CHECK_RESULT(writeHashRecord(s, value[i]));
+        ZEVO_CHECK_RESULT(s->writeBankHash(value[i]));
     return ZEVO_OK;
 }
 
@@ -174,7 +153,7 @@ ZEVO_RESULT HashRecordListProperty::measure(ChunkFileReader* r, uint64_t*)
         return ZEVO_TRACE(ZEVO_ERR_FILE_EOF);
     ZEVO_CHECK_RESULT(value.resize(count));
     for (int32_t i = 0; i < count; i++)
-        ZEVO_CHECK_RESULT(readHashRecord(r, &value[i]));
+        ZEVO_CHECK_RESULT(r->readBankHash(&value[i]));
     return ZEVO_OK;
 }
 

@@ -248,16 +248,15 @@ public:
     LiveUpdateSyncManager* value = nullptr;
 };
 
-/// A model-hash record: id, hash, file version, and from version 77 on the export flags.
-ZEVO_RESULT readHashRecord(ChunkFileReader* reader, BankHashRecord* record);
-ZEVO_RESULT writeHashRecord(Serializer* serializer, const BankHashRecord& record);
-
 /// One bank's model-hash record: 28 bytes, 32 from file version 77.
 class HashRecordProperty : public CommandProperty
 {
 public:
-    ZEVO_RESULT write(Serializer* s) override { return writeHashRecord(s, value); }
-    ZEVO_RESULT measure(ChunkFileReader* r, uint64_t*) override { return readHashRecord(r, &value); }
+    ZEVO_RESULT write(Serializer* s) override { return s->writeBankHash(value); }
+    ZEVO_RESULT measure(ChunkFileReader* r, uint64_t*) override
+    {
+        return ZEVO_TRACE(r->readBankHash(&value));
+    }
     void set(const BankHashRecord& record) { value = record; }
     BankHashRecord value = {};
 };
