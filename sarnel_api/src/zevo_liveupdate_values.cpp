@@ -35,6 +35,9 @@ ZEVO_RESULT TimeSignatureProperty::measure(ChunkFileReader* r, uint64_t*)
 
 ZEVO_RESULT BytesProperty::write(Serializer* s)
 {
+    // An empty array in place of bytes that could not be copied would tell the peer something false.
+    if (copyFailed)
+        return ZEVO_TRACE(ZEVO_ERR_MEMORY);
     ZEVO_CHECK_RESULT(s->writeInt(value.count()));
     return value.count() ? s->write(value.data(), (unsigned int)value.count()) : ZEVO_OK;
 }
@@ -57,7 +60,8 @@ ZEVO_RESULT BytesProperty::measure(ChunkFileReader* r, uint64_t*)
 
 ZEVO_RESULT BytesProperty::set(const void* data, int length)
 {
-    if (length < 0 || value.resize(length) != ZEVO_OK) {
+    copyFailed = length < 0 || value.resize(length) != ZEVO_OK;
+    if (copyFailed) {
         value.clear();
         return ZEVO_TRACE(ZEVO_ERR_MEMORY);
     }
@@ -136,6 +140,8 @@ ZEVO_RESULT SyncManagerProperty::measure(ChunkFileReader* r, uint64_t*)
 
 ZEVO_RESULT HashRecordListProperty::write(Serializer* s)
 {
+    if (copyFailed)
+        return ZEVO_TRACE(ZEVO_ERR_MEMORY);
     ZEVO_CHECK_RESULT(s->writeInt(value.count()));
     for (int i = 0; i < value.count(); i++)
         ZEVO_CHECK_RESULT(s->writeBankHash(value[i]));
@@ -159,7 +165,8 @@ ZEVO_RESULT HashRecordListProperty::measure(ChunkFileReader* r, uint64_t*)
 
 ZEVO_RESULT HashRecordListProperty::set(const BankHashRecord* records, int count)
 {
-    if (count < 0 || value.resize(count) != ZEVO_OK) {
+    copyFailed = count < 0 || value.resize(count) != ZEVO_OK;
+    if (copyFailed) {
         value.clear();
         return ZEVO_TRACE(ZEVO_ERR_MEMORY);
     }

@@ -85,9 +85,10 @@ class BytesProperty : public CommandProperty
 public:
     ZEVO_RESULT write(Serializer* s) override;
     ZEVO_RESULT measure(ChunkFileReader* r, uint64_t*) override;
-    /// Copies the caller's bytes; 38 when they cannot be stored.
+    /// Copies the caller's bytes; 38 when they cannot be stored, and the command then refuses to be written.
     ZEVO_RESULT set(const void* data, int length);
     DynamicArray<uint8_t> value;
+    bool copyFailed = false;
 };
 
 /// A text: the caller's when sending, one in the command's memory block when received.
@@ -267,8 +268,11 @@ class HashRecordListProperty : public CommandProperty
 public:
     ZEVO_RESULT write(Serializer* s) override;
     ZEVO_RESULT measure(ChunkFileReader* r, uint64_t*) override;
+    /// Copies the caller's records; 38 when they cannot be stored, and the command then refuses to be
+    /// written.
     ZEVO_RESULT set(const BankHashRecord* records, int count);
     DynamicArray<BankHashRecord> value;
+    bool copyFailed = false;
 };
 
 } // namespace Zevo

@@ -788,3 +788,25 @@ TEST(LiveUpdateCommandTypes, SynchronisationCommandsReachTheRuntimeManager)
         EXPECT_TRUE(loggedFunction(log, "Manager::blindlyAcceptLegacyModelHash"));
     }
 }
+
+TEST(LiveUpdateCommandTypes, BytesThatCannotBeCopiedAreNeverSentEmpty)
+{
+    const uint8_t data[64] = { 1, 2, 3 };
+    RuntimeTest::PoolSpy spy;
+    ZevoTest::LogCapture quiet(0);
+    spy.failAt(1);
+    MixinValue<ParameterizedEffectHandle> effect(guid(60), nullptr);
+    EffectParameterSetValueDataCommand command(effect, 0, data, (int)sizeof(data));
+    const bool failed = spy.failed();
+    spy.failAt(0);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(command.field<2>().value.count(), 0);
+    uint8_t packet[256];
+    unsigned int size = 0;
+    EXPECT_EQ(writeLiveUpdateCommand(&command, 258, packet, sizeof(packet), &size), ZEVO_ERR_MEMORY);
+    EXPECT_EQ(command.payloadSize(), (uint32_t)ZEVO_ERR_MEMORY);
+
+    EffectParameterSetValueDataCommand copied(effect, 0, data, (int)sizeof(data));
+    ASSERT_EQ(writeLiveUpdateCommand(&copied, 258, packet, sizeof(packet), &size), ZEVO_OK);
+    EXPECT_EQ(size, 16u + 4u + 4u + sizeof(data));
+}
