@@ -7,7 +7,7 @@
 
 namespace Zevo {
 
-ZEVO_RESULT ChunkFileReader::read(void* buffer, unsigned int length)
+ZEVO_RESULT ChunkFileReader::readSlow(void* buffer, unsigned int length)
 {
     if (mMemory) {
         if (mReadLimit != 0 && (uint64_t)mMemoryPosition + length > mReadLimit)

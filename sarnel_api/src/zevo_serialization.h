@@ -62,7 +62,16 @@ public:
     }
 
     /// Reads `length` raw bytes; 17 without reading when they would pass the read limit.
-    ZEVO_RESULT read(void* buffer, unsigned int length);
+    ZEVO_RESULT read(void* buffer, unsigned int length)
+    {
+        // The common case of a memory block, inline: live-update payloads are read a few bytes at a time.
+        if (mMemory && mReadLimit == 0 && length <= mMemorySize - mMemoryPosition) {
+            memcpy(buffer, mMemory + mMemoryPosition, length);
+            mMemoryPosition += length;
+            return ZEVO_OK;
+        }
+        return readSlow(buffer, length);
+    }
     ZEVO_RESULT skip(unsigned int count);
     ZEVO_RESULT tell(unsigned int* position);
     /// Bytes left before the read limit; `UINT64_MAX` without a limit.
@@ -100,6 +109,11 @@ public:
 
     File* mFile;
     ObjectLookup* mLookup;
+
+private:
+    ZEVO_RESULT readSlow(void* buffer, unsigned int length);
+
+public:
     uint64_t mReadLimit = 0; // absolute position no read may pass; 0 = none
     const uint8_t* mMemory = nullptr;
     unsigned int mMemorySize = 0;
