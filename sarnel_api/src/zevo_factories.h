@@ -284,6 +284,7 @@ public:
     virtual ZEVO_RESULT create(RuntimeBankModel** obj);
     ZEVO_RESULT add(RuntimeBankModel* obj);
     virtual ZEVO_RESULT release(RuntimeBankModel* obj);
+    ManagerModels* models() const { return mModels; }
 
 private:
     ManagerModels* mModels;

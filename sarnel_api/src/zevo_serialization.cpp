@@ -7,8 +7,19 @@
 
 namespace Zevo {
 
-ZEVO_RESULT ChunkFileReader::read(void* buffer, unsigned int length)
+ZEVO_RESULT ChunkFileReader::readSlow(void* buffer, unsigned int length)
 {
+    if (mMemory) {
+        if (mReadLimit != 0 && (uint64_t)mMemoryPosition + length > mReadLimit)
+            return ZEVO_TRACE(ZEVO_ERR_FILE_CHUNK_END);
+        if (length > mMemorySize - mMemoryPosition) {
+            mMemoryPosition = mMemorySize;
+            return ZEVO_TRACE(ZEVO_ERR_FILE_EOF);
+        }
+        memcpy(buffer, mMemory + mMemoryPosition, length);
+        mMemoryPosition += length;
+        return ZEVO_OK;
+    }
     if (!ZEVO_ASSERT(mFile))
         return ZEVO_ERR_INTERNAL;
     if (mReadLimit != 0) {
@@ -28,6 +39,12 @@ ZEVO_RESULT ChunkFileReader::read(void* buffer, unsigned int length)
 
 ZEVO_RESULT ChunkFileReader::skip(unsigned int count)
 {
+    if (mMemory) {
+        if (count > mMemorySize - mMemoryPosition)
+            return ZEVO_TRACE(ZEVO_ERR_FILE_EOF);
+        mMemoryPosition += count;
+        return ZEVO_OK;
+    }
     if (!ZEVO_ASSERT(mFile))
         return ZEVO_ERR_INTERNAL;
     return ZEVO_TRACE(mFile->seek((int)count, 1));
@@ -35,17 +52,44 @@ ZEVO_RESULT ChunkFileReader::skip(unsigned int count)
 
 ZEVO_RESULT ChunkFileReader::tell(unsigned int* position)
 {
+    if (mMemory) {
+        *position = mMemoryPosition;
+        return ZEVO_OK;
+    }
     if (!ZEVO_ASSERT(mFile))
         return ZEVO_ERR_INTERNAL;
     return ZEVO_TRACE(mFile->tell(position));
 }
 
+uint64_t ChunkFileReader::bytesLeft()
+{
+    if (mMemory)
+        return mMemorySize - mMemoryPosition;
+    unsigned int position = 0;
+    int size = 0;
+    if (!mFile || mFile->tell(&position) != ZEVO_OK || mFile->getSize(&size) != ZEVO_OK || size < 0
+        || position > (unsigned int)size)
+        return 0;
+    return (unsigned int)size - position;
+}
+
+ZEVO_RESULT ChunkFileReader::rewind()
+{
+    if (mMemory) {
+        mMemoryPosition = 0;
+        return ZEVO_OK;
+    }
+    if (!ZEVO_ASSERT(mFile))
+        return ZEVO_ERR_INTERNAL;
+    return ZEVO_TRACE(mFile->seek(0, 0));
+}
+
 uint64_t ChunkFileReader::remaining()
 {
-    if (mReadLimit == 0 || !mFile)
+    if (mReadLimit == 0 || (!mFile && !mMemory))
         return UINT64_MAX;
     unsigned int position = 0;
-    if (mFile->tell(&position) != ZEVO_OK || position >= mReadLimit)
+    if (tell(&position) != ZEVO_OK || position >= mReadLimit)
         return 0;
     return mReadLimit - position;
 }

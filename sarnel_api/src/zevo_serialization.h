@@ -55,13 +55,30 @@ class ChunkFileReader
 {
 public:
     explicit ChunkFileReader(File* file = nullptr, ObjectLookup* lookup = nullptr) : mFile(file), mLookup(lookup) { }
+    /// Reads a block of memory directly, without an engine file (live-update payloads).
+    ChunkFileReader(const void* memory, unsigned int size, ObjectLookup* lookup)
+        : mFile(nullptr), mLookup(lookup), mMemory((const uint8_t*)memory), mMemorySize(size)
+    {
+    }
 
     /// Reads `length` raw bytes; 17 without reading when they would pass the read limit.
-    ZEVO_RESULT read(void* buffer, unsigned int length);
+    ZEVO_RESULT read(void* buffer, unsigned int length)
+    {
+        // The common case of a memory block, inline: live-update payloads are read a few bytes at a time.
+        if (mMemory && mReadLimit == 0 && length <= mMemorySize - mMemoryPosition) {
+            memcpy(buffer, mMemory + mMemoryPosition, length);
+            mMemoryPosition += length;
+            return ZEVO_OK;
+        }
+        return readSlow(buffer, length);
+    }
     ZEVO_RESULT skip(unsigned int count);
     ZEVO_RESULT tell(unsigned int* position);
     /// Bytes left before the read limit; `UINT64_MAX` without a limit.
     uint64_t remaining();
+    /// Bytes between the position and the end of the file or memory block.
+    uint64_t bytesLeft();
+    ZEVO_RESULT rewind();
 
     ZEVO_RESULT readU8(uint8_t* value) { return read(value, 1); }
     ZEVO_RESULT readBool(bool* value);
@@ -92,7 +109,15 @@ public:
 
     File* mFile;
     ObjectLookup* mLookup;
+
+private:
+    ZEVO_RESULT readSlow(void* buffer, unsigned int length);
+
+public:
     uint64_t mReadLimit = 0; // absolute position no read may pass; 0 = none
+    const uint8_t* mMemory = nullptr;
+    unsigned int mMemorySize = 0;
+    unsigned int mMemoryPosition = 0;
 };
 
 class Serializer

@@ -5,6 +5,7 @@
 
 #include "zevo_linkedlist.h"
 #include "zevo_observer.h"
+#include "zevo_serialization.h"
 
 namespace Zevo {
 
@@ -18,13 +19,7 @@ class LiveUpdate;
 class RuntimeBankModel;
 
 /// What one end tells the other about a loaded bank: id, stored hash value, file version, export flags.
-struct BankHashRecord
-{
-    ZEVO_GUID id;
-    uint64_t hash;
-    uint32_t fileVersion;
-    uint32_t exportFlags;
-};
+typedef BankHash BankHashRecord;
 static_assert(sizeof(BankHashRecord) == 32, "a bank hash record is 32 bytes");
 
 /// The synchronisation partner of a live-update link; live-update commands reach it through the lookup.

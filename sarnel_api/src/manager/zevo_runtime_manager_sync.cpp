@@ -14,7 +14,7 @@ namespace {
 BankHashRecord recordOf(RuntimeBankModel* bank)
 {
     BankHashRecord record = {};
-    record.id = bank->id();
+    record.bankId = bank->id();
     record.hash = bank->mHash;
     record.fileVersion = (uint32_t)bank->mFileVersion;
     record.exportFlags = bank->mExportFlags;

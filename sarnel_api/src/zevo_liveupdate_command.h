@@ -1,0 +1,104 @@
+// The command classes' shared frame: a command of type D holds its properties as members in wire order and
+// finds its own slot in the type table once per class. Its value constructor takes the values in field
+// order: none for a factory or playback-system singleton, two for a byte array, a time signature or a
+// record list (data or numerator, then length or denominator), one for every other field.
+#pragma once
+
+#include "zevo_liveupdate_factory.h"
+#include "zevo_liveupdate_values.h"
+
+#include <tuple>
+#include <utility>
+
+namespace Zevo {
+
+/// How many value-constructor arguments fill a property of class P.
+template <typename P> struct CommandArguments
+{
+    static constexpr size_t count = 1;
+};
+template <typename T> struct CommandArguments<SingletonProperty<T>>
+{
+    static constexpr size_t count = 0;
+};
+template <> struct CommandArguments<BytesProperty>
+{
+    static constexpr size_t count = 2;
+};
+template <> struct CommandArguments<TimeSignatureProperty>
+{
+    static constexpr size_t count = 2;
+};
+template <> struct CommandArguments<HashRecordListProperty>
+{
+    static constexpr size_t count = 2;
+};
+
+template <typename D, typename... P> class CommandOf : public LiveUpdateCommand
+{
+public:
+    static_assert(sizeof...(P) >= 1 && sizeof...(P) <= MAX_PROPERTIES, "one to six properties");
+    static constexpr size_t ARGUMENTS = (CommandArguments<P>::count + ...);
+
+    CommandOf()
+        : LiveUpdateCommand(ownTypeIndex())
+    {
+        listProperties(std::index_sequence_for<P...>());
+    }
+
+    /// The value constructor of the sending side: ids of handles, pointers to models, copies of the rest
+    /// (texts are not copied and must live until the command is written).
+    template <typename... A, typename = std::enable_if_t<sizeof...(A) == ARGUMENTS && ARGUMENTS != 0>>
+    explicit CommandOf(const A&... arguments)
+        : CommandOf()
+    {
+        fill(std::forward_as_tuple(arguments...), std::index_sequence_for<P...>());
+    }
+
+    template <size_t I> auto& field() { return std::get<I>(mFields); }
+    template <size_t I> const auto& field() const { return std::get<I>(mFields); }
+
+private:
+    /// The table is fixed when the program is built, so one search per class finds every instance's slot.
+    static int32_t ownTypeIndex()
+    {
+        static const int32_t sIndex = findLiveUpdateCommandType(LiveUpdateCommandTypeOf<D>::instance());
+        return sIndex;
+    }
+
+    template <size_t... I> void listProperties(std::index_sequence<I...>)
+    {
+        CommandProperty* const list[] = { &std::get<I>(mFields)... };
+        setProperties(list, (int)sizeof...(P));
+    }
+
+    /// The first argument of field I: the arguments of the fields before it.
+    template <size_t I> static constexpr size_t firstArgument()
+    {
+        constexpr size_t counts[] = { CommandArguments<P>::count... };
+        size_t first = 0;
+        for (size_t i = 0; i < I; i++)
+            first += counts[i];
+        return first;
+    }
+
+    template <size_t I, typename T> void fillField(const T& arguments)
+    {
+        auto& property = std::get<I>(mFields);
+        constexpr size_t count = CommandArguments<std::decay_t<decltype(property)>>::count;
+        constexpr size_t first = firstArgument<I>();
+        if constexpr (count == 1)
+            property.set(std::get<first>(arguments));
+        else if constexpr (count == 2)
+            property.set(std::get<first>(arguments), std::get<first + 1>(arguments));
+    }
+
+    template <typename T, size_t... I> void fill(const T& arguments, std::index_sequence<I...>)
+    {
+        (fillField<I>(arguments), ...);
+    }
+
+    std::tuple<P...> mFields;
+};
+
+} // namespace Zevo
