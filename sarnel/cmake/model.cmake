@@ -2,9 +2,9 @@
 # (sarnel_propertyaccess); automatable objects, property descriptors, automation and
 # audio tracks with their runtime twins (sarnel_model).
 set(_pa_sources
-    BulkEditEvaluator BulkEditModel BulkEditResult BulkEditWatcher CurveStrategy EmptyMatcher
+    BulkEditEvaluator BulkEditModel BulkEditResult BulkEditWatcher CurveDrawing CurveSegment CurveStrategy CurveText EmptyMatcher
     FixedListMatcher LinearCurveSegment LinearCurveStrategy LinearPiecewiseCurveStrategy
-    ManagedObjectSelectionModel Matcher ObserverNode PassThroughMatcher PiecewiseCurveStrategy
+    ManagedObjectSelectionModel Matcher ObserverNode PassThroughMatcher PiecewiseCurveStrategy SegmentCurveStrategy
     PropertyAccessor PropertyDescriptorSet PropertyObserverNode PropertyValueMatcher RelationshipObserverNode
     RelationshipPathMatcher RootObserverNode ToOneMatcher)
 set(_pa_files
