@@ -35,7 +35,7 @@ set(_model_sources
     NumericPropertyDescriptor PercentagePropertyDescriptor PlainNumberPropertyDescriptor RatioPropertyDescriptor
     SemitonePropertyDescriptor TextPropertyDescriptor TimelinePropertyDescriptor UnitPropertyDescriptor
     AudioTrack AutomatableObject AutomationCurve AutomationModelClasses AutomationPoint AutomationTrack
-    GameParameter Module Modulator Parameter SnapshotProperty Track
+    GameParameter Module Modulator Parameter ParameterProperty RandomizerModulator Snapshot SnapshotProperty Track
     Bank BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
     Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
@@ -53,6 +53,12 @@ set(_model_files
     # Compiled here because it reaches into the automation classes.
     ${SARNEL_SRC}/AutomatablePropertyAccessor.cpp
     ${SARNEL_SRC}/AutomatablePropertyAccessor.h
+    ${SARNEL_SRC}/LivePropertyObserver.cpp
+    ${SARNEL_SRC}/LivePropertyObserver.h
+    ${SARNEL_SRC}/LivePropertyPoller.cpp
+    ${SARNEL_SRC}/LivePropertyPoller.h
+    ${SARNEL_SRC}/RangePropertyAccessor.cpp
+    ${SARNEL_SRC}/RangePropertyAccessor.h
     ${SARNEL_SRC}/CurveShape.cpp
     ${SARNEL_SRC}/CurveShape.h
     ${SARNEL_SRC}/TimeDisplay.cpp

@@ -10,6 +10,7 @@
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/ParameterCondition.h"
+#include "Model/Snapshot.h"
 #include "Model/Sound.h"
 #include "Model/SpatialEffects.h"
 #include "Model/Timeline.h"
@@ -31,7 +32,8 @@ void registerEventModelClasses()
                  &UserProperty::staticMetaObject, &NamedMarker::staticMetaObject, &TempoMarker::staticMetaObject,
                  &SustainPoint::staticMetaObject, &LoopRegion::staticMetaObject, &SingleSound::staticMetaObject,
                  &ProgrammerSound::staticMetaObject, &FadeCurve::staticMetaObject,
-                 &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject })
+                 &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject,
+                 &Snapshot::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         qRegisterMetaType<Event*>();
         qRegisterMetaType<Module*>();

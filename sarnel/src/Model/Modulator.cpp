@@ -1,5 +1,7 @@
 #include "Modulator.h"
 
+#include "DecibelPropertyDescriptor.h"
+
 AutomatableObject* Modulator::objectBeingModulated() const
 {
     const QList<AutomatableObject*> objects
@@ -11,4 +13,13 @@ AutomatableObject* Modulator::owner() const
 {
     AutomatableObject* object = objectBeingModulated();
     return object ? object->owner() : nullptr;
+}
+
+bool Modulator::isModulatingDecibelProperty() const
+{
+    AutomatableObject* object = objectBeingModulated();
+    const auto* decibel = object
+        ? qobject_cast<DecibelPropertyDescriptor*>(object->descriptor(nameOfPropertyBeingModulated().toLatin1()))
+        : nullptr;
+    return decibel && decibel->minimum() == -80.0f;
 }

@@ -13,6 +13,8 @@ public:
         return stringPropertyValue("nameOfPropertyBeingModulated");
     }
     AutomatableObject* objectBeingModulated() const;
+    // Whether the modulated property is a level in decibels down to -80 dB.
+    bool isModulatingDecibelProperty() const;
     AutomatableObject* owner() const override;
     RuntimeObject* runtimeObject() const override { return nullptr; }
 };
