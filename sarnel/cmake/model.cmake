@@ -83,6 +83,7 @@ set(_model_tests ${SARNEL_TESTS}/model)
 zevo_add_gtest(sarnel_model_tests QT
     SOURCES
         ${_model_tests}/AudioTrackTest.cpp
+        ${_model_tests}/AutomatableAccessorTest.cpp
         ${_model_tests}/AutomationCurveTest.cpp
         ${_model_tests}/AutomationTestObjects.cpp
         ${_model_tests}/AutomationTrackTest.cpp
