@@ -141,6 +141,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/EventTest.cpp
             ${_model_tests}/InstrumentTest.cpp
             ${_model_tests}/ParameterRangeTest.cpp
+            ${_model_tests}/SnapshotAccessorTest.cpp
             ${_model_tests}/TimelineRulerTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # Creating, saving and opening a project of 1,000 events.
