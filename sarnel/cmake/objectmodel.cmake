@@ -44,6 +44,8 @@ zevo_add_gtest(sarnel_objectmodel_tests QT
         ${_om_tests}/ManagedPropertyTest.cpp
         ${_om_tests}/ManagedRelationshipTest.cpp
         ${_om_tests}/ObjectGraphBatchTest.cpp
+        ${_om_tests}/CopyTestObjects.h
+        ${_om_tests}/ObjectCopyTest.cpp
         ${_om_tests}/RelationshipResolutionTest.cpp
         ${_om_tests}/ThreadOperationTest.cpp
         ${_om_tests}/UndoManagerTest.cpp
