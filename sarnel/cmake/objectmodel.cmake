@@ -55,6 +55,6 @@ zevo_test_paths(sarnel_objectmodel_tests OBJECTMODEL_TEST_DATA ${_om_tests}/data
     SARNEL_MAIN_MODEL ${SARNEL_RESOURCES}/ManagedObjectModel/main.model)
 
 zevo_add_bench(sarnel_objectmodel_bench QT
-    SOURCES ${SARNEL_BENCH}/ObjectModelBenchmark.cpp
+    SOURCES ${SARNEL_BENCH}/ObjectModelBenchmark.cpp ${SARNEL_BENCH}/ObjectCopyBenchmark.cpp
     LIBS sarnel_objectmodel)
 zevo_test_paths(sarnel_objectmodel_bench OBJECTMODEL_TEST_DATA ${_om_tests}/data)
