@@ -12,6 +12,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/AudioSettings.cpp
     ${SARNEL_SRC}/CommandLine.cpp
     ${SARNEL_SRC}/CommandLineMessageBoxInterceptor.cpp
+    ${SARNEL_SRC}/CrashDump.cpp
     ${SARNEL_SRC}/CrashHandlers.cpp
     ${SARNEL_SRC}/CrashReporter.cpp
     ${SARNEL_SRC}/EditorSettings.cpp
@@ -73,6 +74,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/AnalyticsTest.cpp
         ${_app_tests}/AudioSettingsTest.cpp
         ${_app_tests}/CommandLineTest.cpp
+        ${_app_tests}/CrashHandlerTest.cpp
         ${_app_tests}/EditorSettingsTest.cpp
         ${_app_tests}/FakeCollectionServer.cpp
         ${_app_tests}/FakeCollectionServer.h
