@@ -50,6 +50,10 @@ set(_model_sources
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
     Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter)
 set(_model_files
+    ${SARNEL_SRC}/AssetBulkEditEvaluator.cpp
+    ${SARNEL_SRC}/AssetBulkEditEvaluator.h
+    ${SARNEL_SRC}/PlatformEncodingSettingMatcher.cpp
+    ${SARNEL_SRC}/PlatformEncodingSettingMatcher.h
     # Compiled here because it reaches into the automation classes.
     ${SARNEL_SRC}/AutomatablePropertyAccessor.cpp
     ${SARNEL_SRC}/AutomatablePropertyAccessor.h
@@ -137,6 +141,7 @@ if(TARGET sarnel_schema_resources)
     zevo_add_gtest(sarnel_event_model_tests QT GROUP sarnel_model_tests
         SOURCES
             ${_model_tests}/EventModelTestSupport.h
+            ${_model_tests}/AssetBulkEditTest.cpp
             ${_model_tests}/EventResponseTest.cpp
             ${_model_tests}/EventTest.cpp
             ${_model_tests}/InstrumentTest.cpp

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ManagedObject.h"
+#include "EncodableAsset.h"
 
 #include <QDir>
 
 // An audio asset: the object that stands for one audio file of the project's assets folder,
 // named by its "assetPath" (relative to that folder, "/" separated).
-class AudioFile : public ManagedObject
+class AudioFile : public EncodableAsset
 {
     Q_OBJECT
 public:

@@ -1,0 +1,5 @@
+#include "EncodableAsset.h"
+
+EncodableAsset::EncodableAsset() = default;
+
+EncodableAsset::~EncodableAsset() = default;
