@@ -15,6 +15,8 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Framework/Timer.cpp
     ${SARNEL_SRC}/Framework/SignalCompressor.cpp
     ${SARNEL_SRC}/Framework/ScopedLoadTimer.cpp
+    ${SARNEL_SRC}/Framework/QIODeviceStream.cpp
+    ${SARNEL_SRC}/Framework/SelectionTint.cpp
     ${SARNEL_SRC}/Framework/DirectoryChangeSignaler.h
     ${SARNEL_SRC}/Framework/RecursiveFileSystemScanner.cpp
     ${SARNEL_SRC}/Framework/RecursiveFileSystemScanner.h
@@ -50,4 +52,6 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/FileOperatorTest.cpp
         ${_fw_tests}/FileSystemTest.cpp
         ${_fw_tests}/FolderScannerTest.cpp
+        ${_fw_tests}/QIODeviceStreamTest.cpp
+        ${_fw_tests}/SelectionTintTest.cpp
     LIBS sarnel_framework Qt5::Test)
