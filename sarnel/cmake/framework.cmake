@@ -16,6 +16,8 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Framework/SignalCompressor.cpp
     ${SARNEL_SRC}/Framework/ScopedLoadTimer.cpp
     ${SARNEL_SRC}/Framework/QIODeviceStream.cpp
+    ${SARNEL_SRC}/Framework/RegExpInputDialog.cpp
+    ${SARNEL_SRC}/Framework/RegExpInputDialog.h
     ${SARNEL_SRC}/Framework/SelectionTint.cpp
     ${SARNEL_SRC}/Framework/DirectoryChangeSignaler.h
     ${SARNEL_SRC}/Framework/RecursiveFileSystemScanner.cpp
@@ -53,5 +55,6 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/FileSystemTest.cpp
         ${_fw_tests}/FolderScannerTest.cpp
         ${_fw_tests}/QIODeviceStreamTest.cpp
+        ${_fw_tests}/RegExpInputDialogTest.cpp
         ${_fw_tests}/SelectionTintTest.cpp
     LIBS sarnel_framework Qt5::Test)
