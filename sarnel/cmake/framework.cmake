@@ -18,6 +18,7 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Framework/QIODeviceStream.cpp
     ${SARNEL_SRC}/Framework/RegExpInputDialog.cpp
     ${SARNEL_SRC}/Framework/RegExpInputDialog.h
+    ${SARNEL_SRC}/Framework/WidgetUtilities.cpp
     ${SARNEL_SRC}/Framework/SelectionTint.cpp
     ${SARNEL_SRC}/Framework/DirectoryChangeSignaler.h
     ${SARNEL_SRC}/Framework/RecursiveFileSystemScanner.cpp
@@ -56,5 +57,6 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/FolderScannerTest.cpp
         ${_fw_tests}/QIODeviceStreamTest.cpp
         ${_fw_tests}/RegExpInputDialogTest.cpp
+        ${_fw_tests}/WidgetUtilitiesTest.cpp
         ${_fw_tests}/SelectionTintTest.cpp
     LIBS sarnel_framework Qt5::Test)
