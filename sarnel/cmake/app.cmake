@@ -16,12 +16,15 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/CrashHandlers.cpp
     ${SARNEL_SRC}/CrashReporter.cpp
     ${SARNEL_SRC}/EditorSettings.cpp
+    ${SARNEL_SRC}/EmailSender.cpp
+    ${SARNEL_SRC}/EmailThread.cpp
     ${SARNEL_SRC}/GlobalSingleton.cpp
     ${SARNEL_SRC}/MeteringSettings.cpp
     ${SARNEL_SRC}/MousePressCounter.cpp
     ${SARNEL_SRC}/OperatingSystemDescription.cpp
     ${SARNEL_SRC}/ScriptServer.cpp
     ${SARNEL_SRC}/SingleInstanceLock.cpp
+    ${SARNEL_SRC}/SmtpClient.cpp
     ${SARNEL_SRC}/SoundSystem.cpp
     ${SARNEL_SRC}/SquishHelper.cpp
     ${SARNEL_SRC}/ToolSettingsClasses.cpp
@@ -76,8 +79,11 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/CommandLineTest.cpp
         ${_app_tests}/CrashHandlerTest.cpp
         ${_app_tests}/EditorSettingsTest.cpp
+        ${_app_tests}/EmailSenderTest.cpp
         ${_app_tests}/FakeCollectionServer.cpp
         ${_app_tests}/FakeCollectionServer.h
+        ${_app_tests}/FakeSmtpServer.cpp
+        ${_app_tests}/FakeSmtpServer.h
         ${_app_tests}/MeteringSettingsTest.cpp
         ${_app_tests}/ModalWatcher.h
         ${_app_tests}/MousePressCounterTest.cpp

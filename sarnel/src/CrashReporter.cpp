@@ -1,11 +1,14 @@
 #include "CrashReporter.h"
 
 #include "Application.h"
+#include "EmailSender.h"
+#include "EmailSettings.h"
 #include "PathUtilities.h"
 #include "UserDataPath.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QMessageBox>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -48,6 +51,23 @@ void showCrashReporter(const QString& crashReportPath)
 
 void sendCachedEmail(const QString& emailPath)
 {
-    qWarning().noquote() << QStringLiteral("Sending e-mail is not available in this build; \"%1\" was not sent.")
-                                .arg(emailPath);
+    const EmailSendOutcome outcome = sendEmailFile(emailPath);
+    if (outcome.result != EmailSendResult::Failed || outcome.anonymous)
+        return;
+    const QString support = emailSetting(QStringLiteral("Email.SupportRecipient"));
+    const auto folder = [](const QString& name) {
+        return userDataPath(name).replace(QLatin1Char('\\'), QLatin1Char('/')).toHtmlEscaped();
+    };
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Zevo Sarnel Email Failed to Send"),
+        QStringLiteral("An email you sent from Zevo Sarnel has failed to be delivered. This may be due to a connection "
+                       "issue.<br/><br/>You can email us directly at <a href=\"mailto:%1?subject=%2&body=%3\"><font "
+                       "color=\"LightBlue\">%1</font></a> via your email client.<br/><br/>Where necessary, please attach "
+                       "any relevant logs from the folder <a href=\"file:///%4\"><font color=\"LightBlue\">%4</font></a>, "
+                       "or date-stamped crash report information from the folder <a href=\"file:///%5\"><font "
+                       "color=\"LightBlue\">%5</font></a>, to your email.")
+            .arg(support, outcome.subject.toHtmlEscaped(), outcome.body.toHtmlEscaped(),
+                folder(QStringLiteral("Logs")), folder(QStringLiteral("CrashReports"))),
+        QMessageBox::Ok);
+    box.setTextFormat(Qt::RichText);
+    box.exec();
 }

@@ -8,7 +8,8 @@ class QStringList;
 // the tool when asked to.
 void writeCrashReport(const QStringList& attachments, bool restartApp);
 
-// The crash-report and send-e-mail modes.
-// Stand-ins: both log that the feature is not available and show or send nothing.
+// The crash-report mode. Stand-in: logs that the reporter is not available and shows nothing.
 void showCrashReporter(const QString& crashReportPath);
+// The send-e-mail mode: sends the file's e-mail and tells the user when delivery of a
+// report that is not anonymous failed.
 void sendCachedEmail(const QString& emailPath);
