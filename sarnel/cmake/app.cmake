@@ -23,6 +23,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/MousePressCounter.cpp
     ${SARNEL_SRC}/OperatingSystemDescription.cpp
     ${SARNEL_SRC}/ScriptServer.cpp
+    ${SARNEL_SRC}/SendEmailDialog.cpp
     ${SARNEL_SRC}/SingleInstanceLock.cpp
     ${SARNEL_SRC}/SmtpClient.cpp
     ${SARNEL_SRC}/SoundSystem.cpp
@@ -87,6 +88,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/MeteringSettingsTest.cpp
         ${_app_tests}/ModalWatcher.h
         ${_app_tests}/MousePressCounterTest.cpp
+        ${_app_tests}/SendEmailDialogTest.cpp
         ${_app_tests}/SingleInstanceTest.cpp
         ${_app_tests}/VersionInfoTest.cpp
         ${_app_tests}/ProjectTestSupport.h
