@@ -1,6 +1,10 @@
 #include "CrashReporter.h"
 
+#include "Analytics.h"
+#include "AppStyleProperties.h"
 #include "Application.h"
+#include "SendEmailDialog.h"
+#include "VersionInfo.h"
 #include "EmailSender.h"
 #include "EmailSettings.h"
 #include "PathUtilities.h"
@@ -12,6 +16,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 void writeCrashReport(const QStringList& attachments, bool restartApp)
@@ -45,8 +50,45 @@ void writeCrashReport(const QStringList& attachments, bool restartApp)
 
 void showCrashReporter(const QString& crashReportPath)
 {
-    qWarning().noquote() << QStringLiteral("The crash reporter is not available in this build; \"%1\" was not shown.")
-                                .arg(crashReportPath);
+    runCrashReporter(crashReportPath, &Application::relaunch, [](SendEmailDialog& dialog) { return dialog.exec(); });
+}
+
+void runCrashReporter(const QString& crashReportPath, const std::function<bool(const QStringList&)>& starter,
+    const std::function<int(SendEmailDialog&)>& run)
+{
+    QFile file(crashReportPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("CrashReport"))
+        return;
+    const bool restart = xml.attributes().value(QStringLiteral("RestartApp")) == QLatin1String("true");
+    QStringList attachments;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("Attachment"))
+            attachments.append(xml.attributes().value(QStringLiteral("Path")).toString());
+        xml.skipCurrentElement();
+    }
+    if (xml.hasError())
+        return;
+    const QString appName = appStyleString(QStringLiteral("App.Name"));
+    SendEmailDialog dialog(QStringLiteral("%1 Crash Reporter").arg(appName),
+        emailSetting(QStringLiteral("Email.CrashReportRecipient")), attachments, nullptr, Qt::WindowStaysOnTopHint);
+    dialog.setStarter(starter);
+    dialog.setMessage(QStringLiteral("Oops! It looks like your session has crashed. Please help us fix the problem by "
+                                     "letting us know what happened."));
+    dialog.setBody(QStringLiteral("Are there any additional details you'd like to provide?\r\n\r\n"));
+    dialog.setSubject(QStringLiteral("%1 Crash Report [%2]").arg(appName, versionInfo().buildText));
+    dialog.setCancelText(QStringLiteral("Ignore"));
+    dialog.setSubjectAndAttachLogVisible(false);
+    Analytics* analytics = Analytics::instance();
+    dialog.setSendWhenCancelled(analytics && analytics->enabled && !analytics->clientId.isNull());
+    const int result = run(dialog);
+    Analytics::sendException(QStringLiteral("crash"), true);
+    Analytics::sendEvent(QStringLiteral("crashReporter"),
+        result == QDialog::Accepted ? QStringLiteral("sendReport") : QStringLiteral("ignoreReport"));
+    if (restart && starter)
+        starter({});
 }
 
 void sendCachedEmail(const QString& emailPath)

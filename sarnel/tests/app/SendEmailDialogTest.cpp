@@ -1,6 +1,7 @@
 // The e-mail files the crash reporter and support dialog write: attachment size limit,
 // anonymous reports on Ignore, and the address rule.
 #include "../framework/EnvironmentScope.h"
+#include "CrashReporter.h"
 #include "SendEmailDialog.h"
 #include "UserDataPath.h"
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <gtest/gtest.h>
 
@@ -175,3 +177,51 @@ TEST_F(SendEmailDialogTest, TheAddressRule)
 }
 
 } // namespace
+
+namespace {
+
+QString writeCrashReport(const QString& folder, bool restart, const QStringList& attachments)
+{
+    const QString path = folder + QStringLiteral("/crashReport.xml");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    QXmlStreamWriter xml(&file);
+    xml.writeStartElement(QStringLiteral("CrashReport"));
+    xml.writeAttribute(QStringLiteral("RestartApp"), restart ? QStringLiteral("true") : QStringLiteral("false"));
+    for (const QString& attachment : attachments) {
+        xml.writeStartElement(QStringLiteral("Attachment"));
+        xml.writeAttribute(QStringLiteral("Path"), attachment);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    return path;
+}
+
+} // namespace
+
+TEST_F(SendEmailDialogTest, TheCrashReporterOffersTheReportAndRestartsOnlyWhenAsked)
+{
+    const QString log = writeFile(QStringLiteral("log.txt"), 10);
+    for (bool restart : { false, true }) {
+        started.clear();
+        const QString report = writeCrashReport(userDataPath(QStringLiteral("CrashReports")), restart, { log });
+        QString title;
+        bool logChoiceShown = true;
+        runCrashReporter(
+            report,
+            [this](const QStringList& arguments) {
+                started.append(arguments);
+                return true;
+            },
+            [&](SendEmailDialog& shown) {
+                title = shown.windowTitle();
+                logChoiceShown = !shown.attachLog()->isHidden();
+                shown.done(QDialog::Rejected);
+                return int(QDialog::Rejected);
+            });
+        EXPECT_TRUE(title.endsWith(QStringLiteral(" Crash Reporter")));
+        EXPECT_FALSE(logChoiceShown);
+        // Usage statistics are not allowed here, so Ignore sends nothing.
+        EXPECT_EQ(started, restart ? QList<QStringList> { QStringList() } : QList<QStringList> {});
+    }
+}
