@@ -12,6 +12,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/AudioSettings.cpp
     ${SARNEL_SRC}/CommandLine.cpp
     ${SARNEL_SRC}/CommandLineMessageBoxInterceptor.cpp
+    ${SARNEL_SRC}/ConnectToGameDialog.cpp
     ${SARNEL_SRC}/CrashDump.cpp
     ${SARNEL_SRC}/CrashHandlers.cpp
     ${SARNEL_SRC}/CrashReporter.cpp
@@ -19,9 +20,11 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/EmailSender.cpp
     ${SARNEL_SRC}/EmailThread.cpp
     ${SARNEL_SRC}/GlobalSingleton.cpp
+    ${SARNEL_SRC}/InterfaceSettingsWidget.cpp
     ${SARNEL_SRC}/MeteringSettings.cpp
     ${SARNEL_SRC}/MousePressCounter.cpp
     ${SARNEL_SRC}/OperatingSystemDescription.cpp
+    ${SARNEL_SRC}/ReportAttachments.cpp
     ${SARNEL_SRC}/ScriptServer.cpp
     ${SARNEL_SRC}/SendEmailDialog.cpp
     ${SARNEL_SRC}/SingleInstanceLock.cpp
@@ -85,6 +88,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/FakeCollectionServer.h
         ${_app_tests}/FakeSmtpServer.cpp
         ${_app_tests}/FakeSmtpServer.h
+        ${_app_tests}/InterfaceAndConnectTest.cpp
         ${_app_tests}/MeteringSettingsTest.cpp
         ${_app_tests}/ModalWatcher.h
         ${_app_tests}/MousePressCounterTest.cpp

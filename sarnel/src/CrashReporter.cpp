@@ -7,6 +7,7 @@
 #include "VersionInfo.h"
 #include "EmailSender.h"
 #include "EmailSettings.h"
+#include "ReportAttachments.h"
 #include "PathUtilities.h"
 #include "UserDataPath.h"
 
@@ -35,11 +36,7 @@ void writeCrashReport(const QStringList& attachments, bool restartApp)
     xml.setAutoFormattingIndent(4);
     xml.writeStartElement(QStringLiteral("CrashReport"));
     xml.writeAttribute(QStringLiteral("RestartApp"), restartApp ? QStringLiteral("true") : QStringLiteral("false"));
-    for (const QString& attachment : attachments) {
-        xml.writeStartElement(QStringLiteral("Attachment"));
-        xml.writeAttribute(QStringLiteral("Path"), attachment);
-        xml.writeEndElement();
-    }
+    writeAttachmentElements(xml, attachments);
     xml.writeEndElement();
     file.close();
     Application::relaunch({ QStringLiteral("-crash-report"), path });
@@ -63,12 +60,7 @@ void runCrashReporter(const QString& crashReportPath, const std::function<bool(c
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("CrashReport"))
         return;
     const bool restart = xml.attributes().value(QStringLiteral("RestartApp")) == QLatin1String("true");
-    QStringList attachments;
-    while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("Attachment"))
-            attachments.append(xml.attributes().value(QStringLiteral("Path")).toString());
-        xml.skipCurrentElement();
-    }
+    const QStringList attachments = readAttachmentElements(xml);
     if (xml.hasError())
         return;
     const QString appName = appStyleString(QStringLiteral("App.Name"));

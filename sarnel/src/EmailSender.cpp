@@ -1,6 +1,7 @@
 #include "EmailSender.h"
 
 #include "EmailSettings.h"
+#include "ReportAttachments.h"
 #include "EmailThread.h"
 #include "SmtpClient.h"
 #include "UserDataPath.h"
@@ -50,12 +51,7 @@ EmailSendOutcome sendEmailFile(const QString& emailPath, const QList<QSslCertifi
     const QString from = root.value(QStringLiteral("From")).toString();
     outcome.subject = root.value(QStringLiteral("Subject")).toString();
     outcome.body = root.value(QStringLiteral("Body")).toString();
-    QStringList attachments;
-    while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("Attachment"))
-            attachments.append(xml.attributes().value(QStringLiteral("Path")).toString());
-        xml.skipCurrentElement();
-    }
+    const QStringList attachments = readAttachmentElements(xml);
     if (xml.hasError())
         return {};
 

@@ -5,6 +5,7 @@
 #include "EditorSettings.h"
 #include "OperatingSystemDescription.h"
 #include "PathUtilities.h"
+#include "ReportAttachments.h"
 #include "UserDataPath.h"
 #include "VersionInfo.h"
 
@@ -193,11 +194,7 @@ void SendEmailDialog::done(int result)
     xml.writeAttribute(QStringLiteral("From"), anonymous ? kAnonymousSender : mAddress->text());
     xml.writeAttribute(QStringLiteral("Subject"), mSubject->text());
     xml.writeAttribute(QStringLiteral("Body"), body);
-    for (const QString& attachment : qAsConst(kept)) {
-        xml.writeStartElement(QStringLiteral("Attachment"));
-        xml.writeAttribute(QStringLiteral("Path"), attachment);
-        xml.writeEndElement();
-    }
+    writeAttachmentElements(xml, kept);
     xml.writeEndElement();
     file.close();
     mWrittenPath = path;

@@ -4,6 +4,7 @@
 #include "EmailSender.h"
 #include "EmailSettings.h"
 #include "FakeSmtpServer.h"
+#include "ReportAttachments.h"
 #include "UserDataPath.h"
 
 #include <QDir>
@@ -83,11 +84,7 @@ protected:
         xml.writeAttribute(QStringLiteral("From"), QStringLiteral("user@example.com"));
         xml.writeAttribute(QStringLiteral("Subject"), subject);
         xml.writeAttribute(QStringLiteral("Body"), QStringLiteral("It broke.\r\nTwice."));
-        for (const QString& attachment : attachments) {
-            xml.writeStartElement(QStringLiteral("Attachment"));
-            xml.writeAttribute(QStringLiteral("Path"), attachment);
-            xml.writeEndElement();
-        }
+        writeAttachmentElements(xml, attachments);
         xml.writeEndElement();
         return path;
     }

@@ -2,6 +2,7 @@
 // anonymous reports on Ignore, and the address rule.
 #include "../framework/EnvironmentScope.h"
 #include "CrashReporter.h"
+#include "ReportAttachments.h"
 #include "SendEmailDialog.h"
 #include "UserDataPath.h"
 
@@ -188,11 +189,7 @@ QString writeCrashReport(const QString& folder, bool restart, const QStringList&
     QXmlStreamWriter xml(&file);
     xml.writeStartElement(QStringLiteral("CrashReport"));
     xml.writeAttribute(QStringLiteral("RestartApp"), restart ? QStringLiteral("true") : QStringLiteral("false"));
-    for (const QString& attachment : attachments) {
-        xml.writeStartElement(QStringLiteral("Attachment"));
-        xml.writeAttribute(QStringLiteral("Path"), attachment);
-        xml.writeEndElement();
-    }
+    writeAttachmentElements(xml, attachments);
     xml.writeEndElement();
     return path;
 }
