@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSize>
 
+class QAction;
 class QFontMetrics;
 class QGraphicsItem;
 class QGraphicsScene;
