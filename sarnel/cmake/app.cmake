@@ -11,14 +11,22 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/ApplicationStyle.cpp
     ${SARNEL_SRC}/CommandLine.cpp
     ${SARNEL_SRC}/CommandLineMessageBoxInterceptor.cpp
+    ${SARNEL_SRC}/ConnectToGameDialog.cpp
+    ${SARNEL_SRC}/CrashDump.cpp
     ${SARNEL_SRC}/CrashHandlers.cpp
     ${SARNEL_SRC}/CrashReporter.cpp
     ${SARNEL_SRC}/EditorSettings.cpp
+    ${SARNEL_SRC}/EmailSender.cpp
+    ${SARNEL_SRC}/EmailThread.cpp
+    ${SARNEL_SRC}/InterfaceSettingsWidget.cpp
     ${SARNEL_SRC}/MeteringSettings.cpp
     ${SARNEL_SRC}/MousePressCounter.cpp
     ${SARNEL_SRC}/OperatingSystemDescription.cpp
+    ${SARNEL_SRC}/ReportAttachments.cpp
     ${SARNEL_SRC}/ScriptServer.cpp
+    ${SARNEL_SRC}/SendEmailDialog.cpp
     ${SARNEL_SRC}/SingleInstanceLock.cpp
+    ${SARNEL_SRC}/SmtpClient.cpp
     ${SARNEL_SRC}/SquishHelper.cpp
     ${SARNEL_SRC}/ToolSettingsClasses.cpp
     ${SARNEL_SRC}/VersionInfo.cpp
@@ -70,12 +78,18 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/AnalyticsTest.cpp
         ${_app_tests}/AudioSettingsTest.cpp
         ${_app_tests}/CommandLineTest.cpp
+        ${_app_tests}/CrashHandlerTest.cpp
         ${_app_tests}/EditorSettingsTest.cpp
+        ${_app_tests}/EmailSenderTest.cpp
         ${_app_tests}/FakeCollectionServer.cpp
         ${_app_tests}/FakeCollectionServer.h
+        ${_app_tests}/FakeSmtpServer.cpp
+        ${_app_tests}/FakeSmtpServer.h
+        ${_app_tests}/InterfaceAndConnectTest.cpp
         ${_app_tests}/MeteringSettingsTest.cpp
         ${_app_tests}/ModalWatcher.h
         ${_app_tests}/MousePressCounterTest.cpp
+        ${_app_tests}/SendEmailDialogTest.cpp
         ${_app_tests}/SingleInstanceTest.cpp
         ${_app_tests}/VersionInfoTest.cpp
         ${_app_tests}/ProjectTestSupport.h

@@ -15,6 +15,16 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Framework/Timer.cpp
     ${SARNEL_SRC}/Framework/SignalCompressor.cpp
     ${SARNEL_SRC}/Framework/ScopedLoadTimer.cpp
+    ${SARNEL_SRC}/Framework/QIODeviceStream.cpp
+    ${SARNEL_SRC}/Framework/RegExpInputDialog.cpp
+    ${SARNEL_SRC}/Framework/RegExpInputDialog.h
+    ${SARNEL_SRC}/Framework/WidgetUtilities.cpp
+    ${SARNEL_SRC}/Framework/SelectionTint.cpp
+    ${SARNEL_SRC}/Framework/DirectoryChangeSignaler.h
+    ${SARNEL_SRC}/Framework/RecursiveFileSystemScanner.cpp
+    ${SARNEL_SRC}/Framework/RecursiveFileSystemScanner.h
+    ${SARNEL_SRC}/Framework/RecursiveFileSystemScannerImpl.cpp
+    ${SARNEL_SRC}/Framework/RecursiveFileSystemScannerImpl.h
     ${SARNEL_SRC}/MessageBoxInterceptor.cpp
     ${SARNEL_SRC}/ExtendedMessageBox.cpp
     ${SARNEL_SRC}/ScriptMessageBoxInterceptor.cpp
@@ -44,4 +54,9 @@ zevo_add_gtest(sarnel_framework_tests QT
         ${_fw_tests}/AppStylePropertiesTest.cpp
         ${_fw_tests}/FileOperatorTest.cpp
         ${_fw_tests}/FileSystemTest.cpp
+        ${_fw_tests}/FolderScannerTest.cpp
+        ${_fw_tests}/QIODeviceStreamTest.cpp
+        ${_fw_tests}/RegExpInputDialogTest.cpp
+        ${_fw_tests}/WidgetUtilitiesTest.cpp
+        ${_fw_tests}/SelectionTintTest.cpp
     LIBS sarnel_framework Qt5::Test)

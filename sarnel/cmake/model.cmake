@@ -2,9 +2,9 @@
 # (sarnel_propertyaccess); automatable objects, property descriptors, automation and
 # audio tracks with their runtime twins (sarnel_model).
 set(_pa_sources
-    BulkEditEvaluator BulkEditModel BulkEditResult BulkEditWatcher CurveStrategy EmptyMatcher
+    BulkEditEvaluator BulkEditModel BulkEditResult BulkEditWatcher CurveDrawing CurveSegment CurveStrategy CurveText EmptyMatcher
     FixedListMatcher LinearCurveSegment LinearCurveStrategy LinearPiecewiseCurveStrategy
-    ManagedObjectSelectionModel Matcher ObserverNode PassThroughMatcher PiecewiseCurveStrategy
+    ManagedObjectSelectionModel Matcher MusicalTime ObserverNode PassThroughMatcher PiecewiseCurveStrategy SegmentCurveStrategy
     PropertyAccessor PropertyDescriptorSet PropertyObserverNode PropertyValueMatcher RelationshipObserverNode
     RelationshipPathMatcher RootObserverNode ToOneMatcher)
 set(_pa_files
@@ -35,7 +35,7 @@ set(_model_sources
     NumericPropertyDescriptor PercentagePropertyDescriptor PlainNumberPropertyDescriptor RatioPropertyDescriptor
     SemitonePropertyDescriptor TextPropertyDescriptor TimelinePropertyDescriptor UnitPropertyDescriptor
     AudioTrack AutomatableObject AutomationCurve AutomationModelClasses AutomationPoint AutomationTrack
-    GameParameter Module Modulator Parameter SnapshotProperty Track
+    GameParameter Module Modulator Parameter ParameterProperty RandomizerModulator Snapshot SnapshotProperty Track
     Bank BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
     Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
@@ -54,9 +54,19 @@ set(_model_sources
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
     Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter)
 set(_model_files
+    ${SARNEL_SRC}/AssetBulkEditEvaluator.cpp
+    ${SARNEL_SRC}/AssetBulkEditEvaluator.h
+    ${SARNEL_SRC}/PlatformEncodingSettingMatcher.cpp
+    ${SARNEL_SRC}/PlatformEncodingSettingMatcher.h
     # Compiled here because it reaches into the automation classes.
     ${SARNEL_SRC}/AutomatablePropertyAccessor.cpp
     ${SARNEL_SRC}/AutomatablePropertyAccessor.h
+    ${SARNEL_SRC}/LivePropertyObserver.cpp
+    ${SARNEL_SRC}/LivePropertyObserver.h
+    ${SARNEL_SRC}/LivePropertyPoller.cpp
+    ${SARNEL_SRC}/LivePropertyPoller.h
+    ${SARNEL_SRC}/RangePropertyAccessor.cpp
+    ${SARNEL_SRC}/RangePropertyAccessor.h
     ${SARNEL_SRC}/CurveShape.cpp
     ${SARNEL_SRC}/CurveShape.h
     ${SARNEL_SRC}/TimeDisplay.cpp
@@ -81,6 +91,7 @@ set(_model_tests ${SARNEL_TESTS}/model)
 zevo_add_gtest(sarnel_model_tests QT
     SOURCES
         ${_model_tests}/AudioTrackTest.cpp
+        ${_model_tests}/AutomatableAccessorTest.cpp
         ${_model_tests}/AutomationCurveTest.cpp
         ${_model_tests}/AutomationTestObjects.cpp
         ${_model_tests}/AutomationTrackTest.cpp
@@ -100,6 +111,7 @@ zevo_add_gtest(sarnel_propertyaccess_tests QT
         ${_pa_tests}/AccessTestSupport.h
         ${_pa_tests}/BulkEditTest.cpp
         ${_pa_tests}/CurveStrategyTest.cpp
+        ${_pa_tests}/MusicalTimeTest.cpp
         ${_pa_tests}/ObserverNodeTest.cpp
         ${_pa_tests}/PropertyAccessorTest.cpp
         ${_pa_tests}/SelectionModelTest.cpp
@@ -134,6 +146,7 @@ if(TARGET sarnel_schema_resources)
         SOURCES
             ${_model_tests}/EventDescriptorTest.cpp
             ${_model_tests}/EventModelTestSupport.h
+            ${_model_tests}/AssetBulkEditTest.cpp
             ${_model_tests}/EventResponseTest.cpp
             ${_model_tests}/EventTest.cpp
             ${_model_tests}/InstrumentTest.cpp
@@ -141,6 +154,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/ParameterMatcherTest.cpp
             ${_model_tests}/ParameterRangeTest.cpp
             ${_model_tests}/RulerDrawingTest.cpp
+            ${_model_tests}/SnapshotAccessorTest.cpp
             ${_model_tests}/TempoPointSupport.h
             ${_model_tests}/TimelineRulerTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)

@@ -44,6 +44,8 @@ zevo_add_gtest(sarnel_objectmodel_tests QT
         ${_om_tests}/ManagedPropertyTest.cpp
         ${_om_tests}/ManagedRelationshipTest.cpp
         ${_om_tests}/ObjectGraphBatchTest.cpp
+        ${_om_tests}/CopyTestObjects.h
+        ${_om_tests}/ObjectCopyTest.cpp
         ${_om_tests}/RelationshipResolutionTest.cpp
         ${_om_tests}/ThreadOperationTest.cpp
         ${_om_tests}/UndoManagerTest.cpp
@@ -53,6 +55,6 @@ zevo_test_paths(sarnel_objectmodel_tests OBJECTMODEL_TEST_DATA ${_om_tests}/data
     SARNEL_MAIN_MODEL ${SARNEL_RESOURCES}/ManagedObjectModel/main.model)
 
 zevo_add_bench(sarnel_objectmodel_bench QT
-    SOURCES ${SARNEL_BENCH}/ObjectModelBenchmark.cpp
+    SOURCES ${SARNEL_BENCH}/ObjectModelBenchmark.cpp ${SARNEL_BENCH}/ObjectCopyBenchmark.cpp
     LIBS sarnel_objectmodel)
 zevo_test_paths(sarnel_objectmodel_bench OBJECTMODEL_TEST_DATA ${_om_tests}/data)

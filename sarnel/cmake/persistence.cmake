@@ -10,7 +10,7 @@ set(_persistence_classes
     DestroyingRestorePointState FileChangeToken LoadObjectsOperation LoadingProgressIndicator LoadScope ManagedObjectBuilder
     ManagedObjectDataSet ManagedObjectDataSetRegistry ManagedObjectDecoder ManagedObjectFileMapper
     ManagedObjectFileReader ManagedObjectCopyMimeData ManagedObjectDragDropMimeData ManagedObjectMapperLoader ManagedObjectMapperLoaderWorker ManagedObjectMimeData ManagedObjectWriteFilter
-    ManagedObjectXmlWriter Menu ObjectPasteContext ObsoleteObject ReloadObjectsOperation RestorePoint UnitOfWork WorkState
+    ManagedObjectXmlWriter Menu DataSetCopyDelegate GenericCopy GenericCopyDelegate ObjectCopyDelegate ObjectCopyResult ObjectPasteContext ObsoleteObject ReloadObjectsOperation RestorePoint UnitOfWork WorkState
     WorkStateMachine WorkspaceUnitOfWork WritingPersistentState WritingTransientState
     # Model classes whose files a save writes beyond their object file.
     AudioFile ProfilerSession ProjectModelClasses Workspace)

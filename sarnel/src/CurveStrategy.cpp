@@ -1,6 +1,5 @@
 #include "CurveStrategy.h"
 
-#include "LinearCurveStrategy.h"
 #include "PiecewiseCurveStrategy.h"
 
 #include <algorithm>
@@ -16,16 +15,67 @@ float curveStrategyMaximum(const CurveStrategyPointer& curve)
     return curve ? std::max(curve->startY(), curve->endY()) : 0.0f;
 }
 
-namespace {
-
-std::vector<LinearCurveSegment> segmentsOf(const CurveStrategy& curve)
+float CurveStrategy::positionOf(float value, float scale, float offset) const
 {
-    if (auto* linear = dynamic_cast<const LinearCurveStrategy*>(&curve))
-        return { linear->segment() };
-    if (auto* piecewise = dynamic_cast<const PiecewiseCurveStrategy*>(&curve))
-        return piecewise->segments();
-    return {};
+    if (scale == 0.0f || startX() == endX())
+        return offset;
+    return (positionAt(value) - startX()) / (endX() - startX()) * scale + offset;
 }
+
+int CurveStrategy::pixelOf(float value, int length, int offset) const
+{
+    if (length == 0)
+        return offset;
+    const float t = startX() == endX() ? 0.0f : (positionAt(value) - startX()) / (endX() - startX());
+    return offset + static_cast<int>(static_cast<float>(length) * t + 0.5f);
+}
+
+float CurveStrategy::valueAtPixel(float pixel, float length, float offset) const
+{
+    if (length == 0.0f)
+        return 0.0f;
+    const float t = std::clamp((pixel - offset) / length, 0.0f, 1.0f);
+    const float x = startX() + (endX() - startX()) * t;
+    return snapForPixels(x, valueAt(x), length);
+}
+
+std::map<float, float> CurveStrategy::pointsBetween(float low, float high) const
+{
+    if (low < std::min(startY(), endY()) || high > std::max(startY(), endY()))
+        return {};
+    std::map<float, float> result;
+    bool hasLow = false;
+    bool hasHigh = false;
+    for (const auto& [x, y] : points()) {
+        if (y >= low && y <= high) {
+            result[x] = y;
+            hasLow = hasLow || y == low;
+            hasHigh = hasHigh || y == high;
+        }
+    }
+    if (!hasLow)
+        result.emplace(positionAt(low), low);
+    if (!hasHigh)
+        result.emplace(positionAt(high), high);
+    return result;
+}
+
+float curveScaledValue(const CurveStrategyPointer& curve, float position, float scale, float offset)
+{
+    if (!curve || scale == 0.0f)
+        return 0.0f;
+    return curve->valueAt(curve->startX() + (curve->endX() - curve->startX()) * (position - offset) / scale);
+}
+
+float curveDragValue(const CurveStrategyPointer& curve, float delta, float& pixel, float length, float offset)
+{
+    pixel = std::clamp(pixel + delta, offset, offset + length);
+    if (curve && curve->isValid())
+        return curve->valueAtPixel(pixel, length, offset);
+    return pixel / length;
+}
+
+namespace {
 
 void shift(std::vector<LinearCurveSegment>& segments, size_t from, float width)
 {
@@ -39,7 +89,7 @@ void insertCurvePoint(CurveStrategyPointer& curve, float value, float widthPerce
 {
     if (!curve || value == curve->startY() || value == curve->endY())
         return;
-    std::vector<LinearCurveSegment> segments = segmentsOf(*curve);
+    std::vector<LinearCurveSegment> segments = curve->segments();
     if (segments.empty())
         return;
     const float x = curve->positionAt(value);

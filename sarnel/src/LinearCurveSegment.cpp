@@ -1,6 +1,7 @@
 #include "LinearCurveSegment.h"
 
 #include <algorithm>
+#include <cmath>
 
 LinearCurveSegment::LinearCurveSegment(float startX, float startY, float endX, float endY, int flatRule)
     : mStartX(startX)
@@ -37,7 +38,10 @@ void LinearCurveSegment::update()
         const int sign = mEndY > mStartY ? 1 : -1;
         mKind = mEndX != mStartX ? sign : 2 * sign;
     }
-    if (mKind == 1 || mKind == -1) {
+    if (mKind != 1 && mKind != -1) {
+        mSlope = 0.0f;
+        mInverseSlope = 0.0f;
+    } else {
         mSlope = (mEndY - mStartY) / (mEndX - mStartX);
         mInverseSlope = 1.0f / mSlope;
     }
@@ -73,7 +77,7 @@ float LinearCurveSegment::valueAt(float x) const
         return mStartY;
     if (x >= mEndX)
         return mEndY;
-    return (x - mStartX) * mSlope + mStartY;
+    return interpolateY(x);
 }
 
 float LinearCurveSegment::positionAt(float y) const
@@ -95,5 +99,37 @@ float LinearCurveSegment::positionAt(float y) const
         if (y <= mEndY)
             return mEndX;
     }
-    return (y - mStartY) * mInverseSlope + mStartX;
+    return interpolateX(y);
+}
+
+float LinearCurveSegment::snapValue(float value, float pixels) const
+{
+    if (mKind == 0 || mKind == 2 || mKind == -2 || pixels == 0.0f)
+        return value;
+    const float low = std::min(mStartY, mEndY);
+    const float high = std::max(mStartY, mEndY);
+    const double rawStep = (static_cast<double>(high) - low) / pixels;
+    const double exponent = std::pow(10.0, std::floor(std::log10(rawStep)));
+    const double mantissa = rawStep / exponent;
+    double factor = 10.0;
+    if (mantissa == 1.0)
+        factor = 1.0;
+    else if (mantissa <= 2.0)
+        factor = 2.0;
+    else if (mantissa <= 5.0)
+        factor = 5.0;
+    const double step = exponent * factor;
+    if (value <= low)
+        return low;
+    if (value >= high)
+        return high;
+    return static_cast<float>(step * std::floor(value / step + 0.5));
+}
+
+std::vector<LinearCurveSegment> LinearCurveSegment::split(float x, float y) const
+{
+    if (!(x > mStartX && x < mEndX))
+        return { *this };
+    return { LinearCurveSegment(mStartX, mStartY, x, y, mFlatRule),
+        LinearCurveSegment(x, y, mEndX, mEndY, mFlatRule) };
 }

@@ -8,9 +8,28 @@
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "RelationshipDescription.h"
+#include "EditCommand.h"
+#include "UndoManager.h"
 
 #include <algorithm>
 #include <vector>
+
+namespace {
+
+void runNow(EditCommand* command)
+{
+    if (command) {
+        command->redo();
+        delete command;
+    }
+}
+
+QString unresolvedMessage(const QUuid& id)
+{
+    return QStringLiteral("Could not find object with ID %1 in decoded objects.").arg(id.toString());
+}
+
+} // namespace
 
 ManagedObjectBuilder::ManagedObjectBuilder(ManagedObjectDataSetRegistry* registry, QObject* parent)
     : QObject(parent)
@@ -108,8 +127,7 @@ bool ManagedObjectBuilder::linkRelationship(ManagedRelationship* relationship)
             mRegistry->addPendingLink(placeholder->id(), relationship);
             continue;
         }
-        QString message = QStringLiteral("Could not find object with ID %1 in decoded objects.")
-                              .arg(placeholder->id().toString());
+        QString message = unresolvedMessage(placeholder->id());
         const ManagedObjectFileMapper* mapper
             = mRegistry ? mRegistry->fileMapperForId(relationship->owner()->id()) : nullptr;
         if (mapper)
@@ -124,27 +142,65 @@ bool ManagedObjectBuilder::linkRelationship(ManagedRelationship* relationship)
     return complete;
 }
 
-void ManagedObjectBuilder::buildObjects(const QList<ManagedObject*>& objects, bool pushToUndo)
+
+void ManagedObjectBuilder::linkWithCommands(ManagedRelationship* relationship)
 {
-    Q_UNUSED(pushToUndo)
-    mInverseIndexes.clear();
-    const int total = objects.size();
-    for (ManagedObject* object : objects) {
-        for (ManagedRelationship* relationship : object->relationships()) {
-            if (!linkRelationship(relationship))
-                mTouched.insert(relationship);
+    const bool persistent = relationship->description()->storageType != StorageType::Transient;
+    const QList<ManagedObject*> snapshot = relationship->destinations(true);
+    int position = 0;
+    for (ManagedObject* destination : snapshot) {
+        if (destination->entity()) {
+            ++position;
+            continue;
         }
-        emit progressMade(1, total);
+        auto* placeholder = static_cast<ManagedObjectPlaceholder*>(destination);
+        ManagedObject* object = placeholder->resolvedObject();
+        if (object) {
+            runNow(relationship->removeDestinationCommand(placeholder));
+            if (!relationship->contains(object)) {
+                EditCommand* command = relationship->kind() == ManagedRelationship::OrderedToMany
+                    ? relationship->insertDestinationCommand(position, object)
+                    : relationship->addDestinationCommand(object);
+                if (command)
+                    UndoManager::instance()->push(relationship->owner()->model(), command);
+            }
+            ++position;
+        } else if (!persistent) {
+            runNow(relationship->removeDestinationCommand(placeholder));
+        } else {
+            qWarning("%s", qPrintable(unresolvedMessage(placeholder->id())));
+            ++position;
+        }
     }
 }
 
-void ManagedObjectBuilder::sortRelationships(const QList<ManagedObject*>& objects)
+void ManagedObjectBuilder::buildObjects(const QList<ManagedObject*>& objects, bool undoable)
 {
+    mInverseIndexes.clear();
+    QList<ManagedObject*> all = objects;
+    for (const ManagedObjectPtr& affected : qAsConst(mAffectedObjects))
+        all.append(affected.data());
+    const int total = objects.size();
+    for (int i = 0; i < all.size(); ++i) {
+        for (ManagedRelationship* relationship : all.at(i)->relationships()) {
+            if (undoable)
+                linkWithCommands(relationship);
+            else if (!linkRelationship(relationship))
+                mTouched.insert(relationship);
+        }
+        if (i < total)
+            emit progressMade(1, total);
+    }
+}
+
+void ManagedObjectBuilder::sortTransientOrderedRelationships(const QList<ManagedObject*>& objects)
+{
+    const int total = objects.size();
     for (ManagedObject* object : objects) {
         for (ManagedRelationship* relationship : object->relationships()) {
             const RelationshipDescription* description = relationship->description();
             if (relationship->kind() != ManagedRelationship::OrderedToMany
-                || description->typeOrderingEntities.isEmpty())
+                || description->storageType != StorageType::Transient)
                 continue;
             const QList<Entity*>& order = description->typeOrderingEntities;
             auto rank = [&order](const ManagedObject* o) {
@@ -152,39 +208,87 @@ void ManagedObjectBuilder::sortRelationships(const QList<ManagedObject*>& object
                     if (o->entity() && o->entity()->isOfType(order.at(i)->name(), true))
                         return i;
                 }
-                return int(order.size());
+                return -1;
             };
-            const QList<ManagedObjectPtr> list = relationship->storedDestinations();
+            const QList<ManagedObject*> list = relationship->destinations(true);
+            if (list.size() < 2)
+                continue;
             struct Keyed
             {
-                int rank;
-                QString name;
-                ManagedObjectPtr object;
+                QString key;
+                ManagedObject* object;
             };
+            // Walking the list backwards makes equal keys end up reversed, as the insertions
+            // of the original sort left them.
             std::vector<Keyed> keyed;
             keyed.reserve(size_t(list.size()));
-            for (const ManagedObjectPtr& object : list)
-                keyed.push_back({ rank(object.data()), object->stringPropertyValue("name"), object });
-            std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-                if (a.rank != b.rank)
-                    return a.rank < b.rank;
-                return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-            });
+            for (auto it = list.crbegin(); it != list.crend(); ++it) {
+                const ManagedObjectFileMapper* mapper = (*it)->fileMapper();
+                const QString display = mapper ? mapper->typeDisplayName().toCaseFolded() : QString();
+                keyed.push_back({ QStringLiteral("%1 %2").arg(rank(*it)).arg(display), *it });
+            }
+            std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+            bool unchanged = true;
+            for (size_t i = 0; i < keyed.size() && unchanged; ++i)
+                unchanged = keyed[i].object == list.at(int(i));
+            if (unchanged)
+                continue;
             QList<ManagedObjectPtr> sorted;
             sorted.reserve(list.size());
             for (const Keyed& entry : keyed)
-                sorted.append(entry.object);
+                sorted.append(ManagedObjectPtr(entry.object));
             relationship->setStoredDestinations(sorted);
         }
+        emit progressMade(1, total);
     }
     mInverseIndexes.clear();
 }
 
-void ManagedObjectBuilder::prepareReload(
-    const QList<ManagedObject*>& objects, ManagedObjectDataSetRegistry* registry)
+void ManagedObjectBuilder::replaceWithPlaceholder(ManagedRelationship* relationship, ManagedObject* object)
 {
+    QList<ManagedObjectPtr> list = relationship->storedDestinations();
+    const int index = relationship->indexOf(object);
+    if (index < 0)
+        return;
+    runNow(relationship->removeDestinationCommand(object));
+    ManagedObjectDataSetRegistry* registry = object->dataSetRegistry();
+    if (!registry)
+        registry = mRegistry;
+    if (!registry)
+        return;
+    list[index] = ManagedObjectPtr(registry->placeholderProvider().placeholderFor(object->id()));
+    relationship->setStoredDestinations(list);
+}
+
+void ManagedObjectBuilder::detachObjects(const QList<ManagedObject*>& objects, ManagedObjectDataSetRegistry* registry)
+{
+    const QSet<ManagedObject*> detached(objects.begin(), objects.end());
     for (ManagedObject* object : objects) {
-        mReloaded.append(ManagedObjectPtr(object));
+        for (ManagedRelationship* relationship : object->relationships()) {
+            const RelationshipDescription* description = relationship->description();
+            const QList<ManagedObject*> destinations = relationship->destinations(true);
+            if (description->encodingMethod != EncodingMethod::None) {
+                for (ManagedObject* destination : destinations) {
+                    ManagedRelationship* inverse = relationship->inverseRelationship(destination);
+                    if (destination->entity() && inverse && inverse->kind() == ManagedRelationship::OrderedToMany
+                        && inverse->description()->storageType == StorageType::Transient) {
+                        replaceWithPlaceholder(inverse, object);
+                        if (!mPlaceholderRelationships.contains(inverse))
+                            mPlaceholderRelationships.append(inverse);
+                    }
+                }
+                runNow(relationship->removeAllDestinationsCommand());
+            } else {
+                for (ManagedObject* destination : destinations) {
+                    if (detached.contains(destination))
+                        continue;
+                    if (ManagedRelationship* inverse = relationship->inverseRelationship(destination)) {
+                        replaceWithPlaceholder(inverse, object);
+                        mAffectedObjects.append(ManagedObjectPtr(destination));
+                    }
+                }
+            }
+        }
         for (ManagedProperty* property : object->properties()) {
             if (property->isSet())
                 property->applyValue(QVariant());
@@ -195,11 +299,24 @@ void ManagedObjectBuilder::prepareReload(
     }
 }
 
-void ManagedObjectBuilder::finishReload()
+void ManagedObjectBuilder::removeResolvedPlaceholders()
 {
+    for (ManagedRelationship* relationship : qAsConst(mPlaceholderRelationships)) {
+        const QList<ManagedObject*> destinations = relationship->destinations(true);
+        for (ManagedObject* destination : destinations) {
+            if (destination->entity())
+                continue;
+            auto* placeholder = static_cast<ManagedObjectPlaceholder*>(destination);
+            ManagedObject* object = placeholder->resolvedObject();
+            if (object && relationship->contains(object))
+                runNow(relationship->moveDestinationCommand(relationship->indexOf(object), relationship->indexOf(placeholder)));
+            runNow(relationship->removeDestinationCommand(placeholder));
+        }
+    }
+    mPlaceholderRelationships.clear();
+    // Relationships left incomplete by a build of objects read meanwhile.
     const QSet<ManagedRelationship*> touched = mTouched;
     mTouched.clear();
     for (ManagedRelationship* relationship : touched)
         linkRelationship(relationship);
-    mReloaded.clear();
 }

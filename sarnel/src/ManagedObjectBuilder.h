@@ -12,9 +12,11 @@ class ManagedObject;
 class ManagedObjectDataSetRegistry;
 class ManagedRelationship;
 
-// Links decoded objects: replaces the placeholders in their relationships by the objects
-// they stand for and fills the inverse ends, sorts ordered relationships and supports
-// re-reading files into the same objects.
+// Replaces the placeholders in the relationships of a set of objects by the objects they
+// stand for, once those exist: it finishes every copy and every set of objects read from
+// files. For a reload it first takes the old objects out of the graph and afterwards gives
+// the objects read again the places the old ones had; for a load it sorts the transient
+// ordered relationships.
 class ManagedObjectBuilder : public QObject
 {
     Q_OBJECT
@@ -23,15 +25,17 @@ public:
         ManagedObjectDataSetRegistry* registry = nullptr, QObject* parent = nullptr);
     ~ManagedObjectBuilder() override;
 
-    // `pushToUndo` is accepted for callers that link pasted objects; loading links at once.
-    void buildObjects(const QList<ManagedObject*>& objects, bool pushToUndo);
-    // Puts the destinations of type-ordered relationships into schema order (type, then name).
-    void sortRelationships(const QList<ManagedObject*>& objects);
-    // Objects whose files are read again keep their identity: values are reset, they become
-    // plain in-memory objects and their ids are free to be bound again by the next decode.
-    void prepareReload(const QList<ManagedObject*>& objects, ManagedObjectDataSetRegistry* registry);
-    // Replaces the placeholders left in relationships that earlier builds touched.
-    void finishReload();
+    // Resolves the placeholders of the objects and of the objects `detachObjects` touched.
+    // With `undoable` the links are undoable commands (they join an open macro).
+    void buildObjects(const QList<ManagedObject*>& objects, bool undoable);
+    // Puts the objects read again where the detached ones were in transient ordered lists.
+    void removeResolvedPlaceholders();
+    // Orders every transient ordered relationship by type, then by the display text of the
+    // file that holds each destination.
+    void sortTransientOrderedRelationships(const QList<ManagedObject*>& objects);
+    // Takes objects whose files are read again out of their relationships, leaving
+    // placeholders where others point at them, and frees their ids for the next read.
+    void detachObjects(const QList<ManagedObject*>& objects, ManagedObjectDataSetRegistry* registry);
     // Replaces the resolved placeholders of one relationship; false while some stay unresolved.
     bool linkRelationship(ManagedRelationship* relationship);
 
@@ -41,8 +45,12 @@ signals:
 private:
     // Adds the owner of a link to the destination's inverse relationship.
     void linkInverse(ManagedRelationship* relationship, ManagedObject* destination);
+    void linkWithCommands(ManagedRelationship* relationship);
+    void replaceWithPlaceholder(ManagedRelationship* relationship, ManagedObject* object);
+
     ManagedObjectDataSetRegistry* mRegistry;
-    QList<ManagedObjectPtr> mReloaded;
+    QList<ManagedObjectPtr> mAffectedObjects;
+    QList<ManagedRelationship*> mPlaceholderRelationships;
     QSet<ManagedRelationship*> mTouched;
     QHash<ManagedRelationship*, QHash<QUuid, int>> mInverseIndexes;
 };

@@ -1,5 +1,6 @@
 #include "ManagedObjectCopyMimeData.h"
 
+#include "GenericCopyDelegate.h"
 #include "ManagedObject.h"
 #include "ObjectPasteContext.h"
 #include "UndoManager.h"
@@ -14,6 +15,8 @@ ManagedObjectCopyMimeData::ManagedObjectCopyMimeData(const QList<ManagedObject*>
     UndoManager* undo = UndoManager::instance();
     const bool wasSuspended = undo->setSuspended(true);
     mContext = std::make_unique<ObjectPasteContext>(loaded);
+    GenericCopyDelegate delegate(loaded.isEmpty() ? nullptr : loaded.first()->model());
+    mContext->pasteInto(&delegate);
     undo->setSuspended(wasSuspended);
 }
 
@@ -21,6 +24,8 @@ ManagedObjectCopyMimeData::~ManagedObjectCopyMimeData()
 {
     UndoManager* undo = UndoManager::instance();
     const bool wasSuspended = undo->setSuspended(true);
+    // The snapshot copies link each other: break the links so that they can go.
+    mContext->nullifyCopies();
     mContext.reset();
     undo->setSuspended(wasSuspended);
 }

@@ -160,7 +160,7 @@ void ManagedObjectDataSetRegistry::preload(
     }
     {
         ScopedLoadTimer phase(QStringLiteral("Sort relationships"));
-        builder->sortRelationships(objects);
+        builder->sortTransientOrderedRelationships(objects);
     }
     finalizeLoading(objects);
 
@@ -526,9 +526,9 @@ void ManagedObjectDataSetRegistry::reloadFiles(const QSet<QString>& paths)
     for (ManagedObjectFileMapper* mapper : mappers)
         members += mapper->memberObjects();
     ManagedObjectBuilder builder(this);
-    builder.prepareReload(members, this);
+    builder.detachObjects(members, this);
     preload(mappers, &builder);
-    builder.finishReload();
+    builder.removeResolvedPlaceholders();
     checkRoot();
 }
 

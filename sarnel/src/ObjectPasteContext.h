@@ -2,14 +2,23 @@
 
 #include "ManagedObjectPlaceholderProvider.h"
 #include "ManagedObjectPtr.h"
+#include "ObjectCopyResult.h"
 
+#include <QHash>
 #include <QList>
+#include <QMultiHash>
+#include <QPair>
+#include <QSet>
+#include <QUuid>
 
 class ManagedObject;
+class ManagedRelationship;
+class ObjectCopyDelegate;
 
-// Detached copies of objects for the clipboard: each source object and what it owns through
-// relationships that copy deeply, with their values, made when the context is created.
-// Pasting the copies into a target is not built yet: pasteInto reports that nothing was pasted.
+// Copies source objects with what they own: relationships whose schema copy behaviour is
+// deep are followed and their objects copied; shallow ones are followed only to make
+// references; the rest are ignored. The delegate decides what a copy and a reference are.
+// The copies are linked like their sources and left for the delegate or caller to place.
 class ObjectPasteContext
 {
 public:
@@ -18,16 +27,30 @@ public:
     ObjectPasteContext(const ObjectPasteContext&) = delete;
     ObjectPasteContext& operator=(const ObjectPasteContext&) = delete;
 
-    // The copies of the source objects, in source order.
-    QList<ManagedObject*> copies() const;
-    ManagedObjectPlaceholderProvider& placeholders() { return mPlaceholders; }
-    // Attaching copies to a target needs the paste rules of the object model: false for now.
-    bool pasteInto(ManagedObject* target);
+    void pasteInto(ObjectCopyDelegate* delegate);
+    // The copies of the listed objects that have one, in list order.
+    QList<ManagedObject*> copiesOf(const QList<ManagedObject*>& objects) const;
+    ObjectCopyResult result() const;
+    // Breaks the links between snapshot copies so that they can go with the context.
+    void nullifyCopies();
+    const QList<ManagedObject*>& sources() const { return mSources; }
+    ManagedObjectPlaceholderProvider& placeholders() { return mPlaceholderProvider; }
 
 private:
-    ManagedObject* copyTree(ManagedObject* source);
+    void collectObjects();
+    QList<ManagedObject*> copyableObjects(const QList<ManagedObject*>& objects) const;
+    void createCopies();
+    void registerCopy(ManagedObject* source, const ManagedObjectPtr& made);
+    void linkCopies();
 
-    ManagedObjectPlaceholderProvider mPlaceholders;
-    QList<ManagedObjectPtr> mCopies;
-    QList<ManagedObjectPtr> mAll;
+    QList<ManagedObject*> mSources;
+    ObjectCopyDelegate* mDelegate = nullptr;
+    QList<ManagedObject*> mReached;
+    QSet<ManagedObject*> mToCopy;
+    QMultiHash<ManagedObject*, ManagedRelationship*> mShallowReferences;
+    QList<ManagedObjectPtr> mCreated;
+    QHash<QUuid, ManagedObject*> mSourceOfCopy;
+    QHash<QUuid, ManagedObjectPtr> mCopyOfSource;
+    QHash<QPair<ManagedRelationship*, ManagedObject*>, ManagedObjectPtr> mReferenceFor;
+    ManagedObjectPlaceholderProvider mPlaceholderProvider;
 };

@@ -109,31 +109,42 @@ void PropertyAccessor::scopeOut() { }
 
 QVariant PropertyAccessor::value() const
 {
-    if (mPropertyName.isNull())
+    return mPropertyName.isNull() ? QVariant() : readProperty(mObject, mPropertyName);
+}
+
+void PropertyAccessor::writeValue(const QVariant& value)
+{
+    if (!mPropertyName.isNull())
+        writeProperty(mObject, mPropertyName, value, descriptor());
+}
+
+QVariant PropertyAccessor::readProperty(QObject* object, const QByteArray& name)
+{
+    if (!object || name.isEmpty())
         return QVariant();
-    if (metaPropertyIndex() >= 0)
-        return mObject->property(mPropertyName.constData());
-    if (ManagedObject* managed = managedObject()) {
-        if (const ManagedProperty* property = managed->property(mPropertyName))
+    if (object->metaObject()->indexOfProperty(name.constData()) >= 0)
+        return object->property(name.constData());
+    if (auto* managed = qobject_cast<ManagedObject*>(object)) {
+        if (const ManagedProperty* property = managed->property(name))
             return property->value();
     }
     return QVariant();
 }
 
-void PropertyAccessor::writeValue(const QVariant& value)
+void PropertyAccessor::writeProperty(
+    QObject* object, const QByteArray& name, const QVariant& value, PropertyDescriptor* descriptor)
 {
-    if (mPropertyName.isNull())
+    if (!object || name.isEmpty())
         return;
-    PropertyDescriptor* propertyDescriptor = descriptor();
-    const QVariant constrained = propertyDescriptor ? propertyDescriptor->clampValue(value) : value;
-    if (metaPropertyIndex() >= 0) {
-        mObject->setProperty(mPropertyName.constData(), constrained);
+    const QVariant constrained = descriptor ? descriptor->clampValue(value) : value;
+    if (object->metaObject()->indexOfProperty(name.constData()) >= 0) {
+        object->setProperty(name.constData(), constrained);
         return;
     }
-    if (ManagedObject* managed = managedObject()) {
-        if (const ManagedProperty* property = managed->property(mPropertyName)) {
+    if (auto* managed = qobject_cast<ManagedObject*>(object)) {
+        if (const ManagedProperty* property = managed->property(name)) {
             const int dataType = property->description() ? property->description()->dataType : -1;
-            managed->setPropertyValue(mPropertyName, convertToDataType(dataType, constrained));
+            managed->setPropertyValue(name, convertToDataType(dataType, constrained));
         }
     }
 }

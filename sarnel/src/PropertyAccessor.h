@@ -48,6 +48,13 @@ public:
     // The valid values of the analogous accessors, in order.
     QList<QVariant> analogousValues() const;
 
+    // The stored value of a property of any object, as the accessor reads it; invalid when
+    // the object has no such property.
+    static QVariant readProperty(QObject* object, const QByteArray& name);
+    // Writes the value constrained by `descriptor` (when given) to a property of any object.
+    static void writeProperty(
+        QObject* object, const QByteArray& name, const QVariant& value, PropertyDescriptor* descriptor);
+
 public slots:
     void beginEdit();
     // Relative when Shift is held.

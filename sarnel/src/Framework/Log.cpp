@@ -127,6 +127,15 @@ QString logFilePath()
     return logState().file.isOpen() ? logState().file.fileName() : QString();
 }
 
+void flushLogFile()
+{
+    std::unique_lock<std::timed_mutex> locker(logMutex(), std::defer_lock);
+    if (!locker.try_lock_for(std::chrono::milliseconds(1000)))
+        return;
+    if (logState().file.isOpen())
+        logState().file.flush();
+}
+
 bool setLogFlushDeferred(bool deferred)
 {
     std::lock_guard<std::timed_mutex> locker(logMutex());

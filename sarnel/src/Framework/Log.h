@@ -40,6 +40,8 @@ void writeLogToDebugger(const char* latin1Text);
 QString logCategoryName(int category);
 // Sets whether lines are flushed only now and then; returns the previous value.
 bool setLogFlushDeferred(bool deferred);
+// Writes what the log file holds back to disk; gives up after 1,000 ms when the log is busy.
+void flushLogFile();
 // The path of the open log file, empty when none is open.
 QString logFilePath();
 // The mutex that guards the log state and the message history (a standard one, so that thread checkers see it).

@@ -42,6 +42,8 @@ public:
     virtual RuntimeObject* builtInAutomationScale(const QString& propertyName) const;
     virtual int combiningBehaviorForProperty(const QString& propertyName) const;
     virtual RuntimeObject* runtimeObject() const = 0;
+    // Whether the object lets its properties be automated.
+    virtual bool allowsAutomation() const { return true; }
 
     // PropertyAccessorInterface.
     PropertyDescriptor* descriptor(const QByteArray& name) const override;

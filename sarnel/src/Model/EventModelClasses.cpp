@@ -12,6 +12,7 @@
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/ParameterCondition.h"
+#include "Model/Snapshot.h"
 #include "Model/Sound.h"
 #include "Model/SpatialEffects.h"
 #include "Model/Timeline.h"
@@ -34,7 +35,8 @@ void registerEventModelClasses()
                  &SustainPoint::staticMetaObject, &LoopRegion::staticMetaObject, &SingleSound::staticMetaObject,
                  &ProgrammerSound::staticMetaObject, &FadeCurve::staticMetaObject,
                  &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject,
-                 &ADSRModulator::staticMetaObject, &AutopitchModulator::staticMetaObject })
+                 &ADSRModulator::staticMetaObject, &AutopitchModulator::staticMetaObject,
+                 &Snapshot::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         qRegisterMetaType<Event*>();
         qRegisterMetaType<Module*>();

@@ -30,8 +30,9 @@ TEST_F(MimeDataTest, CopiedObjectsCarryTheirIdsAndTheStateAtCopyTime)
     // Editing after copying leaves the copies as they were.
     const QString before = folders.at(0)->stringPropertyValue("name");
     folders.at(0)->property("name")->applyValue(QStringLiteral("Edited later"));
-    ASSERT_EQ(copy->pasteContext()->copies().size(), 3);
-    ManagedObject* first = copy->pasteContext()->copies().first();
+    const QList<ManagedObject*> copies = copy->pasteContext()->copiesOf(folders);
+    ASSERT_EQ(copies.size(), 3);
+    ManagedObject* first = copies.first();
     EXPECT_EQ(first->stringPropertyValue("name"), before);
     EXPECT_NE(first->id(), folders.at(0)->id());
     EXPECT_EQ(first->entity(), folders.at(0)->entity());
@@ -47,7 +48,7 @@ TEST_F(MimeDataTest, CopyingNothingGivesAnEmptyClipboardForm)
     Project project(projectFolder());
     ManagedObjectCopyMimeData copy({});
     EXPECT_FALSE(copy.hasText());
-    EXPECT_TRUE(copy.pasteContext()->copies().isEmpty());
+    EXPECT_TRUE(copy.pasteContext()->result().copies.isEmpty());
 }
 
 TEST_F(MimeDataTest, DropsFromAnotherProjectAreRefusedWhenTheModelMustMatch)

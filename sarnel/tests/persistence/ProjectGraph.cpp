@@ -190,7 +190,7 @@ QStringList buildFullProject(Project& project, const QSet<QString>& only)
         }
     }
     ManagedObjectBuilder builder;
-    builder.sortRelationships(liveInstances(project));
+    builder.sortTransientOrderedRelationships(liveInstances(project));
     return unplaced;
 }
 

@@ -14,3 +14,10 @@ void RuntimeAutomatableObjectProperty::setValueKind(int kind)
     mValueKind = kind;
     updateValidity();
 }
+
+QVariant RuntimeAutomatableObjectProperty::liveValue() const
+{
+    if (!isValid() || !mRuntimeValue.isValid())
+        return QVariant();
+    return QVariant(mRuntimeValue.toFloat());
+}

@@ -16,8 +16,15 @@ public:
     int valueKind() const { return mValueKind; }
     // Also updates the twin's validity.
     void setValueKind(int kind);
+    // The value the running runtime currently gives the property: a float while the twin is
+    // valid and the runtime reports one, else invalid.
+    QVariant liveValue() const;
+    // What the runtime reports; invalid while it reports nothing. Until the runtime bridge
+    // feeds it, nothing does except tests.
+    void setRuntimeValue(const QVariant& value) { mRuntimeValue = value; }
 
 private:
     QString mPropertyName;
     int mValueKind = 6;
+    QVariant mRuntimeValue;
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <csignal>
+
+// The text dump written first on a crash, with async-signal-safe calls only: signal, code,
+// fault address, registers, loaded modules from /proc/self/maps and raw stack addresses.
+// The folder and the local time offset are prepared at install, when allocation is safe.
+void prepareCrashDump(const char* crashReportsFolder);
+// Writes "<yyyy-MM-dd-hh-mm-ss>-minidump.dmp" into the prepared folder; false when it
+// cannot. `path` receives the file's path (at least 4,096 bytes).
+bool writeCrashDump(int signalNumber, const siginfo_t* info, const void* context, char* path);
+
+// The Windows name of a crash's exception code, from the signal and its code.
+const char* crashExceptionName(int signalNumber, int signalCode);
+unsigned crashExceptionCode(int signalNumber, int signalCode);

@@ -1,0 +1,30 @@
+#include "EmailThread.h"
+
+#include "EmailSettings.h"
+
+EmailThread::EmailThread(const QString& recipient, const QString& from, const QString& subject, const QString& body,
+    const QStringList& attachments)
+    : mRecipient(recipient)
+    , mFrom(from)
+    , mSubject(subject)
+    , mBody(body)
+    , mAttachments(attachments)
+{
+}
+
+void EmailThread::run()
+{
+    SmtpClient client(emailSetting(QStringLiteral("Email.Settings.Host")),
+        emailSetting(QStringLiteral("Email.Settings.Port")).toInt());
+    client.setUser(emailSetting(QStringLiteral("Email.Settings.User")), emailSetting(QStringLiteral("Email.Settings.Key")));
+    client.setCaCertificates(mCaCertificates);
+    EmailMessage message;
+    message.from = mFrom;
+    message.to = mRecipient;
+    message.subject = mSubject;
+    message.headers.append({ QStringLiteral("x-desk-customer-email"), QStringLiteral("\"%1\" <%1>").arg(mFrom) });
+    message.body = mBody;
+    message.attachments = mAttachments;
+    mSucceeded = client.connectToHost() && client.login() && client.sendMail(message);
+    client.quit();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFile>
+
+#include <cstdint>
+
+// The output stream through which the runtime's bank writer writes a bank file: a Qt file
+// on the target path, with the runtime's write, tell and seek. Results are engine results.
+class QIODeviceStream
+{
+public:
+    explicit QIODeviceStream(const QString& path);
+
+    // Opens the file for writing, emptying an existing one; 13 when it cannot be opened.
+    int open();
+    // 0 when the file took exactly `length` bytes, else 13.
+    int write(const void* data, int64_t length);
+    int tell(int64_t* position);
+    // Origin 0 from the start, 1 from the current position, 2 to the end (the offset is not
+    // used); 14 when the move fails, 31 for another origin.
+    int seek(int64_t offset, int origin);
+
+private:
+    QFile mFile;
+};

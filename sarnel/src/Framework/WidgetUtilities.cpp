@@ -1,0 +1,151 @@
+#include "WidgetUtilities.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QScreen>
+#include <QTransform>
+#include <QWidget>
+#include <QtMath>
+
+QString elidedPath(const QFontMetrics& metrics, const QString& path, int width)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = slash < 0 ? path : path.mid(slash + 1);
+    QString result = metrics.elidedText(path, Qt::ElideMiddle, width);
+    if (slash > 0) {
+        result.clear();
+        const QString folder = metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle,
+            width - metrics.horizontalAdvance(name));
+        if (!folder.isEmpty() && folder.endsWith(QLatin1Char('/')))
+            result = folder + name;
+    }
+    if (!name.isEmpty() && !result.endsWith(name))
+        result = metrics.elidedText(name, Qt::ElideMiddle, width);
+    return result;
+}
+
+void setSceneSelection(QGraphicsScene* scene, const QSet<QGraphicsItem*>& items)
+{
+    for (QGraphicsItem* item : items)
+        item->setSelected(true);
+    for (QGraphicsItem* item : scene->selectedItems()) {
+        if (!items.contains(item))
+            item->setSelected(false);
+    }
+}
+
+QPixmap bestIconPixmap(const QIcon& icon, const QSize& maximum, QIcon::Mode mode, QIcon::State state)
+{
+    const QList<QSize> sizes = icon.availableSizes(mode, state);
+    if (sizes.isEmpty())
+        return icon.pixmap(maximum, mode, state);
+    for (const QSize& size : sizes) {
+        if (size.width() <= maximum.width() && size.height() <= maximum.height())
+            return icon.pixmap(size, mode, state);
+    }
+    return icon.pixmap(sizes.last(), mode, state);
+}
+
+QLineF perpendicularSegment(const QLineF& line, qreal length)
+{
+    const qreal angle = qDegreesToRadians(line.angle());
+    const QPointF middle = line.center();
+    const QPointF v(std::sin(angle) * length * 0.5, std::cos(angle) * length * 0.5);
+    return QLineF(middle + v, middle - v);
+}
+
+void centerOnScreen(QWidget* widget)
+{
+    QScreen* screen = widget->screen();
+    if (!screen)
+        return;
+    QRect geometry = widget->geometry();
+    geometry.moveCenter(screen->availableGeometry().center());
+    widget->setGeometry(geometry);
+}
+
+void bringToFront(QWidget* widget)
+{
+    widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+    widget->raise();
+    widget->activateWindow();
+}
+
+QAction* execMenuAtGraphicsItem(QMenu* menu, QGraphicsItem* item)
+{
+    QGraphicsScene* scene = item->scene();
+    if (!scene || scene->views().isEmpty())
+        return nullptr;
+    QGraphicsView* view = scene->views().first();
+    const QPointF corner = item->mapToScene(item->boundingRect().topLeft());
+    QPoint global = view->viewport()->mapToGlobal(view->mapFromScene(corner));
+    global.ry() -= menu->sizeHint().height();
+    return menu->exec(global);
+}
+
+QAction* execMenuAboveWidget(QMenu* menu, QWidget* widget)
+{
+    QPoint global = widget->mapToGlobal(QPoint(0, 0));
+    global.ry() -= menu->sizeHint().height();
+    return menu->exec(global);
+}
+
+QMenu* findSubMenu(QWidget* widget, const QString& title)
+{
+    for (QAction* action : widget->actions()) {
+        if (action->menu() && action->text() == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+QRectF constrainRectInto(const QRectF& rectangle, const QRectF& bounds)
+{
+    QRectF r = rectangle;
+    if (r.left() < bounds.left()) {
+        r.moveLeft(bounds.left());
+        if (r.right() > bounds.right())
+            r.setWidth(bounds.width());
+    } else if (r.right() > bounds.right()) {
+        r.moveRight(bounds.right());
+        if (r.left() < bounds.left()) {
+            r.setLeft(bounds.left());
+            r.setWidth(bounds.width());
+        }
+    }
+    if (r.top() < bounds.top()) {
+        r.moveTop(bounds.top());
+        if (r.bottom() > bounds.bottom())
+            r.setHeight(bounds.height());
+    } else if (r.bottom() > bounds.bottom()) {
+        r.moveBottom(bounds.bottom());
+        if (r.top() < bounds.top()) {
+            r.setTop(bounds.top());
+            r.setHeight(bounds.height());
+        }
+    }
+    return r;
+}
+
+QRectF centeredSquare(const QRectF& rectangle)
+{
+    const qreal w = rectangle.width();
+    const qreal h = rectangle.height();
+    if (w > h)
+        return rectangle.adjusted((w - h) / 2, 0, -(w - h) / 2, 0);
+    return rectangle.adjusted(0, (h - w) / 2, 0, -(h - w) / 2);
+}
+
+QPolygonF rotatedRectPolygon(const QRectF& rectangle, qreal angle, const QPointF& centre)
+{
+    QTransform rotation;
+    rotation.rotate(-angle);
+    QPolygonF polygon(rectangle);
+    for (QPointF& point : polygon)
+        point = centre + rotation.map(point - centre);
+    return polygon;
+}

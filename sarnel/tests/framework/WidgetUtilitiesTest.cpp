@@ -1,0 +1,84 @@
+#include "WidgetUtilities.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+TEST(WidgetUtilitiesTest, ElidedPathsKeepTheFileName)
+{
+    const QFontMetrics metrics(QFont(QStringLiteral("Sans"), 10));
+    const QString path = QStringLiteral("C:/sounds/drums/kick.wav");
+    EXPECT_EQ(elidedPath(metrics, path, metrics.horizontalAdvance(path) + 50), path);
+    EXPECT_EQ(elidedPath(metrics, path, metrics.horizontalAdvance(QStringLiteral("kick.wav")) + 2), QStringLiteral("kick.wav"));
+    // In between, the directory loses its middle and the name stays whole.
+    const QString middle = elidedPath(metrics, path, metrics.horizontalAdvance(QStringLiteral("C:/s…/kick.wav")) + 4);
+    EXPECT_TRUE(middle.endsWith(QStringLiteral("/kick.wav"))) << middle.toStdString();
+    EXPECT_LT(middle.size(), path.size());
+}
+
+TEST(WidgetUtilitiesTest, TheBestIconPixmapIsTheFirstThatFits)
+{
+    QIcon icon;
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue };
+    const int sides[] = { 16, 32, 64 };
+    for (int i = 0; i < 3; ++i) {
+        QPixmap pixmap(sides[i], sides[i]);
+        pixmap.fill(colours[i]);
+        icon.addPixmap(pixmap);
+    }
+    EXPECT_EQ(bestIconPixmap(icon, QSize(40, 40)).size(), QSize(16, 16));
+    EXPECT_EQ(bestIconPixmap(icon, QSize(8, 8)).size(), QSize(64, 64));
+    EXPECT_EQ(bestIconPixmap(QIcon(), QSize(8, 8)).size(), QSize(0, 0));
+}
+
+TEST(WidgetUtilitiesTest, RectanglesAreConstrainedIntoBounds)
+{
+    const QRectF bounds(0, 0, 100, 100);
+    const struct
+    {
+        QRectF in;
+        QRectF out;
+    } cases[] = {
+        { QRectF(90, 10, 20, 20), QRectF(80, 10, 20, 20) },
+        { QRectF(50, 10, 200, 20), QRectF(0, 10, 100, 20) },
+        { QRectF(-50, 10, 200, 20), QRectF(0, 10, 100, 20) },
+        { QRectF(-10, 10, 20, 20), QRectF(0, 10, 20, 20) },
+        { QRectF(10, 95, 20, 20), QRectF(10, 80, 20, 20) },
+        { QRectF(10, -30, 20, 300), QRectF(10, 0, 20, 100) },
+        { QRectF(10, 10, 20, 20), QRectF(10, 10, 20, 20) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(constrainRectInto(c.in, bounds), c.out);
+}
+
+TEST(WidgetUtilitiesTest, GeometryHelpers)
+{
+    EXPECT_EQ(centeredSquare(QRectF(0, 0, 100, 40)), QRectF(30, 0, 40, 40));
+    EXPECT_EQ(centeredSquare(QRectF(0, 0, 40, 100)), QRectF(0, 30, 40, 40));
+    // A horizontal line gets a vertical segment through its middle.
+    const QLineF segment = perpendicularSegment(QLineF(0, 0, 10, 0), 4);
+    EXPECT_NEAR(segment.p1().x(), 5, 1e-9);
+    EXPECT_NEAR(std::abs(segment.p1().y() - segment.p2().y()), 4, 1e-9);
+    EXPECT_NEAR(segment.p1().x(), segment.p2().x(), 1e-9);
+    const QPolygonF turned = rotatedRectPolygon(QRectF(0, 0, 2, 2), 90, QPointF(1, 1));
+    ASSERT_EQ(turned.size(), 5);
+    // Minus 90 degrees about the centre takes the top-left corner to the bottom-left.
+    EXPECT_NEAR(turned.at(0).x(), 0, 1e-9);
+    EXPECT_NEAR(turned.at(0).y(), 2, 1e-9);
+}
+
+TEST(WidgetUtilitiesTest, SubMenusAreFoundByExactTitleAmongActionsWithMenus)
+{
+    QWidget widget;
+    auto* plain = new QAction(QStringLiteral("Export"), &widget);
+    widget.addAction(plain);
+    QMenu sub(QStringLiteral("Export"));
+    widget.addAction(sub.menuAction());
+    EXPECT_EQ(findSubMenu(&widget, QStringLiteral("Export")), &sub);
+    EXPECT_EQ(findSubMenu(&widget, QStringLiteral("export")), nullptr);
+}
