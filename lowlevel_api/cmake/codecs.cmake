@@ -5,6 +5,13 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_codec.cpp
         ${LOWLEVEL_SRC}/zevo_codec_aiff.cpp
         ${LOWLEVEL_SRC}/zevo_codec_flac.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_mpeg.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_decoder.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_layer2.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_layer3.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_synthesis.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_tables.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_tables_data.cpp
         ${LOWLEVEL_SRC}/zevo_codec_playlist.cpp
         ${LOWLEVEL_SRC}/zevo_codec_raw.cpp
         ${LOWLEVEL_SRC}/zevo_codec_tag.cpp

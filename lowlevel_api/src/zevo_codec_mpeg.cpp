@@ -1,0 +1,1 @@
+#include "zevo_codec.h"
