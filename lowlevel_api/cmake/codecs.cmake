@@ -48,6 +48,8 @@ if(TARGET zevo_lowlevel)
     find_library(ZEVO_OGG_TEST_LIB ogg REQUIRED)
     set(ZEVO_VORBISFILE_TEST_LIBS ${ZEVO_VORBISFILE_LIB} ${ZEVO_VORBISENC_TEST_LIB} ${ZEVO_VORBIS_TEST_LIB}
         ${ZEVO_OGG_TEST_LIB})
+    # libmpg123 is the MPEG tests' reference decoder only; the engine decodes MPEG itself.
+    pkg_check_modules(ZEVO_MPG123_TEST REQUIRED IMPORTED_TARGET libmpg123)
     # The Vorbis setup table: a checked-in, append-only file made by vqzbank_api/tools/make_vorbis_setups.
     add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/zevo_vorbis_setups_data.cpp
         COMMAND ${CMAKE_COMMAND} -DIN=${LOWLEVEL_SRC}/zevo_vorbis_setups.bin
@@ -62,6 +64,9 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_raw_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_aiff_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_flac_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_mpeg_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_decoder_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_tag_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_playlist_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_vqz5_test.cpp
@@ -76,7 +81,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_vorbis_reference.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_vorbis_setup_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
-        LIBS zevo_lowlevel ${ZEVO_VORBISFILE_TEST_LIBS})
+        LIBS zevo_lowlevel ${ZEVO_VORBISFILE_TEST_LIBS} PkgConfig::ZEVO_MPG123_TEST)
     # Engine classes carry no type information; tests that use them must not ask for it.
     if(TARGET zevo_codecs_tests)
         target_compile_options(zevo_codecs_tests PRIVATE -fno-rtti)

@@ -4,6 +4,7 @@
 #include "zevo_autocleanup.h"
 #include "zevo_codec_aiff.h"
 #include "zevo_codec_flac.h"
+#include "zevo_codec_mpeg.h"
 #include "zevo_codec_playlist.h"
 #include "zevo_codec_raw.h"
 #include "zevo_codec_user.h"
@@ -66,6 +67,7 @@ ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandl
     unsigned int other = 0;
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecAIFF::getDescription(), &other, ZEVO_CODEC_PRIORITY_AIFF));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecFLAC::getDescription(), &other, ZEVO_CODEC_PRIORITY_FLAC));
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecMPEG::getDescription(), &other, ZEVO_CODEC_PRIORITY_MPEG));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecPlaylist::getDescription(), &other, ZEVO_CODEC_PRIORITY_PLAYLIST));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecRaw::getDescription(), &other, ZEVO_CODEC_PRIORITY_RAW));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecUser::getDescription(), &other, ZEVO_CODEC_PRIORITY_USER));

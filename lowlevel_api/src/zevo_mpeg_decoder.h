@@ -74,6 +74,17 @@ ZEVO_RESULT mpegDecodeLayer3(MPEGDecoderState* state, short* out, int stride, un
 /// One synthesis step: 32 subband samples per channel to 32 PCM samples per channel at out[n * stride + c].
 void mpegSynthesis(MPEGDecoderState* state, const float* const* subbands, int channels, short* out, int stride);
 
+/// A synthesis output as 16-bit PCM: scaled by 32767, saturated, truncated toward zero.
+inline short mpegPcm16(float v)
+{
+    const float s = v * 32767.0f;
+    if (s >= 32767.0f)
+        return 32767;
+    if (s <= -32768.0f)
+        return -32768;
+    return (short)s;
+}
+
 /// MSB-first reader over a buffer with at least 8 readable bytes behind `end`.
 struct MpegBits {
     const unsigned char* base;

@@ -569,16 +569,22 @@ ZEVO_RESULT mpegDecodeLayer3(MPEGDecoderState* state, short* out, int stride, un
     memset(data + mainBytes, 0, 8);
     const int mdb = si.mainDataBegin;
     uint32_t start;
+    bool silent = false;
     int valid = mainBytes;
     if (state->previousFrameSize >= 0 || mdb == 0) {
         const int have = state->mainDataValid < mdb ? state->mainDataValid : mdb;
-        // Bytes the reservoir lacks (damaged or cut stream) read as zeros.
+        // When the reservoir lacks bytes (the second frame after a reset, a cut or damaged stream) the frame's
+        // spectrum is unknown: it yields silence and its samples, so pre-rolls count right.
         memset(data - mdb, 0, (size_t)(mdb - have));
+        silent = have < mdb;
         memcpy(data - have, prev + MPEG_RESERVOIR_FRONT + state->mainDataBytes - have, (size_t)have);
         start = (uint32_t)(MPEG_RESERVOIR_FRONT - mdb) * 8;
         valid += mdb;
     } else {
+        // The first frame after a reset whose main data began in frames never seen: its spectrum is unknown,
+        // so it yields silence (and its samples) rather than an error.
         start = (uint32_t)MPEG_RESERVOIR_FRONT * 8;
+        silent = true;
     }
     state->mainDataBytes = mainBytes;
     state->mainDataValid = valid;
@@ -596,6 +602,11 @@ ZEVO_RESULT mpegDecodeLayer3(MPEGDecoderState* state, short* out, int stride, un
         int preflag[2] = { 0, 0 };
         for (int ch = 0; ch < channels; ++ch) {
             const Granule& gr = si.gr[g][ch];
+            if (silent) {
+                memset(is[ch], 0, sizeof(is[ch]));
+                count[ch] = 0;
+                continue;
+            }
             const uint32_t end = bits.pos + (uint32_t)gr.part23;
             if (end > dataEnd)
                 return ZEVO_ERR_FILE_BAD;

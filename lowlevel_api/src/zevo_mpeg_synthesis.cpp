@@ -31,16 +31,6 @@ template <> struct Dct<1> {
     static inline void run(const float* in, float* out, const float* const*) { out[0] = in[0]; }
 };
 
-inline short toPcm(float v)
-{
-    const float s = v * 32767.0f;
-    if (s >= 32767.0f)
-        return 32767;
-    if (s <= -32768.0f)
-        return -32768;
-    return (short)s;
-}
-
 } // namespace
 
 void mpegSynthesis(MPEGDecoderState* state, const float* const* subbands, int channels, short* out, int stride)
@@ -78,7 +68,7 @@ void mpegSynthesis(MPEGDecoderState* state, const float* const* subbands, int ch
             continue;
         short* o = out + ch;
         for (int j = 0; j < 32; ++j)
-            o[j * stride] = toPcm(sum[j]);
+            o[j * stride] = mpegPcm16(sum[j]);
     }
 }
 

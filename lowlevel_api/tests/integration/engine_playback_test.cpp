@@ -267,16 +267,15 @@ TEST(EnginePlayback, BuiltInUnitsAreCreatedByType)
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
-TEST(EnginePlayback, CodecPoolsWithoutADecoderFailInit)
+TEST(EnginePlayback, CodecPoolsOfTheDecodingCodecsInit)
 {
-    // The WAV, ZADPCM and Vorbis codecs' pools can be made here; a pool size for another codec must not be
-    // accepted silently.
+    // The WAV, ZADPCM, Vorbis and MPEG codecs' pools can be made here.
     struct Case
     {
         int ZEVO_ADVANCEDSETTINGS::*field;
         ZEVO_RESULT expected;
     };
-    const Case cases[] = { { &ZEVO_ADVANCEDSETTINGS::mpegCodecPoolSize, ZEVO_ERR_UNSUPPORTED },
+    const Case cases[] = { { &ZEVO_ADVANCEDSETTINGS::mpegCodecPoolSize, ZEVO_OK },
                            { &ZEVO_ADVANCEDSETTINGS::vorbisCodecPoolSize, ZEVO_OK } };
     for (const Case& c : cases) {
         System* system = nullptr;
