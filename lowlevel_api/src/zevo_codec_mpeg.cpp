@@ -478,6 +478,12 @@ ZEVO_RESULT CodecMPEG::readInternal(void* buffer, unsigned int, unsigned int* sa
             return result;
         }
         const int frameChannels = state->header.channels;
+        // A stereo frame where one channel is left would write past the sound's channels: dropped like a
+        // frame that does not decode.
+        if (channel + frameChannels > soundChannels) {
+            state->frameSizeToDecode = 0;
+            break;
+        }
         const int stride = soundChannels >= 3 ? soundChannels : frameChannels;
         short* out = buffer ? (short*)buffer + channel : nullptr;
         unsigned int samples = 0;
