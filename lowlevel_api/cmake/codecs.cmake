@@ -36,6 +36,9 @@ if(TARGET zevo_lowlevel)
         ${CMAKE_CURRENT_BINARY_DIR}/zevo_vorbis_setups_data.cpp
         ${LOWLEVEL_SRC}/zevo_matrixsurround.cpp
     )
+    # The MPEG decoder's inner loops (filterbanks, requantisation) want the vectoriser.
+    set_source_files_properties(${LOWLEVEL_SRC}/zevo_mpeg_layer2.cpp ${LOWLEVEL_SRC}/zevo_mpeg_layer3.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_synthesis.cpp PROPERTIES COMPILE_OPTIONS "-O3")
     # FLAC files are decoded by libFLAC.
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(ZEVO_FLAC REQUIRED IMPORTED_TARGET flac)
@@ -82,6 +85,11 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_vorbis_setup_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
         LIBS zevo_lowlevel ${ZEVO_VORBISFILE_TEST_LIBS} PkgConfig::ZEVO_MPG123_TEST)
+    zevo_add_bench(zevo_codecs_bench SOURCES ${LOWLEVEL_BENCH}/codecs/mpeg_decode_bench.cpp
+        ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp LIBS zevo_lowlevel PkgConfig::ZEVO_MPG123_TEST)
+    if(TARGET zevo_codecs_bench)
+        target_include_directories(zevo_codecs_bench PRIVATE ${LOWLEVEL_TESTS}/codecs)
+    endif()
     # Engine classes carry no type information; tests that use them must not ask for it.
     if(TARGET zevo_codecs_tests)
         target_compile_options(zevo_codecs_tests PRIVATE -fno-rtti)

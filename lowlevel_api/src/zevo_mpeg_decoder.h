@@ -5,6 +5,7 @@
 #include "zevo_common.h"
 
 #include <stdint.h>
+#include <string.h>
 
 namespace Zevo {
 
@@ -93,9 +94,9 @@ struct MpegBits {
 
     inline uint32_t peek32() const
     {
-        const unsigned char* p = base + (pos >> 3);
-        const uint64_t v = (uint64_t)p[0] << 56 | (uint64_t)p[1] << 48 | (uint64_t)p[2] << 40 | (uint64_t)p[3] << 32
-                           | (uint64_t)p[4] << 24 | (uint64_t)p[5] << 16 | (uint64_t)p[6] << 8 | (uint64_t)p[7];
+        uint64_t v;
+        memcpy(&v, base + (pos >> 3), 8);
+        v = __builtin_bswap64(v);
         return (uint32_t)((v << (pos & 7)) >> 32);
     }
     inline uint32_t get(int n)

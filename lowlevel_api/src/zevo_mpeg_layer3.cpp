@@ -298,7 +298,9 @@ inline float gainOf(const MpegTables& t, int q)
 
 inline float dequant(const MpegTables& t, int v, float g)
 {
-    return v >= 0 ? t.pow43[v] * g : -t.pow43[-v] * g;
+    const int sign = v >> 31;
+    const float r = t.pow43[(v ^ sign) - sign] * g;
+    return sign ? -r : r;
 }
 
 // Requantises one channel; short-block values stay in band-window order.
@@ -314,8 +316,11 @@ void requantise(const MpegTables& t, const MPEGFrameHeader& h, const Granule& gr
         for (int sfb = 0; sfb < 22 && line < longEnd; ++sfb) {
             const int stop = bands.longs[sfb + 1] < longEnd ? bands.longs[sfb + 1] : longEnd;
             const float g = gainOf(t, base - shift * (sf.l[sfb] + (preflag ? kMpegPretab[sfb] : 0)));
+            const int filled = stop < count ? stop : count;
+            for (; line < filled; ++line)
+                xr[line] = dequant(t, is[line], g);
             for (; line < stop; ++line)
-                xr[line] = line < count ? dequant(t, is[line], g) : 0.0f;
+                xr[line] = 0.0f;
         }
         if (longEnd == 576)
             return;
@@ -468,22 +473,24 @@ void antialias(const MpegTables& t, const Granule& gr, float* xr, int subbands)
     }
 }
 
+// The 36-point IMDCT through its 18-point DCT-IV y: x[n] = y[n + 9] for n < 9, -y[26 - n] for n < 27,
+// -y[n - 27] above.
 void imdctLong(const MpegTables& t, const float* in, const float* window, float* overlap, float* out)
 {
-    float x[36];
-    for (int n = 0; n < 36; ++n)
-        x[n] = 0.0f;
+    float y[18];
+    for (int m = 0; m < 18; ++m)
+        y[m] = 0.0f;
     for (int k = 0; k < 18; ++k) {
         const float v = in[k];
-        if (v == 0.0f)
-            continue;
-        const float* c = t.imdct36[k];
-        for (int n = 0; n < 36; ++n)
-            x[n] += v * c[n];
+        const float* c = t.dct4[k];
+        for (int m = 0; m < 18; ++m)
+            y[m] += v * c[m];
     }
-    for (int n = 0; n < 18; ++n) {
-        out[n] = x[n] * window[n] + overlap[n];
-        overlap[n] = x[n + 18] * window[n + 18];
+    for (int n = 0; n < 9; ++n) {
+        out[n] = y[n + 9] * window[n] + overlap[n];
+        out[n + 9] = -y[17 - n] * window[n + 9] + overlap[n + 9];
+        overlap[n] = -y[8 - n] * window[n + 18];
+        overlap[n + 9] = -y[n] * window[n + 27];
     }
 }
 

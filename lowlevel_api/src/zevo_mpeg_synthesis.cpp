@@ -4,6 +4,10 @@
 #include "zevo_mpeg_decoder.h"
 #include "zevo_mpeg_tables.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Zevo {
 
 namespace {
@@ -12,11 +16,7 @@ template <int N> struct Dct {
     static inline void run(const float* in, float* out, const float* const* cosTables)
     {
         float a[N / 2], b[N / 2], A[N / 2], B[N / 2];
-        const float* c = cosTables[0];
-        for (int k = 0; k < N / 2; ++k) {
-            a[k] = in[k] + in[N - 1 - k];
-            b[k] = (in[k] - in[N - 1 - k]) * c[k];
-        }
+        butterfly(in, a, b, cosTables[0]);
         Dct<N / 2>::run(a, A, cosTables + 1);
         Dct<N / 2>::run(b, B, cosTables + 1);
         for (int m = 0; m < N / 2 - 1; ++m) {
@@ -25,6 +25,27 @@ template <int N> struct Dct {
         }
         out[N - 2] = A[N / 2 - 1];
         out[N - 1] = B[N / 2 - 1];
+    }
+
+    // a[k] = in[k] + in[N - 1 - k], b[k] = (in[k] - in[N - 1 - k]) * c[k].
+    static inline void butterfly(const float* in, float* a, float* b, const float* c)
+    {
+#if defined(__SSE2__)
+        if (N >= 8) {
+            for (int k = 0; k < N / 2; k += 4) {
+                const __m128 lo = _mm_loadu_ps(in + k);
+                __m128 hi = _mm_loadu_ps(in + N - 4 - k);
+                hi = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(0, 1, 2, 3));
+                _mm_storeu_ps(a + k, _mm_add_ps(lo, hi));
+                _mm_storeu_ps(b + k, _mm_mul_ps(_mm_sub_ps(lo, hi), _mm_loadu_ps(c + k)));
+            }
+            return;
+        }
+#endif
+        for (int k = 0; k < N / 2; ++k) {
+            a[k] = in[k] + in[N - 1 - k];
+            b[k] = (in[k] - in[N - 1 - k]) * c[k];
+        }
     }
 };
 template <> struct Dct<1> {

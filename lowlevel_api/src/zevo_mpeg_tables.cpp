@@ -228,8 +228,8 @@ void build()
         t.imdctWindow[2][i] = i < 12 ? (float)sin(pi / 12 * (i + 0.5)) : 0.0f;
     }
     for (int k = 0; k < 18; ++k)
-        for (int n = 0; n < 36; ++n)
-            t.imdct36[k][n] = (float)cos(pi / 72 * (2 * n + 1 + 18) * (2 * k + 1));
+        for (int m = 0; m < 18; ++m)
+            t.dct4[k][m] = (float)cos(pi / 72 * (2 * m + 1) * (2 * k + 1));
     for (int k = 0; k < 6; ++k)
         for (int n = 0; n < 12; ++n)
             t.imdct12[k][n] = (float)cos(pi / 24 * (2 * n + 1 + 6) * (2 * k + 1));

@@ -64,7 +64,7 @@ struct MpegTables {
     float gain[640]; ///< 2^(q / 4) for q = -576..63 at index q + 576.
     float aliasCs[8], aliasCa[8];
     float imdctWindow[4][36];
-    float imdct36[18][36]; ///< cos(pi / 72 (2n + 1 + 18)(2k + 1)).
+    float dct4[18][18];    ///< cos(pi / 72 (2m + 1)(2k + 1)): the 18-point DCT-IV inside the 36-point IMDCT.
     float imdct12[6][12];
     float isRatio[7][2];          ///< MPEG-1 intensity: left and right factors of position 0..6.
     float isLsf[2][32][2];        ///< MPEG-2 intensity: by compression bit 0 and position.

@@ -28,8 +28,9 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(startNoSoundEngine(&mSystem, 4)); }
     void TearDown() override
     {
-        if (mSystem)
+        if (mSystem) {
             EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        }
     }
 
     std::string make(const char* tool, const char* options, unsigned int rate, unsigned int channels,
@@ -136,8 +137,9 @@ TEST_F(MpegCodec, StreamsMatchLibmpg123AlsoAfterSeeks)
             EXPECT_EQ(rate, (float)c.rate);
             unsigned int length = 0;
             ASSERT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
-            if (mode)
+            if (mode) {
                 EXPECT_EQ(length, refFrames);
+            }
 
             const std::vector<short> all = readAll(sound);
             EXPECT_EQ(all.size(), ref.samples.size());
@@ -255,8 +257,9 @@ TEST_F(MpegCodec, FileEdgeCases)
         EXPECT_EQ(type, ZEVO_SOUND_TYPE_MPEG);
         const std::vector<short> all = readAll(sound);
         EXPECT_EQ(all.size(), c.samples);
-        if (c.samples == ref.samples.size())
+        if (c.samples == ref.samples.size()) {
             EXPECT_LT(worstDifference(all, ref), 1.5);
+        }
         EXPECT_EQ(sound->release(), ZEVO_OK);
     }
 

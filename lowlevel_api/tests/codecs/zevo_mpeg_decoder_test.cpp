@@ -68,9 +68,10 @@ TEST(MpegTables, EveryHuffmanTableIsPrefixFreeAndHoldsEachGridValueOnce)
         }
         for (size_t a = 0; a < words.size(); ++a)
             for (size_t b = 0; b < words.size(); ++b)
-                if (a != b)
+                if (a != b) {
                     ASSERT_NE(words[b].compare(0, words[a].size(), words[a]), 0)
                         << words[a] << " (value " << a << ") starts " << words[b] << " (value " << b << ")";
+                }
         // A complete code: no bit pattern is left without a value.
         EXPECT_DOUBLE_EQ(kraft, 1.0);
         // The decoding tables give every code word back its own value.
