@@ -35,9 +35,10 @@ ZEVO_RESULT mpegSoundCreate(ZEVO_CODEC_STATE* s, int subsound, void* sound)
     return mpegOf(s)->soundCreateInternal(subsound, sound);
 }
 ZEVO_RESULT mpegReset(ZEVO_CODEC_STATE* s) { return mpegOf(s)->resetInternal(); }
-ZEVO_RESULT mpegInitFromParent(ZEVO_CODEC_STATE* s, int channels, int, int, void* memory, ZEVO_CODEC_STATE*, void*)
+ZEVO_RESULT mpegInitFromParent(ZEVO_CODEC_STATE* s, int channels, int frequency, int, void* memory,
+                               ZEVO_CODEC_STATE* parent, void*)
 {
-    return mpegOf(s)->initFromParent(channels, memory);
+    return mpegOf(s)->initFromParent(channels, frequency, memory, parent ? static_cast<Codec*>(parent) : nullptr);
 }
 
 ZEVO_CODEC_DESCRIPTION makeDescription()
@@ -369,11 +370,33 @@ ZEVO_RESULT CodecMPEG::getContextInfo(ZEVO_CODEC_STATE*, int channels, unsigned 
     return ZEVO_OK;
 }
 
-ZEVO_RESULT CodecMPEG::initFromParent(int channels, void* memory)
+ZEVO_RESULT CodecMPEG::initFromParent(int channels, int frequency, void* memory, Codec* parent)
 {
+    // A decoder of a compressed sample was never opened: it takes the sound's format, its data starting at 0.
+    if (!waveformat) {
+        waveformat = &mWaveFormat;
+        if (parent && parent->mType == ZEVO_SOUND_TYPE_MPEG) {
+            const CodecMPEG* source = static_cast<const CodecMPEG*>(parent);
+            mWaveFormat = source->mWaveFormat;
+            memcpy(mXingTOC, source->mXingTOC, sizeof(mXingTOC));
+            mHasXingTOC = source->mHasXingTOC;
+            mHasXingFrames = source->mHasXingFrames;
+            mFrameCount = source->mHasXingFrames ? source->mFrameCount : 0;
+        }
+        mWaveFormat.channels = channels;
+        mWaveFormat.frequency = frequency;
+        mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM16;
+        mWaveFormat.blocksize = 1152;
+        mDataOffset = 0;
+    }
     mDecoderStates = memory ? alignedStates(memory) : nullptr;
     mChannels = channels;
-    mSamplesPerFrame = 1152;
+    // MPEG-2 and 2.5 layer III frames hold 576 samples: the sound's codec knows.
+    mSamplesPerFrame = parent && parent->mType == ZEVO_SOUND_TYPE_MPEG && parent != this
+                           ? static_cast<const CodecMPEG*>(parent)->mSamplesPerFrame
+                           : 1152;
+    if (mSamplesPerFrame <= 0)
+        mSamplesPerFrame = 1152;
     resetDecoderStates();
     return ZEVO_OK;
 }

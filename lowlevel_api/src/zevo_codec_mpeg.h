@@ -22,7 +22,7 @@ public:
     ZEVO_RESULT resetInternal();
     static ZEVO_RESULT getContextInfo(ZEVO_CODEC_STATE* state, int channels, unsigned int* memory,
                                       unsigned int* blocksize, unsigned int* memorytype, void* reserved);
-    ZEVO_RESULT initFromParent(int channels, void* memory);
+    ZEVO_RESULT initFromParent(int channels, int frequency, void* memory, Codec* parent);
     /// Clears every decoder state of the codec's memory.
     void resetDecoderStates();
     ZEVO_RESULT buildFrameTable(unsigned int dataLength, unsigned int* lengthPcm);
