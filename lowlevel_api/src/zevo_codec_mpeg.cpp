@@ -512,7 +512,10 @@ ZEVO_RESULT CodecMPEG::readInternal(void* buffer, unsigned int, unsigned int* sa
         unsigned int samples = 0;
         if (mpegDecodeFrame(state, context, mFrame, out, stride, &samples) != ZEVO_OK)
             break;
+        // Mono frames in a sound of more channels take a channel each: the block never exceeds one frame.
         total += samples / (unsigned int)pairs;
+        if (total > samples)
+            total = samples;
         if (rate && rate != waveformat->frequency) {
             float value = (float)rate;
             metaData(kTagTypeEngine, "Sample Rate Change", &value, sizeof(value), ZEVO_TAGDATATYPE_FLOAT, true);
