@@ -6,6 +6,7 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_codec_aiff.cpp
         ${LOWLEVEL_SRC}/zevo_codec_flac.cpp
         ${LOWLEVEL_SRC}/zevo_codec_mpeg.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_oggvorbis.cpp
         ${LOWLEVEL_SRC}/zevo_mpeg_decoder.cpp
         ${LOWLEVEL_SRC}/zevo_mpeg_layer2.cpp
         ${LOWLEVEL_SRC}/zevo_mpeg_layer3.cpp
@@ -43,6 +44,9 @@ if(TARGET zevo_lowlevel)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(ZEVO_FLAC REQUIRED IMPORTED_TARGET flac)
     target_link_libraries(zevo_lowlevel PRIVATE PkgConfig::ZEVO_FLAC)
+    # Ogg Vorbis files: pages through libogg, packets through libvorbis's synthesis layer.
+    pkg_check_modules(ZEVO_OGGVORBIS REQUIRED IMPORTED_TARGET vorbis ogg)
+    target_link_libraries(zevo_lowlevel PRIVATE PkgConfig::ZEVO_OGGVORBIS)
 
     # libvorbisfile is the tests' reference decoder only; the engine never links it.
     find_library(ZEVO_VORBISFILE_LIB vorbisfile REQUIRED)
@@ -68,6 +72,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_aiff_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_flac_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_mpeg_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_oggvorbis_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_decoder_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_tag_test.cpp

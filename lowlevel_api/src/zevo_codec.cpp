@@ -5,6 +5,7 @@
 #include "zevo_codec_aiff.h"
 #include "zevo_codec_flac.h"
 #include "zevo_codec_mpeg.h"
+#include "zevo_codec_oggvorbis.h"
 #include "zevo_codec_playlist.h"
 #include "zevo_codec_raw.h"
 #include "zevo_codec_user.h"
@@ -65,6 +66,7 @@ ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandl
     if (wavHandle)
         *wavHandle = handle;
     unsigned int other = 0;
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecOggVorbis::getDescription(), &other, ZEVO_CODEC_PRIORITY_OGGVORBIS));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecAIFF::getDescription(), &other, ZEVO_CODEC_PRIORITY_AIFF));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecFLAC::getDescription(), &other, ZEVO_CODEC_PRIORITY_FLAC));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecMPEG::getDescription(), &other, ZEVO_CODEC_PRIORITY_MPEG));
