@@ -300,6 +300,32 @@ def mpeg_seeds():
     return open_seeds, frame_seeds
 
 
+def ogg(channels, frames, comments=()):
+    # Ogg Vorbis files come from oggenc (vorbis-tools, which scripts/setup.sh installs) over PCM written here.
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, 'in.wav')
+        made = os.path.join(folder, 'out.ogg')
+        with open(source, 'wb') as f:
+            f.write(riff([fmt(1, channels, 22050, 16), chunk(b'data', pcm(frames, channels, 16))]))
+        extra = []
+        for c in comments:
+            extra += ['-c', c]
+        subprocess.run(['oggenc', '-Q', '-q', '0', *extra, '-o', made, source], check=True)
+        with open(made, 'rb') as f:
+            return f.read()
+
+
+def ogg_seeds():
+    stereo = ogg(2, 3000, ('ARTIST=First', 'TITLE=Seed'))
+    return {
+        'mono': ogg(1, 2000),
+        'stereo_comments': stereo,
+        'six_channels': ogg(6, 800),
+        'chained': stereo + ogg(1, 1000, ('ARTIST=Second',)),
+        'riff_wrapped': riff([fmt(0x6750, 2, 22050, 16), chunk(b'data', stereo)]),
+    }
+
+
 def flac_with_empty_comment():
     # A stream whose comment block holds one comment of no bytes at all.
     made = flac(100, 1, 16)
@@ -513,6 +539,7 @@ def main():
     mpeg_open, mpeg_frame = mpeg_seeds()
     write(os.path.join(corpus, 'mpeg_open'), mpeg_open)
     write(os.path.join(corpus, 'mpeg_frame'), mpeg_frame)
+    write(os.path.join(corpus, 'ogg_vorbis'), ogg_seeds())
     write(os.path.join(regressions, 'sound_create'), sound_regressions())
     write(os.path.join(corpus, 'profile_packets'), profile_seeds())
     write(os.path.join(corpus, 'object_file'), object_seeds())
