@@ -4,6 +4,7 @@ if(TARGET zevo_lowlevel)
     target_sources(zevo_lowlevel PRIVATE
         ${LOWLEVEL_SRC}/zevo_codec.cpp
         ${LOWLEVEL_SRC}/zevo_codec_aiff.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_asf.cpp
         ${LOWLEVEL_SRC}/zevo_codec_flac.cpp
         ${LOWLEVEL_SRC}/zevo_codec_mpeg.cpp
         ${LOWLEVEL_SRC}/zevo_codec_oggvorbis.cpp
@@ -70,6 +71,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_raw_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_aiff_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_asf_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_flac_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_mpeg_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_oggvorbis_test.cpp
