@@ -1,6 +1,6 @@
 // The MPEG frame decoder alone: every header found in the input starts a frame, decoded with one state in
-// sequence (bit reservoir, overlap and synthesis carried from frame to frame). The first byte chooses container
-// data (bit 0), the sound's channel count (bits 1-3) and decoder memory given (bit 4).
+// sequence (bit reservoir, overlap and synthesis carried from frame to frame). The first byte chooses
+// container data (bit 0), the sound's channel count (bits 1-3) and decoder memory given (bit 4).
 #include "zevo_mpeg_decoder.h"
 #include "zevo_mpeg_tables.h"
 
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int channels = (flags >> 1) & 7;
     if (!channels)
         channels = 2;
-    const Zevo::MPEGDecodeContext context{ (flags & 1) != 0, channels, (flags & 16) ? channels : 0 };
+    const Zevo::MPEGDecodeContext context { (flags & 1) != 0, channels, (flags & 16) ? channels : 0 };
     std::unique_ptr<Zevo::MPEGDecoderState> state(new Zevo::MPEGDecoderState);
     Zevo::mpegResetState(state.get());
     // Exactly the largest frame: the decoder must not read past the frame it was given.
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         memcpy(frame.get(), data + at + 4, body);
         unsigned int samples = 0;
         const int frameChannels = state->header.channels;
-        const ZEVO_RESULT r = Zevo::mpegDecodeFrame(state.get(), context, frame.get(), pcm.get(), frameChannels,
-                                                    &samples);
+        const ZEVO_RESULT r
+            = Zevo::mpegDecodeFrame(state.get(), context, frame.get(), pcm.get(), frameChannels, &samples);
         if (r == ZEVO_OK && samples != 1152 && samples != 576)
             abort();
         at += 4 + body;

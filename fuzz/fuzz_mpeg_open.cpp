@@ -1,6 +1,6 @@
-// The MPEG codec over whatever bytes come, as a memory file: open (first-frame search, RIFF wrapping, Xing tag,
-// frame table), reads to the end and seeks. The first byte chooses: bit 0 accurate time, bit 1 container data,
-// bit 2 whole-file search, bits 4-6 decoder memory for that many channels (0: the codec's own states).
+// The MPEG codec over whatever bytes come, as a memory file: open (first-frame search, RIFF wrapping, Xing
+// tag, frame table), reads to the end and seeks. The first byte chooses: bit 0 accurate time, bit 1 container
+// data, bit 2 whole-file search, bits 4-6 decoder memory for that many channels (0: the codec's own states).
 #include "zevo.h"
 #include "zevo_autocleanup.h"
 #include "zevo_codec_mpeg.h"
@@ -51,7 +51,8 @@ void run(Zevo::SystemI* system, unsigned char flags, const uint8_t* data, size_t
     codec->mFile = file;
     codec->filehandle = file;
     codec->filesize = (unsigned int)size;
-    codec->mFlags = (unsigned int)Zevo::CODEC_FLAG_CREATED | ((flags & 2) ? (unsigned int)Zevo::CODEC_FLAG_IN_CONTAINER : 0u);
+    codec->mFlags = (unsigned int)Zevo::CODEC_FLAG_CREATED
+        | ((flags & 2) ? (unsigned int)Zevo::CODEC_FLAG_IN_CONTAINER : 0u);
     const unsigned int mode = ((flags & 1) ? ZEVO_ACCURATETIME : 0u) | ((flags & 4) ? ZEVO_MPEGSEARCH : 0u);
     codec->mMode = codec->mOriginalMode = mode;
     file->seek(0, 0);

@@ -1,6 +1,6 @@
-// The platform's media-format runtime as the ASF codec sees it: a synchronous reader of ASF files that hands out
-// decoded PCM samples, header attributes and markers. The runtime ("libwmvcore.so") does not exist on this
-// platform, so the loader reports it missing; tests install a reader of their own.
+// The platform's media-format runtime as the ASF codec sees it: a synchronous reader of ASF files that hands
+// out decoded PCM samples, header attributes and markers. The runtime ("libwmvcore.so") does not exist on
+// this platform, so the loader reports it missing; tests install a reader of their own.
 #pragma once
 
 #include <stdint.h>
@@ -20,7 +20,7 @@ enum AsfStatus
 
 struct AsfOutputFormat
 {
-    bool waveFormat;        ///< The output is PCM audio described by the fields below.
+    bool waveFormat; ///< The output is PCM audio described by the fields below.
     int bitsPerSample;
     int channels;
     int rate;
@@ -44,14 +44,14 @@ public:
     /// A numeric header attribute of stream 0 ("Duration" in 100 ns units, "Seekable").
     virtual AsfStatus attribute(const char* name, uint64_t* value) = 0;
     virtual AsfStatus markerCount(int* count) = 0;
-    /// A marker's time (100 ns units) and UTF-16 name into `name` of `*chars` characters (terminator included);
-    /// ASF_BUFFER_TOO_SMALL with the needed count in `*chars` when it does not fit.
+    /// A marker's time (100 ns units) and UTF-16 name into `name` of `*chars` characters (terminator
+    /// included); ASF_BUFFER_TOO_SMALL with the needed count in `*chars` when it does not fit.
     virtual AsfStatus marker(int index, uint16_t* name, unsigned int* chars, uint64_t* time) = 0;
     /// The next decoded sample of the stream; its bytes stay valid until the next call or release.
     virtual AsfStatus nextSample(uint16_t stream, const unsigned char** data, unsigned int* length) = 0;
 
 protected:
-    virtual ~AsfReader() {}
+    virtual ~AsfReader() { }
 };
 
 typedef AsfStatus (*AsfCreateReader)(AsfReader** reader);

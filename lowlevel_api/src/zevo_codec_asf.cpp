@@ -13,14 +13,23 @@ namespace Zevo {
 namespace {
 
 const char kOpen[] = "CodecASF::openInternal";
-const unsigned char kHeaderGuid[16] = { 0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                                        0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C };
+const unsigned char kHeaderGuid[16]
+    = { 0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C };
 
 AsfCreateReader sRuntimeOverride = nullptr;
 
-CodecASF* asfOf(ZEVO_CODEC_STATE* s) { return static_cast<CodecASF*>(static_cast<Codec*>(s)); }
-ZEVO_RESULT asfOpen(ZEVO_CODEC_STATE* s, unsigned int, void*) { return asfOf(s)->openInternal(); }
-ZEVO_RESULT asfClose(ZEVO_CODEC_STATE* s) { return asfOf(s)->closeInternal(); }
+CodecASF* asfOf(ZEVO_CODEC_STATE* s)
+{
+    return static_cast<CodecASF*>(static_cast<Codec*>(s));
+}
+ZEVO_RESULT asfOpen(ZEVO_CODEC_STATE* s, unsigned int, void*)
+{
+    return asfOf(s)->openInternal();
+}
+ZEVO_RESULT asfClose(ZEVO_CODEC_STATE* s)
+{
+    return asfOf(s)->closeInternal();
+}
 ZEVO_RESULT asfRead(ZEVO_CODEC_STATE* s, void* buffer, unsigned int samples, unsigned int* samplesRead)
 {
     return asfOf(s)->readInternal(buffer, samples, samplesRead);
@@ -69,7 +78,10 @@ AsfCreateReader asfRuntime()
     return sRuntimeOverride;
 }
 
-void asfSetRuntime(AsfCreateReader create) { sRuntimeOverride = create; }
+void asfSetRuntime(AsfCreateReader create)
+{
+    sRuntimeOverride = create;
+}
 
 void asfNameToUtf8(const uint16_t* name, unsigned int chars, char* out, unsigned int size)
 {
@@ -183,11 +195,20 @@ ZEVO_RESULT CodecASF::openInternal()
         if (!format.waveFormat)
             continue;
         switch (format.bitsPerSample) {
-        case 8: mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM8; break;
-        case 16: mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM16; break;
-        case 24: mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM24; break;
-        case 32: mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM32; break;
-        default: return ZEVO_ERR_FORMAT;
+        case 8:
+            mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM8;
+            break;
+        case 16:
+            mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM16;
+            break;
+        case 24:
+            mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM24;
+            break;
+        case 32:
+            mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM32;
+            break;
+        default:
+            return ZEVO_ERR_FORMAT;
         }
         mWaveFormat.channels = format.channels;
         mWaveFormat.frequency = format.rate;
@@ -196,7 +217,8 @@ ZEVO_RESULT CodecASF::openInternal()
     uint64_t duration = 0, seekable = 0;
     if (mReader->attribute("Duration", &duration) != ASF_OK)
         return ZEVO_ERR_FORMAT;
-    mWaveFormat.lengthpcm = (unsigned int)((uint64_t)(unsigned int)mWaveFormat.frequency * duration / 10000000u);
+    mWaveFormat.lengthpcm
+        = (unsigned int)((uint64_t)(unsigned int)mWaveFormat.frequency * duration / 10000000u);
     if (mReader->attribute("Seekable", &seekable) != ASF_OK)
         return ZEVO_ERR_FORMAT;
     mSeekable = (uint32_t)seekable != 0;
@@ -218,7 +240,8 @@ ZEVO_RESULT CodecASF::openInternal()
                 asfNameToUtf8(name, chars < 256 ? chars : 256, mMarkers[i].name, sizeof(mMarkers[i].name));
             else
                 mMarkers[i].name[0] = 0;
-            mMarkers[i].offset = (unsigned int)((uint64_t)(unsigned int)mWaveFormat.frequency * time / 10000000u);
+            mMarkers[i].offset
+                = (unsigned int)((uint64_t)(unsigned int)mWaveFormat.frequency * time / 10000000u);
         }
     }
 
@@ -290,13 +313,14 @@ ZEVO_RESULT CodecASF::setPositionInternal(int subsound, unsigned int position, u
     mSkipBytes = 0;
     mPending = nullptr;
     mPendingBytes = 0;
-    const unsigned int lengthMs
-        = mWaveFormat.frequency ? (unsigned int)((float)mWaveFormat.lengthpcm / (float)mWaveFormat.frequency * 1000.0f)
-                                : 0;
+    const unsigned int lengthMs = mWaveFormat.frequency
+        ? (unsigned int)((float)mWaveFormat.lengthpcm / (float)mWaveFormat.frequency * 1000.0f)
+        : 0;
     const unsigned int nearEnd = lengthMs - 2000u;
     if (position > nearEnd) {
         // Seeks close to the end land 2 s before it and drop the rest of the way in decoded data.
-        const unsigned int frames = (unsigned int)((float)(position - nearEnd) * 0.001f * (float)mWaveFormat.frequency);
+        const unsigned int frames
+            = (unsigned int)((float)(position - nearEnd) * 0.001f * (float)mWaveFormat.frequency);
         mSkipBytes = frames * (unsigned int)bytesPerFrame(mWaveFormat);
         position = nearEnd;
     }
@@ -304,8 +328,8 @@ ZEVO_RESULT CodecASF::setPositionInternal(int subsound, unsigned int position, u
         if (mReader->setRange((uint64_t)position * 10000u) == ASF_OK)
             return ZEVO_OK;
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "CodecASF::setPositionInternal",
-                 "ERROR %08x subsound %d position %d postype %d.\n", 0x80004005u, subsound, (int)position,
-                 (int)timeunit);
+            "ERROR %08x subsound %d position %d postype %d.\n", 0x80004005u, subsound, (int)position,
+            (int)timeunit);
         position += 100;
     }
     return ZEVO_ERR_OUTPUT_DRIVER_CALL;

@@ -1,5 +1,5 @@
-// ASF codec: Windows Media audio decoded by the platform's media-format runtime through AsfReader. Lengths and
-// seekability come from the header attributes, markers become sync points, seeks go by milliseconds.
+// ASF codec: Windows Media audio decoded by the platform's media-format runtime through AsfReader. Lengths
+// and seekability come from the header attributes, markers become sync points, seeks go by milliseconds.
 #pragma once
 
 #include "zevo_codec.h"

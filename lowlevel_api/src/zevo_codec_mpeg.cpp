@@ -18,10 +18,19 @@ const unsigned int kSearchLimit = 4096;
 const unsigned int kTableStep = 1000;
 const unsigned int kStateBytes = (unsigned int)sizeof(MPEGDecoderState) + 16;
 
-CodecMPEG* mpegOf(ZEVO_CODEC_STATE* s) { return static_cast<CodecMPEG*>(static_cast<Codec*>(s)); }
+CodecMPEG* mpegOf(ZEVO_CODEC_STATE* s)
+{
+    return static_cast<CodecMPEG*>(static_cast<Codec*>(s));
+}
 
-ZEVO_RESULT mpegOpen(ZEVO_CODEC_STATE* s, unsigned int mode, void*) { return mpegOf(s)->openInternal(mode); }
-ZEVO_RESULT mpegClose(ZEVO_CODEC_STATE* s) { return mpegOf(s)->closeInternal(); }
+ZEVO_RESULT mpegOpen(ZEVO_CODEC_STATE* s, unsigned int mode, void*)
+{
+    return mpegOf(s)->openInternal(mode);
+}
+ZEVO_RESULT mpegClose(ZEVO_CODEC_STATE* s)
+{
+    return mpegOf(s)->closeInternal();
+}
 ZEVO_RESULT mpegRead(ZEVO_CODEC_STATE* s, void* buffer, unsigned int samples, unsigned int* samplesRead)
 {
     return mpegOf(s)->readInternal(buffer, samples, samplesRead);
@@ -34,11 +43,15 @@ ZEVO_RESULT mpegSoundCreate(ZEVO_CODEC_STATE* s, int subsound, void* sound)
 {
     return mpegOf(s)->soundCreateInternal(subsound, sound);
 }
-ZEVO_RESULT mpegReset(ZEVO_CODEC_STATE* s) { return mpegOf(s)->resetInternal(); }
-ZEVO_RESULT mpegInitFromParent(ZEVO_CODEC_STATE* s, int channels, int frequency, int, void* memory,
-                               ZEVO_CODEC_STATE* parent, void*)
+ZEVO_RESULT mpegReset(ZEVO_CODEC_STATE* s)
 {
-    return mpegOf(s)->initFromParent(channels, frequency, memory, parent ? static_cast<Codec*>(parent) : nullptr);
+    return mpegOf(s)->resetInternal();
+}
+ZEVO_RESULT mpegInitFromParent(
+    ZEVO_CODEC_STATE* s, int channels, int frequency, int, void* memory, ZEVO_CODEC_STATE* parent, void*)
+{
+    return mpegOf(s)->initFromParent(
+        channels, frequency, memory, parent ? static_cast<Codec*>(parent) : nullptr);
 }
 
 ZEVO_CODEC_DESCRIPTION makeDescription()
@@ -62,7 +75,10 @@ ZEVO_CODEC_DESCRIPTION makeDescription()
     return d;
 }
 
-uint32_t be32(const unsigned char* p) { return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]; }
+uint32_t be32(const unsigned char* p)
+{
+    return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+}
 
 MPEGDecoderState* alignedStates(void* memory)
 {
@@ -70,7 +86,8 @@ MPEGDecoderState* alignedStates(void* memory)
 }
 
 // The temporary decoder state of an open call.
-struct OpenState {
+struct OpenState
+{
     void* raw = nullptr;
     MPEGDecoderState* state = nullptr;
     ~OpenState()
@@ -95,13 +112,12 @@ void CodecMPEG::decodeContext(MPEGDecodeContext* context) const
     context->givenChannels = mChannels;
 }
 
-ZEVO_RESULT CodecMPEG::findFirstFrame(MPEGDecoderState* state, unsigned int length, unsigned int mode, int* rate,
-                                      int* channels, int* frameBytes)
+ZEVO_RESULT CodecMPEG::findFirstFrame(MPEGDecoderState* state, unsigned int length, unsigned int mode,
+    int* rate, int* channels, int* frameBytes)
 {
     MPEGDecodeContext context;
     decodeContext(&context);
-    const unsigned int limit
-        = (mode & ZEVO_MPEGSEARCH) || length <= kSearchLimit ? length : kSearchLimit;
+    const unsigned int limit = (mode & ZEVO_MPEGSEARCH) || length <= kSearchLimit ? length : kSearchLimit;
     unsigned int failures = 0;
     unsigned int position = mDataOffset;
     while (failures < limit) {
@@ -168,7 +184,7 @@ ZEVO_RESULT CodecMPEG::openInternal(unsigned int mode)
         if (got == 4 && memcmp(head + 8, "WAVE", 4) == 0) {
             mDataOffset = 0xFFFFFFFFu;
             const unsigned int riffSize = (unsigned int)head[4] | (unsigned int)head[5] << 8
-                                          | (unsigned int)head[6] << 16 | (unsigned int)head[7] << 24;
+                | (unsigned int)head[6] << 16 | (unsigned int)head[7] << 24;
             const ZEVO_RESULT parsed = parseRIFF(riffSize);
             if (parsed == ZEVO_OK && mSrcFormat && mDataOffset != 0xFFFFFFFFu) {
                 const unsigned int tag = mSrcFormat->Format.wFormatTag;
@@ -359,8 +375,8 @@ ZEVO_RESULT CodecMPEG::closeInternal()
     return CodecWav::closeInternal();
 }
 
-ZEVO_RESULT CodecMPEG::getContextInfo(ZEVO_CODEC_STATE*, int channels, unsigned int* memory, unsigned int* blocksize,
-                                      unsigned int*, void*)
+ZEVO_RESULT CodecMPEG::getContextInfo(
+    ZEVO_CODEC_STATE*, int channels, unsigned int* memory, unsigned int* blocksize, unsigned int*, void*)
 {
     mpegBuildTables();
     if (memory)
@@ -393,8 +409,8 @@ ZEVO_RESULT CodecMPEG::initFromParent(int channels, int frequency, void* memory,
     mChannels = channels;
     // MPEG-2 and 2.5 layer III frames hold 576 samples: the sound's codec knows.
     mSamplesPerFrame = parent && parent->mType == ZEVO_SOUND_TYPE_MPEG && parent != this
-                           ? static_cast<const CodecMPEG*>(parent)->mSamplesPerFrame
-                           : 1152;
+        ? static_cast<const CodecMPEG*>(parent)->mSamplesPerFrame
+        : 1152;
     if (mSamplesPerFrame <= 0)
         mSamplesPerFrame = 1152;
     resetDecoderStates();
@@ -518,7 +534,8 @@ ZEVO_RESULT CodecMPEG::readInternal(void* buffer, unsigned int, unsigned int* sa
             total = samples;
         if (rate && rate != waveformat->frequency) {
             float value = (float)rate;
-            metaData(kTagTypeEngine, "Sample Rate Change", &value, sizeof(value), ZEVO_TAGDATATYPE_FLOAT, true);
+            metaData(
+                kTagTypeEngine, "Sample Rate Change", &value, sizeof(value), ZEVO_TAGDATATYPE_FLOAT, true);
             waveformat->frequency = rate;
         }
         channel += frameChannels;
@@ -559,8 +576,9 @@ ZEVO_RESULT CodecMPEG::setPositionInternal(int, unsigned int position, unsigned 
             offset += (unsigned long long)spf * (unsigned int)wf.channels * 2;
     } else if (skip < position && wf.lengthpcm >= spf) {
         const unsigned int frames = wf.lengthpcm / spf;
-        const unsigned long long average
-            = container ? wf.lengthbytes / frames : ((unsigned long long)wf.lengthbytes + frames - 1) / frames;
+        const unsigned long long average = container
+            ? wf.lengthbytes / frames
+            : ((unsigned long long)wf.lengthbytes + frames - 1) / frames;
         offset = (unsigned long long)frame * average;
     }
     // Seeks stay inside the data.

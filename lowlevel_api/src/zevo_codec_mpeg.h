@@ -21,12 +21,13 @@ public:
     ZEVO_RESULT setPositionInternal(int subsound, unsigned int position, unsigned int timeunit);
     ZEVO_RESULT resetInternal();
     static ZEVO_RESULT getContextInfo(ZEVO_CODEC_STATE* state, int channels, unsigned int* memory,
-                                      unsigned int* blocksize, unsigned int* memorytype, void* reserved);
+        unsigned int* blocksize, unsigned int* memorytype, void* reserved);
     ZEVO_RESULT initFromParent(int channels, int frequency, void* memory, Codec* parent);
     /// Clears every decoder state of the codec's memory.
     void resetDecoderStates();
     ZEVO_RESULT buildFrameTable(unsigned int dataLength, unsigned int* lengthPcm);
-    /// Reads the Xing tag of a first frame (whole, with its header): 0, or ZEVO_ERR_FORMAT when there is none.
+    /// Reads the Xing tag of a first frame (whole, with its header): 0, or ZEVO_ERR_FORMAT when there is
+    /// none.
     ZEVO_RESULT parseXing(const unsigned char* frame, unsigned int frameBytes);
 
     MPEGDecoderState* mDecoderStates;
@@ -47,7 +48,7 @@ private:
     ZEVO_RESULT ensureStates();
     void decodeContext(MPEGDecodeContext* context) const;
     ZEVO_RESULT findFirstFrame(MPEGDecoderState* state, unsigned int length, unsigned int mode, int* rate,
-                               int* channels, int* frameBytes);
+        int* channels, int* frameBytes);
 };
 
 } // namespace Zevo

@@ -13,13 +13,15 @@
 
 namespace Zevo {
 
-struct OggLink {
+struct OggLink
+{
     unsigned int offset; ///< The link's first page.
     int serial;
-    long long samples;   ///< Last granule position of the link: its length in sample frames.
+    long long samples; ///< Last granule position of the link: its length in sample frames.
 };
 
-struct OggVorbisDecoder {
+struct OggVorbisDecoder
+{
     ogg_sync_state sync;
     ogg_stream_state stream;
     vorbis_info info;
@@ -29,14 +31,14 @@ struct OggVorbisDecoder {
     bool streamReady = false;
     bool decoderReady = false;
     int serial = 0;
-    int link = 0;               ///< Current link (seekable files).
-    long long linkSamples = 0;  ///< Frames delivered from the current link.
+    int link = 0; ///< Current link (seekable files).
+    long long linkSamples = 0; ///< Frames delivered from the current link.
     unsigned long long position = 0;
     bool seekable = false;
     OggLink* links = nullptr;
     int linkCount = 0;
     int linkCapacity = 0;
-    ogg_page pending;           ///< A link's first page met while reading, kept for the switch.
+    ogg_page pending; ///< A link's first page met while reading, kept for the switch.
     bool hasPending = false;
 };
 
@@ -45,9 +47,18 @@ namespace {
 const char kOpen[] = "CodecOggVorbis::openInternal";
 const unsigned int kChunk = 4096;
 
-CodecOggVorbis* oggOf(ZEVO_CODEC_STATE* s) { return static_cast<CodecOggVorbis*>(static_cast<Codec*>(s)); }
-ZEVO_RESULT oggOpen(ZEVO_CODEC_STATE* s, unsigned int, void*) { return oggOf(s)->openInternal(); }
-ZEVO_RESULT oggClose(ZEVO_CODEC_STATE* s) { return oggOf(s)->closeInternal(); }
+CodecOggVorbis* oggOf(ZEVO_CODEC_STATE* s)
+{
+    return static_cast<CodecOggVorbis*>(static_cast<Codec*>(s));
+}
+ZEVO_RESULT oggOpen(ZEVO_CODEC_STATE* s, unsigned int, void*)
+{
+    return oggOf(s)->openInternal();
+}
+ZEVO_RESULT oggClose(ZEVO_CODEC_STATE* s)
+{
+    return oggOf(s)->closeInternal();
+}
 ZEVO_RESULT oggRead(ZEVO_CODEC_STATE* s, void* buffer, unsigned int samples, unsigned int* samplesRead)
 {
     return oggOf(s)->readInternal(buffer, samples, samplesRead);
@@ -277,10 +288,10 @@ void CodecOggVorbis::reportComments(bool fromRead)
         // The value is stored with its terminator: libvorbis ends every comment with a zero byte.
         if (fromRead)
             metadata(this, ZEVO_TAGTYPE_VORBISCOMMENT, name, (void*)value, valueLength + 1,
-                     ZEVO_TAGDATATYPE_STRING_UTF8, 1);
+                ZEVO_TAGDATATYPE_STRING_UTF8, 1);
         else
-            metaData(ZEVO_TAGTYPE_VORBISCOMMENT, name, (void*)value, valueLength + 1, ZEVO_TAGDATATYPE_STRING_UTF8,
-                     false);
+            metaData(ZEVO_TAGTYPE_VORBISCOMMENT, name, (void*)value, valueLength + 1,
+                ZEVO_TAGDATATYPE_STRING_UTF8, false);
     }
     // Each link's comments are reported once.
     vorbis_comment_clear(&vc);
@@ -308,7 +319,7 @@ ZEVO_RESULT CodecOggVorbis::openInternal()
             waveformat = &mWaveFormat;
             mDataOffset = 0xFFFFFFFFu;
             const unsigned int riffSize = (unsigned int)head[4] | (unsigned int)head[5] << 8
-                                          | (unsigned int)head[6] << 16 | (unsigned int)head[7] << 24;
+                | (unsigned int)head[6] << 16 | (unsigned int)head[7] << 24;
             const ZEVO_RESULT parsed = parseRIFF(riffSize);
             const bool found = parsed == ZEVO_OK && mSrcFormat && mDataOffset != 0xFFFFFFFFu;
             const unsigned int tag = mSrcFormat ? mSrcFormat->Format.wFormatTag : 0;
@@ -339,8 +350,8 @@ ZEVO_RESULT CodecOggVorbis::openInternal()
         length = (unsigned int)size;
         lengthFromFile = true;
     }
-    const unsigned long long end = lengthFromFile ? (unsigned long long)length
-                                                  : (unsigned long long)mDataOffset + length;
+    const unsigned long long end
+        = lengthFromFile ? (unsigned long long)length : (unsigned long long)mDataOffset + length;
     mDataEnd = end > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)end;
 
     void* memory = ZEVO_Memory_Calloc(sizeof(OggVorbisDecoder));

@@ -14,10 +14,11 @@ void mpegResetState(MPEGDecoderState* state)
     state->synthOffset = 1;
 }
 
-ZEVO_RESULT mpegDecodeHeader(MPEGDecoderState* state, const MPEGDecodeContext& context, const unsigned char* bytes,
-                             int* rate, int* channels, int* readSize)
+ZEVO_RESULT mpegDecodeHeader(MPEGDecoderState* state, const MPEGDecodeContext& context,
+    const unsigned char* bytes, int* rate, int* channels, int* readSize)
 {
-    const uint32_t h = (uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 | bytes[3];
+    const uint32_t h
+        = (uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 | bytes[3];
     if ((h & 0xFFE00000u) != 0xFFE00000u)
         return ZEVO_ERR_FORMAT;
     MPEGFrameHeader hd;
@@ -81,9 +82,12 @@ ZEVO_RESULT mpegDecodeHeader(MPEGDecoderState* state, const MPEGDecodeContext& c
             hd.layer2Table = 4;
         } else {
             static const uint8_t choice[3][2][16] = {
-                { { 0, 2, 2, 2, 2, 2, 2, 0, 0, 0, 1, 1, 1, 1, 1, 0 }, { 0, 2, 2, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0 } },
-                { { 0, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, { 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
-                { { 0, 3, 3, 3, 3, 3, 3, 0, 0, 0, 1, 1, 1, 1, 1, 0 }, { 0, 3, 3, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0 } },
+                { { 0, 2, 2, 2, 2, 2, 2, 0, 0, 0, 1, 1, 1, 1, 1, 0 },
+                    { 0, 2, 2, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0 } },
+                { { 0, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+                    { 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+                { { 0, 3, 3, 3, 3, 3, 3, 0, 0, 0, 1, 1, 1, 1, 1, 0 },
+                    { 0, 3, 3, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0 } },
             };
             hd.layer2Table = choice[hd.rateIndex][hd.channels == 1][hd.bitrateIndex];
         }
@@ -116,8 +120,8 @@ ZEVO_RESULT mpegDecodeHeader(MPEGDecoderState* state, const MPEGDecodeContext& c
     return ZEVO_OK;
 }
 
-ZEVO_RESULT mpegDecodeFrame(MPEGDecoderState* state, const MPEGDecodeContext& context, const unsigned char* frame,
-                            short* out, int stride, unsigned int* samples)
+ZEVO_RESULT mpegDecodeFrame(MPEGDecoderState* state, const MPEGDecodeContext& context,
+    const unsigned char* frame, short* out, int stride, unsigned int* samples)
 {
     if (samples)
         *samples = 0;

@@ -9,7 +9,8 @@
 
 namespace Zevo {
 
-struct MPEGFrameHeader {
+struct MPEGFrameHeader
+{
     int channels;
     int jsbound;
     int sblimit;
@@ -32,21 +33,28 @@ struct MPEGFrameHeader {
 };
 
 /// How the codec uses the decoder: container data, the sound's channels, channels given with the memory.
-struct MPEGDecodeContext {
+struct MPEGDecodeContext
+{
     bool container;
     int soundChannels;
     int givenChannels;
 };
 
-enum { MPEG_RESERVOIR_BYTES = 2304, MPEG_RESERVOIR_FRONT = 512, MPEG_MAX_FRAME = 1792 };
+enum
+{
+    MPEG_RESERVOIR_BYTES = 2304,
+    MPEG_RESERVOIR_FRONT = 512,
+    MPEG_MAX_FRAME = 1792
+};
 
-struct alignas(16) MPEGDecoderState {
-    float synth[2][16][64];   ///< Per channel the last 16 matrixed vectors (even and odd halves side by side).
-    float overlap[2][576];    ///< Layer III hybrid filterbank overlap per channel.
+struct alignas(16) MPEGDecoderState
+{
+    float synth[2][16][64]; ///< Per channel the last 16 matrixed vectors (even and odd halves side by side).
+    float overlap[2][576]; ///< Layer III hybrid filterbank overlap per channel.
     unsigned char reservoir[2][MPEG_RESERVOIR_BYTES + 16];
     int reservoirIndex;
-    int mainDataBytes;        ///< Bytes of main data the previous frame put at offset 512 of its buffer.
-    int mainDataValid;        ///< Bytes of main data valid in that buffer, ending at 512 + mainDataBytes.
+    int mainDataBytes; ///< Bytes of main data the previous frame put at offset 512 of its buffer.
+    int mainDataValid; ///< Bytes of main data valid in that buffer, ending at 512 + mainDataBytes.
     const unsigned char* readPointer;
     int readBit;
     MPEGFrameHeader header;
@@ -61,19 +69,20 @@ void mpegResetState(MPEGDecoderState* state);
 
 /// Decodes and checks a 4-byte header. Out pointers may be null; a null channel count means the frame is
 /// about to be decoded (the channel count must then suit the sound). 0 or ZEVO_ERR_FORMAT.
-ZEVO_RESULT mpegDecodeHeader(MPEGDecoderState* state, const MPEGDecodeContext& context, const unsigned char* bytes,
-                             int* rate, int* channels, int* readSize);
+ZEVO_RESULT mpegDecodeHeader(MPEGDecoderState* state, const MPEGDecodeContext& context,
+    const unsigned char* bytes, int* rate, int* channels, int* readSize);
 
 /// Decodes one frame (header first, unless one is pending) into PCM16 at out[n * stride + c] (out may be
 /// null). Reports 1152 samples for layer II, 576 per granule for layer III. 0, ZEVO_ERR_FILE_BAD or 19.
-ZEVO_RESULT mpegDecodeFrame(MPEGDecoderState* state, const MPEGDecodeContext& context, const unsigned char* frame,
-                            short* out, int stride, unsigned int* samples);
+ZEVO_RESULT mpegDecodeFrame(MPEGDecoderState* state, const MPEGDecodeContext& context,
+    const unsigned char* frame, short* out, int stride, unsigned int* samples);
 
 // Parts of the decoder.
 ZEVO_RESULT mpegDecodeLayer2(MPEGDecoderState* state, short* out, int stride);
 ZEVO_RESULT mpegDecodeLayer3(MPEGDecoderState* state, short* out, int stride, unsigned int* samples);
 /// One synthesis step: 32 subband samples per channel to 32 PCM samples per channel at out[n * stride + c].
-void mpegSynthesis(MPEGDecoderState* state, const float* const* subbands, int channels, short* out, int stride);
+void mpegSynthesis(
+    MPEGDecoderState* state, const float* const* subbands, int channels, short* out, int stride);
 
 /// A synthesis output as 16-bit PCM: scaled by 32767, saturated, truncated toward zero.
 inline short mpegPcm16(float v)
@@ -87,7 +96,8 @@ inline short mpegPcm16(float v)
 }
 
 /// MSB-first reader over a buffer with at least 8 readable bytes behind `end`.
-struct MpegBits {
+struct MpegBits
+{
     const unsigned char* base;
     uint32_t pos;
     uint32_t end;

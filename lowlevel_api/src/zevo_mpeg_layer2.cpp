@@ -22,7 +22,7 @@ ZEVO_RESULT mpegDecodeLayer2(MPEGDecoderState* state, short* out, int stride)
     const int sblimit = h.sblimit;
     const int bound = h.jsbound;
 
-    uint8_t classOf[2][32];  // class + 1, 0 when nothing is allocated
+    uint8_t classOf[2][32]; // class + 1, 0 when nothing is allocated
     memset(classOf, 0, sizeof(classOf));
     for (int sb = 0; sb < bound; ++sb)
         for (int ch = 0; ch < channels; ++ch)

@@ -9,7 +9,8 @@ namespace Zevo {
 
 namespace {
 
-struct Granule {
+struct Granule
+{
     int part23;
     int bigValues;
     int globalGain;
@@ -26,16 +27,18 @@ struct Granule {
     int count1Table;
 };
 
-struct SideInfo {
+struct SideInfo
+{
     int mainDataBegin;
     int scfsi[2][4];
     Granule gr[2][2];
 };
 
-struct ScaleFactors {
+struct ScaleFactors
+{
     uint8_t l[22];
     uint8_t s[13][3];
-    uint8_t lMax[22];    ///< MPEG-2 intensity: the illegal position of each band.
+    uint8_t lMax[22]; ///< MPEG-2 intensity: the illegal position of each band.
     uint8_t sMax[13];
 };
 
@@ -103,8 +106,8 @@ int readSideInfo(const MPEGFrameHeader& h, MpegBits& bits, SideInfo& si)
 
 void readScaleFactorsMpeg1(MpegBits& bits, const Granule& gr, const int* scfsi, int granule, ScaleFactors& sf)
 {
-    static const uint8_t slen[16][2] = { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 3, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 },
-                                         { 2, 1 }, { 2, 2 }, { 2, 3 }, { 3, 1 }, { 3, 2 }, { 3, 3 }, { 4, 2 }, { 4, 3 } };
+    static const uint8_t slen[16][2] = { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 0, 3 }, { 3, 0 }, { 1, 1 }, { 1, 2 },
+        { 1, 3 }, { 2, 1 }, { 2, 2 }, { 2, 3 }, { 3, 1 }, { 3, 2 }, { 3, 3 }, { 4, 2 }, { 4, 3 } };
     const int s1 = slen[gr.sfCompress][0], s2 = slen[gr.sfCompress][1];
     if (gr.windowSwitching && gr.blockType == 2) {
         int sfb = 0;
@@ -132,7 +135,8 @@ void readScaleFactorsMpeg1(MpegBits& bits, const Granule& gr, const int* scfsi, 
     }
 }
 
-void readScaleFactorsMpeg2(MpegBits& bits, const Granule& gr, bool intensityRight, ScaleFactors& sf, int* preflag)
+void readScaleFactorsMpeg2(
+    MpegBits& bits, const Granule& gr, bool intensityRight, ScaleFactors& sf, int* preflag)
 {
     int slen[4] = { 0, 0, 0, 0 };
     int table;
@@ -305,7 +309,7 @@ inline float dequant(const MpegTables& t, int v, float g)
 
 // Requantises one channel; short-block values stay in band-window order.
 void requantise(const MpegTables& t, const MPEGFrameHeader& h, const Granule& gr, const ScaleFactors& sf,
-                int preflag, const int* is, int count, float* xr)
+    int preflag, const int* is, int count, float* xr)
 {
     const MpegBands& bands = kMpegBands[h.rateIndex];
     const int shift = gr.sfScale ? 4 : 2;
@@ -349,7 +353,7 @@ void midSide(float* l, float* r, int from, int to)
 }
 
 void intensityBand(const MpegTables& t, const MPEGFrameHeader& h, const Granule& right, float* l, float* r,
-                   int from, int to, int position, int illegal, bool ms)
+    int from, int to, int position, int illegal, bool ms)
 {
     if (position == illegal) {
         if (ms)
@@ -374,7 +378,7 @@ void intensityBand(const MpegTables& t, const MPEGFrameHeader& h, const Granule&
 
 // Stereo processing of a granule; `count` is the lines both channels decode.
 void stereo(const MpegTables& t, const MPEGFrameHeader& h, const Granule& right, const ScaleFactors& sfRight,
-            const int* isRight, float* l, float* r, int count)
+    const int* isRight, float* l, float* r, int count)
 {
     const bool ms = (h.modeExtension & 2) != 0;
     if (!(h.modeExtension & 1)) {
@@ -517,8 +521,8 @@ void imdctShort(const MpegTables& t, const float* in, float* overlap, float* out
     }
 }
 
-void hybrid(const MpegTables& t, const Granule& gr, const float* xr, float* overlap, int subbands,
-            float (*sbs)[32])
+void hybrid(
+    const MpegTables& t, const Granule& gr, const float* xr, float* overlap, int subbands, float (*sbs)[32])
 {
     for (int sb = 0; sb < 32; ++sb) {
         float out[18];
@@ -580,8 +584,8 @@ ZEVO_RESULT mpegDecodeLayer3(MPEGDecoderState* state, short* out, int stride, un
     int valid = mainBytes;
     if (state->previousFrameSize >= 0 || mdb == 0) {
         const int have = state->mainDataValid < mdb ? state->mainDataValid : mdb;
-        // When the reservoir lacks bytes (the second frame after a reset, a cut or damaged stream) the frame's
-        // spectrum is unknown: it yields silence and its samples, so pre-rolls count right.
+        // When the reservoir lacks bytes (the second frame after a reset, a cut or damaged stream) the
+        // frame's spectrum is unknown: it yields silence and its samples, so pre-rolls count right.
         memset(data - mdb, 0, (size_t)(mdb - have));
         silent = have < mdb;
         memcpy(data - have, prev + MPEG_RESERVOIR_FRONT + state->mainDataBytes - have, (size_t)have);
@@ -619,8 +623,8 @@ ZEVO_RESULT mpegDecodeLayer3(MPEGDecoderState* state, short* out, int stride, un
                 return ZEVO_ERR_FILE_BAD;
             bits.end = end;
             if (h.lsf) {
-                readScaleFactorsMpeg2(bits, gr, ch == 1 && (h.mode == 1 && (h.modeExtension & 1)), sf[ch],
-                                      &preflag[ch]);
+                readScaleFactorsMpeg2(
+                    bits, gr, ch == 1 && (h.mode == 1 && (h.modeExtension & 1)), sf[ch], &preflag[ch]);
             } else {
                 readScaleFactorsMpeg1(bits, gr, si.scfsi[ch], g, sf[ch]);
                 preflag[ch] = gr.preflag;

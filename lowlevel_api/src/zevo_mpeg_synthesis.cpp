@@ -12,7 +12,8 @@ namespace Zevo {
 
 namespace {
 
-template <int N> struct Dct {
+template <int N> struct Dct
+{
     static inline void run(const float* in, float* out, const float* const* cosTables)
     {
         float a[N / 2], b[N / 2], A[N / 2], B[N / 2];
@@ -48,13 +49,15 @@ template <int N> struct Dct {
         }
     }
 };
-template <> struct Dct<1> {
+template <> struct Dct<1>
+{
     static inline void run(const float* in, float* out, const float* const*) { out[0] = in[0]; }
 };
 
 } // namespace
 
-void mpegSynthesis(MPEGDecoderState* state, const float* const* subbands, int channels, short* out, int stride)
+void mpegSynthesis(
+    MPEGDecoderState* state, const float* const* subbands, int channels, short* out, int stride)
 {
     const MpegTables& t = mpegTables();
     const float* cosTables[5] = { t.cos64, t.cos32, t.cos16, t.cos8, t.cos4 };

@@ -7,7 +7,8 @@
 namespace Zevo {
 
 /// One Huffman code table of layer III: code words and lengths in grid order (x = v / size, y = v % size).
-struct MpegHuffmanSource {
+struct MpegHuffmanSource
+{
     uint8_t size;
     uint8_t linbits;
     const uint16_t* codes;
@@ -23,7 +24,8 @@ extern const uint16_t kMpegBitrates[2][2][16];
 extern const int kMpegSampleRates[9];
 
 /// A layer II quantisation class: levels, bits per code (per group for grouped classes), grouped or not.
-struct MpegLayer2Class {
+struct MpegLayer2Class
+{
     uint16_t levels;
     uint8_t bits;
     uint8_t grouped;
@@ -32,7 +34,8 @@ extern const MpegLayer2Class kMpegLayer2Classes[17];
 
 /// A layer II allocation table: per subband the allocation field width and the classes of its codes
 /// (class - 1; 0 = no samples).
-struct MpegLayer2Table {
+struct MpegLayer2Table
+{
     int subbands;
     uint8_t nbal[32];
     uint8_t classes[32][16];
@@ -40,7 +43,8 @@ struct MpegLayer2Table {
 const MpegLayer2Table& mpegLayer2Table(int index);
 
 /// Layer III scale-factor band boundaries: 23 long-block lines and 14 short-block lines (per window).
-struct MpegBands {
+struct MpegBands
+{
     uint16_t longs[23];
     uint16_t shorts[14];
 };
@@ -49,10 +53,14 @@ extern const uint8_t kMpegPretab[22];
 
 /// A decoding table entry: a leaf (bits 0-7: x << 4 | y, or the count1 value; bits 8-15: code length) or a
 /// link (this bit, bits 24-30: sub-table bits, bits 0-23: sub-table offset from the table's start).
-enum { kMpegHuffLink = 0x80000000u };
+enum
+{
+    kMpegHuffLink = 0x80000000u
+};
 
 /// Everything computed at start-up.
-struct MpegTables {
+struct MpegTables
+{
     // Synthesis.
     float cos64[16], cos32[8], cos16[4], cos8[2], cos4[1];
     float window[512];
@@ -64,10 +72,10 @@ struct MpegTables {
     float gain[640]; ///< 2^(q / 4) for q = -576..63 at index q + 576.
     float aliasCs[8], aliasCa[8];
     float imdctWindow[4][36];
-    float dct4[18][18];    ///< cos(pi / 72 (2m + 1)(2k + 1)): the 18-point DCT-IV inside the 36-point IMDCT.
+    float dct4[18][18]; ///< cos(pi / 72 (2m + 1)(2k + 1)): the 18-point DCT-IV inside the 36-point IMDCT.
     float imdct12[6][12];
-    float isRatio[7][2];          ///< MPEG-1 intensity: left and right factors of position 0..6.
-    float isLsf[2][32][2];        ///< MPEG-2 intensity: by compression bit 0 and position.
+    float isRatio[7][2]; ///< MPEG-1 intensity: left and right factors of position 0..6.
+    float isLsf[2][32][2]; ///< MPEG-2 intensity: by compression bit 0 and position.
     // Huffman decoding.
     uint8_t firstBits[34];
     uint32_t huffOffset[34];

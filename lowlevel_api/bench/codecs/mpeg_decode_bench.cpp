@@ -57,7 +57,7 @@ void BM_EngineDecoder(benchmark::State& state)
     mpegBuildTables();
     std::unique_ptr<MPEGDecoderState> decoder(new MPEGDecoderState);
     std::vector<short> pcm(1152 * 2);
-    const MPEGDecodeContext context{ false, 2, 0 };
+    const MPEGDecodeContext context { false, 2, 0 };
     size_t frames = 0;
     for (auto _ : state) {
         mpegResetState(decoder.get());

@@ -135,8 +135,8 @@ AsfStatus createFake(AsfReader** reader)
 
 Bytes asfHeader()
 {
-    static const unsigned char guid[16] = { 0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
-                                            0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C };
+    static const unsigned char guid[16]
+        = { 0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C };
     Bytes b(guid, guid + 16);
     b.resize(200, 0);
     return b;
@@ -194,7 +194,7 @@ TEST(AsfRuntime, AFileWithTheHeaderGuidNeedsTheMissingRuntime)
     ASSERT_TRUE(writeFile(path, asfHeader()));
     Sound* sound = nullptr;
     EXPECT_EQ(system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound),
-              ZEVO_ERR_PLUGIN_RESOURCE);
+        ZEVO_ERR_PLUGIN_RESOURCE);
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
@@ -228,8 +228,8 @@ TEST_F(AsfCodec, MarkersBecomeSyncPointsWithNamesCutSafely)
     mSetup.rate = 48000;
     const std::u16string longName(1000, u'x');
     const std::u16string accents(200, u'\u00e9'); // two bytes each in UTF-8
-    mSetup.markers = { { 15000000, u"Intro" }, { 30000000, u"Verse" }, { 40000000, longName },
-                       { 50000000, accents } };
+    mSetup.markers
+        = { { 15000000, u"Intro" }, { 30000000, u"Verse" }, { 40000000, longName }, { 50000000, accents } };
     OpenedCodec opened;
     CodecASF* codec = open(opened);
     ASSERT_NE(codec, nullptr);
@@ -319,8 +319,8 @@ TEST_F(AsfCodec, ReadsHandOutSamplesAfterSkipBytesAndKeepWhatDoesNotFit)
     EXPECT_EQ(frames, 774u);
     EXPECT_EQ(out[0], (unsigned char)1000);
 
-    // A skip longer than a sample drops it whole and goes on in the next one, which is larger than the room of
-    // 2048 frames (8192 bytes): the rest comes with the next read.
+    // A skip longer than a sample drops it whole and goes on in the next one, which is larger than the room
+    // of 2048 frames (8192 bytes): the rest comes with the next read.
     codec->mSkipBytes = 4096 + 100;
     ASSERT_EQ(codec->readInternal(out.data(), 2048, &frames), ZEVO_OK);
     EXPECT_EQ(frames, 2048u);

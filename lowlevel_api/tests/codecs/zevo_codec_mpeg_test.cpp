@@ -34,10 +34,11 @@ protected:
     }
 
     std::string make(const char* tool, const char* options, unsigned int rate, unsigned int channels,
-                     unsigned int frames, const std::string& name = "made.mpg")
+        unsigned int frames, const std::string& name = "made.mpg")
     {
         const std::string wav = mFolder.file("in.wav"), out = mFolder.file(name);
-        EXPECT_TRUE(writePcmWav(wav, mpegTestSignal(frames, channels, rate, rate + channels), channels, rate));
+        EXPECT_TRUE(
+            writePcmWav(wav, mpegTestSignal(frames, channels, rate, rate + channels), channels, rate));
         EXPECT_TRUE(encodeMpeg(tool, options, wav, out)) << "scripts/setup.sh installs lame and twolame";
         return out;
     }
@@ -85,7 +86,8 @@ std::vector<std::pair<size_t, size_t>> frameList(const Bytes& file)
     size_t at = 0;
     while (at + 4 <= file.size()) {
         int size = 0;
-        if (mpegDecodeHeader(&state, MPEGDecodeContext{ false, 2, 2 }, &file[at], nullptr, nullptr, &size) != ZEVO_OK)
+        if (mpegDecodeHeader(&state, MPEGDecodeContext { false, 2, 2 }, &file[at], nullptr, nullptr, &size)
+            != ZEVO_OK)
             break;
         frames.push_back({ at, (size_t)size + 4 });
         at += (size_t)size + 4;
@@ -93,7 +95,10 @@ std::vector<std::pair<size_t, size_t>> frameList(const Bytes& file)
     return frames;
 }
 
-Bytes slice(const Bytes& b, size_t from, size_t to) { return Bytes(b.begin() + (long)from, b.begin() + (long)to); }
+Bytes slice(const Bytes& b, size_t from, size_t to)
+{
+    return Bytes(b.begin() + (long)from, b.begin() + (long)to);
+}
 
 } // namespace
 
@@ -125,8 +130,9 @@ TEST_F(MpegCodec, StreamsMatchLibmpg123AlsoAfterSeeks)
         for (unsigned int mode : { 0u, (unsigned int)ZEVO_ACCURATETIME }) {
             SCOPED_TRACE(mode ? "accurate time" : "plain");
             Sound* sound = nullptr;
-            ASSERT_EQ(mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY | mode, nullptr, &sound),
-                      ZEVO_OK);
+            ASSERT_EQ(
+                mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY | mode, nullptr, &sound),
+                ZEVO_OK);
             int type = 0, format = 0, channels = 0;
             ASSERT_EQ(sound->getFormat(&type, &format, &channels, nullptr), ZEVO_OK);
             EXPECT_EQ(type, ZEVO_SOUND_TYPE_MPEG);
@@ -239,7 +245,8 @@ TEST_F(MpegCodec, FileEdgeCases)
     const Case cases[] = {
         { "4000 bytes of garbage first", garbage(4000), 0, ZEVO_OK, ref.samples.size() },
         { "5000 bytes of garbage first", garbage(5000), 0, ZEVO_ERR_FORMAT, 0 },
-        { "5000 bytes of garbage, whole-file search", garbage(5000), ZEVO_MPEGSEARCH, ZEVO_OK, ref.samples.size() },
+        { "5000 bytes of garbage, whole-file search", garbage(5000), ZEVO_MPEGSEARCH, ZEVO_OK,
+            ref.samples.size() },
         { "one frame", slice(mp3, frames[1].first, frames[2].first), 0, ZEVO_OK, 1152 * 2 },
         { "TAG blocks between and after frames", withTag, 0, ZEVO_OK, ref.samples.size() },
         { "RIFF/WAVE with format tag 0x55", riff55, 0, ZEVO_OK, ref.samples.size() },
@@ -248,8 +255,9 @@ TEST_F(MpegCodec, FileEdgeCases)
         SCOPED_TRACE(c.what);
         const std::string path = write(c.bytes, "case.bin");
         Sound* sound = nullptr;
-        ASSERT_EQ(mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY | c.mode, nullptr, &sound),
-                  c.open);
+        ASSERT_EQ(
+            mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY | c.mode, nullptr, &sound),
+            c.open);
         if (c.open != ZEVO_OK)
             continue;
         int type = 0;
@@ -266,8 +274,9 @@ TEST_F(MpegCodec, FileEdgeCases)
     // A RIFF/WAVE file of another format tag is not MPEG.
     CodecGlobals globals;
     OpenedCodec codec;
-    EXPECT_EQ(codec.open(CodecMPEG::getDescription(), riffWave({ fmtChunk(1, 2, 44100, 16), chunk("data", audio) })),
-              ZEVO_ERR_FORMAT);
+    EXPECT_EQ(codec.open(
+                  CodecMPEG::getDescription(), riffWave({ fmtChunk(1, 2, 44100, 16), chunk("data", audio) })),
+        ZEVO_ERR_FORMAT);
 }
 
 TEST_F(MpegCodec, RateChangeBecomesATag)
@@ -281,7 +290,8 @@ TEST_F(MpegCodec, RateChangeBecomesATag)
     append(joined, slice(b, fb[1].first, b.size()));
     const std::string path = write(joined, "joined.mp3");
     Sound* sound = nullptr;
-    ASSERT_EQ(mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound), ZEVO_OK);
+    ASSERT_EQ(
+        mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound), ZEVO_OK);
     ZEVO_TAGINFO tag;
     EXPECT_NE(sound->findTag("Sample Rate Change", 0, &tag), ZEVO_OK);
     const std::vector<short> all = readAll(sound);

@@ -1,6 +1,6 @@
-// The Ogg Vorbis codec through the engine: files made by oggenc from PCM the test writes (1, 2, 6 and 8 channels,
-// a chained file, a RIFF-wrapped stream) read like libvorbisfile's ov_read after the channel reorder, also after
-// seeks; comments become tags, a later link's ARTIST replaces the first one's.
+// The Ogg Vorbis codec through the engine: files made by oggenc from PCM the test writes (1, 2, 6 and 8
+// channels, a chained file, a RIFF-wrapped stream) read like libvorbisfile's ov_read after the channel
+// reorder, also after seeks; comments become tags, a later link's ARTIST replaces the first one's.
 #include "zevo.h"
 #include "zevo_codec.h"
 #include "zevo_codec_oggvorbis.h"
@@ -53,8 +53,8 @@ protected:
         }
     }
 
-    std::string encode(unsigned int channels, unsigned int frames, const std::string& comments,
-                       const std::string& name)
+    std::string encode(
+        unsigned int channels, unsigned int frames, const std::string& comments, const std::string& name)
     {
         const std::string wav = mFolder.file("in.wav"), out = mFolder.file(name);
         EXPECT_TRUE(writePcmWav(wav, mpegTestSignal(frames, channels, 44100, channels * 7), channels, 44100));
@@ -101,7 +101,7 @@ TEST(OggVorbisOrder, SixAndEightChannelsReachTheEngineInItsOrder)
     short eight[16] = { 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18 };
     oggVorbisReorder(eight, 2, 8);
     EXPECT_EQ(std::vector<short>(eight, eight + 16),
-              (std::vector<short> { 1, 3, 2, 8, 6, 7, 4, 5, 11, 13, 12, 18, 16, 17, 14, 15 }));
+        (std::vector<short> { 1, 3, 2, 8, 6, 7, 4, 5, 11, 13, 12, 18, 16, 17, 14, 15 }));
     short three[3] = { 1, 2, 3 };
     oggVorbisReorder(three, 1, 3);
     EXPECT_EQ(std::vector<short>(three, three + 3), (std::vector<short> { 1, 2, 3 }));
@@ -119,7 +119,8 @@ TEST_F(OggVorbisCodec, FilesReadLikeOvReadAlsoAfterSeeks)
         ASSERT_EQ(ref.size(), (size_t)total * channels);
 
         Sound* sound = nullptr;
-        ASSERT_EQ(mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound), ZEVO_OK);
+        ASSERT_EQ(
+            mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound), ZEVO_OK);
         int type = 0, format = 0, got = 0;
         ASSERT_EQ(sound->getFormat(&type, &format, &got, nullptr), ZEVO_OK);
         EXPECT_EQ(type, ZEVO_SOUND_TYPE_OGGVORBIS);
@@ -161,7 +162,8 @@ TEST_F(OggVorbisCodec, ChainedFileReplacesTheArtistWhenItsSecondLinkIsReached)
     ASSERT_EQ(total, 50000);
 
     Sound* sound = nullptr;
-    ASSERT_EQ(mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound), ZEVO_OK);
+    ASSERT_EQ(
+        mSystem->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound), ZEVO_OK);
     unsigned int length = 0;
     ASSERT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
     EXPECT_EQ(length, 50000u);
@@ -200,8 +202,9 @@ TEST_F(OggVorbisCodec, RiffWrappedStreamsAndFilesThatAreNotVorbis)
     notVorbis.resize(200, 0x41);
     const Case cases[] = {
         { "RIFF WAVE, format tag 0x6750",
-          riffWave({ fmtChunk(0x6750, 2, 44100, 16, 0, Bytes(), false), chunk("data", ogg) }), ZEVO_OK },
-        { "RIFF WAVE, format tag 1", riffWave({ fmtChunk(1, 2, 44100, 16), chunk("data", ogg) }), ZEVO_ERR_FORMAT },
+            riffWave({ fmtChunk(0x6750, 2, 44100, 16, 0, Bytes(), false), chunk("data", ogg) }), ZEVO_OK },
+        { "RIFF WAVE, format tag 1", riffWave({ fmtChunk(1, 2, 44100, 16), chunk("data", ogg) }),
+            ZEVO_ERR_FORMAT },
         { "an Ogg page of something else", notVorbis, ZEVO_ERR_FORMAT },
         { "no Ogg page", Bytes(100, 0x20), ZEVO_ERR_FORMAT },
         { "shorter than the signature", Bytes(5, 0x4F), ZEVO_ERR_FILE_EOF },

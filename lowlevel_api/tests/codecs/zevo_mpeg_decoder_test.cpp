@@ -37,7 +37,7 @@ uint32_t lookUp(int table, const std::string& bits, int* length)
     const MpegTables& t = mpegTables();
     const uint32_t* lut = t.huff + t.huffOffset[table];
     const int first = t.firstBits[table];
-    MpegBits reader{ buffer, 0, 128 };
+    MpegBits reader { buffer, 0, 128 };
     const uint32_t v = reader.peek32();
     uint32_t e = lut[v >> (32 - first)];
     if (e & kMpegHuffLink)
@@ -78,7 +78,8 @@ TEST(MpegTables, EveryHuffmanTableIsPrefixFreeAndHoldsEachGridValueOnce)
         for (int v = 0; v < values; ++v) {
             int length = 0;
             const uint32_t got = lookUp(table, words[(size_t)v], &length);
-            const uint32_t expected = table >= 32 ? (uint32_t)v : (uint32_t)((v / src.size) << 4 | (v % src.size));
+            const uint32_t expected
+                = table >= 32 ? (uint32_t)v : (uint32_t)((v / src.size) << 4 | (v % src.size));
             EXPECT_EQ(got, expected) << "value " << v;
             EXPECT_EQ(length, src.lengths[v]) << "value " << v;
         }
@@ -119,8 +120,8 @@ TEST(MpegDecoder, HeaderChecks)
     // Bits: sync 0xFFE, version (3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5, 1 reserved), layer (1 = III, 2 = II, 3 = I),
     // protection, bitrate index, rate index, padding, private, mode, mode extension, ...
     auto h = [](int version, int layer, int bitrate, int rate, int mode, int ext) {
-        return 0xFFE00000u | (uint32_t)version << 19 | (uint32_t)layer << 17 | 1u << 16 | (uint32_t)bitrate << 12
-               | (uint32_t)rate << 10 | (uint32_t)mode << 6 | (uint32_t)ext << 4;
+        return 0xFFE00000u | (uint32_t)version << 19 | (uint32_t)layer << 17 | 1u << 16
+            | (uint32_t)bitrate << 12 | (uint32_t)rate << 10 | (uint32_t)mode << 6 | (uint32_t)ext << 4;
     };
     const Case cases[] = {
         { "MPEG-1 layer III 128 kbit/s stereo", h(3, 1, 9, 0, 0, 0), false, ZEVO_OK, 44100, 2 },
@@ -137,16 +138,17 @@ TEST(MpegDecoder, HeaderChecks)
         { "layer II 48 kbit/s stereo, container", h(3, 2, 2, 0, 0, 0), true, ZEVO_OK, 44100, 2 },
         { "layer II 224 kbit/s mono", h(3, 2, 11, 0, 3, 0), false, ZEVO_ERR_FORMAT, 0, 0 },
         { "layer II 192 kbit/s mono", h(3, 2, 10, 0, 3, 0), false, ZEVO_OK, 44100, 1 },
-        { "layer II mode extension outside joint stereo", h(3, 2, 12, 0, 0, 1), false, ZEVO_ERR_FORMAT, 0, 0 },
+        { "layer II mode extension outside joint stereo", h(3, 2, 12, 0, 0, 1), false, ZEVO_ERR_FORMAT, 0,
+            0 },
         { "layer II joint stereo", h(3, 2, 12, 1, 1, 1), false, ZEVO_OK, 48000, 2 },
     };
     std::unique_ptr<MPEGDecoderState> state(new MPEGDecoderState);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mpegResetState(state.get());
-        MPEGDecodeContext context{ c.container, 2, 0 };
+        MPEGDecodeContext context { c.container, 2, 0 };
         const unsigned char bytes[4] = { (unsigned char)(c.header >> 24), (unsigned char)(c.header >> 16),
-                                         (unsigned char)(c.header >> 8), (unsigned char)c.header };
+            (unsigned char)(c.header >> 8), (unsigned char)c.header };
         int rate = 0, channels = 0, size = 0;
         EXPECT_EQ(mpegDecodeHeader(state.get(), context, bytes, &rate, &channels, &size), c.expected);
         if (c.expected == ZEVO_OK) {
@@ -158,10 +160,12 @@ TEST(MpegDecoder, HeaderChecks)
 
     // The first layer accepted locks out the other one until the lock is cleared.
     mpegResetState(state.get());
-    MPEGDecodeContext context{ false, 2, 0 };
+    MPEGDecodeContext context { false, 2, 0 };
     const uint32_t l3 = h(3, 1, 9, 0, 0, 0), l2 = h(3, 2, 12, 0, 0, 0);
-    const unsigned char b3[4] = { (unsigned char)(l3 >> 24), (unsigned char)(l3 >> 16), (unsigned char)(l3 >> 8), 0 };
-    const unsigned char b2[4] = { (unsigned char)(l2 >> 24), (unsigned char)(l2 >> 16), (unsigned char)(l2 >> 8), 0 };
+    const unsigned char b3[4]
+        = { (unsigned char)(l3 >> 24), (unsigned char)(l3 >> 16), (unsigned char)(l3 >> 8), 0 };
+    const unsigned char b2[4]
+        = { (unsigned char)(l2 >> 24), (unsigned char)(l2 >> 16), (unsigned char)(l2 >> 8), 0 };
     EXPECT_EQ(mpegDecodeHeader(state.get(), context, b3, nullptr, nullptr, nullptr), ZEVO_OK);
     EXPECT_EQ(mpegDecodeHeader(state.get(), context, b2, nullptr, nullptr, nullptr), ZEVO_ERR_FORMAT);
     state->firstLayer = 0;
@@ -170,26 +174,30 @@ TEST(MpegDecoder, HeaderChecks)
     // Decoding (no channel count asked for) refuses a frame whose channels differ from the sound's, unless
     // the codec was given its channel count with its decoder memory.
     const uint32_t mono = h(3, 1, 9, 0, 3, 0);
-    const unsigned char bm[4] = { (unsigned char)(mono >> 24), (unsigned char)(mono >> 16), (unsigned char)(mono >> 8),
-                                  (unsigned char)mono };
+    const unsigned char bm[4] = { (unsigned char)(mono >> 24), (unsigned char)(mono >> 16),
+        (unsigned char)(mono >> 8), (unsigned char)mono };
     mpegResetState(state.get());
-    EXPECT_EQ(mpegDecodeHeader(state.get(), MPEGDecodeContext{ false, 2, 0 }, bm, nullptr, nullptr, nullptr),
-              ZEVO_ERR_FORMAT);
-    EXPECT_EQ(mpegDecodeHeader(state.get(), MPEGDecodeContext{ false, 2, 6 }, bm, nullptr, nullptr, nullptr), ZEVO_OK);
+    EXPECT_EQ(mpegDecodeHeader(state.get(), MPEGDecodeContext { false, 2, 0 }, bm, nullptr, nullptr, nullptr),
+        ZEVO_ERR_FORMAT);
+    EXPECT_EQ(mpegDecodeHeader(state.get(), MPEGDecodeContext { false, 2, 6 }, bm, nullptr, nullptr, nullptr),
+        ZEVO_OK);
 
     // Container data: layer III reads are padded to 4 bytes with the header, more than two channels to 16.
     const uint32_t padded = h(3, 1, 9, 0, 0, 0) | 1u << 9; // 418-byte frame
     const unsigned char bp[4] = { (unsigned char)(padded >> 24), (unsigned char)(padded >> 16),
-                                  (unsigned char)(padded >> 8), (unsigned char)padded };
+        (unsigned char)(padded >> 8), (unsigned char)padded };
     int size = 0;
     mpegResetState(state.get());
-    ASSERT_EQ(mpegDecodeHeader(state.get(), MPEGDecodeContext{ true, 2, 2 }, bp, nullptr, nullptr, &size), ZEVO_OK);
+    ASSERT_EQ(mpegDecodeHeader(state.get(), MPEGDecodeContext { true, 2, 2 }, bp, nullptr, nullptr, &size),
+        ZEVO_OK);
     EXPECT_EQ(size, 416);
     mpegResetState(state.get());
-    ASSERT_EQ(mpegDecodeHeader(state.get(), MPEGDecodeContext{ true, 6, 6 }, bp, nullptr, nullptr, &size), ZEVO_OK);
+    ASSERT_EQ(mpegDecodeHeader(state.get(), MPEGDecodeContext { true, 6, 6 }, bp, nullptr, nullptr, &size),
+        ZEVO_OK);
     EXPECT_EQ(size, 428);
     mpegResetState(state.get());
-    ASSERT_EQ(mpegDecodeHeader(state.get(), MPEGDecodeContext{ false, 2, 0 }, bp, nullptr, nullptr, &size), ZEVO_OK);
+    ASSERT_EQ(mpegDecodeHeader(state.get(), MPEGDecodeContext { false, 2, 0 }, bp, nullptr, nullptr, &size),
+        ZEVO_OK);
     EXPECT_EQ(size, 414);
 }
 
@@ -200,7 +208,7 @@ TEST(MpegDecoder, OutputSaturatesAndTruncates)
         float in;
         short out;
     } cases[] = { { 1.0f, 32767 }, { -1.0f, -32767 }, { 1.5f, 32767 }, { -1.5f, -32768 }, { 0.5f, 16383 },
-                  { -0.5f, -16383 }, { 0.0f, 0 },    { 3.0f / 32767.0f * 0.99f, 2 } };
+        { -0.5f, -16383 }, { 0.0f, 0 }, { 3.0f / 32767.0f * 0.99f, 2 } };
     for (const auto& c : cases)
         EXPECT_EQ(mpegPcm16(c.in), c.out) << c.in;
 }
@@ -210,7 +218,7 @@ TEST(MpegDecoder, CorruptFramesAreRefusedWithoutReadingOutsideTheirData)
     // Side information claiming more main data than the frame holds, and big values above 288.
     std::unique_ptr<MPEGDecoderState> state(new MPEGDecoderState);
     mpegBuildTables();
-    const MPEGDecodeContext context{ false, 2, 2 };
+    const MPEGDecodeContext context { false, 2, 2 };
     unsigned char frame[1800];
     // 128 kbit/s stereo, 44100 Hz, no CRC: 417 bytes with the header.
     const unsigned char header[4] = { 0xFF, 0xFB, 0x90, 0x00 };
@@ -221,7 +229,7 @@ TEST(MpegDecoder, CorruptFramesAreRefusedWithoutReadingOutsideTheirData)
         unsigned char value;
     };
     const Case cases[] = {
-        { "part2_3 length past the frame", 4 + 2, 0xFF },   // first granule's part2_3 length high bits
+        { "part2_3 length past the frame", 4 + 2, 0xFF }, // first granule's part2_3 length high bits
         { "big values above 288", 4 + 4, 0xFF },
     };
     for (const Case& c : cases) {
@@ -278,7 +286,8 @@ TEST(MpegDecoder, FramesMatchLibmpg123)
     for (const EncodeCase& c : kEncodeCases) {
         SCOPED_TRACE(c.what);
         const std::string wav = folder.file("in.wav"), mp = folder.file("out.mpg");
-        ASSERT_TRUE(writePcmWav(wav, mpegTestSignal(c.rate * 2, c.channels, c.rate, c.rate), c.channels, c.rate));
+        ASSERT_TRUE(
+            writePcmWav(wav, mpegTestSignal(c.rate * 2, c.channels, c.rate, c.rate), c.channels, c.rate));
         ASSERT_TRUE(encodeMpeg(c.tool, c.options, wav, mp)) << "scripts/setup.sh installs lame and twolame";
         const MpegReference ref = mpg123Decode(mp);
         ASSERT_TRUE(ref.ok);
@@ -288,7 +297,7 @@ TEST(MpegDecoder, FramesMatchLibmpg123)
 
         // Walk the frames; the encoder's first layer III frame is its Xing or Info tag, which is no audio.
         mpegResetState(state.get());
-        const MPEGDecodeContext context{ false, (int)c.channels, 0 };
+        const MPEGDecodeContext context { false, (int)c.channels, 0 };
         size_t at = 0, refAt = 0;
         int frames = 0, worstFrame = -1;
         double worst = 0;
@@ -300,7 +309,8 @@ TEST(MpegDecoder, FramesMatchLibmpg123)
             ASSERT_LE(at + 4 + (size_t)size, file.size());
             const size_t side = state->header.lsf ? (c.channels == 1 ? 9 : 17) : (c.channels == 1 ? 17 : 32);
             if (frames == 0 && state->header.layer == 3
-                && (memcmp(&file[at + 4 + side], "Xing", 4) == 0 || memcmp(&file[at + 4 + side], "Info", 4) == 0)) {
+                && (memcmp(&file[at + 4 + side], "Xing", 4) == 0
+                    || memcmp(&file[at + 4 + side], "Info", 4) == 0)) {
                 state->frameSizeToDecode = 0;
                 at += 4 + (size_t)size;
                 continue;
@@ -310,13 +320,16 @@ TEST(MpegDecoder, FramesMatchLibmpg123)
                 // The first frame after a reset yields its samples without error, reservoir or not.
                 std::unique_ptr<MPEGDecoderState> fresh(new MPEGDecoderState);
                 mpegResetState(fresh.get());
-                ASSERT_EQ(mpegDecodeHeader(fresh.get(), context, &file[at], nullptr, nullptr, nullptr), ZEVO_OK);
-                ASSERT_EQ(mpegDecodeFrame(fresh.get(), context, &file[at + 4], pcm.data(), (int)c.channels, &samples),
-                          ZEVO_OK);
+                ASSERT_EQ(
+                    mpegDecodeHeader(fresh.get(), context, &file[at], nullptr, nullptr, nullptr), ZEVO_OK);
+                ASSERT_EQ(mpegDecodeFrame(
+                              fresh.get(), context, &file[at + 4], pcm.data(), (int)c.channels, &samples),
+                    ZEVO_OK);
                 EXPECT_EQ(samples, state->header.layer == 2 || !state->header.lsf ? 1152u : 576u);
             }
-            ASSERT_EQ(mpegDecodeFrame(state.get(), context, &file[at + 4], pcm.data(), (int)c.channels, &samples),
-                      ZEVO_OK)
+            ASSERT_EQ(
+                mpegDecodeFrame(state.get(), context, &file[at + 4], pcm.data(), (int)c.channels, &samples),
+                ZEVO_OK)
                 << "frame " << frames;
             ASSERT_EQ(samples, state->header.layer == 2 || !state->header.lsf ? 1152u : 576u);
             ASSERT_LE(refAt + samples * c.channels, ref.samples.size()) << "frame " << frames;

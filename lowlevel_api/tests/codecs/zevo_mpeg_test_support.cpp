@@ -9,21 +9,26 @@
 
 namespace ZevoTest {
 
-std::vector<short> mpegTestSignal(unsigned int frames, unsigned int channels, unsigned int rate, unsigned int seed)
+std::vector<short> mpegTestSignal(
+    unsigned int frames, unsigned int channels, unsigned int rate, unsigned int seed)
 {
     std::vector<short> out((size_t)frames * channels);
     uint32_t noise = seed * 2654435761u + 7;
     const double pi = 3.14159265358979323846;
     for (unsigned int i = 0; i < frames; i++) {
         const double t = (double)i / rate;
-        // A quiet start, loud bursts every 300 ms and a silent gap: transients make the encoders use short blocks.
+        // A quiet start, loud bursts every 300 ms and a silent gap: transients make the encoders use short
+        // blocks.
         const int phase = (int)(t / 0.3) % 4;
-        const double envelope = t < 0.05 ? 0.0 : phase == 3 ? 0.02 : phase == 1 && std::fmod(t, 0.3) < 0.01 ? 1.0 : 0.5;
+        const double envelope = t < 0.05             ? 0.0
+            : phase == 3                             ? 0.02
+            : phase == 1 && std::fmod(t, 0.3) < 0.01 ? 1.0
+                                                     : 0.5;
         for (unsigned int c = 0; c < channels; c++) {
             noise = noise * 1664525u + 1013904223u;
             const double tone = 0.5 * std::sin(2 * pi * (180.0 * (c + 1)) * t * (1 + 0.3 * t))
-                                + 0.3 * std::sin(2 * pi * (2500.0 + 400 * c) * t)
-                                + 0.2 * (((noise >> 9) & 0xFFFF) / 32768.0 - 1.0);
+                + 0.3 * std::sin(2 * pi * (2500.0 + 400 * c) * t)
+                + 0.2 * (((noise >> 9) & 0xFFFF) / 32768.0 - 1.0);
             double v = envelope * tone * 26000.0;
             v = v > 32767 ? 32767 : v < -32768 ? -32768 : v;
             out[(size_t)i * channels + c] = (short)v;
@@ -32,7 +37,8 @@ std::vector<short> mpegTestSignal(unsigned int frames, unsigned int channels, un
     return out;
 }
 
-bool writePcmWav(const std::string& path, const std::vector<short>& pcm, unsigned int channels, unsigned int rate)
+bool writePcmWav(
+    const std::string& path, const std::vector<short>& pcm, unsigned int channels, unsigned int rate)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
@@ -40,7 +46,7 @@ bool writePcmWav(const std::string& path, const std::vector<short>& pcm, unsigne
     const unsigned int dataBytes = (unsigned int)(pcm.size() * 2);
     auto le32 = [&](unsigned int v) {
         unsigned char b[4] = { (unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
-                               (unsigned char)(v >> 24) };
+            (unsigned char)(v >> 24) };
         std::fwrite(b, 1, 4, f);
     };
     auto le16 = [&](unsigned int v) {
@@ -64,7 +70,8 @@ bool writePcmWav(const std::string& path, const std::vector<short>& pcm, unsigne
     return std::fclose(f) == 0;
 }
 
-bool encodeMpeg(const std::string& tool, const std::string& options, const std::string& in, const std::string& out)
+bool encodeMpeg(
+    const std::string& tool, const std::string& options, const std::string& in, const std::string& out)
 {
     const std::string command = tool + " --quiet " + options + " '" + in + "' '" + out + "'";
     return std::system(command.c_str()) == 0;

@@ -9,16 +9,20 @@ namespace ZevoTest {
 
 /// A test signal: tones sweeping in pitch, bursts and silences (so encoders switch block types), 16-bit
 /// interleaved.
-std::vector<short> mpegTestSignal(unsigned int frames, unsigned int channels, unsigned int rate, unsigned int seed);
+std::vector<short> mpegTestSignal(
+    unsigned int frames, unsigned int channels, unsigned int rate, unsigned int seed);
 
 /// Writes the PCM as a 16-bit WAV file.
-bool writePcmWav(const std::string& path, const std::vector<short>& pcm, unsigned int channels, unsigned int rate);
+bool writePcmWav(
+    const std::string& path, const std::vector<short>& pcm, unsigned int channels, unsigned int rate);
 
 /// Runs `tool options 'in' 'out'` (lame or twolame, quietly); false when it fails.
-bool encodeMpeg(const std::string& tool, const std::string& options, const std::string& in, const std::string& out);
+bool encodeMpeg(
+    const std::string& tool, const std::string& options, const std::string& in, const std::string& out);
 
 /// libmpg123's decode of a file in float (gapless trimming off): interleaved samples, rate and channels.
-struct MpegReference {
+struct MpegReference
+{
     std::vector<float> samples;
     long rate = 0;
     int channels = 0;
