@@ -67,7 +67,8 @@ ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandl
     if (wavHandle)
         *wavHandle = handle;
     unsigned int other = 0;
-    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecOggVorbis::getDescription(), &other, ZEVO_CODEC_PRIORITY_OGGVORBIS));
+    ZEVO_CHECK_RESULT(
+        factory->registerCodecEx(CodecOggVorbis::getDescription(), &other, ZEVO_CODEC_PRIORITY_OGGVORBIS));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecAIFF::getDescription(), &other, ZEVO_CODEC_PRIORITY_AIFF));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecFLAC::getDescription(), &other, ZEVO_CODEC_PRIORITY_FLAC));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecASF::getDescription(), &other, ZEVO_CODEC_PRIORITY_ASF));
