@@ -1,12 +1,8 @@
 // The MPEG codec over whatever bytes come, as a memory file: open (first-frame search, RIFF wrapping, Xing
 // tag, frame table), reads to the end and seeks. The first byte chooses: bit 0 accurate time, bit 1 container
 // data, bit 2 whole-file search, bits 4-6 decoder memory for that many channels (0: the codec's own states).
-#include "zevo.h"
-#include "zevo_autocleanup.h"
+#include "fuzz_engine.h"
 #include "zevo_codec_mpeg.h"
-#include "zevo_file.h"
-#include "zevo_memory.h"
-#include "zevo_systemi.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -16,50 +12,21 @@
 
 namespace {
 
-[[noreturn]] void stop(const char* why)
-{
-    fprintf(stderr, "fuzz_mpeg_open: %s\n", why);
-    abort();
-}
+const char kTarget[] = "fuzz_mpeg_open";
 
-Zevo::SystemI* engine()
+void run(unsigned char flags, const uint8_t* data, size_t size)
 {
-    static Zevo::System* system = [] {
-        Zevo::System* made = nullptr;
-        if (Zevo::createSystem(&made) != ZEVO_OK)
-            stop("no engine instance");
-        made->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT);
-        if (made->init(4, 0, nullptr) != ZEVO_OK)
-            stop("the engine does not start");
-        return made;
-    }();
-    return (Zevo::SystemI*)system;
-}
-
-void run(Zevo::SystemI* system, unsigned char flags, const uint8_t* data, size_t size)
-{
-    Zevo::File* file = nullptr;
-    if (Zevo::SystemI::createMemoryFile(system, &file) != ZEVO_OK)
-        stop("no memory file");
-    Zevo::Codec* codec = nullptr;
-    if (file->open((const char*)data, (int)size, 0, nullptr) != ZEVO_OK
-        || Zevo::createCodecObject(Zevo::CodecMPEG::getDescription(), &codec) != ZEVO_OK) {
-        file->close();
-        ZEVO_DELETE(file);
+    Zevo::Codec* codec = fuzzCodecOver(kTarget, Zevo::CodecMPEG::getDescription(), data, size,
+                                       (unsigned int)Zevo::CODEC_FLAG_CREATED
+                                           | ((flags & 2) ? (unsigned int)Zevo::CODEC_FLAG_IN_CONTAINER : 0u));
+    if (!codec)
         return;
-    }
-    codec->mFile = file;
-    codec->filehandle = file;
-    codec->filesize = (unsigned int)size;
-    codec->mFlags = (unsigned int)Zevo::CODEC_FLAG_CREATED
-        | ((flags & 2) ? (unsigned int)Zevo::CODEC_FLAG_IN_CONTAINER : 0u);
     const unsigned int mode = ((flags & 1) ? ZEVO_ACCURATETIME : 0u) | ((flags & 4) ? ZEVO_MPEGSEARCH : 0u);
     codec->mMode = codec->mOriginalMode = mode;
-    file->seek(0, 0);
     if (codec->mDescription.open(codec, mode, nullptr) == ZEVO_OK) {
         const ZEVO_CODEC_WAVEFORMAT wf = *codec->waveformat;
         if (wf.channels < 1 || wf.channels > 2 || wf.blocksize != 1152)
-            stop("the wave format is not what a frame header can give");
+            fuzzStop(kTarget, "the wave format is not what a frame header can give");
         int channels = wf.channels;
         void* memory = nullptr;
         const int given = (flags >> 4) & 7;
@@ -79,7 +46,7 @@ void run(Zevo::SystemI* system, unsigned char flags, const uint8_t* data, size_t
             if (codec->mDescription.read(codec, pcm.data(), 1152, &got) != ZEVO_OK)
                 break;
             if (got > 1152)
-                stop("a read reported more samples than a block");
+                fuzzStop(kTarget, "a read reported more samples than a block");
         }
         const unsigned int targets[3] = { 0u, wf.lengthpcm / 2, 5000u };
         for (unsigned int target : targets) {
@@ -98,9 +65,9 @@ void run(Zevo::SystemI* system, unsigned char flags, const uint8_t* data, size_t
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Zevo::SystemI* system = engine();
+    fuzzEngine(kTarget);
     if (size < 1 || size > 0x100000)
         return 0;
-    run(system, data[0], data + 1, size - 1);
+    run(data[0], data + 1, size - 1);
     return 0;
 }

@@ -57,6 +57,22 @@ void* codecAllocAligned(unsigned int bytes, void** raw)
     return (void*)(((uintptr_t)mem + 15) & ~(uintptr_t)15);
 }
 
+int codecFormatFromBits(int bits)
+{
+    switch (bits) {
+    case 8:
+        return ZEVO_SOUND_FORMAT_PCM8;
+    case 16:
+        return ZEVO_SOUND_FORMAT_PCM16;
+    case 24:
+        return ZEVO_SOUND_FORMAT_PCM24;
+    case 32:
+        return ZEVO_SOUND_FORMAT_PCM32;
+    default:
+        return ZEVO_SOUND_FORMAT_NONE;
+    }
+}
+
 ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandle)
 {
     if (!factory)

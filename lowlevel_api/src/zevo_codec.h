@@ -42,6 +42,8 @@ enum
 int codecBytesPerSample(int format);
 /// Bits of one sample of a format (8 for formats outside PCM8 to PCMFLOAT).
 int codecBitsPerSample(int format);
+/// The integer PCM format of 8, 16, 24 or 32-bit samples; ZEVO_SOUND_FORMAT_NONE for other widths.
+int codecFormatFromBits(int bits);
 
 class Codec : public ZEVO_CODEC_STATE
 {

@@ -194,22 +194,9 @@ ZEVO_RESULT CodecASF::openInternal()
         largest = format.sampleSize > largest ? format.sampleSize : largest;
         if (!format.waveFormat)
             continue;
-        switch (format.bitsPerSample) {
-        case 8:
-            mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM8;
-            break;
-        case 16:
-            mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM16;
-            break;
-        case 24:
-            mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM24;
-            break;
-        case 32:
-            mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM32;
-            break;
-        default:
+        mWaveFormat.format = codecFormatFromBits(format.bitsPerSample);
+        if (mWaveFormat.format == ZEVO_SOUND_FORMAT_NONE)
             return ZEVO_ERR_FORMAT;
-        }
         mWaveFormat.channels = format.channels;
         mWaveFormat.frequency = format.rate;
     }
