@@ -1,11 +1,8 @@
 // The tag reader over whatever bytes come, as a memory file: ID3v1 and stacked tags at the end, ID3v2 at the start
 // or appended, ASF header objects. One engine instance serves every input.
-#include "zevo.h"
-#include "zevo_autocleanup.h"
+#include "fuzz_engine.h"
 #include "zevo_codec_tag.h"
-#include "zevo_file.h"
 #include "zevo_metadata.h"
-#include "zevo_systemi.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -13,43 +10,23 @@
 #include <stdlib.h>
 
 namespace {
-
-[[noreturn]] void stop(const char* why)
-{
-    fprintf(stderr, "fuzz_tag_reader: %s\n", why);
-    abort();
-}
-
-Zevo::SystemI* engine()
-{
-    static Zevo::System* system = [] {
-        Zevo::System* made = nullptr;
-        if (Zevo::createSystem(&made) != ZEVO_OK)
-            stop("no engine instance");
-        made->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT);
-        if (made->init(4, 0, nullptr) != ZEVO_OK)
-            stop("the engine does not start");
-        return made;
-    }();
-    return (Zevo::SystemI*)system;
-}
-
+const char kTarget[] = "fuzz_tag_reader";
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Zevo::SystemI* system = engine();
+    Zevo::SystemI* system = fuzzEngine(kTarget);
     if (size > 0x400000)
         return 0;
     Zevo::File* file = nullptr;
     if (Zevo::SystemI::createMemoryFile(system, &file) != ZEVO_OK)
-        stop("no memory file");
+        fuzzStop(kTarget, "no memory file");
     if (file->open((const char*)data, (int)size, 0, nullptr) == ZEVO_OK) {
         Zevo::Metadata* tags = nullptr;
         Zevo::CodecTag::readFileTags(system, file, &tags);
         // The start may only move inside the file.
         if (file->mStartOffset > size)
-            stop("the start moved past the end of the file");
+            fuzzStop(kTarget, "the start moved past the end of the file");
         if (tags)
             tags->release();
         file->close();

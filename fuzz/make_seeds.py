@@ -254,6 +254,78 @@ def file_codec_seeds():
     }
 
 
+def mpeg(tool, rate, channels, options, frames=None):
+    # MP3 and MP2 files come from lame and twolame (scripts/setup.sh installs them) over PCM written here.
+    frames = frames or rate // 4
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, 'in.wav')
+        made = os.path.join(folder, 'out.mpg')
+        with open(source, 'wb') as f:
+            f.write(riff([fmt(1, channels, rate, 16), chunk(b'data', pcm(frames, channels, 16))]))
+        subprocess.run([tool, '--quiet', *options, source, made], check=True)
+        with open(made, 'rb') as f:
+            return f.read()
+
+
+def mpeg_seeds():
+    # mpeg_open: first byte bit 0 accurate time, bit 1 container data, bit 2 whole-file search, bits 4-6 channels
+    # of given decoder memory.
+    cbr = mpeg('lame', 44100, 2, ['-b', '128', '-m', 's'])
+    vbr = mpeg('lame', 44100, 2, ['-V', '2', '-m', 'j'])
+    lsf = mpeg('lame', 22050, 1, ['-b', '32', '-m', 'm'])
+    low = mpeg('lame', 8000, 2, ['-b', '24', '-m', 'j'])
+    mp2 = mpeg('twolame', 48000, 2, ['-b', '192', '-m', 'j'])
+    mp2_lsf = mpeg('twolame', 24000, 1, ['-b', '64', '-m', 'm', '-p'])
+    tag = b'TAG' + bytes(125)
+    open_seeds = {
+        'mp3_cbr_stereo': bytes([0]) + cbr,
+        'mp3_vbr_xing_accurate': bytes([1]) + vbr,
+        'mp3_mpeg2_mono_container': bytes([2]) + lsf,
+        'mp3_mpeg25_six_channels': bytes([0x62]) + low,
+        'mp2_joint_accurate': bytes([1]) + mp2,
+        'mp2_mpeg2_crc': bytes([0]) + mp2_lsf,
+        'garbage_then_mp3_search': bytes([4]) + bytes(5000) + lsf,
+        'riff_wrapped_mp3': bytes([0]) + riff([fmt(0x55, 2, 44100, 0), chunk(b'data', cbr)]),
+        'tag_between_frames': bytes([0]) + mp2[:1200] + tag + mp2[1200:],
+    }
+    # mpeg_frame: first byte bit 0 container data, bits 1-3 the sound's channels, bit 4 decoder memory given.
+    frame_seeds = {
+        'mp3_cbr_stereo': bytes([4]) + cbr,
+        'mp3_vbr': bytes([4]) + vbr,
+        'mp3_mpeg2_mono': bytes([2]) + lsf,
+        'mp3_mpeg25_container': bytes([5 | 16]) + low,
+        'mp2_joint': bytes([4]) + mp2,
+        'mp2_mpeg2_crc': bytes([2]) + mp2_lsf,
+    }
+    return open_seeds, frame_seeds
+
+
+def ogg(channels, frames, comments=()):
+    # Ogg Vorbis files come from oggenc (vorbis-tools, which scripts/setup.sh installs) over PCM written here.
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, 'in.wav')
+        made = os.path.join(folder, 'out.ogg')
+        with open(source, 'wb') as f:
+            f.write(riff([fmt(1, channels, 22050, 16), chunk(b'data', pcm(frames, channels, 16))]))
+        extra = []
+        for c in comments:
+            extra += ['-c', c]
+        subprocess.run(['oggenc', '-Q', '-q', '0', *extra, '-o', made, source], check=True)
+        with open(made, 'rb') as f:
+            return f.read()
+
+
+def ogg_seeds():
+    stereo = ogg(2, 3000, ('ARTIST=First', 'TITLE=Seed'))
+    return {
+        'mono': ogg(1, 2000),
+        'stereo_comments': stereo,
+        'six_channels': ogg(6, 800),
+        'chained': stereo + ogg(1, 1000, ('ARTIST=Second',)),
+        'riff_wrapped': riff([fmt(0x6750, 2, 22050, 16), chunk(b'data', stereo)]),
+    }
+
+
 def flac_with_empty_comment():
     # A stream whose comment block holds one comment of no bytes at all.
     made = flac(100, 1, 16)
@@ -464,6 +536,10 @@ def main():
     seeds.update(file_codec_seeds())
     write(os.path.join(corpus, 'sound_create'), seeds)
     write(os.path.join(corpus, 'tag_reader'), tag_seeds())
+    mpeg_open, mpeg_frame = mpeg_seeds()
+    write(os.path.join(corpus, 'mpeg_open'), mpeg_open)
+    write(os.path.join(corpus, 'mpeg_frame'), mpeg_frame)
+    write(os.path.join(corpus, 'ogg_vorbis'), ogg_seeds())
     write(os.path.join(regressions, 'sound_create'), sound_regressions())
     write(os.path.join(corpus, 'profile_packets'), profile_seeds())
     write(os.path.join(corpus, 'object_file'), object_seeds())

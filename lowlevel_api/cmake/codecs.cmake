@@ -4,7 +4,16 @@ if(TARGET zevo_lowlevel)
     target_sources(zevo_lowlevel PRIVATE
         ${LOWLEVEL_SRC}/zevo_codec.cpp
         ${LOWLEVEL_SRC}/zevo_codec_aiff.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_asf.cpp
         ${LOWLEVEL_SRC}/zevo_codec_flac.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_mpeg.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_oggvorbis.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_decoder.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_layer2.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_layer3.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_synthesis.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_tables.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_tables_data.cpp
         ${LOWLEVEL_SRC}/zevo_codec_playlist.cpp
         ${LOWLEVEL_SRC}/zevo_codec_raw.cpp
         ${LOWLEVEL_SRC}/zevo_codec_tag.cpp
@@ -29,10 +38,16 @@ if(TARGET zevo_lowlevel)
         ${CMAKE_CURRENT_BINARY_DIR}/zevo_vorbis_setups_data.cpp
         ${LOWLEVEL_SRC}/zevo_matrixsurround.cpp
     )
+    # The MPEG decoder's inner loops (filterbanks, requantisation) want the vectoriser.
+    set_source_files_properties(${LOWLEVEL_SRC}/zevo_mpeg_layer2.cpp ${LOWLEVEL_SRC}/zevo_mpeg_layer3.cpp
+        ${LOWLEVEL_SRC}/zevo_mpeg_synthesis.cpp PROPERTIES COMPILE_OPTIONS "-O3")
     # FLAC files are decoded by libFLAC.
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(ZEVO_FLAC REQUIRED IMPORTED_TARGET flac)
     target_link_libraries(zevo_lowlevel PRIVATE PkgConfig::ZEVO_FLAC)
+    # Ogg Vorbis files: pages through libogg, packets through libvorbis's synthesis layer.
+    pkg_check_modules(ZEVO_OGGVORBIS REQUIRED IMPORTED_TARGET vorbis ogg)
+    target_link_libraries(zevo_lowlevel PRIVATE PkgConfig::ZEVO_OGGVORBIS)
 
     # libvorbisfile is the tests' reference decoder only; the engine never links it.
     find_library(ZEVO_VORBISFILE_LIB vorbisfile REQUIRED)
@@ -41,6 +56,8 @@ if(TARGET zevo_lowlevel)
     find_library(ZEVO_OGG_TEST_LIB ogg REQUIRED)
     set(ZEVO_VORBISFILE_TEST_LIBS ${ZEVO_VORBISFILE_LIB} ${ZEVO_VORBISENC_TEST_LIB} ${ZEVO_VORBIS_TEST_LIB}
         ${ZEVO_OGG_TEST_LIB})
+    # libmpg123 is the MPEG tests' reference decoder only; the engine decodes MPEG itself.
+    pkg_check_modules(ZEVO_MPG123_TEST REQUIRED IMPORTED_TARGET libmpg123)
     # The Vorbis setup table: a checked-in, append-only file made by vqzbank_api/tools/make_vorbis_setups.
     add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/zevo_vorbis_setups_data.cpp
         COMMAND ${CMAKE_COMMAND} -DIN=${LOWLEVEL_SRC}/zevo_vorbis_setups.bin
@@ -54,7 +71,12 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_raw_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_aiff_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_asf_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_flac_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_mpeg_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_oggvorbis_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_decoder_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_tag_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_playlist_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_vqz5_test.cpp
@@ -69,7 +91,12 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_vorbis_reference.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_vorbis_setup_test.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
-        LIBS zevo_lowlevel ${ZEVO_VORBISFILE_TEST_LIBS})
+        LIBS zevo_lowlevel ${ZEVO_VORBISFILE_TEST_LIBS} PkgConfig::ZEVO_MPG123_TEST)
+    zevo_add_bench(zevo_codecs_bench SOURCES ${LOWLEVEL_BENCH}/codecs/mpeg_decode_bench.cpp
+        ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp LIBS zevo_lowlevel PkgConfig::ZEVO_MPG123_TEST)
+    if(TARGET zevo_codecs_bench)
+        target_include_directories(zevo_codecs_bench PRIVATE ${LOWLEVEL_TESTS}/codecs)
+    endif()
     # Engine classes carry no type information; tests that use them must not ask for it.
     if(TARGET zevo_codecs_tests)
         target_compile_options(zevo_codecs_tests PRIVATE -fno-rtti)

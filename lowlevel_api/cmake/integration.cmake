@@ -6,8 +6,9 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/integration/engine_codecpool_test.cpp
             ${LOWLEVEL_TESTS}/integration/engine_malformed_wav_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test_support.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp
-        LIBS zevo_lowlevel)
+        LIBS zevo_lowlevel PkgConfig::ZEVO_MPG123_TEST)
     if(TARGET zevo_integration_tests)
         target_compile_options(zevo_integration_tests PRIVATE -fno-rtti)
         target_include_directories(zevo_integration_tests PRIVATE ${LOWLEVEL_TESTS} ${LOWLEVEL_TESTS}/codecs)

@@ -18,6 +18,8 @@
 #define ZEVO_OPENRAW 0x00001000u
 #define ZEVO_OPENONLY 0x00002000u
 #define ZEVO_ACCURATETIME 0x00004000u
+/// MPEG files: look for the first frame through the whole file, not only its first 4096 bytes.
+#define ZEVO_MPEGSEARCH 0x00008000u
 #define ZEVO_NONBLOCKING 0x00010000u
 #define ZEVO_3D_HEADRELATIVE 0x00040000u
 #define ZEVO_3D_WORLDRELATIVE 0x00080000u

@@ -3,7 +3,10 @@
 
 #include "zevo_autocleanup.h"
 #include "zevo_codec_aiff.h"
+#include "zevo_codec_asf.h"
 #include "zevo_codec_flac.h"
+#include "zevo_codec_mpeg.h"
+#include "zevo_codec_oggvorbis.h"
 #include "zevo_codec_playlist.h"
 #include "zevo_codec_raw.h"
 #include "zevo_codec_user.h"
@@ -54,6 +57,22 @@ void* codecAllocAligned(unsigned int bytes, void** raw)
     return (void*)(((uintptr_t)mem + 15) & ~(uintptr_t)15);
 }
 
+int codecFormatFromBits(int bits)
+{
+    switch (bits) {
+    case 8:
+        return ZEVO_SOUND_FORMAT_PCM8;
+    case 16:
+        return ZEVO_SOUND_FORMAT_PCM16;
+    case 24:
+        return ZEVO_SOUND_FORMAT_PCM24;
+    case 32:
+        return ZEVO_SOUND_FORMAT_PCM32;
+    default:
+        return ZEVO_SOUND_FORMAT_NONE;
+    }
+}
+
 ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandle)
 {
     if (!factory)
@@ -64,8 +83,12 @@ ZEVO_RESULT registerBuiltinCodecs(PluginFactory* factory, unsigned int* wavHandl
     if (wavHandle)
         *wavHandle = handle;
     unsigned int other = 0;
+    ZEVO_CHECK_RESULT(
+        factory->registerCodecEx(CodecOggVorbis::getDescription(), &other, ZEVO_CODEC_PRIORITY_OGGVORBIS));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecAIFF::getDescription(), &other, ZEVO_CODEC_PRIORITY_AIFF));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecFLAC::getDescription(), &other, ZEVO_CODEC_PRIORITY_FLAC));
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecASF::getDescription(), &other, ZEVO_CODEC_PRIORITY_ASF));
+    ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecMPEG::getDescription(), &other, ZEVO_CODEC_PRIORITY_MPEG));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecPlaylist::getDescription(), &other, ZEVO_CODEC_PRIORITY_PLAYLIST));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecRaw::getDescription(), &other, ZEVO_CODEC_PRIORITY_RAW));
     ZEVO_CHECK_RESULT(factory->registerCodecEx(CodecUser::getDescription(), &other, ZEVO_CODEC_PRIORITY_USER));

@@ -42,6 +42,8 @@ enum
 int codecBytesPerSample(int format);
 /// Bits of one sample of a format (8 for formats outside PCM8 to PCMFLOAT).
 int codecBitsPerSample(int format);
+/// The integer PCM format of 8, 16, 24 or 32-bit samples; ZEVO_SOUND_FORMAT_NONE for other widths.
+int codecFormatFromBits(int bits);
 
 class Codec : public ZEVO_CODEC_STATE
 {
@@ -111,8 +113,11 @@ enum
 {
     ZEVO_CODEC_PRIORITY_VQZ = 250,
     ZEVO_CODEC_PRIORITY_WAV = 600,
+    ZEVO_CODEC_PRIORITY_OGGVORBIS = 800,
     ZEVO_CODEC_PRIORITY_AIFF = 1000,
     ZEVO_CODEC_PRIORITY_FLAC = 1100,
+    ZEVO_CODEC_PRIORITY_ASF = 1900,
+    ZEVO_CODEC_PRIORITY_MPEG = 2400,
     ZEVO_CODEC_PRIORITY_PLAYLIST = 2450,
     ZEVO_CODEC_PRIORITY_RAW = 2500,
     ZEVO_CODEC_PRIORITY_USER = 2600

@@ -136,22 +136,9 @@ ZEVO_RESULT CodecAIFF::openInternal()
             const int sampleSize = (int16_t)be16(comm + 6);
             debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, kOrigin, "channels %d samplesize %d\n", channels,
                      sampleSize);
-            switch (sampleSize) {
-            case 8:
-                mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM8;
-                break;
-            case 16:
-                mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM16;
-                break;
-            case 24:
-                mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM24;
-                break;
-            case 32:
-                mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM32;
-                break;
-            default:
+            mWaveFormat.format = codecFormatFromBits(sampleSize);
+            if (mWaveFormat.format == ZEVO_SOUND_FORMAT_NONE)
                 return ZEVO_ERR_FORMAT;
-            }
             bytesPerSample = sampleSize / 8;
             mWaveFormat.channels = channels;
         } else if (memcmp(chunk, "SSND", 4) == 0) {

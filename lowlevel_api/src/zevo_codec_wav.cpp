@@ -53,22 +53,6 @@ ZEVO_RESULT releaseFromParentCallback(ZEVO_CODEC_STATE* state, void*) { return w
 bool isPcmOrFloatTag(unsigned int tag) { return tag == WAVE_FORMAT_PCM || tag == WAVE_FORMAT_IEEE_FLOAT; }
 bool isAdpcmTag(unsigned int tag) { return tag == WAVE_FORMAT_IMA_ADPCM || tag == WAVE_FORMAT_IMA_ADPCM_ALT; }
 
-int formatFromBits(unsigned int bits)
-{
-    switch (bits) {
-    case 8:
-        return ZEVO_SOUND_FORMAT_PCM8;
-    case 16:
-        return ZEVO_SOUND_FORMAT_PCM16;
-    case 24:
-        return ZEVO_SOUND_FORMAT_PCM24;
-    case 32:
-        return ZEVO_SOUND_FORMAT_PCM32;
-    default:
-        return ZEVO_SOUND_FORMAT_NONE;
-    }
-}
-
 // Sample format of integer or float data; float data is 32-bit only.
 ZEVO_RESULT linearFormat(bool isFloat, unsigned int bits, int* format)
 {
@@ -78,7 +62,7 @@ ZEVO_RESULT linearFormat(bool isFloat, unsigned int bits, int* format)
         *format = ZEVO_SOUND_FORMAT_PCMFLOAT;
         return ZEVO_OK;
     }
-    *format = formatFromBits(bits);
+    *format = codecFormatFromBits((int)bits);
     if (*format == ZEVO_SOUND_FORMAT_NONE)
         return ZEVO_TRACE(ZEVO_ERR_FORMAT);
     return ZEVO_OK;

@@ -38,6 +38,7 @@
 #include "zevo_dsp_three_eq.h"
 #include "zevo_dsp_multiband_eq.h"
 #include "zevo_dsp_convolutionreverb.h"
+#include "zevo_codec_mpeg.h"
 #include "zevo_codec_wav.h"
 #include "zevo_codec_vorbis.h"
 #include "zevo_codec_zadpcm.h"
@@ -441,7 +442,7 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
             mStreamThreadActive = true;
         }
 
-        // DSP codec pools of the configured sizes. The WAV and ZADPCM codecs decode compressed samples here;
+        // DSP codec pools of the configured sizes. The WAV, ZADPCM, Vorbis and MPEG codecs decode compressed samples here;
         // a pool asked for another codec fails init rather than pretending it plays.
         if (mAdvancedSettings.adpcmCodecPoolSize)
             ZEVO_CHECK_RESULT(DSPCodecPoolRegister(ZEVO_DECODER_IMAADPCM, CodecWav::getDescription(),
@@ -453,7 +454,8 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
             ZEVO_CHECK_RESULT(DSPCodecPoolRegister(ZEVO_DECODER_VORBIS, CodecVorbis::getDescription(),
                                                    mAdvancedSettings.vorbisCodecPoolSize, 2));
         if (mAdvancedSettings.mpegCodecPoolSize)
-            return ZEVO_ERR_UNSUPPORTED;
+            ZEVO_CHECK_RESULT(DSPCodecPoolRegister(ZEVO_DECODER_MPEG, CodecMPEG::getDescription(),
+                                                   mAdvancedSettings.mpegCodecPoolSize, 2));
 
         for (auto& slot : mReverbProperties)
             memcpy(slot, sReverbOff, sizeof(sReverbOff));

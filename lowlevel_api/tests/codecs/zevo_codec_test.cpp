@@ -288,8 +288,9 @@ TEST(BuiltinCodecs, RegisterInPriorityOrder)
     ASSERT_EQ(factory->registerCodecEx(&early, nullptr, 500), ZEVO_OK);
     unsigned int wav = 0;
     ASSERT_EQ(registerBuiltinCodecs(factory, &wav), ZEVO_OK);
-    const char* expected[] = { "Zevo VQZ Codec", "Early", "Zevo Wav Codec", "Late", "Zevo AIFF Codec",
-                               "Zevo FLAC Codec", "Zevo Playlist Reader Codec", "Zevo Raw Codec", "Zevo User Reader Codec" };
+    const char* expected[] = { "Zevo VQZ Codec", "Early", "Zevo Wav Codec", "Late", "Zevo Ogg Vorbis Codec",
+        "Zevo AIFF Codec", "Zevo FLAC Codec", "Zevo ASF Codec", "Zevo MPEG Codec",
+        "Zevo Playlist Reader Codec", "Zevo Raw Codec", "Zevo User Reader Codec" };
     const int kExpected = (int)(sizeof(expected) / sizeof(expected[0]));
     int count = 0;
     ASSERT_EQ(factory->getNumCodecs(&count), ZEVO_OK);

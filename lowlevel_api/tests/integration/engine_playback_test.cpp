@@ -5,8 +5,11 @@
 #include "zevo_sound.h"
 #include "zevo_test_support.h"
 
+#include "zevo_mpeg_test_support.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,8 @@
 using namespace Zevo;
 using ZevoTest::readFloatData;
 using ZevoTest::TempFolder;
+using ZevoTest::encodeMpeg;
+using ZevoTest::writePcmWav;
 
 namespace {
 
@@ -192,7 +197,7 @@ void writeConstantAdpcmWav(const std::string& path, unsigned int blocks)
 
 // Plays `source` with `mode` for four updates and returns the written float samples.
 std::vector<float> render(TempFolder& folder, const std::string& source, unsigned int mode, int adpcmPoolSize,
-                          const char* name)
+                          const char* name, int mpegPoolSize = 0)
 {
     const std::string mix = folder.file(name);
     System* system = nullptr;
@@ -205,6 +210,7 @@ std::vector<float> render(TempFolder& folder, const std::string& source, unsigne
     settings.cbSize = (int)sizeof(settings);
     EXPECT_EQ(system->getAdvancedSettings(&settings), ZEVO_OK);
     settings.adpcmCodecPoolSize = adpcmPoolSize;
+    settings.mpegCodecPoolSize = mpegPoolSize;
     EXPECT_EQ(system->setAdvancedSettings(&settings), ZEVO_OK);
     EXPECT_EQ(system->init(8, 0, (void*)mix.c_str()), ZEVO_OK);
     Sound* sound = nullptr;
@@ -244,6 +250,32 @@ TEST(EnginePlayback, CompressedSampleDecodesThroughItsCodecPoolLikeTheDecodedSam
     }
 }
 
+// An MP3 played as a compressed sample (decoded by the MPEG pool while it plays), as a sample and as a stream
+// gives the same mix.
+TEST(EnginePlayback, Mp3MixesAlikeAsCompressedSampleSampleAndStream)
+{
+    TempFolder folder;
+    const std::string wav = folder.file("in.wav"), mp3 = folder.file("in.mp3");
+    std::vector<short> pcm(kRate * 2);
+    for (size_t i = 0; i < pcm.size(); i++)
+        pcm[i] = (short)(12000.0 * std::sin(0.05 * (double)(i / 2)) + (i & 1 ? 3000 : -3000));
+    ASSERT_TRUE(writePcmWav(wav, pcm, 2, kRate));
+    ASSERT_TRUE(encodeMpeg("lame", "-b 192 -m s", wav, mp3)) << "scripts/setup.sh installs lame";
+    const std::vector<float> sample = render(folder, mp3, ZEVO_CREATESAMPLE, 0, "sample.wav");
+    const std::vector<float> compressed = render(folder, mp3, ZEVO_CREATECOMPRESSEDSAMPLE, 0, "compressed.wav", 2);
+    const std::vector<float> stream = render(folder, mp3, ZEVO_CREATESTREAM, 0, "stream.wav");
+    ASSERT_GE(sample.size(), (size_t)4 * kBlock * 2);
+    ASSERT_EQ(compressed.size(), sample.size());
+    ASSERT_EQ(stream.size(), sample.size());
+    float loudest = 0;
+    for (size_t i = 2 * kBlock * 2; i < 4 * kBlock * 2; i++) {
+        loudest = std::max(loudest, std::fabs(sample[i]));
+        ASSERT_NEAR(compressed[i], sample[i], 1e-4f) << "sample " << i;
+        ASSERT_NEAR(stream[i], sample[i], 1e-4f) << "sample " << i;
+    }
+    EXPECT_GT(loudest, 0.1f);
+}
+
 TEST(EnginePlayback, BuiltInUnitsAreCreatedByType)
 {
     struct TypeCase
@@ -267,16 +299,15 @@ TEST(EnginePlayback, BuiltInUnitsAreCreatedByType)
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
-TEST(EnginePlayback, CodecPoolsWithoutADecoderFailInit)
+TEST(EnginePlayback, CodecPoolsOfTheDecodingCodecsInit)
 {
-    // The WAV, ZADPCM and Vorbis codecs' pools can be made here; a pool size for another codec must not be
-    // accepted silently.
+    // The WAV, ZADPCM, Vorbis and MPEG codecs' pools can be made here.
     struct Case
     {
         int ZEVO_ADVANCEDSETTINGS::*field;
         ZEVO_RESULT expected;
     };
-    const Case cases[] = { { &ZEVO_ADVANCEDSETTINGS::mpegCodecPoolSize, ZEVO_ERR_UNSUPPORTED },
+    const Case cases[] = { { &ZEVO_ADVANCEDSETTINGS::mpegCodecPoolSize, ZEVO_OK },
                            { &ZEVO_ADVANCEDSETTINGS::vorbisCodecPoolSize, ZEVO_OK } };
     for (const Case& c : cases) {
         System* system = nullptr;

@@ -1,0 +1,513 @@
+#include "zevo_codec_oggvorbis.h"
+
+#include "zevo_debug.h"
+#include "zevo_file.h"
+#include "zevo_memory.h"
+
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
+
+#include <math.h>
+#include <new>
+#include <string.h>
+
+namespace Zevo {
+
+struct OggLink
+{
+    unsigned int offset; ///< The link's first page.
+    int serial;
+    long long samples; ///< Last granule position of the link: its length in sample frames.
+};
+
+struct OggVorbisDecoder
+{
+    ogg_sync_state sync;
+    ogg_stream_state stream;
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    bool streamReady = false;
+    bool decoderReady = false;
+    int serial = 0;
+    int link = 0; ///< Current link (seekable files).
+    long long linkSamples = 0; ///< Frames delivered from the current link.
+    unsigned long long position = 0;
+    bool seekable = false;
+    OggLink* links = nullptr;
+    int linkCount = 0;
+    int linkCapacity = 0;
+    ogg_page pending; ///< A link's first page met while reading, kept for the switch.
+    bool hasPending = false;
+};
+
+namespace {
+
+const char kOpen[] = "CodecOggVorbis::openInternal";
+const unsigned int kChunk = 4096;
+
+CodecOggVorbis* oggOf(ZEVO_CODEC_STATE* s)
+{
+    return static_cast<CodecOggVorbis*>(static_cast<Codec*>(s));
+}
+ZEVO_RESULT oggOpen(ZEVO_CODEC_STATE* s, unsigned int, void*)
+{
+    return oggOf(s)->openInternal();
+}
+ZEVO_RESULT oggClose(ZEVO_CODEC_STATE* s)
+{
+    return oggOf(s)->closeInternal();
+}
+ZEVO_RESULT oggRead(ZEVO_CODEC_STATE* s, void* buffer, unsigned int samples, unsigned int* samplesRead)
+{
+    return oggOf(s)->readInternal(buffer, samples, samplesRead);
+}
+ZEVO_RESULT oggSetPosition(ZEVO_CODEC_STATE* s, int subsound, unsigned int position, unsigned int unit)
+{
+    return oggOf(s)->setPositionInternal(subsound, position, unit);
+}
+
+ZEVO_CODEC_DESCRIPTION makeDescription()
+{
+    ZEVO_CODEC_DESCRIPTION d;
+    memset(&d, 0, sizeof(d));
+    d.name = "Zevo Ogg Vorbis Codec";
+    d.version = 0x10100;
+    d.timeunits = ZEVO_TIMEUNIT_PCM;
+    d.open = oggOpen;
+    d.close = oggClose;
+    d.read = oggRead;
+    d.setposition = oggSetPosition;
+    d.type = ZEVO_SOUND_TYPE_OGGVORBIS;
+    d.size = (int)sizeof(CodecOggVorbis);
+    return d;
+}
+
+void clearDecoder(OggVorbisDecoder* d)
+{
+    if (d->decoderReady) {
+        vorbis_block_clear(&d->block);
+        vorbis_dsp_clear(&d->dsp);
+        d->decoderReady = false;
+    }
+    if (d->streamReady) {
+        ogg_stream_clear(&d->stream);
+        vorbis_comment_clear(&d->comment);
+        vorbis_info_clear(&d->info);
+        d->streamReady = false;
+    }
+}
+
+} // namespace
+
+void oggVorbisReorder(short* frames, unsigned int count, int channels)
+{
+    // Vorbis: FL C FR BL BR LFE (6); FL C FR SL SR BL BR LFE (8). Engine: FL FR C LFE BL BR [SL SR].
+    static const int six[6] = { 0, 2, 1, 5, 3, 4 };
+    static const int eight[8] = { 0, 2, 1, 7, 5, 6, 3, 4 };
+    const int* from = channels == 6 ? six : channels == 8 ? eight : nullptr;
+    if (!from)
+        return;
+    for (unsigned int f = 0; f < count; ++f) {
+        short* frame = frames + (size_t)f * (size_t)channels;
+        short copy[8];
+        memcpy(copy, frame, sizeof(short) * (size_t)channels);
+        for (int c = 0; c < channels; ++c)
+            frame[c] = copy[from[c]];
+    }
+}
+
+ZEVO_CODEC_DESCRIPTION* CodecOggVorbis::getDescription()
+{
+    static ZEVO_CODEC_DESCRIPTION description = makeDescription();
+    return &description;
+}
+
+bool CodecOggVorbis::readPage(void* pagePtr)
+{
+    ogg_page* page = (ogg_page*)pagePtr;
+    for (;;) {
+        const int r = ogg_sync_pageout(&mOgg->sync, page);
+        if (r == 1)
+            return true;
+        if (r < 0)
+            continue;
+        unsigned int here = 0;
+        if (fileTell(&here) != ZEVO_OK || here >= mDataEnd)
+            return false;
+        unsigned int want = mDataEnd - here < kChunk ? mDataEnd - here : kChunk;
+        char* buffer = ogg_sync_buffer(&mOgg->sync, (long)want);
+        if (!buffer)
+            return false;
+        unsigned int got = 0;
+        const ZEVO_RESULT result = fileRead(buffer, 1, want, &got);
+        if ((result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF) || got == 0)
+            return false;
+        ogg_sync_wrote(&mOgg->sync, (long)got);
+    }
+}
+
+ZEVO_RESULT CodecOggVorbis::scanLinks()
+{
+    // One pass over the pages: every first page starts a link, the last granule position of its stream gives
+    // the link's length.
+    ZEVO_CHECK_RESULT(fileSeek(mDataOffset));
+    ogg_sync_reset(&mOgg->sync);
+    unsigned long long offset = mDataOffset;
+    ogg_page page;
+    for (;;) {
+        const long r = ogg_sync_pageseek(&mOgg->sync, &page);
+        if (r < 0) {
+            offset += (unsigned long long)(-r);
+            continue;
+        }
+        if (r == 0) {
+            unsigned int here = 0;
+            ZEVO_CHECK_RESULT(fileTell(&here));
+            if (here >= mDataEnd)
+                break;
+            const unsigned int want = mDataEnd - here < kChunk ? mDataEnd - here : kChunk;
+            char* buffer = ogg_sync_buffer(&mOgg->sync, (long)want);
+            unsigned int got = 0;
+            const ZEVO_RESULT result = fileRead(buffer, 1, want, &got);
+            if ((result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF) || got == 0)
+                break;
+            ogg_sync_wrote(&mOgg->sync, (long)got);
+            continue;
+        }
+        const int serial = ogg_page_serialno(&page);
+        if (ogg_page_bos(&page)) {
+            if (mOgg->linkCount == mOgg->linkCapacity) {
+                const int grown = mOgg->linkCapacity ? mOgg->linkCapacity * 2 : 4;
+                OggLink* links = (OggLink*)ZEVO_Memory_Realloc(mOgg->links, (size_t)grown * sizeof(OggLink));
+                if (!links)
+                    return ZEVO_ERR_MEMORY;
+                mOgg->links = links;
+                mOgg->linkCapacity = grown;
+            }
+            OggLink& link = mOgg->links[mOgg->linkCount++];
+            link.offset = (unsigned int)offset;
+            link.serial = serial;
+            link.samples = 0;
+        }
+        if (mOgg->linkCount) {
+            OggLink& link = mOgg->links[mOgg->linkCount - 1];
+            const long long granule = ogg_page_granulepos(&page);
+            if (serial == link.serial && granule > link.samples)
+                link.samples = granule;
+        }
+        offset += (unsigned long long)r;
+    }
+    ogg_sync_reset(&mOgg->sync);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT CodecOggVorbis::startLink(const void* bosPage, bool report)
+{
+    clearDecoder(mOgg);
+    const ogg_page* first = (const ogg_page*)bosPage;
+    mOgg->serial = ogg_page_serialno(first);
+    ogg_stream_init(&mOgg->stream, mOgg->serial);
+    vorbis_info_init(&mOgg->info);
+    vorbis_comment_init(&mOgg->comment);
+    mOgg->streamReady = true;
+    ogg_stream_pagein(&mOgg->stream, const_cast<ogg_page*>(first));
+    int headers = 0;
+    ogg_page page;
+    while (headers < 3) {
+        ogg_packet packet;
+        const int r = ogg_stream_packetout(&mOgg->stream, &packet);
+        if (r == 1) {
+            if (vorbis_synthesis_headerin(&mOgg->info, &mOgg->comment, &packet) != 0)
+                return ZEVO_ERR_FORMAT;
+            ++headers;
+            continue;
+        }
+        if (r < 0)
+            return ZEVO_ERR_FORMAT;
+        if (!readPage(&page))
+            return ZEVO_ERR_FORMAT;
+        if (ogg_page_serialno(&page) == mOgg->serial)
+            ogg_stream_pagein(&mOgg->stream, &page);
+    }
+    if (mOgg->info.channels < 1 || mOgg->info.channels > 255 || mOgg->info.rate < 1)
+        return ZEVO_ERR_FORMAT;
+    if (vorbis_synthesis_init(&mOgg->dsp, &mOgg->info) != 0)
+        return ZEVO_ERR_FORMAT;
+    vorbis_block_init(&mOgg->dsp, &mOgg->block);
+    mOgg->decoderReady = true;
+    mOgg->linkSamples = 0;
+    if (report)
+        reportComments(true);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT CodecOggVorbis::startLinkAt(int link)
+{
+    ZEVO_CHECK_RESULT(fileSeek(mOgg->links[link].offset));
+    ogg_sync_reset(&mOgg->sync);
+    mOgg->hasPending = false;
+    ogg_page page;
+    do {
+        if (!readPage(&page))
+            return ZEVO_ERR_FORMAT;
+    } while (!ogg_page_bos(&page));
+    ZEVO_CHECK_RESULT(startLink(&page, false));
+    mOgg->link = link;
+    // The open reported the comments already; a seek does not repeat them.
+    vorbis_comment_clear(&mOgg->comment);
+    vorbis_comment_init(&mOgg->comment);
+    return ZEVO_OK;
+}
+
+void CodecOggVorbis::reportComments(bool fromRead)
+{
+    vorbis_comment& vc = mOgg->comment;
+    for (int i = 0; i < vc.comments; ++i) {
+        const char* text = vc.user_comments[i];
+        const int length = vc.comment_lengths ? vc.comment_lengths[i] : 0;
+        if (!text || length <= 0)
+            continue;
+        char name[256];
+        const char* equals = (const char*)memchr(text, '=', (size_t)length);
+        const char* value;
+        if (equals) {
+            size_t n = (size_t)(equals - text);
+            n = n < sizeof(name) - 1 ? n : sizeof(name) - 1;
+            memcpy(name, text, n);
+            name[n] = 0;
+            value = equals + 1;
+        } else {
+            if (!fromRead)
+                continue;
+            strcpy(name, "NONAME");
+            value = text;
+        }
+        const unsigned int valueLength = (unsigned int)(text + length - value);
+        // The value is stored with its terminator: libvorbis ends every comment with a zero byte.
+        if (fromRead)
+            metadata(this, ZEVO_TAGTYPE_VORBISCOMMENT, name, (void*)value, valueLength + 1,
+                ZEVO_TAGDATATYPE_STRING_UTF8, 1);
+        else
+            metaData(ZEVO_TAGTYPE_VORBISCOMMENT, name, (void*)value, valueLength + 1,
+                ZEVO_TAGDATATYPE_STRING_UTF8, false);
+    }
+    // Each link's comments are reported once.
+    vorbis_comment_clear(&vc);
+    vorbis_comment_init(&vc);
+}
+
+ZEVO_RESULT CodecOggVorbis::openInternal()
+{
+    mType = ZEVO_SOUND_TYPE_OGGVORBIS;
+    waveformatversion = ZEVO_CODEC_WAVEFORMAT_VERSION;
+    numsubsounds = 0;
+    waveformat = nullptr;
+    mDataOffset = 0;
+    debugLog(ZEVO_DEBUG_CODEC, ZEVO_SRC, __LINE__, kOpen, "attempting to open as OGG..\n");
+    unsigned int length = 0;
+    unsigned char head[12];
+    unsigned int got = 0;
+    ZEVO_CHECK_RESULT(fileRead(head, 1, 8, &got));
+    if (got < 8)
+        return ZEVO_ERR_FILE_EOF;
+    memset(&mWaveFormat, 0, sizeof(mWaveFormat));
+    if (memcmp(head, "RIFF", 4) == 0) {
+        ZEVO_CHECK_RESULT(fileRead(head + 8, 1, 4, &got));
+        if (got == 4 && memcmp(head + 8, "WAVE", 4) == 0) {
+            waveformat = &mWaveFormat;
+            mDataOffset = 0xFFFFFFFFu;
+            const unsigned int riffSize = (unsigned int)head[4] | (unsigned int)head[5] << 8
+                | (unsigned int)head[6] << 16 | (unsigned int)head[7] << 24;
+            const ZEVO_RESULT parsed = parseRIFF(riffSize);
+            const bool found = parsed == ZEVO_OK && mSrcFormat && mDataOffset != 0xFFFFFFFFu;
+            const unsigned int tag = mSrcFormat ? mSrcFormat->Format.wFormatTag : 0;
+            length = mWaveFormat.lengthbytes;
+            CodecWav::closeInternal();
+            waveformat = nullptr;
+            if (found && tag != 0x6750)
+                return ZEVO_ERR_FORMAT;
+            if (!found) {
+                mDataOffset = 0;
+                length = 0;
+            }
+        }
+    }
+    ZEVO_CHECK_RESULT(fileSeek(mDataOffset));
+    ZEVO_CHECK_RESULT(fileRead(head, 1, 4, &got));
+    if (got < 4 || memcmp(head, "OggS", 4) != 0) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kOpen, "failed to open as ogg\n");
+        return ZEVO_ERR_FORMAT;
+    }
+    bool lengthFromFile = false;
+    if (!length) {
+        int size = 0;
+        if (mFile)
+            ZEVO_CHECK_RESULT(mFile->getSize(&size));
+        else
+            size = (int)filesize;
+        length = (unsigned int)size;
+        lengthFromFile = true;
+    }
+    const unsigned long long end
+        = lengthFromFile ? (unsigned long long)length : (unsigned long long)mDataOffset + length;
+    mDataEnd = end > 0xFFFFFFFFull ? 0xFFFFFFFFu : (unsigned int)end;
+
+    void* memory = ZEVO_Memory_Calloc(sizeof(OggVorbisDecoder));
+    if (!memory)
+        return ZEVO_ERR_MEMORY;
+    mOgg = new (memory) OggVorbisDecoder();
+    ogg_sync_init(&mOgg->sync);
+    mOgg->seekable = fileCanSeek();
+    if (mOgg->seekable)
+        ZEVO_CHECK_RESULT(scanLinks());
+
+    ZEVO_CHECK_RESULT(fileSeek(mDataOffset));
+    ogg_page page;
+    if (!readPage(&page) || !ogg_page_bos(&page) || startLink(&page, false) != ZEVO_OK) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kOpen, "failed to open as ogg, format error.\n");
+        return ZEVO_ERR_FORMAT;
+    }
+    reportComments(false);
+
+    mWaveFormat.format = ZEVO_SOUND_FORMAT_PCM16;
+    mWaveFormat.channels = mOgg->info.channels;
+    mWaveFormat.frequency = (int)mOgg->info.rate;
+    mWaveFormat.lengthbytes = lengthFromFile && length != 0xFFFFFFFFu ? length - mDataOffset : length;
+    if (mOgg->seekable) {
+        unsigned long long total = 0;
+        for (int i = 0; i < mOgg->linkCount; ++i)
+            total += (unsigned long long)mOgg->links[i].samples;
+        if (!total) {
+            debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kOpen, "failed to open as ogg\n");
+            return ZEVO_ERR_FORMAT;
+        }
+        mWaveFormat.lengthpcm = (unsigned int)total;
+    } else {
+        mWaveFormat.lengthpcm = 0x7FFFFFFFu;
+    }
+    waveformat = &mWaveFormat;
+    if (mDataOffset == 0) {
+        unsigned int here = 0;
+        if (fileTell(&here) == ZEVO_OK)
+            mDataOffset = here - (unsigned int)(mOgg->sync.fill - mOgg->sync.returned);
+    }
+    mOgg->link = 0;
+    mOgg->position = 0;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT CodecOggVorbis::closeInternal()
+{
+    if (mOgg) {
+        clearDecoder(mOgg);
+        ogg_sync_clear(&mOgg->sync);
+        if (mOgg->links)
+            ZEVO_Memory_Free(mOgg->links);
+        mOgg->~OggVorbisDecoder();
+        ZEVO_Memory_Free(mOgg);
+        mOgg = nullptr;
+    }
+    waveformat = nullptr;
+    return CodecWav::closeInternal();
+}
+
+ZEVO_RESULT CodecOggVorbis::readInternal(void* buffer, unsigned int samples, unsigned int* samplesRead)
+{
+    if (samplesRead)
+        *samplesRead = 0;
+    if (!mOgg || !mOgg->decoderReady)
+        return ZEVO_ERR_FILE_EOF;
+    const int channels = mWaveFormat.channels;
+    for (;;) {
+        float** pcm = nullptr;
+        int available = vorbis_synthesis_pcmout(&mOgg->dsp, &pcm);
+        if (available > 0) {
+            long long allowed = available;
+            if (mOgg->seekable && mOgg->link < mOgg->linkCount) {
+                // The link's last granule position cuts the padding of its final packet.
+                const long long left = mOgg->links[mOgg->link].samples - mOgg->linkSamples;
+                allowed = left < allowed ? (left > 0 ? left : 0) : allowed;
+            }
+            if (allowed == 0) {
+                vorbis_synthesis_read(&mOgg->dsp, available);
+                continue;
+            }
+            unsigned int take = (unsigned int)(allowed < (long long)samples ? allowed : samples);
+            if (buffer && pcm && mOgg->info.channels == channels) {
+                short* out = (short*)buffer;
+                for (int c = 0; c < channels; ++c) {
+                    const float* src = pcm[c];
+                    for (unsigned int i = 0; i < take; ++i) {
+                        long v = lrintf(src[i] * 32768.0f);
+                        v = v > 32767 ? 32767 : v < -32768 ? -32768 : v;
+                        out[(size_t)i * (size_t)channels + (size_t)c] = (short)v;
+                    }
+                }
+                oggVorbisReorder(out, take, channels);
+            }
+            vorbis_synthesis_read(&mOgg->dsp, (int)take);
+            mOgg->linkSamples += take;
+            mOgg->position += take;
+            if (samplesRead)
+                *samplesRead = take;
+            return ZEVO_OK;
+        }
+        ogg_packet packet;
+        const int r = ogg_stream_packetout(&mOgg->stream, &packet);
+        if (r == 1) {
+            if (vorbis_synthesis(&mOgg->block, &packet) == 0)
+                vorbis_synthesis_blockin(&mOgg->dsp, &mOgg->block);
+            continue;
+        }
+        if (r < 0)
+            continue; // a hole in the data
+        ogg_page page;
+        if (!readPage(&page))
+            return ZEVO_ERR_FILE_EOF;
+        if (ogg_page_bos(&page)) {
+            // The next link of a chained stream: its comments replace the tags of the same names.
+            if (startLink(&page, true) != ZEVO_OK)
+                return ZEVO_ERR_FILE_EOF;
+            ++mOgg->link;
+            if (mOgg->info.channels != channels)
+                return ZEVO_ERR_FILE_EOF;
+            continue;
+        }
+        if (ogg_page_serialno(&page) == mOgg->serial)
+            ogg_stream_pagein(&mOgg->stream, &page);
+    }
+}
+
+ZEVO_RESULT CodecOggVorbis::setPositionInternal(int, unsigned int position, unsigned int)
+{
+    if (!mOgg)
+        return ZEVO_ERR_FILE_NOSEEK;
+    if (!mOgg->seekable) {
+        if (position == 0 && mOgg->position == 0)
+            return ZEVO_OK;
+        return ZEVO_ERR_FILE_NOSEEK;
+    }
+    // The link holding the position, decoded from its start up to the position.
+    unsigned long long start = 0;
+    int link = 0;
+    while (link + 1 < mOgg->linkCount && start + (unsigned long long)mOgg->links[link].samples <= position) {
+        start += (unsigned long long)mOgg->links[link].samples;
+        ++link;
+    }
+    if (startLinkAt(link) != ZEVO_OK)
+        return ZEVO_ERR_FILE_NOSEEK;
+    mOgg->position = start;
+    unsigned long long skip = position - start;
+    while (skip > 0) {
+        unsigned int got = 0;
+        const unsigned int step = skip < 4096 ? (unsigned int)skip : 4096u;
+        if (readInternal(nullptr, step, &got) != ZEVO_OK || got == 0)
+            return ZEVO_ERR_FILE_NOSEEK;
+        skip -= got;
+    }
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

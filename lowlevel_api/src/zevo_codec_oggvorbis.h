@@ -1,0 +1,37 @@
+// Ogg Vorbis codec: bare or RIFF-wrapped Ogg streams, chained links included, decoded to 16-bit PCM in the
+// engine's channel order. Pages come from libogg and packets are decoded by libvorbis's synthesis layer; the
+// link walking, lengths, seeking and comment handling are this codec's own.
+#pragma once
+
+#include "zevo_codec_wav.h"
+
+namespace Zevo {
+
+struct OggVorbisDecoder;
+
+class CodecOggVorbis : public CodecWav
+{
+public:
+    static ZEVO_CODEC_DESCRIPTION* getDescription();
+
+    ZEVO_RESULT openInternal();
+    ZEVO_RESULT closeInternal();
+    ZEVO_RESULT readInternal(void* buffer, unsigned int samples, unsigned int* samplesRead);
+    ZEVO_RESULT setPositionInternal(int subsound, unsigned int position, unsigned int timeunit);
+
+    OggVorbisDecoder* mOgg;
+    /// Where the Ogg data end in the file view.
+    unsigned int mDataEnd;
+
+private:
+    bool readPage(void* page);
+    ZEVO_RESULT scanLinks();
+    ZEVO_RESULT startLink(const void* bosPage, bool report);
+    ZEVO_RESULT startLinkAt(int link);
+    void reportComments(bool fromRead);
+};
+
+/// Vorbis channel order to the engine's, in place, for 6 and 8 channels.
+void oggVorbisReorder(short* frames, unsigned int count, int channels);
+
+} // namespace Zevo
