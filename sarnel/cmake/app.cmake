@@ -19,7 +19,10 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/MeteringSettings.cpp
     ${SARNEL_SRC}/MousePressCounter.cpp
     ${SARNEL_SRC}/OperatingSystemDescription.cpp
+    ${SARNEL_SRC}/ProgressDialog.cpp
+    ${SARNEL_SRC}/ProjectLoadFinishing.cpp
     ${SARNEL_SRC}/ScriptServer.cpp
+    ${SARNEL_SRC}/ScriptSystem.cpp
     ${SARNEL_SRC}/SingleInstanceLock.cpp
     ${SARNEL_SRC}/SoundSystem.cpp
     ${SARNEL_SRC}/SquishHelper.cpp
@@ -79,6 +82,8 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/MeteringSettingsTest.cpp
         ${_app_tests}/ModalWatcher.h
         ${_app_tests}/MousePressCounterTest.cpp
+        ${_app_tests}/ProgressDialogTest.cpp
+        ${_app_tests}/ProjectOpeningTest.cpp
         ${_app_tests}/SingleInstanceTest.cpp
         ${_app_tests}/VersionInfoTest.cpp
         ${_app_tests}/ProjectTestSupport.h

@@ -120,6 +120,14 @@ ManagedObject* Workspace::changelist() const
     return entity ? ManagedObjectFactory(own).singletonInstance(*entity) : nullptr;
 }
 
+void Workspace::setSourceControlProvider(ManagedObject* provider)
+{
+    if (provider)
+        addRelationshipDestination("sourceControlProvider", provider);
+    else
+        removeRelationshipDestinations("sourceControlProvider");
+}
+
 void Workspace::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "masterTagFolder") {

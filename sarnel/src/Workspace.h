@@ -47,6 +47,10 @@ public:
     QString newTagName() const;
     // The open project's changelist, made on first use.
     ManagedObject* changelist() const;
+    // The project's source-control provider (not stored in the project); null when none.
+    ManagedObject* sourceControlProvider() const { return relationshipDestinations("sourceControlProvider").value(0); }
+    // A null provider clears the relationship.
+    void setSourceControlProvider(ManagedObject* provider);
     ManagedObject* masterAssetFolder() const { return relationshipDestinations("masterAssetFolder").value(0); }
     // The platforms ordered by name (ordinal); of equal names the one seen last.
     QList<ManagedObject*> platforms() const;

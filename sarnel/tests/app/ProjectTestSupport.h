@@ -16,6 +16,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 // The tool's schema and project classes, registered before the shared model is read.
 inline void loadProjectModel()
@@ -66,4 +69,42 @@ inline QMap<QString, QString> storedObjects(const Model& model)
             object->entity()->name() + QLatin1Char(' ') + values.join(QLatin1Char(',')));
     }
     return result;
+}
+
+// An older schema the tool knows but has no migration path from.
+constexpr char kOlderVersion[] = "Sarnel.01.08.50";
+
+inline void loadOlderSchema()
+{
+    static QTemporaryDir schemas;
+    static const bool loaded = [] {
+        QFile file(QDir(schemas.path()).filePath(QStringLiteral("older.model")));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QByteArray("<?xml version=\"1.0\"?>\n<model name=\"") + kOlderVersion
+            + "\" rootEntity=\"Workspace\"><entities>"
+              "<entity name=\"Workspace\" isSingleton=\"true\" filePath=\"Metadata/Workspace.xml\"/>"
+              "</entities></model>\n");
+        file.close();
+        ModelManager::instance()->load(schemas.path());
+        return ModelManager::instance()->model(QString::fromLatin1(kOlderVersion)) != nullptr;
+    }();
+    ASSERT_TRUE(loaded);
+}
+
+// Replaces every occurrence of the text in the file; false when the file could not be
+// rewritten or held no such text.
+inline bool replaceInFile(const QString& path, const QByteArray& from, const QByteArray& to)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    file.close();
+    if (!bytes.contains(from))
+        return false;
+    bytes.replace(from, to);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
 }
