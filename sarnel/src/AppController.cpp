@@ -5,9 +5,11 @@
 #include "EditorSettings.h"
 #include "FileSystem.h"
 #include "Framework/CommandLineOutput.h"
+#include "Framework/Environment.h"
 #include "Framework/MakeUniqueName.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ModelManager.h"
+#include "SoundSystem.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
@@ -235,8 +237,6 @@ void AppController::releaseController(WorkspaceWindowController* controller)
     if (ManagedObjectCopyMimeData::fromClipboard())
         QGuiApplication::clipboard()->clear();
     mControllers.removeAll(controller);
-    // Preferences changed while the project was open are kept.
-    ModelManager::instance()->writeSettings();
     if (controller == mReloadTarget) {
         mReloadTarget = nullptr;
         const Workspace* old = workspaceOf(controller);
@@ -244,7 +244,32 @@ void AppController::releaseController(WorkspaceWindowController* controller)
         if (!openWorkspaceFile(path, false) && mControllers.isEmpty())
             launchNewWorkspace();
     }
-    controller->deleteLater();
+    if (!mControllers.isEmpty()) {
+        // Preferences changed while the project was open are kept.
+        ModelManager::instance()->writeSettings();
+        controller->deleteLater();
+        return;
+    }
+
+    // The last project closed: the application ends.
+    Application* application = Application::instance();
+    if (application) {
+        application->setStarted(false);
+        application->quitWithCode(0);
+    }
+    ModelManager::instance()->writeSettings();
+    if (isTestAutomationEnabled()) {
+        delete controller;
+        ModelManager::deleteInstance();
+        return;
+    }
+    WorkspaceDataSet* dataSet = controller->dataSet();
+    if (dataSet && dataSet->soundSystem())
+        dataSet->soundSystem()->uninitialize();
+    // The process ends right away: taking the project apart would only delay that. Without an
+    // application object nothing ends, so the controller goes as usual.
+    if (!application)
+        controller->deleteLater();
 }
 
 bool AppController::openAndBuildCommandLine()

@@ -214,3 +214,22 @@ TEST_F(ProjectOpeningTest, ClosingAProjectTakesItsObjectGraphApart)
     opened.reset();
     EXPECT_EQ(linksLeft, 0);
 }
+
+TEST_F(ProjectOpeningTest, AProjectThatFailsToOpenKeepsItsUnsavedWork)
+{
+    ASSERT_NO_FATAL_FAILURE(stageRenamedMasterBus());
+    const QMap<QString, QByteArray> before = folderContents(folder.path());
+    // A newer tool's project: refused before anything is read.
+    ASSERT_TRUE(replaceInFile(projectFile(), ModelManager::instance()->currentModelName().toLatin1(),
+        "Sarnel.99.00.00"));
+    const QMap<QString, QByteArray> refused = folderContents(folder.path());
+    {
+        UnsavedWorkAnswer answer(true);
+        WorkspaceDataSet opened(projectFile(), nullptr);
+        EXPECT_EQ(opened.workspace(), nullptr);
+        ASSERT_EQ(answer.texts.size(), 1);
+        EXPECT_TRUE(answer.texts.first().contains(QStringLiteral("the version is incompatible")));
+    }
+    EXPECT_EQ(folderContents(folder.path()), refused);
+    EXPECT_EQ(before.keys(), refused.keys());
+}
