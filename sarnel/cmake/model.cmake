@@ -41,7 +41,8 @@ set(_model_sources
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
     BuiltInEffect ChannelMixEffect EffectChain MixerBusEffectChain MixerBusFader MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
-    Runtime/RuntimeBank Runtime/RuntimeBuiltInEffect Runtime/RuntimeStrip
+    Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimeBuiltInAutomationScales Runtime/RuntimeBuiltInEffect
+    Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject
     # Events: parameters, timeline, tracks and the event mixer, markers, instruments.
@@ -129,6 +130,7 @@ if(TARGET sarnel_schema_resources)
     zevo_add_gtest(sarnel_event_model_tests QT GROUP sarnel_model_tests
         SOURCES
             ${_model_tests}/EventModelTestSupport.h
+            ${_model_tests}/BankRuntimeLinksTest.cpp
             ${_model_tests}/EventResponseTest.cpp
             ${_model_tests}/EventTest.cpp
             ${_model_tests}/InstrumentTest.cpp

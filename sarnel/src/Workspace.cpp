@@ -22,6 +22,7 @@
 namespace {
 
 Workspace::NewProjectBuilder sNewProjectBuilder = nullptr;
+Workspace::RuntimeTwinFactory sRuntimeTwinFactory = nullptr;
 
 FileSystem* fileSystemOf(const ManagedObject* object)
 {
@@ -153,6 +154,18 @@ void Workspace::destinationRemoved(ManagedRelationshipChangeEvent* event)
 void Workspace::setNewProjectBuilder(NewProjectBuilder builder)
 {
     sNewProjectBuilder = builder;
+}
+
+void Workspace::setRuntimeTwinFactory(RuntimeTwinFactory factory)
+{
+    sRuntimeTwinFactory = factory;
+}
+
+void Workspace::initialized()
+{
+    ManagedObject::initialized();
+    if (sRuntimeTwinFactory && !mRuntimeTwin)
+        mRuntimeTwin = sRuntimeTwinFactory(this);
 }
 
 void Workspace::objectCreated()

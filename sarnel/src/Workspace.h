@@ -20,6 +20,11 @@ public:
     // project model's classes.
     using NewProjectBuilder = void (*)(Workspace* workspace);
     static void setNewProjectBuilder(NewProjectBuilder builder);
+    // Makes the workspace's runtime twin (its child); installed by the project model's classes.
+    using RuntimeTwinFactory = QObject* (*)(Workspace* workspace);
+    static void setRuntimeTwinFactory(RuntimeTwinFactory factory);
+    // The twin that holds the runtime scales of the built-in properties; null without a factory.
+    QObject* runtimeTwin() const { return mRuntimeTwin; }
 
     // The name shown for a project that has no file yet.
     QString untitledName() const { return mUntitledName; }
@@ -58,6 +63,7 @@ public:
     // matches; null arguments are skipped.
     ManagedObject* findPlatform(const QString& name, const QString& subDirectory, const QVariant& hardwareType) const;
 
+    void initialized() override;
     void objectCreated() override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
@@ -83,6 +89,7 @@ signals:
 private:
     QString mUntitledName;
     QString mProjectFileName;
+    QObject* mRuntimeTwin = nullptr;
     // The project file as last written, until it is moved into place.
     ContentFile mWrittenProjectFile;
 };

@@ -21,6 +21,8 @@
 #include "Model/NewProjectContent.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
+#include "Model/Runtime/RuntimeAutomationScale.h"
+#include "Model/Runtime/RuntimeBuiltInAutomationScales.h"
 #include "Model/Sidechain.h"
 #include "Model/Tag.h"
 #include "Model/UiMixerView.h"
@@ -45,6 +47,12 @@ void registerWorkspaceModelClasses()
                  &UiMixerView::staticMetaObject, &Sidechain::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
+        Workspace::setRuntimeTwinFactory([](Workspace* workspace) -> QObject* {
+            auto* twin = new RuntimeBuiltInAutomationScales(workspace->id(), workspace);
+            twin->setParent(workspace);
+            return twin;
+        });
+        qRegisterMetaType<RuntimeAutomationScale*>();
         qRegisterMetaType<WorkspaceItem*>();
         qRegisterMetaType<Platform*>();
         qRegisterMetaType<MixerBus*>();
