@@ -10,11 +10,14 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/Application.cpp
     ${SARNEL_SRC}/ApplicationStyle.cpp
     ${SARNEL_SRC}/AudioSettings.cpp
+    ${SARNEL_SRC}/BuildCommand.cpp
+    ${SARNEL_SRC}/Command.cpp
     ${SARNEL_SRC}/CommandLine.cpp
     ${SARNEL_SRC}/CommandLineMessageBoxInterceptor.cpp
     ${SARNEL_SRC}/CrashHandlers.cpp
     ${SARNEL_SRC}/CrashReporter.cpp
     ${SARNEL_SRC}/EditorSettings.cpp
+    ${SARNEL_SRC}/ExportGUIDsCommand.cpp
     ${SARNEL_SRC}/GlobalSingleton.cpp
     ${SARNEL_SRC}/MeteringSettings.cpp
     ${SARNEL_SRC}/MousePressCounter.cpp
@@ -27,6 +30,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/SoundSystem.cpp
     ${SARNEL_SRC}/SquishHelper.cpp
     ${SARNEL_SRC}/ToolSettingsClasses.cpp
+    ${SARNEL_SRC}/ValidateProjectCommand.cpp
     ${SARNEL_SRC}/VersionInfo.cpp
     ${SARNEL_SRC}/WebAssetBridge.cpp
     ${SARNEL_SRC}/WorkspaceDataSet.cpp
@@ -88,6 +92,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/VersionInfoTest.cpp
         ${_app_tests}/ProjectTestSupport.h
         ${_app_tests}/ToolSettingsTestSupport.h
+        ${_app_tests}/WorkspaceCommandsTest.cpp
         ${_app_tests}/WorkspaceDataSetTest.cpp
     LIBS sarnel_app sarnel_migration sarnel_model sarnel_schema_resources Qt5::Network Qt5::Test)
 zevo_test_paths(sarnel_app_tests USAGE_FIXTURE_PATH ${_app_tests}/data/usage.txt)
