@@ -122,6 +122,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/MixerStripTest.cpp
             ${_model_tests}/MonitoringTest.cpp
             ${_model_tests}/NewProjectTest.cpp
+            ${_model_tests}/PlatformActivationTest.cpp
             ${_model_tests}/SendTest.cpp
             ${_model_tests}/TagTest.cpp
             ${_model_tests}/WorkspaceTreeTest.cpp

@@ -112,13 +112,29 @@ QString Workspace::newTagName() const
     return QStringLiteral("NewTag%1").arg(counter);
 }
 
+namespace {
+
+// The destination of a transient to-one relationship of the root, else the singleton of
+// the entity, made when missing.
+ManagedObject* transientSingleton(const Workspace* workspace, const QByteArray& relationship, const QString& entityName)
+{
+    if (ManagedObject* existing = workspace->relationshipDestinations(relationship).value(0))
+        return existing;
+    Model* own = workspace->model();
+    Entity* entity = own ? own->entity(entityName) : nullptr;
+    return entity ? ManagedObjectFactory(own).singletonInstance(*entity) : nullptr;
+}
+
+} // namespace
+
 ManagedObject* Workspace::changelist() const
 {
-    if (ManagedObject* existing = relationshipDestinations("changelist").value(0))
-        return existing;
-    Model* own = model();
-    Entity* entity = own ? own->entity(QStringLiteral("WorkspaceChangelist")) : nullptr;
-    return entity ? ManagedObjectFactory(own).singletonInstance(*entity) : nullptr;
+    return transientSingleton(this, "changelist", QStringLiteral("WorkspaceChangelist"));
+}
+
+ManagedObject* Workspace::projectSettings() const
+{
+    return transientSingleton(this, "projectSettings", QStringLiteral("ProjectSettings"));
 }
 
 void Workspace::setSourceControlProvider(ManagedObject* provider)

@@ -33,7 +33,14 @@ public:
     QString displayName() const;
 
     QString builtBanksOutputDirectory() const { return stringPropertyValue("builtBanksOutputDirectory"); }
+    void setBuiltBanksOutputDirectory(const QString& folder) { setPropertyValue("builtBanksOutputDirectory", folder); }
     bool builtBanksIncludeFileNames() const { return boolPropertyValue("builtBanksIncludeFileNames"); }
+    void setBuiltBanksIncludeFileNames(bool include) { setPropertyValue("builtBanksIncludeFileNames", include); }
+    bool isSourceControlForBuiltBanksEnabled() const { return boolPropertyValue("isSourceControlForBuiltBanksEnabled"); }
+    void setSourceControlForBuiltBanksEnabled(bool enabled)
+    {
+        setPropertyValue("isSourceControlForBuiltBanksEnabled", enabled);
+    }
     // "Build" in the project folder (created) when no output folder is set, else the setting
     // with environment references expanded, resolved against the project folder.
     QDir builtBanksDirectory() const;
@@ -52,6 +59,8 @@ public:
     QString newTagName() const;
     // The open project's changelist, made on first use.
     ManagedObject* changelist() const;
+    // The open project's settings (the active platform), made on first use.
+    ManagedObject* projectSettings() const;
     // The project's source-control provider (not stored in the project); null when none.
     ManagedObject* sourceControlProvider() const { return relationshipDestinations("sourceControlProvider").value(0); }
     // A null provider clears the relationship.
