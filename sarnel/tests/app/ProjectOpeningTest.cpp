@@ -23,26 +23,7 @@
 
 namespace {
 
-// Answers the unsaved-work question as told and every other box with Ok, recording each text.
-class UnsavedWorkAnswer : public MessageBoxInterceptor
-{
-public:
-    explicit UnsavedWorkAnswer(bool recover)
-        : mRecover(recover)
-    {
-    }
-    int answerMessageBox(QMessageBox* box) override
-    {
-        texts.append(box->text());
-        if (box->text().startsWith(QStringLiteral("There is unsaved work available for loading.")))
-            return int(mRecover ? QMessageBox::Yes : QMessageBox::Ignore);
-        return int(QMessageBox::Ok);
-    }
-    QStringList texts;
-
-private:
-    bool mRecover;
-};
+const QString kUnsavedWork = QStringLiteral("There is unsaved work available for loading.");
 
 QByteArray fileBytes(const QString& path)
 {
@@ -145,7 +126,7 @@ TEST_F(ProjectOpeningTest, UnsavedWorkIsRecoveredOrIgnoredAsTheUserSays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(stageRenamedMasterBus());
-        UnsavedWorkAnswer answer(c.recover);
+        QuestionAnswer answer(kUnsavedWork, c.recover ? QMessageBox::Yes : QMessageBox::Ignore);
         {
             WorkspaceDataSet opened(projectFile(), nullptr);
             ASSERT_NE(opened.workspace(), nullptr) << answer.texts.join(QLatin1Char('\n')).toStdString();
@@ -175,7 +156,7 @@ TEST_F(ProjectOpeningTest, KeptWorkOfAnOlderVersionIsFinalisedWithoutANewMigrati
     const QString staged = path(QStringLiteral(".unsaved/Metadata/Master.xml"));
     ASSERT_TRUE(fileBytes(staged).contains("<!-- staged -->"));
 
-    UnsavedWorkAnswer answer(true);
+    QuestionAnswer answer(kUnsavedWork, QMessageBox::Yes);
     WorkspaceDataSet opened(projectFile(), nullptr);
     ASSERT_NE(opened.workspace(), nullptr) << answer.texts.join(QLatin1Char('\n')).toStdString();
     // Only the unsaved-work question: no migration prompt.
@@ -224,7 +205,7 @@ TEST_F(ProjectOpeningTest, AProjectThatFailsToOpenKeepsItsUnsavedWork)
         "Sarnel.99.00.00"));
     const QMap<QString, QByteArray> refused = folderContents(folder.path());
     {
-        UnsavedWorkAnswer answer(true);
+        QuestionAnswer answer(kUnsavedWork, QMessageBox::Yes);
         WorkspaceDataSet opened(projectFile(), nullptr);
         EXPECT_EQ(opened.workspace(), nullptr);
         ASSERT_EQ(answer.texts.size(), 1);

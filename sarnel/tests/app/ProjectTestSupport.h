@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Entity.h"
+#include "MessageBoxInterceptor.h"
 #include "ManagedObject.h"
 #include "ManagedProperty.h"
 #include "Model.h"
@@ -16,6 +17,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -108,3 +110,25 @@ inline bool replaceInFile(const QString& path, const QByteArray& from, const QBy
         return false;
     return file.write(bytes) == bytes.size();
 }
+
+// Answers the box whose text contains the question with the button and every other box with
+// Ok, recording each box's text.
+class QuestionAnswer : public MessageBoxInterceptor
+{
+public:
+    QuestionAnswer(const QString& question, QMessageBox::StandardButton answer)
+        : mQuestion(question)
+        , mAnswer(answer)
+    {
+    }
+    int answerMessageBox(QMessageBox* box) override
+    {
+        texts.append(box->text());
+        return int(box->text().contains(mQuestion) ? mAnswer : QMessageBox::Ok);
+    }
+    QStringList texts;
+
+private:
+    QString mQuestion;
+    QMessageBox::StandardButton mAnswer;
+};

@@ -210,31 +210,6 @@ TEST(WorkspaceDataSetCategories, NamesByIndex)
     EXPECT_EQ(WorkspaceDataSet::categoryName(-1), QStringLiteral("Unknown"));
 }
 
-namespace {
-
-// Answers the migration prompt as told and every other box with Ok, recording each text.
-class MigrationPromptAnswer : public MessageBoxInterceptor
-{
-public:
-    explicit MigrationPromptAnswer(bool proceed)
-        : mProceed(proceed)
-    {
-    }
-    int answerMessageBox(QMessageBox* box) override
-    {
-        texts.append(box->text());
-        if (box->text().contains(QStringLiteral("a migration is required")))
-            return int(mProceed ? QMessageBox::Yes : QMessageBox::Cancel);
-        return int(QMessageBox::Ok);
-    }
-    QStringList texts;
-
-private:
-    bool mProceed;
-};
-
-} // namespace
-
 TEST_F(WorkspaceDataSetTest, AnOlderProjectIsMigratedOnlyWhenTheUserAgrees)
 {
     ASSERT_NO_FATAL_FAILURE(loadOlderSchema());
@@ -249,7 +224,7 @@ TEST_F(WorkspaceDataSetTest, AnOlderProjectIsMigratedOnlyWhenTheUserAgrees)
 
     // Cancelled: nothing more is shown and nothing on disk changes.
     {
-        MigrationPromptAnswer answer(false);
+        QuestionAnswer answer(QStringLiteral("a migration is required"), QMessageBox::Cancel);
         WorkspaceDataSet opened(projectFile(), nullptr);
         EXPECT_EQ(opened.workspace(), nullptr);
         ASSERT_EQ(answer.texts.size(), 1);
@@ -261,7 +236,7 @@ TEST_F(WorkspaceDataSetTest, AnOlderProjectIsMigratedOnlyWhenTheUserAgrees)
 
     // Agreed: the migration runs and, without a path from that version, says so.
     {
-        MigrationPromptAnswer answer(true);
+        QuestionAnswer answer(QStringLiteral("a migration is required"), QMessageBox::Yes);
         WorkspaceDataSet opened(projectFile(), nullptr);
         EXPECT_EQ(opened.workspace(), nullptr);
         ASSERT_EQ(answer.texts.size(), 2) << answer.texts.join(QLatin1Char('\n')).toStdString();
