@@ -9,6 +9,8 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/AppController.cpp
     ${SARNEL_SRC}/Application.cpp
     ${SARNEL_SRC}/ApplicationStyle.cpp
+    ${SARNEL_SRC}/BuildCommand.cpp
+    ${SARNEL_SRC}/Command.cpp
     ${SARNEL_SRC}/CommandLine.cpp
     ${SARNEL_SRC}/CommandLineMessageBoxInterceptor.cpp
     ${SARNEL_SRC}/ConnectToGameDialog.cpp
@@ -18,17 +20,22 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/EditorSettings.cpp
     ${SARNEL_SRC}/EmailSender.cpp
     ${SARNEL_SRC}/EmailThread.cpp
+    ${SARNEL_SRC}/ExportGUIDsCommand.cpp
     ${SARNEL_SRC}/InterfaceSettingsWidget.cpp
     ${SARNEL_SRC}/MeteringSettings.cpp
     ${SARNEL_SRC}/MousePressCounter.cpp
     ${SARNEL_SRC}/OperatingSystemDescription.cpp
+    ${SARNEL_SRC}/ProgressDialog.cpp
+    ${SARNEL_SRC}/ProjectLoadFinishing.cpp
     ${SARNEL_SRC}/ReportAttachments.cpp
     ${SARNEL_SRC}/ScriptServer.cpp
+    ${SARNEL_SRC}/ScriptSystem.cpp
     ${SARNEL_SRC}/SendEmailDialog.cpp
     ${SARNEL_SRC}/SingleInstanceLock.cpp
     ${SARNEL_SRC}/SmtpClient.cpp
     ${SARNEL_SRC}/SquishHelper.cpp
     ${SARNEL_SRC}/ToolSettingsClasses.cpp
+    ${SARNEL_SRC}/ValidateProjectCommand.cpp
     ${SARNEL_SRC}/VersionInfo.cpp
     ${SARNEL_SRC}/WebAssetBridge.cpp
     ${SARNEL_SRC}/WorkspaceDataSet.cpp
@@ -89,11 +96,14 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/MeteringSettingsTest.cpp
         ${_app_tests}/ModalWatcher.h
         ${_app_tests}/MousePressCounterTest.cpp
+        ${_app_tests}/ProgressDialogTest.cpp
+        ${_app_tests}/ProjectOpeningTest.cpp
         ${_app_tests}/SendEmailDialogTest.cpp
         ${_app_tests}/SingleInstanceTest.cpp
         ${_app_tests}/VersionInfoTest.cpp
         ${_app_tests}/ProjectTestSupport.h
         ${_app_tests}/ToolSettingsTestSupport.h
+        ${_app_tests}/WorkspaceCommandsTest.cpp
         ${_app_tests}/WorkspaceDataSetTest.cpp
     LIBS sarnel_app sarnel_migration sarnel_model sarnel_schema_resources Qt5::Network Qt5::Test)
 zevo_test_paths(sarnel_app_tests USAGE_FIXTURE_PATH ${_app_tests}/data/usage.txt)
@@ -104,7 +114,7 @@ if(ZEVO_BUILD_TESTS)
     zevo_warnings(sarnel_app_instance_tests)
     zevo_test_flags(sarnel_app_instance_tests)
     zevo_use_pch(sarnel_app_instance_tests sarnel_test_pch)
-    target_link_libraries(sarnel_app_instance_tests PRIVATE sarnel_app GTest::gtest Threads::Threads)
+    target_link_libraries(sarnel_app_instance_tests PRIVATE sarnel_app sarnel_model sarnel_schema_resources Qt5::Test GTest::gtest Threads::Threads)
     set_target_properties(sarnel_app_instance_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(sarnel_app_instance_tests
         DISCOVERY_MODE PRE_TEST

@@ -41,7 +41,8 @@ set(_model_sources
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
     BuiltInEffect ChannelMixEffect EffectChain MixerBusEffectChain MixerBusFader MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
-    Runtime/RuntimeBank Runtime/RuntimeBuiltInEffect Runtime/RuntimeStrip
+    Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimeBuiltInAutomationScales Runtime/RuntimeBuiltInEffect
+    Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject
     # Events: parameters, timeline, tracks and the event mixer, markers, instruments.
@@ -137,6 +138,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/MixerStripTest.cpp
             ${_model_tests}/MonitoringTest.cpp
             ${_model_tests}/NewProjectTest.cpp
+            ${_model_tests}/PlatformActivationTest.cpp
             ${_model_tests}/SendTest.cpp
             ${_model_tests}/TagTest.cpp
             ${_model_tests}/WorkspaceTreeTest.cpp
@@ -147,6 +149,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/EventDescriptorTest.cpp
             ${_model_tests}/EventModelTestSupport.h
             ${_model_tests}/AssetBulkEditTest.cpp
+            ${_model_tests}/BankRuntimeLinksTest.cpp
             ${_model_tests}/EventResponseTest.cpp
             ${_model_tests}/EventTest.cpp
             ${_model_tests}/InstrumentTest.cpp

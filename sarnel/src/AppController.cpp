@@ -1,13 +1,19 @@
 #include "AppController.h"
 
 #include "Application.h"
+#include "BuildCommand.h"
 #include "CommandLine.h"
 #include "EditorSettings.h"
+#include "ExportGUIDsCommand.h"
 #include "FileSystem.h"
 #include "Framework/CommandLineOutput.h"
+#include "Framework/Environment.h"
 #include "Framework/MakeUniqueName.h"
 #include "ManagedObjectCopyMimeData.h"
 #include "ModelManager.h"
+#include "ScriptSystem.h"
+#include "SoundSystem.h"
+#include "ValidateProjectCommand.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
@@ -58,13 +64,6 @@ private:
 Workspace* workspaceOf(const WorkspaceWindowController* controller)
 {
     return controller && controller->dataSet() ? controller->dataSet()->workspace() : nullptr;
-}
-
-// A step of the command-line run that comes with later work: it says so and fails.
-bool unavailableStep(const QString& what)
-{
-    printErrorToCommandLine(AppController::tr("%1 is not available in this build.").arg(what));
-    return false;
 }
 
 QStringList splitList(const QString& value)
@@ -235,8 +234,6 @@ void AppController::releaseController(WorkspaceWindowController* controller)
     if (ManagedObjectCopyMimeData::fromClipboard())
         QGuiApplication::clipboard()->clear();
     mControllers.removeAll(controller);
-    // Preferences changed while the project was open are kept.
-    ModelManager::instance()->writeSettings();
     if (controller == mReloadTarget) {
         mReloadTarget = nullptr;
         const Workspace* old = workspaceOf(controller);
@@ -244,14 +241,48 @@ void AppController::releaseController(WorkspaceWindowController* controller)
         if (!openWorkspaceFile(path, false) && mControllers.isEmpty())
             launchNewWorkspace();
     }
-    controller->deleteLater();
+    if (!mControllers.isEmpty()) {
+        // Preferences changed while the project was open are kept.
+        ModelManager::instance()->writeSettings();
+        controller->deleteLater();
+        return;
+    }
+
+    // The last project closed: the application ends.
+    Application* application = Application::instance();
+    if (application) {
+        application->setStarted(false);
+        application->quitWithCode(0);
+    }
+    ModelManager::instance()->writeSettings();
+    if (isTestAutomationEnabled()) {
+        delete controller;
+        ModelManager::deleteInstance();
+        return;
+    }
+    WorkspaceDataSet* dataSet = controller->dataSet();
+    if (dataSet && dataSet->soundSystem())
+        dataSet->soundSystem()->uninitialize();
+    // The process ends right away: taking the project apart would only delay that. Without an
+    // application object nothing ends, so the controller goes as usual.
+    if (!application)
+        controller->deleteLater();
 }
 
 bool AppController::openAndBuildCommandLine()
 {
     const CommandLine& commandLine = CommandLine::instance();
     const QString path = commandLine.projectPath();
-    std::unique_ptr<WorkspaceDataSet> dataSet(new WorkspaceDataSet(path, nullptr));
+    auto* dataSet = new WorkspaceDataSet(path, nullptr);
+    // The process ends right after the run; only test automation takes the project apart.
+    struct Release {
+        WorkspaceDataSet* dataSet;
+        ~Release()
+        {
+            if (isTestAutomationEnabled())
+                delete dataSet;
+        }
+    } release { dataSet };
     Workspace* workspace = dataSet->workspace();
     if (!workspace) {
         printErrorToCommandLine(tr("Unable to open \"%1\".").arg(path));
@@ -264,20 +295,24 @@ bool AppController::openAndBuildCommandLine()
             assets->setPropertyValue("assetDirectory", commandLine.value(CommandLine::SharedAudioSourceDir));
     }
     if (commandLine.isSet(CommandLine::Script)) {
-        printCommandLineText(tr("Running script \"%1\"...").arg(commandLine.value(CommandLine::Script)));
-        return unavailableStep(tr("Running scripts"));
+        const QString script = commandLine.value(CommandLine::Script);
+        printCommandLineText(tr("Running script \"%1\"...").arg(script));
+        QString error;
+        if (!dataSet->scriptSystem()->runScriptFile(QFileInfo(script).absoluteFilePath(), &error)) {
+            printErrorToCommandLine(error);
+            return false;
+        }
     }
-    // Validation runs when asked for; the build only after a successful validation.
-    if (!path.isEmpty() && commandLine.isSet(CommandLine::Diagnostic))
-        return unavailableStep(tr("Project validation"));
-    if (commandLine.isSet(CommandLine::Build)) {
-        const QStringList banks = splitList(commandLine.value(CommandLine::Banks));
-        const QStringList platforms = splitList(commandLine.value(CommandLine::Platforms));
-        Q_UNUSED(banks);
-        Q_UNUSED(platforms);
-        return unavailableStep(tr("Building banks"));
+
+    ValidateProjectCommand validate(path);
+    bool success = !validate.attemptToExecute() || validate.succeeded();
+    if (success) {
+        BuildCommand build(workspace, splitList(commandLine.value(CommandLine::Banks)),
+            splitList(commandLine.value(CommandLine::Platforms)));
+        success = !build.attemptToExecute() || build.succeeded();
     }
-    if (commandLine.isSet(CommandLine::ExportGuids))
-        return unavailableStep(tr("Exporting GUIDs"));
-    return true;
+    if (!success)
+        return false;
+    ExportGUIDsCommand exportGuids(workspace);
+    return !exportGuids.attemptToExecute() || exportGuids.succeeded();
 }

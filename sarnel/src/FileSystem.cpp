@@ -22,7 +22,8 @@ FileSystem::FileSystem(QObject* parent)
 
 FileSystem::~FileSystem()
 {
-    removeUnsavedDirectory();
+    if (removeUnsavedDirectoryOnClose)
+        removeUnsavedDirectory();
 }
 
 void FileSystem::setSourceDirectory(const QDir& folder)

@@ -61,6 +61,8 @@ public:
 
     // Whether the former folder of a moved or removed file goes once it is empty.
     bool removeEmptyFolders = true;
+    // Whether the staging folder goes with the file system (not for a project that failed to open).
+    bool removeUnsavedDirectoryOnClose = true;
 
 signals:
     void sourceDirectoryChanged();

@@ -676,3 +676,10 @@ void ManagedObjectFileMapper::resetChangeCounter()
     mCount = 0;
     ++mGeneration;
 }
+
+void ManagedObjectFileMapper::settleUnchanged()
+{
+    resetChangeCounter();
+    if (mRegistry)
+        mRegistry->setFileModified(this, false);
+}

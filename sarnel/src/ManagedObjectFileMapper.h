@@ -105,6 +105,10 @@ public:
     void countModification(int delta);
     // The saved point moves to the present.
     void resetChangeCounter();
+    // Adds to the change count; kStickyModified keeps the file changed until it is written.
+    void addChanges(int count) { countModification(count); }
+    // After opening: the file as read needs no writing.
+    void settleUnchanged();
     // Bumped by every reset; tokens of older generations count as at the saved point.
     int changeGeneration() const { return mGeneration; }
 

@@ -22,6 +22,7 @@
 namespace {
 
 Workspace::NewProjectBuilder sNewProjectBuilder = nullptr;
+Workspace::RuntimeTwinFactory sRuntimeTwinFactory = nullptr;
 
 FileSystem* fileSystemOf(const ManagedObject* object)
 {
@@ -111,13 +112,37 @@ QString Workspace::newTagName() const
     return QStringLiteral("NewTag%1").arg(counter);
 }
 
+namespace {
+
+// The destination of a transient to-one relationship of the root, else the singleton of
+// the entity, made when missing.
+ManagedObject* transientSingleton(const Workspace* workspace, const QByteArray& relationship, const QString& entityName)
+{
+    if (ManagedObject* existing = workspace->relationshipDestinations(relationship).value(0))
+        return existing;
+    Model* own = workspace->model();
+    Entity* entity = own ? own->entity(entityName) : nullptr;
+    return entity ? ManagedObjectFactory(own).singletonInstance(*entity) : nullptr;
+}
+
+} // namespace
+
 ManagedObject* Workspace::changelist() const
 {
-    if (ManagedObject* existing = relationshipDestinations("changelist").value(0))
-        return existing;
-    Model* own = model();
-    Entity* entity = own ? own->entity(QStringLiteral("WorkspaceChangelist")) : nullptr;
-    return entity ? ManagedObjectFactory(own).singletonInstance(*entity) : nullptr;
+    return transientSingleton(this, "changelist", QStringLiteral("WorkspaceChangelist"));
+}
+
+ManagedObject* Workspace::projectSettings() const
+{
+    return transientSingleton(this, "projectSettings", QStringLiteral("ProjectSettings"));
+}
+
+void Workspace::setSourceControlProvider(ManagedObject* provider)
+{
+    if (provider)
+        addRelationshipDestination("sourceControlProvider", provider);
+    else
+        removeRelationshipDestinations("sourceControlProvider");
 }
 
 void Workspace::destinationAdded(ManagedRelationshipChangeEvent* event)
@@ -145,6 +170,18 @@ void Workspace::destinationRemoved(ManagedRelationshipChangeEvent* event)
 void Workspace::setNewProjectBuilder(NewProjectBuilder builder)
 {
     sNewProjectBuilder = builder;
+}
+
+void Workspace::setRuntimeTwinFactory(RuntimeTwinFactory factory)
+{
+    sRuntimeTwinFactory = factory;
+}
+
+void Workspace::initialized()
+{
+    ManagedObject::initialized();
+    if (sRuntimeTwinFactory && !mRuntimeTwin)
+        mRuntimeTwin = sRuntimeTwinFactory(this);
 }
 
 void Workspace::objectCreated()

@@ -20,6 +20,11 @@ public:
     // project model's classes.
     using NewProjectBuilder = void (*)(Workspace* workspace);
     static void setNewProjectBuilder(NewProjectBuilder builder);
+    // Makes the workspace's runtime twin (its child); installed by the project model's classes.
+    using RuntimeTwinFactory = QObject* (*)(Workspace* workspace);
+    static void setRuntimeTwinFactory(RuntimeTwinFactory factory);
+    // The twin that holds the runtime scales of the built-in properties; null without a factory.
+    QObject* runtimeTwin() const { return mRuntimeTwin; }
 
     // The name shown for a project that has no file yet.
     QString untitledName() const { return mUntitledName; }
@@ -28,7 +33,14 @@ public:
     QString displayName() const;
 
     QString builtBanksOutputDirectory() const { return stringPropertyValue("builtBanksOutputDirectory"); }
+    void setBuiltBanksOutputDirectory(const QString& folder) { setPropertyValue("builtBanksOutputDirectory", folder); }
     bool builtBanksIncludeFileNames() const { return boolPropertyValue("builtBanksIncludeFileNames"); }
+    void setBuiltBanksIncludeFileNames(bool include) { setPropertyValue("builtBanksIncludeFileNames", include); }
+    bool isSourceControlForBuiltBanksEnabled() const { return boolPropertyValue("isSourceControlForBuiltBanksEnabled"); }
+    void setSourceControlForBuiltBanksEnabled(bool enabled)
+    {
+        setPropertyValue("isSourceControlForBuiltBanksEnabled", enabled);
+    }
     // "Build" in the project folder (created) when no output folder is set, else the setting
     // with environment references expanded, resolved against the project folder.
     QDir builtBanksDirectory() const;
@@ -47,6 +59,12 @@ public:
     QString newTagName() const;
     // The open project's changelist, made on first use.
     ManagedObject* changelist() const;
+    // The open project's settings (the active platform), made on first use.
+    ManagedObject* projectSettings() const;
+    // The project's source-control provider (not stored in the project); null when none.
+    ManagedObject* sourceControlProvider() const { return relationshipDestinations("sourceControlProvider").value(0); }
+    // A null provider clears the relationship.
+    void setSourceControlProvider(ManagedObject* provider);
     ManagedObject* masterAssetFolder() const { return relationshipDestinations("masterAssetFolder").value(0); }
     // The platforms ordered by name (ordinal); of equal names the one seen last.
     QList<ManagedObject*> platforms() const;
@@ -54,6 +72,7 @@ public:
     // matches; null arguments are skipped.
     ManagedObject* findPlatform(const QString& name, const QString& subDirectory, const QVariant& hardwareType) const;
 
+    void initialized() override;
     void objectCreated() override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
@@ -79,6 +98,7 @@ signals:
 private:
     QString mUntitledName;
     QString mProjectFileName;
+    QObject* mRuntimeTwin = nullptr;
     // The project file as last written, until it is moved into place.
     ContentFile mWrittenProjectFile;
 };

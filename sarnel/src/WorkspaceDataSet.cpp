@@ -6,6 +6,8 @@
 #include "Exception.h"
 #include "ExtendedMessageBox.h"
 #include "FileSystem.h"
+#include "Framework/Log.h"
+#include "Framework/ScopedLoadTimer.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/PathUtilities.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -14,6 +16,9 @@
 #include "Model.h"
 #include "ModelManager.h"
 #include "ObjectGraphBatch.h"
+#include "ProgressDialog.h"
+#include "ProjectLoadFinishing.h"
+#include "ScriptSystem.h"
 #include "SoundSystem.h"
 #include "UndoStack.h"
 #include "VersionInfo.h"
@@ -79,6 +84,37 @@ Model* newModel()
     return ModelManager::instance()->createCurrentModelCopy();
 }
 
+// While a project opens every log line reaches the disk at once, so that a crash while
+// opening leaves its trace.
+class UnbufferedLog
+{
+public:
+    UnbufferedLog()
+        : mWasDeferred(setLogFlushDeferred(false))
+    {
+    }
+    ~UnbufferedLog() { setLogFlushDeferred(mWasDeferred); }
+    UnbufferedLog(const UnbufferedLog&) = delete;
+    UnbufferedLog& operator=(const UnbufferedLog&) = delete;
+
+private:
+    bool mWasDeferred;
+};
+
+// Every object of the model that is in the object graph.
+QList<ManagedObject*> objectsInGraph(Model* model)
+{
+    QList<ManagedObject*> objects;
+    Entity* base = model ? model->entity(QStringLiteral("ManagedObject")) : nullptr;
+    if (!base)
+        return objects;
+    for (ManagedObject* object : base->instances(true)) {
+        if (object->isInGraph())
+            objects.append(object);
+    }
+    return objects;
+}
+
 } // namespace
 
 bool WorkspaceDataSet::isProjectFile(const QString& path)
@@ -95,6 +131,7 @@ bool WorkspaceDataSet::isLegacyFile(const QString& path)
 WorkspaceDataSet::WorkspaceDataSet(const QString& projectPath, QObject* parent)
     : ManagedObjectDataSet(newModel(), parent)
 {
+    const UnbufferedLog unbuffered;
     const QFileInfo info(projectPath);
     fileSystem()->setSourceDirectory(QDir(info.absolutePath()));
     createServices();
@@ -148,12 +185,39 @@ WorkspaceDataSet::WorkspaceDataSet(QObject* parent)
     setRootObject(root.data());
     // The singletons a project keeps in files of their own, made now so the first save has them.
     recoverSingletons();
+    mScriptSystem->reloadScripts();
 }
 
 WorkspaceDataSet::~WorkspaceDataSet()
 {
+    // Views and the sound system stop following the model while it goes.
     if (mUnit)
         mUnit->setIgnoringChanges(true);
+    if (registry())
+        registry()->setLazyLoadingEnabled(false);
+    mSourceControlProvider.reset();
+    // A project that did not open keeps the unsaved work it may have in its staging folder.
+    if (!workspace())
+        fileSystem()->removeUnsavedDirectoryOnClose = false;
+    if (workspace()) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        {
+            ScopedLoadTimer timer(QStringLiteral("Obliterate workspace"));
+            const ManagedObjectPtr keep(rootObject());
+            const QList<ManagedObject*> objects = objectsInGraph(model());
+            QList<ManagedObjectPtr> held;
+            held.reserve(objects.size());
+            for (ManagedObject* object : objects)
+                held.append(ManagedObjectPtr(object));
+            for (const ManagedObjectPtr& object : qAsConst(held))
+                ManagedObject::nullify(object.data());
+        }
+        Analytics::sendTiming(QStringLiteral("project"), QStringLiteral("shutdown"), elapsed.elapsed(),
+            QLatin1String(""));
+    }
+    delete mSourceControlScriptSystem;
+    delete mScriptSystem;
     delete mSoundSystem;
     // The model and the unit of work outlive the base part, which still uses them.
     Model* own = model();
@@ -176,6 +240,11 @@ void WorkspaceDataSet::createServices()
     const QDir source = fileSystem()->sourceDirectory();
     if (source.exists())
         mAssetFileSystem->setSourceDirectory(QDir(source.filePath(QStringLiteral("Assets"))));
+    delete mScriptSystem;
+    mScriptSystem = new ExtendedScriptSystem(this);
+    delete mSourceControlScriptSystem;
+    mSourceControlScriptSystem = new SourceControlScriptSystem(this);
+    connect(mScriptSystem, &ScriptSystem::scriptsReloaded, mSourceControlScriptSystem, &ScriptSystem::reloadScripts);
     // It follows the audio settings and the unit of work by itself.
     mSoundSystem = new SoundSystem(this);
     mSoundSystem->reinitialize();
@@ -251,23 +320,70 @@ Workspace* WorkspaceDataSet::openProject(const QString& path, bool interactive)
     }
 
     const bool current = version == manager->currentModelName();
-    if (!current && !fileSystem()->mappingFileExists()) {
-        confirmMigration(path);
-        migrateProject(version);
+    const bool migrating = !current && !fileSystem()->mappingFileExists();
+    QList<int> weights { 60, 20, 20, 10 };
+    if (!current) {
+        weights.append(100);
+        if (migrating)
+            weights.prepend(100);
+    }
+    ProgressDialog progress(weights, !interactive);
+    progress.setWindowTitle(tr("Opening Sarnel Project"));
+    progress.setFileLabel(tr("Opening \"%1\"..."), path);
+    const QMetaObject::Connection progressConnection = connect(registry(),
+        &ManagedObjectDataSetRegistry::progressMade, &progress,
+        qOverload<int, int>(&ProgressDialog::advanceProgress));
+
+    if (migrating) {
+        confirmMigration(fullPath);
+        migrateProject(path, version, &progress);
     }
 
     QElapsedTimer loading;
     loading.start();
+    ScopedLoadTimer loadTimer(timerName(QStringLiteral("Opening"), path));
+    progress.setFileLabel(tr("Opening \"%1\"..."), path);
     registry()->load();
+    disconnect(progressConnection);
     auto* root = qobject_cast<Workspace*>(model()->rootEntity()->singletonInstance());
     if (!root)
         throw Exception(tr("Unknown version of Sarnel project \"%1\". Please make sure the file is a valid Sarnel project file.")
                             .arg(fullPath));
     root->setProjectPath(fullPath);
+
+    if (!current)
+        finalizeProjectMigration(this, timerName(QStringLiteral("Finalize Project Migration"), path), &progress);
+    settleObjectFiles(this);
+
+    mScriptSystem->reloadScripts();
+    setSourceControlProvider(root->sourceControlProvider());
+
     Analytics::sendEvent(QStringLiteral("project"), QStringLiteral("load"), QStringLiteral("mapperCount"),
         registry()->fileMappers().size());
-    Analytics::sendTiming(QStringLiteral("project"), QStringLiteral("load"), loading.elapsed());
+    Analytics::sendTiming(QStringLiteral("project"), QStringLiteral("load"), loading.elapsed(), QLatin1String(""));
+    progress.close();
     return root;
+}
+
+QString WorkspaceDataSet::timerName(const QString& text, const QString& path) const
+{
+    return QStringLiteral("%1 %2 0x%3").arg(text, path).arg(quintptr(this), 16, 16, QLatin1Char('0'));
+}
+
+void WorkspaceDataSet::setSourceControlProvider(ManagedObject* provider)
+{
+    if (provider == mSourceControlProvider.data())
+        return;
+    if (ManagedObject* old = mSourceControlProvider.data()) {
+        disconnect(old, nullptr, this, nullptr);
+        old->deleteObject();
+    }
+    mSourceControlProvider = provider;
+    if (Workspace* root = workspace()) {
+        if (root->sourceControlProvider() != provider)
+            root->setSourceControlProvider(provider);
+    }
+    emit sourceControlProviderChanged();
 }
 
 void WorkspaceDataSet::confirmMigration(const QString& path)
@@ -293,8 +409,10 @@ void WorkspaceDataSet::confirmMigration(const QString& path)
         throw UserException(tr("Migration was cancelled by the user."));
 }
 
-void WorkspaceDataSet::migrateProject(const QString& version)
+void WorkspaceDataSet::migrateProject(const QString& path, const QString& version, ProgressDialog* progress)
 {
+    progress->setFileLabel(tr("Migrating \"%1\"..."), path);
+    ScopedLoadTimer migrationTimer(QStringLiteral("Migrating %1").arg(path));
     QElapsedTimer timer;
     timer.start();
     ModelManager* manager = ModelManager::instance();
@@ -318,13 +436,14 @@ void WorkspaceDataSet::migrateProject(const QString& version)
     }
     task.projectDirectory = project;
     task.stagingDirectory = staging;
+    connect(&task, &MigrationTask::progressMade, progress, qOverload<int, int>(&ProgressDialog::advanceProgress));
     manager->migrate(task);
 
     mAssetFileSystem->writeFileMapping(
         mappingOf(task.associatedFileMoves), staging.filePath(QStringLiteral("associatedFileMapping.data")));
     fileSystem()->writeFileMapping(
         mappingOf(task.metadataFileMoves), staging.filePath(QStringLiteral("metadataFileMapping.data")));
-    Analytics::sendTiming(QStringLiteral("project"), QStringLiteral("migrate"), timer.elapsed());
+    Analytics::sendTiming(QStringLiteral("project"), QStringLiteral("migrate"), timer.elapsed(), QLatin1String(""));
 }
 
 void WorkspaceDataSet::recoverIfIncomplete()

@@ -5,8 +5,11 @@
 #include <QDir>
 #include <QString>
 
+class ExtendedScriptSystem;
 class FileSystem;
+class ProgressDialog;
 class SoundSystem;
+class SourceControlScriptSystem;
 class UnitOfWork;
 class Workspace;
 
@@ -30,6 +33,13 @@ public:
     FileSystem* assetFileSystem() const { return mAssetFileSystem; }
     // The project's own sound system; it starts again when the output driver or device changes.
     SoundSystem* soundSystem() const { return mSoundSystem; }
+    // The project's script engine and the one of source control defined by scripts.
+    ExtendedScriptSystem* scriptSystem() const { return mScriptSystem; }
+    SourceControlScriptSystem* sourceControlScriptSystem() const { return mSourceControlScriptSystem; }
+    // The project's source-control provider; null without source control.
+    ManagedObject* sourceControlProvider() const { return mSourceControlProvider.data(); }
+    // Installs the provider (null: none) as the project's; an earlier one is deleted.
+    void setSourceControlProvider(ManagedObject* provider);
     // Saves the project into the folder of the project file, which is written beside it.
     bool saveAs(const QString& projectFilePath);
     // ".cache" in the project folder (not created).
@@ -47,6 +57,9 @@ public:
     static bool isProjectFile(const QString& path);
     static bool isLegacyFile(const QString& path);
 
+signals:
+    void sourceControlProviderChanged();
+
 private:
     void createServices();
     Workspace* openProject(const QString& path, bool interactive);
@@ -54,12 +67,17 @@ private:
     void confirmMigration(const QString& path);
     // Migrates the project's object files from the version into the staging folder and
     // writes the mapping files that make the next load read them.
-    void migrateProject(const QString& version);
+    void migrateProject(const QString& path, const QString& version, ProgressDialog* progress);
+    // "<text> <path> 0x<address>": the name of a load timer of this data set.
+    QString timerName(const QString& text, const QString& path) const;
     void recoverIfIncomplete();
     void reportLoadError(const QString& message, const QString& informativeText);
 
     UnitOfWork* mUnit = nullptr;
     FileSystem* mAssetFileSystem = nullptr;
     SoundSystem* mSoundSystem = nullptr;
+    ExtendedScriptSystem* mScriptSystem = nullptr;
+    SourceControlScriptSystem* mSourceControlScriptSystem = nullptr;
+    ManagedObjectPtr mSourceControlProvider;
     QStringList mLoadWarnings;
 };

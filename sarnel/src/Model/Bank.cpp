@@ -4,6 +4,7 @@
 #include "ManagedObjectFileMapper.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
+#include "Model/Event.h"
 #include "Model/Platform.h"
 #include "Model/Runtime/RuntimeBank.h"
 #include "RelationshipDescription.h"
@@ -13,6 +14,13 @@
 #include <QRegularExpression>
 
 namespace {
+
+// The twin an event of the bank is linked by; null for anything else.
+RuntimeEvent* runtimeEventOf(ManagedObject* object)
+{
+    auto* event = qobject_cast<Event*>(object);
+    return event ? event->runtimeEvent() : nullptr;
+}
 
 // Whether the object's entity is the named one or derives from it.
 bool entityIs(const Entity* entity, const QString& name)
@@ -96,6 +104,8 @@ void Bank::destinationAdded(ManagedRelationshipChangeEvent* event)
     const QByteArray name = relationshipName(event);
     if (name == "events") {
         ManagedObject* added = event->destination();
+        if (RuntimeEvent* twin = runtimeEventOf(added); twin && mRuntimeBank)
+            mRuntimeBank->eventLinks().add(twin);
         const int index = events().indexOf(added);
         emit eventInserted(index, added);
         emit workspaceItemInserted(audioTable() ? index + 1 : index, added);
@@ -110,6 +120,8 @@ void Bank::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = relationshipName(event);
     if (name == "events") {
+        if (RuntimeEvent* twin = runtimeEventOf(event->destination()); twin && mRuntimeBank)
+            mRuntimeBank->eventLinks().remove(twin);
         emit eventRemoved(event->destination());
         emit workspaceItemRemoved(event->destination());
     } else if (name == "audioTable") {

@@ -3,6 +3,10 @@
 #include "Entity.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
+#include "LinearPiecewiseCurveStrategy.h"
+#include "Model/EnumPropertyDescriptor.h"
+#include "Model/FloatPropertyDescriptor.h"
+#include "Model/PercentagePropertyDescriptor.h"
 #include "Model/Platform.h"
 #include "PropertyDescription.h"
 
@@ -109,6 +113,113 @@ EncodingSetting::Values EncodingSetting::values() const
     return result;
 }
 
+namespace {
+
+// Descriptors whose values run along a curve and combine as plain values.
+constexpr int kValueCode = 2;
+
+const PropertyDescriptorSet::DescriptorTable& enumDescriptors()
+{
+    static const PropertyDescriptorSet::SharedTable table({
+        { "encodingFormat",
+            new EnumPropertyDescriptor(QStringLiteral("Encoding Format"), EncodingSetting::PCM,
+                { QStringLiteral("PCM"), QStringLiteral("ZADPCM"), QStringLiteral("XMA"), QStringLiteral("Vorbis"),
+                    QStringLiteral("AT9") }) },
+        { "loadingMode",
+            new EnumPropertyDescriptor(QStringLiteral("Advanced Loading Mode"), EncodingSetting::LoadInMemory,
+                { QStringLiteral("Compressed"), QStringLiteral("Decompressed"), QStringLiteral("Streaming") }) },
+    });
+    return table.table();
+}
+
+PropertyDescriptor* sampleRateDescriptor(float defaultRate)
+{
+    auto* descriptor = new FloatPropertyDescriptor(
+        QStringLiteral("Sample Rate"), defaultRate, EncodingSetting::sampleRateCurveStrategy(), kValueCode);
+    descriptor->setUnits({ { 0, QStringLiteral(" Hz") }, { 3, QStringLiteral(" kHz") } });
+    return descriptor;
+}
+
+// The sample-rate descriptor of a hardware type: 24 kHz for handhelds, 48 kHz otherwise.
+PropertyDescriptor* sampleRateDescriptorFor(int hardwareType)
+{
+    static const PropertyDescriptorSet::SharedTable table({
+        { "24000", sampleRateDescriptor(24000.0f) },
+        { "48000", sampleRateDescriptor(48000.0f) },
+    });
+    const bool handheld = hardwareType == Platform::Mobile || hardwareType == Platform::PSVita;
+    return table.table().at(handheld ? "24000" : "48000");
+}
+
+} // namespace
+
+bool encodingFormatLookup(int format)
+{
+    return !EncodingSetting::qualityDescriptors().contains(format);
+}
+
+CurveStrategyPointer EncodingSetting::qualityCurveStrategy()
+{
+    static const CurveStrategyPointer curve
+        = std::make_shared<LinearPiecewiseCurveStrategy>(std::map<float, float> { { 0.0f, 1.0f }, { 1.0f, 100.0f } }, 2);
+    return curve;
+}
+
+CurveStrategyPointer EncodingSetting::sampleRateCurveStrategy()
+{
+    static const CurveStrategyPointer curve = std::make_shared<LinearPiecewiseCurveStrategy>(
+        std::map<float, float> { { 0.0f, 4000.0f }, { 4.0f, 8000.0f }, { 8.0f, 12000.0f }, { 12.0f, 16000.0f },
+            { 18.0f, 24000.0f }, { 24.0f, 32000.0f }, { 30.0f, 44100.0f }, { 34.0f, 48000.0f } },
+        2);
+    return curve;
+}
+
+const QHash<int, PropertyDescriptor*>& EncodingSetting::qualityDescriptors()
+{
+    static const PropertyDescriptorSet::SharedTable table({
+        { "xma", new PercentagePropertyDescriptor(QStringLiteral("Quality"), 60.0f, qualityCurveStrategy(), kValueCode) },
+        { "vorbis", new PercentagePropertyDescriptor(QStringLiteral("Quality"), 37.0f, qualityCurveStrategy(), kValueCode) },
+        { "at9", new PercentagePropertyDescriptor(QStringLiteral("Quality"), 50.0f, qualityCurveStrategy(), kValueCode) },
+    });
+    static const QHash<int, PropertyDescriptor*> byFormat {
+        { XMA, table.table().at("xma") },
+        { Vorbis, table.table().at("vorbis") },
+        { AT9, table.table().at("at9") },
+    };
+    return byFormat;
+}
+
+PropertyAccessor* EncodingSetting::createPropertyAccessor(const QByteArray& name, QObject* parent)
+{
+    return mDescriptorSet.createPropertyAccessor(name, parent);
+}
+
+void EncodingSetting::addDescriptor(const QByteArray& name, PropertyDescriptor* descriptor)
+{
+    mDescriptorSet.addDescriptor(name, descriptor);
+}
+
+void EncodingSetting::updatePropertyDescriptors()
+{
+    mDescriptorSet.take("sampleRate");
+    mDescriptorSet.take("quality");
+    addDescriptor("sampleRate", sampleRateDescriptorFor(platformHardwareType()));
+    const QHash<int, PropertyDescriptor*>& qualities = qualityDescriptors();
+    addDescriptor("quality", qualities.value(encodingFormat(), qualities.value(XMA)));
+}
+
+void EncodingSetting::initialized()
+{
+    ManagedObject::initialized();
+    mDescriptorSet.addAll(enumDescriptors());
+}
+
+void EncodingSetting::enteredGraph()
+{
+    ManagedObject::enteredGraph();
+    updatePropertyDescriptors();
+}
+
 void EncodingSetting::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray& name = event->property()->description()->name;
@@ -116,8 +227,10 @@ void EncodingSetting::propertyChanged(ManagedPropertyChangeEvent* event)
         emit qualityChanged(event->value().toInt());
     else if (name == "sampleRate")
         emit sampleRateChanged(event->value().toInt());
-    else if (name == "encodingFormat")
+    else if (name == "encodingFormat") {
         emit encodingFormatChanged(encodingFormat());
+        updatePropertyDescriptors();
+    }
     else if (name == "loadingMode")
         emit loadingModeChanged(loadingMode());
     ManagedObject::propertyChanged(event);

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "CurveStrategy.h"
 #include "ManagedObject.h"
+#include "PropertyAccessorInterface.h"
+#include "PropertyDescriptorSet.h"
+
+#include <QHash>
 
 class Platform;
 
 // How sample data is encoded for one platform: format, quality, sample rate and the
-// runtime's loading mode. A setting belongs to one platform and one encodable object.
-class EncodingSetting : public ManagedObject
+// runtime's loading mode. A setting belongs to one platform and one encodable object. Its
+// descriptors follow its format (the quality scale) and its platform (the sample-rate default).
+class EncodingSetting : public ManagedObject, public PropertyAccessorInterface
 {
     Q_OBJECT
+    Q_INTERFACES(PropertyAccessorInterface)
 public:
     enum EncodingFormat
     {
@@ -63,6 +70,22 @@ public:
     // The quality a format starts with; -1 for the formats without a quality.
     static int defaultQuality(int format);
 
+    // The quality descriptor of each format that has a quality (XMA, Vorbis, AT9), shared.
+    static const QHash<int, PropertyDescriptor*>& qualityDescriptors();
+    static CurveStrategyPointer qualityCurveStrategy();
+    static CurveStrategyPointer sampleRateCurveStrategy();
+    // Puts the sample-rate descriptor of the platform's hardware type and the quality
+    // descriptor of the format (XMA's for a format without one) in place.
+    void updatePropertyDescriptors();
+
+    // PropertyAccessorInterface.
+    PropertyDescriptor* descriptor(const QByteArray& name) const override { return mDescriptorSet.descriptor(name); }
+    PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;
+    void addDescriptor(const QByteArray& name, PropertyDescriptor* descriptor) override;
+    const PropertyDescriptorSet& descriptorSet() const { return mDescriptorSet; }
+
+    void initialized() override;
+    void enteredGraph() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
 
 signals:
@@ -73,4 +96,9 @@ signals:
 
 private:
     int platformHardwareType() const;
+
+    PropertyDescriptorSet mDescriptorSet { this };
 };
+
+// True for the formats without a quality descriptor (PCM and ZADPCM).
+bool encodingFormatLookup(int format);

@@ -7,7 +7,9 @@
 #include "Model/MixerBus.h"
 #include "Model/MixerInput.h"
 #include "Model/MixerVCA.h"
+#include "Model/Runtime/RuntimeAutomationScale.h"
 #include "Model/Runtime/RuntimeBank.h"
+#include "Model/Runtime/RuntimeBuiltInAutomationScales.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Workspace.h"
 
@@ -60,12 +62,33 @@ int MasterBank::afterBankWritten(const QDir& outputFolder)
     return twin->writeStringsBank(outputFolder.filePath(name() + QStringLiteral(".strings.bank")), covered);
 }
 
+namespace {
+
+Workspace* projectRoot(const ManagedObject* object)
+{
+    Model* own = object->model();
+    Entity* root = own ? own->rootEntity() : nullptr;
+    return root ? qobject_cast<Workspace*>(root->singletonInstance()) : nullptr;
+}
+
+} // namespace
+
 Mixer* MasterBank::projectMixer() const
 {
-    Model* own = model();
-    Entity* root = own ? own->rootEntity() : nullptr;
-    auto* workspace = root ? qobject_cast<Workspace*>(root->singletonInstance()) : nullptr;
+    Workspace* workspace = projectRoot(this);
     return workspace ? qobject_cast<Mixer*>(workspace->mixer()) : nullptr;
+}
+
+RuntimeBuiltInAutomationScales* MasterBank::projectScales() const
+{
+    Workspace* workspace = projectRoot(this);
+    return workspace ? qobject_cast<RuntimeBuiltInAutomationScales*>(workspace->runtimeTwin()) : nullptr;
+}
+
+void MasterBank::linkScale(RuntimeAutomationScale* scale)
+{
+    if (RuntimeBank* twin = runtimeBank())
+        twin->scaleLinks().add(scale);
 }
 
 void MasterBank::attachToMixer()
@@ -106,11 +129,25 @@ void MasterBank::addVCAs()
 void MasterBank::enteredGraph()
 {
     Bank::enteredGraph();
+    if (RuntimeBuiltInAutomationScales* scales = projectScales()) {
+        for (RuntimeAutomationScale* scale : scales->automationScales())
+            linkScale(scale);
+        // Scales the built-in properties add later join too.
+        connect(scales, &RuntimeBuiltInAutomationScales::automationScaleAdded, this, &MasterBank::linkScale,
+            Qt::UniqueConnection);
+    }
     attachToMixer();
 }
 
 void MasterBank::leftGraph()
 {
+    if (RuntimeBuiltInAutomationScales* scales = projectScales()) {
+        disconnect(scales, nullptr, this, nullptr);
+        if (RuntimeBank* twin = runtimeBank()) {
+            for (RuntimeAutomationScale* scale : scales->automationScales())
+                twin->scaleLinks().remove(scale);
+        }
+    }
     if (Mixer* mixer = projectMixer())
         disconnect(mixer, nullptr, this, nullptr);
     if (RuntimeBank* twin = runtimeBank()) {

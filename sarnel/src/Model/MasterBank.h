@@ -8,6 +8,8 @@
 class Mixer;
 class MixerBus;
 class MixerVCA;
+class RuntimeAutomationScale;
+class RuntimeBuiltInAutomationScales;
 class RuntimeStrip;
 
 // The one bank every project has; built first, and it also writes the strings bank of every
@@ -28,6 +30,8 @@ public:
     // The buses and VCAs last linked to the twin.
     QList<MixerBus*> linkedBuses() const { return mGlobalBuses.keys(); }
     QList<MixerVCA*> linkedVCAs() const { return mVCAs.keys(); }
+    // The project root's twin, whose automation scales the bank carries while in the graph.
+    RuntimeBuiltInAutomationScales* projectScales() const;
 
     void enteredGraph() override;
     void leftGraph() override;
@@ -45,6 +49,7 @@ private slots:
     // Bring the twin's strip links in line with the mixer's buses or VCAs; they also remove.
     void addGlobalBuses();
     void addVCAs();
+    void linkScale(RuntimeAutomationScale* scale);
 
 private:
     Mixer* projectMixer() const;

@@ -74,6 +74,17 @@ int Mixer::indexOfVca(const MixerVCA* vca) const
     return vcas().indexOf(const_cast<MixerVCA*>(vca));
 }
 
+MixerVCA* Mixer::vcaAt(int index) const
+{
+    const QList<MixerVCA*> all = vcas();
+    return index >= 0 && index < all.size() ? all.at(index) : nullptr;
+}
+
+void Mixer::setMasterBus(MixerMaster* bus)
+{
+    addRelationshipDestination("masterBus", bus);
+}
+
 QList<MixerStrip*> Mixer::mixerStrips() const
 {
     QList<MixerStrip*> strips;

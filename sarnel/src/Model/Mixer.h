@@ -23,9 +23,13 @@ public:
     Q_INVOKABLE Mixer() = default;
 
     MixerMaster* masterBus() const;
+    // Adds the bus as the mixer's master bus; an event mixer's set-up uses it.
+    void setMasterBus(MixerMaster* bus);
     ManagedObject* workspace() const { return relationshipDestinations("workspace").value(0); }
     QList<MixerVCA*> vcas() const;
     int indexOfVca(const MixerVCA* vca) const;
+    // Null for an index outside the list.
+    MixerVCA* vcaAt(int index) const;
     // Every strip: below each group first its sub-groups' strips, then its input, group and
     // return buses; then the VCAs; the master bus last.
     QList<MixerStrip*> mixerStrips() const;

@@ -2,6 +2,9 @@
 
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
+#include "Model/Event.h"
+#include "Model/EventMixer.h"
+#include "Model/MixerMaster.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Model/WorkspaceItem.h"
 #include "RelationshipDescription.h"
@@ -67,4 +70,11 @@ void MixerInput::destinationRemoved(ManagedRelationshipChangeEvent* event)
         mEventConnections.clear();
     }
     MixerBus::destinationRemoved(event);
+}
+
+MixerMaster* MixerInput::eventMasterBus() const
+{
+    const auto* event = qobject_cast<Event*>(eventObject());
+    const Mixer* mixer = event ? event->mixer() : nullptr;
+    return mixer ? mixer->masterBus() : nullptr;
 }

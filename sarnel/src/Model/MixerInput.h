@@ -2,6 +2,8 @@
 
 #include "Model/MixerBus.h"
 
+class MixerMaster;
+
 
 // The input bus of an event: the event's sound enters the mixer here. It has no name of its
 // own: it shows, renames and searches by its event, and takes the event's output format as
@@ -15,6 +17,8 @@ public:
     // The event object; the event model's own class comes with the events.
     ManagedObject* eventObject() const { return relationshipDestinations("event").value(0); }
     void setEvent(ManagedObject* event) { addRelationshipDestination("event", event); }
+    // The master bus of the event's own mixer; ask only once the event is set.
+    MixerMaster* eventMasterBus() const;
 
     // The event's name; empty without event.
     QString name() const override;

@@ -96,3 +96,8 @@ void MixerReturn::destinationRemoved(ManagedRelationshipChangeEvent* event)
     }
     MixerBus::destinationRemoved(event);
 }
+
+void MixerReturn::addInput(MixerSend* send)
+{
+    addRelationshipDestination("input", send);
+}

@@ -19,6 +19,8 @@ public:
     // Points the send at this return (undoable). Refused, with the reason, when the bus
     // holding the send is this return or is fed by it.
     bool attachSend(ManagedObject* send, MixerBus* sendingBus, QString* error = nullptr);
+    // Adds the send to the return's inputs (undoable); the send's return changes with it.
+    void addInput(MixerSend* send);
 
     bool isMissing() const override { return name().isEmpty(); }
 

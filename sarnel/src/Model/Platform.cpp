@@ -1,12 +1,15 @@
 #include "Platform.h"
 
 #include "Entity.h"
+#include "FileSystem.h"
+#include "ManagedObjectDataSet.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "Model.h"
 #include "Model/EncodingSetting.h"
 #include "Model/NewObject.h"
 #include "PropertyDescription.h"
+#include "ThreadOperation.h"
 #include "Workspace.h"
 
 namespace {
@@ -115,6 +118,54 @@ QDir Platform::builtBanksDirectory() const
     QDir dir(QDir::cleanPath(base.absoluteFilePath(subDirectory())));
     dir.mkpath(QStringLiteral("."));
     return dir;
+}
+
+QDir Platform::bankCacheDirectory() const
+{
+    const ManagedObjectDataSet* set = dataSet();
+    const QDir project = set && set->fileSystem() ? set->fileSystem()->sourceDirectory() : QDir::current();
+    QDir dir(QDir::cleanPath(
+        QDir(project.absoluteFilePath(QStringLiteral(".cache"))).absoluteFilePath(QStringLiteral("vqzcache/") + name())));
+    dir.mkpath(QStringLiteral("."));
+    return dir;
+}
+
+namespace {
+
+Platform::ActivationHandler sActivationHandler = nullptr;
+
+} // namespace
+
+// Applies a platform on the main thread, where the audio files and the sound system live.
+class PlatformActivationOperation : public ThreadOperation
+{
+public:
+    explicit PlatformActivationOperation(Platform* platform)
+        : mPlatform(platform)
+    {
+    }
+
+protected:
+    bool isNeeded() const override { return true; }
+    void run() override
+    {
+        if (sActivationHandler)
+            sActivationHandler(mPlatform);
+    }
+
+private:
+    Platform* mPlatform;
+};
+
+void Platform::setActivationHandler(ActivationHandler handler)
+{
+    sActivationHandler = handler;
+}
+
+void Platform::applyAsActivePlatform()
+{
+    PlatformActivationOperation operation(this);
+    operation.execute();
 }
 
 void Platform::propertyChanged(ManagedPropertyChangeEvent* event)

@@ -63,6 +63,17 @@ public:
     EncodingSetting* defaultEncodingSetting() const;
     // The platform's output folder below the workspace's built-banks folder, created.
     QDir builtBanksDirectory() const;
+    // "vqzcache/<name>" in the project's ".cache" folder, created; the sample-bank library
+    // keeps the platform's encoded data there.
+    QDir bankCacheDirectory() const;
+
+    // Makes the project's audio files and sound system follow this platform, on the main
+    // thread (a caller on another thread waits until that has run).
+    void applyAsActivePlatform();
+    // What following a platform does: the audio files take its loading modes and the sound
+    // system its speaker format. Installed by the parts of the tool that own them.
+    using ActivationHandler = void (*)(Platform* platform);
+    static void setActivationHandler(ActivationHandler handler);
 
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
 

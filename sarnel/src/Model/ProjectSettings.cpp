@@ -20,14 +20,25 @@ void ProjectSettings::setActivePlatform(Platform* platform)
 
 void ProjectSettings::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "activePlatform")
-        emit activePlatformChanged(qobject_cast<Platform*>(event->destination()));
+    if (event->relationship()->description()->name == "activePlatform") {
+        auto* platform = qobject_cast<Platform*>(event->destination());
+        if (platform) {
+            // The active platform's speaker format is the one the tool plays with.
+            connect(platform, &Platform::speakerFormatChanged, platform, &Platform::applyAsActivePlatform,
+                Qt::UniqueConnection);
+            platform->applyAsActivePlatform();
+        }
+        emit activePlatformChanged(platform);
+    }
     ManagedObject::destinationAdded(event);
 }
 
 void ProjectSettings::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "activePlatform")
+    if (event->relationship()->description()->name == "activePlatform") {
+        if (auto* platform = qobject_cast<Platform*>(event->destination()))
+            disconnect(platform, &Platform::speakerFormatChanged, platform, &Platform::applyAsActivePlatform);
         emit activePlatformChanged(nullptr);
+    }
     ManagedObject::destinationRemoved(event);
 }

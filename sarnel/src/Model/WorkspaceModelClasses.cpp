@@ -22,6 +22,8 @@
 #include "Model/NewProjectContent.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
+#include "Model/Runtime/RuntimeAutomationScale.h"
+#include "Model/Runtime/RuntimeBuiltInAutomationScales.h"
 #include "Model/Sidechain.h"
 #include "Model/Tag.h"
 #include "Model/UiMixerView.h"
@@ -47,6 +49,12 @@ void registerWorkspaceModelClasses()
             ModelManager::registerManagedObjectMetaObject(meta);
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         installAudioFileModelHooks();
+        Workspace::setRuntimeTwinFactory([](Workspace* workspace) -> QObject* {
+            auto* twin = new RuntimeBuiltInAutomationScales(workspace->id(), workspace);
+            twin->setParent(workspace);
+            return twin;
+        });
+        qRegisterMetaType<RuntimeAutomationScale*>();
         qRegisterMetaType<WorkspaceItem*>();
         qRegisterMetaType<Platform*>();
         qRegisterMetaType<MixerBus*>();

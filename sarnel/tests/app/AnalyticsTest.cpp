@@ -314,7 +314,9 @@ TEST_F(AnalyticsTest, OpeningAProjectReportsItsObjectFileCount)
         WorkspaceDataSet opened(projectFile, nullptr);
         ASSERT_NE(opened.workspace(), nullptr);
     }
-    const bool arrived = server.waitForRequests(4);
+    // The session's two, then the load event, the load timing and the closing's shutdown timing,
+    // in whatever order they arrive.
+    const bool arrived = server.waitForRequests(5);
     QStringList seen;
     for (const FakeCollectionServer::Request& hit : server.requests())
         seen << QString::fromUtf8(hit.body);

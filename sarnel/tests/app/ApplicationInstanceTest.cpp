@@ -1,6 +1,11 @@
 // Tests that need the application object itself; this executable builds it instead of a plain
 // QApplication.
 #include "Application.h"
+#include "AppController.h"
+#include "ProjectTestSupport.h"
+#include "SoundSystem.h"
+#include "WorkspaceDataSet.h"
+#include "WorkspaceWindowController.h"
 #include "AppStyleProperties.h"
 #include "Log.h"
 #include "LoggingHistory.h"
@@ -16,6 +21,7 @@
 #include <QLocalServer>
 #include <QMouseEvent>
 #include <QProxyStyle>
+#include <QSignalSpy>
 #include <QWidget>
 #include <QTemporaryDir>
 
@@ -114,6 +120,31 @@ TEST(ApplicationInstanceTest, InitializeSetsUpServicesAndWindowedResources)
     for (QWidget* widget : QApplication::allWidgets())
         automationWidget |= widget->objectName() == QLatin1String("SquishHelper");
     EXPECT_FALSE(automationWidget);
+}
+
+TEST(ApplicationInstanceTest, ClosingTheLastProjectEndsTheApplication)
+{
+    loadProjectModel();
+    Application* app = Application::instance();
+    app->setStarted(true);
+    AppController* controller = AppController::instance();
+    ASSERT_TRUE(controller->windowControllers().isEmpty());
+    WorkspaceWindowController* first = controller->launchNewWorkspace();
+    WorkspaceWindowController* last = controller->launchNewWorkspace();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    QSignalSpy lastSoundStops(last->dataSet()->soundSystem(), &SoundSystem::uninitialized);
+
+    ASSERT_TRUE(first->closeWorkspace(true));
+    EXPECT_TRUE(app->isStarted()) << "a project is still open";
+    EXPECT_EQ(lastSoundStops.count(), 0);
+
+    ASSERT_TRUE(last->closeWorkspace(true));
+    EXPECT_TRUE(controller->windowControllers().isEmpty());
+    EXPECT_FALSE(app->isStarted());
+    EXPECT_EQ(app->exitCode(), 0);
+    // Its sound stops at once; the rest of the project goes with the process.
+    EXPECT_EQ(lastSoundStops.count(), 1);
 }
 
 } // namespace

@@ -82,25 +82,39 @@ protected:
 
 TEST_F(ProjectCommandLineTest, StepsOpenTheProjectAndStopAtTheFirstUnavailableOne)
 {
+    const QString validating = QStringLiteral("Validating project \"%1\"...\n").arg(projectFile());
+    const QString building = QStringLiteral("Building project \"%1\"...\n").arg(projectFile());
+    const QString script = QDir(folder.path()).filePath(QStringLiteral("setup.js"));
     const struct
     {
         QStringList arguments;
-        QString stop;
+        QString steps;
     } cases[] = {
         { { QStringLiteral("-diagnostic"), projectFile() },
-            QStringLiteral("Project validation is not available in this build.") },
+            validating + QStringLiteral("Error: Project validation is not available in this build.\n") },
         { { QStringLiteral("-build"), projectFile() },
-            QStringLiteral("Building banks is not available in this build.") },
+            building + QStringLiteral("Error: Building banks is not available in this build.\n") },
+        // A failed validation skips the build.
         { { QStringLiteral("-diagnostic"), QStringLiteral("-build"), projectFile() },
-            QStringLiteral("Project validation is not available in this build.") },
+            validating + QStringLiteral("Error: Project validation is not available in this build.\n") },
+        // Names are checked before anything is built; the bank list drops blanks around commas.
+        { { QStringLiteral("-build"), QStringLiteral("-banks"), QStringLiteral("Master Bank , Music,"), projectFile() },
+            building + QStringLiteral("Error: Could not locate bank \"Music\".\n") },
+        { { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop,Console"), projectFile() },
+            building + QStringLiteral("Error: Unknown platform name \"Console\".\n") },
+        // A script error stops the run before validation, build and export.
+        { { QStringLiteral("-script"), script, QStringLiteral("-diagnostic"), QStringLiteral("-build"),
+              QStringLiteral("-export-guids"), projectFile() },
+            QStringLiteral("Running script \"%1\"...\nError: The script \"%1\" was not run: scripting is not "
+                           "available in this build.\n")
+                .arg(script) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         const Result result = runCli(c.arguments);
         EXPECT_EQ(result.exitCode, 1);
         const QString expected
-            = QStringLiteral("\nLoading project \"%1\"...\nSuccessfully opened project.\nError: %2\n")
-                  .arg(projectFile(), c.stop);
+            = QStringLiteral("\nLoading project \"%1\"...\nSuccessfully opened project.\n%2").arg(projectFile(), c.steps);
         EXPECT_EQ(result.out.toStdString(), expected.toStdString());
     }
 }

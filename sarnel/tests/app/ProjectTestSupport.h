@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Entity.h"
+#include "MessageBoxInterceptor.h"
 #include "ManagedObject.h"
 #include "ManagedProperty.h"
 #include "Model.h"
@@ -16,6 +17,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 // The tool's schema and project classes, registered before the shared model is read.
 inline void loadProjectModel()
@@ -67,3 +72,63 @@ inline QMap<QString, QString> storedObjects(const Model& model)
     }
     return result;
 }
+
+// An older schema the tool knows but has no migration path from.
+constexpr char kOlderVersion[] = "Sarnel.01.08.50";
+
+inline void loadOlderSchema()
+{
+    static QTemporaryDir schemas;
+    static const bool loaded = [] {
+        QFile file(QDir(schemas.path()).filePath(QStringLiteral("older.model")));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QByteArray("<?xml version=\"1.0\"?>\n<model name=\"") + kOlderVersion
+            + "\" rootEntity=\"Workspace\"><entities>"
+              "<entity name=\"Workspace\" isSingleton=\"true\" filePath=\"Metadata/Workspace.xml\"/>"
+              "</entities></model>\n");
+        file.close();
+        ModelManager::instance()->load(schemas.path());
+        return ModelManager::instance()->model(QString::fromLatin1(kOlderVersion)) != nullptr;
+    }();
+    ASSERT_TRUE(loaded);
+}
+
+// Replaces every occurrence of the text in the file; false when the file could not be
+// rewritten or held no such text.
+inline bool replaceInFile(const QString& path, const QByteArray& from, const QByteArray& to)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.readAll();
+    file.close();
+    if (!bytes.contains(from))
+        return false;
+    bytes.replace(from, to);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+// Answers the box whose text contains the question with the button and every other box with
+// Ok, recording each box's text.
+class QuestionAnswer : public MessageBoxInterceptor
+{
+public:
+    QuestionAnswer(const QString& question, QMessageBox::StandardButton answer)
+        : mQuestion(question)
+        , mAnswer(answer)
+    {
+    }
+    int answerMessageBox(QMessageBox* box) override
+    {
+        texts.append(box->text());
+        return int(box->text().contains(mQuestion) ? mAnswer : QMessageBox::Ok);
+    }
+    QStringList texts;
+
+private:
+    QString mQuestion;
+    QMessageBox::StandardButton mAnswer;
+};

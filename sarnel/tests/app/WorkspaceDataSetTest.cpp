@@ -18,6 +18,7 @@
 #include "Model/Mixer.h"
 #include "Model/MixerMaster.h"
 #include "ProjectTestSupport.h"
+#include "ProgressDialog.h"
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
 #include "SoundSystem.h"
@@ -209,75 +210,21 @@ TEST(WorkspaceDataSetCategories, NamesByIndex)
     EXPECT_EQ(WorkspaceDataSet::categoryName(-1), QStringLiteral("Unknown"));
 }
 
-namespace {
-
-// Answers the migration prompt as told and every other box with Ok, recording each text.
-class MigrationPromptAnswer : public MessageBoxInterceptor
-{
-public:
-    explicit MigrationPromptAnswer(bool proceed)
-        : mProceed(proceed)
-    {
-    }
-    int answerMessageBox(QMessageBox* box) override
-    {
-        texts.append(box->text());
-        if (box->text().contains(QStringLiteral("a migration is required")))
-            return int(mProceed ? QMessageBox::Yes : QMessageBox::Cancel);
-        return int(QMessageBox::Ok);
-    }
-    QStringList texts;
-
-private:
-    bool mProceed;
-};
-
-// An older schema the tool knows but has no migration path from.
-constexpr char kOlderVersion[] = "Sarnel.01.08.50";
-
-void loadOlderSchema()
-{
-    static QTemporaryDir schemas;
-    static const bool loaded = [] {
-        QFile file(QDir(schemas.path()).filePath(QStringLiteral("older.model")));
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(QByteArray("<?xml version=\"1.0\"?>\n<model name=\"") + kOlderVersion
-            + "\" rootEntity=\"Workspace\"><entities>"
-              "<entity name=\"Workspace\" isSingleton=\"true\" filePath=\"Metadata/Workspace.xml\"/>"
-              "</entities></model>\n");
-        file.close();
-        ModelManager::instance()->load(schemas.path());
-        return ModelManager::instance()->model(QString::fromLatin1(kOlderVersion)) != nullptr;
-    }();
-    ASSERT_TRUE(loaded);
-}
-
-} // namespace
-
 TEST_F(WorkspaceDataSetTest, AnOlderProjectIsMigratedOnlyWhenTheUserAgrees)
 {
     ASSERT_NO_FATAL_FAILURE(loadOlderSchema());
     ASSERT_NO_FATAL_FAILURE(saveNewProject());
     // The project as an older version of the tool wrote it.
-    for (const QString& path : { projectFile(), QDir(folder.path()).filePath(QStringLiteral("Metadata/Workspace.xml")) }) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
-        QByteArray bytes = file.readAll();
-        file.close();
-        const QByteArray current = ModelManager::instance()->currentModelName().toLatin1();
-        ASSERT_TRUE(bytes.contains(current)) << qPrintable(path);
-        bytes.replace(current, kOlderVersion);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
+    const QByteArray current = ModelManager::instance()->currentModelName().toLatin1();
+    for (const QString& path : { projectFile(), QDir(folder.path()).filePath(QStringLiteral("Metadata/Workspace.xml")) })
+        ASSERT_TRUE(replaceInFile(path, current, kOlderVersion)) << qPrintable(path);
     boxes.enabled = false;
     const QMap<QString, QByteArray> before = folderContents(folder.path());
     const QString unsaved = QDir(folder.path()).filePath(QStringLiteral(".unsaved"));
 
     // Cancelled: nothing more is shown and nothing on disk changes.
     {
-        MigrationPromptAnswer answer(false);
+        QuestionAnswer answer(QStringLiteral("a migration is required"), QMessageBox::Cancel);
         WorkspaceDataSet opened(projectFile(), nullptr);
         EXPECT_EQ(opened.workspace(), nullptr);
         ASSERT_EQ(answer.texts.size(), 1);
@@ -289,7 +236,7 @@ TEST_F(WorkspaceDataSetTest, AnOlderProjectIsMigratedOnlyWhenTheUserAgrees)
 
     // Agreed: the migration runs and, without a path from that version, says so.
     {
-        MigrationPromptAnswer answer(true);
+        QuestionAnswer answer(QStringLiteral("a migration is required"), QMessageBox::Yes);
         WorkspaceDataSet opened(projectFile(), nullptr);
         EXPECT_EQ(opened.workspace(), nullptr);
         ASSERT_EQ(answer.texts.size(), 2) << answer.texts.join(QLatin1Char('\n')).toStdString();
@@ -317,7 +264,12 @@ TEST_F(WorkspaceDataSetTest, TheOpenPromptOpensTheChosenProjectAndACancelOpensNo
     for (const Case& c : { Case { "cancelled", false, false }, Case { "chosen", true, true } }) {
         SCOPED_TRACE(c.what);
         QString filter;
+        int fileDialogs = 0;
         ModalWatcher watcher([&](QWidget* modal) {
+            // Opening shows its progress; it closes by itself.
+            if (qobject_cast<ProgressDialog*>(modal))
+                return;
+            ++fileDialogs;
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
             filter = dialog->nameFilters().join(QLatin1Char(';'));
@@ -329,7 +281,7 @@ TEST_F(WorkspaceDataSetTest, TheOpenPromptOpensTheChosenProjectAndACancelOpensNo
             }
         });
         EXPECT_EQ(controller->promptToOpenWorkspace(), c.opened);
-        EXPECT_EQ(watcher.seen(), 1);
+        EXPECT_EQ(fileDialogs, 1);
         EXPECT_EQ(filter, QStringLiteral("*.kavro *.vkr *.zjm"));
         EXPECT_EQ(controller->windowControllers().size(), c.opened ? 1 : 0);
     }

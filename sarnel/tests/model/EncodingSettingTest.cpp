@@ -6,6 +6,7 @@
 #include "Model/EncodingSetting.h"
 #include "Model/NewObject.h"
 #include "Model/Platform.h"
+#include "Model/PropertyDescriptor.h"
 #include "Workspace.h"
 
 namespace {
@@ -198,4 +199,45 @@ TEST_F(EncodingSettingTest, SettingsResolvePerPlatformThroughFoldersToThePlatfor
     }
     EXPECT_EQ(Encodable::encodingSettingForPlatform(file.data(), mobile), nullptr);
     (void)root;
+}
+
+TEST_F(EncodingSettingTest, DescriptorsFollowTheFormatAndThePlatform)
+{
+    Platform* desktop = addPlatform(Platform::Desktop);
+    Platform* mobile = addPlatform(Platform::Mobile);
+    ASSERT_TRUE(desktop && mobile);
+    const auto defaultOf = [](const EncodingSetting* setting, const char* name) {
+        const PropertyDescriptor* descriptor = setting->descriptor(name);
+        return descriptor ? descriptor->defaultValue().toInt() : -1;
+    };
+    EncodingSetting* onDesktop = desktop->defaultEncodingSetting();
+    EncodingSetting* onMobile = mobile->defaultEncodingSetting();
+    ASSERT_TRUE(onDesktop && onMobile);
+    ASSERT_NE(onDesktop->descriptor("encodingFormat"), nullptr);
+    EXPECT_EQ(onDesktop->descriptor("encodingFormat")->displayName(), QStringLiteral("Encoding Format"));
+    EXPECT_EQ(onDesktop->descriptor("loadingMode")->valueToString(int(EncodingSetting::StreamFromDisk)),
+        QStringLiteral("Streaming"));
+    EXPECT_EQ(defaultOf(onDesktop, "sampleRate"), 48000);
+    EXPECT_EQ(defaultOf(onMobile, "sampleRate"), 24000);
+
+    struct Case {
+        int format;
+        int qualityDefault;
+        bool withoutQuality;
+    };
+    // A format without a quality shows XMA's scale.
+    for (const Case& c : { Case { EncodingSetting::Vorbis, 37, false }, Case { EncodingSetting::XMA, 60, false },
+             Case { EncodingSetting::AT9, 50, false }, Case { EncodingSetting::PCM, 60, true },
+             Case { EncodingSetting::ZADPCM, 60, true } }) {
+        SCOPED_TRACE(c.format);
+        onDesktop->setEncodingFormat(c.format);
+        EXPECT_EQ(defaultOf(onDesktop, "quality"), c.qualityDefault);
+        EXPECT_EQ(encodingFormatLookup(c.format), c.withoutQuality);
+    }
+    // The sample-rate scale runs from 4 kHz to 48 kHz through the common rates.
+    const CurveStrategyPointer rates = EncodingSetting::sampleRateCurveStrategy();
+    EXPECT_FLOAT_EQ(rates->valueAt(0.0f), 4000.0f);
+    EXPECT_FLOAT_EQ(rates->valueAt(30.0f), 44100.0f);
+    EXPECT_FLOAT_EQ(rates->valueAt(34.0f), 48000.0f);
+    EXPECT_FLOAT_EQ(EncodingSetting::qualityCurveStrategy()->valueAt(1.0f), 100.0f);
 }

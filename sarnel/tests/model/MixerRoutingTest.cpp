@@ -205,6 +205,12 @@ TEST_F(MixerRoutingTest, VcasNeverControlEachOtherInALoop)
     }
     EXPECT_TRUE(v1->controls(v3));
     EXPECT_EQ(g->masters().size(), 2);
+    // VCAs by index, in the mixer's order.
+    EXPECT_EQ(mixer->vcaAt(0), v1);
+    EXPECT_EQ(mixer->vcaAt(2), v3);
+    EXPECT_EQ(mixer->vcaAt(-1), nullptr);
+    EXPECT_EQ(mixer->vcaAt(3), nullptr);
+    EXPECT_EQ(mixer->indexOfVca(v2), 1);
 }
 
 TEST_F(MixerRoutingTest, RoutingChangesAreReportedOncePerEventLoopPass)

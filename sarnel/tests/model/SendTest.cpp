@@ -205,3 +205,19 @@ TEST_F(SendTest, OnlyTheMovedEffectReportsItsMove)
     EXPECT_EQ(secondIndex.at(0).at(1).toInt(), 0);
     EXPECT_EQ(ret->sendingStrips(), QList<MixerBus*> { group });
 }
+
+TEST_F(SendTest, AddingASendToAReturnIsOneUndoStep)
+{
+    MixerGroup* group = mixer->createGroupBus(QStringLiteral("Music"));
+    ASSERT_NE(group, nullptr);
+    MixerSend* send = nullptr;
+    edit([&] { send = newSend(group); });
+    ASSERT_NE(send, nullptr);
+    ASSERT_EQ(send->mixerReturn(), nullptr);
+    edit([&] { ret->addInput(send); });
+    EXPECT_EQ(send->mixerReturn(), ret);
+    EXPECT_TRUE(ret->inputs().contains(send));
+    project->dataSet->undoStack()->undo();
+    EXPECT_EQ(send->mixerReturn(), nullptr);
+    EXPECT_FALSE(ret->inputs().contains(send));
+}

@@ -1,0 +1,98 @@
+// The commands the command-line run drives and the project's script systems, as far as this
+// build has them: each says when it can run, and work that is not available yet never reports
+// success.
+#include "BuildCommand.h"
+#include "ExportGUIDsCommand.h"
+#include "Framework/LoggingHistory.h"
+#include "ProjectTestSupport.h"
+#include "ScriptSystem.h"
+#include "ValidateProjectCommand.h"
+#include "Workspace.h"
+#include "WorkspaceDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class WorkspaceCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+        dataSet = std::make_unique<WorkspaceDataSet>();
+        ASSERT_NE(dataSet->workspace(), nullptr);
+    }
+
+    QTemporaryDir userData;
+    std::unique_ptr<WorkspaceDataSet> dataSet;
+};
+
+} // namespace
+
+TEST_F(WorkspaceCommandsTest, InTheWindowedToolACommandNeedsAWorkspaceAndUnavailableWorkFails)
+{
+    Workspace* workspace = dataSet->workspace();
+    const struct
+    {
+        const char* what;
+        std::function<std::unique_ptr<Command>(Workspace*)> make;
+    } cases[] = {
+        { "validate", [](Workspace* w) { return std::make_unique<ValidateProjectCommand>(w); } },
+        { "build", [](Workspace* w) { return std::make_unique<BuildCommand>(w, QStringList(), QStringList()); } },
+        { "export GUIDs", [](Workspace* w) { return std::make_unique<ExportGUIDsCommand>(w); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<Command> without = c.make(nullptr);
+        EXPECT_FALSE(without->canExecute());
+        EXPECT_FALSE(without->attemptToExecute());
+        const std::unique_ptr<Command> with = c.make(workspace);
+        EXPECT_TRUE(with->canExecute());
+        EXPECT_TRUE(with->attemptToExecute());
+        EXPECT_FALSE(with->succeeded());
+    }
+    // The command-line form of validation has a path and no workspace.
+    EXPECT_FALSE(ValidateProjectCommand(QStringLiteral("/projects/Game.kavro")).canExecute());
+}
+
+TEST_F(WorkspaceCommandsTest, BuildAndExportCommandsNameThemselves)
+{
+    Workspace* workspace = dataSet->workspace();
+    EXPECT_EQ(BuildCommand(workspace, {}, {}, true).text(), QStringLiteral("Build..."));
+    EXPECT_EQ(BuildCommand(workspace, {}, {}).text(), QStringLiteral("Build All Platforms..."));
+    EXPECT_EQ(ExportGUIDsCommand(workspace).text(), QStringLiteral("Export GUIDs..."));
+}
+
+TEST_F(WorkspaceCommandsTest, ScriptSystemsReportThatScriptsCannotRun)
+{
+    ScriptSystem* scripts = dataSet->scriptSystem();
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_NE(dataSet->sourceControlScriptSystem(), nullptr);
+    QSignalSpy reloaded(scripts, &ScriptSystem::scriptsReloaded);
+    const auto lastLogLine = [] {
+        const QList<LoggingHistory::Message> messages = LoggingHistory::instance()->messages();
+        return messages.isEmpty() ? QString() : messages.last().text;
+    };
+    scripts->reloadScripts();
+    EXPECT_EQ(reloaded.count(), 0) << "no scripts were loaded";
+    EXPECT_TRUE(lastLogLine().startsWith(QStringLiteral("ExtendedScriptSystem: scripts were not loaded")))
+        << lastLogLine().toStdString();
+    // A reload that did happen reloads the source-control scripts too.
+    emit scripts->scriptsReloaded();
+    EXPECT_TRUE(lastLogLine().startsWith(QStringLiteral("SourceControlScriptSystem: scripts were not loaded")))
+        << lastLogLine().toStdString();
+
+    QString error;
+    EXPECT_FALSE(scripts->runScriptFile(QStringLiteral("/scripts/setup.js"), &error));
+    EXPECT_EQ(error,
+        QStringLiteral("The script \"/scripts/setup.js\" was not run: scripting is not available in this build."));
+}
