@@ -62,6 +62,8 @@ void EventInstance::updatePublicState()
         mPublicState = PublicState_Stopping;
         break;
     }
+    if (mCallbackInterface)
+        mCallbackInterface->statePublished(this, mPublicState);
 }
 
 ZEVO_RESULT EventInstance::fireCallback(uint32_t type, void* parameter)

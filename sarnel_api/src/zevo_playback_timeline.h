@@ -43,6 +43,13 @@ public:
 
     /// Position (timeline samples) at the last update.
     uint32_t getPosition() const { return mPosition; }
+    /// Counts a key-off; sustain points that would consume it are not played yet.
+    ZEVO_RESULT triggerCue()
+    {
+        mCueCount++;
+        return ZEVO_OK;
+    }
+    int cueCount() const { return mCueCount; }
     /// The position passed the end of the content and everything was scheduled.
     bool isFinished() const;
     /// Ticks between an update and the earliest start of newly scheduled sound, by the event's scheduling kind.
@@ -59,6 +66,7 @@ public:
     int32_t mDelayOverride = -1;
 
 private:
+    int mCueCount = 0;
     ZEVO_RESULT scheduleUpTo(uint32_t windowEnd);
     /// Trigger chance and trigger delay of a start at `*position` (moved by the delay); false when the start
     /// does not happen (the chance missed, or the delay pushed it to the end of its region).
