@@ -120,6 +120,9 @@ class EventDescription
 {
 public:
     ZEVO_RESULT createInstance(EventInstance** instance) const;
+    /// The 3D distances of the event's panners, from its model.
+    ZEVO_RESULT getMinimumDistance(float* distance) const;
+    ZEVO_RESULT getMaximumDistance(float* distance) const;
 
 private:
     EventDescription();

@@ -7,6 +7,8 @@
 #include "zevo_asyncmanager.h"
 #include "zevo_debug.h"
 #include "zevo_errors.h"
+#include "zevo_event_queries.h"
+#include "zevo_eventmodel.h"
 #include "zevo_parse.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_shadow_bank.h"
@@ -391,6 +393,39 @@ ZEVO_RESULT EventDescription::createInstance(EventInstance** instance) const
             handleOf(this));
     }
     return reported(result, kDescription, handleOf(this), "EventDescription::createInstance", (void*)instance);
+}
+
+namespace {
+
+/// The shadow-access path of the description queries: the model under the API lock, no command.
+ZEVO_RESULT describe(uint32_t handle, float* distance, ZEVO_RESULT (*query)(EventModel*, ObjectLookup*, float*))
+{
+    if (!distance) {
+        ZEVO_ASSERT_FAILED("distance");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *distance = 0.0f;
+    Manager* manager = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(handle, &manager));
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(lock.acquire(manager));
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(handle, &description));
+    return query(description->mOwner, manager->models().lookup(), distance);
+}
+
+} // namespace
+
+ZEVO_RESULT EventDescription::getMinimumDistance(float* distance) const
+{
+    return reported(describe(handleOf(this), distance, EventQueries::minimumDistance), kDescription, handleOf(this),
+                    "EventDescription::getMinimumDistance", distance);
+}
+
+ZEVO_RESULT EventDescription::getMaximumDistance(float* distance) const
+{
+    return reported(describe(handleOf(this), distance, EventQueries::maximumDistance), kDescription, handleOf(this),
+                    "EventDescription::getMaximumDistance", distance);
 }
 
 // EventInstance

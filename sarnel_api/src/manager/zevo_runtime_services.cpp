@@ -2,6 +2,7 @@
 
 #include "zevo.h"
 #include "zevo_debug.h"
+#include "zevo_memory.h"
 #include "zevo_os_misc.h"
 
 namespace Zevo {
@@ -21,8 +22,16 @@ ZEVO_RESULT setRequest(uint8_t* requests, int subType, bool requested)
 
 } // namespace
 
+Module::~Module()
+{
+    if (mMutex)
+        ZEVO_OS_CriticalSection_Free(mMutex, false);
+}
+
 ZEVO_RESULT Module::init(Profile* profile)
 {
+    if (!mMutex)
+        ZEVO_CHECK_RESULT(ZEVO_OS_CriticalSection_Create(&mMutex, false));
     mProfile = profile;
     mInitialized = true;
     return ZEVO_OK;
@@ -40,6 +49,31 @@ bool Module::isRequested(int subType) const
     if (subType < 1 || subType >= SUB_TYPE_LIMIT)
         return false;
     return ((mLocalRequests | mRemoteRequests) >> subType) & 1u;
+}
+
+ZEVO_RESULT Module::setDataCallback(DataCallback callback, void* userData)
+{
+    mLocalDataCallback = (void*)callback;
+    mDataUserData = userData;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT Module::addData(void* packet)
+{
+    if (!packet)
+        return ZEVO_OK;
+    ZEVO_RESULT result = ZEVO_OK;
+    if (mMutex)
+        ZEVO_OS_CriticalSection_Enter(mMutex);
+    if (DataCallback callback = (DataCallback)mLocalDataCallback) {
+        result = callback(packet, true, mDataUserData);
+        if (result != ZEVO_OK)
+            traceResult(result, ZEVO_SRC, __LINE__);
+    }
+    if (mMutex)
+        ZEVO_OS_CriticalSection_Leave(mMutex);
+    ZEVO_Memory_Free(packet);
+    return result;
 }
 
 ZEVO_RESULT Module::addSystemRecord(Manager*) { return ZEVO_ERR_UNIMPLEMENTED; }

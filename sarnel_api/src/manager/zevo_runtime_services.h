@@ -36,6 +36,14 @@ public:
     bool isRequested(int subType) const;
     bool hasLocalDataCallback() const { return mLocalDataCallback != nullptr; }
 
+    /// The host's data callback: (packet, produced here, user data). Null removes it.
+    typedef ZEVO_RESULT (*DataCallback)(const void* packet, bool local, void* userData);
+    ZEVO_RESULT setDataCallback(DataCallback callback, void* userData);
+    /// Takes a packet from the memory pool and consumes it: it goes to the data callback when one is set
+    /// (whose failure is returned) and is freed. Queueing for connected peers comes with the sender.
+    ZEVO_RESULT addData(void* packet);
+    ~Module();
+
     /// Builds, serialises and queues the system record of `manager`: not built yet (66).
     ZEVO_RESULT addSystemRecord(Manager* manager);
     /// Builds and queues the event-instance or bus records of `playback`: not built yet (66).
@@ -50,6 +58,8 @@ public:
     uint8_t mLocalRequests = 0;
     uint8_t mRemoteRequests = 0;
     void* mLocalDataCallback = nullptr;
+    void* mDataUserData = nullptr;
+    ZEVO_OS_CRITICALSECTION* mMutex = nullptr;
 };
 
 } // namespace Monitoring
