@@ -112,6 +112,35 @@ ZEVO_RESULT applyParameter(uint32_t handle, float)
     return ZEVO_ERR_UNIMPLEMENTED;
 }
 
+/// The calling thread's half of a start (1) or stop (0): the request counts as queued until carried out.
+ZEVO_RESULT queuePlaybackRequest(Manager* manager, InstanceCommand* command, uint8_t requested)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(command->mHandle, &shadow));
+    shadow->mPlaybackStateShadowQueued++;
+    shadow->mLastRequested = requested;
+    return manager->asyncManager()->enqueueCommand(command);
+}
+
+/// The update thread's half: `apply` on the playback instance inside a public call, then the request is no
+/// longer queued; the result of `apply` is returned.
+template <typename Apply> ZEVO_RESULT runPlaybackRequest(Manager* manager, uint32_t handle, Apply apply)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(handle, &shadow));
+    EventInstance* instance = nullptr;
+    ZEVO_CHECK_RESULT(realInstance(shadow, &instance));
+    ZEVO_RESULT result = ZEVO_OK;
+    {
+        InAPICall call(instance);
+        result = apply(instance);
+    }
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(lock.acquire(manager));
+    ZEVO_CHECK_RESULT(shadow->endQueuedPlaybackState());
+    return ZEVO_TRACE(result);
+}
+
 } // namespace
 
 // EventDescription::createInstance
@@ -245,27 +274,11 @@ int AsyncCommand_eventInstance_start::printArguments(char* buffer, int size) con
 }
 ZEVO_RESULT AsyncCommand_eventInstance_start::executeShadow(Manager* manager)
 {
-    ShadowEventInstance* shadow = nullptr;
-    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
-    shadow->mPlaybackStateShadowQueued++;
-    shadow->mLastRequested = 1;
-    return manager->asyncManager()->enqueueCommand(this);
+    return queuePlaybackRequest(manager, this, 1);
 }
 ZEVO_RESULT AsyncCommand_eventInstance_start::executeMain(Manager* manager)
 {
-    ShadowEventInstance* shadow = nullptr;
-    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
-    EventInstance* instance = nullptr;
-    ZEVO_CHECK_RESULT(realInstance(shadow, &instance));
-    ZEVO_RESULT result = ZEVO_OK;
-    {
-        InAPICall call(instance);
-        result = instance->start();
-    }
-    AsyncCommandLock lock;
-    ZEVO_CHECK_RESULT(lock.acquire(manager));
-    ZEVO_CHECK_RESULT(shadow->endQueuedPlaybackState());
-    return ZEVO_TRACE(result);
+    return runPlaybackRequest(manager, mHandle, [](EventInstance* instance) { return instance->start(); });
 }
 
 int AsyncCommand_eventInstance_stop::printArguments(char* buffer, int size) const
@@ -274,28 +287,14 @@ int AsyncCommand_eventInstance_stop::printArguments(char* buffer, int size) cons
 }
 ZEVO_RESULT AsyncCommand_eventInstance_stop::executeShadow(Manager* manager)
 {
-    ShadowEventInstance* shadow = nullptr;
-    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
-    shadow->mPlaybackStateShadowQueued++;
-    shadow->mLastRequested = 0;
-    return manager->asyncManager()->enqueueCommand(this);
+    return queuePlaybackRequest(manager, this, 0);
 }
 ZEVO_RESULT AsyncCommand_eventInstance_stop::executeMain(Manager* manager)
 {
-    ShadowEventInstance* shadow = nullptr;
-    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
-    EventInstance* instance = nullptr;
-    ZEVO_CHECK_RESULT(realInstance(shadow, &instance));
-    ZEVO_RESULT result = ZEVO_OK;
-    {
-        InAPICall call(instance);
-        if (!instance->isStopped())
-            result = instance->stop(mMode == 0 ? StopMode_AllowFadeOut : StopMode_Immediate, false);
-    }
-    AsyncCommandLock lock;
-    ZEVO_CHECK_RESULT(lock.acquire(manager));
-    ZEVO_CHECK_RESULT(shadow->endQueuedPlaybackState());
-    return ZEVO_TRACE(result);
+    const StopMode mode = mMode == 0 ? StopMode_AllowFadeOut : StopMode_Immediate;
+    return runPlaybackRequest(manager, mHandle, [mode](EventInstance* instance) {
+        return instance->isStopped() ? ZEVO_OK : instance->stop(mode, false);
+    });
 }
 
 int AsyncCommand_eventInstance_release::printArguments(char* buffer, int size) const
