@@ -96,8 +96,9 @@ ZEVO_RESULT AsyncManager::init(Manager* manager, System* system, bool asynchrono
                                              mSystem, false));
         mThreadStarted = true;
     }
-    mSystem->mInternalCallback = mixerCallback;
-    mSystem->mInternalCallbackData = this;
+    // The mixer reads the hook without a lock: the data goes first, and everything above is published with it.
+    __atomic_store_n(&mSystem->mInternalCallbackData, (void*)this, __ATOMIC_RELEASE);
+    __atomic_store_n(&mSystem->mInternalCallback, &AsyncManager::mixerCallback, __ATOMIC_RELEASE);
     const unsigned int size = manager->getAdvancedSettings().commandqueuesize;
     if (!(size > 0)) {
         ZEVO_ASSERT_FAILED("manager->getAdvancedSettings()->commandqueuesize > 0");
@@ -126,9 +127,9 @@ ZEVO_RESULT AsyncManager::release()
         ZEVO_OS_Semaphore_Free(mWake);
         mWake = ZEVO_OS_SEMAPHORE_NONE;
     }
-    if (mSystem && mSystem->mInternalCallbackData == this) {
-        mSystem->mInternalCallback = nullptr;
-        mSystem->mInternalCallbackData = nullptr;
+    if (mSystem && __atomic_load_n(&mSystem->mInternalCallbackData, __ATOMIC_ACQUIRE) == this) {
+        __atomic_store_n(&mSystem->mInternalCallback, (SystemInternalCallback) nullptr, __ATOMIC_RELEASE);
+        __atomic_store_n(&mSystem->mInternalCallbackData, (void*)nullptr, __ATOMIC_RELEASE);
     }
     mSystem = nullptr;
     for (ZEVO_OS_CRITICALSECTION** lock : { &mCommandQueueLock, &mUpdateLock, &mCallbackLock }) {
@@ -181,7 +182,8 @@ bool AsyncManager::isInGameThread() const { return !mAsynchronous || !isInAsyncT
 
 bool AsyncManager::shouldExecuteCommandImmediately() const
 {
-    if (mAsyncDepth == 0 && __atomic_load_n(&mInUserCallbackLowLevel, __ATOMIC_ACQUIRE) == 0)
+    if (__atomic_load_n(&mAsyncDepth, __ATOMIC_ACQUIRE) == 0
+        && __atomic_load_n(&mInUserCallbackLowLevel, __ATOMIC_ACQUIRE) == 0)
         return false;
     return isInAsyncThread();
 }
@@ -199,14 +201,14 @@ void AsyncManager::enterAsyncScope()
 {
     if (!isInAsyncThread())
         ZEVO_ASSERT_FAILED("isInAsyncThread()");
-    mAsyncDepth++;
+    __atomic_add_fetch(&mAsyncDepth, 1, __ATOMIC_ACQ_REL);
 }
 
 void AsyncManager::leaveAsyncScope()
 {
     if (!isInAsyncThread())
         ZEVO_ASSERT_FAILED("isInAsyncThread()");
-    mAsyncDepth--;
+    __atomic_sub_fetch(&mAsyncDepth, 1, __ATOMIC_ACQ_REL);
 }
 
 void AsyncManager::setRecordedThread(bool on)
@@ -364,18 +366,18 @@ ZEVO_RESULT AsyncManager::asyncUpdate()
     setRecordedThread(true);
     unsigned int start = 0;
     ZEVO_OS_Time_GetUs(&start);
-    mAsyncDepth++;
+    enterAsyncScope();
     ZEVO_RESULT result = mManager->invokeCallback(1, nullptr);
-    mAsyncDepth--;
+    leaveAsyncScope();
     if (result == ZEVO_OK)
         result = mManager->preUpdate();
     if (result == ZEVO_OK)
         result = executeCommands();
     if (result == ZEVO_OK)
         result = mManager->update(nullptr, true);
-    mAsyncDepth++;
+    enterAsyncScope();
     ZEVO_RESULT after = mManager->invokeCallback(2, nullptr);
-    mAsyncDepth--;
+    leaveAsyncScope();
     if (result == ZEVO_OK)
         result = after;
     __atomic_add_fetch(&mFrameCount, 1, __ATOMIC_ACQ_REL);
@@ -404,7 +406,8 @@ void AsyncManager::wakeIfStale()
 void AsyncManager::threadLoop(void* self)
 {
     AsyncManager* async = (AsyncManager*)self;
-    while (!__atomic_load_n(&async->mExit, __ATOMIC_ACQUIRE) && !async->mManager->mIsInitialized)
+    while (!__atomic_load_n(&async->mExit, __ATOMIC_ACQUIRE)
+           && !__atomic_load_n(&async->mManager->mIsInitialized, __ATOMIC_ACQUIRE))
         ZEVO_OS_Time_Sleep(5);
     while (!__atomic_load_n(&async->mExit, __ATOMIC_ACQUIRE)) {
         __atomic_store_n(&async->mWaiting, (uint8_t)1, __ATOMIC_RELEASE);

@@ -231,7 +231,8 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     for (ZEVO_3D_ATTRIBUTES_RECORD& listener : mListenerAttributes)
         listener = ZEVO_3D_ATTRIBUTES_RECORD{pos, vel, forward, up};
 
-    mIsInitialized = true;
+    // The update thread waits for this before its first cycle.
+    __atomic_store_n(&mIsInitialized, true, __ATOMIC_RELEASE);
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "Manager::init", "done.\n");
     return ZEVO_OK;
 }
