@@ -118,6 +118,11 @@ ZEVO_RESULT AsyncManager::init(Manager* manager, System* system, bool asynchrono
 ZEVO_RESULT AsyncManager::release()
 {
     __atomic_store_n(&mExit, (uint8_t)1, __ATOMIC_RELEASE);
+    // The mixer stops calling in before the semaphore it signals goes.
+    if (mSystem && __atomic_load_n(&mSystem->mInternalCallbackData, __ATOMIC_ACQUIRE) == this) {
+        __atomic_store_n(&mSystem->mInternalCallback, (SystemInternalCallback) nullptr, __ATOMIC_RELEASE);
+        __atomic_store_n(&mSystem->mInternalCallbackData, (void*)nullptr, __ATOMIC_RELEASE);
+    }
     if (mThreadStarted) {
         ZEVO_OS_Semaphore_Signal(mWake);
         ZEVO_CHECK_RESULT(mThread.closeThread());
@@ -126,10 +131,6 @@ ZEVO_RESULT AsyncManager::release()
     if (mWake != ZEVO_OS_SEMAPHORE_NONE) {
         ZEVO_OS_Semaphore_Free(mWake);
         mWake = ZEVO_OS_SEMAPHORE_NONE;
-    }
-    if (mSystem && __atomic_load_n(&mSystem->mInternalCallbackData, __ATOMIC_ACQUIRE) == this) {
-        __atomic_store_n(&mSystem->mInternalCallback, (SystemInternalCallback) nullptr, __ATOMIC_RELEASE);
-        __atomic_store_n(&mSystem->mInternalCallbackData, (void*)nullptr, __ATOMIC_RELEASE);
     }
     mSystem = nullptr;
     for (ZEVO_OS_CRITICALSECTION** lock : { &mCommandQueueLock, &mUpdateLock, &mCallbackLock }) {
@@ -433,7 +434,7 @@ ZEVO_RESULT AsyncManager::mixerCallback(SystemI*, unsigned int type, void* a, vo
     }
     switch (type) {
     case 0x100001u:
-        if (!async->mAsynchronous)
+        if (!async->mAsynchronous || __atomic_load_n(&async->mExit, __ATOMIC_ACQUIRE))
             return ZEVO_OK;
         __atomic_store_n(&async->mLastTickTime, nowMs(), __ATOMIC_RELEASE);
         if (__atomic_add_fetch(&async->mBlockCount, 1, __ATOMIC_ACQ_REL) >= async->mPeriodBlocks) {
