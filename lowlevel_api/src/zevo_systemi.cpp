@@ -138,9 +138,11 @@ SystemI::~SystemI()
 
 ZEVO_RESULT SystemI::fireInternalCallback(unsigned int type, void* a, void* b)
 {
-    if (!mInternalCallback)
+    // The runtime installs and removes its hook while the mixer runs.
+    SystemInternalCallback callback = __atomic_load_n(&mInternalCallback, __ATOMIC_ACQUIRE);
+    if (!callback)
         return ZEVO_OK;
-    return mInternalCallback(this, type, a, b, mInternalCallbackData);
+    return callback(this, type, a, b, __atomic_load_n(&mInternalCallbackData, __ATOMIC_ACQUIRE));
 }
 
 ZEVO_RESULT SystemI::validate(const void* handle, SystemI** system, AutoUpdateLock* lock)

@@ -4,7 +4,7 @@ file(GLOB ZEVO_RUNTIME_SOURCES CONFIGURE_DEPENDS ${RUNTIME_SRC}/*.cpp)
 
 add_library(zevo_runtime STATIC ${ZEVO_RUNTIME_SOURCES})
 zevo_engine_flags(zevo_runtime)
-target_include_directories(zevo_runtime PUBLIC ${RUNTIME_SRC})
+target_include_directories(zevo_runtime PUBLIC ${RUNTIME_SRC} ${CMAKE_CURRENT_SOURCE_DIR}/inc)
 target_link_libraries(zevo_runtime PUBLIC zevo_lowlevel)
 
 file(GLOB_RECURSE ZEVO_RUNTIME_TEST_SOURCES CONFIGURE_DEPENDS ${RUNTIME_TESTS}/*.cpp)

@@ -8,3 +8,16 @@ if(EXISTS ${RUNTIME_BENCH}/zevo_playback_bench.cpp)
     target_include_directories(zevo_playback_bench PRIVATE ${RUNTIME_TESTS} ${PROJECT_SOURCE_DIR}/vqzbank_api/src)
     target_compile_options(zevo_playback_bench PRIVATE -fno-rtti)
 endif()
+
+# The public interface: command submit and execute per call, instances created and started a second. The test
+# bank comes from the tests' public-interface helper.
+if(EXISTS ${RUNTIME_BENCH}/zevo_sarnel_api_bench.cpp)
+    zevo_add_bench(zevo_sarnel_api_bench
+        SOURCES ${RUNTIME_BENCH}/zevo_sarnel_api_bench.cpp ${RUNTIME_TESTS}/public_api_support.cpp
+            ${RUNTIME_TESTS}/bank_container_encoder.cpp ${RUNTIME_TESTS}/bank_test_support.cpp
+            ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/zevo_test_support.cpp
+        LIBS zevo_runtime zevo_vqzbank GTest::gtest)
+    target_include_directories(zevo_sarnel_api_bench PRIVATE ${RUNTIME_TESTS} ${PROJECT_SOURCE_DIR}/lowlevel_api/tests
+        ${PROJECT_SOURCE_DIR}/vqzbank_api/src)
+    target_compile_options(zevo_sarnel_api_bench PRIVATE -fno-rtti)
+endif()

@@ -4,6 +4,7 @@
 
 #include "zevo_property.h"
 #include "zevo_runtimestring.h"
+#include "zevo_weakhandle_system.h"
 
 namespace Zevo {
 
@@ -27,7 +28,8 @@ enum SampleLoadingState : uint32_t {
 /// Structural updates: attach loads what the change adds, detach releases what it removes.
 enum StructureChangeMode : uint32_t { StructureChange_Walk = 0, StructureChange_Attach = 1, StructureChange_Detach = 2 };
 
-class EventModelAPIData
+/// The description side of an event; its weak handle is the public event description.
+class EventModelAPIData : public WeakHandleTarget
 {
 public:
     explicit EventModelAPIData(EventModel* owner);
@@ -57,7 +59,6 @@ public:
                                          ObjectLookup* lookup);
     ZEVO_RESULT updateForTimeline(uint32_t mode, TimelineModel* changed, PlaybackSystem* playback, ObjectLookup* lookup);
 
-    uint32_t mHandle = 0;
     EventModel* mOwner;
     DynamicArray<WaveformResourceInstance*> mLoadedSamples;
     DynamicArray<void*> mShadowInstances;

@@ -3,15 +3,17 @@
 #include "zevo_factory.h"
 
 #include "zevo_manager_models.h"
+#include "zevo_shadow_event.h"
 
 namespace Zevo {
 
-/// Frees the public handle of an event description (none is handed out before the public interface exists).
+/// Frees the public handle of an event description; its public instances keep theirs without the model.
 static ZEVO_RESULT freeEventHandle(EventModelAPIData* data)
 {
-    if (data->mHandle == 0)
-        return ZEVO_OK;
-    return ZEVO_ERR_UNIMPLEMENTED;
+    for (int i = 0; i < data->mShadowInstances.count(); i++)
+        static_cast<ShadowEventInstance*>(data->mShadowInstances[i])->detachModel();
+    data->mShadowInstances.clear();
+    return ZEVO_TRACE(WeakHandleSystem::releaseHandle(data));
 }
 
 EventFactory::EventFactory(ManagerModels* models)

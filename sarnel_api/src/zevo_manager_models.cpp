@@ -1,4 +1,5 @@
 #include "zevo_manager_models.h"
+#include "zevo_asyncmanager.h"
 
 #include "zevo_playbacksystem.h"
 #include "zevo_radixtree.h"
@@ -201,7 +202,12 @@ ZEVO_RESULT ManagerObjectLookup::acquireCommandLock(CommandQueueLock* guard)
     ZEVO_BOUND_OR(ZEVO_ERR_INTERNAL);
     if (!ZEVO_ASSERT(guard->mManager == 0))
         return ZEVO_ERR_INTERNAL;
-    // No command system exists yet: the guard stays empty and nothing is locked.
+    // Without a command system the guard stays empty and nothing is locked.
+    AsyncManager* async = m_manager->mAsyncManager;
+    if (!async || !async->mCommandQueueLock)
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(async->enterCommandQueueLock());
+    guard->mManager = async;
     return ZEVO_OK;
 }
 

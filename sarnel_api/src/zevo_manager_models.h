@@ -8,6 +8,7 @@
 namespace Zevo {
 
 class ManagerModels;
+class AsyncManager;
 
 // The repositories in declaration order, and reversed (the teardown order).
 #define ZEVO_REPOSITORY_ORDER(X)                                                                             \
@@ -151,6 +152,8 @@ public:
     PlaybackSystem* mPlaybackSystem = nullptr;
     /// The live-update synchronisation partner of the runtime that owns these models (its manager), if any.
     void* mSyncManager = nullptr;
+    /// The manager's command system, whose command-queue lock the models take; null until it exists.
+    AsyncManager* mAsyncManager = nullptr;
     ZEVO_OS_CRITICALSECTION* mRepositoryLock = nullptr;
     ManagerObjectLookup mObjectLookup;
 

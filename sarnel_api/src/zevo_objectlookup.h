@@ -41,7 +41,7 @@ ZEVO_FACTORY_TYPES(ZEVO_DECLARE_CLASS)
 #undef ZEVO_DECLARE_CLASS
 class PlaybackSystem;
 
-/// A held command-queue lock; empty when nothing was taken (no command system yet).
+/// A held command-queue lock; empty when nothing was taken (no command system).
 class CommandQueueLock
 {
 public:
@@ -49,7 +49,9 @@ public:
     ~CommandQueueLock() { release(); }
     CommandQueueLock(const CommandQueueLock&) = delete;
     CommandQueueLock& operator=(const CommandQueueLock&) = delete;
-    void release() { mManager = nullptr; }
+    /// Leaves the lock when held.
+    void release();
+    /// The command system whose lock is held.
     void* mManager;
 };
 

@@ -121,7 +121,7 @@ ZEVO_RESULT BusInstance::applyPitch()
 {
     if (!mChannelGroup)
         return ZEVO_OK;
-    return ZEVO_TRACE(mChannelGroup->setPitch(semitonesToRatio(mModel->mPitch)));
+    return ZEVO_TRACE(mChannelGroup->setPitch(semitonesToRatio(mModel->mPitch) * mEventPitch));
 }
 
 ZEVO_RESULT BusInstance::applyMute()

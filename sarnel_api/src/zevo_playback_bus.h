@@ -56,6 +56,8 @@ public:
     BusInstance* mOutput = nullptr;
     float mApiLevel = 1.0f;
     float mOwnerLevel = 1.0f;
+    /// Pitch of an event's master track from the instance (caller's pitch × Doppler factor).
+    float mEventPitch = 1.0f;
     unsigned long long mClock = 0;
     unsigned long long mParentClock = 0;
     /// The VCAs that control this bus (each holds a reference taken by `attachVCAs`).

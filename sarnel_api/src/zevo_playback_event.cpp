@@ -67,6 +67,8 @@ void EventInstance::updatePublicState()
         mPublicState = PublicState_Stopping;
         break;
     }
+    if (mCallbackInterface)
+        mCallbackInterface->statePublished(this, mPublicState);
 }
 
 ZEVO_RESULT EventInstance::fireCallback(uint32_t type, void* parameter)

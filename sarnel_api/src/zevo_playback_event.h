@@ -7,6 +7,7 @@
 #include "zevo_observerinterfaces.h"
 #include "zevo_playback_instrument.h"
 #include "zevo_playback_timeline.h"
+#include "zevo_sarnel.h"
 
 namespace Zevo {
 
@@ -83,6 +84,10 @@ public:
         }
         virtual ZEVO_RESULT pluginCreated(EventInstance*, const char*, DSP*) { return ZEVO_OK; }
         virtual ZEVO_RESULT pluginDestroyed(EventInstance*, const char*, DSP*) { return ZEVO_OK; }
+        /// The public playback state (PublicPlaybackState) after each change.
+        virtual void statePublished(EventInstance*, int32_t) { }
+        /// The instance is being destroyed; its interface is not called again.
+        virtual void instanceDestroyed(EventInstance*) { }
     };
 
     EventInstance(EventModel* model, TimelineModel* timeline, ObjectLookup* lookup, PlaybackSystem* playback,
@@ -101,6 +106,7 @@ public:
     void setInAPICall(bool inCall);
     bool isInAPICall() const { return mInAPICall; }
     ZEVO_RESULT setCallbackInterface(CallbackInterface* iface);
+    CallbackInterface* callbackInterface() const { return mCallbackInterface; }
     ZEVO_RESULT loadSoundData();
     ZEVO_RESULT unloadSoundData();
     ZEVO_RESULT fireCallback(uint32_t type, void* parameter);
@@ -179,10 +185,34 @@ public:
     ZEVO_RESULT onAssignInputBus(EventModel* model, const ZEVO_GUID& bus) override;
     ZEVO_RESULT onAssignMasterTrack(EventModel* model, const ZEVO_GUID& bus) override;
     InstanceFactory* factory() const { return mFactory; }
+    // Controls of the public interface (zevo_playback_event_mixing.cpp).
+    ZEVO_RESULT setPitch(float pitch);
+    ZEVO_RESULT setVolume(float volume);
+    ZEVO_RESULT setPaused(bool paused);
+    bool isPaused() const { return mPaused; }
+    ZEVO_RESULT setListenerMask(uint32_t mask);
+    ZEVO_RESULT setReverbLevel(int index, float level);
+    ZEVO_RESULT setChannelPriority(int priority);
+    /// Public properties 0 to 4: channel priority, the two scheduling values, minimum and maximum distance.
+    ZEVO_RESULT setProperty(int index, float value);
+    ZEVO_RESULT setTimelinePosition(uint64_t samples);
+    /// Stores the attributes, a zero forward or up vector made (0,0,1) or (0,1,0), and marks them changed.
+    ZEVO_RESULT set3DAttributes(const ZEVO_3D_ATTRIBUTES& attributes);
+    const ZEVO_3D_ATTRIBUTES& attributes() const { return mAttributes; }
+    /// Has the next update destroy the instance whatever its state.
+    void markForDestruction() { mReleased = true; }
 
     EventInstanceContainer* mParentContainer = nullptr;
     void* mShadow = nullptr;
     int32_t mPriorityOverride = -1;
+    float mPitch = 1.0f;
+    float mDopplerFactor = 1.0f;
+    float mReverbLevels[4] = {};
+    float mPropertyValues[5] = { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+    uint32_t mListenerMask = 0xFFFFFFFFu;
+    ZEVO_3D_ATTRIBUTES mAttributes = { {}, {}, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f } };
+    bool mAttributesChanged = false;
+    bool mPaused = false;
 
 private:
     ZEVO_RESULT canStart(bool* ok);

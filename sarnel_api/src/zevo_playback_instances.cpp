@@ -288,6 +288,8 @@ ZEVO_RESULT PlaybackSystem::destroyEventInstance(EventInstance* instance)
     ZEVO_RESULT fired = instance->fireDestroyed();
     if (result == ZEVO_OK)
         result = fired;
+    if (EventInstance::CallbackInterface* iface = instance->callbackInterface())
+        iface->instanceDestroyed(instance);
     forgetEventInstance(instance);
     BusInstance* track = instance->masterTrack();
     BusInstance* input = instance->inputBus();

@@ -67,6 +67,8 @@ public:
     uint32_t getPosition() const { return mPosition; }
     /// The position at `clock`.
     uint32_t positionAt(unsigned long long clock) const;
+    /// A cue of the public interface is a key-off: it releases the sustain point being held.
+    ZEVO_RESULT triggerCue() { return keyOff(); }
     /// The position passed the end of the content and everything was scheduled.
     bool isFinished() const;
     /// The cursor holds at a sustain point.

@@ -9,6 +9,7 @@
 #include "zevo_model_base.h"
 #include "zevo_playback_factory.h"
 #include "zevo_playback_snapshot.h"
+#include "zevo_sarnel.h"
 
 namespace Zevo {
 
@@ -180,6 +181,24 @@ public:
     SoundLoader* soundLoader() const { return mSoundLoader; }
     /// Master bus acquisitions so far.
     int mMasterBusAcquisitions = 0;
+
+    // Listeners (zevo_playback_listeners.cpp): count 1 to 8, each with 3D attributes and a weight.
+    struct Listener
+    {
+        ZEVO_VECTOR position, velocity, forward, up;
+        float weight;
+        bool changed;
+    };
+    static const int MAX_LISTENERS = 8;
+    /// 31 outside 1 to 8.
+    ZEVO_RESULT setNumListeners(int count);
+    int numListeners() const { return mNumListeners; }
+    /// Stores the attributes, a zero forward or up vector made (0,0,1) or (0,1,0), and marks the listener.
+    ZEVO_RESULT setListenerAttributes(int index, const ZEVO_3D_ATTRIBUTES& attributes);
+    ZEVO_RESULT setListenerWeight(int index, float weight);
+    const Listener& listener(int index) const { return mListeners[index]; }
+    Listener mListeners[MAX_LISTENERS] = {};
+    int mNumListeners = 1;
 
     System* mSystem = nullptr;
     ObjectLookup* mLookup = nullptr;

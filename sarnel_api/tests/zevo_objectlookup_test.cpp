@@ -188,5 +188,5 @@ TEST_F(ObjectLookupTest, CommandLockGuardMustBeEmpty)
     guard.mManager = &marker;
     EXPECT_EQ(lookup()->acquireCommandLock(&guard), ZEVO_ERR_INTERNAL);
     EXPECT_EQ(guard.mManager, &marker);
-    guard.release();
+    guard.mManager = nullptr; // the marker is no command system: there is no lock to leave
 }

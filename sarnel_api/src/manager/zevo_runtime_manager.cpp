@@ -3,6 +3,7 @@
 #include "zevo_bank_loader.h"
 #include "zevo_bankmodel.h"
 #include "zevo_shadow_bank.h"
+#include "zevo_shadow_event.h"
 
 #include "zevo_debug.h"
 #include "zevo_globals.h"
@@ -55,6 +56,8 @@ Manager::~Manager()
         mShadowBanks.getNext()->removeNode();
     while (!mLoadedBanks.isEmpty())
         mLoadedBanks.getNext()->removeNode();
+    while (!mShadowInstances.isEmpty())
+        mShadowInstances.getNext()->removeNode();
 }
 
 void Manager::destroyParts(System* system, PlaybackSystem* playback, LiveUpdate* liveUpdate,
@@ -200,6 +203,7 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     const bool synchronous = (sarnelFlags & ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE) != 0;
     ZEVO_INIT_STEP(mAsyncManager->init(this, mSystem, !synchronous, (float)mAdvancedSettings.studioupdateperiod * 0.001f));
     mLookAhead = lookAheadFor(mAsyncManager->roundedPeriod(), synchronous);
+    mModels->mAsyncManager = mAsyncManager;
 
     ZEVO_INIT_ASSERT(mPlaybackSystem, "mPlaybackSystem", ZEVO_ERR_MEMORY);
     ZEVO_INIT_STEP(mPlaybackSystem->init(mSystem, mModels->lookup(), sarnelFlags, engineFlags,
@@ -227,7 +231,8 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     for (ZEVO_3D_ATTRIBUTES_RECORD& listener : mListenerAttributes)
         listener = ZEVO_3D_ATTRIBUTES_RECORD{pos, vel, forward, up};
 
-    mIsInitialized = true;
+    // The update thread waits for this before its first cycle.
+    __atomic_store_n(&mIsInitialized, true, __ATOMIC_RELEASE);
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "Manager::init", "done.\n");
     return ZEVO_OK;
 }
@@ -306,6 +311,8 @@ ZEVO_RESULT Manager::releaseInternal()
         mCommandCapture = nullptr;
     }
     if (mAsyncManager) {
+        if (mModels)
+            mModels->mAsyncManager = nullptr;
         ZEVO_CHECK_RESULT(mAsyncManager->release());
         destroy(mAsyncManager);
     }
@@ -349,11 +356,16 @@ ZEVO_RESULT Manager::releaseInternal()
         ZEVO_CHECK_RESULT(mSystem->release());
         mSystem = nullptr;
     }
+    // Public instances that never got a playback instance, or lost their description, go with the runtime.
+    while (!mShadowInstances.isEmpty())
+        ZEVO_CHECK_RESULT(static_cast<ShadowEventInstance*>(mShadowInstances.getNext()->getData())->release());
     if (mManagerIndex != -1) {
         if (!ZEVO_ASSERT(mManagerIndex >= 0 && mManagerIndex < ZEVO_MAX_MANAGERS)
             || !ZEVO_ASSERT(sManagers[mManagerIndex] == this))
             return ZEVO_ERR_INTERNAL;
-        WeakHandleSystem::release(mManagerIndex);
+        ZEVO_RESULT handles = WeakHandleSystem::shutdown(mManagerIndex);
+        if (handles != ZEVO_OK)
+            traceResult(handles, ZEVO_SRC, __LINE__);
         sManagers[mManagerIndex] = nullptr;
         mManagerIndex = -1;
     }

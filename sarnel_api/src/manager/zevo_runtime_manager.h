@@ -9,13 +9,8 @@
 #include "zevo_modelhandle.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_runtime_services.h"
+#include "zevo_sarnel.h"
 
-#define ZEVO_SARNEL_INIT_NORMAL 0x0u
-#define ZEVO_SARNEL_INIT_LIVE_CONNECTION 0x1u
-#define ZEVO_SARNEL_INIT_TOLERATE_MISSING_PLUGINS 0x2u
-#define ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE 0x4u
-#define ZEVO_SARNEL_INIT_QUEUED_CALLBACKS 0x8u
-#define ZEVO_SARNEL_INIT_NO_LOADER_THREADS 0x10u
 
 #define ZEVO_MAX_LISTENERS 8
 #define ZEVO_MAX_MANAGERS 8
@@ -51,9 +46,21 @@ struct ZEVO_3D_ATTRIBUTES_RECORD
     ZEVO_VECTOR up;
 };
 
+struct DeferredCallback;
+
 class Manager : public LiveUpdateSyncManager, public LiveUpdate::LiveUpdateObserver
 {
 public:
+    /// The command buffer's use as the update thread sees it.
+    struct BufferUsage
+    {
+        int currentUsage;
+        int peakUsage;
+        int capacity;
+        int stallCount;
+        float stallTime;
+    };
+
     /// 31 for a null `out`; 38 when all eight slots are taken or memory runs out.
     static ZEVO_RESULT create(bool isTool, Manager** out);
     ZEVO_RESULT init(int maxChannels, unsigned int sarnelFlags, unsigned int flags, void* extraDriverData);
@@ -92,6 +99,14 @@ public:
     ZEVO_RESULT preUpdate();
     /// Delivers a system callback when one is installed for `type`.
     ZEVO_RESULT invokeCallback(unsigned int type, void* data);
+    /// The public load of a bank: a bank model from `source` bound to `shadow`, queued for the bank loader.
+    ZEVO_RESULT beginBankLoad(const BankSource& source, uint32_t flags, ShadowBank* shadow);
+    /// The id of an "event:/..." (or any) path in the loaded banks' path tables, letters compared without
+    /// case: 74 when no bank knows it.
+    ZEVO_RESULT lookupID(const char* path, ZEVO_GUID* id);
+    /// Hands a queued marker or beat callback to its instance's shadow, on the game thread; an entry whose
+    /// instance is gone is dropped.
+    ZEVO_RESULT dispatchDeferredCallback(const DeferredCallback& entry);
 
     // The link pass run after each load, over every registered model.
     ZEVO_RESULT linkLoadedModels();
@@ -227,6 +242,9 @@ public:
     LinkedListNode mShadowBanks;
     /// The loaded banks that carry a sound table, most recent first.
     LinkedListNode mLoadedBanks;
+    /// The public event instances, from their creation to their release.
+    LinkedListNode mShadowInstances;
+    BufferUsage mBufferUsage = {};
     /// The system callback and the types it takes; nothing installs one yet.
     ZEVO_RESULT (*mCallback)(void* system, unsigned int type, void* data, void* userData) = nullptr;
     unsigned int mCallbackMask = 0;

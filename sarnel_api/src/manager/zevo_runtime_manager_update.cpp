@@ -55,7 +55,9 @@ ZEVO_RESULT Manager::preUpdate()
         ZEVO_ASSERT_FAILED("mPlaybackSystem");
         return ZEVO_ERR_INTERNAL;
     }
-    return ZEVO_OK;
+    // The clock of this update is read before its commands run, so that what they start is scheduled
+    // against it.
+    return ZEVO_TRACE(mPlaybackSystem->sampleClock());
 }
 
 } // namespace Zevo

@@ -1,9 +1,11 @@
-// The runtime services a manager starts besides its models, in the form they have until the command system,
-// the monitoring sender and the public handle table are built: each keeps what it is given, and whatever it
-// cannot do yet is refused as unimplemented (66), never reported as done.
+// The runtime services a manager starts besides its models: the command system and the public handle table
+// (in their own files), and the monitoring sender in the form it has until its record builders are built:
+// whatever it cannot do yet is refused as unimplemented (66), never reported as done.
 #pragma once
 
+#include "zevo_asyncmanager.h"
 #include "zevo_common.h"
+#include "zevo_weakhandle_system.h"
 
 struct ZEVO_OS_CRITICALSECTION;
 
@@ -14,36 +16,6 @@ class Profile;
 class Manager;
 class PlaybackSystem;
 class System;
-
-/// The command system. Without its update thread it only keeps the period, rounded to whole mixer blocks.
-class AsyncManager
-{
-public:
-    ~AsyncManager();
-    /// `withThread` asks for the update thread, which does not exist yet (66).
-    ZEVO_RESULT init(Manager* manager, System* system, bool withThread, float periodSeconds);
-    ZEVO_RESULT release();
-    /// A period rounded up to whole mixer blocks of `block` samples at `rate` Hz (at least one block).
-    static float roundPeriod(unsigned int block, int rate, float periodSeconds);
-    /// The update period after rounding up to whole mixer blocks (at least one), in seconds.
-    float roundedPeriod() const { return mRoundedPeriod; }
-
-    /// The command-queue lock: recursive, owned by one thread at a time.
-    ZEVO_RESULT enterCommandQueueLock();
-    /// 35 when the calling thread does not hold the lock.
-    ZEVO_RESULT leaveCommandQueueLock();
-    bool isLockedByCaller() const;
-    /// The command capture printer, registered with the command system: not built yet (66).
-    ZEVO_RESULT createCommandCapture(void** printer);
-    /// Unregisters and destroys a printer from createCommandCapture.
-    ZEVO_RESULT releaseCommandCapture(void* printer);
-    /// Hands a captured record's call text to every registered printer: none can be registered yet (66).
-    ZEVO_RESULT captureText(const char* text);
-
-    Manager* mManager = nullptr;
-    float mRoundedPeriod = 0.0f;
-    ZEVO_OS_CRITICALSECTION* mCommandQueueLock = nullptr;
-};
 
 namespace Monitoring {
 
@@ -64,6 +36,14 @@ public:
     bool isRequested(int subType) const;
     bool hasLocalDataCallback() const { return mLocalDataCallback != nullptr; }
 
+    /// The host's data callback: (packet, produced here, user data). Null removes it.
+    typedef ZEVO_RESULT (*DataCallback)(const void* packet, bool local, void* userData);
+    ZEVO_RESULT setDataCallback(DataCallback callback, void* userData);
+    /// Takes a packet from the memory pool and consumes it: it goes to the data callback when one is set
+    /// (whose failure is returned) and is freed. Queueing for connected peers comes with the sender.
+    ZEVO_RESULT addData(void* packet);
+    ~Module();
+
     /// Builds, serialises and queues the system record of `manager`: not built yet (66).
     ZEVO_RESULT addSystemRecord(Manager* manager);
     /// Builds and queues the event-instance or bus records of `playback`: not built yet (66).
@@ -78,16 +58,11 @@ public:
     uint8_t mLocalRequests = 0;
     uint8_t mRemoteRequests = 0;
     void* mLocalDataCallback = nullptr;
+    void* mDataUserData = nullptr;
+    ZEVO_OS_CRITICALSECTION* mMutex = nullptr;
 };
 
 } // namespace Monitoring
 
-/// The table of public weak handles, one per manager slot.
-namespace WeakHandleSystem {
-ZEVO_RESULT init(int managerIndex, int initialCount);
-ZEVO_RESULT release(int managerIndex);
-/// The count a slot was initialised with; 0 while released.
-int capacity(int managerIndex);
-} // namespace WeakHandleSystem
 
 } // namespace Zevo

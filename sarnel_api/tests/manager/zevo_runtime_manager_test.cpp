@@ -108,16 +108,24 @@ TEST_P(ManagerInit, NonRealTimeOutputsForceSynchronousUpdates)
     EXPECT_EQ(log.contains(kNrtWarning), c.warning);
     if (c.result == ZEVO_OK) {
         EXPECT_TRUE(m->mIsInitialized);
-        EXPECT_NE(m->mSarnelFlags & ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0u);
-        EXPECT_EQ(m->lookAhead(), 0) << "a synchronous runtime schedules without look-ahead";
+        const bool synchronous = c.output != ZEVO_OUTPUTTYPE_NOSOUND || (c.sarnelFlags & ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE);
+        EXPECT_EQ((m->mSarnelFlags & ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE) != 0, synchronous);
+        EXPECT_EQ(m->asyncManager()->isAsynchronous(), !synchronous);
+        if (synchronous) {
+            EXPECT_EQ(m->lookAhead(), 0) << "a synchronous runtime schedules without look-ahead";
+        } else {
+            EXPECT_EQ(m->lookAhead(), 2048) << "two rounded update periods";
+        }
         EXPECT_EQ(m->mMaxChannels, 1024);
         EXPECT_NE(m->asyncManager(), nullptr);
         EXPECT_NE(m->monitoring(), nullptr);
-        EXPECT_EQ(m->playbackSystem()->mLookAhead, 4800) << "the playback core schedules 100 ms ahead when synchronous";
+        if (synchronous) {
+            EXPECT_EQ(m->playbackSystem()->mLookAhead, 4800) << "the playback core schedules 100 ms ahead when synchronous";
+        }
         EXPECT_TRUE(ObserverLists::contains(m->models().list(SharedList_Factory), m->playbackSystem()));
         EXPECT_TRUE(m->liveUpdate()->isRegistered(m));
         EXPECT_NE(m->models().mEventFactory, nullptr);
-        EXPECT_EQ(WeakHandleSystem::capacity(m->mManagerIndex), 65536);
+        EXPECT_EQ(WeakHandleSystem::stats(m->mManagerIndex).capacity, 8192u) << "65536 bytes of handle table: one page";
         int output = -1;
         ASSERT_EQ(m->system()->getOutput(&output), ZEVO_OK);
         EXPECT_EQ(output, c.output);
@@ -130,7 +138,7 @@ TEST_P(ManagerInit, NonRealTimeOutputsForceSynchronousUpdates)
     EXPECT_EQ(m->release(), ZEVO_OK);
     EXPECT_EQ(usedSlots(), 0);
     if (index >= 0) {
-        EXPECT_EQ(WeakHandleSystem::capacity(index), 0);
+        EXPECT_EQ(WeakHandleSystem::stats(index).pages, 0);
     }
 }
 
@@ -143,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         InitCase{"GameOnNoSoundNrtUnflagged", false, ZEVO_OUTPUTTYPE_NOSOUND_NRT, 0, ZEVO_OK, true},
         InitCase{"GameOnNoSoundSynchronous", false, ZEVO_OUTPUTTYPE_NOSOUND, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE,
                  ZEVO_OK, false},
-        // The update thread is not built yet: refused, never reported as running.
-        InitCase{"GameWithUpdateThread", false, ZEVO_OUTPUTTYPE_NOSOUND, 0, ZEVO_ERR_UNIMPLEMENTED, false}),
+        // A real-time output keeps the update thread.
+        InitCase{"GameWithUpdateThread", false, ZEVO_OUTPUTTYPE_NOSOUND, 0, ZEVO_OK, false}),
     [](const ::testing::TestParamInfo<InitCase>& info) { return std::string(info.param.name); });
 
 TEST(ManagerLifecycle, AnOutputThatCannotOpenFallsBackToNoSoundOnlyForTheTool)

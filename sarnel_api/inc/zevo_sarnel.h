@@ -1,0 +1,167 @@
+// Public classes of the event runtime. A public object pointer carries the object's 32-bit weak handle in
+// its value; no memory stands behind it. Every method validates its arguments, resolves the handle, takes the
+// runtime's API lock and turns the call into a command that the runtime's update carries out; failures are
+// returned and reported to the engine's error callback.
+#pragma once
+
+#include "zevo_common.h"
+
+/// Runtime flags of Sarnel::System::initialize.
+#define ZEVO_SARNEL_INIT_NORMAL 0x0u
+#define ZEVO_SARNEL_INIT_LIVE_CONNECTION 0x1u
+#define ZEVO_SARNEL_INIT_TOLERATE_MISSING_PLUGINS 0x2u
+#define ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE 0x4u
+#define ZEVO_SARNEL_INIT_QUEUED_CALLBACKS 0x8u
+#define ZEVO_SARNEL_INIT_NO_LOADER_THREADS 0x10u
+
+/// Load flags of the bank loads: return at once instead of waiting for the load.
+#define ZEVO_SARNEL_LOAD_BANK_NONBLOCKING 0x1u
+
+/// Modes of Sarnel::System::loadBankMemory.
+#define ZEVO_SARNEL_LOAD_MEMORY 0
+#define ZEVO_SARNEL_LOAD_MEMORY_POINT 1
+
+/// Stop modes of Sarnel::EventInstance::stop.
+#define ZEVO_SARNEL_STOP_ALLOWFADEOUT 0
+#define ZEVO_SARNEL_STOP_IMMEDIATE 1
+
+/// Event callback types.
+#define ZEVO_SARNEL_EVENT_CALLBACK_CREATED 0x00000001u
+#define ZEVO_SARNEL_EVENT_CALLBACK_DESTROYED 0x00000002u
+#define ZEVO_SARNEL_EVENT_CALLBACK_STARTING 0x00000004u
+#define ZEVO_SARNEL_EVENT_CALLBACK_STARTED 0x00000008u
+#define ZEVO_SARNEL_EVENT_CALLBACK_RESTARTED 0x00000010u
+#define ZEVO_SARNEL_EVENT_CALLBACK_STOPPED 0x00000020u
+#define ZEVO_SARNEL_EVENT_CALLBACK_START_FAILED 0x00000040u
+#define ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND 0x00000080u
+#define ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND 0x00000100u
+#define ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_CREATED 0x00000200u
+#define ZEVO_SARNEL_EVENT_CALLBACK_PLUGIN_DESTROYED 0x00000400u
+#define ZEVO_SARNEL_EVENT_CALLBACK_TIMELINE_MARKER 0x00000800u
+#define ZEVO_SARNEL_EVENT_CALLBACK_TIMELINE_BEAT 0x00001000u
+#define ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED 0x00002000u
+#define ZEVO_SARNEL_EVENT_CALLBACK_SOUND_STOPPED 0x00004000u
+#define ZEVO_SARNEL_EVENT_CALLBACK_ALL 0xFFFFFFFFu
+
+/// Event instance properties of setProperty.
+#define ZEVO_SARNEL_EVENT_PROPERTY_CHANNELPRIORITY 0
+#define ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_DELAY 1
+#define ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_LOOKAHEAD 2
+#define ZEVO_SARNEL_EVENT_PROPERTY_MINIMUM_DISTANCE 3
+#define ZEVO_SARNEL_EVENT_PROPERTY_MAXIMUM_DISTANCE 4
+#define ZEVO_SARNEL_EVENT_PROPERTY_MAX 5
+
+/// Bank and sample loading states.
+#define ZEVO_SARNEL_LOADING_STATE_UNLOADING 0
+#define ZEVO_SARNEL_LOADING_STATE_UNLOADED 1
+#define ZEVO_SARNEL_LOADING_STATE_LOADING 2
+#define ZEVO_SARNEL_LOADING_STATE_LOADED 3
+#define ZEVO_SARNEL_LOADING_STATE_ERROR 4
+
+/// Position, velocity, forward and up vector of a listener or an event instance.
+typedef struct ZEVO_3D_ATTRIBUTES {
+    ZEVO_VECTOR position;
+    ZEVO_VECTOR velocity;
+    ZEVO_VECTOR forward;
+    ZEVO_VECTOR up;
+} ZEVO_3D_ATTRIBUTES;
+
+namespace Zevo {
+
+class System;
+
+namespace Sarnel {
+
+class System;
+class EventDescription;
+class EventInstance;
+class ParameterInstance;
+class Bus;
+class VCA;
+class Bank;
+class CommandReplay;
+
+/// An event callback: the type, the instance and the type's parameter record.
+typedef ZEVO_RESULT (*EventCallback)(uint32_t type, EventInstance* event, void* parameters);
+
+/// True while `handle` names a live runtime object.
+bool isValidHandle(const void* handle);
+/// Reads "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" (38 characters, digits of either case).
+ZEVO_RESULT parseID(const char* text, ZEVO_GUID* id);
+
+class System
+{
+public:
+    /// `headerVersion` must share the runtime's major and minor version.
+    static ZEVO_RESULT create(System** system, unsigned int headerVersion = ZEVO_VERSION);
+    ZEVO_RESULT initialize(int maxChannels, unsigned int runtimeFlags, unsigned int engineFlags, void* extraDriverData);
+    ZEVO_RESULT release();
+    /// Publishes the commands issued since the last update; runs the runtime's update when synchronous.
+    ZEVO_RESULT update();
+    /// An update that returns once the runtime has carried out every command issued before it.
+    ZEVO_RESULT flushCommands();
+    ZEVO_RESULT getLowLevelSystem(Zevo::System** system) const;
+
+    ZEVO_RESULT getEvent(const char* path, EventDescription** description) const;
+    ZEVO_RESULT getEventByID(const ZEVO_GUID* id, EventDescription** description) const;
+    /// Loads a bank file; waits for the load unless `flags` has ZEVO_SARNEL_LOAD_BANK_NONBLOCKING.
+    ZEVO_RESULT loadBankFile(const char* filename, unsigned int flags, Bank** bank);
+
+    ZEVO_RESULT setNumListeners(int count);
+    ZEVO_RESULT setListenerAttributes(int listener, const ZEVO_3D_ATTRIBUTES* attributes);
+    ZEVO_RESULT getListenerAttributes(int listener, ZEVO_3D_ATTRIBUTES* attributes) const;
+
+private:
+    System();
+    System(const System&);
+};
+
+class EventDescription
+{
+public:
+    ZEVO_RESULT createInstance(EventInstance** instance) const;
+    /// The 3D distances of the event's panners, from its model.
+    ZEVO_RESULT getMinimumDistance(float* distance) const;
+    ZEVO_RESULT getMaximumDistance(float* distance) const;
+
+private:
+    EventDescription();
+    EventDescription(const EventDescription&);
+};
+
+class EventInstance
+{
+public:
+    ZEVO_RESULT start();
+    /// ZEVO_SARNEL_STOP_ALLOWFADEOUT or ZEVO_SARNEL_STOP_IMMEDIATE.
+    ZEVO_RESULT stop(int mode);
+    /// The instance is destroyed once it has stopped; its handle then turns invalid.
+    ZEVO_RESULT release();
+    ZEVO_RESULT triggerCue();
+    ZEVO_RESULT set3DAttributes(const ZEVO_3D_ATTRIBUTES* attributes);
+    ZEVO_RESULT getParameter(const char* name, ParameterInstance** parameter);
+    ZEVO_RESULT getDescription(EventDescription** description) const;
+    /// The callback and the callback types it receives (mask 0 when the callback is null).
+    ZEVO_RESULT setCallback(EventCallback callback, unsigned int mask = ZEVO_SARNEL_EVENT_CALLBACK_ALL);
+    ZEVO_RESULT setUserData(void* userData);
+    ZEVO_RESULT getUserData(void** userData) const;
+
+private:
+    EventInstance();
+    EventInstance(const EventInstance&);
+};
+
+class ParameterInstance
+{
+public:
+    /// The last value set through this interface (clamped), or the parameter's default.
+    ZEVO_RESULT getValue(float* value) const;
+    ZEVO_RESULT setValue(float value);
+
+private:
+    ParameterInstance();
+    ParameterInstance(const ParameterInstance&);
+};
+
+} // namespace Sarnel
+} // namespace Zevo

@@ -1,0 +1,567 @@
+// Event description, event instance and parameter instance commands.
+#include "zevo_asynccommand_impl.h"
+
+#include "zevo_asyncmanager.h"
+#include "zevo_debug.h"
+#include "zevo_eventmodel.h"
+#include "zevo_objectlookup.h"
+#include "zevo_parametermodel.h"
+#include "zevo_playback_bus.h"
+#include "zevo_runtime_manager.h"
+#include "zevo_shadow_event.h"
+#include "zevo_timelinemodel.h"
+
+#include <string.h>
+
+namespace Zevo {
+
+namespace {
+
+ZEVO_RESULT resolveDescription(uint32_t handle, EventModelAPIData** out)
+{
+    return WeakHandleSystem::lookupAs(handle, out);
+}
+
+/// The playback instance of a resolved shadow, 28 when the update thread has none.
+ZEVO_RESULT realInstance(ShadowEventInstance* shadow, EventInstance** out)
+{
+    *out = shadow->instance();
+    if (!*out) {
+        ZEVO_ASSERT_FAILED("realInstance");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_OK;
+}
+
+/// Marks the playback instance as inside a public call for a scope, so that nothing destroys it meanwhile;
+/// the end of the scope lets a destruction asked for during the call take place.
+class InAPICall
+{
+public:
+    explicit InAPICall(EventInstance* instance) : mInstance(instance), mWas(instance->isInAPICall())
+    {
+        instance->setInAPICall(true);
+    }
+    ~InAPICall()
+    {
+        if (!mInstance->isInAPICall())
+            ZEVO_ASSERT_FAILED("mInstance->isInAPICall()");
+        mInstance->setInAPICall(mWas);
+    }
+
+private:
+    EventInstance* mInstance;
+    bool mWas;
+};
+
+/// Case-insensitive (A to Z) comparison of parameter names.
+bool sameName(const char* a, const char* b)
+{
+    for (;; a++, b++) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z')
+            x = (char)(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = (char)(y - 'A' + 'a');
+        if (x != y)
+            return false;
+        if (!x)
+            return true;
+    }
+}
+
+ZEVO_RESULT findParameter(ShadowEventInstance* shadow, const char* name, ShadowParameter** out)
+{
+    for (int i = 0; i < shadow->parameterCount(); i++) {
+        ShadowParameter* entry = shadow->parameter(i);
+        if (!entry->mModel) {
+            ZEVO_ASSERT_FAILED("model");
+            return ZEVO_ERR_INVALID_HANDLE;
+        }
+        if (sameName(entry->mModel->mName.c_str(), name)) {
+            *out = entry;
+            return ZEVO_OK;
+        }
+    }
+    return ZEVO_ERR_OBJECT_NOTFOUND;
+}
+
+/// The type test and clamp of the parameter setters; the clamped value goes to the entry and the record.
+ZEVO_RESULT setShadowParameter(ShadowParameter* entry, float* value)
+{
+    if (entry->mModel->mType != 0)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (*value < entry->mModel->mMinimum)
+        *value = entry->mModel->mMinimum;
+    if (*value > entry->mModel->mMaximum)
+        *value = entry->mModel->mMaximum;
+    entry->mValue = *value;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT applyParameter(uint32_t handle, float)
+{
+    ShadowParameter* entry = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(handle, &entry));
+    // Parameter instances of the playback side are paired with the entries once the playback instance has
+    // them; until then the value stays in the shadow.
+    if (!entry->mInstance) {
+        ZEVO_ASSERT_FAILED("realInstance");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_ERR_UNIMPLEMENTED;
+}
+
+/// The calling thread's half of a start (1) or stop (0): the request counts as queued until carried out.
+ZEVO_RESULT queuePlaybackRequest(Manager* manager, InstanceCommand* command, uint8_t requested)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(command->mHandle, &shadow));
+    shadow->mPlaybackStateShadowQueued++;
+    shadow->mLastRequested = requested;
+    return manager->asyncManager()->enqueueCommand(command);
+}
+
+/// The update thread's half: `apply` on the playback instance inside a public call, then the request is no
+/// longer queued; the result of `apply` is returned.
+template <typename Apply> ZEVO_RESULT runPlaybackRequest(Manager* manager, uint32_t handle, Apply apply)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(handle, &shadow));
+    EventInstance* instance = nullptr;
+    ZEVO_CHECK_RESULT(realInstance(shadow, &instance));
+    ZEVO_RESULT result = ZEVO_OK;
+    {
+        InAPICall call(instance);
+        result = apply(instance);
+    }
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(lock.acquire(manager));
+    ZEVO_CHECK_RESULT(shadow->endQueuedPlaybackState());
+    return ZEVO_TRACE(result);
+}
+
+} // namespace
+
+// EventDescription::createInstance
+
+int AsyncCommand_eventDescription_createInstance::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).u(mInstance).length();
+}
+
+ZEVO_RESULT AsyncCommand_eventDescription_createInstance::executeShadow(Manager* manager)
+{
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::create(&shadow));
+    ZEVO_RESULT result = shadow->init(manager, description->mOwner);
+    if (result == ZEVO_OK)
+        result = description->mShadowInstances.add(shadow);
+    if (result != ZEVO_OK) {
+        shadow->mEventModel = nullptr;
+        shadow->release();
+        return ZEVO_TRACE(result);
+    }
+    mInstance = shadow->handle();
+    return manager->asyncManager()->enqueueCommand(this);
+}
+
+ZEVO_RESULT AsyncCommand_eventDescription_createInstance::executeMain(Manager* manager)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mInstance, &shadow));
+    EventModelAPIData* description = nullptr;
+    ZEVO_RESULT result = resolveDescription(mHandle, &description);
+    if (result == ZEVO_OK && !shadow->eventModel()) {
+        ZEVO_ASSERT_FAILED("shadowInstance->getEventModel()");
+        result = ZEVO_ERR_INTERNAL;
+    }
+    EventInstance* instance = nullptr;
+    if (result == ZEVO_OK)
+        result = manager->playbackSystem()->createEventInstance(shadow->eventModel()->id(), &instance);
+    if (result == ZEVO_OK) {
+        AsyncCommandLock lock;
+        result = lock.acquire(manager);
+        if (result == ZEVO_OK)
+            result = shadow->attach(instance);
+    }
+    if (result == ZEVO_OK) {
+        InAPICall call(instance);
+        result = instance->loadSoundData();
+        if (result == ZEVO_OK)
+            result = instance->fireCreated();
+    }
+    if (result != ZEVO_OK) {
+        AsyncCommandLock lock;
+        lock.acquire(manager);
+        if (instance && shadow->instance() != instance)
+            manager->playbackSystem()->destroyEventInstance(instance);
+        else if (instance)
+            manager->playbackSystem()->destroyEventInstance(instance); // releases the shadow
+        else
+            shadow->release();
+    }
+    return ZEVO_TRACE(result);
+}
+
+// EventDescription sample data and instances
+
+int AsyncCommand_eventDescription_loadSampleData::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).length();
+}
+ZEVO_RESULT AsyncCommand_eventDescription_loadSampleData::executeShadow(Manager* manager)
+{
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    ZEVO_CHECK_RESULT(description->shadowLoadSampleData());
+    return manager->asyncManager()->enqueueCommand(this);
+}
+ZEVO_RESULT AsyncCommand_eventDescription_loadSampleData::executeMain(Manager* manager)
+{
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    return ZEVO_TRACE(description->loadSampleData(manager->playbackSystem(), manager->models().lookup()));
+}
+
+int AsyncCommand_eventDescription_unloadSampleData::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).length();
+}
+ZEVO_RESULT AsyncCommand_eventDescription_unloadSampleData::executeShadow(Manager* manager)
+{
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    ZEVO_CHECK_RESULT(description->shadowUnloadSampleData());
+    return manager->asyncManager()->enqueueCommand(this);
+}
+ZEVO_RESULT AsyncCommand_eventDescription_unloadSampleData::executeMain(Manager* manager)
+{
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    return ZEVO_TRACE(description->unloadSampleData(manager->models().lookup()));
+}
+
+int AsyncCommand_eventDescription_releaseAllInstances::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).length();
+}
+ZEVO_RESULT AsyncCommand_eventDescription_releaseAllInstances::executeShadow(Manager* manager)
+{
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    return manager->asyncManager()->enqueueCommand(this);
+}
+ZEVO_RESULT AsyncCommand_eventDescription_releaseAllInstances::executeMain(Manager*)
+{
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    for (int i = 0; i < description->mShadowInstances.count(); i++) {
+        ShadowEventInstance* shadow = static_cast<ShadowEventInstance*>(description->mShadowInstances[i]);
+        if (shadow->eventModel() == description->mOwner && shadow->instance())
+            shadow->instance()->markForDestruction();
+    }
+    return ZEVO_OK;
+}
+
+// EventInstance::start, stop, release, triggerCue
+
+int AsyncCommand_eventInstance_start::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).length();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_start::executeShadow(Manager* manager)
+{
+    return queuePlaybackRequest(manager, this, 1);
+}
+ZEVO_RESULT AsyncCommand_eventInstance_start::executeMain(Manager* manager)
+{
+    return runPlaybackRequest(manager, mHandle, [](EventInstance* instance) { return instance->start(); });
+}
+
+int AsyncCommand_eventInstance_stop::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).i(mMode).length();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_stop::executeShadow(Manager* manager)
+{
+    return queuePlaybackRequest(manager, this, 0);
+}
+ZEVO_RESULT AsyncCommand_eventInstance_stop::executeMain(Manager* manager)
+{
+    const StopMode mode = mMode == 0 ? StopMode_AllowFadeOut : StopMode_Immediate;
+    return runPlaybackRequest(manager, mHandle, [mode](EventInstance* instance) {
+        return instance->isStopped() ? ZEVO_OK : instance->stop(mode, false);
+    });
+}
+
+int AsyncCommand_eventInstance_release::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).length();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_release::executeShadow(Manager* manager)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    return manager->asyncManager()->enqueueCommand(this);
+}
+ZEVO_RESULT AsyncCommand_eventInstance_release::executeMain(Manager*)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    EventInstance* instance = shadow->instance();
+    if (!instance)
+        return ZEVO_OK;
+    InAPICall call(instance);
+    return ZEVO_TRACE(instance->release());
+}
+
+int AsyncCommand_eventInstance_triggerCue::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).length();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_triggerCue::executeShadow(Manager* manager)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    EventModel* model = shadow->eventModel();
+    if (!model) {
+        ZEVO_ASSERT_FAILED("model");
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
+    TimelineModel* timeline = manager->models().lookup()->get<TimelineModel>(model->timeline());
+    if (!timeline) {
+        ZEVO_ASSERT_FAILED("timeline != 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (timeline->mSustainPoints.count() == 0)
+        return ZEVO_ERR_OBJECT_NOTFOUND;
+    return manager->asyncManager()->enqueueCommand(this);
+}
+ZEVO_RESULT AsyncCommand_eventInstance_triggerCue::executeMain(Manager*)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    EventInstance* instance = nullptr;
+    ZEVO_CHECK_RESULT(realInstance(shadow, &instance));
+    InAPICall call(instance);
+    return ZEVO_TRACE(instance->timeline().triggerCue());
+}
+
+// EventInstance::set3DAttributes
+
+int AsyncCommand_eventInstance_set3DAttributes::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).attributes(mAttributes).length();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_set3DAttributes::executeShadow(Manager* manager)
+{
+    ZEVO_CHECK_RESULT(checkAttributes(mAttributes));
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    memcpy(&shadow->mAttributes, &mAttributes, sizeof(mAttributes));
+    return manager->asyncManager()->enqueueCommand(this);
+}
+ZEVO_RESULT AsyncCommand_eventInstance_set3DAttributes::executeMain(Manager*)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    EventInstance* instance = nullptr;
+    ZEVO_CHECK_RESULT(realInstance(shadow, &instance));
+    InAPICall call(instance);
+    return ZEVO_TRACE(instance->set3DAttributes(mAttributes));
+}
+
+// The value setters kept in the shadow.
+
+const char* AsyncCommand_eventInstance_setValue::name() const
+{
+    static const char* const names[] = { "EventInstance::setVolume", "EventInstance::setPitch",
+                                         "EventInstance::setPaused", "EventInstance::setListenerMask",
+                                         "EventInstance::setProperty", "EventInstance::setReverbLevel",
+                                         "EventInstance::setTimelinePosition" };
+    return names[mKind];
+}
+
+int AsyncCommand_eventInstance_setValue::printArguments(char* buffer, int size) const
+{
+    ArgumentText text(buffer, size);
+    text.u(mHandle);
+    switch (mKind) {
+    case Volume:
+    case Pitch: text.f(mValue); break;
+    case Paused: text.b(mBits != 0); break;
+    case ListenerMask: text.u(mBits); break;
+    case Property:
+    case ReverbLevel: text.i(mIndex).f(mValue); break;
+    case TimelinePosition: text.i(mIndex); break;
+    }
+    return text.length();
+}
+
+ZEVO_RESULT AsyncCommand_eventInstance_setValue::executeShadow(Manager* manager)
+{
+    switch (mKind) {
+    case Volume:
+        if (isBadFloat(mValue))
+            return ZEVO_ERR_INVALID_FLOAT;
+        break;
+    case Pitch:
+        if (isBadFloat(mValue))
+            return ZEVO_ERR_INVALID_FLOAT;
+        if (!(mValue >= 0.0f && mValue < 3.402823466e+38F)) {
+            ZEVO_ASSERT_FAILED("pitch >= 0.0f && pitch < 3.402823466e+38F");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
+        break;
+    case Property:
+        if (isBadFloat(mValue))
+            return ZEVO_ERR_INVALID_FLOAT;
+        if (mIndex == 0) {
+            if (!((0 <= mValue && mValue <= 256) || mValue == -1.0f)) {
+                ZEVO_ASSERT_FAILED("(0 <= value && value <= 256) || value == "
+                                   "ZEVO::EventInstance::CHANNEL_PRIORITY_USE_MODEL");
+                return ZEVO_ERR_INVALID_PARAM;
+            }
+        } else if (mIndex >= 1 && mIndex < ZEVO_SARNEL_EVENT_PROPERTY_MAX) {
+            if (!(mValue >= 0.0f || mValue == -1.0f)) {
+                ZEVO_ASSERT_FAILED("value >= 0.0f || value == -1.0f");
+                return ZEVO_ERR_INVALID_PARAM;
+            }
+        } else {
+            ZEVO_ASSERT_FAILED("0 <= index && index < ZEVO_SARNEL_EVENT_PROPERTY_MAX");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
+        break;
+    case ReverbLevel:
+        if (!(mIndex >= 0 && mIndex < 4)) {
+            ZEVO_ASSERT_FAILED("index >= 0 && index < 4");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
+        if (isBadFloat(mValue))
+            return ZEVO_ERR_INVALID_FLOAT;
+        break;
+    default:
+        break;
+    }
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    switch (mKind) {
+    case Volume: shadow->mVolume = mValue; break;
+    case Pitch: shadow->mPitch = mValue; break;
+    case Paused: shadow->mPaused = mBits ? 1 : 0; break;
+    case ListenerMask: shadow->mListenerMask = mBits; break;
+    case Property: shadow->mProperties[mIndex] = mValue; break;
+    case ReverbLevel: shadow->mReverbLevels[mIndex] = mValue; break;
+    case TimelinePosition: break;
+    }
+    return manager->asyncManager()->enqueueCommand(this);
+}
+
+ZEVO_RESULT AsyncCommand_eventInstance_setValue::executeMain(Manager*)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    EventInstance* instance = nullptr;
+    ZEVO_CHECK_RESULT(realInstance(shadow, &instance));
+    InAPICall call(instance);
+    switch (mKind) {
+    case Volume: return ZEVO_TRACE(instance->setVolume(mValue));
+    case Pitch: return ZEVO_TRACE(instance->setPitch(mValue));
+    case Paused: return ZEVO_TRACE(instance->setPaused(mBits != 0));
+    case ListenerMask: return ZEVO_TRACE(instance->setListenerMask(mBits));
+    case Property: return ZEVO_TRACE(instance->setProperty(mIndex, mValue));
+    case ReverbLevel: return ZEVO_TRACE(instance->setReverbLevel(mIndex, mValue));
+    case TimelinePosition: {
+        const float samples = mIndex > 0 ? (float)mIndex * 48.0f : 0.0f;
+        return ZEVO_TRACE(instance->setTimelinePosition((uint64_t)samples));
+    }
+    }
+    return ZEVO_ERR_INTERNAL;
+}
+
+// EventInstance::getDescription
+
+int AsyncCommand_eventInstance_getDescription::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).u(mDescription).length();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_getDescription::executeShadow(Manager* manager)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    EventModel* model = shadow->eventModel();
+    if (!model) {
+        ZEVO_ASSERT_FAILED("model");
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
+    if (model->mAPIData.mHandleBits == 0)
+        ZEVO_CHECK_RESULT(WeakHandleSystem::allocHandle(manager->mManagerIndex, &model->mAPIData));
+    mDescription = model->mAPIData.mHandleBits;
+    return manager->asyncManager()->enqueueIfCapturing(this);
+}
+ZEVO_RESULT AsyncCommand_eventInstance_getDescription::executeMain(Manager*) { return ZEVO_OK; }
+
+// Parameters
+
+int AsyncCommand_eventInstance_getParameter::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).s(mName).u(mParameter).length();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_getParameter::executeShadow(Manager* manager)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    ShadowParameter* entry = nullptr;
+    ZEVO_CHECK_RESULT(findParameter(shadow, mName, &entry));
+    mParameter = entry->mHandleBits;
+    return manager->asyncManager()->enqueueIfCapturing(this);
+}
+ZEVO_RESULT AsyncCommand_eventInstance_getParameter::executeMain(Manager*) { return ZEVO_OK; }
+
+int AsyncCommand_eventInstance_setParameterValue::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).s(mName).f(mValue).length();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_setParameterValue::executeShadow(Manager* manager)
+{
+    if (isBadFloat(mValue))
+        return ZEVO_ERR_INVALID_FLOAT;
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    ShadowParameter* entry = nullptr;
+    ZEVO_CHECK_RESULT(findParameter(shadow, mName, &entry));
+    ZEVO_CHECK_RESULT(setShadowParameter(entry, &mValue));
+    mParameter = entry->mHandleBits;
+    return manager->asyncManager()->enqueueCommand(this);
+}
+ZEVO_RESULT AsyncCommand_eventInstance_setParameterValue::executeMain(Manager*)
+{
+    return ZEVO_TRACE(applyParameter(mParameter, mValue));
+}
+
+int AsyncCommand_parameterInstance_setValue::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).f(mValue).length();
+}
+ZEVO_RESULT AsyncCommand_parameterInstance_setValue::executeShadow(Manager* manager)
+{
+    if (isBadFloat(mValue))
+        return ZEVO_ERR_INVALID_FLOAT;
+    ShadowParameter* entry = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(mHandle, &entry));
+    if (!entry->mModel) {
+        ZEVO_ASSERT_FAILED("model");
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
+    ZEVO_CHECK_RESULT(setShadowParameter(entry, &mValue));
+    return manager->asyncManager()->enqueueCommand(this);
+}
+ZEVO_RESULT AsyncCommand_parameterInstance_setValue::executeMain(Manager*)
+{
+    return ZEVO_TRACE(applyParameter(mHandle, mValue));
+}
+
+} // namespace Zevo

@@ -1,0 +1,335 @@
+// The command records of the public runtime calls: one class per object and operation, holding the target
+// handle, the arguments and the results, with what each does on the calling thread (executeShadow) and on
+// the update thread (executeMain).
+#pragma once
+
+#include "zevo_asynccommand.h"
+#include "zevo_sarnel.h"
+
+namespace Zevo {
+
+class ShadowEventInstance;
+
+/// Writes command arguments as text, ", " between them, never past the buffer.
+class ArgumentText
+{
+public:
+    ArgumentText(char* buffer, int size) : mBuffer(buffer), mSize(size)
+    {
+        if (size > 0)
+            buffer[0] = 0;
+    }
+    ArgumentText& u(uint32_t value);
+    ArgumentText& i(int value);
+    ArgumentText& f(float value);
+    ArgumentText& b(bool value);
+    ArgumentText& s(const char* value);
+    ArgumentText& g(const ZEVO_GUID& value);
+    ArgumentText& p(const void* value);
+    ArgumentText& attributes(const ZEVO_3D_ATTRIBUTES& value);
+    int length() const { return mLength; }
+
+private:
+    char* next();
+    int room() const { return mSize - mLength; }
+    char* mBuffer;
+    int mSize;
+    int mLength = 0;
+    bool mFirst = true;
+};
+
+/// True when a float is infinite or not a number (all exponent bits set); denormals pass.
+bool isBadFloat(float value);
+/// 29 when any component of the attributes is infinite or not a number (forward, position, up, velocity).
+ZEVO_RESULT checkAttributes(const ZEVO_3D_ATTRIBUTES& attributes);
+
+class SystemCommand : public AsyncCommand
+{
+public:
+    explicit SystemCommand(int size) : AsyncCommand(size) { }
+    int objectType() const override { return AsyncObject_System; }
+    ZEVO_RESULT parseArguments(CommandTextCursor*) override { return ZEVO_ERR_UNIMPLEMENTED; }
+};
+
+class ObjectCommand : public AsyncCommand
+{
+public:
+    ObjectCommand(int size, uint32_t handle) : AsyncCommand(size), mHandle(handle) { }
+    uint32_t* inputHandle() override { return &mHandle; }
+    ZEVO_RESULT parseArguments(CommandTextCursor*) override { return ZEVO_ERR_UNIMPLEMENTED; }
+    uint32_t mHandle;
+};
+
+#define ZEVO_COMMAND_COMMON(Class, Name)                                                                     \
+    const char* name() const override { return Name; }                                                       \
+    int printArguments(char* buffer, int size) const override;                                               \
+    ZEVO_RESULT executeShadow(Manager* manager) override;                                                    \
+    ZEVO_RESULT executeMain(Manager* manager) override;
+
+#define ZEVO_OBJECT_TYPE(Type)                                                                               \
+    int objectType() const override { return Type; }
+
+// System commands.
+
+class AsyncCommand_system_flushCommands final : public SystemCommand
+{
+public:
+    AsyncCommand_system_flushCommands() : SystemCommand(sizeof(*this)) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_system_flushCommands, "System::flushCommands")
+};
+
+class AsyncCommand_system_unloadAll final : public SystemCommand
+{
+public:
+    AsyncCommand_system_unloadAll() : SystemCommand(sizeof(*this)) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_system_unloadAll, "System::unloadAll")
+};
+
+class AsyncCommand_system_getEventByID : public SystemCommand
+{
+public:
+    AsyncCommand_system_getEventByID() : SystemCommand(sizeof(*this)) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_system_getEventByID, "System::getEventByID")
+    int outputType() const override { return AsyncObject_EventDescription; }
+    uint32_t* outputHandle() override { return &mDescription; }
+    ZEVO_GUID mID = {};
+    uint32_t mDescription = 0;
+};
+
+class AsyncCommand_system_loadBankFile final : public SystemCommand
+{
+public:
+    static const int MAX_BUFFER_SIZE = 512;
+    AsyncCommand_system_loadBankFile() : SystemCommand(sizeof(*this)) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_system_loadBankFile, "System::loadBankFile")
+    int outputType() const override { return AsyncObject_Bank; }
+    uint32_t* outputHandle() override { return &mBank; }
+    uint32_t mBank = 0;
+    uint32_t mFlags = 0;
+    char mFilename[MAX_BUFFER_SIZE];
+};
+
+class AsyncCommand_system_setNumListeners final : public SystemCommand
+{
+public:
+    AsyncCommand_system_setNumListeners() : SystemCommand(sizeof(*this)) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_system_setNumListeners, "System::setNumListeners")
+    int32_t mCount = 0;
+};
+
+class AsyncCommand_system_setListenerAttributes final : public SystemCommand
+{
+public:
+    AsyncCommand_system_setListenerAttributes() : SystemCommand(sizeof(*this)) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_system_setListenerAttributes, "System::setListenerAttributes")
+    int32_t mListener = 0;
+    ZEVO_3D_ATTRIBUTES mAttributes = {};
+};
+
+class AsyncCommand_system_setListenerWeight final : public SystemCommand
+{
+public:
+    AsyncCommand_system_setListenerWeight() : SystemCommand(sizeof(*this)) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_system_setListenerWeight, "System::setListenerWeight")
+    int32_t mListener = 0;
+    float mWeight = 0.0f;
+};
+
+// Bank commands.
+
+class BankCommand : public ObjectCommand
+{
+public:
+    BankCommand(int size, uint32_t bank) : ObjectCommand(size, bank) { }
+    ZEVO_OBJECT_TYPE(AsyncObject_Bank)
+};
+
+class AsyncCommand_bank_unload final : public BankCommand
+{
+public:
+    explicit AsyncCommand_bank_unload(uint32_t bank) : BankCommand(sizeof(*this), bank) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bank_unload, "Bank::unload")
+};
+
+class AsyncCommand_bank_getLoadingState final : public BankCommand
+{
+public:
+    explicit AsyncCommand_bank_getLoadingState(uint32_t bank) : BankCommand(sizeof(*this), bank) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bank_getLoadingState, "Bank::getLoadingState")
+    int32_t mState = 0;
+    int32_t mResult = 0;
+};
+
+class AsyncCommand_bank_loadSampleData final : public BankCommand
+{
+public:
+    explicit AsyncCommand_bank_loadSampleData(uint32_t bank) : BankCommand(sizeof(*this), bank) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bank_loadSampleData, "Bank::loadSampleData")
+};
+
+class AsyncCommand_bank_unloadSampleData final : public BankCommand
+{
+public:
+    explicit AsyncCommand_bank_unloadSampleData(uint32_t bank) : BankCommand(sizeof(*this), bank) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bank_unloadSampleData, "Bank::unloadSampleData")
+};
+
+class AsyncCommand_bank_getSampleLoadingState final : public BankCommand
+{
+public:
+    explicit AsyncCommand_bank_getSampleLoadingState(uint32_t bank) : BankCommand(sizeof(*this), bank) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bank_getSampleLoadingState, "Bank::getSampleLoadingState")
+    int32_t mState = 0;
+};
+
+// Event description commands.
+
+class DescriptionCommand : public ObjectCommand
+{
+public:
+    DescriptionCommand(int size, uint32_t description) : ObjectCommand(size, description) { }
+    ZEVO_OBJECT_TYPE(AsyncObject_EventDescription)
+};
+
+class AsyncCommand_eventDescription_createInstance final : public DescriptionCommand
+{
+public:
+    explicit AsyncCommand_eventDescription_createInstance(uint32_t d) : DescriptionCommand(sizeof(*this), d) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventDescription_createInstance, "EventDescription::createInstance")
+    int outputType() const override { return AsyncObject_EventInstance; }
+    uint32_t* outputHandle() override { return &mInstance; }
+    uint32_t mInstance = 0;
+};
+
+class AsyncCommand_eventDescription_loadSampleData final : public DescriptionCommand
+{
+public:
+    explicit AsyncCommand_eventDescription_loadSampleData(uint32_t d) : DescriptionCommand(sizeof(*this), d) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventDescription_loadSampleData, "EventDescription::loadSampleData")
+};
+
+class AsyncCommand_eventDescription_unloadSampleData final : public DescriptionCommand
+{
+public:
+    explicit AsyncCommand_eventDescription_unloadSampleData(uint32_t d) : DescriptionCommand(sizeof(*this), d) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventDescription_unloadSampleData, "EventDescription::unloadSampleData")
+};
+
+class AsyncCommand_eventDescription_releaseAllInstances final : public DescriptionCommand
+{
+public:
+    explicit AsyncCommand_eventDescription_releaseAllInstances(uint32_t d) : DescriptionCommand(sizeof(*this), d) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventDescription_releaseAllInstances, "EventDescription::releaseAllInstances")
+};
+
+// Event instance commands.
+
+class InstanceCommand : public ObjectCommand
+{
+public:
+    InstanceCommand(int size, uint32_t instance) : ObjectCommand(size, instance) { }
+    ZEVO_OBJECT_TYPE(AsyncObject_EventInstance)
+};
+
+class AsyncCommand_eventInstance_start final : public InstanceCommand
+{
+public:
+    explicit AsyncCommand_eventInstance_start(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_start, "EventInstance::start")
+};
+
+class AsyncCommand_eventInstance_stop final : public InstanceCommand
+{
+public:
+    AsyncCommand_eventInstance_stop(uint32_t i, int32_t mode) : InstanceCommand(sizeof(*this), i), mMode(mode) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_stop, "EventInstance::stop")
+    int32_t mMode;
+};
+
+class AsyncCommand_eventInstance_release final : public InstanceCommand
+{
+public:
+    explicit AsyncCommand_eventInstance_release(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_release, "EventInstance::release")
+};
+
+class AsyncCommand_eventInstance_triggerCue final : public InstanceCommand
+{
+public:
+    explicit AsyncCommand_eventInstance_triggerCue(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_triggerCue, "EventInstance::triggerCue")
+};
+
+class AsyncCommand_eventInstance_set3DAttributes final : public InstanceCommand
+{
+public:
+    explicit AsyncCommand_eventInstance_set3DAttributes(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_set3DAttributes, "EventInstance::set3DAttributes")
+    ZEVO_3D_ATTRIBUTES mAttributes = {};
+};
+
+/// The value setters of an instance that keep their value in the shadow: one record, the kind selects it.
+class AsyncCommand_eventInstance_setValue : public InstanceCommand
+{
+public:
+    enum Kind : int32_t { Volume, Pitch, Paused, ListenerMask, Property, ReverbLevel, TimelinePosition };
+    AsyncCommand_eventInstance_setValue(uint32_t i, Kind kind) : InstanceCommand(sizeof(*this), i), mKind(kind) { }
+    const char* name() const override;
+    int printArguments(char* buffer, int size) const override;
+    ZEVO_RESULT executeShadow(Manager* manager) override;
+    ZEVO_RESULT executeMain(Manager* manager) override;
+    Kind mKind;
+    int32_t mIndex = 0;
+    float mValue = 0.0f;
+    uint32_t mBits = 0;
+};
+
+class AsyncCommand_eventInstance_getDescription final : public InstanceCommand
+{
+public:
+    explicit AsyncCommand_eventInstance_getDescription(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_getDescription, "EventInstance::getDescription")
+    int outputType() const override { return AsyncObject_EventDescription; }
+    uint32_t* outputHandle() override { return &mDescription; }
+    uint32_t mDescription = 0;
+};
+
+class AsyncCommand_eventInstance_getParameter final : public InstanceCommand
+{
+public:
+    static const int MAX_BUFFER_SIZE = 128;
+    explicit AsyncCommand_eventInstance_getParameter(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_getParameter, "EventInstance::getParameter")
+    int outputType() const override { return AsyncObject_ParameterInstance; }
+    uint32_t* outputHandle() override { return &mParameter; }
+    uint32_t mParameter = 0;
+    char mName[MAX_BUFFER_SIZE];
+};
+
+class AsyncCommand_eventInstance_setParameterValue final : public InstanceCommand
+{
+public:
+    static const int MAX_BUFFER_SIZE = 128;
+    explicit AsyncCommand_eventInstance_setParameterValue(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_setParameterValue, "EventInstance::setParameterValue")
+    float mValue = 0.0f;
+    uint32_t mParameter = 0;
+    char mName[MAX_BUFFER_SIZE];
+};
+
+class AsyncCommand_parameterInstance_setValue final : public ObjectCommand
+{
+public:
+    AsyncCommand_parameterInstance_setValue(uint32_t p, float value) : ObjectCommand(sizeof(*this), p), mValue(value) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_parameterInstance_setValue, "ParameterInstance::setValue")
+    ZEVO_OBJECT_TYPE(AsyncObject_ParameterInstance)
+    float mValue;
+};
+
+#undef ZEVO_COMMAND_COMMON
+#undef ZEVO_OBJECT_TYPE
+
+/// Copies a string argument into a record's buffer and shrinks the record to the used part.
+void storeCommandString(AsyncCommand* command, char* buffer, const char* text);
+
+} // namespace Zevo

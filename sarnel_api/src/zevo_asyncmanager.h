@@ -1,0 +1,126 @@
+// The command system of a runtime manager: decides whether a command record runs at once or waits in the
+// command buffer, publishes the queued records once per game-thread update, runs the runtime update on its
+// own thread (woken by the mixer every update period of mixed blocks) or inline when synchronous, and owns the
+// locks of the public interface and the queue of deferred event callbacks.
+#pragma once
+
+#include "zevo_array.h"
+#include "zevo_asynccommand.h"
+#include "zevo_asynccommandbuffer.h"
+#include "zevo_thread.h"
+
+struct ZEVO_OS_CRITICALSECTION;
+
+namespace Zevo {
+
+class Manager;
+class System;
+class SystemI;
+class CommandReplay;
+class AsyncCommandPrinter;
+
+/// A deferred event callback: the instance handle, the type and up to 24 bytes of its parameters.
+struct DeferredCallback
+{
+    uint32_t handle;
+    int32_t type;
+    uint8_t parameters[24];
+};
+static_assert(sizeof(DeferredCallback) == 32, "deferred callback entries are 32 bytes");
+
+class AsyncManager
+{
+public:
+    ~AsyncManager();
+    /// Starts the update thread when `asynchronous`, installs the mixer hook, creates the command buffer.
+    ZEVO_RESULT init(Manager* manager, System* system, bool asynchronous, float periodSeconds);
+    ZEVO_RESULT release();
+    /// A period rounded up to whole mixer blocks of `block` samples at `rate` Hz (at least one block); the
+    /// playback core's look-ahead is taken from it.
+    static float roundPeriod(unsigned int block, int rate, float periodSeconds);
+    float roundedPeriod() const { return mRoundedPeriod; }
+    /// Mixed blocks between wakes of the update thread (the nearest whole number, at least 1).
+    static int periodBlocks(unsigned int block, int rate, float periodSeconds);
+    int updatePeriodBlocks() const { return mPeriodBlocks; }
+
+    /// The command-queue (API) lock: 35 on a thread inside an engine callback that forbids blocking calls.
+    ZEVO_RESULT enterCommandQueueLock();
+    /// 35 when the calling thread does not hold the lock.
+    ZEVO_RESULT leaveCommandQueueLock();
+    bool isLockedByCaller() const;
+    bool isLocked() const { return isLockedByCaller(); }
+    bool isAsynchronous() const { return mAsynchronous; }
+    bool isInAsyncThread() const;
+    bool isInGameThread() const;
+    bool shouldExecuteCommandImmediately() const;
+    static bool isInAnyAsyncThread();
+    void enterAsyncScope();
+    void leaveAsyncScope();
+
+    // Commands, always with the command-queue lock held.
+    ZEVO_RESULT allocateCommand(void** command, int size);
+    ZEVO_RESULT submitCommand(AsyncCommand* command);
+    ZEVO_RESULT enqueueCommand(AsyncCommand* command);
+    ZEVO_RESULT enqueueIfCapturing(AsyncCommand* command);
+    ZEVO_RESULT executeCommand(AsyncCommand* command);
+    void reportCommandError(AsyncCommand* command, ZEVO_RESULT result);
+
+    /// The game thread's part of an update: publish, wake or run the cycle, deferred callbacks.
+    ZEVO_RESULT update();
+    /// An update, then a wait for two further cycles (asynchronous) and for pending bank loads.
+    ZEVO_RESULT flushCommands();
+    /// One update cycle: system callbacks, pre-update, the batch of commands, the manager's update.
+    ZEVO_RESULT asyncUpdate();
+    float cpuUsage() const { return mCpuUsage; }
+    int frameCount() const { return __atomic_load_n(&mFrameCount, __ATOMIC_ACQUIRE); }
+
+    ZEVO_RESULT queueCallback(const DeferredCallback& entry);
+    ZEVO_RESULT dispatchCallbacks();
+
+    /// The command capture writers (not built yet: creating one gives 66).
+    ZEVO_RESULT createCommandCapture(void** printer);
+    ZEVO_RESULT releaseCommandCapture(void* printer);
+    ZEVO_RESULT captureText(const char* text);
+    bool hasPrinters() const { return false; }
+
+    static ZEVO_RESULT mixerCallback(SystemI* system, unsigned int type, void* a, void* b, void* userData);
+
+    AsyncCommandBuffer* buffer() const { return mBuffer; }
+    Manager* mManager = nullptr;
+    ZEVO_OS_CRITICALSECTION* mCommandQueueLock = nullptr;
+
+private:
+    ZEVO_RESULT executeCommands();
+    ZEVO_RESULT gameWriteFull();
+    void wakeIfStale();
+    void signal();
+    static void threadLoop(void* self);
+    void setRecordedThread(bool on);
+
+    Thread mThread;
+    uint64_t mUserCallbackThread = 0;
+    ZEVO_OS_CRITICALSECTION* mUpdateLock = nullptr;
+    ZEVO_OS_CRITICALSECTION* mCallbackLock = nullptr;
+    ZEVO_OS_SEMAPHORE mWake = ZEVO_OS_SEMAPHORE_NONE;
+    SystemI* mSystem = nullptr;
+    int mManagerIndex = -1;
+    int32_t mAsyncDepth = 0;
+    int32_t mInUserCallbackLowLevel = 0;
+    bool mAsynchronous = false;
+    bool mThreadStarted = false;
+    uint8_t mExit = 0;
+    uint8_t mWaiting = 0;
+    uint32_t mLastTickTime = 0;
+    int32_t mBlockCount = 0;
+    int32_t mPeriodBlocks = 1;
+    float mPeriodSeconds = 0.0f;
+    float mRoundedPeriod = 0.0f;
+    int32_t mLastUpdateResult = 0;
+    int32_t mFrameCount = 0;
+    float mCpuUsage = 0.0f;
+    AsyncCommandBuffer* mBuffer = nullptr;
+    DynamicArray<DeferredCallback> mCallbacks;
+    alignas(16) char mCommandStorage[COMMAND_STORAGE_SIZE];
+};
+
+} // namespace Zevo

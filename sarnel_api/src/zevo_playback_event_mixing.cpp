@@ -1,0 +1,133 @@
+// The controls an event instance takes from the public interface: pitch, volume, pause, listener mask,
+// reverb sends, channel priority and the other properties, timeline position and 3D attributes.
+#include "zevo.h"
+#include "zevo_debug.h"
+#include "zevo_eventmodel.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_event.h"
+
+namespace Zevo {
+
+namespace {
+
+/// Gives every channel below `group` the priority, depth first, child groups before the group's channels.
+ZEVO_RESULT setPriorityBelow(ChannelGroup* group, int priority)
+{
+    int groups = 0;
+    ZEVO_CHECK_RESULT(group->getNumGroups(&groups));
+    for (int i = 0; i < groups; i++) {
+        ChannelGroup* child = nullptr;
+        ZEVO_CHECK_RESULT(group->getGroup(i, &child));
+        ZEVO_CHECK_RESULT(setPriorityBelow(child, priority));
+    }
+    int channels = 0;
+    ZEVO_CHECK_RESULT(group->getNumChannels(&channels));
+    for (int i = 0; i < channels; i++) {
+        Channel* channel = nullptr;
+        ZEVO_CHECK_RESULT(group->getChannel(i, &channel));
+        ZEVO_CHECK_RESULT(channel->setPriority(priority));
+    }
+    return ZEVO_OK;
+}
+
+ChannelGroup* groupOf(const EventInstance* instance)
+{
+    return instance->masterTrack() ? instance->masterTrack()->channelGroup() : nullptr;
+}
+
+} // namespace
+
+ZEVO_RESULT EventInstance::setPitch(float pitch)
+{
+    if (pitch == mPitch)
+        return ZEVO_OK;
+    mPitch = pitch;
+    if (!mMasterTrack)
+        return ZEVO_OK;
+    float p = mDopplerFactor * mPitch;
+    if (!(p >= 0.0f))
+        p = 0.0f;
+    if (p > 100.0f)
+        p = 100.0f;
+    mMasterTrack->mEventPitch = p;
+    return ZEVO_TRACE(mMasterTrack->applyPitch());
+}
+
+ZEVO_RESULT EventInstance::setVolume(float volume)
+{
+    if (!mMasterTrack)
+        return ZEVO_OK;
+    return ZEVO_TRACE(mMasterTrack->setVolume(volume));
+}
+
+ZEVO_RESULT EventInstance::setPaused(bool paused)
+{
+    if (paused == mPaused)
+        return ZEVO_OK;
+    ChannelGroup* group = groupOf(this);
+    if (group)
+        ZEVO_CHECK_RESULT(group->setPaused(paused));
+    mPaused = paused;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::setListenerMask(uint32_t mask)
+{
+    mListenerMask = mask;
+    mAttributesChanged = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::setReverbLevel(int index, float level)
+{
+    if (!ZEVO_ASSERT(index >= 0 && index < 4))
+        return ZEVO_ERR_INVALID_PARAM;
+    mReverbLevels[index] = level;
+    ChannelGroup* group = groupOf(this);
+    if (group && mPlaybackState > PlaybackState_DelayedForSampleData)
+        return ZEVO_TRACE(group->setReverbProperties(index, level));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::setChannelPriority(int priority)
+{
+    if (priority == mPriorityOverride)
+        return ZEVO_OK;
+    mPriorityOverride = priority;
+    ChannelGroup* group = groupOf(this);
+    return group ? ZEVO_TRACE(setPriorityBelow(group, channelPriority())) : ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::setProperty(int index, float value)
+{
+    if (index < 0 || index >= ZEVO_SARNEL_EVENT_PROPERTY_MAX) {
+        ZEVO_ASSERT_FAILED("false");
+        return ZEVO_ERR_INTERNAL;
+    }
+    mPropertyValues[index] = value;
+    if (index == ZEVO_SARNEL_EVENT_PROPERTY_CHANNELPRIORITY)
+        return ZEVO_TRACE(setChannelPriority((int)value));
+    // The scheduling values are stored as whole numbers; the distances reach the pan effects of the master
+    // track once effect instances exist.
+    if (index == ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_DELAY || index == ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_LOOKAHEAD)
+        mPropertyValues[index] = (float)(int)value;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::setTimelinePosition(uint64_t samples)
+{
+    return ZEVO_TRACE(mTimeline.setPosition(samples > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)samples));
+}
+
+ZEVO_RESULT EventInstance::set3DAttributes(const ZEVO_3D_ATTRIBUTES& attributes)
+{
+    mAttributes = attributes;
+    if (mAttributes.forward.x == 0.0f && mAttributes.forward.y == 0.0f && mAttributes.forward.z == 0.0f)
+        mAttributes.forward.z = 1.0f;
+    if (mAttributes.up.x == 0.0f && mAttributes.up.y == 0.0f && mAttributes.up.z == 0.0f)
+        mAttributes.up.y = 1.0f;
+    mAttributesChanged = true;
+    return ZEVO_OK;
+}
+
+} // namespace Zevo

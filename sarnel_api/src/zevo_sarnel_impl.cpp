@@ -1,0 +1,587 @@
+// The public runtime classes: each method is a wrapper that calls its implementation and reports a failure
+// with its arguments; the implementations resolve the handle, take the API lock and build a command record.
+#include "zevo_sarnel.h"
+
+#include "zevo.h"
+#include "zevo_asynccommand_impl.h"
+#include "zevo_asyncmanager.h"
+#include "zevo_debug.h"
+#include "zevo_errors.h"
+#include "zevo_event_queries.h"
+#include "zevo_eventmodel.h"
+#include "zevo_parse.h"
+#include "zevo_runtime_manager.h"
+#include "zevo_shadow_bank.h"
+#include "zevo_shadow_event.h"
+
+#include <new>
+#include <string.h>
+
+namespace Zevo {
+namespace Sarnel {
+
+namespace {
+
+const uint32_t kVersion = ZEVO_VERSION;
+
+template <typename T> uint32_t handleOf(const T* object) { return (uint32_t)(uintptr_t)object; }
+template <typename T> T* objectOf(uint32_t handle) { return (T*)(uintptr_t)handle; }
+
+/// Traces a failure and, when the error callback takes errors, reports it with the formatted arguments.
+template <typename... A>
+ZEVO_RESULT reported(ZEVO_RESULT result, int type, uint32_t handle, const char* name, A... args)
+{
+    if (result == ZEVO_OK)
+        return ZEVO_OK;
+    traceResult(result, ZEVO_SRC, __LINE__);
+    if (errorCallbackWantsErrors()) {
+        char text[256];
+        text[0] = 0;
+        formatArgs(text, sizeof(text), args...);
+        invokeErrorCallback(result, (ZEVO_ERROR_OBJECT_TYPE)type, (void*)(uintptr_t)handle, name, text);
+    }
+    return result;
+}
+
+/// The manager of a handle, initialised, with the API lock taken when `lock` is given.
+ZEVO_RESULT getManager(uint32_t handle, Manager** manager, AsyncCommandLock* lock)
+{
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(handle, manager));
+    if (!(*manager)->mIsInitialized)
+        return ZEVO_ERR_RUNTIME_UNINITIALIZED;
+    if (lock)
+        ZEVO_CHECK_RESULT(lock->acquire(*manager));
+    return ZEVO_OK;
+}
+
+/// Builds a `Cmd` record from `args`, lets `prepare` fill the rest, submits it and lets `done` read its
+/// results, all under the API lock.
+template <typename Cmd, typename Prepare, typename Done, typename... A>
+ZEVO_RESULT issue(uint32_t handle, Prepare prepare, Done done, A... args)
+{
+    Manager* manager = nullptr;
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(getManager(handle, &manager, &lock));
+    void* memory = nullptr;
+    ZEVO_CHECK_RESULT(manager->asyncManager()->allocateCommand(&memory, (int)sizeof(Cmd)));
+    Cmd* command = new (memory) Cmd(args...);
+    prepare(command);
+    ZEVO_CHECK_RESULT(manager->asyncManager()->submitCommand(command));
+    done(command);
+    return ZEVO_OK;
+}
+
+template <typename Cmd, typename... A> ZEVO_RESULT issueQueued(uint32_t handle, A... args)
+{
+    return issue<Cmd>(handle, [](Cmd*) {}, [](Cmd*) {}, args...);
+}
+
+ZEVO_RESULT flushImpl(uint32_t system)
+{
+    Manager* manager = nullptr;
+    ZEVO_CHECK_RESULT(getManager(system, &manager, nullptr));
+    ZEVO_CHECK_RESULT(manager->asyncManager()->flushCommands());
+    if (manager->asyncManager()->hasPrinters())
+        ZEVO_CHECK_RESULT(issueQueued<AsyncCommand_system_flushCommands>(system));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT bankLoadResult(uint32_t bank, ZEVO_RESULT* result)
+{
+    Manager* manager = nullptr;
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(getManager(bank, &manager, &lock));
+    ShadowBank* shadow = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(bank, &shadow));
+    *result = shadow->mLoadResult;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT createImpl(System** out, unsigned int headerVersion)
+{
+    if (!out) {
+        ZEVO_ASSERT_FAILED("system");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *out = nullptr;
+    if ((headerVersion & 0xFFFF00u) != (kVersion & 0xFFFF00u)) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "System::create",
+                 "Version mismatch. Header version = %x.%02x.%02x. Current version = %x.%02x.%02x. Oldest supported "
+                 "version = %x.%02x.%02x. Newest supported version = %x.%02x.%02x.\n",
+                 (headerVersion >> 16) & 0xFF, (headerVersion >> 8) & 0xFF, headerVersion & 0xFF, 1, 9, 6, 1, 9, 0, 1,
+                 9, 0xff);
+        return ZEVO_ERR_HEADER_VERSION;
+    }
+    Manager* manager = nullptr;
+    ZEVO_CHECK_RESULT(Manager::create(false, &manager));
+    unsigned int engineVersion = 0;
+    ZEVO_RESULT result = manager->system()->getVersion(&engineVersion);
+    if (result == ZEVO_OK && engineVersion != kVersion) {
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "System::create",
+                 "Version mismatch between Zevo Sarnel and Zevo Low Level. Low Level version = %x.%02x.%02x. Current "
+                 "version = %x.%02x.%02x.\n",
+                 (engineVersion >> 16) & 0xFF, (engineVersion >> 8) & 0xFF, engineVersion & 0xFF, 1, 9, 6);
+        result = ZEVO_ERR_HEADER_VERSION;
+    }
+    if (result != ZEVO_OK) {
+        manager->release();
+        return result;
+    }
+    debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "System::create",
+             "Header version = %x.%02x.%02x. Current version = %x.%02x.%02x.\n", (headerVersion >> 16) & 0xFF,
+             (headerVersion >> 8) & 0xFF, headerVersion & 0xFF, 1, 9, 6);
+    *out = objectOf<System>(WeakHandleSystem::systemHandleOf(manager->mManagerIndex));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT releaseImpl(uint32_t system)
+{
+    Manager* manager = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(system, &manager));
+    if (manager->mIsInitialized) {
+        struct Step
+        {
+            const char* message;
+            ZEVO_RESULT result;
+        };
+        Step steps[4] = {
+            { "Failed to call stopRecordCommands during system release (Error code %d)\n", flushImpl(system) },
+            { "Failed to call destroyCommandPlaybacks during system release (Error code %d)\n", ZEVO_OK },
+            { "Failed to call unloadAll during system release (Error code %d)\n",
+              issueQueued<AsyncCommand_system_unloadAll>(system) },
+            { "Failed to call flushCommands during system release (Error code %d)\n", flushImpl(system) },
+        };
+        for (const Step& step : steps)
+            if (step.result != ZEVO_OK)
+                debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "system_release", step.message, (int)step.result);
+    }
+    return ZEVO_TRACE(manager->release());
+}
+
+ZEVO_RESULT loadBankFileImpl(uint32_t system, const char* filename, unsigned int flags, Bank** bank)
+{
+    if (!bank) {
+        ZEVO_ASSERT_FAILED("bank");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *bank = nullptr;
+    if (!filename) {
+        ZEVO_ASSERT_FAILED("filename");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!(strnlen(filename, AsyncCommand_system_loadBankFile::MAX_BUFFER_SIZE)
+          < (size_t)AsyncCommand_system_loadBankFile::MAX_BUFFER_SIZE)) {
+        ZEVO_ASSERT_FAILED("filenameLen < AsyncCommand_system_loadBankFile::MAX_BUFFER_SIZE");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    uint32_t handle = 0;
+    ZEVO_CHECK_RESULT(issue<AsyncCommand_system_loadBankFile>(
+        system,
+        [&](AsyncCommand_system_loadBankFile* c) {
+            c->mFlags = flags;
+            storeCommandString(c, c->mFilename, filename);
+        },
+        [&](AsyncCommand_system_loadBankFile* c) { handle = c->mBank; }));
+    if (flags & ZEVO_SARNEL_LOAD_BANK_NONBLOCKING) {
+        *bank = objectOf<Bank>(handle);
+        return ZEVO_OK;
+    }
+    flushImpl(system);
+    ZEVO_RESULT loaded = ZEVO_OK;
+    ZEVO_CHECK_RESULT(bankLoadResult(handle, &loaded));
+    if (loaded != ZEVO_OK) {
+        issueQueued<AsyncCommand_bank_unload>(handle, handle);
+        flushImpl(system);
+        return loaded;
+    }
+    *bank = objectOf<Bank>(handle);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT getEventByIDImpl(uint32_t system, const ZEVO_GUID* id, EventDescription** out)
+{
+    if (!id) {
+        ZEVO_ASSERT_FAILED("id");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!out) {
+        ZEVO_ASSERT_FAILED("description");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *out = nullptr;
+    return issue<AsyncCommand_system_getEventByID>(
+        system, [&](AsyncCommand_system_getEventByID* c) { c->mID = *id; },
+        [&](AsyncCommand_system_getEventByID* c) { *out = objectOf<EventDescription>(c->mDescription); });
+}
+
+ZEVO_RESULT getEventImpl(uint32_t system, const char* path, EventDescription** out)
+{
+    if (!path) {
+        ZEVO_ASSERT_FAILED("path");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!out) {
+        ZEVO_ASSERT_FAILED("description");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *out = nullptr;
+    ZEVO_GUID id;
+    {
+        Manager* manager = nullptr;
+        AsyncCommandLock lock;
+        ZEVO_CHECK_RESULT(getManager(system, &manager, &lock));
+        ZEVO_CHECK_RESULT(manager->lookupID(path, &id));
+    }
+    return getEventByIDImpl(system, &id, out);
+}
+
+ZEVO_RESULT getListenerAttributesImpl(uint32_t system, int listener, ZEVO_3D_ATTRIBUTES* attributes)
+{
+    if (!attributes) {
+        ZEVO_ASSERT_FAILED("attributes");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    memset(attributes, 0, sizeof(*attributes));
+    Manager* manager = nullptr;
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(getManager(system, &manager, &lock));
+    if (!(listener >= 0 && listener < manager->mListenerCount)) {
+        ZEVO_ASSERT_FAILED("listener >= 0 && listener < numlisteners");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    memcpy(attributes, &manager->mListenerAttributes[listener], sizeof(*attributes));
+    return ZEVO_OK;
+}
+
+/// The shadow of an instance handle under the API lock, for the calls that touch only the shadow.
+ZEVO_RESULT shadowAccess(uint32_t handle, AsyncCommandLock* lock, ShadowEventInstance** shadow)
+{
+    Manager* manager = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(handle, &manager));
+    ZEVO_CHECK_RESULT(lock->acquire(manager));
+    return ShadowEventInstance::resolve(handle, shadow);
+}
+
+const int kSystem = ZEVO_ERROR_OBJECT_SARNEL_SYSTEM;
+const int kDescription = ZEVO_ERROR_OBJECT_EVENTDESCRIPTION;
+const int kInstance = ZEVO_ERROR_OBJECT_EVENTINSTANCE;
+const int kParameter = ZEVO_ERROR_OBJECT_PARAMETERINSTANCE;
+
+} // namespace
+
+bool isValidHandle(const void* handle) { return WeakHandleSystem::lookup(handleOf(handle), nullptr) == ZEVO_OK; }
+
+ZEVO_RESULT parseID(const char* text, ZEVO_GUID* id) { return parseGUID(text, id); }
+
+// System
+
+ZEVO_RESULT System::create(System** system, unsigned int headerVersion)
+{
+    return reported(createImpl(system, headerVersion), 0, 0, "System::create", (void*)system, headerVersion);
+}
+
+ZEVO_RESULT System::initialize(int maxChannels, unsigned int runtimeFlags, unsigned int engineFlags,
+                               void* extraDriverData)
+{
+    Manager* manager = nullptr;
+    ZEVO_RESULT result = WeakHandleSystem::lookupManager(handleOf(this), &manager);
+    if (result == ZEVO_OK) {
+        result = manager->init(maxChannels, runtimeFlags, engineFlags, extraDriverData);
+        // A failed initialisation has given back the manager's slot; the object goes with it.
+        if (result != ZEVO_OK)
+            manager->release();
+    }
+    return reported(result, kSystem, handleOf(this), "System::initialize", maxChannels, runtimeFlags, engineFlags,
+                    extraDriverData);
+}
+
+ZEVO_RESULT System::release() { return reported(releaseImpl(handleOf(this)), kSystem, handleOf(this), "System::release"); }
+
+ZEVO_RESULT System::update()
+{
+    Manager* manager = nullptr;
+    ZEVO_RESULT result = getManager(handleOf(this), &manager, nullptr);
+    if (result == ZEVO_OK)
+        result = manager->asyncManager()->update();
+    return reported(result, kSystem, handleOf(this), "System::update");
+}
+
+ZEVO_RESULT System::flushCommands()
+{
+    return reported(flushImpl(handleOf(this)), kSystem, handleOf(this), "System::flushCommands");
+}
+
+ZEVO_RESULT System::getLowLevelSystem(Zevo::System** system) const
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    Manager* manager = nullptr;
+    if (!system) {
+        ZEVO_ASSERT_FAILED("lowLevelSystem");
+        result = ZEVO_ERR_INVALID_PARAM;
+    } else {
+        *system = nullptr;
+        result = WeakHandleSystem::lookupManager(handleOf(this), &manager);
+        if (result == ZEVO_OK)
+            *system = manager->system();
+    }
+    return reported(result, kSystem, handleOf(this), "System::getLowLevelSystem", (void*)system);
+}
+
+ZEVO_RESULT System::getEvent(const char* path, EventDescription** description) const
+{
+    return reported(getEventImpl(handleOf(this), path, description), kSystem, handleOf(this), "System::getEvent",
+                    path, (void*)description);
+}
+
+ZEVO_RESULT System::getEventByID(const ZEVO_GUID* id, EventDescription** description) const
+{
+    return reported(getEventByIDImpl(handleOf(this), id, description), kSystem, handleOf(this),
+                    "System::getEventByID", id, (void*)description);
+}
+
+ZEVO_RESULT System::loadBankFile(const char* filename, unsigned int flags, Bank** bank)
+{
+    return reported(loadBankFileImpl(handleOf(this), filename, flags, bank), kSystem, handleOf(this),
+                    "System::loadBankFile", filename, flags, (void*)bank);
+}
+
+ZEVO_RESULT System::setNumListeners(int count)
+{
+    return reported(issue<AsyncCommand_system_setNumListeners>(
+                        handleOf(this), [&](AsyncCommand_system_setNumListeners* c) { c->mCount = count; },
+                        [](AsyncCommand_system_setNumListeners*) {}),
+                    kSystem, handleOf(this), "System::setNumListeners", count);
+}
+
+ZEVO_RESULT System::setListenerAttributes(int listener, const ZEVO_3D_ATTRIBUTES* attributes)
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    if (!attributes) {
+        ZEVO_ASSERT_FAILED("attributes");
+        result = ZEVO_ERR_INVALID_PARAM;
+    } else {
+        result = issue<AsyncCommand_system_setListenerAttributes>(
+            handleOf(this),
+            [&](AsyncCommand_system_setListenerAttributes* c) {
+                c->mListener = listener;
+                c->mAttributes = *attributes;
+            },
+            [](AsyncCommand_system_setListenerAttributes*) {});
+    }
+    return reported(result, kSystem, handleOf(this), "System::setListenerAttributes", listener, (const void*)attributes);
+}
+
+ZEVO_RESULT System::getListenerAttributes(int listener, ZEVO_3D_ATTRIBUTES* attributes) const
+{
+    return reported(getListenerAttributesImpl(handleOf(this), listener, attributes), kSystem, handleOf(this),
+                    "System::getListenerAttributes", listener, (void*)attributes);
+}
+
+// EventDescription
+
+ZEVO_RESULT EventDescription::createInstance(EventInstance** instance) const
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    if (!instance) {
+        ZEVO_ASSERT_FAILED("instance");
+        result = ZEVO_ERR_INVALID_PARAM;
+    } else {
+        *instance = nullptr;
+        result = issue<AsyncCommand_eventDescription_createInstance>(
+            handleOf(this), [](AsyncCommand_eventDescription_createInstance*) {},
+            [&](AsyncCommand_eventDescription_createInstance* c) { *instance = objectOf<EventInstance>(c->mInstance); },
+            handleOf(this));
+    }
+    return reported(result, kDescription, handleOf(this), "EventDescription::createInstance", (void*)instance);
+}
+
+namespace {
+
+/// The shadow-access path of the description queries: the model under the API lock, no command.
+ZEVO_RESULT describe(uint32_t handle, float* distance, ZEVO_RESULT (*query)(EventModel*, ObjectLookup*, float*))
+{
+    if (!distance) {
+        ZEVO_ASSERT_FAILED("distance");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *distance = 0.0f;
+    Manager* manager = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(handle, &manager));
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(lock.acquire(manager));
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(handle, &description));
+    return query(description->mOwner, manager->models().lookup(), distance);
+}
+
+} // namespace
+
+ZEVO_RESULT EventDescription::getMinimumDistance(float* distance) const
+{
+    return reported(describe(handleOf(this), distance, EventQueries::minimumDistance), kDescription, handleOf(this),
+                    "EventDescription::getMinimumDistance", distance);
+}
+
+ZEVO_RESULT EventDescription::getMaximumDistance(float* distance) const
+{
+    return reported(describe(handleOf(this), distance, EventQueries::maximumDistance), kDescription, handleOf(this),
+                    "EventDescription::getMaximumDistance", distance);
+}
+
+// EventInstance
+
+ZEVO_RESULT EventInstance::start()
+{
+    return reported(issueQueued<AsyncCommand_eventInstance_start>(handleOf(this), handleOf(this)), kInstance,
+                    handleOf(this), "EventInstance::start");
+}
+
+ZEVO_RESULT EventInstance::stop(int mode)
+{
+    return reported(issueQueued<AsyncCommand_eventInstance_stop>(handleOf(this), handleOf(this), (int32_t)mode),
+                    kInstance, handleOf(this), "EventInstance::stop", mode);
+}
+
+ZEVO_RESULT EventInstance::release()
+{
+    return reported(issueQueued<AsyncCommand_eventInstance_release>(handleOf(this), handleOf(this)), kInstance,
+                    handleOf(this), "EventInstance::release");
+}
+
+ZEVO_RESULT EventInstance::triggerCue()
+{
+    return reported(issueQueued<AsyncCommand_eventInstance_triggerCue>(handleOf(this), handleOf(this)), kInstance,
+                    handleOf(this), "EventInstance::triggerCue");
+}
+
+ZEVO_RESULT EventInstance::set3DAttributes(const ZEVO_3D_ATTRIBUTES* attributes)
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    if (!attributes) {
+        ZEVO_ASSERT_FAILED("attributes");
+        result = ZEVO_ERR_INVALID_PARAM;
+    } else {
+        result = issue<AsyncCommand_eventInstance_set3DAttributes>(
+            handleOf(this), [&](AsyncCommand_eventInstance_set3DAttributes* c) { c->mAttributes = *attributes; },
+            [](AsyncCommand_eventInstance_set3DAttributes*) {}, handleOf(this));
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::set3DAttributes", (const void*)attributes);
+}
+
+ZEVO_RESULT EventInstance::getParameter(const char* name, ParameterInstance** parameter)
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    if (!name) {
+        ZEVO_ASSERT_FAILED("name");
+        result = ZEVO_ERR_INVALID_PARAM;
+    } else if (!parameter) {
+        ZEVO_ASSERT_FAILED("parameter");
+        result = ZEVO_ERR_INVALID_PARAM;
+    } else {
+        *parameter = nullptr;
+        if (!(strnlen(name, AsyncCommand_eventInstance_getParameter::MAX_BUFFER_SIZE)
+              < (size_t)AsyncCommand_eventInstance_getParameter::MAX_BUFFER_SIZE)) {
+            ZEVO_ASSERT_FAILED("nameLen < AsyncCommand_eventInstance_getParameter::MAX_BUFFER_SIZE");
+            result = ZEVO_ERR_INVALID_PARAM;
+        } else {
+            result = issue<AsyncCommand_eventInstance_getParameter>(
+                handleOf(this),
+                [&](AsyncCommand_eventInstance_getParameter* c) { storeCommandString(c, c->mName, name); },
+                [&](AsyncCommand_eventInstance_getParameter* c) {
+                    *parameter = objectOf<ParameterInstance>(c->mParameter);
+                },
+                handleOf(this));
+        }
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::getParameter", name, (void*)parameter);
+}
+
+ZEVO_RESULT EventInstance::getDescription(EventDescription** description) const
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    if (!description) {
+        ZEVO_ASSERT_FAILED("description");
+        result = ZEVO_ERR_INVALID_PARAM;
+    } else {
+        *description = nullptr;
+        result = issue<AsyncCommand_eventInstance_getDescription>(
+            handleOf(this), [](AsyncCommand_eventInstance_getDescription*) {},
+            [&](AsyncCommand_eventInstance_getDescription* c) {
+                *description = objectOf<EventDescription>(c->mDescription);
+            },
+            handleOf(this));
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::getDescription", (void*)description);
+}
+
+ZEVO_RESULT EventInstance::setCallback(EventCallback callback, unsigned int mask)
+{
+    AsyncCommandLock lock;
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_RESULT result = shadowAccess(handleOf(this), &lock, &shadow);
+    if (result == ZEVO_OK) {
+        shadow->mCallback = callback;
+        shadow->mCallbackMask = callback ? mask : 0;
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::setCallback", (void*)callback, mask);
+}
+
+ZEVO_RESULT EventInstance::setUserData(void* userData)
+{
+    AsyncCommandLock lock;
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_RESULT result = shadowAccess(handleOf(this), &lock, &shadow);
+    if (result == ZEVO_OK)
+        shadow->mUserData = userData;
+    return reported(result, kInstance, handleOf(this), "EventInstance::setUserData", userData);
+}
+
+ZEVO_RESULT EventInstance::getUserData(void** userData) const
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    if (!userData) {
+        ZEVO_ASSERT_FAILED("data");
+        result = ZEVO_ERR_INVALID_PARAM;
+    } else {
+        *userData = nullptr;
+        AsyncCommandLock lock;
+        ShadowEventInstance* shadow = nullptr;
+        result = shadowAccess(handleOf(this), &lock, &shadow);
+        if (result == ZEVO_OK)
+            *userData = shadow->mUserData;
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::getUserData", (void*)userData);
+}
+
+// ParameterInstance
+
+ZEVO_RESULT ParameterInstance::getValue(float* value) const
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    if (!value) {
+        ZEVO_ASSERT_FAILED("value");
+        result = ZEVO_ERR_INVALID_PARAM;
+    } else {
+        *value = 0.0f;
+        Manager* manager = nullptr;
+        AsyncCommandLock lock;
+        ShadowParameter* entry = nullptr;
+        result = WeakHandleSystem::lookupManager(handleOf(this), &manager);
+        if (result == ZEVO_OK)
+            result = lock.acquire(manager);
+        if (result == ZEVO_OK)
+            result = WeakHandleSystem::lookupAs(handleOf(this), &entry);
+        if (result == ZEVO_OK)
+            *value = entry->mValue;
+    }
+    return reported(result, kParameter, handleOf(this), "ParameterInstance::getValue", value);
+}
+
+ZEVO_RESULT ParameterInstance::setValue(float value)
+{
+    return reported(issueQueued<AsyncCommand_parameterInstance_setValue>(handleOf(this), handleOf(this), value),
+                    kParameter, handleOf(this), "ParameterInstance::setValue", value);
+}
+
+} // namespace Sarnel
+} // namespace Zevo

@@ -1,0 +1,352 @@
+#include "zevo_weakhandle_system.h"
+
+#include "zevo_debug.h"
+#include "zevo_memory.h"
+#include "zevo_runtime_manager.h"
+
+#include <string.h>
+
+namespace Zevo {
+namespace WeakHandleSystem {
+
+namespace {
+
+const int PAGE_BYTES = SLOTS_PER_PAGE * 8;
+
+// A slot word is either a pointer to its live target (low bit 0) or a free link (low bit 1) holding the
+// page (bits 1-5) and slot + 1 (bits 6-19) of the next free slot and the serial (bits 20-30) that the slot's
+// next handle carries. Slot words are atomic: lookups read them without the lock.
+typedef uint64_t SlotWord;
+
+struct ManagerData
+{
+    SlotWord head;
+    SlotWord tail;
+    uint32_t capacity;
+    uint32_t live;
+    uint32_t peak;
+    int32_t pages;
+    uint32_t managerIndex;
+};
+
+SlotWord* sPages[MAX_MANAGERS * MAX_PAGES];
+ManagerData sManagers[MAX_MANAGERS];
+
+inline SlotWord loadWord(const SlotWord* word) { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
+inline void storeWord(SlotWord* word, SlotWord value) { __atomic_store_n(word, value, __ATOMIC_RELEASE); }
+
+inline SlotWord link(int page, int nextSlotPlusOne, uint32_t serial)
+{
+    return 1u | ((SlotWord)page << 1) | ((SlotWord)nextSlotPlusOne << 6) | ((SlotWord)serial << 20);
+}
+inline int linkPage(SlotWord word) { return (int)((word >> 1) & 0x1f); }
+inline int linkSlot(SlotWord word) { return (int)((word >> 6) & 0x3fff) - 1; }
+inline uint32_t linkSerial(SlotWord word) { return (uint32_t)((word >> 20) & 0x7ff); }
+
+SlotWord* slotOf(int managerIndex, int page, int slot)
+{
+    SlotWord* base = __atomic_load_n(&sPages[managerIndex * MAX_PAGES + page], __ATOMIC_ACQUIRE);
+    return base ? base + slot : nullptr;
+}
+
+ZEVO_RESULT appendFreeSlot(ManagerData* data, int page, int slot, uint32_t serial)
+{
+    if (!(data->tail & 1u))
+        return ZEVO_ERR_INTERNAL;
+    SlotWord* word = slotOf((int)data->managerIndex, page, slot);
+    if (!word)
+        return ZEVO_ERR_INTERNAL;
+    storeWord(word, link(0, 0, serial));
+    const SlotWord oldTail = data->tail;
+    data->tail = link(page, slot + 1, serial);
+    const int oldTailSlot = linkSlot(oldTail);
+    if (oldTailSlot >= 0) {
+        SlotWord* previous = slotOf((int)data->managerIndex, linkPage(oldTail), oldTailSlot);
+        const SlotWord before = previous ? loadWord(previous) : 0;
+        if (!(before & 1u))
+            return ZEVO_ERR_INTERNAL;
+        if (linkSlot(before) != -1) {
+            ZEVO_ASSERT_FAILED("oldTailIndex == -1");
+            return ZEVO_ERR_INTERNAL;
+        }
+        storeWord(previous, link(page, slot + 1, linkSerial(before)));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT addPage(ManagerData* data)
+{
+    if (data->pages >= MAX_PAGES) {
+        ZEVO_ASSERT_FAILED("data->mPagesAllocated < WEAKHANDLE_MAX_PAGES");
+        return ZEVO_ERR_MEMORY;
+    }
+    const int page = data->pages;
+    SlotWord** entry = &sPages[data->managerIndex * MAX_PAGES + (uint32_t)page];
+    if (*entry) {
+        ZEVO_ASSERT_FAILED("s_weakSystemPages[newPageManagerIdx] == 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    SlotWord* memory = (SlotWord*)ZEVO_Memory_Calloc(PAGE_BYTES);
+    if (!memory) {
+        ZEVO_ASSERT_FAILED("s_weakSystemPages[newPageManagerIdx]");
+        return ZEVO_ERR_MEMORY;
+    }
+    __atomic_store_n(entry, memory, __ATOMIC_RELEASE);
+    data->pages++;
+    for (int slot = 0; slot < SLOTS_PER_PAGE; slot++)
+        ZEVO_CHECK_RESULT(appendFreeSlot(data, page, slot, 1));
+    data->capacity += SLOTS_PER_PAGE;
+    return ZEVO_OK;
+}
+
+} // namespace
+
+ZEVO_RESULT init(int managerIndex, int initialBytes)
+{
+    if (!(managerIndex >= 0 && managerIndex < MAX_MANAGERS)) {
+        ZEVO_ASSERT_FAILED("managerIndex >= 0 && managerIndex < WEAKHANDLE_MAX_MANAGERS");
+        return ZEVO_ERR_MEMORY;
+    }
+    ManagerData* data = &sManagers[managerIndex];
+    if (data->pages != 0) {
+        ZEVO_ASSERT_FAILED("data->mPagesAllocated == 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    data->head = link(0, 1, 0);
+    data->tail = link(0, 0, 0);
+    data->capacity = data->live = data->peak = 0;
+    data->managerIndex = (uint32_t)managerIndex;
+    int budget = initialBytes;
+    do {
+        ZEVO_CHECK_RESULT(addPage(data));
+        budget -= PAGE_BYTES;
+    } while (budget > 0);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT shutdown(int managerIndex)
+{
+    if (!(managerIndex >= 0 && managerIndex < MAX_MANAGERS)) {
+        ZEVO_ASSERT_FAILED("managerIndex >= 0 && managerIndex < WEAKHANDLE_MAX_MANAGERS");
+        return ZEVO_ERR_INTERNAL;
+    }
+    ManagerData* data = &sManagers[managerIndex];
+    if (data->live != 0) {
+        ZEVO_ASSERT_FAILED("data->mHandleAllocatedCount == 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    for (int page = 0; page < MAX_PAGES; page++) {
+        SlotWord** entry = &sPages[managerIndex * MAX_PAGES + page];
+        SlotWord* memory = *entry;
+        __atomic_store_n(entry, (SlotWord*)nullptr, __ATOMIC_RELEASE);
+        if (memory)
+            ZEVO_Memory_Free(memory);
+    }
+    data->capacity = data->live = data->peak = 0;
+    data->pages = 0;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT allocHandle(int managerIndex, WeakHandleTarget* target)
+{
+    if (!target) {
+        ZEVO_ASSERT_FAILED("inst");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (target->mHandleBits != 0) {
+        ZEVO_ASSERT_FAILED("inst->mHandleBits == 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (!(managerIndex >= 0 && managerIndex < MAX_MANAGERS))
+        return ZEVO_ERR_INVALID_PARAM;
+    ManagerData* data = &sManagers[managerIndex];
+    if (data->pages <= 0) {
+        ZEVO_ASSERT_FAILED("data->mPagesAllocated > 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (data->live + RESERVE_SLOTS >= data->capacity)
+        ZEVO_CHECK_RESULT(addPage(data));
+    if (!(data->head & 1u))
+        return ZEVO_ERR_INTERNAL;
+    const int page = linkPage(data->head);
+    const int slot = linkSlot(data->head);
+    SlotWord* word = slot >= 0 ? slotOf(managerIndex, page, slot) : nullptr;
+    const SlotWord free = word ? loadWord(word) : 0;
+    if (!(free & 1u))
+        return ZEVO_ERR_INTERNAL;
+    if (linkSlot(free) == -1) {
+        ZEVO_ASSERT_FAILED("nextIndex != -1");
+        return ZEVO_ERR_INTERNAL;
+    }
+    data->live++;
+    data->head = link(linkPage(free), linkSlot(free) + 1, 0);
+    if (data->live > data->peak)
+        data->peak = data->live;
+    const uint32_t serial = linkSerial(free);
+    const uint32_t handle = serial << 21 | (uint32_t)slot << 8 | (uint32_t)managerIndex << 5 | (uint32_t)page;
+    __atomic_store_n(&target->mHandleBits, handle, __ATOMIC_RELEASE);
+    storeWord(word, (SlotWord)(uintptr_t)target);
+    return ZEVO_OK;
+}
+
+namespace {
+
+/// The slot word of a live handle's target, checked as release and retarget need it.
+ZEVO_RESULT liveSlot(uint32_t handle, ManagerData** data, SlotWord** word)
+{
+    const int managerIndex = (int)((handle >> 5) & 7);
+    *data = &sManagers[managerIndex];
+    if ((*data)->live == 0) {
+        ZEVO_ASSERT_FAILED("data->mHandleAllocatedCount > 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    *word = slotOf(managerIndex, (int)(handle & 0x1f), (int)((handle >> 8) & 0x1fff));
+    if (!*word) {
+        ZEVO_ASSERT_FAILED("s_weakSystemPages[pageManagerIndex]");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_OK;
+}
+
+} // namespace
+
+ZEVO_RESULT releaseHandle(WeakHandleTarget* target)
+{
+    if (!target) {
+        ZEVO_ASSERT_FAILED("inst");
+        return ZEVO_ERR_INTERNAL;
+    }
+    const uint32_t handle = target->mHandleBits;
+    if (handle == 0)
+        return ZEVO_OK;
+    ManagerData* data = nullptr;
+    SlotWord* word = nullptr;
+    ZEVO_CHECK_RESULT(liveSlot(handle, &data, &word));
+    if (loadWord(word) != (SlotWord)(uintptr_t)target) {
+        ZEVO_ASSERT_FAILED("entry.mTarget == inst");
+        return ZEVO_ERR_INTERNAL;
+    }
+    uint32_t serial = handle >> 21;
+    serial = serial >= 2047 ? 1 : serial + 1;
+    ZEVO_CHECK_RESULT(appendFreeSlot(data, (int)(handle & 0x1f), (int)((handle >> 8) & 0x1fff), serial));
+    data->live--;
+    __atomic_store_n(&target->mHandleBits, 0u, __ATOMIC_RELEASE);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT retarget(WeakHandleTarget* target)
+{
+    if (!target) {
+        ZEVO_ASSERT_FAILED("inst");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (target->mHandleBits == 0)
+        return ZEVO_OK;
+    ManagerData* data = nullptr;
+    SlotWord* word = nullptr;
+    ZEVO_CHECK_RESULT(liveSlot(target->mHandleBits, &data, &word));
+    storeWord(word, (SlotWord)(uintptr_t)target);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT getHandle(const WeakHandleTarget* target, uint32_t* handle)
+{
+    if (!target) {
+        ZEVO_ASSERT_FAILED("inst");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!handle) {
+        ZEVO_ASSERT_FAILED("result");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    const uint32_t bits = __atomic_load_n(&target->mHandleBits, __ATOMIC_ACQUIRE);
+    if (bits == 0) {
+        ZEVO_ASSERT_FAILED("inst->mHandleBits != 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    *handle = bits;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT lookup(uint32_t handle, WeakHandleTarget** target)
+{
+    SlotWord* base = __atomic_load_n(&sPages[handle & 0xff], __ATOMIC_ACQUIRE);
+    if (!base)
+        return ZEVO_ERR_INVALID_HANDLE;
+    const SlotWord word = loadWord(base + ((handle >> 8) & 0x1fff));
+    if (word & 1u)
+        return ZEVO_ERR_INVALID_HANDLE;
+    WeakHandleTarget* found = (WeakHandleTarget*)(uintptr_t)word;
+    if (!found || __atomic_load_n(&found->mHandleBits, __ATOMIC_ACQUIRE) != handle)
+        return ZEVO_ERR_INVALID_HANDLE;
+    if (target)
+        *target = found;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT lookupChecked(uint32_t handle, WeakHandleTarget** target)
+{
+    if (!target) {
+        ZEVO_ASSERT_FAILED("resultTarget");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *target = nullptr;
+    return lookup(handle, target);
+}
+
+ZEVO_RESULT lookupObject(uint32_t handle, void** object)
+{
+    if (!object) {
+        ZEVO_ASSERT_FAILED("resultTarget");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *object = nullptr;
+    WeakHandleTarget* target = nullptr;
+    ZEVO_RESULT result = lookup(handle, &target);
+    if (result == ZEVO_OK && target)
+        *object = (char*)target - sizeof(void*);
+    return result;
+}
+
+ZEVO_RESULT lookupManager(uint32_t handle, Manager** manager)
+{
+    if (!manager) {
+        ZEVO_ASSERT_FAILED("result");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *manager = nullptr;
+    if (handle == 0)
+        return ZEVO_ERR_INVALID_HANDLE;
+    Manager* found = Manager::slot((int)((handle >> 5) & 7));
+    if (!found)
+        return ZEVO_ERR_INVALID_HANDLE;
+    *manager = found;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT systemHandle(const Manager* manager, uint32_t* handle)
+{
+    if (!manager) {
+        ZEVO_ASSERT_FAILED("manager");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (!handle) {
+        ZEVO_ASSERT_FAILED("result");
+        return ZEVO_ERR_INTERNAL;
+    }
+    *handle = systemHandleOf(manager->mManagerIndex);
+    return ZEVO_OK;
+}
+
+Stats stats(int managerIndex)
+{
+    Stats s = {};
+    if (managerIndex >= 0 && managerIndex < MAX_MANAGERS) {
+        const ManagerData& data = sManagers[managerIndex];
+        s = Stats { data.capacity, data.live, data.peak, data.pages };
+    }
+    return s;
+}
+
+} // namespace WeakHandleSystem
+} // namespace Zevo

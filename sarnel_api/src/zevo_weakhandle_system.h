@@ -1,0 +1,64 @@
+// Weak handles: the 32-bit names of public runtime objects. A handle carries its manager, page, slot and a
+// serial, so a handle whose object is gone fails its lookup (30) instead of reaching freed memory.
+#pragma once
+
+#include "zevo_common.h"
+
+namespace Zevo {
+
+class Manager;
+
+/// The base of every object a handle can name: its current handle, 0 while it has none.
+struct WeakHandleTarget
+{
+    uint32_t mHandleBits = 0;
+};
+
+namespace WeakHandleSystem {
+
+const int MAX_MANAGERS = 8;
+const int MAX_PAGES = 32;
+const int SLOTS_PER_PAGE = 8192;
+/// Slots kept free: a page is added before the live count reaches capacity minus this.
+const int RESERVE_SLOTS = 1024;
+
+/// Prepares the manager's share with ceil(`initialBytes` / 65536) pages, at least one.
+ZEVO_RESULT init(int managerIndex, int initialBytes);
+/// Frees the manager's pages; refused (28) while a handle is live.
+ZEVO_RESULT shutdown(int managerIndex);
+ZEVO_RESULT allocHandle(int managerIndex, WeakHandleTarget* target);
+ZEVO_RESULT releaseHandle(WeakHandleTarget* target);
+/// Points the slot of the handle that `target` carries at `target`.
+ZEVO_RESULT retarget(WeakHandleTarget* target);
+ZEVO_RESULT getHandle(const WeakHandleTarget* target, uint32_t* handle);
+/// 30 when `handle` names no live object; `target` may be null.
+ZEVO_RESULT lookup(uint32_t handle, WeakHandleTarget** target);
+/// The object that begins one pointer before the target (event instance shadows).
+ZEVO_RESULT lookupObject(uint32_t handle, void** object);
+ZEVO_RESULT lookupChecked(uint32_t handle, WeakHandleTarget** target);
+ZEVO_RESULT lookupManager(uint32_t handle, Manager** manager);
+ZEVO_RESULT systemHandle(const Manager* manager, uint32_t* handle);
+inline uint32_t systemHandleOf(int managerIndex) { return ((uint32_t)managerIndex << 5) | 0x1fff1fu; }
+
+/// Counters of a manager's share, for tests and statistics.
+struct Stats
+{
+    uint32_t capacity;
+    uint32_t live;
+    uint32_t peak;
+    int32_t pages;
+};
+Stats stats(int managerIndex);
+
+/// Typed lookup: 30 when stale.
+template <typename T> ZEVO_RESULT lookupAs(uint32_t handle, T** out)
+{
+    WeakHandleTarget* target = nullptr;
+    ZEVO_RESULT result = lookup(handle, &target);
+    *out = result == ZEVO_OK ? static_cast<T*>(target) : nullptr;
+    return result;
+}
+
+} // namespace WeakHandleSystem
+
+} // namespace Zevo

@@ -1,0 +1,152 @@
+#include "public_api_support.h"
+
+#include "bank_container_encoder.h"
+#include "bank_test_support.h"
+#include "test_ids.h"
+#include "vqzbank.h"
+#include "zevo_busmodel.h"
+#include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_resourcemodel.h"
+#include "zevo_runtime_encoder.h"
+#include "zevo_runtime_manager.h"
+#include "zevo_test_support.h"
+#include "zevo_timelinemodel.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+using namespace Zevo;
+using RuntimeTest::guid;
+
+namespace PublicApiTest {
+
+namespace {
+
+/// The tool side of the loose waveform: its file, embedded in the bank.
+class ToolWaveform : public RuntimeAPI::WaveformCallbackInterface
+{
+public:
+    explicit ToolWaveform(std::string path) : mPath(std::move(path)) { }
+    ZEVO_RESULT getFilePath(const char** path) override
+    {
+        *path = mPath.c_str();
+        return ZEVO_OK;
+    }
+    bool embedInBank() override { return true; }
+    std::string mPath;
+};
+
+} // namespace
+
+ZEVO_GUID bankId() { return guid(1); }
+ZEVO_GUID eventId() { return guid(10); }
+
+bool writeTestBank(const std::string& folder, int frames, TestBank* out)
+{
+    out->wavPath = folder + "/tone.wav";
+    out->bankPath = folder + "/test.bank";
+    out->samples.resize((size_t)frames);
+    for (int i = 0; i < frames; i++)
+        out->samples[(size_t)i] = (float)((i * 37) % 2000 - 1000) / 32768.0f;
+    EXPECT_TRUE(ZevoTest::writeMonoFloatWav(out->wavPath, 48000, out->samples));
+    EXPECT_EQ(VQZBank_Init(0, VQZBANK_INIT_NOCACHEREUSE, 1, (folder + "/cache").c_str()), VQZBANK_RESULT_OK);
+
+    Manager* tool = nullptr;
+    EXPECT_EQ(Manager::create(true, &tool), ZEVO_OK);
+    if (!tool)
+        return false;
+    EXPECT_EQ(tool->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    EXPECT_EQ(tool->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, ZEVO_INIT_THREAD_UNSAFE, nullptr), ZEVO_OK);
+    BankTest::ContainerEncoder encoder(folder);
+    EXPECT_EQ(tool->setEncoderInterface(&encoder), ZEVO_OK);
+
+    ToolBankHandle bank;
+    MasterBusHandle mixerMaster, track;
+    InputBusHandle input;
+    EventHandle event;
+    TimelineHandle timeline;
+    WaveformInstrumentHandle instrument;
+    LooseWaveformResourceHandle resource;
+    EXPECT_EQ(tool->createToolBank(bankId(), &bank), ZEVO_OK);
+    EXPECT_EQ(tool->createMasterBus(guid(2), true, &mixerMaster), ZEVO_OK);
+    EXPECT_EQ(tool->createInputBus(guid(3), &input), ZEVO_OK);
+    EXPECT_EQ(tool->createEvent(eventId(), &event), ZEVO_OK);
+    EXPECT_EQ(tool->createTimeline(guid(11), &timeline), ZEVO_OK);
+    EXPECT_EQ(tool->createMasterBus(guid(12), false, &track), ZEVO_OK);
+    EXPECT_EQ(tool->createWaveformInstrument(guid(13), &instrument), ZEVO_OK);
+    EXPECT_EQ(tool->createLooseWaveformResource(guid(14), &resource), ZEVO_OK);
+    ObjectLookup* lookup = tool->models().lookup();
+    EventModel* e = lookup->get<EventModel>(eventId());
+    if (!e) {
+        tool->release();
+        return false;
+    }
+    e->mTimeline = guid(11);
+    e->mInputBus = guid(3);
+    e->mMasterTrack = guid(12);
+    lookup->get<InputBusModel>(guid(3))->mOutput = guid(2);
+    lookup->get<MasterBusModel>(guid(12))->mVolume = -6.0f;
+    lookup->get<TimelineModel>(guid(11))->mOwner = eventId();
+    EXPECT_EQ(lookup->get<TimelineModel>(guid(11))->mTimeLockedInstruments.add(
+                  TimelineEntry { guid(13), 0, (uint32_t)frames }),
+              ZEVO_OK);
+    lookup->get<WaveformInstrumentModel>(guid(13))->mResource = guid(14);
+    ToolWaveform waveform(out->wavPath);
+    lookup->get<LooseWaveformResourceModel>(guid(14))->mCallbackInterface = &waveform;
+    lookup->get<LooseWaveformResourceModel>(guid(14))->mLoadingMode = 0; // decompressed into memory
+    ToolBankModel* toolBank = lookup->get<ToolBankModel>(bankId());
+    EXPECT_EQ(toolBank->mEvents.add(eventId()), ZEVO_OK);
+    EXPECT_EQ(toolBank->mMixerStrips.add(guid(2)), ZEVO_OK);
+    EXPECT_EQ(toolBank->addString(eventId(), "event:/Test"), ZEVO_OK);
+    EXPECT_EQ(toolBank->sortStrings(), ZEVO_OK);
+
+    BankTest::VectorStream stream;
+    const ZEVO_RESULT written = tool->writeBank(bank, &stream, 0, 3);
+    EXPECT_EQ(written, ZEVO_OK);
+    EXPECT_EQ(tool->release(), ZEVO_OK);
+    VQZBank_Release();
+    std::ofstream file(out->bankPath, std::ios::binary);
+    file.write((const char*)stream.buffer.data(), (std::streamsize)stream.buffer.size());
+    return written == ZEVO_OK && file.good();
+}
+
+namespace {
+CallbackLog sLog;
+}
+
+ZEVO_RESULT CallbackLog::callback(uint32_t type, Sarnel::EventInstance*, void*)
+{
+    std::lock_guard<std::mutex> lock(sLog.mMutex);
+    sLog.mTypes.push_back(type);
+    sLog.mArrived.notify_all();
+    return ZEVO_OK;
+}
+
+CallbackLog& CallbackLog::reset()
+{
+    std::lock_guard<std::mutex> lock(sLog.mMutex);
+    sLog.mTypes.clear();
+    return sLog;
+}
+
+std::vector<uint32_t> CallbackLog::types()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mTypes;
+}
+
+bool CallbackLog::waitFor(uint32_t type, double seconds)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    return mArrived.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+        for (uint32_t t : mTypes)
+            if (t == type)
+                return true;
+        return false;
+    });
+}
+
+} // namespace PublicApiTest

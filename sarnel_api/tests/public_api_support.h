@@ -1,0 +1,48 @@
+// Test support for the public runtime interface: a bank written by the tool's bank writer from models made
+// through the creation handles (one event "event:/Test" playing one PCM waveform on its timeline, its master
+// track at -6 dB), and a recorder of public event callbacks.
+#pragma once
+
+#include "zevo_common.h"
+#include "zevo_sarnel.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace PublicApiTest {
+
+/// Ids of the test bank's models.
+ZEVO_GUID bankId();
+ZEVO_GUID eventId();
+
+struct TestBank
+{
+    /// The bank file and the WAV file its waveform was built from.
+    std::string bankPath, wavPath;
+    /// The waveform's frames (mono, 48 kHz, each exactly a 16-bit value).
+    std::vector<float> samples;
+};
+
+/// Writes the test bank into `folder`; false (with gtest failures) when any step fails.
+bool writeTestBank(const std::string& folder, int frames, TestBank* out);
+
+/// Records the types of public event callbacks in order, from any thread, and lets a test wait for one.
+class CallbackLog
+{
+public:
+    static ZEVO_RESULT callback(uint32_t type, Zevo::Sarnel::EventInstance* event, void* parameters);
+    /// The log that `callback` writes to, emptied.
+    static CallbackLog& reset();
+    std::vector<uint32_t> types();
+    /// Waits until `type` has arrived; false after `seconds`.
+    bool waitFor(uint32_t type, double seconds);
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mArrived;
+    std::vector<uint32_t> mTypes;
+};
+
+} // namespace PublicApiTest

@@ -1,0 +1,112 @@
+#include "zevo_playback_attributes.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+using namespace Zevo;
+using namespace Zevo::Attributes3D;
+
+namespace {
+
+ZEVO_3D_ATTRIBUTES at(ZEVO_VECTOR position, ZEVO_VECTOR forward = { 0, 0, 1 }, ZEVO_VECTOR up = { 0, 1, 0 },
+                      ZEVO_VECTOR velocity = { 0, 0, 0 })
+{
+    return ZEVO_3D_ATTRIBUTES { position, velocity, forward, up };
+}
+
+void expectVector(const ZEVO_VECTOR& got, float x, float y, float z)
+{
+    EXPECT_FLOAT_EQ(got.x, x);
+    EXPECT_FLOAT_EQ(got.y, y);
+    EXPECT_FLOAT_EQ(got.z, z);
+}
+
+TEST(Attributes3D, ZeroOrientationVectorsGetTheirDefaults)
+{
+    ZEVO_3D_ATTRIBUTES a = at({ 1, 2, 3 }, { 0, 0, 0 }, { 0, 0, 0 });
+    fixZeroOrientation(&a);
+    expectVector(a.forward, 0, 0, 1);
+    expectVector(a.up, 0, 1, 0);
+    ZEVO_3D_ATTRIBUTES b = at({}, { 0, 0, -1 }, { 0, 1, 0 });
+    fixZeroOrientation(&b);
+    expectVector(b.forward, 0, 0, -1); // a real forward is kept
+    ZEVO_3D_ATTRIBUTES c = at({}, { NAN, 0, 0 });
+    fixZeroOrientation(&c);
+    expectVector(c.forward, 0, 0, 1); // NaN counts as zero
+}
+
+TEST(Attributes3D, HandednessPutsTheRightVectorOnOppositeSides)
+{
+    const ZEVO_3D_ATTRIBUTES parent = at({ 10, 0, 0 });
+    ZEVO_3D_ATTRIBUTES local = at({ 1, 0, 0 });
+    const ZEVO_3D_ATTRIBUTES* chain[] = { &parent };
+    expectVector(worldAttributes(local, chain, 1, true).position, 9, 0, 0);
+    expectVector(worldAttributes(local, chain, 1, false).position, 11, 0, 0);
+    expectVector(worldAttributes(local, chain, 0, true).position, 1, 0, 0); // a root keeps its attributes
+
+    const ZEVO_3D_ATTRIBUTES listener = at({ 0, 0, 0 });
+    const ZEVO_3D_ATTRIBUTES event = at({ 1, 2, 3 }, { 0, 0, 1 }, { 0, 1, 0 }, { 4, 0, 0 });
+    const ZEVO_3D_ATTRIBUTES right = relativeAttributes(listener, event, true);
+    const ZEVO_3D_ATTRIBUTES left = relativeAttributes(listener, event, false);
+    EXPECT_FLOAT_EQ(right.position.x, -left.position.x);
+    expectVector(left.position, 1, 2, 3);
+    expectVector(left.velocity, 4, 0, 0);
+    // Seen from a listener facing +x, a point 2 further along z lies to its left.
+    expectVector(relativePosition(at({ 0, 0, 5 }, { 1, 0, 0 }), { 0, 0, 7 }, false), -2, 0, 0);
+}
+
+TEST(Attributes3D, ListenerWeightsGoNearestFirstUntilOne)
+{
+    struct Case
+    {
+        const char* what;
+        int count;
+        float weights[3];
+        uint32_t mask;
+        float expected[3];
+    };
+    // Listeners at distance 1, 2 and 3 from the node.
+    const ZEVO_VECTOR positions[3] = { { 1, 0, 0 }, { 2, 0, 0 }, { 3, 0, 0 } };
+    const Case cases[] = {
+        { "one listener ignores the mask", 1, { 0.2f, 1, 1 }, 0u, { 1, 0, 0 } },
+        { "partial weights fill up to one", 3, { 0.5f, 0.75f, 1 }, ~0u, { 0.5f, 0.5f, 0 } },
+        { "a zero weight takes nothing", 3, { 0, 0.25f, 1 }, ~0u, { 0, 0.25f, 0.75f } },
+        { "masked listeners take nothing", 3, { 1, 1, 1 }, 0b100u, { 0, 0, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float weights[8];
+        listenerWeights(positions, c.weights, c.count, ZEVO_VECTOR { 0, 0, 0 }, c.mask, weights);
+        for (int i = 0; i < 3; i++)
+            EXPECT_FLOAT_EQ(weights[i], c.expected[i]) << i;
+        for (int i = 3; i < 8; i++)
+            EXPECT_EQ(weights[i], 0.0f);
+    }
+    const ZEVO_VECTOR same[2] = { { 1, 0, 0 }, { -1, 0, 0 } };
+    const float full[2] = { 1, 1 };
+    float weights[8];
+    listenerWeights(same, full, 2, ZEVO_VECTOR { 0, 0, 0 }, ~0u, weights);
+    EXPECT_EQ(weights[0], 1.0f) << "at equal distance the lower index comes first";
+    EXPECT_EQ(weights[1], 0.0f);
+}
+
+TEST(PlaybackListeners, CountsOutsideOneToEightAreRefused)
+{
+    PlaybackSystem playback;
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    EXPECT_EQ(playback.setNumListeners(3), ZEVO_OK);
+    EXPECT_EQ(playback.setNumListeners(0), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(playback.setNumListeners(9), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(playback.numListeners(), 3) << "left as it was";
+    EXPECT_TRUE(log.contains("numlisteners >= 1 && numlisteners <= 8"));
+    ZEVO_3D_ATTRIBUTES a = at({ 1, 1, 1 }, { 0, 0, 0 }, { 0, 0, 0 });
+    ASSERT_EQ(playback.setListenerAttributes(2, a), ZEVO_OK);
+    expectVector(playback.listener(2).forward, 0, 0, 1);
+    EXPECT_TRUE(playback.listener(2).changed);
+    EXPECT_EQ(playback.setListenerWeight(3, 0.5f), ZEVO_ERR_INVALID_PARAM);
+}
+
+} // namespace
