@@ -319,8 +319,10 @@ ZEVO_RESULT ChannelControlI::buildPanMatrix3D(unsigned int mode, int sourceChann
         sides[i] = cosf(theta) * side - sinf(theta) * front;
     }
 
+    // Only the columns of the source channels are read (rows kColumns apart): only those are cleared.
     float matrix[kRows * kColumns];
-    memset(matrix, 0, sizeof(matrix));
+    for (int o = 0; o < kRows; o++)
+        memset(matrix + o * kColumns, 0, sizeof(float) * (size_t)n);
     const bool lfe = hasLfeRow(speakerMode) && system->mSpeakers[kLfeRow].mActive;
     const ChannelMixMatrix& stored = mMixMatrix;
     if (lfe && stored.mData && stored.mNumOut > kLfeRow) {
@@ -346,15 +348,18 @@ ZEVO_RESULT ChannelControlI::buildPanMatrix3D(unsigned int mode, int sourceChann
     }
     if (level < 1.0f) {
         float flat[kRows * kColumns];
-        memset(flat, 0, sizeof(flat));
+        for (int o = 0; o < kRows; o++)
+            memset(flat + o * kColumns, 0, sizeof(float) * (size_t)n);
         if (stored.mData) {
             for (int o = 0; o < stored.mNumOut && o < kRows; o++)
                 for (int i = 0; i < stored.mNumIn && i < kColumns; i++)
                     flat[o * kColumns + i] = stored.mData[o * stored.mNumIn + i];
         } else {
             const float levels[8] = { 0.70710677f, 0.70710677f, 0, 0, 0, 0, 0, 0 };
-            if (buildChannelLevelMatrix(levels, n, outputs, flat, kColumns) != ZEVO_OK)
-                memset(flat, 0, sizeof(flat));
+            if (buildChannelLevelMatrix(levels, n, outputs, flat, kColumns) != ZEVO_OK) {
+                for (int o = 0; o < kRows; o++)
+                    memset(flat + o * kColumns, 0, sizeof(float) * (size_t)n);
+            }
         }
         // Every output row but the low-frequency one is blended (surround rows included).
         for (int o = 0; o < outputs; o++) {

@@ -21,6 +21,34 @@ namespace {
 const float kMaxOrderingAudibility = 10.0f;
 const float kMaxGroupAudibility = 1.0f;
 
+// Moves `node` (whose key is now `key`) to its sorted place, after every node of an equal key. Keys compare
+// unsigned. The walk starts where the node stands: keys move a little per update, so it takes a few steps.
+template <typename KeyOf>
+void moveToSortedPlace(LinkedListNode* head, LinkedListNode* node, int key, KeyOf keyOf)
+{
+    const unsigned int k = (unsigned int)key;
+    LinkedListNode* after;
+    if (!node->isLinked()) {
+        after = head->getPrev();
+        while (after != head && (unsigned int)keyOf(after) > k)
+            after = after->getPrev();
+    } else {
+        after = node->getPrev();
+        LinkedListNode* next = node->getNext();
+        node->removeNode();
+        if (after != head && (unsigned int)keyOf(after) > k) {
+            while (after != head && (unsigned int)keyOf(after) > k)
+                after = after->getPrev();
+        } else {
+            while (next != head && (unsigned int)keyOf(next) <= k) {
+                after = next;
+                next = next->getNext();
+            }
+        }
+    }
+    after->addAfter(node);
+}
+
 } // namespace
 
 ZEVO_RESULT ChannelI::getAudibilityInternal(float* audibility, bool withFade)
@@ -94,22 +122,20 @@ ZEVO_RESULT ChannelI::updatePriorityOrder(bool keysOnly)
     if (key != mSortKey || !mSortedNode.isLinked()) {
         mSortKey = key;
         mListPosition = key;
-        mSortedNode.removeNode();
         // After every voice of an equal key: voices that tie keep the order they were placed in.
-        LinkedListNode* head = &mSystem->mChannelSortedHead;
-        LinkedListNode* before = head;
-        for (LinkedListNode* n = head->getNext(); n != head; n = n->getNext()) {
-            if ((unsigned int)((ChannelI*)n->getData())->mSortKey > (unsigned int)key) {
-                before = n;
-                break;
-            }
-        }
-        before->addBefore(&mSortedNode);
+        moveToSortedPlace(&mSystem->mChannelSortedHead, &mSortedNode, key,
+                          [](LinkedListNode* n) { return ((ChannelI*)n->getData())->mSortKey; });
     }
     SoundI* sound = mRealChannel->mSound;
-    SoundGroupI* group = sound ? SoundGroupI::groupOf(mSystem, sound) : nullptr;
-    if (group && mSoundGroupNode.mNode.isLinked() && soundGroupKey(a) != mSoundGroupNode.mKey)
-        group->addChannel(this);
+    const int groupKey = soundGroupKey(a);
+    if (sound && mSoundGroupNode.mNode.isLinked() && groupKey != mSoundGroupNode.mKey) {
+        SoundGroupI* group = SoundGroupI::groupOf(mSystem, sound);
+        if (group) {
+            mSoundGroupNode.mKey = groupKey;
+            moveToSortedPlace(&group->mChannelListHead.mNode, &mSoundGroupNode.mNode, groupKey,
+                              [](LinkedListNode* n) { return ((ChannelI*)n->getData())->mSoundGroupNode.mKey; });
+        }
+    }
     return ZEVO_OK;
 }
 
