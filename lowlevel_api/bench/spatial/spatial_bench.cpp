@@ -20,31 +20,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void put(std::vector<unsigned char>& out, uint32_t v, int bytes)
+// A second of a quiet 16-bit mono constant, filled by the user-sound callback.
+ZEVO_RESULT fillQuiet(ZEVO_SOUND* /*sound*/, void* data, unsigned int bytes)
 {
-    for (int i = 0; i < bytes; i++)
-        out.push_back((unsigned char)(v >> (8 * i)));
-}
-
-// A one-second 16-bit mono WAV image of a quiet constant.
-std::vector<unsigned char> wavImage()
-{
-    const unsigned int frames = 48000;
-    std::vector<unsigned char> out = { 'R', 'I', 'F', 'F' };
-    put(out, 36 + frames * 2, 4);
-    out.insert(out.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
-    put(out, 16, 4);
-    put(out, 1, 2);
-    put(out, 1, 2);
-    put(out, 48000, 4);
-    put(out, 96000, 4);
-    put(out, 2, 2);
-    put(out, 16, 2);
-    out.insert(out.end(), { 'd', 'a', 't', 'a' });
-    put(out, frames * 2, 4);
-    for (unsigned int i = 0; i < frames; i++)
-        put(out, 1000, 2);
-    return out;
+    int16_t* samples = (int16_t*)data;
+    for (unsigned int i = 0; i < bytes / 2; i++)
+        samples[i] = 1000;
+    return ZEVO_OK;
 }
 
 // An engine mixing one block per update with `real` software voices and room for `channels` voices.
@@ -63,13 +45,16 @@ struct BenchEngine
         s->mNumSoftwareChannels = real;
         if (system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) != ZEVO_OK || system->init(channels, 0, nullptr) != ZEVO_OK)
             return false;
-        std::vector<unsigned char> image = wavImage();
         ZEVO_CREATESOUNDEXINFO exinfo;
         memset(&exinfo, 0, sizeof(exinfo));
         exinfo.cbsize = (int)sizeof(exinfo);
-        exinfo.length = (unsigned int)image.size();
-        return s->createSound((const char*)image.data(),
-                              ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD | (is3D ? ZEVO_MODE_3D : ZEVO_MODE_2D),
+        exinfo.format = ZEVO_SOUND_FORMAT_PCM16;
+        exinfo.numchannels = 1;
+        exinfo.defaultfrequency = 48000;
+        exinfo.length = 48000 * 2;
+        exinfo.pcmreadcallback = fillQuiet;
+        return s->createSound(nullptr,
+                              ZEVO_OPENUSER | ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD | (is3D ? ZEVO_MODE_3D : ZEVO_MODE_2D),
                               &exinfo, &sound)
                == ZEVO_OK;
     }

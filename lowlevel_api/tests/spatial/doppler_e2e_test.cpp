@@ -37,7 +37,7 @@ TEST(DopplerEndToEnd, ApproachingToneIsHeardHigherInTheWrittenFile)
             engine.update();
         engine.stop();
         int channels = 0;
-        const std::vector<float> mix = readWavSamples(output, &channels);
+        const std::vector<float> mix = ZevoTest::readWavSamples(output, &channels);
         ASSERT_EQ(channels, 2);
         ASSERT_GE(mix.size(), (size_t)2 * 40000);
         // The second half second, long after the first block.

@@ -33,9 +33,6 @@ struct Engine
     ~Engine() { stop(); }
 };
 
-/// The samples of a 16-bit or float WAV file as floats (interleaved); `channels` receives the channel count.
-std::vector<float> readWavSamples(const std::string& path, int* channels);
-
 /// The matrix the voice's fader connection holds: rows are outputs, `hop` 32.
 void connectionMatrix(Zevo::ChannelI* voice, float matrix[8 * 32], int* outputs, int* inputs);
 
