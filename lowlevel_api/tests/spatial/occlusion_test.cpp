@@ -3,6 +3,7 @@
 #include "spatial_test_support.h"
 
 #include "zevo_channel_software.h"
+#include "zevo_channelgroupi.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_dsp_fader.h"
 #include "zevo_dspi.h"
@@ -206,6 +207,42 @@ TEST_F(OcclusionTest, IgnoreGeometryModeAsksNothing)
     ASSERT_EQ(voice->setMode(ZEVO_MODE_3D | CHANNEL_MODE_IGNORE_GEOMETRY), ZEVO_OK);
     ASSERT_EQ(voice->update3D(0, true), ZEVO_OK);
     EXPECT_EQ(voice->mGeometryOcclusion[0], 0.0f);
+}
+
+TEST_F(OcclusionTest, GroupBehindTheWallAsksWithItsOwnRecord)
+{
+    start();
+    addWall(0.6f, 0.3f, false, false);
+    ChannelGroupI* group = nullptr;
+    ASSERT_EQ(engine.system->createChannelGroup("behind", (ChannelGroup**)&group), ZEVO_OK);
+    ASSERT_EQ(group->setMode(ZEVO_MODE_3D), ZEVO_OK);
+    const ZEVO_VECTOR at = vec(0, 0, 10);
+    ASSERT_EQ(group->set3DAttributes(&at, nullptr), ZEVO_OK);
+    ASSERT_EQ(group->update3D(0, false), ZEVO_OK);
+    ASSERT_NE(group->mOcclusionRequest, nullptr);
+    OcclusionRequest* request = group->mOcclusionRequest;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (__atomic_load_n(&request->mAnswered, __ATOMIC_ACQUIRE) != __atomic_load_n(&request->mAsked, __ATOMIC_ACQUIRE)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        sched_yield();
+    }
+    ASSERT_EQ(group->update3D(1000, false), ZEVO_OK);
+    EXPECT_FLOAT_EQ(group->mGeometryOcclusion[0], 0.6f);
+    EXPECT_FLOAT_EQ(group->mGeometryOcclusion[1], 0.3f);
+    EXPECT_NEAR(group->mDirectOcclusionFactor, 0.4f, 1e-6f);
+    // A released group's record (answered, out of the thread's list) is handed to the next group that asks.
+    while (__atomic_load_n(&request->mAnswered, __ATOMIC_ACQUIRE) != __atomic_load_n(&request->mAsked, __ATOMIC_ACQUIRE)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        sched_yield();
+    }
+    ASSERT_EQ(group->release(), ZEVO_OK);
+    ChannelGroupI* next = nullptr;
+    ASSERT_EQ(engine.system->createChannelGroup("next", (ChannelGroup**)&next), ZEVO_OK);
+    ASSERT_EQ(next->setMode(ZEVO_MODE_3D), ZEVO_OK);
+    const ZEVO_VECTOR beside = vec(5, 0, 10);
+    ASSERT_EQ(next->set3DAttributes(&beside, nullptr), ZEVO_OK);
+    ASSERT_EQ(next->update3D(0, false), ZEVO_OK);
+    EXPECT_EQ(next->mOcclusionRequest, request);
 }
 
 // Voices ask while the wall moves and the occlusion thread answers: run under ThreadSanitizer too.
