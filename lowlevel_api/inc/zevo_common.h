@@ -188,6 +188,8 @@ typedef ZEVO_RESULT (*ZEVO_DEBUG_CALLBACK)(uint32_t flags, const char* file, int
 #define ZEVO_INIT_PROFILE_ENABLE 0x00010000u
 #define ZEVO_INIT_VOL0_BECOMES_VIRTUAL 0x00020000u
 #define ZEVO_INIT_PREFER_DOLBY_DOWNMIX 0x00080000u
+/// Geometry occlusion takes the strongest single polygon on the way instead of the product of all of them.
+#define ZEVO_INIT_GEOMETRY_USECLOSEST 0x00040000u
 #define ZEVO_INIT_THREAD_UNSAFE 0x00100000u
 #define ZEVO_INIT_PROFILE_METER_ALL 0x00200000u
 
@@ -258,6 +260,22 @@ typedef enum ZEVO_PLUGINTYPE {
     ZEVO_PLUGINTYPE_MAX,
     ZEVO_PLUGINTYPE_FORCEINT = 65536
 } ZEVO_PLUGINTYPE;
+
+/// Properties of a reverb: the twelve parameters of the reverb unit in their order.
+typedef struct ZEVO_REVERB_PROPERTIES {
+    float DecayTime;         // ms, 100 to 20000
+    float EarlyDelay;        // ms, 0 to 300
+    float LateDelay;         // ms, 0 to 100
+    float HFReference;       // Hz, 20 to 20000
+    float HFDecayRatio;      // percent, 10 to 100
+    float Diffusion;         // percent, 0 to 100
+    float Density;           // percent, 0 to 100
+    float LowShelfFrequency; // Hz, 20 to 1000
+    float LowShelfGain;      // dB, -36 to 12
+    float HighCut;           // Hz, 20 to 20000
+    float EarlyLateMix;      // percent, 0 to 100
+    float WetLevel;          // dB, -80 to 20
+} ZEVO_REVERB_PROPERTIES;
 
 /// Advanced settings; the caller sets cbSize to the size it knows (112, 116, 120 or 128 to set).
 typedef struct ZEVO_ADVANCEDSETTINGS {

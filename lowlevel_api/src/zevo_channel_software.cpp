@@ -448,7 +448,7 @@ ZEVO_RESULT ChannelSoftware::connectReverb(DSPI* source, int instance)
 {
     if (!source || (unsigned int)instance > 3)
         return ZEVO_ERR_INVALID_PARAM;
-    DSPI* reverb = mSystem ? mSystem->mReverbUnit[instance] : nullptr;
+    DSPI* reverb = mSystem ? mSystem->mReverbGlobal[instance].mDSP : nullptr;
     if (!reverb || !mParent || mParent->mReverbConnection[instance])
         return ZEVO_OK;
     DSPConnectionI* connection = nullptr;
@@ -461,7 +461,7 @@ ZEVO_RESULT ChannelSoftware::setReverbLevel(int instance, float volume)
 {
     if ((unsigned int)instance > 3)
         return ZEVO_ERR_INVALID_PARAM;
-    DSPI* reverb = mSystem ? mSystem->mReverbUnit[instance] : nullptr;
+    DSPI* reverb = mSystem ? mSystem->mReverbGlobal[instance].mDSP : nullptr;
     ChannelI* v = mParent;
     if (!reverb || !v || !v->mReverbConnection[instance])
         return ZEVO_OK;
@@ -487,7 +487,7 @@ ZEVO_RESULT ChannelSoftware::setReverbProperties(int instance, float wet)
     ChannelI* v = mParent;
     if (!v)
         return ZEVO_ERR_INVALID_HANDLE;
-    DSPI* reverb = mSystem ? mSystem->mReverbUnit[instance] : nullptr;
+    DSPI* reverb = mSystem ? mSystem->mReverbGlobal[instance].mDSP : nullptr;
     DSPConnectionI*& connection = v->mReverbConnection[instance];
     if (!reverb) {
         connection = nullptr;
@@ -520,7 +520,7 @@ ZEVO_RESULT ChannelSoftware::disconnectReverbs()
         return ZEVO_OK;
     ChannelI* v = mParent;
     for (int i = 0; v && i < 4; i++) {
-        DSPI* reverb = mSystem ? mSystem->mReverbUnit[i] : nullptr;
+        DSPI* reverb = mSystem ? mSystem->mReverbGlobal[i].mDSP : nullptr;
         if (v->mReverbConnection[i] && reverb && mReverbSource)
             ZEVO_CHECK_RESULT(reverb->disconnectFrom(mReverbSource, v->mReverbConnection[i]));
         v->mReverbConnection[i] = nullptr;

@@ -194,6 +194,12 @@ public:
     ZEVO_RESULT needs3D();
     static bool listenersChanged(SystemI* system);
 
+    // ---- 3D (zevo_channelcontroli_3d.cpp). ----
+    /// Occlusion glide, distance and cone gain, Doppler and the pan matrix; re-applies pitch and volume.
+    ZEVO_RESULT update3D(int elapsedMs, bool synchronous);
+    /// Distance gain by the rolloff bits (linear, linear-squared, else inverse) with this control's distances.
+    ZEVO_RESULT getRolloffGain(float distance, unsigned int rolloffBits, float* gain);
+
     /// The flags are read by the stream service's thread too (a voice's pause): changed with atomic operations.
     unsigned int loadFlags() const { return __atomic_load_n(&mFlags, __ATOMIC_RELAXED); }
     void setFlagBits(unsigned int bits) { __atomic_fetch_or(&mFlags, bits, __ATOMIC_RELAXED); }
@@ -246,6 +252,11 @@ public:
     DSPConnectionI* mReverbConnection[4];
     ZEVO_CHANNELCONTROL_CALLBACK mCallback;
     LinkedListNode mNode;
+
+private:
+    ZEVO_RESULT updateOcclusion3D(int elapsedMs, bool synchronous);
+    ZEVO_RESULT updateAttenuation3D(unsigned int mode, float dopplerScale, float distanceFactor);
+    ZEVO_RESULT buildPanMatrix3D(unsigned int mode, int sourceChannels);
 };
 
 } // namespace Zevo

@@ -1,5 +1,7 @@
 #include "zevo_channelgroupi.h"
 
+#include "zevo_geometry_mgr.h"
+
 #include "zevo_autocleanup.h"
 #include "zevo_channeli.h"
 #include "zevo_debug.h"
@@ -84,6 +86,8 @@ ChannelGroupI::ChannelGroupI()
 
 ChannelGroupI::~ChannelGroupI()
 {
+    if (mOcclusionRequest && mSystem && mSystem->mGeometryManager)
+        mSystem->mGeometryManager->releaseRequest(mOcclusionRequest);
     mCheck = ZEVO_CHANNELGROUP_DEAD;
 }
 
@@ -491,9 +495,10 @@ ZEVO_RESULT ChannelGroupI::updateReverbInstance(int instance)
 {
     if ((unsigned int)instance > 3)
         return ZEVO_ERR_REVERB_INSTANCE;
-    DSPI* reverb = mSystem ? mSystem->mReverbUnit[instance] : nullptr;
+    DSPI* reverb = mSystem ? mSystem->mReverbGlobal[instance].mDSP : nullptr;
     DSPConnectionI*& connection = mReverbConnection[instance];
-    if (!reverb || !mDSPFader) {
+    // The slot's unit feeds the master group: the master never sends into it.
+    if (!reverb || !mDSPFader || isMaster()) {
         // The slot's unit went with its own connections: nothing is left to disconnect.
         connection = nullptr;
         return ZEVO_OK;
@@ -740,9 +745,11 @@ ZEVO_RESULT ChannelGroupI::checkUpdateList()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ChannelGroupI::update(int, bool)
+ZEVO_RESULT ChannelGroupI::update(int elapsedMs, bool synchronous)
 {
     ZEVO_CHECK_RESULT(updateGainModifiers(false));
+    if (mMode & CHANNEL_MODE_3D)
+        ZEVO_CHECK_RESULT(update3D(elapsedMs, synchronous));
     const float parentVolume = mParent ? mParent->mCombinedVolume : 1.0f;
     for (int i = 0; i < mNumDSPs; i++) {
         DSPI* unit = nullptr;

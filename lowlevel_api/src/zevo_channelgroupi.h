@@ -7,6 +7,7 @@
 namespace Zevo {
 
 class ChannelI;
+struct OcclusionRequest;
 
 /// Check words of live and released groups.
 #define ZEVO_CHANNELGROUP_CHECK 0xCA5CADE5u
@@ -99,6 +100,8 @@ public:
     unsigned int mMode;
     ChannelGroupI* mGeometryQueryOwner;
     DSPI* mReturnUnit;
+    /// The group's occlusion request record, made by the geometry manager on its first request.
+    OcclusionRequest* mOcclusionRequest = nullptr;
     /// Membership in the instance's list of all groups.
     LinkedListNode mSystemNode;
 

@@ -435,7 +435,13 @@ ZEVO_RESULT ChannelI::setPaused(bool paused)
     if (!groupPaused && !paused && (mFlags & CHANNELCONTROL_FLAG_NEVER_UNPAUSED)) {
         // The first unpause after a start: the voice takes its place in the order now.
         clearFlagBits(CHANNELCONTROL_FLAG_NEVER_UNPAUSED);
-        ZEVO_CHECK_RESULT(setPriority(mPriority));
+        ZEVO_CHECK_RESULT(updatePriorityOrder());
+        if (mRealChannel->mMode & CHANNEL_MODE_3D) {
+            setFlagBits(CHANNELCONTROL_FLAG_FIRST_3D);
+            ZEVO_RESULT result = update(0, true);
+            clearFlagBits(CHANNELCONTROL_FLAG_FIRST_3D);
+            ZEVO_CHECK_RESULT(result);
+        }
     }
     bool isVirtualNow = false;
     ZEVO_CHECK_RESULT(mRealChannel->isVirtual(&isVirtualNow));
@@ -454,7 +460,7 @@ ZEVO_RESULT ChannelI::setPaused(bool paused)
     }
     if (mFlags & CHANNELCONTROL_FLAG_PAUSED_TWICE) {
         clearFlagBits(CHANNELCONTROL_FLAG_PAUSED_TWICE | CHANNELCONTROL_FLAG_PAUSED_ONCE);
-        ZEVO_CHECK_RESULT(setPriority(mPriority));
+        ZEVO_CHECK_RESULT(updatePriorityOrder());
     }
     return ZEVO_OK;
 }
@@ -490,21 +496,6 @@ ZEVO_RESULT ChannelI::getVolume(float* volume)
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
     *volume = mVolume;
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT ChannelI::getAudibility(float* audibility)
-{
-    if (!audibility)
-        return ZEVO_ERR_INVALID_PARAM;
-    if (!mRealChannel)
-        return ZEVO_ERR_INVALID_HANDLE;
-    if ((mFlags & (CHANNELCONTROL_FLAG_MUTED | CHANNELCONTROL_FLAG_PAUSED_TWICE)) != 0) {
-        *audibility = 0.0f;
-        return ZEVO_OK;
-    }
-    const float group = mParent ? mParent->mAudibility : 1.0f;
-    *audibility = (mGainScale + mGainOffset) * group * mSoundGroupFade * mDistanceGain * mConeGain;
     return ZEVO_OK;
 }
 
@@ -712,6 +703,8 @@ ZEVO_RESULT ChannelI::setOcclusion(float direct, float reverb)
         return ZEVO_ERR_INVALID_FLOAT;
     mUserOcclusion[0] = direct < 0.0f ? 0.0f : (direct > 1.0f ? 1.0f : direct);
     mUserOcclusion[1] = reverb < 0.0f ? 0.0f : (reverb > 1.0f ? 1.0f : reverb);
+    // The audibility changed: the voice takes its new place at the next update.
+    setFlagBits(CHANNELCONTROL_FLAG_REORDER);
     return setGeometryOcclusion(mGeometryOcclusion[0], mGeometryOcclusion[1], false);
 }
 
@@ -727,6 +720,8 @@ ZEVO_RESULT ChannelI::setGeometryOcclusion(float direct, float reverb, bool setT
         if (v != v)
             v = 0.0f;
         v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+        if (v != mGeometryOcclusion[i])
+            setFlagBits(CHANNELCONTROL_FLAG_REORDER);
         mGeometryOcclusion[i] = v;
         if (setTargets)
             mGeometryOcclusionTarget[i] = v;
@@ -839,19 +834,29 @@ ZEVO_RESULT ChannelI::update(int elapsedMs, bool synchronous)
         clearFlagBits(CHANNELCONTROL_FLAG_PAUSED_ONCE | CHANNELCONTROL_FLAG_PAUSED_TWICE);
     } else if (!(mFlags & CHANNELCONTROL_FLAG_PAUSED_ONCE)) {
         setFlagBits(CHANNELCONTROL_FLAG_PAUSED_ONCE);
-    } else if (!(mFlags & CHANNELCONTROL_FLAG_FORCED_VIRTUAL)) {
+    } else if (!(mFlags & CHANNELCONTROL_FLAG_FORCED_VIRTUAL) && !(mFlags & CHANNELCONTROL_FLAG_PAUSED_TWICE)) {
         clearFlagBits(CHANNELCONTROL_FLAG_NEVER_UNPAUSED);
-        setFlagBits(CHANNELCONTROL_FLAG_PAUSED_TWICE | CHANNELCONTROL_FLAG_REORDER);
+        setFlagBits(CHANNELCONTROL_FLAG_PAUSED_TWICE);
+        ZEVO_CHECK_RESULT(updatePriorityOrder());
     }
     if (mFlags & CHANNELCONTROL_FLAG_NEVER_UNPAUSED)
         return ZEVO_OK;
+    if (!(mRealChannel->mMode & CHANNEL_MODE_2D) && (mRealChannel->mMode & CHANNEL_MODE_3D)) {
+        bool playing = false;
+        ZEVO_CHECK_RESULT(mRealChannel->isPlaying(&playing));
+        ZEVO_CHECK_RESULT(update3D(elapsedMs, synchronous || (playing && realPaused)));
+    }
     ZEVO_CHECK_RESULT(updateSyncPoints(false));
     if (mRealChannel->mFlags & CHANNELREAL_FLAG_STOPPED)
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(mRealChannel->update(elapsedMs));
     if ((mFlags & (CHANNELCONTROL_FLAG_REORDER | CHANNELCONTROL_FLAG_3D_CHANGED)) || listenersChanged(mSystem)) {
         clearFlagBits(CHANNELCONTROL_FLAG_REORDER | CHANNELCONTROL_FLAG_3D_CHANGED);
-        ZEVO_CHECK_RESULT(setPriority(mPriority));
+        ZEVO_CHECK_RESULT(updatePriorityOrder());
+    } else {
+        // The keys also follow what changes without a flag (a fader coming up after the start, a parent group's
+        // gain): a stale key would misplace the voice. Unchanged keys leave the lists alone.
+        ZEVO_CHECK_RESULT(updatePriorityOrder(true));
     }
     return ZEVO_OK;
 }
@@ -952,22 +957,7 @@ ZEVO_RESULT ChannelI::setPriority(int priority)
     if (priority > 256)
         return ZEVO_ERR_INVALID_PARAM;
     mPriority = priority;
-    if (!mRealChannel || !mSystem || realInMixer())
-        return ZEVO_OK;
-    // Ordered by priority alone here; the audibility part of the key belongs to the virtual-voice pass.
-    mSortKey = priority;
-    mListPosition = priority;
-    mSortedNode.removeNode();
-    LinkedListNode* head = &mSystem->mChannelSortedHead;
-    LinkedListNode* before = head;
-    for (LinkedListNode* n = head->getNext(); n != head; n = n->getNext()) {
-        if ((unsigned int)((ChannelI*)n->getData())->mSortKey > (unsigned int)mSortKey) {
-            before = n;
-            break;
-        }
-    }
-    before->addBefore(&mSortedNode);
-    return ZEVO_OK;
+    return updatePriorityOrder();
 }
 
 ZEVO_RESULT ChannelI::getPriority(int* priority)

@@ -94,6 +94,16 @@ public:
     ZEVO_RESULT getLoopCount(int* count);
     ZEVO_RESULT setLoopPoints(unsigned int start, unsigned int length);
     ZEVO_RESULT setPriority(int priority);
+    // ---- Virtual voices (zevo_channeli_virtual.cpp). ----
+    /// Audibility from volume, group, 3D factors and the sound's peak; `withFade` includes the sound-group fade.
+    ZEVO_RESULT getAudibilityInternal(float* audibility, bool withFade);
+    /// Re-evaluates the virtual-by-volume rule (unless `keysOnly`) and the voice's place in the engine's and its
+    /// sound group's order.
+    ZEVO_RESULT updatePriorityOrder(bool keysOnly = false);
+    /// The only way a voice makes itself virtual; false lets the engine's pass bring it back.
+    ZEVO_RESULT forceVirtual(bool force);
+    /// Key in the sound group's order for audibility `audibility` (without fade).
+    int soundGroupKey(float audibility) const;
     ZEVO_RESULT getPriority(int* priority);
     ZEVO_RESULT getCurrentSound(SoundI** sound);
     ZEVO_RESULT getCurrentDSP(DSPI** unit);
@@ -156,6 +166,7 @@ private:
     ZEVO_RESULT bind(SoundI* sound, DSPI* unit, ChannelGroupI* group, bool reset);
     ZEVO_RESULT applySoundDefaults(SoundI* sound, DSPI* unit);
     bool realInMixer() const;
+    ZEVO_RESULT moveToEmulated();
 };
 
 } // namespace Zevo

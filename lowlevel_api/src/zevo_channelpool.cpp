@@ -71,6 +71,19 @@ ZEVO_RESULT ChannelPool::allocateChannel(ChannelReal** channel, int index, bool 
     return ZEVO_OK;
 }
 
+int ChannelPool::countStopping()
+{
+    const unsigned int busy = CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE | CHANNELREAL_FLAG_SAVED_STATE;
+    int stopping = 0;
+    for (int i = 0; i < mNumChannels; i++) {
+        ChannelReal* channel = mChannel[i];
+        bool playing = false;
+        if (channel && !(channel->mFlags & busy) && channel->isPlaying(&playing) == ZEVO_OK && playing)
+            stopping++;
+    }
+    return stopping;
+}
+
 ZEVO_RESULT ChannelPool::getNumChannels(int* count)
 {
     if (!count)

@@ -22,6 +22,8 @@ public:
     ZEVO_RESULT allocateChannel(ChannelReal** channel, int index, bool allowReserved);
     ZEVO_RESULT getNumChannels(int* count);
     ZEVO_RESULT getNumUsed(int* used);
+    /// Channels let go of but not yet idle (the mixer may still hold them): free a block or two later.
+    int countStopping();
     /// Releases every channel object (not their storage, which the output owns), the array and the pool.
     ZEVO_RESULT release();
 

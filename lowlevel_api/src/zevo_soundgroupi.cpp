@@ -227,15 +227,9 @@ int SoundGroupI::channelKey(ChannelI* channel)
 {
     // The channel's audibility without this group's own fade, so that a muted channel can win its place back.
     float audibility = 0.0f;
-    if (!(channel->mFlags & (CHANNELCONTROL_FLAG_MUTED | CHANNELCONTROL_FLAG_PAUSED_TWICE))) {
-        const float group = channel->mParent ? channel->mParent->mAudibility : 1.0f;
-        audibility = (channel->mGainScale + channel->mGainOffset) * group * channel->mDistanceGain * channel->mConeGain;
-    }
-    if (audibility < 0.0f)
+    if (channel->getAudibilityInternal(&audibility, false) != ZEVO_OK)
         audibility = 0.0f;
-    if (audibility > 1.0f)
-        audibility = 1.0f;
-    return channel->mPriority * 10001 + 10000 - (int)(audibility * 10000.0f);
+    return channel->soundGroupKey(audibility);
 }
 
 void SoundGroupI::addChannel(ChannelI* channel)

@@ -517,6 +517,7 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
         ZEVO_CHECK_RESULT(mOutput->stop());
     releaseProfiler();
 
+    releaseReverbs();
     if (mMasterChannelGroup) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "Free master channel group.\n");
         ZEVO_CHECK_RESULT(mMasterChannelGroup->releaseInternal());
@@ -526,6 +527,7 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
     while (!mChannelGroupHead.isEmpty())
         ((ChannelGroupI*)mChannelGroupHead.getNext()->getData())->releaseInternal();
     ZEVO_CHECK_RESULT(releaseSoundGroups());
+    releaseGeometry();
 
     if (mOutput) {
         if (cleanupOnly) {

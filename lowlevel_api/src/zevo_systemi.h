@@ -7,6 +7,7 @@
 #include "zevo_dsp_returnregistry.h"
 #include "zevo_linkedlist.h"
 #include "zevo_memory.h"
+#include "zevo_reverbi.h"
 #include "zevo_thread.h"
 
 struct ZEVO_OS_CRITICALSECTION;
@@ -27,6 +28,8 @@ class ChannelGroupI;
 class ChannelI;
 class DownMix;
 class FFT;
+class GeometryManager;
+class GeometryObject;
 class Output;
 class OutputEmulated;
 class OutputSoftware;
@@ -229,6 +232,21 @@ public:
     static ZEVO_RESULT createMemoryFile(SystemI* system, File** file);
     static ZEVO_RESULT guessSoundType(SystemI* system, const char* name, int* type);
 
+    // Occlusion geometry (zevo_systemi_geometry.cpp).
+    /// A geometry object with room for `maxPolygons` polygons; the first one sets the geometry up.
+    ZEVO_RESULT createGeometry(int maxPolygons, GeometryObject** object);
+    void releaseGeometry();
+
+    // Reverb slots and 3D reverb zones (zevo_reverbi.cpp).
+    /// Null properties remove the slot's unit; `force` applies without storing (the 3D blend).
+    ZEVO_RESULT setReverbPropertiesInternal(int slot, const ZEVO_REVERB_PROPERTIES* properties, bool force);
+    /// Every playing voice and every group refreshes its send to the slot.
+    ZEVO_RESULT updateReverbConnections(int slot);
+    ZEVO_RESULT createReverb3D(Reverb3D** reverb);
+    /// Blends the active 3D reverb zones (and the slot's own properties) into slot reverb3DSlot.
+    ZEVO_RESULT blendReverb3D();
+    void releaseReverbs();
+
     // Settings and queries.
     ZEVO_RESULT setAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings);
     ZEVO_RESULT getAdvancedSettings(ZEVO_ADVANCEDSETTINGS* settings);
@@ -398,8 +416,10 @@ public:
     /// Passes of the stream service completed.
     unsigned int mStreamPasses = 0;
     float mReverbProperties[4][12];
-    /// Per reverb slot the unit that reverb sends feed; null while the slot has no reverb.
-    DSPI* mReverbUnit[4] = {};
+    /// The global reverb slots; a slot's unit (which reverb sends feed) exists while it has properties.
+    ReverbInstance mReverbGlobal[4];
+    /// 3D reverb zones, blended into slot reverb3DSlot around the first listener each update.
+    LinkedListNode mReverb3DHead;
     uint64_t mThreadIds[ZEVO_SYSTEM_THREAD_SLOTS];
     // DSP graph state.
     /// Return units by ID (changed on the mixer thread; IDs handed out on API threads).
@@ -432,6 +452,8 @@ public:
     LinkedListNode mSoundGroupHead;
     LinkedListNode mSoundGroupUsedHead;
     unsigned int mDSPCycleMark = 0;
+    /// Occlusion geometry: made with the first geometry object, released by close.
+    GeometryManager* mGeometryManager = nullptr;
 
     /// Updates run so far (the engine tick); a sound played in this or the last tick counts as playing.
     unsigned int mUpdateTick = 0;

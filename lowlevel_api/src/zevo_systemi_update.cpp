@@ -1,12 +1,14 @@
 // Per-frame update of an engine instance, channel allocation by priority and the swap of virtual and real voices.
 #include "zevo_channel_real.h"
 #include "zevo_channel_software.h"
+#include "zevo_channelpool.h"
 #include "zevo_codec.h"
 #include "zevo_dsp_codec.h"
 #include "zevo_channelgroupi.h"
 #include "zevo_channeli.h"
 #include "zevo_dsp_pan.h"
 #include "zevo_debug.h"
+#include "zevo_geometry_mgr.h"
 #include "zevo_output.h"
 #include "zevo_output_manager.h"
 #include "zevo_sound.h"
@@ -42,13 +44,11 @@ DSPCodecPool* freeCodecPool(SystemI* system, const SoundI* sound)
     return pool->anyFree() == ZEVO_OK ? pool : nullptr;
 }
 
-/// Play state carried across a change of voice.
+/// What a change of voice carries over besides the channel's saved state (position, loops, mode, paused).
 struct SavedVoiceState
 {
     SoundI* sound;
     DSPI* unit;
-    unsigned int position;
-    bool paused;
 };
 
 ZEVO_RESULT saveVoiceState(ChannelI* channel, SavedVoiceState* state)
@@ -59,21 +59,20 @@ ZEVO_RESULT saveVoiceState(ChannelI* channel, SavedVoiceState* state)
         return ZEVO_ERR_INVALID_HANDLE;
     state->sound = real->mSound;
     state->unit = real->mDSP;
-    real->getPosition(&state->position, CHANNEL_TIMEUNIT_PCM);
-    state->paused = (channel->mFlags & CHANNELCONTROL_FLAG_PAUSED) != 0;
-    return ZEVO_OK;
+    return channel->saveState();
 }
 
-// Starts the saved sound or unit on the channel's new voice, paused, then restores position and pause state.
+// Starts the saved sound or unit on the channel's new voice, paused, then restores its state and pause. The
+// state is restored even when the start failed, so that the old voice is let go of.
 ZEVO_RESULT restartOnVoice(ChannelI* channel, const SavedVoiceState& state)
 {
     ZEVO_RESULT result = state.unit ? channel->startDSP(state.unit, channel->mParent, true, false, false)
                                     : channel->startSound(state.sound, channel->mParent, true, false, false);
+    ZEVO_RESULT restored = channel->restoreState();
     if (result != ZEVO_OK)
         return result;
-    if (state.sound)
-        channel->setPosition(state.position, CHANNEL_TIMEUNIT_PCM);
-    return channel->setPaused(state.paused);
+    ZEVO_CHECK_RESULT(restored);
+    return channel->setPaused(channel->mSavedState.mPaused != 0);
 }
 
 } // namespace
@@ -96,6 +95,7 @@ ZEVO_RESULT SystemI::update(bool fromApi)
 
     if (mEmulatedOutput)
         ZEVO_CHECK_RESULT(mEmulatedOutput->update());
+    ZEVO_CHECK_RESULT(blendReverb3D());
     // Groups that asked for per-frame work; a group may leave the list during its own update.
     for (LinkedListNode* node = mChannelGroupUpdateHead.getNext(); node != &mChannelGroupUpdateHead;) {
         LinkedListNode* next = node->getNext();
@@ -132,6 +132,8 @@ ZEVO_RESULT SystemI::update(bool fromApi)
         mListener[i].mMoved = 0;
         mListener[i].mRotated = 0;
     }
+    if (mGeometryManager)
+        mGeometryManager->mChanged = false;
     // A non-real-time output mixes only here, as fast as the updates come: the stream thread's own pace would
     // let the mix run past what it refilled, so the update serves the streams after each mix as well.
     // (The stream thread keeps its own time meter.)
@@ -186,6 +188,9 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
     LinkedListNode* head = &mChannelSortedHead;
     LinkedListNode* high = head->getNext();
     LinkedListNode* low = head->getPrev();
+    // Real voices given up in an earlier pass become free once the mixer has let go of them; candidates wait
+    // for those instead of taking one more voice from a playing channel.
+    int stopping = -1;
     for (;;) {
         ChannelI* candidate = nullptr;
         while (low->getNext() != high && high != head) {
@@ -220,6 +225,15 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
         if (freeVoice && codecPool)
             static_cast<ChannelSoftware*>(freeVoice)->setCodecPool(codecPool);
 
+        if (!freeVoice && mayTakeVoice && !compressed && mSoftwareOutput && mSoftwareOutput->mChannelPool) {
+            if (stopping < 0)
+                stopping = mSoftwareOutput->mChannelPool->countStopping();
+            if (stopping > 0) {
+                stopping--;
+                high = high->getNext();
+                continue;
+            }
+        }
         if (!freeVoice) {
             // Look for a less important real channel to demote.
             ChannelI* victim = nullptr;

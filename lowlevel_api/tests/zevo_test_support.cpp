@@ -196,4 +196,42 @@ void startNoSoundEngine(Zevo::System** system, int maxChannels, int sampleRate)
     ASSERT_EQ(made->init(maxChannels, 0, nullptr), ZEVO_OK);
 }
 
+std::vector<float> readWavSamples(const std::string& path, int* channels)
+{
+    std::vector<float> out;
+    *channels = 0;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return out;
+    std::vector<unsigned char> b;
+    unsigned char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), file)) > 0)
+        b.insert(b.end(), chunk, chunk + n);
+    fclose(file);
+    int format = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const uint32_t size = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | (uint32_t)b[at + 7] << 24;
+        if (!memcmp(&b[at], "fmt ", 4) && at + 24 <= b.size()) {
+            format = b[at + 8] | b[at + 9] << 8;
+            *channels = b[at + 10] | b[at + 11] << 8;
+            bits = b[at + 22] | b[at + 23] << 8;
+        } else if (!memcmp(&b[at], "data", 4) && bits >= 8) {
+            const size_t end = std::min(b.size(), at + 8 + (size_t)size);
+            for (size_t p = at + 8; p + (size_t)bits / 8 <= end; p += (size_t)bits / 8) {
+                if (bits == 32 && format != 1) {
+                    float f;
+                    memcpy(&f, &b[p], 4);
+                    out.push_back(f);
+                } else if (bits == 16) {
+                    out.push_back((float)(int16_t)(b[p] | b[p + 1] << 8) / 32768.0f);
+                }
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
+
 } // namespace ZevoTest

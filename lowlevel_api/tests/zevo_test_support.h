@@ -76,6 +76,10 @@ private:
 /// The float samples of a WAV file's "data" chunk (interleaved); empty when the file or the chunk is missing.
 std::vector<float> readFloatData(const std::string& path);
 
+/// The samples of a 16-bit or 32-bit float WAV file as floats (interleaved); `channels` receives the channel
+/// count (0 when the file or its chunks are missing).
+std::vector<float> readWavSamples(const std::string& path, int* channels);
+
 /// Writes a mono 32-bit float WAV file; false when it cannot be written.
 bool writeMonoFloatWav(const std::string& path, int rate, const std::vector<float>& samples);
 

@@ -252,7 +252,8 @@ TEST_F(VoiceTest, UpdateAdvancesTheRealChannelAndTracksPauses)
 
     ASSERT_EQ(voice->setPaused(false), ZEVO_OK);
     EXPECT_FALSE(voice->mFlags & (CHANNELCONTROL_FLAG_PAUSED_ONCE | CHANNELCONTROL_FLAG_PAUSED_TWICE));
-    EXPECT_EQ(voice->mSortKey, voice->mPriority) << "an unpaused voice takes its place in the order";
+    EXPECT_NE(voice->mSortKey, -1) << "an unpaused voice takes its place in the order";
+    EXPECT_TRUE(voice->mSortedNode.isLinked());
     ASSERT_EQ(voice->update(100, false), ZEVO_OK);
     EXPECT_EQ(emulated.mPosition, 4800u);
     ASSERT_EQ(voice->setPitch(2.0f), ZEVO_OK);

@@ -269,7 +269,7 @@ TEST_F(GroupTest, ReverbSendsFeedTheSlotsUnitFromTheGroupsFaderAtTheWetLevel)
     ASSERT_EQ(DSPI::validate(created, &reverb, nullptr), ZEVO_OK);
     ASSERT_EQ(master()->mDSPTail->addInput(reverb, nullptr, 0, false, nullptr), ZEVO_OK);
     ASSERT_EQ(reverb->setActive(true, true), ZEVO_OK);
-    s->mReverbUnit[1] = reverb;
+    s->mReverbGlobal[1].mDSP = reverb;
 
     ChannelGroupI* a = makeGroup("a", nullptr);
     Generator constant;
@@ -315,7 +315,7 @@ TEST_F(GroupTest, ReverbSendsFeedTheSlotsUnitFromTheGroupsFaderAtTheWetLevel)
     // A released group takes its send with it.
     ASSERT_EQ(a->release(), ZEVO_OK);
     EXPECT_EQ(sendInputs(), 0);
-    s->mReverbUnit[1] = nullptr;
+    s->mReverbGlobal[1].mDSP = nullptr;
     ASSERT_EQ(master()->mDSPTail->disconnectFrom(reverb, nullptr), ZEVO_OK);
     ASSERT_EQ(reverb->release(), ZEVO_OK);
 }

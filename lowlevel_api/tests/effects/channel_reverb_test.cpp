@@ -52,7 +52,7 @@ protected:
         // Where a reverb slot's unit lives: an input of the master group's tail.
         ASSERT_EQ(rig.s->mMasterChannelGroup->mDSPTail->addInput(reverb, nullptr, 0, false, nullptr), ZEVO_OK);
         ASSERT_EQ(reverb->setActive(true, true), ZEVO_OK);
-        rig.s->mReverbUnit[0] = reverb;
+        rig.s->mReverbGlobal[0].mDSP = reverb;
         // A looping sine of amplitude 0.5: the captured peak is 0.5 x the send level.
         sound = rig.loadTones({{kTone, 0.5}});
         ASSERT_NE(sound, nullptr);
@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         if (rig.s) {
-            rig.s->mReverbUnit[0] = nullptr;
+            rig.s->mReverbGlobal[0].mDSP = nullptr;
             for (int i = 0; i < rig.s->mNumChannels; i++) {
                 ChannelI* voice = &rig.s->mChannelPool[i];
                 if (voice->mRealChannel) {
@@ -170,7 +170,7 @@ TEST_F(ChannelReverbTest, RemovingOneSlotKeepsTheOthersRemovable)
     DSPI* second = nullptr;
     ASSERT_EQ(rig.s->createDSP(&description, &second), ZEVO_OK);
     ASSERT_EQ(rig.s->mMasterChannelGroup->mDSPTail->addInput(second, nullptr, 0, false, nullptr), ZEVO_OK);
-    rig.s->mReverbUnit[2] = second;
+    rig.s->mReverbGlobal[2].mDSP = second;
     ChannelI* voice = rig.play(sound);
     ASSERT_NE(voice, nullptr);
     ChannelSoftware* real = (ChannelSoftware*)voice->mRealChannel;
@@ -184,7 +184,7 @@ TEST_F(ChannelReverbTest, RemovingOneSlotKeepsTheOthersRemovable)
     int count = -1;
     ASSERT_EQ(second->getNumInputs(&count, false, true), ZEVO_OK);
     EXPECT_EQ(count, 0);
-    rig.s->mReverbUnit[2] = nullptr;
+    rig.s->mReverbGlobal[2].mDSP = nullptr;
     EXPECT_EQ(second->release(), ZEVO_OK);
 }
 

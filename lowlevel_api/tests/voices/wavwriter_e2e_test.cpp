@@ -19,51 +19,6 @@ using namespace VoicesTest;
 
 namespace {
 
-std::vector<uint8_t> readFile(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    uint8_t buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    fclose(f);
-    return bytes;
-}
-
-/// The frames of a 16-bit or float WAV file as floats; `channels` receives the channel count.
-std::vector<float> readWav(const std::string& path, int* channels)
-{
-    std::vector<uint8_t> b = readFile(path);
-    std::vector<float> out;
-    *channels = 0;
-    int format = 0, bits = 0;
-    for (size_t at = 12; at + 8 <= b.size();) {
-        const uint32_t size = b[at + 4] | b[at + 5] << 8 | b[at + 6] << 16 | (uint32_t)b[at + 7] << 24;
-        if (!memcmp(&b[at], "fmt ", 4)) {
-            format = b[at + 8] | b[at + 9] << 8;
-            *channels = b[at + 10] | b[at + 11] << 8;
-            bits = b[at + 22] | b[at + 23] << 8;
-        } else if (!memcmp(&b[at], "data", 4)) {
-            const size_t end = at + 8 + size < b.size() ? at + 8 + size : b.size();
-            for (size_t p = at + 8; p + bits / 8 <= end; p += (size_t)bits / 8) {
-                if (format == 3 && bits == 32) {
-                    float f;
-                    memcpy(&f, &b[p], 4);
-                    out.push_back(f);
-                } else if (bits == 16) {
-                    out.push_back((float)(int16_t)(b[p] | b[p + 1] << 8) / 32768.0f);
-                }
-            }
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    return out;
-}
-
 class WavWriterTest : public ::testing::Test
 {
 protected:
@@ -110,7 +65,7 @@ protected:
         }
         system = nullptr;
         s = nullptr;
-        return readWav(output, outChannels);
+        return ZevoTest::readWavSamples(output, outChannels);
     }
     void TearDown() override
     {

@@ -1,0 +1,50 @@
+// Doppler through the whole engine: a 1 kHz tone on an approaching 3D voice, mixed into the non-real-time WAV
+// writer, is measured in the written file.
+#include "spatial_test_support.h"
+#include "voices_test_support.h"
+
+#include <math.h>
+
+using namespace Zevo;
+using namespace SpatialTest;
+
+namespace {
+
+TEST(DopplerEndToEnd, ApproachingToneIsHeardHigherInTheWrittenFile)
+{
+    const struct
+    {
+        float speed; // units per second towards the listener
+        double heard;
+    } cases[] = { { 34.0f, 1100.0 }, { -34.0f, 900.0 }, { 0.0f, 1000.0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        Engine engine;
+        const std::string output = engine.folder.file("mix.wav");
+        engine.start(ZEVO_SPEAKERMODE_STEREO, 8, 0, ZEVO_OUTPUTTYPE_WAVWRITER_NRT, output);
+        engine.makeSound(VoicesTest::sine(1000.0, 48000, 48000, 1, 0.5f));
+        ChannelI* voice = engine.play(true);
+        ASSERT_NE(voice, nullptr);
+        ASSERT_EQ(voice->set3DMinMaxDistance(100.0f, 10000.0f), ZEVO_OK);
+        const ZEVO_VECTOR at = vec(0.0f, 0.0f, 50.0f);
+        const ZEVO_VECTOR velocity = vec(0.0f, 0.0f, -c.speed);
+        ASSERT_EQ(voice->set3DAttributes(&at, &velocity), ZEVO_OK);
+        ASSERT_EQ(voice->setPaused(false), ZEVO_OK);
+        unsigned int block = 0;
+        int count = 0;
+        ASSERT_EQ(engine.s->getDSPBufferSize(&block, &count), ZEVO_OK);
+        for (unsigned int done = 0; done < 48000; done += block)
+            engine.update();
+        engine.stop();
+        int channels = 0;
+        const std::vector<float> mix = ZevoTest::readWavSamples(output, &channels);
+        ASSERT_EQ(channels, 2);
+        ASSERT_GE(mix.size(), (size_t)2 * 40000);
+        // The second half second, long after the first block.
+        const std::vector<float> tail(mix.begin() + 2 * 20000, mix.begin() + 2 * 44000);
+        EXPECT_NEAR(VoicesTest::measureFrequency(tail, 2, 0, 48000), c.heard, 1.0);
+        EXPECT_NEAR(VoicesTest::measureFrequency(tail, 2, 1, 48000), c.heard, 1.0);
+    }
+}
+
+} // namespace
