@@ -16,7 +16,8 @@ ZEVO_RESULT ChunkFileReader::readSlow(void* buffer, unsigned int length)
             mMemoryPosition = mMemorySize;
             return ZEVO_TRACE(ZEVO_ERR_FILE_EOF);
         }
-        memcpy(buffer, mMemory + mMemoryPosition, length);
+        if (length)
+            memcpy(buffer, mMemory + mMemoryPosition, length);
         mMemoryPosition += length;
         return ZEVO_OK;
     }

@@ -66,7 +66,8 @@ public:
     {
         // The common case of a memory block, inline: live-update payloads are read a few bytes at a time.
         if (mMemory && mReadLimit == 0 && length <= mMemorySize - mMemoryPosition) {
-            memcpy(buffer, mMemory + mMemoryPosition, length);
+            if (length)
+                memcpy(buffer, mMemory + mMemoryPosition, length);
             mMemoryPosition += length;
             return ZEVO_OK;
         }
