@@ -50,19 +50,7 @@ protected:
         return path;
     }
 
-    static std::vector<short> readAll(Sound* sound)
-    {
-        std::vector<short> out;
-        std::vector<short> buffer(3001 * 2);
-        for (;;) {
-            unsigned int got = 0;
-            ZEVO_RESULT r = sound->readData(buffer.data(), (unsigned int)(buffer.size() * 2), &got);
-            out.insert(out.end(), buffer.begin(), buffer.begin() + got / 2);
-            if (r != ZEVO_OK || got == 0)
-                break;
-        }
-        return out;
-    }
+    static std::vector<short> readAll(Sound* sound) { return ZevoTest::readAllSamples(sound, 3001 * 2); }
 
     // The largest difference to the reference from sample `from` on (interleaved indices).
     static double worstDifference(const std::vector<short>& ours, const MpegReference& ref, size_t from = 0)

@@ -63,19 +63,7 @@ protected:
         return out;
     }
 
-    static std::vector<short> readAll(Sound* sound)
-    {
-        std::vector<short> out;
-        std::vector<short> buffer(4099 * 8);
-        for (;;) {
-            unsigned int got = 0;
-            ZEVO_RESULT r = sound->readData(buffer.data(), (unsigned int)(buffer.size() * 2), &got);
-            out.insert(out.end(), buffer.begin(), buffer.begin() + got / 2);
-            if (r != ZEVO_OK || got == 0)
-                break;
-        }
-        return out;
-    }
+    static std::vector<short> readAll(Sound* sound) { return ZevoTest::readAllSamples(sound, 4099 * 8); }
 
     static std::string tagText(Sound* sound, const char* name, bool* updated = nullptr)
     {

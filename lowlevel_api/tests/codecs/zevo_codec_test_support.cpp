@@ -1,5 +1,7 @@
 #include "zevo_codec_test_support.h"
 
+#include "zevo.h"
+
 #include "zevo_autocleanup.h"
 #include "zevo_file.h"
 #include "zevo_globals.h"
@@ -277,6 +279,20 @@ Bytes OpenedCodec::readAll(unsigned int chunkFrames, ZEVO_RESULT* last)
     }
     if (last)
         *last = result;
+    return out;
+}
+
+std::vector<short> readAllSamples(Zevo::Sound* sound, size_t bufferSamples)
+{
+    std::vector<short> out;
+    std::vector<short> buffer(bufferSamples);
+    for (;;) {
+        unsigned int got = 0;
+        ZEVO_RESULT r = sound->readData(buffer.data(), (unsigned int)(buffer.size() * 2), &got);
+        out.insert(out.end(), buffer.begin(), buffer.begin() + got / 2);
+        if (r != ZEVO_OK || got == 0)
+            break;
+    }
     return out;
 }
 

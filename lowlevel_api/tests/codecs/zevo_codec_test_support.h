@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace Zevo {
+class Sound;
+}
+
 namespace ZevoTest {
 
 typedef std::vector<uint8_t> Bytes;
@@ -82,5 +86,8 @@ private:
     Bytes mBytes;
     Zevo::Codec* mCodec = nullptr;
 };
+
+/// Every 16-bit sample `sound` gives, read through a buffer of `bufferSamples` samples until it stops.
+std::vector<short> readAllSamples(Zevo::Sound* sound, size_t bufferSamples);
 
 } // namespace ZevoTest

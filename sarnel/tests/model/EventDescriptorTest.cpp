@@ -48,6 +48,13 @@ protected:
         ASSERT_NE(sound, nullptr);
     }
 
+    // Accessors hold their objects: they go before the base checks that no object is left alive.
+    void TearDown() override
+    {
+        qDeleteAll(owner.children());
+        EventModelTest::TearDown();
+    }
+
     template <typename T> T* marker(const char* entityName)
     {
         T* made = nullptr;
