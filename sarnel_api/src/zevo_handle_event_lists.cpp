@@ -203,6 +203,26 @@ int playlistIndex(const PlaylistInstrumentModel* m, const ZEVO_GUID& id)
 
 } // namespace
 
+namespace {
+
+/// Whether `playlist` is `instrument` or lies below it: its chain of parent instruments reaches it.
+bool holdsPlaylist(InstrumentModel* instrument, PlaylistInstrumentModel* playlist, ObjectLookup* lookup)
+{
+    ZEVO_GUID up = playlist->id();
+    // The chain is acyclic while every add passes this check; the bound keeps a damaged one finite.
+    for (int depth = 0; depth < 4096 && guidIsValid(up); depth++) {
+        if (up == instrument->id())
+            return true;
+        InstrumentModel* parent = lookup->get<InstrumentModel>(up);
+        if (!parent)
+            return false;
+        up = parent->parentInstrument();
+    }
+    return guidIsValid(up);
+}
+
+} // namespace
+
 ZEVO_RESULT PlaylistHandle::add(const InstrumentHandle& instrument, float weight)
 {
     PlaylistInstrumentModel* m = model();
@@ -214,6 +234,9 @@ ZEVO_RESULT PlaylistHandle::add(const InstrumentHandle& instrument, float weight
     ZEVO_HANDLE_CHECK(child != 0, "child != 0", ZEVO_ERR_INVALID_PARAM);
     ZEVO_HANDLE_CHECK(!guidIsValid(child->timeline()), "!child->timeline().isValid()", ZEVO_ERR_INVALID_PARAM);
     ZEVO_HANDLE_CHECK(!guidIsValid(child->parentInstrument()), "!child->parentInstrument().isValid()", ZEVO_ERR_INVALID_PARAM);
+    // The playlist itself, or a playlist that holds it, would make the instrument hierarchy a loop that every
+    // walk up it follows for ever.
+    ZEVO_HANDLE_CHECK(!holdsPlaylist(child, m, mLookup), "!child->containsPlaylist(m)", ZEVO_ERR_INVALID_PARAM);
     const int index = m->mEntries.count();
     const PlaylistEntry entry = { id, weight };
     ZEVO_CHECK_RESULT(m->mEntries.add(entry));
