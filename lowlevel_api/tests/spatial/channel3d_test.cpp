@@ -43,7 +43,7 @@ struct RolloffCase
     float gain;
 };
 
-TEST_F(Channel3D, DistanceGainFollowsTheRolloffMode)
+TEST_F(Channel3D, DistanceGainFollowsEachRolloffKind)
 {
     startIn(ZEVO_SPEAKERMODE_STEREO);
     const RolloffCase cases[] = {
