@@ -8,11 +8,6 @@ const ZEVO_GUID& singletonId()
     return sId;
 }
 
-uint64_t payloadBytesLeft(ChunkFileReader* reader)
-{
-    return reader->bytesLeft();
-}
-
 ZEVO_RESULT readEnumValue(ChunkFileReader* reader, int32_t* value, int32_t range)
 {
     ZEVO_CHECK_RESULT(reader->readInt(value));
@@ -49,7 +44,7 @@ ZEVO_RESULT BytesProperty::measure(ChunkFileReader* r, uint64_t*)
     if (!ZEVO_ASSERT(count >= 0))
         return ZEVO_TRACE(ZEVO_ERR_FILE_BAD);
     // The count comes from the peer: more bytes than are left cannot be there, so nothing is allocated.
-    if ((uint64_t)count > payloadBytesLeft(r))
+    if ((uint64_t)count > r->bytesLeft())
         return ZEVO_TRACE(ZEVO_ERR_FILE_EOF);
     if (count > 0x3FFFFFFF || value.resize(count) != ZEVO_OK) {
         ZEVO_ASSERT_FAILED("newData");
@@ -88,7 +83,7 @@ ZEVO_RESULT StringProperty::measure(ChunkFileReader* r, uint64_t* memoryNeeded)
         ZEVO_ASSERT_FAILED("length > 0");
         return ZEVO_ERR_INTERNAL;
     }
-    if (length > payloadBytesLeft(r))
+    if (length > r->bytesLeft())
         return ZEVO_TRACE(ZEVO_ERR_FILE_EOF);
     ZEVO_CHECK_RESULT(r->skip(length));
     *memoryNeeded = length;
@@ -155,7 +150,7 @@ ZEVO_RESULT HashRecordListProperty::measure(ChunkFileReader* r, uint64_t*)
     if (!ZEVO_ASSERT(count >= 0))
         return ZEVO_TRACE(ZEVO_ERR_FILE_BAD);
     // Each record takes at least 28 bytes: a count the rest cannot hold is refused before allocating.
-    if ((uint64_t)count * 28u > payloadBytesLeft(r))
+    if ((uint64_t)count * 28u > r->bytesLeft())
         return ZEVO_TRACE(ZEVO_ERR_FILE_EOF);
     ZEVO_CHECK_RESULT(value.resize(count));
     for (int32_t i = 0; i < count; i++)

@@ -13,9 +13,6 @@ namespace Zevo {
 /// The one id that stands for a runtime singleton on the wire: {ffffffff-ffff-ffff-534e-474c544f4e00}.
 const ZEVO_GUID& singletonId();
 
-/// Bytes between the reader's position and the end of its file.
-uint64_t payloadBytesLeft(ChunkFileReader* reader);
-
 class BoolProperty : public CommandProperty
 {
 public:
