@@ -17,14 +17,6 @@ ZEVO_RESULT CommandProperty::readOrSkip(ChunkFileReader* reader, void* memory)
     return ZEVO_TRACE(read(reader, memory));
 }
 
-void LiveUpdateCommand::setProperties(CommandProperty* const* properties, int count)
-{
-    ZEVO_ASSERT(count > 0 && count <= MAX_PROPERTIES);
-    mPropertyCount = count;
-    for (int i = 0; i < count; i++)
-        mProperties[i] = properties[i];
-}
-
 bool LiveUpdateCommand::isValid()
 {
     for (int i = 0; i < mPropertyCount; i++)

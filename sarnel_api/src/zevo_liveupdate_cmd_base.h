@@ -80,7 +80,12 @@ protected:
     }
     LiveUpdateCommand(const LiveUpdateCommand&) = delete;
     LiveUpdateCommand& operator=(const LiveUpdateCommand&) = delete;
-    void setProperties(CommandProperty* const* properties, int count);
+    void setProperties(CommandProperty* const* properties, int count)
+    {
+        mPropertyCount = count;
+        for (int i = 0; i < count; i++)
+            mProperties[i] = properties[i];
+    }
 
     int32_t mTypeIndex;
     CommandProperty* mProperties[MAX_PROPERTIES] = {};
