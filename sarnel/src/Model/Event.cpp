@@ -612,7 +612,7 @@ void Event::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (name == "mixerInput") {
         auto* input = qobject_cast<MixerStrip*>(destination);
         if (mRuntime)
-            mRuntime->link("input")->setTarget(input ? input->runtimeObject() : nullptr);
+            mRuntime->findLink("input")->setTarget(input ? input->runtimeObject() : nullptr);
     } else if (name == "timeline") {
         auto* line = qobject_cast<Timeline*>(destination);
         if (line && line->runtimeParameter())
@@ -652,7 +652,7 @@ void Event::destinationRemoved(ManagedRelationshipChangeEvent* event)
     ManagedObject* destination = event->destination();
     if (name == "mixerInput") {
         if (mRuntime)
-            mRuntime->link("input")->setTarget(nullptr);
+            mRuntime->findLink("input")->setTarget(nullptr);
     } else if (name == "timeline") {
         auto* line = qobject_cast<Timeline*>(destination);
         if (line && line->runtimeParameter())

@@ -528,12 +528,12 @@ void Module::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (name == "parameter") {
         auto* axis = qobject_cast<Parameter*>(destination);
         if (mRuntime)
-            mRuntime->link("parameter")->setTarget(axis ? axis->runtimeObject() : nullptr);
+            mRuntime->findLink("parameter")->setTarget(axis ? axis->runtimeObject() : nullptr);
         emit parameterChanged(axis);
     } else if (name == "audioTrack") {
         auto* track = qobject_cast<AudioTrack*>(destination);
         if (mRuntime)
-            mRuntime->link("audioTrack")->setTarget(track ? track->runtimeObject() : nullptr);
+            mRuntime->findLink("audioTrack")->setTarget(track ? track->runtimeObject() : nullptr);
         emit audioTrackChanged(track);
     } else if (name == "fadeInCurve") {
         emit fadeInCurveAdded(qobject_cast<FadeCurve*>(destination));
@@ -551,11 +551,11 @@ void Module::destinationRemoved(ManagedRelationshipChangeEvent* event)
     ManagedObject* destination = event->destination();
     if (name == "parameter") {
         if (mRuntime)
-            mRuntime->link("parameter")->setTarget(nullptr);
+            mRuntime->findLink("parameter")->setTarget(nullptr);
         emit parameterChanged(nullptr);
     } else if (name == "audioTrack") {
         if (mRuntime)
-            mRuntime->link("audioTrack")->setTarget(nullptr);
+            mRuntime->findLink("audioTrack")->setTarget(nullptr);
         emit audioTrackChanged(nullptr);
     } else if (name == "fadeInCurve") {
         emit fadeInCurveRemoved(qobject_cast<FadeCurve*>(destination));

@@ -10,7 +10,7 @@
 #include "Model/Module.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeMarker.h"
-#include "Runtime/RuntimeObject.h"
+#include "Runtime/RuntimeParameterCondition.h"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ ParameterCondition::~ParameterCondition() = default;
 void ParameterCondition::initialized()
 {
     AutomatableObject::initialized();
-    mRuntime = std::make_unique<RuntimeObject>(id(), this);
+    mRuntime = std::make_unique<RuntimeParameterCondition>(this);
 }
 
 double ParameterCondition::minimum() const
@@ -107,8 +107,8 @@ void ParameterCondition::enteredGraph()
         mRangeConnection = connect(
             tested->ruler(), &Ruler::rangeChanged, this, &ParameterCondition::updatePropertyDescriptor);
     }
-    mRuntime->link("owner")->setTarget(ownerRuntimeObject());
-    mRuntime->link("parameter")->setTarget(tested ? tested->runtimeObject() : nullptr);
+    mRuntime->findLink("owner")->setTarget(ownerRuntimeObject());
+    mRuntime->findLink("parameter")->setTarget(tested ? tested->runtimeObject() : nullptr);
     updatePropertyDescriptor();
 }
 
@@ -129,8 +129,8 @@ void ParameterCondition::leftGraph()
     disconnect(mRangeConnection);
     mRangeConnection = QMetaObject::Connection();
     if (mRuntime) {
-        mRuntime->link("owner")->setTarget(nullptr);
-        mRuntime->link("parameter")->setTarget(nullptr);
+        mRuntime->findLink("owner")->setTarget(nullptr);
+        mRuntime->findLink("parameter")->setTarget(nullptr);
     }
     AutomatableObject::leftGraph();
 }

@@ -309,7 +309,8 @@ TEST_F(EventDescriptorTest, GameParameterDescriptorsFollowItsNameRangeAndSetting
         });
     ASSERT_NE(speed->automationScale(), nullptr);
     EXPECT_EQ(speed->builtInAutomationScale(QStringLiteral("cursorPosition")), speed->automationScale());
-    EXPECT_TRUE(speed->automationScale()->isValid());
+    ASSERT_TRUE(speed->automationScale()->curve());
+    EXPECT_TRUE(speed->automationScale()->curve()->isValid());
     EXPECT_NE(speed->automationScale()->id(), speed->id());
 
     edit([&] { speed->setName(QStringLiteral("Velocity")); });
