@@ -462,6 +462,7 @@ ZEVO_RESULT SystemI::closeDSPGraph()
     mDSPJobList.close();
     freeBufferBlocks();
     freeFadePointBlocks();
+    releaseObjects3D();
     if (mConnectionPool) {
         ZEVO_DELETE(mConnectionPool);
         mConnectionPool = nullptr;
