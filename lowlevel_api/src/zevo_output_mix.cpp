@@ -156,8 +156,8 @@ ZEVO_RESULT Output::beginMix(unsigned int length) noexcept
     DSPI* head = masterHead();
     if (result == ZEVO_OK && head)
         result = prepareJobList(system, head, length, (int)mMixTick);
-    // Read by other threads (voices' finished and stop clocks).
-    __atomic_store_n(&mMixTick, mMixTick + 1, __ATOMIC_RELAXED);
+    // Read by other threads (voices' finished and stop clocks): a new tick means this block's queued edits ran.
+    __atomic_store_n(&mMixTick, mMixTick + 1, __ATOMIC_RELEASE);
     system->leaveCrit(ZEVO_CRIT_MIXER_GRAPH);
     system->fireInternalCallback(0x100001u, nullptr, nullptr);
     if (system->mCallback && (system->mCallbackMask & kCallbackMidMix))
