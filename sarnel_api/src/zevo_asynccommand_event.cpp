@@ -7,6 +7,7 @@
 #include "zevo_objectlookup.h"
 #include "zevo_parametermodel.h"
 #include "zevo_playback_bus.h"
+#include "zevo_playback_parameter.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_shadow_event.h"
 #include "zevo_timelinemodel.h"
@@ -99,17 +100,19 @@ ZEVO_RESULT setShadowParameter(ShadowParameter* entry, float* value)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT applyParameter(uint32_t handle, float)
+/// The update thread's half of the three parameter setters: the caller's value for the playback parameter.
+ZEVO_RESULT applyParameter(uint32_t handle, float value)
 {
     ShadowParameter* entry = nullptr;
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(handle, &entry));
-    // Parameter instances of the playback side are paired with the entries once the playback instance has
-    // them; until then the value stays in the shadow.
-    if (!entry->mInstance) {
+    if (!entry->mOwner) {
         ZEVO_ASSERT_FAILED("realInstance");
         return ZEVO_ERR_INTERNAL;
     }
-    return ZEVO_ERR_UNIMPLEMENTED;
+    ParameterInstance* parameter = nullptr;
+    ZEVO_CHECK_RESULT(entry->mOwner->parameterInstance(*entry, &parameter));
+    InAPICall call(entry->mOwner->instance());
+    return ZEVO_TRACE(parameter->setUserValue(value));
 }
 
 /// The calling thread's half of a start (1) or stop (0): the request counts as queued until carried out.
