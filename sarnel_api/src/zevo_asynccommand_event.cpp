@@ -34,27 +34,6 @@ ZEVO_RESULT realInstance(ShadowEventInstance* shadow, EventInstance** out)
     return ZEVO_OK;
 }
 
-/// Marks the playback instance as inside a public call for a scope, so that nothing destroys it meanwhile;
-/// the end of the scope lets a destruction asked for during the call take place.
-class InAPICall
-{
-public:
-    explicit InAPICall(EventInstance* instance) : mInstance(instance), mWas(instance->isInAPICall())
-    {
-        instance->setInAPICall(true);
-    }
-    ~InAPICall()
-    {
-        if (!mInstance->isInAPICall())
-            ZEVO_ASSERT_FAILED("mInstance->isInAPICall()");
-        mInstance->setInAPICall(mWas);
-    }
-
-private:
-    EventInstance* mInstance;
-    bool mWas;
-};
-
 /// Case-insensitive (A to Z) comparison of parameter names.
 bool sameName(const char* a, const char* b)
 {
@@ -145,6 +124,18 @@ template <typename Apply> ZEVO_RESULT runPlaybackRequest(Manager* manager, uint3
 }
 
 } // namespace
+
+InAPICall::InAPICall(EventInstance* instance) : mInstance(instance), mWas(instance->isInAPICall())
+{
+    instance->setInAPICall(true);
+}
+
+InAPICall::~InAPICall()
+{
+    if (!mInstance->isInAPICall())
+        ZEVO_ASSERT_FAILED("mInstance->isInAPICall()");
+    mInstance->setInAPICall(mWas);
+}
 
 // EventDescription::createInstance
 

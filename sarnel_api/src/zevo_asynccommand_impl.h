@@ -8,6 +8,8 @@
 
 namespace Zevo {
 
+class ChannelGroup;
+class EventInstance;
 class ShadowEventInstance;
 
 /// Writes command arguments as text, ", " between them, never past the buffer.
@@ -326,8 +328,105 @@ public:
     float mValue;
 };
 
+// Bus and VCA lookups: the shadow is made on the calling thread and linked with the playback instance on the
+// update thread.
+
+/// "System::getBusByID" and "System::getVCAByID"; the path forms print the same way under their own names.
+class AsyncCommand_system_getStripByID : public SystemCommand
+{
+public:
+    enum Kind : int32_t { BusByID, BusByPath, VCAByID, VCAByPath };
+    explicit AsyncCommand_system_getStripByID(Kind kind) : SystemCommand(sizeof(*this)), mKind(kind) { }
+    const char* name() const override;
+    int printArguments(char* buffer, int size) const override;
+    ZEVO_RESULT executeShadow(Manager* manager) override;
+    ZEVO_RESULT executeMain(Manager* manager) override;
+    bool isBus() const { return mKind == BusByID || mKind == BusByPath; }
+    int outputType() const override { return isBus() ? AsyncObject_Bus : AsyncObject_VCA; }
+    uint32_t* outputHandle() override { return &mHandleOut; }
+    Kind mKind;
+    ZEVO_GUID mID = {};
+    uint32_t mHandleOut = 0;
+};
+
+class BusCommand : public ObjectCommand
+{
+public:
+    BusCommand(int size, uint32_t bus) : ObjectCommand(size, bus) { }
+    ZEVO_OBJECT_TYPE(AsyncObject_Bus)
+};
+
+/// The bus setters kept in the shadow and the bus model: volume, paused, mute.
+class AsyncCommand_bus_setValue final : public BusCommand
+{
+public:
+    enum Kind : int32_t { Volume, Paused, Mute };
+    AsyncCommand_bus_setValue(uint32_t bus, Kind kind) : BusCommand(sizeof(*this), bus), mKind(kind) { }
+    const char* name() const override;
+    int printArguments(char* buffer, int size) const override;
+    ZEVO_RESULT executeShadow(Manager* manager) override;
+    ZEVO_RESULT executeMain(Manager* manager) override;
+    Kind mKind;
+    float mVolume = 1.0f;
+    uint8_t mFlag = 0;
+};
+
+class AsyncCommand_bus_stopAllEvents final : public BusCommand
+{
+public:
+    AsyncCommand_bus_stopAllEvents(uint32_t bus, int32_t mode) : BusCommand(sizeof(*this), bus), mMode(mode) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bus_stopAllEvents, "Bus::stopAllEvents")
+    int32_t mMode;
+};
+
+class AsyncCommand_bus_lockChannelGroup final : public BusCommand
+{
+public:
+    explicit AsyncCommand_bus_lockChannelGroup(uint32_t bus) : BusCommand(sizeof(*this), bus) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bus_lockChannelGroup, "Bus::lockChannelGroup")
+};
+
+class AsyncCommand_bus_unlockChannelGroup final : public BusCommand
+{
+public:
+    explicit AsyncCommand_bus_unlockChannelGroup(uint32_t bus) : BusCommand(sizeof(*this), bus) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bus_unlockChannelGroup, "Bus::unlockChannelGroup")
+};
+
+class AsyncCommand_bus_getChannelGroup final : public BusCommand
+{
+public:
+    explicit AsyncCommand_bus_getChannelGroup(uint32_t bus) : BusCommand(sizeof(*this), bus) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bus_getChannelGroup, "Bus::getChannelGroup")
+    ChannelGroup* mChannelGroup = nullptr;
+};
+
+class AsyncCommand_vca_setVolume final : public ObjectCommand
+{
+public:
+    AsyncCommand_vca_setVolume(uint32_t vca, float volume) : ObjectCommand(sizeof(*this), vca), mVolume(volume) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_vca_setVolume, "VCA::setVolume")
+    ZEVO_OBJECT_TYPE(AsyncObject_VCA)
+    float mVolume;
+};
+
 #undef ZEVO_COMMAND_COMMON
 #undef ZEVO_OBJECT_TYPE
+
+/// Marks a playback event instance as inside a public call for a scope, so that nothing destroys it
+/// meanwhile; the end of the scope lets a destruction asked for during the call take place.
+class InAPICall
+{
+public:
+    explicit InAPICall(EventInstance* instance);
+    ~InAPICall();
+    InAPICall(const InAPICall&) = delete;
+    InAPICall& operator=(const InAPICall&) = delete;
+
+private:
+    EventInstance* mInstance;
+    bool mWas;
+};
 
 /// Copies a string argument into a record's buffer and shrinks the record to the used part.
 void storeCommandString(AsyncCommand* command, char* buffer, const char* text);
