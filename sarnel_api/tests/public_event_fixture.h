@@ -43,7 +43,7 @@ class PublicEvent : public ::testing::Test
 protected:
     void start(unsigned int flags)
     {
-        ASSERT_TRUE(writeTestBank(mFolder.path(), 4800, &mBank, mMixer));
+        ASSERT_TRUE(writeTestBank(mFolder.path(), mFrames, &mBank, mMixer));
         mSystem = startSystem(false, flags);
         ASSERT_EQ(mSystem->loadBankFile(mBank.bankPath.c_str(), 0, &mLoaded), ZEVO_OK);
         ASSERT_EQ(mSystem->getEvent("event:/Test", &mDescription), ZEVO_OK);
@@ -77,6 +77,8 @@ protected:
 
     /// Whether the bank has the group bus, the VCA and the parameter.
     bool mMixer = false;
+    /// Length of the event's waveform.
+    int mFrames = 4800;
     ZevoTest::TempFolder mFolder;
     TestBank mBank;
     Sarnel::System* mSystem = nullptr;
