@@ -302,7 +302,10 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
     mRestarting = false;
     const unsigned long long now = clock();
     mLastUpdateClock = now;
-    if (mPlaybackState == PlaybackState_Playing) {
+    if (mPaused) {
+        // Nothing moves on while paused, so the timeline position holds.
+        ZEVO_CHECK_RESULT(holdWhilePaused());
+    } else if (mPlaybackState == PlaybackState_Playing) {
         mTimelockedInstrumentManager.mClock = now;
         mTriggeredInstrumentManager.mClock = now;
         ZEVO_CHECK_RESULT(updateParameters(elapsedSeconds));

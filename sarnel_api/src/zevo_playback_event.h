@@ -188,8 +188,11 @@ public:
     // Controls of the public interface (zevo_playback_event_mixing.cpp).
     ZEVO_RESULT setPitch(float pitch);
     ZEVO_RESULT setVolume(float volume);
+    /// Pauses or resumes; a playing instance fades over 64 ticks (the update pauses the group after the fade).
     ZEVO_RESULT setPaused(bool paused);
     bool isPaused() const { return mPaused; }
+    /// The update's step while paused: the group pauses once the pause fade has run out.
+    ZEVO_RESULT holdWhilePaused();
     ZEVO_RESULT setListenerMask(uint32_t mask);
     ZEVO_RESULT setReverbLevel(int index, float level);
     ZEVO_RESULT setChannelPriority(int priority);

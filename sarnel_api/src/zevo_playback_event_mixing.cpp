@@ -65,9 +65,56 @@ ZEVO_RESULT EventInstance::setPaused(bool paused)
     if (paused == mPaused)
         return ZEVO_OK;
     ChannelGroup* group = groupOf(this);
-    if (group)
+    if (!group) {
+        mPaused = paused;
+        return ZEVO_OK;
+    }
+    // Before playback, or still at the very start, there is nothing to fade.
+    if (mPlaybackState < PlaybackState_Playing || (mPaused && mTimeline.getPosition() == 0)) {
         ZEVO_CHECK_RESULT(group->setPaused(paused));
+        unsigned long long start = 0, end = 0;
+        bool stopChannels = false;
+        ZEVO_CHECK_RESULT(group->getDelay(&start, &end, &stopChannels));
+        ZEVO_CHECK_RESULT(group->setDelay(start, 0, false));
+        ZEVO_CHECK_RESULT(group->removeFadePoints(0, ~0ull));
+        mPaused = paused;
+        return ZEVO_OK;
+    }
+    // A playing instance ramps over 64 ticks placed behind the audio already scheduled; the update pauses the
+    // group once the fade-out has run out.
+    const unsigned long long kRamp = 64;
+    if (!paused)
+        ZEVO_CHECK_RESULT(group->setPaused(false));
+    unsigned long long clock = 0, parentClock = 0;
+    ZEVO_CHECK_RESULT(group->getDSPClock(&clock, &parentClock));
+    const long long delay = mTimeline.rootScheduleDelay() - (long long)kRamp;
+    const unsigned long long at = parentClock + (delay > 0 ? (unsigned long long)delay : 0);
+    if (paused) {
+        ZEVO_CHECK_RESULT(group->setFadePointRamp(at + kRamp, 0.0f));
+        ZEVO_CHECK_RESULT(group->setDelay(0, at + kRamp, false));
+    } else {
+        ZEVO_CHECK_RESULT(group->removeFadePoints(0, ~0ull));
+        ZEVO_CHECK_RESULT(group->addFadePoint(0, 0.0f));
+        ZEVO_CHECK_RESULT(group->setFadePointRamp(at + kRamp, 1.0f));
+        ZEVO_CHECK_RESULT(group->setDelay(at, 0, false));
+    }
     mPaused = paused;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::holdWhilePaused()
+{
+    ChannelGroup* group = groupOf(this);
+    if (!group) {
+        ZEVO_ASSERT_FAILED("cg");
+        return ZEVO_ERR_INTERNAL;
+    }
+    unsigned long long clock = 0, parentClock = 0, start = 0, end = 0;
+    bool stopChannels = false;
+    ZEVO_CHECK_RESULT(group->getDSPClock(&clock, &parentClock));
+    ZEVO_CHECK_RESULT(group->getDelay(&start, &end, &stopChannels));
+    if (end < parentClock)
+        ZEVO_CHECK_RESULT(group->setPaused(true));
     return ZEVO_OK;
 }
 

@@ -132,6 +132,8 @@ public:
     ZEVO_RESULT onDestroyEvent(EventModel* model) override;
     EventInstanceContainer* findContainer(const ZEVO_GUID& eventId) const;
     int eventInstanceCount() const;
+    int containerCount() const { return mContainers.count(); }
+    EventInstanceContainer* container(int i) const { return mContainers[i]; }
     /// A container with a started instance joins the update; an emptied one leaves it.
     ZEVO_RESULT registerContainer(EventInstanceContainer* container);
     void unregisterContainer(EventInstanceContainer* container);
