@@ -46,7 +46,7 @@ set(_model_sources
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject
     # Events: parameters, timeline, tracks and the event mixer, markers, instruments.
-    BuiltInParameters Event EventAutomatableProperties EventMixer EventModelClasses FadeCurve
+    BuiltInParameters Event EventAutomatableProperties EventCopy EventMixer EventModelClasses FadeCurve
     GroupTrack Marker MarkerTrack ParameterCondition Ruler Sound SpatialEffects Timeline TimelineRuler UserProperty
     ADSRModulator AutopitchModulator GameParameterDescriptors IntensityCurve ModulationDepthPropertyDescriptor
     ModuleUiLabelPropertyAccessor OrderedDescriptorTable ParameterMatcher SwitchedPropertyAccessors GameParameterRuler
