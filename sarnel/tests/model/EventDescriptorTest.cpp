@@ -14,6 +14,7 @@
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/ParameterCondition.h"
+#include "Model/ParameterProperty.h"
 #include "RangePropertyAccessor.h"
 #include "Model/PlainNumberPropertyDescriptor.h"
 #include "Model/Runtime/RuntimeAutomationScale.h"
@@ -454,6 +455,37 @@ TEST_F(EventDescriptorTest, ConditionAndDelayRangesEditBothEndsWithoutInverting)
     }
     // Other names keep their plain accessors.
     EXPECT_EQ(qobject_cast<RangeComponentPropertyAccessor*>(accessor(sound, "startOffset")), nullptr);
+}
+
+TEST_F(EventDescriptorTest, NestedEventPositionsFollowTheirParametersRangeAndName)
+{
+    // An instrument of another event that plays this one holds one position per parameter.
+    Event* owning = newEvent(true);
+    ASSERT_NE(owning, nullptr);
+    ParameterProperty* property = nullptr;
+    edit([&] {
+        ManagedObject* player = make<ManagedObject>("EventSound", [&](ManagedObject* object) {
+            object->addRelationshipDestination("audioTrack", owning->groupTracks().first());
+            object->addRelationshipDestination("parameter", owning->timeline());
+            object->addRelationshipDestination("event", event);
+        });
+        property = make<ParameterProperty>("ParameterProperty", [&](ManagedObject* object) {
+            object->addRelationshipDestination("parameter", speed);
+            object->addRelationshipDestination("owner", player);
+        });
+    });
+    ASSERT_NE(property, nullptr);
+    ASSERT_TRUE(property->isInGraph());
+    const int average = CombiningBehavior::Average;
+    expectRows(property, { { "position", "Speed", "ParameterValuePropertyDescriptor", 0, 0, 1, average } });
+
+    edit([&] { speed->setRange(-5.0, 10.0); });
+    expectRows(property, { { "position", "Speed", "ParameterValuePropertyDescriptor", -5, -5, 10, average } });
+    edit([&] { speed->setPropertyValue("name", QStringLiteral("Velocity")); });
+    EXPECT_EQ(property->descriptor("position")->displayName(), QStringLiteral("Velocity"));
+    // An inverted range leaves the last valid one.
+    edit([&] { speed->setPropertyValue("maximum", -8.0); });
+    expectRows(property, { { "position", "Velocity", "ParameterValuePropertyDescriptor", -5, -5, 10, average } });
 }
 
 TEST_F(EventDescriptorTest, MarkersDescribeNamesTempoAndProbability)
