@@ -48,7 +48,7 @@ set(_model_sources
     Runtime/RuntimeAutomatableObject Runtime/RuntimeAudioTrack Runtime/RuntimeParameterCondition
     Runtime/RuntimeBusEffectChain
     # Events: parameters, timeline, tracks and the event mixer, markers, instruments.
-    BuiltInParameters Event EventAutomatableProperties EventMixer EventModelClasses FadeCurve
+    BuiltInParameters Event EventAutomatableProperties EventCopy EventMixer EventModelClasses FadeCurve
     GroupTrack Marker MarkerTrack ParameterCondition Ruler Sound SpatialEffects Timeline TimelineRuler UserProperty
     ADSRModulator AutopitchModulator GameParameterDescriptors IntensityCurve ModulationDepthPropertyDescriptor
     ModuleUiLabelPropertyAccessor OrderedDescriptorTable ParameterMatcher SwitchedPropertyAccessors GameParameterRuler

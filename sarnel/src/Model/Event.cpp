@@ -10,6 +10,7 @@
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/BuiltInParameters.h"
 #include "Model/EventAutomatableProperties.h"
+#include "Model/EventCopy.h"
 #include "Model/EventMixer.h"
 #include "Model/GroupTrack.h"
 #include "Model/MarkerTrack.h"
@@ -24,6 +25,7 @@
 #include "Model/UserProperty.h"
 #include "Module.h"
 #include "Model.h"
+#include "ObjectGraphBatch.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeParameter.h"
 #include "UndoManager.h"
@@ -353,6 +355,20 @@ void Event::setIsDefault(bool value)
     setPropertyValue("isDefault", value);
     if (!value)
         removeRelationshipDestinations("clonedEvents");
+}
+
+Event* Event::createFromDefault()
+{
+    const ManagedObjectPtr made = copyEventInto(this);
+    auto* copy = qobject_cast<Event*>(made.data());
+    if (!copy)
+        return nullptr;
+    copy->setIsDefault(false);
+    addRelationshipDestination("clonedEvents", copy);
+    ObjectGraphBatch batch(copy);
+    if (!batch.complete())
+        qWarning() << "The event made from" << objectPath() << "could not be completed.";
+    return copy;
 }
 
 void Event::setUiLastParameterSelection(Parameter* parameter)

@@ -17,6 +17,7 @@
 #include "Model/MillisecondPropertyDescriptor.h"
 #include "Model/ModuleUiLabelPropertyAccessor.h"
 #include "Model/SwitchedPropertyAccessors.h"
+#include "RangePropertyAccessor.h"
 #include "Model/OrderedDescriptorTable.h"
 #include "Model/PercentagePropertyDescriptor.h"
 #include "Model/TextPropertyDescriptor.h"
@@ -101,6 +102,13 @@ PropertyAccessor* Module::createPropertyAccessor(const QByteArray& name, QObject
         return new ModuleUiLabelPropertyAccessor(this, parent);
     if (name == "triggerProbability")
         return new TriggerProbabilityPropertyAccessor(this, parent);
+    const QString delayRange = tr("Delay Range");
+    if (name == "timeDelayRange")
+        return new RangePropertyAccessor(this, delayRange, "minimumTimeDelay", "maximumTimeDelay", parent);
+    if (name == "minimumTimeDelay")
+        return new RangeMinPropertyAccessor(this, delayRange, "minimumTimeDelay", "maximumTimeDelay", parent);
+    if (name == "maximumTimeDelay")
+        return new RangeMaxPropertyAccessor(this, delayRange, "minimumTimeDelay", "maximumTimeDelay", parent);
     return AutomatableObject::createPropertyAccessor(name, parent);
 }
 

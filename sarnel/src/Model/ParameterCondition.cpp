@@ -9,6 +9,7 @@
 #include "Model/Marker.h"
 #include "Model/Module.h"
 #include "PropertyDescription.h"
+#include "RangePropertyAccessor.h"
 #include "Runtime/RuntimeMarker.h"
 #include "Runtime/RuntimeParameterCondition.h"
 
@@ -45,6 +46,18 @@ double ParameterCondition::maximum() const
 AutomatableObject* ParameterCondition::owner() const
 {
     return relationshipDestinations<AutomatableObject>("owner").value(0);
+}
+
+PropertyAccessor* ParameterCondition::createPropertyAccessor(const QByteArray& name, QObject* parent)
+{
+    const QString title = tr("Condition Range");
+    if (name == "range")
+        return new RangePropertyAccessor(this, title, "minimum", "maximum", parent);
+    if (name == "minimum")
+        return new RangeMinPropertyAccessor(this, title, "minimum", "maximum", parent);
+    if (name == "maximum")
+        return new RangeMaxPropertyAccessor(this, title, "minimum", "maximum", parent);
+    return AutomatableObject::createPropertyAccessor(name, parent);
 }
 
 GameParameter* ParameterCondition::parameter() const
