@@ -429,3 +429,10 @@ void MixerBus::destinationRemoved(ManagedRelationshipChangeEvent* event)
     }
     MixerStrip::destinationRemoved(event);
 }
+
+QHash<QString, QVariant> MixerBus::mimeData() const
+{
+    QHash<QString, QVariant> entries = MixerStrip::mimeData();
+    entries.insert(QStringLiteral("text/plain"), QStringLiteral("%1 %2").arg(id().toString(), objectPath()));
+    return entries;
+}
