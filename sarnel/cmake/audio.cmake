@@ -36,6 +36,7 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/AudioFileReaderTest.cpp
         ${_audio_tests}/AudioFileTest.cpp
         ${_audio_tests}/PeakDataTest.cpp
+        ${_audio_tests}/WarningCatcher.h
         ${_audio_tests}/WavFixtures.h
         ${_audio_tests}/SoundSystemTest.cpp
         ${_audio_tests}/ZevoErrorsTest.cpp
