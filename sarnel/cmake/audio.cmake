@@ -60,7 +60,7 @@ set(_asset_files
     ${SARNEL_SRC}/AudioBin/PeakDataSource.cpp ${SARNEL_SRC}/AudioBin/PeakDataSource.h
     ${SARNEL_SRC}/AudioBin/RuntimeAudioFile.h)
 target_sources(sarnel_persistence PRIVATE ${_asset_files})
-target_link_libraries(sarnel_persistence PUBLIC sarnel_audio)
+target_link_libraries(sarnel_persistence PUBLIC sarnel_audio sarnel_propertyaccess)
 target_sources(sarnel_model PRIVATE
     ${SARNEL_SRC}/Model/AudioFileModelHooks.cpp ${SARNEL_SRC}/Model/AudioFileModelHooks.h)
 
