@@ -35,6 +35,7 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/AssetTestSupport.h
         ${_audio_tests}/AudioFileReaderTest.cpp
         ${_audio_tests}/AudioFileTest.cpp
+        ${_audio_tests}/ModelHelpersTest.cpp
         ${_audio_tests}/PeakDataTest.cpp
         ${_audio_tests}/WarningCatcher.h
         ${_audio_tests}/WavFixtures.h
@@ -54,6 +55,7 @@ set(_asset_files
     ${SARNEL_SRC}/AudioBin/AssetPaths.cpp ${SARNEL_SRC}/AudioBin/AssetPaths.h
     ${SARNEL_SRC}/AudioBin/AssetTreeModel.cpp ${SARNEL_SRC}/AudioBin/AssetTreeModel.h
     ${SARNEL_SRC}/AudioBin/MasterAssetFolder.cpp ${SARNEL_SRC}/AudioBin/MasterAssetFolder.h
+    ${SARNEL_SRC}/AudioBin/ModelHelpers.cpp ${SARNEL_SRC}/AudioBin/ModelHelpers.h
     ${SARNEL_SRC}/AudioBin/PathWorkerThread.cpp ${SARNEL_SRC}/AudioBin/PathWorkerThread.h
     ${SARNEL_SRC}/AudioBin/PeakData.cpp ${SARNEL_SRC}/AudioBin/PeakData.h
     ${SARNEL_SRC}/AudioBin/PeakDataGenerator.cpp ${SARNEL_SRC}/AudioBin/PeakDataGenerator.h
