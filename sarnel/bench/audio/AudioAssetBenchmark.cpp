@@ -161,7 +161,7 @@ void BM_RerootTenThousandAssetFiles(benchmark::State& state)
     AssetProject& p = tenThousand();
     for (auto _ : state)
         p.master->updateFileSystemSourceDirectory();
-    state.counters["rows"] = p.master->treeModel()->rowCount();
+    state.counters["rows"] = p.master->treeModel()->totalRowCount();
 }
 BENCHMARK(BM_RerootTenThousandAssetFiles)->Unit(benchmark::kMillisecond);
 
