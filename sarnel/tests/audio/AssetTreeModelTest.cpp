@@ -39,6 +39,15 @@ protected:
         return result;
     }
 
+    // The imported file Music/a.wav and an unimported file row at the other path.
+    AudioFile* showImportedAndUnimported(const QString& unimportedPath)
+    {
+        AudioFile* imported = audioFile(QStringLiteral("Music/a.wav"));
+        model->addOrReplacePath(QStringLiteral("Music/a.wav"), imported);
+        model->addOrReplacePath(unimportedPath, nullptr);
+        return imported;
+    }
+
     std::unique_ptr<AssetTreeModel> model;
     std::unique_ptr<QAbstractItemModelTester> tester;
 };
@@ -114,9 +123,7 @@ TEST_F(AssetTreeModelTest, PlaceholderFoldersAreMadeForMissingParentsAndGoWhenLe
 
 TEST_F(AssetTreeModelTest, ARowCarriesItsAssetPathSearchFlagsAndWhatItCanBeDraggedOrDroppedAs)
 {
-    AudioFile* imported = audioFile(QStringLiteral("Music/a.wav"));
-    model->addOrReplacePath(QStringLiteral("Music/a.wav"), imported);
-    model->addOrReplacePath(QStringLiteral("Music/new.wav"), nullptr);
+    AudioFile* imported = showImportedAndUnimported(QStringLiteral("Music/new.wav"));
     const QModelIndex music = model->indexForPath(QStringLiteral("Music/"));
     const QModelIndex file = model->indexForPath(QStringLiteral("Music/a.wav"));
     const QModelIndex unimported = model->indexForPath(QStringLiteral("Music/new.wav"));
@@ -142,9 +149,7 @@ TEST_F(AssetTreeModelTest, ARowCarriesItsAssetPathSearchFlagsAndWhatItCanBeDragg
 
 TEST_F(AssetTreeModelTest, DraggedRowsBecomeFileUrlsAndDropsAreRefusedUntilTheToolCanImport)
 {
-    AudioFile* imported = audioFile(QStringLiteral("Music/a.wav"));
-    model->addOrReplacePath(QStringLiteral("Music/a.wav"), imported);
-    model->addOrReplacePath(QStringLiteral("loose.wav"), nullptr);
+    showImportedAndUnimported(QStringLiteral("loose.wav"));
     const QModelIndex file = model->indexForPath(QStringLiteral("Music/a.wav"));
     const QModelIndex loose = model->indexForPath(QStringLiteral("loose.wav"));
     const QModelIndex music = model->indexForPath(QStringLiteral("Music/"));
