@@ -9,6 +9,12 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/AppController.cpp
     ${SARNEL_SRC}/Application.cpp
     ${SARNEL_SRC}/ApplicationStyle.cpp
+    ${SARNEL_SRC}/BankBuilder.cpp
+    ${SARNEL_SRC}/BankBuilderChecks.cpp
+    ${SARNEL_SRC}/BankBuilderCommandLine.cpp
+    ${SARNEL_SRC}/BankBuilderDialog.cpp
+    ${SARNEL_SRC}/BankBuilderEncoder.cpp
+    ${SARNEL_SRC}/BankBuilderThread.cpp
     ${SARNEL_SRC}/BuildCommand.cpp
     ${SARNEL_SRC}/Command.cpp
     ${SARNEL_SRC}/CommandLine.cpp
@@ -18,18 +24,23 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/CrashHandlers.cpp
     ${SARNEL_SRC}/CrashReporter.cpp
     ${SARNEL_SRC}/EditorSettings.cpp
+    ${SARNEL_SRC}/EditorView.cpp
     ${SARNEL_SRC}/EmailSender.cpp
     ${SARNEL_SRC}/EmailThread.cpp
     ${SARNEL_SRC}/ExportGUIDsCommand.cpp
+    ${SARNEL_SRC}/FileDialogs.cpp
     ${SARNEL_SRC}/InterfaceSettingsWidget.cpp
     ${SARNEL_SRC}/MeteringSettings.cpp
     ${SARNEL_SRC}/MousePressCounter.cpp
     ${SARNEL_SRC}/OperatingSystemDescription.cpp
     ${SARNEL_SRC}/ProgressDialog.cpp
     ${SARNEL_SRC}/ProjectLoadFinishing.cpp
+    ${SARNEL_SRC}/ProjectValidator.cpp
+    ${SARNEL_SRC}/ProjectValidatorDialog.cpp
     ${SARNEL_SRC}/ReportAttachments.cpp
     ${SARNEL_SRC}/ScriptServer.cpp
     ${SARNEL_SRC}/ScriptSystem.cpp
+    ${SARNEL_SRC}/SelectionCommand.cpp
     ${SARNEL_SRC}/SendEmailDialog.cpp
     ${SARNEL_SRC}/SingleInstanceLock.cpp
     ${SARNEL_SRC}/SmtpClient.cpp
@@ -47,7 +58,7 @@ zevo_use_pch(sarnel_app sarnel_pch)
 target_include_directories(sarnel_app PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_app
     PUBLIC sarnel_framework sarnel_audio Qt5::Widgets Qt5::Network
-    PRIVATE sarnel_objectmodel sarnel_persistence sarnel_migration sarnel_model sarnel_schema_resources sarnel_migration_resources Qt5::WebSockets)
+    PRIVATE sarnel_objectmodel sarnel_persistence sarnel_migration sarnel_model sarnel_schema_resources sarnel_migration_resources zevo_vqzbank Qt5::WebSockets)
 
 # Release notes read by the about box from "documentation" beside the executables.
 configure_file(${SARNEL_RESOURCES}/documentation/revision_sarnel.txt

@@ -296,8 +296,10 @@ void* SoundSystem::createOtherSystem(int speakerMode, unsigned int initFlags, co
 
 void SoundSystem::timerEvent(QTimerEvent*)
 {
-    if (mManager)
-        LOG_ZEVO_ERROR(mManager->update());
+    if (!mManager || !mRuntimeLock.tryLock())
+        return;
+    LOG_ZEVO_ERROR(mManager->update());
+    mRuntimeLock.unlock();
 }
 
 ZEVO_RESULT SoundSystem::engineLogCallback(uint32_t flags, const char* file, int line, const char* function,
