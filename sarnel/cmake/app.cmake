@@ -95,20 +95,26 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/AboutBoxTest.cpp
         ${_app_tests}/AnalyticsTest.cpp
         ${_app_tests}/AudioSettingsTest.cpp
+        ${_app_tests}/BankBuilderTest.cpp
+        ${_app_tests}/BuildTestProject.h
+        ${_app_tests}/CommandBaseTest.cpp
         ${_app_tests}/CommandLineTest.cpp
         ${_app_tests}/CrashHandlerTest.cpp
         ${_app_tests}/EditorSettingsTest.cpp
         ${_app_tests}/EmailSenderTest.cpp
+        ${_app_tests}/ExportGUIDsTest.cpp
         ${_app_tests}/FakeCollectionServer.cpp
         ${_app_tests}/FakeCollectionServer.h
         ${_app_tests}/FakeSmtpServer.cpp
         ${_app_tests}/FakeSmtpServer.h
+        ${_app_tests}/FileDialogsTest.cpp
         ${_app_tests}/InterfaceAndConnectTest.cpp
         ${_app_tests}/MeteringSettingsTest.cpp
         ${_app_tests}/ModalWatcher.h
         ${_app_tests}/MousePressCounterTest.cpp
         ${_app_tests}/ProgressDialogTest.cpp
         ${_app_tests}/ProjectOpeningTest.cpp
+        ${_app_tests}/ProjectValidatorTest.cpp
         ${_app_tests}/SendEmailDialogTest.cpp
         ${_app_tests}/SingleInstanceTest.cpp
         ${_app_tests}/VersionInfoTest.cpp
@@ -116,7 +122,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/ToolSettingsTestSupport.h
         ${_app_tests}/WorkspaceCommandsTest.cpp
         ${_app_tests}/WorkspaceDataSetTest.cpp
-    LIBS sarnel_app sarnel_migration sarnel_model sarnel_schema_resources Qt5::Network Qt5::Test)
+    LIBS sarnel_app sarnel_migration sarnel_model sarnel_schema_resources zevo_vqzbank Qt5::Network Qt5::Test)
 zevo_test_paths(sarnel_app_tests USAGE_FIXTURE_PATH ${_app_tests}/data/usage.txt)
 
 # Builds the application object itself, so it has a main of its own.

@@ -63,6 +63,13 @@ public:
         unsigned int buildFlags, int soundBankIndex, int soundBankCount,
         Zevo::RuntimeAPI::OutputStream* stream) override;
 
+    // The bank and platform the encoder answers for; the build sets them as it goes.
+    void setCurrentTarget(Bank* bank, Platform* platform)
+    {
+        mCurrentBank = bank;
+        mCurrentPlatform = platform;
+    }
+
     // The address users are asked to contact when a build fails for reasons of the tool.
     static QString supportTail();
 
