@@ -150,3 +150,19 @@ zevo_test_paths(sarnel_app_process_tests
     ZEVOSARNEL_CLI_PATH $<TARGET_FILE:zevosarnel>
     ZEVOSARNEL_GUI_PATH $<TARGET_FILE:zevosarnel-gui>
     PALISOR_LIBRARY_PATH $<TARGET_FILE:palisor>)
+
+# The generator of the bundled example project (examples/Example), and the test that
+# regenerating it gives the checked-in bytes.
+set(_example_generator ${PROJECT_SOURCE_DIR}/examples/generator)
+add_library(sarnel_example_writer STATIC ${_example_generator}/ExampleProjectWriter.cpp ${_example_generator}/ExampleProjectWriter.h)
+zevo_warnings(sarnel_example_writer)
+target_include_directories(sarnel_example_writer PUBLIC ${_example_generator})
+target_link_libraries(sarnel_example_writer PUBLIC sarnel_app sarnel_model sarnel_schema_resources)
+add_executable(make_example_project ${_example_generator}/main.cpp)
+zevo_warnings(make_example_project)
+target_link_libraries(make_example_project PRIVATE sarnel_example_writer)
+set_target_properties(make_example_project PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
+    SOURCES ${_app_tests}/ExampleProjectTest.cpp
+    LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
+zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)
