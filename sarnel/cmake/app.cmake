@@ -162,7 +162,11 @@ add_executable(make_example_project ${_example_generator}/main.cpp)
 zevo_warnings(make_example_project)
 target_link_libraries(make_example_project PRIVATE sarnel_example_writer)
 set_target_properties(make_example_project PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# The command-line builds run the host executable, whose path the process tests give.
 zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
-    SOURCES ${_app_tests}/ExampleProjectTest.cpp
+    SOURCES ${_app_tests}/ExampleProjectTest.cpp ${_app_tests}/BuildCommandLineTest.cpp
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
+if(TARGET sarnel_example_tests)
+    add_dependencies(sarnel_example_tests zevosarnel)
+endif()
 zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)

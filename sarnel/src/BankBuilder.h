@@ -37,7 +37,8 @@ public:
     // Stops the build at its next test and wakes a waiting builder.
     void cancel();
 
-    // Known problems that would make the built banks ambiguous, as lines; empty when none.
+    // Known problems that would make the built banks ambiguous, as lines; empty when none. Loads
+    // every bank's events first.
     QStringList prebuildChecks() const;
     // Problems that forbid a build whatever the options say (file names, lengths, asset paths,
     // output folders); each a whole "Build Error: ..." line. Nothing is changed by them.

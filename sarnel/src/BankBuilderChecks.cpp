@@ -91,6 +91,9 @@ QList<Asset*> audioFilesOf(const Bank* bank)
 QStringList BankBuilder::prebuildChecks() const
 {
     const QList<Bank*> banks = projectBanks(mWorkspace);
+    // Only loaded events have twins the banks list.
+    for (Bank* bank : banks)
+        bank->loadEvents();
     QStringList lines = checkDuplicateBankNames(banks);
     lines += checkDuplicatePaths(banks);
     auto* assets = qobject_cast<MasterAssetFolder*>(mWorkspace->masterAssetFolder());
