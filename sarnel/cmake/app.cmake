@@ -95,6 +95,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/AboutBoxTest.cpp
         ${_app_tests}/AnalyticsTest.cpp
         ${_app_tests}/AudioSettingsTest.cpp
+        ${_app_tests}/BankBuilderDialogTest.cpp
         ${_app_tests}/BankBuilderTest.cpp
         ${_app_tests}/BuildTestProject.h
         ${_app_tests}/CommandBaseTest.cpp
