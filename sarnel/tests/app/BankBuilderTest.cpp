@@ -296,3 +296,22 @@ TEST_F(BankBuilderTest, EncodedContainersAreCopiedIntoTheBankAndMissingFilesName
         QStringLiteral("Failed to encode bank \"SFX\" due to missing file \"%1\".").arg(missing));
     EXPECT_TRUE(none.bytes.isEmpty());
 }
+
+TEST_F(BankBuilderTest, TheSameFailureOnSeveralPlatformsIsSignalledOnceAndNotWaitedFor)
+{
+    for (int type : { int(Platform::Mobile), int(Platform::Switch) }) {
+        auto* platform = project->make<Platform>("Platform");
+        ASSERT_NE(platform, nullptr);
+        platform->initializeForHardwareType(type);
+    }
+    ASSERT_EQ(project->workspace->platforms().size(), 3);
+    BankBuilder builder(project->workspace, { master }, {});
+    QSignalSpy errors(&builder, &BankBuilder::error);
+    QSignalSpy finished(&builder, &BankBuilder::finished);
+    builder.start();
+    ASSERT_TRUE(errors.wait(10000));
+    // One release lets the builder pass every repetition of the message.
+    builder.continueBuilding();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(errors.count(), 1);
+}

@@ -199,3 +199,13 @@ TEST_F(BuildCommandLineTest, AValidationThatFindsErrorsStopsBeforeTheBuildAndThe
     EXPECT_FALSE(result.out.contains(QStringLiteral("Building project")));
     EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/GUIDs.txt"))));
 }
+
+TEST_F(BuildCommandLineTest, PlatformNamesMatchWithoutLetterCaseAndBlanksAroundCommas)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral(" desktop , DESKTOP"), project });
+    // Writing bank files is not available yet, so the build itself fails.
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out.count(QStringLiteral("Build Status: Preparing to build for Desktop...")), 2) << result.out.toStdString();
+}
