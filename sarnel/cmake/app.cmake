@@ -171,3 +171,7 @@ if(TARGET sarnel_example_tests)
     add_dependencies(sarnel_example_tests zevosarnel)
 endif()
 zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)
+
+zevo_add_bench(sarnel_app_bench QT
+    SOURCES ${SARNEL_BENCH}/app/ProjectValidationBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources)

@@ -6,12 +6,7 @@
 #include "Workspace.h"
 
 #include <QCoreApplication>
-
-namespace {
-
-constexpr unsigned long WaitStepMilliseconds = 10;
-
-} // namespace
+#include <QEventLoop>
 
 BankBuilderCommandLine::BankBuilderCommandLine(Workspace* workspace, const QList<Bank*>& banks,
     const QList<Platform*>& platforms, QObject* parent)
@@ -56,10 +51,8 @@ bool BankBuilderCommandLine::build()
     mFinished = 0;
     mBankBuilder->start();
     // Serves the builder's queued signals and the calls it posts to this thread.
-    while (!mFinished) {
-        mBankBuilder->buildThread()->wait(WaitStepMilliseconds);
-        QCoreApplication::processEvents();
-    }
+    while (!mFinished)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     printCommandLineText(mSucceeded ? tr("Build completed successfully.")
                                     : tr("One or more errors occurred during the build."));
     return mSucceeded;

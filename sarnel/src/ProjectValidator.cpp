@@ -11,6 +11,7 @@
 #include "Workspace.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <algorithm>
 
@@ -114,11 +115,10 @@ bool ProjectValidatorCommandLine::validate()
 {
     mDone = 0;
     mValidator->start();
-    // Each lazily loaded file waits for this thread once, so the step is short.
-    while (!mDone) {
-        mValidator->thread()->wait(10);
-        QCoreApplication::processEvents();
-    }
+    // Each lazily loaded file waits for this thread once: serve every posted call as it
+    // arrives rather than in fixed steps.
+    while (!mDone)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     mValidator->thread()->wait();
     printCommandLineText(tr("Project validation completed successfully."));
     return mValidator->result();
