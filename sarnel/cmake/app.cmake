@@ -9,6 +9,12 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/AppController.cpp
     ${SARNEL_SRC}/Application.cpp
     ${SARNEL_SRC}/ApplicationStyle.cpp
+    ${SARNEL_SRC}/BankBuilder.cpp
+    ${SARNEL_SRC}/BankBuilderChecks.cpp
+    ${SARNEL_SRC}/BankBuilderCommandLine.cpp
+    ${SARNEL_SRC}/BankBuilderDialog.cpp
+    ${SARNEL_SRC}/BankBuilderEncoder.cpp
+    ${SARNEL_SRC}/BankBuilderThread.cpp
     ${SARNEL_SRC}/BuildCommand.cpp
     ${SARNEL_SRC}/Command.cpp
     ${SARNEL_SRC}/CommandLine.cpp
@@ -18,9 +24,11 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/CrashHandlers.cpp
     ${SARNEL_SRC}/CrashReporter.cpp
     ${SARNEL_SRC}/EditorSettings.cpp
+    ${SARNEL_SRC}/EditorView.cpp
     ${SARNEL_SRC}/EmailSender.cpp
     ${SARNEL_SRC}/EmailThread.cpp
     ${SARNEL_SRC}/ExportGUIDsCommand.cpp
+    ${SARNEL_SRC}/FileDialogs.cpp
     ${SARNEL_SRC}/InterfaceSettingsWidget.cpp
     ${SARNEL_SRC}/MeteringSettings.cpp
     ${SARNEL_SRC}/MousePressCounter.cpp
@@ -28,9 +36,12 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/ProgressDialog.cpp
     ${SARNEL_SRC}/ProjectLoadFinishing.cpp
     ${SARNEL_SRC}/ProjectRecovery.cpp
+    ${SARNEL_SRC}/ProjectValidator.cpp
+    ${SARNEL_SRC}/ProjectValidatorDialog.cpp
     ${SARNEL_SRC}/ReportAttachments.cpp
     ${SARNEL_SRC}/ScriptServer.cpp
     ${SARNEL_SRC}/ScriptSystem.cpp
+    ${SARNEL_SRC}/SelectionCommand.cpp
     ${SARNEL_SRC}/SendEmailDialog.cpp
     ${SARNEL_SRC}/SingleInstanceLock.cpp
     ${SARNEL_SRC}/SmtpClient.cpp
@@ -49,7 +60,7 @@ zevo_use_pch(sarnel_app sarnel_pch)
 target_include_directories(sarnel_app PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_app
     PUBLIC sarnel_framework sarnel_audio Qt5::Widgets Qt5::Network
-    PRIVATE sarnel_objectmodel sarnel_persistence sarnel_migration sarnel_model sarnel_schema_resources sarnel_migration_resources Qt5::WebSockets)
+    PRIVATE sarnel_objectmodel sarnel_persistence sarnel_migration sarnel_model sarnel_schema_resources sarnel_migration_resources zevo_vqzbank Qt5::WebSockets)
 
 # Release notes read by the about box from "documentation" beside the executables.
 configure_file(${SARNEL_RESOURCES}/documentation/revision_sarnel.txt
@@ -86,14 +97,20 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/AboutBoxTest.cpp
         ${_app_tests}/AnalyticsTest.cpp
         ${_app_tests}/AudioSettingsTest.cpp
+        ${_app_tests}/BankBuilderDialogTest.cpp
+        ${_app_tests}/BankBuilderTest.cpp
+        ${_app_tests}/BuildTestProject.h
+        ${_app_tests}/CommandBaseTest.cpp
         ${_app_tests}/CommandLineTest.cpp
         ${_app_tests}/CrashHandlerTest.cpp
         ${_app_tests}/EditorSettingsTest.cpp
         ${_app_tests}/EmailSenderTest.cpp
+        ${_app_tests}/ExportGUIDsTest.cpp
         ${_app_tests}/FakeCollectionServer.cpp
         ${_app_tests}/FakeCollectionServer.h
         ${_app_tests}/FakeSmtpServer.cpp
         ${_app_tests}/FakeSmtpServer.h
+        ${_app_tests}/FileDialogsTest.cpp
         ${_app_tests}/InterfaceAndConnectTest.cpp
         ${_app_tests}/MeteringSettingsTest.cpp
         ${_app_tests}/ModalWatcher.h
@@ -101,6 +118,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/ProgressDialogTest.cpp
         ${_app_tests}/ProjectOpeningTest.cpp
         ${_app_tests}/ProjectRecoveryTest.cpp
+        ${_app_tests}/ProjectValidatorTest.cpp
         ${_app_tests}/SendEmailDialogTest.cpp
         ${_app_tests}/SingleInstanceTest.cpp
         ${_app_tests}/VersionInfoTest.cpp
@@ -108,7 +126,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/ToolSettingsTestSupport.h
         ${_app_tests}/WorkspaceCommandsTest.cpp
         ${_app_tests}/WorkspaceDataSetTest.cpp
-    LIBS sarnel_app sarnel_migration sarnel_model sarnel_schema_resources Qt5::Network Qt5::Test)
+    LIBS sarnel_app sarnel_migration sarnel_model sarnel_schema_resources zevo_vqzbank Qt5::Network Qt5::Test)
 zevo_test_paths(sarnel_app_tests USAGE_FIXTURE_PATH ${_app_tests}/data/usage.txt)
 
 # Builds the application object itself, so it has a main of its own.
@@ -136,3 +154,27 @@ zevo_test_paths(sarnel_app_process_tests
     ZEVOSARNEL_CLI_PATH $<TARGET_FILE:zevosarnel>
     ZEVOSARNEL_GUI_PATH $<TARGET_FILE:zevosarnel-gui>
     PALISOR_LIBRARY_PATH $<TARGET_FILE:palisor>)
+
+# The generator of the bundled example project (examples/Example), and the test that
+# regenerating it gives the checked-in bytes.
+set(_example_generator ${PROJECT_SOURCE_DIR}/examples/generator)
+add_library(sarnel_example_writer STATIC ${_example_generator}/ExampleProjectWriter.cpp ${_example_generator}/ExampleProjectWriter.h)
+zevo_warnings(sarnel_example_writer)
+target_include_directories(sarnel_example_writer PUBLIC ${_example_generator})
+target_link_libraries(sarnel_example_writer PUBLIC sarnel_app sarnel_model sarnel_schema_resources)
+add_executable(make_example_project ${_example_generator}/main.cpp)
+zevo_warnings(make_example_project)
+target_link_libraries(make_example_project PRIVATE sarnel_example_writer)
+set_target_properties(make_example_project PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+# The command-line builds run the host executable, whose path the process tests give.
+zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
+    SOURCES ${_app_tests}/ExampleProjectTest.cpp ${_app_tests}/BuildCommandLineTest.cpp
+    LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
+if(TARGET sarnel_example_tests)
+    add_dependencies(sarnel_example_tests zevosarnel)
+endif()
+zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)
+
+zevo_add_bench(sarnel_app_bench QT
+    SOURCES ${SARNEL_BENCH}/app/ProjectValidationBenchmark.cpp
+    LIBS sarnel_app sarnel_model sarnel_schema_resources)

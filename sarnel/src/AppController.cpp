@@ -69,7 +69,7 @@ Workspace* workspaceOf(const WorkspaceWindowController* controller)
 QStringList splitList(const QString& value)
 {
     static const QRegularExpression separator(QStringLiteral("\\s*,\\s*"));
-    return value.split(separator, Qt::SkipEmptyParts);
+    return value.trimmed().split(separator, Qt::SkipEmptyParts);
 }
 
 } // namespace

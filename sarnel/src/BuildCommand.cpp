@@ -1,22 +1,32 @@
 #include "BuildCommand.h"
 
+#include "BankBuilderCommandLine.h"
+#include "BankBuilderDialog.h"
 #include "CommandLine.h"
+#include "ExtendedMessageBox.h"
 #include "Framework/CommandLineOutput.h"
 #include "Model/MasterBankFolder.h"
+#include "Model/Platform.h"
+#include "Model/ProjectSettings.h"
 #include "Workspace.h"
 
+BuildCommand::BuildCommand(Workspace* workspace, bool activePlatformOnly, QObject* parent)
+    : Command(workspace, parent)
+    , mActivePlatformOnly(activePlatformOnly)
+{
+}
+
 BuildCommand::BuildCommand(Workspace* workspace, const QStringList& banks, const QStringList& platforms,
-    bool buildSelected, QObject* parent)
+    QObject* parent)
     : Command(workspace, parent)
     , mBanks(banks)
     , mPlatforms(platforms)
-    , mBuildSelected(buildSelected)
 {
 }
 
 QString BuildCommand::text() const
 {
-    return mBuildSelected ? tr("Build...") : tr("Build All Platforms...");
+    return mActivePlatformOnly ? tr("Build...") : tr("Build All Platforms...");
 }
 
 bool BuildCommand::canExecute() const
@@ -26,22 +36,12 @@ bool BuildCommand::canExecute() const
     return workspace() != nullptr;
 }
 
-bool BuildCommand::checkNames() const
+void BuildCommand::reportUnresolved(const QString& message) const
 {
-    const auto* banks = qobject_cast<MasterBankFolder*>(workspace()->masterBankFolder());
-    for (const QString& name : mBanks) {
-        if (!banks || !banks->findBank(name)) {
-            printErrorToCommandLine(tr("Could not locate bank \"%1\".").arg(name));
-            return false;
-        }
-    }
-    for (const QString& name : mPlatforms) {
-        if (!workspace()->findPlatform(name, QString(), QVariant())) {
-            printErrorToCommandLine(tr("Unknown platform name \"%1\".").arg(name));
-            return false;
-        }
-    }
-    return true;
+    if (isCommandLineMode())
+        printCommandLineError(tr("Build Banks Error"), message);
+    else
+        ExtendedMessageBox::warning(nullptr, tr("Error Building Bank"), message);
 }
 
 void BuildCommand::doExecute()
@@ -50,8 +50,38 @@ void BuildCommand::doExecute()
     if (!workspace())
         return;
     if (isCommandLineMode())
-        printCommandLineText(tr("Building project \"%1\"...").arg(workspace()->projectPath()));
-    if (!checkNames())
-        return;
-    printErrorToCommandLine(tr("Building banks is not available in this build."));
+        printCommandLineText(tr("Building project \"%1\"...").arg(CommandLine::instance().projectPath()));
+
+    QList<Platform*> platforms;
+    for (const QString& name : qAsConst(mPlatforms)) {
+        auto* platform = qobject_cast<Platform*>(workspace()->findPlatform(name, name, QVariant()));
+        if (!platform) {
+            reportUnresolved(tr("Unknown platform name \"%1\".").arg(name));
+            return;
+        }
+        platforms.append(platform);
+    }
+    QList<Bank*> banks;
+    const auto* bankFolder = qobject_cast<MasterBankFolder*>(workspace()->masterBankFolder());
+    for (const QString& name : qAsConst(mBanks)) {
+        Bank* bank = bankFolder ? bankFolder->findBank(name) : nullptr;
+        if (!bank) {
+            reportUnresolved(tr("Could not locate bank \"%1\".").arg(name));
+            return;
+        }
+        banks.append(bank);
+    }
+    if (mActivePlatformOnly) {
+        auto* settings = qobject_cast<ProjectSettings*>(workspace()->projectSettings());
+        if (Platform* active = settings ? settings->activePlatform() : nullptr)
+            platforms.append(active);
+    }
+
+    if (isCommandLineMode()) {
+        BankBuilderCommandLine builder(workspace(), banks, platforms);
+        setSucceeded(builder.build());
+    } else {
+        BankBuilderDialog builder(workspace(), platforms, banks);
+        setSucceeded(builder.build());
+    }
 }

@@ -4,19 +4,19 @@
 
 #include <QStringList>
 
-// Builds the banks of a project for its platforms; empty lists mean every bank and platform.
-//
-// Stand-in until bank building exists: its work checks the bank and platform names, then says
-// that building is not available and leaves the success flag unset.
+// Builds the project's banks for its platforms: resolves the named platforms and banks (empty
+// lists mean all), then runs the command-line builder or the build dialog.
 class BuildCommand : public Command
 {
     Q_OBJECT
 public:
+    // The window's form: only the active platform ("Build...") or all ("Build All Platforms...").
+    BuildCommand(Workspace* workspace, bool activePlatformOnly, QObject* parent = nullptr);
+    // The command line's and scripts' form.
     BuildCommand(Workspace* workspace, const QStringList& banks, const QStringList& platforms,
-        bool buildSelected = false, QObject* parent = nullptr);
+        QObject* parent = nullptr);
 
-    // "Build..." for a chosen set, "Build All Platforms..." otherwise.
-    QString text() const;
+    QString text() const override;
     const QStringList& bankNames() const { return mBanks; }
     const QStringList& platformNames() const { return mPlatforms; }
     // Command line: "build" was given; windowed: there is a workspace.
@@ -26,10 +26,9 @@ protected:
     void doExecute() override;
 
 private:
-    // The first unknown bank or platform name, reported; false when there is one.
-    bool checkNames() const;
+    void reportUnresolved(const QString& message) const;
 
     QStringList mBanks;
     QStringList mPlatforms;
-    bool mBuildSelected;
+    bool mActivePlatformOnly = false;
 };

@@ -2,19 +2,22 @@
 
 #include "Command.h"
 
-// Writes the ids of the project's objects to "GUIDs.txt" in the built-banks folder.
-//
-// Stand-in until GUID export exists: its work says that it is not available, writes nothing
-// and leaves the success flag unset.
+// Writes "GUIDs.txt" into the built-banks folder: the id and path of every event, bus, VCA,
+// snapshot and bank of the project, one per CR LF line.
 class ExportGUIDsCommand : public Command
 {
     Q_OBJECT
 public:
     explicit ExportGUIDsCommand(Workspace* workspace, QObject* parent = nullptr);
 
-    QString text() const { return tr("Export GUIDs..."); }
+    QString text() const override { return tr("Export GUIDs..."); }
     // Command line: "export-guids" was given; windowed: there is a workspace.
     bool canExecute() const override;
+
+    // The file's lines, in section order, each without its line end.
+    static QStringList guidLines(Workspace* workspace);
+    // Writes the file; returns the error text, empty on success.
+    static QString writeGuidsFile(Workspace* workspace, const QString& filePath);
 
 protected:
     void doExecute() override;

@@ -59,11 +59,12 @@ void ManagedObjectRegistryLoadState::restore()
             paths.insert(mapper->relativePath());
     }
     mRegistry->reloadFiles(paths);
+    mRegistry->setLazyLoading(lazyLoading);
     // Wakes one waiting worker; a run that nobody waits for leaves no token behind, so a
-    // later worker call cannot return before its own reload ran.
+    // later worker call cannot return before its own reload ran. The worker may destroy this
+    // object as soon as it wakes, so nothing of it is touched after the release.
     if (mWaiting.fetchAndAddOrdered(0) > 0) {
         mWaiting.deref();
         mDone->release();
     }
-    mRegistry->setLazyLoading(lazyLoading);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QMenu>
+#include <QPointer>
+
+#include "BulkEditModel.h"
 
 // The tool's context menu: its own entry in a parent menu stays hidden until it holds a
 // visible action, and it carries the object the menu was opened for.
@@ -13,6 +16,9 @@ public:
 
     QObject* contextObject() const { return mContextObject; }
     void setContextObject(QObject* object) { mContextObject = object; }
+    // The bulk-edit model that commands added to the menu work in; null unless set.
+    BulkEditModel* bulkEditModel() const { return mBulkEditModel; }
+    void setBulkEditModel(BulkEditModel* model) { mBulkEditModel = model; }
 
     void addAction(QAction* action);
     Menu* addAction(const QString& text, const QObject* receiver, const char* slot, bool visible);
@@ -23,4 +29,5 @@ private:
     void showWhenNotEmpty();
 
     QObject* mContextObject = nullptr;
+    QPointer<BulkEditModel> mBulkEditModel;
 };

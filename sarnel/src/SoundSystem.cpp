@@ -312,8 +312,10 @@ Zevo::Sarnel::System* SoundSystem::createOtherSystem(int speakerMode, unsigned i
 
 void SoundSystem::timerEvent(QTimerEvent*)
 {
-    if (mManager)
-        LOG_ZEVO_ERROR(mManager->update());
+    if (!mManager || !mRuntimeLock.tryLock())
+        return;
+    LOG_ZEVO_ERROR(mManager->update());
+    mRuntimeLock.unlock();
 }
 
 ZEVO_RESULT SoundSystem::engineLogCallback(uint32_t flags, const char* file, int line, const char* function,

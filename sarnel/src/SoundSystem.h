@@ -3,6 +3,7 @@
 #include "zevo_liveupdate.h"
 
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QUuid>
 
@@ -42,6 +43,9 @@ public:
     int speakerMode() const { return mSpeakerMode; }
     int outputSampleRate() const { return mOutputSampleRate; }
     Zevo::Manager* runtime() const { return mManager; }
+    // Held by whoever uses the runtime off the GUI thread (bank writing); the periodic update
+    // skips while it is held, since the engine is not thread-safe.
+    QMutex& runtimeLock() { return mRuntimeLock; }
     // The runtime's engine; null while uninitialised.
     Zevo::System* system() const;
     QMap<QString, QUuid> drivers() const { return mDrivers; }
@@ -122,6 +126,7 @@ private:
     SoundSystemInstrumentation* mInstrumentation = nullptr;
     WorkspacePlugins* mPlugins = nullptr;
     Zevo::Manager* mManager = nullptr;
+    QMutex mRuntimeLock;
     bool mLiveUpdatePaused = false;
     bool mConnected = false;
     QString mLastAddress;

@@ -2,6 +2,12 @@
 
 #include "CommandLine.h"
 #include "Framework/CommandLineOutput.h"
+#include "ProjectValidator.h"
+#include "ProjectValidatorDialog.h"
+#include "Workspace.h"
+#include "WorkspaceDataSet.h"
+
+#include <memory>
 
 ValidateProjectCommand::ValidateProjectCommand(const QString& projectPath, QObject* parent)
     : Command(nullptr, parent)
@@ -23,8 +29,19 @@ bool ValidateProjectCommand::canExecute() const
 
 void ValidateProjectCommand::doExecute()
 {
-    if (isCommandLineMode())
-        printCommandLineText(tr("Validating project \"%1\"...").arg(mProjectPath));
-    printErrorToCommandLine(tr("Project validation is not available in this build."));
     setSucceeded(false);
+    if (!isCommandLineMode()) {
+        if (!workspace())
+            return;
+        ProjectValidatorDialog dialog(workspace());
+        setSucceeded(dialog.validate());
+        return;
+    }
+    // A command made from a workspace (a script's) validates that workspace's own project file.
+    const QString path = mProjectPath.isEmpty() && workspace() ? workspace()->projectPath() : mProjectPath;
+    printCommandLineText(tr("Validating project \"%1\"...").arg(path));
+    // An independent load of the project as stored on disk, beside any open copy.
+    const auto dataSet = std::make_unique<WorkspaceDataSet>(path, nullptr);
+    ProjectValidatorCommandLine validator(dataSet->workspace());
+    setSucceeded(validator.validate());
 }

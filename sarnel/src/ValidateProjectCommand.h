@@ -4,10 +4,8 @@
 
 #include <QString>
 
-// Validates a project: from the command line by its path, from the menu by its workspace.
-//
-// Stand-in until project validation exists: its work says that validation is not available
-// and leaves the success flag unset.
+// Validates a project: on the command line the project file as stored on disk, opened on its own;
+// in the windowed tool the open project, with a progress dialog.
 class ValidateProjectCommand : public Command
 {
     Q_OBJECT
@@ -15,6 +13,7 @@ public:
     explicit ValidateProjectCommand(const QString& projectPath, QObject* parent = nullptr);
     explicit ValidateProjectCommand(Workspace* workspace, QObject* parent = nullptr);
 
+    QString text() const override { return tr("Validate Project..."); }
     // Command line: a path was given and "diagnostic" asked for; windowed: there is a workspace.
     bool canExecute() const override;
 

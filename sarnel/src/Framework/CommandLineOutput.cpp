@@ -43,3 +43,8 @@ void printWarningToCommandLine(const QString& text)
 {
     printCommandLineMessage(QStringLiteral("Warning: %1").arg(text));
 }
+
+void printCommandLineError(const QString& message, const QString& additional)
+{
+    printCommandLineMessage(QStringLiteral("%1: %2").arg(message, additional));
+}

@@ -14,3 +14,5 @@ void printCommandLineMessage(const QString& text);
 void printCommandLineText(const QString& text);
 void printErrorToCommandLine(const QString& text);
 void printWarningToCommandLine(const QString& text);
+// "%1: %2" with the message and the additional text, through printCommandLineMessage.
+void printCommandLineError(const QString& message, const QString& additional);

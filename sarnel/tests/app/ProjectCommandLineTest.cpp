@@ -1,6 +1,6 @@
-// The command-line run on a project a test made: it opens the project, says so, and stops
-// with exit code 1 at the first step that is not available yet; projects that cannot open
-// end with their message and exit code 1 and leave the folder as it was.
+// The command-line run on a project a test made: it opens the project, says so, runs the steps
+// asked for in order and stops with exit code 1 at the first that fails; projects that cannot
+// open end with their message and exit code 1 and leave the folder as it was.
 #include "MessageBoxInterceptor.h"
 #include "ProjectTestSupport.h"
 #include "WorkspaceDataSet.h"
@@ -80,42 +80,59 @@ protected:
 
 } // namespace
 
-TEST_F(ProjectCommandLineTest, StepsOpenTheProjectAndStopAtTheFirstUnavailableOne)
+TEST_F(ProjectCommandLineTest, StepsRunInOrderAndTheFirstFailureEndsTheRun)
 {
     const QString validating = QStringLiteral("Validating project \"%1\"...\n").arg(projectFile());
+    const QString validated = QStringLiteral("Project validation completed successfully.\n");
     const QString building = QStringLiteral("Building project \"%1\"...\n").arg(projectFile());
+    const QString writerMissing = QStringLiteral("Build Error: Failed to build bank \"Master Bank\": writing bank files "
+                                                 "is not available in this build.\n");
+    const QString failed = QStringLiteral("One or more errors occurred during the build.\n");
     const QString script = QDir(folder.path()).filePath(QStringLiteral("setup.js"));
     const struct
     {
         QStringList arguments;
-        QString steps;
+        int exitCode;
+        // The output after the project opened: its start, and its end.
+        QString starts;
+        QString ends;
     } cases[] = {
-        { { QStringLiteral("-diagnostic"), projectFile() },
-            validating + QStringLiteral("Error: Project validation is not available in this build.\n") },
-        { { QStringLiteral("-build"), projectFile() },
-            building + QStringLiteral("Error: Building banks is not available in this build.\n") },
-        // A failed validation skips the build.
-        { { QStringLiteral("-diagnostic"), QStringLiteral("-build"), projectFile() },
-            validating + QStringLiteral("Error: Project validation is not available in this build.\n") },
+        { { QStringLiteral("-diagnostic"), projectFile() }, 0,
+            validating + QStringLiteral("Validation Status: Checking "), validated },
+        // Writing banks needs the runtime's bank twins, which report that they cannot write yet.
+        { { QStringLiteral("-build"), projectFile() }, 1,
+            building + QStringLiteral("Build Status: Preparing to build for Desktop...\n"), writerMissing + failed },
+        { { QStringLiteral("-diagnostic"), QStringLiteral("-build"), projectFile() }, 1, validating,
+            validated + building + QStringLiteral("Build Status: Preparing to build for Desktop...\n")
+                + QStringLiteral("Build Status: Loading \"Master Bank\" objects...\n")
+                + QStringLiteral("Build Status: Building \"Master Bank\" for Desktop...\n") + writerMissing + failed },
         // Names are checked before anything is built; the bank list drops blanks around commas.
-        { { QStringLiteral("-build"), QStringLiteral("-banks"), QStringLiteral("Master Bank , Music,"), projectFile() },
-            building + QStringLiteral("Error: Could not locate bank \"Music\".\n") },
+        { { QStringLiteral("-build"), QStringLiteral("-banks"), QStringLiteral(" Master Bank , Music,"), projectFile() },
+            1, building, QStringLiteral("Build Banks Error: Could not locate bank \"Music\".\n") },
         { { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop,Console"), projectFile() },
-            building + QStringLiteral("Error: Unknown platform name \"Console\".\n") },
+            1, building, QStringLiteral("Build Banks Error: Unknown platform name \"Console\".\n") },
+        // Only the platform is reported when both names are unknown.
+        { { QStringLiteral("-build"), QStringLiteral("-banks"), QStringLiteral("Music"), QStringLiteral("-platforms"),
+              QStringLiteral("Console"), projectFile() },
+            1, building, QStringLiteral("Build Banks Error: Unknown platform name \"Console\".\n") },
+        // Without "build" the export still runs; the built-banks folder exists from the open.
+        { { QStringLiteral("-diagnostic"), QStringLiteral("-export-guids"), projectFile() }, 0, validating,
+            validated + QStringLiteral("GUIDs exported successfully.\n") },
         // A script error stops the run before validation, build and export.
         { { QStringLiteral("-script"), script, QStringLiteral("-diagnostic"), QStringLiteral("-build"),
               QStringLiteral("-export-guids"), projectFile() },
-            QStringLiteral("Running script \"%1\"...\nError: The script \"%1\" was not run: scripting is not "
-                           "available in this build.\n")
+            1, QStringLiteral("Running script \"%1\"...\n").arg(script),
+            QStringLiteral("Error: The script \"%1\" was not run: scripting is not available in this build.\n")
                 .arg(script) },
     };
+    const QString opened
+        = QStringLiteral("\nLoading project \"%1\"...\nSuccessfully opened project.\n").arg(projectFile());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         const Result result = runCli(c.arguments);
-        EXPECT_EQ(result.exitCode, 1);
-        const QString expected
-            = QStringLiteral("\nLoading project \"%1\"...\nSuccessfully opened project.\n%2").arg(projectFile(), c.steps);
-        EXPECT_EQ(result.out.toStdString(), expected.toStdString());
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_TRUE(result.out.startsWith(opened + c.starts)) << result.out.toStdString();
+        EXPECT_TRUE(result.out.endsWith(c.ends)) << result.out.toStdString();
     }
 }
 

@@ -5,6 +5,8 @@
 #include "ManagedObject.h"
 #include "ManagedProperty.h"
 #include "Model.h"
+#include "Model/AutomationModelClasses.h"
+#include "Model/EventModelClasses.h"
 #include "Model/WorkspaceModelClasses.h"
 #include "ModelManager.h"
 #include "ProjectModelClasses.h"
@@ -22,12 +24,15 @@
 
 #include <gtest/gtest.h>
 
-// The tool's schema and project classes, registered before the shared model is read.
+// The tool's schema and project classes, registered before the shared model is read, as the
+// application registers them.
 inline void loadProjectModel()
 {
     initSchemaResources();
+    registerAutomationModelClasses();
     registerProjectModelClasses();
     registerWorkspaceModelClasses();
+    registerEventModelClasses();
     ModelManager::instance();
 }
 

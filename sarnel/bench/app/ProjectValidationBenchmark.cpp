@@ -1,0 +1,86 @@
+// Command-line validation of a project of 500 events against loading every object file of the
+// same project with the loader alone.
+#include "../../tests/app/BuildTestProject.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ProjectValidator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int EventCount = 500;
+
+// One generated project per run.
+QString projectFile()
+{
+    static std::unique_ptr<QTemporaryDir> sFolder;
+    static QString sFile;
+    if (!sFolder) {
+        sFolder = std::make_unique<QTemporaryDir>();
+        qputenv("LOCALAPPDATA", QDir(sFolder->path()).filePath(QStringLiteral("user")).toUtf8());
+        loadProjectModel();
+        BuildTestProject project;
+        for (int i = 0; i < EventCount; ++i)
+            project.addEvent(QStringLiteral("Folder %1").arg(i % 10), QStringLiteral("Event %1").arg(i));
+        sFile = QDir(sFolder->path()).filePath(QStringLiteral("Project/Bench.kavro"));
+        if (!project.dataSet->saveAs(sFile))
+            qFatal("could not save the benchmark project");
+    }
+    return sFile;
+}
+
+// Standard output goes nowhere while it lives: the validation prints a line per file.
+class QuietOutput
+{
+public:
+    QuietOutput()
+    {
+        std::fflush(stdout);
+        mSaved = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~QuietOutput()
+    {
+        std::fflush(stdout);
+        dup2(mSaved, STDOUT_FILENO);
+        close(mSaved);
+    }
+
+private:
+    int mSaved;
+};
+
+void BM_LoadEveryObjectFileWithTheLoader(benchmark::State& state)
+{
+    const QString file = projectFile();
+    for (auto _ : state) {
+        WorkspaceDataSet dataSet(file, nullptr);
+        dataSet.workspace()->dataSetRegistry()->load();
+        benchmark::DoNotOptimize(dataSet.workspace());
+    }
+}
+
+void BM_ValidateOnTheCommandLine(benchmark::State& state)
+{
+    const QString file = projectFile();
+    for (auto _ : state) {
+        QuietOutput quiet;
+        WorkspaceDataSet dataSet(file, nullptr);
+        ProjectValidatorCommandLine validator(dataSet.workspace());
+        if (!validator.validate())
+            state.SkipWithError("the project did not validate");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadEveryObjectFileWithTheLoader)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ValidateOnTheCommandLine)->Unit(benchmark::kMillisecond)->Iterations(5);

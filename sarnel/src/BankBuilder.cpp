@@ -1,0 +1,310 @@
+#include "BankBuilder.h"
+
+#include "BankBuilderThread.h"
+#include "CommandLine.h"
+#include "Entity.h"
+#include "Framework/Log.h"
+#include "ManagedObjectFileMapper.h"
+#include "Model/Bank.h"
+#include "Model/Event.h"
+#include "Model/MasterBank.h"
+#include "Model/MasterBankFolder.h"
+#include "Model/MixerBus.h"
+#include "Model/Platform.h"
+#include "Model/ProjectSettings.h"
+#include "Model/Runtime/RuntimeBank.h"
+#include "SoundSystem.h"
+#include "Workspace.h"
+
+#include "manager/zevo_runtime_manager.h"
+
+#include <QMap>
+#include <QMutexLocker>
+#include <QSet>
+
+namespace {
+
+// The bank file version bank building writes.
+constexpr uint32_t BankFileVersion = 88;
+// Export flags: the sample data, and the audio file names inside it.
+constexpr int ExportSampleData = 1;
+constexpr int ExportFileNames = 2;
+
+QList<Bank*> allBanksOf(const Workspace* workspace)
+{
+    auto* folder = qobject_cast<MasterBankFolder*>(workspace->masterBankFolder());
+    return folder ? folder->banks() : QList<Bank*>();
+}
+
+QList<Platform*> allPlatformsOf(const Workspace* workspace)
+{
+    QList<Platform*> platforms;
+    for (ManagedObject* object : workspace->platforms()) {
+        if (auto* platform = qobject_cast<Platform*>(object))
+            platforms.append(platform);
+    }
+    return platforms;
+}
+
+MasterBank* masterBankOf(const QList<Bank*>& banks)
+{
+    for (Bank* bank : banks) {
+        if (auto* master = qobject_cast<MasterBank*>(bank))
+            return master;
+    }
+    return nullptr;
+}
+
+// The text naming who references a plug-in: the event's or bus's path, else the file's kind.
+QString referencingText(const ManagedObject* plugin)
+{
+    const ManagedObjectFileMapper* mapper = plugin->fileMapper();
+    if (!mapper)
+        return QString();
+    ManagedObject* root = mapper->rootObject();
+    if (auto* event = qobject_cast<Event*>(root))
+        return event->objectPath();
+    if (auto* bus = qobject_cast<MixerBus*>(root))
+        return bus->objectPath();
+    return mapper->typeDisplayName();
+}
+
+} // namespace
+
+BankBuilder::BankBuilder(Workspace* workspace, const QList<Bank*>& banks, const QList<Platform*>& platforms,
+    QObject* parent)
+    : QObject(parent)
+    , mWorkspace(workspace)
+    , mOutputDirectory(workspace->builtBanksDirectory())
+    , mBanks(banks.isEmpty() ? allBanksOf(workspace) : banks)
+    , mPlatforms(platforms.isEmpty() ? allPlatformsOf(workspace) : platforms)
+    , mAllBanks(banks.isEmpty())
+    , mAllPlatforms(platforms.isEmpty())
+{
+    if (MasterBank* master = masterBankOf(allBanksOf(workspace))) {
+        mBanks.removeAll(master);
+        mBanks.prepend(master);
+    }
+    connect(&mThread, &QThread::started, this, &BankBuilder::buildImpl);
+    connect(&mThread, &QThread::finished, this, &BankBuilder::finalize);
+}
+
+BankBuilder::~BankBuilder()
+{
+    mThread.wait();
+}
+
+void BankBuilder::start()
+{
+    moveToThread(&mThread);
+    mThread.start(QThread::InheritPriority);
+}
+
+void BankBuilder::cancel()
+{
+    mCancelled.storeRelease(1);
+    cancelVQZBankBuild();
+    mContinueSemaphore.release();
+}
+
+void BankBuilder::continueBuilding()
+{
+    mContinueSemaphore.release();
+}
+
+QString BankBuilder::supportTail()
+{
+    return QStringLiteral(" Please contact support@zevo-sarnel.example.");
+}
+
+QStringList BankBuilder::builtBankFilePaths() const
+{
+    QStringList paths;
+    for (Bank* bank : mBanks) {
+        for (Platform* platform : mPlatforms) {
+            const QDir folder(platformOutputFolder(platform));
+            for (const QString& name : bank->builtFileNames())
+                paths.append(folder.absoluteFilePath(name));
+        }
+    }
+    return paths;
+}
+
+void BankBuilder::reportError(const QString& message, const QString& additionalInfo)
+{
+    if (mCancelled.loadAcquire() || message == mLastError) {
+        mContinueSemaphore.release();
+        return;
+    }
+    mLastError = message;
+    emit error(message, additionalInfo);
+}
+
+bool BankBuilder::reportErrorAndWait(const QString& message, const QString& additionalInfo)
+{
+    reportError(message, additionalInfo);
+    if (mStepsTotal == mStepsDone + 1) {
+        stopBuild();
+        return false;
+    }
+    mContinueSemaphore.acquire();
+    if (mCancelled.loadAcquire()) {
+        stopBuild();
+        return false;
+    }
+    return true;
+}
+
+void BankBuilder::stopBuild()
+{
+    mStopped = true;
+    mThread.quit();
+}
+
+void BankBuilder::setProgress(int steps, float fraction)
+{
+    emit progressValueChanged(int((float(steps) + fraction) * 100.0f));
+}
+
+void BankBuilder::buildImpl()
+{
+    mStopped = false;
+    if (!mOutputDirectory.exists() && !QDir(mOutputDirectory).mkpath(QStringLiteral("."))) {
+        reportError(tr("Unable to build banks because the build output directory \"%1\" does not exist. Please "
+                       "check your Build preferences.")
+                        .arg(mOutputDirectory.absolutePath()),
+            QString());
+        mThread.quit();
+        return;
+    }
+    // Source control of built banks needs a provider, which this build has none of.
+    mStepsTotal = mBanks.size() * mPlatforms.size();
+    emit progressRangeChanged(0, mStepsTotal * 100);
+    removeOldBankFiles();
+
+    int exportFlags = 0;
+    if (!CommandLine::instance().isSet(CommandLine::SkipExportSoundData))
+        exportFlags |= ExportSampleData;
+    if (mWorkspace->builtBanksIncludeFileNames())
+        exportFlags |= ExportFileNames;
+
+    SoundSystem* soundSystem = soundSystemForObject(mWorkspace);
+    for (Platform* platform : qAsConst(mPlatforms)) {
+        mCurrentPlatform = platform;
+        emit statusChanged(tr("Preparing to build for %1...").arg(platform->name()));
+        platform->applyAsActivePlatform();
+        if (soundSystem && soundSystem->runtime())
+            soundSystem->runtime()->setEncoderInterface(this);
+        for (Bank* bank : qAsConst(mBanks)) {
+            if (mCancelled.loadAcquire()) {
+                stopBuild();
+                return;
+            }
+            mCurrentBank = bank;
+            mMissingFileReported = false;
+            emit statusChanged(tr("Loading \"%1\" objects...").arg(bank->name()));
+            bank->loadEvents();
+            emit statusChanged(tr("Building \"%1\" for %2...").arg(bank->name(), platform->name()));
+            int result;
+            {
+                // The engine is not thread-safe: the sound system's update skips while a bank is written.
+                QMutexLocker lock(soundSystem ? &soundSystem->runtimeLock() : nullptr);
+                result = bank->build(platform, int(BankFileVersion), exportFlags);
+            }
+            if (result != 0) {
+                QString message;
+                if (result == ZEVO_ERR_FILE_BAD)
+                    message = tr("Failed to write bank \"%1\" because the build file is locked.").arg(bank->name());
+                else if (result == RuntimeBank::WriterUnavailable)
+                    message = tr("Failed to build bank \"%1\": writing bank files is not available in this build.")
+                                  .arg(bank->name());
+                else if (result != ZEVO_ERR_FILE_NOTFOUND || !mMissingFileReported)
+                    // A missing file the encoder did not report would otherwise pass as success.
+                    message = tr("Failed to build bank \"%1\".").arg(bank->name()) + supportTail();
+                if (!message.isEmpty())
+                    reportError(message, QString());
+                if (mStepsTotal == mStepsDone + 1) {
+                    stopBuild();
+                    return;
+                }
+                mContinueSemaphore.acquire();
+                if (mCancelled.loadAcquire()) {
+                    stopBuild();
+                    return;
+                }
+            }
+            ++mStepsDone;
+            emit progressValueChanged(mStepsDone * 100);
+        }
+        if (soundSystem && soundSystem->runtime())
+            soundSystem->runtime()->setEncoderInterface(nullptr);
+    }
+    for (Bank* bank : qAsConst(mBanks))
+        collectPluginWarnings(bank);
+    mPluginWarnings = mPluginWarnings.trimmed();
+    emit progressValueChanged(mStepsTotal * 100);
+    if (!mPluginWarnings.isEmpty())
+        reportError(tr("Some plug-ins used within the built banks are invalid; the details follow below."),
+            mPluginWarnings);
+    mThread.quit();
+}
+
+void BankBuilder::removeOldBankFiles()
+{
+    if (!mAllBanks)
+        return;
+    QSet<QString> expected;
+    for (const QString& path : builtBankFilePaths())
+        expected.insert(path.toCaseFolded());
+    QStringList stale;
+    const QStringList folders = mOutputDirectory.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
+        QDir::Unsorted);
+    for (const QString& name : folders) {
+        if (!mAllPlatforms) {
+            auto* platform = qobject_cast<Platform*>(mWorkspace->findPlatform(QString(), name, QVariant()));
+            if (!platform || !mPlatforms.contains(platform))
+                continue;
+        }
+        const QDir folder(mOutputDirectory.absoluteFilePath(name));
+        for (const QString& file :
+            folder.entryList({ QStringLiteral("*.bank") }, QDir::Files | QDir::Hidden, QDir::Unsorted)) {
+            const QString path = folder.absoluteFilePath(file);
+            if (!expected.contains(path.toCaseFolded()))
+                stale.append(path);
+        }
+    }
+    if (stale.isEmpty())
+        return;
+    writeLog(LogCategoryGeneral, LogLevelInformation,
+        QStringLiteral("Removing bank files before build:") + QStringLiteral("\n    ") + stale.join(QStringLiteral("\n    ")));
+    for (const QString& path : qAsConst(stale))
+        QFile::remove(path);
+}
+
+void BankBuilder::collectPluginWarnings(Bank* bank)
+{
+    // No plug-in can be loaded in this build, so every referenced plug-in is one the banks
+    // will ignore.
+    QMap<QString, QSet<QString>> byIdentifier;
+    for (ManagedObject* plugin : bank->usedPlugins())
+        byIdentifier[plugin->stringPropertyValue("identifier")].insert(referencingText(plugin));
+    if (byIdentifier.isEmpty())
+        return;
+    mPluginWarnings += QStringLiteral("\nThe following plug-ins referenced in the bank '") + bank->name()
+        + QStringLiteral("' are missing from the plug-ins folder or are not compatible with their placed instances, "
+                         "and will be ignored:\n");
+    for (auto it = byIdentifier.cbegin(); it != byIdentifier.cend(); ++it) {
+        QStringList texts = it.value().values();
+        texts.sort();
+        mPluginWarnings += QStringLiteral("    %1, which is referenced by:\n        ").arg(it.key())
+            + texts.join(QStringLiteral("\n        ")) + QStringLiteral("\n");
+    }
+}
+
+void BankBuilder::finalize()
+{
+    auto* settings = qobject_cast<ProjectSettings*>(mWorkspace->projectSettings());
+    if (Platform* active = settings ? settings->activePlatform() : nullptr)
+        active->applyAsActivePlatform();
+    emit finished();
+}

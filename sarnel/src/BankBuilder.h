@@ -1,0 +1,118 @@
+#pragma once
+
+#include "zevo_runtime_encoder.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QMultiMap>
+#include <QObject>
+#include <QSemaphore>
+#include <QStringList>
+#include <QThread>
+#include <QUuid>
+
+class Bank;
+class Platform;
+class Workspace;
+
+// Builds the project's banks: for each platform and each bank the bank's twin writes its files
+// into the platform's output folder, asking the builder (its encoder) for encoding settings and
+// sample data. Runs on a thread of its own, which a front end starts; after every error it waits
+// until the front end continues or cancels.
+class BankBuilder : public QObject, public Zevo::RuntimeAPI::EncoderInterface
+{
+    Q_OBJECT
+public:
+    // Empty lists mean every bank and every platform; the master bank is always built, first.
+    BankBuilder(Workspace* workspace, const QList<Bank*>& banks, const QList<Platform*>& platforms,
+        QObject* parent = nullptr);
+    // Waits for the build thread.
+    ~BankBuilder() override;
+
+    QThread* buildThread() { return &mThread; }
+    const QList<Bank*>& banks() const { return mBanks; }
+    const QList<Platform*>& platforms() const { return mPlatforms; }
+    // Moves the builder to its thread and starts it.
+    void start();
+    // Stops the build at its next test and wakes a waiting builder.
+    void cancel();
+
+    // Known problems that would make the built banks ambiguous, as lines; empty when none. Loads
+    // every bank's events first.
+    QStringList prebuildChecks() const;
+    // Problems that forbid a build whatever the options say (file names, lengths, asset paths,
+    // output folders); each a whole "Build Error: ..." line. Nothing is changed by them.
+    QStringList refusals() const;
+    // Where each bank file of the build goes, bank by bank and platform by platform.
+    QStringList builtBankFilePaths() const;
+
+    // The output folder of a platform, or empty with the reason when its sub-folder would lie
+    // outside the built-banks folder.
+    QString platformOutputFolder(const Platform* platform, QString* error = nullptr) const;
+
+    static QStringList checkDuplicateBankNames(const QList<Bank*>& banks);
+    static QStringList checkDuplicatePaths(const QList<Bank*>& banks);
+    static QMultiMap<QString, QUuid> keysWithSeveralValues(const QMultiMap<QString, QUuid>& map);
+    static QStringList formatDuplicatePaths(const QString& header, const QMultiMap<QString, QUuid>& map);
+
+    // The encoder interface, called by the bank writer on the build thread.
+    ZEVO_RESULT getWaveformEncoding(const ZEVO_GUID& audioFileId, int32_t* format, int32_t* quality,
+        float* sampleRate, int32_t* flags) override;
+    ZEVO_RESULT getAudioTableEncoding(const ZEVO_GUID& bankId, int32_t* format, int32_t* quality, float* sampleRate,
+        int32_t* flags) override;
+    ZEVO_RESULT encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord* records, int count, int32_t format,
+        unsigned int buildFlags, int soundBankIndex, int soundBankCount,
+        Zevo::RuntimeAPI::OutputStream* stream) override;
+
+    // The bank and platform the encoder answers for; the build sets them as it goes.
+    void setCurrentTarget(Bank* bank, Platform* platform)
+    {
+        mCurrentBank = bank;
+        mCurrentPlatform = platform;
+    }
+
+    // The address users are asked to contact when a build fails for reasons of the tool.
+    static QString supportTail();
+
+signals:
+    void statusChanged(const QString& status);
+    void error(const QString& msg, const QString& additionalInfo);
+    void progressRangeChanged(int minRange, int maxRange);
+    void progressValueChanged(int value);
+    void finished();
+
+public slots:
+    // Resumes a builder waiting after an error; runs on the front end's thread.
+    void continueBuilding();
+    void buildImpl();
+    void finalize();
+
+private:
+    // Signals the error unless cancelled or repeated; then the waiting rule. False when the
+    // build stops.
+    bool reportErrorAndWait(const QString& message, const QString& additionalInfo = QString());
+    void reportError(const QString& message, const QString& additionalInfo);
+    void stopBuild();
+    void removeOldBankFiles();
+    void collectPluginWarnings(Bank* bank);
+    void setProgress(int steps, float fraction);
+
+    Workspace* mWorkspace;
+    QDir mOutputDirectory;
+    QList<Bank*> mBanks;
+    QList<Platform*> mPlatforms;
+    bool mAllBanks;
+    bool mAllPlatforms;
+    int mStepsDone = 0;
+    int mStepsTotal = 0;
+    Bank* mCurrentBank = nullptr;
+    Platform* mCurrentPlatform = nullptr;
+    QThread mThread;
+    QAtomicInt mCancelled = 0;
+    QSemaphore mContinueSemaphore;
+    QString mLastError;
+    QString mPluginWarnings;
+    bool mStopped = false;
+    // The encoder named a missing source file of the bank being written.
+    bool mMissingFileReported = false;
+};

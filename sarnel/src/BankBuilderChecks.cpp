@@ -1,0 +1,232 @@
+// What the bank builder checks before a build: ambiguities the user may build over, and
+// refusals that no option passes (names the writer or the file system cannot take).
+#include "BankBuilder.h"
+
+#include "AudioBin/Asset.h"
+#include "AudioBin/MasterAssetFolder.h"
+#include "Entity.h"
+#include "ManagedObjectFileMapper.h"
+#include "Model/Bank.h"
+#include "Model/Event.h"
+#include "Model/MasterBank.h"
+#include "Model/MasterBankFolder.h"
+#include "Model/MixerBus.h"
+#include "Model/MixerVCA.h"
+#include "Model/Platform.h"
+#include "Model/Runtime/RuntimeBank.h"
+#include "Model/Runtime/RuntimeObject.h"
+#include "Model/UserProperty.h"
+#include "Workspace.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// The runtime writer refuses texts of this many UTF-8 bytes or more.
+constexpr int MaximumTextBytes = 1024;
+
+QList<Bank*> projectBanks(const Workspace* workspace)
+{
+    auto* folder = qobject_cast<MasterBankFolder*>(workspace->masterBankFolder());
+    return folder ? folder->banks() : QList<Bank*>();
+}
+
+// The path a twin is listed under: its model object's.
+QString pathOfTwin(const RuntimeObject* twin)
+{
+    QObject* owner = twin->owner();
+    if (auto* event = qobject_cast<Event*>(owner))
+        return event->objectPath();
+    if (auto* bus = qobject_cast<MixerBus*>(owner))
+        return bus->objectPath();
+    if (auto* vca = qobject_cast<MixerVCA*>(owner))
+        return vca->objectPath();
+    return QString();
+}
+
+// Path to ids, each (path, id) pair once, in the order met.
+void collect(const QSet<RuntimeObject*>& twins, QMultiMap<QString, QUuid>& map)
+{
+    for (const RuntimeObject* twin : twins) {
+        const QString path = pathOfTwin(twin);
+        if (!map.contains(path, twin->id()))
+            map.insert(path, twin->id());
+    }
+}
+
+QStringList checkDuplicateTwinPaths(const QList<Bank*>& banks, bool strips)
+{
+    QMultiMap<QString, QUuid> paths;
+    for (const Bank* bank : banks) {
+        RuntimeBank* twin = bank->runtimeBank();
+        if (twin)
+            collect(strips ? twin->strips().targets() : twin->eventLinks().targets(), paths);
+    }
+    return BankBuilder::formatDuplicatePaths(strips ? BankBuilder::tr("This project contains mixer strips with duplicate paths:")
+                                                    : BankBuilder::tr("This project contains events with duplicate paths:"),
+        BankBuilder::keysWithSeveralValues(paths));
+}
+
+// The audio files the bank's events play, through their sounds.
+QList<Asset*> audioFilesOf(const Bank* bank)
+{
+    QList<Asset*> files;
+    for (ManagedObject* event : bank->events()) {
+        const ManagedObjectFileMapper* mapper = event ? event->fileMapper() : nullptr;
+        if (!mapper)
+            continue;
+        for (ManagedObject* member : mapper->objects()) {
+            if (!member || !member->isInGraph() || !member->entity() || !member->entity()->relationshipDescription("audioFile"))
+                continue;
+            if (auto* asset = qobject_cast<Asset*>(member->relationshipDestinations("audioFile").value(0));
+                asset && !files.contains(asset))
+                files.append(asset);
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+QStringList BankBuilder::prebuildChecks() const
+{
+    const QList<Bank*> banks = projectBanks(mWorkspace);
+    // Only loaded events have twins the banks list.
+    for (Bank* bank : banks)
+        bank->loadEvents();
+    QStringList lines = checkDuplicateBankNames(banks);
+    lines += checkDuplicatePaths(banks);
+    auto* assets = qobject_cast<MasterAssetFolder*>(mWorkspace->masterAssetFolder());
+    if (assets && !assets->pathConflicts().isEmpty())
+        lines.append(tr("There are assets in the project with conflicting compression and streaming settings. You can "
+                        "fix the issue by using the \"Repair Path Conflict...\" context menu option in the Assets "
+                        "Browser."));
+    return lines;
+}
+
+QStringList BankBuilder::checkDuplicateBankNames(const QList<Bank*>& banks)
+{
+    QStringList seen;
+    QStringList duplicates;
+    for (const Bank* bank : banks) {
+        const QString name = bank->name();
+        if (seen.contains(name) && !duplicates.contains(name))
+            duplicates.append(name);
+        seen.append(name);
+    }
+    if (duplicates.isEmpty())
+        return {};
+    QStringList lines{ tr("The project contains more than one bank with the following %1:")
+                           .arg(seen.size() >= 2 ? QStringLiteral("names") : QStringLiteral("name")) };
+    for (const QString& name : qAsConst(duplicates))
+        lines.append(QStringLiteral("\"%1\"").arg(name));
+    lines.append(tr("\nPlease ensure that all banks within the project have a unique name."));
+    return lines;
+}
+
+QStringList BankBuilder::checkDuplicatePaths(const QList<Bank*>& banks)
+{
+    return checkDuplicateTwinPaths(banks, false) + checkDuplicateTwinPaths(banks, true);
+}
+
+QMultiMap<QString, QUuid> BankBuilder::keysWithSeveralValues(const QMultiMap<QString, QUuid>& map)
+{
+    QMultiMap<QString, QUuid> result;
+    for (const QString& key : map.uniqueKeys()) {
+        const QList<QUuid> values = map.values(key);
+        if (values.size() < 2)
+            continue;
+        // values() gives the latest first; keep the order in which they were found.
+        for (auto it = values.crbegin(); it != values.crend(); ++it)
+            result.insert(key, *it);
+    }
+    return result;
+}
+
+QStringList BankBuilder::formatDuplicatePaths(const QString& header, const QMultiMap<QString, QUuid>& map)
+{
+    if (map.isEmpty())
+        return {};
+    QStringList lines{ header };
+    for (const QString& key : map.uniqueKeys()) {
+        QStringList ids;
+        const QList<QUuid> values = map.values(key);
+        for (auto it = values.crbegin(); it != values.crend(); ++it)
+            ids.append(it->toString());
+        lines.append(QStringLiteral("%1 - %2").arg(key, ids.join(QLatin1Char(' '))));
+    }
+    return lines;
+}
+
+QString BankBuilder::platformOutputFolder(const Platform* platform, QString* error) const
+{
+    const QString sub = platform->subDirectory();
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    const QStringList parts = QString(sub).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    bool refused = sub.startsWith(QLatin1Char('/')) || sub.startsWith(QLatin1Char('\\')) || drive.match(sub).hasMatch()
+        || parts.contains(QStringLiteral(".."));
+    const QString base = QDir::cleanPath(mOutputDirectory.absolutePath());
+    const QString folder = QDir::cleanPath(mOutputDirectory.absoluteFilePath(sub));
+    // A link inside the built-banks folder may still lead out of it.
+    const QString canonicalBase = QFileInfo(base).canonicalFilePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (!refused && !canonical.isEmpty() && !canonicalBase.isEmpty())
+        refused = canonical != canonicalBase && !canonical.startsWith(canonicalBase + QLatin1Char('/'));
+    if (!refused)
+        return folder;
+    if (error)
+        *error = tr("Build Error: The output sub-folder \"%1\" of platform \"%2\" is not inside the built banks folder "
+                    "\"%3\".")
+                     .arg(sub, platform->name(), base);
+    return QString();
+}
+
+QStringList BankBuilder::refusals() const
+{
+    QStringList lines;
+    const auto tooLong = [&lines](const QString& bank, const QString& text) {
+        if (text.toUtf8().size() >= MaximumTextBytes)
+            lines.append(tr("Build Error: Cannot build bank \"%1\": \"%2\" is 1,024 bytes or longer.").arg(bank, text));
+    };
+    for (const Platform* platform : mPlatforms) {
+        QString error;
+        if (platformOutputFolder(platform, &error).isEmpty())
+            lines.append(error);
+    }
+    QStringList refusedAssets;
+    for (const Bank* bank : mBanks) {
+        const QString name = bank->name();
+        if (!Bank::isPlainFileName(name)) {
+            lines.append(tr("Build Error: Cannot build bank \"%1\": its name is not a valid file name.").arg(name));
+            continue;
+        }
+        tooLong(name, bank->lookupPath());
+        for (ManagedObject* object : bank->events()) {
+            auto* event = qobject_cast<Event*>(object);
+            if (!event)
+                continue;
+            tooLong(name, event->objectPath());
+            for (const UserProperty* property : event->userProperties()) {
+                tooLong(name, property->key());
+                tooLong(name, property->value());
+            }
+        }
+        if (auto* master = qobject_cast<const MasterBank*>(bank)) {
+            for (const MixerBus* bus : master->linkedBuses())
+                tooLong(name, bus->objectPath());
+            for (const MixerVCA* vca : master->linkedVCAs())
+                tooLong(name, vca->objectPath());
+        }
+        for (const Asset* asset : audioFilesOf(bank)) {
+            if (!asset->hasAcceptablePath()) {
+                if (!refusedAssets.contains(asset->assetPath()))
+                    refusedAssets.append(asset->assetPath());
+                continue;
+            }
+            tooLong(name, asset->absoluteFilePath());
+        }
+    }
+    for (const QString& path : qAsConst(refusedAssets))
+        lines.append(tr("Build Error: The asset path \"%1\" is not inside the assets folder.").arg(path));
+    return lines;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class Bank;
+class BankBuilder;
+class Platform;
+class QProgressBar;
+class Workspace;
+
+// The modal build window: a status line, a progress bar, Continue after an error, and Cancel.
+class BankBuilderDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    BankBuilderDialog(Workspace* workspace, const QList<Platform*>& platforms, const QList<Bank*>& banks,
+        QWidget* parent = nullptr);
+    ~BankBuilderDialog() override;
+
+    BankBuilder* bankBuilder() const { return mBankBuilder; }
+    // True when the build ran (also with errors or cancelled); false when refused or declined.
+    bool build();
+
+public slots:
+    void setBuildProgress(int value);
+    void showBuildError(const QString& msg, const QString& additionalInfo);
+    void showBuildError(const QString& msg);
+    // Cancels the build; the dialog closes when the builder has finished.
+    void reject() override;
+
+private:
+    Workspace* mWorkspace;
+    BankBuilder* mBankBuilder;
+    QProgressBar* mProgressBar;
+};

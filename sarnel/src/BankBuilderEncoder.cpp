@@ -1,0 +1,214 @@
+// The bank builder as the bank writer's encoder: encoding settings by id, and sample-bank
+// containers built by the library on a second thread into a temporary file, then copied into
+// the bank.
+#include "BankBuilder.h"
+
+#include "AudioFile.h"
+#include "BankBuilderThread.h"
+#include "Framework/Log.h"
+#include "Framework/UserDataPath.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "Model/Bank.h"
+#include "Model/Encodable.h"
+#include "Model/EncodingSetting.h"
+#include "Workspace.h"
+
+#include "vqzbank.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <vector>
+
+namespace {
+
+QUuid toQUuid(const ZEVO_GUID& id)
+{
+    return QUuid(id.Data1, id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4],
+        id.Data4[5], id.Data4[6], id.Data4[7]);
+}
+
+void fill(const EncodingSetting* setting, int32_t* format, int32_t* quality, float* sampleRate, int32_t* flags)
+{
+    const EncodingSetting::Values values = setting->values();
+    *format = values.format;
+    *quality = values.quality;
+    *sampleRate = values.sampleRate;
+    // The fourth value is reserved and always 0.
+    *flags = 0;
+}
+
+constexpr int CopyBlockSize = 1024;
+constexpr int ProgressPollMilliseconds = 10;
+
+} // namespace
+
+ZEVO_RESULT BankBuilder::getWaveformEncoding(const ZEVO_GUID& audioFileId, int32_t* format, int32_t* quality,
+    float* sampleRate, int32_t* flags)
+{
+    ManagedObjectDataSetRegistry* registry = mWorkspace->dataSetRegistry();
+    auto* audioFile = qobject_cast<AudioFile*>(registry ? registry->loadObjectWithId(toQUuid(audioFileId)) : nullptr);
+    const EncodingSetting* setting = audioFile ? Encodable::resolvedEncodingSetting(audioFile, mCurrentPlatform) : nullptr;
+    if (!setting)
+        return ZEVO_ERR_INVALID_HANDLE;
+    fill(setting, format, quality, sampleRate, flags);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BankBuilder::getAudioTableEncoding(const ZEVO_GUID& bankId, int32_t* format, int32_t* quality,
+    float* sampleRate, int32_t* flags)
+{
+    ManagedObjectDataSetRegistry* registry = mWorkspace->dataSetRegistry();
+    auto* bank = qobject_cast<Bank*>(registry ? registry->loadObjectWithId(toQUuid(bankId)) : nullptr);
+    ManagedObject* table = bank ? bank->audioTable() : nullptr;
+    const EncodingSetting* setting = table ? Encodable::resolvedEncodingSetting(table, mCurrentPlatform) : nullptr;
+    if (!setting)
+        return ZEVO_ERR_INVALID_HANDLE;
+    fill(setting, format, quality, sampleRate, flags);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord* records, int count, int32_t format,
+    unsigned int buildFlags, int soundBankIndex, int soundBankCount, Zevo::RuntimeAPI::OutputStream* stream)
+{
+    const QString bankName = mCurrentBank ? mCurrentBank->name() : QString();
+    QDir(userDataPath(QStringLiteral("Temp"))).mkpath(QStringLiteral("."));
+    QTemporaryFile container(QDir(userDataPath(QStringLiteral("Temp"))).filePath(QStringLiteral("BankBuild-XXXXXX.vqz")));
+    if (!container.open()) {
+        reportError(tr("Failed to create temporary file \"%1\".").arg(QFileInfo(container.fileName()).absoluteFilePath())
+                + supportTail(),
+            QString());
+        return ZEVO_ERR_INTERNAL;
+    }
+
+    BankBuilderThread thread;
+    if (mCurrentPlatform ? thread.initLibrary(mCurrentPlatform, QThread::idealThreadCount()) != VQZBANK_RESULT_OK
+                         : true)
+        return ZEVO_ERR_INTERNAL;
+
+    std::vector<VQZBANK_SUBSOUND_DESC> descriptions(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        VQZBANK_SUBSOUND_DESC& description = descriptions[size_t(i)];
+        description = VQZBANK_SUBSOUND_DESC {};
+        description.sourcePaths = records[i].fileNames;
+        description.sourceCount = records[i].fileCount;
+        description.flagToggles = unsigned(records[i].flags);
+        description.qualityOverride = records[i].quality < 0 ? 0u : unsigned(records[i].quality);
+        description.targetRate = records[i].sampleRate;
+    }
+    BankBuildRequest request;
+    request.subSounds = descriptions.data();
+    request.count = uint32_t(count);
+    request.format = uint32_t(format);
+    request.buildFlags = buildFlags | (mCurrentBank && mCurrentBank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
+    request.quality = 100;
+    request.outputPath = QFileInfo(container.fileName()).absoluteFilePath();
+    thread.startBuild(request);
+
+    int progressRecords = 0;
+    QStringList messages;
+    QSet<QString> missingFiles;
+    for (bool finished = false;;) {
+        const VQZBANK_PROGRESSITEM* item = nullptr;
+        if (VQZBank_FetchNextProgressItem(&item) != VQZBANK_RESULT_OK || !item) {
+            if (finished)
+                break;
+            QThread::msleep(ProgressPollMilliseconds);
+            finished = thread.tryAcquireFinished();
+            continue;
+        }
+        if ((item->stage == VQZBANK_STAGE_DECODING || item->stage == VQZBANK_STAGE_ENCODING
+                || item->stage == VQZBANK_STAGE_DONE)
+            && item->subSound >= 0) {
+            ++progressRecords;
+            const float share = (float(soundBankIndex) + float(progressRecords) / float(3 * std::max(count, 1)))
+                / float(std::max(soundBankCount, 1));
+            setProgress(mStepsDone, share);
+        } else if (item->stage == VQZBANK_STAGE_FAILED && item->detail) {
+            QString message = QString::fromUtf8(item->detail->text);
+            if (item->subSound >= 0 && item->subSound < count && records[item->subSound].fileNames
+                && records[item->subSound].fileCount > 0) {
+                const QString path = QString::fromUtf8(records[item->subSound].fileNames[0]);
+                if (item->detail->code == VQZBANK_RESULT_FILE_NOT_FOUND) {
+                    if (!QFileInfo::exists(path)) {
+                        missingFiles.insert(path);
+                        message.clear();
+                    }
+                } else {
+                    message = tr("Error processing %1 (%2)").arg(path, QString::fromUtf8(item->detail->text));
+                }
+            }
+            if (!message.isEmpty() && !messages.contains(message))
+                messages.append(message);
+            writeLog(LogCategoryRuntime, LogLevelError, message);
+        }
+        VQZBank_ReleaseProgressItem(item);
+    }
+
+    const int result = int(thread.result());
+    const QString details = messages.join(QLatin1Char('\n'));
+    const QString code = QString::number(result);
+    switch (result) {
+    case VQZBANK_RESULT_OK: {
+        if (container.size() == 0) {
+            reportError(tr("Failed to encode bank \"%1\".").arg(bankName) + supportTail(), QString());
+            return ZEVO_ERR_INTERNAL;
+        }
+        container.seek(0);
+        char block[CopyBlockSize];
+        for (qint64 read; (read = container.read(block, CopyBlockSize)) > 0;) {
+            const ZEVO_RESULT written = stream->write(block, unsigned(read));
+            if (written != ZEVO_OK)
+                return written;
+        }
+        setProgress(mStepsDone, float(soundBankIndex + 1) / float(std::max(soundBankCount, 1)));
+        return ZEVO_OK;
+    }
+    case VQZBANK_RESULT_CANCELLED:
+        return ZEVO_ERR_INTERNAL;
+    case VQZBANK_RESULT_ENCODER_FAILED:
+    case VQZBANK_RESULT_ENCODER_INIT_FAILED:
+    case VQZBANK_RESULT_ENCODER_UNSUPPORTED:
+        reportError(tr("Either the compression format is not supported, or there was an error while encoding bank "
+                       "\"%1\" (error code: %2).")
+                    .arg(bankName, code)
+                + supportTail(),
+            details);
+        return ZEVO_ERR_INTERNAL;
+    case VQZBANK_RESULT_OS_FILE_ERROR:
+        reportError(tr("Failed to encode bank \"%1\" due an error accessing file.").arg(bankName), details);
+        return ZEVO_ERR_FILE_BAD;
+    case VQZBANK_RESULT_FILE_NOT_FOUND:
+        if (missingFiles.size() == 1) {
+            mMissingFileReported = true;
+            reportError(tr("Failed to encode bank \"%1\" due to missing file \"%2\".").arg(bankName, *missingFiles.cbegin()),
+                details);
+            return ZEVO_ERR_FILE_NOTFOUND;
+        }
+        if (missingFiles.size() > 1) {
+            mMissingFileReported = true;
+            QStringList sorted = missingFiles.values();
+            sorted.sort();
+            QString message = tr("Failed to encode bank \"%1\" due to missing files.\n").arg(bankName);
+            for (const QString& path : qAsConst(sorted))
+                message += path + QLatin1Char('\n');
+            reportError(message, details);
+            return ZEVO_ERR_FILE_NOTFOUND;
+        }
+        reportError(tr("Failed to encode bank \"%1\" due a file error (error code: %2).").arg(bankName, code)
+                + supportTail(),
+            details);
+        return ZEVO_ERR_INTERNAL;
+    case VQZBANK_RESULT_BAD_SOURCE:
+        reportError(tr("Failed to encode bank \"%1\" due to an error in the source audio.").arg(bankName), details);
+        return ZEVO_ERR_FORMAT;
+    case VQZBANK_RESULT_ENCODER_LIBRARY_MISSING:
+        reportError(tr("Failed to encode bank \"%1\". %2").arg(bankName, details), QString());
+        return ZEVO_ERR_INTERNAL;
+    default:
+        reportError(tr("Failed to encode bank \"%1\" (error code: %2).").arg(bankName, code) + supportTail(), details);
+        return ZEVO_ERR_INTERNAL;
+    }
+}

@@ -1,0 +1,140 @@
+#include "ProjectValidator.h"
+
+#include "FileSystem.h"
+#include "Framework/CommandLineOutput.h"
+#include "Framework/PathUtilities.h"
+#include "ManagedObject.h"
+#include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+#include "ManagedObjectRegistryLoadState.h"
+#include "Workspace.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <algorithm>
+
+namespace {
+
+// The per-user ".user" folder of the project, whose files are never examined.
+constexpr uint UserContent = 1;
+
+} // namespace
+
+ProjectValidator::ProjectValidator(Workspace* project, QObject* parent)
+    : QObject(parent)
+    , mProject(project)
+    , mResult(project && project->isInGraph())
+{
+    connect(&mThread, &QThread::started, this, &ProjectValidator::validateImpl);
+}
+
+ProjectValidator::~ProjectValidator()
+{
+    mThread.quit();
+    mThread.wait();
+}
+
+void ProjectValidator::start()
+{
+    moveToThread(&mThread);
+    mThread.start(QThread::InheritPriority);
+}
+
+void ProjectValidator::cancel()
+{
+    mCancelled.storeRelease(1);
+    // The run may be waiting for this thread to load a file, so serve it while waiting.
+    while (!mThread.wait(10)) {
+        if (QThread::currentThread() != &mThread)
+            QCoreApplication::processEvents();
+    }
+}
+
+void ProjectValidator::validateImpl()
+{
+    if (!mResult) {
+        emit finished();
+        mThread.quit();
+        return;
+    }
+    ManagedObjectDataSetRegistry* registry = mProject->dataSetRegistry();
+    QList<ManagedObjectFileMapper*> files = registry ? registry->fileMappers().values()
+                                                     : QList<ManagedObjectFileMapper*>();
+    // The same project gives the same report every time.
+    std::sort(files.begin(), files.end(), [](const ManagedObjectFileMapper* a, const ManagedObjectFileMapper* b) {
+        return a->relativePath() < b->relativePath();
+    });
+    emit progressRangeChanged(0, files.size());
+    ManagedObjectDataSet* dataSet = mProject->dataSet();
+    const QDir userFolder = dataSet && dataSet->fileSystem() ? dataSet->fileSystem()->contentDirectory(UserContent)
+                                                             : QDir();
+    QStringList errors{ tr("The following objects contains invalid components:") };
+    for (int i = 0; i < files.size(); ++i) {
+        ManagedObjectFileMapper* file = files.at(i);
+        emit progressValueChanged(i);
+        if (dataSet && dataSet->fileSystem() && isPathInsideDirectory(file->absoluteFilePath(), userFolder))
+            continue;
+        if (mCancelled.loadAcquire()) {
+            mThread.quit();
+            return;
+        }
+        emit statusChanged(tr("Checking %1 for errors...").arg(file->typeDisplayName()));
+        ManagedObjectRegistryLoadState loadState(registry);
+        if (ManagedObject* root = file->rootObject())
+            root->ensureLoaded();
+        if (file->invalidObjects().isEmpty())
+            loadState.restore();
+        else
+            errors.append(file->typeDisplayName());
+    }
+    if (errors.size() > 1) {
+        mResult = false;
+        emit error(errors.join(QLatin1Char('\n')));
+    }
+    emit finished();
+    mThread.quit();
+}
+
+ProjectValidatorCommandLine::ProjectValidatorCommandLine(Workspace* project, QObject* parent)
+    : QObject(parent)
+    , mValidator(new ProjectValidator(project))
+{
+    connect(mValidator, &ProjectValidator::statusChanged, this, &ProjectValidatorCommandLine::showValidationStatus);
+    connect(mValidator, &ProjectValidator::error, this, &ProjectValidatorCommandLine::showProjectError);
+    connect(mValidator, &ProjectValidator::finished, this, &ProjectValidatorCommandLine::updateFinished);
+}
+
+ProjectValidatorCommandLine::~ProjectValidatorCommandLine()
+{
+    delete mValidator;
+}
+
+bool ProjectValidatorCommandLine::validate()
+{
+    mDone = 0;
+    mValidator->start();
+    // Each lazily loaded file waits for this thread once: serve every posted call as it
+    // arrives rather than in fixed steps.
+    while (!mDone)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    mValidator->thread()->wait();
+    printCommandLineText(tr("Project validation completed successfully."));
+    return mValidator->result();
+}
+
+void ProjectValidatorCommandLine::showValidationStatus(const QString& msg)
+{
+    printCommandLineText(tr("Validation Status: %1").arg(msg));
+}
+
+void ProjectValidatorCommandLine::showProjectError(const QString& msg)
+{
+    printCommandLineError(tr("Project Error"), msg);
+}
+
+void ProjectValidatorCommandLine::updateFinished()
+{
+    mDone = 1;
+}

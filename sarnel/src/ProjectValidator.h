@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QObject>
+#include <QThread>
+
+class Workspace;
+
+// Loads every object file of a project on a worker thread and reports, in one error text, the
+// files that hold invalid objects. The front ends move it to its thread and start that.
+class ProjectValidator : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProjectValidator(Workspace* project, QObject* parent = nullptr);
+    ~ProjectValidator() override;
+
+    QThread* thread() { return &mThread; }
+    // True while no error was found (false from the start without a valid project).
+    bool result() const { return mResult; }
+    // Moves the validator to its worker thread and starts the run there.
+    void start();
+
+signals:
+    void statusChanged(const QString& status);
+    void error(const QString& text);
+    void progressRangeChanged(int minimum, int maximum);
+    void progressValueChanged(int value);
+    void finished();
+
+public slots:
+    // Stops the run before the next file and waits for the worker thread to end.
+    void cancel();
+    void validateImpl();
+
+private:
+    Workspace* mProject;
+    QThread mThread;
+    bool mResult;
+    QAtomicInt mCancelled = 0;
+};
+
+// Prints a validation on the command line while the calling thread serves the worker's
+// requests in 10 ms steps.
+class ProjectValidatorCommandLine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ProjectValidatorCommandLine(Workspace* project, QObject* parent = nullptr);
+    ~ProjectValidatorCommandLine() override;
+
+    // Runs the validation to its end; true when no error was found.
+    bool validate();
+
+public slots:
+    void showValidationStatus(const QString& msg);
+    void showProjectError(const QString& msg);
+    void updateFinished();
+
+private:
+    ProjectValidator* mValidator;
+    int mDone = 0;
+};

@@ -1,0 +1,80 @@
+#include "ProjectValidatorDialog.h"
+
+#include "ExtendedMessageBox.h"
+#include "ProjectValidator.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ProjectValidatorDialog::ProjectValidatorDialog(Workspace* project, QWidget* parent)
+    : QDialog(parent)
+    , mProject(project)
+    , mValidator(new ProjectValidator(project))
+    , mProgressBar(new QProgressBar(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(mValidator, &ProjectValidator::finished, this, &QDialog::accept);
+    auto* status = new QLabel(this);
+    status->setAlignment(Qt::AlignCenter);
+    connect(mValidator, &ProjectValidator::statusChanged, status, &QLabel::setText);
+    layout->addWidget(status);
+    mProgressBar->setTextVisible(true);
+    mProgressBar->setFixedWidth(300);
+    connect(mValidator, &ProjectValidator::progressRangeChanged, mProgressBar, &QProgressBar::setRange);
+    connect(mValidator, &ProjectValidator::progressValueChanged, this, &ProjectValidatorDialog::setValidationProgress);
+    layout->addWidget(mProgressBar);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch();
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    connect(cancel, &QPushButton::clicked, this, &ProjectValidatorDialog::reject);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    setWindowTitle(tr("Project Validation"));
+}
+
+ProjectValidatorDialog::~ProjectValidatorDialog()
+{
+    delete mValidator;
+}
+
+bool ProjectValidatorDialog::validate()
+{
+    mValidator->start();
+    exec();
+    if (mValidator->result()) {
+        QMessageBox box;
+        box.setWindowTitle(tr("Project Validation"));
+        box.setText(tr("No errors were found in the project."));
+        box.exec();
+    } else {
+        recoverInvalidObjects(mProject);
+    }
+    return true;
+}
+
+void ProjectValidatorDialog::setValidationProgress(int value)
+{
+    mProgressBar->setValue(value);
+    // Shows the value now, also while the window system is busy.
+    mProgressBar->repaint();
+}
+
+void ProjectValidatorDialog::reject()
+{
+    mValidator->cancel();
+    QDialog::reject();
+}
+
+void recoverInvalidObjects(Workspace*)
+{
+    ExtendedMessageBox::warning(nullptr, QCoreApplication::translate("ProjectValidatorDialog", "Project Validation"),
+        QCoreApplication::translate("ProjectValidatorDialog",
+            "The project holds invalid objects. Recovering them is not available in this build."));
+}

@@ -1,0 +1,116 @@
+// The build window: refusals and declined warnings build nothing; during a build the status line
+// follows the builder, Continue appears after an error, and a cancelled build still returns
+// true once the builder has finished.
+#include "BankBuilder.h"
+#include "BankBuilderDialog.h"
+#include "BuildTestProject.h"
+#include "ModalWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+class BankBuilderDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+        project = std::make_unique<BuildTestProject>();
+        ASSERT_NE(project->workspace, nullptr);
+    }
+
+    // Clicks the box's button with this text.
+    static void click(QWidget* modal, const QString& text)
+    {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove(QLatin1Char('&')) == text) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << text.toStdString();
+        box->reject();
+    }
+
+    QTemporaryDir userData;
+    std::unique_ptr<BuildTestProject> project;
+};
+
+} // namespace
+
+TEST_F(BankBuilderDialogTest, WithoutPlatformsTheDialogRefusesAndBuildsNothing)
+{
+    for (ManagedObject* platform : project->workspace->platforms())
+        platform->deleteObject();
+    ASSERT_TRUE(project->workspace->platforms().isEmpty());
+    QStringList titles;
+    ModalWatcher watcher([&titles](QWidget* modal) {
+        titles.append(modal->windowTitle());
+        click(modal, QStringLiteral("OK"));
+    });
+    BankBuilderDialog dialog(project->workspace, {}, {});
+    QSignalSpy started(dialog.bankBuilder()->buildThread(), &QThread::started);
+    EXPECT_FALSE(dialog.build());
+    EXPECT_EQ(titles, QStringList{ QStringLiteral("Project Build Error") });
+    EXPECT_EQ(started.count(), 0);
+}
+
+TEST_F(BankBuilderDialogTest, DecliningTheWarningsBuildsNothing)
+{
+    project->addBank(QStringLiteral("Dup"));
+    project->addBank(QStringLiteral("Dup"));
+    QString details;
+    ModalWatcher watcher([&details](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        details = box ? box->windowTitle() + QLatin1Char('|') + box->detailedText() : QString();
+        click(modal, QStringLiteral("Cancel"));
+    });
+    BankBuilderDialog dialog(project->workspace, {}, {});
+    QSignalSpy started(dialog.bankBuilder()->buildThread(), &QThread::started);
+    EXPECT_FALSE(dialog.build());
+    EXPECT_TRUE(details.startsWith(QStringLiteral("Project Build Warnings|The project contains more than one bank")))
+        << details.toStdString();
+    EXPECT_EQ(started.count(), 0);
+}
+
+TEST_F(BankBuilderDialogTest, ErrorsShowContinueAndACancelledBuildEndsWithTrue)
+{
+    project->addBank(QStringLiteral("SFX"));
+    BankBuilderDialog* dialogPointer = nullptr;
+    QStringList seen;
+    bool continueShown = false;
+    QString status;
+    ModalWatcher watcher([&](QWidget* modal) {
+        if (modal == dialogPointer)
+            return;
+        seen.append(modal->windowTitle());
+        // The first error: its box goes, then the build window shows Continue; cancel there.
+        click(modal, QStringLiteral("OK"));
+        QTimer::singleShot(0, [&] {
+            auto* continueButton = dialogPointer->findChild<QPushButton*>(QStringLiteral("continueButton"));
+            continueShown = continueButton && continueButton->isVisible();
+            status = dialogPointer->findChild<QLabel*>()->text();
+            dialogPointer->reject();
+        });
+    });
+    BankBuilderDialog dialog(project->workspace, {}, {});
+    dialogPointer = &dialog;
+    QSignalSpy finished(dialog.bankBuilder(), &BankBuilder::finished);
+    EXPECT_TRUE(dialog.build());
+    EXPECT_EQ(finished.count(), 1) << "the window closes only when the builder has finished";
+    EXPECT_EQ(seen, QStringList{ QStringLiteral("Build Error") });
+    EXPECT_TRUE(continueShown);
+    EXPECT_EQ(status, QStringLiteral("Building \"Master Bank\" for Desktop..."));
+}

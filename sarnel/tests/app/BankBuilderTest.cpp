@@ -1,0 +1,317 @@
+// The bank builder: its bank and platform lists, the checks before a build (ambiguities the
+// user may build over, refusals nobody may), the run with its errors and waiting rule, old bank
+// files, and the encoder that turns sub-sound records into sample-bank containers.
+#include "../audio/WavFixtures.h"
+#include "BankBuilder.h"
+#include "BankBuilderCommandLine.h"
+#include "BuildTestProject.h"
+#include "Model/MasterBank.h"
+#include "Model/Platform.h"
+#include "Model/UserProperty.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+class BankBuilderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+        project = std::make_unique<BuildTestProject>();
+        ASSERT_NE(project->workspace, nullptr);
+        for (Bank* bank : project->banks()->banks()) {
+            if (auto* found = qobject_cast<MasterBank*>(bank))
+                master = found;
+        }
+        ASSERT_NE(master, nullptr);
+        desktop = qobject_cast<Platform*>(project->workspace->platforms().value(0));
+        ASSERT_NE(desktop, nullptr);
+    }
+
+    QTemporaryDir userData;
+    std::unique_ptr<BuildTestProject> project;
+    MasterBank* master = nullptr;
+    Platform* desktop = nullptr;
+};
+
+// Collects what the encoder writes.
+class MemoryStream : public Zevo::RuntimeAPI::OutputStream
+{
+public:
+    ZEVO_RESULT write(const void* data, unsigned int length) override
+    {
+        bytes.append(static_cast<const char*>(data), int(length));
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT tell(uint64_t* position) override
+    {
+        *position = uint64_t(bytes.size());
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT seek(int64_t, int) override { return ZEVO_ERR_INTERNAL; }
+    QByteArray bytes;
+};
+
+} // namespace
+
+TEST_F(BankBuilderTest, TheMasterBankIsAlwaysBuiltFirst)
+{
+    Bank* sfx = project->addBank(QStringLiteral("SFX"));
+    Bank* music = project->addBank(QStringLiteral("Music"));
+    ASSERT_TRUE(sfx && music);
+    const BankBuilder all(project->workspace, {}, {});
+    EXPECT_EQ(all.banks().first(), master);
+    EXPECT_EQ(all.banks().size(), 3);
+    EXPECT_EQ(all.platforms().size(), project->workspace->platforms().size());
+
+    const BankBuilder chosen(project->workspace, { music, master, sfx }, { desktop });
+    EXPECT_EQ(chosen.banks(), (QList<Bank*>{ master, music, sfx }));
+    const BankBuilder withoutMaster(project->workspace, { sfx }, { desktop });
+    EXPECT_EQ(withoutMaster.banks(), (QList<Bank*>{ master, sfx }));
+    // The master bank writes its strings bank beside its own file.
+    const QDir folder(desktop->builtBanksDirectory());
+    EXPECT_EQ(withoutMaster.builtBankFilePaths(),
+        (QStringList{ folder.absoluteFilePath(QStringLiteral("Master Bank.bank")),
+            folder.absoluteFilePath(QStringLiteral("Master Bank.strings.bank")),
+            folder.absoluteFilePath(QStringLiteral("SFX.bank")) }));
+}
+
+TEST_F(BankBuilderTest, DuplicateBankNamesAreCaseSensitiveAndListedOnce)
+{
+    const auto names = [this](const QStringList& wanted) {
+        QList<Bank*> banks;
+        for (const QString& name : wanted)
+            banks.append(project->addBank(name));
+        return BankBuilder::checkDuplicateBankNames(banks);
+    };
+    EXPECT_TRUE(names({ QStringLiteral("A"), QStringLiteral("a") }).isEmpty());
+    EXPECT_EQ(names({ QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A") }),
+        (QStringList{ QStringLiteral("The project contains more than one bank with the following names:"),
+            QStringLiteral("\"A\""), QStringLiteral("\nPlease ensure that all banks within the project have a unique name.") }));
+}
+
+TEST_F(BankBuilderTest, DuplicatePathsKeepTheirIdsInTheOrderFound)
+{
+    QMultiMap<QString, QUuid> map;
+    const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid();
+    map.insert(QStringLiteral("event:/Two"), b);
+    map.insert(QStringLiteral("event:/Two"), a);
+    map.insert(QStringLiteral("event:/One"), c);
+    const QMultiMap<QString, QUuid> several = BankBuilder::keysWithSeveralValues(map);
+    EXPECT_EQ(several.uniqueKeys(), QStringList{ QStringLiteral("event:/Two") });
+    EXPECT_EQ(BankBuilder::formatDuplicatePaths(QStringLiteral("Header:"), several),
+        (QStringList{ QStringLiteral("Header:"),
+            QStringLiteral("event:/Two - %1 %2").arg(b.toString(), a.toString()) }));
+    EXPECT_TRUE(BankBuilder::formatDuplicatePaths(QStringLiteral("Header:"), {}).isEmpty());
+}
+
+TEST_F(BankBuilderTest, PrebuildChecksSeeEveryBankAndAnEventInTwoBanksIsNoDuplicate)
+{
+    Event* first = project->addEvent(QStringLiteral("SFX"), QStringLiteral("Beep"));
+    Event* second = project->addEvent(QStringLiteral("SFX"), QStringLiteral("Beep"));
+    Bank* one = project->addBank(QStringLiteral("One"));
+    Bank* two = project->addBank(QStringLiteral("Two"));
+    ASSERT_TRUE(first && second && one && two);
+    ASSERT_NE(first->runtimeEvent(), nullptr);
+    one->addEvent(first);
+    two->addEvent(first);
+    const BankBuilder onlyOne(project->workspace, { one }, { desktop });
+    EXPECT_TRUE(onlyOne.prebuildChecks().isEmpty()) << onlyOne.prebuildChecks().join(QLatin1Char('\n')).toStdString();
+
+    // The second event lies in a bank this build does not ask for: still reported.
+    two->addEvent(second);
+    EXPECT_EQ(onlyOne.prebuildChecks(),
+        (QStringList{ QStringLiteral("This project contains events with duplicate paths:"),
+            QStringLiteral("event:/SFX/Beep - %1 %2").arg(first->id().toString(), second->id().toString()) }));
+}
+
+TEST_F(BankBuilderTest, RefusalsNameWhatNoBuildMayWrite)
+{
+    Bank* bad = project->addBank(QStringLiteral("ok"));
+    ASSERT_NE(bad, nullptr);
+    // Set past the name check the model makes, as a hand-edited file would.
+    bad->setName(QStringLiteral("../Elsewhere"));
+    Bank* sfx = project->addBank(QStringLiteral("SFX"));
+    Event* event = project->addEvent(QString(), QStringLiteral("Beep"));
+    auto* property = project->make<UserProperty>("UserProperty");
+    ASSERT_TRUE(sfx && event && property);
+    const QString longValue(1024, QLatin1Char('x'));
+    property->setKey(QStringLiteral("note"));
+    property->setValue(longValue);
+    event->addRelationshipDestination("userProperties", property);
+    sfx->addEvent(event);
+    desktop->setPropertyValue("subDirectory", QStringLiteral("../.."));
+
+    const BankBuilder builder(project->workspace, {}, { desktop });
+    const QStringList lines = builder.refusals();
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("Build Error: Cannot build bank \"../Elsewhere\": its name is not a valid file name.")));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("Build Error: Cannot build bank \"SFX\": \"%1\" is 1,024 bytes or longer.").arg(longValue)));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("Build Error: The output sub-folder \"../..\" of platform"));
+    })) << lines.join(QLatin1Char('\n')).toStdString();
+
+    // 1,023 bytes pass.
+    property->setValue(QString(1023, QLatin1Char('x')));
+    desktop->setPropertyValue("subDirectory", QStringLiteral("Desktop"));
+    bad->setName(QStringLiteral("Fine"));
+    EXPECT_TRUE(builder.refusals().isEmpty()) << builder.refusals().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(BankBuilderTest, OutputSubFoldersMustStayInsideTheBuiltBanksFolder)
+{
+    const struct
+    {
+        const char* subFolder;
+        bool accepted;
+    } cases[] = {
+        { "Desktop", true }, { "Mobile/Low", true }, { "", true }, { "..", false }, { "a/../../b", false },
+        { "/tmp/banks", false }, { "C:/banks", false }, { "\\\\server\\banks", false },
+    };
+    const BankBuilder builder(project->workspace, {}, { desktop });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subFolder);
+        desktop->setPropertyValue("subDirectory", QString::fromLatin1(c.subFolder));
+        QString error;
+        EXPECT_EQ(!builder.platformOutputFolder(desktop, &error).isEmpty(), c.accepted) << error.toStdString();
+    }
+}
+
+TEST_F(BankBuilderTest, AFailingBankWaitsForTheFrontEndUnlessItIsTheLastStep)
+{
+    Bank* sfx = project->addBank(QStringLiteral("SFX"));
+    ASSERT_NE(sfx, nullptr);
+    BankBuilder builder(project->workspace, { sfx }, { desktop });
+    QSignalSpy errors(&builder, &BankBuilder::error);
+    QSignalSpy finished(&builder, &BankBuilder::finished);
+    QStringList statuses;
+    QObject::connect(&builder, &BankBuilder::statusChanged, [&statuses](const QString& s) { statuses.append(s); });
+    builder.start();
+    // Two steps: the master bank fails and waits; continuing lets the last one fail and stop.
+    ASSERT_TRUE(errors.wait(10000));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_FALSE(builder.buildThread()->wait(50)) << "the builder waits after the first failure";
+    builder.continueBuilding();
+    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_EQ(errors.count(), 2);
+    EXPECT_EQ(errors.at(0).at(0).toString(),
+        QStringLiteral("Failed to build bank \"Master Bank\": writing bank files is not available in this build."));
+    EXPECT_EQ(errors.at(1).at(0).toString(),
+        QStringLiteral("Failed to build bank \"SFX\": writing bank files is not available in this build."));
+    EXPECT_EQ(statuses.first(), QStringLiteral("Preparing to build for Desktop..."));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Building \"SFX\" for Desktop...")));
+}
+
+TEST_F(BankBuilderTest, CancellingAWaitingBuildStopsItWithoutAnotherMessage)
+{
+    Bank* sfx = project->addBank(QStringLiteral("SFX"));
+    Bank* music = project->addBank(QStringLiteral("Music"));
+    BankBuilder builder(project->workspace, { sfx, music }, { desktop });
+    QSignalSpy errors(&builder, &BankBuilder::error);
+    QSignalSpy finished(&builder, &BankBuilder::finished);
+    builder.start();
+    ASSERT_TRUE(errors.wait(10000));
+    builder.cancel();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(errors.count(), 1);
+}
+
+TEST_F(BankBuilderTest, OnlyABuildOfAllBanksRemovesOldBankFiles)
+{
+    const QDir folder(desktop->builtBanksDirectory());
+    const QString stale = folder.absoluteFilePath(QStringLiteral("Removed.bank"));
+    const QString other = folder.absoluteFilePath(QStringLiteral("notes.txt"));
+    for (const QString& path : { stale, other }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const auto build = [this](const QList<Bank*>& banks) {
+        BankBuilder builder(project->workspace, banks, { desktop });
+        QSignalSpy finished(&builder, &BankBuilder::finished);
+        QObject::connect(&builder, &BankBuilder::error, &builder, &BankBuilder::continueBuilding, Qt::DirectConnection);
+        builder.start();
+        ASSERT_TRUE(finished.wait(10000));
+    };
+    build({ master });
+    EXPECT_TRUE(QFileInfo::exists(stale)) << "a build of chosen banks deletes nothing";
+    build({});
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(other));
+}
+
+TEST_F(BankBuilderTest, CommandLineBuildsRefuseWithoutPlatformsOrWithIssuesUnlessIgnored)
+{
+    // Two banks of one name are an issue; without "ignore-warnings" nothing is built.
+    project->addBank(QStringLiteral("Dup"));
+    project->addBank(QStringLiteral("Dup"));
+    BankBuilderCommandLine builder(project->workspace, {}, {});
+    QSignalSpy started(builder.bankBuilder()->buildThread(), &QThread::started);
+    EXPECT_FALSE(builder.build());
+    EXPECT_EQ(started.count(), 0);
+}
+
+TEST_F(BankBuilderTest, EncodedContainersAreCopiedIntoTheBankAndMissingFilesNamed)
+{
+    QTemporaryDir sources;
+    const QString tone = QDir(sources.path()).filePath(QStringLiteral("tone.wav"));
+    WavFixture wav;
+    ASSERT_TRUE(wav.write(tone, 4800, [](int frame, int) { return 8000.0 * std::sin(frame * 0.05); }));
+    const QString missing = QDir(sources.path()).filePath(QStringLiteral("gone.wav"));
+    const QByteArray tonePath = tone.toUtf8();
+    const QByteArray missingPath = missing.toUtf8();
+    const char* toneNames[] = { tonePath.constData() };
+    const char* missingNames[] = { missingPath.constData() };
+
+    Bank* sfx = project->addBank(QStringLiteral("SFX"));
+    BankBuilder builder(project->workspace, { sfx }, { desktop });
+    builder.setCurrentTarget(sfx, desktop);
+    QSignalSpy errors(&builder, &BankBuilder::error);
+
+    Zevo::RuntimeAPI::SubSoundRecord record;
+    record.fileNames = toneNames;
+    record.fileCount = 1;
+    MemoryStream stream;
+    EXPECT_EQ(builder.encodeSoundBank(&record, 1, 0, Zevo::RuntimeAPI::BUILD_FLAGS_WITHOUT_NAMES, 0, 1, &stream),
+        ZEVO_OK);
+    EXPECT_GT(stream.bytes.size(), 4800 * 2) << "the PCM samples and the container's header";
+    EXPECT_EQ(errors.count(), 0);
+
+    record.fileNames = missingNames;
+    MemoryStream none;
+    EXPECT_EQ(builder.encodeSoundBank(&record, 1, 0, Zevo::RuntimeAPI::BUILD_FLAGS_WITHOUT_NAMES, 0, 1, &none),
+        ZEVO_ERR_FILE_NOTFOUND);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(),
+        QStringLiteral("Failed to encode bank \"SFX\" due to missing file \"%1\".").arg(missing));
+    EXPECT_TRUE(none.bytes.isEmpty());
+}
+
+TEST_F(BankBuilderTest, TheSameFailureOnSeveralPlatformsIsSignalledOnceAndNotWaitedFor)
+{
+    for (int type : { int(Platform::Mobile), int(Platform::Switch) }) {
+        auto* platform = project->make<Platform>("Platform");
+        ASSERT_NE(platform, nullptr);
+        platform->initializeForHardwareType(type);
+    }
+    ASSERT_EQ(project->workspace->platforms().size(), 3);
+    BankBuilder builder(project->workspace, { master }, {});
+    QSignalSpy errors(&builder, &BankBuilder::error);
+    QSignalSpy finished(&builder, &BankBuilder::finished);
+    builder.start();
+    ASSERT_TRUE(errors.wait(10000));
+    // One release lets the builder pass every repetition of the message.
+    builder.continueBuilding();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(errors.count(), 1);
+}

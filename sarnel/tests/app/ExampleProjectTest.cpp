@@ -1,0 +1,70 @@
+// The bundled example project is what its generator writes: regenerating it gives the same
+// files with the same bytes, and the tool opens it with its events, banks and bus.
+#include "ExampleProjectWriter.h"
+#include "ExportGUIDsCommand.h"
+#include "ProjectTestSupport.h"
+#include "WorkspaceDataSet.h"
+#include "Workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace zevo_test_paths {
+extern const char EXAMPLE_PROJECT_PATH[];
+}
+
+namespace {
+
+class ExampleProjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+    }
+
+    QTemporaryDir userData;
+};
+
+} // namespace
+
+TEST_F(ExampleProjectTest, RegeneratingGivesTheCheckedInBytes)
+{
+    QTemporaryDir folder;
+    QString error;
+    ASSERT_TRUE(writeExampleProject(folder.path(), &error)) << error.toStdString();
+    const QMap<QString, QByteArray> written = folderContents(folder.path());
+    const QMap<QString, QByteArray> checkedIn = folderContents(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH));
+    EXPECT_EQ(written.keys(), checkedIn.keys());
+    EXPECT_EQ(written, checkedIn) << "run make_example_project into an empty folder and check the result in";
+}
+
+TEST_F(ExampleProjectTest, TheExampleOpensWithItsEventsBanksAndBus)
+{
+    // A copy, so that opening it changes nothing in the repository.
+    QTemporaryDir copy;
+    const QDir source(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH));
+    for (const QString& path : folderContents(source.path()).keys()) {
+        const QFileInfo info(source.filePath(path));
+        if (info.isDir())
+            QDir(copy.path()).mkpath(path);
+        else
+            ASSERT_TRUE(QFile::copy(info.filePath(), QDir(copy.path()).filePath(path)));
+    }
+    WorkspaceDataSet dataSet(exampleProjectFile(copy.path()), nullptr);
+    ASSERT_NE(dataSet.workspace(), nullptr);
+    const QStringList lines = ExportGUIDsCommand::guidLines(dataSet.workspace());
+    QStringList paths;
+    for (const QString& line : lines)
+        paths.append(line.section(QLatin1Char(' '), 1));
+    // The order of items within a folder is rebuilt on load; compare the sets.
+    paths.sort();
+    EXPECT_EQ(paths,
+        (QStringList{ QStringLiteral("bank:/Master Bank"), QStringLiteral("bank:/Music"), QStringLiteral("bank:/SFX"),
+            QStringLiteral("bus:/"), QStringLiteral("bus:/Reverb"), QStringLiteral("bus:/SFX"),
+            QStringLiteral("event:/Music/Theme"), QStringLiteral("event:/SFX/Beep") }))
+        << paths.join(QLatin1Char('\n')).toStdString();
+}

@@ -1,0 +1,85 @@
+// The project validator walks every object file of a project on its own thread, reporting its
+// progress, and fails with one error naming the files that hold invalid objects.
+#include "BuildTestProject.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ProjectValidator.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+class ProjectValidatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        ASSERT_TRUE(folder.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+        BuildTestProject made;
+        ASSERT_NE(made.addEvent(QStringLiteral("Music"), QStringLiteral("Theme")), nullptr);
+        ASSERT_TRUE(made.dataSet->saveAs(projectFile()));
+    }
+
+    QString projectFile() const { return QDir(folder.path()).filePath(QStringLiteral("Game.kavro")); }
+
+    QTemporaryDir userData;
+    QTemporaryDir folder;
+};
+
+} // namespace
+
+TEST_F(ProjectValidatorTest, AValidProjectIsCheckedFileByFileAndPasses)
+{
+    WorkspaceDataSet dataSet(projectFile(), nullptr);
+    ASSERT_NE(dataSet.workspace(), nullptr);
+    const int files = dataSet.workspace()->dataSetRegistry()->fileMappers().size();
+    ASSERT_GT(files, 0);
+
+    ProjectValidator validator(dataSet.workspace());
+    QSignalSpy range(&validator, &ProjectValidator::progressRangeChanged);
+    QSignalSpy values(&validator, &ProjectValidator::progressValueChanged);
+    QSignalSpy statuses(&validator, &ProjectValidator::statusChanged);
+    QSignalSpy errors(&validator, &ProjectValidator::error);
+    QSignalSpy finished(&validator, &ProjectValidator::finished);
+    validator.start();
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(validator.result());
+    EXPECT_EQ(errors.count(), 0);
+    ASSERT_EQ(range.count(), 1);
+    EXPECT_EQ(range.at(0), (QList<QVariant>{ 0, files }));
+    ASSERT_EQ(values.count(), files);
+    EXPECT_EQ(values.last().at(0).toInt(), files - 1);
+    ASSERT_FALSE(statuses.isEmpty());
+    for (const QList<QVariant>& status : qAsConst(statuses)) {
+        const QString text = status.at(0).toString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Checking ")) && text.endsWith(QStringLiteral(" for errors...")))
+            << text.toStdString();
+    }
+}
+
+TEST_F(ProjectValidatorTest, WithoutAProjectTheRunEndsAtOnceWithoutAMessage)
+{
+    ProjectValidator validator(nullptr);
+    QSignalSpy errors(&validator, &ProjectValidator::error);
+    QSignalSpy finished(&validator, &ProjectValidator::finished);
+    validator.start();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(validator.result());
+    EXPECT_EQ(errors.count(), 0);
+
+    ProjectValidatorCommandLine commandLine(nullptr);
+    EXPECT_FALSE(commandLine.validate());
+}
+
+TEST_F(ProjectValidatorTest, TheCommandLineSinkWaitsForTheRunAndReturnsItsResult)
+{
+    WorkspaceDataSet dataSet(projectFile(), nullptr);
+    ASSERT_NE(dataSet.workspace(), nullptr);
+    ProjectValidatorCommandLine commandLine(dataSet.workspace());
+    EXPECT_TRUE(commandLine.validate());
+}
