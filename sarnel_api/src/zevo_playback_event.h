@@ -202,6 +202,8 @@ public:
     /// Stores the attributes, a zero forward or up vector made (0,0,1) or (0,1,0), and marks them changed.
     ZEVO_RESULT set3DAttributes(const ZEVO_3D_ATTRIBUTES& attributes);
     const ZEVO_3D_ATTRIBUTES& attributes() const { return mAttributes; }
+    /// Passes the instance's attributes and the listeners' on to its built-in parameters.
+    ZEVO_RESULT update3DAttributes();
     /// Has the next update destroy the instance whatever its state.
     void markForDestruction() { mReleased = true; }
 

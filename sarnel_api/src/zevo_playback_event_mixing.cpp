@@ -3,8 +3,11 @@
 #include "zevo.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
+#include "zevo_playback_attributes.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_parameter.h"
+#include "zevo_playbacksystem.h"
 
 namespace Zevo {
 
@@ -169,11 +172,28 @@ ZEVO_RESULT EventInstance::setTimelinePosition(uint64_t samples)
 ZEVO_RESULT EventInstance::set3DAttributes(const ZEVO_3D_ATTRIBUTES& attributes)
 {
     mAttributes = attributes;
-    if (mAttributes.forward.x == 0.0f && mAttributes.forward.y == 0.0f && mAttributes.forward.z == 0.0f)
-        mAttributes.forward.z = 1.0f;
-    if (mAttributes.up.x == 0.0f && mAttributes.up.y == 0.0f && mAttributes.up.z == 0.0f)
-        mAttributes.up.y = 1.0f;
+    Attributes3D::fixZeroOrientation(&mAttributes);
     mAttributesChanged = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::update3DAttributes()
+{
+    // Position-dependent effects and Doppler come with effect instances; the built-in parameters follow here.
+    const int listeners = mPlayback->numListeners();
+    int heard = 0;
+    for (int i = 0; i < listeners; i++)
+        if (mListenerMask >> i & 1u)
+            heard++;
+    if (heard == 0)
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "EventInstance::positionChangeHook",
+                 "Event has a listener mask with no active listeners.\n");
+    for (LinkedListNode* node = mParameters.getNext(); node != &mParameters; node = node->getNext()) {
+        ParameterInstance* parameter = static_cast<ParameterInstance*>(node->getData());
+        if (parameter->isAutomatic())
+            ZEVO_CHECK_RESULT(parameter->updateAutomatic(mPlayback, mAttributes, mListenerMask));
+    }
+    mAttributesChanged = false;
     return ZEVO_OK;
 }
 
