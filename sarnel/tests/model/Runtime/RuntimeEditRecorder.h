@@ -12,7 +12,10 @@
 // line per notification, e.g. "create group bus", "method 2", "insert mapping point 0 0".
 class RuntimeEditRecorder : public Zevo::FactoryObserver,
                             public Zevo::PropertyOwnerObserver,
-                            public Zevo::MappingModelObserver
+                            public Zevo::MappingModelObserver,
+                            public Zevo::MixerStripObserver,
+                            public Zevo::BusModelObserver,
+                            public Zevo::RoutableObserver
 {
 public:
     explicit RuntimeEditRecorder(Zevo::Manager* manager)
@@ -25,6 +28,12 @@ public:
             models.list(Zevo::SharedList_PropertyOwner), static_cast<Zevo::PropertyOwnerObserver*>(this));
         Zevo::ObserverLists::registerObserver(
             models.list(Zevo::SharedList_MappingModel), static_cast<Zevo::MappingModelObserver*>(this));
+        Zevo::ObserverLists::registerObserver(
+            models.list(Zevo::SharedList_MixerStrip), static_cast<Zevo::MixerStripObserver*>(this));
+        Zevo::ObserverLists::registerObserver(
+            models.list(Zevo::SharedList_BusModel), static_cast<Zevo::BusModelObserver*>(this));
+        Zevo::ObserverLists::registerObserver(
+            models.list(Zevo::SharedList_Routable), static_cast<Zevo::RoutableObserver*>(this));
     }
     ~RuntimeEditRecorder() override { stop(); }
 
@@ -40,6 +49,12 @@ public:
             models.list(Zevo::SharedList_PropertyOwner), static_cast<Zevo::PropertyOwnerObserver*>(this));
         Zevo::ObserverLists::unregisterObserver(
             models.list(Zevo::SharedList_MappingModel), static_cast<Zevo::MappingModelObserver*>(this));
+        Zevo::ObserverLists::unregisterObserver(
+            models.list(Zevo::SharedList_MixerStrip), static_cast<Zevo::MixerStripObserver*>(this));
+        Zevo::ObserverLists::unregisterObserver(
+            models.list(Zevo::SharedList_BusModel), static_cast<Zevo::BusModelObserver*>(this));
+        Zevo::ObserverLists::unregisterObserver(
+            models.list(Zevo::SharedList_Routable), static_cast<Zevo::RoutableObserver*>(this));
         mManager = nullptr;
     }
 
@@ -54,6 +69,33 @@ public:
 
     ZEVO_RESULT onCreateGroupBus(const ZEVO_GUID&, bool) override { return write("create group bus"); }
     ZEVO_RESULT onDestroyGroupBus(Zevo::GroupBusModel*) override { return write("destroy group bus"); }
+    ZEVO_RESULT onCreateMasterBus(const ZEVO_GUID&, bool) override { return write("create master bus"); }
+    ZEVO_RESULT onDestroyMasterBus(Zevo::MasterBusModel*) override { return write("destroy master bus"); }
+    ZEVO_RESULT onCreateInputBus(const ZEVO_GUID&) override { return write("create input bus"); }
+    ZEVO_RESULT onDestroyInputBus(Zevo::InputBusModel*) override { return write("destroy input bus"); }
+    ZEVO_RESULT onCreateReturnBus(const ZEVO_GUID&, bool) override { return write("create return bus"); }
+    ZEVO_RESULT onDestroyReturnBus(Zevo::ReturnBusModel*) override { return write("destroy return bus"); }
+    ZEVO_RESULT onSetVolume(Zevo::MixerStrip*, float volume) override { return write("volume " + number(volume)); }
+    ZEVO_RESULT onSetPitch(Zevo::MixerStrip*, float pitch) override { return write("pitch " + number(pitch)); }
+    ZEVO_RESULT onSetMute(Zevo::BusModel*, bool mute) override { return write(mute ? "mute" : "unmute"); }
+    ZEVO_RESULT onSetInputChannelLayout(Zevo::BusModel*, int layout) override
+    {
+        return write("input layout " + std::to_string(layout));
+    }
+    ZEVO_RESULT onSetMaximumPolyphony(Zevo::BusModel*, int count) override
+    {
+        return write("polyphony " + std::to_string(count));
+    }
+    ZEVO_RESULT onSetPolyphonyLimitBehavior(Zevo::BusModel*, int behavior) override
+    {
+        return write("stealing " + std::to_string(behavior));
+    }
+    ZEVO_RESULT onSetOutput(Zevo::Routable*, const ZEVO_GUID&) override { return write("routed"); }
+    ZEVO_RESULT onClearOutput(Zevo::Routable*, const ZEVO_GUID&) override { return write("unrouted"); }
+    ZEVO_RESULT onSetOutputChannelLayout(Zevo::Routable*, int speakerMode, int) override
+    {
+        return write("output layout " + std::to_string(speakerMode));
+    }
     ZEVO_RESULT onCreateMapping(const ZEVO_GUID&) override { return write("create mapping"); }
     ZEVO_RESULT onDestroyMapping(Zevo::MappingModel*) override { return write("destroy mapping"); }
     ZEVO_RESULT onSetAutomationMethod(Zevo::PropertyOwner*, int, int method) override
