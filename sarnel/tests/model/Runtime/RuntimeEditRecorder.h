@@ -21,19 +21,7 @@ public:
     explicit RuntimeEditRecorder(Zevo::Manager* manager)
         : mManager(manager)
     {
-        Zevo::ManagerModels& models = manager->models();
-        Zevo::ObserverLists::registerObserver(
-            models.list(Zevo::SharedList_Factory), static_cast<Zevo::FactoryObserver*>(this));
-        Zevo::ObserverLists::registerObserver(
-            models.list(Zevo::SharedList_PropertyOwner), static_cast<Zevo::PropertyOwnerObserver*>(this));
-        Zevo::ObserverLists::registerObserver(
-            models.list(Zevo::SharedList_MappingModel), static_cast<Zevo::MappingModelObserver*>(this));
-        Zevo::ObserverLists::registerObserver(
-            models.list(Zevo::SharedList_MixerStrip), static_cast<Zevo::MixerStripObserver*>(this));
-        Zevo::ObserverLists::registerObserver(
-            models.list(Zevo::SharedList_BusModel), static_cast<Zevo::BusModelObserver*>(this));
-        Zevo::ObserverLists::registerObserver(
-            models.list(Zevo::SharedList_Routable), static_cast<Zevo::RoutableObserver*>(this));
+        eachList(Zevo::ObserverLists::registerObserver);
     }
     ~RuntimeEditRecorder() override { stop(); }
 
@@ -42,19 +30,7 @@ public:
     {
         if (!mManager)
             return;
-        Zevo::ManagerModels& models = mManager->models();
-        Zevo::ObserverLists::unregisterObserver(
-            models.list(Zevo::SharedList_Factory), static_cast<Zevo::FactoryObserver*>(this));
-        Zevo::ObserverLists::unregisterObserver(
-            models.list(Zevo::SharedList_PropertyOwner), static_cast<Zevo::PropertyOwnerObserver*>(this));
-        Zevo::ObserverLists::unregisterObserver(
-            models.list(Zevo::SharedList_MappingModel), static_cast<Zevo::MappingModelObserver*>(this));
-        Zevo::ObserverLists::unregisterObserver(
-            models.list(Zevo::SharedList_MixerStrip), static_cast<Zevo::MixerStripObserver*>(this));
-        Zevo::ObserverLists::unregisterObserver(
-            models.list(Zevo::SharedList_BusModel), static_cast<Zevo::BusModelObserver*>(this));
-        Zevo::ObserverLists::unregisterObserver(
-            models.list(Zevo::SharedList_Routable), static_cast<Zevo::RoutableObserver*>(this));
+        eachList(Zevo::ObserverLists::unregisterObserver);
         mManager = nullptr;
     }
 
@@ -110,6 +86,17 @@ public:
     }
 
 private:
+    template <typename Operation> void eachList(Operation operation)
+    {
+        Zevo::ManagerModels& models = mManager->models();
+        operation(models.list(Zevo::SharedList_Factory), static_cast<Zevo::FactoryObserver*>(this));
+        operation(models.list(Zevo::SharedList_PropertyOwner), static_cast<Zevo::PropertyOwnerObserver*>(this));
+        operation(models.list(Zevo::SharedList_MappingModel), static_cast<Zevo::MappingModelObserver*>(this));
+        operation(models.list(Zevo::SharedList_MixerStrip), static_cast<Zevo::MixerStripObserver*>(this));
+        operation(models.list(Zevo::SharedList_BusModel), static_cast<Zevo::BusModelObserver*>(this));
+        operation(models.list(Zevo::SharedList_Routable), static_cast<Zevo::RoutableObserver*>(this));
+    }
+
     static std::string number(float value)
     {
         char text[32];
