@@ -15,7 +15,8 @@ class RuntimeEditRecorder : public Zevo::FactoryObserver,
                             public Zevo::MappingModelObserver,
                             public Zevo::MixerStripObserver,
                             public Zevo::BusModelObserver,
-                            public Zevo::RoutableObserver
+                            public Zevo::RoutableObserver,
+                            public Zevo::ParameterModelObserver
 {
 public:
     explicit RuntimeEditRecorder(Zevo::Manager* manager)
@@ -72,6 +73,19 @@ public:
     {
         return write("output layout " + std::to_string(speakerMode));
     }
+    ZEVO_RESULT onCreateParameter(const ZEVO_GUID&, bool, int type) override
+    {
+        return write("create parameter " + std::to_string(type));
+    }
+    ZEVO_RESULT onCreateParameterLayout(const ZEVO_GUID&) override { return write("create parameter layout"); }
+    ZEVO_RESULT onSetRange(Zevo::ParameterModel*, float minimum, float maximum) override
+    {
+        return write("range " + number(minimum) + " " + number(maximum));
+    }
+    ZEVO_RESULT onSetDefaultValue(Zevo::ParameterModel*, float value) override
+    {
+        return write("default " + number(value));
+    }
     ZEVO_RESULT onCreateMapping(const ZEVO_GUID&) override { return write("create mapping"); }
     ZEVO_RESULT onDestroyMapping(Zevo::MappingModel*) override { return write("destroy mapping"); }
     ZEVO_RESULT onSetAutomationMethod(Zevo::PropertyOwner*, int, int method) override
@@ -95,6 +109,7 @@ private:
         operation(models.list(Zevo::SharedList_MixerStrip), static_cast<Zevo::MixerStripObserver*>(this));
         operation(models.list(Zevo::SharedList_BusModel), static_cast<Zevo::BusModelObserver*>(this));
         operation(models.list(Zevo::SharedList_Routable), static_cast<Zevo::RoutableObserver*>(this));
+        operation(models.list(Zevo::SharedList_ParameterModel), static_cast<Zevo::ParameterModelObserver*>(this));
     }
 
     static std::string number(float value)
