@@ -1,5 +1,7 @@
 #include "RuntimeParameter.h"
 
+#include "RuntimeAutomatableObjectProperty.h"
+#include "RuntimeAutomationCurve.h"
 #include "RuntimeGuid.h"
 #include "ZevoErrors.h"
 
@@ -98,4 +100,28 @@ void RuntimeGameParameter::destroyRuntime()
 {
     LOG_ZEVO_ERROR(mParameterHandle.destroy());
     LOG_ZEVO_ERROR(mParameterLayoutHandle.destroy());
+}
+
+void RuntimeGameParameter::addCurve(RuntimeAutomationCurve* curve)
+{
+    Zevo::Manager* runtime = runtimeManager();
+    if (!runtime)
+        return;
+    Zevo::ControllerHandle handle;
+    LOG_ZEVO_ERROR(runtime->createController(QUuid_toZevoGuid(curve->id()), QUuid_toZevoGuid(curve->id()), &handle));
+    RuntimeAutomationTrack* track = curve->automationTrack();
+    if (RuntimeAutomatableObjectProperty* property = track ? track->automatableObjectProperty() : nullptr) {
+        Zevo::PropertyHandle target = property->propertyHandle();
+        LOG_ZEVO_ERROR(target.controllers().add(handle));
+    }
+    LOG_ZEVO_ERROR(mParameterLayoutHandle.controllers().add(handle));
+    curve->setControllerHandles(handle, Zevo::CurveHandle(handle.id(), handle.lookup()));
+}
+
+void RuntimeGameParameter::removeCurve(RuntimeAutomationCurve* curve)
+{
+    Zevo::ControllerHandle handle = curve->controllerHandle();
+    LOG_ZEVO_ERROR(mParameterLayoutHandle.controllers().remove(handle));
+    LOG_ZEVO_ERROR(handle.destroy());
+    curve->setControllerHandles(Zevo::ControllerHandle(), Zevo::CurveHandle());
 }

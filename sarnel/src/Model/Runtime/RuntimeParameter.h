@@ -7,6 +7,8 @@
 // The twins of parameters. Stand-ins until the runtime bridge exists: they keep what the
 // parameter tells them; the playhead is only what the model last sent, since no runtime
 // moves it.
+class RuntimeAutomationCurve;
+
 class RuntimeParameter : public RuntimeAutomatableObject
 {
     Q_OBJECT
@@ -33,6 +35,12 @@ public:
         emit playheadPositionChanged(position);
     }
     // The event twin that owns the parameter.
+    // Create and destroy the controller of an automation curve drawn on the parameter.
+    virtual void addCurve(RuntimeAutomationCurve*) { }
+    virtual void removeCurve(RuntimeAutomationCurve*) { }
+    // Timelines take curve positions in samples, other parameters in their own units.
+    virtual bool isTimeline() const { return false; }
+
     void setOwner(RuntimeObject* event) { mOwner.setTarget(event); }
     RuntimeObject* ownerEvent() const { return mOwner.target(); }
 
@@ -68,6 +76,8 @@ public:
 
     int kind() const { return mKind; }
     bool isBuiltIn() const { return mKind != 0; }
+    void addCurve(RuntimeAutomationCurve* curve) override;
+    void removeCurve(RuntimeAutomationCurve* curve) override;
     QString name() const { return mName; }
     void setName(const QString& name);
     // An empty range (minimum above maximum) bounds nothing.

@@ -16,7 +16,8 @@ class RuntimeEditRecorder : public Zevo::FactoryObserver,
                             public Zevo::MixerStripObserver,
                             public Zevo::BusModelObserver,
                             public Zevo::RoutableObserver,
-                            public Zevo::ParameterModelObserver
+                            public Zevo::ParameterModelObserver,
+                            public Zevo::CurveModelObserver
 {
 public:
     explicit RuntimeEditRecorder(Zevo::Manager* manager)
@@ -86,6 +87,20 @@ public:
     {
         return write("default " + number(value));
     }
+    ZEVO_RESULT onCreateController(const ZEVO_GUID&) override { return write("create controller"); }
+    ZEVO_RESULT onDestroyController(Zevo::ControllerModel*) override { return write("destroy controller"); }
+    ZEVO_RESULT onAddController(Zevo::PropertyOwner*, int, const ZEVO_GUID&) override
+    {
+        return write("add controller to property");
+    }
+    ZEVO_RESULT onInsertPoint(Zevo::CurveModel*, float position, float value, float, int) override
+    {
+        return write("insert curve point " + number(position) + " " + number(value));
+    }
+    ZEVO_RESULT onRemovePoint(Zevo::CurveModel*, int index) override
+    {
+        return write("remove curve point " + std::to_string(index));
+    }
     ZEVO_RESULT onCreateMapping(const ZEVO_GUID&) override { return write("create mapping"); }
     ZEVO_RESULT onDestroyMapping(Zevo::MappingModel*) override { return write("destroy mapping"); }
     ZEVO_RESULT onSetAutomationMethod(Zevo::PropertyOwner*, int, int method) override
@@ -110,6 +125,7 @@ private:
         operation(models.list(Zevo::SharedList_BusModel), static_cast<Zevo::BusModelObserver*>(this));
         operation(models.list(Zevo::SharedList_Routable), static_cast<Zevo::RoutableObserver*>(this));
         operation(models.list(Zevo::SharedList_ParameterModel), static_cast<Zevo::ParameterModelObserver*>(this));
+        operation(models.list(Zevo::SharedList_CurveModel), static_cast<Zevo::CurveModelObserver*>(this));
     }
 
     static std::string number(float value)
