@@ -62,7 +62,7 @@ MixerBus* EventMixerGroup::masterBus() const
 
 RuntimeStrip* EventMixerGroup::createRuntimeStrip()
 {
-    return new RuntimeGroupBus(id(), this);
+    return new RuntimeGroupBus(id(), this, RuntimeBus::EventMixerBus);
 }
 
 MasterTrack* EventMixerMaster::groupTrack() const
@@ -123,5 +123,5 @@ MixerBus* EventMixerReturn::masterBus() const
 
 RuntimeStrip* EventMixerReturn::createRuntimeStrip()
 {
-    return new RuntimeReturnBus(id(), this);
+    return new RuntimeReturnBus(id(), this, RuntimeBus::EventMixerBus);
 }

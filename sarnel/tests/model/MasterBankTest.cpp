@@ -192,7 +192,7 @@ TEST_F(MasterBankTest, TwinsThatGoLeaveTheSetsThatHoldThem)
 {
     RuntimeBank bank(QUuid::createUuid(), masterBank);
     ASSERT_TRUE(bank.isValid());
-    auto strip = std::make_unique<RuntimeMasterBus>(QUuid::createUuid(), master);
+    auto strip = std::make_unique<RuntimeMasterBus>(QUuid::createUuid(), master, RuntimeBus::EventMixerBus);
     ASSERT_TRUE(strip->isValid());
     bank.strips().add(strip.get());
     bank.strips().add(strip.get());
@@ -204,7 +204,7 @@ TEST_F(MasterBankTest, TwinsThatGoLeaveTheSetsThatHoldThem)
     EXPECT_TRUE(bank.validStrips().isEmpty());
 
     // A set that goes first leaves no back reference behind.
-    RuntimeBus survivor(QUuid::createUuid(), nullptr);
+    RuntimeInputBus survivor(QUuid::createUuid(), nullptr);
     {
         RuntimeBank gone(QUuid::createUuid(), nullptr);
         gone.strips().add(&survivor);

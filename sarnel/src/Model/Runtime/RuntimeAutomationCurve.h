@@ -3,10 +3,16 @@
 #include "RuntimeAutomationTrack.h"
 #include "RuntimeObject.h"
 
+#include "zevo_modelhandle.h"
+
+#include <QList>
 #include <QMap>
 
-// The twin of an automation curve, with links "parameter" and "automationTrack" and a
-// copy of the curve's points by id.
+class RuntimeParameter;
+
+// The twin of an automation curve, with links "parameter" and "automationTrack" and a copy of
+// the curve's points by id. While valid, its parameter twin gives it a controller on the
+// automated property, and its points stand in that controller's curve.
 class RuntimeAutomationCurve : public RuntimeObject
 {
     Q_OBJECT
@@ -32,11 +38,28 @@ public:
     void updatePoint(const QUuid& id, double position, float value, float curveShape, bool isSCurve);
     void removePoint(const QUuid& id);
 
-    RuntimeLinkTo<RuntimeObject> mParameter;
-    RuntimeLinkTo<RuntimeObject> mAutomationTrack;
+    RuntimeAutomationTrack* automationTrack() const { return mAutomationTrack.get(); }
+    const Zevo::ControllerHandle& controllerHandle() const { return mControllerHandle; }
+    // Set by the parameter twin when it creates the controller, emptied when it destroys it.
+    void setControllerHandles(const Zevo::ControllerHandle& controller, const Zevo::CurveHandle& curve);
+    // The point ids in the order of the runtime curve's points.
+    const QList<QUuid>& pointOrder() const { return mPointOrder; }
+
+    RuntimeLinkTo<RuntimeParameter> mParameter;
+    RuntimeLinkTo<RuntimeAutomationTrack> mAutomationTrack;
+
+protected:
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override;
 
 private:
+    void insertRuntimePoint(const QUuid& id, const Point& point);
+    void removeRuntimePoint(const QUuid& id);
+
     QMap<QUuid, Point> mPoints;
+    Zevo::ControllerHandle mControllerHandle;
+    Zevo::CurveHandle mCurveHandle;
+    QList<QUuid> mPointOrder;
 };
 
 // A curve with a private automation track of its own: the fade curves of instruments and

@@ -2,6 +2,8 @@
 
 #include "RuntimeObject.h"
 
+class RuntimeAutomatableObjectProperty;
+
 // The twin of an automation track; its link "automatableObjectProperty" points at the
 // automated property's twin. Valid while it has an id and that property twin is valid.
 class RuntimeAutomationTrack : public RuntimeObject
@@ -21,7 +23,9 @@ public:
         updateValidity();
     }
 
-    RuntimeLinkTo<RuntimeObject> mAutomatableObjectProperty;
+    RuntimeAutomatableObjectProperty* automatableObjectProperty() const;
+
+    RuntimeLinkTo<RuntimeAutomatableObjectProperty> mAutomatableObjectProperty;
 
 protected:
     bool computeValidity() override { return !id().isNull() && RuntimeObject::computeValidity(); }

@@ -2,16 +2,15 @@
 
 #include "RuntimeStrip.h"
 
-// The twin of an event's master bus: a group bus linked to the event's twin while attached.
-class RuntimeEventMasterBus : public RuntimeGroupBus
+// The twin of an event's master bus: a master bus of the event's own mixer, linked to the
+// event's twin while attached.
+class RuntimeEventMasterBus : public RuntimeMasterBus
 {
     Q_OBJECT
 public:
     RuntimeEventMasterBus(const QUuid& id, QObject* owner)
-        : RuntimeGroupBus(id, owner)
+        : RuntimeMasterBus(id, owner, EventMixerBus)
     {
-        // The event's master track has no output of its own.
-        removeLink("output");
         registerLink("ownerOfEventMasterBus", mOwnerOfEventMasterBus);
     }
 

@@ -1,53 +1,82 @@
 #pragma once
 
-#include "RuntimeLinkSet.h"
 #include "RuntimeAutomatableObject.h"
+#include "RuntimeLinkSet.h"
 
 #include <QList>
 
-// The runtime twins of mixer strips. Stand-ins until the runtime bridge exists: each keeps
-// what the model tells it, so that the model's pushes can be followed, and makes no engine
-// bus or VCA.
+// The twins of mixer strips: each keeps volume and mute and, while valid, pushes them into the
+// runtime object's mixer strip. Buses add an output, pitch and channel formats; each kind of
+// bus creates one kind of runtime bus and joins the inputs of the group bus it outputs to.
 class RuntimeStrip : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
     using RuntimeAutomatableObject::RuntimeAutomatableObject;
 
+    // The mixer strip of the runtime object; none for a twin without one.
+    virtual Zevo::MixerStripHandle* mixerStripHandle() { return nullptr; }
+
     float volume() const { return mVolume; }
-    void setVolume(float volume) { mVolume = volume; }
-    bool isMonitorMuted() const { return mMonitorMuted; }
-    void setMonitorMuted(bool muted) { mMonitorMuted = muted; }
+    void setVolume(float dB);
+    bool isMonitorMuted() const { return mMute; }
+    // The combined effect of mute and solo, as the mixer's monitoring works it out.
+    void setMonitorMuted(bool muted);
+
+protected:
+    // Pushes the mute flag into the runtime; nothing for a strip without a bus.
+    virtual void setRuntimeMute(bool) { }
+    // The strip part of every strip twin's build, run last: mute, then volume.
+    void createRuntime(Zevo::Manager* runtime) override;
 
 private:
     float mVolume = 0.0f;
-    bool mMonitorMuted = false;
+    bool mMute = false;
 };
+
+class RuntimeGroupBus;
 
 class RuntimeBus : public RuntimeStrip
 {
     Q_OBJECT
 public:
-    RuntimeBus(const QUuid& id, QObject* owner)
-        : RuntimeStrip(id, owner)
+    // Buses of the project mixer and of an event's own mixer; the runtime keeps them apart.
+    enum Type
     {
-        registerLink("output", mOutput);
-    }
+        MixerBus = 0,
+        EventMixerBus = 1,
+    };
+
+    RuntimeBus(const QUuid& id, QObject* owner, int type = MixerBus);
+
+    int type() const { return mType; }
+    virtual Zevo::BusHandle* busHandle() = 0;
+    virtual Zevo::RoutableHandle* routableHandle() = 0;
+    Zevo::PropertyHandle propertyHandle(const QString& propertyName) override;
 
     int inputChannelFormat() const { return mInputFormat; }
-    void setInputChannelFormat(int format) { mInputFormat = format; }
+    void setInputChannelFormat(int format);
     int outputChannelFormat() const { return mOutputFormat; }
-    void setOutputChannelFormat(int format) { mOutputFormat = format; }
+    void setOutputChannelFormat(int format);
     float pitch() const { return mPitch; }
-    void setPitch(float pitch) { mPitch = pitch; }
+    void setPitch(float semitones);
     RuntimeBus* output() const;
     void setOutput(RuntimeStrip* output) { mOutput.setTarget(output); }
 
-    RuntimeLinkTo<RuntimeBus> mOutput;
+    RuntimeLinkTo<RuntimeGroupBus> mOutput;
+
+protected:
+    void setRuntimeMute(bool mute) override;
+    // Run by each bus kind after it made its handle: joins its output's inputs, pushes pitch
+    // and channel formats, then the strip part.
+    void createRuntime(Zevo::Manager* runtime) override;
+    // Run by each bus kind before it destroys its handle: leaves its output's inputs.
+    void destroyRuntime() override;
 
 private:
-    int mInputFormat = -1;
-    int mOutputFormat = -1;
+    int mType;
+    int mInputFormat = 0;
+    int mOutputFormat = 0;
     float mPitch = 0.0f;
 };
 
@@ -57,14 +86,29 @@ class RuntimeGroupBus : public RuntimeBus
 public:
     using RuntimeBus::RuntimeBus;
 
-    // Above 64 a group has no polyphony limit.
+    Zevo::MixerStripHandle* mixerStripHandle() override { return &mGroupBusHandle; }
+    Zevo::BusHandle* busHandle() override { return &mGroupBusHandle; }
+    Zevo::RoutableHandle* routableHandle() override { return &mGroupBusHandle; }
+    virtual Zevo::BusWithInputsHandle busWithInputsHandle() const { return mGroupBusHandle.toBusWithInputs(); }
+
+    // 65 or more means no limit.
     int maxInstances() const { return mMaxInstances; }
-    void setMaxInstances(int count) { mMaxInstances = count; }
+    void setMaxInstances(int count);
     bool hasInstanceLimit() const { return mMaxInstances <= 64; }
     int instanceStealing() const { return mInstanceStealing; }
-    void setInstanceStealing(int stealing) { mInstanceStealing = stealing; }
+    void setInstanceStealing(int stealing);
+
+    // Routing of the buses and sounds that output here; called by the input side.
+    void addInput(RuntimeBus* bus);
+    void removeInput(RuntimeBus* bus);
+
+protected:
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override;
+    void pushPolyphony();
 
 private:
+    Zevo::GroupBusHandle mGroupBusHandle;
     int mMaxInstances = 65;
     int mInstanceStealing = 0;
 };
@@ -74,18 +118,45 @@ class RuntimeMasterBus : public RuntimeGroupBus
 {
     Q_OBJECT
 public:
-    RuntimeMasterBus(const QUuid& id, QObject* owner)
-        : RuntimeGroupBus(id, owner)
-    {
-        removeLink("output");
-    }
+    RuntimeMasterBus(const QUuid& id, QObject* owner, int type = MixerBus);
+
+    Zevo::MixerStripHandle* mixerStripHandle() override { return &mMasterBusHandle; }
+    Zevo::BusHandle* busHandle() override { return &mMasterBusHandle; }
+    Zevo::RoutableHandle* routableHandle() override { return &mMasterBusHandle; }
+    Zevo::BusWithInputsHandle busWithInputsHandle() const override { return mMasterBusHandle.toBusWithInputs(); }
+    const Zevo::MasterBusHandle& masterBusHandle() const { return mMasterBusHandle; }
+
+protected:
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override;
+
+private:
+    Zevo::MasterBusHandle mMasterBusHandle;
 };
 
+// The bus through which an event enters the project mixer. Without an output (an event nested
+// in another one) it is valid all the same.
 class RuntimeInputBus : public RuntimeBus
 {
     Q_OBJECT
 public:
-    using RuntimeBus::RuntimeBus;
+    RuntimeInputBus(const QUuid& id, QObject* owner)
+        : RuntimeBus(id, owner, MixerBus)
+    {
+    }
+
+    Zevo::MixerStripHandle* mixerStripHandle() override { return &mInputBusHandle; }
+    Zevo::BusHandle* busHandle() override { return &mInputBusHandle; }
+    Zevo::RoutableHandle* routableHandle() override { return &mInputBusHandle; }
+    const Zevo::InputBusHandle& inputBusHandle() const { return mInputBusHandle; }
+
+protected:
+    bool computeValidity() override;
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override;
+
+private:
+    Zevo::InputBusHandle mInputBusHandle;
 };
 
 class RuntimeReturnBus : public RuntimeBus
@@ -93,10 +164,22 @@ class RuntimeReturnBus : public RuntimeBus
     Q_OBJECT
 public:
     using RuntimeBus::RuntimeBus;
+
+    Zevo::MixerStripHandle* mixerStripHandle() override { return &mReturnBusHandle; }
+    Zevo::BusHandle* busHandle() override { return &mReturnBusHandle; }
+    Zevo::RoutableHandle* routableHandle() override { return &mReturnBusHandle; }
+
+protected:
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override;
+
+private:
+    Zevo::ReturnBusHandle mReturnBusHandle;
 };
 
-// A VCA's twin: the twins of its slaves, and those of them it controls now (both it and they
-// are valid), in the order they arrived.
+// A VCA's twin. Stand-in until its own twin is built: the twins of its slaves, and those of
+// them it controls now (both it and they are valid), in the order they arrived; it creates no
+// runtime VCA.
 class RuntimeVCA : public RuntimeStrip
 {
     Q_OBJECT

@@ -12,19 +12,18 @@
 // line per notification, e.g. "create group bus", "method 2", "insert mapping point 0 0".
 class RuntimeEditRecorder : public Zevo::FactoryObserver,
                             public Zevo::PropertyOwnerObserver,
-                            public Zevo::MappingModelObserver
+                            public Zevo::MappingModelObserver,
+                            public Zevo::MixerStripObserver,
+                            public Zevo::BusModelObserver,
+                            public Zevo::RoutableObserver,
+                            public Zevo::ParameterModelObserver,
+                            public Zevo::CurveModelObserver
 {
 public:
     explicit RuntimeEditRecorder(Zevo::Manager* manager)
         : mManager(manager)
     {
-        Zevo::ManagerModels& models = manager->models();
-        Zevo::ObserverLists::registerObserver(
-            models.list(Zevo::SharedList_Factory), static_cast<Zevo::FactoryObserver*>(this));
-        Zevo::ObserverLists::registerObserver(
-            models.list(Zevo::SharedList_PropertyOwner), static_cast<Zevo::PropertyOwnerObserver*>(this));
-        Zevo::ObserverLists::registerObserver(
-            models.list(Zevo::SharedList_MappingModel), static_cast<Zevo::MappingModelObserver*>(this));
+        eachList(Zevo::ObserverLists::registerObserver);
     }
     ~RuntimeEditRecorder() override { stop(); }
 
@@ -33,13 +32,7 @@ public:
     {
         if (!mManager)
             return;
-        Zevo::ManagerModels& models = mManager->models();
-        Zevo::ObserverLists::unregisterObserver(
-            models.list(Zevo::SharedList_Factory), static_cast<Zevo::FactoryObserver*>(this));
-        Zevo::ObserverLists::unregisterObserver(
-            models.list(Zevo::SharedList_PropertyOwner), static_cast<Zevo::PropertyOwnerObserver*>(this));
-        Zevo::ObserverLists::unregisterObserver(
-            models.list(Zevo::SharedList_MappingModel), static_cast<Zevo::MappingModelObserver*>(this));
+        eachList(Zevo::ObserverLists::unregisterObserver);
         mManager = nullptr;
     }
 
@@ -54,6 +47,60 @@ public:
 
     ZEVO_RESULT onCreateGroupBus(const ZEVO_GUID&, bool) override { return write("create group bus"); }
     ZEVO_RESULT onDestroyGroupBus(Zevo::GroupBusModel*) override { return write("destroy group bus"); }
+    ZEVO_RESULT onCreateMasterBus(const ZEVO_GUID&, bool) override { return write("create master bus"); }
+    ZEVO_RESULT onDestroyMasterBus(Zevo::MasterBusModel*) override { return write("destroy master bus"); }
+    ZEVO_RESULT onCreateInputBus(const ZEVO_GUID&) override { return write("create input bus"); }
+    ZEVO_RESULT onDestroyInputBus(Zevo::InputBusModel*) override { return write("destroy input bus"); }
+    ZEVO_RESULT onCreateReturnBus(const ZEVO_GUID&, bool) override { return write("create return bus"); }
+    ZEVO_RESULT onDestroyReturnBus(Zevo::ReturnBusModel*) override { return write("destroy return bus"); }
+    ZEVO_RESULT onSetVolume(Zevo::MixerStrip*, float volume) override { return write("volume " + number(volume)); }
+    ZEVO_RESULT onSetPitch(Zevo::MixerStrip*, float pitch) override { return write("pitch " + number(pitch)); }
+    ZEVO_RESULT onSetMute(Zevo::BusModel*, bool mute) override { return write(mute ? "mute" : "unmute"); }
+    ZEVO_RESULT onSetInputChannelLayout(Zevo::BusModel*, int layout) override
+    {
+        return write("input layout " + std::to_string(layout));
+    }
+    ZEVO_RESULT onSetMaximumPolyphony(Zevo::BusModel*, int count) override
+    {
+        return write("polyphony " + std::to_string(count));
+    }
+    ZEVO_RESULT onSetPolyphonyLimitBehavior(Zevo::BusModel*, int behavior) override
+    {
+        return write("stealing " + std::to_string(behavior));
+    }
+    ZEVO_RESULT onSetOutput(Zevo::Routable*, const ZEVO_GUID&) override { return write("routed"); }
+    ZEVO_RESULT onClearOutput(Zevo::Routable*, const ZEVO_GUID&) override { return write("unrouted"); }
+    ZEVO_RESULT onSetOutputChannelLayout(Zevo::Routable*, int speakerMode, int) override
+    {
+        return write("output layout " + std::to_string(speakerMode));
+    }
+    ZEVO_RESULT onCreateParameter(const ZEVO_GUID&, bool, int type) override
+    {
+        return write("create parameter " + std::to_string(type));
+    }
+    ZEVO_RESULT onCreateParameterLayout(const ZEVO_GUID&) override { return write("create parameter layout"); }
+    ZEVO_RESULT onSetRange(Zevo::ParameterModel*, float minimum, float maximum) override
+    {
+        return write("range " + number(minimum) + " " + number(maximum));
+    }
+    ZEVO_RESULT onSetDefaultValue(Zevo::ParameterModel*, float value) override
+    {
+        return write("default " + number(value));
+    }
+    ZEVO_RESULT onCreateController(const ZEVO_GUID&) override { return write("create controller"); }
+    ZEVO_RESULT onDestroyController(Zevo::ControllerModel*) override { return write("destroy controller"); }
+    ZEVO_RESULT onAddController(Zevo::PropertyOwner*, int, const ZEVO_GUID&) override
+    {
+        return write("add controller to property");
+    }
+    ZEVO_RESULT onInsertPoint(Zevo::CurveModel*, float position, float value, float, int) override
+    {
+        return write("insert curve point " + number(position) + " " + number(value));
+    }
+    ZEVO_RESULT onRemovePoint(Zevo::CurveModel*, int index) override
+    {
+        return write("remove curve point " + std::to_string(index));
+    }
     ZEVO_RESULT onCreateMapping(const ZEVO_GUID&) override { return write("create mapping"); }
     ZEVO_RESULT onDestroyMapping(Zevo::MappingModel*) override { return write("destroy mapping"); }
     ZEVO_RESULT onSetAutomationMethod(Zevo::PropertyOwner*, int, int method) override
@@ -68,6 +115,19 @@ public:
     }
 
 private:
+    template <typename Operation> void eachList(Operation operation)
+    {
+        Zevo::ManagerModels& models = mManager->models();
+        operation(models.list(Zevo::SharedList_Factory), static_cast<Zevo::FactoryObserver*>(this));
+        operation(models.list(Zevo::SharedList_PropertyOwner), static_cast<Zevo::PropertyOwnerObserver*>(this));
+        operation(models.list(Zevo::SharedList_MappingModel), static_cast<Zevo::MappingModelObserver*>(this));
+        operation(models.list(Zevo::SharedList_MixerStrip), static_cast<Zevo::MixerStripObserver*>(this));
+        operation(models.list(Zevo::SharedList_BusModel), static_cast<Zevo::BusModelObserver*>(this));
+        operation(models.list(Zevo::SharedList_Routable), static_cast<Zevo::RoutableObserver*>(this));
+        operation(models.list(Zevo::SharedList_ParameterModel), static_cast<Zevo::ParameterModelObserver*>(this));
+        operation(models.list(Zevo::SharedList_CurveModel), static_cast<Zevo::CurveModelObserver*>(this));
+    }
+
     static std::string number(float value)
     {
         char text[32];

@@ -29,6 +29,16 @@ struct Twins
         all.push_back(std::make_unique<LinkedTwin>(name, parent, &log, links));
         return all.back().get();
     }
+    // Twins with ordered links at indices 0 to count - 1 of the target.
+    std::vector<LinkedTwin*> orderedAt(RuntimeObject* target, int count)
+    {
+        std::vector<LinkedTwin*> made;
+        for (int i = 0; i < count; ++i) {
+            made.push_back(add(("l" + std::to_string(i)).c_str(), LinkedTwin::Ordered));
+            made.back()->ordered.setTarget(target, i);
+        }
+        return made;
+    }
     // The hooks since the last call.
     Log take()
     {
@@ -173,10 +183,8 @@ TEST_F(RuntimeObjectTest, EdgeCasesOfValidityAndLinks)
         { "ordered links 0, 1, 2 and one more at 1 become 0, 2, 3; clearing 2 moves 3 to 2",
             [](Twins& t) {
                 LinkedTwin* target = t.add("target");
-                LinkedTwin* l[4] = { t.add("l0", LinkedTwin::Ordered), t.add("l1", LinkedTwin::Ordered),
-                    t.add("l2", LinkedTwin::Ordered), t.add("new", LinkedTwin::Ordered) };
-                for (int i = 0; i < 3; ++i)
-                    l[i]->ordered.setTarget(target, i);
+                std::vector<LinkedTwin*> l = t.orderedAt(target, 3);
+                l.push_back(t.add("new", LinkedTwin::Ordered));
                 l[3]->ordered.setTarget(target, 1);
                 EXPECT_EQ(l[0]->ordered.index(), 0);
                 EXPECT_EQ(l[3]->ordered.index(), 1);
@@ -190,10 +198,7 @@ TEST_F(RuntimeObjectTest, EdgeCasesOfValidityAndLinks)
         { "moving an ordered link at its target closes its gap, then opens the new one",
             [](Twins& t) {
                 LinkedTwin* target = t.add("target");
-                LinkedTwin* l[3] = { t.add("l0", LinkedTwin::Ordered), t.add("l1", LinkedTwin::Ordered),
-                    t.add("l2", LinkedTwin::Ordered) };
-                for (int i = 0; i < 3; ++i)
-                    l[i]->ordered.setTarget(target, i);
+                const std::vector<LinkedTwin*> l = t.orderedAt(target, 3);
                 l[0]->ordered.setTarget(target, 2);
                 EXPECT_EQ(l[1]->ordered.index(), 0);
                 EXPECT_EQ(l[2]->ordered.index(), 1);
@@ -216,10 +221,7 @@ TEST_F(RuntimeObjectTest, EdgeCasesOfValidityAndLinks)
         { "the position among valid links skips invalid owners; no target gives -1",
             [](Twins& t) {
                 LinkedTwin* target = t.add("target");
-                LinkedTwin* l[3] = { t.add("l0", LinkedTwin::Ordered), t.add("l1", LinkedTwin::Ordered),
-                    t.add("l2", LinkedTwin::Ordered) };
-                for (int i = 0; i < 3; ++i)
-                    l[i]->ordered.setTarget(target, i);
+                const std::vector<LinkedTwin*> l = t.orderedAt(target, 3);
                 EXPECT_EQ(l[2]->ordered.positionAmongValid(), 2);
                 l[0]->extraCondition = false;
                 l[0]->updateValidity();

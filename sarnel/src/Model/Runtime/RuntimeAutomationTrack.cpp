@@ -1,0 +1,8 @@
+#include "RuntimeAutomationTrack.h"
+
+#include "RuntimeAutomatableObjectProperty.h"
+
+RuntimeAutomatableObjectProperty* RuntimeAutomationTrack::automatableObjectProperty() const
+{
+    return mAutomatableObjectProperty.get();
+}
