@@ -121,6 +121,21 @@ protected:
         ASSERT_TRUE(writeFile(path, mpegContainer(made, std::vector<MpegSub>(kSubs, kSubs + 3))));
     }
 
+    /// Opens the container; with `only` at 0 or more, that sub-sound alone through an inclusion list.
+    ZEVO_RESULT open(System* system, unsigned int mode, int only, Sound** sound)
+    {
+        int list[1] = { only };
+        ZEVO_CREATESOUNDEXINFO ex;
+        memset(&ex, 0, sizeof(ex));
+        ex.cbsize = (int)sizeof(ex);
+        if (only >= 0) {
+            ex.inclusionlist = list;
+            ex.inclusionlistnum = 1;
+            ex.numsubsounds = 1;
+        }
+        return system->createSound(path.c_str(), mode, &ex, sound);
+    }
+
     TempFolder folder;
     std::vector<MadeSub> made;
     std::string path;
@@ -135,17 +150,8 @@ TEST_F(Vqz5Mpeg, SubSoundsDecodeLikeLibmpg123AsSampleAndStream)
         for (int i = 0; i < 3; i++) {
             SCOPED_TRACE(kSubs[i].what);
             // A stream plays one sub-sound, chosen by an inclusion list; a sample container decodes them all.
-            int only[1] = { i };
-            ZEVO_CREATESOUNDEXINFO ex;
-            memset(&ex, 0, sizeof(ex));
-            ex.cbsize = (int)sizeof(ex);
-            if (mode == ZEVO_CREATESTREAM) {
-                ex.inclusionlist = only;
-                ex.inclusionlistnum = 1;
-                ex.numsubsounds = 1;
-            }
             Sound* sound = nullptr;
-            ASSERT_EQ(system->createSound(path.c_str(), mode, &ex, &sound), ZEVO_OK);
+            ASSERT_EQ(open(system, mode, mode == ZEVO_CREATESTREAM ? i : -1, &sound), ZEVO_OK);
             Sound* sub = nullptr;
             ASSERT_EQ(sound->getSubSound(mode == ZEVO_CREATESAMPLE ? i : 0, &sub), ZEVO_OK);
             int channels = 0, bits = 0;
@@ -192,15 +198,8 @@ TEST_F(Vqz5Mpeg, SeeksLandOnTheirSampleAfterThreeFramesOfPreRoll)
     ASSERT_NO_FATAL_FAILURE(startNoSoundEngine(&system, 4));
     for (int i = 0; i < 3; i++) {
         SCOPED_TRACE(kSubs[i].what);
-        int only[1] = { i };
-        ZEVO_CREATESOUNDEXINFO ex;
-        memset(&ex, 0, sizeof(ex));
-        ex.cbsize = (int)sizeof(ex);
-        ex.inclusionlist = only;
-        ex.inclusionlistnum = 1;
-        ex.numsubsounds = 1;
         Sound* sound = nullptr;
-        ASSERT_EQ(system->createSound(path.c_str(), ZEVO_CREATESTREAM, &ex, &sound), ZEVO_OK);
+        ASSERT_EQ(open(system, ZEVO_CREATESTREAM, i, &sound), ZEVO_OK);
         Sound* sub = nullptr;
         ASSERT_EQ(sound->getSubSound(0, &sub), ZEVO_OK);
         const unsigned int channels = (unsigned)kSubs[i].channels;

@@ -179,10 +179,10 @@ TEST_F(ManagerCreate, EveryOperationMakesItsModelAndNamesItInTheHandle)
 
 TEST_F(ManagerCreate, EffectsOfTypesTheEngineDoesNotDescribeAreRefused)
 {
-    // Types the tool's effects use whose units the engine does not have yet: never a silent success.
+    // Types the engine has no unit for: never a silent success.
     ZevoTest::LogCapture quiet(0);
     uint32_t n = 500;
-    for (uint32_t type : {35u}) {
+    for (uint32_t type : {16u, 23u}) {
         SCOPED_TRACE(type);
         BuiltInEffectHandle handle(guid(999), nullptr);
         EXPECT_NE(m->createBuiltInEffect(guid(n), type, &handle), ZEVO_OK);
@@ -192,7 +192,7 @@ TEST_F(ManagerCreate, EffectsOfTypesTheEngineDoesNotDescribeAreRefused)
     }
     // The ones the engine describes are made.
     for (uint32_t type : {3u, 5u, 6u, 7u, 8u, 9u, 11u, 12u, 13u, 14u, 17u, 18u, 19u, 20u, 22u, 26u, 27u, 28u, 30u,
-                          31u, 32u, 33u, 36u}) {
+                          31u, 32u, 33u, 35u, 36u}) {
         SCOPED_TRACE(type);
         BuiltInEffectHandle handle;
         EXPECT_EQ(m->createBuiltInEffect(guid(n), type, &handle), ZEVO_OK);
