@@ -358,6 +358,47 @@ public:
     char mName[MAX_BUFFER_SIZE];
 };
 
+class AsyncCommand_eventInstance_getParameterByIndex final : public InstanceCommand
+{
+public:
+    explicit AsyncCommand_eventInstance_getParameterByIndex(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_getParameterByIndex, "EventInstance::getParameterByIndex")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    int outputType() const override { return AsyncObject_ParameterInstance; }
+    uint32_t* outputHandle() override { return &mParameter; }
+    int32_t mIndex = 0;
+    uint32_t mParameter = 0;
+};
+
+class AsyncCommand_eventInstance_setParameterValueByIndex final : public InstanceCommand
+{
+public:
+    explicit AsyncCommand_eventInstance_setParameterValueByIndex(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_setParameterValueByIndex, "EventInstance::setParameterValueByIndex")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    int32_t mIndex = 0;
+    uint32_t mParameter = 0;
+    float mValue = 0.0f;
+};
+
+class AsyncCommand_eventInstance_getChannelGroup final : public InstanceCommand
+{
+public:
+    explicit AsyncCommand_eventInstance_getChannelGroup(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_getChannelGroup, "EventInstance::getChannelGroup")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    ChannelGroup* mChannelGroup = nullptr;
+};
+
+class AsyncCommand_eventDescription_getSampleLoadingState final : public DescriptionCommand
+{
+public:
+    explicit AsyncCommand_eventDescription_getSampleLoadingState(uint32_t d) : DescriptionCommand(sizeof(*this), d) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventDescription_getSampleLoadingState, "EventDescription::getSampleLoadingState")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    int32_t mState = 0;
+};
+
 class AsyncCommand_parameterInstance_setValue final : public ObjectCommand
 {
 public:

@@ -155,6 +155,26 @@ ZEVO_RESULT AsyncCommand_parameterInstance_setValue::parseArguments(CommandTextC
     return ArgumentReader(cursor).u(&mHandle).f(&mValue).result();
 }
 
+ZEVO_RESULT AsyncCommand_eventInstance_getParameterByIndex::parseArguments(CommandTextCursor* cursor)
+{
+    return ArgumentReader(cursor).u(&mHandle).i(&mIndex).u(&mParameter).result();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_setParameterValueByIndex::parseArguments(CommandTextCursor* cursor)
+{
+    return ArgumentReader(cursor).u(&mHandle).i(&mIndex).f(&mValue).result();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_getChannelGroup::parseArguments(CommandTextCursor* cursor)
+{
+    void* group = nullptr;
+    const ZEVO_RESULT result = ArgumentReader(cursor).u(&mHandle).p(&group).result();
+    mChannelGroup = (ChannelGroup*)group;
+    return result;
+}
+ZEVO_RESULT AsyncCommand_eventDescription_getSampleLoadingState::parseArguments(CommandTextCursor* cursor)
+{
+    return ArgumentReader(cursor).u(&mHandle).i(&mState).result();
+}
+
 // Bus and VCA
 
 ZEVO_RESULT AsyncCommand_bus_setValue::parseArguments(CommandTextCursor* cursor)

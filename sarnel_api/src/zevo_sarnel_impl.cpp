@@ -517,6 +517,32 @@ ZEVO_RESULT EventDescription::getMaximumDistance(float* distance) const
                     "EventDescription::getMaximumDistance", distance);
 }
 
+ZEVO_RESULT EventDescription::loadSampleData()
+{
+    return reported(issueQueued<AsyncCommand_eventDescription_loadSampleData>(handleOf(this), handleOf(this)),
+                    kDescription, handleOf(this), "EventDescription::loadSampleData");
+}
+
+ZEVO_RESULT EventDescription::unloadSampleData()
+{
+    return reported(issueQueued<AsyncCommand_eventDescription_unloadSampleData>(handleOf(this), handleOf(this)),
+                    kDescription, handleOf(this), "EventDescription::unloadSampleData");
+}
+
+ZEVO_RESULT EventDescription::getSampleLoadingState(int* state) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!state) {
+        ZEVO_ASSERT_FAILED("state");
+    } else {
+        *state = ZEVO_SARNEL_LOADING_STATE_ERROR;
+        result = issue<AsyncCommand_eventDescription_getSampleLoadingState>(
+            handleOf(this), [](AsyncCommand_eventDescription_getSampleLoadingState*) {},
+            [&](AsyncCommand_eventDescription_getSampleLoadingState* c) { *state = c->mState; }, handleOf(this));
+    }
+    return reported(result, kDescription, handleOf(this), "EventDescription::getSampleLoadingState", (void*)state);
+}
+
 // EventInstance
 
 ZEVO_RESULT EventInstance::start()
@@ -583,6 +609,110 @@ ZEVO_RESULT EventInstance::getParameter(const char* name, ParameterInstance** pa
         }
     }
     return reported(result, kInstance, handleOf(this), "EventInstance::getParameter", name, (void*)parameter);
+}
+
+ZEVO_RESULT EventInstance::getParameterByIndex(int index, ParameterInstance** parameter)
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!parameter) {
+        ZEVO_ASSERT_FAILED("parameter");
+    } else {
+        *parameter = nullptr;
+        result = issue<AsyncCommand_eventInstance_getParameterByIndex>(
+            handleOf(this), [&](AsyncCommand_eventInstance_getParameterByIndex* c) { c->mIndex = index; },
+            [&](AsyncCommand_eventInstance_getParameterByIndex* c) {
+                *parameter = objectOf<ParameterInstance>(c->mParameter);
+            },
+            handleOf(this));
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::getParameterByIndex", index, (void*)parameter);
+}
+
+ZEVO_RESULT EventInstance::getParameterCount(int* count) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+    } else {
+        *count = 0;
+        AsyncCommandLock lock;
+        ShadowEventInstance* shadow = nullptr;
+        result = shadowAccess(handleOf(this), &lock, &shadow);
+        if (result == ZEVO_OK)
+            *count = shadow->parameterCount();
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::getParameterCount", (void*)count);
+}
+
+ZEVO_RESULT EventInstance::setParameterValue(const char* name, float value)
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!name) {
+        ZEVO_ASSERT_FAILED("name");
+    } else if (!(strnlen(name, AsyncCommand_eventInstance_setParameterValue::MAX_BUFFER_SIZE)
+                 < (size_t)AsyncCommand_eventInstance_setParameterValue::MAX_BUFFER_SIZE)) {
+        ZEVO_ASSERT_FAILED("nameLen < AsyncCommand_eventInstance_getParameter::MAX_BUFFER_SIZE");
+    } else {
+        result = issue<AsyncCommand_eventInstance_setParameterValue>(
+            handleOf(this),
+            [&](AsyncCommand_eventInstance_setParameterValue* c) {
+                c->mValue = value;
+                storeCommandString(c, c->mName, name);
+            },
+            [](AsyncCommand_eventInstance_setParameterValue*) {}, handleOf(this));
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::setParameterValue", name, value);
+}
+
+ZEVO_RESULT EventInstance::setParameterValueByIndex(int index, float value)
+{
+    return reported(issue<AsyncCommand_eventInstance_setParameterValueByIndex>(
+                        handleOf(this),
+                        [&](AsyncCommand_eventInstance_setParameterValueByIndex* c) {
+                            c->mIndex = index;
+                            c->mValue = value;
+                        },
+                        [](AsyncCommand_eventInstance_setParameterValueByIndex*) {}, handleOf(this)),
+                    kInstance, handleOf(this), "EventInstance::setParameterValueByIndex", index, value);
+}
+
+ZEVO_RESULT EventInstance::setPaused(bool paused)
+{
+    return reported(issue<AsyncCommand_eventInstance_setValue>(
+                        handleOf(this), [&](AsyncCommand_eventInstance_setValue* c) { c->mBits = paused ? 1 : 0; },
+                        [](AsyncCommand_eventInstance_setValue*) {}, handleOf(this),
+                        AsyncCommand_eventInstance_setValue::Paused),
+                    kInstance, handleOf(this), "EventInstance::setPaused", paused);
+}
+
+ZEVO_RESULT EventInstance::getPaused(bool* paused) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!paused) {
+        ZEVO_ASSERT_FAILED("paused");
+    } else {
+        *paused = false;
+        AsyncCommandLock lock;
+        ShadowEventInstance* shadow = nullptr;
+        result = shadowAccess(handleOf(this), &lock, &shadow);
+        if (result == ZEVO_OK)
+            *paused = shadow->mPaused != 0;
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::getPaused", (void*)paused);
+}
+
+ZEVO_RESULT EventInstance::getChannelGroup(Zevo::ChannelGroup** group) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!group) {
+        ZEVO_ASSERT_FAILED("group");
+    } else {
+        *group = nullptr;
+        result = issue<AsyncCommand_eventInstance_getChannelGroup>(
+            handleOf(this), [](AsyncCommand_eventInstance_getChannelGroup*) {},
+            [&](AsyncCommand_eventInstance_getChannelGroup* c) { *group = c->mChannelGroup; }, handleOf(this));
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::getChannelGroup", (void*)group);
 }
 
 ZEVO_RESULT EventInstance::getDescription(EventDescription** description) const
