@@ -135,6 +135,10 @@ public:
     ZEVO_RESULT unloadSampleData();
     /// ZEVO_SARNEL_LOADING_STATE_*, as the requests made so far will leave it.
     ZEVO_RESULT getSampleLoadingState(int* state) const;
+    /// The instances whose handles are valid, in creation order.
+    ZEVO_RESULT getInstanceCount(int* count) const;
+    /// Up to `capacity` instance handles into `array`; `count` receives how many were written.
+    ZEVO_RESULT getInstanceList(EventInstance** array, int capacity, int* count) const;
 
 private:
     EventDescription();

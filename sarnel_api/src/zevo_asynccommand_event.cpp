@@ -260,6 +260,31 @@ ZEVO_RESULT AsyncCommand_eventDescription_releaseAllInstances::executeMain(Manag
     return ZEVO_OK;
 }
 
+// EventDescription instance count and list
+
+const char* AsyncCommand_eventDescription_instances::name() const
+{
+    static const char* const names[] = { "EventDescription::getInstanceCount", "EventDescription::getInstanceList",
+                                         "EventDescription::getInstanceListItem" };
+    return names[mKind];
+}
+int AsyncCommand_eventDescription_instances::printArguments(char* buffer, int size) const
+{
+    ArgumentText text(buffer, size);
+    text.u(mHandle).i(mFirst);
+    if (mKind == List)
+        text.i((int32_t)mSecond);
+    else if (mKind == ListItem)
+        text.u(mSecond);
+    return text.length();
+}
+ZEVO_RESULT AsyncCommand_eventDescription_instances::executeShadow(Manager* manager)
+{
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    return manager->asyncManager()->enqueueIfCapturing(this);
+}
+
 // EventInstance::start, stop, release, triggerCue
 
 int AsyncCommand_eventInstance_start::printArguments(char* buffer, int size) const

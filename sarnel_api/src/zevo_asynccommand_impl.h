@@ -257,6 +257,25 @@ public:
     ZEVO_COMMAND_COMMON(AsyncCommand_eventDescription_releaseAllInstances, "EventDescription::releaseAllInstances")
 };
 
+/// "EventDescription::getInstanceCount", "EventDescription::getInstanceList" and
+/// "EventDescription::getInstanceListItem": records of values the public entry read from the description's
+/// instances, kept for a capture.
+class AsyncCommand_eventDescription_instances final : public DescriptionCommand
+{
+public:
+    enum Kind : int32_t { Count, List, ListItem };
+    AsyncCommand_eventDescription_instances(uint32_t d, Kind kind) : DescriptionCommand(sizeof(*this), d), mKind(kind) { }
+    const char* name() const override;
+    int printArguments(char* buffer, int size) const override;
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    ZEVO_RESULT executeShadow(Manager* manager) override;
+    ZEVO_RESULT executeMain(Manager*) override { return ZEVO_OK; }
+    Kind mKind;
+    /// Count: the count; List: capacity and count; ListItem: index and instance handle.
+    int32_t mFirst = 0;
+    uint32_t mSecond = 0;
+};
+
 // Event instance commands.
 
 class InstanceCommand : public ObjectCommand

@@ -110,6 +110,19 @@ ZEVO_RESULT AsyncCommand_eventDescription_createInstance::parseArguments(Command
 {
     return ArgumentReader(cursor).u(&mHandle).u(&mInstance).result();
 }
+ZEVO_RESULT AsyncCommand_eventDescription_instances::parseArguments(CommandTextCursor* cursor)
+{
+    ArgumentReader read(cursor);
+    read.u(&mHandle).i(&mFirst);
+    if (mKind == List) {
+        int32_t count = 0;
+        read.i(&count);
+        mSecond = (uint32_t)count;
+    } else if (mKind == ListItem) {
+        read.u(&mSecond);
+    }
+    return read.result();
+}
 ZEVO_RESULT AsyncCommand_eventInstance_stop::parseArguments(CommandTextCursor* cursor)
 {
     return ArgumentReader(cursor).u(&mHandle).i(&mMode).result();

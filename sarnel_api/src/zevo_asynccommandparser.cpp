@@ -14,6 +14,7 @@ namespace {
 typedef AsyncCommand_eventInstance_setValue InstanceValue;
 typedef AsyncCommand_system_getStripByID Strip;
 typedef AsyncCommand_bus_setValue BusValue;
+typedef AsyncCommand_eventDescription_instances Instances;
 
 template <typename Cmd> ZEVO_RESULT append(AsyncCommandParser::Construct construct, CommandTextCursor* cursor,
                                            uint32_t version, DynamicArray<uint8_t>* commands)
@@ -136,9 +137,9 @@ const AsyncCommandParser::Row sParseTable[AsyncCommandParser::ROW_COUNT] = {
     ZEVO_IGNORED("EventDescription::getParameterCount"),
     ZEVO_IGNORED("EventDescription::getParameterByIndex"),
     ZEVO_IGNORED("EventDescription::getParameter"),
-    ZEVO_MISSING("EventDescription::getInstanceCount"),
-    ZEVO_MISSING("EventDescription::getInstanceList"),
-    ZEVO_MISSING("EventDescription::getInstanceListItem"),
+    ZEVO_ROW("EventDescription::getInstanceCount", Instances, new (m) Instances(0, Instances::Count)),
+    ZEVO_ROW("EventDescription::getInstanceList", Instances, new (m) Instances(0, Instances::List)),
+    ZEVO_ROW("EventDescription::getInstanceListItem", Instances, new (m) Instances(0, Instances::ListItem)),
     ZEVO_ROW("EventDescription::loadSampleData", AsyncCommand_eventDescription_loadSampleData,
              new (m) AsyncCommand_eventDescription_loadSampleData(0)),
     ZEVO_ROW("EventDescription::unloadSampleData", AsyncCommand_eventDescription_unloadSampleData,

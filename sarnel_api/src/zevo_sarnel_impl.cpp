@@ -529,6 +529,76 @@ ZEVO_RESULT EventDescription::unloadSampleData()
                     kDescription, handleOf(this), "EventDescription::unloadSampleData");
 }
 
+namespace {
+
+/// The handles of the description's live instances, at most `capacity`, and records of what was read.
+ZEVO_RESULT readInstances(uint32_t description, EventInstance** array, int capacity, int* count, bool list)
+{
+    Manager* manager = nullptr;
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(getManager(description, &manager, &lock));
+    EventModelAPIData* data = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(description, &data));
+    DynamicArray<uint32_t> handles;
+    for (int i = 0; i < data->mShadowInstances.count() && (!list || handles.count() < capacity); i++) {
+        ShadowEventInstance* shadow = static_cast<ShadowEventInstance*>(data->mShadowInstances[i]);
+        if (shadow->handle())
+            ZEVO_CHECK_RESULT(handles.add(shadow->handle()));
+    }
+    typedef AsyncCommand_eventDescription_instances Record;
+    auto record = [&](Record::Kind kind, int32_t first, uint32_t second) {
+        return issue<Record>(
+            description,
+            [&](Record* c) {
+                c->mFirst = first;
+                c->mSecond = second;
+            },
+            [](Record*) {}, description, kind);
+    };
+    if (!list) {
+        *count = handles.count();
+        return record(Record::Count, *count, 0);
+    }
+    for (int i = 0; i < handles.count(); i++)
+        array[i] = objectOf<EventInstance>(handles[i]);
+    *count = handles.count();
+    ZEVO_CHECK_RESULT(record(Record::List, capacity, (uint32_t)*count));
+    for (int i = 0; i < handles.count(); i++)
+        ZEVO_CHECK_RESULT(record(Record::ListItem, i, handles[i]));
+    return ZEVO_OK;
+}
+
+} // namespace
+
+ZEVO_RESULT EventDescription::getInstanceCount(int* count) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+    } else {
+        *count = 0;
+        result = readInstances(handleOf(this), nullptr, 0, count, false);
+    }
+    return reported(result, kDescription, handleOf(this), "EventDescription::getInstanceCount", (void*)count);
+}
+
+ZEVO_RESULT EventDescription::getInstanceList(EventInstance** array, int capacity, int* count) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!array) {
+        ZEVO_ASSERT_FAILED("array");
+    } else if (capacity < 0) {
+        ZEVO_ASSERT_FAILED("capacity >= 0");
+    } else if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+    } else {
+        *count = 0;
+        result = readInstances(handleOf(this), array, capacity, count, true);
+    }
+    return reported(result, kDescription, handleOf(this), "EventDescription::getInstanceList", (void*)array,
+                    capacity, (void*)count);
+}
+
 ZEVO_RESULT EventDescription::getSampleLoadingState(int* state) const
 {
     ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;

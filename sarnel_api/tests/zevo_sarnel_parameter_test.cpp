@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         mMixer = true;
-        start(0);
+        start(ZEVO_SARNEL_INIT_NO_LOADER_THREADS); // sample data loads within the updates, at a known one
     }
     /// The playback parameter instance behind the event's only parameter sheet.
     ParameterInstance* playbackParameter(Sarnel::EventInstance* instance)
@@ -165,6 +165,26 @@ TEST_F(PublicParameter, TheDescriptionsSampleStateFollowsTheRequestsBeforeTheUpd
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
     ASSERT_EQ(mDescription->getSampleLoadingState(&state), ZEVO_OK);
     EXPECT_EQ(state, ZEVO_SARNEL_LOADING_STATE_UNLOADED);
+}
+
+TEST_F(PublicParameter, TheDescriptionListsItsInstancesInCreationOrder)
+{
+    Sarnel::EventInstance* second = nullptr;
+    ASSERT_EQ(mDescription->createInstance(&second), ZEVO_OK);
+    int count = -1;
+    ASSERT_EQ(mDescription->getInstanceCount(&count), ZEVO_OK);
+    EXPECT_EQ(count, 2) << "an instance counts from its creation call";
+    Sarnel::EventInstance* list[4] = {};
+    ASSERT_EQ(mDescription->getInstanceList(list, 4, &count), ZEVO_OK);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(list[0], mInstance);
+    EXPECT_EQ(list[1], second);
+    ASSERT_EQ(mDescription->getInstanceList(list, 1, &count), ZEVO_OK);
+    EXPECT_EQ(count, 1) << "no more than the capacity";
+    ASSERT_EQ(mInstance->release(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mDescription->getInstanceCount(&count), ZEVO_OK);
+    EXPECT_EQ(count, 1);
 }
 
 } // namespace
