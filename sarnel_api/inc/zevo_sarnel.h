@@ -130,6 +130,15 @@ public:
     /// The 3D distances of the event's panners, from its model.
     ZEVO_RESULT getMinimumDistance(float* distance) const;
     ZEVO_RESULT getMaximumDistance(float* distance) const;
+    /// Keeps the event's sample data loaded until the matching unload.
+    ZEVO_RESULT loadSampleData();
+    ZEVO_RESULT unloadSampleData();
+    /// ZEVO_SARNEL_LOADING_STATE_*, as the requests made so far will leave it.
+    ZEVO_RESULT getSampleLoadingState(int* state) const;
+    /// The instances whose handles are valid, in creation order.
+    ZEVO_RESULT getInstanceCount(int* count) const;
+    /// Up to `capacity` instance handles into `array`; `count` receives how many were written.
+    ZEVO_RESULT getInstanceList(EventInstance** array, int capacity, int* count) const;
 
 private:
     EventDescription();
@@ -147,6 +156,15 @@ public:
     ZEVO_RESULT triggerCue();
     ZEVO_RESULT set3DAttributes(const ZEVO_3D_ATTRIBUTES* attributes);
     ZEVO_RESULT getParameter(const char* name, ParameterInstance** parameter);
+    ZEVO_RESULT getParameterByIndex(int index, ParameterInstance** parameter);
+    ZEVO_RESULT getParameterCount(int* count) const;
+    /// The value is clamped to the parameter's range; parameters the runtime drives itself refuse it.
+    ZEVO_RESULT setParameterValue(const char* name, float value);
+    ZEVO_RESULT setParameterValueByIndex(int index, float value);
+    ZEVO_RESULT setPaused(bool paused);
+    ZEVO_RESULT getPaused(bool* paused) const;
+    /// The master track's engine channel group; ZEVO_ERR_NOT_LOADED until the runtime has made the instance.
+    ZEVO_RESULT getChannelGroup(Zevo::ChannelGroup** group) const;
     ZEVO_RESULT getDescription(EventDescription** description) const;
     /// The callback and the callback types it receives (mask 0 when the callback is null).
     ZEVO_RESULT setCallback(EventCallback callback, unsigned int mask = ZEVO_SARNEL_EVENT_CALLBACK_ALL);

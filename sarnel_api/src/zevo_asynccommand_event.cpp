@@ -260,6 +260,31 @@ ZEVO_RESULT AsyncCommand_eventDescription_releaseAllInstances::executeMain(Manag
     return ZEVO_OK;
 }
 
+// EventDescription instance count and list
+
+const char* AsyncCommand_eventDescription_instances::name() const
+{
+    static const char* const names[] = { "EventDescription::getInstanceCount", "EventDescription::getInstanceList",
+                                         "EventDescription::getInstanceListItem" };
+    return names[mKind];
+}
+int AsyncCommand_eventDescription_instances::printArguments(char* buffer, int size) const
+{
+    ArgumentText text(buffer, size);
+    text.u(mHandle).i(mFirst);
+    if (mKind == List)
+        text.i((int32_t)mSecond);
+    else if (mKind == ListItem)
+        text.u(mSecond);
+    return text.length();
+}
+ZEVO_RESULT AsyncCommand_eventDescription_instances::executeShadow(Manager* manager)
+{
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    return manager->asyncManager()->enqueueIfCapturing(this);
+}
+
 // EventInstance::start, stop, release, triggerCue
 
 int AsyncCommand_eventInstance_start::printArguments(char* buffer, int size) const
@@ -557,5 +582,97 @@ ZEVO_RESULT AsyncCommand_parameterInstance_setValue::executeMain(Manager*)
 {
     return ZEVO_TRACE(applyParameter(mHandle, mValue));
 }
+
+// Parameters by index
+
+namespace {
+
+/// The entry at `index` of the shadow of `handle`, with its model; 31 for an index out of range.
+ZEVO_RESULT parameterByIndex(uint32_t handle, int index, bool assertRange, ShadowParameter** out)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(handle, &shadow));
+    if (!(index >= 0 && index < shadow->parameterCount())) {
+        if (assertRange)
+            ZEVO_ASSERT_FAILED("index >= 0 && index < shadowInstance->getParameterCount()");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    ShadowParameter* entry = shadow->parameter(index);
+    if (!entry->mModel) {
+        ZEVO_ASSERT_FAILED("model");
+        return ZEVO_ERR_INVALID_HANDLE;
+    }
+    *out = entry;
+    return ZEVO_OK;
+}
+
+} // namespace
+
+int AsyncCommand_eventInstance_getParameterByIndex::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).i(mIndex).u(mParameter).length();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_getParameterByIndex::executeShadow(Manager* manager)
+{
+    ShadowParameter* entry = nullptr;
+    ZEVO_CHECK_RESULT(parameterByIndex(mHandle, mIndex, true, &entry));
+    mParameter = entry->mHandleBits;
+    return manager->asyncManager()->enqueueIfCapturing(this);
+}
+ZEVO_RESULT AsyncCommand_eventInstance_getParameterByIndex::executeMain(Manager*) { return ZEVO_OK; }
+
+int AsyncCommand_eventInstance_setParameterValueByIndex::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).i(mIndex).f(mValue).length();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_setParameterValueByIndex::executeShadow(Manager* manager)
+{
+    if (isBadFloat(mValue))
+        return ZEVO_ERR_INVALID_FLOAT;
+    ShadowParameter* entry = nullptr;
+    ZEVO_CHECK_RESULT(parameterByIndex(mHandle, mIndex, false, &entry));
+    ZEVO_CHECK_RESULT(setShadowParameter(entry, &mValue));
+    mParameter = entry->mHandleBits;
+    return manager->asyncManager()->enqueueCommand(this);
+}
+ZEVO_RESULT AsyncCommand_eventInstance_setParameterValueByIndex::executeMain(Manager*)
+{
+    return ZEVO_TRACE(applyParameter(mParameter, mValue));
+}
+
+// EventInstance::getChannelGroup: read on the calling thread.
+
+int AsyncCommand_eventInstance_getChannelGroup::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).p(mChannelGroup).length();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_getChannelGroup::executeShadow(Manager* manager)
+{
+    ShadowEventInstance* shadow = nullptr;
+    ZEVO_CHECK_RESULT(ShadowEventInstance::resolve(mHandle, &shadow));
+    EventInstance* instance = shadow->instance();
+    if (!instance || !instance->masterTrack())
+        return ZEVO_ERR_NOT_LOADED;
+    mChannelGroup = instance->masterTrack()->channelGroup();
+    return manager->asyncManager()->enqueueIfCapturing(this);
+}
+ZEVO_RESULT AsyncCommand_eventInstance_getChannelGroup::executeMain(Manager*) { return ZEVO_OK; }
+
+// EventDescription::getSampleLoadingState: the requests of the calling threads against those carried out.
+
+int AsyncCommand_eventDescription_getSampleLoadingState::printArguments(char* buffer, int size) const
+{
+    return ArgumentText(buffer, size).u(mHandle).i(mState).length();
+}
+ZEVO_RESULT AsyncCommand_eventDescription_getSampleLoadingState::executeShadow(Manager* manager)
+{
+    EventModelAPIData* description = nullptr;
+    ZEVO_CHECK_RESULT(resolveDescription(mHandle, &description));
+    uint32_t state = 0;
+    ZEVO_CHECK_RESULT(description->getDescriptionLoadingState(&state));
+    mState = (int32_t)state;
+    return manager->asyncManager()->enqueueIfCapturing(this);
+}
+ZEVO_RESULT AsyncCommand_eventDescription_getSampleLoadingState::executeMain(Manager*) { return ZEVO_OK; }
 
 } // namespace Zevo

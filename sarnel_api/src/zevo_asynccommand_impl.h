@@ -257,6 +257,25 @@ public:
     ZEVO_COMMAND_COMMON(AsyncCommand_eventDescription_releaseAllInstances, "EventDescription::releaseAllInstances")
 };
 
+/// "EventDescription::getInstanceCount", "EventDescription::getInstanceList" and
+/// "EventDescription::getInstanceListItem": records of values the public entry read from the description's
+/// instances, kept for a capture.
+class AsyncCommand_eventDescription_instances final : public DescriptionCommand
+{
+public:
+    enum Kind : int32_t { Count, List, ListItem };
+    AsyncCommand_eventDescription_instances(uint32_t d, Kind kind) : DescriptionCommand(sizeof(*this), d), mKind(kind) { }
+    const char* name() const override;
+    int printArguments(char* buffer, int size) const override;
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    ZEVO_RESULT executeShadow(Manager* manager) override;
+    ZEVO_RESULT executeMain(Manager*) override { return ZEVO_OK; }
+    Kind mKind;
+    /// Count: the count; List: capacity and count; ListItem: index and instance handle.
+    int32_t mFirst = 0;
+    uint32_t mSecond = 0;
+};
+
 // Event instance commands.
 
 class InstanceCommand : public ObjectCommand
@@ -356,6 +375,47 @@ public:
     float mValue = 0.0f;
     uint32_t mParameter = 0;
     char mName[MAX_BUFFER_SIZE];
+};
+
+class AsyncCommand_eventInstance_getParameterByIndex final : public InstanceCommand
+{
+public:
+    explicit AsyncCommand_eventInstance_getParameterByIndex(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_getParameterByIndex, "EventInstance::getParameterByIndex")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    int outputType() const override { return AsyncObject_ParameterInstance; }
+    uint32_t* outputHandle() override { return &mParameter; }
+    int32_t mIndex = 0;
+    uint32_t mParameter = 0;
+};
+
+class AsyncCommand_eventInstance_setParameterValueByIndex final : public InstanceCommand
+{
+public:
+    explicit AsyncCommand_eventInstance_setParameterValueByIndex(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_setParameterValueByIndex, "EventInstance::setParameterValueByIndex")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    int32_t mIndex = 0;
+    uint32_t mParameter = 0;
+    float mValue = 0.0f;
+};
+
+class AsyncCommand_eventInstance_getChannelGroup final : public InstanceCommand
+{
+public:
+    explicit AsyncCommand_eventInstance_getChannelGroup(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_getChannelGroup, "EventInstance::getChannelGroup")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    ChannelGroup* mChannelGroup = nullptr;
+};
+
+class AsyncCommand_eventDescription_getSampleLoadingState final : public DescriptionCommand
+{
+public:
+    explicit AsyncCommand_eventDescription_getSampleLoadingState(uint32_t d) : DescriptionCommand(sizeof(*this), d) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_eventDescription_getSampleLoadingState, "EventDescription::getSampleLoadingState")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    int32_t mState = 0;
 };
 
 class AsyncCommand_parameterInstance_setValue final : public ObjectCommand

@@ -110,6 +110,19 @@ ZEVO_RESULT AsyncCommand_eventDescription_createInstance::parseArguments(Command
 {
     return ArgumentReader(cursor).u(&mHandle).u(&mInstance).result();
 }
+ZEVO_RESULT AsyncCommand_eventDescription_instances::parseArguments(CommandTextCursor* cursor)
+{
+    ArgumentReader read(cursor);
+    read.u(&mHandle).i(&mFirst);
+    if (mKind == List) {
+        int32_t count = 0;
+        read.i(&count);
+        mSecond = (uint32_t)count;
+    } else if (mKind == ListItem) {
+        read.u(&mSecond);
+    }
+    return read.result();
+}
 ZEVO_RESULT AsyncCommand_eventInstance_stop::parseArguments(CommandTextCursor* cursor)
 {
     return ArgumentReader(cursor).u(&mHandle).i(&mMode).result();
@@ -153,6 +166,26 @@ ZEVO_RESULT AsyncCommand_eventInstance_setParameterValue::parseArguments(Command
 ZEVO_RESULT AsyncCommand_parameterInstance_setValue::parseArguments(CommandTextCursor* cursor)
 {
     return ArgumentReader(cursor).u(&mHandle).f(&mValue).result();
+}
+
+ZEVO_RESULT AsyncCommand_eventInstance_getParameterByIndex::parseArguments(CommandTextCursor* cursor)
+{
+    return ArgumentReader(cursor).u(&mHandle).i(&mIndex).u(&mParameter).result();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_setParameterValueByIndex::parseArguments(CommandTextCursor* cursor)
+{
+    return ArgumentReader(cursor).u(&mHandle).i(&mIndex).f(&mValue).result();
+}
+ZEVO_RESULT AsyncCommand_eventInstance_getChannelGroup::parseArguments(CommandTextCursor* cursor)
+{
+    void* group = nullptr;
+    const ZEVO_RESULT result = ArgumentReader(cursor).u(&mHandle).p(&group).result();
+    mChannelGroup = (ChannelGroup*)group;
+    return result;
+}
+ZEVO_RESULT AsyncCommand_eventDescription_getSampleLoadingState::parseArguments(CommandTextCursor* cursor)
+{
+    return ArgumentReader(cursor).u(&mHandle).i(&mState).result();
 }
 
 // Bus and VCA

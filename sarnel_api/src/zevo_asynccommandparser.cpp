@@ -14,6 +14,7 @@ namespace {
 typedef AsyncCommand_eventInstance_setValue InstanceValue;
 typedef AsyncCommand_system_getStripByID Strip;
 typedef AsyncCommand_bus_setValue BusValue;
+typedef AsyncCommand_eventDescription_instances Instances;
 
 template <typename Cmd> ZEVO_RESULT append(AsyncCommandParser::Construct construct, CommandTextCursor* cursor,
                                            uint32_t version, DynamicArray<uint8_t>* commands)
@@ -136,24 +137,28 @@ const AsyncCommandParser::Row sParseTable[AsyncCommandParser::ROW_COUNT] = {
     ZEVO_IGNORED("EventDescription::getParameterCount"),
     ZEVO_IGNORED("EventDescription::getParameterByIndex"),
     ZEVO_IGNORED("EventDescription::getParameter"),
-    ZEVO_MISSING("EventDescription::getInstanceCount"),
-    ZEVO_MISSING("EventDescription::getInstanceList"),
-    ZEVO_MISSING("EventDescription::getInstanceListItem"),
+    ZEVO_ROW("EventDescription::getInstanceCount", Instances, new (m) Instances(0, Instances::Count)),
+    ZEVO_ROW("EventDescription::getInstanceList", Instances, new (m) Instances(0, Instances::List)),
+    ZEVO_ROW("EventDescription::getInstanceListItem", Instances, new (m) Instances(0, Instances::ListItem)),
     ZEVO_ROW("EventDescription::loadSampleData", AsyncCommand_eventDescription_loadSampleData,
              new (m) AsyncCommand_eventDescription_loadSampleData(0)),
     ZEVO_ROW("EventDescription::unloadSampleData", AsyncCommand_eventDescription_unloadSampleData,
              new (m) AsyncCommand_eventDescription_unloadSampleData(0)),
-    ZEVO_MISSING("EventDescription::getSampleLoadingState"),
+    ZEVO_ROW("EventDescription::getSampleLoadingState", AsyncCommand_eventDescription_getSampleLoadingState,
+             new (m) AsyncCommand_eventDescription_getSampleLoadingState(0)),
     ZEVO_ROW("EventDescription::releaseAllInstances", AsyncCommand_eventDescription_releaseAllInstances,
              new (m) AsyncCommand_eventDescription_releaseAllInstances(0)),
     ZEVO_ROW("EventInstance::getDescription", AsyncCommand_eventInstance_getDescription,
              new (m) AsyncCommand_eventInstance_getDescription(0)),
-    ZEVO_MISSING("EventInstance::getChannelGroup"),
+    ZEVO_ROW("EventInstance::getChannelGroup", AsyncCommand_eventInstance_getChannelGroup,
+             new (m) AsyncCommand_eventInstance_getChannelGroup(0)),
     ZEVO_MISSING("EventInstance::getParameterCount"),
-    ZEVO_MISSING("EventInstance::getParameterByIndex"),
+    ZEVO_ROW("EventInstance::getParameterByIndex", AsyncCommand_eventInstance_getParameterByIndex,
+             new (m) AsyncCommand_eventInstance_getParameterByIndex(0)),
     ZEVO_ROW("EventInstance::getParameter", AsyncCommand_eventInstance_getParameter,
              new (m) AsyncCommand_eventInstance_getParameter(0)),
-    ZEVO_MISSING("EventInstance::setParameterValueByIndex"),
+    ZEVO_ROW("EventInstance::setParameterValueByIndex", AsyncCommand_eventInstance_setParameterValueByIndex,
+             new (m) AsyncCommand_eventInstance_setParameterValueByIndex(0)),
     ZEVO_ROW("EventInstance::setParameterValue", AsyncCommand_eventInstance_setParameterValue,
              new (m) AsyncCommand_eventInstance_setParameterValue(0)),
     ZEVO_IGNORED("EventInstance::getVolume"),

@@ -14,9 +14,9 @@ struct CommandTextCursor;
 class AsyncCommandParser
 {
 public:
-    /// Appends a record that `construct` builds in `memory` (zeroed, `size` bytes) and lets it read its
-    /// arguments for `version` (none without `cursor`).
+    /// Builds a record in zeroed memory of the record's size.
     typedef class AsyncCommand* (*Construct)(void* memory);
+    /// What a table row does with the rest of its line.
     typedef ZEVO_RESULT (*Routine)(AsyncCommandParser* parser, CommandTextCursor* cursor, uint32_t version,
                                    DynamicArray<uint8_t>* commands);
     struct Row
@@ -32,6 +32,8 @@ public:
     ZEVO_RESULT parseLine(char* line, uint32_t version, DynamicArray<uint8_t>* commands, int* parseCode);
     /// The row of the command name at the cursor: -1 with 0 for a line that holds no command.
     ZEVO_RESULT findParseEntry(CommandTextCursor* cursor, int* row);
+    /// Appends a record of `size` bytes that `construct` builds and lets it read its arguments for `version`
+    /// (none without `cursor`); the list grows by half, at least to 64 bytes.
     static ZEVO_RESULT appendCommand(Construct construct, int size, DynamicArray<uint8_t>* commands,
                                      uint32_t version, CommandTextCursor* cursor);
     static const Row* table();

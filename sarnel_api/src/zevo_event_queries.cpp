@@ -124,6 +124,22 @@ private:
     }
 };
 
+/// A parameter sheet of an event and its parameter, both required.
+ZEVO_RESULT findSheet(ObjectLookup* lookup, const ZEVO_GUID& id, ParameterLayoutModel** layout, ParameterModel** parameter)
+{
+    *layout = lookup->get<ParameterLayoutModel>(id);
+    if (!*layout) {
+        ZEVO_ASSERT_FAILED("parameterLayout != 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    *parameter = lookup->get<ParameterModel>((*layout)->mParameter);
+    if (!*parameter) {
+        ZEVO_ASSERT_FAILED("parameter != 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_OK;
+}
+
 /// Walks the instruments of an event's parameter sheets, then (for `timeline`) those of its timeline, while
 /// `proceed()` holds.
 class InstrumentWalk : public InstrumentVisitor
@@ -145,15 +161,9 @@ public:
     {
         const DynamicArray<ZEVO_GUID>& layouts = event->parameterLayouts();
         for (int i = 0; i < layouts.count() && proceed(); i++) {
-            ParameterLayoutModel* layout = mLookup->get<ParameterLayoutModel>(layouts[i]);
-            if (!layout) {
-                ZEVO_ASSERT_FAILED("parameterLayout != 0");
-                return ZEVO_ERR_INTERNAL;
-            }
-            if (!mLookup->get<ParameterModel>(layout->mParameter)) {
-                ZEVO_ASSERT_FAILED("parameter != 0");
-                return ZEVO_ERR_INTERNAL;
-            }
+            ParameterLayoutModel* layout = nullptr;
+            ParameterModel* parameter = nullptr;
+            ZEVO_CHECK_RESULT(findSheet(mLookup, layouts[i], &layout, &parameter));
             for (int j = 0; j < layout->mInstruments.count() && proceed(); j++)
                 ZEVO_CHECK_RESULT(dispatch(layout->mInstruments[j].instrument));
         }
@@ -279,16 +289,9 @@ ZEVO_RESULT is3DAt(EventModel* event, ObjectLookup* lookup, int depth, bool* res
     }
     const DynamicArray<ZEVO_GUID>& layouts = event->parameterLayouts();
     for (int i = 0; i < layouts.count(); i++) {
-        ParameterLayoutModel* layout = lookup->get<ParameterLayoutModel>(layouts[i]);
-        if (!layout) {
-            ZEVO_ASSERT_FAILED("parameterLayout != 0");
-            return ZEVO_ERR_INTERNAL;
-        }
-        ParameterModel* parameter = lookup->get<ParameterModel>(layout->mParameter);
-        if (!parameter) {
-            ZEVO_ASSERT_FAILED("parameter != 0");
-            return ZEVO_ERR_INTERNAL;
-        }
+        ParameterLayoutModel* layout = nullptr;
+        ParameterModel* parameter = nullptr;
+        ZEVO_CHECK_RESULT(findSheet(lookup, layouts[i], &layout, &parameter));
         if (parameter->mType >= 1 && parameter->mType <= 5) {
             *result = true;
             return ZEVO_OK;

@@ -135,49 +135,29 @@ cut:
     return ZEVO_OK;
 }
 
-ZEVO_RESULT parseInt(CommandTextCursor* cursor, int32_t* value)
+namespace {
+
+/// One value that `format` (a single conversion) reads from the start of the next field.
+template <typename T> ZEVO_RESULT scanField(CommandTextCursor* cursor, const char* format, T* value)
 {
     char* field = nullptr;
     ZEVO_CHECK_RESULT(parseField(cursor, &field));
-    int v = 0;
-    if (sscanf(field, "%d", &v) != 1)
+    T v {};
+    if (sscanf(field, format, &v) != 1)
         return badField("ret == 1");
     *value = v;
     return ZEVO_OK;
 }
 
-ZEVO_RESULT parseUInt(CommandTextCursor* cursor, uint32_t* value)
-{
-    char* field = nullptr;
-    ZEVO_CHECK_RESULT(parseField(cursor, &field));
-    unsigned int v = 0;
-    if (sscanf(field, "%u", &v) != 1)
-        return badField("ret == 1");
-    *value = v;
-    return ZEVO_OK;
-}
+} // namespace
 
+ZEVO_RESULT parseInt(CommandTextCursor* cursor, int32_t* value) { return scanField(cursor, "%d", value); }
+ZEVO_RESULT parseUInt(CommandTextCursor* cursor, uint32_t* value) { return scanField(cursor, "%u", value); }
 ZEVO_RESULT parseUInt64(CommandTextCursor* cursor, unsigned long long* value)
 {
-    char* field = nullptr;
-    ZEVO_CHECK_RESULT(parseField(cursor, &field));
-    unsigned long long v = 0;
-    if (sscanf(field, "%llu", &v) != 1)
-        return badField("ret == 1");
-    *value = v;
-    return ZEVO_OK;
+    return scanField(cursor, "%llu", value);
 }
-
-ZEVO_RESULT parsePointer(CommandTextCursor* cursor, void** value)
-{
-    char* field = nullptr;
-    ZEVO_CHECK_RESULT(parseField(cursor, &field));
-    void* v = nullptr;
-    if (sscanf(field, "%p", &v) != 1)
-        return badField("ret == 1");
-    *value = v;
-    return ZEVO_OK;
-}
+ZEVO_RESULT parsePointer(CommandTextCursor* cursor, void** value) { return scanField(cursor, "%p", value); }
 
 ZEVO_RESULT parseFloat(CommandTextCursor* cursor, float* value)
 {

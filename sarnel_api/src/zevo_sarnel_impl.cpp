@@ -517,6 +517,102 @@ ZEVO_RESULT EventDescription::getMaximumDistance(float* distance) const
                     "EventDescription::getMaximumDistance", distance);
 }
 
+ZEVO_RESULT EventDescription::loadSampleData()
+{
+    return reported(issueQueued<AsyncCommand_eventDescription_loadSampleData>(handleOf(this), handleOf(this)),
+                    kDescription, handleOf(this), "EventDescription::loadSampleData");
+}
+
+ZEVO_RESULT EventDescription::unloadSampleData()
+{
+    return reported(issueQueued<AsyncCommand_eventDescription_unloadSampleData>(handleOf(this), handleOf(this)),
+                    kDescription, handleOf(this), "EventDescription::unloadSampleData");
+}
+
+namespace {
+
+/// The handles of the description's live instances, at most `capacity`, and records of what was read.
+ZEVO_RESULT readInstances(uint32_t description, EventInstance** array, int capacity, int* count, bool list)
+{
+    Manager* manager = nullptr;
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(getManager(description, &manager, &lock));
+    EventModelAPIData* data = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(description, &data));
+    DynamicArray<uint32_t> handles;
+    for (int i = 0; i < data->mShadowInstances.count() && (!list || handles.count() < capacity); i++) {
+        ShadowEventInstance* shadow = static_cast<ShadowEventInstance*>(data->mShadowInstances[i]);
+        if (shadow->handle())
+            ZEVO_CHECK_RESULT(handles.add(shadow->handle()));
+    }
+    typedef AsyncCommand_eventDescription_instances Record;
+    auto record = [&](Record::Kind kind, int32_t first, uint32_t second) {
+        return issue<Record>(
+            description,
+            [&](Record* c) {
+                c->mFirst = first;
+                c->mSecond = second;
+            },
+            [](Record*) {}, description, kind);
+    };
+    if (!list) {
+        *count = handles.count();
+        return record(Record::Count, *count, 0);
+    }
+    for (int i = 0; i < handles.count(); i++)
+        array[i] = objectOf<EventInstance>(handles[i]);
+    *count = handles.count();
+    ZEVO_CHECK_RESULT(record(Record::List, capacity, (uint32_t)*count));
+    for (int i = 0; i < handles.count(); i++)
+        ZEVO_CHECK_RESULT(record(Record::ListItem, i, handles[i]));
+    return ZEVO_OK;
+}
+
+} // namespace
+
+ZEVO_RESULT EventDescription::getInstanceCount(int* count) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+    } else {
+        *count = 0;
+        result = readInstances(handleOf(this), nullptr, 0, count, false);
+    }
+    return reported(result, kDescription, handleOf(this), "EventDescription::getInstanceCount", (void*)count);
+}
+
+ZEVO_RESULT EventDescription::getInstanceList(EventInstance** array, int capacity, int* count) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!array) {
+        ZEVO_ASSERT_FAILED("array");
+    } else if (capacity < 0) {
+        ZEVO_ASSERT_FAILED("capacity >= 0");
+    } else if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+    } else {
+        *count = 0;
+        result = readInstances(handleOf(this), array, capacity, count, true);
+    }
+    return reported(result, kDescription, handleOf(this), "EventDescription::getInstanceList", (void*)array,
+                    capacity, (void*)count);
+}
+
+ZEVO_RESULT EventDescription::getSampleLoadingState(int* state) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!state) {
+        ZEVO_ASSERT_FAILED("state");
+    } else {
+        *state = ZEVO_SARNEL_LOADING_STATE_ERROR;
+        result = issue<AsyncCommand_eventDescription_getSampleLoadingState>(
+            handleOf(this), [](AsyncCommand_eventDescription_getSampleLoadingState*) {},
+            [&](AsyncCommand_eventDescription_getSampleLoadingState* c) { *state = c->mState; }, handleOf(this));
+    }
+    return reported(result, kDescription, handleOf(this), "EventDescription::getSampleLoadingState", (void*)state);
+}
+
 // EventInstance
 
 ZEVO_RESULT EventInstance::start()
@@ -583,6 +679,110 @@ ZEVO_RESULT EventInstance::getParameter(const char* name, ParameterInstance** pa
         }
     }
     return reported(result, kInstance, handleOf(this), "EventInstance::getParameter", name, (void*)parameter);
+}
+
+ZEVO_RESULT EventInstance::getParameterByIndex(int index, ParameterInstance** parameter)
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!parameter) {
+        ZEVO_ASSERT_FAILED("parameter");
+    } else {
+        *parameter = nullptr;
+        result = issue<AsyncCommand_eventInstance_getParameterByIndex>(
+            handleOf(this), [&](AsyncCommand_eventInstance_getParameterByIndex* c) { c->mIndex = index; },
+            [&](AsyncCommand_eventInstance_getParameterByIndex* c) {
+                *parameter = objectOf<ParameterInstance>(c->mParameter);
+            },
+            handleOf(this));
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::getParameterByIndex", index, (void*)parameter);
+}
+
+ZEVO_RESULT EventInstance::getParameterCount(int* count) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!count) {
+        ZEVO_ASSERT_FAILED("count");
+    } else {
+        *count = 0;
+        AsyncCommandLock lock;
+        ShadowEventInstance* shadow = nullptr;
+        result = shadowAccess(handleOf(this), &lock, &shadow);
+        if (result == ZEVO_OK)
+            *count = shadow->parameterCount();
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::getParameterCount", (void*)count);
+}
+
+ZEVO_RESULT EventInstance::setParameterValue(const char* name, float value)
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!name) {
+        ZEVO_ASSERT_FAILED("name");
+    } else if (!(strnlen(name, AsyncCommand_eventInstance_setParameterValue::MAX_BUFFER_SIZE)
+                 < (size_t)AsyncCommand_eventInstance_setParameterValue::MAX_BUFFER_SIZE)) {
+        ZEVO_ASSERT_FAILED("nameLen < AsyncCommand_eventInstance_getParameter::MAX_BUFFER_SIZE");
+    } else {
+        result = issue<AsyncCommand_eventInstance_setParameterValue>(
+            handleOf(this),
+            [&](AsyncCommand_eventInstance_setParameterValue* c) {
+                c->mValue = value;
+                storeCommandString(c, c->mName, name);
+            },
+            [](AsyncCommand_eventInstance_setParameterValue*) {}, handleOf(this));
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::setParameterValue", name, value);
+}
+
+ZEVO_RESULT EventInstance::setParameterValueByIndex(int index, float value)
+{
+    return reported(issue<AsyncCommand_eventInstance_setParameterValueByIndex>(
+                        handleOf(this),
+                        [&](AsyncCommand_eventInstance_setParameterValueByIndex* c) {
+                            c->mIndex = index;
+                            c->mValue = value;
+                        },
+                        [](AsyncCommand_eventInstance_setParameterValueByIndex*) {}, handleOf(this)),
+                    kInstance, handleOf(this), "EventInstance::setParameterValueByIndex", index, value);
+}
+
+ZEVO_RESULT EventInstance::setPaused(bool paused)
+{
+    return reported(issue<AsyncCommand_eventInstance_setValue>(
+                        handleOf(this), [&](AsyncCommand_eventInstance_setValue* c) { c->mBits = paused ? 1 : 0; },
+                        [](AsyncCommand_eventInstance_setValue*) {}, handleOf(this),
+                        AsyncCommand_eventInstance_setValue::Paused),
+                    kInstance, handleOf(this), "EventInstance::setPaused", paused);
+}
+
+ZEVO_RESULT EventInstance::getPaused(bool* paused) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!paused) {
+        ZEVO_ASSERT_FAILED("paused");
+    } else {
+        *paused = false;
+        AsyncCommandLock lock;
+        ShadowEventInstance* shadow = nullptr;
+        result = shadowAccess(handleOf(this), &lock, &shadow);
+        if (result == ZEVO_OK)
+            *paused = shadow->mPaused != 0;
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::getPaused", (void*)paused);
+}
+
+ZEVO_RESULT EventInstance::getChannelGroup(Zevo::ChannelGroup** group) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!group) {
+        ZEVO_ASSERT_FAILED("group");
+    } else {
+        *group = nullptr;
+        result = issue<AsyncCommand_eventInstance_getChannelGroup>(
+            handleOf(this), [](AsyncCommand_eventInstance_getChannelGroup*) {},
+            [&](AsyncCommand_eventInstance_getChannelGroup* c) { *group = c->mChannelGroup; }, handleOf(this));
+    }
+    return reported(result, kInstance, handleOf(this), "EventInstance::getChannelGroup", (void*)group);
 }
 
 ZEVO_RESULT EventInstance::getDescription(EventDescription** description) const

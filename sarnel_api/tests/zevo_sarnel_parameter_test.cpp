@@ -2,6 +2,7 @@
 // the playback parameter instance of the event's parameter sheet by the next update.
 #include "public_event_fixture.h"
 #include "zevo_asynccommand_impl.h"
+#include "zevo_playback_bus.h"
 #include "zevo_playback_parameter.h"
 
 #include <math.h>
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         mMixer = true;
-        start(0);
+        start(ZEVO_SARNEL_INIT_NO_LOADER_THREADS); // sample data loads within the updates, at a known one
     }
     /// The playback parameter instance behind the event's only parameter sheet.
     ParameterInstance* playbackParameter(Sarnel::EventInstance* instance)
@@ -94,6 +95,96 @@ TEST_F(PublicParameter, AParameterHandleOfAReleasedInstanceTurnsStale)
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
     EXPECT_FALSE(Sarnel::isValidHandle(parameter));
     EXPECT_EQ(parameter->setValue(1.0f), ZEVO_ERR_INVALID_HANDLE);
+}
+
+TEST_F(PublicParameter, ParametersByIndexAreCheckedAgainstTheInstancesCount)
+{
+    int count = -1;
+    ASSERT_EQ(mInstance->getParameterCount(&count), ZEVO_OK);
+    EXPECT_EQ(count, 1);
+    Sarnel::ParameterInstance* byIndex = nullptr;
+    Sarnel::ParameterInstance* byName = nullptr;
+    ASSERT_EQ(mInstance->getParameterByIndex(0, &byIndex), ZEVO_OK);
+    ASSERT_EQ(mInstance->getParameter("Speed", &byName), ZEVO_OK);
+    EXPECT_EQ(byIndex, byName);
+    {
+        ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+        EXPECT_EQ(mInstance->getParameterByIndex(1, &byIndex), ZEVO_ERR_INVALID_PARAM);
+        EXPECT_TRUE(log.contains("index >= 0 && index < shadowInstance->getParameterCount()"));
+        EXPECT_EQ(byIndex, nullptr);
+    }
+    {
+        ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+        EXPECT_EQ(mInstance->setParameterValueByIndex(-1, 1.0f), ZEVO_ERR_INVALID_PARAM);
+        EXPECT_FALSE(log.contains("getParameterCount")) << "the setter refuses without an assertion";
+    }
+    EXPECT_EQ(mInstance->setParameterValueByIndex(5, NAN), ZEVO_ERR_INVALID_FLOAT) << "the value first";
+    ASSERT_EQ(mInstance->setParameterValueByIndex(0, 4.0f), ZEVO_OK);
+    float value = 0.0f;
+    ASSERT_EQ(byName->getValue(&value), ZEVO_OK);
+    EXPECT_EQ(value, 4.0f);
+    ASSERT_EQ(mInstance->setParameterValue("SPEED", 11.0f), ZEVO_OK);
+    ASSERT_EQ(byName->getValue(&value), ZEVO_OK);
+    EXPECT_EQ(value, 10.0f);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    EXPECT_EQ(playbackParameter(mInstance)->targetValue(), 10.0f);
+}
+
+TEST_F(PublicParameter, TheChannelGroupOfAnInstanceExistsOnceTheUpdateHasMadeTheInstance)
+{
+    Sarnel::EventInstance* second = nullptr;
+    ASSERT_EQ(mDescription->createInstance(&second), ZEVO_OK);
+    ChannelGroup* group = nullptr;
+    EXPECT_EQ(second->getChannelGroup(&group), ZEVO_ERR_NOT_LOADED);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(second->getChannelGroup(&group), ZEVO_OK);
+    ShadowEventInstance* shadow = nullptr;
+    ASSERT_EQ(ShadowEventInstance::resolve(handleOf(second), &shadow), ZEVO_OK);
+    EXPECT_EQ(group, shadow->instance()->masterTrack()->channelGroup());
+}
+
+TEST_F(PublicParameter, TheDescriptionsSampleStateFollowsTheRequestsBeforeTheUpdate)
+{
+    ASSERT_EQ(mInstance->release(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    int state = -1;
+    ASSERT_EQ(mDescription->getSampleLoadingState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_SARNEL_LOADING_STATE_UNLOADED);
+    EXPECT_EQ(mDescription->unloadSampleData(), ZEVO_ERR_NOT_LOADED) << "no request to give back";
+    ASSERT_EQ(mDescription->loadSampleData(), ZEVO_OK);
+    ASSERT_EQ(mDescription->getSampleLoadingState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_SARNEL_LOADING_STATE_LOADING) << "requested, not carried out";
+    for (int i = 0; i < 200 && state != ZEVO_SARNEL_LOADING_STATE_LOADED; i++) {
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        ASSERT_EQ(mDescription->getSampleLoadingState(&state), ZEVO_OK);
+    }
+    EXPECT_EQ(state, ZEVO_SARNEL_LOADING_STATE_LOADED);
+    ASSERT_EQ(mDescription->unloadSampleData(), ZEVO_OK);
+    ASSERT_EQ(mDescription->getSampleLoadingState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_SARNEL_LOADING_STATE_UNLOADING);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mDescription->getSampleLoadingState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_SARNEL_LOADING_STATE_UNLOADED);
+}
+
+TEST_F(PublicParameter, TheDescriptionListsItsInstancesInCreationOrder)
+{
+    Sarnel::EventInstance* second = nullptr;
+    ASSERT_EQ(mDescription->createInstance(&second), ZEVO_OK);
+    int count = -1;
+    ASSERT_EQ(mDescription->getInstanceCount(&count), ZEVO_OK);
+    EXPECT_EQ(count, 2) << "an instance counts from its creation call";
+    Sarnel::EventInstance* list[4] = {};
+    ASSERT_EQ(mDescription->getInstanceList(list, 4, &count), ZEVO_OK);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(list[0], mInstance);
+    EXPECT_EQ(list[1], second);
+    ASSERT_EQ(mDescription->getInstanceList(list, 1, &count), ZEVO_OK);
+    EXPECT_EQ(count, 1) << "no more than the capacity";
+    ASSERT_EQ(mInstance->release(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mDescription->getInstanceCount(&count), ZEVO_OK);
+    EXPECT_EQ(count, 1);
 }
 
 } // namespace
