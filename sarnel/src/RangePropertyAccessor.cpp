@@ -79,3 +79,16 @@ void RangeMaxPropertyAccessor::writeValue(const QVariant& value)
     const float other = range()->minimumAccessor()->value().toFloat();
     AutomatablePropertyAccessor::writeValue(QVariant(requested > other ? requested : other));
 }
+
+PropertyAccessor* RangePropertyAccessor::createFor(AutomatableObject* object, const QByteArray& requested,
+    const QByteArray& rangeName, const QString& displayName, const QByteArray& minimumName,
+    const QByteArray& maximumName, QObject* parent)
+{
+    if (requested == rangeName)
+        return new RangePropertyAccessor(object, displayName, minimumName, maximumName, parent);
+    if (requested == minimumName)
+        return new RangeMinPropertyAccessor(object, displayName, minimumName, maximumName, parent);
+    if (requested == maximumName)
+        return new RangeMaxPropertyAccessor(object, displayName, minimumName, maximumName, parent);
+    return nullptr;
+}

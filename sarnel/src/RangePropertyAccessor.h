@@ -24,6 +24,12 @@ public:
     bool isReadOnly() const override { return true; }
     QString displayName() const override { return mRangeDisplayName; }
 
+    // The accessor an object's factory gives for `requested` when it is the range's name or
+    // one of its ends' names; null for any other name.
+    static PropertyAccessor* createFor(AutomatableObject* object, const QByteArray& requested,
+        const QByteArray& rangeName, const QString& displayName, const QByteArray& minimumName,
+        const QByteArray& maximumName, QObject* parent);
+
     RangeMinPropertyAccessor* minimumAccessor() const { return mMinimum; }
     RangeMaxPropertyAccessor* maximumAccessor() const { return mMaximum; }
 

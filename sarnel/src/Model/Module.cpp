@@ -102,13 +102,9 @@ PropertyAccessor* Module::createPropertyAccessor(const QByteArray& name, QObject
         return new ModuleUiLabelPropertyAccessor(this, parent);
     if (name == "triggerProbability")
         return new TriggerProbabilityPropertyAccessor(this, parent);
-    const QString delayRange = tr("Delay Range");
-    if (name == "timeDelayRange")
-        return new RangePropertyAccessor(this, delayRange, "minimumTimeDelay", "maximumTimeDelay", parent);
-    if (name == "minimumTimeDelay")
-        return new RangeMinPropertyAccessor(this, delayRange, "minimumTimeDelay", "maximumTimeDelay", parent);
-    if (name == "maximumTimeDelay")
-        return new RangeMaxPropertyAccessor(this, delayRange, "minimumTimeDelay", "maximumTimeDelay", parent);
+    if (PropertyAccessor* range = RangePropertyAccessor::createFor(
+            this, name, "timeDelayRange", tr("Delay Range"), "minimumTimeDelay", "maximumTimeDelay", parent))
+        return range;
     return AutomatableObject::createPropertyAccessor(name, parent);
 }
 

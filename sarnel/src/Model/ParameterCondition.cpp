@@ -50,13 +50,9 @@ AutomatableObject* ParameterCondition::owner() const
 
 PropertyAccessor* ParameterCondition::createPropertyAccessor(const QByteArray& name, QObject* parent)
 {
-    const QString title = tr("Condition Range");
-    if (name == "range")
-        return new RangePropertyAccessor(this, title, "minimum", "maximum", parent);
-    if (name == "minimum")
-        return new RangeMinPropertyAccessor(this, title, "minimum", "maximum", parent);
-    if (name == "maximum")
-        return new RangeMaxPropertyAccessor(this, title, "minimum", "maximum", parent);
+    if (PropertyAccessor* range
+        = RangePropertyAccessor::createFor(this, name, "range", tr("Condition Range"), "minimum", "maximum", parent))
+        return range;
     return AutomatableObject::createPropertyAccessor(name, parent);
 }
 

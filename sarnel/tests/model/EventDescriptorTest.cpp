@@ -77,6 +77,19 @@ protected:
         return made;
     }
 
+    // A trigger condition of the sound on "Speed" from `minimum` to `maximum`, in one undo step.
+    ParameterCondition* speedCondition(double minimum, double maximum)
+    {
+        ParameterCondition* condition = nullptr;
+        edit([&] {
+            condition = make<ParameterCondition>("ParameterCondition",
+                [&](ManagedObject* object) { qobject_cast<ParameterCondition*>(object)->setUp(speed, sound); });
+            condition->setMinimum(minimum);
+            condition->setMaximum(maximum);
+        });
+        return condition;
+    }
+
     // One undo step through an accessor, as a control's edit is.
     template <typename Edit> void control(Edit&& change) { edit(std::forward<Edit>(change)); }
 
@@ -368,13 +381,7 @@ TEST_F(EventDescriptorTest, GameParameterDescriptorsFollowItsNameRangeAndSetting
 
 TEST_F(EventDescriptorTest, ConditionControlsSpanTheTestedParameterRange)
 {
-    ParameterCondition* condition = nullptr;
-    edit([&] {
-        condition = make<ParameterCondition>("ParameterCondition",
-            [&](ManagedObject* object) { qobject_cast<ParameterCondition*>(object)->setUp(speed, sound); });
-        condition->setMinimum(0.2);
-        condition->setMaximum(0.4);
-    });
+    ParameterCondition* condition = speedCondition(0.2, 0.4);
     expectRows(condition,
         {
             { "minimum", "Minimum", "FloatPropertyDescriptor", 0, 0, 1, 2 },
@@ -393,12 +400,8 @@ TEST_F(EventDescriptorTest, ConditionControlsSpanTheTestedParameterRange)
 
 TEST_F(EventDescriptorTest, ConditionAndDelayRangesEditBothEndsWithoutInverting)
 {
-    ParameterCondition* condition = nullptr;
+    ParameterCondition* condition = speedCondition(0.2, 0.4);
     edit([&] {
-        condition = make<ParameterCondition>("ParameterCondition",
-            [&](ManagedObject* object) { qobject_cast<ParameterCondition*>(object)->setUp(speed, sound); });
-        condition->setMinimum(0.2);
-        condition->setMaximum(0.4);
         sound->setPropertyValue("minimumTimeDelay", 20.0);
         sound->setPropertyValue("maximumTimeDelay", 40.0);
     });
