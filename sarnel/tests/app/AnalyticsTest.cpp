@@ -2,6 +2,7 @@
 
 #include "AppStyleProperties.h"
 
+#include "AnalyticsTestSupport.h"
 #include "FakeCollectionServer.h"
 #include "ProjectTestSupport.h"
 #include "VersionInfo.h"
@@ -25,15 +26,8 @@ class AnalyticsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The settings file is read from the per-user folder on the first session.
-        static QTemporaryDir userData;
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        ASSERT_TRUE(server.listen());
-        initAppStyleResource();
-        QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
-        setAppStyleProperties(loadAppStyleProperties(style));
+        sendAnalyticsTo(server);
         analytics = Analytics::instance();
-        analytics->setCollectionUrl(server.url());
     }
 
     void TearDown() override

@@ -3,9 +3,7 @@
 #include "ProjectRecovery.h"
 
 #include "../model/ProjectModelTestSupport.h"
-#include "Analytics.h"
-#include "AppStyleProperties.h"
-#include "FakeCollectionServer.h"
+#include "AnalyticsTestSupport.h"
 #include "ManagedObjectTracker.h"
 #include "ModalWatcher.h"
 #include "Model/MixerBusEffectChain.h"
@@ -16,8 +14,6 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QMessageBox>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -53,14 +49,8 @@ protected:
     {
         ProjectMixerTest::SetUp();
         WorkspaceWindowContext::instance()->installEventFilter(&recorder);
-        static QTemporaryDir userData;
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        ASSERT_TRUE(server.listen());
-        initAppStyleResource();
-        QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
-        setAppStyleProperties(loadAppStyleProperties(style));
+        sendAnalyticsTo(server);
         Analytics* analytics = Analytics::instance();
-        analytics->setCollectionUrl(server.url());
         analytics->clientId = QUuid::createUuid();
         analytics->enabled = true;
         Analytics::updateSession();
