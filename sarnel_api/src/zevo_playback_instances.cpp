@@ -203,6 +203,17 @@ ZEVO_RESULT PlaybackSystem::getOrCreateEventInstance(const ZEVO_GUID& eventId, i
 
 namespace {
 
+/// Room for one more entry, so that the add after the creation cannot fail; grown by half at a time, as an
+/// add would, so that creating many instances does not copy the list each time.
+template <typename T> ZEVO_RESULT reserveOneMore(DynamicArray<T>& list)
+{
+    const int needed = list.count() + 1;
+    if (list.capacity() >= needed)
+        return ZEVO_OK;
+    const int grown = list.capacity() + list.capacity() / 2;
+    return ZEVO_TRACE(list.reserve(grown > needed ? grown : needed));
+}
+
 /// A failed creation frees the event's tracks, the tracks routed into each first; the repository forgets
 /// them as the transaction rolls back.
 void deleteTrackTree(BusInstance* bus)
@@ -237,7 +248,7 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
     EventInstanceContainer* container = findContainer(model->id());
     const bool newContainer = container == nullptr;
     if (newContainer) {
-        ZEVO_CHECK_RESULT(mContainers.reserve(mContainers.count() + 1));
+        ZEVO_CHECK_RESULT(reserveOneMore(mContainers));
         container = poolNew<EventInstanceContainer>(ZEVO_SRC, __LINE__, model);
         if (!container) {
             ZEVO_ASSERT_FAILED("_memory");
@@ -249,7 +260,7 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
     BusInstance* track = nullptr;
     EventInstance* instance = nullptr;
     mBusInstances.beginTransaction();
-    ZEVO_RESULT result = container->mInstances.reserve(container->mInstances.count() + 1);
+    ZEVO_RESULT result = reserveOneMore(container->mInstances);
     if (result == ZEVO_OK && guidIsValid(model->inputBus()))
         result = acquireBusInstance(model->inputBus(), GLOBAL_INDEX, &inputBus);
     if (result == ZEVO_OK) {
