@@ -3,6 +3,7 @@
 #include "zevo.h"
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
+#include "zevo_instance_repository.h"
 #include "zevo_playback_vca.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_mixer.h"
@@ -29,10 +30,18 @@ BusInstance::~BusInstance()
         if (mPlayback->releaseVCAInstance(vca) != ZEVO_OK)
             ZEVO_ASSERT_FAILED("mPlayback->releaseVCAInstance(vca) == ZEVO_OK");
     }
+    if (mInputs.count() > 0)
+        ZEVO_ASSERT_FAILED("mInputs.count() == 0");
     if (mOutput) {
         BusInstance* output = mOutput;
         mOutput = nullptr;
         output->mInputCount--;
+        for (int i = 0; i < output->mInputs.count(); i++) {
+            if (output->mInputs[i] == this) {
+                output->mInputs.erase(i);
+                break;
+            }
+        }
         if (output->mIndex == GLOBAL_INDEX) {
             ZEVO_RESULT result = mPlayback->releaseBusInstance(output);
             if (result != ZEVO_OK)
@@ -104,7 +113,14 @@ ZEVO_RESULT BusInstance::connectOutput(BusInstance* output)
 {
     if (!ZEVO_ASSERT(output && !mOutput))
         return ZEVO_ERR_INTERNAL;
-    ZEVO_CHECK_RESULT(output->mChannelGroup->addGroup(mChannelGroup, true, nullptr));
+    if (output->mIndex != GLOBAL_INDEX && mIndex != GLOBAL_INDEX)
+        ZEVO_CHECK_RESULT(output->mInputs.add(this));
+    ZEVO_RESULT result = output->mChannelGroup->addGroup(mChannelGroup, true, nullptr);
+    if (result != ZEVO_OK) {
+        if (output->mInputs.count() > 0 && output->mInputs.last() == this)
+            output->mInputs.erase(output->mInputs.count() - 1);
+        return ZEVO_TRACE(result);
+    }
     mOutput = output;
     output->mInputCount++;
     return ZEVO_OK;

@@ -19,12 +19,14 @@ class BusInstance
 {
 public:
     BusInstance(PlaybackSystem* playback, BusModel* model, int index);
-    /// Leaves its output (giving back the reference it holds on a global one) and frees its channel group.
+    /// Leaves its output (giving back the reference it holds on a global one) and frees its channel group; the
+    /// tracks routed into it are gone before.
     ~BusInstance();
 
     /// Creates the channel group; return buses need the engine's return unit and fail with 54.
     ZEVO_RESULT init();
-    /// Makes this bus's group a child of `output`'s group; takes over one reference on `output`.
+    /// Makes this bus's group a child of `output`'s group; takes over one reference on `output`. An event's
+    /// track joins the input list of the track it plays into.
     ZEVO_RESULT connectOutput(BusInstance* output);
     /// Takes a reference on the VCA of every id the model lists and joins it.
     ZEVO_RESULT attachVCAs();
@@ -62,6 +64,8 @@ public:
     float mEventPitch = 1.0f;
     unsigned long long mClock = 0;
     unsigned long long mParentClock = 0;
+    /// The buses of the same event routed into this one (tracks into their group or master track).
+    DynamicArray<BusInstance*> mInputs;
     /// The VCAs that control this bus (each holds a reference taken by `attachVCAs`).
     DynamicArray<VCAInstance*> mVCAs;
     /// Set while the bus waits on the relinquish list for its DSP to go idle.

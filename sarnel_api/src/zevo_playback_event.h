@@ -170,7 +170,8 @@ public:
     ZEVO_RESULT insertParameterLayout(ParameterLayoutInstance* layout, int position);
     int parameterLayoutCount() const { return mParameterLayouts.count(); }
     ParameterLayoutInstance* parameterLayout(int i) const { return mParameterLayouts[i]; }
-    /// The bus instance of the track `trackId` in the master track's tree (28 with a log line when missing).
+    /// The bus instance of the track `trackId` in the master track's tree, searched depth first (28 with a log
+    /// line when missing).
     ZEVO_RESULT getTrack(const ZEVO_GUID& trackId, BusInstance** out);
     ZEVO_RESULT createProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound** sound,
                                           int* subsoundIndex);
@@ -184,6 +185,8 @@ public:
     ZEVO_RESULT onAssignTimeline(EventModel* model, const ZEVO_GUID& timeline) override;
     ZEVO_RESULT onAssignInputBus(EventModel* model, const ZEVO_GUID& bus) override;
     ZEVO_RESULT onAssignMasterTrack(EventModel* model, const ZEVO_GUID& bus) override;
+    /// A bus routed into the event's tracks is built for this instance.
+    ZEVO_RESULT onRouteInput(EventModel* model, const ZEVO_GUID& bus) override;
     InstanceFactory* factory() const { return mFactory; }
     // Controls of the public interface (zevo_playback_event_mixing.cpp).
     ZEVO_RESULT setPitch(float pitch);

@@ -380,18 +380,39 @@ ZEVO_RESULT EventInstance::insertParameterLayout(ParameterLayoutInstance* layout
     return ZEVO_TRACE(mParameterLayouts.insert(position, layout));
 }
 
+namespace {
+
+BusInstance* findTrack(BusInstance* bus, const ZEVO_GUID& id)
+{
+    if (bus->id() == id)
+        return bus;
+    for (int i = 0; i < bus->mInputs.count(); i++)
+        if (BusInstance* found = findTrack(bus->mInputs[i], id))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
 ZEVO_RESULT EventInstance::getTrack(const ZEVO_GUID& trackId, BusInstance** out)
 {
-    *out = nullptr;
-    // The event's buses other than its master track are not built yet, so the master track is the tree.
-    if (mMasterTrack && mMasterTrack->id() == trackId) {
-        *out = mMasterTrack;
+    *out = mMasterTrack ? findTrack(mMasterTrack, trackId) : nullptr;
+    if (*out)
         return ZEVO_OK;
-    }
     debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "EventInstance::getTrack", "Event %s is missing track %s\n",
              GuidText(mModel->id()).c_str(), GuidText(trackId).c_str());
     ZEVO_ASSERT_FAILED("*instance");
     return ZEVO_ERR_INTERNAL;
+}
+
+ZEVO_RESULT EventInstance::onRouteInput(EventModel* model, const ZEVO_GUID& bus)
+{
+    if (model != mModel) {
+        ZEVO_ASSERT_FAILED("mModel == model");
+        return ZEVO_ERR_INTERNAL;
+    }
+    BusInstance* acquired = nullptr;
+    return ZEVO_TRACE(mPlayback->acquireBusInstances(bus, mInstanceIndex, &acquired));
 }
 
 ZEVO_RESULT EventInstance::createProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound** sound,

@@ -93,6 +93,43 @@ ZEVO_RESULT PlaybackSystem::releaseBusInstance(BusInstance* instance)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT PlaybackSystem::acquireBusInstances(const ZEVO_GUID& id, int index, BusInstance** out)
+{
+    *out = nullptr;
+    if (index == GLOBAL_INDEX) {
+        ZEVO_ASSERT_FAILED("index != GLOBAL_INDEX");
+        return ZEVO_ERR_INTERNAL;
+    }
+    const bool existed = mBusInstances.get(id, index) != nullptr;
+    BusInstance* bus = nullptr;
+    ZEVO_CHECK_RESULT(acquireBusInstance(id, index, &bus));
+    // A bus that was there has its inputs already (and a loop in the routing ends here).
+    if (!existed && bus->mIndex != GLOBAL_INDEX)
+        ZEVO_CHECK_RESULT(acquireTrackInputs(bus));
+    *out = bus;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::acquireTrackInputs(BusInstance* parent)
+{
+    BusWithInputs* model = mLookup->get<BusWithInputs>(parent->id());
+    if (!model)
+        return ZEVO_OK;
+    for (int i = 0; i < model->inputs().count(); i++) {
+        // Instruments are inputs too; only buses are built here.
+        BusModel* input = mLookup->get<BusModel>(model->inputs()[i]);
+        if (!input)
+            continue;
+        if (input->isGlobal()) {
+            ZEVO_ASSERT_FAILED("!input->isGlobal()");
+            continue;
+        }
+        BusInstance* track = nullptr;
+        ZEVO_CHECK_RESULT(acquireBusInstances(input->id(), parent->mIndex, &track));
+    }
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT PlaybackSystem::destroyBusInstance(BusInstance* instance)
 {
     if (!instance) {
@@ -103,6 +140,9 @@ ZEVO_RESULT PlaybackSystem::destroyBusInstance(BusInstance* instance)
         ZEVO_ASSERT_FAILED("instance->index() != GLOBAL_INDEX");
         return ZEVO_ERR_INTERNAL;
     }
+    // Each track leaves its output's input list as it goes.
+    while (instance->mInputs.count() > 0)
+        ZEVO_CHECK_RESULT(destroyBusInstance(instance->mInputs.last()));
     mBusInstances.remove(instance->id(), instance->mIndex);
     poolDelete(instance, ZEVO_SRC, __LINE__);
     return ZEVO_OK;
@@ -164,6 +204,30 @@ ZEVO_RESULT PlaybackSystem::getOrCreateEventInstance(const ZEVO_GUID& eventId, i
     return ZEVO_TRACE(createEventInstanceFor(model, index, out));
 }
 
+namespace {
+
+/// Room for one more entry, so that the add after the creation cannot fail; grown by half at a time, as an
+/// add would, so that creating many instances does not copy the list each time.
+template <typename T> ZEVO_RESULT reserveOneMore(DynamicArray<T>& list)
+{
+    const int needed = list.count() + 1;
+    if (list.capacity() >= needed)
+        return ZEVO_OK;
+    const int grown = list.capacity() + list.capacity() / 2;
+    return ZEVO_TRACE(list.reserve(grown > needed ? grown : needed));
+}
+
+/// A failed creation frees the event's tracks, the tracks routed into each first; the repository forgets
+/// them as the transaction rolls back.
+void deleteTrackTree(BusInstance* bus)
+{
+    while (bus->mInputs.count() > 0)
+        deleteTrackTree(bus->mInputs.last());
+    poolDelete(bus, ZEVO_SRC, __LINE__);
+}
+
+} // namespace
+
 ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index, EventInstance** out)
 {
     // Snapshots are not played yet: such events are refused rather than played without them.
@@ -187,7 +251,7 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
     EventInstanceContainer* container = findContainer(model->id());
     const bool newContainer = container == nullptr;
     if (newContainer) {
-        ZEVO_CHECK_RESULT(mContainers.reserve(mContainers.count() + 1));
+        ZEVO_CHECK_RESULT(reserveOneMore(mContainers));
         container = poolNew<EventInstanceContainer>(ZEVO_SRC, __LINE__, model);
         if (!container) {
             ZEVO_ASSERT_FAILED("_memory");
@@ -199,7 +263,7 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
     BusInstance* track = nullptr;
     EventInstance* instance = nullptr;
     mBusInstances.beginTransaction();
-    ZEVO_RESULT result = container->mInstances.reserve(container->mInstances.count() + 1);
+    ZEVO_RESULT result = reserveOneMore(container->mInstances);
     if (result == ZEVO_OK && guidIsValid(model->inputBus()))
         result = acquireBusInstance(model->inputBus(), GLOBAL_INDEX, &inputBus);
     if (result == ZEVO_OK) {
@@ -222,8 +286,10 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
         }
         if (result == ZEVO_OK)
             result = mBusInstances.add(track->id(), index, track);
+        if (result == ZEVO_OK)
+            result = acquireTrackInputs(track);
         if (result != ZEVO_OK && track) {
-            poolDelete(track, ZEVO_SRC, __LINE__);
+            deleteTrackTree(track);
             track = nullptr;
         }
     }
@@ -233,7 +299,7 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
         result = instance->buildContent(&mRootFactory);
         // The track gives its reference on the input bus back as it goes.
         if (result != ZEVO_OK)
-            poolDelete(track, ZEVO_SRC, __LINE__);
+            deleteTrackTree(track);
     }
     if (result == ZEVO_OK) {
         instance->mParentContainer = container;

@@ -60,9 +60,14 @@ private:
 ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* model, InstrumentInstance** out)
 {
     *out = nullptr;
+    // The sound plays into the track the instrument is routed to; one routed nowhere into the master track.
+    BusInstance* track = owner->masterTrack();
+    if (guidIsValid(model->output()))
+        ZEVO_CHECK_RESULT(owner->getTrack(model->output(), &track));
     UnplayableKind visitor(owner);
     ZEVO_CHECK_RESULT(model->accept(&visitor));
     *out = visitor.mCreated;
+    (*out)->mTrack = track;
     return ZEVO_OK;
 }
 
@@ -159,7 +164,7 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         mEnded = true;
         return ZEVO_OK;
     }
-    BusInstance* track = mOwner->masterTrack();
+    BusInstance* track = mTrack;
     if (!ZEVO_ASSERT(track && track->channelGroup()))
         return ZEVO_ERR_INTERNAL;
     Channel* channel = nullptr;

@@ -12,6 +12,7 @@ namespace Zevo {
 
 class Channel;
 class DSP;
+class BusInstance;
 class EventInstance;
 class InstrumentModel;
 class Sound;
@@ -65,6 +66,8 @@ public:
 
     /// The timeline pass that scheduled the instance (-1: none).
     int32_t mTag = -1;
+    /// The event's track the sound plays into.
+    BusInstance* mTrack = nullptr;
 
 protected:
     EventInstance* mOwner;

@@ -101,8 +101,11 @@ public:
     ZEVO_RESULT acquireBusInstance(const ZEVO_GUID& id, int index, BusInstance** out);
     /// Gives up one reference on a global bus; the last one destroys it once its DSP is idle.
     ZEVO_RESULT releaseBusInstance(BusInstance* instance);
-    /// Destroys a non-global bus at once.
+    /// Destroys a non-global bus at once, after the tracks routed into it.
     ZEVO_RESULT destroyBusInstance(BusInstance* instance);
+    /// The bus (id, index), not global, and every bus routed into it, depth first; the ones already there are
+    /// kept as they are.
+    ZEVO_RESULT acquireBusInstances(const ZEVO_GUID& id, int index, BusInstance** out);
     BusInstance* findBusInstance(const ZEVO_GUID& id, int index) const { return mBusInstances.get(id, index); }
     int busInstanceCount() const { return mBusInstances.count(); }
     int relinquishedCount() const { return mRelinquish.count(); }
@@ -224,6 +227,8 @@ public:
 
 private:
     ZEVO_RESULT createBusInstance(BusModel* model, int index, BusInstance** out);
+    /// Acquires the buses routed into `parent` (an event's track) for its index.
+    ZEVO_RESULT acquireTrackInputs(BusInstance* parent);
     ZEVO_RESULT createVCAFor(const ZEVO_GUID& id, VCAInstance** out);
     void destroyVCA(VCAInstance* instance);
     ZEVO_RESULT createEventInstanceFor(EventModel* model, int index, EventInstance** out);

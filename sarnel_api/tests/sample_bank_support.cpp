@@ -97,6 +97,11 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
         WaveformInstrumentModel* instrument = BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
         instrument->mID = guid(e + 2);
         instrument->mResource = guid(100 + w);
+        for (int k = 0; k < spec.tracks; k++) {
+            GroupBusModel* track = BankTest::listModel<GroupBusModel>(bank, ModelType_GroupBus, trackId(w, k), false);
+            track->mOutput = k == 0 ? guid(e + 3) : trackId(w, k - 1);
+            instrument->mOutput = trackId(w, k);
+        }
         for (int k = 1; k < spec.instrumentsPerEvent; k++) {
             WaveformInstrumentModel* extra =
                 BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);

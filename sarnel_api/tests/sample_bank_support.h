@@ -31,7 +31,11 @@ struct SampleBankSpec
     bool parameterSheet = false;
     /// A flat curve of this value (`leadCurveId`) for transitions of the event's timeline (negative: none).
     float leadCurveValue = -1.0f;
+    /// Tracks of each event (`trackId`): track 0 plays into the master track, track k into track k - 1, and
+    /// the event's first instrument into the last track.
+    int tracks = 0;
 };
+inline ZEVO_GUID trackId(int w, int k) { return RuntimeTest::guid(960000u + 16u * (uint32_t)w + (uint32_t)k); }
 inline ZEVO_GUID sheetParameterId(int w) { return RuntimeTest::guid(950000u + 4u * (uint32_t)w); }
 inline ZEVO_GUID leadCurveId(int w) { return RuntimeTest::guid(950002u + 4u * (uint32_t)w); }
 inline ZEVO_GUID sheetLayoutId(int w) { return RuntimeTest::guid(950001u + 4u * (uint32_t)w); }

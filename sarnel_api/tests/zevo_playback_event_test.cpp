@@ -238,7 +238,8 @@ TEST(EventCreation, IndicesCountUpAndToolInstancesAreShared)
     EXPECT_EQ(missing, nullptr);
 }
 
-class FailingCreation : public ::testing::TestWithParam<bool>
+/// What the event holds besides its timeline: 0 nothing, 1 a parameter sheet, 2 the sheet and two tracks.
+class FailingCreation : public ::testing::TestWithParam<int>
 {
 };
 
@@ -248,7 +249,8 @@ class FailingCreation : public ::testing::TestWithParam<bool>
 TEST_P(FailingCreation, AFailingAllocationAtEachStepLeavesEverythingAsBefore)
 {
     PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, GetParam());
+    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, GetParam() >= 1);
+    spec.tracks = GetParam() == 2 ? 2 : 0;
     ASSERT_TRUE(runtime.loadBank(spec));
     // Warm up once, so that list storage kept for later creations does not count as a leak.
     EventInstance* warm = nullptr;
@@ -285,13 +287,16 @@ TEST_P(FailingCreation, AFailingAllocationAtEachStepLeavesEverythingAsBefore)
         EXPECT_EQ(runtime.playback()->findContainer(eventId(0)), nullptr);
         EXPECT_EQ(runtime.playback()->parameterInstanceCount(), 0);
     }
-    EXPECT_GE(failures, GetParam() ? 10 : 4)
-        << "container, instance, input bus, master track, factory, sheet, parameter and their lists all allocate";
+    EXPECT_GE(failures, GetParam() == 2 ? 14 : GetParam() == 1 ? 10 : 4)
+        << "container, instance, input bus, master track, tracks, factory, sheet, parameter and their lists all "
+           "allocate";
 }
 
-INSTANTIATE_TEST_SUITE_P(Content, FailingCreation, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "WithParameterSheet" : "TimelineOnly");
-                         });
+std::string contentName(const ::testing::TestParamInfo<int>& info)
+{
+    return info.param == 0 ? "TimelineOnly" : info.param == 1 ? "WithParameterSheet" : "WithTracks";
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, FailingCreation, ::testing::Values(0, 1, 2), contentName);
 
 } // namespace
