@@ -496,6 +496,40 @@ def vqz_seeds():
     }
 
 
+def command_parser_seeds():
+    """Capture lines of every command the parser builds, and the older forms it maps or ignores; the first
+    byte picks the engine version the lines are read for."""
+    guid = '{0123abcd-ef01-a2b3-c4d5-e6f708192a3b}'
+    attributes = '{{1,2.5,-3},{0,0,0},{0,0,1},{0,1,0}}'
+    lines = {
+        'system': ['System::loadBankFile, /tmp/a.bank, 0, 2097152', 'System::flushCommands',
+                   'System::getEventByID, %s, 2097153' % guid, 'System::getBus, %s, 2097154' % guid,
+                   'System::getVCAByID, %s, 2097155' % guid, 'System::setNumListeners, 2',
+                   'System::setListenerAttributes, 1, %s' % attributes, 'System::setListenerWeight, 1, 0.25',
+                   'System::unloadAll'],
+        'bank': ['Bank::getLoadingState, 2097152, 3', 'Bank::getSampleLoadingState, 2097152, 2',
+                 'Bank::loadSampleData, 2097152', 'Bank::unloadSampleData, 2097152', 'Bank::unload, 2097152'],
+        'instance': ['EventDescription::createInstance, 2097153, 2097160', 'EventInstance::start, 2097160',
+                     'EventInstance::set3DAttributes, 2097160, %s' % attributes,
+                     'EventInstance::setVolume, 2097160, 0.5', 'EventInstance::setPitch, 2097160, -1.#IND',
+                     'EventInstance::setPaused, 2097160, true', 'EventInstance::setListenerMask, 2097160, 3',
+                     'EventInstance::setProperty, 2097160, 3, -1', 'EventInstance::setReverbLevel, 2097160, 2, 1.#INF',
+                     'EventInstance::setTimelinePosition, 2097160, 1500', 'EventInstance::getDescription, 2097160, 1',
+                     'EventInstance::getParameter, 2097160, Speed, 2097161',
+                     'EventInstance::setParameterValue, 2097160, Speed, 10', 'ParameterInstance::setValue, 2097161, 3',
+                     'EventInstance::stop, 2097160, 0', 'EventInstance::release, 2097160'],
+        'mixer': ['Bus::setVolume, 2097154, 2.5', 'Bus::setFaderLevel, 2097154, 0.5', 'Bus::setPaused, 2097154, false',
+                  'Bus::setMute, 2097154, true', 'Bus::stopAllEvents, 2097154, 1', 'Bus::lockChannelGroup, 2097154',
+                  'Bus::getChannelGroup, 2097154, 0x1234', 'Bus::unlockChannelGroup, 2097154',
+                  'VCA::setVolume, 2097155, 0', 'VCA::setFaderLevel, 2097155, 1'],
+        'legacy': ['EventInstance::getCue, 7, Key, 9', 'CueInstance::trigger, 9', 'EventInstance::getVolume, 7, 1, 1',
+                   '# comment', '   ', 'EventInstance::getCueByIndex, 8, 0, 9\r', 'CueInstance::trigger, 9\r'],
+        'old_listener': ['System::setListenerAttributes, %s' % attributes],
+    }
+    versions = {'old_listener': 1}
+    return {name: bytes([versions.get(name, 3)]) + '\n'.join(body).encode() for name, body in lines.items()}
+
+
 def write(folder, files):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -547,6 +581,7 @@ def main():
     write(os.path.join(corpus, 'project_open'), object_seeds())
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
     write(os.path.join(corpus, 'vqz5_container'), vqz_seeds())
+    write(os.path.join(corpus, 'command_parser'), command_parser_seeds())
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_load'))
     # The manager's loader reads the same files.
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_manager_load'))

@@ -20,6 +20,7 @@ if(TARGET zevo_lowlevel)
         ${LOWLEVEL_SRC}/zevo_codec_user.cpp
         ${LOWLEVEL_SRC}/zevo_codec_vqz5.cpp
         ${LOWLEVEL_SRC}/zevo_codec_vqz5_vorbis.cpp
+        ${LOWLEVEL_SRC}/zevo_codec_vqz5_mpeg.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_adpcm.cpp
         ${LOWLEVEL_SRC}/zevo_codec_wav_header.cpp
@@ -80,6 +81,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_tag_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_playlist_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_vqz5_test.cpp
+            ${LOWLEVEL_TESTS}/codecs/zevo_codec_vqz5_mpeg_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_wav_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_zadpcm_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_zadpcm_test.cpp

@@ -7,7 +7,8 @@ set(ZEVO_KERNELS_SSE3_SOURCES
     ${LOWLEVEL_SRC}/zevo_kernels_resample_sse3.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_interleave_sse3.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_interpolate_sse3.cpp
-    ${LOWLEVEL_SRC}/zevo_kernels_effects_sse3.cpp)
+    ${LOWLEVEL_SRC}/zevo_kernels_effects_sse3.cpp
+    ${LOWLEVEL_SRC}/zevo_kernels_analysis_sse3.cpp)
 set(ZEVO_KERNELS_AVX_SOURCES
     ${LOWLEVEL_SRC}/zevo_kernels_mix_avx.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_convert_avx.cpp
@@ -27,6 +28,7 @@ add_library(zevo_kernels STATIC
     ${LOWLEVEL_SRC}/zevo_kernels_interpolate_lanes.h
     ${LOWLEVEL_SRC}/zevo_kernels_effects_scalar.cpp
     ${LOWLEVEL_SRC}/zevo_kernels_effects_math.h
+    ${LOWLEVEL_SRC}/zevo_kernels_analysis_scalar.cpp
     ${ZEVO_KERNELS_SSE3_SOURCES}
     ${ZEVO_KERNELS_AVX_SOURCES})
 # Only these sources may use the wider instruction sets; they run only when the processor has them.
@@ -50,6 +52,7 @@ zevo_add_gtest(zevo_kernels_tests
         ${LOWLEVEL_TESTS}/kernels/kernel_interpolate_test.cpp
         ${LOWLEVEL_TESTS}/kernels/kernel_interleave_test.cpp
         ${LOWLEVEL_TESTS}/kernels/kernel_effects_test.cpp
+        ${LOWLEVEL_TESTS}/kernels/kernel_analysis_test.cpp
     LIBS zevo_kernels)
 
 zevo_add_bench(zevo_kernels_bench

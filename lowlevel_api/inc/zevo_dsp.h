@@ -27,6 +27,22 @@ enum
 #define ZEVO_DSP_TYPE_HIGHPASS_SIMPLE 26
 #define ZEVO_DSP_TYPE_PAN 27
 #define ZEVO_DSP_TYPE_CHANNELMIX 33
+#define ZEVO_DSP_TYPE_OBJECTPAN 35
+
+/// Parameters of the 3D object panner ("Zevo 3D Object Pan").
+enum
+{
+    ZEVO_DSP_OBJECTPAN_3D_POSITION = 0, /// data: ZEVO_DSP_PARAMETER_3DATTRIBUTES_MULTI
+    ZEVO_DSP_OBJECTPAN_3D_ROLLOFF,      /// int 0..4: the channel rolloff modes
+    ZEVO_DSP_OBJECTPAN_3D_MIN_DISTANCE, /// float
+    ZEVO_DSP_OBJECTPAN_3D_MAX_DISTANCE, /// float
+    ZEVO_DSP_OBJECTPAN_3D_EXTENT_MODE,  /// int: 0 automatic, 1 from the sound size, 2 none
+    ZEVO_DSP_OBJECTPAN_3D_SOUND_SIZE,   /// float
+    ZEVO_DSP_OBJECTPAN_3D_MIN_EXTENT,   /// float, degrees
+    ZEVO_DSP_OBJECTPAN_OVERALL_GAIN,    /// data: ZEVO_DSP_PARAMETER_OVERALLGAIN (read only)
+    ZEVO_DSP_OBJECTPAN_OUTPUT_GAIN,     /// float, linear
+    ZEVO_DSP_OBJECTPAN_NUM_PARAMETERS
+};
 
 /// DSP types of the built-in effects.
 #define ZEVO_DSP_TYPE_LOWPASS 3

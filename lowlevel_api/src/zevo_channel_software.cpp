@@ -90,7 +90,7 @@ DSPI* ChannelSoftware::source() const
 
 unsigned int ChannelSoftware::mixerBlocks() const
 {
-    return mSystem && mSystem->mOutput ? __atomic_load_n(&mSystem->mOutput->mMixTick, __ATOMIC_RELAXED) : 0;
+    return mSystem && mSystem->mOutput ? __atomic_load_n(&mSystem->mOutput->mMixTick, __ATOMIC_ACQUIRE) : 0;
 }
 
 ZEVO_RESULT ChannelSoftware::disconnectFilters()
@@ -312,7 +312,10 @@ ZEVO_RESULT ChannelSoftware::stop()
 
 ZEVO_RESULT ChannelSoftware::onStop()
 {
-    __atomic_store_n(&mStopClock, (mFlags & CHANNELREAL_FLAG_IN_MIXER) ? 0 : (int)(mixerBlocks() + 2),
+    // The stop's graph edits run at the start of the next block, and the mix tick counts a block once its queued
+    // edits have run: from the next tick on the mixer no longer touches this channel's units, whether or not a
+    // block was in progress at the stop. (Waiting a second tick left a voice going real an update late.)
+    __atomic_store_n(&mStopClock, (mFlags & CHANNELREAL_FLAG_IN_MIXER) ? 0 : (int)(mixerBlocks() + 1),
                      __ATOMIC_RELAXED);
     return ZEVO_OK;
 }

@@ -2,6 +2,7 @@
 
 #include "zevo_autocleanup.h"
 #include "zevo_codec.h"
+#include "zevo_codec_mpeg.h"
 #include "zevo_codec_vorbis.h"
 #include "zevo_codec_zadpcm.h"
 #include "zevo_debug.h"
@@ -261,6 +262,7 @@ ZEVO_RESULT SystemI::createCodec(SystemI* system, int index, unsigned int mode, 
         // A codec decodes its own compressed samples, but for container data, which has decoders of its own.
         const ZEVO_CODEC_DESCRIPTION* decoder = kind == ZEVO_DECODER_ZADPCM ? CodecZADPCM::getDescription()
             : kind == ZEVO_DECODER_VORBIS                                   ? CodecVorbis::getDescription()
+            : kind == ZEVO_DECODER_MPEG                                     ? CodecMPEG::getDescription()
                                                                             : description;
         switch (kind) {
         case ZEVO_DECODER_MPEG: poolSize = poolSizeOr32(system->mAdvancedSettings.mpegCodecPoolSize); break;

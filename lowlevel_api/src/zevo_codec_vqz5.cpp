@@ -73,12 +73,16 @@ ZEVO_CODEC_DESCRIPTION makeDescription()
 bool isPcmFormat(uint32_t format) { return format == 0 || format == ZEVO_SOUND_FORMAT_PCM16; }
 bool isZadpcm(uint32_t format) { return format == ZEVO_SOUND_FORMAT_ZADPCM; }
 bool isVorbis(uint32_t format) { return format == ZEVO_SOUND_FORMAT_VORBIS; }
+bool isMpeg(uint32_t format) { return format == ZEVO_SOUND_FORMAT_MPEG; }
+
+/// PCM frames an MPEG sub-sound is read in: one layer II or MPEG-1 layer III frame.
+const unsigned int kMpegBlockSamples = 1152;
 
 /// Bytes of a sub-sound's frames in the data area: PCM frames, or whole frames of ZADPCM blocks.
 uint64_t encodedBytes(uint32_t format, uint64_t frames, int channels)
 {
-    // Vorbis packets have no fixed size: the data runs to the next sub-sound.
-    if (isVorbis(format))
+    // Vorbis packets and MPEG frames have no fixed size: the data runs to the next sub-sound.
+    if (isVorbis(format) || isMpeg(format))
         return 0;
     if (isZadpcm(format))
         return (frames + Zadpcm::kBlockSamples - 1) / Zadpcm::kBlockSamples * Zadpcm::kBlockBytes * (unsigned)channels;
@@ -353,7 +357,8 @@ ZEVO_RESULT CodecVQZ5::openLocked(unsigned int mode, void* exinfoPtr)
     ZEVO_RESULT result = readHeader(&mHeader, &mDataStart);
     if (result != ZEVO_OK)
         return result;
-    if (!isPcmFormat(mHeader.format) && !isZadpcm(mHeader.format) && !isVorbis(mHeader.format)) {
+    if (!isPcmFormat(mHeader.format) && !isZadpcm(mHeader.format) && !isVorbis(mHeader.format)
+        && !isMpeg(mHeader.format)) {
         // The decoders of the compressed container formats are not bound to this codec yet.
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, FN_OPEN, "No decoder for VQZ5 format %d.\n",
                  (int)mHeader.format);
@@ -429,6 +434,8 @@ ZEVO_RESULT CodecVQZ5::openLocked(unsigned int mode, void* exinfoPtr)
         mDescription.decoderkind = ZEVO_DECODER_ZADPCM;
     if (isVorbis(mHeader.format))
         mDescription.decoderkind = ZEVO_DECODER_VORBIS;
+    if (isMpeg(mHeader.format))
+        mDescription.decoderkind = ZEVO_DECODER_MPEG;
     mFlags |= CODEC_FLAG_IN_CONTAINER;
     mDataOffset = mDataStart;
     // Every wave format must be readable before a sound is made of it.
@@ -441,6 +448,8 @@ ZEVO_RESULT CodecVQZ5::openLocked(unsigned int mode, void* exinfoPtr)
     }
     if (isVorbis(mHeader.format))
         ZEVO_CHECK_RESULT(createVorbisState(maxChannels));
+    if (isMpeg(mHeader.format) && !mDecoder)
+        ZEVO_CHECK_RESULT(createMpegDecoder(maxChannels));
     ZEVO_CHECK_RESULT(getWaveFormatInternal(0, &mWaveFormat, &mSubSoundEnd));
     mSubSoundEnd += (unsigned int)encodedBytes(mHeader.format, mWaveFormat.lengthpcm, mWaveFormat.channels);
     mFrame = 0;
@@ -569,7 +578,7 @@ ZEVO_RESULT CodecVQZ5::getWaveFormatInternal(int subsound, ZEVO_CODEC_WAVEFORMAT
     // The frames must lie inside the sub-sound's data.
     if (encodedBytes(mHeader.format, wf->lengthpcm, wf->channels) > wf->lengthbytes)
         return ZEVO_ERR_FILE_BAD;
-    wf->blocksize = isZadpcm(mHeader.format) ? Zadpcm::kBlockSamples : 0;
+    wf->blocksize = isZadpcm(mHeader.format) ? Zadpcm::kBlockSamples : isMpeg(mHeader.format) ? kMpegBlockSamples : 0;
     if (mNamesChunk)
         wf->name = mNamesChunk + Vqz5::getLE32((const uint8_t*)mNamesChunk + 4u * (unsigned int)index);
     if (dataOffset)
@@ -587,6 +596,8 @@ ZEVO_RESULT CodecVQZ5::readInternal(void* buffer, unsigned int samples, unsigned
         return readZadpcm((int16_t*)buffer, samples, samplesRead);
     if (isVorbis(mHeader.format))
         return readVorbis((int16_t*)buffer, samples, samplesRead);
+    if (isMpeg(mHeader.format))
+        return readMpeg((int16_t*)buffer, samples, samplesRead);
     const unsigned int frameSize = 2u * (unsigned int)mWaveFormat.channels;
     unsigned int position = 0;
     ZEVO_CHECK_RESULT(fileTell(&position));
@@ -649,6 +660,15 @@ ZEVO_RESULT CodecVQZ5::setPositionInternal(int subsound, unsigned int position, 
         if (timeunit != ZEVO_TIMEUNIT_PCM)
             return ZEVO_ERR_FORMAT;
         return seekVorbis(subsound, dataAt, wf.lengthbytes, position);
+    }
+    if (isMpeg(mHeader.format)) {
+        mSubSoundEnd = dataAt + wf.lengthbytes;
+        if (timeunit == ZEVO_TIMEUNIT_PCM)
+            return seekMpeg(wf, dataAt, position);
+        if (timeunit != ZEVO_TIMEUNIT_RAWBYTES)
+            ZEVO_ASSERT_FAILED("positionType == ZEVO_TIMEUNIT_RAWBYTES");
+        // The compressed bytes, read as they are for a compressed sample.
+        return ZEVO_TRACE(fileSeek(dataAt + (position < wf.lengthbytes ? position : wf.lengthbytes)));
     }
     uint64_t offset = position;
     if (timeunit == ZEVO_TIMEUNIT_PCM && isZadpcm(mHeader.format)) {

@@ -64,7 +64,7 @@ public:
     ZEVO_CODEC_WAVEFORMAT mWaveFormat;
     /// File offset where the frames of the current sub-sound end.
     unsigned int mSubSoundEnd;
-    /// First frame of the next ZADPCM block to decode; for Vorbis the next frame handed out.
+    /// First frame of the next ZADPCM block to decode; for Vorbis and MPEG the next frame handed out.
     unsigned int mFrame;
     /// Decoder of a Vorbis container; null for other formats.
     Vqz5VorbisState* mVorbis;
@@ -86,6 +86,11 @@ private:
     /// Binds the decoder to a sub-sound and moves to a frame.
     ZEVO_RESULT seekVorbis(int subsound, unsigned int dataAt, unsigned int dataBytes, unsigned int position);
     ZEVO_RESULT readVorbis(int16_t* buffer, unsigned int samples, unsigned int* samplesRead);
+    /// Makes the MPEG decoder of the sub-sounds (up to `channels` channels), which reads the container's file.
+    ZEVO_RESULT createMpegDecoder(int channels);
+    /// Binds the MPEG decoder to a sub-sound and moves to a frame (three frames of pre-roll before it).
+    ZEVO_RESULT seekMpeg(const ZEVO_CODEC_WAVEFORMAT& wf, unsigned int dataAt, unsigned int position);
+    ZEVO_RESULT readMpeg(int16_t* buffer, unsigned int samples, unsigned int* samplesRead);
     /// The first metadata chunk of a container sub-sound whose type is in the mask (bit = 1 << type).
     bool findChunk(int index, uint32_t typeMask, const unsigned char** data, unsigned int* length) const;
     /// The Vorbis record of a container sub-sound.

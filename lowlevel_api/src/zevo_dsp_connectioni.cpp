@@ -414,81 +414,97 @@ ZEVO_RESULT DSPConnectionI::setMixMatrix(const float* matrix, int outchannels, i
         return startRamp(rampLength);
     }
 
-    MixMatrix temporary = {};
-    ZEVO_CHECK_RESULT(temporary.alloc(numout, numin));
-    temporary.set(matrix, outchannels, inchannels, inchannelHop);
-
+    // The gains travel inside the packet, so a steady stream of matrix changes allocates nothing. Only a larger
+    // shape brings new buffers, made here and installed by the mixer.
+    const int count = numout * numin;
+    auto gain = [&](int o, int i) { return i < inchannels ? matrix[o * inchannelHop + i] : 0.0f; };
+    float* newTarget = nullptr;
     float* newCurrent = nullptr;
     if (!mApiMixMatrix.mData || mApiMixMatrix.mNumIn < inchannels || mApiMixMatrix.mNumOut < outchannels) {
-        if (mApiMixMatrix.alloc(numout, numin) != ZEVO_OK) {
-            temporary.free();
+        if (mApiMixMatrix.alloc(numout, numin) != ZEVO_OK)
+            return ZEVO_ERR_MEMORY;
+        newTarget = (float*)ZEVO_Memory_Calloc(sizeof(float) * (size_t)count);
+        newCurrent = (float*)ZEVO_Memory_Calloc(sizeof(float) * (size_t)count);
+        if (!newTarget || !newCurrent) {
+            if (newTarget)
+                ZEVO_Memory_Free(newTarget);
+            if (newCurrent)
+                ZEVO_Memory_Free(newCurrent);
             return ZEVO_ERR_MEMORY;
         }
-        newCurrent = (float*)ZEVO_Memory_Calloc(sizeof(float) * (size_t)numout * (size_t)numin);
-        if (!newCurrent) {
-            temporary.free();
-            return ZEVO_ERR_MEMORY;
+    } else if (mApiMixMatrix.mNumIn == numin && mApiMixMatrix.mNumOut == numout) {
+        bool same = true;
+        for (int o = 0; o < numout && same; o++) {
+            for (int i = 0; i < numin && same; i++) {
+                const float g = gain(o, i);
+                same = memcmp(&g, &mApiMixMatrix.mData[o * numin + i], sizeof(float)) == 0;
+            }
         }
-    } else if (temporary.mNumIn == mApiMixMatrix.mNumIn && temporary.mNumOut == mApiMixMatrix.mNumOut
-               && memcmp(temporary.mData, mApiMixMatrix.mData, sizeof(float) * (size_t)numout * (size_t)numin) == 0) {
-        temporary.free();
-        return ZEVO_OK;
+        if (same)
+            return ZEVO_OK;
     }
     mApiMixMatrix.set(matrix, outchannels, inchannels, inchannelHop);
 
     DSPQueueCommand* packet = nullptr;
-    ZEVO_RESULT result = mSystem->lockDSPQueueCmd(&packet, (int)sizeof(DSPCmdSetMatrix), true);
+    ZEVO_RESULT result = mSystem->lockDSPQueueCmd(
+        &packet, (int)(sizeof(DSPCmdSetMatrix) + sizeof(float) * (size_t)count), true);
     if (result != ZEVO_OK) {
         traceResult(result, ZEVO_SRC, __LINE__);
-        temporary.free();
+        if (newTarget)
+            ZEVO_Memory_Free(newTarget);
         if (newCurrent)
             ZEVO_Memory_Free(newCurrent);
         return result;
     }
     DSPCmdSetMatrix* cmd = (DSPCmdSetMatrix*)packet;
     cmd->setType(DSPCMD_SET_MATRIX);
-    cmd->mTarget = temporary.mData;
+    cmd->mTarget = newTarget;
     cmd->mNewCurrent = newCurrent;
     cmd->mConnection = this;
     cmd->mNumIn = (int16_t)numin;
     cmd->mNumOut = (int16_t)numout;
     cmd->mRampLength = (int)rampLength;
+    float* gains = cmd->gains();
+    for (int o = 0; o < numout; o++)
+        for (int i = 0; i < numin; i++)
+            gains[o * numin + i] = gain(o, i);
     ZEVO_CHECK_RESULT(mSystem->unlockDSPQueueCmd(packet, true));
     return ZEVO_OK;
 }
 
-ZEVO_RESULT DSPConnectionI::applyQueuedMatrix(float* temporary, float* newCurrent, int numin, int numout,
-                                              unsigned int rampLength)
+ZEVO_RESULT DSPConnectionI::applyQueuedMatrix(const float* gains, float* newTarget, float* newCurrent, int numin,
+                                              int numout, unsigned int rampLength)
 {
-    if (newCurrent) {
+    const int count = numin * numout;
+    if (newCurrent && newTarget) {
         // A shape change installs the new buffers and never ramps.
         mMixMatrix.free();
         mMixMatrixCurrent.free();
-        mMixMatrix.mData = temporary;
+        memcpy(newTarget, gains, sizeof(float) * (size_t)count);
+        mMixMatrix.mData = newTarget;
         mMixMatrix.mNumIn = mMixMatrixCurrent.mNumIn = (int16_t)numin;
         mMixMatrix.mNumOut = mMixMatrixCurrent.mNumOut = (int16_t)numout;
         mMixMatrixCurrent.mData = newCurrent;
-        const int count = numin * numout;
         for (int k = 0; k < count; k++)
-            newCurrent[k] = temporary[k] * mVolumeCurrent;
+            newCurrent[k] = newTarget[k] * mVolumeCurrent;
         return ZEVO_OK;
     }
     if (!mMixMatrix.mData || !mMixMatrixCurrent.mData) {
         // The mixer side lost its matrix (removed without the API side knowing): start from this one.
         mMixMatrix.free();
         mMixMatrixCurrent.free();
-        mMixMatrix.mData = temporary;
-        mMixMatrix.mNumIn = (int16_t)numin;
-        mMixMatrix.mNumOut = (int16_t)numout;
-        ZEVO_RESULT result = mMixMatrixCurrent.alloc(numout, numin);
+        ZEVO_RESULT result = mMixMatrix.alloc(numout, numin);
+        if (result == ZEVO_OK)
+            result = mMixMatrixCurrent.alloc(numout, numin);
         if (result != ZEVO_OK) {
             mMixMatrix.free();
+            mMixMatrixCurrent.free();
             return result;
         }
+        memcpy(mMixMatrix.mData, gains, sizeof(float) * (size_t)count);
         return startRamp(rampLength);
     }
-    mMixMatrix.set(temporary, numout, numin, numin);
-    ZEVO_Memory_Free(temporary);
+    mMixMatrix.set(gains, numout, numin, numin);
     return startRamp(rampLength);
 }
 

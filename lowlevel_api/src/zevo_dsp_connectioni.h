@@ -87,8 +87,10 @@ public:
     ZEVO_RESULT setMixMatrix(const float* matrix, int outchannels, int inchannels, int inchannelHop,
                              unsigned int rampLength, bool queued);
     ZEVO_RESULT removeMixMatrix(float volume, bool queued);
-    /// Mixer side of a queued matrix: installs new buffers (no ramp) or ramps to the temporary data.
-    ZEVO_RESULT applyQueuedMatrix(float* temporary, float* newCurrent, int numin, int numout, unsigned int rampLength);
+    /// Mixer side of a queued matrix: installs the new buffers made for a larger shape (no ramp), or ramps to
+    /// `gains` (numout x numin, carried in the packet).
+    ZEVO_RESULT applyQueuedMatrix(const float* gains, float* newTarget, float* newCurrent, int numin, int numout,
+                                  unsigned int rampLength);
     ZEVO_RESULT startRamp(unsigned int length);
     ZEVO_RESULT applyNow();
 

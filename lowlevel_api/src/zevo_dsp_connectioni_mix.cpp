@@ -4,6 +4,7 @@
 #include "zevo_debug.h"
 #include "zevo_kernels.h"
 
+#include <emmintrin.h>
 #include <math.h>
 #include <string.h>
 
@@ -51,14 +52,13 @@ void DSPConnectionI::rampedMix(float* out, const float* in, bool raw, int outcha
     unsigned int gainCount = mGainRampCount;
     unsigned int rampCount = mRampCount;
 
+    // Working gains and their per-frame steps, rows kRow apart; only the rows x cols corner is read.
     float w[kRow * kRow];
     float s[kRow * kRow];
-    memset(s, 0, sizeof(s));
     const bool hasMatrix = mMixMatrixCurrent.mData != nullptr;
     int rows = outchannels;
     int cols = inchannels;
     if (hasMatrix) {
-        memset(w, 0, sizeof(w));
         const int numout = mMixMatrixCurrent.mNumOut;
         const int numin = mMixMatrixCurrent.mNumIn;
         if (outchannels > numout)
@@ -83,33 +83,76 @@ void DSPConnectionI::rampedMix(float* out, const float* in, bool raw, int outcha
         buildDefaultMixMatrix(s, (target - previous) / (float)rampCount, raw, outchannels, inchannels, inMask);
     } else {
         buildDefaultMixMatrix(w, target, raw, outchannels, inchannels, inMask);
+        if (rampCount)
+            memset(s, 0, sizeof(s));
     }
 
-    for (unsigned int k = 0; k < length; k++) {
-        const float g = mGain;
-        if (gainCount) {
-            gainCount--;
-            mGain += gainStep;
-        }
-        const float* x = in + (size_t)k * (size_t)inchannels;
-        float* y = out + (size_t)k * (size_t)outchannels;
-        for (int o = 0; o < outchannels; o++) {
-            float sum = 0.0f;
-            if (o < rows) {
-                const float* row = w + o * kRow;
-                for (int i = 0; i < cols; i++)
-                    sum += g * row[i] * x[i];
+    if (cols == 1 && rows == outchannels) {
+        // A mono source, the usual shape of a ramping 3D voice: one gain per output.
+        unsigned int k = 0;
+        if (rows == 2 && !gainCount) {
+            // Two frames per register: gains (left, right) of frame k and of frame k + 1, stepping by two.
+            const __m128 g = _mm_set1_ps(mGain);
+            __m128 gains = _mm_setr_ps(w[0], w[kRow], w[0] + s[0], w[kRow] + s[kRow]);
+            const __m128 step = _mm_setr_ps(2.0f * s[0], 2.0f * s[kRow], 2.0f * s[0], 2.0f * s[kRow]);
+            const size_t hop = (size_t)inchannels;
+            for (; k + 2 <= length && rampCount >= 2; k += 2, rampCount -= 2) {
+                const float x0 = in[k * hop], x1 = in[(k + 1) * hop];
+                const __m128 v = _mm_mul_ps(_mm_mul_ps(g, gains), _mm_setr_ps(x0, x0, x1, x1));
+                float* y = out + (size_t)k * 2;
+                _mm_storeu_ps(y, replace ? v : _mm_add_ps(_mm_loadu_ps(y), v));
+                gains = _mm_add_ps(gains, step);
             }
-            if (replace)
-                y[o] = sum;
-            else
-                y[o] += sum;
+            float lanes[4];
+            _mm_storeu_ps(lanes, gains);
+            w[0] = lanes[0];
+            w[kRow] = lanes[1];
         }
-        if (rampCount) {
-            for (int o = 0; o < rows; o++)
-                for (int i = 0; i < cols; i++)
-                    w[o * kRow + i] += s[o * kRow + i];
-            rampCount--;
+        for (; k < length; k++) {
+            const float g = mGain;
+            if (gainCount) {
+                gainCount--;
+                mGain += gainStep;
+            }
+            const float x = in[(size_t)k * (size_t)inchannels];
+            float* y = out + (size_t)k * (size_t)outchannels;
+            for (int o = 0; o < rows; o++) {
+                const float v = g * w[o * kRow] * x;
+                y[o] = replace ? v : y[o] + v;
+            }
+            if (rampCount) {
+                for (int o = 0; o < rows; o++)
+                    w[o * kRow] += s[o * kRow];
+                rampCount--;
+            }
+        }
+    } else {
+        for (unsigned int k = 0; k < length; k++) {
+            const float g = mGain;
+            if (gainCount) {
+                gainCount--;
+                mGain += gainStep;
+            }
+            const float* x = in + (size_t)k * (size_t)inchannels;
+            float* y = out + (size_t)k * (size_t)outchannels;
+            for (int o = 0; o < outchannels; o++) {
+                float sum = 0.0f;
+                if (o < rows) {
+                    const float* row = w + o * kRow;
+                    for (int i = 0; i < cols; i++)
+                        sum += g * row[i] * x[i];
+                }
+                if (replace)
+                    y[o] = sum;
+                else
+                    y[o] += sum;
+            }
+            if (rampCount) {
+                for (int o = 0; o < rows; o++)
+                    for (int i = 0; i < cols; i++)
+                        w[o * kRow + i] += s[o * kRow + i];
+                rampCount--;
+            }
         }
     }
 
@@ -182,7 +225,9 @@ ZEVO_RESULT DSPConnectionI::mix(float* out, const float* in, bool raw, int outch
 
     float m[kRow * kRow];
     if (hasMatrix) {
-        memset(m, 0, sizeof(m));
+        // The kernels read only the outchannels x inchannels corner.
+        for (int o = 0; o < outchannels; o++)
+            memset(m + o * kRow, 0, sizeof(float) * (size_t)inchannels);
         const int numout = mMixMatrixCurrent.mNumOut;
         const int numin = mMixMatrixCurrent.mNumIn;
         const int rows = minInt(outchannels, numout);

@@ -244,8 +244,8 @@ void executeDSPCommand(SystemI* system, DSPQueueCommand* p)
         break;
     case DSPCMD_SET_MATRIX: {
         DSPCmdSetMatrix* cmd = (DSPCmdSetMatrix*)p;
-        cmd->mConnection->applyQueuedMatrix((float*)cmd->mTarget, cmd->mNewCurrent, cmd->mNumIn, cmd->mNumOut,
-                                            (unsigned int)cmd->mRampLength);
+        cmd->mConnection->applyQueuedMatrix(cmd->gains(), (float*)cmd->mTarget, cmd->mNewCurrent, cmd->mNumIn,
+                                            cmd->mNumOut, (unsigned int)cmd->mRampLength);
         break;
     }
     case DSPCMD_REMOVE_MATRIX:
@@ -462,6 +462,7 @@ ZEVO_RESULT SystemI::closeDSPGraph()
     mDSPJobList.close();
     freeBufferBlocks();
     freeFadePointBlocks();
+    releaseObjects3D();
     if (mConnectionPool) {
         ZEVO_DELETE(mConnectionPool);
         mConnectionPool = nullptr;

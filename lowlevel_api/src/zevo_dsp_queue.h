@@ -88,6 +88,7 @@ struct DSPCmdBindSend : DSPQueueCommand
     int mReturnId;
 };
 
+/// The target holds the new target buffer of a larger shape (else null); numout x numin gains follow the packet.
 struct DSPCmdSetMatrix : DSPQueueCommand
 {
     float* mNewCurrent;
@@ -95,6 +96,8 @@ struct DSPCmdSetMatrix : DSPQueueCommand
     int16_t mNumIn;
     int16_t mNumOut;
     int mRampLength;
+
+    float* gains() { return (float*)(this + 1); }
 };
 
 struct DSPCmdRemoveMatrix : DSPQueueCommand

@@ -146,19 +146,8 @@ ZEVO_RESULT DSPI::meterBlock(const float* buffer, unsigned int length, int chann
     MeterHalf& half = context->mHalf[side];
     half.mChannels = (uint16_t)channels;
     half.mLastPass = mPassId;
-    if (buffer && channels && gVectorKernels.measureLevels) {
+    if (buffer && channels) {
         gVectorKernels.measureLevels(buffer, (int)length, channels, half.mPeaks, half.mSums);
-    } else if (buffer && channels) {
-        // The processor tables do not carry the level kernel yet: the same measurement, one sample at a time.
-        for (unsigned int k = 0; k < length; k++) {
-            for (int c = 0; c < channels; c++) {
-                const float v = buffer[(size_t)k * (size_t)channels + (size_t)c];
-                const float a = fabsf(v);
-                if (a > half.mPeaks[c])
-                    half.mPeaks[c] = a;
-                half.mSums[c] += v * v;
-            }
-        }
     } else
         for (int c = 0; c < channels; c++)
             half.mPeaks[c] = half.mSums[c] = 0.0f;

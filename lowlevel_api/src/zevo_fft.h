@@ -53,16 +53,5 @@ private:
     FFT& operator=(const FFT&) = delete;
 };
 
-/// Plain forms of the transform kernels, used when the processor table has none.
-namespace FFTKernels {
-/// In place, n points in conjugate-pair input order, natural output order: X[k] = sum x[j] e^(+2 pi i j k / n).
-void complexForward(float* data, const float* twiddles, int n, int unused);
-/// The same with e^(-2 pi i j k / n).
-void complexInverse(float* data, const float* twiddles, int n, int unused);
-/// N/2 complex values of the packed real signal's transform to the N complex bins of its spectrum.
-void realPostProcess(const float* input, float* output, const float* twiddles, int size);
-/// Spectrum bins 0..N/2 to twice the N/2 complex values that complexInverse turns into the packed signal.
-void realPreProcess(const float* input, float* output, const float* twiddles, int size);
-} // namespace FFTKernels
 
 } // namespace Zevo

@@ -12,7 +12,6 @@ namespace {
 
 using namespace Kernels;
 
-// Entries whose implementations come with later work stay null until then.
 constexpr VectorKernelTable kSSE3Table = {
     16,
     SSE3::convertFloatToPcm16,
@@ -42,16 +41,16 @@ constexpr VectorKernelTable kSSE3Table = {
     SSE3::threeEq12dB,
     SSE3::threeEq24dB,
     SSE3::threeEq48dB,
-    nullptr, // 27 measureLevels
+    SSE3::measureLevels,
     SSE3::echoBlock,
     SSE3::compressLinkedMono,
     SSE3::compressLinkedStereo,
     SSE3::compressLinked6,
     SSE3::compressLinked8,
-    nullptr, // 33 fftComplexForward
-    nullptr, // 34 fftComplexInverse
-    nullptr, // 35 fftRealPostProcess
-    nullptr, // 36 fftRealPreProcess
+    SSE3::fftComplexForward,
+    SSE3::fftComplexInverse,
+    Shared::fftRealPostProcess,
+    Shared::fftRealPreProcess,
     SSE3::interleaveChannels,
     SSE3::deinterleaveChannels,
 };
@@ -86,16 +85,16 @@ constexpr VectorKernelTable kAVXTable = {
     SSE3::threeEq12dB,
     SSE3::threeEq24dB,
     SSE3::threeEq48dB,
-    nullptr, // 27 measureLevels
+    SSE3::measureLevels,
     SSE3::echoBlock,
     SSE3::compressLinkedMono,
     SSE3::compressLinkedStereo,
     SSE3::compressLinked6,
     SSE3::compressLinked8,
-    nullptr, // 33 fftComplexForward
-    nullptr, // 34 fftComplexInverse
-    nullptr, // 35 fftRealPostProcess
-    nullptr, // 36 fftRealPreProcess
+    SSE3::fftComplexForward,
+    SSE3::fftComplexInverse,
+    Shared::fftRealPostProcess,
+    Shared::fftRealPreProcess,
     SSE3::interleaveChannels,
     SSE3::deinterleaveChannels,
 };
@@ -130,16 +129,16 @@ constexpr VectorKernelTable kScalarTable = {
     Scalar::threeEq12dB,
     Scalar::threeEq24dB,
     Scalar::threeEq48dB,
-    nullptr, // 27 measureLevels
+    Scalar::measureLevels,
     Scalar::echoBlock,
     Scalar::compressLinkedMono,
     Scalar::compressLinkedStereo,
     Scalar::compressLinked6,
     Scalar::compressLinked8,
-    nullptr, // 33 fftComplexForward
-    nullptr, // 34 fftComplexInverse
-    nullptr, // 35 fftRealPostProcess
-    nullptr, // 36 fftRealPreProcess
+    Scalar::fftComplexForward,
+    Scalar::fftComplexInverse,
+    Shared::fftRealPostProcess,
+    Shared::fftRealPreProcess,
     Scalar::interleaveChannels,
     Scalar::deinterleaveChannels,
 };

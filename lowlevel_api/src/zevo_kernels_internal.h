@@ -50,8 +50,20 @@ void speakerMixTable(int f, int e, float t[8][8]) noexcept;
 void deinterleaveFrames(const float* input, float* const* outputs, int inChannels, int outChannels,
                         unsigned int begin, unsigned int end) noexcept;
 
+// Frames begin to end of a level measurement (entry 27), one sample at a time.
+void measureLevelsFrames(const float* buffer, int begin, int end, int channels, float* peaks, float* sums) noexcept;
+// The combining step of one split-radix level of size n for k = first .. n/4 - 1 (`sign` -1 for the inverse).
+void combineSplitRadix(float* data, const float* twiddles, int n, float sign, int first) noexcept;
+
+#define ZEVO_DECLARE_ANALYSIS_KERNELS                                                                     \
+    void measureLevels(const float* buffer, int length, int channels, float* peaks, float* sums) noexcept; \
+    void fftComplexForward(float* data, const float* twiddles, int n, int unused) noexcept;               \
+    void fftComplexInverse(float* data, const float* twiddles, int n, int unused) noexcept;
+
 // One implementation used by every table.
 namespace Shared {
+void fftRealPostProcess(const float* input, float* output, const float* twiddles, int size) noexcept;
+void fftRealPreProcess(const float* input, float* output, const float* twiddles, int size) noexcept;
 void mix2To2(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix2To6(ZEVO_MIX_KERNEL_ARGS) noexcept;
 void mix6To6FirstRow(ZEVO_MIX_KERNEL_ARGS) noexcept;
@@ -69,6 +81,7 @@ void resampleLinearFloatStereo(ZEVO_RESAMPLE_KERNEL_ARGS(float)) noexcept;
 
 namespace Scalar {
 ZEVO_DECLARE_EFFECT_KERNELS
+ZEVO_DECLARE_ANALYSIS_KERNELS
 void convertFloatToPcm16(int16_t* destination, const float* source, unsigned int length, int destinationStride,
                          int sourceStride, float scale) noexcept;
 void mix1To1(ZEVO_MIX_KERNEL_ARGS) noexcept;
@@ -96,6 +109,7 @@ void deinterleaveChannels(const float* input, float* const* outputs, int inChann
 
 namespace SSE3 {
 ZEVO_DECLARE_EFFECT_KERNELS
+ZEVO_DECLARE_ANALYSIS_KERNELS
 void convertFloatToPcm16(int16_t* destination, const float* source, unsigned int length, int destinationStride,
                          int sourceStride, float scale) noexcept;
 void mix1To1(ZEVO_MIX_KERNEL_ARGS) noexcept;

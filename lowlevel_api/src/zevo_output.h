@@ -50,6 +50,27 @@ typedef ZEVO_RESULT (*ZEVO_OUTPUT_RECORD_UNLOCK_CALLBACK)(ZEVO_OUTPUT_STATE* sta
                                                           void* ptr1, void* ptr2, unsigned int len1,
                                                           unsigned int len2);
 
+namespace Zevo {
+class DSPConnectionI;
+}
+
+/// One candidate for an object-based renderer, filled by a 3D object panner every block.
+struct ZEVO_OUTPUT_OBJECT3DINFO
+{
+    float* buffer;
+    unsigned int bufferlength;
+    ZEVO_VECTOR position;
+    float gain;
+    float spread;
+    /// 0 is the most important; inactive candidates count as 1.0.
+    float priority;
+    /// Mixes the object into the speaker bed when the back-end renders no object for it.
+    Zevo::DSPConnectionI* connection;
+    void* object;
+    int index;
+    bool active;
+};
+
 /// Description of an output back-end (264 bytes; the first 168 are the plain form of libraries).
 /// A null callback means the back-end does not support that operation.
 typedef struct ZEVO_OUTPUT_DESCRIPTION {
@@ -139,22 +160,6 @@ class SystemI;
 
 /// Samples and PCM bytes per sample of an output format (PCM8 1 to PCMFLOAT 4; 0 for anything else).
 int outputBytesPerSample(ZEVO_SOUND_FORMAT format);
-
-/// One candidate for an object-based renderer, filled by a 3D object panner every block.
-struct ZEVO_OUTPUT_OBJECT3DINFO
-{
-    float* buffer;
-    unsigned int bufferlength;
-    ZEVO_VECTOR position;
-    float gain;
-    float spread;
-    /// 0 is the most important; inactive candidates count as 1.0.
-    float priority;
-    DSPConnectionI* connection;
-    void* object;
-    int index;
-    bool active;
-};
 
 /// One running recording (the record pump moves its captured audio into the target sound).
 struct RecordInfo

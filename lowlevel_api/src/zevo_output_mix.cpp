@@ -4,6 +4,7 @@
 #include "zevo_debug.h"
 #include "zevo_downmix.h"
 #include "zevo_dsp_buffer.h"
+#include "zevo_dsp_connectioni.h"
 #include "zevo_dsp_convert.h"
 #include "zevo_dsp_graph.h"
 #include "zevo_globals.h"
@@ -155,8 +156,8 @@ ZEVO_RESULT Output::beginMix(unsigned int length) noexcept
     DSPI* head = masterHead();
     if (result == ZEVO_OK && head)
         result = prepareJobList(system, head, length, (int)mMixTick);
-    // Read by other threads (voices' finished and stop clocks).
-    __atomic_store_n(&mMixTick, mMixTick + 1, __ATOMIC_RELAXED);
+    // Read by other threads (voices' finished and stop clocks): a new tick means this block's queued edits ran.
+    __atomic_store_n(&mMixTick, mMixTick + 1, __ATOMIC_RELEASE);
     system->leaveCrit(ZEVO_CRIT_MIXER_GRAPH);
     system->fireInternalCallback(0x100001u, nullptr, nullptr);
     if (system->mCallback && (system->mCallbackMask & kCallbackMidMix))
@@ -215,17 +216,74 @@ void Output::endMix() noexcept
         system->mCallback((ZEVO_SYSTEM*)system, kCallbackPostMix, nullptr, nullptr, system->mCallbackUserData);
 }
 
+namespace {
+
+float objectPriority(const ZEVO_OUTPUT_OBJECT3DINFO* info) { return info->active ? info->priority : 1.0f; }
+
+} // namespace
+
 void Output::mixObjects3D(float* buffer, int channels, unsigned int length) noexcept
 {
-    // No back-end here renders 3D objects, and the engine holds no object candidates without a 3D object
-    // panner: every candidate would be mixed into the bed by its panner's connection.
-    (void)buffer;
-    (void)channels;
-    (void)length;
+    SystemI* system = mSystem;
+    if (!system || !system->mObject3DCount)
+        return;
+    system->enterCrit(ZEVO_CRIT_OBJECT3D);
+    const bool renders = mDescription.object3dgetinfo && mDescription.object3dalloc && mDescription.object3dfree
+                         && mDescription.object3dupdate;
+    int maxObjects = 0;
+    if (renders && mDescription.object3dgetinfo(&mState, &maxObjects) != ZEVO_OK)
+        maxObjects = 0;
+    ZEVO_OUTPUT_OBJECT3DINFO** list = system->mObject3DHead;
+    const int count = system->mObject3DCount;
+    const int rendered = maxObjects < count ? (maxObjects > 0 ? maxObjects : 0) : count;
+    if (rendered > 0 && rendered < count) {
+        // The least important first: they lose their back-end objects and join the bed.
+        for (int i = 1; i < count; i++) {
+            ZEVO_OUTPUT_OBJECT3DINFO* moving = list[i];
+            int j = i - 1;
+            while (j >= 0 && objectPriority(list[j]) < objectPriority(moving)) {
+                list[j + 1] = list[j];
+                j--;
+            }
+            list[j + 1] = moving;
+        }
+    }
+    for (int i = 0; i < count; i++) {
+        ZEVO_OUTPUT_OBJECT3DINFO* info = list[i];
+        if (i < count - rendered || !info->active) {
+            if (info->object) {
+                mDescription.object3dfree(&mState, info->object);
+                info->object = nullptr;
+            }
+        } else if (!info->object && mDescription.object3dalloc(&mState, &info->object) != ZEVO_OK) {
+            info->object = nullptr;
+        }
+        ZEVO_RESULT result = ZEVO_OK;
+        if (info->object)
+            result = mDescription.object3dupdate(&mState, info->object, info);
+        else if (info->active && info->connection)
+            result = info->connection->mix(buffer, info->buffer, false, channels, 1, 0, length, false);
+        info->index = i;
+        info->active = false;
+        if (result != ZEVO_OK)
+            break;
+    }
+    system->leaveCrit(ZEVO_CRIT_OBJECT3D);
 }
 
 void Output::freeObjects3D()
 {
+    SystemI* system = mSystem;
+    if (!system || !mDescription.object3dfree)
+        return;
+    system->enterCrit(ZEVO_CRIT_OBJECT3D);
+    for (int i = 0; i < system->mObject3DCount; i++) {
+        ZEVO_OUTPUT_OBJECT3DINFO* info = system->mObject3DHead[i];
+        if (info->object)
+            mDescription.object3dfree(&mState, info->object);
+        info->object = nullptr;
+    }
+    system->leaveCrit(ZEVO_CRIT_OBJECT3D);
 }
 
 void Output::notifyPluginsMixStage(int stage) noexcept

@@ -24,6 +24,7 @@
 #include "zevo_dsp_sfxreverb.h"
 #include "zevo_dsp_tremolo.h"
 #include "zevo_dsp_fader.h"
+#include "zevo_dsp_objectpan.h"
 #include "zevo_dsp_pan.h"
 #include "zevo_dsp_return.h"
 #include "zevo_dsp_send.h"
@@ -246,7 +247,8 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPFFT::getDescription,
                                                              DSPLoudnessMeter::getDescription,
                                                              DSPEnvelopeFollower::getDescription,
-                                                             DSPChannelMix::getClassDescription };
+                                                             DSPChannelMix::getClassDescription,
+                                                             DSPObjectPan::getClassDescription };
     for (auto getter : builtinDSPs) {
         if (result != ZEVO_OK)
             break;

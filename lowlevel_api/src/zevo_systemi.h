@@ -14,6 +14,7 @@ struct ZEVO_OS_CRITICALSECTION;
 struct ZEVO_CREATESOUNDEXINFO;
 struct ZEVO_CODEC_WAVEFORMAT;
 struct ZEVO_CODEC_DESCRIPTION;
+struct ZEVO_OUTPUT_OBJECT3DINFO;
 
 namespace Zevo {
 
@@ -291,6 +292,13 @@ public:
                                   DSPI** dsp, bool clear);
     ZEVO_RESULT allocConnection(DSPConnectionI** connection, bool lock);
     ZEVO_RESULT freeConnection(DSPConnectionI* connection);
+    // Audio objects of the 3D object panner: allocated on API threads, freed and updated by the mixer.
+    ZEVO_RESULT allocObject3D(ZEVO_OUTPUT_OBJECT3DINFO** info);
+    ZEVO_RESULT freeObject3D(ZEVO_OUTPUT_OBJECT3DINFO* info);
+    /// Hands the panner's block to the object: `matrix` (8 columns per row, or null to keep the last) and gain.
+    ZEVO_RESULT updateObject3D(ZEVO_OUTPUT_OBJECT3DINFO* info, const float* matrix);
+    /// Frees every object still held when the graph closes.
+    void releaseObjects3D();
     ZEVO_RESULT releasePendingDSPs();
     ZEVO_RESULT stopDSPChannels(DSPI* unit);
     ZEVO_RESULT registerMeteringContext(DSPI* unit);
@@ -430,6 +438,10 @@ public:
     LinkedListNode mPendingReleaseHead;
     DSPJobList mDSPJobList = {};
     ExpandingPool<DSPConnectionI>* mConnectionPool = nullptr;
+    /// The audio objects (critical section 15); each record's index is its place here.
+    ZEVO_OUTPUT_OBJECT3DINFO** mObject3DHead = nullptr;
+    int mObject3DCount = 0;
+    int mObject3DCapacity = 0;
     DSPBuffer* mBufferFreeList = nullptr;
     LinkedListNode mBufferBlockHead;
     int mBuffersPerBlock = 8;

@@ -35,6 +35,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/OperatingSystemDescription.cpp
     ${SARNEL_SRC}/ProgressDialog.cpp
     ${SARNEL_SRC}/ProjectLoadFinishing.cpp
+    ${SARNEL_SRC}/ProjectRecovery.cpp
     ${SARNEL_SRC}/ProjectValidator.cpp
     ${SARNEL_SRC}/ProjectValidatorDialog.cpp
     ${SARNEL_SRC}/ReportAttachments.cpp
@@ -51,6 +52,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/WebAssetBridge.cpp
     ${SARNEL_SRC}/WorkspaceDataSet.cpp
     ${SARNEL_SRC}/WorkspaceWindowController.cpp
+    ${SARNEL_SRC}/WorkspaceWindowEvent.cpp
     ${SARNEL_RESOURCES}/AboutBox/AboutBox.qrc
 )
 zevo_warnings(sarnel_app)
@@ -115,6 +117,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/MousePressCounterTest.cpp
         ${_app_tests}/ProgressDialogTest.cpp
         ${_app_tests}/ProjectOpeningTest.cpp
+        ${_app_tests}/ProjectRecoveryTest.cpp
         ${_app_tests}/ProjectValidatorTest.cpp
         ${_app_tests}/SendEmailDialogTest.cpp
         ${_app_tests}/SingleInstanceTest.cpp

@@ -33,9 +33,12 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/AssetModelTest.cpp
         ${_audio_tests}/AssetPathsTest.cpp
         ${_audio_tests}/AssetTestSupport.h
+        ${_audio_tests}/AssetTreeModelTest.cpp
         ${_audio_tests}/AudioFileReaderTest.cpp
         ${_audio_tests}/AudioFileTest.cpp
+        ${_audio_tests}/ModelHelpersTest.cpp
         ${_audio_tests}/PeakDataTest.cpp
+        ${_audio_tests}/WarningCatcher.h
         ${_audio_tests}/WavFixtures.h
         ${_audio_tests}/SoundSystemTest.cpp
         ${_audio_tests}/ZevoErrorsTest.cpp
@@ -53,13 +56,14 @@ set(_asset_files
     ${SARNEL_SRC}/AudioBin/AssetPaths.cpp ${SARNEL_SRC}/AudioBin/AssetPaths.h
     ${SARNEL_SRC}/AudioBin/AssetTreeModel.cpp ${SARNEL_SRC}/AudioBin/AssetTreeModel.h
     ${SARNEL_SRC}/AudioBin/MasterAssetFolder.cpp ${SARNEL_SRC}/AudioBin/MasterAssetFolder.h
+    ${SARNEL_SRC}/AudioBin/ModelHelpers.cpp ${SARNEL_SRC}/AudioBin/ModelHelpers.h
     ${SARNEL_SRC}/AudioBin/PathWorkerThread.cpp ${SARNEL_SRC}/AudioBin/PathWorkerThread.h
     ${SARNEL_SRC}/AudioBin/PeakData.cpp ${SARNEL_SRC}/AudioBin/PeakData.h
     ${SARNEL_SRC}/AudioBin/PeakDataGenerator.cpp ${SARNEL_SRC}/AudioBin/PeakDataGenerator.h
     ${SARNEL_SRC}/AudioBin/PeakDataSource.cpp ${SARNEL_SRC}/AudioBin/PeakDataSource.h
     ${SARNEL_SRC}/AudioBin/RuntimeAudioFile.h)
 target_sources(sarnel_persistence PRIVATE ${_asset_files})
-target_link_libraries(sarnel_persistence PUBLIC sarnel_audio)
+target_link_libraries(sarnel_persistence PUBLIC sarnel_audio sarnel_propertyaccess)
 target_sources(sarnel_model PRIVATE
     ${SARNEL_SRC}/Model/AudioFileModelHooks.cpp ${SARNEL_SRC}/Model/AudioFileModelHooks.h)
 

@@ -44,9 +44,11 @@ set(_model_sources
     Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimeBuiltInAutomationScales Runtime/RuntimeBuiltInEffect
     Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
-    Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject
+    Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject Runtime/RuntimeValidityWatcher Runtime/RuntimeGuid
+    Runtime/RuntimeAutomatableObject Runtime/RuntimeAudioTrack Runtime/RuntimeParameterCondition
+    Runtime/RuntimeBusEffectChain
     # Events: parameters, timeline, tracks and the event mixer, markers, instruments.
-    BuiltInParameters Event EventAutomatableProperties EventMixer EventModelClasses FadeCurve
+    BuiltInParameters Event EventAutomatableProperties EventCopy EventMixer EventModelClasses FadeCurve
     GroupTrack Marker MarkerTrack ParameterCondition Ruler Sound SpatialEffects Timeline TimelineRuler UserProperty
     ADSRModulator AutopitchModulator GameParameterDescriptors IntensityCurve ModulationDepthPropertyDescriptor
     ModuleUiLabelPropertyAccessor OrderedDescriptorTable ParameterMatcher SwitchedPropertyAccessors GameParameterRuler
@@ -160,6 +162,14 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/SnapshotAccessorTest.cpp
             ${_model_tests}/TempoPointSupport.h
             ${_model_tests}/TimelineRulerTest.cpp
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    # The runtime twins in open projects with a running sound system.
+    zevo_add_gtest(sarnel_runtime_twin_tests QT GROUP sarnel_model_tests
+        SOURCES
+            ${_model_tests}/Runtime/RuntimeTwinTestSupport.h
+            ${_model_tests}/Runtime/RuntimeObjectTest.cpp
+            ${_model_tests}/Runtime/RuntimeEditRecorder.h
+            ${_model_tests}/Runtime/RuntimeAutomatableObjectPropertyTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # Creating, saving and opening a project of 1,000 events.
     zevo_add_bench(sarnel_event_model_bench QT

@@ -269,6 +269,18 @@ void AudioFile::initialized()
     Asset::initialized();
     mRuntime = new RuntimeAudioFile(id(), this);
     connect(this, &Asset::assetPathChanged, this, &AudioFile::updateRuntimeFilePath);
+    if (modelHooks().addDescriptors)
+        modelHooks().addDescriptors(this);
+}
+
+PropertyAccessor* AudioFile::createPropertyAccessor(const QByteArray& name, QObject* parent)
+{
+    return mDescriptorSet.createPropertyAccessor(name, parent);
+}
+
+void AudioFile::addDescriptor(const QByteArray& name, PropertyDescriptor* descriptor)
+{
+    mDescriptorSet.addDescriptor(name, descriptor);
 }
 
 void AudioFile::enteredGraph()

@@ -2,6 +2,8 @@
 
 #include "AudioBin/Asset.h"
 #include "AudioBin/PeakDataSource.h"
+#include "PropertyAccessorInterface.h"
+#include "PropertyDescriptorSet.h"
 
 #include <functional>
 
@@ -10,9 +12,10 @@ class RuntimeAudioFile;
 // The asset of one audio file: its length, channels and default frequency read through the
 // engine and stored as properties, whether it streams, and its runtime twin, which always holds
 // the current path, facts and loading mode.
-class AudioFile : public EncodableAsset, public PeakDataSource
+class AudioFile : public EncodableAsset, public PeakDataSource, public PropertyAccessorInterface
 {
     Q_OBJECT
+    Q_INTERFACES(PropertyAccessorInterface)
     Q_PROPERTY(bool isStreaming READ isStreaming WRITE setIsStreaming NOTIFY isStreamingChanged)
 public:
     Q_INVOKABLE AudioFile();
@@ -28,6 +31,8 @@ public:
         // The loading mode of the file's own setting for the platform (the active one for null);
         // -1 without one.
         std::function<int(const AudioFile*, ManagedObject* platform)> settingLoadingMode;
+        // Adds the descriptors every audio file shares ("isStreaming") to its set.
+        std::function<void(AudioFile*)> addDescriptors;
     };
     static void setModelHooks(const ModelHooks& hooks);
 
@@ -39,6 +44,12 @@ public:
     // The loading mode in force (an encoding-setting loading mode).
     int activeLoadingMode() const;
     RuntimeAudioFile* runtimeAudioFile() const { return mRuntime; }
+
+    // PropertyAccessorInterface.
+    PropertyDescriptor* descriptor(const QByteArray& name) const override { return mDescriptorSet.descriptor(name); }
+    PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;
+    void addDescriptor(const QByteArray& name, PropertyDescriptor* descriptor) override;
+    PropertyDescriptorSet& descriptorSet() { return mDescriptorSet; }
 
     void reloadFileInfo();
     void setFileInfo(float frequencyInKHz, double length, int channelCount);
@@ -91,4 +102,5 @@ private:
     int computeLoadingMode(ManagedObject* platform) const;
 
     RuntimeAudioFile* mRuntime = nullptr;
+    PropertyDescriptorSet mDescriptorSet { this };
 };

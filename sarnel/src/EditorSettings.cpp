@@ -4,6 +4,7 @@
 #include "GlobalSingleton.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
+#include "Model/TimelineRuler.h"
 #include "ModelManager.h"
 #include "PropertyDescription.h"
 
@@ -210,6 +211,8 @@ void EditorSettings::propertyChanged(ManagedPropertyChangeEvent* event)
     if (name == "defaultProfilerGraphType") {
         emit defaultProfilerGraphTypeChanged(value.toInt());
     } else if (name == "timeDisplayMode") {
+        // Timeline rulers read the mode when they label and snap.
+        TimelineRuler::setTimeDisplayMode(value.toInt());
         emit timeDisplayModeChanged(value.toInt());
     } else if (name == "recentFiles") {
         emit recentFilesChanged();

@@ -16,6 +16,7 @@
 #include "zevo.h"
 #include "zevo_debug.h"
 #include "zevo_runtime_manager.h"
+#include "zevo_sarnel.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -31,6 +32,9 @@ namespace {
 
 const int kOutputSampleRate = 48000;
 const int kToolChannels = 1024;
+const int kOtherSystemChannels = 256;
+// The runtime interface version the tool is built against.
+const unsigned int kOtherSystemHeaderVersion = 0x10906;
 const int kUpdatePeriodMs = 20;
 const quint16 kDefaultGamePort = 9264;
 
@@ -283,15 +287,27 @@ void SoundSystem::selectOutputAndDriver(Zevo::System* system, QMap<QString, QUui
     LOG_ZEVO_ERROR(system->setDriver(chosen));
 }
 
-void* SoundSystem::createOtherSystem(int speakerMode, unsigned int initFlags, const void* advancedSettings)
+Zevo::Sarnel::System* SoundSystem::createOtherSystem(int speakerMode, unsigned int initFlags,
+                                                     const ZEVO_ADVANCEDSETTINGS* advancedSettings)
 {
-    Q_UNUSED(advancedSettings)
-    writeLog(LogCategoryRuntime, LogLevelError,
-             QStringLiteral("Cannot create a runtime system (speaker mode %1, flags %2): the public runtime "
-                            "interface is not available.")
-                 .arg(speakerMode)
-                 .arg(initFlags));
-    return nullptr;
+    Zevo::Sarnel::System* other = nullptr;
+    LOG_ZEVO_ERROR(Zevo::Sarnel::System::create(&other, kOtherSystemHeaderVersion));
+    if (!other)
+        return nullptr;
+    Zevo::System* engine = nullptr;
+    LOG_ZEVO_ERROR(other->getLowLevelSystem(&engine));
+    if (engine) {
+        if (mPlugins)
+            mPlugins->loadInto(engine);
+        selectOutputAndDriver(engine, nullptr, false);
+        if (advancedSettings)
+            LOG_ZEVO_ERROR(engine->setAdvancedSettings(const_cast<ZEVO_ADVANCEDSETTINGS*>(advancedSettings)));
+        // Before the first start the rate is the one every start sets.
+        const int rate = mOutputSampleRate > 0 ? mOutputSampleRate : kOutputSampleRate;
+        LOG_ZEVO_ERROR(engine->setSoftwareFormat(rate, speakerMode, 0));
+    }
+    LOG_ZEVO_ERROR(other->initialize(kOtherSystemChannels, initFlags, ZEVO_INIT_NORMAL, nullptr));
+    return other;
 }
 
 void SoundSystem::timerEvent(QTimerEvent*)

@@ -15,9 +15,14 @@ class SoundSystemMetering;
 class SoundSystemProfiler;
 class WorkspacePlugins;
 
+struct ZEVO_ADVANCEDSETTINGS;
+
 namespace Zevo {
 class Manager;
 class System;
+namespace Sarnel {
+class System;
+}
 } // namespace Zevo
 
 // The tool's owner of a runtime: one per open project (parented by its data set) and one
@@ -52,9 +57,11 @@ public:
     unsigned int currentOutputPlugin() const;
     QUuid currentDriverId() const;
 
-    // A further runtime system for the sandbox, the repacker or capture replay. Waits on the
-    // public runtime interface: refuses with a log line and gives null.
-    void* createOtherSystem(int speakerMode, unsigned int initFlags, const void* advancedSettings);
+    // A further runtime system for the sandbox, the repacker or capture replay, on the tool's
+    // output and device at the tool's rate, with 256 channels. The caller releases it. A failed
+    // step is logged and the system still returned (null only when none could be made).
+    Zevo::Sarnel::System* createOtherSystem(int speakerMode, unsigned int initFlags,
+                                            const ZEVO_ADVANCEDSETTINGS* advancedSettings);
 
     // Live update with a running game. The runtime cannot connect yet: every attempt is
     // refused, logged, and leaves the link down.

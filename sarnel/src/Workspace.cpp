@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -167,6 +168,33 @@ void Workspace::destinationRemoved(ManagedRelationshipChangeEvent* event)
     ManagedObject::destinationRemoved(event);
 }
 
+void Workspace::updateCustomBindings()
+{
+    QSet<ManagedObject*> bound;
+    for (ManagedObject* bindings : relationshipDestinations("customBindings")) {
+        if (ManagedObject* surface = bindings->relationshipDestinations("controlSurface").value(0)) {
+            bound.insert(surface);
+            surface->addRelationshipDestination("customBindings", bindings);
+        } else {
+            bindings->deleteObject();
+        }
+    }
+    Model* own = model();
+    Entity* surfaces = own ? own->entity(QStringLiteral("ControlSurface")) : nullptr;
+    Entity* bindingsEntity = own ? own->entity(QStringLiteral("ControlSurfaceCustomBindings")) : nullptr;
+    if (!surfaces || !bindingsEntity)
+        return;
+    for (ManagedObject* surface : surfaces->instances(true)) {
+        if (bound.contains(surface))
+            continue;
+        const ManagedObjectPtr bindings(ManagedObjectFactory(own).create(*bindingsEntity, QUuid::createUuid()));
+        if (!bindings)
+            continue;
+        surface->addRelationshipDestination("customBindings", bindings.data());
+        addRelationshipDestination("customBindings", bindings.data());
+    }
+}
+
 void Workspace::setNewProjectBuilder(NewProjectBuilder builder)
 {
     sNewProjectBuilder = builder;
@@ -254,6 +282,11 @@ QStringList Workspace::ownedFilePaths() const
 {
     const QString path = projectPath();
     return path.isEmpty() ? QStringList() : QStringList { path };
+}
+
+QStringList Workspace::dataFilePaths() const
+{
+    return ownedFilePaths();
 }
 
 bool Workspace::writeData(QString* errorMessage)

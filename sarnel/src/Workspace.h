@@ -71,6 +71,10 @@ public:
     // The first platform whose name or sub-folder (without letter case) or hardware type
     // matches; null arguments are skipped.
     ManagedObject* findPlatform(const QString& name, const QString& subDirectory, const QVariant& hardwareType) const;
+    // One bindings object per control surface: bindings that name no surface are deleted,
+    // those that do are linked to their surface again, and each surface without bindings
+    // gets new ones.
+    void updateCustomBindings();
 
     void initialized() override;
     void objectCreated() override;
@@ -83,6 +87,8 @@ public:
 
     // The project file is backed up with the workspace's own file.
     QStringList ownedFilePaths() const override;
+    // The project file is listed and restored with the workspace's object file.
+    QStringList dataFilePaths() const override;
     // Writes the project file to its staged copy.
     bool writeData(QString* errorMessage) override;
     // Moves the staged project file into place.

@@ -69,6 +69,7 @@ typedef struct ZEVO_3D_ATTRIBUTES {
 namespace Zevo {
 
 class System;
+class ChannelGroup;
 
 namespace Sarnel {
 
@@ -106,6 +107,12 @@ public:
     ZEVO_RESULT getEventByID(const ZEVO_GUID* id, EventDescription** description) const;
     /// Loads a bank file; waits for the load unless `flags` has ZEVO_SARNEL_LOAD_BANK_NONBLOCKING.
     ZEVO_RESULT loadBankFile(const char* filename, unsigned int flags, Bank** bank);
+
+    /// A global bus or VCA by path ("bus:/…", "vca:/…", letters of either case) or by id.
+    ZEVO_RESULT getBus(const char* path, Bus** bus) const;
+    ZEVO_RESULT getBusByID(const ZEVO_GUID* id, Bus** bus) const;
+    ZEVO_RESULT getVCA(const char* path, VCA** vca) const;
+    ZEVO_RESULT getVCAByID(const ZEVO_GUID* id, VCA** vca) const;
 
     ZEVO_RESULT setNumListeners(int count);
     ZEVO_RESULT setListenerAttributes(int listener, const ZEVO_3D_ATTRIBUTES* attributes);
@@ -161,6 +168,42 @@ public:
 private:
     ParameterInstance();
     ParameterInstance(const ParameterInstance&);
+};
+
+/// A global bus of the project mixer. The values set here last while the bus plays nothing.
+class Bus
+{
+public:
+    ZEVO_RESULT setVolume(float volume);
+    /// The volume last set through this interface (1 at first).
+    ZEVO_RESULT getVolume(float* volume) const;
+    ZEVO_RESULT setPaused(bool paused);
+    ZEVO_RESULT getPaused(bool* paused) const;
+    ZEVO_RESULT setMute(bool mute);
+    ZEVO_RESULT getMute(bool* mute) const;
+    /// Stops every event instance whose output passes through the bus.
+    ZEVO_RESULT stopAllEvents(int mode);
+    /// Keeps the bus's channel group while no event plays into it, until unlocked.
+    ZEVO_RESULT lockChannelGroup();
+    ZEVO_RESULT unlockChannelGroup();
+    /// The bus's engine channel group; ZEVO_ERR_NOT_LOADED while the bus does not play.
+    ZEVO_RESULT getChannelGroup(Zevo::ChannelGroup** group) const;
+
+private:
+    Bus();
+    Bus(const Bus&);
+};
+
+/// A VCA: its volume scales every bus and VCA it controls.
+class VCA
+{
+public:
+    ZEVO_RESULT setVolume(float volume);
+    ZEVO_RESULT getVolume(float* volume) const;
+
+private:
+    VCA();
+    VCA(const VCA&);
 };
 
 } // namespace Sarnel

@@ -7,6 +7,7 @@
 #include "zevo_objectlookup.h"
 #include "zevo_parametermodel.h"
 #include "zevo_playback_bus.h"
+#include "zevo_playback_parameter.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_shadow_event.h"
 #include "zevo_timelinemodel.h"
@@ -32,27 +33,6 @@ ZEVO_RESULT realInstance(ShadowEventInstance* shadow, EventInstance** out)
     }
     return ZEVO_OK;
 }
-
-/// Marks the playback instance as inside a public call for a scope, so that nothing destroys it meanwhile;
-/// the end of the scope lets a destruction asked for during the call take place.
-class InAPICall
-{
-public:
-    explicit InAPICall(EventInstance* instance) : mInstance(instance), mWas(instance->isInAPICall())
-    {
-        instance->setInAPICall(true);
-    }
-    ~InAPICall()
-    {
-        if (!mInstance->isInAPICall())
-            ZEVO_ASSERT_FAILED("mInstance->isInAPICall()");
-        mInstance->setInAPICall(mWas);
-    }
-
-private:
-    EventInstance* mInstance;
-    bool mWas;
-};
 
 /// Case-insensitive (A to Z) comparison of parameter names.
 bool sameName(const char* a, const char* b)
@@ -99,17 +79,19 @@ ZEVO_RESULT setShadowParameter(ShadowParameter* entry, float* value)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT applyParameter(uint32_t handle, float)
+/// The update thread's half of the three parameter setters: the caller's value for the playback parameter.
+ZEVO_RESULT applyParameter(uint32_t handle, float value)
 {
     ShadowParameter* entry = nullptr;
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(handle, &entry));
-    // Parameter instances of the playback side are paired with the entries once the playback instance has
-    // them; until then the value stays in the shadow.
-    if (!entry->mInstance) {
+    if (!entry->mOwner) {
         ZEVO_ASSERT_FAILED("realInstance");
         return ZEVO_ERR_INTERNAL;
     }
-    return ZEVO_ERR_UNIMPLEMENTED;
+    ParameterInstance* parameter = nullptr;
+    ZEVO_CHECK_RESULT(entry->mOwner->parameterInstance(*entry, &parameter));
+    InAPICall call(entry->mOwner->instance());
+    return ZEVO_TRACE(parameter->setUserValue(value));
 }
 
 /// The calling thread's half of a start (1) or stop (0): the request counts as queued until carried out.
@@ -142,6 +124,18 @@ template <typename Apply> ZEVO_RESULT runPlaybackRequest(Manager* manager, uint3
 }
 
 } // namespace
+
+InAPICall::InAPICall(EventInstance* instance) : mInstance(instance), mWas(instance->isInAPICall())
+{
+    instance->setInAPICall(true);
+}
+
+InAPICall::~InAPICall()
+{
+    if (!mInstance->isInAPICall())
+        ZEVO_ASSERT_FAILED("mInstance->isInAPICall()");
+    mInstance->setInAPICall(mWas);
+}
 
 // EventDescription::createInstance
 

@@ -8,6 +8,8 @@
 
 namespace Zevo {
 
+class ChannelGroup;
+class EventInstance;
 class ShadowEventInstance;
 
 /// Writes command arguments as text, ", " between them, never past the buffer.
@@ -38,6 +40,27 @@ private:
     bool mFirst = true;
 };
 
+/// Reads command arguments from capture text in the order ArgumentText writes them; after the first failure
+/// the remaining reads do nothing and `result` keeps that failure.
+class ArgumentReader
+{
+public:
+    explicit ArgumentReader(CommandTextCursor* cursor) : mCursor(cursor) { }
+    ArgumentReader& u(uint32_t* value);
+    ArgumentReader& i(int32_t* value);
+    ArgumentReader& f(float* value);
+    ArgumentReader& b(uint8_t* value);
+    ArgumentReader& s(char* buffer, int size);
+    ArgumentReader& g(ZEVO_GUID* value);
+    ArgumentReader& p(void** value);
+    ArgumentReader& attributes(ZEVO_3D_ATTRIBUTES* value);
+    ZEVO_RESULT result() const { return mResult; }
+
+private:
+    CommandTextCursor* mCursor;
+    ZEVO_RESULT mResult = ZEVO_OK;
+};
+
 /// True when a float is infinite or not a number (all exponent bits set); denormals pass.
 bool isBadFloat(float value);
 /// 29 when any component of the attributes is infinite or not a number (forward, position, up, velocity).
@@ -48,7 +71,8 @@ class SystemCommand : public AsyncCommand
 public:
     explicit SystemCommand(int size) : AsyncCommand(size) { }
     int objectType() const override { return AsyncObject_System; }
-    ZEVO_RESULT parseArguments(CommandTextCursor*) override { return ZEVO_ERR_UNIMPLEMENTED; }
+    /// Commands without arguments read nothing.
+    ZEVO_RESULT parseArguments(CommandTextCursor*) override { return ZEVO_OK; }
 };
 
 class ObjectCommand : public AsyncCommand
@@ -56,7 +80,8 @@ class ObjectCommand : public AsyncCommand
 public:
     ObjectCommand(int size, uint32_t handle) : AsyncCommand(size), mHandle(handle) { }
     uint32_t* inputHandle() override { return &mHandle; }
-    ZEVO_RESULT parseArguments(CommandTextCursor*) override { return ZEVO_ERR_UNIMPLEMENTED; }
+    /// Commands whose only argument is their handle.
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override { return ArgumentReader(cursor).u(&mHandle).result(); }
     uint32_t mHandle;
 };
 
@@ -90,6 +115,7 @@ class AsyncCommand_system_getEventByID : public SystemCommand
 public:
     AsyncCommand_system_getEventByID() : SystemCommand(sizeof(*this)) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_system_getEventByID, "System::getEventByID")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     int outputType() const override { return AsyncObject_EventDescription; }
     uint32_t* outputHandle() override { return &mDescription; }
     ZEVO_GUID mID = {};
@@ -102,6 +128,7 @@ public:
     static const int MAX_BUFFER_SIZE = 512;
     AsyncCommand_system_loadBankFile() : SystemCommand(sizeof(*this)) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_system_loadBankFile, "System::loadBankFile")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     int outputType() const override { return AsyncObject_Bank; }
     uint32_t* outputHandle() override { return &mBank; }
     uint32_t mBank = 0;
@@ -114,6 +141,7 @@ class AsyncCommand_system_setNumListeners final : public SystemCommand
 public:
     AsyncCommand_system_setNumListeners() : SystemCommand(sizeof(*this)) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_system_setNumListeners, "System::setNumListeners")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     int32_t mCount = 0;
 };
 
@@ -122,6 +150,9 @@ class AsyncCommand_system_setListenerAttributes final : public SystemCommand
 public:
     AsyncCommand_system_setListenerAttributes() : SystemCommand(sizeof(*this)) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_system_setListenerAttributes, "System::setListenerAttributes")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    /// Captures of engine versions up to 0x105FF have no listener index: listener 0.
+    ZEVO_RESULT parseArgumentsForVersion(uint32_t version, CommandTextCursor* cursor) override;
     int32_t mListener = 0;
     ZEVO_3D_ATTRIBUTES mAttributes = {};
 };
@@ -131,6 +162,7 @@ class AsyncCommand_system_setListenerWeight final : public SystemCommand
 public:
     AsyncCommand_system_setListenerWeight() : SystemCommand(sizeof(*this)) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_system_setListenerWeight, "System::setListenerWeight")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     int32_t mListener = 0;
     float mWeight = 0.0f;
 };
@@ -156,6 +188,7 @@ class AsyncCommand_bank_getLoadingState final : public BankCommand
 public:
     explicit AsyncCommand_bank_getLoadingState(uint32_t bank) : BankCommand(sizeof(*this), bank) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_bank_getLoadingState, "Bank::getLoadingState")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     int32_t mState = 0;
     int32_t mResult = 0;
 };
@@ -179,6 +212,7 @@ class AsyncCommand_bank_getSampleLoadingState final : public BankCommand
 public:
     explicit AsyncCommand_bank_getSampleLoadingState(uint32_t bank) : BankCommand(sizeof(*this), bank) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_bank_getSampleLoadingState, "Bank::getSampleLoadingState")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     int32_t mState = 0;
 };
 
@@ -196,6 +230,7 @@ class AsyncCommand_eventDescription_createInstance final : public DescriptionCom
 public:
     explicit AsyncCommand_eventDescription_createInstance(uint32_t d) : DescriptionCommand(sizeof(*this), d) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventDescription_createInstance, "EventDescription::createInstance")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     int outputType() const override { return AsyncObject_EventInstance; }
     uint32_t* outputHandle() override { return &mInstance; }
     uint32_t mInstance = 0;
@@ -243,6 +278,7 @@ class AsyncCommand_eventInstance_stop final : public InstanceCommand
 public:
     AsyncCommand_eventInstance_stop(uint32_t i, int32_t mode) : InstanceCommand(sizeof(*this), i), mMode(mode) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_stop, "EventInstance::stop")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     int32_t mMode;
 };
 
@@ -265,6 +301,7 @@ class AsyncCommand_eventInstance_set3DAttributes final : public InstanceCommand
 public:
     explicit AsyncCommand_eventInstance_set3DAttributes(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_set3DAttributes, "EventInstance::set3DAttributes")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     ZEVO_3D_ATTRIBUTES mAttributes = {};
 };
 
@@ -276,6 +313,7 @@ public:
     AsyncCommand_eventInstance_setValue(uint32_t i, Kind kind) : InstanceCommand(sizeof(*this), i), mKind(kind) { }
     const char* name() const override;
     int printArguments(char* buffer, int size) const override;
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     ZEVO_RESULT executeShadow(Manager* manager) override;
     ZEVO_RESULT executeMain(Manager* manager) override;
     Kind mKind;
@@ -289,6 +327,7 @@ class AsyncCommand_eventInstance_getDescription final : public InstanceCommand
 public:
     explicit AsyncCommand_eventInstance_getDescription(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_getDescription, "EventInstance::getDescription")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     int outputType() const override { return AsyncObject_EventDescription; }
     uint32_t* outputHandle() override { return &mDescription; }
     uint32_t mDescription = 0;
@@ -300,6 +339,7 @@ public:
     static const int MAX_BUFFER_SIZE = 128;
     explicit AsyncCommand_eventInstance_getParameter(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_getParameter, "EventInstance::getParameter")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     int outputType() const override { return AsyncObject_ParameterInstance; }
     uint32_t* outputHandle() override { return &mParameter; }
     uint32_t mParameter = 0;
@@ -312,6 +352,7 @@ public:
     static const int MAX_BUFFER_SIZE = 128;
     explicit AsyncCommand_eventInstance_setParameterValue(uint32_t i) : InstanceCommand(sizeof(*this), i) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_eventInstance_setParameterValue, "EventInstance::setParameterValue")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     float mValue = 0.0f;
     uint32_t mParameter = 0;
     char mName[MAX_BUFFER_SIZE];
@@ -322,12 +363,115 @@ class AsyncCommand_parameterInstance_setValue final : public ObjectCommand
 public:
     AsyncCommand_parameterInstance_setValue(uint32_t p, float value) : ObjectCommand(sizeof(*this), p), mValue(value) { }
     ZEVO_COMMAND_COMMON(AsyncCommand_parameterInstance_setValue, "ParameterInstance::setValue")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     ZEVO_OBJECT_TYPE(AsyncObject_ParameterInstance)
     float mValue;
 };
 
+// Bus and VCA lookups: the shadow is made on the calling thread and linked with the playback instance on the
+// update thread.
+
+/// "System::getBusByID" and "System::getVCAByID"; the path forms print the same way under their own names.
+class AsyncCommand_system_getStripByID : public SystemCommand
+{
+public:
+    enum Kind : int32_t { BusByID, BusByPath, VCAByID, VCAByPath };
+    explicit AsyncCommand_system_getStripByID(Kind kind) : SystemCommand(sizeof(*this)), mKind(kind) { }
+    const char* name() const override;
+    int printArguments(char* buffer, int size) const override;
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    ZEVO_RESULT executeShadow(Manager* manager) override;
+    ZEVO_RESULT executeMain(Manager* manager) override;
+    bool isBus() const { return mKind == BusByID || mKind == BusByPath; }
+    int outputType() const override { return isBus() ? AsyncObject_Bus : AsyncObject_VCA; }
+    uint32_t* outputHandle() override { return &mHandleOut; }
+    Kind mKind;
+    ZEVO_GUID mID = {};
+    uint32_t mHandleOut = 0;
+};
+
+class BusCommand : public ObjectCommand
+{
+public:
+    BusCommand(int size, uint32_t bus) : ObjectCommand(size, bus) { }
+    ZEVO_OBJECT_TYPE(AsyncObject_Bus)
+};
+
+/// The bus setters kept in the shadow and the bus model: volume, paused, mute.
+class AsyncCommand_bus_setValue final : public BusCommand
+{
+public:
+    enum Kind : int32_t { Volume, Paused, Mute };
+    AsyncCommand_bus_setValue(uint32_t bus, Kind kind) : BusCommand(sizeof(*this), bus), mKind(kind) { }
+    const char* name() const override;
+    int printArguments(char* buffer, int size) const override;
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    ZEVO_RESULT executeShadow(Manager* manager) override;
+    ZEVO_RESULT executeMain(Manager* manager) override;
+    Kind mKind;
+    float mVolume = 1.0f;
+    uint8_t mFlag = 0;
+};
+
+class AsyncCommand_bus_stopAllEvents final : public BusCommand
+{
+public:
+    AsyncCommand_bus_stopAllEvents(uint32_t bus, int32_t mode) : BusCommand(sizeof(*this), bus), mMode(mode) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bus_stopAllEvents, "Bus::stopAllEvents")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    int32_t mMode;
+};
+
+class AsyncCommand_bus_lockChannelGroup final : public BusCommand
+{
+public:
+    explicit AsyncCommand_bus_lockChannelGroup(uint32_t bus) : BusCommand(sizeof(*this), bus) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bus_lockChannelGroup, "Bus::lockChannelGroup")
+};
+
+class AsyncCommand_bus_unlockChannelGroup final : public BusCommand
+{
+public:
+    explicit AsyncCommand_bus_unlockChannelGroup(uint32_t bus) : BusCommand(sizeof(*this), bus) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bus_unlockChannelGroup, "Bus::unlockChannelGroup")
+};
+
+class AsyncCommand_bus_getChannelGroup final : public BusCommand
+{
+public:
+    explicit AsyncCommand_bus_getChannelGroup(uint32_t bus) : BusCommand(sizeof(*this), bus) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_bus_getChannelGroup, "Bus::getChannelGroup")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    ChannelGroup* mChannelGroup = nullptr;
+};
+
+class AsyncCommand_vca_setVolume final : public ObjectCommand
+{
+public:
+    AsyncCommand_vca_setVolume(uint32_t vca, float volume) : ObjectCommand(sizeof(*this), vca), mVolume(volume) { }
+    ZEVO_COMMAND_COMMON(AsyncCommand_vca_setVolume, "VCA::setVolume")
+    ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
+    ZEVO_OBJECT_TYPE(AsyncObject_VCA)
+    float mVolume;
+};
+
 #undef ZEVO_COMMAND_COMMON
 #undef ZEVO_OBJECT_TYPE
+
+/// Marks a playback event instance as inside a public call for a scope, so that nothing destroys it
+/// meanwhile; the end of the scope lets a destruction asked for during the call take place.
+class InAPICall
+{
+public:
+    explicit InAPICall(EventInstance* instance);
+    ~InAPICall();
+    InAPICall(const InAPICall&) = delete;
+    InAPICall& operator=(const InAPICall&) = delete;
+
+private:
+    EventInstance* mInstance;
+    bool mWas;
+};
 
 /// Copies a string argument into a record's buffer and shrinks the record to the used part.
 void storeCommandString(AsyncCommand* command, char* buffer, const char* text);

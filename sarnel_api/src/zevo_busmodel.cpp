@@ -38,14 +38,6 @@ ZEVO_RESULT MixerStrip::setDefaultValue(uint32_t index, float value)
 
 Routable::~Routable() { mRoutableObservers.detachAll(); }
 
-ZEVO_RESULT releaseGlobalShadowInstance(void* shadow)
-{
-    if (!ZEVO_ASSERT(shadow))
-        return ZEVO_ERR_INTERNAL;
-    // The public interface that makes shadow objects does not exist yet: nothing can release one.
-    return ZEVO_ERR_UNIMPLEMENTED;
-}
-
 BusModel::BusModel(ModelType type, bool isGlobal)
     : MixerStrip(type), mGlobalShadowInstance(nullptr), mGameVolume(1.0f), mGamePaused(0), mGameMute(0),
       mInputChannelLayout(0), mMute(0), mIsGlobal(isGlobal ? 1 : 0), mObjectPannerPosition(-1),

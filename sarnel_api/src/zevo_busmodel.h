@@ -166,7 +166,7 @@ public:
     ZEVO_GUID mID;
 };
 
-/// Releases the public interface's shadow object of a global bus or VCA (none exists before that layer).
+/// Releases the public interface's shadow object of a global bus or VCA (zevo_shadow_mixer.cpp).
 ZEVO_RESULT releaseGlobalShadowInstance(void* shadow);
 
 } // namespace Zevo

@@ -10,35 +10,11 @@ ZEVO_RESULT CommandProperty::read(ChunkFileReader*, void*)
     return ZEVO_ERR_INTERNAL;
 }
 
-ZEVO_RESULT CommandProperty::measureAndRecord(ChunkFileReader* reader, uint64_t* memoryNeeded)
-{
-    unsigned int start = 0;
-    ZEVO_CHECK_RESULT(reader->tell(&start));
-    mMemoryNeeded = 0;
-    ZEVO_CHECK_RESULT(measure(reader, &mMemoryNeeded));
-    if (mMemoryNeeded == 0) {
-        mReadDuringMeasure = true;
-        unsigned int end = 0;
-        ZEVO_CHECK_RESULT(reader->tell(&end));
-        mWireSize = end - start;
-    }
-    *memoryNeeded = mMemoryNeeded;
-    return ZEVO_OK;
-}
-
 ZEVO_RESULT CommandProperty::readOrSkip(ChunkFileReader* reader, void* memory)
 {
     if (mReadDuringMeasure)
         return ZEVO_TRACE(reader->skip((unsigned int)mWireSize));
     return ZEVO_TRACE(read(reader, memory));
-}
-
-void LiveUpdateCommand::setProperties(CommandProperty* const* properties, int count)
-{
-    ZEVO_ASSERT(count > 0 && count <= MAX_PROPERTIES);
-    mPropertyCount = count;
-    for (int i = 0; i < count; i++)
-        mProperties[i] = properties[i];
 }
 
 bool LiveUpdateCommand::isValid()
@@ -159,12 +135,14 @@ ZEVO_RESULT receiveLiveUpdateCommand(ObjectLookup* lookup, int32_t typeIndex, co
     ZEVO_RESULT result = command->measureAndRecord(&reader, &memoryNeeded);
     if (result == ZEVO_OK)
         result = checkFinished(&reader);
-    if (result == ZEVO_OK)
+    // Without variable-size values the measure pass has read every value in place: no second pass.
+    const bool secondPass = result == ZEVO_OK && memoryNeeded != 0;
+    if (secondPass)
         result = reader.rewind();
     uint8_t* memory = nullptr;
     // A variable-size value never claims more than the payload holds, so the block is at most its size.
     alignas(16) uint8_t stackMemory[LIVEUPDATE_STACK_MEMORY];
-    if (result == ZEVO_OK) {
+    if (secondPass && result == ZEVO_OK) {
         const uint64_t rounded = (memoryNeeded + 15) & ~(uint64_t)15;
         if (rounded <= sizeof(stackMemory)) {
             memory = stackMemory;
@@ -176,9 +154,9 @@ ZEVO_RESULT receiveLiveUpdateCommand(ObjectLookup* lookup, int32_t typeIndex, co
             memory = scratch->data();
         }
     }
-    if (result == ZEVO_OK)
+    if (secondPass && result == ZEVO_OK)
         result = command->readOrSkip(&reader, memory);
-    if (result == ZEVO_OK)
+    if (secondPass && result == ZEVO_OK)
         result = checkFinished(&reader);
     if (result != ZEVO_OK)
         return ZEVO_TRACE(result);

@@ -23,8 +23,30 @@ public:
     /// Second pass, for values that reported a memory need: reads into `memory`.
     virtual ZEVO_RESULT read(ChunkFileReader* reader, void* memory);
 
-    ZEVO_RESULT measureAndRecord(ChunkFileReader* reader, uint64_t* memoryNeeded);
+    ZEVO_RESULT measureAndRecord(ChunkFileReader* reader, uint64_t* memoryNeeded)
+    {
+        return recordMeasure(reader, memoryNeeded, [this](ChunkFileReader* r, uint64_t* n) { return measure(r, n); });
+    }
     ZEVO_RESULT readOrSkip(ChunkFileReader* reader, void* memory);
+
+    /// The measure pass around `measureValue` (a call of this value's `measure`): a value that needs no
+    /// memory was read in place, and its wire size is kept so that the read pass can skip it.
+    template <typename F>
+    ZEVO_RESULT recordMeasure(ChunkFileReader* reader, uint64_t* memoryNeeded, const F& measureValue)
+    {
+        unsigned int start = 0;
+        ZEVO_CHECK_RESULT(reader->tell(&start));
+        mMemoryNeeded = 0;
+        ZEVO_CHECK_RESULT(measureValue(reader, &mMemoryNeeded));
+        if (mMemoryNeeded == 0) {
+            mReadDuringMeasure = true;
+            unsigned int end = 0;
+            ZEVO_CHECK_RESULT(reader->tell(&end));
+            mWireSize = end - start;
+        }
+        *memoryNeeded = mMemoryNeeded;
+        return ZEVO_OK;
+    }
 
     bool mReadDuringMeasure = false;
     uint64_t mWireSize = 0;
@@ -58,7 +80,12 @@ protected:
     }
     LiveUpdateCommand(const LiveUpdateCommand&) = delete;
     LiveUpdateCommand& operator=(const LiveUpdateCommand&) = delete;
-    void setProperties(CommandProperty* const* properties, int count);
+    void setProperties(CommandProperty* const* properties, int count)
+    {
+        mPropertyCount = count;
+        for (int i = 0; i < count; i++)
+            mProperties[i] = properties[i];
+    }
 
     int32_t mTypeIndex;
     CommandProperty* mProperties[MAX_PROPERTIES] = {};

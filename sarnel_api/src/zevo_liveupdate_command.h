@@ -55,6 +55,14 @@ public:
         fill(std::forward_as_tuple(arguments...), std::index_sequence_for<P...>());
     }
 
+    // The passes over the fields call each field's own class directly: no virtual call per field.
+    bool isValid() override { return validFields(std::index_sequence_for<P...>()); }
+    ZEVO_RESULT measure(ChunkFileReader* reader, uint64_t* memoryNeeded) override
+    {
+        *memoryNeeded = 0;
+        return measureFields(reader, memoryNeeded, std::index_sequence_for<P...>());
+    }
+
     template <size_t I> auto& field() { return std::get<I>(mFields); }
     template <size_t I> const auto& field() const { return std::get<I>(mFields); }
 
@@ -91,6 +99,30 @@ private:
             property.set(std::get<first>(arguments));
         else if constexpr (count == 2)
             property.set(std::get<first>(arguments), std::get<first + 1>(arguments));
+    }
+
+    template <size_t... I> bool validFields(std::index_sequence<I...>)
+    {
+        return (std::get<I>(mFields).std::tuple_element_t<I, std::tuple<P...>>::isValid() && ...);
+    }
+
+    template <size_t I> ZEVO_RESULT measureField(ChunkFileReader* reader, uint64_t* memoryNeeded)
+    {
+        using T = std::tuple_element_t<I, std::tuple<P...>>;
+        T& property = std::get<I>(mFields);
+        uint64_t need = 0;
+        ZEVO_CHECK_RESULT(property.recordMeasure(
+            reader, &need, [&property](ChunkFileReader* r, uint64_t* n) { return property.T::measure(r, n); }));
+        *memoryNeeded += need;
+        return ZEVO_OK;
+    }
+
+    template <size_t... I>
+    ZEVO_RESULT measureFields(ChunkFileReader* reader, uint64_t* memoryNeeded, std::index_sequence<I...>)
+    {
+        ZEVO_RESULT result = ZEVO_OK;
+        (((result = measureField<I>(reader, memoryNeeded)) == ZEVO_OK) && ...);
+        return result;
     }
 
     template <typename T, size_t... I> void fill(const T& arguments, std::index_sequence<I...>)

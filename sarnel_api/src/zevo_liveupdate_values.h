@@ -143,6 +143,13 @@ public:
     ObjectLookup* mixinLookup() const override { return mLookup; }
     typename M::Family* mixinResolved() const override { return mModel; }
     const ZEVO_GUID& id() const { return mID; }
+    /// Names another model, unresolved.
+    void reset(const ZEVO_GUID& id, ObjectLookup* lookup)
+    {
+        mID = id;
+        mLookup = lookup;
+        mModel = nullptr;
+    }
     /// Resolves and keeps the model; false for a null id or a miss.
     bool resolve()
     {
@@ -167,13 +174,10 @@ public:
     {
         ZEVO_GUID id = NULL_GUID;
         ZEVO_CHECK_RESULT(r->readGuid(&id));
-        value = HeldMixin<M>(id, r->mLookup);
+        value.reset(id, r->mLookup);
         return ZEVO_OK;
     }
-    void set(const MixinHandle<typename M::Family>& handle)
-    {
-        value = HeldMixin<M>(mixinIdOf(handle), nullptr);
-    }
+    void set(const MixinHandle<typename M::Family>& handle) { value.reset(mixinIdOf(handle), nullptr); }
     HeldMixin<M> value;
 };
 

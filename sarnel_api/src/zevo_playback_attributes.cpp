@@ -1,5 +1,7 @@
 #include "zevo_playback_attributes.h"
 
+#include <math.h>
+
 namespace Zevo {
 namespace Attributes3D {
 
@@ -115,6 +117,47 @@ void listenerWeights(const ZEVO_VECTOR* positions, const float* listenerWeight, 
             weights[i] = w;
             total += w;
         }
+    }
+}
+
+bool builtInParameterMeasure(uint32_t type, const ZEVO_3D_ATTRIBUTES& event, const ZEVO_3D_ATTRIBUTES& listener,
+                             bool rightHanded, float* measure)
+{
+    const float degrees = 57.295776f;
+    *measure = 0.0f;
+    switch (type) {
+    case 1:
+    case 2: {
+        // The listener as the event sees it.
+        const ZEVO_VECTOR p = relativePosition(event, listener.position, rightHanded);
+        if (type == 1)
+            *measure = sqrtf(p.x * p.x + p.y * p.y + p.z * p.z);
+        else if (p.x != 0.0f || p.y != 0.0f || p.z != 0.0f)
+            *measure = atan2f(sqrtf(p.x * p.x + p.y * p.y), p.z) * degrees;
+        return true;
+    }
+    case 3: {
+        const ZEVO_VECTOR f = relativeAttributes(listener, event, rightHanded).forward;
+        if (f.x != 0.0f || f.z != 0.0f)
+            *measure = atan2f(f.x, f.z) * degrees;
+        return true;
+    }
+    case 4:
+    case 5: {
+        // The event as the listener sees it.
+        const ZEVO_VECTOR p = relativePosition(listener, event.position, rightHanded);
+        if (type == 4 && (p.x != 0.0f || p.z != 0.0f))
+            *measure = atan2f(p.x, p.z) * degrees;
+        else if (type == 5 && (p.x != 0.0f || p.y != 0.0f || p.z != 0.0f))
+            *measure = atan2f(p.y, sqrtf(p.x * p.x + p.z * p.z)) * degrees;
+        return true;
+    }
+    case 6:
+        if (listener.forward.x != 0.0f || listener.forward.z != 0.0f)
+            *measure = atan2f(listener.forward.x, listener.forward.z) * degrees;
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -29,6 +29,12 @@ ZEVO_VECTOR relativePosition(const ZEVO_3D_ATTRIBUTES& node, const ZEVO_VECTOR& 
 void listenerWeights(const ZEVO_VECTOR* listenerPositions, const float* listenerWeights, int count,
                      const ZEVO_VECTOR& position, uint32_t mask, float* weights);
 
+/// What a built-in parameter of `type` (1 distance, 2 event cone angle, 3 event orientation, 4 direction,
+/// 5 elevation, 6 listener orientation) measures for an event at `event` heard by `listener`, both in world
+/// space; angles in degrees. False for any other type.
+bool builtInParameterMeasure(uint32_t type, const ZEVO_3D_ATTRIBUTES& event, const ZEVO_3D_ATTRIBUTES& listener,
+                             bool rightHanded, float* measure);
+
 } // namespace Attributes3D
 
 } // namespace Zevo

@@ -5,6 +5,7 @@
 #include "zevo_debug.h"
 #include "zevo_playback_vca.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_shadow_mixer.h"
 
 #include <math.h>
 
@@ -21,6 +22,7 @@ BusInstance::BusInstance(PlaybackSystem* playback, BusModel* model, int index)
 
 BusInstance::~BusInstance()
 {
+    unlinkDestroyedBusInstance(this);
     while (mVCAs.count() > 0) {
         VCAInstance* vca = mVCAs[mVCAs.count() - 1];
         vca->removeBusInstance(this, false);
@@ -79,6 +81,7 @@ ZEVO_RESULT BusInstance::init()
     ZEVO_CHECK_RESULT(applyPitch());
     ZEVO_CHECK_RESULT(applyVolume());
     ZEVO_CHECK_RESULT(applyMute());
+    ZEVO_CHECK_RESULT(applyPaused());
     return ZEVO_TRACE(mChannelGroup->setVolumeRamp(true));
 }
 
@@ -129,6 +132,11 @@ ZEVO_RESULT BusInstance::applyMute()
     if (mChannelGroup)
         mChannelGroup->setMute(mModel->mMute != 0 || mModel->mGameMute != 0);
     return ZEVO_OK;
+}
+
+ZEVO_RESULT BusInstance::applyPaused()
+{
+    return mChannelGroup ? ZEVO_TRACE(mChannelGroup->setPaused(mModel->mGamePaused != 0)) : ZEVO_OK;
 }
 
 ZEVO_RESULT BusInstance::setVolume(float level)

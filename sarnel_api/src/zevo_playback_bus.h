@@ -32,6 +32,8 @@ public:
     ZEVO_RESULT applyVolume();
     ZEVO_RESULT applyPitch();
     ZEVO_RESULT applyMute();
+    /// Pauses the group while the game has the bus paused.
+    ZEVO_RESULT applyPaused();
     /// Level set for an event's master track (public event volume).
     ZEVO_RESULT setVolume(float level);
     /// Whether the head DSP unit of the group has nothing left to play.
@@ -64,6 +66,8 @@ public:
     DynamicArray<VCAInstance*> mVCAs;
     /// Set while the bus waits on the relinquish list for its DSP to go idle.
     bool mRelinquished = false;
+    /// The public interface's shadow of a global bus (ShadowBus), or null.
+    void* mShadow = nullptr;
 };
 
 } // namespace Zevo

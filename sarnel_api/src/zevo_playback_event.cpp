@@ -203,6 +203,7 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
     }
     ChannelGroup* group = mMasterTrack->channelGroup();
     ZEVO_CHECK_RESULT(group->removeFadePoints(0, ~0ull));
+    ZEVO_CHECK_RESULT(update3DAttributes());
     mPlaybackState = PlaybackState_Playing;
     ZEVO_CHECK_RESULT(syncClock());
     ZEVO_CHECK_RESULT(applyRoutingState());
@@ -300,9 +301,14 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
     }
     mRestartedThisUpdate = mRestarting;
     mRestarting = false;
+    if (mAttributesChanged || mPlayback->listenersChanged())
+        ZEVO_CHECK_RESULT(update3DAttributes());
     const unsigned long long now = clock();
     mLastUpdateClock = now;
-    if (mPlaybackState == PlaybackState_Playing) {
+    if (mPaused) {
+        // Nothing moves on while paused, so the timeline position holds.
+        ZEVO_CHECK_RESULT(holdWhilePaused());
+    } else if (mPlaybackState == PlaybackState_Playing) {
         mTimelockedInstrumentManager.mClock = now;
         mTriggeredInstrumentManager.mClock = now;
         ZEVO_CHECK_RESULT(updateParameters(elapsedSeconds));

@@ -188,8 +188,11 @@ public:
     // Controls of the public interface (zevo_playback_event_mixing.cpp).
     ZEVO_RESULT setPitch(float pitch);
     ZEVO_RESULT setVolume(float volume);
+    /// Pauses or resumes; a playing instance fades over 64 ticks (the update pauses the group after the fade).
     ZEVO_RESULT setPaused(bool paused);
     bool isPaused() const { return mPaused; }
+    /// The update's step while paused: the group pauses once the pause fade has run out.
+    ZEVO_RESULT holdWhilePaused();
     ZEVO_RESULT setListenerMask(uint32_t mask);
     ZEVO_RESULT setReverbLevel(int index, float level);
     ZEVO_RESULT setChannelPriority(int priority);
@@ -199,6 +202,8 @@ public:
     /// Stores the attributes, a zero forward or up vector made (0,0,1) or (0,1,0), and marks them changed.
     ZEVO_RESULT set3DAttributes(const ZEVO_3D_ATTRIBUTES& attributes);
     const ZEVO_3D_ATTRIBUTES& attributes() const { return mAttributes; }
+    /// Passes the instance's attributes and the listeners' on to its built-in parameters.
+    ZEVO_RESULT update3DAttributes();
     /// Has the next update destroy the instance whatever its state.
     void markForDestruction() { mReleased = true; }
 

@@ -3,8 +3,11 @@
 #include "zevo.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
+#include "zevo_playback_attributes.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_parameter.h"
+#include "zevo_playbacksystem.h"
 
 namespace Zevo {
 
@@ -65,9 +68,56 @@ ZEVO_RESULT EventInstance::setPaused(bool paused)
     if (paused == mPaused)
         return ZEVO_OK;
     ChannelGroup* group = groupOf(this);
-    if (group)
+    if (!group) {
+        mPaused = paused;
+        return ZEVO_OK;
+    }
+    // Before playback, or still at the very start, there is nothing to fade.
+    if (mPlaybackState < PlaybackState_Playing || (mPaused && mTimeline.getPosition() == 0)) {
         ZEVO_CHECK_RESULT(group->setPaused(paused));
+        unsigned long long start = 0, end = 0;
+        bool stopChannels = false;
+        ZEVO_CHECK_RESULT(group->getDelay(&start, &end, &stopChannels));
+        ZEVO_CHECK_RESULT(group->setDelay(start, 0, false));
+        ZEVO_CHECK_RESULT(group->removeFadePoints(0, ~0ull));
+        mPaused = paused;
+        return ZEVO_OK;
+    }
+    // A playing instance ramps over 64 ticks placed behind the audio already scheduled; the update pauses the
+    // group once the fade-out has run out.
+    const unsigned long long kRamp = 64;
+    if (!paused)
+        ZEVO_CHECK_RESULT(group->setPaused(false));
+    unsigned long long clock = 0, parentClock = 0;
+    ZEVO_CHECK_RESULT(group->getDSPClock(&clock, &parentClock));
+    const long long delay = mTimeline.rootScheduleDelay() - (long long)kRamp;
+    const unsigned long long at = parentClock + (delay > 0 ? (unsigned long long)delay : 0);
+    if (paused) {
+        ZEVO_CHECK_RESULT(group->setFadePointRamp(at + kRamp, 0.0f));
+        ZEVO_CHECK_RESULT(group->setDelay(0, at + kRamp, false));
+    } else {
+        ZEVO_CHECK_RESULT(group->removeFadePoints(0, ~0ull));
+        ZEVO_CHECK_RESULT(group->addFadePoint(0, 0.0f));
+        ZEVO_CHECK_RESULT(group->setFadePointRamp(at + kRamp, 1.0f));
+        ZEVO_CHECK_RESULT(group->setDelay(at, 0, false));
+    }
     mPaused = paused;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::holdWhilePaused()
+{
+    ChannelGroup* group = groupOf(this);
+    if (!group) {
+        ZEVO_ASSERT_FAILED("cg");
+        return ZEVO_ERR_INTERNAL;
+    }
+    unsigned long long clock = 0, parentClock = 0, start = 0, end = 0;
+    bool stopChannels = false;
+    ZEVO_CHECK_RESULT(group->getDSPClock(&clock, &parentClock));
+    ZEVO_CHECK_RESULT(group->getDelay(&start, &end, &stopChannels));
+    if (end < parentClock)
+        ZEVO_CHECK_RESULT(group->setPaused(true));
     return ZEVO_OK;
 }
 
@@ -122,11 +172,28 @@ ZEVO_RESULT EventInstance::setTimelinePosition(uint64_t samples)
 ZEVO_RESULT EventInstance::set3DAttributes(const ZEVO_3D_ATTRIBUTES& attributes)
 {
     mAttributes = attributes;
-    if (mAttributes.forward.x == 0.0f && mAttributes.forward.y == 0.0f && mAttributes.forward.z == 0.0f)
-        mAttributes.forward.z = 1.0f;
-    if (mAttributes.up.x == 0.0f && mAttributes.up.y == 0.0f && mAttributes.up.z == 0.0f)
-        mAttributes.up.y = 1.0f;
+    Attributes3D::fixZeroOrientation(&mAttributes);
     mAttributesChanged = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::update3DAttributes()
+{
+    // Position-dependent effects and Doppler come with effect instances; the built-in parameters follow here.
+    const int listeners = mPlayback->numListeners();
+    int heard = 0;
+    for (int i = 0; i < listeners; i++)
+        if (mListenerMask >> i & 1u)
+            heard++;
+    if (heard == 0)
+        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "EventInstance::positionChangeHook",
+                 "Event has a listener mask with no active listeners.\n");
+    for (LinkedListNode* node = mParameters.getNext(); node != &mParameters; node = node->getNext()) {
+        ParameterInstance* parameter = static_cast<ParameterInstance*>(node->getData());
+        if (parameter->isAutomatic())
+            ZEVO_CHECK_RESULT(parameter->updateAutomatic(mPlayback, mAttributes, mListenerMask));
+    }
+    mAttributesChanged = false;
     return ZEVO_OK;
 }
 

@@ -367,6 +367,9 @@ ZEVO_RESULT EventInstance::addParameterInstance(ParameterInstance* parameter)
         return ZEVO_ERR_INTERNAL;
     }
     mParameters.addTail(&parameter->mOwnerLink);
+    // A built-in parameter added to a playing event is measured in the next update.
+    if (parameter->isAutomatic())
+        mAttributesChanged = true;
     return ZEVO_TRACE(parameter->setActive(mPlaybackState >= PlaybackState_Playing));
 }
 

@@ -286,12 +286,6 @@ ZEVO_RESULT InstanceFactory::createParameterInstance(const ZEVO_GUID& parameterI
     }
     if (model->isGlobal() && mParent)
         return ZEVO_TRACE(mParent->createParameterInstance(parameterId, out));
-    if (model->mType != 0) {
-        // Built-in parameters follow the listeners' and the event's 3D positions, which are not played yet.
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "InstanceFactory::createParameterInstance",
-                 "Parameter %s is computed from 3D positions, which cannot play yet\n", GuidText(parameterId).c_str());
-        return ZEVO_ERR_INTERNAL;
-    }
     ParameterInstance* instance = poolNew<ParameterInstance>(ZEVO_SRC, __LINE__, model, mInstanceIndex, this,
                                                              nullptr);
     if (!instance) {

@@ -9,6 +9,7 @@
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_shadow_mixer.h"
 #include "zevo_timelinemodel.h"
 
 namespace Zevo {
@@ -30,6 +31,8 @@ ZEVO_RESULT PlaybackSystem::createBusInstance(BusModel* model, int index, BusIns
                 releaseBusInstance(output);
         }
     }
+    if (result == ZEVO_OK && index == GLOBAL_INDEX)
+        result = linkCreatedBusInstance(bus);
     if (result == ZEVO_OK)
         result = mBusInstances.add(bus->id(), index, bus);
     if (result != ZEVO_OK) {

@@ -2,9 +2,11 @@
 
 #include "zevo_debug.h"
 #include "zevo_parametermodel.h"
+#include "zevo_playback_attributes.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_shadow_event.h"
 #include "zevo_property.h"
 #include "zevo_timelinemodel.h"
 
@@ -133,6 +135,41 @@ ZEVO_RESULT ParameterInstance::setActive(bool active)
     return active ? ZEVO_TRACE(refreshValue()) : ZEVO_OK;
 }
 
+bool ParameterInstance::isAutomatic() const { return mModel->mType != 0; }
+
+ZEVO_RESULT ParameterInstance::updateAutomatic(const PlaybackSystem* playback, const ZEVO_3D_ATTRIBUTES& eventWorld,
+                                               uint32_t listenerMask)
+{
+    if (mModel->mType == 0)
+        return ZEVO_OK;
+    float weights[PlaybackSystem::MAX_LISTENERS];
+    playback->calculateListenerWeights(eventWorld.position, listenerMask, weights);
+    const bool rightHanded = playback->isRightHanded();
+    float sum = 0.0f;
+    for (int i = 0; i < playback->numListeners(); i++) {
+        if (!(weights[i] > 0.0f))
+            continue;
+        float measure = 0.0f;
+        if (!Attributes3D::builtInParameterMeasure(mModel->mType, eventWorld, playback->listenerAttributes(i),
+                                                   rightHanded, &measure)) {
+            ZEVO_ASSERT_FAILED("0");
+            continue;
+        }
+        sum += weights[i] * measure;
+    }
+    const float clamped = sum < mModel->mMinimum ? mModel->mMinimum : (sum > mModel->mMaximum ? mModel->mMaximum : sum);
+    if (!(mIsActive && mIsFixed) && clamped != mCurrentValue) {
+        mCurrentValue = clamped;
+        if (mIsActive)
+            mValueChangePending = true;
+        else
+            ZEVO_CHECK_RESULT(refreshValue());
+    }
+    // The unclamped sum is kept as the target even while fixed.
+    mTargetValue = sum;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT ParameterInstance::addObserver(ParameterInstanceObserver* observer)
 {
     if (observer->mParameterObserverNode.isLinked()) {
@@ -161,6 +198,9 @@ ZEVO_RESULT ParameterInstance::applyPropertyValue(uint32_t index, float value, b
     mPropertyValue = value;
     const float old = mValue;
     mValue = findProperty(PropertyIndex::Value) ? mPropertyValue : mCurrentValue;
+    // The public side reads a built-in parameter's value from its shadow without a lock.
+    if (mShadow && mModel->mType != 0)
+        __atomic_store(&static_cast<ShadowParameter*>(mShadow)->mValue, &mValue, __ATOMIC_RELAXED);
     // Observers hear of every apply, changed or not; one that leaves during the call takes its own link.
     for (LinkedListNode* node = mObservers.getNext(); node != &mObservers;) {
         LinkedListNode* next = node->getNext();

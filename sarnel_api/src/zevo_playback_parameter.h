@@ -7,6 +7,8 @@
 #include "zevo_array.h"
 #include "zevo_playback_property.h"
 
+struct ZEVO_3D_ATTRIBUTES;
+
 namespace Zevo {
 
 class EventInstance;
@@ -40,6 +42,11 @@ public:
     /// Velocity and seeking over `elapsedSeconds`, then a pending value is applied.
     ZEVO_RESULT update(float elapsedSeconds);
     ZEVO_RESULT setActive(bool active);
+    /// Built-in types: the value measured for the event at `eventWorld` (world space) from the listeners that
+    /// `listenerMask` lets hear it, weighted; the game type is left alone.
+    ZEVO_RESULT updateAutomatic(const PlaybackSystem* playback, const ZEVO_3D_ATTRIBUTES& eventWorld,
+                                uint32_t listenerMask);
+    bool isAutomatic() const;
     bool isActive() const { return mIsActive; }
     bool isFixed() const { return mIsFixed; }
     float value() const { return mValue; }

@@ -2,6 +2,7 @@
 
 #include "zevo_debug.h"
 #include "zevo_playback_bus.h"
+#include "zevo_shadow_mixer.h"
 #include "zevo_vcamodel.h"
 
 namespace Zevo {
@@ -26,7 +27,11 @@ template <typename T> bool removeItem(DynamicArray<T*>& list, T* item)
 
 VCAInstance::VCAInstance(PlaybackSystem* playback, VCAModel* model) : mPlayback(playback), mModel(model) { }
 
-VCAInstance::~VCAInstance() { detachAll(); }
+VCAInstance::~VCAInstance()
+{
+    unlinkDestroyedVCAInstance(this);
+    detachAll();
+}
 
 float VCAInstance::getFinalVolume() const { return mModel->mGameVolume * mParentGain * mPropertyVolume; }
 

@@ -47,6 +47,8 @@ public:
     float mParentGain = 1.0f;
     float mPropertyVolume = 1.0f;
     int mRefCount = 0;
+    /// The public interface's shadow (ShadowVCA), or null.
+    void* mShadow = nullptr;
 };
 
 } // namespace Zevo

@@ -4,6 +4,7 @@
 #include "zevo_objectlookup.h"
 #include "zevo_playback_vca.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_shadow_mixer.h"
 #include "zevo_vcamodel.h"
 
 namespace Zevo {
@@ -43,6 +44,8 @@ ZEVO_RESULT PlaybackSystem::createVCAFor(const ZEVO_GUID& id, VCAInstance** out)
     }
     if (result == ZEVO_OK)
         result = vca->applyVolumeProperty(model->mVolume);
+    if (result == ZEVO_OK)
+        result = linkCreatedVCAInstance(vca);
     if (result != ZEVO_OK) {
         mVCAInstances.rollback();
         releaseVCAInstance(vca);

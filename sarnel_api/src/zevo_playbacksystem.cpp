@@ -149,6 +149,9 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
         if (result == ZEVO_OK && mRegisteredContainers[i] == container)
             result = container->applyVirtualization();
     }
+    // Every started instance has seen the listeners' changes in its update.
+    if (result == ZEVO_OK)
+        finishListenerChanges();
     if (mHoles) {
         for (int i = mRegisteredContainers.count() - 1; i >= 0; i--)
             if (!mRegisteredContainers[i])

@@ -132,6 +132,8 @@ public:
     ZEVO_RESULT onDestroyEvent(EventModel* model) override;
     EventInstanceContainer* findContainer(const ZEVO_GUID& eventId) const;
     int eventInstanceCount() const;
+    int containerCount() const { return mContainers.count(); }
+    EventInstanceContainer* container(int i) const { return mContainers[i]; }
     /// A container with a started instance joins the update; an emptied one leaves it.
     ZEVO_RESULT registerContainer(EventInstanceContainer* container);
     void unregisterContainer(EventInstanceContainer* container);
@@ -197,6 +199,17 @@ public:
     ZEVO_RESULT setListenerAttributes(int index, const ZEVO_3D_ATTRIBUTES& attributes);
     ZEVO_RESULT setListenerWeight(int index, float weight);
     const Listener& listener(int index) const { return mListeners[index]; }
+    /// The listener's position, velocity, forward and up as one record.
+    ZEVO_3D_ATTRIBUTES listenerAttributes(int index) const;
+    /// Whether a listener in use moved or changed weight since the last update.
+    bool listenersChanged() const;
+    /// The update has passed listener changes on to every started instance.
+    void finishListenerChanges();
+    /// How much each of the eight listeners hears a node at `position` with listener `mask` (they sum to 1
+    /// at most).
+    void calculateListenerWeights(const ZEVO_VECTOR& position, uint32_t mask, float* weights) const;
+    /// The engine was initialised with right-handed 3D coordinates.
+    bool isRightHanded() const;
     Listener mListeners[MAX_LISTENERS] = {};
     int mNumListeners = 1;
 

@@ -13,6 +13,7 @@
 #include "zevo_runtime_manager.h"
 #include "zevo_shadow_bank.h"
 #include "zevo_shadow_event.h"
+#include "zevo_shadow_mixer.h"
 
 #include <new>
 #include <string.h>
@@ -262,7 +263,71 @@ ZEVO_RESULT shadowAccess(uint32_t handle, AsyncCommandLock* lock, ShadowEventIns
     return ShadowEventInstance::resolve(handle, shadow);
 }
 
+/// The bus (`vca` false) or VCA lookups by id.
+template <typename Out>
+ZEVO_RESULT getStripByIDImpl(uint32_t system, const ZEVO_GUID* id, Out** out, AsyncCommand_system_getStripByID::Kind kind)
+{
+    if (!id) {
+        ZEVO_ASSERT_FAILED("id");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (!out) {
+        ZEVO_ASSERT_FAILED(kind <= AsyncCommand_system_getStripByID::BusByPath ? "bus" : "vca");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    *out = nullptr;
+    return issue<AsyncCommand_system_getStripByID>(
+        system, [&](AsyncCommand_system_getStripByID* c) { c->mID = *id; },
+        [&](AsyncCommand_system_getStripByID* c) { *out = objectOf<Out>(c->mHandleOut); }, kind);
+}
+
+/// The path forms: the path becomes an id through the loaded banks' string tables.
+template <typename Out>
+ZEVO_RESULT getStripImpl(uint32_t system, const char* path, Out** out, AsyncCommand_system_getStripByID::Kind kind)
+{
+    if (!path) {
+        ZEVO_ASSERT_FAILED("path");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    if (out)
+        *out = nullptr;
+    ZEVO_GUID id;
+    {
+        Manager* manager = nullptr;
+        AsyncCommandLock lock;
+        ZEVO_CHECK_RESULT(getManager(system, &manager, &lock));
+        ZEVO_CHECK_RESULT(manager->lookupID(path, &id));
+    }
+    return getStripByIDImpl(system, &id, out, kind);
+}
+
+/// A shadow read of a bus or VCA under the API lock: `read` gets the resolved shadow.
+template <typename Shadow, typename Read> ZEVO_RESULT readStrip(uint32_t handle, Read read)
+{
+    Manager* manager = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(handle, &manager));
+    AsyncCommandLock lock;
+    ZEVO_CHECK_RESULT(lock.acquire(manager));
+    Shadow* shadow = nullptr;
+    ZEVO_CHECK_RESULT(Shadow::resolve(handle, &shadow));
+    read(shadow);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT setBusValue(uint32_t bus, AsyncCommand_bus_setValue::Kind kind, float volume, bool flag)
+{
+    return issue<AsyncCommand_bus_setValue>(
+        bus,
+        [&](AsyncCommand_bus_setValue* c) {
+            c->mVolume = volume;
+            c->mFlag = flag ? 1 : 0;
+        },
+        [](AsyncCommand_bus_setValue*) {}, bus, kind);
+}
+
 const int kSystem = ZEVO_ERROR_OBJECT_SARNEL_SYSTEM;
+const int kBus = ZEVO_ERROR_OBJECT_BUS;
+const int kVCA = ZEVO_ERROR_OBJECT_VCA;
 const int kDescription = ZEVO_ERROR_OBJECT_EVENTDESCRIPTION;
 const int kInstance = ZEVO_ERROR_OBJECT_EVENTINSTANCE;
 const int kParameter = ZEVO_ERROR_OBJECT_PARAMETERINSTANCE;
@@ -343,6 +408,30 @@ ZEVO_RESULT System::loadBankFile(const char* filename, unsigned int flags, Bank*
 {
     return reported(loadBankFileImpl(handleOf(this), filename, flags, bank), kSystem, handleOf(this),
                     "System::loadBankFile", filename, flags, (void*)bank);
+}
+
+ZEVO_RESULT System::getBus(const char* path, Bus** bus) const
+{
+    return reported(getStripImpl(handleOf(this), path, bus, AsyncCommand_system_getStripByID::BusByPath), kSystem,
+                    handleOf(this), "System::getBus", path, (void*)bus);
+}
+
+ZEVO_RESULT System::getBusByID(const ZEVO_GUID* id, Bus** bus) const
+{
+    return reported(getStripByIDImpl(handleOf(this), id, bus, AsyncCommand_system_getStripByID::BusByID), kSystem,
+                    handleOf(this), "System::getBusByID", id, (void*)bus);
+}
+
+ZEVO_RESULT System::getVCA(const char* path, VCA** vca) const
+{
+    return reported(getStripImpl(handleOf(this), path, vca, AsyncCommand_system_getStripByID::VCAByPath), kSystem,
+                    handleOf(this), "System::getVCA", path, (void*)vca);
+}
+
+ZEVO_RESULT System::getVCAByID(const ZEVO_GUID* id, VCA** vca) const
+{
+    return reported(getStripByIDImpl(handleOf(this), id, vca, AsyncCommand_system_getStripByID::VCAByID), kSystem,
+                    handleOf(this), "System::getVCAByID", id, (void*)vca);
 }
 
 ZEVO_RESULT System::setNumListeners(int count)
@@ -581,6 +670,106 @@ ZEVO_RESULT ParameterInstance::setValue(float value)
 {
     return reported(issueQueued<AsyncCommand_parameterInstance_setValue>(handleOf(this), handleOf(this), value),
                     kParameter, handleOf(this), "ParameterInstance::setValue", value);
+}
+
+// Bus
+
+ZEVO_RESULT Bus::setVolume(float volume)
+{
+    return reported(setBusValue(handleOf(this), AsyncCommand_bus_setValue::Volume, volume, false), kBus,
+                    handleOf(this), "Bus::setVolume", volume);
+}
+
+ZEVO_RESULT Bus::setPaused(bool paused)
+{
+    return reported(setBusValue(handleOf(this), AsyncCommand_bus_setValue::Paused, 0.0f, paused), kBus,
+                    handleOf(this), "Bus::setPaused", paused);
+}
+
+ZEVO_RESULT Bus::setMute(bool mute)
+{
+    return reported(setBusValue(handleOf(this), AsyncCommand_bus_setValue::Mute, 0.0f, mute), kBus, handleOf(this),
+                    "Bus::setMute", mute);
+}
+
+ZEVO_RESULT Bus::getVolume(float* volume) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!volume)
+        ZEVO_ASSERT_FAILED("volume");
+    else
+        result = readStrip<ShadowBus>(handleOf(this), [&](ShadowBus* s) { *volume = s->mVolume; });
+    return reported(result, kBus, handleOf(this), "Bus::getVolume", (void*)volume);
+}
+
+ZEVO_RESULT Bus::getPaused(bool* paused) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!paused)
+        ZEVO_ASSERT_FAILED("paused");
+    else
+        result = readStrip<ShadowBus>(handleOf(this), [&](ShadowBus* s) { *paused = s->mPaused != 0; });
+    return reported(result, kBus, handleOf(this), "Bus::getPaused", (void*)paused);
+}
+
+ZEVO_RESULT Bus::getMute(bool* mute) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!mute)
+        ZEVO_ASSERT_FAILED("mute");
+    else
+        result = readStrip<ShadowBus>(handleOf(this), [&](ShadowBus* s) { *mute = s->mMute != 0; });
+    return reported(result, kBus, handleOf(this), "Bus::getMute", (void*)mute);
+}
+
+ZEVO_RESULT Bus::stopAllEvents(int mode)
+{
+    return reported(issueQueued<AsyncCommand_bus_stopAllEvents>(handleOf(this), handleOf(this), (int32_t)mode), kBus,
+                    handleOf(this), "Bus::stopAllEvents", mode);
+}
+
+ZEVO_RESULT Bus::lockChannelGroup()
+{
+    return reported(issueQueued<AsyncCommand_bus_lockChannelGroup>(handleOf(this), handleOf(this)), kBus,
+                    handleOf(this), "Bus::lockChannelGroup");
+}
+
+ZEVO_RESULT Bus::unlockChannelGroup()
+{
+    return reported(issueQueued<AsyncCommand_bus_unlockChannelGroup>(handleOf(this), handleOf(this)), kBus,
+                    handleOf(this), "Bus::unlockChannelGroup");
+}
+
+ZEVO_RESULT Bus::getChannelGroup(Zevo::ChannelGroup** group) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!group) {
+        ZEVO_ASSERT_FAILED("group");
+    } else {
+        *group = nullptr;
+        result = issue<AsyncCommand_bus_getChannelGroup>(
+            handleOf(this), [](AsyncCommand_bus_getChannelGroup*) {},
+            [&](AsyncCommand_bus_getChannelGroup* c) { *group = c->mChannelGroup; }, handleOf(this));
+    }
+    return reported(result, kBus, handleOf(this), "Bus::getChannelGroup", (void*)group);
+}
+
+// VCA
+
+ZEVO_RESULT VCA::setVolume(float volume)
+{
+    return reported(issueQueued<AsyncCommand_vca_setVolume>(handleOf(this), handleOf(this), volume), kVCA,
+                    handleOf(this), "VCA::setVolume", volume);
+}
+
+ZEVO_RESULT VCA::getVolume(float* volume) const
+{
+    ZEVO_RESULT result = ZEVO_ERR_INVALID_PARAM;
+    if (!volume)
+        ZEVO_ASSERT_FAILED("volume");
+    else
+        result = readStrip<ShadowVCA>(handleOf(this), [&](ShadowVCA* s) { *volume = s->mVolume; });
+    return reported(result, kVCA, handleOf(this), "VCA::getVolume", (void*)volume);
 }
 
 } // namespace Sarnel

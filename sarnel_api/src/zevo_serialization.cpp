@@ -51,21 +51,15 @@ ZEVO_RESULT ChunkFileReader::skip(unsigned int count)
     return ZEVO_TRACE(mFile->seek((int)count, 1));
 }
 
-ZEVO_RESULT ChunkFileReader::tell(unsigned int* position)
+ZEVO_RESULT ChunkFileReader::tellFile(unsigned int* position)
 {
-    if (mMemory) {
-        *position = mMemoryPosition;
-        return ZEVO_OK;
-    }
     if (!ZEVO_ASSERT(mFile))
         return ZEVO_ERR_INTERNAL;
     return ZEVO_TRACE(mFile->tell(position));
 }
 
-uint64_t ChunkFileReader::bytesLeft()
+uint64_t ChunkFileReader::fileBytesLeft()
 {
-    if (mMemory)
-        return mMemorySize - mMemoryPosition;
     unsigned int position = 0;
     int size = 0;
     if (!mFile || mFile->tell(&position) != ZEVO_OK || mFile->getSize(&size) != ZEVO_OK || size < 0
@@ -103,14 +97,6 @@ ZEVO_RESULT ChunkFileReader::readBool(bool* value)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT ChunkFileReader::readFloat(float* value)
-{
-    float v;
-    ZEVO_CHECK_RESULT(read(&v, 4));
-    *value = v;
-    return ZEVO_OK;
-}
-
 ZEVO_RESULT ChunkFileReader::readEnum(int32_t* value, int32_t range)
 {
     int32_t v = 0;
@@ -118,15 +104,6 @@ ZEVO_RESULT ChunkFileReader::readEnum(int32_t* value, int32_t range)
     if (!ZEVO_ASSERT(v >= 0 && v < range))
         return ZEVO_TRACE(ZEVO_ERR_FILE_BAD);
     *value = v;
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT ChunkFileReader::readGuid(ZEVO_GUID* value)
-{
-    ZEVO_CHECK_RESULT(readU32(&value->Data1));
-    ZEVO_CHECK_RESULT(readU16(&value->Data2));
-    ZEVO_CHECK_RESULT(readU16(&value->Data3));
-    ZEVO_CHECK_RESULT(read(value->Data4, 8));
     return ZEVO_OK;
 }
 

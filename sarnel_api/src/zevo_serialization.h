@@ -74,11 +74,18 @@ public:
         return readSlow(buffer, length);
     }
     ZEVO_RESULT skip(unsigned int count);
-    ZEVO_RESULT tell(unsigned int* position);
+    ZEVO_RESULT tell(unsigned int* position)
+    {
+        if (mMemory) {
+            *position = mMemoryPosition;
+            return ZEVO_OK;
+        }
+        return tellFile(position);
+    }
     /// Bytes left before the read limit; `UINT64_MAX` without a limit.
     uint64_t remaining();
     /// Bytes between the position and the end of the file or memory block.
-    uint64_t bytesLeft();
+    uint64_t bytesLeft() { return mMemory ? mMemorySize - mMemoryPosition : fileBytesLeft(); }
     ZEVO_RESULT rewind();
 
     ZEVO_RESULT readU8(uint8_t* value) { return read(value, 1); }
@@ -87,10 +94,29 @@ public:
     ZEVO_RESULT readInt(int32_t* value) { return read(value, 4); }
     ZEVO_RESULT readU32(uint32_t* value) { return read(value, 4); }
     ZEVO_RESULT readU64(uint64_t* value) { return read(value, 8); }
-    ZEVO_RESULT readFloat(float* value);
+    ZEVO_RESULT readFloat(float* value)
+    {
+        float v;
+        const ZEVO_RESULT result = read(&v, 4);
+        if (result == ZEVO_OK)
+            *value = v;
+        return result;
+    }
     /// 13 when the value lies outside 0..range-1.
     ZEVO_RESULT readEnum(int32_t* value, int32_t range);
-    ZEVO_RESULT readGuid(ZEVO_GUID* value);
+    /// Data1, Data2, Data3 little-endian, then Data4's eight bytes; the value is unchanged on failure.
+    ZEVO_RESULT readGuid(ZEVO_GUID* value)
+    {
+        uint8_t bytes[16];
+        const ZEVO_RESULT result = read(bytes, 16);
+        if (result == ZEVO_OK) {
+            memcpy(&value->Data1, bytes, 4);
+            memcpy(&value->Data2, bytes + 4, 2);
+            memcpy(&value->Data3, bytes + 6, 2);
+            memcpy(value->Data4, bytes + 8, 8);
+        }
+        return result;
+    }
     ZEVO_RESULT readX16(uint32_t* value);
     ZEVO_RESULT readSignedX16(int32_t* value);
     /// 13 for a length of 1024 or more.
@@ -113,6 +139,8 @@ public:
 
 private:
     ZEVO_RESULT readSlow(void* buffer, unsigned int length);
+    ZEVO_RESULT tellFile(unsigned int* position);
+    uint64_t fileBytesLeft();
 
 public:
     uint64_t mReadLimit = 0; // absolute position no read may pass; 0 = none

@@ -6,6 +6,7 @@
 #include "zevo_memory.h"
 #include "zevo_objectlookup.h"
 #include "zevo_parametermodel.h"
+#include "zevo_playback_parameter.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_timelinemodel.h"
 
@@ -75,6 +76,7 @@ ZEVO_RESULT ShadowEventInstance::init(Manager* manager, EventModel* model)
             return ZEVO_ERR_INTERNAL;
         }
         ShadowParameter entry;
+        entry.mOwner = this;
         entry.mModel = parameter;
         entry.mIndex = i;
         entry.mValue = parameter->mDefaultValue;
@@ -132,11 +134,32 @@ void ShadowEventInstance::detachModel()
 
 ZEVO_RESULT ShadowEventInstance::attach(EventInstance* instance)
 {
+    // The playback instance has one parameter sheet per entry, in the same order.
+    if (instance->parameterLayoutCount() > mParameters.count()) {
+        ZEVO_ASSERT_FAILED("shadowIndex < shadowInstance->getParameterCount()");
+        return ZEVO_ERR_INTERNAL;
+    }
     ZEVO_CHECK_RESULT(instance->setCallbackInterface(this));
     mEventInstance = instance;
     instance->mShadow = (void*)(uintptr_t)mTarget.mHandleBits;
     mPlaybackState = instance->publicState();
     return ZEVO_OK;
+}
+
+ZEVO_RESULT ShadowEventInstance::parameterInstance(const ShadowParameter& entry, ParameterInstance** out) const
+{
+    *out = nullptr;
+    if (mEventInstance && entry.mModel) {
+        for (int i = 0; i < mEventInstance->parameterLayoutCount(); i++) {
+            ParameterInstance* parameter = mEventInstance->parameterLayout(i)->parameter();
+            if (parameter && parameter->parameterModel() == entry.mModel) {
+                *out = parameter;
+                return ZEVO_OK;
+            }
+        }
+    }
+    ZEVO_ASSERT_FAILED("realInstance");
+    return ZEVO_ERR_INTERNAL;
 }
 
 ZEVO_RESULT ShadowEventInstance::endQueuedPlaybackState()

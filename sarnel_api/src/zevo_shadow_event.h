@@ -27,9 +27,15 @@ enum ShadowCallbackType : uint32_t {
     ShadowCallback_TimelineBeat = 0x1000
 };
 
+class ShadowEventInstance;
+class ParameterInstance;
+
+/// A parameter of a public event instance. Its playback parameter instance is found through the owner's
+/// playback instance whenever it is needed, so a parameter sheet that live editing removes leaves nothing
+/// dangling here.
 struct ShadowParameter : WeakHandleTarget
 {
-    void* mInstance = nullptr;
+    ShadowEventInstance* mOwner = nullptr;
     ParameterModel* mModel = nullptr;
     int32_t mIndex = 0;
     float mValue = 0.0f;
@@ -58,6 +64,9 @@ public:
     /// Links the playback instance (update thread).
     ZEVO_RESULT attach(EventInstance* instance);
     ZEVO_RESULT endQueuedPlaybackState();
+    /// The playback parameter instance of `entry`: the one of the playback instance's parameter sheet of
+    /// the entry's parameter model; 28 ("realInstance") while there is no playback instance or no such sheet.
+    ZEVO_RESULT parameterInstance(const ShadowParameter& entry, ParameterInstance** out) const;
     ZEVO_RESULT dispatchDeferredCallback(const DeferredCallback& entry);
     ZEVO_RESULT invokeCallback(uint32_t type, void* parameters);
 

@@ -43,8 +43,43 @@ public:
 
 ZEVO_GUID bankId() { return guid(1); }
 ZEVO_GUID eventId() { return guid(10); }
+ZEVO_GUID groupBusId() { return guid(4); }
+ZEVO_GUID vcaId() { return guid(5); }
+ZEVO_GUID masterBusId() { return guid(2); }
 
-bool writeTestBank(const std::string& folder, int frames, TestBank* out)
+namespace {
+
+/// The mixer additions of the test bank: a group bus under a VCA between the event and the master bus, and
+/// an event parameter on a parameter sheet of its own.
+void addMixerContent(Manager* tool, ToolBankModel* toolBank)
+{
+    ObjectLookup* lookup = tool->models().lookup();
+    GroupBusHandle group;
+    VCAHandle vca;
+    ParameterHandle parameter;
+    ParameterLayoutHandle layout;
+    EXPECT_EQ(tool->createGroupBus(groupBusId(), true, &group), ZEVO_OK);
+    EXPECT_EQ(tool->createVCA(vcaId(), &vca), ZEVO_OK);
+    EXPECT_EQ(tool->createParameter(guid(20), false, 0, &parameter), ZEVO_OK);
+    EXPECT_EQ(tool->createParameterLayout(guid(21), &layout), ZEVO_OK);
+    lookup->get<GroupBusModel>(groupBusId())->mOutput = masterBusId();
+    lookup->get<InputBusModel>(guid(3))->mOutput = groupBusId();
+    EXPECT_EQ(vca.strips().add(group), ZEVO_OK);
+    EXPECT_EQ(parameter.setName("Speed"), ZEVO_OK);
+    EXPECT_EQ(parameter.setRange(0.0f, 10.0f), ZEVO_OK);
+    EXPECT_EQ(parameter.setDefaultValue(2.0f), ZEVO_OK);
+    EXPECT_EQ(layout.connectParameter(parameter), ZEVO_OK);
+    EventHandle event(eventId(), lookup);
+    EXPECT_EQ(event.parameterLayouts().add(layout), ZEVO_OK);
+    EXPECT_EQ(toolBank->mMixerStrips.add(groupBusId()), ZEVO_OK);
+    EXPECT_EQ(toolBank->mMixerStrips.add(vcaId()), ZEVO_OK);
+    EXPECT_EQ(toolBank->addString(groupBusId(), "bus:/Group"), ZEVO_OK);
+    EXPECT_EQ(toolBank->addString(vcaId(), "vca:/Fader"), ZEVO_OK);
+}
+
+} // namespace
+
+bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer)
 {
     out->wavPath = folder + "/tone.wav";
     out->bankPath = folder + "/test.bank";
@@ -101,6 +136,8 @@ bool writeTestBank(const std::string& folder, int frames, TestBank* out)
     EXPECT_EQ(toolBank->mEvents.add(eventId()), ZEVO_OK);
     EXPECT_EQ(toolBank->mMixerStrips.add(guid(2)), ZEVO_OK);
     EXPECT_EQ(toolBank->addString(eventId(), "event:/Test"), ZEVO_OK);
+    if (mixer)
+        addMixerContent(tool, toolBank);
     EXPECT_EQ(toolBank->sortStrings(), ZEVO_OK);
 
     BankTest::VectorStream stream;

@@ -16,6 +16,11 @@ namespace PublicApiTest {
 /// Ids of the test bank's models.
 ZEVO_GUID bankId();
 ZEVO_GUID eventId();
+/// With `mixer` set: the group bus "bus:/Group" between the event and the master bus, the VCA "vca:/Fader"
+/// controlling it, and the event parameter "Speed" (range 0 to 10, default 2).
+ZEVO_GUID groupBusId();
+ZEVO_GUID vcaId();
+ZEVO_GUID masterBusId();
 
 struct TestBank
 {
@@ -26,7 +31,7 @@ struct TestBank
 };
 
 /// Writes the test bank into `folder`; false (with gtest failures) when any step fails.
-bool writeTestBank(const std::string& folder, int frames, TestBank* out);
+bool writeTestBank(const std::string& folder, int frames, TestBank* out, bool mixer = false);
 
 /// Records the types of public event callbacks in order, from any thread, and lets a test wait for one.
 class CallbackLog

@@ -93,6 +93,47 @@ TEST(Attributes3D, ListenerWeightsGoNearestFirstUntilOne)
     EXPECT_EQ(weights[1], 0.0f);
 }
 
+TEST(Attributes3D, BuiltInParametersMeasureTheEventFromTheListener)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t type;
+        ZEVO_3D_ATTRIBUTES event, listener;
+        bool rightHanded;
+        float expected;
+    };
+    const ZEVO_3D_ATTRIBUTES origin = at({ 0, 0, 0 });
+    const Case cases[] = {
+        { "distance", 1, at({ 3, 4, 0 }), origin, false, 5.0f },
+        { "distance from a moved listener", 1, at({ 3, 4, 12 }), at({ 0, 0, 12 }), true, 5.0f },
+        { "cone angle: listener straight ahead", 2, at({ 0, 0, -5 }), origin, false, 0.0f },
+        { "cone angle: listener to the side", 2, at({ 5, 0, 0 }), origin, false, 90.0f },
+        { "cone angle: listener behind", 2, at({ 0, 0, 5 }), origin, false, 180.0f },
+        { "cone angle: same place", 2, origin, origin, false, 0.0f },
+        { "event orientation: facing away", 3, at({ 0, 0, 5 }), origin, false, 0.0f },
+        { "event orientation: facing right", 3, at({ 0, 0, 5 }, { 1, 0, 0 }), origin, false, 90.0f },
+        { "event orientation: right-handed", 3, at({ 0, 0, 5 }, { 1, 0, 0 }), origin, true, -90.0f },
+        { "direction: to the right", 4, at({ 2, 0, 0 }), origin, false, 90.0f },
+        { "direction: behind", 4, at({ 0, 0, -2 }), origin, false, 180.0f },
+        { "direction: right-handed right", 4, at({ 2, 0, 0 }), origin, true, -90.0f },
+        { "direction: straight above", 4, at({ 0, 3, 0 }), origin, false, 0.0f },
+        { "elevation: above", 5, at({ 0, 3, 0 }), origin, false, 90.0f },
+        { "elevation: 45 degrees", 5, at({ 0, 2, 2 }), origin, false, 45.0f },
+        { "elevation: same place", 5, origin, origin, false, 0.0f },
+        { "listener orientation", 6, origin, at({ 9, 9, 9 }, { -1, 0, 0 }), false, -90.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float measure = -1.0f;
+        ASSERT_TRUE(builtInParameterMeasure(c.type, c.event, c.listener, c.rightHanded, &measure));
+        EXPECT_NEAR(measure, c.expected, 1e-4f);
+    }
+    float measure = -1.0f;
+    EXPECT_FALSE(builtInParameterMeasure(0, origin, origin, false, &measure)) << "the game type is not measured";
+    EXPECT_FALSE(builtInParameterMeasure(7, origin, origin, false, &measure));
+}
+
 TEST(PlaybackListeners, CountsOutsideOneToEightAreRefused)
 {
     PlaybackSystem playback;
@@ -107,6 +148,14 @@ TEST(PlaybackListeners, CountsOutsideOneToEightAreRefused)
     expectVector(playback.listener(2).forward, 0, 0, 1);
     EXPECT_TRUE(playback.listener(2).changed);
     EXPECT_EQ(playback.setListenerWeight(3, 0.5f), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_TRUE(playback.listenersChanged());
+    playback.finishListenerChanges();
+    EXPECT_FALSE(playback.listenersChanged());
+    // A listener beyond the count in use takes no part.
+    ASSERT_EQ(playback.setNumListeners(4), ZEVO_OK);
+    ASSERT_EQ(playback.setListenerWeight(3, 0.5f), ZEVO_OK);
+    ASSERT_EQ(playback.setNumListeners(3), ZEVO_OK);
+    EXPECT_FALSE(playback.listenersChanged());
 }
 
 } // namespace

@@ -279,3 +279,128 @@ TEST(GlobalParameters, OneSharedInstanceOutlivesTheEvents)
 }
 
 } // namespace
+
+namespace {
+
+ZEVO_3D_ATTRIBUTES placedAt(float x, float y, float z)
+{
+    return ZEVO_3D_ATTRIBUTES { { x, y, z }, { 0, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } };
+}
+
+// A built-in parameter measures the event from the listeners: its sheet plays the instrument whose range
+// holds the distance, and the value follows every move of the event or of a listener in the next update.
+class BuiltInParameter : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime.loadBank(SampleBankTest::eventSpec(3, true)));
+        ObjectLookup* lookup = runtime.manager()->models().lookup();
+        model = lookup->get<ParameterModel>(SampleBankTest::sheetParameterId(0));
+        ASSERT_NE(model, nullptr);
+        model->mType = 1;
+        lookup->get<InstrumentModel>(SampleBankTest::extraInstrumentId(0, 1))->mCutoff = 1;
+        // An instrument late on the timeline keeps the event playing.
+        TimelineModel* timeline = lookup->get<TimelineModel>(lookup->get<EventModel>(eventId(0))->timeline());
+        ASSERT_EQ(timeline->mTimeLockedInstruments.add(
+                      TimelineEntry { SampleBankTest::extraInstrumentId(0, 2), 48000 * 60, 4800 }),
+                  ZEVO_OK);
+        ASSERT_NE(runtime.holdWaveform(0), nullptr);
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        parameter = instance->findParameterInstance(SampleBankTest::sheetParameterId(0));
+        ASSERT_NE(parameter, nullptr);
+    }
+    void TearDown() override
+    {
+        if (instance)
+            instance->destroy();
+    }
+    /// Sounding instances of the instrument on the sheet over [2, 4] (cut off when the value leaves).
+    int sheetInstances() const
+    {
+        const ZEVO_GUID id = SampleBankTest::extraInstrumentId(0, 1);
+        int n = 0;
+        for (int i = 0; i < instance->triggered().count(); i++)
+            n += instance->triggered().at(i)->model()->id() == id && !instance->triggered().at(i)->isCut() ? 1 : 0;
+        return n;
+    }
+    void moveTo(float x)
+    {
+        ASSERT_EQ(instance->set3DAttributes(placedAt(x, 0, 0)), ZEVO_OK);
+        runtime.update();
+    }
+
+    PlaybackRuntime runtime { 48000, false };
+    ParameterModel* model = nullptr;
+    EventInstance* instance = nullptr;
+    ParameterInstance* parameter = nullptr;
+};
+
+TEST_F(BuiltInParameter, DistanceFollowsTheEventAndTheListener)
+{
+    ASSERT_EQ(instance->set3DAttributes(placedAt(3, 0, 0)), ZEVO_OK);
+    EXPECT_FLOAT_EQ(parameter->value(), 0.0f) << "measured when the event starts";
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    EXPECT_FLOAT_EQ(parameter->value(), 3.0f);
+    EXPECT_EQ(sheetInstances(), 1) << "3 lies in [2, 4]";
+    ASSERT_EQ(parameter->setUserValue(9.0f), ZEVO_OK);
+    runtime.update();
+    EXPECT_FLOAT_EQ(parameter->value(), 3.0f) << "callers cannot set a built-in parameter";
+    ASSERT_EQ(instance->set3DAttributes(placedAt(8, 0, 0)), ZEVO_OK);
+    EXPECT_FLOAT_EQ(parameter->value(), 3.0f) << "the move reaches the parameter in the update";
+    runtime.update();
+    EXPECT_FLOAT_EQ(parameter->value(), 8.0f);
+    runtime.update(2);
+    EXPECT_EQ(sheetInstances(), 0) << "8 left the range: cut 64 ticks later";
+    // The listener moves towards the event.
+    ASSERT_EQ(runtime.playback()->setListenerAttributes(0, placedAt(5, 0, 0)), ZEVO_OK);
+    runtime.update();
+    EXPECT_FLOAT_EQ(parameter->value(), 3.0f);
+    EXPECT_EQ(sheetInstances(), 1);
+    EXPECT_FALSE(runtime.playback()->listenersChanged()) << "the update passed the change on";
+    // Beyond the range: the value stops at the maximum, the target keeps the distance.
+    moveTo(35.0f);
+    EXPECT_FLOAT_EQ(parameter->value(), 10.0f);
+    EXPECT_FLOAT_EQ(parameter->targetValue(), 30.0f);
+    runtime.update();
+    EXPECT_FLOAT_EQ(parameter->value(), 10.0f) << "no seeking beyond the range";
+}
+
+TEST_F(BuiltInParameter, ListenersCountByTheirWeightAndTheMask)
+{
+    PlaybackSystem* playback = runtime.playback();
+    ASSERT_EQ(playback->setNumListeners(2), ZEVO_OK);
+    ASSERT_EQ(playback->setListenerAttributes(1, placedAt(11, 0, 0)), ZEVO_OK);
+    ASSERT_EQ(playback->setListenerWeight(0, 0.25f), ZEVO_OK);
+    ASSERT_EQ(playback->setListenerWeight(1, 0.75f), ZEVO_OK);
+    ASSERT_EQ(instance->set3DAttributes(placedAt(7, 0, 0)), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    EXPECT_FLOAT_EQ(parameter->value(), 0.25f * 7.0f + 0.75f * 4.0f);
+    ASSERT_EQ(instance->setListenerMask(0x2u), ZEVO_OK);
+    runtime.update();
+    EXPECT_FLOAT_EQ(parameter->value(), 0.75f * 4.0f) << "only listener 1 hears it, at its own weight";
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    ASSERT_EQ(instance->setListenerMask(0u), ZEVO_OK);
+    runtime.update();
+    EXPECT_TRUE(log.contains("Event has a listener mask with no active listeners."));
+    EXPECT_FLOAT_EQ(parameter->value(), 0.0f) << "nobody hears it";
+}
+
+TEST_F(BuiltInParameter, AFixedParameterKeepsItsValueButRecordsTheMeasure)
+{
+    ASSERT_EQ(instance->set3DAttributes(placedAt(3, 0, 0)), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    ASSERT_EQ(parameter->onSetFixed(model, true), ZEVO_OK);
+    moveTo(6.0f);
+    EXPECT_FLOAT_EQ(parameter->value(), 3.0f);
+    EXPECT_FLOAT_EQ(parameter->targetValue(), 6.0f);
+    EXPECT_EQ(sheetInstances(), 1);
+    // Stopped, it is no longer held and takes the measure again when the event restarts.
+    ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    ASSERT_EQ(parameter->onSetFixed(model, false), ZEVO_OK);
+    moveTo(2.5f);
+    EXPECT_FLOAT_EQ(parameter->value(), 2.5f);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // effect (synchronous and with the update thread), calls from forbidden callback threads, deferred callbacks,
 // error reports, and the argument checks of the commands in their order.
 #include "public_api_support.h"
+#include "public_event_fixture.h"
 #include "zevo.h"
 #include "zevo_asynccommand_impl.h"
 #include "zevo_asyncmanager.h"
@@ -25,26 +26,6 @@ using namespace PublicApiTest;
 
 namespace {
 
-uint32_t handleOf(const void* object) { return (uint32_t)(uintptr_t)object; }
-
-Manager* managerOf(Sarnel::System* system)
-{
-    Manager* manager = nullptr;
-    EXPECT_EQ(WeakHandleSystem::lookupManager(handleOf(system), &manager), ZEVO_OK);
-    return manager;
-}
-
-/// A created and initialised system on a silent output; `realTime` keeps the update thread.
-Sarnel::System* startSystem(bool realTime, unsigned int flags = 0)
-{
-    Sarnel::System* system = nullptr;
-    EXPECT_EQ(Sarnel::System::create(&system), ZEVO_OK);
-    Zevo::System* engine = nullptr;
-    EXPECT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    EXPECT_EQ(engine->setOutput(realTime ? ZEVO_OUTPUTTYPE_NOSOUND : ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
-    EXPECT_EQ(system->initialize(32, flags, 0, nullptr), ZEVO_OK);
-    return system;
-}
 
 TEST(PublicSystem, HeaderVersionsOfTheSameMajorAndMinorAreAccepted)
 {
@@ -159,53 +140,6 @@ TEST(PublicSystem, ACallFromAThreadThatMayNotBlockGives35)
     EXPECT_EQ(system->setNumListeners(2), ZEVO_OK);
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
-
-/// A system with the test bank loaded and one instance of its event.
-class PublicEvent : public ::testing::Test
-{
-protected:
-    void start(unsigned int flags)
-    {
-        ASSERT_TRUE(writeTestBank(mFolder.path(), 4800, &mBank));
-        mSystem = startSystem(false, flags);
-        ASSERT_EQ(mSystem->loadBankFile(mBank.bankPath.c_str(), 0, &mLoaded), ZEVO_OK);
-        ASSERT_EQ(mSystem->getEvent("event:/Test", &mDescription), ZEVO_OK);
-        ASSERT_EQ(mDescription->createInstance(&mInstance), ZEVO_OK);
-        ASSERT_EQ(mInstance->setCallback(&CallbackLog::callback), ZEVO_OK);
-        ASSERT_EQ(mSystem->update(), ZEVO_OK);
-        mManager = managerOf(mSystem);
-    }
-    void TearDown() override
-    {
-        if (mSystem) {
-            EXPECT_EQ(mSystem->release(), ZEVO_OK);
-        }
-    }
-    ShadowEventInstance* shadow()
-    {
-        ShadowEventInstance* found = nullptr;
-        EXPECT_EQ(ShadowEventInstance::resolve(handleOf(mInstance), &found), ZEVO_OK);
-        return found;
-    }
-    /// Builds a record the way the public entries and the text parser do, and submits it.
-    template <typename Cmd, typename Fill> ZEVO_RESULT submit(Fill fill)
-    {
-        AsyncCommandLock lock;
-        EXPECT_EQ(lock.acquire(mManager), ZEVO_OK);
-        void* memory = nullptr;
-        EXPECT_EQ(mManager->asyncManager()->allocateCommand(&memory, (int)sizeof(Cmd)), ZEVO_OK);
-        Cmd* command = fill(memory);
-        return mManager->asyncManager()->submitCommand(command);
-    }
-
-    ZevoTest::TempFolder mFolder;
-    TestBank mBank;
-    Sarnel::System* mSystem = nullptr;
-    Manager* mManager = nullptr;
-    Sarnel::Bank* mLoaded = nullptr;
-    Sarnel::EventDescription* mDescription = nullptr;
-    Sarnel::EventInstance* mInstance = nullptr;
-};
 
 TEST_F(PublicEvent, MarkerAndBeatCallbacksWaitForTheNextGameThreadUpdateWhenDeferred)
 {

@@ -65,24 +65,6 @@ protected:
     System* mSystem = nullptr;
 };
 
-// The frames of an MPEG file: offsets and sizes with their headers.
-std::vector<std::pair<size_t, size_t>> frameList(const Bytes& file)
-{
-    std::vector<std::pair<size_t, size_t>> frames;
-    MPEGDecoderState state;
-    mpegResetState(&state);
-    size_t at = 0;
-    while (at + 4 <= file.size()) {
-        int size = 0;
-        if (mpegDecodeHeader(&state, MPEGDecodeContext { false, 2, 2 }, &file[at], nullptr, nullptr, &size)
-            != ZEVO_OK)
-            break;
-        frames.push_back({ at, (size_t)size + 4 });
-        at += (size_t)size + 4;
-    }
-    return frames;
-}
-
 Bytes slice(const Bytes& b, size_t from, size_t to)
 {
     return Bytes(b.begin() + (long)from, b.begin() + (long)to);
@@ -187,7 +169,7 @@ TEST_F(MpegCodec, LengthsOfXingFilesAndEstimates)
     // Without a tag the length is estimated from the first frame's size.
     const std::string mp2 = make("twolame", "-b 192", 48000, 2, 48000, "plain.mp2");
     const Bytes bytes = readFile(mp2);
-    const auto frames = frameList(bytes);
+    const auto frames = mpegFrameList(bytes);
     ASSERT_GT(frames.size(), 10u);
     ASSERT_EQ(mSystem->createSound(mp2.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound), ZEVO_OK);
     ASSERT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
@@ -200,7 +182,7 @@ TEST_F(MpegCodec, FileEdgeCases)
 {
     const std::string source = make("lame", "-b 128 -m j", 44100, 2, 44100);
     const Bytes mp3 = readFile(source);
-    const auto frames = frameList(mp3);
+    const auto frames = mpegFrameList(mp3);
     ASSERT_GT(frames.size(), 20u);
     // The audio without lame's Info frame, and its reference decode.
     const Bytes audio = slice(mp3, frames[1].first, mp3.size());
@@ -271,7 +253,7 @@ TEST_F(MpegCodec, RateChangeBecomesATag)
 {
     const Bytes a = readFile(make("lame", "-b 64 -m m", 44100, 1, 44100, "a.mp3"));
     const Bytes b = readFile(make("lame", "-b 64 -m m", 48000, 1, 48000, "b.mp3"));
-    const auto fa = frameList(a), fb = frameList(b);
+    const auto fa = mpegFrameList(a), fb = mpegFrameList(b);
     ASSERT_GT(fa.size(), 2u);
     ASSERT_GT(fb.size(), 2u);
     Bytes joined = slice(a, fa[1].first, a.size());

@@ -1,5 +1,7 @@
 #include "zevo_mpeg_test_support.h"
 
+#include "zevo_mpeg_decoder.h"
+
 #include <mpg123.h>
 
 #include <cmath>
@@ -116,6 +118,24 @@ MpegReference mpg123Decode(const std::string& path)
     mpg123_close(handle);
     mpg123_delete(handle);
     return ref;
+}
+
+std::vector<std::pair<size_t, size_t>> mpegFrameList(const std::vector<uint8_t>& data)
+{
+    std::vector<std::pair<size_t, size_t>> frames;
+    Zevo::MPEGDecoderState state;
+    Zevo::mpegResetState(&state);
+    size_t at = 0;
+    while (at + 4 <= data.size()) {
+        int size = 0;
+        if (Zevo::mpegDecodeHeader(&state, Zevo::MPEGDecodeContext { false, 2, 2 }, &data[at], nullptr, nullptr,
+                                   &size)
+            != ZEVO_OK)
+            break;
+        frames.push_back({ at, (size_t)size + 4 });
+        at += (size_t)size + 4;
+    }
+    return frames;
 }
 
 } // namespace ZevoTest

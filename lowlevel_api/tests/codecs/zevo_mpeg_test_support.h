@@ -2,7 +2,10 @@
 // the result as the reference (the engine never links libmpg123).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZevoTest {
@@ -30,5 +33,9 @@ struct MpegReference
     bool ok = false;
 };
 MpegReference mpg123Decode(const std::string& path);
+
+/// The frames of MPEG data as they follow each other: offset and size with the header, up to the first byte
+/// that does not start a frame.
+std::vector<std::pair<size_t, size_t>> mpegFrameList(const std::vector<uint8_t>& data);
 
 } // namespace ZevoTest

@@ -149,6 +149,37 @@ TEST(ConnectionMix, MatrixSetOnTheMixerSideFadesInFromSilence)
     EXPECT_EQ(out[1], 2.0f);
 }
 
+// The mono-to-stereo ramp (the shape of a moving 3D voice) steps two frames at a time: the same straight line,
+// for odd and even lengths, a block that ends mid-ramp, replacing and adding.
+TEST(ConnectionMix, MonoToStereoRampIsAStraightLineInEveryBlockShape)
+{
+    struct Case
+    {
+        unsigned int firstBlock;
+        bool replace;
+    } cases[] = { { 64, true }, { 64, false }, { 37, true }, { 7, false }, { 1, true } };
+    for (const Case& tc : cases) {
+        DSPConnectionI c;
+        c.init(nullptr, 1.0f);
+        const float from[2] = { 1.0f, 0.25f }, to[2] = { 0.0f, 0.75f };
+        ASSERT_EQ(c.setMixMatrix(from, 2, 1, 1, 0, false), ZEVO_OK);
+        ASSERT_EQ(c.setMixMatrix(to, 2, 1, 1, 64, false), ZEVO_OK);
+        std::vector<float> in(80, 2.0f), out(160, 0.5f);
+        ASSERT_EQ(c.mix(out.data(), in.data(), false, 2, 1, 0, tc.firstBlock, tc.replace), ZEVO_OK);
+        ASSERT_EQ(c.mix(out.data() + 2 * tc.firstBlock, in.data() + tc.firstBlock, false, 2, 1, 0, 80 - tc.firstBlock,
+                        tc.replace),
+                  ZEVO_OK);
+        const float base = tc.replace ? 0.0f : 0.5f;
+        for (unsigned int k = 0; k < 80; k++) {
+            const float t = k < 64 ? (float)k / 64.0f : 1.0f;
+            ASSERT_NEAR(out[2 * k], base + 2.0f * (1.0f - t), 1e-5f) << "block " << tc.firstBlock << " frame " << k;
+            ASSERT_NEAR(out[2 * k + 1], base + 2.0f * (0.25f + 0.5f * t), 1e-5f)
+                << "block " << tc.firstBlock << " frame " << k;
+        }
+        EXPECT_EQ(c.mMixMatrixCurrent.mData[0], 0.0f) << "the end of a ramp snaps onto the target";
+    }
+}
+
 TEST(ConnectionMix, RampWithoutMatrixDataIsNotFound)
 {
     DSPConnectionI c;
@@ -264,6 +295,26 @@ TEST_F(ConnectionQueue, RepeatedVolumeAndMatrixRequestsQueueNothing)
     // A new shape is installed at once at the volume the last block ended at; the volume change still ramps.
     EXPECT_EQ(c->mMixMatrixCurrent.mData[0], 1.0f);
     EXPECT_EQ(c->mRampPending, 64u);
+}
+
+// A voice moving every update sends a new matrix each time: once the shape stands, neither side allocates.
+TEST_F(ConnectionQueue, ChangingMatricesOfOneShapeAllocateNothing)
+{
+    DSPConnectionI* c = connection();
+    const float first[2] = { 0.7f, 0.7f };
+    ASSERT_EQ(c->setMixMatrix(first, 2, 1, 1, 64, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    const int before = gGlobals->mMemPool->getAllocCount();
+    for (int step = 1; step <= 50; step++) {
+        const float angle = 0.03f * (float)step;
+        const float matrix[2] = { cosf(angle), sinf(angle) };
+        ASSERT_EQ(c->setMixMatrix(matrix, 2, 1, 1, 64, true), ZEVO_OK);
+        ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+        ASSERT_FLOAT_EQ(c->mMixMatrix.mData[0], matrix[0]) << step;
+        ASSERT_FLOAT_EQ(c->mMixMatrix.mData[c->mMixMatrix.mNumIn], matrix[1]) << step;
+        ASSERT_EQ(c->mRampCount, 64u) << "each change ramps";
+    }
+    EXPECT_EQ(gGlobals->mMemPool->getAllocCount(), before);
 }
 
 TEST_F(ConnectionQueue, LargerShapeInstallsNewBuffersWithoutARamp)

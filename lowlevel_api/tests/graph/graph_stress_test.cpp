@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace Zevo;
@@ -39,6 +40,10 @@ TEST_F(GraphStress, EditsFromSeveralThreadsWhileMixingLeaveAConsistentGraph)
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
+    // The editors start once the mixer has mixed its first block, so that edits and mixing overlap even
+    // when the mixer thread is scheduled late on a loaded machine.
+    std::promise<void> mixing;
+    std::shared_future<void> mixingStarted = mixing.get_future().share();
     std::thread mixer([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int pass = 1000;
@@ -46,14 +51,18 @@ TEST_F(GraphStress, EditsFromSeveralThreadsWhileMixingLeaveAConsistentGraph)
             DSPBufferHandle result;
             if (mixDSPGraph(s, head, 256, ++pass, &result) != ZEVO_OK)
                 break;
-            blocks++;
+            if (blocks++ == 0)
+                mixing.set_value();
         }
+        if (blocks.load() == 0)
+            mixing.set_value();
     });
 
     std::atomic<int> failures { 0 };
     std::vector<std::thread> editors;
     for (int t = 0; t < kThreads; t++) {
         editors.emplace_back([&, t] {
+            mixingStarted.wait();
             DSP* gen = (DSP*)generators[t];
             DSP* gain = (DSP*)gains[t];
             DSP* mix = (DSP*)head;

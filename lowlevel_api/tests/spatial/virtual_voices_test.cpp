@@ -83,13 +83,11 @@ TEST_F(ThousandVoices, FarVoiceBroughtCloseTurnsRealWithinTwoUpdates)
     ASSERT_EQ(far->getPosition(&before, CHANNEL_TIMEUNIT_PCM), ZEVO_OK);
     const ZEVO_VECTOR close = ahead(0.5f);
     ASSERT_EQ(far->set3DAttributes(&close, nullptr), ZEVO_OK);
-    // Update 1 takes the quietest real voice's channel; the mixer lets go of it two blocks later (one block per
-    // update here), and update 3 hands it to the voice. No second voice is silenced meanwhile.
-    for (int k = 0; k < 2; k++) {
-        engine.update();
-        EXPECT_TRUE(isVirtual(far)) << k;
-        EXPECT_EQ(realVoices().size(), 63u) << k;
-    }
+    // Update 1 takes the quietest real voice's channel; the block it mixes runs the stop, and update 2 hands the
+    // channel to the voice. No second voice is silenced meanwhile.
+    engine.update();
+    EXPECT_TRUE(isVirtual(far));
+    EXPECT_EQ(realVoices().size(), 63u);
     engine.update();
     EXPECT_FALSE(isVirtual(far));
     EXPECT_TRUE(isVirtual(quietestReal));

@@ -314,7 +314,7 @@ TEST_F(SoftwareChannelTest, NonLoopingSampleEndsAndLoopingSampleRepeats)
         ASSERT_NEAR(fabsf(block[i]), level, 1e-4f) << i;
 }
 
-TEST_F(SoftwareChannelTest, SeeksAreCheckedAgainstTheSoundAndStopKeepsPlayingTwoBlocks)
+TEST_F(SoftwareChannelTest, SeeksAreCheckedAgainstTheSoundAndStopKeepsPlayingUntilTheNextBlock)
 {
     auto dc = [](int, int) { return 0.1; };
     SoundI* sound = load("seek.wav", Sample::Pcm16, 1, 1000, dc, ZEVO_LOOP_DISABLED);
@@ -335,10 +335,8 @@ TEST_F(SoftwareChannelTest, SeeksAreCheckedAgainstTheSoundAndStopKeepsPlayingTwo
     ASSERT_EQ(real->stop(), ZEVO_OK);
     bool playing = false;
     ASSERT_EQ(real->isPlaying(&playing), ZEVO_OK);
-    EXPECT_TRUE(playing);
-    mix(256);
-    ASSERT_EQ(real->isPlaying(&playing), ZEVO_OK);
-    EXPECT_TRUE(playing);
+    EXPECT_TRUE(playing) << "the mixer has not yet taken the stop's edits";
+    // The next block runs the queued stop: from then on the mixer no longer touches the channel.
     mix(256);
     ASSERT_EQ(real->isPlaying(&playing), ZEVO_OK);
     EXPECT_FALSE(playing);

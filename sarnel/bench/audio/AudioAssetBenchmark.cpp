@@ -28,7 +28,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -157,7 +161,7 @@ void BM_RerootTenThousandAssetFiles(benchmark::State& state)
     AssetProject& p = tenThousand();
     for (auto _ : state)
         p.master->updateFileSystemSourceDirectory();
-    state.counters["rows"] = p.master->treeModel()->rowCount();
+    state.counters["rows"] = p.master->treeModel()->totalRowCount();
 }
 BENCHMARK(BM_RerootTenThousandAssetFiles)->Unit(benchmark::kMillisecond);
 
@@ -181,12 +185,23 @@ void BM_EngineReadsOfFiveThousandFiles(benchmark::State& state)
 }
 BENCHMARK(BM_EngineReadsOfFiveThousandFiles)->Unit(benchmark::kMillisecond);
 
+// The processor time of the calling thread, which leaves out the time other work on a loaded
+// machine takes it away.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Goal: at most 1.2 times the engine reads; every GUI pass at most 5 ms.
 void BM_CheckFiveThousandFiles(benchmark::State& state)
 {
     AssetProject& p = fiveThousand();
     double longestPassMs = 0.0;
     double longestLaterPassMs = 0.0; // without each run's first pass, which sets up time zones
+    double longestPassCpuMs = 0.0;
+    std::vector<double> passes;
     for (auto _ : state) {
         AssetModificationCheckThread check(p.master);
         for (AudioFile* file : p.imported)
@@ -199,16 +214,24 @@ void BM_CheckFiveThousandFiles(benchmark::State& state)
         for (bool first = true; check.queuedAssetCount() > 0; first = false) {
             QElapsedTimer pass;
             pass.start();
+            const double cpuStart = threadCpuMs();
             check.processResults();
+            const double cpuMs = threadCpuMs() - cpuStart;
             const double ms = pass.nsecsElapsed() / 1e6;
+            passes.push_back(ms);
             longestPassMs = std::max(longestPassMs, ms);
+            longestPassCpuMs = std::max(longestPassCpuMs, cpuMs);
             if (!first)
                 longestLaterPassMs = std::max(longestLaterPassMs, ms);
         }
         check.stop();
     }
+    std::sort(passes.begin(), passes.end());
     state.counters["longest_pass_ms"] = longestPassMs;
     state.counters["longest_later_pass_ms"] = longestLaterPassMs;
+    state.counters["longest_pass_cpu_ms"] = longestPassCpuMs;
+    state.counters["median_pass_ms"] = passes.empty() ? 0.0 : passes[passes.size() / 2];
+    state.counters["p99_pass_ms"] = passes.empty() ? 0.0 : passes[passes.size() * 99 / 100];
 }
 BENCHMARK(BM_CheckFiveThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 

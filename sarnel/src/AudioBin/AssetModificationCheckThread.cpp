@@ -5,7 +5,6 @@
 #include "AudioFile.h"
 #include "MasterAssetFolder.h"
 
-#include <QFileInfo>
 #include <QTimer>
 
 #include <cmath>
@@ -70,15 +69,19 @@ void AssetModificationCheckThread::processPaths(const QStringList& paths)
         FileCheckResult result;
         result.path = path;
         bool stopped = false;
-        if (!path.isEmpty() && QFileInfo::exists(path)) {
+        qint64 modified = 0;
+        qint64 size = 0;
+        if (regularFileStamp(path, &modified, &size)) {
             for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
                 unsigned int samples = 0;
                 int channels = 0;
                 float frequency = 0.0f;
                 if (mReader(path, &samples, &channels, &frequency) == 0) {
-                    const QFileInfo info(path);
-                    result.modified = info.lastModified();
-                    result.size = info.size();
+                    // The stamp after the read, so that a file written meanwhile is seen as changed.
+                    if (regularFileStamp(path, &modified, &size)) {
+                        result.modifiedNs = modified;
+                        result.size = size;
+                    }
                     result.channels = channels;
                     result.samples = int(samples);
                     break;
@@ -110,10 +113,12 @@ void AssetModificationCheckThread::processResults()
         if (!asset)
             continue;
         const QString path = asset->absoluteFilePath();
-        AssetFileStatus status = path.isEmpty() || !QFileInfo::exists(path) ? AssetMissing : asset->fileStatus();
+        qint64 modified = 0;
+        qint64 size = 0;
+        const bool exists = regularFileStamp(path, &modified, &size);
+        AssetFileStatus status = exists ? asset->fileStatus() : AssetMissing;
         if (status != AssetMissing && result.path == path) {
-            const QFileInfo info(path);
-            if (info.lastModified() == result.modified && info.size() == result.size) {
+            if (modified == result.modifiedNs && size == result.size) {
                 auto* file = qobject_cast<AudioFile*>(asset);
                 const double expected = file ? file->length() * double(file->frequencyInKHz()) * 1000.0 : 0.0;
                 const qint64 expectedSamples = qint64(std::floor(expected + 0.5));

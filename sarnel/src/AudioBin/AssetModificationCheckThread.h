@@ -3,7 +3,6 @@
 #include "ManagedObjectPtr.h"
 #include "PathWorkerThread.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QReadWriteLock>
 #include <QSemaphore>
@@ -13,11 +12,11 @@
 class Asset;
 class MasterAssetFolder;
 
-// What the worker found for one path; time invalid and size 0 when the file could not be read.
+// What the worker found for one path; time -1 and size 0 when the file could not be read.
 struct FileCheckResult
 {
     QString path;
-    QDateTime modified;
+    qint64 modifiedNs = -1;
     qint64 size = 0;
     int channels = 0;
     int samples = 0;

@@ -1,5 +1,9 @@
 #include "AssetPaths.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -110,5 +114,17 @@ bool pathStaysInsideFolder(const QString& path, const QDir& folder)
         if (!info.exists())
             return true; // the rest does not exist yet
     }
+    return true;
+}
+
+bool regularFileStamp(const QString& path, qint64* modifiedNs, qint64* size)
+{
+    // A direct stat: QFileInfo's times go through local-time conversion, which dominated the
+    // checks of many files.
+    struct stat info;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    *modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec);
+    *size = qint64(info.st_size);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QDir;
 class QString;
 
@@ -21,3 +23,7 @@ bool isAcceptableAssetPath(const QString& path);
 // True when the path, with its links resolved, is the folder or lies below it. A path that does
 // not exist yet is judged by its nearest existing ancestor.
 bool pathStaysInsideFolder(const QString& path, const QDir& folder);
+
+// One look at a regular file (links followed): its modification time in nanoseconds since the
+// epoch and its size. False, with both left alone, when there is no such file.
+bool regularFileStamp(const QString& path, qint64* modifiedNs, qint64* size);

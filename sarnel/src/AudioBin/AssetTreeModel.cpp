@@ -2,10 +2,15 @@
 
 #include "Asset.h"
 #include "AssetPaths.h"
+#include "Log.h"
 #include "MasterAssetFolder.h"
+#include "ModelHelpers.h"
 
+#include <QDir>
 #include <QHash>
+#include <QMimeData>
 #include <QQueue>
+#include <QUrl>
 
 #include <algorithm>
 #include <vector>
@@ -16,33 +21,37 @@ struct AssetTreeModel::Node
     bool isFolder = false;
     QPointer<Asset> asset;
     Node* parent = nullptr;
+    // Folder rows first, then file rows, each group sorted by name without letter case.
     std::vector<std::unique_ptr<Node>> children;
-    QHash<QString, Node*> byName; // case-folded name
+    int folderCount = 0;
+    // By case-folded name; a folder and a file may share a name.
+    QHash<QString, Node*> folders;
+    QHash<QString, Node*> files;
 
-    Node* child(const QString& childName) const { return byName.value(childName.toCaseFolded()); }
+    Node* folder(const QString& childName) const { return folders.value(childName.toCaseFolded()); }
+    Node* file(const QString& childName) const { return files.value(childName.toCaseFolded()); }
 
-    Node* addChild(const QString& childName, bool folder)
+    static bool lessByName(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; }
+
+    // Where a new row of the name goes: after the rows of equal name in its group.
+    int insertionRow(const QString& childName, bool folder) const
     {
-        auto node = std::make_unique<Node>();
-        node->name = childName;
-        node->isFolder = folder;
-        node->parent = this;
-        Node* raw = node.get();
-        // Rows sort by name without letter case, folders and files alike.
-        auto at = std::lower_bound(children.begin(), children.end(), childName,
-            [](const std::unique_ptr<Node>& n, const QString& key) {
-                return QString::compare(n->name, key, Qt::CaseInsensitive) < 0;
-            });
-        children.insert(at, std::move(node));
-        byName.insert(childName.toCaseFolded(), raw);
-        return raw;
+        const auto first = children.begin() + (folder ? 0 : folderCount);
+        const auto last = folder ? children.begin() + folderCount : children.end();
+        const auto at = std::upper_bound(first, last, childName,
+            [](const QString& key, const std::unique_ptr<Node>& n) { return lessByName(key, n->name); });
+        return int(at - children.begin());
     }
 
-    void removeChild(Node* node)
+    int rowOf(const Node* child) const
     {
-        byName.remove(node->name.toCaseFolded());
-        children.erase(std::find_if(children.begin(), children.end(),
-            [node](const std::unique_ptr<Node>& n) { return n.get() == node; }));
+        const auto first = children.begin() + (child->isFolder ? 0 : folderCount);
+        const auto last = child->isFolder ? children.begin() + folderCount : children.end();
+        auto at = std::lower_bound(first, last, child->name,
+            [](const std::unique_ptr<Node>& n, const QString& key) { return lessByName(n->name, key); });
+        while (at != last && at->get() != child)
+            ++at;
+        return at == last ? -1 : int(at - children.begin());
     }
 };
 
@@ -55,8 +64,20 @@ QStringList pathParts(const QString& path)
 
 } // namespace
 
+QStringList localFilePathsFromUrls(const QList<QUrl>& urls)
+{
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        QString path = url.toLocalFile();
+        if (QDir::isAbsolutePath(path) && path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        paths.append(path);
+    }
+    return paths;
+}
+
 AssetTreeModel::AssetTreeModel(MasterAssetFolder* owner)
-    : QObject(owner)
+    : QAbstractItemModel(owner)
     , mOwner(owner)
     , mRoot(std::make_unique<Node>())
 {
@@ -67,20 +88,53 @@ AssetTreeModel::~AssetTreeModel() = default;
 
 void AssetTreeModel::rebuild()
 {
+    beginResetModel();
     mRoot = std::make_unique<Node>();
     mRoot->isFolder = true;
-    emit rowsChanged();
+    endResetModel();
+}
+
+AssetTreeModel::Node* AssetTreeModel::nodeOf(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<Node*>(index.internalPointer()) : mRoot.get();
+}
+
+QModelIndex AssetTreeModel::indexOf(const Node* node) const
+{
+    if (!node || node == mRoot.get() || !node->parent)
+        return QModelIndex();
+    return createIndex(node->parent->rowOf(node), 0, const_cast<Node*>(node));
 }
 
 AssetTreeModel::Node* AssetTreeModel::find(const QString& path) const
 {
+    const QStringList parts = pathParts(path);
+    if (parts.isEmpty())
+        return nullptr;
     Node* node = mRoot.get();
-    for (const QString& part : pathParts(path)) {
-        node = node->child(part);
-        if (!node)
-            return nullptr;
+    for (int i = 0; i < parts.size() && node; ++i) {
+        Node* next = node->folder(parts.at(i));
+        if (!next && i == parts.size() - 1)
+            next = node->file(parts.at(i));
+        node = next;
     }
-    return node == mRoot.get() ? nullptr : node;
+    return node;
+}
+
+QString AssetTreeModel::pathOf(const Node* node) const
+{
+    QStringList parts;
+    for (const Node* at = node; at && at != mRoot.get(); at = at->parent)
+        parts.prepend(at->name);
+    QString path = parts.join(QLatin1Char('/'));
+    if (node->isFolder && !path.isEmpty())
+        path += QLatin1Char('/');
+    return path;
+}
+
+QModelIndex AssetTreeModel::indexForPath(const QString& path) const
+{
+    return indexOf(find(path));
 }
 
 Asset* AssetTreeModel::assetForPath(const QString& path) const
@@ -89,9 +143,62 @@ Asset* AssetTreeModel::assetForPath(const QString& path) const
     return node ? node->asset.data() : nullptr;
 }
 
+Asset* AssetTreeModel::assetForIndex(const QModelIndex& index) const
+{
+    return index.isValid() ? nodeOf(index)->asset.data() : static_cast<Asset*>(mOwner);
+}
+
 bool AssetTreeModel::containsPath(const QString& path) const
 {
     return find(path) != nullptr;
+}
+
+AssetTreeModel::Node* AssetTreeModel::insertNode(Node* parent, const QString& name, bool folder)
+{
+    const int row = parent->insertionRow(name, folder);
+    beginInsertRows(indexOf(parent), row, row);
+    auto node = std::make_unique<Node>();
+    node->name = name;
+    node->isFolder = folder;
+    node->parent = parent;
+    Node* raw = node.get();
+    parent->children.insert(parent->children.begin() + row, std::move(node));
+    if (folder) {
+        ++parent->folderCount;
+        parent->folders.insert(name.toCaseFolded(), raw);
+    } else {
+        parent->files.insert(name.toCaseFolded(), raw);
+    }
+    endInsertRows();
+    return raw;
+}
+
+void AssetTreeModel::removeNode(Node* node)
+{
+    Node* parent = node->parent;
+    const int row = parent->rowOf(node);
+    beginRemoveRows(indexOf(parent), row, row);
+    if (node->asset)
+        disconnect(node->asset, nullptr, this, nullptr);
+    if (node->isFolder) {
+        --parent->folderCount;
+        parent->folders.remove(node->name.toCaseFolded());
+    } else {
+        parent->files.remove(node->name.toCaseFolded());
+    }
+    parent->children.erase(parent->children.begin() + row);
+    endRemoveRows();
+}
+
+void AssetTreeModel::showAsset(Node* node, Asset* asset)
+{
+    if (node->asset == asset)
+        return;
+    if (node->asset)
+        disconnect(node->asset, nullptr, this, nullptr);
+    node->asset = asset;
+    if (asset)
+        connect(asset, &Asset::dataChanged, this, &AssetTreeModel::assetDataChanged, Qt::UniqueConnection);
 }
 
 void AssetTreeModel::addOrReplacePath(const QString& path, Asset* asset)
@@ -103,13 +210,18 @@ void AssetTreeModel::addOrReplacePath(const QString& path, Asset* asset)
     Node* node = mRoot.get();
     for (int i = 0; i < parts.size(); ++i) {
         const bool last = i == parts.size() - 1;
-        Node* next = node->child(parts.at(i));
+        const bool wantsFolder = last ? folder : true;
+        Node* next = wantsFolder ? node->folder(parts.at(i)) : node->file(parts.at(i));
+        // A placeholder folder row is made for each missing parent.
         if (!next)
-            next = node->addChild(parts.at(i), last ? folder : true);
+            next = insertNode(node, parts.at(i), wantsFolder);
         node = next;
     }
-    node->asset = asset;
-    emit rowsChanged();
+    if (node->asset != asset) {
+        showAsset(node, asset);
+        const QModelIndex changed = indexOf(node);
+        emit dataChanged(changed, changed);
+    }
 }
 
 void AssetTreeModel::removePath(const QString& path)
@@ -117,11 +229,30 @@ void AssetTreeModel::removePath(const QString& path)
     Node* node = find(path);
     if (!node)
         return;
-    if (!node->children.empty())
-        node->asset = nullptr;
-    else
-        node->parent->removeChild(node);
-    emit rowsChanged();
+    if (!node->children.empty()) {
+        showAsset(node, nullptr);
+        const QModelIndex changed = indexOf(node);
+        emit dataChanged(changed, changed);
+        return;
+    }
+    Node* parent = node->parent;
+    removeNode(node);
+    // Placeholder folders emptied by the removal go as well, up the tree.
+    while (parent != mRoot.get() && parent->children.empty() && !parent->asset) {
+        Node* above = parent->parent;
+        removeNode(parent);
+        parent = above;
+    }
+}
+
+void AssetTreeModel::assetDataChanged()
+{
+    auto* asset = qobject_cast<Asset*>(sender());
+    Node* node = asset ? find(asset->assetPath()) : nullptr;
+    if (node && node->asset == asset) {
+        const QModelIndex changed = indexOf(node);
+        emit dataChanged(changed, changed);
+    }
 }
 
 QList<Asset*> AssetTreeModel::assetsBelow(const QString& path) const
@@ -170,7 +301,7 @@ QList<Asset*> AssetTreeModel::childFileAssets(const QString& folderPath) const
     return assets;
 }
 
-int AssetTreeModel::rowCount() const
+int AssetTreeModel::totalRowCount() const
 {
     int count = 0;
     QQueue<const Node*> queue;
@@ -183,4 +314,100 @@ int AssetTreeModel::rowCount() const
         }
     }
     return count;
+}
+
+QModelIndex AssetTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    const Node* node = nodeOf(parent);
+    if (column != 0 || row < 0 || row >= int(node->children.size()))
+        return QModelIndex();
+    return createIndex(row, column, node->children[size_t(row)].get());
+}
+
+QModelIndex AssetTreeModel::parent(const QModelIndex& child) const
+{
+    return child.isValid() ? indexOf(nodeOf(child)->parent) : QModelIndex();
+}
+
+int AssetTreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return int(nodeOf(parent)->children.size());
+}
+
+int AssetTreeModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+QVariant AssetTreeModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const Node* node = nodeOf(index);
+    switch (role) {
+    case Qt::DisplayRole:
+        return node->name;
+    case ObjectRole:
+        return node->asset ? QVariant::fromValue<QObject*>(node->asset.data()) : QVariant();
+    case PathRole:
+        return node->asset ? node->asset->assetPath() : pathOf(node);
+    case SearchFlagsRole:
+        return !node->asset && !node->isFolder ? UnimportedSearchFlag : 0;
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags AssetTreeModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    const Qt::ItemFlags base = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return base | (nodeOf(index)->isFolder ? Qt::ItemIsDropEnabled : Qt::ItemIsDragEnabled);
+}
+
+QStringList AssetTreeModel::mimeTypes() const
+{
+    return { QStringLiteral("text/uri-list") };
+}
+
+QMimeData* AssetTreeModel::mimeData(const QModelIndexList& indexes) const
+{
+    QList<QUrl> urls;
+    const QDir folder = mOwner ? mOwner->assetsFolder() : QDir();
+    for (const QModelIndex& index : removeNestedIndexes(indexes)) {
+        if (!index.isValid() || index.model() != this)
+            continue;
+        const Node* node = nodeOf(index);
+        if (node->asset)
+            urls.append(QUrl::fromLocalFile(node->asset->assetPath()));
+        else if (!node->isFolder)
+            urls.append(QUrl::fromLocalFile(folder.absoluteFilePath(pathOf(node))));
+    }
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+Qt::DropActions AssetTreeModel::supportedDropActions() const
+{
+    return Qt::CopyAction;
+}
+
+bool AssetTreeModel::canDropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) const
+{
+    // Importing and moving dropped files needs the import and move commands, which the tool
+    // does not have yet.
+    return false;
+}
+
+bool AssetTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int, int column, const QModelIndex&)
+{
+    if (action == Qt::IgnoreAction || column >= 1 || !data || !data->hasUrls())
+        return false;
+    writeLog(LogCategoryGeneral, LogLevelWarning,
+             QStringLiteral("Dropped files cannot be imported or moved into the assets folder yet."));
+    return false;
 }

@@ -15,8 +15,8 @@
 #include "Model.h"
 #include "PathUtilities.h"
 #include "PropertyDescription.h"
+#include "RecursiveFileSystemScanner.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -34,6 +34,8 @@ MasterAssetFolder::MasterAssetFolder() = default;
 
 MasterAssetFolder::~MasterAssetFolder()
 {
+    // The scan ends before this object stops being one.
+    delete mScanner;
     if (mCheckThread)
         mCheckThread->stop();
 }
@@ -82,10 +84,21 @@ void MasterAssetFolder::initialized()
             Qt::DirectConnection);
     }
     mCheckThread = new AssetModificationCheckThread(this);
+    mScanner = new RecursiveFileSystemScanner(this);
 }
 
 void MasterAssetFolder::enteredGraph()
 {
+    if (mScanner) {
+        connect(mScanner, &RecursiveFileSystemScanner::newFileFound, this, &MasterAssetFolder::addAssetFromFileOnDisk,
+                Qt::UniqueConnection);
+        connect(mScanner, &RecursiveFileSystemScanner::fileModified, this, &MasterAssetFolder::addAssetFromFileOnDisk,
+                Qt::UniqueConnection);
+        connect(mScanner, &RecursiveFileSystemScanner::fileRemoved, this,
+                &MasterAssetFolder::removeAssetFromFileOnDisk, Qt::UniqueConnection);
+        connect(mScanner, &RecursiveFileSystemScanner::directoryRemoved, this,
+                &MasterAssetFolder::removeAssetFromFileOnDisk, Qt::UniqueConnection);
+    }
     if (mFileSystem) {
         connect(mFileSystem, &FileSystem::movingFile, this, &MasterAssetFolder::triggerAssetFileRelease,
                 Qt::UniqueConnection);
@@ -99,6 +112,10 @@ void MasterAssetFolder::enteredGraph()
 
 void MasterAssetFolder::leftGraph()
 {
+    if (mScanner) {
+        disconnect(mScanner, nullptr, this, nullptr);
+        mScanner->start(QString());
+    }
     if (mFileSystem)
         disconnect(mFileSystem, nullptr, this, nullptr);
     if (mCheckThread)
@@ -135,31 +152,8 @@ void MasterAssetFolder::updateFileSystemSourceDirectory()
         asset->refreshContentFile();
         registerAssetPath(path, asset);
     }
-    scanAssetsFolder(known);
-}
-
-void MasterAssetFolder::scanAssetsFolder(const QSet<QString>& knownPaths)
-{
-    const QDir folder = assetsFolder();
-    if (!folder.exists())
-        return;
-    const QString unsaved = mFileSystem->unsavedDirectory().absolutePath();
-    const QSet<QString> extensions = audioFileExtensions();
-    QDirIterator it(folder.absolutePath(), QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    const QString unsavedPrefix = unsaved + QLatin1Char('/');
-    const int rootLength = folder.absolutePath().size() + 1;
-    while (it.hasNext()) {
-        const QString absolute = it.next();
-        if (absolute.startsWith(unsavedPrefix))
-            continue;
-        const QString relative = absolute.mid(rootLength);
-        const int dot = relative.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || dot < relative.lastIndexOf(QLatin1Char('/')) || !extensions.contains(relative.mid(dot + 1)))
-            continue;
-        if (!knownPaths.contains(relative) && isAcceptableAssetPath(relative))
-            listFileOnDisk(relative);
-    }
+    if (mScanner)
+        mScanner->start(assetsFolder().absolutePath(), known, true);
 }
 
 void MasterAssetFolder::registerAssetPath(const QString& path, Asset* asset)
@@ -228,11 +222,6 @@ void MasterAssetFolder::addAssetFromFileOnDisk(const QString& path)
         return;
     if (!audioFileExtensions().contains(QFileInfo(path).suffix()))
         return;
-    listFileOnDisk(path);
-}
-
-void MasterAssetFolder::listFileOnDisk(const QString& path)
-{
     if (Asset* asset = findAsset(path, false))
         queueCheck(asset);
     else

@@ -8,6 +8,7 @@
 class AssetModificationCheckThread;
 class AssetTreeModel;
 class FileSystem;
+class RecursiveFileSystemScanner;
 
 // The project's root folder asset and owner of the assets folder on disk: it keeps the assets
 // file system pointed at the folder, the tree of assets and files found there, the index of
@@ -28,6 +29,8 @@ public:
     FileSystem* assetFileSystem() const { return mFileSystem; }
     AssetTreeModel* treeModel() const { return mTreeModel; }
     AssetModificationCheckThread* checkThread() const { return mCheckThread; }
+    // Watches the assets folder; its reports arrive queued on this object's thread.
+    RecursiveFileSystemScanner* scanner() const { return mScanner; }
     const QMultiMap<QString, Asset*>& pathConflicts() const { return mPathConflicts; }
 
     Asset* findAsset(const QString& path, bool searchByContent) const;
@@ -57,14 +60,11 @@ signals:
 
 private:
     void queueCheck(Asset* asset);
-    // A relative audio file path found on disk: queued for a check, or listed as unimported.
-    void listFileOnDisk(const QString& path);
-    // Lists the files of the assets folder that no asset covers (a one-time scan).
-    void scanAssetsFolder(const QSet<QString>& knownPaths);
 
     FileSystem* mFileSystem = nullptr;
     AssetTreeModel* mTreeModel = nullptr;
     AssetModificationCheckThread* mCheckThread = nullptr;
+    RecursiveFileSystemScanner* mScanner = nullptr;
     QMultiMap<QString, Asset*> mPathConflicts;
     QMetaObject::Connection mSourceConnection;
 };

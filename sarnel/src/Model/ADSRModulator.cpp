@@ -106,7 +106,7 @@ void ADSRModulator::setupForProperty(AutomatableObject* object, const QString& p
 void ADSRModulator::updateForDescriptorChange()
 {
     if (mRuntime) {
-        mRuntime->setValidity(
+        mRuntime->setModulatesDecibels(
             modulatedFloatDescriptor() ? QVariant(isModulatingDecibelProperty()) : QVariant());
     }
     updateLevelDescriptors();
@@ -165,7 +165,7 @@ void ADSRModulator::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "objectBeingModulated" && mRuntime) {
         auto* object = qobject_cast<AutomatableObject*>(event->destination());
-        mRuntime->link("property")->setTarget(
+        mRuntime->findLink("property")->setTarget(
             object ? object->runtimeProperty(nameOfPropertyBeingModulated()) : nullptr);
     }
     Modulator::destinationAdded(event);
@@ -174,6 +174,6 @@ void ADSRModulator::destinationAdded(ManagedRelationshipChangeEvent* event)
 void ADSRModulator::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "objectBeingModulated" && mRuntime)
-        mRuntime->link("property")->setTarget(nullptr);
+        mRuntime->findLink("property")->setTarget(nullptr);
     Modulator::destinationRemoved(event);
 }

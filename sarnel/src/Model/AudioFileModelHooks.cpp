@@ -1,6 +1,7 @@
 #include "AudioFileModelHooks.h"
 
 #include "AudioFile.h"
+#include "Model/BoolPropertyDescriptor.h"
 #include "Model/Encodable.h"
 #include "Model/EncodingSetting.h"
 #include "Model/Event.h"
@@ -8,6 +9,16 @@
 #include "Model/Sound.h"
 
 #include <QSet>
+
+const PropertyDescriptorSet::DescriptorTable& isStreamingDescriptorTable()
+{
+    static const PropertyDescriptorSet::SharedTable table([] {
+        PropertyDescriptorSet::DescriptorTable built;
+        built["isStreaming"] = new BoolPropertyDescriptor(QStringLiteral("Loading"), false);
+        return built;
+    }());
+    return table.table();
+}
 
 void installAudioFileModelHooks()
 {
@@ -31,6 +42,7 @@ void installAudioFileModelHooks()
                                                 : Encodable::activeEncodingSetting(file);
             return setting ? setting->loadingMode() : -1;
         };
+        hooks.addDescriptors = [](AudioFile* file) { file->descriptorSet().addAll(isStreamingDescriptorTable()); };
         AudioFile::setModelHooks(hooks);
         Encodable::setParentFolderFunction([](const ManagedObject* object) -> ManagedObject* {
             const auto* asset = qobject_cast<const Asset*>(object);

@@ -267,9 +267,9 @@ void AutomatableObject::updateRuntimeProperty(const QByteArray& propertyName)
         return;
     RuntimeAutomatableObjectProperty* property = it->get();
     RuntimeObject* scale = !name.isEmpty() && isInGraph() ? builtInAutomationScale(name) : nullptr;
-    property->link("owner")->setTarget(runtimeObject());
-    property->link("scale")->setTarget(scale);
-    property->setValueKind(combiningBehaviorForProperty(name));
+    property->findLink("owner")->setTarget(runtimeObject());
+    property->findLink("scale")->setTarget(scale);
+    property->setCombiningBehaviour(combiningBehaviorForProperty(name));
 }
 
 AutomationTrack* AutomatableObject::createAutomationTrack(const QString& propertyName)

@@ -397,12 +397,12 @@ void AutomationCurve::destinationAdded(ManagedRelationshipChangeEvent* event)
     } else if (name == "parameter") {
         auto* axis = qobject_cast<Parameter*>(event->destination());
         if (mRuntimeObject)
-            mRuntimeObject->link("parameter")->setTarget(axis ? axis->runtimeObject() : nullptr);
+            mRuntimeObject->findLink("parameter")->setTarget(axis ? axis->runtimeObject() : nullptr);
         emit parameterChanged(axis);
     } else if (name == "automationTrack") {
         auto* track = qobject_cast<AutomationTrack*>(event->destination());
         if (mRuntimeObject)
-            mRuntimeObject->link("automationTrack")->setTarget(track ? track->runtimeObject() : nullptr);
+            mRuntimeObject->findLink("automationTrack")->setTarget(track ? track->runtimeObject() : nullptr);
         emit valuesForRangeChanged(AxisStart, AxisEnd);
     }
 }
@@ -421,13 +421,13 @@ void AutomationCurve::destinationRemoved(ManagedRelationshipChangeEvent* event)
         emit valuesForRangeChanged(AxisStart, AxisEnd);
     } else if (name == "parameter") {
         if (mRuntimeObject)
-            mRuntimeObject->link("parameter")->setTarget(nullptr);
+            mRuntimeObject->findLink("parameter")->setTarget(nullptr);
         emit parameterChanged(nullptr);
     } else if (name == "automationTrack") {
         if (ManagedObject* track = event->destination())
             disconnect(track, nullptr, this, nullptr);
         if (mRuntimeObject)
-            mRuntimeObject->link("automationTrack")->setTarget(nullptr);
+            mRuntimeObject->findLink("automationTrack")->setTarget(nullptr);
     }
 }
 

@@ -408,7 +408,7 @@ void AutomationTrack::destinationAdded(ManagedRelationshipChangeEvent* event)
         if (!object)
             return;
         if (mRuntimeObject) {
-            mRuntimeObject->link("automatableObjectProperty")
+            mRuntimeObject->findLink("automatableObjectProperty")
                 ->setTarget(object->runtimeProperty(nameOfPropertyBeingAutomated()));
         }
         connectObject(object);
@@ -435,7 +435,7 @@ void AutomationTrack::destinationRemoved(ManagedRelationshipChangeEvent* event)
         emit automationCurveRemoved(curve);
     } else if (name == "objectBeingAutomated") {
         if (mRuntimeObject)
-            mRuntimeObject->link("automatableObjectProperty")->setTarget(nullptr);
+            mRuntimeObject->findLink("automatableObjectProperty")->setTarget(nullptr);
         if (auto* object = qobject_cast<AutomatableObject*>(event->destination())) {
             disconnect(object, &ManagedObject::propertyChangedAtIndex, this,
                 &AutomationTrack::updateCombinedValueForBasePropertyValueChanged);

@@ -100,7 +100,7 @@ void AutopitchModulator::destinationAdded(ManagedRelationshipChangeEvent* event)
             disconnect(mSound.data(), nullptr, this, nullptr);
         mSound = sound;
         if (mRuntime)
-            mRuntime->link("sound")->setTarget(sound ? sound->runtimeObject() : nullptr);
+            mRuntime->findLink("sound")->setTarget(sound ? sound->runtimeObject() : nullptr);
         if (sound) {
             connect(sound, &Module::parameterChanged, this,
                 &AutopitchModulator::connectToParameterOfObjectBeingAutomated);
@@ -117,7 +117,7 @@ void AutopitchModulator::destinationRemoved(ManagedRelationshipChangeEvent* even
             disconnect(mSound.data(), nullptr, this, nullptr);
         mSound = nullptr;
         if (mRuntime)
-            mRuntime->link("sound")->setTarget(nullptr);
+            mRuntime->findLink("sound")->setTarget(nullptr);
         connectToParameterOfObjectBeingAutomated();
     }
     Modulator::destinationRemoved(event);

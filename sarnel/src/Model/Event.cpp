@@ -10,6 +10,7 @@
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/BuiltInParameters.h"
 #include "Model/EventAutomatableProperties.h"
+#include "Model/EventCopy.h"
 #include "Model/EventMixer.h"
 #include "Model/GroupTrack.h"
 #include "Model/MarkerTrack.h"
@@ -24,6 +25,7 @@
 #include "Model/UserProperty.h"
 #include "Module.h"
 #include "Model.h"
+#include "ObjectGraphBatch.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeParameter.h"
 #include "UndoManager.h"
@@ -355,6 +357,20 @@ void Event::setIsDefault(bool value)
         removeRelationshipDestinations("clonedEvents");
 }
 
+Event* Event::createFromDefault()
+{
+    const ManagedObjectPtr made = copyEventInto(this);
+    auto* copy = qobject_cast<Event*>(made.data());
+    if (!copy)
+        return nullptr;
+    copy->setIsDefault(false);
+    addRelationshipDestination("clonedEvents", copy);
+    ObjectGraphBatch batch(copy);
+    if (!batch.complete())
+        qWarning() << "The event made from" << objectPath() << "could not be completed.";
+    return copy;
+}
+
 void Event::setUiLastParameterSelection(Parameter* parameter)
 {
     if (parameter)
@@ -612,7 +628,7 @@ void Event::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (name == "mixerInput") {
         auto* input = qobject_cast<MixerStrip*>(destination);
         if (mRuntime)
-            mRuntime->link("input")->setTarget(input ? input->runtimeObject() : nullptr);
+            mRuntime->findLink("input")->setTarget(input ? input->runtimeObject() : nullptr);
     } else if (name == "timeline") {
         auto* line = qobject_cast<Timeline*>(destination);
         if (line && line->runtimeParameter())
@@ -652,7 +668,7 @@ void Event::destinationRemoved(ManagedRelationshipChangeEvent* event)
     ManagedObject* destination = event->destination();
     if (name == "mixerInput") {
         if (mRuntime)
-            mRuntime->link("input")->setTarget(nullptr);
+            mRuntime->findLink("input")->setTarget(nullptr);
     } else if (name == "timeline") {
         auto* line = qobject_cast<Timeline*>(destination);
         if (line && line->runtimeParameter())

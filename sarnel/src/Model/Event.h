@@ -96,6 +96,9 @@ public:
     void setNote(const QString& note) { setPropertyValue("note", note); }
     // Clearing the flag also cuts the events made from this default.
     void setIsDefault(bool isDefault);
+    // A deep copy of this default event that names it as its default, completed into the
+    // graph (required relationships, the master event folder). It keeps this event's name.
+    Event* createFromDefault();
     void setUiMaxMarkerTracksVisible(int count) { setPropertyValue("uiMaxMarkerTracksVisible", count); }
     void setUiLastParameterSelection(Parameter* parameter);
     // Deletes the empty marker tracks at both ends; at least one track stays.

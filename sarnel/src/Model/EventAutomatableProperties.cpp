@@ -138,7 +138,7 @@ void EventAutomatableProperties::destinationAdded(ManagedRelationshipChangeEvent
 {
     if (event->relationship()->name() == "event" && mRuntime) {
         auto* owner = qobject_cast<Event*>(event->destination());
-        mRuntime->link("owner")->setTarget(owner ? owner->runtimeObject() : nullptr);
+        mRuntime->findLink("owner")->setTarget(owner ? owner->runtimeObject() : nullptr);
     }
     AutomatableObject::destinationAdded(event);
 }
@@ -146,7 +146,7 @@ void EventAutomatableProperties::destinationAdded(ManagedRelationshipChangeEvent
 void EventAutomatableProperties::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "event" && mRuntime)
-        mRuntime->link("owner")->setTarget(nullptr);
+        mRuntime->findLink("owner")->setTarget(nullptr);
     AutomatableObject::destinationRemoved(event);
 }
 

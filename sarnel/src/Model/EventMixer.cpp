@@ -93,7 +93,7 @@ void EventMixerMaster::enteredGraph()
     if (owner && !mFormatConnection)
         mFormatConnection = connect(this, &MixerBus::outputFormatChanged, owner, &Event::setOutputFormat);
     if (RuntimeStrip* twin = runtimeStrip())
-        twin->link("ownerOfEventMasterBus")->setTarget(owner ? owner->runtimeObject() : nullptr);
+        twin->findLink("ownerOfEventMasterBus")->setTarget(owner ? owner->runtimeObject() : nullptr);
     MixerMaster::enteredGraph();
 }
 
@@ -102,7 +102,7 @@ void EventMixerMaster::leftGraph()
     disconnect(mFormatConnection);
     mFormatConnection = QMetaObject::Connection();
     if (RuntimeStrip* twin = runtimeStrip())
-        twin->link("ownerOfEventMasterBus")->setTarget(nullptr);
+        twin->findLink("ownerOfEventMasterBus")->setTarget(nullptr);
     MixerMaster::leftGraph();
 }
 

@@ -7,7 +7,7 @@
 #include "Model/Module.h"
 #include "Model/NewObject.h"
 #include "Parameter.h"
-#include "Runtime/RuntimeObject.h"
+#include "Runtime/RuntimeAutomationCurve.h"
 
 FadeCurve::FadeCurve() = default;
 
@@ -15,7 +15,7 @@ FadeCurve::~FadeCurve() = default;
 
 void FadeCurve::initialized()
 {
-    mRuntime = std::make_unique<RuntimeObject>(id(), this);
+    mRuntime = std::make_unique<RuntimeFadeCurve>(id(), this);
 }
 
 void FadeCurve::objectCreated()
@@ -113,7 +113,7 @@ void FadeCurve::updateRuntimeParameter()
     Module* module = owner();
     Parameter* axis = module ? module->parameter() : nullptr;
     if (mRuntime)
-        mRuntime->link("parameter")->setTarget(axis ? axis->runtimeObject() : nullptr);
+        mRuntime->findLink("parameter")->setTarget(axis ? axis->runtimeObject() : nullptr);
 }
 
 void FadeCurve::destinationAdded(ManagedRelationshipChangeEvent* event)
@@ -133,6 +133,6 @@ void FadeCurve::destinationRemoved(ManagedRelationshipChangeEvent* event)
         if (ManagedObject* module = event->destination())
             disconnect(module, nullptr, this, nullptr);
         if (mRuntime)
-            mRuntime->link("parameter")->setTarget(nullptr);
+            mRuntime->findLink("parameter")->setTarget(nullptr);
     }
 }

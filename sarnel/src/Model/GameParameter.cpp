@@ -10,6 +10,7 @@
 #include "Model/OrderedDescriptorTable.h"
 #include "Model/TextPropertyDescriptor.h"
 #include "Model/ParameterCondition.h"
+#include "Model/ParameterProperty.h"
 #include "Model/Ruler.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeAutomationScale.h"
@@ -60,6 +61,8 @@ int GameParameter::valueCombiningBehavior() const
 
 PropertyDescriptor* GameParameter::valueDescriptor()
 {
+    if (!mAutomationScale || !mAutomationScale->curve())
+        return nullptr;
     auto* descriptor = new ParameterValuePropertyDescriptor(
         name(), static_cast<float>(defaultValue()), mAutomationScale->curve(), valueCombiningBehavior(), this);
     descriptor->centreOn(static_cast<float>(defaultValue()));
@@ -69,8 +72,12 @@ PropertyDescriptor* GameParameter::valueDescriptor()
 
 void GameParameter::updateValueDescriptor()
 {
-    if (mAutomationScale && mAutomationScale->curve())
-        descriptorSet().replace("cursorPosition", valueDescriptor());
+    if (PropertyDescriptor* descriptor = valueDescriptor())
+        descriptorSet().replace("cursorPosition", descriptor);
+    for (AutomatableObject* reference : references()) {
+        if (auto* property = qobject_cast<ParameterProperty*>(reference))
+            property->refreshPositionDescriptor();
+    }
 }
 
 void GameParameter::updateInitialValueDescriptor()

@@ -44,7 +44,8 @@ public:
     // Automation of every property maps through the parameter's own scale.
     RuntimeObject* builtInAutomationScale(const QString& propertyName) const override;
     RuntimeAutomationScale* automationScale() const { return mAutomationScale.get(); }
-    // A new descriptor of the parameter's value, named after the parameter.
+    // A new descriptor of the parameter's value, named after the parameter; null until the
+    // parameter has a range.
     PropertyDescriptor* valueDescriptor();
 
     void initialized() override;

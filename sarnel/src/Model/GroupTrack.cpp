@@ -6,7 +6,7 @@
 #include "Model/Event.h"
 #include "Model/EventMixer.h"
 #include "Model/NewObject.h"
-#include "Runtime/RuntimeObject.h"
+#include "Runtime/RuntimeAudioTrack.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ QList<AudioTrack*> GroupTrack::inputTracks() const
 
 RuntimeObject* GroupTrack::createRuntimeObject()
 {
-    mRuntime = std::make_unique<RuntimeObject>(id(), this);
+    mRuntime = std::make_unique<RuntimeGroupTrack>(this);
     return mRuntime.get();
 }
 
@@ -90,11 +90,11 @@ void GroupTrack::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (name == "event") {
         auto* owner = qobject_cast<Event*>(event->destination());
         if (mRuntime)
-            mRuntime->link("event")->setTarget(owner ? owner->runtimeObject() : nullptr);
+            mRuntime->findLink("event")->setTarget(owner ? owner->runtimeObject() : nullptr);
     } else if (name == "mixerGroup") {
         auto* strip = qobject_cast<MixerStrip*>(event->destination());
         if (mRuntime)
-            mRuntime->link("mixerStrip")->setTarget(strip ? strip->runtimeObject() : nullptr);
+            mRuntime->findLink("mixerStrip")->setTarget(strip ? strip->runtimeObject() : nullptr);
         followBus(this, event->destination());
     }
     AudioTrack::destinationAdded(event);
@@ -104,9 +104,9 @@ void GroupTrack::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
     if (name == "event" && mRuntime)
-        mRuntime->link("event")->setTarget(nullptr);
+        mRuntime->findLink("event")->setTarget(nullptr);
     else if (name == "mixerGroup" && mRuntime)
-        mRuntime->link("mixerStrip")->setTarget(nullptr);
+        mRuntime->findLink("mixerStrip")->setTarget(nullptr);
     AudioTrack::destinationRemoved(event);
 }
 

@@ -136,7 +136,7 @@ void Marker::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (name == "timeline") {
         auto* line = qobject_cast<Timeline*>(event->destination());
         if (mRuntime)
-            mRuntime->link("timeline")->setTarget(line ? line->runtimeObject() : nullptr);
+            mRuntime->findLink("timeline")->setTarget(line ? line->runtimeObject() : nullptr);
     } else if (name == "markerTrack") {
         emit markerTrackChanged(qobject_cast<MarkerTrack*>(event->destination()));
     }
@@ -145,7 +145,7 @@ void Marker::destinationAdded(ManagedRelationshipChangeEvent* event)
 void Marker::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "timeline" && mRuntime)
-        mRuntime->link("timeline")->setTarget(nullptr);
+        mRuntime->findLink("timeline")->setTarget(nullptr);
 }
 
 void Region::propertyChanged(ManagedPropertyChangeEvent* event)

@@ -396,7 +396,7 @@ void MixerBus::destinationAdded(ManagedRelationshipChangeEvent* event)
     } else if (name == "panner") {
         if (auto* own = qobject_cast<MixerBusPanner*>(event->destination())) {
             if (RuntimeEffect* twin = own->runtimeEffect())
-                twin->link("bus")->setTarget(runtimeStrip());
+                twin->findLink("bus")->setTarget(runtimeStrip());
             connect(own, &MixerEffect::outputFormatChanged, this, &MixerBus::outputFormatChanged,
                 Qt::UniqueConnection);
             emit outputFormatChanged(own->computeOutputFormat());
@@ -423,9 +423,16 @@ void MixerBus::destinationRemoved(ManagedRelationshipChangeEvent* event)
     } else if (name == "panner") {
         if (auto* own = qobject_cast<MixerBusPanner*>(event->destination())) {
             if (RuntimeEffect* twin = own->runtimeEffect())
-                twin->link("bus")->setTarget(nullptr);
+                twin->findLink("bus")->setTarget(nullptr);
             disconnect(own, &MixerEffect::outputFormatChanged, this, &MixerBus::outputFormatChanged);
         }
     }
     MixerStrip::destinationRemoved(event);
+}
+
+QHash<QString, QVariant> MixerBus::mimeData() const
+{
+    QHash<QString, QVariant> entries = MixerStrip::mimeData();
+    entries.insert(QStringLiteral("text/plain"), QStringLiteral("%1 %2").arg(id().toString(), objectPath()));
+    return entries;
 }

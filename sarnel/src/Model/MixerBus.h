@@ -70,6 +70,9 @@ public:
     bool feeds(const MixerBus* target) const;
 
     QHash<QString, QVariant> extraAttributes() const override;
+    // "text/plain" is the id text and the object path, so that a dropped or pasted bus
+    // reads as both.
+    QHash<QString, QVariant> mimeData() const override;
     void initialized() override;
     void objectCreated() override;
     void enteredGraph() override;

@@ -4,6 +4,7 @@
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerBusFader.h"
+#include "Model/Runtime/RuntimeBusEffectChain.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "RelationshipDescription.h"
 
@@ -30,14 +31,14 @@ void MixerBusEffectChain::initialized()
 {
     EffectChain::initialized();
     if (!mBusTwin)
-        mBusTwin = new RuntimeObject(id(), this);
+        mBusTwin = new RuntimeBusEffectChain(this);
 }
 
 void MixerBusEffectChain::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "bus") {
         auto* own = qobject_cast<MixerBus*>(event->destination());
-        mBusTwin->link("bus")->setTarget(own ? own->runtimeStrip() : nullptr);
+        mBusTwin->findLink("bus")->setTarget(own ? own->runtimeStrip() : nullptr);
     }
     EffectChain::destinationAdded(event);
 }
@@ -45,6 +46,6 @@ void MixerBusEffectChain::destinationAdded(ManagedRelationshipChangeEvent* event
 void MixerBusEffectChain::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "bus")
-        mBusTwin->link("bus")->setTarget(nullptr);
+        mBusTwin->findLink("bus")->setTarget(nullptr);
     EffectChain::destinationRemoved(event);
 }

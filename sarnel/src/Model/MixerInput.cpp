@@ -7,6 +7,7 @@
 #include "Model/MixerMaster.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Model/WorkspaceItem.h"
+#include "ObjectGraphBatch.h"
 #include "RelationshipDescription.h"
 
 QString MixerInput::name() const
@@ -70,6 +71,13 @@ void MixerInput::destinationRemoved(ManagedRelationshipChangeEvent* event)
         mEventConnections.clear();
     }
     MixerBus::destinationRemoved(event);
+}
+
+void MixerInput::initializeForEvent(ManagedObject* event)
+{
+    initializeNewObject(this);
+    objectCreated();
+    setEvent(event);
 }
 
 MixerMaster* MixerInput::eventMasterBus() const

@@ -125,7 +125,7 @@ void MixerSend::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (event->relationship()->description()->name == "mixerReturn") {
         if (auto* ret = qobject_cast<MixerReturn*>(event->destination())) {
             if (RuntimeEffect* twin = runtimeEffect())
-                twin->link("return")->setTarget(ret->runtimeStrip());
+                twin->findLink("return")->setTarget(ret->runtimeStrip());
             connect(ret, &MixerStrip::nameChanged, mLevelDescriptor, &PropertyDescriptor::setDisplayName,
                 Qt::UniqueConnection);
             mLevelDescriptor->setDisplayName(ret->name());
@@ -138,7 +138,7 @@ void MixerSend::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "mixerReturn") {
         if (RuntimeEffect* twin = runtimeEffect())
-            twin->link("return")->setTarget(nullptr);
+            twin->findLink("return")->setTarget(nullptr);
         if (ManagedObject* ret = event->destination())
             disconnect(ret, nullptr, mLevelDescriptor, nullptr);
         mLevelDescriptor->setDisplayName(noReturnName());

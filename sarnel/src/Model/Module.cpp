@@ -17,6 +17,7 @@
 #include "Model/MillisecondPropertyDescriptor.h"
 #include "Model/ModuleUiLabelPropertyAccessor.h"
 #include "Model/SwitchedPropertyAccessors.h"
+#include "RangePropertyAccessor.h"
 #include "Model/OrderedDescriptorTable.h"
 #include "Model/PercentagePropertyDescriptor.h"
 #include "Model/TextPropertyDescriptor.h"
@@ -101,6 +102,13 @@ PropertyAccessor* Module::createPropertyAccessor(const QByteArray& name, QObject
         return new ModuleUiLabelPropertyAccessor(this, parent);
     if (name == "triggerProbability")
         return new TriggerProbabilityPropertyAccessor(this, parent);
+    const QString delayRange = tr("Delay Range");
+    if (name == "timeDelayRange")
+        return new RangePropertyAccessor(this, delayRange, "minimumTimeDelay", "maximumTimeDelay", parent);
+    if (name == "minimumTimeDelay")
+        return new RangeMinPropertyAccessor(this, delayRange, "minimumTimeDelay", "maximumTimeDelay", parent);
+    if (name == "maximumTimeDelay")
+        return new RangeMaxPropertyAccessor(this, delayRange, "minimumTimeDelay", "maximumTimeDelay", parent);
     return AutomatableObject::createPropertyAccessor(name, parent);
 }
 
@@ -528,12 +536,12 @@ void Module::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (name == "parameter") {
         auto* axis = qobject_cast<Parameter*>(destination);
         if (mRuntime)
-            mRuntime->link("parameter")->setTarget(axis ? axis->runtimeObject() : nullptr);
+            mRuntime->findLink("parameter")->setTarget(axis ? axis->runtimeObject() : nullptr);
         emit parameterChanged(axis);
     } else if (name == "audioTrack") {
         auto* track = qobject_cast<AudioTrack*>(destination);
         if (mRuntime)
-            mRuntime->link("audioTrack")->setTarget(track ? track->runtimeObject() : nullptr);
+            mRuntime->findLink("audioTrack")->setTarget(track ? track->runtimeObject() : nullptr);
         emit audioTrackChanged(track);
     } else if (name == "fadeInCurve") {
         emit fadeInCurveAdded(qobject_cast<FadeCurve*>(destination));
@@ -551,11 +559,11 @@ void Module::destinationRemoved(ManagedRelationshipChangeEvent* event)
     ManagedObject* destination = event->destination();
     if (name == "parameter") {
         if (mRuntime)
-            mRuntime->link("parameter")->setTarget(nullptr);
+            mRuntime->findLink("parameter")->setTarget(nullptr);
         emit parameterChanged(nullptr);
     } else if (name == "audioTrack") {
         if (mRuntime)
-            mRuntime->link("audioTrack")->setTarget(nullptr);
+            mRuntime->findLink("audioTrack")->setTarget(nullptr);
         emit audioTrackChanged(nullptr);
     } else if (name == "fadeInCurve") {
         emit fadeInCurveRemoved(qobject_cast<FadeCurve*>(destination));

@@ -9,8 +9,9 @@
 #include "Model/Marker.h"
 #include "Model/Module.h"
 #include "PropertyDescription.h"
+#include "RangePropertyAccessor.h"
 #include "Runtime/RuntimeMarker.h"
-#include "Runtime/RuntimeObject.h"
+#include "Runtime/RuntimeParameterCondition.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ ParameterCondition::~ParameterCondition() = default;
 void ParameterCondition::initialized()
 {
     AutomatableObject::initialized();
-    mRuntime = std::make_unique<RuntimeObject>(id(), this);
+    mRuntime = std::make_unique<RuntimeParameterCondition>(this);
 }
 
 double ParameterCondition::minimum() const
@@ -45,6 +46,18 @@ double ParameterCondition::maximum() const
 AutomatableObject* ParameterCondition::owner() const
 {
     return relationshipDestinations<AutomatableObject>("owner").value(0);
+}
+
+PropertyAccessor* ParameterCondition::createPropertyAccessor(const QByteArray& name, QObject* parent)
+{
+    const QString title = tr("Condition Range");
+    if (name == "range")
+        return new RangePropertyAccessor(this, title, "minimum", "maximum", parent);
+    if (name == "minimum")
+        return new RangeMinPropertyAccessor(this, title, "minimum", "maximum", parent);
+    if (name == "maximum")
+        return new RangeMaxPropertyAccessor(this, title, "minimum", "maximum", parent);
+    return AutomatableObject::createPropertyAccessor(name, parent);
 }
 
 GameParameter* ParameterCondition::parameter() const
@@ -107,8 +120,8 @@ void ParameterCondition::enteredGraph()
         mRangeConnection = connect(
             tested->ruler(), &Ruler::rangeChanged, this, &ParameterCondition::updatePropertyDescriptor);
     }
-    mRuntime->link("owner")->setTarget(ownerRuntimeObject());
-    mRuntime->link("parameter")->setTarget(tested ? tested->runtimeObject() : nullptr);
+    mRuntime->findLink("owner")->setTarget(ownerRuntimeObject());
+    mRuntime->findLink("parameter")->setTarget(tested ? tested->runtimeObject() : nullptr);
     updatePropertyDescriptor();
 }
 
@@ -129,8 +142,8 @@ void ParameterCondition::leftGraph()
     disconnect(mRangeConnection);
     mRangeConnection = QMetaObject::Connection();
     if (mRuntime) {
-        mRuntime->link("owner")->setTarget(nullptr);
-        mRuntime->link("parameter")->setTarget(nullptr);
+        mRuntime->findLink("owner")->setTarget(nullptr);
+        mRuntime->findLink("parameter")->setTarget(nullptr);
     }
     AutomatableObject::leftGraph();
 }

@@ -37,6 +37,8 @@ public:
     RuntimeObject* ownerRuntimeObject() const;
     RuntimeObject* conditionRuntimeObject() const { return mRuntime.get(); }
     RuntimeObject* runtimeObject() const override { return nullptr; }
+    // "range", "minimum" and "maximum" edit the two ends as one range that never inverts.
+    PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;
 
     void initialized() override;
     void enteredGraph() override;

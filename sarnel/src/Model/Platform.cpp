@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "AudioFile.h"
 #include "Entity.h"
 #include "FileSystem.h"
 #include "ManagedObjectDataSet.h"
@@ -9,6 +10,7 @@
 #include "Model/EncodingSetting.h"
 #include "Model/NewObject.h"
 #include "PropertyDescription.h"
+#include "SoundSystem.h"
 #include "ThreadOperation.h"
 #include "Workspace.h"
 
@@ -149,6 +151,18 @@ protected:
     bool isNeeded() const override { return true; }
     void run() override
     {
+        // The audio files load as this platform asks (the entity's own instances only).
+        Model* own = mPlatform->model();
+        if (Entity* audioFiles = own ? own->entity(QStringLiteral("AudioFile")) : nullptr) {
+            for (ManagedObject* object : audioFiles->instances(false)) {
+                if (auto* file = qobject_cast<AudioFile*>(object))
+                    file->updateActiveLoadingMode(mPlatform);
+            }
+        }
+        // The project's output follows the platform's speakers; the sound system restarts
+        // only when they differ from what it runs with.
+        if (SoundSystem* sound = soundSystemForObject(mPlatform))
+            sound->setSpeakerMode(mPlatform->speakerFormat());
         if (sActivationHandler)
             sActivationHandler(mPlatform);
     }

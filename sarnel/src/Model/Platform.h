@@ -70,8 +70,7 @@ public:
     // Makes the project's audio files and sound system follow this platform, on the main
     // thread (a caller on another thread waits until that has run).
     void applyAsActivePlatform();
-    // What following a platform does: the audio files take its loading modes and the sound
-    // system its speaker format. Installed by the parts of the tool that own them.
+    // Told of each platform applied, after its audio files and sound system followed it.
     using ActivationHandler = void (*)(Platform* platform);
     static void setActivationHandler(ActivationHandler handler);
 

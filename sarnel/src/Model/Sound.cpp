@@ -19,6 +19,9 @@
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeModule.h"
 
+#include <QThread>
+#include <QtDebug>
+
 #include <cmath>
 
 namespace {
@@ -246,10 +249,22 @@ void SingleSound::propertyChanged(ManagedPropertyChangeEvent* event)
 void SingleSound::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "audioFile") {
-        auto* file = qobject_cast<AudioFile*>(event->destination());
-        setOutputFormat(file ? file->intPropertyValue("channelCount") > 1 ? 1 : 0 : -1);
-        emit audioFileAdded(file);
-        emitFallbackNameChanged();
+        ManagedObject* destination = event->destination();
+        if (auto* file = qobject_cast<AudioFile*>(destination)) {
+            setOutputFormat(file->intPropertyValue("channelCount") > 1 ? 1 : 0);
+            // Renaming or moving the file relabels the sound.
+            connect(file, &Asset::assetPathChanged, this, &SingleSound::emitFallbackNameChanged);
+            emit audioFileAdded(file);
+            emitFallbackNameChanged();
+        } else {
+            qWarning() << "Audio file is null!!";
+            if (destination) {
+                qWarning() << "destination is of type" << destination->metaObject()->className() << "of thread"
+                           << destination->thread() << "and singlesound is of thread" << thread()
+                           << "and current thread is" << QThread::currentThread();
+                qWarning() << "destination id is" << destination->id() << "singlesound id is" << id();
+            }
+        }
     }
     Sound::destinationAdded(event);
 }
@@ -257,8 +272,11 @@ void SingleSound::destinationAdded(ManagedRelationshipChangeEvent* event)
 void SingleSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "audioFile") {
+        auto* file = qobject_cast<AudioFile*>(event->destination());
+        if (file)
+            disconnect(file, nullptr, this, nullptr);
         setOutputFormat(-1);
-        emit audioFileRemoved(qobject_cast<AudioFile*>(event->destination()));
+        emit audioFileRemoved(file);
         emitFallbackNameChanged();
     }
     Sound::destinationRemoved(event);

@@ -66,7 +66,7 @@ public:
     ~TimelineRuler() override;
 
     // The tool's time display: 1 shows bars and beats, anything else minutes and seconds.
-    // Stands in for the editor setting, which the settings set here when they change.
+    // The editor settings pass their "timeDisplayMode" here whenever it changes.
     static int timeDisplayMode();
     static void setTimeDisplayMode(int mode);
     bool showsBarsAndBeats() const { return timeDisplayMode() == 1; }

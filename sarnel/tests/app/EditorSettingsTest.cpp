@@ -2,6 +2,8 @@
 // usage-statistics switch, which setters write the settings file, and the start folders.
 #include "ToolSettingsTestSupport.h"
 
+#include "Model/TimelineRuler.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -84,6 +86,20 @@ TEST_F(EditorSettingsTest, OnlySomeSettersSaveAtOnce)
         EXPECT_EQ(savedObject(*manager, "EditorSettings")->propertyValue<QVariant>(c.property), c.value);
         editor->property(c.property)->applyValue(QVariant());
     }
+}
+
+TEST_F(EditorSettingsTest, TimelineRulersShowTheTimeDisplayModeOfTheSettings)
+{
+    TimelineRuler ruler;
+    QSignalSpy changes(editor, &EditorSettings::timeDisplayModeChanged);
+    for (int mode : { 1, 0, 1, 2 }) {
+        editor->setTimeDisplayMode(mode);
+        EXPECT_EQ(TimelineRuler::timeDisplayMode(), mode);
+        EXPECT_EQ(ruler.showsBarsAndBeats(), mode == 1) << mode;
+        EXPECT_EQ(changes.last().first().toInt(), mode);
+    }
+    editor->setTimeDisplayMode(0);
+    EXPECT_FALSE(ruler.showsBarsAndBeats());
 }
 
 TEST_F(EditorSettingsTest, ToggleSlotsFlipTheirSettingAndSignalTheNewValue)

@@ -197,3 +197,65 @@ TEST_F(AssetCheckTest, AStopInTheMiddleOfABatchKeepsTheRestForLater)
     for (AudioFile* file : files)
         EXPECT_EQ(file->fileStatus(), AssetPresent) << file->assetPath().toStdString();
 }
+
+// Peak generations, the check thread and the application's own reads open files through the
+// one file-reading sound system at once (the thread sanitizer run watches this case).
+TEST_F(AssetCheckTest, PeakThreadsTheCheckAndTheApplicationReadFilesAtOnce)
+{
+    QList<AudioFile*> files;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = QStringLiteral("together%1.wav").arg(i);
+        ASSERT_TRUE(writeFile(path, 16000, 2));
+        files << audioFile(path);
+        ASSERT_EQ(files.last()->channelCount(), 2);
+    }
+    for (AudioFile* file : files)
+        file->setFileStatus(AssetModified); // the check puts it right
+
+    AssetModificationCheckThread check(master);
+    QSignalSpy passes(&check, &AssetModificationCheckThread::resultsApplied);
+    for (AudioFile* file : files)
+        check.queueCheck(file);
+    for (AudioFile* file : files) {
+        EXPECT_TRUE(file->ensurePeakData());
+        EXPECT_NE(file->pendingGeneration(), nullptr); // no peak file yet: a generation runs
+    }
+    check.begin();
+    for (int round = 0; round < 5; ++round) {
+        for (AudioFile* file : files) {
+            unsigned int samples = 0;
+            int channels = 0;
+            float frequency = 0.0f;
+            ASSERT_EQ(AudioFile::audioFileInfo(file->absoluteFilePath(), &samples, &channels, &frequency), 0);
+            EXPECT_EQ(samples, 16000u);
+            EXPECT_EQ(channels, 2);
+        }
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    auto busy = [&] {
+        int applied = 0;
+        for (const QList<QVariant>& pass : qAsConst(passes))
+            applied += pass.at(0).toInt();
+        if (applied < files.size())
+            return true;
+        for (AudioFile* file : files) {
+            if (file->pendingGeneration())
+                return true;
+        }
+        return false;
+    };
+    while (busy() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    check.stop();
+    for (AudioFile* file : files) {
+        SCOPED_TRACE(file->assetPath().toStdString());
+        EXPECT_EQ(file->fileStatus(), AssetPresent);
+        EXPECT_EQ(file->pendingGeneration(), nullptr);
+        PeakData* peaks = file->currentPeakData();
+        ASSERT_NE(peaks, nullptr);
+        EXPECT_EQ(peaks->framesWritten(), 16000u);
+        EXPECT_EQ(peaks->channels(), 2);
+    }
+}

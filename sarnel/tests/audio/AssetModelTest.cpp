@@ -6,8 +6,10 @@
 #include "AudioBin/AssetTreeModel.h"
 #include "AppStyleProperties.h"
 #include "FileSystem.h"
+#include "RecursiveFileSystemScanner.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 
 namespace {
 
@@ -154,10 +156,46 @@ TEST_F(AssetModelTest, FilesOnDiskAreListedUnlessStagedOrOfAnotherKind)
     EXPECT_FALSE(tree->containsPath(QStringLiteral(".unsaved/staged.wav")));
     EXPECT_FALSE(tree->containsPath(QStringLiteral("notes.txt")));
 
-    // Re-rooting lists what is on disk and not imported.
-    master->updateFileSystemSourceDirectory();
-    EXPECT_TRUE(tree->containsPath(QStringLiteral("found.wav")));
     master->removeAssetFromFileOnDisk(QStringLiteral("found.wav"));
+    EXPECT_FALSE(tree->containsPath(QStringLiteral("found.wav")));
+}
+
+TEST_F(AssetModelTest, TheScanListsFilesOnDiskAndFollowsTheirComingAndGoing)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("found.wav")));
+    ASSERT_TRUE(writeFile(QStringLiteral("Loud.WAV")));
+    ASSERT_TRUE(writeFile(QStringLiteral(".unsaved/staged.wav")));
+    AudioFile* imported = audioFile(QStringLiteral("Music/kept.wav"));
+    ASSERT_TRUE(writeFile(QStringLiteral("Music/kept.wav")));
+    AssetTreeModel* tree = master->treeModel();
+
+    // Re-rooting starts a scan that lists what is on disk and not imported.
+    QSignalSpy found(master->scanner(), &DirectoryChangeSignaler::newFileFound);
+    master->updateFileSystemSourceDirectory();
+    while (found.count() < 3 && found.wait(5000)) { }
+    QStringList reported;
+    for (const QList<QVariant>& signal : qAsConst(found))
+        reported << signal.at(0).toString();
+    reported.sort();
+    // A known path is not new.
+    EXPECT_EQ(reported, QStringList({ QStringLiteral(".unsaved/staged.wav"), QStringLiteral("Loud.WAV"),
+                                      QStringLiteral("found.wav") }));
+    EXPECT_TRUE(tree->containsPath(QStringLiteral("found.wav")));
+    EXPECT_EQ(tree->assetForPath(QStringLiteral("found.wav")), nullptr);
+    EXPECT_FALSE(tree->containsPath(QStringLiteral("Loud.WAV")));
+    EXPECT_FALSE(tree->containsPath(QStringLiteral(".unsaved/staged.wav")));
+    EXPECT_EQ(tree->assetForPath(QStringLiteral("Music/kept.wav")), imported);
+
+    // A file copied in later shows up; one deleted leaves.
+    found.clear();
+    ASSERT_TRUE(writeFile(QStringLiteral("later.wav")));
+    ASSERT_TRUE(found.wait(10000));
+    EXPECT_EQ(found.at(0).at(0).toString(), QStringLiteral("later.wav"));
+    EXPECT_TRUE(tree->containsPath(QStringLiteral("later.wav")));
+    QSignalSpy removed(master->scanner(), &DirectoryChangeSignaler::fileRemoved);
+    ASSERT_TRUE(QFile::remove(onDisk(QStringLiteral("found.wav"))));
+    ASSERT_TRUE(removed.wait(10000));
+    EXPECT_EQ(removed.at(0).at(0).toString(), QStringLiteral("found.wav"));
     EXPECT_FALSE(tree->containsPath(QStringLiteral("found.wav")));
 }
 

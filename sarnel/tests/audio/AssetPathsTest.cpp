@@ -2,6 +2,7 @@
 // project files, and the check that a path on disk stays inside the assets folder.
 #include "AudioBin/AssetPaths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -66,4 +67,30 @@ TEST(AssetPaths, APathOnDiskStaysInsideOnlyBelowTheFolderWithLinksResolved)
     };
     for (const Case& c : cases)
         EXPECT_EQ(pathStaysInsideFolder(top.filePath(QString::fromLatin1(c.path)), assets), c.inside) << c.path;
+}
+
+TEST(AssetPaths, AFileStampIsItsTimeToTheNanosecondAndItsSizeForRegularFilesOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("a.wav"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("12345");
+    file.close();
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    file.close();
+
+    qint64 modified = -1;
+    qint64 size = -1;
+    ASSERT_TRUE(regularFileStamp(path, &modified, &size));
+    EXPECT_EQ(modified, 1700000000123LL * 1000000);
+    EXPECT_EQ(size, 5);
+    for (const QString& none : { dir.filePath(QStringLiteral("none.wav")), dir.path(), QString() }) {
+        qint64 untouched = 7;
+        EXPECT_FALSE(regularFileStamp(none, &untouched, &untouched)) << none.toStdString();
+        EXPECT_EQ(untouched, 7);
+    }
 }

@@ -5,9 +5,11 @@
 
 #include "AudioBin/RuntimeAudioFile.h"
 #include "FileSystem.h"
+#include "Model/BoolPropertyDescriptor.h"
 #include "Model/EncodingSetting.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
+#include "PropertyAccessor.h"
 
 namespace {
 
@@ -169,4 +171,32 @@ TEST_F(AudioFileTest, AReopenedProjectsTwinsHoldTheStoredFacts)
     EXPECT_EQ(twin->loadingMode(), 2);
     EXPECT_EQ(twin->filePath(), QDir(saved.path()).absoluteFilePath(QStringLiteral("Assets/Music/theme.wav")));
     EXPECT_EQ(file->fileStatus(), AssetPresent);
+}
+
+TEST_F(AudioFileTest, EveryFileSharesTheLoadingDescriptorOfItsStreamingFlag)
+{
+    AudioFile* first = audioFile(QStringLiteral("a.wav"));
+    AudioFile* second = audioFile(QStringLiteral("b.wav"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    PropertyAccessorInterface* access = qobject_cast<PropertyAccessorInterface*>(first);
+    ASSERT_NE(access, nullptr);
+    PropertyDescriptor* loading = access->descriptor("isStreaming");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(qobject_cast<BoolPropertyDescriptor*>(loading));
+    EXPECT_EQ(loading->displayName(), QStringLiteral("Loading"));
+    EXPECT_EQ(loading->defaultValue(), QVariant(false));
+    EXPECT_EQ(second->descriptor("isStreaming"), loading);
+    EXPECT_EQ(first->descriptorSet().descriptorNames(), QList<QByteArray> { "isStreaming" });
+
+    // An accessor made through the file reads and writes the flag; no text sets a bool.
+    std::unique_ptr<PropertyAccessor> accessor(access->createPropertyAccessor("isStreaming", nullptr));
+    ASSERT_NE(accessor, nullptr);
+    EXPECT_EQ(accessor->descriptor(), loading);
+    accessor->writeValue(true);
+    EXPECT_TRUE(first->isStreaming());
+    EXPECT_FALSE(second->isStreaming());
+    bool parsed = true;
+    EXPECT_FALSE(loading->valueFromString(QStringLiteral("true"), &parsed).isValid());
+    EXPECT_FALSE(parsed);
 }

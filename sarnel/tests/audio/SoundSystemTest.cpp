@@ -7,11 +7,13 @@
 #include "LoggingHistory.h"
 #include "ToolSettingsTestSupport.h"
 #include "UnitOfWork.h"
+#include "WarningCatcher.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
 #include "zevo.h"
 #include "zevo_runtime_manager.h"
+#include "zevo_sarnel.h"
 
 #include <QSignalSpy>
 
@@ -136,6 +138,60 @@ TEST_F(SoundSystemTest, UninitializedIsEmittedWhileTheOldRuntimeStillExists)
     // Nothing to release a second time.
     sound.uninitialize();
     EXPECT_EQ(seen.size(), 2);
+}
+
+TEST_F(SoundSystemTest, OtherSystemsRunOnTheToolsOutputWithTheirOwnFormatAndSettings)
+{
+    QObject owner;
+    audio->setDriverName(QString::fromLatin1(kNoSoundNonRealTime));
+    SoundSystem sound(&owner);
+    sound.reinitialize();
+    ZEVO_ADVANCEDSETTINGS advanced {};
+    advanced.cbSize = int(sizeof(advanced));
+    advanced.vorbisCodecPoolSize = 7;
+    struct Case {
+        int speakerMode;
+        unsigned int flags;
+        const ZEVO_ADVANCEDSETTINGS* settings;
+    } cases[] = {
+        { 3, 2, &advanced }, // as the sandbox asks, without serving live update
+        { 7, 6, nullptr },   // as the repacker asks, on a 7.1 platform
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speakerMode);
+        WarningCatcher failures;
+        Zevo::Sarnel::System* other = sound.createOtherSystem(c.speakerMode, c.flags, c.settings);
+        ASSERT_NE(other, nullptr);
+        Zevo::System* engine = nullptr;
+        ASSERT_EQ(other->getLowLevelSystem(&engine), ZEVO_OK);
+        ASSERT_NE(engine, nullptr);
+        EXPECT_NE(engine, sound.system());
+        unsigned int plugin = 0;
+        ASSERT_EQ(engine->getOutputByPlugin(&plugin), ZEVO_OK);
+        char name[256] = {};
+        ASSERT_EQ(engine->getPluginInfo(plugin, nullptr, name, int(sizeof(name)), nullptr), ZEVO_OK);
+        EXPECT_STREQ(name, kNoSoundNonRealTime);
+        int rate = 0;
+        ZEVO_SPEAKERMODE mode = ZEVO_SPEAKERMODE_DEFAULT;
+        int raw = -1;
+        ASSERT_EQ(engine->getSoftwareFormat(&rate, &mode, &raw), ZEVO_OK);
+        EXPECT_EQ(rate, 48000);
+        EXPECT_EQ(int(mode), c.speakerMode);
+        ZEVO_ADVANCEDSETTINGS read {};
+        read.cbSize = int(sizeof(read));
+        ASSERT_EQ(engine->getAdvancedSettings(&read), ZEVO_OK);
+        EXPECT_EQ(read.vorbisCodecPoolSize == 7, c.settings != nullptr);
+        EXPECT_EQ(failures.caught(), QStringList());
+        EXPECT_EQ(other->release(), ZEVO_OK);
+    }
+
+    // A step that fails is logged, and the system still comes back for its caller to find out.
+    WarningCatcher failures;
+    Zevo::Sarnel::System* odd = sound.createOtherSystem(99, 2, nullptr);
+    ASSERT_NE(odd, nullptr);
+    ASSERT_EQ(failures.caught().size(), 2);
+    EXPECT_TRUE(failures.caught().at(1).contains(QStringLiteral("setSoftwareFormat")));
+    EXPECT_EQ(odd->release(), ZEVO_OK);
 }
 
 TEST_F(SoundSystemTest, SpeakerModesReinitialiseOnlyWhenTheyChange)

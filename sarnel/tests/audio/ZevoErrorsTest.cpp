@@ -2,39 +2,14 @@
 // never read as formats and GUIDs print in their fixed form.
 #include "ZevoErrors.h"
 
+#include "WarningCatcher.h"
+
 #include <QStringList>
 
 #include <cstring>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Collects the Qt warnings written while it lives.
-class WarningCatcher
-{
-public:
-    WarningCatcher()
-    {
-        sCaught.clear();
-        mPrevious = qInstallMessageHandler(&WarningCatcher::handler);
-    }
-    ~WarningCatcher() { qInstallMessageHandler(mPrevious); }
-    const QStringList& caught() const { return sCaught; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (type == QtWarningMsg)
-            sCaught << message;
-    }
-    static QStringList sCaught;
-    QtMessageHandler mPrevious;
-};
-
-QStringList WarningCatcher::sCaught;
-
-} // namespace
 
 TEST(ZevoErrors, AFailedCallIsLoggedAsItsCodeAndTextThenItsPlace)
 {

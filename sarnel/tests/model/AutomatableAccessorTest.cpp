@@ -20,6 +20,8 @@ namespace {
 class AutomatableAccessorTest : public AutomationTest
 {
 protected:
+    bool runsSoundSystem() const override { return true; }
+
     std::unique_ptr<AutomatablePropertyAccessor> accessor(const char* property, AutomatableObject* object = nullptr)
     {
         PropertyAccessor* made = (object ? object : effect)->createPropertyAccessor(property, nullptr);
@@ -53,8 +55,8 @@ protected:
     RuntimeAutomatableObjectProperty* runtimeValue(const char* property, const QVariant& value)
     {
         RuntimeAutomatableObjectProperty* twin = effect->runtimeProperty(QString::fromLatin1(property));
-        twin->setValidity(true);
-        twin->setRuntimeValue(value);
+        EXPECT_TRUE(twin->isValid());
+        effect->twin()->liveValue = value;
         return twin;
     }
 };
@@ -275,7 +277,7 @@ TEST_F(AutomatableAccessorTest, APlayingSnapshotsValueShowsAndBlocksWritesUntilI
     EXPECT_FLOAT_EQ(effect->floatPropertyValue("volume"), 100.0f);
 
     // Within the fuzzy margin the runtime agrees with the stored value again.
-    twin->setRuntimeValue(100.0005f);
+    effect->twin()->liveValue = 100.0005f;
     LivePropertyPoller::instance().pollAll();
     EXPECT_TRUE(volume->liveObserver().isInSync());
     volume->setValue(90.0f);
@@ -283,7 +285,7 @@ TEST_F(AutomatableAccessorTest, APlayingSnapshotsValueShowsAndBlocksWritesUntilI
 
     // 100.002 differs from the stored 100 by more than the margin: writes are refused again.
     effect->setPropertyValue("volume", 100.0f);
-    twin->setRuntimeValue(100.002f);
+    effect->twin()->liveValue = 100.002f;
     LivePropertyPoller::instance().pollAll();
     EXPECT_FALSE(volume->liveObserver().isInSync());
     EXPECT_FLOAT_EQ(volume->value().toFloat(), 100.002f);
@@ -291,7 +293,7 @@ TEST_F(AutomatableAccessorTest, APlayingSnapshotsValueShowsAndBlocksWritesUntilI
     EXPECT_FLOAT_EQ(effect->floatPropertyValue("volume"), 100.0f);
 
     // The runtime stops reporting: writes go through.
-    twin->setRuntimeValue(QVariant());
+    effect->twin()->liveValue = QVariant();
     LivePropertyPoller::instance().pollAll();
     EXPECT_TRUE(volume->liveObserver().isInSync());
     EXPECT_FLOAT_EQ(volume->value().toFloat(), 100.0f);

@@ -5,6 +5,8 @@
 #include "Model/AutomationModelClasses.h"
 #include "Model/DecibelPropertyDescriptor.h"
 #include "Model/FloatPropertyDescriptor.h"
+#include "LinearCurveStrategy.h"
+#include "Model/Runtime/RuntimeAutomationScale.h"
 #include "Model/Runtime/RuntimeObject.h"
 #include "Model/SemitonePropertyDescriptor.h"
 #include "ModelManager.h"
@@ -79,8 +81,15 @@ TestEffect::~TestEffect() = default;
 void TestEffect::initialized()
 {
     AutomatableObject::initialized();
-    mRuntime = std::make_unique<RuntimeObject>(id(), this);
+    mRuntime = std::make_unique<TestEffectTwin>(id(), this);
+    mScale = std::make_unique<RuntimeAutomationScale>(QUuid::createUuid(), this);
+    mScale->updateMappingPoints(std::make_shared<LinearCurveStrategy>(0.0f, 1.0f));
     descriptorSet().addAll(effectDescriptors());
+}
+
+RuntimeObject* TestEffect::builtInAutomationScale(const QString&) const
+{
+    return mScale.get();
 }
 
 AudioTrack* TestEffect::audioTrack() const

@@ -6,12 +6,33 @@
 #include "Model/Modulator.h"
 #include "Model/Module.h"
 #include "Model/Parameter.h"
+#include "Model/Runtime/RuntimeAutomatableObject.h"
+
+#include <QVariant>
 
 #include <QPointer>
 
 #include <memory>
 
+class RuntimeAutomationScale;
 class RuntimeObject;
+
+// The test effect's twin: the runtime reports `liveValue` for every property of its playback
+// instance (nothing while it is invalid).
+class TestEffectTwin : public RuntimeAutomatableObject
+{
+    Q_OBJECT
+public:
+    using RuntimeAutomatableObject::RuntimeAutomatableObject;
+    bool livePropertyValue(int, float* value) override
+    {
+        if (!liveValue.isValid())
+            return false;
+        *value = liveValue.toFloat();
+        return true;
+    }
+    QVariant liveValue;
+};
 
 // A track whose bus is a plain strip object.
 class TestTrack : public AudioTrack
@@ -42,9 +63,13 @@ public:
     QString uiName() const override { return QStringLiteral("Test Effect"); }
     AudioTrack* audioTrack() const override;
     RuntimeObject* runtimeObject() const override { return mRuntime.get(); }
+    TestEffectTwin* twin() const { return mRuntime.get(); }
+    // One scale from 0 to 1 for every property.
+    RuntimeObject* builtInAutomationScale(const QString& propertyName) const override;
 
 private:
-    std::unique_ptr<RuntimeObject> mRuntime;
+    std::unique_ptr<TestEffectTwin> mRuntime;
+    std::unique_ptr<RuntimeAutomationScale> mScale;
 };
 
 // A timeline whose running transition the test chooses.

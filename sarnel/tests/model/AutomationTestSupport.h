@@ -10,6 +10,7 @@
 #include "Model/AutomationTrack.h"
 #include "Model/GameParameter.h"
 #include "ModelReader.h"
+#include "SoundSystem.h"
 #include "UndoManager.h"
 #include "UndoStack.h"
 
@@ -38,6 +39,12 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(
             openWorkspace(readModel(QString::fromUtf8(zevo_test_paths::MODEL_TEST_DATA) + QStringLiteral("/automation.model"))));
+        // Before the objects, so that their runtime twins follow it.
+        if (runsSoundSystem()) {
+            sound = new SoundSystem(dataSet);
+            sound->reinitialize();
+            ASSERT_NE(sound->runtime(), nullptr);
+        }
         track = static_cast<TestTrack*>(add("TestTrack", workspace.data(), "tracks"));
         strip = static_cast<TestStrip*>(add("TestStrip", track, "bus"));
         effect = static_cast<TestEffect*>(add("TestEffect", workspace.data(), "effects"));
@@ -47,6 +54,10 @@ protected:
         ASSERT_TRUE(effect->isInGraph());
         ASSERT_TRUE(first->isInGraph());
     }
+
+    // A sound system on the no-sound output for the data set, so that twins can become valid.
+    virtual bool runsSoundSystem() const { return false; }
+    SoundSystem* sound = nullptr;
 
     ManagedObject* add(const char* entityName, ManagedObject* owner, const char* relationship)
     {

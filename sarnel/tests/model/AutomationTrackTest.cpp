@@ -163,7 +163,7 @@ TEST_F(AutomationTrackTest, NameAndDescriptorChangesAreAnnounced)
     // The automated property's twin is linked and carries its combining behaviour.
     RuntimeAutomatableObjectProperty* twin = effect->runtimeProperty("volume");
     EXPECT_EQ(automation->runtimeObject()->linkTarget("automatableObjectProperty"), twin);
-    EXPECT_EQ(twin->valueKind(), DecibelAdditive);
+    EXPECT_EQ(twin->combiningBehaviour(), DecibelAdditive);
     EXPECT_EQ(twin->linkTarget("owner"), effect->runtimeObject());
 }
 

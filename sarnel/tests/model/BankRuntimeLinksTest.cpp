@@ -3,6 +3,8 @@
 // bank only while both twins are valid.
 #include "EventModelTestSupport.h"
 
+#include "LinearCurveStrategy.h"
+
 #include "Model/Bank.h"
 #include "Model/MasterBank.h"
 #include "Model/MasterBankFolder.h"
@@ -18,6 +20,8 @@ namespace {
 class BankRuntimeLinksTest : public EventModelTest
 {
 protected:
+    bool runsSoundSystem() const override { return true; }
+
     MasterBank* masterBank() const
     {
         auto* folder = qobject_cast<MasterBankFolder*>(workspace->masterBankFolder());
@@ -56,9 +60,11 @@ TEST_F(BankRuntimeLinksTest, ABanksEventsAreLinkedAndHeldWhileBothTwinsAreValid)
         { "event invalid", eventTwin, false, false },
         { "event valid again", eventTwin, true, true },
     };
+    eventTwin->setHeldInvalid(true);
+    twin->setHeldInvalid(true);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        step.changed->setValidity(step.valid);
+        step.changed->setHeldInvalid(!step.valid);
         EXPECT_EQ(twin->validEvents().contains(eventTwin), step.held);
     }
 
@@ -75,7 +81,7 @@ TEST_F(BankRuntimeLinksTest, TheMasterBankCarriesTheProjectsAutomationScales)
 {
     auto* scales = qobject_cast<RuntimeBuiltInAutomationScales*>(workspace->runtimeTwin());
     ASSERT_NE(scales, nullptr) << "the project root has its twin from the start";
-    EXPECT_EQ(scales->owner(), workspace);
+    EXPECT_EQ(scales->parent(), workspace);
     MasterBank* bank = masterBank();
     ASSERT_NE(bank, nullptr);
     RuntimeBank* twin = bank->runtimeBank();
@@ -88,8 +94,10 @@ TEST_F(BankRuntimeLinksTest, TheMasterBankCarriesTheProjectsAutomationScales)
     RuntimeAutomationScale* width
         = scales->addAutomationScale(std::make_unique<RuntimeAutomationScale>(QUuid::createUuid(), workspace));
     EXPECT_EQ(twin->scaleLinks().targets(), (QSet<RuntimeObject*> { pan, width }));
-    twin->setValidity(true);
-    pan->setValidity(true);
+    width->setHeldInvalid(true);
+    ASSERT_TRUE(twin->isValid());
+    pan->updateMappingPoints(std::make_shared<LinearCurveStrategy>(0.0f, 1.0f));
+    ASSERT_TRUE(pan->isValid());
     EXPECT_EQ(twin->validScales(), QList<RuntimeAutomationScale*> { pan });
 
     // Leaving the graph drops them; entering again links every scale of the table.
@@ -98,7 +106,8 @@ TEST_F(BankRuntimeLinksTest, TheMasterBankCarriesTheProjectsAutomationScales)
     EXPECT_TRUE(twin->validScales().isEmpty());
     bank->enteredGraph();
     EXPECT_EQ(twin->scaleLinks().targets(), (QSet<RuntimeObject*> { pan, width }));
-    width->setValidity(true);
+    width->updateMappingPoints(std::make_shared<LinearCurveStrategy>(0.0f, 1.0f));
+    width->setHeldInvalid(false);
     EXPECT_EQ(QSet<RuntimeAutomationScale*>(twin->validScales().begin(), twin->validScales().end()),
         (QSet<RuntimeAutomationScale*> { pan, width }));
     // A plain bank carries no scales.

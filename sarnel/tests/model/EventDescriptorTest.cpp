@@ -14,6 +14,8 @@
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
 #include "Model/ParameterCondition.h"
+#include "Model/ParameterProperty.h"
+#include "RangePropertyAccessor.h"
 #include "Model/PlainNumberPropertyDescriptor.h"
 #include "Model/Runtime/RuntimeAutomationScale.h"
 #include "Model/Sound.h"
@@ -221,11 +223,15 @@ TEST_F(EventDescriptorTest, TypedTextsAndResetsGoThroughTheDescriptors)
     EXPECT_EQ(sound->delayType(), Module::Time);
     control([&] { accessor(sound, "quantizationInterval")->setValueAsString(QStringLiteral("Dotted Quarter Note")); });
     EXPECT_EQ(sound->quantizationInterval(), 4);
-    control([&] { accessor(sound, "minimumTimeDelay")->setValueAsString(QStringLiteral("90000")); });
+    control([&] { accessor(sound, "maximumTimeDelay")->setValueAsString(QStringLiteral("90000")); });
+    EXPECT_DOUBLE_EQ(sound->maximumTimeDelay(), 60000.0);
+    // The lower end stops at the upper one.
+    control([&] { accessor(sound, "minimumTimeDelay")->setValueAsString(QStringLiteral("70000")); });
     EXPECT_DOUBLE_EQ(sound->minimumTimeDelay(), 60000.0);
     // Undo takes a typed edit back whole.
     project->dataSet->undoStack()->undo();
     EXPECT_DOUBLE_EQ(sound->minimumTimeDelay(), 0.0);
+    EXPECT_DOUBLE_EQ(sound->maximumTimeDelay(), 60000.0);
 }
 
 TEST_F(EventDescriptorTest, SwitchedValuesReadFullAndLockedWhileTheirSwitchIsOff)
@@ -309,7 +315,8 @@ TEST_F(EventDescriptorTest, GameParameterDescriptorsFollowItsNameRangeAndSetting
         });
     ASSERT_NE(speed->automationScale(), nullptr);
     EXPECT_EQ(speed->builtInAutomationScale(QStringLiteral("cursorPosition")), speed->automationScale());
-    EXPECT_TRUE(speed->automationScale()->isValid());
+    ASSERT_TRUE(speed->automationScale()->curve());
+    EXPECT_TRUE(speed->automationScale()->curve()->isValid());
     EXPECT_NE(speed->automationScale()->id(), speed->id());
 
     edit([&] { speed->setName(QStringLiteral("Velocity")); });
@@ -382,6 +389,104 @@ TEST_F(EventDescriptorTest, ConditionControlsSpanTheTestedParameterRange)
             { "minimum", "Minimum", "FloatPropertyDescriptor", 0, 0, 10, 2 },
             { "maximum", "Maximum", "FloatPropertyDescriptor", 10, 0, 10, 2 },
         });
+}
+
+TEST_F(EventDescriptorTest, ConditionAndDelayRangesEditBothEndsWithoutInverting)
+{
+    ParameterCondition* condition = nullptr;
+    edit([&] {
+        condition = make<ParameterCondition>("ParameterCondition",
+            [&](ManagedObject* object) { qobject_cast<ParameterCondition*>(object)->setUp(speed, sound); });
+        condition->setMinimum(0.2);
+        condition->setMaximum(0.4);
+        sound->setPropertyValue("minimumTimeDelay", 20.0);
+        sound->setPropertyValue("maximumTimeDelay", 40.0);
+    });
+    const struct
+    {
+        AutomatableObject* object;
+        const char* range;
+        const char* minimum;
+        const char* maximum;
+        const char* title;
+        double scale; // the ends above are 0.2 and 0.4 times this
+    } objects[] = {
+        { condition, "range", "minimum", "maximum", "Condition Range", 1.0 },
+        { sound, "timeDelayRange", "minimumTimeDelay", "maximumTimeDelay", "Delay Range", 100.0 },
+    };
+    for (const auto& o : objects) {
+        SCOPED_TRACE(o.range);
+        auto* range = qobject_cast<RangePropertyAccessor*>(accessor(o.object, o.range));
+        auto* lower = qobject_cast<RangeMinPropertyAccessor*>(accessor(o.object, o.minimum));
+        auto* upper = qobject_cast<RangeMaxPropertyAccessor*>(accessor(o.object, o.maximum));
+        ASSERT_NE(range, nullptr);
+        ASSERT_NE(lower, nullptr);
+        ASSERT_NE(upper, nullptr);
+        for (RangePropertyAccessor* made : { range, lower->range(), upper->range() })
+            EXPECT_EQ(made->displayName().toStdString(), o.title);
+        EXPECT_TRUE(range->isReadOnly());
+        EXPECT_FALSE(lower->supportsModulation());
+
+        const auto ends = [&] {
+            return std::make_pair(o.object->propertyValue<QVariant>(o.minimum).toDouble() / o.scale,
+                o.object->propertyValue<QVariant>(o.maximum).toDouble() / o.scale);
+        };
+        const struct
+        {
+            PropertyAccessor* end;
+            double requested;
+            double lowest;
+            double highest;
+        } writes[] = {
+            { lower, 0.6, 0.4, 0.4 },
+            { lower, 0.1, 0.1, 0.4 },
+            { upper, 0.05, 0.1, 0.1 },
+            { upper, 0.3, 0.1, 0.3 },
+        };
+        for (const auto& w : writes) {
+            control([&] { w.end->setValue(w.requested * o.scale); });
+            EXPECT_NEAR(ends().first, w.lowest, 1e-6) << w.requested;
+            EXPECT_NEAR(ends().second, w.highest, 1e-6) << w.requested;
+        }
+        // Each write was one undo step.
+        for (int i = 0; i < 4; ++i)
+            project->dataSet->undoStack()->undo();
+        EXPECT_NEAR(ends().first, 0.2, 1e-6);
+        EXPECT_NEAR(ends().second, 0.4, 1e-6);
+    }
+    // Other names keep their plain accessors.
+    EXPECT_EQ(qobject_cast<RangeComponentPropertyAccessor*>(accessor(sound, "startOffset")), nullptr);
+}
+
+TEST_F(EventDescriptorTest, NestedEventPositionsFollowTheirParametersRangeAndName)
+{
+    // An instrument of another event that plays this one holds one position per parameter.
+    Event* owning = newEvent(true);
+    ASSERT_NE(owning, nullptr);
+    ParameterProperty* property = nullptr;
+    edit([&] {
+        ManagedObject* player = make<ManagedObject>("EventSound", [&](ManagedObject* object) {
+            object->addRelationshipDestination("audioTrack", owning->groupTracks().first());
+            object->addRelationshipDestination("parameter", owning->timeline());
+            object->addRelationshipDestination("event", event);
+        });
+        property = make<ParameterProperty>("ParameterProperty", [&](ManagedObject* object) {
+            object->addRelationshipDestination("parameter", speed);
+            object->addRelationshipDestination("owner", player);
+        });
+    });
+    ASSERT_NE(property, nullptr);
+    ASSERT_TRUE(property->isInGraph());
+    const int average = CombiningBehavior::Average;
+    expectRows(property, { { "position", "Speed", "ParameterValuePropertyDescriptor", 0, 0, 1, average } });
+
+    edit([&] { speed->setRange(-5.0, 10.0); });
+    expectRows(property, { { "position", "Speed", "ParameterValuePropertyDescriptor", -5, -5, 10, average } });
+    edit([&] { speed->setPropertyValue("name", QStringLiteral("Velocity")); });
+    EXPECT_EQ(property->descriptor("position")->displayName(), QStringLiteral("Velocity"));
+    // An inverted range leaves the last valid one.
+    edit([&] { speed->setPropertyValue("maximum", -8.0); });
+    expectRows(property, { { "position", "Velocity", "ParameterValuePropertyDescriptor", -5, -5, 10, average } });
 }
 
 TEST_F(EventDescriptorTest, MarkersDescribeNamesTempoAndProbability)

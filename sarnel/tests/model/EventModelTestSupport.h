@@ -13,6 +13,8 @@
 #include "RelationshipDescription.h"
 #include "UndoStack.h"
 
+#include <QStringList>
+
 // The shared schema model is read once per test program, by whichever test comes first:
 // the event classes are registered when the program starts, so that their entities bind.
 inline const bool kEventModelClassesRegistered = (registerEventModelClasses(), true);
@@ -65,6 +67,29 @@ protected:
     {
         return make<T>(entityName, place);
     }
+};
+
+// Collects the warnings the tool writes while it lives.
+class WarningRecorder
+{
+public:
+    WarningRecorder() { sLines = &mLines, mPrevious = qInstallMessageHandler(&record); }
+    ~WarningRecorder()
+    {
+        qInstallMessageHandler(mPrevious);
+        sLines = nullptr;
+    }
+    const QStringList& lines() const { return mLines; }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg && sLines)
+            sLines->append(text);
+    }
+    static inline QStringList* sLines = nullptr;
+    QStringList mLines;
+    QtMessageHandler mPrevious = nullptr;
 };
 
 // Every stored property and relationship of every object in the graph, by id, so that two

@@ -26,31 +26,6 @@ protected:
     }
 };
 
-// Collects the warnings the tool writes while it lives.
-class WarningRecorder
-{
-public:
-    WarningRecorder() { sLines = &mLines, mPrevious = qInstallMessageHandler(&record); }
-    ~WarningRecorder()
-    {
-        qInstallMessageHandler(mPrevious);
-        sLines = nullptr;
-    }
-    const QStringList& lines() const { return mLines; }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type == QtWarningMsg && sLines)
-            sLines->append(text);
-    }
-    static QStringList* sLines;
-    QStringList mLines;
-    QtMessageHandler mPrevious = nullptr;
-};
-
-QStringList* WarningRecorder::sLines = nullptr;
-
 } // namespace
 
 TEST_F(EventResponseTest, ThreeDResponseFollowsParametersAndSpatialisers)

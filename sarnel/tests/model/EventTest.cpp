@@ -4,6 +4,8 @@
 #include "EventModelTestSupport.h"
 
 #include "../app/ProjectTestSupport.h"
+#include "AudioFile.h"
+#include "Model/Sound.h"
 #include "Model/BuiltInParameters.h"
 #include "Model/EventAutomatableProperties.h"
 #include "Model/EventMixer.h"
@@ -350,4 +352,117 @@ TEST_F(EventTest, TransportWithoutARuntimeIsRefusedAndAnswersFalse)
     EXPECT_EQ(event->runtimeEvent()->host()->objectPath(), QStringLiteral("event:/New Event"));
     // The timeline's and the parameters' twins are owned by the event's twin.
     EXPECT_EQ(event->timeline()->runtimeParameter()->ownerEvent(), event->runtimeEvent());
+}
+
+TEST_F(EventTest, AnEventMadeFromADefaultIsADeepCopyThatNamesTheDefault)
+{
+    Event* source = newEvent();
+    ASSERT_NE(source, nullptr);
+    ManagedObjectPtr file(project->entity(QStringLiteral("AudioFile"))->createInstance(QUuid::createUuid()));
+    auto* audioFile = qobject_cast<AudioFile*>(file.data());
+    ASSERT_NE(audioFile, nullptr);
+    held.append(file);
+    // A file without a path is missing and is left out of copies.
+    audioFile->setPropertyValue("assetPath", QStringLiteral("kick.wav"));
+    audioFile->addRelationshipDestination("masterAssetFolder", workspace->masterAssetFolder());
+    SingleSound* sound = nullptr;
+    edit([&] {
+        source->setIsDefault(true);
+        source->setName(QStringLiteral("Template"));
+        source->addTag(QStringLiteral("loud"));
+        source->findOrCreateBuiltInParameter(&DistanceParameter::staticMetaObject, QString(), 0.0, 20.0);
+        sound = make<SingleSound>("SingleSound", [&](ManagedObject* object) {
+            object->addRelationshipDestination("audioTrack", source->groupTracks().first());
+            object->addRelationshipDestination("parameter", source->timeline());
+        });
+        sound->setAudioFile(audioFile);
+        sound->setStart(1.0, false);
+        sound->setLength(2.0, false);
+    });
+    ASSERT_NE(sound, nullptr);
+
+    Event* copy = nullptr;
+    edit([&] { copy = source->createFromDefault(); });
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->id(), source->id());
+    EXPECT_FALSE(copy->isDefault());
+    EXPECT_TRUE(copy->clonedEvents().isEmpty());
+    EXPECT_EQ(copy->defaultEvent(), source);
+    EXPECT_EQ(source->clonedEvents(), QList<Event*> { copy });
+    EXPECT_TRUE(source->isDefault());
+    EXPECT_EQ(copy->name(), QStringLiteral("Template"));
+    EXPECT_EQ(copy->folder(), workspace->masterEventFolder());
+    EXPECT_TRUE(copy->isInGraph());
+
+    // Its parts are new objects linked like the default's.
+    ASSERT_NE(copy->mixer(), nullptr);
+    EXPECT_NE(copy->mixer(), source->mixer());
+    ASSERT_NE(copy->masterTrack(), nullptr);
+    EXPECT_NE(copy->masterTrack(), source->masterTrack());
+    EXPECT_EQ(copy->masterTrack()->mixerGroup(), copy->mixer()->masterBus());
+    ASSERT_NE(copy->timeline(), nullptr);
+    EXPECT_NE(copy->timeline(), source->timeline());
+    EXPECT_EQ(copy->markerTracks().size(), 1);
+    EXPECT_NE(copy->markerTracks().first(), source->markerTracks().first());
+    ASSERT_NE(copy->distanceParameter(), nullptr);
+    EXPECT_NE(copy->distanceParameter(), source->distanceParameter());
+    EXPECT_EQ(copy->distanceParameter()->maximum(), 20.0);
+    ASSERT_EQ(copy->groupTracks().size(), 1);
+    GroupTrack* track = copy->groupTracks().first();
+    EXPECT_NE(track, source->groupTracks().first());
+    EXPECT_EQ(track->outputTrack(), copy->masterTrack());
+    ASSERT_NE(copy->mixerInput(), nullptr);
+    EXPECT_NE(copy->mixerInput(), source->mixerInput());
+    EXPECT_EQ(copy->mixerInput()->output(), mixer->masterBus());
+
+    const QSet<Module*> modules = track->modules();
+    ASSERT_EQ(modules.size(), 1);
+    auto* copiedSound = qobject_cast<SingleSound*>(*modules.begin());
+    ASSERT_NE(copiedSound, nullptr);
+    EXPECT_NE(copiedSound, sound);
+    EXPECT_EQ(copiedSound->parameter(), copy->timeline());
+    EXPECT_EQ(copiedSound->start(), 1.0);
+    EXPECT_EQ(copiedSound->length(), 2.0);
+    // Shared: the audio file and the tags.
+    EXPECT_EQ(copiedSound->audioFile(), audioFile);
+    EXPECT_EQ(copy->tags(), source->tags());
+    EXPECT_EQ(sound->parameter(), source->timeline());
+
+    // One undo step takes the copy away again.
+    project->dataSet->undoStack()->undo();
+    EXPECT_TRUE(source->clonedEvents().isEmpty());
+    EXPECT_FALSE(copy->isInGraph());
+    EXPECT_FALSE(workspace->masterEventFolder()->relationshipDestinations("items").contains(copy));
+    EXPECT_EQ(sound->audioFile(), audioFile);
+}
+
+TEST_F(EventTest, ClearingTheDefaultFlagCutsTheEventsMadeFromIt)
+{
+    Event* source = newEvent(true);
+    ASSERT_NE(source, nullptr);
+    edit([&] { source->setIsDefault(true); });
+    Event* first = nullptr;
+    Event* second = nullptr;
+    edit([&] {
+        first = source->createFromDefault();
+        second = source->createFromDefault();
+    });
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(source->clonedEvents(), (QList<Event*> { first, second }));
+    // A copy of a copy names the event it was made from.
+    Event* third = nullptr;
+    edit([&] {
+        first->setIsDefault(true);
+        third = first->createFromDefault();
+    });
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->defaultEvent(), first);
+    EXPECT_EQ(first->defaultEvent(), source);
+
+    edit([&] { source->setIsDefault(false); });
+    EXPECT_TRUE(source->clonedEvents().isEmpty());
+    EXPECT_EQ(first->defaultEvent(), nullptr);
+    EXPECT_EQ(second->defaultEvent(), nullptr);
+    EXPECT_EQ(third->defaultEvent(), first);
 }

@@ -4,6 +4,8 @@
 #include "EventModelTestSupport.h"
 
 #include "AudioFile.h"
+
+#include <QSignalSpy>
 #include "Model/AutomationPoint.h"
 #include "Model/FadeCurve.h"
 #include "Model/GameParameter.h"
@@ -336,4 +338,49 @@ TEST_F(InstrumentTest, TriggerConditionsCoverTheirParameterAndReachTheOwner)
     // Deleting the parameter deletes the condition with it.
     edit([&] { speed->deleteObject(); });
     EXPECT_TRUE(sound->triggerConditions().isEmpty());
+}
+
+TEST_F(InstrumentTest, RenamingTheAudioFileRelabelsItsSoundsUntilTheFileIsTaken)
+{
+    SingleSound* sound = place(0.0, 2.0);
+    edit([&] { audioFile->setPropertyValue("assetPath", QStringLiteral("drums/kick.wav")); });
+    QSignalSpy labels(sound, &Module::fallbackNameChanged);
+    edit([&] { sound->setAudioFile(audioFile); });
+    ASSERT_EQ(labels.count(), 1);
+    EXPECT_EQ(labels.last().first().toString(), QStringLiteral("kick"));
+
+    edit([&] { audioFile->setPropertyValue("assetPath", QStringLiteral("drums/snare.wav")); });
+    ASSERT_EQ(labels.count(), 2);
+    EXPECT_EQ(labels.last().first().toString(), QStringLiteral("snare"));
+    EXPECT_EQ(sound->fallbackName(), QStringLiteral("snare"));
+
+    edit([&] { sound->setAudioFile(nullptr); });
+    ASSERT_EQ(labels.count(), 3);
+    EXPECT_EQ(labels.last().first().toString(), sound->typeDisplayName());
+    edit([&] { audioFile->setPropertyValue("assetPath", QStringLiteral("drums/hat.wav")); });
+    EXPECT_EQ(labels.count(), 3);
+}
+
+TEST_F(InstrumentTest, AnAudioFileLinkToSomethingElseIsReportedAndBindsNothing)
+{
+    SingleSound* sound = place(0.0, 2.0);
+    // A link the schema does not expect: the project's tag stands where the file goes.
+    edit([&] { event->addTag(QStringLiteral("loud")); });
+    ManagedObject* stranger = event->tags().value(0);
+    ASSERT_NE(stranger, nullptr);
+    QSignalSpy added(sound, &SingleSound::audioFileAdded);
+    QSignalSpy labels(sound, &Module::fallbackNameChanged);
+    WarningRecorder warnings;
+    edit([&] { sound->addRelationshipDestination("audioFile", stranger); });
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_EQ(labels.count(), 0);
+    ASSERT_EQ(warnings.lines().size(), 3) << warnings.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(warnings.lines().at(0), QStringLiteral("Audio file is null!!"));
+    EXPECT_TRUE(warnings.lines().at(1).startsWith(QStringLiteral("destination is of type Tag of thread")))
+        << warnings.lines().at(1).toStdString();
+    EXPECT_TRUE(warnings.lines().at(1).contains(QStringLiteral("and current thread is")));
+    EXPECT_TRUE(warnings.lines().at(2).contains(stranger->id().toString()));
+    EXPECT_TRUE(warnings.lines().at(2).contains(sound->id().toString()));
+    EXPECT_EQ(sound->audioFile(), nullptr);
+    edit([&] { sound->removeRelationshipDestination("audioFile", stranger); });
 }

@@ -19,6 +19,8 @@ namespace {
 class MasterBankTest : public ProjectMixerTest
 {
 protected:
+    bool runsSoundSystem() const override { return true; }
+
     void SetUp() override
     {
         ProjectMixerTest::SetUp();
@@ -111,9 +113,11 @@ TEST_F(MasterBankTest, TheBankHoldsAStripOnlyWhileBothTwinsAreValid)
         { "bank invalid", twin, false, false },
         { "bank valid again", twin, true, true },
     };
+    strip->setHeldInvalid(true);
+    twin->setHeldInvalid(true);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        step.changed->setValidity(step.valid);
+        step.changed->setHeldInvalid(!step.valid);
         EXPECT_EQ(held(group), step.held);
     }
     // Removed while both are valid, the bank lets it go at once.
@@ -137,8 +141,8 @@ TEST_F(MasterBankTest, EventInputBusesAreNeverLinked)
 
 TEST_F(MasterBankTest, AttachingAgainChangesNothing)
 {
-    twin->setValidity(true);
-    master->runtimeStrip()->setValidity(true);
+    ASSERT_TRUE(twin->isValid());
+    ASSERT_TRUE(master->runtimeStrip()->isValid());
     const QSet<RuntimeObject*> before = twin->strips().targets();
     const QList<RuntimeStrip*> heldBefore = twin->validStrips();
     masterBank->attachToMixer();
@@ -154,8 +158,8 @@ TEST_F(MasterBankTest, LeavingTheGraphDropsEveryLinkAndStopsFollowingTheMixer)
 {
     MixerVCA* vca = mixer->createVca(QStringLiteral("Dialogue"));
     ASSERT_NE(vca, nullptr);
-    twin->setValidity(true);
-    master->runtimeStrip()->setValidity(true);
+    ASSERT_TRUE(twin->isValid());
+    ASSERT_TRUE(master->runtimeStrip()->isValid());
     ASSERT_FALSE(twin->validStrips().isEmpty());
     masterBank->leftGraph();
     EXPECT_TRUE(masterBank->linkedBuses().isEmpty());
@@ -184,12 +188,12 @@ TEST_F(MasterBankTest, UsedPluginsIncludeThoseOfTheLinkedBuses)
     EXPECT_TRUE(bank->usedPlugins().isEmpty());
 }
 
-TEST(RuntimeLinkSetTest, TwinsThatGoLeaveTheSetsThatHoldThem)
+TEST_F(MasterBankTest, TwinsThatGoLeaveTheSetsThatHoldThem)
 {
-    RuntimeBank bank(QUuid::createUuid(), nullptr);
-    bank.setValidity(true);
-    auto strip = std::make_unique<RuntimeBus>(QUuid::createUuid(), nullptr);
-    strip->setValidity(true);
+    RuntimeBank bank(QUuid::createUuid(), masterBank);
+    ASSERT_TRUE(bank.isValid());
+    auto strip = std::make_unique<RuntimeMasterBus>(QUuid::createUuid(), master);
+    ASSERT_TRUE(strip->isValid());
     bank.strips().add(strip.get());
     bank.strips().add(strip.get());
     EXPECT_EQ(bank.strips().targets().size(), 1);

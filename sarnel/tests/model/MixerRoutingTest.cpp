@@ -5,6 +5,7 @@
 
 #include "Model/Mixer.h"
 #include "Model/MixerBusEffectChain.h"
+#include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/MixerVCA.h"
@@ -103,6 +104,19 @@ TEST_F(MixerRoutingTest, PathsFollowTheRoutingTree)
     EXPECT_FALSE(groupSearch.isEmpty());
     ASSERT_TRUE(reverb->setOutput(master));
     EXPECT_EQ(reverb->fullPath(), QStringLiteral("Reverb"));
+}
+
+TEST_F(MixerRoutingTest, ACopiedBusReadsAsItsIdAndItsObjectPath)
+{
+    MixerGroup* music = mixer->createGroupBus(QStringLiteral("Music"));
+    MixerReturn* reverb = mixer->createReturnBus(QStringLiteral("Hall"), music);
+    ASSERT_TRUE(music && reverb);
+    const QString expected = reverb->id().toString() + QStringLiteral(" bus:/Music/Hall");
+    EXPECT_TRUE(expected.startsWith(QLatin1Char('{'))) << "the id keeps its braces";
+    EXPECT_EQ(reverb->mimeData().value(QStringLiteral("text/plain")).toString(), expected);
+    music->setName(QStringLiteral("Score"));
+    EXPECT_EQ(reverb->mimeData().value(QStringLiteral("text/plain")).toString(),
+        reverb->id().toString() + QStringLiteral(" bus:/Score/Hall"));
 }
 
 TEST_F(MixerRoutingTest, FeedbackRoutingsAreRefusedAndNotStored)
@@ -262,4 +276,24 @@ TEST_F(MixerRoutingTest, ARoutingChangeIsOneUndoStep)
     EXPECT_EQ(b->output(), master);
     EXPECT_EQ(b->fullPath(), QStringLiteral("B"));
     EXPECT_EQ(master->inputs(), (QList<MixerBus*> { a, b }));
+}
+
+TEST_F(MixerRoutingTest, AnEventsNewInputBusGetsItsPartsAndItsEvent)
+{
+    ManagedObjectPtr event(project->create(QStringLiteral("Event")));
+    ManagedObjectPtr made(project->entity(QStringLiteral("MixerInput"))->createInstance(QUuid::createUuid()));
+    auto* input = qobject_cast<MixerInput*>(made.data());
+    ASSERT_TRUE(event && input);
+    EXPECT_EQ(input->effectChain(), nullptr) << "a bare bus has no parts yet";
+
+    input->initializeForEvent(event.data());
+    EXPECT_EQ(input->eventObject(), event.data());
+    EXPECT_EQ(event->relationshipDestinations("mixerInput"), QList<ManagedObject*> { input });
+    ASSERT_NE(input->effectChain(), nullptr);
+    ASSERT_NE(input->panner(), nullptr);
+    const QList<ManagedObject*> effects = input->effectChain()->relationshipDestinations("effects");
+    ASSERT_EQ(effects.size(), 1);
+    EXPECT_EQ(effects.first()->entity()->name(), QStringLiteral("MixerBusFader"));
+    EXPECT_FALSE(input->isInputFormatOverridden());
+    EXPECT_FALSE(input->isOutputFormatOverridden());
 }

@@ -19,6 +19,12 @@ namespace {
 
 using MixerStripTest = ProjectMixerTest;
 
+class MixerStripRuntimeTest : public ProjectMixerTest
+{
+protected:
+    bool runsSoundSystem() const override { return true; }
+};
+
 } // namespace
 
 TEST_F(MixerStripTest, VolumeAndPitchScalesAreSharedAndMapControlPositions)
@@ -77,7 +83,7 @@ TEST_F(MixerStripTest, TheStripOfAnObject)
     EXPECT_EQ(vca->objectPath(), QStringLiteral("vca:/Dialogue"));
 }
 
-TEST_F(MixerStripTest, VcaSlavesReachTheRuntimeAndMovesAreReportedAsMoves)
+TEST_F(MixerStripRuntimeTest, VcaSlavesReachTheRuntimeAndMovesAreReportedAsMoves)
 {
     MixerVCA* vca = mixer->createVca(QStringLiteral("V"));
     MixerVCA* inner = mixer->createVca(QStringLiteral("Inner"));
@@ -88,9 +94,7 @@ TEST_F(MixerStripTest, VcaSlavesReachTheRuntimeAndMovesAreReportedAsMoves)
     QSignalSpy moved(vca, &MixerVCA::slaveMoved);
     QSignalSpy removed(vca, &MixerVCA::slaveRemoved);
     // The runtime VCA controls a slave once both twins are valid; B's twin stays invalid.
-    for (MixerStrip* strip : { static_cast<MixerStrip*>(vca), static_cast<MixerStrip*>(inner),
-             static_cast<MixerStrip*>(a) })
-        strip->runtimeStrip()->setValidity(true);
+    b->runtimeStrip()->setHeldInvalid(true);
     edit([&] {
         ASSERT_TRUE(vca->addSlave(a));
         ASSERT_TRUE(vca->addSlave(inner));
@@ -100,7 +104,7 @@ TEST_F(MixerStripTest, VcaSlavesReachTheRuntimeAndMovesAreReportedAsMoves)
     EXPECT_EQ(vca->runtimeVca()->slaves(), (QList<RuntimeStrip*> { a->runtimeStrip(), inner->runtimeStrip() }));
     EXPECT_TRUE(inner->runtimeVca()->slaves().isEmpty());
     EXPECT_TRUE(inner->runtimeVca()->slaveLinks().contains(b->runtimeStrip()));
-    b->runtimeStrip()->setValidity(true);
+    b->runtimeStrip()->setHeldInvalid(false);
     EXPECT_EQ(inner->runtimeVca()->slaves(), QList<RuntimeStrip*> { b->runtimeStrip() });
     EXPECT_EQ(vca->controlledStrips(), (QSet<MixerStrip*> { a, inner, b }));
     EXPECT_FALSE(inner->canAddSlave(vca));

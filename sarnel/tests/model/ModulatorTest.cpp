@@ -103,7 +103,7 @@ TEST_F(ModulatorTest, EnvelopeLevelsFollowTheModulatedProperty)
         EXPECT_FLOAT_EQ(envelope->floatPropertyValue("sustainValue"), c.sustain);
         RuntimeADSRModulator* twin = envelope->runtimeModulator();
         ASSERT_NE(twin, nullptr);
-        EXPECT_EQ(twin->validityValue(), c.validity);
+        EXPECT_EQ(twin->modulatesDecibels(), c.validity);
         EXPECT_FLOAT_EQ(twin->value(RuntimeADSRModulator::Peak), c.peak);
         EXPECT_EQ(twin->linkTarget("property"), sound->runtimeProperty(QString::fromLatin1(c.property)));
     }
@@ -152,7 +152,7 @@ TEST_F(ModulatorTest, EnvelopeWithoutAFloatTargetHasNoLevelsAndAnInvalidTwin)
     EXPECT_TRUE(envelope->isRelativeModulation());
     EXPECT_EQ(envelope->descriptor("peakValue"), nullptr);
     EXPECT_FLOAT_EQ(envelope->defaultInitialValue(), 0.0f);
-    EXPECT_FALSE(envelope->runtimeModulator()->validityValue().isValid());
+    EXPECT_FALSE(envelope->runtimeModulator()->modulatesDecibels().isValid());
     EXPECT_EQ(envelope->uiName(), "AHDSR Modulator");
 }
 

@@ -3,7 +3,9 @@
 #include "../app/ProjectTestSupport.h"
 #include "ProjectModelTestSupport.h"
 
+#include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFactory.h"
+#include "ManagedObjectFileMapper.h"
 #include "Model/Bank.h"
 #include "Model/EncodingSetting.h"
 #include "Model/MasterBankFolder.h"
@@ -140,4 +142,55 @@ TEST_F(NewProjectTest, ANewProjectIsSavedWithItsProjectFileAndReadsBackIdentical
              "Platform", "EncodingSetting", "MasterEventFolder", "MasterTagFolder", "MasterBankFolder",
              "MasterBank", "MasterAssetFolder", "ProfilerSessionFolder" })
         EXPECT_TRUE(entities.contains(QString::fromLatin1(name))) << name;
+}
+
+TEST_F(NewProjectTest, TheProjectFileIsListedAndRestoredWithTheWorkspaceFile)
+{
+    Workspace* workspace = makeProject(*project);
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_TRUE(workspace->dataFilePaths().isEmpty()) << "an unsaved project has no project file";
+    const QString projectFile = QDir(projectFolder()).filePath(QStringLiteral("Game.kavro"));
+    workspace->setProjectPath(projectFile);
+    ASSERT_TRUE(project->dataSet->recoverSingletons());
+    ASSERT_TRUE(project->unit->save());
+    const ManagedObjectFileMapper* mapper = project->registry()->fileMapperForId(workspace->id());
+    ASSERT_NE(mapper, nullptr);
+    EXPECT_TRUE(mapper->allFilePaths().contains(projectFile));
+    EXPECT_TRUE(mapper->dataFilePaths().contains(projectFile));
+    EXPECT_EQ(workspace->dataFilePaths(), QStringList { projectFile });
+}
+
+TEST_F(NewProjectTest, EachControlSurfaceHasOneBindingsObject)
+{
+    Workspace* workspace = makeProject(*project);
+    ASSERT_NE(workspace, nullptr);
+    ASSERT_TRUE(project->dataSet->recoverSingletons());
+    Entity* mackie = project->entity(QStringLiteral("MackieControlSurface"));
+    Entity* osc = project->entity(QStringLiteral("TouchOscControlSurface"));
+    Entity* bindingsEntity = project->entity(QStringLiteral("ControlSurfaceCustomBindings"));
+    ASSERT_TRUE(mackie && osc && bindingsEntity);
+    ManagedObjectPtr first(mackie->createInstance(QUuid::createUuid()));
+    ManagedObjectPtr second(osc->createInstance(QUuid::createUuid()));
+    ASSERT_TRUE(first && second);
+    auto bindingsOf = [&](ManagedObject* surface) { return surface->relationshipDestinations("customBindings"); };
+
+    workspace->updateCustomBindings();
+    ASSERT_EQ(bindingsOf(first.data()).size(), 1);
+    ASSERT_EQ(bindingsOf(second.data()).size(), 1);
+    QList<ManagedObject*> all = workspace->relationshipDestinations("customBindings");
+    EXPECT_EQ(all.size(), 2);
+    EXPECT_TRUE(all.contains(bindingsOf(first.data()).first()));
+    EXPECT_TRUE(all.contains(bindingsOf(second.data()).first()));
+
+    // Running again keeps what is there; bindings that lost their surface go.
+    ManagedObjectPtr kept(bindingsOf(first.data()).first());
+    ManagedObjectPtr orphan(bindingsEntity->createInstance(QUuid::createUuid()));
+    workspace->addRelationshipDestination("customBindings", orphan.data());
+    ASSERT_EQ(workspace->relationshipDestinations("customBindings").size(), 3);
+    workspace->updateCustomBindings();
+    all = workspace->relationshipDestinations("customBindings");
+    EXPECT_EQ(all.size(), 2);
+    EXPECT_FALSE(all.contains(orphan.data()));
+    EXPECT_EQ(bindingsOf(first.data()), QList<ManagedObject*> { kept.data() });
+    EXPECT_EQ(bindingsOf(second.data()).size(), 1);
 }

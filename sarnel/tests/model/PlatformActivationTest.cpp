@@ -2,11 +2,16 @@
 // speaker format changes, always on the main thread; and each platform's bank cache folder.
 #include "ProjectModelTestSupport.h"
 
+#include "AudioBin/RuntimeAudioFile.h"
+#include "AudioFile.h"
+#include "Model/EncodingSetting.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
+#include "SoundSystem.h"
 #include "Workspace.h"
 
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QThread>
 
 namespace {
@@ -54,6 +59,23 @@ protected:
         if (platform)
             platform->initializeForHardwareType(hardwareType);
         return platform;
+    }
+
+    AudioFile* addFile()
+    {
+        ManagedObjectPtr made(project->entity(QStringLiteral("AudioFile"))->createInstance(QUuid::createUuid()));
+        held.append(made);
+        made->addRelationshipDestination("masterAssetFolder", workspace->masterAssetFolder());
+        return qobject_cast<AudioFile*>(made.data());
+    }
+
+    // The file's own setting for the platform, loading as given.
+    void addSetting(AudioFile* file, Platform* platform, int loadingMode)
+    {
+        auto* setting = make<EncodingSetting>("EncodingSetting");
+        ASSERT_NE(setting, nullptr);
+        setting->attach(file, platform);
+        setting->setLoadingMode(loadingMode);
     }
 
     ProjectSettings* settings = nullptr;
@@ -117,4 +139,51 @@ TEST_F(PlatformActivationTest, EachPlatformHasItsBankCacheFolder)
     EXPECT_EQ(cache.absolutePath(),
         QDir(projectFolder()).absoluteFilePath(QStringLiteral(".cache/vqzcache/") + desktop->name()));
     EXPECT_TRUE(cache.exists());
+}
+
+TEST_F(PlatformActivationTest, AudioFilesAndTheSoundSystemFollowTheActivePlatform)
+{
+    auto* sound = new SoundSystem(project->dataSet);
+    ASSERT_EQ(soundSystemForObject(workspace), sound);
+    QSignalSpy starts(sound, &SoundSystem::initialized);
+    Platform* desktop = addPlatform(Platform::Desktop);
+    Platform* mobile = addPlatform(Platform::Mobile);
+    ASSERT_TRUE(desktop && mobile);
+    edit([&] {
+        desktop->setPropertyValue("speakerFormat", int(SpeakerFormat::Stereo));
+        mobile->setPropertyValue("speakerFormat", int(SpeakerFormat::Surround5_1));
+    });
+    AudioFile* file = addFile();
+    AudioFile* streamed = addFile();
+    ASSERT_TRUE(file && streamed && file->runtimeAudioFile() && streamed->runtimeAudioFile());
+    addSetting(file, desktop, EncodingSetting::DecompressInMemory);
+    addSetting(file, mobile, EncodingSetting::StreamFromDisk);
+    streamed->setPropertyValue("isStreaming", true);
+
+    struct Case
+    {
+        Platform* platform;
+        int fileMode;
+        int speakerMode;
+    };
+    const Case cases[] = {
+        { desktop, EncodingSetting::DecompressInMemory, int(SpeakerFormat::Stereo) },
+        { mobile, EncodingSetting::StreamFromDisk, int(SpeakerFormat::Surround5_1) },
+        { desktop, EncodingSetting::DecompressInMemory, int(SpeakerFormat::Stereo) },
+    };
+    for (const Case& c : cases) {
+        edit([&] { settings->setActivePlatform(c.platform); });
+        EXPECT_EQ(file->runtimeAudioFile()->loadingMode(), c.fileMode) << c.platform->name().toStdString();
+        // Without a setting of its own a streaming file streams on every platform.
+        EXPECT_EQ(streamed->runtimeAudioFile()->loadingMode(), int(EncodingSetting::StreamFromDisk));
+        EXPECT_EQ(sound->speakerMode(), c.speakerMode);
+    }
+    EXPECT_EQ(starts.count(), 3) << "the sound system restarts once per change of speakers";
+
+    // Applying the same speakers again restarts nothing.
+    desktop->applyAsActivePlatform();
+    EXPECT_EQ(starts.count(), 3);
+    edit([&] { desktop->setPropertyValue("speakerFormat", int(SpeakerFormat::Quad)); });
+    EXPECT_EQ(sound->speakerMode(), int(SpeakerFormat::Quad));
+    EXPECT_EQ(starts.count(), 4);
 }

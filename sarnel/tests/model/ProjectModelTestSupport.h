@@ -6,6 +6,7 @@
 #include "Model/NewObject.h"
 #include "Model/WorkspaceModelClasses.h"
 #include "ObjectGraphBatch.h"
+#include "SoundSystem.h"
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
 #include "Workspace.h"
@@ -61,6 +62,12 @@ protected:
     void SetUp() override
     {
         ProjectModelTest::SetUp();
+        // Before the project's objects, so that their runtime twins follow it.
+        if (runsSoundSystem()) {
+            sound = new SoundSystem(project->dataSet);
+            sound->reinitialize();
+            ASSERT_NE(sound->runtime(), nullptr);
+        }
         mixer = openProjectMixer();
         ASSERT_NE(mixer, nullptr);
         master = mixer->masterBus();
@@ -93,7 +100,11 @@ protected:
         return typed;
     }
 
+    // A sound system on the no-sound output for the project, so that twins can become valid.
+    virtual bool runsSoundSystem() const { return false; }
+
     Mixer* mixer = nullptr;
+    SoundSystem* sound = nullptr;
     MixerMaster* master = nullptr;
     Workspace* workspace = nullptr;
     QList<ManagedObjectPtr> held;

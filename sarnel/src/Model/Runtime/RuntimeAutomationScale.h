@@ -3,6 +3,8 @@
 #include "CurveStrategy.h"
 #include "RuntimeObject.h"
 
+#include "zevo_modelhandle.h"
+
 #include <QUuid>
 
 // An id derived from another one and a fixed identifier of a role, field by field by
@@ -15,21 +17,28 @@ inline QUuid QUuid_munge(const QUuid& id, const QUuid& role)
         id.data4[6] ^ role.data4[6], id.data4[7] ^ role.data4[7]);
 }
 
-// The value scale a parameter's automation maps through. Stand-in until the runtime bridge
-// exists: it keeps the curve and counts as valid only while the curve is set and valid.
+// The twin of a value scale: a runtime mapping holding the points of a value curve, which
+// property twins give their properties. Valid while it has a valid curve. A falling curve is
+// stored mirrored (negated positions), so that the mapping's keys always rise.
 class RuntimeAutomationScale : public RuntimeObject
 {
     Q_OBJECT
 public:
-    using RuntimeObject::RuntimeObject;
+    RuntimeAutomationScale(const QUuid& id, QObject* parent);
+    // Property twins still using the scale lose it first.
+    ~RuntimeAutomationScale() override;
 
-    const CurveStrategyPointer& curve() const { return mCurve; }
-    void updateMappingPoints(const CurveStrategyPointer& curve)
-    {
-        mCurve = curve;
-        setValidity(QVariant(mCurve && mCurve->isValid()));
-    }
+    const Zevo::MappingHandle& mappingHandle() const { return mMappingHandle; }
+    const CurveStrategyPointer& curve() const { return mScale; }
+    // Stores the curve, re-evaluates and, while valid, replaces the mapping's points.
+    void updateMappingPoints(const CurveStrategyPointer& curve);
+
+protected:
+    bool computeValidity() override;
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override;
 
 private:
-    CurveStrategyPointer mCurve;
+    Zevo::MappingHandle mMappingHandle;
+    CurveStrategyPointer mScale;
 };

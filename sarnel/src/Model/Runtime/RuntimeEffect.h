@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RuntimeObject.h"
+#include "RuntimeAutomatableObject.h"
 
 #include <QHash>
 #include <QList>
@@ -12,12 +12,12 @@ class RuntimeEffectChain;
 // The runtime twin of an effect: its input layout, bypass and place in a runtime chain.
 // Stand-in until the runtime bridge exists: it keeps what it is told and makes no engine
 // effect, so an effect's output layout is its input layout.
-class RuntimeEffect : public RuntimeObject
+class RuntimeEffect : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
     RuntimeEffect(const QUuid& id, QObject* owner)
-        : RuntimeObject(id, owner)
+        : RuntimeAutomatableObject(id, owner)
     {
     }
     ~RuntimeEffect() override { setChainPosition(nullptr, -1); }
@@ -77,7 +77,13 @@ class RuntimeBusPanner : public RuntimeEffect
 {
     Q_OBJECT
 public:
-    using RuntimeEffect::RuntimeEffect;
+    RuntimeBusPanner(const QUuid& id, QObject* owner)
+        : RuntimeEffect(id, owner)
+    {
+        registerLink("bus", mBus);
+    }
+
+    RuntimeLinkTo<RuntimeObject> mBus;
 
     bool isActive() const { return mActive; }
     void setActive(bool active) { mActive = active; }
@@ -91,7 +97,13 @@ class RuntimeSendEffect : public RuntimeEffect
 {
     Q_OBJECT
 public:
-    using RuntimeEffect::RuntimeEffect;
+    RuntimeSendEffect(const QUuid& id, QObject* owner)
+        : RuntimeEffect(id, owner)
+    {
+        registerLink("return", mReturn);
+    }
+
+    RuntimeLinkTo<RuntimeObject> mReturn;
 
     float sendLevel() const { return mLevel; }
     void setSendLevel(float level) { mLevel = level; }

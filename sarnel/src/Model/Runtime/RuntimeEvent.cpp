@@ -4,4 +4,5 @@ RuntimeEvent::RuntimeEvent(const QUuid& id, RuntimeEventHost* host, QObject* own
     : RuntimeObject(id, owner)
     , mHost(host)
 {
+    registerLink("input", mInput);
 }

@@ -42,6 +42,9 @@ signals:
     void parameterCursorsReturnedToStart();
     void position3DChanged();
 
+public:
+    RuntimeLinkTo<RuntimeObject> mInput;
+
 private:
     RuntimeEventHost* mHost;
     bool mLooping = false;

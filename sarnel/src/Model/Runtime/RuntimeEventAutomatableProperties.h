@@ -1,15 +1,21 @@
 #pragma once
 
 #include "Model/VoiceStealingBehavior.h"
-#include "RuntimeObject.h"
+#include "RuntimeAutomatableObject.h"
 
 // The twin of an event's own settings. Stand-in until the runtime bridge exists: it keeps
 // what it is given and derives what the runtime event would receive.
-class RuntimeEventAutomatableProperties : public RuntimeObject
+class RuntimeEventAutomatableProperties : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
-    using RuntimeObject::RuntimeObject;
+    RuntimeEventAutomatableProperties(const QUuid& id, QObject* owner)
+        : RuntimeAutomatableObject(id, owner)
+    {
+        registerLink("owner", mOwner);
+    }
+
+    RuntimeLinkTo<RuntimeObject> mOwner;
 
     void setMaxVoices(int voices) { mMaxVoices = voices; }
     void setVoiceStealing(int stealing) { mVoiceStealing = stealing; }

@@ -7,7 +7,15 @@ class RuntimeEventMasterBus : public RuntimeGroupBus
 {
     Q_OBJECT
 public:
-    using RuntimeGroupBus::RuntimeGroupBus;
+    RuntimeEventMasterBus(const QUuid& id, QObject* owner)
+        : RuntimeGroupBus(id, owner)
+    {
+        // The event's master track has no output of its own.
+        removeLink("output");
+        registerLink("ownerOfEventMasterBus", mOwnerOfEventMasterBus);
+    }
 
-    RuntimeObject* ownerOfEventMasterBus() const { return linkTarget("ownerOfEventMasterBus"); }
+    RuntimeObject* ownerOfEventMasterBus() const { return mOwnerOfEventMasterBus.target(); }
+
+    RuntimeLinkTo<RuntimeObject> mOwnerOfEventMasterBus;
 };

@@ -10,7 +10,13 @@ class RuntimeMarker : public RuntimeObject
 {
     Q_OBJECT
 public:
-    using RuntimeObject::RuntimeObject;
+    RuntimeMarker(const QUuid& id, QObject* owner)
+        : RuntimeObject(id, owner)
+    {
+        registerLink("timeline", mTimeline);
+    }
+
+    RuntimeLinkTo<RuntimeObject> mTimeline;
 
     double position() const { return mPosition; }
     void setPosition(double seconds) { mPosition = seconds; }

@@ -1,15 +1,27 @@
 #pragma once
 
-#include "RuntimeObject.h"
+#include "RuntimeAutomatableObject.h"
+
+#include <QVariant>
 
 // The twins of envelope and autopitch modulators. Stand-ins until the runtime bridge
 // exists: each keeps what its modulator tells it (times in seconds, as the runtime takes
 // them).
-class RuntimeADSRModulator : public RuntimeObject
+class RuntimeADSRModulator : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
-    using RuntimeObject::RuntimeObject;
+    RuntimeADSRModulator(const QUuid& id, QObject* owner)
+        : RuntimeAutomatableObject(id, owner)
+    {
+        registerLink("property", mProperty);
+    }
+
+    RuntimeLinkTo<RuntimeObject> mProperty;
+    // Whether the modulated property is a decibel property; invalid while the modulator has
+    // no float property to modulate.
+    const QVariant& modulatesDecibels() const { return mModulatesDecibels; }
+    void setModulatesDecibels(const QVariant& decibels) { mModulatesDecibels = decibels; }
 
     enum Value
     {
@@ -39,13 +51,20 @@ public:
 
 private:
     float mValues[ValueCount] = {};
+    QVariant mModulatesDecibels;
 };
 
-class RuntimeAutopitchModulator : public RuntimeObject
+class RuntimeAutopitchModulator : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
-    using RuntimeObject::RuntimeObject;
+    RuntimeAutopitchModulator(const QUuid& id, QObject* owner)
+        : RuntimeAutomatableObject(id, owner)
+    {
+        registerLink("sound", mSound);
+    }
+
+    RuntimeLinkTo<RuntimeObject> mSound;
 
     float root() const { return mRoot; }
     void setRoot(float root) { mRoot = root; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RuntimeObject.h"
+#include "RuntimeAutomatableObject.h"
 
 #include <QString>
 
@@ -8,11 +8,19 @@
 // setting its instrument pushes and derives what the runtime instrument would be given
 // (trigger chance, delay range, quantisation, left trim in samples, voice limit), but
 // makes no runtime instrument.
-class RuntimeModule : public RuntimeObject
+class RuntimeModule : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
-    using RuntimeObject::RuntimeObject;
+    RuntimeModule(const QUuid& id, QObject* owner)
+        : RuntimeAutomatableObject(id, owner)
+    {
+        registerLink("parameter", mParameter);
+        registerLink("audioTrack", mAudioTrack);
+    }
+
+    RuntimeLinkTo<RuntimeObject> mParameter;
+    RuntimeLinkTo<RuntimeObject> mAudioTrack;
 
     // The output rate the left trim is counted in. Stands in for the sound system's rate.
     static constexpr double kSampleRate = 48000.0;

@@ -1,64 +1,314 @@
 #include "RuntimeObject.h"
 
+#include "ManagedObject.h"
 #include "RuntimeLinkSet.h"
+#include "RuntimeValidityWatcher.h"
+#include "SoundSystem.h"
 
-void RuntimeLink::setTarget(RuntimeObject* target)
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Marks a twin as being evaluated for as long as the evaluation runs, also when it throws.
+class EvaluationScope
 {
-    mTarget = target;
-    if (mOwner)
-        mOwner->updateValidity();
+public:
+    explicit EvaluationScope(bool& evaluating)
+        : mEvaluating(evaluating)
+    {
+        mEvaluating = true;
+    }
+    ~EvaluationScope() { mEvaluating = false; }
+    EvaluationScope(const EvaluationScope&) = delete;
+    EvaluationScope& operator=(const EvaluationScope&) = delete;
+
+private:
+    bool& mEvaluating;
+};
+
+template <typename T> void eraseOne(std::vector<T*>& list, T* item)
+{
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end())
+        list.erase(it);
 }
 
-RuntimeObject::RuntimeObject(const QUuid& id, QObject* owner)
-    : mId(id)
-    , mOwner(owner)
+} // namespace
+
+RuntimeObject::RuntimeObject(QObject* parent)
+    : RuntimeObject(QUuid(), parent)
 {
+}
+
+RuntimeObject::RuntimeObject(const QUuid& id, QObject* parent)
+    : QObject(parent)
+    , mId(id)
+{
+    ManagedObject* model = modelObject();
+    if (model)
+        connect(model, &ManagedObject::isConnectedToGraphChanged, this,
+            &RuntimeObject::updateForConnectedToGraphChanged);
+    if (!model || !model->isConnectedToGraph())
+        mBlockingFlags |= NotConnectedToGraph;
+    mSoundSystem = soundSystemForObject(model);
+    if (mSoundSystem) {
+        connect(mSoundSystem, &SoundSystem::initialized, this, &RuntimeObject::updateForSoundSystemInitialized);
+        connect(mSoundSystem, &SoundSystem::uninitialized, this, &RuntimeObject::updateForSoundSystemUninitialized);
+    }
+    if (!mSoundSystem || !mSoundSystem->runtime())
+        mBlockingFlags |= SoundSystemUninitialized;
 }
 
 RuntimeObject::~RuntimeObject()
 {
-    // Owners still holding this twin drop it now rather than keep a dangling target.
+    // Links still pointing here lose their target without re-evaluation; their owners set
+    // them to none when the relationship goes, which has not happened when a whole project
+    // closes and its twins go in any order.
+    for (RuntimeLink* link : mInbound)
+        link->mTarget = nullptr;
+    mInbound.clear();
+    for (RuntimeLink* link : mOutbound)
+        link->mOwner = nullptr;
     const QSet<RuntimeLinkSet*> holders = mBackReferences;
     for (RuntimeLinkSet* set : holders)
         set->remove(this);
 }
 
-RuntimeLink* RuntimeObject::link(const QByteArray& name)
+ManagedObject* RuntimeObject::modelObject() const
 {
-    std::unique_ptr<RuntimeLink>& entry = mLinks[name];
-    if (!entry)
-        entry = std::make_unique<RuntimeLink>(this, name);
-    return entry.get();
+    for (QObject* up = parent(); up; up = up->parent()) {
+        if (auto* model = qobject_cast<ManagedObject*>(up))
+            return model;
+        if (!qobject_cast<RuntimeObject*>(up))
+            return nullptr;
+    }
+    return nullptr;
 }
 
-RuntimeObject* RuntimeObject::linkTarget(const QByteArray& name) const
+SoundSystem* RuntimeObject::soundSystem() const
 {
-    auto it = mLinks.find(name);
-    return it == mLinks.end() ? nullptr : it->second->target();
+    return mSoundSystem.data();
 }
 
-void RuntimeObject::setValidity(const QVariant& value)
+Zevo::Manager* RuntimeObject::runtimeManager() const
 {
-    mValidityValue = value;
+    return mSoundSystem ? mSoundSystem->runtime() : nullptr;
+}
+
+bool RuntimeObject::isValid()
+{
+    if (mValidity == Validity::NotEvaluated)
+        updateValidity();
+    return mValidity == Validity::Valid;
+}
+
+void RuntimeObject::setBlockingFlag(BlockingFlag flag, bool set)
+{
+    if (set)
+        mBlockingFlags |= flag;
+    else
+        mBlockingFlags &= ~quint32(flag);
+}
+
+void RuntimeObject::setHeldInvalid(bool held)
+{
+    setBlockingFlag(HeldInvalid, held);
     updateValidity();
 }
 
-// Without a runtime behind it a twin counts as valid once its validity value says so.
 void RuntimeObject::updateValidity()
 {
-    const bool valid = mValidityValue.isValid() && mValidityValue.toBool();
-    if (valid == mValid)
+    if (mEvaluating)
         return;
-    mValid = valid;
-    const QSet<RuntimeLinkSet*> holders = mBackReferences;
-    for (RuntimeLinkSet* set : holders)
-        set->notifyOwner(this, false);
-    const QSet<RuntimeLinkSet*> own = mOwnLinkSets;
-    for (RuntimeLinkSet* set : own) {
-        const QSet<RuntimeObject*> targets = set->targets();
-        for (RuntimeObject* target : targets) {
-            if (target->isValid())
-                set->notifyOwner(target, false);
+    const EvaluationScope scope(mEvaluating);
+    const bool wasValid = mValidity == Validity::Valid;
+    const bool valid = mBlockingFlags == 0 && computeValidity();
+    mValidity = valid ? Validity::Valid : Validity::Invalid;
+    if (valid == wasValid)
+        return;
+
+    if (valid) {
+        createRuntime(runtimeManager());
+        const std::vector<RuntimeLink*> outbound = mOutbound;
+        for (RuntimeLink* link : outbound) {
+            if (link->target())
+                link->target()->inboundTwinBecameValid(this);
         }
     }
+
+    const std::vector<RuntimeValidityWatcher*> watchers = mWatchers;
+    for (RuntimeValidityWatcher* watcher : watchers)
+        watcher->validityChanged(this);
+    notifyLinkSets();
+    const QList<RuntimeLink*> inbound = inboundLinks();
+    for (RuntimeLink* link : inbound) {
+        if (RuntimeObject* owner = link->owner())
+            owner->updateValidity();
+    }
+    emit isValidChanged();
+
+    if (!valid) {
+        const std::vector<RuntimeLink*> outbound = mOutbound;
+        for (RuntimeLink* link : outbound) {
+            if (link->target())
+                link->target()->inboundTwinBecameInvalid(this);
+        }
+        destroyRuntime();
+    }
+}
+
+// The link sets that hold this twin hear of its change; the sets it owns re-offer their
+// valid targets, which now join or leave as the owner's validity says.
+void RuntimeObject::notifyLinkSets()
+{
+    if (!mBackReferences.isEmpty()) {
+        const QSet<RuntimeLinkSet*> holders = mBackReferences;
+        for (RuntimeLinkSet* set : holders)
+            set->notifyOwner(this, false);
+    }
+    if (!mOwnLinkSets.isEmpty()) {
+        const QSet<RuntimeLinkSet*> own = mOwnLinkSets;
+        for (RuntimeLinkSet* set : own) {
+            const QSet<RuntimeObject*> targets = set->targets();
+            for (RuntimeObject* target : targets) {
+                if (target->isValid())
+                    set->notifyOwner(target, false);
+            }
+        }
+    }
+}
+
+void RuntimeObject::updateForConnectedToGraphChanged()
+{
+    ManagedObject* model = modelObject();
+    setBlockingFlag(NotConnectedToGraph, !model || !model->isConnectedToGraph());
+    updateValidity();
+}
+
+void RuntimeObject::updateForSoundSystemInitialized()
+{
+    setBlockingFlag(SoundSystemUninitialized, false);
+    updateValidity();
+}
+
+void RuntimeObject::updateForSoundSystemUninitialized()
+{
+    setBlockingFlag(SoundSystemUninitialized, true);
+    updateValidity();
+}
+
+bool RuntimeObject::computeValidity()
+{
+    for (RuntimeLink* link : mOutbound) {
+        if (!link->isValid())
+            return false;
+    }
+    return true;
+}
+
+void RuntimeObject::createRuntime(Zevo::Manager*) { }
+
+void RuntimeObject::destroyRuntime() { }
+
+void RuntimeObject::inboundTwinBecameValid(RuntimeObject*) { }
+
+void RuntimeObject::inboundTwinBecameInvalid(RuntimeObject*) { }
+
+void RuntimeObject::registerLink(const char* name, RuntimeLink& link)
+{
+    link.mOwner = this;
+    link.mName = name;
+    if (std::find(mOutbound.begin(), mOutbound.end(), &link) == mOutbound.end())
+        mOutbound.push_back(&link);
+}
+
+void RuntimeObject::registerMirroredLink(const char* name, const char* mirrorName, RuntimeMirroredLink& link)
+{
+    registerLink(name, link);
+    link.mMirrorName = mirrorName;
+}
+
+RuntimeLink* RuntimeObject::findLink(const char* name) const
+{
+    for (RuntimeLink* link : mOutbound) {
+        if (std::strcmp(link->name(), name) == 0)
+            return link;
+    }
+    return nullptr;
+}
+
+RuntimeLink* RuntimeObject::findLink(const QString& name) const
+{
+    return findLink(name.toLatin1().constData());
+}
+
+void RuntimeObject::removeLink(const char* name)
+{
+    if (RuntimeLink* link = findLink(name))
+        removeOutbound(link);
+}
+
+void RuntimeObject::renameLink(const char* name, const char* newName)
+{
+    if (RuntimeLink* link = findLink(name))
+        link->mName = newName;
+}
+
+RuntimeLink* RuntimeObject::findLinkByMirrorName(const char* name) const
+{
+    for (RuntimeLink* link : mOutbound) {
+        const char* mirror = link->mirrorName();
+        if (mirror && std::strcmp(mirror, name) == 0)
+            return link;
+    }
+    return nullptr;
+}
+
+RuntimeObject* RuntimeObject::linkTarget(const char* name) const
+{
+    RuntimeLink* link = findLink(name);
+    return link ? link->target() : nullptr;
+}
+
+QList<RuntimeLink*> RuntimeObject::inboundLinks(const char* name) const
+{
+    QList<RuntimeLink*> result;
+    std::vector<RuntimeLink*> ordered;
+    const bool all = !name || !*name;
+    for (RuntimeLink* link : mInbound) {
+        if (!all && std::strcmp(link->name(), name) != 0)
+            continue;
+        if (link->index() == -1)
+            result.append(link);
+        else
+            ordered.push_back(link);
+    }
+    // Equal indices keep the order in which the links arrived.
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [](const RuntimeLink* a, const RuntimeLink* b) { return a->index() < b->index(); });
+    for (RuntimeLink* link : ordered)
+        result.append(link);
+    return result;
+}
+
+void RuntimeObject::removeInbound(RuntimeLink* link)
+{
+    eraseOne(mInbound, link);
+}
+
+void RuntimeObject::removeOutbound(RuntimeLink* link)
+{
+    eraseOne(mOutbound, link);
+}
+
+void RuntimeObject::addValidityWatcher(RuntimeValidityWatcher* watcher)
+{
+    if (watcher && std::find(mWatchers.begin(), mWatchers.end(), watcher) == mWatchers.end())
+        mWatchers.push_back(watcher);
+}
+
+void RuntimeObject::removeValidityWatcher(RuntimeValidityWatcher* watcher)
+{
+    eraseOne(mWatchers, watcher);
 }

@@ -2,40 +2,75 @@
 
 #include "RuntimeLink.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
-#include <QVariant>
 
-#include <map>
-#include <memory>
+#include <vector>
 
-// The runtime twin of an authoring object: it mirrors the object's properties and links
-// into the runtime's editable model while it is valid. This base keeps the links and the
-// validity; it creates no runtime counterpart yet.
+class ManagedObject;
 class RuntimeLinkSet;
+class RuntimeValidityWatcher;
+class SoundSystem;
 
+namespace Zevo {
+class Manager;
+}
+
+// The runtime twin of an authoring object: it creates the object's counterpart in the
+// runtime's editable model while it is valid and destroys it again when it becomes invalid.
+// A twin is valid while its model object is in the object graph, the sound system has a
+// runtime, no edit holds it invalid and its own conditions hold (by default: every link it
+// owns is valid). Validity flows along the links: a twin that changes re-evaluates every twin
+// that links to it, so structures are built bottom-up and torn down top-down.
 class RuntimeObject : public QObject
 {
     Q_OBJECT
 public:
-    RuntimeObject(const QUuid& id, QObject* owner);
+    enum BlockingFlag : quint32
+    {
+        HeldInvalid = 1,
+        NotConnectedToGraph = 2,
+        SoundSystemUninitialized = 4,
+    };
+
+    // The parent is the model object, or a twin below it.
+    explicit RuntimeObject(QObject* parent);
+    RuntimeObject(const QUuid& id, QObject* parent);
     ~RuntimeObject() override;
 
+    // The model object's id; the runtime objects the twin creates carry it.
     const QUuid& id() const { return mId; }
-    QObject* owner() const { return mOwner; }
+    // The first model object among the QObject parents, passing through twins.
+    ManagedObject* modelObject() const;
+    SoundSystem* soundSystem() const;
+    // The cached validity, evaluated first when it has not been yet.
+    bool isValid();
+    quint32 blockingFlags() const { return mBlockingFlags; }
+    // Sets or clears `HeldInvalid` and re-evaluates: the twin rebuilds around a value the
+    // runtime cannot change in place.
+    void setHeldInvalid(bool held);
 
-    // The named link, created on first use.
-    RuntimeLink* link(const QByteArray& name);
-    RuntimeObject* linkTarget(const QByteArray& name) const;
+    // Links: registered by the constructors of the twin classes that own them.
+    void registerLink(const char* name, RuntimeLink& link);
+    void registerMirroredLink(const char* name, const char* mirrorName, RuntimeMirroredLink& link);
+    RuntimeLink* findLink(const char* name) const;
+    RuntimeLink* findLink(const QString& name) const;
+    // Drops a link a base class registered, so that it no longer counts for validity.
+    void removeLink(const char* name);
+    void renameLink(const char* name, const char* newName);
+    RuntimeLink* findLinkByMirrorName(const char* name) const;
+    // The target of the named outbound link, or none.
+    RuntimeObject* linkTarget(const char* name) const;
+    // The links of other twins that point at this one and carry the name (every one for an
+    // empty name): unordered ones in the order they arrived, then ordered ones by index.
+    QList<RuntimeLink*> inboundLinks(const char* name = "") const;
+    const std::vector<RuntimeLink*>& outboundLinks() const { return mOutbound; }
 
-    QVariant validityValue() const { return mValidityValue; }
-    // Overrides the cached validity value and re-evaluates the validity.
-    void setValidity(const QVariant& value);
-    bool isValid() const { return mValid; }
-    // Re-evaluates the validity; a change reaches the owners of the link sets that hold this
-    // twin and the targets of this twin's own link sets.
-    void updateValidity();
+    void addValidityWatcher(RuntimeValidityWatcher* watcher);
+    void removeValidityWatcher(RuntimeValidityWatcher* watcher);
 
     // Kept by RuntimeLinkSet: the sets this twin owns and the sets that hold it.
     void addOwnLinkSet(RuntimeLinkSet* set) { mOwnLinkSets.insert(set); }
@@ -44,12 +79,56 @@ public:
     void removeBackReference(RuntimeLinkSet* set) { mBackReferences.remove(set); }
     const QSet<RuntimeLinkSet*>& backReferences() const { return mBackReferences; }
 
+public slots:
+    void updateValidity();
+    void updateForConnectedToGraphChanged();
+    void updateForSoundSystemInitialized();
+    void updateForSoundSystemUninitialized();
+
+signals:
+    void isValidChanged();
+
+protected:
+    // The twin's own conditions; by default every outbound link is valid.
+    virtual bool computeValidity();
+    // Creates the runtime objects through the manager and pushes every stored value.
+    virtual void createRuntime(Zevo::Manager* manager);
+    // Detaches the runtime objects from their owners and destroys them.
+    virtual void destroyRuntime();
+    // A twin that links to this one has just become valid.
+    virtual void inboundTwinBecameValid(RuntimeObject* twin);
+    // A twin that links to this one is about to destroy its runtime objects.
+    virtual void inboundTwinBecameInvalid(RuntimeObject* twin);
+
+    void setBlockingFlag(BlockingFlag flag, bool set);
+    void setId(const QUuid& id) { mId = id; }
+    // The runtime manager of the sound system, or none.
+    Zevo::Manager* runtimeManager() const;
+
 private:
+    friend class RuntimeLink;
+    enum class Validity : quint8
+    {
+        NotEvaluated,
+        Invalid,
+        Valid,
+    };
+
+    void addInbound(RuntimeLink* link) { mInbound.push_back(link); }
+    void removeInbound(RuntimeLink* link);
+    void removeOutbound(RuntimeLink* link);
+    void notifyLinkSets();
+
     QUuid mId;
-    QObject* mOwner;
-    std::map<QByteArray, std::unique_ptr<RuntimeLink>> mLinks;
-    QVariant mValidityValue;
-    bool mValid = false;
+    QPointer<SoundSystem> mSoundSystem;
+    std::vector<RuntimeLink*> mOutbound;
+    std::vector<RuntimeLink*> mInbound;
+    std::vector<RuntimeValidityWatcher*> mWatchers;
     QSet<RuntimeLinkSet*> mOwnLinkSets;
     QSet<RuntimeLinkSet*> mBackReferences;
+    quint32 mBlockingFlags = 0;
+    Validity mValidity = Validity::NotEvaluated;
+    // Stands for the twin's place in the set of twins being evaluated: a nested evaluation
+    // of the same twin is dropped.
+    bool mEvaluating = false;
 };

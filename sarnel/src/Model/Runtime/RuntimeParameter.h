@@ -1,17 +1,21 @@
 #pragma once
 
-#include "RuntimeObject.h"
+#include "RuntimeAutomatableObject.h"
 
 #include <QString>
 
 // The twins of parameters. Stand-ins until the runtime bridge exists: they keep what the
 // parameter tells them; the playhead is only what the model last sent, since no runtime
 // moves it.
-class RuntimeParameter : public RuntimeObject
+class RuntimeParameter : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
-    using RuntimeObject::RuntimeObject;
+    RuntimeParameter(const QUuid& id, QObject* owner)
+        : RuntimeAutomatableObject(id, owner)
+    {
+        registerLink("owner", mOwner);
+    }
 
     double cursorPosition() const { return mCursor; }
     // Keeps the cursor and moves the playhead to it.
@@ -29,8 +33,10 @@ public:
         emit playheadPositionChanged(position);
     }
     // The event twin that owns the parameter.
-    void setOwner(RuntimeObject* event) { link("event")->setTarget(event); }
-    RuntimeObject* ownerEvent() const { return linkTarget("event"); }
+    void setOwner(RuntimeObject* event) { mOwner.setTarget(event); }
+    RuntimeObject* ownerEvent() const { return mOwner.target(); }
+
+    RuntimeLinkTo<RuntimeObject> mOwner;
 
 signals:
     void playheadPositionChanged(double position);

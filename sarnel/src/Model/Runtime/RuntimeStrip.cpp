@@ -2,7 +2,7 @@
 
 RuntimeBus* RuntimeBus::output() const
 {
-    return qobject_cast<RuntimeBus*>(linkTarget("output"));
+    return mOutput.get();
 }
 
 RuntimeVCA::RuntimeVCA(const QUuid& id, QObject* owner)

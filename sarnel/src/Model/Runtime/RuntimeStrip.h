@@ -1,18 +1,18 @@
 #pragma once
 
 #include "RuntimeLinkSet.h"
-#include "RuntimeObject.h"
+#include "RuntimeAutomatableObject.h"
 
 #include <QList>
 
 // The runtime twins of mixer strips. Stand-ins until the runtime bridge exists: each keeps
 // what the model tells it, so that the model's pushes can be followed, and makes no engine
 // bus or VCA.
-class RuntimeStrip : public RuntimeObject
+class RuntimeStrip : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
-    using RuntimeObject::RuntimeObject;
+    using RuntimeAutomatableObject::RuntimeAutomatableObject;
 
     float volume() const { return mVolume; }
     void setVolume(float volume) { mVolume = volume; }
@@ -28,7 +28,11 @@ class RuntimeBus : public RuntimeStrip
 {
     Q_OBJECT
 public:
-    using RuntimeStrip::RuntimeStrip;
+    RuntimeBus(const QUuid& id, QObject* owner)
+        : RuntimeStrip(id, owner)
+    {
+        registerLink("output", mOutput);
+    }
 
     int inputChannelFormat() const { return mInputFormat; }
     void setInputChannelFormat(int format) { mInputFormat = format; }
@@ -37,7 +41,9 @@ public:
     float pitch() const { return mPitch; }
     void setPitch(float pitch) { mPitch = pitch; }
     RuntimeBus* output() const;
-    void setOutput(RuntimeStrip* output) { link("output")->setTarget(output); }
+    void setOutput(RuntimeStrip* output) { mOutput.setTarget(output); }
+
+    RuntimeLinkTo<RuntimeBus> mOutput;
 
 private:
     int mInputFormat = -1;
@@ -63,11 +69,16 @@ private:
     int mInstanceStealing = 0;
 };
 
+// The project's master bus has no output.
 class RuntimeMasterBus : public RuntimeGroupBus
 {
     Q_OBJECT
 public:
-    using RuntimeGroupBus::RuntimeGroupBus;
+    RuntimeMasterBus(const QUuid& id, QObject* owner)
+        : RuntimeGroupBus(id, owner)
+    {
+        removeLink("output");
+    }
 };
 
 class RuntimeInputBus : public RuntimeBus

@@ -1,0 +1,22 @@
+#include "RuntimeAutomatableObject.h"
+
+#include "RuntimeAutomatableObjectProperty.h"
+
+RuntimeAutomatableObject::~RuntimeAutomatableObject()
+{
+    const QList<RuntimeLink*> inbound = inboundLinks("owner");
+    for (RuntimeLink* link : inbound) {
+        if (qobject_cast<RuntimeAutomatableObjectProperty*>(link->owner()))
+            link->setTarget(nullptr);
+    }
+}
+
+Zevo::PropertyHandle RuntimeAutomatableObject::propertyHandle(const QString&)
+{
+    return Zevo::PropertyHandle();
+}
+
+bool RuntimeAutomatableObject::livePropertyValue(int, float*)
+{
+    return false;
+}

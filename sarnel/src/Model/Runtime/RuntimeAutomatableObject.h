@@ -1,0 +1,25 @@
+#pragma once
+
+#include "RuntimeObject.h"
+
+#include "zevo_modelhandle.h"
+
+class QString;
+
+// The twin of an object whose properties can be automated, modulated or mapped. Property
+// twins link to it as their owner and take their runtime property from it.
+class RuntimeAutomatableObject : public RuntimeObject
+{
+    Q_OBJECT
+public:
+    using RuntimeObject::RuntimeObject;
+    // Property twins still linking here lose their owner first.
+    ~RuntimeAutomatableObject() override;
+
+    // The runtime property of that name on the twin's runtime object; the empty handle for a
+    // name the twin does not know.
+    virtual Zevo::PropertyHandle propertyHandle(const QString& propertyName);
+    // The present value of the property at the runtime index on the twin's playback instance
+    // (live, automated and modulated); false while the twin has no such instance.
+    virtual bool livePropertyValue(int propertyIndex, float* value);
+};

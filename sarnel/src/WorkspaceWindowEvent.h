@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+class Workspace;
+
+// The project a workspace-window request is meant for.
+struct WorkspaceWindowEventScope
+{
+    quint32 reserved = 0;
+    QPointer<Workspace> workspace;
+};
+
+// A request to the windows of one project: which request, which kinds of window may take it
+// (a bit per window type; 256 is the console) and its named arguments.
+class WorkspaceWindowEvent : public QEvent
+{
+public:
+    enum Request
+    {
+        ShowWindow = 31
+    };
+    enum WindowType
+    {
+        ConsoleWindow = 256
+    };
+
+    WorkspaceWindowEvent(const WorkspaceWindowEventScope& scope, int request, quint32 windowFlags,
+                         const QVariantMap& arguments);
+
+    const WorkspaceWindowEventScope& scope() const { return mScope; }
+    int request() const { return mRequest; }
+    quint32 windowFlags() const { return mWindowFlags; }
+    const QVariantMap& arguments() const { return mArguments; }
+
+private:
+    WorkspaceWindowEventScope mScope;
+    int mRequest;
+    quint32 mWindowFlags;
+    QVariantMap mArguments;
+};
+
+QEvent::Type workspaceWindowEventType();
+
+// The process-wide list of open workspace windows, which routes requests to them.
+//
+// Stand-in until the workspace windows exist: there is no window to show, so a request is
+// logged as not shown and goes no further.
+class WorkspaceWindowContext : public QObject
+{
+    Q_OBJECT
+public:
+    static WorkspaceWindowContext* instance();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    WorkspaceWindowContext() = default;
+};
+
+// Delivers a request to the windows of the scope's project at once.
+void sendWorkspaceWindowEvent(const WorkspaceWindowEventScope& scope, int request, quint32 windowFlags,
+                              const QVariantMap& arguments);
