@@ -34,7 +34,7 @@ QList<Bank*> projectBanks(const Workspace* workspace)
 // The path a twin is listed under: its model object's.
 QString pathOfTwin(const RuntimeObject* twin)
 {
-    QObject* owner = twin->owner();
+    QObject* owner = twin->modelObject();
     if (auto* event = qobject_cast<Event*>(owner))
         return event->objectPath();
     if (auto* bus = qobject_cast<MixerBus*>(owner))
