@@ -17,18 +17,9 @@
 
 namespace {
 
-class BankBuilderDialogTest : public ::testing::Test
+class BankBuilderDialogTest : public BuildTestProjectTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(userData.isValid());
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        loadProjectModel();
-        project = std::make_unique<BuildTestProject>();
-        ASSERT_NE(project->workspace, nullptr);
-    }
-
     // Clicks the box's button with this text.
     static void click(QWidget* modal, const QString& text)
     {
@@ -44,8 +35,6 @@ protected:
         box->reject();
     }
 
-    QTemporaryDir userData;
-    std::unique_ptr<BuildTestProject> project;
 };
 
 } // namespace

@@ -19,16 +19,14 @@
 
 namespace {
 
-class BankBuilderTest : public ::testing::Test
+class BankBuilderTest : public BuildTestProjectTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(userData.isValid());
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        loadProjectModel();
-        project = std::make_unique<BuildTestProject>();
-        ASSERT_NE(project->workspace, nullptr);
+        BuildTestProjectTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (Bank* bank : project->banks()->banks()) {
             if (auto* found = qobject_cast<MasterBank*>(bank))
                 master = found;
@@ -38,8 +36,6 @@ protected:
         ASSERT_NE(desktop, nullptr);
     }
 
-    QTemporaryDir userData;
-    std::unique_ptr<BuildTestProject> project;
     MasterBank* master = nullptr;
     Platform* desktop = nullptr;
 };

@@ -1,5 +1,6 @@
 // Bank builds from the command line on copies of the example project: inputs that cannot be
 // built end with exit code 1 and their exact lines, write no bank and change no earlier file.
+#include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
 #include "ProjectTestSupport.h"
 #include "Workspace.h"
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -34,14 +34,7 @@ protected:
     // A fresh copy of the example in a folder of its own; its project file.
     QString copyExample(QTemporaryDir& into) const
     {
-        const QDir source(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH));
-        for (const QString& path : folderContents(source.path()).keys()) {
-            const QFileInfo info(source.filePath(path));
-            if (info.isDir())
-                QDir(into.path()).mkpath(path);
-            else
-                QFile::copy(info.filePath(), QDir(into.path()).filePath(path));
-        }
+        EXPECT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), into.path()));
         return exampleProjectFile(into.path());
     }
 
@@ -57,34 +50,12 @@ protected:
         return text != before && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) > 0;
     }
 
-    struct Result
-    {
-        int exitCode = -1;
-        QString out;
-    };
+    using Result = CommandLineResult;
 
     Result runCli(const QStringList& arguments) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LOCALAPPDATA"), userData.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("TMPDIR"), runtime.path());
-        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-            env.remove(QString::fromLatin1(name));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(userData.path());
-        process.start(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), arguments);
-        Result result;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "timed out";
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        return result;
+        return runCommandLineTool(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), userData.path(),
+            runtime.path(), arguments);
     }
 
     QTemporaryDir userData;

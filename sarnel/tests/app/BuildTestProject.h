@@ -11,6 +11,10 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
 #include <memory>
 
 class BuildTestProject
@@ -58,4 +62,21 @@ public:
     std::unique_ptr<WorkspaceDataSet> dataSet;
     Workspace* workspace;
     QList<ManagedObjectPtr> held;
+};
+
+// A test on a new project of its own, with a per-user folder of its own.
+class BuildTestProjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+        project = std::make_unique<BuildTestProject>();
+        ASSERT_NE(project->workspace, nullptr);
+    }
+
+    QTemporaryDir userData;
+    std::unique_ptr<BuildTestProject> project;
 };

@@ -1,5 +1,6 @@
 // The bundled example project is what its generator writes: regenerating it gives the same
 // files with the same bytes, and the tool opens it with its events, banks and bus.
+#include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
 #include "ExportGUIDsCommand.h"
 #include "ProjectTestSupport.h"
@@ -46,14 +47,7 @@ TEST_F(ExampleProjectTest, TheExampleOpensWithItsEventsBanksAndBus)
 {
     // A copy, so that opening it changes nothing in the repository.
     QTemporaryDir copy;
-    const QDir source(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH));
-    for (const QString& path : folderContents(source.path()).keys()) {
-        const QFileInfo info(source.filePath(path));
-        if (info.isDir())
-            QDir(copy.path()).mkpath(path);
-        else
-            ASSERT_TRUE(QFile::copy(info.filePath(), QDir(copy.path()).filePath(path)));
-    }
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), copy.path()));
     WorkspaceDataSet dataSet(exampleProjectFile(copy.path()), nullptr);
     ASSERT_NE(dataSet.workspace(), nullptr);
     const QStringList lines = ExportGUIDsCommand::guidLines(dataSet.workspace());

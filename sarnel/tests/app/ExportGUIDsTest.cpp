@@ -14,16 +14,14 @@
 
 namespace {
 
-class ExportGUIDsTest : public ::testing::Test
+class ExportGUIDsTest : public BuildTestProjectTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(userData.isValid());
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        loadProjectModel();
-        project = std::make_unique<BuildTestProject>();
-        ASSERT_NE(project->workspace, nullptr);
+        BuildTestProjectTest::SetUp();
+        if (HasFatalFailure())
+            return;
         mixer = qobject_cast<Mixer*>(project->workspace->mixer());
         ASSERT_NE(mixer, nullptr);
     }
@@ -33,8 +31,6 @@ protected:
         return object->id().toString() + QLatin1Char(' ') + path;
     }
 
-    QTemporaryDir userData;
-    std::unique_ptr<BuildTestProject> project;
     Mixer* mixer = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The command-line run on a project a test made: it opens the project, says so, runs the steps
 // asked for in order and stops with exit code 1 at the first that fails; projects that cannot
 // open end with their message and exit code 1 and leave the folder as it was.
+#include "CommandLineRunner.h"
 #include "MessageBoxInterceptor.h"
 #include "ProjectTestSupport.h"
 #include "WorkspaceDataSet.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace zevo_test_paths {
@@ -42,34 +42,11 @@ protected:
 
     QString projectFile() const { return QDir(folder.path()).filePath(QStringLiteral("Game.kavro")); }
 
-    struct Result
-    {
-        int exitCode = -1;
-        QString out;
-    };
+    using Result = CommandLineResult;
 
     Result runCli(const QStringList& arguments) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LOCALAPPDATA"), userData.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        env.insert(QStringLiteral("TMPDIR"), runtime.path());
-        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-            env.remove(QString::fromLatin1(name));
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(userData.path());
-        process.start(kCli, arguments);
-        Result result;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "timed out";
-            return result;
-        }
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        return result;
+        return runCommandLineTool(kCli, userData.path(), runtime.path(), arguments);
     }
 
     QTemporaryDir userData;
