@@ -46,6 +46,10 @@ struct Vector3
     float x = 0, y = 0, z = 0;
 };
 
+struct SystemMonitoringData;
+struct EventMonitoringData;
+struct MixerMonitoringData;
+
 struct Attributes3D
 {
     Vector3 position, velocity, forward, up;
@@ -131,6 +135,10 @@ public:
     ZEVO_RESULT readVersionPair(VersionPair* value);
     ZEVO_RESULT readSampleDataLocation(SampleDataLocation* value);
     ZEVO_RESULT readBankHash(BankHash* value);
+    /// The monitoring records; a version the reader does not know gives 69 before anything else is read.
+    ZEVO_RESULT readSystemMonitoringData(SystemMonitoringData* value);
+    ZEVO_RESULT readEventMonitoringData(EventMonitoringData* value);
+    ZEVO_RESULT readMixerMonitoringData(MixerMonitoringData* value);
     /// i32 count (negative: 13; more than the bytes left can hold at one byte each: 17), then each element.
     template <typename T, typename ReadElement> ZEVO_RESULT readArray(DynamicArray<T>* array, ReadElement readElement);
 
@@ -180,6 +188,10 @@ public:
     ZEVO_RESULT writeVersionPair(const VersionPair& value);
     ZEVO_RESULT writeSampleDataLocation(const SampleDataLocation& value);
     ZEVO_RESULT writeBankHash(const BankHash& value);
+    /// The monitoring records as their stored version lays them out.
+    ZEVO_RESULT writeSystemMonitoringData(const SystemMonitoringData& value);
+    ZEVO_RESULT writeEventMonitoringData(const EventMonitoringData& value);
+    ZEVO_RESULT writeMixerMonitoringData(const MixerMonitoringData& value);
     template <typename T, typename WriteElement> ZEVO_RESULT writeArray(const DynamicArray<T>& array, WriteElement writeElement);
 };
 

@@ -1,0 +1,359 @@
+#include "zevo_monitoring_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace Zevo;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+ZEVO_GUID id(uint32_t n)
+{
+    ZEVO_GUID g = {};
+    g.Data1 = n;
+    g.Data4[7] = (unsigned char)n;
+    return g;
+}
+
+/// Writes with both serializers: the measured size must equal the bytes written.
+template <typename Write> Bytes writeRecord(Write write)
+{
+    MeasuringSerializer measure;
+    EXPECT_EQ(write(measure), ZEVO_OK);
+    MemorySerializer memory;
+    EXPECT_EQ(write(memory), ZEVO_OK);
+    EXPECT_EQ((uint64_t)memory.size(), measure.size());
+    return Bytes(memory.data(), memory.data() + memory.size());
+}
+
+template <typename Record, typename Read> ZEVO_RESULT readRecord(const Bytes& bytes, Record* record, Read read, uint64_t* left = nullptr)
+{
+    static const uint8_t empty = 0;
+    ChunkFileReader reader(bytes.empty() ? &empty : bytes.data(), (unsigned int)bytes.size(), nullptr);
+    const ZEVO_RESULT result = read(reader, record);
+    if (left)
+        *left = reader.bytesLeft();
+    return result;
+}
+
+auto readSystem = [](ChunkFileReader& r, SystemMonitoringData* d) { return r.readSystemMonitoringData(d); };
+auto readEvents = [](ChunkFileReader& r, EventMonitoringData* d) { return r.readEventMonitoringData(d); };
+auto readMixer = [](ChunkFileReader& r, MixerMonitoringData* d) { return r.readMixerMonitoringData(d); };
+
+Attributes3D placed(float x)
+{
+    Attributes3D a = defaultMonitoringAttributes();
+    a.position = { x, 2.0f, -3.0f };
+    a.velocity = { 0.5f, 0.0f, 0.0f };
+    return a;
+}
+
+SystemMonitoringData systemRecord(uint32_t version)
+{
+    SystemMonitoringData d;
+    d.version = version;
+    d.time = 0x123456789ull;
+    d.listenerCount = 2;
+    d.listeners[0] = placed(1.0f);
+    d.listeners[1] = placed(-7.0f);
+    d.is3D = 1;
+    d.memoryInUse = 4000000;
+    d.mixerBufferMicroseconds = 10666;
+    d.updatePeriodMicroseconds = 20000;
+    for (int i = 0; i < 5; i++)
+        d.cpuUsage[i] = 0.25f * (float)(i + 1);
+    d.fileUsage[0] = 100;
+    d.fileUsage[1] = 5000000000ull;
+    d.fileUsage[2] = 7;
+    return d;
+}
+
+bool sameAttributes(const Attributes3D& a, const Attributes3D& b)
+{
+    return memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+TEST(MonitoringRecords, SystemRecordKeepsWhatEachVersionCarries)
+{
+    struct Case
+    {
+        uint32_t version;
+        int listenersRead;
+        bool fileUsageRead;
+        size_t size;
+    };
+    // X16 values take two bytes below 0x8000 and four above; signed ones carry the sign in that range
+    const Case cases[] = {
+        { 1, 1, false, 4 + 8 + 48 + 2 + 4 + 2 + 4 + 20 },
+        { 2, 2, false, 4 + 8 + 1 + 96 + 2 + 4 + 2 + 4 + 20 },
+        { 3, 2, true, 4 + 8 + 1 + 96 + 2 + 4 + 2 + 4 + 20 + 24 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const SystemMonitoringData written = systemRecord(c.version);
+        const Bytes bytes = writeRecord([&](Serializer& s) { return s.writeSystemMonitoringData(written); });
+        SystemMonitoringData read;
+        read.fileUsage[0] = 99;
+        uint64_t left = 1;
+        ASSERT_EQ(readRecord(bytes, &read, readSystem, &left), ZEVO_OK);
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(bytes.size(), c.size);
+        EXPECT_EQ(read.version, c.version);
+        EXPECT_EQ(read.time, written.time);
+        ASSERT_EQ(read.listenerCount, c.listenersRead);
+        for (int i = 0; i < c.listenersRead; i++)
+            EXPECT_TRUE(sameAttributes(read.listeners[i], written.listeners[i]));
+        EXPECT_EQ(read.is3D, 1u);
+        EXPECT_EQ(read.memoryInUse, written.memoryInUse);
+        EXPECT_EQ(read.mixerBufferMicroseconds, 10666);
+        EXPECT_EQ(read.updatePeriodMicroseconds, 20000);
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ(read.cpuUsage[i], written.cpuUsage[i]);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(read.fileUsage[i], c.fileUsageRead ? written.fileUsage[i] : 0u);
+    }
+}
+
+void fillEventRecord(uint32_t version, EventMonitoringData& d)
+{
+    d.version = version;
+    d.time = 96000;
+    EXPECT_EQ(d.eventModels.resize(2), ZEVO_OK);
+    d.eventModels[0].eventId = id(1);
+    d.eventModels[0].instanceCount = 3;
+    d.eventModels[0].playingInstanceCount = 2;
+    d.eventModels[0].playingInstanceStartIndex = 0;
+    d.eventModels[0].parameterCount = 1;
+    d.eventModels[0].parameterStartIndex = 0;
+    d.eventModels[1].eventId = id(2);
+    d.eventModels[1].instanceCount = 1; // loaded but not playing: no indices carried
+    EXPECT_EQ(d.eventInstances.resize(2), ZEVO_OK);
+    EventInstanceMonitoringEntry& a = d.eventInstances[0];
+    a.handle = 0x20001;
+    a.flags = 0x1 | EventInstanceMonitoring_Has3D | EventInstanceMonitoring_HasExtraValue
+        | EventInstanceMonitoring_HasParent | EventInstanceMonitoring_HasInstruments;
+    a.attributes = placed(4.0f);
+    a.timelinePositionMs = 1500;
+    a.realChannels = 2;
+    a.allChannels = 3;
+    a.firstParameterValue = 0;
+    a.extraValue = 77;
+    a.parentHandle = 0x30001;
+    a.parentEventId = id(9);
+    a.firstInstrument = 0;
+    a.instrumentCount = 1;
+    EventInstanceMonitoringEntry& b = d.eventInstances[1];
+    b.handle = 0x20002;
+    b.flags = 0x4; // a state bit only: no optional field
+    b.timelinePositionMs = 0;
+    b.firstParameterValue = 1;
+    EXPECT_EQ(d.paramGuids.resize(1), ZEVO_OK);
+    d.paramGuids[0] = id(5);
+    EXPECT_EQ(d.parameterValues.resize(2), ZEVO_OK);
+    float half = 0.5f;
+    memcpy(&d.parameterValues[0], &half, 4);
+    d.parameterValues[1] = 0x3f800000u;
+    EXPECT_EQ(d.instruments.resize(1), ZEVO_OK);
+    d.instruments[0].instrumentId = id(7);
+    d.instruments[0].firstValue = 48000;
+    d.instruments[0].secondValue = 1;
+}
+
+TEST(MonitoringRecords, EventRecordRoundTripsItsEntriesAndOptionalFields)
+{
+    for (uint32_t version : { 2u, 3u }) {
+        SCOPED_TRACE(version);
+        EventMonitoringData written;
+        fillEventRecord(version, written);
+        const Bytes bytes = writeRecord([&](Serializer& s) { return s.writeEventMonitoringData(written); });
+        EventMonitoringData read;
+        EXPECT_EQ(read.instruments.resize(4), ZEVO_OK); // stale entries are dropped below version 3
+        uint64_t left = 1;
+        ASSERT_EQ(readRecord(bytes, &read, readEvents, &left), ZEVO_OK);
+        EXPECT_EQ(left, 0u);
+        ASSERT_EQ(read.eventModels.count(), 2);
+        EXPECT_EQ(read.eventModels[0].eventId, id(1));
+        EXPECT_EQ(read.eventModels[0].instanceCount, 3);
+        EXPECT_EQ(read.eventModels[0].playingInstanceCount, 2);
+        EXPECT_EQ(read.eventModels[0].parameterCount, 1);
+        EXPECT_EQ(read.eventModels[1].playingInstanceCount, 0);
+        EXPECT_EQ(read.eventModels[1].parameterCount, 0);
+        ASSERT_EQ(read.eventInstances.count(), 2);
+        const EventInstanceMonitoringEntry& a = read.eventInstances[0];
+        EXPECT_EQ(a.handle, 0x20001u);
+        EXPECT_EQ(a.flags, written.eventInstances[0].flags);
+        EXPECT_TRUE(sameAttributes(a.attributes, placed(4.0f)));
+        EXPECT_EQ(a.timelinePositionMs, 1500);
+        EXPECT_EQ(a.realChannels, 2);
+        EXPECT_EQ(a.allChannels, 3);
+        EXPECT_EQ(a.extraValue, 77u);
+        EXPECT_EQ(a.parentHandle, 0x30001u);
+        EXPECT_EQ(a.parentEventId, id(9));
+        EXPECT_EQ(a.instrumentCount, 1);
+        const EventInstanceMonitoringEntry& b = read.eventInstances[1];
+        EXPECT_EQ(b.flags, 0x4u);
+        EXPECT_TRUE(sameAttributes(b.attributes, defaultMonitoringAttributes()));
+        EXPECT_EQ(b.attributes.forward.z, 1.0f);
+        EXPECT_EQ(b.attributes.up.y, 1.0f);
+        EXPECT_EQ(b.parentHandle, 0u);
+        EXPECT_EQ(b.firstParameterValue, 1);
+        ASSERT_EQ(read.paramGuids.count(), 1);
+        EXPECT_EQ(read.paramGuids[0], id(5));
+        ASSERT_EQ(read.parameterValues.count(), 2);
+        EXPECT_EQ(read.parameterValues[1], 0x3f800000u);
+        if (version >= 3) {
+            ASSERT_EQ(read.instruments.count(), 1);
+            EXPECT_EQ(read.instruments[0].instrumentId, id(7));
+            EXPECT_EQ(read.instruments[0].firstValue, 48000u);
+        } else {
+            EXPECT_EQ(read.instruments.count(), 0);
+        }
+    }
+}
+
+TEST(MonitoringRecords, CompactEntriesLeaveOutDefaults)
+{
+    // An event model without playing instances: its id and two varints.
+    EventMonitoringData events;
+    ASSERT_EQ(events.eventModels.resize(1), ZEVO_OK);
+    events.eventModels[0].eventId = id(3);
+    events.eventModels[0].instanceCount = 1;
+    const Bytes eventBytes = writeRecord([&](Serializer& s) { return s.writeEventMonitoringData(events); });
+    EXPECT_EQ(eventBytes.size(), 4u + 8u + (4u + 16u + 1u + 1u) + 4u + 4u + 4u + 4u);
+
+    // A global bus at rest: its id and a zero flags byte. An effect with two channels of levels:
+    // id, flags, channel count and 2 x (peak, RMS).
+    MixerMonitoringData mixer;
+    ASSERT_EQ(mixer.buses.resize(1), ZEVO_OK);
+    mixer.buses[0].busId = id(4);
+    ASSERT_EQ(mixer.effects.resize(1), ZEVO_OK);
+    mixer.effects[0].effectId = id(6);
+    mixer.effects[0].levels.numchannels = 2;
+    mixer.effects[0].levels.peaklevel[1] = 1.0f;
+    const Bytes mixerBytes = writeRecord([&](Serializer& s) { return s.writeMixerMonitoringData(mixer); });
+    EXPECT_EQ(mixerBytes.size(), 4u + 8u + (4u + 16u + 1u + 9u) + 4u + (4u + 16u + 1u));
+    EXPECT_EQ(mixerBytes[12 + 4 + 16], 0x2); // levels only, no instance
+    EXPECT_EQ(mixerBytes.back(), 0x0);
+}
+
+TEST(MonitoringRecords, MixerRecordRoundTripsLevelsTimesAndLoudness)
+{
+    MixerMonitoringData d;
+    d.time = 5;
+    ASSERT_EQ(d.buses.resize(1), ZEVO_OK);
+    BusLevelMonitoringEntry& bus = d.buses[0];
+    bus.busId = id(1);
+    bus.instanceHandle = 0x40001;
+    bus.processingTime = 350;
+    bus.ownProcessingTime = 0;
+    bus.inputLevels.numchannels = 1;
+    bus.inputLevels.peaklevel[0] = 0.5f;
+    bus.inputLevels.rmslevel[0] = 0.25f;
+    bus.outputLevels.numchannels = 32;
+    bus.outputLevels.peaklevel[31] = 4.0f;
+    ASSERT_EQ(d.loudnessMeters.resize(1), ZEVO_OK);
+    LoudnessMonitoringEntry& meter = d.loudnessMeters[0];
+    meter.effectId = id(2);
+    meter.instanceHandle = 0x40001;
+    meter.loudness.momentary = -23.0f;
+    meter.loudness.range95thPercentile = -10.0f;
+    meter.loudness.histogram[65] = 12.0f;
+    meter.loudness.maxPeak = -1.5f;
+    meter.loudness.maxMomentary = -3.0f; // not carried
+
+    const Bytes bytes = writeRecord([&](Serializer& s) { return s.writeMixerMonitoringData(d); });
+    MixerMonitoringData read;
+    uint64_t left = 1;
+    ASSERT_EQ(readRecord(bytes, &read, readMixer, &left), ZEVO_OK);
+    EXPECT_EQ(left, 0u);
+    ASSERT_EQ(read.buses.count(), 1);
+    const BusLevelMonitoringEntry& b = read.buses[0];
+    EXPECT_EQ(b.instanceHandle, 0x40001u);
+    EXPECT_EQ(b.processingTime, 350);
+    EXPECT_EQ(b.inputLevels.numchannels, 1);
+    EXPECT_NEAR(b.inputLevels.peaklevel[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(b.inputLevels.rmslevel[0], 0.25f, 1e-4f);
+    EXPECT_EQ(b.outputLevels.numchannels, 32);
+    EXPECT_NEAR(b.outputLevels.peaklevel[31], 4.0f, 1e-4f);
+    ASSERT_EQ(read.loudnessMeters.count(), 1);
+    const ZEVO_DSP_LOUDNESS_INFO& l = read.loudnessMeters[0].loudness;
+    EXPECT_EQ(l.momentary, -23.0f);
+    EXPECT_EQ(l.range95thPercentile, -10.0f);
+    EXPECT_EQ(l.histogram[65], 12.0f);
+    EXPECT_EQ(l.maxPeak, -1.5f);
+    EXPECT_EQ(l.maxMomentary, 0.0f);
+}
+
+/// Patches a u32 at `offset` of `bytes`.
+Bytes withU32(Bytes bytes, size_t offset, uint32_t value)
+{
+    memcpy(bytes.data() + offset, &value, 4);
+    return bytes;
+}
+
+TEST(MonitoringRecords, HostilePayloadsAreRefusedBeforeMemoryIsTaken)
+{
+    const Bytes system = writeRecord([](Serializer& s) { return s.writeSystemMonitoringData(systemRecord(3)); });
+    EventMonitoringData full;
+    fillEventRecord(3, full);
+    const Bytes events = writeRecord([&](Serializer& s) { return s.writeEventMonitoringData(full); });
+    MixerMonitoringData oneBus;
+    EXPECT_EQ(oneBus.buses.resize(1), ZEVO_OK);
+    oneBus.buses[0].inputLevels.numchannels = 2;
+    const Bytes mixer = writeRecord([&](Serializer& s) { return s.writeMixerMonitoringData(oneBus); });
+    const size_t eventArray = 12; // after version and time
+    const size_t busFlags = 12 + 4 + 4 + 4 + 16;
+
+    struct Case
+    {
+        const char* name;
+        int record; // 0 system, 1 events, 2 mixer
+        Bytes bytes;
+        ZEVO_RESULT expected;
+    };
+    Bytes nineListeners = system;
+    nineListeners[12] = 9;
+    Bytes negativeListeners = system;
+    negativeListeners[12] = 0xff;
+    Bytes manyChannels = mixer;
+    manyChannels[busFlags + 1] = 33;
+    const Case cases[] = {
+        { "system version 4", 0, withU32(system, 0, 4), ZEVO_ERR_FILE_VERSION },
+        { "system version 0", 0, withU32(system, 0, 0), ZEVO_ERR_FILE_VERSION },
+        { "event version 1", 1, withU32(events, 0, 1), ZEVO_ERR_FILE_VERSION },
+        { "event version 4", 1, withU32(events, 0, 4), ZEVO_ERR_FILE_VERSION },
+        { "mixer version 2", 2, withU32(mixer, 0, 2), ZEVO_ERR_FILE_VERSION },
+        { "nine listeners", 0, nineListeners, ZEVO_ERR_FILE_BAD },
+        { "negative listener count", 0, negativeListeners, ZEVO_ERR_FILE_BAD },
+        { "negative array count", 1, withU32(events, eventArray, 0xffffffffu), ZEVO_ERR_FILE_BAD },
+        { "count beyond the payload", 1, withU32(events, eventArray, 0x7fffffffu), ZEVO_ERR_FILE_CHUNK_END },
+        { "33 channels", 2, manyChannels, ZEVO_ERR_FILE_BAD },
+        { "truncated", 1, Bytes(events.begin(), events.end() - 1), ZEVO_ERR_FILE_EOF },
+        { "empty", 2, Bytes(), ZEVO_ERR_FILE_EOF },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint64_t left = 0;
+        ZEVO_RESULT result = ZEVO_OK;
+        if (c.record == 0) {
+            SystemMonitoringData d;
+            result = readRecord(c.bytes, &d, readSystem, &left);
+        } else if (c.record == 1) {
+            EventMonitoringData d;
+            result = readRecord(c.bytes, &d, readEvents, &left);
+            EXPECT_LT(d.eventModels.count(), 1000);
+        } else {
+            MixerMonitoringData d;
+            result = readRecord(c.bytes, &d, readMixer, &left);
+        }
+        EXPECT_EQ(result, c.expected);
+        if (c.expected == ZEVO_ERR_FILE_VERSION)
+            EXPECT_EQ(left, c.bytes.size() - 4); // nothing read beyond the version
+    }
+}
+
+} // namespace
