@@ -130,6 +130,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/ProjectModelTestSupport.h
             ${_model_tests}/BankBuildTest.cpp
             ${_model_tests}/BusFormatTest.cpp
+            ${_model_tests}/BusPannerTest.cpp
             ${_model_tests}/ChannelMixEffectTest.cpp
             ${_model_tests}/EffectChainTest.cpp
             ${_model_tests}/EncodingSettingTest.cpp
@@ -150,6 +151,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/EventModelTestSupport.h
             ${_model_tests}/AssetBulkEditTest.cpp
             ${_model_tests}/BankRuntimeLinksTest.cpp
+            ${_model_tests}/BusPannerAutomationTest.cpp
             ${_model_tests}/EventResponseTest.cpp
             ${_model_tests}/EventTest.cpp
             ${_model_tests}/InstrumentTest.cpp
