@@ -40,7 +40,7 @@ set(_model_sources
     Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
-    BuiltInEffect ChannelMixEffect EffectChain MixerBusEffectChain MixerBusFader MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
+    BuiltInEffect ChannelMixEffect EffectChain LoudnessMeter MixerBusEffectChain MixerBusFader MixerBusMeterData MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
     Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimeBuiltInAutomationScales Runtime/RuntimeBuiltInEffect
     Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
@@ -132,10 +132,12 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/ProjectModelTestSupport.h
             ${_model_tests}/BankBuildTest.cpp
             ${_model_tests}/BusFormatTest.cpp
+            ${_model_tests}/BusPannerTest.cpp
             ${_model_tests}/ChannelMixEffectTest.cpp
             ${_model_tests}/EffectChainTest.cpp
             ${_model_tests}/EncodingSettingTest.cpp
             ${_model_tests}/MasterBankTest.cpp
+            ${_model_tests}/MixerBusMeterDataTest.cpp
             ${_model_tests}/MixerRoutingTest.cpp
             ${_model_tests}/MixerStripTest.cpp
             ${_model_tests}/MonitoringTest.cpp
@@ -152,6 +154,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/EventModelTestSupport.h
             ${_model_tests}/AssetBulkEditTest.cpp
             ${_model_tests}/BankRuntimeLinksTest.cpp
+            ${_model_tests}/BusPannerAutomationTest.cpp
             ${_model_tests}/EventResponseTest.cpp
             ${_model_tests}/EventTest.cpp
             ${_model_tests}/InstrumentTest.cpp

@@ -5,6 +5,7 @@
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/MixerBusEffectChain.h"
+#include "Model/MixerBusMeterData.h"
 #include "Model/MixerBusPanner.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerMaster.h"
@@ -266,6 +267,24 @@ QList<ManagedObject*> MixerBus::sends() const
     QList<ManagedObject*> result;
     collectSends(effectChain(), result, 0);
     return result;
+}
+
+MixerBusMeterData* MixerBus::createMeterData()
+{
+    if (mMeterDataUsers++ == 0)
+        mMeterData = new MixerBusMeterData(this);
+    return mMeterData;
+}
+
+void MixerBus::destroyMeterData()
+{
+    // A release without a matching request leaves the other users' meter data alone.
+    if (mMeterDataUsers == 0)
+        return;
+    if (--mMeterDataUsers == 0) {
+        delete mMeterData;
+        mMeterData = nullptr;
+    }
 }
 
 bool MixerBus::feeds(const MixerBus* target) const

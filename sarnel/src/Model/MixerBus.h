@@ -3,6 +3,7 @@
 #include "Model/MixerStrip.h"
 
 class MixerBusEffectChain;
+class MixerBusMeterData;
 class MixerBusPanner;
 class MixerGroup;
 class MixerReturn;
@@ -66,6 +67,11 @@ public:
     // The monitoring mute of the runtime bus; a bus in the graph also clears the monitoring
     // solo of the sends of its chain.
     void setMonitorMuted(bool muted);
+    // The levels measured for the bus: made when its first user asks, deleted when its last
+    // user leaves (or with the bus). Null while nobody watches.
+    MixerBusMeterData* meterData() const { return mMeterData; }
+    MixerBusMeterData* createMeterData();
+    void destroyMeterData();
     // True when the bus's signal reaches `target` through outputs and sends.
     bool feeds(const MixerBus* target) const;
 
@@ -113,4 +119,6 @@ private:
     int mAutomaticInputFormat = 0;
     int mCurrentInputFormat = -1;
     QMetaObject::Connection mChainToPanner;
+    MixerBusMeterData* mMeterData = nullptr;
+    int mMeterDataUsers = 0;
 };

@@ -1,8 +1,124 @@
 #include "MixerBusPanner.h"
 
+#include "LinearCurveStrategy.h"
+#include "LinearPiecewiseCurveStrategy.h"
+#include "ManagedProperty.h"
+#include "ManagedPropertyChangeEvent.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/AnglePropertyDescriptor.h"
+#include "Model/BoolPropertyDescriptor.h"
+#include "Model/DecibelPropertyDescriptor.h"
+#include "Model/EnumPropertyDescriptor.h"
+#include "Model/FlagsPropertyDescriptor.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerMaster.h"
+#include "Model/MixerStrip.h"
 #include "Model/Runtime/RuntimeEffect.h"
+#include "PropertyDescription.h"
+#include "RelationshipDescription.h"
+#include "SoundSystem.h"
+
+namespace {
+
+// The stereo pan: -100 (left) to 100 (right), with a flat stretch that holds the centre.
+class PanPropertyDescriptor : public FloatPropertyDescriptor
+{
+public:
+    PanPropertyDescriptor()
+        : FloatPropertyDescriptor(QStringLiteral("Pan"), 0.0f, std::make_shared<LinearCurveStrategy>(-100.0f, 100.0f),
+            Additive)
+    {
+        addControlCurvePoint(0.0f);
+        setOriginValue(0.0f);
+    }
+};
+
+const FlagsPropertyDescriptor::FlagNames& speakerNames()
+{
+    static const FlagsPropertyDescriptor::FlagNames names {
+        { MixerBusPanner::FrontLeft, QStringLiteral("Front Left") },
+        { MixerBusPanner::FrontRight, QStringLiteral("Front Right") },
+        { MixerBusPanner::Centre, QStringLiteral("Center") },
+        { MixerBusPanner::LFE, QStringLiteral("LFE") },
+        { MixerBusPanner::SurroundLeft, QStringLiteral("Surround Left") },
+        { MixerBusPanner::SurroundRight, QStringLiteral("Surround Right") },
+        { MixerBusPanner::BackLeft, QStringLiteral("Back Left") },
+        { MixerBusPanner::BackRight, QStringLiteral("Back Right") },
+    };
+    return names;
+}
+
+const PropertyDescriptorSet::DescriptorTable& pannerDescriptors()
+{
+    static const PropertyDescriptorSet::SharedTable table({
+        { "stereoPan", new PanPropertyDescriptor },
+        { "surroundPanDirection",
+            new AnglePropertyDescriptor(
+                QStringLiteral("Surround Direction"), 0.0f, MixerBusPanner::directionCurve(), Additive) },
+        { "surroundPanExtent",
+            new AnglePropertyDescriptor(
+                QStringLiteral("Surround Extent"), 360.0f, MixerBusPanner::extentCurve(), Maximum) },
+        { "surroundLFELevel",
+            new DecibelPropertyDescriptor(QStringLiteral("LFE Level"), 0.0f,
+                MixerStrip::volumeDescriptor()->valueCurve(), DecibelAdditive) },
+        // The descriptor offers "Distributed" first although new panners store "L + R".
+        { "stereoToSurroundPanMode",
+            new EnumPropertyDescriptor(QStringLiteral("Surround-Stereo Mode"), 0,
+                { QStringLiteral("Distributed"), QStringLiteral("L + R") }) },
+        { "surroundStereoSeparation",
+            new AnglePropertyDescriptor(
+                QStringLiteral("Stereo Width"), 60.0f, MixerBusPanner::widthCurve(), Additive) },
+        { "surroundStereoAxis",
+            new AnglePropertyDescriptor(
+                QStringLiteral("Stereo Axis"), 0.0f, MixerBusPanner::directionCurve(), Additive) },
+        { "enabledSurroundSpeakers",
+            new FlagsPropertyDescriptor(QStringLiteral("Enabled Speakers"), 255u, &speakerNames()) },
+        { "LFEUpmixEnabled", new BoolPropertyDescriptor(QStringLiteral("LFE Upmix Enabled"), false) },
+    });
+    return table.table();
+}
+
+CurveStrategyPointer symmetricCurve(float limit)
+{
+    return std::make_shared<LinearPiecewiseCurveStrategy>(
+        std::map<float, float> { { -1.0f, -limit }, { 0.0f, 0.0f }, { 1.0f, limit } }, 2);
+}
+
+// Without a project sound system a surround output pans in surround.
+int panModeWithoutDevice(int format)
+{
+    if (format == MixerEffect::Stereo)
+        return 1;
+    return format >= MixerEffect::Surround ? 2 : 0;
+}
+
+} // namespace
+
+CurveStrategyPointer MixerBusPanner::directionCurve()
+{
+    static const CurveStrategyPointer curve = symmetricCurve(180.0f);
+    return curve;
+}
+
+CurveStrategyPointer MixerBusPanner::extentCurve()
+{
+    static const CurveStrategyPointer curve
+        = std::make_shared<LinearPiecewiseCurveStrategy>(std::map<float, float> { { 0.0f, 0.0f }, { 1.0f, 360.0f } }, 2);
+    return curve;
+}
+
+CurveStrategyPointer MixerBusPanner::widthCurve()
+{
+    static const CurveStrategyPointer curve = symmetricCurve(180.0f);
+    return curve;
+}
+
+CurveStrategyPointer MixerBusPanner::panCurve()
+{
+    static const CurveStrategyPointer curve = symmetricCurve(100.0f);
+    return curve;
+}
 
 MixerBus* MixerBusPanner::bus() const
 {
@@ -21,8 +137,196 @@ int MixerBusPanner::computeOutputFormat() const
     return format >= Surround ? int(Surround) : format;
 }
 
+int MixerBusPanner::computePanMode() const
+{
+    // An output overridden to Surround pans in surround whatever the device.
+    if (isOutputFormatOverridden() && overridingOutputFormat() == Surround)
+        return 2;
+    const int format = computeOutputFormat();
+    if (const SoundSystem* sound = soundSystemForObject(this))
+        return sound->pannerFormatForChannelFormat(format);
+    return panModeWithoutDevice(format);
+}
+
+bool MixerBusPanner::holdsDefault(const char* name) const
+{
+    const ManagedProperty* own = property(name);
+    return !own || own->value() == own->description()->defaultValue;
+}
+
+bool MixerBusPanner::isActive() const
+{
+    return isActiveWith(nullptr, nullptr);
+}
+
+bool MixerBusPanner::isActiveWith(const ManagedObject* joining, const ManagedObject* leaving) const
+{
+    if (joining)
+        return true;
+    // Every stored destination counts, also one not loaded yet or outside the graph for now.
+    for (const char* name : { "automationTracks", "modulators", "snapshotProperties" }) {
+        const ManagedRelationship* held = relationship(name);
+        if (!held)
+            continue;
+        const QList<ManagedObject*> destinations = held->destinations(false);
+        if (destinations.size() > destinations.count(const_cast<ManagedObject*>(leaving)))
+            return true;
+    }
+    if (inputFormat() != computeOutputFormat())
+        return true;
+    switch (mPanMode) {
+    case 0:
+        return false;
+    case 1:
+        return !holdsDefault("stereoPan");
+    case 2:
+        // Direction, axis, width and the stereo spread change nothing on their own.
+        return !(holdsDefault("surroundPanExtent") && holdsDefault("surroundLFELevel")
+            && holdsDefault("enabledSurroundSpeakers") && holdsDefault("LFEUpmixEnabled"));
+    default:
+        return true;
+    }
+}
+
+int MixerBusPanner::speakerFlag(int index)
+{
+    return index >= 0 && index < 8 ? 1 << index : int(NoSpeaker);
+}
+
+void MixerBusPanner::setSurroundPan(float angle, float radius)
+{
+    setSurroundPanDirection(angle);
+    setSurroundPanExtent(radius);
+}
+
+void MixerBusPanner::updateActiveState()
+{
+    applyActiveState(nullptr, nullptr);
+}
+
+void MixerBusPanner::applyActiveState(const ManagedObject* joining, const ManagedObject* leaving)
+{
+    auto* twin = qobject_cast<RuntimeBusPanner*>(runtimeEffect());
+    if (!twin)
+        return;
+    twin->setActive(isActiveWith(joining, leaving));
+    twin->updateValidity();
+}
+
+void MixerBusPanner::updateOutputFormat()
+{
+    const int mode = computePanMode();
+    if (mode != mPanMode) {
+        mPanMode = mode;
+        emit panModeChanged(mode);
+    }
+    if (RuntimeEffect* twin = runtimeEffect()) {
+        twin->setPropertyValue(QStringLiteral("mode"), mode);
+        if (const SoundSystem* sound = soundSystemForObject(this))
+            twin->setPropertyValue(
+                QStringLiteral("outputChannelLayout"), sound->speakerModeForChannelFormat(computeOutputFormat()));
+    }
+    MixerEffect::updateOutputFormat();
+}
+
 void MixerBusPanner::initialized()
 {
+    static const bool registered = [] {
+        qRegisterMetaType<StereoToSurroundPanMode>();
+        qRegisterMetaType<SpeakerFlags>();
+        return true;
+    }();
+    Q_UNUSED(registered);
     MixerEffect::initialized();
     setRuntimeEffect(new RuntimeBusPanner(id(), this));
+    descriptorSet().addAll(pannerDescriptors());
+    connect(this, &MixerEffect::inputFormatChanged, this, &MixerBusPanner::updateActiveState, Qt::UniqueConnection);
+    connect(this, &MixerEffect::outputFormatChanged, this, &MixerBusPanner::updateActiveState, Qt::UniqueConnection);
+    connect(this, &MixerBusPanner::panModeChanged, this, &MixerBusPanner::updateActiveState, Qt::UniqueConnection);
+    mPanMode = 2;
+    // A change of output device re-derives the pan mode and the output layout.
+    if (SoundSystem* sound = soundSystemForObject(this))
+        connect(sound, &SoundSystem::speakerFormatChanged, this, &MixerBusPanner::updateOutputFormat,
+            Qt::UniqueConnection);
+}
+
+void MixerBusPanner::propertyChanged(ManagedPropertyChangeEvent* event)
+{
+    const QByteArray& name = event->property()->description()->name;
+    const QVariant& value = event->value();
+    RuntimeEffect* twin = runtimeEffect();
+    const auto toRuntime = [&](const QVariant& runtimeValue) {
+        if (twin)
+            twin->setPropertyValue(QString::fromLatin1(name), runtimeValue);
+    };
+    bool activeStateFollows = false;
+    if (name == "stereoPan") {
+        toRuntime(value.toFloat());
+        emit stereoPanChanged(value.toFloat());
+        activeStateFollows = true;
+    } else if (name == "stereoLeftPan") {
+        emit stereoLeftPanChanged(value.toFloat());
+    } else if (name == "stereoRightPan") {
+        emit stereoRightPanChanged(value.toFloat());
+    } else if (name == "surroundPanDirection") {
+        toRuntime(value.toFloat());
+        emit surroundPanDirectionChanged(value.toFloat());
+        emit surroundPanChanged(surroundPanDirection(), surroundPanExtent());
+    } else if (name == "surroundPanExtent") {
+        toRuntime(value.toFloat());
+        emit surroundPanExtentChanged(value.toFloat());
+        emit surroundPanChanged(surroundPanDirection(), surroundPanExtent());
+        activeStateFollows = true;
+    } else if (name == "surroundLFELevel") {
+        toRuntime(value.toFloat());
+        emit surroundLFELevelChanged(value.toFloat());
+        activeStateFollows = true;
+    } else if (name == "stereoToSurroundPanMode") {
+        toRuntime(value.toInt());
+        emit stereoToSurroundPanModeChanged(StereoToSurroundPanMode(value.toInt()));
+    } else if (name == "surroundStereoSeparation") {
+        toRuntime(value.toFloat());
+        emit surroundStereoSeparationChanged(value.toFloat());
+    } else if (name == "surroundStereoAxis") {
+        toRuntime(value.toFloat());
+        emit surroundStereoAxisChanged(value.toFloat());
+    } else if (name == "enabledSurroundSpeakers") {
+        toRuntime(value.toInt());
+        emit enabledSurroundSpeakersChanged(SpeakerFlags(value.toInt()));
+        activeStateFollows = true;
+    } else if (name == "LFEUpmixEnabled") {
+        toRuntime(int(value.toBool()));
+        emit LFEUpmixEnabledChanged(value.toBool());
+        activeStateFollows = true;
+    } else if (name == "overridingOutputFormat" || name == "outputFormatOverridden") {
+        updateOutputFormat();
+    }
+    if (activeStateFollows)
+        updateActiveState();
+    MixerEffect::propertyChanged(event);
+}
+
+namespace {
+
+bool countsForActiveState(const QByteArray& relationship)
+{
+    return relationship == "automationTracks" || relationship == "modulators" || relationship == "snapshotProperties";
+}
+
+} // namespace
+
+void MixerBusPanner::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    // The destination may not be listed yet while its addition is announced.
+    if (countsForActiveState(event->relationship()->description()->name))
+        applyActiveState(event->destination(), nullptr);
+    MixerEffect::destinationAdded(event);
+}
+
+void MixerBusPanner::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    // The destination may still be listed while its removal is announced.
+    if (countsForActiveState(event->relationship()->description()->name))
+        applyActiveState(nullptr, event->destination());
+    MixerEffect::destinationRemoved(event);
 }

@@ -13,6 +13,7 @@
 #include "Model/Mixer.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/MixerBusFader.h"
+#include "Model/LoudnessMeter.h"
 #include "Model/MixerBusPanner.h"
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
@@ -43,7 +44,7 @@ void registerWorkspaceModelClasses()
                  &ProjectSettings::staticMetaObject, &EncodingSetting::staticMetaObject,
                  &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject,
                  &MixerBusPanner::staticMetaObject, &MixerSend::staticMetaObject,
-                 &ChannelMixEffect::staticMetaObject, &Tag::staticMetaObject, &TagFolder::staticMetaObject,
+                 &ChannelMixEffect::staticMetaObject, &LoudnessMeter::staticMetaObject, &Tag::staticMetaObject, &TagFolder::staticMetaObject,
                  &MasterTagFolder::staticMetaObject, &WorkspaceChangelist::staticMetaObject,
                  &UiMixerView::staticMetaObject, &Sidechain::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
