@@ -31,21 +31,19 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class ProjectOpeningTest : public ::testing::Test
+class ProjectOpeningTest : public ProjectFolderTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(userData.isValid());
-        ASSERT_TRUE(folder.isValid());
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        loadProjectModel();
+        ProjectFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         WorkspaceDataSet created;
         ASSERT_NE(created.workspace(), nullptr);
         ASSERT_TRUE(created.saveAs(projectFile()));
     }
 
-    QString projectFile() const { return path(QStringLiteral("Game.kavro")); }
     QString path(const QString& relative) const { return QDir(folder.path()).filePath(relative); }
 
     // A staged copy of the master bus's file with the bus renamed, and the mapping file that
@@ -82,8 +80,6 @@ protected:
         return paths;
     }
 
-    QTemporaryDir userData;
-    QTemporaryDir folder;
 };
 
 } // namespace

@@ -36,6 +36,24 @@ inline void loadProjectModel()
     ModelManager::instance();
 }
 
+// A test with its own user-data folder and an empty project folder, the project model loaded.
+class ProjectFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(userData.isValid());
+        ASSERT_TRUE(folder.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+    }
+
+    QString projectFile() const { return QDir(folder.path()).filePath(QStringLiteral("Game.kavro")); }
+
+    QTemporaryDir userData;
+    QTemporaryDir folder;
+};
+
 // Every file and folder below the folder: relative path to the SHA-1 of its bytes (empty for
 // a folder).
 inline QMap<QString, QByteArray> folderContents(const QString& folder)

@@ -1,6 +1,7 @@
 // The project validator walks every object file of a project on its own thread, reporting its
 // progress, and fails with one error naming the files that hold invalid objects.
 #include "BuildTestProject.h"
+#include "ProjectTestSupport.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ProjectValidator.h"
 
@@ -11,24 +12,18 @@
 
 namespace {
 
-class ProjectValidatorTest : public ::testing::Test
+class ProjectValidatorTest : public ProjectFolderTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(userData.isValid());
-        ASSERT_TRUE(folder.isValid());
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        loadProjectModel();
+        ProjectFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         BuildTestProject made;
         ASSERT_NE(made.addEvent(QStringLiteral("Music"), QStringLiteral("Theme")), nullptr);
         ASSERT_TRUE(made.dataSet->saveAs(projectFile()));
     }
-
-    QString projectFile() const { return QDir(folder.path()).filePath(QStringLiteral("Game.kavro")); }
-
-    QTemporaryDir userData;
-    QTemporaryDir folder;
 };
 
 } // namespace

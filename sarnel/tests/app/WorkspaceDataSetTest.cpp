@@ -38,19 +38,9 @@
 
 namespace {
 
-class WorkspaceDataSetTest : public ::testing::Test
+class WorkspaceDataSetTest : public ProjectFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(userData.isValid());
-        ASSERT_TRUE(folder.isValid());
-        qputenv("LOCALAPPDATA", userData.path().toUtf8());
-        loadProjectModel();
-    }
-
-    QString projectFile() const { return QDir(folder.path()).filePath(QStringLiteral("Game.kavro")); }
-
     // A new project saved as Game.kavro in the test folder.
     void saveNewProject()
     {
@@ -59,8 +49,6 @@ protected:
         ASSERT_TRUE(created.saveAs(projectFile()));
     }
 
-    QTemporaryDir userData;
-    QTemporaryDir folder;
     persistence_test::RecordingInterceptor boxes;
 };
 
