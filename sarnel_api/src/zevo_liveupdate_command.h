@@ -101,10 +101,13 @@ private:
             property.set(std::get<first>(arguments), std::get<first + 1>(arguments));
     }
 
-    template <size_t... I> bool validFields(std::index_sequence<I...>)
+    template <size_t I> bool fieldValid()
     {
-        return (std::get<I>(mFields).std::tuple_element_t<I, std::tuple<P...>>::isValid() && ...);
+        using T = std::tuple_element_t<I, std::tuple<P...>>;
+        return std::get<I>(mFields).T::isValid();
     }
+
+    template <size_t... I> bool validFields(std::index_sequence<I...>) { return (fieldValid<I>() && ...); }
 
     template <size_t I> ZEVO_RESULT measureField(ChunkFileReader* reader, uint64_t* memoryNeeded)
     {
@@ -121,7 +124,7 @@ private:
     ZEVO_RESULT measureFields(ChunkFileReader* reader, uint64_t* memoryNeeded, std::index_sequence<I...>)
     {
         ZEVO_RESULT result = ZEVO_OK;
-        (((result = measureField<I>(reader, memoryNeeded)) == ZEVO_OK) && ...);
+        (void)(((result = measureField<I>(reader, memoryNeeded)) == ZEVO_OK) && ...);
         return result;
     }
 
