@@ -530,6 +530,61 @@ def command_parser_seeds():
     return {name: bytes([versions.get(name, 3)]) + '\n'.join(body).encode() for name, body in lines.items()}
 
 
+def monitoring_seeds():
+    """Monitoring records as a game writes them; the first byte picks the record: 0 system, 1 event
+    instances, 2 mixer levels."""
+    def x16(v):
+        return struct.pack('<H', v) if v <= 0x7FFF else struct.pack('<I', ((v >> 15) << 16) | 0x8000 | (v & 0x7FFF))
+
+    def varint(v):
+        out = bytearray()
+        while True:
+            out.append((v & 0x7F) | (0x80 if v > 127 else 0))
+            v >>= 7
+            if v == 0:
+                return bytes(out)
+
+    def guid(n):
+        return struct.pack('<IHH', n, 0, 0) + bytes(7) + bytes([n & 0xFF])
+
+    attributes = struct.pack('<12f', 1, 2, -3, 0, 0, 0, 0, 0, 1, 0, 1, 0)
+    levels = bytes([2]) + struct.pack('<4H', 16384, 8192, 65535, 0)
+
+    def system(version):
+        body = struct.pack('<IQ', version, 96000)
+        body += (bytes([2]) + attributes * 2) if version >= 2 else attributes
+        body += x16(1) + struct.pack('<I', 4000000) + x16(10666) + struct.pack('<I', ((20000 >> 15) << 16) | 0x8000 | (20000 & 0x7FFF))
+        body += struct.pack('<5f', 0.5, 0.25, 0, 1.5, 0.75)
+        if version >= 3:
+            body += struct.pack('<3Q', 100, 2000, 7)
+        return bytes([0]) + body
+
+    def events(version):
+        models = struct.pack('<i', 2) + guid(1) + varint(4) + varint(3) + varint(1) + varint(2) + varint(1)
+        models += guid(2) + varint(2) + varint(1)
+        instance = struct.pack('<I', 0x20001) + x16(0x20 | 0x80 | 0x100 | 0x800 | 0x1) + attributes
+        instance += varint(1501) + varint(3) + varint(4) + varint(1) + struct.pack('<I', 77)
+        instance += struct.pack('<I', 0x30001) + guid(9) + varint(1) + varint(2)
+        plain = struct.pack('<I', 0x20002) + x16(0x4) + varint(1) + varint(1) + varint(1) + varint(2)
+        body = struct.pack('<IQ', version, 48000) + models + struct.pack('<i', 2) + instance + plain
+        body += struct.pack('<i', 1) + guid(5) + struct.pack('<i', 2) + struct.pack('<2f', 0.5, 1.0)
+        if version >= 3:
+            body += struct.pack('<i', 1) + guid(7) + x16(48000) + x16(1)
+        return bytes([1]) + body
+
+    def mixer():
+        effects = struct.pack('<i', 2) + guid(3) + bytes([3]) + struct.pack('<I', 0x40001) + levels + guid(4) + bytes([0])
+        loudness = struct.pack('<i', 1) + guid(6) + x16(0) + struct.pack('<72f', *([-23.0] * 5 + [1.0] * 66 + [-1.5]))
+        buses = struct.pack('<i', 2) + guid(1) + bytes([0xF]) + struct.pack('<I', 0x40001) + x16(350) + x16(10)
+        buses += levels + levels + guid(2) + bytes([0])
+        return bytes([2]) + struct.pack('<IQ', 1, 5) + effects + loudness + buses
+
+    return {
+        'system_v1': system(1), 'system_v2': system(2), 'system_v3': system(3),
+        'events_v2': events(2), 'events_v3': events(3), 'mixer_v1': mixer(),
+    }
+
+
 def write(folder, files):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -582,6 +637,7 @@ def main():
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
     write(os.path.join(corpus, 'vqz5_container'), vqz_seeds())
     write(os.path.join(corpus, 'command_parser'), command_parser_seeds())
+    write(os.path.join(corpus, 'monitoring_records'), monitoring_seeds())
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_load'))
     # The manager's loader reads the same files.
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_manager_load'))
