@@ -36,7 +36,7 @@ public:
         if (reader->mLookup)
             if (BankModelFactory* banks = reader->mLookup->getBankModelFactory())
                 mBanks = &banks->models()->template repository<RuntimeBankModel>();
-        return LiveUpdateCommand::measure(reader, memoryNeeded);
+        return Base::measure(reader, memoryNeeded);
     }
     ZEVO_RESULT apply() override
     {

@@ -17,29 +17,10 @@ ZEVO_RESULT CommandProperty::readOrSkip(ChunkFileReader* reader, void* memory)
     return ZEVO_TRACE(read(reader, memory));
 }
 
-bool LiveUpdateCommand::isValid()
-{
-    for (int i = 0; i < mPropertyCount; i++)
-        if (!mProperties[i]->isValid())
-            return false;
-    return true;
-}
-
 ZEVO_RESULT LiveUpdateCommand::write(Serializer* serializer)
 {
     for (int i = 0; i < mPropertyCount; i++)
         ZEVO_CHECK_RESULT(mProperties[i]->write(serializer));
-    return ZEVO_OK;
-}
-
-ZEVO_RESULT LiveUpdateCommand::measure(ChunkFileReader* reader, uint64_t* memoryNeeded)
-{
-    *memoryNeeded = 0;
-    for (int i = 0; i < mPropertyCount; i++) {
-        uint64_t need = 0;
-        ZEVO_CHECK_RESULT(mProperties[i]->measureAndRecord(reader, &need));
-        *memoryNeeded += need;
-    }
     return ZEVO_OK;
 }
 

@@ -58,9 +58,8 @@ class LiveUpdateCommand : public CommandProperty
 public:
     static const int MAX_PROPERTIES = 6;
 
-    bool isValid() override;
+    // Each command class checks and measures its own fields (see CommandOf).
     ZEVO_RESULT write(Serializer* serializer) override;
-    ZEVO_RESULT measure(ChunkFileReader* reader, uint64_t* memoryNeeded) override;
     ZEVO_RESULT read(ChunkFileReader* reader, void* memory) override;
     /// The command itself when the peer knows its type index, else null.
     LiveUpdateCommand* forPeer(int32_t peerCommandCount);
