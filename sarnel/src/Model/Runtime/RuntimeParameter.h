@@ -8,6 +8,7 @@
 // parameter tells them; the playhead is only what the model last sent, since no runtime
 // moves it.
 class RuntimeAutomationCurve;
+class RuntimeModule;
 
 class RuntimeParameter : public RuntimeAutomatableObject
 {
@@ -38,6 +39,12 @@ public:
     // Create and destroy the controller of an automation curve drawn on the parameter.
     virtual void addCurve(RuntimeAutomationCurve*) { }
     virtual void removeCurve(RuntimeAutomationCurve*) { }
+    // Place, remove and move an instrument twin's runtime instrument on the parameter;
+    // moduleChanged covers changes other than placement.
+    virtual void addModule(RuntimeModule*) { }
+    virtual void removeModule(RuntimeModule*) { }
+    virtual void repositionModule(RuntimeModule*) { }
+    virtual void moduleChanged(RuntimeModule*) { }
     // Timelines take curve positions in samples, other parameters in their own units.
     virtual bool isTimeline() const { return false; }
 
