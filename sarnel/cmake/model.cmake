@@ -75,7 +75,9 @@ set(_model_files
     ${SARNEL_SRC}/TimeDisplay.cpp
     ${SARNEL_SRC}/TimeDisplay.h
     # The event's 3D state and instrument check, split from Event.cpp.
-    ${SARNEL_SRC}/Model/Event3DResponse.cpp)
+    ${SARNEL_SRC}/Model/Event3DResponse.cpp
+    # A game parameter's instrument placement, split from RuntimeParameter.cpp.
+    ${SARNEL_SRC}/Model/Runtime/RuntimeGameParameterModules.cpp)
 foreach(_name ${_model_sources})
     list(APPEND _model_files ${SARNEL_SRC}/Model/${_name}.h)
     if(EXISTS ${SARNEL_SRC}/Model/${_name}.cpp)

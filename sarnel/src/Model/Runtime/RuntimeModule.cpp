@@ -30,3 +30,9 @@ int RuntimeModule::stealingBehaviour() const
 {
     return RuntimeEventAutomatableProperties::polyphonyLimitBehaviour(mVoiceStealing);
 }
+
+const Zevo::InstrumentHandle& RuntimeModule::instrumentHandle() const
+{
+    static const Zevo::WaveformInstrumentHandle none;
+    return none;
+}

@@ -19,6 +19,10 @@ public:
         registerLink("audioTrack", mAudioTrack);
     }
 
+    // The runtime instrument, seen through the concrete twin's own handle. An empty
+    // handle until the concrete instrument twins create one.
+    virtual const Zevo::InstrumentHandle& instrumentHandle() const;
+
     RuntimeLinkTo<RuntimeObject> mParameter;
     RuntimeLinkTo<RuntimeObject> mAudioTrack;
 

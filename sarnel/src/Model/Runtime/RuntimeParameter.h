@@ -85,6 +85,11 @@ public:
     bool isBuiltIn() const { return mKind != 0; }
     void addCurve(RuntimeAutomationCurve* curve) override;
     void removeCurve(RuntimeAutomationCurve* curve) override;
+    // Instruments on a game parameter (RuntimeGameParameterModules.cpp).
+    void addModule(RuntimeModule* module) override;
+    void removeModule(RuntimeModule* module) override;
+    void repositionModule(RuntimeModule* module) override;
+    void moduleChanged(RuntimeModule* module) override;
     QString name() const { return mName; }
     void setName(const QString& name);
     // An empty range (minimum above maximum) bounds nothing.
