@@ -100,6 +100,7 @@ zevo_add_gtest(sarnel_model_tests QT
         ${_model_tests}/AutomationCurveTest.cpp
         ${_model_tests}/AutomationTestObjects.cpp
         ${_model_tests}/AutomationTrackTest.cpp
+        ${_model_tests}/EventFolderOrderTest.cpp
         ${_model_tests}/AutomationTestObjects.h
         ${_model_tests}/AutomationTestSupport.h
         ${_model_tests}/DescriptorFixtures.cpp
