@@ -1,0 +1,471 @@
+#include "AudioFileAuditionWidget.h"
+
+#include "AboutBox.h"
+#include "AudioFile.h"
+#include "BankBuilderThread.h"
+#include "EditorSettings.h"
+#include "Entity.h"
+#include "Framework/UserDataPath.h"
+#include "Model.h"
+#include "Model/EncodingSetting.h"
+#include "Model/Encodable.h"
+#include "Model/EnumPropertyDescriptor.h"
+#include "Model/ProjectSettings.h"
+#include "SoundSystem.h"
+#include "ZevoErrors.h"
+
+#include "vqzbank.h"
+#include "zevo.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressDialog>
+#include <QTemporaryFile>
+#include <QTimerEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kPositionUpdateMilliseconds = 25;
+// The engine's result for a text that did not fit its buffer.
+constexpr int kTruncatedResult = 65;
+
+void warn(const QString& title, const QString& text)
+{
+    QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+}
+
+} // namespace
+
+AudioFileWaveformWidget::AudioFileWaveformWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setMinimumHeight(45);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    if (EditorSettings* settings = EditorSettings::instance()) {
+        connect(settings, &EditorSettings::loopAudioFilePlaybackChanged, this, &AudioFileWaveformWidget::applyLoopMode);
+        connect(settings, &EditorSettings::compressedAudioFilePlaybackChanged, this,
+            &AudioFileWaveformWidget::stopPlayback);
+    }
+}
+
+AudioFileWaveformWidget::~AudioFileWaveformWidget()
+{
+    stopPlayback();
+}
+
+SoundSystem* AudioFileWaveformWidget::soundSystem() const
+{
+    return mAudioFile ? soundSystemForObject(mAudioFile) : nullptr;
+}
+
+Zevo::System* AudioFileWaveformWidget::engine() const
+{
+    SoundSystem* sound = soundSystem();
+    return sound ? sound->system() : nullptr;
+}
+
+void AudioFileWaveformWidget::setAudioFile(AudioFile* file)
+{
+    if (mAudioFile)
+        disconnect(mAudioFile, nullptr, this, nullptr);
+    if (mConnectedSoundSystem)
+        disconnect(mConnectedSoundSystem, &SoundSystem::uninitialized, this, &AudioFileWaveformWidget::stopPlayback);
+    mConnectedSoundSystem = nullptr;
+
+    stopPlayback();
+    mAudioFile = file;
+    mLength = 1;
+    setMinimumHeight(file && file->channelCount() > 2 ? 90 : 45);
+    mPicture = QPixmap();
+    update();
+    if (!file)
+        return;
+
+    mConnectedSoundSystem = soundSystem();
+    if (mConnectedSoundSystem)
+        connect(mConnectedSoundSystem, &SoundSystem::uninitialized, this, &AudioFileWaveformWidget::stopPlayback);
+    connect(file, &AudioFile::newPeakDataAvailable, this, &AudioFileWaveformWidget::refreshWaveFormDisplay);
+    connect(file, &QObject::destroyed, this, [this] {
+        mAudioFile = nullptr;
+        stopPlayback();
+    });
+    if (Zevo::System* system = engine()) {
+        Zevo::Sound* sound = nullptr;
+        const QByteArray path = file->absoluteFilePath().toUtf8();
+        if (system->createStream(path.constData(), ZEVO_ACCURATETIME, nullptr, &sound) == ZEVO_OK && sound) {
+            unsigned int length = 0;
+            if (sound->getLength(&length, ZEVO_TIMEUNIT_MS) == ZEVO_OK)
+                mLength = length;
+            sound->release();
+        }
+    }
+}
+
+void AudioFileWaveformWidget::setPlaceholderText(const QString& text)
+{
+    mPlaceholderText = text;
+    update();
+}
+
+void AudioFileWaveformWidget::togglePlayState()
+{
+    if (!mChannel) {
+        startPlayback();
+        return;
+    }
+    bool playing = false, paused = false;
+    mChannel->isPlaying(&playing);
+    mChannel->getPaused(&paused);
+    if (!playing || paused)
+        setPaused(false);
+    else
+        stopPlayback();
+}
+
+void AudioFileWaveformWidget::startPlayback()
+{
+    Zevo::System* system = engine();
+    if (!mAudioFile || !system)
+        return;
+    QString path = mAudioFile->absoluteFilePath();
+    EditorSettings* settings = EditorSettings::instance();
+    if (settings && settings->boolPropertyValue("compressedAudioFilePlayback")) {
+        if (!compressForAudition(path))
+            return;
+        path = mPreviewPath;
+    }
+
+    const QByteArray utf8 = path.toUtf8();
+    int result = system->createStream(utf8.constData(), ZEVO_ACCURATETIME, nullptr, &mSound);
+    if (result == ZEVO_OK) {
+        Zevo::Sound* playing = mSound;
+        int numSubSounds = 0;
+        // A container of one sound (the compressed preview) plays that sound.
+        if (LOG_ZEVO_ERROR(mSound->getNumSubSounds(&numSubSounds)) == ZEVO_OK && numSubSounds == 1) {
+            Zevo::Sound* subSound = nullptr;
+            if (LOG_ZEVO_ERROR(mSound->getSubSound(0, &subSound)) == ZEVO_OK && subSound)
+                playing = subSound;
+        }
+        result = system->playSound(playing, nullptr, true, &mChannel);
+    }
+    if (result == ZEVO_OK && mChannel) {
+        mTimer.start(kPositionUpdateMilliseconds, this);
+        applyVolume();
+        applyPitch();
+        applyLoopMode(settings && settings->boolPropertyValue("loopAudioFilePlayback"));
+        setPaused(false);
+        return;
+    }
+    stopPlayback();
+    showPlaybackError(path, result);
+}
+
+void AudioFileWaveformWidget::showPlaybackError(const QString& path, int result)
+{
+    QMessageBox box;
+    box.setWindowTitle(tr("Error Playing Audio File"));
+    if (result == kTruncatedResult) {
+        box.setText(tr("Sarnel could not load the audio file \"%1\". Please make sure the file path is less than "
+                       "255 characters by either replace the audio file with one of shorter name or move the "
+                       "project to a shallower location.")
+                        .arg(path));
+    } else {
+        box.setText(tr("Sarnel could not play the audio file \"%1\" due the following error: %2 Error code %3. "
+                       "If the problem persists, please contact support at %4.")
+                        .arg(path, zevoErrorText(result))
+                        .arg(result)
+                        .arg(supportEmailAddress()));
+    }
+    box.exec();
+}
+
+void AudioFileWaveformWidget::stopPlayback()
+{
+    mTimer.stop();
+    if (mChannel)
+        mChannel->stop();
+    if (mSound)
+        mSound->release();
+    if (!mPreviewPath.isNull()) {
+        QFile::remove(mPreviewPath);
+        mPreviewPath = QString();
+    }
+    mChannel = nullptr;
+    mSound = nullptr;
+    updatePlayPosition();
+    emit playStateChanged(false);
+}
+
+void AudioFileWaveformWidget::setPaused(bool paused)
+{
+    if (!mChannel)
+        return;
+    mChannel->setPaused(paused);
+    bool playing = false, nowPaused = false;
+    mChannel->isPlaying(&playing);
+    mChannel->getPaused(&nowPaused);
+    emit playStateChanged(playing && !nowPaused);
+}
+
+void AudioFileWaveformWidget::applyLoopMode(bool loop)
+{
+    if (!mChannel)
+        return;
+    unsigned int mode = 0;
+    if (mChannel->getMode(&mode) != ZEVO_OK)
+        return;
+    if (loop)
+        mode = (mode | ZEVO_LOOP_FORWARD) & ~ZEVO_LOOP_DISABLED;
+    else
+        mode = (mode | ZEVO_LOOP_DISABLED) & ~ZEVO_LOOP_FORWARD;
+    mChannel->setMode(mode);
+}
+
+void AudioFileWaveformWidget::setVolume(float decibels)
+{
+    mVolume = decibels;
+    applyVolume();
+}
+
+void AudioFileWaveformWidget::applyVolume()
+{
+    if (mChannel)
+        mChannel->setVolume(mVolume <= -80.0f ? 0.0f : std::pow(10.0f, mVolume / 20.0f));
+}
+
+void AudioFileWaveformWidget::setPitch(float semitones)
+{
+    mPitch = semitones;
+    applyPitch();
+}
+
+void AudioFileWaveformWidget::applyPitch()
+{
+    if (mChannel)
+        mChannel->setPitch(std::pow(2.0f, mPitch / 12.0f));
+}
+
+void AudioFileWaveformWidget::updatePlayPosition()
+{
+    unsigned int position = 0;
+    if (mChannel) {
+        bool playing = false, paused = false;
+        mChannel->isPlaying(&playing);
+        mChannel->getPaused(&paused);
+        if (playing || paused) {
+            mChannel->getPosition(&position, ZEVO_TIMEUNIT_MS);
+        } else {
+            // The sound ended.
+            stopPlayback();
+            return;
+        }
+    }
+    if (position != mPosition) {
+        mPosition = position;
+        emit playPositionChanged();
+    }
+    update();
+}
+
+void AudioFileWaveformWidget::seekToX(int x)
+{
+    const int w = width();
+    x = std::max(0, std::min(x, w));
+    double position = w > 0 ? double(x) / double(w) * double(mLength) : 0.0;
+    position = std::min(position, double(mLength) - 1.0);
+    mPosition = unsigned(std::max(0.0, position));
+    emit playPositionChanged();
+    update();
+    if (mChannel)
+        mChannel->setPosition(mPosition, ZEVO_TIMEUNIT_MS);
+}
+
+void AudioFileWaveformWidget::refreshWaveFormDisplay()
+{
+    mPicture = QPixmap();
+    update();
+}
+
+void AudioFileWaveformWidget::resizeEvent(QResizeEvent* event)
+{
+    refreshWaveFormDisplay();
+    QWidget::resizeEvent(event);
+}
+
+void AudioFileWaveformWidget::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == mTimer.timerId())
+        updatePlayPosition();
+    else
+        QWidget::timerEvent(event);
+}
+
+void AudioFileWaveformWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && mAudioFile) {
+        setPaused(true);
+        seekToX(event->pos().x());
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void AudioFileWaveformWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    seekToX(event->pos().x());
+    QWidget::mouseMoveEvent(event);
+}
+
+void AudioFileWaveformWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        bool playing = false, paused = false;
+        if (mChannel) {
+            mChannel->isPlaying(&playing);
+            mChannel->getPaused(&paused);
+        }
+        if (!mChannel || !playing || paused)
+            togglePlayState();
+        playing = paused = false;
+        if (mChannel) {
+            mChannel->isPlaying(&playing);
+            mChannel->getPaused(&paused);
+        }
+        seekToX(playing && !paused ? event->pos().x() : 0);
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void AudioFileWaveformWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(26, 26, 26));
+    painter.drawRoundedRect(rect(), 4, 4);
+    const QRect inner = rect().adjusted(1, 1, -1, -1);
+
+    if (mAudioFile && isEnabled() && mPicture.isNull() && inner.width() > 0 && inner.height() > 0) {
+        QVector<QLineF> lines;
+        const QRectF area(QPointF(0, 0), QSizeF(inner.size()));
+        mAudioFile->waveformLines(lines, area, inner.width(), 0.0, area);
+        QPixmap picture(inner.size());
+        picture.fill(Qt::transparent);
+        QPainter linePainter(&picture);
+        linePainter.setRenderHint(QPainter::Antialiasing, false);
+        linePainter.setPen(QPen(QColor(138, 138, 138), 1));
+        linePainter.drawLines(lines);
+        linePainter.end();
+        mPicture = picture;
+    }
+
+    if (mPicture.isNull()) {
+        QFont font(QStringLiteral("Droid Serif"));
+        font.setPixelSize(10);
+        font.setWeight(QFont::Light);
+        font.setItalic(true);
+        painter.setFont(font);
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawText(rect(), Qt::AlignCenter, mPlaceholderText);
+    } else {
+        painter.drawPixmap(inner.topLeft(), mPicture);
+    }
+
+    if (mPosition != 0) {
+        int x = int(double(inner.width()) * double(mPosition) / double(mLength));
+        x = std::max(0, std::min(x, inner.width() - 1));
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(QColor(235, 235, 235, 188), 1));
+        painter.drawLine(QPointF(x, 0), QPointF(x, inner.height()));
+    }
+}
+
+bool AudioFileWaveformWidget::compressForAudition(const QString& path)
+{
+    Model* model = mAudioFile ? mAudioFile->model() : nullptr;
+    Entity* settingsEntity = model ? model->entity(QStringLiteral("ProjectSettings")) : nullptr;
+    auto* projectSettings = settingsEntity ? qobject_cast<ProjectSettings*>(settingsEntity->singletonInstance()) : nullptr;
+    Platform* platform = projectSettings ? projectSettings->activePlatform() : nullptr;
+    if (!platform) {
+        warn(tr("Failed to Compress"),
+            tr("The file cannot be played with compression as no platforms have been configured. Please check the "
+               "project build settings."));
+        return false;
+    }
+
+    QDir().mkpath(userDataPath(QStringLiteral("Temp")));
+    QTemporaryFile preview(QDir(userDataPath(QStringLiteral("Temp"))).filePath(QStringLiteral("FileAudition-XXXXXX.vqz")));
+    if (!preview.open()) {
+        warn(tr("Failed to Compress"), tr("Unable to create a temprorary file for auditioning with compression."));
+        return false;
+    }
+    preview.close();
+
+    const EncodingSetting* setting = Encodable::resolvedEncodingSetting(mAudioFile, platform);
+    if (!setting) {
+        warn(tr("Failed to Compress"), tr("The file has no encoding setting for the active platform."));
+        return false;
+    }
+    const int format = setting->encodingFormat();
+    if (format == EncodingSetting::XMA || format == EncodingSetting::AT9) {
+        const auto* descriptor = dynamic_cast<const EnumPropertyDescriptor*>(setting->descriptor("encodingFormat"));
+        const QString name = descriptor ? descriptor->valueNames().value(format) : QString::number(format);
+        warn(tr("Failed to Audition"), tr("The %1 compression format cannot be auditioned within the tool.").arg(name));
+        return false;
+    }
+    const EncodingSetting::Values values = setting->values();
+
+    const QByteArray utf8 = path.toUtf8();
+    const char* const sources[] = { utf8.constData() };
+    VQZBANK_SUBSOUND_DESC description {};
+    description.sourcePaths = sources;
+    description.sourceCount = 1;
+    description.flagToggles = 0;
+    description.qualityOverride = unsigned(std::max(values.quality, 0));
+    description.targetRate = values.sampleRate;
+    description.optimisedRatePercent = 0.0f;
+
+    BankBuilderThread thread;
+    if (thread.initLibrary(platform, QThread::idealThreadCount()) != VQZBANK_RESULT_OK) {
+        warn(tr("Failed to Compress"),
+            tr("Sarnel could not compress the audio file \"%1\" due the following error: %2")
+                .arg(path, thread.resultText()));
+        return false;
+    }
+    BankBuildRequest request;
+    request.subSounds = &description;
+    request.count = 1;
+    request.format = uint32_t(values.format);
+    request.buildFlags = uint32_t(values.extra);
+    request.quality = 0;
+    request.outputPath = QFileInfo(preview.fileName()).absoluteFilePath();
+
+    QProgressDialog progress(tr("Compressing file for auditioning..."), tr("Cancel"), 0, 0);
+    progress.setWindowTitle(tr("Compressing File"));
+    connect(&thread, &QThread::finished, &progress, &QDialog::accept);
+    connect(&progress, &QProgressDialog::canceled, &progress, [] { cancelVQZBankBuild(); });
+    bool cancelled = false;
+    thread.startBuild(request);
+    if (!thread.wait(500))
+        cancelled = progress.exec() != QDialog::Accepted && progress.wasCanceled();
+    thread.wait();
+    if (cancelled)
+        return false;
+    if (thread.result() != 0) {
+        warn(tr("Failed to Compress"),
+            tr("Sarnel could not compress the audio file \"%1\" due the following error: %2")
+                .arg(path, thread.resultText()));
+        return false;
+    }
+    preview.setAutoRemove(false);
+    mPreviewPath = QFileInfo(preview.fileName()).absoluteFilePath();
+    return true;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+class AudioFile;
+class SoundSystem;
+
+namespace Zevo {
+class Channel;
+class Sound;
+class System;
+}
+
+// One audio file's waveform with a play head, played through the tool's engine so that the
+// user can listen to an asset. With the editor setting "compressedAudioFilePlayback" on, the
+// file is first encoded with the active platform's settings into a one-sound container and
+// that container plays instead. A click plays from the clicked place; a drag scrubs.
+class AudioFileWaveformWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AudioFileWaveformWidget(QWidget* parent = nullptr);
+    ~AudioFileWaveformWidget() override;
+
+    AudioFile* audioFile() const { return mAudioFile; }
+    void setAudioFile(AudioFile* file);
+    void setPlaceholderText(const QString& text);
+
+    void startPlayback();
+    void setPaused(bool paused);
+    // Moves the play head to the widget x coordinate (and the channel with it).
+    void seekToX(int x);
+
+    float volume() const { return mVolume; }
+    // Decibels; -80 and below mute.
+    void setVolume(float decibels);
+    float pitch() const { return mPitch; }
+    // Semitones.
+    void setPitch(float semitones);
+
+    // Play head and file length in milliseconds; the length is 1 while unknown.
+    unsigned int position() const { return mPosition; }
+    unsigned int length() const { return mLength; }
+    // The playing channel, or null.
+    Zevo::Channel* channel() const { return mChannel; }
+    // The compressed preview while one plays, else a null text.
+    QString previewPath() const { return mPreviewPath; }
+
+    // Encodes the file at `path` into a temporary one-sound container for the active platform
+    // and keeps it as the preview; false (after telling the user, unless cancelled) otherwise.
+    bool compressForAudition(const QString& path);
+
+public slots:
+    void togglePlayState();
+    void stopPlayback();
+    void refreshWaveFormDisplay();
+    void applyLoopMode(bool loop);
+
+signals:
+    void playStateChanged(bool playing);
+    void playPositionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    Zevo::System* engine() const;
+    SoundSystem* soundSystem() const;
+    void updatePlayPosition();
+    void applyVolume();
+    void applyPitch();
+    void showPlaybackError(const QString& path, int result);
+
+    QString mPlaceholderText;
+    // Cleared when the file goes away.
+    AudioFile* mAudioFile = nullptr;
+    Zevo::Channel* mChannel = nullptr;
+    Zevo::Sound* mSound = nullptr;
+    float mVolume = 0.0f;
+    float mPitch = 0.0f;
+    unsigned int mPosition = 0;
+    unsigned int mLength = 1;
+    QPixmap mPicture;
+    QBasicTimer mTimer;
+    QString mPreviewPath;
+    // The sound system the old file's connections were made to.
+    QPointer<SoundSystem> mConnectedSoundSystem;
+};
