@@ -2,7 +2,9 @@
 # the application's test program.
 target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/AudioFileAuditionWidget.cpp
-    ${SARNEL_SRC}/AudioFileAuditionWidget.h)
+    ${SARNEL_SRC}/AudioFileAuditionWidget.h
+    ${SARNEL_SRC}/TallixDownloader.cpp
+    ${SARNEL_SRC}/TallixDownloader.h)
 
 zevo_add_gtest(sarnel_audition_tests QT GROUP sarnel_app_tests
     SOURCES ${SARNEL_TESTS}/app/AudioFileAuditionWidgetTest.cpp

@@ -7,6 +7,12 @@ add_library(sarnel_framework STATIC
     ${SARNEL_SRC}/Framework/LoggingHistory.cpp
     ${SARNEL_SRC}/Framework/CommandLineOutput.cpp
     ${SARNEL_SRC}/Framework/UserDataPath.cpp
+    ${SARNEL_SRC}/Framework/ElidedPathLabel.cpp
+    ${SARNEL_SRC}/Framework/ElidedPathLabel.h
+    ${SARNEL_SRC}/Framework/PaintedIcon.cpp
+    ${SARNEL_SRC}/Framework/PaintedIcon.h
+    ${SARNEL_SRC}/Framework/SimpleButton.cpp
+    ${SARNEL_SRC}/Framework/SimpleButton.h
     ${SARNEL_SRC}/Framework/PathUtilities.cpp
     ${SARNEL_SRC}/Framework/MakeUniqueName.cpp
     ${SARNEL_SRC}/Framework/TextUtilities.cpp

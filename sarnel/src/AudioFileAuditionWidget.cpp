@@ -5,7 +5,14 @@
 #include "BankBuilderThread.h"
 #include "EditorSettings.h"
 #include "Entity.h"
+#include "Framework/ElidedPathLabel.h"
+#include "Framework/PaintedIcon.h"
+#include "Framework/SelectionTint.h"
+#include "Framework/SimpleButton.h"
 #include "Framework/UserDataPath.h"
+#include "ManagedObjectSelectionModel.h"
+#include "TallixDownloader.h"
+#include "TimeDisplay.h"
 #include "Model.h"
 #include "Model/EncodingSetting.h"
 #include "Model/Encodable.h"
@@ -20,6 +27,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +37,7 @@
 #include <QProgressDialog>
 #include <QTemporaryFile>
 #include <QTimerEvent>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -468,4 +479,183 @@ bool AudioFileWaveformWidget::compressForAudition(const QString& path)
     preview.setAutoRemove(false);
     mPreviewPath = QFileInfo(preview.fileName()).absoluteFilePath();
     return true;
+}
+
+namespace {
+
+QHBoxLayout* stripRow()
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(3);
+    row->addStrut(18);
+    return row;
+}
+
+// A checkable strip button whose checked state only follows the signals connected to it.
+SimpleButton* stripButton(const QIcon& icon, const QString& toolTip, QWidget* parent)
+{
+    auto* button = new SimpleButton(icon, parent);
+    button->setCheckable(true);
+    button->setSelfToggle(false);
+    button->setToolTip(toolTip);
+    return button;
+}
+
+} // namespace
+
+AudioFileAuditionWidget::AudioFileAuditionWidget(ManagedObjectSelectionModel* selection, QWidget* parent)
+    : QWidget(parent)
+{
+    setStyleSheet(QStringLiteral("QFrame { font-size : 10px; color: #e6e6e6 }"));
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    if (selection)
+        connect(selection, &ManagedObjectSelectionModel::currentChanged, this,
+            &AudioFileAuditionWidget::setAudioFileFromCurrent);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    QHBoxLayout* top = stripRow();
+    mPathLabel = new ElidedPathLabel(this);
+    mFormatLabel = new QLabel(this);
+    top->addWidget(mPathLabel);
+    top->addWidget(mFormatLabel);
+    layout->addLayout(top);
+
+    mPlayer = new AudioFileWaveformWidget(this);
+    layout->addWidget(mPlayer);
+    connect(mPlayer, &AudioFileWaveformWidget::playPositionChanged, this, &AudioFileAuditionWidget::updateTimeCodeLabel);
+
+    QHBoxLayout* bottom = stripRow();
+    mPlayButton = stripButton(styleIcon(QStringLiteral("FileAudition.PlayButton")), tr("Toggle File Playback"), this);
+    mPlayButton->setFixedSize(10, 18);
+    connect(mPlayButton, &QAbstractButton::pressed, mPlayer, &AudioFileWaveformWidget::togglePlayState);
+    connect(mPlayer, &AudioFileWaveformWidget::playStateChanged, mPlayButton, &QAbstractButton::setChecked);
+
+    EditorSettings* settings = EditorSettings::instance();
+    const QColor accent = styleColor(QStringLiteral("Assets.Encoding.Color"));
+    mLoopButton = stripButton(coloredIcon(tr("Loop"), accent), tr("Loop Auditioning"), this);
+    mCompressButton = stripButton(coloredIcon(tr("Compress"), accent), tr("Audition with Compression"), this);
+    if (settings) {
+        mLoopButton->setChecked(settings->boolPropertyValue("loopAudioFilePlayback"));
+        mCompressButton->setChecked(settings->boolPropertyValue("compressedAudioFilePlayback"));
+        connect(mLoopButton, &QAbstractButton::pressed, settings, &EditorSettings::toggleLoopAudioFilePlayback);
+        connect(settings, &EditorSettings::loopAudioFilePlaybackChanged, mLoopButton, &QAbstractButton::setChecked);
+        connect(mCompressButton, &QAbstractButton::pressed, settings, &EditorSettings::toggleCompressedAudioFilePlayback);
+        connect(settings, &EditorSettings::compressedAudioFilePlaybackChanged, mCompressButton,
+            &QAbstractButton::setChecked);
+    }
+    bottom->addWidget(mPlayButton);
+    bottom->addWidget(mLoopButton);
+    bottom->addWidget(mCompressButton);
+    bottom->addStretch();
+    auto* times = new QHBoxLayout;
+    times->setContentsMargins(0, 0, 0, 0);
+    times->setSpacing(0);
+    mPositionLabel = new QLabel(this);
+    mLengthLabel = new QLabel(this);
+    times->addWidget(mPositionLabel);
+    times->addWidget(mLengthLabel);
+    bottom->addLayout(times);
+    layout->addLayout(bottom);
+
+    setAudioFile(nullptr);
+}
+
+void AudioFileAuditionWidget::setAudioFileFromCurrent(ManagedObject* object)
+{
+    setAudioFile(qobject_cast<AudioFile*>(object));
+}
+
+void AudioFileAuditionWidget::disconnectDownloader(TallixDownloader* downloader)
+{
+    if (!downloader)
+        return;
+    disconnect(downloader, &TallixDownloader::progressChanged, this, nullptr);
+    disconnect(downloader, &TallixDownloader::finished, this, &AudioFileAuditionWidget::ioDownloadCompleted);
+}
+
+void AudioFileAuditionWidget::setAudioFile(AudioFile* file)
+{
+    if (mAudioFile) {
+        disconnect(mAudioFile, nullptr, this, nullptr);
+        disconnectDownloader(TallixDownloader::forFile(mAudioFile));
+    }
+    mAudioFile = file;
+    updateAudioFileDisplay();
+    TallixDownloader* downloader = file ? TallixDownloader::forFile(file) : nullptr;
+    setEnabled(file && !downloader);
+    setPlaceholderText(tr("Select an audio file to view its properties"));
+    if (!file)
+        return;
+    connect(file, &AudioFile::audioFileChanged, this, &AudioFileAuditionWidget::updateAudioFileDisplay);
+    connect(file, &QObject::destroyed, this, [this] {
+        mAudioFile = nullptr;
+        updateAudioFileDisplay();
+        setEnabled(false);
+    });
+    if (downloader) {
+        setPlaceholderText(tr("Downloading..."));
+        connect(downloader, &TallixDownloader::progressChanged, this,
+            [this](qint64 bytes, qint64 total) { updateIODownloadProgress(int(bytes), int(total)); });
+        connect(downloader, &TallixDownloader::finished, this, &AudioFileAuditionWidget::ioDownloadCompleted);
+    }
+}
+
+void AudioFileAuditionWidget::setPlaceholderText(const QString& text)
+{
+    mPlaceholderText = text;
+    mPlayer->setPlaceholderText(text);
+}
+
+void AudioFileAuditionWidget::setPitch(float semitones)
+{
+    mPlayer->setPitch(semitones);
+}
+
+void AudioFileAuditionWidget::setVolume(float decibels)
+{
+    mPlayer->setVolume(decibels);
+}
+
+void AudioFileAuditionWidget::updateAudioFileDisplay()
+{
+    mPlayer->setAudioFile(mAudioFile);
+    const bool visible = mAudioFile && QFileInfo::exists(mAudioFile->absoluteFilePath());
+    for (QWidget* widget : { static_cast<QWidget*>(mPathLabel), static_cast<QWidget*>(mPositionLabel),
+             static_cast<QWidget*>(mFormatLabel), static_cast<QWidget*>(mLengthLabel),
+             static_cast<QWidget*>(mPlayButton), static_cast<QWidget*>(mLoopButton),
+             static_cast<QWidget*>(mCompressButton) })
+        widget->setVisible(visible);
+    if (visible) {
+        mPathLabel->setPath(mAudioFile->assetPath());
+        mFormatLabel->setText(tr("%1 kHz, %2 Ch")
+                                  .arg(double(mAudioFile->frequencyInKHz()), 0, 'f', 1)
+                                  .arg(mAudioFile->channelCount()));
+        mLengthLabel->setText(QStringLiteral(" / %1").arg(timeDisplayText(mAudioFile->length())));
+    }
+    updateTimeCodeLabel();
+}
+
+void AudioFileAuditionWidget::updateTimeCodeLabel()
+{
+    mPositionLabel->setText(timeDisplayText(double(mPlayer->position()) * 0.001));
+}
+
+void AudioFileAuditionWidget::togglePlayback()
+{
+    mPlayer->togglePlayState();
+}
+
+void AudioFileAuditionWidget::updateIODownloadProgress(int bytes, int total)
+{
+    const double percent = total != 0 ? double(bytes) * 100.0 / double(total) : 0.0;
+    setPlaceholderText(tr("Downloading... %1%").arg(percent, 0, 'f', 1));
+}
+
+void AudioFileAuditionWidget::ioDownloadCompleted()
+{
+    setEnabled(true);
 }

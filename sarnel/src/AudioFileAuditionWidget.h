@@ -6,7 +6,13 @@
 #include <QWidget>
 
 class AudioFile;
+class ElidedPathLabel;
+class ManagedObject;
+class ManagedObjectSelectionModel;
+class QLabel;
+class SimpleButton;
 class SoundSystem;
+class TallixDownloader;
 
 namespace Zevo {
 class Channel;
@@ -93,4 +99,52 @@ private:
     QString mPreviewPath;
     // The sound system the old file's connections were made to.
     QPointer<SoundSystem> mConnectedSoundSystem;
+};
+
+// The audition strip under a browser: follows the current object of a selection model and,
+// for an audio file, shows its path, rate and channels, its waveform player, the play, loop
+// and compressed-preview buttons and the play position over the length.
+class AudioFileAuditionWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AudioFileAuditionWidget(ManagedObjectSelectionModel* selection, QWidget* parent = nullptr);
+
+    AudioFile* audioFile() const { return mAudioFile; }
+    void setAudioFile(AudioFile* file);
+    void setPlaceholderText(const QString& text);
+    void setPitch(float semitones);
+    void setVolume(float decibels);
+
+    AudioFileWaveformWidget* player() const { return mPlayer; }
+    ElidedPathLabel* pathLabel() const { return mPathLabel; }
+    QLabel* positionLabel() const { return mPositionLabel; }
+    QLabel* formatLabel() const { return mFormatLabel; }
+    QLabel* lengthLabel() const { return mLengthLabel; }
+    SimpleButton* playButton() const { return mPlayButton; }
+    SimpleButton* loopButton() const { return mLoopButton; }
+    SimpleButton* compressButton() const { return mCompressButton; }
+    QString placeholderText() const { return mPlaceholderText; }
+
+public slots:
+    void setAudioFileFromCurrent(ManagedObject* object);
+    void updateAudioFileDisplay();
+    void updateTimeCodeLabel();
+    void togglePlayback();
+    void updateIODownloadProgress(int bytes, int total);
+    void ioDownloadCompleted();
+
+private:
+    void disconnectDownloader(TallixDownloader* downloader);
+
+    AudioFile* mAudioFile = nullptr;
+    AudioFileWaveformWidget* mPlayer = nullptr;
+    ElidedPathLabel* mPathLabel = nullptr;
+    QLabel* mPositionLabel = nullptr;
+    QLabel* mFormatLabel = nullptr;
+    QLabel* mLengthLabel = nullptr;
+    SimpleButton* mPlayButton = nullptr;
+    SimpleButton* mLoopButton = nullptr;
+    SimpleButton* mCompressButton = nullptr;
+    QString mPlaceholderText;
 };

@@ -9,7 +9,13 @@
 #include "EditorSettings.h"
 #include "Framework/UserDataPath.h"
 #include "ManagedObjectFactory.h"
+#include "Framework/ElidedPathLabel.h"
+#include "Framework/PaintedIcon.h"
+#include "Framework/SimpleButton.h"
+#include "ManagedObjectSelectionModel.h"
 #include "ModalWatcher.h"
+#include "TallixDownloader.h"
+#include "TimeDisplay.h"
 #include "Model/EncodingSetting.h"
 #include "Model/Platform.h"
 #include "Model/ProjectSettings.h"
@@ -17,6 +23,7 @@
 
 #include "zevo.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -303,4 +310,145 @@ TEST_F(AudioFileAuditionTest, AClickPlaysFromTheClickedPlaceAndADragScrubsPaused
     EXPECT_FALSE(paused);
     ASSERT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_MS), ZEVO_OK);
     EXPECT_EQ(position, 7500u);
+}
+
+namespace {
+
+// The strip under a selection model whose flags admit unimported files, as the assets window's.
+class AuditionStripTest : public AudioFileAuditionTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioFileAuditionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        selection.setFlags(0);
+        strip = std::make_unique<AudioFileAuditionWidget>(&selection);
+        strip->resize(300, 90);
+    }
+
+    void TearDown() override
+    {
+        strip.reset();
+        // The selection holds its objects; they go with the project.
+        selection.clearCurrentAndSelection();
+        AudioFileAuditionTest::TearDown();
+    }
+
+    bool controlsShown() const
+    {
+        return !strip->pathLabel()->isHidden() && !strip->formatLabel()->isHidden()
+            && !strip->playButton()->isHidden() && !strip->loopButton()->isHidden();
+    }
+
+    ManagedObjectSelectionModel selection;
+    std::unique_ptr<AudioFileAuditionWidget> strip;
+};
+
+} // namespace
+
+TEST_F(AuditionStripTest, OnlyAnAudioFileOnDiskFillsTheStrip)
+{
+    WavFixture wav;
+    wav.rate = 44100;
+    wav.channels = 2;
+    ASSERT_TRUE(QDir().mkpath(onDisk(QStringLiteral("Music"))));
+    ASSERT_TRUE(wav.writeSine(onDisk(QStringLiteral("Music/theme.wav")), 44100 / 2, 220.0));
+    AudioFile* file = audioFile(QStringLiteral("Music/theme.wav"));
+
+    selection.setCurrent(file);
+    EXPECT_EQ(strip->audioFile(), file);
+    EXPECT_TRUE(strip->isEnabled());
+    EXPECT_TRUE(controlsShown());
+    EXPECT_EQ(strip->formatLabel()->text(), QStringLiteral("44.1 kHz, 2 Ch"));
+    EXPECT_EQ(strip->pathLabel()->path(), QStringLiteral("Music/theme.wav"));
+    EXPECT_EQ(strip->lengthLabel()->text(), QStringLiteral(" / ") + timeDisplayText(0.5));
+    EXPECT_EQ(strip->positionLabel()->text(), timeDisplayText(0.0));
+    EXPECT_EQ(strip->player()->audioFile(), file);
+
+    // Not an audio file: empty and disabled.
+    selection.setCurrent(folder(QStringLiteral("Music")));
+    EXPECT_EQ(strip->audioFile(), nullptr);
+    EXPECT_FALSE(strip->isEnabled());
+    EXPECT_FALSE(controlsShown());
+    EXPECT_EQ(strip->placeholderText(), QStringLiteral("Select an audio file to view its properties"));
+
+    // A file missing on disk: enabled, but nothing to show or play.
+    selection.setCurrent(audioFile(QStringLiteral("gone.wav")));
+    EXPECT_TRUE(strip->isEnabled());
+    EXPECT_FALSE(controlsShown());
+}
+
+TEST_F(AuditionStripTest, TheButtonsDriveThePlayerAndTheEditorSettings)
+{
+    selection.setCurrent(tone(QStringLiteral("tone.wav"), 2.0));
+    QTest::mouseClick(strip->playButton(), Qt::LeftButton);
+    ASSERT_NE(strip->player()->channel(), nullptr);
+    EXPECT_TRUE(strip->playButton()->isChecked());
+
+    // The loop button only asks: the setting answers and checks it, and the channel loops.
+    QTest::mouseClick(strip->loopButton(), Qt::LeftButton);
+    EXPECT_TRUE(editor->boolPropertyValue("loopAudioFilePlayback"));
+    EXPECT_TRUE(strip->loopButton()->isChecked());
+    unsigned int mode = 0;
+    ASSERT_EQ(strip->player()->channel()->getMode(&mode), ZEVO_OK);
+    EXPECT_TRUE(mode & ZEVO_LOOP_FORWARD);
+    editor->setPropertyValue("loopAudioFilePlayback", false);
+    EXPECT_FALSE(strip->loopButton()->isChecked());
+
+    // A click of compress turns the setting on, which stops the running playback.
+    QTest::mouseClick(strip->compressButton(), Qt::LeftButton);
+    EXPECT_TRUE(editor->boolPropertyValue("compressedAudioFilePlayback"));
+    EXPECT_TRUE(strip->compressButton()->isChecked());
+    EXPECT_EQ(strip->player()->channel(), nullptr);
+    EXPECT_FALSE(strip->playButton()->isChecked());
+}
+
+TEST_F(AuditionStripTest, AFileStillDownloadingShowsItsProgressUntilItHasFinished)
+{
+    AudioFile* file = tone(QStringLiteral("web.wav"), 0.5);
+    TallixDownloader downloader;
+    downloader.attachTo(file);
+    strip->setAudioFile(file);
+    EXPECT_FALSE(strip->isEnabled());
+    EXPECT_EQ(strip->placeholderText(), QStringLiteral("Downloading..."));
+    emit downloader.progressChanged(1536, 2048);
+    EXPECT_EQ(strip->placeholderText(), QStringLiteral("Downloading... 75.0%"));
+    emit downloader.finished();
+    EXPECT_TRUE(strip->isEnabled());
+
+    // Another file: the old download no longer reaches the strip.
+    strip->setAudioFile(tone(QStringLiteral("local.wav"), 0.5));
+    emit downloader.progressChanged(1, 2);
+    EXPECT_EQ(strip->placeholderText(), QStringLiteral("Select an audio file to view its properties"));
+}
+
+TEST(AuditionBadgeTest, TheBadgeIsOutlinedWhileOffAndFilledWithTheAccentWhileOn)
+{
+    const QColor accent(55, 150, 244);
+    const QIcon icon = coloredIcon(QStringLiteral("Loop"), accent);
+    const QList<QSize> sizes = icon.availableSizes(QIcon::Normal, QIcon::Off);
+    ASSERT_EQ(sizes.size(), 1);
+    EXPECT_EQ(sizes.first().height(), 14);
+    const QImage off = icon.pixmap(sizes.first(), QIcon::Normal, QIcon::Off).toImage();
+    const QImage on = icon.pixmap(sizes.first(), QIcon::Normal, QIcon::On).toImage();
+    // Inside the box, away from the text: empty while off, the accent while on.
+    const QPoint inside(3, 7);
+    EXPECT_EQ(qAlpha(off.pixel(inside)), 0);
+    EXPECT_EQ(QColor(on.pixel(inside)).rgb(), accent.rgb());
+    // The same description is drawn once.
+    EXPECT_EQ(coloredIcon(QStringLiteral("Loop"), accent).cacheKey(), icon.cacheKey());
+}
+
+TEST(AuditionPathLabelTest, ALongPathLosesFoldersFromTheFrontAndKeepsTheFileName)
+{
+    ElidedPathLabel label;
+    label.setPath(QStringLiteral("Sound Effects/Footsteps/Gravel/Running/step_01.wav"));
+    const QFontMetrics metrics(label.font());
+    EXPECT_EQ(label.elidedPath(10000), label.path());
+    const int narrow = metrics.horizontalAdvance(QStringLiteral("\u2026/Running/step_01.wav")) + 2;
+    EXPECT_EQ(label.elidedPath(narrow), QStringLiteral("\u2026/Running/step_01.wav"));
+    EXPECT_TRUE(label.elidedPath(metrics.horizontalAdvance(QStringLiteral("step_01.wav")) + 2).endsWith(QStringLiteral("step_01.wav")));
+    EXPECT_EQ(label.toolTip(), label.path());
 }

@@ -1,0 +1,105 @@
+#include "PaintedIcon.h"
+
+#include "AppStyleProperties.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+QPixmap badge(const IconPainter& d, const QString& text, bool on)
+{
+    QFont font;
+    font.setPixelSize(d.fontPixelSize);
+    const int width = d.width > 0 ? d.width : QFontMetrics(font).horizontalAdvance(text) + 8;
+    QPixmap pixmap(width, d.height);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setFont(font);
+    const QRectF box = QRectF(pixmap.rect()).adjusted(1, 1, -1, -1);
+    QPainterPath path;
+    path.addRoundedRect(box, 2, 2);
+    if (on) {
+        painter.setPen(d.accentColor);
+        painter.setBrush(d.accentColor);
+        painter.drawPath(path);
+        painter.setPen(QColor(17, 17, 17));
+    } else {
+        painter.setPen(QColor(128, 128, 128));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+        painter.setPen(d.color);
+    }
+    painter.drawText(pixmap.rect(), int(d.alignment), text);
+    return pixmap;
+}
+
+QString cacheKey(const IconPainter& d)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+        .arg(d.text, d.offText, d.color.name(QColor::HexArgb), d.accentColor.name(QColor::HexArgb))
+        .arg(d.width)
+        .arg(d.height)
+        .arg(d.fontPixelSize)
+        .arg(int(d.alignment));
+}
+
+} // namespace
+
+QIcon paintedIcon(const IconPainter& description)
+{
+    static QHash<QString, QIcon> cache;
+    const QString key = cacheKey(description);
+    if (description.cached) {
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd())
+            return found.value();
+    }
+    QIcon icon;
+    const QString offText = description.offText.isEmpty() ? description.text : description.offText;
+    icon.addPixmap(badge(description, offText, false), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(badge(description, description.text, true), QIcon::Normal, QIcon::On);
+    if (description.cached)
+        cache.insert(key, icon);
+    return icon;
+}
+
+QIcon coloredIcon(const QString& text, const QColor& color)
+{
+    IconPainter description;
+    description.text = text;
+    description.color = QColor(240, 240, 240);
+    description.accentColor = color;
+    description.width = 0;
+    description.height = 14;
+    description.fontPixelSize = 10;
+    description.alignment = Qt::AlignCenter;
+    description.cached = true;
+    return paintedIcon(description);
+}
+
+QIcon styleIcon(const QString& key)
+{
+    static QHash<QString, QIcon> cache;
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return found.value();
+    QIcon icon;
+    const QString path = appStyleString(key);
+    if (!path.isEmpty() && QFile::exists(path)) {
+        icon.addFile(path, QSize(), QIcon::Normal, QIcon::Off);
+        const QString on = appStyleString(key + QStringLiteral(".On"));
+        if (!on.isEmpty() && QFile::exists(on))
+            icon.addFile(on, QSize(), QIcon::Normal, QIcon::On);
+        const QString disabled = appStyleString(key + QStringLiteral(".Disabled"));
+        if (!disabled.isEmpty() && QFile::exists(disabled))
+            icon.addFile(disabled, QSize(), QIcon::Disabled, QIcon::Off);
+    }
+    cache.insert(key, icon);
+    return icon;
+}

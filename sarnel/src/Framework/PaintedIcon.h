@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+// How a text badge icon looks: drawn once per description and kept in a process-wide cache
+// when `cached` is set.
+struct IconPainter
+{
+    QString text;
+    // The text of the unchecked state; empty for the same text.
+    QString offText;
+    QColor color;
+    QColor accentColor;
+    // 0 fits the width to the text.
+    int width = 0;
+    int height = 14;
+    int fontPixelSize = 10;
+    Qt::Alignment alignment = Qt::AlignCenter;
+    bool cached = true;
+};
+
+// The badge of a description: for the Off state an outlined rounded box with the text in the
+// text colour, for the On state the box filled in the accent colour with dark text.
+QIcon paintedIcon(const IconPainter& description);
+// A text badge in the strip style with the given accent colour.
+QIcon coloredIcon(const QString& text, const QColor& color);
+// The icon of a style key's image, with its ".On" and ".Disabled" variants when present.
+QIcon styleIcon(const QString& key);
