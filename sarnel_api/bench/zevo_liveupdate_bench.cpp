@@ -7,8 +7,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 
 using namespace Zevo;
+
+// The thread's own CPU time: batches are short, and on a shared machine wall time mostly measures
+// the other processes.
+static double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 namespace {
 
@@ -33,7 +43,9 @@ struct Runtime
     }
 };
 
-void BM_SetVolumeThroughHandle(benchmark::State& state)
+// Batches of direct setter calls and of received commands alternate, so that both see the same
+// machine; the ratio of their thread CPU times is the figure that counts.
+void BM_SetVolumeThroughLiveUpdateAgainstHandle(benchmark::State& state)
 {
     Runtime rt;
     if (!rt.ok) {
@@ -41,21 +53,6 @@ void BM_SetVolumeThroughHandle(benchmark::State& state)
         return;
     }
     MixerStripHandle& strip = rt.bus;
-    float volume = -1.0f;
-    for (auto _ : state) {
-        volume = -volume;
-        benchmark::DoNotOptimize(strip.setVolume(volume));
-    }
-}
-BENCHMARK(BM_SetVolumeThroughHandle);
-
-void BM_SetVolumeThroughLiveUpdate(benchmark::State& state)
-{
-    Runtime rt;
-    if (!rt.ok) {
-        state.SkipWithError("no runtime");
-        return;
-    }
     uint8_t packets[2][64];
     unsigned int sizes[2] = {};
     for (int i = 0; i < 2; i++) {
@@ -65,12 +62,28 @@ void BM_SetVolumeThroughLiveUpdate(benchmark::State& state)
     }
     DynamicArray<uint8_t> scratch;
     ObjectLookup* lookup = rt.m->models().lookup();
-    int which = 0;
+    const int batch = 256;
+    double handleSeconds = 0.0, liveUpdateSeconds = 0.0;
+    float volume = -1.0f;
     for (auto _ : state) {
-        which ^= 1;
-        benchmark::DoNotOptimize(receiveLiveUpdateCommand(lookup, 3, packets[which], sizes[which], &scratch));
+        const double t0 = threadSeconds();
+        for (int i = 0; i < batch; i++) {
+            volume = -volume;
+            benchmark::DoNotOptimize(strip.setVolume(volume));
+        }
+        const double t1 = threadSeconds();
+        for (int i = 0; i < batch; i++)
+            benchmark::DoNotOptimize(receiveLiveUpdateCommand(lookup, 3, packets[i & 1], sizes[i & 1], &scratch));
+        const double t2 = threadSeconds();
+        handleSeconds += t1 - t0;
+        liveUpdateSeconds += t2 - t1;
     }
+    const double calls = double(state.iterations()) * batch;
+    state.counters["handle_ns"] = handleSeconds / calls * 1e9;
+    state.counters["live_update_ns"] = liveUpdateSeconds / calls * 1e9;
+    state.counters["ratio"] = handleSeconds > 0.0 ? liveUpdateSeconds / handleSeconds : 0.0;
+    state.counters["goal_ratio"] = 3.0;
 }
-BENCHMARK(BM_SetVolumeThroughLiveUpdate);
+BENCHMARK(BM_SetVolumeThroughLiveUpdateAgainstHandle)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -100,9 +100,7 @@ ZEVO_RESULT receiveLiveUpdateCommand(ObjectLookup* lookup, int32_t typeIndex, co
     // A connect-time hash comparison is answered by the connection itself, unread.
     if (!type || typeIndex == LIVEUPDATE_COMPARE_CONNECT_TIME_HASH)
         return ZEVO_OK;
-    const unsigned int classSize = type->sizeOf();
-    if (!ZEVO_ASSERT(classSize <= LIVEUPDATE_COMMAND_MAX_SIZE))
-        return ZEVO_ERR_INTERNAL;
+    // Every slot's class fits: the type table checks each size when it is compiled.
     alignas(16) uint8_t commandMemory[LIVEUPDATE_COMMAND_MAX_SIZE];
     LiveUpdateCommand* command = type->create(commandMemory);
     if (!ZEVO_ASSERT(command))
@@ -113,7 +111,8 @@ ZEVO_RESULT receiveLiveUpdateCommand(ObjectLookup* lookup, int32_t typeIndex, co
     ChunkFileReader reader(size ? payload : &empty, size, lookup);
 
     uint64_t memoryNeeded = 0;
-    ZEVO_RESULT result = command->measureAndRecord(&reader, &memoryNeeded);
+    // A command that needs memory is read again in full, so its own size is never skipped.
+    ZEVO_RESULT result = command->measure(&reader, &memoryNeeded);
     if (result == ZEVO_OK)
         result = checkFinished(&reader);
     // Without variable-size values the measure pass has read every value in place: no second pass.

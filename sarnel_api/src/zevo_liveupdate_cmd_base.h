@@ -22,6 +22,9 @@ public:
     virtual ZEVO_RESULT measure(ChunkFileReader* reader, uint64_t* memoryNeeded) = 0;
     /// Second pass, for values that reported a memory need: reads into `memory`.
     virtual ZEVO_RESULT read(ChunkFileReader* reader, void* memory);
+    /// Set (static constexpr true) by value classes whose measure pass reads the value in place and
+    /// never asks for memory, so that a command made only of them needs no second pass.
+    static constexpr bool kReadInPlace = false;
 
     ZEVO_RESULT measureAndRecord(ChunkFileReader* reader, uint64_t* memoryNeeded)
     {

@@ -39,6 +39,7 @@ template <typename D, typename... P> class CommandOf : public LiveUpdateCommand
 public:
     static_assert(sizeof...(P) >= 1 && sizeof...(P) <= MAX_PROPERTIES, "one to six properties");
     static constexpr size_t ARGUMENTS = (CommandArguments<P>::count + ...);
+    static constexpr bool ALL_READ_IN_PLACE = (P::kReadInPlace && ...);
 
     CommandOf()
         : LiveUpdateCommand(ownTypeIndex())
@@ -60,7 +61,11 @@ public:
     ZEVO_RESULT measure(ChunkFileReader* reader, uint64_t* memoryNeeded) override
     {
         *memoryNeeded = 0;
-        return measureFields(reader, memoryNeeded, std::index_sequence_for<P...>());
+        // Commands of in-place values are read in one pass: no sizes to record for a second one.
+        if constexpr (ALL_READ_IN_PLACE)
+            return readFieldsInPlace(reader, std::index_sequence_for<P...>());
+        else
+            return measureFields(reader, memoryNeeded, std::index_sequence_for<P...>());
     }
 
     template <size_t I> auto& field() { return std::get<I>(mFields); }
@@ -125,6 +130,20 @@ private:
     {
         ZEVO_RESULT result = ZEVO_OK;
         (void)(((result = measureField<I>(reader, memoryNeeded)) == ZEVO_OK) && ...);
+        return result;
+    }
+
+    template <size_t I> ZEVO_RESULT readFieldInPlace(ChunkFileReader* reader)
+    {
+        using T = std::tuple_element_t<I, std::tuple<P...>>;
+        uint64_t unused = 0;
+        return std::get<I>(mFields).T::measure(reader, &unused);
+    }
+
+    template <size_t... I> ZEVO_RESULT readFieldsInPlace(ChunkFileReader* reader, std::index_sequence<I...>)
+    {
+        ZEVO_RESULT result = ZEVO_OK;
+        (void)(((result = readFieldInPlace<I>(reader)) == ZEVO_OK) && ...);
         return result;
     }
 

@@ -16,6 +16,7 @@ const ZEVO_GUID& singletonId();
 class BoolProperty : public CommandProperty
 {
 public:
+    static constexpr bool kReadInPlace = true;
     ZEVO_RESULT write(Serializer* s) override { return s->writeBool(value); }
     ZEVO_RESULT measure(ChunkFileReader* r, uint64_t*) override { return ZEVO_TRACE(r->readBool(&value)); }
     void set(bool v) { value = v; }
@@ -25,6 +26,7 @@ public:
 class IntProperty : public CommandProperty
 {
 public:
+    static constexpr bool kReadInPlace = true;
     ZEVO_RESULT write(Serializer* s) override { return s->writeInt(value); }
     ZEVO_RESULT measure(ChunkFileReader* r, uint64_t*) override { return ZEVO_TRACE(r->readInt(&value)); }
     void set(int32_t v) { value = v; }
@@ -34,6 +36,7 @@ public:
 class FloatProperty : public CommandProperty
 {
 public:
+    static constexpr bool kReadInPlace = true;
     ZEVO_RESULT write(Serializer* s) override { return s->writeFloat(value); }
     ZEVO_RESULT measure(ChunkFileReader* r, uint64_t*) override { return ZEVO_TRACE(r->readFloat(&value)); }
     void set(float v) { value = v; }
@@ -46,6 +49,7 @@ ZEVO_RESULT readEnumValue(ChunkFileReader* reader, int32_t* value, int32_t range
 template <int N> class EnumProperty : public CommandProperty
 {
 public:
+    static constexpr bool kReadInPlace = true;
     ZEVO_RESULT write(Serializer* s) override { return s->writeInt(value); }
     ZEVO_RESULT measure(ChunkFileReader* r, uint64_t*) override { return readEnumValue(r, &value, N); }
     void set(int32_t v) { value = v; }
@@ -55,6 +59,7 @@ public:
 class GuidProperty : public CommandProperty
 {
 public:
+    static constexpr bool kReadInPlace = true;
     ZEVO_RESULT write(Serializer* s) override { return s->writeGuid(value); }
     ZEVO_RESULT measure(ChunkFileReader* r, uint64_t*) override { return ZEVO_TRACE(r->readGuid(&value)); }
     void set(const ZEVO_GUID& v) { value = v; }
@@ -105,6 +110,7 @@ public:
 template <typename H> class HandleProperty : public CommandProperty
 {
 public:
+    static constexpr bool kReadInPlace = true;
     bool isValid() override
     {
         if (!guidIsValid(value.id()) || !value.lookup()) {
@@ -168,6 +174,7 @@ private:
 template <typename M> class MixinProperty : public CommandProperty
 {
 public:
+    static constexpr bool kReadInPlace = true;
     bool isValid() override { return value.resolve(); }
     ZEVO_RESULT write(Serializer* s) override { return s->writeGuid(value.id()); }
     ZEVO_RESULT measure(ChunkFileReader* r, uint64_t*) override
