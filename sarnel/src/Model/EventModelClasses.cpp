@@ -11,7 +11,9 @@
 #include "Model/GroupTrack.h"
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
+#include "Model/MultiSound.h"
 #include "Model/ParameterCondition.h"
+#include "Model/PlayPercentage.h"
 #include "Model/Snapshot.h"
 #include "Model/Sound.h"
 #include "Model/SpatialEffects.h"
@@ -36,10 +38,11 @@ void registerEventModelClasses()
                  &ProgrammerSound::staticMetaObject, &FadeCurve::staticMetaObject,
                  &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject,
                  &ADSRModulator::staticMetaObject, &AutopitchModulator::staticMetaObject,
-                 &Snapshot::staticMetaObject })
+                 &Snapshot::staticMetaObject, &MultiSound::staticMetaObject, &PlayPercentage::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         qRegisterMetaType<Event*>();
         qRegisterMetaType<Module*>();
+        qRegisterMetaType<Sound*>();
         qRegisterMetaType<Marker*>();
         qRegisterMetaType<MarkerTrack*>();
         qRegisterMetaType<AudioTrack*>();

@@ -70,6 +70,12 @@ public:
     void clampToRange(const Range& range);
     // False only for a time-locked sound on a timeline.
     virtual bool isAsynchronous() const;
+    // Whether the instrument plays the event, directly or through nesting.
+    virtual bool playsEvent(const Event* event) const
+    {
+        Q_UNUSED(event);
+        return false;
+    }
 
     bool isAsync() const { return boolPropertyValue("isAsync"); }
     bool isCutoff() const { return boolPropertyValue("isCutoff"); }
