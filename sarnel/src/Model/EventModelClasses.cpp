@@ -16,6 +16,7 @@
 #include "Model/PlayPercentage.h"
 #include "Model/Snapshot.h"
 #include "Model/Sound.h"
+#include "Model/SoundScatterer.h"
 #include "Model/SpatialEffects.h"
 #include "Model/Timeline.h"
 #include "Model/UserProperty.h"
@@ -38,7 +39,8 @@ void registerEventModelClasses()
                  &ProgrammerSound::staticMetaObject, &FadeCurve::staticMetaObject,
                  &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject,
                  &ADSRModulator::staticMetaObject, &AutopitchModulator::staticMetaObject,
-                 &Snapshot::staticMetaObject, &MultiSound::staticMetaObject, &PlayPercentage::staticMetaObject })
+                 &Snapshot::staticMetaObject, &MultiSound::staticMetaObject, &PlayPercentage::staticMetaObject,
+                 &SoundScatterer::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         qRegisterMetaType<Event*>();
         qRegisterMetaType<Module*>();
