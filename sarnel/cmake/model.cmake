@@ -52,9 +52,11 @@ set(_model_sources
     GroupTrack Marker MarkerTrack ParameterCondition Ruler Sound SpatialEffects Timeline TimelineRuler UserProperty
     ADSRModulator AutopitchModulator GameParameterDescriptors IntensityCurve ModulationDepthPropertyDescriptor
     ModuleUiLabelPropertyAccessor OrderedDescriptorTable ParameterMatcher SwitchedPropertyAccessors GameParameterRuler
-    VoiceStealingBehavior MultiSound PlayPercentage SoundScatterer
+    VoiceStealingBehavior MultiSound PlayPercentage SoundScatterer EventSound ParameterRange
+    RefreshEventSoundParametersCommand
     Runtime/RuntimeAutomationScale Runtime/RuntimeModulators Runtime/RuntimeRandomizerModulator
     Runtime/RuntimeSidechainModulator Runtime/RuntimeMultiSound Runtime/RuntimeSoundScatterer
+    Runtime/RuntimeParameterProperty Runtime/RuntimeParameterAutoMapping
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
     Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter)
 set(_model_files
@@ -164,6 +166,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/ModulatorTest.cpp
             ${_model_tests}/ContainerSoundTestSupport.h
             ${_model_tests}/MultiSoundTest.cpp
+            ${_model_tests}/EventSoundTest.cpp
             ${_model_tests}/SoundScattererTest.cpp
             ${_model_tests}/ParameterMatcherTest.cpp
             ${_model_tests}/ParameterRangeTest.cpp

@@ -12,6 +12,7 @@
 #include "Model/EventAutomatableProperties.h"
 #include "Model/EventCopy.h"
 #include "Model/EventMixer.h"
+#include "Model/EventSound.h"
 #include "Model/GroupTrack.h"
 #include "Model/MarkerTrack.h"
 #include "Model/MixerBusEffectChain.h"
@@ -296,11 +297,16 @@ GroupTrack* Event::addGroupTrack(const QString& name)
 void Event::insertParameter(int index, Parameter* parameter)
 {
     insertRelationshipDestination("parameters", index, parameter);
+    // Instruments that play this event hold a value for the new parameter.
+    for (EventSound* player : relationshipDestinations<EventSound>("references"))
+        player->insertParameterProperty(index, parameter);
 }
 
 void Event::moveParameter(int from, int to)
 {
     moveRelationshipDestination("parameters", from, to);
+    for (EventSound* player : relationshipDestinations<EventSound>("references"))
+        player->moveParameterProperty(from, to);
 }
 
 void Event::insertTag(int index, const QString& tagName)

@@ -7,6 +7,7 @@
 #include "Model/Event.h"
 #include "Model/EventAutomatableProperties.h"
 #include "Model/EventMixer.h"
+#include "Model/EventSound.h"
 #include "Model/FadeCurve.h"
 #include "Model/GroupTrack.h"
 #include "Model/Marker.h"
@@ -40,7 +41,7 @@ void registerEventModelClasses()
                  &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject,
                  &ADSRModulator::staticMetaObject, &AutopitchModulator::staticMetaObject,
                  &Snapshot::staticMetaObject, &MultiSound::staticMetaObject, &PlayPercentage::staticMetaObject,
-                 &SoundScatterer::staticMetaObject })
+                 &SoundScatterer::staticMetaObject, &EventSound::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         qRegisterMetaType<Event*>();
         qRegisterMetaType<Module*>();
