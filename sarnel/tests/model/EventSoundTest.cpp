@@ -402,7 +402,7 @@ TEST_F(EventSoundTest, InsertingAParameterIntoThePlayedEventGivesEveryPlayerAPro
     EXPECT_EQ(sound->parameters().at(0)->parameter(), load);
 }
 
-TEST(ParameterRangeTest, RangesCompareFuzzilyAndEmptyOnesAreEqual)
+TEST(RangeFuzzyEqualTest, EmptyRangesAreEqualAndBoundsCompareToOnePartIn1e12)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct
