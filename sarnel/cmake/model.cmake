@@ -53,10 +53,11 @@ set(_model_sources
     ADSRModulator AutopitchModulator GameParameterDescriptors IntensityCurve ModulationDepthPropertyDescriptor
     ModuleUiLabelPropertyAccessor OrderedDescriptorTable ParameterMatcher SwitchedPropertyAccessors GameParameterRuler
     VoiceStealingBehavior MultiSound PlayPercentage SoundScatterer EventSound ParameterRange
-    RefreshEventSoundParametersCommand
+    RefreshEventSoundParametersCommand TransitionMarker TransitionSounds TransitionTimeline
     Runtime/RuntimeAutomationScale Runtime/RuntimeModulators Runtime/RuntimeRandomizerModulator
     Runtime/RuntimeSidechainModulator Runtime/RuntimeMultiSound Runtime/RuntimeSoundScatterer
-    Runtime/RuntimeParameterProperty Runtime/RuntimeParameterAutoMapping
+    Runtime/RuntimeParameterProperty Runtime/RuntimeParameterAutoMapping Runtime/RuntimeTransitionMarker
+    Runtime/RuntimeTransitionModule Runtime/RuntimeTransitionTimeline
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
     Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter)
 set(_model_files
@@ -167,6 +168,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/ContainerSoundTestSupport.h
             ${_model_tests}/MultiSoundTest.cpp
             ${_model_tests}/EventSoundTest.cpp
+            ${_model_tests}/TransitionTest.cpp
             ${_model_tests}/SoundScattererTest.cpp
             ${_model_tests}/ParameterMatcherTest.cpp
             ${_model_tests}/ParameterRangeTest.cpp

@@ -14,12 +14,16 @@
 #include "Model/MarkerTrack.h"
 #include "Model/MultiSound.h"
 #include "Model/ParameterCondition.h"
+#include "Model/ParameterProperty.h"
 #include "Model/PlayPercentage.h"
 #include "Model/Snapshot.h"
 #include "Model/Sound.h"
 #include "Model/SoundScatterer.h"
 #include "Model/SpatialEffects.h"
 #include "Model/Timeline.h"
+#include "Model/TransitionMarker.h"
+#include "Model/TransitionSounds.h"
+#include "Model/TransitionTimeline.h"
 #include "Model/UserProperty.h"
 #include "ModelManager.h"
 
@@ -41,7 +45,11 @@ void registerEventModelClasses()
                  &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject,
                  &ADSRModulator::staticMetaObject, &AutopitchModulator::staticMetaObject,
                  &Snapshot::staticMetaObject, &MultiSound::staticMetaObject, &PlayPercentage::staticMetaObject,
-                 &SoundScatterer::staticMetaObject, &EventSound::staticMetaObject })
+                 &SoundScatterer::staticMetaObject, &EventSound::staticMetaObject,
+                 &TransitionMarker::staticMetaObject, &TransitionRegion::staticMetaObject,
+                 &TransitionTimeline::staticMetaObject, &TransitionSourceSound::staticMetaObject,
+                 &TransitionDestinationSound::staticMetaObject, &TransitionSourceFadeOutCurve::staticMetaObject,
+                 &TransitionDestinationFadeInCurve::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         qRegisterMetaType<Event*>();
         qRegisterMetaType<Module*>();
@@ -51,6 +59,9 @@ void registerEventModelClasses()
         qRegisterMetaType<AudioTrack*>();
         qRegisterMetaType<FadeCurve*>();
         qRegisterMetaType<ParameterCondition*>();
+        qRegisterMetaType<NamedMarker*>();
+        qRegisterMetaType<TransitionTimeline*>();
+        qRegisterMetaType<ParameterProperty*>();
         return true;
     }();
     (void)registered;
