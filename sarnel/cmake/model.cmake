@@ -169,6 +169,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/MultiSoundTest.cpp
             ${_model_tests}/EventSoundTest.cpp
             ${_model_tests}/TransitionTest.cpp
+            ${_model_tests}/EventContentsPersistenceTest.cpp
             ${_model_tests}/SoundScattererTest.cpp
             ${_model_tests}/ParameterMatcherTest.cpp
             ${_model_tests}/ParameterRangeTest.cpp
