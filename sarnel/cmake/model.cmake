@@ -54,6 +54,7 @@ set(_model_sources
     ModuleUiLabelPropertyAccessor OrderedDescriptorTable ParameterMatcher SwitchedPropertyAccessors GameParameterRuler
     VoiceStealingBehavior MultiSound PlayPercentage SoundScatterer EventSound ParameterRange
     RefreshEventSoundParametersCommand TransitionMarker TransitionSounds TransitionTimeline
+    EventBulkEditEvaluator EventMatchers
     Runtime/RuntimeAutomationScale Runtime/RuntimeModulators Runtime/RuntimeRandomizerModulator
     Runtime/RuntimeSidechainModulator Runtime/RuntimeMultiSound Runtime/RuntimeSoundScatterer
     Runtime/RuntimeParameterProperty Runtime/RuntimeParameterAutoMapping Runtime/RuntimeTransitionMarker
@@ -170,6 +171,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/EventSoundTest.cpp
             ${_model_tests}/TransitionTest.cpp
             ${_model_tests}/EventContentsPersistenceTest.cpp
+            ${_model_tests}/EventBulkEditTest.cpp
             ${_model_tests}/SoundScattererTest.cpp
             ${_model_tests}/ParameterMatcherTest.cpp
             ${_model_tests}/ParameterRangeTest.cpp
