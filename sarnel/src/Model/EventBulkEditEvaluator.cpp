@@ -318,45 +318,41 @@ void EventBulkEditEvaluator::wireTrack(ObserverNode* root, AudioTrack* track)
                 &EventBulkEditEvaluator::updateGroupTrackResultsForCurrentEvent, Qt::UniqueConnection);
         }
     }
-    auto* effects = static_cast<RelationshipObserverNode*>(root->findRelationshipNode(bus->effectChain(), "effects"));
-    if (effects) {
-        connect(effects, &RelationshipObserverNode::destinationAdded, this,
-            &EventBulkEditEvaluator::addEffectNodeToSender, Qt::UniqueConnection);
-        connect(effects, &RelationshipObserverNode::destinationRemoved, this,
-            &EventBulkEditEvaluator::removeEffectNodeFromSender, Qt::UniqueConnection);
+    watchRelationship(root, bus->effectChain(), "effects", &EventBulkEditEvaluator::addEffectNodeToSender,
+        &EventBulkEditEvaluator::removeEffectNodeFromSender);
+}
+
+RelationshipObserverNode* EventBulkEditEvaluator::watchRelationship(ObserverNode* root, ManagedObject* target,
+    const char* name, void (EventBulkEditEvaluator::*added)(ManagedObject*),
+    void (EventBulkEditEvaluator::*removed)(ManagedObject*))
+{
+    auto* node = static_cast<RelationshipObserverNode*>(root->findRelationshipNode(target, name));
+    if (node) {
+        connect(node, &RelationshipObserverNode::destinationAdded, this, added, Qt::UniqueConnection);
+        connect(node, &RelationshipObserverNode::destinationRemoved, this, removed, Qt::UniqueConnection);
     }
+    return node;
 }
 
 void EventBulkEditEvaluator::wireEventTree(ObserverNode* root, Event* event)
 {
     for (const char* name : { "groupTracks", "returnTracks" }) {
-        if (auto* tracks = static_cast<RelationshipObserverNode*>(root->findRelationshipNode(event, name))) {
-            connect(tracks, &RelationshipObserverNode::destinationAdded, this,
-                &EventBulkEditEvaluator::addAudioTrackNodeToSender, Qt::UniqueConnection);
-            connect(tracks, &RelationshipObserverNode::destinationRemoved, this,
-                &EventBulkEditEvaluator::removeAudioTrackNodeFromSender, Qt::UniqueConnection);
-        }
+        watchRelationship(root, event, name, &EventBulkEditEvaluator::addAudioTrackNodeToSender,
+            &EventBulkEditEvaluator::removeAudioTrackNodeFromSender);
     }
     for (GroupTrack* track : event->groupTracks())
         wireTrack(root, track);
     for (ReturnTrack* track : event->returnTracks())
         wireTrack(root, track);
     wireTrack(root, event->masterTrack());
-    if (auto* parameters = static_cast<RelationshipObserverNode*>(root->findRelationshipNode(event, "parameters"))) {
-        connect(parameters, &RelationshipObserverNode::destinationAdded, this,
-            &EventBulkEditEvaluator::addParameterNodeToSender, Qt::UniqueConnection);
-        connect(parameters, &RelationshipObserverNode::destinationRemoved, this,
-            &EventBulkEditEvaluator::removeParameterNodeFromSender, Qt::UniqueConnection);
-    }
+    watchRelationship(root, event, "parameters", &EventBulkEditEvaluator::addParameterNodeToSender,
+        &EventBulkEditEvaluator::removeParameterNodeFromSender);
     if (ObserverNode* tags = root->findRelationshipNode(event, "tags")) {
         connect(tags, &ObserverNode::targetChanged, this, &EventBulkEditEvaluator::updateTagResultsForCurrentEvent,
             Qt::UniqueConnection);
     }
-    if (auto* users = static_cast<RelationshipObserverNode*>(root->findRelationshipNode(event, "userProperties"))) {
-        connect(users, &RelationshipObserverNode::destinationAdded, this,
-            &EventBulkEditEvaluator::addUserPropertyNodeToSender, Qt::UniqueConnection);
-        connect(users, &RelationshipObserverNode::destinationRemoved, this,
-            &EventBulkEditEvaluator::removeUserPropertyNodeFromSender, Qt::UniqueConnection);
+    if (watchRelationship(root, event, "userProperties", &EventBulkEditEvaluator::addUserPropertyNodeToSender,
+            &EventBulkEditEvaluator::removeUserPropertyNodeFromSender)) {
         for (UserProperty* property : event->userProperties()) {
             if (ObserverNode* key = root->findPropertyNode(property, "key")) {
                 connect(key, &ObserverNode::targetChanged, this,
@@ -371,7 +367,7 @@ void EventBulkEditEvaluator::wireCurrentEvent(ObserverNode* root, Event* event)
     for (const char* name : { "groupTracks", "returnTracks" }) {
         if (auto* tracks = static_cast<RelationshipObserverNode*>(root->findRelationshipNode(event, name))) {
             connect(tracks, &RelationshipObserverNode::destinationAdded, this,
-                [this](ManagedObject* track) { connectEventResultToTrackMixerBusResult(track); }, Qt::UniqueConnection);
+                [this](ManagedObject* track) { connectEventResultToTrackMixerBusResult(track); });
             connect(tracks, &RelationshipObserverNode::destinationRemoved, this,
                 &EventBulkEditEvaluator::disconnectEventResultFromTrackMixerBusResult, Qt::UniqueConnection);
         }
@@ -567,24 +563,28 @@ void EventBulkEditEvaluator::updateResultsOf(const QList<ManagedObject*>& object
     }
 }
 
+namespace {
+
+template <typename Track> QList<ManagedObject*> busesOf(const QList<Track*>& tracks)
+{
+    QList<ManagedObject*> buses;
+    for (Track* track : tracks)
+        buses.append(track->bus());
+    return buses;
+}
+
+} // namespace
+
 void EventBulkEditEvaluator::updateGroupTrackResultsForCurrentEvent()
 {
-    if (Event* event = currentEvent()) {
-        QList<ManagedObject*> buses;
-        for (GroupTrack* track : event->groupTracks())
-            buses.append(track->bus());
-        updateResultsOf(buses);
-    }
+    if (Event* event = currentEvent())
+        updateResultsOf(busesOf(event->groupTracks()));
 }
 
 void EventBulkEditEvaluator::updateReturnTrackResultsForCurrentEvent()
 {
-    if (Event* event = currentEvent()) {
-        QList<ManagedObject*> buses;
-        for (ReturnTrack* track : event->returnTracks())
-            buses.append(track->bus());
-        updateResultsOf(buses);
-    }
+    if (Event* event = currentEvent())
+        updateResultsOf(busesOf(event->returnTracks()));
 }
 
 void EventBulkEditEvaluator::updateParameterResultsForCurrentEvent()

@@ -6,6 +6,7 @@ class AudioTrack;
 class Event;
 class MixerBus;
 class ObserverNode;
+class RelationshipObserverNode;
 
 // Decides, for an object of the current event, which objects of the other selected events
 // stand for the same item: buses by name with their tracks, chains, effects and panners,
@@ -55,6 +56,9 @@ private:
     ObserverNode* createEffectNode(ManagedObject* effect);
     ObserverNode* createParameterNode(ManagedObject* parameter);
     ObserverNode* createUserPropertyNode(ManagedObject* userProperty);
+    // Connects the relationship node of the target below the root, when there is one.
+    RelationshipObserverNode* watchRelationship(ObserverNode* root, ManagedObject* target, const char* name,
+        void (EventBulkEditEvaluator::*added)(ManagedObject*), void (EventBulkEditEvaluator::*removed)(ManagedObject*));
     void wireEventTree(ObserverNode* root, Event* event);
     void wireTrack(ObserverNode* root, AudioTrack* track);
     void wireCurrentEvent(ObserverNode* root, Event* event);

@@ -29,10 +29,24 @@ RuntimeObject* Modulator::modulatedPropertyTwin() const
                   : nullptr;
 }
 
-const CurveStrategyPointer& Modulator::decibelAmountCurve()
+RuntimeObject* Modulator::builtInAutomationScale(const QString& propertyName) const
 {
-    static const CurveStrategyPointer curve = std::make_shared<LinearCurveStrategy>(0.0f, 80.0f);
-    return curve;
+    if (propertyName == QLatin1String("amount") && isModulatingDecibelProperty())
+        return AutomatableObject::builtInAutomationScale(QStringLiteral("amountdB"));
+    return AutomatableObject::builtInAutomationScale(propertyName);
+}
+
+void Modulator::rebuildAmountDescriptor(const QString& decibelName, const std::function<PropertyDescriptor*()>& depth)
+{
+    if (!modulatedFloatDescriptor()) {
+        delete descriptorSet().take("amount");
+        return;
+    }
+    static const CurveStrategyPointer decibels = std::make_shared<LinearCurveStrategy>(0.0f, 80.0f);
+    PropertyDescriptor* descriptor = isModulatingDecibelProperty()
+        ? new DecibelPropertyDescriptor(decibelName, 0.0f, decibels, Additive, this)
+        : depth();
+    descriptorSet().replace("amount", descriptor);
 }
 
 void Modulator::attachTo(AutomatableObject* object, const QString& propertyName)

@@ -3,6 +3,8 @@
 #include "AutomatableObject.h"
 #include "CurveStrategy.h"
 
+#include <functional>
+
 class FloatPropertyDescriptor;
 
 // The base of modulators: one modulated property of one automatable object. The concrete
@@ -31,6 +33,8 @@ public:
     // Neither of the two above, also without a float descriptor.
     bool isModulatingPlainProperty() const;
 
+    // "amount" on a decibel property takes the scale registered as "amountdB".
+    RuntimeObject* builtInAutomationScale(const QString& propertyName) const override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
@@ -40,8 +44,9 @@ protected:
     virtual void updateForModulatedProperty() {}
     // The twin of the modulated property, which a modulator's twin targets; none without object.
     RuntimeObject* modulatedPropertyTwin() const;
-    // An amount in decibels: 0 to 80 dB of attenuation.
-    static const CurveStrategyPointer& decibelAmountCurve();
+    // Replaces the "amount" descriptor: decibels from 0 to 80 on a volume, else the depth
+    // `depth` makes; none without a float property to modulate.
+    void rebuildAmountDescriptor(const QString& decibelName, const std::function<PropertyDescriptor*()>& depth);
 
 private slots:
     void updateForDescriptorChange(const QByteArray& propertyName);

@@ -5,7 +5,6 @@
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
-#include "Model/DecibelPropertyDescriptor.h"
 #include "Model/ModulationDepthPropertyDescriptor.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeRandomizerModulator.h"
@@ -41,13 +40,6 @@ RuntimeObject* RandomizerModulator::runtimeObject() const
     return mRuntime.get();
 }
 
-RuntimeObject* RandomizerModulator::builtInAutomationScale(const QString& propertyName) const
-{
-    if (propertyName == QLatin1String("amount") && isModulatingDecibelProperty())
-        return Modulator::builtInAutomationScale(QStringLiteral("amountdB"));
-    return Modulator::builtInAutomationScale(propertyName);
-}
-
 void RandomizerModulator::updateForModulatedProperty()
 {
     FloatPropertyDescriptor* target = modulatedFloatDescriptor();
@@ -56,16 +48,9 @@ void RandomizerModulator::updateForModulatedProperty()
         // The amount is sent in the unit the mode asks for.
         mRuntime->setAmount(amount());
     }
-    if (!target) {
-        delete descriptorSet().take("amount");
-        return;
-    }
-    PropertyDescriptor* descriptor = nullptr;
-    if (isModulatingDecibelProperty())
-        descriptor = new DecibelPropertyDescriptor(target->displayName(), 0.0f, decibelAmountCurve(), Additive, this);
-    else
-        descriptor = new ModulationDepthPropertyDescriptor(target->displayName(), depthCurve(), this);
-    descriptorSet().replace("amount", descriptor);
+    // Named after the property it varies.
+    const QString name = target ? target->displayName() : QString();
+    rebuildAmountDescriptor(name, [&] { return new ModulationDepthPropertyDescriptor(name, depthCurve(), this); });
 }
 
 void RandomizerModulator::propertyChanged(ManagedPropertyChangeEvent* event)

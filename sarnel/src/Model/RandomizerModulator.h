@@ -21,8 +21,6 @@ public:
     QString uiName() const override;
     RuntimeObject* runtimeObject() const override;
     RuntimeRandomizerModulator* runtimeModulator() const { return mRuntime.get(); }
-    // "amount" on a volume takes the decibel scale registered as "amountdB".
-    RuntimeObject* builtInAutomationScale(const QString& propertyName) const override;
 
     void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;

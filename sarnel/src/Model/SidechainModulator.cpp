@@ -83,13 +83,6 @@ RuntimeObject* SidechainModulator::runtimeObject() const
     return mRuntime.get();
 }
 
-RuntimeObject* SidechainModulator::builtInAutomationScale(const QString& propertyName) const
-{
-    if (propertyName == QLatin1String("amount") && isModulatingDecibelProperty())
-        return Modulator::builtInAutomationScale(QStringLiteral("amountdB"));
-    return Modulator::builtInAutomationScale(propertyName);
-}
-
 void SidechainModulator::attachTo(AutomatableObject* object, const QString& propertyName)
 {
     Modulator::attachTo(object, propertyName);
@@ -115,16 +108,7 @@ void SidechainModulator::updateForModulatedProperty()
         mRuntime->setDecibelMode(target ? QVariant(isModulatingDecibelProperty()) : QVariant());
         mRuntime->setAmount(amount());
     }
-    if (!target) {
-        delete descriptorSet().take("amount");
-        return;
-    }
-    PropertyDescriptor* descriptor = nullptr;
-    if (isModulatingDecibelProperty())
-        descriptor = new DecibelPropertyDescriptor(tr("Amount"), 0.0f, decibelAmountCurve(), Additive, this);
-    else
-        descriptor = new CentredDepthDescriptor(tr("Amount"), this);
-    descriptorSet().replace("amount", descriptor);
+    rebuildAmountDescriptor(tr("Amount"), [this] { return new CentredDepthDescriptor(tr("Amount"), this); });
 }
 
 void SidechainModulator::propertyChanged(ManagedPropertyChangeEvent* event)

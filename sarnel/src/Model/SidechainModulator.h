@@ -33,7 +33,6 @@ public:
     QString uiName() const override;
     RuntimeObject* runtimeObject() const override;
     RuntimeSidechainModulator* runtimeModulator() const { return mRuntime.get(); }
-    RuntimeObject* builtInAutomationScale(const QString& propertyName) const override;
     // "threshold" edits both thresholds as one range.
     PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;
 
