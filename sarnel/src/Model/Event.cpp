@@ -13,6 +13,8 @@
 #include "Model/EventCopy.h"
 #include "Model/EventMixer.h"
 #include "Model/EventSound.h"
+#include "Model/TransitionMarker.h"
+#include "Model/TransitionTimeline.h"
 #include "Model/GroupTrack.h"
 #include "Model/MarkerTrack.h"
 #include "Model/MixerBusEffectChain.h"
@@ -291,6 +293,12 @@ GroupTrack* Event::addGroupTrack(const QString& name)
         }
     }
     track->setName(trackName);
+    // Every transition timeline gets its source and destination sounds on the new track.
+    for (Marker* marker : timeline() ? timeline()->markers() : QSet<Marker*>()) {
+        auto* transition = dynamic_cast<TransitionOwner*>(marker);
+        if (TransitionTimeline* transitionTimeline = transition ? transition->transitionTimeline(marker) : nullptr)
+            transitionTimeline->createTransitionSounds(track);
+    }
     return track;
 }
 

@@ -139,6 +139,10 @@ BulkEditResultPointer EventBulkEditEvaluator::createEffectResult(ManagedObject* 
     }
     if (auto* effect = qobject_cast<MixerEffect*>(object)) {
         BulkEditResultPointer result(new BulkEditResult(new SameIndexEffectMatcher(effect), effect));
+        connect(result.data(), &BulkEditResult::equivalentObjectsChanging, this,
+            &EventBulkEditEvaluator::disconnectEffectResultFromObserverNode);
+        connect(result.data(), &BulkEditResult::equivalentObjectsChanged, this,
+            &EventBulkEditEvaluator::connectEffectResultToObserverNode);
         if (EffectChain* chain = effect->chain())
             result->setInputResult(resultForObject(chain));
         result->update();
@@ -386,6 +390,10 @@ void EventBulkEditEvaluator::connectEventResultToTrackMixerBusResult(ManagedObje
     if (!bus)
         return;
     BulkEditResultPointer result = resultForObject(bus);
+    connect(result.data(), &BulkEditResult::equivalentObjectsChanging, this,
+        &EventBulkEditEvaluator::disconnectEventMixerBusResultFromObserverNode, Qt::UniqueConnection);
+    connect(result.data(), &BulkEditResult::equivalentObjectsChanged, this,
+        &EventBulkEditEvaluator::connectEventMixerBusResultToObserverNode, Qt::UniqueConnection);
     result->setInputResult(resultForObject(owningEvent(bus)));
     if (!tree)
         return;
@@ -440,6 +448,92 @@ void EventBulkEditEvaluator::disconnectAutomationTrackResultsFromObserverNode(Ma
         if (node)
             disconnect(node, &ObserverNode::targetChanged, result.data(), &BulkEditResult::update);
     }
+}
+
+void EventBulkEditEvaluator::linkEquivalentNodes(
+    const char* relationship, const QList<BulkEditResultPointer>& results, bool connected)
+{
+    auto* sender = qobject_cast<BulkEditResult*>(this->sender());
+    if (!sender)
+        return;
+    for (ManagedObject* equivalent : sender->equivalentObjects()) {
+        ObserverNode* tree = treeOf(owningEvent(equivalent));
+        // A bus's automation lives on its track; an effect's modulators on the effect.
+        ManagedObject* target = qobject_cast<MixerEffect*>(equivalent) && !qobject_cast<MixerBus*>(equivalent)
+            ? equivalent
+            : trackOf(equivalent);
+        ObserverNode* node = tree && target ? tree->findRelationshipNode(target, relationship) : nullptr;
+        if (!node)
+            continue;
+        for (const BulkEditResultPointer& result : results) {
+            if (connected)
+                connect(node, &ObserverNode::targetChanged, result.data(), &BulkEditResult::update, Qt::UniqueConnection);
+            else
+                disconnect(node, &ObserverNode::targetChanged, result.data(), &BulkEditResult::update);
+        }
+    }
+}
+
+namespace {
+
+// The results of the objects, each once.
+template <typename Objects, typename Evaluator>
+QList<BulkEditResultPointer> uniqueResults(const Objects& objects, Evaluator&& resultFor)
+{
+    QList<BulkEditResultPointer> results;
+    for (ManagedObject* object : objects) {
+        const BulkEditResultPointer result = resultFor(object);
+        if (result && !results.contains(result))
+            results.append(result);
+    }
+    return results;
+}
+
+} // namespace
+
+// When the equivalent buses change, the automation-track results of the current track follow
+// the automation-track lists of the new equivalent tracks.
+void EventBulkEditEvaluator::connectEventMixerBusResultToObserverNode()
+{
+    auto* sender = qobject_cast<BulkEditResult*>(this->sender());
+    AudioTrack* track = sender ? trackOf(sender->object()) : nullptr;
+    if (!track)
+        return;
+    linkEquivalentNodes("automationTracks",
+        uniqueResults(track->automationTracks(), [this](ManagedObject* object) { return resultForObject(object); }),
+        true);
+}
+
+void EventBulkEditEvaluator::disconnectEventMixerBusResultFromObserverNode()
+{
+    auto* sender = qobject_cast<BulkEditResult*>(this->sender());
+    AudioTrack* track = sender ? trackOf(sender->object()) : nullptr;
+    if (!track)
+        return;
+    linkEquivalentNodes("automationTracks",
+        uniqueResults(track->automationTracks(), [this](ManagedObject* object) { return resultForObject(object); }),
+        false);
+}
+
+// The modulator lists of the equivalent effects drive the current effect's modulator results.
+void EventBulkEditEvaluator::connectEffectResultToObserverNode()
+{
+    auto* sender = qobject_cast<BulkEditResult*>(this->sender());
+    auto* effect = sender ? qobject_cast<MixerEffect*>(sender->object()) : nullptr;
+    if (!effect)
+        return;
+    linkEquivalentNodes("modulators",
+        uniqueResults(effect->modulators(), [this](ManagedObject* object) { return resultForObject(object); }), true);
+}
+
+void EventBulkEditEvaluator::disconnectEffectResultFromObserverNode()
+{
+    auto* sender = qobject_cast<BulkEditResult*>(this->sender());
+    auto* effect = sender ? qobject_cast<MixerEffect*>(sender->object()) : nullptr;
+    if (!effect)
+        return;
+    linkEquivalentNodes("modulators",
+        uniqueResults(effect->modulators(), [this](ManagedObject* object) { return resultForObject(object); }), false);
 }
 
 void EventBulkEditEvaluator::connectEffectChainResultToObserverNode()

@@ -37,6 +37,10 @@ private slots:
     void disconnectEventResultFromTrackMixerBusResult(ManagedObject* track);
     void connectAutomationTrackResultsToObserverNode(ManagedObject* automationTrack);
     void disconnectAutomationTrackResultsFromObserverNode(ManagedObject* automationTrack);
+    void connectEventMixerBusResultToObserverNode();
+    void disconnectEventMixerBusResultFromObserverNode();
+    void connectEffectResultToObserverNode();
+    void disconnectEffectResultFromObserverNode();
     void connectEffectChainResultToObserverNode();
     void disconnectEffectChainResultFromObserverNode();
     void updateGroupTrackResultsForCurrentEvent();
@@ -63,5 +67,8 @@ private:
     void wireTrack(ObserverNode* root, AudioTrack* track);
     void wireCurrentEvent(ObserverNode* root, Event* event);
     void removeChildFromSender(ObserverNode* child);
+    // Connects (or disconnects) each node found for the sender result's equivalents to the
+    // update of every result in `results`.
+    void linkEquivalentNodes(const char* relationship, const QList<BulkEditResultPointer>& results, bool connected);
     void updateResultsOf(const QList<ManagedObject*>& objects);
 };

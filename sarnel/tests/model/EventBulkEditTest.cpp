@@ -6,6 +6,7 @@
 #include "BulkEditModel.h"
 #include "ManagedObjectSelectionModel.h"
 #include "Model/EventBulkEditEvaluator.h"
+#include "Model/AutomationTrack.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/RandomizerModulator.h"
@@ -210,6 +211,33 @@ TEST_F(EventBulkEditTest, ModulatorsPairByPropertyAndKind)
     Modulator* same = modulate("RandomizerModulator", inB);
     EXPECT_EQ(equivalents(random), (Objects { same }));
     Q_UNUSED(other);
+}
+
+TEST_F(EventBulkEditTest, AutomationTracksFollowTheEquivalentTracksLists)
+{
+    GroupTrack* music = track(a, QStringLiteral("Music"));
+    GroupTrack* inB = track(b, QStringLiteral("Music"));
+    auto* bus = qobject_cast<AutomatableObject*>(busOf(music));
+    auto* otherBus = qobject_cast<AutomatableObject*>(busOf(inB));
+    ASSERT_TRUE(bus && otherBus);
+    const auto automate = [&](AutomatableObject* object, AudioTrack* on) {
+        AutomationTrack* made = nullptr;
+        edit([&] {
+            made = make<AutomationTrack>("AutomationTrack", [&](ManagedObject* track) {
+                track->setPropertyValue("nameOfPropertyBeingAutomated", QStringLiteral("volume"));
+                track->addRelationshipDestination("audioTrack", on);
+                track->addRelationshipDestination("objectBeingAutomated", object);
+            });
+        });
+        return made;
+    };
+    AutomationTrack* volume = automate(bus, music);
+    ASSERT_NE(volume, nullptr);
+    select({ a, b }, a);
+    EXPECT_TRUE(equivalents(volume).isEmpty());
+    AutomationTrack* theirs = automate(otherBus, inB);
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(equivalents(volume), (Objects { theirs }));
 }
 
 TEST_F(EventBulkEditTest, InTheMixerTheOtherSelectedBusesAreTheCurrentOnes)

@@ -173,6 +173,14 @@ TEST_F(TransitionTest, ANewTransitionTimelineGetsASourceAndADestinationPerTrack)
     EXPECT_DOUBLE_EQ(timeline->leadInLength(), 0.0);
     EXPECT_DOUBLE_EQ(timeline->leadOutLength(), 0.0);
     EXPECT_EQ(timeline->runtimeTransitionTimeline()->linkTarget("owner"), transition->markerRuntimeObject());
+
+    // A group track added later gets its pair too.
+    GroupTrack* added = nullptr;
+    edit([&] { added = event->addGroupTrack(QStringLiteral("Voices")); });
+    const QList<TransitionSourceSound*> more = soundsOf<TransitionSourceSound>(timeline);
+    ASSERT_EQ(more.size(), 4);
+    EXPECT_EQ(soundsOf<TransitionDestinationSound>(timeline).size(), 4);
+    EXPECT_TRUE(std::any_of(more.begin(), more.end(), [&](Module* s) { return s->audioTrack() == added; }));
 }
 
 TEST_F(TransitionTest, LengthNeverDropsBelowLeadInPlusLeadOutAndDestinationsFollowTheEnd)
