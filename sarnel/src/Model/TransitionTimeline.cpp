@@ -9,6 +9,7 @@
 #include "Model/Marker.h"
 #include "Model/NewObject.h"
 #include "Model/Ruler.h"
+#include "Model/TimelineRuler.h"
 #include "Model/TransitionMarker.h"
 #include "Model/TransitionSounds.h"
 #include "PropertyDescription.h"
@@ -151,9 +152,35 @@ void TransitionTimeline::adjustLengthToFitContents()
     emit contentsChanged();
 }
 
+void TransitionTimeline::showTempoMarkersOf(const Timeline* parent)
+{
+    QList<TempoMarker*> markers;
+    if (parent) {
+        const QSet<TempoMarker*> set = parent->tempoMarkers();
+        markers = QList<TempoMarker*>(set.begin(), set.end());
+    }
+    timelineRuler()->setTempoMarkers(markers);
+}
+
+void TransitionTimeline::setTempoMarkersOnRulerFromSender()
+{
+    showTempoMarkersOf(qobject_cast<Timeline*>(sender()));
+}
+
 void TransitionTimeline::enteredGraph()
 {
     Timeline::enteredGraph();
+    // The parent's ruler scale and tempo map.
+    mFollowed = parentTimeline();
+    if (Timeline* parent = mFollowed.data()) {
+        if (Ruler* parentRuler = parent->ruler()) {
+            ruler()->setScaleRatio(parentRuler->scaleRatio());
+            connect(parentRuler, &Ruler::scaleChanged, ruler(), &Ruler::setScaleRatio, Qt::UniqueConnection);
+        }
+        connect(parent, &Timeline::tempoChanged, this, &TransitionTimeline::setTempoMarkersOnRulerFromSender,
+            Qt::UniqueConnection);
+        showTempoMarkersOf(parent);
+    }
     RuntimeTransitionTimeline* twin = runtimeTransitionTimeline();
     const Marker* marker = transitionOwner();
     const Event* holder = event();
@@ -163,6 +190,13 @@ void TransitionTimeline::enteredGraph()
 
 void TransitionTimeline::leftGraph()
 {
+    if (Timeline* parent = mFollowed.data()) {
+        if (Ruler* parentRuler = parent->ruler())
+            disconnect(parentRuler, &Ruler::scaleChanged, ruler(), &Ruler::setScaleRatio);
+        disconnect(parent, &Timeline::tempoChanged, this, &TransitionTimeline::setTempoMarkersOnRulerFromSender);
+    }
+    mFollowed = nullptr;
+    showTempoMarkersOf(nullptr);
     RuntimeTransitionTimeline* twin = runtimeTransitionTimeline();
     twin->findLink("owner")->setTarget(nullptr);
     twin->findLink("event")->setTarget(nullptr);

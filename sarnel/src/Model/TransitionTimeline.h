@@ -2,6 +2,8 @@
 
 #include "Timeline.h"
 
+#include <QPointer>
+
 class AudioTrack;
 class Marker;
 class RuntimeTransitionTimeline;
@@ -51,6 +53,8 @@ public slots:
     void adjustLengthToFitContents() override;
     void updateRuntimeLeadInLength();
     void updateRuntimeLeadOutLength();
+    // The parent timeline's tempo map on this timeline's ruler.
+    void setTempoMarkersOnRulerFromSender();
 
 protected:
     std::unique_ptr<RuntimeParameter> createRuntimeObject() override;
@@ -60,4 +64,7 @@ private:
     double longestOf(const QMetaObject& kind, const ManagedObject* without = nullptr) const;
     void sendLeadIn(const ManagedObject* without);
     void sendLeadOut(const ManagedObject* without);
+    void showTempoMarkersOf(const Timeline* parent);
+    // The parent this timeline follows while in the graph.
+    QPointer<Timeline> mFollowed;
 };

@@ -5,6 +5,8 @@
 #include "CurveShape.h"
 #include "Model/AutomationPoint.h"
 #include "Model/MarkerTrack.h"
+#include "Model/Ruler.h"
+#include "Model/TimelineRuler.h"
 #include "Model/PropertyDescriptor.h"
 #include "Model/Marker.h"
 #include "Model/Runtime/RuntimeTransitionMarker.h"
@@ -181,6 +183,22 @@ TEST_F(TransitionTest, ANewTransitionTimelineGetsASourceAndADestinationPerTrack)
     ASSERT_EQ(more.size(), 4);
     EXPECT_EQ(soundsOf<TransitionDestinationSound>(timeline).size(), 4);
     EXPECT_TRUE(std::any_of(more.begin(), more.end(), [&](Module* s) { return s->audioTrack() == added; }));
+}
+
+TEST_F(TransitionTest, ATransitionTimelineShowsItsParentsTempoMapAndScale)
+{
+    auto* transition = marker<TransitionMarker>("TransitionMarker", 2.0);
+    TransitionTimeline* timeline = timelineOf(transition, 4.0);
+    auto* tempo = marker<TempoMarker>("TempoMarker", 0.0);
+    edit([&] { tempo->setTempo(90.0f); });
+    ASSERT_FALSE(timeline->timelineRuler()->segments().isEmpty());
+    const auto beat = [&] { return timeline->timelineRuler()->segmentAt(1.0).beatLength; };
+    EXPECT_EQ(timeline->timelineRuler()->segmentAt(1.0).marker.data(), tempo);
+    EXPECT_NEAR(beat(), 60.0 / 90.0, 1e-9);
+    edit([&] { tempo->setTempo(150.0f); });
+    EXPECT_NEAR(beat(), 60.0 / 150.0, 1e-9);
+    event->timeline()->ruler()->setScaleRatio(3.0);
+    EXPECT_DOUBLE_EQ(timeline->ruler()->scaleRatio(), 3.0);
 }
 
 TEST_F(TransitionTest, LengthNeverDropsBelowLeadInPlusLeadOutAndDestinationsFollowTheEnd)
