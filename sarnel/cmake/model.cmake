@@ -35,7 +35,7 @@ set(_model_sources
     NumericPropertyDescriptor PercentagePropertyDescriptor PlainNumberPropertyDescriptor RatioPropertyDescriptor
     SemitonePropertyDescriptor TextPropertyDescriptor TimelinePropertyDescriptor UnitPropertyDescriptor
     AudioTrack AutomatableObject AutomationCurve AutomationModelClasses AutomationPoint AutomationTrack
-    GameParameter Module Modulator Parameter ParameterProperty RandomizerModulator Snapshot SnapshotProperty Track
+    GameParameter Module Modulator Parameter ParameterProperty RandomizerModulator SidechainModulator Snapshot SnapshotProperty Track
     Bank BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
     Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
@@ -52,8 +52,13 @@ set(_model_sources
     GroupTrack Marker MarkerTrack ParameterCondition Ruler Sound SpatialEffects Timeline TimelineRuler UserProperty
     ADSRModulator AutopitchModulator GameParameterDescriptors IntensityCurve ModulationDepthPropertyDescriptor
     ModuleUiLabelPropertyAccessor OrderedDescriptorTable ParameterMatcher SwitchedPropertyAccessors GameParameterRuler
-    VoiceStealingBehavior
-    Runtime/RuntimeAutomationScale Runtime/RuntimeModulators
+    VoiceStealingBehavior MultiSound PlayPercentage SoundScatterer EventSound ParameterRange
+    RefreshEventSoundParametersCommand TransitionMarker TransitionSounds TransitionTimeline
+    EventBulkEditEvaluator EventMatchers
+    Runtime/RuntimeAutomationScale Runtime/RuntimeModulators Runtime/RuntimeRandomizerModulator
+    Runtime/RuntimeSidechainModulator Runtime/RuntimeMultiSound Runtime/RuntimeSoundScatterer
+    Runtime/RuntimeParameterProperty Runtime/RuntimeParameterAutoMapping Runtime/RuntimeTransitionMarker
+    Runtime/RuntimeTransitionModule Runtime/RuntimeTransitionTimeline
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
     Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter)
 set(_model_files
@@ -162,6 +167,13 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/EventTest.cpp
             ${_model_tests}/InstrumentTest.cpp
             ${_model_tests}/ModulatorTest.cpp
+            ${_model_tests}/ContainerSoundTestSupport.h
+            ${_model_tests}/MultiSoundTest.cpp
+            ${_model_tests}/EventSoundTest.cpp
+            ${_model_tests}/TransitionTest.cpp
+            ${_model_tests}/EventContentsPersistenceTest.cpp
+            ${_model_tests}/EventBulkEditTest.cpp
+            ${_model_tests}/SoundScattererTest.cpp
             ${_model_tests}/ParameterMatcherTest.cpp
             ${_model_tests}/ParameterRangeTest.cpp
             ${_model_tests}/RulerDrawingTest.cpp

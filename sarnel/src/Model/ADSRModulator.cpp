@@ -82,7 +82,7 @@ RuntimeObject* ADSRModulator::runtimeObject() const
 RuntimeObject* ADSRModulator::builtInAutomationScale(const QString& propertyName) const
 {
     AutomatableObject* object = objectBeingModulated();
-    if (object && isLevelProperty(propertyName) && !isRelativeModulation())
+    if (object && isLevelProperty(propertyName) && !isModulatingPlainProperty())
         return object->builtInAutomationScale(nameOfPropertyBeingModulated());
     return Modulator::builtInAutomationScale(propertyName);
 }
@@ -90,20 +90,20 @@ RuntimeObject* ADSRModulator::builtInAutomationScale(const QString& propertyName
 float ADSRModulator::defaultInitialValue() const
 {
     FloatPropertyDescriptor* target = modulatedFloatDescriptor();
-    if (!target || isRelativeModulation())
+    if (!target || isModulatingPlainProperty())
         return 0.0f;
     return curveStrategyMinimum(target->valueCurve());
 }
 
 void ADSRModulator::setupForProperty(AutomatableObject* object, const QString& propertyName)
 {
-    bindToProperty(object, propertyName);
+    attachTo(object, propertyName);
     setPropertyValue("initialValue", defaultInitialValue());
-    setPropertyValue("peakValue", isModulatingMultiplicativeProperty() ? 100.0f : 0.0f);
+    setPropertyValue("peakValue", isModulatingKindFiveProperty() ? 100.0f : 0.0f);
     setPropertyValue("sustainValue", floatPropertyValue("peakValue"));
 }
 
-void ADSRModulator::updateForDescriptorChange()
+void ADSRModulator::updateForModulatedProperty()
 {
     if (mRuntime) {
         mRuntime->setModulatesDecibels(
@@ -118,7 +118,7 @@ void ADSRModulator::updateLevelDescriptors()
     if (!target)
         return;
     const bool decibels = isModulatingDecibelProperty();
-    mLevelCurve = isRelativeModulation() ? relativeLevelCurve() : target->valueCurve();
+    mLevelCurve = isModulatingPlainProperty() ? relativeLevelCurve() : target->valueCurve();
     const struct
     {
         const char* property;

@@ -40,8 +40,8 @@ public:
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
 
-public slots:
-    void updateForDescriptorChange() override;
+protected:
+    void updateForModulatedProperty() override;
 
 private:
     std::unique_ptr<RuntimeADSRModulator> mRuntime;

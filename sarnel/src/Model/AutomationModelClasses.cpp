@@ -6,6 +6,7 @@
 #include "GameParameter.h"
 #include "ParameterProperty.h"
 #include "RandomizerModulator.h"
+#include "SidechainModulator.h"
 #include "SnapshotProperty.h"
 #include "ModelManager.h"
 
@@ -19,6 +20,7 @@ void registerAutomationModelClasses()
         ModelManager::registerManagedObjectMetaObject(&SnapshotProperty::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&ParameterProperty::staticMetaObject);
         ModelManager::registerManagedObjectMetaObject(&RandomizerModulator::staticMetaObject);
+        ModelManager::registerManagedObjectMetaObject(&SidechainModulator::staticMetaObject);
         // Signal arguments of the automation classes, for queued connections and spies.
         qRegisterMetaType<AutomationTrack*>();
         qRegisterMetaType<AutomationCurve*>();

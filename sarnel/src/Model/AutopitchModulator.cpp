@@ -34,7 +34,7 @@ RuntimeObject* AutopitchModulator::runtimeObject() const
 
 void AutopitchModulator::setupForProperty(AutomatableObject* object, const QString& propertyName)
 {
-    bindToProperty(object, propertyName);
+    attachTo(object, propertyName);
     if (GameParameter* parameter = mParameter.data())
         setRoot(static_cast<float>((parameter->minimum() + parameter->maximum()) / 2.0));
 }

@@ -12,6 +12,9 @@
 #include "Model/EventAutomatableProperties.h"
 #include "Model/EventCopy.h"
 #include "Model/EventMixer.h"
+#include "Model/EventSound.h"
+#include "Model/TransitionMarker.h"
+#include "Model/TransitionTimeline.h"
 #include "Model/GroupTrack.h"
 #include "Model/MarkerTrack.h"
 #include "Model/MixerBusEffectChain.h"
@@ -290,17 +293,28 @@ GroupTrack* Event::addGroupTrack(const QString& name)
         }
     }
     track->setName(trackName);
+    // Every transition timeline gets its source and destination sounds on the new track.
+    for (Marker* marker : timeline() ? timeline()->markers() : QSet<Marker*>()) {
+        auto* transition = dynamic_cast<TransitionOwner*>(marker);
+        if (TransitionTimeline* transitionTimeline = transition ? transition->transitionTimeline(marker) : nullptr)
+            transitionTimeline->createTransitionSounds(track);
+    }
     return track;
 }
 
 void Event::insertParameter(int index, Parameter* parameter)
 {
     insertRelationshipDestination("parameters", index, parameter);
+    // Instruments that play this event hold a value for the new parameter.
+    for (EventSound* player : relationshipDestinations<EventSound>("references"))
+        player->insertParameterProperty(index, parameter);
 }
 
 void Event::moveParameter(int from, int to)
 {
     moveRelationshipDestination("parameters", from, to);
+    for (EventSound* player : relationshipDestinations<EventSound>("references"))
+        player->moveParameterProperty(from, to);
 }
 
 void Event::insertTag(int index, const QString& tagName)

@@ -7,15 +7,23 @@
 #include "Model/Event.h"
 #include "Model/EventAutomatableProperties.h"
 #include "Model/EventMixer.h"
+#include "Model/EventSound.h"
 #include "Model/FadeCurve.h"
 #include "Model/GroupTrack.h"
 #include "Model/Marker.h"
 #include "Model/MarkerTrack.h"
+#include "Model/MultiSound.h"
 #include "Model/ParameterCondition.h"
+#include "Model/ParameterProperty.h"
+#include "Model/PlayPercentage.h"
 #include "Model/Snapshot.h"
 #include "Model/Sound.h"
+#include "Model/SoundScatterer.h"
 #include "Model/SpatialEffects.h"
 #include "Model/Timeline.h"
+#include "Model/TransitionMarker.h"
+#include "Model/TransitionSounds.h"
+#include "Model/TransitionTimeline.h"
 #include "Model/UserProperty.h"
 #include "ModelManager.h"
 
@@ -36,15 +44,24 @@ void registerEventModelClasses()
                  &ProgrammerSound::staticMetaObject, &FadeCurve::staticMetaObject,
                  &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject,
                  &ADSRModulator::staticMetaObject, &AutopitchModulator::staticMetaObject,
-                 &Snapshot::staticMetaObject })
+                 &Snapshot::staticMetaObject, &MultiSound::staticMetaObject, &PlayPercentage::staticMetaObject,
+                 &SoundScatterer::staticMetaObject, &EventSound::staticMetaObject,
+                 &TransitionMarker::staticMetaObject, &TransitionRegion::staticMetaObject,
+                 &TransitionTimeline::staticMetaObject, &TransitionSourceSound::staticMetaObject,
+                 &TransitionDestinationSound::staticMetaObject, &TransitionSourceFadeOutCurve::staticMetaObject,
+                 &TransitionDestinationFadeInCurve::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         qRegisterMetaType<Event*>();
         qRegisterMetaType<Module*>();
+        qRegisterMetaType<Sound*>();
         qRegisterMetaType<Marker*>();
         qRegisterMetaType<MarkerTrack*>();
         qRegisterMetaType<AudioTrack*>();
         qRegisterMetaType<FadeCurve*>();
         qRegisterMetaType<ParameterCondition*>();
+        qRegisterMetaType<NamedMarker*>();
+        qRegisterMetaType<TransitionTimeline*>();
+        qRegisterMetaType<ParameterProperty*>();
         return true;
     }();
     (void)registered;

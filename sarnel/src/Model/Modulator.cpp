@@ -1,6 +1,8 @@
 #include "Modulator.h"
 
+#include "LinearCurveStrategy.h"
 #include "ManagedProperty.h"
+#include "Runtime/RuntimeAutomatableObjectProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
@@ -20,7 +22,34 @@ AutomatableObject* Modulator::owner() const
     return object ? object->owner() : nullptr;
 }
 
-void Modulator::bindToProperty(AutomatableObject* object, const QString& propertyName)
+RuntimeObject* Modulator::modulatedPropertyTwin() const
+{
+    AutomatableObject* object = objectBeingModulated();
+    return object ? static_cast<RuntimeObject*>(object->runtimeProperty(nameOfPropertyBeingModulated()))
+                  : nullptr;
+}
+
+RuntimeObject* Modulator::builtInAutomationScale(const QString& propertyName) const
+{
+    if (propertyName == QLatin1String("amount") && isModulatingDecibelProperty())
+        return AutomatableObject::builtInAutomationScale(QStringLiteral("amountdB"));
+    return AutomatableObject::builtInAutomationScale(propertyName);
+}
+
+void Modulator::rebuildAmountDescriptor(const QString& decibelName, const std::function<PropertyDescriptor*()>& depth)
+{
+    if (!modulatedFloatDescriptor()) {
+        delete descriptorSet().take("amount");
+        return;
+    }
+    static const CurveStrategyPointer decibels = std::make_shared<LinearCurveStrategy>(0.0f, 80.0f);
+    PropertyDescriptor* descriptor = isModulatingDecibelProperty()
+        ? new DecibelPropertyDescriptor(decibelName, 0.0f, decibels, Additive, this)
+        : depth();
+    descriptorSet().replace("amount", descriptor);
+}
+
+void Modulator::attachTo(AutomatableObject* object, const QString& propertyName)
 {
     setPropertyValue("nameOfPropertyBeingModulated", propertyName);
     addRelationshipDestination("objectBeingModulated", object);
@@ -40,22 +69,28 @@ bool Modulator::isModulatingDecibelProperty() const
     return decibels && decibels->minimum() == -80.0f;
 }
 
-bool Modulator::isModulatingMultiplicativeProperty() const
+bool Modulator::isModulatingKindFiveProperty() const
 {
     FloatPropertyDescriptor* target = modulatedFloatDescriptor();
     return target && target->combiningBehavior() == Multiplicative;
 }
 
-bool Modulator::isRelativeModulation() const
+bool Modulator::isModulatingPlainProperty() const
 {
-    return !isModulatingDecibelProperty() && !isModulatingMultiplicativeProperty();
+    return !isModulatingDecibelProperty() && !isModulatingKindFiveProperty();
+}
+
+void Modulator::updateForDescriptorChange(const QByteArray& propertyName)
+{
+    if (QString::fromLatin1(propertyName) == nameOfPropertyBeingModulated())
+        updateForModulatedProperty();
 }
 
 void Modulator::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     if (event->property()->description()->name == "nameOfPropertyBeingModulated"
         && objectBeingModulated())
-        updateForDescriptorChange();
+        updateForModulatedProperty();
     AutomatableObject::propertyChanged(event);
 }
 
@@ -66,7 +101,7 @@ void Modulator::destinationAdded(ManagedRelationshipChangeEvent* event)
             connect(object, &AutomatableObject::descriptorForPropertyNameChanged, this,
                 &Modulator::updateForDescriptorChange, Qt::UniqueConnection);
         }
-        updateForDescriptorChange();
+        updateForModulatedProperty();
     }
     AutomatableObject::destinationAdded(event);
 }
@@ -74,9 +109,11 @@ void Modulator::destinationAdded(ManagedRelationshipChangeEvent* event)
 void Modulator::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "objectBeingModulated") {
-        if (ManagedObject* object = event->destination())
-            disconnect(object, nullptr, this, nullptr);
-        updateForDescriptorChange();
+        if (auto* object = qobject_cast<AutomatableObject*>(event->destination())) {
+            disconnect(object, &AutomatableObject::descriptorForPropertyNameChanged, this,
+                &Modulator::updateForDescriptorChange);
+        }
+        updateForModulatedProperty();
     }
     AutomatableObject::destinationRemoved(event);
 }

@@ -67,9 +67,15 @@ public:
     virtual void trimStart(double delta, bool updateCrossfades = true);
     void remapToRange(const Range& from, const Range& to);
     // Fits the instrument into the range, or deletes it when nothing of it lies inside.
-    void clampToRange(const Range& range);
+    virtual void clampToRange(const Range& range);
     // False only for a time-locked sound on a timeline.
     virtual bool isAsynchronous() const;
+    // Whether the instrument plays the event, directly or through nesting.
+    virtual bool playsEvent(const Event* event) const
+    {
+        Q_UNUSED(event);
+        return false;
+    }
 
     bool isAsync() const { return boolPropertyValue("isAsync"); }
     bool isCutoff() const { return boolPropertyValue("isCutoff"); }
@@ -127,8 +133,8 @@ public:
     double fadeOutStart() const;
     // The instruments on the same track and axis, without this one.
     QSet<Module*> trackNeighbours() const;
-    bool isOverlappedAtEndBy(const Module* other) const;
-    bool isOverlappedAtStartBy(const Module* other) const;
+    virtual bool isOverlappedAtEndBy(const Module* other) const;
+    virtual bool isOverlappedAtStartBy(const Module* other) const;
     virtual bool canCrossfadeIn(const Module* other) const;
     virtual bool canCrossfadeOut(const Module* other) const;
     // Creates, moves and deletes the crossfades with the neighbours so that each spans the

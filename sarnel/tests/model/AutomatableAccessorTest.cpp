@@ -6,6 +6,7 @@
 #include "Model/ParameterProperty.h"
 #include "Model/RandomizerModulator.h"
 #include "Model/Runtime/RuntimeAutomatableObjectProperty.h"
+#include "Model/Runtime/RuntimeParameterAutoMapping.h"
 #include "Model/SnapshotProperty.h"
 #include "RangePropertyAccessor.h"
 #include "UndoMacroScope.h"
@@ -204,7 +205,10 @@ TEST_F(AutomatableAccessorTest, AnAutoMappedPropertyFollowsItsParametersCursor)
     EXPECT_FALSE(position->isAutoMapped());
     EXPECT_DOUBLE_EQ(position->value().toDouble(), 0.75);
 
-    property->setAutoMapped(true);
+    // The mapping twin turns valid once both its links point at valid twins.
+    RuntimeParameterAutoMapping* twin = property->runtimeAutoMapping();
+    twin->findLink("target")->setTarget(effect->twin());
+    twin->findLink("parameterForAutoMapping")->setTarget(effect->twin());
     ASSERT_EQ(mapping.count(), 1);
     EXPECT_TRUE(position->isAutoMapped());
     first->setCursorPositionFromRuntime(4.0);
@@ -219,7 +223,9 @@ TEST_F(AutomatableAccessorTest, AnAutoMappedPropertyFollowsItsParametersCursor)
     first->setPropertyValue("cursorPosition", 25.0);
     EXPECT_DOUBLE_EQ(position->value().toDouble(), 10.0);
 
-    property->setAutoMapped(false);
+    // An automated position is not mapped.
+    twin->setEnabled(false);
+    EXPECT_FALSE(position->isAutoMapped());
     EXPECT_DOUBLE_EQ(position->value().toDouble(), 0.75);
     position->setValue(0.5);
     EXPECT_DOUBLE_EQ(property->propertyValue<double>("position"), 0.5);
