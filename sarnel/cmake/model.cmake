@@ -55,7 +55,7 @@ set(_model_sources
     VoiceStealingBehavior
     Runtime/RuntimeAutomationScale Runtime/RuntimeModulators
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
-    Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter)
+    Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter Runtime/RuntimeTimeline)
 set(_model_files
     ${SARNEL_SRC}/AssetBulkEditEvaluator.cpp
     ${SARNEL_SRC}/AssetBulkEditEvaluator.h
@@ -77,7 +77,9 @@ set(_model_files
     # The event's 3D state and instrument check, split from Event.cpp.
     ${SARNEL_SRC}/Model/Event3DResponse.cpp
     # A game parameter's instrument placement, split from RuntimeParameter.cpp.
-    ${SARNEL_SRC}/Model/Runtime/RuntimeGameParameterModules.cpp)
+    ${SARNEL_SRC}/Model/Runtime/RuntimeGameParameterModules.cpp
+    # An event twin's audition transport, split from RuntimeEvent.cpp.
+    ${SARNEL_SRC}/Model/Runtime/RuntimeEventTransport.cpp)
 foreach(_name ${_model_sources})
     list(APPEND _model_files ${SARNEL_SRC}/Model/${_name}.h)
     if(EXISTS ${SARNEL_SRC}/Model/${_name}.cpp)

@@ -105,6 +105,7 @@ public:
 protected:
     void createRuntime(Zevo::Manager* runtime) override;
     void destroyRuntime() override;
+    // Maximum instances and instance stealing.
     void pushPolyphony();
 
 private:
@@ -130,7 +131,6 @@ protected:
     void createRuntime(Zevo::Manager* runtime) override;
     void destroyRuntime() override;
 
-private:
     Zevo::MasterBusHandle mMasterBusHandle;
 };
 
