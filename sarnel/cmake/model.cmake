@@ -180,6 +180,11 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeStripTest.cpp
             ${_model_tests}/Runtime/RuntimeParameterTest.cpp
             ${_model_tests}/Runtime/RuntimeAutomationCurveTest.cpp
+            ${_model_tests}/Runtime/RuntimeEventTestSupport.h
+            ${_model_tests}/Runtime/RuntimeEventTest.cpp
+            ${_model_tests}/Runtime/RuntimeEventTransportTest.cpp
+            ${_model_tests}/Runtime/RuntimeGameParameterAuditionTest.cpp
+            ${_model_tests}/Runtime/RuntimeTimelineTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # Creating, saving and opening a project of 1,000 events.
     zevo_add_bench(sarnel_event_model_bench QT

@@ -100,6 +100,10 @@ public:
     {
         return write("insert curve point " + number(position) + " " + number(value));
     }
+    ZEVO_RESULT onInsertPointAtSamplePosition(Zevo::CurveModel*, int position, float value, float, int) override
+    {
+        return write("insert curve point at sample " + std::to_string(position) + " " + number(value));
+    }
     ZEVO_RESULT onRemovePoint(Zevo::CurveModel*, int index) override
     {
         return write("remove curve point " + std::to_string(index));
