@@ -55,7 +55,8 @@ set(_model_sources
     VoiceStealingBehavior
     Runtime/RuntimeAutomationScale Runtime/RuntimeModulators
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
-    Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter Runtime/RuntimeTimeline)
+    Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter Runtime/RuntimeTimeline
+    Runtime/RuntimeTransitionModule Runtime/RuntimeTransitionTimeline)
 set(_model_files
     ${SARNEL_SRC}/AssetBulkEditEvaluator.cpp
     ${SARNEL_SRC}/AssetBulkEditEvaluator.h
@@ -185,6 +186,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeEventTransportTest.cpp
             ${_model_tests}/Runtime/RuntimeGameParameterAuditionTest.cpp
             ${_model_tests}/Runtime/RuntimeTimelineTest.cpp
+            ${_model_tests}/Runtime/RuntimeTransitionTimelineTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # Creating, saving and opening a project of 1,000 events.
     zevo_add_bench(sarnel_event_model_bench QT

@@ -182,6 +182,61 @@ public:
     {
         return write("reposition triggered " + std::to_string(position) + " " + std::to_string(length));
     }
+    ZEVO_RESULT onClearPoints(Zevo::CurveModel*) override { return write("clear curve points"); }
+    ZEVO_RESULT onSetTransitionLength(Zevo::TimelineModel*, const Zevo::TransitionRegion*, int length) override
+    {
+        return write("transition length " + std::to_string(length));
+    }
+    ZEVO_RESULT onSetLeadInLength(Zevo::TimelineModel*, const Zevo::TransitionRegion*, int length) override
+    {
+        return write("lead-in length " + std::to_string(length));
+    }
+    ZEVO_RESULT onSetLeadOutLength(Zevo::TimelineModel*, const Zevo::TransitionRegion*, int length) override
+    {
+        return write("lead-out length " + std::to_string(length));
+    }
+    ZEVO_RESULT onCreateLeadInCurve(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&, const ZEVO_GUID&) override
+    {
+        return write("create lead-in curve");
+    }
+    ZEVO_RESULT onDestroyLeadInCurve(Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&) override
+    {
+        return write("destroy lead-in curve");
+    }
+    ZEVO_RESULT onCreateLeadOutCurve(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&, const ZEVO_GUID&) override
+    {
+        return write("create lead-out curve");
+    }
+    ZEVO_RESULT onDestroyLeadOutCurve(Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&) override
+    {
+        return write("destroy lead-out curve");
+    }
+    ZEVO_RESULT onCreateControllerOverride(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&, const ZEVO_GUID&) override
+    {
+        return write("create controller override");
+    }
+    ZEVO_RESULT onDestroyControllerOverride(Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&) override
+    {
+        return write("destroy controller override");
+    }
+    ZEVO_RESULT onAddTransitionTimelockedInstrument(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&, int position, int length) override
+    {
+        return write("add transition time-locked " + std::to_string(position) + " " + std::to_string(length));
+    }
+    ZEVO_RESULT onAddTransitionTriggeredInstrument(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&, int position, int length) override
+    {
+        return write("add transition triggered " + std::to_string(position) + " " + std::to_string(length));
+    }
+    ZEVO_RESULT onRemoveTransitionTimelockedInstrument(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&) override
+    {
+        return write("remove transition time-locked");
+    }
     ZEVO_RESULT onAddController(Zevo::ControllerOwner*, const ZEVO_GUID&) override
     {
         return write("add controller to owner");
