@@ -195,4 +195,11 @@ if(TARGET sarnel_schema_resources)
             ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.h
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)
+    # 1,000 events built and torn down through their twins, against the runtime's handles.
+    zevo_add_bench(sarnel_runtime_twin_bench QT
+        SOURCES
+            ${SARNEL_BENCH}/model/RuntimeEventTwinBenchmark.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.h
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources)
 endif()

@@ -114,18 +114,21 @@ void RuntimeEvent::destroyRuntime()
     LOG_ZEVO_ERROR(mEventHandle.destroy());
 }
 
+// Loop playback follows the length of the timeline. The connection outlives an invalid
+// spell of the timeline (without an instance the slot does nothing) and goes when another
+// timeline takes its place.
 void RuntimeEvent::inboundTwinBecameValid(RuntimeObject* twin)
 {
-    if (auto* line = qobject_cast<RuntimeTimeline*>(twin))
-        connect(line, &RuntimeTimeline::lengthChanged, this, &RuntimeEvent::updateInstanceLooping,
-            Qt::UniqueConnection);
+    auto* line = qobject_cast<RuntimeTimeline*>(twin);
+    if (!line || line == mLengthSource)
+        return;
+    if (mLengthSource)
+        disconnect(mLengthSource, &RuntimeTimeline::lengthChanged, this, &RuntimeEvent::updateInstanceLooping);
+    mLengthSource = line;
+    connect(line, &RuntimeTimeline::lengthChanged, this, &RuntimeEvent::updateInstanceLooping);
 }
 
-void RuntimeEvent::inboundTwinBecameInvalid(RuntimeObject* twin)
-{
-    if (auto* line = qobject_cast<RuntimeTimeline*>(twin))
-        disconnect(line, &RuntimeTimeline::lengthChanged, this, &RuntimeEvent::updateInstanceLooping);
-}
+void RuntimeEvent::inboundTwinBecameInvalid(RuntimeObject*) { }
 
 void RuntimeEvent::setNoLookahead(bool noLookahead)
 {

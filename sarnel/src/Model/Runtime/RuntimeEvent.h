@@ -5,6 +5,7 @@
 #include "zevo_modelhandle.h"
 
 #include <QMetaType>
+#include <QPointer>
 
 #include <memory>
 
@@ -149,6 +150,7 @@ private:
     // The loop count the audition timeline should carry: 0 to end with its content, -1 to run on.
     int mInstanceLoopCount = -1;
     RuntimeEvent3DAttributes m3DAttributes;
+    QPointer<RuntimeTimeline> mLengthSource;
 
 public:
     RuntimeMirroredLinkTo<RuntimeTimeline> mTimeline;

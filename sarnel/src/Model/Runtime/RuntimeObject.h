@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -114,6 +115,10 @@ private:
         Valid,
     };
 
+    using LinkList = QVarLengthArray<RuntimeLink*, 16>;
+
+    // The inbound links of the name (all for an empty one) in the order inboundLinks gives.
+    void orderedInboundLinks(const char* name, LinkList& result) const;
     void addInbound(RuntimeLink* link) { mInbound.push_back(link); }
     void removeInbound(RuntimeLink* link);
     void removeOutbound(RuntimeLink* link);

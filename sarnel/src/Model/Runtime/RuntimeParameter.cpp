@@ -90,41 +90,48 @@ void RuntimeParameter::connectToParameterInstance()
 {
     RuntimeEvent* event = eventTwin();
     if (!isValid() || !event || !event->eventInstance()) {
-        disconnect(pollTimer(), &QTimer::timeout, this, &RuntimeParameter::checkForPlayheadPositionChange);
+        if (mPolling)
+            disconnect(pollTimer(), &QTimer::timeout, this, &RuntimeParameter::checkForPlayheadPositionChange);
+        mPolling = false;
         return;
     }
     if (!isBuiltIn() && !isTransitionTimeline())
         applyValue(mCursorPosition);
-    connect(pollTimer(), &QTimer::timeout, this, &RuntimeParameter::checkForPlayheadPositionChange,
-        Qt::UniqueConnection);
+    if (!mPolling)
+        connect(pollTimer(), &QTimer::timeout, this, &RuntimeParameter::checkForPlayheadPositionChange);
+    mPolling = true;
 }
 
 void RuntimeParameter::checkForPlayheadPositionChange()
 {
+    if (!isValid())
+        return;
     const double value = instanceValue();
     if (differs(value, mLastPlayheadPosition))
         reportPlayhead(value);
 }
 
+// The event twin's signals stay connected while it owns the parameter: they only act while
+// the parameter is valid, and connecting on every build would cost more than they do.
 void RuntimeParameter::createRuntime(Zevo::Manager*)
 {
-    connectToParameterInstance();
-    if (RuntimeEvent* event = eventTwin()) {
-        connect(event, &RuntimeEvent::eventInstanceChanged, this, &RuntimeParameter::connectToParameterInstance,
-            Qt::UniqueConnection);
-        connect(event, &RuntimeEvent::builtInParametersChanged, this,
-            &RuntimeParameter::checkForPlayheadPositionChange, Qt::UniqueConnection);
+    RuntimeEvent* event = eventTwin();
+    if (event != mFollowedEvent) {
+        if (mFollowedEvent)
+            disconnect(mFollowedEvent, nullptr, this, nullptr);
+        mFollowedEvent = event;
+        if (event) {
+            connect(event, &RuntimeEvent::eventInstanceChanged, this, &RuntimeParameter::connectToParameterInstance);
+            connect(event, &RuntimeEvent::builtInParametersChanged, this,
+                &RuntimeParameter::checkForPlayheadPositionChange);
+        }
     }
+    connectToParameterInstance();
 }
 
 void RuntimeParameter::destroyRuntime()
 {
     connectToParameterInstance();
-    if (RuntimeEvent* event = eventTwin()) {
-        disconnect(event, &RuntimeEvent::eventInstanceChanged, this, &RuntimeParameter::connectToParameterInstance);
-        disconnect(event, &RuntimeEvent::builtInParametersChanged, this,
-            &RuntimeParameter::checkForPlayheadPositionChange);
-    }
 }
 
 Zevo::PropertyHandle RuntimeGameParameter::propertyHandle(const QString& propertyName)

@@ -2,6 +2,7 @@
 
 #include "RuntimeAutomatableObject.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -81,6 +82,9 @@ private:
 
     double mCursorPosition = 0.0;
     double mLastPlayheadPosition = 0.0;
+    // The event twin whose instance signals reach this twin, and whether the poll does.
+    QPointer<RuntimeEvent> mFollowedEvent;
+    bool mPolling = false;
 };
 
 // The twin of a game parameter of an event (kind 0, a value the game sets; 1 to 5, the
