@@ -4,7 +4,6 @@
 #include "RuntimeEvent.h"
 
 #include "RuntimeTimeline.h"
-#include "SoundSystem.h"
 #include "ZevoErrors.h"
 
 #include "zevo_playback_event.h"
@@ -243,9 +242,7 @@ void RuntimeEvent::setTimelinePosition(double seconds)
     const bool wasPaused = mEventInstance->isPaused();
     if (!wasPaused)
         mEventInstance->setPaused(true);
-    const qint64 samples = soundSystem() ? soundSystem()->secondsToSamples(seconds)
-                                         : qint64(std::floor(seconds * 48000.0 + 0.5));
-    mEventInstance->setTimelinePosition(quint64(qMax<qint64>(0, samples)));
+    mEventInstance->setTimelinePosition(samplePosition(seconds));
     if (!wasPaused)
         mEventInstance->setPaused(false);
 }

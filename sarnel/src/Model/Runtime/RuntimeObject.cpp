@@ -6,7 +6,9 @@
 #include "SoundSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -94,6 +96,12 @@ SoundSystem* RuntimeObject::soundSystem() const
 Zevo::Manager* RuntimeObject::runtimeManager() const
 {
     return mSoundSystem ? mSoundSystem->runtime() : nullptr;
+}
+
+quint32 RuntimeObject::samplePosition(double seconds) const
+{
+    const qint64 count = mSoundSystem ? mSoundSystem->secondsToSamples(seconds) : qint64(std::floor(seconds * 48000.0 + 0.5));
+    return quint32(qBound<qint64>(0, count, std::numeric_limits<quint32>::max()));
 }
 
 bool RuntimeObject::isValid()

@@ -105,6 +105,9 @@ protected:
     void setId(const QUuid& id) { mId = id; }
     // The runtime manager of the sound system, or none.
     Zevo::Manager* runtimeManager() const;
+    // Seconds as the runtime's 32-bit sample positions at the sound system's rate (48 kHz
+    // without one), rounded halves up and kept within the positions' range.
+    quint32 samplePosition(double seconds) const;
 
 private:
     friend class RuntimeLink;

@@ -11,20 +11,10 @@
 #include "zevo_playback_event.h"
 #include "zevo_runtime_manager.h"
 
-#include <cmath>
-#include <limits>
-
 RuntimeTimeline::RuntimeTimeline(const QUuid& id, QObject* owner)
     : RuntimeParameter(id, owner)
 {
     renameLink("owner", "ownerOfMasterTimeline");
-}
-
-quint32 RuntimeTimeline::samples(double seconds) const
-{
-    const qint64 count = soundSystem() ? soundSystem()->secondsToSamples(seconds)
-                                       : qint64(std::floor(seconds * 48000.0 + 0.5));
-    return quint32(qBound<qint64>(0, count, std::numeric_limits<quint32>::max()));
 }
 
 void RuntimeTimeline::assignToEvent(Zevo::EventHandle& eventHandle)
@@ -48,8 +38,8 @@ Zevo::TimelineInstance* RuntimeTimeline::timelineInstance() const
 
 void RuntimeTimeline::addModule(RuntimeModule* module)
 {
-    const quint32 start = samples(module->start());
-    const quint32 length = samples(module->length());
+    const quint32 start = samplePosition(module->start());
+    const quint32 length = samplePosition(module->length());
     if (module->isAsync()) {
         LOG_ZEVO_ERROR(mTimelineHandle.triggeredInstruments().add(module->instrumentHandle(), start, length));
     } else {
@@ -71,8 +61,8 @@ void RuntimeTimeline::removeModule(RuntimeModule* module)
 
 void RuntimeTimeline::repositionModule(RuntimeModule* module)
 {
-    const quint32 start = samples(module->start());
-    const quint32 length = samples(module->length());
+    const quint32 start = samplePosition(module->start());
+    const quint32 length = samplePosition(module->length());
     if (mTimeLocked.contains(module))
         LOG_ZEVO_ERROR(mTimelineHandle.timeLockedInstruments().reposition(module->instrumentHandle(), start, length));
     else

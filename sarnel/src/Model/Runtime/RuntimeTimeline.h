@@ -43,10 +43,6 @@ signals:
     // After every placement change; the event twin re-derives its loop playback.
     void lengthChanged();
 
-protected:
-    // Seconds to the runtime's 32-bit sample positions at the sound system's rate.
-    quint32 samples(double seconds) const;
-
 private:
     Zevo::TimelineHandle mTimelineHandle;
     QSet<RuntimeModule*> mTimeLocked;

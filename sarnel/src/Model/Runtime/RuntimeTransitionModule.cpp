@@ -3,23 +3,12 @@
 #include "RuntimeGuid.h"
 #include "RuntimeParameter.h"
 #include "RuntimeStrip.h"
-#include "SoundSystem.h"
 #include "ZevoErrors.h"
-
-#include <cmath>
-#include <limits>
 
 const Zevo::InstrumentHandle& RuntimeTransitionModule::instrumentHandle() const
 {
     static const Zevo::WaveformInstrumentHandle none;
     return none;
-}
-
-quint32 RuntimeTransitionModule::samples(double seconds) const
-{
-    const qint64 count = soundSystem() ? soundSystem()->secondsToSamples(seconds)
-                                       : qint64(std::floor(seconds * 48000.0 + 0.5));
-    return quint32(qBound<qint64>(0, count, std::numeric_limits<quint32>::max()));
 }
 
 // The bus of the track that holds the module (a group bus or the event's master bus), then
@@ -63,7 +52,7 @@ void RuntimeTransitionSourceModule::destroyFadeCurve(Zevo::TransitionTimelineHan
 
 void RuntimeTransitionSourceModule::resetFadeCurvePoints()
 {
-    const quint32 end = samples(start() + length());
+    const quint32 end = samplePosition(start() + length());
     insertFadePoint(end > 0 ? end - 1 : 0, 1.0f);
     insertFadePoint(end, 0.0f);
 }
@@ -81,7 +70,7 @@ void RuntimeTransitionDestinationModule::destroyFadeCurve(Zevo::TransitionTimeli
 
 void RuntimeTransitionDestinationModule::resetFadeCurvePoints()
 {
-    const quint32 begin = samples(start());
+    const quint32 begin = samplePosition(start());
     insertFadePoint(begin, 0.0f);
     insertFadePoint(begin + 1, 1.0f);
 }

@@ -25,8 +25,6 @@ public:
 protected:
     void createRuntime(Zevo::Manager* runtime) override;
     void destroyRuntime() override;
-    // Seconds to the runtime's 32-bit sample positions at the sound system's rate.
-    quint32 samples(double seconds) const;
     void insertFadePoint(quint32 position, float value);
 
     Zevo::CurveHandle mFadeCurveHandle;

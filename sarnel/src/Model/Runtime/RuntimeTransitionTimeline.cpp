@@ -31,21 +31,21 @@ void RuntimeTransitionTimeline::setLength(double seconds)
 {
     mLength = seconds;
     if (isValid())
-        LOG_ZEVO_ERROR(transitionTimelineHandle().setLength(int(samples(seconds))));
+        LOG_ZEVO_ERROR(transitionTimelineHandle().setLength(int(samplePosition(seconds))));
 }
 
 void RuntimeTransitionTimeline::setLeadInLength(double seconds)
 {
     mLeadInLength = seconds;
     if (isValid())
-        LOG_ZEVO_ERROR(transitionTimelineHandle().setLeadInLength(int(samples(seconds))));
+        LOG_ZEVO_ERROR(transitionTimelineHandle().setLeadInLength(int(samplePosition(seconds))));
 }
 
 void RuntimeTransitionTimeline::setLeadOutLength(double seconds)
 {
     mLeadOutLength = seconds;
     if (isValid())
-        LOG_ZEVO_ERROR(transitionTimelineHandle().setLeadOutLength(int(samples(seconds))));
+        LOG_ZEVO_ERROR(transitionTimelineHandle().setLeadOutLength(int(samplePosition(seconds))));
 }
 
 void RuntimeTransitionTimeline::createRuntime(Zevo::Manager* runtime)
@@ -71,8 +71,8 @@ void RuntimeTransitionTimeline::addModule(RuntimeModule* module)
         transition->resetFadeCurvePoints();
         return;
     }
-    const quint32 start = samples(module->start());
-    const quint32 length = samples(module->length());
+    const quint32 start = samplePosition(module->start());
+    const quint32 length = samplePosition(module->length());
     if (module->isAsync()) {
         LOG_ZEVO_ERROR(transitionTimelineHandle().addTriggeredInstrument(module->instrumentHandle(), start, length));
     } else {
@@ -101,8 +101,8 @@ void RuntimeTransitionTimeline::repositionModule(RuntimeModule* module)
         transition->resetFadeCurvePoints();
         return;
     }
-    const quint32 start = samples(module->start());
-    const quint32 length = samples(module->length());
+    const quint32 start = samplePosition(module->start());
+    const quint32 length = samplePosition(module->length());
     if (mTimeLocked.contains(module))
         LOG_ZEVO_ERROR(
             transitionTimelineHandle().repositionTimelockedInstrument(module->instrumentHandle(), start, length));
