@@ -187,3 +187,24 @@ TEST_F(RuntimeEventTest, TheAuditionPositionIsSetAroundTheListener)
     EXPECT_NEAR(twin->eventInstance()->attributes().position.x, -2.0f, 1e-5f);
     twin->releaseEventInstance();
 }
+
+TEST_F(RuntimeEventTest, BusInstancesAreAcquiredForTheProjectMixerAndOnlyFoundForAPlayingEvent)
+{
+    auto* projectMaster = qobject_cast<RuntimeBus*>(master->runtimeObject());
+    ASSERT_NE(projectMaster, nullptr);
+    ASSERT_TRUE(projectMaster->isValid());
+    Zevo::BusInstance* shared = projectMaster->busInstance();
+    EXPECT_NE(shared, nullptr) << "made on first use";
+    EXPECT_EQ(projectMaster->busInstance(), shared);
+
+    RuntimeEventMasterBus* eventMaster = twin->eventMasterBus();
+    EXPECT_EQ(eventMaster->busInstance(), nullptr) << "nothing is made while the event does not play";
+    holdAtSustainPoint(30.0);
+    startPlaying();
+    EXPECT_NE(eventMaster->busInstance(), nullptr);
+    EXPECT_EQ(eventMaster->busInstance(), twin->eventInstance()->masterTrack());
+
+    projectMaster->setHeldInvalid(true);
+    EXPECT_EQ(projectMaster->busInstance(), nullptr);
+    projectMaster->setHeldInvalid(false);
+}
