@@ -60,7 +60,8 @@ set(_model_sources
     Runtime/RuntimeParameterProperty Runtime/RuntimeParameterAutoMapping Runtime/RuntimeTransitionMarker
     Runtime/RuntimeTransitionModule Runtime/RuntimeTransitionTimeline
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
-    Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter)
+    Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter Runtime/RuntimeTimeline
+    Runtime/RuntimeTransitionModule Runtime/RuntimeTransitionTimeline)
 set(_model_files
     ${SARNEL_SRC}/AssetBulkEditEvaluator.cpp
     ${SARNEL_SRC}/AssetBulkEditEvaluator.h
@@ -82,7 +83,9 @@ set(_model_files
     # The event's 3D state and instrument check, split from Event.cpp.
     ${SARNEL_SRC}/Model/Event3DResponse.cpp
     # A game parameter's instrument placement, split from RuntimeParameter.cpp.
-    ${SARNEL_SRC}/Model/Runtime/RuntimeGameParameterModules.cpp)
+    ${SARNEL_SRC}/Model/Runtime/RuntimeGameParameterModules.cpp
+    # An event twin's audition transport, split from RuntimeEvent.cpp.
+    ${SARNEL_SRC}/Model/Runtime/RuntimeEventTransport.cpp)
 foreach(_name ${_model_sources})
     list(APPEND _model_files ${SARNEL_SRC}/Model/${_name}.h)
     if(EXISTS ${SARNEL_SRC}/Model/${_name}.cpp)
@@ -191,6 +194,12 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeStripTest.cpp
             ${_model_tests}/Runtime/RuntimeParameterTest.cpp
             ${_model_tests}/Runtime/RuntimeAutomationCurveTest.cpp
+            ${_model_tests}/Runtime/RuntimeEventTestSupport.h
+            ${_model_tests}/Runtime/RuntimeEventTest.cpp
+            ${_model_tests}/Runtime/RuntimeEventTransportTest.cpp
+            ${_model_tests}/Runtime/RuntimeGameParameterAuditionTest.cpp
+            ${_model_tests}/Runtime/RuntimeTimelineTest.cpp
+            ${_model_tests}/Runtime/RuntimeTransitionTimelineTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # Creating, saving and opening a project of 1,000 events.
     zevo_add_bench(sarnel_event_model_bench QT
@@ -199,4 +208,11 @@ if(TARGET sarnel_schema_resources)
             ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.h
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)
+    # 1,000 events built and torn down through their twins, against the runtime's handles.
+    zevo_add_bench(sarnel_runtime_twin_bench QT
+        SOURCES
+            ${SARNEL_BENCH}/model/RuntimeEventTwinBenchmark.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.h
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources)
 endif()

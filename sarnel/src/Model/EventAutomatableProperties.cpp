@@ -72,6 +72,14 @@ void EventAutomatableProperties::initialized()
     AutomatableObject::initialized();
     mRuntime = std::make_unique<RuntimeEventAutomatableProperties>(id(), this);
     eventDescriptors().registerWith(this);
+    // Stored values that were loaded reach the twin too.
+    mRuntime->setMaxVoices(intPropertyValue("maxVoices"));
+    mRuntime->setVoiceStealing(intPropertyValue("voiceStealing"));
+    mRuntime->setPriority(intPropertyValue("priority"));
+    mRuntime->setDopplerEnabled(boolPropertyValue("dopplerEnabled"));
+    mRuntime->setDopplerScale(floatPropertyValue("dopplerScale"));
+    mRuntime->setTriggerCooldown(floatPropertyValue("triggerCooldown"));
+    mRuntime->setSnapshotIntensity(floatPropertyValue("snapshotIntensity"));
 }
 
 PropertyAccessor* EventAutomatableProperties::createPropertyAccessor(const QByteArray& name, QObject* parent)
@@ -126,6 +134,9 @@ void EventAutomatableProperties::propertyChanged(ManagedPropertyChangeEvent* eve
         if (twin)
             twin->setSnapshotIntensity(value.toFloat());
         emit snapshotIntensityChanged(value.toFloat());
+    } else if (name == QLatin1String("noLookahead")) {
+        if (Event* owner = this->event(); owner && owner->runtimeEvent())
+            owner->runtimeEvent()->setNoLookahead(value.toBool());
     } else if (name == QLatin1String("triggerCooldown")) {
         if (twin)
             twin->setTriggerCooldown(value.toFloat());
@@ -139,6 +150,8 @@ void EventAutomatableProperties::destinationAdded(ManagedRelationshipChangeEvent
     if (event->relationship()->name() == "event" && mRuntime) {
         auto* owner = qobject_cast<Event*>(event->destination());
         mRuntime->findLink("owner")->setTarget(owner ? owner->runtimeObject() : nullptr);
+        if (owner && owner->runtimeEvent())
+            owner->runtimeEvent()->setNoLookahead(boolPropertyValue("noLookahead"));
     }
     AutomatableObject::destinationAdded(event);
 }

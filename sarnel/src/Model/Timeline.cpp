@@ -9,6 +9,7 @@
 #include "Model/TimelinePropertyDescriptor.h"
 #include "Model/TimelineRuler.h"
 #include "Module.h"
+#include "Runtime/RuntimeTimeline.h"
 
 #include <algorithm>
 
@@ -19,6 +20,11 @@ Timeline::~Timeline() = default;
 Ruler* Timeline::createRuler()
 {
     return new TimelineRuler(this);
+}
+
+std::unique_ptr<RuntimeParameter> Timeline::createRuntimeObject()
+{
+    return std::make_unique<RuntimeTimeline>(id(), this);
 }
 
 TimelineRuler* Timeline::timelineRuler() const

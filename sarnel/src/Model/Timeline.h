@@ -52,6 +52,7 @@ signals:
 
 protected:
     Ruler* createRuler() override;
+    std::unique_ptr<RuntimeParameter> createRuntimeObject() override;
 
 private slots:
     void updateActiveTimelineForCursorPositionChanged(double position);

@@ -339,7 +339,7 @@ TEST_F(EventTest, OutputFormatIsWrittenOnlyInsideAnUndoMacro)
     EXPECT_EQ(changes.first().first().toInt(), 5);
 }
 
-TEST_F(EventTest, TransportWithoutARuntimeIsRefusedAndAnswersFalse)
+TEST_F(EventTest, TransportWithoutARuntimeDoesNothingAndAnswersFalse)
 {
     Event* event = newEvent(true);
     ASSERT_NE(event, nullptr);
@@ -348,7 +348,8 @@ TEST_F(EventTest, TransportWithoutARuntimeIsRefusedAndAnswersFalse)
     EXPECT_FALSE(event->isPlaying());
     EXPECT_FALSE(event->isStopping());
     EXPECT_FALSE(event->isAuditionInstanceHeld());
-    EXPECT_EQ(event->runtimeEvent()->refusedRequests(), 3);
+    EXPECT_FALSE(event->runtimeEvent()->isValid());
+    EXPECT_EQ(event->runtimeEvent()->eventInstance(), nullptr);
     EXPECT_EQ(event->runtimeEvent()->host()->objectPath(), QStringLiteral("event:/New Event"));
     // The timeline's and the parameters' twins are owned by the event's twin.
     EXPECT_EQ(event->timeline()->runtimeParameter()->ownerEvent(), event->runtimeEvent());

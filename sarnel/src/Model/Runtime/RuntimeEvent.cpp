@@ -1,8 +1,257 @@
 #include "RuntimeEvent.h"
 
+#include "RuntimeEventMasterBus.h"
+#include "RuntimeGuid.h"
+#include "RuntimeStrip.h"
+#include "RuntimeTimeline.h"
+#include "ZevoErrors.h"
+
+#include "zevo.h"
+#include "zevo_playback_event.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_runtime_manager.h"
+
+#include <QTimer>
+
+namespace {
+
+
+QUuid toQUuid(const ZEVO_GUID& guid)
+{
+    return QUuid(guid.Data1, guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3],
+        guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+}
+
+} // namespace
+
+// The audition instance's callback interface, passed on to the twin.
+class RuntimeEvent::InstanceCallbacks : public Zevo::EventInstance::CallbackInterface
+{
+public:
+    explicit InstanceCallbacks(RuntimeEvent* twin)
+        : mTwin(twin)
+    {
+    }
+    ZEVO_RESULT eventCallback(Zevo::EventInstance* instance, uint32_t type, void*) override
+    {
+        return ZEVO_RESULT(mTwin->eventCallback(instance, type));
+    }
+    ZEVO_RESULT createProgrammerSound(
+        Zevo::EventInstance* instance, const ZEVO_GUID& id, const char*, Zevo::Sound** sound, int*) override
+    {
+        return ZEVO_RESULT(mTwin->createProgrammerSound(instance, toQUuid(id), sound));
+    }
+    ZEVO_RESULT destroyProgrammerSound(
+        Zevo::EventInstance* instance, const ZEVO_GUID&, const char*, Zevo::Sound* sound, int) override
+    {
+        return ZEVO_RESULT(mTwin->releaseProgrammerSound(instance, sound));
+    }
+    void instanceDestroyed(Zevo::EventInstance* instance) override { mTwin->instanceGone(instance); }
+
+private:
+    RuntimeEvent* mTwin;
+};
+
 RuntimeEvent::RuntimeEvent(const QUuid& id, RuntimeEventHost* host, QObject* owner)
     : RuntimeObject(id, owner)
     , mHost(host)
+    , mCallbacks(std::make_unique<InstanceCallbacks>(this))
+    , mStopHoldTimer(new QTimer(this))
+    , mPeriodicPauseTimer(new QTimer(this))
 {
+    registerMirroredLink("timeline", "ownerOfMasterTimeline", mTimeline);
+    registerMirroredLink("eventMasterBus", "ownerOfEventMasterBus", mEventMasterBus);
     registerLink("input", mInput);
+    mStopHoldTimer->setSingleShot(true);
+    mPeriodicPauseTimer->setSingleShot(true);
+    connect(mStopHoldTimer, &QTimer::timeout, this, &RuntimeEvent::stopNonImmediate);
+    connect(mPeriodicPauseTimer, &QTimer::timeout, this, &RuntimeEvent::endPeriodicPauseAction);
+}
+
+RuntimeEvent::~RuntimeEvent()
+{
+    // An instance still held hears of this twin no more.
+    if (mEventInstance)
+        mEventInstance->setCallbackInterface(nullptr);
+}
+
+RuntimeTimeline* RuntimeEvent::timeline() const
+{
+    return mTimeline.get();
+}
+
+RuntimeEventMasterBus* RuntimeEvent::eventMasterBus() const
+{
+    return mEventMasterBus.get();
+}
+
+// Runtime event.
+
+Zevo::EventHandle RuntimeEvent::createEventHandle()
+{
+    Zevo::EventHandle handle;
+    if (Zevo::Manager* runtime = runtimeManager())
+        LOG_ZEVO_ERROR(runtime->createEvent(QUuid_toZevoGuid(id()), &handle));
+    return handle;
+}
+
+void RuntimeEvent::createRuntime(Zevo::Manager*)
+{
+    mEventHandle = createEventHandle();
+    if (RuntimeTimeline* line = timeline())
+        line->assignToEvent(mEventHandle);
+    if (RuntimeEventMasterBus* bus = eventMasterBus())
+        bus->assignToEvent();
+    if (auto* input = qobject_cast<RuntimeInputBus*>(mInput.target()))
+        LOG_ZEVO_ERROR(mEventHandle.assignInputBus(input->inputBusHandle()));
+    updateSchedulingMode();
+    updateEventInstance();
+}
+
+void RuntimeEvent::destroyRuntime()
+{
+    clearEventInstance();
+    LOG_ZEVO_ERROR(mEventHandle.destroy());
+}
+
+// Loop playback follows the length of the timeline. The connection outlives an invalid
+// spell of the timeline (without an instance the slot does nothing) and goes when another
+// timeline takes its place.
+void RuntimeEvent::inboundTwinBecameValid(RuntimeObject* twin)
+{
+    auto* line = qobject_cast<RuntimeTimeline*>(twin);
+    if (!line || line == mLengthSource)
+        return;
+    if (mLengthSource)
+        disconnect(mLengthSource, &RuntimeTimeline::lengthChanged, this, &RuntimeEvent::updateInstanceLooping);
+    mLengthSource = line;
+    connect(line, &RuntimeTimeline::lengthChanged, this, &RuntimeEvent::updateInstanceLooping);
+}
+
+void RuntimeEvent::inboundTwinBecameInvalid(RuntimeObject*) { }
+
+void RuntimeEvent::setNoLookahead(bool noLookahead)
+{
+    mNoLookahead = noLookahead;
+    updateSchedulingMode();
+}
+
+// Which sounds stream or nest events is known only to the sound twins, which do not exist yet:
+// without them every event gets the plain mode unless it asks for no lookahead.
+void RuntimeEvent::updateSchedulingMode()
+{
+    if (!isValid())
+        return;
+    mSchedulingMode = mNoLookahead ? 3 : 0;
+    mEventHandle.setSchedulingMode(mSchedulingMode);
+}
+
+// Audition instance.
+
+void RuntimeEvent::acquireEventInstance()
+{
+    ++mInstanceUsers;
+    updateEventInstance();
+}
+
+void RuntimeEvent::releaseEventInstance()
+{
+    --mInstanceUsers;
+    if (mInstanceUsers <= 0)
+        clearEventInstance();
+}
+
+Zevo::EventInstance* RuntimeEvent::createEventInstance()
+{
+    Zevo::Manager* runtime = runtimeManager();
+    if (!runtime || !runtime->playbackSystem())
+        return nullptr;
+    Zevo::EventInstance* instance = nullptr;
+    if (LOG_ZEVO_ERROR(runtime->playbackSystem()->getOrCreateEventInstance(
+            eventHandle().id(), Zevo::TOOL_INDEX, &instance))
+        != ZEVO_OK)
+        return nullptr;
+    return instance;
+}
+
+void RuntimeEvent::destroyEventInstance(Zevo::EventInstance* instance)
+{
+    instance->setCallbackInterface(nullptr);
+    instance->release();
+}
+
+void RuntimeEvent::updateEventInstance()
+{
+    if (mEventInstance || mInstanceUsers == 0)
+        return;
+    mEventInstance = createEventInstance();
+    if (!mEventInstance)
+        return;
+    mEventInstance->loadSoundData();
+    mEventInstance->setCallbackInterface(mCallbacks.get());
+    mPauseHeld = false;
+    mPausedByStopAction = false;
+    mStoppingImmediately = false;
+    mStopNonImmediatePending = false;
+    mRecording = false;
+    updateInstanceLooping();
+    set3DPosition(m3DAttributes);
+    emit eventInstanceChanged();
+}
+
+void RuntimeEvent::clearEventInstance()
+{
+    if (!mEventInstance)
+        return;
+    stopImmediate();
+    destroyEventInstance(mEventInstance);
+    mEventInstance = nullptr;
+    mStopHoldTimer->stop();
+    mPeriodicPauseTimer->stop();
+    emit playStateChanged();
+    emit eventInstanceChanged();
+}
+
+// The runtime destroyed the instance itself (its event went away underneath).
+void RuntimeEvent::instanceGone(Zevo::EventInstance* instance)
+{
+    if (instance != mEventInstance)
+        return;
+    mEventInstance = nullptr;
+    mStopHoldTimer->stop();
+    mPeriodicPauseTimer->stop();
+    emit playStateChanged();
+    emit eventInstanceChanged();
+}
+
+// Callbacks.
+
+int RuntimeEvent::eventCallback(Zevo::EventInstance* instance, quint32 type)
+{
+    if (type != Zevo::EventCallback_Stopped || instance != mEventInstance)
+        return ZEVO_OK;
+    if (mStopNonImmediatePending) {
+        mStopNonImmediatePending = false;
+        emit parameterPlayheadsReturnedToStart();
+    } else if (mLooping && !mStoppingImmediately) {
+        play();
+        if (RuntimeTimeline* line = timeline())
+            line->setPlayheadPosition(0.0);
+    }
+    emit playStateChanged();
+    return ZEVO_OK;
+}
+
+// Programmer sounds are made by their sound twins, which do not exist yet: no sound is given
+// and the runtime reports that none came back.
+int RuntimeEvent::createProgrammerSound(Zevo::EventInstance*, const QUuid&, Zevo::Sound**)
+{
+    return ZEVO_OK;
+}
+
+int RuntimeEvent::releaseProgrammerSound(Zevo::EventInstance* instance, Zevo::Sound* sound)
+{
+    if (instance != mEventInstance || !sound)
+        return ZEVO_OK;
+    return sound->release();
 }

@@ -2,53 +2,160 @@
 
 #include "RuntimeObject.h"
 
-class RuntimeEventHost;
+#include "zevo_modelhandle.h"
 
-// The twin of an event, which would play the tool's audition instance. Stand-in until the
-// runtime bridge exists: it keeps what the event tells it and plays nothing, so every
-// transport request is refused (the queries answer false and the counts stay 0).
+#include <QMetaType>
+#include <QPointer>
+
+#include <memory>
+
+class QTimer;
+class RuntimeEventHost;
+class RuntimeEventMasterBus;
+class RuntimeTimeline;
+
+namespace Zevo {
+class EventInstance;
+class Sound;
+}
+
+// The audition position of an event: distance from the listener, azimuth and rotation in
+// degrees, height, and the elevation derived from height and distance.
+struct RuntimeEvent3DAttributes
+{
+    float radialDistance = 0.0f;
+    float azimuth = 0.0f;
+    float height = 0.0f;
+    float rotation = 0.0f;
+    float elevation = 0.0f;
+};
+Q_DECLARE_METATYPE(RuntimeEvent3DAttributes)
+
+// The twin of an event. While valid it holds the runtime event with its timeline, master track
+// and input bus; while valid and shown by at least one editor it also owns the tool's audition
+// instance of the event, which the transport plays, pauses, stops and seeks. Transport calls
+// do nothing without an audition instance.
 class RuntimeEvent : public RuntimeObject
 {
     Q_OBJECT
 public:
     RuntimeEvent(const QUuid& id, RuntimeEventHost* host, QObject* owner);
+    ~RuntimeEvent() override;
 
     RuntimeEventHost* host() const { return mHost; }
-    bool isPlaying() const { return false; }
-    bool isStopping() const { return false; }
-    bool isRecording() const { return false; }
-    int instanceUseCount() const { return 0; }
-    bool isLooping() const { return mLooping; }
+    const Zevo::EventHandle& eventHandle() const { return mEventHandle; }
+    Zevo::EventHandle& eventHandle() { return mEventHandle; }
+    RuntimeTimeline* timeline() const;
+    RuntimeEventMasterBus* eventMasterBus() const;
 
-    // Transport: nothing plays without a runtime; each call is counted as refused.
-    void play() { ++mRefusedRequests; }
-    void beginStopAction() { ++mRefusedRequests; }
-    void endStopAction() { ++mRefusedRequests; }
-    void stopNonImmediate() { ++mRefusedRequests; }
-    void keyOff() { ++mRefusedRequests; }
-    void toggleRecording() { ++mRefusedRequests; }
-    void beginPeriodicPauseAction() { ++mRefusedRequests; }
-    void beginPauseAction() { ++mRefusedRequests; }
-    void endPauseAction() { ++mRefusedRequests; }
-    void returnToStart() { ++mRefusedRequests; }
-    int refusedRequests() const { return mRefusedRequests; }
+    // The audition instance: held while some user (an editor context) keeps it.
+    virtual void acquireEventInstance();
+    virtual void releaseEventInstance();
+    Zevo::EventInstance* eventInstance() const { return mEventInstance; }
+    int instanceUseCount() const { return mInstanceUsers; }
+
+    bool isPlaying() const;
+    bool isStopping() const;
+    bool isRecording() const;
+    bool isLooping() const { return mLooping; }
+    bool noLookahead() const { return mNoLookahead; }
+    void setNoLookahead(bool noLookahead);
+    // Derives the runtime's scheduling mode from the event's sounds and pushes it.
+    void updateSchedulingMode();
+    int schedulingMode() const { return mSchedulingMode; }
+
+    // Transport of the stop control (press and release), pauses, and seeking.
+    void beginStopAction();
+    void endStopAction();
+    void beginPauseAction();
+    void endPauseAction();
+    void beginPeriodicPauseAction();
+    void returnToStart();
+    // Seeks the audition timeline, pausing around the seek when it plays.
+    virtual void setTimelinePosition(double seconds);
+    const RuntimeEvent3DAttributes& attributes3D() const { return m3DAttributes; }
+    // What loop playback asks of the audition timeline: 0 ends it with its content, -1 keeps it
+    // running.
+    int instanceLoopCount() const { return mInstanceLoopCount; }
+
+    // The audition instance's callbacks (type 32: the instance stopped).
+    int eventCallback(Zevo::EventInstance* instance, quint32 type);
+    // Lets the programmer sound with the id create the engine sound; 0 in every case.
+    int createProgrammerSound(Zevo::EventInstance* instance, const QUuid& instrumentId, Zevo::Sound** sound);
+    int releaseProgrammerSound(Zevo::EventInstance* instance, Zevo::Sound* sound);
 
 public slots:
-    void setLooping(bool looping) { mLooping = looping; }
+    void play();
+    void keyOff();
+    void stopImmediate();
+    void stopNonImmediate();
+    void toggleRecording();
+    void setLooping(bool looping);
+    void set3DPosition(float radialDistance, float azimuth, float height, float rotation);
+    void set3DPosition(const RuntimeEvent3DAttributes& attributes);
+    void updateInstanceLooping();
+    void endPeriodicPauseAction();
 
 signals:
+    void eventInstanceChanged();
     void playStateChanged();
     void parameterPlayheadsReturnedToStart();
     void parameterCursorsReturnedToStart();
-    void position3DChanged();
+    void builtInParametersChanged();
+    void position3DChanged(float radialDistance, float azimuth, float height, float rotation);
+
+protected:
+    void createRuntime(Zevo::Manager* manager) override;
+    void destroyRuntime() override;
+    void inboundTwinBecameValid(RuntimeObject* twin) override;
+    void inboundTwinBecameInvalid(RuntimeObject* twin) override;
+
+    virtual Zevo::EventHandle createEventHandle();
+    virtual Zevo::EventInstance* createEventInstance();
+    virtual void destroyEventInstance(Zevo::EventInstance* instance);
+    virtual bool canLoop() const { return true; }
 
 public:
-    RuntimeLinkTo<RuntimeObject> mInput;
+    // The snapshot twin answers true.
+    virtual bool isSnapshot() const { return false; }
 
 private:
+    void updateEventInstance();
+    void clearEventInstance();
+    bool isActive() const;
+    bool isPaused() const;
+    // Pauses a playing instance for the stop control; true when it did.
+    bool pauseForStopAction();
+    void instanceGone(Zevo::EventInstance* instance);
+
+    class InstanceCallbacks;
+
     RuntimeEventHost* mHost;
+    std::unique_ptr<InstanceCallbacks> mCallbacks;
+    Zevo::EventHandle mEventHandle;
+    Zevo::EventInstance* mEventInstance = nullptr;
+    int mInstanceUsers = 0;
+    QTimer* mStopHoldTimer;
+    QTimer* mPeriodicPauseTimer;
+    bool mPauseHeld = false;
+    bool mPausedByStopAction = false;
+    bool mStoppingImmediately = false;
+    bool mStopNonImmediatePending = false;
+    bool mRecording = false;
     bool mLooping = false;
-    int mRefusedRequests = 0;
+    bool mNoLookahead = false;
+    int mSchedulingMode = 0;
+    // Whether the audition timeline should end with its content (loop playback).
+    bool mInstanceLoops = false;
+    // The loop count the audition timeline should carry: 0 to end with its content, -1 to run on.
+    int mInstanceLoopCount = -1;
+    RuntimeEvent3DAttributes m3DAttributes;
+    QPointer<RuntimeTimeline> mLengthSource;
+
+public:
+    RuntimeMirroredLinkTo<RuntimeTimeline> mTimeline;
+    RuntimeMirroredLinkTo<RuntimeEventMasterBus> mEventMasterBus;
+    RuntimeLinkTo<RuntimeObject> mInput;
 };
 
 // What an event's twin asks of its event.
@@ -57,5 +164,6 @@ class RuntimeEventHost
 public:
     virtual ~RuntimeEventHost() = default;
     virtual QString objectPath() const = 0;
+    // The twin of the programmer sound with the id, when it is one in the object graph.
     virtual RuntimeObject* programmerSoundRuntimeObject(const QUuid& instrumentId) const = 0;
 };

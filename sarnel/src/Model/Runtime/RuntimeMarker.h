@@ -2,6 +2,8 @@
 
 #include "RuntimeObject.h"
 
+#include "zevo_modelhandle.h"
+
 #include <QString>
 
 // The twins of markers in the event's runtime timeline. Stand-ins until the runtime bridge
@@ -17,6 +19,11 @@ public:
     }
 
     RuntimeLinkTo<RuntimeObject> mTimeline;
+
+    // The runtime transition region of a transition marker or region, through which its
+    // transition timeline is addressed; the empty handle for every other marker, and for all
+    // of them while the stand-in creates no runtime markers.
+    virtual Zevo::TransitionRegionHandle transitionRegionHandle() const { return Zevo::TransitionRegionHandle(); }
 
     double position() const { return mPosition; }
     void setPosition(double seconds) { mPosition = seconds; }

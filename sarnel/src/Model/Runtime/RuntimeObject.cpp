@@ -6,7 +6,9 @@
 #include "SoundSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -96,6 +98,12 @@ Zevo::Manager* RuntimeObject::runtimeManager() const
     return mSoundSystem ? mSoundSystem->runtime() : nullptr;
 }
 
+quint32 RuntimeObject::samplePosition(double seconds) const
+{
+    const qint64 count = mSoundSystem ? mSoundSystem->secondsToSamples(seconds) : qint64(std::floor(seconds * 48000.0 + 0.5));
+    return quint32(qBound<qint64>(0, count, std::numeric_limits<quint32>::max()));
+}
+
 bool RuntimeObject::isValid()
 {
     if (mValidity == Validity::NotEvaluated)
@@ -128,20 +136,24 @@ void RuntimeObject::updateValidity()
     if (valid == wasValid)
         return;
 
+    // Copies without allocation for the usual handful of links: the hooks may change the lists.
     if (valid) {
         createRuntime(runtimeManager());
-        const std::vector<RuntimeLink*> outbound = mOutbound;
+        const LinkList outbound(mOutbound.begin(), mOutbound.end());
         for (RuntimeLink* link : outbound) {
             if (link->target())
                 link->target()->inboundTwinBecameValid(this);
         }
     }
 
-    const std::vector<RuntimeValidityWatcher*> watchers = mWatchers;
-    for (RuntimeValidityWatcher* watcher : watchers)
-        watcher->validityChanged(this);
+    if (!mWatchers.empty()) {
+        const std::vector<RuntimeValidityWatcher*> watchers = mWatchers;
+        for (RuntimeValidityWatcher* watcher : watchers)
+            watcher->validityChanged(this);
+    }
     notifyLinkSets();
-    const QList<RuntimeLink*> inbound = inboundLinks();
+    LinkList inbound;
+    orderedInboundLinks("", inbound);
     for (RuntimeLink* link : inbound) {
         if (RuntimeObject* owner = link->owner())
             owner->updateValidity();
@@ -149,7 +161,7 @@ void RuntimeObject::updateValidity()
     emit isValidChanged();
 
     if (!valid) {
-        const std::vector<RuntimeLink*> outbound = mOutbound;
+        const LinkList outbound(mOutbound.begin(), mOutbound.end());
         for (RuntimeLink* link : outbound) {
             if (link->target())
                 link->target()->inboundTwinBecameInvalid(this);
@@ -273,23 +285,33 @@ RuntimeObject* RuntimeObject::linkTarget(const char* name) const
 
 QList<RuntimeLink*> RuntimeObject::inboundLinks(const char* name) const
 {
-    QList<RuntimeLink*> result;
-    std::vector<RuntimeLink*> ordered;
+    LinkList links;
+    orderedInboundLinks(name, links);
+    return QList<RuntimeLink*>(links.begin(), links.end());
+}
+
+void RuntimeObject::orderedInboundLinks(const char* name, LinkList& result) const
+{
     const bool all = !name || !*name;
+    int ordered = 0;
     for (RuntimeLink* link : mInbound) {
         if (!all && std::strcmp(link->name(), name) != 0)
             continue;
         if (link->index() == -1)
             result.append(link);
         else
-            ordered.push_back(link);
+            ++ordered;
+    }
+    if (ordered == 0)
+        return;
+    const int unordered = result.size();
+    for (RuntimeLink* link : mInbound) {
+        if ((all || std::strcmp(link->name(), name) == 0) && link->index() != -1)
+            result.append(link);
     }
     // Equal indices keep the order in which the links arrived.
-    std::stable_sort(ordered.begin(), ordered.end(),
+    std::stable_sort(result.begin() + unordered, result.end(),
         [](const RuntimeLink* a, const RuntimeLink* b) { return a->index() < b->index(); });
-    for (RuntimeLink* link : ordered)
-        result.append(link);
-    return result;
 }
 
 void RuntimeObject::removeInbound(RuntimeLink* link)

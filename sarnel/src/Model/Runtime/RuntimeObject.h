@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -104,6 +105,9 @@ protected:
     void setId(const QUuid& id) { mId = id; }
     // The runtime manager of the sound system, or none.
     Zevo::Manager* runtimeManager() const;
+    // Seconds as the runtime's 32-bit sample positions at the sound system's rate (48 kHz
+    // without one), rounded halves up and kept within the positions' range.
+    quint32 samplePosition(double seconds) const;
 
 private:
     friend class RuntimeLink;
@@ -114,6 +118,10 @@ private:
         Valid,
     };
 
+    using LinkList = QVarLengthArray<RuntimeLink*, 16>;
+
+    // The inbound links of the name (all for an empty one) in the order inboundLinks gives.
+    void orderedInboundLinks(const char* name, LinkList& result) const;
     void addInbound(RuntimeLink* link) { mInbound.push_back(link); }
     void removeInbound(RuntimeLink* link);
     void removeOutbound(RuntimeLink* link);

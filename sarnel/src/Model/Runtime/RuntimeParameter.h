@@ -2,40 +2,38 @@
 
 #include "RuntimeAutomatableObject.h"
 
+#include <QPointer>
+#include <QSet>
 #include <QString>
 
-// The twins of parameters. Stand-ins until the runtime bridge exists: they keep what the
-// parameter tells them; the playhead is only what the model last sent, since no runtime
-// moves it.
+class QTimer;
 class RuntimeAutomationCurve;
+class RuntimeEvent;
 class RuntimeModule;
 
+namespace Zevo {
+class ParameterInstance;
+}
+
+// The twins of the axes of an event (its timeline and its game parameters): instruments and
+// automation curves are placed on them, and they keep the tool's cursor and the audition
+// instance's value in step in both directions. While the event twin has an audition instance
+// the cursor is applied to it, and a shared 25 ms poll reports the instance's value back as
+// the playhead.
 class RuntimeParameter : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
-    RuntimeParameter(const QUuid& id, QObject* owner)
-        : RuntimeAutomatableObject(id, owner)
-    {
-        registerLink("owner", mOwner);
-    }
+    RuntimeParameter(const QUuid& id, QObject* owner);
 
-    double cursorPosition() const { return mCursor; }
+    double cursorPosition() const { return mCursorPosition; }
     // Keeps the cursor and moves the playhead to it.
-    void setCursorPosition(double position)
-    {
-        mCursor = position;
-        setPlayheadPosition(position);
-    }
-    double playheadPosition() const { return mPlayhead; }
-    void setPlayheadPosition(double position)
-    {
-        if (position == mPlayhead)
-            return;
-        mPlayhead = position;
-        emit playheadPositionChanged(position);
-    }
-    // The event twin that owns the parameter.
+    void setCursorPosition(double position);
+    double playheadPosition() const { return mLastPlayheadPosition; }
+    // Applies the value to the audition instance when there is one and reports what the
+    // instance took; without one, reports the value itself.
+    void setPlayheadPosition(double position);
+
     // Create and destroy the controller of an automation curve drawn on the parameter.
     virtual void addCurve(RuntimeAutomationCurve*) { }
     virtual void removeCurve(RuntimeAutomationCurve*) { }
@@ -45,26 +43,54 @@ public:
     virtual void removeModule(RuntimeModule*) { }
     virtual void repositionModule(RuntimeModule*) { }
     virtual void moduleChanged(RuntimeModule*) { }
+    // Built-in kinds are driven by the event's 3D position, not by the cursor.
+    virtual bool isBuiltIn() const { return false; }
+    // Makes the audition instance's value this one; reads it back.
+    virtual void applyValue(double) { }
+    virtual double instanceValue() { return mLastPlayheadPosition; }
     // Timelines take curve positions in samples, other parameters in their own units.
     virtual bool isTimeline() const { return false; }
+    virtual bool isTransitionTimeline() const { return false; }
+
+    // The instrument twins placed on this parameter that are valid.
+    QSet<RuntimeModule*> validModules() const;
 
     void setOwner(RuntimeObject* event) { mOwner.setTarget(event); }
     RuntimeObject* ownerEvent() const { return mOwner.target(); }
+    // The owner as an event twin, or none.
+    RuntimeEvent* eventTwin() const;
 
     RuntimeLinkTo<RuntimeObject> mOwner;
+
+public slots:
+    // Follows the event twin's audition instance: applies the cursor to a new one and polls it.
+    void connectToParameterInstance();
+    void checkForPlayheadPositionChange();
 
 signals:
     void playheadPositionChanged(double position);
 
+protected:
+    // The part shared by every parameter twin: follows the event twin's audition instance.
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override;
+    // The process-wide poll, started on first use and never stopped.
+    static QTimer* pollTimer();
+
 private:
-    double mCursor = 0.0;
-    double mPlayhead = 0.0;
+    void reportPlayhead(double position);
+
+    double mCursorPosition = 0.0;
+    double mLastPlayheadPosition = 0.0;
+    // The event twin whose instance signals reach this twin, and whether the poll does.
+    QPointer<RuntimeEvent> mFollowedEvent;
+    bool mPolling = false;
 };
 
 // The twin of a game parameter of an event (kind 0, a value the game sets; 1 to 5, the
 // built-in distance, angle, event orientation, direction and elevation): a runtime parameter
-// with its parameter layout, carrying the parameter's settings. The layout joins its event's
-// runtime event once the event twin creates one.
+// with its parameter layout, which joins the event's runtime event, carrying the parameter's
+// settings, instruments and automation controllers.
 class RuntimeGameParameter : public RuntimeParameter
 {
     Q_OBJECT
@@ -80,9 +106,11 @@ public:
     Zevo::PropertyHandle propertyHandle(const QString& propertyName) override;
     const Zevo::ParameterHandle& parameterHandle() const { return mParameterHandle; }
     const Zevo::ParameterLayoutHandle& parameterLayoutHandle() const { return mParameterLayoutHandle; }
+    // The audition instance's instance of this parameter, or none.
+    Zevo::ParameterInstance* parameterInstance();
 
     int kind() const { return mKind; }
-    bool isBuiltIn() const { return mKind != 0; }
+    bool isBuiltIn() const override { return mKind != 0; }
     void addCurve(RuntimeAutomationCurve* curve) override;
     void removeCurve(RuntimeAutomationCurve* curve) override;
     // Instruments on a game parameter (RuntimeGameParameterModules.cpp).
@@ -90,6 +118,8 @@ public:
     void removeModule(RuntimeModule* module) override;
     void repositionModule(RuntimeModule* module) override;
     void moduleChanged(RuntimeModule* module) override;
+    void applyValue(double value) override;
+    double instanceValue() override;
     QString name() const { return mName; }
     void setName(const QString& name);
     // An empty range (minimum above maximum) bounds nothing.
@@ -116,6 +146,10 @@ protected:
 
 private:
     double bound(double value) const;
+    // Sets the value on the audition instance: the user value, or the event's 3D position
+    // for the built-in kinds.
+    void setInstanceValue(double value);
+    void moveEventIn3D(double value);
 
     int mKind;
     Zevo::ParameterHandle mParameterHandle;

@@ -5,6 +5,7 @@
 #include "SoundSystem.h"
 #include "ZevoErrors.h"
 
+#include "zevo_playbacksystem.h"
 #include "zevo_runtime_manager.h"
 
 #include <QString>
@@ -57,6 +58,23 @@ Zevo::PropertyHandle RuntimeBus::propertyHandle(const QString& propertyName)
     if (propertyName == QLatin1String("pitch"))
         return busHandle()->pitch();
     return Zevo::PropertyHandle();
+}
+
+Zevo::BusInstance* RuntimeBus::busInstance()
+{
+    if (!isValid())
+        return nullptr;
+    Zevo::Manager* runtime = runtimeManager();
+    Zevo::PlaybackSystem* playback = runtime ? runtime->playbackSystem() : nullptr;
+    if (!playback)
+        return nullptr;
+    const ZEVO_GUID id = Zevo::mixinIdOf(*busHandle());
+    if (type() != MixerBus)
+        return playback->findBusInstance(id, Zevo::TOOL_INDEX);
+    Zevo::BusInstance* instance = nullptr;
+    if (LOG_ZEVO_ERROR(playback->acquireBusInstance(id, Zevo::TOOL_INDEX, &instance)) != ZEVO_OK)
+        return nullptr;
+    return instance;
 }
 
 void RuntimeBus::setRuntimeMute(bool mute)

@@ -36,6 +36,10 @@ private:
 
 class RuntimeGroupBus;
 
+namespace Zevo {
+class BusInstance;
+}
+
 class RuntimeBus : public RuntimeStrip
 {
     Q_OBJECT
@@ -62,6 +66,10 @@ public:
     void setPitch(float semitones);
     RuntimeBus* output() const;
     void setOutput(RuntimeStrip* output) { mOutput.setTarget(output); }
+    // The bus's instance in the tool's playback: for a project-mixer bus acquired (made when
+    // there is none), for a bus of an event's own mixer only found while the event plays in
+    // the tool; none while the twin is invalid.
+    Zevo::BusInstance* busInstance();
 
     RuntimeLinkTo<RuntimeGroupBus> mOutput;
 
@@ -105,6 +113,7 @@ public:
 protected:
     void createRuntime(Zevo::Manager* runtime) override;
     void destroyRuntime() override;
+    // Maximum instances and instance stealing.
     void pushPolyphony();
 
 private:
@@ -130,7 +139,6 @@ protected:
     void createRuntime(Zevo::Manager* runtime) override;
     void destroyRuntime() override;
 
-private:
     Zevo::MasterBusHandle mMasterBusHandle;
 };
 

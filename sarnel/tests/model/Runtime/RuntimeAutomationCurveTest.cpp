@@ -77,7 +77,7 @@ TEST_F(RuntimeAutomationCurveTest, OwnerPropertyControllerAndPointsBuildInOrderA
     owner->setHeldInvalid(false);
     ASSERT_TRUE(curve->isValid());
     const Lines built { "create group bus", "method 2", "type 0", "assign mapping", "create controller",
-        "add controller to property", "insert curve point 1.5 4" };
+        "add controller to property", "add controller to owner", "insert curve point 1.5 4" };
     EXPECT_EQ(recorder->take(), built);
 
     owner->setHeldInvalid(true);

@@ -17,7 +17,10 @@ class RuntimeEditRecorder : public Zevo::FactoryObserver,
                             public Zevo::BusModelObserver,
                             public Zevo::RoutableObserver,
                             public Zevo::ParameterModelObserver,
-                            public Zevo::CurveModelObserver
+                            public Zevo::CurveModelObserver,
+                            public Zevo::EventModelObserver,
+                            public Zevo::TimelineModelObserver,
+                            public Zevo::ControllerOwnerObserver
 {
 public:
     explicit RuntimeEditRecorder(Zevo::Manager* manager)
@@ -97,6 +100,10 @@ public:
     {
         return write("insert curve point " + number(position) + " " + number(value));
     }
+    ZEVO_RESULT onInsertPointAtSamplePosition(Zevo::CurveModel*, int position, float value, float, int) override
+    {
+        return write("insert curve point at sample " + std::to_string(position) + " " + number(value));
+    }
     ZEVO_RESULT onRemovePoint(Zevo::CurveModel*, int index) override
     {
         return write("remove curve point " + std::to_string(index));
@@ -114,6 +121,131 @@ public:
         return write("insert mapping point " + number(input) + " " + number(output));
     }
 
+    ZEVO_RESULT onCreateEvent(const ZEVO_GUID&, const ZEVO_GUID&) override { return write("create event"); }
+    ZEVO_RESULT onDestroyEvent(Zevo::EventModel*) override { return write("destroy event"); }
+    ZEVO_RESULT onCreateTimeline(const ZEVO_GUID&) override { return write("create timeline"); }
+    ZEVO_RESULT onAssignTimeline(Zevo::EventModel*, const ZEVO_GUID&) override { return write("assign timeline"); }
+    ZEVO_RESULT onAssignMasterTrack(Zevo::EventModel*, const ZEVO_GUID&) override
+    {
+        return write("assign master track");
+    }
+    ZEVO_RESULT onAssignInputBus(Zevo::EventModel*, const ZEVO_GUID&) override { return write("assign input bus"); }
+    ZEVO_RESULT onAddParameterLayout(Zevo::EventModel*, const ZEVO_GUID&) override { return write("add layout"); }
+    ZEVO_RESULT onRemoveParameterLayout(Zevo::EventModel*, const ZEVO_GUID&) override
+    {
+        return write("remove layout");
+    }
+    ZEVO_RESULT onSetSchedulingMode(Zevo::EventModel*, int mode) override
+    {
+        return write("scheduling mode " + std::to_string(mode));
+    }
+    ZEVO_RESULT onSetMaximumPolyphony(Zevo::EventModel*, int count) override
+    {
+        return write("event polyphony " + std::to_string(count));
+    }
+    ZEVO_RESULT onSetPolyphonyLimitBehavior(Zevo::EventModel*, int behavior) override
+    {
+        return write("event stealing " + std::to_string(behavior));
+    }
+    ZEVO_RESULT onSetPriority(Zevo::EventModel*, int priority) override
+    {
+        return write("priority " + std::to_string(priority));
+    }
+    ZEVO_RESULT onSetDopplerScale(Zevo::EventModel*, float scale) override { return write("doppler " + number(scale)); }
+    ZEVO_RESULT onSetTriggerCooldown(Zevo::EventModel*, float seconds) override
+    {
+        return write("cooldown " + number(seconds));
+    }
+    ZEVO_RESULT onAddTimelockedInstrument(Zevo::TimelineModel*, const ZEVO_GUID&, int position, int length) override
+    {
+        return write("add time-locked " + std::to_string(position) + " " + std::to_string(length));
+    }
+    ZEVO_RESULT onRemoveTimelockedInstrument(Zevo::TimelineModel*, const ZEVO_GUID&) override
+    {
+        return write("remove time-locked");
+    }
+    ZEVO_RESULT onRepositionTimelockedInstrument(
+        Zevo::TimelineModel*, const ZEVO_GUID&, int, int, int position, int length) override
+    {
+        return write("reposition time-locked " + std::to_string(position) + " " + std::to_string(length));
+    }
+    ZEVO_RESULT onAddTriggeredInstrument(Zevo::TimelineModel*, const ZEVO_GUID&, int position, int length) override
+    {
+        return write("add triggered " + std::to_string(position) + " " + std::to_string(length));
+    }
+    ZEVO_RESULT onRemoveTriggeredInstrument(Zevo::TimelineModel*, const ZEVO_GUID&) override
+    {
+        return write("remove triggered");
+    }
+    ZEVO_RESULT onRepositionTriggeredInstrument(
+        Zevo::TimelineModel*, const ZEVO_GUID&, int, int, int position, int length) override
+    {
+        return write("reposition triggered " + std::to_string(position) + " " + std::to_string(length));
+    }
+    ZEVO_RESULT onClearPoints(Zevo::CurveModel*) override { return write("clear curve points"); }
+    ZEVO_RESULT onSetTransitionLength(Zevo::TimelineModel*, const Zevo::TransitionRegion*, int length) override
+    {
+        return write("transition length " + std::to_string(length));
+    }
+    ZEVO_RESULT onSetLeadInLength(Zevo::TimelineModel*, const Zevo::TransitionRegion*, int length) override
+    {
+        return write("lead-in length " + std::to_string(length));
+    }
+    ZEVO_RESULT onSetLeadOutLength(Zevo::TimelineModel*, const Zevo::TransitionRegion*, int length) override
+    {
+        return write("lead-out length " + std::to_string(length));
+    }
+    ZEVO_RESULT onCreateLeadInCurve(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&, const ZEVO_GUID&) override
+    {
+        return write("create lead-in curve");
+    }
+    ZEVO_RESULT onDestroyLeadInCurve(Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&) override
+    {
+        return write("destroy lead-in curve");
+    }
+    ZEVO_RESULT onCreateLeadOutCurve(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&, const ZEVO_GUID&) override
+    {
+        return write("create lead-out curve");
+    }
+    ZEVO_RESULT onDestroyLeadOutCurve(Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&) override
+    {
+        return write("destroy lead-out curve");
+    }
+    ZEVO_RESULT onCreateControllerOverride(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&, const ZEVO_GUID&) override
+    {
+        return write("create controller override");
+    }
+    ZEVO_RESULT onDestroyControllerOverride(Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&) override
+    {
+        return write("destroy controller override");
+    }
+    ZEVO_RESULT onAddTransitionTimelockedInstrument(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&, int position, int length) override
+    {
+        return write("add transition time-locked " + std::to_string(position) + " " + std::to_string(length));
+    }
+    ZEVO_RESULT onAddTransitionTriggeredInstrument(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&, int position, int length) override
+    {
+        return write("add transition triggered " + std::to_string(position) + " " + std::to_string(length));
+    }
+    ZEVO_RESULT onRemoveTransitionTimelockedInstrument(
+        Zevo::TimelineModel*, const Zevo::TransitionRegion*, const ZEVO_GUID&) override
+    {
+        return write("remove transition time-locked");
+    }
+    ZEVO_RESULT onAddController(Zevo::ControllerOwner*, const ZEVO_GUID&) override
+    {
+        return write("add controller to owner");
+    }
+    ZEVO_RESULT onRemoveController(Zevo::ControllerOwner*, const ZEVO_GUID&) override
+    {
+        return write("remove controller from owner");
+    }
+
 private:
     template <typename Operation> void eachList(Operation operation)
     {
@@ -126,6 +258,9 @@ private:
         operation(models.list(Zevo::SharedList_Routable), static_cast<Zevo::RoutableObserver*>(this));
         operation(models.list(Zevo::SharedList_ParameterModel), static_cast<Zevo::ParameterModelObserver*>(this));
         operation(models.list(Zevo::SharedList_CurveModel), static_cast<Zevo::CurveModelObserver*>(this));
+        operation(models.list(Zevo::SharedList_EventModel), static_cast<Zevo::EventModelObserver*>(this));
+        operation(models.list(Zevo::SharedList_TimelineModel), static_cast<Zevo::TimelineModelObserver*>(this));
+        operation(models.list(Zevo::SharedList_ControllerOwner), static_cast<Zevo::ControllerOwnerObserver*>(this));
     }
 
     static std::string number(float value)

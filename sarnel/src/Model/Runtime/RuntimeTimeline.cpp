@@ -1,0 +1,112 @@
+#include "RuntimeTimeline.h"
+
+#include "RuntimeAutomationCurve.h"
+#include "RuntimeAutomationTrack.h"
+#include "RuntimeEvent.h"
+#include "RuntimeGuid.h"
+#include "RuntimeModule.h"
+#include "SoundSystem.h"
+#include "ZevoErrors.h"
+
+#include "zevo_playback_event.h"
+#include "zevo_runtime_manager.h"
+
+RuntimeTimeline::RuntimeTimeline(const QUuid& id, QObject* owner)
+    : RuntimeParameter(id, owner)
+{
+    renameLink("owner", "ownerOfMasterTimeline");
+}
+
+void RuntimeTimeline::assignToEvent(Zevo::EventHandle& eventHandle)
+{
+    if (Zevo::Manager* runtime = runtimeManager())
+        LOG_ZEVO_ERROR(runtime->createTimeline(QUuid_toZevoGuid(id()), &mTimelineHandle));
+    LOG_ZEVO_ERROR(eventHandle.assignTimeline(mTimelineHandle));
+}
+
+Zevo::TimelineHandle RuntimeTimeline::timelineHandle() const
+{
+    return Zevo::TimelineHandle(mTimelineHandle.id(), mTimelineHandle.lookup());
+}
+
+Zevo::TimelineInstance* RuntimeTimeline::timelineInstance() const
+{
+    RuntimeEvent* event = eventTwin();
+    Zevo::EventInstance* instance = event ? event->eventInstance() : nullptr;
+    return instance ? &instance->timeline() : nullptr;
+}
+
+void RuntimeTimeline::addModule(RuntimeModule* module)
+{
+    const quint32 start = samplePosition(module->start());
+    const quint32 length = samplePosition(module->length());
+    if (module->isAsync()) {
+        LOG_ZEVO_ERROR(mTimelineHandle.triggeredInstruments().add(module->instrumentHandle(), start, length));
+    } else {
+        LOG_ZEVO_ERROR(mTimelineHandle.timeLockedInstruments().add(module->instrumentHandle(), start, length));
+        mTimeLocked.insert(module);
+    }
+    emit lengthChanged();
+}
+
+// Taken off the list it was added to, whatever the module says now.
+void RuntimeTimeline::removeModule(RuntimeModule* module)
+{
+    if (mTimeLocked.remove(module))
+        LOG_ZEVO_ERROR(mTimelineHandle.timeLockedInstruments().remove(module->instrumentHandle()));
+    else
+        LOG_ZEVO_ERROR(mTimelineHandle.triggeredInstruments().remove(module->instrumentHandle()));
+    emit lengthChanged();
+}
+
+void RuntimeTimeline::repositionModule(RuntimeModule* module)
+{
+    const quint32 start = samplePosition(module->start());
+    const quint32 length = samplePosition(module->length());
+    if (mTimeLocked.contains(module))
+        LOG_ZEVO_ERROR(mTimelineHandle.timeLockedInstruments().reposition(module->instrumentHandle(), start, length));
+    else
+        LOG_ZEVO_ERROR(mTimelineHandle.triggeredInstruments().reposition(module->instrumentHandle(), start, length));
+    emit lengthChanged();
+}
+
+// A change between triggered and time-locked moves the instrument to the other list.
+void RuntimeTimeline::moduleChanged(RuntimeModule* module)
+{
+    removeModule(module);
+    addModule(module);
+}
+
+void RuntimeTimeline::addCurve(RuntimeAutomationCurve* curve)
+{
+    RuntimeAutomationTrack* track = curve->automationTrack();
+    if (!track)
+        return;
+    track->acquireMasterTimelineController(this);
+    const Zevo::ControllerHandle& controller = track->masterTimelineController();
+    curve->setControllerHandles(controller, Zevo::CurveHandle(controller.id(), controller.lookup()));
+}
+
+void RuntimeTimeline::removeCurve(RuntimeAutomationCurve* curve)
+{
+    curve->setControllerHandles(Zevo::ControllerHandle(), Zevo::CurveHandle());
+    if (RuntimeAutomationTrack* track = curve->automationTrack())
+        track->releaseMasterTimelineController();
+}
+
+void RuntimeTimeline::applyValue(double seconds)
+{
+    if (RuntimeEvent* event = eventTwin())
+        event->setTimelinePosition(seconds);
+}
+
+// The playback core reports no transition cursor yet, so a transition being played is not
+// told apart: the position is always the main timeline's.
+double RuntimeTimeline::instanceValue()
+{
+    Zevo::TimelineInstance* timeline = timelineInstance();
+    if (!timeline)
+        return playheadPosition();
+    const int rate = soundSystem() && soundSystem()->outputSampleRate() > 0 ? soundSystem()->outputSampleRate() : 48000;
+    return double(timeline->getPosition()) / double(rate);
+}
