@@ -55,7 +55,9 @@ set(_model_sources
     VoiceStealingBehavior
     Runtime/RuntimeAutomationScale Runtime/RuntimeModulators
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
-    Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter)
+    Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter
+    # Instrument, sound and audio file twins.
+    Runtime/RuntimeSound Runtime/RuntimeSingleSound Runtime/RuntimeProgrammerSound Runtime/RuntimeAudioFile)
 set(_model_files
     ${SARNEL_SRC}/AssetBulkEditEvaluator.cpp
     ${SARNEL_SRC}/AssetBulkEditEvaluator.h
@@ -90,6 +92,8 @@ zevo_warnings(sarnel_model)
 zevo_use_pch(sarnel_model sarnel_pch)
 target_include_directories(sarnel_model PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_model PUBLIC sarnel_propertyaccess Qt5::Core Qt5::Gui)
+# An audio file asset (sarnel_persistence) keeps its runtime twin, which is a model twin.
+target_link_libraries(sarnel_persistence PUBLIC sarnel_model)
 
 find_package(Qt5 5.15 COMPONENTS Test)
 set(_model_tests ${SARNEL_TESTS}/model)
@@ -178,6 +182,11 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeStripTest.cpp
             ${_model_tests}/Runtime/RuntimeParameterTest.cpp
             ${_model_tests}/Runtime/RuntimeAutomationCurveTest.cpp
+            ${_model_tests}/Runtime/InstrumentEditRecorder.h
+            ${_model_tests}/Runtime/InstrumentTwinTestSupport.h
+            ${_model_tests}/Runtime/RuntimeAudioFileTest.cpp
+            ${_model_tests}/Runtime/RuntimeModuleTest.cpp
+            ${_model_tests}/Runtime/RuntimeSingleSoundTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # Creating, saving and opening a project of 1,000 events.
     zevo_add_bench(sarnel_event_model_bench QT
