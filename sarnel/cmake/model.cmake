@@ -185,6 +185,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/InstrumentEditRecorder.h
             ${_model_tests}/Runtime/InstrumentTwinTestSupport.h
             ${_model_tests}/Runtime/RuntimeAudioFileTest.cpp
+            ${_model_tests}/Runtime/RuntimeBuiltInAutomationScalesTest.cpp
             ${_model_tests}/Runtime/RuntimeModuleTest.cpp
             ${_model_tests}/Runtime/RuntimeSingleSoundTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
