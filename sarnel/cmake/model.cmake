@@ -57,7 +57,8 @@ set(_model_sources
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
     Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter
     # Instrument, sound and audio file twins.
-    Runtime/RuntimeSound Runtime/RuntimeSingleSound Runtime/RuntimeProgrammerSound Runtime/RuntimeAudioFile)
+    Runtime/RuntimeSound Runtime/RuntimeSingleSound Runtime/RuntimeProgrammerSound Runtime/RuntimeAudioFile
+    Runtime/RuntimeEventSound Runtime/RuntimePlugin Runtime/RuntimePluginSound)
 set(_model_files
     ${SARNEL_SRC}/AssetBulkEditEvaluator.cpp
     ${SARNEL_SRC}/AssetBulkEditEvaluator.h
@@ -187,6 +188,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeAudioFileTest.cpp
             ${_model_tests}/Runtime/RuntimeBuiltInAutomationScalesTest.cpp
             ${_model_tests}/Runtime/RuntimeModuleTest.cpp
+            ${_model_tests}/Runtime/RuntimeNestedSoundTest.cpp
             ${_model_tests}/Runtime/RuntimeSingleSoundTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # Creating, saving and opening a project of 1,000 events.

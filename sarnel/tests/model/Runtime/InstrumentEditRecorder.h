@@ -49,6 +49,24 @@ public:
     {
         return write("destroy programmer instrument");
     }
+    ZEVO_RESULT onCreateEventInstrument(const ZEVO_GUID&) override { return write("create event instrument"); }
+    ZEVO_RESULT onDestroyEventInstrument(Zevo::EventInstrumentModel*) override
+    {
+        return write("destroy event instrument");
+    }
+    ZEVO_RESULT onCreatePluginEffect(const ZEVO_GUID&, const char* pluginName) override
+    {
+        return write("create plugin effect " + std::string(pluginName ? pluginName : ""));
+    }
+    ZEVO_RESULT onDestroyPluginEffect(Zevo::PluginEffectModel*) override { return write("destroy plugin effect"); }
+    ZEVO_RESULT onCreateEffectInstrument(const ZEVO_GUID&, const ZEVO_GUID&) override
+    {
+        return write("create effect instrument");
+    }
+    ZEVO_RESULT onDestroyEffectInstrument(Zevo::EffectInstrumentModel*) override
+    {
+        return write("destroy effect instrument");
+    }
     ZEVO_RESULT onCreateLooseWaveformResource(const ZEVO_GUID&) override { return write("create resource"); }
     ZEVO_RESULT onDestroyLooseWaveformResource(Zevo::LooseWaveformResourceModel*) override
     {
