@@ -368,6 +368,8 @@ void AudioFile::updateRuntimeFilePath()
         QTimer::singleShot(0, this, &AudioFile::updateRuntimeFilePath);
         return;
     }
-    if (mRuntime)
-        mRuntime->setFilePath(absoluteFilePath());
+    // The twin rebuilds its resource and every sound playing it around a new path only.
+    const QString path = absoluteFilePath();
+    if (mRuntime && mRuntime->filePath() != path)
+        mRuntime->setFilePath(path);
 }

@@ -20,8 +20,9 @@ RuntimeAudioFile::RuntimeAudioFile(const QUuid& id, QObject* parent)
 
 RuntimeAudioFile::~RuntimeAudioFile()
 {
-    // The resource must not call back into a twin that is gone.
-    if (mWaveformResourceHandle.model())
+    // The resource must not call back into a twin that is gone. Without a runtime it went with
+    // the old one.
+    if (runtimeManager() && Zevo::guidIsValid(mWaveformResourceHandle.id()) && mWaveformResourceHandle.model())
         LOG_ZEVO_ERROR(mWaveformResourceHandle.destroy());
 }
 

@@ -153,3 +153,16 @@ TEST_F(RuntimeAudioFileTest, ThePathIsReadSafelyWhileItChanges)
     loader.join();
     EXPECT_EQ(unexpected.load(), 0);
 }
+
+TEST_F(RuntimeAudioFileTest, AFileTwinDestroyedWhileValidTakesItsResourceAlong)
+{
+    auto file = std::make_unique<RuntimeAudioFile>(QUuid::createUuid(), holder);
+    file->setFilePath(QStringLiteral("/audio/gone.wav"));
+    ASSERT_TRUE(file->isValid());
+    const ZEVO_GUID id = file->resourceHandle().id();
+    recorder->take();
+    file.reset();
+    EXPECT_EQ(recorder->take(), Lines { "destroy resource" });
+    Zevo::LooseWaveformResourceHandle stale(id, sound->runtime()->models().lookup());
+    EXPECT_EQ(stale.model(), nullptr) << "no resource is left to call back into the twin";
+}
