@@ -190,6 +190,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeModuleTest.cpp
             ${_model_tests}/Runtime/RuntimeNestedSoundTest.cpp
             ${_model_tests}/Runtime/RuntimeSingleSoundTest.cpp
+            ${_model_tests}/Runtime/SoundModelTwinTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # Creating, saving and opening a project of 1,000 events.
     zevo_add_bench(sarnel_event_model_bench QT

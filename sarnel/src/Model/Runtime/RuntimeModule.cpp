@@ -1,5 +1,6 @@
 #include "RuntimeModule.h"
 
+#include "Model/Module.h"
 #include "Model/VoiceStealingBehavior.h"
 #include "RuntimeParameter.h"
 #include "SoundSystem.h"
@@ -78,13 +79,7 @@ QPair<int, int> RuntimeModule::quantization() const
 
 QPair<int, int> RuntimeModule::quantizationForInterval(int interval)
 {
-    // (unit, multiplier) by interval: Off, Two Bars, One Bar, Half Note, Dotted Quarter Note,
-    // Quarter Note, Eighth Note, Three to Eight Bars.
-    static const QPair<int, int> table[] = { { 0, 0 }, { 1, 2 }, { 1, 1 }, { 2, 4 }, { 2, 3 }, { 2, 2 }, { 2, 1 },
-        { 1, 3 }, { 1, 4 }, { 1, 5 }, { 1, 6 }, { 1, 7 }, { 1, 8 } };
-    if (interval < 0 || interval >= int(sizeof(table) / sizeof(table[0])))
-        return qMakePair(0, 0);
-    return table[interval];
+    return Module::quantizationUnit(interval);
 }
 
 qint64 RuntimeModule::leftTrimSamples() const
