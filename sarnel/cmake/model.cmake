@@ -192,6 +192,13 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeSingleSoundTest.cpp
             ${_model_tests}/Runtime/SoundModelTwinTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    # 1,000 instrument twins built and torn down, against the same through the runtime's handles.
+    zevo_add_bench(sarnel_instrument_twin_bench QT
+        SOURCES
+            ${SARNEL_BENCH}/model/InstrumentTwinBenchmark.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.h
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)
     # Creating, saving and opening a project of 1,000 events.
     zevo_add_bench(sarnel_event_model_bench QT
         SOURCES

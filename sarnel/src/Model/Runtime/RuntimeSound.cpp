@@ -6,6 +6,8 @@
 #include "SoundSystem.h"
 #include "ZevoErrors.h"
 
+#include <QMetaMethod>
+
 namespace {
 
 bool isSoundContainer(const RuntimeObject* twin)
@@ -121,8 +123,20 @@ void RuntimeSound::updateEventSchedulingMode()
 {
     // The event twin re-evaluates whether its instance must schedule ahead (a sound that
     // streams or is triggered needs a longer lookahead).
-    if (RuntimeObject* event = eventTwin())
-        QMetaObject::invokeMethod(event, "updateSchedulingMode", Qt::DirectConnection);
+    RuntimeObject* event = eventTwin();
+    if (!event)
+        return;
+    // Twins live on the interface thread: one remembered class is enough to skip the lookup
+    // by name for every sound of the same kind of event.
+    static const QMetaObject* lastClass = nullptr;
+    static int lastIndex = -1;
+    const QMetaObject* eventClass = event->metaObject();
+    if (eventClass != lastClass) {
+        lastClass = eventClass;
+        lastIndex = eventClass->indexOfMethod("updateSchedulingMode()");
+    }
+    if (lastIndex >= 0)
+        eventClass->method(lastIndex).invoke(event, Qt::DirectConnection);
 }
 
 bool RuntimeSound::computeValidity()
