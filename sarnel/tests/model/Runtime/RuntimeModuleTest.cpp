@@ -178,8 +178,7 @@ TEST_F(RuntimeModuleTest, PlacementFollowsStartAndLengthAndReachesTheMaximum)
 
     // Invalid, a move is only stored; building places the present values.
     unplace(twin);
-    EXPECT_EQ(layout = parameter->parameterLayoutHandle().model(), parameter->parameterLayoutHandle().model());
-    EXPECT_EQ(parameter->parameterLayoutHandle().model()->mInstruments.count(), 0);
+    EXPECT_EQ(layout->mInstruments.count(), 0);
     recorder->take();
     twin->setStart(3.0);
     EXPECT_EQ(recorder->take(), Lines {});
