@@ -93,8 +93,6 @@ zevo_warnings(sarnel_model)
 zevo_use_pch(sarnel_model sarnel_pch)
 target_include_directories(sarnel_model PUBLIC ${SARNEL_SRC})
 target_link_libraries(sarnel_model PUBLIC sarnel_propertyaccess Qt5::Core Qt5::Gui)
-# An audio file asset (sarnel_persistence) keeps its runtime twin, which is a model twin.
-target_link_libraries(sarnel_persistence PUBLIC sarnel_model)
 
 find_package(Qt5 5.15 COMPONENTS Test)
 set(_model_tests ${SARNEL_TESTS}/model)

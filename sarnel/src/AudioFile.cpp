@@ -267,7 +267,7 @@ bool AudioFile::addFilesToRestorePoint(RestorePoint* restorePoint)
 void AudioFile::initialized()
 {
     Asset::initialized();
-    mRuntime = new RuntimeAudioFile(id(), this);
+    mRuntime = modelHooks().createRuntimeTwin ? modelHooks().createRuntimeTwin(this) : nullptr;
     connect(this, &Asset::assetPathChanged, this, &AudioFile::updateRuntimeFilePath);
     if (modelHooks().addDescriptors)
         modelHooks().addDescriptors(this);

@@ -23,13 +23,15 @@ public:
     RuntimeAudioFile(const QUuid& id, QObject* parent);
     ~RuntimeAudioFile() override;
 
+    // The setters the audio file asset calls are virtual: the asset lives below the model
+    // library and reaches them without linking it.
     // Rebuilds the resource around the new path.
-    void setFilePath(const QString& path);
+    virtual void setFilePath(const QString& path);
     // 0 keeps the compressed data in memory, 1 decompresses it, 2 streams it from disk.
-    void setLoadingMode(int mode);
+    virtual void setLoadingMode(int mode);
     void setLength(double seconds) { mLength = seconds; }
     void setFrequency(float kHz) { mFrequency = kHz; }
-    void setChannelCount(int count);
+    virtual void setChannelCount(int count);
 
     QString filePath() const { return mFilePath; }
     double length() const { return mLength; }
