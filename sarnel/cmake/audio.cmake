@@ -60,8 +60,7 @@ set(_asset_files
     ${SARNEL_SRC}/AudioBin/PathWorkerThread.cpp ${SARNEL_SRC}/AudioBin/PathWorkerThread.h
     ${SARNEL_SRC}/AudioBin/PeakData.cpp ${SARNEL_SRC}/AudioBin/PeakData.h
     ${SARNEL_SRC}/AudioBin/PeakDataGenerator.cpp ${SARNEL_SRC}/AudioBin/PeakDataGenerator.h
-    ${SARNEL_SRC}/AudioBin/PeakDataSource.cpp ${SARNEL_SRC}/AudioBin/PeakDataSource.h
-    ${SARNEL_SRC}/AudioBin/RuntimeAudioFile.h)
+    ${SARNEL_SRC}/AudioBin/PeakDataSource.cpp ${SARNEL_SRC}/AudioBin/PeakDataSource.h)
 target_sources(sarnel_persistence PRIVATE ${_asset_files})
 target_link_libraries(sarnel_persistence PUBLIC sarnel_audio sarnel_propertyaccess)
 target_sources(sarnel_model PRIVATE

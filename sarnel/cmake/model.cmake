@@ -61,7 +61,9 @@ set(_model_sources
     Runtime/RuntimeTransitionModule Runtime/RuntimeTransitionTimeline
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
     Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter Runtime/RuntimeTimeline
-    Runtime/RuntimeTransitionModule Runtime/RuntimeTransitionTimeline)
+    # Instrument, sound and audio file twins.
+    Runtime/RuntimeSound Runtime/RuntimeSingleSound Runtime/RuntimeProgrammerSound Runtime/RuntimeAudioFile
+    Runtime/RuntimeEventSound Runtime/RuntimePlugin Runtime/RuntimePluginSound)
 set(_model_files
     ${SARNEL_SRC}/AssetBulkEditEvaluator.cpp
     ${SARNEL_SRC}/AssetBulkEditEvaluator.h
@@ -200,7 +202,22 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeGameParameterAuditionTest.cpp
             ${_model_tests}/Runtime/RuntimeTimelineTest.cpp
             ${_model_tests}/Runtime/RuntimeTransitionTimelineTest.cpp
+            ${_model_tests}/Runtime/InstrumentEditRecorder.h
+            ${_model_tests}/Runtime/InstrumentTwinTestSupport.h
+            ${_model_tests}/Runtime/RuntimeAudioFileTest.cpp
+            ${_model_tests}/Runtime/RuntimeBuiltInAutomationScalesTest.cpp
+            ${_model_tests}/Runtime/RuntimeModuleTest.cpp
+            ${_model_tests}/Runtime/RuntimeNestedSoundTest.cpp
+            ${_model_tests}/Runtime/RuntimeSingleSoundTest.cpp
+            ${_model_tests}/Runtime/SoundModelTwinTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    # 1,000 instrument twins built and torn down, against the same through the runtime's handles.
+    zevo_add_bench(sarnel_instrument_twin_bench QT
+        SOURCES
+            ${SARNEL_BENCH}/model/InstrumentTwinBenchmark.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.h
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)
     # Creating, saving and opening a project of 1,000 events.
     zevo_add_bench(sarnel_event_model_bench QT
         SOURCES

@@ -2,7 +2,6 @@
 
 #include "AudioBin/AssetPaths.h"
 #include "AudioBin/MasterAssetFolder.h"
-#include "AudioBin/RuntimeAudioFile.h"
 #include "FileSystem.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectFileMapper.h"
@@ -10,6 +9,7 @@
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
+#include "Model/Runtime/RuntimeAudioFile.h"
 #include "PropertyDescription.h"
 #include "RestorePoint.h"
 #include "SoundSystem.h"
@@ -162,7 +162,7 @@ int AudioFile::channelCount() const
 float AudioFile::frequencyInKHz() const
 {
     reloadIfUnread();
-    return mRuntime ? mRuntime->frequencyInKHz() : 0.0f;
+    return mRuntime ? mRuntime->frequency() : 0.0f;
 }
 
 int AudioFile::activeLoadingMode() const
@@ -267,7 +267,7 @@ bool AudioFile::addFilesToRestorePoint(RestorePoint* restorePoint)
 void AudioFile::initialized()
 {
     Asset::initialized();
-    mRuntime = new RuntimeAudioFile(id(), this);
+    mRuntime = modelHooks().createRuntimeTwin ? modelHooks().createRuntimeTwin(this) : nullptr;
     connect(this, &Asset::assetPathChanged, this, &AudioFile::updateRuntimeFilePath);
     if (modelHooks().addDescriptors)
         modelHooks().addDescriptors(this);
@@ -290,7 +290,7 @@ void AudioFile::enteredGraph()
     if (mRuntime) {
         mRuntime->setLength(doublePropertyValue("length"));
         mRuntime->setChannelCount(intPropertyValue("channelCount"));
-        mRuntime->setFrequencyInKHz(floatPropertyValue("frequencyInKHz"));
+        mRuntime->setFrequency(floatPropertyValue("frequencyInKHz"));
     }
     updateActiveLoadingMode();
     updateRuntimeFilePath();
@@ -308,7 +308,7 @@ void AudioFile::propertyChanged(ManagedPropertyChangeEvent* event)
         emit isStreamingChanged(event->value().toBool());
         updateActiveLoadingMode();
     } else if (mRuntime && name == "frequencyInKHz") {
-        mRuntime->setFrequencyInKHz(event->value().toFloat());
+        mRuntime->setFrequency(event->value().toFloat());
     } else if (mRuntime && name == "channelCount") {
         mRuntime->setChannelCount(event->value().toInt());
     } else if (mRuntime && name == "length") {
@@ -368,6 +368,8 @@ void AudioFile::updateRuntimeFilePath()
         QTimer::singleShot(0, this, &AudioFile::updateRuntimeFilePath);
         return;
     }
-    if (mRuntime)
-        mRuntime->setFilePath(absoluteFilePath());
+    // The twin rebuilds its resource and every sound playing it around a new path only.
+    const QString path = absoluteFilePath();
+    if (mRuntime && mRuntime->filePath() != path)
+        mRuntime->setFilePath(path);
 }

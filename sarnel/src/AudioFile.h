@@ -33,6 +33,8 @@ public:
         std::function<int(const AudioFile*, ManagedObject* platform)> settingLoadingMode;
         // Adds the descriptors every audio file shares ("isStreaming") to its set.
         std::function<void(AudioFile*)> addDescriptors;
+        // Makes the file's runtime twin (a child of the file); none without the model library.
+        std::function<RuntimeAudioFile*(AudioFile*)> createRuntimeTwin;
     };
     static void setModelHooks(const ModelHooks& hooks);
 

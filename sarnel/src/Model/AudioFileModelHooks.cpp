@@ -6,6 +6,7 @@
 #include "Model/EncodingSetting.h"
 #include "Model/Event.h"
 #include "Model/Platform.h"
+#include "Model/Runtime/RuntimeAudioFile.h"
 #include "Model/Sound.h"
 
 #include <QSet>
@@ -43,6 +44,7 @@ void installAudioFileModelHooks()
             return setting ? setting->loadingMode() : -1;
         };
         hooks.addDescriptors = [](AudioFile* file) { file->descriptorSet().addAll(isStreamingDescriptorTable()); };
+        hooks.createRuntimeTwin = [](AudioFile* file) { return new RuntimeAudioFile(file->id(), file); };
         AudioFile::setModelHooks(hooks);
         Encodable::setParentFolderFunction([](const ManagedObject* object) -> ManagedObject* {
             const auto* asset = qobject_cast<const Asset*>(object);

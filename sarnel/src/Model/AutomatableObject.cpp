@@ -14,6 +14,8 @@
 #include "Modulator.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeAutomatableObjectProperty.h"
+#include "Runtime/RuntimeAutomationScale.h"
+#include "Runtime/RuntimeBuiltInAutomationScales.h"
 #include "SnapshotProperty.h"
 
 #include <QPointer>
@@ -157,9 +159,10 @@ AutomatableObject* AutomatableObject::owner() const
     return nullptr;
 }
 
-RuntimeObject* AutomatableObject::builtInAutomationScale(const QString&) const
+RuntimeObject* AutomatableObject::builtInAutomationScale(const QString& propertyName) const
 {
-    return nullptr;
+    RuntimeBuiltInAutomationScales* scales = RuntimeBuiltInAutomationScales::forObject(this);
+    return scales ? scales->scaleFor(this, propertyName.toLatin1()) : nullptr;
 }
 
 int AutomatableObject::combiningBehaviorForProperty(const QString& propertyName) const

@@ -55,6 +55,11 @@ const OrderedDescriptorTable& eventDescriptors()
 
 } // namespace
 
+PropertyDescriptor* EventAutomatableProperties::sharedDescriptor(const QByteArray& name)
+{
+    return eventDescriptors().descriptor(name);
+}
+
 EventAutomatableProperties::EventAutomatableProperties() = default;
 
 EventAutomatableProperties::~EventAutomatableProperties() = default;

@@ -41,6 +41,8 @@ public:
     RuntimeEventAutomatableProperties* runtimeProperties() const { return mRuntime.get(); }
     // "Oldest", "Quietest", "Virtualize", "None".
     static const QStringList& voiceStealingNames();
+    // The descriptor every event's properties share under that name, or none.
+    static PropertyDescriptor* sharedDescriptor(const QByteArray& name);
 
     // The doppler scale reads 100 and is read-only while doppler is off.
     PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;

@@ -136,12 +136,25 @@ void Module::initializeRuntime()
     twin->setTriggerProbabilityEnabled(triggerProbabilityEnabled());
     twin->setTriggerProbability(triggerProbability());
     twin->setDelayType(delayType());
-    twin->setMinimumDelay(minimumTimeDelay());
-    twin->setMaximumDelay(maximumTimeDelay());
+    twin->setMinimumTimeDelay(minimumTimeDelay());
+    twin->setMaximumTimeDelay(maximumTimeDelay());
     twin->setQuantizationInterval(quantizationInterval());
     twin->setStartOffsetPercent(startOffset());
     twin->setLeftTrim(timelockedOffset());
     twin->setMaxVoices(maxVoices());
+    twin->setVoiceStealing(voiceStealing());
+    twin->setCutoff(isCutoff());
+    twin->setAsync(runtimeAsync(isAsync()));
+}
+
+bool Module::runtimeAsync(bool isAsync) const
+{
+    // Only sounds that play a source follow their timing property; every other instrument
+    // is triggered.
+    const QString kind = entity() ? entity()->name() : QString();
+    const bool sound = kind == QLatin1String("SingleSound") || kind == QLatin1String("MultiSound")
+        || kind == QLatin1String("ProgrammerSound");
+    return sound ? isAsync : true;
 }
 
 RuntimeObject* Module::runtimeObject() const
@@ -458,12 +471,8 @@ void Module::propertyChanged(ManagedPropertyChangeEvent* event)
     const QVariant value = event->value();
     RuntimeModule* twin = mRuntime.get();
     if (name == QLatin1String("isAsync")) {
-        if (twin) {
-            const QString kind = entity() ? entity()->name() : QString();
-            const bool sound = kind == QLatin1String("SingleSound") || kind == QLatin1String("MultiSound")
-                || kind == QLatin1String("ProgrammerSound");
-            twin->setAsync(sound ? value.toBool() : true);
-        }
+        if (twin)
+            twin->setAsync(runtimeAsync(value.toBool()));
         emit isAsyncChanged(value.toBool());
     } else if (name == QLatin1String("isCutoff")) {
         if (twin)
@@ -491,11 +500,11 @@ void Module::propertyChanged(ManagedPropertyChangeEvent* event)
         emit delayTypeChanged(value.toInt());
     } else if (name == QLatin1String("minimumTimeDelay")) {
         if (twin)
-            twin->setMinimumDelay(value.toDouble());
+            twin->setMinimumTimeDelay(value.toDouble());
         emit minimumTimeDelayChanged(value.toDouble());
     } else if (name == QLatin1String("maximumTimeDelay")) {
         if (twin)
-            twin->setMaximumDelay(value.toDouble());
+            twin->setMaximumTimeDelay(value.toDouble());
         emit maximumTimeDelayChanged(value.toDouble());
     } else if (name == QLatin1String("quantizationInterval")) {
         if (twin)

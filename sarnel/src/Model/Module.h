@@ -187,6 +187,8 @@ protected:
     virtual std::unique_ptr<RuntimeModule> createRuntimeObject();
     // Pushes the instrument settings to a new twin.
     virtual void initializeRuntime();
+    // The timing the runtime instrument is given.
+    bool runtimeAsync(bool isAsync) const;
 
 private:
     void placePlainFade(const QByteArray& relationship, double from, double to);

@@ -17,7 +17,8 @@
 #include "Model/NewObject.h"
 #include "Model/Timeline.h"
 #include "PropertyDescription.h"
-#include "Runtime/RuntimeModule.h"
+#include "Runtime/RuntimeProgrammerSound.h"
+#include "Runtime/RuntimeSingleSound.h"
 
 #include <QThread>
 #include <QtDebug>
@@ -135,18 +136,47 @@ bool Sound::isAsynchronous() const
     return !qobject_cast<Timeline*>(parameter());
 }
 
-std::unique_ptr<RuntimeModule> Sound::createRuntimeObject()
+RuntimeSound* Sound::runtimeSound() const
 {
-    return std::make_unique<RuntimeModule>(id(), this);
+    return qobject_cast<RuntimeSound*>(runtimeModule());
 }
 
 void Sound::initializeRuntime()
 {
-    if (RuntimeModule* twin = runtimeModule()) {
+    if (RuntimeSound* twin = runtimeSound()) {
         twin->setVolume(volume());
         twin->setPitch(pitch());
+        connect(twin, &RuntimeSound::outputFormatChanged, this, &Sound::setOutputFormat);
     }
     Module::initializeRuntime();
+}
+
+std::unique_ptr<RuntimeModule> SingleSound::createRuntimeObject()
+{
+    return std::make_unique<RuntimeSingleSound>(id(), this);
+}
+
+void SingleSound::initializeRuntime()
+{
+    if (RuntimeSound* twin = runtimeSound())
+        twin->setLooping(looping());
+    Sound::initializeRuntime();
+}
+
+std::unique_ptr<RuntimeModule> ProgrammerSound::createRuntimeObject()
+{
+    return std::make_unique<RuntimeProgrammerSound>(id(), this);
+}
+
+void ProgrammerSound::initializeRuntime()
+{
+    if (auto* twin = qobject_cast<RuntimeProgrammerSound*>(runtimeModule())) {
+        twin->setLooping(looping());
+        // Unnamed, the instrument keeps its id's text as its name.
+        if (!name().isEmpty())
+            twin->setName(name());
+    }
+    Sound::initializeRuntime();
 }
 
 void Sound::setOutputFormat(int format)
@@ -179,11 +209,11 @@ void Sound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QString name = propertyName(event);
     if (name == QLatin1String("volume")) {
-        if (RuntimeModule* twin = runtimeModule())
+        if (RuntimeSound* twin = runtimeSound())
             twin->setVolume(event->value().toFloat());
         emit volumeChanged(event->value().toFloat());
     } else if (name == QLatin1String("pitch")) {
-        if (RuntimeModule* twin = runtimeModule())
+        if (RuntimeSound* twin = runtimeSound())
             twin->setPitch(event->value().toFloat());
         emit pitchChanged(event->value().toFloat());
     }
@@ -239,7 +269,7 @@ void SingleSound::rescaleForAudioFileLength(double newLength, double oldLength)
 void SingleSound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     if (propertyName(event) == QLatin1String("looping")) {
-        if (RuntimeModule* twin = runtimeModule())
+        if (RuntimeSound* twin = runtimeSound())
             twin->setLooping(event->value().toBool());
         emit loopingChanged(event->value().toBool());
     }
@@ -252,6 +282,8 @@ void SingleSound::destinationAdded(ManagedRelationshipChangeEvent* event)
         ManagedObject* destination = event->destination();
         if (auto* file = qobject_cast<AudioFile*>(destination)) {
             setOutputFormat(file->intPropertyValue("channelCount") > 1 ? 1 : 0);
+            if (auto* twin = qobject_cast<RuntimeSingleSound*>(runtimeModule()))
+                twin->setRuntimeAudioFile(file->runtimeAudioFile());
             // Renaming or moving the file relabels the sound.
             connect(file, &Asset::assetPathChanged, this, &SingleSound::emitFallbackNameChanged);
             emit audioFileAdded(file);
@@ -275,6 +307,8 @@ void SingleSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
         auto* file = qobject_cast<AudioFile*>(event->destination());
         if (file)
             disconnect(file, nullptr, this, nullptr);
+        if (auto* twin = qobject_cast<RuntimeSingleSound*>(runtimeModule()))
+            twin->setRuntimeAudioFile(nullptr);
         setOutputFormat(-1);
         emit audioFileRemoved(file);
         emitFallbackNameChanged();
@@ -299,11 +333,11 @@ void ProgrammerSound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QString name = propertyName(event);
     if (name == QLatin1String("looping")) {
-        if (RuntimeModule* twin = runtimeModule())
+        if (RuntimeSound* twin = runtimeSound())
             twin->setLooping(event->value().toBool());
         emit loopingChanged(event->value().toBool());
     } else if (name == QLatin1String("name")) {
-        if (RuntimeModule* twin = runtimeModule())
+        if (auto* twin = qobject_cast<RuntimeProgrammerSound*>(runtimeModule()))
             twin->setName(event->value().toString());
     }
     Sound::propertyChanged(event);
@@ -311,14 +345,21 @@ void ProgrammerSound::propertyChanged(ManagedPropertyChangeEvent* event)
 
 void ProgrammerSound::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "placeholder")
-        emit placeholderChanged(qobject_cast<AudioFile*>(event->destination()));
+    if (event->relationship()->name() == "placeholder") {
+        auto* file = qobject_cast<AudioFile*>(event->destination());
+        if (auto* twin = qobject_cast<RuntimeProgrammerSound*>(runtimeModule()))
+            twin->setPlaceholder(file ? file->runtimeAudioFile() : nullptr);
+        emit placeholderChanged(file);
+    }
     Sound::destinationAdded(event);
 }
 
 void ProgrammerSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "placeholder")
+    if (event->relationship()->name() == "placeholder") {
+        if (auto* twin = qobject_cast<RuntimeProgrammerSound*>(runtimeModule()))
+            twin->setPlaceholder(nullptr);
         emit placeholderChanged(nullptr);
+    }
     Sound::destinationRemoved(event);
 }

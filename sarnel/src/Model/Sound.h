@@ -4,6 +4,7 @@
 #include "Module.h"
 
 class AudioFile;
+class RuntimeSound;
 
 // The base of instruments that make sound: volume, pitch, an output format, and fades that
 // run from silence to full level (in) and back (out).
@@ -42,7 +43,8 @@ signals:
     void outputFormatChanged(int format);
 
 protected:
-    std::unique_ptr<RuntimeModule> createRuntimeObject() override;
+    // The twin as a sound twin; none for kinds whose twin is not built.
+    RuntimeSound* runtimeSound() const;
     // Pushes volume and pitch, then the instrument settings.
     void initializeRuntime() override;
     void setOutputFormat(int format);
@@ -80,6 +82,10 @@ public:
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
 
+protected:
+    std::unique_ptr<RuntimeModule> createRuntimeObject() override;
+    void initializeRuntime() override;
+
 signals:
     void loopingChanged(bool looping);
     void audioFileAdded(AudioFile* file);
@@ -102,6 +108,10 @@ public:
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
+
+protected:
+    std::unique_ptr<RuntimeModule> createRuntimeObject() override;
+    void initializeRuntime() override;
 
 signals:
     void loopingChanged(bool looping);

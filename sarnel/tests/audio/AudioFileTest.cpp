@@ -3,7 +3,7 @@
 // twins start from the stored facts.
 #include "AssetTestSupport.h"
 
-#include "AudioBin/RuntimeAudioFile.h"
+#include "Model/Runtime/RuntimeAudioFile.h"
 #include "FileSystem.h"
 #include "Model/BoolPropertyDescriptor.h"
 #include "Model/EncodingSetting.h"
@@ -167,7 +167,7 @@ TEST_F(AudioFileTest, AReopenedProjectsTwinsHoldTheStoredFacts)
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(twin->channelCount(), 2);
     EXPECT_DOUBLE_EQ(twin->length(), 12.0);
-    EXPECT_FLOAT_EQ(twin->frequencyInKHz(), 8.0f);
+    EXPECT_FLOAT_EQ(twin->frequency(), 8.0f);
     EXPECT_EQ(twin->loadingMode(), 2);
     EXPECT_EQ(twin->filePath(), QDir(saved.path()).absoluteFilePath(QStringLiteral("Assets/Music/theme.wav")));
     EXPECT_EQ(file->fileStatus(), AssetPresent);

@@ -87,29 +87,42 @@ TEST_F(BankRuntimeLinksTest, TheMasterBankCarriesTheProjectsAutomationScales)
     RuntimeBank* twin = bank->runtimeBank();
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(bank->projectScales(), scales);
+    // The built-in scales are linked from the start; valid or not, each is carried.
+    QSet<RuntimeObject*> builtIn;
+    QSet<RuntimeAutomationScale*> validBuiltIn;
+    for (RuntimeAutomationScale* scale : scales->allScales()) {
+        builtIn.insert(scale);
+        if (scale->isValid())
+            validBuiltIn.insert(scale);
+    }
+    EXPECT_FALSE(builtIn.isEmpty());
+    EXPECT_EQ(twin->scaleLinks().targets(), builtIn);
+    const auto validScales = [twin] {
+        const QList<RuntimeAutomationScale*> valid = twin->validScales();
+        return QSet<RuntimeAutomationScale*>(valid.begin(), valid.end());
+    };
 
     // Scales added while the bank is in the graph join its links.
     RuntimeAutomationScale* pan
         = scales->addAutomationScale(std::make_unique<RuntimeAutomationScale>(QUuid::createUuid(), workspace));
     RuntimeAutomationScale* width
         = scales->addAutomationScale(std::make_unique<RuntimeAutomationScale>(QUuid::createUuid(), workspace));
-    EXPECT_EQ(twin->scaleLinks().targets(), (QSet<RuntimeObject*> { pan, width }));
+    EXPECT_EQ(twin->scaleLinks().targets(), (builtIn + QSet<RuntimeObject*> { pan, width }));
     width->setHeldInvalid(true);
     ASSERT_TRUE(twin->isValid());
     pan->updateMappingPoints(std::make_shared<LinearCurveStrategy>(0.0f, 1.0f));
     ASSERT_TRUE(pan->isValid());
-    EXPECT_EQ(twin->validScales(), QList<RuntimeAutomationScale*> { pan });
+    EXPECT_EQ(validScales(), validBuiltIn + QSet<RuntimeAutomationScale*> { pan });
 
     // Leaving the graph drops them; entering again links every scale of the table.
     bank->leftGraph();
     EXPECT_TRUE(twin->scaleLinks().targets().isEmpty());
     EXPECT_TRUE(twin->validScales().isEmpty());
     bank->enteredGraph();
-    EXPECT_EQ(twin->scaleLinks().targets(), (QSet<RuntimeObject*> { pan, width }));
+    EXPECT_EQ(twin->scaleLinks().targets(), (builtIn + QSet<RuntimeObject*> { pan, width }));
     width->updateMappingPoints(std::make_shared<LinearCurveStrategy>(0.0f, 1.0f));
     width->setHeldInvalid(false);
-    EXPECT_EQ(QSet<RuntimeAutomationScale*>(twin->validScales().begin(), twin->validScales().end()),
-        (QSet<RuntimeAutomationScale*> { pan, width }));
+    EXPECT_EQ(validScales(), (validBuiltIn + QSet<RuntimeAutomationScale*> { pan, width }));
     // A plain bank carries no scales.
     auto* plain = make<Bank>("Bank");
     ASSERT_NE(plain, nullptr);

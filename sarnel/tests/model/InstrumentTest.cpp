@@ -10,7 +10,8 @@
 #include "Model/FadeCurve.h"
 #include "Model/GameParameter.h"
 #include "Model/ParameterCondition.h"
-#include "Model/Runtime/RuntimeModule.h"
+#include "Model/Runtime/RuntimeProgrammerSound.h"
+#include "Model/Runtime/RuntimeSingleSound.h"
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
 
@@ -145,8 +146,10 @@ TEST_F(InstrumentTest, SettingsReachTheTwinAsTheRuntimeTakesThem)
 {
     SingleSound* sound = place(0.0, 1.0);
     auto* programmer = place<ProgrammerSound>(2.0, 1.0, nullptr, nullptr, "ProgrammerSound");
-    RuntimeModule* twin = sound->runtimeModule();
+    auto* twin = qobject_cast<RuntimeSingleSound*>(sound->runtimeModule());
     ASSERT_NE(twin, nullptr);
+    auto* programmerTwin = qobject_cast<RuntimeProgrammerSound*>(programmer->runtimeModule());
+    ASSERT_NE(programmerTwin, nullptr);
     edit([&] {
         sound->setLooping(true);
         sound->setVolume(-6.0f);
@@ -171,11 +174,11 @@ TEST_F(InstrumentTest, SettingsReachTheTwinAsTheRuntimeTakesThem)
     edit([&] { sound->setDelayType(Module::Tempo); });
     EXPECT_EQ(twin->triggerDelay(), qMakePair(0.0, 0.0));
     EXPECT_EQ(twin->quantization(), qMakePair(2, 3));
-    EXPECT_EQ(twin->voiceLimit(), 64);
+    EXPECT_EQ(twin->maximumPolyphony(), 64);
     edit([&] { sound->setMaxVoices(65); });
-    EXPECT_EQ(twin->voiceLimit(), -1);
-    EXPECT_EQ(programmer->runtimeModule()->name(), QStringLiteral("Dialogue"));
-    EXPECT_EQ(programmer->runtimeModule()->loopCount(), -1);
+    EXPECT_EQ(twin->maximumPolyphony(), 2147483647);
+    EXPECT_EQ(programmerTwin->name(), QStringLiteral("Dialogue"));
+    EXPECT_EQ(programmerTwin->loopCount(), -1);
     // Left trims are counted in whole samples, none while asynchronous.
     edit([&] { sound->setTimelockedOffset(0.5); });
     EXPECT_EQ(twin->leftTrimSamples(), 24000);

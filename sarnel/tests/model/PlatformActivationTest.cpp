@@ -2,7 +2,7 @@
 // speaker format changes, always on the main thread; and each platform's bank cache folder.
 #include "ProjectModelTestSupport.h"
 
-#include "AudioBin/RuntimeAudioFile.h"
+#include "Model/Runtime/RuntimeAudioFile.h"
 #include "AudioFile.h"
 #include "Model/EncodingSetting.h"
 #include "Model/Platform.h"

@@ -2,109 +2,109 @@
 
 #include "RuntimeAutomatableObject.h"
 
-#include <QString>
+#include <QPair>
 
-// The twin of an instrument. Stand-in until the runtime bridge exists: it keeps every
-// setting its instrument pushes and derives what the runtime instrument would be given
-// (trigger chance, delay range, quantisation, left trim in samples, voice limit), but
-// makes no runtime instrument.
+class RuntimeParameter;
+
+// The twin base of every instrument: it mirrors the settings every instrument has (timing,
+// cut-off, placement on its parameter, trigger chance, delay and quantization, start offset,
+// left trim, voice limit and stealing) into the runtime instrument, and places the instrument
+// on the twin of the parameter it sits on. It creates no runtime object itself: the concrete
+// twins create their instrument and expose it through `instrumentHandle`.
 class RuntimeModule : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
-    RuntimeModule(const QUuid& id, QObject* owner)
-        : RuntimeAutomatableObject(id, owner)
-    {
-        registerLink("parameter", mParameter);
-        registerLink("audioTrack", mAudioTrack);
-    }
+    RuntimeModule(const QUuid& id, QObject* parent);
 
-    // The runtime instrument, seen through the concrete twin's own handle. An empty
-    // handle until the concrete instrument twins create one.
+    // The runtime instrument, seen through the concrete twin's own handle. A module kind whose
+    // concrete twin is not built has the empty handle and makes no instrument.
     virtual const Zevo::InstrumentHandle& instrumentHandle() const;
+    // "triggerProbability" and "startOffset"; the empty handle for other names.
+    Zevo::PropertyHandle propertyHandle(const QString& propertyName) override;
 
-    RuntimeLinkTo<RuntimeObject> mParameter;
-    RuntimeLinkTo<RuntimeObject> mAudioTrack;
-
-    // The output rate the left trim is counted in. Stands in for the sound system's rate.
-    static constexpr double kSampleRate = 48000.0;
-
-    void setAsync(bool async) { mAsync = async; }
-    void setCutoff(bool cutoff) { mCutoff = cutoff; }
-    void setStart(double start)
-    {
-        mPreviousStart = mStart;
-        mStart = start;
-    }
-    void setLength(double length)
-    {
-        mPreviousLength = mLength;
-        mLength = length;
-    }
-    void setTriggerProbabilityEnabled(bool enabled) { mProbabilityEnabled = enabled; }
-    void setTriggerProbability(float probability) { mProbability = probability; }
-    void setDelayType(int type) { mDelayType = type; }
-    void setMinimumDelay(double ms) { mMinimumDelay = ms; }
-    void setMaximumDelay(double ms) { mMaximumDelay = ms; }
-    void setQuantizationInterval(int index) { mQuantizationInterval = index; }
-    void setStartOffsetPercent(float percent) { mStartOffset = percent; }
-    void setLeftTrim(double seconds) { mLeftTrim = seconds; }
-    void setVoiceStealing(int stealing) { mVoiceStealing = stealing; }
-    void setMaxVoices(int voices) { mMaxVoices = voices; }
-    void setVolume(float volume) { mVolume = volume; }
-    void setPitch(float pitch) { mPitch = pitch; }
-    void setLooping(bool looping) { mLooping = looping; }
-    void setHeldByScatterer(bool held) { mHeldByScatterer = held; }
-    void setName(const QString& name) { mName = name; }
+    void setAsync(bool async);
+    void setCutoff(bool cutoff);
+    void setStart(double start);
+    void setLength(double length);
+    void setTriggerProbabilityEnabled(bool enabled);
+    void setTriggerProbability(float probability);
+    void setDelayType(int type);
+    void setMinimumTimeDelay(double delay);
+    void setMaximumTimeDelay(double delay);
+    void setQuantizationInterval(int interval);
+    void setStartOffsetPercent(float percent);
+    void setLeftTrim(double seconds);
+    void setVoiceStealing(int behavior);
+    void setMaxVoices(int voices);
 
     bool isAsync() const { return mAsync; }
     bool isCutoff() const { return mCutoff; }
     double start() const { return mStart; }
     double length() const { return mLength; }
-    double previousStart() const { return mPreviousStart; }
-    double previousLength() const { return mPreviousLength; }
-    float volume() const { return mVolume; }
-    float pitch() const { return mPitch; }
+    // The placement before the last setStart and setLength: where the parameter finds it.
+    double oldStart() const { return mOldStart; }
+    double oldLength() const { return mOldLength; }
+    double previousStart() const { return mOldStart; }
+    double previousLength() const { return mOldLength; }
     float startOffsetPercent() const { return mStartOffset; }
     double leftTrim() const { return mLeftTrim; }
-    QString name() const { return mName; }
+    RuntimeParameter* parameterTwin() const;
 
-    // What the runtime instrument would be given.
-    float triggerChance() const { return mProbabilityEnabled ? mProbability : 100.0f; }
-    // (minimum, maximum) delay in milliseconds: the delay range for a time delay, 0 to 0
-    // for a tempo delay.
+    // What the runtime instrument is given.
+    float triggerChance() const { return mTriggerProbabilityEnabled ? mTriggerProbability : 100.0f; }
+    // (minimum, maximum): the delay range for a time delay, 0 to 0 for a tempo delay.
     QPair<double, double> triggerDelay() const;
     // (unit, multiplier): none for a time delay, the interval's for a tempo delay.
     QPair<int, int> quantization() const;
-    // 0 while asynchronous.
+    // In samples at the output rate, halves rounded up; 0 while asynchronous.
     qint64 leftTrimSamples() const;
-    // -1 for unlimited (65 or more).
-    int voiceLimit() const { return mMaxVoices >= 65 ? -1 : mMaxVoices; }
-    // The runtime's stealing behaviour: Oldest 2, Quietest 3, Virtualize 1, None 0.
-    int stealingBehaviour() const;
-    // -1 loops endlessly; a scatterer's own sound never loops.
-    int loopCount() const { return mLooping && !mHeldByScatterer ? -1 : 0; }
+    // The largest 32-bit integer for 65 voices and more (unlimited).
+    int maximumPolyphony() const { return maximumPolyphonyFor(mMaxVoices); }
+    int polyphonyLimitBehavior() const;
+
+    // The runtime's quantization (unit, multiplier) of the model's interval: unit 1 counts
+    // bars, 2 eighth notes; (0, 0) for "Off" and unknown intervals.
+    static QPair<int, int> quantizationForInterval(int interval);
+    static int maximumPolyphonyFor(int voices);
+
+protected:
+    // The parameter and track links are valid.
+    bool computeValidity() override;
+    // Places the instrument on its parameter, then pushes every module setting.
+    void createRuntime(Zevo::Manager* manager) override;
+    // Takes the instrument off its parameter.
+    void destroyRuntime() override;
+    void pushModuleProperties();
+    // The concrete twin's instrument, for the setters.
+    Zevo::InstrumentHandle& instrument();
+    // Snapshot modules are always cut off.
+    virtual bool isSnapshotModule() const { return false; }
+
+    RuntimeLinkTo<RuntimeParameter> mParameter;
+    RuntimeLinkTo<RuntimeObject> mAudioTrack;
 
 private:
+    void pushTriggerChance();
+    void pushTriggerDelayAndQuantization();
+    void pushLeftTrim();
+    // The parameter twin, when this twin and its parameter link are valid.
+    RuntimeParameter* validParameter();
+
     bool mAsync = false;
     bool mCutoff = false;
     double mStart = 0.0;
     double mLength = 0.0;
-    double mPreviousStart = 0.0;
-    double mPreviousLength = 0.0;
-    bool mProbabilityEnabled = false;
-    float mProbability = 100.0f;
+    double mOldStart = 0.0;
+    double mOldLength = 0.0;
+    bool mTriggerProbabilityEnabled = true;
+    float mTriggerProbability = 100.0f;
     int mDelayType = 1;
-    double mMinimumDelay = 0.0;
-    double mMaximumDelay = 0.0;
+    double mMinimumDelayTime = 0.0;
+    double mMaximumDelayTime = 0.0;
     int mQuantizationInterval = 0;
     float mStartOffset = 0.0f;
     double mLeftTrim = 0.0;
     int mVoiceStealing = 0;
     int mMaxVoices = 65;
-    float mVolume = 0.0f;
-    float mPitch = 0.0f;
-    bool mLooping = false;
-    bool mHeldByScatterer = false;
-    QString mName;
 };

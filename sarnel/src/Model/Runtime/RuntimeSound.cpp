@@ -1,0 +1,180 @@
+#include "RuntimeSound.h"
+
+#include "Model/MixerEffect.h"
+#include "RuntimeAudioFile.h"
+#include "RuntimeStrip.h"
+#include "SoundSystem.h"
+#include "ZevoErrors.h"
+
+#include <QMetaMethod>
+
+namespace {
+
+bool isSoundContainer(const RuntimeObject* twin)
+{
+    return twin && twin->inherits("RuntimeSoundContainer");
+}
+
+} // namespace
+
+RuntimeSound::RuntimeSound(const QUuid& id, QObject* parent)
+    : RuntimeModule(id, parent)
+{
+    registerLink("container", mContainer);
+}
+
+const Zevo::RoutableHandle& RuntimeSound::routableHandle() const
+{
+    static const Zevo::WaveformInstrumentHandle none;
+    return none;
+}
+
+Zevo::RoutableHandle& RuntimeSound::routable()
+{
+    // The concrete twin owns the handle as a mutable member.
+    return const_cast<Zevo::RoutableHandle&>(routableHandle());
+}
+
+Zevo::PropertyHandle RuntimeSound::propertyHandle(const QString& propertyName)
+{
+    const Zevo::InstrumentHandle& instrument = instrumentHandle();
+    if (propertyName == QLatin1String("volume"))
+        return instrument.volume();
+    if (propertyName == QLatin1String("pitch"))
+        return instrument.pitch();
+    if (propertyName == QLatin1String("fadeLevel"))
+        return instrument.fadeLevel();
+    if (propertyName == QLatin1String("distanceOffset"))
+        return instrument.distanceOffset();
+    if (propertyName == QLatin1String("azimuthOffset"))
+        return instrument.azimuthOffset();
+    if (propertyName == QLatin1String("elevationOffset"))
+        return instrument.elevationOffset();
+    return RuntimeModule::propertyHandle(propertyName);
+}
+
+void RuntimeSound::setVolume(float dB)
+{
+    mVolume = dB;
+    if (isValid())
+        LOG_ZEVO_ERROR(instrument().setVolume(dB));
+}
+
+void RuntimeSound::setPitch(float semitones)
+{
+    mPitch = semitones;
+    if (isValid())
+        LOG_ZEVO_ERROR(instrument().setPitch(semitones));
+}
+
+int RuntimeSound::loopCount() const
+{
+    const RuntimeObject* holder = mContainer.target();
+    return mLooping && !(holder && holder->inherits("RuntimeSoundScatterer")) ? -1 : 0;
+}
+
+void RuntimeSound::setLooping(bool looping)
+{
+    mLooping = looping;
+    if (isValid())
+        LOG_ZEVO_ERROR(instrument().setLoopCount(loopCount()));
+}
+
+void RuntimeSound::setContainer(RuntimeObject* container, int index)
+{
+    mContainer.setTarget(container, index);
+}
+
+void RuntimeSound::clearContainer()
+{
+    mContainer.clear();
+}
+
+bool RuntimeSound::isInContainer() const
+{
+    return isSoundContainer(mContainer.target());
+}
+
+int RuntimeSound::outputFormat() const
+{
+    if (!const_cast<RuntimeSound*>(this)->isValid())
+        return MixerEffect::Mono;
+    return SoundSystem::channelFormatForSpeakerMode(routableHandle().outputSpeakerMode());
+}
+
+void RuntimeSound::setOutputChannelLayoutFromAudioFile(const RuntimeAudioFile* file)
+{
+    const int count = file ? file->channelCount() : 1;
+    LOG_ZEVO_ERROR(routable().setOutputChannelLayout(
+        SoundSystem::speakerModeForChannelCount(count), SoundSystem::channelMaskForChannelCount(count)));
+}
+
+RuntimeObject* RuntimeSound::eventTwin() const
+{
+    const RuntimeObject* sound = this;
+    for (RuntimeObject* holder = sound->linkTarget("container"); isSoundContainer(holder);
+         holder = sound->linkTarget("container"))
+        sound = holder;
+    RuntimeObject* track = sound->linkTarget("audioTrack");
+    return track ? track->linkTarget("event") : nullptr;
+}
+
+void RuntimeSound::updateEventSchedulingMode()
+{
+    // The event twin re-evaluates whether its instance must schedule ahead (a sound that
+    // streams or is triggered needs a longer lookahead).
+    RuntimeObject* event = eventTwin();
+    if (!event)
+        return;
+    // Twins live on the interface thread: one remembered class is enough to skip the lookup
+    // by name for every sound of the same kind of event.
+    static const QMetaObject* lastClass = nullptr;
+    static int lastIndex = -1;
+    const QMetaObject* eventClass = event->metaObject();
+    if (eventClass != lastClass) {
+        lastClass = eventClass;
+        lastIndex = eventClass->indexOfMethod("updateSchedulingMode()");
+    }
+    if (lastIndex >= 0)
+        eventClass->method(lastIndex).invoke(event, Qt::DirectConnection);
+}
+
+bool RuntimeSound::computeValidity()
+{
+    return mContainer.isValid() || RuntimeModule::computeValidity();
+}
+
+namespace {
+
+RuntimeGroupBus* trackBus(RuntimeObject* track)
+{
+    return track ? qobject_cast<RuntimeGroupBus*>(track->linkTarget("mixerStrip")) : nullptr;
+}
+
+} // namespace
+
+void RuntimeSound::createRuntime(Zevo::Manager* manager)
+{
+    if (isInContainer()) {
+        // The container twin takes the instrument into its playlist.
+        pushModuleProperties();
+    } else {
+        if (RuntimeGroupBus* bus = trackBus(mAudioTrack.target()))
+            LOG_ZEVO_ERROR(bus->busWithInputsHandle().add(routableHandle()));
+        RuntimeModule::createRuntime(manager);
+    }
+    LOG_ZEVO_ERROR(instrument().setVolume(mVolume));
+    LOG_ZEVO_ERROR(instrument().setPitch(mPitch));
+    LOG_ZEVO_ERROR(instrument().setLoopCount(loopCount()));
+    updateEventSchedulingMode();
+}
+
+void RuntimeSound::destroyRuntime()
+{
+    if (!isInContainer()) {
+        RuntimeModule::destroyRuntime();
+        if (RuntimeGroupBus* bus = trackBus(mAudioTrack.target()))
+            LOG_ZEVO_ERROR(bus->busWithInputsHandle().remove(routableHandle()));
+    }
+    updateEventSchedulingMode();
+}
