@@ -156,7 +156,7 @@ void TransitionFadeCurve::destinationAdded(ManagedRelationshipChangeEvent* event
     const QByteArray name = event->relationship()->name();
     if (mTwin && (name == "fadeInOwner" || name == "fadeOutOwner")) {
         auto* module = qobject_cast<Module*>(event->destination());
-        mTwin->findLink("transitionModule")->setTarget(module ? module->runtimeObject() : nullptr);
+        mTwin->findLink("owner")->setTarget(module ? module->runtimeObject() : nullptr);
     }
     FadeCurve::destinationAdded(event);
 }
@@ -165,6 +165,6 @@ void TransitionFadeCurve::destinationRemoved(ManagedRelationshipChangeEvent* eve
 {
     const QByteArray name = event->relationship()->name();
     if (mTwin && (name == "fadeInOwner" || name == "fadeOutOwner"))
-        mTwin->findLink("transitionModule")->setTarget(nullptr);
+        mTwin->findLink("owner")->setTarget(nullptr);
     FadeCurve::destinationRemoved(event);
 }

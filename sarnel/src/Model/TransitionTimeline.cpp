@@ -184,8 +184,8 @@ void TransitionTimeline::enteredGraph()
     RuntimeTransitionTimeline* twin = runtimeTransitionTimeline();
     const Marker* marker = transitionOwner();
     const Event* holder = event();
-    twin->findLink("owner")->setTarget(marker ? marker->markerRuntimeObject() : nullptr);
-    twin->findLink("event")->setTarget(holder ? holder->runtimeObject() : nullptr);
+    twin->findLink("transitionMarker")->setTarget(marker ? marker->markerRuntimeObject() : nullptr);
+    twin->findLink("ownerOfTransitionTimeline")->setTarget(holder ? holder->runtimeObject() : nullptr);
 }
 
 void TransitionTimeline::leftGraph()
@@ -198,8 +198,8 @@ void TransitionTimeline::leftGraph()
     mFollowed = nullptr;
     showTempoMarkersOf(nullptr);
     RuntimeTransitionTimeline* twin = runtimeTransitionTimeline();
-    twin->findLink("owner")->setTarget(nullptr);
-    twin->findLink("event")->setTarget(nullptr);
+    twin->findLink("transitionMarker")->setTarget(nullptr);
+    twin->findLink("ownerOfTransitionTimeline")->setTarget(nullptr);
     Timeline::leftGraph();
 }
 

@@ -174,7 +174,7 @@ TEST_F(TransitionTest, ANewTransitionTimelineGetsASourceAndADestinationPerTrack)
     EXPECT_EQ(tracks.size(), 3);
     EXPECT_DOUBLE_EQ(timeline->leadInLength(), 0.0);
     EXPECT_DOUBLE_EQ(timeline->leadOutLength(), 0.0);
-    EXPECT_EQ(timeline->runtimeTransitionTimeline()->linkTarget("owner"), transition->markerRuntimeObject());
+    EXPECT_EQ(timeline->runtimeTransitionTimeline()->linkTarget("transitionMarker"), transition->markerRuntimeObject());
 
     // A group track added later gets its pair too.
     GroupTrack* added = nullptr;
@@ -381,10 +381,11 @@ TEST_F(TransitionTest, TransitionFadesLinkToTheirSoundsTwin)
     });
     auto* fade = qobject_cast<TransitionFadeCurve*>(source->fadeOutCurve());
     ASSERT_NE(fade, nullptr);
-    EXPECT_EQ(fade->transitionRuntime()->linkTarget("transitionModule"), source->runtimeObject());
+    EXPECT_EQ(fade->transitionRuntime()->linkTarget("owner"), source->runtimeObject());
     auto* twin = qobject_cast<RuntimeTransitionModule*>(source->runtimeObject());
     ASSERT_NE(twin, nullptr);
-    EXPECT_DOUBLE_EQ(twin->curvePosition(), 2.0);
+    // The lead-out sits at the sound's end.
+    EXPECT_DOUBLE_EQ(twin->start() + twin->length(), 2.0);
     undo();
     EXPECT_EQ(source->fadeOutCurve(), nullptr);
 }

@@ -1,7 +1,7 @@
 #include "RuntimeMultiSound.h"
 
 RuntimeMultiSound::RuntimeMultiSound(const QUuid& id, QObject* owner)
-    : RuntimeModule(id, owner)
+    : RuntimeSound(id, owner)
 {
 }
 
@@ -16,7 +16,6 @@ void RuntimeMultiSound::setSpawnedByScatterer(bool spawned)
 {
     const int previous = outputFormat();
     mSpawnedByScatterer = spawned;
-    setHeldByScatterer(spawned);
     reportFormat(previous);
 }
 

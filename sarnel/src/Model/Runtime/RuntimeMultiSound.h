@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RuntimeModule.h"
+#include "RuntimeSound.h"
 
 #include <QHash>
 #include <QList>
@@ -10,7 +10,7 @@
 // keeps the play mode, the output format, the playlist of entry twins and their play
 // percentages, and turns the percentages into the playlist weights the multi instrument
 // would be given; it creates nothing.
-class RuntimeMultiSound : public RuntimeModule
+class RuntimeMultiSound : public RuntimeSound
 {
     Q_OBJECT
 public:
@@ -47,8 +47,6 @@ public:
     // One weight per playlist entry, in playlist order.
     const QList<float>& weights() const { return mWeights; }
 
-signals:
-    void outputFormatChanged(int format);
 
 private:
     static constexpr int kSurround = 2;
@@ -60,4 +58,9 @@ private:
     QList<QPointer<RuntimeObject>> mSounds;
     QHash<const RuntimeObject*, float> mPercentages;
     QList<float> mWeights;
+
+protected:
+    // A stand-in: no instrument is made, so there is nothing to place or route.
+    void createRuntime(Zevo::Manager*) override { }
+    void destroyRuntime() override { }
 };

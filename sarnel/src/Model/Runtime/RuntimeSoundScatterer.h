@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RuntimeModule.h"
+#include "RuntimeSound.h"
 
 #include <QPair>
 #include <QPointer>
@@ -10,11 +10,11 @@ class RuntimeMultiSound;
 // The twin of a scatterer. Stand-in until the runtime bridge builds spawning instruments: it
 // keeps the spawn settings in the form the spawning instrument would take them and the
 // multi sound it spawns, and creates nothing.
-class RuntimeSoundScatterer : public RuntimeModule
+class RuntimeSoundScatterer : public RuntimeSound
 {
     Q_OBJECT
 public:
-    using RuntimeModule::RuntimeModule;
+    using RuntimeSound::RuntimeSound;
 
     void setPolyphony(int polyphony) { mPolyphony = polyphony; }
     // The runtime's polyphony-limit behaviour: Oldest 2, Quietest 3, Virtualize 1, else 0.
@@ -37,8 +37,6 @@ public:
     void setSpawnedSound(RuntimeMultiSound* sound);
     RuntimeMultiSound* spawnedSound() const;
 
-signals:
-    void outputFormatChanged(int format);
 
 private:
     int mPolyphony = 16;
@@ -48,4 +46,9 @@ private:
     float mMaximumTime = 1000.0f;
     float mMiddleDistance = 0.0f;
     QPointer<RuntimeMultiSound> mSpawned;
+
+protected:
+    // A stand-in: no instrument is made, so there is nothing to place or route.
+    void createRuntime(Zevo::Manager*) override { }
+    void destroyRuntime() override { }
 };

@@ -68,8 +68,8 @@ protected:
         auto module = std::make_unique<Module>(QUuid::createUuid(), event);
         module->setStart(start);
         module->setLength(length);
-        module->mAudioTrack.setTarget(track.get());
-        module->mParameter.setTarget(transition.get());
+        module->findLink("audioTrack")->setTarget(track.get());
+        module->findLink("parameter")->setTarget(transition.get());
         return module;
     }
 
@@ -110,9 +110,8 @@ TEST_F(RuntimeTransitionTimelineTest, InstrumentsGoToTheTransitionsListsAndModul
     EXPECT_EQ(recorder->take(), (Lines { "create lead-in curve", "insert curve point at sample 71999 1",
                                     "insert curve point at sample 72000 0" }));
 
-    // Moved, the default fade follows.
+    // Moved (the module tells its timeline), the default fade follows.
     source->setStart(0.5);
-    transition->repositionModule(source.get());
     EXPECT_EQ(recorder->take(), (Lines { "clear curve points", "insert curve point at sample 47999 1",
                                     "insert curve point at sample 48000 0" }));
     source->setHeldInvalid(true);
