@@ -40,7 +40,9 @@ set(_model_sources
     Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
-    BuiltInEffect ChannelMixEffect EffectChain LoudnessMeter MixerBusEffectChain MixerBusFader MixerBusMeterData MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
+    BuiltInEffect BuiltInEffectScales ChannelMixEffect DelayEffects EffectChain EffectModelClasses FilterEffects
+    FilterPropertyAccessor LevelEffects LoudnessMeter ModulationEffects MultibandEqEffect PanBlendPropertyDescriptor
+    SFXReverbEffect SpatialPropertyAccessors ThreeEQEffect MixerBusEffectChain MixerBusFader MixerBusMeterData MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
     Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimeBuiltInAutomationScales Runtime/RuntimeBuiltInEffect
     Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
@@ -133,6 +135,7 @@ if(TARGET sarnel_schema_resources)
         SOURCES
             ${_model_tests}/ProjectModelTestSupport.h
             ${_model_tests}/BankBuildTest.cpp
+            ${_model_tests}/BuiltInEffectsTest.cpp
             ${_model_tests}/BusFormatTest.cpp
             ${_model_tests}/BusPannerTest.cpp
             ${_model_tests}/ChannelMixEffectTest.cpp
