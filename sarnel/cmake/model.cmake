@@ -40,8 +40,8 @@ set(_model_sources
     Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
-    BuiltInEffect BuiltInEffectScales ChannelMixEffect DelayEffects EffectChain EffectModelClasses FilterEffects
-    FilterPropertyAccessor LevelEffects LoudnessMeter ModulationEffects MultibandEqEffect PanBlendPropertyDescriptor
+    BuiltInEffect BuiltInEffectScales ChannelMixEffect ConvolutionReverbEffect DelayEffects EffectChain EffectModelClasses FilterEffects
+    FilterPropertyAccessor LevelEffects LoudnessMeter ModulationEffects MultibandEqEffect OfflineImpulseProcessor PanBlendPropertyDescriptor
     SFXReverbEffect SpatialPropertyAccessors ThreeEQEffect MixerBusEffectChain MixerBusFader MixerBusMeterData MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
     Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimeBuiltInAutomationScales Runtime/RuntimeBuiltInEffect
     Runtime/RuntimeStrip
@@ -139,6 +139,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/BusFormatTest.cpp
             ${_model_tests}/BusPannerTest.cpp
             ${_model_tests}/ChannelMixEffectTest.cpp
+            ${_model_tests}/ConvolutionReverbTest.cpp
             ${_model_tests}/EffectChainTest.cpp
             ${_model_tests}/EncodingSettingTest.cpp
             ${_model_tests}/MasterBankTest.cpp

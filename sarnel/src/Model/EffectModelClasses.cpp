@@ -2,6 +2,7 @@
 
 #include "ModelManager.h"
 #include "Model/ChannelMixEffect.h"
+#include "Model/ConvolutionReverbEffect.h"
 #include "Model/DelayEffects.h"
 #include "Model/FilterEffects.h"
 #include "Model/LevelEffects.h"
@@ -21,7 +22,8 @@ void registerEffectModelClasses()
                  &MultibandEqEffect::staticMetaObject, &ParamEqEffect::staticMetaObject,
                  &SFXReverbEffect::staticMetaObject, &SpatialiserEffect::staticMetaObject,
                  &ObjectSpatialiserEffect::staticMetaObject, &ThreeEQEffect::staticMetaObject,
-                 &LoudnessMeter::staticMetaObject, &TransceiverEffect::staticMetaObject,
+                 &LoudnessMeter::staticMetaObject, &ConvolutionReverbEffect::staticMetaObject,
+                 &TransceiverEffect::staticMetaObject,
                  &DistortionEffect::staticMetaObject, &HighpassSimpleEffect::staticMetaObject,
                  &LowpassSimpleEffect::staticMetaObject, &PitchShifterEffect::staticMetaObject,
                  &TremoloEffect::staticMetaObject, &ITEchoEffect::staticMetaObject })
