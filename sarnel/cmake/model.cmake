@@ -187,6 +187,7 @@ if(TARGET sarnel_schema_resources)
     zevo_add_bench(sarnel_event_model_bench QT
         SOURCES
             ${SARNEL_BENCH}/model/EventModelBenchmark.cpp
+            ${SARNEL_BENCH}/model/ConvolutionReverbBenchmark.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.h
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)

@@ -1,6 +1,6 @@
 #include "OfflineImpulseProcessor.h"
 
-#include <QDataStream>
+#include <QtEndian>
 
 #include <cmath>
 
@@ -52,36 +52,42 @@ void OfflineImpulseProcessor::processSample(int, float value)
 
 QByteArray OfflineImpulseProcessor::originalIRBlob() const
 {
-    QByteArray blob;
-    QDataStream stream(&blob, QIODevice::WriteOnly);
-    stream.setByteOrder(QDataStream::LittleEndian);
-    stream << qint32(channelCount()) << sampleRate() << quint32(length());
-    for (float value : mSamples)
-        stream << value;
+    // The layout of a little-endian data stream with double precision, written directly.
+    QByteArray blob(int(BlobHeaderBytes + BlobBytesPerSample * qint64(mSamples.size())), Qt::Uninitialized);
+    char* out = blob.data();
+    qToLittleEndian<qint32>(channelCount(), out);
+    qToLittleEndian<double>(double(sampleRate()), out + 4);
+    qToLittleEndian<quint32>(length(), out + 12);
+    out += BlobHeaderBytes;
+    for (float value : mSamples) {
+        qToLittleEndian<double>(double(value), out);
+        out += BlobBytesPerSample;
+    }
     return blob;
 }
 
 void OfflineImpulseProcessor::loadOriginalIR(const QByteArray& blob)
 {
-    QDataStream stream(blob);
-    stream.setByteOrder(QDataStream::LittleEndian);
     qint32 channels = 0;
     float rate = 0.0f;
     quint32 frames = 0;
-    stream >> channels >> rate >> frames;
+    if (blob.size() >= BlobHeaderBytes) {
+        channels = qFromLittleEndian<qint32>(blob.constData());
+        rate = float(qFromLittleEndian<double>(blob.constData() + 4));
+        frames = qFromLittleEndian<quint32>(blob.constData() + 12);
+    }
     const qint64 expected = BlobHeaderBytes + qint64(BlobBytesPerSample) * qint64(frames) * qMax(channels, 0);
-    const bool sound = stream.status() == QDataStream::Ok && channels > 0 && rate > 0.0f && expected == blob.size();
+    const bool sound = channels > 0 && rate > 0.0f && expected == blob.size();
     // A corrupt header allocates nothing.
     setFormat(32, sound ? channels : 0, sound ? rate : 0.0f, sound ? frames : 0, 0);
     AudioFileReader::setRange(0, 0);
     readStarted();
     if (!sound)
         return;
-    for (qint64 i = 0; !stream.atEnd(); ++i) {
-        float value = 0.0f;
-        stream >> value;
-        processSample(int(i % channels), value);
-    }
+    const char* in = blob.constData() + BlobHeaderBytes;
+    const qint64 count = qint64(frames) * channels;
+    for (qint64 i = 0; i < count; ++i, in += BlobBytesPerSample)
+        processSample(int(i % channels), float(qFromLittleEndian<double>(in)));
 }
 
 void OfflineImpulseProcessor::setRange(int startFrame, int endFrame)
