@@ -148,11 +148,19 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/MixerStripTest.cpp
             ${_model_tests}/MonitoringTest.cpp
             ${_model_tests}/NewProjectTest.cpp
+            ${_model_tests}/PluginLibrariesTest.cpp
             ${_model_tests}/PlatformActivationTest.cpp
             ${_model_tests}/SendTest.cpp
             ${_model_tests}/TagTest.cpp
             ${_model_tests}/WorkspaceTreeTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    # The plug-in libraries the engine's tests build, loaded through the sound system.
+    zevo_test_paths(sarnel_project_model_tests PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
+    foreach(_variant 1 7 8 9)
+        if(TARGET zevo_test_plugins_${_variant})
+            add_dependencies(sarnel_model_tests zevo_test_plugins_${_variant})
+        endif()
+    endforeach()
     # Events, parameters, timeline, tracks and instruments in open projects.
     zevo_add_gtest(sarnel_event_model_tests QT GROUP sarnel_model_tests
         SOURCES

@@ -148,3 +148,12 @@ ZEVO_TEST_EXPORT ZEVO_DSP_DESCRIPTION* ZevoGetDSPDescription()
     return &gFirstDsp;
 }
 #endif
+
+#if ZEVO_TEST_PLUGIN_VARIANT == 8 || ZEVO_TEST_PLUGIN_VARIANT == 9
+// A DSP whose name begins with "VST", or only contains it.
+ZEVO_TEST_EXPORT ZEVO_DSP_DESCRIPTION* ZevoGetDSPDescription()
+{
+    static ZEVO_DSP_DESCRIPTION named = makeDsp(ZEVO_TEST_PLUGIN_VARIANT == 8 ? "VSTChorus" : "MyVST", 1, 1);
+    return &named;
+}
+#endif

@@ -9,6 +9,7 @@
 #include "Model/LoudnessMeter.h"
 #include "Model/ModulationEffects.h"
 #include "Model/MultibandEqEffect.h"
+#include "Model/PluginSettings.h"
 #include "Model/SFXReverbEffect.h"
 #include "Model/SpatialEffects.h"
 #include "Model/ThreeEQEffect.h"
@@ -26,7 +27,8 @@ void registerEffectModelClasses()
                  &TransceiverEffect::staticMetaObject,
                  &DistortionEffect::staticMetaObject, &HighpassSimpleEffect::staticMetaObject,
                  &LowpassSimpleEffect::staticMetaObject, &PitchShifterEffect::staticMetaObject,
-                 &TremoloEffect::staticMetaObject, &ITEchoEffect::staticMetaObject })
+                 &TremoloEffect::staticMetaObject, &ITEchoEffect::staticMetaObject,
+                 &PluginSettings::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         // Enumerations that change signals carry.
         qRegisterMetaType<MultibandEqEffect::FilterType>();
