@@ -41,9 +41,9 @@ set(_model_sources
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
     BuiltInEffect BuiltInEffectScales ChannelMixEffect ConvolutionReverbEffect DelayEffects EffectChain EffectModelClasses FilterEffects
-    FilterPropertyAccessor LevelEffects LoudnessMeter ModulationEffects MultibandEqEffect OfflineImpulseProcessor PanBlendPropertyDescriptor
+    FilterPropertyAccessor LevelEffects LoudnessMeter ModulationEffects MultibandEqEffect OfflineImpulseProcessor Plugin PluginEffect PluginParameters PanBlendPropertyDescriptor
     SFXReverbEffect SpatialPropertyAccessors ThreeEQEffect MixerBusEffectChain MixerBusFader MixerBusMeterData MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
-    Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimeBuiltInAutomationScales Runtime/RuntimeBuiltInEffect
+    Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimeBuiltInAutomationScales Runtime/RuntimeBuiltInEffect Runtime/RuntimeEffectPlugins
     Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject Runtime/RuntimeValidityWatcher Runtime/RuntimeGuid
@@ -78,6 +78,8 @@ set(_model_files
     ${SARNEL_SRC}/TimeDisplay.h
     # The event's 3D state and instrument check, split from Event.cpp.
     ${SARNEL_SRC}/Model/Event3DResponse.cpp
+    # What PluginInfo and WorkspacePlugins make and compare of plug-in records.
+    ${SARNEL_SRC}/Model/PluginInfoModel.cpp
     # A game parameter's instrument placement, split from RuntimeParameter.cpp.
     ${SARNEL_SRC}/Model/Runtime/RuntimeGameParameterModules.cpp)
 foreach(_name ${_model_sources})
@@ -149,6 +151,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/MonitoringTest.cpp
             ${_model_tests}/NewProjectTest.cpp
             ${_model_tests}/PluginLibrariesTest.cpp
+            ${_model_tests}/PluginRecordsTest.cpp
             ${_model_tests}/PlatformActivationTest.cpp
             ${_model_tests}/SendTest.cpp
             ${_model_tests}/TagTest.cpp

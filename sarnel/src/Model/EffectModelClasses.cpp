@@ -9,6 +9,9 @@
 #include "Model/LoudnessMeter.h"
 #include "Model/ModulationEffects.h"
 #include "Model/MultibandEqEffect.h"
+#include "Model/Plugin.h"
+#include "Model/PluginEffect.h"
+#include "Model/PluginParameters.h"
 #include "Model/PluginSettings.h"
 #include "Model/SFXReverbEffect.h"
 #include "Model/SpatialEffects.h"
@@ -28,7 +31,9 @@ void registerEffectModelClasses()
                  &DistortionEffect::staticMetaObject, &HighpassSimpleEffect::staticMetaObject,
                  &LowpassSimpleEffect::staticMetaObject, &PitchShifterEffect::staticMetaObject,
                  &TremoloEffect::staticMetaObject, &ITEchoEffect::staticMetaObject,
-                 &PluginSettings::staticMetaObject })
+                 &PluginSettings::staticMetaObject, &Plugin::staticMetaObject, &PluginEffect::staticMetaObject,
+                 &FloatPluginParameter::staticMetaObject, &IntPluginParameter::staticMetaObject,
+                 &BoolPluginParameter::staticMetaObject, &DataPluginParameter::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         // Enumerations that change signals carry.
         qRegisterMetaType<MultibandEqEffect::FilterType>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ManagedObjectPtr.h"
+
 #include <QExplicitlySharedDataPointer>
 #include <QFileInfo>
 #include <QList>
@@ -7,6 +9,10 @@
 #include <QString>
 
 struct ZEVO_DSP_DESCRIPTION;
+class ManagedObject;
+class Plugin;
+class PluginEffect;
+class PluginParameter;
 class WorkspacePlugins;
 
 // One plug-in the engine knows: a plug-in of a library file the tool loaded, or a DSP
@@ -52,6 +58,19 @@ public:
     QString parameterDisplayName(const QString& parameterName) const;
     // Unloads the plug-in from the engine now; the info stays, without a handle.
     void unload();
+
+    // Whether a stored record still describes this plug-in: as many parameters, each matching
+    // in kind, name and range or curve.
+    bool matchesPlugin(const Plugin* record) const;
+    // Repairs a record for this plug-in: parameters keep their values where they still exist,
+    // missing ones are made, the rest deleted, all in the plug-in's order. Undoable edits.
+    void updatePlugin(Plugin* record) const;
+    // New model objects for this plug-in, in the model of `context`: a record with all its
+    // parameters, one parameter (null for an unknown type), and an effect (null when the
+    // plug-in takes no input). The caller holds them until they are placed.
+    ManagedObjectPtr createPlugin(const ManagedObject* context) const;
+    ManagedObjectPtr createParameter(const ManagedObject* context, int index) const;
+    ManagedObjectPtr createPluginEffect(const ManagedObject* context) const;
 
     // Infos are the same plug-in when they share their data block.
     bool operator==(const PluginInfo& other) const { return d == other.d; }

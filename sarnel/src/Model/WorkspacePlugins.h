@@ -63,6 +63,8 @@ public:
     const QList<PluginInfo>& pluginList() const { return mPlugins; }
     QMap<QString, PluginInfo> pluginInfos(int type) const;
     PluginInfo pluginInfoByIdentifier(const QString& identifier) const;
+    // The loaded plug-in of the record's identifier when the record still matches it.
+    PluginInfo descriptionForPlugin(const Plugin* record) const;
     QList<PluginInfo> effectPlugins() const;
     QList<PluginInfo> instrumentPlugins() const;
     static void populateMenu(QMenu* menu, const QList<PluginInfo>& infos, QObject* receiver, const char* slot);
