@@ -18,6 +18,7 @@
 
 #include "zevo_dsp_description.h"
 
+#include <QDirIterator>
 #include <QSignalSpy>
 
 #include <cstring>
@@ -337,4 +338,89 @@ TEST_F(PluginRecordsTest, AMissingPluginKeepsAndEditsItsValues)
     EXPECT_FLOAT_EQ(mix->runtimePluginParameter()->value().toFloat(), 60.0f);
     ASSERT_NE(mix->descriptor("value"), nullptr);
     EXPECT_EQ(mix->descriptor("value")->displayName(), QStringLiteral("Mix"));
+}
+
+namespace {
+
+// The text of the saved object file that holds the record, found by the plug-in's name.
+QString recordFile(const QString& projectFolder)
+{
+    QDirIterator it(QDir(projectFolder).filePath(QStringLiteral("Metadata")), { QStringLiteral("*.xml") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("Zevo Test Gain"))
+            return path;
+    }
+    return QString();
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(PluginRecordsTest, SavedEffectRebindsWithItsLibraryAndKeepsItsBytesWithout)
+{
+    // The library lies in the project's own plug-in folder.
+    const QDir pluginFolder(QDir(projectFolder()).filePath(QStringLiteral("Plugins")));
+    QDir().mkpath(pluginFolder.absolutePath());
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral("%1/libzevo_test_plugins_7.so").arg(QLatin1String(zevo_test_paths::PLUGIN_LIBRARIES)),
+        pluginFolder.filePath(QStringLiteral("libgain.so"))));
+    PluginEffect* effect = addEffect(gain);
+    ASSERT_NE(effect, nullptr);
+    const QUuid effectId = effect->id();
+    edit([&] { effect->plugin()->parameterByName(QStringLiteral("Mix"))->setValue(75.0f); });
+    workspace->setProjectPath(QDir(projectFolder()).filePath(QStringLiteral("Game.kavro")));
+    ASSERT_TRUE(project->dataSet->recoverSingletons());
+    ASSERT_TRUE(project->unit->save());
+    const QString file = recordFile(projectFolder());
+    ASSERT_FALSE(file.isEmpty());
+    const QByteArray saved = contents(file);
+    held.clear();
+    project.reset();
+
+    const auto reopen = [&](bool withLibrary, const std::function<void(PluginEffect*, persistence_test::Project&)>& check) {
+        if (!withLibrary)
+            QFile::remove(pluginFolder.filePath(QStringLiteral("libgain.so")));
+        persistence_test::Project reopened(projectFolder());
+        auto* system = new SoundSystem(reopened.dataSet);
+        system->reinitialize();
+        ASSERT_NO_THROW(reopened.registry()->load());
+        ManagedObject::ensureAllLoaded(
+            reopened.model->entity(QStringLiteral("ManagedObject"))->instances(true).values());
+        reopened.dataSet->setRootObject(reopened.root());
+        ASSERT_TRUE(reopened.dataSet->recoverSingletons());
+        auto* loaded = qobject_cast<PluginEffect*>(reopened.find(effectId));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loaded->plugin(), nullptr);
+        loaded->plugin()->refreshDescription();
+        check(loaded, reopened);
+    };
+
+    reopen(true, [&](PluginEffect* loaded, persistence_test::Project&) {
+        EXPECT_FALSE(loaded->isMissing());
+        EXPECT_EQ(loaded->plugin()->description().name(), QStringLiteral("Zevo Test Gain"));
+        EXPECT_FLOAT_EQ(loaded->plugin()->parameterByName(QStringLiteral("Mix"))->value().toFloat(), 75.0f);
+    });
+    reopen(false, [&](PluginEffect* loaded, persistence_test::Project& reopened) {
+        EXPECT_TRUE(loaded->isMissing());
+        PluginParameter* mix = loaded->plugin()->parameterByName(QStringLiteral("Mix"));
+        ASSERT_NE(mix, nullptr);
+        EXPECT_FLOAT_EQ(mix->value().toFloat(), 75.0f);
+        // An edit and its undo leave the file as it was saved.
+        {
+            UndoMacroScope scope(QStringLiteral("Edit"));
+            mix->setValue(20.0f);
+        }
+        EXPECT_FLOAT_EQ(mix->value().toFloat(), 20.0f);
+        reopened.dataSet->undoStack()->undo();
+        ASSERT_TRUE(reopened.unit->save());
+        EXPECT_EQ(contents(file), saved);
+    });
 }
