@@ -151,6 +151,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/MonitoringTest.cpp
             ${_model_tests}/NewProjectTest.cpp
             ${_model_tests}/PluginLibrariesTest.cpp
+            ${_model_tests}/PluginTestSupport.h
             ${_model_tests}/PluginRecordsTest.cpp
             ${_model_tests}/PlatformActivationTest.cpp
             ${_model_tests}/SendTest.cpp

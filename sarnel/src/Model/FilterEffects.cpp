@@ -32,7 +32,7 @@ FloatPropertyDescriptor* resonanceDescriptor(const CurveStrategyPointer& scale)
 } // namespace
 
 HighpassEffect::HighpassEffect()
-    : BuiltInEffect(5)
+    : ResonantFilterEffect(5)
 {
 }
 
@@ -58,7 +58,7 @@ const PropertyDescriptorSet::DescriptorTable& HighpassEffect::descriptorTable() 
 }
 
 LowpassEffect::LowpassEffect()
-    : BuiltInEffect(7)
+    : ResonantFilterEffect(7)
 {
 }
 

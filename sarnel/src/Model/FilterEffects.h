@@ -5,21 +5,16 @@
 
 // The filter family: resonant high- and low-pass filters, their cutoff-only forms and the
 // one-band parametric equaliser.
-class HighpassEffect : public BuiltInEffect
+// A filter with a cutoff and a resonance; the high-pass and low-pass forms differ only in their
+// unit, scales and descriptors.
+class ResonantFilterEffect : public BuiltInEffect
 {
     Q_OBJECT
     Q_PROPERTY(float cutoff READ cutoff WRITE setCutoff NOTIFY cutoffChanged)
     Q_PROPERTY(float resonance READ resonance WRITE setResonance NOTIFY resonanceChanged)
 public:
-    Q_INVOKABLE HighpassEffect();
-
     float cutoff() const { return floatPropertyValue("cutoff"); }
     float resonance() const { return floatPropertyValue("resonance"); }
-    QString uiName() const override { return QStringLiteral("Highpass"); }
-
-    // 10 Hz to 22 kHz; the automation scales of every cutoff-only filter use it too.
-    static CurveStrategyPointer cutoffCurveStrategy();
-    static CurveStrategyPointer resonanceCurveStrategy();
 
 public slots:
     void setCutoff(float value) { setPropertyValue("cutoff", value); }
@@ -30,31 +25,33 @@ signals:
     void resonanceChanged(float value);
 
 protected:
+    using BuiltInEffect::BuiltInEffect;
+};
+
+class HighpassEffect : public ResonantFilterEffect
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE HighpassEffect();
+    QString uiName() const override { return QStringLiteral("Highpass"); }
+
+    // 10 Hz to 22 kHz; the automation scales of every cutoff-only filter use it too.
+    static CurveStrategyPointer cutoffCurveStrategy();
+    static CurveStrategyPointer resonanceCurveStrategy();
+
+protected:
     const PropertyDescriptorSet::DescriptorTable& descriptorTable() const override;
 };
 
-class LowpassEffect : public BuiltInEffect
+class LowpassEffect : public ResonantFilterEffect
 {
     Q_OBJECT
-    Q_PROPERTY(float cutoff READ cutoff WRITE setCutoff NOTIFY cutoffChanged)
-    Q_PROPERTY(float resonance READ resonance WRITE setResonance NOTIFY resonanceChanged)
 public:
     Q_INVOKABLE LowpassEffect();
-
-    float cutoff() const { return floatPropertyValue("cutoff"); }
-    float resonance() const { return floatPropertyValue("resonance"); }
     QString uiName() const override { return QStringLiteral("Lowpass"); }
 
     static CurveStrategyPointer cutoffCurveStrategy();
     static CurveStrategyPointer resonanceCurveStrategy();
-
-public slots:
-    void setCutoff(float value) { setPropertyValue("cutoff", value); }
-    void setResonance(float value) { setPropertyValue("resonance", value); }
-
-signals:
-    void cutoffChanged(float value);
-    void resonanceChanged(float value);
 
 protected:
     const PropertyDescriptorSet::DescriptorTable& descriptorTable() const override;

@@ -1,7 +1,7 @@
 // Plug-in libraries built by the tests, loaded through a project's sound system: which plug-ins
 // are accepted and what the log says, names split into vendor and product, the linked DSPs, the
 // folder scan, replacement of a plug-in by a later one, scripts and menus.
-#include "ProjectModelTestSupport.h"
+#include "PluginTestSupport.h"
 
 #include "Framework/LoggingHistory.h"
 #include "Model/PluginInfo.h"
@@ -18,16 +18,7 @@
 #include <memory>
 #include <vector>
 
-namespace zevo_test_paths {
-extern const char PLUGIN_LIBRARIES[];
-}
-
 namespace {
-
-QString testLibrary(int variant)
-{
-    return QStringLiteral("%1/libzevo_test_plugins_%2.so").arg(QLatin1String(zevo_test_paths::PLUGIN_LIBRARIES)).arg(variant);
-}
 
 // The log lines written while the object lives.
 class LogLines
@@ -51,16 +42,12 @@ private:
     int mStart;
 };
 
-class PluginLibrariesTest : public ProjectMixerTest
+class PluginLibrariesTest : public PluginProjectTest
 {
 protected:
-    bool runsSoundSystem() const override { return true; }
-
     void SetUp() override
     {
-        ProjectMixerTest::SetUp();
-        plugins = sound->plugins();
-        ASSERT_NE(plugins, nullptr);
+        PluginProjectTest::SetUp();
         ASSERT_TRUE(scratch.isValid());
     }
 
@@ -79,7 +66,6 @@ protected:
         return target;
     }
 
-    WorkspacePlugins* plugins = nullptr;
     QTemporaryDir scratch;
 };
 

@@ -1,7 +1,7 @@
 // Plug-in records, parameters and effects made from plug-ins the project's sound system knows:
 // when a stored record still binds, distance parameters, the repair of a record for a changed
 // plug-in, the value curves of float parameters and what a missing plug-in keeps.
-#include "ProjectModelTestSupport.h"
+#include "PluginTestSupport.h"
 
 #include "LinearCurveStrategy.h"
 #include "Model/BuiltInEffectScales.h"
@@ -23,10 +23,6 @@
 
 #include <cstring>
 #include <deque>
-
-namespace zevo_test_paths {
-extern const char PLUGIN_LIBRARIES[];
-}
 
 namespace {
 
@@ -86,20 +82,15 @@ private:
     std::deque<ZEVO_DSP_DESCRIPTION> mDsps;
 };
 
-class PluginRecordsTest : public ProjectMixerTest
+class PluginRecordsTest : public PluginProjectTest
 {
 protected:
-    bool runsSoundSystem() const override { return true; }
-
     void SetUp() override
     {
-        ProjectMixerTest::SetUp();
-        plugins = sound->plugins();
-        ASSERT_NE(plugins, nullptr);
+        PluginProjectTest::SetUp();
         bus = mixer->createGroupBus(QStringLiteral("Bus"));
         ASSERT_NE(bus, nullptr);
-        plugins->loadPluginFile(
-            QFileInfo(QStringLiteral("%1/libzevo_test_plugins_7.so").arg(QLatin1String(zevo_test_paths::PLUGIN_LIBRARIES))));
+        plugins->loadPluginFile(QFileInfo(testLibrary(7)));
         gain = plugins->pluginInfoByIdentifier(QStringLiteral("Zevo Test Gain"));
         ASSERT_FALSE(gain.isNull());
     }
@@ -119,7 +110,6 @@ protected:
         return effect;
     }
 
-    WorkspacePlugins* plugins = nullptr;
     MixerGroup* bus = nullptr;
     PluginInfo gain;
 };
@@ -369,9 +359,7 @@ TEST_F(PluginRecordsTest, SavedEffectRebindsWithItsLibraryAndKeepsItsBytesWithou
     // The library lies in the project's own plug-in folder.
     const QDir pluginFolder(QDir(projectFolder()).filePath(QStringLiteral("Plugins")));
     QDir().mkpath(pluginFolder.absolutePath());
-    ASSERT_TRUE(QFile::copy(
-        QStringLiteral("%1/libzevo_test_plugins_7.so").arg(QLatin1String(zevo_test_paths::PLUGIN_LIBRARIES)),
-        pluginFolder.filePath(QStringLiteral("libgain.so"))));
+    ASSERT_TRUE(QFile::copy(testLibrary(7), pluginFolder.filePath(QStringLiteral("libgain.so"))));
     PluginEffect* effect = addEffect(gain);
     ASSERT_NE(effect, nullptr);
     const QUuid effectId = effect->id();
