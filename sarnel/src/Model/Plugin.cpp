@@ -5,6 +5,7 @@
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/AutomatableObject.h"
+#include "Model/Modulator.h"
 #include "Model/PluginParameters.h"
 #include "Model/Runtime/RuntimeEffectPlugins.h"
 #include "Model/WorkspacePlugins.h"
@@ -116,6 +117,10 @@ void Plugin::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (event->relationship()->description()->name == "pluginParameters" && parameter) {
         refreshDescription();
         emit pluginParameterAdded(parameter);
+        connect(parameter, &AutomatableObject::modulatorAdded, this, &Plugin::pluginParameterModulatorAdded);
+        connect(parameter, &AutomatableObject::modulatorRemoved, this, &Plugin::pluginParameterModulatorRemoved);
+        for (Modulator* modulator : parameter->modulators())
+            emit pluginParameterModulatorAdded(modulator);
         if (qobject_cast<FloatPluginParameter*>(parameter) && isDistanceParameterName(parameter->name())) {
             mDistanceParameters.insert(parameter);
             connect(parameter, &PluginParameter::valueChanged, this, &Plugin::updateMaxDistance);
@@ -132,6 +137,8 @@ void Plugin::destinationRemoved(ManagedRelationshipChangeEvent* event)
         refreshDescription();
         emit pluginParameterRemoved(parameter);
         disconnect(parameter, nullptr, this, nullptr);
+        for (Modulator* modulator : parameter->modulators())
+            emit pluginParameterModulatorRemoved(modulator);
         mDistanceParameters.remove(parameter);
         updateMaxDistance();
     }

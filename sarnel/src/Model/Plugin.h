@@ -6,6 +6,7 @@
 #include <QSet>
 
 class AutomatableObject;
+class Modulator;
 class PluginParameter;
 class RuntimePlugin;
 
@@ -52,6 +53,8 @@ signals:
     void identifierChanged(const QString& identifier);
     void pluginParameterAdded(PluginParameter* parameter);
     void pluginParameterRemoved(PluginParameter* parameter);
+    void pluginParameterModulatorAdded(Modulator* modulator);
+    void pluginParameterModulatorRemoved(Modulator* modulator);
     void maximumDistanceFor3DPositioningChanged(float distance);
 
 private slots:

@@ -168,8 +168,10 @@ void PluginParameter::enteredGraph()
 {
     updateDescriptor(nullptr);
     if (Plugin* record = plugin()) {
-        if (AutomatableObject* owner = record->owner())
+        if (AutomatableObject* owner = record->owner()) {
             mTwin->setOwner(owner->runtimeObject());
+            mOwnerLabel = connect(owner, &AutomatableObject::uiLabelChanged, this, &AutomatableObject::uiLabelChanged);
+        }
     }
     AutomatableObject::enteredGraph();
 }
@@ -177,6 +179,7 @@ void PluginParameter::enteredGraph()
 void PluginParameter::leftGraph()
 {
     mTwin->setOwner(nullptr);
+    disconnect(mOwnerLabel);
     AutomatableObject::leftGraph();
 }
 

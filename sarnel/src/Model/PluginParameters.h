@@ -80,6 +80,7 @@ protected:
 
 private:
     RuntimePluginParameter* mTwin = nullptr;
+    QMetaObject::Connection mOwnerLabel;
 };
 
 class FloatPluginParameter : public PluginParameter

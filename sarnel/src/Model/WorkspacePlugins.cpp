@@ -23,8 +23,6 @@
 namespace {
 
 constexpr int DspType = ZEVO_PLUGINTYPE_DSP;
-// The content folder of a project's plug-ins.
-constexpr uint PluginContent = 5;
 
 void collectLibraries(const QDir& folder, bool confined, const QDir& root, QSet<QString>& visited, QStringList& files)
 {
@@ -96,8 +94,10 @@ void WorkspacePlugins::reinitialize()
     }
     // No change of the process's current directory: a library finds its neighbours through its
     // own run path, and a process-wide change would race other threads.
+    // The "Plugins" folders (the project's, the user's and the application's) load only what lies
+    // inside them; folders the user names load as they are.
     for (const QDir& folder : pluginFolders()) {
-        const bool confined = folder == pluginFolders().constFirst() || folder.dirName() == QLatin1String("Plugins");
+        const bool confined = folder.dirName() == QLatin1String("Plugins");
         for (const QString& path : libraryFiles(folder, confined))
             loadPluginFile(QFileInfo(path));
     }
@@ -140,14 +140,8 @@ QList<QDir> WorkspacePlugins::pluginFolders() const
     SoundSystem* sound = soundSystem();
     auto* dataSet = sound ? qobject_cast<ManagedObjectDataSet*>(sound->parent()) : nullptr;
     if (dataSet && dataSet->fileSystem()) {
-        FileSystem* files = dataSet->fileSystem();
-        QDir project = files->contentDirectory(PluginContent);
-        // A file system that does not know the content type answers its own folder.
-        if (project == files->sourceDirectory()) {
-            project.mkpath(QStringLiteral("Plugins"));
-            project = QDir(project.filePath(QStringLiteral("Plugins")));
-        }
-        folders.append(project);
+        // Looked up, never created: opening a project (or failing to) leaves its folder as it was.
+        folders.append(QDir(dataSet->fileSystem()->sourceDirectory().filePath(QStringLiteral("Plugins"))));
     }
     if (PluginSettings* settings = PluginSettings::instance()) {
         for (const QString& folder : settings->pluginFolders())
