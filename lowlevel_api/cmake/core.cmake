@@ -14,6 +14,7 @@ set(ZEVO_LOWLEVEL_SOURCES
     ${LOWLEVEL_SRC}/zevo_output.cpp
     ${LOWLEVEL_SRC}/zevo_pan.cpp
     ${LOWLEVEL_SRC}/zevo_pluginfactory.cpp
+    ${LOWLEVEL_SRC}/zevo_pluginfactory_load.cpp
     ${LOWLEVEL_SRC}/zevo_string.cpp
     ${LOWLEVEL_SRC}/zevo_system.cpp
     ${LOWLEVEL_SRC}/zevo_systemi.cpp
@@ -49,6 +50,7 @@ set(ZEVO_LOWLEVEL_TEST_SOURCES
     ${LOWLEVEL_TESTS}/zevo_settings_test.cpp
     ${LOWLEVEL_TESTS}/zevo_speaker_test.cpp
     ${LOWLEVEL_TESTS}/zevo_pluginfactory_test.cpp
+    ${LOWLEVEL_TESTS}/plugins/zevo_plugin_library_test.cpp
     ${LOWLEVEL_TESTS}/zevo_dsp_state_test.cpp
     ${LOWLEVEL_TESTS}/zevo_alloc_failure_test.cpp
 )
@@ -66,6 +68,24 @@ if(_zevo_lowlevel_tests_present)
     if(ZEVO_SANITIZE)
         target_compile_options(zevo_lowlevel_tests PRIVATE -fno-sanitize=vptr)
     endif()
+endif()
+
+# Plug-in libraries of our own that the loading tests load, one build per variant of what they export.
+if(TARGET zevo_lowlevel_tests)
+    set(_plugin_libraries ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
+    foreach(_variant 1 2 3 4 5 6 7 8 9)
+        set(_name zevo_test_plugins_${_variant})
+        add_library(${_name} MODULE ${LOWLEVEL_TESTS}/plugins/zevo_test_plugin_library.cpp)
+        target_compile_definitions(${_name} PRIVATE ZEVO_TEST_PLUGIN_VARIANT=${_variant})
+        target_include_directories(${_name} PRIVATE ${LOWLEVEL_INC} ${LOWLEVEL_SRC})
+        set_target_properties(${_name} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${_plugin_libraries})
+        add_dependencies(zevo_lowlevel_tests ${_name})
+        if(TARGET ${ZEVO_TEST_GROUP})
+            add_dependencies(${ZEVO_TEST_GROUP} ${_name})
+        endif()
+    endforeach()
+    file(WRITE ${_plugin_libraries}/libzevo_test_text.so "This is not a shared library.\n")
+    zevo_test_paths(zevo_lowlevel_tests PLUGIN_LIBRARIES ${_plugin_libraries})
 endif()
 
 if(EXISTS ${LOWLEVEL_BENCH}/zevo_memory_bench.cpp)

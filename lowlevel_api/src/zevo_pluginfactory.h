@@ -84,6 +84,9 @@ public:
     ZEVO_RESULT getNumNestedPlugins(unsigned int handle, int* count);
     ZEVO_RESULT getNestedPlugin(unsigned int handle, int index, unsigned int* nested);
 
+    /// Loads a plug-in library by file name (relative names against the plug-in path, then as given) and
+    /// registers what its description getters offer; the first handle registered is written out.
+    ZEVO_RESULT loadPlugin(const char* fileName, unsigned int* handle, unsigned int priority);
     /// Removes a description, or a whole library list when `handle` is its entry 0.
     ZEVO_RESULT unloadPlugin(unsigned int handle, bool force);
 

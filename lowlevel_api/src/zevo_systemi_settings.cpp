@@ -401,12 +401,10 @@ ZEVO_RESULT SystemI::getNumNestedPlugins(unsigned int handle, int* count)
 
 ZEVO_RESULT SystemI::loadPlugin(const char* fileName, unsigned int* handle, unsigned int priority)
 {
+    if (handle)
+        *handle = 0;
     ZEVO_CHECK_RESULT(initPlugins());
-    // Loading plug-in libraries is the job of the plug-in library layer.
-    (void)fileName;
-    (void)handle;
-    (void)priority;
-    return ZEVO_ERR_UNSUPPORTED;
+    return mPluginFactory->loadPlugin(fileName, handle, priority);
 }
 
 ZEVO_RESULT SystemI::unloadPlugin(unsigned int handle)

@@ -340,10 +340,11 @@ TEST_F(Factory, PluginPathLimit)
     EXPECT_EQ(std::string(factory->getPluginPath()), longPath);
 }
 
-TEST_F(Factory, LoadingLibrariesIsNotAvailableYet)
+TEST_F(Factory, LoadingAMissingLibraryIsNotFound)
 {
-    unsigned int handle = 0;
-    EXPECT_EQ(system->loadPlugin("libanything.so", &handle, 0), ZEVO_ERR_UNSUPPORTED);
+    unsigned int handle = 7;
+    EXPECT_EQ(system->loadPlugin("libanything.so", &handle, 0), ZEVO_ERR_FILE_NOTFOUND);
+    EXPECT_EQ(handle, 0u);
 }
 
 } // namespace

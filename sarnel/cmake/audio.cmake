@@ -17,6 +17,15 @@ add_library(sarnel_audio STATIC
     ${SARNEL_SRC}/SoundSystemMetering.h
     ${SARNEL_SRC}/SoundSystemProfiler.h
     ${SARNEL_SRC}/WorkspacePlugins.h
+    # The plug-ins each sound system loads, and the user's plug-in folders.
+    ${SARNEL_SRC}/Model/LinkedPluginDescriptions.cpp
+    ${SARNEL_SRC}/Model/LinkedPluginDescriptions.h
+    ${SARNEL_SRC}/Model/PluginInfo.cpp
+    ${SARNEL_SRC}/Model/PluginInfo.h
+    ${SARNEL_SRC}/Model/PluginSettings.cpp
+    ${SARNEL_SRC}/Model/PluginSettings.h
+    ${SARNEL_SRC}/Model/WorkspacePlugins.cpp
+    ${SARNEL_SRC}/Model/WorkspacePlugins.h
     ${SARNEL_SRC}/ZevoErrors.cpp
     ${SARNEL_SRC}/ZevoErrors.h
 )

@@ -40,8 +40,10 @@ set(_model_sources
     Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
-    BuiltInEffect ChannelMixEffect EffectChain LoudnessMeter MixerBusEffectChain MixerBusFader MixerBusMeterData MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
-    Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimeBuiltInAutomationScales Runtime/RuntimeBuiltInEffect
+    BuiltInEffect BuiltInEffectScales ChannelMixEffect ConvolutionReverbEffect DelayEffects EffectChain EffectModelClasses FilterEffects
+    FilterPropertyAccessor LevelEffects LoudnessMeter ModulationEffects MultibandEqEffect OfflineImpulseProcessor Plugin PluginEffect PluginParameters PanBlendPropertyDescriptor
+    SFXReverbEffect SpatialPropertyAccessors ThreeEQEffect MixerBusEffectChain MixerBusFader MixerBusMeterData MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
+    Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimeBuiltInAutomationScales Runtime/RuntimeBuiltInEffect Runtime/RuntimeEffectPlugins
     Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject Runtime/RuntimeValidityWatcher Runtime/RuntimeGuid
@@ -84,6 +86,8 @@ set(_model_files
     ${SARNEL_SRC}/TimeDisplay.h
     # The event's 3D state and instrument check, split from Event.cpp.
     ${SARNEL_SRC}/Model/Event3DResponse.cpp
+    # What PluginInfo and WorkspacePlugins make and compare of plug-in records.
+    ${SARNEL_SRC}/Model/PluginInfoModel.cpp
     # A game parameter's instrument placement, split from RuntimeParameter.cpp.
     ${SARNEL_SRC}/Model/Runtime/RuntimeGameParameterModules.cpp
     # An event twin's audition transport, split from RuntimeEvent.cpp.
@@ -144,9 +148,11 @@ if(TARGET sarnel_schema_resources)
         SOURCES
             ${_model_tests}/ProjectModelTestSupport.h
             ${_model_tests}/BankBuildTest.cpp
+            ${_model_tests}/BuiltInEffectsTest.cpp
             ${_model_tests}/BusFormatTest.cpp
             ${_model_tests}/BusPannerTest.cpp
             ${_model_tests}/ChannelMixEffectTest.cpp
+            ${_model_tests}/ConvolutionReverbTest.cpp
             ${_model_tests}/EffectChainTest.cpp
             ${_model_tests}/EncodingSettingTest.cpp
             ${_model_tests}/MasterBankTest.cpp
@@ -155,11 +161,21 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/MixerStripTest.cpp
             ${_model_tests}/MonitoringTest.cpp
             ${_model_tests}/NewProjectTest.cpp
+            ${_model_tests}/PluginLibrariesTest.cpp
+            ${_model_tests}/PluginTestSupport.h
+            ${_model_tests}/PluginRecordsTest.cpp
             ${_model_tests}/PlatformActivationTest.cpp
             ${_model_tests}/SendTest.cpp
             ${_model_tests}/TagTest.cpp
             ${_model_tests}/WorkspaceTreeTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    # The plug-in libraries the engine's tests build, loaded through the sound system.
+    zevo_test_paths(sarnel_project_model_tests PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
+    foreach(_variant 1 7 8 9)
+        if(TARGET zevo_test_plugins_${_variant})
+            add_dependencies(sarnel_model_tests zevo_test_plugins_${_variant})
+        endif()
+    endforeach()
     # Events, parameters, timeline, tracks and instruments in open projects.
     zevo_add_gtest(sarnel_event_model_tests QT GROUP sarnel_model_tests
         SOURCES
@@ -222,6 +238,7 @@ if(TARGET sarnel_schema_resources)
     zevo_add_bench(sarnel_event_model_bench QT
         SOURCES
             ${SARNEL_BENCH}/model/EventModelBenchmark.cpp
+            ${SARNEL_BENCH}/model/ConvolutionReverbBenchmark.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.h
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)

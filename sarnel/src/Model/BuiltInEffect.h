@@ -8,7 +8,8 @@ class RuntimeBuiltInEffect;
 // The pattern every effect made by one of the engine's own units follows: a descriptor table
 // shared by all objects of the class, a runtime twin that knows the unit type by the class's
 // type index, and each change of a forwarded property handed to the twin by name, as a value
-// of the property's own kind.
+// of the property's own kind, after which the class's "<name>Changed" signal (when it
+// declares one) carries the value.
 class BuiltInEffect : public MixerEffect
 {
     Q_OBJECT
@@ -24,10 +25,21 @@ protected:
 
     // The class's table, built once on first use and shared by every object of the class.
     virtual const PropertyDescriptorSet::DescriptorTable& descriptorTable() const = 0;
-    // Whether a change of the property goes to the twin.
-    virtual bool forwardsProperty(const QByteArray& name) const = 0;
-    // Runs after a forwarded value reached the twin; classes with Qt properties announce it.
+    // Adds the class's descriptors to the object's set; classes with more than one table
+    // add each.
+    virtual void registerPropertyDescriptors();
+    // Whether a change of the property goes to the twin: here every property of the class's
+    // table.
+    virtual bool forwardsProperty(const QByteArray& name) const;
+    // The value the twin receives: the property's own kind (float, int, bool or bytes).
+    virtual QVariant valueForTwin(const QByteArray& name, const QVariant& value) const;
+    // Runs after a forwarded value reached the twin: emits the class's changed signal.
     virtual void propertyForwarded(const QByteArray& name, const QVariant& value);
+    // Emits "<name>Changed" with the value when the class declares such a signal; false
+    // when it does not.
+    bool emitChangedSignal(const QByteArray& name, const QVariant& value);
+    // Hands a named value to the twin.
+    void sendToTwin(const QString& name, const QVariant& value);
 
 private:
     int mTypeIndex;

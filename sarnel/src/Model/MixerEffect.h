@@ -44,6 +44,11 @@ public:
     QSet<Sidechain*> sidechains() const;
     // Effects that listen to a sidechain store whether one is connected; here nothing.
     virtual void setSidechainEnabled(bool enabled) { Q_UNUSED(enabled); }
+    // Whether a sidechain may feed the effect.
+    virtual bool supportsSidechain() const { return false; }
+    // Whether the effect places its input in 3D space, and how far out it does.
+    virtual bool is3DEffect() const { return false; }
+    virtual float maximumDistanceFor3DPositioning() const { return 0.0f; }
     // Whether one edit may reach both effects at once: here any effect of the same entity.
     virtual bool isEquivalentTo(const QObject* other) const;
     int inputFormat() const { return mInputFormat; }
@@ -73,6 +78,7 @@ signals:
     void inputFormatChanged(int format);
     void outputFormatChanged(int format);
     void bypassChanged(bool bypass);
+    void maximumDistanceFor3DPositioningChanged(float distance);
     // Only the effect that was moved within its chain reports the move.
     void indexChanged(int from, int to);
 

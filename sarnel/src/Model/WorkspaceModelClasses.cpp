@@ -4,7 +4,7 @@
 #include "Model/AudioFileModelHooks.h"
 #include "Model/Bank.h"
 #include "Model/BankFolder.h"
-#include "Model/ChannelMixEffect.h"
+#include "Model/EffectModelClasses.h"
 #include "Model/EncodingSetting.h"
 #include "Model/EventFolder.h"
 #include "Model/MasterBank.h"
@@ -13,7 +13,6 @@
 #include "Model/Mixer.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/MixerBusFader.h"
-#include "Model/LoudnessMeter.h"
 #include "Model/MixerBusPanner.h"
 #include "Model/MixerInput.h"
 #include "Model/MixerMaster.h"
@@ -44,10 +43,11 @@ void registerWorkspaceModelClasses()
                  &ProjectSettings::staticMetaObject, &EncodingSetting::staticMetaObject,
                  &MixerBusEffectChain::staticMetaObject, &MixerBusFader::staticMetaObject,
                  &MixerBusPanner::staticMetaObject, &MixerSend::staticMetaObject,
-                 &ChannelMixEffect::staticMetaObject, &LoudnessMeter::staticMetaObject, &Tag::staticMetaObject, &TagFolder::staticMetaObject,
+                 &Tag::staticMetaObject, &TagFolder::staticMetaObject,
                  &MasterTagFolder::staticMetaObject, &WorkspaceChangelist::staticMetaObject,
                  &UiMixerView::staticMetaObject, &Sidechain::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
+        registerEffectModelClasses();
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         installAudioFileModelHooks();
         Workspace::setRuntimeTwinFactory([](Workspace* workspace) -> QObject* {

@@ -1,28 +1,88 @@
 #include "RuntimeBuiltInEffect.h"
 
+#include <QHash>
+
+#include <vector>
+
 namespace {
 
 // The engine unit type of each built-in type index, in type-index order.
 constexpr int EngineUnitTypes[] = { 33, 14, 18, 6, 8, 5, 11, 3, 36, 12, 19, 27, 35, 28, 30, 32, 34, 9, 26, 20,
     13, 22, 17 };
+constexpr int TypeCount = static_cast<int>(sizeof(EngineUnitTypes) / sizeof(EngineUnitTypes[0]));
 
 enum TypeIndex
 {
-    ChannelMix = 0
+    ChannelMix = 0,
+    MultibandEq = 8
 };
 
-int channelMixParameter(const QString& name)
+struct Parameter
 {
-    if (name == QLatin1String("outputGrouping"))
-        return 0;
+    const char* name;
+    int index;
+};
+
+using ParameterTable = QHash<QString, int>;
+
+ParameterTable tableOf(std::initializer_list<Parameter> parameters)
+{
+    ParameterTable table;
+    for (const Parameter& p : parameters)
+        table.insert(QString::fromLatin1(p.name), p.index);
+    return table;
+}
+
+// The engine parameter of each forwarded property, per type index.
+std::vector<ParameterTable> buildTables()
+{
+    std::vector<ParameterTable> tables(TypeCount);
+    ParameterTable& channelMix = tables[ChannelMix];
+    channelMix.insert(QStringLiteral("outputGrouping"), 0);
     // "gainNN" drives parameter NN + 1.
-    if (name.size() == 6 && name.startsWith(QLatin1String("gain"))) {
-        bool ok = false;
-        const int channel = name.midRef(4).toInt(&ok);
-        if (ok && channel >= 0 && channel < 32)
-            return channel + 1;
+    for (int channel = 0; channel < 32; ++channel)
+        channelMix.insert(QStringLiteral("gain%1").arg(channel, 2, 10, QLatin1Char('0')), channel + 1);
+    tables[1] = tableOf({ { "mix", 0 }, { "rate", 1 }, { "depth", 2 } });
+    tables[2] = tableOf({ { "threshold", 0 }, { "ratio", 1 }, { "attackTime", 2 }, { "releaseTime", 3 }, { "gain", 4 },
+        { "sidechainEnabled", 5 }, { "linkChannels", 6 } });
+    tables[3] = tableOf({ { "delay", 0 }, { "feedback", 1 }, { "dryLevel", 2 }, { "level", 3 } });
+    tables[4] = tableOf({ { "mix", 0 }, { "delay", 1 }, { "rate", 2 } });
+    tables[5] = tableOf({ { "cutoff", 0 }, { "resonance", 1 } });
+    tables[6] = tableOf({ { "release", 0 }, { "ceiling", 1 }, { "boost", 2 }, { "linkChannels", 3 } });
+    tables[7] = tables[5];
+    ParameterTable& multiband = tables[MultibandEq];
+    for (int band = 0; band < 5; ++band) {
+        const QChar letter(QLatin1Char(char('A' + band)));
+        multiband.insert(QStringLiteral("filterType") + letter, 4 * band);
+        multiband.insert(QStringLiteral("frequency") + letter, 4 * band + 1);
+        multiband.insert(QStringLiteral("quality") + letter, 4 * band + 2);
+        multiband.insert(QStringLiteral("gain") + letter, 4 * band + 3);
     }
-    return -1;
+    tables[9] = tableOf({ { "centreFrequency", 0 }, { "bandwidth", 1 }, { "gain", 2 } });
+    tables[10] = tableOf({ { "decayTime", 0 }, { "earlyDelay", 1 }, { "lateDelay", 2 }, { "HFReference", 3 },
+        { "HFDecayRatio", 4 }, { "diffusion", 5 }, { "density", 6 }, { "lowShelfFrequency", 7 },
+        { "lowShelfGain", 8 }, { "highCut", 9 }, { "earlyLateMix", 10 }, { "wetLevel", 11 }, { "dryLevel", 12 } });
+    tables[11] = tableOf({ { "mode", 0 }, { "userPanDirection", 2 }, { "userPanExtent", 3 }, { "userLFELevel", 5 },
+        { "stereoToSurroundUserPanMode", 6 }, { "userStereoSeparation", 7 }, { "userStereoAxis", 8 },
+        { "distanceRolloffType", 11 }, { "minimumDistance", 12 }, { "maximumDistance", 13 }, { "extentMode", 14 },
+        { "soundSize", 15 }, { "minimumExtent", 16 }, { "panBlend", 17 }, { "LFEUpmixEnabled", 18 },
+        { "outputChannelLayout", 20 } });
+    tables[12] = tableOf({ { "distanceRolloffType", 1 }, { "minimumDistance", 2 }, { "maximumDistance", 3 },
+        { "extentMode", 4 }, { "soundSize", 5 }, { "minimumExtent", 6 } });
+    tables[13] = tableOf({ { "lowGain", 0 }, { "midGain", 1 }, { "highGain", 2 }, { "lowCrossover", 3 },
+        { "highCrossover", 4 }, { "crossoverSlope", 5 } });
+    tables[14] = tableOf({ { "meterState", 0 } });
+    tables[15] = tableOf({ { "impulseResponse", 0 }, { "wetLevel", 1 }, { "dryLevel", 2 }, { "linkChannels", 3 } });
+    tables[16] = tableOf({ { "transmitMode", 0 }, { "level", 1 }, { "channel", 2 }, { "speakerMode", 3 } });
+    tables[17] = tableOf({ { "level", 0 } });
+    tables[18] = tableOf({ { "cutoff", 0 } });
+    tables[19] = tables[18];
+    tables[20] = tableOf({ { "pitch", 0 }, { "fftSize", 1 }, { "overlap", 2 }, { "maxChannels", 3 } });
+    tables[21] = tableOf({ { "frequency", 0 }, { "depth", 1 }, { "shape", 2 }, { "skew", 3 }, { "duty", 4 },
+        { "square", 5 }, { "phase", 6 }, { "spread", 7 } });
+    tables[22] = tableOf({ { "wetDryMix", 0 }, { "feedback", 1 }, { "leftDelay", 2 }, { "rightDelay", 3 },
+        { "panDelay", 4 } });
+    return tables;
 }
 
 } // namespace
@@ -35,24 +95,25 @@ RuntimeBuiltInEffect::RuntimeBuiltInEffect(const QUuid& id, int typeIndex, QObje
 
 int RuntimeBuiltInEffect::engineUnitType(int typeIndex)
 {
-    constexpr int count = static_cast<int>(sizeof(EngineUnitTypes) / sizeof(EngineUnitTypes[0]));
-    return typeIndex >= 0 && typeIndex < count ? EngineUnitTypes[typeIndex] : 0;
+    return typeIndex >= 0 && typeIndex < TypeCount ? EngineUnitTypes[typeIndex] : 0;
 }
 
 int RuntimeBuiltInEffect::parameterIndex(int typeIndex, const QString& propertyName)
 {
-    // The other types' tables come with their effect classes.
-    if (typeIndex == ChannelMix)
-        return channelMixParameter(propertyName);
-    return -1;
+    static const std::vector<ParameterTable> tables = buildTables();
+    if (typeIndex < 0 || typeIndex >= TypeCount)
+        return -1;
+    return tables[size_t(typeIndex)].value(propertyName, -1);
 }
 
 void RuntimeBuiltInEffect::setPropertyValue(const QString& name, const QVariant& value)
 {
     RuntimeEffect::setPropertyValue(name, value);
     const int index = parameterIndex(mTypeIndex, name);
-    if (index >= 0)
+    if (index >= 0) {
         mParameters[index] = value;
+        ++mParameterSendCount;
+    }
 }
 
 QVariant RuntimeBuiltInEffect::parameterValue(int index) const

@@ -22,8 +22,11 @@ public:
     void setPropertyValue(const QString& name, const QVariant& value) override;
     // The last value kept for the engine parameter, invalid when none was sent.
     QVariant parameterValue(int index) const;
+    // How many values reached an engine parameter so far (repeats included).
+    int parameterSendCount() const { return mParameterSendCount; }
 
 private:
     int mTypeIndex;
     std::map<int, QVariant> mParameters;
+    int mParameterSendCount = 0;
 };

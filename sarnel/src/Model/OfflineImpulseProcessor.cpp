@@ -1,0 +1,169 @@
+#include "OfflineImpulseProcessor.h"
+
+#include <QtEndian>
+
+#include <cmath>
+
+namespace {
+
+constexpr int BlobHeaderBytes = 16;
+constexpr int BlobBytesPerSample = 8;
+
+// Truncated toward zero; values beyond full scale are held at it.
+short toSample16(float value)
+{
+    const float scaled = value * 32767.0f;
+    if (!(scaled > -32767.0f))
+        return -32767;
+    if (scaled >= 32767.0f)
+        return 32767;
+    return short(scaled);
+}
+
+} // namespace
+
+OfflineImpulseProcessor::OfflineImpulseProcessor(QObject* parent)
+    : AudioFileReader(parent)
+{
+}
+
+int OfflineImpulseProcessor::frameCount() const
+{
+    const unsigned int end = endFrame() ? endFrame() : length();
+    return end > startFrame() ? int(end - startFrame()) : 0;
+}
+
+void OfflineImpulseProcessor::readStarted()
+{
+    mSamples.assign(size_t(frameCount()) * size_t(qMax(channelCount(), 0)), 0.0f);
+    mSampleCount = 0;
+    mPeakEnergy = 0.0f;
+    mProcessedIR.clear();
+}
+
+void OfflineImpulseProcessor::processSample(int, float value)
+{
+    // A stream longer than its header said keeps only what the header announced.
+    if (mSampleCount >= int(mSamples.size()))
+        return;
+    mSamples[size_t(mSampleCount++)] = value;
+    mPeakEnergy = qMax(mPeakEnergy, value * value);
+}
+
+QByteArray OfflineImpulseProcessor::originalIRBlob() const
+{
+    // The layout of a little-endian data stream with double precision, written directly.
+    QByteArray blob(int(BlobHeaderBytes + BlobBytesPerSample * qint64(mSamples.size())), Qt::Uninitialized);
+    char* out = blob.data();
+    qToLittleEndian<qint32>(channelCount(), out);
+    qToLittleEndian<double>(double(sampleRate()), out + 4);
+    qToLittleEndian<quint32>(length(), out + 12);
+    out += BlobHeaderBytes;
+    for (float value : mSamples) {
+        qToLittleEndian<double>(double(value), out);
+        out += BlobBytesPerSample;
+    }
+    return blob;
+}
+
+void OfflineImpulseProcessor::loadOriginalIR(const QByteArray& blob)
+{
+    qint32 channels = 0;
+    float rate = 0.0f;
+    quint32 frames = 0;
+    if (blob.size() >= BlobHeaderBytes) {
+        channels = qFromLittleEndian<qint32>(blob.constData());
+        rate = float(qFromLittleEndian<double>(blob.constData() + 4));
+        frames = qFromLittleEndian<quint32>(blob.constData() + 12);
+    }
+    const qint64 expected = BlobHeaderBytes + qint64(BlobBytesPerSample) * qint64(frames) * qMax(channels, 0);
+    const bool sound = channels > 0 && rate > 0.0f && expected == blob.size();
+    // A corrupt header allocates nothing.
+    setFormat(32, sound ? channels : 0, sound ? rate : 0.0f, sound ? frames : 0, 0);
+    AudioFileReader::setRange(0, 0);
+    readStarted();
+    if (!sound)
+        return;
+    const char* in = blob.constData() + BlobHeaderBytes;
+    const qint64 count = qint64(frames) * channels;
+    for (qint64 i = 0; i < count; ++i, in += BlobBytesPerSample)
+        processSample(int(i % channels), float(qFromLittleEndian<double>(in)));
+}
+
+void OfflineImpulseProcessor::setRange(int startFrame, int endFrame)
+{
+    if (startFrame != mStartFrame || endFrame != mEndFrame)
+        mProcessedIR.clear();
+    mStartFrame = startFrame;
+    mEndFrame = endFrame;
+}
+
+QVector<short> OfflineImpulseProcessor::processedImpulseResponse()
+{
+    if (mProcessedIR.isEmpty())
+        processIR();
+    return mProcessedIR;
+}
+
+void OfflineImpulseProcessor::processIR()
+{
+    const int channels = channelCount();
+    const int frames = channels > 0 ? int(mSamples.size()) / channels : 0;
+    if (frames == 0)
+        return;
+    // A range reaching outside the response (an edit beyond the file, or the unset -1) is
+    // held inside it; an empty range gives no samples.
+    const int first = qBound(0, mStartFrame, frames - 1);
+    const int last = qBound(0, mEndFrame, frames - 1);
+    if (last < first)
+        return;
+    mProcessedIR.resize((last - first + 1) * channels);
+    const size_t offset = size_t(first) * size_t(channels);
+    for (int i = 0; i < mProcessedIR.size(); ++i)
+        mProcessedIR[i] = toSample16(mSamples[offset + size_t(i)]);
+    emit processedIRReady(mProcessedIR);
+}
+
+float OfflineImpulseProcessor::lastTimeAbove(float thresholdDb) const
+{
+    if (mSamples.empty() || channelCount() <= 0 || sampleRate() <= 0.0f)
+        return 0.0f;
+    const float limit = float(double(mPeakEnergy) * std::pow(10.0, double(thresholdDb) / 10.0));
+    for (size_t i = mSamples.size(); i-- > 0;) {
+        if (mSamples[i] * mSamples[i] > limit)
+            return float(int(i) / channelCount()) / sampleRate() * 1000.0f;
+    }
+    return float(length()) / sampleRate() * 1000.0f;
+}
+
+QVector<float> OfflineImpulseProcessor::energyEnvelope(int pointCount) const
+{
+    const int channels = channelCount();
+    const int frames = frameCount();
+    if (mSamples.empty() || channels <= 0 || frames <= 0 || pointCount < 1)
+        return {};
+    const int step = (frames + pointCount - 1) / pointCount;
+    QVector<float> envelope((frames + step - 1) / step, 0.0f);
+    QVector<float> maxima(channels, 0.0f);
+    const auto finishEntry = [&](int entry) {
+        float largest = 0.0f;
+        for (float& m : maxima) {
+            largest = qMax(largest, m);
+            m = 0.0f;
+        }
+        const float quotient = mPeakEnergy > 0.0f ? largest / mPeakEnergy : 0.0f;
+        envelope[entry] = quotient > 0.0f ? 10.0f * std::log10(quotient) : -80.0f;
+    };
+    int entry = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        for (int channel = 0; channel < channels; ++channel) {
+            const float value = mSamples[size_t(frame) * size_t(channels) + size_t(channel)];
+            maxima[channel] = qMax(maxima[channel], value * value);
+        }
+        if ((frame + 1) % step == 0)
+            finishEntry(entry++);
+    }
+    if (entry < envelope.size())
+        finishEntry(entry);
+    return envelope;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Framework/AudioFileReader.h"
+
+#include <QByteArray>
+#include <QVector>
+
+#include <vector>
+
+// A convolution reverb's impulse response: reads a whole file (or the blob the project keeps
+// of it) as floats, trims it to a frame range, converts that range to 16-bit samples and
+// measures it for display. Everything runs synchronously on the calling thread.
+class OfflineImpulseProcessor : public AudioFileReader
+{
+    Q_OBJECT
+public:
+    explicit OfflineImpulseProcessor(QObject* parent = nullptr);
+
+    const std::vector<float>& samples() const { return mSamples; }
+    float peakEnergy() const { return mPeakEnergy; }
+    // Frames of the response as read.
+    int frameCount() const;
+
+    // The whole response as the project stores it: channel count, rate and length, then every
+    // sample, all little-endian, floating-point values as doubles.
+    QByteArray originalIRBlob() const;
+    // Reads such a blob back. A blob whose header disagrees with its size, that has no channels
+    // or no positive rate reads as no samples.
+    void loadOriginalIR(const QByteArray& blob);
+    // A new trim range empties the processed response.
+    void setRange(int startFrame, int endFrame);
+    int rangeStart() const { return mStartFrame; }
+    int rangeEnd() const { return mEndFrame; }
+    // The trimmed 16-bit response, processed first when it is not.
+    QVector<short> processedImpulseResponse();
+    bool hasProcessedImpulseResponse() const { return !mProcessedIR.isEmpty(); }
+    // The time in ms of the last frame whose energy lies less than `thresholdDb` under the peak.
+    float lastTimeAbove(float thresholdDb) const;
+    // The energy envelope in dB against the peak, decimated to about `pointCount` values.
+    QVector<float> energyEnvelope(int pointCount) const;
+
+signals:
+    void processedIRReady(const QVector<short>& processedIR);
+
+private slots:
+    void processIR();
+
+protected:
+    void readStarted() override;
+    void processSample(int channel, float value) override;
+
+private:
+    std::vector<float> mSamples;
+    int mSampleCount = 0;
+    int mStartFrame = 0;
+    int mEndFrame = 0;
+    QVector<short> mProcessedIR;
+    float mPeakEnergy = 0.0f;
+};

@@ -1,0 +1,235 @@
+// The convolution reverb against impulse-response files the tests write: the stored blobs,
+// the trim of the tail, the conversion to 16 bits, and what is kept when a file or a stored
+// blob carries nothing usable.
+#include "ProjectModelTestSupport.h"
+
+#include "../audio/WavFixtures.h"
+#include "Model/ConvolutionReverbEffect.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/OfflineImpulseProcessor.h"
+#include "Model/Runtime/RuntimeBuiltInEffect.h"
+
+#include <QDataStream>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+namespace {
+
+class ConvolutionReverbTest : public ProjectMixerTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectMixerTest::SetUp();
+        ASSERT_TRUE(files.isValid());
+        reverb = make<ConvolutionReverbEffect>("ConvolutionReverbEffect");
+        ASSERT_NE(reverb, nullptr);
+    }
+
+    // A file of the given samples (raw 16-bit values, or floats for a float file).
+    QString write(const char* name, const WavFixture& format, int frames,
+        const std::function<double(int, int)>& sample)
+    {
+        const QString path = files.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(format.write(path, frames, sample));
+        return path;
+    }
+
+    // A mono 16-bit response at the rate: full scale at frame 0, a small value at `lastLoud`,
+    // silence elsewhere.
+    QString tailFile(int rate, int lastLoud, int frames)
+    {
+        WavFixture format;
+        format.rate = rate;
+        return write(rate == 48000 ? "tail48.wav" : "tail44.wav", format, frames,
+            [=](int frame, int) { return frame == 0 ? 32767.0 : frame == lastLoud ? 1000.0 : 0.0; });
+    }
+
+    void load(const QString& path)
+    {
+        edit([&] { reverb->setIRFromFilePath(path); });
+    }
+
+    static qint16 sampleAt(const QByteArray& blob, int index)
+    {
+        return qFromLittleEndian<qint16>(blob.constData() + 2 + 2 * index);
+    }
+
+    QTemporaryDir files;
+    ConvolutionReverbEffect* reverb = nullptr;
+};
+
+} // namespace
+
+TEST_F(ConvolutionReverbTest, OriginalBlobHoldsTheWholeDecodedFile)
+{
+    WavFixture stereo;
+    stereo.channels = 2;
+    const QString path = files.filePath(QStringLiteral("stereo.wav"));
+    ASSERT_TRUE(stereo.writeSine(path, 96000, 440.0, 0.5));
+    load(path);
+
+    const QByteArray blob = reverb->originalIR();
+    ASSERT_EQ(blob.size(), 16 + 8 * 192000);
+    EXPECT_EQ(qFromLittleEndian<qint32>(blob.constData()), 2);
+    double rate = 0.0;
+    std::memcpy(&rate, blob.constData() + 4, 8);
+    EXPECT_EQ(qFromLittleEndian(rate), 48000.0);
+    EXPECT_EQ(qFromLittleEndian<quint32>(blob.constData() + 12), 96000u);
+    EXPECT_EQ(reverb->impulseFilePath(), path);
+    EXPECT_EQ(reverb->startFrame(), 0);
+    EXPECT_EQ(reverb->impulseResponse().size(), 2 + 2 * (reverb->endFrame() + 1) * 2);
+    EXPECT_FLOAT_EQ(reverb->impulseLengthMs(), 2000.0f);
+}
+
+TEST_F(ConvolutionReverbTest, TailIsTrimmedThroughSinglePrecisionMilliseconds)
+{
+    const struct
+    {
+        int rate;
+        int endFrame;
+    } cases[] = { { 48000, 12344 }, { 44100, 12345 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        load(tailFile(c.rate, 12345, 20000));
+        EXPECT_EQ(reverb->startFrame(), 0);
+        EXPECT_EQ(reverb->endFrame(), c.endFrame);
+        const QByteArray ir = reverb->impulseResponse();
+        ASSERT_EQ(ir.size(), 2 + 2 * (c.endFrame + 1));
+        EXPECT_EQ(qFromLittleEndian<qint16>(ir.constData()), 1);
+        EXPECT_EQ(sampleAt(ir, 0), 32767);
+        // The engine receives exactly these bytes; the original blob never goes.
+        EXPECT_EQ(reverb->runtimeBuiltInEffect()->parameterValue(0).toByteArray(), ir);
+        EXPECT_FALSE(reverb->runtimeBuiltInEffect()->propertyValue(QStringLiteral("originalIR")).isValid());
+    }
+
+    // Silence keeps every frame.
+    WavFixture mono;
+    load(write("silence.wav", mono, 500, [](int, int) { return 0.0; }));
+    EXPECT_EQ(reverb->endFrame(), 499);
+}
+
+TEST_F(ConvolutionReverbTest, SamplesBecomeSixteenBitsTruncatedAndHeldAtFullScale)
+{
+    WavFixture floats;
+    floats.bits = 32;
+    floats.isFloat = true;
+    const double values[] = { 1.0, -1.0, 0.50001, -0.50001, 1.5, -2.0, 0.0 };
+    const qint16 expected[] = { 32767, -32767, 16383, -16383, 32767, -32767, 0 };
+    // A loud last frame keeps the whole file.
+    load(write("floats.wav", floats, 10, [&](int frame, int) { return frame < 7 ? values[frame] : 1.0; }));
+    ASSERT_GE(reverb->endFrame(), 7);
+    const QByteArray ir = reverb->impulseResponse();
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(sampleAt(ir, i), expected[i]) << values[i];
+}
+
+TEST_F(ConvolutionReverbTest, EditingTheRangeEmptiesTheCacheButKeepsTheStoredResponse)
+{
+    load(tailFile(48000, 12345, 20000));
+    const QByteArray stored = reverb->impulseResponse();
+    OfflineImpulseProcessor* processor = reverb->impulseProcessor();
+    processor->processedImpulseResponse();
+    ASSERT_TRUE(processor->hasProcessedImpulseResponse());
+    QSignalSpy start(reverb, &ConvolutionReverbEffect::startFrameChanged);
+    edit([&] { reverb->setStartFrame(100); });
+    EXPECT_EQ(start.count(), 1);
+    EXPECT_FALSE(processor->hasProcessedImpulseResponse());
+    EXPECT_EQ(reverb->impulseResponse(), stored);
+    EXPECT_EQ(processor->processedImpulseResponse().size(), 12344 - 100 + 1);
+
+    // A range reaching outside the response is held inside it; an empty one gives nothing.
+    const struct
+    {
+        int start;
+        int end;
+        int samples;
+    } ranges[] = { { -1, -1, 1 }, { 19990, 30000, 10 }, { 500, 400, 0 }, { -5, 9, 10 } };
+    for (const auto& r : ranges) {
+        processor->setRange(r.start, r.end);
+        EXPECT_EQ(processor->processedImpulseResponse().size(), r.samples) << r.start << ".." << r.end;
+    }
+}
+
+TEST_F(ConvolutionReverbTest, NullPathClearsEverything)
+{
+    load(tailFile(48000, 100, 1000));
+    ASSERT_FALSE(reverb->originalIR().isEmpty());
+    load(QString());
+    EXPECT_TRUE(reverb->impulseFilePath().isNull());
+    EXPECT_TRUE(reverb->originalIR().isEmpty());
+    EXPECT_TRUE(reverb->impulseResponse().isEmpty());
+    EXPECT_EQ(reverb->startFrame(), 0);
+    EXPECT_EQ(reverb->endFrame(), 0);
+}
+
+TEST_F(ConvolutionReverbTest, UnreadableFileChangesNothing)
+{
+    const QString good = tailFile(48000, 100, 1000);
+    load(good);
+    const QByteArray original = reverb->originalIR();
+    const QByteArray ir = reverb->impulseResponse();
+    const QString broken = files.filePath(QStringLiteral("broken.wav"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not audio at all");
+    }
+    for (const QString& path : { broken, files.filePath(QStringLiteral("missing.wav")) }) {
+        load(path);
+        EXPECT_EQ(reverb->impulseFilePath(), good);
+        EXPECT_EQ(reverb->originalIR(), original);
+        EXPECT_EQ(reverb->impulseResponse(), ir);
+    }
+}
+
+TEST_F(ConvolutionReverbTest, StoredBlobReloadsAndCorruptBlobsReadAsNothing)
+{
+    load(tailFile(48000, 100, 1000));
+    const QByteArray blob = reverb->originalIR();
+
+    OfflineImpulseProcessor reloaded;
+    reloaded.loadOriginalIR(blob);
+    EXPECT_EQ(reloaded.samples().size(), 1000u);
+    EXPECT_FLOAT_EQ(reloaded.peakEnergy(), reverb->impulseProcessor()->peakEnergy());
+    EXPECT_EQ(reloaded.originalIRBlob(), blob);
+
+    const auto header = [](qint32 channels, float rate, quint32 frames, int samples) {
+        QByteArray data;
+        QDataStream stream(&data, QIODevice::WriteOnly);
+        stream.setByteOrder(QDataStream::LittleEndian);
+        stream << channels << rate << frames;
+        for (int i = 0; i < samples; ++i)
+            stream << 0.5f;
+        return data;
+    };
+    const struct
+    {
+        const char* what;
+        QByteArray blob;
+    } corrupt[] = {
+        { "length beyond the data", header(1, 48000.0f, 4000000000u, 4) },
+        { "more data than the length", header(1, 48000.0f, 2, 4) },
+        { "no channels", header(0, 48000.0f, 4, 4) },
+        { "no rate", header(1, 0.0f, 4, 4) },
+        { "truncated header", QByteArray("\x01\x00", 2) },
+    };
+    for (const auto& c : corrupt) {
+        OfflineImpulseProcessor processor;
+        processor.loadOriginalIR(c.blob);
+        EXPECT_TRUE(processor.samples().empty()) << c.what;
+        EXPECT_TRUE(processor.processedImpulseResponse().isEmpty()) << c.what;
+    }
+}
+
+TEST_F(ConvolutionReverbTest, EnergyEnvelopeDecimatesInSteps)
+{
+    WavFixture mono;
+    load(write("ten.wav", mono, 10, [](int frame, int) { return frame == 9 ? 32767.0 : 3276.7; }));
+    const QVector<float> envelope = reverb->energyEnvelope(4);
+    ASSERT_EQ(envelope.size(), 4);
+    EXPECT_NEAR(envelope[0], -20.0f, 0.01f);
+    EXPECT_NEAR(envelope[3], 0.0f, 0.001f);
+    EXPECT_TRUE(reverb->energyEnvelope(3).size() == 3);
+}
