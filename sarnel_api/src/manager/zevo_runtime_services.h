@@ -22,6 +22,8 @@ namespace Monitoring {
 /// Monitoring data sub types that a manager's update serves.
 enum SubType { SystemStatistics = 1, EventInstances = 2, OutputCapture = 4, CommandCapture = 5, Buses = 6 };
 const int SUB_TYPE_LIMIT = 7;
+/// Profiler packet type of monitoring data.
+const uint8_t PACKET_TYPE = 8;
 
 /// The monitoring sender: keeps the profiler connection and which data sub types the owner (locally) or a
 /// connected client (remotely) asks for. Its record builders and output capture come later (66).

@@ -204,7 +204,7 @@ TEST(ManagerLifecycle, LiveConnectionUsesTheEngineProfilerServer)
     EXPECT_EQ(m->liveUpdate()->mProfile, server);
     EXPECT_EQ(m->monitoring()->mProfile, server);
     EXPECT_FALSE(m->liveUpdate()->isConnected());
-    EXPECT_EQ(m->liveUpdate()->sendHash("x", 1), ZEVO_ERR_UNIMPLEMENTED);
+    EXPECT_STREQ(m->liveUpdate()->statusString(), "Disconnected") << "never connected";
     EXPECT_EQ(m->release(), ZEVO_OK);
 
     // Without the flag a game runtime has no profiler connection and no live update.
