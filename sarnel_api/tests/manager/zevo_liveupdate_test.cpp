@@ -4,6 +4,7 @@
 #include "runtime_test_support.h"
 #include "zevo_liveupdate_commands.h"
 #include "zevo_memory.h"
+#include "zevo_monitoring_records.h"
 #include "zevo_net.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_systemi.h"
@@ -491,6 +492,60 @@ TEST_F(LiveUpdateLink, PacketsLeaveInOrderAndOnlyWhatThePeerKnows)
     EXPECT_EQ(tool()->pendingPacketCount(), 0);
     ASSERT_EQ(tool()->getNextPacket(&type, &subtype), ZEVO_OK);
     EXPECT_EQ(type, PROFILE_PACKET_TYPE_NONE);
+}
+
+ZEVO_RESULT keepRemote(const void* packet, bool local, void* userData)
+{
+    auto* kept = (std::vector<std::vector<uint8_t>>*)userData;
+    if (!local) {
+        const uint8_t* bytes = (const uint8_t*)packet;
+        kept->emplace_back(bytes, bytes + ((const ProfilePacketHeader*)packet)->size);
+    }
+    return ZEVO_OK;
+}
+
+TEST_F(LiveUpdateLink, MonitoringRequestsAndDataCrossTheLink)
+{
+    // The tool's own choice reaches the game as the peer's request when the link comes up.
+    ASSERT_EQ(mTool->monitoring()->setDataSubTypeEnabled(Monitoring::Buses, true), ZEVO_OK);
+    ASSERT_TRUE(connectTool(mTool.get()));
+    ASSERT_TRUE(pumpUntil([&] { return mGame->monitoring()->isPeerRequested(Monitoring::Buses); }));
+    for (int subType = 0; subType < Monitoring::SUB_TYPE_LIMIT; subType++)
+        EXPECT_EQ(mGame->monitoring()->isPeerRequested(subType), subType == Monitoring::Buses) << subType;
+    // A later change is announced too.
+    ASSERT_EQ(mTool->monitoring()->setDataSubTypeEnabled(Monitoring::EventInstances, true), ZEVO_OK);
+    ASSERT_TRUE(pumpUntil([&] { return mGame->monitoring()->isPeerRequested(Monitoring::EventInstances); }));
+
+    // The game's records reach the tool's data callback as remote data.
+    std::vector<std::vector<uint8_t>> remote;
+    ASSERT_EQ(mTool->monitoring()->setDataCallback(&keepRemote, &remote), ZEVO_OK);
+    SystemMonitoringData record;
+    record.time = 4242;
+    record.memoryInUse = 77;
+    ProfilePacketHeader* packet = nullptr;
+    ASSERT_EQ(Monitoring::createPacket(record, Monitoring::SystemStatistics, &packet), ZEVO_OK);
+    ASSERT_EQ(mGame->monitoring()->addData(packet), ZEVO_OK);
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const std::vector<uint8_t>& bytes : remote)
+            if (bytes[9] == Monitoring::SystemStatistics)
+                return true;
+        return false;
+    }));
+    for (const std::vector<uint8_t>& bytes : remote) {
+        if (bytes[9] != Monitoring::SystemStatistics)
+            continue;
+        SystemMonitoringData back;
+        ASSERT_EQ(Monitoring::readPacketData((const ProfilePacketHeader*)bytes.data(), &back), ZEVO_OK);
+        EXPECT_EQ(back.time, 4242u);
+        EXPECT_EQ(back.memoryInUse, 77u);
+    }
+    ASSERT_EQ(mTool->monitoring()->setDataCallback(nullptr, nullptr), ZEVO_OK);
+
+    // When the tool leaves, the game forgets what it asked for.
+    ASSERT_EQ(tool()->disconnect(), ZEVO_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !game()->isConnected(); }));
+    EXPECT_FALSE(mGame->monitoring()->isPeerRequested(Monitoring::Buses));
+    EXPECT_EQ(mGame->monitoring()->queuedPacketCount(), 0);
 }
 
 TEST(LiveUpdateObject, StartsDisconnectedAndLeavesObserversIntact)
