@@ -335,8 +335,12 @@ ZEVO_RESULT LiveUpdate::update()
 {
     if (!mInitialized)
         return ZEVO_OK;
-    if (mIsTool)
-        ZEVO_CHECK_RESULT(mProfile->init());
+    // A peer that fails is dropped by the pump; that is the peer's trouble, not a failure of this update.
+    if (mIsTool) {
+        ZEVO_RESULT pumped = mProfile->init();
+        if (pumped != ZEVO_OK)
+            traceResult(pumped, ZEVO_SRC, __LINE__);
+    }
     if (mPendingReset != 0)
         ZEVO_CHECK_RESULT(reset(mPendingReset, true, false));
     const uint32_t time = now();

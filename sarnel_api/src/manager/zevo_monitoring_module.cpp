@@ -322,20 +322,36 @@ ZEVO_RESULT Module::getNextPacket(uint8_t* type, uint8_t* subtype)
 
 ZEVO_RESULT Module::sendPacket(ProfilePacketContext* context)
 {
-    Lock lock(mMutex);
-    if (mQueue.count() == 0) {
+    // The head is taken out under the lock and written without it: the profiler connection takes its own
+    // lock, and it holds that one while it tells this module of a departing client.
+    ProfilePacketHeader* head = nullptr;
+    {
+        Lock lock(mMutex);
+        if (mQueue.count() > 0) {
+            head = mQueue[0];
+            mQueue.erase(0);
+            mQueuedBytes -= (int32_t)head->size;
+        }
+    }
+    if (!head) {
         // Nothing queued: a bare header of a type no peer subscribes to.
         ProfilePacketHeader none = {};
         none.size = sizeof(ProfilePacketHeader);
         none.type = PROFILE_PACKET_TYPE_NONE;
         return ZEVO_TRACE(context->writePacket(&none));
     }
-    ProfilePacketHeader* head = mQueue[0];
-    ZEVO_CHECK_RESULT(context->writePacket(head));
-    mQueuedBytes -= (int32_t)head->size;
-    mQueue.erase(0);
-    ZEVO_Memory_Free(head);
-    return ZEVO_OK;
+    ZEVO_RESULT result = context->writePacket(head);
+    if (result == ZEVO_OK) {
+        ZEVO_Memory_Free(head);
+        return ZEVO_OK;
+    }
+    // A refused packet stays first in line.
+    Lock lock(mMutex);
+    if (mQueue.insert(0, head) == ZEVO_OK)
+        mQueuedBytes += (int32_t)head->size;
+    else
+        ZEVO_Memory_Free(head);
+    return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT Module::onPacket(const ProfilePacketHeader* packet, ProfileClient*)

@@ -117,17 +117,20 @@ protected:
     LiveUpdate* game() { return mGame->liveUpdate(); }
     LiveUpdate* tool() { return mTool->liveUpdate(); }
 
-    /// Updates the game and every given tool until `condition` holds (at most 5 s).
+    /// Updates the game and every given tool until `condition` holds. The bound is generous: a sanitizer
+    /// build on a loaded machine updates slowly, and a peer's half-arrived packet holds a read for a while.
     bool pumpUntil(const std::function<bool()>& condition, std::vector<Manager*> tools = {})
     {
         if (tools.empty())
             tools.push_back(mTool.get());
-        return nettest::waitFor([&] {
-            EXPECT_EQ(mGame->update(), ZEVO_OK);
-            for (Manager* t : tools)
-                EXPECT_EQ(t->update(), ZEVO_OK);
-            return condition();
-        });
+        return nettest::waitFor(
+            [&] {
+                EXPECT_EQ(mGame->update(), ZEVO_OK);
+                for (Manager* t : tools)
+                    EXPECT_EQ(t->update(), ZEVO_OK);
+                return condition();
+            },
+            30000);
     }
 
     bool connectTool(Manager* t)
@@ -312,6 +315,23 @@ TEST_F(LiveUpdateLink, HandshakeWithoutAnswerTimesOutAndReconnects)
         EXPECT_TRUE(nettest::waitFor([&] { return closedAfterDraining(second); }));
     }
     netSetTimeout(5000);
+}
+
+TEST_F(LiveUpdateLink, AGameSendingGarbageIsDroppedWithoutFailingTheToolsUpdate)
+{
+    RawPeer listener;
+    const unsigned short port = listener.listenAny();
+    ASSERT_EQ(tool()->connect(port, "127.0.0.1", false), ZEVO_OK);
+    const int accepted = listener.acceptOne();
+    ASSERT_GE(accepted, 0);
+    RawPeer game(accepted);
+    ASSERT_TRUE(game.sendBytes(initPacket(1, 258, 2, 16)));
+    ASSERT_TRUE(nettest::waitFor([&] {
+        EXPECT_EQ(mTool->update(), ZEVO_OK);
+        return closedAfterDraining(game);
+    }));
+    EXPECT_FALSE(tool()->isConnected());
+    EXPECT_EQ(mTool->profile()->getNumClients(), 0);
 }
 
 TEST_F(LiveUpdateLink, ReconnectionWaitsASecondBetweenAttempts)

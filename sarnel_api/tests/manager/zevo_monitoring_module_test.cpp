@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string.h>
+#include <thread>
 #include <vector>
 
 using namespace Zevo;
@@ -234,6 +236,45 @@ TEST_F(MonitoringModuleTest, PeerMessagesSetRequestsUntilTheLastPeerLeaves)
     EXPECT_EQ(mModule.onPacket(headerOf(data), nullptr), ZEVO_ERR_INTERNAL);
     EXPECT_TRUE(log.contains("packet->type == ZEVO_PROFILE_DATATYPE_MONITORING"));
     ASSERT_EQ(mModule.setDataCallback(nullptr, nullptr), ZEVO_OK);
+}
+
+TEST_F(MonitoringModuleTest, MixerAndUpdateThreadsShareOneModule)
+{
+    // The mixer thread hands over captured sound data while the update thread produces records, reads peer
+    // messages, announces changes and drains the queue to the profiler connection.
+    Profile* profile = nullptr;
+    ASSERT_EQ(Profile::create(&profile, false, 1), ZEVO_OK);
+    ASSERT_EQ(mModule.onClientConnected(nullptr), ZEVO_OK);
+    const int rounds = 2000;
+    std::atomic<int> mixerFailures{0};
+    std::thread mixer([&] {
+        for (int i = 0; i < rounds; i++)
+            if (mModule.addData(packetOf(256, (uint8_t)i, Monitoring::OutputCapture)) != ZEVO_OK)
+                mixerFailures++;
+    });
+    int updateFailures = 0;
+    int sent = 0;
+    for (int i = 0; i < rounds; i++) {
+        updateFailures += mModule.addData(packetOf(64, (uint8_t)i, Monitoring::Buses)) != ZEVO_OK;
+        updateFailures += mModule.setDataSubTypeEnabled(1 + i % 6, (i & 1) != 0) != ZEVO_OK;
+        const std::vector<uint8_t> request = message(0, (uint32_t)(i % 7), (uint32_t)(i & 1));
+        updateFailures += mModule.onPacket(headerOf(request), nullptr) != ZEVO_OK;
+        uint8_t type = 0, subtype = 0;
+        updateFailures += mModule.getNextPacket(&type, &subtype) != ZEVO_OK;
+        if (type != PROFILE_PACKET_TYPE_NONE) {
+            ProfilePacketContext context = {profile, 0};
+            updateFailures += mModule.sendPacket(&context) != ZEVO_OK;
+            sent++;
+        }
+        (void)mModule.isRequested(i % 7);
+    }
+    mixer.join();
+    EXPECT_EQ(mixerFailures.load(), 0);
+    EXPECT_EQ(updateFailures, 0);
+    EXPECT_GT(sent, 0);
+    ASSERT_EQ(mModule.onClientDisconnected(nullptr), ZEVO_OK);
+    EXPECT_EQ(mModule.queuedPacketCount(), 0);
+    EXPECT_EQ(profile->release(), ZEVO_OK);
 }
 
 TEST(MonitoringPackets, MonitoringTimeCountsFortyEightKilohertzSamples)
