@@ -1,6 +1,5 @@
 #include "SoundSystem.h"
 
-#include "Analytics.h"
 #include "AudioSettings.h"
 #include "Log.h"
 #include "LoggingHistory.h"
@@ -361,8 +360,6 @@ QPair<QString, quint16> SoundSystem::parseGameAddress(const QString& address)
 
 bool SoundSystem::connectToGame(const QString& address, bool autoReconnect)
 {
-    Analytics::sendEvent(QStringLiteral("soundSystem"), QStringLiteral("connectToGame"),
-                         autoReconnect ? QStringLiteral("autoReconnect") : QStringLiteral("manualReconnect"));
     writeLog(LogCategoryRuntime, LogLevelVerbose, QStringLiteral("SoundSystem::connectToGame()"));
     const QPair<QString, quint16> target = parseGameAddress(address);
     int result = ZEVO_ERR_RUNTIME_UNINITIALIZED;
@@ -382,7 +379,6 @@ bool SoundSystem::connectToGame(const QString& address, bool autoReconnect)
 
 void SoundSystem::disconnectFromGame()
 {
-    Analytics::sendEvent(QStringLiteral("soundSystem"), QStringLiteral("disconnectFromGame"));
     writeLog(LogCategoryRuntime, LogLevelVerbose, QStringLiteral("SoundSystem::disconnectFromGame()"));
     mAutoReconnect = false;
     emit connectionStateChanged(mConnected);
