@@ -6,6 +6,7 @@
 #include "zevo_memory.h"
 #include "zevo_monitoring_records.h"
 #include "zevo_os_misc.h"
+#include "zevo_repository.h"
 
 #include <string.h>
 
@@ -30,26 +31,7 @@ struct MessagePacket
 static_assert(sizeof(MessagePacket) == MESSAGE_SIZE, "a message packet is 40 bytes");
 
 /// Holds the module's lock for one scope.
-class Lock
-{
-public:
-    explicit Lock(ZEVO_OS_CRITICALSECTION* mutex)
-        : mMutex(mutex)
-    {
-        if (mMutex)
-            ZEVO_OS_CriticalSection_Enter(mMutex);
-    }
-    ~Lock()
-    {
-        if (mMutex)
-            ZEVO_OS_CriticalSection_Leave(mMutex);
-    }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    ZEVO_OS_CRITICALSECTION* mMutex;
-};
+typedef RepositoryLockScope Lock;
 
 bool isDataSubType(int subType) { return subType > Message && subType < SUB_TYPE_LIMIT; }
 
