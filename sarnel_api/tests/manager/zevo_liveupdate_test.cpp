@@ -237,6 +237,16 @@ TEST_F(LiveUpdateLink, SyncCommandsRunOnTheOtherSide)
     }
 }
 
+TEST_F(LiveUpdateLink, APausedToolStillShakesHandsAndSynchronises)
+{
+    ASSERT_EQ(mTool->setLiveUpdatePaused(true), ZEVO_OK);
+    ASSERT_TRUE(connectTool(mTool.get()));
+    EXPECT_TRUE(tool()->isPaused());
+    ZevoTest::LogCapture log(ZEVO_DEBUG_LOG);
+    ASSERT_EQ(tool()->sendSyncFinished(), ZEVO_OK);
+    ASSERT_TRUE(pumpUntil([&] { return calls(log, "Manager::finishSync") == 1; }));
+}
+
 TEST_F(LiveUpdateLink, ASecondToolIsTurnedAwayBusy)
 {
     ASSERT_TRUE(connectTool(mTool.get()));
