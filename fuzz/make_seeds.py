@@ -585,6 +585,44 @@ def monitoring_seeds():
     }
 
 
+def liveupdate_packet_seeds():
+    """Packet streams of one peer into a game: init packets, command packets behind an accepted init, and
+    monitoring message and data packets."""
+    def packet(ptype, subtype, body, version=0):
+        return struct.pack('<IIBBBB', 12 + len(body), 0, ptype, subtype, version, 0) + body
+
+    def init(version, count=258, code=2, rejected=0):
+        return packet(6, 1, struct.pack('<IIB', count, code, rejected), version)
+
+    def guid(n):
+        return struct.pack('<IHH', n, 0, 0) + bytes(7) + bytes([n & 0xFF])
+
+    def command(subtype, index, payload):
+        return packet(6, subtype, struct.pack('<I', index) + payload)
+
+    def message(sub, enabled, mtype=0):
+        return packet(8, 0, struct.pack('<III', mtype, sub, enabled) + bytes(16), 3)
+
+    singleton = bytes(16)
+    record = guid(3) + struct.pack('<QII', 0x1122334455667788, 88, 3)
+    return {
+        'init': init(1),
+        'init_obsolete': init(0),
+        'init_twice': init(1) + init(1),
+        'init_short': packet(6, 1, struct.pack('<I', 258), 1),
+        'create_vca': init(1) + command(0, 25, singleton + guid(7)),
+        'sync_finished': init(1) + command(3, 36, singleton),
+        'connect_time_hash': init(1) + command(3, 227, struct.pack('<I', 1) + record + singleton),
+        'load_time_hash': init(1) + command(2, 228, record + singleton),
+        'trailing_byte': init(1) + command(0, 36, singleton + b'\x00'),
+        'unknown_type': init(1) + command(0, 258, b'\x01\x02') + command(0, 36, singleton),
+        'before_init': command(0, 36, singleton) + init(1),
+        'messages': message(6, 1) + message(7, 1) + message(2, 1, 1) + packet(8, 0, bytes(8), 3),
+        'monitoring_data': packet(8, 1, struct.pack('<IQ', 3, 96000) + bytes(64), 3) +
+                           packet(8, 6, struct.pack('<IQ', 1, 48000) + bytes(12), 3),
+    }
+
+
 def write(folder, files):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -638,6 +676,7 @@ def main():
     write(os.path.join(corpus, 'vqz5_container'), vqz_seeds())
     write(os.path.join(corpus, 'command_parser'), command_parser_seeds())
     write(os.path.join(corpus, 'monitoring_records'), monitoring_seeds())
+    write(os.path.join(corpus, 'liveupdate_packets'), liveupdate_packet_seeds())
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_load'))
     # The manager's loader reads the same files.
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_manager_load'))

@@ -136,9 +136,12 @@ void SoundSystem::reinitialize()
                                          nullptr));
     // Monitoring records go to the profiler, metering and instrumentation; none takes them yet.
     if (mProfiler && mProfiler->isAvailable() && mManager->monitoring()) {
-        LOG_ZEVO_ERROR(mManager->monitoring()->setLocalRequest(Zevo::Monitoring::Buses, true));
-        LOG_ZEVO_ERROR(mManager->monitoring()->setLocalRequest(Zevo::Monitoring::EventInstances, true));
+        LOG_ZEVO_ERROR(mManager->monitoring()->setDataSubTypeEnabled(Zevo::Monitoring::Buses, true));
+        LOG_ZEVO_ERROR(mManager->monitoring()->setDataSubTypeEnabled(Zevo::Monitoring::EventInstances, true));
     }
+    // A rebuilt runtime keeps sending nothing while the unit of work still ignores changes.
+    if (mLiveUpdatePaused)
+        LOG_ZEVO_ERROR(mManager->setLiveUpdatePaused(true));
 
     // The timer runs in the thread the sound system lives in; the file-reading instance may
     // be made on a thread without an event loop, where stepping its runtime serves nothing.
@@ -168,7 +171,6 @@ void SoundSystem::uninitialize()
     if (!mManager)
         return;
     ScopedLoadTimer timer(QStringLiteral("Uninitialize Sound System %1").arg(addressText()));
-    // The runtime's link cannot connect yet, so there is no link to drop here.
     emit uninitialized();
     if (mPlugins)
         mPlugins->unload();
@@ -176,8 +178,12 @@ void SoundSystem::uninitialize()
         killTimer(mTimerId);
         mTimerId = 0;
     }
-    if (mManager->liveUpdate())
+    // The link goes down first, so that the sound system hears of it while it still listens.
+    if (mManager->liveUpdate()) {
+        if (mManager->liveUpdate()->isConnected() || mManager->liveUpdate()->isConnecting())
+            LOG_ZEVO_ERROR(mManager->liveUpdate()->disconnect());
         LOG_ZEVO_ERROR(mManager->liveUpdate()->unregisterObserver(this));
+    }
     LOG_ZEVO_ERROR(mManager->release());
     mManager = nullptr;
 }
@@ -356,14 +362,19 @@ bool SoundSystem::connectToGame(const QString& address, bool autoReconnect)
 {
     writeLog(LogCategoryRuntime, LogLevelVerbose, QStringLiteral("SoundSystem::connectToGame()"));
     const QPair<QString, quint16> target = parseGameAddress(address);
-    // The runtime's live-update link cannot connect yet.
-    const int result = ZEVO_ERR_UNIMPLEMENTED;
-    writeLog(LogCategoryRuntime, LogLevelError,
-             QStringLiteral("Cannot connect to %1:%2: %3").arg(target.first).arg(target.second).arg(zevoErrorText(result)));
-    mLastAddress.clear();
-    mAutoReconnect = false;
+    int result = ZEVO_ERR_RUNTIME_UNINITIALIZED;
+    if (mManager && mManager->liveUpdate())
+        result = LOG_ZEVO_ERROR(
+            mManager->liveUpdate()->connect(target.second, target.first.toLatin1().constData(), autoReconnect));
+    if (result == ZEVO_OK) {
+        mLastAddress = address;
+        mAutoReconnect = autoReconnect;
+    } else {
+        mLastAddress.clear();
+        mAutoReconnect = false;
+    }
     emit connectionStateChanged(mConnected);
-    return false;
+    return result == ZEVO_OK;
 }
 
 void SoundSystem::disconnectFromGame()
@@ -371,11 +382,20 @@ void SoundSystem::disconnectFromGame()
     writeLog(LogCategoryRuntime, LogLevelVerbose, QStringLiteral("SoundSystem::disconnectFromGame()"));
     mAutoReconnect = false;
     emit connectionStateChanged(mConnected);
+    if (mManager && mManager->liveUpdate())
+        LOG_ZEVO_ERROR(mManager->liveUpdate()->disconnect());
 }
 
 QString SoundSystem::connectionStatus() const
 {
-    return mConnected ? QStringLiteral("Connected") : QStringLiteral("Disconnected");
+    const Zevo::LiveUpdate* link = mManager ? mManager->liveUpdate() : nullptr;
+    if (!link)
+        return QStringLiteral("Disconnected");
+    if (link->isConnected())
+        return QStringLiteral("Connected");
+    if (link->isConnecting() || link->isSyncing())
+        return QStringLiteral("Connecting");
+    return QString::fromLatin1(link->statusString());
 }
 
 void SoundSystem::pauseLiveUpdate(bool paused)

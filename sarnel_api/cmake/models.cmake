@@ -11,6 +11,7 @@ file(GLOB_RECURSE ZEVO_RUNTIME_TEST_SOURCES CONFIGURE_DEPENDS ${RUNTIME_TESTS}/*
 if(ZEVO_RUNTIME_TEST_SOURCES)
     zevo_add_gtest(zevo_runtime_tests
         SOURCES ${ZEVO_RUNTIME_TEST_SOURCES} ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/zevo_test_support.cpp
+            ${PROJECT_SOURCE_DIR}/lowlevel_api/tests/net/net_test_support.cpp
         LIBS zevo_runtime zevo_vqzbank)
     # Test banks carry sample data built by the sample-bank library's container writer.
     target_include_directories(zevo_runtime_tests PRIVATE ${RUNTIME_TESTS} ${PROJECT_SOURCE_DIR}/lowlevel_api/tests

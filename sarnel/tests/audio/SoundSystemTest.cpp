@@ -1,6 +1,6 @@
 // The sound system over a real runtime on the no-sound outputs: output and driver choice from
-// the audio settings, speaker modes, the order of its signals around the runtime, the refused
-// game link, the engine's log lines and the speaker-mode conversions.
+// the audio settings, speaker modes, the order of its signals around the runtime, the game link
+// (refused and made over loopback), the engine's log lines and the speaker-mode conversions.
 #include "SoundSystem.h"
 
 #include "Log.h"
@@ -17,6 +17,14 @@
 
 #include <QSignalSpy>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+
 namespace {
 
 using SoundSystemTest = ToolSettingsTest;
@@ -27,6 +35,55 @@ const char* const kNoSoundNonRealTime = "Zevo NoSound Output - Non real-time";
 QString outputName(const SoundSystem& sound)
 {
     return sound.outputPlugins().value(sound.currentOutputPlugin());
+}
+
+/// A loopback port nothing listens on (it was free a moment ago).
+quint16 freeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    quint16 port = 0;
+    if (bind(fd, (sockaddr*)&address, sizeof(address)) == 0 && getsockname(fd, (sockaddr*)&address, &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+/// A game runtime listening for the tool on 127.0.0.1 at `port`, updated by the test.
+Zevo::Manager* startGame(quint16 port)
+{
+    Zevo::Manager* game = nullptr;
+    if (Zevo::Manager::create(false, &game) != ZEVO_OK)
+        return nullptr;
+    ZEVO_ADVANCEDSETTINGS settings;
+    memset(&settings, 0, sizeof(settings));
+    settings.cbSize = sizeof(settings);
+    game->system()->getAdvancedSettings(&settings);
+    settings.profilerPort = port;
+    settings.profilerBindAddress = "127.0.0.1";
+    if (game->system()->setAdvancedSettings(&settings) != ZEVO_OK
+        || game->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) != ZEVO_OK
+        || game->init(32, ZEVO_SARNEL_INIT_LIVE_CONNECTION | ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr) != ZEVO_OK) {
+        game->release();
+        return nullptr;
+    }
+    return game;
+}
+
+/// Updates both runtimes until `condition` holds, at most 5 s.
+bool updateUntil(SoundSystem& sound, Zevo::Manager* game, const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        EXPECT_EQ(sound.runtime()->update(), ZEVO_OK);
+        EXPECT_EQ(game->update(), ZEVO_OK);
+    }
+    return true;
 }
 
 QList<LoggingHistory::Message> messagesSince(int start)
@@ -242,7 +299,9 @@ TEST_F(SoundSystemTest, AGameLinkIsRefusedAndForgottenSoNoReinitialiseRetriesIt)
     SoundSystem sound(&owner);
     sound.reinitialize();
     QSignalSpy state(&sound, &SoundSystem::connectionStateChanged);
-    EXPECT_FALSE(sound.connectToGame(QStringLiteral("localhost:1234"), true));
+    const QString closed = QStringLiteral("localhost:%1").arg(freeLoopbackPort());
+    EXPECT_FALSE(sound.connectToGame(closed, true));
+    EXPECT_EQ(sound.connectionStatus(), QStringLiteral("Socket Error"));
     ASSERT_EQ(state.count(), 1);
     EXPECT_FALSE(state.takeFirst().at(0).toBool());
     EXPECT_TRUE(sound.lastAddress().isEmpty());
@@ -254,7 +313,7 @@ TEST_F(SoundSystemTest, AGameLinkIsRefusedAndForgottenSoNoReinitialiseRetriesIt)
     EXPECT_EQ(sound.connected(nullptr), ZEVO_OK);
     ASSERT_EQ(state.count(), 1);
     EXPECT_TRUE(state.takeFirst().at(0).toBool());
-    EXPECT_EQ(sound.connectionStatus(), QStringLiteral("Connected"));
+    EXPECT_TRUE(sound.isConnected());
     sound.reinitialize();
     EXPECT_EQ(state.count(), 1);
     EXPECT_EQ(sound.disconnected(nullptr), ZEVO_OK);
@@ -264,6 +323,48 @@ TEST_F(SoundSystemTest, AGameLinkIsRefusedAndForgottenSoNoReinitialiseRetriesIt)
     sound.disconnectFromGame();
     EXPECT_FALSE(sound.autoReconnect());
     EXPECT_FALSE(state.last().at(0).toBool());
+}
+
+TEST_F(SoundSystemTest, TheToolLinksToAGameAndReportsTheLinkAsItChanges)
+{
+    const quint16 port = freeLoopbackPort();
+    Zevo::Manager* game = startGame(port);
+    ASSERT_NE(game, nullptr);
+    QObject owner;
+    SoundSystem sound(&owner);
+    sound.reinitialize();
+    ASSERT_NE(sound.runtime(), nullptr);
+    QSignalSpy state(&sound, &SoundSystem::connectionStateChanged);
+    const QString address = QStringLiteral("LocalHost:%1").arg(port);
+    ASSERT_TRUE(sound.connectToGame(address, false));
+    EXPECT_EQ(sound.lastAddress(), address) << "kept as given";
+    ASSERT_EQ(state.count(), 1);
+    EXPECT_FALSE(state.takeFirst().at(0).toBool()) << "not linked until the runtime says so";
+    EXPECT_EQ(sound.connectionStatus(), QStringLiteral("Connecting"));
+    ASSERT_TRUE(updateUntil(sound, game, [&] { return sound.isConnected(); }));
+    EXPECT_EQ(sound.connectionStatus(), QStringLiteral("Connected"));
+    ASSERT_GE(state.count(), 1);
+    EXPECT_TRUE(state.last().at(0).toBool());
+    EXPECT_TRUE(game->liveUpdate()->isConnected());
+
+    // Pausing reaches the runtime, and a rebuilt runtime starts paused while the pause stands.
+    sound.pauseLiveUpdate(true);
+    EXPECT_TRUE(sound.runtime()->liveUpdate()->isPaused());
+    state.clear();
+    sound.reinitialize();
+    EXPECT_TRUE(sound.runtime()->liveUpdate()->isPaused());
+    ASSERT_TRUE(updateUntil(sound, game, [&] { return sound.isConnected(); })) << "the restart links again";
+    sound.pauseLiveUpdate(false);
+    EXPECT_FALSE(sound.runtime()->liveUpdate()->isPaused());
+
+    state.clear();
+    sound.disconnectFromGame();
+    EXPECT_FALSE(sound.isConnected());
+    EXPECT_EQ(sound.connectionStatus(), QStringLiteral("Disconnected"));
+    ASSERT_GE(state.count(), 1);
+    EXPECT_FALSE(state.last().at(0).toBool());
+    ASSERT_TRUE(updateUntil(sound, game, [&] { return !game->liveUpdate()->isConnected(); }));
+    EXPECT_EQ(game->release(), ZEVO_OK);
 }
 
 TEST(SoundSystemAddress, HostAndPortComeFromTheAddressText)

@@ -268,7 +268,13 @@ int Manager::lookAheadFor(float roundedPeriod, bool synchronous)
     return (int)ahead;
 }
 
-ZEVO_RESULT Manager::connected(ProfileClient*) { return ZEVO_OK; }
+ZEVO_RESULT Manager::connected(ProfileClient* client)
+{
+    // The peer sends every kind of monitoring data it makes, as soon as it is made.
+    for (int subType = 0; subType < Monitoring::SUB_TYPE_LIMIT; subType++)
+        ZEVO_CHECK_RESULT(mProfile->subscribe(Monitoring::PACKET_TYPE, (uint8_t)subType, -1, client));
+    return ZEVO_OK;
+}
 
 ZEVO_RESULT Manager::disconnected(ProfileClient*) { return ZEVO_OK; }
 
@@ -337,11 +343,12 @@ ZEVO_RESULT Manager::releaseInternal()
         mModels->releaseFactories();
         mModelsReady = false;
     }
-    destroy(mLiveUpdateObservers);
+    // A game's link may still be connected: it detaches the observer set before the set goes.
     if (mLiveUpdate) {
         ZEVO_CHECK_RESULT(mLiveUpdate->release());
         destroy(mLiveUpdate);
     }
+    destroy(mLiveUpdateObservers);
     if (mProfile) {
         if (mIsTool)
             ZEVO_CHECK_RESULT(mProfile->release());

@@ -167,8 +167,9 @@ ZEVO_RESULT Manager::finishLoadBank(RuntimeBankModel* bank)
                  "Bank with guid %s has already been loaded\n", GuidText(bank->id()).c_str());
         return ZEVO_ERR_BANK_ALREADY_LOADED;
     }
-    if (mLiveUpdate && mLiveUpdate->isConnected())
-        ZEVO_CHECK_RESULT(sendLoadTimeHash(bank));
+    // A link that cannot take the record must not fail the game's loading: the failure is only traced.
+    if (mLiveUpdate && (mLiveUpdate->isConnected() || mLiveUpdate->isConnecting()))
+        (void)ZEVO_TRACE(sendLoadTimeHash(bank));
     for (int i = 0; i < bank->mModels[ModelType_BuiltInEffect].count(); i++)
         ZEVO_CHECK_RESULT(static_cast<BuiltInEffectModel*>(bank->mModels[ModelType_BuiltInEffect][i])->init(mSystem));
     for (int i = 0; i < bank->mModels[ModelType_PluginEffect].count(); i++) {

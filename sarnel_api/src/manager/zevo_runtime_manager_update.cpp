@@ -21,27 +21,42 @@ ZEVO_RESULT Manager::update(void* meter, bool clockSampled)
     return ZEVO_TRACE(updateMonitoring());
 }
 
+namespace {
+
+/// What a peer may ask for is not all built yet: a refused record is traced and the update goes on, so that
+/// a connected tool cannot stop a game's updates by asking.
+ZEVO_RESULT producerResult(ZEVO_RESULT result)
+{
+    if (result == ZEVO_ERR_UNIMPLEMENTED) {
+        traceResult(result, ZEVO_SRC, __LINE__);
+        return ZEVO_OK;
+    }
+    return result;
+}
+
+} // namespace
+
 ZEVO_RESULT Manager::updateMonitoring()
 {
     if (!mMonitoring)
         return ZEVO_OK;
     const bool localAuditioning = mIsTool || mMonitoring->hasLocalDataCallback();
     if (mMonitoring->isRequested(Monitoring::SystemStatistics))
-        ZEVO_CHECK_RESULT(mMonitoring->addSystemRecord(this));
+        ZEVO_CHECK_RESULT(producerResult(mMonitoring->addSystemRecord(this)));
     if (mMonitoring->isRequested(Monitoring::EventInstances))
-        ZEVO_CHECK_RESULT(mMonitoring->addInstanceRecords(mPlaybackSystem, localAuditioning));
+        ZEVO_CHECK_RESULT(producerResult(mMonitoring->addInstanceRecords(mPlaybackSystem, localAuditioning)));
     if (mMonitoring->isRequested(Monitoring::Buses))
-        ZEVO_CHECK_RESULT(mMonitoring->addBusRecords(mPlaybackSystem, localAuditioning));
+        ZEVO_CHECK_RESULT(producerResult(mMonitoring->addBusRecords(mPlaybackSystem, localAuditioning)));
     if (mMonitoring->isRequested(Monitoring::OutputCapture)) {
         if (!mMonitoringDSP)
-            ZEVO_CHECK_RESULT(mMonitoring->createCaptureDSP(mSystem, &mMonitoringDSP));
+            ZEVO_CHECK_RESULT(producerResult(mMonitoring->createCaptureDSP(mSystem, &mMonitoringDSP)));
     } else if (mMonitoringDSP) {
         ZEVO_CHECK_RESULT(mMonitoring->releaseCaptureDSP(mMonitoringDSP));
         mMonitoringDSP = nullptr;
     }
     if (mMonitoring->isRequested(Monitoring::CommandCapture)) {
         if (!mCommandCapture)
-            ZEVO_CHECK_RESULT(mAsyncManager->createCommandCapture(&mCommandCapture));
+            ZEVO_CHECK_RESULT(producerResult(mAsyncManager->createCommandCapture(&mCommandCapture)));
     } else if (mCommandCapture) {
         ZEVO_CHECK_RESULT(mAsyncManager->releaseCommandCapture(mCommandCapture));
         mCommandCapture = nullptr;

@@ -1,5 +1,5 @@
-// The manager as live-update synchronisation partner, without banks: each operation logs its name, the
-// connect-time description is empty, and the link's refusal to send comes back to the caller.
+// The manager as live-update synchronisation partner, without banks and without a peer: each operation logs
+// its name, and the link's refusal to send before any handshake comes back to the caller.
 #include "runtime_test_support.h"
 #include "zevo_runtime_manager.h"
 
@@ -27,11 +27,11 @@ TEST(ManagerSync, OperationsLogTheirNameAndPassTheLinksRefusalBack)
         ZEVO_RESULT result;
     };
     const Case cases[] = {
-        {"Manager::sendConnectTimeHash", [&] { return sync->sendConnectTimeHash(); }, ZEVO_ERR_UNIMPLEMENTED},
+        {"Manager::sendConnectTimeHash", [&] { return sync->sendConnectTimeHash(); }, ZEVO_ERR_INTERNAL},
         {"Manager::blindlyAcceptLegacyModelHash", [&] { return sync->blindlyAcceptLegacyModelHash(&record); },
-         ZEVO_ERR_UNIMPLEMENTED},
+         ZEVO_ERR_INTERNAL},
         {"Manager::compareConnectTimeHash", [&] { return sync->compareConnectTimeHash(&record, 1); },
-         ZEVO_ERR_UNIMPLEMENTED},
+         ZEVO_ERR_INTERNAL},
         {"Manager::compareLoadTimeHash", [&] { return sync->compareLoadTimeHash(&record); }, ZEVO_OK},
         {"Manager::finishSync", [&] { return sync->finishSync(); }, ZEVO_OK},
     };
@@ -44,7 +44,6 @@ TEST(ManagerSync, OperationsLogTheirNameAndPassTheLinksRefusalBack)
             logged = logged || (line.function == c.function && line.message == "\n");
         EXPECT_TRUE(logged);
     }
-    EXPECT_EQ(m->liveUpdate()->mLastConnectTimeCount, 0) << "no bank: an empty description";
     EXPECT_EQ(m->release(), ZEVO_OK);
 }
 

@@ -204,7 +204,7 @@ TEST(ManagerLifecycle, LiveConnectionUsesTheEngineProfilerServer)
     EXPECT_EQ(m->liveUpdate()->mProfile, server);
     EXPECT_EQ(m->monitoring()->mProfile, server);
     EXPECT_FALSE(m->liveUpdate()->isConnected());
-    EXPECT_EQ(m->liveUpdate()->sendHash("x", 1), ZEVO_ERR_UNIMPLEMENTED);
+    EXPECT_STREQ(m->liveUpdate()->statusString(), "Disconnected") << "never connected";
     EXPECT_EQ(m->release(), ZEVO_OK);
 
     // Without the flag a game runtime has no profiler connection and no live update.
@@ -284,8 +284,9 @@ TEST(ManagerUpdate, MonitoringWorkRunsOnlyForTheRequestedSubTypes)
     EXPECT_EQ(m->update(), ZEVO_OK) << "nothing requested: no monitoring work";
     EXPECT_EQ(m->mMonitoringDSP, nullptr);
     EXPECT_EQ(m->mCommandCapture, nullptr);
-    // Record builders, output capture and command capture are not there yet: a request for any of them
-    // fails the update rather than passing silently, and the update runs again once it is withdrawn.
+    // Record builders, output capture and command capture are not there yet: a request for any of them is
+    // traced as unimplemented in every update while it stands, and the update goes on (a peer's request must
+    // not stop a game).
     struct Case
     {
         int subType;
@@ -295,23 +296,34 @@ TEST(ManagerUpdate, MonitoringWorkRunsOnlyForTheRequestedSubTypes)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.subType) + (c.remote ? " remote" : " local"));
         auto request = [&](bool on) {
-            return c.remote ? monitoring->setRemoteRequest(c.subType, on) : monitoring->setLocalRequest(c.subType, on);
+            if (!c.remote)
+                return monitoring->setDataSubTypeEnabled(c.subType, on);
+            // What a peer's message asks.
+            uint8_t message[40] = {};
+            const uint32_t header[3] = { 40, 0, 8u | (3u << 16) };
+            const uint32_t fields[3] = { 0, (uint32_t)c.subType, on ? 1u : 0u };
+            memcpy(message, header, sizeof(header));
+            memcpy(message + 12, fields, sizeof(fields));
+            return monitoring->onPacket((const ProfilePacketHeader*)message, nullptr);
         };
         ASSERT_EQ(request(true), ZEVO_OK);
         EXPECT_TRUE(monitoring->isRequested(c.subType));
-        EXPECT_EQ(m->update(), ZEVO_ERR_UNIMPLEMENTED);
+        {
+            ZevoTest::LogCapture log(ZEVO_DEBUG_TRACE);
+            EXPECT_EQ(m->update(), ZEVO_OK);
+            EXPECT_TRUE(log.contains("ZEVO_RESULT = 66"));
+        }
         EXPECT_EQ(m->mMonitoringDSP, nullptr);
         EXPECT_EQ(m->mCommandCapture, nullptr);
         ASSERT_EQ(request(false), ZEVO_OK);
         EXPECT_FALSE(monitoring->isRequested(c.subType));
+        ZevoTest::LogCapture log(ZEVO_DEBUG_TRACE);
         EXPECT_EQ(m->update(), ZEVO_OK);
+        EXPECT_FALSE(log.contains("ZEVO_RESULT = 66"));
     }
-    // Sub type 3 is served elsewhere; sub types outside 1 to 6 cannot be requested.
-    ASSERT_EQ(monitoring->setLocalRequest(3, true), ZEVO_OK);
-    EXPECT_EQ(m->update(), ZEVO_OK);
+    // Sub types outside 1 to 6 cannot be enabled.
     for (int subType : { 0, 7, -1 }) {
-        EXPECT_EQ(monitoring->setLocalRequest(subType, true), ZEVO_ERR_INVALID_PARAM) << subType;
-        EXPECT_EQ(monitoring->setRemoteRequest(subType, true), ZEVO_ERR_INVALID_PARAM) << subType;
+        EXPECT_EQ(monitoring->setDataSubTypeEnabled(subType, true), ZEVO_ERR_INVALID_PARAM) << subType;
         EXPECT_FALSE(monitoring->isRequested(subType));
     }
     EXPECT_EQ(m->release(), ZEVO_OK);
