@@ -1,6 +1,7 @@
 #include "zevo_asynccommandparser.h"
 
 #include "zevo_asynccommand_impl.h"
+#include "zevo_asynccommandprinter.h"
 #include "zevo_debug.h"
 #include "zevo_parse.h"
 
@@ -75,9 +76,10 @@ ZEVO_RESULT triggerCue(AsyncCommandParser* parser, CommandTextCursor* cursor, ui
 }
 
 const AsyncCommandParser::Row sParseTable[AsyncCommandParser::ROW_COUNT] = {
-    ZEVO_MISSING("Playback::version"),
-    ZEVO_MISSING("Playback::frame"),
-    ZEVO_MISSING("Playback::loadBankFinished"),
+    ZEVO_ROW("Playback::version", AsyncCommand_playback_version, new (m) AsyncCommand_playback_version()),
+    ZEVO_ROW("Playback::frame", AsyncCommand_playback_frame, new (m) AsyncCommand_playback_frame()),
+    ZEVO_ROW("Playback::loadBankFinished", AsyncCommand_playback_loadBankFinished,
+             new (m) AsyncCommand_playback_loadBankFinished()),
     ZEVO_ROW("System::loadBankFile", AsyncCommand_system_loadBankFile, new (m) AsyncCommand_system_loadBankFile()),
     ZEVO_MISSING("System::loadBankMemory"),
     ZEVO_MISSING("System::loadBankCustom"),

@@ -52,6 +52,10 @@ public:
     void destroyEffects();
     /// Gives this bus, its effects and the buses routed into it the event they play in.
     ZEVO_RESULT setParentEvent(EventInstance* event);
+    /// Tells the event's callback interface of every plug-in effect in this bus and the buses routed into it.
+    ZEVO_RESULT fireEffectCallbacks(bool created);
+    /// The event goes before its tracks: the effects report their end and let go of it.
+    void detachEffectsFromEvent();
     /// Sets a distance parameter of every pan effect; a negative value restores the effect model's own.
     ZEVO_RESULT setPannerDistance(int parameterIndex, float value);
     EventInstance* parentEvent() const { return mParentEvent; }

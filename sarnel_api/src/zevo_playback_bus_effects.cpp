@@ -97,6 +97,25 @@ ZEVO_RESULT BusInstance::setParentEvent(EventInstance* event)
     return ZEVO_OK;
 }
 
+ZEVO_RESULT BusInstance::fireEffectCallbacks(bool created)
+{
+    DynamicArray<EffectInstance*>* chains[2] = { &mPreFaderEffects, &mPostFaderEffects };
+    for (DynamicArray<EffectInstance*>* chain : chains)
+        for (int i = 0; i < chain->count(); i++)
+            ZEVO_CHECK_RESULT(created ? (*chain)[i]->fireCreatedCallback() : (*chain)[i]->fireDestroyedCallback());
+    for (int i = 0; i < mInputs.count(); i++)
+        ZEVO_CHECK_RESULT(mInputs[i]->fireEffectCallbacks(created));
+    return ZEVO_OK;
+}
+
+void BusInstance::detachEffectsFromEvent()
+{
+    if (fireEffectCallbacks(false) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("fireEffectCallbacks(false) == ZEVO_OK");
+    if (setParentEvent(nullptr) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("setParentEvent(nullptr) == ZEVO_OK");
+}
+
 ZEVO_RESULT BusInstance::setPannerDistance(int parameterIndex, float value)
 {
     DynamicArray<EffectInstance*>* chains[2] = { &mPreFaderEffects, &mPostFaderEffects };

@@ -111,7 +111,8 @@ public:
     ZEVO_RESULT loadSoundData();
     ZEVO_RESULT unloadSoundData();
     ZEVO_RESULT fireCallback(uint32_t type, void* parameter);
-    ZEVO_RESULT fireCreated() { return fireCallback(EventCallback_Created, nullptr); }
+    /// The created callback, then the plug-in effects of the tracks.
+    ZEVO_RESULT fireCreated();
     ZEVO_RESULT fireDestroyed() { return fireCallback(EventCallback_Destroyed, nullptr); }
     /// Mutes the master track while the container's voice limit keeps the instance virtual.
     ZEVO_RESULT setVirtual(bool isVirtual);

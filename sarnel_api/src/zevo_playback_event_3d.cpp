@@ -193,6 +193,12 @@ ZEVO_RESULT EventInstance::resetPositionDependentEffects()
     return ZEVO_OK;
 }
 
+ZEVO_RESULT EventInstance::fireCreated()
+{
+    ZEVO_CHECK_RESULT(fireCallback(EventCallback_Created, nullptr));
+    return mMasterTrack ? ZEVO_TRACE(mMasterTrack->fireEffectCallbacks(true)) : ZEVO_OK;
+}
+
 float EventInstance::audibility() const
 {
     float volume = 0.0f;

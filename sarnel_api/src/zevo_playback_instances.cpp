@@ -364,6 +364,8 @@ ZEVO_RESULT PlaybackSystem::destroyEventInstance(EventInstance* instance)
     forgetEventInstance(instance);
     BusInstance* track = instance->masterTrack();
     BusInstance* input = instance->inputBus();
+    if (track)
+        track->detachEffectsFromEvent();
     poolDelete(instance, ZEVO_SRC, __LINE__);
     if (track) {
         ZEVO_RESULT destroyed = destroyBusInstance(track);

@@ -284,8 +284,8 @@ TEST(ManagerUpdate, MonitoringWorkRunsOnlyForTheRequestedSubTypes)
     EXPECT_EQ(m->update(), ZEVO_OK) << "nothing requested: no monitoring work";
     EXPECT_EQ(m->mMonitoringDSP, nullptr);
     EXPECT_EQ(m->mCommandCapture, nullptr);
-    // Record builders, output capture and command capture are not there yet: a request for any of them
-    // fails the update rather than passing silently, and the update runs again once it is withdrawn.
+    // Record builders and output capture are not there yet: a request for any of them fails the update
+    // rather than passing silently, and the update runs again once it is withdrawn.
     struct Case
     {
         int subType;
@@ -299,9 +299,11 @@ TEST(ManagerUpdate, MonitoringWorkRunsOnlyForTheRequestedSubTypes)
         };
         ASSERT_EQ(request(true), ZEVO_OK);
         EXPECT_TRUE(monitoring->isRequested(c.subType));
-        EXPECT_EQ(m->update(), ZEVO_ERR_UNIMPLEMENTED);
+        // The command capture exists: its writer comes with the request and goes with it.
+        const bool capture = c.subType == Monitoring::CommandCapture;
+        EXPECT_EQ(m->update(), capture ? ZEVO_OK : ZEVO_ERR_UNIMPLEMENTED);
         EXPECT_EQ(m->mMonitoringDSP, nullptr);
-        EXPECT_EQ(m->mCommandCapture, nullptr);
+        EXPECT_EQ(m->mCommandCapture != nullptr, capture);
         ASSERT_EQ(request(false), ZEVO_OK);
         EXPECT_FALSE(monitoring->isRequested(c.subType));
         EXPECT_EQ(m->update(), ZEVO_OK);
