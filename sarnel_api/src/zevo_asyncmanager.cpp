@@ -1,5 +1,6 @@
 #include "zevo_asyncmanager.h"
 
+#include "zevo_asynccommandplayback.h"
 #include "zevo_asynccommandprinter.h"
 #include "zevo_autocleanup.h"
 
@@ -139,6 +140,12 @@ ZEVO_RESULT AsyncManager::release()
         mWake = ZEVO_OS_SEMAPHORE_NONE;
     }
     mSystem = nullptr;
+    // Replays the game did not release go with the command system.
+    while (mReplays.count() > 0) {
+        AsyncCommandPlayback* replay = mReplays.last();
+        mReplays.erase(mReplays.count() - 1);
+        poolDelete(replay, ZEVO_SRC, __LINE__);
+    }
     for (ZEVO_OS_CRITICALSECTION** lock : { &mCommandQueueLock, &mUpdateLock, &mCallbackLock }) {
         if (*lock)
             ZEVO_OS_CriticalSection_Free(*lock, false);
@@ -376,7 +383,20 @@ ZEVO_RESULT AsyncManager::executeCommands()
         }
     }
     mBuffer->unlock();
-    ZEVO_RESULT ended = ZEVO_OK;
+    ZEVO_RESULT stepped = ZEVO_OK;
+    if (mReplays.count() > 0) {
+        AsyncCommandLock lock;
+        stepped = lock.acquire(mManager);
+        // Replayed calls run here at once, as calls made on the update thread do. A failing replay stops
+        // the stepping of the others for this update.
+        if (stepped == ZEVO_OK) {
+            enterAsyncScope();
+            for (int i = 0; stepped == ZEVO_OK && i < mReplays.count(); i++)
+                stepped = mReplays[i]->update();
+            leaveAsyncScope();
+        }
+    }
+    ZEVO_RESULT ended = stepped;
     for (int i = 0; i < mPrinters.count(); i++) {
         ZEVO_RESULT result = mPrinters[i]->endFrame();
         if (result != ZEVO_OK && ended == ZEVO_OK)
@@ -605,6 +625,22 @@ ZEVO_RESULT AsyncManager::removePrinter(AsyncCommandPrinter* printer)
         if (mPrinters[i] == printer) {
             mPrinters.erase(i);
             __atomic_store_n(&mPrinterCount, mPrinters.count(), __ATOMIC_RELEASE);
+            return ZEVO_OK;
+        }
+    }
+    return ZEVO_ERR_OBJECT_NOTFOUND;
+}
+
+ZEVO_RESULT AsyncManager::addCommandPlayback(AsyncCommandPlayback* replay)
+{
+    return ZEVO_TRACE(mReplays.add(replay));
+}
+
+ZEVO_RESULT AsyncManager::removeCommandPlayback(AsyncCommandPlayback* replay)
+{
+    for (int i = 0; i < mReplays.count(); i++) {
+        if (mReplays[i] == replay) {
+            mReplays.erase(i);
             return ZEVO_OK;
         }
     }

@@ -18,6 +18,7 @@ class System;
 class SystemI;
 class CommandReplay;
 class AsyncCommandPrinter;
+class AsyncCommandPlayback;
 
 /// A deferred event callback: the instance handle, the type and up to 24 bytes of its parameters.
 struct DeferredCallback
@@ -91,6 +92,11 @@ public:
     ZEVO_RESULT printCommand(AsyncCommand* command);
     bool hasPrinters() const { return __atomic_load_n(&mPrinterCount, __ATOMIC_ACQUIRE) > 0; }
 
+    /// Command replays step once per update, after the update's own commands, in the order added.
+    ZEVO_RESULT addCommandPlayback(AsyncCommandPlayback* replay);
+    /// 74 when `replay` is not in the list.
+    ZEVO_RESULT removeCommandPlayback(AsyncCommandPlayback* replay);
+
     static ZEVO_RESULT mixerCallback(SystemI* system, unsigned int type, void* a, void* b, void* userData);
 
     AsyncCommandBuffer* buffer() const { return mBuffer; }
@@ -129,6 +135,7 @@ private:
     AsyncCommandBuffer* mBuffer = nullptr;
     DynamicArray<DeferredCallback> mCallbacks;
     DynamicArray<AsyncCommandPrinter*> mPrinters;
+    DynamicArray<AsyncCommandPlayback*> mReplays;
     /// The writers' count, read by game threads that decide whether to record a call.
     int32_t mPrinterCount = 0;
     alignas(16) char mCommandStorage[COMMAND_STORAGE_SIZE];

@@ -5,6 +5,7 @@
 #include "zevo.h"
 #include "zevo_asynccommand_impl.h"
 #include "zevo_asynccommandparser.h"
+#include "zevo_asynccommandplayback.h"
 #include "zevo_asynccommandprinter.h"
 #include "zevo_runtime_services.h"
 #include "zevo_test_support.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stdio.h>
 #include <sstream>
 #include <string.h>
 #include <string>
@@ -218,6 +220,148 @@ TEST_F(CommandCapture, LongLinesAreCutAndLongTextGoesOutInWholeLines)
     ASSERT_EQ(mPrinter->write("two\n"), ZEVO_OK);
     ASSERT_EQ(mPrinter->flush(), ZEVO_OK);
     EXPECT_EQ(mChunks.all(), "one\ntwo\n");
+}
+
+} // namespace
+
+namespace {
+
+/// The command lines of a capture (no comments, no frame lines).
+std::vector<std::string> commandLines(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : linesOf(text))
+        if (!line.empty() && line[0] != '#' && line.rfind("Playback::frame", 0) != 0)
+            out.push_back(line);
+    return out;
+}
+
+/// Lines with each public handle (a number from 0x200000 on) named by the order of its first appearance, and
+/// without the flushes, which the test's own waiting adds.
+std::vector<std::string> normalised(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    std::vector<std::string> seen;
+    for (const std::string& line : lines) {
+        if (line == "System::flushCommands")
+            continue;
+        std::string text;
+        size_t at = 0;
+        while (at < line.size()) {
+            const size_t start = line.find_first_of("0123456789", at);
+            if (start == std::string::npos) {
+                text += line.substr(at);
+                break;
+            }
+            size_t end = line.find_first_not_of("0123456789", start);
+            if (end == std::string::npos)
+                end = line.size();
+            const std::string number = line.substr(start, end - start);
+            text += line.substr(at, start - at);
+            // Digits inside a GUID or a vector are not handles.
+            const bool handle = (start == 0 || line[start - 1] == ' ') && number.size() >= 7 && std::stoul(number) >= 0x200000u;
+            if (handle) {
+                size_t k = 0;
+                while (k < seen.size() && seen[k] != number)
+                    k++;
+                if (k == seen.size())
+                    seen.push_back(number);
+                text += "H" + std::to_string(k);
+            } else {
+                text += number;
+            }
+            at = end;
+        }
+        out.push_back(text);
+    }
+    return out;
+}
+
+/// A fresh system capturing what it executes.
+struct CapturedSystem
+{
+    CapturedSystem()
+    {
+        system = startSystem(false);
+        manager = managerOf(system);
+        EXPECT_EQ(manager->monitoring()->setDataCallback(&Chunks::callback, &chunks), ZEVO_OK);
+        EXPECT_EQ(manager->monitoring()->setLocalRequest(Monitoring::CommandCapture, true), ZEVO_OK);
+        EXPECT_EQ(system->update(), ZEVO_OK);
+    }
+    ~CapturedSystem() { EXPECT_EQ(system->release(), ZEVO_OK); }
+    Sarnel::System* system = nullptr;
+    Manager* manager = nullptr;
+    Chunks chunks;
+};
+
+TEST(CommandReplay, ACapturedSessionReplaysTheSameCallsIntoAFreshSystem)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 4800, &bank));
+    std::string captured;
+    {
+        CapturedSystem game;
+        Sarnel::Bank* loaded = nullptr;
+        ASSERT_EQ(game.system->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+        Sarnel::EventDescription* description = nullptr;
+        ASSERT_EQ(game.system->getEvent("event:/Test", &description), ZEVO_OK);
+        Sarnel::EventInstance* instance = nullptr;
+        ASSERT_EQ(description->createInstance(&instance), ZEVO_OK);
+        ZEVO_3D_ATTRIBUTES placed = { { 1, 0, 2 }, { 0, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 } };
+        ASSERT_EQ(instance->set3DAttributes(&placed), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        for (int i = 0; i < 4; i++)
+            ASSERT_EQ(game.system->update(), ZEVO_OK);
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        ASSERT_EQ(game.system->update(), ZEVO_OK);
+        captured = game.chunks.all();
+    }
+    const std::vector<std::string> calls = commandLines(captured);
+    ASSERT_GE(calls.size(), 7u) << captured;
+    EXPECT_EQ(calls[0], "Playback::version, 2, 67846");
+    EXPECT_EQ(calls[1], kDefaultListener);
+    EXPECT_EQ(calls[2].rfind("System::loadBankFile, " + bank.bankPath + ", 0, ", 0), 0u) << calls[2];
+    EXPECT_EQ(calls[3].rfind("Playback::loadBankFinished, ", 0), 0u) << calls[3];
+    const std::string path = folder.path() + "/session.txt";
+    {
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(captured.data(), 1, captured.size(), file);
+        fclose(file);
+    }
+
+    // The replay performs the same calls: the fresh system's own capture of them reads the same.
+    CapturedSystem fresh;
+    Sarnel::CommandReplay* replay = nullptr;
+    ASSERT_EQ(fresh.system->loadCommandReplay(path.c_str(), ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT, &replay), ZEVO_OK);
+    float length = -1.0f;
+    ASSERT_EQ(replay->getLength(&length), ZEVO_OK);
+    EXPECT_GT(length, 0.0f);
+    ASSERT_EQ(replay->start(), ZEVO_OK);
+    bool playing = true;
+    // Each flush also waits for the bank loads the replay started.
+    for (int i = 0; i < 200 && playing; i++) {
+        ASSERT_EQ(fresh.system->flushCommands(), ZEVO_OK);
+        ASSERT_EQ(replay->isPlaying(&playing), ZEVO_OK);
+    }
+    EXPECT_FALSE(playing) << "the replay reached its end";
+    const std::vector<std::string> replayed = commandLines(fresh.chunks.all());
+    // Past the version line and the initial listener.
+    std::vector<std::string> expected(calls.begin() + 2, calls.end());
+    std::vector<std::string> got;
+    for (const std::string& line : replayed)
+        if (line != kDefaultListener && line.rfind("Playback::version", 0) != 0)
+            got.push_back(line);
+    EXPECT_EQ(normalised(got), normalised(expected));
+    EXPECT_EQ(normalised(got).size(), 7u) << "bank load and its end, lookup, create, 3D, start, release";
+    ASSERT_EQ(replay->release(), ZEVO_OK);
+    EXPECT_EQ(replay->start(), ZEVO_ERR_INVALID_HANDLE);
+
+    // A capture that is not there.
+    Sarnel::CommandReplay* none = nullptr;
+    EXPECT_EQ(fresh.system->loadCommandReplay((folder.path() + "/none.txt").c_str(), 0, &none), ZEVO_ERR_FILE_NOTFOUND);
+    EXPECT_EQ(none, nullptr);
 }
 
 } // namespace
