@@ -206,19 +206,15 @@ ZEVO_RESULT EffectInstance::setMeteringEnabled(bool input, bool output)
     return ZEVO_TRACE(updateMetering());
 }
 
-ZEVO_RESULT EffectInstance::setMonitoringMetering(bool on)
-{
-    if (on == mMonitoringRequested)
-        return ZEVO_OK;
-    mMonitoringRequested = on;
-    return ZEVO_TRACE(updateMetering());
-}
+ZEVO_RESULT EffectInstance::setMonitoringMetering(bool on) { return ZEVO_TRACE(changeRequest(&mMonitoringRequested, on)); }
 
-ZEVO_RESULT EffectInstance::setModulatorMetering(bool on)
+ZEVO_RESULT EffectInstance::setModulatorMetering(bool on) { return ZEVO_TRACE(changeRequest(&mModulatorRequested, on)); }
+
+ZEVO_RESULT EffectInstance::changeRequest(bool* request, bool on)
 {
-    if (on == mModulatorRequested)
+    if (on == *request)
         return ZEVO_OK;
-    mModulatorRequested = on;
+    *request = on;
     return ZEVO_TRACE(updateMetering());
 }
 
@@ -257,20 +253,17 @@ ZEVO_RESULT EffectInstance::removeObserver(EffectInstanceObserver* observer)
     return ZEVO_TRACE(ObserverLists::unregisterObserver(mObservers, observer));
 }
 
-ZEVO_RESULT EffectInstance::fireCreatedCallback()
-{
-    PluginEffectModel* plugin = kindOf(mModel) == ModelType_PluginEffect ? static_cast<PluginEffectModel*>(mModel) : nullptr;
-    if (!mParentEvent || !plugin || !mParentEvent->callbackInterface())
-        return ZEVO_OK;
-    return ZEVO_TRACE(mParentEvent->callbackInterface()->pluginCreated(mParentEvent, plugin->name(), mDSP));
-}
+ZEVO_RESULT EffectInstance::fireCreatedCallback() { return ZEVO_TRACE(notifyPlugin(true)); }
 
-ZEVO_RESULT EffectInstance::fireDestroyedCallback()
+ZEVO_RESULT EffectInstance::fireDestroyedCallback() { return ZEVO_TRACE(notifyPlugin(false)); }
+
+ZEVO_RESULT EffectInstance::notifyPlugin(bool created)
 {
-    PluginEffectModel* plugin = kindOf(mModel) == ModelType_PluginEffect ? static_cast<PluginEffectModel*>(mModel) : nullptr;
-    if (!mParentEvent || !plugin || !mParentEvent->callbackInterface())
+    EventInstance::CallbackInterface* iface = mParentEvent ? mParentEvent->callbackInterface() : nullptr;
+    if (!iface || kindOf(mModel) != ModelType_PluginEffect)
         return ZEVO_OK;
-    return ZEVO_TRACE(mParentEvent->callbackInterface()->pluginDestroyed(mParentEvent, plugin->name(), mDSP));
+    const char* name = static_cast<PluginEffectModel*>(mModel)->name();
+    return created ? iface->pluginCreated(mParentEvent, name, mDSP) : iface->pluginDestroyed(mParentEvent, name, mDSP);
 }
 
 ZEVO_RESULT EffectInstance::setOwnerMuted(bool muted)

@@ -145,6 +145,8 @@ public:
 
 private:
     ZEVO_RESULT removedProperty(ModelProperty* property);
+    ZEVO_RESULT changeRequest(bool* request, bool on);
+    ZEVO_RESULT notifyPlugin(bool created);
 };
 
 } // namespace Zevo

@@ -65,13 +65,7 @@ public:
         if (result == ZEVO_OK && guidIsValid(e->returnID()))
             result = mInstance->connectReturnOutput(e->returnID());
         if (result == ZEVO_OK)
-            result = mInstance->mDSP->setBypass(e->mBypass != 0);
-        if (result == ZEVO_OK)
-            result = e->mEffectObservers.registerObserver(mInstance);
-        if (result == ZEVO_OK)
-            result = e->mSendEffectObservers.registerObserver(mInstance);
-        if (result == ZEVO_OK)
-            result = mInstance->connectSideChainInputs();
+            result = finishRouting(e, &e->mSendEffectObservers);
         return fail(result);
     }
 
@@ -86,13 +80,7 @@ public:
         if (result == ZEVO_OK)
             result = mInstance->updateSideChainConnections();
         if (result == ZEVO_OK)
-            result = mInstance->mDSP->setBypass(e->mBypass != 0);
-        if (result == ZEVO_OK)
-            result = e->mEffectObservers.registerObserver(mInstance);
-        if (result == ZEVO_OK)
-            result = e->mSideChainEffectObservers.registerObserver(mInstance);
-        if (result == ZEVO_OK)
-            result = mInstance->connectSideChainInputs();
+            result = finishRouting(e, &e->mSideChainEffectObservers);
         return fail(result);
     }
 
@@ -118,6 +106,15 @@ private:
         ZEVO_CHECK_RESULT(mInstance->mDSP->setBypass(e->mBypass != 0));
         ZEVO_CHECK_RESULT(e->mEffectObservers.registerObserver(mInstance));
         ZEVO_CHECK_RESULT(e->mParameterizedEffectObservers.registerObserver(mInstance));
+        return ZEVO_TRACE(mInstance->connectSideChainInputs());
+    }
+
+    /// The steps sends and side-chains share at the end: bypass, both observer lists, side-chain inputs.
+    template <typename I> ZEVO_RESULT finishRouting(EffectModel* e, Observable<I>* second)
+    {
+        ZEVO_CHECK_RESULT(mInstance->mDSP->setBypass(e->mBypass != 0));
+        ZEVO_CHECK_RESULT(e->mEffectObservers.registerObserver(mInstance));
+        ZEVO_CHECK_RESULT(second->registerObserver(mInstance));
         return ZEVO_TRACE(mInstance->connectSideChainInputs());
     }
 
