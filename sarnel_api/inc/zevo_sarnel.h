@@ -17,6 +17,11 @@
 /// Load flags of the bank loads: return at once instead of waiting for the load.
 #define ZEVO_SARNEL_LOAD_BANK_NONBLOCKING 0x1u
 
+/// Command replay flags: a reset keeps the instances and banks the replay made; frames run without waiting.
+#define ZEVO_SARNEL_COMMANDREPLAY_NORMAL 0x0u
+#define ZEVO_SARNEL_COMMANDREPLAY_KEEP_OBJECTS 0x1u
+#define ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT 0x2u
+
 /// Modes of Sarnel::System::loadBankMemory.
 #define ZEVO_SARNEL_LOAD_MEMORY 0
 #define ZEVO_SARNEL_LOAD_MEMORY_POINT 1
@@ -107,6 +112,8 @@ public:
     ZEVO_RESULT getEventByID(const ZEVO_GUID* id, EventDescription** description) const;
     /// Loads a bank file; waits for the load unless `flags` has ZEVO_SARNEL_LOAD_BANK_NONBLOCKING.
     ZEVO_RESULT loadBankFile(const char* filename, unsigned int flags, Bank** bank);
+    /// Reads a command capture to perform it again on this system (flags ZEVO_SARNEL_COMMANDREPLAY_*).
+    ZEVO_RESULT loadCommandReplay(const char* filename, unsigned int flags, CommandReplay** replay);
 
     /// A global bus or VCA by path ("bus:/…", "vca:/…", letters of either case) or by id.
     ZEVO_RESULT getBus(const char* path, Bus** bus) const;
@@ -210,6 +217,31 @@ public:
 private:
     Bus();
     Bus(const Bus&);
+};
+
+/// A loaded command capture performed again at the pace it was recorded, its handles mapped to this run's.
+class CommandReplay
+{
+public:
+    ZEVO_RESULT start();
+    /// Stops; the next update releases the instances and unloads the banks the replay made.
+    ZEVO_RESULT stop();
+    ZEVO_RESULT setPaused(bool paused);
+    ZEVO_RESULT getPaused(bool* paused) const;
+    /// Goes on from the first frame at or after `seconds`.
+    ZEVO_RESULT seekToTime(float seconds);
+    /// Banks recorded with a path are loaded from this folder instead (null or empty: as recorded).
+    ZEVO_RESULT setBankPath(const char* path);
+    /// The time the capture covers, in seconds.
+    ZEVO_RESULT getLength(float* seconds) const;
+    /// The time of the last frame reached, in seconds.
+    ZEVO_RESULT getCurrentTime(float* seconds) const;
+    ZEVO_RESULT isPlaying(bool* playing) const;
+    ZEVO_RESULT release();
+
+private:
+    CommandReplay();
+    CommandReplay(const CommandReplay&);
 };
 
 /// A VCA: its volume scales every bus and VCA it controls.

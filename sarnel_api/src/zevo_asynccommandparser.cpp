@@ -1,6 +1,8 @@
 #include "zevo_asynccommandparser.h"
 
+#include "zevo_asynccommand_banklists.h"
 #include "zevo_asynccommand_impl.h"
+#include "zevo_asynccommandprinter.h"
 #include "zevo_debug.h"
 #include "zevo_parse.h"
 
@@ -75,14 +77,16 @@ ZEVO_RESULT triggerCue(AsyncCommandParser* parser, CommandTextCursor* cursor, ui
 }
 
 const AsyncCommandParser::Row sParseTable[AsyncCommandParser::ROW_COUNT] = {
-    ZEVO_MISSING("Playback::version"),
-    ZEVO_MISSING("Playback::frame"),
-    ZEVO_MISSING("Playback::loadBankFinished"),
+    ZEVO_ROW("Playback::version", AsyncCommand_playback_version, new (m) AsyncCommand_playback_version()),
+    ZEVO_ROW("Playback::frame", AsyncCommand_playback_frame, new (m) AsyncCommand_playback_frame()),
+    ZEVO_ROW("Playback::loadBankFinished", AsyncCommand_playback_loadBankFinished,
+             new (m) AsyncCommand_playback_loadBankFinished()),
     ZEVO_ROW("System::loadBankFile", AsyncCommand_system_loadBankFile, new (m) AsyncCommand_system_loadBankFile()),
     ZEVO_MISSING("System::loadBankMemory"),
     ZEVO_MISSING("System::loadBankCustom"),
     ZEVO_ROW("System::flushCommands", AsyncCommand_system_flushCommands, new (m) AsyncCommand_system_flushCommands()),
-    ZEVO_MISSING("System::flushSampleLoading"),
+    ZEVO_ROW("System::flushSampleLoading", AsyncCommand_system_flushSampleLoading,
+             new (m) AsyncCommand_system_flushSampleLoading()),
     ZEVO_ROW("EventDescription::createInstance", AsyncCommand_eventDescription_createInstance,
              new (m) AsyncCommand_eventDescription_createInstance(0)),
     ZEVO_ROW("EventInstance::start", AsyncCommand_eventInstance_start, new (m) AsyncCommand_eventInstance_start(0)),
@@ -125,13 +129,16 @@ const AsyncCommandParser::Row sParseTable[AsyncCommandParser::ROW_COUNT] = {
     ZEVO_ROW("Bank::unload", AsyncCommand_bank_unload, new (m) AsyncCommand_bank_unload(0)),
     ZEVO_MISSING("Bank::getEventCount"),
     ZEVO_MISSING("Bank::getEventList"),
-    ZEVO_MISSING("Bank::getEventListItem"),
+    ZEVO_ROW("Bank::getEventListItem", AsyncCommand_bank_getListItem,
+             new (m) AsyncCommand_bank_getListItem(AsyncCommand_bank_getListItem::Event)),
     ZEVO_MISSING("Bank::getBusCount"),
     ZEVO_MISSING("Bank::getBusList"),
-    ZEVO_MISSING("Bank::getBusListItem"),
+    ZEVO_ROW("Bank::getBusListItem", AsyncCommand_bank_getListItem,
+             new (m) AsyncCommand_bank_getListItem(AsyncCommand_bank_getListItem::Bus)),
     ZEVO_MISSING("Bank::getVCACount"),
     ZEVO_MISSING("Bank::getVCAList"),
-    ZEVO_MISSING("Bank::getVCAListItem"),
+    ZEVO_ROW("Bank::getVCAListItem", AsyncCommand_bank_getListItem,
+             new (m) AsyncCommand_bank_getListItem(AsyncCommand_bank_getListItem::VCA)),
     ZEVO_IGNORED("EventDescription::getID"),
     ZEVO_IGNORED("EventDescription::getPath"),
     ZEVO_IGNORED("EventDescription::getParameterCount"),

@@ -1,5 +1,9 @@
 #include "zevo_asyncmanager.h"
 
+#include "zevo_asynccommandplayback.h"
+#include "zevo_asynccommandprinter.h"
+#include "zevo_autocleanup.h"
+
 #include "zevo_debug.h"
 #include "zevo_errors.h"
 #include "zevo_memory.h"
@@ -122,6 +126,9 @@ ZEVO_RESULT AsyncManager::release()
     if (mSystem && __atomic_load_n(&mSystem->mInternalCallbackData, __ATOMIC_ACQUIRE) == this) {
         __atomic_store_n(&mSystem->mInternalCallback, (SystemInternalCallback) nullptr, __ATOMIC_RELEASE);
         __atomic_store_n(&mSystem->mInternalCallbackData, (void*)nullptr, __ATOMIC_RELEASE);
+        // The mixer calls the hook under its mixer lock: once that is free, no call is still running.
+        if (mSystem->enterCrit(ZEVO_CRIT_MIXER) == ZEVO_OK)
+            mSystem->leaveCrit(ZEVO_CRIT_MIXER);
     }
     if (mThreadStarted) {
         ZEVO_OS_Semaphore_Signal(mWake);
@@ -133,6 +140,12 @@ ZEVO_RESULT AsyncManager::release()
         mWake = ZEVO_OS_SEMAPHORE_NONE;
     }
     mSystem = nullptr;
+    // Replays the game did not release go with the command system.
+    while (mReplays.count() > 0) {
+        AsyncCommandPlayback* replay = mReplays.last();
+        mReplays.erase(mReplays.count() - 1);
+        poolDelete(replay, ZEVO_SRC, __LINE__);
+    }
     for (ZEVO_OS_CRITICALSECTION** lock : { &mCommandQueueLock, &mUpdateLock, &mCallbackLock }) {
         if (*lock)
             ZEVO_OS_CriticalSection_Free(*lock, false);
@@ -296,6 +309,12 @@ ZEVO_RESULT AsyncManager::executeCommand(AsyncCommand* command)
         ZEVO_ASSERT_FAILED("command");
         return ZEVO_ERR_INVALID_PARAM;
     }
+    // A writer that fails leaves the command executed but unprinted; the failure is reported.
+    if (mPrinters.count() > 0 && command->isCaptured()) {
+        ZEVO_RESULT printed = printCommand(command);
+        if (printed != ZEVO_OK)
+            traceResult(printed, ZEVO_SRC, __LINE__);
+    }
     ZEVO_RESULT result = command->executeMain(mManager);
     if (result != ZEVO_OK)
         reportCommandError(command, result);
@@ -340,6 +359,11 @@ ZEVO_RESULT AsyncManager::executeCommands()
         if (bytes > usage.peakUsage)
             usage.peakUsage = bytes;
     }
+    for (int i = 0; i < mPrinters.count(); i++) {
+        ZEVO_RESULT framed = mPrinters[i]->beginFrame(any);
+        if (framed != ZEVO_OK)
+            traceResult(framed, ZEVO_SRC, __LINE__);
+    }
     if (any) {
         bool more = true;
         while (more) {
@@ -359,7 +383,26 @@ ZEVO_RESULT AsyncManager::executeCommands()
         }
     }
     mBuffer->unlock();
-    return ZEVO_OK;
+    ZEVO_RESULT stepped = ZEVO_OK;
+    if (mReplays.count() > 0) {
+        AsyncCommandLock lock;
+        stepped = lock.acquire(mManager);
+        // Replayed calls run here at once, as calls made on the update thread do. A failing replay stops
+        // the stepping of the others for this update.
+        if (stepped == ZEVO_OK) {
+            enterAsyncScope();
+            for (int i = 0; stepped == ZEVO_OK && i < mReplays.count(); i++)
+                stepped = mReplays[i]->update();
+            leaveAsyncScope();
+        }
+    }
+    ZEVO_RESULT ended = stepped;
+    for (int i = 0; i < mPrinters.count(); i++) {
+        ZEVO_RESULT result = mPrinters[i]->endFrame();
+        if (result != ZEVO_OK && ended == ZEVO_OK)
+            ended = result;
+    }
+    return ZEVO_TRACE(ended);
 }
 
 ZEVO_RESULT AsyncManager::asyncUpdate()
@@ -543,12 +586,80 @@ ZEVO_RESULT AsyncManager::dispatchCallbacks()
 ZEVO_RESULT AsyncManager::createCommandCapture(void** printer)
 {
     *printer = nullptr;
-    return ZEVO_ERR_UNIMPLEMENTED;
+    MonitoringCommandPrinter* writer = poolNew<MonitoringCommandPrinter>(ZEVO_SRC, __LINE__, mManager);
+    if (!writer) {
+        ZEVO_ASSERT_FAILED("_memory");
+        return ZEVO_ERR_MEMORY;
+    }
+    ZEVO_RESULT result = addPrinter(writer);
+    if (result != ZEVO_OK) {
+        poolDelete(writer, ZEVO_SRC, __LINE__);
+        return ZEVO_TRACE(result);
+    }
+    *printer = writer;
+    return ZEVO_OK;
 }
 
-ZEVO_RESULT AsyncManager::releaseCommandCapture(void* printer) { return printer ? ZEVO_ERR_UNIMPLEMENTED : ZEVO_OK; }
+ZEVO_RESULT AsyncManager::releaseCommandCapture(void* printer)
+{
+    if (!printer)
+        return ZEVO_OK;
+    AsyncCommandPrinter* writer = static_cast<AsyncCommandPrinter*>(printer);
+    ZEVO_CHECK_RESULT(removePrinter(writer));
+    poolDelete(writer, ZEVO_SRC, __LINE__);
+    return ZEVO_OK;
+}
 
-ZEVO_RESULT AsyncManager::captureText(const char*) { return ZEVO_ERR_UNIMPLEMENTED; }
+ZEVO_RESULT AsyncManager::addPrinter(AsyncCommandPrinter* printer)
+{
+    ZEVO_CHECK_RESULT(mPrinters.reserve(mPrinters.count() + 1));
+    ZEVO_CHECK_RESULT(printer->printHeader());
+    mPrinters.add(printer);
+    __atomic_store_n(&mPrinterCount, mPrinters.count(), __ATOMIC_RELEASE);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT AsyncManager::removePrinter(AsyncCommandPrinter* printer)
+{
+    for (int i = 0; i < mPrinters.count(); i++) {
+        if (mPrinters[i] == printer) {
+            mPrinters.erase(i);
+            __atomic_store_n(&mPrinterCount, mPrinters.count(), __ATOMIC_RELEASE);
+            return ZEVO_OK;
+        }
+    }
+    return ZEVO_ERR_OBJECT_NOTFOUND;
+}
+
+ZEVO_RESULT AsyncManager::addCommandPlayback(AsyncCommandPlayback* replay)
+{
+    return ZEVO_TRACE(mReplays.add(replay));
+}
+
+ZEVO_RESULT AsyncManager::removeCommandPlayback(AsyncCommandPlayback* replay)
+{
+    for (int i = 0; i < mReplays.count(); i++) {
+        if (mReplays[i] == replay) {
+            mReplays.erase(i);
+            return ZEVO_OK;
+        }
+    }
+    return ZEVO_ERR_OBJECT_NOTFOUND;
+}
+
+ZEVO_RESULT AsyncManager::captureText(const char* text)
+{
+    for (int i = 0; i < mPrinters.count(); i++)
+        ZEVO_CHECK_RESULT(mPrinters[i]->printLine(text));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT AsyncManager::printCommand(AsyncCommand* command)
+{
+    for (int i = 0; i < mPrinters.count(); i++)
+        ZEVO_CHECK_RESULT(mPrinters[i]->printCommand(command));
+    return ZEVO_OK;
+}
 
 ZEVO_RESULT AsyncCommandLock::acquire(Manager* manager)
 {

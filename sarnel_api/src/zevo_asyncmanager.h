@@ -18,6 +18,7 @@ class System;
 class SystemI;
 class CommandReplay;
 class AsyncCommandPrinter;
+class AsyncCommandPlayback;
 
 /// A deferred event callback: the instance handle, the type and up to 24 bytes of its parameters.
 struct DeferredCallback
@@ -77,11 +78,24 @@ public:
     ZEVO_RESULT queueCallback(const DeferredCallback& entry);
     ZEVO_RESULT dispatchCallbacks();
 
-    /// The command capture writers (not built yet: creating one gives 66).
+    /// The command capture writers. Creating one writes its header and initial state; a writer whose header
+    /// fails is destroyed again and the failure returned.
     ZEVO_RESULT createCommandCapture(void** printer);
     ZEVO_RESULT releaseCommandCapture(void* printer);
+    /// Writes the header of `printer` and adds it to the writers.
+    ZEVO_RESULT addPrinter(AsyncCommandPrinter* printer);
+    /// 74 when `printer` is not one of the writers.
+    ZEVO_RESULT removePrinter(AsyncCommandPrinter* printer);
+    /// Writes a finished line (a bank load) in a frame of its own on every writer.
     ZEVO_RESULT captureText(const char* text);
-    bool hasPrinters() const { return false; }
+    /// Writes `command` on every writer.
+    ZEVO_RESULT printCommand(AsyncCommand* command);
+    bool hasPrinters() const { return __atomic_load_n(&mPrinterCount, __ATOMIC_ACQUIRE) > 0; }
+
+    /// Command replays step once per update, after the update's own commands, in the order added.
+    ZEVO_RESULT addCommandPlayback(AsyncCommandPlayback* replay);
+    /// 74 when `replay` is not in the list.
+    ZEVO_RESULT removeCommandPlayback(AsyncCommandPlayback* replay);
 
     static ZEVO_RESULT mixerCallback(SystemI* system, unsigned int type, void* a, void* b, void* userData);
 
@@ -120,6 +134,10 @@ private:
     float mCpuUsage = 0.0f;
     AsyncCommandBuffer* mBuffer = nullptr;
     DynamicArray<DeferredCallback> mCallbacks;
+    DynamicArray<AsyncCommandPrinter*> mPrinters;
+    DynamicArray<AsyncCommandPlayback*> mReplays;
+    /// The writers' count, read by game threads that decide whether to record a call.
+    int32_t mPrinterCount = 0;
     alignas(16) char mCommandStorage[COMMAND_STORAGE_SIZE];
 };
 

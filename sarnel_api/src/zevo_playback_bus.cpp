@@ -48,6 +48,7 @@ BusInstance::~BusInstance()
                 ZEVO_ASSERT_FAILED("mPlayback->releaseBusInstance(output) == ZEVO_OK");
         }
     }
+    destroyEffects();
     if (mChannelGroup)
         mChannelGroup->release();
     mChannelGroup = nullptr;
@@ -76,16 +77,12 @@ ZEVO_RESULT BusInstance::init()
                  "Return bus %s needs the engine's return unit, which is not available\n", GuidText(mID).c_str());
         return ZEVO_ERR_PLUGIN_UNAVAILABLE;
     }
-    if (mModel->mPreFaderEffects.count() > 0 || mModel->mPostFaderEffects.count() > 0) {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "BusInstance::init",
-                 "Bus %s has effects, and effect instances cannot play yet\n", GuidText(mID).c_str());
-        return ZEVO_ERR_INTERNAL;
-    }
     System* system = mPlayback->mSystem;
     if (!ZEVO_ASSERT(system))
         return ZEVO_ERR_INTERNAL;
     ZEVO_CHECK_RESULT(system->createChannelGroup(name, &mChannelGroup));
     ZEVO_CHECK_RESULT(mChannelGroup->setVolumeRamp(false));
+    ZEVO_CHECK_RESULT(buildEffects());
     ZEVO_CHECK_RESULT(attachVCAs());
     ZEVO_CHECK_RESULT(applyPitch());
     ZEVO_CHECK_RESULT(applyVolume());
@@ -123,6 +120,8 @@ ZEVO_RESULT BusInstance::connectOutput(BusInstance* output)
     }
     mOutput = output;
     output->mInputCount++;
+    if (mIndex != GLOBAL_INDEX && output->mParentEvent)
+        return ZEVO_TRACE(setParentEvent(output->mParentEvent));
     return ZEVO_OK;
 }
 

@@ -11,6 +11,8 @@ namespace Zevo {
 
 class BusModel;
 class ChannelGroup;
+class EffectInstance;
+class EventInstance;
 class PlaybackSystem;
 class VCAInstance;
 
@@ -43,6 +45,21 @@ public:
     /// Reads the group's DSP clock and its parent's clock.
     ZEVO_RESULT refreshClock();
 
+    // Effect chain (zevo_playback_bus_effects.cpp).
+    /// Creates the model's pre-fader and post-fader effects and adds their units around the fader.
+    ZEVO_RESULT buildEffects();
+    /// Takes every unit but the fader out of the group and destroys the effect instances.
+    void destroyEffects();
+    /// Gives this bus, its effects and the buses routed into it the event they play in.
+    ZEVO_RESULT setParentEvent(EventInstance* event);
+    /// Tells the event's callback interface of every plug-in effect in this bus and the buses routed into it.
+    ZEVO_RESULT fireEffectCallbacks(bool created);
+    /// The event goes before its tracks: the effects report their end and let go of it.
+    void detachEffectsFromEvent();
+    /// Sets a distance parameter of every pan effect; a negative value restores the effect model's own.
+    ZEVO_RESULT setPannerDistance(int parameterIndex, float value);
+    EventInstance* parentEvent() const { return mParentEvent; }
+
     ChannelGroup* channelGroup() const { return mChannelGroup; }
     BusModel* model() const { return mModel; }
     const ZEVO_GUID& id() const { return mID; }
@@ -70,6 +87,11 @@ public:
     DynamicArray<VCAInstance*> mVCAs;
     /// Set while the bus waits on the relinquish list for its DSP to go idle.
     bool mRelinquished = false;
+    /// The effects in front of and behind the fader, each in signal order.
+    DynamicArray<EffectInstance*> mPreFaderEffects;
+    DynamicArray<EffectInstance*> mPostFaderEffects;
+    /// The event whose track this bus is (null for global buses).
+    EventInstance* mParentEvent = nullptr;
     /// The public interface's shadow of a global bus (ShadowBus), or null.
     void* mShadow = nullptr;
 };

@@ -203,7 +203,9 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
     }
     ChannelGroup* group = mMasterTrack->channelGroup();
     ZEVO_CHECK_RESULT(group->removeFadePoints(0, ~0ull));
+    mDopplerScale = mModel->mDopplerScale * 0.01f;
     ZEVO_CHECK_RESULT(update3DAttributes());
+    ZEVO_CHECK_RESULT(resetPositionDependentEffects());
     mPlaybackState = PlaybackState_Playing;
     ZEVO_CHECK_RESULT(syncClock());
     ZEVO_CHECK_RESULT(applyRoutingState());

@@ -12,6 +12,7 @@
 namespace Zevo {
 
 class BusInstance;
+class EffectInstance;
 class EventModel;
 class InstanceFactory;
 class ParameterInstance;
@@ -110,7 +111,8 @@ public:
     ZEVO_RESULT loadSoundData();
     ZEVO_RESULT unloadSoundData();
     ZEVO_RESULT fireCallback(uint32_t type, void* parameter);
-    ZEVO_RESULT fireCreated() { return fireCallback(EventCallback_Created, nullptr); }
+    /// The created callback, then the plug-in effects of the tracks.
+    ZEVO_RESULT fireCreated();
     ZEVO_RESULT fireDestroyed() { return fireCallback(EventCallback_Destroyed, nullptr); }
     /// Mutes the master track while the container's voice limit keeps the instance virtual.
     ZEVO_RESULT setVirtual(bool isVirtual);
@@ -207,6 +209,21 @@ public:
     const ZEVO_3D_ATTRIBUTES& attributes() const { return mAttributes; }
     /// Passes the instance's attributes and the listeners' on to its built-in parameters.
     ZEVO_RESULT update3DAttributes();
+
+    // 3D, Doppler and pitch (zevo_playback_event_3d.cpp).
+    /// Hands each position-dependent effect the attributes as the active listeners hear them, collects the
+    /// distance gain of the master track's effects and recomputes the Doppler factor.
+    ZEVO_RESULT positionChangeHook();
+    ZEVO_RESULT addPositionDependentEffect(EffectInstance* effect);
+    /// 74 when the effect is not registered.
+    ZEVO_RESULT removePositionDependentEffect(EffectInstance* effect);
+    ZEVO_RESULT resetPositionDependentEffects();
+    /// The Doppler scale property in percent.
+    ZEVO_RESULT setDopplerScale(float percent);
+    ZEVO_RESULT onSetDopplerScale(EventModel* model, float scale) override;
+    /// Master track volume × the distance gain: how loud the instance is, for the voice limit.
+    float audibility() const;
+    int positionDependentEffectCount() const { return mPositionDependentEffects.count(); }
     /// Has the next update destroy the instance whatever its state.
     void markForDestruction() { mReleased = true; }
 
@@ -215,6 +232,11 @@ public:
     int32_t mPriorityOverride = -1;
     float mPitch = 1.0f;
     float mDopplerFactor = 1.0f;
+    /// Product of the overall gains of the master track's 3D effects.
+    float m3DGain = 1.0f;
+    /// The event's Doppler scale as a fraction.
+    float mDopplerScale = 0.0f;
+    DynamicArray<EffectInstance*> mPositionDependentEffects;
     float mReverbLevels[4] = {};
     float mPropertyValues[5] = { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
     uint32_t mListenerMask = 0xFFFFFFFFu;
@@ -223,6 +245,9 @@ public:
     bool mPaused = false;
 
 private:
+    ZEVO_RESULT applyListenerGain(const DynamicArray<EffectInstance*>& effects);
+    ZEVO_RESULT updateDoppler();
+    ZEVO_RESULT applyPitch();
     ZEVO_RESULT canStart(bool* ok);
     ZEVO_RESULT beginPlayback(bool restart);
     ZEVO_RESULT stopImmediate(bool suppressStoppedCallback);

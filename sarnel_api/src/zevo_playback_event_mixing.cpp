@@ -40,22 +40,6 @@ ChannelGroup* groupOf(const EventInstance* instance)
 
 } // namespace
 
-ZEVO_RESULT EventInstance::setPitch(float pitch)
-{
-    if (pitch == mPitch)
-        return ZEVO_OK;
-    mPitch = pitch;
-    if (!mMasterTrack)
-        return ZEVO_OK;
-    float p = mDopplerFactor * mPitch;
-    if (!(p >= 0.0f))
-        p = 0.0f;
-    if (p > 100.0f)
-        p = 100.0f;
-    mMasterTrack->mEventPitch = p;
-    return ZEVO_TRACE(mMasterTrack->applyPitch());
-}
-
 ZEVO_RESULT EventInstance::setVolume(float volume)
 {
     if (!mMasterTrack)
@@ -86,8 +70,12 @@ ZEVO_RESULT EventInstance::setPaused(bool paused)
     // A playing instance ramps over 64 ticks placed behind the audio already scheduled; the update pauses the
     // group once the fade-out has run out.
     const unsigned long long kRamp = 64;
-    if (!paused)
+    if (!paused) {
+        if (mAttributesChanged || mPlayback->listenersChanged())
+            ZEVO_CHECK_RESULT(update3DAttributes());
+        ZEVO_CHECK_RESULT(resetPositionDependentEffects());
         ZEVO_CHECK_RESULT(group->setPaused(false));
+    }
     unsigned long long clock = 0, parentClock = 0;
     ZEVO_CHECK_RESULT(group->getDSPClock(&clock, &parentClock));
     const long long delay = mTimeline.rootScheduleDelay() - (long long)kRamp;
@@ -157,10 +145,14 @@ ZEVO_RESULT EventInstance::setProperty(int index, float value)
     mPropertyValues[index] = value;
     if (index == ZEVO_SARNEL_EVENT_PROPERTY_CHANNELPRIORITY)
         return ZEVO_TRACE(setChannelPriority((int)value));
-    // The scheduling values are stored as whole numbers; the distances reach the pan effects of the master
-    // track once effect instances exist.
+    // The scheduling values are stored as whole numbers; the distances go to the master track's pan effects
+    // (their parameters 12 and 13; a negative value restores the effect's own).
     if (index == ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_DELAY || index == ZEVO_SARNEL_EVENT_PROPERTY_SCHEDULE_LOOKAHEAD)
         mPropertyValues[index] = (float)(int)value;
+    if (mMasterTrack && index == ZEVO_SARNEL_EVENT_PROPERTY_MINIMUM_DISTANCE)
+        return ZEVO_TRACE(mMasterTrack->setPannerDistance(12, value));
+    if (mMasterTrack && index == ZEVO_SARNEL_EVENT_PROPERTY_MAXIMUM_DISTANCE)
+        return ZEVO_TRACE(mMasterTrack->setPannerDistance(13, value));
     return ZEVO_OK;
 }
 
@@ -179,15 +171,8 @@ ZEVO_RESULT EventInstance::set3DAttributes(const ZEVO_3D_ATTRIBUTES& attributes)
 
 ZEVO_RESULT EventInstance::update3DAttributes()
 {
-    // Position-dependent effects and Doppler come with effect instances; the built-in parameters follow here.
-    const int listeners = mPlayback->numListeners();
-    int heard = 0;
-    for (int i = 0; i < listeners; i++)
-        if (mListenerMask >> i & 1u)
-            heard++;
-    if (heard == 0)
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "EventInstance::positionChangeHook",
-                 "Event has a listener mask with no active listeners.\n");
+    // Position-dependent effects and Doppler first, then the built-in parameters.
+    ZEVO_CHECK_RESULT(positionChangeHook());
     for (LinkedListNode* node = mParameters.getNext(); node != &mParameters; node = node->getNext()) {
         ParameterInstance* parameter = static_cast<ParameterInstance*>(node->getData());
         if (parameter->isAutomatic())

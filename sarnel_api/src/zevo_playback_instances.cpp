@@ -276,6 +276,8 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
     if (result == ZEVO_OK) {
         // The master track is the event's own bus; it plays into the event's input bus.
         track = poolNew<BusInstance>(ZEVO_SRC, __LINE__, this, trackModel, index);
+        if (track)
+            track->mParentEvent = instance;
         result = track ? track->init() : ZEVO_ERR_MEMORY;
         if (!track)
             ZEVO_ASSERT_FAILED("_memory");
@@ -362,6 +364,8 @@ ZEVO_RESULT PlaybackSystem::destroyEventInstance(EventInstance* instance)
     forgetEventInstance(instance);
     BusInstance* track = instance->masterTrack();
     BusInstance* input = instance->inputBus();
+    if (track)
+        track->detachEffectsFromEvent();
     poolDelete(instance, ZEVO_SRC, __LINE__);
     if (track) {
         ZEVO_RESULT destroyed = destroyBusInstance(track);

@@ -85,6 +85,7 @@ ZEVO_RESULT PlaybackSystem::init(System* system, ObjectLookup* lookup, unsigned 
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "PlaybackSystem::init", "\n");
     if (!mRootFactory.playback())
         ZEVO_CHECK_RESULT(mRootFactory.setPlaybackSystem(this));
+    ZEVO_CHECK_RESULT(mEffectFactory.init(lookup, &mEffectInstances, this, system));
     ZEVO_ADVANCEDSETTINGS settings = {};
     settings.cbSize = 120;
     ZEVO_CHECK_RESULT(system->getAdvancedSettings(&settings));

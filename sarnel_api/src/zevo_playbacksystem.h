@@ -7,6 +7,7 @@
 #include "zevo_instance_repository.h"
 #include "zevo_factoryobserver.h"
 #include "zevo_model_base.h"
+#include "zevo_playback_effect_factory.h"
 #include "zevo_playback_factory.h"
 #include "zevo_playback_snapshot.h"
 #include "zevo_sarnel.h"
@@ -31,6 +32,7 @@ class EventInstanceContainer;
 class EventModel;
 class ParameterInstance;
 class ParameterModel;
+class EffectInstance;
 
 /// Load states an instance reports.
 enum WaveformInstanceState : uint32_t {
@@ -174,6 +176,16 @@ public:
     ZEVO_RESULT onDestroyParameter(ParameterModel* model) override;
     SnapshotManager* snapshotManager() { return &mSnapshotManager; }
     InstanceFactory* rootFactory() { return &mRootFactory; }
+    /// Effect instances by (effect model id, instance index).
+    EffectInstanceFactory* effectFactory() { return &mEffectFactory; }
+    int effectInstanceCount() const { return mEffectInstances.count(); }
+    // An effect model goes: its instances leave the repository (zevo_playback_effect_factory.cpp).
+    ZEVO_RESULT onDestroyBuiltInEffect(BuiltInEffectModel* model) override;
+    ZEVO_RESULT onDestroyPluginEffect(PluginEffectModel* model) override;
+    ZEVO_RESULT onDestroySendEffect(SendEffectModel* model) override;
+    ZEVO_RESULT onDestroySideChainEffect(SideChainEffectModel* model) override;
+    /// Every effect meters its output (monitoring asked for all meters).
+    bool mMeterAll = false;
 
     // Banks. The master bus instance is global; the engine's master channel group takes the bus's format.
     ZEVO_RESULT acquireMasterBus(RuntimeBankModel* bank, MasterBusModel* bus);
@@ -261,6 +273,8 @@ private:
     LinkedListNode mGlobalParameters;
     InstanceFactory mRootFactory { nullptr, GLOBAL_INDEX, nullptr };
     SnapshotManager mSnapshotManager;
+    InstanceRepository<EffectInstance> mEffectInstances;
+    EffectInstanceFactory mEffectFactory;
 };
 
 } // namespace Zevo

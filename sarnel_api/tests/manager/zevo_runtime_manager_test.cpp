@@ -284,9 +284,9 @@ TEST(ManagerUpdate, MonitoringWorkRunsOnlyForTheRequestedSubTypes)
     EXPECT_EQ(m->update(), ZEVO_OK) << "nothing requested: no monitoring work";
     EXPECT_EQ(m->mMonitoringDSP, nullptr);
     EXPECT_EQ(m->mCommandCapture, nullptr);
-    // Record builders, output capture and command capture are not there yet: a request for any of them is
-    // traced as unimplemented in every update while it stands, and the update goes on (a peer's request must
-    // not stop a game).
+    // Record builders and output capture are not there yet: a request for either is traced as unimplemented
+    // in every update while it stands, and the update goes on (a peer's request must not stop a game). The
+    // command capture exists: its writer comes with the request and goes with it.
     struct Case
     {
         int subType;
@@ -308,13 +308,14 @@ TEST(ManagerUpdate, MonitoringWorkRunsOnlyForTheRequestedSubTypes)
         };
         ASSERT_EQ(request(true), ZEVO_OK);
         EXPECT_TRUE(monitoring->isRequested(c.subType));
+        const bool capture = c.subType == Monitoring::CommandCapture;
         {
             ZevoTest::LogCapture log(ZEVO_DEBUG_TRACE);
             EXPECT_EQ(m->update(), ZEVO_OK);
-            EXPECT_TRUE(log.contains("ZEVO_RESULT = 66"));
+            EXPECT_EQ(log.contains("ZEVO_RESULT = 66"), !capture);
         }
         EXPECT_EQ(m->mMonitoringDSP, nullptr);
-        EXPECT_EQ(m->mCommandCapture, nullptr);
+        EXPECT_EQ(m->mCommandCapture != nullptr, capture);
         ASSERT_EQ(request(false), ZEVO_OK);
         EXPECT_FALSE(monitoring->isRequested(c.subType));
         ZevoTest::LogCapture log(ZEVO_DEBUG_TRACE);

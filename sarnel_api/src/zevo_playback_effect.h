@@ -1,0 +1,152 @@
+// Effect instances: the playing form of one effect model for one instance index. Each owns the engine DSP
+// unit that does the effect's work, keeps it in step with the model's edits, delivers automated property
+// values, and answers the 3D, gain and metering questions of its bus and event. The bus that owns an
+// instance inserts and removes the unit; the instance never touches a channel group.
+#pragma once
+
+#include "zevo_array.h"
+#include "zevo_dsp_description.h"
+#include "zevo_instance_repository.h"
+#include "zevo_observerinterfaces.h"
+#include "zevo_playback_effect_factory.h"
+#include "zevo_playback_property.h"
+
+namespace Zevo {
+
+class BusInstance;
+class DSP;
+class EffectInstance;
+class EffectModel;
+class EventInstance;
+class ObjectLookup;
+class PlaybackSystem;
+class System;
+struct DspMeteringInfo;
+
+/// Told when an effect instance goes.
+class EffectInstanceObserver : public ObserverBase
+{
+public:
+    virtual ~EffectInstanceObserver() = default;
+    virtual ZEVO_RESULT onDestroy(EffectInstance* instance) = 0;
+};
+
+class EffectInstance : public PropertyOwnerInstance,
+                       public EffectModelObserver,
+                       public ParameterizedEffectObserver,
+                       public SendEffectModelObserver,
+                       public SideChainEffectModelObserver
+{
+public:
+    EffectInstance(PlaybackSystem* playback, EffectModel* model, int index, EventInstance* parentEvent);
+    /// Unlinks from the event, tells its observers, releases the DSP and leaves the model's lists; it logs a
+    /// failing step and goes on unlinking.
+    ~EffectInstance() override;
+
+    // Property owner.
+    PropertyOwner* model() const override;
+    ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
+    InstanceFactory* instanceFactory() const override;
+    void* modulatorContext() const override { return mParentEvent; }
+    ZEVO_RESULT onRemoveProperty(PropertyOwner* owner, ModelProperty* property) override;
+    ZEVO_RESULT onRemoveGenericProperty(PropertyOwner* owner, ModelProperty* property) override;
+
+    // The effect model's edits.
+    ZEVO_RESULT onSetBypass(EffectModel* effect, bool bypass) override;
+    ZEVO_RESULT onSetInputChannelLayout(EffectModel* effect, int layout) override;
+    ZEVO_RESULT onSetValueFloat(ParameterizedEffect* effect, int index, float value) override;
+    ZEVO_RESULT onSetValueInt(ParameterizedEffect* effect, int index, int value) override;
+    ZEVO_RESULT onSetValueBool(ParameterizedEffect* effect, int index, bool value) override;
+    ZEVO_RESULT onSetValueData(ParameterizedEffect* effect, int index, const void* data) override;
+    ZEVO_RESULT onSetSolo(SendEffectModel* send, bool solo) override;
+    ZEVO_RESULT onSetSendLevel(SendEffectModel* send, float level) override;
+    ZEVO_RESULT onConnect(SendEffectModel* send, const ZEVO_GUID& returnBus) override;
+    ZEVO_RESULT onDisconnect(SendEffectModel* send, const ZEVO_GUID& returnBus) override;
+    ZEVO_RESULT onSetSolo(SideChainEffectModel* sideChain, bool solo) override;
+    ZEVO_RESULT onSetEnabled(SideChainEffectModel* sideChain, bool enabled) override;
+    ZEVO_RESULT onConnectTo(SideChainEffectModel* sideChain, const ZEVO_GUID& target) override;
+    ZEVO_RESULT onDisconnectFrom(SideChainEffectModel* sideChain, const ZEVO_GUID& target) override;
+
+    /// The speaker mode of the unit's output (0: the engine's software speaker mode).
+    ZEVO_RESULT outputFormatChanged(int speakerMode);
+    /// Moves the position-dependent registration from the old event to `event`.
+    ZEVO_RESULT setParentEvent(EventInstance* event);
+    /// Tells the parent event's callback interface of a plug-in unit created or about to go.
+    ZEVO_RESULT fireCreatedCallback();
+    ZEVO_RESULT fireDestroyedCallback();
+    bool isPositionDependent() const { return m3DIndex != -1 || mMultiIndex != -1; }
+    /// The multi-listener record to a unit that takes it, else the single one to a unit that takes that.
+    ZEVO_RESULT set3DAttributes(const ZEVO_DSP_PARAMETER_3DATTRIBUTES& single,
+                                const ZEVO_DSP_PARAMETER_3DATTRIBUTES_MULTI& multi);
+    /// A pan unit runs one block callback without buffers, so that it does not glide from stale attributes.
+    ZEVO_RESULT resetSmoothing();
+    /// The linear distance gain the unit reports (1 without a gain parameter).
+    ZEVO_RESULT getOverallGain(float* gain);
+    ZEVO_RESULT setMeteringEnabled(bool input, bool output);
+    ZEVO_RESULT setMonitoringMetering(bool on);
+    ZEVO_RESULT setModulatorMetering(bool on);
+    /// The object panner meters its input scaled by its gain; every other unit meters its output.
+    ZEVO_RESULT getMeteringInfo(DspMeteringInfo* info);
+    ZEVO_RESULT setOwnerMuted(bool muted);
+    ZEVO_RESULT addObserver(EffectInstanceObserver* observer);
+    ZEVO_RESULT removeObserver(EffectInstanceObserver* observer);
+
+    // Sends and side-chains (zevo_playback_effect_routing.cpp).
+    ZEVO_RESULT updateSendLevel();
+    ZEVO_RESULT setLevelOverride(float decibels);
+    ZEVO_RESULT clearLevelOverride();
+    ZEVO_RESULT connectReturnOutput(const ZEVO_GUID& returnBusId);
+    ZEVO_RESULT disconnectReturnOutput();
+    ZEVO_RESULT updateSideChainConnections();
+    ZEVO_RESULT connectToTarget(const ZEVO_GUID& targetId);
+    ZEVO_RESULT disconnectFromTarget(const ZEVO_GUID& targetId);
+    ZEVO_RESULT addSideChainInput(EffectInstance* sideChain);
+    ZEVO_RESULT removeSideChainInput(EffectInstance* sideChain);
+    ZEVO_RESULT connectSideChainInputs();
+
+    /// Finds the three data parameters of the unit and joins the parent event when position-dependent.
+    ZEVO_RESULT findDataParameters();
+    ZEVO_RESULT updateMetering();
+
+    EffectModel* effectModel() const { return mModel; }
+    EventInstance* parentEvent() const { return mParentEvent; }
+    int index() const { return mInstanceIndex; }
+    DSP* dsp() const { return mDSP; }
+    bool inputMetering() const { return mInputMetering; }
+    bool outputMetering() const { return mOutputMetering; }
+
+    DSP* mDSP = nullptr;
+    PlaybackSystem* mPlayback;
+    EffectModel* mModel;
+    EventInstance* mParentEvent = nullptr;
+    BusInstance* mReturnBus = nullptr;
+    int32_t m3DIndex = -1;
+    int32_t mMultiIndex = -1;
+    int32_t mGainIndex = -1;
+    int32_t mInstanceIndex;
+    float mLevelOverride = 0.0f;
+    bool mLevelOverrideSet = false;
+    bool mOwnerMuted = false;
+    bool mReturnIsGlobal = false;
+    bool mSideChainConnected = false;
+    bool mObjectPanner = false;
+    bool mInputRequested = false;
+    bool mOutputRequested = false;
+    bool mMonitoringRequested = false;
+    bool mModulatorRequested = false;
+    /// What was last asked of the unit.
+    bool mInputMetering = false;
+    bool mOutputMetering = false;
+    ObserverList mObservers;
+    /// The model's id, kept for the repository after the model itself is gone.
+    ZEVO_GUID mModelId;
+    /// The model went and the repository let go of the instance; only its owner still holds it.
+    bool mForgotten = false;
+
+private:
+    ZEVO_RESULT removedProperty(ModelProperty* property);
+    ZEVO_RESULT changeRequest(bool* request, bool on);
+    ZEVO_RESULT notifyPlugin(bool created);
+};
+
+} // namespace Zevo

@@ -1,0 +1,174 @@
+// What sends and side-chains connect outside their chain: a send's level into its return, a side-chain's
+// signal into the side-chain inputs of its target effects of the same instance index.
+#include "zevo.h"
+#include "zevo_dsp.h"
+#include "zevo_dsp_send.h"
+#include "zevo_effect.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_effect.h"
+#include "zevo_playbacksystem.h"
+
+#include <math.h>
+
+namespace Zevo {
+
+namespace {
+
+/// 28 with its assertion unless `dsp` is a unit of `wanted` type.
+ZEVO_RESULT checkType(DSP* dsp, int wanted, const char* assertion)
+{
+    int type = 0;
+    ZEVO_CHECK_RESULT(dsp->getType(&type));
+    if (type != wanted) {
+        ZEVO_ASSERT_FAILED(assertion);
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_OK;
+}
+
+} // namespace
+
+ZEVO_RESULT EffectInstance::updateSendLevel()
+{
+    ZEVO_CHECK_RESULT(checkType(mDSP, ZEVO_DSP_TYPE_SEND, "type == ZEVO_DSP_TYPE_SEND"));
+    const SendEffectModel* send = static_cast<const SendEffectModel*>(mModel);
+    float gain = 0.0f;
+    if (!mOwnerMuted || send->mSolo) {
+        const float level = mLevelOverrideSet ? mLevelOverride : send->mLevel;
+        // No upper clamp: a send may feed its return louder than unity.
+        gain = level > -80.0f ? powf(10.0f, level * 0.05f) : 0.0f;
+    }
+    return ZEVO_TRACE(mDSP->setParameterFloat(1, gain));
+}
+
+ZEVO_RESULT EffectInstance::setLevelOverride(float decibels)
+{
+    mLevelOverride = decibels;
+    mLevelOverrideSet = true;
+    return ZEVO_TRACE(updateSendLevel());
+}
+
+ZEVO_RESULT EffectInstance::clearLevelOverride()
+{
+    mLevelOverrideSet = false;
+    return ZEVO_TRACE(updateSendLevel());
+}
+
+ZEVO_RESULT EffectInstance::connectReturnOutput(const ZEVO_GUID& returnBusId)
+{
+    ZEVO_CHECK_RESULT(checkType(mDSP, ZEVO_DSP_TYPE_SEND, "type == ZEVO_DSP_TYPE_SEND"));
+    // Return buses cannot play yet (their instance needs the engine's return unit), so acquiring one fails
+    // and the send stays unconnected.
+    BusInstance* bus = nullptr;
+    ZEVO_CHECK_RESULT(mPlayback->acquireBusInstance(returnBusId, mInstanceIndex, &bus));
+    mPlayback->releaseBusInstance(bus);
+    debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "EffectInstance::connectReturnOutput",
+             "Bus %s has no return unit for a send to feed\n", GuidText(returnBusId).c_str());
+    return ZEVO_ERR_PLUGIN_UNAVAILABLE;
+}
+
+ZEVO_RESULT EffectInstance::disconnectReturnOutput()
+{
+    ZEVO_CHECK_RESULT(checkType(mDSP, ZEVO_DSP_TYPE_SEND, "type == ZEVO_DSP_TYPE_SEND"));
+    ZEVO_CHECK_RESULT(mDSP->setParameterInt(0, -1));
+    if (mReturnBus)
+        ZEVO_CHECK_RESULT(mPlayback->releaseBusInstance(mReturnBus));
+    mReturnBus = nullptr;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EffectInstance::updateSideChainConnections()
+{
+    ZEVO_CHECK_RESULT(checkType(mDSP, ZEVO_DSP_TYPE_MIXER, "type == ZEVO_DSP_TYPE_MIXER"));
+    const SideChainEffectModel* sideChain = static_cast<const SideChainEffectModel*>(mModel);
+    const bool wanted = sideChain->mActive != 0 && (!mOwnerMuted || sideChain->mSolo != 0);
+    if (wanted == mSideChainConnected)
+        return ZEVO_OK;
+    const DynamicArray<ZEVO_GUID>& targets = sideChain->mTargetEffects;
+    for (int i = 0; i < targets.count(); i++)
+        ZEVO_CHECK_RESULT(wanted ? connectToTarget(targets[i]) : disconnectFromTarget(targets[i]));
+    mSideChainConnected = wanted;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EffectInstance::connectToTarget(const ZEVO_GUID& targetId)
+{
+    EffectInstance* target = mPlayback->effectFactory()->find(targetId, mInstanceIndex);
+    return target ? ZEVO_TRACE(target->addSideChainInput(this)) : ZEVO_OK;
+}
+
+ZEVO_RESULT EffectInstance::disconnectFromTarget(const ZEVO_GUID& targetId)
+{
+    EffectInstance* target = mPlayback->effectFactory()->find(targetId, mInstanceIndex);
+    return target ? ZEVO_TRACE(target->removeSideChainInput(this)) : ZEVO_OK;
+}
+
+namespace {
+
+/// An envelope follower reads its side-chain's meter itself and takes no unit connection.
+bool takesNoSideChainUnit(const EffectModel* model)
+{
+    return model->type() == ModelType_BuiltInEffect &&
+           static_cast<const BuiltInEffectModel*>(model)->mDSPType == ZEVO_DSP_TYPE_ENVELOPEFOLLOWER;
+}
+
+} // namespace
+
+ZEVO_RESULT EffectInstance::addSideChainInput(EffectInstance* sideChain)
+{
+    if (takesNoSideChainUnit(mModel))
+        return ZEVO_OK;
+    return ZEVO_TRACE(mDSP->addInput(sideChain->mDSP, nullptr, ZEVO_DSPCONNECTION_TYPE_SIDECHAIN));
+}
+
+ZEVO_RESULT EffectInstance::removeSideChainInput(EffectInstance* sideChain)
+{
+    if (takesNoSideChainUnit(mModel))
+        return ZEVO_OK;
+    return ZEVO_TRACE(mDSP->disconnectFrom(sideChain->mDSP, nullptr));
+}
+
+ZEVO_RESULT EffectInstance::connectSideChainInputs()
+{
+    const DynamicArray<ZEVO_GUID>& inputs = mModel->sideChainInputs();
+    for (int i = 0; i < inputs.count(); i++) {
+        EffectInstance* sideChain = mPlayback->effectFactory()->find(inputs[i], mInstanceIndex);
+        if (sideChain && sideChain->mSideChainConnected)
+            ZEVO_CHECK_RESULT(addSideChainInput(sideChain));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EffectInstance::onSetSolo(SendEffectModel*, bool) { return ZEVO_TRACE(updateSendLevel()); }
+
+ZEVO_RESULT EffectInstance::onSetSendLevel(SendEffectModel*, float)
+{
+    ZEVO_CHECK_RESULT(checkType(mDSP, ZEVO_DSP_TYPE_SEND, "type == ZEVO_DSP_TYPE_SEND"));
+    return ZEVO_TRACE(refreshProperty(0));
+}
+
+ZEVO_RESULT EffectInstance::onConnect(SendEffectModel*, const ZEVO_GUID& returnBus)
+{
+    return ZEVO_TRACE(connectReturnOutput(returnBus));
+}
+
+ZEVO_RESULT EffectInstance::onDisconnect(SendEffectModel*, const ZEVO_GUID&)
+{
+    return ZEVO_TRACE(disconnectReturnOutput());
+}
+
+ZEVO_RESULT EffectInstance::onSetSolo(SideChainEffectModel*, bool) { return ZEVO_TRACE(updateSideChainConnections()); }
+
+ZEVO_RESULT EffectInstance::onSetEnabled(SideChainEffectModel*, bool) { return ZEVO_TRACE(updateSideChainConnections()); }
+
+ZEVO_RESULT EffectInstance::onConnectTo(SideChainEffectModel*, const ZEVO_GUID& target)
+{
+    return mSideChainConnected ? ZEVO_TRACE(connectToTarget(target)) : ZEVO_OK;
+}
+
+ZEVO_RESULT EffectInstance::onDisconnectFrom(SideChainEffectModel*, const ZEVO_GUID& target)
+{
+    return mSideChainConnected ? ZEVO_TRACE(disconnectFromTarget(target)) : ZEVO_OK;
+}
+
+} // namespace Zevo
