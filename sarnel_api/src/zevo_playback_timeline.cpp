@@ -638,10 +638,42 @@ ZEVO_RESULT TimelineInstance::searchNextEvent(uint32_t start, uint32_t end, bool
     return ZEVO_OK;
 }
 
+uint32_t TimelineInstance::nextDuePosition() const
+{
+    // The first position at or after the schedule point where a placement begins or ends, a sustain point
+    // holds or a transition may be taken (a region the point lies in is due at once).
+    const uint32_t from = mLastSchedulePoint;
+    uint32_t due = kEnd;
+    auto consider = [&](uint32_t position) {
+        if (position >= from && position < due)
+            due = position;
+    };
+    for (const DynamicArray<TimelineEntry>* placements : { &mModel->mTimeLockedInstruments, &mModel->mTriggeredInstruments })
+        for (int i = 0; i < placements->count(); i++) {
+            consider((*placements)[i].start);
+            consider(addPositions((*placements)[i].start, (*placements)[i].length));
+        }
+    for (int i = 0; i < mModel->mSustainPoints.count(); i++)
+        consider(mModel->mSustainPoints[i]);
+    for (LinkedListNode* node = mModel->mTransitionRegions.getNext(); node != &mModel->mTransitionRegions;
+         node = node->getNext()) {
+        const TransitionRegion* region = static_cast<const TransitionRegion*>(node->getData());
+        consider(region->mStart < from && from < region->mEnd ? from : region->mStart);
+    }
+    return due;
+}
+
 ZEVO_RESULT TimelineInstance::performScheduling(uint32_t startPosition, uint32_t mode, uint32_t amount)
 {
     if (isSustaining())
         return ZEVO_OK;
+    // A continuing pass over a stretch where nothing is due only moves the schedule point.
+    if (mode == 2 && mSchedulingMode == 2 && !mCurrentTransition && mNextDue != 0
+        && latestCursorRecord().type != CursorRecord::Resume && addPositions(mLastSchedulePoint, amount) < mNextDue) {
+        mLastSchedulePoint += amount;
+        return ZEVO_OK;
+    }
+    mNextDue = 0;
     mSchedulingMode = mode;
     uint32_t c = 0, d = 0;
     if (mode == 2 || mode == 3) {
@@ -679,6 +711,8 @@ ZEVO_RESULT TimelineInstance::performScheduling(uint32_t startPosition, uint32_t
             mLastSchedulePoint = end;
             mSchedulingMode = 2;
             d = 0;
+            if (!next.sustain && mModel)
+                mNextDue = nextDuePosition();
             if (next.sustain) {
                 const unsigned long long ts = clockForPosition(next.position, anchorTime, anchorPosition);
                 ZEVO_CHECK_RESULT(mOwner->deactivateTimelockedInstruments(ts));

@@ -140,6 +140,8 @@ private:
         TransitionRegion* transition = nullptr;
     };
 
+    /// The first position from the schedule point on where scheduling has something to do.
+    uint32_t nextDuePosition() const;
     ZEVO_RESULT addRecord(unsigned long long time, uint32_t position, uint32_t type,
                           TransitionContext* context = nullptr);
     /// A context for `region` (its destination marker and the next three scheduling tags), with one reference
@@ -216,6 +218,8 @@ private:
     /// Transition timeline position that `mTransitionTime` is the clock of (not 0 after a transition seek).
     uint32_t mTransitionAnchor = 0;
     bool mAbortTransition = false;
+    /// Passes that end before this position have nothing to schedule (0: unknown, a full pass runs).
+    uint32_t mNextDue = 0;
 };
 
 } // namespace Zevo

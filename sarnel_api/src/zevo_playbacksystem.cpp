@@ -11,6 +11,8 @@
 #include "zevo_resource_loader.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_sound_loader.h"
+#include "zevo_systemi.h"
+#include "zevo_threadsafe.h"
 #include "zevo_waveform_instance.h"
 
 namespace Zevo {
@@ -115,6 +117,10 @@ ZEVO_RESULT PlaybackSystem::sampleClock()
 {
     if (!mSystem)
         return ZEVO_OK;
+    // Every clock is read under one hold of the engine's update lock: the reads inside re-enter it without
+    // waiting, and all of them belong to the same mixer block.
+    AutoUpdateLock lock;
+    ZEVO_CHECK_RESULT(lock.set((SystemI*)mSystem));
     ChannelGroup* master = nullptr;
     ZEVO_CHECK_RESULT(mSystem->getMasterChannelGroup(&master));
     ZEVO_CHECK_RESULT(master->getDSPClock(&mCurrentClock, nullptr));
