@@ -8,6 +8,7 @@
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_factory.h"
+#include "zevo_playback_playlist.h"
 #include "zevo_playback_timeline.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_property.h"
@@ -28,8 +29,14 @@ class UnplayableKind : public InstrumentVisitor
 {
 public:
     explicit UnplayableKind(EventInstance* owner) : mOwner(owner) { }
-    ZEVO_RESULT visitMultiInstrument(MultiInstrumentModel* i) override { return refuse("multi", i); }
-    ZEVO_RESULT visitSpawningInstrument(SpawningInstrumentModel* i) override { return refuse("scatterer", i); }
+    ZEVO_RESULT visitMultiInstrument(MultiInstrumentModel* i) override
+    {
+        return ZEVO_TRACE(createPlaylistInstrumentInstance(mOwner, i, &mCreated));
+    }
+    ZEVO_RESULT visitSpawningInstrument(SpawningInstrumentModel* i) override
+    {
+        return ZEVO_TRACE(createPlaylistInstrumentInstance(mOwner, i, &mCreated));
+    }
     ZEVO_RESULT visitProgrammerInstrument(ProgrammerInstrumentModel* i) override { return refuse("programmer", i); }
     ZEVO_RESULT visitEffectInstrument(EffectInstrumentModel* i) override { return refuse("effect", i); }
     ZEVO_RESULT visitEventInstrument(EventInstrumentModel* i) override { return refuse("event", i); }
@@ -82,14 +89,14 @@ ZEVO_RESULT InstrumentInstance::setFadeVolume(float gain)
     if (gain == mFadeVolume)
         return ZEVO_OK;
     mFadeVolume = gain;
-    Channel* channel = soundChannel();
+    ChannelControl* channel = soundChannel();
     ZEVO_RESULT result = channel ? channel->setVolume(mGain * mFadeVolume) : ZEVO_OK;
     return channelEnded(result) ? ZEVO_OK : ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, bool)
 {
-    Channel* channel = soundChannel();
+    ChannelControl* channel = soundChannel();
     if (index == PropertyIndex::Volume) {
         mGain = decibelsToGain(value);
         return channel ? ZEVO_TRACE(channel->setVolume(mGain * mFadeVolume)) : ZEVO_OK;
@@ -105,6 +112,8 @@ WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, Wav
     : InstrumentInstance(owner, model)
 {
 }
+
+ChannelControl* WaveformInstrumentInstance::soundChannel() const { return mChannel; }
 
 WaveformInstrumentInstance::~WaveformInstrumentInstance()
 {
@@ -164,11 +173,11 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         mEnded = true;
         return ZEVO_OK;
     }
-    BusInstance* track = mTrack;
-    if (!ZEVO_ASSERT(track && track->channelGroup()))
+    ChannelGroup* group = mParentGroup ? mParentGroup : (mTrack ? mTrack->channelGroup() : nullptr);
+    if (!ZEVO_ASSERT(group))
         return ZEVO_ERR_INTERNAL;
     Channel* channel = nullptr;
-    ZEVO_CHECK_RESULT(mOwner->playback()->mSystem->playSound(mSound, track->channelGroup(), true, &channel));
+    ZEVO_CHECK_RESULT(mOwner->playback()->mSystem->playSound(mSound, group, true, &channel));
     mChannel = channel;
     ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
     ZEVO_CHECK_RESULT(channel->setVolume(mGain * mFadeVolume));
@@ -332,6 +341,7 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
         return ZEVO_TRACE(result);
     }
     instance->mTag = tag;
+    instance->mParentGroup = mParentGroup;
     // Its property records become property instances; volume and pitch reach it either way.
     if (mOwner->factory())
         result = mOwner->factory()->createPropertyInstances(instance);
@@ -356,7 +366,7 @@ ZEVO_RESULT InstrumentInstanceManager::destroyAt(int i)
 {
     InstrumentInstance* instance = mInstances[i];
     mInstances.erase(i);
-    ZEVO_RESULT result = mOwner ? mOwner->instrumentInstanceEnded(instance) : ZEVO_OK;
+    ZEVO_RESULT result = mOwner && mCountsInstances ? mOwner->instrumentInstanceEnded(instance) : ZEVO_OK;
     destroyInstrumentInstance(instance);
     return ZEVO_TRACE(result);
 }
@@ -428,6 +438,37 @@ ZEVO_RESULT InstrumentInstanceManager::stopOldestForPolyphony(const ZEVO_GUID& i
     InstrumentInstance* instance = mInstances[oldest];
     ZEVO_CHECK_RESULT(instance->stop(clock, true));
     return instance->hasEnded() ? ZEVO_TRACE(destroyAt(oldest)) : ZEVO_OK;
+}
+
+namespace {
+
+/// Started by `clock`, not ended, cut or past its natural end by then.
+bool soundsAt(const InstrumentInstance* instance, unsigned long long clock)
+{
+    const unsigned long long end = instance->naturalEndClock();
+    return !instance->hasEnded() && !instance->isCut() && instance->startClock() <= clock && (end == 0 || end > clock);
+}
+
+} // namespace
+
+int InstrumentInstanceManager::soundingCount(unsigned long long clock) const
+{
+    int sounding = 0;
+    for (int i = 0; i < mInstances.count(); i++)
+        sounding += soundsAt(mInstances[i], clock) ? 1 : 0;
+    return sounding;
+}
+
+ZEVO_RESULT InstrumentInstanceManager::stopOldest(unsigned long long clock)
+{
+    for (int i = 0; i < mInstances.count(); i++) {
+        InstrumentInstance* instance = mInstances[i];
+        if (!soundsAt(instance, clock))
+            continue;
+        ZEVO_CHECK_RESULT(instance->stop(clock, true));
+        return instance->hasEnded() ? ZEVO_TRACE(destroyAt(i)) : ZEVO_OK;
+    }
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT InstrumentInstanceManager::removeInstancesOf(const ZEVO_GUID& id)

@@ -6,6 +6,7 @@
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_playlist.h"
 #include "zevo_playback_vca.h"
 #include "zevo_vcamodel.h"
 #include "zevo_resource_loader.h"
@@ -180,9 +181,34 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     return mSystem ? ZEVO_TRACE(mSystem->update()) : ZEVO_OK;
 }
 
+ZEVO_RESULT PlaybackSystem::getPlaylistSelector(const ZEVO_GUID& model, PlaylistSelector** out)
+{
+    *out = nullptr;
+    for (int i = 0; i < mPlaylistSelectors.count(); i++)
+        if (mPlaylistSelectors[i]->modelId() == model) {
+            *out = mPlaylistSelectors[i];
+            return ZEVO_OK;
+        }
+    PlaylistSelector* selector = poolNew<PlaylistSelector>(ZEVO_SRC, __LINE__, model, this);
+    if (!selector) {
+        ZEVO_ASSERT_FAILED("_memory");
+        return ZEVO_ERR_MEMORY;
+    }
+    ZEVO_RESULT result = mPlaylistSelectors.add(selector);
+    if (result != ZEVO_OK) {
+        poolDelete(selector, ZEVO_SRC, __LINE__);
+        return ZEVO_TRACE(result);
+    }
+    *out = selector;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT PlaybackSystem::release()
 {
     ZEVO_RESULT result = destroyAllEventInstances();
+    for (int i = 0; i < mPlaylistSelectors.count(); i++)
+        poolDelete(mPlaylistSelectors[i], ZEVO_SRC, __LINE__);
+    mPlaylistSelectors.clear();
     destroyGlobalParameters();
     mRootFactory.destroyDistributors();
     if (mMasterBusInstance) {

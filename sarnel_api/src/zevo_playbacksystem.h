@@ -21,6 +21,7 @@ class RuntimeBankModel;
 class MasterBusModel;
 class BusModel;
 class PlaybackSystem;
+class PlaylistSelector;
 class ResourceLoader;
 class SoundLoader;
 class BusInstance;
@@ -101,6 +102,8 @@ public:
     ZEVO_RESULT acquireBusInstance(const ZEVO_GUID& id, int index, BusInstance** out);
     /// Gives up one reference on a global bus; the last one destroys it once its DSP is idle.
     ZEVO_RESULT releaseBusInstance(BusInstance* instance);
+    /// The selector shared by every instance of the playlist model `model`, made on first request.
+    ZEVO_RESULT getPlaylistSelector(const ZEVO_GUID& model, PlaylistSelector** out);
     /// Destroys a non-global bus at once, after the tracks routed into it.
     ZEVO_RESULT destroyBusInstance(BusInstance* instance);
     /// The bus (id, index), not global, and every bus routed into it, depth first; the ones already there are
@@ -246,6 +249,7 @@ private:
     DynamicArray<EventInstanceContainer*> mRegisteredContainers;
     bool mHoles = false;
     DynamicArray<BusInstance*> mRelinquish;
+    DynamicArray<PlaylistSelector*> mPlaylistSelectors;
     unsigned long long mCurrentClock = 0;
     unsigned long long mLastUpdateClock = 0;
     uint32_t mRandom[4] = { 0xDEF5EED1u, 0x210A112Eu, 0xB00D7817u, 0x0A24611Eu };

@@ -108,6 +108,19 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
             extra->mID = extraInstrumentId(w, k);
             extra->mResource = guid(100 + w);
         }
+        if (spec.playlists) {
+            MultiInstrumentModel* multi = BankTest::listModel<MultiInstrumentModel>(bank, ModelType_MultiInstrument);
+            multi->mID = multiId(w);
+            SpawningInstrumentModel* scatterer =
+                BankTest::listModel<SpawningInstrumentModel>(bank, ModelType_SpawningInstrument);
+            scatterer->mID = scattererId(w);
+            for (PlaylistInstrumentModel* playlist : { (PlaylistInstrumentModel*)multi, (PlaylistInstrumentModel*)scatterer }) {
+                playlist->mPlayMode = PlaylistPlayMode_Sequential;
+                playlist->mSelectionMode = PlaylistSelectionMode_SelectNormal;
+                for (int k = 1; k < spec.instrumentsPerEvent; k++)
+                    playlist->mEntries.add(PlaylistEntry { extraInstrumentId(w, k), 1.0f });
+            }
+        }
         if (spec.leadCurveValue >= 0.0f) {
             CurveModel* curve = BankTest::listModel<CurveModel>(bank, ModelType_Curve);
             curve->mID = leadCurveId(w);
