@@ -259,11 +259,24 @@ ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
 
 ZEVO_RESULT EventInstance::beginRelease()
 {
-    // Event modulators are not played yet: nothing holds the release, so the stop is scheduled at once.
+    // Instruments whose envelopes have a release stage play it out before the stop is scheduled.
     ZEVO_CHECK_RESULT(syncClock());
+    const unsigned long long at = clock() + mTimeline.scheduleDelayTicks();
+    for (InstrumentInstanceManager* manager : { &mTimelockedInstrumentManager, &mTriggeredInstrumentManager })
+        for (int i = 0; i < manager->count(); i++)
+            manager->at(i)->releaseModulators(at);
     mPlaybackState = PlaybackState_Releasing;
     updatePublicState();
     return ZEVO_OK;
+}
+
+bool EventInstance::instrumentsReleasing() const
+{
+    for (const InstrumentInstanceManager* manager : { &mTimelockedInstrumentManager, &mTriggeredInstrumentManager })
+        for (int i = 0; i < manager->count(); i++)
+            if (manager->at(i)->isReleasing())
+                return true;
+    return false;
 }
 
 ZEVO_RESULT EventInstance::scheduleStop()
@@ -320,7 +333,14 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
             ZEVO_CHECK_RESULT(stop(StopMode_AllowFadeOut, false));
         }
     }
-    if (mPlaybackState == PlaybackState_Releasing)
+    if (mPlaybackState == PlaybackState_Releasing && !mPaused) {
+        // Release stages play on; the instruments end by themselves when theirs are over.
+        mTimelockedInstrumentManager.mClock = now;
+        mTriggeredInstrumentManager.mClock = now;
+        ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.update(now));
+        ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.update(now));
+    }
+    if (mPlaybackState == PlaybackState_Releasing && !instrumentsReleasing())
         ZEVO_CHECK_RESULT(scheduleStop());
     if (mPlaybackState == PlaybackState_StopScheduled) {
         ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.stopAll(mStopClock));

@@ -226,6 +226,8 @@ private:
     ZEVO_RESULT canStart(bool* ok);
     ZEVO_RESULT beginPlayback(bool restart);
     ZEVO_RESULT stopImmediate(bool suppressStoppedCallback);
+    /// An instrument still plays the release stage of its envelopes.
+    bool instrumentsReleasing() const;
     ZEVO_RESULT beginRelease();
     ZEVO_RESULT scheduleStop();
     void updatePublicState();

@@ -84,6 +84,16 @@ PropertyOwner* InstrumentInstance::model() const { return mModel; }
 
 InstanceFactory* InstrumentInstance::instanceFactory() const { return mOwner->factory(); }
 
+bool InstrumentInstance::releaseModulators(unsigned long long clock)
+{
+    if (mModulators.isKeyedOff())
+        return mReleasing;
+    mReleasing = mModulators.anyNeedsRelease();
+    if (mModulators.keyOff(clock) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("mModulators.keyOff(clock) == ZEVO_OK");
+    return mReleasing;
+}
+
 ZEVO_RESULT InstrumentInstance::setFadeVolume(float gain)
 {
     if (gain == mFadeVolume)
@@ -238,6 +248,9 @@ ZEVO_RESULT WaveformInstrumentInstance::stop(unsigned long long clock, bool imme
     }
     if (!mChannel || mEnded)
         return ZEVO_OK;
+    // An envelope with a release stage plays it out from the stop; the sound ends when it is over.
+    if (!immediate && releaseModulators(clock))
+        return ZEVO_OK;
     // A sound that had to start late (a stream still opening) keeps its full length up to where its region
     // would have let it end.
     if (!mModel->mCutoff && mPassTicks == 0 && mNaturalEndClock != 0 && clock + mLateBy >= mNaturalEndClock)
@@ -273,6 +286,13 @@ ZEVO_RESULT WaveformInstrumentInstance::update(unsigned long long now)
     }
     if (!mChannel || mEnded)
         return ZEVO_OK;
+    if (mReleasing && mModulators.allFinished()) {
+        mReleasing = false;
+        ZEVO_RESULT result = mChannel->stop();
+        if (result != ZEVO_OK && !channelEnded(result))
+            return ZEVO_TRACE(result);
+        return ZEVO_TRACE(soundEnded());
+    }
     // A channel plays on at least until its stop clock or its natural end; asking the engine earlier costs a
     // lock per channel and update.
     const unsigned long long earliestEnd = mStopClock != 0 ? mStopClock : mNaturalEndClock;
@@ -356,6 +376,8 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
         return ZEVO_TRACE(result);
     }
     ZEVO_CHECK_RESULT(add(instance));
+    instance->modulators().mRate = mOwner->playback()->outputRate();
+    ZEVO_CHECK_RESULT(instance->modulators().start(start));
     ZEVO_CHECK_RESULT(offset > 0 ? instance->startPartWay(start, end, offset) : instance->start(start, end));
     if (out)
         *out = instance;
@@ -376,6 +398,7 @@ ZEVO_RESULT InstrumentInstanceManager::update(unsigned long long now)
     mClock = now;
     for (int i = 0; i < mInstances.count();) {
         InstrumentInstance* instance = mInstances[i];
+        instance->modulators().setCurrentClock(now);
         ZEVO_CHECK_RESULT(instance->update(now));
         if (instance->hasEnded()) {
             ZEVO_CHECK_RESULT(destroyAt(i));

@@ -6,6 +6,7 @@
 #include "zevo_array.h"
 #include "zevo_common.h"
 #include "zevo_guid.h"
+#include "zevo_playback_modulator.h"
 #include "zevo_playback_property.h"
 
 namespace Zevo {
@@ -31,8 +32,12 @@ public:
     PropertyOwner* model() const override;
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
     InstanceFactory* instanceFactory() const override;
-    /// Its modulators belong to its event.
-    void* modulatorContext() const override { return mOwner; }
+    /// Its modulators start with it and are keyed off when it is stopped.
+    void* modulatorContext() const override { return const_cast<ModulatorManager*>(&mModulators); }
+    ModulatorManager& modulators() { return mModulators; }
+    /// Keys its modulators off at `clock`; true when one of them has a release stage to play first.
+    bool releaseModulators(unsigned long long clock);
+    bool isReleasing() const { return mReleasing && !mEnded; }
     /// A further gain (a transition's lead-in or lead-out curve) on top of the volume.
     ZEVO_RESULT setFadeVolume(float gain);
     float fadeVolume() const { return mFadeVolume; }
@@ -87,6 +92,9 @@ protected:
     float mGain = 1.0f;
     float mPitchRatio = 1.0f;
     float mFadeVolume = 1.0f;
+    ModulatorManager mModulators;
+    /// Keyed off with a release to play: the sound stops once its modulators have finished.
+    bool mReleasing = false;
 
     /// The channel or group the properties apply to (none before it plays).
     virtual ChannelControl* soundChannel() const { return nullptr; }

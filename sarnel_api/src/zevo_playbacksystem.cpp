@@ -6,6 +6,7 @@
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_modulator.h"
 #include "zevo_playback_playlist.h"
 #include "zevo_playback_vca.h"
 #include "zevo_vcamodel.h"
@@ -159,6 +160,8 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     // Every started instance has seen the listeners' changes in its update.
     if (result == ZEVO_OK)
         finishListenerChanges();
+    if (result == ZEVO_OK)
+        result = updateModulators();
     if (mHoles) {
         for (int i = mRegisteredContainers.count() - 1; i >= 0; i--)
             if (!mRegisteredContainers[i])
@@ -179,6 +182,20 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     if (result != ZEVO_OK)
         return ZEVO_TRACE(result);
     return mSystem ? ZEVO_TRACE(mSystem->update()) : ZEVO_OK;
+}
+
+void PlaybackSystem::addModulator(ModulatorInstance* modulator) { mModulators.addTail(&modulator->mPlaybackNode); }
+
+ZEVO_RESULT PlaybackSystem::updateModulators()
+{
+    for (LinkedListNode* node = mModulators.getNext(); node != &mModulators;) {
+        ModulatorInstance* modulator = static_cast<ModulatorInstance*>(node->getData());
+        node = node->getNext();
+        const int32_t state = modulator->state();
+        if (state != ModulatorInstance::Drawn && state != ModulatorInstance::Idle)
+            ZEVO_CHECK_RESULT(modulator->update());
+    }
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT PlaybackSystem::getPlaylistSelector(const ZEVO_GUID& model, PlaylistSelector** out)

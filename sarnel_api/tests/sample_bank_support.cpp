@@ -9,6 +9,7 @@
 #include "zevo_curvemodel.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_modulatormodel.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_serialization.h"
 #include "zevo_parametermodel.h"
@@ -107,6 +108,22 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
                 BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
             extra->mID = extraInstrumentId(w, k);
             extra->mResource = guid(100 + w);
+        }
+        if (spec.modulatorKind >= 0) {
+            ModelProperty* property = nullptr;
+            instrument->getOrCreateProperty(spec.modulatedProperty, &property);
+            property->mType = spec.modulatedProperty == 0 ? PropertyType_Volume : PropertyType_Normal;
+            property->mModulators.add(modulatorId(w));
+            const uint32_t unit = property->mType;
+            if (spec.modulatorKind == 0)
+                BankTest::listModel<ADSRModulatorModel>(bank, ModelType_Modulator, modulatorId(w), instrument->mID,
+                                                        (int32_t)spec.modulatedProperty, unit);
+            else if (spec.modulatorKind == 1)
+                BankTest::listModel<RandomModulatorModel>(bank, ModelType_Modulator, modulatorId(w), instrument->mID,
+                                                          (int32_t)spec.modulatedProperty, unit);
+            else
+                BankTest::listModel<EnvelopeModulatorModel>(bank, ModelType_Modulator, modulatorId(w), instrument->mID,
+                                                            (int32_t)spec.modulatedProperty, unit);
         }
         if (spec.playlists) {
             MultiInstrumentModel* multi = BankTest::listModel<MultiInstrumentModel>(bank, ModelType_MultiInstrument);
