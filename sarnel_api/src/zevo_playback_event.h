@@ -52,6 +52,8 @@ enum EventCallbackType : uint32_t {
     EventCallback_Restarted = 16,
     EventCallback_Stopped = 32,
     EventCallback_StartFailed = 64,
+    EventCallback_TimelineMarker = 2048,
+    EventCallback_TimelineBeat = 4096,
     EventCallback_SoundPlayed = 8192,
     EventCallback_SoundStopped = 16384
 };
@@ -88,6 +90,8 @@ public:
         virtual void statePublished(EventInstance*, int32_t) { }
         /// The instance is being destroyed; its interface is not called again.
         virtual void instanceDestroyed(EventInstance*) { }
+        /// The callback types it wants; the timeline plans marker and beat callbacks only for these.
+        virtual uint32_t callbackMask() const { return 0xFFFFFFFFu; }
     };
 
     EventInstance(EventModel* model, TimelineModel* timeline, ObjectLookup* lookup, PlaybackSystem* playback,
@@ -107,6 +111,7 @@ public:
     bool isInAPICall() const { return mInAPICall; }
     ZEVO_RESULT setCallbackInterface(CallbackInterface* iface);
     CallbackInterface* callbackInterface() const { return mCallbackInterface; }
+    uint32_t callbackMask() const { return mCallbackInterface ? mCallbackInterface->callbackMask() : 0; }
     ZEVO_RESULT loadSoundData();
     ZEVO_RESULT unloadSoundData();
     ZEVO_RESULT fireCallback(uint32_t type, void* parameter);

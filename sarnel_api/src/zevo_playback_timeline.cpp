@@ -252,6 +252,8 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
     mTransitionCursor = 0;
     mAbortTransition = false;
     mCurrent = CursorRecord();
+    mMarkerRecords.clear();
+    mCurrentTempoMarker = -1;
     ZEVO_CHECK_RESULT(addRecord(now + scheduleDelayTicks(), 0, CursorRecord::Jump));
     mPosition = 0;
     mLastSchedulePoint = 0;
@@ -262,12 +264,6 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
     mLength = 0;
     if (mModel)
         ZEVO_CHECK_RESULT(mModel->length(&mLength));
-    // Markers and beats are not played yet: said once per timeline instance.
-    if (mModel && !mUnplayedLogged && (mModel->mNamedMarkers.count() > 0 || mModel->mTempoMarkers.count() > 0)) {
-        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::start",
-                 "Timeline %s: marker and beat callbacks are not played yet\n", GuidText(mModel->id()).c_str());
-        mUnplayedLogged = true;
-    }
     mRunning = true;
     return ZEVO_OK;
 }
@@ -278,6 +274,8 @@ void TimelineInstance::reset()
     mCurrent = CursorRecord();
     mTransitionCursor = 0;
     mAbortTransition = false;
+    mMarkerRecords.clear();
+    mCurrentTempoMarker = -1;
     mTransitionFlags = 0;
     mTransitionPosition = 0;
     mRunning = false;
@@ -328,6 +326,10 @@ ZEVO_RESULT TimelineInstance::seek(uint32_t position, TransitionContext* context
         mTransitionFlags = 0;
         mTransitionPosition = 0;
     }
+    // Callbacks planned beyond the seek are not heard.
+    while (mMarkerRecords.count() > 0 && mMarkerRecords[mMarkerRecords.count() - 1].time > seekClock)
+        ZEVO_CHECK_RESULT(mMarkerRecords.erase(mMarkerRecords.count() - 1));
+    mCurrentTempoMarker = -1;
     ZEVO_CHECK_RESULT(addRecord(seekClock, position, context ? CursorRecord::TransitionSeek : CursorRecord::Jump,
                                 context));
     // The seek leaves any sustain point behind it and skips none ahead.
@@ -389,6 +391,7 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
     if (current > 0)
         for (int i = 0; i < current; i++)
             mRecords.erase(0);
+    ZEVO_CHECK_RESULT(fireMarkers(now));
     ZEVO_CHECK_RESULT(followCurrentRecord(now));
     const unsigned long long elapsed = now > mElapsedOrigin ? now - mElapsedOrigin : 0;
     const uint32_t total = ticksToTimelineSamples(elapsed, mPlayback->outputRate());
@@ -500,6 +503,7 @@ ZEVO_RESULT TimelineInstance::scheduleContent(unsigned long long anchorTime, uin
     if (!mModel)
         return ZEVO_OK;
     const int32_t tag = mCurrentTransition ? mSourceTag : mTagCounter;
+    ZEVO_CHECK_RESULT(scheduleMarkers(start, end, anchorTime, anchorPosition));
     ZEVO_CHECK_RESULT(schedulePlacements(anchorTime, anchorPosition, start, end, mModel->mTimeLockedInstruments, true,
                                          includeStarted, tag));
     return ZEVO_TRACE(schedulePlacements(anchorTime, anchorPosition, start, end, mModel->mTriggeredInstruments, false,
@@ -638,6 +642,154 @@ ZEVO_RESULT TimelineInstance::searchNextEvent(uint32_t start, uint32_t end, bool
     return ZEVO_OK;
 }
 
+namespace {
+
+/// Entries of one window waiting to become marker records, in position order; the first 64 need no
+/// allocation.
+class SortedMarkers
+{
+public:
+    struct Entry
+    {
+        uint32_t position;
+        uint32_t kind;
+        int32_t index;
+        int32_t beat;
+    };
+
+    /// After every entry whose position is not greater: at one position markers keep their order.
+    ZEVO_RESULT insert(const Entry& entry)
+    {
+        int at = count();
+        while (at > 0 && get(at - 1).position > entry.position)
+            at--;
+        if (count() < kInline && mOverflow.count() == 0) {
+            for (int i = mInline; i > at; i--)
+                mStack[i] = mStack[i - 1];
+            mStack[at] = entry;
+            mInline++;
+            return ZEVO_OK;
+        }
+        if (mOverflow.count() == 0)
+            ZEVO_CHECK_RESULT(mOverflow.append(mStack, mInline));
+        return ZEVO_TRACE(mOverflow.insert(at, entry));
+    }
+    int count() const { return mOverflow.count() > 0 ? mOverflow.count() : mInline; }
+    const Entry& get(int i) const { return mOverflow.count() > 0 ? mOverflow[i] : mStack[i]; }
+
+private:
+    static const int kInline = 64;
+    Entry mStack[kInline];
+    int mInline = 0;
+    DynamicArray<Entry> mOverflow;
+};
+
+} // namespace
+
+ZEVO_RESULT TimelineInstance::scheduleMarkers(uint32_t start, uint32_t end, unsigned long long anchorTime,
+                                              uint32_t anchorPosition)
+{
+    if (!mModel || (mModel->mNamedMarkers.count() == 0 && mModel->mTempoMarkers.count() == 0))
+        return ZEVO_OK;
+    const uint32_t mask = mOwner->callbackMask();
+    SortedMarkers sorted;
+    if (mask & EventCallback_TimelineMarker) {
+        for (int i = 0; i < mModel->mNamedMarkers.count(); i++) {
+            const NamedMarker* marker = mModel->mNamedMarkers[i];
+            if (marker->mPosition < start || marker->mPosition >= end || marker->mName.isEmpty())
+                continue;
+            if (!(latestCursorRecord().position <= marker->mPosition))
+                ZEVO_ASSERT_FAILED("latestCursorRecord().position() <= namedMarkers[i].position()");
+            ZEVO_CHECK_RESULT(sorted.insert({ marker->mPosition, MarkerRecord::NAMED_MARKER, i, 0 }));
+        }
+    }
+    const DynamicArray<TempoMarker>& tempos = mModel->mTempoMarkers;
+    if ((mask & EventCallback_TimelineBeat) && tempos.count() > 0) {
+        if (!(mCurrentTempoMarker < tempos.count()))
+            ZEVO_ASSERT_FAILED("mCurrentTempoMarker < tempoMarkers.count()");
+        for (;;) {
+            const int next = mCurrentTempoMarker + 1;
+            const uint32_t limit = next < tempos.count() ? tempos[next].mPosition : end;
+            if (mCurrentTempoMarker >= 0 && mCurrentTempoMarker < tempos.count() && start < limit) {
+                const TempoMarker& m = tempos[mCurrentTempoMarker];
+                // A tempo that is not above 0 or a signature outside its range has no beat grid.
+                if (!(m.mTempo > 0.0f) || m.mTimeSignature.lower < 1 || m.mTimeSignature.lower > 16
+                    || m.mTimeSignature.upper < 1) {
+                    ZEVO_ASSERT_FAILED("tempoMarker.tempo() != 0.0f");
+                    return ZEVO_ERR_INTERNAL;
+                }
+                const uint32_t from = m.mPosition > start ? m.mPosition : start;
+                const uint32_t to = end < limit ? end : limit;
+                const double beat = 1.152e7 / (double)m.mTimeSignature.lower / (double)m.mTempo;
+                for (long long w = (long long)((double)(from - m.mPosition) / beat);; w++) {
+                    const unsigned long long b = (unsigned long long)((double)w * beat + 0.5) + m.mPosition;
+                    if (b < from)
+                        continue;
+                    if (b >= to)
+                        break;
+                    if (!(latestCursorRecord().position <= b))
+                        ZEVO_ASSERT_FAILED("latestCursorRecord().position() <= position");
+                    ZEVO_CHECK_RESULT(sorted.insert(
+                        { (uint32_t)b, MarkerRecord::TEMPO_MARKER, mCurrentTempoMarker, (int32_t)w }));
+                }
+            }
+            if (limit >= end)
+                break;
+            mCurrentTempoMarker++;
+        }
+    }
+    for (int i = 0; i < sorted.count(); i++) {
+        const SortedMarkers::Entry& entry = sorted.get(i);
+        const unsigned long long time = clockForPosition(entry.position, anchorTime, anchorPosition);
+        if (time < latestCursorRecord().time) {
+            ZEVO_ASSERT_FAILED("clockGreaterEqual(time, latestRecord.time())");
+            return ZEVO_ERR_INTERNAL;
+        }
+        if (mMarkerRecords.count() > 0 && time < mMarkerRecords[mMarkerRecords.count() - 1].time) {
+            ZEVO_ASSERT_FAILED("clockGreaterEqual(time, mMarkerRecords.last().time())");
+            return ZEVO_ERR_INTERNAL;
+        }
+        ZEVO_CHECK_RESULT(mMarkerRecords.add(MarkerRecord { time, entry.position, entry.kind, entry.index, entry.beat }));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::fireMarkers(unsigned long long now)
+{
+    while (mMarkerRecords.count() > 0 && mMarkerRecords[0].time <= now) {
+        const MarkerRecord record = mMarkerRecords[0];
+        if (record.kind == MarkerRecord::NAMED_MARKER) {
+            const bool found = mModel && record.index >= 0 && record.index < mModel->mNamedMarkers.count()
+                               && mModel->mNamedMarkers[record.index]->mPosition == record.position;
+            if (found) {
+                const NamedMarker* marker = mModel->mNamedMarkers[record.index];
+                TimelineMarkerProperties properties = { marker->mName.c_str(), (int32_t)(marker->mPosition / 48) };
+                ZEVO_CHECK_RESULT(mOwner->fireCallback(EventCallback_TimelineMarker, &properties));
+            } else {
+                debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::update",
+                         "Named marker at %u was not found (may have been deleted or moved in live update)\n",
+                         record.position);
+            }
+        } else if (record.kind == MarkerRecord::TEMPO_MARKER) {
+            if (!mModel || record.index < 0 || record.index >= mModel->mTempoMarkers.count()) {
+                debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::update",
+                         "Tempo marker was not found (may have been deleted or moved in live update)\n");
+            } else {
+                const TempoMarker& m = mModel->mTempoMarkers[record.index];
+                const int32_t upper = m.mTimeSignature.upper > 0 ? (int32_t)m.mTimeSignature.upper : 1;
+                if (record.beat < 0)
+                    ZEVO_ASSERT_FAILED("beat >= 0");
+                TimelineBeatProperties properties = { record.beat / upper + 1, record.beat % upper + 1,
+                                                      (int32_t)(record.position / 48), m.mTempo,
+                                                      (int32_t)m.mTimeSignature.upper, (int32_t)m.mTimeSignature.lower };
+                ZEVO_CHECK_RESULT(mOwner->fireCallback(EventCallback_TimelineBeat, &properties));
+            }
+        }
+        ZEVO_CHECK_RESULT(mMarkerRecords.erase(0));
+    }
+    return ZEVO_OK;
+}
+
 uint32_t TimelineInstance::nextDuePosition() const
 {
     // The first position at or after the schedule point where a placement begins or ends, a sustain point
@@ -655,6 +807,13 @@ uint32_t TimelineInstance::nextDuePosition() const
         }
     for (int i = 0; i < mModel->mSustainPoints.count(); i++)
         consider(mModel->mSustainPoints[i]);
+    const uint32_t mask = mOwner->callbackMask();
+    if (mask & EventCallback_TimelineMarker)
+        for (int i = 0; i < mModel->mNamedMarkers.count(); i++)
+            consider(mModel->mNamedMarkers[i]->mPosition);
+    // Beats fall all along the grid: every pass plans them.
+    if ((mask & EventCallback_TimelineBeat) && mModel->mTempoMarkers.count() > 0)
+        consider(from);
     for (LinkedListNode* node = mModel->mTransitionRegions.getNext(); node != &mModel->mTransitionRegions;
          node = node->getNext()) {
         const TransitionRegion* region = static_cast<const TransitionRegion*>(node->getData());
@@ -769,6 +928,7 @@ ZEVO_RESULT TimelineInstance::beginTransition(TransitionRegion* region, uint32_t
     }
     *c = destination->mPosition;
     mLastSchedulePoint = *c;
+    mCurrentTempoMarker = -1;
     *anchorTime = tx;
     *anchorPosition = *c;
     if (instant < kMaximumInstantTransitions)
@@ -887,6 +1047,9 @@ ZEVO_RESULT TimelineInstance::scheduleTransition(uint32_t* d, uint32_t* c, unsig
             const uint32_t destinationAnchor = addPositions(mTransitionDestination, out);
             const uint32_t from = addPositions(mTransitionDestination, tp - outStart);
             const bool includeStarted = !(mTransitionFlags & 4);
+            if (!(mTransitionFlags & 4))
+                mCurrentTempoMarker = -1;
+            ZEVO_CHECK_RESULT(scheduleMarkers(from, addPositions(from, step), destinationTime, destinationAnchor));
             ZEVO_CHECK_RESULT(schedulePlacements(destinationTime, destinationAnchor, from, addPositions(from, step),
                                                  mModel->mTimeLockedInstruments, true, includeStarted, mDestinationTag));
             ZEVO_CHECK_RESULT(schedulePlacements(destinationTime, destinationAnchor, from, addPositions(from, step),

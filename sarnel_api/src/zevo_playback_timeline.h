@@ -67,6 +67,36 @@ struct CursorRecord
     bool holds() const { return type == Sustain || type == Hold || isTransitionTimeline(); }
 };
 
+/// A named-marker or beat callback waiting for its clock.
+struct MarkerRecord
+{
+    enum Kind : uint32_t { NAMED_MARKER = 0, TEMPO_MARKER = 1 };
+    unsigned long long time;
+    uint32_t position;
+    uint32_t kind;
+    /// Index into the model's named or tempo markers, and beats since that tempo marker.
+    int32_t index;
+    int32_t beat;
+};
+
+/// The parameter of a timeline marker callback: the marker's name and position in milliseconds.
+struct TimelineMarkerProperties
+{
+    const char* name;
+    int32_t position;
+};
+
+/// The parameter of a timeline beat callback; bar and beat count from 1, the position is in milliseconds.
+struct TimelineBeatProperties
+{
+    int32_t bar;
+    int32_t beat;
+    int32_t position;
+    float tempo;
+    int32_t timeSignatureUpper;
+    int32_t timeSignatureLower;
+};
+
 class TimelineInstance
 {
 public:
@@ -127,6 +157,7 @@ public:
     TimelineModel* model() const { return mModel; }
     const CursorRecord& latestCursorRecord() const { return mRecords[mRecords.count() - 1]; }
     int keyOffCounter() const { return mKeyOffCounter; }
+    int pendingMarkerCount() const { return mMarkerRecords.count(); }
 
     /// Scheduling delay override (-1: none), in ticks.
     int32_t mDelayOverride = -1;
@@ -140,6 +171,10 @@ private:
         TransitionRegion* transition = nullptr;
     };
 
+    /// Plans the marker and beat callbacks of [start, end), timed from the anchor.
+    ZEVO_RESULT scheduleMarkers(uint32_t start, uint32_t end, unsigned long long anchorTime, uint32_t anchorPosition);
+    /// Delivers the marker records due by `now`.
+    ZEVO_RESULT fireMarkers(unsigned long long now);
     /// The first position from the schedule point on where scheduling has something to do.
     uint32_t nextDuePosition() const;
     ZEVO_RESULT addRecord(unsigned long long time, uint32_t position, uint32_t type,
@@ -199,7 +234,6 @@ private:
     unsigned long long mElapsedOrigin = 0;
     uint32_t mElapsedScheduled = 0;
     bool mRunning = false;
-    bool mUnplayedLogged = false;
     bool mLeadCurvesLogged = false;
     /// The transition timeline being played, where it stands, and its flags (1: its content began, 2: the
     /// source's lead-in ended, 4: the destination began).
@@ -218,6 +252,9 @@ private:
     /// Transition timeline position that `mTransitionTime` is the clock of (not 0 after a transition seek).
     uint32_t mTransitionAnchor = 0;
     bool mAbortTransition = false;
+    DynamicArray<MarkerRecord> mMarkerRecords;
+    /// The tempo marker whose beats are being counted (-1: before the first one).
+    int32_t mCurrentTempoMarker = -1;
     /// Passes that end before this position have nothing to schedule (0: unknown, a full pass runs).
     uint32_t mNextDue = 0;
 };

@@ -82,6 +82,7 @@ public:
     ZEVO_RESULT pluginDestroyed(EventInstance* instance, const char* name, DSP* dsp) override;
     void statePublished(EventInstance* instance, int32_t state) override;
     void instanceDestroyed(EventInstance* instance) override;
+    uint32_t callbackMask() const override { return mCallback ? mCallbackMask : 0; }
 
     /// The shadow named by an instance handle: 30 when stale.
     static ZEVO_RESULT resolve(uint32_t handle, ShadowEventInstance** out);
