@@ -127,12 +127,18 @@ ZEVO_RESULT EventInstance::start()
     }
     bool ok = false;
     ZEVO_CHECK_RESULT(canStart(&ok));
+    if (ok && mInputBus)
+        ZEVO_CHECK_RESULT(mInputBus->canStartEvent(this, &ok));
     if (!ok) {
         updatePublicState();
         return ZEVO_TRACE(fireCallback(EventCallback_StartFailed, nullptr));
     }
     mStartCounter = mPlayback->nextStartCounter();
     mModel->mAPIData.mLastStartClock = mPlayback->lastUpdateClock();
+    if (mInputBus) {
+        ZEVO_CHECK_RESULT(mInputBus->addPolyphonyEvent(this, true));
+        mPolyphonyRegistered = true;
+    }
     ZEVO_CHECK_RESULT(mParentContainer->add(this));
     if (!restart)
         ZEVO_CHECK_RESULT(fireCallback(EventCallback_Starting, nullptr));
@@ -227,6 +233,7 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
 
 ZEVO_RESULT EventInstance::stop(StopMode mode, bool suppressStoppedCallback)
 {
+    ZEVO_CHECK_RESULT(unregisterPolyphony());
     const bool delayed = mPlaybackState == PlaybackState_DelayedForSampleData;
     if (mode == StopMode_Immediate || delayed)
         return ZEVO_TRACE(stopImmediate(suppressStoppedCallback));
@@ -237,6 +244,7 @@ ZEVO_RESULT EventInstance::stop(StopMode mode, bool suppressStoppedCallback)
 
 ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
 {
+    ZEVO_CHECK_RESULT(unregisterPolyphony());
     ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.close());
     ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.close());
     mTimeline.reset();
@@ -268,6 +276,22 @@ ZEVO_RESULT EventInstance::beginRelease()
     mPlaybackState = PlaybackState_Releasing;
     updatePublicState();
     return ZEVO_OK;
+}
+
+float EventInstance::audibility() const
+{
+    float audibility = 0.0f;
+    if (mMasterTrack && mMasterTrack->channelGroup())
+        mMasterTrack->channelGroup()->getAudibility(&audibility);
+    return audibility;
+}
+
+ZEVO_RESULT EventInstance::unregisterPolyphony()
+{
+    if (!mPolyphonyRegistered)
+        return ZEVO_OK;
+    mPolyphonyRegistered = false;
+    return mInputBus ? ZEVO_TRACE(mInputBus->removePolyphonyEvent(this)) : ZEVO_OK;
 }
 
 bool EventInstance::instrumentsReleasing() const
@@ -445,13 +469,7 @@ void EventInstanceContainer::remove(EventInstance* instance)
 
 namespace {
 
-float audibilityOf(EventInstance* instance)
-{
-    float audibility = 0.0f;
-    if (instance->masterTrack() && instance->masterTrack()->channelGroup())
-        instance->masterTrack()->channelGroup()->getAudibility(&audibility);
-    return audibility;
-}
+float audibilityOf(EventInstance* instance) { return instance->audibility(); }
 
 /// Sorts most important first: later starts for stealing the oldest, louder ones for the quietest.
 void sortInstances(DynamicArray<EventInstance*>& list, bool byStartOrder)

@@ -133,6 +133,10 @@ public:
     int32_t playbackState() const { return mPlaybackState; }
     int32_t publicState() const { return mPublicState; }
     int32_t startCounter() const { return mStartCounter; }
+    /// Counted on the polyphony lists of its input bus and the buses above.
+    bool isPolyphonyRegistered() const { return mPolyphonyRegistered; }
+    /// The master track's audibility (its volume with the 3D gain).
+    float audibility() const;
     EventModel* model() const { return mModel; }
     BusInstance* masterTrack() const { return mMasterTrack; }
     BusInstance* inputBus() const { return mInputBus; }
@@ -233,6 +237,8 @@ private:
     ZEVO_RESULT stopImmediate(bool suppressStoppedCallback);
     /// An instrument still plays the release stage of its envelopes.
     bool instrumentsReleasing() const;
+    /// Leaves the polyphony lists it is counted on.
+    ZEVO_RESULT unregisterPolyphony();
     ZEVO_RESULT beginRelease();
     ZEVO_RESULT scheduleStop();
     void updatePublicState();
@@ -262,6 +268,7 @@ private:
     int32_t mPlaybackState = PlaybackState_Stopped;
     int32_t mPublicState = PublicState_Stopped;
     int32_t mStartCounter = 0;
+    bool mPolyphonyRegistered = false;
     uint32_t mSampleWaitStart = 0;
     unsigned long long mStopClock = 0;
     unsigned long long mLastUpdateClock = 0;

@@ -184,6 +184,22 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     return mSystem ? ZEVO_TRACE(mSystem->update()) : ZEVO_OK;
 }
 
+ZEVO_RESULT PlaybackSystem::collectEventsOnBus(const BusInstance* bus, DynamicArray<EventInstance*>* out) const
+{
+    for (int i = 0; i < mRegisteredContainers.count(); i++) {
+        const EventInstanceContainer* container = mRegisteredContainers[i];
+        for (int j = 0; container && j < container->startedCount(); j++) {
+            EventInstance* event = container->started(j);
+            for (const BusInstance* b = event->inputBus(); b; b = b->output())
+                if (b == bus) {
+                    ZEVO_CHECK_RESULT(out->add(event));
+                    break;
+                }
+        }
+    }
+    return ZEVO_OK;
+}
+
 void PlaybackSystem::addModulator(ModulatorInstance* modulator) { mModulators.addTail(&modulator->mPlaybackNode); }
 
 ZEVO_RESULT PlaybackSystem::updateModulators()

@@ -104,6 +104,8 @@ public:
     ZEVO_RESULT acquireBusInstance(const ZEVO_GUID& id, int index, BusInstance** out);
     /// Gives up one reference on a global bus; the last one destroys it once its DSP is idle.
     ZEVO_RESULT releaseBusInstance(BusInstance* instance);
+    /// The started event instances whose input bus is `bus` or reaches it through first outputs.
+    ZEVO_RESULT collectEventsOnBus(const BusInstance* bus, DynamicArray<EventInstance*>* out) const;
     /// Joins the modulators that the update advances.
     void addModulator(ModulatorInstance* modulator);
     /// Advances every modulator that is neither drawn nor idle.
