@@ -8,6 +8,7 @@
 #include "zevo_errors.h"
 #include "zevo_eventmodel.h"
 #include "zevo_objectlookup.h"
+#include "zevo_playbacksystem.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_shadow_bank.h"
 #include "zevo_string.h"
@@ -157,13 +158,11 @@ ZEVO_RESULT AsyncCommand_system_setListenerAttributes::executeShadow(Manager* ma
 }
 ZEVO_RESULT AsyncCommand_system_setListenerAttributes::executeMain(Manager* manager)
 {
-    ZEVO_3D_ATTRIBUTES& a = mAttributes;
-    if (a.forward.x == 0.0f && a.forward.y == 0.0f && a.forward.z == 0.0f)
-        a.forward.z = 1.0f;
-    if (a.up.x == 0.0f && a.up.y == 0.0f && a.up.z == 0.0f)
-        a.up.y = 1.0f;
-    ZEVO_CHECK_RESULT(manager->system()->set3DListenerAttributes(mListener, &a.position, &a.velocity, &a.forward, &a.up));
-    return ZEVO_TRACE(manager->playbackSystem()->setListenerAttributes(mListener, a));
+    // The engine's listener gets the orientation the playback side fixed (a zero or NaN forward or up replaced).
+    PlaybackSystem* playback = manager->playbackSystem();
+    ZEVO_CHECK_RESULT(playback->setListenerAttributes(mListener, mAttributes));
+    const PlaybackSystem::Listener& l = playback->listener(mListener);
+    return ZEVO_TRACE(manager->system()->set3DListenerAttributes(mListener, &l.position, &l.velocity, &l.forward, &l.up));
 }
 
 int AsyncCommand_system_setListenerWeight::printArguments(char* buffer, int size) const

@@ -100,10 +100,15 @@ public:
 
 enum PlaylistPlayMode : uint32_t {
     PlaylistPlayMode_Sequential = 0,
+    PlaylistPlayMode_Random = 1,
     PlaylistPlayMode_SmartRandom = 2,
     PlaylistPlayMode_Undefined = 3
 };
-enum PlaylistSelectionMode : uint32_t { PlaylistSelectionMode_SelectNormal = 1, PlaylistSelectionMode_Undefined = 2 };
+enum PlaylistSelectionMode : uint32_t {
+    PlaylistSelectionMode_SelectOnce = 0,
+    PlaylistSelectionMode_SelectNormal = 1,
+    PlaylistSelectionMode_Undefined = 2
+};
 
 struct PlaylistEntry
 {

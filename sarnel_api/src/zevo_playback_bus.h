@@ -60,6 +60,18 @@ public:
     ZEVO_RESULT setPannerDistance(int parameterIndex, float value);
     EventInstance* parentEvent() const { return mParentEvent; }
 
+    // Polyphony: event instances counted against the limits of this bus and the buses above it.
+    /// Whether `event` may start: false when a bus on the way up is full and refuses further events.
+    ZEVO_RESULT canStartEvent(EventInstance* event, bool* out) const;
+    /// Counts `event`, stopping the oldest or quietest when full (and on the buses above with `alsoAbove`).
+    ZEVO_RESULT addPolyphonyEvent(EventInstance* event, bool alsoAbove);
+    /// Takes `event` out of the lists of this bus and the buses above.
+    ZEVO_RESULT removePolyphonyEvent(EventInstance* event);
+    /// Counts again, in start order, the events that play into this bus (after a limit or behaviour change).
+    ZEVO_RESULT rebuildPolyphony();
+    bool hasPolyphonyLimit() const;
+    const DynamicArray<EventInstance*>& polyphonyEvents() const { return mPolyphonyEvents; }
+
     ChannelGroup* channelGroup() const { return mChannelGroup; }
     BusModel* model() const { return mModel; }
     const ZEVO_GUID& id() const { return mID; }
@@ -94,6 +106,9 @@ public:
     EventInstance* mParentEvent = nullptr;
     /// The public interface's shadow of a global bus (ShadowBus), or null.
     void* mShadow = nullptr;
+
+private:
+    DynamicArray<EventInstance*> mPolyphonyEvents;
 };
 
 } // namespace Zevo

@@ -127,12 +127,18 @@ ZEVO_RESULT EventInstance::start()
     }
     bool ok = false;
     ZEVO_CHECK_RESULT(canStart(&ok));
+    if (ok && mInputBus)
+        ZEVO_CHECK_RESULT(mInputBus->canStartEvent(this, &ok));
     if (!ok) {
         updatePublicState();
         return ZEVO_TRACE(fireCallback(EventCallback_StartFailed, nullptr));
     }
     mStartCounter = mPlayback->nextStartCounter();
     mModel->mAPIData.mLastStartClock = mPlayback->lastUpdateClock();
+    if (mInputBus) {
+        ZEVO_CHECK_RESULT(mInputBus->addPolyphonyEvent(this, true));
+        mPolyphonyRegistered = true;
+    }
     ZEVO_CHECK_RESULT(mParentContainer->add(this));
     if (!restart)
         ZEVO_CHECK_RESULT(fireCallback(EventCallback_Starting, nullptr));
@@ -229,6 +235,7 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
 
 ZEVO_RESULT EventInstance::stop(StopMode mode, bool suppressStoppedCallback)
 {
+    ZEVO_CHECK_RESULT(unregisterPolyphony());
     const bool delayed = mPlaybackState == PlaybackState_DelayedForSampleData;
     if (mode == StopMode_Immediate || delayed)
         return ZEVO_TRACE(stopImmediate(suppressStoppedCallback));
@@ -239,6 +246,7 @@ ZEVO_RESULT EventInstance::stop(StopMode mode, bool suppressStoppedCallback)
 
 ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
 {
+    ZEVO_CHECK_RESULT(unregisterPolyphony());
     ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.close());
     ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.close());
     mTimeline.reset();
@@ -261,11 +269,40 @@ ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
 
 ZEVO_RESULT EventInstance::beginRelease()
 {
-    // Event modulators are not played yet: nothing holds the release, so the stop is scheduled at once.
+    // Instruments whose envelopes have a release stage play it out before the stop is scheduled.
     ZEVO_CHECK_RESULT(syncClock());
+    const unsigned long long at = clock() + mTimeline.scheduleDelayTicks();
+    for (InstrumentInstanceManager* manager : { &mTimelockedInstrumentManager, &mTriggeredInstrumentManager })
+        for (int i = 0; i < manager->count(); i++)
+            manager->at(i)->releaseModulators(at);
     mPlaybackState = PlaybackState_Releasing;
     updatePublicState();
     return ZEVO_OK;
+}
+
+float EventInstance::audibility() const
+{
+    float audibility = 0.0f;
+    if (mMasterTrack && mMasterTrack->channelGroup())
+        mMasterTrack->channelGroup()->getAudibility(&audibility);
+    return audibility;
+}
+
+ZEVO_RESULT EventInstance::unregisterPolyphony()
+{
+    if (!mPolyphonyRegistered)
+        return ZEVO_OK;
+    mPolyphonyRegistered = false;
+    return mInputBus ? ZEVO_TRACE(mInputBus->removePolyphonyEvent(this)) : ZEVO_OK;
+}
+
+bool EventInstance::instrumentsReleasing() const
+{
+    for (const InstrumentInstanceManager* manager : { &mTimelockedInstrumentManager, &mTriggeredInstrumentManager })
+        for (int i = 0; i < manager->count(); i++)
+            if (manager->at(i)->isReleasing())
+                return true;
+    return false;
 }
 
 ZEVO_RESULT EventInstance::scheduleStop()
@@ -322,7 +359,14 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
             ZEVO_CHECK_RESULT(stop(StopMode_AllowFadeOut, false));
         }
     }
-    if (mPlaybackState == PlaybackState_Releasing)
+    if (mPlaybackState == PlaybackState_Releasing && !mPaused) {
+        // Release stages play on; the instruments end by themselves when theirs are over.
+        mTimelockedInstrumentManager.mClock = now;
+        mTriggeredInstrumentManager.mClock = now;
+        ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.update(now));
+        ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.update(now));
+    }
+    if (mPlaybackState == PlaybackState_Releasing && !instrumentsReleasing())
         ZEVO_CHECK_RESULT(scheduleStop());
     if (mPlaybackState == PlaybackState_StopScheduled) {
         ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.stopAll(mStopClock));
@@ -427,13 +471,7 @@ void EventInstanceContainer::remove(EventInstance* instance)
 
 namespace {
 
-float audibilityOf(EventInstance* instance)
-{
-    float audibility = 0.0f;
-    if (instance->masterTrack() && instance->masterTrack()->channelGroup())
-        instance->masterTrack()->channelGroup()->getAudibility(&audibility);
-    return audibility;
-}
+float audibilityOf(EventInstance* instance) { return instance->audibility(); }
 
 /// Sorts most important first: later starts for stealing the oldest, louder ones for the quietest.
 void sortInstances(DynamicArray<EventInstance*>& list, bool byStartOrder)

@@ -53,6 +53,8 @@ enum EventCallbackType : uint32_t {
     EventCallback_Restarted = 16,
     EventCallback_Stopped = 32,
     EventCallback_StartFailed = 64,
+    EventCallback_TimelineMarker = 2048,
+    EventCallback_TimelineBeat = 4096,
     EventCallback_SoundPlayed = 8192,
     EventCallback_SoundStopped = 16384
 };
@@ -89,6 +91,8 @@ public:
         virtual void statePublished(EventInstance*, int32_t) { }
         /// The instance is being destroyed; its interface is not called again.
         virtual void instanceDestroyed(EventInstance*) { }
+        /// The callback types it wants; the timeline plans marker and beat callbacks only for these.
+        virtual uint32_t callbackMask() const { return 0xFFFFFFFFu; }
     };
 
     EventInstance(EventModel* model, TimelineModel* timeline, ObjectLookup* lookup, PlaybackSystem* playback,
@@ -108,6 +112,7 @@ public:
     bool isInAPICall() const { return mInAPICall; }
     ZEVO_RESULT setCallbackInterface(CallbackInterface* iface);
     CallbackInterface* callbackInterface() const { return mCallbackInterface; }
+    uint32_t callbackMask() const { return mCallbackInterface ? mCallbackInterface->callbackMask() : 0; }
     ZEVO_RESULT loadSoundData();
     ZEVO_RESULT unloadSoundData();
     ZEVO_RESULT fireCallback(uint32_t type, void* parameter);
@@ -130,6 +135,10 @@ public:
     int32_t playbackState() const { return mPlaybackState; }
     int32_t publicState() const { return mPublicState; }
     int32_t startCounter() const { return mStartCounter; }
+    /// Counted on the polyphony lists of its input bus and the buses above.
+    bool isPolyphonyRegistered() const { return mPolyphonyRegistered; }
+    /// The master track's audibility (its volume with the 3D gain).
+    float audibility() const;
     EventModel* model() const { return mModel; }
     BusInstance* masterTrack() const { return mMasterTrack; }
     BusInstance* inputBus() const { return mInputBus; }
@@ -251,6 +260,10 @@ private:
     ZEVO_RESULT canStart(bool* ok);
     ZEVO_RESULT beginPlayback(bool restart);
     ZEVO_RESULT stopImmediate(bool suppressStoppedCallback);
+    /// An instrument still plays the release stage of its envelopes.
+    bool instrumentsReleasing() const;
+    /// Leaves the polyphony lists it is counted on.
+    ZEVO_RESULT unregisterPolyphony();
     ZEVO_RESULT beginRelease();
     ZEVO_RESULT scheduleStop();
     void updatePublicState();
@@ -280,6 +293,7 @@ private:
     int32_t mPlaybackState = PlaybackState_Stopped;
     int32_t mPublicState = PublicState_Stopped;
     int32_t mStartCounter = 0;
+    bool mPolyphonyRegistered = false;
     uint32_t mSampleWaitStart = 0;
     unsigned long long mStopClock = 0;
     unsigned long long mLastUpdateClock = 0;

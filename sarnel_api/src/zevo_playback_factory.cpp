@@ -3,9 +3,11 @@
 #include "zevo_autocleanup.h"
 #include "zevo_debug.h"
 #include "zevo_mappingmodel.h"
+#include "zevo_modulatormodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_parametermodel.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_modulator.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_playback_property.h"
 #include "zevo_playbacksystem.h"
@@ -156,13 +158,25 @@ ZEVO_RESULT InstanceFactory::createPropertyInstance(ModelProperty* property, Pro
     return ZEVO_OK;
 }
 
-ZEVO_RESULT InstanceFactory::createModulatorInstance(const ZEVO_GUID& modulatorId, ModelProperty*, void*,
-                                                     ModulatorTarget** out)
+ZEVO_RESULT InstanceFactory::createModulatorInstance(const ZEVO_GUID& modulatorId, ModelProperty* property,
+                                                     void* manager, ModulatorTarget** out)
 {
     *out = nullptr;
-    debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "InstanceFactory::createModulatorInstance",
-             "Modulator %s cannot play yet\n", GuidText(modulatorId).c_str());
-    return ZEVO_ERR_INTERNAL;
+    if (!manager || !mPlaybackSystem) {
+        ZEVO_ASSERT_FAILED("manager");
+        return ZEVO_ERR_INTERNAL;
+    }
+    ModulatorModel* model = mLookup->get<ModulatorModel>(modulatorId);
+    if (!model) {
+        ZEVO_ASSERT_FAILED("modulator");
+        return ZEVO_ERR_INTERNAL;
+    }
+    MappingModel* mapping = guidIsValid(property->mapping()) ? mLookup->get<MappingModel>(property->mapping()) : nullptr;
+    ModulatorInstance* instance = nullptr;
+    ZEVO_CHECK_RESULT(Zevo::createModulatorInstance(model, mPlaybackSystem, this, static_cast<ModulatorManager*>(manager),
+                                                    mapping, property->mType, property->index(), &instance));
+    *out = instance;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT InstanceFactory::createPropertyInstances(PropertyOwnerInstance* owner)

@@ -8,6 +8,7 @@
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_factory.h"
+#include "zevo_playback_playlist.h"
 #include "zevo_playback_timeline.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_property.h"
@@ -28,8 +29,14 @@ class UnplayableKind : public InstrumentVisitor
 {
 public:
     explicit UnplayableKind(EventInstance* owner) : mOwner(owner) { }
-    ZEVO_RESULT visitMultiInstrument(MultiInstrumentModel* i) override { return refuse("multi", i); }
-    ZEVO_RESULT visitSpawningInstrument(SpawningInstrumentModel* i) override { return refuse("scatterer", i); }
+    ZEVO_RESULT visitMultiInstrument(MultiInstrumentModel* i) override
+    {
+        return ZEVO_TRACE(createPlaylistInstrumentInstance(mOwner, i, &mCreated));
+    }
+    ZEVO_RESULT visitSpawningInstrument(SpawningInstrumentModel* i) override
+    {
+        return ZEVO_TRACE(createPlaylistInstrumentInstance(mOwner, i, &mCreated));
+    }
     ZEVO_RESULT visitProgrammerInstrument(ProgrammerInstrumentModel* i) override { return refuse("programmer", i); }
     ZEVO_RESULT visitEffectInstrument(EffectInstrumentModel* i) override { return refuse("effect", i); }
     ZEVO_RESULT visitEventInstrument(EventInstrumentModel* i) override { return refuse("event", i); }
@@ -77,19 +84,29 @@ PropertyOwner* InstrumentInstance::model() const { return mModel; }
 
 InstanceFactory* InstrumentInstance::instanceFactory() const { return mOwner->factory(); }
 
+bool InstrumentInstance::releaseModulators(unsigned long long clock)
+{
+    if (mModulators.isKeyedOff())
+        return mReleasing;
+    mReleasing = mModulators.anyNeedsRelease();
+    if (mModulators.keyOff(clock) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("mModulators.keyOff(clock) == ZEVO_OK");
+    return mReleasing;
+}
+
 ZEVO_RESULT InstrumentInstance::setFadeVolume(float gain)
 {
     if (gain == mFadeVolume)
         return ZEVO_OK;
     mFadeVolume = gain;
-    Channel* channel = soundChannel();
+    ChannelControl* channel = soundChannel();
     ZEVO_RESULT result = channel ? channel->setVolume(mGain * mFadeVolume) : ZEVO_OK;
     return channelEnded(result) ? ZEVO_OK : ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, bool)
 {
-    Channel* channel = soundChannel();
+    ChannelControl* channel = soundChannel();
     if (index == PropertyIndex::Volume) {
         mGain = decibelsToGain(value);
         return channel ? ZEVO_TRACE(channel->setVolume(mGain * mFadeVolume)) : ZEVO_OK;
@@ -105,6 +122,8 @@ WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, Wav
     : InstrumentInstance(owner, model)
 {
 }
+
+ChannelControl* WaveformInstrumentInstance::soundChannel() const { return mChannel; }
 
 WaveformInstrumentInstance::~WaveformInstrumentInstance()
 {
@@ -164,11 +183,11 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         mEnded = true;
         return ZEVO_OK;
     }
-    BusInstance* track = mTrack;
-    if (!ZEVO_ASSERT(track && track->channelGroup()))
+    ChannelGroup* group = mParentGroup ? mParentGroup : (mTrack ? mTrack->channelGroup() : nullptr);
+    if (!ZEVO_ASSERT(group))
         return ZEVO_ERR_INTERNAL;
     Channel* channel = nullptr;
-    ZEVO_CHECK_RESULT(mOwner->playback()->mSystem->playSound(mSound, track->channelGroup(), true, &channel));
+    ZEVO_CHECK_RESULT(mOwner->playback()->mSystem->playSound(mSound, group, true, &channel));
     mChannel = channel;
     ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
     ZEVO_CHECK_RESULT(channel->setVolume(mGain * mFadeVolume));
@@ -229,6 +248,9 @@ ZEVO_RESULT WaveformInstrumentInstance::stop(unsigned long long clock, bool imme
     }
     if (!mChannel || mEnded)
         return ZEVO_OK;
+    // An envelope with a release stage plays it out from the stop; the sound ends when it is over.
+    if (!immediate && releaseModulators(clock))
+        return ZEVO_OK;
     // A sound that had to start late (a stream still opening) keeps its full length up to where its region
     // would have let it end.
     if (!mModel->mCutoff && mPassTicks == 0 && mNaturalEndClock != 0 && clock + mLateBy >= mNaturalEndClock)
@@ -264,6 +286,13 @@ ZEVO_RESULT WaveformInstrumentInstance::update(unsigned long long now)
     }
     if (!mChannel || mEnded)
         return ZEVO_OK;
+    if (mReleasing && mModulators.allFinished()) {
+        mReleasing = false;
+        ZEVO_RESULT result = mChannel->stop();
+        if (result != ZEVO_OK && !channelEnded(result))
+            return ZEVO_TRACE(result);
+        return ZEVO_TRACE(soundEnded());
+    }
     // A channel plays on at least until its stop clock or its natural end; asking the engine earlier costs a
     // lock per channel and update.
     const unsigned long long earliestEnd = mStopClock != 0 ? mStopClock : mNaturalEndClock;
@@ -332,6 +361,7 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
         return ZEVO_TRACE(result);
     }
     instance->mTag = tag;
+    instance->mParentGroup = mParentGroup;
     // Its property records become property instances; volume and pitch reach it either way.
     if (mOwner->factory())
         result = mOwner->factory()->createPropertyInstances(instance);
@@ -346,6 +376,8 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
         return ZEVO_TRACE(result);
     }
     ZEVO_CHECK_RESULT(add(instance));
+    instance->modulators().mRate = mOwner->playback()->outputRate();
+    ZEVO_CHECK_RESULT(instance->modulators().start(start));
     ZEVO_CHECK_RESULT(offset > 0 ? instance->startPartWay(start, end, offset) : instance->start(start, end));
     if (out)
         *out = instance;
@@ -356,7 +388,7 @@ ZEVO_RESULT InstrumentInstanceManager::destroyAt(int i)
 {
     InstrumentInstance* instance = mInstances[i];
     mInstances.erase(i);
-    ZEVO_RESULT result = mOwner ? mOwner->instrumentInstanceEnded(instance) : ZEVO_OK;
+    ZEVO_RESULT result = mOwner && mCountsInstances ? mOwner->instrumentInstanceEnded(instance) : ZEVO_OK;
     destroyInstrumentInstance(instance);
     return ZEVO_TRACE(result);
 }
@@ -366,6 +398,7 @@ ZEVO_RESULT InstrumentInstanceManager::update(unsigned long long now)
     mClock = now;
     for (int i = 0; i < mInstances.count();) {
         InstrumentInstance* instance = mInstances[i];
+        instance->modulators().setCurrentClock(now);
         ZEVO_CHECK_RESULT(instance->update(now));
         if (instance->hasEnded()) {
             ZEVO_CHECK_RESULT(destroyAt(i));
@@ -428,6 +461,37 @@ ZEVO_RESULT InstrumentInstanceManager::stopOldestForPolyphony(const ZEVO_GUID& i
     InstrumentInstance* instance = mInstances[oldest];
     ZEVO_CHECK_RESULT(instance->stop(clock, true));
     return instance->hasEnded() ? ZEVO_TRACE(destroyAt(oldest)) : ZEVO_OK;
+}
+
+namespace {
+
+/// Started by `clock`, not ended, cut or past its natural end by then.
+bool soundsAt(const InstrumentInstance* instance, unsigned long long clock)
+{
+    const unsigned long long end = instance->naturalEndClock();
+    return !instance->hasEnded() && !instance->isCut() && instance->startClock() <= clock && (end == 0 || end > clock);
+}
+
+} // namespace
+
+int InstrumentInstanceManager::soundingCount(unsigned long long clock) const
+{
+    int sounding = 0;
+    for (int i = 0; i < mInstances.count(); i++)
+        sounding += soundsAt(mInstances[i], clock) ? 1 : 0;
+    return sounding;
+}
+
+ZEVO_RESULT InstrumentInstanceManager::stopOldest(unsigned long long clock)
+{
+    for (int i = 0; i < mInstances.count(); i++) {
+        InstrumentInstance* instance = mInstances[i];
+        if (!soundsAt(instance, clock))
+            continue;
+        ZEVO_CHECK_RESULT(instance->stop(clock, true));
+        return instance->hasEnded() ? ZEVO_TRACE(destroyAt(i)) : ZEVO_OK;
+    }
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT InstrumentInstanceManager::removeInstancesOf(const ZEVO_GUID& id)

@@ -6,11 +6,14 @@
 #include "zevo_array.h"
 #include "zevo_common.h"
 #include "zevo_guid.h"
+#include "zevo_playback_modulator.h"
 #include "zevo_playback_property.h"
 
 namespace Zevo {
 
 class Channel;
+class ChannelControl;
+class ChannelGroup;
 class DSP;
 class BusInstance;
 class EventInstance;
@@ -29,8 +32,12 @@ public:
     PropertyOwner* model() const override;
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
     InstanceFactory* instanceFactory() const override;
-    /// Its modulators belong to its event.
-    void* modulatorContext() const override { return mOwner; }
+    /// Its modulators start with it and are keyed off when it is stopped.
+    void* modulatorContext() const override { return const_cast<ModulatorManager*>(&mModulators); }
+    ModulatorManager& modulators() { return mModulators; }
+    /// Keys its modulators off at `clock`; true when one of them has a release stage to play first.
+    bool releaseModulators(unsigned long long clock);
+    bool isReleasing() const { return mReleasing && !mEnded; }
     /// A further gain (a transition's lead-in or lead-out curve) on top of the volume.
     ZEVO_RESULT setFadeVolume(float gain);
     float fadeVolume() const { return mFadeVolume; }
@@ -63,11 +70,15 @@ public:
     EventInstance* owner() const { return mOwner; }
     /// Stopped at once (stolen or cut): no longer counts as playing.
     bool isCut() const { return mCut; }
+    /// Clock at which its content ends by itself, once known (0: unknown or never).
+    virtual unsigned long long naturalEndClock() const { return 0; }
 
     /// The timeline pass that scheduled the instance (-1: none).
     int32_t mTag = -1;
     /// The event's track the sound plays into.
     BusInstance* mTrack = nullptr;
+    /// The group it plays into instead of its track's (the group of the playlist it is an entry of).
+    ChannelGroup* mParentGroup = nullptr;
 
 protected:
     EventInstance* mOwner;
@@ -81,9 +92,12 @@ protected:
     float mGain = 1.0f;
     float mPitchRatio = 1.0f;
     float mFadeVolume = 1.0f;
+    ModulatorManager mModulators;
+    /// Keyed off with a release to play: the sound stops once its modulators have finished.
+    bool mReleasing = false;
 
-    /// The channel the properties apply to (none before it plays).
-    virtual Channel* soundChannel() const { return nullptr; }
+    /// The channel or group the properties apply to (none before it plays).
+    virtual ChannelControl* soundChannel() const { return nullptr; }
 };
 
 class WaveformInstrumentInstance : public InstrumentInstance
@@ -98,10 +112,11 @@ public:
     ZEVO_RESULT update(unsigned long long now) override;
     ZEVO_RESULT close() override;
     bool isWaiting() const override { return mWaiting; }
+    unsigned long long naturalEndClock() const override { return mNaturalEndClock; }
     Channel* channel() const { return mChannel; }
 
 protected:
-    Channel* soundChannel() const override { return mChannel; }
+    ChannelControl* soundChannel() const override;
 
 private:
     ZEVO_RESULT soundEnded();
@@ -155,6 +170,10 @@ public:
     ZEVO_RESULT removeInstancesOf(const ZEVO_GUID& id);
     /// Destroys every instance.
     ZEVO_RESULT close();
+    /// Instances sounding at `clock` (started by then, not ended or cut).
+    int soundingCount(unsigned long long clock) const;
+    /// Cuts the oldest instance sounding at `clock`, whatever its instrument.
+    ZEVO_RESULT stopOldest(unsigned long long clock);
     int count() const { return mInstances.count(); }
     InstrumentInstance* at(int i) const { return mInstances[i]; }
 
@@ -162,6 +181,10 @@ public:
     unsigned long long mClock = 0;
     /// The event told of every instance that ends.
     EventInstance* mOwner = nullptr;
+    /// Whether ends count down the event's per-instrument counts (not for a playlist's entries).
+    bool mCountsInstances = true;
+    /// The group new instances play into instead of their tracks' (none: their tracks').
+    ChannelGroup* mParentGroup = nullptr;
 
 private:
     ZEVO_RESULT destroyAt(int i);

@@ -1,6 +1,7 @@
 #include "zevo_playback_timeline.h"
 
 #include "zevo.h"
+#include "zevo_autocleanup.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
 #include "zevo_curvemodel.h"
@@ -25,6 +26,9 @@ const long long kStreamingScheduleDelay = 8192;
 const int kMaximumInstantTransitions = 101;
 const uint32_t kEnd = 0xFFFFFFFFu;
 
+/// Scheduling tags count up and continue at 0 after the largest.
+int32_t nextTag(int32_t tag) { return tag == 0x7FFFFFFF ? 0 : tag + 1; }
+
 } // namespace
 
 uint32_t ticksToTimelineSamples(unsigned long long ticks, int rate)
@@ -45,6 +49,47 @@ uint32_t addPositions(uint32_t a, uint32_t b)
     const unsigned long long sum = (unsigned long long)a + b;
     return sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)sum;
 }
+
+namespace {
+
+void retain(TransitionContext* context)
+{
+    if (context)
+        context->references++;
+}
+
+void releaseContext(TransitionContext* context)
+{
+    if (context && --context->references == 0)
+        poolDelete(context, ZEVO_SRC, __LINE__);
+}
+
+} // namespace
+
+CursorRecord::CursorRecord(unsigned long long time_, uint32_t position_, uint32_t type_, TransitionContext* context_)
+    : time(time_), position(position_), type(type_), context(context_)
+{
+    retain(context);
+}
+
+CursorRecord::CursorRecord(const CursorRecord& other)
+    : time(other.time), position(other.position), type(other.type), context(other.context)
+{
+    retain(context);
+}
+
+CursorRecord& CursorRecord::operator=(const CursorRecord& other)
+{
+    retain(other.context);
+    releaseContext(context);
+    time = other.time;
+    position = other.position;
+    type = other.type;
+    context = other.context;
+    return *this;
+}
+
+CursorRecord::~CursorRecord() { releaseContext(context); }
 
 TimelineInstance::TimelineInstance(EventInstance* owner, TimelineModel* model, PlaybackSystem* playback)
     : mOwner(owner), mModel(model), mPlayback(playback)
@@ -125,12 +170,37 @@ uint32_t TimelineInstance::positionAt(unsigned long long clock) const
     return r.position > back ? r.position - back : 0;
 }
 
-ZEVO_RESULT TimelineInstance::addRecord(unsigned long long time, uint32_t position, uint32_t type)
+ZEVO_RESULT TimelineInstance::addRecord(unsigned long long time, uint32_t position, uint32_t type,
+                                        TransitionContext* context)
 {
     // A record replaces those at or after its time.
     while (mRecords.count() > 0 && mRecords[mRecords.count() - 1].time >= time)
         mRecords.erase(mRecords.count() - 1);
-    return ZEVO_TRACE(mRecords.add(CursorRecord { time, position, type }));
+    return ZEVO_TRACE(mRecords.add(CursorRecord(time, position, type, context)));
+}
+
+ZEVO_RESULT TimelineInstance::createContext(TransitionRegion* region, uint32_t position, TransitionContext** out)
+{
+    *out = nullptr;
+    NamedMarker* destination = mModel->findMarker(region->mDestination);
+    if (!destination) {
+        ZEVO_ASSERT_FAILED("marker");
+        return ZEVO_ERR_INTERNAL;
+    }
+    TransitionContext* context = poolNew<TransitionContext>(ZEVO_SRC, __LINE__);
+    if (!context) {
+        ZEVO_ASSERT_FAILED("_memory");
+        return ZEVO_ERR_MEMORY;
+    }
+    context->entry = region;
+    context->position = position;
+    context->destination = destination->mPosition;
+    context->sourceTag = mTagCounter;
+    context->transitionTag = nextTag(mTagCounter);
+    context->destinationTag = nextTag(context->transitionTag);
+    mTagCounter = context->destinationTag;
+    *out = context;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT TimelineInstance::quantizeTime(unsigned long long clock, const Quantization& quantization,
@@ -177,9 +247,13 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
 {
     mRecords.clear();
     mCurrentTransition = nullptr;
-    mFadeRegion = nullptr;
     mTransitionFlags = 0;
     mTransitionPosition = 0;
+    mTransitionCursor = 0;
+    mAbortTransition = false;
+    mCurrent = CursorRecord();
+    mMarkerRecords.clear();
+    mCurrentTempoMarker = -1;
     ZEVO_CHECK_RESULT(addRecord(now + scheduleDelayTicks(), 0, CursorRecord::Jump));
     mPosition = 0;
     mLastSchedulePoint = 0;
@@ -190,12 +264,6 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
     mLength = 0;
     if (mModel)
         ZEVO_CHECK_RESULT(mModel->length(&mLength));
-    // Markers and beats are not played yet: said once per timeline instance.
-    if (mModel && !mUnplayedLogged && (mModel->mNamedMarkers.count() > 0 || mModel->mTempoMarkers.count() > 0)) {
-        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::start",
-                 "Timeline %s: marker and beat callbacks are not played yet\n", GuidText(mModel->id()).c_str());
-        mUnplayedLogged = true;
-    }
     mRunning = true;
     return ZEVO_OK;
 }
@@ -203,7 +271,11 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
 void TimelineInstance::reset()
 {
     mCurrentTransition = nullptr;
-    mFadeRegion = nullptr;
+    mCurrent = CursorRecord();
+    mTransitionCursor = 0;
+    mAbortTransition = false;
+    mMarkerRecords.clear();
+    mCurrentTempoMarker = -1;
     mTransitionFlags = 0;
     mTransitionPosition = 0;
     mRunning = false;
@@ -214,7 +286,28 @@ void TimelineInstance::reset()
 
 ZEVO_RESULT TimelineInstance::beginScheduling() { return ZEVO_TRACE(performScheduling(0, 0, 0)); }
 
-ZEVO_RESULT TimelineInstance::setPosition(uint32_t position)
+ZEVO_RESULT TimelineInstance::setPosition(uint32_t position) { return ZEVO_TRACE(seek(position, nullptr)); }
+
+ZEVO_RESULT TimelineInstance::setTransitionCursorPosition(const ZEVO_GUID& entry, uint32_t position)
+{
+    TransitionRegion* region = nullptr;
+    if (mModel)
+        for (LinkedListNode* node = mModel->mTransitionRegions.getNext(); node != &mModel->mTransitionRegions;
+             node = node->getNext())
+            if (static_cast<TransitionRegion*>(node->getData())->mID == entry)
+                region = static_cast<TransitionRegion*>(node->getData());
+    if (!region)
+        return ZEVO_ERR_INVALID_PARAM;
+    if (!mRunning)
+        return ZEVO_OK;
+    TransitionContext* context = nullptr;
+    ZEVO_CHECK_RESULT(createContext(region, position < region->mLength ? position : region->mLength, &context));
+    // The context lives while a record holds it; until the seek adds its record this one does.
+    const CursorRecord holder(0, 0, CursorRecord::TransitionSeek, context);
+    return ZEVO_TRACE(seek(region->mStart, context));
+}
+
+ZEVO_RESULT TimelineInstance::seek(uint32_t position, TransitionContext* context)
 {
     if (!mRunning)
         return ZEVO_OK;
@@ -225,22 +318,34 @@ ZEVO_RESULT TimelineInstance::setPosition(uint32_t position)
         ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(seekClock, mModel->mTriggeredInstruments, false));
     }
     ZEVO_CHECK_RESULT(mOwner->timelocked().stopAll(seekClock));
-    ZEVO_CHECK_RESULT(addRecord(seekClock, position, CursorRecord::Jump));
     // A transition timeline being played is left; its instruments stop at the seek.
     if (mCurrentTransition) {
         ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(seekClock, mCurrentTransition->mTriggeredInstruments, false));
         ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(seekClock, mCurrentTransition->mTimeLockedInstruments, true));
         mCurrentTransition = nullptr;
-        mFadeRegion = nullptr;
         mTransitionFlags = 0;
         mTransitionPosition = 0;
     }
+    // Callbacks planned beyond the seek are not heard.
+    while (mMarkerRecords.count() > 0 && mMarkerRecords[mMarkerRecords.count() - 1].time > seekClock)
+        ZEVO_CHECK_RESULT(mMarkerRecords.erase(mMarkerRecords.count() - 1));
+    mCurrentTempoMarker = -1;
+    ZEVO_CHECK_RESULT(addRecord(seekClock, position, context ? CursorRecord::TransitionSeek : CursorRecord::Jump,
+                                context));
     // The seek leaves any sustain point behind it and skips none ahead.
     mKeyOffCounter = 0;
     mPosition = position;
     mLastSchedulePoint = position;
     mElapsedOrigin = now;
     mElapsedScheduled = 0;
+    if (context) {
+        // Into a transition timeline: scheduling goes on inside it, the source only for what is left of
+        // its lead-in.
+        beginTransitionScheduling(*context, position, seekClock, context->position);
+        const TransitionRegion* n = context->entry;
+        if (context->position >= (n->mLeadInLength < n->mLength ? n->mLeadInLength : n->mLength))
+            mTransitionFlags |= 2;
+    }
     return ZEVO_TRACE(performScheduling(position, 1, 0));
 }
 
@@ -269,6 +374,16 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
 {
     if (!mRunning)
         return ZEVO_OK;
+    if (mAbortTransition) {
+        // The transition is re-planned from where it began.
+        mAbortTransition = false;
+        if (!latestCursorRecord().isTransitionTimeline()) {
+            ZEVO_ASSERT_FAILED("latestCursorRecord().isTransitionTimeline()");
+            return ZEVO_ERR_INTERNAL;
+        }
+        mTransitionPosition = 0;
+        ZEVO_CHECK_RESULT(seek(latestCursorRecord().position, nullptr));
+    }
     // Records that lie behind the one in force are no longer needed.
     int current = mRecords.count() - 1;
     while (current > 0 && mRecords[current].time > now)
@@ -276,8 +391,8 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
     if (current > 0)
         for (int i = 0; i < current; i++)
             mRecords.erase(0);
-    mPosition = positionAt(now);
-    ZEVO_CHECK_RESULT(applyLeadGains(now));
+    ZEVO_CHECK_RESULT(fireMarkers(now));
+    ZEVO_CHECK_RESULT(followCurrentRecord(now));
     const unsigned long long elapsed = now > mElapsedOrigin ? now - mElapsedOrigin : 0;
     const uint32_t total = ticksToTimelineSamples(elapsed, mPlayback->outputRate());
     const uint32_t amount = total - mElapsedScheduled;
@@ -285,6 +400,68 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
     if (isSustaining() || amount == 0)
         return ZEVO_OK;
     return ZEVO_TRACE(performScheduling(mLastSchedulePoint, 2, amount));
+}
+
+ZEVO_RESULT TimelineInstance::followCurrentRecord(unsigned long long now)
+{
+    const CursorRecord& record = mRecords[0];
+    if (mCurrent.context && mCurrent.context != record.context) {
+        // Leaving a transition: its destination plays at full gain from now on.
+        const TransitionContext left = *mCurrent.context;
+        mCurrent = record;
+        static const LinkedListNode none;
+        ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), left, none, left.destinationTag, 0.0f, true));
+        ZEVO_CHECK_RESULT(applyFade(mOwner->triggered(), left, none, left.destinationTag, 0.0f, true));
+    }
+    mCurrent = record;
+    mPosition = positionAt(now);
+    mTransitionCursor = 0;
+    if (!record.isTransitionTimeline())
+        return ZEVO_OK;
+    if (!record.context) {
+        ZEVO_ASSERT_FAILED("context");
+        return ZEVO_ERR_INTERNAL;
+    }
+    const TransitionContext& context = *record.context;
+    const TransitionRegion* entry = context.entry;
+    if (!entry)
+        return ZEVO_OK;
+    if (now < record.time) {
+        mTransitionCursor = context.position;
+        return ZEVO_OK;
+    }
+    mTransitionCursor = addPositions(context.position, ticksToTimelineSamples(now - record.time, mPlayback->outputRate()));
+    // During the lead-out the reported position already runs through the destination.
+    const uint32_t out = entry->mLeadOutLength < entry->mLength ? entry->mLeadOutLength : entry->mLength;
+    if (mTransitionCursor >= entry->mLength - out)
+        mPosition = addPositions(context.destination, mTransitionCursor - (entry->mLength - out));
+    return ZEVO_TRACE(applyLeadGains(context));
+}
+
+ZEVO_RESULT TimelineInstance::getTransitionCursorPosition(ZEVO_GUID* entry, uint32_t* position) const
+{
+    *entry = NULL_GUID;
+    *position = 0;
+    if (!mRunning || !mCurrent.isTransitionTimeline())
+        return ZEVO_OK;
+    if (!mCurrent.context) {
+        ZEVO_ASSERT_FAILED("context");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (mCurrent.context->entry)
+        *entry = mCurrent.context->entry->mID;
+    *position = mTransitionCursor;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::abortTransition()
+{
+    if (!mRunning || mRecords.count() == 0 || !latestCursorRecord().isTransitionTimeline()) {
+        ZEVO_ASSERT_FAILED("latestCursorRecord().isTransitionTimeline()");
+        return ZEVO_ERR_INTERNAL;
+    }
+    mAbortTransition = true;
+    return ZEVO_OK;
 }
 
 bool TimelineInstance::isFinished() const
@@ -326,6 +503,7 @@ ZEVO_RESULT TimelineInstance::scheduleContent(unsigned long long anchorTime, uin
     if (!mModel)
         return ZEVO_OK;
     const int32_t tag = mCurrentTransition ? mSourceTag : mTagCounter;
+    ZEVO_CHECK_RESULT(scheduleMarkers(start, end, anchorTime, anchorPosition));
     ZEVO_CHECK_RESULT(schedulePlacements(anchorTime, anchorPosition, start, end, mModel->mTimeLockedInstruments, true,
                                          includeStarted, tag));
     return ZEVO_TRACE(schedulePlacements(anchorTime, anchorPosition, start, end, mModel->mTriggeredInstruments, false,
@@ -464,10 +642,197 @@ ZEVO_RESULT TimelineInstance::searchNextEvent(uint32_t start, uint32_t end, bool
     return ZEVO_OK;
 }
 
+namespace {
+
+/// Entries of one window waiting to become marker records, in position order; the first 64 need no
+/// allocation.
+class SortedMarkers
+{
+public:
+    struct Entry
+    {
+        uint32_t position;
+        uint32_t kind;
+        int32_t index;
+        int32_t beat;
+    };
+
+    /// After every entry whose position is not greater: at one position markers keep their order.
+    ZEVO_RESULT insert(const Entry& entry)
+    {
+        int at = count();
+        while (at > 0 && get(at - 1).position > entry.position)
+            at--;
+        if (count() < kInline && mOverflow.count() == 0) {
+            for (int i = mInline; i > at; i--)
+                mStack[i] = mStack[i - 1];
+            mStack[at] = entry;
+            mInline++;
+            return ZEVO_OK;
+        }
+        if (mOverflow.count() == 0)
+            ZEVO_CHECK_RESULT(mOverflow.append(mStack, mInline));
+        return ZEVO_TRACE(mOverflow.insert(at, entry));
+    }
+    int count() const { return mOverflow.count() > 0 ? mOverflow.count() : mInline; }
+    const Entry& get(int i) const { return mOverflow.count() > 0 ? mOverflow[i] : mStack[i]; }
+
+private:
+    static const int kInline = 64;
+    Entry mStack[kInline];
+    int mInline = 0;
+    DynamicArray<Entry> mOverflow;
+};
+
+} // namespace
+
+ZEVO_RESULT TimelineInstance::scheduleMarkers(uint32_t start, uint32_t end, unsigned long long anchorTime,
+                                              uint32_t anchorPosition)
+{
+    if (!mModel || (mModel->mNamedMarkers.count() == 0 && mModel->mTempoMarkers.count() == 0))
+        return ZEVO_OK;
+    const uint32_t mask = mOwner->callbackMask();
+    SortedMarkers sorted;
+    if (mask & EventCallback_TimelineMarker) {
+        for (int i = 0; i < mModel->mNamedMarkers.count(); i++) {
+            const NamedMarker* marker = mModel->mNamedMarkers[i];
+            if (marker->mPosition < start || marker->mPosition >= end || marker->mName.isEmpty())
+                continue;
+            if (!(latestCursorRecord().position <= marker->mPosition))
+                ZEVO_ASSERT_FAILED("latestCursorRecord().position() <= namedMarkers[i].position()");
+            ZEVO_CHECK_RESULT(sorted.insert({ marker->mPosition, MarkerRecord::NAMED_MARKER, i, 0 }));
+        }
+    }
+    const DynamicArray<TempoMarker>& tempos = mModel->mTempoMarkers;
+    if ((mask & EventCallback_TimelineBeat) && tempos.count() > 0) {
+        if (!(mCurrentTempoMarker < tempos.count()))
+            ZEVO_ASSERT_FAILED("mCurrentTempoMarker < tempoMarkers.count()");
+        for (;;) {
+            const int next = mCurrentTempoMarker + 1;
+            const uint32_t limit = next < tempos.count() ? tempos[next].mPosition : end;
+            if (mCurrentTempoMarker >= 0 && mCurrentTempoMarker < tempos.count() && start < limit) {
+                const TempoMarker& m = tempos[mCurrentTempoMarker];
+                // A tempo that is not above 0 or a signature outside its range has no beat grid.
+                if (!(m.mTempo > 0.0f) || m.mTimeSignature.lower < 1 || m.mTimeSignature.lower > 16
+                    || m.mTimeSignature.upper < 1) {
+                    ZEVO_ASSERT_FAILED("tempoMarker.tempo() != 0.0f");
+                    return ZEVO_ERR_INTERNAL;
+                }
+                const uint32_t from = m.mPosition > start ? m.mPosition : start;
+                const uint32_t to = end < limit ? end : limit;
+                const double beat = 1.152e7 / (double)m.mTimeSignature.lower / (double)m.mTempo;
+                for (long long w = (long long)((double)(from - m.mPosition) / beat);; w++) {
+                    const unsigned long long b = (unsigned long long)((double)w * beat + 0.5) + m.mPosition;
+                    if (b < from)
+                        continue;
+                    if (b >= to)
+                        break;
+                    if (!(latestCursorRecord().position <= b))
+                        ZEVO_ASSERT_FAILED("latestCursorRecord().position() <= position");
+                    ZEVO_CHECK_RESULT(sorted.insert(
+                        { (uint32_t)b, MarkerRecord::TEMPO_MARKER, mCurrentTempoMarker, (int32_t)w }));
+                }
+            }
+            if (limit >= end)
+                break;
+            mCurrentTempoMarker++;
+        }
+    }
+    for (int i = 0; i < sorted.count(); i++) {
+        const SortedMarkers::Entry& entry = sorted.get(i);
+        const unsigned long long time = clockForPosition(entry.position, anchorTime, anchorPosition);
+        if (time < latestCursorRecord().time) {
+            ZEVO_ASSERT_FAILED("clockGreaterEqual(time, latestRecord.time())");
+            return ZEVO_ERR_INTERNAL;
+        }
+        if (mMarkerRecords.count() > 0 && time < mMarkerRecords[mMarkerRecords.count() - 1].time) {
+            ZEVO_ASSERT_FAILED("clockGreaterEqual(time, mMarkerRecords.last().time())");
+            return ZEVO_ERR_INTERNAL;
+        }
+        ZEVO_CHECK_RESULT(mMarkerRecords.add(MarkerRecord { time, entry.position, entry.kind, entry.index, entry.beat }));
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::fireMarkers(unsigned long long now)
+{
+    while (mMarkerRecords.count() > 0 && mMarkerRecords[0].time <= now) {
+        const MarkerRecord record = mMarkerRecords[0];
+        if (record.kind == MarkerRecord::NAMED_MARKER) {
+            const bool found = mModel && record.index >= 0 && record.index < mModel->mNamedMarkers.count()
+                               && mModel->mNamedMarkers[record.index]->mPosition == record.position;
+            if (found) {
+                const NamedMarker* marker = mModel->mNamedMarkers[record.index];
+                TimelineMarkerProperties properties = { marker->mName.c_str(), (int32_t)(marker->mPosition / 48) };
+                ZEVO_CHECK_RESULT(mOwner->fireCallback(EventCallback_TimelineMarker, &properties));
+            } else {
+                debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::update",
+                         "Named marker at %u was not found (may have been deleted or moved in live update)\n",
+                         record.position);
+            }
+        } else if (record.kind == MarkerRecord::TEMPO_MARKER) {
+            if (!mModel || record.index < 0 || record.index >= mModel->mTempoMarkers.count()) {
+                debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::update",
+                         "Tempo marker was not found (may have been deleted or moved in live update)\n");
+            } else {
+                const TempoMarker& m = mModel->mTempoMarkers[record.index];
+                const int32_t upper = m.mTimeSignature.upper > 0 ? (int32_t)m.mTimeSignature.upper : 1;
+                if (record.beat < 0)
+                    ZEVO_ASSERT_FAILED("beat >= 0");
+                TimelineBeatProperties properties = { record.beat / upper + 1, record.beat % upper + 1,
+                                                      (int32_t)(record.position / 48), m.mTempo,
+                                                      (int32_t)m.mTimeSignature.upper, (int32_t)m.mTimeSignature.lower };
+                ZEVO_CHECK_RESULT(mOwner->fireCallback(EventCallback_TimelineBeat, &properties));
+            }
+        }
+        ZEVO_CHECK_RESULT(mMarkerRecords.erase(0));
+    }
+    return ZEVO_OK;
+}
+
+uint32_t TimelineInstance::nextDuePosition() const
+{
+    // The first position at or after the schedule point where a placement begins or ends, a sustain point
+    // holds or a transition may be taken (a region the point lies in is due at once).
+    const uint32_t from = mLastSchedulePoint;
+    uint32_t due = kEnd;
+    auto consider = [&](uint32_t position) {
+        if (position >= from && position < due)
+            due = position;
+    };
+    for (const DynamicArray<TimelineEntry>* placements : { &mModel->mTimeLockedInstruments, &mModel->mTriggeredInstruments })
+        for (int i = 0; i < placements->count(); i++) {
+            consider((*placements)[i].start);
+            consider(addPositions((*placements)[i].start, (*placements)[i].length));
+        }
+    for (int i = 0; i < mModel->mSustainPoints.count(); i++)
+        consider(mModel->mSustainPoints[i]);
+    const uint32_t mask = mOwner->callbackMask();
+    if (mask & EventCallback_TimelineMarker)
+        for (int i = 0; i < mModel->mNamedMarkers.count(); i++)
+            consider(mModel->mNamedMarkers[i]->mPosition);
+    // Beats fall all along the grid: every pass plans them.
+    if ((mask & EventCallback_TimelineBeat) && mModel->mTempoMarkers.count() > 0)
+        consider(from);
+    for (LinkedListNode* node = mModel->mTransitionRegions.getNext(); node != &mModel->mTransitionRegions;
+         node = node->getNext()) {
+        const TransitionRegion* region = static_cast<const TransitionRegion*>(node->getData());
+        consider(region->mStart < from && from < region->mEnd ? from : region->mStart);
+    }
+    return due;
+}
+
 ZEVO_RESULT TimelineInstance::performScheduling(uint32_t startPosition, uint32_t mode, uint32_t amount)
 {
     if (isSustaining())
         return ZEVO_OK;
+    // A continuing pass over a stretch where nothing is due only moves the schedule point.
+    if (mode == 2 && mSchedulingMode == 2 && !mCurrentTransition && mNextDue != 0
+        && latestCursorRecord().type != CursorRecord::Resume && addPositions(mLastSchedulePoint, amount) < mNextDue) {
+        mLastSchedulePoint += amount;
+        return ZEVO_OK;
+    }
+    mNextDue = 0;
     mSchedulingMode = mode;
     uint32_t c = 0, d = 0;
     if (mode == 2 || mode == 3) {
@@ -505,6 +870,8 @@ ZEVO_RESULT TimelineInstance::performScheduling(uint32_t startPosition, uint32_t
             mLastSchedulePoint = end;
             mSchedulingMode = 2;
             d = 0;
+            if (!next.sustain && mModel)
+                mNextDue = nextDuePosition();
             if (next.sustain) {
                 const unsigned long long ts = clockForPosition(next.position, anchorTime, anchorPosition);
                 ZEVO_CHECK_RESULT(mOwner->deactivateTimelockedInstruments(ts));
@@ -538,27 +905,16 @@ ZEVO_RESULT TimelineInstance::beginTransition(TransitionRegion* region, uint32_t
     }
     if (region->mLength > 0) {
         // The transition timeline plays from its start while the main position stands at x.
-        mCurrentTransition = region;
-        mTransitionPosition = 0;
-        mTransitionFlags = 0;
-        mTransitionTime = tx;
-        mTransitionSource = x;
-        mTransitionDestination = destination->mPosition;
-        mSourceTag = mTagCounter;
-        mTransitionTag = ++mTagCounter;
-        mDestinationTag = ++mTagCounter;
-        mFadeRegion = region;
-        mFadeStart = tx;
-        mFadeEnd = tx + timelineSamplesToTicks(region->mLength, mPlayback->outputRate());
-        mFadeSourceTag = mSourceTag;
-        mFadeDestinationTag = mDestinationTag;
+        TransitionContext* context = nullptr;
+        ZEVO_CHECK_RESULT(createContext(region, 0, &context));
+        ZEVO_CHECK_RESULT(addRecord(tx, x, CursorRecord::Transition, context));
+        beginTransitionScheduling(*context, x, tx, 0);
         if (!mLeadCurvesLogged && !region->mControllerOverrides.isEmpty()) {
             debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::performScheduling",
                      "Transition %s: controller overrides are not played yet\n",
                      GuidText(region->mID).c_str());
             mLeadCurvesLogged = true;
         }
-        ZEVO_CHECK_RESULT(addRecord(tx, x, CursorRecord::Transition));
         *anchorTime = tx;
         *anchorPosition = x;
         return ZEVO_OK;
@@ -572,6 +928,7 @@ ZEVO_RESULT TimelineInstance::beginTransition(TransitionRegion* region, uint32_t
     }
     *c = destination->mPosition;
     mLastSchedulePoint = *c;
+    mCurrentTempoMarker = -1;
     *anchorTime = tx;
     *anchorPosition = *c;
     if (instant < kMaximumInstantTransitions)
@@ -586,12 +943,12 @@ ZEVO_RESULT TimelineInstance::beginTransition(TransitionRegion* region, uint32_t
     return ZEVO_OK;
 }
 
-ZEVO_RESULT TimelineInstance::applyFade(InstrumentInstanceManager& manager, const LinkedListNode& curves, int32_t tag,
-                                        float cursor, bool reset)
+ZEVO_RESULT TimelineInstance::applyFade(InstrumentInstanceManager& manager, const TransitionContext& context,
+                                        const LinkedListNode& curves, int32_t tag, float cursor, bool reset)
 {
     MappingModel* mapping = nullptr;
-    if (!reset && mFadeRegion && guidIsValid(mFadeRegion->mCurveMapping))
-        mapping = mOwner->lookup()->get<MappingModel>(mFadeRegion->mCurveMapping);
+    if (!reset && context.entry && guidIsValid(context.entry->mCurveMapping))
+        mapping = mOwner->lookup()->get<MappingModel>(context.entry->mCurveMapping);
     for (int i = 0; i < manager.count(); i++) {
         InstrumentInstance* instance = manager.at(i);
         if (instance->mTag != tag)
@@ -617,28 +974,44 @@ ZEVO_RESULT TimelineInstance::applyFade(InstrumentInstanceManager& manager, cons
     return ZEVO_OK;
 }
 
-ZEVO_RESULT TimelineInstance::applyLeadGains(unsigned long long now)
+ZEVO_RESULT TimelineInstance::applyLeadGains(const TransitionContext& context)
 {
-    if (!mFadeRegion || now < mFadeStart)
-        return ZEVO_OK;
-    if (now >= mFadeEnd) {
-        // The transition is over: the destination plays at full gain from now on.
-        static const LinkedListNode none;
-        mFadeRegion = nullptr;
-        ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), none, mFadeDestinationTag, 0.0f, true));
-        return ZEVO_TRACE(applyFade(mOwner->triggered(), none, mFadeDestinationTag, 0.0f, true));
-    }
-    const float cursor = (float)ticksToTimelineSamples(now - mFadeStart, mPlayback->outputRate());
-    ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), mFadeRegion->mLeadInCurves, mFadeSourceTag, cursor, false));
-    ZEVO_CHECK_RESULT(applyFade(mOwner->triggered(), mFadeRegion->mLeadInCurves, mFadeSourceTag, cursor, false));
-    ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), mFadeRegion->mLeadOutCurves, mFadeDestinationTag, cursor, false));
-    return ZEVO_TRACE(applyFade(mOwner->triggered(), mFadeRegion->mLeadOutCurves, mFadeDestinationTag, cursor, false));
+    // Inside a transition timeline the lead-in curves set the source's gain and the lead-out curves the
+    // destination's, by the bus each instrument plays into.
+    const TransitionRegion& entry = *context.entry;
+    const float cursor = (float)mTransitionCursor;
+    ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), context, entry.mLeadInCurves, context.sourceTag, cursor, false));
+    ZEVO_CHECK_RESULT(applyFade(mOwner->triggered(), context, entry.mLeadInCurves, context.sourceTag, cursor, false));
+    ZEVO_CHECK_RESULT(
+        applyFade(mOwner->timelocked(), context, entry.mLeadOutCurves, context.destinationTag, cursor, false));
+    return ZEVO_TRACE(
+        applyFade(mOwner->triggered(), context, entry.mLeadOutCurves, context.destinationTag, cursor, false));
+}
+
+void TimelineInstance::beginTransitionScheduling(const TransitionContext& context, uint32_t source,
+                                                 unsigned long long time, uint32_t anchor)
+{
+    mCurrentTransition = context.entry;
+    mTransitionPosition = anchor;
+    mTransitionAnchor = anchor;
+    mTransitionFlags = 0;
+    mTransitionTime = time;
+    mTransitionSource = source;
+    mTransitionDestination = context.destination;
+    mSourceTag = context.sourceTag;
+    mTransitionTag = context.transitionTag;
+    mDestinationTag = context.destinationTag;
+}
+
+unsigned long long TimelineInstance::transitionClock(uint32_t position) const
+{
+    return clockForPosition(position, mTransitionTime, mTransitionAnchor);
 }
 
 ZEVO_RESULT TimelineInstance::endLeadIn()
 {
     TransitionRegion* n = mCurrentTransition;
-    const unsigned long long t = mTransitionTime + timelineSamplesToTicks(n->mLeadInLength, mPlayback->outputRate());
+    const unsigned long long t = transitionClock(n->mLeadInLength < n->mLength ? n->mLeadInLength : n->mLength);
     ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(t, mModel->mTriggeredInstruments, false));
     ZEVO_CHECK_RESULT(mOwner->deactivateInstrumentsOnTimeline(t, mModel->mTimeLockedInstruments, true));
     mTransitionFlags |= 2;
@@ -649,13 +1022,13 @@ ZEVO_RESULT TimelineInstance::scheduleTransition(uint32_t* d, uint32_t* c, unsig
                                                  uint32_t* anchorPosition)
 {
     TransitionRegion* n = mCurrentTransition;
-    const int rate = mPlayback->outputRate();
     const uint32_t len = n->mLength;
     const uint32_t in = n->mLeadInLength < len ? n->mLeadInLength : len;
     const uint32_t out = n->mLeadOutLength < len ? n->mLeadOutLength : len;
     const uint32_t outStart = len - out;
     const uint32_t tp = mTransitionPosition;
     const unsigned long long t = mTransitionTime;
+    const uint32_t ta = mTransitionAnchor;
     if (in <= tp && !(mTransitionFlags & 2))
         ZEVO_CHECK_RESULT(endLeadIn());
     uint32_t step = tp < in ? in - tp : tp < outStart ? outStart - tp : tp < len ? len - tp : 0;
@@ -664,15 +1037,19 @@ ZEVO_RESULT TimelineInstance::scheduleTransition(uint32_t* d, uint32_t* c, unsig
         if (!(mTransitionFlags & 2)) {
             // Lead-in: the source plays on from where the transition began.
             const uint32_t from = addPositions(mTransitionSource, tp);
-            ZEVO_CHECK_RESULT(scheduleContent(t, mTransitionSource, from, addPositions(from, step), mSchedulingMode != 2));
+            ZEVO_CHECK_RESULT(scheduleContent(t, addPositions(mTransitionSource, ta), from, addPositions(from, step),
+                                              mSchedulingMode != 2));
             mSchedulingMode = 2;
         }
         if (outStart <= tp) {
             // Lead-out: the destination begins so that its lead-out point plays when the transition ends.
-            const unsigned long long destinationTime = t + timelineSamplesToTicks(len, rate);
+            const unsigned long long destinationTime = transitionClock(len);
             const uint32_t destinationAnchor = addPositions(mTransitionDestination, out);
             const uint32_t from = addPositions(mTransitionDestination, tp - outStart);
             const bool includeStarted = !(mTransitionFlags & 4);
+            if (!(mTransitionFlags & 4))
+                mCurrentTempoMarker = -1;
+            ZEVO_CHECK_RESULT(scheduleMarkers(from, addPositions(from, step), destinationTime, destinationAnchor));
             ZEVO_CHECK_RESULT(schedulePlacements(destinationTime, destinationAnchor, from, addPositions(from, step),
                                                  mModel->mTimeLockedInstruments, true, includeStarted, mDestinationTag));
             ZEVO_CHECK_RESULT(schedulePlacements(destinationTime, destinationAnchor, from, addPositions(from, step),
@@ -680,9 +1057,9 @@ ZEVO_RESULT TimelineInstance::scheduleTransition(uint32_t* d, uint32_t* c, unsig
             mTransitionFlags |= 4;
         }
         const bool includeStarted = !(mTransitionFlags & 1);
-        ZEVO_CHECK_RESULT(schedulePlacements(t, 0, tp, addPositions(tp, step), n->mTimeLockedInstruments, true,
+        ZEVO_CHECK_RESULT(schedulePlacements(t, ta, tp, addPositions(tp, step), n->mTimeLockedInstruments, true,
                                              includeStarted, mTransitionTag));
-        ZEVO_CHECK_RESULT(schedulePlacements(t, 0, tp, addPositions(tp, step), n->mTriggeredInstruments, false,
+        ZEVO_CHECK_RESULT(schedulePlacements(t, ta, tp, addPositions(tp, step), n->mTriggeredInstruments, false,
                                              includeStarted, mTransitionTag));
         mTransitionFlags |= 1;
         mTransitionPosition = addPositions(tp, step);
@@ -696,7 +1073,7 @@ ZEVO_RESULT TimelineInstance::scheduleTransition(uint32_t* d, uint32_t* c, unsig
     }
     if (!(mTransitionFlags & 2))
         ZEVO_CHECK_RESULT(endLeadIn());
-    const unsigned long long te = t + timelineSamplesToTicks(len, rate);
+    const unsigned long long te = transitionClock(len);
     const uint32_t np = addPositions(mTransitionDestination, out);
     *c = np;
     mLastSchedulePoint = np;

@@ -31,15 +31,70 @@ unsigned long long timelineSamplesToTicks(uint32_t samples, int rate);
 /// a + b, saturating at the largest position.
 uint32_t addPositions(uint32_t a, uint32_t b);
 
-/// From `time` on the cursor is at `position` (and moves on from there unless it holds).
+/// One transition in progress, shared by the cursor records that play it: the region or marker that began it,
+/// where its transition timeline stood when the first record took effect, the destination marker's position and
+/// the scheduling tags of the source, the transition timeline's own and the destination's instruments.
+struct TransitionContext
+{
+    TransitionRegion* entry = nullptr;
+    uint32_t position = 0;
+    uint32_t destination = 0;
+    int32_t sourceTag = -1;
+    int32_t transitionTag = -1;
+    int32_t destinationTag = -1;
+    int32_t references = 0;
+};
+
+/// From `time` on the cursor is at `position` (and moves on from there unless it holds). Records of a
+/// transition timeline hold a counted reference on its context.
 struct CursorRecord
 {
-    enum Type : uint32_t { Jump = 0, Sustain = 1, Hold = 2, Resume = 3, Transition = 4 };
+    enum Type : uint32_t { Jump = 0, Sustain = 1, Hold = 2, Resume = 3, Transition = 4, TransitionSeek = 5 };
+
+    CursorRecord() = default;
+    CursorRecord(unsigned long long time, uint32_t position, uint32_t type, TransitionContext* context = nullptr);
+    CursorRecord(const CursorRecord& other);
+    CursorRecord& operator=(const CursorRecord& other);
+    ~CursorRecord();
+
+    unsigned long long time = 0;
+    uint32_t position = 0;
+    uint32_t type = Jump;
+    TransitionContext* context = nullptr;
+
+    bool isTransitionTimeline() const { return type == Transition || type == TransitionSeek; }
+    /// The main timeline's position stands still (a transition timeline plays meanwhile).
+    bool holds() const { return type == Sustain || type == Hold || isTransitionTimeline(); }
+};
+
+/// A named-marker or beat callback waiting for its clock.
+struct MarkerRecord
+{
+    enum Kind : uint32_t { NAMED_MARKER = 0, TEMPO_MARKER = 1 };
     unsigned long long time;
     uint32_t position;
-    uint32_t type;
-    /// The main timeline's position stands still (a transition timeline plays meanwhile).
-    bool holds() const { return type == Sustain || type == Hold || type == Transition; }
+    uint32_t kind;
+    /// Index into the model's named or tempo markers, and beats since that tempo marker.
+    int32_t index;
+    int32_t beat;
+};
+
+/// The parameter of a timeline marker callback: the marker's name and position in milliseconds.
+struct TimelineMarkerProperties
+{
+    const char* name;
+    int32_t position;
+};
+
+/// The parameter of a timeline beat callback; bar and beat count from 1, the position is in milliseconds.
+struct TimelineBeatProperties
+{
+    int32_t bar;
+    int32_t beat;
+    int32_t position;
+    float tempo;
+    int32_t timeSignatureUpper;
+    int32_t timeSignatureLower;
 };
 
 class TimelineInstance
@@ -67,6 +122,15 @@ public:
     uint32_t getPosition() const { return mPosition; }
     /// The position at `clock`.
     uint32_t positionAt(unsigned long long clock) const;
+    /// Moves the cursor into the transition timeline of the transition region or marker `entry`, at
+    /// `position` inside it: its own content, the source's lead-in remainder and the destination's lead-out
+    /// play from there. ZEVO_ERR_INVALID_PARAM when the timeline has no such entry.
+    ZEVO_RESULT setTransitionCursorPosition(const ZEVO_GUID& entry, uint32_t position);
+    /// The transition entry heard at the last update and the position inside its transition timeline; a zero
+    /// id and 0 outside transitions.
+    ZEVO_RESULT getTransitionCursorPosition(ZEVO_GUID* entry, uint32_t* position) const;
+    /// Gives the transition being scheduled up at the next update, which seeks back to where it began.
+    ZEVO_RESULT abortTransition();
     /// A cue of the public interface is a key-off: it releases the sustain point being held.
     ZEVO_RESULT triggerCue() { return keyOff(); }
     /// The position passed the end of the content and everything was scheduled.
@@ -93,6 +157,7 @@ public:
     TimelineModel* model() const { return mModel; }
     const CursorRecord& latestCursorRecord() const { return mRecords[mRecords.count() - 1]; }
     int keyOffCounter() const { return mKeyOffCounter; }
+    int pendingMarkerCount() const { return mMarkerRecords.count(); }
 
     /// Scheduling delay override (-1: none), in ticks.
     int32_t mDelayOverride = -1;
@@ -106,7 +171,23 @@ private:
         TransitionRegion* transition = nullptr;
     };
 
-    ZEVO_RESULT addRecord(unsigned long long time, uint32_t position, uint32_t type);
+    /// Plans the marker and beat callbacks of [start, end), timed from the anchor.
+    ZEVO_RESULT scheduleMarkers(uint32_t start, uint32_t end, unsigned long long anchorTime, uint32_t anchorPosition);
+    /// Delivers the marker records due by `now`.
+    ZEVO_RESULT fireMarkers(unsigned long long now);
+    /// The first position from the schedule point on where scheduling has something to do.
+    uint32_t nextDuePosition() const;
+    ZEVO_RESULT addRecord(unsigned long long time, uint32_t position, uint32_t type,
+                          TransitionContext* context = nullptr);
+    /// A context for `region` (its destination marker and the next three scheduling tags), with one reference
+    /// for the record that will hold it.
+    ZEVO_RESULT createContext(TransitionRegion* region, uint32_t position, TransitionContext** out);
+    /// The seek common to setPosition and setTransitionCursorPosition; `context` (may be null) makes the jump
+    /// record a transition seek.
+    ZEVO_RESULT seek(uint32_t position, TransitionContext* context);
+    /// Follows the record in force at `now` (the first one kept): the position, the transition cursor, and
+    /// on leaving a transition full gain for its destination.
+    ZEVO_RESULT followCurrentRecord(unsigned long long now);
     /// The earliest sustain point or eligible transition in [start, end).
     ZEVO_RESULT searchNextEvent(uint32_t start, uint32_t end, bool ignoreChance, SearchResult* out);
     ZEVO_RESULT transitionPosition(TransitionRegion* region, uint32_t start, uint32_t end, bool ignoreChance,
@@ -124,12 +205,19 @@ private:
     /// Schedules up to `*d` samples of the current transition timeline, with the source during its lead-in and
     /// the destination during its lead-out, and ends it when complete.
     ZEVO_RESULT scheduleTransition(uint32_t* d, uint32_t* c, unsigned long long* anchorTime, uint32_t* anchorPosition);
+    /// Scheduling continues inside the context's transition timeline from `anchor`, which plays at `time`.
+    void beginTransitionScheduling(const TransitionContext& context, uint32_t source, unsigned long long time,
+                                   uint32_t anchor);
+    /// Clock of a position of the transition timeline being scheduled.
+    unsigned long long transitionClock(uint32_t position) const;
     ZEVO_RESULT endLeadIn();
     /// Within a transition timeline: the lead-in and lead-out curves' gains on the source's and the
-    /// destination's instruments; on leaving it, the destination's at full gain.
-    ZEVO_RESULT applyLeadGains(unsigned long long now);
-    ZEVO_RESULT applyFade(InstrumentInstanceManager& manager, const LinkedListNode& curves, int32_t tag,
-                          float cursor, bool reset);
+    /// destination's instruments.
+    ZEVO_RESULT applyLeadGains(const TransitionContext& context);
+    /// Sets the fade gain of the instances of `manager` scheduled under `tag` from the curves at `cursor`
+    /// (1 with `reset`).
+    ZEVO_RESULT applyFade(InstrumentInstanceManager& manager, const TransitionContext& context,
+                          const LinkedListNode& curves, int32_t tag, float cursor, bool reset);
 
     EventInstance* mOwner;
     TimelineModel* mModel;
@@ -146,7 +234,6 @@ private:
     unsigned long long mElapsedOrigin = 0;
     uint32_t mElapsedScheduled = 0;
     bool mRunning = false;
-    bool mUnplayedLogged = false;
     bool mLeadCurvesLogged = false;
     /// The transition timeline being played, where it stands, and its flags (1: its content began, 2: the
     /// source's lead-in ended, 4: the destination began).
@@ -159,12 +246,17 @@ private:
     int32_t mSourceTag = 0;
     int32_t mTransitionTag = 0;
     int32_t mDestinationTag = 0;
-    /// The transition heard now (scheduling runs ahead of it): its region, clocks and tags.
-    TransitionRegion* mFadeRegion = nullptr;
-    unsigned long long mFadeStart = 0;
-    unsigned long long mFadeEnd = 0;
-    int32_t mFadeSourceTag = 0;
-    int32_t mFadeDestinationTag = 0;
+    /// The record in force at the last update, and the position inside its transition timeline.
+    CursorRecord mCurrent;
+    uint32_t mTransitionCursor = 0;
+    /// Transition timeline position that `mTransitionTime` is the clock of (not 0 after a transition seek).
+    uint32_t mTransitionAnchor = 0;
+    bool mAbortTransition = false;
+    DynamicArray<MarkerRecord> mMarkerRecords;
+    /// The tempo marker whose beats are being counted (-1: before the first one).
+    int32_t mCurrentTempoMarker = -1;
+    /// Passes that end before this position have nothing to schedule (0: unknown, a full pass runs).
+    uint32_t mNextDue = 0;
 };
 
 } // namespace Zevo

@@ -6,11 +6,15 @@
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_modulator.h"
+#include "zevo_playback_playlist.h"
 #include "zevo_playback_vca.h"
 #include "zevo_vcamodel.h"
 #include "zevo_resource_loader.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_sound_loader.h"
+#include "zevo_systemi.h"
+#include "zevo_threadsafe.h"
 #include "zevo_waveform_instance.h"
 
 namespace Zevo {
@@ -116,6 +120,10 @@ ZEVO_RESULT PlaybackSystem::sampleClock()
 {
     if (!mSystem)
         return ZEVO_OK;
+    // Every clock is read under one hold of the engine's update lock: the reads inside re-enter it without
+    // waiting, and all of them belong to the same mixer block.
+    AutoUpdateLock lock;
+    ZEVO_CHECK_RESULT(lock.set((SystemI*)mSystem));
     ChannelGroup* master = nullptr;
     ZEVO_CHECK_RESULT(mSystem->getMasterChannelGroup(&master));
     ZEVO_CHECK_RESULT(master->getDSPClock(&mCurrentClock, nullptr));
@@ -153,6 +161,8 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     // Every started instance has seen the listeners' changes in its update.
     if (result == ZEVO_OK)
         finishListenerChanges();
+    if (result == ZEVO_OK)
+        result = updateModulators();
     if (mHoles) {
         for (int i = mRegisteredContainers.count() - 1; i >= 0; i--)
             if (!mRegisteredContainers[i])
@@ -175,9 +185,64 @@ ZEVO_RESULT PlaybackSystem::update(void*, bool clockSampled)
     return mSystem ? ZEVO_TRACE(mSystem->update()) : ZEVO_OK;
 }
 
+ZEVO_RESULT PlaybackSystem::collectEventsOnBus(const BusInstance* bus, DynamicArray<EventInstance*>* out) const
+{
+    for (int i = 0; i < mRegisteredContainers.count(); i++) {
+        const EventInstanceContainer* container = mRegisteredContainers[i];
+        for (int j = 0; container && j < container->startedCount(); j++) {
+            EventInstance* event = container->started(j);
+            for (const BusInstance* b = event->inputBus(); b; b = b->output())
+                if (b == bus) {
+                    ZEVO_CHECK_RESULT(out->add(event));
+                    break;
+                }
+        }
+    }
+    return ZEVO_OK;
+}
+
+void PlaybackSystem::addModulator(ModulatorInstance* modulator) { mModulators.addTail(&modulator->mPlaybackNode); }
+
+ZEVO_RESULT PlaybackSystem::updateModulators()
+{
+    for (LinkedListNode* node = mModulators.getNext(); node != &mModulators;) {
+        ModulatorInstance* modulator = static_cast<ModulatorInstance*>(node->getData());
+        node = node->getNext();
+        const int32_t state = modulator->state();
+        if (state != ModulatorInstance::Drawn && state != ModulatorInstance::Idle)
+            ZEVO_CHECK_RESULT(modulator->update());
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaybackSystem::getPlaylistSelector(const ZEVO_GUID& model, PlaylistSelector** out)
+{
+    *out = nullptr;
+    for (int i = 0; i < mPlaylistSelectors.count(); i++)
+        if (mPlaylistSelectors[i]->modelId() == model) {
+            *out = mPlaylistSelectors[i];
+            return ZEVO_OK;
+        }
+    PlaylistSelector* selector = poolNew<PlaylistSelector>(ZEVO_SRC, __LINE__, model, this);
+    if (!selector) {
+        ZEVO_ASSERT_FAILED("_memory");
+        return ZEVO_ERR_MEMORY;
+    }
+    ZEVO_RESULT result = mPlaylistSelectors.add(selector);
+    if (result != ZEVO_OK) {
+        poolDelete(selector, ZEVO_SRC, __LINE__);
+        return ZEVO_TRACE(result);
+    }
+    *out = selector;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT PlaybackSystem::release()
 {
     ZEVO_RESULT result = destroyAllEventInstances();
+    for (int i = 0; i < mPlaylistSelectors.count(); i++)
+        poolDelete(mPlaylistSelectors[i], ZEVO_SRC, __LINE__);
+    mPlaylistSelectors.clear();
     destroyGlobalParameters();
     mRootFactory.destroyDistributors();
     if (mMasterBusInstance) {

@@ -5,6 +5,7 @@
 
 #include "zevo_array.h"
 #include "zevo_instance_repository.h"
+#include "zevo_linkedlist.h"
 #include "zevo_factoryobserver.h"
 #include "zevo_model_base.h"
 #include "zevo_playback_effect_factory.h"
@@ -22,6 +23,8 @@ class RuntimeBankModel;
 class MasterBusModel;
 class BusModel;
 class PlaybackSystem;
+class PlaylistSelector;
+class ModulatorInstance;
 class ResourceLoader;
 class SoundLoader;
 class BusInstance;
@@ -103,6 +106,14 @@ public:
     ZEVO_RESULT acquireBusInstance(const ZEVO_GUID& id, int index, BusInstance** out);
     /// Gives up one reference on a global bus; the last one destroys it once its DSP is idle.
     ZEVO_RESULT releaseBusInstance(BusInstance* instance);
+    /// The started event instances whose input bus is `bus` or reaches it through first outputs.
+    ZEVO_RESULT collectEventsOnBus(const BusInstance* bus, DynamicArray<EventInstance*>* out) const;
+    /// Joins the modulators that the update advances.
+    void addModulator(ModulatorInstance* modulator);
+    /// Advances every modulator that is neither drawn nor idle.
+    ZEVO_RESULT updateModulators();
+    /// The selector shared by every instance of the playlist model `model`, made on first request.
+    ZEVO_RESULT getPlaylistSelector(const ZEVO_GUID& model, PlaylistSelector** out);
     /// Destroys a non-global bus at once, after the tracks routed into it.
     ZEVO_RESULT destroyBusInstance(BusInstance* instance);
     /// The bus (id, index), not global, and every bus routed into it, depth first; the ones already there are
@@ -258,6 +269,8 @@ private:
     DynamicArray<EventInstanceContainer*> mRegisteredContainers;
     bool mHoles = false;
     DynamicArray<BusInstance*> mRelinquish;
+    DynamicArray<PlaylistSelector*> mPlaylistSelectors;
+    LinkedListNode mModulators;
     unsigned long long mCurrentClock = 0;
     unsigned long long mLastUpdateClock = 0;
     uint32_t mRandom[4] = { 0xDEF5EED1u, 0x210A112Eu, 0xB00D7817u, 0x0A24611Eu };

@@ -112,6 +112,8 @@ ZEVO_RESULT ShadowEventInstance::release()
             }
         }
     }
+    if (mEventInstance)
+        linkParameters(false);
     if (mEventInstance && mEventInstance->callbackInterface() == this)
         mEventInstance->setCallbackInterface(nullptr);
     mEventInstance = nullptr;
@@ -142,8 +144,26 @@ ZEVO_RESULT ShadowEventInstance::attach(EventInstance* instance)
     ZEVO_CHECK_RESULT(instance->setCallbackInterface(this));
     mEventInstance = instance;
     instance->mShadow = (void*)(uintptr_t)mTarget.mHandleBits;
+    linkParameters(true);
     mPlaybackState = instance->publicState();
     return ZEVO_OK;
+}
+
+void ShadowEventInstance::linkParameters(bool link)
+{
+    // The event's own parameter instances write their measured values (built-in types) into their entries;
+    // shared ones belong to no single shadow.
+    for (int i = 0; i < mEventInstance->parameterLayoutCount(); i++) {
+        ParameterInstance* parameter = mEventInstance->parameterLayout(i)->parameter();
+        if (!parameter || parameter->index() != mEventInstance->index())
+            continue;
+        for (int j = 0; j < mParameters.count(); j++) {
+            if (link && mParameters[j].mModel == parameter->parameterModel())
+                parameter->mShadow = &mParameters[j];
+            else if (!link && parameter->mShadow == &mParameters[j])
+                parameter->mShadow = nullptr;
+        }
+    }
 }
 
 ZEVO_RESULT ShadowEventInstance::parameterInstance(const ShadowParameter& entry, ParameterInstance** out) const

@@ -67,6 +67,8 @@ public:
     /// The playback parameter instance of `entry`: the one of the playback instance's parameter sheet of
     /// the entry's parameter model; 28 ("realInstance") while there is no playback instance or no such sheet.
     ZEVO_RESULT parameterInstance(const ShadowParameter& entry, ParameterInstance** out) const;
+    /// Points the playback instance's own parameter instances at their entries, or clears them.
+    void linkParameters(bool link);
     ZEVO_RESULT dispatchDeferredCallback(const DeferredCallback& entry);
     ZEVO_RESULT invokeCallback(uint32_t type, void* parameters);
 
@@ -80,6 +82,7 @@ public:
     ZEVO_RESULT pluginDestroyed(EventInstance* instance, const char* name, DSP* dsp) override;
     void statePublished(EventInstance* instance, int32_t state) override;
     void instanceDestroyed(EventInstance* instance) override;
+    uint32_t callbackMask() const override { return mCallback ? mCallbackMask : 0; }
 
     /// The shadow named by an instance handle: 30 when stale.
     static ZEVO_RESULT resolve(uint32_t handle, ShadowEventInstance** out);

@@ -9,6 +9,7 @@
 #include "zevo_curvemodel.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_modulatormodel.h"
 #include "zevo_resourcemodel.h"
 #include "zevo_serialization.h"
 #include "zevo_parametermodel.h"
@@ -107,6 +108,35 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
                 BankTest::listModel<WaveformInstrumentModel>(bank, ModelType_WaveformInstrument);
             extra->mID = extraInstrumentId(w, k);
             extra->mResource = guid(100 + w);
+        }
+        if (spec.modulatorKind >= 0) {
+            ModelProperty* property = nullptr;
+            instrument->getOrCreateProperty(spec.modulatedProperty, &property);
+            property->mType = spec.modulatedProperty == 0 ? PropertyType_Volume : PropertyType_Normal;
+            property->mModulators.add(modulatorId(w));
+            const uint32_t unit = property->mType;
+            if (spec.modulatorKind == 0)
+                BankTest::listModel<ADSRModulatorModel>(bank, ModelType_Modulator, modulatorId(w), instrument->mID,
+                                                        (int32_t)spec.modulatedProperty, unit);
+            else if (spec.modulatorKind == 1)
+                BankTest::listModel<RandomModulatorModel>(bank, ModelType_Modulator, modulatorId(w), instrument->mID,
+                                                          (int32_t)spec.modulatedProperty, unit);
+            else
+                BankTest::listModel<EnvelopeModulatorModel>(bank, ModelType_Modulator, modulatorId(w), instrument->mID,
+                                                            (int32_t)spec.modulatedProperty, unit);
+        }
+        if (spec.playlists) {
+            MultiInstrumentModel* multi = BankTest::listModel<MultiInstrumentModel>(bank, ModelType_MultiInstrument);
+            multi->mID = multiId(w);
+            SpawningInstrumentModel* scatterer =
+                BankTest::listModel<SpawningInstrumentModel>(bank, ModelType_SpawningInstrument);
+            scatterer->mID = scattererId(w);
+            for (PlaylistInstrumentModel* playlist : { (PlaylistInstrumentModel*)multi, (PlaylistInstrumentModel*)scatterer }) {
+                playlist->mPlayMode = PlaylistPlayMode_Sequential;
+                playlist->mSelectionMode = PlaylistSelectionMode_SelectNormal;
+                for (int k = 1; k < spec.instrumentsPerEvent; k++)
+                    playlist->mEntries.add(PlaylistEntry { extraInstrumentId(w, k), 1.0f });
+            }
         }
         if (spec.leadCurveValue >= 0.0f) {
             CurveModel* curve = BankTest::listModel<CurveModel>(bank, ModelType_Curve);

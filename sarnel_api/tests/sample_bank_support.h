@@ -34,7 +34,17 @@ struct SampleBankSpec
     /// Tracks of each event (`trackId`): track 0 plays into the master track, track k into track k - 1, and
     /// the event's first instrument into the last track.
     int tracks = 0;
+    /// Each event also has a multi instrument (`multiId`) and a scatterer (`scattererId`), neither placed,
+    /// whose entries are the extra instruments 1 and up (weight 1, sequential).
+    bool playlists = false;
+    /// Each event's placed instrument also has a modulator of this kind (0 ADSR, 1 random, 2 envelope;
+    /// negative: none, `modulatorId`) on its property `modulatedProperty` (1: pitch, 0: volume).
+    int modulatorKind = -1;
+    uint32_t modulatedProperty = 1;
 };
+inline ZEVO_GUID modulatorId(int w) { return RuntimeTest::guid(930000u + 4u * (uint32_t)w); }
+inline ZEVO_GUID multiId(int w) { return RuntimeTest::guid(940000u + 4u * (uint32_t)w); }
+inline ZEVO_GUID scattererId(int w) { return RuntimeTest::guid(940001u + 4u * (uint32_t)w); }
 inline ZEVO_GUID trackId(int w, int k) { return RuntimeTest::guid(960000u + 16u * (uint32_t)w + (uint32_t)k); }
 inline ZEVO_GUID sheetParameterId(int w) { return RuntimeTest::guid(950000u + 4u * (uint32_t)w); }
 inline ZEVO_GUID leadCurveId(int w) { return RuntimeTest::guid(950002u + 4u * (uint32_t)w); }

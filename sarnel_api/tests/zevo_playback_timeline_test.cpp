@@ -132,27 +132,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// What the timeline does not play yet is said once per instance, not passed over in silence.
-TEST(TimelineStandIns, UnplayedContentIsLoggedOncePerInstance)
-{
-    PlaybackRuntime runtime(48000, false);
-    ASSERT_TRUE(runtime.loadEventBank());
-    ObjectLookup* lookup = runtime.manager()->models().lookup();
-    TimelineModel* timeline = lookup->get<TimelineModel>(lookup->get<EventModel>(eventId(0))->timeline());
-    ASSERT_EQ(timeline->mTempoMarkers.add(TempoMarker()), ZEVO_OK);
-    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
-    EventInstance* instance = nullptr;
-    ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
-    ASSERT_EQ(instance->start(), ZEVO_OK);
-    ASSERT_EQ(instance->start(), ZEVO_OK);
-    EXPECT_EQ(log.count("are not played yet"), 1);
-    timeline->mTempoMarkers.clear();
-}
-
-} // namespace
-
-namespace {
-
 struct TriggerCase
 {
     const char* name;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <math.h>
 
 using namespace Zevo;
@@ -64,7 +65,8 @@ class TransitionPlayback : public ::testing::TestWithParam<TransitionCase>
 
 /// Renders the event of a case; `origin` receives the clock of position 0, `resume` that of the key-off's resume.
 void renderCase(const TransitionCase& c, std::vector<float>* out, unsigned long long* originOut,
-                unsigned long long* resumeOut)
+                unsigned long long* resumeOut,
+                const std::function<void(int update, EventInstance* instance)>& during = nullptr)
 {
     std::vector<float>& left = *out;
     unsigned long long& origin = *originOut;
@@ -159,6 +161,8 @@ void renderCase(const TransitionCase& c, std::vector<float>* out, unsigned long 
                 resume = instance->timeline().latestCursorRecord().time;
                 EXPECT_FALSE(instance->timeline().isSustaining());
             }
+            if (during)
+                during(i, instance);
             runtime.update();
         }
         EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0) << "the event ends by itself";
@@ -302,6 +306,65 @@ TEST(TransitionLeadCurves, TheLeadInCurveSetsTheSourcesGain)
     EXPECT_GT(peaks[0], 0.01);
     EXPECT_NEAR(peaks[1], peaks[0] * 0.5, peaks[0] * 0.01);
     EXPECT_EQ(peaks[2], 0.0);
+}
+
+// The tool's transition cursor: a seek into a transition timeline (never taken by itself here, its chance is 0)
+// plays its own placement, then the destination, from the given position on; the cursor query names the entry
+// and its position there, and during the lead-out the reported position already runs through the destination.
+TEST(TransitionCursor, SeekingIntoATransitionTimelinePlaysItFromThere)
+{
+    TransitionSpec t = withChance(withTimeline(0, 4800), 0.0f);
+    TransitionCase c { "seek", { 0, 26000, 3 * kSecond / 2 }, { 3 * kSecond / 2 }, { t }, {}, 0, 0.0f, {} };
+    const ZEVO_GUID entry = RuntimeTest::guid(800);
+    unsigned long long seekClock = 0;
+    std::vector<std::pair<unsigned long long, uint32_t>> cursors, positions;
+    std::vector<ZEVO_GUID> reported;
+    auto during = [&](int update, EventInstance* instance) {
+        TimelineInstance& timeline = instance->timeline();
+        if (update == 8) {
+            EXPECT_EQ(timeline.setTransitionCursorPosition(RuntimeTest::guid(801), 100), ZEVO_ERR_INVALID_PARAM);
+            ASSERT_EQ(timeline.setTransitionCursorPosition(entry, 7600), ZEVO_OK);
+            seekClock = timeline.latestCursorRecord().time;
+            EXPECT_EQ(timeline.latestCursorRecord().type, (uint32_t)CursorRecord::TransitionSeek);
+            EXPECT_EQ(timeline.latestCursorRecord().position, kSecond / 2) << "the main position stands at the entry";
+        }
+        if (update > 8 && seekClock) {
+            ZEVO_GUID id = NULL_GUID;
+            uint32_t cursor = 0;
+            ASSERT_EQ(timeline.getTransitionCursorPosition(&id, &cursor), ZEVO_OK);
+            if (cursor) {
+                reported.push_back(id);
+                cursors.push_back({ instance->clock(), cursor });
+                positions.push_back({ instance->clock(), timeline.getPosition() });
+            }
+        }
+    };
+    std::vector<float> left;
+    unsigned long long origin = 0, resume = 0;
+    renderCase(c, &left, &origin, &resume, during);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(seekClock, 0u);
+    std::vector<long> found = onsets(left, 200);
+    ASSERT_GE(found.size(), 1u);
+    std::vector<long> relative;
+    for (size_t i = 1; i < found.size(); i++)
+        relative.push_back(found[i] - found[0] - (long)(seekClock - origin));
+    // Own placement at 10,000 (2,400 after 7,600); the destination's lead-out of 4,800 begins at 15,200 (7,600
+    // after the seek); the source placement at 26,000 is never reached.
+    EXPECT_EQ(relative, (std::vector<long> { 2400, 7600 }));
+    ASSERT_FALSE(cursors.empty());
+    for (const ZEVO_GUID& id : reported)
+        EXPECT_EQ(id, entry);
+    for (size_t i = 0; i < cursors.size(); i++) {
+        const unsigned long long elapsed = cursors[i].first - seekClock;
+        SCOPED_TRACE(elapsed);
+        EXPECT_EQ(cursors[i].second, 7600 + elapsed);
+        if (7600 + elapsed < 15200)
+            EXPECT_EQ(positions[i].second, kSecond / 2);
+        else
+            EXPECT_EQ(positions[i].second, 3 * kSecond / 2 + (7600 + elapsed - 15200));
+    }
+    EXPECT_GT(7600 + (cursors.back().first - seekClock), 15200u) << "the lead-out was reached";
 }
 
 // A marker whose destination is itself, taken again and again at the same time, trips the hang guard once per

@@ -248,8 +248,8 @@ TEST_F(TriggerFixture, SheetEditsReachThePlayingInstance)
 
 namespace {
 
-// Instrument instances own property instances: the volume reaches the sound as a gain, and a property that a
-// modulator drives refuses the instrument (modulators do not play yet) instead of playing it unmodulated.
+// Instrument instances own property instances: the volume reaches the sound as a gain, and a property driven
+// by a modulator the runtime does not know refuses the instrument instead of playing it unmodulated.
 TEST_F(TriggerFixture, InstrumentPropertiesReachTheSoundOrRefuseWhatCannotPlay)
 {
     model(x)->mVolume = -6.0f;
@@ -267,7 +267,7 @@ TEST_F(TriggerFixture, InstrumentPropertiesReachTheSoundOrRefuseWhatCannotPlay)
     ASSERT_EQ(volume->mModulators.add(RuntimeTest::guid(31)), ZEVO_OK);
     ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR | ZEVO_DEBUG_WARNING);
     EXPECT_EQ(instance->addParameterCondition(y, true, false), ZEVO_ERR_INTERNAL);
-    EXPECT_EQ(log.count("cannot play yet"), 1);
+    EXPECT_EQ(log.count("assertion: 'modulator' failed"), 1);
     EXPECT_EQ(instance->triggered().findNewestInstance(y), nullptr);
 }
 

@@ -105,6 +105,27 @@ TEST(PublicSystem, SynchronouslyACommandTakesEffectInTheNextUpdate)
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
+// A listener command carried out without the caller-side check (a replayed capture) gives the engine the
+// orientation the playback side uses: a zero or NaN forward or up is replaced, not passed on.
+TEST(PublicSystem, ListenerOrientationWithNaNReachesTheEngineFixed)
+{
+    Sarnel::System* system = startSystem(false);
+    Manager* manager = managerOf(system);
+    const float nan = nanf("");
+    AsyncCommand_system_setListenerAttributes command;
+    command.mListener = 0;
+    command.mAttributes = { { 1, 2, 3 }, {}, { nan, 0, 0 }, { 0, nan, nan } };
+    ASSERT_EQ(command.executeMain(manager), ZEVO_OK);
+    ZEVO_VECTOR position, velocity, forward, up;
+    ASSERT_EQ(manager->system()->get3DListenerAttributes(0, &position, &velocity, &forward, &up), ZEVO_OK);
+    EXPECT_EQ(forward.z, 1.0f);
+    EXPECT_EQ(forward.x, 0.0f);
+    EXPECT_EQ(up.y, 1.0f);
+    EXPECT_EQ(up.z, 0.0f);
+    EXPECT_EQ(manager->playbackSystem()->listener(0).forward.z, 1.0f);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
 TEST(PublicSystem, WithTheUpdateThreadFlushCommandsReturnsAfterTwoCycles)
 {
     Sarnel::System* system = startSystem(true);

@@ -87,6 +87,39 @@ TEST_F(PublicParameter, AValueSetBeforeThePlaybackInstanceExistsIsAppliedOnceItD
     EXPECT_NE(playbackParameter(mInstance), playback) << "each instance has its own parameter";
 }
 
+// A built-in parameter (here the distance) is measured on the update thread: the public value reads the
+// measure, and releasing the public instance leaves no pointer into its entries behind.
+TEST_F(PublicParameter, AnAutomaticParametersMeasureIsThePublicValue)
+{
+    ParameterInstance* first = playbackParameter(mInstance);
+    ASSERT_NE(first, nullptr);
+    first->parameterModel()->mType = 1;
+    Sarnel::EventInstance* second = nullptr;
+    ASSERT_EQ(mDescription->createInstance(&second), ZEVO_OK);
+    ZEVO_3D_ATTRIBUTES attributes = { { 3, 4, 0 }, {}, { 0, 0, 1 }, { 0, 1, 0 } };
+    ASSERT_EQ(second->set3DAttributes(&attributes), ZEVO_OK);
+    ASSERT_EQ(second->start(), ZEVO_OK);
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ParameterInstance* playback = playbackParameter(second);
+    ASSERT_NE(playback, nullptr);
+    EXPECT_NE(playback->mShadow, nullptr) << "the instance's own parameter is linked";
+    Sarnel::ParameterInstance* parameter = nullptr;
+    ASSERT_EQ(second->getParameter("Speed", &parameter), ZEVO_OK);
+    float value = 0.0f;
+    ASSERT_EQ(parameter->getValue(&value), ZEVO_OK);
+    EXPECT_FLOAT_EQ(value, 5.0f);
+    attributes.position = { 0, 0, 8 };
+    ASSERT_EQ(second->set3DAttributes(&attributes), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(parameter->getValue(&value), ZEVO_OK);
+    EXPECT_FLOAT_EQ(value, 8.0f);
+    ASSERT_EQ(second->release(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    first->parameterModel()->mType = 0;
+}
+
 TEST_F(PublicParameter, AParameterHandleOfAReleasedInstanceTurnsStale)
 {
     Sarnel::ParameterInstance* parameter = nullptr;

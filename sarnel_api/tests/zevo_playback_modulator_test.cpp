@@ -1,0 +1,242 @@
+// Modulators on a playing instrument's pitch: the ADSR envelope over its segments (zero-length ones
+// included), a key-off that releases from the value reached and holds the event until the release is over, a
+// random offset drawn at each start within its amount, the envelope follower without a side-chain source, and
+// a manager that is keyed off starting nothing new.
+#include "playback_test_support.h"
+#include "zevo.h"
+#include "zevo_autocleanup.h"
+#include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_modulatormodel.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_instrument.h"
+#include "zevo_playback_modulator.h"
+#include "zevo_playbacksystem.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <set>
+#include <vector>
+
+using namespace Zevo;
+using namespace PlaybackTest;
+
+namespace {
+
+/// A runtime whose event plays one second of its waveform with a modulator of `kind` on the instrument's pitch.
+struct ModulatedEvent
+{
+    explicit ModulatedEvent(int kind)
+    {
+        SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
+        spec.frames = 48000;
+        spec.modulatorKind = kind;
+        ok = runtime.loadBank(spec) && runtime.holdWaveform(0);
+        ObjectLookup* lookup = runtime.manager()->models().lookup();
+        modulator = ok ? lookup->get<ModulatorModel>(SampleBankTest::modulatorId(0)) : nullptr;
+        ok = ok && modulator;
+    }
+    ADSRModulatorModel* adsr() const { return static_cast<ADSRModulatorModel*>(modulator); }
+    ZEVO_RESULT create()
+    {
+        ZEVO_CHECK_RESULT(runtime.playback()->createEventInstance(eventId(0), &instance));
+        return ZEVO_TRACE(instance->start());
+    }
+    InstrumentInstance* instrument() const
+    {
+        return instance && instance->timelocked().count() > 0 ? instance->timelocked().at(0) : nullptr;
+    }
+    /// Seconds since the instrument's start, by its modulators' clock, and the pitch offset in semitones.
+    float elapsed() const
+    {
+        const ModulatorManager& m = instrument()->modulators();
+        return m.mCurrentClock > m.mStartClock ? (float)(m.mCurrentClock - m.mStartClock) / 48000.0f : 0.0f;
+    }
+    float semitones() const { return 12.0f * log2f(instrument()->pitchRatio()); }
+
+    PlaybackRuntime runtime { 48000, false };
+    ModulatorModel* modulator = nullptr;
+    EventInstance* instance = nullptr;
+    bool ok = false;
+};
+
+/// The envelope before key-off with linear segments, written out from its definition.
+float envelope(float x, float a, float h, float d, float initial, float peak, float sustain)
+{
+    if (x < a)
+        return initial + (peak - initial) * (x / a);
+    if (x < a + h)
+        return peak;
+    if (x >= a + h + d)
+        return sustain;
+    return peak + (sustain - peak) * ((x - a - h) / d);
+}
+
+TEST(ADSRModulator, FollowsItsSegmentsOnThePitch)
+{
+    struct Case
+    {
+        const char* name;
+        float attack, hold, decay;
+        /// The value at the start, in semitones.
+        float first;
+    } cases[] = { { "all segments", 0.1f, 0.05f, 0.1f, -12.0f },
+                  { "no attack starts at the peak", 0.0f, 0.05f, 0.1f, 12.0f },
+                  { "no attack, hold or decay starts at the sustain", 0.0f, 0.0f, 0.0f, 6.0f },
+                  { "no decay jumps to the sustain after the hold", 0.1f, 0.05f, 0.0f, -12.0f } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModulatedEvent e(0);
+        ASSERT_TRUE(e.ok);
+        ADSRModulatorModel* m = e.adsr();
+        m->mInitial = -12.0f;
+        m->mPeak = 12.0f;
+        m->mSustain = 6.0f;
+        m->mAttackTime = c.attack;
+        m->mHoldTime = c.hold;
+        m->mDecayTime = c.decay;
+        m->mReleaseTime = 0.2f;
+        ASSERT_EQ(e.create(), ZEVO_OK);
+        ASSERT_NE(e.instrument(), nullptr);
+        EXPECT_NEAR(e.semitones(), c.first, 1e-3);
+        int checked = 0;
+        for (int i = 0; i < 30; i++) {
+            e.runtime.update();
+            const float x = e.elapsed();
+            SCOPED_TRACE(x);
+            EXPECT_NEAR(e.semitones(), envelope(x, c.attack, c.hold, c.decay, -12.0f, 12.0f, 6.0f), 1e-2);
+            checked += x > 0.0f ? 1 : 0;
+        }
+        EXPECT_GT(checked, 20);
+        EXPECT_NEAR(e.semitones(), 6.0f, 1e-3) << "the sustain holds";
+        ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+    }
+}
+
+// A key-off during the attack releases from the value reached then, towards 0 (the pitch has no mapping), and
+// the event plays until the release is over; without a release stage (-1) it stops at once.
+TEST(ADSRModulator, KeyOffReleasesFromTheValueReachedAndHoldsTheEvent)
+{
+    struct Case
+    {
+        float release;
+        bool holds;
+    } cases[] = { { 0.2f, true }, { -1.0f, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.release);
+        ModulatedEvent e(0);
+        ASSERT_TRUE(e.ok);
+        ADSRModulatorModel* m = e.adsr();
+        m->mInitial = 0.0f;
+        m->mPeak = 12.0f;
+        m->mSustain = 12.0f;
+        m->mAttackTime = 0.5f;
+        m->mReleaseTime = c.release;
+        ASSERT_EQ(e.create(), ZEVO_OK);
+        e.runtime.update(5);
+        InstrumentInstance* instrument = e.instrument();
+        ASSERT_NE(instrument, nullptr);
+        EXPECT_EQ(instrument->modulators().anyNeedsRelease(), c.holds);
+        ASSERT_EQ(e.instance->stop(StopMode_AllowFadeOut, false), ZEVO_OK);
+        const ModulatorManager& manager = instrument->modulators();
+        ASSERT_TRUE(manager.isKeyedOff());
+        const float keyOff = (float)(manager.mKeyOffClock - manager.mStartClock) / 48000.0f;
+        instrument = nullptr; // it ends with its release
+        const float reached = 12.0f * keyOff / 0.5f;
+        int updates = 0;
+        float last = reached;
+        while (!e.instance->isStopped() && updates < 200) {
+            e.runtime.update();
+            updates++;
+            if (e.instance->isStopped() || !c.holds || !e.instrument())
+                continue;
+            const float since = e.elapsed() - keyOff;
+            if (since < 0.0f || since >= c.release)
+                continue;
+            SCOPED_TRACE(since);
+            EXPECT_NEAR(e.semitones(), reached * (1.0f - since / c.release), 1e-2);
+            EXPECT_LE(e.semitones(), last + 1e-3f) << "the release only falls";
+            last = e.semitones();
+        }
+        EXPECT_TRUE(e.instance->isStopped());
+        const int blocks = (int)(0.2f * 48000.0f / (float)e.runtime.blockLength());
+        if (c.holds)
+            EXPECT_GE(updates, blocks) << "the release is heard before the event stops";
+        else
+            EXPECT_LT(updates, 5);
+        ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+    }
+}
+
+TEST(RandomModulator, DrawsAnOffsetWithinItsAmountAtEachStart)
+{
+    ModulatedEvent e(1);
+    ASSERT_TRUE(e.ok);
+    static_cast<RandomModulatorModel*>(e.modulator)->mAmount = 20.0f;
+    e.runtime.playback()->seedRandom(3);
+    std::set<int> seen;
+    for (int i = 0; i < 40; i++) {
+        ASSERT_EQ(e.create(), ZEVO_OK);
+        ASSERT_NE(e.instrument(), nullptr);
+        const float offset = e.semitones();
+        EXPECT_GE(offset, -10.0f - 1e-3f);
+        EXPECT_LE(offset, 10.0f + 1e-3f);
+        seen.insert((int)floorf(offset));
+        e.runtime.update(2);
+        EXPECT_FLOAT_EQ(e.semitones(), offset) << "drawn once per start";
+        ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+        e.runtime.update();
+    }
+    EXPECT_GE(seen.size(), 12u) << "the draws spread over the range";
+}
+
+// Without effect instances no side-chain source is usable: the follower outputs 0 and says so once.
+TEST(EnvelopeModulator, WithoutAUsableSideChainOutputsZero)
+{
+    ModulatedEvent e(2);
+    ASSERT_TRUE(e.ok);
+    EnvelopeModulatorModel* m = static_cast<EnvelopeModulatorModel*>(e.modulator);
+    m->mAmount = 50.0f;
+    ASSERT_EQ(m->mSideChainInputs.add(RuntimeTest::guid(77)), ZEVO_OK);
+    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
+    ASSERT_EQ(e.create(), ZEVO_OK);
+    e.runtime.update(4);
+    ASSERT_NE(e.instrument(), nullptr);
+    EXPECT_FLOAT_EQ(e.semitones(), 0.0f);
+    EXPECT_EQ(log.count("side-chain inputs are not reachable without effect instances"), 1);
+    ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
+    ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+}
+
+// A modulator joining a manager that is keyed off stays idle; one joining a running manager starts at once.
+TEST(ModulatorManagerTest, AKeyedOffManagerStartsNothingNew)
+{
+    PlaybackRuntime runtime(48000, false);
+    ADSRModulatorModel model(RuntimeTest::guid(5));
+    model.mInitial = 3.0f;
+    model.mAttackTime = 1.0f;
+    ModulatorManager keyedOff, running;
+    ASSERT_EQ(keyedOff.keyOff(100), ZEVO_OK);
+    ModulatorInstance* idle = nullptr;
+    ModulatorInstance* started = nullptr;
+    ASSERT_EQ(createModulatorInstance(&model, runtime.playback(), nullptr, &keyedOff, nullptr, PropertyType_Normal, 1,
+                                      &idle),
+              ZEVO_OK);
+    ASSERT_EQ(createModulatorInstance(&model, runtime.playback(), nullptr, &running, nullptr, PropertyType_Normal, 1,
+                                      &started),
+              ZEVO_OK);
+    EXPECT_EQ(idle->state(), ModulatorInstance::Idle);
+    EXPECT_EQ(idle->value(), 0.0f);
+    EXPECT_EQ(started->state(), ModulatorInstance::Running);
+    EXPECT_EQ(started->value(), 3.0f);
+    EXPECT_TRUE(keyedOff.allFinished());
+    EXPECT_FALSE(running.allFinished()) << "a running envelope holds its owner";
+    idle->detach();
+    started->detach();
+    EXPECT_TRUE(running.isEmpty()) << "a destroyed modulator leaves its manager";
+}
+
+} // namespace

@@ -1,0 +1,340 @@
+// Multi and scatterer instruments: the shared selector's play modes and its bag, a looping multi instrument
+// whose entries join on the exact DSP tick in the written mix, one entry per start without looping, and the
+// scatterer's count, intervals and spawn polyphony.
+#include "playback_test_support.h"
+#include "zevo.h"
+#include "zevo_autocleanup.h"
+#include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_playlist.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_timelinemodel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <math.h>
+#include <vector>
+
+using namespace Zevo;
+using namespace PlaybackTest;
+
+namespace {
+
+ZEVO_GUID entryId(int i) { return RuntimeTest::guid(7000 + (uint32_t)i); }
+
+/// A playlist model outside any bank, with entries 0 .. n-1 of the given weights.
+struct PlaylistFixture
+{
+    PlaylistFixture(uint32_t playMode, uint32_t selectionMode, std::vector<float> weights)
+    {
+        model.mPlayMode = playMode;
+        model.mSelectionMode = selectionMode;
+        for (size_t i = 0; i < weights.size(); i++)
+            EXPECT_EQ(model.mEntries.add(PlaylistEntry { entryId((int)i), weights[i] }), ZEVO_OK);
+    }
+    /// Indices of `count` selections.
+    std::vector<int> draw(PlaylistSelector& selector, int count)
+    {
+        std::vector<int> picked;
+        for (int n = 0; n < count; n++) {
+            ZEVO_GUID id = NULL_GUID;
+            EXPECT_EQ(selector.select(&model, &id), ZEVO_OK);
+            for (int i = 0; i < model.mEntries.count(); i++)
+                if (model.mEntries[i].instrument == id)
+                    picked.push_back(i);
+        }
+        return picked;
+    }
+    MultiInstrumentModel model { RuntimeTest::guid(6999) };
+};
+
+class PlaylistSelection : public ::testing::Test
+{
+protected:
+    PlaybackRuntime mRuntime { 48000, false };
+};
+
+TEST_F(PlaylistSelection, SequentialCyclesAndSelectOnceRepeatsTheFirst)
+{
+    struct Case
+    {
+        uint32_t selectionMode;
+        std::vector<int> expected;
+    } cases[] = { { PlaylistSelectionMode_SelectNormal, { 0, 1, 2, 0, 1, 2, 0 } },
+                  { PlaylistSelectionMode_SelectOnce, { 0, 0, 0, 0 } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selectionMode);
+        PlaylistFixture fixture(PlaylistPlayMode_Sequential, c.selectionMode, { 1, 1, 1 });
+        PlaylistSelector selector(fixture.model.id(), mRuntime.playback());
+        EXPECT_EQ(fixture.draw(selector, (int)c.expected.size()), c.expected);
+    }
+}
+
+TEST_F(PlaylistSelection, RandomNeverRepeatsAndFollowsTheWeights)
+{
+    mRuntime.playback()->seedRandom(11);
+    {
+        // Two entries alternate whatever their weights.
+        PlaylistFixture fixture(PlaylistPlayMode_Random, PlaylistSelectionMode_SelectNormal, { 1, 9 });
+        PlaylistSelector selector(fixture.model.id(), mRuntime.playback());
+        std::vector<int> picked = fixture.draw(selector, 20);
+        ASSERT_EQ(picked.size(), 20u);
+        for (size_t i = 1; i < picked.size(); i++)
+            EXPECT_NE(picked[i], picked[i - 1]);
+    }
+    {
+        // Three entries: no repeat, and after entry 0 the heavier of 1 and 2 comes about three times as often.
+        PlaylistFixture fixture(PlaylistPlayMode_Random, PlaylistSelectionMode_SelectNormal, { 1, 1, 3 });
+        PlaylistSelector selector(fixture.model.id(), mRuntime.playback());
+        std::vector<int> picked = fixture.draw(selector, 4000);
+        ASSERT_EQ(picked.size(), 4000u);
+        int afterZero[3] = { 0, 0, 0 };
+        for (size_t i = 1; i < picked.size(); i++) {
+            EXPECT_NE(picked[i], picked[i - 1]);
+            if (picked[i - 1] == 0)
+                afterZero[picked[i]]++;
+        }
+        ASSERT_GT(afterZero[1], 0);
+        EXPECT_NEAR((double)afterZero[2] / afterZero[1], 3.0, 0.6);
+    }
+}
+
+TEST_F(PlaylistSelection, SmartRandomEmptiesTheBagBeforeRefillingIt)
+{
+    mRuntime.playback()->seedRandom(5);
+    PlaylistFixture fixture(PlaylistPlayMode_SmartRandom, PlaylistSelectionMode_SelectNormal, { 1, 1, 2 });
+    PlaylistSelector selector(fixture.model.id(), mRuntime.playback());
+    auto bagLeft = [&] {
+        float left = 0.0f;
+        for (int i = 0; i < selector.smartWeights().count(); i++)
+            left += selector.smartWeights()[i] > 0.0f ? selector.smartWeights()[i] : 0.0f;
+        return left;
+    };
+    // The first bag holds every entry by its weight; each selection takes one unit (the smallest weight).
+    std::map<int, int> counts;
+    for (int p : fixture.draw(selector, 4))
+        counts[p]++;
+    EXPECT_EQ(counts[0], 1);
+    EXPECT_EQ(counts[1], 1);
+    EXPECT_EQ(counts[2], 2);
+    EXPECT_EQ(bagLeft(), 0.0f);
+    for (int round = 0; round < 6; round++) {
+        SCOPED_TRACE(round);
+        // The refill gives the entry played last one unit less (3 units), then the draw takes one.
+        const int last = selector.lastIndex();
+        ASSERT_EQ(fixture.draw(selector, 1).size(), 1u);
+        const int chosen = selector.lastIndex();
+        EXPECT_FLOAT_EQ(selector.smartWeights()[last],
+                        fixture.model.mEntries[last].weight - 1.0f - (chosen == last ? 1.0f : 0.0f));
+        EXPECT_EQ(bagLeft(), 2.0f);
+        ASSERT_EQ(fixture.draw(selector, 2).size(), 2u);
+        EXPECT_EQ(bagLeft(), 0.0f);
+    }
+}
+
+TEST_F(PlaylistSelection, EmptyAndUndefinedPlaylistsAreRefused)
+{
+    {
+        PlaylistFixture fixture(PlaylistPlayMode_Sequential, PlaylistSelectionMode_SelectNormal, {});
+        PlaylistSelector selector(fixture.model.id(), mRuntime.playback());
+        ZEVO_GUID id = RuntimeTest::guid(1);
+        EXPECT_EQ(selector.select(&fixture.model, &id), ZEVO_ERR_OBJECT_NOTFOUND);
+        EXPECT_FALSE(guidIsValid(id));
+    }
+    struct Case
+    {
+        uint32_t playMode, selectionMode;
+        const char* assertion;
+    } cases[] = { { PlaylistPlayMode_Undefined, PlaylistSelectionMode_SelectNormal,
+                    "playlist->playMode() != PlaylistPlayMode_Undefined" },
+                  { PlaylistPlayMode_Sequential, PlaylistSelectionMode_Undefined,
+                    "playlist->selectionMode() != PlaylistSelectionMode_Undefined" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assertion);
+        PlaylistFixture fixture(c.playMode, c.selectionMode, { 1 });
+        PlaylistSelector selector(fixture.model.id(), mRuntime.playback());
+        ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+        ZEVO_GUID id = NULL_GUID;
+        EXPECT_EQ(selector.select(&fixture.model, &id), ZEVO_ERR_INTERNAL);
+        EXPECT_TRUE(log.contains(c.assertion));
+    }
+}
+
+// Removing the entry that played last moves the last index to the entry before it, so sequential play goes
+// on with the entry that followed the removed one.
+TEST_F(PlaylistSelection, RemovingTheLastPlayedEntryStepsBack)
+{
+    PlaylistFixture fixture(PlaylistPlayMode_Sequential, PlaylistSelectionMode_SelectNormal, { 1, 1, 1, 1 });
+    PlaylistSelector selector(fixture.model.id(), mRuntime.playback());
+    EXPECT_EQ(fixture.draw(selector, 3), (std::vector<int> { 0, 1, 2 }));
+    ASSERT_EQ(fixture.model.mPlaylistObservers.notify(
+                  Functor::call(&PlaylistInstrumentModelObserver::onRemovingEntry)(&fixture.model, entryId(2), 2)),
+              ZEVO_OK);
+    ASSERT_EQ(fixture.model.mEntries.erase(2), ZEVO_OK);
+    EXPECT_EQ(selector.lastIndex(), 1);
+    ZEVO_GUID id = NULL_GUID;
+    ASSERT_EQ(selector.select(&fixture.model, &id), ZEVO_OK);
+    EXPECT_EQ(id, entryId(3));
+}
+
+/// An event whose timeline places its multi instrument or scatterer at 0 for `length` samples; entries play the
+/// event's waveform of `frames` frames.
+struct PlaylistEvent
+{
+    explicit PlaylistEvent(uint32_t frames = 4800, int entries = 2)
+    {
+        SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(entries + 1, false);
+        spec.frames = frames;
+        spec.playlists = true;
+        ok = runtime.loadBank(spec) && runtime.holdWaveform(0);
+        lookup = runtime.manager()->models().lookup();
+        event = ok ? lookup->get<EventModel>(eventId(0)) : nullptr;
+        timeline = event ? lookup->get<TimelineModel>(event->timeline()) : nullptr;
+        ok = ok && timeline;
+        // Entries are scheduled the event's scheduling delay (two mixer blocks) ahead of the clock.
+        if (event)
+            event->mSchedulingMode = 1;
+    }
+    void place(const ZEVO_GUID& instrument, uint32_t length)
+    {
+        timeline->mTimeLockedInstruments.clear();
+        EXPECT_EQ(timeline->mTimeLockedInstruments.add(TimelineEntry { instrument, 0, length }), ZEVO_OK);
+    }
+    /// Starts the event, releases it and updates until it has gone; `each` sees the instance after each update.
+    void play(const std::function<void(EventInstance*)>& each = nullptr)
+    {
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        CallbackRecorder recorder;
+        instance->setCallbackInterface(&recorder);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        origin = instance->timeline().originClock();
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        for (int i = 0; i < 2000 && runtime.playback()->eventInstanceCount() > 0; i++) {
+            runtime.update();
+            if (each && runtime.playback()->eventInstanceCount() > 0)
+                each(instance);
+        }
+        EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0) << "the event ends by itself";
+        for (uint32_t type : recorder.types)
+            played += type == EventCallback_SoundPlayed ? 1 : 0;
+    }
+    PlaylistInstrumentInstance* playlistOf(EventInstance* instance)
+    {
+        return instance->timelocked().count() > 0 ? static_cast<PlaylistInstrumentInstance*>(instance->timelocked().at(0))
+                                                  : nullptr;
+    }
+
+    PlaybackRuntime runtime { 48000 };
+    ObjectLookup* lookup = nullptr;
+    EventModel* event = nullptr;
+    TimelineModel* timeline = nullptr;
+    unsigned long long origin = 0;
+    int played = 0;
+    bool ok = false;
+};
+
+// A looping multi instrument over 4 entry lengths: the written mix repeats the first entry's samples exactly,
+// entry after entry with no gap or overlap, and stops at the placement's end; not looping, it plays one entry.
+TEST(PlaylistPlayback, LoopingMultiJoinsEntriesOnTheExactTick)
+{
+    struct Case
+    {
+        int loopCount;
+        int passes;
+    } cases[] = { { -1, 4 }, { 0, 1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loopCount);
+        PlaylistEvent e;
+        ASSERT_TRUE(e.ok);
+        e.lookup->get<MultiInstrumentModel>(SampleBankTest::multiId(0))->mLoopCount = c.loopCount;
+        e.place(SampleBankTest::multiId(0), 4 * 4800);
+        e.play();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(e.played, c.passes);
+        std::vector<float> left = e.runtime.finish();
+        const long first = firstSound(left);
+        ASSERT_GE(first, 0);
+        const std::vector<long> found = onsets(left, 200);
+        ASSERT_EQ(found.size(), 1u) << "one unbroken stretch";
+        const long end = stretchEnd(left, found[0], 200);
+        // The waveform's first sample is 0 (it starts a ramp), so the stretch begins one sample in.
+        EXPECT_NEAR((double)(end - found[0] + 1), 4800.0 * c.passes, 2.0);
+        for (int pass = 1; pass < c.passes; pass++)
+            for (long j = 0; j < 4800; j += 7)
+                ASSERT_EQ(left[(size_t)(found[0] + pass * 4800 + j)], left[(size_t)(found[0] + j)])
+                    << "pass " << pass << " sample " << j;
+    }
+}
+
+// Every instance of a playlist model draws from one selector: two events in turn play entries 0 and 1.
+TEST(PlaylistPlayback, InstancesShareTheSelector)
+{
+    PlaylistEvent e;
+    ASSERT_TRUE(e.ok);
+    e.place(SampleBankTest::multiId(0), 4800);
+    PlaylistSelector* selector = nullptr;
+    ASSERT_EQ(e.runtime.playback()->getPlaylistSelector(SampleBankTest::multiId(0), &selector), ZEVO_OK);
+    for (int expected : { 0, 1, 0 }) {
+        e.play();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(selector->lastIndex(), expected);
+    }
+    PlaylistSelector* again = nullptr;
+    ASSERT_EQ(e.runtime.playback()->getPlaylistSelector(SampleBankTest::multiId(0), &again), ZEVO_OK);
+    EXPECT_EQ(again, selector);
+    EXPECT_EQ(e.played, 3);
+}
+
+// A scatterer spawning every 2,400 samples: with a count of 3 it starts three entries and completes; with a
+// spawn polyphony of 2 the third spawn either cuts the oldest (steal oldest) or waits for a free voice.
+TEST(PlaylistPlayback, ScattererSpawnsByCountIntervalAndPolyphony)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t polyphony;
+        uint32_t behaviour;
+        std::vector<long> starts;
+        bool firstCut;
+    } cases[] = { { "unlimited", POLYPHONY_UNLIMITED, 0, { 0, 2400, 4800 }, false },
+                  { "steal oldest", 2, PolyphonyLimitBehavior_StealOldest, { 0, 2400, 4800 }, true },
+                  { "wait", 2, 0, { 0, 2400, 9600 }, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistEvent e(9600, 1);
+        ASSERT_TRUE(e.ok);
+        SpawningInstrumentModel* scatterer = e.lookup->get<SpawningInstrumentModel>(SampleBankTest::scattererId(0));
+        scatterer->mSpawnCount = 3;
+        scatterer->mSpawnTimeMinimum = scatterer->mSpawnTimeMaximum = 0.05f;
+        scatterer->mMaximumSpawnPolyphony = c.polyphony;
+        scatterer->mSpawnPolyphonyLimitBehavior = c.behaviour;
+        e.place(SampleBankTest::scattererId(0), 48000);
+        std::map<InstrumentInstance*, std::pair<unsigned long long, bool>> seen;
+        std::vector<long> starts;
+        e.play([&](EventInstance* instance) {
+            PlaylistInstrumentInstance* playlist = e.playlistOf(instance);
+            if (!playlist)
+                return;
+            for (int i = 0; i < playlist->entries().count(); i++) {
+                InstrumentInstance* entry = playlist->entries().at(i);
+                if (!seen.count(entry))
+                    starts.push_back((long)(entry->startClock() - e.origin));
+                seen[entry] = { entry->startClock(), entry->isCut() };
+            }
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(e.played, 3);
+        bool firstCut = false;
+        for (const auto& s : seen)
+            if (s.second.first == e.origin)
+                firstCut = s.second.second;
+        EXPECT_EQ(firstCut, c.firstCut);
+    }
+}
+
+} // namespace
