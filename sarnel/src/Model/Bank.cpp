@@ -1,5 +1,6 @@
 #include "Bank.h"
 
+#include "BankAudioTable.h"
 #include "Entity.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedRelationship.h"
@@ -8,6 +9,8 @@
 #include "Model/Platform.h"
 #include "Model/Runtime/RuntimeBank.h"
 #include "RelationshipDescription.h"
+
+#include "zevo_common.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -83,7 +86,7 @@ void Bank::loadEvents()
 int Bank::build(Platform* platform, int bankVersion, int exportFlags)
 {
     if (!platform || !mRuntimeBank)
-        return RuntimeBank::WriterUnavailable;
+        return ZEVO_ERR_INVALID_HANDLE;
     QString error;
     const QDir outputFolder = platform->builtBanksDirectory();
     const QString path = bankFilePath(outputFolder, &error);
@@ -91,8 +94,10 @@ int Bank::build(Platform* platform, int bankVersion, int exportFlags)
         qWarning().noquote() << error;
         return InvalidBankName;
     }
-    // The keyed files of the audio table come with the audio tables; until then none.
-    mRuntimeBank->setAudioTableEntries({});
+    // A bank written without some of its members would load as if complete.
+    if (!mRuntimeBank->missingMembers().isEmpty())
+        return RuntimeBank::MembersMissing;
+    mRuntimeBank->setAudioTableEntries(bankAudioTableEntries(audioTable()));
     const int result = mRuntimeBank->writeBank(path, bankVersion, exportFlags);
     if (result != 0)
         return result;
