@@ -9,6 +9,7 @@
 #include "Model/Platform.h"
 #include "Model/Runtime/RuntimeBank.h"
 #include "RelationshipDescription.h"
+#include "ThreadOperation.h"
 
 #include "zevo_common.h"
 
@@ -78,14 +79,47 @@ void Bank::initialized()
         mRuntimeBank = createRuntimeBank();
 }
 
+namespace {
+
+// Events read from files joined their bank before their twins existed: the twins join the
+// bank's set on the thread the twins live on, while the builder waits.
+class LinkEventTwinsOperation : public ThreadOperation
+{
+public:
+    LinkEventTwinsOperation(Bank* bank, RuntimeBank* twin)
+        : mBank(bank)
+        , mTwin(twin)
+    {
+    }
+
+protected:
+    bool isNeeded() const override { return true; }
+    void run() override
+    {
+        for (ManagedObject* event : mBank->events()) {
+            if (RuntimeEvent* twin = runtimeEventOf(event))
+                mTwin->eventLinks().add(twin);
+        }
+    }
+
+private:
+    Bank* mBank;
+    RuntimeBank* mTwin;
+};
+
+} // namespace
+
 void Bank::loadEvents()
 {
     ensureAllLoaded(relationshipDestinations("events"));
+    if (mRuntimeBank)
+        LinkEventTwinsOperation(this, mRuntimeBank).execute();
 }
 
 int Bank::build(Platform* platform, int bankVersion, int exportFlags)
 {
-    if (!platform || !mRuntimeBank)
+    // Without a valid twin there is no tool bank to write (no runtime, or the bank left the project).
+    if (!platform || !mRuntimeBank || !mRuntimeBank->isValid())
         return ZEVO_ERR_INVALID_HANDLE;
     QString error;
     const QDir outputFolder = platform->builtBanksDirectory();

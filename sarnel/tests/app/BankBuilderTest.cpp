@@ -8,6 +8,7 @@
 #include "Model/MasterBank.h"
 #include "Model/Platform.h"
 #include "Model/UserProperty.h"
+#include "QueuedSignalLog.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,16 @@ protected:
         ASSERT_NE(master, nullptr);
         desktop = qobject_cast<Platform*>(project->workspace->platforms().value(0));
         ASSERT_NE(desktop, nullptr);
+    }
+
+    // A folder where the bank's file would go: its write fails as a locked build file does.
+    static void blockBankFile(const Platform* platform, const QString& bankName)
+    {
+        ASSERT_TRUE(QDir(platform->builtBanksDirectory()).mkpath(bankName + QStringLiteral(".bank")));
+    }
+    static QString lockedMessage(const QString& bankName)
+    {
+        return QStringLiteral("Failed to write bank \"%1\" because the build file is locked.").arg(bankName);
     }
 
     MasterBank* master = nullptr;
@@ -188,11 +199,12 @@ TEST_F(BankBuilderTest, AFailingBankWaitsForTheFrontEndUnlessItIsTheLastStep)
 {
     Bank* sfx = project->addBank(QStringLiteral("SFX"));
     ASSERT_NE(sfx, nullptr);
+    blockBankFile(desktop, master->name());
+    blockBankFile(desktop, sfx->name());
     BankBuilder builder(project->workspace, { sfx }, { desktop });
-    QSignalSpy errors(&builder, &BankBuilder::error);
-    QSignalSpy finished(&builder, &BankBuilder::finished);
-    QStringList statuses;
-    QObject::connect(&builder, &BankBuilder::statusChanged, [&statuses](const QString& s) { statuses.append(s); });
+    QueuedSignalLog errors(&builder, &BankBuilder::error);
+    QueuedSignalLog finished(&builder, &BankBuilder::finished);
+    QueuedSignalLog statuses(&builder, &BankBuilder::statusChanged);
     builder.start();
     // Two steps: the master bank fails and waits; continuing lets the last one fail and stop.
     ASSERT_TRUE(errors.wait(10000));
@@ -201,21 +213,20 @@ TEST_F(BankBuilderTest, AFailingBankWaitsForTheFrontEndUnlessItIsTheLastStep)
     builder.continueBuilding();
     ASSERT_TRUE(finished.wait(10000));
     ASSERT_EQ(errors.count(), 2);
-    EXPECT_EQ(errors.at(0).at(0).toString(),
-        QStringLiteral("Failed to build bank \"Master Bank\": writing bank files is not available in this build."));
-    EXPECT_EQ(errors.at(1).at(0).toString(),
-        QStringLiteral("Failed to build bank \"SFX\": writing bank files is not available in this build."));
-    EXPECT_EQ(statuses.first(), QStringLiteral("Preparing to build for Desktop..."));
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Building \"SFX\" for Desktop...")));
+    EXPECT_EQ(errors.at(0).at(0).toString(), lockedMessage(QStringLiteral("Master Bank")));
+    EXPECT_EQ(errors.at(1).at(0).toString(), lockedMessage(QStringLiteral("SFX")));
+    EXPECT_EQ(statuses.texts().value(0), QStringLiteral("Preparing to build for Desktop..."));
+    EXPECT_TRUE(statuses.texts().contains(QStringLiteral("Building \"SFX\" for Desktop...")));
 }
 
 TEST_F(BankBuilderTest, CancellingAWaitingBuildStopsItWithoutAnotherMessage)
 {
     Bank* sfx = project->addBank(QStringLiteral("SFX"));
     Bank* music = project->addBank(QStringLiteral("Music"));
+    blockBankFile(desktop, master->name());
     BankBuilder builder(project->workspace, { sfx, music }, { desktop });
-    QSignalSpy errors(&builder, &BankBuilder::error);
-    QSignalSpy finished(&builder, &BankBuilder::finished);
+    QueuedSignalLog errors(&builder, &BankBuilder::error);
+    QueuedSignalLog finished(&builder, &BankBuilder::finished);
     builder.start();
     ASSERT_TRUE(errors.wait(10000));
     builder.cancel();
@@ -234,7 +245,7 @@ TEST_F(BankBuilderTest, OnlyABuildOfAllBanksRemovesOldBankFiles)
     }
     const auto build = [this](const QList<Bank*>& banks) {
         BankBuilder builder(project->workspace, banks, { desktop });
-        QSignalSpy finished(&builder, &BankBuilder::finished);
+        QueuedSignalLog finished(&builder, &BankBuilder::finished);
         QObject::connect(&builder, &BankBuilder::error, &builder, &BankBuilder::continueBuilding, Qt::DirectConnection);
         builder.start();
         ASSERT_TRUE(finished.wait(10000));
@@ -301,9 +312,11 @@ TEST_F(BankBuilderTest, TheSameFailureOnSeveralPlatformsIsSignalledOnceAndNotWai
         platform->initializeForHardwareType(type);
     }
     ASSERT_EQ(project->workspace->platforms().size(), 3);
+    for (ManagedObject* platform : project->workspace->platforms())
+        blockBankFile(qobject_cast<Platform*>(platform), master->name());
     BankBuilder builder(project->workspace, { master }, {});
-    QSignalSpy errors(&builder, &BankBuilder::error);
-    QSignalSpy finished(&builder, &BankBuilder::finished);
+    QueuedSignalLog errors(&builder, &BankBuilder::error);
+    QueuedSignalLog finished(&builder, &BankBuilder::finished);
     builder.start();
     ASSERT_TRUE(errors.wait(10000));
     // One release lets the builder pass every repetition of the message.

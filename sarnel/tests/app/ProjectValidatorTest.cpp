@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
+#include "QueuedSignalLog.h"
 #include <QTemporaryDir>
 
 namespace {
@@ -36,11 +36,11 @@ TEST_F(ProjectValidatorTest, AValidProjectIsCheckedFileByFileAndPasses)
     ASSERT_GT(files, 0);
 
     ProjectValidator validator(dataSet.workspace());
-    QSignalSpy range(&validator, &ProjectValidator::progressRangeChanged);
-    QSignalSpy values(&validator, &ProjectValidator::progressValueChanged);
-    QSignalSpy statuses(&validator, &ProjectValidator::statusChanged);
-    QSignalSpy errors(&validator, &ProjectValidator::error);
-    QSignalSpy finished(&validator, &ProjectValidator::finished);
+    QueuedSignalLog range(&validator, &ProjectValidator::progressRangeChanged);
+    QueuedSignalLog values(&validator, &ProjectValidator::progressValueChanged);
+    QueuedSignalLog statuses(&validator, &ProjectValidator::statusChanged);
+    QueuedSignalLog errors(&validator, &ProjectValidator::error);
+    QueuedSignalLog finished(&validator, &ProjectValidator::finished);
     validator.start();
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_TRUE(validator.result());
@@ -50,7 +50,7 @@ TEST_F(ProjectValidatorTest, AValidProjectIsCheckedFileByFileAndPasses)
     ASSERT_EQ(values.count(), files);
     EXPECT_EQ(values.last().at(0).toInt(), files - 1);
     ASSERT_FALSE(statuses.isEmpty());
-    for (const QList<QVariant>& status : qAsConst(statuses)) {
+    for (const QVariantList& status : statuses.calls()) {
         const QString text = status.at(0).toString();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Checking ")) && text.endsWith(QStringLiteral(" for errors...")))
             << text.toStdString();
@@ -60,8 +60,8 @@ TEST_F(ProjectValidatorTest, AValidProjectIsCheckedFileByFileAndPasses)
 TEST_F(ProjectValidatorTest, WithoutAProjectTheRunEndsAtOnceWithoutAMessage)
 {
     ProjectValidator validator(nullptr);
-    QSignalSpy errors(&validator, &ProjectValidator::error);
-    QSignalSpy finished(&validator, &ProjectValidator::finished);
+    QueuedSignalLog errors(&validator, &ProjectValidator::error);
+    QueuedSignalLog finished(&validator, &ProjectValidator::finished);
     validator.start();
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(validator.result());
