@@ -118,8 +118,7 @@ void Bank::loadEvents()
 
 int Bank::build(Platform* platform, int bankVersion, int exportFlags)
 {
-    // Without a valid twin there is no tool bank to write (no runtime, or the bank left the project).
-    if (!platform || !mRuntimeBank || !mRuntimeBank->isValid())
+    if (!platform || !mRuntimeBank)
         return ZEVO_ERR_INVALID_HANDLE;
     QString error;
     const QDir outputFolder = platform->builtBanksDirectory();
@@ -128,6 +127,9 @@ int Bank::build(Platform* platform, int bankVersion, int exportFlags)
         qWarning().noquote() << error;
         return InvalidBankName;
     }
+    // Without a valid twin there is no tool bank to write (no runtime, or the bank left the project).
+    if (!mRuntimeBank->isValid())
+        return ZEVO_ERR_INVALID_HANDLE;
     // A bank written without some of its members would load as if complete.
     if (!mRuntimeBank->missingMembers().isEmpty())
         return RuntimeBank::MembersMissing;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QTextStream>
 
 namespace {
@@ -38,15 +39,17 @@ QMap<QString, QString> keysFileEntries(QFile& keys)
 
 QMap<QString, QString> folderEntries(const QDir& folder, bool subFolders)
 {
-    QStringList filters;
-    for (const QString& extension : MasterAssetFolder::audioFileExtensions())
-        filters.append(QStringLiteral("*.") + extension);
+    // Matched here rather than by name filters: no known extension must match no file.
+    const QSet<QString> extensions = MasterAssetFolder::audioFileExtensions();
     // Sorted first, so that of two files with one key the later in path order wins every time.
     QStringList relativePaths;
-    QDirIterator it(folder.absolutePath(), filters, QDir::Files,
+    QDirIterator it(folder.absolutePath(), QDir::Files,
         subFolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext())
-        relativePaths.append(folder.relativeFilePath(it.next()));
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (extensions.contains(it.fileInfo().suffix().toLower()))
+            relativePaths.append(folder.relativeFilePath(path));
+    }
     relativePaths.sort();
     QMap<QString, QString> entries;
     for (const QString& relative : qAsConst(relativePaths)) {

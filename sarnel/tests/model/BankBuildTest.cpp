@@ -2,7 +2,9 @@
 // browser rows a bank announces for its audio table and events.
 #include "ProjectModelTestSupport.h"
 
+#include "AppStyleProperties.h"
 #include "Model/Bank.h"
+#include "Model/BankAudioTable.h"
 #include "Model/MasterBank.h"
 #include "Model/MasterBankFolder.h"
 #include "Model/NewObject.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -263,6 +266,68 @@ TEST_F(BankWriteTest, TheToolBankListsTheValidStripsAndIsRefilledAfterItIsRebuil
     EXPECT_EQ(twin->bankHandle().model(), nullptr);
     twin->setHeldInvalid(false);
     EXPECT_EQ(listed(), expected);
+}
+
+TEST_F(BankBuildTest, AnAudioTableListsItsFolderByKeyOrItsKeysFile)
+{
+    // The audio file extensions come from the style properties.
+    initAppStyleResource();
+    QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
+    setAppStyleProperties(loadAppStyleProperties(style));
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    const QDir folder(source.path());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("voice/en")));
+    for (const char* name : { "b.wav", "a.ogg", "notes.txt", "voice/en/hello.wav", "voice/bye.flac" }) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Bank* bank = newBank(QStringLiteral("Dialogue"));
+    auto* table = make<ManagedObject>("AudioTable");
+    ASSERT_TRUE(bank && table);
+    EXPECT_TRUE(bankAudioTableEntries(table).isEmpty()) << "no source folder";
+    edit([&] {
+        table->setPropertyValue("sourceDirectory", source.path());
+        bank->setAudioTable(table);
+    });
+    // "key = path" lines, readable when they differ.
+    using Entries = QStringList;
+    const auto bankAudioTableEntries = [](const ManagedObject* audioTable) {
+        QStringList lines;
+        for (const auto& entry : ::bankAudioTableEntries(audioTable))
+            lines.append(entry.first + QStringLiteral(" = ") + entry.second);
+        return lines;
+    };
+    const auto at = [&folder](const char* relative) { return folder.filePath(QString::fromLatin1(relative)); };
+    EXPECT_EQ(bankAudioTableEntries(bank->audioTable()),
+        (Entries { QStringLiteral("a = ") + at("a.ogg"), QStringLiteral("b = ") + at("b.wav") }));
+
+    edit([&] { table->setPropertyValue("includeSubDirectories", true); });
+    EXPECT_EQ(bankAudioTableEntries(table),
+        (Entries { QStringLiteral("a = ") + at("a.ogg"), QStringLiteral("b = ") + at("b.wav"),
+            QStringLiteral("voice/bye = ") + at("voice/bye.flac"),
+            QStringLiteral("voice/en/hello = ") + at("voice/en/hello.wav") }));
+
+    // A keys file decides alone: lines that are not "key, path" are skipped.
+    {
+        QFile keys(folder.filePath(QStringLiteral("keys.txt")));
+        ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+        keys.write(" greeting , voice/en/hello.wav\nno comma here\na,b,c\nfarewell,voice/bye.flac\n");
+    }
+    EXPECT_EQ(bankAudioTableEntries(table),
+        (Entries { QStringLiteral("farewell = ") + at("voice/bye.flac"),
+            QStringLiteral("greeting = ") + at("voice/en/hello.wav") }));
+
+    // The writer reads the entries through the bank twin, in UTF-8.
+    RuntimeBank* twin = bank->runtimeBank();
+    twin->setAudioTableEntries({ { QStringLiteral("gr\u00fc\u00dfe"), at("voice/en/hello.wav") } });
+    ASSERT_EQ(twin->getAudioTableEntryCount(), 1);
+    const char* key = nullptr;
+    const char* path = nullptr;
+    ASSERT_EQ(twin->getAudioTableEntry(0, &key, &path), ZEVO_OK);
+    EXPECT_STREQ(key, "gr\xc3\xbc\xc3\x9f" "e");
+    EXPECT_EQ(QString::fromUtf8(path), at("voice/en/hello.wav"));
+    EXPECT_EQ(twin->getAudioTableEntry(1, &key, &path), ZEVO_ERR_INVALID_PARAM);
 }
 
 TEST_F(BankBuildTest, ABankNameThatWouldLeaveTheOutputFolderIsRefused)
