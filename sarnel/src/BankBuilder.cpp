@@ -18,6 +18,7 @@
 
 #include "manager/zevo_runtime_manager.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QMutexLocker>
 #include <QSet>
@@ -91,7 +92,14 @@ BankBuilder::BankBuilder(Workspace* workspace, const QList<Bank*>& banks, const 
 
 BankBuilder::~BankBuilder()
 {
-    mThread.wait();
+    // A builder dropped while it waits for the front end stops rather than waiting forever,
+    // and one waiting for this thread to run a call of its own is served until it ends.
+    if (mThread.isRunning())
+        cancel();
+    while (!mThread.wait(10)) {
+        if (QThread::currentThread() != &mThread)
+            QCoreApplication::processEvents();
+    }
 }
 
 void BankBuilder::start()

@@ -20,6 +20,9 @@
 
 namespace {
 
+// Long enough for slow builds (sanitizers); a wait ends as soon as its signal arrives.
+constexpr int SignalTimeoutMs = 120000;
+
 class BankBuilderTest : public BuildTestProjectTest
 {
 protected:
@@ -207,11 +210,11 @@ TEST_F(BankBuilderTest, AFailingBankWaitsForTheFrontEndUnlessItIsTheLastStep)
     QueuedSignalLog statuses(&builder, &BankBuilder::statusChanged);
     builder.start();
     // Two steps: the master bank fails and waits; continuing lets the last one fail and stop.
-    ASSERT_TRUE(errors.wait(10000));
+    ASSERT_TRUE(errors.wait(SignalTimeoutMs));
     EXPECT_EQ(errors.count(), 1);
     EXPECT_FALSE(builder.buildThread()->wait(50)) << "the builder waits after the first failure";
     builder.continueBuilding();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     ASSERT_EQ(errors.count(), 2);
     EXPECT_EQ(errors.at(0).at(0).toString(), lockedMessage(QStringLiteral("Master Bank")));
     EXPECT_EQ(errors.at(1).at(0).toString(), lockedMessage(QStringLiteral("SFX")));
@@ -228,10 +231,25 @@ TEST_F(BankBuilderTest, CancellingAWaitingBuildStopsItWithoutAnotherMessage)
     QueuedSignalLog errors(&builder, &BankBuilder::error);
     QueuedSignalLog finished(&builder, &BankBuilder::finished);
     builder.start();
-    ASSERT_TRUE(errors.wait(10000));
+    ASSERT_TRUE(errors.wait(SignalTimeoutMs));
     builder.cancel();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     EXPECT_EQ(errors.count(), 1);
+}
+
+TEST_F(BankBuilderTest, ABuilderDroppedWhileItWaitsStopsWithoutBuildingMore)
+{
+    Bank* sfx = project->addBank(QStringLiteral("SFX"));
+    ASSERT_NE(sfx, nullptr);
+    blockBankFile(desktop, master->name());
+    {
+        BankBuilder builder(project->workspace, { sfx }, { desktop });
+        QueuedSignalLog errors(&builder, &BankBuilder::error);
+        builder.start();
+        ASSERT_TRUE(errors.wait(SignalTimeoutMs));
+        // Nobody continues or cancels: the builder goes while it waits.
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(desktop->builtBanksDirectory()).filePath(QStringLiteral("SFX.bank"))));
 }
 
 TEST_F(BankBuilderTest, OnlyABuildOfAllBanksRemovesOldBankFiles)
@@ -248,7 +266,7 @@ TEST_F(BankBuilderTest, OnlyABuildOfAllBanksRemovesOldBankFiles)
         QueuedSignalLog finished(&builder, &BankBuilder::finished);
         QObject::connect(&builder, &BankBuilder::error, &builder, &BankBuilder::continueBuilding, Qt::DirectConnection);
         builder.start();
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     };
     build({ master });
     EXPECT_TRUE(QFileInfo::exists(stale)) << "a build of chosen banks deletes nothing";
@@ -318,9 +336,9 @@ TEST_F(BankBuilderTest, TheSameFailureOnSeveralPlatformsIsSignalledOnceAndNotWai
     QueuedSignalLog errors(&builder, &BankBuilder::error);
     QueuedSignalLog finished(&builder, &BankBuilder::finished);
     builder.start();
-    ASSERT_TRUE(errors.wait(10000));
+    ASSERT_TRUE(errors.wait(SignalTimeoutMs));
     // One release lets the builder pass every repetition of the message.
     builder.continueBuilding();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     EXPECT_EQ(errors.count(), 1);
 }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Long enough for slow builds (sanitizers); a wait ends as soon as its signal arrives.
+constexpr int SignalTimeoutMs = 120000;
+
 class ProjectValidatorTest : public ProjectFolderTest
 {
 protected:
@@ -42,7 +45,7 @@ TEST_F(ProjectValidatorTest, AValidProjectIsCheckedFileByFileAndPasses)
     QueuedSignalLog errors(&validator, &ProjectValidator::error);
     QueuedSignalLog finished(&validator, &ProjectValidator::finished);
     validator.start();
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     EXPECT_TRUE(validator.result());
     EXPECT_EQ(errors.count(), 0);
     ASSERT_EQ(range.count(), 1);
@@ -63,7 +66,7 @@ TEST_F(ProjectValidatorTest, WithoutAProjectTheRunEndsAtOnceWithoutAMessage)
     QueuedSignalLog errors(&validator, &ProjectValidator::error);
     QueuedSignalLog finished(&validator, &ProjectValidator::finished);
     validator.start();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     EXPECT_FALSE(validator.result());
     EXPECT_EQ(errors.count(), 0);
 
