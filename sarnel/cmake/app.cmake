@@ -100,6 +100,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/AudioSettingsTest.cpp
         ${_app_tests}/BankBuilderDialogTest.cpp
         ${_app_tests}/BankBuilderTest.cpp
+        ${_app_tests}/QueuedSignalLog.h
         ${_app_tests}/BuildTestProject.h
         ${_app_tests}/CommandBaseTest.cpp
         ${_app_tests}/CommandLineTest.cpp

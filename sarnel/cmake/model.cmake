@@ -36,14 +36,15 @@ set(_model_sources
     SemitonePropertyDescriptor TextPropertyDescriptor TimelinePropertyDescriptor UnitPropertyDescriptor
     AudioTrack AutomatableObject AutomationCurve AutomationModelClasses AutomationPoint AutomationTrack
     GameParameter Module Modulator Parameter ParameterProperty RandomizerModulator SidechainModulator Snapshot SnapshotProperty Track
-    Bank BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
+    Bank BankAudioTable BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
     Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
     BuiltInEffect BuiltInEffectScales ChannelMixEffect ConvolutionReverbEffect DelayEffects EffectChain EffectModelClasses FilterEffects
     FilterPropertyAccessor LevelEffects LoudnessMeter ModulationEffects MultibandEqEffect OfflineImpulseProcessor Plugin PluginEffect PluginParameters PanBlendPropertyDescriptor
     SFXReverbEffect SpatialPropertyAccessors ThreeEQEffect MixerBusEffectChain MixerBusFader MixerBusMeterData MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
-    Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimeBuiltInAutomationScales Runtime/RuntimeBuiltInEffect Runtime/RuntimeEffectPlugins
+    Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimePathSource Runtime/RuntimeBuiltInAutomationScales
+    Runtime/RuntimeBuiltInEffect Runtime/RuntimeEffectPlugins
     Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject Runtime/RuntimeValidityWatcher Runtime/RuntimeGuid

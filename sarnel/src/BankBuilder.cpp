@@ -18,6 +18,7 @@
 
 #include "manager/zevo_runtime_manager.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QMutexLocker>
 #include <QSet>
@@ -91,7 +92,14 @@ BankBuilder::BankBuilder(Workspace* workspace, const QList<Bank*>& banks, const 
 
 BankBuilder::~BankBuilder()
 {
-    mThread.wait();
+    // A builder dropped while it waits for the front end stops rather than waiting forever,
+    // and one waiting for this thread to run a call of its own is served until it ends.
+    if (mThread.isRunning())
+        cancel();
+    while (!mThread.wait(10)) {
+        if (QThread::currentThread() != &mThread)
+            QCoreApplication::processEvents();
+    }
 }
 
 void BankBuilder::start()
@@ -215,9 +223,10 @@ void BankBuilder::buildImpl()
                 QString message;
                 if (result == ZEVO_ERR_FILE_BAD)
                     message = tr("Failed to write bank \"%1\" because the build file is locked.").arg(bank->name());
-                else if (result == RuntimeBank::WriterUnavailable)
-                    message = tr("Failed to build bank \"%1\": writing bank files is not available in this build.")
-                                  .arg(bank->name());
+                else if (result == RuntimeBank::MembersMissing)
+                    message = tr("Failed to build bank \"%1\": the runtime cannot hold these of its objects in this "
+                                 "build: %2.")
+                                  .arg(bank->name(), bank->runtimeBank()->missingMembers().join(QStringLiteral(", ")));
                 else if (result != ZEVO_ERR_FILE_NOTFOUND || !mMissingFileReported)
                     // A missing file the encoder did not report would otherwise pass as success.
                     message = tr("Failed to build bank \"%1\".").arg(bank->name()) + supportTail();

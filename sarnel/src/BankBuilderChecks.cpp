@@ -15,6 +15,7 @@
 #include "Model/Platform.h"
 #include "Model/Runtime/RuntimeBank.h"
 #include "Model/Runtime/RuntimeObject.h"
+#include "Model/Runtime/RuntimePathSource.h"
 #include "Model/UserProperty.h"
 #include "Workspace.h"
 
@@ -31,24 +32,11 @@ QList<Bank*> projectBanks(const Workspace* workspace)
     return folder ? folder->banks() : QList<Bank*>();
 }
 
-// The path a twin is listed under: its model object's.
-QString pathOfTwin(const RuntimeObject* twin)
-{
-    QObject* owner = twin->modelObject();
-    if (auto* event = qobject_cast<Event*>(owner))
-        return event->objectPath();
-    if (auto* bus = qobject_cast<MixerBus*>(owner))
-        return bus->objectPath();
-    if (auto* vca = qobject_cast<MixerVCA*>(owner))
-        return vca->objectPath();
-    return QString();
-}
-
 // Path to ids, each (path, id) pair once, in the order met.
 void collect(const QSet<RuntimeObject*>& twins, QMultiMap<QString, QUuid>& map)
 {
     for (const RuntimeObject* twin : twins) {
-        const QString path = pathOfTwin(twin);
+        const QString path = runtimePathOf(twin->modelObject());
         if (!map.contains(path, twin->id()))
             map.insert(path, twin->id());
     }
@@ -60,7 +48,7 @@ QStringList checkDuplicateTwinPaths(const QList<Bank*>& banks, bool strips)
     for (const Bank* bank : banks) {
         RuntimeBank* twin = bank->runtimeBank();
         if (twin)
-            collect(strips ? twin->strips().targets() : twin->eventLinks().targets(), paths);
+            collect(strips ? twin->trackedStrips() : twin->trackedEvents(), paths);
     }
     return BankBuilder::formatDuplicatePaths(strips ? BankBuilder::tr("This project contains mixer strips with duplicate paths:")
                                                     : BankBuilder::tr("This project contains events with duplicate paths:"),

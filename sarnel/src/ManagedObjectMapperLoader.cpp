@@ -88,6 +88,15 @@ void ManagedObjectMapperLoader::decodeObjects()
 {
     if (mMappers.isEmpty())
         return;
+    // A single file (a lazily loaded one, a reload) is read here: starting a reader thread
+    // costs more than reading it.
+    if (mMappers.size() == 1) {
+        ManagedObjectFileMapper* mapper = mMappers.first();
+        decodeResult(ManagedObjectMapperLoaderWorker::read(
+            this, mModel, { mapper, mapper->currentLocation(), mapper->userFileLocation() }));
+        qDebug().noquote() << QStringLiteral("Objects loaded: %1").arg(mLoadedObjects.size());
+        return;
+    }
     startWorkers();
     int decoded = 0;
     while (decoded < mMappers.size()) {

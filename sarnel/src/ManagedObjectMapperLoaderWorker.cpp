@@ -32,15 +32,21 @@ void ManagedObjectMapperLoaderWorker::readFiles()
             suffix = QFileInfo(path).suffix();
             timer.restart(QStringLiteral("Reading .%1").arg(suffix));
         }
-        ManagedObjectMapperLoader::Result result;
-        result.mapper = file.mapper;
-        result.document = new ManagedObjectDecoder(path, mModel);
-        // The per-user file is parsed here too, so the decoding thread does no file work.
-        const bool full = !result.document->records.isEmpty()
-            && (mLoader->mMode == FileLoadingMode::FullLoad
-                || !result.document->records.first().entity->isLazyLoadSupported().toBool());
-        if (full && !file.userPath.isEmpty() && QFileInfo(file.userPath).isFile())
-            result.userDocument = new ManagedObjectDecoder(file.userPath, mModel);
-        mLoader->queueResult(result);
+        mLoader->queueResult(read(mLoader, mModel, file));
     }
+}
+
+ManagedObjectMapperLoader::Result ManagedObjectMapperLoaderWorker::read(
+    const ManagedObjectMapperLoader* loader, const Model* model, const File& file)
+{
+    ManagedObjectMapperLoader::Result result;
+    result.mapper = file.mapper;
+    result.document = new ManagedObjectDecoder(file.path, model);
+    // The per-user file is parsed here too, so the decoding thread does no file work.
+    const bool full = !result.document->records.isEmpty()
+        && (loader->mMode == FileLoadingMode::FullLoad
+            || !result.document->records.first().entity->isLazyLoadSupported().toBool());
+    if (full && !file.userPath.isEmpty() && QFileInfo(file.userPath).isFile())
+        result.userDocument = new ManagedObjectDecoder(file.userPath, model);
+    return result;
 }

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QThread>
 
+#include "ManagedObjectMapperLoader.h"
+
 class ManagedObjectFileMapper;
-class ManagedObjectMapperLoader;
 class Model;
 
 // The reader thread of a mapper loader: reads and parses the files in order.
@@ -23,6 +24,11 @@ public:
 
     ManagedObjectMapperLoaderWorker(
         ManagedObjectMapperLoader* loader, const Model* model, const QList<File>& files);
+
+    // Reads and parses one file (with its per-user file when it is loaded in full) on the
+    // calling thread.
+    static ManagedObjectMapperLoader::Result read(
+        const ManagedObjectMapperLoader* loader, const Model* model, const File& file);
 
 protected:
     void run() override;

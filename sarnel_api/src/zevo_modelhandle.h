@@ -614,11 +614,18 @@ public:
     ZEVO_RESULT setCallbackInterface(RuntimeAPI::WaveformCallbackInterface* callback);
     ZEVO_RESULT setLoadingMode(uint32_t mode);
 };
+class ToolBankEventListHandle;
+class ToolBankMixerStripListHandle;
+class ToolBankMappingListHandle;
 class ToolBankHandle : public ModelHandle<ToolBankModel>
 {
 public:
     using ModelHandle::ModelHandle;
     ZEVO_RESULT destroy() { return releaseModel(); }
+    /// The bank's members the writer packs; see ToolBankMemberListHandle.
+    ToolBankEventListHandle events() const;
+    ToolBankMixerStripListHandle mixerStrips() const;
+    ToolBankMappingListHandle mappings() const;
     /// Appends (id, a copy of path) to the bank's string table, which is then unsorted.
     ZEVO_RESULT addString(const ZEVO_GUID* id, const char* path);
     ZEVO_RESULT clearStrings();
@@ -1171,6 +1178,40 @@ public:
     ZEVO_RESULT remove(const MixerStripHandle& strip);
     /// Removes every strip, first first; the first failure ends it.
     ZEVO_RESULT clear();
+};
+
+/// One member list of a tool bank, kept in ascending byte-wise id order. `add` of a member already listed
+/// changes nothing; `remove` of one not listed gives 31. Observers are not told.
+class ToolBankMemberListHandle : public Handle<ToolBankModel>
+{
+protected:
+    using Handle::Handle;
+    ZEVO_RESULT addId(DynamicArray<ZEVO_GUID> ToolBankModel::*list, bool memberFound, const ZEVO_GUID& member);
+    ZEVO_RESULT removeId(DynamicArray<ZEVO_GUID> ToolBankModel::*list, bool memberFound, const ZEVO_GUID& member);
+};
+
+class ToolBankEventListHandle : public ToolBankMemberListHandle
+{
+public:
+    using ToolBankMemberListHandle::ToolBankMemberListHandle;
+    ZEVO_RESULT add(const EventHandle& event);
+    ZEVO_RESULT remove(const EventHandle& event);
+};
+
+class ToolBankMixerStripListHandle : public ToolBankMemberListHandle
+{
+public:
+    using ToolBankMemberListHandle::ToolBankMemberListHandle;
+    ZEVO_RESULT add(const MixerStripHandle& strip);
+    ZEVO_RESULT remove(const MixerStripHandle& strip);
+};
+
+class ToolBankMappingListHandle : public ToolBankMemberListHandle
+{
+public:
+    using ToolBankMemberListHandle::ToolBankMemberListHandle;
+    ZEVO_RESULT add(const MappingHandle& mapping);
+    ZEVO_RESULT remove(const MappingHandle& mapping);
 };
 
 /// The effects a side-chain feeds.

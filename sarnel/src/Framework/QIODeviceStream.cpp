@@ -18,7 +18,12 @@ QIODeviceStream::QIODeviceStream(const QString& path)
 
 int QIODeviceStream::open()
 {
-    return mFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ? kOk : kFileBad;
+    return mFile.open(QIODevice::WriteOnly) ? kOk : kFileBad;
+}
+
+int QIODeviceStream::commit()
+{
+    return mFile.commit() ? kOk : kFileBad;
 }
 
 int QIODeviceStream::write(const void* data, int64_t length)

@@ -1,18 +1,23 @@
 #pragma once
 
-#include <QFile>
+#include <QSaveFile>
 
 #include <cstdint>
 
-// The output stream through which the runtime's bank writer writes a bank file: a Qt file
-// on the target path, with the runtime's write, tell and seek. Results are engine results.
+// The output stream through which the runtime's bank writer writes a bank file: a temporary
+// file next to the target path, with the runtime's write, tell and seek, that replaces the
+// target only on commit. Dropped without a commit, it leaves an earlier file as it was.
+// Results are engine results.
 class QIODeviceStream
 {
 public:
     explicit QIODeviceStream(const QString& path);
 
-    // Opens the file for writing, emptying an existing one; 13 when it cannot be opened.
+    // Opens the temporary file for writing; 13 when it cannot be opened.
     int open();
+    // Puts everything written in place of the target file; 13 when that fails (the target
+    // then stays as it was).
+    int commit();
     // 0 when the file took exactly `length` bytes, else 13.
     int write(const void* data, int64_t length);
     int tell(int64_t* position);
@@ -21,5 +26,5 @@ public:
     int seek(int64_t offset, int origin);
 
 private:
-    QFile mFile;
+    QSaveFile mFile;
 };

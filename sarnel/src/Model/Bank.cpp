@@ -1,5 +1,6 @@
 #include "Bank.h"
 
+#include "BankAudioTable.h"
 #include "Entity.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedRelationship.h"
@@ -8,6 +9,9 @@
 #include "Model/Platform.h"
 #include "Model/Runtime/RuntimeBank.h"
 #include "RelationshipDescription.h"
+#include "ThreadOperation.h"
+
+#include "zevo_common.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -75,15 +79,47 @@ void Bank::initialized()
         mRuntimeBank = createRuntimeBank();
 }
 
+namespace {
+
+// Events read from files joined their bank before their twins existed: the twins join the
+// bank's set on the thread the twins live on, while the builder waits.
+class LinkEventTwinsOperation : public ThreadOperation
+{
+public:
+    LinkEventTwinsOperation(Bank* bank, RuntimeBank* twin)
+        : mBank(bank)
+        , mTwin(twin)
+    {
+    }
+
+protected:
+    bool isNeeded() const override { return true; }
+    void run() override
+    {
+        for (ManagedObject* event : mBank->events()) {
+            if (RuntimeEvent* twin = runtimeEventOf(event))
+                mTwin->eventLinks().add(twin);
+        }
+    }
+
+private:
+    Bank* mBank;
+    RuntimeBank* mTwin;
+};
+
+} // namespace
+
 void Bank::loadEvents()
 {
     ensureAllLoaded(relationshipDestinations("events"));
+    if (mRuntimeBank)
+        LinkEventTwinsOperation(this, mRuntimeBank).execute();
 }
 
 int Bank::build(Platform* platform, int bankVersion, int exportFlags)
 {
     if (!platform || !mRuntimeBank)
-        return RuntimeBank::WriterUnavailable;
+        return ZEVO_ERR_INVALID_HANDLE;
     QString error;
     const QDir outputFolder = platform->builtBanksDirectory();
     const QString path = bankFilePath(outputFolder, &error);
@@ -91,8 +127,13 @@ int Bank::build(Platform* platform, int bankVersion, int exportFlags)
         qWarning().noquote() << error;
         return InvalidBankName;
     }
-    // The keyed files of the audio table come with the audio tables; until then none.
-    mRuntimeBank->setAudioTableEntries({});
+    // Without a valid twin there is no tool bank to write (no runtime, or the bank left the project).
+    if (!mRuntimeBank->isValid())
+        return ZEVO_ERR_INVALID_HANDLE;
+    // A bank written without some of its members would load as if complete.
+    if (!mRuntimeBank->missingMembers().isEmpty())
+        return RuntimeBank::MembersMissing;
+    mRuntimeBank->setAudioTableEntries(bankAudioTableEntries(audioTable()));
     const int result = mRuntimeBank->writeBank(path, bankVersion, exportFlags);
     if (result != 0)
         return result;

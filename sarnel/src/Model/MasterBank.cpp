@@ -13,6 +13,8 @@
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Workspace.h"
 
+#include "zevo_common.h"
+
 namespace {
 
 // Unlinks a strip's twin unless it is gone (a twin that goes leaves the set itself).
@@ -49,7 +51,7 @@ int MasterBank::afterBankWritten(const QDir& outputFolder)
 {
     auto* twin = qobject_cast<RuntimeMasterBank*>(runtimeBank());
     if (!twin)
-        return RuntimeBank::WriterUnavailable;
+        return ZEVO_ERR_INVALID_HANDLE;
     QList<RuntimeBank*> covered { twin };
     if (auto* folder = qobject_cast<MasterBankFolder*>(rootItem())) {
         for (Bank* bank : folder->banks()) {

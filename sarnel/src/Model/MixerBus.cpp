@@ -188,6 +188,11 @@ void MixerBus::connectChainToPanner()
 
 void MixerBus::enteredGraph()
 {
+    // A bus read from a file got its output before either twin existed.
+    if (RuntimeBus* twin = runtimeBus()) {
+        MixerGroup* group = output();
+        twin->setOutput(group ? group->runtimeStrip() : nullptr);
+    }
     emit routingChanged();
     connectChainToPanner();
     MixerStrip::enteredGraph();

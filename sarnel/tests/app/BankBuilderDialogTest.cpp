@@ -5,10 +5,13 @@
 #include "BankBuilderDialog.h"
 #include "BuildTestProject.h"
 #include "ModalWatcher.h"
+#include "Model/Platform.h"
+#include "QueuedSignalLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,11 +97,17 @@ TEST_F(BankBuilderDialogTest, ErrorsShowContinueAndACancelledBuildEndsWithTrue)
             dialogPointer->reject();
         });
     });
+    // A folder where the master bank's file would go: its write fails.
+    const auto* desktop = qobject_cast<Platform*>(project->workspace->platforms().value(0));
+    ASSERT_NE(desktop, nullptr);
+    ASSERT_TRUE(QDir(desktop->builtBanksDirectory()).mkpath(QStringLiteral("Master Bank.bank")));
     BankBuilderDialog dialog(project->workspace, {}, {});
     dialogPointer = &dialog;
-    QSignalSpy finished(dialog.bankBuilder(), &BankBuilder::finished);
+    // Finished comes from the builder's thread; it is counted here, after the window's own slot.
+    QueuedSignalLog finished(dialog.bankBuilder(), &BankBuilder::finished);
     EXPECT_TRUE(dialog.build());
-    EXPECT_EQ(finished.count(), 1) << "the window closes only when the builder has finished";
+    EXPECT_TRUE(finished.count() == 1 || finished.wait(5000)) << "the window closes only when the builder has finished";
+    EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(seen, QStringList{ QStringLiteral("Build Error") });
     EXPECT_TRUE(continueShown);
     EXPECT_EQ(status, QStringLiteral("Building \"Master Bank\" for Desktop..."));

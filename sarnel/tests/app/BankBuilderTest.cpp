@@ -8,6 +8,7 @@
 #include "Model/MasterBank.h"
 #include "Model/Platform.h"
 #include "Model/UserProperty.h"
+#include "QueuedSignalLog.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 #include <cmath>
 
 namespace {
+
+// Long enough for slow builds (sanitizers); a wait ends as soon as its signal arrives.
+constexpr int SignalTimeoutMs = 120000;
 
 class BankBuilderTest : public BuildTestProjectTest
 {
@@ -34,6 +38,16 @@ protected:
         ASSERT_NE(master, nullptr);
         desktop = qobject_cast<Platform*>(project->workspace->platforms().value(0));
         ASSERT_NE(desktop, nullptr);
+    }
+
+    // A folder where the bank's file would go: its write fails as a locked build file does.
+    static void blockBankFile(const Platform* platform, const QString& bankName)
+    {
+        ASSERT_TRUE(QDir(platform->builtBanksDirectory()).mkpath(bankName + QStringLiteral(".bank")));
+    }
+    static QString lockedMessage(const QString& bankName)
+    {
+        return QStringLiteral("Failed to write bank \"%1\" because the build file is locked.").arg(bankName);
     }
 
     MasterBank* master = nullptr;
@@ -188,39 +202,54 @@ TEST_F(BankBuilderTest, AFailingBankWaitsForTheFrontEndUnlessItIsTheLastStep)
 {
     Bank* sfx = project->addBank(QStringLiteral("SFX"));
     ASSERT_NE(sfx, nullptr);
+    blockBankFile(desktop, master->name());
+    blockBankFile(desktop, sfx->name());
     BankBuilder builder(project->workspace, { sfx }, { desktop });
-    QSignalSpy errors(&builder, &BankBuilder::error);
-    QSignalSpy finished(&builder, &BankBuilder::finished);
-    QStringList statuses;
-    QObject::connect(&builder, &BankBuilder::statusChanged, [&statuses](const QString& s) { statuses.append(s); });
+    QueuedSignalLog errors(&builder, &BankBuilder::error);
+    QueuedSignalLog finished(&builder, &BankBuilder::finished);
+    QueuedSignalLog statuses(&builder, &BankBuilder::statusChanged);
     builder.start();
     // Two steps: the master bank fails and waits; continuing lets the last one fail and stop.
-    ASSERT_TRUE(errors.wait(10000));
+    ASSERT_TRUE(errors.wait(SignalTimeoutMs));
     EXPECT_EQ(errors.count(), 1);
     EXPECT_FALSE(builder.buildThread()->wait(50)) << "the builder waits after the first failure";
     builder.continueBuilding();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     ASSERT_EQ(errors.count(), 2);
-    EXPECT_EQ(errors.at(0).at(0).toString(),
-        QStringLiteral("Failed to build bank \"Master Bank\": writing bank files is not available in this build."));
-    EXPECT_EQ(errors.at(1).at(0).toString(),
-        QStringLiteral("Failed to build bank \"SFX\": writing bank files is not available in this build."));
-    EXPECT_EQ(statuses.first(), QStringLiteral("Preparing to build for Desktop..."));
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Building \"SFX\" for Desktop...")));
+    EXPECT_EQ(errors.at(0).at(0).toString(), lockedMessage(QStringLiteral("Master Bank")));
+    EXPECT_EQ(errors.at(1).at(0).toString(), lockedMessage(QStringLiteral("SFX")));
+    EXPECT_EQ(statuses.texts().value(0), QStringLiteral("Preparing to build for Desktop..."));
+    EXPECT_TRUE(statuses.texts().contains(QStringLiteral("Building \"SFX\" for Desktop...")));
 }
 
 TEST_F(BankBuilderTest, CancellingAWaitingBuildStopsItWithoutAnotherMessage)
 {
     Bank* sfx = project->addBank(QStringLiteral("SFX"));
     Bank* music = project->addBank(QStringLiteral("Music"));
+    blockBankFile(desktop, master->name());
     BankBuilder builder(project->workspace, { sfx, music }, { desktop });
-    QSignalSpy errors(&builder, &BankBuilder::error);
-    QSignalSpy finished(&builder, &BankBuilder::finished);
+    QueuedSignalLog errors(&builder, &BankBuilder::error);
+    QueuedSignalLog finished(&builder, &BankBuilder::finished);
     builder.start();
-    ASSERT_TRUE(errors.wait(10000));
+    ASSERT_TRUE(errors.wait(SignalTimeoutMs));
     builder.cancel();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     EXPECT_EQ(errors.count(), 1);
+}
+
+TEST_F(BankBuilderTest, ABuilderDroppedWhileItWaitsStopsWithoutBuildingMore)
+{
+    Bank* sfx = project->addBank(QStringLiteral("SFX"));
+    ASSERT_NE(sfx, nullptr);
+    blockBankFile(desktop, master->name());
+    {
+        BankBuilder builder(project->workspace, { sfx }, { desktop });
+        QueuedSignalLog errors(&builder, &BankBuilder::error);
+        builder.start();
+        ASSERT_TRUE(errors.wait(SignalTimeoutMs));
+        // Nobody continues or cancels: the builder goes while it waits.
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(desktop->builtBanksDirectory()).filePath(QStringLiteral("SFX.bank"))));
 }
 
 TEST_F(BankBuilderTest, OnlyABuildOfAllBanksRemovesOldBankFiles)
@@ -234,10 +263,10 @@ TEST_F(BankBuilderTest, OnlyABuildOfAllBanksRemovesOldBankFiles)
     }
     const auto build = [this](const QList<Bank*>& banks) {
         BankBuilder builder(project->workspace, banks, { desktop });
-        QSignalSpy finished(&builder, &BankBuilder::finished);
+        QueuedSignalLog finished(&builder, &BankBuilder::finished);
         QObject::connect(&builder, &BankBuilder::error, &builder, &BankBuilder::continueBuilding, Qt::DirectConnection);
         builder.start();
-        ASSERT_TRUE(finished.wait(10000));
+        ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     };
     build({ master });
     EXPECT_TRUE(QFileInfo::exists(stale)) << "a build of chosen banks deletes nothing";
@@ -301,13 +330,15 @@ TEST_F(BankBuilderTest, TheSameFailureOnSeveralPlatformsIsSignalledOnceAndNotWai
         platform->initializeForHardwareType(type);
     }
     ASSERT_EQ(project->workspace->platforms().size(), 3);
+    for (ManagedObject* platform : project->workspace->platforms())
+        blockBankFile(qobject_cast<Platform*>(platform), master->name());
     BankBuilder builder(project->workspace, { master }, {});
-    QSignalSpy errors(&builder, &BankBuilder::error);
-    QSignalSpy finished(&builder, &BankBuilder::finished);
+    QueuedSignalLog errors(&builder, &BankBuilder::error);
+    QueuedSignalLog finished(&builder, &BankBuilder::finished);
     builder.start();
-    ASSERT_TRUE(errors.wait(10000));
+    ASSERT_TRUE(errors.wait(SignalTimeoutMs));
     // One release lets the builder pass every repetition of the message.
     builder.continueBuilding();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     EXPECT_EQ(errors.count(), 1);
 }

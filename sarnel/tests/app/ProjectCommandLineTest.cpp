@@ -62,9 +62,8 @@ TEST_F(ProjectCommandLineTest, StepsRunInOrderAndTheFirstFailureEndsTheRun)
     const QString validating = QStringLiteral("Validating project \"%1\"...\n").arg(projectFile());
     const QString validated = QStringLiteral("Project validation completed successfully.\n");
     const QString building = QStringLiteral("Building project \"%1\"...\n").arg(projectFile());
-    const QString writerMissing = QStringLiteral("Build Error: Failed to build bank \"Master Bank\": writing bank files "
-                                                 "is not available in this build.\n");
-    const QString failed = QStringLiteral("One or more errors occurred during the build.\n");
+    const QString built = QStringLiteral("Build Status: Building \"Master Bank\" for Desktop...\n"
+                                         "Build completed successfully.\n");
     const QString script = QDir(folder.path()).filePath(QStringLiteral("setup.js"));
     const struct
     {
@@ -76,13 +75,11 @@ TEST_F(ProjectCommandLineTest, StepsRunInOrderAndTheFirstFailureEndsTheRun)
     } cases[] = {
         { { QStringLiteral("-diagnostic"), projectFile() }, 0,
             validating + QStringLiteral("Validation Status: Checking "), validated },
-        // Writing banks needs the runtime's bank twins, which report that they cannot write yet.
-        { { QStringLiteral("-build"), projectFile() }, 1,
-            building + QStringLiteral("Build Status: Preparing to build for Desktop...\n"), writerMissing + failed },
-        { { QStringLiteral("-diagnostic"), QStringLiteral("-build"), projectFile() }, 1, validating,
+        { { QStringLiteral("-build"), projectFile() }, 0,
+            building + QStringLiteral("Build Status: Preparing to build for Desktop...\n"), built },
+        { { QStringLiteral("-diagnostic"), QStringLiteral("-build"), projectFile() }, 0, validating,
             validated + building + QStringLiteral("Build Status: Preparing to build for Desktop...\n")
-                + QStringLiteral("Build Status: Loading \"Master Bank\" objects...\n")
-                + QStringLiteral("Build Status: Building \"Master Bank\" for Desktop...\n") + writerMissing + failed },
+                + QStringLiteral("Build Status: Loading \"Master Bank\" objects...\n") + built },
         // Names are checked before anything is built; the bank list drops blanks around commas.
         { { QStringLiteral("-build"), QStringLiteral("-banks"), QStringLiteral(" Master Bank , Music,"), projectFile() },
             1, building, QStringLiteral("Build Banks Error: Could not locate bank \"Music\".\n") },

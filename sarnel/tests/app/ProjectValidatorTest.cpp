@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
+#include "QueuedSignalLog.h"
 #include <QTemporaryDir>
 
 namespace {
+
+// Long enough for slow builds (sanitizers); a wait ends as soon as its signal arrives.
+constexpr int SignalTimeoutMs = 120000;
 
 class ProjectValidatorTest : public ProjectFolderTest
 {
@@ -36,13 +39,13 @@ TEST_F(ProjectValidatorTest, AValidProjectIsCheckedFileByFileAndPasses)
     ASSERT_GT(files, 0);
 
     ProjectValidator validator(dataSet.workspace());
-    QSignalSpy range(&validator, &ProjectValidator::progressRangeChanged);
-    QSignalSpy values(&validator, &ProjectValidator::progressValueChanged);
-    QSignalSpy statuses(&validator, &ProjectValidator::statusChanged);
-    QSignalSpy errors(&validator, &ProjectValidator::error);
-    QSignalSpy finished(&validator, &ProjectValidator::finished);
+    QueuedSignalLog range(&validator, &ProjectValidator::progressRangeChanged);
+    QueuedSignalLog values(&validator, &ProjectValidator::progressValueChanged);
+    QueuedSignalLog statuses(&validator, &ProjectValidator::statusChanged);
+    QueuedSignalLog errors(&validator, &ProjectValidator::error);
+    QueuedSignalLog finished(&validator, &ProjectValidator::finished);
     validator.start();
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     EXPECT_TRUE(validator.result());
     EXPECT_EQ(errors.count(), 0);
     ASSERT_EQ(range.count(), 1);
@@ -50,7 +53,7 @@ TEST_F(ProjectValidatorTest, AValidProjectIsCheckedFileByFileAndPasses)
     ASSERT_EQ(values.count(), files);
     EXPECT_EQ(values.last().at(0).toInt(), files - 1);
     ASSERT_FALSE(statuses.isEmpty());
-    for (const QList<QVariant>& status : qAsConst(statuses)) {
+    for (const QVariantList& status : statuses.calls()) {
         const QString text = status.at(0).toString();
         EXPECT_TRUE(text.startsWith(QStringLiteral("Checking ")) && text.endsWith(QStringLiteral(" for errors...")))
             << text.toStdString();
@@ -60,10 +63,10 @@ TEST_F(ProjectValidatorTest, AValidProjectIsCheckedFileByFileAndPasses)
 TEST_F(ProjectValidatorTest, WithoutAProjectTheRunEndsAtOnceWithoutAMessage)
 {
     ProjectValidator validator(nullptr);
-    QSignalSpy errors(&validator, &ProjectValidator::error);
-    QSignalSpy finished(&validator, &ProjectValidator::finished);
+    QueuedSignalLog errors(&validator, &ProjectValidator::error);
+    QueuedSignalLog finished(&validator, &ProjectValidator::finished);
     validator.start();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
     EXPECT_FALSE(validator.result());
     EXPECT_EQ(errors.count(), 0);
 

@@ -1,19 +1,32 @@
 #include "QIODeviceStream.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
 TEST(QIODeviceStreamTest, WritesMovesAndReportsEngineResults)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bank.bank"));
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("an older and longer bank");
-    }
+    ASSERT_TRUE(writeFile(path, "an older and longer bank"));
     QIODeviceStream stream(path);
     ASSERT_EQ(stream.open(), 0);
     EXPECT_EQ(stream.write("HEADER..", 8), 0);
@@ -44,10 +57,24 @@ TEST(QIODeviceStreamTest, WritesMovesAndReportsEngineResults)
     EXPECT_EQ(stream.write("!!", 2), 0);
     EXPECT_EQ(stream.write(nullptr, 3), 13);
     stream.seek(0, 2);
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(contents(path), QByteArray("an older and longer bank")) << "the target changes on commit only";
+    EXPECT_EQ(stream.commit(), 0);
     // The older content is gone.
-    EXPECT_EQ(written.readAll(), QByteArray("HEADER!!body"));
+    EXPECT_EQ(contents(path), QByteArray("HEADER!!body"));
+}
+
+TEST(QIODeviceStreamTest, AStreamDroppedWithoutCommitLeavesTheEarlierFileAndNoTemporaryFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bank.bank"));
+    ASSERT_TRUE(writeFile(path, "the last good bank"));
+    {
+        QIODeviceStream stream(path);
+        ASSERT_EQ(stream.open(), 0);
+        EXPECT_EQ(stream.write("half a ban", 10), 0);
+    }
+    EXPECT_EQ(contents(path), QByteArray("the last good bank"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { QStringLiteral("bank.bank") });
 }
 
 TEST(QIODeviceStreamTest, AFileThatCannotBeCreatedIsNotWritten)
@@ -56,5 +83,6 @@ TEST(QIODeviceStreamTest, AFileThatCannotBeCreatedIsNotWritten)
     QIODeviceStream stream(folder.filePath(QStringLiteral("missing/folder/bank.bank")));
     EXPECT_EQ(stream.open(), 13);
     EXPECT_EQ(stream.write("data", 4), 13);
+    EXPECT_EQ(stream.commit(), 13);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("missing/folder/bank.bank"))));
 }

@@ -2,14 +2,29 @@
 // browser rows a bank announces for its audio table and events.
 #include "ProjectModelTestSupport.h"
 
+#include "AppStyleProperties.h"
 #include "Model/Bank.h"
+#include "Model/BankAudioTable.h"
 #include "Model/MasterBank.h"
 #include "Model/MasterBankFolder.h"
 #include "Model/NewObject.h"
 #include "Model/Platform.h"
+#include "Model/MixerGroup.h"
+#include "Model/MixerReturn.h"
+#include "Model/MixerStrip.h"
 #include "Model/Runtime/RuntimeBank.h"
+#include "Model/Runtime/RuntimeGuid.h"
+#include "Model/Runtime/RuntimeStrip.h"
+
+#include "zevo_bankmodel.h"
+#include "zevo.h"
+#include "zevo_sarnel.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -66,28 +81,253 @@ protected:
 
 } // namespace
 
-TEST_F(BankBuildTest, BuildingNeverReportsSuccessWithoutABankWriter)
+TEST_F(BankBuildTest, ABankWithoutARuntimeOrPlatformWritesNothing)
 {
-    MasterBank* master = nullptr;
-    for (Bank* bank : folder->banks()) {
-        if (auto* found = qobject_cast<MasterBank*>(bank))
-            master = found;
-    }
-    ASSERT_NE(master, nullptr);
-    EXPECT_NE(qobject_cast<RuntimeMasterBank*>(master->runtimeBank()), nullptr);
     Bank* music = newBank(QStringLiteral("Music"));
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(qobject_cast<RuntimeMasterBank*>(music->runtimeBank()), nullptr);
     ASSERT_TRUE(platform->builtBanksDirectory().absolutePath().startsWith(QDir(outputPath).absolutePath()));
-
-    for (Bank* bank : { static_cast<Bank*>(master), music }) {
-        SCOPED_TRACE(bank->name().toStdString());
-        bank->loadEvents();
-        EXPECT_EQ(bank->build(platform, 88, 0), RuntimeBank::WriterUnavailable);
-        EXPECT_TRUE(bank->runtimeBank()->audioTableEntries().isEmpty());
-    }
+    // No sound system here: the twin is not valid and holds no tool bank.
+    music->loadEvents();
+    EXPECT_EQ(music->build(platform, 88, 0), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(music->build(nullptr, 88, 0), ZEVO_ERR_INVALID_HANDLE);
     EXPECT_TRUE(writtenFiles().isEmpty());
-    EXPECT_EQ(music->build(nullptr, 88, 0), RuntimeBank::WriterUnavailable);
+}
+
+namespace {
+
+// Banks written with a running sound system, loaded back through the public runtime.
+class BankWriteTest : public BankBuildTest
+{
+protected:
+    bool runsSoundSystem() const override { return true; }
+
+    MasterBank* masterBank() const
+    {
+        for (Bank* bank : folder->banks()) {
+            if (auto* found = qobject_cast<MasterBank*>(bank))
+                return found;
+        }
+        return nullptr;
+    }
+    QString builtFile(const QString& name) const { return platform->builtBanksDirectory().filePath(name); }
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList builtFiles() const
+    {
+        return platform->builtBanksDirectory().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+};
+
+// A runtime of its own on a silent output, as a game would run one.
+class GameRuntime
+{
+public:
+    GameRuntime()
+    {
+        EXPECT_EQ(Zevo::Sarnel::System::create(&mSystem), ZEVO_OK);
+        Zevo::System* engine = nullptr;
+        EXPECT_EQ(mSystem->getLowLevelSystem(&engine), ZEVO_OK);
+        EXPECT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        EXPECT_EQ(mSystem->initialize(32, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr), ZEVO_OK);
+    }
+    ~GameRuntime() { EXPECT_EQ(mSystem->release(), ZEVO_OK); }
+    ZEVO_RESULT load(const QString& path)
+    {
+        Zevo::Sarnel::Bank* bank = nullptr;
+        return mSystem->loadBankFile(QFile::encodeName(path).constData(), 0, &bank);
+    }
+    Zevo::Sarnel::Bus* bus(const char* path)
+    {
+        Zevo::Sarnel::Bus* found = nullptr;
+        return mSystem->getBus(path, &found) == ZEVO_OK ? found : nullptr;
+    }
+    Zevo::Sarnel::Bus* bus(const QUuid& id)
+    {
+        const ZEVO_GUID guid = QUuid_toZevoGuid(id);
+        Zevo::Sarnel::Bus* found = nullptr;
+        return mSystem->getBusByID(&guid, &found) == ZEVO_OK ? found : nullptr;
+    }
+
+private:
+    Zevo::Sarnel::System* mSystem = nullptr;
+};
+
+} // namespace
+
+TEST_F(BankWriteTest, TheMasterBankAndItsStringsBankBringTheProjectBusesToAGame)
+{
+    MixerGroup* sfx = mixer->createGroupBus(QStringLiteral("SFX"));
+    MixerGroup* ui = mixer->createGroupBus(QStringLiteral("UI"), sfx);
+    MixerReturn* hall = mixer->createReturnBus(QStringLiteral("Hall"));
+    ASSERT_TRUE(sfx && ui && hall);
+    MasterBank* master = masterBank();
+    ASSERT_NE(master, nullptr);
+    Bank* music = newBank(QStringLiteral("Music"));
+    ASSERT_NE(music, nullptr);
+    ASSERT_EQ(master->build(platform, 88, 1), 0);
+    ASSERT_EQ(music->build(platform, 88, 1), 0);
+    EXPECT_EQ(builtFiles(), (QStringList { QStringLiteral("Master Bank.bank"), QStringLiteral("Master Bank.strings.bank"),
+                                QStringLiteral("Music.bank") }))
+        << "no temporary file is left behind";
+
+    GameRuntime game;
+    ASSERT_EQ(game.load(builtFile(QStringLiteral("Master Bank.bank"))), ZEVO_OK);
+    Zevo::Sarnel::Bus* byId = game.bus(sfx->id());
+    ASSERT_NE(byId, nullptr);
+    EXPECT_NE(game.bus(hall->id()), nullptr);
+    EXPECT_NE(game.bus(ui->id()), nullptr);
+    EXPECT_EQ(game.bus("bus:/SFX"), nullptr) << "paths come with the strings bank";
+
+    ASSERT_EQ(game.load(builtFile(QStringLiteral("Master Bank.strings.bank"))), ZEVO_OK);
+    EXPECT_EQ(game.bus("bus:/SFX"), byId);
+    EXPECT_EQ(game.bus("bus:/SFX/UI"), game.bus(ui->id()));
+    EXPECT_EQ(game.bus("bus:/Hall"), game.bus(hall->id()));
+    EXPECT_EQ(game.bus("bus:/"), game.bus(this->master->id()));
+    EXPECT_EQ(game.bus("bus:/Missing"), nullptr);
+    EXPECT_EQ(game.load(builtFile(QStringLiteral("Music.bank"))), ZEVO_OK);
+}
+
+TEST_F(BankWriteTest, AnUnchangedSecondBuildWritesTheSameBytes)
+{
+    ASSERT_NE(mixer->createGroupBus(QStringLiteral("SFX")), nullptr);
+    MasterBank* master = masterBank();
+    ASSERT_NE(master, nullptr);
+    ASSERT_EQ(master->build(platform, 88, 1), 0);
+    QHash<QString, QByteArray> first;
+    for (const QString& name : builtFiles())
+        first.insert(name, contents(builtFile(name)));
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_EQ(master->build(platform, 88, 1), 0);
+    for (const QString& name : builtFiles()) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(first.value(name).isEmpty());
+        EXPECT_EQ(contents(builtFile(name)), first.value(name));
+    }
+}
+
+TEST_F(BankWriteTest, AFailedWriteLeavesTheEarlierFilesAsTheyWere)
+{
+    ASSERT_NE(mixer->createGroupBus(QStringLiteral("SFX")), nullptr);
+    MasterBank* master = masterBank();
+    Bank* music = newBank(QStringLiteral("Music"));
+    ASSERT_TRUE(master && music);
+    ASSERT_EQ(master->build(platform, 88, 1), 0);
+    const QString strings = builtFile(QStringLiteral("Master Bank.strings.bank"));
+    const QByteArray earlier = contents(strings);
+    ASSERT_FALSE(earlier.isEmpty());
+
+    // Two buses under one path: the strings bank cannot be written.
+    ASSERT_NE(mixer->createGroupBus(QStringLiteral("SFX")), nullptr);
+    EXPECT_NE(master->build(platform, 88, 1), 0);
+    EXPECT_EQ(contents(strings), earlier);
+
+    // A folder where the bank file would go: it cannot be opened.
+    ASSERT_TRUE(platform->builtBanksDirectory().mkdir(QStringLiteral("Music.bank")));
+    EXPECT_EQ(music->build(platform, 88, 1), ZEVO_ERR_FILE_BAD);
+    EXPECT_EQ(builtFiles(), (QStringList { QStringLiteral("Master Bank.bank"), QStringLiteral("Master Bank.strings.bank") }));
+}
+
+TEST_F(BankWriteTest, TheToolBankListsTheValidStripsAndIsRefilledAfterItIsRebuilt)
+{
+    MixerGroup* sfx = mixer->createGroupBus(QStringLiteral("SFX"));
+    ASSERT_NE(sfx, nullptr);
+    RuntimeBank* twin = masterBank()->runtimeBank();
+    ASSERT_TRUE(twin->isValid());
+    const auto listed = [twin] {
+        QSet<QUuid> ids;
+        Zevo::ToolBankModel* bank = twin->bankHandle().model();
+        for (int i = 0; bank && i < bank->mMixerStrips.count(); ++i) {
+            const ZEVO_GUID& id = bank->mMixerStrips[i];
+            ids.insert(QUuid(id.Data1, id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3],
+                id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]));
+        }
+        return ids;
+    };
+    // The new project's buses (its default return among them) and the new group.
+    const QSet<QUuid> expected = listed();
+    EXPECT_TRUE(expected.contains(master->id()));
+    EXPECT_TRUE(expected.contains(sfx->id()));
+    QSet<QUuid> withoutSfx = expected;
+    withoutSfx.remove(sfx->id());
+    EXPECT_TRUE(twin->missingMembers().isEmpty());
+
+    sfx->runtimeStrip()->setHeldInvalid(true);
+    EXPECT_EQ(listed(), withoutSfx) << "an invalid bus leaves the list";
+    EXPECT_EQ(twin->missingMembers(), QStringList { QStringLiteral("bus:/SFX") });
+    EXPECT_EQ(masterBank()->build(platform, 88, 1), RuntimeBank::MembersMissing);
+    EXPECT_TRUE(builtFiles().isEmpty()) << "a bank without all its members is not written";
+    sfx->runtimeStrip()->setHeldInvalid(false);
+
+    twin->setHeldInvalid(true);
+    EXPECT_EQ(twin->bankHandle().model(), nullptr);
+    twin->setHeldInvalid(false);
+    EXPECT_EQ(listed(), expected);
+}
+
+TEST_F(BankBuildTest, AnAudioTableListsItsFolderByKeyOrItsKeysFile)
+{
+    // The audio file extensions come from the style properties.
+    initAppStyleResource();
+    QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
+    setAppStyleProperties(loadAppStyleProperties(style));
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    const QDir folder(source.path());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("voice/en")));
+    for (const char* name : { "b.wav", "a.ogg", "notes.txt", "voice/en/hello.wav", "voice/bye.flac" }) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Bank* bank = newBank(QStringLiteral("Dialogue"));
+    auto* table = make<ManagedObject>("AudioTable");
+    ASSERT_TRUE(bank && table);
+    EXPECT_TRUE(bankAudioTableEntries(table).isEmpty()) << "no source folder";
+    edit([&] {
+        table->setPropertyValue("sourceDirectory", source.path());
+        bank->setAudioTable(table);
+    });
+    // "key = path" lines, readable when they differ.
+    using Entries = QStringList;
+    const auto bankAudioTableEntries = [](const ManagedObject* audioTable) {
+        QStringList lines;
+        for (const auto& entry : ::bankAudioTableEntries(audioTable))
+            lines.append(entry.first + QStringLiteral(" = ") + entry.second);
+        return lines;
+    };
+    const auto at = [&folder](const char* relative) { return folder.filePath(QString::fromLatin1(relative)); };
+    EXPECT_EQ(bankAudioTableEntries(bank->audioTable()),
+        (Entries { QStringLiteral("a = ") + at("a.ogg"), QStringLiteral("b = ") + at("b.wav") }));
+
+    edit([&] { table->setPropertyValue("includeSubDirectories", true); });
+    EXPECT_EQ(bankAudioTableEntries(table),
+        (Entries { QStringLiteral("a = ") + at("a.ogg"), QStringLiteral("b = ") + at("b.wav"),
+            QStringLiteral("voice/bye = ") + at("voice/bye.flac"),
+            QStringLiteral("voice/en/hello = ") + at("voice/en/hello.wav") }));
+
+    // A keys file decides alone: lines that are not "key, path" are skipped.
+    {
+        QFile keys(folder.filePath(QStringLiteral("keys.txt")));
+        ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+        keys.write(" greeting , voice/en/hello.wav\nno comma here\na,b,c\nfarewell,voice/bye.flac\n");
+    }
+    EXPECT_EQ(bankAudioTableEntries(table),
+        (Entries { QStringLiteral("farewell = ") + at("voice/bye.flac"),
+            QStringLiteral("greeting = ") + at("voice/en/hello.wav") }));
+
+    // The writer reads the entries through the bank twin, in UTF-8.
+    RuntimeBank* twin = bank->runtimeBank();
+    twin->setAudioTableEntries({ { QStringLiteral("gr\u00fc\u00dfe"), at("voice/en/hello.wav") } });
+    ASSERT_EQ(twin->getAudioTableEntryCount(), 1);
+    const char* key = nullptr;
+    const char* path = nullptr;
+    ASSERT_EQ(twin->getAudioTableEntry(0, &key, &path), ZEVO_OK);
+    EXPECT_STREQ(key, "gr\xc3\xbc\xc3\x9f" "e");
+    EXPECT_EQ(QString::fromUtf8(path), at("voice/en/hello.wav"));
+    EXPECT_EQ(twin->getAudioTableEntry(1, &key, &path), ZEVO_ERR_INVALID_PARAM);
 }
 
 TEST_F(BankBuildTest, ABankNameThatWouldLeaveTheOutputFolderIsRefused)

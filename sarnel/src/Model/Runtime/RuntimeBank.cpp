@@ -1,19 +1,59 @@
 #include "RuntimeBank.h"
 
-#include <QDebug>
+#include "Framework/Log.h"
+#include "ManagedObject.h"
+#include "Framework/QIODeviceStream.h"
+#include "RuntimeAutomationScale.h"
+#include "RuntimeEvent.h"
+#include "RuntimeGuid.h"
+#include "RuntimePathSource.h"
+#include "RuntimeStrip.h"
+#include "SoundSystem.h"
+#include "ZevoErrors.h"
 
-int RuntimeBank::writeBank(const QString& path, int, int)
+#include "zevo_runtime_manager.h"
+
+#include <algorithm>
+
+namespace {
+
+// The runtime writer's output stream over a bank file being saved.
+class BankFileStream : public Zevo::RuntimeAPI::OutputStream
 {
-    qWarning().noquote() << QStringLiteral("Writing the bank file \"%1\" is not available in this build.").arg(path);
-    return WriterUnavailable;
+public:
+    explicit BankFileStream(const QString& path)
+        : mFile(path)
+    {
+    }
+    int open() { return mFile.open(); }
+    int commit() { return mFile.commit(); }
+    ZEVO_RESULT write(const void* data, unsigned int length) override
+    {
+        return ZEVO_RESULT(mFile.write(data, length));
+    }
+    ZEVO_RESULT tell(uint64_t* position) override
+    {
+        int64_t at = 0;
+        const int result = mFile.tell(&at);
+        if (position)
+            *position = uint64_t(at);
+        return ZEVO_RESULT(result);
+    }
+    ZEVO_RESULT seek(int64_t offset, int origin) override { return ZEVO_RESULT(mFile.seek(offset, origin)); }
+
+private:
+    QIODeviceStream mFile;
+};
+
+template <typename T> void hold(QList<T*>& held, T* twin)
+{
+    if (!held.contains(twin))
+        held.append(twin);
 }
 
-int RuntimeMasterBank::writeStringsBank(const QString& path, const QList<RuntimeBank*>&)
-{
-    qWarning().noquote()
-        << QStringLiteral("Writing the strings bank \"%1\" is not available in this build.").arg(path);
-    return WriterUnavailable;
-}
+const QUuid StringsBankRole(QStringLiteral("{981d20d4-717b-4c42-8649-8afef1f30698}"));
+
+} // namespace
 
 RuntimeBank::RuntimeBank(const QUuid& id, QObject* owner)
     : RuntimeObject(id, owner)
@@ -24,42 +64,189 @@ RuntimeBank::RuntimeBank(const QUuid& id, QObject* owner)
 {
 }
 
-namespace {
+RuntimeBank::~RuntimeBank() = default;
 
-template <typename T> void hold(QList<T*>& held, T* twin)
+void RuntimeBank::createRuntime(Zevo::Manager* runtime)
 {
-    if (!held.contains(twin))
-        held.append(twin);
+    if (!runtime)
+        return;
+    LOG_ZEVO_ERROR(runtime->createToolBank(QUuid_toZevoGuid(id()), &mBankHandle));
+    LOG_ZEVO_ERROR(mBankHandle.setCallbackInterface(this));
 }
 
-} // namespace
+void RuntimeBank::destroyRuntime()
+{
+    if (mBankHandle.lookup())
+        LOG_ZEVO_ERROR(mBankHandle.destroy());
+    mBankHandle.reset();
+    mListedIds.clear();
+}
+
+// The slots run while both the bank and the member are valid (adding) or as either stops
+// being valid (removing), so the tool bank exists whenever one runs.
 
 void RuntimeBank::addValidStrip(RuntimeStrip* strip)
 {
     hold(mValidStrips, strip);
+    Zevo::MixerStripHandle* handle = strip->mixerStripHandle();
+    if (!handle)
+        return; // a strip twin that makes no runtime strip in this build; see missingMembers
+    if (LOG_ZEVO_ERROR(mBankHandle.mixerStrips().add(*handle)) == ZEVO_OK)
+        mListedIds.insert(strip, Zevo::mixinIdOf(*handle));
 }
 
 void RuntimeBank::removeValidStrip(RuntimeStrip* strip)
 {
     mValidStrips.removeAll(strip);
+    if (!mListedIds.contains(strip))
+        return;
+    const Zevo::MixinValue<Zevo::MixerStripHandle> handle(mListedIds.take(strip), mBankHandle.lookup());
+    LOG_ZEVO_ERROR(mBankHandle.mixerStrips().remove(handle));
 }
 
 void RuntimeBank::addValidEvent(RuntimeEvent* event)
 {
     hold(mValidEvents, event);
+    const Zevo::EventHandle handle(QUuid_toZevoGuid(event->id()), mBankHandle.lookup());
+    if (LOG_ZEVO_ERROR(mBankHandle.events().add(handle)) == ZEVO_OK)
+        mListedIds.insert(event, handle.id());
 }
 
 void RuntimeBank::removeValidEvent(RuntimeEvent* event)
 {
     mValidEvents.removeAll(event);
+    if (!mListedIds.contains(event))
+        return;
+    const Zevo::EventHandle handle(mListedIds.take(event), mBankHandle.lookup());
+    LOG_ZEVO_ERROR(mBankHandle.events().remove(handle));
 }
 
 void RuntimeBank::addValidScale(RuntimeAutomationScale* scale)
 {
     hold(mValidScales, scale);
+    if (LOG_ZEVO_ERROR(mBankHandle.mappings().add(scale->mappingHandle())) == ZEVO_OK)
+        mListedIds.insert(scale, scale->mappingHandle().id());
 }
 
 void RuntimeBank::removeValidScale(RuntimeAutomationScale* scale)
 {
     mValidScales.removeAll(scale);
+    if (!mListedIds.contains(scale))
+        return;
+    const Zevo::MappingHandle handle(mListedIds.take(scale), mBankHandle.lookup());
+    LOG_ZEVO_ERROR(mBankHandle.mappings().remove(handle));
+}
+
+QStringList RuntimeBank::missingMembers() const
+{
+    QStringList paths;
+    for (const QSet<RuntimeObject*>& members : { mEvents.targets(), mStrips.targets() }) {
+        for (RuntimeObject* member : members) {
+            if (!mListedIds.contains(member))
+                paths.append(runtimePathOf(member->modelObject()));
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+int RuntimeBank::getAudioTableEntryCount()
+{
+    return mEntries.size();
+}
+
+ZEVO_RESULT RuntimeBank::getAudioTableEntry(int index, const char** key, const char** path)
+{
+    if (index < 0 || index >= mEntries.size())
+        return ZEVO_ERR_INVALID_PARAM;
+    mEntryKey = mEntries.at(index).first.toUtf8();
+    mEntryPath = mEntries.at(index).second.toUtf8();
+    if (key)
+        *key = mEntryKey.constData();
+    if (path)
+        *path = mEntryPath.constData();
+    return ZEVO_OK;
+}
+
+int RuntimeBank::writeBank(const QString& path, int bankVersion, int exportFlags)
+{
+    writeLog(LogCategoryRuntime, LogLevelInformation, QStringLiteral("Writing bank '%1' (file version %2)").arg(path).arg(bankVersion));
+    BankFileStream stream(path);
+    int result = stream.open();
+    if (result != ZEVO_OK) {
+        logZevoError(result, "stream.open()", SARNEL_SOURCE_NAME, __LINE__);
+        return result;
+    }
+    Zevo::Manager* runtime = runtimeManager();
+    if (!runtime || !mBankHandle.lookup())
+        return LOG_ZEVO_ERROR(ZEVO_ERR_INVALID_HANDLE);
+    result = runtime->writeBank(mBankHandle, &stream, uint32_t(bankVersion), uint32_t(exportFlags));
+    if (result != ZEVO_OK) {
+        logZevoError(result, "soundSystem()->runtime()->writeBank(mBankHandle, &stream, bankVersion, exportFlags)",
+            SARNEL_SOURCE_NAME, __LINE__);
+        return result;
+    }
+    return LOG_ZEVO_ERROR(stream.commit());
+}
+
+QUuid RuntimeMasterBank::stringsBankId() const
+{
+    return QUuid_munge(id(), StringsBankRole);
+}
+
+void RuntimeMasterBank::createRuntime(Zevo::Manager* runtime)
+{
+    if (runtime)
+        LOG_ZEVO_ERROR(runtime->createToolBank(QUuid_toZevoGuid(stringsBankId()), &mStringBankHandle));
+    RuntimeBank::createRuntime(runtime);
+}
+
+void RuntimeMasterBank::destroyRuntime()
+{
+    if (mStringBankHandle.lookup())
+        LOG_ZEVO_ERROR(mStringBankHandle.destroy());
+    mStringBankHandle.reset();
+    RuntimeBank::destroyRuntime();
+}
+
+int RuntimeMasterBank::fillStrings(const QList<RuntimeBank*>& banks)
+{
+    const auto add = [this](const QUuid& id, const QString& path) {
+        const ZEVO_GUID guid = QUuid_toZevoGuid(id);
+        return LOG_ZEVO_ERROR(mStringBankHandle.addString(&guid, path.toUtf8().constData()));
+    };
+    int result = add(stringsBankId(), runtimePathOf(modelObject()) + QStringLiteral(".strings"));
+    for (RuntimeBank* bank : banks) {
+        if (result != ZEVO_OK)
+            return result;
+        result = add(bank->id(), runtimePathOf(bank->modelObject()));
+        for (const QSet<RuntimeObject*>& members : { bank->trackedEvents(), bank->trackedStrips() }) {
+            for (RuntimeObject* member : members) {
+                if (result == ZEVO_OK)
+                    result = add(member->id(), runtimePathOf(member->modelObject()));
+            }
+        }
+    }
+    return result;
+}
+
+int RuntimeMasterBank::writeStringsBank(const QString& path, const QList<RuntimeBank*>& banks)
+{
+    BankFileStream stream(path);
+    int result = stream.open();
+    if (result != ZEVO_OK)
+        return LOG_ZEVO_ERROR(result);
+    Zevo::Manager* runtime = runtimeManager();
+    if (!runtime || !mStringBankHandle.lookup())
+        return LOG_ZEVO_ERROR(ZEVO_ERR_INVALID_HANDLE);
+    result = fillStrings(banks);
+    if (result == ZEVO_OK)
+        result = LOG_ZEVO_ERROR(mStringBankHandle.sortStrings());
+    if (result == ZEVO_OK)
+        result = LOG_ZEVO_ERROR(runtime->writeBank(mStringBankHandle, &stream, 0, 3));
+    // A later build starts from an empty table, also after a failure.
+    LOG_ZEVO_ERROR(mStringBankHandle.clearStrings());
+    if (result == ZEVO_OK)
+        result = LOG_ZEVO_ERROR(stream.commit());
+    return result;
 }

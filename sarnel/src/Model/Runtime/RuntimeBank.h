@@ -3,27 +3,35 @@
 #include "RuntimeLinkSet.h"
 #include "RuntimeObject.h"
 
+#include "zevo_modelhandle.h"
+#include "zevo_runtime_encoder.h"
+
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
-// The runtime twin of a bank: the audio-table entries it will pack and the writer of the
-// bank file. Stand-in until the runtime bridge exists: it keeps the entries, writes nothing
-// and answers every write with WriterUnavailable, never with success.
 class RuntimeAutomationScale;
 class RuntimeEvent;
 class RuntimeStrip;
 
-class RuntimeBank : public RuntimeObject
+// The runtime twin of a bank: a tool bank in the runtime whose event, mixer strip and mapping
+// lists follow the member twins that are valid, the bank's audio table for the writer, and the
+// writer of the bank file.
+class RuntimeBank : public RuntimeObject, public Zevo::RuntimeAPI::BankCallbackInterface
 {
     Q_OBJECT
 public:
     using AudioTableEntries = QList<QPair<QString, QString>>;
 
-    // The code of a write that the runtime cannot do in this build (0 is success).
-    static constexpr int WriterUnavailable = -1;
+    // A bank whose members the runtime does not hold all of (0 is success, other codes are the
+    // runtime's): writing it would leave them out.
+    static constexpr int MembersMissing = -1;
 
     RuntimeBank(const QUuid& id, QObject* owner);
+    ~RuntimeBank() override;
 
     // The bus and VCA twins the bank carries, and those of them the runtime bank holds now
     // (both it and they are valid), in the order they arrived.
@@ -36,11 +44,27 @@ public:
     // The automation scales the bank carries, and those held now.
     RuntimeLinkSet& scaleLinks() { return mScales; }
     const QList<RuntimeAutomationScale*>& validScales() const { return mValidScales; }
+    // Every member, valid or not: what the strings bank lists.
+    QSet<RuntimeObject*> trackedEvents() const { return mEvents.targets(); }
+    QSet<RuntimeObject*> trackedStrips() const { return mStrips.targets(); }
+    // The runtime paths of the events and strips the tool bank does not hold, sorted: those
+    // the runtime has no object for in this build, or whose twins are not valid.
+    QStringList missingMembers() const;
 
+    const Zevo::ToolBankHandle& bankHandle() const { return mBankHandle; }
     const AudioTableEntries& audioTableEntries() const { return mEntries; }
+    // (key, absolute file path) pairs, replaced before each write.
     void setAudioTableEntries(const AudioTableEntries& entries) { mEntries = entries; }
-    // Logs that bank writing is not available and returns WriterUnavailable.
-    virtual int writeBank(const QString& path, int bankVersion, int exportFlags);
+
+    // Writes the bank file through a temporary file that replaces `path` only when the whole
+    // bank was written, so that a failed write leaves an earlier file as it was. Version 0
+    // is the runtime's current one. Returns the runtime's result; 13 when the file cannot be
+    // written.
+    int writeBank(const QString& path, int bankVersion, int exportFlags);
+
+    // Zevo::RuntimeAPI::BankCallbackInterface, asked by the writer on the writing thread.
+    int getAudioTableEntryCount() override;
+    ZEVO_RESULT getAudioTableEntry(int index, const char** key, const char** path) override;
 
 public slots:
     void addValidStrip(RuntimeStrip* strip);
@@ -50,23 +74,47 @@ public slots:
     void addValidScale(RuntimeAutomationScale* scale);
     void removeValidScale(RuntimeAutomationScale* scale);
 
+protected:
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override;
+
+    Zevo::ToolBankHandle mBankHandle;
+
 private:
     AudioTableEntries mEntries;
+    QByteArray mEntryKey;
+    QByteArray mEntryPath;
     RuntimeLinkSet mEvents;
     RuntimeLinkSet mStrips;
     RuntimeLinkSet mScales;
     QList<RuntimeEvent*> mValidEvents;
     QList<RuntimeStrip*> mValidStrips;
     QList<RuntimeAutomationScale*> mValidScales;
+    // The runtime id each member was listed under, so that a member on its way out (perhaps
+    // half destroyed) is unlisted without asking it.
+    QHash<const RuntimeObject*, ZEVO_GUID> mListedIds;
 };
 
-// The master bank's twin, which also writes the strings bank of a set of banks.
+// The master bank's twin, which also owns the strings bank: a second tool bank that lists the
+// path of every bank, event and mixer strip, written next to the master bank's file.
 class RuntimeMasterBank : public RuntimeBank
 {
     Q_OBJECT
 public:
     using RuntimeBank::RuntimeBank;
 
-    // Logs that strings-bank writing is not available and returns WriterUnavailable.
+    // The strings bank's id: derived from the master bank's, so that every build gives the same.
+    QUuid stringsBankId() const;
+    // Writes the strings bank of the banks (the master bank among them) to `path`, through a
+    // temporary file as writeBank does. Returns the runtime's result.
     int writeStringsBank(const QString& path, const QList<RuntimeBank*>& banks);
+
+protected:
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override;
+
+private:
+    int fillStrings(const QList<RuntimeBank*>& banks);
+
+    Zevo::ToolBankHandle mStringBankHandle;
 };
