@@ -226,7 +226,7 @@ void BankBuilder::buildImpl()
                 else if (result == RuntimeBank::MembersMissing)
                     message = tr("Failed to build bank \"%1\": the runtime cannot hold these of its objects in this "
                                  "build: %2.")
-                                  .arg(bank->name(), bank->runtimeBank()->missingMembers().join(QStringLiteral(", ")));
+                                  .arg(bank->name(), bank->missingMembers().join(QStringLiteral(", ")));
                 else if (result != ZEVO_ERR_FILE_NOTFOUND || !mMissingFileReported)
                     // A missing file the encoder did not report would otherwise pass as success.
                     message = tr("Failed to build bank \"%1\".").arg(bank->name()) + supportTail();

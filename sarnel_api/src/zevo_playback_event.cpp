@@ -280,14 +280,6 @@ ZEVO_RESULT EventInstance::beginRelease()
     return ZEVO_OK;
 }
 
-float EventInstance::audibility() const
-{
-    float audibility = 0.0f;
-    if (mMasterTrack && mMasterTrack->channelGroup())
-        mMasterTrack->channelGroup()->getAudibility(&audibility);
-    return audibility;
-}
-
 ZEVO_RESULT EventInstance::unregisterPolyphony()
 {
     if (!mPolyphonyRegistered)

@@ -137,8 +137,6 @@ public:
     int32_t startCounter() const { return mStartCounter; }
     /// Counted on the polyphony lists of its input bus and the buses above.
     bool isPolyphonyRegistered() const { return mPolyphonyRegistered; }
-    /// The master track's audibility (its volume with the 3D gain).
-    float audibility() const;
     EventModel* model() const { return mModel; }
     BusInstance* masterTrack() const { return mMasterTrack; }
     BusInstance* inputBus() const { return mInputBus; }

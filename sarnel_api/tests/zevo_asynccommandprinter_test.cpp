@@ -81,7 +81,7 @@ protected:
     }
     void startCapture()
     {
-        ASSERT_EQ(mManager->monitoring()->setLocalRequest(Monitoring::CommandCapture, true), ZEVO_OK);
+        ASSERT_EQ(mManager->monitoring()->setDataSubTypeEnabled(Monitoring::CommandCapture, true), ZEVO_OK);
         ASSERT_EQ(mSystem->update(), ZEVO_OK);
         ASSERT_TRUE(mManager->asyncManager()->hasPrinters());
     }
@@ -285,7 +285,7 @@ struct CapturedSystem
         system = startSystem(false);
         manager = managerOf(system);
         EXPECT_EQ(manager->monitoring()->setDataCallback(&Chunks::callback, &chunks), ZEVO_OK);
-        EXPECT_EQ(manager->monitoring()->setLocalRequest(Monitoring::CommandCapture, true), ZEVO_OK);
+        EXPECT_EQ(manager->monitoring()->setDataSubTypeEnabled(Monitoring::CommandCapture, true), ZEVO_OK);
         EXPECT_EQ(system->update(), ZEVO_OK);
     }
     ~CapturedSystem() { EXPECT_EQ(system->release(), ZEVO_OK); }

@@ -6,8 +6,12 @@
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/Event.h"
+#include "Model/GroupTrack.h"
+#include "Model/Module.h"
 #include "Model/Platform.h"
 #include "Model/Runtime/RuntimeBank.h"
+#include "Model/Runtime/RuntimeModule.h"
+#include "Model/Runtime/RuntimePathSource.h"
 #include "RelationshipDescription.h"
 #include "ThreadOperation.h"
 
@@ -16,6 +20,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -107,6 +113,38 @@ private:
     RuntimeBank* mTwin;
 };
 
+// The events of the bank whose twin the runtime holds but that carry an instrument whose twin
+// makes nothing in this build (its module twin is not valid while the event's is): written,
+// they would play without it.
+QStringList eventsWithUnbuiltInstruments(const RuntimeBank* bank)
+{
+    QStringList paths;
+    for (RuntimeObject* member : bank->trackedEvents()) {
+        auto* event = qobject_cast<Event*>(member->modelObject());
+        if (!event || !member->isValid())
+            continue;
+        QList<AudioTrack*> tracks;
+        if (event->masterTrack())
+            tracks.append(event->masterTrack());
+        for (GroupTrack* track : event->groupTracks())
+            tracks.append(track);
+        for (ReturnTrack* track : event->returnTracks())
+            tracks.append(track);
+        bool missing = false;
+        for (AudioTrack* track : tracks) {
+            for (Module* module : track->modules()) {
+                RuntimeModule* twin = module->runtimeModule();
+                if (twin && !twin->isValid())
+                    missing = true;
+            }
+        }
+        if (missing)
+            paths.append(runtimePathOf(event));
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
 } // namespace
 
 void Bank::loadEvents()
@@ -131,7 +169,8 @@ int Bank::build(Platform* platform, int bankVersion, int exportFlags)
     if (!mRuntimeBank->isValid())
         return ZEVO_ERR_INVALID_HANDLE;
     // A bank written without some of its members would load as if complete.
-    if (!mRuntimeBank->missingMembers().isEmpty())
+    mMissingMembers = mRuntimeBank->missingMembers() + eventsWithUnbuiltInstruments(mRuntimeBank);
+    if (!mMissingMembers.isEmpty())
         return RuntimeBank::MembersMissing;
     mRuntimeBank->setAudioTableEntries(bankAudioTableEntries(audioTable()));
     const int result = mRuntimeBank->writeBank(path, bankVersion, exportFlags);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "Model/WorkspaceItem.h"
 
 #include <QDir>
@@ -54,6 +56,10 @@ public:
     // Writes the bank file for the platform through the twin and returns its result code
     // (0 for success). A name that is not a plain file name is refused and nothing written.
     virtual int build(Platform* platform, int bankVersion, int exportFlags);
+    // The runtime paths of the members the last build could not write (RuntimeBank::MembersMissing):
+    // events or strips without a runtime object, and events holding an instrument the runtime
+    // cannot make in this build.
+    QStringList missingMembers() const { return mMissingMembers; }
 
     // The code build returns for a bank name that would leave the output folder.
     static constexpr int InvalidBankName = -2;
@@ -83,4 +89,5 @@ protected:
 
 private:
     RuntimeBank* mRuntimeBank = nullptr;
+    QStringList mMissingMembers;
 };

@@ -610,6 +610,14 @@ void Event::enteredGraph()
     }
     update3DEffectsList();
     checkModuleConsistency();
+    // A loaded event may link its input bus before that bus has its twin: link it now.
+    if (mRuntime) {
+        MixerInput* input = mixerInput();
+        RuntimeObject* target = input ? input->runtimeObject() : nullptr;
+        RuntimeLink* link = mRuntime->findLink("input");
+        if (link && link->target() != target)
+            link->setTarget(target);
+    }
 }
 
 void Event::leftGraph()

@@ -9,6 +9,7 @@
 #include "Model/ParameterProperty.h"
 #include "Model/ParameterRange.h"
 #include "Model/Timeline.h"
+#include "Model/Runtime/RuntimeEventSound.h"
 #include "Parameter.h"
 #include "ManagedObjectDataSet.h"
 #include "Workspace.h"
@@ -233,14 +234,21 @@ void EventSound::setNestedOutputFormat(int format)
     setOutputFormat(format);
 }
 
-// The event instrument's twin (links "referencedEvent" to the nested event's twin and takes
-// the output channel format) comes with the runtime bridge; these are its only callers.
+std::unique_ptr<RuntimeModule> EventSound::createRuntimeObject()
+{
+    return std::make_unique<RuntimeEventSound>(id(), this);
+}
+
+// The event instrument's twin plays the nested event's runtime event and takes its output
+// channel format.
 void EventSound::linkRuntimeEvent(Event* event)
 {
-    Q_UNUSED(event);
+    if (auto* twin = qobject_cast<RuntimeEventSound*>(runtimeModule()))
+        twin->findLink("referencedEvent")->setTarget(event ? event->runtimeEvent() : nullptr);
 }
 
 void EventSound::pushRuntimeOutputFormat(int format)
 {
-    Q_UNUSED(format);
+    if (auto* twin = qobject_cast<RuntimeEventSound*>(runtimeModule()))
+        twin->setOutputChannelFormat(format);
 }

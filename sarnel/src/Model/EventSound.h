@@ -62,6 +62,9 @@ private slots:
     void updateForParameterModulatorRemoved(Modulator* modulator);
     void setNestedOutputFormat(int format);
 
+protected:
+    std::unique_ptr<RuntimeModule> createRuntimeObject() override;
+
 private:
     // The calls to the event instrument's twin, in one place.
     void linkRuntimeEvent(Event* event);

@@ -9,6 +9,7 @@
 #include "Model/OrderedDescriptorTable.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeMultiSound.h"
+#include "Runtime/RuntimeSound.h"
 
 #include <algorithm>
 
@@ -107,6 +108,9 @@ void MultiSound::destinationAdded(ManagedRelationshipChangeEvent* event)
         if (auto* entry = qobject_cast<Sound*>(event->destination())) {
             const int index = relationshipDestinations("sounds").indexOf(entry);
             runtimeMultiSound()->attachSound(entry->runtimeObject(), index);
+            // The entry's twin plays inside the multi sound rather than on a track.
+            if (auto* twin = qobject_cast<RuntimeSound*>(entry->runtimeObject()))
+                twin->setContainer(runtimeMultiSound(), index);
             connect(entry, &Sound::outputFormatChanged, this, &MultiSound::updateOutputFormat, Qt::UniqueConnection);
             updateOutputFormat();
             emit soundAdded(entry);
@@ -121,6 +125,8 @@ void MultiSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
     if (event->relationship()->name() == "sounds") {
         if (auto* entry = qobject_cast<Sound*>(event->destination())) {
             runtimeMultiSound()->detachSound(entry->runtimeObject());
+            if (auto* twin = qobject_cast<RuntimeSound*>(entry->runtimeObject()))
+                twin->clearContainer();
             disconnect(entry, &Sound::outputFormatChanged, this, &MultiSound::updateOutputFormat);
             updateOutputFormat();
             emit soundRemoved(entry);

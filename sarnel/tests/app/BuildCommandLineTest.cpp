@@ -176,7 +176,6 @@ TEST_F(BuildCommandLineTest, PlatformNamesMatchWithoutLetterCaseAndBlanksAroundC
     QTemporaryDir folder;
     const QString project = copyExample(folder);
     const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral(" desktop , DESKTOP"), project });
-    // Writing bank files is not available yet, so the build itself fails.
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
     EXPECT_EQ(result.out.count(QStringLiteral("Build Status: Preparing to build for Desktop...")), 2) << result.out.toStdString();
 }

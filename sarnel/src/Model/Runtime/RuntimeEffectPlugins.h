@@ -1,35 +1,14 @@
 #pragma once
 
 #include "RuntimeEffect.h"
+#include "RuntimePlugin.h"
 
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
-// Twins of plug-in records, their parameters and plug-in effects. Stand-ins until the runtime
-// bridge exists: they keep what they are told and create no runtime plug-in. A record's twin
-// is valid only while it carries the name of a loaded plug-in.
-class RuntimePlugin : public RuntimeObject
-{
-    Q_OBJECT
-public:
-    using RuntimeObject::RuntimeObject;
-
-    QString sessionIdentifier() const { return mSessionIdentifier; }
-    void setSessionIdentifier(const QString& identifier)
-    {
-        if (identifier == mSessionIdentifier)
-            return;
-        mSessionIdentifier = identifier;
-        updateValidity();
-    }
-
-protected:
-    bool computeValidity() override { return !mSessionIdentifier.isEmpty() && RuntimeObject::computeValidity(); }
-
-private:
-    QString mSessionIdentifier;
-};
+// Twins of plug-in parameters and plug-in effects (the record's twin is RuntimePlugin). Stand-ins
+// until the runtime bridge exists: they keep what they are told and create no runtime plug-in.
 
 // One parameter: its engine type, name and value, and the effect or sound it belongs to
 // (link "owner").

@@ -61,7 +61,8 @@ public:
     bool noLookahead() const { return mNoLookahead; }
     void setNoLookahead(bool noLookahead);
     // Derives the runtime's scheduling mode from the event's sounds and pushes it.
-    void updateSchedulingMode();
+    // Also reached by name from sound twins, which know the event only as a twin.
+    Q_INVOKABLE void updateSchedulingMode();
     int schedulingMode() const { return mSchedulingMode; }
 
     // Transport of the stop control (press and release), pauses, and seeking.

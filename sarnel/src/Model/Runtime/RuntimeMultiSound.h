@@ -60,7 +60,9 @@ private:
     QList<float> mWeights;
 
 protected:
-    // A stand-in: no instrument is made, so there is nothing to place or route.
+    // A stand-in: no instrument is made, so there is nothing to place or route, and the twin
+    // never counts as valid (a bank holding it is refused rather than written without it).
+    bool computeValidity() override { return false; }
     void createRuntime(Zevo::Manager*) override { }
     void destroyRuntime() override { }
 };

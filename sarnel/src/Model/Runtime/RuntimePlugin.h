@@ -4,9 +4,9 @@
 
 #include <QString>
 
-// The twin of a plug-in library entry. Stand-in until effect twins exist: it keeps the session
-// identifier under which the plug-in is registered with the engine, is valid while it has one,
-// and makes no runtime object.
+// The twin of a plug-in record. Stand-in until effect twins exist: it keeps the session identifier
+// under which the plug-in is registered with the engine, is valid only while it has one (the name
+// of a loaded plug-in), and makes no runtime object.
 class RuntimePlugin : public RuntimeObject
 {
     Q_OBJECT
@@ -16,6 +16,8 @@ public:
     QString sessionIdentifier() const { return mSessionIdentifier; }
     void setSessionIdentifier(const QString& identifier)
     {
+        if (identifier == mSessionIdentifier)
+            return;
         mSessionIdentifier = identifier;
         updateValidity();
     }

@@ -48,7 +48,9 @@ private:
     QPointer<RuntimeMultiSound> mSpawned;
 
 protected:
-    // A stand-in: no instrument is made, so there is nothing to place or route.
+    // A stand-in: no instrument is made, so there is nothing to place or route, and the twin
+    // never counts as valid (a bank holding it is refused rather than written without it).
+    bool computeValidity() override { return false; }
     void createRuntime(Zevo::Manager*) override { }
     void destroyRuntime() override { }
 };

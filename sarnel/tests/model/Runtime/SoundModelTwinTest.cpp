@@ -10,9 +10,16 @@
 #include "Model/Runtime/RuntimeParameter.h"
 #include "Model/Runtime/RuntimeProgrammerSound.h"
 #include "Model/Runtime/RuntimeSingleSound.h"
+#include "Model/Bank.h"
+#include "Model/Folder.h"
+#include "Model/MultiSound.h"
+#include "Model/Platform.h"
+#include "Model/Runtime/RuntimeBank.h"
 #include "Model/Sound.h"
 #include "SoundSystem.h"
 #include "Workspace.h"
+
+#include <QTemporaryDir>
 
 #include "zevo_instrumentmodel.h"
 #include "zevo_runtime_manager.h"
@@ -126,4 +133,36 @@ TEST_F(SoundModelTwinTest, AProgrammerSoundTakesItsNameAndPlaceholder)
     EXPECT_EQ(twin->placeholder(), audioFile->runtimeAudioFile());
     EXPECT_EQ(instrument->mOutputSpeakerMode, 3u) << "the placeholder's stereo layout";
     EXPECT_EQ(programmer->outputFormat(), 1) << "the model follows its twin";
+}
+
+TEST_F(SoundModelTwinTest, ABankIsNotWrittenWithoutAnInstrumentTheRuntimeCannotMake)
+{
+    edit([&] {
+        event->setName(QStringLiteral("Rain"));
+        qobject_cast<Folder*>(workspace->masterEventFolder())->addItem(event);
+    });
+    auto* bank = make<Bank>("Bank");
+    ASSERT_NE(bank, nullptr);
+    edit([&] {
+        bank->setName(QStringLiteral("Weather"));
+        qobject_cast<Folder*>(workspace->masterBankFolder())->addItem(bank);
+        bank->addEvent(event);
+    });
+    bank->loadEvents();
+    auto* platform = qobject_cast<Platform*>(workspace->platforms().value(0));
+    ASSERT_NE(platform, nullptr);
+    QTemporaryDir output;
+    ASSERT_TRUE(output.isValid());
+    edit([&] { workspace->setPropertyValue("builtBanksOutputDirectory", output.path()); });
+    ASSERT_TRUE(event->runtimeEvent() && event->runtimeEvent()->isValid());
+
+    // A single sound is made: the bank is written.
+    place<SingleSound>("SingleSound", 0.0, 1.0);
+    EXPECT_EQ(bank->build(platform, 88, 0), 0);
+    EXPECT_TRUE(bank->missingMembers().isEmpty());
+
+    // The multi sound's runtime instrument is not made in this build: refused by the event's path.
+    place<MultiSound>("MultiSound", 2.0, 1.0);
+    EXPECT_EQ(bank->build(platform, 88, 0), int(RuntimeBank::MembersMissing));
+    EXPECT_EQ(bank->missingMembers(), QStringList { QStringLiteral("event:/Rain") });
 }
