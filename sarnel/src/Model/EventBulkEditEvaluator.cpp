@@ -493,7 +493,7 @@ QList<BulkEditResultPointer> uniqueResults(const Objects& objects, Evaluator&& r
 
 // When the equivalent buses change, the automation-track results of the current track follow
 // the automation-track lists of the new equivalent tracks.
-void EventBulkEditEvaluator::connectEventMixerBusResultToObserverNode()
+void EventBulkEditEvaluator::linkSenderTrackAutomationResults(bool connected)
 {
     auto* sender = qobject_cast<BulkEditResult*>(this->sender());
     AudioTrack* track = sender ? trackOf(sender->object()) : nullptr;
@@ -501,39 +501,39 @@ void EventBulkEditEvaluator::connectEventMixerBusResultToObserverNode()
         return;
     linkEquivalentNodes("automationTracks",
         uniqueResults(track->automationTracks(), [this](ManagedObject* object) { return resultForObject(object); }),
-        true);
+        connected);
+}
+
+void EventBulkEditEvaluator::connectEventMixerBusResultToObserverNode()
+{
+    linkSenderTrackAutomationResults(true);
 }
 
 void EventBulkEditEvaluator::disconnectEventMixerBusResultFromObserverNode()
 {
-    auto* sender = qobject_cast<BulkEditResult*>(this->sender());
-    AudioTrack* track = sender ? trackOf(sender->object()) : nullptr;
-    if (!track)
-        return;
-    linkEquivalentNodes("automationTracks",
-        uniqueResults(track->automationTracks(), [this](ManagedObject* object) { return resultForObject(object); }),
-        false);
+    linkSenderTrackAutomationResults(false);
 }
 
 // The modulator lists of the equivalent effects drive the current effect's modulator results.
-void EventBulkEditEvaluator::connectEffectResultToObserverNode()
+void EventBulkEditEvaluator::linkSenderEffectModulatorResults(bool connected)
 {
     auto* sender = qobject_cast<BulkEditResult*>(this->sender());
     auto* effect = sender ? qobject_cast<MixerEffect*>(sender->object()) : nullptr;
     if (!effect)
         return;
     linkEquivalentNodes("modulators",
-        uniqueResults(effect->modulators(), [this](ManagedObject* object) { return resultForObject(object); }), true);
+        uniqueResults(effect->modulators(), [this](ManagedObject* object) { return resultForObject(object); }),
+        connected);
+}
+
+void EventBulkEditEvaluator::connectEffectResultToObserverNode()
+{
+    linkSenderEffectModulatorResults(true);
 }
 
 void EventBulkEditEvaluator::disconnectEffectResultFromObserverNode()
 {
-    auto* sender = qobject_cast<BulkEditResult*>(this->sender());
-    auto* effect = sender ? qobject_cast<MixerEffect*>(sender->object()) : nullptr;
-    if (!effect)
-        return;
-    linkEquivalentNodes("modulators",
-        uniqueResults(effect->modulators(), [this](ManagedObject* object) { return resultForObject(object); }), false);
+    linkSenderEffectModulatorResults(false);
 }
 
 void EventBulkEditEvaluator::connectEffectChainResultToObserverNode()

@@ -70,5 +70,9 @@ private:
     // Connects (or disconnects) each node found for the sender result's equivalents to the
     // update of every result in `results`.
     void linkEquivalentNodes(const char* relationship, const QList<BulkEditResultPointer>& results, bool connected);
+    // The sending result's track (or effect) links the results of its automation tracks (or
+    // modulators) to the equivalent lists, or unlinks them.
+    void linkSenderTrackAutomationResults(bool connected);
+    void linkSenderEffectModulatorResults(bool connected);
     void updateResultsOf(const QList<ManagedObject*>& objects);
 };
