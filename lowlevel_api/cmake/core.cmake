@@ -73,7 +73,7 @@ endif()
 # Plug-in libraries of our own that the loading tests load, one build per variant of what they export.
 if(TARGET zevo_lowlevel_tests)
     set(_plugin_libraries ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
-    foreach(_variant 1 2 3 4 5 6 7 8 9)
+    foreach(_variant 1 2 3 4 5 6 7 8 9 10)
         set(_name zevo_test_plugins_${_variant})
         add_library(${_name} MODULE ${LOWLEVEL_TESTS}/plugins/zevo_test_plugin_library.cpp)
         target_compile_definitions(${_name} PRIVATE ZEVO_TEST_PLUGIN_VARIANT=${_variant})

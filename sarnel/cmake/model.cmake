@@ -41,7 +41,7 @@ set(_model_sources
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
     BuiltInEffect BuiltInEffectScales ChannelMixEffect ConvolutionReverbEffect DelayEffects EffectChain EffectModelClasses FilterEffects
-    FilterPropertyAccessor LevelEffects LoudnessMeter ModulationEffects MultibandEqEffect OfflineImpulseProcessor Plugin PluginEffect PluginParameters PanBlendPropertyDescriptor
+    FilterPropertyAccessor LevelEffects LoudnessMeter ModulationEffects MultibandEqEffect OfflineImpulseProcessor Plugin PluginEffect PluginParameters PluginSound PanBlendPropertyDescriptor
     SFXReverbEffect SpatialPropertyAccessors ThreeEQEffect MixerBusEffectChain MixerBusFader MixerBusMeterData MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
     Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimePathSource Runtime/RuntimeBuiltInAutomationScales
     Runtime/RuntimeBuiltInEffect Runtime/RuntimeEffectPlugins
@@ -165,6 +165,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/PluginLibrariesTest.cpp
             ${_model_tests}/PluginTestSupport.h
             ${_model_tests}/PluginRecordsTest.cpp
+            ${_model_tests}/PluginSoundTest.cpp
             ${_model_tests}/PlatformActivationTest.cpp
             ${_model_tests}/SendTest.cpp
             ${_model_tests}/TagTest.cpp
@@ -172,7 +173,7 @@ if(TARGET sarnel_schema_resources)
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # The plug-in libraries the engine's tests build, loaded through the sound system.
     zevo_test_paths(sarnel_project_model_tests PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
-    foreach(_variant 1 7 8 9)
+    foreach(_variant 1 7 8 9 10)
         if(TARGET zevo_test_plugins_${_variant})
             add_dependencies(sarnel_model_tests zevo_test_plugins_${_variant})
         endif()

@@ -149,6 +149,40 @@ ZEVO_TEST_EXPORT ZEVO_DSP_DESCRIPTION* ZevoGetDSPDescription()
 }
 #endif
 
+#if ZEVO_TEST_PLUGIN_VARIANT == 10
+namespace {
+
+// A generator: no input, a mono output holding a steady level.
+ZEVO_RESULT steadyTone(ZEVO_DSP_STATE*, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY*, ZEVO_DSP_BUFFER_ARRAY* out,
+    int, ZEVO_DSP_PROCESS_OPERATION operation)
+{
+    if (!out)
+        return ZEVO_OK;
+    if (operation == ZEVO_DSP_PROCESS_QUERY) {
+        out->buffernumchannels[0] = 1;
+        out->bufferchannelmask[0] = 0;
+        out->speakermode = ZEVO_SPEAKERMODE_MONO;
+        return ZEVO_OK;
+    }
+    for (unsigned int i = 0; i < length; ++i)
+        out->buffers[0][i] = 0.25f;
+    return ZEVO_OK;
+}
+
+} // namespace
+
+ZEVO_TEST_EXPORT ZEVO_DSP_DESCRIPTION* ZevoGetDSPDescription()
+{
+    static ZEVO_DSP_DESCRIPTION tone = [] {
+        ZEVO_DSP_DESCRIPTION d = makeDsp("Zevo Test Tone", 0, 1);
+        d.read = nullptr;
+        d.process = steadyTone;
+        return d;
+    }();
+    return &tone;
+}
+#endif
+
 #if ZEVO_TEST_PLUGIN_VARIANT == 8 || ZEVO_TEST_PLUGIN_VARIANT == 9
 // A DSP whose name begins with "VST", or only contains it.
 ZEVO_TEST_EXPORT ZEVO_DSP_DESCRIPTION* ZevoGetDSPDescription()

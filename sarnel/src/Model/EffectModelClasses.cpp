@@ -13,6 +13,7 @@
 #include "Model/PluginEffect.h"
 #include "Model/PluginParameters.h"
 #include "Model/PluginSettings.h"
+#include "Model/PluginSound.h"
 #include "Model/SFXReverbEffect.h"
 #include "Model/SpatialEffects.h"
 #include "Model/ThreeEQEffect.h"
@@ -32,6 +33,7 @@ void registerEffectModelClasses()
                  &LowpassSimpleEffect::staticMetaObject, &PitchShifterEffect::staticMetaObject,
                  &TremoloEffect::staticMetaObject, &ITEchoEffect::staticMetaObject,
                  &PluginSettings::staticMetaObject, &Plugin::staticMetaObject, &PluginEffect::staticMetaObject,
+                 &PluginSound::staticMetaObject,
                  &FloatPluginParameter::staticMetaObject, &IntPluginParameter::staticMetaObject,
                  &BoolPluginParameter::staticMetaObject, &DataPluginParameter::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);

@@ -66,11 +66,13 @@ public:
     // missing ones are made, the rest deleted, all in the plug-in's order. Undoable edits.
     void updatePlugin(Plugin* record) const;
     // New model objects for this plug-in, in the model of `context`: a record with all its
-    // parameters, one parameter (null for an unknown type), and an effect (null when the
-    // plug-in takes no input). The caller holds them until they are placed.
+    // parameters, one parameter (null for an unknown type), an effect (null when the plug-in
+    // takes no input) and a sound (null unless the plug-in takes none). The caller holds them
+    // until they are placed.
     ManagedObjectPtr createPlugin(const ManagedObject* context) const;
     ManagedObjectPtr createParameter(const ManagedObject* context, int index) const;
     ManagedObjectPtr createPluginEffect(const ManagedObject* context) const;
+    ManagedObjectPtr createPluginSound(const ManagedObject* context) const;
 
     // Infos are the same plug-in when they share their data block.
     bool operator==(const PluginInfo& other) const { return d == other.d; }

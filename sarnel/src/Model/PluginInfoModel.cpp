@@ -5,6 +5,7 @@
 #include "Model/PluginEffect.h"
 #include "Model/PluginInfo.h"
 #include "Model/PluginParameters.h"
+#include "Model/PluginSound.h"
 #include "Model/WorkspacePlugins.h"
 #include "ObjectGraphBatch.h"
 
@@ -124,15 +125,31 @@ ManagedObjectPtr PluginInfo::createPlugin(const ManagedObject* context) const
     return made;
 }
 
-ManagedObjectPtr PluginInfo::createPluginEffect(const ManagedObject* context) const
+namespace {
+
+ManagedObjectPtr makeOwner(const PluginInfo& info, const ManagedObject* context, const char* entityName)
 {
-    if (inputBufferCount() <= 0)
-        return nullptr;
-    const ManagedObjectPtr record = createPlugin(context);
+    const ManagedObjectPtr record = info.createPlugin(context);
     if (!record)
         return nullptr;
-    ManagedObjectPtr made = makeObject(context, "PluginEffect");
-    if (qobject_cast<PluginEffect*>(made.data()))
+    ManagedObjectPtr made = makeObject(context, entityName);
+    if (made)
         made->addRelationshipDestination("plugin", record.data());
     return made;
+}
+
+} // namespace
+
+ManagedObjectPtr PluginInfo::createPluginEffect(const ManagedObject* context) const
+{
+    if (!dspDescription() || inputBufferCount() <= 0)
+        return nullptr;
+    return makeOwner(*this, context, "PluginEffect");
+}
+
+ManagedObjectPtr PluginInfo::createPluginSound(const ManagedObject* context) const
+{
+    if (!dspDescription() || inputBufferCount() != 0)
+        return nullptr;
+    return makeOwner(*this, context, "PluginSound");
 }
