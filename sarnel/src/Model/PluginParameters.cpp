@@ -15,6 +15,11 @@
 #include "Model/PercentagePropertyDescriptor.h"
 #include "Model/Plugin.h"
 #include "Model/PluginInfo.h"
+#include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
+#include "Model/AutomationTrack.h"
+#include "Model/Runtime/RuntimeAutomationScale.h"
+#include "Model/SnapshotProperty.h"
 #include "Model/Runtime/RuntimeEffectPlugins.h"
 #include "Model/TextPropertyDescriptor.h"
 #include "PropertyDescription.h"
@@ -30,6 +35,9 @@ QString descriptionName(const ZEVO_DSP_PARAMETER_DESC* description)
 {
     return QString::fromUtf8(description->name, int(qstrnlen(description->name, sizeof(description->name))));
 }
+
+// Mixed into a float parameter's id to give its scale's id.
+const QUuid kAutomationScaleRole(QStringLiteral("{2de298d5-0eed-4144-945a-3cdca1b71c9a}"));
 
 QString descriptionLabel(const ZEVO_DSP_PARAMETER_DESC* description)
 {
@@ -157,6 +165,12 @@ QString PluginParameter::uiName() const
     return record && isInGraph() ? record->displayName() : QString();
 }
 
+AutomatableObject* PluginParameter::owner() const
+{
+    const Plugin* record = plugin();
+    return record && isInGraph() ? record->owner() : nullptr;
+}
+
 void PluginParameter::initialized()
 {
     AutomatableObject::initialized();
@@ -225,11 +239,41 @@ void FloatPluginParameter::setFromDescription(const ZEVO_DSP_PARAMETER_DESC* des
     PluginParameter::setFromDescription(description, keepValue);
     const CurveStrategyPointer curve = pluginParameterCurve(description);
     setPropertyValue("curve", curveStrategyToVariant(curve));
-    if (keepValue) {
-        const float low = curveStrategyMinimum(curve);
-        const float high = curveStrategyMaximum(curve);
-        setValue(qBound(low, value().toFloat(), high));
+    if (!keepValue)
+        return;
+    const float low = curveStrategyMinimum(curve);
+    const float high = curveStrategyMaximum(curve);
+    setValue(qBound(low, value().toFloat(), high));
+    for (SnapshotProperty* captured : snapshotProperties()) {
+        if (captured->propertyName() == QLatin1String("value"))
+            captured->setPropertyValue("value", qBound(low, captured->floatPropertyValue("value"), high));
     }
+    if (AutomationTrack* track = automationTrackForProperty(QStringLiteral("value"))) {
+        for (AutomationCurve* automation : track->automationCurves()) {
+            for (AutomationPoint* point : automation->automationPoints()) {
+                const float limited = qBound(low, point->value(), high);
+                if (limited != point->value())
+                    point->setValue(limited);
+            }
+        }
+    }
+}
+
+CurveStrategyPointer FloatPluginParameter::curveStrategy() const
+{
+    return mScale ? mScale->curve() : CurveStrategyPointer();
+}
+
+RuntimeObject* FloatPluginParameter::builtInAutomationScale(const QString&) const
+{
+    return mScale;
+}
+
+void FloatPluginParameter::initialized()
+{
+    PluginParameter::initialized();
+    if (!mScale)
+        mScale = new RuntimeAutomationScale(QUuid_munge(id(), kAutomationScaleRole), this);
 }
 
 bool FloatPluginParameter::matchesDescription(const ZEVO_DSP_PARAMETER_DESC* description) const
@@ -240,7 +284,9 @@ bool FloatPluginParameter::matchesDescription(const ZEVO_DSP_PARAMETER_DESC* des
 
 PropertyDescriptor* FloatPluginParameter::createDescriptor(const ZEVO_DSP_PARAMETER_DESC* description) const
 {
-    const CurveStrategyPointer curve = mCurve ? mCurve : std::make_shared<LinearCurveStrategy>(0.0f, 1.0f);
+    CurveStrategyPointer curve = curveStrategy();
+    if (!curve)
+        curve = std::make_shared<LinearCurveStrategy>(0.0f, 1.0f);
     const QString unit = description ? descriptionLabel(description).simplified() : QString();
     const float defaultValue
         = description ? pluginParameterDefaultValue(description).toFloat() : curveStrategyMinimum(curve);
@@ -263,7 +309,7 @@ PropertyDescriptor* FloatPluginParameter::createDescriptor(const ZEVO_DSP_PARAME
 void FloatPluginParameter::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     if (event->property()->description()->name == "curve")
-        mCurve = CurveStrategy::fromString(event->value());
+        mScale->updateMappingPoints(CurveStrategy::fromString(event->value()));
     PluginParameter::propertyChanged(event);
 }
 

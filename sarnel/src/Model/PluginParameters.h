@@ -9,6 +9,7 @@
 struct ZEVO_DSP_PARAMETER_DESC;
 class Plugin;
 class PropertyDescriptor;
+class RuntimeAutomationScale;
 class RuntimePluginParameter;
 
 // How a float parameter's description maps its range (the description's mapping type).
@@ -63,6 +64,8 @@ public:
     RuntimePluginParameter* runtimePluginParameter() const { return mTwin; }
     RuntimeObject* runtimeObject() const override;
     QString uiName() const override;
+    // The plug-in effect or sound, while attached.
+    AutomatableObject* owner() const override;
 
     void initialized() override;
     void enteredGraph() override;
@@ -89,15 +92,21 @@ class FloatPluginParameter : public PluginParameter
 public:
     Q_INVOKABLE FloatPluginParameter() = default;
     int kind() const override { return 0; }
-    // The curve the stored "curve" text describes.
-    CurveStrategyPointer curveStrategy() const { return mCurve; }
+    // The curve the stored "curve" text describes, as the parameter's scale holds it.
+    CurveStrategyPointer curveStrategy() const;
+    RuntimeAutomationScale* automationScale() const { return mScale; }
+    // Every property of the parameter is automated along its own value curve.
+    RuntimeObject* builtInAutomationScale(const QString& propertyName) const override;
+    // Updating an existing parameter also clamps the snapshot values and automation points of
+    // "value" into the new range.
     void setFromDescription(const ZEVO_DSP_PARAMETER_DESC* description, bool keepValue) override;
     bool matchesDescription(const ZEVO_DSP_PARAMETER_DESC* description) const override;
     PropertyDescriptor* createDescriptor(const ZEVO_DSP_PARAMETER_DESC* description) const override;
+    void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
 
 private:
-    CurveStrategyPointer mCurve;
+    RuntimeAutomationScale* mScale = nullptr;
 };
 
 class IntPluginParameter : public PluginParameter

@@ -11,6 +11,8 @@
 #include "Model/PluginEffect.h"
 #include "Model/PluginInfo.h"
 #include "Model/PluginParameters.h"
+#include "Model/Runtime/RuntimeAutomatableObjectProperty.h"
+#include "Model/Runtime/RuntimeAutomationScale.h"
 #include "Model/Runtime/RuntimeEffectPlugins.h"
 #include "Model/WorkspacePlugins.h"
 #include "Model/PropertyDescriptor.h"
@@ -232,6 +234,30 @@ TEST_F(PluginRecordsTest, RepairFollowsTheChangedPlugin)
         mode->setFromDescription(narrower.intParameter("Mode", 0, 8, 2), true);
     });
     EXPECT_EQ(mode->value().toInt(), 8);
+}
+
+TEST_F(PluginRecordsTest, AFloatParameterAutomatesAlongItsOwnScale)
+{
+    PluginEffect* effect = addEffect(gain);
+    auto* mix = qobject_cast<FloatPluginParameter*>(effect->plugin()->parameterByName(QStringLiteral("Mix")));
+    ASSERT_NE(mix, nullptr);
+    RuntimeAutomationScale* scale = mix->automationScale();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->id(), QUuid_munge(mix->id(), QUuid(QStringLiteral("{2de298d5-0eed-4144-945a-3cdca1b71c9a}"))));
+    EXPECT_NE(scale->id(), mix->id());
+    for (const char* property : { "value", "anything" })
+        EXPECT_EQ(mix->builtInAutomationScale(QLatin1String(property)), scale) << property;
+    EXPECT_EQ(scale->curve(), mix->curveStrategy());
+    EXPECT_EQ(scale->curve()->toString(), LinearCurveStrategy(0.0f, 100.0f).toString());
+    EXPECT_TRUE(scale->isValid()) << "the running sound system holds its mapping";
+
+    // A new curve reaches the scale and the descriptor.
+    Descriptions wider;
+    edit([&] { mix->setFromDescription(wider.floatParameter("Mix", 0.0f, 200.0f, 50.0f), true); });
+    EXPECT_EQ(scale->curve()->toString(), LinearCurveStrategy(0.0f, 200.0f).toString());
+    EXPECT_EQ(mix->curveStrategy(), scale->curve());
+    // The property twin of the value takes the parameter's scale.
+    EXPECT_EQ(mix->runtimeProperty(QStringLiteral("value"))->findLink("scale")->target(), scale);
 }
 
 TEST(PluginCurves, TheMappingChoosesTheValueCurve)

@@ -3,6 +3,9 @@
 #include "EventModelTestSupport.h"
 #include "PluginTestSupport.h"
 
+#include "Model/AutomationCurve.h"
+#include "Model/AutomationPoint.h"
+#include "Model/AutomationTrack.h"
 #include "Model/Event.h"
 #include "Model/GameParameter.h"
 #include "Model/GroupTrack.h"
@@ -11,15 +14,20 @@
 #include "Model/PluginEffect.h"
 #include "Model/PluginParameters.h"
 #include "Model/PluginSound.h"
+#include "Model/Snapshot.h"
+#include "Model/SnapshotProperty.h"
 #include "Model/Runtime/RuntimeGuid.h"
 #include "Model/Runtime/RuntimePluginSound.h"
 #include "Model/WorkspacePlugins.h"
 #include "SoundSystem.h"
 
+#include "zevo_dsp_description.h"
 #include "zevo_effect.h"
 #include "zevo_instrumentmodel.h"
 
 #include <QSignalSpy>
+
+#include <cstring>
 
 namespace {
 
@@ -180,4 +188,68 @@ TEST_F(PluginSoundTest, TheTwinFollowsTheRecordRelationshipThroughUndo)
     EXPECT_EQ(synth->plugin(), record);
     EXPECT_EQ(twin->mPlugin.target(), record->runtimePlugin());
     EXPECT_TRUE(twin->isValid());
+}
+
+TEST_F(PluginSoundTest, ANarrowerRangeClampsTheSnapshotValuesAndAutomationPointsOfTheValue)
+{
+    PluginSound* synth = placeSound(tone);
+    ASSERT_NE(synth, nullptr);
+    auto* mix = qobject_cast<FloatPluginParameter*>(synth->plugin()->parameterByName(QStringLiteral("Mix")));
+    ASSERT_NE(mix, nullptr);
+    const auto captured = [&](const char* property, float value) {
+        auto* snapshot = make<Snapshot>(
+            "Snapshot", [&](ManagedObject* made) { made->addRelationshipDestination("mixer", mixer); });
+        SnapshotProperty* made = snapshot->addSnapshotProperty(mix, QLatin1String(property));
+        made->setPropertyValue("value", value);
+        return made;
+    };
+    AutomationCurve* curve = nullptr;
+    QList<AutomationPoint*> points;
+    SnapshotProperty* loud = nullptr;
+    SnapshotProperty* quiet = nullptr;
+    SnapshotProperty* other = nullptr;
+    edit([&] {
+        mix->setValue(80.0f);
+        loud = captured("value", 90.0f);
+        quiet = captured("value", 10.0f);
+        other = captured("wet", 90.0f);
+        AutomationTrack* track = mix->createAutomationTrack(QStringLiteral("value"));
+        ASSERT_NE(track, nullptr) << "a plug-in sound's parameter lies on the sound's track";
+        curve = make<AutomationCurve>("AutomationCurve");
+        curve->setParameterAndAutomationTrack(synth->parameter(), track);
+        double position = 0.0;
+        for (const float value : { -5.0f, 20.0f, 100.0f }) {
+            auto* point = make<AutomationPoint>("AutomationPoint");
+            point->setPosition(position += 2.0);
+            point->setValue(value);
+            curve->addAutomationPoint(point);
+            points.append(point);
+        }
+    });
+    ASSERT_NE(mix->automationTrackForProperty(QStringLiteral("value")), nullptr);
+    ASSERT_EQ(mix->automationTrackForProperty(QStringLiteral("value"))->automationCurves().size(), 1);
+
+    ASSERT_EQ(mix->snapshotProperties().size(), 3);
+    ZEVO_DSP_PARAMETER_DESC narrower;
+    std::memset(&narrower, 0, sizeof(narrower));
+    narrower.type = ZEVO_DSP_PARAMETER_TYPE_FLOAT;
+    std::strncpy(narrower.name, "Mix", sizeof(narrower.name) - 1);
+    narrower.floatdesc.max = 60.0f;
+    narrower.floatdesc.defaultval = 50.0f;
+    edit([&] { mix->setFromDescription(&narrower, true); });
+    EXPECT_FLOAT_EQ(mix->value().toFloat(), 60.0f);
+    EXPECT_FLOAT_EQ(loud->floatPropertyValue("value"), 60.0f);
+    EXPECT_FLOAT_EQ(quiet->floatPropertyValue("value"), 10.0f);
+    EXPECT_FLOAT_EQ(other->floatPropertyValue("value"), 90.0f) << "only the value's snapshots";
+    QList<float> values;
+    for (AutomationPoint* point : points)
+        values.append(point->value());
+    EXPECT_EQ(values, (QList<float> { 0.0f, 20.0f, 60.0f }));
+
+    // One undo step restores them all.
+    project->dataSet->undoStack()->undo();
+    EXPECT_FLOAT_EQ(mix->value().toFloat(), 80.0f);
+    EXPECT_FLOAT_EQ(loud->floatPropertyValue("value"), 90.0f);
+    EXPECT_FLOAT_EQ(points.last()->value(), 100.0f);
+    EXPECT_FLOAT_EQ(points.first()->value(), -5.0f);
 }
