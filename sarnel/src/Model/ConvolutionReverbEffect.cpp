@@ -18,10 +18,10 @@ constexpr int ConvolutionTypeIndex = 15;
 // The engine's impulse-response data: the channel count, then the samples, 16-bit little-endian.
 QByteArray impulseResponseBlob(int channels, const QVector<short>& samples)
 {
-    QByteArray blob(2 + 2 * samples.size(), '\0');
+    QByteArray blob(2 + 2 * samples.size(), Qt::Uninitialized);
     qToLittleEndian<qint16>(qint16(channels), blob.data());
-    for (int i = 0; i < samples.size(); ++i)
-        qToLittleEndian<qint16>(samples.at(i), blob.data() + 2 + 2 * i);
+    // The whole array at once: qToLittleEndian copies (and swaps only on big-endian hosts).
+    qToLittleEndian<qint16>(samples.constData(), samples.size(), blob.data() + 2);
     return blob;
 }
 
@@ -96,8 +96,11 @@ void ConvolutionReverbEffect::setIRFromFilePath(const QString& path)
         return;
     }
     setImpulseFilePath(path);
-    // The change handler loads the blob into the effect's own processor.
-    setOriginalIR(reader.originalIRBlob());
+    // The effect's processor takes the samples just read, so that the change handler does not
+    // read them back from the blob.
+    const QByteArray original = reader.originalIRBlob();
+    mImpulseProcessor->takeResponse(reader, original);
+    setOriginalIR(original);
     setStartFrame(0);
     OfflineImpulseProcessor* processor = mImpulseProcessor;
     const int last = processor->frameCount() - 1;

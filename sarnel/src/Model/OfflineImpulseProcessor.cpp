@@ -2,7 +2,10 @@
 
 #include <QtEndian>
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -20,6 +23,22 @@ short toSample16(float value)
     return short(scaled);
 }
 
+// A response is megabytes written once, front to back. Huge pages make that first touch fault
+// once per 2 MiB instead of once per 4 KiB page; the advice is only a hint.
+void adviseHugePages(const void* data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t HugePage = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + HugePage - 1) & ~(HugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(HugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
 } // namespace
 
 OfflineImpulseProcessor::OfflineImpulseProcessor(QObject* parent)
@@ -35,19 +54,40 @@ int OfflineImpulseProcessor::frameCount() const
 
 void OfflineImpulseProcessor::readStarted()
 {
-    mSamples.assign(size_t(frameCount()) * size_t(qMax(channelCount(), 0)), 0.0f);
-    mSampleCount = 0;
+    // Reserved, not filled: each sample's memory is touched once, when it arrives.
+    mExpectedSamples = size_t(frameCount()) * size_t(qMax(channelCount(), 0));
+    mSamples.clear();
+    mSamples.reserve(mExpectedSamples);
+    adviseHugePages(mSamples.data(), mSamples.capacity() * sizeof(float));
     mPeakEnergy = 0.0f;
     mProcessedIR.clear();
+    mLoadedBlob.clear();
 }
 
 void OfflineImpulseProcessor::processSample(int, float value)
 {
     // A stream longer than its header said keeps only what the header announced.
-    if (mSampleCount >= int(mSamples.size()))
+    if (mSamples.size() >= mExpectedSamples)
         return;
-    mSamples[size_t(mSampleCount++)] = value;
+    mSamples.push_back(value);
     mPeakEnergy = qMax(mPeakEnergy, value * value);
+}
+
+void OfflineImpulseProcessor::readFinished()
+{
+    mSamples.resize(mExpectedSamples, 0.0f);
+}
+
+void OfflineImpulseProcessor::takeResponse(OfflineImpulseProcessor& reader, const QByteArray& blob)
+{
+    // The format a load of the blob sets.
+    setFormat(32, reader.channelCount(), reader.sampleRate(), reader.length(), 0);
+    AudioFileReader::setRange(0, 0);
+    mSamples.swap(reader.mSamples);
+    mExpectedSamples = mSamples.size();
+    mPeakEnergy = reader.mPeakEnergy;
+    mProcessedIR.clear();
+    mLoadedBlob = blob;
 }
 
 QByteArray OfflineImpulseProcessor::originalIRBlob() const
@@ -55,6 +95,7 @@ QByteArray OfflineImpulseProcessor::originalIRBlob() const
     // The layout of a little-endian data stream with double precision, written directly.
     QByteArray blob(int(BlobHeaderBytes + BlobBytesPerSample * qint64(mSamples.size())), Qt::Uninitialized);
     char* out = blob.data();
+    adviseHugePages(out, size_t(blob.size()));
     qToLittleEndian<qint32>(channelCount(), out);
     qToLittleEndian<double>(double(sampleRate()), out + 4);
     qToLittleEndian<quint32>(length(), out + 12);
@@ -68,6 +109,8 @@ QByteArray OfflineImpulseProcessor::originalIRBlob() const
 
 void OfflineImpulseProcessor::loadOriginalIR(const QByteArray& blob)
 {
+    if (!blob.isEmpty() && blob.isSharedWith(mLoadedBlob))
+        return;
     qint32 channels = 0;
     float rate = 0.0f;
     quint32 frames = 0;
@@ -86,8 +129,12 @@ void OfflineImpulseProcessor::loadOriginalIR(const QByteArray& blob)
         return;
     const char* in = blob.constData() + BlobHeaderBytes;
     const qint64 count = qint64(frames) * channels;
-    for (qint64 i = 0; i < count; ++i, in += BlobBytesPerSample)
-        processSample(int(i % channels), float(qFromLittleEndian<double>(in)));
+    for (qint64 i = 0; i < count; ++i, in += BlobBytesPerSample) {
+        const float value = float(qFromLittleEndian<double>(in));
+        mSamples.push_back(value);
+        mPeakEnergy = qMax(mPeakEnergy, value * value);
+    }
+    mLoadedBlob = blob;
 }
 
 void OfflineImpulseProcessor::setRange(int startFrame, int endFrame)

@@ -25,8 +25,12 @@ public:
     // sample, all little-endian, floating-point values as doubles.
     QByteArray originalIRBlob() const;
     // Reads such a blob back. A blob whose header disagrees with its size, that has no channels
-    // or no positive rate reads as no samples.
+    // or no positive rate reads as no samples. The blob the processor holds already (the same
+    // shared data) is not read again.
     void loadOriginalIR(const QByteArray& blob);
+    // Takes over what `reader` read, as if `blob` (its `originalIRBlob`) had been loaded: a
+    // later `loadOriginalIR` of that blob then costs nothing.
+    void takeResponse(OfflineImpulseProcessor& reader, const QByteArray& blob);
     // A new trim range empties the processed response.
     void setRange(int startFrame, int endFrame);
     int rangeStart() const { return mStartFrame; }
@@ -48,10 +52,13 @@ private slots:
 protected:
     void readStarted() override;
     void processSample(int channel, float value) override;
+    void readFinished() override;
 
 private:
     std::vector<float> mSamples;
-    int mSampleCount = 0;
+    // The samples the header announced; a shorter stream is padded with silence.
+    size_t mExpectedSamples = 0;
+    QByteArray mLoadedBlob;
     int mStartFrame = 0;
     int mEndFrame = 0;
     QVector<short> mProcessedIR;

@@ -8,6 +8,7 @@
 #include "Model/MixerBusEffectChain.h"
 #include "Model/OfflineImpulseProcessor.h"
 #include "Model/Runtime/RuntimeBuiltInEffect.h"
+#include "UndoStack.h"
 
 #include <QDataStream>
 #include <QSignalSpy>
@@ -232,4 +233,39 @@ TEST_F(ConvolutionReverbTest, EnergyEnvelopeDecimatesInSteps)
     EXPECT_NEAR(envelope[0], -20.0f, 0.01f);
     EXPECT_NEAR(envelope[3], 0.0f, 0.001f);
     EXPECT_TRUE(reverb->energyEnvelope(3).size() == 3);
+}
+
+TEST_F(ConvolutionReverbTest, UndoAndRedoOfALoadKeepTheMeasuredResponseInStepWithTheStoredOne)
+{
+    WavFixture mono;
+    const QString first = write("first.wav", mono, 4800, [](int frame, int) { return frame < 100 ? 20000.0 : 0.0; });
+    const QString second = write("second.wav", mono, 9600, [](int frame, int) { return frame < 4000 ? -8000.0 : 0.0; });
+    load(first);
+    OfflineImpulseProcessor* processor = reverb->impulseProcessor();
+    ASSERT_NE(processor, nullptr);
+    const std::vector<float> firstSamples = processor->samples();
+    const float firstPeak = processor->peakEnergy();
+    load(second);
+    const std::vector<float> secondSamples = processor->samples();
+    const QByteArray secondResponse = reverb->propertyValue<QVariant>("impulseResponse").toByteArray();
+    ASSERT_EQ(secondSamples.size(), 9600u);
+    EXPECT_FLOAT_EQ(secondSamples.front(), float(-8000.0 / 32767.0));
+
+    // What the effect measures is what its stored blob holds, whichever way it got there.
+    OfflineImpulseProcessor fromBlob;
+    fromBlob.loadOriginalIR(reverb->originalIR());
+    EXPECT_EQ(fromBlob.samples(), secondSamples);
+    EXPECT_EQ(fromBlob.peakEnergy(), processor->peakEnergy());
+    EXPECT_EQ(fromBlob.channelCount(), processor->channelCount());
+    EXPECT_EQ(fromBlob.sampleRate(), processor->sampleRate());
+    EXPECT_EQ(fromBlob.frameCount(), processor->frameCount());
+
+    project->dataSet->undoStack()->undo();
+    EXPECT_EQ(processor->samples(), firstSamples);
+    EXPECT_EQ(processor->peakEnergy(), firstPeak);
+    EXPECT_EQ(reverb->impulseFilePath(), first);
+    project->dataSet->undoStack()->redo();
+    EXPECT_EQ(processor->samples(), secondSamples);
+    EXPECT_EQ(processor->processedImpulseResponse().size() * 2 + 2, secondResponse.size());
+    EXPECT_EQ(reverb->impulseFilePath(), second);
 }
