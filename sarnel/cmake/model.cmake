@@ -58,7 +58,8 @@ set(_model_sources
     VoiceStealingBehavior MultiSound PlayPercentage SoundScatterer EventSound ParameterRange
     RefreshEventSoundParametersCommand TransitionMarker TransitionSounds TransitionTimeline
     EventBulkEditEvaluator EventMatchers
-    Runtime/RuntimeAutomationScale Runtime/RuntimeModulators Runtime/RuntimeRandomizerModulator
+    Runtime/RuntimeAutomationScale Runtime/RuntimeModulator Runtime/RuntimeADSRModulator
+    Runtime/RuntimeAutopitchModulator Runtime/RuntimeRandomizerModulator
     Runtime/RuntimeSidechainModulator Runtime/RuntimeMultiSound Runtime/RuntimeSoundScatterer
     Runtime/RuntimeParameterProperty Runtime/RuntimeParameterAutoMapping Runtime/RuntimeTransitionMarker
     Runtime/RuntimeTransitionModule Runtime/RuntimeTransitionTimeline
@@ -228,6 +229,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeNestedSoundTest.cpp
             ${_model_tests}/Runtime/RuntimeSingleSoundTest.cpp
             ${_model_tests}/Runtime/SoundModelTwinTest.cpp
+            ${_model_tests}/Runtime/RuntimeModulatorTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # 1,000 instrument twins built and torn down, against the same through the runtime's handles.
     zevo_add_bench(sarnel_instrument_twin_bench QT

@@ -11,7 +11,7 @@
 #include "Model/PercentagePropertyDescriptor.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeAutomatableObjectProperty.h"
-#include "Runtime/RuntimeModulators.h"
+#include "Runtime/RuntimeADSRModulator.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void ADSRModulator::setupForProperty(AutomatableObject* object, const QString& p
 void ADSRModulator::updateForModulatedProperty()
 {
     if (mRuntime) {
-        mRuntime->setModulatesDecibels(
+        mRuntime->setModulatesDecibelProperty(
             modulatedFloatDescriptor() ? QVariant(isModulatingDecibelProperty()) : QVariant());
     }
     updateLevelDescriptors();
@@ -165,7 +165,7 @@ void ADSRModulator::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "objectBeingModulated" && mRuntime) {
         auto* object = qobject_cast<AutomatableObject*>(event->destination());
-        mRuntime->findLink("property")->setTarget(
+        mRuntime->findLink("automatableObjectProperty")->setTarget(
             object ? object->runtimeProperty(nameOfPropertyBeingModulated()) : nullptr);
     }
     Modulator::destinationAdded(event);
@@ -174,6 +174,6 @@ void ADSRModulator::destinationAdded(ManagedRelationshipChangeEvent* event)
 void ADSRModulator::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "objectBeingModulated" && mRuntime)
-        mRuntime->findLink("property")->setTarget(nullptr);
+        mRuntime->findLink("automatableObjectProperty")->setTarget(nullptr);
     Modulator::destinationRemoved(event);
 }

@@ -10,7 +10,7 @@
 #include "Model/Ruler.h"
 #include "Model/Sound.h"
 #include "PropertyDescription.h"
-#include "Runtime/RuntimeModulators.h"
+#include "Runtime/RuntimeAutopitchModulator.h"
 
 AutopitchModulator::AutopitchModulator() = default;
 

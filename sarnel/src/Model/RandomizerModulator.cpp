@@ -44,7 +44,7 @@ void RandomizerModulator::updateForModulatedProperty()
 {
     FloatPropertyDescriptor* target = modulatedFloatDescriptor();
     if (mRuntime) {
-        mRuntime->setDecibelMode(target ? QVariant(isModulatingDecibelProperty()) : QVariant());
+        mRuntime->setModulatesDecibelProperty(target ? QVariant(isModulatingDecibelProperty()) : QVariant());
         // The amount is sent in the unit the mode asks for.
         mRuntime->setAmount(amount());
     }
@@ -67,9 +67,9 @@ void RandomizerModulator::destinationAdded(ManagedRelationshipChangeEvent* event
 {
     const QByteArray name = event->relationship()->name();
     if (mRuntime && name == "objectBeingModulated")
-        mRuntime->findLink("target")->setTarget(modulatedPropertyTwin());
+        mRuntime->findLink("automatableObjectProperty")->setTarget(modulatedPropertyTwin());
     else if (mRuntime && name == "automationTracks")
-        mRuntime->setIsAutomated(true);
+        mRuntime->setAutomated(true);
     Modulator::destinationAdded(event);
 }
 
@@ -77,8 +77,8 @@ void RandomizerModulator::destinationRemoved(ManagedRelationshipChangeEvent* eve
 {
     const QByteArray name = event->relationship()->name();
     if (mRuntime && name == "objectBeingModulated")
-        mRuntime->findLink("target")->setTarget(nullptr);
+        mRuntime->findLink("automatableObjectProperty")->setTarget(nullptr);
     else if (mRuntime && name == "automationTracks")
-        mRuntime->setIsAutomated(false);
+        mRuntime->setAutomated(false);
     Modulator::destinationRemoved(event);
 }

@@ -105,7 +105,7 @@ void SidechainModulator::updateForModulatedProperty()
 {
     FloatPropertyDescriptor* target = modulatedFloatDescriptor();
     if (mRuntime) {
-        mRuntime->setDecibelMode(target ? QVariant(isModulatingDecibelProperty()) : QVariant());
+        mRuntime->setModulatesDecibelProperty(target ? QVariant(isModulatingDecibelProperty()) : QVariant());
         mRuntime->setAmount(amount());
     }
     rebuildAmountDescriptor(tr("Amount"), [this] { return new CentredDepthDescriptor(tr("Amount"), this); });
@@ -141,13 +141,13 @@ void SidechainModulator::propertyChanged(ManagedPropertyChangeEvent* event)
 void SidechainModulator::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (mRuntime && event->relationship()->name() == "objectBeingModulated")
-        mRuntime->findLink("target")->setTarget(modulatedPropertyTwin());
+        mRuntime->findLink("automatableObjectProperty")->setTarget(modulatedPropertyTwin());
     Modulator::destinationAdded(event);
 }
 
 void SidechainModulator::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (mRuntime && event->relationship()->name() == "objectBeingModulated")
-        mRuntime->findLink("target")->setTarget(nullptr);
+        mRuntime->findLink("automatableObjectProperty")->setTarget(nullptr);
     Modulator::destinationRemoved(event);
 }

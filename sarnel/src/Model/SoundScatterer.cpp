@@ -109,7 +109,7 @@ void SoundScatterer::initialized()
     Sound::initialized();
     for (int i = 0; i < RandomizerCount; ++i) {
         mRandomizers[i] = std::make_unique<RuntimeRandomizerModulator>(QUuid_munge(id(), kRandomizers[i].role), this);
-        mRandomizers[i]->setDecibelMode(kRandomizers[i].decibels);
+        mRandomizers[i]->setModulatesDecibelProperty(kRandomizers[i].decibels);
     }
     descriptorSet().addAll(scattererDescriptors());
 }
@@ -208,7 +208,7 @@ void SoundScatterer::propertyChanged(ManagedPropertyChangeEvent* event)
 void SoundScatterer::linkRandomizers(MultiSound* multi)
 {
     for (int i = 0; i < RandomizerCount; ++i) {
-        mRandomizers[i]->findLink("target")->setTarget(
+        mRandomizers[i]->findLink("automatableObjectProperty")->setTarget(
             multi ? multi->runtimeProperty(QString::fromLatin1(kRandomizers[i].property)) : nullptr);
     }
 }

@@ -16,7 +16,8 @@
 #include "Model/Runtime/RuntimeRandomizerModulator.h"
 #include "Model/Runtime/RuntimeSidechainModulator.h"
 #include "Model/Runtime/RuntimeAutomatableObjectProperty.h"
-#include "Model/Runtime/RuntimeModulators.h"
+#include "Model/Runtime/RuntimeADSRModulator.h"
+#include "Model/Runtime/RuntimeAutopitchModulator.h"
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
 
@@ -110,9 +111,9 @@ TEST_F(ModulatorTest, EnvelopeLevelsFollowTheModulatedProperty)
         EXPECT_FLOAT_EQ(envelope->floatPropertyValue("sustainValue"), c.sustain);
         RuntimeADSRModulator* twin = envelope->runtimeModulator();
         ASSERT_NE(twin, nullptr);
-        EXPECT_EQ(twin->modulatesDecibels(), c.validity);
+        EXPECT_EQ(twin->modulatesDecibel(), c.validity);
         EXPECT_FLOAT_EQ(twin->value(RuntimeADSRModulator::Peak), c.peak);
-        EXPECT_EQ(twin->linkTarget("property"), sound->runtimeProperty(QString::fromLatin1(c.property)));
+        EXPECT_EQ(twin->linkTarget("automatableObjectProperty"), sound->runtimeProperty(QString::fromLatin1(c.property)));
     }
 }
 
@@ -142,12 +143,12 @@ TEST_F(ModulatorTest, EnvelopeTimesShowOnOneSharedScaleAndReachTheTwinInSeconds)
     EXPECT_FLOAT_EQ(curve->valueAt(2.5f), 60000.0f);
 
     RuntimeADSRModulator* twin = envelope->runtimeModulator();
-    EXPECT_FLOAT_EQ(twin->value(RuntimeADSRModulator::Attack), 1.0f);
+    EXPECT_FLOAT_EQ(twin->value(RuntimeADSRModulator::Attack), 1000.0f) << "kept in milliseconds";
     edit([&] {
         envelope->setPropertyValue("releaseTime", 2500.0f);
         envelope->setPropertyValue("decayShape", -0.5f);
     });
-    EXPECT_FLOAT_EQ(twin->value(RuntimeADSRModulator::Release), 2.5f);
+    EXPECT_FLOAT_EQ(twin->value(RuntimeADSRModulator::Release), 2500.0f);
     EXPECT_FLOAT_EQ(twin->value(RuntimeADSRModulator::DecayShape), -0.5f);
 }
 
@@ -159,7 +160,7 @@ TEST_F(ModulatorTest, EnvelopeWithoutAFloatTargetHasNoLevelsAndAnInvalidTwin)
     EXPECT_TRUE(envelope->isModulatingPlainProperty());
     EXPECT_EQ(envelope->descriptor("peakValue"), nullptr);
     EXPECT_FLOAT_EQ(envelope->defaultInitialValue(), 0.0f);
-    EXPECT_FALSE(envelope->runtimeModulator()->modulatesDecibels().isValid());
+    EXPECT_FALSE(envelope->runtimeModulator()->modulatesDecibel().isValid());
     EXPECT_EQ(envelope->uiName(), "AHDSR Modulator");
 }
 
@@ -292,8 +293,8 @@ TEST_F(RandomAndSidechainTest, RandomAmountIsDecibelsOnAVolumeAndADepthElsewhere
 
         RuntimeRandomizerModulator* twin = random->runtimeModulator();
         ASSERT_NE(twin, nullptr);
-        EXPECT_EQ(twin->decibelMode(), QVariant(c.decibels));
-        EXPECT_EQ(twin->linkTarget("target"), sound->runtimeProperty(QString::fromLatin1(c.property)));
+        EXPECT_EQ(twin->modulatesDecibel(), QVariant(c.decibels));
+        EXPECT_EQ(twin->linkTarget("automatableObjectProperty"), sound->runtimeProperty(QString::fromLatin1(c.property)));
 
         QSignalSpy changed(random, &RandomizerModulator::amountChanged);
         edit([&] { random->setAmount(12.0f); });
@@ -316,17 +317,17 @@ TEST_F(RandomAndSidechainTest, SwitchingTheModulatedPropertyRebuildsTheAmountAnd
     edit([&] { random->setAmount(20.0f); });
     edit([&] { random->setPropertyValue("nameOfPropertyBeingModulated", QStringLiteral("pitch")); });
     EXPECT_NE(dynamic_cast<ModulationDepthPropertyDescriptor*>(random->descriptor("amount")), nullptr);
-    EXPECT_EQ(random->runtimeModulator()->decibelMode(), QVariant(false));
+    EXPECT_EQ(random->runtimeModulator()->modulatesDecibel(), QVariant(false));
     EXPECT_FLOAT_EQ(random->runtimeModulator()->percentage(), 20.0f);
     undo();
     EXPECT_NE(qobject_cast<DecibelPropertyDescriptor*>(random->descriptor("amount")), nullptr);
-    EXPECT_EQ(random->runtimeModulator()->decibelMode(), QVariant(true));
+    EXPECT_EQ(random->runtimeModulator()->modulatesDecibel(), QVariant(true));
     EXPECT_FLOAT_EQ(random->runtimeModulator()->maximumAttenuation(), 20.0f);
 
     // A property without a float descriptor leaves no amount and an undecided twin.
     edit([&] { random->setPropertyValue("nameOfPropertyBeingModulated", QStringLiteral("looping")); });
     EXPECT_EQ(random->descriptor("amount"), nullptr);
-    EXPECT_FALSE(random->runtimeModulator()->decibelMode().isValid());
+    EXPECT_FALSE(random->runtimeModulator()->modulatesDecibel().isValid());
 }
 
 TEST_F(RandomAndSidechainTest, OnlyADecibelScaleDownToMinus80CountsAsAVolume)
@@ -345,7 +346,7 @@ TEST_F(RandomAndSidechainTest, OnlyADecibelScaleDownToMinus80CountsAsAVolume)
         auto* random = attach<RandomizerModulator>("RandomizerModulator", sound, name.constData());
         ASSERT_NE(random, nullptr);
         EXPECT_EQ(random->isModulatingDecibelProperty(), c.decibels);
-        EXPECT_EQ(random->runtimeModulator()->decibelMode(), QVariant(c.decibels));
+        EXPECT_EQ(random->runtimeModulator()->modulatesDecibel(), QVariant(c.decibels));
     }
 }
 
@@ -379,7 +380,7 @@ TEST_F(RandomAndSidechainTest, ANewSidechainModulatorStartsFromItsDefaultsAndSen
     EXPECT_EQ(twin->thresholdRange(), qMakePair(-24.0f, -6.0f));
     EXPECT_FLOAT_EQ(twin->attackTime(), 100.0f);
     EXPECT_FLOAT_EQ(twin->releaseTime(), 200.0f);
-    EXPECT_EQ(twin->linkTarget("target"), sound->runtimeProperty(QStringLiteral("volume")));
+    EXPECT_EQ(twin->linkTarget("automatableObjectProperty"), sound->runtimeProperty(QStringLiteral("volume")));
 
     const struct
     {
@@ -452,7 +453,7 @@ TEST_F(RandomAndSidechainTest, PlainSidechainAmountRestsAtZeroOverAFlatBand)
 {
     auto* sidechain = attach<SidechainModulator>("SidechainModulator", sound, "pitch");
     ASSERT_NE(sidechain, nullptr);
-    EXPECT_EQ(sidechain->runtimeModulator()->decibelMode(), QVariant(false));
+    EXPECT_EQ(sidechain->runtimeModulator()->modulatesDecibel(), QVariant(false));
     auto* amount = dynamic_cast<ModulationDepthPropertyDescriptor*>(sidechain->descriptor("amount"));
     ASSERT_NE(amount, nullptr);
     EXPECT_EQ(amount->displayName(), "Amount");

@@ -164,8 +164,8 @@ TEST_F(SoundScattererTest, RandomisersTakeVolumeAndPitchAndTargetTheMultiSound)
     for (const auto& r : randomizers) {
         SCOPED_TRACE(r.property);
         RuntimeRandomizerModulator* twinOfRandomizer = scatterer->randomizer(r.which);
-        EXPECT_EQ(twinOfRandomizer->decibelMode(), QVariant(r.decibels));
-        EXPECT_EQ(twinOfRandomizer->linkTarget("target"), multi->runtimeProperty(QString::fromLatin1(r.property)));
+        EXPECT_EQ(twinOfRandomizer->modulatesDecibel(), QVariant(r.decibels));
+        EXPECT_EQ(twinOfRandomizer->linkTarget("automatableObjectProperty"), multi->runtimeProperty(QString::fromLatin1(r.property)));
         // Byte by byte, the scatterer's id XOR the role's.
         const QByteArray role = QUuid(r.role).toRfc4122();
         QByteArray expected(16, '\0');

@@ -1,51 +1,36 @@
 #pragma once
 
-#include "RuntimeAutomatableObject.h"
+#include "RuntimeModulator.h"
 
-#include <QVariant>
-
-// The twin of a randomiser. Stand-in until the runtime bridge builds random modulators: it
-// keeps the mode, the amount, the target and the automated flag, and creates nothing.
-class RuntimeRandomizerModulator : public RuntimeAutomatableObject
+// The twin of a randomiser: a random offset within the amount, as a maximum attenuation on a
+// decibel property and as a percentage otherwise. Without an amount and without automation of
+// its own amount it does not exist in the runtime.
+class RuntimeRandomizerModulator : public RuntimeModulator
 {
     Q_OBJECT
 public:
-    RuntimeRandomizerModulator(const QUuid& id, QObject* owner)
-        : RuntimeAutomatableObject(id, owner)
-    {
-        registerLink("target", mTarget);
-    }
+    RuntimeRandomizerModulator(const QUuid& id, QObject* parent);
 
-    RuntimeLinkTo<RuntimeObject> mTarget;
-
-    // Unset while the modulated property is not a float one.
-    const QVariant& decibelMode() const { return mDecibelMode; }
-    void setDecibelMode(const QVariant& decibels)
-    {
-        mDecibelMode = decibels;
-        updateValidity();
-    }
-    bool isAutomated() const { return mAutomated; }
-    void setIsAutomated(bool automated)
-    {
-        mAutomated = automated;
-        updateValidity();
-    }
     float amount() const { return mAmount; }
-    void setAmount(float amount) { mAmount = amount; }
+    void setAmount(float amount);
+    bool isAutomated() const { return mAutomated; }
+    void setAutomated(bool automated);
 
-    // What the runtime modulator is given: the amount as maximum attenuation in decibel
-    // mode, else as a percentage; the other is 0.
-    float maximumAttenuation() const { return isDecibels() ? mAmount : 0.0f; }
-    float percentage() const { return isDecibels() ? 0.0f : mAmount; }
+    // What the runtime modulator is given: the amount as maximum attenuation on a decibel
+    // property, else as a percentage; the other is 0.
+    float maximumAttenuation() const { return isDecibel() ? mAmount : 0.0f; }
+    float percentage() const { return isDecibel() ? 0.0f : mAmount; }
+
+    // "amount": the maximum attenuation or the percentage property.
+    Zevo::PropertyHandle propertyHandle(const QString& propertyName) override;
 
 protected:
-    bool computeValidity() override { return mDecibelMode.isValid() && RuntimeAutomatableObject::computeValidity(); }
+    bool computeValidity() override;
+    void createRuntime(Zevo::Manager* runtime) override;
 
 private:
-    bool isDecibels() const { return mDecibelMode.toBool(); }
+    void pushAmount();
 
-    QVariant mDecibelMode;
-    bool mAutomated = false;
     float mAmount = 0.0f;
+    bool mAutomated = false;
 };

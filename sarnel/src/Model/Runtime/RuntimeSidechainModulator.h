@@ -1,58 +1,49 @@
 #pragma once
 
-#include "RuntimeAutomatableObject.h"
+#include "RuntimeModulator.h"
 
 #include <QPair>
-#include <QVariant>
 
-#include <algorithm>
-
-// The twin of a sidechain modulator (an envelope follower). Stand-in until the runtime
-// bridge builds envelope modulators: it keeps what the modulator sends, derives the values
-// the envelope would be given, and creates nothing.
-class RuntimeSidechainModulator : public RuntimeAutomatableObject
+// The twin of a side-chain modulator: an envelope follower whose input the side-chain twins
+// connect. Attack and release reach the runtime in milliseconds, as the model keeps them; the
+// threshold window is never pushed with its maximum below its minimum.
+class RuntimeSidechainModulator : public RuntimeModulator
 {
     Q_OBJECT
 public:
-    RuntimeSidechainModulator(const QUuid& id, QObject* owner)
-        : RuntimeAutomatableObject(id, owner)
-    {
-        registerLink("target", mTarget);
-    }
+    RuntimeSidechainModulator(const QUuid& id, QObject* parent);
 
-    RuntimeLinkTo<RuntimeObject> mTarget;
-
-    const QVariant& decibelMode() const { return mDecibelMode; }
-    void setDecibelMode(const QVariant& decibels)
-    {
-        mDecibelMode = decibels;
-        updateValidity();
-    }
-    void setAmount(float amount) { mAmount = amount; }
-    void setAttackTime(float ms) { mAttack = ms; }
-    void setReleaseTime(float ms) { mRelease = ms; }
-    void setMinimumThreshold(float dB) { mMinimum = dB; }
-    void setMaximumThreshold(float dB) { mMaximum = dB; }
+    void setAmount(float amount);
+    void setAttackTime(float ms);
+    void setReleaseTime(float ms);
+    void setMinimumThreshold(float dB);
+    void setMaximumThreshold(float dB);
 
     float amount() const { return mAmount; }
     float attackTime() const { return mAttack; }
     float releaseTime() const { return mRelease; }
-    // The amount as the envelope takes it: maximum attenuation in decibel mode, else the
+    // The amount as the envelope takes it: maximum attenuation on a decibel property, else the
     // modulation amount; the other is 0.
-    float maximumAttenuation() const { return mDecibelMode.toBool() ? mAmount : 0.0f; }
-    float modulationAmount() const { return mDecibelMode.toBool() ? 0.0f : mAmount; }
-    // (minimum, the larger of minimum and maximum): a minimum above the maximum gives an
-    // empty window at the minimum.
-    QPair<float, float> thresholdRange() const { return { mMinimum, std::max(mMinimum, mMaximum) }; }
+    float maximumAttenuation() const { return isDecibel() ? mAmount : 0.0f; }
+    float modulationAmount() const { return isDecibel() ? 0.0f : mAmount; }
+    // (minimum, the larger of minimum and maximum).
+    QPair<float, float> thresholdRange() const;
+    // The envelope modulator the side-chain effects feed.
+    const Zevo::ModulatorHandle& envelopeModulatorHandle() const { return mModulatorHandle; }
+
+    // "amount": the envelope's maximum attenuation or modulation amount property.
+    Zevo::PropertyHandle propertyHandle(const QString& propertyName) override;
 
 protected:
-    bool computeValidity() override { return mDecibelMode.isValid() && RuntimeAutomatableObject::computeValidity(); }
+    void createRuntime(Zevo::Manager* runtime) override;
 
 private:
-    QVariant mDecibelMode;
+    void pushAmount();
+    void pushThresholdRange();
+
     float mAmount = 0.0f;
-    float mAttack = 100.0f;
-    float mRelease = 200.0f;
-    float mMinimum = -24.0f;
-    float mMaximum = -6.0f;
+    float mAttack = 0.0f;
+    float mRelease = 0.0f;
+    float mMinimum = 0.0f;
+    float mMaximum = 0.0f;
 };
