@@ -145,6 +145,10 @@ TEST_F(SoundScattererTest, RandomisersTakeVolumeAndPitchAndTargetTheMultiSound)
     RuntimeRandomizerModulator* pitch = scatterer->randomizer(SoundScatterer::PitchRandomizer);
     EXPECT_FLOAT_EQ(volume->maximumAttenuation(), 12.0f);
     EXPECT_FLOAT_EQ(pitch->percentage(), 50.0f);
+    // The randomisation lies in -80..0; the runtime's attenuation in 0..80.
+    edit([&] { scatterer->setVolumeRandomization(-6.0f); });
+    EXPECT_FLOAT_EQ(volume->amount(), 6.0f);
+    EXPECT_FLOAT_EQ(volume->maximumAttenuation(), 6.0f);
 
     MultiSound* multi = scatterer->sound();
     const struct
