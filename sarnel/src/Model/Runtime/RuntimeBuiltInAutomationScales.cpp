@@ -3,6 +3,7 @@
 #include "Entity.h"
 #include "LinearCurveStrategy.h"
 #include "Model.h"
+#include "Model/ADSRModulator.h"
 #include "Model/DecibelPropertyDescriptor.h"
 #include "Model/EventAutomatableProperties.h"
 #include "Model/MixerStrip.h"
@@ -60,6 +61,17 @@ const std::vector<BuiltInScaleRow>& builtInAutomationScaleTable()
         row("Sound", "distanceOffset", "{06f9f950-bebb-4c2b-9c60-283912746b36}", Sound::distanceCurve()),
         row("Sound", "azimuthOffset", "{1002773e-1415-45a9-8481-e4aa16d012dc}", Sound::azimuthCurve()),
         row("Sound", "elevationOffset", "{45ce424d-cfbe-454b-894f-da78705679f2}", Sound::elevationCurve()),
+        row("ADSRModulator", "attackTime", "{b42c072b-b5cc-44eb-9a7a-e6080e0a38cd}", ADSRModulator::curveStrategy()),
+        row("ADSRModulator", "releaseTime", "{051d4f1d-5a00-46b4-9327-706850a264fd}", ADSRModulator::curveStrategy()),
+        row("ADSRModulator", "initialValue", "{1bc2c0f2-a91e-44d3-aeb7-fab20d1a5290}",
+            ADSRModulator::relativeLevelCurve()),
+        row("ADSRModulator", "peakValue", "{466176bd-fb0a-4867-9e9d-9fdae7cd2446}", ADSRModulator::relativeLevelCurve()),
+        row("ADSRModulator", "sustainValue", "{fa7a0185-52bb-457e-b1fb-751f96eb0e5f}",
+            ADSRModulator::relativeLevelCurve()),
+        row("RandomizerModulator", "amountdB", "{c03a62b2-0085-40f1-ba15-a6dbcb37fafe}", linear(0.0f, 80.0f)),
+        row("RandomizerModulator", "amount", "{2b64aeb9-a42e-43af-938c-1626bd16c676}", linear(0.0f, 100.0f)),
+        row("SidechainModulator", "amountdB", "{144f973b-4296-4b8f-a253-7e261e4e4ac2}", linear(0.0f, 80.0f)),
+        row("SidechainModulator", "amount", "{de867ec6-b484-41e8-9119-cb30d8709fc6}", linear(-100.0f, 100.0f)),
         row("EventAutomatableProperties", "dopplerScale", "{44dcb84b-bcbb-4fc5-abaf-02591a4d3fd0}",
             eventProperty("dopplerScale")),
         row("EventAutomatableProperties", "snapshotIntensity", "{832a008e-7173-475c-9bcb-960a5071c04e}",

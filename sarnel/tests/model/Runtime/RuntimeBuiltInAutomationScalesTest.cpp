@@ -40,7 +40,7 @@ TEST_F(BuiltInScalesTest, TheTableIsBuiltOnceWithItsFixedIds)
 {
     const std::vector<BuiltInScaleRow>& table = builtInAutomationScaleTable();
     EXPECT_EQ(&table, &builtInAutomationScaleTable());
-    ASSERT_EQ(table.size(), 12u);
+    ASSERT_EQ(table.size(), 21u);
     for (const BuiltInScaleRow& row : table) {
         SCOPED_TRACE(row.className.toStdString() + "." + row.propertyName.toStdString());
         EXPECT_FALSE(row.id.isNull());
@@ -95,12 +95,21 @@ TEST_F(BuiltInScalesTest, EveryScaleIsMadeAtOnceAndListedByClassThenProperty)
     for (RuntimeAutomationScale* scale : scales->allScales())
         ids << scale->id().toString();
     const QStringList expected {
+        "{b42c072b-b5cc-44eb-9a7a-e6080e0a38cd}", // ADSRModulator.attackTime
+        "{1bc2c0f2-a91e-44d3-aeb7-fab20d1a5290}", // ADSRModulator.initialValue
+        "{466176bd-fb0a-4867-9e9d-9fdae7cd2446}", // ADSRModulator.peakValue
+        "{051d4f1d-5a00-46b4-9327-706850a264fd}", // ADSRModulator.releaseTime
+        "{fa7a0185-52bb-457e-b1fb-751f96eb0e5f}", // ADSRModulator.sustainValue
         "{44dcb84b-bcbb-4fc5-abaf-02591a4d3fd0}", // EventAutomatableProperties.dopplerScale
         "{832a008e-7173-475c-9bcb-960a5071c04e}", // EventAutomatableProperties.snapshotIntensity
         "{a3954632-d7fa-45dc-838b-a64a1b271789}", // MixerBus.pitch
         "{d65ba128-a6f5-41d9-b6a1-a7c402f329ac}", // MixerStrip.volume
         "{7f2a7f25-64d1-4e57-90f6-27cfc24462fe}", // Module.startOffset
         "{5768e8ce-3d39-4342-a2c6-ec4201c51757}", // Module.triggerProbability
+        "{2b64aeb9-a42e-43af-938c-1626bd16c676}", // RandomizerModulator.amount
+        "{c03a62b2-0085-40f1-ba15-a6dbcb37fafe}", // RandomizerModulator.amountdB
+        "{de867ec6-b484-41e8-9119-cb30d8709fc6}", // SidechainModulator.amount
+        "{144f973b-4296-4b8f-a253-7e261e4e4ac2}", // SidechainModulator.amountdB
         "{1002773e-1415-45a9-8481-e4aa16d012dc}", // Sound.azimuthOffset
         "{06f9f950-bebb-4c2b-9c60-283912746b36}", // Sound.distanceOffset
         "{45ce424d-cfbe-454b-894f-da78705679f2}", // Sound.elevationOffset

@@ -17,6 +17,7 @@
 #include "Model/Runtime/RuntimeADSRModulator.h"
 #include "Model/Runtime/RuntimeAutomatableObjectProperty.h"
 #include "Model/Runtime/RuntimeAutopitchModulator.h"
+#include "Model/Runtime/RuntimeAutomationScale.h"
 #include "Model/Runtime/RuntimeGuid.h"
 #include "Model/Runtime/RuntimeParameter.h"
 #include "Model/Runtime/RuntimeRandomizerModulator.h"
@@ -269,4 +270,43 @@ TEST_F(RuntimeModulatorTest, AutopitchSetsTheInstrumentOnlyOnAGameParameter)
     EXPECT_TRUE(timedInstrument->mAutopitchParameter == Zevo::NULL_GUID);
     EXPECT_FLOAT_EQ(timedInstrument->mAutopitchReference, 1.0f) << "left as it was";
     loose.mSound.setTarget(nullptr);
+}
+
+TEST_F(RuntimeModulatorTest, ModulatorPropertiesAutomateAlongTheirFixedScales)
+{
+    auto* randomVolume = attach<RandomizerModulator>("RandomizerModulator", sound, "volume");
+    auto* randomPitch = attach<RandomizerModulator>("RandomizerModulator", sound, "pitch");
+    auto* sidechainVolume = attach<SidechainModulator>("SidechainModulator", sound, "volume");
+    auto* sidechainPitch = attach<SidechainModulator>("SidechainModulator", sound, "pitch");
+    auto* envelopePitch = attach<ADSRModulator>("ADSRModulator", sound, "pitch");
+    const struct
+    {
+        Modulator* modulator;
+        const char* property;
+        const char* id;
+        float low;
+        float high;
+    } rows[] = {
+        { randomVolume, "amount", "{c03a62b2-0085-40f1-ba15-a6dbcb37fafe}", 0.0f, 80.0f },
+        { randomPitch, "amount", "{2b64aeb9-a42e-43af-938c-1626bd16c676}", 0.0f, 100.0f },
+        { sidechainVolume, "amount", "{144f973b-4296-4b8f-a253-7e261e4e4ac2}", 0.0f, 80.0f },
+        { sidechainPitch, "amount", "{de867ec6-b484-41e8-9119-cb30d8709fc6}", -100.0f, 100.0f },
+        { envelopePitch, "attackTime", "{b42c072b-b5cc-44eb-9a7a-e6080e0a38cd}", 0.0f, 60000.0f },
+        { envelopePitch, "releaseTime", "{051d4f1d-5a00-46b4-9327-706850a264fd}", 0.0f, 60000.0f },
+        { envelopePitch, "initialValue", "{1bc2c0f2-a91e-44d3-aeb7-fab20d1a5290}", -100.0f, 100.0f },
+        { envelopePitch, "peakValue", "{466176bd-fb0a-4867-9e9d-9fdae7cd2446}", -100.0f, 100.0f },
+        { envelopePitch, "sustainValue", "{fa7a0185-52bb-457e-b1fb-751f96eb0e5f}", -100.0f, 100.0f },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.modulator->metaObject()->className()) + "." + r.property);
+        auto* scale = qobject_cast<RuntimeAutomationScale*>(r.modulator->builtInAutomationScale(QLatin1String(r.property)));
+        ASSERT_NE(scale, nullptr);
+        EXPECT_EQ(scale->id(), QUuid(QLatin1String(r.id)));
+        EXPECT_FLOAT_EQ(curveStrategyMinimum(scale->curve()), r.low);
+        EXPECT_FLOAT_EQ(curveStrategyMaximum(scale->curve()), r.high);
+    }
+    // An envelope on a volume automates its levels along the volume's own scale instead.
+    auto* envelopeVolume = attach<ADSRModulator>("ADSRModulator", sound, "volume");
+    EXPECT_EQ(envelopeVolume->builtInAutomationScale(QStringLiteral("peakValue")),
+        sound->builtInAutomationScale(QStringLiteral("volume")));
 }
