@@ -191,6 +191,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/EventTest.cpp
             ${_model_tests}/InstrumentTest.cpp
             ${_model_tests}/ModulatorTest.cpp
+            ${_model_tests}/ModulatedSoundTestSupport.h
             ${_model_tests}/ContainerSoundTestSupport.h
             ${_model_tests}/MultiSoundTest.cpp
             ${_model_tests}/EventSoundTest.cpp

@@ -1,7 +1,7 @@
 // Envelope and autopitch modulators: the level scales they take from the modulated
 // property, their starting values, their time and pitch controls, the values their twins
 // receive, and modulation depths shown in percent or semitones.
-#include "EventModelTestSupport.h"
+#include "ModulatedSoundTestSupport.h"
 
 #include "LinearCurveStrategy.h"
 #include "Model/ADSRModulator.h"
@@ -25,31 +25,9 @@
 
 namespace {
 
-class ModulatorTest : public EventModelTest
+class ModulatorTest : public ModulatedSoundTest
 {
 protected:
-    void SetUp() override
-    {
-        EventModelTest::SetUp();
-        event = newEvent(true);
-        ASSERT_NE(event, nullptr);
-        speed = gameParameter(event, QStringLiteral("Speed"));
-        ASSERT_NE(speed, nullptr);
-        sound = placeSound(event->timeline());
-    }
-
-    SingleSound* placeSound(Parameter* axis)
-    {
-        SingleSound* made = nullptr;
-        edit([&] {
-            made = make<SingleSound>("SingleSound", [&](ManagedObject* object) {
-                object->addRelationshipDestination("audioTrack", event->groupTracks().first());
-                object->addRelationshipDestination("parameter", axis);
-            });
-        });
-        return made;
-    }
-
     template <typename T> T* modulate(const char* entityName, AutomatableObject* object, const char* property)
     {
         T* made = nullptr;
@@ -60,10 +38,6 @@ protected:
         });
         return made;
     }
-
-    Event* event = nullptr;
-    GameParameter* speed = nullptr;
-    SingleSound* sound = nullptr;
 };
 
 } // namespace
@@ -247,16 +221,6 @@ namespace {
 class RandomAndSidechainTest : public ModulatorTest
 {
 protected:
-    template <typename T> T* attach(const char* entityName, AutomatableObject* object, const char* property)
-    {
-        T* made = nullptr;
-        edit([&] {
-            made = make<T>(entityName, [&](ManagedObject* modulator) {
-                qobject_cast<T*>(modulator)->attachTo(object, QString::fromLatin1(property));
-            });
-        });
-        return made;
-    }
     void undo() { project->dataSet->undoStack()->undo(); }
     void redo() { project->dataSet->undoStack()->redo(); }
 };

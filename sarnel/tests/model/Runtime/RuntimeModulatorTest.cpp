@@ -2,7 +2,7 @@
 // the kind of the modulated property and that property's twin is valid, joins the property's
 // modulator list and pushes its values in the runtime's units; autopitch sets the fields of
 // its sound's instrument when the sound lies on a game parameter.
-#include "../EventModelTestSupport.h"
+#include "../ModulatedSoundTestSupport.h"
 
 #include "../../audio/WarningCatcher.h"
 #include "Model/ADSRModulator.h"
@@ -32,44 +32,17 @@
 
 namespace {
 
-class RuntimeModulatorTest : public EventModelTest
+class RuntimeModulatorTest : public ModulatedSoundTest
 {
 protected:
     bool runsSoundSystem() const override { return true; }
+    bool soundOnSpeed() const override { return true; }
+    double speedMaximum() const override { return 10.0; }
 
     void SetUp() override
     {
-        EventModelTest::SetUp();
-        event = newEvent(true);
-        ASSERT_NE(event, nullptr);
-        speed = gameParameter(event, QStringLiteral("Speed"), 0.0, 10.0);
-        ASSERT_NE(speed, nullptr);
-        sound = placeSound(speed);
-        ASSERT_NE(sound, nullptr);
+        ModulatedSoundTest::SetUp();
         ASSERT_TRUE(sound->runtimeModule()->isValid());
-    }
-
-    SingleSound* placeSound(Parameter* axis)
-    {
-        SingleSound* made = nullptr;
-        edit([&] {
-            made = make<SingleSound>("SingleSound", [&](ManagedObject* object) {
-                object->addRelationshipDestination("audioTrack", event->groupTracks().first());
-                object->addRelationshipDestination("parameter", axis);
-            });
-        });
-        return made;
-    }
-
-    template <typename T> T* attach(const char* entityName, AutomatableObject* object, const char* property)
-    {
-        T* made = nullptr;
-        edit([&] {
-            made = make<T>(entityName, [&](ManagedObject* modulator) {
-                qobject_cast<T*>(modulator)->attachTo(object, QString::fromLatin1(property));
-            });
-        });
-        return made;
     }
 
     // The modulators in the runtime list of the sound's property.
@@ -78,10 +51,6 @@ protected:
         Zevo::PropertyHandle handle = sound->runtimeProperty(QString::fromLatin1(property))->propertyHandle();
         return handle.modulators().count();
     }
-
-    Event* event = nullptr;
-    GameParameter* speed = nullptr;
-    SingleSound* sound = nullptr;
 };
 
 } // namespace
