@@ -356,30 +356,6 @@ TEST_F(PluginRecordsTest, AMissingPluginKeepsAndEditsItsValues)
     EXPECT_EQ(mix->descriptor("value")->displayName(), QStringLiteral("Mix"));
 }
 
-namespace {
-
-// The text of the saved object file that holds the record, found by the plug-in's name.
-QString recordFile(const QString& projectFolder)
-{
-    QDirIterator it(QDir(projectFolder).filePath(QStringLiteral("Metadata")), { QStringLiteral("*.xml") }, QDir::Files,
-        QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains("Zevo Test Gain"))
-            return path;
-    }
-    return QString();
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 TEST_F(PluginRecordsTest, SavedEffectRebindsWithItsLibraryAndKeepsItsBytesWithout)
 {
     // The library lies in the project's own plug-in folder.
@@ -393,28 +369,16 @@ TEST_F(PluginRecordsTest, SavedEffectRebindsWithItsLibraryAndKeepsItsBytesWithou
     workspace->setProjectPath(QDir(projectFolder()).filePath(QStringLiteral("Game.kavro")));
     ASSERT_TRUE(project->dataSet->recoverSingletons());
     ASSERT_TRUE(project->unit->save());
-    const QString file = recordFile(projectFolder());
+    const QString file = pluginRecordFile(projectFolder(), "Zevo Test Gain");
     ASSERT_FALSE(file.isEmpty());
-    const QByteArray saved = contents(file);
+    const QByteArray saved = fileContents(file);
     held.clear();
     project.reset();
 
     const auto reopen = [&](bool withLibrary, const std::function<void(PluginEffect*, persistence_test::Project&)>& check) {
         if (!withLibrary)
             QFile::remove(pluginFolder.filePath(QStringLiteral("libgain.so")));
-        persistence_test::Project reopened(projectFolder());
-        auto* system = new SoundSystem(reopened.dataSet);
-        system->reinitialize();
-        ASSERT_NO_THROW(reopened.registry()->load());
-        ManagedObject::ensureAllLoaded(
-            reopened.model->entity(QStringLiteral("ManagedObject"))->instances(true).values());
-        reopened.dataSet->setRootObject(reopened.root());
-        ASSERT_TRUE(reopened.dataSet->recoverSingletons());
-        auto* loaded = qobject_cast<PluginEffect*>(reopened.find(effectId));
-        ASSERT_NE(loaded, nullptr);
-        ASSERT_NE(loaded->plugin(), nullptr);
-        loaded->plugin()->refreshDescription();
-        check(loaded, reopened);
+        reopenPluginOwner<PluginEffect>(projectFolder(), effectId, check);
     };
 
     reopen(true, [&](PluginEffect* loaded, persistence_test::Project&) {
@@ -435,6 +399,6 @@ TEST_F(PluginRecordsTest, SavedEffectRebindsWithItsLibraryAndKeepsItsBytesWithou
         EXPECT_FLOAT_EQ(mix->value().toFloat(), 20.0f);
         reopened.dataSet->undoStack()->undo();
         ASSERT_TRUE(reopened.unit->save());
-        EXPECT_EQ(contents(file), saved);
+        EXPECT_EQ(fileContents(file), saved);
     });
 }

@@ -253,3 +253,42 @@ TEST_F(PluginSoundTest, ANarrowerRangeClampsTheSnapshotValuesAndAutomationPoints
     EXPECT_FLOAT_EQ(points.last()->value(), 100.0f);
     EXPECT_FLOAT_EQ(points.first()->value(), -5.0f);
 }
+
+TEST_F(PluginSoundTest, ASavedSoundRebindsWithItsLibraryAndIsMissingWithoutIt)
+{
+    // The library lies in the project's own plug-in folder.
+    const QDir pluginFolder(QDir(projectFolder()).filePath(QStringLiteral("Plugins")));
+    QDir().mkpath(pluginFolder.absolutePath());
+    ASSERT_TRUE(QFile::copy(pluginTestLibrary(10), pluginFolder.filePath(QStringLiteral("libtone.so"))));
+    PluginSound* synth = placeSound(tone);
+    ASSERT_NE(synth, nullptr);
+    const QUuid id = synth->id();
+    edit([&] {
+        synth->setName(QStringLiteral("Pad"));
+        synth->plugin()->parameterByName(QStringLiteral("Mode"))->setValue(5);
+    });
+    workspace->setProjectPath(QDir(projectFolder()).filePath(QStringLiteral("Game.kavro")));
+    ASSERT_TRUE(project->dataSet->recoverSingletons());
+    ASSERT_TRUE(project->unit->save());
+    const QString file = pluginRecordFile(projectFolder(), "Zevo Test Tone");
+    ASSERT_FALSE(file.isEmpty());
+    const QByteArray saved = fileContents(file);
+    held.clear();
+    project.reset();
+
+    reopenPluginOwner<PluginSound>(projectFolder(), id, [&](PluginSound* loaded, persistence_test::Project&) {
+        EXPECT_FALSE(loaded->isMissing());
+        EXPECT_EQ(loaded->color(), QStringLiteral("Magenta"));
+        EXPECT_EQ(loaded->runtimePluginSound()->mPlugin.target(), loaded->plugin()->runtimePlugin());
+        EXPECT_EQ(loaded->runtimePluginSound()->name(), QStringLiteral("Pad"));
+        EXPECT_EQ(loaded->plugin()->parameterByName(QStringLiteral("Mode"))->value().toInt(), 5);
+    });
+    QFile::remove(pluginFolder.filePath(QStringLiteral("libtone.so")));
+    reopenPluginOwner<PluginSound>(projectFolder(), id, [&](PluginSound* loaded, persistence_test::Project& reopened) {
+        EXPECT_TRUE(loaded->isMissing());
+        EXPECT_FALSE(loaded->runtimePluginSound()->isValid());
+        EXPECT_EQ(loaded->plugin()->parameterByName(QStringLiteral("Mode"))->value().toInt(), 5);
+        ASSERT_TRUE(reopened.unit->save());
+        EXPECT_EQ(fileContents(file), saved) << "kept byte for byte";
+    });
+}
