@@ -6,6 +6,8 @@
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/AutomatableObject.h"
 #include "Model/Modulator.h"
+#include "Model/PluginEffect.h"
+#include "Model/PluginSound.h"
 #include "Model/PluginParameters.h"
 #include "Model/Runtime/RuntimeEffectPlugins.h"
 #include "Model/WorkspacePlugins.h"
@@ -24,6 +26,16 @@ AutomatableObject* Plugin::owner() const
 QList<PluginParameter*> Plugin::pluginParameters() const
 {
     return relationshipDestinations<PluginParameter>("pluginParameters");
+}
+
+PluginEffect* Plugin::effectOwner() const
+{
+    return qobject_cast<PluginEffect*>(owner());
+}
+
+PluginSound* Plugin::soundOwner() const
+{
+    return qobject_cast<PluginSound*>(owner());
 }
 
 PluginParameter* Plugin::parameterByName(const QString& name) const

@@ -7,7 +7,9 @@
 
 class AutomatableObject;
 class Modulator;
+class PluginEffect;
 class PluginParameter;
+class PluginSound;
 class RuntimePlugin;
 
 // The stored description of the plug-in a plug-in effect or sound runs: the plug-in's name
@@ -24,6 +26,9 @@ public:
 
     QString identifier() const { return stringPropertyValue("identifier"); }
     AutomatableObject* owner() const;
+    // The owner as the one kind or the other; null when it is the other kind or there is none.
+    PluginEffect* effectOwner() const;
+    PluginSound* soundOwner() const;
     QList<PluginParameter*> pluginParameters() const;
     PluginParameter* parameterByName(const QString& name) const;
     PluginInfo description() const { return mDescription; }

@@ -129,6 +129,8 @@ TEST_F(PluginRecordsTest, AStoredRecordBindsOnlyWhileItsParametersStillMatch)
     EXPECT_FALSE(effect->isMissing());
     EXPECT_EQ(effect->runtimePluginEffect()->sessionIdentifier(), QStringLiteral("Zevo Test Gain"));
     EXPECT_EQ(effect->uiName(), QStringLiteral("Test Gain"));
+    EXPECT_EQ(record->effectOwner(), effect);
+    EXPECT_EQ(record->soundOwner(), nullptr);
 
     PluginParameter* mode = record->parameterByName(QStringLiteral("Mode"));
     PluginParameter* mix = record->parameterByName(QStringLiteral("Mix"));

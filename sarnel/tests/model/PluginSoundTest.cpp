@@ -110,6 +110,8 @@ TEST_F(PluginSoundTest, ANewSoundIsMagentaWithTheDefaultsOfItsPlugin)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->identifier(), QStringLiteral("Zevo Test Tone"));
     EXPECT_EQ(record->owner(), created);
+    EXPECT_EQ(record->soundOwner(), created);
+    EXPECT_EQ(record->effectOwner(), nullptr) << "a sound's record has no effect";
     QStringList names;
     QVariantList values;
     for (PluginParameter* parameter : record->pluginParameters()) {
