@@ -59,7 +59,7 @@ set(_model_sources
     RefreshEventSoundParametersCommand TransitionMarker TransitionSounds TransitionTimeline
     EventBulkEditEvaluator EventMatchers
     Runtime/RuntimeAutomationScale Runtime/RuntimeModulators Runtime/RuntimeRandomizerModulator
-    Runtime/RuntimeSidechainModulator Runtime/RuntimeMultiSound Runtime/RuntimeSoundScatterer
+    Runtime/RuntimeSidechainModulator Runtime/RuntimeSoundContainer Runtime/RuntimeMultiSound Runtime/RuntimeSoundScatterer
     Runtime/RuntimeParameterProperty Runtime/RuntimeParameterAutoMapping Runtime/RuntimeTransitionMarker
     Runtime/RuntimeTransitionModule Runtime/RuntimeTransitionTimeline
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus

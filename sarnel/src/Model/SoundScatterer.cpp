@@ -104,6 +104,17 @@ std::unique_ptr<RuntimeModule> SoundScatterer::createRuntimeObject()
     return twin;
 }
 
+void SoundScatterer::initializeRuntime()
+{
+    RuntimeSoundScatterer* twin = runtimeScatterer();
+    twin->setPolyphony(polyphony());
+    twin->setSoundStealing(soundStealing());
+    twin->setTotalSounds(totalSounds());
+    twin->setMinimumTimeBetweenSounds(minimumTimeBetweenSounds());
+    twin->setMaximumTimeBetweenSounds(maximumTimeBetweenSounds());
+    Sound::initializeRuntime();
+}
+
 void SoundScatterer::initialized()
 {
     Sound::initialized();
@@ -112,6 +123,8 @@ void SoundScatterer::initialized()
         mRandomizers[i]->setDecibelMode(kRandomizers[i].decibels);
     }
     descriptorSet().addAll(scattererDescriptors());
+    // The twin holds the middle distance until its multi sound enters.
+    updateRuntimeScatterDistance();
 }
 
 void SoundScatterer::objectCreated()
@@ -217,7 +230,9 @@ void SoundScatterer::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "sound") {
         auto* multi = qobject_cast<MultiSound*>(event->destination());
-        runtimeScatterer()->setSpawnedSound(multi ? multi->runtimeMultiSound() : nullptr);
+        // The multi sound's twin enters the spawning playlist as the scatterer's one sound.
+        if (RuntimeMultiSound* twin = multi ? multi->runtimeMultiSound() : nullptr)
+            twin->setContainer(runtimeScatterer(), 0);
         linkRandomizers(multi);
     }
     Sound::destinationAdded(event);
@@ -226,7 +241,9 @@ void SoundScatterer::destinationAdded(ManagedRelationshipChangeEvent* event)
 void SoundScatterer::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "sound") {
-        runtimeScatterer()->setSpawnedSound(nullptr);
+        auto* multi = qobject_cast<MultiSound*>(event->destination());
+        if (RuntimeMultiSound* twin = multi ? multi->runtimeMultiSound() : nullptr)
+            twin->clearContainer();
         linkRandomizers(nullptr);
     }
     Sound::destinationRemoved(event);
