@@ -25,6 +25,7 @@ public:
 
     const Zevo::InstrumentHandle& instrumentHandle() const override { return mMultiInstrumentHandle; }
     const Zevo::RoutableHandle& routableHandle() const override { return mMultiInstrumentHandle; }
+    const Zevo::MultiInstrumentHandle& multiInstrumentHandle() const { return mMultiInstrumentHandle; }
 
     void setRandomized(bool randomized);
     int playMode() const { return mRandomized ? SmartRandom : Sequential; }

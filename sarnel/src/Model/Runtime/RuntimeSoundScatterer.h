@@ -22,6 +22,7 @@ public:
 
     const Zevo::InstrumentHandle& instrumentHandle() const override { return mSpawningInstrumentHandle; }
     const Zevo::RoutableHandle& routableHandle() const override { return mSpawningInstrumentHandle; }
+    const Zevo::SpawningInstrumentHandle& spawningInstrumentHandle() const { return mSpawningInstrumentHandle; }
 
     void setPolyphony(int polyphony);
     // The model's voice stealing, sent as the runtime's polyphony-limit behaviour.
