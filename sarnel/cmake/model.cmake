@@ -233,6 +233,15 @@ if(TARGET sarnel_schema_resources)
     zevo_add_bench(sarnel_instrument_twin_bench QT
         SOURCES
             ${SARNEL_BENCH}/model/InstrumentTwinBenchmark.cpp
+            ${SARNEL_BENCH}/model/TwinBenchSupport.h
+            ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.h
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)
+    # A 256-entry multi sound built in index order through its twins, against the handles.
+    zevo_add_bench(sarnel_container_twin_bench QT
+        SOURCES
+            ${SARNEL_BENCH}/model/ContainerTwinBenchmark.cpp
+            ${SARNEL_BENCH}/model/TwinBenchSupport.h
             ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.h
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)

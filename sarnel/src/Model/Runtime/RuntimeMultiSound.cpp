@@ -167,6 +167,8 @@ void RuntimeMultiSound::listedPercentages(int* count, float* total) const
     // shrink the others' share below 0 or divide it by 0.
     *count = 0;
     *total = 0.0f;
+    if (mPercentages.isEmpty())
+        return;
     for (const RuntimeSound* sound : mSounds) {
         const auto percentage = mPercentages.constFind(sound);
         if (percentage != mPercentages.constEnd()) {
