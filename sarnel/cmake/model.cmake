@@ -228,6 +228,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeSingleSoundTest.cpp
             ${_model_tests}/Runtime/RuntimeContainerSoundTest.cpp
             ${_model_tests}/Runtime/RuntimeMarkerTest.cpp
+            ${_model_tests}/Runtime/RuntimeConditionTest.cpp
             ${_model_tests}/Runtime/SoundModelTwinTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # 1,000 instrument twins built and torn down, against the same through the runtime's handles.

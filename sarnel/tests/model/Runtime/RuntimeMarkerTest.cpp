@@ -4,6 +4,8 @@
 #include "RuntimeEventTestSupport.h"
 
 #include "Model/Runtime/RuntimeMarker.h"
+#include "Model/Runtime/RuntimeParameter.h"
+#include "Model/Runtime/RuntimeParameterCondition.h"
 #include "Model/Runtime/RuntimeTransitionMarker.h"
 #include "Model/Runtime/RuntimeTransitionTimeline.h"
 
@@ -248,4 +250,53 @@ TEST_F(RuntimeMarkerTest, ATransitionTimelineIsAddressedThroughItsMarkersRegion)
     EXPECT_EQ(region(marker), nullptr);
     marker->setHeldInvalid(false);
     transition.reset();
+}
+
+TEST_F(RuntimeMarkerTest, ARegionsConditionsGoToItsRuntimeRegion)
+{
+    RuntimeGameParameter speed(QUuid::createUuid(), 0, event);
+    speed.setRange(0.0, 10.0);
+    speed.setOwner(twin);
+    ASSERT_TRUE(speed.isValid());
+    auto* destination = make<RuntimeNamedMarker>(0.0);
+    destination->mTimeline.setTarget(timeline);
+    auto* marker = make<RuntimeTransitionMarker>(2.0);
+    marker->mTimeline.setTarget(timeline);
+    marker->mDestination.setTarget(destination);
+    ASSERT_NE(region(marker), nullptr);
+    const auto conditions = [&] {
+        std::vector<std::pair<float, float>> ranges;
+        const Zevo::TransitionRegion* r = region(marker);
+        for (int i = 0; r && i < int(r->mConditions.count()); ++i) {
+            EXPECT_TRUE(r->mConditions[i].parameter == speed.parameterHandle().id());
+            ranges.emplace_back(r->mConditions[i].minimum, r->mConditions[i].maximum);
+        }
+        return ranges;
+    };
+    using Ranges = std::vector<std::pair<float, float>>;
+
+    RuntimeParameterCondition condition(event);
+    condition.setMinimum(2.0);
+    condition.setMaximum(3.0);
+    condition.mOwner.setTarget(marker);
+    condition.mParameter.setTarget(&speed);
+    ASSERT_TRUE(condition.isValid());
+    EXPECT_EQ(conditions(), (Ranges { { 2.0f, 3.0f } }));
+    condition.setMaximum(4.0);
+    EXPECT_EQ(conditions(), (Ranges { { 2.0f, 4.0f } }));
+    condition.mParameter.setTarget(nullptr);
+    EXPECT_TRUE(conditions().empty());
+
+    // An owner without a runtime region: nothing is added or removed.
+    RuntimeParameterCondition bare(event);
+    bare.setMinimum(1.0);
+    bare.setMaximum(2.0);
+    bare.mOwner.setTarget(destination);
+    bare.mParameter.setTarget(&speed);
+    ASSERT_TRUE(bare.isValid());
+    bare.setMaximum(5.0);
+    bare.mParameter.setTarget(nullptr);
+    EXPECT_TRUE(conditions().empty());
+    condition.mOwner.setTarget(nullptr);
+    bare.mOwner.setTarget(nullptr);
 }
