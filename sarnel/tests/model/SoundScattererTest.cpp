@@ -230,3 +230,29 @@ TEST_F(SoundScattererTest, DescriptorsAndRangeAccessors)
     edit([&] { maximum->writeValue(0.5f); });
     EXPECT_FLOAT_EQ(scatterer->maximumScatterDistance(), 1.0f);
 }
+
+TEST_F(SoundScattererTest, ContainersTakeTheBuiltInScalesOfSoundsAndInstruments)
+{
+    MultiSound* multi = scatterer->sound();
+    ASSERT_NE(multi, nullptr);
+    const struct
+    {
+        const AutomatableObject* object;
+        const char* property;
+        const char* id; // empty for none
+    } cases[] = {
+        { multi, "volume", "{7400f0ce-d180-44f9-94a2-dbe1fe7dbaf4}" },
+        { multi, "pitch", "{c18c2107-7bb9-4cdc-8453-19b881db2e14}" },
+        { multi, "distanceOffset", "{06f9f950-bebb-4c2b-9c60-283912746b36}" },
+        { multi, "triggerProbability", "{5768e8ce-3d39-4342-a2c6-ec4201c51757}" },
+        { scatterer, "volume", "{7400f0ce-d180-44f9-94a2-dbe1fe7dbaf4}" },
+        { scatterer, "startOffset", "{7f2a7f25-64d1-4e57-90f6-27cfc24462fe}" },
+        { scatterer, "totalSounds", "" },
+        { multi, "randomized", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property);
+        const RuntimeObject* scale = c.object->builtInAutomationScale(QString::fromLatin1(c.property));
+        EXPECT_EQ(scale ? scale->id().toString() : QString(), QLatin1String(c.id));
+    }
+}
