@@ -45,6 +45,15 @@ CurveStrategyPointer piecewise(const std::map<float, float>& points)
     return std::make_shared<LinearPiecewiseCurveStrategy>(points, 2);
 }
 
+// Spawn intervals reach ten minutes, beyond the end of the curve the control follows.
+MillisecondPropertyDescriptor* timeDescriptor(
+    const QString& name, float defaultValue, const CurveStrategyPointer& curve, int combining)
+{
+    auto* descriptor = new MillisecondPropertyDescriptor(name, defaultValue, curve, combining);
+    descriptor->setRange(10.0f, 600000.0f);
+    return descriptor;
+}
+
 const PropertyDescriptorSet::DescriptorTable& scattererDescriptors()
 {
     static const PropertyDescriptorSet::SharedTable table([] {
@@ -58,10 +67,8 @@ const PropertyDescriptorSet::DescriptorTable& scattererDescriptors()
                     QStringLiteral("Sound Stealing"), 0, EventAutomatableProperties::voiceStealingNames()) },
             { "totalSounds",
                 new IntPropertyDescriptor(QStringLiteral("Total Sounds"), 2147483647u, 1, 32, true, QString()) },
-            { "minimumTimeBetweenSounds",
-                new MillisecondPropertyDescriptor(QStringLiteral("Minimum Time Between Sounds"), 500.0f, time, Minimum) },
-            { "maximumTimeBetweenSounds",
-                new MillisecondPropertyDescriptor(QStringLiteral("Maximum Time Between Sounds"), 1000.0f, time, Maximum) },
+            { "minimumTimeBetweenSounds", timeDescriptor(QStringLiteral("Minimum Time Between Sounds"), 500.0f, time, Minimum) },
+            { "maximumTimeBetweenSounds", timeDescriptor(QStringLiteral("Maximum Time Between Sounds"), 1000.0f, time, Maximum) },
             { "minimumScatterDistance",
                 new FloatPropertyDescriptor(QStringLiteral("Minimum Scatter Distance"), 1.0f, distance, Minimum) },
             { "maximumScatterDistance",

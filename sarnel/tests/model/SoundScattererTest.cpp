@@ -197,7 +197,8 @@ TEST_F(SoundScattererTest, DescriptorsAndRangeAccessors)
         { "maximumScatterDistance", "Maximum Scatter Distance", 0.0f, 10000.0f, int(Maximum) },
         { "volumeRandomization", "Vol Rnd", -80.0f, 0.0f, int(None) },
         { "pitchRandomization", "Pitch Rnd", 0.0f, 24.0f, int(None) },
-        { "minimumTimeBetweenSounds", "Minimum Time Between Sounds", 10.0f, 300000.0f, int(Minimum) },
+        { "minimumTimeBetweenSounds", "Minimum Time Between Sounds", 10.0f, 600000.0f, int(Minimum) },
+        { "maximumTimeBetweenSounds", "Maximum Time Between Sounds", 10.0f, 600000.0f, int(Maximum) },
     };
     for (const auto& f : floats) {
         auto* descriptor = qobject_cast<FloatPropertyDescriptor*>(scatterer->descriptor(f.property));
@@ -255,4 +256,22 @@ TEST_F(SoundScattererTest, ContainersTakeTheBuiltInScalesOfSoundsAndInstruments)
         const RuntimeObject* scale = c.object->builtInAutomationScale(QString::fromLatin1(c.property));
         EXPECT_EQ(scale ? scale->id().toString() : QString(), QLatin1String(c.id));
     }
+}
+
+TEST_F(SoundScattererTest, SpawnIntervalsReachTenMinutesBeyondTheCurvesEnd)
+{
+    for (const char* name : { "minimumTimeBetweenSounds", "maximumTimeBetweenSounds" }) {
+        SCOPED_TRACE(name);
+        auto* descriptor = qobject_cast<FloatPropertyDescriptor*>(scatterer->descriptor(name));
+        ASSERT_NE(descriptor, nullptr);
+        EXPECT_FLOAT_EQ(descriptor->minimum(), 10.0f);
+        EXPECT_FLOAT_EQ(descriptor->maximum(), 600000.0f);
+        EXPECT_FLOAT_EQ(descriptor->clampValue(450000.0f).toFloat(), 450000.0f);
+        EXPECT_FLOAT_EQ(descriptor->clampValue(700000.0f).toFloat(), 600000.0f);
+        EXPECT_FLOAT_EQ(descriptor->clampValue(1.0f).toFloat(), 10.0f);
+        // The control still follows the curve, which ends at five minutes.
+        EXPECT_FLOAT_EQ(descriptor->valueCurve()->endY(), 300000.0f);
+    }
+    edit([&] { scatterer->setMaximumTimeBetweenSounds(450000.0f); });
+    EXPECT_EQ(twin->spawnTimeRange(), qMakePair(0.5f, 450.0f));
 }
