@@ -228,6 +228,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeSingleSoundTest.cpp
             ${_model_tests}/Runtime/RuntimeContainerSoundTest.cpp
             ${_model_tests}/Runtime/RuntimeMarkerTest.cpp
+            ${_model_tests}/Runtime/RuntimeMarkerPlaybackTest.cpp
             ${_model_tests}/Runtime/RuntimeConditionTest.cpp
             ${_model_tests}/Runtime/SoundModelTwinTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
