@@ -11,6 +11,8 @@
 #include "SoundSystem.h"
 
 #include "zevo_instrumentmodel.h"
+#include "zevo_playback_playlist.h"
+#include "zevo_playbacksystem.h"
 
 #include <QSignalSpy>
 
@@ -350,4 +352,35 @@ TEST_F(RuntimeContainerSoundTest, SpawnSettingsReachTheSpawningInstrument)
     EXPECT_EQ(scatterer->spawningInstrumentHandle().model(), nullptr);
     EXPECT_EQ(scatterer->spawnedSound(), nullptr);
     EXPECT_FALSE(multi->isScatterer());
+}
+
+TEST_F(RuntimeContainerSoundTest, TheRuntimePicksChildrenInTheProportionsOfTheirPercentages)
+{
+    RuntimeMultiSound* multi = placedMulti();
+    multi->setRandomized(true);
+    QList<RuntimeSingleSound*> children;
+    for (int i = 0; i < 3; ++i)
+        children.append(child(multi, i));
+    multi->setPlayPercentage(children.at(0), 50.0f);
+    ASSERT_EQ(runtimeWeights(multi), (QList<float> { 50, 25, 25 }));
+
+    // The runtime's own selection of the playlist the twins built, from a fixed seed.
+    Zevo::PlaybackSystem* playback = sound->runtime()->playbackSystem();
+    ASSERT_NE(playback, nullptr);
+    playback->seedRandom(7);
+    auto* playlist = const_cast<Zevo::MultiInstrumentModel*>(model(multi));
+    ASSERT_NE(playlist, nullptr);
+    Zevo::PlaylistSelector selector(playlist->id(), playback);
+    int picked[3] = { 0, 0, 0 };
+    const int draws = 400;
+    for (int n = 0; n < draws; ++n) {
+        ZEVO_GUID id = Zevo::NULL_GUID;
+        ASSERT_EQ(selector.select(playlist, &id), ZEVO_OK);
+        for (int i = 0; i < 3; ++i)
+            picked[i] += id == QUuid_toZevoGuid(children.at(i)->id()) ? 1 : 0;
+    }
+    EXPECT_EQ(picked[0] + picked[1] + picked[2], draws);
+    EXPECT_NEAR(picked[0], draws / 2, draws / 20);
+    EXPECT_NEAR(picked[1], draws / 4, draws / 20);
+    EXPECT_NEAR(picked[2], draws / 4, draws / 20);
 }
