@@ -16,6 +16,27 @@ Zevo::TimelineHandle RuntimeMarker::timelineHandle() const
     return timeline ? timeline->timelineHandle() : Zevo::TimelineHandle();
 }
 
+void RuntimeMarker::setTriggerProbabilityEnabled(bool enabled)
+{
+    mProbabilityEnabled = enabled;
+    updateTransitionChance();
+}
+
+void RuntimeMarker::setTriggerProbability(float probability)
+{
+    mProbability = probability;
+    updateTransitionChance();
+}
+
+void RuntimeMarker::updateTransitionChance()
+{
+    if (!isValid())
+        return;
+    Zevo::TransitionRegionHandle region = transitionRegionHandle();
+    if (Zevo::guidIsValid(region.regionId()))
+        LOG_ZEVO_ERROR(region.setTransitionChance(transitionChance()));
+}
+
 // Named markers.
 
 void RuntimeNamedMarker::setPosition(double seconds)
@@ -133,24 +154,6 @@ void RuntimeLoopRegion::setPriority(int priority)
     RuntimeMarker::setPriority(priority);
     if (isValid())
         mTransitionRegionHandle.setPriorityIndex(priority);
-}
-
-void RuntimeLoopRegion::setTriggerProbabilityEnabled(bool enabled)
-{
-    RuntimeMarker::setTriggerProbabilityEnabled(enabled);
-    updateTransitionChance();
-}
-
-void RuntimeLoopRegion::setTriggerProbability(float probability)
-{
-    RuntimeMarker::setTriggerProbability(probability);
-    updateTransitionChance();
-}
-
-void RuntimeLoopRegion::updateTransitionChance()
-{
-    if (isValid())
-        LOG_ZEVO_ERROR(mTransitionRegionHandle.setTransitionChance(transitionChance()));
 }
 
 void RuntimeLoopRegion::createRuntime(Zevo::Manager*)

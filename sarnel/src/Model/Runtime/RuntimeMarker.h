@@ -52,10 +52,11 @@ public:
         mDenominator = denominator;
     }
     // Loop regions, transition markers and regions: the chance of jumping, in percent.
+    // Pushed to the runtime region while valid.
     bool isTriggerProbabilityEnabled() const { return mProbabilityEnabled; }
-    virtual void setTriggerProbabilityEnabled(bool enabled) { mProbabilityEnabled = enabled; }
+    void setTriggerProbabilityEnabled(bool enabled);
     float triggerProbability() const { return mProbability; }
-    virtual void setTriggerProbability(float probability) { mProbability = probability; }
+    void setTriggerProbability(float probability);
     // The probability while it is enabled, else 100.
     float transitionChance() const { return mProbabilityEnabled ? mProbability : 100.0f; }
 
@@ -63,6 +64,8 @@ protected:
     // The main timeline of the event, on which every marker's runtime objects lie.
     Zevo::TimelineHandle timelineHandle() const;
     quint32 samples(double seconds) const { return samplePosition(seconds); }
+    // Pushes the chance to the runtime region, for the kinds that have one.
+    void updateTransitionChance();
 
 private:
     double mPosition = 0.0;
@@ -142,8 +145,6 @@ public:
     void setPosition(double seconds) override;
     void setLength(double seconds) override;
     void setPriority(int priority) override;
-    void setTriggerProbabilityEnabled(bool enabled) override;
-    void setTriggerProbability(float probability) override;
 
 protected:
     void createRuntime(Zevo::Manager* manager) override;
@@ -151,7 +152,6 @@ protected:
 
 private:
     void pushEnd();
-    void updateTransitionChance();
 
     Zevo::NamedMarkerHandle mMarkerHandle;
     Zevo::TransitionRegionHandle mTransitionRegionHandle;

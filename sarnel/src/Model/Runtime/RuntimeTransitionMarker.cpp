@@ -25,24 +25,6 @@ void RuntimeTransitionMarker::setPriority(int priority)
         LOG_ZEVO_ERROR(mTransitionRegionHandle.setPriorityIndex(priority));
 }
 
-void RuntimeTransitionMarker::setTriggerProbabilityEnabled(bool enabled)
-{
-    RuntimeMarker::setTriggerProbabilityEnabled(enabled);
-    updateTransitionChance();
-}
-
-void RuntimeTransitionMarker::setTriggerProbability(float probability)
-{
-    RuntimeMarker::setTriggerProbability(probability);
-    updateTransitionChance();
-}
-
-void RuntimeTransitionMarker::updateTransitionChance()
-{
-    if (isValid())
-        LOG_ZEVO_ERROR(mTransitionRegionHandle.setTransitionChance(transitionChance()));
-}
-
 void RuntimeTransitionMarker::createRegion()
 {
     LOG_ZEVO_ERROR(timelineHandle().createTransitionRegion(QUuid_toZevoGuid(id()), &mTransitionRegionHandle));

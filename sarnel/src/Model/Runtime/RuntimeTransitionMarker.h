@@ -25,8 +25,6 @@ public:
     Zevo::TransitionRegionHandle transitionRegionHandle() const override { return mTransitionRegionHandle; }
     void setPosition(double seconds) override;
     void setPriority(int priority) override;
-    void setTriggerProbabilityEnabled(bool enabled) override;
-    void setTriggerProbability(float probability) override;
 
 protected:
     void createRuntime(Zevo::Manager* manager) override;
@@ -34,7 +32,6 @@ protected:
     // Creates the region and points it at the destination.
     void createRegion();
     void destroyRegion();
-    void updateTransitionChance();
     // The destination marker's runtime marker.
     Zevo::NamedMarkerHandle destinationHandle() const;
 
