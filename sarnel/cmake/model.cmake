@@ -60,7 +60,7 @@ set(_model_sources
     EventBulkEditEvaluator EventMatchers
     Runtime/RuntimeAutomationScale Runtime/RuntimeModulator Runtime/RuntimeADSRModulator
     Runtime/RuntimeAutopitchModulator Runtime/RuntimeRandomizerModulator
-    Runtime/RuntimeSidechainModulator Runtime/RuntimeMultiSound Runtime/RuntimeSoundScatterer
+    Runtime/RuntimeSidechainModulator Runtime/RuntimeSoundContainer Runtime/RuntimeMultiSound Runtime/RuntimeSoundScatterer
     Runtime/RuntimeParameterProperty Runtime/RuntimeParameterAutoMapping Runtime/RuntimeTransitionMarker
     Runtime/RuntimeTransitionModule Runtime/RuntimeTransitionTimeline
     Runtime/RuntimeEvent Runtime/RuntimeEventAutomatableProperties Runtime/RuntimeEventMasterBus
@@ -229,6 +229,10 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeModuleTest.cpp
             ${_model_tests}/Runtime/RuntimeNestedSoundTest.cpp
             ${_model_tests}/Runtime/RuntimeSingleSoundTest.cpp
+            ${_model_tests}/Runtime/RuntimeContainerSoundTest.cpp
+            ${_model_tests}/Runtime/RuntimeMarkerTest.cpp
+            ${_model_tests}/Runtime/RuntimeMarkerPlaybackTest.cpp
+            ${_model_tests}/Runtime/RuntimeConditionTest.cpp
             ${_model_tests}/Runtime/SoundModelTwinTest.cpp
             ${_model_tests}/Runtime/RuntimeModulatorTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
@@ -236,6 +240,15 @@ if(TARGET sarnel_schema_resources)
     zevo_add_bench(sarnel_instrument_twin_bench QT
         SOURCES
             ${SARNEL_BENCH}/model/InstrumentTwinBenchmark.cpp
+            ${SARNEL_BENCH}/model/TwinBenchSupport.h
+            ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.h
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)
+    # A 256-entry multi sound built in index order through its twins, against the handles.
+    zevo_add_bench(sarnel_container_twin_bench QT
+        SOURCES
+            ${SARNEL_BENCH}/model/ContainerTwinBenchmark.cpp
+            ${SARNEL_BENCH}/model/TwinBenchSupport.h
             ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.h
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)

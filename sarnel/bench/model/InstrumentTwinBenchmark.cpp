@@ -1,7 +1,7 @@
 // 1,000 single sounds with their settings placed on a game parameter and routed into a track's
 // bus, becoming valid and torn down through their twins, against making and destroying the
 // same runtime instruments through the runtime's handles directly.
-#include "../../tests/persistence/ProjectGraph.h"
+#include "TwinBenchSupport.h"
 
 #include "Model/NewObject.h"
 #include "Model/Runtime/RuntimeAudioTrack.h"
@@ -26,51 +26,6 @@ using namespace persistence_test;
 namespace {
 
 constexpr int kSounds = 1000;
-
-// A new project whose data set runs a sound system, with an event twin, a game parameter and a
-// track on an event mixer's master bus, all valid.
-struct TwinBench
-{
-    TwinBench()
-        : folder(std::make_unique<QTemporaryDir>())
-        , project(std::make_unique<Project>(folder->path()))
-    {
-        system = new SoundSystem(project->dataSet);
-        system->reinitialize();
-        workspace = qobject_cast<Workspace*>(project->create(QStringLiteral("Workspace")));
-        initializeNewObject(workspace);
-        workspace->objectCreated();
-        project->dataSet->setRootObject(workspace);
-        project->dataSet->recoverSingletons();
-        event = std::make_unique<RuntimeObject>(workspace);
-        bus = std::make_unique<RuntimeMasterBus>(QUuid::createUuid(), workspace, RuntimeBus::EventMixerBus);
-        track = std::make_unique<RuntimeGroupTrack>(workspace);
-        track->findLink("event")->setTarget(event.get());
-        track->findLink("mixerStrip")->setTarget(bus.get());
-        parameter = std::make_unique<RuntimeGameParameter>(QUuid::createUuid(), 0, workspace);
-        parameter->setRange(0.0, 10.0);
-        parameter->setOwner(event.get());
-    }
-    ~TwinBench()
-    {
-        parameter.reset();
-        track.reset();
-        bus.reset();
-        event.reset();
-        project.reset();
-    }
-    bool ready() { return system->runtime() && track->isValid() && parameter->isValid(); }
-
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<Project> project;
-    SoundSystem* system = nullptr;
-    Workspace* workspace = nullptr;
-    // Stands for the event: valid on its own, with no runtime object.
-    std::unique_ptr<RuntimeObject> event;
-    std::unique_ptr<RuntimeMasterBus> bus;
-    std::unique_ptr<RuntimeGroupTrack> track;
-    std::unique_ptr<RuntimeGameParameter> parameter;
-};
 
 void configure(RuntimeSingleSound& sound, int index)
 {

@@ -250,6 +250,12 @@ QVariant FloatPropertyDescriptor::offsetValue(
     return QVariant(curve->valueAt(newPosition - startPosition + otherPosition));
 }
 
+void FloatPropertyDescriptor::setRange(float minimum, float maximum)
+{
+    mMinimum = minimum;
+    mMaximum = maximum;
+}
+
 QVariant FloatPropertyDescriptor::clampValue(const QVariant& value) const
 {
     return QVariant(std::max(mMinimum, std::min(mMaximum, value.toFloat())));

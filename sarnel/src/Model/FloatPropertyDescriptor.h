@@ -17,6 +17,8 @@ public:
 
     float minimum() const { return mMinimum; }
     float maximum() const { return mMaximum; }
+    // Widens or narrows the range the curve gave (values are clamped to it); the curve stays.
+    void setRange(float minimum, float maximum);
     const Units& units() const { return mUnits; }
     bool hasDefaultUnits() const { return mDefaultUnits; }
     void setUnits(const Units& units);

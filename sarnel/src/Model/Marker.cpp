@@ -70,6 +70,55 @@ void Marker::initialized()
 {
     AutomatableObject::initialized();
     mRuntime = createRuntimeObject();
+    if (mRuntime)
+        initializeRuntime(mRuntime.get());
+}
+
+void Marker::initializeRuntime(RuntimeMarker* twin)
+{
+    twin->setPosition(position());
+}
+
+void Region::initializeRuntime(RuntimeMarker* twin)
+{
+    Marker::initializeRuntime(twin);
+    twin->setLength(length());
+}
+
+std::unique_ptr<RuntimeMarker> NamedMarker::createRuntimeObject()
+{
+    return std::make_unique<RuntimeNamedMarker>(id(), this);
+}
+
+void NamedMarker::initializeRuntime(RuntimeMarker* twin)
+{
+    Marker::initializeRuntime(twin);
+    twin->setName(name());
+}
+
+std::unique_ptr<RuntimeMarker> TempoMarker::createRuntimeObject()
+{
+    return std::make_unique<RuntimeTempoMarker>(id(), this);
+}
+
+void TempoMarker::initializeRuntime(RuntimeMarker* twin)
+{
+    Marker::initializeRuntime(twin);
+    twin->setTempo(tempo());
+    const QPair<int, int> signature = timeSignature();
+    twin->setTimeSignature(signature.first, signature.second);
+}
+
+std::unique_ptr<RuntimeMarker> LoopRegion::createRuntimeObject()
+{
+    return std::make_unique<RuntimeLoopRegion>(id(), this);
+}
+
+void LoopRegion::initializeRuntime(RuntimeMarker* twin)
+{
+    Region::initializeRuntime(twin);
+    twin->setTriggerProbabilityEnabled(triggerProbabilityEnabled());
+    twin->setTriggerProbability(triggerProbability());
 }
 
 std::unique_ptr<RuntimeMarker> Marker::createRuntimeObject()
@@ -257,7 +306,8 @@ void TempoMarker::propertyChanged(ManagedPropertyChangeEvent* event)
 
 std::unique_ptr<RuntimeMarker> SustainPoint::createRuntimeObject()
 {
-    return std::make_unique<RuntimeMarker>(QUuid(), this);
+    // The runtime keeps sustain points as bare positions: the twin's id names nothing.
+    return std::make_unique<RuntimeSustainPoint>(QUuid::createUuid(), this);
 }
 
 void LoopRegion::propertyChanged(ManagedPropertyChangeEvent* event)

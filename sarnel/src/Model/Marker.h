@@ -49,6 +49,8 @@ signals:
 
 protected:
     virtual std::unique_ptr<RuntimeMarker> createRuntimeObject();
+    // Gives a new twin the stored values; each kind adds its own.
+    virtual void initializeRuntime(RuntimeMarker* twin);
 
 private:
     std::unique_ptr<RuntimeMarker> mRuntime;
@@ -64,6 +66,9 @@ public:
 
 signals:
     void lengthChanged(double length);
+
+protected:
+    void initializeRuntime(RuntimeMarker* twin) override;
 };
 
 // A named place on the timeline, the destination of transitions.
@@ -81,6 +86,10 @@ public:
 
 signals:
     void nameChanged(const QString& name);
+
+protected:
+    std::unique_ptr<RuntimeMarker> createRuntimeObject() override;
+    void initializeRuntime(RuntimeMarker* twin) override;
 };
 
 // Tempo and time signature in force from the marker's position on.
@@ -108,6 +117,10 @@ public:
 
 signals:
     void tempoAndTimeSignatureChanged();
+
+protected:
+    std::unique_ptr<RuntimeMarker> createRuntimeObject() override;
+    void initializeRuntime(RuntimeMarker* twin) override;
 };
 
 // Playback holds here until a key-off.
@@ -141,4 +154,8 @@ public:
 signals:
     void triggerProbabilityEnabledChanged(bool enabled);
     void triggerProbabilityChanged(float probability);
+
+protected:
+    std::unique_ptr<RuntimeMarker> createRuntimeObject() override;
+    void initializeRuntime(RuntimeMarker* twin) override;
 };

@@ -107,7 +107,6 @@ void MultiSound::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (event->relationship()->name() == "sounds") {
         if (auto* entry = qobject_cast<Sound*>(event->destination())) {
             const int index = relationshipDestinations("sounds").indexOf(entry);
-            runtimeMultiSound()->attachSound(entry->runtimeObject(), index);
             // The entry's twin plays inside the multi sound rather than on a track.
             if (auto* twin = qobject_cast<RuntimeSound*>(entry->runtimeObject()))
                 twin->setContainer(runtimeMultiSound(), index);
@@ -124,7 +123,6 @@ void MultiSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "sounds") {
         if (auto* entry = qobject_cast<Sound*>(event->destination())) {
-            runtimeMultiSound()->detachSound(entry->runtimeObject());
             if (auto* twin = qobject_cast<RuntimeSound*>(entry->runtimeObject()))
                 twin->clearContainer();
             disconnect(entry, &Sound::outputFormatChanged, this, &MultiSound::updateOutputFormat);

@@ -19,6 +19,11 @@ ParameterCondition::ParameterCondition() = default;
 
 ParameterCondition::~ParameterCondition() = default;
 
+RuntimeObject* ParameterCondition::conditionRuntimeObject() const
+{
+    return mRuntime.get();
+}
+
 void ParameterCondition::initialized()
 {
     AutomatableObject::initialized();
@@ -116,6 +121,8 @@ void ParameterCondition::enteredGraph()
         mRangeConnection = connect(
             tested->ruler(), &Ruler::rangeChanged, this, &ParameterCondition::updatePropertyDescriptor);
     }
+    mRuntime->setMinimum(minimum());
+    mRuntime->setMaximum(maximum());
     mRuntime->findLink("owner")->setTarget(ownerRuntimeObject());
     mRuntime->findLink("parameter")->setTarget(tested ? tested->runtimeObject() : nullptr);
     updatePropertyDescriptor();
@@ -147,9 +154,14 @@ void ParameterCondition::leftGraph()
 void ParameterCondition::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QString name = event->property()->description()->name;
-    if (name == QLatin1String("minimum"))
+    if (name == QLatin1String("minimum")) {
+        if (mRuntime)
+            mRuntime->setMinimum(minimum());
         emit minimumChanged(event->value().toDouble());
-    else if (name == QLatin1String("maximum"))
+    } else if (name == QLatin1String("maximum")) {
+        if (mRuntime)
+            mRuntime->setMaximum(maximum());
         emit maximumChanged(event->value().toDouble());
+    }
     AutomatableObject::propertyChanged(event);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class GameParameter;
+class RuntimeParameterCondition;
 
 // A trigger condition: the owner (an instrument or a loop region) fires only while the
 // game parameter's value lies between the condition's minimum and maximum.
@@ -35,7 +36,7 @@ public:
     void clampToRange(const Range& newRange);
     // The twin of the owner: an instrument's or a marker's.
     RuntimeObject* ownerRuntimeObject() const;
-    RuntimeObject* conditionRuntimeObject() const { return mRuntime.get(); }
+    RuntimeObject* conditionRuntimeObject() const;
     RuntimeObject* runtimeObject() const override { return nullptr; }
     // "range", "minimum" and "maximum" edit the two ends as one range that never inverts.
     PropertyAccessor* createPropertyAccessor(const QByteArray& name, QObject* parent) override;
@@ -54,6 +55,6 @@ private slots:
     void updatePropertyDescriptor();
 
 private:
-    std::unique_ptr<RuntimeObject> mRuntime;
+    std::unique_ptr<RuntimeParameterCondition> mRuntime;
     QMetaObject::Connection mRangeConnection;
 };

@@ -45,6 +45,15 @@ CurveStrategyPointer piecewise(const std::map<float, float>& points)
     return std::make_shared<LinearPiecewiseCurveStrategy>(points, 2);
 }
 
+// Spawn intervals reach ten minutes, beyond the end of the curve the control follows.
+MillisecondPropertyDescriptor* timeDescriptor(
+    const QString& name, float defaultValue, const CurveStrategyPointer& curve, int combining)
+{
+    auto* descriptor = new MillisecondPropertyDescriptor(name, defaultValue, curve, combining);
+    descriptor->setRange(10.0f, 600000.0f);
+    return descriptor;
+}
+
 const PropertyDescriptorSet::DescriptorTable& scattererDescriptors()
 {
     static const PropertyDescriptorSet::SharedTable table([] {
@@ -58,10 +67,8 @@ const PropertyDescriptorSet::DescriptorTable& scattererDescriptors()
                     QStringLiteral("Sound Stealing"), 0, EventAutomatableProperties::voiceStealingNames()) },
             { "totalSounds",
                 new IntPropertyDescriptor(QStringLiteral("Total Sounds"), 2147483647u, 1, 32, true, QString()) },
-            { "minimumTimeBetweenSounds",
-                new MillisecondPropertyDescriptor(QStringLiteral("Minimum Time Between Sounds"), 500.0f, time, Minimum) },
-            { "maximumTimeBetweenSounds",
-                new MillisecondPropertyDescriptor(QStringLiteral("Maximum Time Between Sounds"), 1000.0f, time, Maximum) },
+            { "minimumTimeBetweenSounds", timeDescriptor(QStringLiteral("Minimum Time Between Sounds"), 500.0f, time, Minimum) },
+            { "maximumTimeBetweenSounds", timeDescriptor(QStringLiteral("Maximum Time Between Sounds"), 1000.0f, time, Maximum) },
             { "minimumScatterDistance",
                 new FloatPropertyDescriptor(QStringLiteral("Minimum Scatter Distance"), 1.0f, distance, Minimum) },
             { "maximumScatterDistance",
@@ -104,6 +111,17 @@ std::unique_ptr<RuntimeModule> SoundScatterer::createRuntimeObject()
     return twin;
 }
 
+void SoundScatterer::initializeRuntime()
+{
+    RuntimeSoundScatterer* twin = runtimeScatterer();
+    twin->setPolyphony(polyphony());
+    twin->setSoundStealing(soundStealing());
+    twin->setTotalSounds(totalSounds());
+    twin->setMinimumTimeBetweenSounds(minimumTimeBetweenSounds());
+    twin->setMaximumTimeBetweenSounds(maximumTimeBetweenSounds());
+    Sound::initializeRuntime();
+}
+
 void SoundScatterer::initialized()
 {
     Sound::initialized();
@@ -112,6 +130,8 @@ void SoundScatterer::initialized()
         mRandomizers[i]->setModulatesDecibelProperty(kRandomizers[i].decibels);
     }
     descriptorSet().addAll(scattererDescriptors());
+    // The twin holds the middle distance until its multi sound enters.
+    updateRuntimeScatterDistance();
 }
 
 void SoundScatterer::objectCreated()
@@ -217,7 +237,9 @@ void SoundScatterer::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "sound") {
         auto* multi = qobject_cast<MultiSound*>(event->destination());
-        runtimeScatterer()->setSpawnedSound(multi ? multi->runtimeMultiSound() : nullptr);
+        // The multi sound's twin enters the spawning playlist as the scatterer's one sound.
+        if (RuntimeMultiSound* twin = multi ? multi->runtimeMultiSound() : nullptr)
+            twin->setContainer(runtimeScatterer(), 0);
         linkRandomizers(multi);
     }
     Sound::destinationAdded(event);
@@ -226,7 +248,9 @@ void SoundScatterer::destinationAdded(ManagedRelationshipChangeEvent* event)
 void SoundScatterer::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->name() == "sound") {
-        runtimeScatterer()->setSpawnedSound(nullptr);
+        auto* multi = qobject_cast<MultiSound*>(event->destination());
+        if (RuntimeMultiSound* twin = multi ? multi->runtimeMultiSound() : nullptr)
+            twin->clearContainer();
         linkRandomizers(nullptr);
     }
     Sound::destinationRemoved(event);

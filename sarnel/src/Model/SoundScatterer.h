@@ -98,6 +98,7 @@ signals:
 
 protected:
     std::unique_ptr<RuntimeModule> createRuntimeObject() override;
+    void initializeRuntime() override;
 
 private:
     void linkRandomizers(MultiSound* sound);

@@ -179,6 +179,13 @@ void TransitionMarker::propertyChanged(ManagedPropertyChangeEvent* event)
     Marker::propertyChanged(event);
 }
 
+void TransitionMarker::initializeRuntime(RuntimeMarker* twin)
+{
+    Marker::initializeRuntime(twin);
+    twin->setTriggerProbabilityEnabled(triggerProbabilityEnabled());
+    twin->setTriggerProbability(triggerProbability());
+}
+
 void TransitionMarker::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     transitionDestinationAdded(this, event);
@@ -201,6 +208,14 @@ std::unique_ptr<RuntimeMarker> TransitionRegion::createRuntimeObject()
 RuntimeTransitionRegion* TransitionRegion::runtimeTransition() const
 {
     return static_cast<RuntimeTransitionRegion*>(markerRuntimeObject());
+}
+
+void TransitionRegion::initializeRuntime(RuntimeMarker* twin)
+{
+    Region::initializeRuntime(twin);
+    twin->setTriggerProbabilityEnabled(triggerProbabilityEnabled());
+    twin->setTriggerProbability(triggerProbability());
+    runtimeTransition()->setQuantization(quantizationInterval());
 }
 
 void TransitionRegion::setDestination(NamedMarker* marker)

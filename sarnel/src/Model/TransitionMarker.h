@@ -69,6 +69,7 @@ signals:
 
 protected:
     std::unique_ptr<RuntimeMarker> createRuntimeObject() override;
+    void initializeRuntime(RuntimeMarker* twin) override;
 };
 
 // Sends the playing timeline to its destination while the cursor is inside it, optionally on
@@ -117,4 +118,5 @@ signals:
 
 protected:
     std::unique_ptr<RuntimeMarker> createRuntimeObject() override;
+    void initializeRuntime(RuntimeMarker* twin) override;
 };

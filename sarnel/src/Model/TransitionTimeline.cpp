@@ -180,6 +180,8 @@ void TransitionTimeline::enteredGraph()
         connect(parent, &Timeline::tempoChanged, this, &TransitionTimeline::setTempoMarkersOnRulerFromSender,
             Qt::UniqueConnection);
         showTempoMarkersOf(parent);
+        // Its cursor and playhead count for the parent's active ones.
+        parent->followParameter(this);
     }
     RuntimeTransitionTimeline* twin = runtimeTransitionTimeline();
     const Marker* marker = transitionOwner();
@@ -194,6 +196,7 @@ void TransitionTimeline::leftGraph()
         if (Ruler* parentRuler = parent->ruler())
             disconnect(parentRuler, &Ruler::scaleChanged, ruler(), &Ruler::setScaleRatio);
         disconnect(parent, &Timeline::tempoChanged, this, &TransitionTimeline::setTempoMarkersOnRulerFromSender);
+        parent->unfollowParameter(this);
     }
     mFollowed = nullptr;
     showTempoMarkersOf(nullptr);

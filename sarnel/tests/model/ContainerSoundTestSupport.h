@@ -11,10 +11,13 @@
 #include <QFileInfo>
 
 // An event with instruments that hold other sounds: multi sounds on its first group track,
-// and sounds of mono or stereo audio files to fill them.
+// and sounds of mono or stereo audio files to fill them. A sound system runs, so the twins
+// build their runtime instruments.
 class ContainerSoundTest : public EventModelTest
 {
 protected:
+    bool runsSoundSystem() const override { return true; }
+
     void SetUp() override
     {
         EventModelTest::SetUp();

@@ -106,5 +106,8 @@ TEST_F(EventContentsPersistenceTest, AnEventHoldingEveryKindReopensEqual)
     auto* loadedMulti = qobject_cast<MultiSound*>(reopened.find(multiId));
     ASSERT_NE(loadedMulti, nullptr);
     EXPECT_EQ(loadedMulti->runtimeMultiSound()->playMode(), RuntimeMultiSound::Sequential);
-    EXPECT_EQ(loadedMulti->runtimeMultiSound()->weights(), (QList<float> { 60.0f, 40.0f }));
+    const QList<Sound*> loadedEntries = loadedMulti->sounds();
+    ASSERT_EQ(loadedEntries.size(), 2);
+    EXPECT_FLOAT_EQ(loadedMulti->runtimeMultiSound()->playPercentage(loadedEntries.at(0)->runtimeObject()), 60.0f);
+    EXPECT_FLOAT_EQ(loadedMulti->runtimeMultiSound()->playPercentage(loadedEntries.at(1)->runtimeObject()), -1.0f);
 }

@@ -425,3 +425,22 @@ TEST(RangeFuzzyEqualTest, EmptyRangesAreEqualAndBoundsCompareToOnePartIn1e12)
     for (const auto& c : cases)
         EXPECT_EQ(rangeFuzzyEqual(c.a, c.b), c.equal) << c.a.first << "," << c.a.second << " vs " << c.b.first;
 }
+
+TEST_F(EventSoundTest, APropertyIsAStubOfTheEventInstrumentWithItsPosition)
+{
+    EventSound* sound = player(eventWith({ { "Speed", 0, 10 } }));
+    ParameterProperty* property = sound->parameters().value(0);
+    ASSERT_NE(property, nullptr);
+    RuntimeParameterProperty* twin = property->runtimeParameterProperty();
+    ASSERT_TRUE(twin->isValid());
+    const auto initialValue = [twin]() -> float {
+        Zevo::KeyedRecord<Zevo::EventInstrumentModel, Zevo::ParameterStub> info {};
+        Zevo::ParameterStubHandle stub = twin->parameterStubHandle();
+        return stub.find(&info) == ZEVO_OK && info.record ? info.record->mInitialValue : -1.0f;
+    };
+    edit([&] { property->setPosition(2.5); });
+    EXPECT_FLOAT_EQ(initialValue(), 2.5f);
+    undo();
+    EXPECT_NE(initialValue(), 2.5f);
+    EXPECT_FLOAT_EQ(initialValue(), float(twin->position()));
+}

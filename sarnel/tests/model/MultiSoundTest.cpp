@@ -33,6 +33,15 @@ protected:
         return made;
     }
 
+    // The twins in the runtime playlist, in order.
+    QList<RuntimeObject*> listed() const
+    {
+        QList<RuntimeObject*> result;
+        for (RuntimeSound* sound : twin->sounds())
+            result.append(sound);
+        return result;
+    }
+
     MultiSound* multi = nullptr;
     RuntimeMultiSound* twin = nullptr;
 };
@@ -55,17 +64,17 @@ TEST_F(MultiSoundTest, EntriesJoinTheTwinsPlaylistInOrderAndFollowUndo)
     });
     ASSERT_NE(middle, nullptr);
     EXPECT_EQ(multi->sounds(), (QList<Sound*> { first, middle, last }));
-    EXPECT_EQ(twin->sounds(),
+    EXPECT_EQ(listed(),
         (QList<RuntimeObject*> { first->runtimeObject(), middle->runtimeObject(), last->runtimeObject() }));
     ASSERT_EQ(inserted.size(), 3);
     EXPECT_EQ(inserted.at(2).at(0).toInt(), 1);
 
     QSignalSpy removed(multi, &MultiSound::soundRemoved);
     edit([&] { multi->removeSound(middle); });
-    EXPECT_EQ(twin->sounds(), (QList<RuntimeObject*> { first->runtimeObject(), last->runtimeObject() }));
+    EXPECT_EQ(listed(), (QList<RuntimeObject*> { first->runtimeObject(), last->runtimeObject() }));
     EXPECT_EQ(removed.size(), 1);
     undo();
-    EXPECT_EQ(twin->sounds(),
+    EXPECT_EQ(listed(),
         (QList<RuntimeObject*> { first->runtimeObject(), middle->runtimeObject(), last->runtimeObject() }));
 
     // The longest entry's source; the missing test sees through the playlist.
@@ -107,7 +116,8 @@ TEST_F(MultiSoundTest, PlayPercentagesWeightThePlaylist)
         QList<QVariant> percentages; // one per entry; invalid for none
         QList<float> weights;
     } cases[] = {
-        { "none", { {}, {}, {} }, { 100.0f / 3, 100.0f / 3, 100.0f / 3 } },
+        // Without percentages every entry is as likely: the weight each enters with.
+        { "none", { {}, {}, {} }, { 1.0f, 1.0f, 1.0f } },
         { "one at 50", { 50.0f, {}, {} }, { 50.0f, 25.0f, 25.0f } },
         { "all at 0", { 0.0f, 0.0f }, { 1.0f, 1.0f } },
         { "some at 0", { 0.0f, {} }, { 0.0f, 100.0f } },
@@ -174,8 +184,8 @@ TEST_F(MultiSoundTest, DeletingAnEntryDeletesItsPercentageAndReweights)
     EXPECT_FALSE(percentage->isInGraph());
     EXPECT_EQ(percentage->owner(), nullptr);
     EXPECT_FLOAT_EQ(twin->totalPercentage(), 0.0f);
-    EXPECT_EQ(twin->weights(), (QList<float> { 50.0f, 50.0f }));
-    EXPECT_EQ(twin->sounds(), (QList<RuntimeObject*> { second->runtimeObject(), multi->sounds().last()->runtimeObject() }));
+    EXPECT_EQ(twin->weights(), (QList<float> { 1.0f, 1.0f }));
+    EXPECT_EQ(listed(), (QList<RuntimeObject*> { second->runtimeObject(), multi->sounds().last()->runtimeObject() }));
     undo();
     EXPECT_EQ(twin->weights(), (QList<float> { 50.0f, 25.0f, 25.0f }));
 }
@@ -189,7 +199,9 @@ TEST_F(MultiSoundTest, TheOutputFormatIsTheWidestEntrys)
     Sound* stereo = addEntry(multi, "SingleSound", stereoFile);
     EXPECT_EQ(multi->outputFormat(), int(MixerEffect::Stereo));
     EXPECT_EQ(twin->outputFormat(), int(MixerEffect::Stereo));
-    ASSERT_EQ(formats.size(), 1);
+    // Binding the file rebuilds the entry, which passes through Mono on the way.
+    ASSERT_FALSE(formats.isEmpty());
+    EXPECT_EQ(formats.last().at(0).toInt(), int(MixerEffect::Stereo));
     edit([&] {
         multi->removeSound(mono);
         multi->removeSound(stereo);

@@ -201,7 +201,8 @@ TEST_F(SoundScattererTest, DescriptorsAndRangeAccessors)
         { "maximumScatterDistance", "Maximum Scatter Distance", 0.0f, 10000.0f, int(Maximum) },
         { "volumeRandomization", "Vol Rnd", -80.0f, 0.0f, int(None) },
         { "pitchRandomization", "Pitch Rnd", 0.0f, 24.0f, int(None) },
-        { "minimumTimeBetweenSounds", "Minimum Time Between Sounds", 10.0f, 300000.0f, int(Minimum) },
+        { "minimumTimeBetweenSounds", "Minimum Time Between Sounds", 10.0f, 600000.0f, int(Minimum) },
+        { "maximumTimeBetweenSounds", "Maximum Time Between Sounds", 10.0f, 600000.0f, int(Maximum) },
     };
     for (const auto& f : floats) {
         auto* descriptor = qobject_cast<FloatPropertyDescriptor*>(scatterer->descriptor(f.property));
@@ -233,4 +234,48 @@ TEST_F(SoundScattererTest, DescriptorsAndRangeAccessors)
     std::unique_ptr<PropertyAccessor> maximum(scatterer->createPropertyAccessor("maximumScatterDistance", nullptr));
     edit([&] { maximum->writeValue(0.5f); });
     EXPECT_FLOAT_EQ(scatterer->maximumScatterDistance(), 1.0f);
+}
+
+TEST_F(SoundScattererTest, ContainersTakeTheBuiltInScalesOfSoundsAndInstruments)
+{
+    MultiSound* multi = scatterer->sound();
+    ASSERT_NE(multi, nullptr);
+    const struct
+    {
+        const AutomatableObject* object;
+        const char* property;
+        const char* id; // empty for none
+    } cases[] = {
+        { multi, "volume", "{7400f0ce-d180-44f9-94a2-dbe1fe7dbaf4}" },
+        { multi, "pitch", "{c18c2107-7bb9-4cdc-8453-19b881db2e14}" },
+        { multi, "distanceOffset", "{06f9f950-bebb-4c2b-9c60-283912746b36}" },
+        { multi, "triggerProbability", "{5768e8ce-3d39-4342-a2c6-ec4201c51757}" },
+        { scatterer, "volume", "{7400f0ce-d180-44f9-94a2-dbe1fe7dbaf4}" },
+        { scatterer, "startOffset", "{7f2a7f25-64d1-4e57-90f6-27cfc24462fe}" },
+        { scatterer, "totalSounds", "" },
+        { multi, "randomized", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property);
+        const RuntimeObject* scale = c.object->builtInAutomationScale(QString::fromLatin1(c.property));
+        EXPECT_EQ(scale ? scale->id().toString() : QString(), QLatin1String(c.id));
+    }
+}
+
+TEST_F(SoundScattererTest, SpawnIntervalsReachTenMinutesBeyondTheCurvesEnd)
+{
+    for (const char* name : { "minimumTimeBetweenSounds", "maximumTimeBetweenSounds" }) {
+        SCOPED_TRACE(name);
+        auto* descriptor = qobject_cast<FloatPropertyDescriptor*>(scatterer->descriptor(name));
+        ASSERT_NE(descriptor, nullptr);
+        EXPECT_FLOAT_EQ(descriptor->minimum(), 10.0f);
+        EXPECT_FLOAT_EQ(descriptor->maximum(), 600000.0f);
+        EXPECT_FLOAT_EQ(descriptor->clampValue(450000.0f).toFloat(), 450000.0f);
+        EXPECT_FLOAT_EQ(descriptor->clampValue(700000.0f).toFloat(), 600000.0f);
+        EXPECT_FLOAT_EQ(descriptor->clampValue(1.0f).toFloat(), 10.0f);
+        // The control still follows the curve, which ends at five minutes.
+        EXPECT_FLOAT_EQ(descriptor->valueCurve()->endY(), 300000.0f);
+    }
+    edit([&] { scatterer->setMaximumTimeBetweenSounds(450000.0f); });
+    EXPECT_EQ(twin->spawnTimeRange(), qMakePair(0.5f, 450.0f));
 }

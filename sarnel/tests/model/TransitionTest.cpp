@@ -16,6 +16,10 @@
 #include "Model/TransitionSounds.h"
 #include "Model/TransitionTimeline.h"
 
+#include "Model/Runtime/RuntimeGuid.h"
+
+#include "zevo_timelinemodel.h"
+
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -388,4 +392,76 @@ TEST_F(TransitionTest, TransitionFadesLinkToTheirSoundsTwin)
     EXPECT_DOUBLE_EQ(twin->start() + twin->length(), 2.0);
     undo();
     EXPECT_EQ(source->fadeOutCurve(), nullptr);
+}
+
+TEST_F(TransitionTest, ItsParentTimelineFollowsATransitionTimelineWhileItIsAttached)
+{
+    auto* transition = marker<TransitionMarker>("TransitionMarker", 2.0);
+    TransitionTimeline* timeline = timelineOf(transition, 4.0);
+    ASSERT_NE(timeline, nullptr);
+    Timeline* parent = event->timeline();
+    EXPECT_EQ(parent->activeCursorParameter(), parent);
+    edit([&] { timeline->setCursorPositionFromRuntime(1.5); });
+    EXPECT_EQ(parent->activeCursorParameter(), timeline);
+    timeline->setPlayheadPosition(0.5);
+    EXPECT_EQ(parent->activePlayheadParameter(), timeline);
+    QSignalSpy lengths(parent, &Parameter::lengthChanged);
+    edit([&] { timeline->setLength(6.0); });
+    EXPECT_FALSE(lengths.isEmpty()) << "the parent's length takes the transition in";
+
+    // Removed, it no longer counts, and the parent is active again.
+    edit([&] { timeline->deleteObject(); });
+    EXPECT_EQ(parent->activeCursorParameter(), parent);
+    EXPECT_EQ(parent->activePlayheadParameter(), parent);
+    edit([&] { parent->setCursorPositionFromRuntime(3.0); });
+    EXPECT_EQ(parent->activeCursorParameter(), parent);
+}
+
+TEST_F(TransitionTest, ATransitionReachesTheRuntimeInSamplesAndItsTimelineLengthsAreZeroedWhenItGoes)
+{
+    auto* destination = marker<NamedMarker>("NamedMarker", 0.5);
+    auto* transition = marker<TransitionMarker>("TransitionMarker", 2.0);
+    edit([&] { transition->setDestination(destination); });
+    RuntimeTransitionMarker* twin = transition->runtimeTransition();
+    ASSERT_TRUE(twin->isValid());
+    const auto region = [&]() -> const Zevo::TransitionRegion* {
+        Zevo::KeyedRecord<Zevo::TimelineModel, Zevo::TransitionRegion> info {};
+        Zevo::TransitionRegionHandle handle = twin->transitionRegionHandle();
+        return handle.find(&info) == ZEVO_OK ? info.record : nullptr;
+    };
+    ASSERT_NE(region(), nullptr);
+    EXPECT_EQ(region()->mStart, 96000u);
+    EXPECT_EQ(region()->mEnd, 96000u);
+    EXPECT_TRUE(region()->mDestination == QUuid_toZevoGuid(destination->id()));
+    edit([&] { transition->setPosition(2.5); });
+    EXPECT_EQ(region()->mStart, 120000u);
+
+    TransitionTimeline* timeline = timelineOf(transition, 4.0);
+    ASSERT_NE(timeline, nullptr);
+    ASSERT_TRUE(timeline->runtimeTransitionTimeline()->isValid());
+    TransitionSourceSound* source = soundsOf<TransitionSourceSound>(timeline).value(0);
+    TransitionDestinationSound* arrival = soundsOf<TransitionDestinationSound>(timeline).value(0);
+    ASSERT_TRUE(source && arrival);
+    edit([&] {
+        source->setLength(1.5);
+        arrival->setStart(3.5);
+        arrival->setLength(0.5);
+    });
+    EXPECT_EQ(region()->mLength, 192000u);
+    EXPECT_EQ(region()->mLeadInLength, 72000u);
+    EXPECT_EQ(region()->mLeadOutLength, 24000u);
+
+    edit([&] { timeline->deleteObject(); });
+    ASSERT_NE(region(), nullptr) << "the marker keeps its region";
+    EXPECT_EQ(region()->mLength, 0u);
+    EXPECT_EQ(region()->mLeadInLength, 0u);
+    EXPECT_EQ(region()->mLeadOutLength, 0u);
+    undo();
+    EXPECT_EQ(region()->mLength, 192000u);
+    EXPECT_EQ(region()->mLeadInLength, 72000u);
+
+    // Deleting the destination takes the region down.
+    edit([&] { destination->deleteObject(); });
+    EXPECT_FALSE(twin->isValid());
+    EXPECT_EQ(region(), nullptr);
 }

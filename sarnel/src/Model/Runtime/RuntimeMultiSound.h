@@ -1,16 +1,17 @@
 #pragma once
 
-#include "RuntimeSound.h"
+#include "RuntimeSoundContainer.h"
+
+#include "zevo_modelhandle.h"
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
 
-// The twin of a multi sound. Stand-in until the runtime bridge builds multi instruments: it
-// keeps the play mode, the output format, the playlist of entry twins and their play
-// percentages, and turns the percentages into the playlist weights the multi instrument
-// would be given; it creates nothing.
-class RuntimeMultiSound : public RuntimeSound
+// The twin of a multi sound: a runtime multi instrument whose playlist holds the instruments
+// of the valid child sounds in their model order, weighted by the children's fixed play
+// percentages. Its output layout follows the widest child, or the output's own speaker mode
+// while a scatterer spawns it.
+class RuntimeMultiSound : public RuntimeSoundContainer
 {
     Q_OBJECT
 public:
@@ -22,47 +23,67 @@ public:
 
     RuntimeMultiSound(const QUuid& id, QObject* owner);
 
-    void setRandomized(bool randomized) { mPlayMode = randomized ? SmartRandom : Sequential; }
-    int playMode() const { return mPlayMode; }
+    const Zevo::InstrumentHandle& instrumentHandle() const override { return mMultiInstrumentHandle; }
+    const Zevo::RoutableHandle& routableHandle() const override { return mMultiInstrumentHandle; }
+    const Zevo::MultiInstrumentHandle& multiInstrumentHandle() const { return mMultiInstrumentHandle; }
 
-    // The widest format of the entries. The layout the instrument reports is Surround while
-    // a scatterer spawns the multi sound, else that format.
+    void setRandomized(bool randomized);
+    int playMode() const { return mRandomized ? SmartRandom : Sequential; }
+
+    // The widest format of the children (a MixerEffect::ChannelFormat).
     void setOutputFormat(int format);
-    int outputFormat() const { return mSpawnedByScatterer ? kSurround : mFormat; }
-    void setSpawnedByScatterer(bool spawned);
-    bool isSpawnedByScatterer() const { return mSpawnedByScatterer; }
+    // Set by the scatterer twin while it spawns this multi sound.
+    void setIsScatterer(bool isScatterer);
+    bool isScatterer() const { return mIsScatterer; }
+    // Mono while invalid, else the format the layout was asked for: Surround (the output's own
+    // mode) inside a scatterer, else the widest child's.
+    int outputFormat() const override;
 
-    // The playlist, in container order.
-    void attachSound(RuntimeObject* entry, int index);
-    void detachSound(RuntimeObject* entry);
-    QList<RuntimeObject*> sounds() const;
+    // The listed children: those whose instruments exist, in playlist order.
+    const QList<RuntimeSound*>& sounds() const { return mSounds; }
+    void insertSound(RuntimeSound* sound, int position) override;
+    void removeSound(RuntimeSound* sound, int position) override;
 
-    void setPlayPercentage(const RuntimeObject* entry, float percentage);
-    void removePlayPercentage(const RuntimeObject* entry);
-    // The sum of the percentages held.
+    // Fixed play percentages, kept for children whether they are listed or not.
+    void setPlayPercentage(const RuntimeObject* sound, float percentage);
+    void removePlayPercentage(const RuntimeObject* sound);
+    // The stored percentage of a child, or -1 without one.
+    float playPercentage(const RuntimeObject* sound) const { return mPercentages.value(sound, -1.0f); }
+    // The sum of every stored percentage (what is left for the model to hand out).
     float totalPercentage() const;
-    // Recomputes the weights: an entry with a percentage gets it, the others share what is
-    // left equally; every entry gets 1 when all hold a percentage and they sum to 0.
-    void applyPlayPercentages();
-    // One weight per playlist entry, in playlist order.
-    const QList<float>& weights() const { return mWeights; }
-
-
-private:
-    static constexpr int kSurround = 2;
-    void reportFormat(int previous);
-
-    int mPlayMode = SmartRandom;
-    int mFormat = 0;
-    bool mSpawnedByScatterer = false;
-    QList<QPointer<RuntimeObject>> mSounds;
-    QHash<const RuntimeObject*, float> mPercentages;
-    QList<float> mWeights;
+    // The share of a listed child without a percentage of its own; 0 when every listed child
+    // has one.
+    float defaultPlayPercentage() const;
+    // The weight of every listed child, in playlist order: its percentage, or the default
+    // share; 1 for all when none has a percentage or all percentages are 0.
+    QList<float> weights() const;
 
 protected:
-    // A stand-in: no instrument is made, so there is nothing to place or route, and the twin
-    // never counts as valid (a bank holding it is refused rather than written without it).
-    bool computeValidity() override { return false; }
-    void createRuntime(Zevo::Manager*) override { }
-    void destroyRuntime() override { }
+    void createRuntime(Zevo::Manager* manager) override;
+    void destroyRuntime() override;
+
+private:
+    // The listed children with a stored percentage, and those percentages' sum.
+    void listedPercentages(int* count, float* total) const;
+    float weightFor(const RuntimeSound* sound, int held, float total) const;
+    // Takes the playlist entries from the position on out, and puts the listed children from
+    // there back in order, each with the runtime's initial weight.
+    void removeFromPlaylist(int from);
+    void addToPlaylist(int from);
+    // Pushes every weight that differs from the one the runtime holds.
+    void updatePlaylistWeights();
+    void pushPlayMode();
+    void pushOutputLayout();
+    int laidOutFormat() const;
+    // Reports the format when it differs from the one before the change.
+    void reportFormatChange(int before);
+
+    Zevo::MultiInstrumentHandle mMultiInstrumentHandle;
+    QList<RuntimeSound*> mSounds;
+    // The weight the runtime holds for each listed child, in list order.
+    QList<float> mPushedWeights;
+    QHash<const RuntimeObject*, float> mPercentages;
+    bool mIsScatterer = false;
+    bool mRandomized = false;
+    int mOutputFormat = 0;
 };

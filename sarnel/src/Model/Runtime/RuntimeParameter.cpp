@@ -1,5 +1,7 @@
 #include "RuntimeParameter.h"
 
+#include "RuntimeParameterAutoMapping.h"
+
 #include "RuntimeAutomatableObjectProperty.h"
 #include "RuntimeAutomationCurve.h"
 #include "RuntimeEvent.h"
@@ -176,6 +178,11 @@ void RuntimeGameParameter::setRange(double minimum, double maximum)
     LOG_ZEVO_ERROR(mParameterHandle.setRange(float(minimum), float(maximum)));
     for (RuntimeModule* module : validModules())
         repositionModule(module);
+    // Auto-mappings driven by this parameter map its new range onto itself.
+    for (RuntimeLink* link : inboundLinks("parameterForAutoMapping")) {
+        if (auto* mapping = qobject_cast<RuntimeParameterAutoMapping*>(link->owner()))
+            mapping->updateCurve();
+    }
 }
 
 void RuntimeGameParameter::setInitialValue(double value)

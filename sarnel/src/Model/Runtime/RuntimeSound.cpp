@@ -2,6 +2,7 @@
 
 #include "Model/MixerEffect.h"
 #include "RuntimeAudioFile.h"
+#include "RuntimeSoundContainer.h"
 #include "RuntimeStrip.h"
 #include "SoundSystem.h"
 #include "ZevoErrors.h"
@@ -157,6 +158,7 @@ void RuntimeSound::createRuntime(Zevo::Manager* manager)
 {
     if (isInContainer()) {
         // The container twin takes the instrument into its playlist.
+        static_cast<RuntimeSoundContainer*>(mContainer.target())->insertSound(this, mContainer.positionAmongValid());
         pushModuleProperties();
     } else {
         if (RuntimeGroupBus* bus = trackBus(mAudioTrack.target()))
@@ -171,7 +173,9 @@ void RuntimeSound::createRuntime(Zevo::Manager* manager)
 
 void RuntimeSound::destroyRuntime()
 {
-    if (!isInContainer()) {
+    if (isInContainer()) {
+        static_cast<RuntimeSoundContainer*>(mContainer.target())->removeSound(this, mContainer.positionAmongValid());
+    } else {
         RuntimeModule::destroyRuntime();
         if (RuntimeGroupBus* bus = trackBus(mAudioTrack.target()))
             LOG_ZEVO_ERROR(bus->busWithInputsHandle().remove(routableHandle()));

@@ -37,7 +37,7 @@ public:
     RuntimeObject* container() const { return mContainer.target(); }
 
     // A MixerEffect::ChannelFormat: Mono while invalid, else the routable's present layout.
-    int outputFormat() const;
+    virtual int outputFormat() const;
     // The file's channel layout, or mono (mask 1) without a file. Callers check validity.
     void setOutputChannelLayoutFromAudioFile(const RuntimeAudioFile* file);
     // The event twin owning the sound: through its containers to the outermost sound, then

@@ -1,56 +1,71 @@
 #pragma once
 
-#include "RuntimeSound.h"
+#include "RuntimeSoundContainer.h"
+
+#include "zevo_modelhandle.h"
 
 #include <QPair>
 #include <QPointer>
 
+#include <limits>
+
 class RuntimeMultiSound;
 
-// The twin of a scatterer. Stand-in until the runtime bridge builds spawning instruments: it
-// keeps the spawn settings in the form the spawning instrument would take them and the
-// multi sound it spawns, and creates nothing.
-class RuntimeSoundScatterer : public RuntimeSound
+// The twin of a scatterer: a runtime spawning instrument whose playlist holds the instrument
+// of its one multi sound, spawned again and again at random intervals, at the middle of the
+// scatter distances.
+class RuntimeSoundScatterer : public RuntimeSoundContainer
 {
     Q_OBJECT
 public:
-    using RuntimeSound::RuntimeSound;
+    using RuntimeSoundContainer::RuntimeSoundContainer;
 
-    void setPolyphony(int polyphony) { mPolyphony = polyphony; }
-    // The runtime's polyphony-limit behaviour: Oldest 2, Quietest 3, Virtualize 1, else 0.
+    const Zevo::InstrumentHandle& instrumentHandle() const override { return mSpawningInstrumentHandle; }
+    const Zevo::RoutableHandle& routableHandle() const override { return mSpawningInstrumentHandle; }
+    const Zevo::SpawningInstrumentHandle& spawningInstrumentHandle() const { return mSpawningInstrumentHandle; }
+
+    void setPolyphony(int polyphony);
+    // The model's voice stealing, sent as the runtime's polyphony-limit behaviour.
     void setSoundStealing(int stealing);
     // Above 32 means no limit, sent as 0.
-    void setTotalSounds(int total) { mSpawnCount = total > 32 ? 0 : total; }
-    void setMinimumTimeBetweenSounds(float ms) { mMinimumTime = ms; }
-    void setMaximumTimeBetweenSounds(float ms) { mMaximumTime = ms; }
-    // The 3D distance offset of the spawned sound's instrument.
-    void setMiddleScatterDistance(float distance) { mMiddleDistance = distance; }
+    void setTotalSounds(int total);
+    void setMinimumTimeBetweenSounds(float ms);
+    void setMaximumTimeBetweenSounds(float ms);
+    // The 3D distance offset of the multi sound's instrument.
+    void setMiddleScatterDistance(float distance);
 
     int polyphony() const { return mPolyphony; }
-    int polyphonyLimitBehaviour() const { return mStealing; }
-    int spawnCount() const { return mSpawnCount; }
+    int polyphonyLimitBehaviour() const;
+    int spawnCount() const { return mTotalSounds > 32 ? 0 : mTotalSounds; }
     // Seconds, the smaller first.
     QPair<float, float> spawnTimeRange() const;
-    float middleScatterDistance() const { return mMiddleDistance; }
+    float middleScatterDistance() const { return mMiddleScatterDistance; }
 
-    // The multi sound whose instrument joins the spawning playlist; none takes it out.
-    void setSpawnedSound(RuntimeMultiSound* sound);
+    // Mono while invalid, else Surround: spawned sounds run at the output's own mode.
+    int outputFormat() const override;
+
+    // The multi sound while its instrument is in the spawning playlist.
     RuntimeMultiSound* spawnedSound() const;
-
-
-private:
-    int mPolyphony = 16;
-    int mStealing = 2;
-    int mSpawnCount = 0;
-    float mMinimumTime = 500.0f;
-    float mMaximumTime = 1000.0f;
-    float mMiddleDistance = 0.0f;
-    QPointer<RuntimeMultiSound> mSpawned;
+    void insertSound(RuntimeSound* sound, int position) override;
+    void removeSound(RuntimeSound* sound, int position) override;
 
 protected:
-    // A stand-in: no instrument is made, so there is nothing to place or route, and the twin
-    // never counts as valid (a bank holding it is refused rather than written without it).
-    bool computeValidity() override { return false; }
-    void createRuntime(Zevo::Manager*) override { }
-    void destroyRuntime() override { }
+    void createRuntime(Zevo::Manager* manager) override;
+    void destroyRuntime() override;
+
+private:
+    void pushPolyphony();
+    void pushPolyphonyLimitBehaviour();
+    void pushSpawnCount();
+    void updateSpawnTimeRange();
+    void updateOffset3DDistance();
+
+    QPointer<RuntimeMultiSound> mSound;
+    Zevo::SpawningInstrumentHandle mSpawningInstrumentHandle;
+    int mPolyphony = 0;
+    int mSoundStealing = 0;
+    int mTotalSounds = 0;
+    float mMinimumTimeBetweenSounds = 0.0f;
+    float mMaximumTimeBetweenSounds = std::numeric_limits<float>::max();
+    float mMiddleScatterDistance = 0.0f;
 };

@@ -161,8 +161,20 @@ TEST_F(SoundModelTwinTest, ABankIsNotWrittenWithoutAnInstrumentTheRuntimeCannotM
     EXPECT_EQ(bank->build(platform, 88, 0), 0);
     EXPECT_TRUE(bank->missingMembers().isEmpty());
 
-    // The multi sound's runtime instrument is not made in this build: refused by the event's path.
-    place<MultiSound>("MultiSound", 2.0, 1.0);
+    // A multi sound holding a sound is made too.
+    auto* multi = place<MultiSound>("MultiSound", 2.0, 1.0);
+    ASSERT_NE(multi, nullptr);
+    edit([&] {
+        make<SingleSound>("SingleSound", [&](ManagedObject* object) { multi->addSound(qobject_cast<Sound*>(object)); });
+    });
+    ASSERT_TRUE(multi->runtimeModule()->isValid());
+    EXPECT_EQ(bank->build(platform, 88, 0), 0);
+    EXPECT_TRUE(bank->missingMembers().isEmpty());
+
+    // An instrument whose twin makes nothing: refused by the event's path.
+    multi->runtimeModule()->setHeldInvalid(true);
     EXPECT_EQ(bank->build(platform, 88, 0), int(RuntimeBank::MembersMissing));
     EXPECT_EQ(bank->missingMembers(), QStringList { QStringLiteral("event:/Rain") });
+    multi->runtimeModule()->setHeldInvalid(false);
+    EXPECT_EQ(bank->build(platform, 88, 0), 0);
 }
