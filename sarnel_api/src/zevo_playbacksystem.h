@@ -146,6 +146,8 @@ public:
     /// An event description unloads: every instance of it goes (with a warning for those the public
     /// interface still holds).
     ZEVO_RESULT onDestroyEvent(EventModel* model) override;
+    /// The snapshot's links to live properties go with it.
+    ZEVO_RESULT onDestroySnapshot(SnapshotModel* model) override;
     EventInstanceContainer* findContainer(const ZEVO_GUID& eventId) const;
     int eventInstanceCount() const;
     int containerCount() const { return mContainers.count(); }
