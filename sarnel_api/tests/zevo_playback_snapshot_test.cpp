@@ -8,6 +8,7 @@
 #include "zevo_manager_models.h"
 #include "zevo_modelhandle.h"
 #include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
 #include "zevo_playback_factory.h"
 #include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
@@ -376,6 +377,65 @@ TEST(SnapshotEvents, ASnapshotIsActiveWhileItsEventPlays)
     ASSERT_EQ(instance->release(), ZEVO_OK);
     runtime.update(2);
     EXPECT_EQ(playback->eventInstanceCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+float groupVolume(BusInstance* bus)
+{
+    float volume = -1.0f;
+    EXPECT_EQ(bus->channelGroup()->getVolume(&volume), ZEVO_OK);
+    return volume;
+}
+
+// A global bus's fader is a property: an edit of the model reaches the group at once, and an overriding
+// snapshot at full intensity sets it while its event plays.
+TEST(BusProperties, FaderEditsAndSnapshotsReachTheGroup)
+{
+    PlaybackTest::PlaybackRuntime runtime(48000, false);
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 1;
+    ASSERT_TRUE(runtime.loadBank(spec));
+    Manager* manager = runtime.manager();
+    ObjectLookup* lookup = manager->models().lookup();
+    PlaybackSystem* playback = runtime.playback();
+    BusInstance* input = nullptr;
+    ASSERT_EQ(playback->acquireBusInstance(guid(2), GLOBAL_INDEX, &input), ZEVO_OK);
+    InputBusHandle bus(guid(2), lookup);
+    ASSERT_EQ(bus.setVolume(-6.0f), ZEVO_OK);
+    EXPECT_NEAR(groupVolume(input), 0.501187f, 1e-5f);
+    ASSERT_EQ(bus.setPitch(12.0f), ZEVO_OK);
+    float pitch = 0.0f;
+    ASSERT_EQ(input->channelGroup()->getPitch(&pitch), ZEVO_OK);
+    EXPECT_FLOAT_EQ(pitch, 2.0f);
+
+    EventHandle event;
+    MasterBusHandle track;
+    ASSERT_EQ(manager->createEvent(guid(700), guid(701), &event), ZEVO_OK);
+    ASSERT_EQ(manager->createMasterBus(guid(702), false, &track), ZEVO_OK);
+    lookup->get<EventModel>(guid(700))->mMasterTrack = guid(702);
+    SnapshotHandle snapshot(guid(701), lookup);
+    SnapshotEntryHandle entry;
+    ASSERT_EQ(snapshot.entries().add(bus.MixerStripHandle::volume(), &entry), ZEVO_OK);
+    ASSERT_EQ(entry.setValue(-20.0f), ZEVO_OK);
+    EXPECT_NEAR(groupVolume(input), 0.501187f, 1e-5f) << "an entry changes nothing while its snapshot is idle";
+
+    EventInstance* instance = nullptr;
+    ASSERT_EQ(playback->createEventInstance(guid(700), &instance), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    runtime.update(2);
+    EXPECT_NEAR(groupVolume(input), 0.1f, 1e-5f);
+    ASSERT_EQ(bus.setVolume(-3.0f), ZEVO_OK);
+    EXPECT_NEAR(groupVolume(input), 0.1f, 1e-5f) << "the overriding snapshot holds the fader";
+
+    ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
+    runtime.update(1);
+    EXPECT_NEAR(groupVolume(input), 0.707946f, 1e-5f) << "back to the fader once the snapshot stops";
+    ASSERT_EQ(instance->release(), ZEVO_OK);
+    runtime.update(1);
+    ASSERT_EQ(playback->releaseBusInstance(input), ZEVO_OK);
 }
 
 } // namespace
