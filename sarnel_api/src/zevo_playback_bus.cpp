@@ -88,10 +88,15 @@ ZEVO_RESULT BusInstance::init()
     ZEVO_CHECK_RESULT(mChannelGroup->setVolumeRamp(false));
     ZEVO_CHECK_RESULT(buildEffects());
     ZEVO_CHECK_RESULT(attachVCAs());
-    ZEVO_CHECK_RESULT(instanceFactory()->createPropertyInstances(this));
-    ZEVO_CHECK_RESULT(mModel->mMixerStripObservers.registerObserver(this));
-    ZEVO_CHECK_RESULT(refreshProperty(PropertyIndex::Pitch));
-    ZEVO_CHECK_RESULT(refreshProperty(PropertyIndex::Volume));
+    // An event's tracks take their properties from the event's factory once it exists (their automation
+    // belongs to the event); until then the model's fader stands.
+    if (mIndex == GLOBAL_INDEX || (mParentEvent && mParentEvent->factory())) {
+        ZEVO_CHECK_RESULT(initProperties());
+    } else {
+        mPitchPropertyRatio = semitonesToRatio(mModel->mPitch);
+        ZEVO_CHECK_RESULT(applyPitch());
+        ZEVO_CHECK_RESULT(applyVolume());
+    }
     ZEVO_CHECK_RESULT(applyMute());
     ZEVO_CHECK_RESULT(applyPaused());
     return ZEVO_TRACE(mChannelGroup->setVolumeRamp(true));
@@ -147,6 +152,25 @@ ZEVO_RESULT BusInstance::applyPitch()
     if (!mChannelGroup)
         return ZEVO_OK;
     return ZEVO_TRACE(mChannelGroup->setPitch(mPitchPropertyRatio * mEventPitch));
+}
+
+ZEVO_RESULT BusInstance::initProperties()
+{
+    if (mPropertiesReady)
+        return ZEVO_OK;
+    mPropertiesReady = true;
+    ZEVO_CHECK_RESULT(instanceFactory()->createPropertyInstances(this));
+    ZEVO_CHECK_RESULT(mModel->mMixerStripObservers.registerObserver(this));
+    ZEVO_CHECK_RESULT(refreshProperty(PropertyIndex::Pitch));
+    return ZEVO_TRACE(refreshProperty(PropertyIndex::Volume));
+}
+
+ZEVO_RESULT BusInstance::initTrackProperties()
+{
+    ZEVO_CHECK_RESULT(initProperties());
+    for (int i = 0; i < mInputs.count(); i++)
+        ZEVO_CHECK_RESULT(mInputs[i]->initTrackProperties());
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT BusInstance::applyPropertyValue(uint32_t index, float value, bool)

@@ -28,6 +28,10 @@ public:
     /// tracks routed into it are gone before.
     ~BusInstance() override;
 
+    /// Creates the property instances and follows the model's fader (once).
+    ZEVO_RESULT initProperties();
+    /// The same for this track and every track routed into it.
+    ZEVO_RESULT initTrackProperties();
     // Properties: index 0 the volume in decibels, index 1 the pitch in semitones.
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
     InstanceFactory* instanceFactory() const override;
@@ -106,6 +110,7 @@ public:
     float mVolumePropertyGain = 1.0f;
     bool mHasVolumeProperty = false;
     float mPitchPropertyRatio = 1.0f;
+    bool mPropertiesReady = false;
     unsigned long long mClock = 0;
     unsigned long long mParentClock = 0;
     /// The buses of the same event routed into this one (tracks into their group or master track).
