@@ -21,3 +21,9 @@ if(EXISTS ${RUNTIME_BENCH}/zevo_sarnel_api_bench.cpp)
         ${PROJECT_SOURCE_DIR}/vqzbank_api/src)
     target_compile_options(zevo_sarnel_api_bench PRIVATE -fno-rtti)
 endif()
+
+# Snapshot blending: an update with every linked property dirty against a still mix.
+if(EXISTS ${RUNTIME_BENCH}/zevo_snapshot_bench.cpp)
+    zevo_add_bench(zevo_snapshot_bench SOURCES ${RUNTIME_BENCH}/zevo_snapshot_bench.cpp LIBS zevo_runtime)
+    target_compile_options(zevo_snapshot_bench PRIVATE -fno-rtti)
+endif()

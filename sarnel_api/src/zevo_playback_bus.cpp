@@ -4,6 +4,8 @@
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
 #include "zevo_instance_repository.h"
+#include "zevo_playback_event.h"
+#include "zevo_playback_factory.h"
 #include "zevo_playback_vca.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_mixer.h"
@@ -23,6 +25,8 @@ BusInstance::BusInstance(PlaybackSystem* playback, BusModel* model, int index)
 
 BusInstance::~BusInstance()
 {
+    // The model may be gone already (a bank unloaded before its master bus instance): unlink without it.
+    MixerStripObserver::observerNode()->removeNode();
     unlinkDestroyedBusInstance(this);
     while (mVCAs.count() > 0) {
         VCAInstance* vca = mVCAs[mVCAs.count() - 1];
@@ -84,8 +88,15 @@ ZEVO_RESULT BusInstance::init()
     ZEVO_CHECK_RESULT(mChannelGroup->setVolumeRamp(false));
     ZEVO_CHECK_RESULT(buildEffects());
     ZEVO_CHECK_RESULT(attachVCAs());
-    ZEVO_CHECK_RESULT(applyPitch());
-    ZEVO_CHECK_RESULT(applyVolume());
+    // An event's tracks take their properties from the event's factory once it exists (their automation
+    // belongs to the event); until then the model's fader stands.
+    if (mIndex == GLOBAL_INDEX || (mParentEvent && mParentEvent->factory())) {
+        ZEVO_CHECK_RESULT(initProperties());
+    } else {
+        mPitchPropertyRatio = semitonesToRatio(mModel->mPitch);
+        ZEVO_CHECK_RESULT(applyPitch());
+        ZEVO_CHECK_RESULT(applyVolume());
+    }
     ZEVO_CHECK_RESULT(applyMute());
     ZEVO_CHECK_RESULT(applyPaused());
     return ZEVO_TRACE(mChannelGroup->setVolumeRamp(true));
@@ -129,7 +140,8 @@ ZEVO_RESULT BusInstance::applyVolume()
 {
     if (!mChannelGroup)
         return ZEVO_OK;
-    float v = mOwnerLevel * mApiLevel * mModel->mGameVolume * decibelsToGain(mModel->mVolume);
+    const float fader = mHasVolumeProperty ? mVolumePropertyGain : decibelsToGain(mModel->mVolume);
+    float v = mOwnerLevel * mApiLevel * mModel->mGameVolume * fader;
     for (int i = 0; i < mVCAs.count(); i++)
         v *= mVCAs[i]->getFinalVolume();
     return ZEVO_TRACE(mChannelGroup->setVolume(v));
@@ -139,7 +151,63 @@ ZEVO_RESULT BusInstance::applyPitch()
 {
     if (!mChannelGroup)
         return ZEVO_OK;
-    return ZEVO_TRACE(mChannelGroup->setPitch(semitonesToRatio(mModel->mPitch) * mEventPitch));
+    return ZEVO_TRACE(mChannelGroup->setPitch(mPitchPropertyRatio * mEventPitch));
+}
+
+ZEVO_RESULT BusInstance::initProperties()
+{
+    if (mPropertiesReady)
+        return ZEVO_OK;
+    mPropertiesReady = true;
+    ZEVO_CHECK_RESULT(instanceFactory()->createPropertyInstances(this));
+    ZEVO_CHECK_RESULT(mModel->mMixerStripObservers.registerObserver(this));
+    ZEVO_CHECK_RESULT(refreshProperty(PropertyIndex::Pitch));
+    return ZEVO_TRACE(refreshProperty(PropertyIndex::Volume));
+}
+
+ZEVO_RESULT BusInstance::initTrackProperties()
+{
+    ZEVO_CHECK_RESULT(initProperties());
+    for (int i = 0; i < mInputs.count(); i++)
+        ZEVO_CHECK_RESULT(mInputs[i]->initTrackProperties());
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BusInstance::applyPropertyValue(uint32_t index, float value, bool)
+{
+    if (index == PropertyIndex::Volume) {
+        mVolumePropertyGain = decibelsToGain(value);
+        mHasVolumeProperty = true;
+        return ZEVO_TRACE(applyVolume());
+    }
+    if (index == PropertyIndex::Pitch) {
+        mPitchPropertyRatio = semitonesToRatio(value);
+        return ZEVO_TRACE(applyPitch());
+    }
+    ZEVO_ASSERT_FAILED("false");
+    return ZEVO_ERR_INTERNAL;
+}
+
+InstanceFactory* BusInstance::instanceFactory() const
+{
+    // An event's tracks are built before the event's own factory exists.
+    if (mParentEvent && mParentEvent->factory())
+        return mParentEvent->factory();
+    return mPlayback->rootFactory();
+}
+
+ZEVO_RESULT BusInstance::onSetVolume(MixerStrip*, float) { return ZEVO_TRACE(refreshProperty(PropertyIndex::Volume)); }
+
+ZEVO_RESULT BusInstance::onSetPitch(MixerStrip*, float) { return ZEVO_TRACE(refreshProperty(PropertyIndex::Pitch)); }
+
+ZEVO_RESULT BusInstance::onRemoveProperty(PropertyOwner* owner, ModelProperty* property)
+{
+    // Without its property the volume falls back to the model's base volume until the next refresh.
+    if (property && property->index() == PropertyIndex::Volume) {
+        mHasVolumeProperty = false;
+        ZEVO_CHECK_RESULT(applyVolume());
+    }
+    return ZEVO_TRACE(PropertyOwnerInstance::onRemoveProperty(owner, property));
 }
 
 ZEVO_RESULT BusInstance::applyMute()

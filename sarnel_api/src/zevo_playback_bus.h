@@ -3,13 +3,14 @@
 #pragma once
 
 #include "zevo_array.h"
+#include "zevo_busmodel.h"
 #include "zevo_common.h"
 #include "zevo_guid.h"
+#include "zevo_observerinterfaces.h"
 #include "zevo_playback_property.h"
 
 namespace Zevo {
 
-class BusModel;
 class ChannelGroup;
 class EffectInstance;
 class EventInstance;
@@ -17,13 +18,26 @@ class PlaybackSystem;
 class VCAInstance;
 
 
-class BusInstance
+/// Its volume (0) and pitch (1) are properties: automation, modulation and, on global buses, snapshots reach
+/// the group through them, and edits of the model's fader through the strip notifications.
+class BusInstance : public PropertyOwnerInstance, public MixerStripObserver
 {
 public:
     BusInstance(PlaybackSystem* playback, BusModel* model, int index);
     /// Leaves its output (giving back the reference it holds on a global one) and frees its channel group; the
     /// tracks routed into it are gone before.
-    ~BusInstance();
+    ~BusInstance() override;
+
+    /// Creates the property instances and follows the model's fader (once).
+    ZEVO_RESULT initProperties();
+    /// The same for this track and every track routed into it.
+    ZEVO_RESULT initTrackProperties();
+    // Properties: index 0 the volume in decibels, index 1 the pitch in semitones.
+    ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
+    InstanceFactory* instanceFactory() const override;
+    ZEVO_RESULT onSetVolume(MixerStrip* strip, float volume) override;
+    ZEVO_RESULT onSetPitch(MixerStrip* strip, float pitch) override;
+    ZEVO_RESULT onRemoveProperty(PropertyOwner* owner, ModelProperty* property) override;
 
     /// Creates the channel group; return buses need the engine's return unit and fail with 54.
     ZEVO_RESULT init();
@@ -73,7 +87,7 @@ public:
     const DynamicArray<EventInstance*>& polyphonyEvents() const { return mPolyphonyEvents; }
 
     ChannelGroup* channelGroup() const { return mChannelGroup; }
-    BusModel* model() const { return mModel; }
+    BusModel* model() const override { return mModel; }
     const ZEVO_GUID& id() const { return mID; }
     int index() const { return mIndex; }
     unsigned long long clock() const { return mClock; }
@@ -91,6 +105,12 @@ public:
     float mOwnerLevel = 1.0f;
     /// Pitch of an event's master track from the instance (caller's pitch × Doppler factor).
     float mEventPitch = 1.0f;
+    /// The volume and pitch properties as gain and ratio; the model's base volume stands in until the volume
+    /// property has been delivered.
+    float mVolumePropertyGain = 1.0f;
+    bool mHasVolumeProperty = false;
+    float mPitchPropertyRatio = 1.0f;
+    bool mPropertiesReady = false;
     unsigned long long mClock = 0;
     unsigned long long mParentClock = 0;
     /// The buses of the same event routed into this one (tracks into their group or master track).

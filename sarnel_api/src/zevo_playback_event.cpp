@@ -1,12 +1,16 @@
 #include "zevo_playback_event.h"
 
 #include "zevo.h"
+#include "zevo_autocleanup.h"
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
+#include "zevo_objectlookup.h"
 #include "zevo_os_misc.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_parameter.h"
+#include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_snapshotmodel.h"
 
 namespace Zevo {
 
@@ -41,6 +45,8 @@ EventInstance::~EventInstance()
         ZEVO_ASSERT_FAILED("mTimelockedInstrumentManager.close() == ZEVO_OK");
     if (mTriggeredInstrumentManager.close() != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mTriggeredInstrumentManager.close() == ZEVO_OK");
+    poolDelete(mSnapshotInstance, ZEVO_SRC, __LINE__);
+    mSnapshotInstance = nullptr;
     if (mFactory)
         destroyContent();
     if (mPreloaded && unloadSoundData() != ZEVO_OK)
@@ -253,6 +259,8 @@ ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
     mPlaybackState = PlaybackState_Stopped;
     if (mFactory)
         ZEVO_CHECK_RESULT(stopContent());
+    if (mSnapshotInstance)
+        ZEVO_CHECK_RESULT(mSnapshotInstance->setActive(false));
     mFinished = false;
     mIdleWarningLogged = false;
     ZEVO_CHECK_RESULT(applyRoutingState());
@@ -346,7 +354,10 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
         ZEVO_CHECK_RESULT(mTimeline.update(now));
         ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.update(now));
         ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.update(now));
-        if (mTriggeredInstrumentManager.count() == 0 && mTimeline.isFinished()) {
+        if (mSnapshotInstance)
+            ZEVO_CHECK_RESULT(updateSnapshotState());
+        // A snapshot holds until it is stopped.
+        if (mTriggeredInstrumentManager.count() == 0 && mTimeline.isFinished() && !mSnapshotInstance) {
             mFinished = true;
             ZEVO_CHECK_RESULT(stop(StopMode_AllowFadeOut, false));
         }
@@ -537,6 +548,27 @@ ZEVO_RESULT EventInstanceContainer::applyVirtualization()
     for (int i = 0; i < n; i++)
         ZEVO_CHECK_RESULT(mSortedByImportance[i]->setVirtual(i >= m));
     return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstance::createSnapshotInstance()
+{
+    SnapshotModel* model = mLookup->get<SnapshotModel>(mModel->snapshot());
+    if (!model) {
+        ZEVO_ASSERT_FAILED("snapshot");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_TRACE(mPlayback->snapshotManager()->createInstance(model, this, mFactory, &mSnapshotInstance));
+}
+
+ZEVO_RESULT EventInstance::updateSnapshotState()
+{
+    // Active unless the master track still waits for a start delay that lies ahead.
+    ChannelGroup* group = mMasterTrack ? mMasterTrack->channelGroup() : nullptr;
+    unsigned long long start = 0;
+    if (group)
+        ZEVO_CHECK_RESULT(group->getDelay(&start, nullptr, nullptr));
+    const bool waiting = start != 0 && start > mMasterTrack->mParentClock;
+    return ZEVO_TRACE(mSnapshotInstance->setActive(!waiting));
 }
 
 } // namespace Zevo

@@ -21,6 +21,7 @@ class Scheduler;
 struct Quantization;
 struct TimelineEntry;
 struct TriggerState;
+class SnapshotInstance;
 class EventInstanceContainer;
 class ObjectLookup;
 class PlaybackSystem;
@@ -233,6 +234,12 @@ public:
     int positionDependentEffectCount() const { return mPositionDependentEffects.count(); }
     /// Has the next update destroy the instance whatever its state.
     void markForDestruction() { mReleased = true; }
+    /// The snapshot the event's model carries, active while the instance plays (null for other events).
+    SnapshotInstance* snapshotInstance() const { return mSnapshotInstance; }
+    /// Creates the snapshot instance of a model that carries a snapshot.
+    ZEVO_RESULT createSnapshotInstance();
+    /// Activates the snapshot once the master track has passed its start delay.
+    ZEVO_RESULT updateSnapshotState();
 
     EventInstanceContainer* mParentContainer = nullptr;
     void* mShadow = nullptr;
@@ -306,6 +313,7 @@ private:
     bool mRestartedThisUpdate = false;
     bool mRestarting = false;
     InstanceFactory* mFactory = nullptr;
+    SnapshotInstance* mSnapshotInstance = nullptr;
     LinkedListNode mTriggerStates;
     LinkedListNode mParameters;
     DynamicArray<ParameterLayoutInstance*> mParameterLayouts;

@@ -11,6 +11,7 @@
 #include "zevo_objectlookup.h"
 #include "zevo_parametermodel.h"
 #include "zevo_playback_bus.h"
+#include "zevo_playback_controller.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_factory.h"
 #include "zevo_playback_parameter.h"
@@ -412,7 +413,8 @@ ZEVO_RESULT EventInstance::onRouteInput(EventModel* model, const ZEVO_GUID& bus)
         return ZEVO_ERR_INTERNAL;
     }
     BusInstance* acquired = nullptr;
-    return ZEVO_TRACE(mPlayback->acquireBusInstances(bus, mInstanceIndex, &acquired));
+    ZEVO_CHECK_RESULT(mPlayback->acquireBusInstances(bus, mInstanceIndex, &acquired));
+    return mFactory && mMasterTrack ? ZEVO_TRACE(mMasterTrack->initTrackProperties()) : ZEVO_OK;
 }
 
 ZEVO_RESULT EventInstance::createProgrammerSoundImpl(const ZEVO_GUID& instrumentId, const char* name, Sound** sound,
@@ -444,6 +446,8 @@ ZEVO_RESULT EventInstance::buildContent(InstanceFactory* root)
     }
     ZEVO_CHECK_RESULT(mFactory->setPlaybackSystem(mPlayback));
     ZEVO_CHECK_RESULT(mFactory->setEvent(this));
+    if (mMasterTrack)
+        ZEVO_CHECK_RESULT(mMasterTrack->initTrackProperties());
     ZEVO_CHECK_RESULT(mModel->mEventObservers.registerObserver(this));
     ZEVO_CHECK_RESULT(mParameterLayouts.reserve(mModel->parameterLayouts().count()));
     for (int i = 0; i < mModel->parameterLayouts().count(); i++)
@@ -451,6 +455,12 @@ ZEVO_RESULT EventInstance::buildContent(InstanceFactory* root)
     TimelineModel* timeline = mTimeline.model();
     if (!timeline)
         return ZEVO_OK;
+    for (int i = 0; i < timeline->controllers().count(); i++) {
+        ControllerInstance* controller = nullptr;
+        ZEVO_CHECK_RESULT(mPlayback->createControllerInstance(timeline->controllers()[i], this, &controller));
+        if (controller)
+            mTimeline.addController(controller);
+    }
     for (int i = 0; i < timeline->mTimeLockedInstruments.count(); i++)
         ZEVO_CHECK_RESULT(
             addTimelineCondition(timeline->mTimeLockedInstruments[i].instrument, Scheduler::inactive(), true, 0, false));
@@ -506,6 +516,7 @@ ZEVO_RESULT EventInstance::updateParameters(float elapsedSeconds)
 void EventInstance::destroyContent()
 {
     EventModelObserver::observerNode()->removeNode();
+    mTimeline.releaseControllers();
     while (mParameterLayouts.count() > 0) {
         ParameterLayoutInstance* layout = mParameterLayouts.last();
         mParameterLayouts.erase(mParameterLayouts.count() - 1);

@@ -230,12 +230,6 @@ void deleteTrackTree(BusInstance* bus)
 
 ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index, EventInstance** out)
 {
-    // Snapshots are not played yet: such events are refused rather than played without them.
-    if (guidIsValid(model->snapshot())) {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "PlaybackSystem::createEventInstance",
-                 "Event %s is a snapshot, which cannot play yet\n", GuidText(model->id()).c_str());
-        return ZEVO_ERR_INTERNAL;
-    }
     TimelineModel* timeline = guidIsValid(model->timeline()) ? mLookup->get<TimelineModel>(model->timeline()) : nullptr;
     if (guidIsValid(model->timeline()) && !timeline) {
         ZEVO_ASSERT_FAILED("timeline");
@@ -299,6 +293,8 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
         track->mRefCount = 1;
         instance->setMasterTrack(track);
         result = instance->buildContent(&mRootFactory);
+        if (result == ZEVO_OK && guidIsValid(model->snapshot()))
+            result = instance->createSnapshotInstance();
         // The track gives its reference on the input bus back as it goes.
         if (result != ZEVO_OK)
             deleteTrackTree(track);
@@ -418,6 +414,12 @@ ZEVO_RESULT PlaybackSystem::onDestroyEvent(EventModel* model)
             result = destroyed;
     }
     return ZEVO_TRACE(result);
+}
+
+ZEVO_RESULT PlaybackSystem::onDestroySnapshot(SnapshotModel* model)
+{
+    mSnapshotManager.destroyModelManager(model);
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT PlaybackSystem::destroyReleasedInstances()

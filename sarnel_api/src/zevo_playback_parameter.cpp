@@ -1,9 +1,11 @@
 #include "zevo_playback_parameter.h"
 
+#include "zevo_autocleanup.h"
 #include "zevo_debug.h"
 #include "zevo_parametermodel.h"
 #include "zevo_playback_attributes.h"
 #include "zevo_playback_bus.h"
+#include "zevo_playback_controller.h"
 #include "zevo_playback_event.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_event.h"
@@ -247,12 +249,16 @@ ParameterLayoutInstance::ParameterLayoutInstance(ParameterLayoutModel* model, in
 {
     if (mModel->mParameterLayoutObservers.registerObserver(this) != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mModel->registerObserver(this) == ZEVO_OK");
+    if (mModel->mControllerOwnerObservers.registerObserver(this) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("mModel->mControllerOwnerObservers.registerObserver(this) == ZEVO_OK");
 }
 
 ParameterLayoutInstance::~ParameterLayoutInstance()
 {
     deactivateControllers();
+    destroyControllerList(mControllers);
     ParameterLayoutModelObserver::observerNode()->removeNode();
+    ControllerOwnerObserver::observerNode()->removeNode();
     mParameterObserverNode.removeNode();
 }
 
@@ -284,14 +290,26 @@ ZEVO_RESULT ParameterLayoutInstance::startInstruments()
     return ZEVO_OK;
 }
 
+void ParameterLayoutInstance::addController(ControllerInstance* controller)
+{
+    mControllers.addTail(&controller->mOwnerNode);
+}
+
 ZEVO_RESULT ParameterLayoutInstance::activateControllers()
 {
-    // Controllers of a layout are refused when the event is built, so there is nothing to enable.
+    for (LinkedListNode* n = mControllers.getNext(); n != &mControllers; n = n->getNext()) {
+        ControllerInstance* controller = static_cast<ControllerInstance*>(n->getData());
+        if (mParameter)
+            ZEVO_CHECK_RESULT(controller->setFloatInput(mParameter->value(), false));
+        ZEVO_CHECK_RESULT(controller->setEnabled(true));
+    }
     return ZEVO_OK;
 }
 
 ZEVO_RESULT ParameterLayoutInstance::deactivateControllers()
 {
+    for (LinkedListNode* n = mControllers.getNext(); n != &mControllers; n = n->getNext())
+        static_cast<ControllerInstance*>(n->getData())->clearInput();
     mLastSetPropertyValue = FLT_MAX;
     mStarted = false;
     return ZEVO_OK;
@@ -302,6 +320,8 @@ ZEVO_RESULT ParameterLayoutInstance::valueChanged(ParameterInstance*, float oldV
     if (!mStarted)
         return ZEVO_OK;
     const unsigned long long clock = eventClock();
+    for (LinkedListNode* n = mControllers.getNext(); n != &mControllers; n = n->getNext())
+        ZEVO_CHECK_RESULT(static_cast<ControllerInstance*>(n->getData())->setFloatInput(newValue, false));
     if (!isPlaying())
         return ZEVO_OK;
     if (mLastSetPropertyValue != oldValue)
@@ -404,6 +424,24 @@ ZEVO_RESULT ParameterLayoutInstance::onRepositionInstrument(ParameterLayoutModel
     }
     if (!inOld && inNew)
         return ZEVO_TRACE(mParent->triggerInstrument(instrument));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT ParameterLayoutInstance::onAddController(ControllerOwner*, const ZEVO_GUID& controllerId)
+{
+    ControllerInstance* controller = nullptr;
+    ZEVO_CHECK_RESULT(mParent->playback()->createControllerInstance(controllerId, mParent, &controller));
+    if (!controller)
+        return ZEVO_OK;
+    addController(controller);
+    if (mParameter)
+        ZEVO_CHECK_RESULT(controller->setFloatInput(mParameter->value(), false));
+    return ZEVO_TRACE(controller->setEnabled(isPlaying()));
+}
+
+ZEVO_RESULT ParameterLayoutInstance::onRemoveController(ControllerOwner*, const ZEVO_GUID& controllerId)
+{
+    poolDelete(findController(mControllers, controllerId), ZEVO_SRC, __LINE__);
     return ZEVO_OK;
 }
 

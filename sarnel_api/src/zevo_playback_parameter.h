@@ -11,6 +11,8 @@ struct ZEVO_3D_ATTRIBUTES;
 
 namespace Zevo {
 
+class ControllerInstance;
+
 class EventInstance;
 class ParameterInstance;
 class ParameterLayoutModel;
@@ -93,7 +95,8 @@ private:
 };
 
 /// One parameter sheet of a playing event.
-class ParameterLayoutInstance : public ParameterInstanceObserver, public ParameterLayoutModelObserver
+class ParameterLayoutInstance : public ParameterInstanceObserver, public ParameterLayoutModelObserver,
+                                public ControllerOwnerObserver
 {
 public:
     ParameterLayoutInstance(ParameterLayoutModel* model, int index, EventInstance* parent);
@@ -102,8 +105,16 @@ public:
 
     ZEVO_RESULT connect(ParameterInstance* parameter);
     ZEVO_RESULT startInstruments();
+    /// Feeds the parameter's value to the controllers and enables them (event start).
     ZEVO_RESULT activateControllers();
+    /// Clears the controllers' input (event stop).
     ZEVO_RESULT deactivateControllers();
+    /// Takes ownership of a controller the layout drives.
+    void addController(ControllerInstance* controller);
+    const LinkedListNode& controllers() const { return mControllers; }
+    // Controllers added to and removed from the layout model.
+    ZEVO_RESULT onAddController(ControllerOwner* owner, const ZEVO_GUID& controller) override;
+    ZEVO_RESULT onRemoveController(ControllerOwner* owner, const ZEVO_GUID& controller) override;
 
     ZEVO_RESULT valueChanged(ParameterInstance* parameter, float oldValue, float newValue) override;
     ZEVO_RESULT fixedChanged(bool wasFixed, bool isFixed) override;
@@ -132,6 +143,7 @@ private:
     ParameterLayoutModel* mModel;
     ParameterInstance* mParameter = nullptr;
     EventInstance* mParent;
+    LinkedListNode mControllers;
 };
 
 } // namespace Zevo

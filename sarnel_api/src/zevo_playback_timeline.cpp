@@ -9,6 +9,7 @@
 #include "zevo_mappingmodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
+#include "zevo_playback_controller.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_factory.h"
 #include "zevo_playback_parameter.h"
@@ -265,6 +266,12 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
     if (mModel)
         ZEVO_CHECK_RESULT(mModel->length(&mLength));
     mRunning = true;
+    for (LinkedListNode* n = mControllers.getNext(); n != &mControllers; n = n->getNext()) {
+        ControllerInstance* controller = static_cast<ControllerInstance*>(n->getData());
+        ZEVO_CHECK_RESULT(controller->setEnabled(true));
+        ZEVO_CHECK_RESULT(controller->setBlend(0.0f, ControllerInstance::Blend_None));
+        ZEVO_CHECK_RESULT(controller->setTimeInput(mPosition));
+    }
     return ZEVO_OK;
 }
 
@@ -282,6 +289,24 @@ void TimelineInstance::reset()
     mPosition = 0;
     mLastSchedulePoint = 0;
     mRecords.clear();
+    for (LinkedListNode* n = mControllers.getNext(); n != &mControllers; n = n->getNext())
+        static_cast<ControllerInstance*>(n->getData())->clearInput();
+}
+
+void TimelineInstance::addController(ControllerInstance* controller) { mControllers.addTail(&controller->mOwnerNode); }
+
+void TimelineInstance::removeController(const ZEVO_GUID& controllerId)
+{
+    poolDelete(findController(mControllers, controllerId), ZEVO_SRC, __LINE__);
+}
+
+void TimelineInstance::releaseControllers() { destroyControllerList(mControllers); }
+
+ZEVO_RESULT TimelineInstance::feedControllers(uint32_t position)
+{
+    for (LinkedListNode* n = mControllers.getNext(); n != &mControllers; n = n->getNext())
+        ZEVO_CHECK_RESULT(static_cast<ControllerInstance*>(n->getData())->setTimeInput(position));
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT TimelineInstance::beginScheduling() { return ZEVO_TRACE(performScheduling(0, 0, 0)); }
@@ -330,6 +355,9 @@ ZEVO_RESULT TimelineInstance::seek(uint32_t position, TransitionContext* context
     while (mMarkerRecords.count() > 0 && mMarkerRecords[mMarkerRecords.count() - 1].time > seekClock)
         ZEVO_CHECK_RESULT(mMarkerRecords.erase(mMarkerRecords.count() - 1));
     mCurrentTempoMarker = -1;
+    // What is heard until the seek takes effect lies one scheduling delay behind the new position.
+    const uint32_t delaySamples = ticksToTimelineSamples(scheduleDelayTicks(), mPlayback->outputRate());
+    ZEVO_CHECK_RESULT(feedControllers(delaySamples < position ? position - delaySamples : 0));
     ZEVO_CHECK_RESULT(addRecord(seekClock, position, context ? CursorRecord::TransitionSeek : CursorRecord::Jump,
                                 context));
     // The seek leaves any sustain point behind it and skips none ahead.
@@ -393,6 +421,7 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
             mRecords.erase(0);
     ZEVO_CHECK_RESULT(fireMarkers(now));
     ZEVO_CHECK_RESULT(followCurrentRecord(now));
+    ZEVO_CHECK_RESULT(feedControllers(mPosition));
     const unsigned long long elapsed = now > mElapsedOrigin ? now - mElapsedOrigin : 0;
     const uint32_t total = ticksToTimelineSamples(elapsed, mPlayback->outputRate());
     const uint32_t amount = total - mElapsedScheduled;

@@ -6,14 +6,15 @@
 
 #include "zevo_array.h"
 #include "zevo_common.h"
+#include "zevo_linkedlist.h"
 
 #include <stdint.h>
 
 namespace Zevo {
 
+class ControllerInstance;
 class EventInstance;
 class InstrumentInstanceManager;
-class LinkedListNode;
 class PlaybackSystem;
 class Scheduler;
 class TimelineModel;
@@ -162,6 +163,14 @@ public:
     /// Scheduling delay override (-1: none), in ticks.
     int32_t mDelayOverride = -1;
 
+    // Controllers of the timeline model: fed the position while the owner plays.
+    void addController(ControllerInstance* controller);
+    /// Destroys the controller of `controllerId` (none: nothing happens).
+    void removeController(const ZEVO_GUID& controllerId);
+    /// Destroys every controller (the owner's teardown).
+    void releaseControllers();
+    const LinkedListNode& controllers() const { return mControllers; }
+
 private:
     struct SearchResult
     {
@@ -171,6 +180,8 @@ private:
         TransitionRegion* transition = nullptr;
     };
 
+    /// Gives every controller the position.
+    ZEVO_RESULT feedControllers(uint32_t position);
     /// Plans the marker and beat callbacks of [start, end), timed from the anchor.
     ZEVO_RESULT scheduleMarkers(uint32_t start, uint32_t end, unsigned long long anchorTime, uint32_t anchorPosition);
     /// Delivers the marker records due by `now`.
@@ -234,6 +245,7 @@ private:
     unsigned long long mElapsedOrigin = 0;
     uint32_t mElapsedScheduled = 0;
     bool mRunning = false;
+    LinkedListNode mControllers;
     bool mLeadCurvesLogged = false;
     /// The transition timeline being played, where it stands, and its flags (1: its content began, 2: the
     /// source's lead-in ended, 4: the destination began).

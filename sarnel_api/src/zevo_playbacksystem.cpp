@@ -267,6 +267,7 @@ ZEVO_RESULT PlaybackSystem::release()
         poolDelete(vca, ZEVO_SRC, __LINE__);
     }
     mVCAInstances.clear();
+    mSnapshotManager.release();
     mRegisteredContainers.clear();
     if (mResourceLoader) {
         for (int i = 0; i < mInstances.count(); i++) {

@@ -75,6 +75,8 @@ public:
     bool mFailed;
 };
 
+class ControllerInstance;
+
 class PlaybackSystem : public FactoryObserver
 {
 public:
@@ -146,6 +148,8 @@ public:
     /// An event description unloads: every instance of it goes (with a warning for those the public
     /// interface still holds).
     ZEVO_RESULT onDestroyEvent(EventModel* model) override;
+    /// The snapshot's links to live properties go with it.
+    ZEVO_RESULT onDestroySnapshot(SnapshotModel* model) override;
     EventInstanceContainer* findContainer(const ZEVO_GUID& eventId) const;
     int eventInstanceCount() const;
     int containerCount() const { return mContainers.count(); }
@@ -174,6 +178,8 @@ public:
     /// The instance of the parameter for `event` (global parameters: the shared one), created when absent.
     ZEVO_RESULT getOrCreateParameterInstance(const ZEVO_GUID& id, int index, EventInstance* event,
                                              ParameterInstance** out);
+    /// The instance of a controller for `event` (null without a distributor for its property: nothing plays it).
+    ZEVO_RESULT createControllerInstance(const ZEVO_GUID& controllerId, EventInstance* event, ControllerInstance** out);
     /// Builds the layout instance of `layoutId` for `event` at list position `position`.
     ZEVO_RESULT createParameterLayoutInstance(const ZEVO_GUID& layoutId, int index, EventInstance* event,
                                               int position);

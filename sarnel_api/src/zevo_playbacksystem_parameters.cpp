@@ -2,10 +2,13 @@
 // instances of global parameters, and the layout instances of events' parameter sheets.
 #include "zevo.h"
 #include "zevo_autocleanup.h"
+#include "zevo_curvemodel.h"
 #include "zevo_debug.h"
 #include "zevo_objectlookup.h"
 #include "zevo_parametermodel.h"
+#include "zevo_playback_controller.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_factory.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_timelinemodel.h"
@@ -48,17 +51,61 @@ ZEVO_RESULT PlaybackSystem::getOrCreateParameterInstance(const ZEVO_GUID& id, in
     return ZEVO_TRACE(factory->createParameterInstance(id, out));
 }
 
+ZEVO_RESULT PlaybackSystem::createControllerInstance(const ZEVO_GUID& controllerId, EventInstance* event,
+                                                     ControllerInstance** out)
+{
+    *out = nullptr;
+    ControllerModel* controller = mLookup->get<ControllerModel>(controllerId);
+    if (!controller) {
+        ZEVO_ASSERT_FAILED("controller");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (!guidIsValid(controller->mOutput)) {
+        ZEVO_ASSERT_FAILED("controller->output().isValid()");
+        return ZEVO_ERR_INTERNAL;
+    }
+    CurveModel* curve = mLookup->get<CurveModel>(controller->mCurve);
+    if (!curve) {
+        ZEVO_ASSERT_FAILED("curve");
+        return ZEVO_ERR_INTERNAL;
+    }
+    AutomationDistributor* distributor = nullptr;
+    ZEVO_CHECK_RESULT(event->factory()->getOrCreateAutomationDistributor(controller, &distributor));
+    if (!distributor)
+        return ZEVO_OK;
+    ControllerOwner* owner = mLookup->get<TimelineModel>(controller->mInput);
+    if (!owner)
+        owner = mLookup->get<ParameterLayoutModel>(controller->mInput);
+    if (!owner) {
+        ZEVO_ASSERT_FAILED("controllerOwner");
+        return ZEVO_ERR_INTERNAL;
+    }
+    const bool inputIsTime = owner->controllerInputType() == ZEVO_CONTROLLERINPUT_UINT;
+    ControllerInstance* instance =
+        poolNew<ControllerInstance>(ZEVO_SRC, __LINE__, controller, curve, distributor, inputIsTime);
+    if (!instance) {
+        ZEVO_ASSERT_FAILED("_memory");
+        return ZEVO_ERR_MEMORY;
+    }
+    ZEVO_RESULT result = instance->refreshInputRange();
+    if (result == ZEVO_OK)
+        result = controller->mControllerObservers.registerObserver(instance);
+    if (result == ZEVO_OK)
+        result = curve->mCurveObservers.registerObserver(instance);
+    if (result != ZEVO_OK) {
+        poolDelete(instance, ZEVO_SRC, __LINE__);
+        return ZEVO_TRACE(result);
+    }
+    *out = instance;
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT PlaybackSystem::createParameterLayoutInstance(const ZEVO_GUID& layoutId, int index, EventInstance* event,
                                                           int position)
 {
     ParameterLayoutModel* model = mLookup->get<ParameterLayoutModel>(layoutId);
     if (!model) {
         ZEVO_ASSERT_FAILED("layout");
-        return ZEVO_ERR_INTERNAL;
-    }
-    if (model->controllers().count() > 0) {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "PlaybackSystem::createParameterLayoutInstance",
-                 "Parameter sheet %s drives automation, which cannot play yet\n", GuidText(layoutId).c_str());
         return ZEVO_ERR_INTERNAL;
     }
     ParameterInstance* parameter = nullptr;
@@ -69,7 +116,15 @@ ZEVO_RESULT PlaybackSystem::createParameterLayoutInstance(const ZEVO_GUID& layou
         ZEVO_ASSERT_FAILED("_memory");
         return ZEVO_ERR_MEMORY;
     }
-    ZEVO_RESULT result = layout->connect(parameter);
+    ZEVO_RESULT result = ZEVO_OK;
+    for (int i = 0; result == ZEVO_OK && i < model->controllers().count(); i++) {
+        ControllerInstance* controller = nullptr;
+        result = createControllerInstance(model->controllers()[i], event, &controller);
+        if (controller)
+            layout->addController(controller);
+    }
+    if (result == ZEVO_OK)
+        result = layout->connect(parameter);
     if (result == ZEVO_OK)
         result = event->insertParameterLayout(layout, position);
     if (result != ZEVO_OK) {

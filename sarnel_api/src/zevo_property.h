@@ -12,6 +12,8 @@ namespace PropertyIndex {
 static const uint32_t Volume = 0;
 static const uint32_t Pitch = 1;
 static const uint32_t Value = 2;
+/// A snapshot's intensity in percent.
+static const uint32_t Intensity = 3;
 static const uint32_t DopplerScale = 10;
 static const uint32_t FirstGenericIndex = 1000;
 static const uint32_t INVALID_INDEX = 0xFFFFFFFFu;

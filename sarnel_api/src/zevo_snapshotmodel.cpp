@@ -14,10 +14,19 @@ SnapshotModel::~SnapshotModel()
 
 ZEVO_RESULT SnapshotModel::getDefaultValue(uint32_t index, float* value)
 {
-    if (index != 3)
-        return ZEVO_ERR_INVALID_PARAM;
-    *value = mIntensity;
-    return ZEVO_OK;
+    if (index == 3) {
+        *value = mIntensity;
+        return ZEVO_OK;
+    }
+    // An entry's own property starts at the entry's value.
+    for (LinkedListNode* n = mEntries.getNext(); n != &mEntries; n = n->getNext()) {
+        const SnapshotEntry* e = static_cast<const SnapshotEntry*>(n->getData());
+        if (e->mUniqueIndex == index) {
+            *value = e->mValue;
+            return ZEVO_OK;
+        }
+    }
+    return ZEVO_ERR_INVALID_PARAM;
 }
 
 ZEVO_RESULT SnapshotModel::setDefaultValue(uint32_t index, float value)

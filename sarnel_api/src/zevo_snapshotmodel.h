@@ -27,7 +27,7 @@ public:
     explicit SnapshotModel(const ZEVO_GUID& id) : PropertyOwner(ModelType_Snapshot), mID(id) { }
     ~SnapshotModel() override;
     ZEVO_GUID id() const override { return mID; }
-    /// Index 3 is the intensity; every other index 31.
+    /// Index 3 is the intensity, an entry's unique index the entry's value; every other index 31.
     ZEVO_RESULT getDefaultValue(uint32_t index, float* value) override;
     ZEVO_RESULT setDefaultValue(uint32_t index, float value) override;
     /// The first entry for the target property, or null.
