@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stddef.h>
 #include <stdio.h>
 #include <sstream>
 #include <string.h>
@@ -159,6 +160,125 @@ TEST_F(CommandCapture, UpdatesWithCommandsOpenAFrameAndTheLinesReadBack)
     EXPECT_EQ(printed, lines);
 }
 
+std::string guidText(const ZEVO_GUID& id)
+{
+    char text[64];
+    snprintf(text, sizeof(text), "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", id.Data1, id.Data2, id.Data3,
+             id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
+    return text;
+}
+
+std::string handleText(const void* object) { return std::to_string(handleOf(object)); }
+
+/// The lines between the initial state's two comments.
+std::vector<std::string> initialState(const std::string& capture)
+{
+    const std::vector<std::string> lines = linesOf(capture);
+    std::vector<std::string> state;
+    bool inside = false;
+    for (const std::string& line : lines) {
+        if (line == "# Finished printing initial instance state")
+            break;
+        if (inside)
+            state.push_back(line);
+        inside = inside || line == "# Printing initial instance state";
+    }
+    return state;
+}
+
+/// A capture that begins on a system with a bank loaded and instances alive.
+class CaptureOfState : public PublicEvent
+{
+protected:
+    void SetUp() override { mMixer = true; }
+    void capture()
+    {
+        ASSERT_EQ(mManager->monitoring()->setDataCallback(&Chunks::callback, &mChunks), ZEVO_OK);
+        ASSERT_EQ(mManager->monitoring()->setDataSubTypeEnabled(Monitoring::CommandCapture, true), ZEVO_OK);
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    }
+    Chunks mChunks;
+};
+
+TEST_F(CaptureOfState, TheInitialStateRecreatesBanksLookupsValuesAndInstances)
+{
+    start(0);
+    Sarnel::Bus* bus = nullptr;
+    Sarnel::VCA* vca = nullptr;
+    ASSERT_EQ(mSystem->getBus("bus:/Group", &bus), ZEVO_OK);
+    ASSERT_EQ(mSystem->getVCA("vca:/Fader", &vca), ZEVO_OK);
+    ASSERT_EQ(bus->setVolume(0.5f), ZEVO_OK);
+    ASSERT_EQ(bus->setMute(true), ZEVO_OK);
+    ASSERT_EQ(vca->setVolume(0.25f), ZEVO_OK);
+    Sarnel::ParameterInstance* speed = nullptr;
+    ASSERT_EQ(mInstance->getParameter("Speed", &speed), ZEVO_OK);
+    ASSERT_EQ(speed->setValue(7.0f), ZEVO_OK);
+    typedef AsyncCommand_eventInstance_setValue Value;
+    ASSERT_EQ(submit<Value>([&](void* m) {
+                  Value* c = new (m) Value(handleOf(mInstance), Value::Volume);
+                  c->mValue = 0.5f;
+                  return c;
+              }),
+              ZEVO_OK);
+    ASSERT_EQ(submit<Value>([&](void* m) {
+                  Value* c = new (m) Value(handleOf(mInstance), Value::Property);
+                  c->mIndex = ZEVO_SARNEL_EVENT_PROPERTY_MAXIMUM_DISTANCE;
+                  c->mValue = 40.0f;
+                  return c;
+              }),
+              ZEVO_OK);
+    ASSERT_EQ(mInstance->start(), ZEVO_OK);
+    // A second instance, paused before it ever played, and left at its defaults otherwise.
+    Sarnel::EventInstance* waiting = nullptr;
+    ASSERT_EQ(mDescription->createInstance(&waiting), ZEVO_OK);
+    ASSERT_EQ(waiting->setPaused(true), ZEVO_OK);
+    Sarnel::ParameterInstance* waitingSpeed = nullptr;
+    ASSERT_EQ(waiting->getParameter("Speed", &waitingSpeed), ZEVO_OK);
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    capture();
+
+    const std::string bank = handleText(mLoaded), description = handleText(mDescription);
+    const std::string first = handleText(mInstance), second = handleText(waiting);
+    const std::vector<std::string> expected = {
+        "System::loadBankFile, " + mBank.bankPath + ", 0, " + bank,
+        "Playback::loadBankFinished, " + guidText(bankId()) + ", " + bank + ", 0",
+        "Bank::getEventListItem, " + bank + ", 0, " + guidText(eventId()) + ", " + description,
+        "Bank::getBusListItem, " + bank + ", 0, " + guidText(groupBusId()) + ", " + handleText(bus),
+        "Bus::setVolume, " + handleText(bus) + ", 0.5",
+        "Bus::setMute, " + handleText(bus) + ", true",
+        "Bank::getVCAListItem, " + bank + ", 0, " + guidText(vcaId()) + ", " + handleText(vca),
+        "VCA::setVolume, " + handleText(vca) + ", 0.25",
+        kDefaultListener,
+        "EventDescription::createInstance, " + description + ", " + first,
+        "EventInstance::getParameter, " + first + ", Speed, " + handleText(speed),
+        "ParameterInstance::setValue, " + handleText(speed) + ", 7",
+        "EventInstance::setVolume, " + first + ", 0.5",
+        "EventInstance::setProperty, " + first + ", 4, 40",
+        "EventInstance::start, " + first,
+        "EventDescription::createInstance, " + description + ", " + second,
+        "EventInstance::getParameter, " + second + ", Speed, " + handleText(waitingSpeed),
+        "EventInstance::setPaused, " + second + ", true",
+    };
+    EXPECT_EQ(initialState(mChunks.all()), expected) << mChunks.all();
+}
+
+TEST_F(CaptureOfState, AReleasedPlayingInstanceIsStartedAndReleasedAgain)
+{
+    start(0);
+    ASSERT_EQ(mInstance->start(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mInstance->release(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_TRUE(Sarnel::isValidHandle(mInstance)) << "it plays on until its end";
+    capture();
+    const std::vector<std::string> state = initialState(mChunks.all());
+    const std::string first = handleText(mInstance);
+    ASSERT_GE(state.size(), 3u);
+    EXPECT_EQ(state[state.size() - 2], "EventInstance::start, " + first);
+    EXPECT_EQ(state.back(), "EventInstance::release, " + first);
+}
+
 TEST_F(CommandCapture, TheBankLineOfAPseudoCommandReadsBack)
 {
     AsyncCommand_playback_loadBankFinished bank;
@@ -173,10 +293,13 @@ TEST_F(CommandCapture, TheBankLineOfAPseudoCommandReadsBack)
 TEST_F(CommandCapture, LongLinesAreCutAndLongTextGoesOutInWholeLines)
 {
     mPrinter = new (mStorage) MonitoringCommandPrinter(mManager);
-    AsyncCommand_system_loadBankFile load;
-    memset(load.mFilename, 'a', 600);
-    load.mFilename[600] = 0;
-    ASSERT_EQ(mPrinter->printCommand(&load), ZEVO_OK);
+    // A record whose name runs past its buffer, in room of its own as in the command buffer.
+    alignas(AsyncCommand_system_loadBankFile) unsigned char room[sizeof(AsyncCommand_system_loadBankFile) + 128];
+    AsyncCommand_system_loadBankFile* load = new (room) AsyncCommand_system_loadBankFile();
+    char* name = reinterpret_cast<char*>(room) + offsetof(AsyncCommand_system_loadBankFile, mFilename);
+    memset(name, 'a', 600);
+    name[600] = 0;
+    ASSERT_EQ(mPrinter->printCommand(load), ZEVO_OK);
     std::vector<std::string> lines = linesOf(mChunks.all());
     ASSERT_EQ(lines.size(), 2u) << "a frame of its own and the line";
     EXPECT_EQ(lines[1].size(), 510u);
