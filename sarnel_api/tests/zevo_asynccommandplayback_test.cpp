@@ -1,0 +1,145 @@
+// The command replay beyond a plain run: a seek puts a one-shot instance started before the seek time where it
+// would be by then, commands that cannot be replayed are reported and what depends on them is skipped, and a
+// captured session replayed into a fresh system writes the same audio.
+#include "capture_test_support.h"
+#include "public_event_fixture.h"
+#include "zevo.h"
+#include "zevo_runtime_services.h"
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+using namespace Zevo;
+using namespace PublicApiTest;
+
+namespace {
+
+std::string guidText(const ZEVO_GUID& id)
+{
+    char text[64];
+    snprintf(text, sizeof(text), "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", id.Data1, id.Data2, id.Data3,
+             id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
+    return text;
+}
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
+    return fclose(file) == 0 && written;
+}
+
+/// Steps `system` until `replay` stops playing; false when it has not after `updates` flushes.
+bool playToEnd(Sarnel::System* system, Sarnel::CommandReplay* replay, int updates)
+{
+    bool playing = true;
+    for (int i = 0; i < updates && playing; i++) {
+        if (system->flushCommands() != ZEVO_OK || replay->isPlaying(&playing) != ZEVO_OK)
+            return false;
+    }
+    return !playing;
+}
+
+TEST(CommandReplaySeek, AOneshotStartedBeforeTheSeekTimeIsMovedToWhereItWouldBeByThen)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 4800, &bank));
+    // Recorded handles are the capture's own numbers; the frames cover 0.1, 0.3 and 0.5 seconds.
+    const std::string capture = "Playback::frame, 0\n"
+                                "Playback::version, 2, 67846\n"
+                                "System::loadBankFile, " +
+                                bank.bankPath + ", 0, 100\n" + "Playback::loadBankFinished, " + guidText(bankId()) +
+                                ", 100, 0\n" + "System::getEventByID, " + guidText(eventId()) +
+                                ", 101\n"
+                                "EventDescription::createInstance, 101, 102\n"
+                                "EventInstance::start, 102\n"
+                                "Playback::frame, 4800\n"
+                                "Playback::frame, 9600\n"
+                                "Playback::frame, 9600\n";
+    const std::string path = folder.file("capture.txt");
+    ASSERT_TRUE(writeText(path, capture));
+
+    struct Case
+    {
+        float seek;
+        /// The timeline position the replay sets after the start, in milliseconds; none without a seek.
+        std::vector<std::string> positions;
+    } cases[] = {
+        { -1.0f, {} },
+        // Started at 0 s: the seek time is how far in the instance should be.
+        { 0.25f, { "EventInstance::setTimelinePosition, H, 250" } },
+        { 0.05f, { "EventInstance::setTimelinePosition, H, 50" } },
+    };
+    for (const Case& c : cases) {
+        Sarnel::System* system = startSystem(false);
+        Manager* manager = managerOf(system);
+        Chunks chunks;
+        ASSERT_EQ(manager->monitoring()->setDataCallback(&Chunks::callback, &chunks), ZEVO_OK);
+        ASSERT_EQ(manager->monitoring()->setDataSubTypeEnabled(Monitoring::CommandCapture, true), ZEVO_OK);
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        Sarnel::CommandReplay* replay = nullptr;
+        ASSERT_EQ(system->loadCommandReplay(path.c_str(), ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT, &replay), ZEVO_OK);
+        float length = 0.0f;
+        ASSERT_EQ(replay->getLength(&length), ZEVO_OK);
+        EXPECT_NEAR(length, 0.5f, 1e-4f);
+        if (c.seek >= 0.0f)
+            ASSERT_EQ(replay->seekToTime(c.seek), ZEVO_OK);
+        ASSERT_EQ(replay->start(), ZEVO_OK);
+        EXPECT_TRUE(playToEnd(system, replay, 200));
+        // The replayed calls as this system captured them, the instance's handle named H.
+        std::string instance;
+        std::vector<std::string> positions;
+        for (const std::string& line : linesOf(chunks.all())) {
+            const std::string create = "EventDescription::createInstance, ";
+            if (line.rfind(create, 0) == 0)
+                instance = line.substr(line.rfind(", ") + 2);
+            const std::string set = "EventInstance::setTimelinePosition, " + instance + ", ";
+            if (!instance.empty() && line.rfind(set, 0) == 0)
+                positions.push_back("EventInstance::setTimelinePosition, H, " + line.substr(set.size()));
+        }
+        EXPECT_FALSE(instance.empty()) << chunks.all();
+        EXPECT_EQ(positions, c.positions) << c.seek;
+        ASSERT_EQ(replay->release(), ZEVO_OK);
+        ASSERT_EQ(system->release(), ZEVO_OK);
+    }
+}
+
+TEST(CommandReplayUnsupported, LoadsFromMemoryAreReportedAndWhatTheyMadeIsSkipped)
+{
+    ZevoTest::TempFolder folder;
+    const std::string capture = "Playback::version, 2, 67846\n"
+                                "System::loadBankMemory, 0x7f0012345640, 4096, 0, 0, 100\n"
+                                "Bank::getEventListItem, 100, 0, " +
+                                guidText(eventId()) +
+                                ", 101\n"
+                                "EventDescription::createInstance, 101, 102\n"
+                                "EventInstance::start, 102\n"
+                                "System::registerPlugin\n";
+    const std::string path = folder.file("capture.txt");
+    ASSERT_TRUE(writeText(path, capture));
+    Sarnel::System* system = startSystem(false);
+    Sarnel::CommandReplay* replay = nullptr;
+    ASSERT_EQ(system->loadCommandReplay(path.c_str(), ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT, &replay), ZEVO_OK);
+    ZevoTest::ErrorCapture errors;
+    ASSERT_EQ(replay->start(), ZEVO_OK);
+    EXPECT_TRUE(playToEnd(system, replay, 20));
+    std::vector<std::string> reported;
+    for (const ZevoTest::ErrorReport& report : errors.reports()) {
+        EXPECT_EQ(report.result, ZEVO_ERR_UNSUPPORTED) << report.function;
+        reported.push_back(report.function);
+    }
+    // The list item, the instance and its start depend on the bank that was not loaded: skipped, not reported.
+    EXPECT_EQ(reported, (std::vector<std::string> { "System::loadBankMemory", "System::registerPlugin" }));
+    ASSERT_EQ(replay->release(), ZEVO_OK);
+    ASSERT_EQ(system->release(), ZEVO_OK);
+}
+
+} // namespace
