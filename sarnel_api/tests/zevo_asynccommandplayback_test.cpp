@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <string>
 #include <vector>
@@ -140,6 +141,116 @@ TEST(CommandReplayUnsupported, LoadsFromMemoryAreReportedAndWhatTheyMadeIsSkippe
     EXPECT_EQ(reported, (std::vector<std::string> { "System::loadBankMemory", "System::registerPlugin" }));
     ASSERT_EQ(replay->release(), ZEVO_OK);
     ASSERT_EQ(system->release(), ZEVO_OK);
+}
+
+/// The engine's 32-bit float WAV driver.
+const int kFloatDriver = 4;
+
+/// A synchronous system writing its output faster than real time into `wav`, its samples loaded in the update.
+Sarnel::System* startWavSystem(const std::string& wav)
+{
+    Sarnel::System* system = nullptr;
+    EXPECT_EQ(Sarnel::System::create(&system), ZEVO_OK);
+    Zevo::System* engine = nullptr;
+    EXPECT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    EXPECT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
+    EXPECT_EQ(engine->setDriver(kFloatDriver), ZEVO_OK);
+    EXPECT_EQ(engine->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    EXPECT_EQ(system->initialize(64, ZEVO_SARNEL_INIT_NO_LOADER_THREADS, ZEVO_INIT_STREAM_FROM_UPDATE,
+                                 (void*)wav.c_str()),
+              ZEVO_OK);
+    return system;
+}
+
+/// The left channel of a float WAV from its first sound on, `frames` long (shorter when the file ends).
+std::vector<float> soundFrom(const std::string& wav, size_t frames)
+{
+    const std::vector<float> all = ZevoTest::readFloatData(wav);
+    std::vector<float> left;
+    bool sounding = false;
+    for (size_t i = 0; i + 1 < all.size() && left.size() < frames; i += 2) {
+        sounding = sounding || all[i] != 0.0f;
+        if (sounding)
+            left.push_back(all[i]);
+    }
+    return left;
+}
+
+TEST(CommandReplayAudio, AReplayedSessionWritesTheSameSound)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    const int frames = 4800;
+    ASSERT_TRUE(writeTestBank(folder.path(), frames, &bank, true));
+    const std::string recordedWav = folder.file("recorded.wav"), replayedWav = folder.file("replayed.wav");
+
+    // The game's session: the bank, a bus and a parameter set, the event played and released; captured.
+    std::string captured;
+    {
+        Sarnel::System* game = startWavSystem(recordedWav);
+        Manager* manager = managerOf(game);
+        Chunks chunks;
+        ASSERT_EQ(manager->monitoring()->setDataCallback(&Chunks::callback, &chunks), ZEVO_OK);
+        ASSERT_EQ(manager->monitoring()->setDataSubTypeEnabled(Monitoring::CommandCapture, true), ZEVO_OK);
+        ASSERT_EQ(game->update(), ZEVO_OK);
+        Sarnel::Bank* loaded = nullptr;
+        ASSERT_EQ(game->loadBankFile(bank.bankPath.c_str(), 0, &loaded), ZEVO_OK);
+        Sarnel::Bus* group = nullptr;
+        ASSERT_EQ(game->getBus("bus:/Group", &group), ZEVO_OK);
+        ASSERT_EQ(group->setVolume(0.5f), ZEVO_OK);
+        Sarnel::EventDescription* description = nullptr;
+        ASSERT_EQ(game->getEvent("event:/Test", &description), ZEVO_OK);
+        Sarnel::EventInstance* instance = nullptr;
+        ASSERT_EQ(description->createInstance(&instance), ZEVO_OK);
+        ASSERT_EQ(instance->setParameterValue("Speed", 7.0f), ZEVO_OK);
+        ASSERT_EQ(game->update(), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        for (int i = 0; i < 200 && Sarnel::isValidHandle(instance); i++)
+            ASSERT_EQ(game->update(), ZEVO_OK);
+        ASSERT_FALSE(Sarnel::isValidHandle(instance)) << "the instance played to its end";
+        // A last call, so that the capture runs until the sound has ended.
+        ASSERT_EQ(group->setVolume(0.5f), ZEVO_OK);
+        for (int i = 0; i < 4; i++)
+            ASSERT_EQ(game->update(), ZEVO_OK);
+        captured = chunks.all();
+        ASSERT_EQ(game->release(), ZEVO_OK);
+    }
+    const std::string path = folder.file("session.txt");
+    ASSERT_TRUE(writeText(path, captured));
+
+    // The same session replayed at its recorded pace into a fresh system.
+    {
+        Sarnel::System* fresh = startWavSystem(replayedWav);
+        Sarnel::CommandReplay* replay = nullptr;
+        ASSERT_EQ(fresh->loadCommandReplay(path.c_str(), ZEVO_SARNEL_COMMANDREPLAY_NORMAL, &replay), ZEVO_OK);
+        ASSERT_EQ(replay->start(), ZEVO_OK);
+        bool playing = true;
+        for (int i = 0; i < 2000 && playing; i++) {
+            ASSERT_EQ(fresh->update(), ZEVO_OK);
+            ASSERT_EQ(replay->isPlaying(&playing), ZEVO_OK);
+        }
+        EXPECT_FALSE(playing) << "the replay reached its end";
+        for (int i = 0; i < 4; i++)
+            ASSERT_EQ(fresh->update(), ZEVO_OK);
+        ASSERT_EQ(replay->release(), ZEVO_OK);
+        ASSERT_EQ(fresh->release(), ZEVO_OK);
+    }
+
+    // Aligned on their first sound, both files hold the same samples, and the same silence after them.
+    const size_t span = (size_t)frames + 4096;
+    const std::vector<float> recorded = soundFrom(recordedWav, span), replayed = soundFrom(replayedWav, span);
+    ASSERT_GE(recorded.size(), (size_t)frames);
+    double energy = 0.0;
+    for (float sample : recorded)
+        energy += (double)sample * sample;
+    EXPECT_GT(energy, 0.001) << "the session was heard";
+    ASSERT_EQ(replayed.size(), recorded.size());
+    int mismatches = 0;
+    for (size_t i = 0; i < recorded.size(); i++)
+        if (recorded[i] != replayed[i] && mismatches++ < 5)
+            ADD_FAILURE() << "frame " << i << ": " << replayed[i] << " replayed against " << recorded[i];
+    EXPECT_EQ(mismatches, 0);
 }
 
 } // namespace
