@@ -120,6 +120,14 @@ ZEVO_RESULT AsyncCommandPrinter::printBank(ShadowBank* shadow)
 
     // The events the game has looked up, each followed by its sample-data requests.
     typedef AsyncCommand_bank_getListItem Item;
+    auto printItem = [&](Item::Kind kind, int index, const ZEVO_GUID& id, uint32_t object) {
+        Item item(kind);
+        item.mHandle = handle;
+        item.mIndex = index;
+        item.mID = id;
+        item.mHandleOut = object;
+        return printCommand(&item);
+    };
     int index = 0;
     const DynamicArray<ModelBase*>& events = model->mModels[ModelType_Event];
     for (int i = 0; i < events.count(); i++) {
@@ -127,12 +135,7 @@ ZEVO_RESULT AsyncCommandPrinter::printBank(ShadowBank* shadow)
         const uint32_t description = event->mAPIData.mHandleBits;
         if (!description)
             continue;
-        Item item(Item::Event);
-        item.mHandle = handle;
-        item.mIndex = index++;
-        item.mID = event->id();
-        item.mHandleOut = description;
-        ZEVO_CHECK_RESULT(printCommand(&item));
+        ZEVO_CHECK_RESULT(printItem(Item::Event, index++, event->id(), description));
         for (int k = 0; k < event->mAPIData.mEventLoadCount; k++) {
             AsyncCommand_eventDescription_loadSampleData load(description);
             ZEVO_CHECK_RESULT(printCommand(&load));
@@ -150,12 +153,7 @@ ZEVO_RESULT AsyncCommandPrinter::printBank(ShadowBank* shadow)
             if (!bus->isGlobal() || !strip)
                 continue;
             const uint32_t busHandle = strip->mHandleBits;
-            Item item(Item::Bus);
-            item.mHandle = handle;
-            item.mIndex = index++;
-            item.mID = bus->id();
-            item.mHandleOut = busHandle;
-            ZEVO_CHECK_RESULT(printCommand(&item));
+            ZEVO_CHECK_RESULT(printItem(Item::Bus, index++, bus->id(), busHandle));
             if (strip->mVolume != 1.0f) {
                 AsyncCommand_bus_setValue volume(busHandle, AsyncCommand_bus_setValue::Volume);
                 volume.mVolume = strip->mVolume;
@@ -181,12 +179,7 @@ ZEVO_RESULT AsyncCommandPrinter::printBank(ShadowBank* shadow)
         ShadowVCA* strip = static_cast<ShadowVCA*>(vca->mGlobalShadowInstance);
         if (!vca->isGlobal() || !strip)
             continue;
-        Item item(Item::VCA);
-        item.mHandle = handle;
-        item.mIndex = index++;
-        item.mID = vca->id();
-        item.mHandleOut = strip->mHandleBits;
-        ZEVO_CHECK_RESULT(printCommand(&item));
+        ZEVO_CHECK_RESULT(printItem(Item::VCA, index++, vca->id(), strip->mHandleBits));
         if (strip->mVolume != 1.0f) {
             AsyncCommand_vca_setVolume volume(strip->mHandleBits, strip->mVolume);
             ZEVO_CHECK_RESULT(printCommand(&volume));
