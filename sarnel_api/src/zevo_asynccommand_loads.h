@@ -9,30 +9,37 @@
 
 namespace Zevo {
 
-class AsyncCommand_system_loadBankMemory final : public SystemCommand
+/// What the two loads share: load flags, the new bank's handle, and no replay.
+class LoadBankCommand : public SystemCommand
 {
 public:
-    AsyncCommand_system_loadBankMemory() : SystemCommand(sizeof(*this)) { }
+    explicit LoadBankCommand(int size) : SystemCommand(size) { }
+    int outputType() const override { return AsyncObject_Bank; }
+    uint32_t* outputHandle() override { return &mBank; }
+    bool isReplayable() const override { return false; }
+    uint32_t mFlags = 0;
+    uint32_t mBank = 0;
+};
+
+class AsyncCommand_system_loadBankMemory final : public LoadBankCommand
+{
+public:
+    AsyncCommand_system_loadBankMemory() : LoadBankCommand(sizeof(*this)) { }
     const char* name() const override { return "System::loadBankMemory"; }
     int printArguments(char* buffer, int size) const override;
     ZEVO_RESULT parseArguments(CommandTextCursor* cursor) override;
     /// Checks alignment, length and mode, copies the buffer for mode 0, then makes the bank's shadow.
     ZEVO_RESULT executeShadow(Manager* manager) override;
     ZEVO_RESULT executeMain(Manager* manager) override;
-    int outputType() const override { return AsyncObject_Bank; }
-    uint32_t* outputHandle() override { return &mBank; }
-    bool isReplayable() const override { return false; }
     void* mBuffer = nullptr;
     int32_t mLength = 0;
     int32_t mMode = 0;
-    uint32_t mFlags = 0;
-    uint32_t mBank = 0;
 };
 
-class AsyncCommand_system_loadBankCustom final : public SystemCommand
+class AsyncCommand_system_loadBankCustom final : public LoadBankCommand
 {
 public:
-    AsyncCommand_system_loadBankCustom() : SystemCommand(sizeof(*this)) { }
+    AsyncCommand_system_loadBankCustom() : LoadBankCommand(sizeof(*this)) { }
     const char* name() const override { return "System::loadBankCustom"; }
     /// The callbacks are written as "{}".
     int printArguments(char* buffer, int size) const override;
@@ -40,12 +47,7 @@ public:
     /// Checks the callbacks and the user data, copies the user data, then makes the bank's shadow.
     ZEVO_RESULT executeShadow(Manager* manager) override;
     ZEVO_RESULT executeMain(Manager* manager) override;
-    int outputType() const override { return AsyncObject_Bank; }
-    uint32_t* outputHandle() override { return &mBank; }
-    bool isReplayable() const override { return false; }
     BankSourceCustomInfo mInfo = {};
-    uint32_t mFlags = 0;
-    uint32_t mBank = 0;
 };
 
 class AsyncCommand_system_registerPlugin final : public SystemCommand

@@ -351,8 +351,19 @@ ZEVO_RESULT AsyncCommandPlayback::executeNextCommand(int* framesThisUpdate, bool
         *more = true;
         return ZEVO_OK;
     }
-    if (input)
-        ZEVO_CHECK_RESULT(fixupInput(index, input));
+    if (input) {
+        // A record without a recorded handle (a cue trigger whose cue line is missing) cannot run: it is
+        // reported and skipped like a failed command, so the replay goes on.
+        const ZEVO_RESULT fixed = fixupInput(index, input);
+        if (fixed != ZEVO_OK) {
+            mManager->asyncManager()->reportCommandError(copy, fixed);
+            entry.mFlags |= OUTPUT_MISSING;
+            copy->~AsyncCommand();
+            mCurrentCommand++;
+            *more = true;
+            return ZEVO_OK;
+        }
+    }
     uint32_t recorded = 0;
     if (output) {
         recorded = *output;

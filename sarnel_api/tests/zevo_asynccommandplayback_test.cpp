@@ -113,34 +113,51 @@ TEST(CommandReplaySeek, AOneshotStartedBeforeTheSeekTimeIsMovedToWhereItWouldBeB
     }
 }
 
-TEST(CommandReplayUnsupported, LoadsFromMemoryAreReportedAndWhatTheyMadeIsSkipped)
+TEST(CommandReplayFailures, FailingCommandsAreReportedAndWhatDependsOnThemIsSkipped)
 {
-    ZevoTest::TempFolder folder;
-    const std::string capture = "Playback::version, 2, 67846\n"
-                                "System::loadBankMemory, 0x7f0012345640, 4096, 0, 0, 100\n"
-                                "Bank::getEventListItem, 100, 0, " +
-                                guidText(eventId()) +
-                                ", 101\n"
-                                "EventDescription::createInstance, 101, 102\n"
-                                "EventInstance::start, 102\n"
-                                "System::registerPlugin\n";
-    const std::string path = folder.file("capture.txt");
-    ASSERT_TRUE(writeText(path, capture));
-    Sarnel::System* system = startSystem(false);
-    Sarnel::CommandReplay* replay = nullptr;
-    ASSERT_EQ(system->loadCommandReplay(path.c_str(), ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT, &replay), ZEVO_OK);
-    ZevoTest::ErrorCapture errors;
-    ASSERT_EQ(replay->start(), ZEVO_OK);
-    EXPECT_TRUE(playToEnd(system, replay, 20));
-    std::vector<std::string> reported;
-    for (const ZevoTest::ErrorReport& report : errors.reports()) {
-        EXPECT_EQ(report.result, ZEVO_ERR_UNSUPPORTED) << report.function;
-        reported.push_back(report.function);
+    struct Case
+    {
+        const char* name;
+        std::string capture;
+        /// The reports the replay gives, as function and result.
+        std::vector<std::pair<std::string, ZEVO_RESULT>> reports;
+    } cases[] = {
+        // The trigger's cue never appeared, so its record names instance 0; the line after it still runs.
+        { "trigger without its cue",
+          "CueInstance::trigger, 9\n"
+          "System::setNumListeners, 3\n",
+          { { "EventInstance::triggerCue", ZEVO_ERR_INVALID_HANDLE } } },
+        // A memory address and a plug-in description do not outlive the recorded run; the list item, the
+        // instance and its start depend on the bank that was not loaded and are skipped without a report.
+        { "loads that cannot be replayed",
+          "System::loadBankMemory, 0x7f0012345640, 4096, 0, 0, 100\n"
+          "Bank::getEventListItem, 100, 0, " +
+              guidText(eventId()) +
+              ", 101\n"
+              "EventDescription::createInstance, 101, 102\n"
+              "EventInstance::start, 102\n"
+              "System::registerPlugin\n"
+              "System::setNumListeners, 3\n",
+          { { "System::loadBankMemory", ZEVO_ERR_UNSUPPORTED }, { "System::registerPlugin", ZEVO_ERR_UNSUPPORTED } } },
+    };
+    for (const Case& c : cases) {
+        ZevoTest::TempFolder folder;
+        const std::string path = folder.file("capture.txt");
+        ASSERT_TRUE(writeText(path, "Playback::version, 2, 67846\n" + c.capture));
+        Sarnel::System* system = startSystem(false);
+        Sarnel::CommandReplay* replay = nullptr;
+        ASSERT_EQ(system->loadCommandReplay(path.c_str(), ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT, &replay), ZEVO_OK);
+        ZevoTest::ErrorCapture errors;
+        ASSERT_EQ(replay->start(), ZEVO_OK);
+        EXPECT_TRUE(playToEnd(system, replay, 20)) << c.name;
+        std::vector<std::pair<std::string, ZEVO_RESULT>> reported;
+        for (const ZevoTest::ErrorReport& report : errors.reports())
+            reported.push_back({ report.function, report.result });
+        EXPECT_EQ(reported, c.reports) << c.name;
+        EXPECT_EQ(managerOf(system)->mListenerCount, 3) << c.name << ": the last line ran";
+        ASSERT_EQ(replay->release(), ZEVO_OK);
+        ASSERT_EQ(system->release(), ZEVO_OK);
     }
-    // The list item, the instance and its start depend on the bank that was not loaded: skipped, not reported.
-    EXPECT_EQ(reported, (std::vector<std::string> { "System::loadBankMemory", "System::registerPlugin" }));
-    ASSERT_EQ(replay->release(), ZEVO_OK);
-    ASSERT_EQ(system->release(), ZEVO_OK);
 }
 
 /// The engine's 32-bit float WAV driver.
