@@ -5,6 +5,10 @@
 #include "public_event_fixture.h"
 #include "zevo.h"
 #include "zevo_asynccommand_impl.h"
+#include "zevo_shadow_bank.h"
+#include "zevo_memory.h"
+#include "zevo_globals.h"
+#include "zevo_asynccommand_loads.h"
 #include "zevo_asynccommandparser.h"
 #include "zevo_asynccommandplayback.h"
 #include "zevo_asynccommandprinter.h"
@@ -239,6 +243,113 @@ TEST_F(CaptureOfState, AReleasedPlayingInstanceIsStartedAndReleasedAgain)
     ASSERT_GE(state.size(), 3u);
     EXPECT_EQ(state[state.size() - 2], "EventInstance::start, " + first);
     EXPECT_EQ(state.back(), "EventInstance::release, " + first);
+}
+
+/// The custom file callbacks of a bank: the file named by the user data, read with the C library.
+struct StdioBank
+{
+    static ZEVO_RESULT open(const char*, unsigned int* size, void** handle, void* userData)
+    {
+        FILE* file = fopen((const char*)userData, "rb");
+        if (!file)
+            return ZEVO_ERR_FILE_NOTFOUND;
+        fseek(file, 0, SEEK_END);
+        *size = (unsigned int)ftell(file);
+        fseek(file, 0, SEEK_SET);
+        *handle = file;
+        return ZEVO_OK;
+    }
+    static ZEVO_RESULT close(void* handle, void*) { return fclose((FILE*)handle) == 0 ? ZEVO_OK : ZEVO_ERR_FILE_BAD; }
+    static ZEVO_RESULT read(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+    {
+        *read = (unsigned int)fread(buffer, 1, size, (FILE*)handle);
+        return *read < size ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+    }
+    static ZEVO_RESULT seek(void* handle, unsigned int position, void*)
+    {
+        return fseek((FILE*)handle, (long)position, SEEK_SET) == 0 ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
+    }
+};
+
+TEST(CaptureOfBanks, BanksFromMemoryOrCallbacksLoadAndAreWrittenInTheirLoadForm)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 4800, &bank));
+    std::vector<unsigned char> bytes;
+    {
+        FILE* file = fopen(bank.bankPath.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        int c = 0;
+        while ((c = fgetc(file)) != EOF)
+            bytes.push_back((unsigned char)c);
+        fclose(file);
+    }
+    enum Source { Copied, InPlace, Callbacks };
+    struct Case
+    {
+        Source source;
+        const char* written;
+    } cases[] = { { Copied, "System::loadBankMemory, " },
+                  { InPlace, "System::loadBankMemory, " },
+                  { Callbacks, "System::loadBankCustom, {}, 0, " } };
+    for (const Case& c : cases) {
+        Sarnel::System* system = startSystem(false);
+        Manager* manager = managerOf(system);
+        // The caller's copy: freed at once when the runtime copies it, kept aligned while it is used in place.
+        std::vector<unsigned char>* callers = new std::vector<unsigned char>(bytes);
+        void* inPlace = gGlobals->mMemPool->allocAligned(bytes.size(), 32, ZEVO_SRC, __LINE__, 0, false);
+        ASSERT_NE(inPlace, nullptr);
+        memcpy(inPlace, bytes.data(), bytes.size());
+        uint32_t handle = 0;
+        if (c.source == Callbacks) {
+            ASSERT_EQ(submitRecord<AsyncCommand_system_loadBankCustom>(manager, [&](void* m) {
+                          auto* load = new (m) AsyncCommand_system_loadBankCustom();
+                          load->mInfo = BankSourceCustomInfo { (int)sizeof(load->mInfo),
+                                                               (void*)bank.bankPath.c_str(),
+                                                               0,
+                                                               &StdioBank::open,
+                                                               &StdioBank::close,
+                                                               &StdioBank::read,
+                                                               &StdioBank::seek };
+                          return load;
+                      }),
+                      ZEVO_OK);
+        } else {
+            ASSERT_EQ(submitRecord<AsyncCommand_system_loadBankMemory>(manager, [&](void* m) {
+                          auto* load = new (m) AsyncCommand_system_loadBankMemory();
+                          load->mBuffer = c.source == Copied ? (void*)callers->data() : inPlace;
+                          load->mLength = (int32_t)bytes.size();
+                          load->mMode = c.source == Copied ? ZEVO_SARNEL_LOAD_MEMORY : ZEVO_SARNEL_LOAD_MEMORY_POINT;
+                          return load;
+                      }),
+                      ZEVO_OK);
+        }
+        delete callers;
+        ShadowBank* shadow = static_cast<ShadowBank*>(manager->mShadowBanks.getNext()->getData());
+        ASSERT_NE(shadow, nullptr);
+        handle = shadow->mHandleBits;
+        for (int i = 0; i < 200 && shadow->mLoadingState == ShadowBank::Loading; i++)
+            ASSERT_EQ(system->flushCommands(), ZEVO_OK);
+        ASSERT_EQ(shadow->mLoadingState, ShadowBank::Loaded) << c.written;
+        Sarnel::EventDescription* description = nullptr;
+        EXPECT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK) << "the bank's paths are read";
+
+        Chunks chunks;
+        ASSERT_EQ(manager->monitoring()->setDataCallback(&Chunks::callback, &chunks), ZEVO_OK);
+        ASSERT_EQ(manager->monitoring()->setDataSubTypeEnabled(Monitoring::CommandCapture, true), ZEVO_OK);
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        const std::vector<std::string> state = initialState(chunks.all());
+        ASSERT_GE(state.size(), 2u) << chunks.all();
+        const std::string tail = c.source == Callbacks ? std::to_string(handle)
+                                 : std::to_string(bytes.size()) + ", " + (c.source == Copied ? "0" : "1") + ", 0, " +
+                                       std::to_string(handle);
+        EXPECT_EQ(state[0].rfind(c.written, 0), 0u) << state[0];
+        EXPECT_EQ(state[0].substr(state[0].size() - tail.size()), tail) << state[0];
+        EXPECT_EQ(state[1], "Playback::loadBankFinished, " + guidText(bankId()) + ", " + std::to_string(handle) + ", 0");
+        ASSERT_EQ(system->release(), ZEVO_OK);
+        gGlobals->mMemPool->freeAligned(inPlace, ZEVO_SRC, __LINE__);
+    }
 }
 
 TEST_F(CommandCapture, TheBankLineOfAPseudoCommandReadsBack)
