@@ -59,12 +59,16 @@ ZEVO_RESULT EffectInstance::clearLevelOverride()
 ZEVO_RESULT EffectInstance::connectReturnOutput(const ZEVO_GUID& returnBusId)
 {
     ZEVO_CHECK_RESULT(checkType(mDSP, ZEVO_DSP_TYPE_SEND, "type == ZEVO_DSP_TYPE_SEND"));
-    ZEVO_CHECK_RESULT(mPlayback->acquireBusInstance(returnBusId, mInstanceIndex, &mReturnBus));
     BusInstanceObserver* observer = this;
+    BusInstance* bus = nullptr;
+    ZEVO_CHECK_RESULT(mPlayback->acquireBusInstance(returnBusId, mInstanceIndex, &bus));
     if (observer->observerNode()->isLinked()) {
+        // Already connected: the new reference goes back and the send keeps the return it has.
+        mPlayback->releaseBusInstance(bus);
         ZEVO_ASSERT_FAILED("node && node->count() == 0");
         return ZEVO_ERR_INTERNAL;
     }
+    mReturnBus = bus;
     ZEVO_CHECK_RESULT(ObserverLists::registerObserver(mReturnBus->mObservers, observer));
     mReturnIsGlobal = mReturnBus->model()->isGlobal();
     ZEVO_CHECK_RESULT(checkType(mReturnBus->mReturnDSP, ZEVO_DSP_TYPE_RETURN, "type == ZEVO_DSP_TYPE_RETURN"));

@@ -92,6 +92,10 @@ std::vector<float> render(const Route& route, int* sendId, int* returnId)
             EXPECT_EQ(bus->channelGroup()->getNumDSPs(&count), ZEVO_OK);
             EXPECT_EQ(at, count - 1) << "the return unit is the tail of its group";
             EXPECT_EQ(bus->mReturnDSP->getParameterInt(0, returnId, nullptr, 0), ZEVO_OK);
+            // Connecting a connected send again is refused and takes no second reference on the bus.
+            ZevoTest::LogCapture log(RuntimeTest::kAllLevels);
+            EXPECT_EQ(send->connectReturnOutput(guid(kReturnBus)), ZEVO_ERR_INTERNAL);
+            EXPECT_EQ(send->mReturnBus, bus);
         }
     }
     EXPECT_EQ(instance->start(), ZEVO_OK);
