@@ -12,6 +12,7 @@
 #include "zevo_asynccommandparser.h"
 #include "zevo_asynccommandplayback.h"
 #include "zevo_asynccommandprinter.h"
+#include "zevo_playback_timeline.h"
 #include "zevo_runtime_services.h"
 #include "zevo_test_support.h"
 
@@ -168,7 +169,8 @@ protected:
 
 TEST_F(CaptureOfState, TheInitialStateRecreatesBanksLookupsValuesAndInstances)
 {
-    start(0);
+    // Sample data loads in the update, so that the first instance is surely playing when the capture begins.
+    start(ZEVO_SARNEL_INIT_NO_LOADER_THREADS);
     Sarnel::Bus* bus = nullptr;
     Sarnel::VCA* vca = nullptr;
     ASSERT_EQ(mSystem->getBus("bus:/Group", &bus), ZEVO_OK);
@@ -203,6 +205,9 @@ TEST_F(CaptureOfState, TheInitialStateRecreatesBanksLookupsValuesAndInstances)
     for (int i = 0; i < 3; i++)
         ASSERT_EQ(mSystem->update(), ZEVO_OK);
     capture();
+    // Where the playing instance's timeline stands, in whole milliseconds.
+    const uint32_t played = shadow()->instance()->timeline().getPosition() / 48u;
+    ASSERT_GT(played, 0u) << "the first instance plays";
 
     const std::string bank = handleText(mLoaded), description = handleText(mDescription);
     const std::string first = handleText(mInstance), second = handleText(waiting);
@@ -221,6 +226,7 @@ TEST_F(CaptureOfState, TheInitialStateRecreatesBanksLookupsValuesAndInstances)
         "ParameterInstance::setValue, " + handleText(speed) + ", 7",
         "EventInstance::setVolume, " + first + ", 0.5",
         "EventInstance::setProperty, " + first + ", 4, 40",
+        "EventInstance::setTimelinePosition, " + first + ", " + std::to_string(played),
         "EventInstance::start, " + first,
         "EventDescription::createInstance, " + description + ", " + second,
         "EventInstance::getParameter, " + second + ", Speed, " + handleText(waitingSpeed),
