@@ -525,6 +525,16 @@ def command_parser_seeds():
         'legacy': ['EventInstance::getCue, 7, Key, 9', 'CueInstance::trigger, 9', 'EventInstance::getVolume, 7, 1, 1',
                    '# comment', '   ', 'EventInstance::getCueByIndex, 8, 0, 9\r', 'CueInstance::trigger, 9\r'],
         'old_listener': ['System::setListenerAttributes, %s' % attributes],
+        'loads': ['System::loadBankMemory, 0x7f0012345640, 4096, 1, 0, 2097152', 'System::loadBankCustom, {}, 1, 2097156',
+                  'System::getBank, %s, 2097152' % guid, 'System::getBankByID, %s, 2097156' % guid,
+                  'System::registerPlugin', 'System::unregisterPlugin, Zevo Echo'],
+        'lists': ['System::getBankCount, 3', 'System::getBankList, 8, 3', 'System::getBankListItem, 2, 2097152',
+                  'Bank::getEventCount, 2097152, 4', 'Bank::getEventList, 2097152, 16, 4',
+                  'Bank::getEventListItem, 2097152, 0, %s, 2097153' % guid, 'Bank::getBusCount, 2097152, 2',
+                  'Bank::getBusList, 2097152, 1, 1', 'Bank::getBusListItem, 2097152, 1, %s, 2097154' % guid,
+                  'Bank::getVCACount, 2097152, 0', 'Bank::getVCAList, 2097152, 0, 0',
+                  'Bank::getVCAListItem, 2097152, 2, %s, 2097155' % guid,
+                  'EventInstance::getParameterCount, 2097160, 1'],
     }
     versions = {'old_listener': 1}
     return {name: bytes([versions.get(name, 3)]) + '\n'.join(body).encode() for name, body in lines.items()}

@@ -24,6 +24,10 @@ enum
 #define ZEVO_DSP_TYPE_FADER 7
 #define ZEVO_DSP_TYPE_DISTORTION 9
 #define ZEVO_DSP_TYPE_LOWPASS_SIMPLE 20
+/// Mixes its input into the return unit whose id is its integer parameter 0, at the linear level of float parameter 1.
+#define ZEVO_DSP_TYPE_SEND 24
+/// Plays what send units mixed into it; its integer parameter 0 is the id sends name it by.
+#define ZEVO_DSP_TYPE_RETURN 25
 #define ZEVO_DSP_TYPE_HIGHPASS_SIMPLE 26
 #define ZEVO_DSP_TYPE_PAN 27
 #define ZEVO_DSP_TYPE_CHANNELMIX 33

@@ -7,8 +7,6 @@
 
 namespace Zevo {
 
-#define ZEVO_DSP_TYPE_RETURN 25
-
 class DSPSend;
 
 class DSPReturn : public DSPI

@@ -5,8 +5,6 @@
 
 namespace Zevo {
 
-#define ZEVO_DSP_TYPE_SEND 24
-
 class DSPReturn;
 
 class DSPSend : public DSPI

@@ -1,6 +1,7 @@
 #include "zevo_asynccommandparser.h"
 
 #include "zevo_asynccommand_banklists.h"
+#include "zevo_asynccommand_loads.h"
 #include "zevo_asynccommand_impl.h"
 #include "zevo_asynccommandprinter.h"
 #include "zevo_debug.h"
@@ -17,6 +18,8 @@ typedef AsyncCommand_eventInstance_setValue InstanceValue;
 typedef AsyncCommand_system_getStripByID Strip;
 typedef AsyncCommand_bus_setValue BusValue;
 typedef AsyncCommand_eventDescription_instances Instances;
+typedef AsyncCommand_recordedValues Values;
+typedef AsyncCommand_system_getBankByID BankLookup;
 
 template <typename Cmd> ZEVO_RESULT append(AsyncCommandParser::Construct construct, CommandTextCursor* cursor,
                                            uint32_t version, DynamicArray<uint8_t>* commands)
@@ -36,14 +39,6 @@ template <typename Cmd> ZEVO_RESULT append(AsyncCommandParser::Construct constru
     {                                                                                                        \
         Name, nullptr                                                                                        \
     }
-/// A row whose record this runtime does not build yet: the line fails with 66 rather than vanishing.
-#define ZEVO_MISSING(Name)                                                                                   \
-    {                                                                                                        \
-        Name, [](AsyncCommandParser*, CommandTextCursor*, uint32_t, DynamicArray<uint8_t>*) {                 \
-            return ZEVO_ERR_UNIMPLEMENTED;                                                                   \
-        }                                                                                                    \
-    }
-
 /// "EventInstance::getCue" and "EventInstance::getCueByIndex": instance, name or index, cue handle.
 ZEVO_RESULT rememberCue(AsyncCommandParser* parser, CommandTextCursor* cursor, uint32_t, DynamicArray<uint8_t>*)
 {
@@ -82,8 +77,8 @@ const AsyncCommandParser::Row sParseTable[AsyncCommandParser::ROW_COUNT] = {
     ZEVO_ROW("Playback::loadBankFinished", AsyncCommand_playback_loadBankFinished,
              new (m) AsyncCommand_playback_loadBankFinished()),
     ZEVO_ROW("System::loadBankFile", AsyncCommand_system_loadBankFile, new (m) AsyncCommand_system_loadBankFile()),
-    ZEVO_MISSING("System::loadBankMemory"),
-    ZEVO_MISSING("System::loadBankCustom"),
+    ZEVO_ROW("System::loadBankMemory", AsyncCommand_system_loadBankMemory, new (m) AsyncCommand_system_loadBankMemory()),
+    ZEVO_ROW("System::loadBankCustom", AsyncCommand_system_loadBankCustom, new (m) AsyncCommand_system_loadBankCustom()),
     ZEVO_ROW("System::flushCommands", AsyncCommand_system_flushCommands, new (m) AsyncCommand_system_flushCommands()),
     ZEVO_ROW("System::flushSampleLoading", AsyncCommand_system_flushSampleLoading,
              new (m) AsyncCommand_system_flushSampleLoading()),
@@ -100,11 +95,11 @@ const AsyncCommandParser::Row sParseTable[AsyncCommandParser::ROW_COUNT] = {
     ZEVO_ROW("System::getEvent", AsyncCommand_system_getEventByID, new (m) AsyncCommand_system_getEventByID()),
     ZEVO_ROW("System::getBus", Strip, new (m) Strip(Strip::BusByPath)),
     ZEVO_ROW("System::getVCA", Strip, new (m) Strip(Strip::VCAByPath)),
-    ZEVO_MISSING("System::getBank"),
+    ZEVO_ROW("System::getBank", BankLookup, new (m) BankLookup(true)),
     ZEVO_ROW("System::getEventByID", AsyncCommand_system_getEventByID, new (m) AsyncCommand_system_getEventByID()),
     ZEVO_ROW("System::getBusByID", Strip, new (m) Strip(Strip::BusByID)),
     ZEVO_ROW("System::getVCAByID", Strip, new (m) Strip(Strip::VCAByID)),
-    ZEVO_MISSING("System::getBankByID"),
+    ZEVO_ROW("System::getBankByID", BankLookup, new (m) BankLookup(false)),
     ZEVO_ROW("System::setNumListeners", AsyncCommand_system_setNumListeners,
              new (m) AsyncCommand_system_setNumListeners()),
     ZEVO_IGNORED("System::getListenerAttributes"),
@@ -112,12 +107,12 @@ const AsyncCommandParser::Row sParseTable[AsyncCommandParser::ROW_COUNT] = {
              new (m) AsyncCommand_system_setListenerAttributes()),
     ZEVO_ROW("System::setListenerWeight", AsyncCommand_system_setListenerWeight,
              new (m) AsyncCommand_system_setListenerWeight()),
-    ZEVO_MISSING("System::registerPlugin"),
-    ZEVO_MISSING("System::unregisterPlugin"),
+    ZEVO_ROW("System::registerPlugin", AsyncCommand_system_registerPlugin, new (m) AsyncCommand_system_registerPlugin()),
+    ZEVO_ROW("System::unregisterPlugin", AsyncCommand_system_unregisterPlugin, new (m) AsyncCommand_system_unregisterPlugin()),
     ZEVO_ROW("System::unloadAll", AsyncCommand_system_unloadAll, new (m) AsyncCommand_system_unloadAll()),
-    ZEVO_MISSING("System::getBankCount"),
-    ZEVO_MISSING("System::getBankList"),
-    ZEVO_MISSING("System::getBankListItem"),
+    ZEVO_ROW("System::getBankCount", Values, new (m) Values(Values::BankCount, 0)),
+    ZEVO_ROW("System::getBankList", Values, new (m) Values(Values::BankList, 0)),
+    ZEVO_ROW("System::getBankListItem", Values, new (m) Values(Values::BankListItem, 0)),
     ZEVO_IGNORED("Bank::getID"),
     ZEVO_IGNORED("Bank::getPath"),
     ZEVO_ROW("Bank::getLoadingState", AsyncCommand_bank_getLoadingState, new (m) AsyncCommand_bank_getLoadingState(0)),
@@ -127,16 +122,16 @@ const AsyncCommandParser::Row sParseTable[AsyncCommandParser::ROW_COUNT] = {
     ZEVO_ROW("Bank::unloadSampleData", AsyncCommand_bank_unloadSampleData,
              new (m) AsyncCommand_bank_unloadSampleData(0)),
     ZEVO_ROW("Bank::unload", AsyncCommand_bank_unload, new (m) AsyncCommand_bank_unload(0)),
-    ZEVO_MISSING("Bank::getEventCount"),
-    ZEVO_MISSING("Bank::getEventList"),
+    ZEVO_ROW("Bank::getEventCount", Values, new (m) Values(Values::EventCount, 0)),
+    ZEVO_ROW("Bank::getEventList", Values, new (m) Values(Values::EventList, 0)),
     ZEVO_ROW("Bank::getEventListItem", AsyncCommand_bank_getListItem,
              new (m) AsyncCommand_bank_getListItem(AsyncCommand_bank_getListItem::Event)),
-    ZEVO_MISSING("Bank::getBusCount"),
-    ZEVO_MISSING("Bank::getBusList"),
+    ZEVO_ROW("Bank::getBusCount", Values, new (m) Values(Values::BusCount, 0)),
+    ZEVO_ROW("Bank::getBusList", Values, new (m) Values(Values::BusList, 0)),
     ZEVO_ROW("Bank::getBusListItem", AsyncCommand_bank_getListItem,
              new (m) AsyncCommand_bank_getListItem(AsyncCommand_bank_getListItem::Bus)),
-    ZEVO_MISSING("Bank::getVCACount"),
-    ZEVO_MISSING("Bank::getVCAList"),
+    ZEVO_ROW("Bank::getVCACount", Values, new (m) Values(Values::VCACount, 0)),
+    ZEVO_ROW("Bank::getVCAList", Values, new (m) Values(Values::VCAList, 0)),
     ZEVO_ROW("Bank::getVCAListItem", AsyncCommand_bank_getListItem,
              new (m) AsyncCommand_bank_getListItem(AsyncCommand_bank_getListItem::VCA)),
     ZEVO_IGNORED("EventDescription::getID"),
@@ -159,7 +154,7 @@ const AsyncCommandParser::Row sParseTable[AsyncCommandParser::ROW_COUNT] = {
              new (m) AsyncCommand_eventInstance_getDescription(0)),
     ZEVO_ROW("EventInstance::getChannelGroup", AsyncCommand_eventInstance_getChannelGroup,
              new (m) AsyncCommand_eventInstance_getChannelGroup(0)),
-    ZEVO_MISSING("EventInstance::getParameterCount"),
+    ZEVO_ROW("EventInstance::getParameterCount", Values, new (m) Values(Values::ParameterCount, 0)),
     ZEVO_ROW("EventInstance::getParameterByIndex", AsyncCommand_eventInstance_getParameterByIndex,
              new (m) AsyncCommand_eventInstance_getParameterByIndex(0)),
     ZEVO_ROW("EventInstance::getParameter", AsyncCommand_eventInstance_getParameter,
@@ -215,7 +210,6 @@ const AsyncCommandParser::Row sParseTable[AsyncCommandParser::ROW_COUNT] = {
 
 #undef ZEVO_ROW
 #undef ZEVO_IGNORED
-#undef ZEVO_MISSING
 
 } // namespace
 

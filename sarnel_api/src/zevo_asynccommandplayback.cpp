@@ -7,10 +7,12 @@
 #include "zevo_asyncmanager.h"
 #include "zevo_bank_loader.h"
 #include "zevo_debug.h"
+#include "zevo_event_queries.h"
 #include "zevo_os_misc.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_shadow_bank.h"
+#include "zevo_shadow_event.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -349,8 +351,19 @@ ZEVO_RESULT AsyncCommandPlayback::executeNextCommand(int* framesThisUpdate, bool
         *more = true;
         return ZEVO_OK;
     }
-    if (input)
-        ZEVO_CHECK_RESULT(fixupInput(index, input));
+    if (input) {
+        // A record without a recorded handle (a cue trigger whose cue line is missing) cannot run: it is
+        // reported and skipped like a failed command, so the replay goes on.
+        const ZEVO_RESULT fixed = fixupInput(index, input);
+        if (fixed != ZEVO_OK) {
+            mManager->asyncManager()->reportCommandError(copy, fixed);
+            entry.mFlags |= OUTPUT_MISSING;
+            copy->~AsyncCommand();
+            mCurrentCommand++;
+            *more = true;
+            return ZEVO_OK;
+        }
+    }
     uint32_t recorded = 0;
     if (output) {
         recorded = *output;
@@ -381,12 +394,39 @@ ZEVO_RESULT AsyncCommandPlayback::executeNextCommand(int* framesThisUpdate, bool
     ZEVO_RESULT result = copy->isReplayable() ? copy->executeShadow(mManager) : ZEVO_ERR_UNSUPPORTED;
     if (result != ZEVO_OK)
         mManager->asyncManager()->reportCommandError(copy, result);
+    else if (entry.mParseCode == Code_Start && mSeekCommand >= 0 && input)
+        seekStartedOneshot(index, *input);
     if (output)
         ZEVO_CHECK_RESULT(fixupOutput(index, recorded, *output, (uint32_t)entry.mOutputType));
     copy->~AsyncCommand();
     mCurrentCommand++;
     *more = true;
     return ZEVO_OK;
+}
+
+void AsyncCommandPlayback::seekStartedOneshot(int index, uint32_t instance)
+{
+    ShadowEventInstance* shadow = nullptr;
+    bool oneshot = false;
+    if (ShadowEventInstance::resolve(instance, &shadow) != ZEVO_OK || !shadow->eventModel() ||
+        EventQueries::isOneshot(shadow->eventModel(), mManager->models().lookup(), &oneshot) != ZEVO_OK || !oneshot)
+        return;
+    // The time of the frame the start belongs to: the nearest frame line before it.
+    float started = 0.0f;
+    for (int i = index; i >= 0; i--) {
+        if (mCommandEntries[i].mParseCode == Code_Frame) {
+            started = static_cast<AsyncCommand_playback_frame*>(commandAt(i))->mTime;
+            break;
+        }
+    }
+    if (started >= mSeekTime)
+        return;
+    // Heard where it would be at the seek time.
+    AsyncCommand_eventInstance_setValue position(instance, AsyncCommand_eventInstance_setValue::TimelinePosition);
+    position.mIndex = (int32_t)((mSeekTime - started) * 1000.0f);
+    const ZEVO_RESULT result = position.executeShadow(mManager);
+    if (result != ZEVO_OK)
+        mManager->asyncManager()->reportCommandError(&position, result);
 }
 
 ZEVO_RESULT AsyncCommandPlayback::fixupInput(int index, uint32_t* handle)

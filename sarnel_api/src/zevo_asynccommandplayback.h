@@ -72,6 +72,8 @@ private:
     /// Executes or waits on the next entry; false in `more` to stop for this update.
     ZEVO_RESULT executeNextCommand(int* framesThisUpdate, bool* more);
     bool checkFrameTime(float reference, float frame);
+    /// During a seek, a one-shot instance started before the seek time goes to where it would be by then.
+    void seekStartedOneshot(int index, uint32_t instance);
     ZEVO_RESULT fixupInput(int index, uint32_t* handle);
     ZEVO_RESULT fixupOutput(int index, uint32_t recorded, uint32_t live, uint32_t outputType);
     ZEVO_RESULT findFrameAtTime(float seconds, int* index);

@@ -173,39 +173,6 @@ ZEVO_RESULT AsyncCommandPrinter::printHeader()
     return ZEVO_TRACE(printInitialState());
 }
 
-ZEVO_RESULT AsyncCommandPrinter::printInitialState()
-{
-    AsyncCommandLock lock;
-    ZEVO_CHECK_RESULT(lock.acquire(mManager));
-    ZEVO_CHECK_RESULT(beginFrame(true));
-    ZEVO_CHECK_RESULT(write("# Printing initial instance state\n"));
-    // Loaded banks and playing instances are not written yet: a capture that began after them would replay
-    // into a different state, so it is refused rather than written incomplete.
-    PlaybackSystem* playback = mManager->playbackSystem();
-    if (!mManager->mShadowBanks.isEmpty() || (playback && playback->eventInstanceCount() > 0)) {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "AsyncCommandPrinter::printInitialState",
-                 "Capturing the state of loaded banks and instances is not available\n");
-        return ZEVO_ERR_UNIMPLEMENTED;
-    }
-    const int listeners = mManager->mListenerCount;
-    if (listeners != 1) {
-        AsyncCommand_system_setNumListeners count;
-        count.mCount = listeners;
-        ZEVO_CHECK_RESULT(printCommand(&count));
-    }
-    for (int i = 0; i < listeners; i++) {
-        AsyncCommand_system_setListenerAttributes attributes;
-        attributes.mListener = i;
-        if (const ZEVO_3D_ATTRIBUTES_RECORD* record = mManager->listenerAttributes(i))
-            memcpy(&attributes.mAttributes, record, sizeof(attributes.mAttributes));
-        ZEVO_CHECK_RESULT(printCommand(&attributes));
-    }
-    ZEVO_CHECK_RESULT(write("# Finished printing initial instance state\n"));
-    ZEVO_CHECK_RESULT(flush());
-    mInFrame = false;
-    return ZEVO_OK;
-}
-
 int AsyncCommandPrinter::chunkLength(const char* text, int length)
 {
     if (length <= CAPTURE_CHUNK_LIMIT)

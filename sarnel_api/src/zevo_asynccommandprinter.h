@@ -11,6 +11,8 @@
 namespace Zevo {
 
 class Manager;
+class ShadowBank;
+class ShadowEventInstance;
 
 /// The version of the capture text and the engine version written in its version line.
 const int CAPTURE_FORMAT_VERSION = 2;
@@ -77,6 +79,8 @@ public:
     ZEVO_RESULT writeFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// The version line, the comment block of the header, then the initial state.
     ZEVO_RESULT printHeader();
+    /// The commands that recreate the loaded banks, the looked-up events, buses and VCAs, the listeners and
+    /// the public event instances as they are, under the command-queue lock.
     ZEVO_RESULT printInitialState();
     /// Opens the frame of one update; a frame line is written when forced or when none was written yet.
     ZEVO_RESULT beginFrame(bool force);
@@ -95,6 +99,10 @@ public:
 
 protected:
     virtual ZEVO_RESULT frameHook() { return ZEVO_OK; }
+    /// The load of a bank, its end, its sample-data loads, and its looked-up events, buses and VCAs.
+    ZEVO_RESULT printBank(ShadowBank* bank);
+    /// An instance's creation, its parameters and values, and its start, stop and release.
+    ZEVO_RESULT printEventInstance(ShadowEventInstance* shadow);
     /// The length of the chunk that starts at `start` of `length` remaining bytes.
     static int chunkLength(const char* text, int length);
 

@@ -4,6 +4,7 @@
 #include "zevo_busmodel.h"
 #include "zevo_debug.h"
 #include "zevo_instance_repository.h"
+#include "zevo_playback_effect.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_factory.h"
 #include "zevo_playback_vca.h"
@@ -27,6 +28,12 @@ BusInstance::~BusInstance()
 {
     // The model may be gone already (a bank unloaded before its master bus instance): unlink without it.
     MixerStripObserver::observerNode()->removeNode();
+    BusModelObserver::observerNode()->removeNode();
+    while (!mObservers.isEmpty()) {
+        LinkedListNode* node = mObservers.getNext();
+        node->removeNode();
+        static_cast<BusInstanceObserver*>(static_cast<ObserverBase*>(node->getData()))->onDestroy(this);
+    }
     unlinkDestroyedBusInstance(this);
     while (mVCAs.count() > 0) {
         VCAInstance* vca = mVCAs[mVCAs.count() - 1];
@@ -53,6 +60,13 @@ BusInstance::~BusInstance()
         }
     }
     destroyEffects();
+    if (mReturnDSP) {
+        if (mChannelGroup)
+            mChannelGroup->removeDSP(mReturnDSP);
+        if (mReturnDSP->release() != ZEVO_OK)
+            ZEVO_ASSERT_FAILED("mReturnDSP->release() == ZEVO_OK");
+        mReturnDSP = nullptr;
+    }
     if (mChannelGroup)
         mChannelGroup->release();
     mChannelGroup = nullptr;
@@ -75,18 +89,26 @@ ZEVO_RESULT BusInstance::init()
     case ModelType_MasterBus:
         name = "Master Bus";
         break;
+    case ModelType_ReturnBus:
+        name = "ReturnBus";
+        break;
     default:
-        // Return buses feed from the engine's return unit, which the engine does not offer yet.
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "BusInstance::init",
-                 "Return bus %s needs the engine's return unit, which is not available\n", GuidText(mID).c_str());
-        return ZEVO_ERR_PLUGIN_UNAVAILABLE;
+        ZEVO_ASSERT_FAILED("bus kind");
+        return ZEVO_ERR_INTERNAL;
     }
     System* system = mPlayback->mSystem;
     if (!ZEVO_ASSERT(system))
         return ZEVO_ERR_INTERNAL;
     ZEVO_CHECK_RESULT(system->createChannelGroup(name, &mChannelGroup));
+    if (mModel->type() == ModelType_ReturnBus) {
+        // What the sends mixed into the return unit enters the group at its tail.
+        ZEVO_CHECK_RESULT(system->createDSPByType(ZEVO_DSP_TYPE_RETURN, &mReturnDSP));
+        ZEVO_CHECK_RESULT(mReturnDSP->setActive(true));
+        ZEVO_CHECK_RESULT(mChannelGroup->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, mReturnDSP));
+    }
     ZEVO_CHECK_RESULT(mChannelGroup->setVolumeRamp(false));
     ZEVO_CHECK_RESULT(buildEffects());
+    ZEVO_CHECK_RESULT(mModel->mBusObservers.registerObserver(this));
     ZEVO_CHECK_RESULT(attachVCAs());
     // An event's tracks take their properties from the event's factory once it exists (their automation
     // belongs to the event); until then the model's fader stands.
@@ -210,12 +232,22 @@ ZEVO_RESULT BusInstance::onRemoveProperty(PropertyOwner* owner, ModelProperty* p
     return ZEVO_TRACE(PropertyOwnerInstance::onRemoveProperty(owner, property));
 }
 
+bool BusInstance::isMuted() const { return mModel->mMute != 0 || mModel->mGameMute != 0; }
+
 ZEVO_RESULT BusInstance::applyMute()
 {
+    const bool muted = isMuted();
+    // Sends and side-chains fall silent with their bus unless soloed.
+    for (int i = 0; i < mPreFaderEffects.count(); i++)
+        ZEVO_CHECK_RESULT(mPreFaderEffects[i]->setOwnerMuted(muted));
+    for (int i = 0; i < mPostFaderEffects.count(); i++)
+        ZEVO_CHECK_RESULT(mPostFaderEffects[i]->setOwnerMuted(muted));
     if (mChannelGroup)
-        mChannelGroup->setMute(mModel->mMute != 0 || mModel->mGameMute != 0);
+        mChannelGroup->setMute(muted);
     return ZEVO_OK;
 }
+
+ZEVO_RESULT BusInstance::onSetMute(BusModel*, bool) { return ZEVO_TRACE(applyMute()); }
 
 ZEVO_RESULT BusInstance::applyPaused()
 {

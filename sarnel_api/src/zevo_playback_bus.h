@@ -11,16 +11,28 @@
 
 namespace Zevo {
 
+class BusInstance;
 class ChannelGroup;
+class DSP;
 class EffectInstance;
 class EventInstance;
 class PlaybackSystem;
 class VCAInstance;
 
 
+/// Told about a bus instance by the instance itself: sends learn this way that their return bus is gone.
+class BusInstanceObserver : public ObserverBase
+{
+public:
+    virtual ~BusInstanceObserver() = default;
+    /// The instance is being destroyed; the observer is already out of its list.
+    virtual void onDestroy(BusInstance* bus) = 0;
+};
+
+/// Follows its model: effects added to or removed from the chains and mute changes reach the playing bus.
 /// Its volume (0) and pitch (1) are properties: automation, modulation and, on global buses, snapshots reach
 /// the group through them, and edits of the model's fader through the strip notifications.
-class BusInstance : public PropertyOwnerInstance, public MixerStripObserver
+class BusInstance : public PropertyOwnerInstance, public MixerStripObserver, public BusModelObserver
 {
 public:
     BusInstance(PlaybackSystem* playback, BusModel* model, int index);
@@ -39,7 +51,8 @@ public:
     ZEVO_RESULT onSetPitch(MixerStrip* strip, float pitch) override;
     ZEVO_RESULT onRemoveProperty(PropertyOwner* owner, ModelProperty* property) override;
 
-    /// Creates the channel group; return buses need the engine's return unit and fail with 54.
+    /// Creates the channel group (with the return unit sends feed at its tail for a return bus) and the
+    /// effect chains, and applies the model's values.
     ZEVO_RESULT init();
     /// Makes this bus's group a child of `output`'s group; takes over one reference on `output`. An event's
     /// track joins the input list of the track it plays into.
@@ -49,6 +62,7 @@ public:
     /// Applies owner level × API level × the model's API volume × base gain × every VCA's final volume.
     ZEVO_RESULT applyVolume();
     ZEVO_RESULT applyPitch();
+    /// Mutes the group while the model or the game has the bus muted, and tells its effects.
     ZEVO_RESULT applyMute();
     /// Pauses the group while the game has the bus paused.
     ZEVO_RESULT applyPaused();
@@ -73,6 +87,13 @@ public:
     /// Sets a distance parameter of every pan effect; a negative value restores the effect model's own.
     ZEVO_RESULT setPannerDistance(int parameterIndex, float value);
     EventInstance* parentEvent() const { return mParentEvent; }
+
+    // The model's chain and mute notifications (chain edits in zevo_playback_bus_effects.cpp).
+    ZEVO_RESULT onAddPreFaderEffect(BusModel* bus, int index, const ZEVO_GUID& effect) override;
+    ZEVO_RESULT onRemovePreFaderEffect(BusModel* bus, int index, const ZEVO_GUID& effect) override;
+    ZEVO_RESULT onAddPostFaderEffect(BusModel* bus, int index, const ZEVO_GUID& effect) override;
+    ZEVO_RESULT onRemovePostFaderEffect(BusModel* bus, int index, const ZEVO_GUID& effect) override;
+    ZEVO_RESULT onSetMute(BusModel* bus, bool mute) override;
 
     // Polyphony: event instances counted against the limits of this bus and the buses above it.
     /// Whether `event` may start: false when a bus on the way up is full and refuses further events.
@@ -126,8 +147,18 @@ public:
     EventInstance* mParentEvent = nullptr;
     /// The public interface's shadow of a global bus (ShadowBus), or null.
     void* mShadow = nullptr;
+    /// The unit sends feed, for a return bus.
+    DSP* mReturnDSP = nullptr;
+    /// Told when this instance is destroyed (BusInstanceObserver).
+    ObserverList mObservers;
 
 private:
+    /// Creates the effect at `index` of a chain and places its unit in the group.
+    ZEVO_RESULT insertEffect(bool postFader, int index, const ZEVO_GUID& id);
+    /// Takes the effect at `index` of a chain out of the group and destroys it.
+    ZEVO_RESULT removeEffect(bool postFader, int index, const ZEVO_GUID& id);
+    bool isMuted() const;
+
     DynamicArray<EventInstance*> mPolyphonyEvents;
 };
 

@@ -85,6 +85,69 @@ void BusInstance::destroyEffects()
     }
 }
 
+ZEVO_RESULT BusInstance::insertEffect(bool postFader, int index, const ZEVO_GUID& id)
+{
+    DynamicArray<EffectInstance*>& chain = postFader ? mPostFaderEffects : mPreFaderEffects;
+    if (!mChannelGroup || index < 0 || !(index == 0 || index <= chain.count())) {
+        ZEVO_ASSERT_FAILED("(index >= 0) && (index == 0 || index <= mEffects.count())");
+        return ZEVO_ERR_INTERNAL;
+    }
+    EffectInstanceFactory* factory = mPlayback->effectFactory();
+    EffectInstance* effect = nullptr;
+    ZEVO_CHECK_RESULT(factory->create(id, mIndex, mParentEvent, this, &effect));
+    ZEVO_RESULT result = chain.insert(index, effect);
+    if (result != ZEVO_OK) {
+        factory->destroy(effect);
+        return ZEVO_TRACE(result);
+    }
+    // Pre-fader units sit above the fader, the first highest; post-fader ones below it, the first nearest.
+    int fader = 0;
+    ZEVO_CHECK_RESULT(faderPosition(mChannelGroup, &fader));
+    const int position = postFader ? fader - index : chain.count() + fader - index;
+    ZEVO_CHECK_RESULT(mChannelGroup->addDSP(position, effect->mDSP));
+    ZEVO_CHECK_RESULT(effect->setOwnerMuted(isMuted()));
+    return ZEVO_TRACE(effect->fireCreatedCallback());
+}
+
+ZEVO_RESULT BusInstance::removeEffect(bool postFader, int index, const ZEVO_GUID& id)
+{
+    DynamicArray<EffectInstance*>& chain = postFader ? mPostFaderEffects : mPreFaderEffects;
+    if (index < 0 || index >= chain.count()) {
+        ZEVO_ASSERT_FAILED("(index >= 0) && (index < mEffects.count())");
+        return ZEVO_ERR_INTERNAL;
+    }
+    EffectInstance* effect = chain[index];
+    if (!(effect->effectModel()->id() == id)) {
+        ZEVO_ASSERT_FAILED("effectInstance->model()->id() == effectID");
+        return ZEVO_ERR_INTERNAL;
+    }
+    ZEVO_CHECK_RESULT(effect->fireDestroyedCallback());
+    if (mChannelGroup && effect->mDSP)
+        ZEVO_CHECK_RESULT(mChannelGroup->removeDSP(effect->mDSP));
+    ZEVO_CHECK_RESULT(mPlayback->effectFactory()->destroy(effect));
+    return ZEVO_TRACE(chain.erase(index));
+}
+
+ZEVO_RESULT BusInstance::onAddPreFaderEffect(BusModel*, int index, const ZEVO_GUID& effect)
+{
+    return ZEVO_TRACE(insertEffect(false, index, effect));
+}
+
+ZEVO_RESULT BusInstance::onRemovePreFaderEffect(BusModel*, int index, const ZEVO_GUID& effect)
+{
+    return ZEVO_TRACE(removeEffect(false, index, effect));
+}
+
+ZEVO_RESULT BusInstance::onAddPostFaderEffect(BusModel*, int index, const ZEVO_GUID& effect)
+{
+    return ZEVO_TRACE(insertEffect(true, index, effect));
+}
+
+ZEVO_RESULT BusInstance::onRemovePostFaderEffect(BusModel*, int index, const ZEVO_GUID& effect)
+{
+    return ZEVO_TRACE(removeEffect(true, index, effect));
+}
+
 ZEVO_RESULT BusInstance::setParentEvent(EventInstance* event)
 {
     mParentEvent = event;

@@ -86,6 +86,7 @@ EffectInstance::~EffectInstance()
     static_cast<ParameterizedEffectObserver*>(this)->observerNode()->removeNode();
     static_cast<SendEffectModelObserver*>(this)->observerNode()->removeNode();
     static_cast<SideChainEffectModelObserver*>(this)->observerNode()->removeNode();
+    static_cast<BusInstanceObserver*>(this)->observerNode()->removeNode();
     ObserverLists::detachAll(mObservers);
 }
 

@@ -8,6 +8,7 @@
 #include "zevo_dsp_description.h"
 #include "zevo_instance_repository.h"
 #include "zevo_observerinterfaces.h"
+#include "zevo_playback_bus.h"
 #include "zevo_playback_effect_factory.h"
 #include "zevo_playback_property.h"
 
@@ -35,7 +36,8 @@ class EffectInstance : public PropertyOwnerInstance,
                        public EffectModelObserver,
                        public ParameterizedEffectObserver,
                        public SendEffectModelObserver,
-                       public SideChainEffectModelObserver
+                       public SideChainEffectModelObserver,
+                       public BusInstanceObserver
 {
 public:
     EffectInstance(PlaybackSystem* playback, EffectModel* model, int index, EventInstance* parentEvent);
@@ -97,6 +99,8 @@ public:
     ZEVO_RESULT clearLevelOverride();
     ZEVO_RESULT connectReturnOutput(const ZEVO_GUID& returnBusId);
     ZEVO_RESULT disconnectReturnOutput();
+    /// The return bus goes: the send forgets it and keeps the return id it had.
+    void onDestroy(BusInstance* bus) override;
     ZEVO_RESULT updateSideChainConnections();
     ZEVO_RESULT connectToTarget(const ZEVO_GUID& targetId);
     ZEVO_RESULT disconnectFromTarget(const ZEVO_GUID& targetId);

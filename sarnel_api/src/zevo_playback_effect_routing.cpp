@@ -1,6 +1,7 @@
 // What sends and side-chains connect outside their chain: a send's level into its return, a side-chain's
 // signal into the side-chain inputs of its target effects of the same instance index.
 #include "zevo.h"
+#include "zevo_busmodel.h"
 #include "zevo_dsp.h"
 #include "zevo_dsp_send.h"
 #include "zevo_effect.h"
@@ -18,8 +19,9 @@ namespace {
 ZEVO_RESULT checkType(DSP* dsp, int wanted, const char* assertion)
 {
     int type = 0;
-    ZEVO_CHECK_RESULT(dsp->getType(&type));
-    if (type != wanted) {
+    if (dsp)
+        ZEVO_CHECK_RESULT(dsp->getType(&type));
+    if (!dsp || type != wanted) {
         ZEVO_ASSERT_FAILED(assertion);
         return ZEVO_ERR_INTERNAL;
     }
@@ -57,24 +59,40 @@ ZEVO_RESULT EffectInstance::clearLevelOverride()
 ZEVO_RESULT EffectInstance::connectReturnOutput(const ZEVO_GUID& returnBusId)
 {
     ZEVO_CHECK_RESULT(checkType(mDSP, ZEVO_DSP_TYPE_SEND, "type == ZEVO_DSP_TYPE_SEND"));
-    // Return buses cannot play yet (their instance needs the engine's return unit), so acquiring one fails
-    // and the send stays unconnected.
+    BusInstanceObserver* observer = this;
     BusInstance* bus = nullptr;
     ZEVO_CHECK_RESULT(mPlayback->acquireBusInstance(returnBusId, mInstanceIndex, &bus));
-    mPlayback->releaseBusInstance(bus);
-    debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "EffectInstance::connectReturnOutput",
-             "Bus %s has no return unit for a send to feed\n", GuidText(returnBusId).c_str());
-    return ZEVO_ERR_PLUGIN_UNAVAILABLE;
+    if (observer->observerNode()->isLinked()) {
+        // Already connected: the new reference goes back and the send keeps the return it has.
+        mPlayback->releaseBusInstance(bus);
+        ZEVO_ASSERT_FAILED("node && node->count() == 0");
+        return ZEVO_ERR_INTERNAL;
+    }
+    mReturnBus = bus;
+    ZEVO_CHECK_RESULT(ObserverLists::registerObserver(mReturnBus->mObservers, observer));
+    mReturnIsGlobal = mReturnBus->model()->isGlobal();
+    ZEVO_CHECK_RESULT(checkType(mReturnBus->mReturnDSP, ZEVO_DSP_TYPE_RETURN, "type == ZEVO_DSP_TYPE_RETURN"));
+    int id = -1;
+    ZEVO_CHECK_RESULT(mReturnBus->mReturnDSP->getParameterInt(0, &id, nullptr, 0));
+    return ZEVO_TRACE(mDSP->setParameterInt(0, id));
 }
 
 ZEVO_RESULT EffectInstance::disconnectReturnOutput()
 {
     ZEVO_CHECK_RESULT(checkType(mDSP, ZEVO_DSP_TYPE_SEND, "type == ZEVO_DSP_TYPE_SEND"));
     ZEVO_CHECK_RESULT(mDSP->setParameterInt(0, -1));
-    if (mReturnBus)
+    if (mReturnBus) {
+        static_cast<BusInstanceObserver*>(this)->observerNode()->removeNode();
         ZEVO_CHECK_RESULT(mPlayback->releaseBusInstance(mReturnBus));
+    }
     mReturnBus = nullptr;
     return ZEVO_OK;
+}
+
+void EffectInstance::onDestroy(BusInstance* bus)
+{
+    if (bus == mReturnBus)
+        mReturnBus = nullptr;
 }
 
 ZEVO_RESULT EffectInstance::updateSideChainConnections()

@@ -3,6 +3,7 @@
 #include "zevo_sarnel.h"
 
 #include "zevo.h"
+#include "zevo_asynccommand_banklists.h"
 #include "zevo_asynccommand_impl.h"
 #include "zevo_asyncmanager.h"
 #include "zevo_debug.h"
@@ -705,11 +706,22 @@ ZEVO_RESULT EventInstance::getParameterCount(int* count) const
         ZEVO_ASSERT_FAILED("count");
     } else {
         *count = 0;
-        AsyncCommandLock lock;
-        ShadowEventInstance* shadow = nullptr;
-        result = shadowAccess(handleOf(this), &lock, &shadow);
+        int found = 0;
+        {
+            AsyncCommandLock lock;
+            ShadowEventInstance* shadow = nullptr;
+            result = shadowAccess(handleOf(this), &lock, &shadow);
+            if (result == ZEVO_OK)
+                found = shadow->parameterCount();
+        }
+        // A capture keeps the count that was read.
+        typedef AsyncCommand_recordedValues Record;
         if (result == ZEVO_OK)
-            *count = shadow->parameterCount();
+            result = issue<Record>(
+                handleOf(this), [&](Record* c) { c->mFirst = found; }, [](Record*) {}, Record::ParameterCount,
+                handleOf(this));
+        if (result == ZEVO_OK)
+            *count = found;
     }
     return reported(result, kInstance, handleOf(this), "EventInstance::getParameterCount", (void*)count);
 }

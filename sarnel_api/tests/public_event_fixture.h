@@ -37,6 +37,17 @@ inline Sarnel::System* startSystem(bool realTime, unsigned int flags = 0)
     return system;
 }
 
+/// Builds a record the way the public entries and the text parser do, and submits it to `manager`.
+template <typename Cmd, typename Fill> ZEVO_RESULT submitRecord(Manager* manager, Fill fill)
+{
+    AsyncCommandLock lock;
+    EXPECT_EQ(lock.acquire(manager), ZEVO_OK);
+    void* memory = nullptr;
+    EXPECT_EQ(manager->asyncManager()->allocateCommand(&memory, (int)sizeof(Cmd)), ZEVO_OK);
+    Cmd* command = fill(memory);
+    return manager->asyncManager()->submitCommand(command);
+}
+
 /// A system with the test bank loaded and one instance of its event.
 class PublicEvent : public ::testing::Test
 {
@@ -65,15 +76,7 @@ protected:
         return found;
     }
     /// Builds a record the way the public entries and the text parser do, and submits it.
-    template <typename Cmd, typename Fill> ZEVO_RESULT submit(Fill fill)
-    {
-        AsyncCommandLock lock;
-        EXPECT_EQ(lock.acquire(mManager), ZEVO_OK);
-        void* memory = nullptr;
-        EXPECT_EQ(mManager->asyncManager()->allocateCommand(&memory, (int)sizeof(Cmd)), ZEVO_OK);
-        Cmd* command = fill(memory);
-        return mManager->asyncManager()->submitCommand(command);
-    }
+    template <typename Cmd, typename Fill> ZEVO_RESULT submit(Fill fill) { return submitRecord<Cmd>(mManager, fill); }
 
     /// Whether the bank has the group bus, the VCA and the parameter.
     bool mMixer = false;

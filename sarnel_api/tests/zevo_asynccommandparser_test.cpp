@@ -108,6 +108,22 @@ TEST(AsyncCommandParser, EveryCapturedCommandReadsBackToTheSameText)
         "Bus::unlockChannelGroup, 2097154",
         "Bus::getChannelGroup, 2097154, 0x5555aaaa0000",
         "VCA::setVolume, 2097155, 0",
+        "System::loadBankMemory, 0x7f0012345640, 4096, 1, 0, 2097152",
+        "System::loadBankCustom, {}, 1, 2097152",
+        "System::getBank, {0123abcd-ef01-a2b3-c4d5-e6f708192a3b}, 2097152",
+        "System::getBankByID, {0123abcd-ef01-a2b3-c4d5-e6f708192a3b}, 2097152",
+        "System::registerPlugin",
+        "System::unregisterPlugin, Zevo Echo",
+        "System::getBankCount, 3",
+        "System::getBankList, 8, 3",
+        "System::getBankListItem, 2, 2097152",
+        "Bank::getEventCount, 2097152, 4",
+        "Bank::getEventList, 2097152, 16, 4",
+        "Bank::getBusCount, 2097152, 2",
+        "Bank::getBusList, 2097152, 1, 1",
+        "Bank::getVCACount, 2097152, 0",
+        "Bank::getVCAList, 2097152, 0, 0",
+        "EventInstance::getParameterCount, 2097160, 1",
     };
     for (const char* line : lines) {
         const Parsed parsed = parse(line);
@@ -191,7 +207,8 @@ TEST(AsyncCommandParser, MalformedLinesFailWithTheReadersResult)
         { "System::loadBankFile, " + std::string(512, 'b') + ", 0, 1", ZEVO_ERR_FORMAT,
           "ZEVO_strlen(field) < bufferLength" },
         { "System::loadBankFile, a,b.bank, 0, 1", ZEVO_ERR_FORMAT, "ret == 1" },
-        { "System::registerPlugin", ZEVO_ERR_UNIMPLEMENTED, nullptr },
+        { "System::getBankList, 8", ZEVO_ERR_FORMAT, "*cur != '\\0'" },
+        { "System::loadBankMemory, nowhere, 16, 0, 0, 1", ZEVO_ERR_FORMAT, "ret == 1" },
     };
     for (const Case& c : cases) {
         ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);

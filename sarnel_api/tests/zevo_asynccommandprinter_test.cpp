@@ -1,18 +1,25 @@
 // The command capture: the header and initial state a capture begins with, one frame line per update that
 // executed commands, command lines as the parser reads them back, lines cut to the line buffer, and the text
 // sent in chunks that end at line feeds.
+#include "capture_test_support.h"
 #include "public_event_fixture.h"
 #include "zevo.h"
 #include "zevo_asynccommand_impl.h"
+#include "zevo_shadow_bank.h"
+#include "zevo_memory.h"
+#include "zevo_globals.h"
+#include "zevo_asynccommand_loads.h"
 #include "zevo_asynccommandparser.h"
 #include "zevo_asynccommandplayback.h"
 #include "zevo_asynccommandprinter.h"
+#include "zevo_playback_timeline.h"
 #include "zevo_runtime_services.h"
 #include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stddef.h>
 #include <stdio.h>
 #include <sstream>
 #include <string.h>
@@ -23,45 +30,6 @@ using namespace Zevo;
 using namespace PublicApiTest;
 
 namespace {
-
-/// The capture chunks the monitoring module hands to the host, each checked against its record layout.
-struct Chunks
-{
-    static ZEVO_RESULT callback(const void* packet, bool, void* userData)
-    {
-        const uint8_t* bytes = (const uint8_t*)packet;
-        uint32_t size = 0, kind = 0;
-        memcpy(&size, bytes, 4);
-        memcpy(&kind, bytes + 12, 4);
-        Chunks* self = (Chunks*)userData;
-        EXPECT_EQ(bytes[8], 8);
-        EXPECT_EQ(bytes[9], 5);
-        EXPECT_EQ(bytes[10], 3);
-        EXPECT_EQ(kind, 1u);
-        EXPECT_EQ(bytes[size - 1], 0) << "the text is terminated";
-        self->texts.push_back(std::string((const char*)bytes + 24, size - 25));
-        return self->result;
-    }
-    std::string all() const
-    {
-        std::string joined;
-        for (const std::string& t : texts)
-            joined += t;
-        return joined;
-    }
-    std::vector<std::string> texts;
-    ZEVO_RESULT result = ZEVO_OK;
-};
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
 
 class CommandCapture : public ::testing::Test
 {
@@ -159,6 +127,237 @@ TEST_F(CommandCapture, UpdatesWithCommandsOpenAFrameAndTheLinesReadBack)
     EXPECT_EQ(printed, lines);
 }
 
+std::string guidText(const ZEVO_GUID& id)
+{
+    char text[64];
+    snprintf(text, sizeof(text), "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", id.Data1, id.Data2, id.Data3,
+             id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]);
+    return text;
+}
+
+std::string handleText(const void* object) { return std::to_string(handleOf(object)); }
+
+/// The lines between the initial state's two comments.
+std::vector<std::string> initialState(const std::string& capture)
+{
+    const std::vector<std::string> lines = linesOf(capture);
+    std::vector<std::string> state;
+    bool inside = false;
+    for (const std::string& line : lines) {
+        if (line == "# Finished printing initial instance state")
+            break;
+        if (inside)
+            state.push_back(line);
+        inside = inside || line == "# Printing initial instance state";
+    }
+    return state;
+}
+
+/// A capture that begins on a system with a bank loaded and instances alive.
+class CaptureOfState : public PublicEvent
+{
+protected:
+    void SetUp() override { mMixer = true; }
+    void capture()
+    {
+        ASSERT_EQ(mManager->monitoring()->setDataCallback(&Chunks::callback, &mChunks), ZEVO_OK);
+        ASSERT_EQ(mManager->monitoring()->setDataSubTypeEnabled(Monitoring::CommandCapture, true), ZEVO_OK);
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    }
+    Chunks mChunks;
+};
+
+TEST_F(CaptureOfState, TheInitialStateRecreatesBanksLookupsValuesAndInstances)
+{
+    // Sample data loads in the update, so that the first instance is surely playing when the capture begins.
+    start(ZEVO_SARNEL_INIT_NO_LOADER_THREADS);
+    Sarnel::Bus* bus = nullptr;
+    Sarnel::VCA* vca = nullptr;
+    ASSERT_EQ(mSystem->getBus("bus:/Group", &bus), ZEVO_OK);
+    ASSERT_EQ(mSystem->getVCA("vca:/Fader", &vca), ZEVO_OK);
+    ASSERT_EQ(bus->setVolume(0.5f), ZEVO_OK);
+    ASSERT_EQ(bus->setMute(true), ZEVO_OK);
+    ASSERT_EQ(vca->setVolume(0.25f), ZEVO_OK);
+    Sarnel::ParameterInstance* speed = nullptr;
+    ASSERT_EQ(mInstance->getParameter("Speed", &speed), ZEVO_OK);
+    ASSERT_EQ(speed->setValue(7.0f), ZEVO_OK);
+    typedef AsyncCommand_eventInstance_setValue Value;
+    ASSERT_EQ(submit<Value>([&](void* m) {
+                  Value* c = new (m) Value(handleOf(mInstance), Value::Volume);
+                  c->mValue = 0.5f;
+                  return c;
+              }),
+              ZEVO_OK);
+    ASSERT_EQ(submit<Value>([&](void* m) {
+                  Value* c = new (m) Value(handleOf(mInstance), Value::Property);
+                  c->mIndex = ZEVO_SARNEL_EVENT_PROPERTY_MAXIMUM_DISTANCE;
+                  c->mValue = 40.0f;
+                  return c;
+              }),
+              ZEVO_OK);
+    ASSERT_EQ(mInstance->start(), ZEVO_OK);
+    // A second instance, paused before it ever played, and left at its defaults otherwise.
+    Sarnel::EventInstance* waiting = nullptr;
+    ASSERT_EQ(mDescription->createInstance(&waiting), ZEVO_OK);
+    ASSERT_EQ(waiting->setPaused(true), ZEVO_OK);
+    Sarnel::ParameterInstance* waitingSpeed = nullptr;
+    ASSERT_EQ(waiting->getParameter("Speed", &waitingSpeed), ZEVO_OK);
+    for (int i = 0; i < 3; i++)
+        ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    capture();
+    // Where the playing instance's timeline stands, in whole milliseconds.
+    const uint32_t played = shadow()->instance()->timeline().getPosition() / 48u;
+    ASSERT_GT(played, 0u) << "the first instance plays";
+
+    const std::string bank = handleText(mLoaded), description = handleText(mDescription);
+    const std::string first = handleText(mInstance), second = handleText(waiting);
+    const std::vector<std::string> expected = {
+        "System::loadBankFile, " + mBank.bankPath + ", 0, " + bank,
+        "Playback::loadBankFinished, " + guidText(bankId()) + ", " + bank + ", 0",
+        "Bank::getEventListItem, " + bank + ", 0, " + guidText(eventId()) + ", " + description,
+        "Bank::getBusListItem, " + bank + ", 0, " + guidText(groupBusId()) + ", " + handleText(bus),
+        "Bus::setVolume, " + handleText(bus) + ", 0.5",
+        "Bus::setMute, " + handleText(bus) + ", true",
+        "Bank::getVCAListItem, " + bank + ", 0, " + guidText(vcaId()) + ", " + handleText(vca),
+        "VCA::setVolume, " + handleText(vca) + ", 0.25",
+        kDefaultListener,
+        "EventDescription::createInstance, " + description + ", " + first,
+        "EventInstance::getParameter, " + first + ", Speed, " + handleText(speed),
+        "ParameterInstance::setValue, " + handleText(speed) + ", 7",
+        "EventInstance::setVolume, " + first + ", 0.5",
+        "EventInstance::setProperty, " + first + ", 4, 40",
+        "EventInstance::setTimelinePosition, " + first + ", " + std::to_string(played),
+        "EventInstance::start, " + first,
+        "EventDescription::createInstance, " + description + ", " + second,
+        "EventInstance::getParameter, " + second + ", Speed, " + handleText(waitingSpeed),
+        "EventInstance::setPaused, " + second + ", true",
+    };
+    EXPECT_EQ(initialState(mChunks.all()), expected) << mChunks.all();
+}
+
+TEST_F(CaptureOfState, AReleasedPlayingInstanceIsStartedAndReleasedAgain)
+{
+    start(0);
+    ASSERT_EQ(mInstance->start(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_EQ(mInstance->release(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ASSERT_TRUE(Sarnel::isValidHandle(mInstance)) << "it plays on until its end";
+    capture();
+    const std::vector<std::string> state = initialState(mChunks.all());
+    const std::string first = handleText(mInstance);
+    ASSERT_GE(state.size(), 3u);
+    EXPECT_EQ(state[state.size() - 2], "EventInstance::start, " + first);
+    EXPECT_EQ(state.back(), "EventInstance::release, " + first);
+}
+
+/// The custom file callbacks of a bank: the file named by the user data, read with the C library.
+struct StdioBank
+{
+    static ZEVO_RESULT open(const char*, unsigned int* size, void** handle, void* userData)
+    {
+        FILE* file = fopen((const char*)userData, "rb");
+        if (!file)
+            return ZEVO_ERR_FILE_NOTFOUND;
+        fseek(file, 0, SEEK_END);
+        *size = (unsigned int)ftell(file);
+        fseek(file, 0, SEEK_SET);
+        *handle = file;
+        return ZEVO_OK;
+    }
+    static ZEVO_RESULT close(void* handle, void*) { return fclose((FILE*)handle) == 0 ? ZEVO_OK : ZEVO_ERR_FILE_BAD; }
+    static ZEVO_RESULT read(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+    {
+        *read = (unsigned int)fread(buffer, 1, size, (FILE*)handle);
+        return *read < size ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+    }
+    static ZEVO_RESULT seek(void* handle, unsigned int position, void*)
+    {
+        return fseek((FILE*)handle, (long)position, SEEK_SET) == 0 ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
+    }
+};
+
+TEST(CaptureOfBanks, BanksFromMemoryOrCallbacksLoadAndAreWrittenInTheirLoadForm)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 4800, &bank));
+    std::vector<unsigned char> bytes;
+    {
+        FILE* file = fopen(bank.bankPath.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        int c = 0;
+        while ((c = fgetc(file)) != EOF)
+            bytes.push_back((unsigned char)c);
+        fclose(file);
+    }
+    enum Source { Copied, InPlace, Callbacks };
+    struct Case
+    {
+        Source source;
+        const char* written;
+    } cases[] = { { Copied, "System::loadBankMemory, " },
+                  { InPlace, "System::loadBankMemory, " },
+                  { Callbacks, "System::loadBankCustom, {}, 0, " } };
+    for (const Case& c : cases) {
+        Sarnel::System* system = startSystem(false);
+        Manager* manager = managerOf(system);
+        // The caller's copy: freed at once when the runtime copies it, kept aligned while it is used in place.
+        std::vector<unsigned char>* callers = new std::vector<unsigned char>(bytes);
+        void* inPlace = gGlobals->mMemPool->allocAligned(bytes.size(), 32, ZEVO_SRC, __LINE__, 0, false);
+        ASSERT_NE(inPlace, nullptr);
+        memcpy(inPlace, bytes.data(), bytes.size());
+        uint32_t handle = 0;
+        if (c.source == Callbacks) {
+            ASSERT_EQ(submitRecord<AsyncCommand_system_loadBankCustom>(manager, [&](void* m) {
+                          auto* load = new (m) AsyncCommand_system_loadBankCustom();
+                          load->mInfo = BankSourceCustomInfo { (int)sizeof(load->mInfo),
+                                                               (void*)bank.bankPath.c_str(),
+                                                               0,
+                                                               &StdioBank::open,
+                                                               &StdioBank::close,
+                                                               &StdioBank::read,
+                                                               &StdioBank::seek };
+                          return load;
+                      }),
+                      ZEVO_OK);
+        } else {
+            ASSERT_EQ(submitRecord<AsyncCommand_system_loadBankMemory>(manager, [&](void* m) {
+                          auto* load = new (m) AsyncCommand_system_loadBankMemory();
+                          load->mBuffer = c.source == Copied ? (void*)callers->data() : inPlace;
+                          load->mLength = (int32_t)bytes.size();
+                          load->mMode = c.source == Copied ? ZEVO_SARNEL_LOAD_MEMORY : ZEVO_SARNEL_LOAD_MEMORY_POINT;
+                          return load;
+                      }),
+                      ZEVO_OK);
+        }
+        delete callers;
+        ShadowBank* shadow = static_cast<ShadowBank*>(manager->mShadowBanks.getNext()->getData());
+        ASSERT_NE(shadow, nullptr);
+        handle = shadow->mHandleBits;
+        for (int i = 0; i < 200 && shadow->mLoadingState == ShadowBank::Loading; i++)
+            ASSERT_EQ(system->flushCommands(), ZEVO_OK);
+        ASSERT_EQ(shadow->mLoadingState, ShadowBank::Loaded) << c.written;
+        Sarnel::EventDescription* description = nullptr;
+        EXPECT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK) << "the bank's paths are read";
+
+        Chunks chunks;
+        ASSERT_EQ(manager->monitoring()->setDataCallback(&Chunks::callback, &chunks), ZEVO_OK);
+        ASSERT_EQ(manager->monitoring()->setDataSubTypeEnabled(Monitoring::CommandCapture, true), ZEVO_OK);
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        const std::vector<std::string> state = initialState(chunks.all());
+        ASSERT_GE(state.size(), 2u) << chunks.all();
+        const std::string tail = c.source == Callbacks ? std::to_string(handle)
+                                 : std::to_string(bytes.size()) + ", " + (c.source == Copied ? "0" : "1") + ", 0, " +
+                                       std::to_string(handle);
+        EXPECT_EQ(state[0].rfind(c.written, 0), 0u) << state[0];
+        EXPECT_EQ(state[0].substr(state[0].size() - tail.size()), tail) << state[0];
+        EXPECT_EQ(state[1], "Playback::loadBankFinished, " + guidText(bankId()) + ", " + std::to_string(handle) + ", 0");
+        ASSERT_EQ(system->release(), ZEVO_OK);
+        gGlobals->mMemPool->freeAligned(inPlace, ZEVO_SRC, __LINE__);
+    }
+}
+
 TEST_F(CommandCapture, TheBankLineOfAPseudoCommandReadsBack)
 {
     AsyncCommand_playback_loadBankFinished bank;
@@ -173,10 +372,13 @@ TEST_F(CommandCapture, TheBankLineOfAPseudoCommandReadsBack)
 TEST_F(CommandCapture, LongLinesAreCutAndLongTextGoesOutInWholeLines)
 {
     mPrinter = new (mStorage) MonitoringCommandPrinter(mManager);
-    AsyncCommand_system_loadBankFile load;
-    memset(load.mFilename, 'a', 600);
-    load.mFilename[600] = 0;
-    ASSERT_EQ(mPrinter->printCommand(&load), ZEVO_OK);
+    // A record whose name runs past its buffer, in room of its own as in the command buffer.
+    alignas(AsyncCommand_system_loadBankFile) unsigned char room[sizeof(AsyncCommand_system_loadBankFile) + 128];
+    AsyncCommand_system_loadBankFile* load = new (room) AsyncCommand_system_loadBankFile();
+    char* name = reinterpret_cast<char*>(room) + offsetof(AsyncCommand_system_loadBankFile, mFilename);
+    memset(name, 'a', 600);
+    name[600] = 0;
+    ASSERT_EQ(mPrinter->printCommand(load), ZEVO_OK);
     std::vector<std::string> lines = linesOf(mChunks.all());
     ASSERT_EQ(lines.size(), 2u) << "a frame of its own and the line";
     EXPECT_EQ(lines[1].size(), 510u);

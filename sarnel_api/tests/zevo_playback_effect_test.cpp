@@ -10,6 +10,7 @@
 #include "zevo_effect.h"
 #include "zevo_eventmodel.h"
 #include "zevo_factories.h"
+#include "zevo_modelhandle.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_effect.h"
@@ -249,6 +250,101 @@ TEST_F(EffectInstances, MissingPluginPlaysThroughAStubThatIgnoresParameters)
     EXPECT_EQ(type, ZEVO_DSP_TYPE_MIXER);
     EXPECT_EQ(effect->applyPropertyValue(1000, 3.0f, false), ZEVO_OK);
     EXPECT_FALSE(effect->isPositionDependent());
+}
+
+/// The linear level the send unit of `effect` feeds its return with.
+float sendGain(EffectInstance* effect)
+{
+    float gain = -1.0f;
+    DSPI* unit = nullptr;
+    EXPECT_EQ(DSPI::validate(effect->mDSP, &unit, nullptr), ZEVO_OK);
+    EXPECT_EQ(unit->getParameterFloat(1, &gain, nullptr, 0), ZEVO_OK);
+    return gain;
+}
+
+TEST_F(EffectInstances, ChainEditsOfTheModelReachThePlayingTrack)
+{
+    // Placed as the model's chain handle places it, so that the handle can take it out again.
+    addBuiltIn(1, ZEVO_DSP_TYPE_LOWPASS_SIMPLE)->mParentBus = mMasterTrack->id();
+    addBuiltIn(3, ZEVO_DSP_TYPE_DISTORTION, false);
+    EventInstance* instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    BusInstance* track = instance->masterTrack();
+    ObjectLookup* lookup = mModels->lookup();
+    BuiltInEffectModel* added = nullptr;
+    ASSERT_EQ(mModels->mBuiltInEffectFactory->create(guid(2), ZEVO_DSP_TYPE_HIGHPASS_SIMPLE, &added), ZEVO_OK);
+    BuiltInEffectModel* addedPost = nullptr;
+    ASSERT_EQ(mModels->mBuiltInEffectFactory->create(guid(4), ZEVO_DSP_TYPE_ECHO, &addedPost), ZEVO_OK);
+    PreFaderEffectListHandle pre(mMasterTrack->id(), lookup);
+    PostFaderEffectListHandle post(mMasterTrack->id(), lookup);
+
+    // Added first in each chain: before the other pre-fader effect, and right after the fader.
+    ASSERT_EQ(pre.add(0, BuiltInEffectHandle(guid(2), lookup)), ZEVO_OK);
+    ASSERT_EQ(post.add(0, BuiltInEffectHandle(guid(4), lookup)), ZEVO_OK);
+    ASSERT_EQ(track->mPreFaderEffects.count(), 2);
+    ASSERT_EQ(track->mPostFaderEffects.count(), 2);
+    EXPECT_EQ(track->mPreFaderEffects[0]->effectModel(), added);
+    EXPECT_EQ(track->mPostFaderEffects[0]->effectModel(), addedPost);
+    EXPECT_EQ(mPlayback->effectInstanceCount(), 4);
+    DSP* fader = nullptr;
+    ASSERT_EQ(track->channelGroup()->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader), ZEVO_OK);
+    const std::vector<int> order = { dspIndex(instance, track->mPreFaderEffects[0]->mDSP),
+                                     dspIndex(instance, track->mPreFaderEffects[1]->mDSP), dspIndex(instance, fader),
+                                     dspIndex(instance, track->mPostFaderEffects[0]->mDSP),
+                                     dspIndex(instance, track->mPostFaderEffects[1]->mDSP) };
+    for (size_t i = 1; i < order.size(); i++)
+        EXPECT_GT(order[i - 1], order[i]) << "signal order runs down the positions, step " << i;
+
+    // Removed: its unit leaves the group and its instance is destroyed.
+    DSP* removed = track->mPreFaderEffects[1]->mDSP;
+    ASSERT_EQ(pre.remove(BuiltInEffectHandle(guid(1), lookup)), ZEVO_OK);
+    ASSERT_EQ(track->mPreFaderEffects.count(), 1);
+    EXPECT_EQ(track->mPreFaderEffects[0]->effectModel(), added);
+    EXPECT_EQ(mPlayback->effectInstanceCount(), 3);
+    int at = -1;
+    EXPECT_NE(track->channelGroup()->getDSPIndex(removed, &at), ZEVO_OK);
+    EXPECT_EQ(track->channelGroup()->getDSPIndex(fader, &at), ZEVO_OK);
+}
+
+TEST_F(EffectInstances, AMutedTrackSilencesItsSendsUnlessSoloed)
+{
+    SendEffectModel* send = nullptr;
+    ASSERT_EQ(mModels->mSendEffectFactory->create(guid(8), &send), ZEVO_OK);
+    send->mLevel = -6.0f;
+    place(guid(8), false);
+    EventInstance* instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    BusInstance* track = instance->masterTrack();
+    EffectInstance* sendFx = track->mPostFaderEffects[0];
+    MasterBusHandle bus(mMasterTrack->id(), mModels->lookup());
+    EXPECT_NEAR(sendGain(sendFx), 0.50119f, 1e-4f);
+
+    struct Case
+    {
+        bool muted, solo;
+        float gain;
+    } cases[] = { { true, false, 0.0f }, { true, true, 0.50119f }, { false, false, 0.50119f } };
+    for (const Case& c : cases) {
+        send->mSolo = c.solo ? 1 : 0;
+        ASSERT_EQ(bus.setMute(!c.muted), ZEVO_OK);
+        ASSERT_EQ(bus.setMute(c.muted), ZEVO_OK);
+        EXPECT_NEAR(sendGain(sendFx), c.gain, 1e-4f) << "muted " << c.muted << " solo " << c.solo;
+        bool groupMuted = !c.muted;
+        ASSERT_EQ(track->channelGroup()->getMute(&groupMuted), ZEVO_OK);
+        EXPECT_EQ(groupMuted, c.muted);
+    }
+
+    // A send added to a muted track starts silent.
+    ASSERT_EQ(bus.setMute(true), ZEVO_OK);
+    SendEffectModel* second = nullptr;
+    ASSERT_EQ(mModels->mSendEffectFactory->create(guid(9), &second), ZEVO_OK);
+    second->mLevel = 0.0f;
+    PostFaderEffectListHandle post(mMasterTrack->id(), mModels->lookup());
+    ASSERT_EQ(post.add(1, SendEffectHandle(guid(9), mModels->lookup())), ZEVO_OK);
+    ASSERT_EQ(track->mPostFaderEffects.count(), 2);
+    EXPECT_EQ(sendGain(track->mPostFaderEffects[1]), 0.0f);
+    ASSERT_EQ(bus.setMute(false), ZEVO_OK);
+    EXPECT_NEAR(sendGain(track->mPostFaderEffects[1]), 1.0f, 1e-6f);
 }
 
 TEST_F(EffectInstances, PropertyValuesReachTheUnitByKind)

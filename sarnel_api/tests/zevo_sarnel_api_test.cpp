@@ -5,6 +5,7 @@
 #include "public_event_fixture.h"
 #include "zevo.h"
 #include "zevo_asynccommand_impl.h"
+#include "zevo_asynccommand_loads.h"
 #include "zevo_asyncmanager.h"
 #include "zevo_os_misc.h"
 #include "zevo_parse.h"
@@ -304,6 +305,30 @@ TEST_F(PublicEvent, CommandArgumentsAreCheckedInTheirOrder)
         return submit<AsyncCommand_parameterInstance_setValue>(
             [&](void* m) { return new (m) AsyncCommand_parameterInstance_setValue(instance ^ 0x200000u, v); });
     };
+    alignas(32) static unsigned char memoryBank[64];
+    auto memoryLoad = [&](int offset, int length, int mode) {
+        return submit<AsyncCommand_system_loadBankMemory>([&](void* m) {
+            auto* c = new (m) AsyncCommand_system_loadBankMemory();
+            c->mBuffer = memoryBank + offset;
+            c->mLength = length;
+            c->mMode = mode;
+            return c;
+        });
+    };
+    auto customLoad = [&](bool callbacks, int userDataLength) {
+        return submit<AsyncCommand_system_loadBankCustom>([&](void* m) {
+            auto* c = new (m) AsyncCommand_system_loadBankCustom();
+            c->mInfo.size = (int)sizeof(c->mInfo);
+            c->mInfo.userDataLength = userDataLength;
+            if (callbacks) {
+                c->mInfo.open = [](const char*, unsigned int*, void**, void*) { return ZEVO_ERR_FILE_NOTFOUND; };
+                c->mInfo.close = [](void*, void*) { return ZEVO_OK; };
+                c->mInfo.read = [](void*, void*, unsigned int, unsigned int*, void*) { return ZEVO_ERR_FILE_EOF; };
+                c->mInfo.seek = [](void*, unsigned int, void*) { return ZEVO_OK; };
+            }
+            return c;
+        });
+    };
     struct Case
     {
         const char* what;
@@ -311,6 +336,13 @@ TEST_F(PublicEvent, CommandArgumentsAreCheckedInTheirOrder)
         ZEVO_RESULT result;
     };
     const Case cases[] = {
+        { "memory in place 16 bytes past the alignment", [&] { return memoryLoad(16, 32, 1); }, ZEVO_ERR_INVALID_PARAM },
+        { "memory of length 0 before its mode", [&] { return memoryLoad(0, 0, 2); }, ZEVO_ERR_INVALID_PARAM },
+        { "memory copied, length 0", [&] { return memoryLoad(0, 0, 0); }, ZEVO_ERR_INVALID_PARAM },
+        { "memory mode 2", [&] { return memoryLoad(0, 32, 2); }, ZEVO_ERR_INVALID_PARAM },
+        { "custom without callbacks", [&] { return customLoad(false, 0); }, ZEVO_ERR_INVALID_PARAM },
+        { "custom user data of 4 bytes missing", [&] { return customLoad(true, 4); }, ZEVO_ERR_INVALID_PARAM },
+        { "custom without user data", [&] { return customLoad(true, 0); }, ZEVO_OK },
         { "listener count 0", [&] { return listeners(0); }, ZEVO_ERR_INVALID_PARAM },
         { "listener count 9", [&] { return listeners(9); }, ZEVO_ERR_INVALID_PARAM },
         { "listener count 8", [&] { return listeners(8); }, ZEVO_OK },
@@ -342,6 +374,7 @@ TEST_F(PublicEvent, CommandArgumentsAreCheckedInTheirOrder)
     ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.result) << c.what;
+    EXPECT_TRUE(log.contains("ZEVO_SARNEL_LOAD_MEMORY_POINT buffer is not 32-byte aligned"));
     EXPECT_EQ(shadow()->mVolume, 0.5f) << "accepted values reach the shadow at once";
     EXPECT_EQ(shadow()->mPitch, 0.0f);
     EXPECT_EQ(shadow()->mReverbLevels[3], 0.25f);
