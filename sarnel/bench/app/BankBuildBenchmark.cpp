@@ -3,7 +3,7 @@
 // workers and encoding settings, in the same run. Each iteration times, one after the other:
 // the library alone from an empty cache, the command line from an empty cache (cold), and the
 // command line again with nothing changed (warm).
-#include "../../tests/app/ProjectTestSupport.h"
+#include "../../tests/app/CommandLineRunner.h"
 #include "../../tests/audio/WavFixtures.h"
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
@@ -147,14 +147,8 @@ double buildWithTheLibrary(const BenchProject& p, const QString& scratch)
 // when it failed.
 double buildOnTheCommandLine(const BenchProject& p, const QString& scratch)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LOCALAPPDATA"), p.user);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), scratch);
-    env.insert(QStringLiteral("TMPDIR"), scratch);
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
-        env.remove(QString::fromLatin1(name));
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(commandLineToolEnvironment(p.user, scratch));
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     const auto start = std::chrono::steady_clock::now();
