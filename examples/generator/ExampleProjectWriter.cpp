@@ -1,21 +1,19 @@
 #include "ExampleProjectWriter.h"
 
+#include "ProjectBuilder.h"
+
 #include "../../sarnel/tests/audio/WavFixtures.h"
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
 #include "Model/Bank.h"
 #include "Model/EncodingSetting.h"
 #include "Model/Event.h"
-#include "Model/Folder.h"
 #include "Model/GroupTrack.h"
 #include "Model/MasterBankFolder.h"
 #include "Model/Mixer.h"
 #include "Model/MixerGroup.h"
 #include "Model/MixerInput.h"
-#include "Model/NewObject.h"
 #include "Model/Platform.h"
-#include "Model/Sound.h"
-#include "Model/Timeline.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
@@ -76,77 +74,6 @@ bool writeAudio(const QDir& assets, QString* error)
     }
     return true;
 }
-
-class Builder
-{
-public:
-    explicit Builder(Workspace* workspace)
-        : mWorkspace(workspace)
-    {
-    }
-
-    template <typename T> T* make(const char* entity)
-    {
-        ManagedObjectPtr made = createNewObject(mWorkspace, QString::fromLatin1(entity));
-        mHeld.append(made);
-        return qobject_cast<T*>(made.data());
-    }
-
-    // A folder asset ("SFX/") with its own setting for the platform when a format is given.
-    void addAssetFolder(const QString& path, Platform* platform, int format)
-    {
-        auto* folder = make<EncodableAsset>("EncodableAsset");
-        folder->initializeAssetPath(path, false);
-        if (format < 0)
-            return;
-        auto* setting = make<EncodingSetting>("EncodingSetting");
-        setting->attach(folder, platform);
-        setting->setEncodingFormat(format);
-    }
-
-    AudioFile* addAudioFile(const QString& path, double seconds, int channels)
-    {
-        auto* file = make<AudioFile>("AudioFile");
-        file->initializeAssetPath(path, false);
-        file->setPropertyValue("length", seconds);
-        file->setPropertyValue("channelCount", channels);
-        file->setPropertyValue("frequencyInKHz", SampleRate / 1000.0);
-        return file;
-    }
-
-    // A 2D event in the folder with one sound of the file on its timeline.
-    Event* addEvent(const QString& folderPath, const QString& name, AudioFile* file, double seconds)
-    {
-        auto* event = make<Event>("Event");
-        event->setUpNewEvent(mWorkspace, true);
-        event->setName(name);
-        qobject_cast<Folder*>(mWorkspace->masterEventFolder())->findOrCreateFolderPath(folderPath)->addItem(event);
-        auto* track = event->groupTracks().value(0);
-        ManagedObjectPtr made = createNewObject(event, QStringLiteral("SingleSound"), [&](ManagedObject* object) {
-            object->addRelationshipDestination("audioTrack", track);
-            object->addRelationshipDestination("parameter", event->timeline());
-        });
-        mHeld.append(made);
-        auto* sound = qobject_cast<SingleSound*>(made.data());
-        sound->setStart(0.0, false);
-        sound->setLength(seconds, false);
-        sound->setAudioFile(file);
-        return event;
-    }
-
-    Bank* addBank(const QString& name, Event* event)
-    {
-        auto* bank = make<Bank>("Bank");
-        bank->setName(name);
-        qobject_cast<Folder*>(mWorkspace->masterBankFolder())->addItem(bank);
-        bank->addEvent(event);
-        return bank;
-    }
-
-private:
-    Workspace* mWorkspace;
-    QList<ManagedObjectPtr> mHeld;
-};
 
 // Every id in the saved files, in the order first met (files by relative path), becomes one
 // derived from the seed; files named by an id are renamed with it.
@@ -245,7 +172,7 @@ bool writeExampleProject(const QString& folder, QString* error)
         if (!writeAudio(assets->assetsFolder(), error))
             return false;
 
-        Builder builder(workspace);
+        ProjectBuilder builder(workspace);
         builder.addAssetFolder(QStringLiteral("SFX/"), desktop, EncodingSetting::PCM);
         builder.addAssetFolder(QStringLiteral("Music/"), desktop, -1);
         AudioFile* beepFile = builder.addAudioFile(QStringLiteral("SFX/Beep.wav"), 0.4, 1);

@@ -160,7 +160,8 @@ zevo_test_paths(sarnel_app_process_tests
 # The generator of the bundled example project (examples/Example), and the test that
 # regenerating it gives the checked-in bytes.
 set(_example_generator ${PROJECT_SOURCE_DIR}/examples/generator)
-add_library(sarnel_example_writer STATIC ${_example_generator}/ExampleProjectWriter.cpp ${_example_generator}/ExampleProjectWriter.h)
+add_library(sarnel_example_writer STATIC ${_example_generator}/ExampleProjectWriter.cpp ${_example_generator}/ExampleProjectWriter.h
+    ${_example_generator}/ProjectBuilder.cpp ${_example_generator}/ProjectBuilder.h)
 zevo_warnings(sarnel_example_writer)
 target_include_directories(sarnel_example_writer PUBLIC ${_example_generator})
 target_link_libraries(sarnel_example_writer PUBLIC sarnel_app sarnel_model sarnel_schema_resources)
@@ -180,3 +181,11 @@ zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/
 zevo_add_bench(sarnel_app_bench QT
     SOURCES ${SARNEL_BENCH}/app/ProjectValidationBenchmark.cpp
     LIBS sarnel_app sarnel_model sarnel_schema_resources)
+# Command-line bank builds against the sample-bank library alone; runs the host executable.
+zevo_add_bench(sarnel_bank_build_bench QT
+    SOURCES ${SARNEL_BENCH}/app/BankBuildBenchmark.cpp
+    LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources zevo_vqzbank)
+if(TARGET sarnel_bank_build_bench)
+    add_dependencies(sarnel_bank_build_bench zevosarnel vqzvorbis64)
+endif()
+zevo_test_paths(sarnel_bank_build_bench ZEVOSARNEL_CLI_PATH $<TARGET_FILE:zevosarnel>)

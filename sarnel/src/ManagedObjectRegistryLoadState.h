@@ -19,6 +19,8 @@ public:
     ~ManagedObjectRegistryLoadState() override;
 
     const QSet<ManagedObjectFileMapper*>& unloadedFiles() const { return mUnloadedFiles; }
+    // Leaves the file as restore() finds it: loaded since, it stays loaded. Call before restore().
+    void keepLoaded(ManagedObjectFileMapper* mapper) { mUnloadedFiles.remove(mapper); }
     bool hasSemaphore() const { return mDone != nullptr; }
 
 public slots:

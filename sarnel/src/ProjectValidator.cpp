@@ -14,11 +14,15 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 // The per-user ".user" folder of the project, whose files are never examined.
 constexpr uint UserContent = 1;
+// Files checked before their objects are handed back together: re-reading many files at once
+// costs far less than one at a time, and no more than these stay loaded meanwhile.
+constexpr int HandOverBatch = 64;
 
 } // namespace
 
@@ -71,24 +75,38 @@ void ProjectValidator::validateImpl()
     const QDir userFolder = dataSet && dataSet->fileSystem() ? dataSet->fileSystem()->contentDirectory(UserContent)
                                                              : QDir();
     QStringList errors{ tr("The following objects contains invalid components:") };
+    // The files checked since the last hand-over; those holding invalid objects stay loaded.
+    std::unique_ptr<ManagedObjectRegistryLoadState> loadState;
+    int checked = 0;
+    const auto handOver = [&] {
+        if (loadState)
+            loadState->restore();
+        loadState.reset();
+        checked = 0;
+    };
     for (int i = 0; i < files.size(); ++i) {
         ManagedObjectFileMapper* file = files.at(i);
         emit progressValueChanged(i);
         if (dataSet && dataSet->fileSystem() && isPathInsideDirectory(file->absoluteFilePath(), userFolder))
             continue;
         if (mCancelled.loadAcquire()) {
+            handOver();
             mThread.quit();
             return;
         }
         emit statusChanged(tr("Checking %1 for errors...").arg(file->typeDisplayName()));
-        ManagedObjectRegistryLoadState loadState(registry);
+        if (!loadState)
+            loadState = std::make_unique<ManagedObjectRegistryLoadState>(registry);
         if (ManagedObject* root = file->rootObject())
             root->ensureLoaded();
-        if (file->invalidObjects().isEmpty())
-            loadState.restore();
-        else
+        if (!file->invalidObjects().isEmpty()) {
+            loadState->keepLoaded(file);
             errors.append(file->typeDisplayName());
+        }
+        if (++checked == HandOverBatch)
+            handOver();
     }
+    handOver();
     if (errors.size() > 1) {
         mResult = false;
         emit error(errors.join(QLatin1Char('\n')));

@@ -87,30 +87,21 @@ void Bank::initialized()
 
 namespace {
 
-// Events read from files joined their bank before their twins existed: the twins join the
-// bank's set on the thread the twins live on, while the builder waits.
-class LinkEventTwinsOperation : public ThreadOperation
+// Work on the bank's twins, which live on the GUI thread: run there while the builder waits.
+class TwinOperation : public ThreadOperation
 {
 public:
-    LinkEventTwinsOperation(Bank* bank, RuntimeBank* twin)
-        : mBank(bank)
-        , mTwin(twin)
+    explicit TwinOperation(std::function<void()> work)
+        : mWork(std::move(work))
     {
     }
 
 protected:
     bool isNeeded() const override { return true; }
-    void run() override
-    {
-        for (ManagedObject* event : mBank->events()) {
-            if (RuntimeEvent* twin = runtimeEventOf(event))
-                mTwin->eventLinks().add(twin);
-        }
-    }
+    void run() override { mWork(); }
 
 private:
-    Bank* mBank;
-    RuntimeBank* mTwin;
+    std::function<void()> mWork;
 };
 
 // The events of the bank whose twin the runtime holds but that carry an instrument whose twin
@@ -147,11 +138,23 @@ QStringList eventsWithUnbuiltInstruments(const RuntimeBank* bank)
 
 } // namespace
 
+void Bank::onTwinThread(const std::function<void()>& work)
+{
+    TwinOperation(work).execute();
+}
+
 void Bank::loadEvents()
 {
     ensureAllLoaded(relationshipDestinations("events"));
-    if (mRuntimeBank)
-        LinkEventTwinsOperation(this, mRuntimeBank).execute();
+    // Events read from files joined the bank before their twins existed: their twins join it now.
+    if (mRuntimeBank) {
+        onTwinThread([this] {
+            for (ManagedObject* event : events()) {
+                if (RuntimeEvent* twin = runtimeEventOf(event))
+                    mRuntimeBank->eventLinks().add(twin);
+            }
+        });
+    }
 }
 
 int Bank::build(Platform* platform, int bankVersion, int exportFlags)
@@ -165,11 +168,19 @@ int Bank::build(Platform* platform, int bankVersion, int exportFlags)
         qWarning().noquote() << error;
         return InvalidBankName;
     }
-    // Without a valid twin there is no tool bank to write (no runtime, or the bank left the project).
-    if (!mRuntimeBank->isValid())
+    // Without a valid twin there is no tool bank to write (no runtime, or the bank left the
+    // project). A bank written without some of its members would load as if complete. The twins'
+    // validity and members are read on their own thread.
+    bool valid = false;
+    QStringList missing;
+    onTwinThread([&] {
+        valid = mRuntimeBank->isValid();
+        if (valid)
+            missing = mRuntimeBank->missingMembers() + eventsWithUnbuiltInstruments(mRuntimeBank);
+    });
+    if (!valid)
         return ZEVO_ERR_INVALID_HANDLE;
-    // A bank written without some of its members would load as if complete.
-    mMissingMembers = mRuntimeBank->missingMembers() + eventsWithUnbuiltInstruments(mRuntimeBank);
+    mMissingMembers = missing;
     if (!mMissingMembers.isEmpty())
         return RuntimeBank::MembersMissing;
     mRuntimeBank->setAudioTableEntries(bankAudioTableEntries(audioTable()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QStringList>
 
 #include "Model/WorkspaceItem.h"
@@ -86,6 +88,9 @@ protected:
     virtual RuntimeBank* createRuntimeBank();
     // The bank file was written; the master bank adds its strings bank.
     virtual int afterBankWritten(const QDir& outputFolder) { return 0; }
+    // Runs `work` on the thread the twins live on (the GUI thread) while the caller waits:
+    // bank building calls from its own thread.
+    static void onTwinThread(const std::function<void()>& work);
 
 private:
     RuntimeBank* mRuntimeBank = nullptr;

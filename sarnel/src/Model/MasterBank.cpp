@@ -52,16 +52,22 @@ int MasterBank::afterBankWritten(const QDir& outputFolder)
     auto* twin = qobject_cast<RuntimeMasterBank*>(runtimeBank());
     if (!twin)
         return ZEVO_ERR_INVALID_HANDLE;
-    QList<RuntimeBank*> covered { twin };
-    if (auto* folder = qobject_cast<MasterBankFolder*>(rootItem())) {
-        for (Bank* bank : folder->banks()) {
-            // Plain banks only: the master bank is counted once.
-            const bool plain = bank->entity() && bank->entity()->name() == QLatin1String("Bank");
-            if (plain && bank->runtimeBank() && bank->runtimeBank()->isValid())
-                covered.append(bank->runtimeBank());
+    // The banks and the paths of their members are read where the twins live; the runtime is
+    // written on the calling thread, which holds it.
+    RuntimeMasterBank::Strings strings;
+    onTwinThread([&] {
+        QList<RuntimeBank*> covered { twin };
+        if (auto* folder = qobject_cast<MasterBankFolder*>(rootItem())) {
+            for (Bank* bank : folder->banks()) {
+                // Plain banks only: the master bank is counted once.
+                const bool plain = bank->entity() && bank->entity()->name() == QLatin1String("Bank");
+                if (plain && bank->runtimeBank() && bank->runtimeBank()->isValid())
+                    covered.append(bank->runtimeBank());
+            }
         }
-    }
-    return twin->writeStringsBank(outputFolder.filePath(name() + QStringLiteral(".strings.bank")), covered);
+        strings = twin->stringsOf(covered);
+    });
+    return twin->writeStrings(outputFolder.filePath(name() + QStringLiteral(".strings.bank")), strings);
 }
 
 namespace {

@@ -11,7 +11,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace zevo_test_paths {
 extern const char ZEVOSARNEL_CLI_PATH[];
@@ -76,13 +79,46 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
         }
         return QString();
     };
+    const QString statusLines = QStringLiteral("Build Status: Preparing to build for Desktop...\n"
+                                               "Build Status: Loading \"Master Bank\" objects...\n"
+                                               "Build Status: Building \"Master Bank\" for Desktop...\n"
+                                               "Build Status: Loading \"Music\" objects...\n"
+                                               "Build Status: Building \"Music\" for Desktop...\n"
+                                               "Build Status: Loading \"SFX\" objects...\n"
+                                               "Build Status: Building \"SFX\" for Desktop...\n");
     const struct
     {
         const char* what;
         std::function<bool(const QString& folder)> change;
         QStringList options;
         QString lines;
+        // The project was built before the change: its banks are earlier files that must stay.
+        bool builtBefore = false;
     } cases[] = {
+        { "a missing asset",
+            [](const QString& folder) {
+                return QFile::remove(QDir(folder).filePath(QStringLiteral("Assets/SFX/Beep.wav")));
+            },
+            {},
+            statusLines
+                + QStringLiteral("Build Error: Failed to encode bank \"SFX\" due to missing file "
+                                 "\"%1/Assets/SFX/Beep.wav\".\n"
+                                 "Build Error: A specified file could not be found.\n"
+                                 "One or more errors occurred during the build.\n"),
+            true },
+        { "no platforms",
+            [](const QString& folder) {
+                const QString project = exampleProjectFile(folder);
+                WorkspaceDataSet dataSet(project, nullptr);
+                if (!dataSet.workspace())
+                    return false;
+                for (ManagedObject* platform : dataSet.workspace()->platforms())
+                    platform->deleteObject();
+                return dataSet.workspace()->platforms().isEmpty() && dataSet.saveAs(project);
+            },
+            {},
+            QStringLiteral("Error: The project cannot be built as no platforms have been configured. Please check "
+                           "the project build settings.\n") },
         { "two banks of one name",
             [&](const QString& folder) { return editFile(bankFile(folder, QStringLiteral("Music")), musicName,
                                              QStringLiteral("<value>SFX</value>")); },
@@ -116,6 +152,9 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
         SCOPED_TRACE(c.what);
         QTemporaryDir folder;
         const QString project = copyExample(folder);
+        if (c.builtBefore) {
+            ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
+        }
         ASSERT_TRUE(c.change(folder.path()));
         const QMap<QString, QByteArray> before = folderContents(folder.path());
         const Result result = runCli(QStringList{ QStringLiteral("-build") } + c.options + QStringList{ project });
@@ -123,11 +162,15 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
         const QString building = QStringLiteral("Building project \"%1\"...\n").arg(project);
         const QString lines = QString(c.lines).replace(QStringLiteral("%1"), QDir(folder.path()).canonicalPath());
         EXPECT_TRUE(result.out.endsWith(building + lines)) << result.out.toStdString();
+        // Earlier files keep their bytes, and no bank file is written that was not there before.
         const QMap<QString, QByteArray> after = folderContents(folder.path());
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
         for (const QString& path : after.keys())
-            EXPECT_FALSE(path.endsWith(QStringLiteral(".bank"))) << path.toStdString();
+            EXPECT_TRUE(!path.endsWith(QStringLiteral(".bank")) || before.contains(path)) << path.toStdString();
+        if (c.builtBefore) {
+            EXPECT_TRUE(before.contains(QStringLiteral("Build/Desktop/SFX.bank")));
+        }
     }
 }
 
@@ -178,4 +221,178 @@ TEST_F(BuildCommandLineTest, PlatformNamesMatchWithoutLetterCaseAndBlanksAroundC
     const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral(" desktop , DESKTOP"), project });
     EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
     EXPECT_EQ(result.out.count(QStringLiteral("Build Status: Preparing to build for Desktop...")), 2) << result.out.toStdString();
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The offsets at which two byte strings of one length differ.
+QList<int> differingOffsets(const QByteArray& a, const QByteArray& b)
+{
+    QList<int> offsets;
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a.at(i) != b.at(i))
+            offsets.append(i);
+    }
+    return offsets;
+}
+
+// The little-endian 32-bit value at `at`.
+quint32 valueAt(const QByteArray& bytes, int at)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | quint8(bytes.at(at + i));
+    return value;
+}
+
+// The offset of the loading mode of the bank's waveform resource: the last field of its "WAV "
+// chunk (id, sample-bank and sub-sound indices, mode); -1 when there is not exactly one.
+int loadingModeOffset(const QByteArray& bank)
+{
+    int found = -1;
+    for (int at = bank.indexOf("WAV "); at >= 0; at = bank.indexOf("WAV ", at + 1)) {
+        const int end = at + 8 + int(valueAt(bank, at + 4));
+        if (end > bank.size() || end - 4 < at + 8 + 16)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = end - 4;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(BuildCommandLineTest, StreamingAndDecompressedFilesKeepTheirSampleDataAndCarryTheirLoadingMode)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const QDir banks(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop")));
+    ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
+    const QByteArray inMemorySfx = fileBytes(banks.filePath(QStringLiteral("SFX.bank")));
+    const QByteArray inMemoryMusic = fileBytes(banks.filePath(QStringLiteral("Music.bank")));
+
+    // The beep streams; the theme gets a setting of its own, as the platform's but decompressed
+    // into memory.
+    const QDir metadata(QDir(folder.path()).filePath(QStringLiteral("Metadata")));
+    ASSERT_TRUE(editFile(metadata.filePath(QStringLiteral("AudioFile/{a7cdb349-d795-5ac7-979c-91870b6b7e0a}.xml")),
+        QRegularExpression(QStringLiteral("(\\s*<relationship name=\"masterAssetFolder\">)")),
+        QStringLiteral("\n        <property name=\"isStreaming\">\n            <value>true</value>\n        "
+                       "</property>\\1")));
+    {
+        QFile setting(metadata.filePath(QStringLiteral("EncodingSetting/{5e7d0c61-2f4a-4b8e-9d35-0a6c1f2e8b47}.xml")));
+        ASSERT_TRUE(setting.open(QIODevice::WriteOnly));
+        setting.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<objects serializationModel="Sarnel.01.09.00">
+    <object class="EncodingSetting" id="{5e7d0c61-2f4a-4b8e-9d35-0a6c1f2e8b47}">
+        <property name="encodingFormat">
+            <value>3</value>
+        </property>
+        <property name="quality">
+            <value>37</value>
+        </property>
+        <property name="loadingMode">
+            <value>1</value>
+        </property>
+        <relationship name="platform">
+            <destination>{daa62de2-cadb-5cd2-9557-2e0160a4c5ff}</destination>
+        </relationship>
+        <relationship name="encodable">
+            <destination>{9c74c82a-91a4-530a-be77-4b247608b3d9}</destination>
+        </relationship>
+    </object>
+</objects>
+)");
+    }
+    const Result result = runCli({ QStringLiteral("-build"), project });
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+
+    const struct
+    {
+        const char* bank;
+        const QByteArray& inMemory;
+        quint32 mode;
+    } cases[] = { { "SFX.bank", inMemorySfx, 2 }, { "Music.bank", inMemoryMusic, 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bank);
+        const QByteArray built = fileBytes(banks.filePath(QString::fromLatin1(c.bank)));
+        ASSERT_EQ(built.size(), c.inMemory.size());
+        const int mode = loadingModeOffset(built);
+        ASSERT_GE(mode, 0);
+        EXPECT_EQ(valueAt(c.inMemory, mode), 0u) << "loaded into memory before";
+        EXPECT_EQ(valueAt(built, mode), c.mode);
+        // The sample data and everything else are those of the file loaded into memory.
+        for (int offset : differingOffsets(built, c.inMemory))
+            EXPECT_TRUE(offset >= mode && offset < mode + 4) << offset;
+    }
+}
+
+TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenFile)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    const auto banks = [&] {
+        QMap<QString, QByteArray> files;
+        const QDir built(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop")));
+        for (const QString& name : built.entryList({ QStringLiteral("*.bank") }, QDir::Files))
+            files.insert(name, fileBytes(built.filePath(name)));
+        return files;
+    };
+    const auto cache = [&] {
+        QMap<QString, QPair<qint64, QByteArray>> files;
+        const QDir folderOfCache(QDir(folder.path()).filePath(QStringLiteral(".cache/vqzcache/Desktop")));
+        for (const QFileInfo& info : folderOfCache.entryInfoList(QDir::Files)) {
+            struct stat st {};
+            EXPECT_EQ(stat(info.filePath().toLocal8Bit().constData(), &st), 0);
+            files.insert(info.fileName(),
+                { qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, fileBytes(info.filePath()) });
+        }
+        return files;
+    };
+    ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
+    const QMap<QString, QByteArray> cold = banks();
+    const auto coldCache = cache();
+    // One encoded entry per sub-sound: the beep and the theme.
+    ASSERT_EQ(coldCache.size(), 2);
+
+    // Nothing changed: the same bytes, and no entry of the cache is written again.
+    ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
+    EXPECT_EQ(banks(), cold);
+    EXPECT_EQ(cache(), coldCache);
+
+    // The beep is rewritten at half its level: it alone is encoded again, and only its bank changes.
+    const QString beep = QDir(folder.path()).filePath(QStringLiteral("Assets/SFX/Beep.wav"));
+    QByteArray wav = fileBytes(beep);
+    const int data = wav.indexOf("data");
+    ASSERT_GT(data, 0);
+    for (int at = data + 8; at + 1 < wav.size(); at += 2) {
+        const qint16 sample = qint16(quint16(quint8(wav.at(at))) | quint16(quint8(wav.at(at + 1))) << 8);
+        const qint16 half = qint16(sample / 2);
+        wav[at] = char(quint16(half) & 0xff);
+        wav[at + 1] = char(quint16(half) >> 8);
+    }
+    {
+        QFile file(beep);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(wav), wav.size());
+    }
+    ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
+    const QMap<QString, QByteArray> warm = banks();
+    ASSERT_EQ(warm.keys(), cold.keys());
+    for (const QString& name : cold.keys())
+        EXPECT_EQ(warm.value(name) != cold.value(name), name == QStringLiteral("SFX.bank")) << name.toStdString();
+    const auto warmCache = cache();
+    ASSERT_EQ(warmCache.keys(), coldCache.keys());
+    int rewritten = 0;
+    for (const QString& name : coldCache.keys()) {
+        if (warmCache.value(name) != coldCache.value(name))
+            ++rewritten;
+    }
+    EXPECT_EQ(rewritten, 1) << "only the beep is encoded again";
 }

@@ -15,8 +15,8 @@ struct CommandLineResult
     QString out;
 };
 
-inline CommandLineResult runCommandLineTool(const QString& executable, const QString& userData,
-    const QString& runtime, const QStringList& arguments)
+// The tool's environment: its own per-user and runtime folders, and no display.
+inline QProcessEnvironment commandLineToolEnvironment(const QString& userData, const QString& runtime)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LOCALAPPDATA"), userData);
@@ -24,8 +24,14 @@ inline CommandLineResult runCommandLineTool(const QString& executable, const QSt
     env.insert(QStringLiteral("TMPDIR"), runtime);
     for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
         env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+inline CommandLineResult runCommandLineTool(const QString& executable, const QString& userData,
+    const QString& runtime, const QStringList& arguments)
+{
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(commandLineToolEnvironment(userData, runtime));
     process.setWorkingDirectory(userData);
     process.start(executable, arguments);
     CommandLineResult result;

@@ -3,11 +3,13 @@
 #include "BuildTestProject.h"
 #include "ProjectTestSupport.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
 #include "ProjectValidator.h"
 
 #include <gtest/gtest.h>
 
 #include "QueuedSignalLog.h"
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -80,4 +82,71 @@ TEST_F(ProjectValidatorTest, TheCommandLineSinkWaitsForTheRunAndReturnsItsResult
     ASSERT_NE(dataSet.workspace(), nullptr);
     ProjectValidatorCommandLine commandLine(dataSet.workspace());
     EXPECT_TRUE(commandLine.validate());
+}
+
+namespace {
+
+// The files whose objects are loaded (not skeletons).
+QSet<QString> loadedFiles(const ManagedObjectDataSetRegistry* registry)
+{
+    QSet<QString> loaded;
+    for (const ManagedObjectFileMapper* mapper : registry->fileMappers()) {
+        const ManagedObject* root = mapper->topLevelObject();
+        if (root && (root->state() == ManagedObject::Inserted || root->state() == ManagedObject::Removed))
+            loaded.insert(mapper->relativePath());
+    }
+    return loaded;
+}
+
+} // namespace
+
+TEST_F(ProjectValidatorTest, CheckedFilesAreHandedBackUnloadedExceptThoseHoldingInvalidObjects)
+{
+    // More event files than are checked between two hand-overs.
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    const QString project = QDir(own.path()).filePath(QStringLiteral("Many.kavro"));
+    {
+        BuildTestProject made;
+        for (int i = 0; i < 150; ++i)
+            ASSERT_NE(made.addEvent(QStringLiteral("Folder %1").arg(i % 3), QStringLiteral("Event %1").arg(i)), nullptr);
+        ASSERT_TRUE(made.dataSet->saveAs(project));
+    }
+    // One event file names a folder that does not exist: its event is invalid.
+    const QDir events(QDir(own.path()).filePath(QStringLiteral("Metadata/Event")));
+    const QStringList eventFiles = events.entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(eventFiles.size(), 150);
+    const QString broken = QStringLiteral("Metadata/Event/") + eventFiles.at(eventFiles.size() / 2);
+    {
+        QFile file(QDir(own.path()).filePath(broken));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        const QString before = text;
+        text.replace(QRegularExpression(QStringLiteral("(<relationship name=\"folder\">\\s*<destination>)\\{[^}]*\\}")),
+            QStringLiteral("\\1{00000000-0000-0000-0000-00000000dead}"));
+        ASSERT_NE(text, before);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+
+    WorkspaceDataSet dataSet(project, nullptr);
+    ASSERT_NE(dataSet.workspace(), nullptr);
+    ManagedObjectDataSetRegistry* registry = dataSet.workspace()->dataSetRegistry();
+    const QSet<QString> loadedBefore = loadedFiles(registry);
+    ASSERT_FALSE(loadedBefore.contains(broken)) << "event files are read when first needed";
+
+    ProjectValidator validator(dataSet.workspace());
+    QueuedSignalLog errors(&validator, &ProjectValidator::error);
+    QueuedSignalLog finished(&validator, &ProjectValidator::finished);
+    validator.start();
+    ASSERT_TRUE(finished.wait(SignalTimeoutMs));
+    EXPECT_FALSE(validator.result());
+    ASSERT_EQ(errors.count(), 1);
+    const QString error = errors.at(0).at(0).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^The following objects contains invalid components:\nEvent Event \\d+$"))
+                    .match(error)
+                    .hasMatch())
+        << error.toStdString();
+    EXPECT_EQ(loadedFiles(registry), loadedBefore + QSet<QString>{ broken });
 }

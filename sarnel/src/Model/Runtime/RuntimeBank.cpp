@@ -11,6 +11,7 @@
 #include "SoundSystem.h"
 #include "ZevoErrors.h"
 
+#include "zevo_debug.h"
 #include "zevo_runtime_manager.h"
 
 #include <algorithm>
@@ -209,44 +210,46 @@ void RuntimeMasterBank::destroyRuntime()
     RuntimeBank::destroyRuntime();
 }
 
-int RuntimeMasterBank::fillStrings(const QList<RuntimeBank*>& banks)
+RuntimeMasterBank::Strings RuntimeMasterBank::stringsOf(const QList<RuntimeBank*>& banks) const
 {
-    const auto add = [this](const QUuid& id, const QString& path) {
-        const ZEVO_GUID guid = QUuid_toZevoGuid(id);
-        return LOG_ZEVO_ERROR(mStringBankHandle.addString(&guid, path.toUtf8().constData()));
-    };
-    int result = add(stringsBankId(), runtimePathOf(modelObject()) + QStringLiteral(".strings"));
+    Strings strings { { stringsBankId(), runtimePathOf(modelObject()) + QStringLiteral(".strings") } };
     for (RuntimeBank* bank : banks) {
-        if (result != ZEVO_OK)
-            return result;
-        result = add(bank->id(), runtimePathOf(bank->modelObject()));
+        strings.append({ bank->id(), runtimePathOf(bank->modelObject()) });
         for (const QSet<RuntimeObject*>& members : { bank->trackedEvents(), bank->trackedStrips() }) {
-            for (RuntimeObject* member : members) {
-                if (result == ZEVO_OK)
-                    result = add(member->id(), runtimePathOf(member->modelObject()));
-            }
+            for (RuntimeObject* member : members)
+                strings.append({ member->id(), runtimePathOf(member->modelObject()) });
         }
     }
-    return result;
+    return strings;
 }
 
 int RuntimeMasterBank::writeStringsBank(const QString& path, const QList<RuntimeBank*>& banks)
 {
+    return writeStrings(path, stringsOf(banks));
+}
+
+int RuntimeMasterBank::writeStrings(const QString& path, const Strings& strings)
+{
     BankFileStream stream(path);
     int result = stream.open();
     if (result != ZEVO_OK)
-        return LOG_ZEVO_ERROR(result);
+        return ZEVO_TRACE(ZEVO_RESULT(result));
     Zevo::Manager* runtime = runtimeManager();
     if (!runtime || !mStringBankHandle.lookup())
-        return LOG_ZEVO_ERROR(ZEVO_ERR_INVALID_HANDLE);
-    result = fillStrings(banks);
+        return ZEVO_TRACE(ZEVO_ERR_INVALID_HANDLE);
+    for (const auto& entry : strings) {
+        const ZEVO_GUID guid = QUuid_toZevoGuid(entry.first);
+        result = ZEVO_TRACE(mStringBankHandle.addString(&guid, entry.second.toUtf8().constData()));
+        if (result != ZEVO_OK)
+            break;
+    }
     if (result == ZEVO_OK)
-        result = LOG_ZEVO_ERROR(mStringBankHandle.sortStrings());
+        result = ZEVO_TRACE(mStringBankHandle.sortStrings());
     if (result == ZEVO_OK)
-        result = LOG_ZEVO_ERROR(runtime->writeBank(mStringBankHandle, &stream, 0, 3));
+        result = ZEVO_TRACE(runtime->writeBank(mStringBankHandle, &stream, 0, 3));
     // A later build starts from an empty table, also after a failure.
-    LOG_ZEVO_ERROR(mStringBankHandle.clearStrings());
+    ZEVO_TRACE(mStringBankHandle.clearStrings());
     if (result == ZEVO_OK)
-        result = LOG_ZEVO_ERROR(stream.commit());
+        result = ZEVO_TRACE(ZEVO_RESULT(stream.commit()));
     return result;
 }

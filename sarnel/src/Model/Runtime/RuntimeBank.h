@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 class RuntimeAutomationScale;
 class RuntimeEvent;
@@ -105,16 +106,22 @@ public:
 
     // The strings bank's id: derived from the master bank's, so that every build gives the same.
     QUuid stringsBankId() const;
+    // (id, runtime path) entries of a strings bank.
+    using Strings = QList<QPair<QUuid, QString>>;
+
     // Writes the strings bank of the banks (the master bank among them) to `path`, through a
     // temporary file as writeBank does. Returns the runtime's result.
     int writeStringsBank(const QString& path, const QList<RuntimeBank*>& banks);
+    // The entries writeStringsBank lists: the strings bank itself, then each bank with its
+    // events and strips, valid or not. Reads the twins, so it runs on their thread.
+    Strings stringsOf(const QList<RuntimeBank*>& banks) const;
+    // Writes the strings bank of these entries; touches the runtime only, not the twins.
+    int writeStrings(const QString& path, const Strings& strings);
 
 protected:
     void createRuntime(Zevo::Manager* runtime) override;
     void destroyRuntime() override;
 
 private:
-    int fillStrings(const QList<RuntimeBank*>& banks);
-
     Zevo::ToolBankHandle mStringBankHandle;
 };
