@@ -35,7 +35,7 @@ set(_model_sources
     NumericPropertyDescriptor PercentagePropertyDescriptor PlainNumberPropertyDescriptor RatioPropertyDescriptor
     SemitonePropertyDescriptor TextPropertyDescriptor TimelinePropertyDescriptor UnitPropertyDescriptor
     AudioTrack AutomatableObject AutomationCurve AutomationModelClasses AutomationPoint AutomationTrack
-    GameParameter Module Modulator Parameter ParameterProperty RandomizerModulator SidechainModulator Snapshot SnapshotProperty Track
+    GameParameter Module Modulator Parameter ParameterProperty RandomizerModulator SidechainModulator Snapshot SnapshotGroup SnapshotModule SnapshotProperty SnapshotTrack Track
     Bank BankAudioTable BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
     Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
@@ -66,7 +66,9 @@ set(_model_sources
     Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter Runtime/RuntimeTimeline
     # Instrument, sound and audio file twins.
     Runtime/RuntimeSound Runtime/RuntimeSingleSound Runtime/RuntimeProgrammerSound Runtime/RuntimeAudioFile
-    Runtime/RuntimeEventSound Runtime/RuntimePlugin Runtime/RuntimePluginSound)
+    Runtime/RuntimeEventSound Runtime/RuntimePlugin Runtime/RuntimePluginSound
+    # Snapshot twins.
+    Runtime/RuntimeSnapshot Runtime/RuntimeSnapshotModule Runtime/RuntimeSnapshotProperty)
 set(_model_files
     ${SARNEL_SRC}/AssetBulkEditEvaluator.cpp
     ${SARNEL_SRC}/AssetBulkEditEvaluator.h
@@ -200,6 +202,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/ParameterRangeTest.cpp
             ${_model_tests}/RulerDrawingTest.cpp
             ${_model_tests}/SnapshotAccessorTest.cpp
+            ${_model_tests}/SnapshotTest.cpp
             ${_model_tests}/TempoPointSupport.h
             ${_model_tests}/TimelineRulerTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
