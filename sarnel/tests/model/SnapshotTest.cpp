@@ -19,6 +19,7 @@
 #include "Model/Runtime/RuntimeAutomationScale.h"
 #include "Model/Runtime/RuntimeBank.h"
 #include "Model/Runtime/RuntimeEventMasterBus.h"
+#include "Model/Runtime/RuntimeGuid.h"
 #include "Model/Runtime/RuntimeSnapshot.h"
 #include "Model/Runtime/RuntimeSnapshotModule.h"
 #include "Model/Runtime/RuntimeSnapshotProperty.h"
@@ -30,6 +31,8 @@
 #include "Model/ThreeEQEffect.h"
 #include "Model/Timeline.h"
 #include "ManagedObjectFactory.h"
+
+#include "zevo_snapshotmodel.h"
 
 #include <QSignalSpy>
 
@@ -554,4 +557,72 @@ TEST_F(SnapshotTest, ASnapshotInstrumentFadesOverZeroToOneHundredAndSharesOneInt
     ASSERT_EQ(changed.size(), 1);
     edit([&] { first->setPropertyValue("intensity", QStringLiteral("loud")); });
     EXPECT_FLOAT_EQ(first->runtimeSnapshotModule()->intensity(), 0.0f);
+}
+
+namespace {
+
+// The same with the project's sound system running, so that the twins build.
+class SnapshotTwinTest : public SnapshotTest
+{
+protected:
+    bool runsSoundSystem() const override { return true; }
+
+    static Zevo::SnapshotModel* runtimeModel(Snapshot* snapshot)
+    {
+        return snapshot->runtimeSnapshot()->snapshotHandle().model();
+    }
+
+    static const Zevo::SnapshotEntry* entryOf(Snapshot* snapshot, SnapshotProperty* property)
+    {
+        const Zevo::SnapshotEntryHandle& entry = property->runtimeSnapshotProperty()->entryHandle();
+        Zevo::SnapshotModel* model = runtimeModel(snapshot);
+        return model ? model->findEntry(entry.target(), entry.targetIndex()) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(SnapshotTwinTest, TheRuntimeSnapshotCarriesBehaviourPriorityAndOneEntryPerProperty)
+{
+    Snapshot* blend = newSnapshot(QStringLiteral("Blend"), Snapshot::Blend);
+    Snapshot* snapshot = newSnapshot(QStringLiteral("Override"));
+    ASSERT_TRUE(blend && snapshot);
+    ASSERT_TRUE(snapshot->runtimeSnapshot()->isValid());
+    Zevo::SnapshotModel* model = runtimeModel(snapshot);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->mID, QUuid_toZevoGuid(QUuid_munge(snapshot->id(), RuntimeSnapshot::snapshotModelRole)));
+    EXPECT_EQ(model->mBlending, 0);
+    EXPECT_EQ(model->mPriority, 0);
+    EXPECT_EQ(model->mResolution, 3u);
+    ASSERT_NE(runtimeModel(blend), nullptr);
+    EXPECT_EQ(runtimeModel(blend)->mBlending, 1);
+    EXPECT_EQ(runtimeModel(blend)->mPriority, 1);
+
+    SnapshotProperty* volume = nullptr;
+    edit([&] {
+        bus->setPropertyValue("volume", -6.0f);
+        volume = snapshot->addSnapshotProperty(bus, QStringLiteral("volume"));
+    });
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(volume->runtimeSnapshotProperty()->isValid());
+    const Zevo::SnapshotEntry* entry = entryOf(snapshot, volume);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FLOAT_EQ(entry->mValue, -6.0f);
+    edit([&] { volume->setValue(QStringLiteral("-3.5")); });
+    EXPECT_FLOAT_EQ(entryOf(snapshot, volume)->mValue, -3.5f);
+
+    undo();
+    ASSERT_NE(entryOf(snapshot, volume), nullptr);
+    EXPECT_FLOAT_EQ(entryOf(snapshot, volume)->mValue, -6.0f);
+
+    // Leaving the snapshot destroys the entry; the twin keeps its value.
+    const Zevo::SnapshotEntryHandle held = volume->runtimeSnapshotProperty()->entryHandle();
+    edit([&] { snapshot->removeRelationshipDestination("snapshotProperties", volume); });
+    EXPECT_EQ(volume->runtimeSnapshotProperty()->linkTarget("snapshot"), nullptr);
+    EXPECT_FALSE(volume->runtimeSnapshotProperty()->isValid());
+    EXPECT_EQ(model->findEntry(held.target(), held.targetIndex()), nullptr);
+    EXPECT_FLOAT_EQ(volume->runtimeSnapshotProperty()->value().toFloat(), -6.0f);
+    undo();
+    ASSERT_NE(entryOf(snapshot, volume), nullptr);
+    EXPECT_FLOAT_EQ(entryOf(snapshot, volume)->mValue, -6.0f);
 }
