@@ -68,7 +68,8 @@ set(_model_sources
     Runtime/RuntimeSound Runtime/RuntimeSingleSound Runtime/RuntimeProgrammerSound Runtime/RuntimeAudioFile
     Runtime/RuntimeEventSound Runtime/RuntimePlugin Runtime/RuntimePluginSound
     # Snapshot twins.
-    Runtime/RuntimeSnapshot Runtime/RuntimeSnapshotModule Runtime/RuntimeSnapshotProperty)
+    Runtime/RuntimeSnapshot Runtime/RuntimeSnapshotModule Runtime/RuntimeSnapshotProperty
+    Runtime/RuntimeUserProperty)
 set(_model_files
     ${SARNEL_SRC}/AssetBulkEditEvaluator.cpp
     ${SARNEL_SRC}/AssetBulkEditEvaluator.h
@@ -204,6 +205,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/RulerDrawingTest.cpp
             ${_model_tests}/SnapshotAccessorTest.cpp
             ${_model_tests}/SnapshotTest.cpp
+            ${_model_tests}/UserPropertyTest.cpp
             ${_model_tests}/TempoPointSupport.h
             ${_model_tests}/TimelineRulerTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
