@@ -286,6 +286,9 @@ void Snapshot::enteredGraph()
 {
     linkToMasterBank(true);
     Event::enteredGraph();
+    // A snapshot that loads after its list is numbered as it joins.
+    if (auto* list = existingSingletonInstance<SnapshotList>(model()); list && list->isInGraph())
+        list->updateSnapshotPriorities();
 }
 
 void Snapshot::leftGraph()

@@ -92,6 +92,12 @@ void SnapshotList::updateSnapshotPriorities()
     }
 }
 
+void SnapshotList::enteredGraph()
+{
+    SnapshotGroup::enteredGraph();
+    updateSnapshotPriorities();
+}
+
 void SnapshotList::destinationMoved(ManagedRelationshipChangeEvent* event)
 {
     if (isItems(event))

@@ -41,5 +41,7 @@ public:
     // of a group are not visited.
     void updateSnapshotPriorities();
 
+    // A loaded list announces no items: it numbers its snapshots as it joins the graph.
+    void enteredGraph() override;
     void destinationMoved(ManagedRelationshipChangeEvent* event) override;
 };

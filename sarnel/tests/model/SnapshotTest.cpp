@@ -615,6 +615,10 @@ TEST_F(SnapshotTwinTest, TheRuntimeSnapshotCarriesBehaviourPriorityAndOneEntryPe
     ASSERT_NE(entryOf(snapshot, volume), nullptr);
     EXPECT_FLOAT_EQ(entryOf(snapshot, volume)->mValue, -6.0f);
 
+    // The snapshot's own intensity reaches its runtime model.
+    edit([&] { snapshot->automatableProperties()->setSnapshotIntensity(40.0f); });
+    EXPECT_FLOAT_EQ(model->mIntensity, 40.0f);
+
     // Leaving the snapshot destroys the entry; the twin keeps its value.
     const Zevo::SnapshotEntryHandle held = volume->runtimeSnapshotProperty()->entryHandle();
     edit([&] { snapshot->removeRelationshipDestination("snapshotProperties", volume); });
@@ -625,4 +629,41 @@ TEST_F(SnapshotTwinTest, TheRuntimeSnapshotCarriesBehaviourPriorityAndOneEntryPe
     undo();
     ASSERT_NE(entryOf(snapshot, volume), nullptr);
     EXPECT_FLOAT_EQ(entryOf(snapshot, volume)->mValue, -6.0f);
+}
+
+TEST_F(SnapshotTest, ASavedSnapshotReopensWithItsScopeIndexAndPriorities)
+{
+    SnapshotGroup* group = newGroup(QStringLiteral("G"));
+    Snapshot* top = newSnapshot(QStringLiteral("Top"));
+    ASSERT_TRUE(group && top);
+    Snapshot* inner = newSnapshot(QStringLiteral("Inner"), Snapshot::Blend, group);
+    ASSERT_NE(inner, nullptr);
+    edit([&] {
+        eq->setPropertyValue("lowGain", -4.0f);
+        top->addSnapshotProperty(eq, QStringLiteral("lowGain"));
+        top->addStrip(master, false);
+    });
+    const QUuid topId = top->id();
+    const QUuid innerId = inner->id();
+    const QUuid eqId = eq->id();
+    ASSERT_TRUE(project->unit->save());
+
+    persistence_test::Project reopened(projectFolder());
+    ASSERT_NO_THROW(reopened.registry()->load());
+    ManagedObject::ensureAllLoaded(reopened.model->entity(QStringLiteral("ManagedObject"))->instances(true).values());
+    auto* loaded = qobject_cast<Snapshot*>(reopened.find(topId));
+    auto* loadedInner = qobject_cast<Snapshot*>(reopened.find(innerId));
+    auto* loadedEq = qobject_cast<AutomatableObject*>(reopened.find(eqId));
+    ASSERT_TRUE(loaded && loadedInner && loadedEq);
+    SnapshotProperty* low = loaded->snapshotProperty(loadedEq, QStringLiteral("lowGain"));
+    ASSERT_NE(low, nullptr);
+    EXPECT_FLOAT_EQ(low->value().toFloat(), -4.0f);
+    EXPECT_FLOAT_EQ(low->runtimeSnapshotProperty()->value().toFloat(), -4.0f);
+    EXPECT_EQ(loaded->scopedStrips().size(), 2);
+    EXPECT_NE(loaded->snapshotMixer(), nullptr);
+    EXPECT_EQ(loadedInner->behavior(), Snapshot::Blend);
+    EXPECT_EQ(loadedInner->runtimeSnapshot()->behavior(), Snapshot::Blend);
+    // The list is G, Top from the top: Top gets 0, the group's Blend snapshot 1.
+    EXPECT_EQ(priorityOf(loaded), 0);
+    EXPECT_EQ(priorityOf(loadedInner), 1);
 }
