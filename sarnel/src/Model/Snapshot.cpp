@@ -26,6 +26,8 @@
 #include "Model/SnapshotTrack.h"
 #include "PropertyDescription.h"
 
+#include <functional>
+
 namespace {
 
 // A bus's fader stands for the bus itself.
@@ -34,6 +36,23 @@ AutomatableObject* scopeTarget(QObject* object)
     if (auto* fader = qobject_cast<MixerBusFader*>(object))
         return fader->mixerBus();
     return qobject_cast<AutomatableObject*>(object);
+}
+
+// The parts scoping an object visits first: a bus's effects in chain order (and its panner when
+// asked), or the parameters of a plug-in's owner.
+void forEachScopePart(QObject* object, bool withPanner, const std::function<void(QObject*)>& visit)
+{
+    if (auto* bus = qobject_cast<MixerBus*>(object)) {
+        if (MixerBusEffectChain* chain = bus->effectChain()) {
+            for (MixerEffect* effect : chain->effects())
+                visit(effect);
+        }
+        if (MixerBusPanner* panner = withPanner ? bus->panner() : nullptr)
+            visit(panner);
+    } else if (Plugin* plugin = pluginOfOwner(qobject_cast<ManagedObject*>(object))) {
+        for (PluginParameter* parameter : plugin->pluginParameters())
+            visit(parameter);
+    }
 }
 
 // The value a new snapshot property stores.
@@ -153,15 +172,7 @@ void Snapshot::addStrip(MixerStrip* strip, bool withProperties)
 
 void Snapshot::addObjectToScope(QObject* object)
 {
-    if (auto* bus = qobject_cast<MixerBus*>(object)) {
-        if (MixerBusEffectChain* chain = bus->effectChain()) {
-            for (MixerEffect* effect : chain->effects())
-                addObjectToScope(effect);
-        }
-    } else if (Plugin* plugin = pluginOfOwner(qobject_cast<ManagedObject*>(object))) {
-        for (PluginParameter* parameter : plugin->pluginParameters())
-            addObjectToScope(parameter);
-    }
+    forEachScopePart(object, false, [this](QObject* part) { addObjectToScope(part); });
     AutomatableObject* target = scopeTarget(object);
     if (!target)
         return;
@@ -180,17 +191,7 @@ void Snapshot::addObjectToScope(QObject* object)
 
 void Snapshot::removeObjectFromScope(QObject* object)
 {
-    if (auto* bus = qobject_cast<MixerBus*>(object)) {
-        if (MixerBusEffectChain* chain = bus->effectChain()) {
-            for (MixerEffect* effect : chain->effects())
-                removeObjectFromScope(effect);
-        }
-        if (MixerBusPanner* panner = bus->panner())
-            removeObjectFromScope(panner);
-    } else if (Plugin* plugin = pluginOfOwner(qobject_cast<ManagedObject*>(object))) {
-        for (PluginParameter* parameter : plugin->pluginParameters())
-            removeObjectFromScope(parameter);
-    }
+    forEachScopePart(object, true, [this](QObject* part) { removeObjectFromScope(part); });
     AutomatableObject* target = scopeTarget(object);
     if (!target)
         return;
@@ -257,11 +258,9 @@ QList<AudioTrack*> Snapshot::audioTracks() const
 
 QString Snapshot::objectPath() const
 {
-    QStringList parts;
-    for (Folder* ancestor : ancestorFolders())
-        parts.append(ancestor->name());
-    parts.append(name());
-    return QStringLiteral("snapshot:/") + parts.join(QLatin1Char('/'));
+    // The event's path under the snapshot kind.
+    static const QString eventKind = QStringLiteral("event:/");
+    return QStringLiteral("snapshot:/") + Event::objectPath().mid(eventKind.size());
 }
 
 RuntimeEvent* Snapshot::createRuntimeObject()

@@ -5,7 +5,6 @@
 #include "Model/AutomationPoint.h"
 #include "Model/FadeCurve.h"
 #include "Model/IntensityCurve.h"
-#include "Model/NewObject.h"
 #include "Model/NumericPropertyDescriptor.h"
 #include "Model/OrderedDescriptorTable.h"
 #include "Model/PercentagePropertyDescriptor.h"
@@ -31,25 +30,28 @@ RuntimeSnapshotModule* SnapshotModule::runtimeSnapshotModule() const
     return qobject_cast<RuntimeSnapshotModule*>(runtimeModule());
 }
 
-ManagedObjectPtr SnapshotModule::createFade(float startValue, float endValue)
+namespace {
+
+// A straight start, over the intensity's range.
+ManagedObjectPtr straightened(ManagedObjectPtr made)
 {
-    ManagedObjectPtr made = createNewObject(this, QStringLiteral("FadeCurve"));
     if (auto* fade = qobject_cast<FadeCurve*>(made.data())) {
         if (AutomationPoint* start = fade->startPoint())
             start->setCurveShape(0.0f);
-        fade->setLevels(startValue, endValue);
     }
     return made;
 }
 
+} // namespace
+
 ManagedObjectPtr SnapshotModule::createFadeInCurve()
 {
-    return createFade(0.0f, 100.0f);
+    return straightened(createFade(0.0f, 100.0f));
 }
 
 ManagedObjectPtr SnapshotModule::createFadeOutCurve()
 {
-    return createFade(100.0f, 0.0f);
+    return straightened(createFade(100.0f, 0.0f));
 }
 
 void SnapshotModule::initialized()

@@ -31,7 +31,4 @@ protected:
     std::unique_ptr<RuntimeModule> createRuntimeObject() override;
     // The intensity, then the sound's own values.
     void initializeRuntime() override;
-
-private:
-    ManagedObjectPtr createFade(float startValue, float endValue);
 };

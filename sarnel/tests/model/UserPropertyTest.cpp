@@ -1,7 +1,7 @@
 // User properties and their runtime twins: each has its twin from the start, and while it
 // belongs to an event with a valid twin and has a key, the runtime event holds its value
 // under the key, as a number or as text.
-#include "EventModelTestSupport.h"
+#include "Runtime/RuntimeEventTestSupport.h"
 
 #include "Model/Runtime/RuntimeUserProperty.h"
 #include "Model/UserProperty.h"
@@ -15,20 +15,10 @@
 
 namespace {
 
-class UserPropertyTest : public EventModelTest
+// A 2D event of a project whose sound system runs, its twin valid.
+class UserPropertyTest : public RuntimeEventTest
 {
 protected:
-    bool runsSoundSystem() const override { return true; }
-
-    void SetUp() override
-    {
-        EventModelTest::SetUp();
-        ASSERT_FALSE(HasFatalFailure());
-        event = newEvent(true);
-        ASSERT_NE(event, nullptr);
-        ASSERT_TRUE(event->runtimeEvent()->isValid());
-    }
-
     UserProperty* newProperty(const QString& key, const QString& value)
     {
         UserProperty* property = nullptr;
@@ -65,8 +55,6 @@ protected:
     }
 
     void undo() { project->dataSet->undoStack()->undo(); }
-
-    Event* event = nullptr;
 };
 
 using Entries = std::map<std::string, std::string>;
@@ -75,6 +63,7 @@ using Entries = std::map<std::string, std::string>;
 
 TEST_F(UserPropertyTest, EveryUserPropertyHasItsTwinFromTheStartButOnlyAKeyedOneInAnEventIsValid)
 {
+    ASSERT_TRUE(twin->isValid());
     auto* loose = make<UserProperty>("UserProperty");
     ASSERT_NE(loose, nullptr);
     ASSERT_NE(loose->runtimeUserProperty(), nullptr);
@@ -88,11 +77,11 @@ TEST_F(UserPropertyTest, EveryUserPropertyHasItsTwinFromTheStartButOnlyAKeyedOne
     EXPECT_TRUE(runtimeEntries().empty());
 
     // Destroying the user property destroys its twin.
-    QPointer<RuntimeUserProperty> twin = loose->runtimeUserProperty();
+    QPointer<RuntimeUserProperty> looseTwin = loose->runtimeUserProperty();
     held.clear();
     edit([&] { unkeyed->deleteObject(); });
     QCoreApplication::processEvents();
-    EXPECT_TRUE(twin.isNull());
+    EXPECT_TRUE(looseTwin.isNull());
 }
 
 TEST_F(UserPropertyTest, TheRuntimeEventHoldsNumbersAndTextsByKeyThroughEveryChange)
