@@ -51,6 +51,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/VersionInfo.cpp
     ${SARNEL_SRC}/WebAssetBridge.cpp
     ${SARNEL_SRC}/WorkspaceDataSet.cpp
+    ${SARNEL_SRC}/WorkspaceLegacyConversion.cpp
     ${SARNEL_SRC}/WorkspaceWindowController.cpp
     ${SARNEL_SRC}/WorkspaceWindowEvent.cpp
     ${SARNEL_RESOURCES}/AboutBox/AboutBox.qrc
@@ -116,6 +117,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/InterfaceAndConnectTest.cpp
         ${_app_tests}/MeteringSettingsTest.cpp
         ${_app_tests}/ModalWatcher.h
+        ${_app_tests}/LegacyConversionTest.cpp
         ${_app_tests}/MousePressCounterTest.cpp
         ${_app_tests}/ProgressDialogTest.cpp
         ${_app_tests}/ProjectOpeningTest.cpp

@@ -35,8 +35,8 @@ set(_model_sources
     NumericPropertyDescriptor PercentagePropertyDescriptor PlainNumberPropertyDescriptor RatioPropertyDescriptor
     SemitonePropertyDescriptor TextPropertyDescriptor TimelinePropertyDescriptor UnitPropertyDescriptor
     AudioTrack AutomatableObject AutomationCurve AutomationModelClasses AutomationPoint AutomationTrack
-    GameParameter Module Modulator Parameter ParameterProperty RandomizerModulator SidechainModulator Snapshot SnapshotProperty Track
-    Bank BankAudioTable BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
+    GameParameter Module Modulator Parameter ParameterProperty RandomizerModulator SidechainModulator Snapshot SnapshotGroup SnapshotModule SnapshotProperty SnapshotTrack Track
+    AudioTable Bank BankAudioTable BankFolder EventFolder Folder MasterBank MasterBankFolder MasterEventFolder NewObject WorkspaceItem
     Tag TagFolder WorkspaceChangelist WorkspaceModelClasses Mixer MixerBus MixerGroup MixerInput MixerMaster
     MixerReturn MixerStrip MixerVCA UiMixerView UiMonitorController
     Encodable EncodingSetting NewProjectContent Platform ProjectSettings
@@ -67,7 +67,10 @@ set(_model_sources
     Runtime/RuntimeMarker Runtime/RuntimeModule Runtime/RuntimeParameter Runtime/RuntimeTimeline
     # Instrument, sound and audio file twins.
     Runtime/RuntimeSound Runtime/RuntimeSingleSound Runtime/RuntimeProgrammerSound Runtime/RuntimeAudioFile
-    Runtime/RuntimeEventSound Runtime/RuntimePlugin Runtime/RuntimePluginSound)
+    Runtime/RuntimeEventSound Runtime/RuntimePlugin Runtime/RuntimePluginSound
+    # Snapshot twins.
+    Runtime/RuntimeSnapshot Runtime/RuntimeSnapshotModule Runtime/RuntimeSnapshotProperty
+    Runtime/RuntimeUserProperty)
 set(_model_files
     ${SARNEL_SRC}/AssetBulkEditEvaluator.cpp
     ${SARNEL_SRC}/AssetBulkEditEvaluator.h
@@ -149,6 +152,7 @@ if(TARGET sarnel_schema_resources)
     zevo_add_gtest(sarnel_project_model_tests QT GROUP sarnel_model_tests
         SOURCES
             ${_model_tests}/ProjectModelTestSupport.h
+            ${_model_tests}/AudioTableTest.cpp
             ${_model_tests}/BankBuildTest.cpp
             ${_model_tests}/BuiltInEffectsTest.cpp
             ${_model_tests}/BusFormatTest.cpp
@@ -203,6 +207,8 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/ParameterRangeTest.cpp
             ${_model_tests}/RulerDrawingTest.cpp
             ${_model_tests}/SnapshotAccessorTest.cpp
+            ${_model_tests}/SnapshotTest.cpp
+            ${_model_tests}/UserPropertyTest.cpp
             ${_model_tests}/TempoPointSupport.h
             ${_model_tests}/TimelineRulerTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)

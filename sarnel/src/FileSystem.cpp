@@ -43,6 +43,11 @@ bool FileSystem::isUnsavedProject() const
         && isPathInsideDirectory(mSourceDirectory.absolutePath(), *mTemporaryDirectory);
 }
 
+QString FileSystem::temporaryDirectoryPath() const
+{
+    return mTemporaryDirectory->isValid() ? mTemporaryDirectory->absolutePath() : QString();
+}
+
 void FileSystem::addContentType(uint type, const ContentTypeRegistration& registration)
 {
     mRegistrations.append(qMakePair(type, registration));

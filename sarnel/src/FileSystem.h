@@ -37,6 +37,8 @@ public:
     QDir unsavedDirectory() const;
     // The source directory lies in this file system's temporary unsaved-project folder.
     bool isUnsavedProject() const;
+    // This file system's own folder under "UnsavedProjects"; empty when it could not be made.
+    QString temporaryDirectoryPath() const;
 
     void addContentType(uint type, const ContentTypeRegistration& registration);
     QDir contentDirectory(uint type) const;

@@ -15,3 +15,13 @@ MorvikDecoder::~MorvikDecoder()
         lookup.clear();
     mObject.reset();
 }
+
+ManagedObject* MorvikDecoder::decodeProject(ModelManager*)
+{
+    return nullptr;
+}
+
+ManagedObject* MorvikDecoder::decodeWorkspace(ModelManager*, const QString&)
+{
+    return nullptr;
+}

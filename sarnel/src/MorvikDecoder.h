@@ -5,13 +5,16 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QVector>
 
 class Model;
+class ModelManager;
 class QIODevice;
 
-// Reader of legacy project and workspace XML. Only its construction and destruction exist
-// here; decoding belongs to the legacy import.
+// Reader of legacy project and workspace XML. Decoding belongs to the legacy import, which
+// brings the legacy models: until then no legacy file decodes (the decode calls answer null)
+// and there are no warnings.
 class MorvikDecoder : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,13 @@ public:
     QIODevice* device() const { return mDevice; }
     Model* legacyModel() const { return mModel; }
 
+    // The root object of the decoded legacy model, or null.
+    ManagedObject* decodeProject(ModelManager* manager);
+    // The same for a legacy workspace, whose files lie in `folder` (absolute).
+    ManagedObject* decodeWorkspace(ModelManager* manager, const QString& folder);
+    // What decoding had to warn about.
+    QStringList warnings() const { return mWarnings; }
+
 signals:
     void decodedObject(ManagedObject* object);
 
@@ -33,4 +43,5 @@ private:
     QHash<QString, ManagedObject*> mLookups[7];
     QList<ManagedObject*> mList;
     QVector<ManagedObject*> mVector;
+    QStringList mWarnings;
 };

@@ -146,9 +146,8 @@ WorkspaceDataSet::WorkspaceDataSet(const QString& projectPath, QObject* parent)
         }
         if (isCommandLineMode() && !isProjectFile(projectPath))
             throw ProjectMigrationException(tr("The command line tool only supports Sarnel Projects."));
-        if (isLegacyFile(projectPath))
-            throw Exception(tr("Converting projects of older tools is not available in this build."));
-        setRootObject(openProject(projectPath, !isCommandLineMode()));
+        setRootObject(isLegacyFile(projectPath) ? openLegacyProject(projectPath)
+                                                : openProject(projectPath, !isCommandLineMode()));
         recoverIfIncomplete();
         // The asset folder is made once the project is known to open.
         fileSystem()->sourceDirectory().mkpath(QStringLiteral("Assets"));

@@ -63,6 +63,8 @@ signals:
 private:
     void createServices();
     Workspace* openProject(const QString& path, bool interactive);
+    // Converts a project or workspace of the older tool and opens the result; throws on failure.
+    Workspace* openLegacyProject(const QString& path);
     // Returns when the project may be migrated; throws otherwise.
     void confirmMigration(const QString& path);
     // Migrates the project's object files from the version into the staging folder and

@@ -587,12 +587,17 @@ void Event::insertedIntoFolder()
 
 // Hooks.
 
+RuntimeEvent* Event::createRuntimeObject()
+{
+    return new RuntimeEvent(id(), this, this);
+}
+
 void Event::initialized()
 {
     Folder::initialized();
     mRespondsTo3DPosition = false;
     mMaximumDistance = 0.0f;
-    mRuntime = new RuntimeEvent(id(), this, this);
+    mRuntime = createRuntimeObject();
     mRuntime->setParent(this);
     connect(mRuntime, &RuntimeEvent::playStateChanged, this, &Event::playStateChanged);
     connect(mRuntime, &RuntimeEvent::parameterPlayheadsReturnedToStart, this,

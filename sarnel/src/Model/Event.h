@@ -45,7 +45,7 @@ public:
     QList<UserProperty*> userProperties() const;
     QSet<ManagedObject*> banks() const;
     // The group tracks, then the return tracks, then the master track.
-    QList<AudioTrack*> audioTracks() const;
+    virtual QList<AudioTrack*> audioTracks() const;
     Event* defaultEvent() const;
     QList<Event*> clonedEvents() const;
 
@@ -179,6 +179,10 @@ signals:
     void uiMaxMarkerTracksVisibleChanged(int count);
     void respondsTo3DPositionChanged(bool responds);
     void maximumDistanceFor3DPositioningChanged(float distance);
+
+protected:
+    // The event's runtime twin, made once as the event is set up.
+    virtual RuntimeEvent* createRuntimeObject();
 
 private slots:
     void returnParameterPlayheadsToStart();

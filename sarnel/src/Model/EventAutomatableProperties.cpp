@@ -17,7 +17,6 @@
 #include "Model/PercentagePropertyDescriptor.h"
 #include "Model/SwitchedPropertyAccessors.h"
 #include "Model/VoiceStealingBehavior.h"
-#include "Model/UserProperty.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeEventAutomatableProperties.h"
 
@@ -166,13 +165,4 @@ void EventAutomatableProperties::destinationRemoved(ManagedRelationshipChangeEve
     if (event->relationship()->name() == "event" && mRuntime)
         mRuntime->findLink("owner")->setTarget(nullptr);
     AutomatableObject::destinationRemoved(event);
-}
-
-void UserProperty::propertyChanged(ManagedPropertyChangeEvent* event)
-{
-    const QString name = event->property()->description()->name;
-    if (name == QLatin1String("key"))
-        emit keyChanged(event->value().toString());
-    else if (name == QLatin1String("value"))
-        emit valueChanged(event->value().toString());
 }

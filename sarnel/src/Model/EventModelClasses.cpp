@@ -17,6 +17,9 @@
 #include "Model/ParameterProperty.h"
 #include "Model/PlayPercentage.h"
 #include "Model/Snapshot.h"
+#include "Model/SnapshotGroup.h"
+#include "Model/SnapshotModule.h"
+#include "Model/SnapshotTrack.h"
 #include "Model/Sound.h"
 #include "Model/SoundScatterer.h"
 #include "Model/SpatialEffects.h"
@@ -49,7 +52,9 @@ void registerEventModelClasses()
                  &TransitionMarker::staticMetaObject, &TransitionRegion::staticMetaObject,
                  &TransitionTimeline::staticMetaObject, &TransitionSourceSound::staticMetaObject,
                  &TransitionDestinationSound::staticMetaObject, &TransitionSourceFadeOutCurve::staticMetaObject,
-                 &TransitionDestinationFadeInCurve::staticMetaObject })
+                 &TransitionDestinationFadeInCurve::staticMetaObject, &SnapshotTrack::staticMetaObject,
+                 &SnapshotMasterTrack::staticMetaObject, &SnapshotGroup::staticMetaObject,
+                 &SnapshotList::staticMetaObject, &SnapshotModule::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         qRegisterMetaType<Event*>();
         qRegisterMetaType<Module*>();
@@ -62,6 +67,8 @@ void registerEventModelClasses()
         qRegisterMetaType<NamedMarker*>();
         qRegisterMetaType<TransitionTimeline*>();
         qRegisterMetaType<ParameterProperty*>();
+        qRegisterMetaType<Snapshot*>();
+        qRegisterMetaType<SnapshotTrack*>();
         return true;
     }();
     (void)registered;

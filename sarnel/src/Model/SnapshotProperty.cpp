@@ -2,19 +2,53 @@
 
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
+#include "ManagedRelationship.h"
+#include "ManagedRelationshipChangeEvent.h"
+#include "Model/MixerBus.h"
+#include "Model/MixerEffect.h"
+#include "Model/MixerVCA.h"
+#include "Model/Runtime/RuntimeAutomatableObjectProperty.h"
+#include "Model/Runtime/RuntimeSnapshot.h"
+#include "Model/Runtime/RuntimeSnapshotProperty.h"
+#include "Model/Snapshot.h"
+#include "Model/SnapshotTrack.h"
 #include "PropertyDescription.h"
-#include "Snapshot.h"
 
 AutomatableObject* SnapshotProperty::automatableObject() const
 {
-    const QList<AutomatableObject*> objects = relationshipDestinations<AutomatableObject>("automatableObject");
-    return objects.isEmpty() ? nullptr : objects.first();
+    return relationshipDestinations<AutomatableObject>("automatableObject").value(0);
 }
 
 Snapshot* SnapshotProperty::snapshot() const
 {
-    const QList<Snapshot*> snapshots = relationshipDestinations<Snapshot>("snapshot");
-    return snapshots.isEmpty() ? nullptr : snapshots.first();
+    return relationshipDestinations<Snapshot>("snapshot").value(0);
+}
+
+QVariant SnapshotProperty::value() const
+{
+    return propertyValue<QVariant>("value");
+}
+
+void SnapshotProperty::setTarget(AutomatableObject* object, const QString& name)
+{
+    setPropertyValue("propertyName", name);
+    addRelationshipDestination("automatableObject", object);
+}
+
+MixerBus* SnapshotProperty::mixerBus() const
+{
+    AutomatableObject* target = automatableObject();
+    if (auto* bus = qobject_cast<MixerBus*>(target))
+        return bus;
+    if (auto* effect = qobject_cast<MixerEffect*>(target))
+        return effect->mixerBus();
+    return qobject_cast<MixerBus*>(mixerStripOf(target));
+}
+
+RuntimeAutomatableObjectProperty* SnapshotProperty::targetRuntimeProperty() const
+{
+    AutomatableObject* target = automatableObject();
+    return target ? target->runtimeProperty(propertyName()) : nullptr;
 }
 
 AutomatableObject* SnapshotProperty::owner() const
@@ -22,9 +56,88 @@ AutomatableObject* SnapshotProperty::owner() const
     return automatableObject();
 }
 
+AudioTrack* SnapshotProperty::audioTrack() const
+{
+    Snapshot* owningSnapshot = snapshot();
+    if (!owningSnapshot)
+        return nullptr;
+    auto* vca = qobject_cast<MixerVCA*>(automatableObject());
+    const MixerStrip* strip = vca ? static_cast<MixerStrip*>(vca) : mixerBus();
+    if (!strip)
+        return nullptr;
+    for (SnapshotTrack* track : owningSnapshot->snapshotTracks()) {
+        if (track->mixerStrip() == strip)
+            return track;
+    }
+    return nullptr;
+}
+
+RuntimeObject* SnapshotProperty::runtimeObject() const
+{
+    return mRuntime;
+}
+
+PropertyDescriptor* SnapshotProperty::descriptor(const QByteArray&) const
+{
+    AutomatableObject* target = automatableObject();
+    return target ? target->descriptor(propertyName().toLatin1()) : nullptr;
+}
+
+void SnapshotProperty::initialized()
+{
+    AutomatableObject::initialized();
+    mRuntime = new RuntimeSnapshotProperty(this);
+}
+
+void SnapshotProperty::emitPropertyDescriptorChanged(const QByteArray& name)
+{
+    if (name.isNull() || name == propertyName().toLatin1())
+        emit descriptorForPropertyNameChanged(QByteArrayLiteral("value"));
+}
+
 void SnapshotProperty::propertyChanged(ManagedPropertyChangeEvent* event)
 {
-    AutomatableObject::propertyChanged(event);
-    if (event->property()->description()->name == "value")
+    const QString name = event->property()->description()->name;
+    if (name == QLatin1String("value")) {
+        mRuntime->setValue(event->value());
         emit valueChanged(event->value());
+    } else if (name == QLatin1String("propertyName")) {
+        emitPropertyDescriptorChanged(QByteArray());
+    }
+    AutomatableObject::propertyChanged(event);
+}
+
+void SnapshotProperty::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    if (name == "snapshot") {
+        auto* owningSnapshot = qobject_cast<Snapshot*>(event->destination());
+        mRuntime->mSnapshot.setTarget(owningSnapshot ? owningSnapshot->runtimeSnapshot() : nullptr);
+    } else if (name == "automatableObject") {
+        auto* target = qobject_cast<AutomatableObject*>(event->destination());
+        mRuntime->mAutomatableObjectProperty.setTarget(target ? target->runtimeProperty(propertyName()) : nullptr);
+        if (target) {
+            connect(target, &AutomatableObject::descriptorForPropertyNameChanged, this,
+                qOverload<const QByteArray&>(&SnapshotProperty::emitPropertyDescriptorChanged));
+        }
+        emitPropertyDescriptorChanged(QByteArray());
+        // A target that arrives after the property joined its snapshot (loading) is indexed now.
+        if (Snapshot* owningSnapshot = snapshot())
+            owningSnapshot->registerSnapshotProperty(this);
+    }
+    AutomatableObject::destinationAdded(event);
+}
+
+void SnapshotProperty::destinationRemoved(ManagedRelationshipChangeEvent* event)
+{
+    const QByteArray name = event->relationship()->name();
+    if (name == "snapshot") {
+        mRuntime->mSnapshot.setTarget(nullptr);
+    } else if (name == "automatableObject") {
+        mRuntime->mAutomatableObjectProperty.setTarget(nullptr);
+        if (ManagedObject* target = event->destination())
+            disconnect(target, nullptr, this, nullptr);
+        emitPropertyDescriptorChanged(QByteArray());
+    }
+    AutomatableObject::destinationRemoved(event);
 }

@@ -48,9 +48,10 @@ protected:
     // Pushes volume and pitch, then the instrument settings.
     void initializeRuntime() override;
     void setOutputFormat(int format);
+    // A new fade of this sound running from one level to the other.
+    ManagedObjectPtr createFade(float startValue, float endValue);
 
 private:
-    ManagedObjectPtr createFade(float startValue, float endValue);
     int mOutputFormat = -1;
 };
 

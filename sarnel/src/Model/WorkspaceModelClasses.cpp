@@ -26,6 +26,7 @@
 #include "Model/Runtime/RuntimeBuiltInAutomationScales.h"
 #include "Model/Sidechain.h"
 #include "Model/Tag.h"
+#include "Model/AudioTable.h"
 #include "Model/UiMixerView.h"
 #include "Model/TagFolder.h"
 #include "Model/WorkspaceChangelist.h"
@@ -45,7 +46,7 @@ void registerWorkspaceModelClasses()
                  &MixerBusPanner::staticMetaObject, &MixerSend::staticMetaObject,
                  &Tag::staticMetaObject, &TagFolder::staticMetaObject,
                  &MasterTagFolder::staticMetaObject, &WorkspaceChangelist::staticMetaObject,
-                 &UiMixerView::staticMetaObject, &Sidechain::staticMetaObject })
+                 &UiMixerView::staticMetaObject, &Sidechain::staticMetaObject, &AudioTable::staticMetaObject })
             ModelManager::registerManagedObjectMetaObject(meta);
         registerEffectModelClasses();
         Workspace::setNewProjectBuilder(&buildNewProjectContent);

@@ -350,8 +350,9 @@ TEST_F(BusPannerTest, DescriptorsGiveNamesDefaultsRangesAndValueCodes)
         EXPECT_FLOAT_EQ(descriptor->minimum(), c.minimum);
         EXPECT_FLOAT_EQ(descriptor->maximum(), c.maximum);
         EXPECT_EQ(descriptor->combiningBehavior(), c.valueCode);
-        if (qstrcmp(c.property, "surroundLFELevel") != 0)
+        if (qstrcmp(c.property, "surroundLFELevel") != 0) {
             EXPECT_FLOAT_EQ(descriptor->originValue(), 0.0f);
+        }
     }
     EXPECT_NE(qobject_cast<DecibelPropertyDescriptor*>(panner->descriptor("surroundLFELevel")), nullptr);
     EXPECT_EQ(panner->descriptor("surroundPanDirection")->valueToString(90.0f), QStringLiteral("90Deg"));

@@ -14,8 +14,11 @@
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Model/UiMixerView.h"
 #include "Model/UiMonitorController.h"
+#include "UndoStack.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -44,6 +47,8 @@ protected:
             });
         return send;
     }
+
+    void undoStep() { project->dataSet->undoStack()->undo(); }
 
     static bool runtimeMuted(const MixerBus* bus) { return bus->runtimeBus()->isMonitorMuted(); }
 
@@ -102,6 +107,28 @@ TEST_F(MonitoringTest, ANewSoloReplacesTheOldOneUnlessInTheSamePass)
     EXPECT_TRUE(sfx->isSoloed());
     EXPECT_TRUE(room->isSoloed());
     EXPECT_TRUE(runtimeMuted(music));
+}
+
+TEST_F(MonitoringTest, ShiftKeepsTheEarlierSolos)
+{
+    score->setSoloed(true);
+    QCoreApplication::processEvents();
+    // The modifiers come from key events the platform delivers to a window.
+    QWindow window;
+    QTest::keyPress(&window, Qt::Key_Shift, Qt::ShiftModifier);
+    ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+    sfx->setSoloed(true);
+    QTest::keyRelease(&window, Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_TRUE(score->isSoloed());
+    EXPECT_TRUE(sfx->isSoloed());
+    EXPECT_FALSE(runtimeMuted(sfx));
+    EXPECT_FALSE(runtimeMuted(score));
+    EXPECT_TRUE(runtimeMuted(room));
+    // Without it, the next solo in a new pass replaces both.
+    QCoreApplication::processEvents();
+    room->setSoloed(true);
+    EXPECT_FALSE(score->isSoloed());
+    EXPECT_FALSE(sfx->isSoloed());
 }
 
 TEST_F(MonitoringTest, MuteAndSoloTakeEachOtherBack)
@@ -236,4 +263,19 @@ TEST_F(MonitoringTest, MixerViewsListTheirStripsUnderADisplayName)
     edit([&] { view->removeAssignedStrip(room); });
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(view->assignedStrips(), QSet<MixerStrip*> { music });
+
+    // Undo and redo announce the same changes.
+    undoStep();
+    EXPECT_EQ(added.count(), 3);
+    EXPECT_EQ(view->assignedStrips(), (QSet<MixerStrip*> { music, room }));
+    undoStep();
+    ASSERT_EQ(name.count(), 3);
+    EXPECT_EQ(name.last().at(0).toString(), QStringLiteral("New Mixer View"));
+    EXPECT_EQ(display.last().at(0).toString(), QStringLiteral("New Mixer View"));
+
+    // Deleting a strip takes it out of its views; the view stays.
+    edit([&] { music->deleteObject(); });
+    EXPECT_EQ(removed.count(), 2);
+    EXPECT_EQ(view->assignedStrips(), QSet<MixerStrip*> { room });
+    EXPECT_EQ(mixer->uiMixerViews(), QList<UiMixerView*> { view });
 }

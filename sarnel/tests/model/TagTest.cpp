@@ -7,6 +7,7 @@
 #include "Model/Tag.h"
 #include "Model/TagFolder.h"
 #include "Model/WorkspaceChangelist.h"
+#include "UndoStack.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,13 @@ TEST_F(TagTest, LockedFilesAreKeptByKey)
     // The key is case-folded; the file comes back with its letter case on disk.
     EXPECT_EQ(changelist->filesExplicitlyLocked(), QStringList { real });
 
-    changelist->removeExplicitlyLockedFile(dir.filePath(QStringLiteral("Other.xml")));
+    // A file never locked: nothing changes and no edit is recorded.
+    const int edits = project->dataSet->undoStack()->count();
+    {
+        UndoMacroScope scope(QStringLiteral("Unlock"));
+        changelist->removeExplicitlyLockedFile(dir.filePath(QStringLiteral("Other.xml")));
+    }
+    EXPECT_EQ(project->dataSet->undoStack()->count(), edits);
     EXPECT_TRUE(changelist->isFileExplicitlyLocked(real));
     changelist->removeExplicitlyLockedFile(real);
     EXPECT_FALSE(changelist->isFileExplicitlyLocked(real));
@@ -142,4 +149,46 @@ TEST_F(TagTest, LockedFilesAreKeptByKey)
 
     changelist->setFilesOnHold({ QStringLiteral("A.xml") });
     EXPECT_EQ(changelist->filesOnHold(), QStringList { QStringLiteral("A.xml") });
+}
+
+TEST_F(TagTest, TaggedEventsAreAnnouncedInOrderByTheTagAlone)
+{
+    EXPECT_EQ(folder->name(), QStringLiteral("Master"));
+    Tag* tag = addTag(QStringLiteral("Loud"));
+    auto* first = make<ManagedObject>("Event");
+    auto* second = make<ManagedObject>("Event");
+    ASSERT_TRUE(tag && first && second);
+    EXPECT_EQ(tag->indexOfEvent(first), -1);
+
+    QStringList heard;
+    // Ends the connections with the test.
+    QObject listening;
+    QObject::connect(tag, &Tag::eventAdded, &listening, [&](ManagedObject* event) {
+        heard.append(QStringLiteral("added %1").arg(event == first ? 1 : 2));
+    });
+    QObject::connect(tag, &Tag::eventInserted, &listening, [&](int index, ManagedObject* event) {
+        heard.append(QStringLiteral("inserted %1 at %2").arg(event == first ? 1 : 2).arg(index));
+    });
+    QSignalSpy projectAdded(workspace, &Workspace::tagAdded);
+    QSignalSpy projectInserted(workspace, &Workspace::tagInserted);
+    edit([&] { tag->insertEvent(0, first); });
+    edit([&] { tag->insertEvent(0, second); });
+    EXPECT_EQ(heard,
+        (QStringList { QStringLiteral("added 1"), QStringLiteral("inserted 1 at 0"), QStringLiteral("added 2"),
+            QStringLiteral("inserted 2 at 0") }));
+    EXPECT_EQ(tag->events(), (QList<ManagedObject*> { second, first }));
+    EXPECT_EQ(tag->indexOfEvent(first), 1);
+    EXPECT_EQ(projectAdded.count(), 0);
+    EXPECT_EQ(projectInserted.count(), 0);
+
+    QSignalSpy moved(tag, &Tag::eventMoved);
+    edit([&] { tag->moveRelationshipDestination("events", 1, 0); });
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(moved.at(0).at(1).toInt(), 0);
+    QSignalSpy removed(tag, &Tag::eventRemoved);
+    edit([&] { tag->removeEvent(second); });
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).value<ManagedObject*>(), second);
+    EXPECT_EQ(tag->indexOfEvent(second), -1);
 }
