@@ -100,13 +100,22 @@ void RuntimeTimeline::applyValue(double seconds)
         event->setTimelinePosition(seconds);
 }
 
-// The playback core reports no transition cursor yet, so a transition being played is not
-// told apart: the position is always the main timeline's.
+// While a transition plays the main timeline stands still: its playhead keeps the last
+// reported place.
 double RuntimeTimeline::instanceValue()
 {
     Zevo::TimelineInstance* timeline = timelineInstance();
     if (!timeline)
         return playheadPosition();
-    const int rate = soundSystem() && soundSystem()->outputSampleRate() > 0 ? soundSystem()->outputSampleRate() : 48000;
-    return double(timeline->getPosition()) / double(rate);
+    ZEVO_GUID region = Zevo::NULL_GUID;
+    quint32 cursor = 0;
+    LOG_ZEVO_ERROR(timeline->getTransitionCursorPosition(&region, &cursor));
+    if (region != Zevo::NULL_GUID)
+        return playheadPosition();
+    return double(timeline->getPosition()) / double(sampleRate());
+}
+
+int RuntimeTimeline::sampleRate() const
+{
+    return soundSystem() && soundSystem()->outputSampleRate() > 0 ? soundSystem()->outputSampleRate() : 48000;
 }

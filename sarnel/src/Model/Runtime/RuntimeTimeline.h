@@ -39,6 +39,10 @@ public:
     void applyValue(double seconds) override;
     double instanceValue() override;
 
+protected:
+    // The sound system's output rate; 48000 without one.
+    int sampleRate() const;
+
 signals:
     // After every placement change; the event twin re-derives its loop playback.
     void lengthChanged();

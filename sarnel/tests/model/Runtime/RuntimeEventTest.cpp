@@ -3,6 +3,9 @@
 // instance, the scheduling mode and the audition's 3D position.
 #include "RuntimeEventTestSupport.h"
 
+#include "Model/EventSound.h"
+#include "Model/Runtime/RuntimeAudioFile.h"
+
 #include "Model/EventAutomatableProperties.h"
 #include "Model/Runtime/RuntimeEventAutomatableProperties.h"
 #include "Model/Runtime/RuntimeEventMasterBus.h"
@@ -159,6 +162,51 @@ TEST_F(RuntimeEventTest, NoLookaheadGivesSchedulingMode3)
     EXPECT_EQ(twin->schedulingMode(), 0);
 }
 
+TEST_F(RuntimeEventTest, TheSchedulingModeFollowsTheEventsSounds)
+{
+    AudioFile* file = generatedAudioFile(QStringLiteral("short.wav"), 4800, [](int) { return 0.25; });
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(file->runtimeAudioFile(), nullptr);
+    file->runtimeAudioFile()->setLoadingMode(0);
+    SingleSound* first = placeSingleSound(0.0, 0.1, file);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->runtimeModule()->isValid());
+    EXPECT_EQ(twin->schedulingMode(), 0) << "one sound that does not stream";
+
+    // The file starts streaming: the event re-evaluates at once.
+    recorder->take();
+    file->runtimeAudioFile()->setLoadingMode(2);
+    EXPECT_EQ(twin->schedulingMode(), 2);
+    const Lines pushed = recorder->take();
+    EXPECT_LT(lineAt(pushed, "scheduling mode 2"), std::ptrdiff_t(pushed.size()));
+    file->runtimeAudioFile()->setLoadingMode(1);
+    EXPECT_EQ(twin->schedulingMode(), 0);
+
+    // Two sounds need a lookahead.
+    SingleSound* second = placeSingleSound(0.5, 0.1, file);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(twin->schedulingMode(), 1);
+    edit([&] { second->deleteObject(); });
+    EXPECT_EQ(twin->schedulingMode(), 0);
+
+    // So does a nested event, even alone.
+    edit([&] { first->deleteObject(); });
+    Event* nested = newEvent(true);
+    ASSERT_NE(nested, nullptr);
+    edit([&] {
+        make<EventSound>("EventSound", [&](ManagedObject* object) {
+            object->addRelationshipDestination("audioTrack", event->groupTracks().first());
+            object->addRelationshipDestination("parameter", event->timeline());
+            object->addRelationshipDestination("event", nested);
+        });
+    });
+    EXPECT_EQ(twin->schedulingMode(), 1);
+
+    // No lookahead wins over everything.
+    edit([&] { event->automatableProperties()->setPropertyValue("noLookahead", true); });
+    EXPECT_EQ(twin->schedulingMode(), 3);
+}
+
 TEST_F(RuntimeEventTest, TheAuditionPositionIsSetAroundTheListener)
 {
     twin->acquireEventInstance();
@@ -207,4 +255,33 @@ TEST_F(RuntimeEventTest, BusInstancesAreAcquiredForTheProjectMixerAndOnlyFoundFo
     projectMaster->setHeldInvalid(true);
     EXPECT_EQ(projectMaster->busInstance(), nullptr);
     projectMaster->setHeldInvalid(false);
+}
+
+// The sample loading thread asks the audio file twin for its path while the interface thread
+// changes it; every restart loads again.
+TEST_F(RuntimeEventTest, TheAuditionLoadsWhileItsAudioFilesPathChanges)
+{
+    AudioFile* file = generatedAudioFile(QStringLiteral("first.wav"), 4800, [](int f) { return (f % 100) / 200.0; });
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(generatedAudioFile(QStringLiteral("second.wav"), 9600, [](int f) { return (f % 50) / 100.0; }), nullptr);
+    SingleSound* single = placeSingleSound(0.0, 0.2, file);
+    ASSERT_NE(single, nullptr);
+    RuntimeAudioFile* runtimeFile = file->runtimeAudioFile();
+    ASSERT_NE(runtimeFile, nullptr);
+    const QString first = file->absoluteAssetPath();
+    const QString second = QFileInfo(first).absoluteDir().filePath(QStringLiteral("second.wav"));
+    twin->acquireEventInstance();
+    ASSERT_NE(twin->eventInstance(), nullptr);
+    for (int i = 0; i < 40; ++i) {
+        runtimeFile->setFilePath(i % 2 ? first : second);
+        twin->play();
+        for (int update = 0; update < 3; ++update)
+            sound->runtime()->update();
+    }
+    ASSERT_TRUE(waitUntilPast(0.05)) << state();
+    EXPECT_EQ(state(), Zevo::PlaybackState_Playing);
+    const char* path = nullptr;
+    ASSERT_EQ(runtimeFile->getFilePath(&path), ZEVO_OK);
+    EXPECT_EQ(QString::fromUtf8(path), first);
+    EXPECT_TRUE(runtimeFile->resourceHandle().model()) << "the last path has its resource";
 }
