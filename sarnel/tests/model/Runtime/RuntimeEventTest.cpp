@@ -1,6 +1,7 @@
 // Event twins: the order in which an event, its timeline, master track, input bus and settings
 // reach the runtime and leave it, the event settings in runtime units, the shared audition
-// instance, the scheduling mode and the audition's 3D position.
+// instance, the scheduling mode its sounds ask for, the audition's 3D position, its programmer
+// sounds, and loading while a file's path changes.
 #include "RuntimeEventTestSupport.h"
 
 #include "Model/EventSound.h"
@@ -9,6 +10,8 @@
 #include "Model/EventAutomatableProperties.h"
 #include "Model/Runtime/RuntimeEventAutomatableProperties.h"
 #include "Model/Runtime/RuntimeEventMasterBus.h"
+
+#include "zevo.h"
 
 #include <QSignalSpy>
 
@@ -284,4 +287,49 @@ TEST_F(RuntimeEventTest, TheAuditionLoadsWhileItsAudioFilesPathChanges)
     ASSERT_EQ(runtimeFile->getFilePath(&path), ZEVO_OK);
     EXPECT_EQ(QString::fromUtf8(path), first);
     EXPECT_TRUE(runtimeFile->resourceHandle().model()) << "the last path has its resource";
+}
+
+// The playback core asks the audition's callbacks for the engine sound of a programmer sound.
+TEST_F(RuntimeEventTest, TheAuditionTakesAProgrammerSoundsEngineSoundFromItsPlaceholder)
+{
+    AudioFile* file = generatedAudioFile(QStringLiteral("voice.wav"), 4800, [](int f) { return (f % 100) / 200.0; });
+    ASSERT_NE(file, nullptr);
+    ProgrammerSound* programmer = nullptr;
+    edit([&] {
+        programmer = make<ProgrammerSound>("ProgrammerSound", [&](ManagedObject* object) {
+            object->addRelationshipDestination("audioTrack", event->groupTracks().first());
+            object->addRelationshipDestination("parameter", event->timeline());
+        });
+        programmer->setStart(0.0, false);
+        programmer->setLength(0.1, false);
+    });
+    ASSERT_NE(programmer, nullptr);
+    SingleSound* single = placeSingleSound(0.5, 0.1, file);
+    ASSERT_NE(single, nullptr);
+    twin->acquireEventInstance();
+    Zevo::EventInstance* instance = twin->eventInstance();
+    ASSERT_NE(instance, nullptr);
+
+    // Without a placeholder, for an id that is no programmer sound, and for another instance,
+    // the place is left as it was.
+    Zevo::Sound* made = nullptr;
+    EXPECT_EQ(twin->createProgrammerSound(instance, programmer->id(), &made), ZEVO_OK);
+    EXPECT_EQ(made, nullptr);
+    edit([&] { programmer->setPlaceholder(file); });
+    EXPECT_EQ(twin->createProgrammerSound(instance, single->id(), &made), ZEVO_OK);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(twin->createProgrammerSound(nullptr, programmer->id(), &made), ZEVO_OK);
+    EXPECT_EQ(made, nullptr);
+
+    // The placeholder's file, looping, as the engine opens it.
+    EXPECT_EQ(twin->createProgrammerSound(instance, programmer->id(), &made), ZEVO_OK);
+    ASSERT_NE(made, nullptr);
+    unsigned int length = 0;
+    EXPECT_EQ(made->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, 4800u);
+    unsigned int mode = 0;
+    EXPECT_EQ(made->getMode(&mode), ZEVO_OK);
+    EXPECT_TRUE(mode & ZEVO_LOOP_FORWARD);
+    EXPECT_EQ(twin->releaseProgrammerSound(nullptr, made), ZEVO_OK) << "not this twin's instance: kept";
+    EXPECT_EQ(twin->releaseProgrammerSound(instance, made), ZEVO_OK);
 }
