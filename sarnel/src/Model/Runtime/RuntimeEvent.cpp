@@ -18,7 +18,6 @@
 #include "zevo_runtime_manager.h"
 
 #include <QTimer>
-#include <QVector>
 
 namespace {
 
@@ -172,20 +171,19 @@ bool streams(const RuntimeSound* sound)
 
 } // namespace
 
+// Every sound twin asks for this on its creation and teardown, so the walk allocates no sets:
+// each parameter twin links to its event once, and each sound to its parameter once.
 int RuntimeEvent::derivedSchedulingMode() const
 {
-    QVector<RuntimeParameter*> parameters;
-    for (RuntimeLink* link : inboundLinks()) {
-        auto* parameter = qobject_cast<RuntimeParameter*>(link->owner());
-        if (parameter && !parameters.contains(parameter))
-            parameters.append(parameter);
-    }
     int sounds = 0;
     bool nests = false;
-    for (RuntimeParameter* parameter : parameters) {
-        for (RuntimeModule* module : parameter->validModules()) {
-            auto* sound = qobject_cast<RuntimeSound*>(module);
-            if (!sound)
+    for (RuntimeLink* owning : inboundLinks()) {
+        auto* parameter = qobject_cast<RuntimeParameter*>(owning->owner());
+        if (!parameter)
+            continue;
+        for (RuntimeLink* placing : parameter->inboundLinks("parameter")) {
+            auto* sound = qobject_cast<RuntimeSound*>(placing->owner());
+            if (!sound || !sound->isValid())
                 continue;
             if (parameter->isValid() && streams(sound))
                 return 2;
