@@ -104,15 +104,20 @@ void RuntimeTimeline::applyValue(double seconds)
 // reported place.
 double RuntimeTimeline::instanceValue()
 {
-    Zevo::TimelineInstance* timeline = timelineInstance();
-    if (!timeline)
-        return playheadPosition();
     ZEVO_GUID region = Zevo::NULL_GUID;
     quint32 cursor = 0;
-    LOG_ZEVO_ERROR(timeline->getTransitionCursorPosition(&region, &cursor));
-    if (region != Zevo::NULL_GUID)
+    Zevo::TimelineInstance* timeline = transitionCursor(&region, &cursor);
+    if (!timeline || region != Zevo::NULL_GUID)
         return playheadPosition();
     return double(timeline->getPosition()) / double(sampleRate());
+}
+
+Zevo::TimelineInstance* RuntimeTimeline::transitionCursor(ZEVO_GUID* region, quint32* position) const
+{
+    Zevo::TimelineInstance* timeline = timelineInstance();
+    if (timeline)
+        LOG_ZEVO_ERROR(timeline->getTransitionCursorPosition(region, position));
+    return timeline;
 }
 
 int RuntimeTimeline::sampleRate() const

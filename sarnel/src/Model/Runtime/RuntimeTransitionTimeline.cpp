@@ -168,14 +168,10 @@ void RuntimeTransitionTimeline::applyValue(double seconds)
 // The cursor inside this transition while it plays; otherwise the last reported playhead.
 double RuntimeTransitionTimeline::instanceValue()
 {
-    Zevo::TimelineInstance* timeline = timelineInstance();
-    if (!timeline)
-        return playheadPosition();
     ZEVO_GUID region = Zevo::NULL_GUID;
     quint32 cursor = 0;
-    LOG_ZEVO_ERROR(timeline->getTransitionCursorPosition(&region, &cursor));
-    const Zevo::TransitionTimelineHandle own = transitionTimelineHandle();
-    if (region == Zevo::NULL_GUID || region != own.regionId())
+    if (!transitionCursor(&region, &cursor) || region == Zevo::NULL_GUID
+        || region != transitionTimelineHandle().regionId())
         return playheadPosition();
     return double(cursor) / double(sampleRate());
 }
