@@ -225,6 +225,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeEventTestSupport.h
             ${_model_tests}/Runtime/RuntimeEventTest.cpp
             ${_model_tests}/Runtime/RuntimeEventTransportTest.cpp
+            ${_model_tests}/Runtime/RuntimeEventAuditionAudioTest.cpp
             ${_model_tests}/Runtime/RuntimeGameParameterAuditionTest.cpp
             ${_model_tests}/Runtime/RuntimeTimelineTest.cpp
             ${_model_tests}/Runtime/RuntimeTransitionTimelineTest.cpp

@@ -493,10 +493,22 @@ ZEVO_RESULT TimelineInstance::abortTransition()
     return ZEVO_OK;
 }
 
+ZEVO_RESULT TimelineInstance::setLoopCount(int count)
+{
+    if (count < -1) {
+        ZEVO_ASSERT_FAILED("count == 0 || count == -1");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    mLoopCount = count < 0 ? -1 : 0;
+    return ZEVO_OK;
+}
+
 bool TimelineInstance::isFinished() const
 {
     if (!mRunning)
         return true;
+    if (mLoopCount == -1)
+        return false;
     return !isSustaining() && !mCurrentTransition && mLastSchedulePoint >= mLength && mPosition >= mLength;
 }
 

@@ -134,7 +134,11 @@ public:
     ZEVO_RESULT abortTransition();
     /// A cue of the public interface is a key-off: it releases the sustain point being held.
     ZEVO_RESULT triggerCue() { return keyOff(); }
-    /// The position passed the end of the content and everything was scheduled.
+    /// 0: the timeline finishes once its position has passed the end of its content and nothing is left
+    /// scheduled; -1: it never finishes by itself. Positive counts act as 0; other negative ones are refused.
+    ZEVO_RESULT setLoopCount(int count);
+    int loopCount() const { return mLoopCount; }
+    /// The position passed the end of the content and everything was scheduled (never with loop count -1).
     bool isFinished() const;
     /// The cursor holds at a sustain point.
     bool isSustaining() const;
@@ -246,6 +250,8 @@ private:
     uint32_t mElapsedScheduled = 0;
     bool mRunning = false;
     LinkedListNode mControllers;
+    /// Kept across starts: it belongs to the instance, not to one run.
+    int32_t mLoopCount = 0;
     bool mLeadCurvesLogged = false;
     /// The transition timeline being played, where it stands, and its flags (1: its content began, 2: the
     /// source's lead-in ended, 4: the destination began).

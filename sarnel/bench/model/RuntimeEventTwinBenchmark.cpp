@@ -1,12 +1,20 @@
 // 1,000 events built in the runtime and torn down again through their twins (event, timeline,
-// master bus, input bus and settings), against the same runtime objects made and destroyed
-// through the runtime's handles directly, in the same run.
+// master bus, input bus, settings, and four sounds on the timeline whose volumes the timeline
+// automates), against the same runtime objects made and destroyed through the runtime's handles
+// directly, in the same run.
 #include "../../tests/persistence/ProjectGraph.h"
 
+#include "LinearCurveStrategy.h"
+#include "Model/Runtime/RuntimeAudioTrack.h"
+#include "Model/Runtime/RuntimeAutomatableObjectProperty.h"
+#include "Model/Runtime/RuntimeAutomationCurve.h"
+#include "Model/Runtime/RuntimeAutomationScale.h"
+#include "Model/Runtime/RuntimeAutomationTrack.h"
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Runtime/RuntimeEventAutomatableProperties.h"
 #include "Model/Runtime/RuntimeEventMasterBus.h"
 #include "Model/Runtime/RuntimeGuid.h"
+#include "Model/Runtime/RuntimeSingleSound.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Model/Runtime/RuntimeTimeline.h"
 #include "Model/NewObject.h"
@@ -49,10 +57,49 @@ struct RunningProject
     SoundSystem* sound = nullptr;
 };
 
+// Sound settings as a designer leaves them; the sounds follow one another on the timeline.
+void configure(RuntimeSingleSound& sound, int index)
+{
+    sound.setStart(index);
+    sound.setLength(1.0);
+    sound.setVolume(-6.0f);
+    sound.setPitch(2.0f);
+    sound.setMaxVoices(8);
+}
+
+// A sound on the event's track and timeline, its volume automated by a two-point curve.
+struct AutomatedSound
+{
+    AutomatedSound(QObject* parent, int index, RuntimeObject* track, RuntimeTimeline* timeline,
+        RuntimeAutomationScale* scale)
+        : sound(QUuid::createUuid(), parent)
+        , volume(QStringLiteral("volume"), parent)
+        , automation(QUuid::createUuid(), parent)
+        , curve(QUuid::createUuid(), parent)
+    {
+        configure(sound, index);
+        sound.findLink("audioTrack")->setTarget(track);
+        sound.findLink("parameter")->setTarget(timeline);
+        volume.mOwner.setTarget(&sound);
+        volume.mScale.setTarget(scale);
+        volume.setCombiningBehaviour(0);
+        automation.mAutomatableObjectProperty.setTarget(&volume);
+        curve.addPoint(QUuid::createUuid(), index, 0.0f, 0.0f, false);
+        curve.addPoint(QUuid::createUuid(), index + 1.0, -12.0f, 0.0f, false);
+        curve.mAutomationTrack.setTarget(&automation);
+        curve.mParameter.setTarget(timeline);
+    }
+
+    RuntimeSingleSound sound;
+    RuntimeAutomatableObjectProperty volume;
+    RuntimeAutomationTrack automation;
+    RuntimeAutomationCurve curve;
+};
+
 // One event's twins, linked as the event model links them, held invalid until the run.
 struct EventTwins
 {
-    explicit EventTwins(QObject* parent)
+    EventTwins(QObject* parent, RuntimeAutomationScale* scale, int soundCount)
         : event(QUuid::createUuid(), nullptr, parent)
         , timeline(QUuid::createUuid(), parent)
         , masterBus(QUuid::createUuid(), parent)
@@ -64,6 +111,13 @@ struct EventTwins
         masterBus.mOwnerOfEventMasterBus.setTarget(&event);
         properties.mOwner.setTarget(&event);
         event.mInput.setTarget(&input);
+        if (soundCount == 0)
+            return;
+        track = std::make_unique<RuntimeGroupTrack>(parent);
+        track->findLink("event")->setTarget(&event);
+        track->findLink("mixerStrip")->setTarget(&masterBus);
+        for (int i = 0; i < soundCount; ++i)
+            sounds.push_back(std::make_unique<AutomatedSound>(parent, i, track.get(), &timeline, scale));
     }
 
     RuntimeEvent event;
@@ -71,19 +125,33 @@ struct EventTwins
     RuntimeEventMasterBus masterBus;
     RuntimeInputBus input;
     RuntimeEventAutomatableProperties properties;
+    // The sounds' track, only when there are sounds.
+    std::unique_ptr<RuntimeGroupTrack> track;
+    std::vector<std::unique_ptr<AutomatedSound>> sounds;
 };
+
+// The volume scale the automated sounds share: -80 to 10 dB.
+std::unique_ptr<RuntimeAutomationScale> volumeScale(QObject* parent)
+{
+    auto scale = std::make_unique<RuntimeAutomationScale>(QUuid::createUuid(), parent);
+    scale->updateMappingPoints(std::make_shared<LinearCurveStrategy>(-80.0f, -80.0f, 10.0f, 10.0f));
+    return scale;
+}
 
 void BM_EventTwinsBuildAndTearDown(benchmark::State& state)
 {
     registerWorkspaceModelClasses();
     RunningProject running;
+    const std::unique_ptr<RuntimeAutomationScale> scale = volumeScale(running.workspace);
     std::vector<std::unique_ptr<EventTwins>> events;
     for (int i = 0; i < int(state.range(0)); ++i)
-        events.push_back(std::make_unique<EventTwins>(running.workspace));
+        events.push_back(std::make_unique<EventTwins>(running.workspace, scale.get(), int(state.range(1))));
     // The twins must really build, or the run measures nothing.
     EventTwins& first = *events.front();
     first.event.setHeldInvalid(false);
-    const bool builds = first.masterBus.isValid() && first.properties.isValid() && first.event.eventHandle().model();
+    bool builds = first.masterBus.isValid() && first.properties.isValid() && first.event.eventHandle().model();
+    for (const auto& sound : first.sounds)
+        builds = builds && sound->curve.isValid() && sound->sound.waveformInstrumentHandle().model();
     first.event.setHeldInvalid(true);
     if (!builds) {
         state.SkipWithError("the twins did not become valid");
@@ -96,32 +164,39 @@ void BM_EventTwinsBuildAndTearDown(benchmark::State& state)
             twins->event.setHeldInvalid(true);
     }
     state.counters["events"] = double(state.range(0));
+    state.counters["sounds"] = double(state.range(0) * state.range(1));
 }
 
 void BM_SameObjectsThroughHandles(benchmark::State& state)
 {
     registerWorkspaceModelClasses();
     RunningProject running;
+    const std::unique_ptr<RuntimeAutomationScale> scale = volumeScale(running.workspace);
     Zevo::Manager* runtime = running.sound->runtime();
     const int count = int(state.range(0));
+    const int soundCount = int(state.range(1));
+    const int idsPerEvent = 4 + 2 * soundCount;
     std::vector<ZEVO_GUID> ids;
-    for (int i = 0; i < count * 4; ++i)
+    for (int i = 0; i < count * idsPerEvent; ++i)
         ids.push_back(QUuid_toZevoGuid(QUuid::createUuid()));
+    auto sounds = std::vector<Zevo::WaveformInstrumentHandle>(size_t(soundCount));
+    auto controllers = std::vector<Zevo::ControllerHandle>(size_t(soundCount));
     for (auto _ : state) {
         for (int i = 0; i < count; ++i) {
+            const ZEVO_GUID* id = &ids[size_t(i * idsPerEvent)];
             Zevo::InputBusHandle input;
-            runtime->createInputBus(ids[i * 4], &input);
+            runtime->createInputBus(id[0], &input);
             input.setVolume(0.0f);
             Zevo::EventHandle event;
-            runtime->createEvent(ids[i * 4 + 1], &event);
+            runtime->createEvent(id[1], &event);
             Zevo::TimelineHandle timeline;
-            runtime->createTimeline(ids[i * 4 + 2], &timeline);
+            runtime->createTimeline(id[2], &timeline);
             event.assignTimeline(timeline);
             Zevo::MasterBusHandle master;
-            runtime->createMasterBus(ids[i * 4 + 3], false, &master);
+            runtime->createMasterBus(id[3], false, &master);
             event.assignMasterTrack(master);
             event.assignInputBus(input);
-            event.setSchedulingMode(0);
+            event.setSchedulingMode(soundCount > 1 ? 1 : 0);
             master.setMaximumPolyphony(2147483647);
             master.setPolyphonyLimitBehavior(2);
             master.setPitch(0.0f);
@@ -132,14 +207,58 @@ void BM_SameObjectsThroughHandles(benchmark::State& state)
             event.setPriority(128);
             event.setTriggerCooldown(0.0f);
             event.setDopplerScale(0.0f);
+            for (int s = 0; s < soundCount; ++s) {
+                Zevo::WaveformInstrumentHandle& h = sounds[size_t(s)];
+                runtime->createWaveformInstrument(id[4 + 2 * s], &h);
+                h.setResource(Zevo::LooseWaveformResourceHandle());
+                h.setOutputChannelLayout(2, 1);
+                master.toBusWithInputs().add(h);
+                timeline.timeLockedInstruments().add(h, uint32_t(s * 48000), 48000);
+                h.setTriggerChance(100.0f);
+                h.setTriggerDelay(0.0f, 0.0f);
+                h.setQuantization(0, 0);
+                h.setInitialSeekPercent(0.0f);
+                h.setLeftTrimOffset(0);
+                h.setMaximumPolyphony(8);
+                h.setCutoff(false);
+                h.setPolyphonyLimitBehavior(2);
+                h.setVolume(-6.0f);
+                h.setPitch(2.0f);
+                h.setLoopCount(0);
+                Zevo::PropertyHandle volume = h.volume();
+                volume.setAutomationMethod(0);
+                volume.setType(0);
+                volume.assignMapping(scale->mappingHandle());
+                Zevo::ControllerHandle& c = controllers[size_t(s)];
+                runtime->createController(id[5 + 2 * s], id[5 + 2 * s], &c);
+                volume.controllers().add(c);
+                timeline.controllers().add(c);
+                Zevo::CurveHandle curve(c.id(), c.lookup());
+                int index = 0;
+                curve.points().insert(uint32_t(s * 48000), 0.0f, 0.0f, 0, &index);
+                curve.points().insert(uint32_t((s + 1) * 48000), -12.0f, 0.0f, 0, &index);
+            }
+            for (int s = 0; s < soundCount; ++s) {
+                Zevo::WaveformInstrumentHandle& h = sounds[size_t(s)];
+                Zevo::CurveHandle curve(controllers[size_t(s)].id(), controllers[size_t(s)].lookup());
+                curve.points().remove(0);
+                curve.points().remove(0);
+                controllers[size_t(s)].destroy();
+                timeline.timeLockedInstruments().remove(h);
+                master.toBusWithInputs().remove(h);
+                h.setResource(Zevo::LooseWaveformResourceHandle());
+                h.destroy();
+            }
             event.destroy();
             input.destroy();
         }
     }
     state.counters["events"] = double(count);
+    state.counters["sounds"] = double(count * soundCount);
 }
 
 } // namespace
 
-BENCHMARK(BM_EventTwinsBuildAndTearDown)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameObjectsThroughHandles)->Arg(1000)->Unit(benchmark::kMillisecond);
+// Arguments: events, and automated sounds per event.
+BENCHMARK(BM_EventTwinsBuildAndTearDown)->Args({ 1000, 0 })->Args({ 1000, 4 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameObjectsThroughHandles)->Args({ 1000, 0 })->Args({ 1000, 4 })->Unit(benchmark::kMillisecond);

@@ -28,6 +28,7 @@ public:
     // Rebuilds the resource around the new path.
     virtual void setFilePath(const QString& path);
     // 0 keeps the compressed data in memory, 1 decompresses it, 2 streams it from disk.
+    static constexpr int Streaming = 2;
     virtual void setLoadingMode(int mode);
     void setLength(double seconds) { mLength = seconds; }
     void setFrequency(float kHz) { mFrequency = kHz; }

@@ -1,6 +1,12 @@
 #include "RuntimeEvent.h"
 
+#include "RuntimeAudioFile.h"
 #include "RuntimeEventMasterBus.h"
+#include "RuntimeEventSound.h"
+#include "RuntimeParameter.h"
+#include "RuntimeProgrammerSound.h"
+#include "RuntimeSingleSound.h"
+#include "RuntimeSoundScatterer.h"
 #include "RuntimeGuid.h"
 #include "RuntimeStrip.h"
 #include "RuntimeTimeline.h"
@@ -136,14 +142,58 @@ void RuntimeEvent::setNoLookahead(bool noLookahead)
     updateSchedulingMode();
 }
 
-// Which sounds stream or nest events is known only to the sound twins, which do not exist yet:
-// without them every event gets the plain mode unless it asks for no lookahead.
+// The lookahead the event needs: none asked for (3), a streaming sound on a valid parameter
+// (2), a nested event, a scatterer or several sounds (1), else the plain mode.
 void RuntimeEvent::updateSchedulingMode()
 {
     if (!isValid())
         return;
-    mSchedulingMode = mNoLookahead ? 3 : 0;
+    mSchedulingMode = mNoLookahead ? 3 : derivedSchedulingMode();
     mEventHandle.setSchedulingMode(mSchedulingMode);
+}
+
+namespace {
+
+// A single sound whose file streams, or a container holding one at any depth.
+bool streams(const RuntimeSound* sound)
+{
+    if (auto* single = qobject_cast<const RuntimeSingleSound*>(sound)) {
+        const RuntimeAudioFile* file = single->runtimeAudioFile();
+        return file && file->loadingMode() == RuntimeAudioFile::Streaming;
+    }
+    for (RuntimeLink* link : sound->inboundLinks("container")) {
+        auto* held = qobject_cast<const RuntimeSound*>(link->owner());
+        if (held && streams(held))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Every sound twin asks for this on its creation and teardown, so the walk allocates no sets:
+// each parameter twin links to its event once, and each sound to its parameter once.
+int RuntimeEvent::derivedSchedulingMode() const
+{
+    int sounds = 0;
+    bool nests = false;
+    for (RuntimeLink* owning : inboundLinks()) {
+        auto* parameter = qobject_cast<RuntimeParameter*>(owning->owner());
+        if (!parameter)
+            continue;
+        for (RuntimeLink* placing : parameter->inboundLinks("parameter")) {
+            auto* sound = qobject_cast<RuntimeSound*>(placing->owner());
+            if (!sound || !sound->isValid())
+                continue;
+            if (parameter->isValid() && streams(sound))
+                return 2;
+            if (sound->isSnapshotModule())
+                continue;
+            ++sounds;
+            nests = nests || qobject_cast<RuntimeEventSound*>(sound) || qobject_cast<RuntimeSoundScatterer*>(sound);
+        }
+    }
+    return nests || sounds > 1 ? 1 : 0;
 }
 
 // Audition instance.
@@ -242,10 +292,14 @@ int RuntimeEvent::eventCallback(Zevo::EventInstance* instance, quint32 type)
     return ZEVO_OK;
 }
 
-// Programmer sounds are made by their sound twins, which do not exist yet: no sound is given
-// and the runtime reports that none came back.
-int RuntimeEvent::createProgrammerSound(Zevo::EventInstance*, const QUuid&, Zevo::Sound**)
+// The programmer sound with the id makes the engine sound; any other id leaves none, and the
+// runtime reports that none came back.
+int RuntimeEvent::createProgrammerSound(Zevo::EventInstance* instance, const QUuid& instrumentId, Zevo::Sound** sound)
 {
+    if (instance != mEventInstance || !mHost)
+        return ZEVO_OK;
+    if (auto* programmer = qobject_cast<RuntimeProgrammerSound*>(mHost->programmerSoundRuntimeObject(instrumentId)))
+        programmer->createSound(sound);
     return ZEVO_OK;
 }
 

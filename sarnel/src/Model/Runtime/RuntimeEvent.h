@@ -75,9 +75,6 @@ public:
     // Seeks the audition timeline, pausing around the seek when it plays.
     virtual void setTimelinePosition(double seconds);
     const RuntimeEvent3DAttributes& attributes3D() const { return m3DAttributes; }
-    // What loop playback asks of the audition timeline: 0 ends it with its content, -1 keeps it
-    // running.
-    int instanceLoopCount() const { return mInstanceLoopCount; }
 
     // The audition instance's callbacks (type 32: the instance stopped).
     int eventCallback(Zevo::EventInstance* instance, quint32 type);
@@ -121,6 +118,7 @@ public:
     virtual bool isSnapshot() const { return false; }
 
 private:
+    int derivedSchedulingMode() const;
     void updateEventInstance();
     void clearEventInstance();
     bool isActive() const;
@@ -146,10 +144,6 @@ private:
     bool mLooping = false;
     bool mNoLookahead = false;
     int mSchedulingMode = 0;
-    // Whether the audition timeline should end with its content (loop playback).
-    bool mInstanceLoops = false;
-    // The loop count the audition timeline should carry: 0 to end with its content, -1 to run on.
-    int mInstanceLoopCount = -1;
     RuntimeEvent3DAttributes m3DAttributes;
     QPointer<RuntimeTimeline> mLengthSource;
 

@@ -229,10 +229,8 @@ void RuntimeEvent::updateInstanceLooping()
         return;
     RuntimeTimeline* line = timeline();
     const quint32 contentEnd = line ? line->timelineHandle().calculateLength() : 0;
-    mInstanceLoops = canLoop() && mLooping && contentEnd != 0;
-    // The playback core has no loop count for an instance timeline yet: it always ends with
-    // its content, so only the value asked for is kept.
-    mInstanceLoopCount = mInstanceLoops ? 0 : -1;
+    const bool loops = canLoop() && mLooping && contentEnd != 0;
+    mEventInstance->timeline().setLoopCount(loops ? 0 : -1);
 }
 
 void RuntimeEvent::setTimelinePosition(double seconds)

@@ -20,6 +20,8 @@ public:
     // The runtime instrument, seen through the concrete twin's own handle. A module kind whose
     // concrete twin is not built has the empty handle and makes no instrument.
     virtual const Zevo::InstrumentHandle& instrumentHandle() const;
+    // Snapshot modules are always cut off, and do not count towards an event's scheduling.
+    virtual bool isSnapshotModule() const { return false; }
     // "triggerProbability" and "startOffset"; the empty handle for other names.
     Zevo::PropertyHandle propertyHandle(const QString& propertyName) override;
 
@@ -78,8 +80,6 @@ protected:
     void pushModuleProperties();
     // The concrete twin's instrument, for the setters.
     Zevo::InstrumentHandle& instrument();
-    // Snapshot modules are always cut off.
-    virtual bool isSnapshotModule() const { return false; }
 
     RuntimeLinkTo<RuntimeParameter> mParameter;
     RuntimeLinkTo<RuntimeObject> mAudioTrack;

@@ -100,13 +100,27 @@ void RuntimeTimeline::applyValue(double seconds)
         event->setTimelinePosition(seconds);
 }
 
-// The playback core reports no transition cursor yet, so a transition being played is not
-// told apart: the position is always the main timeline's.
+// While a transition plays the main timeline stands still: its playhead keeps the last
+// reported place.
 double RuntimeTimeline::instanceValue()
 {
-    Zevo::TimelineInstance* timeline = timelineInstance();
-    if (!timeline)
+    ZEVO_GUID region = Zevo::NULL_GUID;
+    quint32 cursor = 0;
+    Zevo::TimelineInstance* timeline = transitionCursor(&region, &cursor);
+    if (!timeline || region != Zevo::NULL_GUID)
         return playheadPosition();
-    const int rate = soundSystem() && soundSystem()->outputSampleRate() > 0 ? soundSystem()->outputSampleRate() : 48000;
-    return double(timeline->getPosition()) / double(rate);
+    return double(timeline->getPosition()) / double(sampleRate());
+}
+
+Zevo::TimelineInstance* RuntimeTimeline::transitionCursor(ZEVO_GUID* region, quint32* position) const
+{
+    Zevo::TimelineInstance* timeline = timelineInstance();
+    if (timeline)
+        LOG_ZEVO_ERROR(timeline->getTransitionCursorPosition(region, position));
+    return timeline;
+}
+
+int RuntimeTimeline::sampleRate() const
+{
+    return soundSystem() && soundSystem()->outputSampleRate() > 0 ? soundSystem()->outputSampleRate() : 48000;
 }

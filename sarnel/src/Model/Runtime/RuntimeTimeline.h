@@ -39,6 +39,13 @@ public:
     void applyValue(double seconds) override;
     double instanceValue() override;
 
+protected:
+    // The sound system's output rate; 48000 without one.
+    int sampleRate() const;
+    // The audition timeline (none without an audition) and, from it, the transition region
+    // heard and the cursor inside its transition timeline.
+    Zevo::TimelineInstance* transitionCursor(ZEVO_GUID* region, quint32* position) const;
+
 signals:
     // After every placement change; the event twin re-derives its loop playback.
     void lengthChanged();

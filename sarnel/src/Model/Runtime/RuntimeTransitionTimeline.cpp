@@ -1,11 +1,14 @@
 #include "RuntimeTransitionTimeline.h"
 
 #include "RuntimeAutomationCurve.h"
+#include "RuntimeEvent.h"
 #include "RuntimeGuid.h"
 #include "RuntimeMarker.h"
 #include "RuntimeModule.h"
 #include "RuntimeTransitionModule.h"
 #include "ZevoErrors.h"
+
+#include "zevo_playback_event.h"
 
 RuntimeTransitionTimeline::RuntimeTransitionTimeline(const QUuid& id, QObject* owner)
     : RuntimeTimeline(id, owner)
@@ -147,11 +150,28 @@ void RuntimeTransitionTimeline::removeCurve(RuntimeAutomationCurve* curve)
     RuntimeTimeline::removeCurve(curve);
 }
 
-// The playback core has no transition cursor yet: the audition cannot be seeked within a
-// transition timeline, and its playhead stays where it was last reported.
-void RuntimeTransitionTimeline::applyValue(double) { }
+// Seeks the audition into this transition, paused around the seek when it plays.
+void RuntimeTransitionTimeline::applyValue(double seconds)
+{
+    RuntimeEvent* event = eventTwin();
+    Zevo::EventInstance* instance = event ? event->eventInstance() : nullptr;
+    if (!instance)
+        return;
+    const bool wasPaused = instance->isPaused();
+    if (!wasPaused)
+        instance->setPaused(true);
+    instance->timeline().setTransitionCursorPosition(transitionTimelineHandle().regionId(), samplePosition(seconds));
+    if (!wasPaused)
+        instance->setPaused(false);
+}
 
+// The cursor inside this transition while it plays; otherwise the last reported playhead.
 double RuntimeTransitionTimeline::instanceValue()
 {
-    return playheadPosition();
+    ZEVO_GUID region = Zevo::NULL_GUID;
+    quint32 cursor = 0;
+    if (!transitionCursor(&region, &cursor) || region == Zevo::NULL_GUID
+        || region != transitionTimelineHandle().regionId())
+        return playheadPosition();
+    return double(cursor) / double(sampleRate());
 }

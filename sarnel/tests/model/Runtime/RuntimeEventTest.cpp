@@ -1,11 +1,17 @@
 // Event twins: the order in which an event, its timeline, master track, input bus and settings
 // reach the runtime and leave it, the event settings in runtime units, the shared audition
-// instance, the scheduling mode and the audition's 3D position.
+// instance, the scheduling mode its sounds ask for, the audition's 3D position, its programmer
+// sounds, and loading while a file's path changes.
 #include "RuntimeEventTestSupport.h"
+
+#include "Model/EventSound.h"
+#include "Model/Runtime/RuntimeAudioFile.h"
 
 #include "Model/EventAutomatableProperties.h"
 #include "Model/Runtime/RuntimeEventAutomatableProperties.h"
 #include "Model/Runtime/RuntimeEventMasterBus.h"
+
+#include "zevo.h"
 
 #include <QSignalSpy>
 
@@ -159,6 +165,51 @@ TEST_F(RuntimeEventTest, NoLookaheadGivesSchedulingMode3)
     EXPECT_EQ(twin->schedulingMode(), 0);
 }
 
+TEST_F(RuntimeEventTest, TheSchedulingModeFollowsTheEventsSounds)
+{
+    AudioFile* file = generatedAudioFile(QStringLiteral("short.wav"), 4800, [](int) { return 0.25; });
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(file->runtimeAudioFile(), nullptr);
+    file->runtimeAudioFile()->setLoadingMode(0);
+    SingleSound* first = placeSingleSound(0.0, 0.1, file);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->runtimeModule()->isValid());
+    EXPECT_EQ(twin->schedulingMode(), 0) << "one sound that does not stream";
+
+    // The file starts streaming: the event re-evaluates at once.
+    recorder->take();
+    file->runtimeAudioFile()->setLoadingMode(2);
+    EXPECT_EQ(twin->schedulingMode(), 2);
+    const Lines pushed = recorder->take();
+    EXPECT_LT(lineAt(pushed, "scheduling mode 2"), std::ptrdiff_t(pushed.size()));
+    file->runtimeAudioFile()->setLoadingMode(1);
+    EXPECT_EQ(twin->schedulingMode(), 0);
+
+    // Two sounds need a lookahead.
+    SingleSound* second = placeSingleSound(0.5, 0.1, file);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(twin->schedulingMode(), 1);
+    edit([&] { second->deleteObject(); });
+    EXPECT_EQ(twin->schedulingMode(), 0);
+
+    // So does a nested event, even alone.
+    edit([&] { first->deleteObject(); });
+    Event* nested = newEvent(true);
+    ASSERT_NE(nested, nullptr);
+    edit([&] {
+        make<EventSound>("EventSound", [&](ManagedObject* object) {
+            object->addRelationshipDestination("audioTrack", event->groupTracks().first());
+            object->addRelationshipDestination("parameter", event->timeline());
+            object->addRelationshipDestination("event", nested);
+        });
+    });
+    EXPECT_EQ(twin->schedulingMode(), 1);
+
+    // No lookahead wins over everything.
+    edit([&] { event->automatableProperties()->setPropertyValue("noLookahead", true); });
+    EXPECT_EQ(twin->schedulingMode(), 3);
+}
+
 TEST_F(RuntimeEventTest, TheAuditionPositionIsSetAroundTheListener)
 {
     twin->acquireEventInstance();
@@ -207,4 +258,78 @@ TEST_F(RuntimeEventTest, BusInstancesAreAcquiredForTheProjectMixerAndOnlyFoundFo
     projectMaster->setHeldInvalid(true);
     EXPECT_EQ(projectMaster->busInstance(), nullptr);
     projectMaster->setHeldInvalid(false);
+}
+
+// The sample loading thread asks the audio file twin for its path while the interface thread
+// changes it; every restart loads again.
+TEST_F(RuntimeEventTest, TheAuditionLoadsWhileItsAudioFilesPathChanges)
+{
+    AudioFile* file = generatedAudioFile(QStringLiteral("first.wav"), 4800, [](int f) { return (f % 100) / 200.0; });
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(generatedAudioFile(QStringLiteral("second.wav"), 9600, [](int f) { return (f % 50) / 100.0; }), nullptr);
+    SingleSound* single = placeSingleSound(0.0, 0.2, file);
+    ASSERT_NE(single, nullptr);
+    RuntimeAudioFile* runtimeFile = file->runtimeAudioFile();
+    ASSERT_NE(runtimeFile, nullptr);
+    const QString first = file->absoluteAssetPath();
+    const QString second = QFileInfo(first).absoluteDir().filePath(QStringLiteral("second.wav"));
+    twin->acquireEventInstance();
+    ASSERT_NE(twin->eventInstance(), nullptr);
+    for (int i = 0; i < 40; ++i) {
+        runtimeFile->setFilePath(i % 2 ? first : second);
+        twin->play();
+        for (int update = 0; update < 3; ++update)
+            sound->runtime()->update();
+    }
+    ASSERT_TRUE(waitUntilPast(0.05)) << state();
+    EXPECT_EQ(state(), Zevo::PlaybackState_Playing);
+    const char* path = nullptr;
+    ASSERT_EQ(runtimeFile->getFilePath(&path), ZEVO_OK);
+    EXPECT_EQ(QString::fromUtf8(path), first);
+    EXPECT_TRUE(runtimeFile->resourceHandle().model()) << "the last path has its resource";
+}
+
+// The playback core asks the audition's callbacks for the engine sound of a programmer sound.
+TEST_F(RuntimeEventTest, TheAuditionTakesAProgrammerSoundsEngineSoundFromItsPlaceholder)
+{
+    AudioFile* file = generatedAudioFile(QStringLiteral("voice.wav"), 4800, [](int f) { return (f % 100) / 200.0; });
+    ASSERT_NE(file, nullptr);
+    ProgrammerSound* programmer = nullptr;
+    edit([&] {
+        programmer = make<ProgrammerSound>("ProgrammerSound", [&](ManagedObject* object) {
+            object->addRelationshipDestination("audioTrack", event->groupTracks().first());
+            object->addRelationshipDestination("parameter", event->timeline());
+        });
+        programmer->setStart(0.0, false);
+        programmer->setLength(0.1, false);
+    });
+    ASSERT_NE(programmer, nullptr);
+    SingleSound* single = placeSingleSound(0.5, 0.1, file);
+    ASSERT_NE(single, nullptr);
+    twin->acquireEventInstance();
+    Zevo::EventInstance* instance = twin->eventInstance();
+    ASSERT_NE(instance, nullptr);
+
+    // Without a placeholder, for an id that is no programmer sound, and for another instance,
+    // the place is left as it was.
+    Zevo::Sound* made = nullptr;
+    EXPECT_EQ(twin->createProgrammerSound(instance, programmer->id(), &made), ZEVO_OK);
+    EXPECT_EQ(made, nullptr);
+    edit([&] { programmer->setPlaceholder(file); });
+    EXPECT_EQ(twin->createProgrammerSound(instance, single->id(), &made), ZEVO_OK);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(twin->createProgrammerSound(nullptr, programmer->id(), &made), ZEVO_OK);
+    EXPECT_EQ(made, nullptr);
+
+    // The placeholder's file, looping, as the engine opens it.
+    EXPECT_EQ(twin->createProgrammerSound(instance, programmer->id(), &made), ZEVO_OK);
+    ASSERT_NE(made, nullptr);
+    unsigned int length = 0;
+    EXPECT_EQ(made->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(length, 4800u);
+    unsigned int mode = 0;
+    EXPECT_EQ(made->getMode(&mode), ZEVO_OK);
+    EXPECT_TRUE(mode & ZEVO_LOOP_FORWARD);
+    EXPECT_EQ(twin->releaseProgrammerSound(nullptr, made), ZEVO_OK) << "not this twin's instance: kept";
+    EXPECT_EQ(twin->releaseProgrammerSound(instance, made), ZEVO_OK);
 }

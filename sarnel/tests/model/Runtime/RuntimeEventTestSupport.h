@@ -1,7 +1,11 @@
 #pragma once
 
+#include "../../audio/WavFixtures.h"
 #include "../EventModelTestSupport.h"
 #include "RuntimeEditRecorder.h"
+
+#include "AudioFile.h"
+#include "Model/Sound.h"
 
 #include "Model/Runtime/RuntimeEvent.h"
 #include "Model/Runtime/RuntimeGuid.h"
@@ -10,7 +14,10 @@
 #include "Model/Timeline.h"
 
 #include "zevo_playback_event.h"
+#include "zevo_playback_timeline.h"
 #include "zevo_runtime_manager.h"
+
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <functional>
@@ -82,6 +89,27 @@ protected:
     // The audition instance's playback state; -1 without one.
     int state() const { return twin->eventInstance() ? twin->eventInstance()->playbackState() : -1; }
 
+    // Waits on the parameter's reported playheads (the sound system's own updates run
+    // meanwhile) until the condition holds.
+    static bool waitOnPlayheads(RuntimeParameter* parameter, const std::function<bool()>& done)
+    {
+        QSignalSpy moved(parameter, &RuntimeParameter::playheadPositionChanged);
+        while (!done()) {
+            if (!moved.wait(5000))
+                return false;
+        }
+        return true;
+    }
+
+    // Waits until the audition timeline has passed the position.
+    bool waitUntilPast(double seconds)
+    {
+        return waitOnPlayheads(timeline, [&] {
+            Zevo::TimelineInstance* line = timeline->timelineInstance();
+            return line && line->getPosition() > quint32(seconds * 48000.0);
+        });
+    }
+
     // A sustain point keeps a started audition playing until it is keyed off.
     void holdAtSustainPoint(double seconds)
     {
@@ -96,6 +124,46 @@ protected:
         ASSERT_NE(twin->eventInstance(), nullptr);
         twin->play();
         ASSERT_TRUE(updateUntil([this] { return state() == Zevo::PlaybackState_Playing; })) << state();
+    }
+
+    // A generated 48 kHz float WAV in the project's assets folder, and its audio file asset.
+    AudioFile* generatedAudioFile(const QString& name, int frames, const std::function<double(int frame)>& sample)
+    {
+        ManagedObjectPtr made(project->entity(QStringLiteral("AudioFile"))->createInstance(QUuid::createUuid()));
+        auto* file = qobject_cast<AudioFile*>(made.data());
+        EXPECT_NE(file, nullptr);
+        if (!file)
+            return nullptr;
+        held.append(made);
+        file->addRelationshipDestination("masterAssetFolder", workspace->masterAssetFolder());
+        file->initializeAssetPath(name, false);
+        // The file goes where the asset resolves; then the asset reads its facts.
+        const QString path = file->absoluteAssetPath();
+        EXPECT_FALSE(path.isEmpty());
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        WavFixture wav;
+        wav.isFloat = true;
+        wav.bits = 32;
+        EXPECT_TRUE(wav.write(path, frames, [&](int frame, int) { return sample(frame); }));
+        file->reloadFileInfo();
+        return file;
+    }
+
+    // A single sound on the event's timeline and first track, playing the file.
+    SingleSound* placeSingleSound(double start, double length, AudioFile* file)
+    {
+        SingleSound* made = nullptr;
+        edit([&] {
+            made = make<SingleSound>("SingleSound", [&](ManagedObject* object) {
+                object->addRelationshipDestination("audioTrack", event->groupTracks().first());
+                object->addRelationshipDestination("parameter", event->timeline());
+            });
+            made->setStart(start, false);
+            made->setLength(length, false);
+            if (file)
+                made->setAudioFile(file);
+        });
+        return made;
     }
 
     Event* event = nullptr;

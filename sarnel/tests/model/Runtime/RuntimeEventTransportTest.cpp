@@ -162,7 +162,7 @@ TEST_F(RuntimeEventTransportTest, LoopPlaybackStartsTheEventAgainWhenItEnds)
     holdAtSustainPoint(0.2);
     twin->play();
     twin->setLooping(true);
-    EXPECT_EQ(twin->instanceLoopCount(), 0);
+    EXPECT_EQ(twin->eventInstance()->timeline().loopCount(), 0);
     QSignalSpy playheads(timeline, &RuntimeParameter::playheadPositionChanged);
     ASSERT_TRUE(playheads.wait(5000)) << "the poll reports the audition moving";
     playheads.clear();
@@ -179,8 +179,30 @@ TEST_F(RuntimeEventTransportTest, LoopPlaybackStartsTheEventAgainWhenItEnds)
         backAtStart = backAtStart || reported.at(0).toDouble() == 0.0;
     EXPECT_TRUE(backAtStart) << "the timeline playhead is set back to 0";
 
+    // Without loop playback the audition runs on past the end of its content until stopped.
     twin->setLooping(false);
-    EXPECT_EQ(twin->instanceLoopCount(), -1);
+    EXPECT_EQ(twin->eventInstance()->timeline().loopCount(), -1);
+    twin->keyOff();
+    ASSERT_EQ(timeline->timelineHandle().calculateLength(), 9600u);
+    ASSERT_TRUE(waitUntilPast(0.3));
+    EXPECT_EQ(state(), Zevo::PlaybackState_Playing);
+    EXPECT_TRUE(twin->isPlaying());
+}
+
+TEST_F(RuntimeEventTest, AnAuditionOfAnEmptyTimelineRunsUntilStoppedEvenWithLoopPlayback)
+{
+    twin->setLooping(true);
+    startPlaying();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(twin->eventInstance()->timeline().loopCount(), -1) << "no content to loop";
+    ASSERT_TRUE(waitUntilPast(0.5));
+    EXPECT_EQ(state(), Zevo::PlaybackState_Playing);
+
+    // Content arriving while it plays makes loop playback apply.
+    holdAtSustainPoint(0.1);
+    ASSERT_EQ(timeline->timelineHandle().calculateLength(), 4800u);
+    twin->updateInstanceLooping();
+    EXPECT_EQ(twin->eventInstance()->timeline().loopCount(), 0);
 }
 
 TEST(RuntimeEventWithoutInstance, TransportDoesNothingButReturnsTheCursorToStart)

@@ -173,3 +173,53 @@ TEST_F(RuntimeTransitionTimelineTest, ACurveOnTheTransitionOverridesTheMainTimel
     EXPECT_LT(lineAt(torn, "destroy controller"), std::ptrdiff_t(torn.size()));
     curve.mAutomationTrack.setTarget(nullptr);
 }
+
+TEST_F(RuntimeTransitionTimelineTest, TheCursorSeeksIntoTheTransitionAndTheMainPlayheadWaits)
+{
+    // The region spans 1 s to 2 s of the main timeline and leads to a marker at 3 s; a sustain
+    // point at 10 s keeps the audition playing.
+    Zevo::NamedMarkerHandle destination;
+    ASSERT_EQ(timeline->timelineHandle().createNamedMarker(QUuid_toZevoGuid(QUuid::createUuid()), &destination), ZEVO_OK);
+    ASSERT_EQ(destination.setPosition(3 * 48000), ZEVO_OK);
+    ASSERT_EQ(marker->region.setRange(48000, 2 * 48000), ZEVO_OK);
+    ASSERT_EQ(marker->region.setDestination(destination), ZEVO_OK);
+    holdAtSustainPoint(10.0);
+    ASSERT_TRUE(transition->isValid());
+
+    // Without an audition instance both answer the last reported playheads.
+    transition->setPlayheadPosition(0.125);
+    timeline->setPlayheadPosition(0.75);
+    EXPECT_DOUBLE_EQ(transition->instanceValue(), 0.125);
+    EXPECT_DOUBLE_EQ(timeline->instanceValue(), 0.75);
+    startPlaying();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(waitUntilPast(0.05));
+    EXPECT_DOUBLE_EQ(transition->instanceValue(), 0.125) << "no transition plays yet";
+
+    // Half a second into the transition timeline, which is 1 s long.
+    transition->applyValue(0.5);
+    EXPECT_TRUE(twin->isPlaying()) << "unpaused after the seek";
+    Zevo::TimelineInstance* line = timeline->timelineInstance();
+    ZEVO_GUID region = Zevo::NULL_GUID;
+    quint32 cursor = 0;
+    ASSERT_TRUE(waitOnPlayheads(transition.get(), [&] {
+        line->getTransitionCursorPosition(&region, &cursor);
+        return region != Zevo::NULL_GUID;
+    }));
+    EXPECT_TRUE(region == marker->region.regionId());
+    EXPECT_GE(cursor, 24000u);
+    EXPECT_LT(cursor, 48000u);
+    EXPECT_DOUBLE_EQ(transition->instanceValue(), double(cursor) / 48000.0);
+    EXPECT_DOUBLE_EQ(timeline->instanceValue(), timeline->playheadPosition())
+        << "the main playhead keeps its last reported place";
+    EXPECT_LT(timeline->playheadPosition(), 0.5);
+
+    // Seeking the main timeline leaves the transition.
+    timeline->applyValue(0.25);
+    ASSERT_TRUE(waitOnPlayheads(timeline, [&] {
+        line->getTransitionCursorPosition(&region, &cursor);
+        return region == Zevo::NULL_GUID;
+    }));
+    EXPECT_DOUBLE_EQ(transition->instanceValue(), transition->playheadPosition());
+    EXPECT_GE(timeline->instanceValue(), 0.25);
+}
