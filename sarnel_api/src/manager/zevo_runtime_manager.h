@@ -68,7 +68,7 @@ public:
     ZEVO_RESULT release();
     /// The teardown, also run by a failing init; every member is released at most once.
     ZEVO_RESULT releaseInternal();
-    ZEVO_RESULT initLiveUpdate(Profile* profile, LiveUpdateModelObservers* observers, ObjectLookup* lookup);
+    ZEVO_RESULT initLiveUpdate(Profile* profile, LiveUpdateObserverSet* observers, ObjectLookup* lookup);
 
     // Banks: created empty, queued for the bank loader, completed in the update, unloaded.
     /// An empty bank model that keeps a copy of `source`.
@@ -222,7 +222,7 @@ public:
     System* mSystem = nullptr;
     LiveUpdate* mLiveUpdate = nullptr;
     Profile* mProfile = nullptr;
-    LiveUpdateModelObservers* mLiveUpdateObservers = nullptr;
+    LiveUpdateObserverSet* mLiveUpdateObservers = nullptr;
     PlaybackSystem* mPlaybackSystem = nullptr;
     AsyncManager* mAsyncManager = nullptr;
     Monitoring::Module* mMonitoring = nullptr;
@@ -257,7 +257,7 @@ public:
 private:
     /// Frees what create made when it cannot complete.
     static void destroyParts(System* system, PlaybackSystem* playback, LiveUpdate* liveUpdate,
-                             LiveUpdateModelObservers* observers, Profile* profile, ManagerModels* models);
+                             LiveUpdateObserverSet* observers, Profile* profile, ManagerModels* models);
 
     static Manager* sManagers[ZEVO_MAX_MANAGERS];
 };

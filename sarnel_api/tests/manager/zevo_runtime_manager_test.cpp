@@ -3,6 +3,8 @@
 #include "runtime_test_support.h"
 #include "zevo_runtime_manager.h"
 
+#include "zevo_liveupdate_observers.h"
+
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_systemi.h"
@@ -227,9 +229,13 @@ TEST(ManagerLifecycle, ToolRuntimeSwitchesOnEngineWideDSPTiming)
     EXPECT_NE(gGlobals->mMeasureDSPCPU, 0);
     EXPECT_TRUE(m->liveUpdate()->mInitialized) << "the tool runtime always sets up live update";
     EXPECT_TRUE(m->liveUpdate()->mIsTool);
-    EXPECT_EQ(m->mLiveUpdateObservers->mListCount, (int)SharedList_Count);
-    EXPECT_EQ(m->mLiveUpdateObservers->mLists[0], &m->models().list(SharedList_Further));
-    EXPECT_EQ(m->mLiveUpdateObservers->mLists[1], &m->models().list(SharedList_Factory));
+    // The tool's set forwards edits: its observers join the creation list and the kind lists.
+    ToolLiveUpdateObserverSet* set = static_cast<ToolLiveUpdateObserverSet*>(m->mLiveUpdateObservers);
+    ASSERT_EQ(set->attach(), ZEVO_OK);
+    EXPECT_TRUE(ObserverLists::contains(m->models().list(SharedList_Factory), set->observer(25)));
+    EXPECT_TRUE(ObserverLists::contains(m->models().list(SharedList_MixerStrip), set->observer(0)));
+    EXPECT_TRUE(ObserverLists::contains(m->models().list(SharedList_SnapshotModel), set->observer(24)));
+    ASSERT_EQ(set->detach(), ZEVO_OK);
     EXPECT_EQ(m->release(), ZEVO_OK);
     gGlobals->mMeasureDSPCPU = 0;
 }
