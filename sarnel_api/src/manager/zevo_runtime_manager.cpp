@@ -1,6 +1,7 @@
 #include "zevo_runtime_manager.h"
 
 #include "zevo_liveupdate_observers.h"
+#include "zevo_monitoring_dsp.h"
 
 #include "zevo_bank_loader.h"
 #include "zevo_bankmodel.h"
@@ -188,6 +189,7 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     // reads it on every block.
     if (mIsTool)
         gGlobals->mMeasureDSPCPU = 1;
+    mEngineFlags = engineFlags;
     result = mSystem->init(maxChannels, engineFlags, extraDriverData);
     if (result != ZEVO_OK && mIsTool) {
         traceResult(result, ZEVO_SRC, __LINE__);
@@ -367,7 +369,7 @@ ZEVO_RESULT Manager::releaseInternal()
         mProfile = nullptr;
     }
     if (mMonitoringDSP && mMonitoring) {
-        ZEVO_CHECK_RESULT(mMonitoring->releaseCaptureDSP(mMonitoringDSP));
+        ZEVO_CHECK_RESULT(Monitoring::removeCaptureDSP(mMonitoringDSP));
         mMonitoringDSP = nullptr;
     }
     destroy(mMonitoring);

@@ -96,6 +96,11 @@ public:
     /// The monitoring step of an update: records for the requested sub types; the capture DSP and the
     /// command capture exist exactly while theirs are requested.
     ZEVO_RESULT updateMonitoring();
+    /// The monitoring records of one update, each handed to the monitoring module as one packet.
+    ZEVO_RESULT addSystemData();
+    ZEVO_RESULT addEventData(bool instruments);
+    ZEVO_RESULT addBusData(bool localAuditioning);
+    ZEVO_RESULT createCaptureUnit();
     ZEVO_RESULT preUpdate();
     /// Delivers a system callback when one is installed for `type`.
     ZEVO_RESULT invokeCallback(unsigned int type, void* data);
@@ -227,6 +232,9 @@ public:
     AsyncManager* mAsyncManager = nullptr;
     Monitoring::Module* mMonitoring = nullptr;
     DSP* mMonitoringDSP = nullptr;
+    /// The engine's file-read totals (other, sample, stream) at the previous system record.
+    long long mLastFileUsage[3] = {};
+    unsigned int mEngineFlags = 0;
     void* mCommandCapture = nullptr;
     ZEVO_3D_ATTRIBUTES_RECORD mListenerAttributes[ZEVO_MAX_LISTENERS];
     ZEVO_SARNEL_ADVANCEDSETTINGS mAdvancedSettings;

@@ -290,9 +290,8 @@ TEST(ManagerUpdate, MonitoringWorkRunsOnlyForTheRequestedSubTypes)
     EXPECT_EQ(m->update(), ZEVO_OK) << "nothing requested: no monitoring work";
     EXPECT_EQ(m->mMonitoringDSP, nullptr);
     EXPECT_EQ(m->mCommandCapture, nullptr);
-    // Record builders and output capture are not there yet: a request for either is traced as unimplemented
-    // in every update while it stands, and the update goes on (a peer's request must not stop a game). The
-    // command capture exists: its writer comes with the request and goes with it.
+    // Each request builds its record on every update while it stands; the output capture's unit and the
+    // command capture's writer come with their request and go with it.
     struct Case
     {
         int subType;
@@ -318,15 +317,15 @@ TEST(ManagerUpdate, MonitoringWorkRunsOnlyForTheRequestedSubTypes)
         {
             ZevoTest::LogCapture log(ZEVO_DEBUG_TRACE);
             EXPECT_EQ(m->update(), ZEVO_OK);
-            EXPECT_EQ(log.contains("ZEVO_RESULT = 66"), !capture);
+            EXPECT_FALSE(log.contains("ZEVO_RESULT = 66"));
         }
-        EXPECT_EQ(m->mMonitoringDSP, nullptr);
+        EXPECT_EQ(m->mMonitoringDSP != nullptr, c.subType == Monitoring::OutputCapture);
         EXPECT_EQ(m->mCommandCapture != nullptr, capture);
         ASSERT_EQ(request(false), ZEVO_OK);
         EXPECT_FALSE(monitoring->isRequested(c.subType));
-        ZevoTest::LogCapture log(ZEVO_DEBUG_TRACE);
         EXPECT_EQ(m->update(), ZEVO_OK);
-        EXPECT_FALSE(log.contains("ZEVO_RESULT = 66"));
+        EXPECT_EQ(m->mMonitoringDSP, nullptr);
+        EXPECT_EQ(m->mCommandCapture, nullptr);
     }
     // Sub types outside 1 to 6 cannot be enabled.
     for (int subType : { 0, 7, -1 }) {
