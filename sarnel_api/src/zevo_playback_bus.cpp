@@ -23,6 +23,8 @@ BusInstance::BusInstance(PlaybackSystem* playback, BusModel* model, int index)
 
 BusInstance::~BusInstance()
 {
+    // Leaves the strip's observers without touching the model, which may already be gone.
+    observerNode()->removeNode();
     unlinkDestroyedBusInstance(this);
     while (mVCAs.count() > 0) {
         VCAInstance* vca = mVCAs[mVCAs.count() - 1];
@@ -88,8 +90,13 @@ ZEVO_RESULT BusInstance::init()
     ZEVO_CHECK_RESULT(applyVolume());
     ZEVO_CHECK_RESULT(applyMute());
     ZEVO_CHECK_RESULT(applyPaused());
-    return ZEVO_TRACE(mChannelGroup->setVolumeRamp(true));
+    ZEVO_CHECK_RESULT(mChannelGroup->setVolumeRamp(true));
+    return ZEVO_TRACE(mModel->mMixerStripObservers.registerObserver(this));
 }
+
+ZEVO_RESULT BusInstance::onSetVolume(MixerStrip*, float) { return ZEVO_TRACE(applyVolume()); }
+
+ZEVO_RESULT BusInstance::onSetPitch(MixerStrip*, float) { return ZEVO_TRACE(applyPitch()); }
 
 ZEVO_RESULT BusInstance::attachVCAs()
 {

@@ -17,13 +17,17 @@ class PlaybackSystem;
 class VCAInstance;
 
 
-class BusInstance
+class BusInstance : public MixerStripObserver
 {
 public:
     BusInstance(PlaybackSystem* playback, BusModel* model, int index);
     /// Leaves its output (giving back the reference it holds on a global one) and frees its channel group; the
     /// tracks routed into it are gone before.
-    ~BusInstance();
+    ~BusInstance() override;
+
+    /// Edits of the bus's strip (a tool's, through live update) reach the playing mix at once.
+    ZEVO_RESULT onSetVolume(MixerStrip* strip, float volume) override;
+    ZEVO_RESULT onSetPitch(MixerStrip* strip, float pitch) override;
 
     /// Creates the channel group; return buses need the engine's return unit and fail with 54.
     ZEVO_RESULT init();
