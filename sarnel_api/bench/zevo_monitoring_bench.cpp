@@ -75,10 +75,11 @@ struct Runtime
             manager->release();
         free(block);
     }
-    void request(bool on)
+    /// Asks for the subtypes of `mask` (bit n: subtype n), or for none.
+    void request(bool on, int mask)
     {
         for (int subType : { Monitoring::SystemStatistics, Monitoring::EventInstances, Monitoring::Buses })
-            manager->monitoring()->setDataSubTypeEnabled(subType, on);
+            manager->monitoring()->setDataSubTypeEnabled(subType, on && (mask & (1 << subType)));
     }
 
     Manager* manager = nullptr;
@@ -96,14 +97,14 @@ void BM_MonitoringStepAgainstPlaybackUpdate(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     double playback = 0.0, monitoring = 0.0;
     for (auto _ : state) {
-        rt.request(false);
+        rt.request(false, 0);
         const Clock::time_point a = Clock::now();
         if (rt.manager->update() != ZEVO_OK) {
             state.SkipWithError("update failed");
             return;
         }
         const Clock::time_point b = Clock::now();
-        rt.request(true);
+        rt.request(true, (int)state.range(0));
         const Clock::time_point c = Clock::now();
         if (rt.manager->updateMonitoring() != ZEVO_OK) {
             state.SkipWithError("monitoring failed");
@@ -121,6 +122,14 @@ void BM_MonitoringStepAgainstPlaybackUpdate(benchmark::State& state)
     state.counters["instances"] = rt.manager->playbackSystem()->eventInstanceCount();
     state.counters["buses"] = rt.manager->playbackSystem()->busInstanceCount();
 }
-BENCHMARK(BM_MonitoringStepAgainstPlaybackUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// The whole step (system, event and mixer records), then each record alone.
+BENCHMARK(BM_MonitoringStepAgainstPlaybackUpdate)
+    ->Arg((1 << 1) | (1 << 2) | (1 << 6))
+    ->Arg(1 << 1)
+    ->Arg(1 << 2)
+    ->Arg(1 << 6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
 
 } // namespace
