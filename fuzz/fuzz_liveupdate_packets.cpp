@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ManagerModels* models = new ManagerModels();
     if (models->init(nullptr, &playback) != ZEVO_OK)
         abort();
-    LiveUpdateModelObservers gen;
+    LiveUpdateObserverSet gen;
     LiveUpdate* link = new LiveUpdate();
     Monitoring::Module* monitoring = new Monitoring::Module();
     if (link->init(&gen, profile, models->lookup(), 3, false, nullptr, nullptr) != ZEVO_OK ||

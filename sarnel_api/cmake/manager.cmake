@@ -29,3 +29,13 @@ if(EXISTS ${RUNTIME_BENCH}/zevo_bank_load_bench.cpp)
     target_include_directories(zevo_bank_load_bench PRIVATE ${RUNTIME_TESTS} ${PROJECT_SOURCE_DIR}/vqzbank_api/src)
     target_compile_options(zevo_bank_load_bench PRIVATE -fno-rtti)
 endif()
+
+# The monitoring step against the playback update of the same runtime.
+if(EXISTS ${RUNTIME_BENCH}/zevo_monitoring_bench.cpp)
+    zevo_add_bench(zevo_monitoring_bench
+        SOURCES ${RUNTIME_BENCH}/zevo_monitoring_bench.cpp ${RUNTIME_TESTS}/sample_bank_support.cpp
+            ${RUNTIME_TESTS}/manager_bank_support.cpp
+        LIBS zevo_runtime zevo_vqzbank)
+    target_include_directories(zevo_monitoring_bench PRIVATE ${RUNTIME_TESTS} ${PROJECT_SOURCE_DIR}/vqzbank_api/src)
+    target_compile_options(zevo_monitoring_bench PRIVATE -fno-rtti)
+endif()

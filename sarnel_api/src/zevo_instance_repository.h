@@ -94,6 +94,14 @@ public:
     /// Committed entries in insertion order (pending ones are not visible here).
     const Entry& at(int i) const { return mItems[i]; }
     int committedCount() const { return mItems.count(); }
+    /// Calls `f` with every committed instance, then every pending one.
+    template <typename F> void forEach(F f) const
+    {
+        for (int i = 0; i < mItems.count(); i++)
+            f(mItems[i].item);
+        for (int i = 0; i < mPending.count(); i++)
+            f(mPending[i].item);
+    }
     void clear()
     {
         mPending.clear();

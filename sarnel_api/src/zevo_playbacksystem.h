@@ -123,6 +123,7 @@ public:
     ZEVO_RESULT acquireBusInstances(const ZEVO_GUID& id, int index, BusInstance** out);
     BusInstance* findBusInstance(const ZEVO_GUID& id, int index) const { return mBusInstances.get(id, index); }
     int busInstanceCount() const { return mBusInstances.count(); }
+    template <typename F> void forEachBusInstance(F f) const { mBusInstances.forEach(f); }
     int relinquishedCount() const { return mRelinquish.count(); }
 
     // VCAs (one global instance per model, counted).

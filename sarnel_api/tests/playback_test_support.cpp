@@ -28,7 +28,7 @@ const int kFloatDriver = 4;
 
 ZEVO_GUID eventId(int waveform) { return RuntimeTest::guid(2000 + 4 * (uint32_t)waveform); }
 
-PlaybackRuntime::PlaybackRuntime(int rate, bool wav, unsigned int extraFlags)
+PlaybackRuntime::PlaybackRuntime(int rate, bool wav, unsigned int extraFlags, unsigned short liveUpdatePort)
 {
     mPath = mFolder.file("mix.wav");
     EXPECT_EQ(Manager::create(false, &mManager), ZEVO_OK);
@@ -40,6 +40,16 @@ PlaybackRuntime::PlaybackRuntime(int rate, bool wav, unsigned int extraFlags)
         EXPECT_EQ(system->setDriver(kFloatDriver), ZEVO_OK);
     }
     EXPECT_EQ(system->setSoftwareFormat(rate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    if (liveUpdatePort != 0) {
+        ZEVO_ADVANCEDSETTINGS settings;
+        memset(&settings, 0, sizeof(settings));
+        settings.cbSize = sizeof(settings);
+        EXPECT_EQ(system->getAdvancedSettings(&settings), ZEVO_OK);
+        settings.profilerPort = liveUpdatePort;
+        settings.profilerBindAddress = "127.0.0.1";
+        EXPECT_EQ(system->setAdvancedSettings(&settings), ZEVO_OK);
+        extraFlags |= ZEVO_SARNEL_INIT_LIVE_CONNECTION;
+    }
     // Rendering faster than real time, streams are read in the update rather than by their thread.
     EXPECT_EQ(mManager->init(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | extraFlags, ZEVO_INIT_STREAM_FROM_UPDATE,
                              wav ? (void*)mPath.c_str() : nullptr),

@@ -39,7 +39,9 @@ class PlaybackRuntime
 {
 public:
     /// The runtime at `rate` Hz writing into a WAV file (a silent output when `wav` is false).
-    explicit PlaybackRuntime(int rate, bool wav = true, unsigned int extraFlags = ZEVO_SARNEL_INIT_NO_LOADER_THREADS);
+    /// With `liveUpdatePort`, the runtime also accepts a tool's live-update link on 127.0.0.1 at that port.
+    explicit PlaybackRuntime(int rate, bool wav = true, unsigned int extraFlags = ZEVO_SARNEL_INIT_NO_LOADER_THREADS,
+                             unsigned short liveUpdatePort = 0);
     /// Releases the runtime when still running and deletes the file.
     ~PlaybackRuntime();
 

@@ -43,17 +43,6 @@ const char* const STATE_NAMES[] = {"Disconnected", "Connecting", "Syncing", "Con
 
 } // namespace
 
-ZEVO_RESULT LiveUpdateModelObservers::init(LiveUpdate* liveUpdate, ObserverList** lists, int count)
-{
-    if (!ZEVO_ASSERT(count >= 0 && count <= (int)(sizeof(mLists) / sizeof(mLists[0]))))
-        return ZEVO_ERR_INVALID_PARAM;
-    mLiveUpdate = liveUpdate;
-    for (int i = 0; i < count; i++)
-        mLists[i] = lists[i];
-    mListCount = count;
-    return ZEVO_OK;
-}
-
 LiveUpdate::LiveUpdate()
     : mClock(systemClock)
 {
@@ -78,7 +67,7 @@ const char* LiveUpdate::stateName(int state)
 
 const char* LiveUpdate::statusString() const { return statusText(mStatus); }
 
-ZEVO_RESULT LiveUpdate::init(LiveUpdateModelObservers* gen, Profile* profile, ObjectLookup* lookup, int speakerMode,
+ZEVO_RESULT LiveUpdate::init(LiveUpdateObserverSet* gen, Profile* profile, ObjectLookup* lookup, int speakerMode,
                              bool isTool, void* busInstanceRepo, void* effectInstanceRepo)
 {
     LIVEUPDATE_LOG(ZEVO_DEBUG_LOG, "LiveUpdate::init", "\n");

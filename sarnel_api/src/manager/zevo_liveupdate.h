@@ -33,19 +33,16 @@ public:
     virtual ZEVO_RESULT finishSync() = 0;
 };
 
-/// The set of model observers that turns edits into commands; attached while a link is connected.
-class LiveUpdateModelObservers
+/// The model observers that turn edits into commands, attached while a link is connected. This base is the
+/// game's set: a game never sends edits back, so it keeps nothing and attaches nothing.
+class LiveUpdateObserverSet
 {
 public:
-    virtual ~LiveUpdateModelObservers() = default;
-    /// Keeps the link and the shared lists (further list, all-models list, then the kind lists).
-    virtual ZEVO_RESULT init(LiveUpdate* liveUpdate, ObserverList** lists, int count);
+    virtual ~LiveUpdateObserverSet() = default;
+    /// Takes the link and the shared lists: the creation list, then one list per model interface.
+    virtual ZEVO_RESULT init(LiveUpdate*, ObserverList**, int) { return ZEVO_OK; }
     virtual ZEVO_RESULT attach() { return ZEVO_OK; }
     virtual ZEVO_RESULT detach() { return ZEVO_OK; }
-
-    LiveUpdate* mLiveUpdate = nullptr;
-    ObserverList* mLists[32] = {};
-    int mListCount = 0;
 };
 
 class LiveUpdate : public ProfileModule
@@ -91,7 +88,7 @@ public:
     LiveUpdate();
     ~LiveUpdate() override;
 
-    ZEVO_RESULT init(LiveUpdateModelObservers* gen, Profile* profile, ObjectLookup* lookup, int speakerMode,
+    ZEVO_RESULT init(LiveUpdateObserverSet* gen, Profile* profile, ObjectLookup* lookup, int speakerMode,
                      bool isTool, void* busInstanceRepo, void* effectInstanceRepo);
     /// Resets without closing anything and leaves the profiler connection's modules; the owner frees it.
     ZEVO_RESULT release() override;
@@ -122,6 +119,8 @@ public:
     /// Queues `command` as a packet of `subtype` for the connected peer; a command the peer does not know
     /// is skipped. The caller keeps the command.
     ZEVO_RESULT sendPacket(LiveUpdateCommand* command, int subtype);
+    /// Sends one forwarded model edit, or logs and drops it while paused.
+    ZEVO_RESULT sendCommand(LiveUpdateCommand* command);
     ZEVO_RESULT clearPendingPackets();
     int pendingPacketCount() const { return mPendingPackets.count(); }
 
@@ -148,7 +147,7 @@ public:
     };
 
     ObserverList mObservers;
-    LiveUpdateModelObservers* mGen = nullptr;
+    LiveUpdateObserverSet* mGen = nullptr;
     DynamicArray<PendingPacket> mPendingPackets;
     int mState = State_Disconnected;
     int mSpeakerMode = 1;

@@ -87,6 +87,17 @@ ZEVO_RESULT LiveUpdate::sendPacket(LiveUpdateCommand* command, int subtype)
     return ZEVO_TRACE(queuePacket(&header->header, nullptr));
 }
 
+ZEVO_RESULT LiveUpdate::sendCommand(LiveUpdateCommand* command)
+{
+    // Edits made while paused are lost to the game: the tool forwards only what it hears.
+    if (mPaused) {
+        LIVEUPDATE_LOG(ZEVO_DEBUG_LOG, "LiveUpdate::sendCommand",
+                       "Skipping sending command message across live update due to paused state\n");
+        return ZEVO_OK;
+    }
+    return ZEVO_TRACE(sendPacket(command, Subtype_Command));
+}
+
 ZEVO_RESULT LiveUpdate::sendConnectTimeHash(const BankHashRecord* records, int count)
 {
     LIVEUPDATE_LOG(ZEVO_DEBUG_LOG, "LiveUpdate::sendConnectTimeHash", "\n");

@@ -396,18 +396,6 @@ ZEVO_RESULT Module::onClientDisconnected(ProfileClient*)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT Module::addSystemRecord(Manager*) { return ZEVO_ERR_UNIMPLEMENTED; }
-ZEVO_RESULT Module::addInstanceRecords(PlaybackSystem*, bool) { return ZEVO_ERR_UNIMPLEMENTED; }
-ZEVO_RESULT Module::addBusRecords(PlaybackSystem*, bool) { return ZEVO_ERR_UNIMPLEMENTED; }
-
-ZEVO_RESULT Module::createCaptureDSP(System*, DSP** dsp)
-{
-    *dsp = nullptr;
-    return ZEVO_ERR_UNIMPLEMENTED;
-}
-
-ZEVO_RESULT Module::releaseCaptureDSP(DSP* dsp) { return dsp ? ZEVO_ERR_UNIMPLEMENTED : ZEVO_OK; }
-
 } // namespace Monitoring
 
 } // namespace Zevo

@@ -82,13 +82,6 @@ public:
     ZEVO_RESULT onClientConnected(ProfileClient* client) override;
     ZEVO_RESULT onClientDisconnected(ProfileClient* client) override;
 
-    // What the runtime's update produces per requested subtype; the record builders are not built yet (66).
-    ZEVO_RESULT addSystemRecord(Manager* manager);
-    ZEVO_RESULT addInstanceRecords(PlaybackSystem* playback, bool localAuditioning);
-    ZEVO_RESULT addBusRecords(PlaybackSystem* playback, bool localAuditioning);
-    ZEVO_RESULT createCaptureDSP(System* system, DSP** dsp);
-    ZEVO_RESULT releaseCaptureDSP(DSP* dsp);
-
 private:
     ZEVO_RESULT queueMessage(int subType, bool enabled);
     ZEVO_RESULT discardQueue();

@@ -1,5 +1,8 @@
 #include "zevo_runtime_manager.h"
 
+#include "zevo_liveupdate_observers.h"
+#include "zevo_monitoring_dsp.h"
+
 #include "zevo_bank_loader.h"
 #include "zevo_bankmodel.h"
 #include "zevo_shadow_bank.h"
@@ -61,7 +64,7 @@ Manager::~Manager()
 }
 
 void Manager::destroyParts(System* system, PlaybackSystem* playback, LiveUpdate* liveUpdate,
-                           LiveUpdateModelObservers* observers, Profile* profile, ManagerModels* models)
+                           LiveUpdateObserverSet* observers, Profile* profile, ManagerModels* models)
 {
     destroy(models);
     if (profile)
@@ -81,7 +84,10 @@ ZEVO_RESULT Manager::create(bool isTool, Manager** out)
     ZEVO_CHECK_RESULT(createSystem(&system));
     PlaybackSystem* playback = make<PlaybackSystem>();
     LiveUpdate* liveUpdate = playback ? make<LiveUpdate>() : nullptr;
-    LiveUpdateModelObservers* observers = liveUpdate ? make<LiveUpdateModelObservers>() : nullptr;
+    // Only a tool forwards its edits; a game's set is the empty one.
+    LiveUpdateObserverSet* observers = nullptr;
+    if (liveUpdate)
+        observers = isTool ? make<ToolLiveUpdateObserverSet>() : make<LiveUpdateObserverSet>();
     if (!observers) {
         ZEVO_ASSERT_FAILED("_memory");
         destroyParts(system, playback, liveUpdate, observers, nullptr, nullptr);
@@ -183,6 +189,7 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     // reads it on every block.
     if (mIsTool)
         gGlobals->mMeasureDSPCPU = 1;
+    mEngineFlags = engineFlags;
     result = mSystem->init(maxChannels, engineFlags, extraDriverData);
     if (result != ZEVO_OK && mIsTool) {
         traceResult(result, ZEVO_SRC, __LINE__);
@@ -237,7 +244,7 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     return ZEVO_OK;
 }
 
-ZEVO_RESULT Manager::initLiveUpdate(Profile* profile, LiveUpdateModelObservers* observers, ObjectLookup* lookup)
+ZEVO_RESULT Manager::initLiveUpdate(Profile* profile, LiveUpdateObserverSet* observers, ObjectLookup* lookup)
 {
     if (!ZEVO_ASSERT(mLiveUpdate))
         return ZEVO_ERR_INTERNAL;
@@ -248,13 +255,20 @@ ZEVO_RESULT Manager::initLiveUpdate(Profile* profile, LiveUpdateModelObservers* 
     ZEVO_SPEAKERMODE speakerMode = ZEVO_SPEAKERMODE_DEFAULT;
     ZEVO_CHECK_RESULT(mSystem->getSoftwareFormat(nullptr, &speakerMode, nullptr));
     ZEVO_CHECK_RESULT(mLiveUpdate->init(observers, profile, lookup, (int)speakerMode, mIsTool, nullptr, nullptr));
-    ObserverList* lists[SharedList_Count];
-    int count = 0;
-    lists[count++] = &mModels->list(SharedList_Further);
-    lists[count++] = &mModels->list(SharedList_Factory);
-    for (int kind = 0; kind < SharedList_Factory; kind++)
-        lists[count++] = &mModels->list((SharedList)kind);
-    ZEVO_CHECK_RESULT(observers->init(mLiveUpdate, lists, count));
+    // The creation list, then one list per model interface in forwarding order.
+    static const SharedList ORDER[] = { SharedList_Factory, SharedList_MixerStrip, SharedList_BusModel,
+        SharedList_Routable, SharedList_EffectModel, SharedList_ParameterizedEffect, SharedList_SendEffectModel,
+        SharedList_SideChainEffectModel, SharedList_PluginEffectModel, SharedList_TimelineModel,
+        SharedList_InstrumentModel, SharedList_ProgrammerInstrumentModel, SharedList_EventInstrumentModel,
+        SharedList_WaveformInstrumentModel, SharedList_PlaylistInstrumentModel, SharedList_SpawningInstrumentModel,
+        SharedList_ControllerModel, SharedList_EventModel, SharedList_ParameterModel, SharedList_ParameterLayoutModel,
+        SharedList_CurveModel, SharedList_ControllerOwner, SharedList_MappingModel, SharedList_ModulatorModel,
+        SharedList_PropertyOwner, SharedList_SnapshotModel };
+    static_assert(sizeof(ORDER) / sizeof(ORDER[0]) == ToolLiveUpdateObserverSet::OBSERVER_COUNT, "one list each");
+    ObserverList* lists[ToolLiveUpdateObserverSet::OBSERVER_COUNT];
+    for (int i = 0; i < ToolLiveUpdateObserverSet::OBSERVER_COUNT; i++)
+        lists[i] = &mModels->list(ORDER[i]);
+    ZEVO_CHECK_RESULT(observers->init(mLiveUpdate, lists, ToolLiveUpdateObserverSet::OBSERVER_COUNT));
     return ZEVO_OK;
 }
 
@@ -355,7 +369,7 @@ ZEVO_RESULT Manager::releaseInternal()
         mProfile = nullptr;
     }
     if (mMonitoringDSP && mMonitoring) {
-        ZEVO_CHECK_RESULT(mMonitoring->releaseCaptureDSP(mMonitoringDSP));
+        ZEVO_CHECK_RESULT(Monitoring::removeCaptureDSP(mMonitoringDSP));
         mMonitoringDSP = nullptr;
     }
     destroy(mMonitoring);

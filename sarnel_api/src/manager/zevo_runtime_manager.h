@@ -68,7 +68,7 @@ public:
     ZEVO_RESULT release();
     /// The teardown, also run by a failing init; every member is released at most once.
     ZEVO_RESULT releaseInternal();
-    ZEVO_RESULT initLiveUpdate(Profile* profile, LiveUpdateModelObservers* observers, ObjectLookup* lookup);
+    ZEVO_RESULT initLiveUpdate(Profile* profile, LiveUpdateObserverSet* observers, ObjectLookup* lookup);
 
     // Banks: created empty, queued for the bank loader, completed in the update, unloaded.
     /// An empty bank model that keeps a copy of `source`.
@@ -96,6 +96,11 @@ public:
     /// The monitoring step of an update: records for the requested sub types; the capture DSP and the
     /// command capture exist exactly while theirs are requested.
     ZEVO_RESULT updateMonitoring();
+    /// The monitoring records of one update, each handed to the monitoring module as one packet.
+    ZEVO_RESULT addSystemData();
+    ZEVO_RESULT addEventData(bool instruments);
+    ZEVO_RESULT addBusData(bool localAuditioning);
+    ZEVO_RESULT createCaptureUnit();
     ZEVO_RESULT preUpdate();
     /// Delivers a system callback when one is installed for `type`.
     ZEVO_RESULT invokeCallback(unsigned int type, void* data);
@@ -222,11 +227,14 @@ public:
     System* mSystem = nullptr;
     LiveUpdate* mLiveUpdate = nullptr;
     Profile* mProfile = nullptr;
-    LiveUpdateModelObservers* mLiveUpdateObservers = nullptr;
+    LiveUpdateObserverSet* mLiveUpdateObservers = nullptr;
     PlaybackSystem* mPlaybackSystem = nullptr;
     AsyncManager* mAsyncManager = nullptr;
     Monitoring::Module* mMonitoring = nullptr;
     DSP* mMonitoringDSP = nullptr;
+    /// The engine's file-read totals (other, sample, stream) at the previous system record.
+    long long mLastFileUsage[3] = {};
+    unsigned int mEngineFlags = 0;
     void* mCommandCapture = nullptr;
     ZEVO_3D_ATTRIBUTES_RECORD mListenerAttributes[ZEVO_MAX_LISTENERS];
     ZEVO_SARNEL_ADVANCEDSETTINGS mAdvancedSettings;
@@ -257,7 +265,7 @@ public:
 private:
     /// Frees what create made when it cannot complete.
     static void destroyParts(System* system, PlaybackSystem* playback, LiveUpdate* liveUpdate,
-                             LiveUpdateModelObservers* observers, Profile* profile, ManagerModels* models);
+                             LiveUpdateObserverSet* observers, Profile* profile, ManagerModels* models);
 
     static Manager* sManagers[ZEVO_MAX_MANAGERS];
 };

@@ -3,6 +3,8 @@
 #include "zevo_debug.h"
 #include "zevo_runtime_manager.h"
 
+#include "zevo_monitoring_dsp.h"
+
 namespace Zevo {
 
 ZEVO_RESULT Manager::update(void* meter, bool clockSampled)
@@ -23,8 +25,8 @@ ZEVO_RESULT Manager::update(void* meter, bool clockSampled)
 
 namespace {
 
-/// What a peer may ask for is not all built yet: a refused record is traced and the update goes on, so that
-/// a connected tool cannot stop a game's updates by asking.
+/// Command capture is not built yet: its refusal is traced and the update goes on, so that a connected tool
+/// cannot stop a game's updates by asking.
 ZEVO_RESULT producerResult(ZEVO_RESULT result)
 {
     if (result == ZEVO_ERR_UNIMPLEMENTED) {
@@ -40,18 +42,19 @@ ZEVO_RESULT Manager::updateMonitoring()
 {
     if (!mMonitoring)
         return ZEVO_OK;
-    const bool localAuditioning = mIsTool || mMonitoring->hasLocalDataCallback();
+    // The tool's own runtime (or a host that reads its records in process) sees instruments and event buses.
+    const bool local = mIsTool || mMonitoring->hasLocalDataCallback();
     if (mMonitoring->isRequested(Monitoring::SystemStatistics))
-        ZEVO_CHECK_RESULT(producerResult(mMonitoring->addSystemRecord(this)));
+        ZEVO_CHECK_RESULT(addSystemData());
     if (mMonitoring->isRequested(Monitoring::EventInstances))
-        ZEVO_CHECK_RESULT(producerResult(mMonitoring->addInstanceRecords(mPlaybackSystem, localAuditioning)));
+        ZEVO_CHECK_RESULT(addEventData(local));
     if (mMonitoring->isRequested(Monitoring::Buses))
-        ZEVO_CHECK_RESULT(producerResult(mMonitoring->addBusRecords(mPlaybackSystem, localAuditioning)));
+        ZEVO_CHECK_RESULT(addBusData(local));
     if (mMonitoring->isRequested(Monitoring::OutputCapture)) {
         if (!mMonitoringDSP)
-            ZEVO_CHECK_RESULT(producerResult(mMonitoring->createCaptureDSP(mSystem, &mMonitoringDSP)));
+            ZEVO_CHECK_RESULT(createCaptureUnit());
     } else if (mMonitoringDSP) {
-        ZEVO_CHECK_RESULT(mMonitoring->releaseCaptureDSP(mMonitoringDSP));
+        ZEVO_CHECK_RESULT(Monitoring::removeCaptureDSP(mMonitoringDSP));
         mMonitoringDSP = nullptr;
     }
     if (mMonitoring->isRequested(Monitoring::CommandCapture)) {

@@ -601,7 +601,7 @@ TEST(LiveUpdateObject, StartsDisconnectedAndLeavesObserversIntact)
 
 TEST(LiveUpdateObject, InitNamesTheFirstMissingPart)
 {
-    LiveUpdateModelObservers gen;
+    LiveUpdateObserverSet gen;
     struct Case
     {
         bool gen, profile, lookup;

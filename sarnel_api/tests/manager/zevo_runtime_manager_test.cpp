@@ -3,6 +3,8 @@
 #include "runtime_test_support.h"
 #include "zevo_runtime_manager.h"
 
+#include "zevo_liveupdate_observers.h"
+
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_systemi.h"
@@ -227,9 +229,13 @@ TEST(ManagerLifecycle, ToolRuntimeSwitchesOnEngineWideDSPTiming)
     EXPECT_NE(gGlobals->mMeasureDSPCPU, 0);
     EXPECT_TRUE(m->liveUpdate()->mInitialized) << "the tool runtime always sets up live update";
     EXPECT_TRUE(m->liveUpdate()->mIsTool);
-    EXPECT_EQ(m->mLiveUpdateObservers->mListCount, (int)SharedList_Count);
-    EXPECT_EQ(m->mLiveUpdateObservers->mLists[0], &m->models().list(SharedList_Further));
-    EXPECT_EQ(m->mLiveUpdateObservers->mLists[1], &m->models().list(SharedList_Factory));
+    // The tool's set forwards edits: its observers join the creation list and the kind lists.
+    ToolLiveUpdateObserverSet* set = static_cast<ToolLiveUpdateObserverSet*>(m->mLiveUpdateObservers);
+    ASSERT_EQ(set->attach(), ZEVO_OK);
+    EXPECT_TRUE(ObserverLists::contains(m->models().list(SharedList_Factory), set->observer(25)));
+    EXPECT_TRUE(ObserverLists::contains(m->models().list(SharedList_MixerStrip), set->observer(0)));
+    EXPECT_TRUE(ObserverLists::contains(m->models().list(SharedList_SnapshotModel), set->observer(24)));
+    ASSERT_EQ(set->detach(), ZEVO_OK);
     EXPECT_EQ(m->release(), ZEVO_OK);
     gGlobals->mMeasureDSPCPU = 0;
 }
@@ -284,9 +290,8 @@ TEST(ManagerUpdate, MonitoringWorkRunsOnlyForTheRequestedSubTypes)
     EXPECT_EQ(m->update(), ZEVO_OK) << "nothing requested: no monitoring work";
     EXPECT_EQ(m->mMonitoringDSP, nullptr);
     EXPECT_EQ(m->mCommandCapture, nullptr);
-    // Record builders and output capture are not there yet: a request for either is traced as unimplemented
-    // in every update while it stands, and the update goes on (a peer's request must not stop a game). The
-    // command capture exists: its writer comes with the request and goes with it.
+    // Each request builds its record on every update while it stands; the output capture's unit and the
+    // command capture's writer come with their request and go with it.
     struct Case
     {
         int subType;
@@ -312,15 +317,15 @@ TEST(ManagerUpdate, MonitoringWorkRunsOnlyForTheRequestedSubTypes)
         {
             ZevoTest::LogCapture log(ZEVO_DEBUG_TRACE);
             EXPECT_EQ(m->update(), ZEVO_OK);
-            EXPECT_EQ(log.contains("ZEVO_RESULT = 66"), !capture);
+            EXPECT_FALSE(log.contains("ZEVO_RESULT = 66"));
         }
-        EXPECT_EQ(m->mMonitoringDSP, nullptr);
+        EXPECT_EQ(m->mMonitoringDSP != nullptr, c.subType == Monitoring::OutputCapture);
         EXPECT_EQ(m->mCommandCapture != nullptr, capture);
         ASSERT_EQ(request(false), ZEVO_OK);
         EXPECT_FALSE(monitoring->isRequested(c.subType));
-        ZevoTest::LogCapture log(ZEVO_DEBUG_TRACE);
         EXPECT_EQ(m->update(), ZEVO_OK);
-        EXPECT_FALSE(log.contains("ZEVO_RESULT = 66"));
+        EXPECT_EQ(m->mMonitoringDSP, nullptr);
+        EXPECT_EQ(m->mCommandCapture, nullptr);
     }
     // Sub types outside 1 to 6 cannot be enabled.
     for (int subType : { 0, 7, -1 }) {

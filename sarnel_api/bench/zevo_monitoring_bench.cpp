@@ -1,0 +1,135 @@
+// The monitoring step of one runtime update (system, event and mixer records for an in-process reader, as the
+// tool's own runtime builds them) with 100 playing event instances, against the playback update of the same
+// runtime in the same run; the goal is a monitoring step of at most 20 % of the playback update.
+#include "manager_bank_support.h"
+#include "sample_bank_support.h"
+#include "test_ids.h"
+#include "zevo.h"
+#include "zevo_banksource.h"
+#include "zevo_eventmodel.h"
+#include "zevo_monitoring_module.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_event.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_runtime_manager.h"
+#include "zevo_shadow_bank.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdlib.h>
+#include <string.h>
+#include <vector>
+
+using namespace Zevo;
+
+namespace {
+
+const int kEvents = 50;
+const int kInstancesPerEvent = 2;
+
+ZEVO_RESULT ignorePacket(const void*, bool, void*) { return ZEVO_OK; }
+
+/// A silent synchronous runtime with 50 events of 30 seconds each, two instances of each playing.
+struct Runtime
+{
+    Runtime()
+    {
+        SampleBankTest::SampleBankSpec spec;
+        spec.waveforms = kEvents;
+        spec.events = true;
+        spec.frames = 48000 * 30;
+        const std::vector<uint8_t> bytes = SampleBankTest::sampleBankFile(spec);
+        block = aligned_alloc(32, (bytes.size() + 31) / 32 * 32);
+        memcpy(block, bytes.data(), bytes.size());
+        ok = Manager::create(false, &manager) == ZEVO_OK
+             && manager->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT) == ZEVO_OK
+             && manager->init(256, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE | ZEVO_SARNEL_INIT_NO_LOADER_THREADS, 0,
+                              nullptr)
+                    == ZEVO_OK;
+        if (!ok)
+            return;
+        BankSource source;
+        source.location = BankSource::MemoryPoint;
+        source.memory.buffer = block;
+        source.memory.length = (int32_t)bytes.size();
+        ShadowBank* shadow = BankTest::queueBank(manager, source, 7);
+        ok = shadow && BankTest::settleBankLoads(manager) && shadow->mLoadResult == ZEVO_OK;
+        for (int e = 0; ok && e < kEvents; e++)
+            for (int i = 0; ok && i < kInstancesPerEvent; i++) {
+                EventInstance* instance = nullptr;
+                ok = manager->playbackSystem()->createEventInstance(RuntimeTest::guid(2000 + 4 * (uint32_t)e),
+                                                                   &instance)
+                         == ZEVO_OK
+                     && instance->start() == ZEVO_OK;
+            }
+        for (int i = 0; ok && i < 50; i++)
+            ok = manager->update() == ZEVO_OK;
+        // The tool's own runtime: records go to an in-process reader, instruments and event buses included.
+        Monitoring::Module* module = manager->monitoring();
+        ok = ok && module->setDataCallback(ignorePacket, nullptr) == ZEVO_OK;
+    }
+    ~Runtime()
+    {
+        if (manager)
+            manager->release();
+        free(block);
+    }
+    /// Asks for the subtypes of `mask` (bit n: subtype n), or for none.
+    void request(bool on, int mask)
+    {
+        for (int subType : { Monitoring::SystemStatistics, Monitoring::EventInstances, Monitoring::Buses })
+            manager->monitoring()->setDataSubTypeEnabled(subType, on && (mask & (1 << subType)));
+    }
+
+    Manager* manager = nullptr;
+    void* block = nullptr;
+    bool ok = false;
+};
+
+void BM_MonitoringStepAgainstPlaybackUpdate(benchmark::State& state)
+{
+    Runtime rt;
+    if (!rt.ok) {
+        state.SkipWithError("the runtime does not start");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double playback = 0.0, monitoring = 0.0;
+    for (auto _ : state) {
+        rt.request(false, 0);
+        const Clock::time_point a = Clock::now();
+        if (rt.manager->update() != ZEVO_OK) {
+            state.SkipWithError("update failed");
+            return;
+        }
+        const Clock::time_point b = Clock::now();
+        rt.request(true, (int)state.range(0));
+        const Clock::time_point c = Clock::now();
+        if (rt.manager->updateMonitoring() != ZEVO_OK) {
+            state.SkipWithError("monitoring failed");
+            return;
+        }
+        const Clock::time_point d = Clock::now();
+        playback += std::chrono::duration<double, std::micro>(b - a).count();
+        monitoring += std::chrono::duration<double, std::micro>(d - c).count();
+        state.SetIterationTime(std::chrono::duration<double>(d - c).count());
+    }
+    const double n = (double)state.iterations();
+    state.counters["playback_us"] = playback / n;
+    state.counters["monitoring_us"] = monitoring / n;
+    state.counters["monitoring_pct"] = playback > 0.0 ? 100.0 * monitoring / playback : 0.0;
+    state.counters["instances"] = rt.manager->playbackSystem()->eventInstanceCount();
+    state.counters["buses"] = rt.manager->playbackSystem()->busInstanceCount();
+}
+// The whole step (system, event and mixer records), then each record alone.
+BENCHMARK(BM_MonitoringStepAgainstPlaybackUpdate)
+    ->Arg((1 << 1) | (1 << 2) | (1 << 6))
+    ->Arg(1 << 1)
+    ->Arg(1 << 2)
+    ->Arg(1 << 6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
+
+} // namespace

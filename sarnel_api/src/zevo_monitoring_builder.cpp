@@ -1,0 +1,329 @@
+// The monitoring builders: the event record (models, started instances with their flags, voices, parameter
+// values and instruments) and the mixer record (buses and their effects with levels and loudness).
+#include "zevo_monitoring_builder.h"
+
+#include "zevo.h"
+#include "zevo_debug.h"
+#include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_effect.h"
+#include "zevo_playback_event.h"
+#include "zevo_playback_instrument.h"
+#include "zevo_playback_parameter.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_shadow_event.h"
+#include "zevo_timelinemodel.h"
+
+#include <string.h>
+
+namespace Zevo {
+namespace Monitoring {
+
+namespace {
+
+/// Head and tail of a channel group's chain, as the engine indexes them.
+const int DSP_HEAD = -1;
+
+bool hasObjectPanner(const BusInstance* bus)
+{
+    for (const DynamicArray<EffectInstance*>* chain : { &bus->mPreFaderEffects, &bus->mPostFaderEffects })
+        for (int i = 0; i < chain->count(); i++) {
+            int type = -1;
+            DSP* dsp = (*chain)[i]->dsp();
+            if (dsp && dsp->getType(&type) == ZEVO_OK && type == ZEVO_DSP_TYPE_OBJECTPAN)
+                return true;
+        }
+    return false;
+}
+
+/// The parameter ids of an event: the parameter of each of its layouts, in layout order.
+ZEVO_RESULT appendParameterIds(EventModel* model, ObjectLookup* lookup, DynamicArray<ZEVO_GUID>* out, int* count)
+{
+    *count = 0;
+    const DynamicArray<ZEVO_GUID>& layouts = model->parameterLayouts();
+    for (int i = 0; i < layouts.count(); i++) {
+        ParameterLayoutModel* layout = lookup ? lookup->get<ParameterLayoutModel>(layouts[i]) : nullptr;
+        if (!layout || !guidIsValid(layout->mParameter))
+            continue;
+        ZEVO_CHECK_RESULT(out->add(layout->mParameter));
+        (*count)++;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT readLevels(DSP* dsp, DspMeteringInfo* input, DspMeteringInfo* output)
+{
+    memset(input, 0, sizeof(*input));
+    memset(output, 0, sizeof(*output));
+    if (!dsp)
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(dsp->setMeteringEnabled(true, true));
+    return ZEVO_TRACE(dsp->getMeteringInfo(input, output));
+}
+
+} // namespace
+
+uint32_t instanceId(const EventInstance* instance)
+{
+    const ShadowEventInstance* shadow = static_cast<const ShadowEventInstance*>(instance->mShadow);
+    if (shadow && shadow->handle() != 0)
+        return shadow->handle();
+    return (uint32_t)instance->index();
+}
+
+ZEVO_RESULT countVoices(ChannelGroup* group, int32_t* real, int32_t* total)
+{
+    if (!group)
+        return ZEVO_OK;
+    int channels = 0;
+    if (group->getNumChannels(&channels) == ZEVO_OK)
+        for (int i = 0; i < channels; i++) {
+            Channel* channel = nullptr;
+            bool isVirtual = false;
+            if (group->getChannel(i, &channel) != ZEVO_OK || !channel || channel->isVirtual(&isVirtual) != ZEVO_OK)
+                continue;
+            (*total)++;
+            if (!isVirtual)
+                (*real)++;
+        }
+    int groups = 0;
+    ZEVO_CHECK_RESULT(group->getNumGroups(&groups));
+    for (int i = 0; i < groups; i++) {
+        ChannelGroup* child = nullptr;
+        ZEVO_CHECK_RESULT(group->getGroup(i, &child));
+        ZEVO_CHECK_RESULT(countVoices(child, real, total));
+    }
+    return ZEVO_OK;
+}
+
+void EventDataBuilder::init(uint64_t time, bool instruments)
+{
+    release();
+    mData.version = EVENT_MONITORING_VERSION;
+    mData.time = time;
+    mInstruments = instruments;
+}
+
+void EventDataBuilder::release()
+{
+    mData.eventModels.clear();
+    mData.eventInstances.clear();
+    mData.paramGuids.clear();
+    mData.parameterValues.clear();
+    mData.instruments.clear();
+    mCurrent = -1;
+}
+
+ZEVO_RESULT EventDataBuilder::beginModel(EventModel* model, ObjectLookup* lookup, int playingInstances,
+                                         int totalInstances)
+{
+    if (playingInstances > totalInstances)
+        ZEVO_ASSERT_FAILED("playingInstances <= totalInstances");
+    EventModelMonitoringEntry entry;
+    entry.eventId = model->id();
+    entry.instanceCount = totalInstances;
+    entry.playingInstanceCount = playingInstances;
+    if (playingInstances != 0) {
+        entry.playingInstanceStartIndex = mData.eventInstances.count();
+        entry.parameterStartIndex = mData.paramGuids.count();
+        ZEVO_CHECK_RESULT(appendParameterIds(model, lookup, &mData.paramGuids, &entry.parameterCount));
+    }
+    ZEVO_CHECK_RESULT(mData.eventModels.add(entry));
+    mCurrent = mData.eventModels.count() - 1;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
+{
+    EventModelMonitoringEntry* model = current();
+    if (!model) {
+        ZEVO_ASSERT_FAILED("mCurrentModelData");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (instance->isStopped())
+        ZEVO_ASSERT_FAILED("!eventInstance->isStopped()");
+    EventInstanceMonitoringEntry entry;
+    entry.handle = instanceId(instance);
+    const int32_t state = instance->playbackState();
+    BusInstance* track = instance->masterTrack();
+    bool headIdle = true;
+    if (track && track->isIdle(&headIdle) != ZEVO_OK)
+        headIdle = true;
+    uint32_t flags = 0;
+    if (state != PlaybackState_Stopped)
+        flags |= InstanceNotStopped;
+    if (state > PlaybackState_Playing)
+        flags |= InstanceStopping;
+    if (instance->isPaused())
+        flags |= InstancePaused;
+    if (state == PlaybackState_DelayedForSampleData)
+        flags |= InstanceWaitingForSampleData;
+    if (!headIdle)
+        flags |= InstanceHeadActive;
+    static_assert(sizeof(ZEVO_3D_ATTRIBUTES) == sizeof(Attributes3D), "the same twelve floats");
+    memcpy(&entry.attributes, &instance->attributes(), sizeof(Attributes3D));
+    const Attributes3D defaults = defaultMonitoringAttributes();
+    if (memcmp(&entry.attributes, &defaults, sizeof(Attributes3D)) != 0)
+        flags |= EventInstanceMonitoring_Has3D;
+    if (instance->isVirtual())
+        flags |= InstanceLimitMuted;
+    if (track && hasObjectPanner(track))
+        flags |= InstanceObjectPanner;
+
+    if (mInstruments) {
+        const int first = mData.instruments.count();
+        for (InstrumentInstanceManager* set : { &instance->timelocked(), &instance->triggered() })
+            for (int i = 0; i < set->count(); i++) {
+                InstrumentMonitoringEntry record;
+                if (InstrumentModel* m = set->at(i)->instrumentModel())
+                    record.instrumentId = m->id();
+                ZEVO_CHECK_RESULT(mData.instruments.add(record));
+            }
+        if (mData.instruments.count() > first) {
+            entry.firstInstrument = first;
+            entry.instrumentCount = mData.instruments.count() - first;
+            flags |= EventInstanceMonitoring_HasInstruments;
+        }
+    }
+    entry.flags = flags;
+    entry.timelinePositionMs = (int32_t)(instance->timeline().getPosition() / 48u);
+    ZEVO_CHECK_RESULT(countVoices(track ? track->channelGroup() : nullptr, &entry.realChannels, &entry.allChannels));
+
+    const int layouts = instance->parameterLayoutCount();
+    int values = 0;
+    const int firstValue = mData.parameterValues.count();
+    for (int i = 0; i < layouts; i++) {
+        ParameterInstance* parameter = instance->parameterLayout(i)->parameter();
+        if (!parameter)
+            continue;
+        const int slot = model->parameterStartIndex + values;
+        if (slot >= mData.paramGuids.count() || !(mData.paramGuids[slot] == parameter->model()->id()))
+            ZEVO_ASSERT_FAILED("mData.paramGuids[mCurrentModelData->parameterStartIndex + p] == "
+                               "paramInst->model()->id().value()");
+        const float value = parameter->currentValue();
+        uint32_t bits = 0;
+        memcpy(&bits, &value, 4);
+        ZEVO_CHECK_RESULT(mData.parameterValues.add(bits));
+        values++;
+    }
+    if (values != model->parameterCount)
+        ZEVO_ASSERT_FAILED("paramCount == mCurrentModelData->parameterCount");
+    entry.firstParameterValue = values ? firstValue : 0;
+    return ZEVO_TRACE(mData.eventInstances.add(entry));
+}
+
+ZEVO_RESULT EventDataBuilder::endModel()
+{
+    EventModelMonitoringEntry* model = current();
+    if (!model) {
+        ZEVO_ASSERT_FAILED("mCurrentModelData");
+        return ZEVO_OK;
+    }
+    if (model->playingInstanceCount != 0 &&
+        mData.eventInstances.count() != model->playingInstanceStartIndex + model->playingInstanceCount)
+        ZEVO_ASSERT_FAILED("mData.eventInstances.count() == mCurrentModelData->playingInstanceStartIndex + "
+                           "mCurrentModelData->playingInstanceCount");
+    mCurrent = -1;
+    return ZEVO_OK;
+}
+
+void BusDataBuilder::init(uint64_t time, bool localAuditioning)
+{
+    release();
+    mData.version = MIXER_MONITORING_VERSION;
+    mData.time = time;
+    mLocalAuditioning = localAuditioning;
+}
+
+void BusDataBuilder::release()
+{
+    mData.effects.clear();
+    mData.loudnessMeters.clear();
+    mData.buses.clear();
+}
+
+ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
+{
+    if (!bus->model()->isGlobal() && !mLocalAuditioning)
+        ZEVO_ASSERT_FAILED("busInstance->model()->isGlobal() || mLocalAuditioning");
+    BusLevelMonitoringEntry entry;
+    entry.busId = bus->id();
+    entry.instanceHandle = bus->parentEvent() ? instanceId(bus->parentEvent()) : 0;
+    DSP* head = nullptr;
+    if (ChannelGroup* group = bus->channelGroup())
+        ZEVO_CHECK_RESULT(group->getDSP(DSP_HEAD, &head));
+    ZEVO_CHECK_RESULT(readLevels(head, &entry.inputLevels, &entry.outputLevels));
+    ZEVO_CHECK_RESULT(mData.buses.add(entry));
+
+    for (const DynamicArray<EffectInstance*>* chain : { &bus->mPreFaderEffects, &bus->mPostFaderEffects })
+        for (int i = 0; i < chain->count(); i++) {
+            EffectInstance* effect = (*chain)[i];
+            DSP* dsp = effect->dsp();
+            if (!dsp)
+                continue;
+            EffectLevelMonitoringEntry record;
+            record.effectId = effect->model()->id();
+            record.instanceHandle = entry.instanceHandle;
+            DspMeteringInfo unused;
+            ZEVO_CHECK_RESULT(readLevels(dsp, &unused, &record.levels));
+            ZEVO_CHECK_RESULT(mData.effects.add(record));
+            int type = -1;
+            ZEVO_CHECK_RESULT(dsp->getType(&type));
+            if (type != ZEVO_DSP_TYPE_LOUDNESS_METER)
+                continue;
+            void* data = nullptr;
+            unsigned int size = 0;
+            ZEVO_CHECK_RESULT(dsp->getParameterData(2, &data, &size, nullptr, 0));
+            if (!data) {
+                ZEVO_ASSERT_FAILED("value");
+                continue;
+            }
+            if (size != sizeof(ZEVO_DSP_LOUDNESS_INFO)) {
+                ZEVO_ASSERT_FAILED("size == sizeof(ZEVO_DSP_LOUDNESS_INFO)");
+                continue;
+            }
+            LoudnessMonitoringEntry loudness;
+            loudness.effectId = record.effectId;
+            loudness.instanceHandle = record.instanceHandle;
+            memcpy(&loudness.loudness, data, sizeof(loudness.loudness));
+            ZEVO_CHECK_RESULT(mData.loudnessMeters.add(loudness));
+        }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, EventDataBuilder* builder)
+{
+    for (int i = 0; i < playback->containerCount(); i++) {
+        EventInstanceContainer* container = playback->container(i);
+        if (container->mInstances.count() == 0)
+            continue;
+        const int playing = container->startedCount();
+        ZEVO_CHECK_RESULT(builder->beginModel(container->model(), lookup, playing, container->mInstances.count()));
+        for (int k = 0; k < playing; k++)
+            ZEVO_CHECK_RESULT(builder->addEventInstance(container->started(k)));
+        ZEVO_CHECK_RESULT(builder->endModel());
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT visitBuses(PlaybackSystem* playback, BusDataBuilder* builder)
+{
+    ZEVO_RESULT result = ZEVO_OK;
+    // Global buses first (an event's input bus is reported with its event), then the others when asked.
+    for (bool global : { true, false })
+        playback->forEachBusInstance([&](BusInstance* bus) {
+            if (result != ZEVO_OK || bus->model()->type() == ModelType_InputBus)
+                return;
+            if (bus->model()->isGlobal() != global)
+                return;
+            if (!global && !builder->localAuditioning())
+                return;
+            result = builder->addBus(bus);
+        });
+    return ZEVO_TRACE(result);
+}
+
+} // namespace Monitoring
+} // namespace Zevo

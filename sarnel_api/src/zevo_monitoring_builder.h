@@ -1,0 +1,78 @@
+// What a runtime tells the tool about itself on each update: the system record, the playing event instances
+// with their parameters and instruments, and the levels of its buses and effects. The builders fill the
+// records the monitoring packets carry; the monitoring module turns them into packets.
+#pragma once
+
+#include "zevo_monitoring_records.h"
+
+namespace Zevo {
+
+class ChannelGroup;
+class EventInstance;
+class EventModel;
+class BusInstance;
+class ObjectLookup;
+class PlaybackSystem;
+
+namespace Monitoring {
+
+/// Flag bits of one event instance beyond those that announce optional fields.
+enum EventInstanceFlag : uint32_t {
+    InstanceNotStopped = 0x1,
+    InstanceStopping = 0x2,
+    InstancePaused = 0x4,
+    InstanceWaitingForSampleData = 0x8,
+    InstanceHeadActive = 0x10,
+    InstanceLimitMuted = 0x40,
+    InstanceObjectPanner = 0x200,
+};
+
+/// Counts the channels under `group`, depth first: every channel that answers whether it is virtual counts
+/// once in `total`, and in `real` when it is not virtual. Channels that cannot be asked are passed over;
+/// failing to list the child groups ends the count with that error.
+ZEVO_RESULT countVoices(ChannelGroup* group, int32_t* real, int32_t* total);
+
+/// Fills the event record: one model entry per event with instances, one instance entry per started instance.
+class EventDataBuilder
+{
+public:
+    void init(uint64_t time, bool instruments);
+    ZEVO_RESULT beginModel(EventModel* model, ObjectLookup* lookup, int playingInstances, int totalInstances);
+    ZEVO_RESULT addEventInstance(EventInstance* instance);
+    ZEVO_RESULT endModel();
+    void release();
+
+    EventMonitoringData mData;
+
+private:
+    EventModelMonitoringEntry* current() { return mCurrent < 0 ? nullptr : &mData.eventModels[mCurrent]; }
+    bool mInstruments = false;
+    int mCurrent = -1;
+};
+
+/// Fills the mixer record: every global bus (and, for the tool's own runtime, every bus of an event instance)
+/// with its input and output levels and its effects' levels.
+class BusDataBuilder
+{
+public:
+    void init(uint64_t time, bool localAuditioning);
+    ZEVO_RESULT addBus(BusInstance* bus);
+    void release();
+    bool localAuditioning() const { return mLocalAuditioning; }
+
+    MixerMonitoringData mData;
+
+private:
+    bool mLocalAuditioning = false;
+};
+
+/// The event walk: every event with instances, in the playback system's order.
+ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, EventDataBuilder* builder);
+/// The bus walk: global buses first, then, when auditioning locally, the others.
+ZEVO_RESULT visitBuses(PlaybackSystem* playback, BusDataBuilder* builder);
+
+/// The instance id the tool sees: the instance's public handle when it has one, else its index.
+uint32_t instanceId(const EventInstance* instance);
+
+} // namespace Monitoring
+} // namespace Zevo

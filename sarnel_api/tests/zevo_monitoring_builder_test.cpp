@@ -1,0 +1,204 @@
+// The monitoring records a runtime builds on its update: the event record of a playing runtime (model
+// entries, flag bits, voice counts) and, through the manager's update, the system, event and mixer packets
+// that reach an in-process reader, decoded back.
+#include "playback_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include "zevo_monitoring_builder.h"
+#include "zevo_playback_bus.h"
+#include "zevo_monitoring_module.h"
+#include "zevo_playback_event.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_profile.h"
+#include "zevo_runtime_manager.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+using namespace Zevo;
+using PlaybackTest::PlaybackRuntime;
+using PlaybackTest::eventId;
+
+namespace {
+
+/// Every packet handed to the in-process reader, by subtype, as bytes.
+struct PacketLog
+{
+    std::map<int, std::vector<std::vector<uint8_t>>> packets;
+    static ZEVO_RESULT collect(const void* packet, bool local, void* user)
+    {
+        EXPECT_TRUE(local);
+        const ProfilePacketHeader* header = (const ProfilePacketHeader*)packet;
+        ((PacketLog*)user)->packets[header->subtype].emplace_back((const uint8_t*)packet,
+                                                                 (const uint8_t*)packet + header->size);
+        return ZEVO_OK;
+    }
+    const ProfilePacketHeader* last(int subType) const
+    {
+        auto found = packets.find(subType);
+        if (found == packets.end() || found->second.empty())
+            return nullptr;
+        return (const ProfilePacketHeader*)found->second.back().data();
+    }
+};
+
+EventInstance* startedInstance(PlaybackRuntime& rt, int event)
+{
+    EventInstance* instance = nullptr;
+    EXPECT_EQ(rt.playback()->createEventInstance(eventId(event), &instance), ZEVO_OK);
+    if (instance)
+        EXPECT_EQ(instance->start(), ZEVO_OK);
+    return instance;
+}
+
+} // namespace
+
+TEST(MonitoringEventData, ModelsInstancesFlagsAndVoices)
+{
+    PlaybackRuntime rt(48000, false);
+    ASSERT_TRUE(rt.loadEventBank(2, 48000));
+    EventInstance* plain = startedInstance(rt, 0);
+    EventInstance* paused = startedInstance(rt, 0);
+    EventInstance* placed = startedInstance(rt, 0);
+    EventInstance* idle = nullptr;
+    ASSERT_EQ(rt.playback()->createEventInstance(eventId(0), &idle), ZEVO_OK);
+    EventInstance* other = nullptr;
+    ASSERT_EQ(rt.playback()->createEventInstance(eventId(1), &other), ZEVO_OK);
+    ASSERT_TRUE(plain && paused && placed);
+    ZEVO_3D_ATTRIBUTES moved = placed->attributes();
+    moved.position.x = 3.0f;
+    ASSERT_EQ(placed->set3DAttributes(moved), ZEVO_OK);
+    rt.update(8);
+    ASSERT_EQ(paused->setPaused(true), ZEVO_OK);
+    rt.update(1);
+
+    Monitoring::EventDataBuilder builder;
+    builder.init(77, true);
+    ASSERT_EQ(Monitoring::visitEventInstances(rt.playback(), rt.manager()->models().lookup(), &builder), ZEVO_OK);
+    const EventMonitoringData& data = builder.mData;
+    EXPECT_EQ(data.time, 77u);
+    ASSERT_EQ(data.eventModels.count(), 2);
+    std::map<int, const EventModelMonitoringEntry*> byEvent;
+    for (int i = 0; i < data.eventModels.count(); i++)
+        for (int e = 0; e < 2; e++)
+            if (data.eventModels[i].eventId == eventId(e))
+                byEvent[e] = &data.eventModels[i];
+    ASSERT_EQ(byEvent.size(), 2u);
+    EXPECT_EQ(byEvent[0]->instanceCount, 4);
+    EXPECT_EQ(byEvent[0]->playingInstanceCount, 3);
+    EXPECT_EQ(byEvent[1]->instanceCount, 1);
+    EXPECT_EQ(byEvent[1]->playingInstanceCount, 0) << "an event with no started instance lists none";
+    EXPECT_EQ(byEvent[1]->playingInstanceStartIndex, 0);
+    ASSERT_EQ(data.eventInstances.count(), 3);
+
+    std::map<uint32_t, const EventInstanceMonitoringEntry*> byId;
+    for (int i = 0; i < 3; i++)
+        byId[data.eventInstances[i].handle] = &data.eventInstances[i];
+    const uint32_t notStopped = Monitoring::InstanceNotStopped, head = Monitoring::InstanceHeadActive;
+    struct Case
+    {
+        const char* name;
+        EventInstance* instance;
+        uint32_t set, clear;
+    };
+    const Case cases[] = {
+        { "plain", plain, notStopped | head, Monitoring::InstancePaused | EventInstanceMonitoring_Has3D },
+        { "paused", paused, notStopped | Monitoring::InstancePaused, EventInstanceMonitoring_Has3D },
+        { "placed", placed, notStopped | EventInstanceMonitoring_Has3D, Monitoring::InstancePaused },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(byId.count(Monitoring::instanceId(c.instance)), 1u);
+        const EventInstanceMonitoringEntry& entry = *byId[Monitoring::instanceId(c.instance)];
+        EXPECT_EQ(entry.flags & c.set, c.set);
+        EXPECT_EQ(entry.flags & c.clear, 0u);
+        EXPECT_LE(entry.flags, 0xFFFu);
+        EXPECT_EQ(entry.flags & EventInstanceMonitoring_HasInstruments, EventInstanceMonitoring_HasInstruments);
+        EXPECT_EQ(entry.instrumentCount, 1) << "one waveform instrument plays";
+        EXPECT_EQ(entry.allChannels, 1);
+        EXPECT_EQ(entry.realChannels, 1);
+        EXPECT_EQ(entry.firstParameterValue, 0) << "the events have no parameters";
+    }
+    EXPECT_EQ(byId[Monitoring::instanceId(placed)]->attributes.position.x, 3.0f);
+
+    // The record crosses the wire and back unchanged.
+    ProfilePacketHeader* packet = nullptr;
+    ASSERT_EQ(Monitoring::createPacket(data, Monitoring::EventInstances, &packet), ZEVO_OK);
+    EventMonitoringData decoded;
+    EXPECT_EQ(Monitoring::readPacketData(packet, &decoded), ZEVO_OK);
+    EXPECT_EQ(decoded.eventInstances.count(), 3);
+    EXPECT_EQ(decoded.instruments.count(), 3);
+    for (int i = 0; i < decoded.eventInstances.count(); i++)
+        EXPECT_EQ(decoded.eventInstances[i].flags, data.eventInstances[i].flags);
+    ZEVO_Memory_Free(packet);
+    builder.release();
+}
+
+TEST(MonitoringEventData, VoicesOfAGroupTreeCountRealAndVirtualChannels)
+{
+    // No group: nothing to count; a runtime's master group holds every playing channel beneath it.
+    int32_t real = 0, total = 0;
+    EXPECT_EQ(Monitoring::countVoices(nullptr, &real, &total), ZEVO_OK);
+    EXPECT_EQ(total, 0);
+    PlaybackRuntime rt(48000, false);
+    ASSERT_TRUE(rt.loadEventBank(1, 48000));
+    for (int i = 0; i < 3; i++)
+        ASSERT_NE(startedInstance(rt, 0), nullptr);
+    rt.update(8);
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(rt.manager()->system()->getMasterChannelGroup(&master), ZEVO_OK);
+    EXPECT_EQ(Monitoring::countVoices(master, &real, &total), ZEVO_OK);
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(real, 3);
+}
+
+TEST(MonitoringStep, RequestedRecordsReachTheReaderAndOthersAreNotBuilt)
+{
+    PlaybackRuntime rt(48000, false);
+    ASSERT_TRUE(rt.loadEventBank(1, 48000));
+    ASSERT_NE(startedInstance(rt, 0), nullptr);
+    Monitoring::Module* module = rt.manager()->monitoring();
+    PacketLog log;
+    ASSERT_EQ(module->setDataCallback(&PacketLog::collect, &log), ZEVO_OK);
+    rt.update(2);
+    EXPECT_TRUE(log.packets.empty()) << "nothing asked, nothing built";
+
+    for (int subType : { 1, 2, 6 })
+        ASSERT_EQ(module->setDataSubTypeEnabled(subType, true), ZEVO_OK);
+    // Reporting a bus switches its metering on; the next block fills it.
+    rt.update(2);
+    ASSERT_NE(log.last(1), nullptr);
+    ASSERT_NE(log.last(2), nullptr);
+    ASSERT_NE(log.last(6), nullptr);
+
+    SystemMonitoringData system;
+    ASSERT_EQ(Monitoring::readPacketData(log.last(1), &system), ZEVO_OK);
+    EXPECT_EQ(system.listenerCount, 1);
+    EXPECT_GT(system.memoryInUse, 0u);
+    EXPECT_EQ(system.mixerBufferMicroseconds, (int32_t)((double)rt.blockLength() / 48000.0 * 1000000.0));
+    EXPECT_EQ(system.time, Monitoring::toMonitoringTime(rt.playback()->lastUpdateClock(), 48000));
+
+    EventMonitoringData events;
+    ASSERT_EQ(Monitoring::readPacketData(log.last(2), &events), ZEVO_OK);
+    EXPECT_EQ(events.eventInstances.count(), 1);
+    EXPECT_EQ(events.instruments.count(), 1) << "a tool-like in-process reader sees instruments";
+
+    MixerMonitoringData mixer;
+    ASSERT_EQ(Monitoring::readPacketData(log.last(6), &mixer), ZEVO_OK);
+    bool master = false;
+    for (int i = 0; i < mixer.buses.count(); i++)
+        if (rt.playback()->masterBusInstance() && mixer.buses[i].busId == rt.playback()->masterBusInstance()->id()) {
+            master = true;
+            EXPECT_GT(mixer.buses[i].outputLevels.numchannels, 0) << "metering is on once the bus is reported";
+        }
+    EXPECT_TRUE(master) << "the master bus is a global bus";
+
+    for (int subType : { 1, 2, 6 })
+        ASSERT_EQ(module->setDataSubTypeEnabled(subType, false), ZEVO_OK);
+    log.packets.clear();
+    rt.update(1);
+    EXPECT_TRUE(log.packets.empty());
+    ASSERT_EQ(module->setDataCallback(nullptr, nullptr), ZEVO_OK);
+}
