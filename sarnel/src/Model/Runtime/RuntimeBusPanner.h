@@ -1,0 +1,28 @@
+#pragma once
+
+#include "RuntimeBuiltInEffect.h"
+
+// The panner of a bus: the engine's panner DSP, last in the bus's chain. Inactive while it would
+// change nothing, and then absent from the runtime (link "bus": the bus twin that owns it).
+class RuntimeBusPanner : public RuntimeAbstractBuiltInEffect
+{
+    Q_OBJECT
+public:
+    RuntimeBusPanner(const QUuid& id, QObject* owner);
+
+    static constexpr int PannerDspType = 27;
+    int dspType() const override { return PannerDspType; }
+    int propertyIndex(const QString& name) const override;
+
+    bool isActive() const { return mActive; }
+    // Stored only; the owner re-evaluates validity afterwards.
+    void setActive(bool active) { mActive = active; }
+
+    RuntimeLinkTo<RuntimeObject> mBus;
+
+protected:
+    bool computeValidity() override { return mActive && RuntimeAbstractBuiltInEffect::computeValidity(); }
+
+private:
+    bool mActive = true;
+};
