@@ -8,6 +8,7 @@
 #include "Model/Runtime/RuntimeGuid.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Model/WorkspaceModelClasses.h"
+#include "ObjectGraphBatch.h"
 #include "SoundSystem.h"
 #include "Workspace.h"
 

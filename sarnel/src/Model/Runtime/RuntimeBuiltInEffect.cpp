@@ -7,7 +7,6 @@
 #include "zevo_runtime_manager.h"
 
 #include <QByteArray>
-#include <QVarLengthArray>
 
 RuntimeAbstractBuiltInEffect::RuntimeAbstractBuiltInEffect(const QUuid& id, QObject* owner)
     : RuntimeEffect(id, owner)
@@ -29,10 +28,17 @@ Zevo::PropertyHandle RuntimeAbstractBuiltInEffect::propertyHandle(const QString&
 
 void RuntimeAbstractBuiltInEffect::setPropertyValue(const QString& name, const QVariant& value)
 {
-    const int index = propertyIndex(name);
+    // A dragged control or an automation sends one name many times in a row.
+    if (name != mLastName) {
+        mLastName = name;
+        mLastIndex = propertyIndex(name);
+    }
+    const int index = mLastIndex;
     if (index < 0)
         return;
-    mPropertyValues.insert(index, value);
+    if (size_t(index) >= mPropertyValues.size())
+        mPropertyValues.resize(size_t(index) + 1);
+    mPropertyValues[size_t(index)] = value;
     ++mParameterSendCount;
     pushPropertyValue(index);
 }
@@ -41,22 +47,25 @@ void RuntimeAbstractBuiltInEffect::pushPropertyValue(int index)
 {
     if (!isValid())
         return;
-    const QVariant value = mPropertyValues.value(index);
-    Zevo::EffectParameterHandle parameter
-        = static_cast<const Zevo::ParameterizedEffectHandle&>(mBuiltInEffectHandle).parameter(index);
+    // An effect the engine could not make has nothing to take the value.
+    if (index < 0 || size_t(index) >= mPropertyValues.size() || !Zevo::guidIsValid(mBuiltInEffectHandle.id()))
+        return;
+    const QVariant& value = mPropertyValues[size_t(index)];
+    Zevo::EffectParameterHandle& parameter = parameterHandle(index);
     // Fire and forget: a refused value leaves the parameter as it was, and the runtime logs it.
-    switch (int(value.type())) {
+    // The stored value is of exactly the switched type, so it is read in place.
+    switch (int(value.userType())) {
     case QMetaType::Int:
-        parameter.setValueInt(value.toInt());
+        parameter.setValueInt(*static_cast<const int*>(value.constData()));
         break;
     case QMetaType::Float:
-        parameter.setValueFloat(value.toFloat());
+        parameter.setValueFloat(*static_cast<const float*>(value.constData()));
         break;
     case QMetaType::Bool:
-        parameter.setValueBool(value.toBool());
+        parameter.setValueBool(*static_cast<const bool*>(value.constData()));
         break;
     case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
+        const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
         parameter.setValueData(bytes.constData(), bytes.size());
         break;
     }
@@ -65,17 +74,26 @@ void RuntimeAbstractBuiltInEffect::pushPropertyValue(int index)
     }
 }
 
+Zevo::EffectParameterHandle& RuntimeAbstractBuiltInEffect::parameterHandle(int index)
+{
+    if (size_t(index) >= mParameterHandles.size())
+        mParameterHandles.resize(size_t(index) + 1);
+    Zevo::EffectParameterHandle& handle = mParameterHandles[size_t(index)];
+    if (handle.parameterIndex() != index)
+        handle = static_cast<const Zevo::ParameterizedEffectHandle&>(mBuiltInEffectHandle).parameter(index);
+    return handle;
+}
+
 void RuntimeAbstractBuiltInEffect::createRuntime(Zevo::Manager* runtime)
 {
+    mParameterHandles.clear();
     if (runtime)
         LOG_ZEVO_ERROR(runtime->createBuiltInEffect(QUuid_toZevoGuid(id()), dspType(), &mBuiltInEffectHandle));
     // In index order, so that every run pushes the same model the same way.
-    QVarLengthArray<int, 32> indices;
-    for (auto it = mPropertyValues.cbegin(); it != mPropertyValues.cend(); ++it)
-        indices.append(it.key());
-    std::sort(indices.begin(), indices.end());
-    for (int index : indices)
-        pushPropertyValue(index);
+    for (size_t index = 0; index < mPropertyValues.size(); ++index) {
+        if (mPropertyValues[index].isValid())
+            pushPropertyValue(int(index));
+    }
     attachToChain();
 }
 
@@ -86,6 +104,7 @@ void RuntimeAbstractBuiltInEffect::destroyRuntime()
     if (Zevo::guidIsValid(mBuiltInEffectHandle.id()))
         LOG_ZEVO_ERROR(mBuiltInEffectHandle.destroy());
     mBuiltInEffectHandle = Zevo::BuiltInEffectHandle();
+    mParameterHandles.clear();
 }
 
 RuntimeBuiltInEffect::RuntimeBuiltInEffect(const QUuid& id, int kind, QObject* owner)

@@ -2,7 +2,9 @@
 
 #include "RuntimeEffect.h"
 
-#include <QHash>
+#include <QVariant>
+
+#include <vector>
 
 struct ZEVO_DSP_DESCRIPTION;
 
@@ -31,7 +33,10 @@ public:
     // type than the parameter's, so the models send each in its parameter's type.
     void pushPropertyValue(int index);
     // The last value stored for the DSP parameter; invalid when none was.
-    QVariant parameterValue(int index) const { return mPropertyValues.value(index); }
+    QVariant parameterValue(int index) const
+    {
+        return index >= 0 && size_t(index) < mPropertyValues.size() ? mPropertyValues[size_t(index)] : QVariant();
+    }
     // How many values reached a DSP parameter so far, repeats included.
     int parameterSendCount() const { return mParameterSendCount; }
 
@@ -40,8 +45,15 @@ protected:
     void destroyRuntime() override;
 
 private:
-    QHash<int, QVariant> mPropertyValues;
+    // The runtime parameter's handle, made once per index so that it keeps its resolved effect.
+    Zevo::EffectParameterHandle& parameterHandle(int index);
+
+    // By DSP parameter index; an invalid value where none was given.
+    std::vector<QVariant> mPropertyValues;
+    std::vector<Zevo::EffectParameterHandle> mParameterHandles;
     Zevo::BuiltInEffectHandle mBuiltInEffectHandle;
+    QString mLastName;
+    int mLastIndex = -1;
     int mParameterSendCount = 0;
 };
 
