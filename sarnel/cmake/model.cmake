@@ -253,6 +253,7 @@ if(TARGET sarnel_schema_resources)
     zevo_add_bench(sarnel_effect_twin_bench QT
         SOURCES
             ${SARNEL_BENCH}/model/EffectTwinBenchmark.cpp
+            ${SARNEL_BENCH}/model/TwinBenchProject.h
             ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.h
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources)

@@ -1,16 +1,12 @@
 // A built-in effect's property set through its twin (name to DSP parameter index, stored, pushed
 // in the value's type), against setting the same runtime parameter through its handle directly.
-#include "../../tests/persistence/ProjectGraph.h"
+#include "TwinBenchProject.h"
 
-#include "Model/NewObject.h"
 #include "Model/Runtime/RuntimeBuiltInEffect.h"
 #include "Model/Runtime/RuntimeBusEffectChain.h"
 #include "Model/Runtime/RuntimeGuid.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Model/WorkspaceModelClasses.h"
-#include "ObjectGraphBatch.h"
-#include "SoundSystem.h"
-#include "Workspace.h"
 
 #include "zevo_modelhandle.h"
 
@@ -21,27 +17,16 @@
 
 #include <memory>
 
-using namespace persistence_test;
-
 namespace {
 
 constexpr int kLowpassSimple = 19;
 
-// A new project running a sound system, with a bus of an event's own mixer, its chain and a
-// simple low-pass in it, all valid.
-struct EffectBench
+// A bus of an event's own mixer, its chain and a simple low-pass in it, all valid, in a new
+// project running a sound system.
+struct EffectBench : TwinBenchProject
 {
     EffectBench()
-        : folder(std::make_unique<QTemporaryDir>())
-        , project(std::make_unique<Project>(folder->path()))
     {
-        system = new SoundSystem(project->dataSet);
-        system->reinitialize();
-        workspace = qobject_cast<Workspace*>(project->create(QStringLiteral("Workspace")));
-        initializeNewObject(workspace);
-        workspace->objectCreated();
-        project->dataSet->setRootObject(workspace);
-        project->dataSet->recoverSingletons();
         bus = std::make_unique<RuntimeMasterBus>(QUuid::createUuid(), workspace, RuntimeBus::EventMixerBus);
         chain = std::make_unique<RuntimeBusEffectChain>(workspace);
         chain->mBus.setTarget(bus.get());
@@ -57,10 +42,6 @@ struct EffectBench
     }
     bool ready() { return system->runtime() && filter->hasResolvedEffect(); }
 
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<Project> project;
-    SoundSystem* system = nullptr;
-    Workspace* workspace = nullptr;
     std::unique_ptr<RuntimeMasterBus> bus;
     std::unique_ptr<RuntimeBusEffectChain> chain;
     std::unique_ptr<RuntimeBuiltInEffect> filter;

@@ -1,7 +1,7 @@
 // 1,000 single sounds with their settings placed on a game parameter and routed into a track's
 // bus, becoming valid and torn down through their twins, against making and destroying the
 // same runtime instruments through the runtime's handles directly.
-#include "../../tests/persistence/ProjectGraph.h"
+#include "TwinBenchProject.h"
 
 #include "Model/NewObject.h"
 #include "Model/Runtime/RuntimeAudioTrack.h"
@@ -29,19 +29,10 @@ constexpr int kSounds = 1000;
 
 // A new project whose data set runs a sound system, with an event twin, a game parameter and a
 // track on an event mixer's master bus, all valid.
-struct TwinBench
+struct TwinBench : TwinBenchProject
 {
     TwinBench()
-        : folder(std::make_unique<QTemporaryDir>())
-        , project(std::make_unique<Project>(folder->path()))
     {
-        system = new SoundSystem(project->dataSet);
-        system->reinitialize();
-        workspace = qobject_cast<Workspace*>(project->create(QStringLiteral("Workspace")));
-        initializeNewObject(workspace);
-        workspace->objectCreated();
-        project->dataSet->setRootObject(workspace);
-        project->dataSet->recoverSingletons();
         event = std::make_unique<RuntimeObject>(workspace);
         bus = std::make_unique<RuntimeMasterBus>(QUuid::createUuid(), workspace, RuntimeBus::EventMixerBus);
         track = std::make_unique<RuntimeGroupTrack>(workspace);
@@ -61,10 +52,6 @@ struct TwinBench
     }
     bool ready() { return system->runtime() && track->isValid() && parameter->isValid(); }
 
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<Project> project;
-    SoundSystem* system = nullptr;
-    Workspace* workspace = nullptr;
     // Stands for the event: valid on its own, with no runtime object.
     std::unique_ptr<RuntimeObject> event;
     std::unique_ptr<RuntimeMasterBus> bus;
