@@ -44,7 +44,8 @@ set(_model_sources
     FilterPropertyAccessor LevelEffects LoudnessMeter ModulationEffects MultibandEqEffect OfflineImpulseProcessor Plugin PluginEffect PluginParameters PluginSound PanBlendPropertyDescriptor
     SFXReverbEffect SpatialPropertyAccessors ThreeEQEffect MixerBusEffectChain MixerBusFader MixerBusMeterData MixerBusPanner MixerEffect MixerSend Sidechain Runtime/RuntimeEffect
     Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimePathSource Runtime/RuntimeBuiltInAutomationScales
-    Runtime/RuntimeBuiltInEffect Runtime/RuntimeEffectPlugins
+    Runtime/RuntimeBuiltInEffect Runtime/RuntimeBuiltInParameterMap Runtime/RuntimeBusPanner Runtime/RuntimeEffectPlugins
+    Runtime/RuntimeSendEffect Runtime/RuntimeSidechain
     Runtime/RuntimeStrip
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject Runtime/RuntimeValidityWatcher Runtime/RuntimeGuid
@@ -242,6 +243,11 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeConditionTest.cpp
             ${_model_tests}/Runtime/SoundModelTwinTest.cpp
             ${_model_tests}/Runtime/RuntimeModulatorTest.cpp
+            ${_model_tests}/Runtime/EffectTwinTestSupport.h
+            ${_model_tests}/Runtime/RuntimeEffectTest.cpp
+            ${_model_tests}/Runtime/RuntimeBuiltInParameterMapTest.cpp
+            ${_model_tests}/Runtime/RuntimeSendEffectTest.cpp
+            ${_model_tests}/Runtime/RuntimePluginEffectTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # 1,000 instrument twins built and torn down, against the same through the runtime's handles.
     zevo_add_bench(sarnel_instrument_twin_bench QT
@@ -267,6 +273,14 @@ if(TARGET sarnel_schema_resources)
             ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.h
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)
+    # A built-in effect property set through its twin, against the runtime parameter's handle.
+    zevo_add_bench(sarnel_effect_twin_bench QT
+        SOURCES
+            ${SARNEL_BENCH}/model/EffectTwinBenchmark.cpp
+            ${SARNEL_BENCH}/model/TwinBenchProject.h
+            ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
+            ${SARNEL_TESTS}/persistence/ProjectGraph.h
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources)
     # 1,000 events built and torn down through their twins, against the runtime's handles.
     zevo_add_bench(sarnel_runtime_twin_bench QT
         SOURCES

@@ -2,6 +2,7 @@
 
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
+#include "Model/NumericPropertyDescriptor.h"
 #include "Model/Runtime/RuntimeBuiltInEffect.h"
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
@@ -48,6 +49,14 @@ void BuiltInEffect::initialized()
     MixerEffect::initialized();
     setRuntimeEffect(new RuntimeBuiltInEffect(id(), mTypeIndex, this));
     registerPropertyDescriptors();
+}
+
+CurveStrategyPointer BuiltInEffect::classValueCurve(const QByteArray& name)
+{
+    if (!descriptorSet().descriptor(name))
+        registerPropertyDescriptors();
+    auto* numeric = qobject_cast<NumericPropertyDescriptor*>(descriptorSet().descriptor(name));
+    return numeric ? numeric->valueCurve() : CurveStrategyPointer();
 }
 
 void BuiltInEffect::registerPropertyDescriptors()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurveStrategy.h"
 #include "Model/MixerEffect.h"
 #include "PropertyDescriptorSet.h"
 
@@ -19,6 +20,9 @@ public:
 
     void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
+    // The value curve the class's descriptor gives a property; none for a property without a
+    // numeric descriptor. Works on an object outside any model (the built-in scales ask it).
+    CurveStrategyPointer classValueCurve(const QByteArray& name);
 
 protected:
     explicit BuiltInEffect(int typeIndex);

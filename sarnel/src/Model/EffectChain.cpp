@@ -24,8 +24,14 @@ EffectChain::~EffectChain()
 void EffectChain::initialized()
 {
     MixerEffect::initialized();
+    setRuntimeEffect(new RuntimeEffectChainEffect(id(), this));
     if (!mRuntimeChain)
-        mRuntimeChain = new RuntimeEffectChain(id(), this);
+        mRuntimeChain = createRuntimeChain();
+}
+
+RuntimeEffectChain* EffectChain::createRuntimeChain()
+{
+    return new RuntimeEffectChain(id(), this);
 }
 
 void EffectChain::enteredGraph()

@@ -21,6 +21,7 @@ public:
     virtual void insertEffect(int index, MixerEffect* effect);
     virtual void removeEffect(MixerEffect* effect);
     void moveEffect(int from, int to) { moveRelationshipDestination("effects", from, to); }
+    // The chain twin that places the effects' twins in the runtime.
     RuntimeEffectChain* runtimeChain() const { return mRuntimeChain; }
 
     int computeOutputFormat() const override;
@@ -39,6 +40,10 @@ signals:
     void effectMoved(int from, int to);
     void routingChanged(ManagedRelationshipChangeEvent* event);
 
+
+protected:
+    // A chain outside a bus has no runtime place: its twin never becomes valid.
+    virtual RuntimeEffectChain* createRuntimeChain();
 
 private:
     friend class MixerEffect;

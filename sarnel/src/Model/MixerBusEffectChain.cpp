@@ -8,9 +8,14 @@
 #include "Model/Runtime/RuntimeStrip.h"
 #include "RelationshipDescription.h"
 
-MixerBusEffectChain::~MixerBusEffectChain()
+RuntimeObject* MixerBusEffectChain::busRuntimeObject() const
 {
-    delete mBusTwin;
+    return runtimeChain();
+}
+
+RuntimeEffectChain* MixerBusEffectChain::createRuntimeChain()
+{
+    return new RuntimeBusEffectChain(this);
 }
 
 MixerBus* MixerBusEffectChain::bus() const
@@ -30,15 +35,13 @@ MixerEffect* MixerBusEffectChain::fader() const
 void MixerBusEffectChain::initialized()
 {
     EffectChain::initialized();
-    if (!mBusTwin)
-        mBusTwin = new RuntimeBusEffectChain(this);
 }
 
 void MixerBusEffectChain::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "bus") {
         auto* own = qobject_cast<MixerBus*>(event->destination());
-        mBusTwin->findLink("bus")->setTarget(own ? own->runtimeStrip() : nullptr);
+        runtimeChain()->findLink("bus")->setTarget(own ? own->runtimeStrip() : nullptr);
     }
     EffectChain::destinationAdded(event);
 }
@@ -46,6 +49,6 @@ void MixerBusEffectChain::destinationAdded(ManagedRelationshipChangeEvent* event
 void MixerBusEffectChain::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "bus")
-        mBusTwin->findLink("bus")->setTarget(nullptr);
+        runtimeChain()->findLink("bus")->setTarget(nullptr);
     EffectChain::destinationRemoved(event);
 }

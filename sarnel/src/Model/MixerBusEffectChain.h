@@ -4,24 +4,23 @@
 
 class MixerBus;
 
-// The effect chain of a bus: its first effect is the bus fader. Besides its effect twin it
-// has a second twin linked to the bus's twin, after whose effects the panner runs.
+// The effect chain of a bus: its first effect is the bus fader. Its chain twin is linked to the
+// bus's twin and places the effects in the runtime bus, the panner after all of them.
 class MixerBusEffectChain : public EffectChain
 {
     Q_OBJECT
 public:
     Q_INVOKABLE MixerBusEffectChain() = default;
-    ~MixerBusEffectChain() override;
 
     MixerBus* bus() const;
     MixerEffect* fader() const;
     MixerBus* mixerBus() const override { return bus(); }
-    RuntimeObject* busRuntimeObject() const { return mBusTwin; }
+    RuntimeObject* busRuntimeObject() const;
 
     void initialized() override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
 
-private:
-    RuntimeObject* mBusTwin = nullptr;
+protected:
+    RuntimeEffectChain* createRuntimeChain() override;
 };

@@ -14,7 +14,8 @@
 #include "Model/MixerBus.h"
 #include "Model/MixerMaster.h"
 #include "Model/MixerStrip.h"
-#include "Model/Runtime/RuntimeEffect.h"
+#include "Model/NumericPropertyDescriptor.h"
+#include "Model/Runtime/RuntimeBusPanner.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 #include "SoundSystem.h"
@@ -197,6 +198,14 @@ void MixerBusPanner::setSurroundPan(float angle, float radius)
 {
     setSurroundPanDirection(angle);
     setSurroundPanExtent(radius);
+}
+
+CurveStrategyPointer MixerBusPanner::sharedValueCurve(const QByteArray& name)
+{
+    const auto& table = pannerDescriptors();
+    const auto found = table.find(name);
+    auto* numeric = found != table.end() ? qobject_cast<NumericPropertyDescriptor*>(found->second) : nullptr;
+    return numeric ? numeric->valueCurve() : CurveStrategyPointer();
 }
 
 void MixerBusPanner::updateActiveState()

@@ -33,6 +33,8 @@ class MixerBusPanner : public MixerEffect
             setEnabledSurroundSpeakers NOTIFY enabledSurroundSpeakersChanged)
     Q_PROPERTY(bool LFEUpmixEnabled READ LFEUpmixEnabled WRITE setLFEUpmixEnabled NOTIFY LFEUpmixEnabledChanged)
 public:
+    // The value curve of the panner's descriptor of a property; none for another name.
+    static CurveStrategyPointer sharedValueCurve(const QByteArray& name);
     enum StereoToSurroundPanMode
     {
         StereoToSurroundDistributed = 0,

@@ -120,8 +120,11 @@ void MixerEffect::setRuntimeEffect(RuntimeEffect* effect)
         return;
     delete mRuntimeEffect;
     mRuntimeEffect = effect;
-    if (mRuntimeEffect)
+    if (mRuntimeEffect) {
         mRuntimeEffect->setInputChannelFormat(mInputFormat);
+        // The runtime effect may produce another layout than its input.
+        connect(mRuntimeEffect, &RuntimeEffect::outputFormatChanged, this, &MixerEffect::updateOutputFormat);
+    }
 }
 
 RuntimeObject* MixerEffect::runtimeObject() const
@@ -131,7 +134,7 @@ RuntimeObject* MixerEffect::runtimeObject() const
 
 int MixerEffect::computeOutputFormat() const
 {
-    return mRuntimeEffect && mInputFormat != Unknown ? mRuntimeEffect->outputChannelFormat() : mInputFormat;
+    return mRuntimeEffect && mInputFormat != Unknown ? mRuntimeEffect->outputChannelFormat(mInputFormat) : mInputFormat;
 }
 
 void MixerEffect::setInputFormat(int format)

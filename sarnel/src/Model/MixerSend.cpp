@@ -8,7 +8,7 @@
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/DecibelPropertyDescriptor.h"
 #include "Model/MixerReturn.h"
-#include "Model/Runtime/RuntimeEffect.h"
+#include "Model/Runtime/RuntimeSendEffect.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
@@ -112,7 +112,7 @@ void MixerSend::propertyChanged(ManagedPropertyChangeEvent* event)
     if (name == "level") {
         const float value = event->value().toFloat();
         if (RuntimeSendEffect* twin = runtimeSend())
-            twin->setSendLevel(value);
+            twin->setLevel(value);
         emit levelChanged(value);
     } else if (name == "inputFormat") {
         applyInputFormat(event->value().toInt());
@@ -125,7 +125,7 @@ void MixerSend::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (event->relationship()->description()->name == "mixerReturn") {
         if (auto* ret = qobject_cast<MixerReturn*>(event->destination())) {
             if (RuntimeEffect* twin = runtimeEffect())
-                twin->findLink("return")->setTarget(ret->runtimeStrip());
+                twin->findLink("mixerReturn")->setTarget(ret->runtimeStrip());
             connect(ret, &MixerStrip::nameChanged, mLevelDescriptor, &PropertyDescriptor::setDisplayName,
                 Qt::UniqueConnection);
             mLevelDescriptor->setDisplayName(ret->name());
@@ -138,7 +138,7 @@ void MixerSend::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "mixerReturn") {
         if (RuntimeEffect* twin = runtimeEffect())
-            twin->findLink("return")->setTarget(nullptr);
+            twin->findLink("mixerReturn")->setTarget(nullptr);
         if (ManagedObject* ret = event->destination())
             disconnect(ret, nullptr, mLevelDescriptor, nullptr);
         mLevelDescriptor->setDisplayName(noReturnName());

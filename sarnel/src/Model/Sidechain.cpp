@@ -3,7 +3,7 @@
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/AutomatableObject.h"
-#include "Model/Runtime/RuntimeEffect.h"
+#include "Model/Runtime/RuntimeSidechain.h"
 #include "RelationshipDescription.h"
 
 namespace {
@@ -43,7 +43,7 @@ void Sidechain::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (isTargets(event)) {
         if (RuntimeSidechain* twin = runtimeSidechain())
-            twin->connectTo(targetTwin(event->destination()));
+            twin->addTarget(targetTwin(event->destination()));
     }
     MixerEffect::destinationAdded(event);
 }
@@ -52,7 +52,7 @@ void Sidechain::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     if (isTargets(event)) {
         if (RuntimeSidechain* twin = runtimeSidechain())
-            twin->disconnectFrom(targetTwin(event->destination()));
+            twin->removeTarget(targetTwin(event->destination()));
     }
     MixerEffect::destinationRemoved(event);
 }

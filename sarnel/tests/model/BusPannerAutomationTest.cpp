@@ -5,7 +5,7 @@
 #include "Model/AutomationTrack.h"
 #include "Model/GroupTrack.h"
 #include "Model/MixerBusPanner.h"
-#include "Model/Runtime/RuntimeEffect.h"
+#include "Model/Runtime/RuntimeBusPanner.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "Model/EnumPropertyDescriptor.h"
 #include "Model/FlagsPropertyDescriptor.h"
 #include "Model/MixerBusPanner.h"
-#include "Model/Runtime/RuntimeEffect.h"
+#include "Model/Runtime/RuntimeBusPanner.h"
 #include "SoundSystem.h"
 #include "UndoStack.h"
 

@@ -43,7 +43,10 @@ protected:
         for (MixerEffect* effect : expected)
             twins.append(effect->runtimeEffect());
         twins.append(bus->panner()->runtimeEffect());
-        EXPECT_EQ(chain->runtimeChain()->effects(), twins);
+        QList<RuntimeObject*> placed;
+        for (RuntimeLink* link : chain->runtimeChain()->inboundLinks("effectChain"))
+            placed.append(link->owner());
+        EXPECT_EQ(placed, QList<RuntimeObject*>(twins.begin(), twins.end()));
         for (int i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(expected.at(i)->input(), i == 0 ? nullptr : expected.at(i - 1)) << i;
             EXPECT_EQ(expected.at(i)->indexInChain(), i);
@@ -119,7 +122,7 @@ TEST_F(EffectChainTest, AnEmptiedChainPassesItsInputThrough)
     QSignalSpy output(chain, &MixerEffect::outputFormatChanged);
     edit([&] { chain->removeEffect(fader); });
     EXPECT_TRUE(chain->effects().isEmpty());
-    EXPECT_TRUE(chain->runtimeChain()->effects().isEmpty());
+    EXPECT_EQ(fader->runtimeEffect()->chain(), nullptr);
     ASSERT_FALSE(output.isEmpty());
     EXPECT_EQ(output.last().at(0).toInt(), int(MixerEffect::Mono));
     chain->setInputFormat(MixerEffect::Quad);

@@ -9,7 +9,7 @@
 #include "Model/MixerReturn.h"
 #include "Model/MixerSend.h"
 #include "Model/NewObject.h"
-#include "Model/Runtime/RuntimeEffect.h"
+#include "Model/Runtime/RuntimeSendEffect.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "UndoStack.h"
 
@@ -104,7 +104,7 @@ TEST_F(SendTest, TheLevelIsNamedAfterTheReturn)
     edit([&] { send->setMixerReturn(nullptr); });
     EXPECT_EQ(send->levelDescriptor()->displayName(), QStringLiteral("<no return>"));
     EXPECT_TRUE(send->isMissing());
-    EXPECT_EQ(send->runtimeSend()->linkTarget("return"), nullptr);
+    EXPECT_EQ(send->runtimeSend()->linkTarget("mixerReturn"), nullptr);
     // A later rename of the old return no longer reaches the send.
     edit([&] { ret->setName(QStringLiteral("Plate")); });
     EXPECT_EQ(send->levelDescriptor()->displayName(), QStringLiteral("<no return>"));
@@ -123,7 +123,7 @@ TEST_F(SendTest, TheRuntimeSendFollowsLevelReturnAndSolo)
     RuntimeSendEffect* twin = send->runtimeSend();
     ASSERT_NE(twin, nullptr);
     EXPECT_FLOAT_EQ(twin->sendLevel(), -6.0f);
-    EXPECT_EQ(twin->linkTarget("return"), ret->runtimeStrip());
+    EXPECT_EQ(twin->linkTarget("mixerReturn"), ret->runtimeStrip());
     QSignalSpy level(send, &MixerSend::levelChanged);
     edit([&] { send->setLevel(-12.0f); });
     EXPECT_FLOAT_EQ(twin->sendLevel(), -12.0f);

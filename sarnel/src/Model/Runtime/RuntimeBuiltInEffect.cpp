@@ -1,123 +1,144 @@
 #include "RuntimeBuiltInEffect.h"
 
-#include <QHash>
+#include "RuntimeBuiltInParameterMap.h"
+#include "RuntimeGuid.h"
+#include "ZevoErrors.h"
 
-#include <vector>
+#include "zevo_runtime_manager.h"
 
-namespace {
+#include <QByteArray>
 
-// The engine unit type of each built-in type index, in type-index order.
-constexpr int EngineUnitTypes[] = { 33, 14, 18, 6, 8, 5, 11, 3, 36, 12, 19, 27, 35, 28, 30, 32, 34, 9, 26, 20,
-    13, 22, 17 };
-constexpr int TypeCount = static_cast<int>(sizeof(EngineUnitTypes) / sizeof(EngineUnitTypes[0]));
-
-enum TypeIndex
-{
-    ChannelMix = 0,
-    MultibandEq = 8
-};
-
-struct Parameter
-{
-    const char* name;
-    int index;
-};
-
-using ParameterTable = QHash<QString, int>;
-
-ParameterTable tableOf(std::initializer_list<Parameter> parameters)
-{
-    ParameterTable table;
-    for (const Parameter& p : parameters)
-        table.insert(QString::fromLatin1(p.name), p.index);
-    return table;
-}
-
-// The engine parameter of each forwarded property, per type index.
-std::vector<ParameterTable> buildTables()
-{
-    std::vector<ParameterTable> tables(TypeCount);
-    ParameterTable& channelMix = tables[ChannelMix];
-    channelMix.insert(QStringLiteral("outputGrouping"), 0);
-    // "gainNN" drives parameter NN + 1.
-    for (int channel = 0; channel < 32; ++channel)
-        channelMix.insert(QStringLiteral("gain%1").arg(channel, 2, 10, QLatin1Char('0')), channel + 1);
-    tables[1] = tableOf({ { "mix", 0 }, { "rate", 1 }, { "depth", 2 } });
-    tables[2] = tableOf({ { "threshold", 0 }, { "ratio", 1 }, { "attackTime", 2 }, { "releaseTime", 3 }, { "gain", 4 },
-        { "sidechainEnabled", 5 }, { "linkChannels", 6 } });
-    tables[3] = tableOf({ { "delay", 0 }, { "feedback", 1 }, { "dryLevel", 2 }, { "level", 3 } });
-    tables[4] = tableOf({ { "mix", 0 }, { "delay", 1 }, { "rate", 2 } });
-    tables[5] = tableOf({ { "cutoff", 0 }, { "resonance", 1 } });
-    tables[6] = tableOf({ { "release", 0 }, { "ceiling", 1 }, { "boost", 2 }, { "linkChannels", 3 } });
-    tables[7] = tables[5];
-    ParameterTable& multiband = tables[MultibandEq];
-    for (int band = 0; band < 5; ++band) {
-        const QChar letter(QLatin1Char(char('A' + band)));
-        multiband.insert(QStringLiteral("filterType") + letter, 4 * band);
-        multiband.insert(QStringLiteral("frequency") + letter, 4 * band + 1);
-        multiband.insert(QStringLiteral("quality") + letter, 4 * band + 2);
-        multiband.insert(QStringLiteral("gain") + letter, 4 * band + 3);
-    }
-    tables[9] = tableOf({ { "centreFrequency", 0 }, { "bandwidth", 1 }, { "gain", 2 } });
-    tables[10] = tableOf({ { "decayTime", 0 }, { "earlyDelay", 1 }, { "lateDelay", 2 }, { "HFReference", 3 },
-        { "HFDecayRatio", 4 }, { "diffusion", 5 }, { "density", 6 }, { "lowShelfFrequency", 7 },
-        { "lowShelfGain", 8 }, { "highCut", 9 }, { "earlyLateMix", 10 }, { "wetLevel", 11 }, { "dryLevel", 12 } });
-    tables[11] = tableOf({ { "mode", 0 }, { "userPanDirection", 2 }, { "userPanExtent", 3 }, { "userLFELevel", 5 },
-        { "stereoToSurroundUserPanMode", 6 }, { "userStereoSeparation", 7 }, { "userStereoAxis", 8 },
-        { "distanceRolloffType", 11 }, { "minimumDistance", 12 }, { "maximumDistance", 13 }, { "extentMode", 14 },
-        { "soundSize", 15 }, { "minimumExtent", 16 }, { "panBlend", 17 }, { "LFEUpmixEnabled", 18 },
-        { "outputChannelLayout", 20 } });
-    tables[12] = tableOf({ { "distanceRolloffType", 1 }, { "minimumDistance", 2 }, { "maximumDistance", 3 },
-        { "extentMode", 4 }, { "soundSize", 5 }, { "minimumExtent", 6 } });
-    tables[13] = tableOf({ { "lowGain", 0 }, { "midGain", 1 }, { "highGain", 2 }, { "lowCrossover", 3 },
-        { "highCrossover", 4 }, { "crossoverSlope", 5 } });
-    tables[14] = tableOf({ { "meterState", 0 } });
-    tables[15] = tableOf({ { "impulseResponse", 0 }, { "wetLevel", 1 }, { "dryLevel", 2 }, { "linkChannels", 3 } });
-    tables[16] = tableOf({ { "transmitMode", 0 }, { "level", 1 }, { "channel", 2 }, { "speakerMode", 3 } });
-    tables[17] = tableOf({ { "level", 0 } });
-    tables[18] = tableOf({ { "cutoff", 0 } });
-    tables[19] = tables[18];
-    tables[20] = tableOf({ { "pitch", 0 }, { "fftSize", 1 }, { "overlap", 2 }, { "maxChannels", 3 } });
-    tables[21] = tableOf({ { "frequency", 0 }, { "depth", 1 }, { "shape", 2 }, { "skew", 3 }, { "duty", 4 },
-        { "square", 5 }, { "phase", 6 }, { "spread", 7 } });
-    tables[22] = tableOf({ { "wetDryMix", 0 }, { "feedback", 1 }, { "leftDelay", 2 }, { "rightDelay", 3 },
-        { "panDelay", 4 } });
-    return tables;
-}
-
-} // namespace
-
-RuntimeBuiltInEffect::RuntimeBuiltInEffect(const QUuid& id, int typeIndex, QObject* owner)
+RuntimeAbstractBuiltInEffect::RuntimeAbstractBuiltInEffect(const QUuid& id, QObject* owner)
     : RuntimeEffect(id, owner)
-    , mTypeIndex(typeIndex)
 {
 }
 
-int RuntimeBuiltInEffect::engineUnitType(int typeIndex)
+const Zevo::EffectHandle& RuntimeAbstractBuiltInEffect::effectHandle() const
 {
-    return typeIndex >= 0 && typeIndex < TypeCount ? EngineUnitTypes[typeIndex] : 0;
+    return mBuiltInEffectHandle;
 }
 
-int RuntimeBuiltInEffect::parameterIndex(int typeIndex, const QString& propertyName)
+Zevo::PropertyHandle RuntimeAbstractBuiltInEffect::propertyHandle(const QString& propertyName)
 {
-    static const std::vector<ParameterTable> tables = buildTables();
-    if (typeIndex < 0 || typeIndex >= TypeCount)
-        return -1;
-    return tables[size_t(typeIndex)].value(propertyName, -1);
+    const int index = propertyIndex(propertyName);
+    if (index < 0)
+        return Zevo::PropertyHandle();
+    return static_cast<const Zevo::ParameterizedEffectHandle&>(mBuiltInEffectHandle).parameter(index).value();
 }
 
-void RuntimeBuiltInEffect::setPropertyValue(const QString& name, const QVariant& value)
+void RuntimeAbstractBuiltInEffect::setPropertyValue(const QString& name, const QVariant& value)
 {
-    RuntimeEffect::setPropertyValue(name, value);
-    const int index = parameterIndex(mTypeIndex, name);
-    if (index >= 0) {
-        mParameters[index] = value;
-        ++mParameterSendCount;
+    // A dragged control or an automation sends one name many times in a row.
+    if (name != mLastName) {
+        mLastName = name;
+        mLastIndex = propertyIndex(name);
+    }
+    const int index = mLastIndex;
+    if (index < 0)
+        return;
+    if (size_t(index) >= mPropertyValues.size())
+        mPropertyValues.resize(size_t(index) + 1);
+    mPropertyValues[size_t(index)] = value;
+    ++mParameterSendCount;
+    pushPropertyValue(index);
+}
+
+void RuntimeAbstractBuiltInEffect::pushPropertyValue(int index)
+{
+    if (!isValid())
+        return;
+    // An effect the engine could not make has nothing to take the value.
+    if (index < 0 || size_t(index) >= mPropertyValues.size() || !Zevo::guidIsValid(mBuiltInEffectHandle.id()))
+        return;
+    const QVariant& value = mPropertyValues[size_t(index)];
+    Zevo::EffectParameterHandle& parameter = parameterHandle(index);
+    // Fire and forget: a refused value leaves the parameter as it was, and the runtime logs it.
+    // The stored value is of exactly the switched type, so it is read in place.
+    switch (int(value.userType())) {
+    case QMetaType::Int:
+        parameter.setValueInt(*static_cast<const int*>(value.constData()));
+        break;
+    case QMetaType::Float:
+        parameter.setValueFloat(*static_cast<const float*>(value.constData()));
+        break;
+    case QMetaType::Bool:
+        parameter.setValueBool(*static_cast<const bool*>(value.constData()));
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
+        parameter.setValueData(bytes.constData(), bytes.size());
+        break;
+    }
+    default:
+        break;
     }
 }
 
-QVariant RuntimeBuiltInEffect::parameterValue(int index) const
+Zevo::EffectParameterHandle& RuntimeAbstractBuiltInEffect::parameterHandle(int index)
 {
-    const auto it = mParameters.find(index);
-    return it == mParameters.end() ? QVariant() : it->second;
+    if (size_t(index) >= mParameterHandles.size())
+        mParameterHandles.resize(size_t(index) + 1);
+    Zevo::EffectParameterHandle& handle = mParameterHandles[size_t(index)];
+    if (handle.parameterIndex() != index)
+        handle = static_cast<const Zevo::ParameterizedEffectHandle&>(mBuiltInEffectHandle).parameter(index);
+    return handle;
+}
+
+void RuntimeAbstractBuiltInEffect::createRuntime(Zevo::Manager* runtime)
+{
+    mParameterHandles.clear();
+    if (runtime)
+        LOG_ZEVO_ERROR(runtime->createBuiltInEffect(QUuid_toZevoGuid(id()), dspType(), &mBuiltInEffectHandle));
+    // In index order, so that every run pushes the same model the same way.
+    for (size_t index = 0; index < mPropertyValues.size(); ++index) {
+        if (mPropertyValues[index].isValid())
+            pushPropertyValue(int(index));
+    }
+    attachToChain();
+}
+
+void RuntimeAbstractBuiltInEffect::destroyRuntime()
+{
+    detachFromChain();
+    // An effect the engine could not make leaves nothing to destroy.
+    if (Zevo::guidIsValid(mBuiltInEffectHandle.id()))
+        LOG_ZEVO_ERROR(mBuiltInEffectHandle.destroy());
+    mBuiltInEffectHandle = Zevo::BuiltInEffectHandle();
+    mParameterHandles.clear();
+}
+
+RuntimeBuiltInEffect::RuntimeBuiltInEffect(const QUuid& id, int kind, QObject* owner)
+    : RuntimeAbstractBuiltInEffect(id, owner)
+    , mKind(kind)
+{
+}
+
+int RuntimeBuiltInEffect::dspType() const
+{
+    return RuntimeBuiltInParameterMap::dspType(mKind);
+}
+
+int RuntimeBuiltInEffect::propertyIndex(const QString& name) const
+{
+    return RuntimeBuiltInParameterMap::propertyIndex(mKind, name);
+}
+
+QString RuntimeBuiltInEffect::propertyName(int index) const
+{
+    return RuntimeBuiltInParameterMap::propertyName(mKind, index);
+}
+
+const ZEVO_DSP_DESCRIPTION* RuntimeBuiltInEffect::dspDescription() const
+{
+    return RuntimeBuiltInParameterMap::dspDescription(mKind);
+}
+
+int RuntimeBuiltInEffect::engineUnitType(int kind)
+{
+    return RuntimeBuiltInParameterMap::dspType(kind);
+}
+
+int RuntimeBuiltInEffect::parameterIndex(int kind, const QString& propertyName)
+{
+    return RuntimeBuiltInParameterMap::propertyIndex(kind, propertyName);
 }

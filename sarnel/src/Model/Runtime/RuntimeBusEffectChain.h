@@ -1,17 +1,32 @@
 #pragma once
 
-#include "RuntimeObject.h"
+#include "RuntimeEffect.h"
 
-// The twin that places a bus's effects before or after the bus's fader. Stand-in: it keeps
-// its link "bus" and places nothing yet.
-class RuntimeBusEffectChain : public RuntimeObject
+// The chain twin of a bus: places the bus's valid effects in the runtime bus's pre-fader or
+// post-fader list, split at the fader's twin. Valid while its bus twin is valid (link "bus").
+class RuntimeBusEffectChain : public RuntimeEffectChain
 {
+    Q_OBJECT
 public:
-    explicit RuntimeBusEffectChain(QObject* parent)
-        : RuntimeObject(parent)
-    {
-        registerLink("bus", mBus);
-    }
+    explicit RuntimeBusEffectChain(QObject* parent);
 
-    RuntimeLinkTo<RuntimeObject> mBus;
+    RuntimeBus* bus() const override;
+    void insertEffect(RuntimeEffect* effect, int position) override;
+    void removeEffect(RuntimeEffect* effect, int position) override;
+    // The index of the first fader twin among the entries, or -1.
+    int faderPosition() const;
+
+    RuntimeLinkTo<RuntimeBus> mBus;
+
+protected:
+    bool computeValidity() override { return RuntimeObject::computeValidity(); }
+
+private:
+    static bool hasRuntimeEffect(const RuntimeEffect* effect);
+    // How many entries in [from, to) have an effect in the runtime.
+    int runtimeIndex(int from, int to) const;
+    void addToRuntime(RuntimeEffect* effect);
+    void removeFromRuntime(RuntimeEffect* effect);
+    void addAllToRuntime();
+    void removeAllFromRuntime();
 };

@@ -2,68 +2,98 @@
 
 #include "RuntimeAutomatableObject.h"
 
-#include <QHash>
 #include <QList>
-#include <QPointer>
+#include <QString>
 #include <QVariant>
 
+class RuntimeBus;
 class RuntimeEffectChain;
 
-// The runtime twin of an effect: its input layout, bypass and place in a runtime chain.
-// Stand-in until the runtime bridge exists: it keeps what it is told and makes no engine
-// effect, so an effect's output layout is its input layout.
+namespace Zevo {
+class EffectInstance;
+}
+
+// The runtime twin of an effect: it makes the effect in the runtime's editable model while
+// valid, has its chain twin insert it at its place among the chain's valid effects, and
+// mirrors bypass and input layout into it. Kinds that make a runtime effect override
+// createRuntime (make the effect, then attachToChain) and destroyRuntime (detachFromChain,
+// then destroy the effect). The base makes nothing: its effect handle is empty.
 class RuntimeEffect : public RuntimeAutomatableObject
 {
     Q_OBJECT
 public:
-    RuntimeEffect(const QUuid& id, QObject* owner)
-        : RuntimeAutomatableObject(id, owner)
-    {
-    }
-    ~RuntimeEffect() override { setChainPosition(nullptr, -1); }
+    RuntimeEffect(const QUuid& id, QObject* owner);
+    // A twin deleted while still valid leaves its chain's list, so that no entry dangles.
+    ~RuntimeEffect() override;
 
+    // The twin's runtime effect; the empty handle for kinds without one.
+    virtual const Zevo::EffectHandle& effectHandle() const;
+
+    bool isBypassed() const { return mBypass; }
+    void setBypass(bool bypass);
     int inputChannelFormat() const { return mInputFormat; }
-    void setInputChannelFormat(int format) { mInputFormat = format; }
-    int outputChannelFormat() const { return mInputFormat; }
-    bool isBypassed() const { return mBypassed; }
-    void setBypass(bool bypass) { mBypassed = bypass; }
-    RuntimeEffectChain* chain() const { return mChain.data(); }
-    // Places the effect at the index of the chain (none: -1 and no chain), leaving its old place.
+    // Stores the format; with a runtime effect, pushes its speaker mode and announces that the
+    // output format may have changed.
+    void setInputChannelFormat(int format);
+    // The format the runtime effect produces for the input format; the input format when the
+    // effect passes its input through or does not resolve.
+    int outputChannelFormat(int inputFormat);
+    int outputChannelFormat() { return outputChannelFormat(mInputFormat); }
+    // Valid, and the effect handle names an effect in the runtime's model.
+    bool hasResolvedEffect();
+    // The effect's instance in the tool's instance of its bus; none while the bus has none (a
+    // bus of an event's own mixer has one only while its event plays in the tool).
+    Zevo::EffectInstance* effectInstance();
+
+    RuntimeEffectChain* chain() const;
+    // Places the effect at the index of the chain twin's effects (none or -1: out of any chain).
     void setChainPosition(RuntimeEffectChain* chain, int index);
-    // Named values the model forwards to the runtime effect; kept until it exists.
-    virtual void setPropertyValue(const QString& name, const QVariant& value) { mValues.insert(name, value); }
-    QVariant propertyValue(const QString& name) const { return mValues.value(name); }
+    // Named values the effect models forward; kinds with runtime parameters override these.
+    virtual void setPropertyValue(const QString& name, const QVariant& value);
+    virtual QVariant propertyValue(const QString& name) const;
+
+    RuntimeOrderedLinkTo<RuntimeEffectChain> mEffectChain;
+
+signals:
+    void outputFormatChanged();
+
+protected:
+    // The chain steps every kind runs last when it builds and first when it tears down.
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override;
+    void attachToChain();
+    void detachFromChain();
 
 private:
-    QHash<QString, QVariant> mValues;
-    int mInputFormat = -1;
-    bool mBypassed = false;
-    QPointer<RuntimeEffectChain> mChain;
+    bool mBypass = false;
+    int mInputFormat = 0;
 };
 
-// The runtime twin of an effect chain as a container: the effects in processing order.
+// The chain twin of an effect chain: the valid effects in chain order. A chain that belongs to
+// no bus has no place in the runtime, so it is never valid and its effects never build.
 class RuntimeEffectChain : public RuntimeObject
 {
     Q_OBJECT
 public:
     using RuntimeObject::RuntimeObject;
-    const QList<RuntimeEffect*>& effects() const { return mEffects; }
 
-private:
-    friend class RuntimeEffect;
-    QList<RuntimeEffect*> mEffects;
+    // The chain's effects whose twins are valid, in chain order.
+    const QList<RuntimeEffect*>& effects() const { return mEntries; }
+    virtual void insertEffect(RuntimeEffect* effect, int position);
+    virtual void removeEffect(RuntimeEffect* effect, int position);
+    // The twin of the bus that holds the chain; none for a chain outside a bus.
+    virtual RuntimeBus* bus() const { return nullptr; }
+    // Drops a deleted effect from the entries without touching the runtime.
+    void forgetEffect(RuntimeEffect* effect) { mEntries.removeAll(effect); }
+
+protected:
+    bool computeValidity() override { return false; }
+
+    QList<RuntimeEffect*> mEntries;
 };
 
-inline void RuntimeEffect::setChainPosition(RuntimeEffectChain* chain, int index)
-{
-    if (mChain)
-        mChain->mEffects.removeAll(this);
-    mChain = index >= 0 ? chain : nullptr;
-    if (mChain)
-        mChain->mEffects.insert(qBound(0, index, mChain->mEffects.size()), this);
-}
-
-// The fader of a bus: the bus's own volume does its work, so there is no engine effect.
+// The fader of a bus: the bus's own volume does its work, so there is no runtime effect. Its
+// place among the chain's effects splits the pre-fader from the post-fader effects.
 class RuntimeBusFader : public RuntimeEffect
 {
     Q_OBJECT
@@ -71,68 +101,13 @@ public:
     using RuntimeEffect::RuntimeEffect;
 };
 
-// The panner of a bus, placed after every effect of the bus's chain; inactive while it
-// would change nothing.
-class RuntimeBusPanner : public RuntimeEffect
+// An effect chain seen as an effect of an outer chain: it has no runtime effect and never
+// enters a chain.
+class RuntimeEffectChainEffect : public RuntimeEffect
 {
-    Q_OBJECT
-public:
-    RuntimeBusPanner(const QUuid& id, QObject* owner)
-        : RuntimeEffect(id, owner)
-    {
-        registerLink("bus", mBus);
-    }
-
-    RuntimeLinkTo<RuntimeObject> mBus;
-
-    bool isActive() const { return mActive; }
-    void setActive(bool active) { mActive = active; }
-
-private:
-    bool mActive = true;
-};
-
-// A send: its level and the return bus it feeds (link "return"), and the monitoring solo.
-class RuntimeSendEffect : public RuntimeEffect
-{
-    Q_OBJECT
-public:
-    RuntimeSendEffect(const QUuid& id, QObject* owner)
-        : RuntimeEffect(id, owner)
-    {
-        registerLink("return", mReturn);
-    }
-
-    RuntimeLinkTo<RuntimeObject> mReturn;
-
-    float sendLevel() const { return mLevel; }
-    void setSendLevel(float level) { mLevel = level; }
-    bool isSoloed() const { return mSolo; }
-    void setSolo(bool solo) { mSolo = solo; }
-
-private:
-    float mLevel = -80.0f;
-    bool mSolo = false;
-};
-
-// A sidechain: the twins of the effects and modulators it feeds, and the monitoring solo.
-class RuntimeSidechain : public RuntimeEffect
-{
-    Q_OBJECT
 public:
     using RuntimeEffect::RuntimeEffect;
 
-    const QList<RuntimeObject*>& targets() const { return mTargets; }
-    void connectTo(RuntimeObject* target)
-    {
-        if (target && !mTargets.contains(target))
-            mTargets.append(target);
-    }
-    void disconnectFrom(RuntimeObject* target) { mTargets.removeAll(target); }
-    bool isSoloed() const { return mSolo; }
-    void setSolo(bool solo) { mSolo = solo; }
-
-private:
-    QList<RuntimeObject*> mTargets;
-    bool mSolo = false;
+protected:
+    bool computeValidity() override { return false; }
 };

@@ -3,55 +3,82 @@
 #include "RuntimeEffect.h"
 #include "RuntimePlugin.h"
 
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
-// Twins of plug-in parameters and plug-in effects (the record's twin is RuntimePlugin). Stand-ins
-// until the runtime bridge exists: they keep what they are told and create no runtime plug-in.
+// Twins of plug-in effects and of their parameters (the plug-in library's twin is RuntimePlugin).
 
-// One parameter: its engine type, name and value, and the effect or sound it belongs to
-// (link "owner").
-class RuntimePluginParameter : public RuntimeObject
-{
-    Q_OBJECT
-public:
-    RuntimePluginParameter(const QUuid& id, int kind, QObject* parent)
-        : RuntimeObject(id, parent)
-        , mKind(kind)
-    {
-    }
-
-    int kind() const { return mKind; }
-    QString name() const { return mName; }
-    void setName(const QString& name) { mName = name; }
-    QVariant value() const { return mValue; }
-    void setValue(const QVariant& value) { mValue = value; }
-    int dataType() const { return mDataType; }
-    void setDataType(int type) { mDataType = type; }
-    RuntimeObject* owner() const { return mOwner.data(); }
-    void setOwner(RuntimeObject* owner) { mOwner = owner; }
-
-private:
-    int mKind;
-    QString mName;
-    QVariant mValue;
-    int mDataType = 0;
-    QPointer<RuntimeObject> mOwner;
-};
-
-// A plug-in effect: runs the plug-in its record's twin names (link "plugin").
+// A plug-in effect: runs the plug-in its library's twin has registered (link "plugin"), so it is
+// absent from the runtime while the library is not loaded.
 class RuntimePluginEffect : public RuntimeEffect
 {
     Q_OBJECT
 public:
-    using RuntimeEffect::RuntimeEffect;
+    RuntimePluginEffect(const QUuid& id, QObject* owner);
 
-    RuntimePlugin* plugin() const { return mPlugin.data(); }
-    void setPlugin(RuntimePlugin* plugin) { mPlugin = plugin; }
-    // The plug-in the effect would run; empty while the record names no loaded plug-in.
+    const Zevo::EffectHandle& effectHandle() const override { return mPluginEffectHandle; }
+    const Zevo::PluginEffectHandle& pluginEffectHandle() const { return mPluginEffectHandle; }
+    RuntimePlugin* plugin() const { return mPlugin.get(); }
+    void setPlugin(RuntimePlugin* plugin) { mPlugin.setTarget(plugin); }
+    // The plug-in the effect runs; empty while its library names no loaded plug-in.
     QString sessionIdentifier() const { return mPlugin ? mPlugin->sessionIdentifier() : QString(); }
 
+    RuntimeLinkTo<RuntimePlugin> mPlugin;
+
+protected:
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override;
+
 private:
-    QPointer<RuntimePlugin> mPlugin;
+    Zevo::PluginEffectHandle mPluginEffectHandle;
+    QString mName;
+};
+
+// One parameter of a plug-in effect or plug-in sound (link "owner"): pushes its value into the
+// owner's runtime effect parameter of the same name, in the parameter's type.
+class RuntimePluginParameter : public RuntimeAutomatableObject
+{
+    Q_OBJECT
+public:
+    enum ParameterType
+    {
+        Float = 0,
+        Int = 1,
+        Bool = 2,
+        Data = 3,
+        None = 4,
+    };
+
+    RuntimePluginParameter(const QUuid& id, int parameterType, QObject* parent);
+
+    int kind() const { return mParameterType; }
+    QString name() const { return mName; }
+    void setName(const QString& name) { mName = name; }
+    QVariant value() const { return mValue; }
+    // Stores the value and pushes it while valid; a parameter other than a float or an engine
+    // data type may change the plug-in's output layout, so the owner re-evaluates it.
+    void setValue(const QVariant& value);
+    int dataType() const { return mDataType; }
+    void setDataType(int type) { mDataType = type; }
+    RuntimeObject* owner() const { return mOwner.target(); }
+    void setOwner(RuntimeObject* owner) { mOwner.setTarget(owner); }
+
+    // The owner's runtime effect parameter named as this one; the empty handle when none is.
+    Zevo::EffectParameterHandle runtimeEffectProperty() const;
+    // "value": the runtime parameter's property.
+    Zevo::PropertyHandle propertyHandle(const QString& propertyName) override;
+
+    RuntimeLink mOwner;
+
+protected:
+    void createRuntime(Zevo::Manager* runtime) override;
+    void destroyRuntime() override { }
+
+private:
+    void pushValue();
+
+    int mParameterType;
+    int mDataType = 0;
+    QString mName;
+    QVariant mValue;
 };

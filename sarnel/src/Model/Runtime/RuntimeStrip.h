@@ -176,6 +176,8 @@ public:
     Zevo::MixerStripHandle* mixerStripHandle() override { return &mReturnBusHandle; }
     Zevo::BusHandle* busHandle() override { return &mReturnBusHandle; }
     Zevo::RoutableHandle* routableHandle() override { return &mReturnBusHandle; }
+    // The runtime bus as the receiver of sends.
+    Zevo::BusWithSendsHandle busWithSendsHandle() const { return mReturnBusHandle.toBusWithSends(); }
 
 protected:
     void createRuntime(Zevo::Manager* runtime) override;
