@@ -18,6 +18,7 @@
 #include "ObjectGraphBatch.h"
 #include "ProgressDialog.h"
 #include "ProjectLoadFinishing.h"
+#include "SourceControl/ProjectFileClassifier.h"
 #include "ScriptSystem.h"
 #include "SoundSystem.h"
 #include "UndoStack.h"
@@ -219,6 +220,7 @@ WorkspaceDataSet::~WorkspaceDataSet()
     delete mSourceControlScriptSystem;
     delete mScriptSystem;
     delete mSoundSystem;
+    delete mFileClassifier;
     // The model and the unit of work outlive the base part, which still uses them.
     Model* own = model();
     UnitOfWork* unit = mUnit;
@@ -248,11 +250,18 @@ void WorkspaceDataSet::createServices()
     // It follows the audio settings and the unit of work by itself.
     mSoundSystem = new SoundSystem(this);
     mSoundSystem->reinitialize();
+    delete mFileClassifier;
+    mFileClassifier = new ProjectFileClassifier(fileSystem(), mAssetFileSystem);
 }
 
 Workspace* WorkspaceDataSet::workspace() const
 {
     return qobject_cast<Workspace*>(rootObject());
+}
+
+QDir WorkspaceDataSet::assetsDirectory() const
+{
+    return mAssetFileSystem ? mAssetFileSystem->sourceDirectory() : QDir();
 }
 
 QDir WorkspaceDataSet::cacheDirectory() const

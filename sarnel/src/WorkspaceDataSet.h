@@ -8,6 +8,7 @@
 class ExtendedScriptSystem;
 class FileSystem;
 class ProgressDialog;
+class ProjectFileClassifier;
 class SoundSystem;
 class SourceControlScriptSystem;
 class UnitOfWork;
@@ -31,6 +32,10 @@ public:
     Workspace* workspace() const;
     // The project's "Assets" folder; moving or removing an asset keeps the folder it leaves.
     FileSystem* assetFileSystem() const { return mAssetFileSystem; }
+    // The source directory of the asset file system: "Assets" below the project folder.
+    QDir assetsDirectory() const;
+    // Tells the project's object files from missing asset and plug-in files; lent to the provider.
+    ProjectFileClassifier* fileClassifier() const { return mFileClassifier; }
     // The project's own sound system; it starts again when the output driver or device changes.
     SoundSystem* soundSystem() const { return mSoundSystem; }
     // The project's script engine and the one of source control defined by scripts.
@@ -75,6 +80,7 @@ private:
 
     UnitOfWork* mUnit = nullptr;
     FileSystem* mAssetFileSystem = nullptr;
+    ProjectFileClassifier* mFileClassifier = nullptr;
     SoundSystem* mSoundSystem = nullptr;
     ExtendedScriptSystem* mScriptSystem = nullptr;
     SourceControlScriptSystem* mSourceControlScriptSystem = nullptr;

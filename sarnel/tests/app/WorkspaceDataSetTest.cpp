@@ -10,6 +10,7 @@
 #include "Entity.h"
 #include "FileSystem.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
 #include "ManagedProperty.h"
 #include "MessageBoxInterceptor.h"
 #include "ModalWatcher.h"
@@ -22,6 +23,7 @@
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
 #include "SoundSystem.h"
+#include "SourceControl/ProjectFileClassifier.h"
 #include "Workspace.h"
 #include "WorkspaceWindowController.h"
 
@@ -185,6 +187,22 @@ TEST_F(WorkspaceDataSetTest, SourceControlCoversTheProjectAndItsOwnBuiltBanksFol
     EXPECT_EQ(opened.sourceControlPaths(), (QStringList { projectFolder, QDir(banks.path()).absolutePath() }));
     workspace->setPropertyValue("isSourceControlForBuiltBanksEnabled", false);
     EXPECT_EQ(opened.sourceControlPaths(), QStringList { projectFolder });
+}
+
+TEST_F(WorkspaceDataSetTest, TheClassifierKnowsTheOpenProjectsObjectFilesAndAssetsFolder)
+{
+    saveNewProject();
+    WorkspaceDataSet opened(projectFile(), nullptr);
+    ASSERT_NE(opened.workspace(), nullptr);
+    ASSERT_NE(opened.fileClassifier(), nullptr);
+    const QDir project(folder.path());
+    EXPECT_EQ(opened.assetsDirectory().absolutePath(), project.absoluteFilePath(QStringLiteral("Assets")));
+    const QString workspaceFile = opened.registry()->fileMapperForObject(opened.workspace())->absoluteFilePath();
+    ASSERT_TRUE(QFileInfo::exists(workspaceFile));
+    EXPECT_EQ(opened.fileClassifier()->classify(workspaceFile), 1);
+    EXPECT_EQ(opened.fileClassifier()->classify(opened.assetsDirectory().absoluteFilePath(QStringLiteral("new.wav"))), 0);
+    // The project file itself lies outside the object-file folders.
+    EXPECT_EQ(opened.fileClassifier()->classify(projectFile()), -1);
 }
 
 TEST(WorkspaceDataSetCategories, NamesByIndex)

@@ -1,0 +1,23 @@
+# The project's source-control face: file types, the file classifier, the provider interface
+# and file states, and the file operator that puts source control around project file work.
+set(_sc_sources
+    SourceControl/ProjectFileTypes
+    SourceControl/ProjectFileClassifier
+)
+set(_sc_files)
+foreach(_name ${_sc_sources})
+    list(APPEND _sc_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
+endforeach()
+
+add_library(sarnel_sourcecontrol STATIC ${_sc_files})
+zevo_warnings(sarnel_sourcecontrol)
+zevo_use_pch(sarnel_sourcecontrol sarnel_pch)
+target_include_directories(sarnel_sourcecontrol PUBLIC ${SARNEL_SRC})
+target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework)
+
+set(_sc_tests ${SARNEL_TESTS}/sourcecontrol)
+zevo_add_gtest(sarnel_sourcecontrol_tests QT
+    SOURCES
+        ${_sc_tests}/ProjectFileTypesTest.cpp
+        ${_sc_tests}/ProjectFileClassifierTest.cpp
+    LIBS sarnel_sourcecontrol)
