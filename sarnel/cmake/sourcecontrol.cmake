@@ -3,6 +3,11 @@
 set(_sc_sources
     SourceControl/ProjectFileTypes
     SourceControl/ProjectFileClassifier
+    SourceControl/SourceControlFileStat
+    SourceControl/SourceControlProvider
+    SourceControl/ModifyGuard
+    SourceControl/SourceControlReloader
+    SourceControl/SourceControlFileOperator
 )
 set(_sc_files)
 foreach(_name ${_sc_sources})
@@ -13,11 +18,14 @@ add_library(sarnel_sourcecontrol STATIC ${_sc_files})
 zevo_warnings(sarnel_sourcecontrol)
 zevo_use_pch(sarnel_sourcecontrol sarnel_pch)
 target_include_directories(sarnel_sourcecontrol PUBLIC ${SARNEL_SRC})
-target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework)
+target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework sarnel_objectmodel)
 
 set(_sc_tests ${SARNEL_TESTS}/sourcecontrol)
 zevo_add_gtest(sarnel_sourcecontrol_tests QT
     SOURCES
         ${_sc_tests}/ProjectFileTypesTest.cpp
         ${_sc_tests}/ProjectFileClassifierTest.cpp
-    LIBS sarnel_sourcecontrol)
+        ${_sc_tests}/ModifyGuardTest.cpp
+        ${_sc_tests}/FakeSourceControlProvider.h
+        ${_sc_tests}/SourceControlFileOperatorTest.cpp
+    LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
