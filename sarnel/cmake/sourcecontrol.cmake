@@ -28,4 +28,5 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
         ${_sc_tests}/ModifyGuardTest.cpp
         ${_sc_tests}/FakeSourceControlProvider.h
         ${_sc_tests}/SourceControlFileOperatorTest.cpp
+        ${_sc_tests}/SourceControlReloaderTest.cpp
     LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
