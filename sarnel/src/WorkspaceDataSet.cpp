@@ -18,7 +18,11 @@
 #include "ObjectGraphBatch.h"
 #include "ProgressDialog.h"
 #include "ProjectLoadFinishing.h"
+#include "SourceControl/ModifyGuard.h"
 #include "SourceControl/ProjectFileClassifier.h"
+#include "SourceControl/SourceControlFileOperator.h"
+#include "SourceControl/SourceControlProvider.h"
+#include "SourceControl/SourceControlReloader.h"
 #include "ScriptSystem.h"
 #include "SoundSystem.h"
 #include "UndoStack.h"
@@ -220,6 +224,11 @@ WorkspaceDataSet::~WorkspaceDataSet()
     delete mSourceControlScriptSystem;
     delete mScriptSystem;
     delete mSoundSystem;
+    // The file systems go with the base part: they fall back to plain file work first.
+    fileSystem()->setFileOperator(nullptr);
+    if (mAssetFileSystem)
+        mAssetFileSystem->setFileOperator(nullptr);
+    mFileOperator.reset();
     delete mFileClassifier;
     // The model and the unit of work outlive the base part, which still uses them.
     Model* own = model();
@@ -250,8 +259,14 @@ void WorkspaceDataSet::createServices()
     // It follows the audio settings and the unit of work by itself.
     mSoundSystem = new SoundSystem(this);
     mSoundSystem->reinitialize();
+    delete mReloader;
+    mReloader = new SourceControlReloader(this, this);
     delete mFileClassifier;
     mFileClassifier = new ProjectFileClassifier(fileSystem(), mAssetFileSystem);
+    mFileOperator = std::make_unique<SourceControlFileOperator>(fileSystem(), mReloader, mFileClassifier,
+        [this] { return sourceControlProviderOf(mSourceControlProvider.data()); });
+    fileSystem()->setFileOperator(mFileOperator.get());
+    mAssetFileSystem->setFileOperator(mFileOperator.get());
 }
 
 Workspace* WorkspaceDataSet::workspace() const
@@ -392,7 +407,42 @@ void WorkspaceDataSet::setSourceControlProvider(ManagedObject* provider)
         if (root->sourceControlProvider() != provider)
             root->setSourceControlProvider(provider);
     }
+    if (SourceControlProvider* scm = sourceControlProviderOf(provider)) {
+        scm->setFileClassifier(mFileClassifier);
+        connect(scm, &SourceControlProvider::fileReverted, mReloader,
+            qOverload<QString, bool>(&SourceControlReloader::checkForReload), Qt::UniqueConnection);
+        connect(scm, &SourceControlProvider::fileSynced, mReloader,
+            qOverload<const QString&>(&SourceControlReloader::checkForReload), Qt::UniqueConnection);
+        connect(scm, &SourceControlProvider::syncCompleted, mReloader, &SourceControlReloader::reloadFiles,
+            Qt::UniqueConnection);
+        connect(scm, &SourceControlProvider::revertCompleted, mReloader, &SourceControlReloader::reloadFiles,
+            Qt::UniqueConnection);
+    }
     emit sourceControlProviderChanged();
+}
+
+bool WorkspaceDataSet::checkModifiable(const SourceControlFileStat& stat, QString& error) const
+{
+    return ::checkModifiable(stat, mFileClassifier, error);
+}
+
+void WorkspaceDataSet::displaySavingErrorDialog(const QString& errorMessage)
+{
+    writeLog(LogCategoryGeneral, LogLevelVerbose, errorMessage);
+    ExtendedMessageBox box;
+    if (errorMessage == QLatin1String("Another user has a lock on the project at the moment. Please try again in a few minutes.")) {
+        box.setWindowTitle(tr("Please wait..."));
+        box.setText(errorMessage);
+    } else if (errorMessage == QLatin1String("No pending changes")) {
+        box.setWindowTitle(tr("No pending changes"));
+        box.setText(tr("There is no pending changes for the current project."));
+    } else {
+        box.setWindowTitle(tr("Error Saving Project"));
+        box.setText(errorMessage);
+        box.setInformativeText(tr("Please contact %1.").arg(supportEmailAddress()));
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
 }
 
 void WorkspaceDataSet::confirmMigration(const QString& path)

@@ -5,10 +5,15 @@
 #include <QDir>
 #include <QString>
 
+#include <memory>
+
 class ExtendedScriptSystem;
 class FileSystem;
 class ProgressDialog;
 class ProjectFileClassifier;
+class SourceControlFileOperator;
+class SourceControlReloader;
+struct SourceControlFileStat;
 class SoundSystem;
 class SourceControlScriptSystem;
 class UnitOfWork;
@@ -57,6 +62,10 @@ public:
     // The display names of the project's data categories (0 to 8); "Unknown" otherwise.
     static QString categoryName(int index);
     static QStringList categoryNames();
+    // Whether a file in this state may be changed; a refusal leaves its message in the error.
+    bool checkModifiable(const SourceControlFileStat& stat, QString& error) const;
+    // Collects the object files a revert or sync changed and reloads them on completion.
+    SourceControlReloader* reloader() const { return mReloader; }
 
     // What the file name's suffix says: a project file or a file of an older tool.
     static bool isProjectFile(const QString& path);
@@ -64,6 +73,10 @@ public:
 
 signals:
     void sourceControlProviderChanged();
+
+public slots:
+    // Logs the message and shows it in the box that fits it.
+    void displaySavingErrorDialog(const QString& errorMessage);
 
 private:
     void createServices();
@@ -81,6 +94,8 @@ private:
     UnitOfWork* mUnit = nullptr;
     FileSystem* mAssetFileSystem = nullptr;
     ProjectFileClassifier* mFileClassifier = nullptr;
+    SourceControlReloader* mReloader = nullptr;
+    std::unique_ptr<SourceControlFileOperator> mFileOperator;
     SoundSystem* mSoundSystem = nullptr;
     ExtendedScriptSystem* mScriptSystem = nullptr;
     SourceControlScriptSystem* mSourceControlScriptSystem = nullptr;
