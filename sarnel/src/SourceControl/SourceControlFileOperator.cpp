@@ -88,6 +88,13 @@ bool SourceControlFileOperator::guard(const SourceControlFileStat& stat, QString
     return checkModifiable(stat, mClassifier, error);
 }
 
+bool SourceControlFileOperator::readGuarded(
+    SourceControlProvider* provider, const QString& path, SourceControlFileStat& stat, QString& error) const
+{
+    stat = provider->cachedFileStat(path);
+    return guard(stat, error);
+}
+
 bool SourceControlFileOperator::acceptFile(const QString& path, QString& error)
 {
     SourceControlProvider* provider = providerFor({ path });
@@ -96,8 +103,8 @@ bool SourceControlFileOperator::acceptFile(const QString& path, QString& error)
     if (!provider->refreshFileStats({ path }, error))
         return false;
     const QuietWindow quiet(provider, mReloader);
-    const Stat stat = provider->cachedFileStat(path);
-    if (!guard(stat, error))
+    Stat stat;
+    if (!readGuarded(provider, path, stat, error))
         return false;
     if (stat.action != Stat::None)
         return true;
@@ -112,8 +119,8 @@ bool SourceControlFileOperator::copyFile(const QString& source, const QString& t
     if (!provider->refreshFileStats({ target }, error))
         return false;
     const QuietWindow quiet(provider, mReloader);
-    const Stat stat = provider->cachedFileStat(target);
-    if (!guard(stat, error))
+    Stat stat;
+    if (!readGuarded(provider, target, stat, error))
         return false;
     bool ok = true;
     if (stat.action == Stat::Delete) {
@@ -175,8 +182,8 @@ bool SourceControlFileOperator::removeFile(const QString& path, QString& error)
     if (!provider->refreshFileStats({ path }, error))
         return false;
     const QuietWindow quiet(provider, mReloader);
-    const Stat stat = provider->cachedFileStat(path);
-    if (!guard(stat, error))
+    Stat stat;
+    if (!readGuarded(provider, path, stat, error))
         return false;
     const bool moved = stat.action == Stat::MovedTo || stat.action == Stat::MoveEdit;
     const QString target = moved ? stat.movedFile : path;

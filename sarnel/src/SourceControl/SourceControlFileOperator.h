@@ -32,6 +32,9 @@ private:
     // The provider when source control applies to every path, else null.
     SourceControlProvider* providerFor(const QStringList& paths) const;
     bool guard(const SourceControlFileStat& stat, QString& error) const;
+    // The cached state of the path, and whether the modify guard lets it change.
+    bool readGuarded(SourceControlProvider* provider, const QString& path, SourceControlFileStat& stat,
+        QString& error) const;
 
     FileSystem* mFiles;
     SourceControlReloader* mReloader;
