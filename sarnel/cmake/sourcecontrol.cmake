@@ -8,6 +8,7 @@ set(_sc_sources
     SourceControl/ModifyGuard
     SourceControl/SourceControlReloader
     SourceControl/SourceControlFileOperator
+    SourceControl/SourceControlFileState
 )
 set(_sc_files)
 foreach(_name ${_sc_sources})
@@ -29,4 +30,5 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
         ${_sc_tests}/FakeSourceControlProvider.h
         ${_sc_tests}/SourceControlFileOperatorTest.cpp
         ${_sc_tests}/SourceControlReloaderTest.cpp
+        ${_sc_tests}/SourceControlFileStateTest.cpp
     LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
