@@ -11,6 +11,8 @@
 #include "Framework/CommandLineOutput.h"
 #include "Framework/PathUtilities.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+#include "Model/WorkspaceChangelist.h"
 #include "ManagedObjectXmlWriter.h"
 #include "MigrationTask.h"
 #include "Model.h"
@@ -21,6 +23,7 @@
 #include "SourceControl/ModifyGuard.h"
 #include "SourceControl/ProjectFileClassifier.h"
 #include "SourceControl/SourceControlFileOperator.h"
+#include "SourceControl/SourceControlFileState.h"
 #include "SourceControl/SourceControlProvider.h"
 #include "SourceControl/SourceControlReloader.h"
 #include "ScriptSystem.h"
@@ -419,6 +422,23 @@ void WorkspaceDataSet::setSourceControlProvider(ManagedObject* provider)
             Qt::UniqueConnection);
     }
     emit sourceControlProviderChanged();
+}
+
+int WorkspaceDataSet::fileState(ManagedObject* object) const
+{
+    SourceControlProvider* provider = sourceControlProviderOf(mSourceControlProvider.data());
+    if (!provider)
+        return FileNoProvider;
+    if (fileSystem()->isUnsavedProject() || !object || !registry())
+        return FileNotControlled;
+    const ManagedObjectFileMapper* mapper = registry()->fileMapperForObject(object);
+    const QString path = mapper ? mapper->absoluteFilePath() : QString();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return FileNotControlled;
+    const SourceControlFileStat stat = provider->cachedFileStat(path);
+    const Workspace* root = workspace();
+    const auto* changelist = root ? qobject_cast<const WorkspaceChangelist*>(root->changelist()) : nullptr;
+    return fileStateOfStat(stat, changelist && changelist->isFileExplicitlyLocked(stat.clientFile));
 }
 
 bool WorkspaceDataSet::checkModifiable(const SourceControlFileStat& stat, QString& error) const

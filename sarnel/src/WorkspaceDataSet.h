@@ -64,6 +64,9 @@ public:
     static QStringList categoryNames();
     // Whether a file in this state may be changed; a refusal leaves its message in the error.
     bool checkModifiable(const SourceControlFileStat& stat, QString& error) const;
+    // The object's source-control state (SourceControlFileState): 7 without a provider, 4 for an
+    // unsaved project or an object whose object file is not on disk, else from the file's status.
+    int fileState(ManagedObject* object) const;
     // Collects the object files a revert or sync changed and reloads them on completion.
     SourceControlReloader* reloader() const { return mReloader; }
 

@@ -252,6 +252,20 @@ TEST_F(WorkspaceDataSetTest, SaveErrorsAreShownInTheBoxThatFitsThem)
     }
 }
 
+TEST_F(WorkspaceDataSetTest, WithoutProviderEveryObjectIsInTheNoProviderState)
+{
+    saveNewProject();
+    WorkspaceDataSet opened(projectFile(), nullptr);
+    ASSERT_NE(opened.workspace(), nullptr);
+    EXPECT_EQ(opened.fileState(opened.workspace()), 7);
+    EXPECT_EQ(opened.fileState(opened.workspace()->mixer()), 7);
+    // A stored provider of a kind the tool cannot run leaves the project without one, too.
+    ManagedObjectPtr stored(opened.model()->entity(QStringLiteral("PerforceProvider"))->createInstance(QUuid::createUuid()));
+    ASSERT_TRUE(stored);
+    opened.setSourceControlProvider(stored.data());
+    EXPECT_EQ(opened.fileState(opened.workspace()), 7);
+}
+
 TEST_F(WorkspaceDataSetTest, WithoutProviderProjectFilesGetPlainFileWork)
 {
     WorkspaceDataSet created;
