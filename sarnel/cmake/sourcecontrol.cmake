@@ -9,6 +9,7 @@ set(_sc_sources
     SourceControl/SourceControlReloader
     SourceControl/SourceControlFileOperator
     SourceControl/SourceControlFileState
+    SourceControl/SyncConflictHandler
 )
 set(_sc_files)
 foreach(_name ${_sc_sources})
@@ -19,7 +20,7 @@ add_library(sarnel_sourcecontrol STATIC ${_sc_files})
 zevo_warnings(sarnel_sourcecontrol)
 zevo_use_pch(sarnel_sourcecontrol sarnel_pch)
 target_include_directories(sarnel_sourcecontrol PUBLIC ${SARNEL_SRC})
-target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework sarnel_objectmodel)
+target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework sarnel_objectmodel PRIVATE sarnel_migration)
 
 set(_sc_tests ${SARNEL_TESTS}/sourcecontrol)
 zevo_add_gtest(sarnel_sourcecontrol_tests QT
@@ -31,4 +32,5 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
         ${_sc_tests}/SourceControlFileOperatorTest.cpp
         ${_sc_tests}/SourceControlReloaderTest.cpp
         ${_sc_tests}/SourceControlFileStateTest.cpp
+        ${_sc_tests}/SyncConflictHandlerTest.cpp
     LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
