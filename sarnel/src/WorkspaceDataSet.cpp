@@ -11,6 +11,8 @@
 #include "Framework/CommandLineOutput.h"
 #include "Framework/PathUtilities.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+#include "Model/WorkspaceChangelist.h"
 #include "ManagedObjectXmlWriter.h"
 #include "MigrationTask.h"
 #include "Model.h"
@@ -18,6 +20,12 @@
 #include "ObjectGraphBatch.h"
 #include "ProgressDialog.h"
 #include "ProjectLoadFinishing.h"
+#include "SourceControl/ModifyGuard.h"
+#include "SourceControl/ProjectFileClassifier.h"
+#include "SourceControl/SourceControlFileOperator.h"
+#include "SourceControl/SourceControlFileState.h"
+#include "SourceControl/SourceControlProvider.h"
+#include "SourceControl/SourceControlReloader.h"
 #include "ScriptSystem.h"
 #include "SoundSystem.h"
 #include "UndoStack.h"
@@ -218,6 +226,12 @@ WorkspaceDataSet::~WorkspaceDataSet()
     delete mSourceControlScriptSystem;
     delete mScriptSystem;
     delete mSoundSystem;
+    // The file systems go with the base part: they fall back to plain file work first.
+    fileSystem()->setFileOperator(nullptr);
+    if (mAssetFileSystem)
+        mAssetFileSystem->setFileOperator(nullptr);
+    mFileOperator.reset();
+    delete mFileClassifier;
     // The model and the unit of work outlive the base part, which still uses them.
     Model* own = model();
     UnitOfWork* unit = mUnit;
@@ -247,11 +261,24 @@ void WorkspaceDataSet::createServices()
     // It follows the audio settings and the unit of work by itself.
     mSoundSystem = new SoundSystem(this);
     mSoundSystem->reinitialize();
+    delete mReloader;
+    mReloader = new SourceControlReloader(this, this);
+    delete mFileClassifier;
+    mFileClassifier = new ProjectFileClassifier(fileSystem(), mAssetFileSystem);
+    mFileOperator = std::make_unique<SourceControlFileOperator>(fileSystem(), mReloader, mFileClassifier,
+        [this] { return sourceControlProviderOf(mSourceControlProvider.data()); });
+    fileSystem()->setFileOperator(mFileOperator.get());
+    mAssetFileSystem->setFileOperator(mFileOperator.get());
 }
 
 Workspace* WorkspaceDataSet::workspace() const
 {
     return qobject_cast<Workspace*>(rootObject());
+}
+
+QDir WorkspaceDataSet::assetsDirectory() const
+{
+    return mAssetFileSystem ? mAssetFileSystem->sourceDirectory() : QDir();
 }
 
 QDir WorkspaceDataSet::cacheDirectory() const
@@ -382,7 +409,59 @@ void WorkspaceDataSet::setSourceControlProvider(ManagedObject* provider)
         if (root->sourceControlProvider() != provider)
             root->setSourceControlProvider(provider);
     }
+    if (SourceControlProvider* scm = sourceControlProviderOf(provider)) {
+        scm->setFileClassifier(mFileClassifier);
+        connect(scm, &SourceControlProvider::fileReverted, mReloader,
+            qOverload<QString, bool>(&SourceControlReloader::checkForReload), Qt::UniqueConnection);
+        connect(scm, &SourceControlProvider::fileSynced, mReloader,
+            qOverload<const QString&>(&SourceControlReloader::checkForReload), Qt::UniqueConnection);
+        connect(scm, &SourceControlProvider::syncCompleted, mReloader, &SourceControlReloader::reloadFiles,
+            Qt::UniqueConnection);
+        connect(scm, &SourceControlProvider::revertCompleted, mReloader, &SourceControlReloader::reloadFiles,
+            Qt::UniqueConnection);
+    }
     emit sourceControlProviderChanged();
+}
+
+int WorkspaceDataSet::fileState(ManagedObject* object) const
+{
+    SourceControlProvider* provider = sourceControlProviderOf(mSourceControlProvider.data());
+    if (!provider)
+        return FileNoProvider;
+    if (fileSystem()->isUnsavedProject() || !object || !registry())
+        return FileNotControlled;
+    const ManagedObjectFileMapper* mapper = registry()->fileMapperForObject(object);
+    const QString path = mapper ? mapper->absoluteFilePath() : QString();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return FileNotControlled;
+    const SourceControlFileStat stat = provider->cachedFileStat(path);
+    const Workspace* root = workspace();
+    const auto* changelist = root ? qobject_cast<const WorkspaceChangelist*>(root->changelist()) : nullptr;
+    return fileStateOfStat(stat, changelist && changelist->isFileExplicitlyLocked(stat.clientFile));
+}
+
+bool WorkspaceDataSet::checkModifiable(const SourceControlFileStat& stat, QString& error) const
+{
+    return ::checkModifiable(stat, mFileClassifier, error);
+}
+
+void WorkspaceDataSet::displaySavingErrorDialog(const QString& errorMessage)
+{
+    writeLog(LogCategoryGeneral, LogLevelVerbose, errorMessage);
+    ExtendedMessageBox box;
+    if (errorMessage == QLatin1String("Another user has a lock on the project at the moment. Please try again in a few minutes.")) {
+        box.setWindowTitle(tr("Please wait..."));
+        box.setText(errorMessage);
+    } else if (errorMessage == QLatin1String("No pending changes")) {
+        box.setWindowTitle(tr("No pending changes"));
+        box.setText(tr("There is no pending changes for the current project."));
+    } else {
+        box.setWindowTitle(tr("Error Saving Project"));
+        box.setText(errorMessage);
+        box.setInformativeText(tr("Please contact %1.").arg(supportEmailAddress()));
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
 }
 
 void WorkspaceDataSet::confirmMigration(const QString& path)

@@ -5,9 +5,15 @@
 #include <QDir>
 #include <QString>
 
+#include <memory>
+
 class ExtendedScriptSystem;
 class FileSystem;
 class ProgressDialog;
+class ProjectFileClassifier;
+class SourceControlFileOperator;
+class SourceControlReloader;
+struct SourceControlFileStat;
 class SoundSystem;
 class SourceControlScriptSystem;
 class UnitOfWork;
@@ -31,6 +37,10 @@ public:
     Workspace* workspace() const;
     // The project's "Assets" folder; moving or removing an asset keeps the folder it leaves.
     FileSystem* assetFileSystem() const { return mAssetFileSystem; }
+    // The source directory of the asset file system: "Assets" below the project folder.
+    QDir assetsDirectory() const;
+    // Tells the project's object files from missing asset and plug-in files; lent to the provider.
+    ProjectFileClassifier* fileClassifier() const { return mFileClassifier; }
     // The project's own sound system; it starts again when the output driver or device changes.
     SoundSystem* soundSystem() const { return mSoundSystem; }
     // The project's script engine and the one of source control defined by scripts.
@@ -52,6 +62,13 @@ public:
     // The display names of the project's data categories (0 to 8); "Unknown" otherwise.
     static QString categoryName(int index);
     static QStringList categoryNames();
+    // Whether a file in this state may be changed; a refusal leaves its message in the error.
+    bool checkModifiable(const SourceControlFileStat& stat, QString& error) const;
+    // The object's source-control state (SourceControlFileState): 7 without a provider, 4 for an
+    // unsaved project or an object whose object file is not on disk, else from the file's status.
+    int fileState(ManagedObject* object) const;
+    // Collects the object files a revert or sync changed and reloads them on completion.
+    SourceControlReloader* reloader() const { return mReloader; }
 
     // What the file name's suffix says: a project file or a file of an older tool.
     static bool isProjectFile(const QString& path);
@@ -59,6 +76,10 @@ public:
 
 signals:
     void sourceControlProviderChanged();
+
+public slots:
+    // Logs the message and shows it in the box that fits it.
+    void displaySavingErrorDialog(const QString& errorMessage);
 
 private:
     void createServices();
@@ -77,6 +98,9 @@ private:
 
     UnitOfWork* mUnit = nullptr;
     FileSystem* mAssetFileSystem = nullptr;
+    ProjectFileClassifier* mFileClassifier = nullptr;
+    SourceControlReloader* mReloader = nullptr;
+    std::unique_ptr<SourceControlFileOperator> mFileOperator;
     SoundSystem* mSoundSystem = nullptr;
     ExtendedScriptSystem* mScriptSystem = nullptr;
     SourceControlScriptSystem* mSourceControlScriptSystem = nullptr;

@@ -9,7 +9,9 @@
 #include "AudioSettings.h"
 #include "Entity.h"
 #include "FileSystem.h"
+#include "FileOperator.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
 #include "ManagedProperty.h"
 #include "MessageBoxInterceptor.h"
 #include "ModalWatcher.h"
@@ -22,6 +24,7 @@
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
 #include "SoundSystem.h"
+#include "SourceControl/ProjectFileClassifier.h"
 #include "Workspace.h"
 #include "WorkspaceWindowController.h"
 
@@ -185,6 +188,106 @@ TEST_F(WorkspaceDataSetTest, SourceControlCoversTheProjectAndItsOwnBuiltBanksFol
     EXPECT_EQ(opened.sourceControlPaths(), (QStringList { projectFolder, QDir(banks.path()).absolutePath() }));
     workspace->setPropertyValue("isSourceControlForBuiltBanksEnabled", false);
     EXPECT_EQ(opened.sourceControlPaths(), QStringList { projectFolder });
+}
+
+TEST_F(WorkspaceDataSetTest, TheClassifierKnowsTheOpenProjectsObjectFilesAndAssetsFolder)
+{
+    saveNewProject();
+    WorkspaceDataSet opened(projectFile(), nullptr);
+    ASSERT_NE(opened.workspace(), nullptr);
+    ASSERT_NE(opened.fileClassifier(), nullptr);
+    const QDir project(folder.path());
+    EXPECT_EQ(opened.assetsDirectory().absolutePath(), project.absoluteFilePath(QStringLiteral("Assets")));
+    const QString workspaceFile = opened.registry()->fileMapperForObject(opened.workspace())->absoluteFilePath();
+    ASSERT_TRUE(QFileInfo::exists(workspaceFile));
+    EXPECT_EQ(opened.fileClassifier()->classify(workspaceFile), 1);
+    EXPECT_EQ(opened.fileClassifier()->classify(opened.assetsDirectory().absoluteFilePath(QStringLiteral("new.wav"))), 0);
+    // The project file itself lies outside the object-file folders.
+    EXPECT_EQ(opened.fileClassifier()->classify(projectFile()), -1);
+}
+
+TEST_F(WorkspaceDataSetTest, SaveErrorsAreShownInTheBoxThatFitsThem)
+{
+    WorkspaceDataSet created;
+    ASSERT_NE(created.workspace(), nullptr);
+    struct Case
+    {
+        QString message;
+        QString title;
+        QString text;
+        bool withContact;
+    };
+    const QString locked = QStringLiteral("Another user has a lock on the project at the moment. Please try again in a few minutes.");
+    const Case cases[] = {
+        { locked, QStringLiteral("Please wait..."), locked, false },
+        { QStringLiteral("No pending changes"), QStringLiteral("No pending changes"),
+            QStringLiteral("There is no pending changes for the current project."), false },
+        { QStringLiteral("Disk full"), QStringLiteral("Error Saving Project"), QStringLiteral("Disk full"), true },
+    };
+    // Keeps the title, text and informative text of the last box.
+    struct BoxReader : MessageBoxInterceptor
+    {
+        int answerMessageBox(QMessageBox* box) override
+        {
+            ++count;
+            title = box->windowTitle();
+            text = box->text();
+            informative = box->informativeText();
+            return int(QMessageBox::Ok);
+        }
+        int count = 0;
+        QString title;
+        QString text;
+        QString informative;
+    };
+    for (const Case& c : cases) {
+        BoxReader reader;
+        created.displaySavingErrorDialog(c.message);
+        EXPECT_EQ(reader.count, 1) << c.message.toStdString();
+        EXPECT_EQ(reader.title, c.title) << c.message.toStdString();
+        EXPECT_EQ(reader.text, c.text) << c.message.toStdString();
+        EXPECT_EQ(reader.informative,
+            c.withContact ? QStringLiteral("Please contact %1.").arg(supportEmailAddress()) : QString())
+            << c.message.toStdString();
+    }
+}
+
+TEST_F(WorkspaceDataSetTest, WithoutProviderEveryObjectIsInTheNoProviderState)
+{
+    saveNewProject();
+    WorkspaceDataSet opened(projectFile(), nullptr);
+    ASSERT_NE(opened.workspace(), nullptr);
+    EXPECT_EQ(opened.fileState(opened.workspace()), 7);
+    EXPECT_EQ(opened.fileState(opened.workspace()->mixer()), 7);
+    // A stored provider of a kind the tool cannot run leaves the project without one, too.
+    ManagedObjectPtr stored(opened.model()->entity(QStringLiteral("PerforceProvider"))->createInstance(QUuid::createUuid()));
+    ASSERT_TRUE(stored);
+    opened.setSourceControlProvider(stored.data());
+    EXPECT_EQ(opened.fileState(opened.workspace()), 7);
+}
+
+TEST_F(WorkspaceDataSetTest, WithoutProviderProjectFilesGetPlainFileWork)
+{
+    WorkspaceDataSet created;
+    ASSERT_NE(created.workspace(), nullptr);
+    EXPECT_EQ(created.sourceControlProvider(), nullptr);
+    FileOperator* op = created.fileSystem()->fileOperator();
+    ASSERT_NE(op, nullptr);
+    EXPECT_NE(op, defaultFileOperator());
+    EXPECT_EQ(created.assetFileSystem()->fileOperator(), op);
+    const QDir assets = created.assetsDirectory();
+    ASSERT_TRUE(assets.mkpath(QStringLiteral(".")));
+    const QString source = assets.absoluteFilePath(QStringLiteral("a.wav"));
+    const QString target = assets.absoluteFilePath(QStringLiteral("b.wav"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("data");
+    file.close();
+    QString error;
+    EXPECT_TRUE(op->copyFile(source, target, error)) << error.toStdString();
+    EXPECT_TRUE(op->acceptFile(target, error));
+    EXPECT_TRUE(op->removeFile(target, error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST(WorkspaceDataSetCategories, NamesByIndex)

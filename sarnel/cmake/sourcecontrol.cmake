@@ -1,0 +1,36 @@
+# The project's source-control face: file types, the file classifier, the provider interface
+# and file states, and the file operator that puts source control around project file work.
+set(_sc_sources
+    SourceControl/ProjectFileTypes
+    SourceControl/ProjectFileClassifier
+    SourceControl/SourceControlFileStat
+    SourceControl/SourceControlProvider
+    SourceControl/ModifyGuard
+    SourceControl/SourceControlReloader
+    SourceControl/SourceControlFileOperator
+    SourceControl/SourceControlFileState
+    SourceControl/SyncConflictHandler
+)
+set(_sc_files)
+foreach(_name ${_sc_sources})
+    list(APPEND _sc_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
+endforeach()
+
+add_library(sarnel_sourcecontrol STATIC ${_sc_files})
+zevo_warnings(sarnel_sourcecontrol)
+zevo_use_pch(sarnel_sourcecontrol sarnel_pch)
+target_include_directories(sarnel_sourcecontrol PUBLIC ${SARNEL_SRC})
+target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework sarnel_objectmodel PRIVATE sarnel_migration)
+
+set(_sc_tests ${SARNEL_TESTS}/sourcecontrol)
+zevo_add_gtest(sarnel_sourcecontrol_tests QT
+    SOURCES
+        ${_sc_tests}/ProjectFileTypesTest.cpp
+        ${_sc_tests}/ProjectFileClassifierTest.cpp
+        ${_sc_tests}/ModifyGuardTest.cpp
+        ${_sc_tests}/FakeSourceControlProvider.h
+        ${_sc_tests}/SourceControlFileOperatorTest.cpp
+        ${_sc_tests}/SourceControlReloaderTest.cpp
+        ${_sc_tests}/SourceControlFileStateTest.cpp
+        ${_sc_tests}/SyncConflictHandlerTest.cpp
+    LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SourceControl/SourceControlFileStat.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+// What a sync does with a file changed on both sides, and which object files moved on one side.
+// Built for one sync with the user's choices and lent to the provider while it syncs.
+class SyncConflictHandler
+{
+public:
+    enum Answer : int
+    {
+        TakeTheirs = 0,
+        KeepYours = 1,
+        Merged = 2,
+        NotHandled = 3,
+    };
+    enum Choice : int
+    {
+        ChooseTheirs = 0,
+        ChooseYours = 1,
+    };
+
+    virtual ~SyncConflictHandler() = default;
+
+    // Pairs of states of one object (by the id in its file name) at two paths: a move in
+    // progress on one side, or a local add under the id of a live depot file elsewhere.
+    virtual QList<QPair<SourceControlFileStat, SourceControlFileStat>> matchRenames(
+        const QList<SourceControlFileStat>& stats);
+    // The answer for one conflicting file, given its base and head copies. A merge that fails
+    // leaves the file alone and answers NotHandled.
+    virtual int resolve(const QString& path, const QString& firstVersion, const QString& secondVersion,
+        const SourceControlFileStat& stat);
+
+    void setChoice(const QString& path, int choice) { mChoices.insert(path, choice); }
+    QSet<QString> takenPaths() const { return mTaken; }
+
+private:
+    QHash<QString, int> mChoices;
+    QSet<QString> mTaken;
+};
