@@ -327,9 +327,18 @@ TEST_F(BuildCommandLineTest, StreamingAndDecompressedFilesKeepTheirSampleDataAnd
         ASSERT_GE(mode, 0);
         EXPECT_EQ(valueAt(c.inMemory, mode), 0u) << "loaded into memory before";
         EXPECT_EQ(valueAt(built, mode), c.mode);
-        // The sample data and everything else are those of the file loaded into memory.
-        for (int offset : differingOffsets(built, c.inMemory))
-            EXPECT_TRUE(offset >= mode && offset < mode + 4) << offset;
+        // The sample data and everything else are those of the file loaded into memory, except that an event
+        // whose sound streams schedules ahead with mode 2 (one byte of its scheduling mode, 0 before).
+        int schedulingBytes = 0;
+        for (int offset : differingOffsets(built, c.inMemory)) {
+            if (offset >= mode && offset < mode + 4)
+                continue;
+            ++schedulingBytes;
+            EXPECT_EQ(c.mode, 2u) << "only a streaming sound changes its event, at " << offset;
+            EXPECT_EQ(quint8(built.at(offset)), 2u) << offset;
+            EXPECT_EQ(quint8(c.inMemory.at(offset)), 0u) << offset;
+        }
+        EXPECT_LE(schedulingBytes, 1);
     }
 }
 

@@ -21,11 +21,18 @@ public:
     RuntimeLinkTo<RuntimeObject> mBus;
 
 protected:
-    // Bus panners stay out of the runtime for now: an active panner on a stereo or mono bus of the example
-    // changes what the game hears against the engine playing the same file (+3.7 dB on a mono sound), and
-    // that path is not verified yet. The active state is still worked out and kept.
-    bool computeValidity() override { return false; }
+    bool computeValidity() override
+    {
+        return sRuntimePanning && mActive && RuntimeAbstractBuiltInEffect::computeValidity();
+    }
+public:
+    /// Bus panners stay out of the runtime unless this is on: an active panner on the example's buses changes
+    /// what the game hears against the engine playing the same file (+3.7 dB on a mono sound, a changed stereo
+    /// image), and that path is not verified yet. The active state is still worked out and kept.
+    static void setRuntimePanningEnabled(bool enabled) { sRuntimePanning = enabled; }
+    static bool isRuntimePanningEnabled() { return sRuntimePanning; }
 
 private:
     bool mActive = true;
+    static inline bool sRuntimePanning = false;
 };

@@ -4,6 +4,7 @@
 
 #include "Model/Runtime/RuntimeBuiltInEffect.h"
 #include "Model/Runtime/RuntimeBusEffectChain.h"
+#include "Model/Runtime/RuntimeBusPanner.h"
 #include "Model/Runtime/RuntimeGuid.h"
 #include "Model/Runtime/RuntimeStrip.h"
 
@@ -23,6 +24,8 @@ protected:
     void SetUp() override
     {
         RuntimeTwinTest::SetUp();
+        // These tests drive the panner twin's own rules.
+        RuntimeBusPanner::setRuntimePanningEnabled(true);
         bus = std::make_unique<RuntimeMasterBus>(QUuid::createUuid(), modelObject("Bus"), RuntimeBus::EventMixerBus);
         chain = std::make_unique<RuntimeBusEffectChain>(modelObject("Chain"));
         chain->mBus.setTarget(bus.get());
@@ -30,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        RuntimeBusPanner::setRuntimePanningEnabled(false);
         twins.clear();
         chain.reset();
         bus.reset();

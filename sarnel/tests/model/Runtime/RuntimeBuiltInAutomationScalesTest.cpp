@@ -175,7 +175,7 @@ TEST_F(BuiltInScalesTest, EveryScaleIsMadeAtOnceAndListedByClassThenProperty)
     for (const ListedRow& row : rows)
         expected << row.id.toString();
     ASSERT_GE(expected.size(), 143);
-    EXPECT_EQ(expected.first(), "{781c2456-510b-4a1d-8e10-77b10e673519}") << "ChannelMixEffect.gain00 sorts first";
+    EXPECT_EQ(expected.first(), "{b42c072b-b5cc-44eb-9a7a-e6080e0a38cd}") << "ADSRModulator.attackTime sorts first";
     EXPECT_EQ(ids, expected);
 
     // With a runtime, each scale holds a mapping under its fixed id.
