@@ -253,7 +253,7 @@ if(TARGET sarnel_schema_resources)
     zevo_add_bench(sarnel_instrument_twin_bench QT
         SOURCES
             ${SARNEL_BENCH}/model/InstrumentTwinBenchmark.cpp
-            ${SARNEL_BENCH}/model/TwinBenchSupport.h
+            ${SARNEL_BENCH}/model/TwinBenchSupport.h ${SARNEL_BENCH}/model/TwinBenchProject.h
             ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.h
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)
@@ -261,7 +261,7 @@ if(TARGET sarnel_schema_resources)
     zevo_add_bench(sarnel_container_twin_bench QT
         SOURCES
             ${SARNEL_BENCH}/model/ContainerTwinBenchmark.cpp
-            ${SARNEL_BENCH}/model/TwinBenchSupport.h
+            ${SARNEL_BENCH}/model/TwinBenchSupport.h ${SARNEL_BENCH}/model/TwinBenchProject.h
             ${SARNEL_TESTS}/persistence/ProjectGraph.cpp
             ${SARNEL_TESTS}/persistence/ProjectGraph.h
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources PkgConfig::PUGIXML)

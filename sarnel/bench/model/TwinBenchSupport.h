@@ -1,34 +1,19 @@
 #pragma once
 
-#include "../../tests/persistence/ProjectGraph.h"
+#include "TwinBenchProject.h"
 
-#include "Model/NewObject.h"
 #include "Model/Runtime/RuntimeAudioTrack.h"
 #include "Model/Runtime/RuntimeParameter.h"
 #include "Model/Runtime/RuntimeStrip.h"
-#include "ObjectGraphBatch.h"
-#include "SoundSystem.h"
-#include "Workspace.h"
-
-#include <QTemporaryDir>
 
 #include <memory>
 
 // A new project whose data set runs a sound system, with an event twin, a game parameter and a
 // track on an event mixer's master bus, all valid.
-struct TwinBench
+struct TwinBench : TwinBenchProject
 {
     TwinBench()
-        : folder(std::make_unique<QTemporaryDir>())
-        , project(std::make_unique<persistence_test::Project>(folder->path()))
     {
-        system = new SoundSystem(project->dataSet);
-        system->reinitialize();
-        workspace = qobject_cast<Workspace*>(project->create(QStringLiteral("Workspace")));
-        initializeNewObject(workspace);
-        workspace->objectCreated();
-        project->dataSet->setRootObject(workspace);
-        project->dataSet->recoverSingletons();
         event = std::make_unique<RuntimeObject>(workspace);
         bus = std::make_unique<RuntimeMasterBus>(QUuid::createUuid(), workspace, RuntimeBus::EventMixerBus);
         track = std::make_unique<RuntimeGroupTrack>(workspace);
@@ -48,10 +33,6 @@ struct TwinBench
     }
     bool ready() { return system->runtime() && track->isValid() && parameter->isValid(); }
 
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<persistence_test::Project> project;
-    SoundSystem* system = nullptr;
-    Workspace* workspace = nullptr;
     // Stands for the event: valid on its own, with no runtime object.
     std::unique_ptr<RuntimeObject> event;
     std::unique_ptr<RuntimeMasterBus> bus;
