@@ -255,9 +255,11 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
     mCurrent = CursorRecord();
     mMarkerRecords.clear();
     mCurrentTempoMarker = -1;
-    ZEVO_CHECK_RESULT(addRecord(now + scheduleDelayTicks(), 0, CursorRecord::Jump));
-    mPosition = 0;
-    mLastSchedulePoint = 0;
+    // Playback begins where a seek made while stopped left the position (0 after a reset).
+    const uint32_t from = mPosition;
+    ZEVO_CHECK_RESULT(addRecord(now + scheduleDelayTicks(), from, CursorRecord::Jump));
+    mPosition = from;
+    mLastSchedulePoint = from;
     mKeyOffCounter = 0;
     mTagCounter++;
     mElapsedOrigin = now;
@@ -309,7 +311,7 @@ ZEVO_RESULT TimelineInstance::feedControllers(uint32_t position)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT TimelineInstance::beginScheduling() { return ZEVO_TRACE(performScheduling(0, 0, 0)); }
+ZEVO_RESULT TimelineInstance::beginScheduling() { return ZEVO_TRACE(performScheduling(mPosition, 0, 0)); }
 
 ZEVO_RESULT TimelineInstance::setPosition(uint32_t position) { return ZEVO_TRACE(seek(position, nullptr)); }
 
@@ -334,8 +336,12 @@ ZEVO_RESULT TimelineInstance::setTransitionCursorPosition(const ZEVO_GUID& entry
 
 ZEVO_RESULT TimelineInstance::seek(uint32_t position, TransitionContext* context)
 {
-    if (!mRunning)
+    // Not playing yet (or waiting for sample data): the start begins from here.
+    if (!mRunning) {
+        if (!context)
+            mPosition = position;
         return ZEVO_OK;
+    }
     const unsigned long long now = mOwner->clock();
     const unsigned long long seekClock = now + scheduleDelayTicks();
     if (mModel) {

@@ -103,7 +103,7 @@ class TimelineInstance
 public:
     TimelineInstance(EventInstance* owner, TimelineModel* model, PlaybackSystem* playback);
 
-    /// Position 0 lies at `now` + the scheduling delay.
+    /// The position (0, or where a seek made while stopped left it) lies at `now` + the scheduling delay.
     ZEVO_RESULT start(unsigned long long now);
     /// Schedules what the look-ahead window reaches at the start.
     ZEVO_RESULT beginScheduling();

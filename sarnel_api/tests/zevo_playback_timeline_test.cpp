@@ -128,6 +128,44 @@ INSTANTIATE_TEST_SUITE_P(
         TimelineCase { "SeekIntoARegionStartsItPartWay", 48000, 0, 96000, 10, 96000 + 2400, 0, { 0, -2 } }),
     [](const ::testing::TestParamInfo<TimelineCase>& info) { return std::string(info.param.name); });
 
+// A position set before the event plays (a game seeking right after start, while sample data still loads)
+// is where playback begins: a placement before it is not heard, one after it is heard whole.
+TEST(TimelineStart, APositionSetBeforeStartIsWherePlaybackBegins)
+{
+    std::vector<float> left;
+    uint32_t firstPosition = 0;
+    {
+        PlaybackRuntime runtime(48000);
+        ASSERT_TRUE(runtime.loadEventBank(1, 4800, 2));
+        ObjectLookup* lookup = runtime.manager()->models().lookup();
+        EventModel* event = lookup->get<EventModel>(eventId(0));
+        TimelineModel* timeline = lookup->get<TimelineModel>(event->timeline());
+        TimelineEntry entry = timeline->mTimeLockedInstruments[0];
+        entry.instrument = SampleBankTest::extraInstrumentId(0, 1);
+        entry.start = 9600;
+        ASSERT_EQ(timeline->mTimeLockedInstruments.add(entry), ZEVO_OK);
+
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        ASSERT_EQ(instance->loadSoundData(), ZEVO_OK);
+        runtime.update(3);
+        ASSERT_EQ(instance->setTimelinePosition(4800), ZEVO_OK);
+        EXPECT_EQ(instance->timeline().getPosition(), 4800u);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        runtime.update();
+        firstPosition = instance->timeline().getPosition();
+        for (int i = 0; i < 200 && !instance->isStopped(); i++)
+            runtime.update();
+        EXPECT_TRUE(instance->isStopped()) << "the event ends by itself";
+        ASSERT_EQ(instance->destroy(), ZEVO_OK);
+        left = runtime.finish();
+    }
+    EXPECT_GE(firstPosition, 4800u);
+    const std::vector<long> found = onsets(left, 200);
+    ASSERT_EQ(found.size(), 1u) << "only the placement after the position is heard";
+    EXPECT_EQ(stretchEnd(left, found[0], 200) - found[0] + 1, 4800) << "and it is heard whole";
+}
+
 } // namespace
 
 namespace {
