@@ -2,6 +2,8 @@
 
 #include "Framework/FileOperator.h"
 
+#include <QStringList>
+
 #include <functional>
 
 class FileSystem;
