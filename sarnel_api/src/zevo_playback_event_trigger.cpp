@@ -455,6 +455,7 @@ ZEVO_RESULT EventInstance::buildContent(InstanceFactory* root)
     TimelineModel* timeline = mTimeline.model();
     if (!timeline)
         return ZEVO_OK;
+    ZEVO_CHECK_RESULT(timeline->mControllerOwnerObservers.registerObserver(&mTimeline));
     for (int i = 0; i < timeline->controllers().count(); i++) {
         ControllerInstance* controller = nullptr;
         ZEVO_CHECK_RESULT(mPlayback->createControllerInstance(timeline->controllers()[i], this, &controller));

@@ -302,7 +302,29 @@ void TimelineInstance::removeController(const ZEVO_GUID& controllerId)
     poolDelete(findController(mControllers, controllerId), ZEVO_SRC, __LINE__);
 }
 
-void TimelineInstance::releaseControllers() { destroyControllerList(mControllers); }
+void TimelineInstance::releaseControllers()
+{
+    ControllerOwnerObserver::observerNode()->removeNode();
+    destroyControllerList(mControllers);
+}
+
+ZEVO_RESULT TimelineInstance::onAddController(ControllerOwner*, const ZEVO_GUID& controllerId)
+{
+    ControllerInstance* controller = nullptr;
+    ZEVO_CHECK_RESULT(mPlayback->createControllerInstance(controllerId, mOwner, &controller));
+    if (!controller)
+        return ZEVO_OK;
+    addController(controller);
+    if (mRunning)
+        ZEVO_CHECK_RESULT(controller->setTimeInput(mPosition));
+    return ZEVO_TRACE(controller->setEnabled(mOwner->playbackState() >= PlaybackState_Playing));
+}
+
+ZEVO_RESULT TimelineInstance::onRemoveController(ControllerOwner*, const ZEVO_GUID& controllerId)
+{
+    removeController(controllerId);
+    return ZEVO_OK;
+}
 
 ZEVO_RESULT TimelineInstance::feedControllers(uint32_t position)
 {

@@ -7,6 +7,7 @@
 #include "zevo_array.h"
 #include "zevo_common.h"
 #include "zevo_linkedlist.h"
+#include "zevo_observerinterfaces.h"
 
 #include <stdint.h>
 
@@ -98,10 +99,11 @@ struct TimelineBeatProperties
     int32_t timeSignatureLower;
 };
 
-class TimelineInstance
+class TimelineInstance : public ControllerOwnerObserver
 {
 public:
     TimelineInstance(EventInstance* owner, TimelineModel* model, PlaybackSystem* playback);
+    ~TimelineInstance() override { ControllerOwnerObserver::observerNode()->removeNode(); }
 
     /// The position (0, or where a seek made while stopped left it) lies at `now` + the scheduling delay.
     ZEVO_RESULT start(unsigned long long now);
@@ -174,6 +176,10 @@ public:
     /// Destroys every controller (the owner's teardown).
     void releaseControllers();
     const LinkedListNode& controllers() const { return mControllers; }
+    /// Controllers added to the timeline model while the owner lives get their instance at once (enabled while
+    /// it plays); removed ones go.
+    ZEVO_RESULT onAddController(ControllerOwner* owner, const ZEVO_GUID& controller) override;
+    ZEVO_RESULT onRemoveController(ControllerOwner* owner, const ZEVO_GUID& controller) override;
 
 private:
     struct SearchResult

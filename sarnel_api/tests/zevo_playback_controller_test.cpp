@@ -313,6 +313,29 @@ TEST(ControllerPlayback, TimelineAutomationFollowsThePosition)
     runtime.update(2);
 }
 
+TEST(ControllerPlayback, ATimelineControllerAddedWhilePlayingTakesEffectAtOnce)
+{
+    PlaybackTest::PlaybackRuntime runtime(48000, false);
+    SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
+    spec.frames = 96000;
+    ASSERT_TRUE(runtime.loadBank(spec));
+    EventInstance* instance = nullptr;
+    ASSERT_EQ(runtime.playback()->createEventInstance(guid(2000), &instance), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    runtime.update(2);
+    EXPECT_NEAR(trackVolume(instance), 1.0f, 1e-6f);
+
+    automateTrackVolume(runtime.manager(), 802, guid(2001), true, { { 0.0f, -20.0f } });
+    runtime.update(1);
+    EXPECT_NEAR(trackVolume(instance), 0.1f, 1e-5f);
+    ObjectLookup* lookup = runtime.manager()->models().lookup();
+    ASSERT_EQ(ControllerListHandle(guid(2001), lookup).remove(ControllerHandle(guid(802), lookup)), ZEVO_OK);
+    EXPECT_TRUE(instance->timeline().controllers().isEmpty()) << "the removed controller's instance is gone";
+    ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
+    ASSERT_EQ(instance->release(), ZEVO_OK);
+    runtime.update(2);
+}
+
 TEST(ControllerPlayback, AParameterSheetControllerAddedWhilePlayingFollowsTheParameter)
 {
     PlaybackTest::PlaybackRuntime runtime(48000, false);
