@@ -360,9 +360,19 @@ int unpackVorbisSetup(VorbisSetup* setup, int channels, VorbisBitReader* r, Vorb
         return VORBIS_ERR_BAD_SETUP;
     setup->residueCount = (int)count + 1;
     setup->residues = takeArray<VorbisResidue>(arena, setup->residueCount);
-    // The measuring pass keeps the residue types so that the mappings can check them the same way.
-    VorbisResidue measured[64];
-    VorbisResidue* residues = measuring || !setup->residues ? measured : setup->residues;
+    // The measuring pass keeps the residue types so that the mappings can check them the same way. The 64
+    // records are too large for the stacks of the threads that open sounds, so they come from the heap.
+    struct MeasuredResidues
+    {
+        VorbisResidue* records = nullptr;
+        ~MeasuredResidues() { free(records); }
+    } measured;
+    if (measuring || !setup->residues) {
+        measured.records = (VorbisResidue*)calloc(64, sizeof(VorbisResidue));
+        if (!measured.records)
+            return VORBIS_ERR_GENERIC;
+    }
+    VorbisResidue* residues = measured.records ? measured.records : setup->residues;
     for (int i = 0; i < setup->residueCount; i++) {
         int64_t type = r->read(16);
         if (type < 0 || type > 2)
