@@ -10,6 +10,7 @@
 #include "zevo_event_queries.h"
 #include "zevo_os_misc.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_resource_loader.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_shadow_bank.h"
 #include "zevo_shadow_event.h"
@@ -322,10 +323,18 @@ ZEVO_RESULT AsyncCommandPlayback::executeNextCommand(int* framesThisUpdate, bool
         break;
     }
     case Code_FlushCommands:
-    case Code_FlushSampleLoading:
         if (mManager->mBankLoader && mManager->mBankLoader->isBusy())
             return ZEVO_OK;
         break;
+    case Code_FlushSampleLoading: {
+        if (mManager->mBankLoader && mManager->mBankLoader->isBusy())
+            return ZEVO_OK;
+        // Held until every queued or running sample-data batch has loaded.
+        PlaybackSystem* playback = mManager->playbackSystem();
+        if (playback && playback->resourceLoader() && playback->resourceLoader()->batchesActive() > 0)
+            return ZEVO_OK;
+        break;
+    }
     case Code_LoadBankFinished: {
         uint32_t bank = static_cast<AsyncCommand_playback_loadBankFinished*>(original)->mBank;
         ZEVO_CHECK_RESULT(fixupInput(index, &bank));

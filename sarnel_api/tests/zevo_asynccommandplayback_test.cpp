@@ -1,6 +1,7 @@
 // The command replay beyond a plain run: a seek puts a one-shot instance started before the seek time where it
-// would be by then, commands that cannot be replayed are reported and what depends on them is skipped, and a
-// captured session replayed into a fresh system writes the same audio.
+// would be by then, commands that cannot be replayed are reported and what depends on them is skipped, a sample
+// loading flush holds the replay until the sample data has loaded, and a captured session replayed into a fresh
+// system writes the same audio.
 #include "capture_test_support.h"
 #include "public_event_fixture.h"
 #include "zevo.h"
@@ -9,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <math.h>
+#include <mutex>
 #include <stddef.h>
 #include <stdio.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Zevo;
@@ -91,8 +96,9 @@ TEST(CommandReplaySeek, AOneshotStartedBeforeTheSeekTimeIsMovedToWhereItWouldBeB
         float length = 0.0f;
         ASSERT_EQ(replay->getLength(&length), ZEVO_OK);
         EXPECT_NEAR(length, 0.5f, 1e-4f);
-        if (c.seek >= 0.0f)
+        if (c.seek >= 0.0f) {
             ASSERT_EQ(replay->seekToTime(c.seek), ZEVO_OK);
+        }
         ASSERT_EQ(replay->start(), ZEVO_OK);
         EXPECT_TRUE(playToEnd(system, replay, 200));
         // The replayed calls as this system captured them, the instance's handle named H.
@@ -158,6 +164,143 @@ TEST(CommandReplayFailures, FailingCommandsAreReportedAndWhatDependsOnThemIsSkip
         ASSERT_EQ(replay->release(), ZEVO_OK);
         ASSERT_EQ(system->release(), ZEVO_OK);
     }
+}
+
+/// A user file system over stdio whose reads from any thread but the first opener's wait while the gate is
+/// shut (20 s at most): the bank loader opens the bank first, so the sample loader's reads are the ones held.
+struct ReadGate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = true;
+    bool opened = false;
+    std::thread::id firstOpener;
+    int held = 0;
+
+    static ReadGate* instance;
+
+    static ZEVO_RESULT fileOpen(const char* name, unsigned int* size, void** handle, void*)
+    {
+        {
+            std::lock_guard<std::mutex> lock(instance->mutex);
+            if (!instance->opened) {
+                instance->opened = true;
+                instance->firstOpener = std::this_thread::get_id();
+            }
+        }
+        FILE* file = fopen(name, "rb");
+        if (!file)
+            return ZEVO_ERR_FILE_NOTFOUND;
+        fseek(file, 0, SEEK_END);
+        *size = (unsigned int)ftell(file);
+        fseek(file, 0, SEEK_SET);
+        *handle = file;
+        return ZEVO_OK;
+    }
+    static ZEVO_RESULT fileClose(void* handle, void*)
+    {
+        fclose(static_cast<FILE*>(handle));
+        return ZEVO_OK;
+    }
+    static ZEVO_RESULT fileRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+    {
+        {
+            std::unique_lock<std::mutex> lock(instance->mutex);
+            if (std::this_thread::get_id() != instance->firstOpener && !instance->open) {
+                instance->held++;
+                instance->changed.notify_all();
+                // Bounded, so that a replay that fails to wait ends in failed checks, not in a hang.
+                instance->changed.wait_for(lock, std::chrono::seconds(20), [] { return instance->open; });
+            }
+        }
+        *read = (unsigned int)fread(buffer, 1, size, static_cast<FILE*>(handle));
+        return *read < size ? ZEVO_ERR_FILE_EOF : ZEVO_OK;
+    }
+    static ZEVO_RESULT fileSeek(void* handle, unsigned int position, void*)
+    {
+        return fseek(static_cast<FILE*>(handle), (long)position, SEEK_SET) == 0 ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
+    }
+
+    void setOpen(bool value)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = value;
+        changed.notify_all();
+    }
+    /// Waits until a read is held; false after `seconds`.
+    bool waitHeld(int seconds)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(seconds), [this] { return held > 0; });
+    }
+};
+ReadGate* ReadGate::instance = nullptr;
+
+TEST(CommandReplayFlush, ASampleLoadingFlushHoldsTheReplayUntilTheSampleDataHasLoaded)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 4800, &bank));
+    const std::string capture = "Playback::version, 2, 67846\n"
+                                "System::loadBankFile, " +
+                                bank.bankPath + ", 0, 100\n" + "Playback::loadBankFinished, " + guidText(bankId()) +
+                                ", 100, 0\n" + "System::getEventByID, " + guidText(eventId()) +
+                                ", 101\n"
+                                "EventDescription::loadSampleData, 101\n"
+                                "System::flushSampleLoading\n"
+                                "System::setNumListeners, 3\n";
+    const std::string path = folder.file("capture.txt");
+    ASSERT_TRUE(writeText(path, capture));
+
+    ReadGate gate;
+    ReadGate::instance = &gate;
+    gate.setOpen(false);
+    Sarnel::System* system = startSystem(false);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setFileSystem((void*)&ReadGate::fileOpen, (void*)&ReadGate::fileClose,
+                                    (void*)&ReadGate::fileRead, (void*)&ReadGate::fileSeek, nullptr, nullptr, -1),
+              ZEVO_OK);
+    // The bank stays loaded after the replay, so that its loading state can be read.
+    Sarnel::CommandReplay* replay = nullptr;
+    ASSERT_EQ(system->loadCommandReplay(path.c_str(),
+                                        ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT | ZEVO_SARNEL_COMMANDREPLAY_KEEP_OBJECTS,
+                                        &replay),
+              ZEVO_OK);
+    ASSERT_EQ(replay->start(), ZEVO_OK);
+
+    // Until the held read goes on, the line after the flush never runs, however many updates pass.
+    bool held = false;
+    for (int i = 0; i < 200 && !held; i++) {
+        ASSERT_EQ(system->flushCommands(), ZEVO_OK);
+        held = gate.waitHeld(0);
+    }
+    EXPECT_TRUE(held || gate.waitHeld(10)) << "the sample loader read the bank";
+    for (int i = 0; i < 20; i++)
+        ASSERT_EQ(system->flushCommands(), ZEVO_OK);
+    bool playing = false;
+    EXPECT_EQ(replay->isPlaying(&playing), ZEVO_OK);
+    EXPECT_TRUE(playing);
+    EXPECT_NE(managerOf(system)->mListenerCount, 3) << "the replay waited at the flush";
+
+    // The load finishes on the sample thread in its own time: step until the replay ends, within a deadline.
+    gate.setOpen(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    playing = true;
+    while (playing && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_EQ(system->flushCommands(), ZEVO_OK);
+        ASSERT_EQ(replay->isPlaying(&playing), ZEVO_OK);
+    }
+    EXPECT_FALSE(playing);
+    EXPECT_EQ(managerOf(system)->mListenerCount, 3) << "the replay went on once the data had loaded";
+    Sarnel::EventDescription* description = nullptr;
+    ASSERT_EQ(system->getEvent("event:/Test", &description), ZEVO_OK);
+    int state = ZEVO_SARNEL_LOADING_STATE_ERROR;
+    EXPECT_EQ(description->getSampleLoadingState(&state), ZEVO_OK);
+    EXPECT_EQ(state, ZEVO_SARNEL_LOADING_STATE_LOADED);
+    ASSERT_EQ(replay->release(), ZEVO_OK);
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    ReadGate::instance = nullptr;
 }
 
 /// The engine's 32-bit float WAV driver.
