@@ -5,15 +5,19 @@
 #include "zevo_asynccommandparser.h"
 #include "zevo_asynccommandprinter.h"
 #include "zevo_asyncmanager.h"
+#include "zevo_autocleanup.h"
 #include "zevo_bank_loader.h"
 #include "zevo_debug.h"
 #include "zevo_event_queries.h"
+#include "zevo_file.h"
+#include "zevo_memory.h"
 #include "zevo_os_misc.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_resource_loader.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_shadow_bank.h"
 #include "zevo_shadow_event.h"
+#include "zevo_systemi.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -47,33 +51,81 @@ template <typename V> ZEVO_RESULT setValue(HashMap<uint32_t, V>& map, uint32_t k
     return ZEVO_OK;
 }
 
-/// Reads lines of at most 1023 bytes (longer ones continue as the next line), without their line feed.
+/// Reads a capture through the engine's file layer (so a game's own file system serves it too), in blocks of up
+/// to 32 KiB, as lines of at most `size - 1` bytes (longer ones continue as the next line) without their line feed.
 class CommandFileReader
 {
 public:
     ~CommandFileReader()
     {
-        if (mFile)
-            fclose(mFile);
+        if (mFile) {
+            mFile->close();
+            ZEVO_DELETE(mFile);
+        }
+        if (mBuffer)
+            ZEVO_Memory_Free(mBuffer);
     }
-    ZEVO_RESULT open(const char* path)
+    ZEVO_RESULT open(System* system, const char* path)
     {
-        mFile = fopen(path, "rb");
-        return mFile ? ZEVO_OK : ZEVO_ERR_FILE_NOTFOUND;
+        mBuffer = (char*)ZEVO_Memory_Alloc(BLOCK_SIZE);
+        if (!ZEVO_ASSERT(mBuffer))
+            return ZEVO_ERR_MEMORY;
+        SystemI* engine = nullptr;
+        ZEVO_CHECK_RESULT(SystemI::validate(system, &engine, nullptr));
+        File* file = nullptr;
+        ZEVO_CHECK_RESULT(SystemI::createDiskFile(engine, path, nullptr, &file, nullptr));
+        const ZEVO_RESULT result = file->open(path, 0, 0, nullptr);
+        if (result != ZEVO_OK) {
+            ZEVO_DELETE(file);
+            return result;
+        }
+        mFile = file;
+        return ZEVO_OK;
     }
-    /// False at the end of the file.
-    bool readLine(char* line, int size)
+    /// `*read` is false once the file has ended and every byte was given out.
+    ZEVO_RESULT readLine(char* line, int size, bool* read)
     {
-        if (!fgets(line, size, mFile))
-            return false;
-        const size_t n = strlen(line);
-        if (n > 0 && line[n - 1] == '\n')
-            line[n - 1] = 0;
-        return true;
+        *read = false;
+        int length = 0;
+        while (length < size - 1) {
+            if (mPosition == mCount) {
+                ZEVO_CHECK_RESULT(fill());
+                if (mPosition == mCount)
+                    break;
+            }
+            const char c = mBuffer[mPosition++];
+            *read = true;
+            if (c == '\n')
+                break;
+            line[length++] = c;
+        }
+        line[length] = 0;
+        return ZEVO_OK;
     }
 
 private:
-    FILE* mFile = nullptr;
+    static const unsigned int BLOCK_SIZE = 32 * 1024;
+
+    ZEVO_RESULT fill()
+    {
+        mPosition = mCount = 0;
+        if (mEnded)
+            return ZEVO_OK;
+        unsigned int got = 0;
+        const ZEVO_RESULT result = mFile->read(mBuffer, 1, BLOCK_SIZE, &got);
+        mCount = got;
+        if (result == ZEVO_ERR_FILE_EOF) {
+            mEnded = true;
+            return ZEVO_OK;
+        }
+        return result;
+    }
+
+    File* mFile = nullptr;
+    char* mBuffer = nullptr;
+    unsigned int mPosition = 0;
+    unsigned int mCount = 0;
+    bool mEnded = false;
 };
 
 unsigned int nowMs()
@@ -103,14 +155,18 @@ ZEVO_RESULT AsyncCommandPlayback::load(Manager* manager, const char* path, unsig
     mOutputRate = (uint32_t)manager->playbackSystem()->outputRate();
     ZEVO_CHECK_RESULT(manager->system()->getMasterChannelGroup(&mMasterGroup));
     CommandFileReader reader;
-    ZEVO_CHECK_RESULT(reader.open(path));
+    ZEVO_CHECK_RESULT(reader.open(manager->system(), path));
     AsyncCommandParser parser;
     HashMap<uint32_t, uint32_t> creators;
     uint32_t version = 0;
     int frames = 0;
     float length = 0.0f;
     char line[1024];
-    while (reader.readLine(line, sizeof(line))) {
+    for (;;) {
+        bool read = false;
+        ZEVO_CHECK_RESULT(reader.readLine(line, sizeof(line), &read));
+        if (!read)
+            break;
         const int before = mEmbeddedCommands.count();
         int code = -1;
         ZEVO_CHECK_RESULT(parser.parseLine(line, version, &mEmbeddedCommands, &code));

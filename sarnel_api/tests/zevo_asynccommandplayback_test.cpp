@@ -176,6 +176,7 @@ struct ReadGate
     bool opened = false;
     std::thread::id firstOpener;
     int held = 0;
+    std::vector<std::string> names;
 
     static ReadGate* instance;
 
@@ -187,6 +188,7 @@ struct ReadGate
                 instance->opened = true;
                 instance->firstOpener = std::this_thread::get_id();
             }
+            instance->names.push_back(name);
         }
         FILE* file = fopen(name, "rb");
         if (!file)
@@ -298,6 +300,38 @@ TEST(CommandReplayFlush, ASampleLoadingFlushHoldsTheReplayUntilTheSampleDataHasL
     int state = ZEVO_SARNEL_LOADING_STATE_ERROR;
     EXPECT_EQ(description->getSampleLoadingState(&state), ZEVO_OK);
     EXPECT_EQ(state, ZEVO_SARNEL_LOADING_STATE_LOADED);
+    ASSERT_EQ(replay->release(), ZEVO_OK);
+    ASSERT_EQ(system->release(), ZEVO_OK);
+    ReadGate::instance = nullptr;
+}
+
+TEST(CommandReplayFile, ACaptureIsReadThroughTheGamesFileSystemInBlocksAndLongLinesContinue)
+{
+    // Over two 32 KiB blocks of lines, a line of 1,500 bytes that continues as a line the parser passes over,
+    // and a last line without a line feed.
+    std::string capture = "Playback::version, 2, 67846\n";
+    while (capture.size() < 70 * 1024)
+        capture += "System::setNumListeners, 2\n";
+    capture += std::string(1500, ' ') + "\n";
+    capture += "System::setNumListeners, 3";
+    ZevoTest::TempFolder folder;
+    const std::string path = folder.file("capture.txt");
+    ASSERT_TRUE(writeText(path, capture));
+
+    ReadGate gate;
+    ReadGate::instance = &gate;
+    Sarnel::System* system = startSystem(false);
+    Zevo::System* engine = nullptr;
+    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
+    ASSERT_EQ(engine->setFileSystem((void*)&ReadGate::fileOpen, (void*)&ReadGate::fileClose,
+                                    (void*)&ReadGate::fileRead, (void*)&ReadGate::fileSeek, nullptr, nullptr, -1),
+              ZEVO_OK);
+    Sarnel::CommandReplay* replay = nullptr;
+    ASSERT_EQ(system->loadCommandReplay(path.c_str(), ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT, &replay), ZEVO_OK);
+    EXPECT_EQ(gate.names, std::vector<std::string>{ path });
+    ASSERT_EQ(replay->start(), ZEVO_OK);
+    EXPECT_TRUE(playToEnd(system, replay, 2000));
+    EXPECT_EQ(managerOf(system)->mListenerCount, 3) << "the last line was read";
     ASSERT_EQ(replay->release(), ZEVO_OK);
     ASSERT_EQ(system->release(), ZEVO_OK);
     ReadGate::instance = nullptr;
