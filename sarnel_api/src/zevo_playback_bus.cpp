@@ -107,7 +107,9 @@ ZEVO_RESULT BusInstance::init()
         ZEVO_CHECK_RESULT(mChannelGroup->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, mReturnDSP));
     }
     ZEVO_CHECK_RESULT(mChannelGroup->setVolumeRamp(false));
+    ZEVO_CHECK_RESULT(applyMetering(false));
     ZEVO_CHECK_RESULT(buildEffects());
+    ZEVO_CHECK_RESULT(updateFormatAndMetering());
     ZEVO_CHECK_RESULT(mModel->mBusObservers.registerObserver(this));
     ZEVO_CHECK_RESULT(attachVCAs());
     // An event's tracks take their properties from the event's factory once it exists (their automation

@@ -14,6 +14,7 @@ namespace Zevo {
 class BusInstance;
 class ChannelGroup;
 class DSP;
+struct DspMeteringInfo;
 class EffectInstance;
 class EventInstance;
 class PlaybackSystem;
@@ -88,6 +89,18 @@ public:
     ZEVO_RESULT setPannerDistance(int parameterIndex, float value);
     EventInstance* parentEvent() const { return mParentEvent; }
 
+    // Channel format and metering (zevo_playback_bus_format.cpp).
+    /// The fader mixes in the model's speaker mode unless pre-fader effects set it; a return bus's return
+    /// unit takes the mode instead. 0 stands for the engine's software format.
+    ZEVO_RESULT updateChannelFormat();
+    /// Meters the input of the chain's first unit and the output of its last (outputs always under meter-all).
+    ZEVO_RESULT applyMetering(bool enabled);
+    ZEVO_RESULT updateFormatAndMetering();
+    ZEVO_RESULT setMeteringEnabled(bool enabled);
+    /// What enters the first unit of the chain and leaves its last; a null pointer is not read.
+    ZEVO_RESULT getMeteringInfo(DspMeteringInfo* input, DspMeteringInfo* output);
+    ZEVO_RESULT onSetInputChannelLayout(BusModel* bus, int layout) override;
+
     // The model's chain and mute notifications (chain edits in zevo_playback_bus_effects.cpp).
     ZEVO_RESULT onAddPreFaderEffect(BusModel* bus, int index, const ZEVO_GUID& effect) override;
     ZEVO_RESULT onRemovePreFaderEffect(BusModel* bus, int index, const ZEVO_GUID& effect) override;
@@ -122,6 +135,7 @@ public:
     int mInputCount = 0;
     ChannelGroup* mChannelGroup = nullptr;
     BusInstance* mOutput = nullptr;
+    bool mMeteringEnabled = false;
     float mApiLevel = 1.0f;
     float mOwnerLevel = 1.0f;
     /// Pitch of an event's master track from the instance (caller's pitch × Doppler factor).

@@ -92,6 +92,7 @@ ZEVO_RESULT BusInstance::insertEffect(bool postFader, int index, const ZEVO_GUID
         ZEVO_ASSERT_FAILED("(index >= 0) && (index == 0 || index <= mEffects.count())");
         return ZEVO_ERR_INTERNAL;
     }
+    ZEVO_CHECK_RESULT(applyMetering(false));
     EffectInstanceFactory* factory = mPlayback->effectFactory();
     EffectInstance* effect = nullptr;
     ZEVO_CHECK_RESULT(factory->create(id, mIndex, mParentEvent, this, &effect));
@@ -106,6 +107,7 @@ ZEVO_RESULT BusInstance::insertEffect(bool postFader, int index, const ZEVO_GUID
     const int position = postFader ? fader - index : chain.count() + fader - index;
     ZEVO_CHECK_RESULT(mChannelGroup->addDSP(position, effect->mDSP));
     ZEVO_CHECK_RESULT(effect->setOwnerMuted(isMuted()));
+    ZEVO_CHECK_RESULT(updateFormatAndMetering());
     return ZEVO_TRACE(effect->fireCreatedCallback());
 }
 
@@ -122,10 +124,12 @@ ZEVO_RESULT BusInstance::removeEffect(bool postFader, int index, const ZEVO_GUID
         return ZEVO_ERR_INTERNAL;
     }
     ZEVO_CHECK_RESULT(effect->fireDestroyedCallback());
+    ZEVO_CHECK_RESULT(applyMetering(false));
     if (mChannelGroup && effect->mDSP)
         ZEVO_CHECK_RESULT(mChannelGroup->removeDSP(effect->mDSP));
     ZEVO_CHECK_RESULT(mPlayback->effectFactory()->destroy(effect));
-    return ZEVO_TRACE(chain.erase(index));
+    ZEVO_CHECK_RESULT(chain.erase(index));
+    return ZEVO_TRACE(updateFormatAndMetering());
 }
 
 ZEVO_RESULT BusInstance::onAddPreFaderEffect(BusModel*, int index, const ZEVO_GUID& effect)

@@ -448,6 +448,120 @@ TEST_F(EffectInstances, MeteringFollowsTheRequestsAndTheObjectPanner)
     mPlayback->mMeterAll = false;
 }
 
+/// The speaker mode the unit's output is set to (0 = its input's).
+int speakerModeOf(DSP* dsp)
+{
+    DSPI* unit = nullptr;
+    EXPECT_EQ(DSPI::validate(dsp, &unit, nullptr), ZEVO_OK);
+    int mode = -1;
+    EXPECT_EQ(unit->getChannelFormat(nullptr, nullptr, &mode), ZEVO_OK);
+    return mode;
+}
+
+TEST_F(EffectInstances, TheFaderMixesInTheBusFormatUnlessPreFaderEffectsSetIt)
+{
+    ZEVO_SPEAKERMODE software = ZEVO_SPEAKERMODE_DEFAULT;
+    ASSERT_EQ(mPlayback->mSystem->getSoftwareFormat(nullptr, &software, nullptr), ZEVO_OK);
+    ASSERT_NE(software, ZEVO_SPEAKERMODE_5POINT1);
+    struct Case
+    {
+        const char* name;
+        uint32_t layout;
+        bool preFader, postFader;
+        int fader;
+    } cases[] = {
+        { "no effects, the engine's format", 0, false, false, (int)software },
+        { "no effects, the bus's own format", ZEVO_SPEAKERMODE_5POINT1, false, false, ZEVO_SPEAKERMODE_5POINT1 },
+        { "post-fader effects only", ZEVO_SPEAKERMODE_5POINT1, false, true, ZEVO_SPEAKERMODE_5POINT1 },
+        { "a pre-fader effect decides", ZEVO_SPEAKERMODE_5POINT1, true, false, 0 },
+    };
+    for (const Case& c : cases) {
+        mMasterTrack->mPreFaderEffects.clear();
+        mMasterTrack->mPostFaderEffects.clear();
+        mMasterTrack->mInputChannelLayout = c.layout;
+        const uint32_t id = 20 + 2 * (uint32_t)(&c - cases);
+        if (c.preFader)
+            addBuiltIn(id, ZEVO_DSP_TYPE_LOWPASS_SIMPLE);
+        if (c.postFader)
+            addBuiltIn(id + 1, ZEVO_DSP_TYPE_DISTORTION, false);
+        EventInstance* instance = createInstance();
+        ASSERT_NE(instance, nullptr) << c.name;
+        DSP* fader = nullptr;
+        ASSERT_EQ(instance->masterTrack()->channelGroup()->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader), ZEVO_OK);
+        EXPECT_EQ(speakerModeOf(fader), c.fader) << c.name;
+        ASSERT_EQ(instance->destroy(), ZEVO_OK);
+    }
+}
+
+TEST_F(EffectInstances, FormatEditsAndPreFaderChainEditsReachThePlayingFader)
+{
+    mMasterTrack->mInputChannelLayout = ZEVO_SPEAKERMODE_STEREO;
+    BuiltInEffectModel* effect = nullptr;
+    ASSERT_EQ(mModels->mBuiltInEffectFactory->create(guid(1), ZEVO_DSP_TYPE_LOWPASS_SIMPLE, &effect), ZEVO_OK);
+    EventInstance* instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    DSP* fader = nullptr;
+    ASSERT_EQ(instance->masterTrack()->channelGroup()->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader), ZEVO_OK);
+    EXPECT_EQ(speakerModeOf(fader), ZEVO_SPEAKERMODE_STEREO);
+
+    ObjectLookup* lookup = mModels->lookup();
+    MasterBusHandle bus(mMasterTrack->id(), lookup);
+    ASSERT_EQ(bus.setInputChannelLayout(ZEVO_SPEAKERMODE_QUAD), ZEVO_OK);
+    EXPECT_EQ(speakerModeOf(fader), ZEVO_SPEAKERMODE_QUAD) << "a format edit";
+    PreFaderEffectListHandle pre(mMasterTrack->id(), lookup);
+    ASSERT_EQ(pre.add(0, BuiltInEffectHandle(guid(1), lookup)), ZEVO_OK);
+    EXPECT_EQ(speakerModeOf(fader), 0) << "the added pre-fader effect decides";
+    ASSERT_EQ(pre.remove(BuiltInEffectHandle(guid(1), lookup)), ZEVO_OK);
+    EXPECT_EQ(speakerModeOf(fader), ZEVO_SPEAKERMODE_QUAD) << "the bus's format again";
+}
+
+TEST_F(EffectInstances, BusMeteringSitsOnTheFirstAndLastUnitsOfTheChain)
+{
+    struct Case
+    {
+        const char* name;
+        bool effects, enabled, meterAll;
+        // Input and output metering of the first unit, then of the last (the same unit without effects).
+        bool firstIn, firstOut, lastIn, lastOut;
+    } cases[] = {
+        { "fader alone, off", false, false, false, false, false, false, false },
+        { "fader alone, on", false, true, false, true, true, true, true },
+        { "fader alone, meter all", false, false, true, false, true, false, true },
+        { "chain, off", true, false, false, false, false, false, false },
+        { "chain, on", true, true, false, true, false, false, true },
+        { "chain, meter all", true, false, true, false, true, false, true },
+    };
+    for (const Case& c : cases) {
+        mMasterTrack->mPreFaderEffects.clear();
+        mMasterTrack->mPostFaderEffects.clear();
+        if (c.effects) {
+            const uint32_t id = 30 + 2 * (uint32_t)(&c - cases);
+            addBuiltIn(id, ZEVO_DSP_TYPE_LOWPASS_SIMPLE);
+            addBuiltIn(id + 1, ZEVO_DSP_TYPE_DISTORTION, false);
+        }
+        mPlayback->mMeterAll = c.meterAll;
+        EventInstance* instance = createInstance();
+        ASSERT_NE(instance, nullptr) << c.name;
+        BusInstance* track = instance->masterTrack();
+        ASSERT_EQ(track->setMeteringEnabled(c.enabled), ZEVO_OK);
+        DSP* fader = nullptr;
+        ASSERT_EQ(track->channelGroup()->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader), ZEVO_OK);
+        DSP* first = c.effects ? track->mPreFaderEffects[0]->mDSP : fader;
+        DSP* last = c.effects ? track->mPostFaderEffects[0]->mDSP : fader;
+        EXPECT_EQ(meters(first, 0), c.firstIn) << c.name;
+        EXPECT_EQ(meters(first, 1), c.firstOut) << c.name;
+        EXPECT_EQ(meters(last, 0), c.lastIn) << c.name;
+        EXPECT_EQ(meters(last, 1), c.lastOut) << c.name;
+        if (c.effects && !c.meterAll) {
+            EXPECT_FALSE(meters(fader, 0) || meters(fader, 1)) << c.name << ": the fader between them";
+        }
+        DspMeteringInfo in, out;
+        EXPECT_EQ(track->getMeteringInfo(&in, &out) == ZEVO_OK, c.firstIn && c.lastOut) << c.name;
+        ASSERT_EQ(instance->destroy(), ZEVO_OK);
+    }
+    mPlayback->mMeterAll = false;
+}
+
 TEST_F(EffectInstances, GainDefaultsToUnityWithoutAGainParameter)
 {
     addBuiltIn(12, ZEVO_DSP_TYPE_LOWPASS_SIMPLE);
