@@ -6,6 +6,7 @@
 #include "Model/Event.h"
 #include "Model/Folder.h"
 #include "Model/GroupTrack.h"
+#include "Model/MixerGroup.h"
 #include "Model/NewObject.h"
 #include "Model/Platform.h"
 #include "Model/Sound.h"
@@ -69,6 +70,10 @@ Event* ProjectBuilder::addEvent(const QString& folderPath, const QString& name, 
     sound->setStart(0.0, false);
     sound->setLength(seconds, false);
     sound->setAudioFile(file);
+    // Placing a sound by hand records the event's output format in the same edit; do the same here, so that
+    // the event's input bus mixes in the format of what the event plays.
+    if (MixerGroup* master = event->masterTrack() ? event->masterTrack()->mixerGroup() : nullptr)
+        event->setPropertyValue("outputFormat", master->outputFormat());
     return event;
 }
 

@@ -50,6 +50,8 @@ GroupTrack* EventMixerGroup::groupTrack() const
     return relationshipDestinations<GroupTrack>("groupTrack").value(0);
 }
 
+AudioTrack* EventMixerGroup::ownerTrack() const { return groupTrack(); }
+
 MixerBus* EventMixerGroup::masterBus() const
 {
     GroupTrack* track = groupTrack();
@@ -69,6 +71,8 @@ MasterTrack* EventMixerMaster::groupTrack() const
 {
     return relationshipDestinations<MasterTrack>("groupTrack").value(0);
 }
+
+AudioTrack* EventMixerMaster::ownerTrack() const { return groupTrack(); }
 
 Event* EventMixerMaster::event() const
 {
@@ -110,6 +114,8 @@ ReturnTrack* EventMixerReturn::returnTrack() const
 {
     return relationshipDestinations<ReturnTrack>("returnTrack").value(0);
 }
+
+AudioTrack* EventMixerReturn::ownerTrack() const { return returnTrack(); }
 
 MixerBus* EventMixerReturn::masterBus() const
 {

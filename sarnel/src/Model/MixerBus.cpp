@@ -188,11 +188,13 @@ void MixerBus::connectChainToPanner()
 
 void MixerBus::enteredGraph()
 {
-    // A bus read from a file got its output before either twin existed.
-    if (RuntimeBus* twin = runtimeBus()) {
-        MixerGroup* group = output();
+    // A bus read from a file got its output before either twin existed, and without the group hearing of it:
+    // the group follows its format from now on.
+    MixerGroup* group = output();
+    if (RuntimeBus* twin = runtimeBus())
         twin->setOutput(group ? group->runtimeStrip() : nullptr);
-    }
+    if (group)
+        group->followInput(this);
     emit routingChanged();
     connectChainToPanner();
     MixerStrip::enteredGraph();

@@ -2,6 +2,7 @@
 
 #include "Model/MixerStrip.h"
 
+class AudioTrack;
 class MixerBusEffectChain;
 class MixerBusMeterData;
 class MixerBusPanner;
@@ -52,6 +53,8 @@ public:
     // The groups from the output upward, the master bus left out.
     QList<MixerGroup*> routingPath() const;
     virtual MixerBus* masterBus() const;
+    // The event track this bus belongs to (null for the project mixer's buses).
+    virtual AudioTrack* ownerTrack() const { return nullptr; }
     Mixer* mixer() const override;
     // The names of the groups between the bus and the master, outermost first, each
     // followed by "/".

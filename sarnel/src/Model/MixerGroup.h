@@ -35,6 +35,8 @@ public:
     // Routes the bus into this group at the index (undoable); refused like MixerBus::setOutput.
     bool insertInput(int index, MixerBus* bus, QString* error = nullptr);
     void moveInput(int from, int to) { moveRelationshipDestination("input", from, to); }
+    // Follows an input's output format and routing changes, and takes its format now (once per input).
+    void followInput(MixerBus* bus);
     // Every bus below this group, at any depth.
     QSet<MixerBus*> allInputs() const;
     // The events whose input buses route into this group, at any depth.

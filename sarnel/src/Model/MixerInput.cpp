@@ -39,28 +39,38 @@ void MixerInput::emitNameChanged()
     emit nameChanged(name());
 }
 
+void MixerInput::followEvent(ManagedObject* own)
+{
+    if (auto* item = qobject_cast<WorkspaceItem*>(own)) {
+        mEventConnections.append(connect(item, &WorkspaceItem::nameChanged, this, &MixerInput::emitNameChanged));
+        mEventConnections.append(
+            connect(item, &WorkspaceItem::searchPathChanged, this, &MixerInput::updateCachedSearchPath));
+    }
+    // The event follows its tracks' formats; its class announces them to the input bus.
+    if (own->metaObject()->indexOfSignal("outputFormatChanged(int)") >= 0)
+        mEventConnections.append(
+            connect(own, SIGNAL(outputFormatChanged(int)), this, SLOT(setAutomaticInputFormat(int))));
+    // The event's stored output format (a model property, not a Qt one).
+    if (auto* ownEvent = qobject_cast<Event*>(own))
+        setAutomaticInputFormat(ownEvent->outputFormat());
+    emit nameChanged(name());
+}
+
 void MixerInput::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "event") {
-        ManagedObject* own = event->destination();
-        if (auto* item = qobject_cast<WorkspaceItem*>(own)) {
-            mEventConnections.append(
-                connect(item, &WorkspaceItem::nameChanged, this, &MixerInput::emitNameChanged));
-            mEventConnections.append(
-                connect(item, &WorkspaceItem::searchPathChanged, this, &MixerInput::updateCachedSearchPath));
-        }
-        // The event follows its tracks' formats; its class announces them to the input bus.
-        if (own && own->metaObject()->indexOfSignal("outputFormatChanged(int)") >= 0)
-            mEventConnections.append(connect(own, SIGNAL(outputFormatChanged(int)), this,
-                SLOT(setAutomaticInputFormat(int))));
-        if (own) {
-            const QVariant format = own->QObject::property("outputFormat");
-            if (format.isValid())
-                setAutomaticInputFormat(format.toInt());
-            emit nameChanged(name());
-        }
-    }
+    if (event->relationship()->description()->name == "event" && event->destination() &&
+        mEventConnections.isEmpty())
+        followEvent(event->destination());
     MixerBus::destinationAdded(event);
+}
+
+void MixerInput::enteredGraph()
+{
+    // A loaded input bus gets its event with the event's file, without a relationship notification.
+    if (mEventConnections.isEmpty())
+        if (ManagedObject* own = eventObject())
+            followEvent(own);
+    MixerBus::enteredGraph();
 }
 
 void MixerInput::destinationRemoved(ManagedRelationshipChangeEvent* event)

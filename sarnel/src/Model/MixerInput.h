@@ -31,6 +31,7 @@ public:
 
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
+    void enteredGraph() override;
 
 protected:
     RuntimeStrip* createRuntimeStrip() override;
@@ -39,5 +40,8 @@ private slots:
     void emitNameChanged();
 
 private:
+    // Follows the event's name, search path and output format, and takes its format now.
+    void followEvent(ManagedObject* own);
+
     QList<QMetaObject::Connection> mEventConnections;
 };

@@ -8,6 +8,8 @@
 #include "Model/EventSound.h"
 #include "Model/Folder.h"
 #include "Model/GameParameter.h"
+#include "Model/GroupTrack.h"
+#include "Model/MixerGroup.h"
 #include "Model/MixerEffect.h"
 #include "Model/ParameterProperty.h"
 #include "Model/ParameterRange.h"
@@ -319,6 +321,22 @@ TEST_F(EventSoundTest, TheInstrumentTakesNameFormatAndLengthFromItsNestedEvent)
     EXPECT_EQ(sound->fallbackName(), "Event Sound");
     EXPECT_EQ(sound->outputFormat(), int(MixerEffect::Mono));
     EXPECT_DOUBLE_EQ(sound->sourceLength(), 0.0);
+}
+
+TEST_F(EventSoundTest, ATracksBusTakesTheWidestFormatOfTheSoundsOnTheTrack)
+{
+    MixerGroup* bus = track->mixerGroup();
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(bus->inputFormat(), int(MixerEffect::Mono)) << "an empty track";
+    Event* nested = newEvent(true);
+    edit([&] { nested->setPropertyValue("outputFormat", int(MixerEffect::Stereo)); });
+    EventSound* sound = player(nested);
+    EXPECT_EQ(bus->inputFormat(), int(MixerEffect::Stereo));
+    EXPECT_EQ(event->outputFormat(), int(MixerEffect::Stereo)) << "the event records what it plays";
+    edit([&] { nested->setPropertyValue("outputFormat", int(MixerEffect::SevenPointOne)); });
+    EXPECT_EQ(bus->inputFormat(), int(MixerEffect::SevenPointOne)) << "the sound's format changed";
+    edit([&] { sound->setEvent(nullptr); });
+    EXPECT_EQ(bus->inputFormat(), int(MixerEffect::Mono)) << "a sound without content is mono";
 }
 
 TEST_F(EventSoundTest, MultiSoundFormatsTakeSurroundOverSevenPointOne)
