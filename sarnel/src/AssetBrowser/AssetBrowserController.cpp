@@ -368,6 +368,20 @@ QMenu* AssetBrowserController::buildContextMenu(QWidget* parent)
     return menu;
 }
 
+ManagedObject* AssetBrowserController::currentObjectFor(const QModelIndex& index)
+{
+    if (ManagedObject* object = objectFromIndex<ManagedObject>(index))
+        return object;
+    const QString path = index.data(PathRole).toString();
+    if (!index.isValid() || path.isEmpty() || isDirectoryPath(path))
+        return nullptr;
+    auto* kept = qobject_cast<Asset*>(mDetachedCurrent.data());
+    if (!kept || kept->assetPath() != path)
+        mDetachedCurrent =
+            createAudioFileAsset(ManagedObjectFactory(masterAssetFolder()->model()), path, true, QUuid::createUuid());
+    return mDetachedCurrent.data();
+}
+
 void AssetBrowserController::showContextMenu(QContextMenuEvent* event)
 {
     QMenu* menu = buildContextMenu(view());

@@ -42,6 +42,9 @@ public slots:
 
 protected:
     void showContextMenu(QContextMenuEvent* event) override;
+    // A file on disk that is not imported becomes current as a detached audio file (made for
+    // the row when it becomes current), so that it can be auditioned.
+    ManagedObject* currentObjectFor(const QModelIndex& index) override;
 
 private:
     // The selected rows and every row below them, breadth first, nested selections removed;
@@ -51,4 +54,5 @@ private:
     QString absolutePathOf(const QModelIndex& index) const;
 
     ManagedObjectPtr mRoot;
+    ManagedObjectPtr mDetachedCurrent;
 };

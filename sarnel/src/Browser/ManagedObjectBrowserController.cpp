@@ -69,12 +69,17 @@ void ManagedObjectBrowserController::updateSelectionForModel()
         return;
     mUpdating = true;
     mSelectionModel->setSelection(selectedObjects<ManagedObject>(this));
-    mSelectionModel->setCurrent(objectFromIndex<ManagedObject>(view()->currentIndex()));
+    mSelectionModel->setCurrent(currentObjectFor(view()->currentIndex()));
     mUpdating = false;
 }
 
 void ManagedObjectBrowserController::showContextMenu(QContextMenuEvent*)
 {
+}
+
+ManagedObject* ManagedObjectBrowserController::currentObjectFor(const QModelIndex& index)
+{
+    return objectFromIndex<ManagedObject>(index);
 }
 
 QModelIndexList selectedIndexes(const ManagedObjectBrowserController* controller)

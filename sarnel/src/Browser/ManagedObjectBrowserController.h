@@ -48,6 +48,8 @@ public slots:
 
 protected:
     virtual void showContextMenu(QContextMenuEvent* event);
+    // The object the selection model gets for the current row.
+    virtual ManagedObject* currentObjectFor(const QModelIndex& index);
 
 private:
     BrowserWidget* mBrowser;

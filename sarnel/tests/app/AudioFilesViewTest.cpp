@@ -76,6 +76,22 @@ TEST_F(AudioFilesViewTest, TheStripShowsTheCurrentAudioFileAndStaysEmptyForAFold
     EXPECT_EQ(strip->placeholderText(), QStringLiteral("Select an audio file to view its properties"));
 }
 
+TEST_F(AudioFilesViewTest, AFileOnDiskThatIsNotImportedCanBeAuditionedWithoutJoiningTheProject)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("Raw/take.wav"), 8000 * 2, 2));
+    master->addAssetFromFileOnDisk(QStringLiteral("Raw/take.wav"));
+    makeCurrent(QStringLiteral("Raw/take.wav"));
+    AudioFile* shown = view->auditionWidget()->audioFile();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->assetPath(), QStringLiteral("Raw/take.wav"));
+    EXPECT_FALSE(shown->isConnectedToGraph());
+    EXPECT_EQ(master->findAsset(QStringLiteral("Raw/take.wav"), false), nullptr);
+    EXPECT_EQ(view->auditionWidget()->formatLabel()->text(), QStringLiteral("8.0 kHz, 2 Ch"));
+    EXPECT_TRUE(view->auditionWidget()->isEnabled());
+    // The row stays a file that is not imported.
+    EXPECT_EQ(master->treeModel()->assetForPath(QStringLiteral("Raw/take.wav")), nullptr);
+}
+
 TEST_F(AudioFilesViewTest, SpaceInTheWindowTogglesPlaybackOfTheCurrentFile)
 {
     ASSERT_TRUE(writeFile(QStringLiteral("a.wav"), 8000 * 5));
