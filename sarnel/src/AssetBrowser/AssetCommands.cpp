@@ -182,6 +182,10 @@ bool ImportAudioFilesCommand::importOne(MasterAssetFolder* master, const QString
                 errors << tr("Could not replace %1.").arg(target);
         }
     }
+    // A file of the assets folder never overwrites another one: it takes a free name.
+    if (inside && !target.isEmpty() && target.compare(relative, Qt::CaseInsensitive) != 0
+        && (master->findAsset(target, false) || QFileInfo::exists(assets.absoluteFilePath(target))))
+        target = master->uniqueAssetPath(target);
     if (errors.isEmpty()) {
         Asset* before = inside ? master->findAsset(relative, false) : nullptr;
         file = master->importFile(source, target, errors);

@@ -318,18 +318,23 @@ AudioFile* MasterAssetFolder::importFile(const QString& sourcePath, const QStrin
 {
     const QDir folder = assetsFolder();
     ManagedObjectPtr made;
+    // The project's audio file of the path, else a new one.
+    auto audioFileAt = [&](const QString& path) {
+        auto* found = qobject_cast<AudioFile*>(findAsset(path, false));
+        if (!found) {
+            made = createAudioFileAsset(ManagedObjectFactory(model()), path, false, QUuid::createUuid());
+            found = qobject_cast<AudioFile*>(made.data());
+        }
+        if (!found)
+            errors << QStringLiteral("Failed to create an audio file for %1.").arg(path);
+        return found;
+    };
     AudioFile* file = nullptr;
     if (mFileSystem && isPathInsideDirectory(sourcePath, folder)) {
         const QString relative = folder.relativeFilePath(sourcePath);
-        file = qobject_cast<AudioFile*>(findAsset(relative, false));
-        if (!file) {
-            made = createAudioFileAsset(ManagedObjectFactory(model()), relative, false, QUuid::createUuid());
-            file = qobject_cast<AudioFile*>(made.data());
-        }
-        if (!file) {
-            errors << QStringLiteral("Failed to create an audio file for %1.").arg(relative);
+        file = audioFileAt(relative);
+        if (!file)
             return nullptr;
-        }
         const bool placed = (file->assetPath() == relative || file->setAssetPath(relative, errors))
                             && (targetPath.isEmpty() || targetPath == relative || file->setAssetPath(targetPath, errors));
         if (!placed) {
@@ -342,15 +347,9 @@ AudioFile* MasterAssetFolder::importFile(const QString& sourcePath, const QStrin
         const QString target = targetPath.isEmpty() ? QFileInfo(sourcePath).fileName() : targetPath;
         if (!copyFileIntoAssetsFolder(sourcePath, target, errors))
             return nullptr;
-        file = qobject_cast<AudioFile*>(findAsset(target, false));
-        if (!file) {
-            made = createAudioFileAsset(ManagedObjectFactory(model()), target, false, QUuid::createUuid());
-            file = qobject_cast<AudioFile*>(made.data());
-        }
-        if (!file) {
-            errors << QStringLiteral("Failed to create an audio file for %1.").arg(target);
+        file = audioFileAt(target);
+        if (!file)
             return nullptr;
-        }
     }
     QFile onDisk(file->absoluteFilePath());
     onDisk.setPermissions(onDisk.permissions() | QFileDevice::WriteOwner);

@@ -53,18 +53,7 @@ protected:
 // Presses the button of that text in the next message box.
 std::function<void(QWidget*)> press(const QString& text)
 {
-    return [text](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == text) {
-                button->click();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << text.toStdString();
-        box->reject();
-    };
+    return [text](QWidget* modal) { clickMessageBoxButton(modal, text); };
 }
 
 } // namespace
@@ -153,6 +142,19 @@ TEST_F(AssetCommandsTest, ImportingAnInsideFileIntoAFolderMovesItAndUndoMovesItB
     undoStack()->redo();
     EXPECT_NE(master->findAsset(QStringLiteral("Sfx/loose.wav"), false), nullptr);
     EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Sfx/loose.wav"))));
+
+    // Another file of that name takes a free name and leaves the first one alone.
+    ASSERT_TRUE(writeFile(QStringLiteral("loose.wav"), 4000));
+    master->addAssetFromFileOnDisk(QStringLiteral("loose.wav"));
+    const QByteArray first = contentOf(QStringLiteral("Sfx/loose.wav"));
+    const QByteArray second = contentOf(QStringLiteral("loose.wav"));
+    ASSERT_NE(first, second);
+    ImportAudioFilesCommand again(workspace, { QStringLiteral("loose.wav") }, QStringLiteral("Sfx/"));
+    again.execute();
+    ASSERT_EQ(again.importedAssets().size(), 1);
+    EXPECT_EQ(again.importedAssets().first()->assetPath(), QStringLiteral("Sfx/loose (2).wav"));
+    EXPECT_EQ(contentOf(QStringLiteral("Sfx/loose.wav")), first);
+    EXPECT_EQ(contentOf(QStringLiteral("Sfx/loose (2).wav")), second);
 }
 
 TEST_F(AssetCommandsTest, ANameTakenInTheFolderIsRenamedOrReplacedAsAnsweredAndUndoRestoresTheOldContent)
