@@ -22,6 +22,7 @@
 #include "Workspace.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QQueue>

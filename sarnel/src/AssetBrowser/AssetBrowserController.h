@@ -3,6 +3,8 @@
 #include "Browser/ManagedObjectBrowserController.h"
 #include "ManagedObjectPtr.h"
 
+#include <functional>
+
 class Asset;
 class MasterAssetFolder;
 class QMenu;
