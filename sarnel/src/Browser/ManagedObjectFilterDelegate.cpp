@@ -12,6 +12,7 @@
 #include <QAbstractItemModel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -45,9 +46,9 @@ ManagedObjectFilterDelegate::ManagedObjectFilterDelegate(ManagedObjectDataSet* d
     connect(box, &QLineEdit::textChanged, this, &ManagedObjectFilterDelegate::applyFilter);
     // Rows that come later are filtered too.
     QAbstractItemModel* model = controller->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, &ManagedObjectFilterDelegate::applyFilter);
-    connect(model, &QAbstractItemModel::modelReset, this, &ManagedObjectFilterDelegate::applyFilter);
-    connect(model, &QAbstractItemModel::dataChanged, this, &ManagedObjectFilterDelegate::applyFilter);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &ManagedObjectFilterDelegate::scheduleFilter);
+    connect(model, &QAbstractItemModel::modelReset, this, &ManagedObjectFilterDelegate::scheduleFilter);
+    connect(model, &QAbstractItemModel::dataChanged, this, &ManagedObjectFilterDelegate::scheduleFilter);
 }
 
 ManagedObjectFilterDelegate::~ManagedObjectFilterDelegate() = default;
@@ -63,7 +64,20 @@ QString ManagedObjectFilterDelegate::keyword(int flag)
 
 void ManagedObjectFilterDelegate::applyFilter()
 {
-    applyBelow(QModelIndex(), splitTerms(mController->browser()->searchBox()->text()));
+    mScheduled = false;
+    const QStringList terms = splitTerms(mController->browser()->searchBox()->text());
+    if (terms.isEmpty() && !mFiltered)
+        return;
+    applyBelow(QModelIndex(), terms);
+    mFiltered = !terms.isEmpty();
+}
+
+void ManagedObjectFilterDelegate::scheduleFilter()
+{
+    if (mScheduled)
+        return;
+    mScheduled = true;
+    QTimer::singleShot(0, this, &ManagedObjectFilterDelegate::applyFilter);
 }
 
 bool ManagedObjectFilterDelegate::applyBelow(const QModelIndex& parent, const QStringList& terms)

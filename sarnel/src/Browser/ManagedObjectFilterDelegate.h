@@ -31,6 +31,9 @@ public:
 
 public slots:
     void applyFilter();
+    // Filters again once the event loop runs: model changes come in bursts (a check of many
+    // files changes one row at a time).
+    void scheduleFilter();
 
 private:
     bool applyBelow(const QModelIndex& parent, const QStringList& terms);
@@ -39,6 +42,9 @@ private:
     QPointer<ManagedObjectDataSet> mDataSet;
     ManagedObjectBrowserController* mController;
     int mEnabledFlags = 0;
+    bool mScheduled = false;
+    // Rows are hidden now; without terms and hidden rows there is nothing to redo.
+    bool mFiltered = false;
 };
 
 // A property query of the search box over one object: "Entity.property op number" with op

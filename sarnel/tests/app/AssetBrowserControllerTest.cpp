@@ -245,6 +245,14 @@ TEST_F(AssetBrowserControllerTest, SearchTermsFromTheMenuFilterTheRows)
         EXPECT_EQ(browser->searchBox()->text(), action->data().toString());
         EXPECT_EQ(visibleRows(), c.rows);
     }
+    // Rows that come while a filter is set are filtered once the event loop runs.
+    entry(&menu, QStringLiteral("Filter by Unimported Assets"))->trigger();
+    ASSERT_TRUE(writeFile(QStringLiteral("Sfx/late.wav")));
+    ASSERT_NE(audioFile(QStringLiteral("Sfx/late.wav")), nullptr);
+    for (int i = 0; i < 20 && visibleRows().size() != 2; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(visibleRows(), (QStringList { "Sfx/", "Sfx/raw.wav" }));
+
     browser->searchBox()->setText(QStringLiteral("BOOM"));
     EXPECT_EQ(visibleRows(), (QStringList { "Sfx/", "Sfx/boom.wav" }));
     browser->searchBox()->clear();

@@ -15,6 +15,14 @@
 
 #include <memory>
 
+// The tool's style, which lists the suffixes of audio files.
+inline void loadAppStyle()
+{
+    initAppStyleResource();
+    QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
+    setAppStyleProperties(loadAppStyleProperties(style));
+}
+
 // A project with its assets folder, shown in an asset browser pane whose rows a test selects.
 class AssetBrowserTest : public AssetProjectTest
 {
@@ -24,10 +32,7 @@ protected:
         AssetProjectTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The style lists the suffixes of audio files.
-        initAppStyleResource();
-        QSettings style(QString::fromLatin1(AppStyleResourcePath), QSettings::IniFormat);
-        setAppStyleProperties(loadAppStyleProperties(style));
+        loadAppStyle();
         browser = std::make_unique<BrowserWidget>();
         controller = new AssetBrowserController(browser.get(), master, project.get(), browser.get());
         selection = new ManagedObjectSelectionModel(browser.get());

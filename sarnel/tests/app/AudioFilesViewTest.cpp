@@ -23,6 +23,7 @@ protected:
         AssetProjectTest::SetUp();
         if (HasFatalFailure())
             return;
+        loadAppStyle();
         AudioSettings::instance()->setDriverName(QStringLiteral("Zevo NoSound Output - Non real-time"));
         view = std::make_unique<AudioFilesView>(project.get());
     }
