@@ -4,6 +4,11 @@
 
 #include "AssetBrowserTestSupport.h"
 #include "ModalWatcher.h"
+#include "Model/Event.h"
+#include "Model/GroupTrack.h"
+#include "Model/Sound.h"
+#include "Model/Timeline.h"
+#include "UndoMacroScope.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -181,10 +186,35 @@ TEST_F(AssetBrowserControllerTest, MovingIntoANewFolderNumbersItPastTakenNamesAn
     EXPECT_EQ(tree()->assetForPath(QStringLiteral("Music/New Folder (3)/")), made);
 }
 
-TEST_F(AssetBrowserControllerTest, ConsolidationAskedNoChangesNothingAndYesRemovesTheOthers)
+TEST_F(AssetBrowserControllerTest, ConsolidationAskedNoChangesNothingAndYesRedirectsTheSoundsAndRemovesTheOthers)
 {
     makeTree();
-    select({ QStringLiteral("top.wav"), QStringLiteral("Sfx/boom.wav") });
+    // A half-second file whose sound on an event's timeline is a quarter second long.
+    ASSERT_TRUE(writeFile(QStringLiteral("Sfx/short.wav"), 4000));
+    AudioFile* shortFile = audioFile(QStringLiteral("Sfx/short.wav"));
+    ASSERT_DOUBLE_EQ(shortFile->length(), 0.5);
+    SingleSound* sound = nullptr;
+    {
+        UndoMacroScope edit(QStringLiteral("Add Sound"));
+        ManagedObjectPtr event(project->model()->entity(QStringLiteral("Event"))->createInstance(QUuid::createUuid()));
+        held.append(event);
+        auto* owner = qobject_cast<Event*>(event.data());
+        ASSERT_NE(owner, nullptr);
+        owner->objectCreated();
+        owner->setUpNewEvent(project->workspace(), false);
+        ManagedObjectPtr made(project->model()->entity(QStringLiteral("SingleSound"))->createInstance(QUuid::createUuid()));
+        held.append(made);
+        sound = qobject_cast<SingleSound*>(made.data());
+        ASSERT_NE(sound, nullptr);
+        sound->addRelationshipDestination("audioTrack", owner->groupTracks().first());
+        sound->addRelationshipDestination("parameter", owner->timeline());
+        sound->setAudioFile(shortFile);
+        sound->setLength(0.25, false);
+    }
+    ASSERT_FALSE(sound->isAsynchronous());
+    ASSERT_EQ(shortFile->relationshipDestinations("sounds").size(), 1);
+
+    select({ QStringLiteral("top.wav"), QStringLiteral("Sfx/short.wav") });
     ASSERT_EQ(selection->current(), tree()->assetForPath(QStringLiteral("top.wav")));
     {
         ModalWatcher watcher([](QWidget* modal) {
@@ -197,9 +227,9 @@ TEST_F(AssetBrowserControllerTest, ConsolidationAskedNoChangesNothingAndYesRemov
         controller->consolidateAssets();
         EXPECT_EQ(watcher.seen(), 1);
     }
-    Asset* boom = tree()->assetForPath(QStringLiteral("Sfx/boom.wav"));
-    ASSERT_NE(boom, nullptr);
-    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Sfx/boom.wav"))));
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Sfx/short.wav"))));
+    EXPECT_EQ(sound->audioFile(), shortFile);
+    EXPECT_DOUBLE_EQ(sound->length(), 0.25);
     {
         ModalWatcher watcher([](QWidget* modal) {
             qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
@@ -207,9 +237,12 @@ TEST_F(AssetBrowserControllerTest, ConsolidationAskedNoChangesNothingAndYesRemov
         controller->consolidateAssets();
         EXPECT_EQ(watcher.seen(), 1);
     }
-    EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Sfx/boom.wav"))));
-    EXPECT_EQ(master->findAsset(QStringLiteral("Sfx/boom.wav"), false), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Sfx/short.wav"))));
+    EXPECT_EQ(master->findAsset(QStringLiteral("Sfx/short.wav"), false), nullptr);
     EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("top.wav"))));
+    // The sound plays the one-second target and covers the same share of it.
+    EXPECT_EQ(sound->audioFile(), tree()->assetForPath(QStringLiteral("top.wav")));
+    EXPECT_DOUBLE_EQ(sound->length(), 0.5);
 }
 
 TEST_F(AssetBrowserControllerTest, SearchTermsFromTheMenuFilterTheRows)
