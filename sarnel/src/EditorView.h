@@ -3,11 +3,14 @@
 #include <QPointer>
 #include <QWidget>
 
+class BrowserWidget;
 class BulkEditModel;
 class ManagedObjectDataSet;
+class ManagedObjectSelectionModel;
+class QTabWidget;
 
 // The central view of a workspace window: the bulk-edit model and data set that commands opened
-// from the window work in. Only what a command's context walk reads is here.
+// from the window work in, the view's selection and its tabs of browser panes.
 class EditorView : public QWidget
 {
     Q_OBJECT
@@ -18,8 +21,15 @@ public:
     BulkEditModel* bulkEditModel() const;
     // The data set that holds the view's project.
     ManagedObjectDataSet* dataSet() const;
+    // The objects selected in the view's browsers.
+    ManagedObjectSelectionModel* selectionModel() const { return mSelectionModel; }
+    QTabWidget* tabWidget() const { return mTabWidget; }
+    // A new tab holding a browser pane.
+    BrowserWidget* addTab(const QString& title);
 
 private:
+    ManagedObjectSelectionModel* mSelectionModel;
+    QTabWidget* mTabWidget;
     QPointer<ManagedObjectDataSet> mDataSet;
     QPointer<BulkEditModel> mBulkEditModel;
 };

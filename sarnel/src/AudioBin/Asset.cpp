@@ -72,7 +72,7 @@ QDir Asset::assetsDirectory() const
     return QDir();
 }
 
-QString Asset::absoluteFilePath() const
+QString Asset::unresolvedFilePath() const
 {
     const QString path = assetPath();
     if (!isAcceptableAssetPath(path))
@@ -82,9 +82,16 @@ QString Asset::absoluteFilePath() const
     const QDir folder = assetsDirectory();
     if (folder.path().isEmpty() || folder.path() == QLatin1String(".") || path.isEmpty())
         return QString();
-    const QString absolute = folder.absoluteFilePath(path);
+    return folder.absoluteFilePath(path);
+}
+
+QString Asset::absoluteFilePath() const
+{
+    const QString absolute = unresolvedFilePath();
+    if (absolute.isEmpty() || mContentFile.isStaged())
+        return absolute;
     // A link that leads out of the assets folder is refused like a path that does.
-    return pathStaysInsideFolder(absolute, folder) ? absolute : QString();
+    return pathStaysInsideFolder(absolute, assetsDirectory()) ? absolute : QString();
 }
 
 void Asset::warnAboutRefusedPath(const QString& path) const

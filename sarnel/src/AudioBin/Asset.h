@@ -39,6 +39,9 @@ public:
     // The staged file while there is one, else the assets folder joined with the asset path;
     // empty for a refused path.
     QString absoluteFilePath() const;
+    // The same path by its text alone: links below the assets folder are not looked at. For
+    // code that checks them itself before touching the file (the modification check).
+    QString unresolvedFilePath() const;
     // The assets folder of the asset's project; an invalid folder outside a project.
     QDir assetsDirectory() const;
     MasterAssetFolder* masterAssetFolder() const;

@@ -5,6 +5,8 @@
 #include "AudioFile.h"
 #include "MasterAssetFolder.h"
 
+#include <QDir>
+#include <QMutexLocker>
 #include <QTimer>
 
 #include <cmath>
@@ -54,8 +56,25 @@ void AssetModificationCheckThread::queueCheck(Asset* asset)
 {
     if (!asset || isDirectoryPath(asset->assetPath()))
         return;
+    if (auto* master = qobject_cast<MasterAssetFolder*>(parent()))
+        setAssetsFolder(master->assetsFolder().absolutePath());
     mQueuedAssets.append(ManagedObjectPtr(asset));
-    queuePath(asset->absoluteFilePath());
+    // The links on the way are checked on the worker, which stats the file anyway.
+    queuePath(asset->unresolvedFilePath());
+}
+
+void AssetModificationCheckThread::setAssetsFolder(const QString& root)
+{
+    const QString clean = QDir::cleanPath(root);
+    QMutexLocker locker(&mFolderMutex);
+    if (mAssetsFolder != clean)
+        mAssetsFolder = clean;
+}
+
+QString AssetModificationCheckThread::assetsFolder() const
+{
+    QMutexLocker locker(&mFolderMutex);
+    return mAssetsFolder;
 }
 
 void AssetModificationCheckThread::processPaths(const QStringList& paths)
@@ -71,7 +90,12 @@ void AssetModificationCheckThread::processPaths(const QStringList& paths)
         bool stopped = false;
         qint64 modified = 0;
         qint64 size = 0;
-        if (regularFileStamp(path, &modified, &size)) {
+        // Paths below the assets folder by their text must not leave it through a link; others
+        // are staged copies.
+        const QString root = assetsFolder();
+        result.outside = !root.isEmpty() && path.startsWith(root + QLatin1Char('/'))
+                         && !pathStaysInsideFolder(path, QDir(root));
+        if (!result.outside && regularFileStamp(path, &modified, &size)) {
             for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
                 unsigned int samples = 0;
                 int channels = 0;
@@ -112,10 +136,10 @@ void AssetModificationCheckThread::processResults()
         auto* asset = qobject_cast<Asset*>(object.data());
         if (!asset)
             continue;
-        const QString path = asset->absoluteFilePath();
+        const QString path = asset->unresolvedFilePath();
         qint64 modified = 0;
         qint64 size = 0;
-        const bool exists = regularFileStamp(path, &modified, &size);
+        const bool exists = !(result.outside && result.path == path) && regularFileStamp(path, &modified, &size);
         AssetFileStatus status = exists ? asset->fileStatus() : AssetMissing;
         if (status != AssetMissing && result.path == path) {
             if (modified == result.modifiedNs && size == result.size) {

@@ -4,6 +4,7 @@
 #include "PathWorkerThread.h"
 
 #include <QList>
+#include <QMutex>
 #include <QReadWriteLock>
 #include <QSemaphore>
 
@@ -20,6 +21,8 @@ struct FileCheckResult
     qint64 size = 0;
     int channels = 0;
     int samples = 0;
+    // The path leads out of the assets folder through a link: not read.
+    bool outside = false;
 };
 
 // A first-in-first-out queue of results between the worker and the application's thread.
@@ -52,6 +55,9 @@ public:
     ~AssetModificationCheckThread() override;
 
     void queueCheck(Asset* asset);
+    // The assets folder that checked paths must stay inside (links are followed on the worker);
+    // each queued check takes it from the master asset folder.
+    void setAssetsFolder(const QString& root);
     int queuedAssetCount() const { return mQueuedAssets.size(); }
     int resultCount() const { return mResults.count(); }
     // Replaces the engine read (tests).
@@ -75,7 +81,11 @@ protected:
     void processPaths(const QStringList& paths) override;
 
 private:
+    QString assetsFolder() const;
+
     QList<ManagedObjectPtr> mQueuedAssets;
+    mutable QMutex mFolderMutex;
+    QString mAssetsFolder;
     CheckResultQueue mResults;
     FileInfoReader mReader;
 };

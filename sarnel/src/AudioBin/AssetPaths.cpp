@@ -11,7 +11,9 @@
 
 bool isDirectoryPath(const QString& path)
 {
-    if (QDir::isRelativePath(path))
+    // Relative as QDir::isRelativePath answers here (resource paths start with ":"), without
+    // the file-information object it builds: re-rooting asks this for every asset.
+    if (!path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1Char(':')))
         return path.endsWith(QLatin1Char('/'));
     return QFileInfo(path).isDir();
 }
@@ -35,15 +37,20 @@ bool isAcceptableAssetPath(const QString& path)
         return true;
     if (path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
         return false;
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    if (drive.match(path).hasMatch())
+    // A drive letter.
+    if (path.size() >= 2 && path.at(1) == QLatin1Char(':') && path.at(0).unicode() < 128 && path.at(0).isLetter())
         return false;
-    QStringList parts = path.split(QLatin1Char('/'));
-    if (path.endsWith(QLatin1Char('/')))
-        parts.removeLast();
-    for (const QString& part : parts) {
+    // No empty part and no "..": read in place, since every asset's path is checked on each re-root.
+    const int end = path.endsWith(QLatin1Char('/')) ? path.size() - 1 : path.size();
+    int start = 0;
+    while (start <= end) {
+        int slash = path.indexOf(QLatin1Char('/'), start);
+        if (slash < 0 || slash > end)
+            slash = end;
+        const QStringRef part = path.midRef(start, slash - start);
         if (part.isEmpty() || part == QLatin1String(".."))
             return false;
+        start = slash + 1;
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMimeData>
 #include <QQueue>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -396,18 +397,43 @@ Qt::DropActions AssetTreeModel::supportedDropActions() const
     return Qt::CopyAction;
 }
 
-bool AssetTreeModel::canDropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) const
+namespace {
+AssetTreeModel::DropHandler& dropHandler()
 {
-    // Importing and moving dropped files needs the import and move commands, which the tool
-    // does not have yet.
-    return false;
+    static AssetTreeModel::DropHandler sHandler;
+    return sHandler;
+}
+} // namespace
+
+void AssetTreeModel::setDropHandler(DropHandler handler)
+{
+    dropHandler() = std::move(handler);
 }
 
-bool AssetTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int, int column, const QModelIndex&)
+bool AssetTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int, int column,
+                                     const QModelIndex& parent) const
+{
+    // Files go into folders (or the top level) only.
+    return dropHandler() && data && data->hasUrls() && action != Qt::IgnoreAction && column < 1
+           && (!parent.isValid() || nodeOf(parent)->isFolder);
+}
+
+bool AssetTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int, int column,
+                                  const QModelIndex& parent)
 {
     if (action == Qt::IgnoreAction || column >= 1 || !data || !data->hasUrls())
+        return true;
+    if (!dropHandler()) {
+        writeLog(LogCategoryGeneral, LogLevelWarning,
+                 QStringLiteral("Dropped files cannot be imported or moved into the assets folder here."));
         return false;
-    writeLog(LogCategoryGeneral, LogLevelWarning,
-             QStringLiteral("Dropped files cannot be imported or moved into the assets folder yet."));
-    return false;
+    }
+    // The job runs once the drop has returned.
+    const QStringList paths = localFilePathsFromUrls(data->urls());
+    QPointer<Asset> target = assetForIndex(parent);
+    QTimer::singleShot(0, this, [this, paths, target] {
+        if (target)
+            dropHandler()(paths, target, this);
+    });
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class Asset;
@@ -21,6 +22,11 @@ public:
     // Search flags of a row (the row role after the path): an unimported file.
     static constexpr int SearchFlagsRole = Qt::UserRole + 4;
     static constexpr int UnimportedSearchFlag = 16;
+
+    // What dropping file paths (absolute: outside files; relative: asset paths) on a folder
+    // does: installed by the application; without one drops are refused.
+    using DropHandler = std::function<void(const QStringList& paths, Asset* target, AssetTreeModel* model)>;
+    static void setDropHandler(DropHandler handler);
 
     explicit AssetTreeModel(MasterAssetFolder* owner);
     ~AssetTreeModel() override;

@@ -4,11 +4,14 @@
 #include "AssetModificationCheckThread.h"
 #include "AssetPaths.h"
 #include "AssetTreeModel.h"
+#include "AudioFile.h"
 #include "ContentFile.h"
 #include "Entity.h"
 #include "Environment.h"
 #include "FileSystem.h"
 #include "MakeUniqueName.h"
+#include "ManagedObjectFactory.h"
+#include "ModelHelpers.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
@@ -309,4 +312,48 @@ bool MasterAssetFolder::copyFileIntoAssetsFolder(const QString& sourcePath, cons
     }
     mFileSystem->removeUnsavedDirectory();
     return result;
+}
+
+AudioFile* MasterAssetFolder::importFile(const QString& sourcePath, const QString& targetPath, QStringList& errors)
+{
+    const QDir folder = assetsFolder();
+    ManagedObjectPtr made;
+    // The project's audio file of the path, else a new one.
+    auto audioFileAt = [&](const QString& path) {
+        auto* found = qobject_cast<AudioFile*>(findAsset(path, false));
+        if (!found) {
+            made = createAudioFileAsset(ManagedObjectFactory(model()), path, false, QUuid::createUuid());
+            found = qobject_cast<AudioFile*>(made.data());
+        }
+        if (!found)
+            errors << QStringLiteral("Failed to create an audio file for %1.").arg(path);
+        return found;
+    };
+    AudioFile* file = nullptr;
+    if (mFileSystem && isPathInsideDirectory(sourcePath, folder)) {
+        const QString relative = folder.relativeFilePath(sourcePath);
+        file = audioFileAt(relative);
+        if (!file)
+            return nullptr;
+        const bool placed = (file->assetPath() == relative || file->setAssetPath(relative, errors))
+                            && (targetPath.isEmpty() || targetPath == relative || file->setAssetPath(targetPath, errors));
+        if (!placed) {
+            // Only an audio file made here goes; one the project had keeps its references.
+            if (made)
+                file->deleteObject();
+            return nullptr;
+        }
+    } else {
+        const QString target = targetPath.isEmpty() ? QFileInfo(sourcePath).fileName() : targetPath;
+        if (!copyFileIntoAssetsFolder(sourcePath, target, errors))
+            return nullptr;
+        file = audioFileAt(target);
+        if (!file)
+            return nullptr;
+    }
+    QFile onDisk(file->absoluteFilePath());
+    onDisk.setPermissions(onDisk.permissions() | QFileDevice::WriteOwner);
+    file->reloadFileInfo();
+    emit assetImported(file);
+    return file;
 }

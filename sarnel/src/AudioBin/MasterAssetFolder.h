@@ -6,6 +6,7 @@
 #include <QSet>
 
 class AssetModificationCheckThread;
+class AudioFile;
 class AssetTreeModel;
 class FileSystem;
 class RecursiveFileSystemScanner;
@@ -41,6 +42,11 @@ public:
     // Copies the file through the staging folder into the assets folder, in blocks.
     bool copyFileIntoAssetsFolder(const QString& sourcePath, const QString& assetPath, QStringList& errors);
 
+    // Imports a file as an audio file of the project. A file inside the assets folder keeps its
+    // file: the audio file of its path (or a new one) is moved to `targetPath` when one is given.
+    // A file outside is copied to `targetPath` (or its file name at the top level). Null when a
+    // step failed, with the reasons in `errors`; an audio file made for it is removed again.
+    AudioFile* importFile(const QString& sourcePath, const QString& targetPath, QStringList& errors);
     // The suffixes of audio files ("wav", ...), from the style's file-type list.
     static QSet<QString> audioFileExtensions();
 

@@ -24,19 +24,7 @@ class BankBuilderDialogTest : public BuildTestProjectTest
 {
 protected:
     // Clicks the box's button with this text.
-    static void click(QWidget* modal, const QString& text)
-    {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text().remove(QLatin1Char('&')) == text) {
-                button->click();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no button " << text.toStdString();
-        box->reject();
-    }
+    static void click(QWidget* modal, const QString& text) { clickMessageBoxButton(modal, text); }
 
 };
 

@@ -141,6 +141,38 @@ TEST_F(AssetCheckTest, AFailedReadIsRetriedUpToTenTimes)
     EXPECT_EQ(never->fileStatus(), AssetModified); // unread: left as it was
 }
 
+TEST_F(AssetCheckTest, APathLeadingOutThroughALinkIsNeverReadAndIsMissing)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    WavFixture wav;
+    ASSERT_TRUE(wav.writeSine(elsewhere.filePath(QStringLiteral("x.wav")), 800, 440.0));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), onDisk(QStringLiteral("link"))));
+    ASSERT_TRUE(writeFile(QStringLiteral("inside.wav"), 800));
+    AudioFile* linked = audioFile(QStringLiteral("link/x.wav"));
+    AudioFile* inside = audioFile(QStringLiteral("inside.wav"));
+    linked->setFileStatus(AssetPresent);
+
+    AssetModificationCheckThread check(master);
+    QStringList read;
+    check.setFileInfoReader([&read](const QString& path, unsigned int* s, int* c, float* f) {
+        read << path;
+        *s = 800;
+        *c = 1;
+        *f = 8000.0f;
+        return 0;
+    });
+    check.queueCheck(linked);
+    check.queueCheck(inside);
+    QSignalSpy passes(&check, &AssetModificationCheckThread::resultsApplied);
+    check.begin();
+    ASSERT_TRUE(passes.wait(5000));
+    check.stop();
+    EXPECT_EQ(read, QStringList { onDisk(QStringLiteral("inside.wav")) });
+    EXPECT_EQ(linked->fileStatus(), AssetMissing);
+    EXPECT_EQ(inside->fileStatus(), AssetPresent);
+}
+
 TEST_F(AssetCheckTest, AStopInTheMiddleOfABatchKeepsTheRestForLater)
 {
     QList<AudioFile*> files;

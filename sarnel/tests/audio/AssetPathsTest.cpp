@@ -36,7 +36,7 @@ TEST(AssetPaths, OnlyPlainRelativePathsAreAccepted)
         { "names with spaces/a..b.wav", true },
         { "../x.wav", false }, { "a/../../x.wav", false }, { "/etc/x.wav", false }, { "a\\b.wav", false },
         { "C:/x.wav", false }, { "c:x.wav", false }, { "a//b.wav", false }, { "a/..", false }, { "/", false },
-        { "Music//", false },
+        { "Music//", false }, { "..", false }, { "a/../b/", false }, { "1:/x.wav", true }, { "x:", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(isAcceptableAssetPath(QString::fromLatin1(c.path)), c.accepted) << c.path;

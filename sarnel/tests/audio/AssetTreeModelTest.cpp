@@ -165,8 +165,8 @@ TEST_F(AssetTreeModelTest, DraggedRowsBecomeFileUrlsAndDropsAreRefusedUntilTheTo
 
     const int logStart = LoggingHistory::instance()->messages().size();
     EXPECT_FALSE(model->canDropMimeData(dragged.get(), Qt::CopyAction, -1, 0, music));
-    EXPECT_FALSE(model->dropMimeData(dragged.get(), Qt::IgnoreAction, -1, 0, music));
-    EXPECT_FALSE(model->dropMimeData(dragged.get(), Qt::CopyAction, -1, 1, music));
+    EXPECT_TRUE(model->dropMimeData(dragged.get(), Qt::IgnoreAction, -1, 0, music));
+    EXPECT_TRUE(model->dropMimeData(dragged.get(), Qt::CopyAction, -1, 1, music));
     EXPECT_EQ(LoggingHistory::instance()->messages().size(), logStart);
     EXPECT_FALSE(model->dropMimeData(dragged.get(), Qt::CopyAction, -1, 0, music));
     EXPECT_EQ(LoggingHistory::instance()->messages().size(), logStart + 1);

@@ -1,0 +1,33 @@
+# The asset browser (part of sarnel_app): the browser panes, the asset commands with their undo
+# steps, drops on the asset tree and the assets window; their tests join the application's
+# test program.
+target_sources(sarnel_app PRIVATE
+    ${SARNEL_SRC}/AssetBrowser/AssetBrowserController.cpp
+    ${SARNEL_SRC}/AssetBrowser/AssetBrowserController.h
+    ${SARNEL_SRC}/AssetBrowser/AssetCommands.cpp
+    ${SARNEL_SRC}/AssetBrowser/AssetCommands.h
+    ${SARNEL_SRC}/AssetBrowser/AssetDropJob.cpp
+    ${SARNEL_SRC}/AssetBrowser/AssetDropJob.h
+    ${SARNEL_SRC}/AssetBrowser/AssetEdits.cpp
+    ${SARNEL_SRC}/AssetBrowser/AssetEdits.h
+    ${SARNEL_SRC}/AssetBrowser/AudioFilesView.cpp
+    ${SARNEL_SRC}/AssetBrowser/AudioFilesView.h
+    ${SARNEL_SRC}/Browser/BrowserItemAdapter.cpp
+    ${SARNEL_SRC}/Browser/BrowserItemAdapter.h
+    ${SARNEL_SRC}/Browser/BrowserWidget.cpp
+    ${SARNEL_SRC}/Browser/BrowserWidget.h
+    ${SARNEL_SRC}/Browser/ManagedObjectBrowserController.cpp
+    ${SARNEL_SRC}/Browser/ManagedObjectBrowserController.h
+    ${SARNEL_SRC}/Browser/ManagedObjectFilterDelegate.cpp
+    ${SARNEL_SRC}/Browser/ManagedObjectFilterDelegate.h)
+
+zevo_add_gtest(sarnel_assetbrowser_tests QT GROUP sarnel_app_tests
+    SOURCES
+        ${SARNEL_TESTS}/app/AssetBrowserControllerTest.cpp
+        ${SARNEL_TESTS}/app/AssetBrowserTestSupport.h
+        ${SARNEL_TESTS}/app/AssetCommandsTest.cpp
+        ${SARNEL_TESTS}/app/AudioFilesViewTest.cpp
+    LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
+if(TARGET sarnel_assetbrowser_tests)
+    target_include_directories(sarnel_assetbrowser_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)
+endif()

@@ -1,0 +1,478 @@
+#include "AssetCommands.h"
+
+#include "AppStyleProperties.h"
+#include "AssetEdits.h"
+#include "AudioBin/AssetPaths.h"
+#include "AudioBin/AssetTreeModel.h"
+#include "AudioBin/MasterAssetFolder.h"
+#include "AudioBin/ModelHelpers.h"
+#include "AudioFile.h"
+#include "Browser/BrowserWidget.h"
+#include "Browser/ManagedObjectBrowserController.h"
+#include "EditorSettings.h"
+#include "FileDialogs.h"
+#include "Log.h"
+#include "MakeUniqueName.h"
+#include "ManagedObjectFactory.h"
+#include "PathUtilities.h"
+#include "TextUtilities.h"
+#include "UndoMacroScope.h"
+#include "UndoManager.h"
+#include "Workspace.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSet>
+#include <QUrl>
+
+namespace {
+
+void recordEdit(Model* model, EditCommand* edit)
+{
+    UndoManager::instance()->push(model, edit);
+}
+
+// Each file to import with the asset path it goes to: an outside folder brings its files along
+// under a folder of its name; a folder inside the assets folder is left to its own rows.
+QList<QPair<QString, QString>> filesToImport(const QStringList& paths, const QDir& assets, const QString& destination)
+{
+    QList<QPair<QString, QString>> files;
+    for (const QString& path : paths) {
+        const QString absolute = QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : assets.absoluteFilePath(path);
+        const bool inside = isPathInsideDirectory(absolute, assets);
+        const QFileInfo info(absolute);
+        if (info.isDir()) {
+            if (inside)
+                continue;
+            const QDir folder(absolute);
+            QDirIterator it(absolute, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString file = it.next();
+                files.append({ file, destination + info.fileName() + QLatin1Char('/') + folder.relativeFilePath(file) });
+            }
+            continue;
+        }
+        files.append({ absolute, inside && destination.isEmpty() ? QString() : destination + info.fileName() });
+    }
+    return files;
+}
+
+enum class NameClash { Replace, Rename };
+
+NameClash askAboutNameClash(const QString& assetPath)
+{
+    QMessageBox box(QMessageBox::Question, QObject::tr("Import Audio Files"),
+                    QObject::tr("\"%1\" already exists in the assets folder.").arg(assetPath));
+    QPushButton* replace = box.addButton(QObject::tr("Replace"), QMessageBox::AcceptRole);
+    QPushButton* rename = box.addButton(QObject::tr("Rename"), QMessageBox::RejectRole);
+    box.setDefaultButton(rename);
+    box.exec();
+    return box.clickedButton() == replace ? NameClash::Replace : NameClash::Rename;
+}
+
+OpenInExternalEditorCommand::Launcher& launcher()
+{
+    static OpenInExternalEditorCommand::Launcher sLauncher = [](const QString& program, const QStringList& arguments) {
+        if (program.isEmpty())
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(arguments.value(0)));
+        return QProcess::startDetached(program, arguments);
+    };
+    return sLauncher;
+}
+
+} // namespace
+
+ImportAudioFilesCommand::ImportAudioFilesCommand(Workspace* workspace, const QStringList& filePaths,
+                                                 const QString& destinationFolder, QObject* parent)
+    : Command(workspace, parent)
+    , mFilePaths(filePaths)
+    , mDestinationFolder(destinationFolder)
+{
+}
+
+ImportAudioFilesCommand::~ImportAudioFilesCommand() = default;
+
+QString ImportAudioFilesCommand::text() const
+{
+    return tr("Import Audio Files...");
+}
+
+bool ImportAudioFilesCommand::canExecute() const
+{
+    return workspace() && workspace()->dataSet();
+}
+
+QList<AudioFile*> ImportAudioFilesCommand::importedAssets() const
+{
+    QList<AudioFile*> files;
+    for (const ManagedObjectPtr& file : mImported)
+        files.append(static_cast<AudioFile*>(file.data()));
+    return files;
+}
+
+void ImportAudioFilesCommand::doExecute()
+{
+    mImported.clear();
+    mResult = 0;
+    MasterAssetFolder* master = workspace() ? MasterAssetFolder::existingInstance(workspace()->model()) : nullptr;
+    if (!master) {
+        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Import refused: the project has no assets folder."));
+        mResult = 1;
+        return;
+    }
+    QStringList paths = mFilePaths;
+    if (paths.isEmpty()) {
+        EditorSettings* settings = EditorSettings::instance();
+        const QString start = settings ? settings->recentImportFolder() : QString();
+        paths = selectOpenFileNames(nullptr, text(), start, appStyleString(QStringLiteral("FileType.ImportAudioTypes")));
+        if (paths.isEmpty())
+            return;
+        if (settings)
+            settings->setRecentImportFolder(QFileInfo(paths.first()).absolutePath());
+    }
+    UndoMacroScope macro(text());
+    const QDir assets = master->assetsFolder();
+    for (const auto& file : filesToImport(paths, assets, mDestinationFolder)) {
+        if (!importOne(master, file.first, file.second))
+            mResult = 1;
+    }
+    setSucceeded(mResult == 0);
+}
+
+bool ImportAudioFilesCommand::importOne(MasterAssetFolder* master, const QString& source, QString target)
+{
+    if (!AudioFile::isSupportedAudioFile(source)) {
+        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Not an audio file, not imported: %1").arg(source));
+        return true;
+    }
+    Model* model = master->model();
+    const QDir assets = master->assetsFolder();
+    const bool inside = isPathInsideDirectory(source, assets);
+    const QString relative = inside ? assets.relativeFilePath(source) : QString();
+    QStringList errors;
+    AudioFile* file = nullptr;
+    if (!inside && !target.isEmpty()
+        && (master->findAsset(target, false) || QFileInfo::exists(assets.absoluteFilePath(target)))) {
+        if (askAboutNameClash(target) == NameClash::Rename) {
+            target = master->uniqueAssetPath(target);
+        } else {
+            // The file there becomes (or stays) an audio file whose content is replaced.
+            file = qobject_cast<AudioFile*>(master->findAsset(target, false));
+            if (!file) {
+                file = master->importFile(assets.absoluteFilePath(target), QString(), errors);
+                if (file)
+                    recordEdit(model, new AssetImportEdit(file, false, QString()));
+            }
+            auto* edit = file ? new AssetReplaceEdit(file) : nullptr;
+            if (edit && edit->keptOldContent() && QFile::remove(file->absoluteFilePath())
+                && master->copyFileIntoAssetsFolder(source, target, errors)) {
+                edit->keepNewContent();
+                file->reloadFileInfo();
+                recordEdit(model, edit);
+                mImported.append(ManagedObjectPtr(file));
+                return true;
+            }
+            delete edit;
+            file = nullptr;
+            if (errors.isEmpty())
+                errors << tr("Could not replace %1.").arg(target);
+        }
+    }
+    // A file of the assets folder never overwrites another one: it takes a free name.
+    if (inside && !target.isEmpty() && target.compare(relative, Qt::CaseInsensitive) != 0
+        && (master->findAsset(target, false) || QFileInfo::exists(assets.absoluteFilePath(target))))
+        target = master->uniqueAssetPath(target);
+    if (errors.isEmpty()) {
+        Asset* before = inside ? master->findAsset(relative, false) : nullptr;
+        file = master->importFile(source, target, errors);
+        if (file && before == file) {
+            if (!target.isEmpty() && target != relative)
+                recordEdit(model, new AssetMoveEdit(file, relative, target));
+        } else if (file) {
+            recordEdit(model, new AssetImportEdit(file, !inside, inside && !target.isEmpty() && target != relative
+                                                                      ? relative : QString()));
+        }
+    }
+    if (!file) {
+        QMessageBox box(QMessageBox::Warning, tr("Error Importing Asset"),
+                        tr("Failed to import \"%1\".").arg(source), QMessageBox::Ok);
+        box.setDetailedText(errors.join(QLatin1Char('\n')));
+        box.exec();
+        return false;
+    }
+    mImported.append(ManagedObjectPtr(file));
+    return true;
+}
+
+MoveAssetsCommand::MoveAssetsCommand(Workspace* workspace, const QList<Asset*>& assets, Asset* target, QObject* parent)
+    : Command(workspace, parent)
+    , mTarget(target)
+{
+    for (Asset* asset : assets)
+        mAssets.append(ManagedObjectPtr(asset));
+}
+
+MoveAssetsCommand::~MoveAssetsCommand() = default;
+
+QString MoveAssetsCommand::text() const
+{
+    return tr("Rearrange %1").arg(pluralize(tr("Asset"), mAssets.size()));
+}
+
+bool MoveAssetsCommand::canExecute() const
+{
+    return !mAssets.isEmpty() && mTarget;
+}
+
+void MoveAssetsCommand::doExecute()
+{
+    mCancelled = false;
+    auto* target = qobject_cast<Asset*>(mTarget.data());
+    MasterAssetFolder* master = target ? target->masterAssetFolder() : nullptr;
+    if (!master) {
+        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Move refused: no target folder in a project."));
+        return;
+    }
+    const QString folder = target == master ? QString() : target->assetPath();
+    const QDir assets = master->assetsFolder();
+    UndoMacroScope macro(text());
+    QProgressDialog progress(tr("Moving assets..."), tr("Cancel"), 0, mAssets.size());
+    progress.setWindowModality(Qt::ApplicationModal);
+    for (int i = 0; i < mAssets.size() && !mCancelled; ++i) {
+        auto* asset = qobject_cast<Asset*>(mAssets.at(i).data());
+        progress.setValue(i);
+        progress.setLabelText(tr("Moving \"%1\"...").arg(asset->fileName()));
+        if (progress.wasCanceled()) {
+            mCancelled = true;
+            break;
+        }
+        const QString from = asset->assetPath();
+        const QString to = folder + asset->fileName() + (asset->isFolder() ? QStringLiteral("/") : QString());
+        if (to.startsWith(from, Qt::CaseInsensitive) || master->findAsset(to, false)
+            || QFileInfo::exists(assets.absoluteFilePath(to)))
+            continue;
+        QStringList errors;
+        if (asset->setAssetPath(to, errors)) {
+            recordEdit(master->model(), new AssetMoveEdit(asset, from, to));
+            continue;
+        }
+        QMessageBox box(QMessageBox::Warning, tr("Error Moving Assets"),
+                        tr("Failed to move %1 to the target folder. Select \"Continue\" to proceed with the remaining "
+                           "assets or \"Cancel\" to terminate the operation.")
+                            .arg(from));
+        box.addButton(tr("Continue"), QMessageBox::AcceptRole);
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        box.setDetailedText(errors.join(QLatin1Char('\n')));
+        box.exec();
+        mCancelled = box.clickedButton() == cancel;
+    }
+    progress.setValue(mAssets.size());
+    setSucceeded(!mCancelled);
+}
+
+NewFolderCommand::NewFolderCommand(ManagedObjectBrowserController* controller, QObject* parent)
+    : Command(nullptr, parent)
+    , mController(controller)
+{
+}
+
+QString NewFolderCommand::text() const
+{
+    return tr("New Folder");
+}
+
+bool NewFolderCommand::canExecute() const
+{
+    return mController;
+}
+
+void NewFolderCommand::doExecute()
+{
+    auto* master = mController ? qobject_cast<MasterAssetFolder*>(mController->rootObject()) : nullptr;
+    if (!master) {
+        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("New folder refused: not an asset browser."));
+        return;
+    }
+    AssetTreeModel* tree = master->treeModel();
+    // The current folder, the folder of the current file, or the top level.
+    QModelIndex parent = mController->view()->currentIndex();
+    if (parent.isValid() && !isDirectoryPath(parent.data(PathRole).toString()))
+        parent = parent.parent();
+    QStringList names;
+    for (int row = 0; row < tree->rowCount(parent); ++row)
+        names << tree->index(row, 0, parent).data(Qt::DisplayRole).toString();
+    const QString name = makeUniqueName(tr("New Folder"), names, QStringLiteral("%1 (%2)"));
+    const QString path = parent.data(PathRole).toString() + name + QLatin1Char('/');
+    UndoMacroScope macro(text());
+    ManagedObjectPtr folder = createEncodableAsset(ManagedObjectFactory(master->model()), path, QUuid::createUuid());
+    QDir().mkpath(master->assetsFolder().absoluteFilePath(path));
+    emit mController->indexCreated(mController->findIndex(folder.data()));
+    setSucceeded(true);
+}
+
+QString OpenInFileSystemCommand::text() const
+{
+    return tr("Open in %1").arg(fileManagerName());
+}
+
+bool OpenInFileSystemCommand::canExecute() const
+{
+    for (ManagedObject* object : objects()) {
+        auto* asset = qobject_cast<Asset*>(object);
+        if (asset && (qobject_cast<MasterAssetFolder*>(asset) || !asset->absoluteFilePath().isEmpty()))
+            return true;
+    }
+    return false;
+}
+
+void OpenInFileSystemCommand::doExecute()
+{
+    for (ManagedObject* object : objects()) {
+        auto* asset = qobject_cast<Asset*>(object);
+        if (auto* master = qobject_cast<MasterAssetFolder*>(asset))
+            revealInExplorer(master->assetsFolder().absolutePath());
+        else if (asset && !asset->absoluteFilePath().isEmpty())
+            revealInExplorer(asset->absoluteFilePath());
+    }
+}
+
+OpenInExternalEditorCommand::OpenInExternalEditorCommand(const QStringList& absoluteFilePaths, QObject* parent)
+    : SelectionCommand(QList<ManagedObject*>(), parent)
+    , mFilePaths(absoluteFilePaths)
+{
+}
+
+QString OpenInExternalEditorCommand::text() const
+{
+    return tr("Open in External Sample Editor");
+}
+
+bool OpenInExternalEditorCommand::canExecute() const
+{
+    return !openableFiles().isEmpty();
+}
+
+QStringList OpenInExternalEditorCommand::openableFiles() const
+{
+    const QSet<QString> audio = [] {
+        QSet<QString> folded;
+        for (const QString& suffix : MasterAssetFolder::audioFileExtensions())
+            folded.insert(suffix.toCaseFolded());
+        return folded;
+    }();
+    QStringList files;
+    for (const QString& path : mFilePaths) {
+        const QFileInfo info(path);
+        if (QDir::isAbsolutePath(path) && info.isFile() && audio.contains(info.suffix().toCaseFolded()))
+            files << info.absoluteFilePath();
+    }
+    return files;
+}
+
+void OpenInExternalEditorCommand::setLauncher(Launcher replacement)
+{
+    launcher() = std::move(replacement);
+}
+
+void OpenInExternalEditorCommand::doExecute()
+{
+    const QStringList files = openableFiles();
+    if (files.size() != mFilePaths.size())
+        writeLog(LogCategoryGeneral, LogLevelWarning,
+                 QStringLiteral("Only existing audio files are opened in the sample editor; %1 of %2 skipped.")
+                     .arg(mFilePaths.size() - files.size())
+                     .arg(mFilePaths.size()));
+    EditorSettings* settings = EditorSettings::instance();
+    const QString editor = settings ? settings->sampleEditor() : QString();
+    if (!editor.isEmpty()) {
+        if (!launcher()(editor, files))
+            writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("Failed to start %1").arg(editor));
+        return;
+    }
+    for (const QString& file : files) {
+        if (!launcher()(QString(), { file }))
+            writeLog(LogCategoryGeneral, LogLevelError, QStringLiteral("No program opens %1").arg(file));
+    }
+}
+
+UnavailableSelectionCommand::UnavailableSelectionCommand(const QString& text, const QList<ManagedObject*>& objects,
+                                                         QObject* parent)
+    : SelectionCommand(objects, parent)
+    , mText(text)
+{
+}
+
+void UnavailableSelectionCommand::doExecute()
+{
+    writeLog(LogCategoryGeneral, LogLevelWarning,
+             QStringLiteral("\"%1\" is not available in this version of the tool.").arg(mText));
+}
+
+FindReferencesCommand::FindReferencesCommand(const QList<ManagedObject*>& objects, QObject* parent)
+    : UnavailableSelectionCommand(tr("Find references..."), objects, parent)
+{
+}
+
+RecoverCommand::RecoverCommand(const QList<ManagedObject*>& objects, QObject* parent)
+    : UnavailableSelectionCommand(tr("Recover..."), objects, parent)
+{
+}
+
+DeleteCommand::DeleteCommand(const QList<ManagedObject*>& objects, QObject* parent)
+    : UnavailableSelectionCommand(tr("Delete"), objects, parent)
+{
+}
+
+MergeConflictingAssetsCommand::MergeConflictingAssetsCommand(Workspace* workspace, QObject* parent)
+    : Command(workspace, parent)
+{
+}
+
+QString MergeConflictingAssetsCommand::text() const
+{
+    return tr("Repair Path Conflicts...");
+}
+
+bool MergeConflictingAssetsCommand::canExecute() const
+{
+    MasterAssetFolder* master = workspace() ? MasterAssetFolder::existingInstance(workspace()->model()) : nullptr;
+    return master && !master->pathConflicts().isEmpty();
+}
+
+void MergeConflictingAssetsCommand::doExecute()
+{
+    writeLog(LogCategoryGeneral, LogLevelWarning,
+             QStringLiteral("\"%1\" is not available in this version of the tool.").arg(text()));
+}
+
+CreateEventsFromAudioFileCommand::CreateEventsFromAudioFileCommand(ManagedObject* targetFolder,
+                                                                   const QStringList& filePaths, int option,
+                                                                   QObject* parent)
+    : Command(nullptr, parent)
+    , mTargetFolder(targetFolder)
+    , mFilePaths(filePaths)
+    , mOption(option)
+{
+}
+
+QString CreateEventsFromAudioFileCommand::text() const
+{
+    return pluralize(tr("Create Event"), mFilePaths.size());
+}
+
+bool CreateEventsFromAudioFileCommand::canExecute() const
+{
+    return mTargetFolder && !mFilePaths.isEmpty();
+}
+
+void CreateEventsFromAudioFileCommand::doExecute()
+{
+    writeLog(LogCategoryGeneral, LogLevelWarning,
+             QStringLiteral("\"%1\" is not available in this version of the tool.").arg(text()));
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "Command.h"
+#include "ManagedObjectPtr.h"
+#include "SelectionCommand.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class Asset;
+class AudioFile;
+class ManagedObjectBrowserController;
+class MasterAssetFolder;
+
+// The asset commands of the asset browser, the drops on the asset tree and scripts. Each run is
+// one undo step named by the command's text; undoing it puts files and project back.
+
+// Imports audio files into a folder of the assets folder.
+class ImportAudioFilesCommand : public Command
+{
+    Q_OBJECT
+public:
+    // `filePaths` are absolute, or relative to the assets folder; none asks the user.
+    // `destinationFolder` is an asset folder path ("" for the top level; a file inside the assets
+    // folder then keeps its place).
+    ImportAudioFilesCommand(Workspace* workspace, const QStringList& filePaths, const QString& destinationFolder,
+                            QObject* parent = nullptr);
+    ~ImportAudioFilesCommand() override;
+
+    QString text() const override;
+    bool canExecute() const override;
+    // The audio files of the last run, in order.
+    QList<AudioFile*> importedAssets() const;
+    // 0 when the last run imported every file, else 1.
+    int result() const { return mResult; }
+
+protected:
+    void doExecute() override;
+
+private:
+    bool importOne(MasterAssetFolder* master, const QString& source, QString target);
+
+    int mResult = 0;
+    QStringList mFilePaths;
+    QString mDestinationFolder;
+    QList<ManagedObjectPtr> mImported;
+};
+
+// Moves assets (with their files and everything below them) into a folder.
+class MoveAssetsCommand : public Command
+{
+    Q_OBJECT
+public:
+    MoveAssetsCommand(Workspace* workspace, const QList<Asset*>& assets, Asset* target, QObject* parent = nullptr);
+    ~MoveAssetsCommand() override;
+
+    QString text() const override;
+    bool canExecute() const override;
+    bool wasCancelled() const { return mCancelled; }
+
+protected:
+    void doExecute() override;
+
+private:
+    QList<ManagedObjectPtr> mAssets;
+    ManagedObjectPtr mTarget;
+    bool mCancelled = false;
+};
+
+// Makes a folder asset "New Folder" (numbered when taken) in the browser's current folder.
+class NewFolderCommand : public Command
+{
+    Q_OBJECT
+public:
+    explicit NewFolderCommand(ManagedObjectBrowserController* controller, QObject* parent = nullptr);
+    QString text() const override;
+    bool canExecute() const override;
+
+protected:
+    void doExecute() override;
+
+private:
+    QPointer<ManagedObjectBrowserController> mController;
+};
+
+// Shows the files of objects (or the assets folder for the master asset folder) in the file
+// manager.
+class OpenInFileSystemCommand : public SelectionCommand
+{
+    Q_OBJECT
+public:
+    using SelectionCommand::SelectionCommand;
+    QString text() const override;
+    bool canExecute() const override;
+
+protected:
+    void doExecute() override;
+};
+
+// Opens audio files in the user's external sample editor, or their default program when none
+// is set. Only existing audio files given by absolute path are opened, each as one argument of
+// the program: a file name never becomes part of a command line.
+class OpenInExternalEditorCommand : public SelectionCommand
+{
+    Q_OBJECT
+public:
+    explicit OpenInExternalEditorCommand(const QStringList& absoluteFilePaths, QObject* parent = nullptr);
+    QString text() const override;
+    bool canExecute() const override;
+    // The files that would be opened.
+    QStringList openableFiles() const;
+
+    // Starts `program` with `arguments`; an empty program opens the one file argument with the
+    // desktop's default program. Replaced by tests.
+    using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
+    static void setLauncher(Launcher launcher);
+
+protected:
+    void doExecute() override;
+
+private:
+    QStringList mFilePaths;
+};
+
+// Commands the asset browser offers whose work lives with other parts of the tool, not built
+// yet: they keep their texts and enabling rules and refuse to run with a log line.
+class UnavailableSelectionCommand : public SelectionCommand
+{
+    Q_OBJECT
+public:
+    UnavailableSelectionCommand(const QString& text, const QList<ManagedObject*>& objects, QObject* parent = nullptr);
+    QString text() const override { return mText; }
+    bool canExecute() const override { return !objects().isEmpty(); }
+
+protected:
+    void doExecute() override;
+
+private:
+    QString mText;
+};
+
+class FindReferencesCommand : public UnavailableSelectionCommand
+{
+    Q_OBJECT
+public:
+    explicit FindReferencesCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
+};
+
+class RecoverCommand : public UnavailableSelectionCommand
+{
+    Q_OBJECT
+public:
+    explicit RecoverCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
+};
+
+class DeleteCommand : public UnavailableSelectionCommand
+{
+    Q_OBJECT
+public:
+    explicit DeleteCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
+};
+
+// Repairs assets whose paths clash; enabled while the project has such assets.
+class MergeConflictingAssetsCommand : public Command
+{
+    Q_OBJECT
+public:
+    explicit MergeConflictingAssetsCommand(Workspace* workspace, QObject* parent = nullptr);
+    QString text() const override;
+    bool canExecute() const override;
+
+protected:
+    void doExecute() override;
+};
+
+// Makes events from audio files in an event folder (the dialog is not built yet).
+class CreateEventsFromAudioFileCommand : public Command
+{
+    Q_OBJECT
+public:
+    CreateEventsFromAudioFileCommand(ManagedObject* targetFolder, const QStringList& filePaths, int option,
+                                     QObject* parent = nullptr);
+    QString text() const override;
+    bool canExecute() const override;
+    QStringList filePaths() const { return mFilePaths; }
+    int option() const { return mOption; }
+
+protected:
+    void doExecute() override;
+
+private:
+    ManagedObjectPtr mTargetFolder;
+    QStringList mFilePaths;
+    int mOption;
+};

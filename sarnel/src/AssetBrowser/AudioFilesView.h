@@ -1,0 +1,26 @@
+#pragma once
+
+#include "EditorView.h"
+
+class AssetBrowserController;
+class AudioFileAuditionWidget;
+class BrowserWidget;
+
+// The central view of the assets window: the asset browser with the audition strip below it;
+// Space toggles playback of the current audio file.
+class AudioFilesView : public EditorView
+{
+    Q_OBJECT
+public:
+    explicit AudioFilesView(ManagedObjectDataSet* dataSet, QWidget* parent = nullptr);
+    ~AudioFilesView() override;
+
+    BrowserWidget* browser() const { return mBrowser; }
+    AssetBrowserController* controller() const { return mController; }
+    AudioFileAuditionWidget* auditionWidget() const { return mAudition; }
+
+private:
+    BrowserWidget* mBrowser;
+    AssetBrowserController* mController = nullptr;
+    AudioFileAuditionWidget* mAudition = nullptr;
+};

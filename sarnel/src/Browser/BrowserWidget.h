@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QTreeView>
+#include <QWidget>
+
+class QContextMenuEvent;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class QVBoxLayout;
+
+// The tree view of a browser: hands its context-menu events to whoever builds the menu.
+class FilteringTreeView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit FilteringTreeView(QWidget* parent = nullptr);
+
+signals:
+    void contextMenuRequested(QContextMenuEvent* event);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// A browser pane: a search row, the tree view and a bottom bar; panes below the tree (encoding
+// settings, audition strip) go just above the bottom bar.
+class BrowserWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BrowserWidget(QWidget* parent = nullptr);
+    ~BrowserWidget() override;
+
+    FilteringTreeView* treeView() const { return mTreeView; }
+    QLineEdit* searchBox() const { return mSearchBox; }
+    QFrame* bottomBar() const { return mBottomBar; }
+    void addHeaderWidget(QWidget* widget);
+    // Asks the owner for the search-term menu's entries; the search button shows the result.
+    void fillSearchTermsMenu(QMenu* menu);
+
+signals:
+    void searchTermsRequested(QMenu* menu);
+
+public slots:
+    // Puts the term carried by the sending action into the search box.
+    void selectSearchTermForSender();
+    // Shows the row and starts renaming it.
+    void expandAndEdit(const QModelIndex& index);
+
+private:
+    void showSearchTermsMenu();
+
+    QVBoxLayout* mLayout;
+    QLineEdit* mSearchBox;
+    QToolButton* mSearchButton;
+    FilteringTreeView* mTreeView;
+    QFrame* mBottomBar;
+};

@@ -1,0 +1,306 @@
+// The asset browser's context menu for the selections that matter, its moves into new and
+// existing folders, the import of files found on disk, consolidation and the search terms.
+#include "AssetBrowser/AssetBrowserController.h"
+
+#include "AssetBrowserTestSupport.h"
+#include "ModalWatcher.h"
+#include "Model/Event.h"
+#include "Model/GroupTrack.h"
+#include "Model/Sound.h"
+#include "Model/Timeline.h"
+#include "UndoMacroScope.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+
+namespace {
+
+class AssetBrowserControllerTest : public AssetBrowserTest
+{
+protected:
+    // Project folders Music/ (with Music/Loops/) and Sfx/ and files in each.
+    void makeTree()
+    {
+        for (const char* path : { "Music/theme.wav", "Music/Loops/loop.wav", "Sfx/boom.wav", "top.wav" }) {
+            ASSERT_TRUE(writeFile(QString::fromLatin1(path)));
+            ASSERT_NE(audioFile(QString::fromLatin1(path)), nullptr);
+        }
+        for (const char* path : { "Music/", "Music/Loops/", "Sfx/" })
+            ASSERT_NE(folder(QString::fromLatin1(path)), nullptr);
+    }
+
+    bool offers(const QString& text)
+    {
+        return entries(contextMenu().get()).contains(text);
+    }
+
+    QStringList visibleRows(const QModelIndex& parent = QModelIndex()) const
+    {
+        QStringList rows;
+        for (int row = 0; row < tree()->rowCount(parent); ++row) {
+            const QModelIndex index = tree()->index(row, 0, parent);
+            if (controller->view()->isRowHidden(row, parent))
+                continue;
+            rows << index.data(PathRole).toString();
+            rows << visibleRows(index);
+        }
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST_F(AssetBrowserControllerTest, ImportEntriesFollowUnimportedFilesInOrBelowTheSelection)
+{
+    makeTree();
+    unimportedFile(QStringLiteral("Music/Loops/new.wav"));
+    unimportedFile(QStringLiteral("loose.wav"));
+    struct Case {
+        QStringList selected;
+        const char* offered; // null: neither entry
+    } cases[] = {
+        { { QStringLiteral("Music/") }, "Import Contents" },
+        { { QStringLiteral("loose.wav") }, "Import" },
+        { { QStringLiteral("Sfx/"), QStringLiteral("top.wav") }, nullptr },
+        { { QStringLiteral("Music/theme.wav") }, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.join(QLatin1Char(',')).toStdString());
+        select(c.selected);
+        const QStringList texts = entries(contextMenu().get());
+        EXPECT_EQ(texts.contains(QStringLiteral("Import Contents")), c.offered && qstrcmp(c.offered, "Import Contents") == 0);
+        EXPECT_EQ(texts.contains(QStringLiteral("Import")), c.offered && qstrcmp(c.offered, "Import") == 0);
+    }
+
+    // Importing the folder's contents imports the file below it.
+    select({ QStringLiteral("Music/") });
+    controller->importSelection();
+    auto* imported = qobject_cast<AudioFile*>(tree()->assetForPath(QStringLiteral("Music/Loops/new.wav")));
+    ASSERT_NE(imported, nullptr);
+    EXPECT_TRUE(imported->isConnectedToGraph());
+    EXPECT_EQ(tree()->assetForPath(QStringLiteral("loose.wav")), nullptr);
+}
+
+TEST_F(AssetBrowserControllerTest, MoveEntriesDependOnWhereTheSelectedAssetsLie)
+{
+    makeTree();
+    struct Case {
+        QStringList selected;
+        bool newFolder;
+        bool topLevel;
+    } cases[] = {
+        { { QStringLiteral("top.wav") }, true, false },
+        { { QStringLiteral("Music/theme.wav"), QStringLiteral("Music/Loops/loop.wav") }, true, true },
+        { { QStringLiteral("Music/theme.wav"), QStringLiteral("Sfx/boom.wav") }, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.join(QLatin1Char(',')).toStdString());
+        select(c.selected);
+        EXPECT_EQ(offers(QStringLiteral("Move into New Folder")), c.newFolder);
+        EXPECT_EQ(offers(QStringLiteral("Move to Top Level")), c.topLevel);
+    }
+
+    // A selected folder is no target, and neither is anything below it.
+    select({ QStringLiteral("Music/") });
+    const QStringList texts = entries(contextMenu().get());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Move to/Sfx")));
+    EXPECT_FALSE(texts.filter(QStringLiteral("Music")).size() > 0 && texts.contains(QStringLiteral("Move to/Music")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Move to/Music/Loops")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Move to/Loops")));
+
+    // A folder with sub-folders is a submenu whose title moves into it.
+    select({ QStringLiteral("top.wav") });
+    std::unique_ptr<QMenu> menu = contextMenu();
+    EXPECT_TRUE(entries(menu.get()).contains(QStringLiteral("Move to/Music/Loops")));
+    QAction* music = entry(menu.get(), QStringLiteral("Music"));
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(music->menu(), nullptr);
+    music->trigger();
+    EXPECT_EQ(tree()->assetForPath(QStringLiteral("Music/top.wav"))->assetPath(), QStringLiteral("Music/top.wav"));
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Music/top.wav"))));
+    EXPECT_EQ(undoStack()->text(undoStack()->count() - 1), QStringLiteral("Move to Folder"));
+    undoStack()->undo();
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("top.wav"))));
+    EXPECT_NE(tree()->assetForPath(QStringLiteral("top.wav")), nullptr);
+}
+
+TEST_F(AssetBrowserControllerTest, NewFolderConsolidateAndFileEntriesFollowTheSelection)
+{
+    makeTree();
+    struct Case {
+        QStringList selected;
+        bool newFolder;
+        bool consolidate;
+        bool refresh;
+    } cases[] = {
+        { {}, true, false, false },
+        { { QStringLiteral("Music/") }, true, false, false },
+        { { QStringLiteral("top.wav") }, false, false, true },
+        { { QStringLiteral("top.wav"), QStringLiteral("Sfx/boom.wav") }, false, true, true },
+        { { QStringLiteral("top.wav"), QStringLiteral("Sfx/") }, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.join(QLatin1Char(',')).toStdString());
+        select(c.selected);
+        const QStringList texts = entries(contextMenu().get());
+        EXPECT_EQ(texts.contains(QStringLiteral("New Folder")), c.newFolder);
+        EXPECT_EQ(texts.contains(QStringLiteral("Consolidate...")), c.consolidate);
+        EXPECT_EQ(texts.contains(QStringLiteral("Refresh")), c.refresh);
+        EXPECT_EQ(texts.contains(QStringLiteral("Find references...")), c.refresh);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Open in Explorer")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Repair Path Conflicts...")));
+    }
+    // Commands that cannot run now stay in the menu, disabled.
+    select({});
+    std::unique_ptr<QMenu> menu = contextMenu();
+    QAction* external = entry(menu.get(), QStringLiteral("Open in External Sample Editor"));
+    ASSERT_NE(external, nullptr);
+    EXPECT_FALSE(external->isEnabled());
+}
+
+TEST_F(AssetBrowserControllerTest, MovingIntoANewFolderNumbersItPastTakenNamesAndIsOneUndoStep)
+{
+    makeTree();
+    ASSERT_NE(folder(QStringLiteral("Music/New Folder/")), nullptr);
+    unimportedFile(QStringLiteral("Music/new folder (2)/x.wav"));
+    select({ QStringLiteral("Music/theme.wav") });
+    const int steps = undoStack()->count();
+    QSignalSpy created(controller, &ManagedObjectBrowserController::indexCreated);
+    controller->moveIntoNewFolder();
+    Asset* made = tree()->assetForPath(QStringLiteral("Music/New Folder (3)/"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(tree()->assetForPath(QStringLiteral("Music/New Folder (3)/theme.wav")),
+              master->findAsset(QStringLiteral("Music/New Folder (3)/theme.wav"), false));
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Music/New Folder (3)/theme.wav"))));
+    ASSERT_EQ(created.count(), 1);
+    EXPECT_EQ(objectFromIndex<Asset>(created.first().first().value<QModelIndex>()), made);
+    ASSERT_EQ(undoStack()->count(), steps + 1);
+    EXPECT_EQ(undoStack()->text(steps), QStringLiteral("Move into New Folder"));
+
+    undoStack()->undo();
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Music/theme.wav"))));
+    EXPECT_NE(tree()->assetForPath(QStringLiteral("Music/theme.wav")), nullptr);
+    // The folder stays.
+    EXPECT_EQ(tree()->assetForPath(QStringLiteral("Music/New Folder (3)/")), made);
+}
+
+TEST_F(AssetBrowserControllerTest, ConsolidationAskedNoChangesNothingAndYesRedirectsTheSoundsAndRemovesTheOthers)
+{
+    makeTree();
+    // A half-second file whose sound on an event's timeline is a quarter second long.
+    ASSERT_TRUE(writeFile(QStringLiteral("Sfx/short.wav"), 4000));
+    AudioFile* shortFile = audioFile(QStringLiteral("Sfx/short.wav"));
+    ASSERT_DOUBLE_EQ(shortFile->length(), 0.5);
+    SingleSound* sound = nullptr;
+    {
+        UndoMacroScope edit(QStringLiteral("Add Sound"));
+        ManagedObjectPtr event(project->model()->entity(QStringLiteral("Event"))->createInstance(QUuid::createUuid()));
+        held.append(event);
+        auto* owner = qobject_cast<Event*>(event.data());
+        ASSERT_NE(owner, nullptr);
+        owner->objectCreated();
+        owner->setUpNewEvent(project->workspace(), false);
+        ManagedObjectPtr made(project->model()->entity(QStringLiteral("SingleSound"))->createInstance(QUuid::createUuid()));
+        held.append(made);
+        sound = qobject_cast<SingleSound*>(made.data());
+        ASSERT_NE(sound, nullptr);
+        sound->addRelationshipDestination("audioTrack", owner->groupTracks().first());
+        sound->addRelationshipDestination("parameter", owner->timeline());
+        sound->setAudioFile(shortFile);
+        sound->setLength(0.25, false);
+    }
+    ASSERT_FALSE(sound->isAsynchronous());
+    ASSERT_EQ(shortFile->relationshipDestinations("sounds").size(), 1);
+
+    select({ QStringLiteral("top.wav"), QStringLiteral("Sfx/short.wav") });
+    ASSERT_EQ(selection->current(), tree()->assetForPath(QStringLiteral("top.wav")));
+    {
+        ModalWatcher watcher([](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Consolidate Assets"));
+            EXPECT_TRUE(box->text().contains(QStringLiteral("\"top.wav\"")));
+            box->button(QMessageBox::No)->click();
+        });
+        controller->consolidateAssets();
+        EXPECT_EQ(watcher.seen(), 1);
+    }
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Sfx/short.wav"))));
+    EXPECT_EQ(sound->audioFile(), shortFile);
+    EXPECT_DOUBLE_EQ(sound->length(), 0.25);
+    {
+        ModalWatcher watcher([](QWidget* modal) {
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Yes)->click();
+        });
+        controller->consolidateAssets();
+        EXPECT_EQ(watcher.seen(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Sfx/short.wav"))));
+    EXPECT_EQ(master->findAsset(QStringLiteral("Sfx/short.wav"), false), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("top.wav"))));
+    // The sound plays the one-second target and covers the same share of it.
+    EXPECT_EQ(sound->audioFile(), tree()->assetForPath(QStringLiteral("top.wav")));
+    EXPECT_DOUBLE_EQ(sound->length(), 0.5);
+}
+
+TEST_F(AssetBrowserControllerTest, SearchTermsFromTheMenuFilterTheRows)
+{
+    makeTree();
+    unimportedFile(QStringLiteral("Sfx/raw.wav"));
+    ASSERT_TRUE(writeFile(QStringLiteral("long.wav"), 8000 * 12));
+    ASSERT_NE(audioFile(QStringLiteral("long.wav")), nullptr);
+    // A file whose asset path is missing on disk.
+    ASSERT_NE(audioFile(QStringLiteral("Sfx/gone.wav")), nullptr);
+
+    QMenu menu;
+    controller->populateSearchTerms(&menu);
+    QStringList terms;
+    for (QAction* action : menu.actions())
+        terms << (action->isSeparator() ? QStringLiteral("-") : action->data().toString());
+    EXPECT_EQ(terms, (QStringList { "#missing", "#modified", "#unimported", "#unused", "-", "#streaming", "#customized",
+                                    "#query:(AudioFile.length > 10)" }));
+
+    struct Case {
+        const char* text;
+        QStringList rows;
+    } cases[] = {
+        { "Filter by Unimported Assets", { "Sfx/", "Sfx/raw.wav" } },
+        { "Filter by File Length", { "long.wav" } },
+        { "Filter by Missing Assets", { "Sfx/", "Sfx/gone.wav" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QAction* action = entry(&menu, QString::fromLatin1(c.text));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        EXPECT_EQ(browser->searchBox()->text(), action->data().toString());
+        EXPECT_EQ(visibleRows(), c.rows);
+    }
+    // Rows that come while a filter is set are filtered once the event loop runs.
+    entry(&menu, QStringLiteral("Filter by Unimported Assets"))->trigger();
+    ASSERT_TRUE(writeFile(QStringLiteral("Sfx/late.wav")));
+    ASSERT_NE(audioFile(QStringLiteral("Sfx/late.wav")), nullptr);
+    for (int i = 0; i < 20 && visibleRows().size() != 2; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(visibleRows(), (QStringList { "Sfx/", "Sfx/raw.wav" }));
+
+    browser->searchBox()->setText(QStringLiteral("BOOM"));
+    EXPECT_EQ(visibleRows(), (QStringList { "Sfx/", "Sfx/boom.wav" }));
+    browser->searchBox()->clear();
+    EXPECT_EQ(visibleRows().size(), tree()->totalRowCount());
+}
+
+TEST_F(AssetBrowserControllerTest, TheSelectionModelFollowsTheRowsAndACurrentRowOutsideTheSelectionIsCleared)
+{
+    makeTree();
+    select({ QStringLiteral("Sfx/boom.wav"), QStringLiteral("top.wav") });
+    EXPECT_EQ(selection->current(), tree()->assetForPath(QStringLiteral("Sfx/boom.wav")));
+    EXPECT_EQ(selection->selection().size(), 2);
+    QItemSelectionModel* rows = controller->view()->selectionModel();
+    rows->select(tree()->indexForPath(QStringLiteral("Sfx/boom.wav")), QItemSelectionModel::Deselect);
+    EXPECT_FALSE(rows->currentIndex().isValid());
+    EXPECT_EQ(selection->current(), nullptr);
+    EXPECT_EQ(selection->selection(), (QList<ManagedObject*> { tree()->assetForPath(QStringLiteral("top.wav")) }));
+}
