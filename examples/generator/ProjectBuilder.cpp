@@ -10,6 +10,7 @@
 #include "Model/Platform.h"
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
+#include "UndoMacroScope.h"
 #include "Workspace.h"
 
 namespace {
@@ -68,6 +69,9 @@ Event* ProjectBuilder::addEvent(const QString& folderPath, const QString& name, 
     auto* sound = qobject_cast<SingleSound*>(made.data());
     sound->setStart(0.0, false);
     sound->setLength(seconds, false);
+    // As in the tool, the file is placed in an undoable edit, so that the event stores the output
+    // format its mixer derives from the sound.
+    UndoMacroScope edit(QStringLiteral("Add Sound"));
     sound->setAudioFile(file);
     return event;
 }

@@ -249,6 +249,13 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeSendEffectTest.cpp
             ${_model_tests}/Runtime/RuntimePluginEffectTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    # The audition heard in WAV files: panners, effects, containers, envelopes, VCAs, snapshots,
+    # markers and sends in a running project.
+    zevo_add_gtest(sarnel_audition_wav_tests QT GROUP sarnel_model_tests
+        SOURCES
+            ${_model_tests}/Runtime/AuditionWavTestSupport.h
+            ${_model_tests}/Runtime/RuntimeBusPannerAudioTest.cpp
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # 1,000 instrument twins built and torn down, against the same through the runtime's handles.
     zevo_add_bench(sarnel_instrument_twin_bench QT
         SOURCES

@@ -60,6 +60,11 @@ MixerBus* EventMixerGroup::masterBus() const
     return MixerGroup::masterBus();
 }
 
+AudioTrack* EventMixerGroup::ownerTrack() const
+{
+    return groupTrack();
+}
+
 RuntimeStrip* EventMixerGroup::createRuntimeStrip()
 {
     return new RuntimeGroupBus(id(), this, RuntimeBus::EventMixerBus);
@@ -68,6 +73,11 @@ RuntimeStrip* EventMixerGroup::createRuntimeStrip()
 MasterTrack* EventMixerMaster::groupTrack() const
 {
     return relationshipDestinations<MasterTrack>("groupTrack").value(0);
+}
+
+AudioTrack* EventMixerMaster::ownerTrack() const
+{
+    return groupTrack();
 }
 
 Event* EventMixerMaster::event() const

@@ -35,6 +35,7 @@ public:
     Q_INVOKABLE EventMixerGroup() = default;
 
     GroupTrack* groupTrack() const;
+    AudioTrack* ownerTrack() const override;
     // The bus of the event's master track, whatever this bus's output.
     MixerBus* masterBus() const override;
 
@@ -50,6 +51,7 @@ public:
     Q_INVOKABLE EventMixerMaster() = default;
 
     MasterTrack* groupTrack() const;
+    AudioTrack* ownerTrack() const override;
     Event* event() const override;
 
     // The group-bus descriptors and the shared bus "Pitch".

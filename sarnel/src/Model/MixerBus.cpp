@@ -188,13 +188,17 @@ void MixerBus::connectChainToPanner()
 
 void MixerBus::enteredGraph()
 {
-    // A bus read from a file got its output before either twin existed.
-    if (RuntimeBus* twin = runtimeBus()) {
-        MixerGroup* group = output();
+    // A bus read from a file got its output before either twin existed, and its group was not
+    // told of it.
+    MixerGroup* group = output();
+    if (RuntimeBus* twin = runtimeBus())
         twin->setOutput(group ? group->runtimeStrip() : nullptr);
-    }
     emit routingChanged();
     connectChainToPanner();
+    if (group && group->isInGraph()) {
+        group->followInput(this);
+        group->updateAutomaticInputFormat();
+    }
     MixerStrip::enteredGraph();
 }
 

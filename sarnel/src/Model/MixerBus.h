@@ -2,6 +2,7 @@
 
 #include "Model/MixerStrip.h"
 
+class AudioTrack;
 class MixerBusEffectChain;
 class MixerBusMeterData;
 class MixerBusPanner;
@@ -21,6 +22,8 @@ class MixerBus : public MixerStrip
     Q_PROPERTY(float pitch READ pitch WRITE setPitch NOTIFY pitchChanged)
 public:
     MixerGroup* output() const;
+    // The event track that owns this bus; none for the project's buses.
+    virtual AudioTrack* ownerTrack() const { return nullptr; }
     // Routes the bus into the group (undoable). Refused, with the reason, when the group is
     // the bus itself or is fed by it.
     bool setOutput(MixerGroup* group, QString* error = nullptr);

@@ -4,6 +4,7 @@
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
+#include "Model/AudioTrack.h"
 #include "Model/EnumPropertyDescriptor.h"
 #include "Model/IntPropertyDescriptor.h"
 #include "Model/Mixer.h"
@@ -11,6 +12,7 @@
 #include "Model/MixerInput.h"
 #include "Model/MixerReturn.h"
 #include "Model/Runtime/RuntimeStrip.h"
+#include "Model/Sound.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 
@@ -154,6 +156,15 @@ void MixerGroup::updateAutomaticInputFormat()
         if (format == MixerEffect::Surround)
             break;
     }
+    // An event's group bus also carries the instruments on its track.
+    if (const AudioTrack* track = ownerTrack()) {
+        for (Module* module : track->modules()) {
+            if (format == MixerEffect::Surround)
+                break;
+            if (const auto* sound = qobject_cast<const Sound*>(module))
+                format = MixerEffect::widerFormat(format, sound->outputFormat());
+        }
+    }
     setAutomaticInputFormat(format);
 }
 
@@ -224,13 +235,25 @@ MixerBus* MixerGroup::findBus(const QString& path) const
     return nullptr;
 }
 
+void MixerGroup::followInput(MixerBus* bus)
+{
+    connect(bus, &MixerBus::outputFormatChanged, this, &MixerBus::updateAutomaticInputFormat, Qt::UniqueConnection);
+    connect(bus, &MixerBus::routingChanged, this, &MixerBus::routingChanged, Qt::UniqueConnection);
+}
+
+void MixerGroup::enteredGraph()
+{
+    for (MixerBus* input : inputs())
+        followInput(input);
+    updateAutomaticInputFormat();
+    MixerBus::enteredGraph();
+}
+
 void MixerGroup::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     if (event->relationship()->description()->name == "input") {
         if (auto* bus = qobject_cast<MixerBus*>(event->destination())) {
-            connect(bus, &MixerBus::outputFormatChanged, this, &MixerBus::updateAutomaticInputFormat,
-                Qt::UniqueConnection);
-            connect(bus, &MixerBus::routingChanged, this, &MixerBus::routingChanged, Qt::UniqueConnection);
+            followInput(bus);
             updateAutomaticInputFormat();
             emit inputAdded(bus);
             emit inputInserted(indexOfInput(bus), bus);

@@ -59,6 +59,7 @@ public:
 
     void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
+    void enteredGraph() override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
     void destinationMoved(ManagedRelationshipChangeEvent* event) override;
@@ -67,6 +68,9 @@ public slots:
     void setMaxInstances(int count) { setPropertyValue("maxInstances", count); }
     void setInstanceStealing(int stealing) { setPropertyValue("instanceStealing", stealing); }
     void updateAutomaticInputFormat() override;
+    // The group follows the bus's output format and routing; a loaded project lists its inputs
+    // without announcing them, so each input calls this when it enters the graph.
+    void followInput(MixerBus* bus);
 
 signals:
     void maxInstancesChanged(int count);

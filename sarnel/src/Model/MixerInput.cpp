@@ -39,37 +39,51 @@ void MixerInput::emitNameChanged()
     emit nameChanged(name());
 }
 
+void MixerInput::followEvent(ManagedObject* own)
+{
+    unfollowEvent();
+    if (auto* item = qobject_cast<WorkspaceItem*>(own)) {
+        mEventConnections.append(connect(item, &WorkspaceItem::nameChanged, this, &MixerInput::emitNameChanged));
+        mEventConnections.append(
+            connect(item, &WorkspaceItem::searchPathChanged, this, &MixerInput::updateCachedSearchPath));
+    }
+    // The event follows its tracks' formats; its class announces them to the input bus.
+    if (own && own->metaObject()->indexOfSignal("outputFormatChanged(int)") >= 0)
+        mEventConnections.append(
+            connect(own, SIGNAL(outputFormatChanged(int)), this, SLOT(setAutomaticInputFormat(int))));
+    // The event stores the format it last derived, so a loaded input bus knows it at once.
+    if (const auto* stored = qobject_cast<const Event*>(own))
+        setAutomaticInputFormat(stored->outputFormat());
+    if (own)
+        emit nameChanged(name());
+}
+
+void MixerInput::unfollowEvent()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(mEventConnections))
+        disconnect(connection);
+    mEventConnections.clear();
+}
+
+void MixerInput::enteredGraph()
+{
+    // A loaded input bus is not told of its event.
+    if (mEventConnections.isEmpty())
+        followEvent(eventObject());
+    MixerBus::enteredGraph();
+}
+
 void MixerInput::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "event") {
-        ManagedObject* own = event->destination();
-        if (auto* item = qobject_cast<WorkspaceItem*>(own)) {
-            mEventConnections.append(
-                connect(item, &WorkspaceItem::nameChanged, this, &MixerInput::emitNameChanged));
-            mEventConnections.append(
-                connect(item, &WorkspaceItem::searchPathChanged, this, &MixerInput::updateCachedSearchPath));
-        }
-        // The event follows its tracks' formats; its class announces them to the input bus.
-        if (own && own->metaObject()->indexOfSignal("outputFormatChanged(int)") >= 0)
-            mEventConnections.append(connect(own, SIGNAL(outputFormatChanged(int)), this,
-                SLOT(setAutomaticInputFormat(int))));
-        if (own) {
-            const QVariant format = own->QObject::property("outputFormat");
-            if (format.isValid())
-                setAutomaticInputFormat(format.toInt());
-            emit nameChanged(name());
-        }
-    }
+    if (event->relationship()->description()->name == "event")
+        followEvent(event->destination());
     MixerBus::destinationAdded(event);
 }
 
 void MixerInput::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "event") {
-        for (const QMetaObject::Connection& connection : qAsConst(mEventConnections))
-            disconnect(connection);
-        mEventConnections.clear();
-    }
+    if (event->relationship()->description()->name == "event")
+        unfollowEvent();
     MixerBus::destinationRemoved(event);
 }
 
