@@ -46,7 +46,7 @@ set(_model_sources
     Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimePathSource Runtime/RuntimeBuiltInAutomationScales
     Runtime/RuntimeBuiltInEffect Runtime/RuntimeBuiltInParameterMap Runtime/RuntimeBusPanner Runtime/RuntimeEffectPlugins
     Runtime/RuntimeSendEffect Runtime/RuntimeSidechain
-    Runtime/RuntimeStrip
+    Runtime/RuntimeStrip Runtime/RuntimeVCA
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject Runtime/RuntimeValidityWatcher Runtime/RuntimeGuid
     Runtime/RuntimeAutomatableObject Runtime/RuntimeAudioTrack Runtime/RuntimeParameterCondition
