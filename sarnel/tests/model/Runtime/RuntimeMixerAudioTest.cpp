@@ -2,7 +2,8 @@
 // the project mixer, and what the WAV writer wrote is compared with the engine playing the same
 // file alone (with the same unit on its channel where the bus carries an effect). A simple
 // low-pass sounds as the engine's own unit and bypassed as the dry file; a VCA at -6 dB lowers
-// the bus it controls; a send before the silenced fader reaches its return bus at its level.
+// the bus it controls; an overriding snapshot playing at full intensity sets the bus's volume; a
+// send before the silenced fader reaches its return bus at its level.
 #include "AuditionWavTestSupport.h"
 
 #include "Model/FilterEffects.h"
@@ -13,7 +14,10 @@
 #include "Model/MixerSend.h"
 #include "Model/MixerVCA.h"
 #include "Model/Runtime/RuntimeEffect.h"
+#include "Model/Runtime/RuntimeSnapshot.h"
 #include "Model/Runtime/RuntimeVCA.h"
+#include "Model/Snapshot.h"
+#include "Model/SnapshotProperty.h"
 
 #include "zevo_dsp.h"
 
@@ -185,4 +189,37 @@ TEST_F(RuntimeMixerAudioTest, ASendBeforeTheSilencedFaderReachesItsReturnAtItsLe
     ASSERT_NO_FATAL_FAILURE(compare(&gain, &residual));
     EXPECT_NEAR(dB(gain), -6.0, 0.1);
     EXPECT_LT(residual, 1e-3);
+}
+
+TEST_F(RuntimeMixerAudioTest, AnOverridingSnapshotAtFullIntensitySetsTheBusVolume)
+{
+    Snapshot* snapshot = nullptr;
+    edit([&] {
+        snapshot = make<Snapshot>("Snapshot");
+        ASSERT_NE(snapshot, nullptr);
+        snapshot->initializeNewSnapshot(mixer);
+        snapshot->setName(QStringLiteral("Quiet"));
+        snapshot->setBehavior(Snapshot::Override);
+        SnapshotProperty* volume = snapshot->addSnapshotProperty(bus, QStringLiteral("volume"));
+        ASSERT_NE(volume, nullptr);
+        volume->setValue(-12.0f);
+    });
+    ASSERT_NE(snapshot, nullptr);
+    RuntimeSnapshot* quiet = snapshot->runtimeSnapshot();
+    ASSERT_NE(quiet, nullptr);
+    ASSERT_TRUE(quiet->isValid());
+    // The snapshot plays on its own, as the tool auditions it, while the event plays.
+    quiet->acquireEventInstance();
+    ASSERT_NE(quiet->eventInstance(), nullptr);
+    quiet->play();
+    step(4);
+    ASSERT_NO_FATAL_FAILURE(audition(kSeconds + 0.1));
+    quiet->stopImmediate();
+    quiet->releaseEventInstance();
+    step(8);
+    ASSERT_NO_FATAL_FAILURE(engineAlone(file));
+    double gain = 0.0, residual = 1.0;
+    ASSERT_NO_FATAL_FAILURE(compare(&gain, &residual));
+    EXPECT_NEAR(dB(gain), -12.0, 0.05);
+    EXPECT_LT(residual, 1e-4);
 }
