@@ -257,6 +257,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeBusPannerAudioTest.cpp
             ${_model_tests}/Runtime/RuntimeMixerAudioTest.cpp
             ${_model_tests}/Runtime/RuntimeInstrumentAudioTest.cpp
+            ${_model_tests}/Runtime/RuntimeMarkerAudioTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # 1,000 instrument twins built and torn down, against the same through the runtime's handles.
     zevo_add_bench(sarnel_instrument_twin_bench QT

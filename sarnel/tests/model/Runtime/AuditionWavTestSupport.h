@@ -163,6 +163,8 @@ protected:
         twin->acquireEventInstance();
         ASSERT_NE(twin->eventInstance(), nullptr);
         twin->play();
+        // The sounds' data may still be loading; the instance plays once it is in.
+        ASSERT_TRUE(updateUntil([this] { return state() == Zevo::PlaybackState_Playing; }, 2000)) << state();
         Zevo::TimelineInstance& line = twin->eventInstance()->timeline();
         bool done = !whilePlaying;
         ASSERT_TRUE(updateUntil(

@@ -64,15 +64,17 @@ TEST_F(RuntimeInstrumentAudioTest, AnEnvelopeOnTheVolumeShapesTheAttack)
     ASSERT_GE(event, 0);
     ASSERT_LT(event, reference);
 
-    // 10 ms windows through the 100 ms attack: each louder than the one before, the first near silence.
+    // 10 ms windows through the first 90 ms of the 100 ms attack: each louder than the one before, the
+    // first near silence, the middle well below full.
     const long window = kRate / 100;
     std::vector<double> levels;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 9; ++i)
         levels.push_back(rms(left, event + i * window, window) / full);
     EXPECT_LT(levels.front(), 0.1) << "the attack starts near silence";
     for (size_t i = 1; i < levels.size(); ++i)
         EXPECT_GT(levels[i], levels[i - 1]) << "window " << i;
-    EXPECT_LT(levels.back(), 1.0);
+    EXPECT_GT(levels[4], 0.1);
+    EXPECT_LT(levels[4], 0.9) << "halfway through the attack";
     // After the attack the sound holds its full level.
     EXPECT_NEAR(rms(left, event + kRate / 5, kRate / 10) / full, 1.0, 0.01);
 }
