@@ -1,7 +1,7 @@
 // Markers heard in the audition. A sound of generated noise (every stretch of it unlike any other)
 // lies on the event's timeline; where the cursor jumps, what is heard jumps with it to the sample.
 // A loop region plays its end and goes on at its start; a transition marker goes on at its
-// destination.
+// destination; a sustain point holds what follows it until the key-off.
 #include "AuditionWavTestSupport.h"
 
 #include "Model/Runtime/RuntimeMarker.h"
@@ -59,8 +59,9 @@ protected:
         return twin;
     }
 
-    // Plays the event for `seconds` of output, then stops it.
-    void playFor(double seconds)
+    // Plays the event for `seconds` of output, then stops it; `keyOffAfter` seconds in (when not
+    // negative) the event gets a key-off.
+    void playFor(double seconds, double keyOffAfter = -1.0)
     {
         Zevo::ChannelGroup* master = nullptr;
         ASSERT_EQ(sound->system()->getMasterChannelGroup(&master), ZEVO_OK);
@@ -74,7 +75,14 @@ protected:
         twin->play();
         ASSERT_TRUE(updateUntil([this] { return state() == Zevo::PlaybackState_Playing; }, 2000)) << state();
         const unsigned long long from = clock();
-        ASSERT_TRUE(updateUntil([&] { return clock() > from + (unsigned long long)(seconds * kRate); }, 20000));
+        const auto past = [&](double after) {
+            return updateUntil([&] { return clock() > from + (unsigned long long)(after * kRate); }, 20000);
+        };
+        if (keyOffAfter >= 0.0) {
+            ASSERT_TRUE(past(keyOffAfter));
+            twin->keyOff();
+        }
+        ASSERT_TRUE(past(seconds));
         twin->stopImmediate();
         twin->releaseEventInstance();
         step(8);
@@ -150,4 +158,27 @@ TEST_F(RuntimeMarkerAudioTest, ATransitionMarkerGoesOnAtItsDestination)
         expectPlays(left, marked + 512 + kDeclick, 2400 + kDeclick, 1024, gain);
         from = marked + 512;
     }
+}
+
+TEST_F(RuntimeMarkerAudioTest, ASustainPointHoldsWhatFollowsItUntilTheKeyOff)
+{
+    // The noise ends at 0.5 s; the cursor holds at 0.6 s; a tone follows at 0.65 s.
+    AudioFile* toneFile = generatedAudioFile(QStringLiteral("tone.wav"), kRate / 5,
+        [](int frame) { return 0.5 * std::sin(2.0 * M_PI * 480.0 * frame / kRate); });
+    ASSERT_NE(toneFile, nullptr);
+    ASSERT_NE(placeSingleSound(0.65, 0.2, toneFile), nullptr);
+    ASSERT_TRUE(marker<RuntimeSustainPoint>(0.6)->isValid());
+    // Held for a second, then released.
+    ASSERT_NO_FATAL_FAILURE(playFor(2.0, 1.6));
+    const std::vector<float> left = heard().channel(0);
+    double gain = 0.0;
+    const long noiseEnd = find(left, source, kFrames - 512, 512, 0, &gain);
+    ASSERT_GE(noiseEnd, 0) << "the noise plays to its end";
+    const long tone = firstSound(left, size_t(noiseEnd + 512 + kRate / 100), 1e-2f);
+    ASSERT_GE(tone, 0) << "the tone plays after the key-off";
+    // Without the hold the tone would follow the noise's end after 0.15 s; held, a second later.
+    const double gap = double(tone - (noiseEnd + 512)) / kRate;
+    EXPECT_GT(gap, 0.15 + 0.9);
+    EXPECT_LT(gap, 0.15 + 1.2);
+    EXPECT_GT(rms(left, tone + kRate / 50, kRate / 20), 0.1);
 }
