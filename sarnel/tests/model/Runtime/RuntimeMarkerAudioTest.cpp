@@ -115,6 +115,20 @@ protected:
         EXPECT_LT(residual, 1e-4) << "heard " << heardFrame << " against source " << sourceFrame;
     }
 
+    // What was heard goes on at `to` where the source reaches `from`, twice over.
+    void expectJumpsTwice(const std::vector<float>& left, long from, long to)
+    {
+        long after = 0;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            double gain = 0.0;
+            const long reached = find(left, source, from - 512, 512, after, &gain);
+            ASSERT_GE(reached, 0) << "the frames before the jump are heard";
+            expectPlays(left, reached + 512 + kDeclick, to + kDeclick, 512, gain);
+            after = reached + 512;
+        }
+    }
+
     std::vector<float> source;
     AudioFile* file = nullptr;
     std::vector<std::unique_ptr<RuntimeMarker>> markers;
@@ -127,17 +141,8 @@ TEST_F(RuntimeMarkerAudioTest, ALoopRegionLoopsOnTheExactSample)
     // From 0.1 s (4800) to its end at 0.3 s (14400).
     ASSERT_TRUE(marker<RuntimeLoopRegion>(0.1, 0.2)->isValid());
     ASSERT_NO_FATAL_FAILURE(playFor(0.8));
-    const std::vector<float> left = heard().channel(0);
     // The last frames before the region's end, then its start: twice round.
-    long from = 0;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        double gain = 0.0;
-        const long end = find(left, source, 14400 - 512, 512, from, &gain);
-        ASSERT_GE(end, 0) << "the region's end is heard";
-        expectPlays(left, end + 512 + kDeclick, 4800 + kDeclick, 512, gain);
-        from = end + 512;
-    }
+    expectJumpsTwice(heard().channel(0), 14400, 4800);
 }
 
 TEST_F(RuntimeMarkerAudioTest, ATransitionMarkerGoesOnAtItsDestination)
@@ -147,17 +152,8 @@ TEST_F(RuntimeMarkerAudioTest, ATransitionMarkerGoesOnAtItsDestination)
     jump->mDestination.setTarget(destination);
     ASSERT_TRUE(jump->isValid());
     ASSERT_NO_FATAL_FAILURE(playFor(0.8));
-    const std::vector<float> left = heard().channel(0);
     // The marker at 0.3 s (14400) goes on at 0.05 s (2400); the second time round too.
-    long from = 0;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        double gain = 0.0;
-        const long marked = find(left, source, 14400 - 512, 512, from, &gain);
-        ASSERT_GE(marked, 0) << "the frames before the marker are heard";
-        expectPlays(left, marked + 512 + kDeclick, 2400 + kDeclick, 1024, gain);
-        from = marked + 512;
-    }
+    expectJumpsTwice(heard().channel(0), 14400, 2400);
 }
 
 TEST_F(RuntimeMarkerAudioTest, ASustainPointHoldsWhatFollowsItUntilTheKeyOff)

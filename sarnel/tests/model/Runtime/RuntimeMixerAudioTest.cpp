@@ -89,6 +89,16 @@ protected:
         fit(left, event + skip, left, reference + skip, kFrames - skip - 1024, gain, residual);
     }
 
+    // The file through the engine alone after what the audition played, and the audition against it.
+    void expectLevelAgainstEngineAlone(double decibels, double tolerance, double residualBelow)
+    {
+        ASSERT_NO_FATAL_FAILURE(engineAlone(file));
+        double gain = 0.0, residual = 1.0;
+        ASSERT_NO_FATAL_FAILURE(compare(&gain, &residual));
+        EXPECT_NEAR(dB(gain), decibels, tolerance);
+        EXPECT_LT(residual, residualBelow);
+    }
+
     static double dB(double gain) { return 20.0 * std::log10(std::max(std::fabs(gain), 1e-9)); }
 
     AudioFile* file = nullptr;
@@ -161,11 +171,7 @@ TEST_F(RuntimeMixerAudioTest, AVcaAtMinus6DecibelsLowersTheBusItControls)
     ASSERT_NE(vca, nullptr);
     ASSERT_EQ(vca->runtimeVca()->slaves(), QList<RuntimeStrip*> { bus->runtimeStrip() });
     ASSERT_NO_FATAL_FAILURE(audition(kSeconds + 0.1));
-    ASSERT_NO_FATAL_FAILURE(engineAlone(file));
-    double gain = 0.0, residual = 1.0;
-    ASSERT_NO_FATAL_FAILURE(compare(&gain, &residual));
-    EXPECT_NEAR(dB(gain), -6.0, 0.05);
-    EXPECT_LT(residual, 1e-4);
+    ASSERT_NO_FATAL_FAILURE(expectLevelAgainstEngineAlone(-6.0, 0.05, 1e-4));
 }
 
 TEST_F(RuntimeMixerAudioTest, ASendBeforeTheSilencedFaderReachesItsReturnAtItsLevel)
@@ -184,11 +190,7 @@ TEST_F(RuntimeMixerAudioTest, ASendBeforeTheSilencedFaderReachesItsReturnAtItsLe
     ASSERT_NE(send, nullptr);
     ASSERT_TRUE(send->runtimeEffect()->isValid()) << "the engine has send and return units";
     ASSERT_NO_FATAL_FAILURE(audition(kSeconds + 0.1));
-    ASSERT_NO_FATAL_FAILURE(engineAlone(file));
-    double gain = 0.0, residual = 1.0;
-    ASSERT_NO_FATAL_FAILURE(compare(&gain, &residual));
-    EXPECT_NEAR(dB(gain), -6.0, 0.1);
-    EXPECT_LT(residual, 1e-3);
+    ASSERT_NO_FATAL_FAILURE(expectLevelAgainstEngineAlone(-6.0, 0.1, 1e-3));
 }
 
 TEST_F(RuntimeMixerAudioTest, AnOverridingSnapshotAtFullIntensitySetsTheBusVolume)
@@ -217,9 +219,5 @@ TEST_F(RuntimeMixerAudioTest, AnOverridingSnapshotAtFullIntensitySetsTheBusVolum
     quiet->stopImmediate();
     quiet->releaseEventInstance();
     step(8);
-    ASSERT_NO_FATAL_FAILURE(engineAlone(file));
-    double gain = 0.0, residual = 1.0;
-    ASSERT_NO_FATAL_FAILURE(compare(&gain, &residual));
-    EXPECT_NEAR(dB(gain), -12.0, 0.05);
-    EXPECT_LT(residual, 1e-4);
+    ASSERT_NO_FATAL_FAILURE(expectLevelAgainstEngineAlone(-12.0, 0.05, 1e-4));
 }
