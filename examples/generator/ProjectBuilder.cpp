@@ -6,11 +6,11 @@
 #include "Model/Event.h"
 #include "Model/Folder.h"
 #include "Model/GroupTrack.h"
-#include "Model/MixerGroup.h"
 #include "Model/NewObject.h"
 #include "Model/Platform.h"
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
+#include "UndoMacroScope.h"
 #include "Workspace.h"
 
 namespace {
@@ -69,11 +69,10 @@ Event* ProjectBuilder::addEvent(const QString& folderPath, const QString& name, 
     auto* sound = qobject_cast<SingleSound*>(made.data());
     sound->setStart(0.0, false);
     sound->setLength(seconds, false);
+    // As in the tool, the file is placed in an undoable edit, so that the event stores the output
+    // format its mixer derives from the sound.
+    UndoMacroScope edit(QStringLiteral("Add Sound"));
     sound->setAudioFile(file);
-    // Placing a sound by hand records the event's output format in the same edit; do the same here, so that
-    // the event's input bus mixes in the format of what the event plays.
-    if (MixerGroup* master = event->masterTrack() ? event->masterTrack()->mixerGroup() : nullptr)
-        event->setPropertyValue("outputFormat", master->outputFormat());
     return event;
 }
 

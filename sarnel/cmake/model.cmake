@@ -46,7 +46,7 @@ set(_model_sources
     Runtime/RuntimeAutomationScale Runtime/RuntimeBank Runtime/RuntimePathSource Runtime/RuntimeBuiltInAutomationScales
     Runtime/RuntimeBuiltInEffect Runtime/RuntimeBuiltInParameterMap Runtime/RuntimeBusPanner Runtime/RuntimeEffectPlugins
     Runtime/RuntimeSendEffect Runtime/RuntimeSidechain
-    Runtime/RuntimeStrip
+    Runtime/RuntimeStrip Runtime/RuntimeVCA
     Runtime/RuntimeAutomatableObjectProperty Runtime/RuntimeAutomationCurve Runtime/RuntimeAutomationTrack
     Runtime/RuntimeLink Runtime/RuntimeLinkSet Runtime/RuntimeObject Runtime/RuntimeValidityWatcher Runtime/RuntimeGuid
     Runtime/RuntimeAutomatableObject Runtime/RuntimeAudioTrack Runtime/RuntimeParameterCondition
@@ -248,6 +248,16 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeBuiltInParameterMapTest.cpp
             ${_model_tests}/Runtime/RuntimeSendEffectTest.cpp
             ${_model_tests}/Runtime/RuntimePluginEffectTest.cpp
+        LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    # The audition heard in WAV files: panners, effects, containers, envelopes, VCAs, snapshots,
+    # markers and sends in a running project.
+    zevo_add_gtest(sarnel_audition_wav_tests QT GROUP sarnel_model_tests
+        SOURCES
+            ${_model_tests}/Runtime/AuditionWavTestSupport.h
+            ${_model_tests}/Runtime/RuntimeBusPannerAudioTest.cpp
+            ${_model_tests}/Runtime/RuntimeMixerAudioTest.cpp
+            ${_model_tests}/Runtime/RuntimeInstrumentAudioTest.cpp
+            ${_model_tests}/Runtime/RuntimeMarkerAudioTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
     # 1,000 instrument twins built and torn down, against the same through the runtime's handles.
     zevo_add_bench(sarnel_instrument_twin_bench QT

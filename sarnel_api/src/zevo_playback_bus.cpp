@@ -8,6 +8,7 @@
 #include "zevo_playback_event.h"
 #include "zevo_playback_factory.h"
 #include "zevo_playback_vca.h"
+#include "zevo_vcamodel.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_mixer.h"
 
@@ -137,6 +138,31 @@ ZEVO_RESULT BusInstance::attachVCAs()
             mPlayback->releaseVCAInstance(vca);
             return ZEVO_TRACE(result);
         }
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BusInstance::onAddToVCA(MixerStrip*, VCAModel* vca)
+{
+    for (int i = 0; i < mVCAs.count(); i++)
+        if (mVCAs[i]->model() == vca)
+            return ZEVO_OK;
+    VCAInstance* instance = nullptr;
+    ZEVO_CHECK_RESULT(mPlayback->acquireVCAInstance(vca->id(), GLOBAL_INDEX, &instance));
+    const ZEVO_RESULT result = instance->addBusInstance(this, true);
+    if (result != ZEVO_OK)
+        mPlayback->releaseVCAInstance(instance);
+    return ZEVO_TRACE(result);
+}
+
+ZEVO_RESULT BusInstance::onRemoveFromVCA(MixerStrip*, VCAModel* vca)
+{
+    for (int i = 0; i < mVCAs.count(); i++) {
+        VCAInstance* instance = mVCAs[i];
+        if (instance->model() != vca)
+            continue;
+        ZEVO_CHECK_RESULT(instance->removeBusInstance(this, true));
+        return ZEVO_TRACE(mPlayback->releaseVCAInstance(instance));
     }
     return ZEVO_OK;
 }

@@ -50,6 +50,9 @@ public:
     InstanceFactory* instanceFactory() const override;
     ZEVO_RESULT onSetVolume(MixerStrip* strip, float volume) override;
     ZEVO_RESULT onSetPitch(MixerStrip* strip, float pitch) override;
+    /// A playing bus follows the VCAs its model joins and leaves.
+    ZEVO_RESULT onAddToVCA(MixerStrip* strip, VCAModel* vca) override;
+    ZEVO_RESULT onRemoveFromVCA(MixerStrip* strip, VCAModel* vca) override;
     ZEVO_RESULT onRemoveProperty(PropertyOwner* owner, ModelProperty* property) override;
 
     /// Creates the channel group (with the return unit sends feed at its tail for a return bus) and the

@@ -29,6 +29,7 @@ VCAInstance::VCAInstance(PlaybackSystem* playback, VCAModel* model) : mPlayback(
 
 VCAInstance::~VCAInstance()
 {
+    observerNode()->removeNode();
     unlinkDestroyedVCAInstance(this);
     detachAll();
 }
@@ -59,6 +60,11 @@ ZEVO_RESULT VCAInstance::applyVolumeProperty(float decibels)
 {
     mPropertyVolume = decibelsToGain(decibels < kMaximumPropertyDecibels ? decibels : kMaximumPropertyDecibels);
     return ZEVO_TRACE(refreshTargets());
+}
+
+ZEVO_RESULT VCAInstance::onSetVolume(MixerStrip*, float volume)
+{
+    return ZEVO_TRACE(applyVolumeProperty(volume));
 }
 
 ZEVO_RESULT VCAInstance::addBusInstance(BusInstance* bus, bool refreshBus)

@@ -4,6 +4,7 @@
 
 #include "zevo_array.h"
 #include "zevo_common.h"
+#include "zevo_observerinterfaces.h"
 
 namespace Zevo {
 
@@ -11,7 +12,7 @@ class BusInstance;
 class PlaybackSystem;
 class VCAModel;
 
-class VCAInstance
+class VCAInstance : public MixerStripObserver
 {
 public:
     VCAInstance(PlaybackSystem* playback, VCAModel* model);
@@ -25,6 +26,8 @@ public:
     ZEVO_RESULT refreshParentGain();
     /// The volume property in decibels (capped at +10 dB; -80 dB and below is silence).
     ZEVO_RESULT applyVolumeProperty(float decibels);
+    /// The VCA's fader moved in the model.
+    ZEVO_RESULT onSetVolume(MixerStrip* strip, float volume) override;
     ZEVO_RESULT addBusInstance(BusInstance* bus, bool refreshBus);
     ZEVO_RESULT removeBusInstance(BusInstance* bus, bool refreshBus);
     /// This VCA starts controlling `controlled`; refused with 28 when `controlled` already controls this

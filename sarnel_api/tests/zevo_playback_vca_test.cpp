@@ -1,11 +1,13 @@
 // VCA instances: a bus's volume is scaled by the final volume of every VCA that controls it, through chains
 // of controlling VCAs, refreshed when a factor changes; a chain that would let a VCA control itself is
-// refused; references on controlling VCAs come back when a VCA goes.
+// refused; references on controlling VCAs come back when a VCA goes. A playing bus follows the VCAs it
+// joins and leaves, and their faders.
 #include "playback_test_support.h"
 #include "test_ids.h"
 #include "zevo.h"
 #include "zevo_busmodel.h"
 #include "zevo_manager_models.h"
+#include "zevo_modelhandle.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_vca.h"
@@ -170,6 +172,46 @@ TEST(VCAInstances, ChangesReachTheBusesAndLoopsAreRefused)
         runtime.update();
     EXPECT_EQ(playback->vcaInstanceCount(), 0);
     bus->mVCAList.clear();
+}
+
+TEST(VCAInstances, APlayingBusFollowsTheVCAsItJoinsAndLeavesAndTheirFaders)
+{
+    PlaybackTest::PlaybackRuntime runtime(48000, false);
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 1;
+    ASSERT_TRUE(runtime.loadBank(spec));
+    VCAModels models(runtime.manager()->models());
+    models.add(501, 1.0f, -6.0f, {});
+    ObjectLookup* lookup = runtime.manager()->models().lookup();
+    PlaybackSystem* playback = runtime.playback();
+    BusInstance* input = nullptr;
+    ASSERT_EQ(playback->acquireBusInstance(guid(2), GLOBAL_INDEX, &input), ZEVO_OK);
+    const auto busVolume = [input] {
+        float volume = -1.0f;
+        EXPECT_EQ(input->channelGroup()->getVolume(&volume), ZEVO_OK);
+        return volume;
+    };
+    EXPECT_FLOAT_EQ(busVolume(), 1.0f);
+
+    // The bus plays already when it joins the VCA, and when the VCA's fader moves.
+    const VCAHandle vca(guid(501), lookup);
+    const InputBusHandle bus(guid(2), lookup);
+    ASSERT_EQ(vca.strips().add(bus), ZEVO_OK);
+    EXPECT_NEAR(busVolume(), (float)pow(10.0, -0.3), 1e-6f);
+    EXPECT_EQ(playback->vcaInstanceCount(), 1);
+    VCAHandle fader(guid(501), lookup);
+    ASSERT_EQ(fader.setVolume(-12.0f), ZEVO_OK);
+    EXPECT_NEAR(busVolume(), (float)pow(10.0, -0.6), 1e-6f);
+
+    // Leaving it gives the bus its own level back and lets the VCA's instance go.
+    ASSERT_EQ(vca.strips().remove(bus), ZEVO_OK);
+    EXPECT_FLOAT_EQ(busVolume(), 1.0f);
+    for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
+        runtime.update();
+    EXPECT_EQ(playback->vcaInstanceCount(), 0);
+    ASSERT_EQ(playback->releaseBusInstance(input), ZEVO_OK);
+    for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
+        runtime.update();
 }
 
 TEST(VCAInstances, ModelsThatControlEachOtherAreRefused)

@@ -50,8 +50,6 @@ GroupTrack* EventMixerGroup::groupTrack() const
     return relationshipDestinations<GroupTrack>("groupTrack").value(0);
 }
 
-AudioTrack* EventMixerGroup::ownerTrack() const { return groupTrack(); }
-
 MixerBus* EventMixerGroup::masterBus() const
 {
     GroupTrack* track = groupTrack();
@@ -60,6 +58,11 @@ MixerBus* EventMixerGroup::masterBus() const
     if (master && master->mixerGroup())
         return master->mixerGroup();
     return MixerGroup::masterBus();
+}
+
+AudioTrack* EventMixerGroup::ownerTrack() const
+{
+    return groupTrack();
 }
 
 RuntimeStrip* EventMixerGroup::createRuntimeStrip()
@@ -72,7 +75,10 @@ MasterTrack* EventMixerMaster::groupTrack() const
     return relationshipDestinations<MasterTrack>("groupTrack").value(0);
 }
 
-AudioTrack* EventMixerMaster::ownerTrack() const { return groupTrack(); }
+AudioTrack* EventMixerMaster::ownerTrack() const
+{
+    return groupTrack();
+}
 
 Event* EventMixerMaster::event() const
 {
@@ -114,8 +120,6 @@ ReturnTrack* EventMixerReturn::returnTrack() const
 {
     return relationshipDestinations<ReturnTrack>("returnTrack").value(0);
 }
-
-AudioTrack* EventMixerReturn::ownerTrack() const { return returnTrack(); }
 
 MixerBus* EventMixerReturn::masterBus() const
 {

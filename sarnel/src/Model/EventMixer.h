@@ -74,7 +74,6 @@ public:
     Q_INVOKABLE EventMixerReturn() = default;
 
     ReturnTrack* returnTrack() const;
-    AudioTrack* ownerTrack() const override;
     MixerBus* masterBus() const override;
 
 protected:

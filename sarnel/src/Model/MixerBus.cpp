@@ -188,15 +188,17 @@ void MixerBus::connectChainToPanner()
 
 void MixerBus::enteredGraph()
 {
-    // A bus read from a file got its output before either twin existed, and without the group hearing of it:
-    // the group follows its format from now on.
+    // A bus read from a file got its output before either twin existed, and its group was not
+    // told of it.
     MixerGroup* group = output();
     if (RuntimeBus* twin = runtimeBus())
         twin->setOutput(group ? group->runtimeStrip() : nullptr);
-    if (group)
-        group->followInput(this);
     emit routingChanged();
     connectChainToPanner();
+    if (group && group->isInGraph()) {
+        group->followInput(this);
+        group->updateAutomaticInputFormat();
+    }
     MixerStrip::enteredGraph();
 }
 

@@ -22,6 +22,8 @@ class MixerBus : public MixerStrip
     Q_PROPERTY(float pitch READ pitch WRITE setPitch NOTIFY pitchChanged)
 public:
     MixerGroup* output() const;
+    // The event track that owns this bus; none for the project's buses.
+    virtual AudioTrack* ownerTrack() const { return nullptr; }
     // Routes the bus into the group (undoable). Refused, with the reason, when the group is
     // the bus itself or is fed by it.
     bool setOutput(MixerGroup* group, QString* error = nullptr);
@@ -53,8 +55,6 @@ public:
     // The groups from the output upward, the master bus left out.
     QList<MixerGroup*> routingPath() const;
     virtual MixerBus* masterBus() const;
-    // The event track this bus belongs to (null for the project mixer's buses).
-    virtual AudioTrack* ownerTrack() const { return nullptr; }
     Mixer* mixer() const override;
     // The names of the groups between the bus and the master, outermost first, each
     // followed by "/".

@@ -156,13 +156,12 @@ void MixerGroup::updateAutomaticInputFormat()
         if (format == MixerEffect::Surround)
             break;
     }
-    // An event track's bus also carries the sounds placed on the track.
-    if (AudioTrack* track = ownerTrack()) {
-        const QSet<Module*> modules = track->modules();
-        for (Module* module : modules) {
+    // An event's group bus also carries the instruments on its track.
+    if (const AudioTrack* track = ownerTrack()) {
+        for (Module* module : track->modules()) {
             if (format == MixerEffect::Surround)
                 break;
-            if (auto* sound = qobject_cast<Sound*>(module))
+            if (const auto* sound = qobject_cast<const Sound*>(module))
                 format = MixerEffect::widerFormat(format, sound->outputFormat());
         }
     }
@@ -240,7 +239,14 @@ void MixerGroup::followInput(MixerBus* bus)
 {
     connect(bus, &MixerBus::outputFormatChanged, this, &MixerBus::updateAutomaticInputFormat, Qt::UniqueConnection);
     connect(bus, &MixerBus::routingChanged, this, &MixerBus::routingChanged, Qt::UniqueConnection);
+}
+
+void MixerGroup::enteredGraph()
+{
+    for (MixerBus* input : inputs())
+        followInput(input);
     updateAutomaticInputFormat();
+    MixerBus::enteredGraph();
 }
 
 void MixerGroup::destinationAdded(ManagedRelationshipChangeEvent* event)
@@ -248,6 +254,7 @@ void MixerGroup::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (event->relationship()->description()->name == "input") {
         if (auto* bus = qobject_cast<MixerBus*>(event->destination())) {
             followInput(bus);
+            updateAutomaticInputFormat();
             emit inputAdded(bus);
             emit inputInserted(indexOfInput(bus), bus);
         }

@@ -35,8 +35,6 @@ public:
     // Routes the bus into this group at the index (undoable); refused like MixerBus::setOutput.
     bool insertInput(int index, MixerBus* bus, QString* error = nullptr);
     void moveInput(int from, int to) { moveRelationshipDestination("input", from, to); }
-    // Follows an input's output format and routing changes, and takes its format now (once per input).
-    void followInput(MixerBus* bus);
     // Every bus below this group, at any depth.
     QSet<MixerBus*> allInputs() const;
     // The events whose input buses route into this group, at any depth.
@@ -61,6 +59,7 @@ public:
 
     void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
+    void enteredGraph() override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
     void destinationMoved(ManagedRelationshipChangeEvent* event) override;
@@ -69,6 +68,9 @@ public slots:
     void setMaxInstances(int count) { setPropertyValue("maxInstances", count); }
     void setInstanceStealing(int stealing) { setPropertyValue("instanceStealing", stealing); }
     void updateAutomaticInputFormat() override;
+    // The group follows the bus's output format and routing; a loaded project lists its inputs
+    // without announcing them, so each input calls this when it enters the graph.
+    void followInput(MixerBus* bus);
 
 signals:
     void maxInstancesChanged(int count);

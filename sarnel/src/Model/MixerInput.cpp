@@ -41,45 +41,49 @@ void MixerInput::emitNameChanged()
 
 void MixerInput::followEvent(ManagedObject* own)
 {
+    unfollowEvent();
     if (auto* item = qobject_cast<WorkspaceItem*>(own)) {
         mEventConnections.append(connect(item, &WorkspaceItem::nameChanged, this, &MixerInput::emitNameChanged));
         mEventConnections.append(
             connect(item, &WorkspaceItem::searchPathChanged, this, &MixerInput::updateCachedSearchPath));
     }
     // The event follows its tracks' formats; its class announces them to the input bus.
-    if (own->metaObject()->indexOfSignal("outputFormatChanged(int)") >= 0)
+    if (own && own->metaObject()->indexOfSignal("outputFormatChanged(int)") >= 0)
         mEventConnections.append(
             connect(own, SIGNAL(outputFormatChanged(int)), this, SLOT(setAutomaticInputFormat(int))));
-    // The event's stored output format (a model property, not a Qt one).
-    if (auto* ownEvent = qobject_cast<Event*>(own))
-        setAutomaticInputFormat(ownEvent->outputFormat());
-    emit nameChanged(name());
+    // The event stores the format it last derived, so a loaded input bus knows it at once.
+    if (const auto* stored = qobject_cast<const Event*>(own))
+        setAutomaticInputFormat(stored->outputFormat());
+    if (own)
+        emit nameChanged(name());
 }
 
-void MixerInput::destinationAdded(ManagedRelationshipChangeEvent* event)
+void MixerInput::unfollowEvent()
 {
-    if (event->relationship()->description()->name == "event" && event->destination() &&
-        mEventConnections.isEmpty())
-        followEvent(event->destination());
-    MixerBus::destinationAdded(event);
+    for (const QMetaObject::Connection& connection : qAsConst(mEventConnections))
+        disconnect(connection);
+    mEventConnections.clear();
 }
 
 void MixerInput::enteredGraph()
 {
-    // A loaded input bus gets its event with the event's file, without a relationship notification.
+    // A loaded input bus is not told of its event.
     if (mEventConnections.isEmpty())
-        if (ManagedObject* own = eventObject())
-            followEvent(own);
+        followEvent(eventObject());
     MixerBus::enteredGraph();
+}
+
+void MixerInput::destinationAdded(ManagedRelationshipChangeEvent* event)
+{
+    if (event->relationship()->description()->name == "event")
+        followEvent(event->destination());
+    MixerBus::destinationAdded(event);
 }
 
 void MixerInput::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "event") {
-        for (const QMetaObject::Connection& connection : qAsConst(mEventConnections))
-            disconnect(connection);
-        mEventConnections.clear();
-    }
+    if (event->relationship()->description()->name == "event")
+        unfollowEvent();
     MixerBus::destinationRemoved(event);
 }
 

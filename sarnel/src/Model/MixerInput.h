@@ -29,9 +29,9 @@ public:
     void setName(const QString& name) override;
     QString searchPath() const override;
 
+    void enteredGraph() override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
-    void enteredGraph() override;
 
 protected:
     RuntimeStrip* createRuntimeStrip() override;
@@ -40,8 +40,9 @@ private slots:
     void emitNameChanged();
 
 private:
-    // Follows the event's name, search path and output format, and takes its format now.
+    // Follows the event's name, search path and output format.
     void followEvent(ManagedObject* own);
+    void unfollowEvent();
 
     QList<QMetaObject::Connection> mEventConnections;
 };

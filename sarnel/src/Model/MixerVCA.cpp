@@ -4,6 +4,7 @@
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/Mixer.h"
 #include "Model/Runtime/RuntimeStrip.h"
+#include "Model/Runtime/RuntimeVCA.h"
 #include "RelationshipDescription.h"
 
 #include <QCoreApplication>

@@ -25,6 +25,12 @@ const OrderedDescriptorTable& snapshotModuleDescriptors()
 
 } // namespace
 
+CurveStrategyPointer SnapshotModule::intensityValueCurve()
+{
+    auto* numeric = qobject_cast<NumericPropertyDescriptor*>(snapshotModuleDescriptors().descriptor("intensity"));
+    return numeric ? numeric->valueCurve() : CurveStrategyPointer();
+}
+
 RuntimeSnapshotModule* SnapshotModule::runtimeSnapshotModule() const
 {
     return qobject_cast<RuntimeSnapshotModule*>(runtimeModule());

@@ -16,6 +16,8 @@ public:
     float intensity() const { return floatPropertyValue("intensity"); }
     void setIntensity(double intensity) { setPropertyValue("intensity", intensity); }
     RuntimeSnapshotModule* runtimeSnapshotModule() const;
+    // The value curve of the class's "intensity" descriptor.
+    static CurveStrategyPointer intensityValueCurve();
 
     QString typeDisplayName() const override { return QStringLiteral("Snapshot"); }
     ManagedObjectPtr createFadeInCurve() override;

@@ -3,6 +3,14 @@
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
 #include "ExportGUIDsCommand.h"
+#include "Model/Event.h"
+#include "Model/EventMixer.h"
+#include "Model/Folder.h"
+#include "Model/GroupTrack.h"
+#include "Model/Mixer.h"
+#include "Model/MixerBusPanner.h"
+#include "Model/MixerInput.h"
+#include "Model/MixerMaster.h"
 #include "ProjectTestSupport.h"
 #include "WorkspaceDataSet.h"
 #include "Workspace.h"
@@ -61,4 +69,43 @@ TEST_F(ExampleProjectTest, TheExampleOpensWithItsEventsBanksAndBus)
             QStringLiteral("bus:/"), QStringLiteral("bus:/Reverb"), QStringLiteral("bus:/SFX"),
             QStringLiteral("event:/Music/Theme"), QStringLiteral("event:/SFX/Beep") }))
         << paths.join(QLatin1Char('\n')).toStdString();
+}
+
+// A loaded project announces no routing: every group still follows its inputs, and an event's
+// group bus follows the instruments on its track. Without that the master took Mono for its input,
+// its panner turned active and spread the mono mix over all speakers.
+TEST_F(ExampleProjectTest, TheLoadedMixerDerivesItsFormatsAndLeavesTheDefaultPannersOut)
+{
+    QTemporaryDir copy;
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), copy.path()));
+    WorkspaceDataSet dataSet(exampleProjectFile(copy.path()), nullptr);
+    ASSERT_NE(dataSet.workspace(), nullptr);
+    auto* mixer = qobject_cast<Mixer*>(dataSet.workspace()->mixer());
+    ASSERT_NE(mixer, nullptr);
+    MixerMaster* master = mixer->masterBus();
+    ASSERT_NE(master, nullptr);
+
+    auto* events = qobject_cast<Folder*>(dataSet.workspace()->masterEventFolder());
+    ASSERT_NE(events, nullptr);
+    auto* theme = qobject_cast<Event*>(events->findOrCreateFolderPath(QStringLiteral("Music"))
+                                           ->findItem(QStringLiteral("Theme"), true));
+    ASSERT_NE(theme, nullptr);
+    ASSERT_FALSE(theme->groupTracks().isEmpty());
+    MixerGroup* track = theme->groupTracks().first()->mixerGroup();
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->inputFormat(), int(MixerEffect::Stereo)) << "the stereo sound on its track";
+    EXPECT_EQ(theme->mixer()->masterBus()->outputFormat(), int(MixerEffect::Stereo));
+    EXPECT_EQ(theme->outputFormat(), int(MixerEffect::Stereo));
+    ASSERT_NE(theme->mixerInput(), nullptr);
+    EXPECT_EQ(theme->mixerInput()->outputFormat(), int(MixerEffect::Stereo));
+
+    // The reverb return is surround, so the master's input is too: its panner changes nothing.
+    EXPECT_EQ(master->inputFormat(), int(MixerEffect::Surround));
+    ASSERT_NE(master->panner(), nullptr);
+    EXPECT_FALSE(master->panner()->isActive());
+    for (MixerBus* input : master->inputs()) {
+        SCOPED_TRACE(input->name().toStdString());
+        ASSERT_NE(input->panner(), nullptr);
+        EXPECT_FALSE(input->panner()->isActive()) << "a panner at its defaults with equal formats";
+    }
 }

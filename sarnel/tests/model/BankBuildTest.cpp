@@ -12,6 +12,7 @@
 #include "Model/MixerGroup.h"
 #include "Model/MixerReturn.h"
 #include "Model/MixerStrip.h"
+#include "Model/MixerVCA.h"
 #include "Model/Runtime/RuntimeBank.h"
 #include "Model/Runtime/RuntimeGuid.h"
 #include "Model/Runtime/RuntimeStrip.h"
@@ -152,6 +153,18 @@ public:
         return mSystem->getBusByID(&guid, &found) == ZEVO_OK ? found : nullptr;
     }
 
+    Zevo::Sarnel::VCA* vca(const char* path)
+    {
+        Zevo::Sarnel::VCA* found = nullptr;
+        return mSystem->getVCA(path, &found) == ZEVO_OK ? found : nullptr;
+    }
+    Zevo::Sarnel::VCA* vca(const QUuid& id)
+    {
+        const ZEVO_GUID guid = QUuid_toZevoGuid(id);
+        Zevo::Sarnel::VCA* found = nullptr;
+        return mSystem->getVCAByID(&guid, &found) == ZEVO_OK ? found : nullptr;
+    }
+
 private:
     Zevo::Sarnel::System* mSystem = nullptr;
 };
@@ -189,6 +202,35 @@ TEST_F(BankWriteTest, TheMasterBankAndItsStringsBankBringTheProjectBusesToAGame)
     EXPECT_EQ(game.bus("bus:/"), game.bus(this->master->id()));
     EXPECT_EQ(game.bus("bus:/Missing"), nullptr);
     EXPECT_EQ(game.load(builtFile(QStringLiteral("Music.bank"))), ZEVO_OK);
+}
+
+TEST_F(BankWriteTest, AVcaAndTheBusesItControlsReachAGame)
+{
+    MixerGroup* sfx = mixer->createGroupBus(QStringLiteral("SFX"));
+    MixerGroup* ui = mixer->createGroupBus(QStringLiteral("UI"));
+    MixerVCA* dialogue = mixer->createVca(QStringLiteral("Dialogue"));
+    ASSERT_TRUE(sfx && ui && dialogue);
+    edit([&] {
+        ASSERT_TRUE(dialogue->addSlave(sfx));
+        ASSERT_TRUE(dialogue->addSlave(ui));
+        dialogue->setVolume(-6.0f);
+    });
+    MasterBank* master = masterBank();
+    ASSERT_NE(master, nullptr);
+    EXPECT_TRUE(master->runtimeBank()->missingMembers().isEmpty());
+    ASSERT_EQ(master->build(platform, 88, 1), 0);
+
+    GameRuntime game;
+    ASSERT_EQ(game.load(builtFile(QStringLiteral("Master Bank.bank"))), ZEVO_OK);
+    ASSERT_EQ(game.load(builtFile(QStringLiteral("Master Bank.strings.bank"))), ZEVO_OK);
+    Zevo::Sarnel::VCA* byPath = game.vca("vca:/Dialogue");
+    ASSERT_NE(byPath, nullptr);
+    EXPECT_EQ(game.vca(dialogue->id()), byPath);
+    EXPECT_NE(game.bus("bus:/SFX"), nullptr);
+    float volume = 0.0f;
+    ASSERT_EQ(byPath->getVolume(&volume), ZEVO_OK);
+    EXPECT_FLOAT_EQ(volume, 1.0f) << "the game's own level starts at unity; the fader is in the bank";
+    EXPECT_EQ(byPath->setVolume(0.5f), ZEVO_OK);
 }
 
 TEST_F(BankWriteTest, AnUnchangedSecondBuildWritesTheSameBytes)

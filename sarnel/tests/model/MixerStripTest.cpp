@@ -11,7 +11,10 @@
 #include "Model/MixerReturn.h"
 #include "Model/MixerVCA.h"
 #include "Model/Runtime/RuntimeStrip.h"
+#include "Model/Runtime/RuntimeVCA.h"
 #include "Model/SemitonePropertyDescriptor.h"
+
+#include "zevo_vcamodel.h"
 
 #include <QSignalSpy>
 
@@ -125,6 +128,69 @@ TEST_F(MixerStripRuntimeTest, VcaSlavesReachTheRuntimeAndMovesAreReportedAsMoves
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(vca->runtimeVca()->slaves(), QList<RuntimeStrip*> { inner->runtimeStrip() });
     EXPECT_TRUE(a->masters().isEmpty());
+}
+
+// The runtime VCA's strip list holds the slaves whose twins are valid while the VCA's twin is;
+// its volume is the VCA's fader. Torn down, it leaves no membership behind in its slaves.
+TEST_F(MixerStripRuntimeTest, TheRuntimeVcaControlsTheValidSlavesAndTakesTheFaderVolume)
+{
+    MixerVCA* vca = mixer->createVca(QStringLiteral("Dialogue"));
+    MixerGroup* a = mixer->createGroupBus(QStringLiteral("A"));
+    MixerGroup* b = mixer->createGroupBus(QStringLiteral("B"));
+    MixerGroup* c = mixer->createGroupBus(QStringLiteral("C"));
+    ASSERT_TRUE(vca && a && b && c);
+    RuntimeVCA* twin = vca->runtimeVca();
+    ASSERT_NE(twin, nullptr);
+    ASSERT_TRUE(twin->isValid());
+    const auto controlled = [twin] {
+        QSet<QUuid> ids;
+        const Zevo::VCAModel* model = twin->vcaHandle().model();
+        for (int i = 0; model && i < model->strips().count(); ++i)
+        {
+            const ZEVO_GUID& id = model->strips()[i];
+            ids.insert(QUuid(id.Data1, id.Data2, id.Data3, id.Data4[0], id.Data4[1], id.Data4[2], id.Data4[3],
+                id.Data4[4], id.Data4[5], id.Data4[6], id.Data4[7]));
+        }
+        return ids;
+    };
+    const auto memberships = [](MixerStrip* strip) {
+        auto* handle = strip->runtimeStrip()->mixerStripHandle();
+        const Zevo::MixerStrip* model = handle ? handle->mixinModel() : nullptr;
+        return model ? model->vcaList().count() : -1;
+    };
+
+    c->runtimeStrip()->setHeldInvalid(true);
+    edit([&] {
+        ASSERT_TRUE(vca->addSlave(a));
+        ASSERT_TRUE(vca->addSlave(b));
+        ASSERT_TRUE(vca->addSlave(c));
+        vca->setVolume(-6.0f);
+    });
+    EXPECT_EQ(controlled(), (QSet<QUuid> { a->id(), b->id() })) << "the invalid slave waits";
+    ASSERT_NE(twin->vcaHandle().model(), nullptr);
+    EXPECT_FLOAT_EQ(twin->vcaHandle().model()->mVolume, -6.0f);
+    c->runtimeStrip()->setHeldInvalid(false);
+    EXPECT_EQ(controlled(), (QSet<QUuid> { a->id(), b->id(), c->id() }));
+    EXPECT_EQ(memberships(a), 1);
+
+    edit([&] { vca->removeSlave(b); });
+    EXPECT_EQ(controlled(), (QSet<QUuid> { a->id(), c->id() }));
+    EXPECT_EQ(memberships(b), 0);
+
+    // The VCA going takes its memberships with it; back, it holds its slaves and volume again.
+    twin->setHeldInvalid(true);
+    EXPECT_EQ(twin->vcaHandle().model(), nullptr);
+    EXPECT_EQ(memberships(a), 0);
+    EXPECT_EQ(memberships(c), 0);
+    twin->setHeldInvalid(false);
+    EXPECT_EQ(controlled(), (QSet<QUuid> { a->id(), c->id() }));
+    EXPECT_FLOAT_EQ(twin->vcaHandle().model()->mVolume, -6.0f);
+    EXPECT_NE(twin->propertyHandle(QStringLiteral("volume")).model(), nullptr);
+    EXPECT_EQ(twin->propertyHandle(QStringLiteral("pitch")).model(), nullptr) << "a VCA has a volume only";
+
+    // Muting a VCA reaches nothing in the runtime, and it stays in control.
+    edit([&] { vca->setMuted(true); });
+    EXPECT_EQ(controlled(), (QSet<QUuid> { a->id(), c->id() }));
 }
 
 TEST_F(MixerStripTest, GroupInstanceLimitsAndStealing)

@@ -21,6 +21,7 @@
 #include "Model/MixerStrip.h"
 #include "Model/NumericPropertyDescriptor.h"
 #include "Model/SemitonePropertyDescriptor.h"
+#include "Model/SnapshotModule.h"
 #include "Model/Sound.h"
 #include "RuntimeAutomationScale.h"
 #include "Workspace.h"
@@ -228,6 +229,7 @@ const std::vector<BuiltInScaleRow>& builtInAutomationScaleTable()
         row("RandomizerModulator", "amount", "{2b64aeb9-a42e-43af-938c-1626bd16c676}", linear(0.0f, 100.0f)),
         row("SidechainModulator", "amountdB", "{144f973b-4296-4b8f-a253-7e261e4e4ac2}", linear(0.0f, 80.0f)),
         row("SidechainModulator", "amount", "{de867ec6-b484-41e8-9119-cb30d8709fc6}", linear(-100.0f, 100.0f)),
+        row("SnapshotModule", "intensity", "{ac2ceb44-e04c-420f-99f3-b282e730beb9}", SnapshotModule::intensityValueCurve()),
         row("EventAutomatableProperties", "dopplerScale", "{44dcb84b-bcbb-4fc5-abaf-02591a4d3fd0}",
             eventProperty("dopplerScale")),
         row("EventAutomatableProperties", "snapshotIntensity", "{832a008e-7173-475c-9bcb-960a5071c04e}",

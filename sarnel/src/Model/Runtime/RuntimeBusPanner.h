@@ -21,18 +21,8 @@ public:
     RuntimeLinkTo<RuntimeObject> mBus;
 
 protected:
-    bool computeValidity() override
-    {
-        return sRuntimePanning && mActive && RuntimeAbstractBuiltInEffect::computeValidity();
-    }
-public:
-    /// Bus panners stay out of the runtime unless this is on: an active panner on the example's buses changes
-    /// what the game hears against the engine playing the same file (+3.7 dB on a mono sound, a changed stereo
-    /// image), and that path is not verified yet. The active state is still worked out and kept.
-    static void setRuntimePanningEnabled(bool enabled) { sRuntimePanning = enabled; }
-    static bool isRuntimePanningEnabled() { return sRuntimePanning; }
+    bool computeValidity() override { return mActive && RuntimeAbstractBuiltInEffect::computeValidity(); }
 
 private:
     bool mActive = true;
-    static inline bool sRuntimePanning = false;
 };

@@ -218,15 +218,3 @@ void RuntimeReturnBus::destroyRuntime()
     RuntimeBus::destroyRuntime();
     LOG_ZEVO_ERROR(mReturnBusHandle.destroy());
 }
-
-RuntimeVCA::RuntimeVCA(const QUuid& id, QObject* owner)
-    : RuntimeStrip(id, owner)
-    , mSlaveLinks(this, staticMetaObject, "addValidSlave(RuntimeStrip*)", "removeValidSlave(RuntimeStrip*)", "RuntimeStrip")
-{
-}
-
-void RuntimeVCA::addValidSlave(RuntimeStrip* slave)
-{
-    if (slave && !mSlaves.contains(slave))
-        mSlaves.append(slave);
-}

@@ -186,24 +186,3 @@ protected:
 private:
     Zevo::ReturnBusHandle mReturnBusHandle;
 };
-
-// A VCA's twin. Stand-in until its own twin is built: the twins of its slaves, and those of
-// them it controls now (both it and they are valid), in the order they arrived; it creates no
-// runtime VCA.
-class RuntimeVCA : public RuntimeStrip
-{
-    Q_OBJECT
-public:
-    RuntimeVCA(const QUuid& id, QObject* owner);
-
-    RuntimeLinkSet& slaveLinks() { return mSlaveLinks; }
-    const QList<RuntimeStrip*>& slaves() const { return mSlaves; }
-
-public slots:
-    void addValidSlave(RuntimeStrip* slave);
-    void removeValidSlave(RuntimeStrip* slave) { mSlaves.removeAll(slave); }
-
-private:
-    RuntimeLinkSet mSlaveLinks;
-    QList<RuntimeStrip*> mSlaves;
-};

@@ -24,8 +24,6 @@ protected:
     void SetUp() override
     {
         RuntimeTwinTest::SetUp();
-        // These tests drive the panner twin's own rules.
-        RuntimeBusPanner::setRuntimePanningEnabled(true);
         bus = std::make_unique<RuntimeMasterBus>(QUuid::createUuid(), modelObject("Bus"), RuntimeBus::EventMixerBus);
         chain = std::make_unique<RuntimeBusEffectChain>(modelObject("Chain"));
         chain->mBus.setTarget(bus.get());
@@ -33,7 +31,6 @@ protected:
     }
     void TearDown() override
     {
-        RuntimeBusPanner::setRuntimePanningEnabled(false);
         twins.clear();
         chain.reset();
         bus.reset();

@@ -5,6 +5,7 @@
 #include "Model/DecibelPropertyDescriptor.h"
 #include "Model/EventAutomatableProperties.h"
 #include "Model/MixerStrip.h"
+#include "Model/SnapshotModule.h"
 #include "Model/Sound.h"
 #include "Model/Runtime/RuntimeAutomatableObjectProperty.h"
 #include "Model/Runtime/RuntimeAutomationScale.h"
@@ -99,7 +100,7 @@ TEST_F(BuiltInScalesTest, TheTableIsBuiltOnceWithItsFixedIds)
             EXPECT_EQ(present.count(row.className + "." + row.propertyName), 1u) << row.className.constData() << "."
                                                                                  << row.propertyName.constData();
     }
-    EXPECT_GE(table.size(), 143u);
+    EXPECT_EQ(table.size(), listed.size()) << "every row is built";
     for (const BuiltInScaleRow& row : table) {
         SCOPED_TRACE(row.className.toStdString() + "." + row.propertyName.toStdString());
         EXPECT_FALSE(row.id.isNull());
@@ -119,8 +120,9 @@ TEST_F(BuiltInScalesTest, AnObjectFindsTheScaleOfTheFirstListedClassItIs)
     auto* eventProperties = make<EventAutomatableProperties>("EventAutomatableProperties");
     auto* lowpass = make<LowpassSimpleEffect>("LowpassSimpleEffect");
     auto* send = make<MixerSend>("MixerSend");
+    auto* snapshotModule = make<SnapshotModule>("SnapshotModule");
     MixerBusPanner* panner = group->panner();
-    ASSERT_TRUE(single && eventProperties && lowpass && send && panner);
+    ASSERT_TRUE(single && eventProperties && lowpass && send && panner && snapshotModule);
     const struct
     {
         const QObject* object;
@@ -140,6 +142,9 @@ TEST_F(BuiltInScalesTest, AnObjectFindsTheScaleOfTheFirstListedClassItIs)
         { eventProperties, "dopplerScale", "{44dcb84b-bcbb-4fc5-abaf-02591a4d3fd0}" },
         { eventProperties, "snapshotIntensity", "{832a008e-7173-475c-9bcb-960a5071c04e}" },
         { eventProperties, "volume", "none" },
+        // A snapshot instrument has its intensity and, being a sound, the sound rows.
+        { snapshotModule, "intensity", "{ac2ceb44-e04c-420f-99f3-b282e730beb9}" },
+        { snapshotModule, "volume", "{7400f0ce-d180-44f9-94a2-dbe1fe7dbaf4}" },
         // A send's level and a panner's pan; the simple low-pass's own cutoff.
         { send, "level", "{c021a555-2747-4628-a01b-b732941315e2}" },
         { send, "volume", "none" },
