@@ -22,6 +22,8 @@ class Sound;
 class WaveformInstrumentModel;
 class WaveformResourceInstance;
 
+class InstrumentInstanceManager;
+
 class InstrumentInstance : public PropertyOwnerInstance
 {
 public:
@@ -39,7 +41,7 @@ public:
     bool releaseModulators(unsigned long long clock);
     bool isReleasing() const { return mReleasing && !mEnded; }
     /// A further gain (a transition's lead-in or lead-out curve) on top of the volume.
-    ZEVO_RESULT setFadeVolume(float gain);
+    virtual ZEVO_RESULT setFadeVolume(float gain);
     float fadeVolume() const { return mFadeVolume; }
     /// Gain and pitch ratio of the current property values.
     float gain() const { return mGain; }
@@ -72,6 +74,8 @@ public:
     bool isCut() const { return mCut; }
     /// Clock at which its content ends by itself, once known (0: unknown or never).
     virtual unsigned long long naturalEndClock() const { return 0; }
+    /// False when it plays for ever (its model loops without end).
+    virtual bool hasFiniteLength() const;
 
     /// The timeline pass that scheduled the instance (-1: none).
     int32_t mTag = -1;
@@ -79,6 +83,8 @@ public:
     BusInstance* mTrack = nullptr;
     /// The group it plays into instead of its track's (the group of the playlist it is an entry of).
     ChannelGroup* mParentGroup = nullptr;
+    /// The manager that holds it (set when it is scheduled).
+    InstrumentInstanceManager* mParentManager = nullptr;
 
 protected:
     EventInstance* mOwner;
@@ -168,6 +174,8 @@ public:
     InstrumentInstance* findNewestInstance(const ZEVO_GUID& id) const;
     /// Destroys every instance of the instrument.
     ZEVO_RESULT removeInstancesOf(const ZEVO_GUID& id);
+    /// Destroys `instance` (28 when the manager does not hold it), telling the event as for an end.
+    ZEVO_RESULT destroyInstance(InstrumentInstance* instance);
     /// Destroys every instance.
     ZEVO_RESULT close();
     /// Instances sounding at `clock` (started by then, not ended or cut).

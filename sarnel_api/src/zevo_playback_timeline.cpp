@@ -11,6 +11,7 @@
 #include "zevo_playback_bus.h"
 #include "zevo_playback_controller.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_nested.h"
 #include "zevo_playback_factory.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_playback_scheduling.h"
@@ -257,7 +258,9 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
     mCurrentTempoMarker = -1;
     // Playback begins where a seek made while stopped left the position (0 after a reset).
     const uint32_t from = mPosition;
-    ZEVO_CHECK_RESULT(addRecord(now + scheduleDelayTicks(), from, CursorRecord::Jump));
+    // A nested instance begins where its owner's start clock lies on its own clock.
+    const unsigned long long delay = mOwner->nestedOwner() ? mOwner->nestedOwner()->localStartDelay() : scheduleDelayTicks();
+    ZEVO_CHECK_RESULT(addRecord(now + delay, from, CursorRecord::Jump));
     mPosition = from;
     mLastSchedulePoint = from;
     mKeyOffCounter = 0;
@@ -528,6 +531,21 @@ ZEVO_RESULT TimelineInstance::setLoopCount(int count)
         return ZEVO_ERR_INVALID_PARAM;
     }
     mLoopCount = count < 0 ? -1 : 0;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::willReachEnd(bool* out)
+{
+    *out = false;
+    if (mLoopCount == -1)
+        return ZEVO_OK;
+    if (mLength < mLastSchedulePoint) {
+        *out = true;
+        return ZEVO_OK;
+    }
+    SearchResult next;
+    ZEVO_CHECK_RESULT(searchNextEvent(mLastSchedulePoint, addPositions(mLength, 1), true, &next));
+    *out = !next.found;
     return ZEVO_OK;
 }
 

@@ -144,6 +144,11 @@ public:
     bool isFinished() const;
     /// The cursor holds at a sustain point.
     bool isSustaining() const;
+    /// Whether the cursor will pass the end of the content: nothing that holds or turns it back (a sustain
+    /// point, a transition whatever its chance) lies ahead, and the loop count lets it finish.
+    ZEVO_RESULT willReachEnd(bool* out);
+    /// End of the content in timeline samples (read at the start).
+    uint32_t length() const { return mLength; }
     /// Ticks between an update and the earliest start of newly scheduled sound, by the event's scheduling kind.
     long long getScheduleDelay() const;
     /// The scheduling delay of the top-level event's timeline.
