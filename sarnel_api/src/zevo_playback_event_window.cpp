@@ -28,6 +28,12 @@ ZEVO_RESULT EventInstance::setDelay(unsigned long long startClock, unsigned long
         return ZEVO_ERR_INTERNAL;
     }
     unsigned long long end = endClock;
+    // A new window end replaces the fade of the last one.
+    if (mFadeEndClock != 0 && mFadeEndClock != endClock) {
+        ZEVO_CHECK_RESULT(group->removeFadePoints(0, ~0ull));
+        mFadeEndClock = 0;
+    }
+    mNaturalEndClock = 0;
     if (endClock != 0) {
         bool finite = false;
         if (!forceFade)

@@ -281,6 +281,17 @@ ZEVO_RESULT WaveformInstrumentInstance::stop(unsigned long long clock, bool imme
     return ZEVO_TRACE(result);
 }
 
+ZEVO_RESULT WaveformInstrumentInstance::setEndTime(unsigned long long clock)
+{
+    mStopClock = clock;
+    if (mWaiting || !mChannel || mEnded)
+        return ZEVO_OK;
+    ZEVO_RESULT result = clock != 0 && clock <= mStartClock ? mChannel->stop() : mChannel->setDelay(mStartClock, clock, true);
+    if (channelEnded(result) || (result == ZEVO_OK && clock != 0 && clock <= mStartClock))
+        return ZEVO_TRACE(soundEnded());
+    return ZEVO_TRACE(result);
+}
+
 ZEVO_RESULT WaveformInstrumentInstance::update(unsigned long long now)
 {
     if (mWaiting && !mEnded)

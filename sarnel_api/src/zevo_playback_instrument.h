@@ -60,6 +60,9 @@ public:
     /// Ends the sound at `clock` (at once when that is not later than its start). Unless `immediate` or the
     /// instrument cuts off, a sound plays to its natural end, and a looping one to the end of its loop pass.
     virtual ZEVO_RESULT stop(unsigned long long clock, bool immediate) = 0;
+    /// Moves the planned end to `clock`, earlier or later (a placement lengthened or shortened while it plays);
+    /// by default only an earlier end is kept.
+    virtual ZEVO_RESULT setEndTime(unsigned long long clock) { return stop(clock, true); }
     /// Notices the end of the sound.
     virtual ZEVO_RESULT update(unsigned long long now) = 0;
     /// Ends the sound now, reporting the end of a sound it reported as played.
@@ -115,6 +118,7 @@ public:
     ZEVO_RESULT prepare() override;
     ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) override;
     ZEVO_RESULT stop(unsigned long long clock, bool immediate) override;
+    ZEVO_RESULT setEndTime(unsigned long long clock) override;
     ZEVO_RESULT update(unsigned long long now) override;
     ZEVO_RESULT close() override;
     bool isWaiting() const override { return mWaiting; }

@@ -179,6 +179,17 @@ ZEVO_RESULT EventInstrumentInstance::stop(unsigned long long clock, bool immedia
     return ZEVO_TRACE(mEventInstance->setDelay(0, at, immediate || mModel->mCutoff));
 }
 
+ZEVO_RESULT EventInstrumentInstance::setEndTime(unsigned long long clock)
+{
+    mStopClock = clock;
+    if (mEnded || !mEventInstance)
+        return ZEVO_OK;
+    if (clock != 0 && clock <= mStartClock)
+        return ZEVO_TRACE(stopNested());
+    mWindowEnd = clock;
+    return ZEVO_TRACE(mEventInstance->setDelay(0, clock, true));
+}
+
 ZEVO_RESULT EventInstrumentInstance::update(unsigned long long)
 {
     if (mEnded)

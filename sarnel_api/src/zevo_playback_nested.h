@@ -28,6 +28,7 @@ public:
     /// Gives the nested instance its window end: a fade to silence at `clock` when cut, the model cuts off, or
     /// the nested event would play on; otherwise it ends by itself.
     ZEVO_RESULT stop(unsigned long long clock, bool immediate) override;
+    ZEVO_RESULT setEndTime(unsigned long long clock) override;
     /// Ends once the nested instance has stopped.
     ZEVO_RESULT update(unsigned long long now) override;
     ZEVO_RESULT close() override;

@@ -308,6 +308,7 @@ void TimelineInstance::removeController(const ZEVO_GUID& controllerId)
 void TimelineInstance::releaseControllers()
 {
     ControllerOwnerObserver::observerNode()->removeNode();
+    TimelineModelObserver::observerNode()->removeNode();
     destroyControllerList(mControllers);
 }
 
@@ -415,6 +416,11 @@ ZEVO_RESULT TimelineInstance::keyOff()
     mKeyOffCounter++;
     if (!isSustaining())
         return ZEVO_OK;
+    return ZEVO_TRACE(releaseSustain());
+}
+
+ZEVO_RESULT TimelineInstance::releaseSustain()
+{
     const CursorRecord held = latestCursorRecord();
     const unsigned long long now = mOwner->clock();
     const unsigned long long resume = now + scheduleDelayTicks() > held.time ? now + scheduleDelayTicks() : held.time;

@@ -1,0 +1,267 @@
+// Edits of a playing timeline through the model's handles: placements added, lengthened, moved and removed
+// start and stop their instruments in what is already scheduled, a removed sustain point releases the cursor,
+// and edits outside the scheduled stretch wait for the scheduling passes.
+#include "playback_test_support.h"
+#include "zevo.h"
+#include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_modelhandle.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_scheduling.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_timelinemodel.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zevo;
+using namespace PlaybackTest;
+
+namespace {
+
+/// The timeline's own placement, stretched so that the event plays for a second.
+const uint32_t kTimelineLength = 48000;
+
+/// An event whose timeline holds its waveform over a second, with a second waveform instrument to place.
+struct EditedTimeline
+{
+    EditedTimeline()
+    {
+        ok = runtime.loadBank(SampleBankTest::eventSpec(2, false)) && runtime.holdWaveform(0);
+        lookup = runtime.manager()->models().lookup();
+        EventModel* event = ok ? lookup->get<EventModel>(eventId(0)) : nullptr;
+        model = event ? lookup->get<TimelineModel>(event->timeline()) : nullptr;
+        ok = ok && model && model->mTimeLockedInstruments.count() == 1;
+        if (!ok)
+            return;
+        event->mSchedulingMode = 1;
+        model->mTimeLockedInstruments[0].length = kTimelineLength;
+        timeline = TimelineHandle(model->mID, lookup);
+        extra = WaveformInstrumentHandle(SampleBankTest::extraInstrumentId(0, 1), lookup);
+        EXPECT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        ok = instance && instance->start() == ZEVO_OK;
+    }
+    ~EditedTimeline()
+    {
+        if (instance)
+            instance->stop(StopMode_Immediate, true);
+    }
+    /// Updates until the timeline position has reached `position`.
+    void runTo(uint32_t position)
+    {
+        for (int i = 0; i < 200 && instance->timeline().getPosition() < position; i++)
+            runtime.update();
+    }
+    InstrumentInstance* extraIn(InstrumentInstanceManager& manager)
+    {
+        return manager.findNewestInstance(SampleBankTest::extraInstrumentId(0, 1));
+    }
+    /// The end delay of the extra instrument's channel (0: none or no channel).
+    unsigned long long extraEnd(InstrumentInstanceManager& manager)
+    {
+        WaveformInstrumentInstance* w = static_cast<WaveformInstrumentInstance*>(extraIn(manager));
+        unsigned long long start = 0, end = 0;
+        if (!w || !w->channel() || w->channel()->getDelay(&start, &end, nullptr) != ZEVO_OK)
+            return 0;
+        return end;
+    }
+    /// The clock at which the current record plays `position`.
+    unsigned long long clockOf(uint32_t position) { return instance->timeline().clockForPosition(position); }
+    void scheduledRange(uint32_t* rs, uint32_t* re)
+    {
+        CursorRecord latest;
+        instance->timeline().getScheduledRange(rs, re, &latest);
+    }
+
+    PlaybackRuntime runtime { 48000 };
+    ObjectLookup* lookup = nullptr;
+    TimelineModel* model = nullptr;
+    TimelineHandle timeline;
+    WaveformInstrumentHandle extra;
+    EventInstance* instance = nullptr;
+    bool ok = false;
+};
+
+// An added placement that covers the scheduled stretch starts at once, where the stretch begins (part-way for
+// a timelocked one); one entirely after it only registers and the scheduling passes start it when reached.
+TEST(TimelineEdits, AnAddedPlacementStartsInTheScheduledStretchOrWhenReached)
+{
+    struct Case
+    {
+        const char* name;
+        bool timelocked;
+        uint32_t start;
+        bool atOnce;
+    } cases[] = { { "timelocked over the cursor", true, 0, true },
+                  { "triggered over the cursor", false, 0, true },
+                  { "timelocked later", true, 30000, false },
+                  { "triggered later", false, 30000, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditedTimeline e;
+        ASSERT_TRUE(e.ok);
+        e.runTo(9600);
+        uint32_t rs = 0, re = 0;
+        e.scheduledRange(&rs, &re);
+        ASSERT_LT(rs, re);
+        TimelineInstrumentListHandle list = c.timelocked ? e.timeline.timeLockedInstruments() : e.timeline.triggeredInstruments();
+        ASSERT_EQ(list.add(e.extra, c.start, 40000), ZEVO_OK);
+        InstrumentInstanceManager& manager = c.timelocked ? e.instance->timelocked() : e.instance->triggered();
+        TriggerState* state = e.instance->findTriggerState(SampleBankTest::extraInstrumentId(0, 1));
+        ASSERT_NE(state, nullptr);
+        EXPECT_TRUE(state->mHasTimelineCondition);
+        InstrumentInstance* started = e.extraIn(manager);
+        EXPECT_EQ(started != nullptr, c.atOnce);
+        if (started)
+            EXPECT_EQ(started->startClock(), e.clockOf(rs)) << "from the start of the scheduled stretch";
+        if (c.atOnce)
+            continue;
+        e.runTo(c.start + 100);
+        started = e.extraIn(manager);
+        ASSERT_NE(started, nullptr) << "started once the passes reach it";
+        EXPECT_EQ(started->startClock(), e.clockOf(c.start));
+    }
+}
+
+// While the cursor holds at a sustain point a timelocked placement is only registered; removing the sustain
+// point the cursor holds at moves it on as a key-off would, and the registered placement then plays.
+TEST(TimelineEdits, AtASustainPointPlacementsWaitAndRemovingThePointReleasesIt)
+{
+    EditedTimeline e;
+    ASSERT_TRUE(e.ok);
+    ASSERT_EQ(e.timeline.sustainPoints().add(12000), ZEVO_OK);
+    e.runTo(12000);
+    for (int i = 0; i < 10 && !e.instance->timeline().isSustaining(); i++)
+        e.runtime.update();
+    ASSERT_TRUE(e.instance->timeline().isSustaining());
+    ASSERT_EQ(e.timeline.timeLockedInstruments().add(e.extra, 6000, 20000), ZEVO_OK);
+    EXPECT_EQ(e.extraIn(e.instance->timelocked()), nullptr) << "only registered while holding";
+    e.runtime.update(3);
+    EXPECT_EQ(e.instance->timeline().getPosition(), 12000u);
+    ASSERT_EQ(e.timeline.sustainPoints().remove(12000), ZEVO_OK);
+    EXPECT_FALSE(e.instance->timeline().isSustaining());
+    EXPECT_EQ(e.instance->timeline().keyOffCounter(), 0) << "no key-off is left for a later sustain point";
+    InstrumentInstance* resumed = e.extraIn(e.instance->timelocked());
+    ASSERT_NE(resumed, nullptr) << "the placement around the cursor plays from where it resumes";
+    e.runTo(13000);
+    EXPECT_GT(e.instance->timeline().getPosition(), 12000u);
+}
+
+// Lengthening or shortening a playing timelocked placement moves its planned stop, earlier or later.
+TEST(TimelineEdits, ResizingAPlayingPlacementMovesItsStop)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t from;
+        uint32_t to;
+    } cases[] = { { "longer", 14000, 20000 }, { "shorter", 20000, 18000 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditedTimeline e;
+        ASSERT_TRUE(e.ok);
+        e.lookup->get<WaveformInstrumentModel>(SampleBankTest::extraInstrumentId(0, 1))->mLoopCount = -1;
+        ASSERT_EQ(e.timeline.timeLockedInstruments().add(e.extra, 0, c.from), ZEVO_OK);
+        ASSERT_NE(e.extraIn(e.instance->timelocked()), nullptr);
+        // Far enough that the first end lies in the scheduled stretch and its stop is planned.
+        e.runTo(c.from - 5200);
+        EXPECT_EQ(e.extraEnd(e.instance->timelocked()), e.clockOf(c.from));
+        ASSERT_EQ(e.timeline.timeLockedInstruments().reposition(e.extra, 0, c.to), ZEVO_OK);
+        EXPECT_EQ(e.extraEnd(e.instance->timelocked()), e.clockOf(c.to));
+    }
+}
+
+// Moving a playing timelocked placement stops it once the edit can be heard (the scheduling delay from now)
+// and starts it again from its new place; less than 64 ticks of it left after the scheduled stretch's start
+// do not start it again.
+TEST(TimelineEdits, MovingAPlayingPlacementRestartsItFromItsNewPlace)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t after;
+        bool restarted;
+    } cases[] = { { "plenty left", 4800, true }, { "32 samples left", 32, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditedTimeline e;
+        ASSERT_TRUE(e.ok);
+        // Looping, so that it still sounds when it is moved.
+        e.lookup->get<WaveformInstrumentModel>(SampleBankTest::extraInstrumentId(0, 1))->mLoopCount = -1;
+        ASSERT_EQ(e.timeline.timeLockedInstruments().add(e.extra, 0, 40000), ZEVO_OK);
+        InstrumentInstance* first = e.extraIn(e.instance->timelocked());
+        ASSERT_NE(first, nullptr);
+        e.runTo(9600);
+        uint32_t rs = 0, re = 0;
+        e.scheduledRange(&rs, &re);
+        const unsigned long long now = e.instance->clock();
+        ASSERT_EQ(e.timeline.timeLockedInstruments().reposition(e.extra, rs - 1000, 1000 + c.after), ZEVO_OK);
+        const unsigned long long stop = now + e.instance->timeline().scheduleDelayTicks();
+        InstrumentInstance* newest = e.extraIn(e.instance->timelocked());
+        ASSERT_NE(newest, nullptr);
+        if (c.restarted) {
+            EXPECT_NE(newest, first) << "a new instance from the new place";
+            EXPECT_EQ(newest->startClock(), e.clockOf(rs));
+        } else {
+            EXPECT_EQ(newest, first);
+        }
+        EXPECT_TRUE(first->isCut());
+        WaveformInstrumentInstance* w = static_cast<WaveformInstrumentInstance*>(first);
+        if (w->channel()) {
+            unsigned long long start = 0, end = 0;
+            ASSERT_EQ(w->channel()->getDelay(&start, &end, nullptr), ZEVO_OK);
+            EXPECT_EQ(end, stop);
+        }
+    }
+}
+
+// A triggered placement moved out of the scheduled stretch stops and goes at once; one moved into it starts.
+// A removed placement's instance goes with it.
+TEST(TimelineEdits, MovedOrRemovedTriggeredPlacementsStopAndStart)
+{
+    {
+        EditedTimeline e;
+        ASSERT_TRUE(e.ok);
+        ASSERT_EQ(e.timeline.triggeredInstruments().add(e.extra, 0, 40000), ZEVO_OK);
+        ASSERT_NE(e.extraIn(e.instance->triggered()), nullptr);
+        e.runTo(9600);
+        ASSERT_EQ(e.timeline.triggeredInstruments().reposition(e.extra, 30000, 4800), ZEVO_OK);
+        EXPECT_EQ(e.extraIn(e.instance->triggered()), nullptr) << "moved away: gone";
+        uint32_t rs = 0, re = 0;
+        e.scheduledRange(&rs, &re);
+        ASSERT_EQ(e.timeline.triggeredInstruments().reposition(e.extra, rs, 4800), ZEVO_OK);
+        InstrumentInstance* back = e.extraIn(e.instance->triggered());
+        ASSERT_NE(back, nullptr) << "moved into the stretch: started";
+        EXPECT_EQ(back->startClock(), e.clockOf(rs));
+    }
+    for (bool timelocked : { true, false }) {
+        SCOPED_TRACE(timelocked);
+        EditedTimeline e;
+        ASSERT_TRUE(e.ok);
+        TimelineInstrumentListHandle list = timelocked ? e.timeline.timeLockedInstruments() : e.timeline.triggeredInstruments();
+        InstrumentInstanceManager& manager = timelocked ? e.instance->timelocked() : e.instance->triggered();
+        ASSERT_EQ(list.add(e.extra, 0, 40000), ZEVO_OK);
+        ASSERT_NE(e.extraIn(manager), nullptr);
+        e.runtime.update(2);
+        ASSERT_EQ(list.remove(e.extra), ZEVO_OK);
+        EXPECT_EQ(e.extraIn(manager), nullptr);
+        EXPECT_EQ(e.instance->findTriggerState(SampleBankTest::extraInstrumentId(0, 1)), nullptr);
+        e.runtime.update(2);
+    }
+}
+
+// Edits of another timeline's model are refused with 28 and change nothing.
+TEST(TimelineEdits, NotificationsOfAnotherModelAreRefused)
+{
+    EditedTimeline e;
+    ASSERT_TRUE(e.ok);
+    TimelineModel other;
+    TimelineInstance& t = e.instance->timeline();
+    const ZEVO_GUID id = SampleBankTest::extraInstrumentId(0, 1);
+    EXPECT_EQ(t.onAddTimelockedInstrument(&other, id, 0, 100), ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(t.onAddTriggeredInstrument(e.model, NULL_GUID, 0, 100), ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(t.onRepositionTriggeredInstrument(&other, id, 0, 100, 10, 100), ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(t.onRemoveTriggeredInstrument(e.model, NULL_GUID), ZEVO_ERR_INTERNAL);
+    EXPECT_EQ(e.instance->findTriggerState(id), nullptr);
+}
+
+} // namespace
