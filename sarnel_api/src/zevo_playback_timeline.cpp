@@ -458,7 +458,17 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
             mRecords.erase(0);
     ZEVO_CHECK_RESULT(fireMarkers(now));
     ZEVO_CHECK_RESULT(followCurrentRecord(now));
-    ZEVO_CHECK_RESULT(feedControllers(mPosition));
+    // Inside a transition timeline the controllers follow the transition instead of the main position.
+    if (mCurrent.isTransitionTimeline()) {
+        if (!mCurrent.context) {
+            ZEVO_ASSERT_FAILED("context");
+            return ZEVO_ERR_INTERNAL;
+        }
+        if (mCurrent.context->entry)
+            ZEVO_CHECK_RESULT(applyControllerOverrides(*mCurrent.context));
+    } else {
+        ZEVO_CHECK_RESULT(feedControllers(mPosition));
+    }
     const unsigned long long elapsed = now > mElapsedOrigin ? now - mElapsedOrigin : 0;
     const uint32_t total = ticksToTimelineSamples(elapsed, mPlayback->outputRate());
     const uint32_t amount = total - mElapsedScheduled;
@@ -471,14 +481,18 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
 ZEVO_RESULT TimelineInstance::followCurrentRecord(unsigned long long now)
 {
     const CursorRecord& record = mRecords[0];
+    const bool entering = record.isTransitionTimeline() && record.context && record.context != mCurrent.context;
     if (mCurrent.context && mCurrent.context != record.context) {
         // Leaving a transition: its destination plays at full gain from now on.
         const TransitionContext left = *mCurrent.context;
         mCurrent = record;
         static const LinkedListNode none;
+        ZEVO_CHECK_RESULT(leaveTransitionControllers());
         ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), left, none, left.destinationTag, 0.0f, true));
         ZEVO_CHECK_RESULT(applyFade(mOwner->triggered(), left, none, left.destinationTag, 0.0f, true));
     }
+    if (entering)
+        ZEVO_CHECK_RESULT(enterTransitionControllers(record));
     mCurrent = record;
     mPosition = positionAt(now);
     mTransitionCursor = 0;
@@ -1002,12 +1016,6 @@ ZEVO_RESULT TimelineInstance::beginTransition(TransitionRegion* region, uint32_t
         ZEVO_CHECK_RESULT(createContext(region, 0, &context));
         ZEVO_CHECK_RESULT(addRecord(tx, x, CursorRecord::Transition, context));
         beginTransitionScheduling(*context, x, tx, 0);
-        if (!mLeadCurvesLogged && !region->mControllerOverrides.isEmpty()) {
-            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::performScheduling",
-                     "Transition %s: controller overrides are not played yet\n",
-                     GuidText(region->mID).c_str());
-            mLeadCurvesLogged = true;
-        }
         *anchorTime = tx;
         *anchorPosition = x;
         return ZEVO_OK;

@@ -243,6 +243,15 @@ private:
 
     /// Gives every controller the position.
     ZEVO_RESULT feedControllers(uint32_t position);
+    // Controllers inside a transition timeline (zevo_playback_timeline_overrides.cpp).
+    /// Entering: each controller's input stands at the transition's start and its destination value is read
+    /// where the transition lands.
+    ZEVO_RESULT enterTransitionControllers(const CursorRecord& record);
+    /// Leaving: the plain output again.
+    ZEVO_RESULT leaveTransitionControllers();
+    /// Inside: a controller with an override curve follows that curve over the transition timeline, blended
+    /// in and out around it; any other moves towards its destination value.
+    ZEVO_RESULT applyControllerOverrides(const TransitionContext& context);
     // Live edit helpers (zevo_playback_timeline_edits.cpp).
     ZEVO_RESULT refreshLength();
     /// 28 after the assertion when `t` is not this timeline's model.
@@ -319,7 +328,6 @@ private:
     LinkedListNode mControllers;
     /// Kept across starts: it belongs to the instance, not to one run.
     int32_t mLoopCount = 0;
-    bool mLeadCurvesLogged = false;
     /// The transition timeline being played, where it stands, and its flags (1: its content began, 2: the
     /// source's lead-in ended, 4: the destination began).
     TransitionRegion* mCurrentTransition = nullptr;

@@ -264,4 +264,70 @@ TEST(TimelineEdits, NotificationsOfAnotherModelAreRefused)
     EXPECT_EQ(e.instance->findTriggerState(id), nullptr);
 }
 
+// A transition timeline of 24,000 samples taken at 24,000 towards a marker at 72,000. Moving that marker
+// while the transition plays (before its destination has begun) moves where it lands; destroying the region
+// being played gives the transition up: the records keep their context without the entry, and the cursor
+// goes back to where the transition began and runs on from there.
+TEST(TimelineEdits, EditsOfThePlayingTransitionMoveOrAbandonIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool destroy;
+        uint32_t landing;
+    } cases[] = { { "marker moved", false, 48000 }, { "region destroyed", true, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaybackRuntime runtime(48000, false);
+        SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
+        spec.frames = 192000;
+        ASSERT_TRUE(runtime.loadBank(spec));
+        ObjectLookup* lookup = runtime.manager()->models().lookup();
+        const ZEVO_GUID timelineId = lookup->get<EventModel>(eventId(0))->timeline();
+        TimelineHandle timeline(timelineId, lookup);
+        NamedMarkerHandle destination;
+        ASSERT_EQ(timeline.createNamedMarker(RuntimeTest::guid(706), &destination), ZEVO_OK);
+        ASSERT_EQ(destination.setPosition(72000), ZEVO_OK);
+        TransitionRegionHandle region;
+        ASSERT_EQ(timeline.createTransitionRegion(RuntimeTest::guid(707), &region), ZEVO_OK);
+        ASSERT_EQ(region.setRange(24000, 24000), ZEVO_OK);
+        ASSERT_EQ(region.setDestination(destination), ZEVO_OK);
+        ASSERT_EQ(region.transitionTimeline().setLength(24000), ZEVO_OK);
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        ZEVO_GUID entry = NULL_GUID;
+        uint32_t cursor = 0;
+        for (int i = 0; i < 60 && cursor < 6000; i++) {
+            runtime.update();
+            ASSERT_EQ(instance->timeline().getTransitionCursorPosition(&entry, &cursor), ZEVO_OK);
+        }
+        ASSERT_EQ(entry, RuntimeTest::guid(707)) << "inside the transition timeline";
+        if (c.destroy) {
+            ASSERT_EQ(region.destroy(), ZEVO_OK);
+            ASSERT_EQ(instance->timeline().getTransitionCursorPosition(&entry, &cursor), ZEVO_OK);
+            EXPECT_FALSE(guidIsValid(entry)) << "the record keeps its context without the entry";
+            runtime.update();
+            EXPECT_LE(instance->timeline().getPosition(), 24000u + 3000u) << "back where the transition began";
+            runtime.update(20);
+            const uint32_t position = instance->timeline().getPosition();
+            EXPECT_GT(position, 24000u + 15000u);
+            EXPECT_LT(position, 72000u) << "never lands";
+        } else {
+            ASSERT_EQ(destination.setPosition((int)c.landing), ZEVO_OK);
+            for (int i = 0; i < 60 && guidIsValid(entry); i++) {
+                runtime.update();
+                ASSERT_EQ(instance->timeline().getTransitionCursorPosition(&entry, &cursor), ZEVO_OK);
+            }
+            ASSERT_FALSE(guidIsValid(entry)) << "the transition ended";
+            const uint32_t position = instance->timeline().getPosition();
+            EXPECT_GE(position, c.landing);
+            EXPECT_LT(position, c.landing + 3000u);
+        }
+        ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        runtime.update(2);
+    }
+}
+
 } // namespace
