@@ -232,6 +232,41 @@ TEST(NestedWindow, TheWindowEndCutsOnlyWhatWouldPlayOn)
     }
 }
 
+// A nested event that its owner keeps (its window has not ended) outlives its timeline's end while a
+// parameter could still start one of its instruments: a value bound through the instrument starts the sheet's
+// instrument then, and the nested event ends only once the owner's window has passed.
+TEST(NestedWindow, AKeptNestedEventWaitsForItsParametersUntilItsWindowEnds)
+{
+    NestedEvents e(4800, true);
+    ASSERT_TRUE(e.ok);
+    e.place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, 24000, false);
+    EventInstance* parent = e.start(0);
+    ASSERT_NE(parent, nullptr);
+    EventInstrumentInstance* instrument = NestedEvents::nestedOf(parent);
+    ASSERT_NE(instrument, nullptr);
+    EventInstance* nested = instrument->eventInstance();
+    ASSERT_NE(nested, nullptr);
+    EXPECT_FALSE(nested->stopWhenIdle());
+    const unsigned long long windowEnd = instrument->startClock() + 24000;
+    // Past the nested timeline's end (4,800 after the start) it is still playing.
+    while (parent->clock() < instrument->startClock() + 9600)
+        e.runtime.update();
+    EXPECT_TRUE(nested->timeline().isFinished());
+    EXPECT_EQ(nested->playbackState(), PlaybackState_Playing) << "kept for its parameters";
+    ASSERT_EQ(instrument->applyPropertyValue(1000, 3.0f, false), ZEVO_OK);
+    e.runtime.update();
+    EXPECT_EQ(nested->triggered().count(), 1) << "the sheet's instrument starts with the next update";
+    unsigned long long stoppedAt = 0;
+    for (int i = 0; i < 60 && stoppedAt == 0; i++) {
+        e.runtime.update();
+        if (NestedEvents::nestedOf(parent) != instrument || nested->playbackState() != PlaybackState_Playing)
+            stoppedAt = parent->clock();
+    }
+    EXPECT_GE(stoppedAt, windowEnd) << "it ends once the window has passed";
+    EXPECT_LT(stoppedAt, windowEnd + 4 * (unsigned long long)e.runtime.blockLength());
+    e.finish(parent);
+}
+
 // A start position of 50 % on a nested event of 9,600 samples starts its timeline at 4,800: what is heard is
 // the second half of the nested event, its end 4,800 ticks after the start; at 0 % the whole of it.
 TEST(NestedWindow, AStartPositionInPercentSeeksIntoTheNestedEvent)
