@@ -88,6 +88,15 @@ struct NestedEvents
         }
         EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0) << "every instance ends by itself";
     }
+    /// Starts event 0 and finds the event instrument instance it plays and that instance's nested event; false
+    /// when any of them is missing.
+    bool startNested()
+    {
+        parent = start(0);
+        playing = parent ? nestedOf(parent) : nullptr;
+        nested = playing ? playing->eventInstance() : nullptr;
+        return nested != nullptr;
+    }
     /// The event instrument instance that `parent` plays (null when none).
     static EventInstrumentInstance* nestedOf(EventInstance* parent)
     {
@@ -101,6 +110,9 @@ struct NestedEvents
     CallbackRecorder recorder;
     ObjectLookup* lookup = nullptr;
     EventInstrumentModel* instrument = nullptr;
+    EventInstance* parent = nullptr;
+    EventInstrumentInstance* playing = nullptr;
+    EventInstance* nested = nullptr;
     bool ok = false;
 };
 
@@ -195,12 +207,10 @@ TEST(NestedWindow, TheWindowEndCutsOnlyWhatWouldPlayOn)
             e.instrument->mCutoff = c.cutoff;
             e.instrument->mLoopCount = c.loopCount;
             e.place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, 2400, c.timelocked);
-            EventInstance* parent = e.start(0);
-            ASSERT_NE(parent, nullptr);
-            EventInstrumentInstance* instrument = NestedEvents::nestedOf(parent);
-            ASSERT_NE(instrument, nullptr);
-            EventInstance* nested = instrument->eventInstance();
-            ASSERT_NE(nested, nullptr);
+            ASSERT_TRUE(e.startNested());
+            EventInstance* parent = e.parent;
+            EventInstrumentInstance* instrument = e.playing;
+            EventInstance* nested = e.nested;
             EXPECT_EQ(nested->timeline().loopCount(), c.loopCount == -1 ? -1 : 0);
             const unsigned long long end = instrument->startClock() + 2400;
             // Updates until the window end is given (the placement's end enters the scheduling window).
@@ -208,8 +218,9 @@ TEST(NestedWindow, TheWindowEndCutsOnlyWhatWouldPlayOn)
             for (int i = 0; i < 20 && given() == 0; i++)
                 e.runtime.update();
             EXPECT_EQ(given(), end);
-            if (!c.faded)
+            if (!c.faded) {
                 EXPECT_EQ(nested->fadeEndClock(), 0u) << "not cut";
+            }
             int sawEnd = -1, stoppedAt = -1;
             for (int u = 0; u < 40 && NestedEvents::nestedOf(parent) == instrument && stoppedAt < 0; u++) {
                 e.runtime.update();
@@ -218,8 +229,9 @@ TEST(NestedWindow, TheWindowEndCutsOnlyWhatWouldPlayOn)
                 if (nested->isStopped())
                     stoppedAt = u;
             }
-            if (c.faded)
+            if (c.faded) {
                 EXPECT_EQ(stoppedAt, sawEnd + 1) << "stopped on the second update past the end";
+            }
             e.finish(parent);
             ASSERT_FALSE(HasFatalFailure());
             left = e.runtime.finish();
@@ -240,12 +252,10 @@ TEST(NestedWindow, AKeptNestedEventWaitsForItsParametersUntilItsWindowEnds)
     NestedEvents e(4800, true);
     ASSERT_TRUE(e.ok);
     e.place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, 24000, false);
-    EventInstance* parent = e.start(0);
-    ASSERT_NE(parent, nullptr);
-    EventInstrumentInstance* instrument = NestedEvents::nestedOf(parent);
-    ASSERT_NE(instrument, nullptr);
-    EventInstance* nested = instrument->eventInstance();
-    ASSERT_NE(nested, nullptr);
+    ASSERT_TRUE(e.startNested());
+    EventInstance* parent = e.parent;
+    EventInstrumentInstance* instrument = e.playing;
+    EventInstance* nested = e.nested;
     EXPECT_FALSE(nested->stopWhenIdle());
     const unsigned long long windowEnd = instrument->startClock() + 24000;
     // Past the nested timeline's end (4,800 after the start) it is still playing.
@@ -281,10 +291,9 @@ TEST(NestedWindow, AStartPositionInPercentSeeksIntoTheNestedEvent)
         NestedEvents e(9600);
         ASSERT_TRUE(e.ok);
         e.instrument->mInitialSeekPercent = c.percent;
-        EventInstance* parent = e.start(0);
-        ASSERT_NE(parent, nullptr);
-        EventInstrumentInstance* instrument = NestedEvents::nestedOf(parent);
-        ASSERT_NE(instrument, nullptr);
+        ASSERT_TRUE(e.startNested());
+        EventInstance* parent = e.parent;
+        EventInstrumentInstance* instrument = e.playing;
         ASSERT_NE(instrument->eventInstance(), nullptr);
         EXPECT_EQ(instrument->eventInstance()->timeline().getPosition(), c.position);
         EXPECT_EQ(instrument->naturalEndClock(), instrument->startClock() + (9600 - c.position));
@@ -310,10 +319,9 @@ TEST(NestedWindow, TheEndOfAFiniteNestedEventFollowsThePitch)
         NestedEvents e;
         ASSERT_TRUE(e.ok);
         e.instrument->mPitch = c.semitones;
-        EventInstance* parent = e.start(0);
-        ASSERT_NE(parent, nullptr);
-        EventInstrumentInstance* instrument = NestedEvents::nestedOf(parent);
-        ASSERT_NE(instrument, nullptr);
+        ASSERT_TRUE(e.startNested());
+        EventInstance* parent = e.parent;
+        EventInstrumentInstance* instrument = e.playing;
         EXPECT_EQ(instrument->naturalEndClock(), instrument->startClock() + c.ticks);
         EXPECT_TRUE(instrument->hasFiniteLength());
         e.instrument->mLoopCount = -1;
@@ -332,10 +340,9 @@ TEST(NestedProperties, AGenericPropertyReachesTheNestedParameter)
     ParameterStub* stub = e.instrument->findStubByIndex(1000);
     ASSERT_NE(stub, nullptr);
     {
-        EventInstance* parent = e.start(0);
-        ASSERT_NE(parent, nullptr);
-        EventInstrumentInstance* instrument = NestedEvents::nestedOf(parent);
-        ASSERT_NE(instrument, nullptr);
+        ASSERT_TRUE(e.startNested());
+        EventInstance* parent = e.parent;
+        EventInstrumentInstance* instrument = e.playing;
         ParameterInstance* parameter =
             instrument->eventInstance()->findParameterInstance(SampleBankTest::sheetParameterId(1));
         ASSERT_NE(parameter, nullptr);
@@ -360,10 +367,9 @@ TEST(NestedProperties, AGenericPropertyReachesTheNestedParameter)
     }
     // A value stored with the binding reaches the parameter when the nested event starts.
     stub->mInitialValue = 6.0f;
-    EventInstance* parent = e.start(0);
-    ASSERT_NE(parent, nullptr);
-    EventInstrumentInstance* instrument = NestedEvents::nestedOf(parent);
-    ASSERT_NE(instrument, nullptr);
+    ASSERT_TRUE(e.startNested());
+    EventInstance* parent = e.parent;
+    EventInstrumentInstance* instrument = e.playing;
     ParameterInstance* parameter =
         instrument->eventInstance()->findParameterInstance(SampleBankTest::sheetParameterId(1));
     ASSERT_NE(parameter, nullptr);
@@ -379,12 +385,9 @@ TEST(NestedProperties, VolumePitchAndPositionReachTheNestedEvent)
     ASSERT_TRUE(e.ok);
     e.instrument->mVolume = -6.0f;
     e.instrument->mPitch = 12.0f;
-    EventInstance* parent = e.start(0);
-    ASSERT_NE(parent, nullptr);
-    EventInstrumentInstance* instrument = NestedEvents::nestedOf(parent);
-    ASSERT_NE(instrument, nullptr);
-    EventInstance* nested = instrument->eventInstance();
-    ASSERT_NE(nested, nullptr);
+    ASSERT_TRUE(e.startNested());
+    EventInstance* parent = e.parent;
+    EventInstance* nested = e.nested;
     EXPECT_NEAR(nested->masterTrack()->mOwnerLevel, pow(10.0, -6.0 / 20.0), 1e-6);
     float pitch = 0.0f;
     ASSERT_EQ(nested->masterTrack()->channelGroup()->getPitch(&pitch), ZEVO_OK);
