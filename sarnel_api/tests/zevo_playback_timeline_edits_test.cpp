@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Zevo;
 using namespace PlaybackTest;
 
@@ -111,8 +113,9 @@ TEST(TimelineEdits, AnAddedPlacementStartsInTheScheduledStretchOrWhenReached)
         EXPECT_TRUE(state->mHasTimelineCondition);
         InstrumentInstance* started = e.extraIn(manager);
         EXPECT_EQ(started != nullptr, c.atOnce);
-        if (started)
+        if (started) {
             EXPECT_EQ(started->startClock(), e.clockOf(rs)) << "from the start of the scheduled stretch";
+        }
         if (c.atOnce)
             continue;
         e.runTo(c.start + 100);
@@ -266,8 +269,9 @@ TEST(TimelineEdits, NotificationsOfAnotherModelAreRefused)
 
 // A transition timeline of 24,000 samples taken at 24,000 towards a marker at 72,000. Moving that marker
 // while the transition plays (before its destination has begun) moves where it lands; destroying the region
-// being played gives the transition up: the records keep their context without the entry, and the cursor
-// goes back to where the transition began and runs on from there.
+// being played or clearing its destination gives the transition up: the records keep their context without
+// the entry, and the cursor goes back to where the transition began and runs on from there. Edits that do not
+// change where it lands leave it alone.
 TEST(TimelineEdits, EditsOfThePlayingTransitionMoveOrAbandonIt)
 {
     struct Case
@@ -275,7 +279,19 @@ TEST(TimelineEdits, EditsOfThePlayingTransitionMoveOrAbandonIt)
         const char* name;
         bool destroy;
         uint32_t landing;
-    } cases[] = { { "marker moved", false, 48000 }, { "region destroyed", true, 0 } };
+        /// Another edit of the region while its transition plays (none: the marker move or the destruction).
+        std::function<ZEVO_RESULT(TransitionRegionHandle&)> edit;
+    } cases[] = {
+        { "marker moved", false, 48000, nullptr },
+        { "region destroyed", true, 0, nullptr },
+        // Where it lands is gone: given up.
+        { "destination cleared", false, 0, [](TransitionRegionHandle& r) { return r.clearDestination(); } },
+        // The source's lead-in (none here) has ended, so the range no longer matters; nor does a new length
+        // before the destination plays.
+        { "range set", false, 72000, [](TransitionRegionHandle& r) { return r.setRange(20000, 20000); } },
+        { "length set", false, 72000,
+          [](TransitionRegionHandle& r) { return r.transitionTimeline().setLength(30000); } },
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlaybackRuntime runtime(48000, false);
@@ -303,10 +319,17 @@ TEST(TimelineEdits, EditsOfThePlayingTransitionMoveOrAbandonIt)
             ASSERT_EQ(instance->timeline().getTransitionCursorPosition(&entry, &cursor), ZEVO_OK);
         }
         ASSERT_EQ(entry, RuntimeTest::guid(707)) << "inside the transition timeline";
-        if (c.destroy) {
+        if (c.edit)
+            ASSERT_EQ(c.edit(region), ZEVO_OK);
+        else if (c.destroy)
             ASSERT_EQ(region.destroy(), ZEVO_OK);
+        else
+            ASSERT_EQ(destination.setPosition((int)c.landing), ZEVO_OK);
+        if (c.destroy) {
             ASSERT_EQ(instance->timeline().getTransitionCursorPosition(&entry, &cursor), ZEVO_OK);
             EXPECT_FALSE(guidIsValid(entry)) << "the record keeps its context without the entry";
+        }
+        if (c.landing == 0) {
             runtime.update();
             EXPECT_LE(instance->timeline().getPosition(), 24000u + 3000u) << "back where the transition began";
             runtime.update(20);
@@ -314,7 +337,6 @@ TEST(TimelineEdits, EditsOfThePlayingTransitionMoveOrAbandonIt)
             EXPECT_GT(position, 24000u + 15000u);
             EXPECT_LT(position, 72000u) << "never lands";
         } else {
-            ASSERT_EQ(destination.setPosition((int)c.landing), ZEVO_OK);
             for (int i = 0; i < 60 && guidIsValid(entry); i++) {
                 runtime.update();
                 ASSERT_EQ(instance->timeline().getTransitionCursorPosition(&entry, &cursor), ZEVO_OK);
