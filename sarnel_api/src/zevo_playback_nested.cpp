@@ -35,6 +35,7 @@ EventInstrumentInstance::EventInstrumentInstance(EventInstance* owner, EventInst
 EventInstrumentInstance::~EventInstrumentInstance()
 {
     EventInstrumentModelObserver::observerNode()->removeNode();
+    RoutableObserver::observerNode()->removeNode();
     EventInstance* nested = mEventInstance;
     mEventInstance = nullptr;
     if (!nested)
@@ -101,7 +102,25 @@ ZEVO_RESULT EventInstrumentInstance::prepare()
     ZEVO_CHECK_RESULT(group->setPaused(true));
     ZEVO_CHECK_RESULT(parent->addGroup(group, true, nullptr));
     ZEVO_CHECK_RESULT(mEventInstance->fireCreated());
-    return ZEVO_TRACE(model->mEventInstrumentObservers.registerObserver(this));
+    ZEVO_CHECK_RESULT(model->mEventInstrumentObservers.registerObserver(this));
+    // A playlist's entry plays into the playlist's group and is never routed.
+    return mParentGroup ? ZEVO_OK : ZEVO_TRACE(model->mRoutableObservers.registerObserver(this));
+}
+
+ZEVO_RESULT EventInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_GUID& bus)
+{
+    if (!mEventInstance) {
+        ZEVO_ASSERT_FAILED("mEventInstance");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (routable != static_cast<Routable*>(mModel)) {
+        ZEVO_ASSERT_FAILED("mModel.get() == routable");
+        return ZEVO_ERR_INTERNAL;
+    }
+    BusInstance* track = nullptr;
+    ZEVO_CHECK_RESULT(mOwner->getTrack(bus, &track));
+    mTrack = track;
+    return ZEVO_TRACE(track->channelGroup()->addGroup(mEventInstance->masterTrack()->channelGroup(), true, nullptr));
 }
 
 ZEVO_RESULT EventInstrumentInstance::start(unsigned long long startClock, unsigned long long stopClock)

@@ -14,6 +14,7 @@ class EventInstrumentModel;
 
 class EventInstrumentInstance : public InstrumentInstance,
                                 public EventInstrumentModelObserver,
+                                public RoutableObserver,
                                 public EventInstance::CallbackInterface
 {
 public:
@@ -54,6 +55,8 @@ public:
     ZEVO_RESULT onSetParameterStubInitialValue(EventInstrumentModel* model, const ZEVO_GUID& parameter,
                                                float value) override;
     ZEVO_RESULT onSetSnapshotIntensity(EventInstrumentModel* model, float intensity) override;
+    /// Routed to another track of its event while it plays: the nested event moves under that track's group.
+    ZEVO_RESULT onSetOutput(Routable* routable, const ZEVO_GUID& bus) override;
 
     // The nested instance's callbacks: its plug-in effects are reported to the owner's interface; its own
     // lifecycle callbacks are not the game's.

@@ -6,6 +6,7 @@
 #include "zevo.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_modelhandle.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_nested.h"
@@ -30,9 +31,10 @@ const uint32_t kPlacedAt = 2400;
 /// Two events of `frames` each; event 0 plays its event instrument (nesting event 1) instead of its waveform.
 struct NestedEvents
 {
-    explicit NestedEvents(uint32_t frames = 4800, bool sheet = false, int waveforms = 2)
+    explicit NestedEvents(uint32_t frames = 4800, bool sheet = false, int waveforms = 2, int tracks = 0)
     {
         SampleBankTest::SampleBankSpec spec;
+        spec.tracks = tracks;
         spec.waveforms = waveforms;
         spec.events = true;
         spec.frames = frames;
@@ -401,6 +403,27 @@ TEST(NestedProperties, VolumePitchAndPositionReachTheNestedEvent)
     EXPECT_EQ(nested->attributes().position.x, 3.0f);
     EXPECT_EQ(nested->attributes().position.z, 4.0f);
     e.finish(parent);
+}
+
+// Routed to a track of its event while it plays, the instrument moves its nested event under that track.
+TEST(NestedLifecycle, ReroutingMovesTheNestedEventToTheTrack)
+{
+    NestedEvents e(4800, false, 2, 1);
+    ASSERT_TRUE(e.ok);
+    ASSERT_TRUE(e.startNested());
+    ChannelGroup* group = e.nested->masterTrack()->channelGroup();
+    ChannelGroup* above = nullptr;
+    ASSERT_EQ(group->getParentGroup(&above), ZEVO_OK);
+    EXPECT_EQ(above, e.parent->masterTrack()->channelGroup()) << "unrouted, it plays into the master track";
+    BusInstance* track = nullptr;
+    ASSERT_EQ(e.parent->getTrack(SampleBankTest::trackId(0, 0), &track), ZEVO_OK);
+    ASSERT_EQ(GroupBusHandle(SampleBankTest::trackId(0, 0), e.lookup)
+                  .toBusWithInputs()
+                  .add(EventInstrumentHandle(SampleBankTest::nestedInstrumentId(0), e.lookup)),
+              ZEVO_OK);
+    ASSERT_EQ(group->getParentGroup(&above), ZEVO_OK);
+    EXPECT_EQ(above, track->channelGroup());
+    e.finish(e.parent);
 }
 
 // The nested instance lives inside its instrument: stopping the parent at once takes it along; unloading the
