@@ -343,10 +343,8 @@ TEST(NestedProperties, AGenericPropertyReachesTheNestedParameter)
     ASSERT_NE(stub, nullptr);
     {
         ASSERT_TRUE(e.startNested());
-        EventInstance* parent = e.parent;
         EventInstrumentInstance* instrument = e.playing;
-        ParameterInstance* parameter =
-            instrument->eventInstance()->findParameterInstance(SampleBankTest::sheetParameterId(1));
+        ParameterInstance* parameter = e.nested->findParameterInstance(SampleBankTest::sheetParameterId(1));
         ASSERT_NE(parameter, nullptr);
         EXPECT_EQ(parameter->targetValue(), 0.0f) << "an unset binding leaves the parameter's own value";
         struct Case
@@ -364,19 +362,16 @@ TEST(NestedProperties, AGenericPropertyReachesTheNestedParameter)
         EXPECT_EQ(instrument->onSetParameterStubInitialValue(e.instrument, stub->mParameter, 4.0f), ZEVO_OK);
         EXPECT_EQ(parameter->targetValue(), 4.0f);
         EXPECT_EQ(instrument->applyPropertyValue(1001, 1.0f, false), ZEVO_ERR_INTERNAL);
-        e.finish(parent);
+        e.finish(e.parent);
         ASSERT_FALSE(HasFatalFailure());
     }
     // A value stored with the binding reaches the parameter when the nested event starts.
     stub->mInitialValue = 6.0f;
     ASSERT_TRUE(e.startNested());
-    EventInstance* parent = e.parent;
-    EventInstrumentInstance* instrument = e.playing;
-    ParameterInstance* parameter =
-        instrument->eventInstance()->findParameterInstance(SampleBankTest::sheetParameterId(1));
+    ParameterInstance* parameter = e.nested->findParameterInstance(SampleBankTest::sheetParameterId(1));
     ASSERT_NE(parameter, nullptr);
     EXPECT_EQ(parameter->targetValue(), 6.0f);
-    e.finish(parent);
+    e.finish(e.parent);
 }
 
 // The instrument's volume and pitch are the nested master track's owner level and pitch; negative values are
