@@ -189,7 +189,8 @@ ZEVO_RESULT EventInstance::canStart(bool* ok)
 
 ZEVO_RESULT EventInstance::beginPlayback(bool restart)
 {
-    if (mCallbackInterface) {
+    // A nested instance's sample data belongs to its root event, which waited for it.
+    if (mCallbackInterface && !mNestedOwner) {
         uint32_t loading = SampleLoadingState_Loaded;
         if (mPreloaded)
             ZEVO_CHECK_RESULT(mModel->mAPIData.getSampleLoadingState(&loading));
@@ -262,6 +263,7 @@ ZEVO_RESULT EventInstance::stopImmediate(bool suppressStoppedCallback)
     if (mSnapshotInstance)
         ZEVO_CHECK_RESULT(mSnapshotInstance->setActive(false));
     mFinished = false;
+    mStopPending = false;
     mIdleWarningLogged = false;
     ZEVO_CHECK_RESULT(applyRoutingState());
     if (mParentContainer)
@@ -356,10 +358,15 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
         ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.update(now));
         if (mSnapshotInstance)
             ZEVO_CHECK_RESULT(updateSnapshotState());
-        // A snapshot holds until it is stopped.
+        bool cut = false;
+        ZEVO_CHECK_RESULT(updateWindow(&cut));
+        if (cut)
+            return ZEVO_OK;
+        // A snapshot holds until it is stopped; a nested instance that its owner keeps waits for its parameters.
         if (mTriggeredInstrumentManager.count() == 0 && mTimeline.isFinished() && !mSnapshotInstance) {
             mFinished = true;
-            ZEVO_CHECK_RESULT(stop(StopMode_AllowFadeOut, false));
+            if (mReleaseWhenStopped || mStopWhenIdle || !mayStillTrigger())
+                ZEVO_CHECK_RESULT(stop(StopMode_AllowFadeOut, false));
         }
     }
     if (mPlaybackState == PlaybackState_Releasing && !mPaused) {

@@ -23,6 +23,7 @@ struct TimelineEntry;
 struct TriggerState;
 class SnapshotInstance;
 class EventInstanceContainer;
+class EventInstrumentInstance;
 class ObjectLookup;
 class PlaybackSystem;
 class TimelineModel;
@@ -241,6 +242,28 @@ public:
     /// Activates the snapshot once the master track has passed its start delay.
     ZEVO_RESULT updateSnapshotState();
 
+    // The window an owning event instrument gives a nested instance (zevo_playback_event_window.cpp).
+    /// The event instrument that plays this instance (null for a top-level instance).
+    EventInstrumentInstance* nestedOwner() const { return mNestedOwner; }
+    void setNestedOwner(EventInstrumentInstance* owner) { mNestedOwner = owner; }
+    /// Clear: the instance outlives its natural end while parameter-triggered instruments could still start,
+    /// and does not follow its parent group's end. Set while finished: it stops with a fade-out.
+    ZEVO_RESULT setStopWhenIdle(bool stopWhenIdle);
+    bool stopWhenIdle() const { return mStopWhenIdle; }
+    /// The window in the parent group's clock: from `startClock`; at `endClock` (0: none) a fade to silence
+    /// cuts the instance, unless it ends by itself by then and `forceFade` is clear.
+    ZEVO_RESULT setDelay(unsigned long long startClock, unsigned long long endClock, bool forceFade);
+    /// The master track group's start and end delays.
+    ZEVO_RESULT getDelay(unsigned long long* startClock, unsigned long long* endClock) const;
+    /// Whether the instance will end by itself: its timeline reaches its end, every parameter stands at its
+    /// target without a velocity, and no instrument started by a parameter plays for ever.
+    ZEVO_RESULT hasFiniteLength(bool* finite);
+    /// The owner's pitch ratio and gain on the master track (negative values give 31).
+    ZEVO_RESULT setOwnerPitch(float pitch);
+    ZEVO_RESULT setOwnerVolume(float gain);
+    unsigned long long fadeEndClock() const { return mFadeEndClock; }
+    unsigned long long naturalEndClock() const { return mNaturalEndClock; }
+
     EventInstanceContainer* mParentContainer = nullptr;
     void* mShadow = nullptr;
     int32_t mPriorityOverride = -1;
@@ -284,6 +307,10 @@ private:
     ZEVO_RESULT stopContent();
     ZEVO_RESULT updateParameters(float elapsedSeconds);
     void destroyContent();
+    /// The update's window step: true when the instance stopped at its window end.
+    ZEVO_RESULT updateWindow(bool* stopped);
+    /// At the natural end: whether a parameter could still start an instrument of this instance.
+    bool mayStillTrigger() const;
 
     EventModel* mModel;
     ObjectLookup* mLookup;
@@ -314,6 +341,12 @@ private:
     bool mRestarting = false;
     InstanceFactory* mFactory = nullptr;
     SnapshotInstance* mSnapshotInstance = nullptr;
+    EventInstrumentInstance* mNestedOwner = nullptr;
+    float mOwnerPitch = 1.0f;
+    unsigned long long mFadeEndClock = 0;
+    unsigned long long mNaturalEndClock = 0;
+    bool mStopWhenIdle = true;
+    bool mStopPending = false;
     LinkedListNode mTriggerStates;
     LinkedListNode mParameters;
     DynamicArray<ParameterLayoutInstance*> mParameterLayouts;

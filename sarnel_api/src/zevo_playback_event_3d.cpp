@@ -141,7 +141,7 @@ ZEVO_RESULT EventInstance::applyPitch()
 {
     if (!mMasterTrack)
         return ZEVO_OK;
-    float p = mDopplerFactor * mPitch;
+    float p = mDopplerFactor * mPitch * mOwnerPitch;
     if (!(p >= 0.0f))
         p = 0.0f;
     if (p > 100.0f)

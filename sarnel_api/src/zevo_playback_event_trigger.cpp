@@ -456,6 +456,7 @@ ZEVO_RESULT EventInstance::buildContent(InstanceFactory* root)
     if (!timeline)
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(timeline->mControllerOwnerObservers.registerObserver(&mTimeline));
+    ZEVO_CHECK_RESULT(timeline->mTimelineObservers.registerObserver(&mTimeline));
     for (int i = 0; i < timeline->controllers().count(); i++) {
         ControllerInstance* controller = nullptr;
         ZEVO_CHECK_RESULT(mPlayback->createControllerInstance(timeline->controllers()[i], this, &controller));

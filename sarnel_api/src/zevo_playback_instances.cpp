@@ -8,6 +8,7 @@
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_nested.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_mixer.h"
 #include "zevo_timelinemodel.h"
@@ -228,7 +229,19 @@ void deleteTrackTree(BusInstance* bus)
 
 } // namespace
 
-ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index, EventInstance** out)
+ZEVO_RESULT PlaybackSystem::createNestedEventInstance(const ZEVO_GUID& eventId, EventInstance* parent,
+                                                      EventInstance** out)
+{
+    *out = nullptr;
+    EventModel* model = mLookup ? mLookup->get<EventModel>(eventId) : nullptr;
+    if (!model)
+        return ZEVO_ERR_OBJECT_NOTFOUND;
+    const int index = ++mInstanceIndexCounter;
+    return ZEVO_TRACE(createEventInstanceFor(model, index, out, parent));
+}
+
+ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index, EventInstance** out,
+                                                   EventInstance* parent)
 {
     TimelineModel* timeline = guidIsValid(model->timeline()) ? mLookup->get<TimelineModel>(model->timeline()) : nullptr;
     if (guidIsValid(model->timeline()) && !timeline) {
@@ -258,7 +271,8 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
     EventInstance* instance = nullptr;
     mBusInstances.beginTransaction();
     ZEVO_RESULT result = reserveOneMore(container->mInstances);
-    if (result == ZEVO_OK && guidIsValid(model->inputBus()))
+    // A nested instance plays into its owner's group, not into a bus of its own.
+    if (result == ZEVO_OK && guidIsValid(model->inputBus()) && !parent)
         result = acquireBusInstance(model->inputBus(), GLOBAL_INDEX, &inputBus);
     if (result == ZEVO_OK) {
         instance = poolNew<EventInstance>(ZEVO_SRC, __LINE__, model, timeline, mLookup, this, index, inputBus);
@@ -292,7 +306,7 @@ ZEVO_RESULT PlaybackSystem::createEventInstanceFor(EventModel* model, int index,
     if (result == ZEVO_OK) {
         track->mRefCount = 1;
         instance->setMasterTrack(track);
-        result = instance->buildContent(&mRootFactory);
+        result = instance->buildContent(parent ? parent->factory() : &mRootFactory);
         if (result == ZEVO_OK && guidIsValid(model->snapshot()))
             result = instance->createSnapshotInstance();
         // The track gives its reference on the input bus back as it goes.
@@ -346,6 +360,13 @@ ZEVO_RESULT PlaybackSystem::destroyEventInstance(EventInstance* instance)
 {
     if (mInUpdate)
         return ZEVO_OK;
+    // The event instrument that plays the instance lets go of it first.
+    if (EventInstrumentInstance* owner = instance->nestedOwner()) {
+        instance->setNestedOwner(nullptr);
+        ZEVO_RESULT forgotten = owner->nestedEventDestroyed(instance);
+        if (forgotten != ZEVO_OK)
+            traceResult(forgotten, ZEVO_SRC, __LINE__);
+    }
     // Instruments go first (their channels play in the master track's group), and report their sounds'
     // ends before the instance reports its own.
     ZEVO_RESULT result = instance->timelocked().close();

@@ -8,6 +8,7 @@
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_factory.h"
+#include "zevo_playback_nested.h"
 #include "zevo_playback_playlist.h"
 #include "zevo_playback_timeline.h"
 #include "zevo_playbacksystem.h"
@@ -39,7 +40,10 @@ public:
     }
     ZEVO_RESULT visitProgrammerInstrument(ProgrammerInstrumentModel* i) override { return refuse("programmer", i); }
     ZEVO_RESULT visitEffectInstrument(EffectInstrumentModel* i) override { return refuse("effect", i); }
-    ZEVO_RESULT visitEventInstrument(EventInstrumentModel* i) override { return refuse("event", i); }
+    ZEVO_RESULT visitEventInstrument(EventInstrumentModel* i) override
+    {
+        return ZEVO_TRACE(createEventInstrumentInstance(mOwner, i, &mCreated));
+    }
     ZEVO_RESULT visitWaveformInstrument(WaveformInstrumentModel* i) override
     {
         mCreated = poolNew<WaveformInstrumentInstance>(ZEVO_SRC, __LINE__, mOwner, i);
@@ -81,6 +85,8 @@ ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* mode
 void destroyInstrumentInstance(InstrumentInstance* instance) { poolDelete(instance, ZEVO_SRC, __LINE__); }
 
 PropertyOwner* InstrumentInstance::model() const { return mModel; }
+
+bool InstrumentInstance::hasFiniteLength() const { return mModel->mLoopCount != -1; }
 
 InstanceFactory* InstrumentInstance::instanceFactory() const { return mOwner->factory(); }
 
@@ -275,6 +281,17 @@ ZEVO_RESULT WaveformInstrumentInstance::stop(unsigned long long clock, bool imme
     return ZEVO_TRACE(result);
 }
 
+ZEVO_RESULT WaveformInstrumentInstance::setEndTime(unsigned long long clock)
+{
+    mStopClock = clock;
+    if (mWaiting || !mChannel || mEnded)
+        return ZEVO_OK;
+    ZEVO_RESULT result = clock != 0 && clock <= mStartClock ? mChannel->stop() : mChannel->setDelay(mStartClock, clock, true);
+    if (channelEnded(result) || (result == ZEVO_OK && clock != 0 && clock <= mStartClock))
+        return ZEVO_TRACE(soundEnded());
+    return ZEVO_TRACE(result);
+}
+
 ZEVO_RESULT WaveformInstrumentInstance::update(unsigned long long now)
 {
     if (mWaiting && !mEnded)
@@ -362,6 +379,7 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
     }
     instance->mTag = tag;
     instance->mParentGroup = mParentGroup;
+    instance->mParentManager = this;
     // Its property records become property instances; volume and pitch reach it either way.
     if (mOwner->factory())
         result = mOwner->factory()->createPropertyInstances(instance);
@@ -508,6 +526,15 @@ ZEVO_RESULT InstrumentInstanceManager::removeInstancesOf(const ZEVO_GUID& id)
         ZEVO_CHECK_RESULT(closed);
     }
     return ZEVO_OK;
+}
+
+ZEVO_RESULT InstrumentInstanceManager::destroyInstance(InstrumentInstance* instance)
+{
+    for (int i = 0; i < mInstances.count(); i++)
+        if (mInstances[i] == instance)
+            return ZEVO_TRACE(destroyAt(i));
+    ZEVO_ASSERT_FAILED("instrument");
+    return ZEVO_ERR_INTERNAL;
 }
 
 ZEVO_RESULT InstrumentInstanceManager::close()

@@ -22,6 +22,8 @@ class Sound;
 class WaveformInstrumentModel;
 class WaveformResourceInstance;
 
+class InstrumentInstanceManager;
+
 class InstrumentInstance : public PropertyOwnerInstance
 {
 public:
@@ -39,7 +41,7 @@ public:
     bool releaseModulators(unsigned long long clock);
     bool isReleasing() const { return mReleasing && !mEnded; }
     /// A further gain (a transition's lead-in or lead-out curve) on top of the volume.
-    ZEVO_RESULT setFadeVolume(float gain);
+    virtual ZEVO_RESULT setFadeVolume(float gain);
     float fadeVolume() const { return mFadeVolume; }
     /// Gain and pitch ratio of the current property values.
     float gain() const { return mGain; }
@@ -58,6 +60,9 @@ public:
     /// Ends the sound at `clock` (at once when that is not later than its start). Unless `immediate` or the
     /// instrument cuts off, a sound plays to its natural end, and a looping one to the end of its loop pass.
     virtual ZEVO_RESULT stop(unsigned long long clock, bool immediate) = 0;
+    /// Moves the planned end to `clock`, earlier or later (a placement lengthened or shortened while it plays);
+    /// by default only an earlier end is kept.
+    virtual ZEVO_RESULT setEndTime(unsigned long long clock) { return stop(clock, true); }
     /// Notices the end of the sound.
     virtual ZEVO_RESULT update(unsigned long long now) = 0;
     /// Ends the sound now, reporting the end of a sound it reported as played.
@@ -72,6 +77,8 @@ public:
     bool isCut() const { return mCut; }
     /// Clock at which its content ends by itself, once known (0: unknown or never).
     virtual unsigned long long naturalEndClock() const { return 0; }
+    /// False when it plays for ever (its model loops without end).
+    virtual bool hasFiniteLength() const;
 
     /// The timeline pass that scheduled the instance (-1: none).
     int32_t mTag = -1;
@@ -79,6 +86,8 @@ public:
     BusInstance* mTrack = nullptr;
     /// The group it plays into instead of its track's (the group of the playlist it is an entry of).
     ChannelGroup* mParentGroup = nullptr;
+    /// The manager that holds it (set when it is scheduled).
+    InstrumentInstanceManager* mParentManager = nullptr;
 
 protected:
     EventInstance* mOwner;
@@ -109,6 +118,7 @@ public:
     ZEVO_RESULT prepare() override;
     ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) override;
     ZEVO_RESULT stop(unsigned long long clock, bool immediate) override;
+    ZEVO_RESULT setEndTime(unsigned long long clock) override;
     ZEVO_RESULT update(unsigned long long now) override;
     ZEVO_RESULT close() override;
     bool isWaiting() const override { return mWaiting; }
@@ -168,6 +178,8 @@ public:
     InstrumentInstance* findNewestInstance(const ZEVO_GUID& id) const;
     /// Destroys every instance of the instrument.
     ZEVO_RESULT removeInstancesOf(const ZEVO_GUID& id);
+    /// Destroys `instance` (28 when the manager does not hold it), telling the event as for an end.
+    ZEVO_RESULT destroyInstance(InstrumentInstance* instance);
     /// Destroys every instance.
     ZEVO_RESULT close();
     /// Instances sounding at `clock` (started by then, not ended or cut).

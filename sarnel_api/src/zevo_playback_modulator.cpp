@@ -4,6 +4,10 @@
 #include "zevo_debug.h"
 #include "zevo_mappingmodel.h"
 #include "zevo_modulatormodel.h"
+#include "zevo_dsp.h"
+#include "zevo_playback_effect.h"
+#include "zevo_playback_effect_factory.h"
+#include "zevo_playback_factory.h"
 #include "zevo_playbacksystem.h"
 
 #include <math.h>
@@ -187,12 +191,18 @@ private:
     float mDrawn = 0.0f;
 };
 
-/// Follows the level of the side-chained effects. The effects are reached through effect instances; with
+/// Follows the level of the side-chained effects: the output meter of the first connected side-chain of its
+/// event's instance index, between the threshold levels, attacking and releasing over the model's times. With
 /// none usable it outputs 0 and starts again from position 0.
 class EnvelopeModulatorInstance : public ModulatorInstance
 {
 public:
-    using ModulatorInstance::ModulatorInstance;
+    EnvelopeModulatorInstance(ModulatorModel* model, PlaybackSystem* playback, InstanceFactory* factory,
+                              ModulatorManager* manager, MappingModel* mapping)
+        : ModulatorInstance(model, playback, factory, manager, mapping),
+          mInstanceIndex(factory ? factory->instanceIndex() : GLOBAL_INDEX)
+    {
+    }
 
     ZEVO_RESULT start() override
     {
@@ -209,11 +219,20 @@ public:
 
     ZEVO_RESULT recompute() override
     {
-        if (!mUnusableLogged && static_cast<EnvelopeModulatorModel*>(mModel)->sideChainInputs().count() > 0) {
-            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "EnvelopeModulatorInstance::recompute",
-                     "Modulator %s: side-chain inputs are not reachable without effect instances\n",
-                     GuidText(mModel->id()).c_str());
-            mUnusableLogged = true;
+        const EnvelopeModulatorModel* model = static_cast<EnvelopeModulatorModel*>(mModel);
+        const DynamicArray<ZEVO_GUID>& inputs = model->sideChainInputs();
+        for (int i = 0; i < inputs.count(); i++) {
+            EffectInstance* sideChain = mPlayback->effectFactory()->find(inputs[i], mInstanceIndex);
+            if (!sideChain || !sideChain->mSideChainConnected)
+                continue;
+            ZEVO_CHECK_RESULT(sideChain->setModulatorMetering(true));
+            if (!sideChain->dsp())
+                break;
+            DspMeteringInfo meter = {};
+            ZEVO_CHECK_RESULT(sideChain->dsp()->getMeteringInfo(nullptr, &meter));
+            if (meter.numsamples > 0)
+                ZEVO_CHECK_RESULT(follow(model, meter));
+            return ZEVO_TRACE(setValue(mLow + (mHigh - mLow) * mPosition));
         }
         mHoldLevel = mLow;
         mReleaseLevel = mHigh;
@@ -243,10 +262,60 @@ public:
     }
 
 private:
+    /// Moves the position towards the metered level: at once up to the attack's pace, back down at the
+    /// release's, both over the block the meter covers.
+    ZEVO_RESULT follow(const EnvelopeModulatorModel* model, const DspMeteringInfo& meter)
+    {
+        float peak = 0.0f;
+        for (int c = 0; c < meter.numchannels && c < 32; c++)
+            peak = meter.peaklevel[c] > peak ? meter.peaklevel[c] : peak;
+        const float minimum = model->mThresholdMinimum, maximum = model->mThresholdMaximum;
+        const float level = peak > 0.0f ? 20.0f * log10f(peak) : -80.0f;
+        const float t = level < minimum ? minimum : (level > maximum ? maximum : level);
+        const float block = (float)meter.numsamples / (float)mPlayback->outputRate() * 1000.0f;
+        const float range = maximum - minimum;
+        const float current = minimum + range * mPosition;
+        // Where the level lies between the thresholds; equal thresholds give 1 at or above them, else 0.
+        const float target = range > 0.0f ? clamp01((t - minimum) / range) : (level >= maximum ? 1.0f : 0.0f);
+        if (!(range > 0.0f)) {
+            // Nothing lies between equal thresholds to attack or release through.
+            mPosition = mHoldLevel = mReleaseLevel = target;
+            return ZEVO_OK;
+        }
+        if (t > current) {
+            const float e = t > minimum ? (current - minimum) / (t - minimum) : 0.0f;
+            if (e < 0.0f) {
+                ZEVO_ASSERT_FAILED("t >= 0");
+                return ZEVO_ERR_INTERNAL;
+            }
+            const float f = paced(block, model->mAttackTime, e);
+            mPosition = target * f;
+            mHoldLevel = mPosition;
+        } else if (t < current) {
+            mHoldLevel = mHoldLevel > mPosition ? mHoldLevel : mPosition;
+            const float h = minimum + range * mHoldLevel - t;
+            const float i = h != 0.0f ? fmaxf(0.0f, 1.0f - (current - t) / h) : 1.0f;
+            const float j = paced(block, model->mReleaseTime, i);
+            mPosition = mHoldLevel + (target - mHoldLevel) * j;
+            mReleaseLevel = mPosition;
+        }
+        mPosition = clamp01(mPosition);
+        return ZEVO_OK;
+    }
+
+    static float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+    /// How far a move gets over `block` milliseconds of a segment of `time` milliseconds, `done` of it
+    /// already behind; a segment without time is over at once.
+    static float paced(float block, float time, float done)
+    {
+        const float f = time > 0.0f ? block / time + done : 1.0f;
+        return f < 1.0f ? f : 1.0f;
+    }
+
     float mLow = 0.0f, mHigh = 0.0f;
     float mHoldLevel = 0.0f, mReleaseLevel = 0.0f;
     float mPosition = 0.0f;
-    bool mUnusableLogged = false;
+    int mInstanceIndex;
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "zevo_playback_bus.h"
 #include "zevo_playback_controller.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_nested.h"
 #include "zevo_playback_factory.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_playback_scheduling.h"
@@ -257,7 +258,9 @@ ZEVO_RESULT TimelineInstance::start(unsigned long long now)
     mCurrentTempoMarker = -1;
     // Playback begins where a seek made while stopped left the position (0 after a reset).
     const uint32_t from = mPosition;
-    ZEVO_CHECK_RESULT(addRecord(now + scheduleDelayTicks(), from, CursorRecord::Jump));
+    // A nested instance begins where its owner's start clock lies on its own clock.
+    const unsigned long long delay = mOwner->nestedOwner() ? mOwner->nestedOwner()->localStartDelay() : scheduleDelayTicks();
+    ZEVO_CHECK_RESULT(addRecord(now + delay, from, CursorRecord::Jump));
     mPosition = from;
     mLastSchedulePoint = from;
     mKeyOffCounter = 0;
@@ -305,6 +308,7 @@ void TimelineInstance::removeController(const ZEVO_GUID& controllerId)
 void TimelineInstance::releaseControllers()
 {
     ControllerOwnerObserver::observerNode()->removeNode();
+    TimelineModelObserver::observerNode()->removeNode();
     destroyControllerList(mControllers);
 }
 
@@ -412,6 +416,11 @@ ZEVO_RESULT TimelineInstance::keyOff()
     mKeyOffCounter++;
     if (!isSustaining())
         return ZEVO_OK;
+    return ZEVO_TRACE(releaseSustain());
+}
+
+ZEVO_RESULT TimelineInstance::releaseSustain()
+{
     const CursorRecord held = latestCursorRecord();
     const unsigned long long now = mOwner->clock();
     const unsigned long long resume = now + scheduleDelayTicks() > held.time ? now + scheduleDelayTicks() : held.time;
@@ -449,7 +458,17 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
             mRecords.erase(0);
     ZEVO_CHECK_RESULT(fireMarkers(now));
     ZEVO_CHECK_RESULT(followCurrentRecord(now));
-    ZEVO_CHECK_RESULT(feedControllers(mPosition));
+    // Inside a transition timeline the controllers follow the transition instead of the main position.
+    if (mCurrent.isTransitionTimeline()) {
+        if (!mCurrent.context) {
+            ZEVO_ASSERT_FAILED("context");
+            return ZEVO_ERR_INTERNAL;
+        }
+        if (mCurrent.context->entry)
+            ZEVO_CHECK_RESULT(applyControllerOverrides(*mCurrent.context));
+    } else {
+        ZEVO_CHECK_RESULT(feedControllers(mPosition));
+    }
     const unsigned long long elapsed = now > mElapsedOrigin ? now - mElapsedOrigin : 0;
     const uint32_t total = ticksToTimelineSamples(elapsed, mPlayback->outputRate());
     const uint32_t amount = total - mElapsedScheduled;
@@ -462,14 +481,18 @@ ZEVO_RESULT TimelineInstance::update(unsigned long long now)
 ZEVO_RESULT TimelineInstance::followCurrentRecord(unsigned long long now)
 {
     const CursorRecord& record = mRecords[0];
+    const bool entering = record.isTransitionTimeline() && record.context && record.context != mCurrent.context;
     if (mCurrent.context && mCurrent.context != record.context) {
         // Leaving a transition: its destination plays at full gain from now on.
         const TransitionContext left = *mCurrent.context;
         mCurrent = record;
         static const LinkedListNode none;
+        ZEVO_CHECK_RESULT(leaveTransitionControllers());
         ZEVO_CHECK_RESULT(applyFade(mOwner->timelocked(), left, none, left.destinationTag, 0.0f, true));
         ZEVO_CHECK_RESULT(applyFade(mOwner->triggered(), left, none, left.destinationTag, 0.0f, true));
     }
+    if (entering)
+        ZEVO_CHECK_RESULT(enterTransitionControllers(record));
     mCurrent = record;
     mPosition = positionAt(now);
     mTransitionCursor = 0;
@@ -528,6 +551,21 @@ ZEVO_RESULT TimelineInstance::setLoopCount(int count)
         return ZEVO_ERR_INVALID_PARAM;
     }
     mLoopCount = count < 0 ? -1 : 0;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT TimelineInstance::willReachEnd(bool* out)
+{
+    *out = false;
+    if (mLoopCount == -1)
+        return ZEVO_OK;
+    if (mLength < mLastSchedulePoint) {
+        *out = true;
+        return ZEVO_OK;
+    }
+    SearchResult next;
+    ZEVO_CHECK_RESULT(searchNextEvent(mLastSchedulePoint, addPositions(mLength, 1), true, &next));
+    *out = !next.found;
     return ZEVO_OK;
 }
 
@@ -978,12 +1016,6 @@ ZEVO_RESULT TimelineInstance::beginTransition(TransitionRegion* region, uint32_t
         ZEVO_CHECK_RESULT(createContext(region, 0, &context));
         ZEVO_CHECK_RESULT(addRecord(tx, x, CursorRecord::Transition, context));
         beginTransitionScheduling(*context, x, tx, 0);
-        if (!mLeadCurvesLogged && !region->mControllerOverrides.isEmpty()) {
-            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "TimelineInstance::performScheduling",
-                     "Transition %s: controller overrides are not played yet\n",
-                     GuidText(region->mID).c_str());
-            mLeadCurvesLogged = true;
-        }
         *anchorTime = tx;
         *anchorPosition = x;
         return ZEVO_OK;

@@ -99,11 +99,15 @@ struct TimelineBeatProperties
     int32_t timeSignatureLower;
 };
 
-class TimelineInstance : public ControllerOwnerObserver
+class TimelineInstance : public ControllerOwnerObserver, public TimelineModelObserver
 {
 public:
     TimelineInstance(EventInstance* owner, TimelineModel* model, PlaybackSystem* playback);
-    ~TimelineInstance() override { ControllerOwnerObserver::observerNode()->removeNode(); }
+    ~TimelineInstance() override
+    {
+        ControllerOwnerObserver::observerNode()->removeNode();
+        TimelineModelObserver::observerNode()->removeNode();
+    }
 
     /// The position (0, or where a seek made while stopped left it) lies at `now` + the scheduling delay.
     ZEVO_RESULT start(unsigned long long now);
@@ -144,6 +148,11 @@ public:
     bool isFinished() const;
     /// The cursor holds at a sustain point.
     bool isSustaining() const;
+    /// Whether the cursor will pass the end of the content: nothing that holds or turns it back (a sustain
+    /// point, a transition whatever its chance) lies ahead, and the loop count lets it finish.
+    ZEVO_RESULT willReachEnd(bool* out);
+    /// End of the content in timeline samples (read at the start).
+    uint32_t length() const { return mLength; }
     /// Ticks between an update and the earliest start of newly scheduled sound, by the event's scheduling kind.
     long long getScheduleDelay() const;
     /// The scheduling delay of the top-level event's timeline.
@@ -181,6 +190,48 @@ public:
     ZEVO_RESULT onAddController(ControllerOwner* owner, const ZEVO_GUID& controller) override;
     ZEVO_RESULT onRemoveController(ControllerOwner* owner, const ZEVO_GUID& controller) override;
 
+    // Edits of the timeline model while the owner lives (zevo_playback_timeline_edits.cpp): placements added,
+    // moved or removed start and stop their instruments in what is already scheduled; sustain points,
+    // markers and transitions take effect in the next scheduling pass, and a transition being played whose
+    // landing an edit changes is given up.
+    /// The positions already scheduled but not yet audible, and the latest cursor record.
+    void getScheduledRange(uint32_t* rangeStart, uint32_t* rangeEnd, CursorRecord* latest) const;
+    ZEVO_RESULT onAddTimelockedInstrument(TimelineModel* t, const ZEVO_GUID& instrument, int position,
+                                          int length) override;
+    ZEVO_RESULT onRepositionTimelockedInstrument(TimelineModel* t, const ZEVO_GUID& instrument, int oldPosition,
+                                                 int oldLength, int position, int length) override;
+    ZEVO_RESULT onRemoveTimelockedInstrument(TimelineModel* t, const ZEVO_GUID& instrument) override;
+    ZEVO_RESULT onAddTriggeredInstrument(TimelineModel* t, const ZEVO_GUID& instrument, int position,
+                                         int length) override;
+    ZEVO_RESULT onRepositionTriggeredInstrument(TimelineModel* t, const ZEVO_GUID& instrument, int oldPosition,
+                                                int oldLength, int position, int length) override;
+    ZEVO_RESULT onRemoveTriggeredInstrument(TimelineModel* t, const ZEVO_GUID& instrument) override;
+    ZEVO_RESULT onAddSustainPoint(TimelineModel* t, int position) override;
+    ZEVO_RESULT onRemoveSustainPoint(TimelineModel* t, int position) override;
+    ZEVO_RESULT onCreateNamedMarker(TimelineModel* t, const NamedMarker* marker) override;
+    ZEVO_RESULT onDestroyingNamedMarker(TimelineModel* t, const NamedMarker* marker) override;
+    ZEVO_RESULT onDestroyNamedMarker(TimelineModel* t, const NamedMarker* marker) override;
+    ZEVO_RESULT onCreateTransitionRegion(TimelineModel* t, const TransitionRegion* region) override;
+    ZEVO_RESULT onDestroyingTransitionRegion(TimelineModel* t, const TransitionRegion* region) override;
+    ZEVO_RESULT onDestroyTransitionRegion(TimelineModel* t, const TransitionRegion* region) override;
+    ZEVO_RESULT onCreateTempoMarker(TimelineModel* t, const TempoMarker* marker) override;
+    ZEVO_RESULT onDestroyTempoMarker(TimelineModel* t, const TempoMarker* marker) override;
+    ZEVO_RESULT onSetMarkerPosition(TimelineModel* t, const NamedMarker* marker, int position) override;
+    ZEVO_RESULT onSetTransitionLength(TimelineModel* t, const TransitionRegion* region, int length) override;
+    ZEVO_RESULT onSetLeadOutLength(TimelineModel* t, const TransitionRegion* region, int length) override;
+    ZEVO_RESULT onSetTransitionDestination(TimelineModel* t, const TransitionRegion* region,
+                                           const NamedMarker* marker) override;
+    ZEVO_RESULT onClearTransitionDestination(TimelineModel* t, const TransitionRegion* region) override;
+    ZEVO_RESULT onSetTransitionRange(TimelineModel* t, const TransitionRegion* region, int start, int end) override;
+    ZEVO_RESULT onAddTransitionTriggeredInstrument(TimelineModel* t, const TransitionRegion* region,
+                                                   const ZEVO_GUID& instrument, int position, int length) override;
+    ZEVO_RESULT onRemoveTransitionTriggeredInstrument(TimelineModel* t, const TransitionRegion* region,
+                                                      const ZEVO_GUID& instrument) override;
+    ZEVO_RESULT onAddTransitionTimelockedInstrument(TimelineModel* t, const TransitionRegion* region,
+                                                    const ZEVO_GUID& instrument, int position, int length) override;
+    ZEVO_RESULT onRemoveTransitionTimelockedInstrument(TimelineModel* t, const TransitionRegion* region,
+                                                       const ZEVO_GUID& instrument) override;
+
 private:
     struct SearchResult
     {
@@ -192,6 +243,25 @@ private:
 
     /// Gives every controller the position.
     ZEVO_RESULT feedControllers(uint32_t position);
+    // Controllers inside a transition timeline (zevo_playback_timeline_overrides.cpp).
+    /// Entering: each controller's input stands at the transition's start and its destination value is read
+    /// where the transition lands.
+    ZEVO_RESULT enterTransitionControllers(const CursorRecord& record);
+    /// Leaving: the plain output again.
+    ZEVO_RESULT leaveTransitionControllers();
+    /// Inside: a controller with an override curve follows that curve over the transition timeline, blended
+    /// in and out around it; any other moves towards its destination value.
+    ZEVO_RESULT applyControllerOverrides(const TransitionContext& context);
+    // Live edit helpers (zevo_playback_timeline_edits.cpp).
+    ZEVO_RESULT refreshLength();
+    /// 28 after the assertion when `t` is not this timeline's model.
+    ZEVO_RESULT checkModel(const TimelineModel* t) const;
+    /// Gives up the transition being played (when there is one and `condition` holds).
+    ZEVO_RESULT abandonTransition(bool condition);
+    ZEVO_RESULT instrumentAdded(TimelineModel* t, const ZEVO_GUID& instrument, uint32_t start, uint32_t length,
+                                bool timelocked);
+    /// The cursor leaves the sustain point it holds at, without using up a key-off.
+    ZEVO_RESULT releaseSustain();
     /// Plans the marker and beat callbacks of [start, end), timed from the anchor.
     ZEVO_RESULT scheduleMarkers(uint32_t start, uint32_t end, unsigned long long anchorTime, uint32_t anchorPosition);
     /// Delivers the marker records due by `now`.
@@ -258,7 +328,6 @@ private:
     LinkedListNode mControllers;
     /// Kept across starts: it belongs to the instance, not to one run.
     int32_t mLoopCount = 0;
-    bool mLeadCurvesLogged = false;
     /// The transition timeline being played, where it stands, and its flags (1: its content began, 2: the
     /// source's lead-in ended, 4: the destination began).
     TransitionRegion* mCurrentTransition = nullptr;

@@ -143,6 +143,9 @@ public:
     ZEVO_RESULT createEventInstance(const ZEVO_GUID& eventId, EventInstance** out);
     /// The instance of (event id, index), created for exactly that index when absent.
     ZEVO_RESULT getOrCreateEventInstance(const ZEVO_GUID& eventId, int index, EventInstance** out);
+    /// An instance of `eventId` played by an event instrument of `parent`: the next instance index, no input
+    /// bus, served by the parent's factory (ZEVO_ERR_OBJECT_NOTFOUND when the event is not loaded).
+    ZEVO_RESULT createNestedEventInstance(const ZEVO_GUID& eventId, EventInstance* parent, EventInstance** out);
     /// Destroys an instance now, or after the update when called during it.
     ZEVO_RESULT destroyEventInstance(EventInstance* instance);
     ZEVO_RESULT destroyAllEventInstances();
@@ -261,7 +264,8 @@ private:
     ZEVO_RESULT acquireTrackInputs(BusInstance* parent);
     ZEVO_RESULT createVCAFor(const ZEVO_GUID& id, VCAInstance** out);
     void destroyVCA(VCAInstance* instance);
-    ZEVO_RESULT createEventInstanceFor(EventModel* model, int index, EventInstance** out);
+    ZEVO_RESULT createEventInstanceFor(EventModel* model, int index, EventInstance** out,
+                                       EventInstance* parent = nullptr);
     void forgetEventInstance(EventInstance* instance);
     ZEVO_RESULT releaseIdleBuses();
     ZEVO_RESULT destroyReleasedInstances();

@@ -138,6 +138,17 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
                     playlist->mEntries.add(PlaylistEntry { extraInstrumentId(w, k), 1.0f });
             }
         }
+        if (spec.nested) {
+            EventInstrumentModel* nested = BankTest::listModel<EventInstrumentModel>(bank, ModelType_EventInstrument);
+            nested->mID = nestedInstrumentId(w);
+            nested->mEvent = guid(2000 + 4 * (uint32_t)((w + 1) % spec.waveforms));
+            ParameterStub* stub = allocModel<ParameterStub>(ZEVO_SRC, __LINE__);
+            stub->mParameter = sheetParameterId((w + 1) % spec.waveforms);
+            stub->mPropertyIndex = 1000;
+            nested->mParameterStubs.addTail(&stub->mNode);
+            ModelProperty* property = nullptr;
+            nested->getOrCreateProperty(1000, &property);
+        }
         if (spec.leadCurveValue >= 0.0f) {
             CurveModel* curve = BankTest::listModel<CurveModel>(bank, ModelType_Curve);
             curve->mID = leadCurveId(w);

@@ -41,7 +41,11 @@ struct SampleBankSpec
     /// negative: none, `modulatorId`) on its property `modulatedProperty` (1: pitch, 0: volume).
     int modulatorKind = -1;
     uint32_t modulatedProperty = 1;
+    /// Each event w also has an event instrument (`nestedInstrumentId`, not placed) that plays event
+    /// (w + 1) % waveforms; its generic property 1000 is bound to that event's sheet parameter.
+    bool nested = false;
 };
+inline ZEVO_GUID nestedInstrumentId(int w) { return RuntimeTest::guid(970000u + 4u * (uint32_t)w); }
 inline ZEVO_GUID modulatorId(int w) { return RuntimeTest::guid(930000u + 4u * (uint32_t)w); }
 inline ZEVO_GUID multiId(int w) { return RuntimeTest::guid(940000u + 4u * (uint32_t)w); }
 inline ZEVO_GUID scattererId(int w) { return RuntimeTest::guid(940001u + 4u * (uint32_t)w); }

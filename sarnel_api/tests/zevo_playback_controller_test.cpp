@@ -364,4 +364,85 @@ TEST(ControllerPlayback, AParameterSheetControllerAddedWhilePlayingFollowsThePar
     runtime.update(2);
 }
 
+// A transition timeline of 24,000 samples taken at 24,000 towards a marker at 72,000, over a master-track volume
+// ramp from -40 dB at 0 to 0 dB at 96,000: while it plays, a controller without an override moves from its
+// output at the transition (-30 dB) towards the value where it lands (-10 dB) over the transition; one with a
+// flat override curve at -60 dB over [6,000, 18,000] blends into the curve before its first point and out
+// towards the landing value after its last. Once the transition is left, the plain output follows the position.
+TEST(ControllerPlayback, TransitionsOverrideTimelineControllers)
+{
+    const float kLength = 24000.0f, kOutput = -30.0f, kLanding = -10.0f, kCurve = -60.0f;
+    for (bool overridden : { false, true }) {
+        SCOPED_TRACE(overridden);
+        PlaybackTest::PlaybackRuntime runtime(48000, false);
+        SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
+        spec.frames = 192000;
+        ASSERT_TRUE(runtime.loadBank(spec));
+        automateTrackVolume(runtime.manager(), 804, guid(2001), true, { { 0.0f, -40.0f }, { 96000.0f, 0.0f } });
+        ObjectLookup* lookup = runtime.manager()->models().lookup();
+        TimelineHandle timeline(guid(2001), lookup);
+        NamedMarkerHandle destination;
+        ASSERT_EQ(timeline.createNamedMarker(guid(806), &destination), ZEVO_OK);
+        ASSERT_EQ(destination.setPosition(72000), ZEVO_OK);
+        TransitionRegionHandle region;
+        ASSERT_EQ(timeline.createTransitionRegion(guid(807), &region), ZEVO_OK);
+        ASSERT_EQ(region.setRange(24000, 24000), ZEVO_OK);
+        ASSERT_EQ(region.setDestination(destination), ZEVO_OK);
+        ASSERT_EQ(region.transitionTimeline().setLength((int)kLength), ZEVO_OK);
+        if (overridden) {
+            CurveHandle curve;
+            ASSERT_EQ(region.transitionTimeline().createControllerOverride(ControllerHandle(guid(804), lookup), guid(808),
+                                                                           &curve),
+                      ZEVO_OK);
+            CurvePointListHandle points(guid(808), lookup, NULL_GUID);
+            int index = -1;
+            ASSERT_EQ(points.insert(6000u, kCurve, 0.0f, 0, &index), ZEVO_OK);
+            ASSERT_EQ(points.insert(18000u, kCurve, 0.0f, 0, &index), ZEVO_OK);
+        }
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(runtime.playback()->createEventInstance(guid(2000), &instance), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        int inside = 0, before = 0, after = 0, left = 0;
+        for (int i = 0; i < 120 && left < 3; i++) {
+            runtime.update(1);
+            ZEVO_GUID entry = NULL_GUID;
+            uint32_t cursor = 0;
+            ASSERT_EQ(instance->timeline().getTransitionCursorPosition(&entry, &cursor), ZEVO_OK);
+            const float b = (float)cursor;
+            float decibels = 0.0f;
+            if (guidIsValid(entry)) {
+                inside++;
+                if (!overridden) {
+                    decibels = kOutput + (kLanding - kOutput) * b / kLength;
+                } else if (b < 6000.0f) {
+                    before++;
+                    decibels = kOutput + (kCurve - kOutput) * b / 6000.0f;
+                } else if (b > 18000.0f) {
+                    after++;
+                    decibels = kLanding + (kCurve - kLanding) * (kLength - b) / 6000.0f;
+                } else {
+                    decibels = kCurve;
+                }
+            } else if (inside > 0) {
+                const uint32_t position = instance->timeline().getPosition();
+                ASSERT_GE(position, 72000u) << "landed on the destination";
+                decibels = -40.0f + 40.0f * (float)position / 96000.0f;
+                left++;
+            } else {
+                continue;
+            }
+            EXPECT_NEAR(trackVolume(instance), decibelsToGain(decibels), 2e-4f) << "cursor " << cursor;
+        }
+        EXPECT_GE(inside, 20) << "the transition timeline played";
+        EXPECT_EQ(left, 3);
+        if (overridden) {
+            EXPECT_GT(before, 2);
+            EXPECT_GT(after, 2);
+        }
+        ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        runtime.update(2);
+    }
+}
+
 } // namespace

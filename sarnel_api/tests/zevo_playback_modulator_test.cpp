@@ -1,11 +1,14 @@
 // Modulators on a playing instrument's pitch: the ADSR envelope over its segments (zero-length ones
 // included), a key-off that releases from the value reached and holds the event until the release is over, a
-// random offset drawn at each start within its amount, the envelope follower without a side-chain source, and
+// random offset drawn at each start within its amount, the envelope follower reading its side-chain's level, and
 // a manager that is keyed off starting nothing new.
 #include "playback_test_support.h"
 #include "zevo.h"
 #include "zevo_autocleanup.h"
+#include "zevo_busmodel.h"
+#include "zevo_effect.h"
 #include "zevo_eventmodel.h"
+#include "zevo_manager_models.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_modulatormodel.h"
 #include "zevo_objectlookup.h"
@@ -193,7 +196,7 @@ TEST(RandomModulator, DrawsAnOffsetWithinItsAmountAtEachStart)
     EXPECT_GE(seen.size(), 12u) << "the draws spread over the range";
 }
 
-// Without effect instances no side-chain source is usable: the follower outputs 0 and says so once.
+// A side-chain input without an effect instance is not usable: the follower outputs 0.
 TEST(EnvelopeModulator, WithoutAUsableSideChainOutputsZero)
 {
     ModulatedEvent e(2);
@@ -201,14 +204,72 @@ TEST(EnvelopeModulator, WithoutAUsableSideChainOutputsZero)
     EnvelopeModulatorModel* m = static_cast<EnvelopeModulatorModel*>(e.modulator);
     m->mAmount = 50.0f;
     ASSERT_EQ(m->mSideChainInputs.add(RuntimeTest::guid(77)), ZEVO_OK);
-    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
     ASSERT_EQ(e.create(), ZEVO_OK);
     e.runtime.update(4);
     ASSERT_NE(e.instrument(), nullptr);
     EXPECT_FLOAT_EQ(e.semitones(), 0.0f);
-    EXPECT_EQ(log.count("side-chain inputs are not reachable without effect instances"), 1);
     ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
     ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+}
+
+// The follower reads the output meter of a side-chain on the event's master track, which hears the event's
+// waveform (peaks near -30 dB). With attack and release of 0 it stands at once where the level lies between
+// the thresholds: above both gives the full amount, below both none; equal thresholds give the full amount at
+// or above them and none below, never a division by zero. A disabled side-chain is not usable; a slow attack
+// gets only part of the way in a few blocks.
+TEST(EnvelopeModulator, TheSideChainsLevelBetweenTheThresholdsSetsTheAmount)
+{
+    enum Reach { None, Part, Full };
+    struct Case
+    {
+        const char* name;
+        float minimum, maximum;
+        bool enabled;
+        float attack;
+        Reach reach;
+    } cases[] = { { "above both", -80.0f, -79.0f, true, 0.0f, Full },   { "below both", -10.0f, 0.0f, true, 0.0f, None },
+                  { "equal, above", -40.0f, -40.0f, true, 0.0f, Full }, { "equal, below", -20.0f, -20.0f, true, 0.0f, None },
+                  { "disabled", -80.0f, -79.0f, false, 0.0f, None },    { "slow attack", -80.0f, -79.0f, true, 1000.0f, Part } };
+    float fullSemitones = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModulatedEvent e(2);
+        ASSERT_TRUE(e.ok);
+        EnvelopeModulatorModel* m = static_cast<EnvelopeModulatorModel*>(e.modulator);
+        // Small enough that the raised pitch leaves the waveform sounding throughout.
+        m->mAmount = 10.0f;
+        m->mThresholdMinimum = c.minimum;
+        m->mThresholdMaximum = c.maximum;
+        m->mAttackTime = c.attack;
+        m->mReleaseTime = 0.0f;
+        ManagerModels* models = &e.runtime.manager()->models();
+        SideChainEffectModel* sideChain = nullptr;
+        ASSERT_EQ(models->mSideChainEffectFactory->create(RuntimeTest::guid(78), &sideChain), ZEVO_OK);
+        sideChain->mActive = c.enabled ? 1 : 0;
+        BusModel* track = models->lookup()->get<BusModel>(models->lookup()->get<EventModel>(eventId(0))->masterTrack());
+        ASSERT_NE(track, nullptr);
+        ASSERT_EQ(track->mPostFaderEffects.add(RuntimeTest::guid(78)), ZEVO_OK);
+        ASSERT_EQ(m->mSideChainInputs.add(RuntimeTest::guid(78)), ZEVO_OK);
+        ASSERT_EQ(e.create(), ZEVO_OK);
+        e.runtime.update(4);
+        ASSERT_NE(e.instrument(), nullptr);
+        const float semitones = e.semitones();
+        EXPECT_FALSE(std::isnan(semitones));
+        if (c.reach == None) {
+            EXPECT_FLOAT_EQ(semitones, 0.0f);
+        } else if (c.reach == Part) {
+            // A second's attack has covered a few blocks of it.
+            EXPECT_GT(semitones, 0.0f);
+            EXPECT_LT(semitones, fullSemitones * 0.5f);
+        } else if (fullSemitones == 0.0f) {
+            EXPECT_GT(fabsf(semitones), 0.5f) << "the full amount moves the pitch";
+            fullSemitones = semitones;
+        } else {
+            EXPECT_FLOAT_EQ(semitones, fullSemitones);
+        }
+        ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+    }
 }
 
 // A modulator joining a manager that is keyed off stays idle; one joining a running manager starts at once.

@@ -1,0 +1,90 @@
+// Event instruments while they play: the instrument plays another event as a nested instance whose master
+// track hangs under the instrument's group. The nested instance starts and ends inside the window the
+// instrument is scheduled for, takes the instrument's volume and pitch as its owner's, and its parameters
+// take the instrument's generic property values.
+#pragma once
+
+#include "zevo_observerinterfaces.h"
+#include "zevo_playback_event.h"
+#include "zevo_playback_instrument.h"
+
+namespace Zevo {
+
+class EventInstrumentModel;
+
+class EventInstrumentInstance : public InstrumentInstance,
+                                public EventInstrumentModelObserver,
+                                public RoutableObserver,
+                                public EventInstance::CallbackInterface
+{
+public:
+    EventInstrumentInstance(EventInstance* owner, EventInstrumentModel* model);
+    /// Stops and destroys the nested instance and leaves the model's observers.
+    ~EventInstrumentInstance() override;
+
+    /// Creates the nested instance, paused, under the instrument's group. An event already playing in the
+    /// owner's nesting chain is not nested again: the instrument then plays nothing.
+    ZEVO_RESULT prepare() override;
+    ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) override;
+    /// Gives the nested instance its window end: a fade to silence at `clock` when cut, the model cuts off, or
+    /// the nested event would play on; otherwise it ends by itself.
+    ZEVO_RESULT stop(unsigned long long clock, bool immediate) override;
+    ZEVO_RESULT setEndTime(unsigned long long clock) override;
+    /// Ends once the nested instance has stopped.
+    ZEVO_RESULT update(unsigned long long now) override;
+    ZEVO_RESULT close() override;
+    /// Where the nested timeline ends at its pitch (0 while it may play for ever).
+    unsigned long long naturalEndClock() const override;
+    bool hasFiniteLength() const override;
+    ZEVO_RESULT setFadeVolume(float gain) override;
+    // Volume and pitch reach the nested master track as its owner's; 3 the nested snapshot's intensity, 11
+    // the start position in percent of the nested event's length, 1000 and up the parameters bound to them.
+    ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
+
+    EventInstance* eventInstance() const { return mEventInstance; }
+    /// Ticks of the nested instance's own clock from its start to where its timeline begins (the instrument's
+    /// start clock seen from the nested master track).
+    unsigned long long localStartDelay() const { return mLocalStartDelay; }
+    EventInstrumentModel* eventInstrument() const;
+    /// The nested instance is being destroyed elsewhere (its event unloads): the instrument goes as well,
+    /// through its manager.
+    ZEVO_RESULT nestedEventDestroyed(EventInstance* instance);
+
+    // Model notifications: a changed initial value or snapshot intensity is applied again.
+    ZEVO_RESULT onCreateParameterStub(EventInstrumentModel* model, const ZEVO_GUID& parameter, int index) override;
+    ZEVO_RESULT onSetParameterStubInitialValue(EventInstrumentModel* model, const ZEVO_GUID& parameter,
+                                               float value) override;
+    ZEVO_RESULT onSetSnapshotIntensity(EventInstrumentModel* model, float intensity) override;
+    /// Routed to another track of its event while it plays: the nested event moves under that track's group.
+    ZEVO_RESULT onSetOutput(Routable* routable, const ZEVO_GUID& bus) override;
+
+    // The nested instance's callbacks: its plug-in effects are reported to the owner's interface; its own
+    // lifecycle callbacks are not the game's.
+    ZEVO_RESULT eventCallback(EventInstance* instance, uint32_t type, void* parameter) override;
+    ZEVO_RESULT pluginCreated(EventInstance* instance, const char* name, DSP* dsp) override;
+    ZEVO_RESULT pluginDestroyed(EventInstance* instance, const char* name, DSP* dsp) override;
+    uint32_t callbackMask() const override { return 0; }
+
+private:
+    ZEVO_RESULT applyOwnerVolume();
+    ZEVO_RESULT applyOwnerPitch();
+    /// Refreshes the generic property bound to `parameter`.
+    ZEVO_RESULT refreshStub(const ZEVO_GUID& parameter);
+    /// The owner's attributes reach the nested instance, which sits where its owner is.
+    ZEVO_RESULT followOwner3D();
+    /// Stops the nested instance at once; the instrument has ended.
+    ZEVO_RESULT stopNested();
+    bool isNestedAlready() const;
+
+    EventInstance* mEventInstance = nullptr;
+    float mSeekPercent = 0.0f;
+    /// The window end last given to the nested instance (0: none).
+    unsigned long long mWindowEnd = 0;
+    unsigned long long mLocalStartDelay = 0;
+    bool mStarted = false;
+};
+
+/// Creates the instance of an event instrument.
+ZEVO_RESULT createEventInstrumentInstance(EventInstance* owner, EventInstrumentModel* model, InstrumentInstance** out);
+
+} // namespace Zevo

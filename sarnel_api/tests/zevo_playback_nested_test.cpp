@@ -1,0 +1,485 @@
+// Event instruments: the nested event heard through its parent on the scheduled tick, its window (a fade at
+// the window end for content that would play on, its natural end otherwise), its start position in percent,
+// its end at its pitch, generic properties reaching its parameters, and its lifecycle tied to the parent's,
+// with nesting that would never end refused.
+#include "playback_test_support.h"
+#include "zevo.h"
+#include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_modelhandle.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_nested.h"
+#include "zevo_playback_parameter.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_timelinemodel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <math.h>
+#include <vector>
+
+using namespace Zevo;
+using namespace PlaybackTest;
+
+namespace {
+
+/// Where event 0 places its event instrument.
+const uint32_t kPlacedAt = 2400;
+
+/// Two events of `frames` each; event 0 plays its event instrument (nesting event 1) instead of its waveform.
+struct NestedEvents
+{
+    explicit NestedEvents(uint32_t frames = 4800, bool sheet = false, int waveforms = 2, int tracks = 0)
+    {
+        SampleBankTest::SampleBankSpec spec;
+        spec.tracks = tracks;
+        spec.waveforms = waveforms;
+        spec.events = true;
+        spec.frames = frames;
+        spec.nested = true;
+        spec.parameterSheet = sheet;
+        spec.instrumentsPerEvent = sheet ? 2 : 1;
+        ok = runtime.loadBank(spec);
+        for (int w = 0; ok && w < waveforms; w++)
+            ok = runtime.holdWaveform(w) != nullptr;
+        lookup = runtime.manager()->models().lookup();
+        for (int w = 0; ok && w < waveforms; w++) {
+            EventModel* event = lookup->get<EventModel>(eventId(w));
+            ok = event != nullptr;
+            // Starts are planned two mixer blocks ahead, so that they lie in the future.
+            if (ok)
+                event->mSchedulingMode = 1;
+        }
+        instrument = ok ? lookup->get<EventInstrumentModel>(SampleBankTest::nestedInstrumentId(0)) : nullptr;
+        ok = ok && instrument;
+        if (ok)
+            place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, frames);
+    }
+    TimelineModel* timelineOf(int w) { return lookup->get<TimelineModel>(lookup->get<EventModel>(eventId(w))->timeline()); }
+    /// Event `w`'s timeline holds only `placed`, at `start` for `length`, timelocked (cut at its region's end)
+    /// or triggered (let go at its region's end).
+    void place(int w, const ZEVO_GUID& placed, uint32_t start, uint32_t length, bool timelocked = true)
+    {
+        TimelineModel* timeline = timelineOf(w);
+        timeline->mTimeLockedInstruments.clear();
+        timeline->mTriggeredInstruments.clear();
+        DynamicArray<TimelineEntry>& list = timelocked ? timeline->mTimeLockedInstruments : timeline->mTriggeredInstruments;
+        EXPECT_EQ(list.add(TimelineEntry { placed, start, length }), ZEVO_OK);
+    }
+    /// Creates and starts an instance of event `w`.
+    EventInstance* start(int w)
+    {
+        EventInstance* instance = nullptr;
+        EXPECT_EQ(runtime.playback()->createEventInstance(eventId(w), &instance), ZEVO_OK);
+        if (!instance)
+            return nullptr;
+        EXPECT_EQ(instance->setCallbackInterface(&recorder), ZEVO_OK);
+        EXPECT_EQ(instance->start(), ZEVO_OK);
+        return instance;
+    }
+    /// Releases `instance` and updates until every instance has gone; `each` runs after each update.
+    void finish(EventInstance* instance, const std::function<void()>& each = nullptr)
+    {
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        for (int i = 0; i < 3000 && runtime.playback()->eventInstanceCount() > 0; i++) {
+            runtime.update();
+            if (each)
+                each();
+        }
+        EXPECT_EQ(runtime.playback()->eventInstanceCount(), 0) << "every instance ends by itself";
+    }
+    /// Starts event 0 and finds the event instrument instance it plays and that instance's nested event; false
+    /// when any of them is missing.
+    bool startNested()
+    {
+        parent = start(0);
+        playing = parent ? nestedOf(parent) : nullptr;
+        nested = playing ? playing->eventInstance() : nullptr;
+        return nested != nullptr;
+    }
+    /// The event instrument instance that `parent` plays (null when none).
+    static EventInstrumentInstance* nestedOf(EventInstance* parent)
+    {
+        for (InstrumentInstanceManager* manager : { &parent->timelocked(), &parent->triggered() })
+            if (manager->count() > 0)
+                return static_cast<EventInstrumentInstance*>(manager->at(0));
+        return nullptr;
+    }
+
+    PlaybackRuntime runtime { 48000 };
+    CallbackRecorder recorder;
+    ObjectLookup* lookup = nullptr;
+    EventInstrumentModel* instrument = nullptr;
+    EventInstance* parent = nullptr;
+    EventInstrumentInstance* playing = nullptr;
+    EventInstance* nested = nullptr;
+    bool ok = false;
+};
+
+// The parent's placement at 2,400 plays the nested event there: in the written mix its sound begins exactly
+// 2,400 ticks after the parent's origin plus where the nested event places it, and is, sample for sample, the
+// nested event played on its own.
+class NestedRender : public ::testing::TestWithParam<uint32_t>
+{
+};
+
+TEST_P(NestedRender, TheNestedEventIsHeardThroughItsParentOnTheScheduledTick)
+{
+    const uint32_t inner = GetParam();
+    const unsigned int poolAtStart = gGlobals->mMemPool->getCurrentAlloced();
+    std::vector<float> left;
+    unsigned long long parentOrigin = 0, aloneOrigin = 0;
+    {
+        NestedEvents e;
+        ASSERT_TRUE(e.ok);
+        // The window ends after the nested event's sound, so that no fade touches it.
+        e.place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, 9600 + inner);
+        e.place(1, RuntimeTest::guid(2000 + 4 + 2), inner, 4800);
+        EventInstance* parent = e.start(0);
+        ASSERT_NE(parent, nullptr);
+        parentOrigin = parent->timeline().originClock();
+        EventInstrumentInstance* instrument = NestedEvents::nestedOf(parent);
+        ASSERT_NE(instrument, nullptr);
+        EventInstance* nested = instrument->eventInstance();
+        ASSERT_NE(nested, nullptr);
+        EXPECT_EQ(nested->nestedOwner(), instrument);
+        EXPECT_EQ(nested->inputBus(), nullptr) << "a nested event plays into its owner, not into a bus";
+        EXPECT_EQ(nested->playbackState(), PlaybackState_Playing);
+        EXPECT_EQ(instrument->startClock(), parentOrigin + kPlacedAt);
+        EXPECT_EQ(e.runtime.playback()->eventInstanceCount(), 2);
+        e.finish(parent);
+        ASSERT_FALSE(HasFatalFailure());
+        // The parent reports its own life only; the nested event's callbacks stay with its owner.
+        const std::vector<uint32_t> expected = { EventCallback_Starting, EventCallback_Started, EventCallback_Stopped,
+                                                 EventCallback_Destroyed };
+        EXPECT_EQ(e.recorder.types, expected);
+        e.runtime.update(4);
+        EventInstance* alone = e.start(1);
+        ASSERT_NE(alone, nullptr);
+        aloneOrigin = alone->timeline().originClock();
+        e.finish(alone);
+        ASSERT_FALSE(HasFatalFailure());
+        left = e.runtime.finish();
+    }
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), poolAtStart) << "everything the runtime made is freed";
+
+    const std::vector<long> found = onsets(left, 200);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1] - found[0], (long)(aloneOrigin - (parentOrigin + kPlacedAt)))
+        << "the nested sound starts on its placement's tick";
+    EXPECT_GT(found[0], (long)(parentOrigin + kPlacedAt + inner)) << "not before its place";
+    const long length = stretchEnd(left, found[0], 200) - found[0] + 1;
+    EXPECT_EQ(length, stretchEnd(left, found[1], 200) - found[1] + 1);
+    int mismatches = 0;
+    for (long j = 0; j < 4800; j++)
+        if (left[(size_t)(found[0] + j)] != left[(size_t)(found[1] + j)] && mismatches++ < 5)
+            ADD_FAILURE() << "frame " << j << ": " << left[(size_t)(found[0] + j)] << " against "
+                          << left[(size_t)(found[1] + j)];
+    EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(InnerPlacements, NestedRender, ::testing::Values(0u, 1200u));
+
+// The window end: a triggered placement lets content that ends by itself play to its natural end past a
+// shorter placement, unless the instrument cuts off; a timelocked placement cuts at its end; a looping
+// instrument makes the nested timeline loop for ever, so the end cuts it. A cut is a fade ending on the end
+// clock, and the nested event stops on the second update that finds that clock passed.
+TEST(NestedWindow, TheWindowEndCutsOnlyWhatWouldPlayOn)
+{
+    struct Case
+    {
+        const char* name;
+        bool timelocked;
+        bool cutoff;
+        int loopCount;
+        bool faded;
+        long heard;
+    } cases[] = { { "ends by itself", false, false, 0, false, 4800 },
+                  { "cut off", false, true, 0, true, 2400 },
+                  { "looping", false, false, -1, true, 2400 },
+                  { "timelocked", true, false, 0, true, 2400 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> left;
+        {
+            NestedEvents e;
+            ASSERT_TRUE(e.ok);
+            e.instrument->mCutoff = c.cutoff;
+            e.instrument->mLoopCount = c.loopCount;
+            e.place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, 2400, c.timelocked);
+            ASSERT_TRUE(e.startNested());
+            EventInstance* parent = e.parent;
+            EventInstrumentInstance* instrument = e.playing;
+            EventInstance* nested = e.nested;
+            EXPECT_EQ(nested->timeline().loopCount(), c.loopCount == -1 ? -1 : 0);
+            const unsigned long long end = instrument->startClock() + 2400;
+            // Updates until the window end is given (the placement's end enters the scheduling window).
+            auto given = [&] { return c.faded ? nested->fadeEndClock() : nested->naturalEndClock(); };
+            for (int i = 0; i < 20 && given() == 0; i++)
+                e.runtime.update();
+            EXPECT_EQ(given(), end);
+            if (!c.faded) {
+                EXPECT_EQ(nested->fadeEndClock(), 0u) << "not cut";
+            }
+            int sawEnd = -1, stoppedAt = -1;
+            for (int u = 0; u < 40 && NestedEvents::nestedOf(parent) == instrument && stoppedAt < 0; u++) {
+                e.runtime.update();
+                if (sawEnd < 0 && nested->masterTrack()->mParentClock >= end)
+                    sawEnd = u;
+                if (nested->isStopped())
+                    stoppedAt = u;
+            }
+            if (c.faded) {
+                EXPECT_EQ(stoppedAt, sawEnd + 1) << "stopped on the second update past the end";
+            }
+            e.finish(parent);
+            ASSERT_FALSE(HasFatalFailure());
+            left = e.runtime.finish();
+        }
+        const std::vector<long> found = onsets(left, 200);
+        ASSERT_EQ(found.size(), 1u);
+        const long heard = stretchEnd(left, found[0], 200) - found[0] + 1;
+        // The fade to silence takes the last samples below the threshold.
+        EXPECT_NEAR((double)heard, (double)c.heard, c.faded ? 64.0 : 2.0);
+    }
+}
+
+// A nested event that its owner keeps (its window has not ended) outlives its timeline's end while a
+// parameter could still start one of its instruments: a value bound through the instrument starts the sheet's
+// instrument then, and the nested event ends only once the owner's window has passed.
+TEST(NestedWindow, AKeptNestedEventWaitsForItsParametersUntilItsWindowEnds)
+{
+    NestedEvents e(4800, true);
+    ASSERT_TRUE(e.ok);
+    e.place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, 24000, false);
+    ASSERT_TRUE(e.startNested());
+    EventInstance* parent = e.parent;
+    EventInstrumentInstance* instrument = e.playing;
+    EventInstance* nested = e.nested;
+    EXPECT_FALSE(nested->stopWhenIdle());
+    const unsigned long long windowEnd = instrument->startClock() + 24000;
+    // Past the nested timeline's end (4,800 after the start) it is still playing.
+    while (parent->clock() < instrument->startClock() + 9600)
+        e.runtime.update();
+    EXPECT_TRUE(nested->timeline().isFinished());
+    EXPECT_EQ(nested->playbackState(), PlaybackState_Playing) << "kept for its parameters";
+    ASSERT_EQ(instrument->applyPropertyValue(1000, 3.0f, false), ZEVO_OK);
+    e.runtime.update();
+    EXPECT_EQ(nested->triggered().count(), 1) << "the sheet's instrument starts with the next update";
+    unsigned long long stoppedAt = 0;
+    for (int i = 0; i < 60 && stoppedAt == 0; i++) {
+        e.runtime.update();
+        if (NestedEvents::nestedOf(parent) != instrument || nested->playbackState() != PlaybackState_Playing)
+            stoppedAt = parent->clock();
+    }
+    EXPECT_GE(stoppedAt, windowEnd) << "it ends once the window has passed";
+    EXPECT_LT(stoppedAt, windowEnd + 4 * (unsigned long long)e.runtime.blockLength());
+    e.finish(parent);
+}
+
+// A start position of 50 % on a nested event of 9,600 samples starts its timeline at 4,800: what is heard is
+// the second half of the nested event, its end 4,800 ticks after the start; at 0 % the whole of it.
+TEST(NestedWindow, AStartPositionInPercentSeeksIntoTheNestedEvent)
+{
+    struct Case
+    {
+        float percent;
+        uint32_t position;
+    } cases[] = { { 0.0f, 0 }, { 50.0f, 4800 }, { 25.0f, 2400 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        NestedEvents e(9600);
+        ASSERT_TRUE(e.ok);
+        e.instrument->mInitialSeekPercent = c.percent;
+        ASSERT_TRUE(e.startNested());
+        EventInstance* parent = e.parent;
+        EventInstrumentInstance* instrument = e.playing;
+        ASSERT_NE(instrument->eventInstance(), nullptr);
+        EXPECT_EQ(instrument->eventInstance()->timeline().getPosition(), c.position);
+        EXPECT_EQ(instrument->naturalEndClock(), instrument->startClock() + (9600 - c.position));
+        e.finish(parent);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<float> left = e.runtime.finish();
+        const std::vector<long> found = onsets(left, 200);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_NEAR((double)(stretchEnd(left, found[0], 200) - found[0] + 1), 9600.0 - c.position, 2.0);
+    }
+}
+
+// The nested event's end is its remaining length divided by the instrument's pitch, to the nearest tick.
+TEST(NestedWindow, TheEndOfAFiniteNestedEventFollowsThePitch)
+{
+    struct Case
+    {
+        float semitones;
+        unsigned long long ticks;
+    } cases[] = { { 0.0f, 4800 }, { 12.0f, 2400 }, { -12.0f, 9600 }, { 7.0f, 3204 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.semitones);
+        NestedEvents e;
+        ASSERT_TRUE(e.ok);
+        e.instrument->mPitch = c.semitones;
+        ASSERT_TRUE(e.startNested());
+        EventInstance* parent = e.parent;
+        EventInstrumentInstance* instrument = e.playing;
+        EXPECT_EQ(instrument->naturalEndClock(), instrument->startClock() + c.ticks);
+        EXPECT_TRUE(instrument->hasFiniteLength());
+        e.instrument->mLoopCount = -1;
+        EXPECT_FALSE(instrument->hasFiniteLength());
+        e.instrument->mLoopCount = 0;
+        e.finish(parent);
+    }
+}
+
+// Generic property 1000 sets the nested event's parameter bound to it, clamped to the parameter's range; a
+// binding without a value leaves the parameter alone, and an index the instrument does not expose gives 28.
+TEST(NestedProperties, AGenericPropertyReachesTheNestedParameter)
+{
+    NestedEvents e(4800, true);
+    ASSERT_TRUE(e.ok);
+    ParameterStub* stub = e.instrument->findStubByIndex(1000);
+    ASSERT_NE(stub, nullptr);
+    {
+        ASSERT_TRUE(e.startNested());
+        EventInstrumentInstance* instrument = e.playing;
+        ParameterInstance* parameter = e.nested->findParameterInstance(SampleBankTest::sheetParameterId(1));
+        ASSERT_NE(parameter, nullptr);
+        EXPECT_EQ(parameter->targetValue(), 0.0f) << "an unset binding leaves the parameter's own value";
+        struct Case
+        {
+            float value;
+            float expected;
+        } cases[] = { { 7.0f, 7.0f }, { 25.0f, 10.0f }, { -3.0f, 0.0f } };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.value);
+            EXPECT_EQ(instrument->applyPropertyValue(1000, c.value, false), ZEVO_OK);
+            EXPECT_EQ(parameter->targetValue(), c.expected);
+        }
+        // An edit of the binding's value in the model is applied again.
+        stub->mInitialValue = 4.0f;
+        EXPECT_EQ(instrument->onSetParameterStubInitialValue(e.instrument, stub->mParameter, 4.0f), ZEVO_OK);
+        EXPECT_EQ(parameter->targetValue(), 4.0f);
+        EXPECT_EQ(instrument->applyPropertyValue(1001, 1.0f, false), ZEVO_ERR_INTERNAL);
+        e.finish(e.parent);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    // A value stored with the binding reaches the parameter when the nested event starts.
+    stub->mInitialValue = 6.0f;
+    ASSERT_TRUE(e.startNested());
+    ParameterInstance* parameter = e.nested->findParameterInstance(SampleBankTest::sheetParameterId(1));
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_EQ(parameter->targetValue(), 6.0f);
+    e.finish(e.parent);
+}
+
+// The instrument's volume and pitch are the nested master track's owner level and pitch; negative values are
+// refused with 31; the nested event sits where its owner is.
+TEST(NestedProperties, VolumePitchAndPositionReachTheNestedEvent)
+{
+    NestedEvents e;
+    ASSERT_TRUE(e.ok);
+    e.instrument->mVolume = -6.0f;
+    e.instrument->mPitch = 12.0f;
+    ASSERT_TRUE(e.startNested());
+    EventInstance* parent = e.parent;
+    EventInstance* nested = e.nested;
+    EXPECT_NEAR(nested->masterTrack()->mOwnerLevel, pow(10.0, -6.0 / 20.0), 1e-6);
+    float pitch = 0.0f;
+    ASSERT_EQ(nested->masterTrack()->channelGroup()->getPitch(&pitch), ZEVO_OK);
+    EXPECT_NEAR(pitch, 2.0f, 1e-6);
+    EXPECT_EQ(nested->setOwnerVolume(-1.0f), ZEVO_ERR_INVALID_PARAM);
+    EXPECT_EQ(nested->setOwnerPitch(-0.5f), ZEVO_ERR_INVALID_PARAM);
+    ZEVO_3D_ATTRIBUTES moved = parent->attributes();
+    moved.position = { 3.0f, 0.0f, 4.0f };
+    ASSERT_EQ(parent->set3DAttributes(moved), ZEVO_OK);
+    e.runtime.update();
+    EXPECT_EQ(nested->attributes().position.x, 3.0f);
+    EXPECT_EQ(nested->attributes().position.z, 4.0f);
+    e.finish(parent);
+}
+
+// Routed to a track of its event while it plays, the instrument moves its nested event under that track.
+TEST(NestedLifecycle, ReroutingMovesTheNestedEventToTheTrack)
+{
+    NestedEvents e(4800, false, 2, 1);
+    ASSERT_TRUE(e.ok);
+    ASSERT_TRUE(e.startNested());
+    ChannelGroup* group = e.nested->masterTrack()->channelGroup();
+    ChannelGroup* above = nullptr;
+    ASSERT_EQ(group->getParentGroup(&above), ZEVO_OK);
+    EXPECT_EQ(above, e.parent->masterTrack()->channelGroup()) << "unrouted, it plays into the master track";
+    BusInstance* track = nullptr;
+    ASSERT_EQ(e.parent->getTrack(SampleBankTest::trackId(0, 0), &track), ZEVO_OK);
+    ASSERT_EQ(GroupBusHandle(SampleBankTest::trackId(0, 0), e.lookup)
+                  .toBusWithInputs()
+                  .add(EventInstrumentHandle(SampleBankTest::nestedInstrumentId(0), e.lookup)),
+              ZEVO_OK);
+    ASSERT_EQ(group->getParentGroup(&above), ZEVO_OK);
+    EXPECT_EQ(above, track->channelGroup());
+    e.finish(e.parent);
+}
+
+// The nested instance lives inside its instrument: stopping the parent at once takes it along; unloading the
+// nested event's model destroys the instrument through its manager, and the parent plays on and ends.
+TEST(NestedLifecycle, TheNestedInstanceGoesWithItsOwner)
+{
+    {
+        NestedEvents e;
+        ASSERT_TRUE(e.ok);
+        EventInstance* parent = e.start(0);
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(e.runtime.playback()->eventInstanceCount(), 2);
+        e.runtime.update(3);
+        ASSERT_EQ(parent->stop(StopMode_Immediate, false), ZEVO_OK);
+        EXPECT_EQ(e.runtime.playback()->eventInstanceCount(), 1) << "only the stopped parent is left";
+        ASSERT_EQ(parent->release(), ZEVO_OK);
+        EXPECT_EQ(e.runtime.playback()->eventInstanceCount(), 0);
+    }
+    {
+        NestedEvents e;
+        ASSERT_TRUE(e.ok);
+        EventInstance* parent = e.start(0);
+        ASSERT_NE(parent, nullptr);
+        e.runtime.update(3);
+        ASSERT_NE(NestedEvents::nestedOf(parent), nullptr);
+        ASSERT_EQ(e.runtime.playback()->onDestroyEvent(e.lookup->get<EventModel>(eventId(1))), ZEVO_OK);
+        EXPECT_EQ(parent->timelocked().count(), 0) << "the instrument went with its nested event";
+        EXPECT_EQ(e.runtime.playback()->eventInstanceCount(), 1);
+        EXPECT_EQ(parent->playbackState(), PlaybackState_Playing);
+        e.finish(parent);
+    }
+}
+
+// An event already playing in the owner's chain is not nested again: directly (an event nesting itself) or
+// through another event (0 nests 1, 1 nests 0), the instrument plays nothing and the events end by themselves.
+TEST(NestedLifecycle, NestingThatWouldNeverEndPlaysNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool direct;
+        int instances;
+    } cases[] = { { "itself", true, 1 }, { "through another event", false, 2 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NestedEvents e;
+        ASSERT_TRUE(e.ok);
+        if (c.direct)
+            e.instrument->mEvent = eventId(0);
+        else
+            e.place(1, SampleBankTest::nestedInstrumentId(1), 0, 4800);
+        EventInstance* parent = e.start(0);
+        ASSERT_NE(parent, nullptr);
+        int most = 0;
+        e.finish(parent, [&] {
+            const int n = e.runtime.playback()->eventInstanceCount();
+            most = n > most ? n : most;
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(most, c.instances);
+    }
+}
+
+} // namespace
