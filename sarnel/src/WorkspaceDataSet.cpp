@@ -402,6 +402,7 @@ void WorkspaceDataSet::setSourceControlProvider(ManagedObject* provider)
         return;
     if (ManagedObject* old = mSourceControlProvider.data()) {
         disconnect(old, nullptr, this, nullptr);
+        disconnect(old, nullptr, mReloader, nullptr);
         old->deleteObject();
     }
     mSourceControlProvider = provider;
@@ -411,6 +412,10 @@ void WorkspaceDataSet::setSourceControlProvider(ManagedObject* provider)
     }
     if (SourceControlProvider* scm = sourceControlProviderOf(provider)) {
         scm->setFileClassifier(mFileClassifier);
+        connect(scm, &SourceControlProvider::initialized, this, &WorkspaceDataSet::verifyWorkspaceRoot,
+            Qt::UniqueConnection);
+        connect(scm, &SourceControlProvider::fileStatusChanged, this, &WorkspaceDataSet::emitStatusChanged,
+            Qt::UniqueConnection);
         connect(scm, &SourceControlProvider::fileReverted, mReloader,
             qOverload<QString, bool>(&SourceControlReloader::checkForReload), Qt::UniqueConnection);
         connect(scm, &SourceControlProvider::fileSynced, mReloader,
@@ -419,6 +424,8 @@ void WorkspaceDataSet::setSourceControlProvider(ManagedObject* provider)
             Qt::UniqueConnection);
         connect(scm, &SourceControlProvider::revertCompleted, mReloader, &SourceControlReloader::reloadFiles,
             Qt::UniqueConnection);
+        if (scm->isInitialized())
+            verifyWorkspaceRoot();
     }
     emit sourceControlProviderChanged();
 }
@@ -430,11 +437,10 @@ int WorkspaceDataSet::fileState(ManagedObject* object) const
         return FileNoProvider;
     if (fileSystem()->isUnsavedProject() || !object || !registry())
         return FileNotControlled;
-    const ManagedObjectFileMapper* mapper = registry()->fileMapperForObject(object);
-    const QString path = mapper ? mapper->absoluteFilePath() : QString();
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    const QStringList paths = objectFilePaths({ object });
+    if (paths.isEmpty() || !QFileInfo::exists(paths.first()))
         return FileNotControlled;
-    const SourceControlFileStat stat = provider->cachedFileStat(path);
+    const SourceControlFileStat stat = fileStatOfObject(object);
     const Workspace* root = workspace();
     const auto* changelist = root ? qobject_cast<const WorkspaceChangelist*>(root->changelist()) : nullptr;
     return fileStateOfStat(stat, changelist && changelist->isFileExplicitlyLocked(stat.clientFile));
