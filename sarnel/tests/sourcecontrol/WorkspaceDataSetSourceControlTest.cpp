@@ -300,3 +300,48 @@ TEST(WorkspaceDataSetSourceControlUnsaved, AnUnsavedProjectIsNotUnderSourceContr
 }
 
 } // namespace
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+TEST_F(WorkspaceDataSetSourceControlTest, AConflictingObjectFileWithoutAChoiceIsMergedFromItsVersions)
+{
+    ManagedObject* reverb = mixer()->returnBuses().first();
+    const QString file = fileOf(reverb);
+    const QByteArray base = readAll(file);
+    ASSERT_FALSE(base.isEmpty());
+    // The depot's head renamed the bus; the local file is still the base.
+    reverb->setPropertyValue("name", QStringLiteral("Hall"));
+    ASSERT_TRUE(dataSet->saveAs(projectFile()));
+    const QByteArray head = readAll(file);
+    ASSERT_NE(head, base);
+    const QString baseCopy = QDir(folder.path()).filePath(QStringLiteral("base#3"));
+    const QString headCopy = QDir(folder.path()).filePath(QStringLiteral("head#4"));
+    ASSERT_TRUE(writeAll(baseCopy, base));
+    ASSERT_TRUE(writeAll(headCopy, head));
+    ASSERT_TRUE(writeAll(file, base));
+
+    Stat stat;
+    stat.clientFile = file;
+    stat.headRevision = 4;
+    stat.haveRevision = 3;
+    stat.action = Stat::Edit;
+    stat.headAction = Stat::Edit;
+    SyncConflictHandler handler;
+    EXPECT_EQ(handler.resolve(file, baseCopy, headCopy, stat), SyncConflictHandler::Merged);
+    EXPECT_TRUE(readAll(file).contains("Hall"));
+    EXPECT_TRUE(handler.takenPaths().isEmpty());
+}
+
+} // namespace
