@@ -1,5 +1,6 @@
 # The project's source-control face: file types, the file classifier, the provider interface
-# and file states, and the file operator that puts source control around project file work.
+# and file states, the file operator that puts source control around project file work, and
+# the source-control work (unit of work, work states, submit list, prompts).
 set(_sc_sources
     SourceControl/ProjectFileTypes
     SourceControl/ProjectFileClassifier
@@ -12,6 +13,17 @@ set(_sc_sources
     SourceControl/SyncConflictHandler
     SourceControl/WorkspaceBasedProviders
     SourceControl/SourceControlMenu
+    SourceControl/SubmitItem
+    SourceControl/SourceControlUserInputDelegate
+    SourceControl/SourceControlState
+    SourceControl/SourceControlUnitOfWork
+    SourceControl/ChangeDescription
+    SourceControl/SubmitChangeListGenerator
+    SourceControl/SubmitStates
+    SourceControl/SyncStates
+    SourceControl/WorkspaceMappingVerifier
+    SourceControl/WorkspaceSourceControlUserInputDelegate
+    WorkspaceUnitOfWork
 )
 set(_sc_files)
 foreach(_name ${_sc_sources})

@@ -32,6 +32,7 @@
 #include "VersionInfo.h"
 #include "Workspace.h"
 #include "WorkspaceUnitOfWork.h"
+#include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -203,6 +204,9 @@ WorkspaceDataSet::~WorkspaceDataSet()
     if (registry())
         registry()->setLazyLoadingEnabled(false);
     mSourceControlProvider.reset();
+    // The submit items hold objects of the model, which goes before the children of the data set.
+    delete mDelegate;
+    mDelegate = nullptr;
     // A project that did not open keeps the unsaved work it may have in its staging folder.
     if (!workspace())
         fileSystem()->removeUnsavedDirectoryOnClose = false;
@@ -243,7 +247,13 @@ WorkspaceDataSet::~WorkspaceDataSet()
 
 void WorkspaceDataSet::createServices()
 {
-    mUnit = new WorkspaceUnitOfWork(this, nullptr);
+    delete mDelegate;
+    mDelegate = new WorkspaceSourceControlUserInputDelegate(this, this);
+    connect(mDelegate, &SourceControlUserInputDelegate::conflictResolutionMethodSelected, this,
+        &WorkspaceDataSet::conflictResolutionMethodSelected);
+    connect(mDelegate, &SourceControlUserInputDelegate::conflictResolutionCancelled, this,
+        &WorkspaceDataSet::conflictResolutionCancelled);
+    mUnit = new WorkspaceUnitOfWork(this, this, mDelegate, nullptr);
     initialize(mUnit);
     mAssetFileSystem = new FileSystem(this);
     // The project's master asset folder finds it by this name.
@@ -577,9 +587,9 @@ bool WorkspaceDataSet::saveAs(const QString& projectFilePath)
     if (!root || !mUnit)
         return false;
     const QFileInfo info(projectFilePath);
-    root->setProjectPath(info.absoluteFilePath());
-    UnitOfWork::SaveRequest request;
-    request.targetFolder = info.absolutePath();
-    request.newLocation = QDir(info.absolutePath()) != fileSystem()->sourceDirectory();
-    return mUnit->save(request);
+    const bool newLocation = QDir(info.absolutePath()) != fileSystem()->sourceDirectory();
+    // A save into a new folder names the project file in its first step and names it back on failure.
+    if (!newLocation)
+        root->setProjectPath(info.absoluteFilePath());
+    return mUnit->saveTo(info.absoluteFilePath(), newLocation);
 }

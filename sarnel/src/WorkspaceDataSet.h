@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ManagedObjectDataSet.h"
+#include "UnitOfWork.h"
 #include "SourceControl/SourceControlDataSet.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@ class FileSystem;
 class ProgressDialog;
 class ProjectFileClassifier;
 class SourceControlFileOperator;
+class SourceControlUserInputDelegate;
+class WorkspaceUnitOfWork;
 class SourceControlReloader;
 struct SourceControlFileStat;
 class SoundSystem;
@@ -52,7 +55,7 @@ public:
     // The project's source-control provider; null without source control.
     ManagedObject* sourceControlProvider() const { return mSourceControlProvider.data(); }
     // Installs the provider (null: none) as the project's; an earlier one is deleted.
-    void setSourceControlProvider(ManagedObject* provider);
+    void setSourceControlProvider(ManagedObject* provider) override;
     // Saves the project into the folder of the project file, which is written beside it.
     bool saveAs(const QString& projectFilePath);
     // ".cache" in the project folder (not created).
@@ -93,6 +96,16 @@ public:
     SourceControlFileStat fileStatOfObject(ManagedObject* object) const;
     // The object files of the objects on disk, each once.
     QStringList objectFilePaths(const QList<ManagedObject*>& objects) const;
+    // The source-control operations of the commands; each refuses (false) for an unsaved project
+    // without a target folder.
+    bool syncLatestAndMerge(const QString& targetFolder);
+    bool submit(const QString& targetFolder);
+    bool checkIn();
+    bool revertProject();
+    bool syncProject();
+    bool syncSelection(const QStringList& objectFilePaths);
+    bool unlockPendingChanges();
+    SourceControlUserInputDelegate* userInputDelegate() const { return mDelegate; }
     // Head-revision comparisons waiting for a provider operation: id to (file, head copy).
     void addPendingComparison(unsigned int operationId, const QString& file, const QString& headCopy);
     // Collects the object files a revert or sync changed and reloads them on completion.
@@ -106,6 +119,8 @@ signals:
     void sourceControlProviderChanged();
     void statusChanged(const QList<ManagedObject*>& objects);
     void locationInDepotChanged();
+    void conflictResolutionMethodSelected();
+    void conflictResolutionCancelled();
 
 public slots:
     // Keeps the provider's workspace root with the project and starts the root check.
@@ -131,7 +146,8 @@ private:
     void recoverIfIncomplete();
     void reportLoadError(const QString& message, const QString& informativeText);
 
-    UnitOfWork* mUnit = nullptr;
+    WorkspaceUnitOfWork* mUnit = nullptr;
+    SourceControlUserInputDelegate* mDelegate = nullptr;
     FileSystem* mAssetFileSystem = nullptr;
     ProjectFileClassifier* mFileClassifier = nullptr;
     SourceControlReloader* mReloader = nullptr;
@@ -140,6 +156,8 @@ private:
     ExtendedScriptSystem* mScriptSystem = nullptr;
     SourceControlScriptSystem* mSourceControlScriptSystem = nullptr;
     ManagedObjectPtr mSourceControlProvider;
+    // The save target of a source-control operation: the project folder, or the folder given.
+    UnitOfWork::SaveRequest sourceControlTarget(const QString& targetFolder) const;
     QString mLocationInDepot;
     unsigned int mPendingRootCheck = 0;
     QHash<unsigned int, QPair<QString, QString>> mPendingComparisons;

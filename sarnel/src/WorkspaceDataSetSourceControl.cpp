@@ -14,6 +14,7 @@
 #include "SourceControl/SourceControlProvider.h"
 #include "SourceControl/WorkspaceBasedProviders.h"
 #include "Workspace.h"
+#include "WorkspaceUnitOfWork.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -258,4 +259,52 @@ void WorkspaceDataSet::diffHeadRevisionAgainstDisk(unsigned int operationId, con
     if (entry.first.isEmpty())
         return;
     compareObjectFiles(entry.second, entry.first, model());
+}
+
+UnitOfWork::SaveRequest WorkspaceDataSet::sourceControlTarget(const QString& targetFolder) const
+{
+    UnitOfWork::SaveRequest request;
+    request.targetFolder = targetFolder.isEmpty() ? fileSystem()->sourceDirectory().absolutePath() : targetFolder;
+    request.newLocation = fileSystem()->isUnsavedProject()
+        || QDir(request.targetFolder) != fileSystem()->sourceDirectory();
+    return request;
+}
+
+bool WorkspaceDataSet::syncLatestAndMerge(const QString& targetFolder)
+{
+    if (!mUnit || (fileSystem()->isUnsavedProject() && targetFolder.isEmpty()))
+        return false;
+    return mUnit->saveAndPreviewSync(sourceControlTarget(targetFolder));
+}
+
+bool WorkspaceDataSet::submit(const QString& targetFolder)
+{
+    if (!mUnit || (fileSystem()->isUnsavedProject() && targetFolder.isEmpty()))
+        return false;
+    return mUnit->prepareSubmit(sourceControlTarget(targetFolder));
+}
+
+bool WorkspaceDataSet::checkIn()
+{
+    return mUnit && !fileSystem()->isUnsavedProject() && mUnit->checkIn();
+}
+
+bool WorkspaceDataSet::revertProject()
+{
+    return mUnit && !fileSystem()->isUnsavedProject() && mUnit->revertProject();
+}
+
+bool WorkspaceDataSet::syncProject()
+{
+    return mUnit && !fileSystem()->isUnsavedProject() && mUnit->syncProject();
+}
+
+bool WorkspaceDataSet::syncSelection(const QStringList& objectFilePaths)
+{
+    return mUnit && !fileSystem()->isUnsavedProject() && mUnit->syncSelected(objectFilePaths);
+}
+
+bool WorkspaceDataSet::unlockPendingChanges()
+{
+    return mUnit && !fileSystem()->isUnsavedProject() && mUnit->unlockPendingChanges();
 }

@@ -22,6 +22,8 @@ public:
 
     // The installed provider interface; null without one (or for a provider the tool lacks).
     virtual SourceControlProvider* currentSourceControlProvider() const = 0;
+    // Installs the provider object (null: none); an earlier one is deleted.
+    virtual void setSourceControlProvider(ManagedObject* provider) = 0;
     // ".cache" below the project folder.
     virtual QDir cacheDirectory() const = 0;
     // The project file; empty for an unsaved project.
