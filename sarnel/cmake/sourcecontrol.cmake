@@ -47,6 +47,8 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
         ${_sc_tests}/SourceControlReloaderTest.cpp
         ${_sc_tests}/SourceControlFileStateTest.cpp
         ${_sc_tests}/SyncConflictHandlerTest.cpp
+        ${_sc_tests}/SubmitItemTest.cpp
+        ${_sc_tests}/ChangeDescriptionTest.cpp
     LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
 
 # The project data set's side of source control, on real projects.
