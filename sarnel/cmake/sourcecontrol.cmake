@@ -57,4 +57,5 @@ zevo_add_gtest(sarnel_sourcecontrol_project_tests QT GROUP sarnel_sourcecontrol_
         ${_sc_tests}/FakeSourceControlProvider.h
         ${_sc_tests}/WorkspaceDataSetSourceControlTest.cpp
         ${_sc_tests}/SourceControlWorkTest.cpp
+        ${_sc_tests}/WorkspaceMappingVerifierTest.cpp
     LIBS sarnel_app sarnel_sourcecontrol sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
