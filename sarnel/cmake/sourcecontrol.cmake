@@ -23,6 +23,11 @@ set(_sc_sources
     SourceControl/SyncStates
     SourceControl/WorkspaceMappingVerifier
     SourceControl/WorkspaceSourceControlUserInputDelegate
+    SourceControl/SubmitItemTreeWidget
+    SourceControl/SourceControlWidgets
+    SourceControl/SubmitItemRevert
+    SourceControl/ConflictResolutionDialog
+    SourceControl/SubmitDialog
     WorkspaceUnitOfWork
 )
 set(_sc_files)
@@ -58,4 +63,7 @@ zevo_add_gtest(sarnel_sourcecontrol_project_tests QT GROUP sarnel_sourcecontrol_
         ${_sc_tests}/WorkspaceDataSetSourceControlTest.cpp
         ${_sc_tests}/SourceControlWorkTest.cpp
         ${_sc_tests}/WorkspaceMappingVerifierTest.cpp
+        ${_sc_tests}/SourceControlDialogTestSupport.h
+        ${_sc_tests}/ConflictResolutionDialogTest.cpp
+        ${_sc_tests}/SubmitDialogTest.cpp
     LIBS sarnel_app sarnel_sourcecontrol sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)

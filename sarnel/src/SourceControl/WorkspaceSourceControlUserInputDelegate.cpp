@@ -1,6 +1,14 @@
 #include "WorkspaceSourceControlUserInputDelegate.h"
 
+#include "ManagedObjectDataSet.h"
+#include "Model/WorkspaceChangelist.h"
+#include "SourceControl/ConflictResolutionDialog.h"
 #include "SourceControl/SourceControlDataSet.h"
+#include "SourceControl/SubmitDialog.h"
+#include "SourceControl/SubmitItem.h"
+#include "Workspace.h"
+
+#include <algorithm>
 #include "SourceControl/WorkspaceBasedProviders.h"
 #include "SourceControl/WorkspaceMappingVerifier.h"
 
@@ -30,13 +38,37 @@ int WorkspaceSourceControlUserInputDelegate::verifyWorkspaceMapping(const QStrin
 
 bool WorkspaceSourceControlUserInputDelegate::promptForSubmit()
 {
-    // The submit dialog is not part of the tool yet: nothing is submitted.
-    emit submitCancelled();
-    return false;
+    WorkspaceDataSetSubmitDialog dialog(dataSet(), nullptr);
+    dialog.setItems(items());
+    dialog.setModal(true);
+    dialog.resize(460, 720);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    QStringList onHold;
+    for (const SubmitItem* item : items()) {
+        if (item->submitState() == SubmitItem::OnHold)
+            onHold.append(item->path());
+    }
+    ManagedObjectDataSet* objects = dataSet()->objectDataSet();
+    const auto* root = objects ? qobject_cast<Workspace*>(objects->rootObject()) : nullptr;
+    if (auto* changelist = root ? qobject_cast<WorkspaceChangelist*>(root->changelist()) : nullptr)
+        changelist->setFilesOnHold(onHold);
+    if (accepted)
+        setDescription(dialog.description());
+    else
+        emit submitCancelled();
+    return accepted;
 }
 
 bool WorkspaceSourceControlUserInputDelegate::promptForConflictResolution()
 {
-    // The conflict dialog is not part of the tool yet: the conflicts stay unresolved.
-    return false;
+    const QList<SubmitItem*> conflicts = conflictItems();
+    const bool unresolved = std::any_of(conflicts.cbegin(), conflicts.cend(),
+        [](const SubmitItem* item) { return item->conflictResolutionMethod() == SubmitItem::Unresolved; });
+    if (!unresolved)
+        return true;
+    WorkspaceDataSetConflictResolutionDialog dialog(dataSet(), nullptr);
+    dialog.setItems(conflicts);
+    dialog.setModal(true);
+    dialog.resize(460, 720);
+    return dialog.exec() == QDialog::Accepted;
 }
