@@ -66,4 +66,5 @@ zevo_add_gtest(sarnel_sourcecontrol_project_tests QT GROUP sarnel_sourcecontrol_
         ${_sc_tests}/SourceControlDialogTestSupport.h
         ${_sc_tests}/ConflictResolutionDialogTest.cpp
         ${_sc_tests}/SubmitDialogTest.cpp
+        ${_sc_tests}/SubmitChangeListGeneratorTest.cpp
     LIBS sarnel_app sarnel_sourcecontrol sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
