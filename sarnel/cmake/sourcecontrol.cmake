@@ -60,6 +60,7 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
 zevo_add_gtest(sarnel_sourcecontrol_project_tests QT GROUP sarnel_sourcecontrol_tests
     SOURCES
         ${_sc_tests}/FakeSourceControlProvider.h
+        ${_sc_tests}/SourceControlProjectTestSupport.h
         ${_sc_tests}/WorkspaceDataSetSourceControlTest.cpp
         ${_sc_tests}/SourceControlWorkTest.cpp
         ${_sc_tests}/WorkspaceMappingVerifierTest.cpp

@@ -76,14 +76,7 @@ QMenu* ConflictItemController::createMenu(QWidget* parent)
 
 bool ConflictItemController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::ContextMenu)
-        return QObject::eventFilter(watched, event);
-    if (QMenu* menu = createMenu(nullptr)) {
-        menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
-        delete menu;
-        event->accept();
-    }
-    return true;
+    return runContextMenu(event, [this] { return createMenu(nullptr); }) || QObject::eventFilter(watched, event);
 }
 
 QString ConflictResolutionItemDelegate::statusIconPath(const QModelIndex& index) const

@@ -32,6 +32,11 @@ ManagedObjectFileMapper* workspaceFileOf(SourceControlDataSet* dataSet)
 
 } // namespace
 
+QString SourceControlState::noProviderText()
+{
+    return QCoreApplication::translate("SourceControlState", "The project has no source control.");
+}
+
 SourceControlState::SourceControlState(SourceControlUnitOfWork* unit)
     : WorkState(unit)
     , mUnit(unit)
@@ -94,7 +99,7 @@ void RevertProjectState::doWork(QString& error)
 {
     SourceControlProvider* scm = provider();
     if (!scm) {
-        error = QCoreApplication::translate("RevertProjectState", "The project has no source control.");
+        error = noProviderText();
         return;
     }
     if (scm->revert(projectFolderPath(), false, error))
@@ -113,7 +118,7 @@ void RevertingUnchangedFilesState::doWork(QString& error)
         return;
     SourceControlProvider* scm = provider();
     if (!scm) {
-        error = QCoreApplication::translate("RevertingUnchangedFilesState", "The project has no source control.");
+        error = noProviderText();
         return;
     }
     emit statusChanged(QCoreApplication::translate("RevertingUnchangedFilesState", "Reverting unchanged files:"));

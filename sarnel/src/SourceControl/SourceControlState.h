@@ -28,6 +28,8 @@ public:
     // The project file is opened for change and the depot's head of it was written with
     // another schema model than the tool's.
     bool isProjectFileMigratedAgainstOlderServer(QString& error) const;
+    // The error of a state that finds no provider.
+    static QString noProviderText();
 
 private:
     SourceControlUnitOfWork* mUnit;

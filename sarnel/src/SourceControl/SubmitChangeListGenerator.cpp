@@ -51,13 +51,6 @@ ManagedObject* rootOf(const ObjectFileComparison& diff)
     return diff.oldRoot ? diff.oldRoot.data() : diff.newRoot.data();
 }
 
-QString categoryText(int index)
-{
-    static const char* const names[] = { "Events & Folders", "Mixer Buses", "VCAs", "Snapshots", "Assets", "Banks",
-        "Project", "Build", "Legacy" };
-    return QCoreApplication::translate("QObject", names[index]);
-}
-
 QDir projectFolderOf(SourceControlDataSet* dataSet)
 {
     ManagedObjectDataSet* objects = dataSet ? dataSet->objectDataSet() : nullptr;
@@ -211,15 +204,15 @@ SubmitItem* SubmitChangeListGenerator::createItem(const ObjectFileComparison& di
     const QDir build(projectFolderOf(mDataSet).absoluteFilePath(QStringLiteral("Build")));
     if (isPathInsideDirectory(path, mDataSet->assetsDirectory())) {
         item->setIcon(QIcon(QStringLiteral("Browser.Icon.AudioFile")));
-        item->setCategoryName(categoryText(4));
+        item->setCategoryName(submitCategoryName(4));
     } else if (isPathInsideDirectory(path, build)) {
         item->setDisplayName(build.relativeFilePath(path));
         item->setIcon(QIcon(QStringLiteral("Browser.Icon.Bank")));
-        item->setCategoryName(categoryText(7));
+        item->setCategoryName(submitCategoryName(7));
     } else if (path.endsWith(QLatin1String(".kavro"))) {
-        item->setCategoryName(categoryText(6));
+        item->setCategoryName(submitCategoryName(6));
     } else {
-        item->setCategoryName(categoryText(8));
+        item->setCategoryName(submitCategoryName(8));
     }
     return item;
 }

@@ -118,14 +118,7 @@ QMenu* SubmitItemController::createMenu(QWidget* parent)
 
 bool SubmitItemController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::ContextMenu)
-        return QObject::eventFilter(watched, event);
-    if (QMenu* menu = createMenu(nullptr)) {
-        menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
-        delete menu;
-        event->accept();
-    }
-    return true;
+    return runContextMenu(event, [this] { return createMenu(nullptr); }) || QObject::eventFilter(watched, event);
 }
 
 QString SubmitStatusItemDelegate::statusIconPath(const SubmitItem* item)

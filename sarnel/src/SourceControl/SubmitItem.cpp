@@ -33,13 +33,6 @@ int categoryOf(const ManagedObject* object)
     return 0;
 }
 
-QString categoryText(int index)
-{
-    static const char* const names[] = { "Events & Folders", "Mixer Buses", "VCAs", "Snapshots", "Assets", "Banks",
-        "Project", "Build", "Legacy" };
-    return QCoreApplication::translate("QObject", names[index]);
-}
-
 } // namespace
 
 SubmitItem::SubmitItem(
@@ -141,7 +134,7 @@ ManagedObjectSubmitItem::ManagedObjectSubmitItem(
         setDisplayName(QStringLiteral("Project Snapshot List"));
     else if (object)
         setDisplayName(object->stringPropertyValue("name"));
-    setCategoryName(categoryText(categoryOf(object)));
+    setCategoryName(submitCategoryName(categoryOf(object)));
     if (isOfType(object, "MixerInput"))
         setShown(!object->relationshipDestinations("output").isEmpty());
 }
@@ -160,4 +153,11 @@ ManagedObject* managedObjectOf(const SubmitItem* item)
 {
     const auto* objectItem = qobject_cast<const ManagedObjectSubmitItem*>(item);
     return objectItem ? objectItem->managedObject() : nullptr;
+}
+
+QString submitCategoryName(int index)
+{
+    static const char* const names[] = { "Events & Folders", "Mixer Buses", "VCAs", "Snapshots", "Assets", "Banks",
+        "Project", "Build", "Legacy" };
+    return index >= 0 && index < 9 ? QCoreApplication::translate("QObject", names[index]) : QStringLiteral("Unknown");
 }

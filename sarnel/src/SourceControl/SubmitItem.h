@@ -119,5 +119,8 @@ private:
     QList<ManagedObjectPtr> mObjects;
 };
 
+// The category names of the project's files by index: 0 "Events & Folders" ... 8 "Legacy".
+QString submitCategoryName(int index);
+
 // The object behind an item; null for items of plain files.
 ManagedObject* managedObjectOf(const SubmitItem* item);

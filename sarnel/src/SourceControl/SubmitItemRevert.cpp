@@ -7,7 +7,9 @@
 #include "SourceControl/SourceControlProvider.h"
 #include "SourceControl/SubmitItem.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QSet>
 
@@ -82,4 +84,16 @@ void nameAfterEvent(SubmitItem* item)
     if (object && object->entity() && object->entity()->isOfType(QStringLiteral("MixerInput"), true)
         && !object->relationshipDestinations("output").isEmpty() && !object->relationshipDestinations("event").isEmpty())
         item->setDisplayName(eventDisplayPath(object->relationshipDestinations("event").first()));
+}
+
+bool runContextMenu(QEvent* event, const std::function<QMenu*()>& create)
+{
+    if (event->type() != QEvent::ContextMenu)
+        return false;
+    if (QMenu* menu = create()) {
+        menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        delete menu;
+        event->accept();
+    }
+    return true;
 }

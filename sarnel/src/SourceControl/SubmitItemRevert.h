@@ -6,6 +6,8 @@
 #include <functional>
 
 class ManagedObject;
+class QEvent;
+class QMenu;
 class SourceControlDataSet;
 class SubmitItem;
 
@@ -24,3 +26,7 @@ QString eventDisplayPath(const ManagedObject* object);
 
 // A mixer input's item with an output and an event reads as the event's path.
 void nameAfterEvent(SubmitItem* item);
+
+// A context-menu event of a submit tree: runs the menu that `create` makes (none without a
+// selection) at the event's position. True for a context-menu event, which is consumed.
+bool runContextMenu(QEvent* event, const std::function<QMenu*()>& create);

@@ -18,11 +18,6 @@ namespace {
 
 using Stat = SourceControlFileStat;
 
-QString noProviderText()
-{
-    return QCoreApplication::translate("SourceControlState", "The project has no source control.");
-}
-
 } // namespace
 
 GenerateSubmitChangeListState::GenerateSubmitChangeListState(

@@ -22,11 +22,6 @@ namespace {
 
 using Stat = SourceControlFileStat;
 
-QString noProviderText()
-{
-    return QCoreApplication::translate("SourceControlState", "The project has no source control.");
-}
-
 // Lends the handler to the provider for one sync call.
 class InstalledConflictHandler
 {

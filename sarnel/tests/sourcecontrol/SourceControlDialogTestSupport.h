@@ -1,7 +1,6 @@
 #pragma once
 
-#include "../app/ProjectTestSupport.h"
-#include "FakeSourceControlProvider.h"
+#include "SourceControlProjectTestSupport.h"
 #include "ObjectModelServices.h"
 #include "SourceControl/SubmitItem.h"
 #include "SourceControl/SubmitItemTreeWidget.h"
@@ -44,20 +43,7 @@ private:
     }
 };
 
-// Answers message boxes with a fixed button and keeps their titles and texts.
-class BoxAnswers : public MessageBoxInterceptor
-{
-public:
-    int answerMessageBox(QMessageBox* box) override
-    {
-        titles.append(box->windowTitle());
-        texts.append(box->text());
-        return int(answer);
-    }
-    QMessageBox::StandardButton answer = QMessageBox::Ok;
-    QStringList titles;
-    QStringList texts;
-};
+using sc_test::BoxAnswers;
 
 // A new project with a scripted provider, and items the test makes.
 class DialogTest : public ProjectFolderTest

@@ -8,7 +8,7 @@
 #include "../migration/ObjectFileText.h"
 #include "../persistence/PersistenceTestSupport.h"
 #include "CommitDialog.h"
-#include "FakeSourceControlProvider.h"
+#include "SourceControlProjectTestSupport.h"
 #include "FileSystem.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
@@ -61,57 +61,32 @@ public:
     int conflictPrompts = 0;
 };
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using sc_test::readAll;
 
 void writeAll(const QString& path, const QByteArray& data)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
+    ASSERT_TRUE(sc_test::writeAll(path, data));
 }
 
-class SourceControlWorkTest : public ProjectFolderTest
+class SourceControlWorkTest : public sc_test::SavedProjectTest
 {
 protected:
     void SetUp() override
     {
-        ProjectFolderTest::SetUp();
-        {
-            WorkspaceDataSet created;
-            ASSERT_NE(created.workspace(), nullptr);
-            ASSERT_TRUE(created.saveAs(projectFile()));
-        }
-        dataSet = std::make_unique<WorkspaceDataSet>(projectFile(), nullptr);
-        ASSERT_NE(dataSet->workspace(), nullptr);
-        fake = new FakeSourceControlProvider;
-        held = ManagedObjectPtr(fake);
-        fake->initialize(dataSet->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(),
-            Entity::Generic);
-        dataSet->setSourceControlProvider(fake);
+        SavedProjectTest::SetUp();
         dataSet->setLocationInDepot(QStringLiteral("//depot/game"));
         delegate = std::make_unique<ScriptedDelegate>(dataSet.get());
         unit = std::make_unique<WorkspaceUnitOfWork>(dataSet.get(), dataSet.get(), delegate.get());
-        folderPath = QDir(folder.path()).absolutePath() + QLatin1Char('/');
+        folderPath = projectFolder() + QLatin1Char('/');
     }
 
     void TearDown() override
     {
         unit.reset();
         delegate.reset();
-        held = ManagedObjectPtr();
-        dataSet.reset();
+        SavedProjectTest::TearDown();
     }
 
-    QString fileOf(ManagedObject* object) const
-    {
-        return dataSet->registry()->fileMapperForObject(object)->absoluteFilePath();
-    }
-    Mixer* mixer() const { return qobject_cast<Mixer*>(dataSet->workspace()->mixer()); }
     WorkspaceChangelist* changelist() const
     {
         return qobject_cast<WorkspaceChangelist*>(dataSet->workspace()->changelist());
@@ -138,9 +113,6 @@ protected:
     }
 
     persistence_test::RecordingInterceptor boxes;
-    std::unique_ptr<WorkspaceDataSet> dataSet;
-    FakeSourceControlProvider* fake = nullptr;
-    ManagedObjectPtr held;
     std::unique_ptr<ScriptedDelegate> delegate;
     std::unique_ptr<WorkspaceUnitOfWork> unit;
     QString folderPath;

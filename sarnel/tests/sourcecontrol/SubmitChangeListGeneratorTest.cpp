@@ -3,8 +3,7 @@
 // read-only, and the descriptions.
 #include "SourceControl/SubmitChangeListGenerator.h"
 
-#include "../app/ProjectTestSupport.h"
-#include "FakeSourceControlProvider.h"
+#include "SourceControlProjectTestSupport.h"
 #include "FileSystem.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
@@ -20,38 +19,19 @@ namespace {
 
 using Stat = SourceControlFileStat;
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using sc_test::readAll;
 
 void writeAll(const QString& path, const QByteArray& data)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
+    ASSERT_TRUE(sc_test::writeAll(path, data));
 }
 
-class SubmitChangeListGeneratorTest : public ProjectFolderTest
+class SubmitChangeListGeneratorTest : public sc_test::SavedProjectTest
 {
 protected:
     void SetUp() override
     {
-        ProjectFolderTest::SetUp();
-        {
-            WorkspaceDataSet created;
-            ASSERT_NE(created.workspace(), nullptr);
-            ASSERT_TRUE(created.saveAs(projectFile()));
-        }
-        dataSet = std::make_unique<WorkspaceDataSet>(projectFile(), nullptr);
-        ASSERT_NE(dataSet->workspace(), nullptr);
-        fake = new FakeSourceControlProvider;
-        held = ManagedObjectPtr(fake);
-        fake->initialize(dataSet->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(),
-            Entity::Generic);
-        dataSet->setSourceControlProvider(fake);
+        SavedProjectTest::SetUp();
         // Known in the depot: saving asks nothing.
         dataSet->setLocationInDepot(QStringLiteral("//depot/game"));
     }
@@ -60,15 +40,8 @@ protected:
     {
         qDeleteAll(generated);
         generated.clear();
-        held = ManagedObjectPtr();
-        dataSet.reset();
+        SavedProjectTest::TearDown();
     }
-
-    QString fileOf(ManagedObject* object) const
-    {
-        return dataSet->registry()->fileMapperForObject(object)->absoluteFilePath();
-    }
-    Mixer* mixer() const { return qobject_cast<Mixer*>(dataSet->workspace()->mixer()); }
 
     // A changed file with its head copy in the cache folder.
     void change(const QString& path, int action, const QByteArray& head, int headRevision = 3, const QString& moved = QString())
@@ -99,9 +72,6 @@ protected:
         return byPath;
     }
 
-    std::unique_ptr<WorkspaceDataSet> dataSet;
-    FakeSourceControlProvider* fake = nullptr;
-    ManagedObjectPtr held;
     QList<SubmitItem*> generated;
 };
 

@@ -4,9 +4,8 @@
 // unlocks.
 #include "WorkspaceDataSet.h"
 
-#include "../app/ProjectTestSupport.h"
 #include "ContentFolder.h"
-#include "FakeSourceControlProvider.h"
+#include "SourceControlProjectTestSupport.h"
 #include "FileSystem.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
@@ -27,48 +26,10 @@ namespace {
 
 using Stat = SourceControlFileStat;
 
-class WorkspaceDataSetSourceControlTest : public ProjectFolderTest
+class WorkspaceDataSetSourceControlTest : public sc_test::SavedProjectTest
 {
 protected:
-    void SetUp() override
-    {
-        ProjectFolderTest::SetUp();
-        {
-            WorkspaceDataSet created;
-            ASSERT_NE(created.workspace(), nullptr);
-            ASSERT_TRUE(created.saveAs(projectFile()));
-        }
-        dataSet = std::make_unique<WorkspaceDataSet>(projectFile(), nullptr);
-        ASSERT_NE(dataSet->workspace(), nullptr);
-        fake = new FakeSourceControlProvider;
-        held = ManagedObjectPtr(fake);
-        fake->initialize(dataSet->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(),
-            Entity::Generic);
-    }
-
-    void TearDown() override
-    {
-        held = ManagedObjectPtr();
-        dataSet.reset();
-    }
-
-    void install(bool initialized = false)
-    {
-        fake->initializedFlag = initialized;
-        dataSet->setSourceControlProvider(fake);
-    }
-
-    QString fileOf(ManagedObject* object) const
-    {
-        return dataSet->registry()->fileMapperForObject(object)->absoluteFilePath();
-    }
-    QString projectFolder() const { return QDir(folder.path()).absolutePath(); }
-
-    Mixer* mixer() const { return qobject_cast<Mixer*>(dataSet->workspace()->mixer()); }
-
-    std::unique_ptr<WorkspaceDataSet> dataSet;
-    FakeSourceControlProvider* fake = nullptr;
-    ManagedObjectPtr held;
+    WorkspaceDataSetSourceControlTest() { installInSetUp = false; }
 };
 
 TEST_F(WorkspaceDataSetSourceControlTest, AnInitialisedProviderGetsTheWorkspaceRootAndTheRootCheck)
@@ -303,17 +264,8 @@ TEST(WorkspaceDataSetSourceControlUnsaved, AnUnsavedProjectIsNotUnderSourceContr
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
+using sc_test::readAll;
+using sc_test::writeAll;
 
 TEST_F(WorkspaceDataSetSourceControlTest, AConflictingObjectFileWithoutAChoiceIsMergedFromItsVersions)
 {

@@ -4,8 +4,7 @@
 #include "SourceControl/WorkspaceMappingVerifier.h"
 
 #include "../app/ModalWatcher.h"
-#include "../app/ProjectTestSupport.h"
-#include "FakeSourceControlProvider.h"
+#include "SourceControlProjectTestSupport.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/LoggingHistory.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
@@ -20,21 +19,6 @@ namespace {
 
 using Stat = SourceControlFileStat;
 
-// Answers the save question with a fixed button and keeps the texts.
-class AnsweringInterceptor : public MessageBoxInterceptor
-{
-public:
-    int answerMessageBox(QMessageBox* box) override
-    {
-        titles.append(box->windowTitle());
-        texts.append(box->text());
-        return int(answer);
-    }
-    QMessageBox::StandardButton answer = QMessageBox::Cancel;
-    QStringList titles;
-    QStringList texts;
-};
-
 class CommandLineScope
 {
 public:
@@ -44,32 +28,15 @@ public:
     CommandLineScope& operator=(const CommandLineScope&) = delete;
 };
 
-class WorkspaceMappingVerifierTest : public ProjectFolderTest
+class WorkspaceMappingVerifierTest : public sc_test::SavedProjectTest
 {
 protected:
     void SetUp() override
     {
-        ProjectFolderTest::SetUp();
-        {
-            WorkspaceDataSet created;
-            ASSERT_NE(created.workspace(), nullptr);
-            ASSERT_TRUE(created.saveAs(projectFile()));
-        }
-        dataSet = std::make_unique<WorkspaceDataSet>(projectFile(), nullptr);
-        ASSERT_NE(dataSet->workspace(), nullptr);
-        fake = new FakeSourceControlProvider;
-        held = ManagedObjectPtr(fake);
-        fake->initialize(dataSet->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(),
-            Entity::Generic);
-        dataSet->setSourceControlProvider(fake);
+        SavedProjectTest::SetUp();
         fake->calls.clear();
         project = dataSet->projectFilePath();
-    }
-
-    void TearDown() override
-    {
-        held = ManagedObjectPtr();
-        dataSet.reset();
+        boxes.answer = QMessageBox::Cancel;
     }
 
     // The provider reports the project file (mapped: with a depot path) and then completes the
@@ -92,12 +59,9 @@ protected:
             Qt::QueuedConnection);
     }
 
-    QString folderPath() const { return QDir(folder.path()).absolutePath(); }
+    QString folderPath() const { return projectFolder(); }
 
-    AnsweringInterceptor boxes;
-    std::unique_ptr<WorkspaceDataSet> dataSet;
-    FakeSourceControlProvider* fake = nullptr;
-    ManagedObjectPtr held;
+    sc_test::BoxAnswers boxes;
     QString project;
 };
 
