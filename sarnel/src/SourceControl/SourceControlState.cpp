@@ -54,6 +54,14 @@ SourceControlProvider* SourceControlState::provider() const
     return set ? set->currentSourceControlProvider() : nullptr;
 }
 
+SourceControlProvider* SourceControlState::providerOrError(QString& error) const
+{
+    SourceControlProvider* scm = provider();
+    if (!scm)
+        error = noProviderText();
+    return scm;
+}
+
 QString SourceControlState::projectFolderPath() const
 {
     SourceControlDataSet* set = dataSet();
@@ -97,11 +105,9 @@ bool SourceControlState::isProjectFileMigratedAgainstOlderServer(QString& error)
 
 void RevertProjectState::doWork(QString& error)
 {
-    SourceControlProvider* scm = provider();
-    if (!scm) {
-        error = noProviderText();
+    SourceControlProvider* scm = providerOrError(error);
+    if (!scm)
         return;
-    }
     if (scm->revert(projectFolderPath(), false, error))
         advanceProgress(1);
 }
@@ -116,11 +122,9 @@ void RevertingUnchangedFilesState::doWork(QString& error)
 {
     if (isCancelRequested())
         return;
-    SourceControlProvider* scm = provider();
-    if (!scm) {
-        error = noProviderText();
+    SourceControlProvider* scm = providerOrError(error);
+    if (!scm)
         return;
-    }
     emit statusChanged(QCoreApplication::translate("RevertingUnchangedFilesState", "Reverting unchanged files:"));
     if (scm->revert(mFolder.endsWith(QLatin1Char('/')) ? mFolder : mFolder + QLatin1Char('/'), true, error))
         advanceProgress(1);

@@ -20,6 +20,8 @@ public:
     SourceControlUnitOfWork* unit() const { return mUnit; }
     SourceControlDataSet* dataSet() const;
     SourceControlProvider* provider() const;
+    // The provider; null, with the error text set, when the project has none.
+    SourceControlProvider* providerOrError(QString& error) const;
     // The project folder's absolute path followed by "/": everything below it.
     QString projectFolderPath() const;
     QString projectFilePath() const;

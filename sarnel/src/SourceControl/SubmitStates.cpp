@@ -50,11 +50,9 @@ void GenerateSubmitChangeListState::doWork(QString& error)
 {
     if (isCancelRequested())
         return;
-    SourceControlProvider* scm = provider();
-    if (!scm) {
-        error = noProviderText();
+    SourceControlProvider* scm = providerOrError(error);
+    if (!scm)
         return;
-    }
     revertEmptyAddedFiles();
     emit statusChanged(tr("Locking Files:"));
     if (!scm->lockPendingChanges(
@@ -160,11 +158,9 @@ void SubmitChangesState::doWork(QString& error)
 
 void UnlockPendingChangesState::doWork(QString& error)
 {
-    SourceControlProvider* scm = provider();
-    if (!scm) {
-        error = noProviderText();
+    SourceControlProvider* scm = providerOrError(error);
+    if (!scm)
         return;
-    }
     emit statusChanged(tr("Unlocking Pending Changes:"));
     if (scm->unlockPendingChanges(
             dataSet()->sourceControlPaths(), dataSet()->explicitlyLockedFiles(), projectFilePath(), error))

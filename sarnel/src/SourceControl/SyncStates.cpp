@@ -49,11 +49,9 @@ SyncPreviewState::SyncPreviewState(SourceControlUnitOfWork* unit, SourceControlU
 
 void SyncPreviewState::doWork(QString& error)
 {
-    SourceControlProvider* scm = provider();
-    if (!scm) {
-        error = noProviderText();
+    SourceControlProvider* scm = providerOrError(error);
+    if (!scm)
         return;
-    }
     emit statusChanged(tr("Locking Files:"));
     if (!scm->lockPendingChanges(
             dataSet()->sourceControlPaths(), dataSet()->explicitlyLockedFiles(), projectFilePath(), false, error))
@@ -139,11 +137,9 @@ void SyncWorkspaceState::doWork(QString& error)
         advanceProgress(steps());
         return;
     }
-    SourceControlProvider* scm = provider();
-    if (!scm) {
-        error = noProviderText();
+    SourceControlProvider* scm = providerOrError(error);
+    if (!scm)
         return;
-    }
     if (isCancelRequested() || !canSync(error) || projectVersionChanged(error))
         return;
     QStringList added, edited, deleted;
@@ -186,11 +182,9 @@ bool SyncSelectedItemsState::findConflicts(const QStringList& paths, QStringList
 
 void SyncSelectedItemsState::doWork(QString& error)
 {
-    SourceControlProvider* scm = provider();
-    if (!scm) {
-        error = noProviderText();
+    SourceControlProvider* scm = providerOrError(error);
+    if (!scm)
         return;
-    }
     QStringList added, updated, deleted;
     if (!scm->syncPreview({ projectFolderPath() }, QString(), added, updated, deleted, error))
         return;

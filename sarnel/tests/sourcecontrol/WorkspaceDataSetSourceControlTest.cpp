@@ -239,6 +239,22 @@ TEST_F(WorkspaceDataSetSourceControlTest, TheMenuLocksAndUnlocksAndNamesTheMaste
     EXPECT_EQ(fake->calls, QStringList { QStringLiteral("unlock %1").arg(file) });
 }
 
+TEST_F(WorkspaceDataSetSourceControlTest, TheProjectsOperationsRunThroughItsUnitOfWork)
+{
+    install();
+    sc_test::BoxAnswers boxes;
+    EXPECT_TRUE(dataSet->revertProject());
+    EXPECT_EQ(fake->calls, QStringList { QStringLiteral("revert %1/").arg(projectFolder()) });
+    fake->calls.clear();
+    EXPECT_TRUE(dataSet->unlockPendingChanges());
+    EXPECT_EQ(fake->calls.size(), 1);
+    EXPECT_TRUE(fake->calls.first().startsWith(QStringLiteral("unlockPending %1 keep[]").arg(projectFolder())));
+    // A failure reaches the user and the operation answers false.
+    fake->failing.insert(QStringLiteral("revert"));
+    EXPECT_FALSE(dataSet->revertProject());
+    EXPECT_EQ(boxes.texts, QStringList { QStringLiteral("revert failed") });
+}
+
 TEST(WorkspaceDataSetSourceControlUnsaved, AnUnsavedProjectIsNotUnderSourceControl)
 {
     QTemporaryDir userData;
@@ -256,6 +272,15 @@ TEST(WorkspaceDataSetSourceControlUnsaved, AnUnsavedProjectIsNotUnderSourceContr
     EXPECT_EQ(created.identifyLocalChanges(), 0u);
     EXPECT_TRUE(created.projectFilePath().isEmpty());
     // No root check for a project without a file.
+    EXPECT_TRUE(fake->calls.isEmpty());
+    // Source-control operations of an unsaved project need a target folder.
+    EXPECT_FALSE(created.syncLatestAndMerge(QString()));
+    EXPECT_FALSE(created.submit(QString()));
+    EXPECT_FALSE(created.checkIn());
+    EXPECT_FALSE(created.revertProject());
+    EXPECT_FALSE(created.syncProject());
+    EXPECT_FALSE(created.syncSelection({}));
+    EXPECT_FALSE(created.unlockPendingChanges());
     EXPECT_TRUE(fake->calls.isEmpty());
     held = ManagedObjectPtr();
 }
