@@ -3,7 +3,10 @@
 #include "SourceControl/ConflictResolutionDialog.h"
 
 #include "../app/ModalWatcher.h"
+#include "Model/Folder.h"
+#include "SourceControl/SubmitItemRevert.h"
 #include "SourceControlDialogTestSupport.h"
+#include "UndoMacroScope.h"
 #include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 
 #include <QMenu>
@@ -199,6 +202,25 @@ TEST_F(ConflictResolutionDialogTest, ThePromptShowsTheDialogOnlyForUnresolvedIte
     EXPECT_TRUE(delegate.promptForConflictResolution());
     EXPECT_EQ(shown, 2);
     delegate.setConflictItems({});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConflictResolutionDialogTest, AnEventPathJoinsItsFoldersBelowTheMasterFolder)
+{
+    auto* master = qobject_cast<Folder*>(dataSet->workspace()->masterEventFolder());
+    ASSERT_NE(master, nullptr);
+    Folder* guns = nullptr;
+    {
+        UndoMacroScope scope(QStringLiteral("Edit"));
+        guns = master->findOrCreateFolderPath(QStringLiteral("Weapons/Guns"));
+    }
+    ASSERT_NE(guns, nullptr);
+    EXPECT_EQ(eventDisplayPath(master), QString());
+    EXPECT_EQ(eventDisplayPath(guns), QStringLiteral("Weapons/Guns"));
+    EXPECT_EQ(eventDisplayPath(guns->relationshipDestinations("folder").value(0)), QStringLiteral("Weapons"));
 }
 
 } // namespace
