@@ -3,7 +3,6 @@
 // what reaches the user when a step fails.
 #include "WorkspaceUnitOfWork.h"
 
-#include "../app/ModalWatcher.h"
 #include "../app/ProjectTestSupport.h"
 #include "../migration/ObjectFileText.h"
 #include "../persistence/PersistenceTestSupport.h"
@@ -21,6 +20,7 @@
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
+#include <QApplication>
 #include <QProgressBar>
 #include <QSignalSpy>
 
@@ -44,6 +44,9 @@ public:
     bool promptForSubmit() override
     {
         ++submitPrompts;
+        // The prompt runs inside the progress dialog of the run that generated the items.
+        if (auto* dialog = qobject_cast<CommitDialog*>(QApplication::activeModalWidget()))
+            rangeAtSubmit = dialog->progressBar()->maximum();
         setDescription(QStringLiteral("Footsteps pass"));
         return submitAnswer;
     }
@@ -57,6 +60,7 @@ public:
     QStringList mappingPaths;
     bool submitAnswer = false;
     int submitPrompts = 0;
+    int rangeAtSubmit = 0;
     bool conflictAnswer = true;
     int conflictPrompts = 0;
 };
@@ -123,13 +127,8 @@ TEST_F(SourceControlWorkTest, PrepareSubmitRunsFourStepsAndARefusedSubmitKeepsTh
     const QString mixerFile = fileOf(mixer());
     setStat(mixerFile, Stat::Edit);
     changelist()->addExplicitlyLockedFiles({ mixerFile });
-    int range = 0;
-    ModalWatcher watcher([&range](QWidget* modal) {
-        if (auto* dialog = qobject_cast<CommitDialog*>(modal))
-            range = qMax(range, dialog->progressBar()->maximum());
-    });
     EXPECT_TRUE(unit->prepareSubmit({ QDir(folderPath).absolutePath(), false }));
-    EXPECT_EQ(range, 4);
+    EXPECT_EQ(delegate->rangeAtSubmit, 4);
     EXPECT_EQ(callsStartingWith(QStringLiteral("revert ")), QStringList { QStringLiteral("revert %1 unchanged").arg(folderPath) });
     EXPECT_EQ(callsStartingWith(QStringLiteral("lockPending")),
         QStringList { QStringLiteral("lockPending %1 skip[%2] %3 required")
