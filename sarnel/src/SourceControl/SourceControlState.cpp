@@ -173,12 +173,16 @@ void ProjectFilePathState::doWork(QString& error)
 {
     Q_UNUSED(error);
     setPath(mNewPath);
+    mRan = true;
     advanceProgress(1);
 }
 
 void ProjectFilePathState::undo()
 {
-    setPath(mOldPath);
+    // A state dropped before it ran only takes its mark back.
+    if (mRan)
+        setPath(mOldPath);
+    mRan = false;
     if (mMarked) {
         if (ManagedObjectFileMapper* file = workspaceFileOf(dataSet()))
             file->countModification(-1);

@@ -90,4 +90,5 @@ private:
     QString mNewPath;
     QString mOldPath;
     bool mMarked = false;
+    bool mRan = false;
 };

@@ -475,9 +475,12 @@ TEST(SourceControlWorkUnsaved, SavingAnUnsavedProjectIntoFooWritesFooKavroAndThe
         // Unmapped and the user refuses: nothing is saved.
         const QString foo = QDir(target.path()).absoluteFilePath(QStringLiteral("Foo"));
         delegate.mappingAnswer = 2;
+        QSignalSpy names(created.workspace(), &Workspace::nameChanged);
         EXPECT_FALSE(unit.saveAndPreviewSync({ foo, true }));
         EXPECT_EQ(delegate.mappingPaths, QStringList { foo });
         EXPECT_FALSE(QFileInfo::exists(foo));
+        EXPECT_EQ(names.count(), 0);
+        EXPECT_TRUE(created.projectFilePath().isEmpty());
     }
     created.setSourceControlProvider(nullptr);
     held = ManagedObjectPtr();
