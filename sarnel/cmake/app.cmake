@@ -51,6 +51,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/VersionInfo.cpp
     ${SARNEL_SRC}/WebAssetBridge.cpp
     ${SARNEL_SRC}/WorkspaceDataSet.cpp
+    ${SARNEL_SRC}/WorkspaceDataSetSourceControl.cpp
     ${SARNEL_SRC}/WorkspaceLegacyConversion.cpp
     ${SARNEL_SRC}/WorkspaceWindowController.cpp
     ${SARNEL_SRC}/WorkspaceWindowEvent.cpp

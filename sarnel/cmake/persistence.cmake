@@ -11,7 +11,7 @@ set(_persistence_classes
     ManagedObjectDataSet ManagedObjectDataSetRegistry ManagedObjectDecoder ManagedObjectFileMapper
     ManagedObjectFileReader ManagedObjectCopyMimeData ManagedObjectDragDropMimeData ManagedObjectMapperLoader ManagedObjectMapperLoaderWorker ManagedObjectMimeData ManagedObjectWriteFilter
     ManagedObjectXmlWriter Menu DataSetCopyDelegate GenericCopy GenericCopyDelegate ObjectCopyDelegate ObjectCopyResult ObjectPasteContext ObsoleteObject ReloadObjectsOperation RestorePoint UnitOfWork WorkState
-    WorkStateMachine WorkspaceUnitOfWork WritingPersistentState WritingTransientState
+    WorkStateMachine WritingPersistentState WritingTransientState
     # Model classes whose files a save writes beyond their object file.
     AudioFile ProfilerSession ProjectModelClasses Workspace)
 set(_persistence_files ${SARNEL_SRC}/ManagedObjectFileMapperException.h)

@@ -1,5 +1,6 @@
 # The project's source-control face: file types, the file classifier, the provider interface
-# and file states, and the file operator that puts source control around project file work.
+# and file states, the file operator that puts source control around project file work, and
+# the source-control work (unit of work, work states, submit list, prompts).
 set(_sc_sources
     SourceControl/ProjectFileTypes
     SourceControl/ProjectFileClassifier
@@ -10,17 +11,35 @@ set(_sc_sources
     SourceControl/SourceControlFileOperator
     SourceControl/SourceControlFileState
     SourceControl/SyncConflictHandler
+    SourceControl/WorkspaceBasedProviders
+    SourceControl/SourceControlMenu
+    SourceControl/SubmitItem
+    SourceControl/SourceControlUserInputDelegate
+    SourceControl/SourceControlState
+    SourceControl/SourceControlUnitOfWork
+    SourceControl/ChangeDescription
+    SourceControl/SubmitChangeListGenerator
+    SourceControl/SubmitStates
+    SourceControl/SyncStates
+    SourceControl/WorkspaceMappingVerifier
+    SourceControl/WorkspaceSourceControlUserInputDelegate
+    SourceControl/SubmitItemTreeWidget
+    SourceControl/SourceControlWidgets
+    SourceControl/SubmitItemRevert
+    SourceControl/ConflictResolutionDialog
+    SourceControl/SubmitDialog
+    WorkspaceUnitOfWork
 )
 set(_sc_files)
 foreach(_name ${_sc_sources})
     list(APPEND _sc_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
 endforeach()
 
-add_library(sarnel_sourcecontrol STATIC ${_sc_files})
+add_library(sarnel_sourcecontrol STATIC ${_sc_files} ${SARNEL_SRC}/SourceControl/SourceControlDataSet.h)
 zevo_warnings(sarnel_sourcecontrol)
 zevo_use_pch(sarnel_sourcecontrol sarnel_pch)
 target_include_directories(sarnel_sourcecontrol PUBLIC ${SARNEL_SRC})
-target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework sarnel_objectmodel PRIVATE sarnel_migration)
+target_link_libraries(sarnel_sourcecontrol PUBLIC sarnel_framework sarnel_objectmodel PRIVATE sarnel_migration sarnel_model)
 
 set(_sc_tests ${SARNEL_TESTS}/sourcecontrol)
 zevo_add_gtest(sarnel_sourcecontrol_tests QT
@@ -33,4 +52,20 @@ zevo_add_gtest(sarnel_sourcecontrol_tests QT
         ${_sc_tests}/SourceControlReloaderTest.cpp
         ${_sc_tests}/SourceControlFileStateTest.cpp
         ${_sc_tests}/SyncConflictHandlerTest.cpp
+        ${_sc_tests}/SubmitItemTest.cpp
+        ${_sc_tests}/ChangeDescriptionTest.cpp
     LIBS sarnel_sourcecontrol sarnel_persistence sarnel_schema_resources Qt5::Test)
+
+# The project data set's side of source control, on real projects.
+zevo_add_gtest(sarnel_sourcecontrol_project_tests QT GROUP sarnel_sourcecontrol_tests
+    SOURCES
+        ${_sc_tests}/FakeSourceControlProvider.h
+        ${_sc_tests}/SourceControlProjectTestSupport.h
+        ${_sc_tests}/WorkspaceDataSetSourceControlTest.cpp
+        ${_sc_tests}/SourceControlWorkTest.cpp
+        ${_sc_tests}/WorkspaceMappingVerifierTest.cpp
+        ${_sc_tests}/SourceControlDialogTestSupport.h
+        ${_sc_tests}/ConflictResolutionDialogTest.cpp
+        ${_sc_tests}/SubmitDialogTest.cpp
+        ${_sc_tests}/SubmitChangeListGeneratorTest.cpp
+    LIBS sarnel_app sarnel_sourcecontrol sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)

@@ -95,6 +95,8 @@ public:
     bool moveFilesIntoPlace(QString* errorMessage) override;
 
 signals:
+    // The project's display name changed with its project file.
+    void nameChanged(const QString& name);
     // The master tag folder's tag changes, passed on.
     void tagAdded(Tag* tag);
     void tagInserted(int index, Tag* tag);

@@ -32,6 +32,7 @@
 #include "VersionInfo.h"
 #include "Workspace.h"
 #include "WorkspaceUnitOfWork.h"
+#include "SourceControl/WorkspaceSourceControlUserInputDelegate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -203,6 +204,9 @@ WorkspaceDataSet::~WorkspaceDataSet()
     if (registry())
         registry()->setLazyLoadingEnabled(false);
     mSourceControlProvider.reset();
+    // The submit items hold objects of the model, which goes before the children of the data set.
+    delete mDelegate;
+    mDelegate = nullptr;
     // A project that did not open keeps the unsaved work it may have in its staging folder.
     if (!workspace())
         fileSystem()->removeUnsavedDirectoryOnClose = false;
@@ -243,7 +247,13 @@ WorkspaceDataSet::~WorkspaceDataSet()
 
 void WorkspaceDataSet::createServices()
 {
-    mUnit = new WorkspaceUnitOfWork(this, nullptr);
+    delete mDelegate;
+    mDelegate = new WorkspaceSourceControlUserInputDelegate(this, this);
+    connect(mDelegate, &SourceControlUserInputDelegate::conflictResolutionMethodSelected, this,
+        &WorkspaceDataSet::conflictResolutionMethodSelected);
+    connect(mDelegate, &SourceControlUserInputDelegate::conflictResolutionCancelled, this,
+        &WorkspaceDataSet::conflictResolutionCancelled);
+    mUnit = new WorkspaceUnitOfWork(this, this, mDelegate, nullptr);
     initialize(mUnit);
     mAssetFileSystem = new FileSystem(this);
     // The project's master asset folder finds it by this name.
@@ -402,6 +412,7 @@ void WorkspaceDataSet::setSourceControlProvider(ManagedObject* provider)
         return;
     if (ManagedObject* old = mSourceControlProvider.data()) {
         disconnect(old, nullptr, this, nullptr);
+        disconnect(old, nullptr, mReloader, nullptr);
         old->deleteObject();
     }
     mSourceControlProvider = provider;
@@ -411,6 +422,10 @@ void WorkspaceDataSet::setSourceControlProvider(ManagedObject* provider)
     }
     if (SourceControlProvider* scm = sourceControlProviderOf(provider)) {
         scm->setFileClassifier(mFileClassifier);
+        connect(scm, &SourceControlProvider::initialized, this, &WorkspaceDataSet::verifyWorkspaceRoot,
+            Qt::UniqueConnection);
+        connect(scm, &SourceControlProvider::fileStatusChanged, this, &WorkspaceDataSet::emitStatusChanged,
+            Qt::UniqueConnection);
         connect(scm, &SourceControlProvider::fileReverted, mReloader,
             qOverload<QString, bool>(&SourceControlReloader::checkForReload), Qt::UniqueConnection);
         connect(scm, &SourceControlProvider::fileSynced, mReloader,
@@ -419,6 +434,8 @@ void WorkspaceDataSet::setSourceControlProvider(ManagedObject* provider)
             Qt::UniqueConnection);
         connect(scm, &SourceControlProvider::revertCompleted, mReloader, &SourceControlReloader::reloadFiles,
             Qt::UniqueConnection);
+        if (scm->isInitialized())
+            verifyWorkspaceRoot();
     }
     emit sourceControlProviderChanged();
 }
@@ -430,11 +447,10 @@ int WorkspaceDataSet::fileState(ManagedObject* object) const
         return FileNoProvider;
     if (fileSystem()->isUnsavedProject() || !object || !registry())
         return FileNotControlled;
-    const ManagedObjectFileMapper* mapper = registry()->fileMapperForObject(object);
-    const QString path = mapper ? mapper->absoluteFilePath() : QString();
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    const QStringList paths = objectFilePaths({ object });
+    if (paths.isEmpty() || !QFileInfo::exists(paths.first()))
         return FileNotControlled;
-    const SourceControlFileStat stat = provider->cachedFileStat(path);
+    const SourceControlFileStat stat = fileStatOfObject(object);
     const Workspace* root = workspace();
     const auto* changelist = root ? qobject_cast<const WorkspaceChangelist*>(root->changelist()) : nullptr;
     return fileStateOfStat(stat, changelist && changelist->isFileExplicitlyLocked(stat.clientFile));
@@ -571,9 +587,9 @@ bool WorkspaceDataSet::saveAs(const QString& projectFilePath)
     if (!root || !mUnit)
         return false;
     const QFileInfo info(projectFilePath);
-    root->setProjectPath(info.absoluteFilePath());
-    UnitOfWork::SaveRequest request;
-    request.targetFolder = info.absolutePath();
-    request.newLocation = QDir(info.absolutePath()) != fileSystem()->sourceDirectory();
-    return mUnit->save(request);
+    const bool newLocation = QDir(info.absolutePath()) != fileSystem()->sourceDirectory();
+    // A save into a new folder names the project file in its first step and names it back on failure.
+    if (!newLocation)
+        root->setProjectPath(info.absoluteFilePath());
+    return mUnit->saveTo(info.absoluteFilePath(), newLocation);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "ManagedObjectDataSet.h"
+#include "UnitOfWork.h"
+#include "SourceControl/SourceControlDataSet.h"
 
 #include <QDir>
+#include <QHash>
+#include <QPair>
 #include <QString>
 
 #include <memory>
@@ -12,6 +16,8 @@ class FileSystem;
 class ProgressDialog;
 class ProjectFileClassifier;
 class SourceControlFileOperator;
+class SourceControlUserInputDelegate;
+class WorkspaceUnitOfWork;
 class SourceControlReloader;
 struct SourceControlFileStat;
 class SoundSystem;
@@ -22,7 +28,7 @@ class Workspace;
 // One open project: its own model instance with the objects, unit of work, undo stack,
 // registry and file system. Opening happens in the constructor, which reports its own
 // errors and leaves the data set without a root when the project could not be opened.
-class WorkspaceDataSet : public ManagedObjectDataSet
+class WorkspaceDataSet : public ManagedObjectDataSet, public SourceControlDataSet
 {
     Q_OBJECT
 
@@ -38,7 +44,7 @@ public:
     // The project's "Assets" folder; moving or removing an asset keeps the folder it leaves.
     FileSystem* assetFileSystem() const { return mAssetFileSystem; }
     // The source directory of the asset file system: "Assets" below the project folder.
-    QDir assetsDirectory() const;
+    QDir assetsDirectory() const override;
     // Tells the project's object files from missing asset and plug-in files; lent to the provider.
     ProjectFileClassifier* fileClassifier() const { return mFileClassifier; }
     // The project's own sound system; it starts again when the output driver or device changes.
@@ -49,14 +55,14 @@ public:
     // The project's source-control provider; null without source control.
     ManagedObject* sourceControlProvider() const { return mSourceControlProvider.data(); }
     // Installs the provider (null: none) as the project's; an earlier one is deleted.
-    void setSourceControlProvider(ManagedObject* provider);
+    void setSourceControlProvider(ManagedObject* provider) override;
     // Saves the project into the folder of the project file, which is written beside it.
     bool saveAs(const QString& projectFilePath);
     // ".cache" in the project folder (not created).
-    QDir cacheDirectory() const;
+    QDir cacheDirectory() const override;
     // The folders source-control work covers: the project folder, and the built-banks
     // folder when built banks are under source control and have their own folder.
-    QStringList sourceControlPaths() const;
+    QStringList sourceControlPaths() const override;
     // What opening had to warn about, shown once after the project opened.
     QStringList loadWarnings() const { return mLoadWarnings; }
     // The display names of the project's data categories (0 to 8); "Unknown" otherwise.
@@ -66,7 +72,42 @@ public:
     bool checkModifiable(const SourceControlFileStat& stat, QString& error) const;
     // The object's source-control state (SourceControlFileState): 7 without a provider, 4 for an
     // unsaved project or an object whose object file is not on disk, else from the file's status.
-    int fileState(ManagedObject* object) const;
+    int fileState(ManagedObject* object) const override;
+
+    // The source-control face of the project (WorkspaceDataSetSourceControl.cpp).
+    SourceControlProvider* currentSourceControlProvider() const override;
+    QString projectFilePath() const override;
+    void refreshStatus(const QList<ManagedObject*>& objects) override;
+    QList<SourceControlFileStat::OtherUserStat> otherUsers(ManagedObject* object) const override;
+    QList<SourceControlFileStat::OtherUserStat> otherUsersDeleting(ManagedObject* object) const override;
+    QList<SourceControlFileStat::OtherUserStat> otherUsersLocking(ManagedObject* object) const override;
+    bool isProjectFileInDepot() const override;
+    quint32 identifyLocalChanges() override;
+    void lockObjects(const QList<ManagedObject*>& objects) override;
+    void unlockObjects(const QList<ManagedObject*>& objects) override;
+    QMenu* createSourceControlMenu(
+        const QList<ManagedObject*>& objects, bool unused, bool withItemActions, QWidget* parent) override;
+    QString locationInDepot() const override { return mLocationInDepot; }
+    void setLocationInDepot(const QString& location) override;
+    ManagedObjectDataSet* objectDataSet() override { return this; }
+    QStringList explicitlyLockedFiles() const override;
+    // The state that stands for the object: its object file's, or for an audio file the audio
+    // file's own when that one is out of date, opened here or opened by others.
+    SourceControlFileStat fileStatOfObject(ManagedObject* object) const;
+    // The object files of the objects on disk, each once.
+    QStringList objectFilePaths(const QList<ManagedObject*>& objects) const;
+    // The source-control operations of the commands; each refuses (false) for an unsaved project
+    // without a target folder.
+    bool syncLatestAndMerge(const QString& targetFolder);
+    bool submit(const QString& targetFolder);
+    bool checkIn();
+    bool revertProject();
+    bool syncProject();
+    bool syncSelection(const QStringList& objectFilePaths);
+    bool unlockPendingChanges();
+    SourceControlUserInputDelegate* userInputDelegate() const { return mDelegate; }
+    // Head-revision comparisons waiting for a provider operation: id to (file, head copy).
+    void addPendingComparison(unsigned int operationId, const QString& file, const QString& headCopy);
     // Collects the object files a revert or sync changed and reloads them on completion.
     SourceControlReloader* reloader() const { return mReloader; }
 
@@ -76,8 +117,17 @@ public:
 
 signals:
     void sourceControlProviderChanged();
+    void statusChanged(const QList<ManagedObject*>& objects);
+    void locationInDepotChanged();
+    void conflictResolutionMethodSelected();
+    void conflictResolutionCancelled();
 
 public slots:
+    // Keeps the provider's workspace root with the project and starts the root check.
+    void verifyWorkspaceRoot();
+    void validateSourceControlOp(unsigned int operationId, const QString& text);
+    void emitStatusChanged(const QStringList& paths);
+    void diffHeadRevisionAgainstDisk(unsigned int operationId, const QString& text);
     // Logs the message and shows it in the box that fits it.
     void displaySavingErrorDialog(const QString& errorMessage);
 
@@ -96,7 +146,8 @@ private:
     void recoverIfIncomplete();
     void reportLoadError(const QString& message, const QString& informativeText);
 
-    UnitOfWork* mUnit = nullptr;
+    WorkspaceUnitOfWork* mUnit = nullptr;
+    SourceControlUserInputDelegate* mDelegate = nullptr;
     FileSystem* mAssetFileSystem = nullptr;
     ProjectFileClassifier* mFileClassifier = nullptr;
     SourceControlReloader* mReloader = nullptr;
@@ -105,5 +156,10 @@ private:
     ExtendedScriptSystem* mScriptSystem = nullptr;
     SourceControlScriptSystem* mSourceControlScriptSystem = nullptr;
     ManagedObjectPtr mSourceControlProvider;
+    // The save target of a source-control operation: the project folder, or the folder given.
+    UnitOfWork::SaveRequest sourceControlTarget(const QString& targetFolder) const;
+    QString mLocationInDepot;
+    unsigned int mPendingRootCheck = 0;
+    QHash<unsigned int, QPair<QString, QString>> mPendingComparisons;
     QStringList mLoadWarnings;
 };

@@ -1,6 +1,111 @@
 #include "WorkspaceUnitOfWork.h"
 
-WorkspaceUnitOfWork::WorkspaceUnitOfWork(ManagedObjectDataSet* dataSet, QObject* parent)
-    : UnitOfWork(dataSet, parent)
+#include "Entity.h"
+#include "ManagedObjectDataSet.h"
+#include "Model.h"
+#include "Model/Event.h"
+#include "Model/Runtime/RuntimeEvent.h"
+#include "SourceControl/SourceControlDataSet.h"
+#include "SourceControl/SourceControlState.h"
+#include "SourceControl/SubmitStates.h"
+#include "SourceControl/SyncStates.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The press and release of the stop button on every event that plays.
+void stopPlayingEvents(ManagedObjectDataSet* dataSet)
 {
+    Entity* events = dataSet && dataSet->model() ? dataSet->model()->entity(QStringLiteral("Event")) : nullptr;
+    if (!events)
+        return;
+    for (ManagedObject* object : events->instances(true)) {
+        auto* event = qobject_cast<Event*>(object);
+        RuntimeEvent* twin = event ? event->runtimeEvent() : nullptr;
+        if (twin && twin->isPlaying()) {
+            twin->beginStopAction();
+            twin->endStopAction();
+        }
+    }
+}
+
+} // namespace
+
+WorkspaceUnitOfWork::WorkspaceUnitOfWork(ManagedObjectDataSet* objects, SourceControlDataSet* dataSet,
+    SourceControlUserInputDelegate* delegate, QObject* parent)
+    : SourceControlUnitOfWork(objects, dataSet, delegate, parent)
+{
+}
+
+QString WorkspaceUnitOfWork::projectFileFor(const SaveRequest& request) const
+{
+    const QDir folder(request.targetFolder);
+    if (!mRequestedProjectFile.isEmpty() && QFileInfo(mRequestedProjectFile).absoluteDir() == folder)
+        return QFileInfo(mRequestedProjectFile).absoluteFilePath();
+    return folder.absoluteFilePath(QStringLiteral("%1.kavro").arg(folder.dirName()));
+}
+
+QList<WorkState*> WorkspaceUnitOfWork::createSaveStates(const SaveRequest& request)
+{
+    stopPlayingEvents(dataSet());
+    QList<WorkState*> states;
+    if (request.newLocation)
+        states.append(new ProjectFilePathState(this, projectFileFor(request)));
+    const QList<WorkState*> saving = SourceControlUnitOfWork::createSaveStates(request);
+    if (saving.isEmpty()) {
+        // The save was abandoned: nothing runs, and the path state takes its mark back.
+        for (WorkState* state : qAsConst(states))
+            state->undo();
+        qDeleteAll(states);
+        return {};
+    }
+    return states + saving;
+}
+
+bool WorkspaceUnitOfWork::saveTo(const QString& projectFilePath, bool newLocation)
+{
+    mRequestedProjectFile = projectFilePath;
+    SaveRequest request;
+    request.targetFolder = QFileInfo(projectFilePath).absolutePath();
+    request.newLocation = newLocation;
+    const bool saved = save(request);
+    mRequestedProjectFile.clear();
+    return saved;
+}
+
+WorkState* WorkspaceUnitOfWork::createSyncPreviewState()
+{
+    return new SyncPreviewState(this, delegate());
+}
+
+WorkState* WorkspaceUnitOfWork::createSyncWorkspaceState()
+{
+    return new SyncWorkspaceState(this, sourceControlDataSet() ? sourceControlDataSet()->cacheDirectory() : QDir(),
+        delegate());
+}
+
+WorkState* WorkspaceUnitOfWork::createRevertProjectState()
+{
+    return new RevertProjectState(this);
+}
+
+WorkState* WorkspaceUnitOfWork::createSyncSelectedItemsState(const QStringList& paths)
+{
+    return new SyncSelectedItemsState(this, paths);
+}
+
+WorkState* WorkspaceUnitOfWork::createGenerateSubmitChangeListState()
+{
+    return new GenerateSubmitChangeListState(this, delegate());
+}
+
+WorkState* WorkspaceUnitOfWork::createSubmitChangesState()
+{
+    return new SubmitChangesState(this, delegate());
+}
+
+WorkState* WorkspaceUnitOfWork::createUnlockPendingChangesState()
+{
+    return new UnlockPendingChangesState(this);
 }

@@ -1,12 +1,31 @@
 #pragma once
 
-#include "UnitOfWork.h"
+#include "SourceControl/SourceControlUnitOfWork.h"
 
-// The project's unit of work. Source-control preparation of edited files and the
-// source-control steps of a save are not built yet: saving runs the plain save steps.
-class WorkspaceUnitOfWork : public UnitOfWork
+// The project's unit of work: the work states of every source-control operation, and the
+// project save adapted to them (no audition runs while saving; a save into a new folder names
+// the project file after it, and names it back when the save fails).
+class WorkspaceUnitOfWork : public SourceControlUnitOfWork
 {
-    Q_OBJECT
 public:
-    explicit WorkspaceUnitOfWork(ManagedObjectDataSet* dataSet, QObject* parent = nullptr);
+    WorkspaceUnitOfWork(ManagedObjectDataSet* objects, SourceControlDataSet* dataSet,
+        SourceControlUserInputDelegate* delegate, QObject* parent = nullptr);
+
+    QList<WorkState*> createSaveStates(const SaveRequest& request) override;
+    // Saves into the project file's folder under that file's name.
+    bool saveTo(const QString& projectFilePath, bool newLocation);
+
+    WorkState* createSyncPreviewState() override;
+    WorkState* createSyncWorkspaceState() override;
+    WorkState* createRevertProjectState() override;
+    WorkState* createSyncSelectedItemsState(const QStringList& paths) override;
+    WorkState* createGenerateSubmitChangeListState() override;
+    WorkState* createSubmitChangesState() override;
+    WorkState* createUnlockPendingChangesState() override;
+
+private:
+    // The project file a save into a new folder gets; the folder's own name unless the caller named it.
+    QString projectFileFor(const SaveRequest& request) const;
+
+    QString mRequestedProjectFile;
 };

@@ -37,6 +37,35 @@ public:
     virtual unsigned int identifyLocalChanges(const QStringList& paths);
     virtual void requestFolderStats(const QStringList& folders);
     virtual void requestFileStats(const QStringList& paths);
+    // Queues a state request on the provider's operation thread; its completion is reported by
+    // asyncFileOpCompleted with the returned id (0: not started).
+    virtual unsigned int requestFileStatesAsync(const QStringList& paths);
+    unsigned int requestFileStateAsync(const QString& path) { return requestFileStatesAsync({ path }); }
+
+    // The operations of source-control work, called on the work-state thread. Each fills the
+    // error text and answers false on failure.
+    // Conflicting files are resolved through the installed conflict handler; their base and
+    // head copies go to the folder as "%1#%2" (file name, revision).
+    virtual bool sync(const QStringList& paths, const QString& folder, QString& error);
+    virtual bool printRevision(
+        const QString& file, int revision, const QString& folder, QString& outPath, QString& error);
+    // The out list is parallel to the files.
+    virtual bool printHeadRevision(
+        const QStringList& files, const QString& folder, QStringList& outPaths, QString& error);
+    virtual bool syncPreview(const QStringList& paths, const QString& folder, QStringList& added,
+        QStringList& updated, QStringList& deleted, QString& error);
+    virtual bool pendingChanges(const QStringList& paths, QStringList& added, QStringList& edited,
+        QStringList& deleted, QString& error);
+    virtual bool lockPendingChanges(const QStringList& paths, const QStringList& skipped,
+        const QString& projectFile, bool requirePending, QString& error);
+    virtual bool unlockPendingChanges(
+        const QStringList& paths, const QStringList& keptLocked, const QString& projectFile, QString& error);
+    // The partially submitted files are also in the file list.
+    virtual bool checkin(const QString& description, const QStringList& files, const QStringList& partialFiles,
+        const QString& projectFile, QString& error);
+    // The cached states of the files at or below the path.
+    virtual QList<SourceControlFileStat> cachedFileStats(const QString& path) const;
+    virtual void removeFromFileStateCache(const QStringList& paths);
 
     // Lent by the project data set, not owned.
     ProjectFileClassifier* fileClassifier() const { return mFileClassifier; }

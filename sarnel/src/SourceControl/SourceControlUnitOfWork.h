@@ -1,0 +1,49 @@
+#pragma once
+
+#include "UnitOfWork.h"
+
+#include <QStringList>
+
+class SourceControlDataSet;
+class SourceControlUserInputDelegate;
+
+// The source-control layer of a project's unit of work: each operation strings work states
+// together and runs them behind the progress dialog. The states come from the factories.
+class SourceControlUnitOfWork : public UnitOfWork
+{
+public:
+    SourceControlUnitOfWork(ManagedObjectDataSet* objects, SourceControlDataSet* dataSet,
+        SourceControlUserInputDelegate* delegate, QObject* parent = nullptr);
+
+    SourceControlDataSet* sourceControlDataSet() const { return mDataSet; }
+    SourceControlUserInputDelegate* delegate() const { return mDelegate; }
+
+    // The plain save states, preceded by the mapping check and followed by the workspace set-up
+    // when the project goes under source control; an empty list when the user abandons the save.
+    QList<WorkState*> createSaveStates(const SaveRequest& request) override;
+
+    // Saves, then previews the sync; the conflict prompt follows. False for an abandoned save.
+    bool saveAndPreviewSync(const SaveRequest& target);
+    // Reverts unchanged files (a saved project), syncs, generates the submit list; the submit
+    // prompt follows.
+    bool prepareSubmit(const SaveRequest& target);
+    bool checkIn();
+    bool revertProject();
+    bool syncProject();
+    bool syncSelected(const QStringList& paths);
+    bool unlockPendingChanges();
+
+    virtual WorkState* createSyncPreviewState() = 0;
+    virtual WorkState* createSyncWorkspaceState() = 0;
+    virtual WorkState* createRevertProjectState() = 0;
+    virtual WorkState* createSyncSelectedItemsState(const QStringList& paths) = 0;
+    virtual WorkState* createGenerateSubmitChangeListState() = 0;
+    virtual WorkState* createSubmitChangesState() = 0;
+    virtual WorkState* createUnlockPendingChangesState() = 0;
+
+private:
+    bool runOne(WorkState* state, const char* timerName);
+
+    SourceControlDataSet* mDataSet;
+    SourceControlUserInputDelegate* mDelegate;
+};

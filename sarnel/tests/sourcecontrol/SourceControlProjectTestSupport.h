@@ -1,0 +1,99 @@
+#pragma once
+
+#include "../app/ProjectTestSupport.h"
+#include "FakeSourceControlProvider.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
+#include "MessageBoxInterceptor.h"
+#include "Model/Mixer.h"
+#include "Model/MixerMaster.h"
+#include "Model/MixerReturn.h"
+#include "Workspace.h"
+#include "WorkspaceDataSet.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace sc_test {
+
+inline QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeAll(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// Answers message boxes with a fixed button and keeps their titles and texts.
+class BoxAnswers : public MessageBoxInterceptor
+{
+public:
+    int answerMessageBox(QMessageBox* box) override
+    {
+        titles.append(box->windowTitle());
+        texts.append(box->text());
+        return int(answer);
+    }
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    QStringList titles;
+    QStringList texts;
+};
+
+// A saved project (Game.kavro) opened again, with a scripted provider installed that is not
+// initialised yet.
+class SavedProjectTest : public ProjectFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectFolderTest::SetUp();
+        {
+            WorkspaceDataSet created;
+            ASSERT_NE(created.workspace(), nullptr);
+            ASSERT_TRUE(created.saveAs(projectFile()));
+        }
+        dataSet = std::make_unique<WorkspaceDataSet>(projectFile(), nullptr);
+        ASSERT_NE(dataSet->workspace(), nullptr);
+        fake = new FakeSourceControlProvider;
+        held = ManagedObjectPtr(fake);
+        fake->initialize(dataSet->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(),
+            Entity::Generic);
+        if (installInSetUp)
+            install();
+    }
+
+    void install(bool initialized = false)
+    {
+        fake->initializedFlag = initialized;
+        dataSet->setSourceControlProvider(fake);
+    }
+
+    void TearDown() override
+    {
+        held = ManagedObjectPtr();
+        dataSet.reset();
+    }
+
+    QString fileOf(ManagedObject* object) const
+    {
+        return dataSet->registry()->fileMapperForObject(object)->absoluteFilePath();
+    }
+    Mixer* mixer() const { return qobject_cast<Mixer*>(dataSet->workspace()->mixer()); }
+    QString projectFolder() const { return QDir(folder.path()).absolutePath(); }
+
+    std::unique_ptr<WorkspaceDataSet> dataSet;
+    FakeSourceControlProvider* fake = nullptr;
+    ManagedObjectPtr held;
+    // Off: the test installs the provider itself.
+    bool installInSetUp = true;
+};
+
+} // namespace sc_test
