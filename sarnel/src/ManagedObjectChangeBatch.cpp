@@ -10,6 +10,9 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -31,7 +34,7 @@ struct RequiredStep
         Invalid
     } kind = Invalid;
     bool negate = false;
-    QByteArray path;
+    ManagedObjectPath::Segments path;
     QString type;
 };
 
@@ -57,7 +60,7 @@ const QVector<RequiredStep>& requiredSteps(const QString& condition)
             if (match.hasMatch()) {
                 step.kind = RequiredStep::Term;
                 step.negate = match.captured(1) == QLatin1String("!");
-                step.path = match.captured(2).toLatin1();
+                step.path = ManagedObjectPath::split(match.captured(2).toLatin1());
                 step.type = match.captured(QStringLiteral("type"));
             }
         }
@@ -77,6 +80,51 @@ bool evaluateRequiredTerm(ManagedRelationship* relationship, const RequiredStep&
     return term.negate ? !value : value;
 }
 
+// Membership in the objects of one commit: most commits change one or a few objects, for
+// which a scan of the list costs less than building a set.
+class ObjectLookup
+{
+public:
+    explicit ObjectLookup(const QList<ManagedObject*>& objects)
+        : mObjects(objects)
+    {
+        if (objects.size() > 8)
+            mSet = QSet<ManagedObject*>(objects.begin(), objects.end());
+    }
+    bool contains(ManagedObject* object) const
+    {
+        return mObjects.size() > 8 ? mSet.contains(object) : mObjects.contains(object);
+    }
+
+private:
+    const QList<ManagedObject*>& mObjects;
+    QSet<ManagedObject*> mSet;
+};
+
+// The truth of an isRequired value as QVariant::toBool gives it, read in place: commits ask
+// it for every relationship they look at, and converting a copy allocated each time.
+bool hasCondition(const QVariant& condition)
+{
+    switch (condition.type()) {
+    case QVariant::Invalid:
+        return false;
+    case QVariant::Bool:
+        return *static_cast<const bool*>(condition.constData());
+    case QVariant::String: {
+        const QString& text = *static_cast<const QString*>(condition.constData());
+        return !(text.isEmpty() || text == QLatin1String("0")
+            || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+    }
+    default:
+        return condition.toBool();
+    }
+}
+
+bool hasCondition(const ManagedRelationship* relationship)
+{
+    return hasCondition(relationship->description()->isRequired);
+}
+
 void sendUnlessPreCached(ManagedRelationshipChangeEvent* event)
 {
     if (!isPreCached(event->relationship()))
@@ -93,11 +141,19 @@ ManagedObjectChangeBatch::~ManagedObjectChangeBatch()
 
 void ManagedObjectChangeBatch::addObject(ManagedObject* object)
 {
-    if (!object || object->state() == ManagedObject::Loaded || !object->entity()
-        || mPendingSet.contains(object))
+    if (!object || object->state() == ManagedObject::Loaded || !object->entity() || isPending(object))
         return;
     mPending.append(object);
-    mPendingSet.insert(object);
+    if (mPending.size() > kScannedPending)
+        mPendingSet.insert(object);
+    else if (mPending.size() == kScannedPending)
+        mPendingSet = QSet<ManagedObject*>(mPending.begin(), mPending.end());
+}
+
+bool ManagedObjectChangeBatch::isPending(ManagedObject* object) const
+{
+    // Most batches hold one or a few objects: a set is only built for larger ones.
+    return mPending.size() >= kScannedPending ? mPendingSet.contains(object) : mPending.contains(object);
 }
 
 void ManagedObjectChangeBatch::recordChange(ManagedRelationshipChangeEvent* event)
@@ -114,14 +170,17 @@ void ManagedObjectChangeBatch::recordChange(ManagedRelationshipChangeEvent* even
 
 bool ManagedObjectChangeBatch::isRelationshipRequired(ManagedRelationship* relationship)
 {
-    const QVariant condition = relationship->requiredCondition();
+    const QVariant& condition = relationship->description()->isRequired;
     if (condition.type() == QVariant::Bool)
         return condition.toBool();
-    if (!condition.toBool())
+    if (!hasCondition(condition))
         return false;
     bool orMode = true;
     bool result = false;
-    for (const RequiredStep& step : requiredSteps(condition.toString())) {
+    const QVector<RequiredStep>& steps = condition.type() == QVariant::String
+        ? requiredSteps(*static_cast<const QString*>(condition.constData()))
+        : requiredSteps(condition.toString());
+    for (const RequiredStep& step : steps) {
         if (step.kind == RequiredStep::And) {
             orMode = false;
         } else if (step.kind == RequiredStep::Or) {
@@ -172,20 +231,19 @@ RequirementCheck ManagedObjectChangeBatch::checkRequirement(ManagedRelationship*
 
 bool ManagedObjectChangeBatch::computeInGraph(ManagedObject* object) const
 {
-    QList<ManagedObject*> worklist { object };
-    QSet<ManagedObject*> listed { object };
+    // Chains of blockers are short: a list searched in place beats a hashed set here.
+    QVarLengthArray<ManagedObject*, 16> worklist;
+    worklist.append(object);
     for (int i = 0; i < worklist.size(); ++i) {
-        for (ManagedRelationship* relationship : worklist.at(i)->relationships()) {
+        for (ManagedRelationship* relationship : worklist[i]->relationships()) {
             const RequirementCheck check = checkRequirement(relationship);
             if (check.satisfied)
                 continue;
             ManagedObject* blocker = check.blocker;
             if (!blocker || !blocker->entity() || blocker->state() == ManagedObject::Loaded)
                 return false;
-            if (!listed.contains(blocker)) {
-                listed.insert(blocker);
+            if (std::find(worklist.begin(), worklist.end(), blocker) == worklist.end())
                 worklist.append(blocker);
-            }
         }
     }
     return true;
@@ -222,7 +280,7 @@ void ManagedObjectChangeBatch::queueDependents(ManagedObject* object)
             if (!destination->entity())
                 continue;
             ManagedRelationship* inverse = relationship->inverseRelationship(destination.data());
-            if (inverse && inverse->requiredCondition().toBool())
+            if (inverse && hasCondition(inverse))
                 addObject(destination.data());
         }
     }
@@ -241,7 +299,7 @@ void ManagedObjectChangeBatch::evaluate()
                 continue;
             bool requiredChanged = false;
             for (ManagedRelationship* relationship : object->relationships()) {
-                if (mSnapshots.contains(relationship) && relationship->requiredCondition().toBool()) {
+                if (hasCondition(relationship) && mSnapshots.contains(relationship)) {
                     requiredChanged = true;
                     break;
                 }
@@ -308,11 +366,15 @@ void ManagedObjectChangeBatch::swapSnapshots()
 
 void ManagedObjectChangeBatch::announceEntered(const QList<ManagedObject*>& changed)
 {
-    const QSet<ManagedObject*> changedSet(changed.begin(), changed.end());
+    const ObjectLookup changedSet(changed);
     std::vector<std::unique_ptr<ManagedRelationshipChangeEvent>> inverseQueue;
     for (ManagedObject* object : changed) {
         for (ManagedRelationship* relationship : object->relationships()) {
-            for (ManagedObject* destination : relationship->destinations(true)) {
+            relationship->loadDestinations();
+            // A shared copy: handlers may change the list while it is walked.
+            const QList<ManagedObjectPtr> destinations = relationship->storedDestinations();
+            for (const ManagedObjectPtr& held : destinations) {
+                ManagedObject* destination = held.data();
                 if (!destination->isInGraph())
                     continue;
                 ManagedRelationshipChangeEvent added(
@@ -333,7 +395,7 @@ void ManagedObjectChangeBatch::announceEntered(const QList<ManagedObject*>& chan
 
 void ManagedObjectChangeBatch::announceLeft(const QList<ManagedObject*>& changed)
 {
-    const QSet<ManagedObject*> changedSet(changed.begin(), changed.end());
+    const ObjectLookup changedSet(changed);
     std::vector<std::unique_ptr<ManagedRelationshipChangeEvent>> queue;
     for (ManagedObject* object : changed) {
         for (ManagedRelationship* relationship : object->relationships()) {

@@ -42,6 +42,7 @@ public:
 
 private:
     bool memberOfGraph(ManagedObject* object) const;
+    bool isPending(ManagedObject* object) const;
     void evaluate();
     void queueDependents(ManagedObject* object);
     void applyInGraph(bool value);
@@ -50,6 +51,8 @@ private:
     void announceLeft(const QList<ManagedObject*>& changed);
 
     QList<ManagedObject*> mPending;
+    // Pending objects as a set, once there are kScannedPending of them.
+    static constexpr int kScannedPending = 16;
     QSet<ManagedObject*> mPendingSet;
     QList<ManagedRelationshipChangeEvent*> mChanges;
     QList<ManagedObject*> mRebound;

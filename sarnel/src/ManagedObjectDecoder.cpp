@@ -18,6 +18,13 @@ QString utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
+// The element's "name" attribute for a table look-up, without a copy.
+QByteArray rawName(const pugi::xml_node& element)
+{
+    const char* name = element.attribute("name").value();
+    return QByteArray::fromRawData(name, int(qstrlen(name)));
+}
+
 } // namespace
 
 uint qHash(const QVariant& value, uint seed)
@@ -71,7 +78,7 @@ void ManagedObjectDecoder::decode(const QByteArray& content)
             const QHash<QByteArray, int>& propertyIndex = entity->propertyIndexTable();
             for (pugi::xml_node property = object.child("property"); property;
                  property = property.next_sibling("property")) {
-                const int index = propertyIndex.value(QByteArray(property.attribute("name").value()), -1);
+                const int index = propertyIndex.value(rawName(property), -1);
                 if (index < 0)
                     continue;
                 QVariant value;
@@ -99,11 +106,10 @@ void ManagedObjectDecoder::decode(const QByteArray& content)
             const QHash<QByteArray, int>& relationshipIndex = entity->relationshipIndexTable();
             for (pugi::xml_node relationship = object.child("relationship"); relationship;
                  relationship = relationship.next_sibling("relationship")) {
-                const int index
-                    = relationshipIndex.value(QByteArray(relationship.attribute("name").value()), -1);
+                const int index = relationshipIndex.value(rawName(relationship), -1);
                 if (index < 0)
                     continue;
-                QList<QUuid> destinations;
+                QVector<QUuid> destinations;
                 for (pugi::xml_node destination = relationship.child("destination"); destination;
                      destination = destination.next_sibling("destination"))
                     destinations.append(QUuid::fromString(QLatin1String(destination.child_value())));

@@ -9,10 +9,81 @@
 #include <QString>
 #include <QUuid>
 #include <QVariant>
+#include <QVector>
+
+#include <algorithm>
 
 class Entity;
 class Model;
 class PropertyDescription;
+
+// Values by schema index, in index order, one per index: a sorted array, since a record holds
+// a handful of them and thousands of records are built and freed for every project opened.
+template <typename T>
+class IndexedValues
+{
+public:
+    using Entry = QPair<int, T>;
+    class const_iterator
+    {
+    public:
+        explicit const_iterator(const Entry* at)
+            : mAt(at)
+        {
+        }
+        int key() const { return mAt->first; }
+        const T& value() const { return mAt->second; }
+        const_iterator& operator++()
+        {
+            ++mAt;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return mAt == other.mAt; }
+        bool operator!=(const const_iterator& other) const { return mAt != other.mAt; }
+
+    private:
+        const Entry* mAt;
+    };
+
+    // Replaces the value an index already has, as a map would.
+    void insert(int index, T value)
+    {
+        auto at = lowerBound(index);
+        if (at != mEntries.end() && at->first == index)
+            at->second = std::move(value);
+        else
+            mEntries.insert(at, Entry(index, std::move(value)));
+    }
+    const_iterator constFind(int index) const
+    {
+        const auto at = lowerBound(index);
+        return at != mEntries.cend() && at->first == index ? const_iterator(at) : cend();
+    }
+    bool contains(int index) const { return constFind(index) != cend(); }
+    T value(int index) const
+    {
+        const const_iterator at = constFind(index);
+        return at != cend() ? at.value() : T();
+    }
+    int size() const { return mEntries.size(); }
+    bool isEmpty() const { return mEntries.isEmpty(); }
+    const_iterator cbegin() const { return const_iterator(mEntries.cbegin()); }
+    const_iterator cend() const { return const_iterator(mEntries.cend()); }
+
+private:
+    typename QVector<Entry>::iterator lowerBound(int index)
+    {
+        return std::lower_bound(mEntries.begin(), mEntries.end(), index,
+            [](const Entry& entry, int wanted) { return entry.first < wanted; });
+    }
+    typename QVector<Entry>::const_iterator lowerBound(int index) const
+    {
+        return std::lower_bound(mEntries.cbegin(), mEntries.cend(), index,
+            [](const Entry& entry, int wanted) { return entry.first < wanted; });
+    }
+
+    QVector<Entry> mEntries;
+};
 
 // One object of an object file as plain data: entity, id, property values by property
 // index and destination ids by relationship index.
@@ -20,8 +91,8 @@ struct DecodedObjectRecord
 {
     Entity* entity = nullptr;
     QUuid id;
-    QMap<int, QVariant> properties;
-    QMap<int, QList<QUuid>> relationships;
+    IndexedValues<QVariant> properties;
+    IndexedValues<QVector<QUuid>> relationships;
 };
 
 // Referenced id outside the file -> inverse relationship name -> referring object id.
@@ -43,7 +114,7 @@ public:
     bool isParsed() const { return mParsed; }
 
     QString serializationModel;
-    QList<DecodedObjectRecord> records;
+    QVector<DecodedObjectRecord> records;
     ExternalReferenceIndex externalReferences;
     QSet<Entity*> entities;
     SearchableValueIndex searchableValues;

@@ -8,17 +8,31 @@
 QPair<ManagedObject*, ManagedRelationship*> ManagedObjectPath::resolve(
     ManagedObject* origin, const QByteArray& dottedPath, bool load)
 {
+    return resolve(origin, split(dottedPath), load);
+}
+
+ManagedObjectPath::Segments ManagedObjectPath::split(const QByteArray& dottedPath)
+{
+    Segments segments;
+    for (const QByteArray& name : dottedPath.split('.'))
+        segments.append({ name, QString::fromLatin1(name) });
+    return segments;
+}
+
+QPair<ManagedObject*, ManagedRelationship*> ManagedObjectPath::resolve(
+    ManagedObject* origin, const Segments& path, bool load)
+{
     ManagedObject* current = origin;
     ManagedRelationship* lastRelationship = nullptr;
     Model* model = origin ? origin->model() : nullptr;
-    for (const QByteArray& name : dottedPath.split('.')) {
+    for (const Segment& segment : path) {
         if (model) {
-            if (Entity* entity = model->entity(QString::fromLatin1(name))) {
+            if (Entity* entity = model->entity(segment.entityName)) {
                 current = entity->singletonInstance();
                 continue;
             }
         }
-        ManagedRelationship* relationship = current ? current->relationship(name) : nullptr;
+        ManagedRelationship* relationship = current ? current->relationship(segment.name) : nullptr;
         if (!relationship)
             return { nullptr, lastRelationship };
         lastRelationship = relationship;
@@ -26,8 +40,10 @@ QPair<ManagedObject*, ManagedRelationship*> ManagedObjectPath::resolve(
             current = nullptr;
             continue;
         }
-        const QList<ManagedObject*> destinations = relationship->destinations(load);
-        current = destinations.isEmpty() ? nullptr : destinations.first();
+        if (load)
+            relationship->loadDestinations();
+        const QList<ManagedObjectPtr>& destinations = relationship->storedDestinations();
+        current = destinations.isEmpty() ? nullptr : destinations.first().data();
     }
     return { current, lastRelationship };
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QPair>
+#include <QString>
+#include <QVector>
 
 class ManagedObject;
 class ManagedRelationship;
@@ -15,4 +17,16 @@ public:
     // object reached (null when the walk ends without one) and the last relationship used.
     static QPair<ManagedObject*, ManagedRelationship*> resolve(
         ManagedObject* origin, const QByteArray& dottedPath, bool load);
+
+    // One name of a path, kept in both forms the walk looks it up by.
+    struct Segment
+    {
+        QByteArray name;
+        QString entityName;
+    };
+    using Segments = QVector<Segment>;
+    static Segments split(const QByteArray& dottedPath);
+    // As above, for a path split once and walked often.
+    static QPair<ManagedObject*, ManagedRelationship*> resolve(
+        ManagedObject* origin, const Segments& path, bool load);
 };

@@ -62,16 +62,22 @@ void ManagedObjectTracker::updateStatus(ManagedObject* object)
     if (object->instanceKind() == 0)
         return;
     if (object->isInGraph()) {
-        if (mOutsideGraph.remove(object))
+        // The issues are a subset of the objects outside the graph: an object that was not
+        // outside has nothing to take out of them.
+        if (mOutsideGraph.remove(object)) {
             emit ManagedObjectValidityTracker::instance()->validationPassedFor(object);
-    } else if (!mOutsideGraph.contains(object)) {
-        mOutsideGraph.insert(object);
-        emit ManagedObjectValidityTracker::instance()->validationFailedFor(object);
+            mIssues.remove(object);
+        }
+    } else {
+        if (!mOutsideGraph.contains(object)) {
+            mOutsideGraph.insert(object);
+            emit ManagedObjectValidityTracker::instance()->validationFailedFor(object);
+        }
+        if (object->state() != ManagedObject::Inserted)
+            mIssues.remove(object);
+        else
+            mIssues.insert(object);
     }
-    if (object->isInGraph() || object->state() != ManagedObject::Inserted)
-        mIssues.remove(object);
-    else
-        mIssues.insert(object);
     emit statusChanged();
 }
 

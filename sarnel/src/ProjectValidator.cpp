@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 #include "Framework/CommandLineOutput.h"
 #include "Framework/PathUtilities.h"
+#include "LoadObjectsOperation.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -78,6 +79,22 @@ void ProjectValidator::validateImpl()
     // The files checked since the last hand-over; those holding invalid objects stay loaded.
     std::unique_ptr<ManagedObjectRegistryLoadState> loadState;
     int checked = 0;
+    const auto isUserFile = [&](const ManagedObjectFileMapper* file) {
+        return dataSet && dataSet->fileSystem() && isPathInsideDirectory(file->absoluteFilePath(), userFolder);
+    };
+    // The files of a group are read in one load: one reader and one hop to the data set's
+    // thread for the group rather than for every file.
+    const auto loadGroupFrom = [&](int first) {
+        QList<ManagedObject*> roots;
+        for (int j = first; j < files.size() && roots.size() < HandOverBatch; ++j) {
+            if (isUserFile(files.at(j)))
+                continue;
+            if (ManagedObject* root = files.at(j)->rootObject())
+                roots.append(root);
+        }
+        LoadObjectsOperation operation(roots);
+        operation.execute();
+    };
     const auto handOver = [&] {
         if (loadState)
             loadState->restore();
@@ -87,7 +104,7 @@ void ProjectValidator::validateImpl()
     for (int i = 0; i < files.size(); ++i) {
         ManagedObjectFileMapper* file = files.at(i);
         emit progressValueChanged(i);
-        if (dataSet && dataSet->fileSystem() && isPathInsideDirectory(file->absoluteFilePath(), userFolder))
+        if (isUserFile(file))
             continue;
         if (mCancelled.loadAcquire()) {
             handOver();
@@ -95,8 +112,10 @@ void ProjectValidator::validateImpl()
             return;
         }
         emit statusChanged(tr("Checking %1 for errors...").arg(file->typeDisplayName()));
-        if (!loadState)
+        if (!loadState) {
             loadState = std::make_unique<ManagedObjectRegistryLoadState>(registry);
+            loadGroupFrom(i);
+        }
         if (ManagedObject* root = file->rootObject())
             root->ensureLoaded();
         if (!file->invalidObjects().isEmpty()) {

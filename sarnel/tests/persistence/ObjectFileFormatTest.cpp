@@ -191,7 +191,7 @@ TEST_F(ObjectFileFormatTest, DecoderSkipsUnknownContentAndIndexesOutsideReferenc
     EXPECT_EQ(record.properties.value(record.entity->propertyIndex("name")), QVariant(QString()));
     EXPECT_EQ(record.properties.size(), 1);
     EXPECT_EQ(record.relationships.value(record.entity->relationshipIndex("items")),
-        (QList<QUuid> { hidden, QUuid() }));
+        (QVector<QUuid> { hidden, QUuid() }));
     EXPECT_EQ(decoded.definedIds, QSet<QUuid> { folder });
     EXPECT_TRUE(decoded.externalReferences.contains(outside));
     EXPECT_EQ(decoded.externalReferences.value(outside).values("items"), QList<QUuid> { folder });
