@@ -46,22 +46,27 @@ void RuntimeAbstractBuiltInEffect::setPropertyValue(const QString& name, const Q
 
 void RuntimeAbstractBuiltInEffect::StoredValue::store(const QVariant& value)
 {
-    type = value.userType();
-    switch (type) {
+    // Numbers sit unshared in the variant's own storage under their type id: read there, a
+    // value costs no call into the library.
+    const QVariant::DataPtr& data = value.data_ptr();
+    const int numberType = data.is_shared ? int(QMetaType::UnknownType) : int(data.type);
+    switch (numberType) {
     case QMetaType::Int:
-        number.i = *static_cast<const int*>(value.constData());
+        number.i = data.data.i;
         break;
     case QMetaType::Float:
-        number.f = *static_cast<const float*>(value.constData());
+        number.f = data.data.f;
         break;
     case QMetaType::Bool:
-        number.b = *static_cast<const bool*>(value.constData());
+        number.b = data.data.b;
         break;
     default:
+        type = value.userType();
         other = value;
         hasOther = true;
         return;
     }
+    type = numberType;
     if (hasOther) {
         other = QVariant();
         hasOther = false;
