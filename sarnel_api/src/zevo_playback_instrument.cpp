@@ -79,14 +79,28 @@ ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* mode
     ZEVO_CHECK_RESULT(model->accept(&visitor));
     *out = visitor.mCreated;
     (*out)->mTrack = track;
-    return ZEVO_OK;
+    ZEVO_RESULT result = (*out)->attachToModel();
+    if (result != ZEVO_OK) {
+        destroyInstrumentInstance(*out);
+        *out = nullptr;
+    }
+    return ZEVO_TRACE(result);
 }
 
 void destroyInstrumentInstance(InstrumentInstance* instance) { poolDelete(instance, ZEVO_SRC, __LINE__); }
 
+InstrumentInstance::~InstrumentInstance() { InstrumentModelObserver::observerNode()->removeNode(); }
+
 PropertyOwner* InstrumentInstance::model() const { return mModel; }
 
 bool InstrumentInstance::hasFiniteLength() const { return mModel->mLoopCount != -1; }
+
+ZEVO_RESULT InstrumentInstance::attachToModel() { return ZEVO_TRACE(mModel->mInstrumentObservers.registerObserver(this)); }
+
+// The model holds the new base value; the property instance combines it with automation and modulation.
+ZEVO_RESULT InstrumentInstance::onSetVolume(InstrumentModel*, float) { return ZEVO_TRACE(refreshProperty(PropertyIndex::Volume)); }
+
+ZEVO_RESULT InstrumentInstance::onSetPitch(InstrumentModel*, float) { return ZEVO_TRACE(refreshProperty(PropertyIndex::Pitch)); }
 
 InstanceFactory* InstrumentInstance::instanceFactory() const { return mOwner->factory(); }
 
@@ -118,8 +132,17 @@ ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, 
         return channel ? ZEVO_TRACE(channel->setVolume(mGain * mFadeVolume)) : ZEVO_OK;
     }
     if (index == PropertyIndex::Pitch) {
-        mPitchRatio = semitonesToRatio(value);
-        return channel ? ZEVO_TRACE(channel->setPitch(mPitchRatio)) : ZEVO_OK;
+        const float ratio = semitonesToRatio(value);
+        if (ratio == mPitchRatio)
+            return ZEVO_OK;
+        mPitchRatio = ratio;
+        if (!channel)
+            return ZEVO_OK;
+        ZEVO_RESULT result = channel->setPitch(mPitchRatio);
+        if (channelEnded(result))
+            return ZEVO_OK;
+        ZEVO_CHECK_RESULT(result);
+        return ZEVO_TRACE(pitchChanged());
     }
     return ZEVO_OK;
 }
@@ -241,6 +264,44 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     ZEVO_CHECK_RESULT(channel->setPaused(false));
     // Reported from the next update on, after the event's own start callbacks.
     mPlayedPending = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT WaveformInstrumentInstance::pitchChanged()
+{
+    if (!mChannel || mEnded || !mSound || mPitchRatio <= 0.0f)
+        return ZEVO_OK;
+    float frequency = 0.0f;
+    unsigned int frames = 0, position = 0;
+    unsigned long long now = 0;
+    ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
+    ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
+    if (frames == 0 || frames == 0xFFFFFFFFu || frequency <= 0.0f)
+        return ZEVO_OK;
+    ZEVO_RESULT result = mChannel->getPosition(&position, ZEVO_TIMEUNIT_PCM);
+    if (result == ZEVO_OK)
+        result = mChannel->getDSPClock(nullptr, &now);
+    if (channelEnded(result))
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(result);
+    // What is left of the sound now plays at the new rate, from the later of now and its start.
+    const unsigned long long from = now > mStartClock ? now : mStartClock;
+    const unsigned int left = position < frames ? frames - position : 0;
+    const double ticksPerFrame = (double)mOwner->playback()->outputRate() / frequency / mPitchRatio;
+    if (mPassTicks > 0) {
+        mFirstPassEnd = from + (unsigned long long)((double)left * ticksPerFrame);
+        mPassTicks = (unsigned long long)((double)frames * ticksPerFrame);
+        return ZEVO_OK;
+    }
+    if (mNaturalEndClock == 0)
+        return ZEVO_OK;
+    mNaturalEndClock = from + (unsigned long long)((double)left * ticksPerFrame);
+    // A sound that is not cut off now outlasts the stop clock its region gave it: it plays to its end.
+    if (!mModel->mCutoff && !mCut && mStopClock != 0 && mNaturalEndClock >= mStopClock) {
+        mStopClock = 0;
+        result = mChannel->setDelay(mStartClock, 0, true);
+        return channelEnded(result) ? ZEVO_OK : ZEVO_TRACE(result);
+    }
     return ZEVO_OK;
 }
 

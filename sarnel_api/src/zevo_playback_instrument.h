@@ -24,16 +24,21 @@ class WaveformResourceInstance;
 
 class InstrumentInstanceManager;
 
-class InstrumentInstance : public PropertyOwnerInstance
+class InstrumentInstance : public PropertyOwnerInstance, public InstrumentModelObserver
 {
 public:
     InstrumentInstance(EventInstance* owner, InstrumentModel* model) : mOwner(owner), mModel(model) { }
-    ~InstrumentInstance() override = default;
+    /// Leaves its model's observer list.
+    ~InstrumentInstance() override;
 
     // Its properties: volume (0) and pitch (1) reach its sound; the others have no effect here.
     PropertyOwner* model() const override;
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
     InstanceFactory* instanceFactory() const override;
+    /// Listens to its model, so that volume and pitch edits reach the sound while it plays.
+    ZEVO_RESULT attachToModel();
+    ZEVO_RESULT onSetVolume(InstrumentModel* model, float volume) override;
+    ZEVO_RESULT onSetPitch(InstrumentModel* model, float pitch) override;
     /// Its modulators start with it and are keyed off when it is stopped.
     void* modulatorContext() const override { return const_cast<ModulatorManager*>(&mModulators); }
     ModulatorManager& modulators() { return mModulators; }
@@ -107,6 +112,8 @@ protected:
 
     /// The channel or group the properties apply to (none before it plays).
     virtual ChannelControl* soundChannel() const { return nullptr; }
+    /// The pitch changed while the sound plays: where it ends by itself moves.
+    virtual ZEVO_RESULT pitchChanged() { return ZEVO_OK; }
 };
 
 class WaveformInstrumentInstance : public InstrumentInstance
@@ -127,6 +134,7 @@ public:
 
 protected:
     ChannelControl* soundChannel() const override;
+    ZEVO_RESULT pitchChanged() override;
 
 private:
     ZEVO_RESULT soundEnded();

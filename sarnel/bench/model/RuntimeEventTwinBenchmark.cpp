@@ -1,7 +1,8 @@
 // 1,000 events built in the runtime and torn down again through their twins (event, timeline,
 // master bus, input bus, settings, and four sounds on the timeline whose volumes the timeline
 // automates), against the same runtime objects made and destroyed through the runtime's handles
-// directly, in the same run.
+// directly, in the same run: each event destroyed as soon as it is made, or, as the twins do,
+// all made before the first is destroyed.
 #include "../../tests/persistence/ProjectGraph.h"
 
 #include "LinearCurveStrategy.h"
@@ -167,6 +168,92 @@ void BM_EventTwinsBuildAndTearDown(benchmark::State& state)
     state.counters["sounds"] = double(state.range(0) * state.range(1));
 }
 
+// The runtime objects of one event made through the handles, as the twins make them.
+struct EventThroughHandles
+{
+    Zevo::InputBusHandle input;
+    Zevo::EventHandle event;
+    Zevo::TimelineHandle timeline;
+    Zevo::MasterBusHandle master;
+    std::vector<Zevo::WaveformInstrumentHandle> sounds;
+    std::vector<Zevo::ControllerHandle> controllers;
+
+    void build(Zevo::Manager* runtime, const ZEVO_GUID* id, int soundCount, RuntimeAutomationScale* scale)
+    {
+        sounds.resize(size_t(soundCount));
+        controllers.resize(size_t(soundCount));
+        runtime->createInputBus(id[0], &input);
+        input.setVolume(0.0f);
+        runtime->createEvent(id[1], &event);
+        runtime->createTimeline(id[2], &timeline);
+        event.assignTimeline(timeline);
+        runtime->createMasterBus(id[3], false, &master);
+        event.assignMasterTrack(master);
+        event.assignInputBus(input);
+        event.setSchedulingMode(soundCount > 1 ? 1 : 0);
+        master.setMaximumPolyphony(2147483647);
+        master.setPolyphonyLimitBehavior(2);
+        master.setPitch(0.0f);
+        master.setMute(false);
+        master.setVolume(0.0f);
+        event.setMaximumPolyphony(2147483647);
+        event.setPolyphonyLimitBehavior(2);
+        event.setPriority(128);
+        event.setTriggerCooldown(0.0f);
+        event.setDopplerScale(0.0f);
+        for (int s = 0; s < soundCount; ++s) {
+            Zevo::WaveformInstrumentHandle& h = sounds[size_t(s)];
+            runtime->createWaveformInstrument(id[4 + 2 * s], &h);
+            h.setResource(Zevo::LooseWaveformResourceHandle());
+            h.setOutputChannelLayout(2, 1);
+            master.toBusWithInputs().add(h);
+            timeline.timeLockedInstruments().add(h, uint32_t(s * 48000), 48000);
+            h.setTriggerChance(100.0f);
+            h.setTriggerDelay(0.0f, 0.0f);
+            h.setQuantization(0, 0);
+            h.setInitialSeekPercent(0.0f);
+            h.setLeftTrimOffset(0);
+            h.setMaximumPolyphony(8);
+            h.setCutoff(false);
+            h.setPolyphonyLimitBehavior(2);
+            h.setVolume(-6.0f);
+            h.setPitch(2.0f);
+            h.setLoopCount(0);
+            Zevo::PropertyHandle volume = h.volume();
+            volume.setAutomationMethod(0);
+            volume.setType(0);
+            volume.assignMapping(scale->mappingHandle());
+            Zevo::ControllerHandle& c = controllers[size_t(s)];
+            runtime->createController(id[5 + 2 * s], id[5 + 2 * s], &c);
+            volume.controllers().add(c);
+            timeline.controllers().add(c);
+            Zevo::CurveHandle curve(c.id(), c.lookup());
+            int index = 0;
+            curve.points().insert(uint32_t(s * 48000), 0.0f, 0.0f, 0, &index);
+            curve.points().insert(uint32_t((s + 1) * 48000), -12.0f, 0.0f, 0, &index);
+        }
+    }
+
+    void tearDown()
+    {
+        for (size_t s = 0; s < sounds.size(); ++s) {
+            Zevo::WaveformInstrumentHandle& h = sounds[s];
+            Zevo::CurveHandle curve(controllers[s].id(), controllers[s].lookup());
+            curve.points().remove(0);
+            curve.points().remove(0);
+            controllers[s].destroy();
+            timeline.timeLockedInstruments().remove(h);
+            master.toBusWithInputs().remove(h);
+            h.setResource(Zevo::LooseWaveformResourceHandle());
+            h.destroy();
+        }
+        event.destroy();
+        input.destroy();
+    }
+};
+
+// Arguments: events, automated sounds per event, and whether every event is made before the
+// first is destroyed (as the twins run does) or each is destroyed right after it is made.
 void BM_SameObjectsThroughHandles(benchmark::State& state)
 {
     registerWorkspaceModelClasses();
@@ -175,82 +262,23 @@ void BM_SameObjectsThroughHandles(benchmark::State& state)
     Zevo::Manager* runtime = running.sound->runtime();
     const int count = int(state.range(0));
     const int soundCount = int(state.range(1));
+    const bool allThenTearDown = state.range(2) != 0;
     const int idsPerEvent = 4 + 2 * soundCount;
     std::vector<ZEVO_GUID> ids;
     for (int i = 0; i < count * idsPerEvent; ++i)
         ids.push_back(QUuid_toZevoGuid(QUuid::createUuid()));
-    auto sounds = std::vector<Zevo::WaveformInstrumentHandle>(size_t(soundCount));
-    auto controllers = std::vector<Zevo::ControllerHandle>(size_t(soundCount));
+    std::vector<EventThroughHandles> events(size_t(allThenTearDown ? count : 1));
     for (auto _ : state) {
+        if (allThenTearDown) {
+            for (int i = 0; i < count; ++i)
+                events[size_t(i)].build(runtime, &ids[size_t(i * idsPerEvent)], soundCount, scale.get());
+            for (int i = 0; i < count; ++i)
+                events[size_t(i)].tearDown();
+            continue;
+        }
         for (int i = 0; i < count; ++i) {
-            const ZEVO_GUID* id = &ids[size_t(i * idsPerEvent)];
-            Zevo::InputBusHandle input;
-            runtime->createInputBus(id[0], &input);
-            input.setVolume(0.0f);
-            Zevo::EventHandle event;
-            runtime->createEvent(id[1], &event);
-            Zevo::TimelineHandle timeline;
-            runtime->createTimeline(id[2], &timeline);
-            event.assignTimeline(timeline);
-            Zevo::MasterBusHandle master;
-            runtime->createMasterBus(id[3], false, &master);
-            event.assignMasterTrack(master);
-            event.assignInputBus(input);
-            event.setSchedulingMode(soundCount > 1 ? 1 : 0);
-            master.setMaximumPolyphony(2147483647);
-            master.setPolyphonyLimitBehavior(2);
-            master.setPitch(0.0f);
-            master.setMute(false);
-            master.setVolume(0.0f);
-            event.setMaximumPolyphony(2147483647);
-            event.setPolyphonyLimitBehavior(2);
-            event.setPriority(128);
-            event.setTriggerCooldown(0.0f);
-            event.setDopplerScale(0.0f);
-            for (int s = 0; s < soundCount; ++s) {
-                Zevo::WaveformInstrumentHandle& h = sounds[size_t(s)];
-                runtime->createWaveformInstrument(id[4 + 2 * s], &h);
-                h.setResource(Zevo::LooseWaveformResourceHandle());
-                h.setOutputChannelLayout(2, 1);
-                master.toBusWithInputs().add(h);
-                timeline.timeLockedInstruments().add(h, uint32_t(s * 48000), 48000);
-                h.setTriggerChance(100.0f);
-                h.setTriggerDelay(0.0f, 0.0f);
-                h.setQuantization(0, 0);
-                h.setInitialSeekPercent(0.0f);
-                h.setLeftTrimOffset(0);
-                h.setMaximumPolyphony(8);
-                h.setCutoff(false);
-                h.setPolyphonyLimitBehavior(2);
-                h.setVolume(-6.0f);
-                h.setPitch(2.0f);
-                h.setLoopCount(0);
-                Zevo::PropertyHandle volume = h.volume();
-                volume.setAutomationMethod(0);
-                volume.setType(0);
-                volume.assignMapping(scale->mappingHandle());
-                Zevo::ControllerHandle& c = controllers[size_t(s)];
-                runtime->createController(id[5 + 2 * s], id[5 + 2 * s], &c);
-                volume.controllers().add(c);
-                timeline.controllers().add(c);
-                Zevo::CurveHandle curve(c.id(), c.lookup());
-                int index = 0;
-                curve.points().insert(uint32_t(s * 48000), 0.0f, 0.0f, 0, &index);
-                curve.points().insert(uint32_t((s + 1) * 48000), -12.0f, 0.0f, 0, &index);
-            }
-            for (int s = 0; s < soundCount; ++s) {
-                Zevo::WaveformInstrumentHandle& h = sounds[size_t(s)];
-                Zevo::CurveHandle curve(controllers[size_t(s)].id(), controllers[size_t(s)].lookup());
-                curve.points().remove(0);
-                curve.points().remove(0);
-                controllers[size_t(s)].destroy();
-                timeline.timeLockedInstruments().remove(h);
-                master.toBusWithInputs().remove(h);
-                h.setResource(Zevo::LooseWaveformResourceHandle());
-                h.destroy();
-            }
-            event.destroy();
-            input.destroy();
+            events[0].build(runtime, &ids[size_t(i * idsPerEvent)], soundCount, scale.get());
+            events[0].tearDown();
         }
     }
     state.counters["events"] = double(count);
@@ -261,4 +289,9 @@ void BM_SameObjectsThroughHandles(benchmark::State& state)
 
 // Arguments: events, and automated sounds per event.
 BENCHMARK(BM_EventTwinsBuildAndTearDown)->Args({ 1000, 0 })->Args({ 1000, 4 })->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SameObjectsThroughHandles)->Args({ 1000, 0 })->Args({ 1000, 4 })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameObjectsThroughHandles)
+    ->Args({ 1000, 0, 0 })
+    ->Args({ 1000, 4, 0 })
+    ->Args({ 1000, 0, 1 })
+    ->Args({ 1000, 4, 1 })
+    ->Unit(benchmark::kMillisecond);

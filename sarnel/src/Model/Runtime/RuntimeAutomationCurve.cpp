@@ -49,9 +49,11 @@ void RuntimeAutomationCurve::createRuntime(Zevo::Manager*)
 
 void RuntimeAutomationCurve::destroyRuntime()
 {
-    const QList<QUuid> ids = mPoints.keys();
-    for (const QUuid& id : ids)
-        removeRuntimePoint(id);
+    // Last to first: nothing moves in the runtime curve, and no id has to be searched for.
+    while (!mPointOrder.isEmpty()) {
+        LOG_ZEVO_ERROR(mCurveHandle.points().remove(mPointOrder.size() - 1));
+        mPointOrder.removeLast();
+    }
     if (RuntimeParameter* parameter = mParameter.get())
         parameter->removeCurve(this);
 }
@@ -74,6 +76,8 @@ void RuntimeAutomationCurve::insertRuntimePoint(const QUuid& id, const Point& po
 
 void RuntimeAutomationCurve::removeRuntimePoint(const QUuid& id)
 {
-    LOG_ZEVO_ERROR(mCurveHandle.points().remove(mPointOrder.indexOf(id)));
-    mPointOrder.removeAll(id);
+    const int index = mPointOrder.indexOf(id);
+    LOG_ZEVO_ERROR(mCurveHandle.points().remove(index));
+    if (index >= 0)
+        mPointOrder.remove(index);
 }

@@ -5,8 +5,8 @@
 
 #include "zevo_modelhandle.h"
 
-#include <QList>
 #include <QMap>
+#include <QVector>
 
 class RuntimeParameter;
 
@@ -43,7 +43,7 @@ public:
     // Set by the parameter twin when it creates the controller, emptied when it destroys it.
     void setControllerHandles(const Zevo::ControllerHandle& controller, const Zevo::CurveHandle& curve);
     // The point ids in the order of the runtime curve's points.
-    const QList<QUuid>& pointOrder() const { return mPointOrder; }
+    const QVector<QUuid>& pointOrder() const { return mPointOrder; }
 
     RuntimeLinkTo<RuntimeParameter> mParameter;
     RuntimeLinkTo<RuntimeAutomationTrack> mAutomationTrack;
@@ -59,7 +59,7 @@ private:
     QMap<QUuid, Point> mPoints;
     Zevo::ControllerHandle mControllerHandle;
     Zevo::CurveHandle mCurveHandle;
-    QList<QUuid> mPointOrder;
+    QVector<QUuid> mPointOrder;
 };
 
 // A curve with a private automation track of its own: the fade curves of instruments and

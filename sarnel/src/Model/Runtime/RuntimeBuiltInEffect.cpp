@@ -28,8 +28,9 @@ Zevo::PropertyHandle RuntimeAbstractBuiltInEffect::propertyHandle(const QString&
 
 void RuntimeAbstractBuiltInEffect::setPropertyValue(const QString& name, const QVariant& value)
 {
-    // A dragged control or an automation sends one name many times in a row.
-    if (name != mLastName) {
+    // A dragged control or an automation sends one name many times in a row, mostly the very
+    // same string.
+    if (!name.isSharedWith(mLastName) && name != mLastName) {
         mLastName = name;
         mLastIndex = propertyIndex(name);
     }
@@ -38,9 +39,52 @@ void RuntimeAbstractBuiltInEffect::setPropertyValue(const QString& name, const Q
         return;
     if (size_t(index) >= mPropertyValues.size())
         mPropertyValues.resize(size_t(index) + 1);
-    mPropertyValues[size_t(index)] = value;
+    mPropertyValues[size_t(index)].store(value);
     ++mParameterSendCount;
     pushPropertyValue(index);
+}
+
+void RuntimeAbstractBuiltInEffect::StoredValue::store(const QVariant& value)
+{
+    // Numbers sit unshared in the variant's own storage under their type id: read there, a
+    // value costs no call into the library.
+    const QVariant::DataPtr& data = value.data_ptr();
+    const int numberType = data.is_shared ? int(QMetaType::UnknownType) : int(data.type);
+    switch (numberType) {
+    case QMetaType::Int:
+        number.i = data.data.i;
+        break;
+    case QMetaType::Float:
+        number.f = data.data.f;
+        break;
+    case QMetaType::Bool:
+        number.b = data.data.b;
+        break;
+    default:
+        type = value.userType();
+        other = value;
+        hasOther = true;
+        return;
+    }
+    type = numberType;
+    if (hasOther) {
+        other = QVariant();
+        hasOther = false;
+    }
+}
+
+QVariant RuntimeAbstractBuiltInEffect::StoredValue::toVariant() const
+{
+    switch (type) {
+    case QMetaType::Int:
+        return QVariant(number.i);
+    case QMetaType::Float:
+        return QVariant(number.f);
+    case QMetaType::Bool:
+        return QVariant(number.b);
+    default:
+        return other;
+    }
 }
 
 void RuntimeAbstractBuiltInEffect::pushPropertyValue(int index)
@@ -48,24 +92,23 @@ void RuntimeAbstractBuiltInEffect::pushPropertyValue(int index)
     if (!isValid())
         return;
     // An effect the engine could not make has nothing to take the value.
-    if (index < 0 || size_t(index) >= mPropertyValues.size() || !Zevo::guidIsValid(mBuiltInEffectHandle.id()))
+    if (!mHasRuntimeEffect || index < 0 || size_t(index) >= mPropertyValues.size())
         return;
-    const QVariant& value = mPropertyValues[size_t(index)];
+    const StoredValue& value = mPropertyValues[size_t(index)];
     Zevo::EffectParameterHandle& parameter = parameterHandle(index);
     // Fire and forget: a refused value leaves the parameter as it was, and the runtime logs it.
-    // The stored value is of exactly the switched type, so it is read in place.
-    switch (int(value.userType())) {
+    switch (value.type) {
     case QMetaType::Int:
-        parameter.setValueInt(*static_cast<const int*>(value.constData()));
+        parameter.setValueInt(value.number.i);
         break;
     case QMetaType::Float:
-        parameter.setValueFloat(*static_cast<const float*>(value.constData()));
+        parameter.setValueFloat(value.number.f);
         break;
     case QMetaType::Bool:
-        parameter.setValueBool(*static_cast<const bool*>(value.constData()));
+        parameter.setValueBool(value.number.b);
         break;
     case QMetaType::QByteArray: {
-        const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
+        const QByteArray& bytes = *static_cast<const QByteArray*>(value.other.constData());
         parameter.setValueData(bytes.constData(), bytes.size());
         break;
     }
@@ -89,9 +132,10 @@ void RuntimeAbstractBuiltInEffect::createRuntime(Zevo::Manager* runtime)
     mParameterHandles.clear();
     if (runtime)
         LOG_ZEVO_ERROR(runtime->createBuiltInEffect(QUuid_toZevoGuid(id()), dspType(), &mBuiltInEffectHandle));
+    mHasRuntimeEffect = Zevo::guidIsValid(mBuiltInEffectHandle.id());
     // In index order, so that every run pushes the same model the same way.
     for (size_t index = 0; index < mPropertyValues.size(); ++index) {
-        if (mPropertyValues[index].isValid())
+        if (mPropertyValues[index].isSet())
             pushPropertyValue(int(index));
     }
     attachToChain();
@@ -104,6 +148,7 @@ void RuntimeAbstractBuiltInEffect::destroyRuntime()
     if (Zevo::guidIsValid(mBuiltInEffectHandle.id()))
         LOG_ZEVO_ERROR(mBuiltInEffectHandle.destroy());
     mBuiltInEffectHandle = Zevo::BuiltInEffectHandle();
+    mHasRuntimeEffect = false;
     mParameterHandles.clear();
 }
 

@@ -35,7 +35,8 @@ public:
     // The last value stored for the DSP parameter; invalid when none was.
     QVariant parameterValue(int index) const
     {
-        return index >= 0 && size_t(index) < mPropertyValues.size() ? mPropertyValues[size_t(index)] : QVariant();
+        return index >= 0 && size_t(index) < mPropertyValues.size() ? mPropertyValues[size_t(index)].toVariant()
+                                                                      : QVariant();
     }
     // How many values reached a DSP parameter so far, repeats included.
     int parameterSendCount() const { return mParameterSendCount; }
@@ -48,8 +49,29 @@ private:
     // The runtime parameter's handle, made once per index so that it keeps its resolved effect.
     Zevo::EffectParameterHandle& parameterHandle(int index);
 
-    // By DSP parameter index; an invalid value where none was given.
-    std::vector<QVariant> mPropertyValues;
+    // A stored value: int, float and bool as plain numbers, so that a stream of values from a
+    // dragged control or an automation is stored and pushed without variant calls; any other
+    // value (byte arrays, types the runtime refuses) as given.
+    struct StoredValue
+    {
+        void store(const QVariant& value);
+        QVariant toVariant() const;
+        bool isSet() const { return type != QMetaType::UnknownType; }
+
+        int type = QMetaType::UnknownType;
+        union {
+            int i;
+            float f;
+            bool b;
+        } number = { 0 };
+        QVariant other;
+        bool hasOther = false;
+    };
+
+    // By DSP parameter index; unset where none was given.
+    std::vector<StoredValue> mPropertyValues;
+    // The engine made the effect (the handle's id is valid).
+    bool mHasRuntimeEffect = false;
     std::vector<Zevo::EffectParameterHandle> mParameterHandles;
     Zevo::BuiltInEffectHandle mBuiltInEffectHandle;
     QString mLastName;

@@ -19,6 +19,8 @@
 
 #include <QTimer>
 
+#include <cstring>
+
 namespace {
 
 
@@ -161,7 +163,11 @@ bool streams(const RuntimeSound* sound)
         const RuntimeAudioFile* file = single->runtimeAudioFile();
         return file && file->loadingMode() == RuntimeAudioFile::Streaming;
     }
-    for (RuntimeLink* link : sound->inboundLinks("container")) {
+    const std::vector<RuntimeLink*>& links = sound->inboundLinksAsArrived();
+    for (size_t i = 0; i < links.size(); ++i) {
+        const RuntimeLink* link = links[i];
+        if (std::strcmp(link->name(), "container") != 0)
+            continue;
         auto* held = qobject_cast<const RuntimeSound*>(link->owner());
         if (held && streams(held))
             return true;
@@ -171,17 +177,23 @@ bool streams(const RuntimeSound* sound)
 
 } // namespace
 
-// Every sound twin asks for this on its creation and teardown, so the walk allocates no sets:
-// each parameter twin links to its event once, and each sound to its parameter once.
+// Every sound twin asks for this on its creation and teardown, so the walk reads the links in
+// place, by index (a twin evaluated on the way cannot leave a dangling iterator): each
+// parameter twin links to its event once, and each sound to its parameter once.
 int RuntimeEvent::derivedSchedulingMode() const
 {
     int sounds = 0;
     bool nests = false;
-    for (RuntimeLink* owning : inboundLinks()) {
-        auto* parameter = qobject_cast<RuntimeParameter*>(owning->owner());
+    const std::vector<RuntimeLink*>& owners = inboundLinksAsArrived();
+    for (size_t i = 0; i < owners.size(); ++i) {
+        auto* parameter = qobject_cast<RuntimeParameter*>(owners[i]->owner());
         if (!parameter)
             continue;
-        for (RuntimeLink* placing : parameter->inboundLinks("parameter")) {
+        const std::vector<RuntimeLink*>& placings = parameter->inboundLinksAsArrived();
+        for (size_t j = 0; j < placings.size(); ++j) {
+            const RuntimeLink* placing = placings[j];
+            if (std::strcmp(placing->name(), "parameter") != 0)
+                continue;
             auto* sound = qobject_cast<RuntimeSound*>(placing->owner());
             if (!sound || !sound->isValid())
                 continue;

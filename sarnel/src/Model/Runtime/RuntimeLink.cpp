@@ -110,9 +110,9 @@ void RuntimeOrderedLink::shiftIndices(RuntimeObject* target, qint32 from, int st
     for (qint32 index = from;; ++index) {
         RuntimeOrderedLink* found = nullptr;
         for (int i = 0; i < links.size(); ++i) {
-            auto* ordered = dynamic_cast<RuntimeOrderedLink*>(links.at(i));
-            if (ordered && ordered->mIndex == index) {
-                found = ordered;
+            RuntimeLink* link = links.at(i);
+            if (link->mOrdered && link->mIndex == index) {
+                found = static_cast<RuntimeOrderedLink*>(link);
                 links.removeAt(i);
                 break;
             }

@@ -16,9 +16,10 @@ public:
     RuntimeLink& operator=(const RuntimeLink&) = delete;
 
     // None for plain links; the name of the partner link a mirrored link follows.
-    virtual const char* mirrorName() const { return nullptr; }
-    // -1 for plain links and for ordered links that are detached.
-    virtual qint32 index() const { return -1; }
+    const char* mirrorName() const { return mMirrorName; }
+    // -1 for plain links and for ordered links that are detached. Kept here rather than in
+    // the subclasses, so that walks over many links read them without a virtual call.
+    qint32 index() const { return mIndex; }
 
     RuntimeObject* owner() const { return mOwner; }
     const char* name() const { return mName; }
@@ -35,8 +36,14 @@ protected:
     void attach(RuntimeObject* target);
     void detach();
 
+    qint32 mIndex = -1;
+    const char* mMirrorName = nullptr;
+    // Set by ordered links, whose indices shift together.
+    bool mOrdered = false;
+
 private:
     friend class RuntimeObject;
+    friend class RuntimeOrderedLink;
     RuntimeObject* mOwner = nullptr;
     const char* mName = "";
     RuntimeObject* mTarget = nullptr;
@@ -47,11 +54,10 @@ private:
 class RuntimeMirroredLink : public RuntimeLink
 {
 public:
-    const char* mirrorName() const override { return mMirrorName; }
+    RuntimeMirroredLink() { mMirrorName = ""; }
 
 private:
     friend class RuntimeObject;
-    const char* mMirrorName = "";
 };
 
 // A link with an index among the links of its name at one target; the target's runtime list
@@ -61,7 +67,7 @@ class RuntimeOrderedLink : public RuntimeLink
 public:
     static constexpr qint32 Last = 2147483647;
 
-    qint32 index() const override { return mIndex; }
+    RuntimeOrderedLink() { mOrdered = true; }
     using RuntimeLink::setTarget;
     // Places the link at the index among the target's links of its name; the others at and
     // after the index move up by one. None clears.
@@ -74,9 +80,6 @@ public:
     // This link's place among the target's links of its name whose owners are valid (the
     // link itself always counts); -1 without a target.
     qint32 positionAmongValid() const;
-
-private:
-    qint32 mIndex = -1;
 };
 
 // Link members as their twin class declares them: the target read as that class.

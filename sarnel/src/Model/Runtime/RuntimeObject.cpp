@@ -5,6 +5,8 @@
 #include "RuntimeValidityWatcher.h"
 #include "SoundSystem.h"
 
+#include <QMetaMethod>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -158,7 +160,8 @@ void RuntimeObject::updateValidity()
         if (RuntimeObject* owner = link->owner())
             owner->updateValidity();
     }
-    emit isValidChanged();
+    if (mValidityListened)
+        emit isValidChanged();
 
     if (!valid) {
         const LinkList outbound(mOutbound.begin(), mOutbound.end());
@@ -189,6 +192,13 @@ void RuntimeObject::notifyLinkSets()
             }
         }
     }
+}
+
+void RuntimeObject::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&RuntimeObject::isValidChanged))
+        mValidityListened = true;
+    QObject::connectNotify(signal);
 }
 
 void RuntimeObject::updateForConnectedToGraphChanged()

@@ -68,6 +68,9 @@ public:
     // The links of other twins that point at this one and carry the name (every one for an
     // empty name): unordered ones in the order they arrived, then ordered ones by index.
     QList<RuntimeLink*> inboundLinks(const char* name = "") const;
+    // Every inbound link in the order of arrival, read in place: for walks that neither care
+    // about order nor change links while they read.
+    const std::vector<RuntimeLink*>& inboundLinksAsArrived() const { return mInbound; }
     const std::vector<RuntimeLink*>& outboundLinks() const { return mOutbound; }
 
     void addValidityWatcher(RuntimeValidityWatcher* watcher);
@@ -103,6 +106,9 @@ protected:
 
     void setBlockingFlag(BlockingFlag flag, bool set);
     void setId(const QUuid& id) { mId = id; }
+    // Remembers that the validity signal has a receiver: most twins have none, and asking
+    // Qt on every change costs a read of the object's connection data.
+    void connectNotify(const QMetaMethod& signal) override;
     // The runtime manager of the sound system, or none.
     Zevo::Manager* runtimeManager() const;
     // Seconds as the runtime's 32-bit sample positions at the sound system's rate (48 kHz
@@ -139,4 +145,6 @@ private:
     // Stands for the twin's place in the set of twins being evaluated: a nested evaluation
     // of the same twin is dropped.
     bool mEvaluating = false;
+    // Set once isValidChanged has been connected (never cleared: emitting to no one is safe).
+    bool mValidityListened = false;
 };

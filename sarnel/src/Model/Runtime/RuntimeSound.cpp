@@ -2,6 +2,7 @@
 
 #include "Model/MixerEffect.h"
 #include "RuntimeAudioFile.h"
+#include "RuntimeEvent.h"
 #include "RuntimeSoundContainer.h"
 #include "RuntimeStrip.h"
 #include "SoundSystem.h"
@@ -124,20 +125,24 @@ void RuntimeSound::updateEventSchedulingMode()
 {
     // The event twin re-evaluates whether its instance must schedule ahead (a sound that
     // streams or is triggered needs a longer lookahead).
-    RuntimeObject* event = eventTwin();
-    if (!event)
+    RuntimeObject* twin = eventTwin();
+    if (!twin)
         return;
-    // Twins live on the interface thread: one remembered class is enough to skip the lookup
-    // by name for every sound of the same kind of event.
+    if (auto* event = qobject_cast<RuntimeEvent*>(twin)) {
+        event->updateSchedulingMode();
+        return;
+    }
+    // Another kind of event twin answers by name. Twins live on the interface thread: one
+    // remembered class is enough to skip the lookup for every sound of the same kind of event.
     static const QMetaObject* lastClass = nullptr;
     static int lastIndex = -1;
-    const QMetaObject* eventClass = event->metaObject();
+    const QMetaObject* eventClass = twin->metaObject();
     if (eventClass != lastClass) {
         lastClass = eventClass;
         lastIndex = eventClass->indexOfMethod("updateSchedulingMode()");
     }
     if (lastIndex >= 0)
-        eventClass->method(lastIndex).invoke(event, Qt::DirectConnection);
+        eventClass->method(lastIndex).invoke(twin, Qt::DirectConnection);
 }
 
 bool RuntimeSound::computeValidity()

@@ -1,8 +1,8 @@
 // The audition heard: a project's sound system on the non-real-time WAV writer, chosen through
 // the audio settings, writes "zevooutput.wav" into the current folder while the test steps it.
 // An event with a generated file on its timeline plays as the engine alone plays that file, and
-// edits made while it plays (volume, pitch) change what is heard when it plays again; a moved
-// automation point reaches the runtime curve. The runtime is left empty when the sound system goes.
+// edits made while it plays (volume, pitch, a volume automation point) are heard in the running
+// sound. The runtime is left empty when the sound system goes.
 #include "RuntimeEventTestSupport.h"
 
 #include "AudioSettings.h"
@@ -116,6 +116,32 @@ double frequency(const std::vector<float>& samples, long from, long frames)
     return crossings * double(kRate) / double(frames);
 }
 
+// Start of the first tone period from `from` whose level is below `level` (-1: none).
+long firstPeriodBelow(const std::vector<float>& samples, long from, double level)
+{
+    const long period = long(kRate / kFrequency);
+    for (long at = from; at + period <= long(samples.size()); at += period / 4)
+        if (rms(samples, at, period) < level)
+            return at;
+    return -1;
+}
+
+// The first rising zero crossing from `from` after which the next comes within three quarters of
+// the tone's period: where the pitch rose (-1: never).
+long firstShortPeriod(const std::vector<float>& samples, long from)
+{
+    const double period = kRate / kFrequency;
+    long previous = -1;
+    for (long i = from + 1; i < long(samples.size()); i++) {
+        if (!(samples[size_t(i - 1)] < 0.0f && samples[size_t(i)] >= 0.0f))
+            continue;
+        if (previous >= 0 && double(i - previous) < 0.75 * period)
+            return previous;
+        previous = i;
+    }
+    return -1;
+}
+
 // The count of every model repository of the runtime.
 std::map<std::string, int> repositoryCounts(Zevo::Manager* runtime)
 {
@@ -169,8 +195,7 @@ protected:
     }
 
     // Plays the audition from the start until its timeline passes the content's end. With an
-    // edit, the edit is made once the timeline has passed `at` seconds, and the audition then
-    // plays a second time from the start, which the test compares with the first.
+    // edit, the edit is made once the timeline has passed `at` seconds, while the sound plays.
     void audition(double at = -1.0, const std::function<void()>& edit = nullptr)
     {
         twin->acquireEventInstance();
@@ -183,8 +208,6 @@ protected:
         if (edit) {
             ASSERT_TRUE(past(at)) << line.getPosition();
             edit();
-            ASSERT_TRUE(past(kSeconds + 0.1)) << line.getPosition();
-            twin->play();
         }
         ASSERT_TRUE(past(kSeconds + 0.1)) << line.getPosition();
         twin->stopImmediate();
@@ -232,14 +255,13 @@ protected:
         return leftChannel(QDir(folder.path()).filePath(QStringLiteral("zevooutput.wav")));
     }
 
-    // Where the two passes of an edited audition begin in what was heard.
-    static void passes(const std::vector<float>& left, long* first, long* second)
+    // Where the one pass of the audition begins and ends in what was heard.
+    static void pass(const std::vector<float>& left, long* first, long* last)
     {
         *first = firstSound(left);
         ASSERT_GE(*first, 0) << "the WAV writer wrote " << left.size() << " frames";
-        *second = firstSound(left, size_t(*first + kFrames + 64));
-        ASSERT_GE(*second, 0);
-        ASSERT_LE(*second + kFrames, long(left.size()));
+        *last = lastSound(left);
+        ASSERT_GT(*last, *first + kRate / 2);
     }
 
     // One and a half seconds of the tone.
@@ -282,35 +304,44 @@ TEST_F(RuntimeEventAuditionAudioTest, TheAuditionSoundsAsTheEngineAlonePlayingTh
     EXPECT_GT(rms(left, event + kFrames - kRate / 10, kRate / 20), 0.2) << "heard to the end of the file";
 }
 
-TEST_F(RuntimeEventAuditionAudioTest, LoweringTheVolumeBy6DecibelsWhilePlayingHalvesTheLevel)
+TEST_F(RuntimeEventAuditionAudioTest, LoweringTheVolumeBy6DecibelsWhilePlayingHalvesTheLevelOfTheRunningSound)
 {
     ASSERT_NO_FATAL_FAILURE(audition(0.5, [&] { edit([&] { single->setVolume(-6.0f); }); }));
     const std::vector<float> left = heard();
-    long first = 0, second = 0;
-    ASSERT_NO_FATAL_FAILURE(passes(left, &first, &second));
+    long first = 0, last = 0;
+    ASSERT_NO_FATAL_FAILURE(pass(left, &first, &last));
     const double before = rms(left, first + kRate / 10, kRate / 5);
     EXPECT_GT(before, 0.2) << "the tone is heard";
-    EXPECT_NEAR(rms(left, second + kRate / 10, kRate / 5) / before, 0.5012, 0.002);
+    // The level drops while the sound plays, soon after the edit.
+    const long drop = firstPeriodBelow(left, first, 0.75 * before);
+    ASSERT_GE(drop, 0) << "the level never dropped";
+    EXPECT_GT(drop - first, long(0.5 * kRate));
+    EXPECT_LT(drop - first, long(0.75 * kRate));
+    EXPECT_NEAR(rms(left, drop + kRate / 20, last - drop - kRate / 10) / before, 0.5012, 0.002);
+    EXPECT_NEAR(double(last - first), double(kFrames), kRate / 50.0) << "one pass, not restarted";
 }
 
-TEST_F(RuntimeEventAuditionAudioTest, RaisingThePitchAnOctaveWhilePlayingDoublesTheFrequencyAndHalvesTheLength)
+TEST_F(RuntimeEventAuditionAudioTest, RaisingThePitchAnOctaveWhilePlayingDoublesTheFrequencyAndHalvesWhatIsLeft)
 {
     ASSERT_NO_FATAL_FAILURE(audition(0.5, [&] { edit([&] { single->setPitch(12.0f); }); }));
     const std::vector<float> left = heard();
-    long first = 0, second = 0;
-    ASSERT_NO_FATAL_FAILURE(passes(left, &first, &second));
+    long first = 0, last = 0;
+    ASSERT_NO_FATAL_FAILURE(pass(left, &first, &last));
     EXPECT_NEAR(frequency(left, first + kRate / 10, kRate / 5), kFrequency, 10.0);
-    EXPECT_NEAR(frequency(left, second + kRate / 10, kRate / 5), 2.0 * kFrequency, 10.0);
-    EXPECT_NEAR(double(lastSound(left) - second), kFrames / 2.0, kRate / 50.0) << "the file plays in half its time";
+    const long change = firstShortPeriod(left, first);
+    ASSERT_GE(change, 0) << "the pitch never rose";
+    EXPECT_GT(change - first, long(0.5 * kRate));
+    EXPECT_LT(change - first, long(0.75 * kRate));
+    EXPECT_NEAR(frequency(left, change + kRate / 20, kRate / 5), 2.0 * kFrequency, 10.0);
+    // The rest of the file plays in half its time.
+    const double played = double(change - first);
+    EXPECT_NEAR(double(last - first), played + (kFrames - played) / 2.0, kRate / 50.0);
 }
 
-// The playback core neither evaluates automation controllers nor plays an event that has them
-// yet, so the moved point is checked where it lands: in the runtime curve of the sound's volume
-// controller on the timeline.
-TEST_F(RuntimeEventAuditionAudioTest, MovingAVolumeAutomationPointMovesItInTheRuntimeCurve)
+TEST_F(RuntimeEventAuditionAudioTest, MovingAVolumeAutomationPointWhilePlayingChangesTheEnvelope)
 {
     // Flat at 0 dB: points at 0, 0.75 and 1.25 s of the timeline.
-    AutomationPoint* last = nullptr;
+    AutomationPoint* moved = nullptr;
     edit([&] {
         AutomationTrack* automation = single->createAutomationTrack(QStringLiteral("volume"));
         ASSERT_NE(automation, nullptr);
@@ -322,26 +353,36 @@ TEST_F(RuntimeEventAuditionAudioTest, MovingAVolumeAutomationPointMovesItInTheRu
         for (double position : { 0.0, 0.75, 1.25 }) {
             ManagedObjectPtr point(project->create(QStringLiteral("AutomationPoint")));
             held.append(point);
-            last = qobject_cast<AutomationPoint*>(point.data());
-            ASSERT_NE(last, nullptr);
-            last->setPosition(position);
-            last->setValue(0.0f);
-            curve->addAutomationPoint(last);
+            moved = qobject_cast<AutomationPoint*>(point.data());
+            ASSERT_NE(moved, nullptr);
+            moved->setPosition(position);
+            moved->setValue(0.0f);
+            curve->addAutomationPoint(moved);
         }
     });
     ASSERT_FALSE(HasFatalFailure());
-    RuntimeAutomationCurve* curve = last->automationCurve()->runtimeObject();
+    RuntimeAutomationCurve* curve = moved->automationCurve()->runtimeObject();
     ASSERT_NE(curve, nullptr);
     ASSERT_TRUE(curve->isValid());
     ASSERT_TRUE(curve->controllerHandle().model()) << "on the timeline's volume controller";
-    const Lines built = recorder->take();
-    EXPECT_LT(lineAt(built, "insert curve point at sample 60000 0"), std::ptrdiff_t(built.size()));
 
-    edit([&] { last->setValue(-20.0f); });
-    const Lines moved = recorder->take();
-    EXPECT_LT(lineAt(moved, "insert curve point at sample 60000 -20"), std::ptrdiff_t(moved.size()));
-    EXPECT_EQ(lineAt(moved, "insert curve point at sample 0 -20"), std::ptrdiff_t(moved.size()))
-        << "only the moved point changes";
+    // The last point goes to -20 dB while the audition plays, before the curve reaches it.
+    ASSERT_NO_FATAL_FAILURE(audition(0.3, [&] { edit([&] { moved->setValue(-20.0f); }); }));
+    const std::vector<float> left = heard();
+    long first = 0, last = 0;
+    ASSERT_NO_FATAL_FAILURE(pass(left, &first, &last));
+    const auto level = [&](double at) { return rms(left, first + long(at * kRate), kRate / 20); };
+    const double full = level(0.1);
+    EXPECT_GT(full, 0.2) << "the tone is heard";
+    EXPECT_NEAR(level(0.6) / full, 1.0, 0.01) << "flat at 0 dB up to 0.75 s";
+    // From 0.75 s the level falls to -20 dB at 1.25 s and stays there.
+    double previous = level(0.75);
+    for (double at = 0.8; at < 1.2; at += 0.05) {
+        EXPECT_LT(level(at), previous) << "still falling at " << at << " s";
+        previous = level(at);
+    }
+    EXPECT_NEAR(20.0 * std::log10(level(1.3) / full), -20.0, 0.3);
+    EXPECT_NEAR(20.0 * std::log10(level(1.42) / full), -20.0, 0.3);
 }
 
 TEST_F(RuntimeEventAuditionAudioTest, TheRuntimeIsEmptyWhenTheSoundSystemGoesAndAfterDeleteUndoRedo)

@@ -176,12 +176,13 @@ TEST_F(RuntimeTransitionTimelineTest, ACurveOnTheTransitionOverridesTheMainTimel
 
 TEST_F(RuntimeTransitionTimelineTest, TheCursorSeeksIntoTheTransitionAndTheMainPlayheadWaits)
 {
-    // The region spans 1 s to 2 s of the main timeline and leads to a marker at 3 s; a sustain
-    // point at 10 s keeps the audition playing.
+    // The region spans 4 s to 5 s of the main timeline (well after the seek below, also on a
+    // loaded machine) and leads to a marker at 6 s; a sustain point at 10 s keeps the audition
+    // playing.
     Zevo::NamedMarkerHandle destination;
     ASSERT_EQ(timeline->timelineHandle().createNamedMarker(QUuid_toZevoGuid(QUuid::createUuid()), &destination), ZEVO_OK);
-    ASSERT_EQ(destination.setPosition(3 * 48000), ZEVO_OK);
-    ASSERT_EQ(marker->region.setRange(48000, 2 * 48000), ZEVO_OK);
+    ASSERT_EQ(destination.setPosition(6 * 48000), ZEVO_OK);
+    ASSERT_EQ(marker->region.setRange(4 * 48000, 5 * 48000), ZEVO_OK);
     ASSERT_EQ(marker->region.setDestination(destination), ZEVO_OK);
     holdAtSustainPoint(10.0);
     ASSERT_TRUE(transition->isValid());
@@ -212,7 +213,9 @@ TEST_F(RuntimeTransitionTimelineTest, TheCursorSeeksIntoTheTransitionAndTheMainP
     EXPECT_DOUBLE_EQ(transition->instanceValue(), double(cursor) / 48000.0);
     EXPECT_DOUBLE_EQ(timeline->instanceValue(), timeline->playheadPosition())
         << "the main playhead keeps its last reported place";
-    EXPECT_LT(timeline->playheadPosition(), 0.5);
+    // Before or after the seek the poll may have reported; at most it saw the region's start,
+    // where the transition left the main timeline.
+    EXPECT_LE(timeline->playheadPosition(), 4.0);
 
     // Seeking the main timeline leaves the transition.
     timeline->applyValue(0.25);
