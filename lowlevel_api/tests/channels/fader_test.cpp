@@ -69,6 +69,35 @@ TEST_F(FaderTest, LinearFadeAcrossBlocksReportsTheLevelReached)
     }
 }
 
+TEST_F(FaderTest, PointsAddedAfterQuietBlocksAreHeardAndForgottenOnceDone)
+{
+    // Blocks in which nothing changes take the clock hook's unlocked path.
+    std::vector<float> quiet = run(3);
+    for (float sample : quiet)
+        ASSERT_EQ(sample, 1.0f);
+    EXPECT_EQ(fader->mNoFadePoints, 1);
+    const unsigned long long start = nextBlockClock() + 100 * kSample;
+    ASSERT_EQ(fader->addFadePoint(start, 1.0f), ZEVO_OK);
+    ASSERT_EQ(fader->addFadePoint(start + 100 * kSample, 0.5f), ZEVO_OK);
+    std::vector<float> samples = run(1);
+    EXPECT_NEAR(samples[99], 1.0f, 1e-5f);
+    EXPECT_NEAR(samples[150], 0.75f, 1e-4f);
+    EXPECT_NEAR(samples[200], 0.5f, 1e-4f);
+    EXPECT_EQ(fader->mNoFadePoints, 0);
+    // Once the last point lies behind the block, the list empties and the level stays.
+    samples = run(2);
+    EXPECT_NEAR(samples.back(), 0.5f, 1e-5f);
+    unsigned int count = 4;
+    ASSERT_EQ(fader->getFadePoints(&count, nullptr, nullptr), ZEVO_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(fader->mNoFadePoints, 1);
+    // Removing from an empty list changes nothing, but the next hook still reports the state anew.
+    ASSERT_EQ(fader->removeFadePoints(10 * kSample, 20 * kSample, true), ZEVO_OK);
+    EXPECT_EQ(fader->mNoFadePoints, 0);
+    run(1);
+    EXPECT_EQ(fader->mNoFadePoints, 1);
+}
+
 TEST_F(FaderTest, MoreThanFourPointsInOneBlockRefillTheCache)
 {
     run(1);
