@@ -207,6 +207,20 @@ ZEVO_RESULT ChannelControl::getDSPClock(unsigned long long* dspClock, unsigned l
                        (void*)parentClock);
 }
 
+ZEVO_RESULT ChannelGroupI::readPublicDSPClock(const void* handle, unsigned long long* dspClock,
+                                              unsigned long long* parentClock)
+{
+    ChannelGroupI* group = nullptr;
+    ZEVO_CHECK_RESULT(validate(handle, &group, nullptr));
+    unsigned long long clock = 0, parent = 0;
+    ZEVO_CHECK_RESULT(group->getDSPClock(dspClock ? &clock : nullptr, parentClock ? &parent : nullptr));
+    if (dspClock)
+        *dspClock = toPublicClock(clock);
+    if (parentClock)
+        *parentClock = toPublicClock(parent);
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT ChannelControl::setDelay(unsigned long long dspClockStart, unsigned long long dspClockEnd,
                                      bool stopChannels)
 {

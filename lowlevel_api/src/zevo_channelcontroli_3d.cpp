@@ -395,11 +395,17 @@ ZEVO_RESULT ChannelControlI::update3D(int elapsedMs, bool synchronous)
 
     int sourceChannels = 0;
     ZEVO_CHECK_RESULT(getNumSourceChannels(&sourceChannels));
-    ZEVO_CHECK_RESULT(buildPanMatrix3D(mode, sourceChannels));
-
-    ZEVO_CHECK_RESULT(setPitch(mPitch));
-    ZEVO_CHECK_RESULT(setVolume(mVolume, false));
-    return ZEVO_OK;
+    // The matrix, pitch and volume commands of this update join the mixer's queue under one hold of its lock
+    // (each command re-enters it without waiting), so the mixer takes them in the same block.
+    const bool batched = mSystem->mCrit[ZEVO_CRIT_DSP] && mSystem->enterCrit(ZEVO_CRIT_DSP) == ZEVO_OK;
+    ZEVO_RESULT result = buildPanMatrix3D(mode, sourceChannels);
+    if (result == ZEVO_OK)
+        result = setPitch(mPitch);
+    if (result == ZEVO_OK)
+        result = setVolume(mVolume, false);
+    if (batched)
+        mSystem->leaveCrit(ZEVO_CRIT_DSP);
+    return ZEVO_TRACE(result);
 }
 
 } // namespace Zevo

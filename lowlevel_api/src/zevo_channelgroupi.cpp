@@ -733,7 +733,7 @@ ZEVO_RESULT ChannelGroupI::addToUpdateList()
 
 ZEVO_RESULT ChannelGroupI::checkUpdateList()
 {
-    const bool fading = mDSPFader && !((DSPFader*)mDSPFader)->mNoFadePoints;
+    const bool fading = mDSPFader && !__atomic_load_n(&((DSPFader*)mDSPFader)->mNoFadePoints, __ATOMIC_RELAXED);
     const bool needsWork = (mFlags & CHANNELCONTROL_FLAG_RETURN_BUS) || (mMode & CHANNEL_MODE_3D)
                            || !mGainModifierHead.isEmpty() || fading;
     if (needsWork && !(mMode & CHANNELGROUP_MODE_INTERNAL))

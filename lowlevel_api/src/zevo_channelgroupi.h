@@ -32,6 +32,10 @@ public:
 
     /// Not null, 4-byte aligned, check word; with a holder takes the API lock.
     static ZEVO_RESULT validate(const void* handle, ChannelGroupI** group, AutoUpdateLock* lock);
+    /// getDSPClock of the public API (clocks in output samples) without the API lock, for the runtime thread
+    /// that owns the group and reads many group clocks in one update.
+    static ZEVO_RESULT readPublicDSPClock(const void* handle, unsigned long long* clock,
+                                          unsigned long long* parentClock);
 
     /// Creates a group of `system` with its "ChanGroup Fader" (a copy of `name` kept when given). The
     /// group is not placed under any parent; the caller does that.

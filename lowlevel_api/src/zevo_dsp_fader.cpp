@@ -76,9 +76,9 @@ ZEVO_RESULT faderReset(ZEVO_DSP_STATE* state)
     fader->mLevel = 1.0f;
     memset(fader->mFadePointData, 0, sizeof(fader->mFadePointData));
     fader->mCacheCount = 0;
-    fader->mFadePointsDirty = 1;
+    __atomic_store_n(&fader->mFadePointsDirty, 1, __ATOMIC_RELEASE);
     fader->mMaxVolume = 1.0f;
-    fader->mNoFadePoints = 1;
+    __atomic_store_n(&fader->mNoFadePoints, 1, __ATOMIC_RELAXED);
     __atomic_store_n(&fader->mGainResetPending, 0, __ATOMIC_RELEASE);
     return ZEVO_OK;
 }
@@ -209,9 +209,9 @@ void DSPFader::resetFull(bool api)
     mBlockLength = 0;
     memset(mFadePointData, 0, sizeof(mFadePointData));
     mCacheCount = 0;
-    mFadePointsDirty = 1;
+    __atomic_store_n(&mFadePointsDirty, 1, __ATOMIC_RELEASE);
     mMaxVolume = 1.0f;
-    mNoFadePoints = 1;
+    __atomic_store_n(&mNoFadePoints, 1, __ATOMIC_RELAXED);
     __atomic_store_n(&mGainResetPending, 0, __ATOMIC_RELEASE);
     mClockSource = nullptr;
     mClockUnit = nullptr;
@@ -293,8 +293,8 @@ ZEVO_RESULT DSPFader::addFadePointLocked(unsigned long long clock, float volume)
     }
     before->addBefore(&point->mNode);
     mMaxVolume = wasEmpty ? volume : (volume > mMaxVolume ? volume : mMaxVolume);
-    mFadePointsDirty = 1;
-    mNoFadePoints = 0;
+    __atomic_store_n(&mFadePointsDirty, 1, __ATOMIC_RELEASE);
+    __atomic_store_n(&mNoFadePoints, 0, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
@@ -322,7 +322,7 @@ ZEVO_RESULT DSPFader::removeFadePointsLocked(unsigned long long start, unsigned 
         n = next;
     }
     if (removed)
-        mFadePointsDirty = 1;
+        __atomic_store_n(&mFadePointsDirty, 1, __ATOMIC_RELEASE);
     if (start == 0 && end >= (~0ull & kWholeClockMask)) {
         if (mConnection)
             __atomic_store_n(&mGainResetPending, 1, __ATOMIC_RELEASE);
@@ -330,7 +330,7 @@ ZEVO_RESULT DSPFader::removeFadePointsLocked(unsigned long long start, unsigned 
     } else if (removed) {
         recomputeMaxVolume();
     }
-    mNoFadePoints = 0;
+    __atomic_store_n(&mNoFadePoints, 0, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
@@ -420,6 +420,18 @@ unsigned int DSPFader::clockStep() const
 
 ZEVO_RESULT DSPFader::updateHook()
 {
+    // Nothing changed since the last block (no fade point added or removed, no reset asked for, no cached
+    // point expired): only the clock unit is refreshed, without the fader lock.
+    if (!__atomic_load_n(&mGainResetPending, __ATOMIC_ACQUIRE) && !(mStateFlags & DSP_STATE_FADER_APPLY_NOW)
+        && !__atomic_load_n(&mFadePointsDirty, __ATOMIC_ACQUIRE)) {
+        const DSPI* clockSource = mClockSource ? mClockSource : this;
+        mClockUnit = clockSource->mParent ? clockSource->mParent : (mParent ? mParent : this);
+        // While nothing is dirty the cache holds the first points of the list: none cached means none listed.
+        const int noPoints = mCacheCount == 0 ? 1 : 0;
+        const bool expired = mCacheCount > 0 && mFadePointData[mCacheCount >= 2 ? 1 : 0].mClock < now();
+        if (!expired && __atomic_load_n(&mNoFadePoints, __ATOMIC_RELAXED) == noPoints)
+            return ZEVO_OK;
+    }
     FaderLock lock(mSystem, true);
     if (__atomic_exchange_n(&mGainResetPending, 0, __ATOMIC_ACQ_REL) && mConnection) {
         mConnection->mGainRampCount = 0;
@@ -434,7 +446,7 @@ ZEVO_RESULT DSPFader::updateHook()
     DSPI* source = mClockSource ? mClockSource : this;
     mClockUnit = source->mParent ? source->mParent : (mParent ? mParent : this);
 
-    bool rebuild = mFadePointsDirty != 0;
+    bool rebuild = __atomic_load_n(&mFadePointsDirty, __ATOMIC_RELAXED) != 0;
     if (!rebuild && mCacheCount > 0) {
         const unsigned long long t = now();
         const DSPFaderCachedPoint& probe = mFadePointData[mCacheCount >= 2 ? 1 : 0];
@@ -442,7 +454,7 @@ ZEVO_RESULT DSPFader::updateHook()
     }
     if (rebuild)
         rebuildCache();
-    mNoFadePoints = mFadePoints.isEmpty() ? 1 : 0;
+    __atomic_store_n(&mNoFadePoints, mFadePoints.isEmpty() ? 1 : 0, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
@@ -472,7 +484,7 @@ void DSPFader::rebuildCache()
         n = next;
     }
     mCacheCount = cached;
-    mFadePointsDirty = 0;
+    __atomic_store_n(&mFadePointsDirty, 0, __ATOMIC_RELAXED);
     for (int i = cached; i < 4; i++) {
         mFadePointData[i].mClock = 0;
         mFadePointData[i].mVolume = 0.0f;
@@ -521,7 +533,7 @@ void DSPFader::refillCacheFromFourth()
         mFadePointData[i].mVolume = 0.0f;
     }
     mCacheCount = held;
-    mFadePointsDirty = 1;
+    __atomic_store_n(&mFadePointsDirty, 1, __ATOMIC_RELEASE);
 }
 
 ZEVO_RESULT DSPFader::query(const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARRAY* out, bool inputsIdle)

@@ -51,8 +51,11 @@ public:
     LinkedListNode mFadePoints;
     DSPFaderCachedPoint mFadePointData[4];
     int mCacheCount;
+    /// Set (atomically) whenever the fade point list changes; the mixer's clock hook reads it without the fader
+    /// lock to skip the locked work on blocks where nothing changed.
     int mFadePointsDirty;
     float mMaxVolume;
+    /// The list was empty at the last clock hook (read and written atomically: the API side reads it unlocked).
     int mNoFadePoints;
     /// Removing every fade point asks the mixer to put the connection's gain back to 1 at its next update of
     /// the unit: the mixer owns that gain while it plays (read and written across threads atomically).

@@ -309,6 +309,9 @@ ZEVO_RESULT executeJobList(DSPJobList* list, unsigned int length, int speakerMod
         return ZEVO_ERR_INVALID_PARAM;
     }
     SystemI* system = list->mSystem;
+    // Jobs run only on the thread that holds the mixer's graph: checked once for the whole list.
+    if (list->mCount > 0 && system && !system->isInMixerThread())
+        ZEVO_ASSERT_FAILED("isInMixerThread()");
     const bool profile = (system->mFlags & ZEVO_INIT_PROFILE_ENABLE) || gGlobals->mMeasureDSPCPU;
     for (int i = 0; i < list->mCount; i++) {
         DSPI* job = list->mJobs[i];

@@ -162,8 +162,6 @@ ZEVO_RESULT dspReadAdapter(ZEVO_DSP_STATE* state, unsigned int length, const ZEV
 
 ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
 {
-    if (mSystem && !mSystem->isInMixerThread())
-        ZEVO_ASSERT_FAILED("isInMixerThread()");
     const ZEVO_DSP_DESCRIPTION* d = mClass.mDescription;
     unsigned int outMask = 0;
     int outChannels = 0;

@@ -2,6 +2,7 @@
 
 #include "zevo.h"
 #include "zevo_busmodel.h"
+#include "zevo_channelgroupi.h"
 #include "zevo_debug.h"
 #include "zevo_instance_repository.h"
 #include "zevo_playback_effect.h"
@@ -306,7 +307,8 @@ ZEVO_RESULT BusInstance::refreshClock()
 {
     if (!mChannelGroup)
         return ZEVO_OK;
-    return ZEVO_TRACE(mChannelGroup->getDSPClock(&mClock, &mParentClock));
+    // The group belongs to this thread: its clocks are read without taking the engine's API lock each time.
+    return ZEVO_TRACE(ChannelGroupI::readPublicDSPClock(mChannelGroup, &mClock, &mParentClock));
 }
 
 } // namespace Zevo

@@ -1,8 +1,11 @@
 // The fader unit on its own: a generator feeds a fader that is the head of the mixed graph.
 #include "channel_test_support.h"
 
+#include "../outputs/zevo_output_test_support.h"
 #include "zevo_dsp_connectioni.h"
 #include "zevo_dsp_fader.h"
+
+#include <cstring>
 
 using namespace Zevo;
 
@@ -67,6 +70,35 @@ TEST_F(FaderTest, LinearFadeAcrossBlocksReportsTheLevelReached)
         const float expected = n < span ? 1.0f - (float)n / (float)span : 0.0f;
         ASSERT_NEAR(samples[n], expected, 1e-4f) << "sample " << n;
     }
+}
+
+TEST_F(FaderTest, PointsAddedAfterQuietBlocksAreHeardAndForgottenOnceDone)
+{
+    // Blocks in which nothing changes take the clock hook's unlocked path.
+    std::vector<float> quiet = run(3);
+    for (float sample : quiet)
+        ASSERT_EQ(sample, 1.0f);
+    EXPECT_EQ(fader->mNoFadePoints, 1);
+    const unsigned long long start = nextBlockClock() + 100 * kSample;
+    ASSERT_EQ(fader->addFadePoint(start, 1.0f), ZEVO_OK);
+    ASSERT_EQ(fader->addFadePoint(start + 100 * kSample, 0.5f), ZEVO_OK);
+    std::vector<float> samples = run(1);
+    EXPECT_NEAR(samples[99], 1.0f, 1e-5f);
+    EXPECT_NEAR(samples[150], 0.75f, 1e-4f);
+    EXPECT_NEAR(samples[200], 0.5f, 1e-4f);
+    EXPECT_EQ(fader->mNoFadePoints, 0);
+    // Once the last point lies behind the block, the list empties and the level stays.
+    samples = run(2);
+    EXPECT_NEAR(samples.back(), 0.5f, 1e-5f);
+    unsigned int count = 4;
+    ASSERT_EQ(fader->getFadePoints(&count, nullptr, nullptr), ZEVO_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(fader->mNoFadePoints, 1);
+    // Removing from an empty list changes nothing, but the next hook still reports the state anew.
+    ASSERT_EQ(fader->removeFadePoints(10 * kSample, 20 * kSample, true), ZEVO_OK);
+    EXPECT_EQ(fader->mNoFadePoints, 0);
+    run(1);
+    EXPECT_EQ(fader->mNoFadePoints, 1);
 }
 
 TEST_F(FaderTest, MoreThanFourPointsInOneBlockRefillTheCache)
@@ -217,6 +249,67 @@ TEST_F(FaderTest, ResetRestoresUnityAndForgetsTheCache)
     unsigned int count = 0;
     ASSERT_EQ(fader->getFadePoints(&count, nullptr, nullptr), ZEVO_OK);
     EXPECT_EQ(count, 1u);
+}
+
+ZEVO_RESULT fillHalf(ZEVO_SOUND*, void* data, unsigned int bytes)
+{
+    int16_t* samples = (int16_t*)data;
+    for (unsigned int i = 0; i < bytes / 2; i++)
+        samples[i] = 16384;
+    return ZEVO_OK;
+}
+
+// A group fader faded from the API thread while a real-time mixer thread runs its clock hook: each fade is
+// played to its end and forgotten, and quiet blocks in between leave the fader as it was.
+TEST(FaderThreads, FadesAddedWhileTheMixerRunsArePlayedAndForgotten)
+{
+    ZevoOutputTest::Instance s;
+    ASSERT_EQ(s.system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ZevoOutputTest::MixCounter counter(s.get());
+    ASSERT_EQ(s.system->init(8, 0, nullptr), ZEVO_OK);
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.format = ZEVO_SOUND_FORMAT_PCM16;
+    exinfo.numchannels = 1;
+    exinfo.defaultfrequency = 48000;
+    exinfo.length = 48000 * 2;
+    exinfo.pcmreadcallback = fillHalf;
+    Zevo::Sound* sound = nullptr;
+    ASSERT_EQ(s.system->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE | ZEVO_LOOP_FORWARD, &exinfo, &sound),
+              ZEVO_OK);
+    Zevo::ChannelGroup* group = nullptr;
+    ASSERT_EQ(s.system->createChannelGroup("faded", &group), ZEVO_OK);
+    Zevo::Channel* channel = nullptr;
+    ASSERT_EQ(s.system->playSound(sound, group, false, &channel), ZEVO_OK);
+    int blocks = counter.postMix();
+    for (int round = 0; round < 8; round++) {
+        unsigned long long now = 0;
+        ASSERT_EQ(group->getDSPClock(&now, nullptr), ZEVO_OK);
+        ASSERT_EQ(group->addFadePoint(now + 256, 1.0f), ZEVO_OK);
+        ASSERT_EQ(group->addFadePoint(now + 512, round % 2 ? 1.0f : 0.5f), ZEVO_OK);
+        if (round % 3 == 0)
+            ASSERT_EQ(group->removeFadePoints(now + 2, now + 3), ZEVO_OK);
+        ASSERT_EQ(s.system->update(), ZEVO_OK);
+        // Enough blocks for both points to lie behind the mixer's clock.
+        unsigned long long end = now;
+        for (int wait = 0; wait < 50 && end <= now + 4096; wait++) {
+            blocks += 1;
+            ASSERT_TRUE(counter.waitForPostMix(blocks, std::chrono::seconds(10)));
+            ASSERT_EQ(group->getDSPClock(&end, nullptr), ZEVO_OK);
+        }
+        blocks = counter.postMix() + 1;
+        ASSERT_TRUE(counter.waitForPostMix(blocks, std::chrono::seconds(10)));
+        unsigned int points = 99;
+        ASSERT_EQ(group->getFadePoints(&points, nullptr, nullptr), ZEVO_OK);
+        EXPECT_EQ(points, 0u) << "round " << round;
+    }
+    ASSERT_EQ(channel->stop(), ZEVO_OK);
+    ASSERT_EQ(group->release(), ZEVO_OK);
+    ASSERT_EQ(sound->release(), ZEVO_OK);
+    ASSERT_EQ(s.system->release(), ZEVO_OK);
+    s.system = nullptr;
+    counter.detach();
 }
 
 } // namespace

@@ -8,22 +8,11 @@
 #include "Model/OfflineImpulseProcessor.h"
 #include "PropertyDescription.h"
 
-#include <QtEndian>
 #include <QtDebug>
 
 namespace {
 
 constexpr int ConvolutionTypeIndex = 15;
-
-// The engine's impulse-response data: the channel count, then the samples, 16-bit little-endian.
-QByteArray impulseResponseBlob(int channels, const QVector<short>& samples)
-{
-    QByteArray blob(2 + 2 * samples.size(), Qt::Uninitialized);
-    qToLittleEndian<qint16>(qint16(channels), blob.data());
-    // The whole array at once: qToLittleEndian copies (and swaps only on big-endian hosts).
-    qToLittleEndian<qint16>(samples.constData(), samples.size(), blob.data() + 2);
-    return blob;
-}
 
 } // namespace
 
@@ -108,8 +97,7 @@ void ConvolutionReverbEffect::setIRFromFilePath(const QString& path)
     const float tail = processor->lastTimeAbove(-80.0f);
     const int t = int(tail / 1000.0f * processor->sampleRate());
     setEndFrame(qMin(t, last));
-    setPropertyValue(
-        "impulseResponse", impulseResponseBlob(processor->channelCount(), processor->processedImpulseResponse()));
+    setPropertyValue("impulseResponse", processor->impulseResponseBlob());
 }
 
 float ConvolutionReverbEffect::startTimeMs() const

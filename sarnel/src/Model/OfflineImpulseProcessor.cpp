@@ -152,23 +152,48 @@ QVector<short> OfflineImpulseProcessor::processedImpulseResponse()
     return mProcessedIR;
 }
 
-void OfflineImpulseProcessor::processIR()
+bool OfflineImpulseProcessor::trimmedSamples(size_t* offset, int* count) const
 {
     const int channels = channelCount();
     const int frames = channels > 0 ? int(mSamples.size()) / channels : 0;
     if (frames == 0)
-        return;
+        return false;
     // A range reaching outside the response (an edit beyond the file, or the unset -1) is
     // held inside it; an empty range gives no samples.
     const int first = qBound(0, mStartFrame, frames - 1);
     const int last = qBound(0, mEndFrame, frames - 1);
     if (last < first)
+        return false;
+    *offset = size_t(first) * size_t(channels);
+    *count = (last - first + 1) * channels;
+    return true;
+}
+
+void OfflineImpulseProcessor::processIR()
+{
+    size_t offset = 0;
+    int count = 0;
+    if (!trimmedSamples(&offset, &count))
         return;
-    mProcessedIR.resize((last - first + 1) * channels);
-    const size_t offset = size_t(first) * size_t(channels);
-    for (int i = 0; i < mProcessedIR.size(); ++i)
+    mProcessedIR.resize(count);
+    for (int i = 0; i < count; ++i)
         mProcessedIR[i] = toSample16(mSamples[offset + size_t(i)]);
     emit processedIRReady(mProcessedIR);
+}
+
+QByteArray OfflineImpulseProcessor::impulseResponseBlob() const
+{
+    size_t offset = 0;
+    int count = 0;
+    if (!trimmedSamples(&offset, &count))
+        count = 0;
+    QByteArray blob(2 + 2 * count, Qt::Uninitialized);
+    char* out = blob.data();
+    qToLittleEndian<qint16>(qint16(channelCount()), out);
+    out += 2;
+    for (int i = 0; i < count; ++i, out += 2)
+        qToLittleEndian<qint16>(toSample16(mSamples[offset + size_t(i)]), out);
+    return blob;
 }
 
 float OfflineImpulseProcessor::lastTimeAbove(float thresholdDb) const

@@ -38,6 +38,9 @@ public:
     // The trimmed 16-bit response, processed first when it is not.
     QVector<short> processedImpulseResponse();
     bool hasProcessedImpulseResponse() const { return !mProcessedIR.isEmpty(); }
+    // The same trimmed response in the engine's layout (the channel count, then the samples, 16-bit
+    // little-endian), written straight from the samples without filling the processed cache.
+    QByteArray impulseResponseBlob() const;
     // The time in ms of the last frame whose energy lies less than `thresholdDb` under the peak.
     float lastTimeAbove(float thresholdDb) const;
     // The energy envelope in dB against the peak, decimated to about `pointCount` values.
@@ -55,6 +58,10 @@ protected:
     void readFinished() override;
 
 private:
+    // The first sample and the sample count of the trim range held inside the response; false when it
+    // gives no samples.
+    bool trimmedSamples(size_t* offset, int* count) const;
+
     std::vector<float> mSamples;
     // The samples the header announced; a shorter stream is padded with silence.
     size_t mExpectedSamples = 0;

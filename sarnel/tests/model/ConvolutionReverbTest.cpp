@@ -149,7 +149,15 @@ TEST_F(ConvolutionReverbTest, EditingTheRangeEmptiesTheCacheButKeepsTheStoredRes
     } ranges[] = { { -1, -1, 1 }, { 19990, 30000, 10 }, { 500, 400, 0 }, { -5, 9, 10 } };
     for (const auto& r : ranges) {
         processor->setRange(r.start, r.end);
-        EXPECT_EQ(processor->processedImpulseResponse().size(), r.samples) << r.start << ".." << r.end;
+        // The engine's blob is written without the cache and holds the same 16-bit samples.
+        const QByteArray blob = processor->impulseResponseBlob();
+        EXPECT_FALSE(processor->hasProcessedImpulseResponse());
+        const QVector<short> processed = processor->processedImpulseResponse();
+        EXPECT_EQ(processed.size(), r.samples) << r.start << ".." << r.end;
+        ASSERT_EQ(blob.size(), 2 + 2 * r.samples) << r.start << ".." << r.end;
+        EXPECT_EQ(qFromLittleEndian<qint16>(blob.constData()), 1);
+        for (int i = 0; i < r.samples; ++i)
+            ASSERT_EQ(sampleAt(blob, i), processed[i]) << r.start << ".." << r.end << " sample " << i;
     }
 }
 
