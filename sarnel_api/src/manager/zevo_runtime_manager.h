@@ -26,6 +26,10 @@ class LoadedCopies;
 class RuntimeBankModel;
 class ShadowBank;
 class SystemI;
+namespace Monitoring {
+class BusDataBuilder;
+class EventDataBuilder;
+} // namespace Monitoring
 struct BankSource;
 
 /// The runtime's tuning values; the defaults are applied when the manager is created.
@@ -232,6 +236,9 @@ public:
     AsyncManager* mAsyncManager = nullptr;
     Monitoring::Module* mMonitoring = nullptr;
     DSP* mMonitoringDSP = nullptr;
+    /// Kept between updates so that their arrays keep their storage.
+    Monitoring::EventDataBuilder* mEventDataBuilder = nullptr;
+    Monitoring::BusDataBuilder* mBusDataBuilder = nullptr;
     /// The engine's file-read totals (other, sample, stream) at the previous system record.
     long long mLastFileUsage[3] = {};
     unsigned int mEngineFlags = 0;

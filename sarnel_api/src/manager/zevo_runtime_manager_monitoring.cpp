@@ -61,25 +61,27 @@ ZEVO_RESULT Manager::addSystemData()
 
 ZEVO_RESULT Manager::addEventData(bool instruments)
 {
-    Monitoring::EventDataBuilder builder;
+    if (!ZEVO_ASSERT(mEventDataBuilder))
+        return ZEVO_ERR_INTERNAL;
+    Monitoring::EventDataBuilder& builder = *mEventDataBuilder;
     builder.init(Monitoring::toMonitoringTime(mPlaybackSystem->lastUpdateClock(), (uint32_t)mPlaybackSystem->outputRate()),
                  instruments);
     ZEVO_RESULT result = Monitoring::visitEventInstances(mPlaybackSystem, mModels->lookup(), &builder);
     if (result == ZEVO_OK)
         result = handOver(mMonitoring, builder.mData, Monitoring::EventInstances);
-    builder.release();
     return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT Manager::addBusData(bool localAuditioning)
 {
-    Monitoring::BusDataBuilder builder;
+    if (!ZEVO_ASSERT(mBusDataBuilder))
+        return ZEVO_ERR_INTERNAL;
+    Monitoring::BusDataBuilder& builder = *mBusDataBuilder;
     builder.init(Monitoring::toMonitoringTime(mPlaybackSystem->lastUpdateClock(), (uint32_t)mPlaybackSystem->outputRate()),
                  localAuditioning);
     ZEVO_RESULT result = Monitoring::visitBuses(mPlaybackSystem, &builder);
     if (result == ZEVO_OK)
         result = handOver(mMonitoring, builder.mData, Monitoring::Buses);
-    builder.release();
     return ZEVO_TRACE(result);
 }
 
