@@ -14,6 +14,7 @@
 #include "zevo_playback_event.h"
 #include "zevo_playback_instrument.h"
 #include "zevo_playback_parameter.h"
+#include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_event.h"
 #include "zevo_threadsafe.h"
@@ -213,6 +214,11 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
         flags |= InstanceLimitMuted;
     if (track && hasObjectPanner(track))
         flags |= InstanceObjectPanner;
+    if (const SnapshotInstance* snapshot = instance->snapshotInstance()) {
+        const float intensity = snapshot->effectiveIntensity();
+        memcpy(&entry.extraValue, &intensity, sizeof(intensity));
+        flags |= EventInstanceMonitoring_HasExtraValue;
+    }
 
     if (mInstruments) {
         const int first = mData.instruments.count();
