@@ -187,6 +187,9 @@ TEST(MonitoringStep, RequestedRecordsReachTheReaderAndOthersAreNotBuilt)
     EXPECT_GT(system.memoryInUse, 0u);
     EXPECT_EQ(system.mixerBufferMicroseconds, (int32_t)((double)rt.blockLength() / 48000.0 * 1000000.0));
     EXPECT_EQ(system.time, Monitoring::toMonitoringTime(rt.playback()->lastUpdateClock(), 48000));
+    // The update's share of the time between updates: the test runs them back to back, each mixing a block.
+    EXPECT_GT(system.cpuUsage[4], 0.0f);
+    EXPECT_LE(system.cpuUsage[4], 100.0f);
 
     EventMonitoringData events;
     ASSERT_EQ(Monitoring::readPacketData(log.last(2), &events), ZEVO_OK);

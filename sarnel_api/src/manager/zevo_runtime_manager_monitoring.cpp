@@ -44,8 +44,7 @@ ZEVO_RESULT Manager::addSystemData()
     float total = 0.0f;
     ZEVO_CHECK_RESULT(mSystem->getCPUUsage(&record.cpuUsage[0], &record.cpuUsage[1], &record.cpuUsage[2],
                                            &record.cpuUsage[3], &total));
-    // The update thread's own share is not measured separately yet: the engine's update figure covers it.
-    record.cpuUsage[4] = 0.0f;
+    record.cpuUsage[4] = mUpdateUsage;
     long long sample = 0, stream = 0, other = 0;
     ZEVO_CHECK_RESULT(mSystem->getFileUsage(&sample, &stream, &other));
     const long long now[3] = { other, sample, stream };
