@@ -52,6 +52,8 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/PeakDataTest.cpp
         ${_audio_tests}/WarningCatcher.h
         ${_audio_tests}/WavFixtures.h
+        ${_audio_tests}/LoopbackPort.h
+        ${_audio_tests}/SoundSystemGameLinkTest.cpp
         ${_audio_tests}/SoundSystemInstrumentationTest.cpp
         ${_audio_tests}/SoundSystemMeteringTest.cpp
         ${_audio_tests}/SoundSystemTest.cpp
