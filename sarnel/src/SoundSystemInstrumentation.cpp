@@ -9,6 +9,8 @@
 
 #include "zevo_monitoring_records.h"
 
+#include <QSet>
+
 namespace {
 
 const uint32_t kPausedFlag = 0x4;
