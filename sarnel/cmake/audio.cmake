@@ -13,8 +13,11 @@ add_library(sarnel_audio STATIC
     ${SARNEL_SRC}/GlobalSingleton.h
     ${SARNEL_SRC}/SoundSystem.cpp
     ${SARNEL_SRC}/SoundSystem.h
+    ${SARNEL_SRC}/SoundSystemInstrumentation.cpp
     ${SARNEL_SRC}/SoundSystemInstrumentation.h
+    ${SARNEL_SRC}/SoundSystemMetering.cpp
     ${SARNEL_SRC}/SoundSystemMetering.h
+    ${SARNEL_SRC}/SoundSystemMonitoring.cpp
     ${SARNEL_SRC}/SoundSystemProfiler.h
     ${SARNEL_SRC}/WorkspacePlugins.h
     # The plug-ins each sound system loads, and the user's plug-in folders.
@@ -49,6 +52,10 @@ zevo_add_gtest(sarnel_audio_tests QT
         ${_audio_tests}/PeakDataTest.cpp
         ${_audio_tests}/WarningCatcher.h
         ${_audio_tests}/WavFixtures.h
+        ${_audio_tests}/LoopbackPort.h
+        ${_audio_tests}/SoundSystemGameLinkTest.cpp
+        ${_audio_tests}/SoundSystemInstrumentationTest.cpp
+        ${_audio_tests}/SoundSystemMeteringTest.cpp
         ${_audio_tests}/SoundSystemTest.cpp
         ${_audio_tests}/ZevoErrorsTest.cpp
     LIBS sarnel_audio sarnel_app sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)
@@ -73,7 +80,8 @@ set(_asset_files
 target_sources(sarnel_persistence PRIVATE ${_asset_files})
 target_link_libraries(sarnel_persistence PUBLIC sarnel_audio sarnel_propertyaccess)
 target_sources(sarnel_model PRIVATE
-    ${SARNEL_SRC}/Model/AudioFileModelHooks.cpp ${SARNEL_SRC}/Model/AudioFileModelHooks.h)
+    ${SARNEL_SRC}/Model/AudioFileModelHooks.cpp ${SARNEL_SRC}/Model/AudioFileModelHooks.h
+    ${SARNEL_SRC}/Model/MeteringModelHooks.cpp ${SARNEL_SRC}/Model/MeteringModelHooks.h)
 
 zevo_add_bench(sarnel_audio_bench QT
     SOURCES ${SARNEL_BENCH}/audio/AudioAssetBenchmark.cpp ${SARNEL_TESTS}/audio/WavFixtures.h

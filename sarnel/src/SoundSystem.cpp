@@ -5,6 +5,7 @@
 #include "LoggingHistory.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
+#include "Model/Runtime/RuntimeGuid.h"
 #include "ScopedLoadTimer.h"
 #include "SoundSystemInstrumentation.h"
 #include "SoundSystemMetering.h"
@@ -15,6 +16,7 @@
 
 #include "zevo.h"
 #include "zevo_debug.h"
+#include "zevo_monitoring_module.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_sarnel.h"
 
@@ -37,12 +39,6 @@ const int kOtherSystemChannels = 256;
 const unsigned int kOtherSystemHeaderVersion = 0x10906;
 const int kUpdatePeriodMs = 20;
 const quint16 kDefaultGamePort = 9264;
-
-QUuid toUuid(const ZEVO_GUID& guid)
-{
-    return QUuid(guid.Data1, guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3],
-                 guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
-}
 
 // The chosen output plug-in's name and device; none without audio settings.
 QString settingsDriverName()
@@ -134,10 +130,13 @@ void SoundSystem::reinitialize()
 
     LOG_ZEVO_ERROR(Zevo::initializeDebug(ZEVO_DEBUG_LOG, ZEVO_DEBUG_MODE_CALLBACK, &SoundSystem::engineLogCallback,
                                          nullptr));
-    // Monitoring records go to the profiler, metering and instrumentation; none takes them yet.
-    if (mProfiler && mProfiler->isAvailable() && mManager->monitoring()) {
-        LOG_ZEVO_ERROR(mManager->monitoring()->setDataSubTypeEnabled(Zevo::Monitoring::Buses, true));
-        LOG_ZEVO_ERROR(mManager->monitoring()->setDataSubTypeEnabled(Zevo::Monitoring::EventInstances, true));
+    // A project's runtime hands its monitoring records (and, while linked, the game's) to the
+    // profiler, metering and instrumentation.
+    if (mMetering && mManager->monitoring()) {
+        Zevo::Monitoring::Module* monitoring = mManager->monitoring();
+        LOG_ZEVO_ERROR(monitoring->setDataCallback(&SoundSystem::monitoringCallback, this));
+        LOG_ZEVO_ERROR(monitoring->setDataSubTypeEnabled(Zevo::Monitoring::Buses, true));
+        LOG_ZEVO_ERROR(monitoring->setDataSubTypeEnabled(Zevo::Monitoring::EventInstances, true));
     }
     // A rebuilt runtime keeps sending nothing while the unit of work still ignores changes.
     if (mLiveUpdatePaused)
@@ -244,7 +243,7 @@ QUuid SoundSystem::currentDriverId() const
     if (LOG_ZEVO_ERROR(engine->getDriver(&driver)) != ZEVO_OK
         || LOG_ZEVO_ERROR(engine->getDriverInfo(driver, nullptr, 0, &guid, nullptr, nullptr, nullptr)) != ZEVO_OK)
         return QUuid();
-    return toUuid(guid);
+    return ZevoGuid_toQUuid(guid);
 }
 
 void SoundSystem::selectOutputAndDriver(Zevo::System* system, QMap<QString, QUuid>* drivers, bool noSound)
@@ -276,7 +275,7 @@ void SoundSystem::selectOutputAndDriver(Zevo::System* system, QMap<QString, QUui
             ZEVO_GUID guid = {};
             if (LOG_ZEVO_ERROR(system->getDriverInfo(index, name, int(sizeof(name)), &guid, nullptr, nullptr, nullptr))
                 == ZEVO_OK)
-                drivers->insert(QString::fromUtf8(name), toUuid(guid));
+                drivers->insert(QString::fromUtf8(name), ZevoGuid_toQUuid(guid));
         }
     }
     int chosen = 0;
@@ -284,7 +283,7 @@ void SoundSystem::selectOutputAndDriver(Zevo::System* system, QMap<QString, QUui
         for (int index = 0; index < count; ++index) {
             ZEVO_GUID guid = {};
             if (system->getDriverInfo(index, nullptr, 0, &guid, nullptr, nullptr, nullptr) == ZEVO_OK
-                && toUuid(guid) == device) {
+                && ZevoGuid_toQUuid(guid) == device) {
                 chosen = index;
                 break;
             }

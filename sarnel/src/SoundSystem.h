@@ -63,8 +63,7 @@ public:
     Zevo::Sarnel::System* createOtherSystem(int speakerMode, unsigned int initFlags,
                                             const ZEVO_ADVANCEDSETTINGS* advancedSettings);
 
-    // Live update with a running game. The runtime cannot connect yet: every attempt is
-    // refused, logged, and leaves the link down.
+    // Live update with a running game: while linked, every edit of the project is sent to it.
     bool connectToGame(const QString& address, bool autoReconnect);
     void disconnectFromGame();
     QString connectionStatus() const;
@@ -99,6 +98,10 @@ public:
     // no-sound output. Fills `drivers` (name to id) when given.
     static void selectOutputAndDriver(Zevo::System* system, QMap<QString, QUuid>* drivers, bool noSound);
     static QMap<unsigned int, QString> listOutputPlugins(Zevo::System* system);
+
+    // Hands a monitoring record (a packet of the runtime's monitoring module) to the profiler,
+    // the instrumentation and the metering; `local` for the own runtime's records. Returns 0.
+    static ZEVO_RESULT monitoringCallback(const void* packet, bool local, void* userData);
 
     // The runtime's live-update observer.
     ZEVO_RESULT connected(Zevo::ProfileClient* client) override;

@@ -3,7 +3,9 @@
 #include "zevo_monitoring_builder.h"
 
 #include "zevo.h"
+#include "zevo_channelcontroli.h"
 #include "zevo_debug.h"
+#include "zevo_dspi.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
@@ -12,8 +14,10 @@
 #include "zevo_playback_event.h"
 #include "zevo_playback_instrument.h"
 #include "zevo_playback_parameter.h"
+#include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_event.h"
+#include "zevo_threadsafe.h"
 #include "zevo_timelinemodel.h"
 
 #include <string.h>
@@ -53,14 +57,48 @@ ZEVO_RESULT appendParameterIds(EventModel* model, ObjectLookup* lookup, DynamicA
     return ZEVO_OK;
 }
 
+/// Empties an array and keeps its storage for the next record.
+template <typename T> void empty(DynamicArray<T>& array)
+{
+    (void)array.resize(0);
+}
+
+/// A new default entry at the end of an array, filled in place (the records are large).
+template <typename T> ZEVO_RESULT appendSlot(DynamicArray<T>& array, T** slot)
+{
+    const int at = array.count();
+    if (array.capacity() <= at)
+        ZEVO_CHECK_RESULT(array.reserve(at < 4 ? 4 : at + at / 2));
+    ZEVO_CHECK_RESULT(array.resize(at + 1));
+    *slot = &array[at];
+    return ZEVO_OK;
+}
+
+/// Reads a unit's metering (input and output, or output only), switching the unit's metering on the first
+/// time it is asked. The caller holds the engine's update lock for the whole walk, so each read costs only the
+/// metering lock.
 ZEVO_RESULT readLevels(DSP* dsp, DspMeteringInfo* input, DspMeteringInfo* output)
 {
-    memset(input, 0, sizeof(*input));
-    memset(output, 0, sizeof(*output));
-    if (!dsp)
+    if (!dsp) {
+        if (input)
+            memset(input, 0, sizeof(*input));
+        memset(output, 0, sizeof(*output));
         return ZEVO_OK;
-    ZEVO_CHECK_RESULT(dsp->setMeteringEnabled(true, true));
-    return ZEVO_TRACE(dsp->getMeteringInfo(input, output));
+    }
+    DSPI* unit = nullptr;
+    ZEVO_CHECK_RESULT(DSPI::validate(dsp, &unit, nullptr));
+    ZEVO_RESULT result = unit->getMeteringInfo(input, output);
+    if (result == ZEVO_ERR_BADCOMMAND_TYPE) {
+        ZEVO_CHECK_RESULT(unit->setMeteringEnabled(true, true));
+        result = unit->getMeteringInfo(input, output);
+    }
+    return ZEVO_TRACE(result);
+}
+
+/// A unit's inclusive processing time in the last mixer block, in microseconds (0 while not measured).
+int32_t inclusiveTime(const DSPI* unit)
+{
+    return unit ? __atomic_load_n(&unit->mCpuInclusive, __ATOMIC_RELAXED) : 0;
 }
 
 } // namespace
@@ -100,7 +138,12 @@ ZEVO_RESULT countVoices(ChannelGroup* group, int32_t* real, int32_t* total)
 
 void EventDataBuilder::init(uint64_t time, bool instruments)
 {
-    release();
+    empty(mData.eventModels);
+    empty(mData.eventInstances);
+    empty(mData.paramGuids);
+    empty(mData.parameterValues);
+    empty(mData.instruments);
+    mCurrent = -1;
     mData.version = EVENT_MONITORING_VERSION;
     mData.time = time;
     mInstruments = instruments;
@@ -171,6 +214,11 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
         flags |= InstanceLimitMuted;
     if (track && hasObjectPanner(track))
         flags |= InstanceObjectPanner;
+    if (const SnapshotInstance* snapshot = instance->snapshotInstance()) {
+        const float intensity = snapshot->effectiveIntensity();
+        memcpy(&entry.extraValue, &intensity, sizeof(intensity));
+        flags |= EventInstanceMonitoring_HasExtraValue;
+    }
 
     if (mInstruments) {
         const int first = mData.instruments.count();
@@ -231,7 +279,9 @@ ZEVO_RESULT EventDataBuilder::endModel()
 
 void BusDataBuilder::init(uint64_t time, bool localAuditioning)
 {
-    release();
+    empty(mData.effects);
+    empty(mData.loudnessMeters);
+    empty(mData.buses);
     mData.version = MIXER_MONITORING_VERSION;
     mData.time = time;
     mLocalAuditioning = localAuditioning;
@@ -248,14 +298,23 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
 {
     if (!bus->model()->isGlobal() && !mLocalAuditioning)
         ZEVO_ASSERT_FAILED("busInstance->model()->isGlobal() || mLocalAuditioning");
-    BusLevelMonitoringEntry entry;
-    entry.busId = bus->id();
-    entry.instanceHandle = bus->parentEvent() ? instanceId(bus->parentEvent()) : 0;
-    DSP* head = nullptr;
-    if (ChannelGroup* group = bus->channelGroup())
-        ZEVO_CHECK_RESULT(group->getDSP(DSP_HEAD, &head));
-    ZEVO_CHECK_RESULT(readLevels(head, &entry.inputLevels, &entry.outputLevels));
-    ZEVO_CHECK_RESULT(mData.buses.add(entry));
+    const uint32_t owner = bus->parentEvent() ? instanceId(bus->parentEvent()) : 0;
+    BusLevelMonitoringEntry* entry = nullptr;
+    ZEVO_CHECK_RESULT(appendSlot(mData.buses, &entry));
+    entry->busId = bus->id();
+    entry->instanceHandle = owner;
+    DSPI* head = nullptr;
+    if (ChannelGroup* group = bus->channelGroup()) {
+        ChannelControlI* control = nullptr;
+        DSPI* tail = nullptr;
+        ZEVO_CHECK_RESULT(ChannelControlI::validate(group, &control, nullptr));
+        ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head));
+        ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, &tail));
+        entry->processingTime = inclusiveTime(head);
+        const int32_t own = entry->processingTime - inclusiveTime(tail);
+        entry->ownProcessingTime = own > 0 ? own : 0;
+    }
+    ZEVO_CHECK_RESULT(readLevels((DSP*)head, &entry->inputLevels, &entry->outputLevels));
 
     for (const DynamicArray<EffectInstance*>* chain : { &bus->mPreFaderEffects, &bus->mPostFaderEffects })
         for (int i = 0; i < chain->count(); i++) {
@@ -263,14 +322,13 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
             DSP* dsp = effect->dsp();
             if (!dsp)
                 continue;
-            EffectLevelMonitoringEntry record;
-            record.effectId = effect->model()->id();
-            record.instanceHandle = entry.instanceHandle;
-            DspMeteringInfo unused;
-            ZEVO_CHECK_RESULT(readLevels(dsp, &unused, &record.levels));
-            ZEVO_CHECK_RESULT(mData.effects.add(record));
+            EffectLevelMonitoringEntry* record = nullptr;
+            ZEVO_CHECK_RESULT(appendSlot(mData.effects, &record));
+            record->effectId = effect->model()->id();
+            record->instanceHandle = owner;
+            ZEVO_CHECK_RESULT(readLevels(dsp, nullptr, &record->levels));
             int type = -1;
-            ZEVO_CHECK_RESULT(dsp->getType(&type));
+            ZEVO_CHECK_RESULT(((DSPI*)dsp)->getType(&type));
             if (type != ZEVO_DSP_TYPE_LOUDNESS_METER)
                 continue;
             void* data = nullptr;
@@ -285,8 +343,8 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
                 continue;
             }
             LoudnessMonitoringEntry loudness;
-            loudness.effectId = record.effectId;
-            loudness.instanceHandle = record.instanceHandle;
+            loudness.effectId = effect->model()->id();
+            loudness.instanceHandle = owner;
             memcpy(&loudness.loudness, data, sizeof(loudness.loudness));
             ZEVO_CHECK_RESULT(mData.loudnessMeters.add(loudness));
         }
@@ -310,6 +368,10 @@ ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, 
 
 ZEVO_RESULT visitBuses(PlaybackSystem* playback, BusDataBuilder* builder)
 {
+    // One hold of the engine's update lock for the whole walk instead of one per unit asked.
+    AutoUpdateLock lock;
+    if (playback->mSystem)
+        ZEVO_CHECK_RESULT(lock.set((SystemI*)playback->mSystem));
     ZEVO_RESULT result = ZEVO_OK;
     // Global buses first (an event's input bus is reported with its event), then the others when asked.
     for (bool global : { true, false })

@@ -1,11 +1,18 @@
 // The monitoring records a runtime builds on its update: the event record of a playing runtime (model
 // entries, flag bits, voice counts) and, through the manager's update, the system, event and mixer packets
 // that reach an in-process reader, decoded back.
+#include "net/net_test_support.h"
 #include "playback_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include "sample_bank_support.h"
+#include "test_ids.h"
+#include "zevo_eventmodel.h"
+#include "zevo_modelhandle.h"
 #include "zevo_monitoring_builder.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_snapshot.h"
 #include "zevo_playback_bus.h"
 #include "zevo_monitoring_module.h"
 #include "zevo_playback_event.h"
@@ -13,6 +20,7 @@
 #include "zevo_profile.h"
 #include "zevo_runtime_manager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -179,6 +187,9 @@ TEST(MonitoringStep, RequestedRecordsReachTheReaderAndOthersAreNotBuilt)
     EXPECT_GT(system.memoryInUse, 0u);
     EXPECT_EQ(system.mixerBufferMicroseconds, (int32_t)((double)rt.blockLength() / 48000.0 * 1000000.0));
     EXPECT_EQ(system.time, Monitoring::toMonitoringTime(rt.playback()->lastUpdateClock(), 48000));
+    // The update's share of the time between updates: the test runs them back to back, each mixing a block.
+    EXPECT_GT(system.cpuUsage[4], 0.0f);
+    EXPECT_LE(system.cpuUsage[4], 100.0f);
 
     EventMonitoringData events;
     ASSERT_EQ(Monitoring::readPacketData(log.last(2), &events), ZEVO_OK);
@@ -200,5 +211,88 @@ TEST(MonitoringStep, RequestedRecordsReachTheReaderAndOthersAreNotBuilt)
     log.packets.clear();
     rt.update(1);
     EXPECT_TRUE(log.packets.empty());
+    ASSERT_EQ(module->setDataCallback(nullptr, nullptr), ZEVO_OK);
+}
+
+// A snapshot event's instance carries its effective intensity (both intensity factors ÷ 100) behind bit 7;
+// a plain event's instance has neither.
+TEST(MonitoringEventData, ASnapshotInstanceCarriesItsIntensity)
+{
+    PlaybackRuntime rt(48000, false);
+    ASSERT_TRUE(rt.loadEventBank(1, 48000));
+    Manager* manager = rt.manager();
+    EventHandle event;
+    MasterBusHandle track;
+    ASSERT_EQ(manager->createEvent(RuntimeTest::guid(700), RuntimeTest::guid(701), &event), ZEVO_OK);
+    ASSERT_EQ(manager->createMasterBus(RuntimeTest::guid(702), false, &track), ZEVO_OK);
+    EventModel* model = manager->models().lookup()->get<EventModel>(RuntimeTest::guid(700));
+    ASSERT_TRUE(model);
+    model->mMasterTrack = RuntimeTest::guid(702);
+    EventInstance* snapshot = nullptr;
+    ASSERT_EQ(rt.playback()->createEventInstance(RuntimeTest::guid(700), &snapshot), ZEVO_OK);
+    ASSERT_TRUE(snapshot->snapshotInstance());
+    ASSERT_EQ(snapshot->start(), ZEVO_OK);
+    ASSERT_EQ(snapshot->snapshotInstance()->setInstrumentIntensity(40.0f), ZEVO_OK);
+    EventInstance* plain = startedInstance(rt, 0);
+    ASSERT_NE(plain, nullptr);
+    rt.update(2);
+
+    Monitoring::EventDataBuilder builder;
+    builder.init(0, false);
+    ASSERT_EQ(Monitoring::visitEventInstances(rt.playback(), manager->models().lookup(), &builder), ZEVO_OK);
+    ProfilePacketHeader* packet = nullptr;
+    ASSERT_EQ(Monitoring::createPacket(builder.mData, Monitoring::EventInstances, &packet), ZEVO_OK);
+    EventMonitoringData back;
+    ASSERT_EQ(Monitoring::readPacketData(packet, &back), ZEVO_OK);
+    ZEVO_Memory_Free(packet);
+    builder.release();
+    ASSERT_EQ(back.eventInstances.count(), 2);
+    int snapshots = 0;
+    for (int i = 0; i < back.eventInstances.count(); i++) {
+        const EventInstanceMonitoringEntry& entry = back.eventInstances[i];
+        const bool isSnapshot = entry.handle == Monitoring::instanceId(snapshot);
+        EXPECT_EQ((entry.flags & EventInstanceMonitoring_HasExtraValue) != 0, isSnapshot) << i;
+        if (!isSnapshot)
+            continue;
+        snapshots++;
+        float intensity = 0.0f;
+        memcpy(&intensity, &entry.extraValue, sizeof(intensity));
+        EXPECT_FLOAT_EQ(intensity, 40.0f);
+    }
+    EXPECT_EQ(snapshots, 1);
+}
+
+// A runtime that times its units (one open for live update) reports each bus's processing times: a bus's own
+// chain never takes longer than the bus with all that feeds it, and the master takes at least as long as any
+// bus it mixes; some block of a playing event takes measurable time.
+TEST(MonitoringStep, BusRecordsCarryTheProcessingTimesOfATimedRuntime)
+{
+    PlaybackRuntime rt(48000, false, ZEVO_SARNEL_INIT_NO_LOADER_THREADS, nettest::findFreePort());
+    ASSERT_TRUE(rt.loadEventBank(1, 48000));
+    ASSERT_NE(startedInstance(rt, 0), nullptr);
+    Monitoring::Module* module = rt.manager()->monitoring();
+    PacketLog log;
+    ASSERT_EQ(module->setDataCallback(&PacketLog::collect, &log), ZEVO_OK);
+    ASSERT_EQ(module->setDataSubTypeEnabled(Monitoring::Buses, true), ZEVO_OK);
+    rt.update(20);
+    ASSERT_FALSE(log.packets[6].empty());
+    bool measured = false;
+    for (const std::vector<uint8_t>& bytes : log.packets[6]) {
+        MixerMonitoringData record;
+        ASSERT_EQ(Monitoring::readPacketData((const ProfilePacketHeader*)bytes.data(), &record), ZEVO_OK);
+        int32_t masterTime = -1, longest = 0;
+        for (int i = 0; i < record.buses.count(); i++) {
+            const BusLevelMonitoringEntry& bus = record.buses[i];
+            EXPECT_GE(bus.ownProcessingTime, 0);
+            EXPECT_LE(bus.ownProcessingTime, bus.processingTime);
+            if (bus.busId == rt.playback()->masterBusInstance()->id())
+                masterTime = bus.processingTime;
+            else
+                longest = std::max(longest, bus.processingTime);
+        }
+        EXPECT_GE(masterTime, longest);
+        measured = measured || masterTime > 0;
+    }
+    EXPECT_TRUE(measured);
     ASSERT_EQ(module->setDataCallback(nullptr, nullptr), ZEVO_OK);
 }

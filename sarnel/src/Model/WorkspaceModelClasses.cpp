@@ -2,6 +2,7 @@
 
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/AudioFileModelHooks.h"
+#include "Model/MeteringModelHooks.h"
 #include "Model/Bank.h"
 #include "Model/BankFolder.h"
 #include "Model/EffectModelClasses.h"
@@ -51,6 +52,7 @@ void registerWorkspaceModelClasses()
         registerEffectModelClasses();
         Workspace::setNewProjectBuilder(&buildNewProjectContent);
         installAudioFileModelHooks();
+        installMeteringModelHooks();
         Workspace::setRuntimeTwinFactory([](Workspace* workspace) -> QObject* {
             auto* twin = new RuntimeBuiltInAutomationScales(workspace->id(), workspace);
             twin->setParent(workspace);

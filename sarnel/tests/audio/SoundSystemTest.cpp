@@ -4,6 +4,7 @@
 #include "SoundSystem.h"
 
 #include "Log.h"
+#include "LoopbackPort.h"
 #include "LoggingHistory.h"
 #include "ToolSettingsTestSupport.h"
 #include "UnitOfWork.h"
@@ -16,11 +17,6 @@
 #include "zevo_sarnel.h"
 
 #include <QSignalSpy>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -35,21 +31,6 @@ const char* const kNoSoundNonRealTime = "Zevo NoSound Output - Non real-time";
 QString outputName(const SoundSystem& sound)
 {
     return sound.outputPlugins().value(sound.currentOutputPlugin());
-}
-
-/// A loopback port nothing listens on (it was free a moment ago).
-quint16 freeLoopbackPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    quint16 port = 0;
-    if (bind(fd, (sockaddr*)&address, sizeof(address)) == 0 && getsockname(fd, (sockaddr*)&address, &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
 }
 
 /// A game runtime listening for the tool on 127.0.0.1 at `port`, updated by the test.

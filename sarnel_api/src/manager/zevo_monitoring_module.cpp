@@ -8,6 +8,7 @@
 #include "zevo_os_misc.h"
 #include "zevo_repository.h"
 
+#include <atomic>
 #include <string.h>
 
 namespace Zevo {
@@ -35,12 +36,56 @@ typedef RepositoryLockScope Lock;
 
 bool isDataSubType(int subType) { return subType > Message && subType < SUB_TYPE_LIMIT; }
 
+/// A packet of `size` payload bytes in pool memory with room for `capacity` (at least `size`).
+ProfilePacketHeader* allocatePacket(uint32_t capacity)
+{
+    uint8_t* memory = (uint8_t*)ZEVO_Memory_Calloc(capacity + sizeof(ProfilePacketHeader));
+    if (!memory)
+        ZEVO_ASSERT_FAILED("headerPtr");
+    return (ProfilePacketHeader*)memory;
+}
+
+ZEVO_RESULT finishPacket(ProfilePacketHeader* header, uint32_t size, int subType, ProfilePacketHeader** out)
+{
+    if (size + sizeof(ProfilePacketHeader) > ZEVO_PROFILE_MAX_PACKET_SIZE) {
+        ZEVO_Memory_Free(header);
+        ZEVO_ASSERT_FAILED("size <= ZEVO_PROFILE_MAX_PACKET_SIZE");
+        return ZEVO_ERR_INVALID_PARAM;
+    }
+    header->size = size + (uint32_t)sizeof(ProfilePacketHeader);
+    header->type = PACKET_TYPE;
+    header->subtype = (uint8_t)subType;
+    header->version = PACKET_VERSION;
+    *out = header;
+    return ZEVO_OK;
+}
+
+/// Writes a record into a new packet. Records of one kind change little from one update to the next, so the
+/// record is first written once into room for the previous packet of its kind and a quarter more; only when
+/// that is too small is it measured first and written at its exact size.
 template <typename R, typename W>
-ZEVO_RESULT buildPacket(const R& record, int subType, ProfilePacketHeader** out, const W& write)
+ZEVO_RESULT buildPacket(const R& record, int subType, ProfilePacketHeader** out, std::atomic<uint32_t>& previous,
+                        const W& write)
 {
     if (!ZEVO_ASSERT(out))
         return ZEVO_ERR_INVALID_PARAM;
     *out = nullptr;
+    const uint32_t hint = previous.load(std::memory_order_relaxed);
+    if (hint != 0) {
+        const uint32_t capacity = hint + hint / 4 + 64;
+        ProfilePacketHeader* header = allocatePacket(capacity);
+        if (!header)
+            return ZEVO_ERR_MEMORY;
+        BufferSerializer stream((uint8_t*)header + sizeof(ProfilePacketHeader), capacity);
+        const ZEVO_RESULT result = write(stream, record);
+        if (result == ZEVO_OK) {
+            previous.store(stream.position(), std::memory_order_relaxed);
+            return ZEVO_TRACE(finishPacket(header, stream.position(), subType, out));
+        }
+        ZEVO_Memory_Free(header);
+        if (result != ZEVO_ERR_FILE_CHUNK_END)
+            return ZEVO_TRACE(result);
+    }
     SizeCountingSerializer counter;
     ZEVO_CHECK_RESULT(write(counter, record));
     if (counter.size() + sizeof(ProfilePacketHeader) > ZEVO_PROFILE_MAX_PACKET_SIZE) {
@@ -48,29 +93,27 @@ ZEVO_RESULT buildPacket(const R& record, int subType, ProfilePacketHeader** out,
         return ZEVO_ERR_INVALID_PARAM;
     }
     const uint32_t size = (uint32_t)counter.size();
-    uint8_t* memory = (uint8_t*)ZEVO_Memory_Calloc(size + sizeof(ProfilePacketHeader));
-    if (!memory) {
-        ZEVO_ASSERT_FAILED("headerPtr");
+    ProfilePacketHeader* header = allocatePacket(size);
+    if (!header)
         return ZEVO_ERR_MEMORY;
-    }
-    ProfilePacketHeader* header = (ProfilePacketHeader*)memory;
-    header->size = size + (uint32_t)sizeof(ProfilePacketHeader);
-    header->type = PACKET_TYPE;
-    header->subtype = (uint8_t)subType;
-    header->version = PACKET_VERSION;
-    BufferSerializer stream(memory + sizeof(ProfilePacketHeader), size);
+    BufferSerializer stream((uint8_t*)header + sizeof(ProfilePacketHeader), size);
     ZEVO_RESULT result = write(stream, record);
     if (result == ZEVO_OK && stream.position() != size) {
         ZEVO_ASSERT_FAILED("stream.isFinished()");
         result = ZEVO_ERR_INTERNAL;
     }
     if (result != ZEVO_OK) {
-        ZEVO_Memory_Free(memory);
+        ZEVO_Memory_Free(header);
         return ZEVO_TRACE(result);
     }
-    *out = header;
-    return ZEVO_OK;
+    previous.store(size, std::memory_order_relaxed);
+    return ZEVO_TRACE(finishPacket(header, size, subType, out));
 }
+
+/// Payload sizes of the latest packet of each record kind, process-wide: only a first guess of the room.
+std::atomic<uint32_t> sLastSystemSize{0};
+std::atomic<uint32_t> sLastEventSize{0};
+std::atomic<uint32_t> sLastMixerSize{0};
 
 template <typename R, typename F> ZEVO_RESULT readRecord(const ProfilePacketHeader* packet, R* record, const F& read)
 {
@@ -92,21 +135,21 @@ uint64_t toMonitoringTime(uint64_t clock, uint32_t rate)
 
 ZEVO_RESULT createPacket(const SystemMonitoringData& record, int subType, ProfilePacketHeader** out)
 {
-    return buildPacket(record, subType, out, [](Serializer& s, const SystemMonitoringData& r) {
+    return buildPacket(record, subType, out, sLastSystemSize, [](Serializer& s, const SystemMonitoringData& r) {
         return s.writeSystemMonitoringData(r);
     });
 }
 
 ZEVO_RESULT createPacket(const EventMonitoringData& record, int subType, ProfilePacketHeader** out)
 {
-    return buildPacket(record, subType, out, [](Serializer& s, const EventMonitoringData& r) {
+    return buildPacket(record, subType, out, sLastEventSize, [](Serializer& s, const EventMonitoringData& r) {
         return s.writeEventMonitoringData(r);
     });
 }
 
 ZEVO_RESULT createPacket(const MixerMonitoringData& record, int subType, ProfilePacketHeader** out)
 {
-    return buildPacket(record, subType, out, [](Serializer& s, const MixerMonitoringData& r) {
+    return buildPacket(record, subType, out, sLastMixerSize, [](Serializer& s, const MixerMonitoringData& r) {
         return s.writeMixerMonitoringData(r);
     });
 }

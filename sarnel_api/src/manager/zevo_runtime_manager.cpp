@@ -1,6 +1,7 @@
 #include "zevo_runtime_manager.h"
 
 #include "zevo_liveupdate_observers.h"
+#include "zevo_monitoring_builder.h"
 #include "zevo_monitoring_dsp.h"
 
 #include "zevo_bank_loader.h"
@@ -220,6 +221,9 @@ ZEVO_RESULT Manager::init(int maxChannels, unsigned int sarnelFlags, unsigned in
     mMonitoring = make<Monitoring::Module>();
     ZEVO_INIT_ASSERT(mMonitoring, "_memory", ZEVO_ERR_MEMORY);
     ZEVO_INIT_STEP(mMonitoring->init(mProfile));
+    mEventDataBuilder = make<Monitoring::EventDataBuilder>();
+    mBusDataBuilder = make<Monitoring::BusDataBuilder>();
+    ZEVO_INIT_ASSERT(mEventDataBuilder && mBusDataBuilder, "_memory", ZEVO_ERR_MEMORY);
 
     if (mIsTool || (sarnelFlags & ZEVO_SARNEL_INIT_LIVE_CONNECTION))
         ZEVO_INIT_STEP(initLiveUpdate(mProfile, mLiveUpdateObservers, mModels->lookup()));
@@ -373,6 +377,8 @@ ZEVO_RESULT Manager::releaseInternal()
         mMonitoringDSP = nullptr;
     }
     destroy(mMonitoring);
+    destroy(mEventDataBuilder);
+    destroy(mBusDataBuilder);
     if (mSystem) {
         ZEVO_CHECK_RESULT(mSystem->release());
         mSystem = nullptr;

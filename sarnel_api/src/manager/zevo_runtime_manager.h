@@ -26,6 +26,10 @@ class LoadedCopies;
 class RuntimeBankModel;
 class ShadowBank;
 class SystemI;
+namespace Monitoring {
+class BusDataBuilder;
+class EventDataBuilder;
+} // namespace Monitoring
 struct BankSource;
 
 /// The runtime's tuning values; the defaults are applied when the manager is created.
@@ -96,6 +100,8 @@ public:
     /// The monitoring step of an update: records for the requested sub types; the capture DSP and the
     /// command capture exist exactly while theirs are requested.
     ZEVO_RESULT updateMonitoring();
+    /// Takes the share of time the update that started at `start` (microseconds) took since the previous one.
+    void measureUpdate(unsigned int start);
     /// The monitoring records of one update, each handed to the monitoring module as one packet.
     ZEVO_RESULT addSystemData();
     ZEVO_RESULT addEventData(bool instruments);
@@ -232,8 +238,15 @@ public:
     AsyncManager* mAsyncManager = nullptr;
     Monitoring::Module* mMonitoring = nullptr;
     DSP* mMonitoringDSP = nullptr;
+    /// Kept between updates so that their arrays keep their storage.
+    Monitoring::EventDataBuilder* mEventDataBuilder = nullptr;
+    Monitoring::BusDataBuilder* mBusDataBuilder = nullptr;
     /// The engine's file-read totals (other, sample, stream) at the previous system record.
     long long mLastFileUsage[3] = {};
+    /// Start of the previous update (microsecond clock, wraps) and the share of the time between the two
+    /// latest update starts that the update itself took, in percent.
+    unsigned int mLastUpdateStart = 0;
+    float mUpdateUsage = 0.0f;
     unsigned int mEngineFlags = 0;
     void* mCommandCapture = nullptr;
     ZEVO_3D_ATTRIBUTES_RECORD mListenerAttributes[ZEVO_MAX_LISTENERS];

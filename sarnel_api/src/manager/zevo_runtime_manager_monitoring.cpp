@@ -44,8 +44,7 @@ ZEVO_RESULT Manager::addSystemData()
     float total = 0.0f;
     ZEVO_CHECK_RESULT(mSystem->getCPUUsage(&record.cpuUsage[0], &record.cpuUsage[1], &record.cpuUsage[2],
                                            &record.cpuUsage[3], &total));
-    // The update thread's own share is not measured separately yet: the engine's update figure covers it.
-    record.cpuUsage[4] = 0.0f;
+    record.cpuUsage[4] = mUpdateUsage;
     long long sample = 0, stream = 0, other = 0;
     ZEVO_CHECK_RESULT(mSystem->getFileUsage(&sample, &stream, &other));
     const long long now[3] = { other, sample, stream };
@@ -61,25 +60,27 @@ ZEVO_RESULT Manager::addSystemData()
 
 ZEVO_RESULT Manager::addEventData(bool instruments)
 {
-    Monitoring::EventDataBuilder builder;
+    if (!ZEVO_ASSERT(mEventDataBuilder))
+        return ZEVO_ERR_INTERNAL;
+    Monitoring::EventDataBuilder& builder = *mEventDataBuilder;
     builder.init(Monitoring::toMonitoringTime(mPlaybackSystem->lastUpdateClock(), (uint32_t)mPlaybackSystem->outputRate()),
                  instruments);
     ZEVO_RESULT result = Monitoring::visitEventInstances(mPlaybackSystem, mModels->lookup(), &builder);
     if (result == ZEVO_OK)
         result = handOver(mMonitoring, builder.mData, Monitoring::EventInstances);
-    builder.release();
     return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT Manager::addBusData(bool localAuditioning)
 {
-    Monitoring::BusDataBuilder builder;
+    if (!ZEVO_ASSERT(mBusDataBuilder))
+        return ZEVO_ERR_INTERNAL;
+    Monitoring::BusDataBuilder& builder = *mBusDataBuilder;
     builder.init(Monitoring::toMonitoringTime(mPlaybackSystem->lastUpdateClock(), (uint32_t)mPlaybackSystem->outputRate()),
                  localAuditioning);
     ZEVO_RESULT result = Monitoring::visitBuses(mPlaybackSystem, &builder);
     if (result == ZEVO_OK)
         result = handOver(mMonitoring, builder.mData, Monitoring::Buses);
-    builder.release();
     return ZEVO_TRACE(result);
 }
 

@@ -4,6 +4,7 @@
 #include "zevo_runtime_manager.h"
 
 #include "zevo_monitoring_dsp.h"
+#include "zevo_os_misc.h"
 
 namespace Zevo {
 
@@ -13,6 +14,8 @@ ZEVO_RESULT Manager::update(void* meter, bool clockSampled)
         ZEVO_ASSERT_FAILED("mIsInitialized");
         return ZEVO_ERR_RUNTIME_UNINITIALIZED;
     }
+    unsigned int start = 0;
+    ZEVO_OS_Time_GetUs(&start);
     ZEVO_CHECK_RESULT(mLiveUpdate->update());
     ZEVO_CHECK_RESULT(processBankLoads());
     if (!mPlaybackSystem) {
@@ -20,7 +23,22 @@ ZEVO_RESULT Manager::update(void* meter, bool clockSampled)
         return ZEVO_ERR_INTERNAL;
     }
     ZEVO_CHECK_RESULT(mPlaybackSystem->update(meter, clockSampled));
+    measureUpdate(start);
     return ZEVO_TRACE(updateMonitoring());
+}
+
+void Manager::measureUpdate(unsigned int start)
+{
+    unsigned int end = 0;
+    ZEVO_OS_Time_GetUs(&end);
+    // Unsigned differences stay right across the clock's wrap.
+    const unsigned int interval = start - mLastUpdateStart;
+    const unsigned int busy = end - start;
+    if (mLastUpdateStart != 0 && interval > 0) {
+        const float usage = 100.0f * (float)busy / (float)interval;
+        mUpdateUsage = usage > 100.0f ? 100.0f : usage;
+    }
+    mLastUpdateStart = start;
 }
 
 namespace {

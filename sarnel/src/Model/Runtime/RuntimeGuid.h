@@ -15,3 +15,10 @@ inline ZEVO_GUID QUuid_toZevoGuid(const QUuid& id)
         guid.Data4[i] = id.data4[i];
     return guid;
 }
+
+// The model object's id of a runtime id.
+inline QUuid ZevoGuid_toQUuid(const ZEVO_GUID& guid)
+{
+    return QUuid(guid.Data1, guid.Data2, guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3],
+                 guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+}
