@@ -16,6 +16,7 @@
 #include <mutex>
 #include <stddef.h>
 #include <stdio.h>
+#include <string.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,8 +167,8 @@ TEST(CommandReplayFailures, FailingCommandsAreReportedAndWhatDependsOnThemIsSkip
     }
 }
 
-/// A user file system over stdio whose reads from any thread but the first opener's wait while the gate is
-/// shut (20 s at most): the bank loader opens the bank first, so the sample loader's reads are the ones held.
+/// A user file system over stdio whose reads from any thread but the first opener of a bank file wait while the
+/// gate is shut (20 s at most): the bank loader opens the bank first, so the sample loader's reads are held.
 struct ReadGate
 {
     std::mutex mutex;
@@ -184,7 +185,7 @@ struct ReadGate
     {
         {
             std::lock_guard<std::mutex> lock(instance->mutex);
-            if (!instance->opened) {
+            if (!instance->opened && strstr(name, ".bank")) {
                 instance->opened = true;
                 instance->firstOpener = std::this_thread::get_id();
             }
@@ -256,7 +257,6 @@ TEST(CommandReplayFlush, ASampleLoadingFlushHoldsTheReplayUntilTheSampleDataHasL
 
     ReadGate gate;
     ReadGate::instance = &gate;
-    gate.setOpen(false);
     Sarnel::System* system = startSystem(false);
     Zevo::System* engine = nullptr;
     ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
@@ -269,6 +269,8 @@ TEST(CommandReplayFlush, ASampleLoadingFlushHoldsTheReplayUntilTheSampleDataHasL
                                         ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT | ZEVO_SARNEL_COMMANDREPLAY_KEEP_OBJECTS,
                                         &replay),
               ZEVO_OK);
+    // The capture is read whole by the load; from here on only the bank loader reads unhindered.
+    gate.setOpen(false);
     ASSERT_EQ(replay->start(), ZEVO_OK);
 
     // Until the held read goes on, the line after the flush never runs, however many updates pass.
