@@ -224,6 +224,16 @@ struct ReadGate
         return fseek(static_cast<FILE*>(handle), (long)position, SEEK_SET) == 0 ? ZEVO_OK : ZEVO_ERR_FILE_NOSEEK;
     }
 
+    /// Makes this gate the file system of `system`'s engine.
+    bool install(Sarnel::System* system)
+    {
+        instance = this;
+        Zevo::System* engine = nullptr;
+        return system->getLowLevelSystem(&engine) == ZEVO_OK &&
+               engine->setFileSystem((void*)&fileOpen, (void*)&fileClose, (void*)&fileRead, (void*)&fileSeek, nullptr,
+                                     nullptr, -1) == ZEVO_OK;
+    }
+
     void setOpen(bool value)
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -256,13 +266,8 @@ TEST(CommandReplayFlush, ASampleLoadingFlushHoldsTheReplayUntilTheSampleDataHasL
     ASSERT_TRUE(writeText(path, capture));
 
     ReadGate gate;
-    ReadGate::instance = &gate;
     Sarnel::System* system = startSystem(false);
-    Zevo::System* engine = nullptr;
-    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    ASSERT_EQ(engine->setFileSystem((void*)&ReadGate::fileOpen, (void*)&ReadGate::fileClose,
-                                    (void*)&ReadGate::fileRead, (void*)&ReadGate::fileSeek, nullptr, nullptr, -1),
-              ZEVO_OK);
+    ASSERT_TRUE(gate.install(system));
     // The bank stays loaded after the replay, so that its loading state can be read.
     Sarnel::CommandReplay* replay = nullptr;
     ASSERT_EQ(system->loadCommandReplay(path.c_str(),
@@ -321,13 +326,8 @@ TEST(CommandReplayFile, ACaptureIsReadThroughTheGamesFileSystemInBlocksAndLongLi
     ASSERT_TRUE(writeText(path, capture));
 
     ReadGate gate;
-    ReadGate::instance = &gate;
     Sarnel::System* system = startSystem(false);
-    Zevo::System* engine = nullptr;
-    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    ASSERT_EQ(engine->setFileSystem((void*)&ReadGate::fileOpen, (void*)&ReadGate::fileClose,
-                                    (void*)&ReadGate::fileRead, (void*)&ReadGate::fileSeek, nullptr, nullptr, -1),
-              ZEVO_OK);
+    ASSERT_TRUE(gate.install(system));
     Sarnel::CommandReplay* replay = nullptr;
     ASSERT_EQ(system->loadCommandReplay(path.c_str(), ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT, &replay), ZEVO_OK);
     EXPECT_EQ(gate.names, std::vector<std::string>{ path });
