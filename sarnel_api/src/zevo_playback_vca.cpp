@@ -2,6 +2,7 @@
 
 #include "zevo_debug.h"
 #include "zevo_playback_bus.h"
+#include "zevo_playbacksystem.h"
 #include "zevo_shadow_mixer.h"
 #include "zevo_vcamodel.h"
 
@@ -29,7 +30,7 @@ VCAInstance::VCAInstance(PlaybackSystem* playback, VCAModel* model) : mPlayback(
 
 VCAInstance::~VCAInstance()
 {
-    observerNode()->removeNode();
+    MixerStripObserver::observerNode()->removeNode();
     unlinkDestroyedVCAInstance(this);
     detachAll();
 }
@@ -62,10 +63,26 @@ ZEVO_RESULT VCAInstance::applyVolumeProperty(float decibels)
     return ZEVO_TRACE(refreshTargets());
 }
 
-ZEVO_RESULT VCAInstance::onSetVolume(MixerStrip*, float volume)
+ZEVO_RESULT VCAInstance::initProperties()
 {
-    return ZEVO_TRACE(applyVolumeProperty(volume));
+    ZEVO_CHECK_RESULT(instanceFactory()->createPropertyInstances(this));
+    ZEVO_CHECK_RESULT(mModel->mMixerStripObservers.registerObserver(this));
+    return ZEVO_TRACE(refreshProperty(PropertyIndex::Volume));
 }
+
+ZEVO_RESULT VCAInstance::applyPropertyValue(uint32_t index, float value, bool)
+{
+    if (index == PropertyIndex::Volume)
+        return ZEVO_TRACE(applyVolumeProperty(value));
+    if (index == PropertyIndex::Pitch)
+        return ZEVO_OK;
+    ZEVO_ASSERT_FAILED("false");
+    return ZEVO_ERR_INTERNAL;
+}
+
+InstanceFactory* VCAInstance::instanceFactory() const { return mPlayback->rootFactory(); }
+
+ZEVO_RESULT VCAInstance::onSetVolume(MixerStrip*, float) { return ZEVO_TRACE(refreshProperty(PropertyIndex::Volume)); }
 
 ZEVO_RESULT VCAInstance::addBusInstance(BusInstance* bus, bool refreshBus)
 {

@@ -5,14 +5,16 @@
 #include "zevo_array.h"
 #include "zevo_common.h"
 #include "zevo_observerinterfaces.h"
+#include "zevo_playback_property.h"
+#include "zevo_vcamodel.h"
 
 namespace Zevo {
 
 class BusInstance;
 class PlaybackSystem;
-class VCAModel;
 
-class VCAInstance : public MixerStripObserver
+/// Its volume (property 0) is a property: automation and snapshots reach it as they reach a bus's fader.
+class VCAInstance : public PropertyOwnerInstance, public MixerStripObserver
 {
 public:
     VCAInstance(PlaybackSystem* playback, VCAModel* model);
@@ -26,7 +28,12 @@ public:
     ZEVO_RESULT refreshParentGain();
     /// The volume property in decibels (capped at +10 dB; -80 dB and below is silence).
     ZEVO_RESULT applyVolumeProperty(float decibels);
-    /// The VCA's fader moved in the model.
+    /// Creates the property instances and follows the model's fader.
+    ZEVO_RESULT initProperties();
+    // Properties: index 0 the volume in decibels; index 1 (pitch) is accepted and ignored.
+    ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
+    InstanceFactory* instanceFactory() const override;
+    /// The VCA's fader moved in the model: its volume property is recomputed.
     ZEVO_RESULT onSetVolume(MixerStrip* strip, float volume) override;
     ZEVO_RESULT addBusInstance(BusInstance* bus, bool refreshBus);
     ZEVO_RESULT removeBusInstance(BusInstance* bus, bool refreshBus);
@@ -39,7 +46,7 @@ public:
     /// Leaves every list without recomputing any volume.
     void detachAll();
 
-    VCAModel* model() const { return mModel; }
+    VCAModel* model() const override { return mModel; }
     float parentGain() const { return mParentGain; }
 
     PlaybackSystem* mPlayback;

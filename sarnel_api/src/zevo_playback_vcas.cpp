@@ -43,9 +43,7 @@ ZEVO_RESULT PlaybackSystem::createVCAFor(const ZEVO_GUID& id, VCAInstance** out)
         }
     }
     if (result == ZEVO_OK)
-        result = vca->applyVolumeProperty(model->mVolume);
-    if (result == ZEVO_OK)
-        result = model->mMixerStripObservers.registerObserver(vca);
+        result = vca->initProperties();
     if (result == ZEVO_OK)
         result = linkCreatedVCAInstance(vca);
     if (result != ZEVO_OK) {

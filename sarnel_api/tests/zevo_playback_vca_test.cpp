@@ -1,17 +1,19 @@
 // VCA instances: a bus's volume is scaled by the final volume of every VCA that controls it, through chains
 // of controlling VCAs, refreshed when a factor changes; a chain that would let a VCA control itself is
 // refused; references on controlling VCAs come back when a VCA goes. A playing bus follows the VCAs it
-// joins and leaves, and their faders.
+// joins and leaves, and their faders; an overriding snapshot sets a VCA's volume.
 #include "playback_test_support.h"
 #include "test_ids.h"
 #include "zevo.h"
 #include "zevo_busmodel.h"
+#include "zevo_eventmodel.h"
 #include "zevo_manager_models.h"
 #include "zevo_modelhandle.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_vca.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_runtime_manager.h"
 #include "zevo_vcamodel.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +211,60 @@ TEST(VCAInstances, APlayingBusFollowsTheVCAsItJoinsAndLeavesAndTheirFaders)
     for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
         runtime.update();
     EXPECT_EQ(playback->vcaInstanceCount(), 0);
+    ASSERT_EQ(playback->releaseBusInstance(input), ZEVO_OK);
+    for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
+        runtime.update();
+}
+
+// A VCA's volume is a property: an overriding snapshot at full intensity sets it while its event plays, and
+// the fader takes over again once the snapshot stops.
+TEST(VCAInstances, AnOverridingSnapshotSetsTheVCAsVolumeWhileItsEventPlays)
+{
+    PlaybackTest::PlaybackRuntime runtime(48000, false);
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 1;
+    ASSERT_TRUE(runtime.loadBank(spec));
+    VCAModels models(runtime.manager()->models());
+    models.add(501, 1.0f, -6.0f, {});
+    Manager* manager = runtime.manager();
+    ObjectLookup* lookup = manager->models().lookup();
+    PlaybackSystem* playback = runtime.playback();
+    BusInstance* input = nullptr;
+    ASSERT_EQ(playback->acquireBusInstance(guid(2), GLOBAL_INDEX, &input), ZEVO_OK);
+    const auto busVolume = [input] {
+        float volume = -1.0f;
+        EXPECT_EQ(input->channelGroup()->getVolume(&volume), ZEVO_OK);
+        return volume;
+    };
+    VCAHandle vca(guid(501), lookup);
+    ASSERT_EQ(vca.strips().add(InputBusHandle(guid(2), lookup)), ZEVO_OK);
+    EXPECT_NEAR(busVolume(), 0.501187f, 1e-5f);
+
+    EventHandle event;
+    MasterBusHandle track;
+    ASSERT_EQ(manager->createEvent(guid(700), guid(701), &event), ZEVO_OK);
+    ASSERT_EQ(manager->createMasterBus(guid(702), false, &track), ZEVO_OK);
+    lookup->get<EventModel>(guid(700))->mMasterTrack = guid(702);
+    SnapshotHandle snapshot(guid(701), lookup);
+    SnapshotEntryHandle entry;
+    ASSERT_EQ(snapshot.entries().add(vca.MixerStripHandle::volume(), &entry), ZEVO_OK);
+    ASSERT_EQ(entry.setValue(-20.0f), ZEVO_OK);
+    EXPECT_NEAR(busVolume(), 0.501187f, 1e-5f) << "an idle snapshot changes nothing";
+
+    EventInstance* instance = nullptr;
+    ASSERT_EQ(playback->createEventInstance(guid(700), &instance), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    runtime.update(2);
+    EXPECT_NEAR(busVolume(), 0.1f, 1e-5f);
+    ASSERT_EQ(vca.setVolume(-3.0f), ZEVO_OK);
+    EXPECT_NEAR(busVolume(), 0.1f, 1e-5f) << "the overriding snapshot holds the VCA";
+
+    ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
+    runtime.update(1);
+    EXPECT_NEAR(busVolume(), 0.707946f, 1e-5f) << "back to the fader once the snapshot stops";
+    ASSERT_EQ(instance->release(), ZEVO_OK);
+    runtime.update(1);
+    ASSERT_EQ(vca.strips().remove(InputBusHandle(guid(2), lookup)), ZEVO_OK);
     ASSERT_EQ(playback->releaseBusInstance(input), ZEVO_OK);
     for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
         runtime.update();
