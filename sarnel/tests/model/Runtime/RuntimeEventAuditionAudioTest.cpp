@@ -3,39 +3,24 @@
 // An event with a generated file on its timeline plays as the engine alone plays that file, and
 // edits made while it plays (volume, pitch, a volume automation point) are heard in the running
 // sound. The runtime is left empty when the sound system goes.
-#include "RuntimeEventTestSupport.h"
+#include "AuditionWavTestSupport.h"
 
-#include "AudioSettings.h"
 #include "Model/AutomationCurve.h"
 #include "Model/AutomationPoint.h"
 #include "Model/AutomationTrack.h"
 #include "Model/Runtime/RuntimeAutomationCurve.h"
-#include "ModelManager.h"
 
 #include "zevo.h"
 #include "zevo_manager_models.h"
 #include "zevo_runtime_manager.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <cmath>
-#include <cstring>
 #include <map>
 
 namespace {
 
-// The audio settings' class, bound before the shared schema is first read.
-class AudioSettingsRegistration : public ::testing::Environment
-{
-public:
-    void SetUp() override { ModelManager::registerManagedObjectMetaObject(&AudioSettings::staticMetaObject); }
-};
-::testing::Environment* const sAudioSettingsRegistration
-    = ::testing::AddGlobalTestEnvironment(new AudioSettingsRegistration);
+using audition_wav::kRate;
 
-const int kRate = 48000;
 // A tone of 100 samples per period.
 const double kFrequency = 480.0;
 
@@ -44,51 +29,8 @@ double tone(int frame)
     return 0.5 * std::sin(2.0 * M_PI * kFrequency * frame / kRate);
 }
 
-// The left channel of the WAV writer's file: 16-bit integer or 32-bit float frames.
-std::vector<float> leftChannel(const QString& path)
-{
-    QFile file(path);
-    std::vector<float> left;
-    if (!file.open(QIODevice::ReadOnly))
-        return left;
-    const QByteArray bytes = file.readAll();
-    int channels = 0, bits = 0;
-    for (int at = 12; at + 8 <= bytes.size();) {
-        quint32 size = 0;
-        std::memcpy(&size, bytes.constData() + at + 4, 4);
-        const char* body = bytes.constData() + at + 8;
-        size = quint32(std::min<qint64>(size, bytes.size() - at - 8));
-        if (bytes.mid(at, 4) == "fmt ") {
-            quint16 c = 0, b = 0;
-            std::memcpy(&c, body + 2, 2);
-            std::memcpy(&b, body + 14, 2);
-            channels = c, bits = b;
-        } else if (bytes.mid(at, 4) == "data" && channels > 0) {
-            const int frameBytes = channels * bits / 8;
-            for (quint32 i = 0; i + quint32(frameBytes) <= size; i += quint32(frameBytes)) {
-                if (bits == 32) {
-                    float v = 0.0f;
-                    std::memcpy(&v, body + i, 4);
-                    left.push_back(v);
-                } else {
-                    qint16 v = 0;
-                    std::memcpy(&v, body + i, 2);
-                    left.push_back(float(v) / 32768.0f);
-                }
-            }
-        }
-        at += 8 + int(size) + int(size & 1);
-    }
-    return left;
-}
-
-long firstSound(const std::vector<float>& samples, size_t from = 0)
-{
-    for (size_t i = from; i < samples.size(); i++)
-        if (std::fabs(samples[i]) > 1e-4f)
-            return long(i);
-    return -1;
-}
+using audition_wav::firstSound;
+using audition_wav::rms;
 
 long lastSound(const std::vector<float>& samples)
 {
@@ -96,14 +38,6 @@ long lastSound(const std::vector<float>& samples)
         if (std::fabs(samples[i - 1]) > 1e-4f)
             return long(i - 1);
     return -1;
-}
-
-double rms(const std::vector<float>& samples, long from, long frames)
-{
-    double sum = 0.0;
-    for (long i = from; i < from + frames; i++)
-        sum += double(samples[size_t(i)]) * samples[size_t(i)];
-    return std::sqrt(sum / double(frames));
 }
 
 // Rising zero crossings per second over the stretch.
@@ -159,39 +93,19 @@ int engineMemory()
     return current;
 }
 
-class RuntimeEventAuditionAudioTest : public RuntimeEventTest
+class RuntimeEventAuditionAudioTest : public AuditionWavTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        previousFolder = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(folder.path()));
-        // The settings are read from the shared schema, with every class bound first.
-        registerWorkspaceModelClasses();
-        registerEventModelClasses();
-        persistence_test::modelManager();
-        AudioSettings* settings = AudioSettings::instance();
-        ASSERT_NE(settings, nullptr);
-        settings->setDriverName(QStringLiteral("Zevo WavWriter Output - Non real-time"));
-        RuntimeEventTest::SetUp();
+        AuditionWavTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(sound->outputPlugins().value(sound->currentOutputPlugin()),
-            QStringLiteral("Zevo WavWriter Output - Non real-time"));
         file = generatedAudioFile(QStringLiteral("tone.wav"), kFrames, tone);
         ASSERT_NE(file, nullptr);
         single = placeSingleSound(0.0, double(kFrames) / kRate, file);
         ASSERT_NE(single, nullptr);
         ASSERT_TRUE(single->runtimeModule()->isValid());
         ASSERT_TRUE(twin->isValid());
-    }
-
-    void TearDown() override
-    {
-        RuntimeEventTest::TearDown();
-        if (AudioSettings* settings = AudioSettings::instance())
-            settings->setDriverName(QString());
-        QDir::setCurrent(previousFolder);
     }
 
     // Plays the audition from the start until its timeline passes the content's end. With an
@@ -215,25 +129,8 @@ protected:
         step(8);
     }
 
-    // The file played through the engine alone, into the same output.
-    void engineAlone()
-    {
-        Zevo::System* engine = sound->system();
-        Zevo::Sound* played = nullptr;
-        const QByteArray path = file->absoluteAssetPath().toUtf8();
-        ASSERT_EQ(engine->createSound(path.constData(), ZEVO_CREATESAMPLE, nullptr, &played), ZEVO_OK);
-        Zevo::Channel* voice = nullptr;
-        ASSERT_EQ(engine->playSound(played, nullptr, false, &voice), ZEVO_OK);
-        bool playing = true;
-        for (int i = 0; i < 500 && playing; i++) {
-            sound->runtime()->update();
-            if (voice->isPlaying(&playing) != ZEVO_OK)
-                playing = false;
-        }
-        EXPECT_FALSE(playing);
-        step(8);
-        ASSERT_EQ(played->release(), ZEVO_OK);
-    }
+    // The tone played through the engine alone, into the same output.
+    void engineAlone() { AuditionWavTest::engineAlone(file); }
 
     // The recorder listens on the runtime that goes.
     void uninitialize()
@@ -242,18 +139,8 @@ protected:
         sound->uninitialize();
     }
 
-    void step(int updates)
-    {
-        for (int i = 0; i < updates; i++)
-            sound->runtime()->update();
-    }
-
-    // Ends the output, which completes its file, and reads what was heard.
-    std::vector<float> heard()
-    {
-        uninitialize();
-        return leftChannel(QDir(folder.path()).filePath(QStringLiteral("zevooutput.wav")));
-    }
+    // Ends the output, which completes its file, and reads the left channel of what was heard.
+    std::vector<float> heard() { return AuditionWavTest::heard().channel(0); }
 
     // Where the one pass of the audition begins and ends in what was heard.
     static void pass(const std::vector<float>& left, long* first, long* last)
@@ -268,8 +155,6 @@ protected:
     static constexpr double kSeconds = 1.5;
     static constexpr int kFrames = int(kSeconds * kRate);
 
-    QTemporaryDir folder;
-    QString previousFolder;
     AudioFile* file = nullptr;
     SingleSound* single = nullptr;
 };
