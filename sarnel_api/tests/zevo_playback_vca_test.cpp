@@ -176,23 +176,48 @@ TEST(VCAInstances, ChangesReachTheBusesAndLoopsAreRefused)
     bus->mVCAList.clear();
 }
 
-TEST(VCAInstances, APlayingBusFollowsTheVCAsItJoinsAndLeavesAndTheirFaders)
+/// A runtime with the test bank, VCA 501 at -6 dB, and the input bus (id 2) playing.
+class VCAOnAPlayingBus : public ::testing::Test
 {
-    PlaybackTest::PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec;
-    spec.waveforms = 1;
-    ASSERT_TRUE(runtime.loadBank(spec));
-    VCAModels models(runtime.manager()->models());
-    models.add(501, 1.0f, -6.0f, {});
-    ObjectLookup* lookup = runtime.manager()->models().lookup();
-    PlaybackSystem* playback = runtime.playback();
-    BusInstance* input = nullptr;
-    ASSERT_EQ(playback->acquireBusInstance(guid(2), GLOBAL_INDEX, &input), ZEVO_OK);
-    const auto busVolume = [input] {
+protected:
+    void SetUp() override
+    {
+        SampleBankTest::SampleBankSpec spec;
+        spec.waveforms = 1;
+        ASSERT_TRUE(runtime.loadBank(spec));
+        models.add(501, 1.0f, -6.0f, {});
+        ASSERT_EQ(playback->acquireBusInstance(guid(2), GLOBAL_INDEX, &input), ZEVO_OK);
+    }
+    void TearDown() override
+    {
+        if (input) {
+            EXPECT_EQ(playback->releaseBusInstance(input), ZEVO_OK);
+        }
+        settle();
+    }
+    float busVolume() const
+    {
         float volume = -1.0f;
         EXPECT_EQ(input->channelGroup()->getVolume(&volume), ZEVO_OK);
         return volume;
-    };
+    }
+    /// Updates until the released buses have gone.
+    void settle()
+    {
+        for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
+            runtime.update();
+    }
+
+    PlaybackTest::PlaybackRuntime runtime { 48000, false };
+    VCAModels models { runtime.manager()->models() };
+    Manager* manager = runtime.manager();
+    ObjectLookup* lookup = manager->models().lookup();
+    PlaybackSystem* playback = runtime.playback();
+    BusInstance* input = nullptr;
+};
+
+TEST_F(VCAOnAPlayingBus, APlayingBusFollowsTheVCAsItJoinsAndLeavesAndTheirFaders)
+{
     EXPECT_FLOAT_EQ(busVolume(), 1.0f);
 
     // The bus plays already when it joins the VCA, and when the VCA's fader moves.
@@ -208,34 +233,14 @@ TEST(VCAInstances, APlayingBusFollowsTheVCAsItJoinsAndLeavesAndTheirFaders)
     // Leaving it gives the bus its own level back and lets the VCA's instance go.
     ASSERT_EQ(vca.strips().remove(bus), ZEVO_OK);
     EXPECT_FLOAT_EQ(busVolume(), 1.0f);
-    for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
-        runtime.update();
+    settle();
     EXPECT_EQ(playback->vcaInstanceCount(), 0);
-    ASSERT_EQ(playback->releaseBusInstance(input), ZEVO_OK);
-    for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
-        runtime.update();
 }
 
 // A VCA's volume is a property: an overriding snapshot at full intensity sets it while its event plays, and
 // the fader takes over again once the snapshot stops.
-TEST(VCAInstances, AnOverridingSnapshotSetsTheVCAsVolumeWhileItsEventPlays)
+TEST_F(VCAOnAPlayingBus, AnOverridingSnapshotSetsTheVCAsVolumeWhileItsEventPlays)
 {
-    PlaybackTest::PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec;
-    spec.waveforms = 1;
-    ASSERT_TRUE(runtime.loadBank(spec));
-    VCAModels models(runtime.manager()->models());
-    models.add(501, 1.0f, -6.0f, {});
-    Manager* manager = runtime.manager();
-    ObjectLookup* lookup = manager->models().lookup();
-    PlaybackSystem* playback = runtime.playback();
-    BusInstance* input = nullptr;
-    ASSERT_EQ(playback->acquireBusInstance(guid(2), GLOBAL_INDEX, &input), ZEVO_OK);
-    const auto busVolume = [input] {
-        float volume = -1.0f;
-        EXPECT_EQ(input->channelGroup()->getVolume(&volume), ZEVO_OK);
-        return volume;
-    };
     VCAHandle vca(guid(501), lookup);
     ASSERT_EQ(vca.strips().add(InputBusHandle(guid(2), lookup)), ZEVO_OK);
     EXPECT_NEAR(busVolume(), 0.501187f, 1e-5f);
@@ -265,9 +270,6 @@ TEST(VCAInstances, AnOverridingSnapshotSetsTheVCAsVolumeWhileItsEventPlays)
     ASSERT_EQ(instance->release(), ZEVO_OK);
     runtime.update(1);
     ASSERT_EQ(vca.strips().remove(InputBusHandle(guid(2), lookup)), ZEVO_OK);
-    ASSERT_EQ(playback->releaseBusInstance(input), ZEVO_OK);
-    for (int i = 0; i < 20 && playback->relinquishedCount() > 0; i++)
-        runtime.update();
 }
 
 TEST(VCAInstances, ModelsThatControlEachOtherAreRefused)
