@@ -27,7 +27,9 @@ using PlaybackTest::PlaybackRuntime;
 
 namespace {
 
-const int kBlocks = 48;
+// Blocks rendered, within the 2 s sound. A small edit can sit in the tool's socket for about 40 ms behind
+// the previous unacknowledged packet, and the tool and game step one block per millisecond meanwhile.
+const int kBlocks = 90;
 const float kBefore = -6.0f;
 const float kAfter = -26.0f;
 
