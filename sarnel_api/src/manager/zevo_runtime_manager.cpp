@@ -24,9 +24,14 @@ Manager* Manager::sManagers[ZEVO_MAX_MANAGERS];
 
 namespace {
 
+// Pool blocks are 8-byte aligned; a type that asks for more (the async manager's command storage) gets an
+// aligned block.
+template <typename T> constexpr bool kOverAligned = alignof(T) > 8;
+
 template <typename T, typename... A> T* make(A&&... args)
 {
-    void* block = ZEVO_Memory_Calloc(sizeof(T));
+    void* block = kOverAligned<T> ? gGlobals->mMemPool->callocAligned(sizeof(T), int(alignof(T)), ZEVO_SRC, __LINE__, 0)
+                                  : ZEVO_Memory_Calloc(sizeof(T));
     return block ? new (block) T(static_cast<A&&>(args)...) : nullptr;
 }
 
@@ -35,7 +40,10 @@ template <typename T> void destroy(T*& object)
     if (!object)
         return;
     object->~T();
-    ZEVO_Memory_Free(object);
+    if (kOverAligned<T>)
+        gGlobals->mMemPool->freeAligned(object, ZEVO_SRC, __LINE__);
+    else
+        ZEVO_Memory_Free(object);
     object = nullptr;
 }
 

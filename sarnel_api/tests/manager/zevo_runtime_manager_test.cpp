@@ -3,6 +3,7 @@
 #include "runtime_test_support.h"
 #include "zevo_runtime_manager.h"
 
+#include "zevo_asyncmanager.h"
 #include "zevo_liveupdate_observers.h"
 
 #include "zevo_globals.h"
@@ -81,6 +82,23 @@ TEST(ManagerLifecycle, CreationAppliesTheDefaults)
     ASSERT_EQ(Manager::create(false, &m), ZEVO_OK);
     EXPECT_EQ(m->profile(), nullptr);
     EXPECT_EQ(m->release(), ZEVO_OK);
+}
+
+// The async manager's command storage asks for 16-byte alignment, more than a plain pool block gives.
+TEST(ManagerLifecycle, InitPlacesEachPartAtTheAlignmentItsTypeAsksFor)
+{
+    for (bool tool : { true, false }) {
+        SCOPED_TRACE(tool ? "tool" : "game");
+        const unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
+        Manager* m = nullptr;
+        ASSERT_EQ(Manager::create(tool, &m), ZEVO_OK);
+        ASSERT_EQ(m->system()->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ASSERT_EQ(m->init(32, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, ZEVO_INIT_THREAD_UNSAFE, nullptr), ZEVO_OK);
+        ASSERT_NE(m->asyncManager(), nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(m->asyncManager()) % alignof(AsyncManager), 0u);
+        ASSERT_EQ(m->release(), ZEVO_OK);
+        EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), before);
+    }
 }
 
 struct InitCase
