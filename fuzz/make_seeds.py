@@ -540,6 +540,24 @@ def command_parser_seeds():
     return {name: bytes([versions.get(name, 3)]) + '\n'.join(body).encode() for name, body in lines.items()}
 
 
+def replay_load_seeds():
+    """Capture files as a runtime replays them: each parser seed's lines between a version and two frames,
+    a whole load-create-start-release flow, a newer format and a last line without its line feed."""
+    guid = '{0123abcd-ef01-a2b3-c4d5-e6f708192a3b}'
+    head = b'Playback::frame, 0\nPlayback::version, 2, 67846\n'
+    seeds = {name: head + body[1:] + b'\nPlayback::frame, 4800\n' for name, body in command_parser_seeds().items()}
+    flow = ['System::loadBankFile, sub/missing.bank, 0, 100', 'Playback::loadBankFinished, %s, 100, 0' % guid,
+            'System::getEventByID, {11111111-2222-3333-4444-555555555555}, 101',
+            'EventDescription::createInstance, 101, 102', 'EventInstance::start, 102', 'Playback::frame, 4800',
+            'EventInstance::setTimelinePosition, 102, 250', 'CueInstance::trigger, 9',
+            'EventDescription::loadSampleData, 101', 'System::flushSampleLoading', 'Playback::frame, 9600',
+            'EventInstance::release, 102', 'Playback::frame, 9600']
+    seeds['flow'] = head + '\n'.join(flow).encode() + b'\n'
+    seeds['newer_format'] = b'Playback::version, 9, 67846\n'
+    seeds['no_final_line_feed'] = head + b'System::setNumListeners, 3'
+    return seeds
+
+
 def monitoring_seeds():
     """Monitoring records as a game writes them; the first byte picks the record: 0 system, 1 event
     instances, 2 mixer levels."""
@@ -685,6 +703,7 @@ def main():
     write(os.path.join(corpus, 'schema_models'), schema_seeds())
     write(os.path.join(corpus, 'vqz5_container'), vqz_seeds())
     write(os.path.join(corpus, 'command_parser'), command_parser_seeds())
+    write(os.path.join(corpus, 'replay_load'), replay_load_seeds())
     write(os.path.join(corpus, 'monitoring_records'), monitoring_seeds())
     write(os.path.join(corpus, 'liveupdate_packets'), liveupdate_packet_seeds())
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_load'))

@@ -5,7 +5,7 @@
 # only. A finding is written to the work folder's artifacts/ and ends the run with a non-zero status.
 # Targets: sound_create, tag_reader, profile_packets, object_file, schema_models, project_open, vqz5_container,
 # vorbis_packets, vorbis_container, bank_load, bank_manager_load, liveupdate_commands, mpeg_open, mpeg_frame,
-# ogg_vorbis, command_parser, monitoring_records, liveupdate_packets.
+# ogg_vorbis, command_parser, replay_load, monitoring_records, liveupdate_packets.
 set -eu
 if [ $# -lt 2 ]; then
     echo "usage: $0 TARGET SECONDS [libFuzzer options]" >&2
