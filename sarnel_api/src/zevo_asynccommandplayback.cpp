@@ -393,7 +393,7 @@ ZEVO_RESULT AsyncCommandPlayback::executeNextCommand(int* framesThisUpdate, bool
     }
     case Code_LoadBankFinished: {
         uint32_t bank = static_cast<AsyncCommand_playback_loadBankFinished*>(original)->mBank;
-        ZEVO_CHECK_RESULT(fixupInput(index, &bank));
+        ZEVO_CHECK_RESULT(fixupInput(index, &bank, AsyncObject_Bank));
         WeakHandleTarget* target = nullptr;
         if (bank && WeakHandleSystem::lookup(bank, &target) == ZEVO_OK &&
             static_cast<ShadowBank*>(target)->mLoadingState == ShadowBank::Loading)
@@ -419,7 +419,7 @@ ZEVO_RESULT AsyncCommandPlayback::executeNextCommand(int* framesThisUpdate, bool
     if (input) {
         // A record without a recorded handle (a cue trigger whose cue line is missing) cannot run: it is
         // reported and skipped like a failed command, so the replay goes on.
-        const ZEVO_RESULT fixed = fixupInput(index, input);
+        const ZEVO_RESULT fixed = fixupInput(index, input, copy->objectType());
         if (fixed != ZEVO_OK) {
             mManager->asyncManager()->reportCommandError(copy, fixed);
             entry.mFlags |= OUTPUT_MISSING;
@@ -494,7 +494,7 @@ void AsyncCommandPlayback::seekStartedOneshot(int index, uint32_t instance)
         mManager->asyncManager()->reportCommandError(&position, result);
 }
 
-ZEVO_RESULT AsyncCommandPlayback::fixupInput(int index, uint32_t* handle)
+ZEVO_RESULT AsyncCommandPlayback::fixupInput(int index, uint32_t* handle, int objectType)
 {
     if (!handle) {
         ZEVO_ASSERT_FAILED("existingHandle != 0");
@@ -514,6 +514,14 @@ ZEVO_RESULT AsyncCommandPlayback::fixupInput(int index, uint32_t* handle)
         debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "AsyncCommandPlayback::fixupInput",
                  "WARNING.  Command %s (%d) handle %d failed to match any runtime handle\n", commandAt(index)->name(),
                  index, (int)*handle);
+    // Handles of every kind share one table: a capture that names, say, a bank where an instance belongs
+    // must not have the bank read as an instance.
+    if (mapped && objectType >= AsyncObject_EventDescription && mapped->outputType != (uint32_t)objectType) {
+        debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "AsyncCommandPlayback::fixupInput",
+                 "WARNING.  Command %s (%d) handle %d names an object of another type\n", commandAt(index)->name(),
+                 index, (int)*handle);
+        mapped = nullptr;
+    }
     *handle = mapped ? mapped->live : 0;
     return ZEVO_OK;
 }

@@ -74,7 +74,8 @@ private:
     bool checkFrameTime(float reference, float frame);
     /// During a seek, a one-shot instance started before the seek time goes to where it would be by then.
     void seekStartedOneshot(int index, uint32_t instance);
-    ZEVO_RESULT fixupInput(int index, uint32_t* handle);
+    /// Maps a recorded input handle to the live one; 0 when none or when it names another object type.
+    ZEVO_RESULT fixupInput(int index, uint32_t* handle, int objectType);
     ZEVO_RESULT fixupOutput(int index, uint32_t recorded, uint32_t live, uint32_t outputType);
     ZEVO_RESULT findFrameAtTime(float seconds, int* index);
     void reset();

@@ -146,6 +146,15 @@ TEST(CommandReplayFailures, FailingCommandsAreReportedAndWhatDependsOnThemIsSkip
               "System::registerPlugin\n"
               "System::setNumListeners, 3\n",
           { { "System::loadBankMemory", ZEVO_ERR_UNSUPPORTED }, { "System::registerPlugin", ZEVO_ERR_UNSUPPORTED } } },
+        // Handles of every kind share one table: a bank's handle where an instance or a description belongs is
+        // refused as no handle, never read as the other kind.
+        { "a bank's handle in place of an instance and a description",
+          "System::loadBankFile, missing.bank, 0, 100\n"
+          "EventInstance::release, 100\n"
+          "EventDescription::createInstance, 100, 102\n"
+          "System::setNumListeners, 3\n",
+          { { "EventInstance::release", ZEVO_ERR_INVALID_HANDLE },
+            { "EventDescription::createInstance", ZEVO_ERR_INVALID_HANDLE } } },
     };
     for (const Case& c : cases) {
         ZevoTest::TempFolder folder;
