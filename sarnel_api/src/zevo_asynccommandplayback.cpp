@@ -19,6 +19,7 @@
 #include "zevo_shadow_event.h"
 #include "zevo_systemi.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -127,6 +128,15 @@ private:
     unsigned int mCount = 0;
     bool mEnded = false;
 };
+
+/// `seconds` in mixer clock ticks at `rate`; a capture's frame deltas can add up beyond what the clock holds.
+int64_t clockOf(float seconds, uint32_t rate)
+{
+    const double ticks = (double)seconds * (double)rate;
+    if (!(ticks > -9.0e18))
+        return ticks != ticks ? 0 : INT64_MIN;
+    return ticks < 9.0e18 ? (int64_t)ticks : INT64_MAX;
+}
 
 unsigned int nowMs()
 {
@@ -339,9 +349,9 @@ ZEVO_RESULT AsyncCommandPlayback::update()
 bool AsyncCommandPlayback::checkFrameTime(float reference, float frame)
 {
     mCurrentTime = frame;
-    const int64_t target = (int64_t)(frame * (float)mOutputRate);
+    const int64_t target = clockOf(frame, mOutputRate);
     if (mStartClock == 0)
-        mStartClock = mCurrentClock - (uint64_t)(int64_t)(reference * (float)mOutputRate);
+        mStartClock = mCurrentClock - (uint64_t)clockOf(reference, mOutputRate);
     if (mFlags & COMMANDREPLAY_NO_FRAME_WAIT)
         return true;
     return (int64_t)(mCurrentClock - mStartClock) > target;
