@@ -1,7 +1,7 @@
 // Bank files through a game runtime's own bank loader: whatever bytes come are queued as a memory bank,
 // read, registered, linked and fixed up in the update (without loader threads, so every run is the same),
-// then unloaded. The load must end in the loaded or the error state, and the unload must give every byte of
-// pool memory back: what a damaged file leaves behind is a finding as much as a crash.
+// then unloaded, twice. The load must end in the loaded or the error state, and the second round must give
+// back every byte of pool memory it took: what a damaged file leaves behind is a finding as much as a crash.
 #include "manager_bank_support.h"
 #include "zevo_bankmodel.h"
 #include "zevo_globals.h"
@@ -30,10 +30,11 @@ Zevo::Manager* manager()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+/// Queues the bytes as a memory bank, settles the load, checks its end state and unloads it.
+void loadAndUnload(Zevo::Manager* m, const uint8_t* data, size_t size)
 {
-    Zevo::Manager* m = manager();
-    const unsigned int start = Zevo::gGlobals->mMemPool->getCurrentAlloced();
     // A memory bank hands the runtime a 32-byte aligned pool copy, which the bank frees when it goes.
     Zevo::BankSource source;
     source.location = Zevo::BankSource::Memory;
@@ -52,7 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     if (m->unloadBank(shadow->mBank) != ZEVO_OK || !BankTest::settleBankLoads(m))
         abort();
-    if (Zevo::gGlobals->mMemPool->getCurrentAlloced() != start)
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Zevo::Manager* m = manager();
+    // The runtime's model repositories keep the capacity the largest bank so far made them grow to, so the
+    // first round may end above where it began; a second round of the same bytes must end where the first did.
+    loadAndUnload(m, data, size);
+    const unsigned int settled = Zevo::gGlobals->mMemPool->getCurrentAlloced();
+    loadAndUnload(m, data, size);
+    if (Zevo::gGlobals->mMemPool->getCurrentAlloced() != settled)
         abort();
     return 0;
 }
