@@ -2,12 +2,15 @@
 // existing folders, the import of files found on disk, consolidation and the search terms.
 #include "AssetBrowser/AssetBrowserController.h"
 
+#include "../sourcecontrol/FakeSourceControlProvider.h"
 #include "AssetBrowserTestSupport.h"
+#include "Browser/SourceControlItemDelegate.h"
 #include "ModalWatcher.h"
 #include "Model/Event.h"
 #include "Model/GroupTrack.h"
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
+#include "SourceControl/SourceControlMenu.h"
 #include "UndoMacroScope.h"
 
 #include <QAbstractButton>
@@ -303,4 +306,33 @@ TEST_F(AssetBrowserControllerTest, TheSelectionModelFollowsTheRowsAndACurrentRow
     EXPECT_FALSE(rows->currentIndex().isValid());
     EXPECT_EQ(selection->current(), nullptr);
     EXPECT_EQ(selection->selection(), (QList<ManagedObject*> { tree()->assetForPath(QStringLiteral("top.wav")) }));
+}
+
+TEST_F(AssetBrowserControllerTest, TheSourceControlSubmenuIsOfferedOnlyWithAReadyProvider)
+{
+    makeTree();
+    select({ QStringLiteral("Sfx/boom.wav"), QStringLiteral("top.wav") });
+    EXPECT_NE(qobject_cast<SourceControlItemDelegate*>(controller->view()->itemDelegate()), nullptr);
+    const auto sourceControlMenu = [&]() -> QStringList {
+        const std::unique_ptr<QMenu> menu = contextMenu();
+        for (QAction* action : menu->actions()) {
+            if (auto* sub = qobject_cast<SourceControlMenu*>(action->menu())) {
+                QStringList paths;
+                for (ManagedObject* object : sub->objects())
+                    paths << qobject_cast<Asset*>(object)->assetPath();
+                return paths;
+            }
+        }
+        return { QStringLiteral("none") };
+    };
+    EXPECT_EQ(sourceControlMenu(), QStringList { "none" });
+
+    auto* provider = new FakeSourceControlProvider;
+    held.append(ManagedObjectPtr(provider));
+    provider->initialize(project->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(),
+                         Entity::Generic);
+    project->setSourceControlProvider(provider);
+    EXPECT_EQ(sourceControlMenu(), QStringList { "none" });
+    provider->initializedFlag = true;
+    EXPECT_EQ(sourceControlMenu(), (QStringList { "Sfx/boom.wav", "top.wav" }));
 }
