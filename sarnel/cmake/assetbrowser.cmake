@@ -40,6 +40,7 @@ zevo_add_gtest(sarnel_assetbrowser_tests QT GROUP sarnel_app_tests
         ${SARNEL_TESTS}/app/AudioFilesViewTest.cpp
         ${SARNEL_TESTS}/app/FileNameValidatorTest.cpp
         ${SARNEL_TESTS}/app/SourceControlItemDelegateTest.cpp
+        ${SARNEL_TESTS}/app/WorkspaceWindowEventMapTest.cpp
     LIBS sarnel_app sarnel_audio sarnel_model sarnel_schema_resources Qt5::Test)
 if(TARGET sarnel_assetbrowser_tests)
     target_include_directories(sarnel_assetbrowser_tests PRIVATE ${SARNEL_TESTS}/app ${SARNEL_TESTS}/audio)
