@@ -4,7 +4,13 @@
 
 #include "../sourcecontrol/FakeSourceControlProvider.h"
 #include "AssetBrowserTestSupport.h"
+#include "Browser/BrowserItemAdapter.h"
 #include "Browser/SourceControlItemDelegate.h"
+#include "Model/EncodingSetting.h"
+#include "Model/Platform.h"
+#include "Model/ProjectSettings.h"
+#include "PaintedIcon.h"
+#include "SelectionTint.h"
 #include "ModalWatcher.h"
 #include "Model/Event.h"
 #include "Model/GroupTrack.h"
@@ -32,6 +38,30 @@ protected:
         }
         for (const char* path : { "Music/", "Music/Loops/", "Sfx/" })
             ASSERT_NE(folder(QString::fromLatin1(path)), nullptr);
+    }
+
+    // A sound of the file on the timeline of a new event.
+    SingleSound* soundOnANewEvent(AudioFile* file)
+    {
+        UndoMacroScope edit(QStringLiteral("Add Sound"));
+        ManagedObjectPtr event(project->model()->entity(QStringLiteral("Event"))->createInstance(QUuid::createUuid()));
+        held.append(event);
+        auto* owner = qobject_cast<Event*>(event.data());
+        EXPECT_NE(owner, nullptr);
+        if (!owner)
+            return nullptr;
+        owner->objectCreated();
+        owner->setUpNewEvent(project->workspace(), false);
+        ManagedObjectPtr made(project->model()->entity(QStringLiteral("SingleSound"))->createInstance(QUuid::createUuid()));
+        held.append(made);
+        auto* sound = qobject_cast<SingleSound*>(made.data());
+        EXPECT_NE(sound, nullptr);
+        if (!sound)
+            return nullptr;
+        sound->addRelationshipDestination("audioTrack", owner->groupTracks().first());
+        sound->addRelationshipDestination("parameter", owner->timeline());
+        sound->setAudioFile(file);
+        return sound;
     }
 
     bool offers(const QString& text)
@@ -197,21 +227,10 @@ TEST_F(AssetBrowserControllerTest, ConsolidationAskedNoChangesNothingAndYesRedir
     AudioFile* shortFile = audioFile(QStringLiteral("Sfx/short.wav"));
     ASSERT_DOUBLE_EQ(shortFile->length(), 0.5);
     SingleSound* sound = nullptr;
+    sound = soundOnANewEvent(shortFile);
+    ASSERT_NE(sound, nullptr);
     {
-        UndoMacroScope edit(QStringLiteral("Add Sound"));
-        ManagedObjectPtr event(project->model()->entity(QStringLiteral("Event"))->createInstance(QUuid::createUuid()));
-        held.append(event);
-        auto* owner = qobject_cast<Event*>(event.data());
-        ASSERT_NE(owner, nullptr);
-        owner->objectCreated();
-        owner->setUpNewEvent(project->workspace(), false);
-        ManagedObjectPtr made(project->model()->entity(QStringLiteral("SingleSound"))->createInstance(QUuid::createUuid()));
-        held.append(made);
-        sound = qobject_cast<SingleSound*>(made.data());
-        ASSERT_NE(sound, nullptr);
-        sound->addRelationshipDestination("audioTrack", owner->groupTracks().first());
-        sound->addRelationshipDestination("parameter", owner->timeline());
-        sound->setAudioFile(shortFile);
+        UndoMacroScope edit(QStringLiteral("Shorten Sound"));
         sound->setLength(0.25, false);
     }
     ASSERT_FALSE(sound->isAsynchronous());
@@ -335,4 +354,68 @@ TEST_F(AssetBrowserControllerTest, TheSourceControlSubmenuIsOfferedOnlyWithARead
     EXPECT_EQ(sourceControlMenu(), QStringList { "none" });
     provider->initializedFlag = true;
     EXPECT_EQ(sourceControlMenu(), (QStringList { "Sfx/boom.wav", "top.wav" }));
+}
+
+TEST_F(AssetBrowserControllerTest, RowsCarryBadgesOfTheirFileStateUseAndEncoding)
+{
+    makeTree();
+    unimportedFile(QStringLiteral("loose.wav"));
+    const QColor error = styleColor(QStringLiteral("Validation.ErrorColor"));
+    const auto badgeOf = [&](const QString& path) { return tree()->indexForPath(path).data(BadgeRole); };
+    const auto iconKey = [](const QVariant& value) { return value.value<QIcon>().cacheKey(); };
+
+    // A file on disk not imported yet is new.
+    EXPECT_EQ(iconKey(badgeOf(QStringLiteral("loose.wav"))), badgeIcon(QStringLiteral("New!"), error, 0, 1).cacheKey());
+    // Problems with the file come first, then an audio file nothing plays.
+    auto* top = qobject_cast<AudioFile*>(tree()->assetForPath(QStringLiteral("top.wav")));
+    EXPECT_EQ(iconKey(badgeOf(QStringLiteral("top.wav"))),
+              badgeIcon(QStringLiteral("#unused"), QColor(200, 200, 200, 255), 0, 1).cacheKey());
+    top->setFileStatus(AssetModified);
+    EXPECT_EQ(iconKey(badgeOf(QStringLiteral("top.wav"))), badgeIcon(QStringLiteral("#modified"), error, 0, 1).cacheKey());
+    EXPECT_EQ(tree()->indexForPath(QStringLiteral("top.wav")).data(AssetTreeModel::SearchFlagsRole).toInt(),
+              BrowserItemAdapter::ModifiedFlag | BrowserItemAdapter::UnusedFlag);
+    top->setFileStatus(AssetMissing);
+    EXPECT_EQ(iconKey(badgeOf(QStringLiteral("top.wav"))), badgeIcon(QStringLiteral("Missing File"), error, 0, 1).cacheKey());
+
+    // A used file shows its own encoding and that it streams.
+    auto* theme = qobject_cast<AudioFile*>(tree()->assetForPath(QStringLiteral("Music/theme.wav")));
+    ASSERT_NE(soundOnANewEvent(theme), nullptr);
+    ASSERT_TRUE(theme->hasReferences());
+    EXPECT_FALSE(badgeOf(QStringLiteral("Music/theme.wav")).isValid());
+    ManagedObjectPtr settings = singletonInstance<ProjectSettings>(ManagedObjectFactory(project->model()));
+    Platform* platform = settings ? qobject_cast<ProjectSettings*>(settings.data())->activePlatform() : nullptr;
+    ASSERT_NE(platform, nullptr);
+    ManagedObjectPtr settingObject(project->model()->entity(QStringLiteral("EncodingSetting"))->createInstance(QUuid::createUuid()));
+    held.append(settingObject);
+    auto* setting = qobject_cast<EncodingSetting*>(settingObject.data());
+    setting->attach(theme, platform);
+    setting->setEncodingFormat(EncodingSetting::Vorbis);
+    setting->setQuality(37);
+    setting->setLoadingMode(EncodingSetting::StreamFromDisk);
+    const QVariantList badges = badgeOf(QStringLiteral("Music/theme.wav")).toList();
+    ASSERT_EQ(badges.size(), 2);
+    EXPECT_EQ(iconKey(badges.at(0)), BrowserItemAdapter::encodingBadgeIcon(setting).cacheKey());
+    EXPECT_EQ(iconKey(badges.at(1)),
+              badgeIcon(QStringLiteral("Stream"), styleColor(QStringLiteral("Assets.Encoding.Color")), 0, 1).cacheKey());
+    EXPECT_EQ(tree()->indexForPath(QStringLiteral("Music/theme.wav")).data(AssetTreeModel::SearchFlagsRole).toInt(),
+              BrowserItemAdapter::CustomizedFlag | BrowserItemAdapter::StreamingFlag);
+
+    // Badges of one format line up whatever their value.
+    const auto badgeWidth = [&](int format, int quality, int rate) {
+        setting->setEncodingFormat(format);
+        if (quality >= 0)
+            setting->setQuality(quality);
+        else
+            setting->setSampleRate(rate);
+        const QIcon icon = BrowserItemAdapter::encodingBadgeIcon(setting);
+        EXPECT_FALSE(icon.isNull());
+        return icon.pixmap(QSize(400, 14)).width();
+    };
+    EXPECT_EQ(badgeWidth(EncodingSetting::Vorbis, 5, 0), badgeWidth(EncodingSetting::Vorbis, 100, 0));
+    EXPECT_EQ(badgeWidth(EncodingSetting::PCM, -1, 8000), badgeWidth(EncodingSetting::PCM, -1, 48000));
+    setting->setEncodingFormat(EncodingSetting::Vorbis);
+    setting->setQuality(5);
+    const qint64 atFive = BrowserItemAdapter::encodingBadgeIcon(setting).cacheKey();
+    setting->setQuality(100);
+    EXPECT_NE(BrowserItemAdapter::encodingBadgeIcon(setting).cacheKey(), atFive);
 }
