@@ -28,6 +28,8 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/Browser/ManagedObjectItemDelegate.h
     ${SARNEL_SRC}/Browser/SourceControlItemDelegate.cpp
     ${SARNEL_SRC}/Browser/SourceControlItemDelegate.h
+    ${SARNEL_SRC}/EncodingSettingWidget.cpp
+    ${SARNEL_SRC}/EncodingSettingWidget.h
     ${SARNEL_SRC}/WorkspaceWindowEventMap.cpp
     ${SARNEL_SRC}/WorkspaceWindowEventMap.h)
 
@@ -38,6 +40,7 @@ zevo_add_gtest(sarnel_assetbrowser_tests QT GROUP sarnel_app_tests
         ${SARNEL_TESTS}/app/AssetCommandsTest.cpp
         ${SARNEL_TESTS}/app/AssetRenameTest.cpp
         ${SARNEL_TESTS}/app/AudioFilesViewTest.cpp
+        ${SARNEL_TESTS}/app/EncodingSettingWidgetTest.cpp
         ${SARNEL_TESTS}/app/FileNameValidatorTest.cpp
         ${SARNEL_TESTS}/app/SourceControlItemDelegateTest.cpp
         ${SARNEL_TESTS}/app/WorkspaceWindowEventMapTest.cpp

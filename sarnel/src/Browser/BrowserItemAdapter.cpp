@@ -4,6 +4,7 @@
 #include "AudioFile.h"
 #include "Model/Encodable.h"
 #include "Model/EncodingSetting.h"
+#include "Model/EnumPropertyDescriptor.h"
 #include "AudioBin/AssetPaths.h"
 #include "AudioBin/AssetTreeModel.h"
 #include "AudioBin/ModelHelpers.h"
@@ -14,7 +15,6 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QIcon>
-#include <QMetaEnum>
 
 int BrowserItemAdapter::searchFlags(const ManagedObject* object)
 {
@@ -50,8 +50,9 @@ QIcon BrowserItemAdapter::encodingBadgeIcon(const EncodingSetting* setting)
     const auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return found.value();
-    const QMetaEnum formats = QMetaEnum::fromType<EncodingSetting::EncodingFormat>();
-    const QString name = QString::fromLatin1(formats.valueToKey(format));
+    // The format's display text from the setting's descriptor.
+    auto* formats = dynamic_cast<EnumPropertyDescriptor*>(setting->descriptor("encodingFormat"));
+    const QString name = formats ? formats->valueNames().value(format) : QString::number(format);
     const QString text = byQuality ? QStringLiteral("%1, %2%").arg(name).arg(value)
                                    : QStringLiteral("%1, %2k").arg(name).arg(value / 1000);
     QFont font;
