@@ -10,11 +10,17 @@
 #include "Browser/BrowserWidget.h"
 #include "Browser/ManagedObjectBrowserController.h"
 #include "EditorSettings.h"
+#include "ExtendedMessageBox.h"
 #include "FileDialogs.h"
 #include "Log.h"
 #include "MakeUniqueName.h"
+#include "ManagedObjectFileMapper.h"
+#include "Model/Event.h"
+#include "Model/MixerInput.h"
+#include "Model/Sound.h"
 #include "ManagedObjectFactory.h"
 #include "PathUtilities.h"
+#include "ProjectRecovery.h"
 #include "TextUtilities.h"
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
@@ -30,6 +36,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -420,13 +428,223 @@ FindReferencesCommand::FindReferencesCommand(const QList<ManagedObject*>& object
 }
 
 RecoverCommand::RecoverCommand(const QList<ManagedObject*>& objects, QObject* parent)
-    : UnavailableSelectionCommand(tr("Recover..."), objects, parent)
+    : SelectionCommand(objects, parent)
 {
 }
 
-DeleteCommand::DeleteCommand(const QList<ManagedObject*>& objects, QObject* parent)
-    : UnavailableSelectionCommand(tr("Delete"), objects, parent)
+QString RecoverCommand::text() const
 {
+    return tr("Recover...");
+}
+
+QList<ManagedObject*> RecoverCommand::objectsToRecover() const
+{
+    QList<ManagedObject*> extended;
+    for (ManagedObject* object : objects()) {
+        if (!object)
+            continue;
+        extended << object;
+        if (qstrcmp(object->metaObject()->className(), "Event") == 0) {
+            if (ManagedObject* input = static_cast<Event*>(object)->mixerInput())
+                extended << input;
+        } else if (qstrcmp(object->metaObject()->className(), "MixerInput") == 0) {
+            if (ManagedObject* event = static_cast<MixerInput*>(object)->eventObject())
+                extended << event;
+        }
+    }
+    QList<ManagedObject*> result;
+    QSet<ManagedObject*> seen;
+    QSet<ManagedObjectFileMapper*> files;
+    for (ManagedObject* object : extended) {
+        ManagedObjectFileMapper* file = object->fileMapper();
+        if (!file || files.contains(file))
+            continue;
+        files.insert(file);
+        for (ManagedObject* stored : file->objects()) {
+            if (stored && !seen.contains(stored)) {
+                seen.insert(stored);
+                result << stored;
+            }
+        }
+    }
+    return result;
+}
+
+bool RecoverCommand::canExecute() const
+{
+    return !objectsToRecover().isEmpty();
+}
+
+void RecoverCommand::doExecute()
+{
+    QList<ManagedObjectPtr> held;
+    for (ManagedObject* object : objectsToRecover())
+        held << ManagedObjectPtr(object);
+    runRecoveryPrompt(tr("selection"), held);
+}
+
+QString DeleteCommand::text() const
+{
+    const QList<ManagedObject*> selection = objects();
+    const auto all = [&](const char* className) {
+        return !selection.isEmpty() && std::all_of(selection.cbegin(), selection.cend(), [&](const ManagedObject* o) {
+            return o && o->inherits(className);
+        });
+    };
+    if (all("AutomationCurve"))
+        return pluralize(QStringLiteral("Delete Curve"), selection.size());
+    if (all("AutomationPoint"))
+        return pluralize(QStringLiteral("Remove Point"), selection.size());
+    if (all("TransitionTimeline"))
+        return pluralize(QStringLiteral("Remove Transition Timeline"), selection.size());
+    if (all("UiMixerView"))
+        return QStringLiteral("Remove");
+    if (all("SnapshotTrack"))
+        return QStringLiteral("Remove from Scope");
+    if (all("ProfilerTrack") || all("ProfilerGraph"))
+        return QStringLiteral("Remove Track");
+    return QStringLiteral("Delete");
+}
+
+bool DeleteCommand::isDeletable(const ManagedObject* object)
+{
+    if (!object)
+        return false;
+    for (const char* kept : { "MixerBusFader", "MasterTrack", "SnapshotMasterTrack", "MarkerTrack", "MixerInput",
+                              "ProfilerRecordingMarker" }) {
+        if (object->inherits(kept))
+            return false;
+    }
+    // Tracks leave their snapshot or session through track commands the tool does not have yet.
+    return !object->inherits("SnapshotTrack") && !object->inherits("ProfilerTrack");
+}
+
+QList<ManagedObject*> DeleteCommand::deletableObjects() const
+{
+    QList<ManagedObject*> deletable;
+    for (ManagedObject* object : objects()) {
+        if (isDeletable(object))
+            deletable << object;
+    }
+    return deletable;
+}
+
+bool DeleteCommand::canExecute() const
+{
+    return !deletableObjects().isEmpty();
+}
+
+void DeleteCommand::doExecute()
+{
+    if (deleteAssets())
+        return;
+    writeLog(LogCategoryGeneral, LogLevelWarning,
+             QStringLiteral("Deleting these objects from here is not available in this version of the tool."));
+}
+
+QList<Asset*> expandAssetFolders(const QList<Asset*>& assets)
+{
+    QList<Asset*> expanded;
+    const auto add = [&](Asset* asset) {
+        if (asset && !expanded.contains(asset))
+            expanded << asset;
+    };
+    for (Asset* asset : assets) {
+        MasterAssetFolder* master = asset ? asset->masterAssetFolder() : nullptr;
+        if (!qobject_cast<AudioFile*>(asset) && master && master->treeModel()) {
+            for (Asset* below : master->treeModel()->assetsBelow(asset->assetPath()))
+                add(below);
+        }
+        add(asset);
+    }
+    return expanded;
+}
+
+bool DeleteCommand::deleteAssets()
+{
+    const QList<ManagedObject*> deletable = deletableObjects();
+    QList<Asset*> selected;
+    for (ManagedObject* object : deletable) {
+        auto* asset = qobject_cast<Asset*>(object);
+        if (!asset)
+            return false;
+        selected << asset;
+    }
+    if (selected.isEmpty())
+        return false;
+    const QList<Asset*> expanded = expandAssetFolders(selected);
+    int files = 0;
+    QStringList referenced;
+    for (Asset* asset : expanded) {
+        if (auto* file = qobject_cast<AudioFile*>(asset)) {
+            ++files;
+            if (file->hasReferences())
+                referenced << file->fileName();
+        }
+    }
+    const QString title =
+        tr("Delete ") + tr("Audio %1").arg(pluralize(files >= 1 ? tr("File") : tr("Folder"), files));
+    const QString consequence =
+        tr(" Selecting 'Delete' will remove all references to the audio %1 from modules, and remove the %1 from disk. "
+           "This operation is not undoable. Are you sure you want to delete the selection from the project?")
+            .arg(pluralize(tr("file"), files));
+    QString text;
+    if (referenced.size() == 1) {
+        text = tr("\"%1\" is currently referenced in one or more modules.").arg(referenced.first()) + consequence;
+    } else if (referenced.size() > 1) {
+        text = tr("There are %1 audio files that are currently referenced by one or more modules.").arg(referenced.size())
+               + consequence;
+    } else if (std::any_of(selected.cbegin(), selected.cend(), [](Asset* a) { return qobject_cast<AudioFile*>(a); })) {
+        text = tr("Deleting the audio file will remove it from disk. This operation is not undoable. Are you sure you "
+                  "want to delete the selection from the project?");
+    } else {
+        text = tr("Deleting the folder will remove all the audio files contained in this folder from disk. This "
+                  "operation is not undoable. Are you sure you want to delete the selection from the project?");
+    }
+    ExtendedMessageBox confirm;
+    confirm.setIcon(QMessageBox::Warning);
+    confirm.setWindowTitle(title);
+    confirm.setText(text);
+    confirm.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    confirm.setButtonText(QMessageBox::Yes, tr("Delete"));
+    confirm.setDefaultButton(QMessageBox::Cancel);
+    if (confirm.exec() != QMessageBox::Yes)
+        return true;
+
+    UndoMacroScope macro(tr("Delete %1").arg(pluralize(tr("Asset"), expanded.size())));
+    QList<ManagedObjectPtr> held;
+    for (Asset* asset : expanded)
+        held << ManagedObjectPtr(asset);
+    QStringList failedPaths;
+    QStringList errors;
+    for (Asset* asset : expanded) {
+        const QString path = asset->absoluteFilePath();
+        if (asset->setAssetPath(QString(), errors))
+            asset->deleteObject();
+        else
+            failedPaths << path;
+    }
+    macro.end();
+    if (failedPaths.isEmpty())
+        return true;
+    QString failure;
+    if (failedPaths.size() == 1) {
+        failure = tr("Failed to delete \"%1\". Please make sure you have write permission to the path.")
+                      .arg(failedPaths.first());
+    } else {
+        QStringList quoted;
+        for (const QString& path : failedPaths)
+            quoted << QStringLiteral("\"%1\"").arg(path);
+        failure = tr("Failed to delete files/folders. Please make sure you have write permission to the following "
+                     "paths:\n%1")
+                      .arg(quoted.join(QLatin1Char('\n')));
+    }
+    ExtendedMessageBox report;
+    report.setWindowTitle(title);
+    report.setText(failure);
+    report.setDetailedText(errors.join(QLatin1Char('\n')));
+    report.exec();
+    return true;
 }
 
 MergeConflictingAssetsCommand::MergeConflictingAssetsCommand(Workspace* workspace, QObject* parent)
@@ -445,10 +663,63 @@ bool MergeConflictingAssetsCommand::canExecute() const
     return master && !master->pathConflicts().isEmpty();
 }
 
+QStringList MergeConflictingAssetsCommand::conflictingPaths(const QMultiMap<QString, Asset*>& conflicts)
+{
+    return conflicts.uniqueKeys();
+}
+
 void MergeConflictingAssetsCommand::doExecute()
 {
-    writeLog(LogCategoryGeneral, LogLevelWarning,
-             QStringLiteral("\"%1\" is not available in this version of the tool.").arg(text()));
+    MasterAssetFolder* master = workspace() ? MasterAssetFolder::existingInstance(workspace()->model()) : nullptr;
+    if (!master)
+        return;
+    const QMultiMap<QString, Asset*> conflicts = master->pathConflicts();
+    ExtendedMessageBox confirm;
+    confirm.setIcon(QMessageBox::Warning);
+    confirm.setWindowTitle(tr("Repair Path Conflicts"));
+    confirm.setText(tr("There are assets in the project with conflicting compression and streaming settings. "
+                       "Selecting 'Repair' will reset the compression and streaming settings for assets with conflicts. "
+                       "This operation is not undoable. Are you sure you want to repair the conflicting settings?"));
+    confirm.setDetailedText(conflictingPaths(conflicts).join(QLatin1Char('\n')));
+    confirm.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    confirm.setButtonText(QMessageBox::Yes, tr("Repair"));
+    confirm.setDefaultButton(QMessageBox::Cancel);
+    if (confirm.exec() == QMessageBox::Cancel)
+        return;
+
+    UndoMacroScope macro(tr("Repair Path Conflicts"));
+    QList<ManagedObjectPtr> doomed;
+    QList<ManagedObjectPtr> kept;
+    for (const QString& path : conflictingPaths(conflicts)) {
+        QList<Asset*> group = conflicts.values(path);
+        std::sort(group.begin(), group.end(), [](const Asset* a, const Asset* b) { return a->id() < b->id(); });
+        group.erase(std::unique(group.begin(), group.end()), group.end());
+        if (group.isEmpty())
+            continue;
+        Asset* survivor = group.takeFirst();
+        for (ManagedObject* setting : survivor->relationshipDestinations("encodingSettings"))
+            setting->deleteObject();
+        auto* survivingFile = qobject_cast<AudioFile*>(survivor);
+        if (survivingFile)
+            survivingFile->applyStreamingThreshold();
+        kept << ManagedObjectPtr(survivor);
+        for (Asset* duplicate : group) {
+            doomed << ManagedObjectPtr(duplicate);
+            auto* file = qobject_cast<AudioFile*>(duplicate);
+            if (!file)
+                continue;
+            for (SingleSound* sound : file->relationshipDestinations<SingleSound>("sounds"))
+                sound->setAudioFile(survivingFile);
+            for (ProgrammerSound* sound : file->relationshipDestinations<ProgrammerSound>("programmerSounds"))
+                sound->setPlaceholder(survivingFile);
+        }
+    }
+    for (const ManagedObjectPtr& duplicate : doomed)
+        duplicate->deleteObject();
+    for (const ManagedObjectPtr& survivor : kept) {
+        auto* asset = static_cast<Asset*>(survivor.data());
+        master->registerAssetPath(asset->assetPath(), asset);
+    }
 }
 
 CreateEventsFromAudioFileCommand::CreateEventsFromAudioFileCommand(ManagedObject* targetFolder,

@@ -5,6 +5,7 @@
 #include "SelectionCommand.h"
 
 #include <QList>
+#include <QMultiMap>
 #include <QPointer>
 #include <QStringList>
 
@@ -149,21 +150,48 @@ public:
     explicit FindReferencesCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
 };
 
-class RecoverCommand : public UnavailableSelectionCommand
+// Offers to repair the objects of the object files that hold the selection (an event's input
+// bus and a bus's event count with it).
+class RecoverCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
     explicit RecoverCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
+    QString text() const override;
+    bool canExecute() const override;
+    // Every object of the files that hold the selection, each once.
+    QList<ManagedObject*> objectsToRecover() const;
+
+protected:
+    void doExecute() override;
 };
 
-class DeleteCommand : public UnavailableSelectionCommand
+// Deletes the selection. Assets (a folder with every asset below it) leave the project and
+// the disk after a confirmation; other selections are left to the views that own them and are
+// refused with a log line for now.
+class DeleteCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
-    explicit DeleteCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
+    using SelectionCommand::SelectionCommand;
+    QString text() const override;
+    bool canExecute() const override;
+    static bool isDeletable(const ManagedObject* object);
+    QList<ManagedObject*> deletableObjects() const;
+
+protected:
+    void doExecute() override;
+
+private:
+    bool deleteAssets();
 };
 
-// Repairs assets whose paths clash; enabled while the project has such assets.
+// Assets with every asset below each folder, the folder after its contents; each once.
+QList<Asset*> expandAssetFolders(const QList<Asset*>& assets);
+
+// Repairs assets whose paths clash, after a confirmation: per path the asset of the lowest id
+// stays, without encoding settings of its own and streaming by the threshold; the sounds of the
+// others move to it and the others leave the project. Enabled while the project has such assets.
 class MergeConflictingAssetsCommand : public Command
 {
     Q_OBJECT
@@ -171,6 +199,8 @@ public:
     explicit MergeConflictingAssetsCommand(Workspace* workspace, QObject* parent = nullptr);
     QString text() const override;
     bool canExecute() const override;
+    // Each path of the conflicts once, in ascending order.
+    static QStringList conflictingPaths(const QMultiMap<QString, Asset*>& conflicts);
 
 protected:
     void doExecute() override;

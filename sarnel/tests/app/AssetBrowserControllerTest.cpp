@@ -40,30 +40,6 @@ protected:
             ASSERT_NE(folder(QString::fromLatin1(path)), nullptr);
     }
 
-    // A sound of the file on the timeline of a new event.
-    SingleSound* soundOnANewEvent(AudioFile* file)
-    {
-        UndoMacroScope edit(QStringLiteral("Add Sound"));
-        ManagedObjectPtr event(project->model()->entity(QStringLiteral("Event"))->createInstance(QUuid::createUuid()));
-        held.append(event);
-        auto* owner = qobject_cast<Event*>(event.data());
-        EXPECT_NE(owner, nullptr);
-        if (!owner)
-            return nullptr;
-        owner->objectCreated();
-        owner->setUpNewEvent(project->workspace(), false);
-        ManagedObjectPtr made(project->model()->entity(QStringLiteral("SingleSound"))->createInstance(QUuid::createUuid()));
-        held.append(made);
-        auto* sound = qobject_cast<SingleSound*>(made.data());
-        EXPECT_NE(sound, nullptr);
-        if (!sound)
-            return nullptr;
-        sound->addRelationshipDestination("audioTrack", owner->groupTracks().first());
-        sound->addRelationshipDestination("parameter", owner->timeline());
-        sound->setAudioFile(file);
-        return sound;
-    }
-
     bool offers(const QString& text)
     {
         return entries(contextMenu().get()).contains(text);
