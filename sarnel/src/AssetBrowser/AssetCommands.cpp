@@ -25,11 +25,13 @@
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
 #include "Workspace.h"
+#include "WorkspaceWindowEvent.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
@@ -423,8 +425,92 @@ void UnavailableSelectionCommand::doExecute()
 }
 
 FindReferencesCommand::FindReferencesCommand(const QList<ManagedObject*>& objects, QObject* parent)
-    : UnavailableSelectionCommand(tr("Find references..."), objects, parent)
+    : SelectionCommand(objects, parent)
 {
+}
+
+QString FindReferencesCommand::text() const
+{
+    return tr("Find references...");
+}
+
+namespace {
+
+bool isClass(const ManagedObject* object, const char* className)
+{
+    return object && qstrcmp(object->metaObject()->className(), className) == 0;
+}
+
+} // namespace
+
+bool FindReferencesCommand::canExecute() const
+{
+    if (objects().size() != 1)
+        return false;
+    const ManagedObject* object = objects().first();
+    return qobject_cast<const AudioFile*>(object) || isClass(object, "Event") || isClass(object, "Snapshot")
+           || isClass(object, "MixerGroup") || isClass(object, "MixerReturn") || isClass(object, "MixerVCA");
+}
+
+QAction* FindReferencesCommand::createAction(QObject* parent)
+{
+    const ManagedObject* object = objects().size() == 1 ? objects().first() : nullptr;
+    QStringList scopes;
+    if (object && object->inherits("MixerStrip"))
+        scopes = QStringList { tr("In Snapshots"), tr("In VCAs") };
+    else if (isClass(object, "Snapshot"))
+        scopes = QStringList { tr("In Routing"), tr("In Events") };
+    else if (isClass(object, "Event"))
+        scopes = QStringList { tr("In Events"), tr("In Audio Files") };
+    if (scopes.isEmpty())
+        return Command::createAction(parent);
+    auto* menu = new QMenu(text(), qobject_cast<QWidget*>(parent));
+    for (const QString& scope : scopes)
+        connect(menu->addAction(scope), &QAction::triggered, this, &FindReferencesCommand::executeForSender);
+    menu->menuAction()->setEnabled(canExecute());
+    return menu->menuAction();
+}
+
+void FindReferencesCommand::executeForSender()
+{
+    if (auto* action = qobject_cast<QAction*>(sender()))
+        findInBrowser(action->text());
+}
+
+void FindReferencesCommand::doExecute()
+{
+    findInBrowser(tr("In Events"));
+}
+
+void FindReferencesCommand::findInBrowser(const QString& scope)
+{
+    // Scope text, browser tab, window type, and whether the search lists what refers to the
+    // object (else what the object refers to).
+    const struct {
+        QString scope;
+        const char* tab;
+        quint32 window;
+        bool references;
+    } scopes[] = {
+        { tr("In Routing"), "Routing", 8, true },  { tr("In Events"), "Events", 2, true },
+        { tr("In Audio Files"), "Audio Files", 1, false }, { tr("In Snapshots"), "Snapshots", 16, true },
+        { tr("In VCAs"), "VCAs", 8, false },
+    };
+    for (ManagedObject* object : objects()) {
+        for (const auto& entry : scopes) {
+            if (entry.scope != scope || !object)
+                continue;
+            const bool references = entry.references && !(scope == tr("In Routing") && isClass(object, "Snapshot"));
+            const QString filter =
+                (references ? QStringLiteral("#references:") : QStringLiteral("#referencedBy:")) + object->id().toString();
+            WorkspaceWindowEventScope target;
+            ManagedObjectPtr owner = singletonInstance<Workspace>(ManagedObjectFactory(object->model()));
+            target.workspace = qobject_cast<Workspace*>(owner.data());
+            sendWorkspaceWindowEvent(target, WorkspaceWindowEvent::ShowWindow, entry.window,
+                                     { { QStringLiteral("filterText"), filter },
+                                       { QStringLiteral("switchToBrowserTab"), QString::fromLatin1(entry.tab) } });
+        }
+    }
 }
 
 RecoverCommand::RecoverCommand(const QList<ManagedObject*>& objects, QObject* parent)

@@ -143,11 +143,26 @@ private:
     QString mText;
 };
 
-class FindReferencesCommand : public UnavailableSelectionCommand
+// Asks the project's windows to list what refers to one object (or what it refers to): an
+// audio file, an event, a snapshot, a group or return bus or a VCA. A bus, snapshot or event
+// offers a submenu of where to look.
+class FindReferencesCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
     explicit FindReferencesCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
+    QString text() const override;
+    bool canExecute() const override;
+    QAction* createAction(QObject* parent) override;
+    // Sends the window request of the scope ("In Events", "In Routing", "In Audio Files",
+    // "In Snapshots", "In VCAs") for each selected object.
+    void findInBrowser(const QString& scope);
+
+public slots:
+    void executeForSender();
+
+protected:
+    void doExecute() override;
 };
 
 // Offers to repair the objects of the object files that hold the selection (an event's input

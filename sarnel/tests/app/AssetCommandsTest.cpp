@@ -12,6 +12,8 @@
 #include "LoggingHistory.h"
 #include "ModalWatcher.h"
 
+#include "WorkspaceWindowEvent.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QMimeData>
@@ -345,7 +347,6 @@ TEST_F(AssetCommandsTest, CommandsThatCannotActHereKeepTheirTextsAndRefuseWithAL
         bool enabled;
     };
     Case cases[] = {
-        { std::make_unique<FindReferencesCommand>(one), QStringLiteral("Find references..."), true },
         // Selections other than assets are left to their own views.
         { std::make_unique<DeleteCommand>(QList<ManagedObject*> { file, workspace }), QStringLiteral("Delete"), true },
         { std::make_unique<CreateEventsFromAudioFileCommand>(file, QStringList { path }, -1),
@@ -513,4 +514,62 @@ TEST_F(AssetCommandsTest, RecoveryIsNotOfferedForAssetsNoObjectFileHolds)
     EXPECT_EQ(recover.text(), QStringLiteral("Recover..."));
     EXPECT_TRUE(recover.objectsToRecover().isEmpty());
     EXPECT_FALSE(recover.canExecute());
+}
+
+namespace {
+
+// The window requests sent while it lives.
+class WindowRequests : public QObject
+{
+public:
+    WindowRequests() { WorkspaceWindowContext::instance()->installEventFilter(this); }
+    ~WindowRequests() override { WorkspaceWindowContext::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == workspaceWindowEventType()) {
+            const auto* request = static_cast<WorkspaceWindowEvent*>(event);
+            seen << QStringLiteral("%1 %2 %3 %4")
+                        .arg(request->request())
+                        .arg(request->windowFlags())
+                        .arg(request->value(QStringLiteral("switchToBrowserTab")).toString(),
+                             request->value(QStringLiteral("filterText")).toString());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    QStringList seen;
+};
+
+} // namespace
+
+TEST_F(AssetCommandsTest, FindingReferencesAsksTheWindowsToSearchForTheObject)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("a.wav")));
+    AudioFile* file = audioFile(QStringLiteral("a.wav"));
+    AudioFile* other = audioFile(QStringLiteral("b.wav"));
+    EncodableAsset* music = folder(QStringLiteral("Music/"));
+    EXPECT_TRUE(FindReferencesCommand({ file }).canExecute());
+    EXPECT_FALSE(FindReferencesCommand({ file, other }).canExecute());
+    EXPECT_FALSE(FindReferencesCommand({ music }).canExecute());
+    EXPECT_FALSE(FindReferencesCommand({ workspace }).canExecute());
+
+    WindowRequests requests;
+    FindReferencesCommand({ file }).execute();
+    EXPECT_EQ(requests.seen, QStringList { QStringLiteral("31 2 Events #references:%1").arg(file->id().toString()) });
+
+    // An event offers where to look.
+    Event* event = nullptr;
+    ASSERT_NE(soundOnANewEvent(file, &event), nullptr);
+    FindReferencesCommand forEvent({ event });
+    ASSERT_TRUE(forEvent.canExecute());
+    QMenu menu;
+    QAction* action = forEvent.createAction(&menu);
+    ASSERT_NE(action->menu(), nullptr);
+    QStringList scopes;
+    for (QAction* entry : action->menu()->actions())
+        scopes << entry->text();
+    EXPECT_EQ(scopes, (QStringList { "In Events", "In Audio Files" }));
+    requests.seen.clear();
+    action->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(requests.seen,
+              QStringList { QStringLiteral("31 1 Audio Files #referencedBy:%1").arg(event->id().toString()) });
 }
