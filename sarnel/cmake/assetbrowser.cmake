@@ -10,6 +10,8 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/AssetBrowser/AssetDropJob.h
     ${SARNEL_SRC}/AssetBrowser/AssetEdits.cpp
     ${SARNEL_SRC}/AssetBrowser/AssetEdits.h
+    ${SARNEL_SRC}/AssetBrowser/EventCreationDialog.cpp
+    ${SARNEL_SRC}/AssetBrowser/EventCreationDialog.h
     ${SARNEL_SRC}/AssetBrowser/AssetRename.cpp
     ${SARNEL_SRC}/AssetBrowser/AssetRename.h
     ${SARNEL_SRC}/AssetBrowser/AudioFilesView.cpp
@@ -41,6 +43,7 @@ zevo_add_gtest(sarnel_assetbrowser_tests QT GROUP sarnel_app_tests
         ${SARNEL_TESTS}/app/AssetRenameTest.cpp
         ${SARNEL_TESTS}/app/AudioFilesViewTest.cpp
         ${SARNEL_TESTS}/app/EncodingSettingWidgetTest.cpp
+        ${SARNEL_TESTS}/app/EventCreationDialogTest.cpp
         ${SARNEL_TESTS}/app/FileNameValidatorTest.cpp
         ${SARNEL_TESTS}/app/SourceControlItemDelegateTest.cpp
         ${SARNEL_TESTS}/app/WorkspaceWindowEventMapTest.cpp

@@ -2,6 +2,7 @@
 
 #include "AppStyleProperties.h"
 #include "AssetEdits.h"
+#include "EventCreationDialog.h"
 #include "AudioBin/AssetPaths.h"
 #include "AudioBin/AssetTreeModel.h"
 #include "AudioBin/MasterAssetFolder.h"
@@ -16,6 +17,7 @@
 #include "MakeUniqueName.h"
 #include "ManagedObjectFileMapper.h"
 #include "Model/Event.h"
+#include "Model/MasterEventFolder.h"
 #include "Model/MixerInput.h"
 #include "Model/Sound.h"
 #include "ManagedObjectFactory.h"
@@ -830,6 +832,19 @@ bool CreateEventsFromAudioFileCommand::canExecute() const
 
 void CreateEventsFromAudioFileCommand::doExecute()
 {
-    writeLog(LogCategoryGeneral, LogLevelWarning,
-             QStringLiteral("\"%1\" is not available in this version of the tool.").arg(text()));
+    auto* folder = qobject_cast<Folder*>(mTargetFolder.data());
+    if (!folder) {
+        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Events can be created in event folders only."));
+        return;
+    }
+    QList<Event*> defaults;
+    ManagedObjectPtr events = singletonInstance<MasterEventFolder>(ManagedObjectFactory(folder->model()));
+    if (auto* master = qobject_cast<MasterEventFolder*>(events.data())) {
+        for (ManagedObject* event : master->defaultEvents()) {
+            if (auto* typed = qobject_cast<Event*>(event))
+                defaults << typed;
+        }
+    }
+    EventCreationDialog dialog(defaults, mFilePaths, folder, mOption);
+    dialog.exec();
 }

@@ -221,7 +221,8 @@ protected:
     void doExecute() override;
 };
 
-// Makes events from audio files in an event folder (the dialog is not built yet).
+// Makes events from audio files in an event folder through the "Create Event" dialog; option is
+// the insertion index (-1: the end).
 class CreateEventsFromAudioFileCommand : public Command
 {
     Q_OBJECT

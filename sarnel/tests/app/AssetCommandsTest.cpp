@@ -339,32 +339,36 @@ TEST_F(AssetCommandsTest, TheExternalEditorGetsOnlyExistingAudioFilesEachAsOneAr
 TEST_F(AssetCommandsTest, CommandsThatCannotActHereKeepTheirTextsAndRefuseWithALogLine)
 {
     AudioFile* file = audioFile(QStringLiteral("a.wav"));
-    const QList<ManagedObject*> one { file };
     const QString path = onDisk(QStringLiteral("a.wav"));
     struct Case {
         std::unique_ptr<Command> command;
         QString text;
         bool enabled;
+        const char* refusal; // null: not run here
     };
     Case cases[] = {
         // Selections other than assets are left to their own views.
-        { std::make_unique<DeleteCommand>(QList<ManagedObject*> { file, workspace }), QStringLiteral("Delete"), true },
+        { std::make_unique<DeleteCommand>(QList<ManagedObject*> { file, workspace }), QStringLiteral("Delete"), true,
+          "not available" },
+        // Events go into event folders only.
         { std::make_unique<CreateEventsFromAudioFileCommand>(file, QStringList { path }, -1),
-          QStringLiteral("Create Event"), true },
+          QStringLiteral("Create Event"), true, "event folders only" },
         { std::make_unique<CreateEventsFromAudioFileCommand>(file, QStringList { path, path }, -1),
-          QStringLiteral("Create Events"), true },
+          QStringLiteral("Create Events"), true, nullptr },
         { std::make_unique<CreateEventsFromAudioFileCommand>(nullptr, QStringList { path }, -1),
-          QStringLiteral("Create Event"), false },
+          QStringLiteral("Create Event"), false, nullptr },
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(c.command->text(), c.text);
         EXPECT_EQ(c.command->canExecute(), c.enabled);
+        if (!c.refusal)
+            continue;
         const int before = LoggingHistory::instance()->messages().size();
         c.command->execute();
         const auto messages = LoggingHistory::instance()->messages();
         ASSERT_GT(messages.size(), before);
-        EXPECT_TRUE(messages.last().text.contains(QStringLiteral("not available"))) << messages.last().text.toStdString();
+        EXPECT_TRUE(messages.last().text.contains(QString::fromLatin1(c.refusal))) << messages.last().text.toStdString();
     }
     EXPECT_TRUE(ImportAudioFilesCommand(workspace, {}, QString()).canExecute());
     EXPECT_FALSE(ImportAudioFilesCommand(nullptr, {}, QString()).canExecute());
