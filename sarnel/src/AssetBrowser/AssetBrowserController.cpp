@@ -307,19 +307,8 @@ void AssetBrowserController::consolidateAssets()
     macro.end();
     if (failedPaths.isEmpty())
         return;
-    QString text;
-    if (failedPaths.size() == 1) {
-        text = tr("Failed to delete \"%1\". Please make sure you have write permission to the path.")
-                   .arg(failedPaths.first());
-    } else {
-        QStringList quoted;
-        for (const QString& path : failedPaths)
-            quoted << QStringLiteral("\"%1\"").arg(path);
-        text = tr("Failed to delete files/folders. Please make sure you have write permission to the following "
-                  "paths:\n%1")
-                   .arg(quoted.join(QLatin1Char('\n')));
-    }
-    QMessageBox box(QMessageBox::Warning, tr("Consolidate Assets"), text, QMessageBox::Ok, view());
+    QMessageBox box(QMessageBox::Warning, tr("Consolidate Assets"), failedDeletionText(failedPaths), QMessageBox::Ok,
+                    view());
     box.setDetailedText(errors.join(QLatin1Char('\n')));
     box.exec();
 }

@@ -29,6 +29,7 @@
 #include "Workspace.h"
 #include "WorkspaceWindowEvent.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -630,6 +631,20 @@ void DeleteCommand::doExecute()
              QStringLiteral("Deleting these objects from here is not available in this version of the tool."));
 }
 
+QString failedDeletionText(const QStringList& paths)
+{
+    if (paths.size() == 1)
+        return QCoreApplication::translate("AssetCommands",
+                                           "Failed to delete \"%1\". Please make sure you have write permission to the path.")
+            .arg(paths.first());
+    QStringList quoted;
+    for (const QString& path : paths)
+        quoted << QStringLiteral("\"%1\"").arg(path);
+    return QCoreApplication::translate("AssetCommands", "Failed to delete files/folders. Please make sure you have write "
+                                                        "permission to the following paths:\n%1")
+        .arg(quoted.join(QLatin1Char('\n')));
+}
+
 QList<Asset*> expandAssetFolders(const QList<Asset*>& assets)
 {
     QList<Asset*> expanded;
@@ -715,21 +730,9 @@ bool DeleteCommand::deleteAssets()
     macro.end();
     if (failedPaths.isEmpty())
         return true;
-    QString failure;
-    if (failedPaths.size() == 1) {
-        failure = tr("Failed to delete \"%1\". Please make sure you have write permission to the path.")
-                      .arg(failedPaths.first());
-    } else {
-        QStringList quoted;
-        for (const QString& path : failedPaths)
-            quoted << QStringLiteral("\"%1\"").arg(path);
-        failure = tr("Failed to delete files/folders. Please make sure you have write permission to the following "
-                     "paths:\n%1")
-                      .arg(quoted.join(QLatin1Char('\n')));
-    }
     ExtendedMessageBox report;
     report.setWindowTitle(title);
-    report.setText(failure);
+    report.setText(failedDeletionText(failedPaths));
     report.setDetailedText(errors.join(QLatin1Char('\n')));
     report.exec();
     return true;

@@ -201,6 +201,9 @@ private:
     bool deleteAssets();
 };
 
+// The report of files or folders that could not be deleted (absolute paths).
+QString failedDeletionText(const QStringList& paths);
+
 // Assets with every asset below each folder, the folder after its contents; each once.
 QList<Asset*> expandAssetFolders(const QList<Asset*>& assets);
 
