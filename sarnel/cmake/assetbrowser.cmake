@@ -33,7 +33,8 @@ target_sources(sarnel_app PRIVATE
     ${SARNEL_SRC}/EncodingSettingWidget.cpp
     ${SARNEL_SRC}/EncodingSettingWidget.h
     ${SARNEL_SRC}/WorkspaceWindowEventMap.cpp
-    ${SARNEL_SRC}/WorkspaceWindowEventMap.h)
+    ${SARNEL_SRC}/WorkspaceWindowEventMap.h
+    ${SARNEL_RESOURCES}/BrowserIcons.qrc)
 
 zevo_add_gtest(sarnel_assetbrowser_tests QT GROUP sarnel_app_tests
     SOURCES

@@ -106,5 +106,18 @@ QVariant BrowserItemAdapter::assetData(const Asset* asset, int role)
 
 void BrowserItemAdapter::installAssetRows()
 {
+    initBrowserIcons();
     AssetTreeModel::setAssetRowData(&assetData);
+}
+
+// The resource of a static library is registered by a call outside any namespace.
+static void registerBrowserIconsResource()
+{
+    Q_INIT_RESOURCE(BrowserIcons);
+}
+
+void BrowserItemAdapter::initBrowserIcons()
+{
+    static const bool registered = (registerBrowserIconsResource(), true);
+    Q_UNUSED(registered);
 }

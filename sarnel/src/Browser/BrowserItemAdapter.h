@@ -37,5 +37,7 @@ QVariant assetData(const Asset* asset, int role);
 QIcon encodingBadgeIcon(const EncodingSetting* setting);
 // Makes the asset tree's rows show what assetData gives.
 void installAssetRows();
+// Loads the pictures of browser rows and of their source-control states (once).
+void initBrowserIcons();
 
 } // namespace BrowserItemAdapter

@@ -1,5 +1,6 @@
 #include "SourceControlItemDelegate.h"
 
+#include "BrowserItemAdapter.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "SourceControl/SourceControlDataSet.h"
@@ -33,6 +34,7 @@ SourceControlItemDelegate::SourceControlItemDelegate(ManagedObjectDataSet* dataS
     , mDataSet(dataSet)
     , mView(view)
 {
+    BrowserItemAdapter::initBrowserIcons();
     connect(&mRefreshTimer, &QTimer::timeout, this, &SourceControlItemDelegate::updateStatusForAllVisibleObjects);
     if (view)
         view->viewport()->installEventFilter(this);

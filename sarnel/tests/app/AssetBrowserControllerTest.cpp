@@ -340,6 +340,17 @@ TEST_F(AssetBrowserControllerTest, RowsCarryBadgesOfTheirFileStateUseAndEncoding
     const auto badgeOf = [&](const QString& path) { return tree()->indexForPath(path).data(BadgeRole); };
     const auto iconKey = [](const QVariant& value) { return value.value<QIcon>().cacheKey(); };
 
+    // Rows show their kind; a missing file shows it too.
+    const auto decorationKey = [&](const QString& path) {
+        const QIcon icon = tree()->indexForPath(path).data(Qt::DecorationRole).value<QIcon>();
+        EXPECT_FALSE(icon.isNull()) << path.toStdString();
+        return icon.cacheKey();
+    };
+    EXPECT_EQ(decorationKey(QStringLiteral("Music/")), styleIcon(QStringLiteral("Browser.Icon.Folder")).cacheKey());
+    EXPECT_EQ(decorationKey(QStringLiteral("top.wav")), styleIcon(QStringLiteral("Browser.Icon.AudioFile")).cacheKey());
+    EXPECT_EQ(decorationKey(QStringLiteral("loose.wav")),
+              styleIcon(QStringLiteral("Browser.Icon.MissingAudioFile")).cacheKey());
+    EXPECT_EQ(controller->view()->iconSize(), QSize(16, 16));
     // A file on disk not imported yet is new.
     EXPECT_EQ(iconKey(badgeOf(QStringLiteral("loose.wav"))), badgeIcon(QStringLiteral("New!"), error, 0, 1).cacheKey());
     // Problems with the file come first, then an audio file nothing plays.
@@ -352,6 +363,8 @@ TEST_F(AssetBrowserControllerTest, RowsCarryBadgesOfTheirFileStateUseAndEncoding
               BrowserItemAdapter::ModifiedFlag | BrowserItemAdapter::UnusedFlag);
     top->setFileStatus(AssetMissing);
     EXPECT_EQ(iconKey(badgeOf(QStringLiteral("top.wav"))), badgeIcon(QStringLiteral("Missing File"), error, 0, 1).cacheKey());
+    EXPECT_EQ(decorationKey(QStringLiteral("top.wav")),
+              styleIcon(QStringLiteral("Browser.Icon.MissingAudioFile")).cacheKey());
 
     // A used file shows its own encoding and that it streams.
     auto* theme = qobject_cast<AudioFile*>(tree()->assetForPath(QStringLiteral("Music/theme.wav")));

@@ -142,6 +142,8 @@ TEST_F(SourceControlItemDelegateTest, EachStateShowsItsPictureAndTooltipLines)
         project->deleting.insert(object, c.deleting);
         project->locking.insert(object, c.locking);
         EXPECT_EQ(delegate->statusIconPath(object), c.icon);
+        // Every state picture is there to draw.
+        EXPECT_EQ(delegate->statusPixmap(object).isNull(), c.icon.isEmpty());
         EXPECT_EQ(delegate->statusToolTipLines(object), c.lines);
     }
 
