@@ -298,11 +298,7 @@ void AssetBrowserController::consolidateAssets()
                 sound->setAudioFile(target);
             }
         }
-        const QString path = asset->absoluteFilePath();
-        if (asset->setAssetPath(QString(), errors))
-            asset->deleteObject();
-        else
-            failedPaths << path;
+        removeAssetAndFile(asset, failedPaths, errors);
     }
     macro.end();
     if (failedPaths.isEmpty())

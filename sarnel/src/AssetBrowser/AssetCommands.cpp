@@ -631,6 +631,15 @@ void DeleteCommand::doExecute()
              QStringLiteral("Deleting these objects from here is not available in this version of the tool."));
 }
 
+void removeAssetAndFile(Asset* asset, QStringList& failedPaths, QStringList& errors)
+{
+    const QString path = asset->absoluteFilePath();
+    if (asset->setAssetPath(QString(), errors))
+        asset->deleteObject();
+    else
+        failedPaths << path;
+}
+
 QString failedDeletionText(const QStringList& paths)
 {
     if (paths.size() == 1)
@@ -720,13 +729,8 @@ bool DeleteCommand::deleteAssets()
         held << ManagedObjectPtr(asset);
     QStringList failedPaths;
     QStringList errors;
-    for (Asset* asset : expanded) {
-        const QString path = asset->absoluteFilePath();
-        if (asset->setAssetPath(QString(), errors))
-            asset->deleteObject();
-        else
-            failedPaths << path;
-    }
+    for (Asset* asset : expanded)
+        removeAssetAndFile(asset, failedPaths, errors);
     macro.end();
     if (failedPaths.isEmpty())
         return true;

@@ -201,6 +201,9 @@ private:
     bool deleteAssets();
 };
 
+// Takes the asset's file or folder off the disk and the asset out of the project; when the file
+// cannot go, the asset stays and its absolute path joins `failedPaths`, the reasons `errors`.
+void removeAssetAndFile(Asset* asset, QStringList& failedPaths, QStringList& errors);
 // The report of files or folders that could not be deleted (absolute paths).
 QString failedDeletionText(const QStringList& paths);
 
