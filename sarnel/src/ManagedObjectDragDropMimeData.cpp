@@ -2,6 +2,16 @@
 
 #include "ManagedObject.h"
 
+ManagedObjectDragDropMimeData::ManagedObjectDragDropMimeData(const QString& format, const QList<QObject*>& objects)
+{
+    QList<ManagedObject*> managed;
+    for (QObject* object : objects) {
+        if (auto* typed = qobject_cast<ManagedObject*>(object))
+            managed.append(typed);
+    }
+    setObjects(format, managed);
+}
+
 void ManagedObjectDragDropMimeData::setObjects(const QString& format, const QList<ManagedObject*>& objects)
 {
     setTextAndUrls(this, objects);

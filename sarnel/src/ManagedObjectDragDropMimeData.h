@@ -8,6 +8,10 @@ class ManagedObjectDragDropMimeData : public ManagedObjectMimeData
 {
     Q_OBJECT
 public:
+    ManagedObjectDragDropMimeData() = default;
+    // The drag of the entries that are managed objects, in list order; others are left out.
+    ManagedObjectDragDropMimeData(const QString& format, const QList<QObject*>& objects);
+
     // Stores the objects under the drag's own format name.
     void setObjects(const QString& format, const QList<ManagedObject*>& objects);
     // The dragged objects, loaded first.

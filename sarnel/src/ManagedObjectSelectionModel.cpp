@@ -191,6 +191,11 @@ void ManagedObjectSelectionModel::clearCurrentAndSelection()
     setSelection({});
 }
 
+void ManagedObjectSelectionModel::clearSelection()
+{
+    setSelection({});
+}
+
 void ManagedObjectSelectionModel::clearFromCurrentAndSelection(ManagedObject* object)
 {
     removeFromSelection(object);

@@ -42,6 +42,8 @@ public slots:
     void setCurrentAndSelection(ManagedObject* object);
     void setCurrentAndSelection(ManagedObjectSelectionModel* other);
     void clearCurrentAndSelection();
+    // Empties the selection; the current object stays.
+    void clearSelection();
     void clearFromCurrentAndSelection(ManagedObject* object);
     void removeFromSelection(ManagedObject* object);
     // Recomputes the effective values when the object is current or selected.

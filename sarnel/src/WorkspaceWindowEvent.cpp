@@ -15,6 +15,12 @@ WorkspaceWindowEvent::WorkspaceWindowEvent(const WorkspaceWindowEventScope& scop
 {
 }
 
+QVariant WorkspaceWindowEvent::value(const QString& name, const QVariant& defaultValue) const
+{
+    const auto found = mArguments.constFind(name);
+    return found == mArguments.constEnd() ? defaultValue : found.value();
+}
+
 QEvent::Type workspaceWindowEventType()
 {
     static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());

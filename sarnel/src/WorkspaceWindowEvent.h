@@ -35,6 +35,9 @@ public:
     int request() const { return mRequest; }
     quint32 windowFlags() const { return mWindowFlags; }
     const QVariantMap& arguments() const { return mArguments; }
+    // The argument of the name, or `defaultValue` when there is none (a stored invalid value
+    // is returned as it is).
+    QVariant value(const QString& name, const QVariant& defaultValue = QVariant()) const;
 
 private:
     WorkspaceWindowEventScope mScope;

@@ -2,13 +2,16 @@
 
 #include "AssetCommands.h"
 #include "AssetDropJob.h"
+#include "AssetRename.h"
 #include "AudioBin/Asset.h"
 #include "AudioBin/AssetPaths.h"
 #include "AudioBin/AssetTreeModel.h"
 #include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
+#include "Browser/BrowserItemAdapter.h"
 #include "Browser/BrowserWidget.h"
 #include "Browser/ManagedObjectFilterDelegate.h"
+#include "Browser/SourceControlItemDelegate.h"
 #include "MakeUniqueName.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectFactory.h"
@@ -19,10 +22,13 @@
 #include "Model/Sound.h"
 #include "TextUtilities.h"
 #include "UndoMacroScope.h"
+#include "SourceControl/SourceControlDataSet.h"
 #include "Workspace.h"
+#include "WorkspaceWindowEventMap.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QPixmap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QQueue>
@@ -43,7 +49,11 @@ AssetBrowserController::AssetBrowserController(BrowserWidget* browser, MasterAss
     , mRoot(master)
 {
     AssetDropJob::install();
-    view()->setIconSize(QSize(16, 16));
+    installAssetRename();
+    BrowserItemAdapter::installAssetRows();
+    view()->setItemDelegate(new SourceControlItemDelegate(dataSet, view(), this));
+    const QPixmap folderIcon(QStringLiteral(":/WorkspaceBrowser/FolderIconClosed.png"));
+    view()->setIconSize(folderIcon.isNull() ? QSize(16, 16) : folderIcon.size());
     connect(browser, &BrowserWidget::searchTermsRequested, this, &AssetBrowserController::populateSearchTerms);
     connect(view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &AssetBrowserController::clearCurrentIfNotInSelection);
@@ -52,6 +62,8 @@ AssetBrowserController::AssetBrowserController(BrowserWidget* browser, MasterAss
         connect(settings.data(), SIGNAL(activePlatformChanged(Platform*)), browser, SLOT(update()));
     auto* filter = new ManagedObjectFilterDelegate(dataSet, this);
     filter->setEnabledFlags(1 | 128 | 2 | 4 | 8 | 16);
+    WorkspaceWindowEventMap::instance()->addMapping(browser, WorkspaceWindowEventMap::NewFolderRequest, {},
+                                                    WorkspaceWindowEventMap::AnyArea, new NewFolderCommand(this));
 }
 
 AssetBrowserController::~AssetBrowserController() = default;
@@ -286,28 +298,13 @@ void AssetBrowserController::consolidateAssets()
                 sound->setAudioFile(target);
             }
         }
-        const QString path = asset->absoluteFilePath();
-        if (asset->setAssetPath(QString(), errors))
-            asset->deleteObject();
-        else
-            failedPaths << path;
+        removeAssetAndFile(asset, failedPaths, errors);
     }
     macro.end();
     if (failedPaths.isEmpty())
         return;
-    QString text;
-    if (failedPaths.size() == 1) {
-        text = tr("Failed to delete \"%1\". Please make sure you have write permission to the path.")
-                   .arg(failedPaths.first());
-    } else {
-        QStringList quoted;
-        for (const QString& path : failedPaths)
-            quoted << QStringLiteral("\"%1\"").arg(path);
-        text = tr("Failed to delete files/folders. Please make sure you have write permission to the following "
-                  "paths:\n%1")
-                   .arg(quoted.join(QLatin1Char('\n')));
-    }
-    QMessageBox box(QMessageBox::Warning, tr("Consolidate Assets"), text, QMessageBox::Ok, view());
+    QMessageBox box(QMessageBox::Warning, tr("Consolidate Assets"), failedDeletionText(failedPaths), QMessageBox::Ok,
+                    view());
     box.setDetailedText(errors.join(QLatin1Char('\n')));
     box.exec();
 }
@@ -363,6 +360,12 @@ QMenu* AssetBrowserController::buildContextMenu(QWidget* parent)
     }
     menu->addSeparator();
     addCommandAction(menu, new DeleteCommand(selectedTopLevelObjects<ManagedObject>(this)), true);
+    if (isSourceControlEnabled(dataSet())) {
+        if (auto* sourceControl = dynamic_cast<SourceControlDataSet*>(dataSet())) {
+            menu->addSeparator();
+            menu->addMenu(sourceControl->createSourceControlMenu(all, true, true, menu));
+        }
+    }
     menu->addSeparator();
     addCommandAction(menu, new RecoverCommand(top), true);
     addCommandAction(menu, new MergeConflictingAssetsCommand(workspace), true);

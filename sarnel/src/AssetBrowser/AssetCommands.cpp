@@ -2,6 +2,7 @@
 
 #include "AppStyleProperties.h"
 #include "AssetEdits.h"
+#include "EventCreationDialog.h"
 #include "AudioBin/AssetPaths.h"
 #include "AudioBin/AssetTreeModel.h"
 #include "AudioBin/MasterAssetFolder.h"
@@ -10,26 +11,38 @@
 #include "Browser/BrowserWidget.h"
 #include "Browser/ManagedObjectBrowserController.h"
 #include "EditorSettings.h"
+#include "ExtendedMessageBox.h"
 #include "FileDialogs.h"
 #include "Log.h"
 #include "MakeUniqueName.h"
+#include "ManagedObjectFileMapper.h"
+#include "Model/Event.h"
+#include "Model/MasterEventFolder.h"
+#include "Model/MixerInput.h"
+#include "Model/Sound.h"
 #include "ManagedObjectFactory.h"
 #include "PathUtilities.h"
+#include "ProjectRecovery.h"
 #include "TextUtilities.h"
 #include "UndoMacroScope.h"
 #include "UndoManager.h"
 #include "Workspace.h"
+#include "WorkspaceWindowEvent.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -415,18 +428,318 @@ void UnavailableSelectionCommand::doExecute()
 }
 
 FindReferencesCommand::FindReferencesCommand(const QList<ManagedObject*>& objects, QObject* parent)
-    : UnavailableSelectionCommand(tr("Find references..."), objects, parent)
+    : SelectionCommand(objects, parent)
 {
+}
+
+QString FindReferencesCommand::text() const
+{
+    return tr("Find references...");
+}
+
+namespace {
+
+bool isClass(const ManagedObject* object, const char* className)
+{
+    return object && qstrcmp(object->metaObject()->className(), className) == 0;
+}
+
+} // namespace
+
+bool FindReferencesCommand::canExecute() const
+{
+    if (objects().size() != 1)
+        return false;
+    const ManagedObject* object = objects().first();
+    return qobject_cast<const AudioFile*>(object) || isClass(object, "Event") || isClass(object, "Snapshot")
+           || isClass(object, "MixerGroup") || isClass(object, "MixerReturn") || isClass(object, "MixerVCA");
+}
+
+QAction* FindReferencesCommand::createAction(QObject* parent)
+{
+    const ManagedObject* object = objects().size() == 1 ? objects().first() : nullptr;
+    QStringList scopes;
+    if (object && object->inherits("MixerStrip"))
+        scopes = QStringList { tr("In Snapshots"), tr("In VCAs") };
+    else if (isClass(object, "Snapshot"))
+        scopes = QStringList { tr("In Routing"), tr("In Events") };
+    else if (isClass(object, "Event"))
+        scopes = QStringList { tr("In Events"), tr("In Audio Files") };
+    if (scopes.isEmpty())
+        return Command::createAction(parent);
+    auto* menu = new QMenu(text(), qobject_cast<QWidget*>(parent));
+    for (const QString& scope : scopes)
+        connect(menu->addAction(scope), &QAction::triggered, this, &FindReferencesCommand::executeForSender);
+    menu->menuAction()->setEnabled(canExecute());
+    return menu->menuAction();
+}
+
+void FindReferencesCommand::executeForSender()
+{
+    if (auto* action = qobject_cast<QAction*>(sender()))
+        findInBrowser(action->text());
+}
+
+void FindReferencesCommand::doExecute()
+{
+    findInBrowser(tr("In Events"));
+}
+
+void FindReferencesCommand::findInBrowser(const QString& scope)
+{
+    // Scope text, browser tab, window type, and whether the search lists what refers to the
+    // object (else what the object refers to).
+    const struct {
+        QString scope;
+        const char* tab;
+        quint32 window;
+        bool references;
+    } scopes[] = {
+        { tr("In Routing"), "Routing", 8, true },  { tr("In Events"), "Events", 2, true },
+        { tr("In Audio Files"), "Audio Files", 1, false }, { tr("In Snapshots"), "Snapshots", 16, true },
+        { tr("In VCAs"), "VCAs", 8, false },
+    };
+    for (ManagedObject* object : objects()) {
+        for (const auto& entry : scopes) {
+            if (entry.scope != scope || !object)
+                continue;
+            const bool references = entry.references && !(scope == tr("In Routing") && isClass(object, "Snapshot"));
+            const QString filter =
+                (references ? QStringLiteral("#references:") : QStringLiteral("#referencedBy:")) + object->id().toString();
+            WorkspaceWindowEventScope target;
+            ManagedObjectPtr owner = singletonInstance<Workspace>(ManagedObjectFactory(object->model()));
+            target.workspace = qobject_cast<Workspace*>(owner.data());
+            sendWorkspaceWindowEvent(target, WorkspaceWindowEvent::ShowWindow, entry.window,
+                                     { { QStringLiteral("filterText"), filter },
+                                       { QStringLiteral("switchToBrowserTab"), QString::fromLatin1(entry.tab) } });
+        }
+    }
 }
 
 RecoverCommand::RecoverCommand(const QList<ManagedObject*>& objects, QObject* parent)
-    : UnavailableSelectionCommand(tr("Recover..."), objects, parent)
+    : SelectionCommand(objects, parent)
 {
 }
 
-DeleteCommand::DeleteCommand(const QList<ManagedObject*>& objects, QObject* parent)
-    : UnavailableSelectionCommand(tr("Delete"), objects, parent)
+QString RecoverCommand::text() const
 {
+    return tr("Recover...");
+}
+
+QList<ManagedObject*> RecoverCommand::objectsToRecover() const
+{
+    QList<ManagedObject*> extended;
+    for (ManagedObject* object : objects()) {
+        if (!object)
+            continue;
+        extended << object;
+        if (qstrcmp(object->metaObject()->className(), "Event") == 0) {
+            if (ManagedObject* input = static_cast<Event*>(object)->mixerInput())
+                extended << input;
+        } else if (qstrcmp(object->metaObject()->className(), "MixerInput") == 0) {
+            if (ManagedObject* event = static_cast<MixerInput*>(object)->eventObject())
+                extended << event;
+        }
+    }
+    QList<ManagedObject*> result;
+    QSet<ManagedObject*> seen;
+    QSet<ManagedObjectFileMapper*> files;
+    for (ManagedObject* object : extended) {
+        ManagedObjectFileMapper* file = object->fileMapper();
+        if (!file || files.contains(file))
+            continue;
+        files.insert(file);
+        for (ManagedObject* stored : file->objects()) {
+            if (stored && !seen.contains(stored)) {
+                seen.insert(stored);
+                result << stored;
+            }
+        }
+    }
+    return result;
+}
+
+bool RecoverCommand::canExecute() const
+{
+    return !objectsToRecover().isEmpty();
+}
+
+void RecoverCommand::doExecute()
+{
+    QList<ManagedObjectPtr> held;
+    for (ManagedObject* object : objectsToRecover())
+        held << ManagedObjectPtr(object);
+    runRecoveryPrompt(tr("selection"), held);
+}
+
+QString DeleteCommand::text() const
+{
+    const QList<ManagedObject*> selection = objects();
+    const auto all = [&](const char* className) {
+        return !selection.isEmpty() && std::all_of(selection.cbegin(), selection.cend(), [&](const ManagedObject* o) {
+            return o && o->inherits(className);
+        });
+    };
+    if (all("AutomationCurve"))
+        return pluralize(QStringLiteral("Delete Curve"), selection.size());
+    if (all("AutomationPoint"))
+        return pluralize(QStringLiteral("Remove Point"), selection.size());
+    if (all("TransitionTimeline"))
+        return pluralize(QStringLiteral("Remove Transition Timeline"), selection.size());
+    if (all("UiMixerView"))
+        return QStringLiteral("Remove");
+    if (all("SnapshotTrack"))
+        return QStringLiteral("Remove from Scope");
+    if (all("ProfilerTrack") || all("ProfilerGraph"))
+        return QStringLiteral("Remove Track");
+    return QStringLiteral("Delete");
+}
+
+bool DeleteCommand::isDeletable(const ManagedObject* object)
+{
+    if (!object)
+        return false;
+    for (const char* kept : { "MixerBusFader", "MasterTrack", "SnapshotMasterTrack", "MarkerTrack", "MixerInput",
+                              "ProfilerRecordingMarker" }) {
+        if (object->inherits(kept))
+            return false;
+    }
+    // Tracks leave their snapshot or session through track commands the tool does not have yet.
+    return !object->inherits("SnapshotTrack") && !object->inherits("ProfilerTrack");
+}
+
+QList<ManagedObject*> DeleteCommand::deletableObjects() const
+{
+    QList<ManagedObject*> deletable;
+    for (ManagedObject* object : objects()) {
+        if (isDeletable(object))
+            deletable << object;
+    }
+    return deletable;
+}
+
+bool DeleteCommand::canExecute() const
+{
+    return !deletableObjects().isEmpty();
+}
+
+void DeleteCommand::doExecute()
+{
+    if (deleteAssets())
+        return;
+    writeLog(LogCategoryGeneral, LogLevelWarning,
+             QStringLiteral("Deleting these objects from here is not available in this version of the tool."));
+}
+
+void removeAssetAndFile(Asset* asset, QStringList& failedPaths, QStringList& errors)
+{
+    const QString path = asset->absoluteFilePath();
+    if (asset->setAssetPath(QString(), errors))
+        asset->deleteObject();
+    else
+        failedPaths << path;
+}
+
+QString failedDeletionText(const QStringList& paths)
+{
+    if (paths.size() == 1)
+        return QCoreApplication::translate("AssetCommands",
+                                           "Failed to delete \"%1\". Please make sure you have write permission to the path.")
+            .arg(paths.first());
+    QStringList quoted;
+    for (const QString& path : paths)
+        quoted << QStringLiteral("\"%1\"").arg(path);
+    return QCoreApplication::translate("AssetCommands", "Failed to delete files/folders. Please make sure you have write "
+                                                        "permission to the following paths:\n%1")
+        .arg(quoted.join(QLatin1Char('\n')));
+}
+
+QList<Asset*> expandAssetFolders(const QList<Asset*>& assets)
+{
+    QList<Asset*> expanded;
+    const auto add = [&](Asset* asset) {
+        if (asset && !expanded.contains(asset))
+            expanded << asset;
+    };
+    for (Asset* asset : assets) {
+        MasterAssetFolder* master = asset ? asset->masterAssetFolder() : nullptr;
+        if (!qobject_cast<AudioFile*>(asset) && master && master->treeModel()) {
+            for (Asset* below : master->treeModel()->assetsBelow(asset->assetPath()))
+                add(below);
+        }
+        add(asset);
+    }
+    return expanded;
+}
+
+bool DeleteCommand::deleteAssets()
+{
+    const QList<ManagedObject*> deletable = deletableObjects();
+    QList<Asset*> selected;
+    for (ManagedObject* object : deletable) {
+        auto* asset = qobject_cast<Asset*>(object);
+        if (!asset)
+            return false;
+        selected << asset;
+    }
+    if (selected.isEmpty())
+        return false;
+    const QList<Asset*> expanded = expandAssetFolders(selected);
+    int files = 0;
+    QStringList referenced;
+    for (Asset* asset : expanded) {
+        if (auto* file = qobject_cast<AudioFile*>(asset)) {
+            ++files;
+            if (file->hasReferences())
+                referenced << file->fileName();
+        }
+    }
+    const QString title =
+        tr("Delete ") + tr("Audio %1").arg(pluralize(files >= 1 ? tr("File") : tr("Folder"), files));
+    const QString consequence =
+        tr(" Selecting 'Delete' will remove all references to the audio %1 from modules, and remove the %1 from disk. "
+           "This operation is not undoable. Are you sure you want to delete the selection from the project?")
+            .arg(pluralize(tr("file"), files));
+    QString text;
+    if (referenced.size() == 1) {
+        text = tr("\"%1\" is currently referenced in one or more modules.").arg(referenced.first()) + consequence;
+    } else if (referenced.size() > 1) {
+        text = tr("There are %1 audio files that are currently referenced by one or more modules.").arg(referenced.size())
+               + consequence;
+    } else if (std::any_of(selected.cbegin(), selected.cend(), [](Asset* a) { return qobject_cast<AudioFile*>(a); })) {
+        text = tr("Deleting the audio file will remove it from disk. This operation is not undoable. Are you sure you "
+                  "want to delete the selection from the project?");
+    } else {
+        text = tr("Deleting the folder will remove all the audio files contained in this folder from disk. This "
+                  "operation is not undoable. Are you sure you want to delete the selection from the project?");
+    }
+    ExtendedMessageBox confirm;
+    confirm.setIcon(QMessageBox::Warning);
+    confirm.setWindowTitle(title);
+    confirm.setText(text);
+    confirm.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    confirm.setButtonText(QMessageBox::Yes, tr("Delete"));
+    confirm.setDefaultButton(QMessageBox::Cancel);
+    if (confirm.exec() != QMessageBox::Yes)
+        return true;
+
+    UndoMacroScope macro(tr("Delete %1").arg(pluralize(tr("Asset"), expanded.size())));
+    QList<ManagedObjectPtr> held;
+    for (Asset* asset : expanded)
+        held << ManagedObjectPtr(asset);
+    QStringList failedPaths;
+    QStringList errors;
+    for (Asset* asset : expanded)
+        removeAssetAndFile(asset, failedPaths, errors);
+    macro.end();
+    if (failedPaths.isEmpty())
+        return true;
+    ExtendedMessageBox report;
+    report.setWindowTitle(title);
+    report.setText(failedDeletionText(failedPaths));
+    report.setDetailedText(errors.join(QLatin1Char('\n')));
+    report.exec();
+    return true;
 }
 
 MergeConflictingAssetsCommand::MergeConflictingAssetsCommand(Workspace* workspace, QObject* parent)
@@ -445,10 +758,63 @@ bool MergeConflictingAssetsCommand::canExecute() const
     return master && !master->pathConflicts().isEmpty();
 }
 
+QStringList MergeConflictingAssetsCommand::conflictingPaths(const QMultiMap<QString, Asset*>& conflicts)
+{
+    return conflicts.uniqueKeys();
+}
+
 void MergeConflictingAssetsCommand::doExecute()
 {
-    writeLog(LogCategoryGeneral, LogLevelWarning,
-             QStringLiteral("\"%1\" is not available in this version of the tool.").arg(text()));
+    MasterAssetFolder* master = workspace() ? MasterAssetFolder::existingInstance(workspace()->model()) : nullptr;
+    if (!master)
+        return;
+    const QMultiMap<QString, Asset*> conflicts = master->pathConflicts();
+    ExtendedMessageBox confirm;
+    confirm.setIcon(QMessageBox::Warning);
+    confirm.setWindowTitle(tr("Repair Path Conflicts"));
+    confirm.setText(tr("There are assets in the project with conflicting compression and streaming settings. "
+                       "Selecting 'Repair' will reset the compression and streaming settings for assets with conflicts. "
+                       "This operation is not undoable. Are you sure you want to repair the conflicting settings?"));
+    confirm.setDetailedText(conflictingPaths(conflicts).join(QLatin1Char('\n')));
+    confirm.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    confirm.setButtonText(QMessageBox::Yes, tr("Repair"));
+    confirm.setDefaultButton(QMessageBox::Cancel);
+    if (confirm.exec() == QMessageBox::Cancel)
+        return;
+
+    UndoMacroScope macro(tr("Repair Path Conflicts"));
+    QList<ManagedObjectPtr> doomed;
+    QList<ManagedObjectPtr> kept;
+    for (const QString& path : conflictingPaths(conflicts)) {
+        QList<Asset*> group = conflicts.values(path);
+        std::sort(group.begin(), group.end(), [](const Asset* a, const Asset* b) { return a->id() < b->id(); });
+        group.erase(std::unique(group.begin(), group.end()), group.end());
+        if (group.isEmpty())
+            continue;
+        Asset* survivor = group.takeFirst();
+        for (ManagedObject* setting : survivor->relationshipDestinations("encodingSettings"))
+            setting->deleteObject();
+        auto* survivingFile = qobject_cast<AudioFile*>(survivor);
+        if (survivingFile)
+            survivingFile->applyStreamingThreshold();
+        kept << ManagedObjectPtr(survivor);
+        for (Asset* duplicate : group) {
+            doomed << ManagedObjectPtr(duplicate);
+            auto* file = qobject_cast<AudioFile*>(duplicate);
+            if (!file)
+                continue;
+            for (SingleSound* sound : file->relationshipDestinations<SingleSound>("sounds"))
+                sound->setAudioFile(survivingFile);
+            for (ProgrammerSound* sound : file->relationshipDestinations<ProgrammerSound>("programmerSounds"))
+                sound->setPlaceholder(survivingFile);
+        }
+    }
+    for (const ManagedObjectPtr& duplicate : doomed)
+        duplicate->deleteObject();
+    for (const ManagedObjectPtr& survivor : kept) {
+        auto* asset = static_cast<Asset*>(survivor.data());
+        master->registerAssetPath(asset->assetPath(), asset);
+    }
 }
 
 CreateEventsFromAudioFileCommand::CreateEventsFromAudioFileCommand(ManagedObject* targetFolder,
@@ -473,6 +839,19 @@ bool CreateEventsFromAudioFileCommand::canExecute() const
 
 void CreateEventsFromAudioFileCommand::doExecute()
 {
-    writeLog(LogCategoryGeneral, LogLevelWarning,
-             QStringLiteral("\"%1\" is not available in this version of the tool.").arg(text()));
+    auto* folder = qobject_cast<Folder*>(mTargetFolder.data());
+    if (!folder) {
+        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Events can be created in event folders only."));
+        return;
+    }
+    QList<Event*> defaults;
+    ManagedObjectPtr events = singletonInstance<MasterEventFolder>(ManagedObjectFactory(folder->model()));
+    if (auto* master = qobject_cast<MasterEventFolder*>(events.data())) {
+        for (ManagedObject* event : master->defaultEvents()) {
+            if (auto* typed = qobject_cast<Event*>(event))
+                defaults << typed;
+        }
+    }
+    EventCreationDialog dialog(defaults, mFilePaths, folder, mOption);
+    dialog.exec();
 }

@@ -5,6 +5,7 @@
 #include "SelectionCommand.h"
 
 #include <QList>
+#include <QMultiMap>
 #include <QPointer>
 #include <QStringList>
 
@@ -142,28 +143,76 @@ private:
     QString mText;
 };
 
-class FindReferencesCommand : public UnavailableSelectionCommand
+// Asks the project's windows to list what refers to one object (or what it refers to): an
+// audio file, an event, a snapshot, a group or return bus or a VCA. A bus, snapshot or event
+// offers a submenu of where to look.
+class FindReferencesCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
     explicit FindReferencesCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
+    QString text() const override;
+    bool canExecute() const override;
+    QAction* createAction(QObject* parent) override;
+    // Sends the window request of the scope ("In Events", "In Routing", "In Audio Files",
+    // "In Snapshots", "In VCAs") for each selected object.
+    void findInBrowser(const QString& scope);
+
+public slots:
+    void executeForSender();
+
+protected:
+    void doExecute() override;
 };
 
-class RecoverCommand : public UnavailableSelectionCommand
+// Offers to repair the objects of the object files that hold the selection (an event's input
+// bus and a bus's event count with it).
+class RecoverCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
     explicit RecoverCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
+    QString text() const override;
+    bool canExecute() const override;
+    // Every object of the files that hold the selection, each once.
+    QList<ManagedObject*> objectsToRecover() const;
+
+protected:
+    void doExecute() override;
 };
 
-class DeleteCommand : public UnavailableSelectionCommand
+// Deletes the selection. Assets (a folder with every asset below it) leave the project and
+// the disk after a confirmation; other selections are left to the views that own them and are
+// refused with a log line for now.
+class DeleteCommand : public SelectionCommand
 {
     Q_OBJECT
 public:
-    explicit DeleteCommand(const QList<ManagedObject*>& objects, QObject* parent = nullptr);
+    using SelectionCommand::SelectionCommand;
+    QString text() const override;
+    bool canExecute() const override;
+    static bool isDeletable(const ManagedObject* object);
+    QList<ManagedObject*> deletableObjects() const;
+
+protected:
+    void doExecute() override;
+
+private:
+    bool deleteAssets();
 };
 
-// Repairs assets whose paths clash; enabled while the project has such assets.
+// Takes the asset's file or folder off the disk and the asset out of the project; when the file
+// cannot go, the asset stays and its absolute path joins `failedPaths`, the reasons `errors`.
+void removeAssetAndFile(Asset* asset, QStringList& failedPaths, QStringList& errors);
+// The report of files or folders that could not be deleted (absolute paths).
+QString failedDeletionText(const QStringList& paths);
+
+// Assets with every asset below each folder, the folder after its contents; each once.
+QList<Asset*> expandAssetFolders(const QList<Asset*>& assets);
+
+// Repairs assets whose paths clash, after a confirmation: per path the asset of the lowest id
+// stays, without encoding settings of its own and streaming by the threshold; the sounds of the
+// others move to it and the others leave the project. Enabled while the project has such assets.
 class MergeConflictingAssetsCommand : public Command
 {
     Q_OBJECT
@@ -171,12 +220,15 @@ public:
     explicit MergeConflictingAssetsCommand(Workspace* workspace, QObject* parent = nullptr);
     QString text() const override;
     bool canExecute() const override;
+    // Each path of the conflicts once, in ascending order.
+    static QStringList conflictingPaths(const QMultiMap<QString, Asset*>& conflicts);
 
 protected:
     void doExecute() override;
 };
 
-// Makes events from audio files in an event folder (the dialog is not built yet).
+// Makes events from audio files in an event folder through the "Create Event" dialog; option is
+// the insertion index (-1: the end).
 class CreateEventsFromAudioFileCommand : public Command
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "AudioFileAuditionWidget.h"
 #include "Browser/BrowserWidget.h"
 #include "BulkEditModel.h"
+#include "EncodingSettingWidget.h"
 #include "Log.h"
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectSelectionModel.h"
@@ -32,6 +33,12 @@ AudioFilesView::AudioFilesView(ManagedObjectDataSet* dataSet, QWidget* parent)
     evaluator->setSelectionModel(selectionModel());
     // Files not imported yet can become current, for auditioning.
     selectionModel()->setFlags(selectionModel()->flags() & ~ManagedObjectSelectionModel::OnlyObjectsInGraph);
+
+    mEncoding = new EncodingSettingWidget(mBrowser);
+    mEncoding->setEditorView(this);
+    connect(selectionModel(), &ManagedObjectSelectionModel::currentChanged, mEncoding,
+            &EncodingSettingWidget::setEncodable);
+    mBrowser->addHeaderWidget(mEncoding);
 
     mAudition = new AudioFileAuditionWidget(selectionModel(), mBrowser);
     auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);

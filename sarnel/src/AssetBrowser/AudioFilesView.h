@@ -5,8 +5,10 @@
 class AssetBrowserController;
 class AudioFileAuditionWidget;
 class BrowserWidget;
+class EncodingSettingWidget;
 
-// The central view of the assets window: the asset browser with the audition strip below it;
+// The central view of the assets window: the asset browser with the encoding settings of the
+// current asset and the audition strip below it;
 // Space toggles playback of the current audio file.
 class AudioFilesView : public EditorView
 {
@@ -18,9 +20,11 @@ public:
     BrowserWidget* browser() const { return mBrowser; }
     AssetBrowserController* controller() const { return mController; }
     AudioFileAuditionWidget* auditionWidget() const { return mAudition; }
+    EncodingSettingWidget* encodingWidget() const { return mEncoding; }
 
 private:
     BrowserWidget* mBrowser;
     AssetBrowserController* mController = nullptr;
+    EncodingSettingWidget* mEncoding = nullptr;
     AudioFileAuditionWidget* mAudition = nullptr;
 };

@@ -176,6 +176,10 @@ bool Asset::relocate(const QString& path, QStringList& errors)
                 QDir().rmdir(current);
             if (!moved)
                 error = QStringLiteral("Could not create the folder %1.").arg(target);
+        } else if (!target.isEmpty() && QFileInfo::exists(target)
+                   && QFileInfo(target).canonicalFilePath() != QFileInfo(current).canonicalFilePath()) {
+            // Another file of that name is never overwritten.
+            error = QStringLiteral("\"%1\" already exists in the assets folder.").arg(path);
         } else if (mContentFile.fileSystem()) {
             moved = mContentFile.moveTo(path, error);
         } else {

@@ -5,6 +5,8 @@
 #include "Log.h"
 #include "MasterAssetFolder.h"
 #include "ModelHelpers.h"
+#include "PaintedIcon.h"
+#include "SelectionTint.h"
 
 #include <QDir>
 #include <QHash>
@@ -342,6 +344,32 @@ int AssetTreeModel::columnCount(const QModelIndex&) const
     return 1;
 }
 
+namespace {
+
+AssetTreeModel::RenameHandler& renameHandler()
+{
+    static AssetTreeModel::RenameHandler sHandler;
+    return sHandler;
+}
+
+AssetTreeModel::AssetRowData& assetRowData()
+{
+    static AssetTreeModel::AssetRowData sRowData;
+    return sRowData;
+}
+
+} // namespace
+
+void AssetTreeModel::setRenameHandler(RenameHandler handler)
+{
+    renameHandler() = std::move(handler);
+}
+
+void AssetTreeModel::setAssetRowData(AssetRowData rowData)
+{
+    assetRowData() = std::move(rowData);
+}
+
 QVariant AssetTreeModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
@@ -349,13 +377,25 @@ QVariant AssetTreeModel::data(const QModelIndex& index, int role) const
     const Node* node = nodeOf(index);
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
         return node->name;
     case ObjectRole:
         return node->asset ? QVariant::fromValue<QObject*>(node->asset.data()) : QVariant();
     case PathRole:
         return node->asset ? node->asset->assetPath() : pathOf(node);
+    case Qt::DecorationRole:
+        if (node->asset && assetRowData())
+            return assetRowData()(node->asset.data(), role);
+        return styleIcon(node->isFolder ? QStringLiteral("Browser.Icon.Folder")
+                                        : QStringLiteral("Browser.Icon.MissingAudioFile"));
     case SearchFlagsRole:
-        return !node->asset && !node->isFolder ? UnimportedSearchFlag : 0;
+        if (node->asset)
+            return assetRowData() ? assetRowData()(node->asset.data(), role) : QVariant(0);
+        return !node->isFolder ? UnimportedSearchFlag : 0;
+    case BadgeRole:
+        if (node->asset)
+            return assetRowData() ? assetRowData()(node->asset.data(), role) : QVariant();
+        return badgeIcon(tr("New!"), styleColor(QStringLiteral("Validation.ErrorColor")), 0, 1);
     default:
         return QVariant();
     }
@@ -365,8 +405,32 @@ Qt::ItemFlags AssetTreeModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
+    const Node* node = nodeOf(index);
     const Qt::ItemFlags base = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    return base | (nodeOf(index)->isFolder ? Qt::ItemIsDropEnabled : Qt::ItemIsDragEnabled);
+    if (!node->asset)
+        return base | (node->isFolder ? Qt::ItemIsDropEnabled : Qt::ItemIsDragEnabled);
+    // A project asset can be renamed and dragged; a folder also takes drops.
+    Qt::ItemFlags flags = base | Qt::ItemIsDragEnabled;
+    if (renameHandler())
+        flags |= Qt::ItemIsEditable;
+    if (node->isFolder)
+        flags |= Qt::ItemIsDropEnabled;
+    return flags;
+}
+
+bool AssetTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    Asset* asset = nodeOf(index)->asset.data();
+    if (!asset)
+        return false;
+    if (!renameHandler()) {
+        writeLog(LogCategoryGeneral, LogLevelWarning, QStringLiteral("Assets cannot be renamed here."));
+        return false;
+    }
+    renameHandler()(asset, value.toString());
+    return true;
 }
 
 QStringList AssetTreeModel::mimeTypes() const

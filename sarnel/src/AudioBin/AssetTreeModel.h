@@ -27,6 +27,14 @@ public:
     // does: installed by the application; without one drops are refused.
     using DropHandler = std::function<void(const QStringList& paths, Asset* target, AssetTreeModel* model)>;
     static void setDropHandler(DropHandler handler);
+    // What renaming an asset's row to a new name does: installed by the application (an undoable
+    // rename); without one asset rows cannot be edited.
+    using RenameHandler = std::function<void(Asset* asset, const QString& name)>;
+    static void setRenameHandler(RenameHandler handler);
+    // The icon, badges and search flags of a project asset's row (the roles asked); installed
+    // by the application, which knows what the browser shows of an asset.
+    using AssetRowData = std::function<QVariant(const Asset* asset, int role)>;
+    static void setAssetRowData(AssetRowData rowData);
 
     explicit AssetTreeModel(MasterAssetFolder* owner);
     ~AssetTreeModel() override;
@@ -62,6 +70,8 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Renames the asset of the row (display or edit role); placeholder rows refuse.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QStringList mimeTypes() const override;
     // File URLs of the rows: the absolute path of an unimported file, the asset path of an asset.
     QMimeData* mimeData(const QModelIndexList& indexes) const override;

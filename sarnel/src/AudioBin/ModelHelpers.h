@@ -22,7 +22,9 @@ class QAction;
 enum BrowserItemRole
 {
     ObjectRole = Qt::UserRole + 1,
-    PathRole = Qt::UserRole + 2
+    PathRole = Qt::UserRole + 2,
+    // A row's badges: an icon or a list of icons, the first drawn rightmost.
+    BadgeRole = Qt::UserRole + 5
 };
 
 namespace ModelHelpersDetail {

@@ -83,6 +83,16 @@ QIcon coloredIcon(const QString& text, const QColor& color)
     return paintedIcon(description);
 }
 
+QIcon badgeIcon(const QString& text, const QColor& color, int width, int centred)
+{
+    IconPainter description;
+    description.text = text;
+    description.color = color;
+    description.width = width;
+    description.alignment = centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+    return paintedIcon(description);
+}
+
 QIcon styleIcon(const QString& key)
 {
     static QHash<QString, QIcon> cache;

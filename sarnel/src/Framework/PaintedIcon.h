@@ -26,5 +26,8 @@ struct IconPainter
 QIcon paintedIcon(const IconPainter& description);
 // A text badge in the strip style with the given accent colour.
 QIcon coloredIcon(const QString& text, const QColor& color);
+// A text badge of browser rows: the text and its outline in the colour. `width` 0 fits the
+// text; `centred` non-zero centres it.
+QIcon badgeIcon(const QString& text, const QColor& color, int width, int centred);
 // The icon of a style key's image, with its ".On" and ".Disabled" variants when present.
 QIcon styleIcon(const QString& key);

@@ -2,12 +2,21 @@
 // existing folders, the import of files found on disk, consolidation and the search terms.
 #include "AssetBrowser/AssetBrowserController.h"
 
+#include "../sourcecontrol/FakeSourceControlProvider.h"
 #include "AssetBrowserTestSupport.h"
+#include "Browser/BrowserItemAdapter.h"
+#include "Browser/SourceControlItemDelegate.h"
+#include "Model/EncodingSetting.h"
+#include "Model/Platform.h"
+#include "Model/ProjectSettings.h"
+#include "PaintedIcon.h"
+#include "SelectionTint.h"
 #include "ModalWatcher.h"
 #include "Model/Event.h"
 #include "Model/GroupTrack.h"
 #include "Model/Sound.h"
 #include "Model/Timeline.h"
+#include "SourceControl/SourceControlMenu.h"
 #include "UndoMacroScope.h"
 
 #include <QAbstractButton>
@@ -194,21 +203,10 @@ TEST_F(AssetBrowserControllerTest, ConsolidationAskedNoChangesNothingAndYesRedir
     AudioFile* shortFile = audioFile(QStringLiteral("Sfx/short.wav"));
     ASSERT_DOUBLE_EQ(shortFile->length(), 0.5);
     SingleSound* sound = nullptr;
+    sound = soundOnANewEvent(shortFile);
+    ASSERT_NE(sound, nullptr);
     {
-        UndoMacroScope edit(QStringLiteral("Add Sound"));
-        ManagedObjectPtr event(project->model()->entity(QStringLiteral("Event"))->createInstance(QUuid::createUuid()));
-        held.append(event);
-        auto* owner = qobject_cast<Event*>(event.data());
-        ASSERT_NE(owner, nullptr);
-        owner->objectCreated();
-        owner->setUpNewEvent(project->workspace(), false);
-        ManagedObjectPtr made(project->model()->entity(QStringLiteral("SingleSound"))->createInstance(QUuid::createUuid()));
-        held.append(made);
-        sound = qobject_cast<SingleSound*>(made.data());
-        ASSERT_NE(sound, nullptr);
-        sound->addRelationshipDestination("audioTrack", owner->groupTracks().first());
-        sound->addRelationshipDestination("parameter", owner->timeline());
-        sound->setAudioFile(shortFile);
+        UndoMacroScope edit(QStringLiteral("Shorten Sound"));
         sound->setLength(0.25, false);
     }
     ASSERT_FALSE(sound->isAsynchronous());
@@ -303,4 +301,110 @@ TEST_F(AssetBrowserControllerTest, TheSelectionModelFollowsTheRowsAndACurrentRow
     EXPECT_FALSE(rows->currentIndex().isValid());
     EXPECT_EQ(selection->current(), nullptr);
     EXPECT_EQ(selection->selection(), (QList<ManagedObject*> { tree()->assetForPath(QStringLiteral("top.wav")) }));
+}
+
+TEST_F(AssetBrowserControllerTest, TheSourceControlSubmenuIsOfferedOnlyWithAReadyProvider)
+{
+    makeTree();
+    select({ QStringLiteral("Sfx/boom.wav"), QStringLiteral("top.wav") });
+    EXPECT_NE(qobject_cast<SourceControlItemDelegate*>(controller->view()->itemDelegate()), nullptr);
+    const auto sourceControlMenu = [&]() -> QStringList {
+        const std::unique_ptr<QMenu> menu = contextMenu();
+        for (QAction* action : menu->actions()) {
+            if (auto* sub = qobject_cast<SourceControlMenu*>(action->menu())) {
+                QStringList paths;
+                for (ManagedObject* object : sub->objects())
+                    paths << qobject_cast<Asset*>(object)->assetPath();
+                return paths;
+            }
+        }
+        return { QStringLiteral("none") };
+    };
+    EXPECT_EQ(sourceControlMenu(), QStringList { "none" });
+
+    auto* provider = new FakeSourceControlProvider;
+    held.append(ManagedObjectPtr(provider));
+    provider->initialize(project->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(),
+                         Entity::Generic);
+    project->setSourceControlProvider(provider);
+    EXPECT_EQ(sourceControlMenu(), QStringList { "none" });
+    provider->initializedFlag = true;
+    EXPECT_EQ(sourceControlMenu(), (QStringList { "Sfx/boom.wav", "top.wav" }));
+}
+
+TEST_F(AssetBrowserControllerTest, RowsCarryBadgesOfTheirFileStateUseAndEncoding)
+{
+    makeTree();
+    unimportedFile(QStringLiteral("loose.wav"));
+    const QColor error = styleColor(QStringLiteral("Validation.ErrorColor"));
+    const auto badgeOf = [&](const QString& path) { return tree()->indexForPath(path).data(BadgeRole); };
+    const auto iconKey = [](const QVariant& value) { return value.value<QIcon>().cacheKey(); };
+
+    // Rows show their kind; a missing file shows it too.
+    const auto decorationKey = [&](const QString& path) {
+        const QIcon icon = tree()->indexForPath(path).data(Qt::DecorationRole).value<QIcon>();
+        EXPECT_FALSE(icon.isNull()) << path.toStdString();
+        return icon.cacheKey();
+    };
+    EXPECT_EQ(decorationKey(QStringLiteral("Music/")), styleIcon(QStringLiteral("Browser.Icon.Folder")).cacheKey());
+    EXPECT_EQ(decorationKey(QStringLiteral("top.wav")), styleIcon(QStringLiteral("Browser.Icon.AudioFile")).cacheKey());
+    EXPECT_EQ(decorationKey(QStringLiteral("loose.wav")),
+              styleIcon(QStringLiteral("Browser.Icon.MissingAudioFile")).cacheKey());
+    EXPECT_EQ(controller->view()->iconSize(), QSize(16, 16));
+    // A file on disk not imported yet is new.
+    EXPECT_EQ(iconKey(badgeOf(QStringLiteral("loose.wav"))), badgeIcon(QStringLiteral("New!"), error, 0, 1).cacheKey());
+    // Problems with the file come first, then an audio file nothing plays.
+    auto* top = qobject_cast<AudioFile*>(tree()->assetForPath(QStringLiteral("top.wav")));
+    EXPECT_EQ(iconKey(badgeOf(QStringLiteral("top.wav"))),
+              badgeIcon(QStringLiteral("#unused"), QColor(200, 200, 200, 255), 0, 1).cacheKey());
+    top->setFileStatus(AssetModified);
+    EXPECT_EQ(iconKey(badgeOf(QStringLiteral("top.wav"))), badgeIcon(QStringLiteral("#modified"), error, 0, 1).cacheKey());
+    EXPECT_EQ(tree()->indexForPath(QStringLiteral("top.wav")).data(AssetTreeModel::SearchFlagsRole).toInt(),
+              BrowserItemAdapter::ModifiedFlag | BrowserItemAdapter::UnusedFlag);
+    top->setFileStatus(AssetMissing);
+    EXPECT_EQ(iconKey(badgeOf(QStringLiteral("top.wav"))), badgeIcon(QStringLiteral("Missing File"), error, 0, 1).cacheKey());
+    EXPECT_EQ(decorationKey(QStringLiteral("top.wav")),
+              styleIcon(QStringLiteral("Browser.Icon.MissingAudioFile")).cacheKey());
+
+    // A used file shows its own encoding and that it streams.
+    auto* theme = qobject_cast<AudioFile*>(tree()->assetForPath(QStringLiteral("Music/theme.wav")));
+    ASSERT_NE(soundOnANewEvent(theme), nullptr);
+    ASSERT_TRUE(theme->hasReferences());
+    EXPECT_FALSE(badgeOf(QStringLiteral("Music/theme.wav")).isValid());
+    ManagedObjectPtr settings = singletonInstance<ProjectSettings>(ManagedObjectFactory(project->model()));
+    Platform* platform = settings ? qobject_cast<ProjectSettings*>(settings.data())->activePlatform() : nullptr;
+    ASSERT_NE(platform, nullptr);
+    ManagedObjectPtr settingObject(project->model()->entity(QStringLiteral("EncodingSetting"))->createInstance(QUuid::createUuid()));
+    held.append(settingObject);
+    auto* setting = qobject_cast<EncodingSetting*>(settingObject.data());
+    setting->attach(theme, platform);
+    setting->setEncodingFormat(EncodingSetting::Vorbis);
+    setting->setQuality(37);
+    setting->setLoadingMode(EncodingSetting::StreamFromDisk);
+    const QVariantList badges = badgeOf(QStringLiteral("Music/theme.wav")).toList();
+    ASSERT_EQ(badges.size(), 2);
+    EXPECT_EQ(iconKey(badges.at(0)), BrowserItemAdapter::encodingBadgeIcon(setting).cacheKey());
+    EXPECT_EQ(iconKey(badges.at(1)),
+              badgeIcon(QStringLiteral("Stream"), styleColor(QStringLiteral("Assets.Encoding.Color")), 0, 1).cacheKey());
+    EXPECT_EQ(tree()->indexForPath(QStringLiteral("Music/theme.wav")).data(AssetTreeModel::SearchFlagsRole).toInt(),
+              BrowserItemAdapter::CustomizedFlag | BrowserItemAdapter::StreamingFlag);
+
+    // Badges of one format line up whatever their value.
+    const auto badgeWidth = [&](int format, int quality, int rate) {
+        setting->setEncodingFormat(format);
+        if (quality >= 0)
+            setting->setQuality(quality);
+        else
+            setting->setSampleRate(rate);
+        const QIcon icon = BrowserItemAdapter::encodingBadgeIcon(setting);
+        EXPECT_FALSE(icon.isNull());
+        return icon.pixmap(QSize(400, 14)).width();
+    };
+    EXPECT_EQ(badgeWidth(EncodingSetting::Vorbis, 5, 0), badgeWidth(EncodingSetting::Vorbis, 100, 0));
+    EXPECT_EQ(badgeWidth(EncodingSetting::PCM, -1, 8000), badgeWidth(EncodingSetting::PCM, -1, 48000));
+    setting->setEncodingFormat(EncodingSetting::Vorbis);
+    setting->setQuality(5);
+    const qint64 atFive = BrowserItemAdapter::encodingBadgeIcon(setting).cacheKey();
+    setting->setQuality(100);
+    EXPECT_NE(BrowserItemAdapter::encodingBadgeIcon(setting).cacheKey(), atFive);
 }

@@ -6,6 +6,11 @@
 #include "AudioBin/AssetTreeModel.h"
 #include "Browser/BrowserWidget.h"
 #include "ManagedObjectSelectionModel.h"
+#include "Model/Event.h"
+#include "Model/GroupTrack.h"
+#include "Model/Sound.h"
+#include "Model/Timeline.h"
+#include "UndoMacroScope.h"
 #include "UndoStack.h"
 #include "Workspace.h"
 
@@ -95,6 +100,32 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // A sound of the file on the timeline of a new event (given back through `madeEvent`).
+    SingleSound* soundOnANewEvent(AudioFile* file, Event** madeEvent = nullptr)
+    {
+        UndoMacroScope edit(QStringLiteral("Add Sound"));
+        ManagedObjectPtr event(project->model()->entity(QStringLiteral("Event"))->createInstance(QUuid::createUuid()));
+        held.append(event);
+        auto* owner = qobject_cast<Event*>(event.data());
+        EXPECT_NE(owner, nullptr);
+        if (!owner)
+            return nullptr;
+        owner->objectCreated();
+        owner->setUpNewEvent(project->workspace(), false);
+        if (madeEvent)
+            *madeEvent = owner;
+        ManagedObjectPtr made(project->model()->entity(QStringLiteral("SingleSound"))->createInstance(QUuid::createUuid()));
+        held.append(made);
+        auto* sound = qobject_cast<SingleSound*>(made.data());
+        EXPECT_NE(sound, nullptr);
+        if (!sound)
+            return nullptr;
+        sound->addRelationshipDestination("audioTrack", owner->groupTracks().first());
+        sound->addRelationshipDestination("parameter", owner->timeline());
+        sound->setAudioFile(file);
+        return sound;
     }
 
     std::unique_ptr<QMenu> contextMenu() { return std::unique_ptr<QMenu>(controller->buildContextMenu(nullptr)); }

@@ -1,13 +1,18 @@
 // The asset commands on a project's assets folder: imports of outside and inside files, name
 // clashes, moves and drops, each one undo step whose undo and redo put files, assets and tree
-// rows back; the stand-in commands refuse with a log line; the external editor opens only
-// audio files, each passed as one argument.
+// rows back; deleting assets, repairing path conflicts and recovery; the stand-in commands
+// refuse with a log line; the external editor opens only audio files, each passed as one argument.
 #include "AssetBrowser/AssetCommands.h"
 
 #include "AssetBrowserTestSupport.h"
 #include "EditorSettings.h"
+#include "Model/EncodingSetting.h"
+#include "Model/MixerInput.h"
+#include "Model/ProjectSettings.h"
 #include "LoggingHistory.h"
 #include "ModalWatcher.h"
+
+#include "WorkspaceWindowEvent.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -334,35 +339,241 @@ TEST_F(AssetCommandsTest, TheExternalEditorGetsOnlyExistingAudioFilesEachAsOneAr
 TEST_F(AssetCommandsTest, CommandsThatCannotActHereKeepTheirTextsAndRefuseWithALogLine)
 {
     AudioFile* file = audioFile(QStringLiteral("a.wav"));
-    const QList<ManagedObject*> one { file };
     const QString path = onDisk(QStringLiteral("a.wav"));
     struct Case {
         std::unique_ptr<Command> command;
         QString text;
         bool enabled;
+        const char* refusal; // null: not run here
     };
     Case cases[] = {
-        { std::make_unique<FindReferencesCommand>(one), QStringLiteral("Find references..."), true },
-        { std::make_unique<RecoverCommand>(one), QStringLiteral("Recover..."), true },
-        { std::make_unique<DeleteCommand>(QList<ManagedObject*>()), QStringLiteral("Delete"), false },
-        { std::make_unique<MergeConflictingAssetsCommand>(workspace), QStringLiteral("Repair Path Conflicts..."), false },
+        // Selections other than assets are left to their own views.
+        { std::make_unique<DeleteCommand>(QList<ManagedObject*> { file, workspace }), QStringLiteral("Delete"), true,
+          "not available" },
+        // Events go into event folders only.
         { std::make_unique<CreateEventsFromAudioFileCommand>(file, QStringList { path }, -1),
-          QStringLiteral("Create Event"), true },
+          QStringLiteral("Create Event"), true, "event folders only" },
         { std::make_unique<CreateEventsFromAudioFileCommand>(file, QStringList { path, path }, -1),
-          QStringLiteral("Create Events"), true },
+          QStringLiteral("Create Events"), true, nullptr },
         { std::make_unique<CreateEventsFromAudioFileCommand>(nullptr, QStringList { path }, -1),
-          QStringLiteral("Create Event"), false },
+          QStringLiteral("Create Event"), false, nullptr },
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(c.command->text(), c.text);
         EXPECT_EQ(c.command->canExecute(), c.enabled);
+        if (!c.refusal)
+            continue;
         const int before = LoggingHistory::instance()->messages().size();
         c.command->execute();
         const auto messages = LoggingHistory::instance()->messages();
         ASSERT_GT(messages.size(), before);
-        EXPECT_TRUE(messages.last().text.contains(QStringLiteral("not available"))) << messages.last().text.toStdString();
+        EXPECT_TRUE(messages.last().text.contains(QString::fromLatin1(c.refusal))) << messages.last().text.toStdString();
     }
     EXPECT_TRUE(ImportAudioFilesCommand(workspace, {}, QString()).canExecute());
     EXPECT_FALSE(ImportAudioFilesCommand(nullptr, {}, QString()).canExecute());
+}
+
+TEST_F(AssetCommandsTest, DeletingAssetsAsksAsTheSelectionCallsForAndRemovesTheirFiles)
+{
+    for (const char* path : { "Music/theme.wav", "Music/Loops/loop.wav", "top.wav", "used.wav" }) {
+        ASSERT_TRUE(writeFile(QString::fromLatin1(path)));
+        ASSERT_NE(audioFile(QString::fromLatin1(path)), nullptr);
+    }
+    for (const char* path : { "Music/", "Music/Loops/", "Empty/" })
+        ASSERT_NE(folder(QString::fromLatin1(path)), nullptr);
+    Event* event = nullptr;
+    ASSERT_NE(soundOnANewEvent(qobject_cast<AudioFile*>(tree()->assetForPath(QStringLiteral("used.wav"))), &event),
+              nullptr);
+    const QString tail = QStringLiteral(" Selecting 'Delete' will remove all references to the audio file from modules, "
+                                        "and remove the file from disk. This operation is not undoable. Are you sure "
+                                        "you want to delete the selection from the project?");
+    const struct {
+        QStringList selected;
+        QString title;
+        QString text;
+    } cases[] = {
+        { { "top.wav" }, "Delete Audio File",
+          "Deleting the audio file will remove it from disk. This operation is not undoable. Are you sure you want to "
+          "delete the selection from the project?" },
+        { { "Music/" }, "Delete Audio Files",
+          "Deleting the folder will remove all the audio files contained in this folder from disk. This operation is "
+          "not undoable. Are you sure you want to delete the selection from the project?" },
+        { { "Empty/" }, "Delete Audio Folder",
+          "Deleting the folder will remove all the audio files contained in this folder from disk. This operation is "
+          "not undoable. Are you sure you want to delete the selection from the project?" },
+        { { "used.wav" }, "Delete Audio File", "\"used.wav\" is currently referenced in one or more modules." + tail },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        QList<ManagedObject*> selection;
+        for (const QString& path : c.selected)
+            selection << tree()->assetForPath(path);
+        DeleteCommand command(selection);
+        ASSERT_TRUE(command.canExecute());
+        QString title;
+        QString text;
+        ModalWatcher watcher([&](QWidget* modal) {
+            title = modal->windowTitle();
+            text = qobject_cast<QMessageBox*>(modal)->text();
+            clickMessageBoxButton(modal, QStringLiteral("Cancel"));
+        });
+        command.execute();
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(text, c.text);
+        for (const QString& path : c.selected)
+            EXPECT_NE(tree()->assetForPath(path), nullptr) << path.toStdString();
+    }
+
+    // Deleting a folder takes every asset below it and their files.
+    Asset* music = tree()->assetForPath(QStringLiteral("Music/"));
+    {
+        ModalWatcher watcher(press(QStringLiteral("Delete")));
+        DeleteCommand(QList<ManagedObject*> { music }).execute();
+        EXPECT_EQ(watcher.seen(), 1);
+    }
+    for (const char* path : { "Music/", "Music/theme.wav", "Music/Loops/loop.wav", "Music/Loops/" })
+        EXPECT_EQ(master->findAsset(QString::fromLatin1(path), false), nullptr) << path;
+    EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Music/theme.wav"))));
+    EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Music/Loops/loop.wav"))));
+    EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("Music"))));
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("top.wav"))));
+
+    // A mixed selection is not deleted here, and an event's input bus alone cannot be deleted.
+    Asset* top = tree()->assetForPath(QStringLiteral("top.wav"));
+    const int logged = LoggingHistory::instance()->messages().size();
+    DeleteCommand(QList<ManagedObject*> { top, workspace }).execute();
+    EXPECT_GT(LoggingHistory::instance()->messages().size(), logged);
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("top.wav"))));
+    EXPECT_NE(master->findAsset(QStringLiteral("top.wav"), false), nullptr);
+    ASSERT_NE(event->mixerInput(), nullptr);
+    EXPECT_FALSE(DeleteCommand(QList<ManagedObject*> { event->mixerInput() }).canExecute());
+}
+
+TEST_F(AssetCommandsTest, RepairingPathConflictsKeepsTheFirstAssetByIdAndMovesTheSoundsToIt)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("Music/a.wav"), 8000 * 12));
+    ASSERT_TRUE(writeFile(QStringLiteral("b.wav")));
+    AudioFile* first = audioFile(QStringLiteral("Music/a.wav"));
+    AudioFile* second = audioFile(QStringLiteral("Music/a.wav"));
+    AudioFile* third = audioFile(QStringLiteral("b.wav"));
+    AudioFile* fourth = audioFile(QStringLiteral("b.wav"));
+    MergeConflictingAssetsCommand command(workspace);
+    ASSERT_TRUE(command.canExecute());
+    EXPECT_EQ(MergeConflictingAssetsCommand::conflictingPaths(master->pathConflicts()),
+              (QStringList { "Music/a.wav", "b.wav" }));
+    const auto lower = [](AudioFile* x, AudioFile* y) { return x->id() < y->id() ? x : y; };
+    AudioFile* keptA = lower(first, second);
+    AudioFile* goneA = keptA == first ? second : first;
+    AudioFile* keptB = lower(third, fourth);
+    SingleSound* sound = soundOnANewEvent(goneA);
+    ASSERT_NE(sound, nullptr);
+    Entity* settingType = project->model()->entity(QStringLiteral("EncodingSetting"));
+    ManagedObjectPtr setting(settingType->createInstance(QUuid::createUuid()));
+    held.append(setting);
+    ManagedObjectPtr settings = singletonInstance<ProjectSettings>(ManagedObjectFactory(project->model()));
+    qobject_cast<EncodingSetting*>(setting.data())
+        ->attach(keptA, qobject_cast<ProjectSettings*>(settings.data())->activePlatform());
+    ASSERT_EQ(keptA->relationshipDestinations("encodingSettings").size(), 1);
+    keptA->setIsStreaming(false);
+
+    // Cancel changes nothing.
+    QString details;
+    {
+        ModalWatcher watcher([&](QWidget* modal) {
+            details = qobject_cast<QMessageBox*>(modal)->detailedText();
+            clickMessageBoxButton(modal, QStringLiteral("Cancel"));
+        });
+        command.execute();
+    }
+    EXPECT_EQ(details, QStringLiteral("Music/a.wav\nb.wav"));
+    EXPECT_TRUE(goneA->isConnectedToGraph());
+    EXPECT_EQ(sound->audioFile(), goneA);
+
+    {
+        ModalWatcher watcher(press(QStringLiteral("Repair")));
+        command.execute();
+    }
+    EXPECT_EQ(sound->audioFile(), keptA);
+    EXPECT_FALSE(goneA->isConnectedToGraph());
+    EXPECT_TRUE(keptA->isConnectedToGraph());
+    EXPECT_TRUE(keptB->isConnectedToGraph());
+    EXPECT_TRUE(keptA->relationshipDestinations("encodingSettings").isEmpty());
+    // 12 s is past the 10 s threshold.
+    EXPECT_TRUE(keptA->isStreaming());
+    EXPECT_TRUE(master->pathConflicts().isEmpty());
+    EXPECT_EQ(master->findAsset(QStringLiteral("Music/a.wav"), false), keptA);
+    EXPECT_EQ(master->findAsset(QStringLiteral("b.wav"), false), keptB);
+    // The shared file stays on disk.
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("Music/a.wav"))));
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("b.wav"))));
+    EXPECT_FALSE(command.canExecute());
+}
+
+TEST_F(AssetCommandsTest, RecoveryIsNotOfferedForAssetsNoObjectFileHolds)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("a.wav")));
+    AudioFile* detached = audioFile(QStringLiteral("a.wav"), true);
+    const RecoverCommand recover({ detached });
+    EXPECT_EQ(recover.text(), QStringLiteral("Recover..."));
+    EXPECT_TRUE(recover.objectsToRecover().isEmpty());
+    EXPECT_FALSE(recover.canExecute());
+}
+
+namespace {
+
+// The window requests sent while it lives.
+class WindowRequests : public QObject
+{
+public:
+    WindowRequests() { WorkspaceWindowContext::instance()->installEventFilter(this); }
+    ~WindowRequests() override { WorkspaceWindowContext::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == workspaceWindowEventType()) {
+            const auto* request = static_cast<WorkspaceWindowEvent*>(event);
+            seen << QStringLiteral("%1 %2 %3 %4")
+                        .arg(request->request())
+                        .arg(request->windowFlags())
+                        .arg(request->value(QStringLiteral("switchToBrowserTab")).toString(),
+                             request->value(QStringLiteral("filterText")).toString());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    QStringList seen;
+};
+
+} // namespace
+
+TEST_F(AssetCommandsTest, FindingReferencesAsksTheWindowsToSearchForTheObject)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("a.wav")));
+    AudioFile* file = audioFile(QStringLiteral("a.wav"));
+    AudioFile* other = audioFile(QStringLiteral("b.wav"));
+    EncodableAsset* music = folder(QStringLiteral("Music/"));
+    EXPECT_TRUE(FindReferencesCommand({ file }).canExecute());
+    EXPECT_FALSE(FindReferencesCommand({ file, other }).canExecute());
+    EXPECT_FALSE(FindReferencesCommand({ music }).canExecute());
+    EXPECT_FALSE(FindReferencesCommand({ workspace }).canExecute());
+
+    WindowRequests requests;
+    FindReferencesCommand({ file }).execute();
+    EXPECT_EQ(requests.seen, QStringList { QStringLiteral("31 2 Events #references:%1").arg(file->id().toString()) });
+
+    // An event offers where to look.
+    Event* event = nullptr;
+    ASSERT_NE(soundOnANewEvent(file, &event), nullptr);
+    FindReferencesCommand forEvent({ event });
+    ASSERT_TRUE(forEvent.canExecute());
+    QMenu menu;
+    QAction* action = forEvent.createAction(&menu);
+    ASSERT_NE(action->menu(), nullptr);
+    QStringList scopes;
+    for (QAction* entry : action->menu()->actions())
+        scopes << entry->text();
+    EXPECT_EQ(scopes, (QStringList { "In Events", "In Audio Files" }));
+    requests.seen.clear();
+    action->menu()->actions().at(1)->trigger();
+    EXPECT_EQ(requests.seen,
+              QStringList { QStringLiteral("31 1 Audio Files #referencedBy:%1").arg(event->id().toString()) });
 }

@@ -4,6 +4,7 @@
 
 #include "../model/ProjectModelTestSupport.h"
 #include "AnalyticsTestSupport.h"
+#include "AssetBrowser/AssetCommands.h"
 #include "ManagedObjectTracker.h"
 #include "ModalWatcher.h"
 #include "Model/MixerBusEffectChain.h"
@@ -280,4 +281,35 @@ TEST_F(ProjectRecoveryTest, TheSelectionCollectsTheInvalidObjectsOfEveryFileItTo
     const QList<ManagedObject*> both = collectInvalidObjects({ music, ambience, music->effectChain(), unfiled.data() });
     EXPECT_EQ(both, musicOnly + ambienceOnly);
     EXPECT_TRUE(collectInvalidObjects({ unfiled.data() }).isEmpty()) << "objects without a file are skipped";
+}
+
+TEST_F(ProjectRecoveryTest, RecoverOffersEveryObjectOfTheSelectionsFilesOnce)
+{
+    MixerGroup* music = mixer->createGroupBus(QStringLiteral("Music"));
+    ASSERT_NE(music, nullptr);
+    workspace->setProjectPath(QDir(projectFolder()).filePath(QStringLiteral("Game.kavro")));
+    ASSERT_TRUE(project->dataSet->recoverSingletons());
+    ASSERT_TRUE(project->unit->save());
+    ManagedObjectPtr fader = music->effectChain()->relationshipDestinations("effects").value(0);
+    music->effectChain()->removeRelationshipDestination("effects", fader.data());
+    ASSERT_TRUE(isInvalidObject(music->effectChain()));
+    ManagedObjectPtr unfiled = strayGroup();
+
+    RecoverCommand recover({ music, music->effectChain(), unfiled.data() });
+    ASSERT_TRUE(recover.canExecute());
+    const QList<ManagedObject*> objects = recover.objectsToRecover();
+    EXPECT_TRUE(objects.contains(music->effectChain()));
+    EXPECT_EQ(QSet<ManagedObject*>(objects.cbegin(), objects.cend()).size(), objects.size());
+    for (ManagedObject* object : objects)
+        EXPECT_EQ(object->fileMapper(), music->fileMapper()) << object->description().toStdString();
+    EXPECT_FALSE(RecoverCommand({ unfiled.data() }).canExecute());
+
+    // The prompt names the selection; cancelling repairs nothing.
+    {
+        auto watcher = answer(QMessageBox::Cancel);
+        recover.execute();
+    }
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().at(1).contains(QStringLiteral("within the selection"))) << boxes.first().at(1).toStdString();
+    EXPECT_TRUE(isInvalidObject(music->effectChain()));
 }

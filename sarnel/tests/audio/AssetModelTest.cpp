@@ -71,6 +71,24 @@ TEST_F(AssetModelTest, AnEmptyPathRemovesTheFileAndAnUnimportedAssetOnlyChangesI
     EXPECT_FALSE(QFileInfo::exists(onDisk(QStringLiteral("elsewhere/loose.wav"))));
 }
 
+TEST_F(AssetModelTest, AMoveNeverOverwritesAnotherFileOfTheAssetsFolder)
+{
+    ASSERT_TRUE(writeFile(QStringLiteral("a.wav"), 8000));
+    ASSERT_TRUE(writeFile(QStringLiteral("b.wav"), 4000));
+    AudioFile* a = audioFile(QStringLiteral("a.wav"));
+    const qint64 bSize = QFileInfo(onDisk(QStringLiteral("b.wav"))).size();
+    QStringList errors;
+    EXPECT_FALSE(a->setAssetPath(QStringLiteral("b.wav"), errors));
+    EXPECT_EQ(errors, QStringList { "\"b.wav\" already exists in the assets folder." });
+    EXPECT_EQ(a->assetPath(), QStringLiteral("a.wav"));
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("a.wav"))));
+    EXPECT_EQ(QFileInfo(onDisk(QStringLiteral("b.wav"))).size(), bSize);
+    // A free name is taken as before.
+    errors.clear();
+    EXPECT_TRUE(a->setAssetPath(QStringLiteral("c.wav"), errors)) << errors.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(onDisk(QStringLiteral("c.wav"))));
+}
+
 TEST_F(AssetModelTest, RefusedPathsAreMissingAndTheirFilesAreNeverTouched)
 {
     // A file beside the assets folder that a path leading out would reach.

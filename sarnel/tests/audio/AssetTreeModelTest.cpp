@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
+#include <QIcon>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -138,6 +139,16 @@ TEST_F(AssetTreeModelTest, ARowCarriesItsAssetPathSearchFlagsAndWhatItCanBeDragg
     EXPECT_EQ(music.data(AssetTreeModel::SearchFlagsRole).toInt(), 0);
     EXPECT_EQ(model->flags(file), Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
     EXPECT_EQ(model->flags(music), Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled);
+    // A folder of the project can also be dragged; without a rename handler nothing is editable.
+    EncodableAsset* sfx = folder(QStringLiteral("Sfx/"));
+    model->addOrReplacePath(QStringLiteral("Sfx/"), sfx);
+    EXPECT_EQ(model->flags(model->indexForPath(QStringLiteral("Sfx/"))),
+              Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+    EXPECT_FALSE(model->setData(file, QStringLiteral("b.wav")));
+    EXPECT_EQ(file.data(Qt::EditRole).toString(), QStringLiteral("a.wav"));
+    // Rows not imported are marked new.
+    EXPECT_FALSE(unimported.data(BadgeRole).value<QIcon>().isNull());
+    EXPECT_FALSE(music.data(BadgeRole).value<QIcon>().isNull());
 
     // A change of the asset's state repaints its row.
     QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);

@@ -72,3 +72,17 @@ TEST_F(MimeDataTest, DropsFromAnotherProjectAreRefusedWhenTheModelMustMatch)
     QMimeData plain;
     EXPECT_EQ(ManagedObjectDragDropMimeData::castForTarget(&plain, target, false), nullptr);
 }
+
+TEST_F(MimeDataTest, ADragMadeFromAListKeepsOnlyItsManagedObjectsInOrder)
+{
+    Project project(projectFolder());
+    buildMinimalProject(project);
+    const QList<ManagedObject*> folders = addEventFolders(project, 2);
+    QObject plain;
+    ManagedObjectDragDropMimeData mixed(QStringLiteral("application/x-test-drag"), { folders.at(1), &plain, folders.at(0) });
+    EXPECT_TRUE(mixed.hasFormat(QStringLiteral("application/x-test-drag")));
+    EXPECT_EQ(mixed.objects(), (QList<ManagedObject*> { folders.at(1), folders.at(0) }));
+
+    ManagedObjectDragDropMimeData none(QStringLiteral("application/x-test-drag"), { &plain });
+    EXPECT_TRUE(none.objects().isEmpty());
+}

@@ -145,6 +145,33 @@ TEST_F(SelectionModelTest, ClearFromCurrentAndSelection)
     }
 }
 
+TEST_F(SelectionModelTest, ClearingTheSelectionKeepsTheCurrentObjectUnlessBothAreCleared)
+{
+    TestBus* a = bus();
+    TestBus* b = bus();
+    ManagedObjectSelectionModel model;
+    model.setCurrent(a);
+    model.setSelection({ a, b });
+    SignalLog log(&model);
+    model.clearSelection();
+    EXPECT_EQ(model.current(), a);
+    EXPECT_TRUE(model.selection().isEmpty());
+    EXPECT_FALSE(log.entries.contains("current"));
+    EXPECT_TRUE(log.entries.contains("selection"));
+
+    model.setSelection({ b });
+    log.entries.clear();
+    model.clearCurrentAndSelection();
+    EXPECT_EQ(model.current(), nullptr);
+    EXPECT_TRUE(model.selection().isEmpty());
+    // The current object's change comes first.
+    const int current = log.entries.indexOf("current");
+    const int selection = log.entries.indexOf("selection");
+    ASSERT_GE(current, 0);
+    ASSERT_GE(selection, 0);
+    EXPECT_LT(current, selection);
+}
+
 TEST_F(SelectionModelTest, NestedChangesFromSlotsAreDropped)
 {
     ManagedObjectSelectionModel model;
