@@ -14,6 +14,7 @@
 class ExtendedScriptSystem;
 class FileSystem;
 class ProgressDialog;
+class QIODevice;
 class ProjectFileClassifier;
 class SourceControlFileOperator;
 class SourceControlUserInputDelegate;
@@ -112,6 +113,11 @@ public:
     void addPendingComparison(unsigned int operationId, const QString& file, const QString& headCopy);
     // Collects the object files a revert or sync changed and reloads them on completion.
     SourceControlReloader* reloader() const { return mReloader; }
+
+    // Turns an open legacy file into the root of its legacy model (null when it cannot) and adds
+    // what it had to warn about. The legacy import's decoder unless replaced (null restores it).
+    using LegacyDecoder = ManagedObjectPtr (*)(QIODevice* file, bool isWorkspace, const QString& folder, QStringList& warnings);
+    static void setLegacyDecoder(LegacyDecoder decoder);
 
     // What the file name's suffix says: a project file or a file of an older tool.
     static bool isProjectFile(const QString& path);

@@ -3,6 +3,8 @@
 // the message that names the kind and the file, leaving the data set without a project.
 #include "WorkspaceDataSet.h"
 #include "../persistence/PersistenceTestSupport.h"
+#include "FileSystem.h"
+#include "ModelManager.h"
 #include "ProgressDialog.h"
 #include "ProjectTestSupport.h"
 
@@ -12,6 +14,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
 namespace {
 
@@ -104,3 +107,59 @@ TEST_F(LegacyConversionTest, WithoutItsTemporaryFolderTheDataSetRefusesToConvert
         << boxes.texts.first().toStdString();
     EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("UnsavedProjects")));
 }
+
+namespace {
+
+const char kUnsupported[] = "The event \"Door\" uses the following unsupported effect: Chorus";
+
+// Stands in for the legacy import: an empty legacy project, with a warning.
+ManagedObjectPtr decodeEmptyLegacyProject(QIODevice*, bool isWorkspace, const QString&, QStringList& warnings)
+{
+    Model* model = ModelManager::instance()->model(isWorkspace ? QStringLiteral("MorvikWorkspace") : QStringLiteral("MorvikProject"));
+    Entity* entity = model ? model->entity(isWorkspace ? QStringLiteral("Workspace") : QStringLiteral("Project")) : nullptr;
+    if (!entity)
+        return ManagedObjectPtr();
+    warnings.append(QString::fromLatin1(kUnsupported));
+    return ManagedObjectPtr(entity->createGenericInstance(QUuid::createUuid()));
+}
+
+class DecodedLegacyConversionTest : public LegacyConversionTest
+{
+protected:
+    void SetUp() override
+    {
+        LegacyConversionTest::SetUp();
+        WorkspaceDataSet::setLegacyDecoder(decodeEmptyLegacyProject);
+    }
+    void TearDown() override { WorkspaceDataSet::setLegacyDecoder(nullptr); }
+};
+
+} // namespace
+
+TEST_F(DecodedLegacyConversionTest, TheDecodedProjectIsWrittenAndMigratedInAConversionFolderOfItsOwn)
+{
+    ASSERT_NE(ModelManager::instance()->model(QStringLiteral("MorvikProject")), nullptr);
+    const QString path = legacyFile("Old.vkr");
+    WorkspaceDataSet opened(path, nullptr);
+    // The legacy models' migration policies are not there yet: the conversion stops with its message.
+    EXPECT_EQ(opened.workspace(), nullptr);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts.first(), QStringLiteral("An error occurred while opening Morvik project \"%1\".").arg(path));
+    EXPECT_EQ(opened.loadWarnings(), QStringList { QString::fromLatin1(kUnsupported) });
+
+    // The decoded objects went into one object file of the legacy model in the temporary folder.
+    const QDir temporary(opened.fileSystem()->temporaryDirectoryPath());
+    QFile intermediate(temporary.filePath(QStringLiteral("Old.vkr")));
+    ASSERT_TRUE(intermediate.open(QIODevice::ReadOnly));
+    const QByteArray written = intermediate.readAll();
+    EXPECT_TRUE(written.contains("serializationModel=\"MorvikProject\"")) << written.constData();
+    EXPECT_TRUE(written.contains("Project")) << written.constData();
+    // Its conversion folder, named by a new id.
+    const QStringList conversions = QDir(temporary.filePath(QStringLiteral("MorvikToSarnel"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(conversions.size(), 1);
+    EXPECT_FALSE(QUuid(conversions.first()).isNull()) << conversions.first().toStdString();
+    // Nothing is written beside the legacy file.
+    EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("Metadata")));
+    EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("MorvikToSarnel")));
+}
+
