@@ -62,15 +62,7 @@ protected:
         fake->calls.clear();
     }
 
-    QStringList callsStartingWith(const QString& prefix) const
-    {
-        QStringList result;
-        for (const QString& call : fake->calls) {
-            if (call.startsWith(prefix))
-                result.append(call);
-        }
-        return result;
-    }
+    QStringList callsStartingWith(const QString& prefix) const { return fake->callsStartingWith(prefix); }
 
     // The command of each kind, over the reverb bus where it takes objects.
     std::unique_ptr<Command> make(int kind)
@@ -260,17 +252,8 @@ TEST_F(SourceControlCommandTest, IdentifyingLocalChangesWaitsForItsOwnOperationA
 
 TEST(SourceControlCommandUnsaved, AnUnsavedProjectCannotIdentifyChangesAndItsCommitAsksWhereToSaveFirst)
 {
-    QTemporaryDir userData;
-    ASSERT_TRUE(userData.isValid());
-    qputenv("LOCALAPPDATA", userData.path().toUtf8());
-    loadProjectModel();
-    WorkspaceDataSet created;
-    ASSERT_NE(created.workspace(), nullptr);
-    auto* fake = new FakeSourceControlProvider;
-    ManagedObjectPtr held(fake);
-    fake->initialize(created.model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(), Entity::Generic);
-    created.setSourceControlProvider(fake);
-
+    sc_test::UnsavedProjectWithProvider project(false);
+    WorkspaceDataSet& created = *project.dataSet;
     EXPECT_FALSE(IdentifyLocalChangesCommand(&created).canExecute());
     CommitChangesCommand commit(&created);
     EXPECT_TRUE(commit.canExecute());
@@ -288,8 +271,7 @@ TEST(SourceControlCommandUnsaved, AnUnsavedProjectCannotIdentifyChangesAndItsCom
     }
     EXPECT_TRUE(commit.location().isEmpty());
     EXPECT_TRUE(created.isUnsavedProject());
-    EXPECT_TRUE(fake->calls.isEmpty()) << qPrintable(fake->calls.join(QLatin1Char('\n')));
-    held = ManagedObjectPtr();
+    EXPECT_TRUE(project.fake->calls.isEmpty()) << qPrintable(project.fake->calls.join(QLatin1Char('\n')));
 }
 
 } // namespace

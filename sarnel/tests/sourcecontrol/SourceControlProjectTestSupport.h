@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -77,6 +78,35 @@ inline QAction* actionNamed(const QMenu* menu, const QString& text)
     }
     return nullptr;
 }
+
+// A new, unsaved project with a scripted provider installed, in a user-data folder of its own.
+class UnsavedProjectWithProvider
+{
+public:
+    explicit UnsavedProjectWithProvider(bool initialized)
+    {
+        EXPECT_TRUE(userData.isValid());
+        qputenv("LOCALAPPDATA", userData.path().toUtf8());
+        loadProjectModel();
+        dataSet = std::make_unique<WorkspaceDataSet>();
+        EXPECT_NE(dataSet->workspace(), nullptr);
+        fake = new FakeSourceControlProvider;
+        held = ManagedObjectPtr(fake);
+        fake->initialize(dataSet->model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(), Entity::Generic);
+        fake->initializedFlag = initialized;
+        dataSet->setSourceControlProvider(fake);
+    }
+    ~UnsavedProjectWithProvider()
+    {
+        held = ManagedObjectPtr();
+        dataSet.reset();
+    }
+
+    QTemporaryDir userData;
+    std::unique_ptr<WorkspaceDataSet> dataSet;
+    FakeSourceControlProvider* fake = nullptr;
+    ManagedObjectPtr held;
+};
 
 // A saved project (Game.kavro) opened again, with a scripted provider installed that is not
 // initialised yet.

@@ -288,17 +288,9 @@ TEST_F(WorkspaceDataSetSourceControlTest, TheProjectsOperationsRunThroughItsUnit
 
 TEST(WorkspaceDataSetSourceControlUnsaved, AnUnsavedProjectIsNotUnderSourceControl)
 {
-    QTemporaryDir userData;
-    ASSERT_TRUE(userData.isValid());
-    qputenv("LOCALAPPDATA", userData.path().toUtf8());
-    loadProjectModel();
-    WorkspaceDataSet created;
-    ASSERT_NE(created.workspace(), nullptr);
-    auto* fake = new FakeSourceControlProvider;
-    ManagedObjectPtr held(fake);
-    fake->initialize(created.model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(), Entity::Generic);
-    fake->initializedFlag = true;
-    created.setSourceControlProvider(fake);
+    sc_test::UnsavedProjectWithProvider project(true);
+    WorkspaceDataSet& created = *project.dataSet;
+    FakeSourceControlProvider* fake = project.fake;
     EXPECT_EQ(created.fileState(created.workspace()), FileNotControlled);
     EXPECT_EQ(created.identifyLocalChanges(), 0u);
     EXPECT_TRUE(created.projectFilePath().isEmpty());
@@ -313,7 +305,6 @@ TEST(WorkspaceDataSetSourceControlUnsaved, AnUnsavedProjectIsNotUnderSourceContr
     EXPECT_FALSE(created.syncSelection({}));
     EXPECT_FALSE(created.unlockPendingChanges());
     EXPECT_TRUE(fake->calls.isEmpty());
-    held = ManagedObjectPtr();
 }
 
 } // namespace
