@@ -10,10 +10,8 @@
 #include "SourceControlProjectTestSupport.h"
 
 #include <QProgressDialog>
-#include <QTimer>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
