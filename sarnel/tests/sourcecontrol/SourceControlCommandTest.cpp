@@ -229,23 +229,43 @@ TEST_F(SourceControlCommandTest, IdentifyingLocalChangesWaitsForItsOwnOperationA
     sc_test::BoxAnswers boxes;
     boxes.answer = QMessageBox::Yes;
     int progressShown = 0;
-    // Completions arrive while the busy dialog waits: another operation's first, then its own.
-    ModalWatcher watcher([&](QWidget* modal) {
-        auto* progress = qobject_cast<QProgressDialog*>(modal);
-        ASSERT_NE(progress, nullptr);
-        ++progressShown;
-        EXPECT_EQ(progress->labelText(), QStringLiteral("Identifying Local Changes to Project..."));
-        EXPECT_EQ(progress->maximum(), 0);
-        emit fake->asyncFileOpCompleted(8, QStringLiteral("not ours"));
-        EXPECT_TRUE(progress->isVisible());
-        emit fake->asyncFileOpCompleted(7, QStringLiteral("The depot is offline."));
-    });
-    make(4)->execute();
+    {
+        // Completions arrive while the busy dialog waits: another operation's first, then its own.
+        ModalWatcher watcher([&](QWidget* modal) {
+            auto* progress = qobject_cast<QProgressDialog*>(modal);
+            ASSERT_NE(progress, nullptr);
+            ++progressShown;
+            EXPECT_EQ(progress->labelText(), QStringLiteral("Identifying Local Changes to Project..."));
+            EXPECT_EQ(progress->maximum(), 0);
+            emit fake->asyncFileOpCompleted(8, QStringLiteral("not ours"));
+            EXPECT_TRUE(progress->isVisible());
+            emit fake->asyncFileOpCompleted(7, QStringLiteral("The depot is offline."));
+        });
+        make(4)->execute();
+    }
     EXPECT_EQ(progressShown, 1);
     EXPECT_EQ(callsStartingWith(QStringLiteral("identify")).size(), 1);
     EXPECT_EQ(boxes.titles,
         QStringList({ QStringLiteral("Identify Local Changes"), QStringLiteral("Error Identifying Local Changes") }));
     EXPECT_EQ(boxes.texts.value(1), QStringLiteral("The depot is offline."));
+
+    // Cancelling only closes the dialog: the provider is asked nothing more, no box follows,
+    // and a completion arriving afterwards finds no one waiting.
+    fake->calls.clear();
+    boxes.titles.clear();
+    {
+        ModalWatcher canceller([](QWidget* modal) {
+            auto* progress = qobject_cast<QProgressDialog*>(modal);
+            ASSERT_NE(progress, nullptr);
+            progress->cancel();
+        });
+        make(4)->execute();
+        EXPECT_EQ(canceller.seen(), 1);
+    }
+    emit fake->asyncFileOpCompleted(7, QStringLiteral("late"));
+    EXPECT_EQ(callsStartingWith(QStringLiteral("identify")).size(), 1);
+    EXPECT_EQ(fake->calls.size(), 2) << qPrintable(fake->calls.join(QLatin1Char('\n')));
+    EXPECT_EQ(boxes.titles, QStringList { QStringLiteral("Identify Local Changes") });
 }
 
 TEST(SourceControlCommandUnsaved, AnUnsavedProjectCannotIdentifyChangesAndItsCommitAsksWhereToSaveFirst)
