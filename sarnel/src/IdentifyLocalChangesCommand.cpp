@@ -32,14 +32,18 @@ void IdentifyLocalChangesCommand::doExecute()
     if (question.exec() != QMessageBox::Yes)
         return;
 
+    SourceControlDataSet* dataSet = sourceControlDataSet();
+    SourceControlProvider* provider = dataSet->currentSourceControlProvider();
+    const unsigned int operation = provider ? dataSet->identifyLocalChanges() : 0;
+    // An operation that did not start never reports its end: nothing to wait for.
+    if (operation == 0)
+        return;
     QProgressDialog progress;
     progress.setLabelText(tr("Identifying Local Changes to Project..."));
     progress.setCancelButtonText(tr("Cancel"));
     progress.setRange(0, 0);
-    SourceControlDataSet* dataSet = sourceControlDataSet();
-    const unsigned int operation = dataSet->identifyLocalChanges();
     // The connection ends with the dialog; closing the dialog does not stop the provider.
-    connect(dataSet->currentSourceControlProvider(), &SourceControlProvider::asyncFileOpCompleted, &progress,
+    connect(provider, &SourceControlProvider::asyncFileOpCompleted, &progress,
         [&progress, operation](unsigned int id, const QString& error) {
             if (id != operation)
                 return;

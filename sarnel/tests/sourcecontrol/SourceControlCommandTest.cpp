@@ -266,6 +266,16 @@ TEST_F(SourceControlCommandTest, IdentifyingLocalChangesWaitsForItsOwnOperationA
     EXPECT_EQ(callsStartingWith(QStringLiteral("identify")).size(), 1);
     EXPECT_EQ(fake->calls.size(), 2) << qPrintable(fake->calls.join(QLatin1Char('\n')));
     EXPECT_EQ(boxes.titles, QStringList { QStringLiteral("Identify Local Changes") });
+
+    // An identification the provider did not start (id 0) is not waited for.
+    fake->localChanges = 0;
+    fake->calls.clear();
+    {
+        ModalWatcher none([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+        make(4)->execute();
+        EXPECT_EQ(none.seen(), 0);
+    }
+    EXPECT_EQ(callsStartingWith(QStringLiteral("identify")).size(), 1);
 }
 
 TEST(SourceControlCommandUnsaved, AnUnsavedProjectCannotIdentifyChangesAndItsCommitAsksWhereToSaveFirst)
