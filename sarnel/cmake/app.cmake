@@ -19,6 +19,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/Command.cpp
     ${SARNEL_SRC}/CommandLine.cpp
     ${SARNEL_SRC}/CommandLineMessageBoxInterceptor.cpp
+    ${SARNEL_SRC}/CommitChangesCommand.cpp
     ${SARNEL_SRC}/ConnectToGameDialog.cpp
     ${SARNEL_SRC}/CrashDump.cpp
     ${SARNEL_SRC}/CrashHandlers.cpp
@@ -29,6 +30,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/EmailThread.cpp
     ${SARNEL_SRC}/ExportGUIDsCommand.cpp
     ${SARNEL_SRC}/FileDialogs.cpp
+    ${SARNEL_SRC}/IdentifyLocalChangesCommand.cpp
     ${SARNEL_SRC}/InterfaceSettingsWidget.cpp
     ${SARNEL_SRC}/MeteringSettings.cpp
     ${SARNEL_SRC}/MousePressCounter.cpp
@@ -36,6 +38,7 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/ProgressDialog.cpp
     ${SARNEL_SRC}/ProjectLoadFinishing.cpp
     ${SARNEL_SRC}/ProjectRecovery.cpp
+    ${SARNEL_SRC}/ProjectSaveLocation.cpp
     ${SARNEL_SRC}/ProjectValidator.cpp
     ${SARNEL_SRC}/ProjectValidatorDialog.cpp
     ${SARNEL_SRC}/ReportAttachments.cpp
@@ -44,6 +47,8 @@ add_library(sarnel_app STATIC
     ${SARNEL_SRC}/SelectionCommand.cpp
     ${SARNEL_SRC}/SendEmailDialog.cpp
     ${SARNEL_SRC}/SingleInstanceLock.cpp
+    ${SARNEL_SRC}/SourceControl/SourceControlMenu.cpp
+    ${SARNEL_SRC}/SourceControlCommand.cpp
     ${SARNEL_SRC}/SmtpClient.cpp
     ${SARNEL_SRC}/SquishHelper.cpp
     ${SARNEL_SRC}/ToolSettingsClasses.cpp
@@ -123,6 +128,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/ProgressDialogTest.cpp
         ${_app_tests}/ProjectOpeningTest.cpp
         ${_app_tests}/ProjectRecoveryTest.cpp
+        ${_app_tests}/ProjectSaveLocationTest.cpp
         ${_app_tests}/ProjectValidatorTest.cpp
         ${_app_tests}/SendEmailDialogTest.cpp
         ${_app_tests}/SingleInstanceTest.cpp

@@ -12,7 +12,6 @@ set(_sc_sources
     SourceControl/SourceControlFileState
     SourceControl/SyncConflictHandler
     SourceControl/WorkspaceBasedProviders
-    SourceControl/SourceControlMenu
     SourceControl/SubmitItem
     SourceControl/SourceControlUserInputDelegate
     SourceControl/SourceControlState
@@ -68,4 +67,6 @@ zevo_add_gtest(sarnel_sourcecontrol_project_tests QT GROUP sarnel_sourcecontrol_
         ${_sc_tests}/ConflictResolutionDialogTest.cpp
         ${_sc_tests}/SubmitDialogTest.cpp
         ${_sc_tests}/SubmitChangeListGeneratorTest.cpp
+        ${_sc_tests}/WorkspaceUnitOfWorkTest.cpp
+        ${_sc_tests}/SourceControlCommandTest.cpp
     LIBS sarnel_app sarnel_sourcecontrol sarnel_migration sarnel_model sarnel_schema_resources Qt5::Test)

@@ -14,6 +14,7 @@
 class ExtendedScriptSystem;
 class FileSystem;
 class ProgressDialog;
+class QIODevice;
 class ProjectFileClassifier;
 class SourceControlFileOperator;
 class SourceControlUserInputDelegate;
@@ -40,7 +41,7 @@ public:
     ~WorkspaceDataSet() override;
 
     // The project's root; null when the project could not be opened.
-    Workspace* workspace() const;
+    Workspace* workspace() const override;
     // The project's "Assets" folder; moving or removing an asset keeps the folder it leaves.
     FileSystem* assetFileSystem() const { return mAssetFileSystem; }
     // The source directory of the asset file system: "Assets" below the project folder.
@@ -91,25 +92,32 @@ public:
     void setLocationInDepot(const QString& location) override;
     ManagedObjectDataSet* objectDataSet() override { return this; }
     QStringList explicitlyLockedFiles() const override;
+    bool isUnsavedProject() const override;
+    QString sourceDirectoryPath() const override;
     // The state that stands for the object: its object file's, or for an audio file the audio
     // file's own when that one is out of date, opened here or opened by others.
     SourceControlFileStat fileStatOfObject(ManagedObject* object) const;
     // The object files of the objects on disk, each once.
-    QStringList objectFilePaths(const QList<ManagedObject*>& objects) const;
+    QStringList objectFilePaths(const QList<ManagedObject*>& objects) const override;
     // The source-control operations of the commands; each refuses (false) for an unsaved project
     // without a target folder.
-    bool syncLatestAndMerge(const QString& targetFolder);
-    bool submit(const QString& targetFolder);
+    bool syncLatestAndMerge(const QString& targetFolder) override;
+    bool submit(const QString& targetFolder) override;
     bool checkIn();
-    bool revertProject();
-    bool syncProject();
-    bool syncSelection(const QStringList& objectFilePaths);
-    bool unlockPendingChanges();
+    bool revertProject() override;
+    bool syncProject() override;
+    bool syncSelection(const QStringList& objectFilePaths) override;
+    bool unlockPendingChanges() override;
     SourceControlUserInputDelegate* userInputDelegate() const { return mDelegate; }
     // Head-revision comparisons waiting for a provider operation: id to (file, head copy).
     void addPendingComparison(unsigned int operationId, const QString& file, const QString& headCopy);
     // Collects the object files a revert or sync changed and reloads them on completion.
     SourceControlReloader* reloader() const { return mReloader; }
+
+    // Turns an open legacy file into the root of its legacy model (null when it cannot) and adds
+    // what it had to warn about. The legacy import's decoder unless replaced (null restores it).
+    using LegacyDecoder = ManagedObjectPtr (*)(QIODevice* file, bool isWorkspace, const QString& folder, QStringList& warnings);
+    static void setLegacyDecoder(LegacyDecoder decoder);
 
     // What the file name's suffix says: a project file or a file of an older tool.
     static bool isProjectFile(const QString& path);

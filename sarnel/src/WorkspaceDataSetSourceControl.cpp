@@ -43,6 +43,16 @@ QString WorkspaceDataSet::projectFilePath() const
     return root && !fileSystem()->isUnsavedProject() ? root->projectPath() : QString();
 }
 
+bool WorkspaceDataSet::isUnsavedProject() const
+{
+    return fileSystem()->isUnsavedProject();
+}
+
+QString WorkspaceDataSet::sourceDirectoryPath() const
+{
+    return fileSystem()->sourceDirectory().absolutePath();
+}
+
 QStringList WorkspaceDataSet::objectFilePaths(const QList<ManagedObject*>& objects) const
 {
     QStringList paths;

@@ -5,16 +5,51 @@
 
 #include "Exception.h"
 #include "FileSystem.h"
+#include "Framework/PathUtilities.h"
 #include "Framework/UserDataPath.h"
 #include "ManagedObject.h"
+#include "ManagedObjectPtr.h"
+#include "ManagedObjectXmlWriter.h"
+#include "MigrationTask.h"
 #include "ModelManager.h"
 #include "MorvikDecoder.h"
 #include "ProgressDialog.h"
+#include "Workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
+
+namespace {
+
+ManagedObjectPtr decodeWithLegacyImport(QIODevice* file, bool isWorkspace, const QString& folder, QStringList& warnings)
+{
+    MorvikDecoder decoder(file);
+    ModelManager* manager = ModelManager::instance();
+    // Held before the decoder, which may hold the objects too, goes.
+    ManagedObjectPtr root(isWorkspace ? decoder.decodeWorkspace(manager, folder) : decoder.decodeProject(manager));
+    warnings.append(decoder.warnings());
+    return root;
+}
+
+WorkspaceDataSet::LegacyDecoder gLegacyDecoder = decodeWithLegacyImport;
+
+// The converted project keeps the legacy file's name, so it counts as not yet saved as a project
+// of this tool.
+void setLegacySourcePath(Workspace* workspace, const QString& path)
+{
+    workspace->setProjectPath(correctPathCase(path));
+    emit workspace->nameChanged(workspace->displayName());
+}
+
+} // namespace
+
+void WorkspaceDataSet::setLegacyDecoder(LegacyDecoder decoder)
+{
+    gLegacyDecoder = decoder ? decoder : decodeWithLegacyImport;
+}
 
 Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
 {
@@ -33,19 +68,46 @@ Workspace* WorkspaceDataSet::openLegacyProject(const QString& path)
         throw Exception(
             tr("Unable to create project temporary directory in \"%1\".").arg(userDataPath(QStringLiteral("UnsavedProjects"))));
 
-    MorvikDecoder decoder(&legacy);
-    ModelManager* manager = ModelManager::instance();
-    ManagedObject* root = isWorkspace ? decoder.decodeWorkspace(manager, QFileInfo(path).absolutePath())
-                                      : decoder.decodeProject(manager);
-    mLoadWarnings.append(decoder.warnings());
+    const QString modelName = isWorkspace ? QStringLiteral("MorvikWorkspace") : QStringLiteral("MorvikProject");
     const Exception failed(tr("An error occurred while opening Morvik %1 \"%2\".")
                                .arg(isWorkspace ? QStringLiteral("workspace") : QStringLiteral("project"), path));
-    QFile intermediate(QDir(temporaryFolder).filePath(QFileInfo(path).fileName()));
-    if (!root || !intermediate.open(QIODevice::WriteOnly))
+    const QString intermediatePath = QDir(temporaryFolder).filePath(QFileInfo(path).fileName());
+    {
+        const ManagedObjectPtr root(gLegacyDecoder(&legacy, isWorkspace, QFileInfo(path).absolutePath(), mLoadWarnings));
+        QFile intermediate(intermediatePath);
+        if (!root || !intermediate.open(QIODevice::WriteOnly))
+            throw failed;
+        ManagedObjectXmlWriter writer;
+        writer.writeHeader(&intermediate, modelName, nullptr);
+        writer.writeObject(root.data());
+        writer.finish();
+        intermediate.close();
+    }
+
+    progress.setFileLabel(tr("Converting to Sarnel project..."), path);
+    QDir conversion(temporaryFolder + QStringLiteral("/MorvikToSarnel/%1").arg(QUuid::createUuid().toString()));
+    if (!conversion.mkpath(QStringLiteral(".")))
         throw failed;
-    // Writing the decoded objects, migrating them into a project of this tool and opening it
-    // come with the legacy import (its models and migration chain): until then no legacy file
-    // decodes, so the conversion cannot go on.
-    intermediate.remove();
-    throw failed;
+    MigrationTask task;
+    task.source = modelName;
+    task.target = QStringLiteral("Sarnel.01.03.01");
+    task.files = QStringList { intermediatePath };
+    task.projectDirectory = QDir(temporaryFolder);
+    task.stagingDirectory = conversion;
+    connect(&task, &MigrationTask::progressMade, &progress, qOverload<int, int>(&ProgressDialog::advanceProgress));
+    try {
+        ModelManager::instance()->migrate(task);
+    } catch (const Exception& error) {
+        // The legacy models' migration policies come with the legacy import; until then a
+        // conversion stops here with the conversion message, the reason in the log.
+        qWarning("%s", qPrintable(error.message()));
+        throw failed;
+    }
+
+    progress.advanceProgress(tr("Loading converted project..."), 1, 1);
+    fileSystem()->setSourceDirectory(conversion);
+    Workspace* root = openProject(conversion.filePath(QStringLiteral("ProjectData.kavro")), false);
+    if (root)
+        setLegacySourcePath(root, path);
+    return root;
 }

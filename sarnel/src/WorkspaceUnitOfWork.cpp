@@ -2,6 +2,8 @@
 
 #include "Entity.h"
 #include "ManagedObjectDataSet.h"
+#include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
 #include "Model.h"
 #include "Model/Event.h"
 #include "Model/Runtime/RuntimeEvent.h"
@@ -9,6 +11,7 @@
 #include "SourceControl/SourceControlState.h"
 #include "SourceControl/SubmitStates.h"
 #include "SourceControl/SyncStates.h"
+#include "Workspace.h"
 
 #include <QFileInfo>
 
@@ -44,6 +47,32 @@ QString WorkspaceUnitOfWork::projectFileFor(const SaveRequest& request) const
     if (!mRequestedProjectFile.isEmpty() && QFileInfo(mRequestedProjectFile).absoluteDir() == folder)
         return QFileInfo(mRequestedProjectFile).absoluteFilePath();
     return folder.absoluteFilePath(QStringLiteral("%1.kavro").arg(folder.dirName()));
+}
+
+QSet<ManagedObjectFileMapper*> WorkspaceUnitOfWork::transientFileMappers() const
+{
+    QSet<ManagedObjectFileMapper*> files = SourceControlUnitOfWork::transientFileMappers();
+    ManagedObjectDataSet* objects = dataSet();
+    ManagedObjectDataSetRegistry* registry = objects ? objects->registry() : nullptr;
+    const auto* root = objects ? qobject_cast<Workspace*>(objects->rootObject()) : nullptr;
+    if (!registry || !root)
+        return files;
+    // A deleted object's file goes with the save: no per-user file is written for it.
+    auto addFileOf = [&](const ManagedObject* object) {
+        ManagedObjectFileMapper* file = object ? registry->fileMapperForObject(object) : nullptr;
+        if (file && file->isLive() && !file->isRemovedRoot())
+            files.insert(file);
+    };
+    addFileOf(root);
+    addFileOf(root->mixer());
+    addFileOf(root->masterAssetFolder());
+    if (Entity* events = objects->model() ? objects->model()->entity(QStringLiteral("Event")) : nullptr) {
+        for (ManagedObject* event : events->instances(true)) {
+            if (event->state() != ManagedObject::NotLoaded)
+                addFileOf(event);
+        }
+    }
+    return files;
 }
 
 QList<WorkState*> WorkspaceUnitOfWork::createSaveStates(const SaveRequest& request)

@@ -12,6 +12,9 @@ public:
         SourceControlUserInputDelegate* delegate, QObject* parent = nullptr);
 
     QList<WorkState*> createSaveStates(const SaveRequest& request) override;
+    // Besides the files with changed per-user data and the files the save writes: the files of
+    // the project root, its mixer and master asset folder, and of every loaded event.
+    QSet<ManagedObjectFileMapper*> transientFileMappers() const override;
     // Saves into the project file's folder under that file's name.
     bool saveTo(const QString& projectFilePath, bool newLocation);
 

@@ -12,6 +12,7 @@ class ManagedObjectDataSet;
 class QMenu;
 class QWidget;
 class SourceControlProvider;
+class Workspace;
 
 // What the tool may ask of an open project about source control. The project's data set
 // implements it; its signals (statusChanged, locationInDepotChanged) are the data set's.
@@ -51,4 +52,21 @@ public:
     virtual QDir assetsDirectory() const = 0;
     // The files the user locked explicitly (the project's changelist).
     virtual QStringList explicitlyLockedFiles() const = 0;
+
+    // What the source-control commands need of the project.
+    virtual Workspace* workspace() const = 0;
+    virtual bool isUnsavedProject() const = 0;
+    // The absolute path of the project folder.
+    virtual QString sourceDirectoryPath() const = 0;
+    // The object files of the objects on disk, each once.
+    virtual QStringList objectFilePaths(const QList<ManagedObject*>& objects) const = 0;
+    // The operations of the commands; each refuses (false) for an unsaved project without a
+    // target folder. The conflict choice of a sync arrives inside syncLatestAndMerge as the
+    // data set's signal conflictResolutionMethodSelected or conflictResolutionCancelled.
+    virtual bool syncLatestAndMerge(const QString& targetFolder) = 0;
+    virtual bool submit(const QString& targetFolder) = 0;
+    virtual bool revertProject() = 0;
+    virtual bool syncProject() = 0;
+    virtual bool syncSelection(const QStringList& objectFilePaths) = 0;
+    virtual bool unlockPendingChanges() = 0;
 };

@@ -1,11 +1,14 @@
 #include "SourceControlMenu.h"
 
+#include "CommitChangesCommand.h"
 #include "Entity.h"
+#include "IdentifyLocalChangesCommand.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
 #include "SourceControl/SourceControlDataSet.h"
 #include "SourceControl/SourceControlFileState.h"
 #include "SourceControl/SourceControlProvider.h"
+#include "SourceControlCommand.h"
 #include "Workspace.h"
 
 #include <algorithm>
@@ -38,21 +41,37 @@ SourceControlMenu::SourceControlMenu(
 {
     SourceControlProvider* provider = dataSet ? dataSet->currentSourceControlProvider() : nullptr;
     setTitle(provider ? provider->name() : QString());
-    if (objects.isEmpty() || !withItemActions || !std::all_of(objects.cbegin(), objects.cend(), isLockable))
-        return;
+    if (!objects.isEmpty() && withItemActions) {
+        addCommandAction(this, new SyncSelectedItemsCommand(dataSet, objects));
+        if (std::all_of(objects.cbegin(), objects.cend(), isLockable))
+            addLockActions();
+        addSeparator();
+    }
+    const bool inDepot = dataSet && dataSet->isProjectFileInDepot();
+    if (inDepot)
+        addCommandAction(this, new SyncDataSetCommand(dataSet));
+    addCommandAction(this, new CommitChangesCommand(dataSet));
+    if (inDepot) {
+        addSeparator();
+        addCommandAction(this, new RevertChangesCommand(dataSet));
+        addCommandAction(this, new IdentifyLocalChangesCommand(dataSet));
+    }
+}
+
+void SourceControlMenu::addLockActions()
+{
     bool anyUnlocked = false;
     bool anyLocked = false;
-    for (ManagedObject* object : objects) {
-        const bool locked = dataSet->fileState(object) == FileLockedByUser;
+    for (ManagedObject* object : qAsConst(mObjects)) {
+        const bool locked = mDataSet->fileState(object) == FileLockedByUser;
         anyLocked = anyLocked || locked;
         anyUnlocked = anyUnlocked || !locked;
     }
-    const bool masterBusAlone = objects.size() == 1 && objects.first() == masterBusOf(dataSet);
+    const bool masterBusAlone = mObjects.size() == 1 && mObjects.first() == masterBusOf(mDataSet);
     if (anyUnlocked)
         addAction(masterBusAlone ? tr("Lock Master Bus") : tr("Lock"), this, &SourceControlMenu::lockItems);
     if (anyLocked)
         addAction(masterBusAlone ? tr("Unlock Master Bus") : tr("Unlock"), this, &SourceControlMenu::unlockItems);
-    addSeparator();
 }
 
 void SourceControlMenu::lockItems()

@@ -6,9 +6,9 @@
 class ManagedObject;
 class SourceControlDataSet;
 
-// The source-control context menu of browser items: lock and unlock of buses, VCAs and events.
-// The commands of the whole project (sync, commit, revert, local changes) are not part of the
-// tool yet and are not offered.
+// The source-control context menu of browser items: syncing the selection, lock and unlock of
+// buses, VCAs and events, and the commands of the whole project (sync, commit, revert, local
+// changes). Commands that cannot run (no provider) are left out.
 class SourceControlMenu : public QMenu
 {
     Q_OBJECT
@@ -24,6 +24,8 @@ public slots:
     void unlockItems();
 
 private:
+    void addLockActions();
+
     QList<ManagedObject*> mObjects;
     SourceControlDataSet* mDataSet;
 };

@@ -1,13 +1,18 @@
 #include "SubmitChangeListGenerator.h"
 
+#include "EditCommand.h"
 #include "Entity.h"
 #include "FileSystem.h"
 #include "Framework/PathUtilities.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDataSet.h"
+#include "ManagedObjectPlaceholder.h"
+#include "ManagedProperty.h"
+#include "ManagedRelationship.h"
 #include "ManagedObjectXmlWriter.h"
 #include "ModelManager.h"
 #include "PropertyDescription.h"
+#include "RelationshipDescription.h"
 #include "SourceControl/ChangeDescription.h"
 #include "SourceControl/SourceControlDataSet.h"
 #include "SourceControl/SourceControlProvider.h"
@@ -277,6 +282,54 @@ void SubmitChangeListGenerator::linkDependencies(ManagedObjectSubmitItem* item, 
     }
 }
 
+void SubmitChangeListGenerator::resolvePlaceholder(ManagedObject* object, const QByteArray& relationshipName)
+{
+    ManagedRelationship* relationship = object->relationship(relationshipName);
+    if (!relationship)
+        return;
+    auto* placeholder = qobject_cast<ManagedObjectPlaceholder*>(relationship->destinations(true).value(0));
+    if (!placeholder)
+        return;
+    const QUuid id = placeholder->id();
+    // Detached objects: the edits are applied at once and never reach the undo history.
+    if (EditCommand* remove = relationship->removeDestinationCommand(placeholder)) {
+        remove->redo();
+        delete remove;
+    }
+    if (ManagedObjectSubmitItem* item = mByObjectId.value(id)) {
+        relationship->addDestinationWithoutUndo(item->managedObject());
+        return;
+    }
+    Entity* destinationEntity = relationship->description() ? relationship->description()->destinationEntity : nullptr;
+    ManagedObject* live = destinationEntity ? destinationEntity->instanceWithId(id, true) : nullptr;
+    if (!live || !live->entity()) {
+        qWarning("%s",
+            qPrintable(QStringLiteral("Unable to locate the destination (%1) for source (%2) relationship %3")
+                           .arg(id.toString(), object->id().toString(), QString::fromLatin1(relationshipName))));
+        return;
+    }
+    ManagedObjectPtr& proxy = mProxies[id];
+    if (!proxy) {
+        proxy = ManagedObjectPtr(live->entity()->createGenericInstance(id));
+        if (ManagedProperty* name = proxy->property("name"))
+            name->applyValue(live->stringPropertyValue("name"));
+    }
+    relationship->addDestinationWithoutUndo(proxy.data());
+}
+
+void SubmitChangeListGenerator::resolvePlaceholders(ManagedObjectSubmitItem* item)
+{
+    ManagedObject* object = item->managedObject();
+    if (!object)
+        return;
+    if (isOfType(object, "WorkspaceItem"))
+        resolvePlaceholder(object, "folder");
+    if (isOfType(object, "MixerBus"))
+        resolvePlaceholder(object, "output");
+    if (isOfType(object, "MixerInput"))
+        resolvePlaceholder(object, "event");
+}
+
 void SubmitChangeListGenerator::generate()
 {
     FileChangeAnalyzer analyzer(mDataSet);
@@ -295,13 +348,25 @@ void SubmitChangeListGenerator::generate()
         if (auto* objectItem = qobject_cast<ManagedObjectSubmitItem*>(item))
             linkDependencies(objectItem, analyzer);
     }
+    for (SubmitItem* item : qAsConst(mItems)) {
+        auto* objectItem = qobject_cast<ManagedObjectSubmitItem*>(item);
+        if (objectItem && objectItem->isShown())
+            resolvePlaceholders(objectItem);
+    }
     QThread* gui = QCoreApplication::instance() ? QCoreApplication::instance()->thread() : nullptr;
     for (SubmitItem* item : qAsConst(mItems)) {
-        item->setDescription(describeChanges(analyzer.diff(item->path())));
+        const ObjectFileComparison& diff = analyzer.diff(item->path());
+        item->setDescription(describeChanges(diff));
         auto* objectItem = qobject_cast<ManagedObjectSubmitItem*>(item);
+        if (objectItem)
+            objectItem->holdDecodedObjects(diff.decoded);
         if (gui && objectItem)
             objectItem->moveObjectsToThread(gui);
         if (gui)
             item->moveToThread(gui);
+    }
+    if (gui) {
+        for (const ManagedObjectPtr& proxy : qAsConst(mProxies))
+            proxy->moveToThread(gui);
     }
 }

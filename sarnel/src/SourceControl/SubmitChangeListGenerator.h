@@ -59,9 +59,16 @@ public:
 private:
     SubmitItem* createItem(const ObjectFileComparison& diff, const QString& path) const;
     void linkDependencies(ManagedObjectSubmitItem* item, const FileChangeAnalyzer& analyzer);
+    // Points the folder, output bus or event that a head-copy object names by id only at the
+    // generated item's object of that id, else at a stand-in named like the project's object,
+    // so that the dialogs can show the item's path. The project's objects are never touched.
+    void resolvePlaceholders(ManagedObjectSubmitItem* item);
+    void resolvePlaceholder(ManagedObject* object, const QByteArray& relationshipName);
 
     SourceControlDataSet* mDataSet;
     QList<SubmitItem*> mItems;
     QHash<QString, SubmitItem*> mByPath;
     QHash<QUuid, ManagedObjectSubmitItem*> mByObjectId;
+    // Stand-ins for project objects, by id.
+    QHash<QUuid, ManagedObjectPtr> mProxies;
 };

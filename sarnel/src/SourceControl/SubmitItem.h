@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
+class DecodedObjects;
 class QThread;
 
 // One changed file in the submit and conflict lists: whether it goes to the server now, how a
@@ -113,10 +116,14 @@ public:
     ManagedObject* managedObject() const { return mObject.data(); }
     QList<ManagedObjectPtr> objects() const { return mObjects; }
     void moveObjectsToThread(QThread* thread);
+    // Keeps the links among the file's decoded objects (the folder or bus the dialogs show)
+    // for as long as the item lives.
+    void holdDecodedObjects(std::shared_ptr<DecodedObjects> decoded) { mDecoded = std::move(decoded); }
 
 private:
     ManagedObjectPtr mObject;
     QList<ManagedObjectPtr> mObjects;
+    std::shared_ptr<DecodedObjects> mDecoded;
 };
 
 // The category names of the project's files by index: 0 "Events & Folders" ... 8 "Legacy".

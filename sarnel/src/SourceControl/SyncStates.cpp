@@ -255,6 +255,12 @@ void SyncSelectedItemsState::doWork(QString& error)
             toSync.append(absolute);
     }
 
+    // Nothing selected is stored in a file: nothing to sync. An empty path list must not reach
+    // the provider, which may take it for the whole workspace.
+    if (toSync.isEmpty()) {
+        advanceProgress(1);
+        return;
+    }
     SyncConflictHandler handler;
     bool synced = false;
     {

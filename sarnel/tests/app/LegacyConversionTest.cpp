@@ -3,7 +3,14 @@
 // the message that names the kind and the file, leaving the data set without a project.
 #include "WorkspaceDataSet.h"
 #include "../persistence/PersistenceTestSupport.h"
+#include "CommandLineRunner.h"
+#include "Exception.h"
+#include "FileSystem.h"
+#include "MigrationModel.h"
+#include "MigrationTask.h"
+#include "ModelManager.h"
 #include "ProgressDialog.h"
+#include "Workspace.h"
 #include "ProjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +19,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
 namespace {
 
@@ -104,3 +112,120 @@ TEST_F(LegacyConversionTest, WithoutItsTemporaryFolderTheDataSetRefusesToConvert
         << boxes.texts.first().toStdString();
     EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("UnsavedProjects")));
 }
+
+namespace {
+
+const char kUnsupported[] = "The event \"Door\" uses the following unsupported effect: Chorus";
+
+// Stands in for the legacy import: an empty legacy project, with a warning.
+ManagedObjectPtr decodeEmptyLegacyProject(QIODevice*, bool isWorkspace, const QString&, QStringList& warnings)
+{
+    Model* model = ModelManager::instance()->model(isWorkspace ? QStringLiteral("MorvikWorkspace") : QStringLiteral("MorvikProject"));
+    Entity* entity = model ? model->entity(isWorkspace ? QStringLiteral("Workspace") : QStringLiteral("Project")) : nullptr;
+    if (!entity)
+        return ManagedObjectPtr();
+    warnings.append(QString::fromLatin1(kUnsupported));
+    return ManagedObjectPtr(entity->createGenericInstance(QUuid::createUuid()));
+}
+
+// Stands in for the legacy migration step (replacing it in the shared model manager for the
+// rest of the run): fails, or turns the input into a copy of a saved project.
+class LegacyStep : public MigrationModel
+{
+public:
+    explicit LegacyStep(const QString& savedProjectFolder)
+        : MigrationModel(QStringLiteral("MorvikProject->Sarnel.01.03.01"), QStringLiteral("MorvikProject"),
+            QStringLiteral("Sarnel.01.03.01"))
+        , mSaved(savedProjectFolder)
+    {
+    }
+
+    void migrate(MigrationTask& task) override
+    {
+        inputs = task.files;
+        output = task.stagingDirectory.absolutePath();
+        if (mSaved.isEmpty())
+            throw Exception(QStringLiteral("no legacy policies"));
+        EXPECT_TRUE(copyFolder(mSaved, output));
+        EXPECT_TRUE(QFile::rename(QDir(output).filePath(QStringLiteral("Game.kavro")),
+            QDir(output).filePath(QStringLiteral("ProjectData.kavro"))));
+        task.files.clear();
+        task.source = destination;
+        task.target = destination;
+    }
+
+    static QStringList inputs;
+    static QString output;
+
+private:
+    QString mSaved;
+};
+
+QStringList LegacyStep::inputs;
+QString LegacyStep::output;
+
+class DecodedLegacyConversionTest : public LegacyConversionTest
+{
+protected:
+    void SetUp() override
+    {
+        LegacyConversionTest::SetUp();
+        WorkspaceDataSet::setLegacyDecoder(decodeEmptyLegacyProject);
+    }
+    void TearDown() override { WorkspaceDataSet::setLegacyDecoder(nullptr); }
+};
+
+} // namespace
+
+TEST_F(DecodedLegacyConversionTest, TheDecodedProjectIsWrittenAndMigratedInAConversionFolderOfItsOwn)
+{
+    ASSERT_NE(ModelManager::instance()->model(QStringLiteral("MorvikProject")), nullptr);
+    ModelManager::instance()->addMigrationModel(new LegacyStep(QString()));
+    const QString path = legacyFile("Old.vkr");
+    WorkspaceDataSet opened(path, nullptr);
+    // A migration that cannot run (the legacy policies are not there yet) ends with the message.
+    EXPECT_EQ(opened.workspace(), nullptr);
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts.first(), QStringLiteral("An error occurred while opening Morvik project \"%1\".").arg(path));
+    EXPECT_EQ(opened.loadWarnings(), QStringList { QString::fromLatin1(kUnsupported) });
+
+    // The decoded objects went into one object file of the legacy model in the temporary folder.
+    const QDir temporary(opened.fileSystem()->temporaryDirectoryPath());
+    QFile intermediate(temporary.filePath(QStringLiteral("Old.vkr")));
+    ASSERT_TRUE(intermediate.open(QIODevice::ReadOnly));
+    const QByteArray written = intermediate.readAll();
+    EXPECT_TRUE(written.contains("serializationModel=\"MorvikProject\"")) << written.constData();
+    EXPECT_TRUE(written.contains("Project")) << written.constData();
+    // Its conversion folder, named by a new id.
+    const QStringList conversions = QDir(temporary.filePath(QStringLiteral("MorvikToSarnel"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(conversions.size(), 1);
+    EXPECT_FALSE(QUuid(conversions.first()).isNull()) << conversions.first().toStdString();
+    // Nothing is written beside the legacy file.
+    EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("Metadata")));
+    EXPECT_FALSE(QDir(folder.path()).exists(QStringLiteral("MorvikToSarnel")));
+}
+
+TEST_F(DecodedLegacyConversionTest, TheMigratedProjectOpensUnderTheLegacyFilesName)
+{
+    // A saved project stands for what the migration makes of the legacy file.
+    const QString saved = QDir(folder.path()).filePath(QStringLiteral("saved"));
+    {
+        WorkspaceDataSet created;
+        ASSERT_NE(created.workspace(), nullptr);
+        ASSERT_TRUE(created.saveAs(QDir(saved).filePath(QStringLiteral("Game.kavro"))));
+    }
+    ModelManager::instance()->addMigrationModel(new LegacyStep(saved));
+    const QString path = legacyFile("Old.vkr");
+    WorkspaceDataSet opened(path, nullptr);
+    ASSERT_NE(opened.workspace(), nullptr) << qPrintable(boxes.texts.join(QLatin1Char('\n')));
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    const QDir temporary(opened.fileSystem()->temporaryDirectoryPath());
+    EXPECT_EQ(LegacyStep::inputs, QStringList { temporary.filePath(QStringLiteral("Old.vkr")) });
+    EXPECT_TRUE(LegacyStep::output.startsWith(temporary.filePath(QStringLiteral("MorvikToSarnel/")))) << LegacyStep::output.toStdString();
+    // The project opened from the conversion folder keeps the legacy file's name, and the
+    // decoder's warnings wait for the project window.
+    EXPECT_EQ(QDir(opened.fileSystem()->sourceDirectory()).absolutePath(), QDir(LegacyStep::output).absolutePath());
+    EXPECT_EQ(opened.workspace()->displayName(), QStringLiteral("Old.vkr"));
+    EXPECT_EQ(opened.loadWarnings(), QStringList { QString::fromLatin1(kUnsupported) });
+}
+

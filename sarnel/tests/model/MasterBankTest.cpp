@@ -12,6 +12,8 @@
 #include "Model/Runtime/RuntimeBank.h"
 #include "Model/Runtime/RuntimeStrip.h"
 
+#include "UndoStack.h"
+
 #include <memory>
 
 namespace {
@@ -91,6 +93,29 @@ TEST_F(MasterBankTest, ProjectBusesAndVCAsAreLinkedWhileTheyExist)
     EXPECT_FALSE(twin->strips().contains(vcaTwin));
     EXPECT_TRUE(masterBank->linkedVCAs().isEmpty());
     EXPECT_TRUE(linked(group));
+}
+
+TEST_F(MasterBankTest, TheLinksFollowTheUndoAndRedoOfACreationAndADeletion)
+{
+    UndoStack* stack = project->dataSet->undoStack();
+    MixerGroup* group = nullptr;
+    edit([&] { group = mixer->createGroupBus(QStringLiteral("Music")); });
+    ASSERT_NE(group, nullptr);
+    const ManagedObjectPtr keep(group);
+    RuntimeStrip* strip = group->runtimeStrip();
+    ASSERT_TRUE(linked(group));
+    stack->undo();
+    EXPECT_FALSE(twin->strips().contains(strip));
+    EXPECT_FALSE(masterBank->linkedBuses().contains(group));
+    stack->redo();
+    EXPECT_TRUE(linked(group));
+    EXPECT_TRUE(masterBank->linkedBuses().contains(group));
+
+    edit([&] { group->deleteObject(); });
+    EXPECT_FALSE(masterBank->linkedBuses().contains(group));
+    stack->undo();
+    EXPECT_TRUE(linked(group));
+    EXPECT_TRUE(masterBank->linkedBuses().contains(group));
 }
 
 TEST_F(MasterBankTest, TheBankHoldsAStripOnlyWhileBothTwinsAreValid)

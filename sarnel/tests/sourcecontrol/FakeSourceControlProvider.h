@@ -47,6 +47,16 @@ public:
     SyncConflictHandler* handlerDuringSync = nullptr;
     std::function<void(const QStringList&)> onSync;
 
+    QStringList callsStartingWith(const QString& prefix) const
+    {
+        QStringList result;
+        for (const QString& call : calls) {
+            if (call.startsWith(prefix))
+                result.append(call);
+        }
+        return result;
+    }
+
     bool isInitialized() const override { return initializedFlag; }
     bool hasWorkspaceRoot() const override { return !root.isEmpty(); }
     QString workspaceRoot() const override { return root; }

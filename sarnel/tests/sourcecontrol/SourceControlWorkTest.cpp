@@ -106,15 +106,7 @@ protected:
         stat.headAction = headAction;
         fake->stats.insert(path, stat);
     }
-    QStringList callsStartingWith(const QString& prefix) const
-    {
-        QStringList result;
-        for (const QString& call : fake->calls) {
-            if (call.startsWith(prefix))
-                result.append(call);
-        }
-        return result;
-    }
+    QStringList callsStartingWith(const QString& prefix) const { return fake->callsStartingWith(prefix); }
 
     persistence_test::RecordingInterceptor boxes;
     std::unique_ptr<ScriptedDelegate> delegate;

@@ -10,6 +10,8 @@
 #include "Model/Mixer.h"
 #include "Model/MixerReturn.h"
 #include "SourceControl/SubmitItem.h"
+#include "../audio/WarningCatcher.h"
+#include "Model/MixerMaster.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
@@ -148,6 +150,67 @@ TEST_F(SubmitChangeListGeneratorTest, AMigratedProjectIsSubmittedWholeAndDescrib
     EXPECT_EQ(item->description(), QStringLiteral("Newly added item"));
     item->setSubmitState(SubmitItem::OnHold, true);
     EXPECT_EQ(item->submitState(), SubmitItem::InChanges);
+}
+
+TEST_F(SubmitChangeListGeneratorTest, ABusOfAHeadCopyShowsTheBusItsOutputNamesWithoutTouchingTheProject)
+{
+    ManagedObject* reverb = mixer()->returnBuses().first();
+    ManagedObject* master = mixer()->masterBus();
+    const QString reverbFile = fileOf(reverb);
+    const QString masterFile = fileOf(master);
+    ASSERT_NE(reverbFile, masterFile);
+    const QByteArray reverbHead = readAll(reverbFile);
+    const QByteArray masterHead = readAll(masterFile);
+    const QString masterId = master->id().toString();
+    ASSERT_TRUE(reverbHead.contains(masterId.toLatin1()));
+    const QUuid unknown = QUuid::createUuid();
+    const QDir project(QDir(folder.path()).absolutePath());
+    const QString goneFile = project.absoluteFilePath(QStringLiteral("Metadata/Return/gone.xml"));
+    // A return deleted locally whose head copy names a bus that exists nowhere.
+    QByteArray goneHead = reverbHead;
+    goneHead.replace(reverb->id().toString().toLatin1(), QUuid::createUuid().toString().toLatin1());
+    goneHead.replace(masterId.toLatin1(), unknown.toString().toLatin1());
+
+    const struct
+    {
+        const char* name;
+        bool masterChanged;
+    } cases[] = { { "master bus unchanged: a stand-in", false }, { "master bus changed: its item's bus", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qDeleteAll(generated);
+        generated.clear();
+        fake->stats.clear();
+        change(reverbFile, Stat::Edit, reverbHead);
+        change(goneFile, Stat::Delete, goneHead);
+        if (c.masterChanged)
+            change(masterFile, Stat::Edit, masterHead);
+        WarningCatcher warnings;
+        const auto items = generate();
+
+        auto* reverbItem = qobject_cast<ManagedObjectSubmitItem*>(items.value(reverbFile));
+        ASSERT_NE(reverbItem, nullptr);
+        ASSERT_NE(reverbItem->managedObject(), reverb);
+        const QList<ManagedObject*> output = reverbItem->managedObject()->relationshipDestinations("output");
+        ASSERT_EQ(output.size(), 1);
+        ManagedObject* shown = output.first();
+        EXPECT_NE(shown, master);
+        EXPECT_EQ(shown->id(), master->id());
+        EXPECT_EQ(shown->stringPropertyValue("name"), master->stringPropertyValue("name"));
+        if (c.masterChanged)
+            EXPECT_EQ(shown, managedObjectOf(items.value(masterFile)));
+        // The project's own buses are as they were.
+        EXPECT_EQ(reverb->relationshipDestinations("output"), QList<ManagedObject*> { master });
+        EXPECT_FALSE(master->relationshipDestinations("input").contains(shown));
+
+        auto* goneItem = qobject_cast<ManagedObjectSubmitItem*>(items.value(goneFile));
+        ASSERT_NE(goneItem, nullptr);
+        EXPECT_TRUE(goneItem->managedObject()->relationshipDestinations("output").isEmpty());
+        EXPECT_EQ(warnings.caught().count(QStringLiteral("Unable to locate the destination (%1) for source (%2) relationship output")
+                                              .arg(unknown.toString(), goneItem->managedObject()->id().toString())),
+            1)
+            << qPrintable(warnings.caught().join(QLatin1Char('\n')));
+    }
 }
 
 } // namespace

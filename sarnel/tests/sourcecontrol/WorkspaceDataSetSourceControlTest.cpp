@@ -197,33 +197,61 @@ TEST_F(WorkspaceDataSetSourceControlTest, ObjectsShowTheStateOfTheirFileAndItsOt
     EXPECT_EQ(dataSet->identifyLocalChanges(), 0u);
 }
 
-TEST_F(WorkspaceDataSetSourceControlTest, TheMenuLocksAndUnlocksAndNamesTheMasterBus)
+TEST_F(WorkspaceDataSetSourceControlTest, TheMenuOffersTheSelectionsAndTheProjectsCommands)
 {
     install();
     ManagedObject* master = mixer()->masterBus();
     ASSERT_FALSE(mixer()->returnBuses().isEmpty());
     ManagedObject* reverb = mixer()->returnBuses().first();
-    auto texts = [](QMenu* menu) {
-        QStringList result;
-        for (QAction* action : menu->actions()) {
-            if (!action->isSeparator())
-                result.append(action->text());
-        }
-        return result;
+    const QString syncSelection = QStringLiteral("Sync Selection");
+    const QString commit = QStringLiteral("Sync Latest, Merge && Commit...");
+    const QStringList projectCommands { QStringLiteral("Sync Latest && Merge Project..."), commit,
+        QStringLiteral("Revert Project..."), QStringLiteral("Identify Local Changes...") };
+    const struct
+    {
+        const char* name;
+        QList<ManagedObject*> objects;
+        bool withItemActions;
+        bool inDepot;
+        QStringList texts;
+    } cases[] = {
+        { "master bus alone", { master }, true, false, { syncSelection, QStringLiteral("Lock Master Bus"), commit } },
+        { "master bus and a return", { master, reverb }, true, false, { syncSelection, QStringLiteral("Lock"), commit } },
+        { "an object that cannot be locked", { master, mixer() }, true, false, { syncSelection, commit } },
+        { "no item actions", { master }, false, false, { commit } },
+        { "no objects", {}, true, false, { commit } },
+        { "project in the depot", {}, true, true, projectCommands },
+        { "selection of a project in the depot", { reverb }, true, true,
+            QStringList { syncSelection, QStringLiteral("Lock") } + projectCommands },
     };
-    std::unique_ptr<QMenu> alone(dataSet->createSourceControlMenu({ master }, false, true, nullptr));
-    EXPECT_EQ(texts(alone.get()), QStringList { QStringLiteral("Lock Master Bus") });
-    std::unique_ptr<QMenu> both(dataSet->createSourceControlMenu({ master, reverb }, false, true, nullptr));
-    EXPECT_EQ(texts(both.get()), QStringList { QStringLiteral("Lock") });
-    // Not every object lockable, or no item actions: nothing to lock.
-    std::unique_ptr<QMenu> withMixer(dataSet->createSourceControlMenu({ master, mixer() }, false, true, nullptr));
-    EXPECT_TRUE(texts(withMixer.get()).isEmpty());
-    std::unique_ptr<QMenu> noItems(dataSet->createSourceControlMenu({ master }, false, false, nullptr));
-    EXPECT_TRUE(texts(noItems.get()).isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake->stats[dataSet->projectFilePath()].headRevision = c.inDepot ? 4 : 0;
+        std::unique_ptr<QMenu> menu(dataSet->createSourceControlMenu(c.objects, false, c.withItemActions, nullptr));
+        EXPECT_EQ(menu->title(), fake->name());
+        EXPECT_EQ(sc_test::actionTexts(menu.get()), c.texts);
+        for (QAction* action : menu->actions())
+            EXPECT_TRUE(action->isEnabled()) << qPrintable(action->text());
+    }
+    // Without a provider no command is offered.
+    dataSet->setSourceControlProvider(nullptr);
+    held = ManagedObjectPtr();
+    fake = nullptr;
+    std::unique_ptr<QMenu> without(dataSet->createSourceControlMenu({ master }, false, true, nullptr));
+    EXPECT_EQ(sc_test::actionTexts(without.get()), QStringList { QStringLiteral("Lock Master Bus") });
+}
 
+TEST_F(WorkspaceDataSetSourceControlTest, TheMenuLocksAndUnlocksAndNamesTheMasterBus)
+{
+    install();
+    ManagedObject* master = mixer()->masterBus();
+    ManagedObject* reverb = mixer()->returnBuses().first();
+    std::unique_ptr<QMenu> alone(dataSet->createSourceControlMenu({ master }, false, true, nullptr));
     // Locking records the files as explicitly locked, then asks the provider.
     fake->calls.clear();
-    alone->actions().first()->trigger();
+    QAction* lock = sc_test::actionNamed(alone.get(), QStringLiteral("Lock Master Bus"));
+    ASSERT_NE(lock, nullptr);
+    lock->trigger();
     const QString file = fileOf(master);
     EXPECT_EQ(fake->calls, QStringList { QStringLiteral("lock %1").arg(file) });
     auto* changelist = qobject_cast<WorkspaceChangelist*>(dataSet->workspace()->changelist());
@@ -231,11 +259,14 @@ TEST_F(WorkspaceDataSetSourceControlTest, TheMenuLocksAndUnlocksAndNamesTheMaste
 
     fake->stats[file].locked = true;
     std::unique_ptr<QMenu> locked(dataSet->createSourceControlMenu({ master, reverb }, false, true, nullptr));
-    EXPECT_EQ(texts(locked.get()), QStringList({ QStringLiteral("Lock"), QStringLiteral("Unlock") }));
+    EXPECT_NE(sc_test::actionNamed(locked.get(), QStringLiteral("Lock")), nullptr);
+    EXPECT_NE(sc_test::actionNamed(locked.get(), QStringLiteral("Unlock")), nullptr);
     std::unique_ptr<QMenu> lockedAlone(dataSet->createSourceControlMenu({ master }, false, true, nullptr));
-    ASSERT_EQ(texts(lockedAlone.get()), QStringList { QStringLiteral("Unlock Master Bus") });
+    EXPECT_EQ(sc_test::actionNamed(lockedAlone.get(), QStringLiteral("Lock Master Bus")), nullptr);
+    QAction* unlock = sc_test::actionNamed(lockedAlone.get(), QStringLiteral("Unlock Master Bus"));
+    ASSERT_NE(unlock, nullptr);
     fake->calls.clear();
-    lockedAlone->actions().first()->trigger();
+    unlock->trigger();
     EXPECT_EQ(fake->calls, QStringList { QStringLiteral("unlock %1").arg(file) });
 }
 
@@ -257,17 +288,9 @@ TEST_F(WorkspaceDataSetSourceControlTest, TheProjectsOperationsRunThroughItsUnit
 
 TEST(WorkspaceDataSetSourceControlUnsaved, AnUnsavedProjectIsNotUnderSourceControl)
 {
-    QTemporaryDir userData;
-    ASSERT_TRUE(userData.isValid());
-    qputenv("LOCALAPPDATA", userData.path().toUtf8());
-    loadProjectModel();
-    WorkspaceDataSet created;
-    ASSERT_NE(created.workspace(), nullptr);
-    auto* fake = new FakeSourceControlProvider;
-    ManagedObjectPtr held(fake);
-    fake->initialize(created.model()->entity(QStringLiteral("PerforceProvider")), QUuid::createUuid(), Entity::Generic);
-    fake->initializedFlag = true;
-    created.setSourceControlProvider(fake);
+    sc_test::UnsavedProjectWithProvider project(true);
+    WorkspaceDataSet& created = *project.dataSet;
+    FakeSourceControlProvider* fake = project.fake;
     EXPECT_EQ(created.fileState(created.workspace()), FileNotControlled);
     EXPECT_EQ(created.identifyLocalChanges(), 0u);
     EXPECT_TRUE(created.projectFilePath().isEmpty());
@@ -282,7 +305,6 @@ TEST(WorkspaceDataSetSourceControlUnsaved, AnUnsavedProjectIsNotUnderSourceContr
     EXPECT_FALSE(created.syncSelection({}));
     EXPECT_FALSE(created.unlockPendingChanges());
     EXPECT_TRUE(fake->calls.isEmpty());
-    held = ManagedObjectPtr();
 }
 
 } // namespace
