@@ -5,7 +5,9 @@
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
+#include "zevo_playback_mixmatrix.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_playback_snapshot.h"
 #include "zevo_playback_timeline.h"
@@ -100,7 +102,8 @@ ZEVO_RESULT EventInstrumentInstance::prepare()
     // Paused until its window is set, under the group the instrument plays into, running on its clock.
     ChannelGroup* group = mEventInstance->masterTrack()->channelGroup();
     ZEVO_CHECK_RESULT(group->setPaused(true));
-    ZEVO_CHECK_RESULT(parent->addGroup(group, true, nullptr));
+    ZEVO_CHECK_RESULT(parent->addGroup(group, true, &mConnection));
+    ZEVO_CHECK_RESULT(updateMixMatrix());
     ZEVO_CHECK_RESULT(mEventInstance->fireCreated());
     ZEVO_CHECK_RESULT(model->mEventInstrumentObservers.registerObserver(this));
     // A playlist's entry plays into the playlist's group and is never routed.
@@ -120,7 +123,40 @@ ZEVO_RESULT EventInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_
     BusInstance* track = nullptr;
     ZEVO_CHECK_RESULT(mOwner->getTrack(bus, &track));
     mTrack = track;
-    return ZEVO_TRACE(track->channelGroup()->addGroup(mEventInstance->masterTrack()->channelGroup(), true, nullptr));
+    ZEVO_CHECK_RESULT(track->channelGroup()->addGroup(mEventInstance->masterTrack()->channelGroup(), true, &mConnection));
+    return ZEVO_TRACE(updateMixMatrix());
+}
+
+ZEVO_RESULT EventInstrumentInstance::onSetOutputChannelLayout(Routable* routable, int, int)
+{
+    if (!mEventInstance) {
+        ZEVO_ASSERT_FAILED("mEventInstance");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (routable != static_cast<Routable*>(mModel)) {
+        ZEVO_ASSERT_FAILED("mModel.get() == routable");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_TRACE(updateMixMatrix());
+}
+
+ZEVO_RESULT EventInstrumentInstance::updateMixMatrix()
+{
+    PlaybackSystem* playback = mOwner->playback();
+    const int sourceMode = (int)mModel->mOutputSpeakerMode;
+    int parentMode = sourceMode;
+    if (mParentGroup) {
+        // A playlist's entry: the playlist's output format (an entry whose playlist is not named keeps the
+        // connection's own mixing).
+        InstrumentModel* playlist = guidIsValid(mModel->parentInstrument())
+                                        ? playback->mLookup->get<InstrumentModel>(mModel->parentInstrument())
+                                        : nullptr;
+        if (playlist)
+            parentMode = (int)playlist->mOutputSpeakerMode;
+    } else if (mTrack) {
+        parentMode = (int)mTrack->model()->mInputChannelLayout;
+    }
+    return ZEVO_TRACE(applyDefaultMixMatrix(playback->mSystem, sourceMode, 0, parentMode, mConnection));
 }
 
 ZEVO_RESULT EventInstrumentInstance::start(unsigned long long startClock, unsigned long long stopClock)

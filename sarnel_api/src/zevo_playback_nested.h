@@ -10,6 +10,7 @@
 
 namespace Zevo {
 
+class DSPConnection;
 class EventInstrumentModel;
 
 class EventInstrumentInstance : public InstrumentInstance,
@@ -57,6 +58,11 @@ public:
     ZEVO_RESULT onSetSnapshotIntensity(EventInstrumentModel* model, float intensity) override;
     /// Routed to another track of its event while it plays: the nested event moves under that track's group.
     ZEVO_RESULT onSetOutput(Routable* routable, const ZEVO_GUID& bus) override;
+    /// The instrument's output format changed: the nested event's output is mixed anew.
+    ZEVO_RESULT onSetOutputChannelLayout(Routable* routable, int speakerMode, int channelMask) override;
+    /// Brings the nested event's output (the instrument's output format) into the speaker layout of the group
+    /// it plays into: its track's bus, or the playlist it is an entry of.
+    ZEVO_RESULT updateMixMatrix();
 
     // The nested instance's callbacks: its plug-in effects are reported to the owner's interface; its own
     // lifecycle callbacks are not the game's.
@@ -77,6 +83,9 @@ private:
     bool isNestedAlready() const;
 
     EventInstance* mEventInstance = nullptr;
+    /// The connection from the group it plays into to the nested master track: its mix matrix is the
+    /// instrument's.
+    DSPConnection* mConnection = nullptr;
     float mSeekPercent = 0.0f;
     /// The window end last given to the nested instance (0: none).
     unsigned long long mWindowEnd = 0;

@@ -31,9 +31,11 @@ const uint32_t kPlacedAt = 2400;
 /// Two events of `frames` each; event 0 plays its event instrument (nesting event 1) instead of its waveform.
 struct NestedEvents
 {
-    explicit NestedEvents(uint32_t frames = 4800, bool sheet = false, int waveforms = 2, int tracks = 0)
+    explicit NestedEvents(uint32_t frames = 4800, bool sheet = false, int waveforms = 2, int tracks = 0,
+                          int channels = 1)
     {
         SampleBankTest::SampleBankSpec spec;
+        spec.channels = channels;
         spec.tracks = tracks;
         spec.waveforms = waveforms;
         spec.events = true;
@@ -56,6 +58,11 @@ struct NestedEvents
         ok = ok && instrument;
         if (ok)
             place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, frames);
+    }
+    /// The speaker mode event `w`'s master track mixes in.
+    void setMasterTrackMode(int w, int mode)
+    {
+        lookup->get<BusModel>(lookup->get<EventModel>(eventId(w))->masterTrack())->mInputChannelLayout = (uint32_t)mode;
     }
     TimelineModel* timelineOf(int w) { return lookup->get<TimelineModel>(lookup->get<EventModel>(eventId(w))->timeline()); }
     /// Event `w`'s timeline holds only `placed`, at `start` for `length`, timelocked (cut at its region's end)
@@ -479,6 +486,83 @@ TEST(NestedLifecycle, NestingThatWouldNeverEndPlaysNothing)
         });
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(most, c.instances);
+    }
+}
+
+// The nested event's output, in the instrument's output format, reaches the parent's track through the engine's
+// default matrix between the two speaker layouts; with equal layouts the connection mixes as it does for any
+// group. A six-channel waveform plays in a 5.1 nested event; the left channel of the (stereo) mix is checked
+// frame by frame against the waveform's channels weighted by the row of the matrix that feeds it.
+TEST(NestedMix, TheNestedOutputIsMixedIntoTheParentTracksLayout)
+{
+    struct Case
+    {
+        const char* name;
+        int instrumentMode;
+        int parentMode;
+    } cases[] = { { "5.1 into a stereo track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_STEREO },
+                  { "5.1 into a quad track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_QUAD },
+                  { "5.1 into a 5.1 track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_5POINT1 } };
+    const int channels = 6;
+    const uint32_t frames = 4800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> left;
+        std::vector<float> row(channels, 0.0f);
+        {
+            NestedEvents e(frames, false, 2, 0, channels);
+            ASSERT_TRUE(e.ok);
+            e.instrument->mOutputSpeakerMode = (uint32_t)c.instrumentMode;
+            e.setMasterTrackMode(1, c.instrumentMode);
+            e.setMasterTrackMode(0, c.parentMode);
+            System* system = e.runtime.playback()->mSystem;
+            // What reaches the mix's left channel: the parent track's layout then goes to the stereo output
+            // through the connection's own mixing.
+            int parentChannels = 0;
+            ASSERT_EQ(system->getSpeakerModeChannels(c.parentMode, &parentChannels), ZEVO_OK);
+            std::vector<float> toParent((size_t)parentChannels * channels, 0.0f);
+            if (c.parentMode == c.instrumentMode) {
+                for (int k = 0; k < channels; k++)
+                    toParent[(size_t)k * channels + k] = 1.0f;
+            } else {
+                ASSERT_EQ(system->getDefaultMixMatrix(c.instrumentMode, c.parentMode, toParent.data(), channels),
+                          ZEVO_OK);
+            }
+            // The connection's left row into stereo: front left, plus centre and the left surround at -3 dB
+            // for five or more channels, plus the left surround at -3 dB for four.
+            std::vector<float> parentToLeft((size_t)parentChannels, 0.0f);
+            parentToLeft[0] = 1.0f;
+            if (parentChannels == 4)
+                parentToLeft[2] = 0.7071f;
+            if (parentChannels == 6) {
+                parentToLeft[2] = 0.7071f;
+                parentToLeft[4] = 0.7071f;
+            }
+            for (int k = 0; k < channels; k++)
+                for (int p = 0; p < parentChannels; p++)
+                    row[(size_t)k] += parentToLeft[(size_t)p] * toParent[(size_t)p * channels + k];
+            e.place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, 2 * frames);
+            EventInstance* parent = e.start(0);
+            ASSERT_NE(parent, nullptr);
+            e.finish(parent);
+            ASSERT_FALSE(HasFatalFailure());
+            left = e.runtime.finish();
+        }
+        const std::vector<long> found = onsets(left, 200);
+        ASSERT_EQ(found.size(), 1u);
+        int mismatches = 0;
+        for (long f = 0; f < (long)frames; f++) {
+            double expected = 0.0;
+            for (int k = 0; k < channels; k++) {
+                // Waveform 1's tone over its interleaved samples.
+                const long i = f * channels + k;
+                expected += row[(size_t)k] * (double)(int16_t)((int)((i * 2 * 37) % 2000) - 1000) / 32768.0;
+            }
+            if (fabs(left[(size_t)(found[0] + f)] - expected) > 1e-4 && mismatches++ < 5)
+                ADD_FAILURE() << "frame " << f << ": " << left[(size_t)(found[0] + f)] << " against " << expected;
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(stretchEnd(left, found[0], 200) - found[0] + 1, (long)frames);
     }
 }
 
