@@ -6,6 +6,7 @@
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
+#include "zevo_playback_attributes.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_mixmatrix.h"
 #include "zevo_playback_parameter.h"
@@ -15,6 +16,7 @@
 #include "zevo_property.h"
 #include "zevo_timelinemodel.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace Zevo {
@@ -23,6 +25,9 @@ namespace {
 
 /// Property indices an event instrument handles itself.
 const uint32_t kSnapshotIntensityIndex = 3;
+const uint32_t kOffsetAzimuthIndex = 5;
+const uint32_t kOffsetElevationIndex = 6;
+const uint32_t kOffsetDistanceIndex = 7;
 const uint32_t kStartOffsetPercentIndex = 11;
 /// A parameter stub's initial value at or above this was never set.
 const float kUnsetValue = 3.4028235e38f;
@@ -176,6 +181,9 @@ ZEVO_RESULT EventInstrumentInstance::start(unsigned long long startClock, unsign
         ZEVO_CHECK_RESULT(refreshProperty(static_cast<ParameterStub*>(n->getData())->mPropertyIndex));
     ZEVO_CHECK_RESULT(applyOwnerVolume());
     ZEVO_CHECK_RESULT(applyOwnerPitch());
+    mPositionOffsetEnabled = mModel->m3DDistanceOffset != 0.0f;
+    for (uint32_t index : { kOffsetAzimuthIndex, kOffsetElevationIndex, kOffsetDistanceIndex })
+        ZEVO_CHECK_RESULT(refreshProperty(index));
     ZEVO_CHECK_RESULT(followOwner3D());
     // The nested master track runs from now on, in step with the group above it (a start delay would hold
     // its clock until then, and the nested timeline would no longer know where its clock stands): its
@@ -339,6 +347,13 @@ ZEVO_RESULT EventInstrumentInstance::applyPropertyValue(uint32_t index, float va
         SnapshotInstance* snapshot = mEventInstance ? mEventInstance->snapshotInstance() : nullptr;
         return snapshot ? ZEVO_TRACE(snapshot->setInstrumentIntensity(value)) : ZEVO_OK;
     }
+    if (index == kOffsetAzimuthIndex || index == kOffsetElevationIndex || index == kOffsetDistanceIndex) {
+        float* field = index == kOffsetAzimuthIndex     ? &mOffsetAzimuth
+                       : index == kOffsetElevationIndex ? &mOffsetElevation
+                                                        : &mOffsetDistance;
+        *field = value;
+        return mStarted ? ZEVO_TRACE(followOwner3D()) : ZEVO_OK;
+    }
     if (index == kStartOffsetPercentIndex) {
         mSeekPercent = value;
         return ZEVO_OK;
@@ -357,16 +372,37 @@ ZEVO_RESULT EventInstrumentInstance::applyPropertyValue(uint32_t index, float va
     return parameter ? ZEVO_TRACE(parameter->setUserValue(value)) : ZEVO_OK;
 }
 
+ZEVO_3D_ATTRIBUTES EventInstrumentInstance::localAttributes() const
+{
+    ZEVO_3D_ATTRIBUTES local = { {}, {}, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f } };
+    if (!mPositionOffsetEnabled)
+        return local;
+    const float azimuth = mOffsetAzimuth * 3.1415927f * 0.0055555557f;
+    const float elevation = mOffsetElevation * 3.1415927f * 0.0055555557f;
+    const float d = mOffsetDistance;
+    local.position = ZEVO_VECTOR { sinf(azimuth) * cosf(elevation) * d, sinf(elevation) * d,
+                                   cosf(azimuth) * cosf(elevation) * d };
+    return local;
+}
+
 ZEVO_RESULT EventInstrumentInstance::followOwner3D()
 {
     if (!mEventInstance)
         return ZEVO_OK;
-    const ZEVO_3D_ATTRIBUTES& own = mOwner->attributes();
-    if (memcmp(&own, &mEventInstance->attributes(), sizeof(own)) == 0
+    const ZEVO_3D_ATTRIBUTES world =
+        mPositionOffsetEnabled
+            ? Attributes3D::compose(mOwner->attributes(), localAttributes(), mOwner->playback()->isRightHanded())
+            : mOwner->attributes();
+    if (memcmp(&world, &mEventInstance->attributes(), sizeof(world)) == 0
         && mEventInstance->mListenerMask == mOwner->mListenerMask)
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(mEventInstance->setListenerMask(mOwner->mListenerMask));
-    return ZEVO_TRACE(mEventInstance->set3DAttributes(own));
+    return ZEVO_TRACE(mEventInstance->set3DAttributes(world));
+}
+
+ZEVO_RESULT EventInstrumentInstance::onSetOffset3DDistance(InstrumentModel*, float)
+{
+    return ZEVO_TRACE(refreshProperty(kOffsetDistanceIndex));
 }
 
 ZEVO_RESULT EventInstrumentInstance::nestedEventDestroyed(EventInstance* instance)

@@ -38,11 +38,16 @@ public:
     unsigned long long naturalEndClock() const override;
     bool hasFiniteLength() const override;
     ZEVO_RESULT setFadeVolume(float gain) override;
-    // Volume and pitch reach the nested master track as its owner's; 3 the nested snapshot's intensity, 11
-    // the start position in percent of the nested event's length, 1000 and up the parameters bound to them.
+    // Volume and pitch reach the nested master track as its owner's; 3 the nested snapshot's intensity; 5, 6
+    // and 7 the azimuth, elevation and distance of its position offset; 11 the start position in percent of
+    // the nested event's length; 1000 and up the parameters bound to them.
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
 
     EventInstance* eventInstance() const { return mEventInstance; }
+    /// The instrument's place relative to its owner: at the offset's azimuth, elevation and distance while its
+    /// position offset is enabled (its model has an offset distance), else where its owner is.
+    ZEVO_3D_ATTRIBUTES localAttributes() const;
+    bool positionOffsetEnabled() const { return mPositionOffsetEnabled; }
     /// Ticks of the nested instance's own clock from its start to where its timeline begins (the instrument's
     /// start clock seen from the nested master track).
     unsigned long long localStartDelay() const { return mLocalStartDelay; }
@@ -56,6 +61,8 @@ public:
     ZEVO_RESULT onSetParameterStubInitialValue(EventInstrumentModel* model, const ZEVO_GUID& parameter,
                                                float value) override;
     ZEVO_RESULT onSetSnapshotIntensity(EventInstrumentModel* model, float intensity) override;
+    /// The offset distance edited: the nested event moves with it.
+    ZEVO_RESULT onSetOffset3DDistance(InstrumentModel* model, float distance) override;
     /// Routed to another track of its event while it plays: the nested event moves under that track's group.
     ZEVO_RESULT onSetOutput(Routable* routable, const ZEVO_GUID& bus) override;
     /// The instrument's output format changed: the nested event's output is mixed anew.
@@ -76,7 +83,7 @@ private:
     ZEVO_RESULT applyOwnerPitch();
     /// Refreshes the generic property bound to `parameter`.
     ZEVO_RESULT refreshStub(const ZEVO_GUID& parameter);
-    /// The owner's attributes reach the nested instance, which sits where its owner is.
+    /// The nested instance sits at the instrument's place in its owner's frame, and hears the owner's listeners.
     ZEVO_RESULT followOwner3D();
     /// Stops the nested instance at once; the instrument has ended.
     ZEVO_RESULT stopNested();
@@ -90,6 +97,10 @@ private:
     /// The window end last given to the nested instance (0: none).
     unsigned long long mWindowEnd = 0;
     unsigned long long mLocalStartDelay = 0;
+    float mOffsetAzimuth = 0.0f;
+    float mOffsetElevation = 0.0f;
+    float mOffsetDistance = 0.0f;
+    bool mPositionOffsetEnabled = false;
     bool mStarted = false;
 };
 

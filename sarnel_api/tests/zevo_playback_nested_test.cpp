@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <math.h>
+#include <string.h>
 #include <vector>
 
 using namespace Zevo;
@@ -405,6 +406,73 @@ TEST(NestedProperties, VolumePitchAndPositionReachTheNestedEvent)
     EXPECT_EQ(nested->attributes().position.x, 3.0f);
     EXPECT_EQ(nested->attributes().position.z, 4.0f);
     e.finish(parent);
+}
+
+// The nested event sits at the instrument's offset in its owner's frame: the offset's azimuth turns towards the
+// owner's right, its elevation towards its up, at the model's offset distance (no offset distance: where the
+// owner is). Velocity, orientation and listener mask are the owner's; the nested event follows a moving owner.
+TEST(NestedProperties, TheNestedEventSitsAtTheInstrumentsOffsetFromItsOwner)
+{
+    struct Case
+    {
+        const char* name;
+        float distance, azimuth, elevation;
+        ZEVO_VECTOR ownerForward;
+        ZEVO_VECTOR expected;
+    } cases[] = {
+        { "no offset distance", 0.0f, 90.0f, 0.0f, { 0, 0, 1 }, { 10, 0, 0 } },
+        { "straight ahead", 2.0f, 0.0f, 0.0f, { 0, 0, 1 }, { 10, 0, 2 } },
+        { "to the right", 2.0f, 90.0f, 0.0f, { 0, 0, 1 }, { 12, 0, 0 } },
+        { "behind", 2.0f, 180.0f, 0.0f, { 0, 0, 1 }, { 10, 0, -2 } },
+        { "above", 2.0f, 0.0f, 90.0f, { 0, 0, 1 }, { 10, 2, 0 } },
+        { "ahead of an owner facing x", 2.0f, 0.0f, 0.0f, { 1, 0, 0 }, { 12, 0, 0 } },
+        { "right of an owner facing x", 3.0f, 90.0f, 0.0f, { 1, 0, 0 }, { 10, 0, -3 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NestedEvents e;
+        ASSERT_TRUE(e.ok);
+        e.instrument->m3DDistanceOffset = c.distance;
+        ASSERT_TRUE(e.startNested());
+        EXPECT_EQ(e.playing->positionOffsetEnabled(), c.distance != 0.0f);
+        ASSERT_EQ(e.playing->applyPropertyValue(5, c.azimuth, true), ZEVO_OK);
+        ASSERT_EQ(e.playing->applyPropertyValue(6, c.elevation, true), ZEVO_OK);
+        ZEVO_3D_ATTRIBUTES owner = { { 10, 0, 0 }, { 1, 2, 3 }, c.ownerForward, { 0, 1, 0 } };
+        ASSERT_EQ(e.parent->set3DAttributes(owner), ZEVO_OK);
+        ASSERT_EQ(e.parent->setListenerMask(0x5u), ZEVO_OK);
+        e.runtime.update();
+        const ZEVO_3D_ATTRIBUTES& got = e.nested->attributes();
+        EXPECT_NEAR(got.position.x, c.expected.x, 1e-5);
+        EXPECT_NEAR(got.position.y, c.expected.y, 1e-5);
+        EXPECT_NEAR(got.position.z, c.expected.z, 1e-5);
+        EXPECT_EQ(memcmp(&got.velocity, &owner.velocity, sizeof(ZEVO_VECTOR)), 0);
+        EXPECT_EQ(memcmp(&got.forward, &owner.forward, sizeof(ZEVO_VECTOR)), 0);
+        EXPECT_EQ(memcmp(&got.up, &owner.up, sizeof(ZEVO_VECTOR)), 0);
+        EXPECT_EQ(e.nested->mListenerMask, 0x5u);
+        // The owner moves on: the nested event keeps its place relative to it.
+        owner.position.y = 7.0f;
+        ASSERT_EQ(e.parent->set3DAttributes(owner), ZEVO_OK);
+        e.runtime.update();
+        EXPECT_NEAR(e.nested->attributes().position.y, c.expected.y + 7.0f, 1e-5);
+        e.finish(e.parent);
+    }
+}
+
+// In a right-handed system the owner's right is the other way: an offset to the right lands on -x.
+TEST(NestedProperties, ARightHandedSystemTurnsTheOffsetTheOtherWay)
+{
+    NestedEvents e;
+    ASSERT_TRUE(e.ok);
+    // The engine flag the playback system copies at init.
+    e.runtime.playback()->mFlags |= ZEVO_INIT_3D_RIGHTHANDED;
+    e.instrument->m3DDistanceOffset = 1.0f;
+    ASSERT_TRUE(e.startNested());
+    ASSERT_EQ(e.playing->applyPropertyValue(5, 90.0f, true), ZEVO_OK);
+    const ZEVO_3D_ATTRIBUTES owner = { { 10, 0, 0 }, {}, { 0, 0, 1 }, { 0, 1, 0 } };
+    ASSERT_EQ(e.parent->set3DAttributes(owner), ZEVO_OK);
+    e.runtime.update();
+    EXPECT_NEAR(e.nested->attributes().position.x, 9.0f, 1e-5);
+    e.finish(e.parent);
 }
 
 // Routed to a track of its event while it plays, the instrument moves its nested event under that track.
