@@ -43,6 +43,7 @@ EventInstrumentInstance::~EventInstrumentInstance()
 {
     EventInstrumentModelObserver::observerNode()->removeNode();
     RoutableObserver::observerNode()->removeNode();
+    BusModelObserver::observerNode()->removeNode();
     EventInstance* nested = mEventInstance;
     mEventInstance = nullptr;
     if (!nested)
@@ -112,34 +113,57 @@ ZEVO_RESULT EventInstrumentInstance::prepare()
     ZEVO_CHECK_RESULT(mEventInstance->fireCreated());
     ZEVO_CHECK_RESULT(model->mEventInstrumentObservers.registerObserver(this));
     // A playlist's entry plays into the playlist's group and is never routed.
-    return mParentGroup ? ZEVO_OK : ZEVO_TRACE(model->mRoutableObservers.registerObserver(this));
+    if (mParentGroup)
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(observeTrack());
+    return ZEVO_TRACE(model->mRoutableObservers.registerObserver(this));
+}
+
+ZEVO_RESULT EventInstrumentInstance::observeTrack()
+{
+    BusModelObserver::observerNode()->removeNode();
+    return mTrack ? ZEVO_TRACE(mTrack->model()->mBusObservers.registerObserver(this)) : ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstrumentInstance::checkRoutable(Routable* routable) const
+{
+    if (!mEventInstance) {
+        ZEVO_ASSERT_FAILED("mEventInstance");
+        return ZEVO_ERR_INTERNAL;
+    }
+    if (routable != static_cast<Routable*>(mModel)) {
+        ZEVO_ASSERT_FAILED("mModel.get() == routable");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT EventInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_GUID& bus)
 {
-    if (!mEventInstance) {
-        ZEVO_ASSERT_FAILED("mEventInstance");
-        return ZEVO_ERR_INTERNAL;
-    }
-    if (routable != static_cast<Routable*>(mModel)) {
-        ZEVO_ASSERT_FAILED("mModel.get() == routable");
-        return ZEVO_ERR_INTERNAL;
-    }
+    ZEVO_CHECK_RESULT(checkRoutable(routable));
     BusInstance* track = nullptr;
     ZEVO_CHECK_RESULT(mOwner->getTrack(bus, &track));
     mTrack = track;
+    ZEVO_CHECK_RESULT(observeTrack());
     ZEVO_CHECK_RESULT(track->channelGroup()->addGroup(mEventInstance->masterTrack()->channelGroup(), true, &mConnection));
     return ZEVO_TRACE(updateMixMatrix());
 }
 
+ZEVO_RESULT EventInstrumentInstance::onClearOutput(Routable* routable, const ZEVO_GUID&)
+{
+    return ZEVO_TRACE(checkRoutable(routable));
+}
+
 ZEVO_RESULT EventInstrumentInstance::onSetOutputChannelLayout(Routable* routable, int, int)
 {
-    if (!mEventInstance) {
-        ZEVO_ASSERT_FAILED("mEventInstance");
-        return ZEVO_ERR_INTERNAL;
-    }
-    if (routable != static_cast<Routable*>(mModel)) {
-        ZEVO_ASSERT_FAILED("mModel.get() == routable");
+    ZEVO_CHECK_RESULT(checkRoutable(routable));
+    return ZEVO_TRACE(updateMixMatrix());
+}
+
+ZEVO_RESULT EventInstrumentInstance::onSetInputChannelLayout(BusModel* bus, int)
+{
+    if (!mTrack || bus != mTrack->model()) {
+        ZEVO_ASSERT_FAILED("mParentTrack == bus");
         return ZEVO_ERR_INTERNAL;
     }
     return ZEVO_TRACE(updateMixMatrix());

@@ -16,6 +16,7 @@ class EventInstrumentModel;
 class EventInstrumentInstance : public InstrumentInstance,
                                 public EventInstrumentModelObserver,
                                 public RoutableObserver,
+                                public BusModelObserver,
                                 public EventInstance::CallbackInterface
 {
 public:
@@ -65,8 +66,12 @@ public:
     ZEVO_RESULT onSetOffset3DDistance(InstrumentModel* model, float distance) override;
     /// Routed to another track of its event while it plays: the nested event moves under that track's group.
     ZEVO_RESULT onSetOutput(Routable* routable, const ZEVO_GUID& bus) override;
+    /// Its route removed: the nested event plays on where it is until it is routed again.
+    ZEVO_RESULT onClearOutput(Routable* routable, const ZEVO_GUID& bus) override;
     /// The instrument's output format changed: the nested event's output is mixed anew.
     ZEVO_RESULT onSetOutputChannelLayout(Routable* routable, int speakerMode, int channelMask) override;
+    /// The track it plays into changed its format: the nested event's output is mixed anew.
+    ZEVO_RESULT onSetInputChannelLayout(BusModel* bus, int layout) override;
     /// Brings the nested event's output (the instrument's output format) into the speaker layout of the group
     /// it plays into: its track's bus, or the playlist it is an entry of.
     ZEVO_RESULT updateMixMatrix();
@@ -88,6 +93,9 @@ private:
     /// Stops the nested instance at once; the instrument has ended.
     ZEVO_RESULT stopNested();
     bool isNestedAlready() const;
+    /// Follows the format of the track it plays into (none for a playlist's entry).
+    ZEVO_RESULT observeTrack();
+    ZEVO_RESULT checkRoutable(Routable* routable) const;
 
     EventInstance* mEventInstance = nullptr;
     /// The connection from the group it plays into to the nested master track: its mix matrix is the

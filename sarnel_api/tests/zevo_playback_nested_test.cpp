@@ -559,8 +559,9 @@ TEST(NestedLifecycle, NestingThatWouldNeverEndPlaysNothing)
 
 // The nested event's output, in the instrument's output format, reaches the parent's track through the engine's
 // default matrix between the two speaker layouts; with equal layouts the connection mixes as it does for any
-// group. A six-channel waveform plays in a 5.1 nested event; the left channel of the (stereo) mix is checked
-// frame by frame against the waveform's channels weighted by the row of the matrix that feeds it.
+// group; a format edit of the parent's track while the instrument plays mixes it anew. A six-channel waveform
+// plays in a 5.1 nested event; the left channel of the (stereo) mix is checked frame by frame against the
+// waveform's channels weighted by the row of the matrix that feeds it.
 TEST(NestedMix, TheNestedOutputIsMixedIntoTheParentTracksLayout)
 {
     struct Case
@@ -568,9 +569,15 @@ TEST(NestedMix, TheNestedOutputIsMixedIntoTheParentTracksLayout)
         const char* name;
         int instrumentMode;
         int parentMode;
-    } cases[] = { { "5.1 into a stereo track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_STEREO },
-                  { "5.1 into a quad track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_QUAD },
-                  { "5.1 into a 5.1 track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_5POINT1 } };
+        /// The track's format edited once the instrument plays, before the nested sound begins (0: none).
+        int editedMode;
+    } cases[] = { { "5.1 into a stereo track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_STEREO, 0 },
+                  { "5.1 into a quad track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_QUAD, 0 },
+                  { "5.1 into a 5.1 track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_5POINT1, 0 },
+                  { "a 5.1 track edited to stereo", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_5POINT1,
+                    ZEVO_SPEAKERMODE_STEREO },
+                  { "a stereo track edited to 5.1", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_STEREO,
+                    ZEVO_SPEAKERMODE_5POINT1 } };
     const int channels = 6;
     const uint32_t frames = 4800;
     for (const Case& c : cases) {
@@ -583,17 +590,18 @@ TEST(NestedMix, TheNestedOutputIsMixedIntoTheParentTracksLayout)
             e.instrument->mOutputSpeakerMode = (uint32_t)c.instrumentMode;
             e.setMasterTrackMode(1, c.instrumentMode);
             e.setMasterTrackMode(0, c.parentMode);
+            const int heardMode = c.editedMode ? c.editedMode : c.parentMode;
             System* system = e.runtime.playback()->mSystem;
             // What reaches the mix's left channel: the parent track's layout then goes to the stereo output
             // through the connection's own mixing.
             int parentChannels = 0;
-            ASSERT_EQ(system->getSpeakerModeChannels(c.parentMode, &parentChannels), ZEVO_OK);
+            ASSERT_EQ(system->getSpeakerModeChannels(heardMode, &parentChannels), ZEVO_OK);
             std::vector<float> toParent((size_t)parentChannels * channels, 0.0f);
-            if (c.parentMode == c.instrumentMode) {
+            if (heardMode == c.instrumentMode) {
                 for (int k = 0; k < channels; k++)
                     toParent[(size_t)k * channels + k] = 1.0f;
             } else {
-                ASSERT_EQ(system->getDefaultMixMatrix(c.instrumentMode, c.parentMode, toParent.data(), channels),
+                ASSERT_EQ(system->getDefaultMixMatrix(c.instrumentMode, heardMode, toParent.data(), channels),
                           ZEVO_OK);
             }
             // The connection's left row into stereo: front left, plus centre and the left surround at -3 dB
@@ -610,9 +618,12 @@ TEST(NestedMix, TheNestedOutputIsMixedIntoTheParentTracksLayout)
                 for (int p = 0; p < parentChannels; p++)
                     row[(size_t)k] += parentToLeft[(size_t)p] * toParent[(size_t)p * channels + k];
             e.place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, 2 * frames);
-            EventInstance* parent = e.start(0);
-            ASSERT_NE(parent, nullptr);
-            e.finish(parent);
+            ASSERT_TRUE(e.startNested());
+            if (c.editedMode) {
+                const ZEVO_GUID track = e.lookup->get<EventModel>(eventId(0))->masterTrack();
+                ASSERT_EQ(MasterBusHandle(track, e.lookup).setInputChannelLayout(c.editedMode), ZEVO_OK);
+            }
+            e.finish(e.parent);
             ASSERT_FALSE(HasFatalFailure());
             left = e.runtime.finish();
         }
