@@ -467,6 +467,20 @@ ZEVO_RESULT EventInstrumentInstance::onSetSnapshotIntensity(EventInstrumentModel
 
 ZEVO_RESULT EventInstrumentInstance::eventCallback(EventInstance*, uint32_t, void*) { return ZEVO_OK; }
 
+ZEVO_RESULT EventInstrumentInstance::createProgrammerSound(EventInstance*, const ZEVO_GUID& instrument, const char* name,
+                                                          Sound** sound, int* subsoundIndex)
+{
+    EventInstance::CallbackInterface* iface = mOwner->callbackInterface();
+    return iface ? ZEVO_TRACE(iface->createProgrammerSound(mOwner, instrument, name, sound, subsoundIndex)) : ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstrumentInstance::destroyProgrammerSound(EventInstance*, const ZEVO_GUID& instrument,
+                                                           const char* name, Sound* sound, int subsoundIndex)
+{
+    EventInstance::CallbackInterface* iface = mOwner->callbackInterface();
+    return iface ? ZEVO_TRACE(iface->destroyProgrammerSound(mOwner, instrument, name, sound, subsoundIndex)) : ZEVO_OK;
+}
+
 ZEVO_RESULT EventInstrumentInstance::pluginCreated(EventInstance*, const char* name, DSP* dsp)
 {
     EventInstance::CallbackInterface* iface = mOwner->callbackInterface();

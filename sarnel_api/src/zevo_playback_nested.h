@@ -76,9 +76,14 @@ public:
     /// it plays into: its track's bus, or the playlist it is an entry of.
     ZEVO_RESULT updateMixMatrix();
 
-    // The nested instance's callbacks: its plug-in effects are reported to the owner's interface; its own
-    // lifecycle callbacks are not the game's.
+    // The nested instance's callbacks: its programmer sounds are asked of, and its plug-in effects reported to,
+    // the owner's interface as the owner's (up to the event the game plays); its own lifecycle, markers and
+    // beats are not the game's.
     ZEVO_RESULT eventCallback(EventInstance* instance, uint32_t type, void* parameter) override;
+    ZEVO_RESULT createProgrammerSound(EventInstance* instance, const ZEVO_GUID& instrument, const char* name,
+                                      Sound** sound, int* subsoundIndex) override;
+    ZEVO_RESULT destroyProgrammerSound(EventInstance* instance, const ZEVO_GUID& instrument, const char* name,
+                                       Sound* sound, int subsoundIndex) override;
     ZEVO_RESULT pluginCreated(EventInstance* instance, const char* name, DSP* dsp) override;
     ZEVO_RESULT pluginDestroyed(EventInstance* instance, const char* name, DSP* dsp) override;
     uint32_t callbackMask() const override { return 0; }

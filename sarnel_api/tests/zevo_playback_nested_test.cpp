@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <math.h>
+#include <string>
 #include <string.h>
 #include <vector>
 
@@ -472,6 +473,86 @@ TEST(NestedProperties, ARightHandedSystemTurnsTheOffsetTheOtherWay)
     ASSERT_EQ(e.parent->set3DAttributes(owner), ZEVO_OK);
     e.runtime.update();
     EXPECT_NEAR(e.nested->attributes().position.x, 9.0f, 1e-5);
+    e.finish(e.parent);
+}
+
+/// A game's interface that answers programmer-sound requests and records what reaches it.
+struct GameInterface : CallbackRecorder
+{
+    ZEVO_RESULT createProgrammerSound(EventInstance* instance, const ZEVO_GUID& instrument, const char* name,
+                                      Sound**, int* subsoundIndex) override
+    {
+        calls.push_back({ instance, instrument, std::string("create ") + name });
+        *subsoundIndex = 7;
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT destroyProgrammerSound(EventInstance* instance, const ZEVO_GUID& instrument, const char* name, Sound*,
+                                       int subsoundIndex) override
+    {
+        calls.push_back({ instance, instrument, std::string("destroy ") + name + " " + std::to_string(subsoundIndex) });
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT pluginCreated(EventInstance* instance, const char* name, DSP*) override
+    {
+        calls.push_back({ instance, NULL_GUID, std::string("plugin created ") + name });
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT pluginDestroyed(EventInstance* instance, const char* name, DSP*) override
+    {
+        calls.push_back({ instance, NULL_GUID, std::string("plugin destroyed ") + name });
+        return ZEVO_OK;
+    }
+    struct Call
+    {
+        EventInstance* instance;
+        ZEVO_GUID instrument;
+        std::string what;
+    };
+    std::vector<Call> calls;
+};
+
+// What an event nested two deep asks of its game (programmer sounds) and reports to it (its plug-in effects)
+// reaches the interface of the event the game plays, as that event's; nothing of its own lifecycle does.
+TEST(NestedCallbacks, ProgrammerSoundsAndPluginsReachTheGameThroughEveryOwner)
+{
+    NestedEvents e(4800, false, 3);
+    ASSERT_TRUE(e.ok);
+    e.place(1, SampleBankTest::nestedInstrumentId(1), 0, 4800);
+    GameInterface game;
+    e.parent = e.start(0);
+    ASSERT_NE(e.parent, nullptr);
+    ASSERT_EQ(e.parent->setCallbackInterface(nullptr), ZEVO_OK);
+    ASSERT_EQ(e.parent->setCallbackInterface(&game), ZEVO_OK);
+    // The middle event starts its own event instrument once it plays.
+    EventInstance* middle = NestedEvents::nestedOf(e.parent)->eventInstance();
+    ASSERT_NE(middle, nullptr);
+    EventInstance* inner = nullptr;
+    for (int i = 0; i < 20 && !inner; i++) {
+        e.runtime.update();
+        if (EventInstrumentInstance* playing = NestedEvents::nestedOf(middle))
+            inner = playing->eventInstance();
+    }
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->model()->id(), eventId(2));
+
+    const ZEVO_GUID voice = RuntimeTest::guid(4242);
+    Sound* sound = nullptr;
+    int subsound = -1;
+    ASSERT_EQ(inner->createProgrammerSoundImpl(voice, "line", &sound, &subsound), ZEVO_OK);
+    EXPECT_EQ(subsound, 7) << "the game's answer comes back";
+    ASSERT_EQ(inner->destroyProgrammerSoundImpl(voice, "line", nullptr, 7), ZEVO_OK);
+    ASSERT_EQ(inner->callbackInterface()->pluginCreated(inner, "gain", nullptr), ZEVO_OK);
+    ASSERT_EQ(inner->callbackInterface()->pluginDestroyed(inner, "gain", nullptr), ZEVO_OK);
+    const std::vector<std::string> expected = { "create line", "destroy line 7", "plugin created gain",
+                                                "plugin destroyed gain" };
+    ASSERT_EQ(game.calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_EQ(game.calls[i].what, expected[i]);
+        EXPECT_EQ(game.calls[i].instance, e.parent) << expected[i] << ": as the event the game plays";
+    }
+    EXPECT_TRUE(game.calls[0].instrument == voice);
+    EXPECT_TRUE(game.types.empty()) << "the nested events' own callbacks are not the game's";
+    ASSERT_EQ(e.parent->setCallbackInterface(nullptr), ZEVO_OK);
     e.finish(e.parent);
 }
 
