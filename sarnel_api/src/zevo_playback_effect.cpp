@@ -99,6 +99,8 @@ EffectInstance::~EffectInstance()
 
 PropertyOwner* EffectInstance::model() const { return mModel; }
 
+void* EffectInstance::modulatorContext() const { return mParentEvent ? &mParentEvent->modulators() : nullptr; }
+
 InstanceFactory* EffectInstance::instanceFactory() const
 {
     return mParentEvent && mParentEvent->factory() ? mParentEvent->factory() : mPlayback->rootFactory();

@@ -50,7 +50,8 @@ public:
     PropertyOwner* model() const override;
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
     InstanceFactory* instanceFactory() const override;
-    void* modulatorContext() const override { return mParentEvent; }
+    /// The modulators of the event whose track holds the effect; a mixer bus's effect has none.
+    void* modulatorContext() const override;
     ZEVO_RESULT onRemoveProperty(PropertyOwner* owner, ModelProperty* property) override;
     ZEVO_RESULT onRemoveGenericProperty(PropertyOwner* owner, ModelProperty* property) override;
 

@@ -12,6 +12,7 @@
 #include "zevo_instrumentmodel.h"
 #include "zevo_modulatormodel.h"
 #include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
 #include "zevo_playback_instrument.h"
 #include "zevo_playback_modulator.h"
 #include "zevo_playbacksystem.h"
@@ -268,6 +269,110 @@ TEST(EnvelopeModulator, TheSideChainsLevelBetweenTheThresholdsSetsTheAmount)
             EXPECT_FLOAT_EQ(semitones, fullSemitones);
         }
         ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+    }
+}
+
+/// A runtime whose event plays one second of its waveform with a modulator of `kind` on its master track's pitch.
+struct ModulatedMasterTrack
+{
+    explicit ModulatedMasterTrack(int kind)
+    {
+        SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
+        spec.frames = 48000;
+        spec.modulatorKind = kind;
+        spec.modulateMasterTrack = true;
+        ok = runtime.loadBank(spec) && runtime.holdWaveform(0);
+        ObjectLookup* lookup = runtime.manager()->models().lookup();
+        modulator = ok ? lookup->get<ModulatorModel>(SampleBankTest::modulatorId(0)) : nullptr;
+        ok = ok && modulator;
+    }
+    ZEVO_RESULT create()
+    {
+        ZEVO_CHECK_RESULT(runtime.playback()->createEventInstance(eventId(0), &instance));
+        return ZEVO_TRACE(instance->start());
+    }
+    /// Seconds since the event's start by its modulators' clock, and the master track's pitch property.
+    float elapsed() const
+    {
+        const ModulatorManager& m = instance->modulators();
+        return m.mCurrentClock > m.mStartClock ? (float)(m.mCurrentClock - m.mStartClock) / 48000.0f : 0.0f;
+    }
+    float semitones() const { return 12.0f * log2f(instance->masterTrack()->mPitchPropertyRatio); }
+
+    PlaybackRuntime runtime { 48000, false };
+    ModulatorModel* modulator = nullptr;
+    EventInstance* instance = nullptr;
+    bool ok = false;
+};
+
+// Modulators on the event's own tracks run on the event's clock: a random offset is drawn at each start of the
+// event, an envelope follows its segments from the event's start, and its key-off, when the event is released,
+// holds the event until the release is over.
+TEST(EventModulators, TheMasterTracksModulatorsFollowTheEvent)
+{
+    {
+        SCOPED_TRACE("random");
+        ModulatedMasterTrack e(1);
+        ASSERT_TRUE(e.ok);
+        static_cast<RandomModulatorModel*>(e.modulator)->mAmount = 20.0f;
+        e.runtime.playback()->seedRandom(5);
+        std::set<int> seen;
+        for (int i = 0; i < 20; i++) {
+            ASSERT_EQ(e.create(), ZEVO_OK);
+            const float offset = e.semitones();
+            EXPECT_GE(offset, -10.0f - 1e-3f);
+            EXPECT_LE(offset, 10.0f + 1e-3f);
+            seen.insert((int)floorf(offset));
+            e.runtime.update(2);
+            EXPECT_FLOAT_EQ(e.semitones(), offset) << "drawn once per start";
+            ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
+            ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+        }
+        EXPECT_GT(seen.size(), 5u) << "each start draws anew";
+    }
+    struct Case
+    {
+        float release;
+        bool holds;
+    } cases[] = { { 0.2f, true }, { -1.0f, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.release);
+        ModulatedMasterTrack e(0);
+        ASSERT_TRUE(e.ok);
+        ADSRModulatorModel* m = static_cast<ADSRModulatorModel*>(e.modulator);
+        m->mInitial = -12.0f;
+        m->mPeak = 12.0f;
+        m->mSustain = 6.0f;
+        m->mAttackTime = 0.1f;
+        m->mHoldTime = 0.05f;
+        m->mDecayTime = 0.1f;
+        m->mReleaseTime = c.release;
+        ASSERT_EQ(e.create(), ZEVO_OK);
+        EXPECT_NEAR(e.semitones(), -12.0f, 1e-3) << "the envelope starts with the event";
+        for (int i = 0; i < 20; i++) {
+            e.runtime.update();
+            const float x = e.elapsed();
+            SCOPED_TRACE(x);
+            EXPECT_NEAR(e.semitones(), envelope(x, 0.1f, 0.05f, 0.1f, -12.0f, 12.0f, 6.0f), 1e-2);
+        }
+        EXPECT_GT(e.elapsed(), 0.3f);
+        EXPECT_NEAR(e.semitones(), 6.0f, 1e-3) << "the sustain holds";
+        ASSERT_EQ(e.instance->stop(StopMode_AllowFadeOut, false), ZEVO_OK);
+        ASSERT_TRUE(e.instance->modulators().isKeyedOff());
+        int updates = 0;
+        while (!e.instance->isStopped() && updates < 200) {
+            e.runtime.update();
+            updates++;
+        }
+        EXPECT_TRUE(e.instance->isStopped());
+        const int blocks = (int)(0.2f * 48000.0f / (float)e.runtime.blockLength());
+        if (c.holds) {
+            EXPECT_GE(updates, blocks) << "the release is heard before the event stops";
+            EXPECT_NEAR(e.semitones(), 0.0f, 1e-3) << "released to no offset";
+        } else {
+            EXPECT_LT(updates, 5);
+        }
         ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
     }
 }
