@@ -13,6 +13,9 @@
 #include "zevo_modulatormodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
+#include "zevo_dspi.h"
+#include "zevo_factories.h"
+#include "zevo_playback_effect.h"
 #include "zevo_playback_instrument.h"
 #include "zevo_playback_modulator.h"
 #include "zevo_playbacksystem.h"
@@ -375,6 +378,51 @@ TEST(EventModulators, TheMasterTracksModulatorsFollowTheEvent)
         }
         ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
     }
+}
+
+// A modulator on the level of a send on the event's master track also belongs to the event: the event plays,
+// and each start draws the send's level anew within the amount.
+TEST(EventModulators, AModulatedEffectOnTheEventsTrackTakesTheEventsModulators)
+{
+    // The bank without a modulator of its own.
+    ModulatedMasterTrack e(-1);
+    ASSERT_EQ(e.modulator, nullptr);
+    ManagerModels* models = &e.runtime.manager()->models();
+    ObjectLookup* lookup = models->lookup();
+    EventModel* event = lookup->get<EventModel>(eventId(0));
+    ASSERT_NE(event, nullptr);
+    BusModel* masterTrack = lookup->get<BusModel>(event->masterTrack());
+    ASSERT_NE(masterTrack, nullptr);
+    SendEffectModel* send = nullptr;
+    ASSERT_EQ(models->mSendEffectFactory->create(RuntimeTest::guid(880), &send), ZEVO_OK);
+    send->mLevel = -20.0f;
+    masterTrack->mPostFaderEffects.add(send->id());
+    ModulatorModel* modulator = nullptr;
+    ASSERT_EQ(models->mModulatorFactory->create(RuntimeTest::guid(881), (uint32_t)ModulationMode::RandomizeOnStart,
+                                                &modulator),
+              ZEVO_OK);
+    static_cast<RandomModulatorModel*>(modulator)->mAmount = 20.0f;
+    ModelProperty* level = nullptr;
+    ASSERT_EQ(send->getOrCreateProperty(0, &level), ZEVO_OK);
+    level->mModulators.add(modulator->id());
+    e.runtime.playback()->seedRandom(9);
+    std::set<float> levels;
+    for (int i = 0; i < 8; i++) {
+        ASSERT_EQ(e.create(), ZEVO_OK);
+        EXPECT_FALSE(e.instance->modulators().isEmpty());
+        EffectInstance* effect = e.instance->masterTrack()->mPostFaderEffects[0];
+        float gain = -1.0f;
+        DSPI* unit = nullptr;
+        ASSERT_EQ(DSPI::validate(effect->mDSP, &unit, nullptr), ZEVO_OK);
+        ASSERT_EQ(unit->getParameterFloat(1, &gain, nullptr, 0), ZEVO_OK);
+        const float decibels = 20.0f * log10f(gain);
+        EXPECT_GE(decibels, -30.0f - 1e-2f);
+        EXPECT_LE(decibels, -10.0f + 1e-2f);
+        levels.insert(decibels);
+        ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+    }
+    EXPECT_GT(levels.size(), 1u);
 }
 
 // A modulator joining a manager that is keyed off stays idle; one joining a running manager starts at once.
