@@ -43,7 +43,7 @@ public:
     void* modulatorContext() const override { return const_cast<ModulatorManager*>(&mModulators); }
     ModulatorManager& modulators() { return mModulators; }
     /// Keys its modulators off at `clock`; true when one of them has a release stage to play first.
-    bool releaseModulators(unsigned long long clock);
+    virtual bool releaseModulators(unsigned long long clock);
     bool isReleasing() const { return mReleasing && !mEnded; }
     /// A further gain (a transition's lead-in or lead-out curve) on top of the volume.
     virtual ZEVO_RESULT setFadeVolume(float gain);

@@ -249,7 +249,8 @@ ZEVO_RESULT EventInstrumentInstance::stop(unsigned long long clock, bool immedia
         mCut = true;
     if (mEnded || !mEventInstance)
         return ZEVO_OK;
-    // An envelope with a release stage plays it out on the nested instance's level first.
+    // An envelope with a release stage plays it out on the nested instance's level first, and so do the nested
+    // event's own (those of its tracks).
     if (!immediate && releaseModulators(clock))
         return ZEVO_OK;
     unsigned long long at = clock;
@@ -285,14 +286,45 @@ ZEVO_RESULT EventInstrumentInstance::update(unsigned long long)
         mEnded = true;
         return ZEVO_OK;
     }
-    if (mReleasing && mModulators.allFinished()) {
+    if (mReleasing && mModulators.allFinished()
+        && (!mNestedReleasing || mEventInstance->modulators().allFinished())) {
         mReleasing = false;
+        mNestedReleasing = false;
         return ZEVO_TRACE(stopNested());
     }
     ZEVO_CHECK_RESULT(followOwner3D());
     if (mStarted && mEventInstance->isStopped())
         mEnded = true;
     return ZEVO_OK;
+}
+
+bool EventInstrumentInstance::releaseModulators(unsigned long long clock)
+{
+    const bool own = InstrumentInstance::releaseModulators(clock);
+    const bool nested = mEventInstance && releaseNestedModulators(clock);
+    mReleasing = own || nested;
+    return mReleasing;
+}
+
+bool EventInstrumentInstance::releaseNestedModulators(unsigned long long clock)
+{
+    ModulatorManager& modulators = mEventInstance->modulators();
+    if (modulators.isKeyedOff())
+        return mNestedReleasing;
+    if (!modulators.anyNeedsRelease())
+        return false;
+    // The key-off clock on the nested master track's own clock, which runs at its pitch.
+    ChannelGroup* group = mEventInstance->masterTrack()->channelGroup();
+    unsigned long long localClock = 0, parentClock = 0;
+    float pitch = 1.0f;
+    if (group->getDSPClock(&localClock, &parentClock) != ZEVO_OK || group->getPitch(&pitch) != ZEVO_OK)
+        return false;
+    const unsigned long long from = parentClock > mStartClock ? parentClock : mStartClock;
+    const unsigned long long elapsed = clock > from ? clock - from : 0;
+    if (modulators.keyOff(localClock + (unsigned long long)((double)elapsed * pitch + 0.5)) != ZEVO_OK)
+        return false;
+    mNestedReleasing = true;
+    return true;
 }
 
 ZEVO_RESULT EventInstrumentInstance::stopNested()

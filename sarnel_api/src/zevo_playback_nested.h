@@ -32,6 +32,8 @@ public:
     /// the nested event would play on; otherwise it ends by itself.
     ZEVO_RESULT stop(unsigned long long clock, bool immediate) override;
     ZEVO_RESULT setEndTime(unsigned long long clock) override;
+    /// Keys off the instrument's modulators and the nested event's own; true while a release stage plays.
+    bool releaseModulators(unsigned long long clock) override;
     /// Ends once the nested instance has stopped.
     ZEVO_RESULT update(unsigned long long now) override;
     ZEVO_RESULT close() override;
@@ -95,6 +97,8 @@ private:
     ZEVO_RESULT refreshStub(const ZEVO_GUID& parameter);
     /// The nested instance sits at the instrument's place in its owner's frame, and hears the owner's listeners.
     ZEVO_RESULT followOwner3D();
+    /// Keys off the nested event's own modulators at `clock`; true when a release stage is to play first.
+    bool releaseNestedModulators(unsigned long long clock);
     /// Stops the nested instance at once; the instrument has ended.
     ZEVO_RESULT stopNested();
     bool isNestedAlready() const;
@@ -115,6 +119,8 @@ private:
     float mOffsetDistance = 0.0f;
     bool mPositionOffsetEnabled = false;
     bool mStarted = false;
+    /// The nested event's modulators play their release stages; it stops once they are over.
+    bool mNestedReleasing = false;
 };
 
 /// Creates the instance of an event instrument.

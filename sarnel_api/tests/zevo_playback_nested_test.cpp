@@ -6,6 +6,9 @@
 #include "zevo.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_manager_models.h"
+#include "zevo_modulatormodel.h"
+#include "zevo_factories.h"
 #include "zevo_modelhandle.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
@@ -554,6 +557,61 @@ TEST(NestedCallbacks, ProgrammerSoundsAndPluginsReachTheGameThroughEveryOwner)
     EXPECT_TRUE(game.types.empty()) << "the nested events' own callbacks are not the game's";
     ASSERT_EQ(e.parent->setCallbackInterface(nullptr), ZEVO_OK);
     e.finish(e.parent);
+}
+
+// Released with its parent, the instrument keys off the nested event's own modulators (an envelope on its master
+// track's pitch) and keeps the nested event playing until their release stage is over; without a release
+// stage the nested event stops with its parent.
+TEST(NestedWindow, TheNestedEventsOwnReleaseStagesPlayOutWhenItsParentIsReleased)
+{
+    struct Case
+    {
+        float release;
+        bool holds;
+    } cases[] = { { 0.25f, true }, { -1.0f, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.release);
+        NestedEvents e(96000);
+        ASSERT_TRUE(e.ok);
+        ManagerModels* models = &e.runtime.manager()->models();
+        ModulatorModel* modulator = nullptr;
+        ASSERT_EQ(models->mModulatorFactory->create(RuntimeTest::guid(990), (uint32_t)ModulationMode::ADSR, &modulator),
+                  ZEVO_OK);
+        ADSRModulatorModel* adsr = static_cast<ADSRModulatorModel*>(modulator);
+        adsr->mInitial = 12.0f;
+        adsr->mPeak = 12.0f;
+        adsr->mSustain = 12.0f;
+        adsr->mReleaseTime = c.release;
+        BusModel* nestedTrack = e.lookup->get<BusModel>(e.lookup->get<EventModel>(eventId(1))->masterTrack());
+        ModelProperty* pitch = nullptr;
+        ASSERT_EQ(nestedTrack->getOrCreateProperty(PropertyIndex::Pitch, &pitch), ZEVO_OK);
+        pitch->mModulators.add(modulator->id());
+        ASSERT_TRUE(e.startNested());
+        e.runtime.update(10);
+        EXPECT_NEAR(12.0f * log2f(e.nested->masterTrack()->mPitchPropertyRatio), 12.0f, 1e-3);
+        ASSERT_EQ(e.parent->stop(StopMode_AllowFadeOut, false), ZEVO_OK);
+        EXPECT_EQ(e.nested->modulators().isKeyedOff(), c.holds);
+        int updates = 0;
+        float last = 12.0f;
+        while (!e.parent->isStopped() && updates < 300) {
+            e.runtime.update();
+            updates++;
+            if (!e.parent->isStopped() && NestedEvents::nestedOf(e.parent) == e.playing && c.holds) {
+                const float now = 12.0f * log2f(e.nested->masterTrack()->mPitchPropertyRatio);
+                EXPECT_LE(now, last + 1e-3f) << "the release only falls";
+                last = now;
+            }
+        }
+        EXPECT_TRUE(e.parent->isStopped());
+        const int blocks = (int)(c.release * 48000.0f / (float)e.runtime.blockLength());
+        if (c.holds) {
+            EXPECT_GE(updates, blocks) << "the release is heard before the parent stops";
+            EXPECT_LT(last, 1.0f) << "the release came near its end";
+        } else {
+            EXPECT_LT(updates, 6);
+        }
+        e.finish(e.parent);
+    }
 }
 
 // Routed to a track of its event while it plays, the instrument moves its nested event under that track.
