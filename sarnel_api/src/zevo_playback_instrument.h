@@ -110,6 +110,9 @@ protected:
     /// Keyed off with a release to play: the sound stops once its modulators have finished.
     bool mReleasing = false;
 
+    /// The speaker mode of what it plays into: its track's bus, or the playlist it is an entry of (its own
+    /// output format, so that no matrix applies, when that playlist is not known).
+    int parentSpeakerMode() const;
     /// The channel or group the properties apply to (none before it plays).
     virtual ChannelControl* soundChannel() const { return nullptr; }
     /// The pitch changed while the sound plays: where it ends by itself moves.

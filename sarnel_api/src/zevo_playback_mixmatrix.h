@@ -9,11 +9,15 @@
 
 namespace Zevo {
 
+class ChannelGroup;
 class DSPConnection;
 class System;
 
 /// Sets `connection`'s matrix from `sourceMode` (with `sourceMask`, 0: none) to `parentMode`.
 ZEVO_RESULT applyDefaultMixMatrix(System* system, int sourceMode, uint32_t sourceMask, int parentMode,
                                   DSPConnection* connection);
+/// The same on a group's output: its tail unit takes the source's channel count and the group the matrix.
+ZEVO_RESULT applyDefaultMixMatrix(System* system, int sourceMode, uint32_t sourceMask, int parentMode,
+                                  ChannelGroup* group);
 
 } // namespace Zevo

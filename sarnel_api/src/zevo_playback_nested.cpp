@@ -171,21 +171,8 @@ ZEVO_RESULT EventInstrumentInstance::onSetInputChannelLayout(BusModel* bus, int)
 
 ZEVO_RESULT EventInstrumentInstance::updateMixMatrix()
 {
-    PlaybackSystem* playback = mOwner->playback();
-    const int sourceMode = (int)mModel->mOutputSpeakerMode;
-    int parentMode = sourceMode;
-    if (mParentGroup) {
-        // A playlist's entry: the playlist's output format (an entry whose playlist is not named keeps the
-        // connection's own mixing).
-        InstrumentModel* playlist = guidIsValid(mModel->parentInstrument())
-                                        ? playback->mLookup->get<InstrumentModel>(mModel->parentInstrument())
-                                        : nullptr;
-        if (playlist)
-            parentMode = (int)playlist->mOutputSpeakerMode;
-    } else if (mTrack) {
-        parentMode = (int)mTrack->model()->mInputChannelLayout;
-    }
-    return ZEVO_TRACE(applyDefaultMixMatrix(playback->mSystem, sourceMode, 0, parentMode, mConnection));
+    return ZEVO_TRACE(applyDefaultMixMatrix(mOwner->playback()->mSystem, (int)mModel->mOutputSpeakerMode, 0,
+                                            parentSpeakerMode(), mConnection));
 }
 
 ZEVO_RESULT EventInstrumentInstance::start(unsigned long long startClock, unsigned long long stopClock)
