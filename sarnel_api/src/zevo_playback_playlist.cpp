@@ -380,6 +380,7 @@ PlaylistInstrumentInstance::~PlaylistInstrumentInstance()
 {
     RoutableObserver::observerNode()->removeNode();
     BusModelObserver::observerNode()->removeNode();
+    PlaylistInstrumentModelObserver::observerNode()->removeNode();
     mEntries.close();
     poolDelete(mStrategy, ZEVO_SRC, __LINE__);
     if (mGroup) {
@@ -420,6 +421,7 @@ ZEVO_RESULT PlaylistInstrumentInstance::prepare()
     ZEVO_CHECK_RESULT(playback->mSystem->createChannelGroup("PlaylistInstrument", &mGroup));
     ZEVO_CHECK_RESULT(parent->addGroup(mGroup, true, nullptr));
     ZEVO_CHECK_RESULT(updateMixMatrix());
+    ZEVO_CHECK_RESULT(playlist()->mPlaylistObservers.registerObserver(static_cast<PlaylistInstrumentModelObserver*>(this)));
     if (!mParentGroup) {
         ZEVO_CHECK_RESULT(mModel->mRoutableObservers.registerObserver(static_cast<RoutableObserver*>(this)));
         if (mTrack)
@@ -437,6 +439,15 @@ ZEVO_RESULT PlaylistInstrumentInstance::updateMixMatrix()
 {
     return ZEVO_TRACE(applyDefaultMixMatrix(mOwner->playback()->mSystem, (int)mModel->mOutputSpeakerMode, 0,
                                             parentSpeakerMode(), mGroup));
+}
+
+ZEVO_RESULT PlaylistInstrumentInstance::onRemoveEntry(PlaylistInstrumentModel* p, const ZEVO_GUID& instrument)
+{
+    if (p != playlist()) {
+        ZEVO_ASSERT_FAILED("playlist == mModel");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_TRACE(mEntries.removeInstancesOf(instrument));
 }
 
 ZEVO_RESULT PlaylistInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_GUID& bus)

@@ -67,7 +67,10 @@ protected:
     PlaylistInstrumentInstance* mInstance;
 };
 
-class PlaylistInstrumentInstance : public InstrumentInstance, public RoutableObserver, public BusModelObserver
+class PlaylistInstrumentInstance : public InstrumentInstance,
+                                   public RoutableObserver,
+                                   public BusModelObserver,
+                                   public PlaylistInstrumentModelObserver
 {
 public:
     PlaylistInstrumentInstance(EventInstance* owner, PlaylistInstrumentModel* model);
@@ -105,6 +108,8 @@ public:
     /// Its output format or its track's format changed: its output is mixed anew.
     ZEVO_RESULT onSetOutputChannelLayout(Routable* routable, int speakerMode, int channelMask) override;
     ZEVO_RESULT onSetInputChannelLayout(BusModel* bus, int layout) override;
+    /// An entry removed from the playlist while it plays: its instances go at once.
+    ZEVO_RESULT onRemoveEntry(PlaylistInstrumentModel* playlist, const ZEVO_GUID& instrument) override;
     /// Brings what its group plays (its output format) into the speaker layout of what the group plays into.
     ZEVO_RESULT updateMixMatrix();
 

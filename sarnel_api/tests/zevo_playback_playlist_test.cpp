@@ -338,6 +338,36 @@ TEST(PlaylistPlayback, TheGroupIsMixedIntoItsTracksLayout)
     }
 }
 
+// An entry removed from the playlist while it sounds goes at once: the sound ends there instead of playing the
+// rest of the one-second entry (the event lasts as long as its timeline).
+TEST(PlaylistPlayback, AnEntryRemovedWhileItPlaysStopsAtOnce)
+{
+    const uint32_t frames = 48000;
+    PlaylistEvent e(frames, 1);
+    ASSERT_TRUE(e.ok);
+    e.place(SampleBankTest::multiId(0), frames);
+    int updates = 0, removedAt = -1;
+    e.play([&](EventInstance* instance) {
+        updates++;
+        PlaylistInstrumentInstance* playlist = e.playlistOf(instance);
+        if (updates == 10 && playlist) {
+            ASSERT_EQ(playlist->entries().count(), 1);
+            ASSERT_EQ(PlaylistHandle(SampleBankTest::multiId(0), e.lookup)
+                          .remove(WaveformInstrumentHandle(SampleBankTest::extraInstrumentId(0, 1), e.lookup)),
+                      ZEVO_OK);
+            EXPECT_EQ(playlist->entries().count(), 0) << "its instance went with the entry";
+            removedAt = updates;
+        }
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(removedAt, 10);
+    const long block = e.runtime.blockLength();
+    const std::vector<float> left = e.runtime.finish();
+    const std::vector<long> found = onsets(left, 200);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_LT(stretchEnd(left, found[0], 200) - found[0], 12 * block) << "cut where it was removed";
+}
+
 // Every instance of a playlist model draws from one selector: two events in turn play entries 0 and 1.
 TEST(PlaylistPlayback, InstancesShareTheSelector)
 {
