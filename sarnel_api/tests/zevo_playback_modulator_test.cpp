@@ -31,14 +31,16 @@ using namespace PlaybackTest;
 
 namespace {
 
-/// A runtime whose event plays one second of its waveform with a modulator of `kind` on the instrument's pitch.
+/// A runtime whose event plays one second of its waveform with a modulator of `kind` (none for -1) on the
+/// instrument's pitch, or on its master track's pitch.
 struct ModulatedEvent
 {
-    explicit ModulatedEvent(int kind)
+    explicit ModulatedEvent(int kind, bool onMasterTrack = false)
     {
         SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
         spec.frames = 48000;
         spec.modulatorKind = kind;
+        spec.modulateMasterTrack = onMasterTrack;
         ok = runtime.loadBank(spec) && runtime.holdWaveform(0);
         ObjectLookup* lookup = runtime.manager()->models().lookup();
         modulator = ok ? lookup->get<ModulatorModel>(SampleBankTest::modulatorId(0)) : nullptr;
@@ -61,6 +63,14 @@ struct ModulatedEvent
         return m.mCurrentClock > m.mStartClock ? (float)(m.mCurrentClock - m.mStartClock) / 48000.0f : 0.0f;
     }
     float semitones() const { return 12.0f * log2f(instrument()->pitchRatio()); }
+    /// The same for a modulator of the event's: seconds by the event's modulators' clock, the master track's
+    /// pitch property.
+    float eventElapsed() const
+    {
+        const ModulatorManager& m = instance->modulators();
+        return m.mCurrentClock > m.mStartClock ? (float)(m.mCurrentClock - m.mStartClock) / 48000.0f : 0.0f;
+    }
+    float trackSemitones() const { return 12.0f * log2f(instance->masterTrack()->mPitchPropertyRatio); }
 
     PlaybackRuntime runtime { 48000, false };
     ModulatorModel* modulator = nullptr;
@@ -177,27 +187,33 @@ TEST(ADSRModulator, KeyOffReleasesFromTheValueReachedAndHoldsTheEvent)
     }
 }
 
+// On the instrument's pitch and on the event's master track's (a modulator of the event's own), each start
+// draws an offset within the amount and keeps it.
 TEST(RandomModulator, DrawsAnOffsetWithinItsAmountAtEachStart)
 {
-    ModulatedEvent e(1);
-    ASSERT_TRUE(e.ok);
-    static_cast<RandomModulatorModel*>(e.modulator)->mAmount = 20.0f;
-    e.runtime.playback()->seedRandom(3);
-    std::set<int> seen;
-    for (int i = 0; i < 40; i++) {
-        ASSERT_EQ(e.create(), ZEVO_OK);
-        ASSERT_NE(e.instrument(), nullptr);
-        const float offset = e.semitones();
-        EXPECT_GE(offset, -10.0f - 1e-3f);
-        EXPECT_LE(offset, 10.0f + 1e-3f);
-        seen.insert((int)floorf(offset));
-        e.runtime.update(2);
-        EXPECT_FLOAT_EQ(e.semitones(), offset) << "drawn once per start";
-        ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
-        ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
-        e.runtime.update();
+    for (bool onMasterTrack : { false, true }) {
+        SCOPED_TRACE(onMasterTrack ? "master track" : "instrument");
+        ModulatedEvent e(1, onMasterTrack);
+        ASSERT_TRUE(e.ok);
+        static_cast<RandomModulatorModel*>(e.modulator)->mAmount = 20.0f;
+        e.runtime.playback()->seedRandom(3);
+        auto semitones = [&] { return onMasterTrack ? e.trackSemitones() : e.semitones(); };
+        std::set<int> seen;
+        for (int i = 0; i < 40; i++) {
+            ASSERT_EQ(e.create(), ZEVO_OK);
+            ASSERT_NE(e.instrument(), nullptr);
+            const float offset = semitones();
+            EXPECT_GE(offset, -10.0f - 1e-3f);
+            EXPECT_LE(offset, 10.0f + 1e-3f);
+            seen.insert((int)floorf(offset));
+            e.runtime.update(2);
+            EXPECT_FLOAT_EQ(semitones(), offset) << "drawn once per start";
+            ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
+            ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+            e.runtime.update();
+        }
+        EXPECT_GE(seen.size(), 12u) << "the draws spread over the range";
     }
-    EXPECT_GE(seen.size(), 12u) << "the draws spread over the range";
 }
 
 // A side-chain input without an effect instance is not usable: the follower outputs 0.
@@ -276,64 +292,10 @@ TEST(EnvelopeModulator, TheSideChainsLevelBetweenTheThresholdsSetsTheAmount)
     }
 }
 
-/// A runtime whose event plays one second of its waveform with a modulator of `kind` on its master track's pitch.
-struct ModulatedMasterTrack
-{
-    explicit ModulatedMasterTrack(int kind)
-    {
-        SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
-        spec.frames = 48000;
-        spec.modulatorKind = kind;
-        spec.modulateMasterTrack = true;
-        ok = runtime.loadBank(spec) && runtime.holdWaveform(0);
-        ObjectLookup* lookup = runtime.manager()->models().lookup();
-        modulator = ok ? lookup->get<ModulatorModel>(SampleBankTest::modulatorId(0)) : nullptr;
-        ok = ok && modulator;
-    }
-    ZEVO_RESULT create()
-    {
-        ZEVO_CHECK_RESULT(runtime.playback()->createEventInstance(eventId(0), &instance));
-        return ZEVO_TRACE(instance->start());
-    }
-    /// Seconds since the event's start by its modulators' clock, and the master track's pitch property.
-    float elapsed() const
-    {
-        const ModulatorManager& m = instance->modulators();
-        return m.mCurrentClock > m.mStartClock ? (float)(m.mCurrentClock - m.mStartClock) / 48000.0f : 0.0f;
-    }
-    float semitones() const { return 12.0f * log2f(instance->masterTrack()->mPitchPropertyRatio); }
-
-    PlaybackRuntime runtime { 48000, false };
-    ModulatorModel* modulator = nullptr;
-    EventInstance* instance = nullptr;
-    bool ok = false;
-};
-
-// Modulators on the event's own tracks run on the event's clock: a random offset is drawn at each start of the
-// event, an envelope follows its segments from the event's start, and its key-off, when the event is released,
-// holds the event until the release is over.
+// Modulators on the event's own tracks run on the event's clock: an envelope follows its segments from the
+// event's start, and its key-off, when the event is released, holds the event until the release is over.
 TEST(EventModulators, TheMasterTracksModulatorsFollowTheEvent)
 {
-    {
-        SCOPED_TRACE("random");
-        ModulatedMasterTrack e(1);
-        ASSERT_TRUE(e.ok);
-        static_cast<RandomModulatorModel*>(e.modulator)->mAmount = 20.0f;
-        e.runtime.playback()->seedRandom(5);
-        std::set<int> seen;
-        for (int i = 0; i < 20; i++) {
-            ASSERT_EQ(e.create(), ZEVO_OK);
-            const float offset = e.semitones();
-            EXPECT_GE(offset, -10.0f - 1e-3f);
-            EXPECT_LE(offset, 10.0f + 1e-3f);
-            seen.insert((int)floorf(offset));
-            e.runtime.update(2);
-            EXPECT_FLOAT_EQ(e.semitones(), offset) << "drawn once per start";
-            ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
-            ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
-        }
-        EXPECT_GT(seen.size(), 5u) << "each start draws anew";
-    }
     struct Case
     {
         float release;
@@ -341,7 +303,7 @@ TEST(EventModulators, TheMasterTracksModulatorsFollowTheEvent)
     } cases[] = { { 0.2f, true }, { -1.0f, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.release);
-        ModulatedMasterTrack e(0);
+        ModulatedEvent e(0, true);
         ASSERT_TRUE(e.ok);
         ADSRModulatorModel* m = static_cast<ADSRModulatorModel*>(e.modulator);
         m->mInitial = -12.0f;
@@ -352,15 +314,15 @@ TEST(EventModulators, TheMasterTracksModulatorsFollowTheEvent)
         m->mDecayTime = 0.1f;
         m->mReleaseTime = c.release;
         ASSERT_EQ(e.create(), ZEVO_OK);
-        EXPECT_NEAR(e.semitones(), -12.0f, 1e-3) << "the envelope starts with the event";
+        EXPECT_NEAR(e.trackSemitones(), -12.0f, 1e-3) << "the envelope starts with the event";
         for (int i = 0; i < 20; i++) {
             e.runtime.update();
-            const float x = e.elapsed();
+            const float x = e.eventElapsed();
             SCOPED_TRACE(x);
-            EXPECT_NEAR(e.semitones(), envelope(x, 0.1f, 0.05f, 0.1f, -12.0f, 12.0f, 6.0f), 1e-2);
+            EXPECT_NEAR(e.trackSemitones(), envelope(x, 0.1f, 0.05f, 0.1f, -12.0f, 12.0f, 6.0f), 1e-2);
         }
-        EXPECT_GT(e.elapsed(), 0.3f);
-        EXPECT_NEAR(e.semitones(), 6.0f, 1e-3) << "the sustain holds";
+        EXPECT_GT(e.eventElapsed(), 0.3f);
+        EXPECT_NEAR(e.trackSemitones(), 6.0f, 1e-3) << "the sustain holds";
         ASSERT_EQ(e.instance->stop(StopMode_AllowFadeOut, false), ZEVO_OK);
         ASSERT_TRUE(e.instance->modulators().isKeyedOff());
         int updates = 0;
@@ -372,7 +334,7 @@ TEST(EventModulators, TheMasterTracksModulatorsFollowTheEvent)
         const int blocks = (int)(0.2f * 48000.0f / (float)e.runtime.blockLength());
         if (c.holds) {
             EXPECT_GE(updates, blocks) << "the release is heard before the event stops";
-            EXPECT_NEAR(e.semitones(), 0.0f, 1e-3) << "released to no offset";
+            EXPECT_NEAR(e.trackSemitones(), 0.0f, 1e-3) << "released to no offset";
         } else {
             EXPECT_LT(updates, 5);
         }
@@ -385,7 +347,7 @@ TEST(EventModulators, TheMasterTracksModulatorsFollowTheEvent)
 TEST(EventModulators, AModulatedEffectOnTheEventsTrackTakesTheEventsModulators)
 {
     // The bank without a modulator of its own.
-    ModulatedMasterTrack e(-1);
+    ModulatedEvent e(-1);
     ASSERT_EQ(e.modulator, nullptr);
     ManagerModels* models = &e.runtime.manager()->models();
     ObjectLookup* lookup = models->lookup();

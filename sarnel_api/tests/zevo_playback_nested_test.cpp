@@ -768,18 +768,7 @@ TEST(NestedMix, TheNestedOutputIsMixedIntoTheParentTracksLayout)
         }
         const std::vector<long> found = onsets(left, 200);
         ASSERT_EQ(found.size(), 1u);
-        int mismatches = 0;
-        for (long f = 0; f < (long)frames; f++) {
-            double expected = 0.0;
-            for (int k = 0; k < channels; k++) {
-                // Waveform 1's tone over its interleaved samples.
-                const long i = f * channels + k;
-                expected += row[(size_t)k] * (double)(int16_t)((int)((i * 2 * 37) % 2000) - 1000) / 32768.0;
-            }
-            if (fabs(left[(size_t)(found[0] + f)] - expected) > 1e-4 && mismatches++ < 5)
-                ADD_FAILURE() << "frame " << f << ": " << left[(size_t)(found[0] + f)] << " against " << expected;
-        }
-        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(mismatchedMixFrames(left, found[0], 1, channels, row, (long)frames), 0);
         EXPECT_EQ(stretchEnd(left, found[0], 200) - found[0] + 1, (long)frames);
     }
 }

@@ -324,17 +324,7 @@ TEST(PlaylistPlayback, TheGroupIsMixedIntoItsTracksLayout)
         const std::vector<long> found = onsets(left, 200);
         ASSERT_EQ(found.size(), 1u);
         // The waveform's first interleaved sample is the tone's lowest; the first frame is heard.
-        int mismatches = 0;
-        for (long f = 0; f < (long)frames; f++) {
-            double expected = 0.0;
-            for (int k = 0; k < channels; k++) {
-                const long i = f * channels + k;
-                expected += row[(size_t)k] * (double)(int16_t)((int)((i * 37) % 2000) - 1000) / 32768.0;
-            }
-            if (fabs(left[(size_t)(found[0] + f)] - expected) > 1e-4 && mismatches++ < 5)
-                ADD_FAILURE() << "frame " << f << ": " << left[(size_t)(found[0] + f)] << " against " << expected;
-        }
-        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(mismatchedMixFrames(left, found[0], 0, channels, row, (long)frames), 0);
     }
 }
 

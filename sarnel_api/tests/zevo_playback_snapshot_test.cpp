@@ -346,11 +346,9 @@ TEST_F(SnapshotFixture, DestroyingTheModelManagerFreesItsLinks)
     EXPECT_EQ(m->mSnapshotObservers.count(), 0);
 }
 
-// In a running runtime, a snapshot event's instance is active while the event plays, holds after its
-// timeline ends, and is inactive once stopped.
-TEST(SnapshotEvents, ASnapshotIsActiveWhileItsEventPlays)
+/// Loads a bank into `runtime` and adds snapshot event 700 (snapshot 701) with master track 702.
+void addSnapshotEvent(PlaybackTest::PlaybackRuntime& runtime)
 {
-    PlaybackTest::PlaybackRuntime runtime(48000, false);
     SampleBankTest::SampleBankSpec spec;
     spec.waveforms = 1;
     ASSERT_TRUE(runtime.loadBank(spec));
@@ -359,9 +357,17 @@ TEST(SnapshotEvents, ASnapshotIsActiveWhileItsEventPlays)
     MasterBusHandle track;
     ASSERT_EQ(manager->createEvent(guid(700), guid(701), &event), ZEVO_OK);
     ASSERT_EQ(manager->createMasterBus(guid(702), false, &track), ZEVO_OK);
-    EventModel* model = manager->models().lookup()->get<EventModel>(guid(700));
-    ASSERT_TRUE(model);
-    model->mMasterTrack = guid(702);
+    manager->models().lookup()->get<EventModel>(guid(700))->mMasterTrack = guid(702);
+}
+
+// In a running runtime, a snapshot event's instance is active while the event plays, holds after its
+// timeline ends, and is inactive once stopped.
+TEST(SnapshotEvents, ASnapshotIsActiveWhileItsEventPlays)
+{
+    PlaybackTest::PlaybackRuntime runtime(48000, false);
+    addSnapshotEvent(runtime);
+    ASSERT_FALSE(HasFatalFailure());
+    Manager* manager = runtime.manager();
 
     PlaybackSystem* playback = runtime.playback();
     EventInstance* instance = nullptr;
@@ -387,16 +393,10 @@ TEST(SnapshotEvents, ASnapshotIsActiveWhileItsEventPlays)
 TEST(SnapshotEvents, AModulatedIntensityRunsWithTheEvent)
 {
     PlaybackTest::PlaybackRuntime runtime(48000, false);
-    SampleBankTest::SampleBankSpec spec;
-    spec.waveforms = 1;
-    ASSERT_TRUE(runtime.loadBank(spec));
+    addSnapshotEvent(runtime);
+    ASSERT_FALSE(HasFatalFailure());
     Manager* manager = runtime.manager();
-    EventHandle event;
-    MasterBusHandle track;
-    ASSERT_EQ(manager->createEvent(guid(700), guid(701), &event), ZEVO_OK);
-    ASSERT_EQ(manager->createMasterBus(guid(702), false, &track), ZEVO_OK);
     ObjectLookup* lookup = manager->models().lookup();
-    lookup->get<EventModel>(guid(700))->mMasterTrack = guid(702);
     SnapshotModel* snapshot = lookup->get<SnapshotModel>(guid(701));
     ASSERT_NE(snapshot, nullptr);
     ModulatorModel* modulator = nullptr;
