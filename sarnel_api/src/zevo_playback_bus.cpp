@@ -247,6 +247,8 @@ InstanceFactory* BusInstance::instanceFactory() const
     return mPlayback->rootFactory();
 }
 
+void* BusInstance::modulatorContext() const { return mParentEvent ? &mParentEvent->modulators() : nullptr; }
+
 ZEVO_RESULT BusInstance::onSetVolume(MixerStrip*, float) { return ZEVO_TRACE(refreshProperty(PropertyIndex::Volume)); }
 
 ZEVO_RESULT BusInstance::onSetPitch(MixerStrip*, float) { return ZEVO_TRACE(refreshProperty(PropertyIndex::Pitch)); }

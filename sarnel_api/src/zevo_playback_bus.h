@@ -48,6 +48,8 @@ public:
     // Properties: index 0 the volume in decibels, index 1 the pitch in semitones.
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
     InstanceFactory* instanceFactory() const override;
+    /// An event's track takes the event's modulators; a mixer bus has none.
+    void* modulatorContext() const override;
     ZEVO_RESULT onSetVolume(MixerStrip* strip, float volume) override;
     ZEVO_RESULT onSetPitch(MixerStrip* strip, float pitch) override;
     /// A playing bus follows the VCAs its model joins and leaves.

@@ -75,6 +75,13 @@ EffectInstance::~EffectInstance()
             ok = false;
         }
     }
+    // A connected side-chain's targets drop their link to it: releasing the unit ends the connections.
+    if (ok && mSideChainConnected && kindOf(mModel) == ModelType_SideChainEffect) {
+        const DynamicArray<ZEVO_GUID>& targets = static_cast<const SideChainEffectModel*>(mModel)->mTargetEffects;
+        for (int i = 0; i < targets.count(); i++)
+            if (EffectInstance* target = mPlayback->effectFactory()->find(targets[i], mInstanceIndex))
+                target->forgetSideChainInput(this);
+    }
     if (ok && mDSP) {
         if (mDSP->release() == ZEVO_OK)
             mDSP = nullptr;
@@ -91,6 +98,8 @@ EffectInstance::~EffectInstance()
 }
 
 PropertyOwner* EffectInstance::model() const { return mModel; }
+
+void* EffectInstance::modulatorContext() const { return mParentEvent ? &mParentEvent->modulators() : nullptr; }
 
 InstanceFactory* EffectInstance::instanceFactory() const
 {

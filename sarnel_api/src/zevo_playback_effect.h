@@ -16,6 +16,7 @@ namespace Zevo {
 
 class BusInstance;
 class DSP;
+class DSPConnection;
 class EffectInstance;
 class EffectModel;
 class EventInstance;
@@ -49,7 +50,8 @@ public:
     PropertyOwner* model() const override;
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
     InstanceFactory* instanceFactory() const override;
-    void* modulatorContext() const override { return mParentEvent; }
+    /// The modulators of the event whose track holds the effect; a mixer bus's effect has none.
+    void* modulatorContext() const override;
     ZEVO_RESULT onRemoveProperty(PropertyOwner* owner, ModelProperty* property) override;
     ZEVO_RESULT onRemoveGenericProperty(PropertyOwner* owner, ModelProperty* property) override;
 
@@ -104,8 +106,12 @@ public:
     ZEVO_RESULT updateSideChainConnections();
     ZEVO_RESULT connectToTarget(const ZEVO_GUID& targetId);
     ZEVO_RESULT disconnectFromTarget(const ZEVO_GUID& targetId);
+    /// Connects the side-chain's unit to this unit's side-chain input, keeping that one connection.
     ZEVO_RESULT addSideChainInput(EffectInstance* sideChain);
+    /// Removes the kept connection only: the side-chain may also feed this unit through the chain.
     ZEVO_RESULT removeSideChainInput(EffectInstance* sideChain);
+    /// The side-chain goes and its unit with it (and every connection of that unit): its link is dropped.
+    void forgetSideChainInput(EffectInstance* sideChain);
     ZEVO_RESULT connectSideChainInputs();
 
     /// Finds the three data parameters of the unit and joins the parent event when position-dependent.
@@ -146,6 +152,13 @@ public:
     ZEVO_GUID mModelId;
     /// The model went and the repository let go of the instance; only its owner still holds it.
     bool mForgotten = false;
+    /// The side-chains feeding this unit and the connection each of them feeds it through.
+    struct SideChainLink
+    {
+        EffectInstance* sideChain;
+        DSPConnection* connection;
+    };
+    DynamicArray<SideChainLink> mSideChainLinks;
 
 private:
     ZEVO_RESULT removedProperty(ModelProperty* property);

@@ -136,14 +136,35 @@ ZEVO_RESULT EffectInstance::addSideChainInput(EffectInstance* sideChain)
 {
     if (takesNoSideChainUnit(mModel))
         return ZEVO_OK;
-    return ZEVO_TRACE(mDSP->addInput(sideChain->mDSP, nullptr, ZEVO_DSPCONNECTION_TYPE_SIDECHAIN));
+    DSPConnection* connection = nullptr;
+    ZEVO_CHECK_RESULT(mDSP->addInput(sideChain->mDSP, &connection, ZEVO_DSPCONNECTION_TYPE_SIDECHAIN));
+    ZEVO_RESULT result = mSideChainLinks.add(SideChainLink { sideChain, connection });
+    if (result != ZEVO_OK)
+        mDSP->disconnectFrom(sideChain->mDSP, connection);
+    return ZEVO_TRACE(result);
 }
 
 ZEVO_RESULT EffectInstance::removeSideChainInput(EffectInstance* sideChain)
 {
     if (takesNoSideChainUnit(mModel))
         return ZEVO_OK;
-    return ZEVO_TRACE(mDSP->disconnectFrom(sideChain->mDSP, nullptr));
+    // Without the connection itself the engine would take the first connection between the two units, which
+    // is the chain's own when the side-chain sits right before this unit: the sound path would be cut.
+    for (int i = 0; i < mSideChainLinks.count(); i++) {
+        if (mSideChainLinks[i].sideChain != sideChain)
+            continue;
+        DSPConnection* connection = mSideChainLinks[i].connection;
+        mSideChainLinks.erase(i);
+        return ZEVO_TRACE(mDSP->disconnectFrom(sideChain->mDSP, connection));
+    }
+    return ZEVO_OK;
+}
+
+void EffectInstance::forgetSideChainInput(EffectInstance* sideChain)
+{
+    for (int i = mSideChainLinks.count() - 1; i >= 0; i--)
+        if (mSideChainLinks[i].sideChain == sideChain)
+            mSideChainLinks.erase(i);
 }
 
 ZEVO_RESULT EffectInstance::connectSideChainInputs()

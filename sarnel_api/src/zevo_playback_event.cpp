@@ -37,6 +37,8 @@ EventInstance::EventInstance(EventModel* model, TimelineModel* timeline, ObjectL
 {
     mTimelockedInstrumentManager.mOwner = this;
     mTriggeredInstrumentManager.mOwner = this;
+    if (playback)
+        mModulators.mRate = playback->outputRate();
 }
 
 EventInstance::~EventInstance()
@@ -229,6 +231,8 @@ ZEVO_RESULT EventInstance::beginPlayback(bool restart)
     ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.stopAll(startClock));
     mTimelockedInstrumentManager.mClock = now;
     mTriggeredInstrumentManager.mClock = now;
+    mModulators.setCurrentClock(now);
+    ZEVO_CHECK_RESULT(mModulators.start(now));
     ZEVO_CHECK_RESULT(startContent());
     ZEVO_CHECK_RESULT(mTimeline.start(now));
     ZEVO_CHECK_RESULT(mTimeline.beginScheduling());
@@ -281,6 +285,7 @@ ZEVO_RESULT EventInstance::beginRelease()
 {
     // Instruments whose envelopes have a release stage play it out before the stop is scheduled.
     ZEVO_CHECK_RESULT(syncClock());
+    ZEVO_CHECK_RESULT(mModulators.keyOff(clock()));
     const unsigned long long at = clock() + mTimeline.scheduleDelayTicks();
     for (InstrumentInstanceManager* manager : { &mTimelockedInstrumentManager, &mTriggeredInstrumentManager })
         for (int i = 0; i < manager->count(); i++)
@@ -296,6 +301,11 @@ ZEVO_RESULT EventInstance::unregisterPolyphony()
         return ZEVO_OK;
     mPolyphonyRegistered = false;
     return mInputBus ? ZEVO_TRACE(mInputBus->removePolyphonyEvent(this)) : ZEVO_OK;
+}
+
+bool EventInstance::eventModulatorsReleasing() const
+{
+    return mModulators.isKeyedOff() && mModulators.anyNeedsRelease() && !mModulators.allFinished();
 }
 
 bool EventInstance::instrumentsReleasing() const
@@ -346,6 +356,8 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
         ZEVO_CHECK_RESULT(update3DAttributes());
     const unsigned long long now = clock();
     mLastUpdateClock = now;
+    if (!mPaused)
+        mModulators.setCurrentClock(now);
     if (mPaused) {
         // Nothing moves on while paused, so the timeline position holds.
         ZEVO_CHECK_RESULT(holdWhilePaused());
@@ -376,7 +388,7 @@ ZEVO_RESULT EventInstance::update(float elapsedSeconds)
         ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.update(now));
         ZEVO_CHECK_RESULT(mTriggeredInstrumentManager.update(now));
     }
-    if (mPlaybackState == PlaybackState_Releasing && !instrumentsReleasing())
+    if (mPlaybackState == PlaybackState_Releasing && !instrumentsReleasing() && !eventModulatorsReleasing())
         ZEVO_CHECK_RESULT(scheduleStop());
     if (mPlaybackState == PlaybackState_StopScheduled) {
         ZEVO_CHECK_RESULT(mTimelockedInstrumentManager.stopAll(mStopClock));

@@ -147,6 +147,9 @@ public:
     unsigned long long clock() const;
     TimelineInstance& timeline() { return mTimeline; }
     InstrumentInstanceManager& timelocked() { return mTimelockedInstrumentManager; }
+    /// The event-level modulators (those on its tracks' and their effects' properties): they start with the
+    /// event, are keyed off when it is released, and hold its stop until their release stages are over.
+    ModulatorManager& modulators() { return mModulators; }
     InstrumentInstanceManager& triggered() { return mTriggeredInstrumentManager; }
     PlaybackSystem* playback() const { return mPlayback; }
     ObjectLookup* lookup() const { return mLookup; }
@@ -290,6 +293,8 @@ private:
     ZEVO_RESULT stopImmediate(bool suppressStoppedCallback);
     /// An instrument still plays the release stage of its envelopes.
     bool instrumentsReleasing() const;
+    /// The event-level modulators were keyed off and a release stage still plays.
+    bool eventModulatorsReleasing() const;
     /// Leaves the polyphony lists it is counted on.
     ZEVO_RESULT unregisterPolyphony();
     ZEVO_RESULT beginRelease();
@@ -321,6 +326,7 @@ private:
     CallbackInterface* mCallbackInterface = nullptr;
     TimelineInstance mTimeline;
     InstrumentInstanceManager mTimelockedInstrumentManager;
+    ModulatorManager mModulators;
     InstrumentInstanceManager mTriggeredInstrumentManager;
     int32_t mPlaybackState = PlaybackState_Stopped;
     int32_t mPublicState = PublicState_Stopped;

@@ -5,6 +5,7 @@
 #include "zevo_debug.h"
 #include "zevo_guid.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_factory.h"
@@ -94,6 +95,16 @@ InstrumentInstance::~InstrumentInstance() { InstrumentModelObserver::observerNod
 PropertyOwner* InstrumentInstance::model() const { return mModel; }
 
 bool InstrumentInstance::hasFiniteLength() const { return mModel->mLoopCount != -1; }
+
+int InstrumentInstance::parentSpeakerMode() const
+{
+    if (mParentGroup) {
+        const ZEVO_GUID& id = mModel->parentInstrument();
+        InstrumentModel* playlist = guidIsValid(id) ? mOwner->lookup()->get<InstrumentModel>(id) : nullptr;
+        return playlist ? (int)playlist->mOutputSpeakerMode : (int)mModel->mOutputSpeakerMode;
+    }
+    return mTrack ? (int)mTrack->model()->mInputChannelLayout : (int)mModel->mOutputSpeakerMode;
+}
 
 ZEVO_RESULT InstrumentInstance::attachToModel() { return ZEVO_TRACE(mModel->mInstrumentObservers.registerObserver(this)); }
 

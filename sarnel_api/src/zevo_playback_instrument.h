@@ -43,7 +43,7 @@ public:
     void* modulatorContext() const override { return const_cast<ModulatorManager*>(&mModulators); }
     ModulatorManager& modulators() { return mModulators; }
     /// Keys its modulators off at `clock`; true when one of them has a release stage to play first.
-    bool releaseModulators(unsigned long long clock);
+    virtual bool releaseModulators(unsigned long long clock);
     bool isReleasing() const { return mReleasing && !mEnded; }
     /// A further gain (a transition's lead-in or lead-out curve) on top of the volume.
     virtual ZEVO_RESULT setFadeVolume(float gain);
@@ -110,6 +110,9 @@ protected:
     /// Keyed off with a release to play: the sound stops once its modulators have finished.
     bool mReleasing = false;
 
+    /// The speaker mode of what it plays into: its track's bus, or the playlist it is an entry of (its own
+    /// output format, so that no matrix applies, when that playlist is not known).
+    int parentSpeakerMode() const;
     /// The channel or group the properties apply to (none before it plays).
     virtual ChannelControl* soundChannel() const { return nullptr; }
     /// The pitch changed while the sound plays: where it ends by itself moves.

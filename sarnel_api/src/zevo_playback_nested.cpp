@@ -5,7 +5,10 @@
 #include "zevo_debug.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_attributes.h"
 #include "zevo_playback_bus.h"
+#include "zevo_playback_mixmatrix.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_playback_snapshot.h"
 #include "zevo_playback_timeline.h"
@@ -13,6 +16,7 @@
 #include "zevo_property.h"
 #include "zevo_timelinemodel.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace Zevo {
@@ -21,6 +25,9 @@ namespace {
 
 /// Property indices an event instrument handles itself.
 const uint32_t kSnapshotIntensityIndex = 3;
+const uint32_t kOffsetAzimuthIndex = 5;
+const uint32_t kOffsetElevationIndex = 6;
+const uint32_t kOffsetDistanceIndex = 7;
 const uint32_t kStartOffsetPercentIndex = 11;
 /// A parameter stub's initial value at or above this was never set.
 const float kUnsetValue = 3.4028235e38f;
@@ -36,6 +43,7 @@ EventInstrumentInstance::~EventInstrumentInstance()
 {
     EventInstrumentModelObserver::observerNode()->removeNode();
     RoutableObserver::observerNode()->removeNode();
+    BusModelObserver::observerNode()->removeNode();
     EventInstance* nested = mEventInstance;
     mEventInstance = nullptr;
     if (!nested)
@@ -100,14 +108,24 @@ ZEVO_RESULT EventInstrumentInstance::prepare()
     // Paused until its window is set, under the group the instrument plays into, running on its clock.
     ChannelGroup* group = mEventInstance->masterTrack()->channelGroup();
     ZEVO_CHECK_RESULT(group->setPaused(true));
-    ZEVO_CHECK_RESULT(parent->addGroup(group, true, nullptr));
+    ZEVO_CHECK_RESULT(parent->addGroup(group, true, &mConnection));
+    ZEVO_CHECK_RESULT(updateMixMatrix());
     ZEVO_CHECK_RESULT(mEventInstance->fireCreated());
     ZEVO_CHECK_RESULT(model->mEventInstrumentObservers.registerObserver(this));
     // A playlist's entry plays into the playlist's group and is never routed.
-    return mParentGroup ? ZEVO_OK : ZEVO_TRACE(model->mRoutableObservers.registerObserver(this));
+    if (mParentGroup)
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(observeTrack());
+    return ZEVO_TRACE(model->mRoutableObservers.registerObserver(this));
 }
 
-ZEVO_RESULT EventInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_GUID& bus)
+ZEVO_RESULT EventInstrumentInstance::observeTrack()
+{
+    BusModelObserver::observerNode()->removeNode();
+    return mTrack ? ZEVO_TRACE(mTrack->model()->mBusObservers.registerObserver(this)) : ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstrumentInstance::checkRoutable(Routable* routable) const
 {
     if (!mEventInstance) {
         ZEVO_ASSERT_FAILED("mEventInstance");
@@ -117,10 +135,44 @@ ZEVO_RESULT EventInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_
         ZEVO_ASSERT_FAILED("mModel.get() == routable");
         return ZEVO_ERR_INTERNAL;
     }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_GUID& bus)
+{
+    ZEVO_CHECK_RESULT(checkRoutable(routable));
     BusInstance* track = nullptr;
     ZEVO_CHECK_RESULT(mOwner->getTrack(bus, &track));
     mTrack = track;
-    return ZEVO_TRACE(track->channelGroup()->addGroup(mEventInstance->masterTrack()->channelGroup(), true, nullptr));
+    ZEVO_CHECK_RESULT(observeTrack());
+    ZEVO_CHECK_RESULT(track->channelGroup()->addGroup(mEventInstance->masterTrack()->channelGroup(), true, &mConnection));
+    return ZEVO_TRACE(updateMixMatrix());
+}
+
+ZEVO_RESULT EventInstrumentInstance::onClearOutput(Routable* routable, const ZEVO_GUID&)
+{
+    return ZEVO_TRACE(checkRoutable(routable));
+}
+
+ZEVO_RESULT EventInstrumentInstance::onSetOutputChannelLayout(Routable* routable, int, int)
+{
+    ZEVO_CHECK_RESULT(checkRoutable(routable));
+    return ZEVO_TRACE(updateMixMatrix());
+}
+
+ZEVO_RESULT EventInstrumentInstance::onSetInputChannelLayout(BusModel* bus, int)
+{
+    if (!mTrack || bus != mTrack->model()) {
+        ZEVO_ASSERT_FAILED("mParentTrack == bus");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_TRACE(updateMixMatrix());
+}
+
+ZEVO_RESULT EventInstrumentInstance::updateMixMatrix()
+{
+    return ZEVO_TRACE(applyDefaultMixMatrix(mOwner->playback()->mSystem, (int)mModel->mOutputSpeakerMode, 0,
+                                            parentSpeakerMode(), mConnection));
 }
 
 ZEVO_RESULT EventInstrumentInstance::start(unsigned long long startClock, unsigned long long stopClock)
@@ -140,6 +192,9 @@ ZEVO_RESULT EventInstrumentInstance::start(unsigned long long startClock, unsign
         ZEVO_CHECK_RESULT(refreshProperty(static_cast<ParameterStub*>(n->getData())->mPropertyIndex));
     ZEVO_CHECK_RESULT(applyOwnerVolume());
     ZEVO_CHECK_RESULT(applyOwnerPitch());
+    mPositionOffsetEnabled = mModel->m3DDistanceOffset != 0.0f;
+    for (uint32_t index : { kOffsetAzimuthIndex, kOffsetElevationIndex, kOffsetDistanceIndex })
+        ZEVO_CHECK_RESULT(refreshProperty(index));
     ZEVO_CHECK_RESULT(followOwner3D());
     // The nested master track runs from now on, in step with the group above it (a start delay would hold
     // its clock until then, and the nested timeline would no longer know where its clock stands): its
@@ -181,7 +236,8 @@ ZEVO_RESULT EventInstrumentInstance::stop(unsigned long long clock, bool immedia
         mCut = true;
     if (mEnded || !mEventInstance)
         return ZEVO_OK;
-    // An envelope with a release stage plays it out on the nested instance's level first.
+    // An envelope with a release stage plays it out on the nested instance's level first, and so do the nested
+    // event's own (those of its tracks).
     if (!immediate && releaseModulators(clock))
         return ZEVO_OK;
     unsigned long long at = clock;
@@ -217,14 +273,45 @@ ZEVO_RESULT EventInstrumentInstance::update(unsigned long long)
         mEnded = true;
         return ZEVO_OK;
     }
-    if (mReleasing && mModulators.allFinished()) {
+    if (mReleasing && mModulators.allFinished()
+        && (!mNestedReleasing || mEventInstance->modulators().allFinished())) {
         mReleasing = false;
+        mNestedReleasing = false;
         return ZEVO_TRACE(stopNested());
     }
     ZEVO_CHECK_RESULT(followOwner3D());
     if (mStarted && mEventInstance->isStopped())
         mEnded = true;
     return ZEVO_OK;
+}
+
+bool EventInstrumentInstance::releaseModulators(unsigned long long clock)
+{
+    const bool own = InstrumentInstance::releaseModulators(clock);
+    const bool nested = mEventInstance && releaseNestedModulators(clock);
+    mReleasing = own || nested;
+    return mReleasing;
+}
+
+bool EventInstrumentInstance::releaseNestedModulators(unsigned long long clock)
+{
+    ModulatorManager& modulators = mEventInstance->modulators();
+    if (modulators.isKeyedOff())
+        return mNestedReleasing;
+    if (!modulators.anyNeedsRelease())
+        return false;
+    // The key-off clock on the nested master track's own clock, which runs at its pitch.
+    ChannelGroup* group = mEventInstance->masterTrack()->channelGroup();
+    unsigned long long localClock = 0, parentClock = 0;
+    float pitch = 1.0f;
+    if (group->getDSPClock(&localClock, &parentClock) != ZEVO_OK || group->getPitch(&pitch) != ZEVO_OK)
+        return false;
+    const unsigned long long from = parentClock > mStartClock ? parentClock : mStartClock;
+    const unsigned long long elapsed = clock > from ? clock - from : 0;
+    if (modulators.keyOff(localClock + (unsigned long long)((double)elapsed * pitch + 0.5)) != ZEVO_OK)
+        return false;
+    mNestedReleasing = true;
+    return true;
 }
 
 ZEVO_RESULT EventInstrumentInstance::stopNested()
@@ -303,6 +390,13 @@ ZEVO_RESULT EventInstrumentInstance::applyPropertyValue(uint32_t index, float va
         SnapshotInstance* snapshot = mEventInstance ? mEventInstance->snapshotInstance() : nullptr;
         return snapshot ? ZEVO_TRACE(snapshot->setInstrumentIntensity(value)) : ZEVO_OK;
     }
+    if (index == kOffsetAzimuthIndex || index == kOffsetElevationIndex || index == kOffsetDistanceIndex) {
+        float* field = index == kOffsetAzimuthIndex     ? &mOffsetAzimuth
+                       : index == kOffsetElevationIndex ? &mOffsetElevation
+                                                        : &mOffsetDistance;
+        *field = value;
+        return mStarted ? ZEVO_TRACE(followOwner3D()) : ZEVO_OK;
+    }
     if (index == kStartOffsetPercentIndex) {
         mSeekPercent = value;
         return ZEVO_OK;
@@ -321,16 +415,37 @@ ZEVO_RESULT EventInstrumentInstance::applyPropertyValue(uint32_t index, float va
     return parameter ? ZEVO_TRACE(parameter->setUserValue(value)) : ZEVO_OK;
 }
 
+ZEVO_3D_ATTRIBUTES EventInstrumentInstance::localAttributes() const
+{
+    ZEVO_3D_ATTRIBUTES local = { {}, {}, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f } };
+    if (!mPositionOffsetEnabled)
+        return local;
+    const float azimuth = mOffsetAzimuth * 3.1415927f * 0.0055555557f;
+    const float elevation = mOffsetElevation * 3.1415927f * 0.0055555557f;
+    const float d = mOffsetDistance;
+    local.position = ZEVO_VECTOR { sinf(azimuth) * cosf(elevation) * d, sinf(elevation) * d,
+                                   cosf(azimuth) * cosf(elevation) * d };
+    return local;
+}
+
 ZEVO_RESULT EventInstrumentInstance::followOwner3D()
 {
     if (!mEventInstance)
         return ZEVO_OK;
-    const ZEVO_3D_ATTRIBUTES& own = mOwner->attributes();
-    if (memcmp(&own, &mEventInstance->attributes(), sizeof(own)) == 0
+    const ZEVO_3D_ATTRIBUTES world =
+        mPositionOffsetEnabled
+            ? Attributes3D::compose(mOwner->attributes(), localAttributes(), mOwner->playback()->isRightHanded())
+            : mOwner->attributes();
+    if (memcmp(&world, &mEventInstance->attributes(), sizeof(world)) == 0
         && mEventInstance->mListenerMask == mOwner->mListenerMask)
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(mEventInstance->setListenerMask(mOwner->mListenerMask));
-    return ZEVO_TRACE(mEventInstance->set3DAttributes(own));
+    return ZEVO_TRACE(mEventInstance->set3DAttributes(world));
+}
+
+ZEVO_RESULT EventInstrumentInstance::onSetOffset3DDistance(InstrumentModel*, float)
+{
+    return ZEVO_TRACE(refreshProperty(kOffsetDistanceIndex));
 }
 
 ZEVO_RESULT EventInstrumentInstance::nestedEventDestroyed(EventInstance* instance)
@@ -370,6 +485,20 @@ ZEVO_RESULT EventInstrumentInstance::onSetSnapshotIntensity(EventInstrumentModel
 }
 
 ZEVO_RESULT EventInstrumentInstance::eventCallback(EventInstance*, uint32_t, void*) { return ZEVO_OK; }
+
+ZEVO_RESULT EventInstrumentInstance::createProgrammerSound(EventInstance*, const ZEVO_GUID& instrument, const char* name,
+                                                          Sound** sound, int* subsoundIndex)
+{
+    EventInstance::CallbackInterface* iface = mOwner->callbackInterface();
+    return iface ? ZEVO_TRACE(iface->createProgrammerSound(mOwner, instrument, name, sound, subsoundIndex)) : ZEVO_OK;
+}
+
+ZEVO_RESULT EventInstrumentInstance::destroyProgrammerSound(EventInstance*, const ZEVO_GUID& instrument,
+                                                           const char* name, Sound* sound, int subsoundIndex)
+{
+    EventInstance::CallbackInterface* iface = mOwner->callbackInterface();
+    return iface ? ZEVO_TRACE(iface->destroyProgrammerSound(mOwner, instrument, name, sound, subsoundIndex)) : ZEVO_OK;
+}
 
 ZEVO_RESULT EventInstrumentInstance::pluginCreated(EventInstance*, const char* name, DSP* dsp)
 {

@@ -10,11 +10,13 @@
 
 namespace Zevo {
 
+class DSPConnection;
 class EventInstrumentModel;
 
 class EventInstrumentInstance : public InstrumentInstance,
                                 public EventInstrumentModelObserver,
                                 public RoutableObserver,
+                                public BusModelObserver,
                                 public EventInstance::CallbackInterface
 {
 public:
@@ -30,6 +32,8 @@ public:
     /// the nested event would play on; otherwise it ends by itself.
     ZEVO_RESULT stop(unsigned long long clock, bool immediate) override;
     ZEVO_RESULT setEndTime(unsigned long long clock) override;
+    /// Keys off the instrument's modulators and the nested event's own; true while a release stage plays.
+    bool releaseModulators(unsigned long long clock) override;
     /// Ends once the nested instance has stopped.
     ZEVO_RESULT update(unsigned long long now) override;
     ZEVO_RESULT close() override;
@@ -37,11 +41,16 @@ public:
     unsigned long long naturalEndClock() const override;
     bool hasFiniteLength() const override;
     ZEVO_RESULT setFadeVolume(float gain) override;
-    // Volume and pitch reach the nested master track as its owner's; 3 the nested snapshot's intensity, 11
-    // the start position in percent of the nested event's length, 1000 and up the parameters bound to them.
+    // Volume and pitch reach the nested master track as its owner's; 3 the nested snapshot's intensity; 5, 6
+    // and 7 the azimuth, elevation and distance of its position offset; 11 the start position in percent of
+    // the nested event's length; 1000 and up the parameters bound to them.
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
 
     EventInstance* eventInstance() const { return mEventInstance; }
+    /// The instrument's place relative to its owner: at the offset's azimuth, elevation and distance while its
+    /// position offset is enabled (its model has an offset distance), else where its owner is.
+    ZEVO_3D_ATTRIBUTES localAttributes() const;
+    bool positionOffsetEnabled() const { return mPositionOffsetEnabled; }
     /// Ticks of the nested instance's own clock from its start to where its timeline begins (the instrument's
     /// start clock seen from the nested master track).
     unsigned long long localStartDelay() const { return mLocalStartDelay; }
@@ -55,12 +64,28 @@ public:
     ZEVO_RESULT onSetParameterStubInitialValue(EventInstrumentModel* model, const ZEVO_GUID& parameter,
                                                float value) override;
     ZEVO_RESULT onSetSnapshotIntensity(EventInstrumentModel* model, float intensity) override;
+    /// The offset distance edited: the nested event moves with it.
+    ZEVO_RESULT onSetOffset3DDistance(InstrumentModel* model, float distance) override;
     /// Routed to another track of its event while it plays: the nested event moves under that track's group.
     ZEVO_RESULT onSetOutput(Routable* routable, const ZEVO_GUID& bus) override;
+    /// Its route removed: the nested event plays on where it is until it is routed again.
+    ZEVO_RESULT onClearOutput(Routable* routable, const ZEVO_GUID& bus) override;
+    /// The instrument's output format changed: the nested event's output is mixed anew.
+    ZEVO_RESULT onSetOutputChannelLayout(Routable* routable, int speakerMode, int channelMask) override;
+    /// The track it plays into changed its format: the nested event's output is mixed anew.
+    ZEVO_RESULT onSetInputChannelLayout(BusModel* bus, int layout) override;
+    /// Brings the nested event's output (the instrument's output format) into the speaker layout of the group
+    /// it plays into: its track's bus, or the playlist it is an entry of.
+    ZEVO_RESULT updateMixMatrix();
 
-    // The nested instance's callbacks: its plug-in effects are reported to the owner's interface; its own
-    // lifecycle callbacks are not the game's.
+    // The nested instance's callbacks: its programmer sounds are asked of, and its plug-in effects reported to,
+    // the owner's interface as the owner's (up to the event the game plays); its own lifecycle, markers and
+    // beats are not the game's.
     ZEVO_RESULT eventCallback(EventInstance* instance, uint32_t type, void* parameter) override;
+    ZEVO_RESULT createProgrammerSound(EventInstance* instance, const ZEVO_GUID& instrument, const char* name,
+                                      Sound** sound, int* subsoundIndex) override;
+    ZEVO_RESULT destroyProgrammerSound(EventInstance* instance, const ZEVO_GUID& instrument, const char* name,
+                                       Sound* sound, int subsoundIndex) override;
     ZEVO_RESULT pluginCreated(EventInstance* instance, const char* name, DSP* dsp) override;
     ZEVO_RESULT pluginDestroyed(EventInstance* instance, const char* name, DSP* dsp) override;
     uint32_t callbackMask() const override { return 0; }
@@ -70,18 +95,32 @@ private:
     ZEVO_RESULT applyOwnerPitch();
     /// Refreshes the generic property bound to `parameter`.
     ZEVO_RESULT refreshStub(const ZEVO_GUID& parameter);
-    /// The owner's attributes reach the nested instance, which sits where its owner is.
+    /// The nested instance sits at the instrument's place in its owner's frame, and hears the owner's listeners.
     ZEVO_RESULT followOwner3D();
+    /// Keys off the nested event's own modulators at `clock`; true when a release stage is to play first.
+    bool releaseNestedModulators(unsigned long long clock);
     /// Stops the nested instance at once; the instrument has ended.
     ZEVO_RESULT stopNested();
     bool isNestedAlready() const;
+    /// Follows the format of the track it plays into (none for a playlist's entry).
+    ZEVO_RESULT observeTrack();
+    ZEVO_RESULT checkRoutable(Routable* routable) const;
 
     EventInstance* mEventInstance = nullptr;
+    /// The connection from the group it plays into to the nested master track: its mix matrix is the
+    /// instrument's.
+    DSPConnection* mConnection = nullptr;
     float mSeekPercent = 0.0f;
     /// The window end last given to the nested instance (0: none).
     unsigned long long mWindowEnd = 0;
     unsigned long long mLocalStartDelay = 0;
+    float mOffsetAzimuth = 0.0f;
+    float mOffsetElevation = 0.0f;
+    float mOffsetDistance = 0.0f;
+    bool mPositionOffsetEnabled = false;
     bool mStarted = false;
+    /// The nested event's modulators play their release stages; it stops once they are over.
+    bool mNestedReleasing = false;
 };
 
 /// Creates the instance of an event instrument.

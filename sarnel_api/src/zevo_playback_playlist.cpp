@@ -7,6 +7,7 @@
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
+#include "zevo_playback_mixmatrix.h"
 #include "zevo_playback_timeline.h"
 #include "zevo_playbacksystem.h"
 
@@ -377,6 +378,9 @@ PlaylistInstrumentInstance::PlaylistInstrumentInstance(EventInstance* owner, Pla
 
 PlaylistInstrumentInstance::~PlaylistInstrumentInstance()
 {
+    RoutableObserver::observerNode()->removeNode();
+    BusModelObserver::observerNode()->removeNode();
+    PlaylistInstrumentModelObserver::observerNode()->removeNode();
     mEntries.close();
     poolDelete(mStrategy, ZEVO_SRC, __LINE__);
     if (mGroup) {
@@ -416,12 +420,67 @@ ZEVO_RESULT PlaylistInstrumentInstance::prepare()
     }
     ZEVO_CHECK_RESULT(playback->mSystem->createChannelGroup("PlaylistInstrument", &mGroup));
     ZEVO_CHECK_RESULT(parent->addGroup(mGroup, true, nullptr));
+    ZEVO_CHECK_RESULT(updateMixMatrix());
+    ZEVO_CHECK_RESULT(playlist()->mPlaylistObservers.registerObserver(static_cast<PlaylistInstrumentModelObserver*>(this)));
+    if (!mParentGroup) {
+        ZEVO_CHECK_RESULT(mModel->mRoutableObservers.registerObserver(static_cast<RoutableObserver*>(this)));
+        if (mTrack)
+            ZEVO_CHECK_RESULT(mTrack->model()->mBusObservers.registerObserver(static_cast<BusModelObserver*>(this)));
+    }
     ZEVO_CHECK_RESULT(mGroup->setVolume(mGain * mFadeVolume));
     ZEVO_CHECK_RESULT(mGroup->setPitch(mPitchRatio));
     mEntries.mParentGroup = mGroup;
     const long long delay = mOwner->timeline().rootScheduleDelay();
     mScheduleDelay = delay > 0 ? (unsigned long long)delay : 0;
     return ZEVO_TRACE(readClocks());
+}
+
+ZEVO_RESULT PlaylistInstrumentInstance::updateMixMatrix()
+{
+    return ZEVO_TRACE(applyDefaultMixMatrix(mOwner->playback()->mSystem, (int)mModel->mOutputSpeakerMode, 0,
+                                            parentSpeakerMode(), mGroup));
+}
+
+ZEVO_RESULT PlaylistInstrumentInstance::onRemoveEntry(PlaylistInstrumentModel* p, const ZEVO_GUID& instrument)
+{
+    if (p != playlist()) {
+        ZEVO_ASSERT_FAILED("playlist == mModel");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_TRACE(mEntries.removeInstancesOf(instrument));
+}
+
+ZEVO_RESULT PlaylistInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_GUID& bus)
+{
+    if (routable != static_cast<Routable*>(mModel) || !mGroup) {
+        ZEVO_ASSERT_FAILED("mModel.get() == routable");
+        return ZEVO_ERR_INTERNAL;
+    }
+    BusInstance* track = nullptr;
+    ZEVO_CHECK_RESULT(mOwner->getTrack(bus, &track));
+    mTrack = track;
+    BusModelObserver::observerNode()->removeNode();
+    ZEVO_CHECK_RESULT(track->model()->mBusObservers.registerObserver(static_cast<BusModelObserver*>(this)));
+    ZEVO_CHECK_RESULT(track->channelGroup()->addGroup(mGroup, true, nullptr));
+    return ZEVO_TRACE(updateMixMatrix());
+}
+
+ZEVO_RESULT PlaylistInstrumentInstance::onSetOutputChannelLayout(Routable* routable, int, int)
+{
+    if (routable != static_cast<Routable*>(mModel)) {
+        ZEVO_ASSERT_FAILED("mModel.get() == routable");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_TRACE(updateMixMatrix());
+}
+
+ZEVO_RESULT PlaylistInstrumentInstance::onSetInputChannelLayout(BusModel* bus, int)
+{
+    if (!mTrack || bus != mTrack->model()) {
+        ZEVO_ASSERT_FAILED("mParentTrack == bus");
+        return ZEVO_ERR_INTERNAL;
+    }
+    return ZEVO_TRACE(updateMixMatrix());
 }
 
 ZEVO_RESULT PlaylistInstrumentInstance::readClocks()

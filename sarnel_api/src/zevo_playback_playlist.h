@@ -67,7 +67,10 @@ protected:
     PlaylistInstrumentInstance* mInstance;
 };
 
-class PlaylistInstrumentInstance : public InstrumentInstance
+class PlaylistInstrumentInstance : public InstrumentInstance,
+                                   public RoutableObserver,
+                                   public BusModelObserver,
+                                   public PlaylistInstrumentModelObserver
 {
 public:
     PlaylistInstrumentInstance(EventInstance* owner, PlaylistInstrumentModel* model);
@@ -99,6 +102,16 @@ public:
     unsigned long long parentToLocal(unsigned long long time) const;
     unsigned long long localToParent(unsigned long long time) const;
     PlaybackSystem* playback() const;
+
+    /// Routed to another track of its event while it plays: the group moves under that track's group.
+    ZEVO_RESULT onSetOutput(Routable* routable, const ZEVO_GUID& bus) override;
+    /// Its output format or its track's format changed: its output is mixed anew.
+    ZEVO_RESULT onSetOutputChannelLayout(Routable* routable, int speakerMode, int channelMask) override;
+    ZEVO_RESULT onSetInputChannelLayout(BusModel* bus, int layout) override;
+    /// An entry removed from the playlist while it plays: its instances go at once.
+    ZEVO_RESULT onRemoveEntry(PlaylistInstrumentModel* playlist, const ZEVO_GUID& instrument) override;
+    /// Brings what its group plays (its output format) into the speaker layout of what the group plays into.
+    ZEVO_RESULT updateMixMatrix();
 
 protected:
     ChannelControl* soundChannel() const override;

@@ -149,10 +149,12 @@ ZEVO_RESULT Scheduler::schedule(TriggerState* state)
     InstrumentInstanceManager* manager = state->mIsTimelocked ? mTimelockedManager : mTriggeredManager;
     uint32_t offset = 0;
     if (state->mIsTimelocked) {
-        if (start < state->mTimelockedStartTime)
+        // Taken modulo 2^64: a region that began before clock 0 holds a wrapped start time.
+        const unsigned long long since = start - state->mTimelockedStartTime;
+        if ((long long)since < 0)
             start = state->mTimelockedStartTime;
         else
-            offset = ticksToTimelineSamples(start - state->mTimelockedStartTime, rate);
+            offset = ticksToTimelineSamples(since, rate);
     }
     if (steal)
         ZEVO_CHECK_RESULT(manager->stopOldestForPolyphony(model->id(), start, model->mMaximumPolyphony));

@@ -32,6 +32,7 @@ struct TriggerState
     int32_t mFixedConditionCount = 0;
     int32_t mVariableConditionCount = 0;
     int32_t mInstanceCount = 0;
+    /// Wraps below 0 for a region that began before clock 0 (see `TimelineInstance::regionStartClock`).
     unsigned long long mTimelockedStartTime = 0;
     bool mIsActiveOnTimeline = false;
     bool mHasTimelineCondition = false;

@@ -1,5 +1,7 @@
 #include "zevo_playback_snapshot.h"
 
+#include "zevo_playback_event.h"
+
 #include "zevo_autocleanup.h"
 #include "zevo_debug.h"
 #include "zevo_mappingmodel.h"
@@ -253,8 +255,8 @@ PropertyOwner* SnapshotInstance::model() const { return mModel; }
 
 InstanceFactory* SnapshotInstance::instanceFactory() const { return mFactory; }
 
-// Events keep no modulator manager of their own yet: a modulator on a snapshot property is refused.
-void* SnapshotInstance::modulatorContext() const { return nullptr; }
+// Modulators on the snapshot's properties run with its event.
+void* SnapshotInstance::modulatorContext() const { return mEvent ? &mEvent->modulators() : nullptr; }
 
 bool SnapshotInstance::overrideValue(uint32_t uniqueIndex, float* value) const
 {

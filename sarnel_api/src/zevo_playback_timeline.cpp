@@ -147,6 +147,15 @@ unsigned long long TimelineInstance::clockForPosition(uint32_t position, unsigne
     return anchorTime > back ? anchorTime - back : 0;
 }
 
+unsigned long long TimelineInstance::regionStartClock(uint32_t position, unsigned long long anchorTime,
+                                                      uint32_t anchorPosition) const
+{
+    const int rate = mPlayback->outputRate();
+    if (position >= anchorPosition)
+        return anchorTime + timelineSamplesToTicks(position - anchorPosition, rate);
+    return anchorTime - timelineSamplesToTicks(anchorPosition - position, rate);
+}
+
 unsigned long long TimelineInstance::clockForPosition(uint32_t position) const
 {
     if (mRecords.count() == 0)
@@ -594,7 +603,7 @@ ZEVO_RESULT TimelineInstance::schedulePlacements(unsigned long long anchorTime, 
             Scheduler scheduler(this, begin, placementEnd, anchorTime, anchorPosition, start, end, tag,
                                 &mOwner->triggered(), &mOwner->timelocked(), mOwner->factory());
             const unsigned long long timelockedStart =
-                timelocked ? clockForPosition(p.start, anchorTime, anchorPosition) : 0;
+                timelocked ? regionStartClock(p.start, anchorTime, anchorPosition) : 0;
             ZEVO_CHECK_RESULT(mOwner->activateOnTimeline(p.instrument, &scheduler, timelocked, timelockedStart, true));
         }
         if (start <= placementEnd && placementEnd < end)

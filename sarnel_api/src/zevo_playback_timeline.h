@@ -165,6 +165,11 @@ public:
     unsigned long long clockForPosition(uint32_t position) const;
     /// Clock of a position relative to the anchor (time, position); positions before it give earlier clocks.
     unsigned long long clockForPosition(uint32_t position, unsigned long long anchorTime, uint32_t anchorPosition) const;
+    /// Clock at which a timelocked region beginning at `position` began, relative to the anchor. A region that
+    /// began before clock 0 (entered part-way early in the mixer's life) wraps below it: the differences taken
+    /// to it (the sound's offset) stay exact.
+    unsigned long long regionStartClock(uint32_t position, unsigned long long anchorTime,
+                                        uint32_t anchorPosition) const;
     /// `clock` moved to the next point of the tempo grid.
     ZEVO_RESULT quantizeTime(unsigned long long clock, const Quantization& quantization, unsigned long long* out) const;
     /// A scheduler for starts that are not placements (parameter sheets): now, on the latest cursor record.

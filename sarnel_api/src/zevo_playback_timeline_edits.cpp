@@ -91,7 +91,7 @@ ZEVO_RESULT TimelineInstance::instrumentAdded(TimelineModel* t, const ZEVO_GUID&
     Scheduler scheduler(this, now ? begin : 0, end, latest.time, latest.position, rs, re, mTagCounter,
                         &mOwner->triggered(), &mOwner->timelocked(), mOwner->factory());
     const unsigned long long timelockedStart =
-        now && timelocked ? clockForPosition(start, latest.time, latest.position) : 0;
+        now && timelocked ? regionStartClock(start, latest.time, latest.position) : 0;
     ZEVO_CHECK_RESULT(mOwner->addTimelineCondition(instrument, &scheduler, timelocked, timelockedStart, now));
     if (now && rs <= end && end < re)
         ZEVO_CHECK_RESULT(mOwner->deactivateOnTimeline(instrument, clockForPosition(end, latest.time, latest.position),
@@ -129,7 +129,7 @@ ZEVO_RESULT TimelineInstance::onRepositionTimelockedInstrument(TimelineModel* t,
         return ZEVO_OK;
     const uint32_t start = (uint32_t)position;
     const uint32_t end = addPositions(start, (uint32_t)length);
-    const unsigned long long startTime = clockForPosition(start, latest.time, latest.position);
+    const unsigned long long startTime = regionStartClock(start, latest.time, latest.position);
     InstrumentInstance* instance = mOwner->timelocked().findNewestInstance(instrument);
     if ((uint32_t)oldPosition == start) {
         if (oldLength == length)

@@ -174,3 +174,25 @@ long firstSound(const std::vector<float>& samples, float threshold)
 }
 
 } // namespace PlaybackTest
+
+namespace PlaybackTest {
+
+int mismatchedMixFrames(const std::vector<float>& samples, long start, int waveform, int channels,
+                        const std::vector<float>& row, long frames)
+{
+    int mismatches = 0;
+    for (long f = 0; f < frames; f++) {
+        double expected = 0.0;
+        for (int k = 0; k < channels; k++) {
+            // The waveform's tone over its interleaved samples, as the sample bank writes it.
+            const long i = f * channels + k;
+            expected += row[(size_t)k] * (double)(int16_t)((int)((i * (waveform + 1) * 37) % 2000) - 1000) / 32768.0;
+        }
+        const float heard = samples[(size_t)(start + f)];
+        if (fabs(heard - expected) > 1e-4 && mismatches++ < 5)
+            ADD_FAILURE() << "frame " << f << ": " << heard << " against " << expected;
+    }
+    return mismatches;
+}
+
+} // namespace PlaybackTest

@@ -106,4 +106,10 @@ long stretchEnd(const std::vector<float>& samples, long start, long gap);
 /// Index of the first sample whose magnitude exceeds `threshold`, or -1.
 long firstSound(const std::vector<float>& samples, float threshold = 1e-6f);
 
+/// Frames of `samples` from `start` that differ by more than 1e-4 from the sample bank's waveform `waveform`
+/// (`channels` interleaved) mixed by `row` (one gain per channel), over `frames` frames; the first few
+/// mismatches are reported as test failures.
+int mismatchedMixFrames(const std::vector<float>& samples, long start, int waveform, int channels,
+                        const std::vector<float>& row, long frames);
+
 } // namespace PlaybackTest

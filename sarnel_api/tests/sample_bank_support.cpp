@@ -91,7 +91,7 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
         event->mTimeline = guid(e + 1);
         event->mInputBus = guid(2);
         event->mMasterTrack = guid(e + 3);
-        BankTest::listModel<MasterBusModel>(bank, ModelType_MasterBus, guid(e + 3), false);
+        MasterBusModel* masterTrack = BankTest::listModel<MasterBusModel>(bank, ModelType_MasterBus, guid(e + 3), false);
         TimelineModel* timeline = BankTest::listModel<TimelineModel>(bank, ModelType_Timeline);
         timeline->mID = guid(e + 1);
         timeline->mTimeLockedInstruments.add(TimelineEntry { guid(e + 2), 0, spec.frames });
@@ -110,19 +110,21 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
             extra->mResource = guid(100 + w);
         }
         if (spec.modulatorKind >= 0) {
+            PropertyOwner* owner = spec.modulateMasterTrack ? (PropertyOwner*)masterTrack : (PropertyOwner*)instrument;
             ModelProperty* property = nullptr;
-            instrument->getOrCreateProperty(spec.modulatedProperty, &property);
+            owner->getOrCreateProperty(spec.modulatedProperty, &property);
             property->mType = spec.modulatedProperty == 0 ? PropertyType_Volume : PropertyType_Normal;
             property->mModulators.add(modulatorId(w));
             const uint32_t unit = property->mType;
+            const ZEVO_GUID ownerId = spec.modulateMasterTrack ? guid(e + 3) : instrument->mID;
             if (spec.modulatorKind == 0)
-                BankTest::listModel<ADSRModulatorModel>(bank, ModelType_Modulator, modulatorId(w), instrument->mID,
+                BankTest::listModel<ADSRModulatorModel>(bank, ModelType_Modulator, modulatorId(w), ownerId,
                                                         (int32_t)spec.modulatedProperty, unit);
             else if (spec.modulatorKind == 1)
-                BankTest::listModel<RandomModulatorModel>(bank, ModelType_Modulator, modulatorId(w), instrument->mID,
+                BankTest::listModel<RandomModulatorModel>(bank, ModelType_Modulator, modulatorId(w), ownerId,
                                                           (int32_t)spec.modulatedProperty, unit);
             else
-                BankTest::listModel<EnvelopeModulatorModel>(bank, ModelType_Modulator, modulatorId(w), instrument->mID,
+                BankTest::listModel<EnvelopeModulatorModel>(bank, ModelType_Modulator, modulatorId(w), ownerId,
                                                             (int32_t)spec.modulatedProperty, unit);
         }
         if (spec.playlists) {

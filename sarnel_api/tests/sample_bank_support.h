@@ -41,6 +41,8 @@ struct SampleBankSpec
     /// negative: none, `modulatorId`) on its property `modulatedProperty` (1: pitch, 0: volume).
     int modulatorKind = -1;
     uint32_t modulatedProperty = 1;
+    /// The modulator sits on the event's master track (its volume 0 or pitch 1) instead of the instrument.
+    bool modulateMasterTrack = false;
     /// Each event w also has an event instrument (`nestedInstrumentId`, not placed) that plays event
     /// (w + 1) % waveforms; its generic property 1000 is bound to that event's sheet parameter.
     bool nested = false;

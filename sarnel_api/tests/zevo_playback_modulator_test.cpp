@@ -12,6 +12,10 @@
 #include "zevo_instrumentmodel.h"
 #include "zevo_modulatormodel.h"
 #include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
+#include "zevo_dspi.h"
+#include "zevo_factories.h"
+#include "zevo_playback_effect.h"
 #include "zevo_playback_instrument.h"
 #include "zevo_playback_modulator.h"
 #include "zevo_playbacksystem.h"
@@ -27,14 +31,16 @@ using namespace PlaybackTest;
 
 namespace {
 
-/// A runtime whose event plays one second of its waveform with a modulator of `kind` on the instrument's pitch.
+/// A runtime whose event plays one second of its waveform with a modulator of `kind` (none for -1) on the
+/// instrument's pitch, or on its master track's pitch.
 struct ModulatedEvent
 {
-    explicit ModulatedEvent(int kind)
+    explicit ModulatedEvent(int kind, bool onMasterTrack = false)
     {
         SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
         spec.frames = 48000;
         spec.modulatorKind = kind;
+        spec.modulateMasterTrack = onMasterTrack;
         ok = runtime.loadBank(spec) && runtime.holdWaveform(0);
         ObjectLookup* lookup = runtime.manager()->models().lookup();
         modulator = ok ? lookup->get<ModulatorModel>(SampleBankTest::modulatorId(0)) : nullptr;
@@ -57,6 +63,14 @@ struct ModulatedEvent
         return m.mCurrentClock > m.mStartClock ? (float)(m.mCurrentClock - m.mStartClock) / 48000.0f : 0.0f;
     }
     float semitones() const { return 12.0f * log2f(instrument()->pitchRatio()); }
+    /// The same for a modulator of the event's: seconds by the event's modulators' clock, the master track's
+    /// pitch property.
+    float eventElapsed() const
+    {
+        const ModulatorManager& m = instance->modulators();
+        return m.mCurrentClock > m.mStartClock ? (float)(m.mCurrentClock - m.mStartClock) / 48000.0f : 0.0f;
+    }
+    float trackSemitones() const { return 12.0f * log2f(instance->masterTrack()->mPitchPropertyRatio); }
 
     PlaybackRuntime runtime { 48000, false };
     ModulatorModel* modulator = nullptr;
@@ -173,27 +187,33 @@ TEST(ADSRModulator, KeyOffReleasesFromTheValueReachedAndHoldsTheEvent)
     }
 }
 
+// On the instrument's pitch and on the event's master track's (a modulator of the event's own), each start
+// draws an offset within the amount and keeps it.
 TEST(RandomModulator, DrawsAnOffsetWithinItsAmountAtEachStart)
 {
-    ModulatedEvent e(1);
-    ASSERT_TRUE(e.ok);
-    static_cast<RandomModulatorModel*>(e.modulator)->mAmount = 20.0f;
-    e.runtime.playback()->seedRandom(3);
-    std::set<int> seen;
-    for (int i = 0; i < 40; i++) {
-        ASSERT_EQ(e.create(), ZEVO_OK);
-        ASSERT_NE(e.instrument(), nullptr);
-        const float offset = e.semitones();
-        EXPECT_GE(offset, -10.0f - 1e-3f);
-        EXPECT_LE(offset, 10.0f + 1e-3f);
-        seen.insert((int)floorf(offset));
-        e.runtime.update(2);
-        EXPECT_FLOAT_EQ(e.semitones(), offset) << "drawn once per start";
-        ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
-        ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
-        e.runtime.update();
+    for (bool onMasterTrack : { false, true }) {
+        SCOPED_TRACE(onMasterTrack ? "master track" : "instrument");
+        ModulatedEvent e(1, onMasterTrack);
+        ASSERT_TRUE(e.ok);
+        static_cast<RandomModulatorModel*>(e.modulator)->mAmount = 20.0f;
+        e.runtime.playback()->seedRandom(3);
+        auto semitones = [&] { return onMasterTrack ? e.trackSemitones() : e.semitones(); };
+        std::set<int> seen;
+        for (int i = 0; i < 40; i++) {
+            ASSERT_EQ(e.create(), ZEVO_OK);
+            ASSERT_NE(e.instrument(), nullptr);
+            const float offset = semitones();
+            EXPECT_GE(offset, -10.0f - 1e-3f);
+            EXPECT_LE(offset, 10.0f + 1e-3f);
+            seen.insert((int)floorf(offset));
+            e.runtime.update(2);
+            EXPECT_FLOAT_EQ(semitones(), offset) << "drawn once per start";
+            ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
+            ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+            e.runtime.update();
+        }
+        EXPECT_GE(seen.size(), 12u) << "the draws spread over the range";
     }
-    EXPECT_GE(seen.size(), 12u) << "the draws spread over the range";
 }
 
 // A side-chain input without an effect instance is not usable: the follower outputs 0.
@@ -270,6 +290,101 @@ TEST(EnvelopeModulator, TheSideChainsLevelBetweenTheThresholdsSetsTheAmount)
         ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
         ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
     }
+}
+
+// Modulators on the event's own tracks run on the event's clock: an envelope follows its segments from the
+// event's start, and its key-off, when the event is released, holds the event until the release is over.
+TEST(EventModulators, TheMasterTracksModulatorsFollowTheEvent)
+{
+    struct Case
+    {
+        float release;
+        bool holds;
+    } cases[] = { { 0.2f, true }, { -1.0f, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.release);
+        ModulatedEvent e(0, true);
+        ASSERT_TRUE(e.ok);
+        ADSRModulatorModel* m = static_cast<ADSRModulatorModel*>(e.modulator);
+        m->mInitial = -12.0f;
+        m->mPeak = 12.0f;
+        m->mSustain = 6.0f;
+        m->mAttackTime = 0.1f;
+        m->mHoldTime = 0.05f;
+        m->mDecayTime = 0.1f;
+        m->mReleaseTime = c.release;
+        ASSERT_EQ(e.create(), ZEVO_OK);
+        EXPECT_NEAR(e.trackSemitones(), -12.0f, 1e-3) << "the envelope starts with the event";
+        for (int i = 0; i < 20; i++) {
+            e.runtime.update();
+            const float x = e.eventElapsed();
+            SCOPED_TRACE(x);
+            EXPECT_NEAR(e.trackSemitones(), envelope(x, 0.1f, 0.05f, 0.1f, -12.0f, 12.0f, 6.0f), 1e-2);
+        }
+        EXPECT_GT(e.eventElapsed(), 0.3f);
+        EXPECT_NEAR(e.trackSemitones(), 6.0f, 1e-3) << "the sustain holds";
+        ASSERT_EQ(e.instance->stop(StopMode_AllowFadeOut, false), ZEVO_OK);
+        ASSERT_TRUE(e.instance->modulators().isKeyedOff());
+        int updates = 0;
+        while (!e.instance->isStopped() && updates < 200) {
+            e.runtime.update();
+            updates++;
+        }
+        EXPECT_TRUE(e.instance->isStopped());
+        const int blocks = (int)(0.2f * 48000.0f / (float)e.runtime.blockLength());
+        if (c.holds) {
+            EXPECT_GE(updates, blocks) << "the release is heard before the event stops";
+            EXPECT_NEAR(e.trackSemitones(), 0.0f, 1e-3) << "released to no offset";
+        } else {
+            EXPECT_LT(updates, 5);
+        }
+        ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+    }
+}
+
+// A modulator on the level of a send on the event's master track also belongs to the event: the event plays,
+// and each start draws the send's level anew within the amount.
+TEST(EventModulators, AModulatedEffectOnTheEventsTrackTakesTheEventsModulators)
+{
+    // The bank without a modulator of its own.
+    ModulatedEvent e(-1);
+    ASSERT_EQ(e.modulator, nullptr);
+    ManagerModels* models = &e.runtime.manager()->models();
+    ObjectLookup* lookup = models->lookup();
+    EventModel* event = lookup->get<EventModel>(eventId(0));
+    ASSERT_NE(event, nullptr);
+    BusModel* masterTrack = lookup->get<BusModel>(event->masterTrack());
+    ASSERT_NE(masterTrack, nullptr);
+    SendEffectModel* send = nullptr;
+    ASSERT_EQ(models->mSendEffectFactory->create(RuntimeTest::guid(880), &send), ZEVO_OK);
+    send->mLevel = -20.0f;
+    masterTrack->mPostFaderEffects.add(send->id());
+    ModulatorModel* modulator = nullptr;
+    ASSERT_EQ(models->mModulatorFactory->create(RuntimeTest::guid(881), (uint32_t)ModulationMode::RandomizeOnStart,
+                                                &modulator),
+              ZEVO_OK);
+    static_cast<RandomModulatorModel*>(modulator)->mAmount = 20.0f;
+    ModelProperty* level = nullptr;
+    ASSERT_EQ(send->getOrCreateProperty(0, &level), ZEVO_OK);
+    level->mModulators.add(modulator->id());
+    e.runtime.playback()->seedRandom(9);
+    std::set<float> levels;
+    for (int i = 0; i < 8; i++) {
+        ASSERT_EQ(e.create(), ZEVO_OK);
+        EXPECT_FALSE(e.instance->modulators().isEmpty());
+        EffectInstance* effect = e.instance->masterTrack()->mPostFaderEffects[0];
+        float gain = -1.0f;
+        DSPI* unit = nullptr;
+        ASSERT_EQ(DSPI::validate(effect->mDSP, &unit, nullptr), ZEVO_OK);
+        ASSERT_EQ(unit->getParameterFloat(1, &gain, nullptr, 0), ZEVO_OK);
+        const float decibels = 20.0f * log10f(gain);
+        EXPECT_GE(decibels, -30.0f - 1e-2f);
+        EXPECT_LE(decibels, -10.0f + 1e-2f);
+        levels.insert(decibels);
+        ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+    }
+    EXPECT_GT(levels.size(), 1u);
 }
 
 // A modulator joining a manager that is keyed off stays idle; one joining a running manager starts at once.

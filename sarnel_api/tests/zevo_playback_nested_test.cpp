@@ -6,6 +6,9 @@
 #include "zevo.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_manager_models.h"
+#include "zevo_modulatormodel.h"
+#include "zevo_factories.h"
 #include "zevo_modelhandle.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
@@ -18,6 +21,8 @@
 
 #include <functional>
 #include <math.h>
+#include <string>
+#include <string.h>
 #include <vector>
 
 using namespace Zevo;
@@ -31,9 +36,11 @@ const uint32_t kPlacedAt = 2400;
 /// Two events of `frames` each; event 0 plays its event instrument (nesting event 1) instead of its waveform.
 struct NestedEvents
 {
-    explicit NestedEvents(uint32_t frames = 4800, bool sheet = false, int waveforms = 2, int tracks = 0)
+    explicit NestedEvents(uint32_t frames = 4800, bool sheet = false, int waveforms = 2, int tracks = 0,
+                          int channels = 1)
     {
         SampleBankTest::SampleBankSpec spec;
+        spec.channels = channels;
         spec.tracks = tracks;
         spec.waveforms = waveforms;
         spec.events = true;
@@ -56,6 +63,11 @@ struct NestedEvents
         ok = ok && instrument;
         if (ok)
             place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, frames);
+    }
+    /// The speaker mode event `w`'s master track mixes in.
+    void setMasterTrackMode(int w, int mode)
+    {
+        lookup->get<BusModel>(lookup->get<EventModel>(eventId(w))->masterTrack())->mInputChannelLayout = (uint32_t)mode;
     }
     TimelineModel* timelineOf(int w) { return lookup->get<TimelineModel>(lookup->get<EventModel>(eventId(w))->timeline()); }
     /// Event `w`'s timeline holds only `placed`, at `start` for `length`, timelocked (cut at its region's end)
@@ -400,6 +412,208 @@ TEST(NestedProperties, VolumePitchAndPositionReachTheNestedEvent)
     e.finish(parent);
 }
 
+// The nested event sits at the instrument's offset in its owner's frame: the offset's azimuth turns towards the
+// owner's right, its elevation towards its up, at the model's offset distance (no offset distance: where the
+// owner is). Velocity, orientation and listener mask are the owner's; the nested event follows a moving owner.
+TEST(NestedProperties, TheNestedEventSitsAtTheInstrumentsOffsetFromItsOwner)
+{
+    struct Case
+    {
+        const char* name;
+        float distance, azimuth, elevation;
+        ZEVO_VECTOR ownerForward;
+        ZEVO_VECTOR expected;
+    } cases[] = {
+        { "no offset distance", 0.0f, 90.0f, 0.0f, { 0, 0, 1 }, { 10, 0, 0 } },
+        { "straight ahead", 2.0f, 0.0f, 0.0f, { 0, 0, 1 }, { 10, 0, 2 } },
+        { "to the right", 2.0f, 90.0f, 0.0f, { 0, 0, 1 }, { 12, 0, 0 } },
+        { "behind", 2.0f, 180.0f, 0.0f, { 0, 0, 1 }, { 10, 0, -2 } },
+        { "above", 2.0f, 0.0f, 90.0f, { 0, 0, 1 }, { 10, 2, 0 } },
+        { "ahead of an owner facing x", 2.0f, 0.0f, 0.0f, { 1, 0, 0 }, { 12, 0, 0 } },
+        { "right of an owner facing x", 3.0f, 90.0f, 0.0f, { 1, 0, 0 }, { 10, 0, -3 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NestedEvents e;
+        ASSERT_TRUE(e.ok);
+        e.instrument->m3DDistanceOffset = c.distance;
+        ASSERT_TRUE(e.startNested());
+        EXPECT_EQ(e.playing->positionOffsetEnabled(), c.distance != 0.0f);
+        ASSERT_EQ(e.playing->applyPropertyValue(5, c.azimuth, true), ZEVO_OK);
+        ASSERT_EQ(e.playing->applyPropertyValue(6, c.elevation, true), ZEVO_OK);
+        ZEVO_3D_ATTRIBUTES owner = { { 10, 0, 0 }, { 1, 2, 3 }, c.ownerForward, { 0, 1, 0 } };
+        ASSERT_EQ(e.parent->set3DAttributes(owner), ZEVO_OK);
+        ASSERT_EQ(e.parent->setListenerMask(0x5u), ZEVO_OK);
+        e.runtime.update();
+        const ZEVO_3D_ATTRIBUTES& got = e.nested->attributes();
+        EXPECT_NEAR(got.position.x, c.expected.x, 1e-5);
+        EXPECT_NEAR(got.position.y, c.expected.y, 1e-5);
+        EXPECT_NEAR(got.position.z, c.expected.z, 1e-5);
+        EXPECT_EQ(memcmp(&got.velocity, &owner.velocity, sizeof(ZEVO_VECTOR)), 0);
+        EXPECT_EQ(memcmp(&got.forward, &owner.forward, sizeof(ZEVO_VECTOR)), 0);
+        EXPECT_EQ(memcmp(&got.up, &owner.up, sizeof(ZEVO_VECTOR)), 0);
+        EXPECT_EQ(e.nested->mListenerMask, 0x5u);
+        // The owner moves on: the nested event keeps its place relative to it.
+        owner.position.y = 7.0f;
+        ASSERT_EQ(e.parent->set3DAttributes(owner), ZEVO_OK);
+        e.runtime.update();
+        EXPECT_NEAR(e.nested->attributes().position.y, c.expected.y + 7.0f, 1e-5);
+        e.finish(e.parent);
+    }
+}
+
+// In a right-handed system the owner's right is the other way: an offset to the right lands on -x.
+TEST(NestedProperties, ARightHandedSystemTurnsTheOffsetTheOtherWay)
+{
+    NestedEvents e;
+    ASSERT_TRUE(e.ok);
+    // The engine flag the playback system copies at init.
+    e.runtime.playback()->mFlags |= ZEVO_INIT_3D_RIGHTHANDED;
+    e.instrument->m3DDistanceOffset = 1.0f;
+    ASSERT_TRUE(e.startNested());
+    ASSERT_EQ(e.playing->applyPropertyValue(5, 90.0f, true), ZEVO_OK);
+    const ZEVO_3D_ATTRIBUTES owner = { { 10, 0, 0 }, {}, { 0, 0, 1 }, { 0, 1, 0 } };
+    ASSERT_EQ(e.parent->set3DAttributes(owner), ZEVO_OK);
+    e.runtime.update();
+    EXPECT_NEAR(e.nested->attributes().position.x, 9.0f, 1e-5);
+    e.finish(e.parent);
+}
+
+/// A game's interface that answers programmer-sound requests and records what reaches it.
+struct GameInterface : CallbackRecorder
+{
+    ZEVO_RESULT createProgrammerSound(EventInstance* instance, const ZEVO_GUID& instrument, const char* name,
+                                      Sound**, int* subsoundIndex) override
+    {
+        calls.push_back({ instance, instrument, std::string("create ") + name });
+        *subsoundIndex = 7;
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT destroyProgrammerSound(EventInstance* instance, const ZEVO_GUID& instrument, const char* name, Sound*,
+                                       int subsoundIndex) override
+    {
+        calls.push_back({ instance, instrument, std::string("destroy ") + name + " " + std::to_string(subsoundIndex) });
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT pluginCreated(EventInstance* instance, const char* name, DSP*) override
+    {
+        calls.push_back({ instance, NULL_GUID, std::string("plugin created ") + name });
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT pluginDestroyed(EventInstance* instance, const char* name, DSP*) override
+    {
+        calls.push_back({ instance, NULL_GUID, std::string("plugin destroyed ") + name });
+        return ZEVO_OK;
+    }
+    struct Call
+    {
+        EventInstance* instance;
+        ZEVO_GUID instrument;
+        std::string what;
+    };
+    std::vector<Call> calls;
+};
+
+// What an event nested two deep asks of its game (programmer sounds) and reports to it (its plug-in effects)
+// reaches the interface of the event the game plays, as that event's; nothing of its own lifecycle does.
+TEST(NestedCallbacks, ProgrammerSoundsAndPluginsReachTheGameThroughEveryOwner)
+{
+    NestedEvents e(4800, false, 3);
+    ASSERT_TRUE(e.ok);
+    e.place(1, SampleBankTest::nestedInstrumentId(1), 0, 4800);
+    GameInterface game;
+    e.parent = e.start(0);
+    ASSERT_NE(e.parent, nullptr);
+    ASSERT_EQ(e.parent->setCallbackInterface(nullptr), ZEVO_OK);
+    ASSERT_EQ(e.parent->setCallbackInterface(&game), ZEVO_OK);
+    // The middle event starts its own event instrument once it plays.
+    EventInstance* middle = NestedEvents::nestedOf(e.parent)->eventInstance();
+    ASSERT_NE(middle, nullptr);
+    EventInstance* inner = nullptr;
+    for (int i = 0; i < 20 && !inner; i++) {
+        e.runtime.update();
+        if (EventInstrumentInstance* playing = NestedEvents::nestedOf(middle))
+            inner = playing->eventInstance();
+    }
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->model()->id(), eventId(2));
+
+    const ZEVO_GUID voice = RuntimeTest::guid(4242);
+    Sound* sound = nullptr;
+    int subsound = -1;
+    ASSERT_EQ(inner->createProgrammerSoundImpl(voice, "line", &sound, &subsound), ZEVO_OK);
+    EXPECT_EQ(subsound, 7) << "the game's answer comes back";
+    ASSERT_EQ(inner->destroyProgrammerSoundImpl(voice, "line", nullptr, 7), ZEVO_OK);
+    ASSERT_EQ(inner->callbackInterface()->pluginCreated(inner, "gain", nullptr), ZEVO_OK);
+    ASSERT_EQ(inner->callbackInterface()->pluginDestroyed(inner, "gain", nullptr), ZEVO_OK);
+    const std::vector<std::string> expected = { "create line", "destroy line 7", "plugin created gain",
+                                                "plugin destroyed gain" };
+    ASSERT_EQ(game.calls.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        EXPECT_EQ(game.calls[i].what, expected[i]);
+        EXPECT_EQ(game.calls[i].instance, e.parent) << expected[i] << ": as the event the game plays";
+    }
+    EXPECT_TRUE(game.calls[0].instrument == voice);
+    EXPECT_TRUE(game.types.empty()) << "the nested events' own callbacks are not the game's";
+    ASSERT_EQ(e.parent->setCallbackInterface(nullptr), ZEVO_OK);
+    e.finish(e.parent);
+}
+
+// Released with its parent, the instrument keys off the nested event's own modulators (an envelope on its master
+// track's pitch) and keeps the nested event playing until their release stage is over; without a release
+// stage the nested event stops with its parent.
+TEST(NestedWindow, TheNestedEventsOwnReleaseStagesPlayOutWhenItsParentIsReleased)
+{
+    struct Case
+    {
+        float release;
+        bool holds;
+    } cases[] = { { 0.25f, true }, { -1.0f, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.release);
+        NestedEvents e(96000);
+        ASSERT_TRUE(e.ok);
+        ManagerModels* models = &e.runtime.manager()->models();
+        ModulatorModel* modulator = nullptr;
+        ASSERT_EQ(models->mModulatorFactory->create(RuntimeTest::guid(990), (uint32_t)ModulationMode::ADSR, &modulator),
+                  ZEVO_OK);
+        ADSRModulatorModel* adsr = static_cast<ADSRModulatorModel*>(modulator);
+        adsr->mInitial = 12.0f;
+        adsr->mPeak = 12.0f;
+        adsr->mSustain = 12.0f;
+        adsr->mReleaseTime = c.release;
+        BusModel* nestedTrack = e.lookup->get<BusModel>(e.lookup->get<EventModel>(eventId(1))->masterTrack());
+        ModelProperty* pitch = nullptr;
+        ASSERT_EQ(nestedTrack->getOrCreateProperty(PropertyIndex::Pitch, &pitch), ZEVO_OK);
+        pitch->mModulators.add(modulator->id());
+        ASSERT_TRUE(e.startNested());
+        e.runtime.update(10);
+        EXPECT_NEAR(12.0f * log2f(e.nested->masterTrack()->mPitchPropertyRatio), 12.0f, 1e-3);
+        ASSERT_EQ(e.parent->stop(StopMode_AllowFadeOut, false), ZEVO_OK);
+        EXPECT_EQ(e.nested->modulators().isKeyedOff(), c.holds);
+        int updates = 0;
+        float last = 12.0f;
+        while (!e.parent->isStopped() && updates < 300) {
+            e.runtime.update();
+            updates++;
+            if (!e.parent->isStopped() && NestedEvents::nestedOf(e.parent) == e.playing && c.holds) {
+                const float now = 12.0f * log2f(e.nested->masterTrack()->mPitchPropertyRatio);
+                EXPECT_LE(now, last + 1e-3f) << "the release only falls";
+                last = now;
+            }
+        }
+        EXPECT_TRUE(e.parent->isStopped());
+        const int blocks = (int)(c.release * 48000.0f / (float)e.runtime.blockLength());
+        if (c.holds) {
+            EXPECT_GE(updates, blocks) << "the release is heard before the parent stops";
+            EXPECT_LT(last, 1.0f) << "the release came near its end";
+        } else {
+            EXPECT_LT(updates, 6);
+        }
+        e.finish(e.parent);
+    }
+}
+
 // Routed to a track of its event while it plays, the instrument moves its nested event under that track.
 TEST(NestedLifecycle, ReroutingMovesTheNestedEventToTheTrack)
 {
@@ -479,6 +693,83 @@ TEST(NestedLifecycle, NestingThatWouldNeverEndPlaysNothing)
         });
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(most, c.instances);
+    }
+}
+
+// The nested event's output, in the instrument's output format, reaches the parent's track through the engine's
+// default matrix between the two speaker layouts; with equal layouts the connection mixes as it does for any
+// group; a format edit of the parent's track while the instrument plays mixes it anew. A six-channel waveform
+// plays in a 5.1 nested event; the left channel of the (stereo) mix is checked frame by frame against the
+// waveform's channels weighted by the row of the matrix that feeds it.
+TEST(NestedMix, TheNestedOutputIsMixedIntoTheParentTracksLayout)
+{
+    struct Case
+    {
+        const char* name;
+        int instrumentMode;
+        int parentMode;
+        /// The track's format edited once the instrument plays, before the nested sound begins (0: none).
+        int editedMode;
+    } cases[] = { { "5.1 into a stereo track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_STEREO, 0 },
+                  { "5.1 into a quad track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_QUAD, 0 },
+                  { "5.1 into a 5.1 track", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_5POINT1, 0 },
+                  { "a 5.1 track edited to stereo", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_5POINT1,
+                    ZEVO_SPEAKERMODE_STEREO },
+                  { "a stereo track edited to 5.1", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_STEREO,
+                    ZEVO_SPEAKERMODE_5POINT1 } };
+    const int channels = 6;
+    const uint32_t frames = 4800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> left;
+        std::vector<float> row(channels, 0.0f);
+        {
+            NestedEvents e(frames, false, 2, 0, channels);
+            ASSERT_TRUE(e.ok);
+            e.instrument->mOutputSpeakerMode = (uint32_t)c.instrumentMode;
+            e.setMasterTrackMode(1, c.instrumentMode);
+            e.setMasterTrackMode(0, c.parentMode);
+            const int heardMode = c.editedMode ? c.editedMode : c.parentMode;
+            System* system = e.runtime.playback()->mSystem;
+            // What reaches the mix's left channel: the parent track's layout then goes to the stereo output
+            // through the connection's own mixing.
+            int parentChannels = 0;
+            ASSERT_EQ(system->getSpeakerModeChannels(heardMode, &parentChannels), ZEVO_OK);
+            std::vector<float> toParent((size_t)parentChannels * channels, 0.0f);
+            if (heardMode == c.instrumentMode) {
+                for (int k = 0; k < channels; k++)
+                    toParent[(size_t)k * channels + k] = 1.0f;
+            } else {
+                ASSERT_EQ(system->getDefaultMixMatrix(c.instrumentMode, heardMode, toParent.data(), channels),
+                          ZEVO_OK);
+            }
+            // The connection's left row into stereo: front left, plus centre and the left surround at -3 dB
+            // for five or more channels, plus the left surround at -3 dB for four.
+            std::vector<float> parentToLeft((size_t)parentChannels, 0.0f);
+            parentToLeft[0] = 1.0f;
+            if (parentChannels == 4)
+                parentToLeft[2] = 0.7071f;
+            if (parentChannels == 6) {
+                parentToLeft[2] = 0.7071f;
+                parentToLeft[4] = 0.7071f;
+            }
+            for (int k = 0; k < channels; k++)
+                for (int p = 0; p < parentChannels; p++)
+                    row[(size_t)k] += parentToLeft[(size_t)p] * toParent[(size_t)p * channels + k];
+            e.place(0, SampleBankTest::nestedInstrumentId(0), kPlacedAt, 2 * frames);
+            ASSERT_TRUE(e.startNested());
+            if (c.editedMode) {
+                const ZEVO_GUID track = e.lookup->get<EventModel>(eventId(0))->masterTrack();
+                ASSERT_EQ(MasterBusHandle(track, e.lookup).setInputChannelLayout(c.editedMode), ZEVO_OK);
+            }
+            e.finish(e.parent);
+            ASSERT_FALSE(HasFatalFailure());
+            left = e.runtime.finish();
+        }
+        const std::vector<long> found = onsets(left, 200);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(mismatchedMixFrames(left, found[0], 1, channels, row, (long)frames), 0);
+        EXPECT_EQ(stretchEnd(left, found[0], 200) - found[0] + 1, (long)frames);
     }
 }
 

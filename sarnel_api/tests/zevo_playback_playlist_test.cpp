@@ -4,8 +4,10 @@
 #include "playback_test_support.h"
 #include "zevo.h"
 #include "zevo_autocleanup.h"
+#include "zevo_busmodel.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_modelhandle.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_playlist.h"
 #include "zevo_playbacksystem.h"
@@ -184,10 +186,11 @@ TEST_F(PlaylistSelection, RemovingTheLastPlayedEntryStepsBack)
 /// event's waveform of `frames` frames.
 struct PlaylistEvent
 {
-    explicit PlaylistEvent(uint32_t frames = 4800, int entries = 2)
+    explicit PlaylistEvent(uint32_t frames = 4800, int entries = 2, int channels = 1)
     {
         SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(entries + 1, false);
         spec.frames = frames;
+        spec.channels = channels;
         spec.playlists = true;
         ok = runtime.loadBank(spec) && runtime.holdWaveform(0);
         lookup = runtime.manager()->models().lookup();
@@ -268,6 +271,91 @@ TEST(PlaylistPlayback, LoopingMultiJoinsEntriesOnTheExactTick)
                 ASSERT_EQ(left[(size_t)(found[0] + pass * 4800 + j)], left[(size_t)(found[0] + j)])
                     << "pass " << pass << " sample " << j;
     }
+}
+
+// What a multi instrument's group plays, in the instrument's output format, reaches its track through the
+// engine's default matrix between the two layouts, also after a format edit of the track while it plays. A
+// six-channel entry plays in a 5.1 multi instrument; the left channel of the (stereo) mix is checked frame by
+// frame against the waveform's channels weighted by the row of the matrix that feeds it.
+TEST(PlaylistPlayback, TheGroupIsMixedIntoItsTracksLayout)
+{
+    struct Case
+    {
+        const char* name;
+        int trackMode;
+        /// The track's format edited before the entry sounds (0: none).
+        int editedMode;
+    } cases[] = { { "into a stereo track", ZEVO_SPEAKERMODE_STEREO, 0 },
+                  { "into a 5.1 track", ZEVO_SPEAKERMODE_5POINT1, 0 },
+                  { "a 5.1 track edited to stereo", ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_STEREO } };
+    const int channels = 6;
+    const uint32_t frames = 4800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistEvent e(frames, 1, channels);
+        ASSERT_TRUE(e.ok);
+        e.lookup->get<MultiInstrumentModel>(SampleBankTest::multiId(0))->mOutputSpeakerMode = ZEVO_SPEAKERMODE_5POINT1;
+        BusModel* track = e.lookup->get<BusModel>(e.event->masterTrack());
+        track->mInputChannelLayout = (uint32_t)c.trackMode;
+        const int heardMode = c.editedMode ? c.editedMode : c.trackMode;
+        System* system = e.runtime.playback()->mSystem;
+        // The row feeding the mix's left channel: the matrix into the track, then the connection's own mixing
+        // of the track into the stereo output (front left, centre and left surround at -3 dB).
+        std::vector<float> row(channels, 0.0f);
+        if (heardMode == ZEVO_SPEAKERMODE_5POINT1) {
+            row[0] = 1.0f;
+            row[2] = 0.7071f;
+            row[4] = 0.7071f;
+        } else {
+            std::vector<float> toTrack(2 * channels, 0.0f);
+            ASSERT_EQ(system->getDefaultMixMatrix(ZEVO_SPEAKERMODE_5POINT1, heardMode, toTrack.data(), channels),
+                      ZEVO_OK);
+            for (int k = 0; k < channels; k++)
+                row[(size_t)k] = toTrack[(size_t)k];
+        }
+        e.place(SampleBankTest::multiId(0), 2 * frames);
+        e.play([&](EventInstance*) {
+            if (c.editedMode) {
+                ASSERT_EQ(MasterBusHandle(track->id(), e.lookup).setInputChannelLayout(c.editedMode), ZEVO_OK);
+            }
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        std::vector<float> left = e.runtime.finish();
+        const std::vector<long> found = onsets(left, 200);
+        ASSERT_EQ(found.size(), 1u);
+        // The waveform's first interleaved sample is the tone's lowest; the first frame is heard.
+        EXPECT_EQ(mismatchedMixFrames(left, found[0], 0, channels, row, (long)frames), 0);
+    }
+}
+
+// An entry removed from the playlist while it sounds goes at once: the sound ends there instead of playing the
+// rest of the one-second entry (the event lasts as long as its timeline).
+TEST(PlaylistPlayback, AnEntryRemovedWhileItPlaysStopsAtOnce)
+{
+    const uint32_t frames = 48000;
+    PlaylistEvent e(frames, 1);
+    ASSERT_TRUE(e.ok);
+    e.place(SampleBankTest::multiId(0), frames);
+    int updates = 0, removedAt = -1;
+    e.play([&](EventInstance* instance) {
+        updates++;
+        PlaylistInstrumentInstance* playlist = e.playlistOf(instance);
+        if (updates == 10 && playlist) {
+            ASSERT_EQ(playlist->entries().count(), 1);
+            ASSERT_EQ(PlaylistHandle(SampleBankTest::multiId(0), e.lookup)
+                          .remove(WaveformInstrumentHandle(SampleBankTest::extraInstrumentId(0, 1), e.lookup)),
+                      ZEVO_OK);
+            EXPECT_EQ(playlist->entries().count(), 0) << "its instance went with the entry";
+            removedAt = updates;
+        }
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(removedAt, 10);
+    const long block = e.runtime.blockLength();
+    const std::vector<float> left = e.runtime.finish();
+    const std::vector<long> found = onsets(left, 200);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_LT(stretchEnd(left, found[0], 200) - found[0], 12 * block) << "cut where it was removed";
 }
 
 // Every instance of a playlist model draws from one selector: two events in turn play entries 0 and 1.

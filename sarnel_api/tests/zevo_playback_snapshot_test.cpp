@@ -5,8 +5,10 @@
 #include "test_ids.h"
 #include "zevo_autocleanup.h"
 #include "zevo_eventmodel.h"
+#include "zevo_factories.h"
 #include "zevo_manager_models.h"
 #include "zevo_modelhandle.h"
+#include "zevo_modulatormodel.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_factory.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -343,11 +346,9 @@ TEST_F(SnapshotFixture, DestroyingTheModelManagerFreesItsLinks)
     EXPECT_EQ(m->mSnapshotObservers.count(), 0);
 }
 
-// In a running runtime, a snapshot event's instance is active while the event plays, holds after its
-// timeline ends, and is inactive once stopped.
-TEST(SnapshotEvents, ASnapshotIsActiveWhileItsEventPlays)
+/// Loads a bank into `runtime` and adds snapshot event 700 (snapshot 701) with master track 702.
+void addSnapshotEvent(PlaybackTest::PlaybackRuntime& runtime)
 {
-    PlaybackTest::PlaybackRuntime runtime(48000, false);
     SampleBankTest::SampleBankSpec spec;
     spec.waveforms = 1;
     ASSERT_TRUE(runtime.loadBank(spec));
@@ -356,9 +357,17 @@ TEST(SnapshotEvents, ASnapshotIsActiveWhileItsEventPlays)
     MasterBusHandle track;
     ASSERT_EQ(manager->createEvent(guid(700), guid(701), &event), ZEVO_OK);
     ASSERT_EQ(manager->createMasterBus(guid(702), false, &track), ZEVO_OK);
-    EventModel* model = manager->models().lookup()->get<EventModel>(guid(700));
-    ASSERT_TRUE(model);
-    model->mMasterTrack = guid(702);
+    manager->models().lookup()->get<EventModel>(guid(700))->mMasterTrack = guid(702);
+}
+
+// In a running runtime, a snapshot event's instance is active while the event plays, holds after its
+// timeline ends, and is inactive once stopped.
+TEST(SnapshotEvents, ASnapshotIsActiveWhileItsEventPlays)
+{
+    PlaybackTest::PlaybackRuntime runtime(48000, false);
+    addSnapshotEvent(runtime);
+    ASSERT_FALSE(HasFatalFailure());
+    Manager* manager = runtime.manager();
 
     PlaybackSystem* playback = runtime.playback();
     EventInstance* instance = nullptr;
@@ -377,6 +386,46 @@ TEST(SnapshotEvents, ASnapshotIsActiveWhileItsEventPlays)
     ASSERT_EQ(instance->release(), ZEVO_OK);
     runtime.update(2);
     EXPECT_EQ(playback->eventInstanceCount(), 0);
+}
+
+// A modulator on the snapshot's intensity runs with the snapshot's event: each start draws an offset of the
+// intensity within the modulator's amount (60: up to 30 either way).
+TEST(SnapshotEvents, AModulatedIntensityRunsWithTheEvent)
+{
+    PlaybackTest::PlaybackRuntime runtime(48000, false);
+    addSnapshotEvent(runtime);
+    ASSERT_FALSE(HasFatalFailure());
+    Manager* manager = runtime.manager();
+    ObjectLookup* lookup = manager->models().lookup();
+    SnapshotModel* snapshot = lookup->get<SnapshotModel>(guid(701));
+    ASSERT_NE(snapshot, nullptr);
+    ModulatorModel* modulator = nullptr;
+    ASSERT_EQ(manager->models().mModulatorFactory->create(guid(703), (uint32_t)ModulationMode::RandomizeOnStart,
+                                                          &modulator),
+              ZEVO_OK);
+    static_cast<RandomModulatorModel*>(modulator)->mAmount = 60.0f;
+    ModelProperty* intensity = nullptr;
+    ASSERT_EQ(snapshot->getOrCreateProperty(PropertyIndex::Intensity, &intensity), ZEVO_OK);
+    intensity->mModulators.add(modulator->id());
+
+    PlaybackSystem* playback = runtime.playback();
+    playback->seedRandom(11);
+    std::set<float> drawn;
+    for (int i = 0; i < 6; i++) {
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(playback->createEventInstance(guid(700), &instance), ZEVO_OK);
+        ASSERT_TRUE(instance->snapshotInstance());
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        EXPECT_FALSE(instance->modulators().isEmpty());
+        runtime.update(2);
+        const float value = instance->snapshotInstance()->effectiveIntensity();
+        EXPECT_GE(value, 70.0f - 1e-3f);
+        EXPECT_LE(value, 130.0f + 1e-3f);
+        drawn.insert(value);
+        ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(instance->destroy(), ZEVO_OK);
+    }
+    EXPECT_GT(drawn.size(), 1u) << "each start draws anew";
 }
 
 } // namespace

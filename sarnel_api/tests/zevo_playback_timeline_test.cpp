@@ -166,6 +166,81 @@ TEST(TimelineStart, APositionSetBeforeStartIsWherePlaybackBegins)
     EXPECT_EQ(stretchEnd(left, found[0], 200) - found[0] + 1, 4800) << "and it is heard whole";
 }
 
+struct EarlyClockCase
+{
+    const char* name;
+    /// Timeline position of the region (its sound is a one-second waveform, the region twice as long).
+    uint32_t placement;
+    /// Updates run after the start before the position is set (-1: set before the start).
+    int setAfter;
+    uint32_t position;
+};
+
+class EarlyClockRegion : public ::testing::TestWithParam<EarlyClockCase>
+{
+};
+
+// A region entered part-way while the mixer clock is still smaller than the distance back to the region's
+// start (the first moments of a runtime): the sound plays from the matching offset, so what is heard is the
+// rest of the waveform from that position on.
+TEST_P(EarlyClockRegion, PlaysFromThePositionItWasEnteredAt)
+{
+    const EarlyClockCase& c = GetParam();
+    const uint32_t frames = 48000;
+    const uint32_t into = c.position - c.placement;
+    std::vector<float> left;
+    {
+        PlaybackRuntime runtime(48000);
+        ASSERT_TRUE(runtime.loadEventBank(1, frames, 1));
+        ObjectLookup* lookup = runtime.manager()->models().lookup();
+        EventModel* event = lookup->get<EventModel>(eventId(0));
+        TimelineModel* timeline = lookup->get<TimelineModel>(event->timeline());
+        // The region outlasts its sound: the sound ends with its waveform, wherever it started.
+        timeline->mTimeLockedInstruments[0].start = c.placement;
+        timeline->mTimeLockedInstruments[0].length = 2 * frames;
+
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        ASSERT_EQ(instance->loadSoundData(), ZEVO_OK);
+        runtime.update(2);
+        if (c.setAfter < 0) {
+            ASSERT_EQ(instance->setTimelinePosition(c.position), ZEVO_OK);
+        }
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        for (int i = 0; i < c.setAfter; i++)
+            runtime.update();
+        if (c.setAfter >= 0) {
+            ASSERT_EQ(instance->timeline().setPosition(c.position), ZEVO_OK);
+        }
+        ASSERT_LT(instance->timeline().clockForPosition(c.position), (unsigned long long)into)
+            << "the region's start lies before clock 0";
+        for (int i = 0; i < 200 && !instance->isStopped(); i++)
+            runtime.update();
+        EXPECT_TRUE(instance->isStopped()) << "the event ends by itself";
+        ASSERT_EQ(instance->destroy(), ZEVO_OK);
+        left = runtime.finish();
+    }
+    const std::vector<long> found = onsets(left, 200);
+    ASSERT_EQ(found.size(), 1u) << "nothing is heard before the position is set";
+    // Counted back from the waveform's last frame, which ends the sound: the first frame heard is the
+    // position's, and every frame after the fade-in is the waveform's.
+    const long end = stretchEnd(left, found[0], 200);
+    EXPECT_EQ((long)frames - 1 - (end - found[0]), (long)into) << "waveform frame of the first sample heard";
+    for (long n = found[0] + 64; n < found[0] + 400; n++) {
+        const long i = (long)frames - 1 - (end - n);
+        const double tone = (double)(int16_t)((int)((i * 37) % 2000) - 1000) / 32768.0 * sqrt(0.5);
+        ASSERT_NEAR(left[n], tone, 1e-5) << "output sample " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EarlyClockRegion,
+                         ::testing::Values(EarlyClockCase { "SetBeforeTheStart", 0, -1, 24000 },
+                                           EarlyClockCase { "SeekRightAfterTheStart", 10000, 1, 10000 + 30001 },
+                                           EarlyClockCase { "SeekNearTheSoundsEnd", 10000, 2, 10000 + 47003 }),
+                         [](const ::testing::TestParamInfo<EarlyClockCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
 
 namespace {
