@@ -16,6 +16,7 @@ class RuntimeParameter;
 class RuntimeAutomationCurve : public RuntimeObject
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeAutomationCurve, RuntimeObject, AutomationCurveKind)
 public:
     struct Point
     {

@@ -47,14 +47,14 @@ QTimer* RuntimeParameter::pollTimer()
 
 RuntimeEvent* RuntimeParameter::eventTwin() const
 {
-    return qobject_cast<RuntimeEvent*>(mOwner.target());
+    return twinCast<RuntimeEvent>(mOwner.target());
 }
 
 QSet<RuntimeModule*> RuntimeParameter::validModules() const
 {
     QSet<RuntimeModule*> modules;
     for (RuntimeLink* link : inboundLinks("parameter")) {
-        auto* module = qobject_cast<RuntimeModule*>(link->owner());
+        auto* module = twinCast<RuntimeModule>(link->owner());
         if (module && module->isValid())
             modules.insert(module);
     }

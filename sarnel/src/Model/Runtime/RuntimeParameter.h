@@ -23,6 +23,7 @@ class ParameterInstance;
 class RuntimeParameter : public RuntimeAutomatableObject
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeParameter, RuntimeAutomatableObject, ParameterKind)
 public:
     RuntimeParameter(const QUuid& id, QObject* owner);
 

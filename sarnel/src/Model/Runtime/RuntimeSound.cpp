@@ -14,7 +14,7 @@ namespace {
 
 bool isSoundContainer(const RuntimeObject* twin)
 {
-    return twin && twin->inherits("RuntimeSoundContainer");
+    return twin && (twin->kinds() & RuntimeObject::SoundContainerKind);
 }
 
 } // namespace
@@ -72,7 +72,7 @@ void RuntimeSound::setPitch(float semitones)
 int RuntimeSound::loopCount() const
 {
     const RuntimeObject* holder = mContainer.target();
-    return mLooping && !(holder && holder->inherits("RuntimeSoundScatterer")) ? -1 : 0;
+    return mLooping && !(holder && (holder->kinds() & SoundScattererKind)) ? -1 : 0;
 }
 
 void RuntimeSound::setLooping(bool looping)
@@ -128,7 +128,7 @@ void RuntimeSound::updateEventSchedulingMode()
     RuntimeObject* twin = eventTwin();
     if (!twin)
         return;
-    if (auto* event = qobject_cast<RuntimeEvent*>(twin)) {
+    if (auto* event = twinCast<RuntimeEvent>(twin)) {
         event->updateSchedulingMode();
         return;
     }

@@ -12,6 +12,7 @@ class RuntimeAudioFile;
 class RuntimeSound : public RuntimeModule
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeSound, RuntimeModule, SoundKind)
 public:
     RuntimeSound(const QUuid& id, QObject* parent);
 

@@ -16,6 +16,7 @@ class TimelineInstance;
 class RuntimeTimeline : public RuntimeParameter
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeTimeline, RuntimeParameter, TimelineKind)
 public:
     RuntimeTimeline(const QUuid& id, QObject* owner);
 
