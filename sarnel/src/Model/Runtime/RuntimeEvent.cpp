@@ -163,7 +163,7 @@ bool streams(const RuntimeSound* sound)
         const RuntimeAudioFile* file = single->runtimeAudioFile();
         return file && file->loadingMode() == RuntimeAudioFile::Streaming;
     }
-    const std::vector<RuntimeLink*>& links = sound->inboundLinksAsArrived();
+    const RuntimeObject::Links& links = sound->inboundLinksAsArrived();
     for (size_t i = 0; i < links.size(); ++i) {
         const RuntimeLink* link = links[i];
         if (std::strcmp(link->name(), "container") != 0)
@@ -184,12 +184,12 @@ int RuntimeEvent::derivedSchedulingMode() const
 {
     int sounds = 0;
     bool nests = false;
-    const std::vector<RuntimeLink*>& owners = inboundLinksAsArrived();
+    const RuntimeObject::Links& owners = inboundLinksAsArrived();
     for (size_t i = 0; i < owners.size(); ++i) {
         auto* parameter = twinCast<RuntimeParameter>(owners[i]->owner());
         if (!parameter)
             continue;
-        const std::vector<RuntimeLink*>& placings = parameter->inboundLinksAsArrived();
+        const RuntimeObject::Links& placings = parameter->inboundLinksAsArrived();
         for (size_t j = 0; j < placings.size(); ++j) {
             const RuntimeLink* placing = placings[j];
             if (std::strcmp(placing->name(), "parameter") != 0)

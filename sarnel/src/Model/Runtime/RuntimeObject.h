@@ -91,10 +91,13 @@ public:
     // The links of other twins that point at this one and carry the name (every one for an
     // empty name): unordered ones in the order they arrived, then ordered ones by index.
     QList<RuntimeLink*> inboundLinks(const char* name = "") const;
+    // Kept in the twin itself up to a few links, so that a validity walk reads no separate
+    // allocation for them.
+    using Links = QVarLengthArray<RuntimeLink*, 6>;
     // Every inbound link in the order of arrival, read in place: for walks that neither care
     // about order nor change links while they read.
-    const std::vector<RuntimeLink*>& inboundLinksAsArrived() const { return mInbound; }
-    const std::vector<RuntimeLink*>& outboundLinks() const { return mOutbound; }
+    const Links& inboundLinksAsArrived() const { return mInbound; }
+    const Links& outboundLinks() const { return mOutbound; }
 
     void addValidityWatcher(RuntimeValidityWatcher* watcher);
     void removeValidityWatcher(RuntimeValidityWatcher* watcher);
@@ -158,8 +161,8 @@ private:
 
     QUuid mId;
     QPointer<SoundSystem> mSoundSystem;
-    std::vector<RuntimeLink*> mOutbound;
-    std::vector<RuntimeLink*> mInbound;
+    Links mOutbound;
+    Links mInbound;
     std::vector<RuntimeValidityWatcher*> mWatchers;
     QSet<RuntimeLinkSet*> mOwnLinkSets;
     QSet<RuntimeLinkSet*> mBackReferences;

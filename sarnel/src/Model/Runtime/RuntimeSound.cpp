@@ -111,6 +111,19 @@ void RuntimeSound::setOutputChannelLayoutFromAudioFile(const RuntimeAudioFile* f
         SoundSystem::speakerModeForChannelCount(count), SoundSystem::channelMaskForChannelCount(count)));
 }
 
+void RuntimeSound::reportOutputFormat(int format)
+{
+    if (mFormatListened)
+        emit outputFormatChanged(format);
+}
+
+void RuntimeSound::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&RuntimeSound::outputFormatChanged))
+        mFormatListened = true;
+    RuntimeModule::connectNotify(signal);
+}
+
 RuntimeObject* RuntimeSound::eventTwin() const
 {
     const RuntimeObject* sound = this;
