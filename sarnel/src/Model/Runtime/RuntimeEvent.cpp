@@ -164,7 +164,7 @@ bool streams(const RuntimeSound* sound)
         return file && file->loadingMode() == RuntimeAudioFile::Streaming;
     }
     const RuntimeObject::Links& links = sound->inboundLinksAsArrived();
-    for (size_t i = 0; i < links.size(); ++i) {
+    for (int i = 0; i < links.size(); ++i) {
         const RuntimeLink* link = links[i];
         if (std::strcmp(link->name(), "container") != 0)
             continue;
@@ -185,12 +185,12 @@ int RuntimeEvent::derivedSchedulingMode() const
     int sounds = 0;
     bool nests = false;
     const RuntimeObject::Links& owners = inboundLinksAsArrived();
-    for (size_t i = 0; i < owners.size(); ++i) {
+    for (int i = 0; i < owners.size(); ++i) {
         auto* parameter = twinCast<RuntimeParameter>(owners[i]->owner());
         if (!parameter)
             continue;
         const RuntimeObject::Links& placings = parameter->inboundLinksAsArrived();
-        for (size_t j = 0; j < placings.size(); ++j) {
+        for (int j = 0; j < placings.size(); ++j) {
             const RuntimeLink* placing = placings[j];
             if (std::strcmp(placing->name(), "parameter") != 0)
                 continue;
