@@ -90,6 +90,9 @@ set(_model_files
     ${SARNEL_SRC}/CurveShape.h
     ${SARNEL_SRC}/TimeDisplay.cpp
     ${SARNEL_SRC}/TimeDisplay.h
+    # The parameter twins' shared poll clock.
+    ${SARNEL_SRC}/TimerWithTimeElapsed.cpp
+    ${SARNEL_SRC}/TimerWithTimeElapsed.h
     # The event's 3D state and instrument check, split from Event.cpp.
     ${SARNEL_SRC}/Model/Event3DResponse.cpp
     # What PluginInfo and WorkspacePlugins make and compare of plug-in records.
@@ -249,6 +252,9 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeSendEffectTest.cpp
             ${_model_tests}/Runtime/RuntimePluginEffectTest.cpp
         LIBS sarnel_model sarnel_persistence sarnel_schema_resources Qt5::Test)
+    zevo_add_gtest(sarnel_timer_with_time_elapsed_tests QT GROUP sarnel_model_tests
+        SOURCES ${_model_tests}/TimerWithTimeElapsedTest.cpp
+        LIBS sarnel_model Qt5::Test)
     # The audition heard in WAV files: panners, effects, containers, envelopes, VCAs, snapshots,
     # markers and sends in a running project.
     zevo_add_gtest(sarnel_audition_wav_tests QT GROUP sarnel_model_tests

@@ -1,8 +1,8 @@
 // 1,000 events built in the runtime and torn down again through their twins (event, timeline,
 // master bus, input bus, settings, and four sounds on the timeline whose volumes the timeline
 // automates), against the same runtime objects made and destroyed through the runtime's handles
-// directly, in the same run: each event destroyed as soon as it is made, or, as the twins do,
-// all made before the first is destroyed.
+// directly, in the same run. Both sides run in two orders: each event torn down as soon as it
+// is built, or all built before the first is torn down (a project's open and close).
 #include "../../tests/persistence/ProjectGraph.h"
 
 #include "LinearCurveStrategy.h"
@@ -158,11 +158,19 @@ void BM_EventTwinsBuildAndTearDown(benchmark::State& state)
         state.SkipWithError("the twins did not become valid");
         return;
     }
+    const bool allThenTearDown = state.range(2) != 0;
     for (auto _ : state) {
-        for (auto& twins : events)
+        if (allThenTearDown) {
+            for (auto& twins : events)
+                twins->event.setHeldInvalid(false);
+            for (auto& twins : events)
+                twins->event.setHeldInvalid(true);
+            continue;
+        }
+        for (auto& twins : events) {
             twins->event.setHeldInvalid(false);
-        for (auto& twins : events)
             twins->event.setHeldInvalid(true);
+        }
     }
     state.counters["events"] = double(state.range(0));
     state.counters["sounds"] = double(state.range(0) * state.range(1));
@@ -287,8 +295,15 @@ void BM_SameObjectsThroughHandles(benchmark::State& state)
 
 } // namespace
 
-// Arguments: events, and automated sounds per event.
-BENCHMARK(BM_EventTwinsBuildAndTearDown)->Args({ 1000, 0 })->Args({ 1000, 4 })->Unit(benchmark::kMillisecond);
+// Arguments: events, automated sounds per event, and whether every event becomes valid before
+// the first is torn down (1) or each is torn down right after it became valid (0), as the
+// handle reference's third argument.
+BENCHMARK(BM_EventTwinsBuildAndTearDown)
+    ->Args({ 1000, 0, 0 })
+    ->Args({ 1000, 4, 0 })
+    ->Args({ 1000, 0, 1 })
+    ->Args({ 1000, 4, 1 })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameObjectsThroughHandles)
     ->Args({ 1000, 0, 0 })
     ->Args({ 1000, 4, 0 })

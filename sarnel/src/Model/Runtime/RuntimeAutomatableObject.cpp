@@ -6,7 +6,7 @@ RuntimeAutomatableObject::~RuntimeAutomatableObject()
 {
     const QList<RuntimeLink*> inbound = inboundLinks("owner");
     for (RuntimeLink* link : inbound) {
-        if (qobject_cast<RuntimeAutomatableObjectProperty*>(link->owner()))
+        if (twinCast<RuntimeAutomatableObjectProperty>(link->owner()))
             link->setTarget(nullptr);
     }
 }

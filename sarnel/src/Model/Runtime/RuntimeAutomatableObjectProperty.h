@@ -18,6 +18,7 @@ class RuntimeAutomationScale;
 class RuntimeAutomatableObjectProperty : public RuntimeObject
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeAutomatableObjectProperty, RuntimeObject, AutomatableObjectPropertyKind)
 public:
     static constexpr int NoCombiningBehaviour = 6;
 

@@ -4,6 +4,8 @@
 #include "SoundSystem.h"
 #include "ZevoErrors.h"
 
+#include <algorithm>
+
 void RuntimeAutomationCurve::addPoint(
     const QUuid& id, double position, float value, float curveShape, bool isSCurve)
 {
@@ -50,9 +52,9 @@ void RuntimeAutomationCurve::createRuntime(Zevo::Manager*)
 void RuntimeAutomationCurve::destroyRuntime()
 {
     // Last to first: nothing moves in the runtime curve, and no id has to be searched for.
-    while (!mPointOrder.isEmpty()) {
-        LOG_ZEVO_ERROR(mCurveHandle.points().remove(mPointOrder.size() - 1));
-        mPointOrder.removeLast();
+    while (!mPointOrder.empty()) {
+        LOG_ZEVO_ERROR(mCurveHandle.points().remove(int(mPointOrder.size()) - 1));
+        mPointOrder.pop_back();
     }
     if (RuntimeParameter* parameter = mParameter.get())
         parameter->removeCurve(this);
@@ -71,13 +73,14 @@ void RuntimeAutomationCurve::insertRuntimePoint(const QUuid& id, const Point& po
             static_cast<float>(point.position), point.value, point.curveShape, pointType, &index));
     }
     if (index >= 0)
-        mPointOrder.insert(qBound(0, index, mPointOrder.size()), id);
+        mPointOrder.insert(mPointOrder.begin() + qBound(0, index, int(mPointOrder.size())), id);
 }
 
 void RuntimeAutomationCurve::removeRuntimePoint(const QUuid& id)
 {
-    const int index = mPointOrder.indexOf(id);
+    const auto found = std::find(mPointOrder.begin(), mPointOrder.end(), id);
+    const int index = found == mPointOrder.end() ? -1 : int(found - mPointOrder.begin());
     LOG_ZEVO_ERROR(mCurveHandle.points().remove(index));
     if (index >= 0)
-        mPointOrder.remove(index);
+        mPointOrder.erase(found);
 }

@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QVector>
 
+#include <vector>
+
 class RuntimeParameter;
 
 // The twin of an automation curve, with links "parameter" and "automationTrack" and a copy of
@@ -16,6 +18,7 @@ class RuntimeParameter;
 class RuntimeAutomationCurve : public RuntimeObject
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeAutomationCurve, RuntimeObject, AutomationCurveKind)
 public:
     struct Point
     {
@@ -43,7 +46,7 @@ public:
     // Set by the parameter twin when it creates the controller, emptied when it destroys it.
     void setControllerHandles(const Zevo::ControllerHandle& controller, const Zevo::CurveHandle& curve);
     // The point ids in the order of the runtime curve's points.
-    const QVector<QUuid>& pointOrder() const { return mPointOrder; }
+    const std::vector<QUuid>& pointOrder() const { return mPointOrder; }
 
     RuntimeLinkTo<RuntimeParameter> mParameter;
     RuntimeLinkTo<RuntimeAutomationTrack> mAutomationTrack;
@@ -59,7 +62,7 @@ private:
     QMap<QUuid, Point> mPoints;
     Zevo::ControllerHandle mControllerHandle;
     Zevo::CurveHandle mCurveHandle;
-    QVector<QUuid> mPointOrder;
+    std::vector<QUuid> mPointOrder;
 };
 
 // A curve with a private automation track of its own: the fade curves of instruments and

@@ -15,7 +15,7 @@ RuntimeAutomationScale::~RuntimeAutomationScale()
 {
     const QList<RuntimeLink*> inbound = inboundLinks("scale");
     for (RuntimeLink* link : inbound) {
-        if (qobject_cast<RuntimeAutomatableObjectProperty*>(link->owner()))
+        if (twinCast<RuntimeAutomatableObjectProperty>(link->owner()))
             link->setTarget(nullptr);
     }
 }

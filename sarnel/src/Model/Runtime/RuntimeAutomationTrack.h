@@ -12,6 +12,7 @@ class RuntimeTimeline;
 class RuntimeAutomationTrack : public RuntimeObject
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeAutomationTrack, RuntimeObject, AutomationTrackKind)
 public:
     RuntimeAutomationTrack(const QUuid& id, QObject* owner)
         : RuntimeObject(id, owner)

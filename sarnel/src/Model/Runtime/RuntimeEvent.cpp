@@ -127,7 +127,7 @@ void RuntimeEvent::destroyRuntime()
 // timeline takes its place.
 void RuntimeEvent::inboundTwinBecameValid(RuntimeObject* twin)
 {
-    auto* line = qobject_cast<RuntimeTimeline*>(twin);
+    auto* line = twinCast<RuntimeTimeline>(twin);
     if (!line || line == mLengthSource)
         return;
     if (mLengthSource)
@@ -159,16 +159,16 @@ namespace {
 // A single sound whose file streams, or a container holding one at any depth.
 bool streams(const RuntimeSound* sound)
 {
-    if (auto* single = qobject_cast<const RuntimeSingleSound*>(sound)) {
+    if (auto* single = twinCast<const RuntimeSingleSound>(sound)) {
         const RuntimeAudioFile* file = single->runtimeAudioFile();
         return file && file->loadingMode() == RuntimeAudioFile::Streaming;
     }
-    const std::vector<RuntimeLink*>& links = sound->inboundLinksAsArrived();
-    for (size_t i = 0; i < links.size(); ++i) {
+    const RuntimeObject::Links& links = sound->inboundLinksAsArrived();
+    for (int i = 0; i < links.size(); ++i) {
         const RuntimeLink* link = links[i];
         if (std::strcmp(link->name(), "container") != 0)
             continue;
-        auto* held = qobject_cast<const RuntimeSound*>(link->owner());
+        auto* held = twinCast<const RuntimeSound>(link->owner());
         if (held && streams(held))
             return true;
     }
@@ -184,17 +184,17 @@ int RuntimeEvent::derivedSchedulingMode() const
 {
     int sounds = 0;
     bool nests = false;
-    const std::vector<RuntimeLink*>& owners = inboundLinksAsArrived();
-    for (size_t i = 0; i < owners.size(); ++i) {
-        auto* parameter = qobject_cast<RuntimeParameter*>(owners[i]->owner());
+    const RuntimeObject::Links& owners = inboundLinksAsArrived();
+    for (int i = 0; i < owners.size(); ++i) {
+        auto* parameter = twinCast<RuntimeParameter>(owners[i]->owner());
         if (!parameter)
             continue;
-        const std::vector<RuntimeLink*>& placings = parameter->inboundLinksAsArrived();
-        for (size_t j = 0; j < placings.size(); ++j) {
+        const RuntimeObject::Links& placings = parameter->inboundLinksAsArrived();
+        for (int j = 0; j < placings.size(); ++j) {
             const RuntimeLink* placing = placings[j];
             if (std::strcmp(placing->name(), "parameter") != 0)
                 continue;
-            auto* sound = qobject_cast<RuntimeSound*>(placing->owner());
+            auto* sound = twinCast<RuntimeSound>(placing->owner());
             if (!sound || !sound->isValid())
                 continue;
             if (parameter->isValid() && streams(sound))
@@ -202,7 +202,7 @@ int RuntimeEvent::derivedSchedulingMode() const
             if (sound->isSnapshotModule())
                 continue;
             ++sounds;
-            nests = nests || qobject_cast<RuntimeEventSound*>(sound) || qobject_cast<RuntimeSoundScatterer*>(sound);
+            nests = nests || twinCast<RuntimeEventSound>(sound) || twinCast<RuntimeSoundScatterer>(sound);
         }
     }
     return nests || sounds > 1 ? 1 : 0;

@@ -38,6 +38,7 @@ Q_DECLARE_METATYPE(RuntimeEvent3DAttributes)
 class RuntimeEvent : public RuntimeObject
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeEvent, RuntimeObject, EventKind)
 public:
     RuntimeEvent(const QUuid& id, RuntimeEventHost* host, QObject* owner);
     ~RuntimeEvent() override;

@@ -7,6 +7,7 @@
 class RuntimeEventSound : public RuntimeSound
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeEventSound, RuntimeSound, EventSoundKind)
 public:
     RuntimeEventSound(const QUuid& id, QObject* parent);
 

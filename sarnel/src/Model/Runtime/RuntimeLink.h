@@ -4,6 +4,9 @@
 
 class RuntimeObject;
 
+// Defined with RuntimeObject: the target as the link's declared class.
+template <typename T, typename From> T* twinCast(From* twin);
+
 // A named link member of a runtime twin, pointing at another twin or at none. Its owner
 // registers it at construction; while the link has a target it stands in the target's
 // inbound links, so that the target's validity changes reach the owner.
@@ -86,7 +89,7 @@ public:
 template <typename T, typename Base = RuntimeLink> class RuntimeLinkTo : public Base
 {
 public:
-    T* get() const { return qobject_cast<T*>(this->target()); }
+    T* get() const { return twinCast<T>(this->target()); }
     T* operator->() const { return get(); }
     explicit operator bool() const { return this->target() != nullptr; }
 };

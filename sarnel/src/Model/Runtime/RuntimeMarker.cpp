@@ -6,7 +6,7 @@
 
 RuntimeTimeline* RuntimeMarker::runtimeTimeline() const
 {
-    return qobject_cast<RuntimeTimeline*>(mTimeline.target());
+    return twinCast<RuntimeTimeline>(mTimeline.target());
 }
 
 Zevo::TimelineHandle RuntimeMarker::timelineHandle() const

@@ -14,6 +14,7 @@ class RuntimeParameter;
 class RuntimeModule : public RuntimeAutomatableObject
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeModule, RuntimeAutomatableObject, ModuleKind)
 public:
     RuntimeModule(const QUuid& id, QObject* parent);
 

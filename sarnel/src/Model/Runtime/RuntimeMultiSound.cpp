@@ -59,7 +59,7 @@ int RuntimeMultiSound::outputFormat() const
 void RuntimeMultiSound::reportFormatChange(int before)
 {
     if (outputFormat() != before)
-        emit outputFormatChanged(outputFormat());
+        reportOutputFormat(outputFormat());
 }
 
 void RuntimeMultiSound::pushOutputLayout()
@@ -95,7 +95,7 @@ void RuntimeMultiSound::destroyRuntime()
     mPushedWeights.clear();
     LOG_ZEVO_ERROR(mMultiInstrumentHandle.destroy());
     if (laidOutFormat() != MixerEffect::Mono)
-        emit outputFormatChanged(MixerEffect::Mono);
+        reportOutputFormat(MixerEffect::Mono);
 }
 
 void RuntimeMultiSound::insertSound(RuntimeSound* sound, int position)

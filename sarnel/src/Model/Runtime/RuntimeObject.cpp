@@ -31,7 +31,7 @@ private:
     bool& mEvaluating;
 };
 
-template <typename T> void eraseOne(std::vector<T*>& list, T* item)
+template <typename List, typename T> void eraseOne(List& list, T* item)
 {
     auto it = std::find(list.begin(), list.end(), item);
     if (it != list.end())

@@ -9,6 +9,7 @@
 #include <QUuid>
 #include <QVarLengthArray>
 
+#include <type_traits>
 #include <vector>
 
 class ManagedObject;
@@ -42,6 +43,28 @@ public:
     RuntimeObject(const QUuid& id, QObject* parent);
     ~RuntimeObject() override;
 
+    // Kinds of twin classes whose type the validity walks ask on every change. A class that
+    // declares one (RUNTIME_TWIN_KIND) answers twinCast without Qt's meta data, which lives
+    // in a separate allocation per object.
+    enum Kind : quint32
+    {
+        ParameterKind = 1u << 0,
+        TimelineKind = 1u << 1,
+        ModuleKind = 1u << 2,
+        SoundKind = 1u << 3,
+        SingleSoundKind = 1u << 4,
+        EventSoundKind = 1u << 5,
+        SoundContainerKind = 1u << 6,
+        SoundScattererKind = 1u << 7,
+        EventKind = 1u << 8,
+        AutomationTrackKind = 1u << 9,
+        AutomatableObjectPropertyKind = 1u << 10,
+        AutomationCurveKind = 1u << 11,
+    };
+    // The kinds of the twin's class and its bases; virtual, so that it answers as the class
+    // under construction or destruction, as qobject_cast does.
+    virtual quint32 kinds() const { return 0; }
+
     // The model object's id; the runtime objects the twin creates carry it.
     const QUuid& id() const { return mId; }
     // The first model object among the QObject parents, passing through twins.
@@ -68,10 +91,13 @@ public:
     // The links of other twins that point at this one and carry the name (every one for an
     // empty name): unordered ones in the order they arrived, then ordered ones by index.
     QList<RuntimeLink*> inboundLinks(const char* name = "") const;
+    // Kept in the twin itself up to a few links, so that a validity walk reads no separate
+    // allocation for them.
+    using Links = QVarLengthArray<RuntimeLink*, 6>;
     // Every inbound link in the order of arrival, read in place: for walks that neither care
     // about order nor change links while they read.
-    const std::vector<RuntimeLink*>& inboundLinksAsArrived() const { return mInbound; }
-    const std::vector<RuntimeLink*>& outboundLinks() const { return mOutbound; }
+    const Links& inboundLinksAsArrived() const { return mInbound; }
+    const Links& outboundLinks() const { return mOutbound; }
 
     void addValidityWatcher(RuntimeValidityWatcher* watcher);
     void removeValidityWatcher(RuntimeValidityWatcher* watcher);
@@ -135,8 +161,8 @@ private:
 
     QUuid mId;
     QPointer<SoundSystem> mSoundSystem;
-    std::vector<RuntimeLink*> mOutbound;
-    std::vector<RuntimeLink*> mInbound;
+    Links mOutbound;
+    Links mInbound;
     std::vector<RuntimeValidityWatcher*> mWatchers;
     QSet<RuntimeLinkSet*> mOwnLinkSets;
     QSet<RuntimeLinkSet*> mBackReferences;
@@ -148,3 +174,34 @@ private:
     // Set once isValidChanged has been connected (never cleared: emitting to no one is safe).
     bool mValidityListened = false;
 };
+
+// Declares a twin class's kind, in the class body after Q_OBJECT.
+#define RUNTIME_TWIN_KIND(Class, Base, ClassKind)                                                      \
+public:                                                                                                \
+    using TwinKindClass = Class;                                                                       \
+    static constexpr quint32 TwinKind = ClassKind;                                                     \
+    quint32 kinds() const override { return Base::kinds() | TwinKind; }                                \
+                                                                                                       \
+private:
+
+namespace RuntimeTwinKindDetail {
+template <typename T, typename = void> struct DeclaresKind : std::false_type
+{
+};
+template <typename T>
+struct DeclaresKind<T, std::void_t<typename T::TwinKindClass>> : std::is_same<typename T::TwinKindClass, T>
+{
+};
+} // namespace RuntimeTwinKindDetail
+
+// qobject_cast for twins: by kind for classes that declare one, else through Qt.
+template <typename T, typename From> T* twinCast(From* twin)
+{
+    using Plain = std::remove_const_t<T>;
+    if constexpr (std::is_base_of_v<Plain, std::remove_const_t<From>>)
+        return twin;
+    else if constexpr (RuntimeTwinKindDetail::DeclaresKind<Plain>::value)
+        return twin && (twin->kinds() & Plain::TwinKind) ? static_cast<T*>(twin) : nullptr;
+    else
+        return qobject_cast<T*>(twin);
+}

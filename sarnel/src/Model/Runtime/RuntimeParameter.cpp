@@ -7,13 +7,13 @@
 #include "RuntimeEvent.h"
 #include "RuntimeGuid.h"
 #include "RuntimeModule.h"
+#include "TimerWithTimeElapsed.h"
 #include "ZevoErrors.h"
 
 #include "zevo_playback_event.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_runtime_manager.h"
 
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +35,10 @@ RuntimeParameter::RuntimeParameter(const QUuid& id, QObject* owner)
     registerLink("owner", mOwner);
 }
 
-QTimer* RuntimeParameter::pollTimer()
+TimerWithTimeElapsed* RuntimeParameter::pollTimer()
 {
-    static QTimer* timer = [] {
-        auto* made = new QTimer();
+    static TimerWithTimeElapsed* timer = [] {
+        auto* made = new TimerWithTimeElapsed();
         made->start(kPollIntervalMs);
         return made;
     }();
@@ -47,14 +47,14 @@ QTimer* RuntimeParameter::pollTimer()
 
 RuntimeEvent* RuntimeParameter::eventTwin() const
 {
-    return qobject_cast<RuntimeEvent*>(mOwner.target());
+    return twinCast<RuntimeEvent>(mOwner.target());
 }
 
 QSet<RuntimeModule*> RuntimeParameter::validModules() const
 {
     QSet<RuntimeModule*> modules;
     for (RuntimeLink* link : inboundLinks("parameter")) {
-        auto* module = qobject_cast<RuntimeModule*>(link->owner());
+        auto* module = twinCast<RuntimeModule>(link->owner());
         if (module && module->isValid())
             modules.insert(module);
     }
@@ -93,14 +93,14 @@ void RuntimeParameter::connectToParameterInstance()
     RuntimeEvent* event = eventTwin();
     if (!isValid() || !event || !event->eventInstance()) {
         if (mPolling)
-            disconnect(pollTimer(), &QTimer::timeout, this, &RuntimeParameter::checkForPlayheadPositionChange);
+            disconnect(pollTimer(), &TimerWithTimeElapsed::timeout, this, &RuntimeParameter::checkForPlayheadPositionChange);
         mPolling = false;
         return;
     }
     if (!isBuiltIn() && !isTransitionTimeline())
         applyValue(mCursorPosition);
     if (!mPolling)
-        connect(pollTimer(), &QTimer::timeout, this, &RuntimeParameter::checkForPlayheadPositionChange);
+        connect(pollTimer(), &TimerWithTimeElapsed::timeout, this, &RuntimeParameter::checkForPlayheadPositionChange);
     mPolling = true;
 }
 

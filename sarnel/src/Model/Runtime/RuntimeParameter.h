@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QString>
 
-class QTimer;
+class TimerWithTimeElapsed;
 class RuntimeAutomationCurve;
 class RuntimeEvent;
 class RuntimeModule;
@@ -23,6 +23,7 @@ class ParameterInstance;
 class RuntimeParameter : public RuntimeAutomatableObject
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeParameter, RuntimeAutomatableObject, ParameterKind)
 public:
     RuntimeParameter(const QUuid& id, QObject* owner);
 
@@ -75,7 +76,7 @@ protected:
     void createRuntime(Zevo::Manager* runtime) override;
     void destroyRuntime() override;
     // The process-wide poll, started on first use and never stopped.
-    static QTimer* pollTimer();
+    static TimerWithTimeElapsed* pollTimer();
 
 private:
     void reportPlayhead(double position);

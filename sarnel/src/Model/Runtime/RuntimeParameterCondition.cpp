@@ -26,7 +26,7 @@ void RuntimeParameterCondition::setMaximum(double maximum)
 
 RuntimeModule* RuntimeParameterCondition::module() const
 {
-    return qobject_cast<RuntimeModule*>(mOwner.target());
+    return twinCast<RuntimeModule>(mOwner.target());
 }
 
 Zevo::TransitionRegionHandle RuntimeParameterCondition::region() const

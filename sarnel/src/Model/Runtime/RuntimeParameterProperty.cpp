@@ -27,7 +27,7 @@ Zevo::PropertyHandle RuntimeParameterProperty::propertyHandle(const QString& pro
 
 void RuntimeParameterProperty::createRuntime(Zevo::Manager*)
 {
-    auto* eventSound = qobject_cast<RuntimeEventSound*>(mEventSound.target());
+    auto* eventSound = twinCast<RuntimeEventSound>(mEventSound.target());
     RuntimeGameParameter* parameter = mParameter.get();
     if (!eventSound || !parameter)
         return;

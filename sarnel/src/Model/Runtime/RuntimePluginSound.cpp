@@ -40,7 +40,7 @@ void RuntimePluginSound::updateOutputFormat()
     updateOutputChannelLayout();
     const int after = outputFormat();
     if (after != before)
-        emit outputFormatChanged(after);
+        reportOutputFormat(after);
 }
 
 void RuntimePluginSound::updateOutputChannelLayout()
@@ -65,7 +65,7 @@ void RuntimePluginSound::createRuntime(Zevo::Manager* runtime)
     LOG_ZEVO_ERROR(runtime->createEffectInstrument(QUuid_toZevoGuid(id()), mPluginEffectHandle, &mEffectInstrumentHandle));
     LOG_ZEVO_ERROR(mPluginEffectHandle.setName(mName.toUtf8().constData()));
     updateOutputChannelLayout();
-    emit outputFormatChanged(outputFormat());
+    reportOutputFormat(outputFormat());
     RuntimeSound::createRuntime(runtime);
 }
 

@@ -44,7 +44,7 @@ void RuntimeProgrammerSound::updateOutputFormat()
     setOutputChannelLayoutFromAudioFile(mPlaceholder);
     const int after = outputFormat();
     if (after != before)
-        emit outputFormatChanged(after);
+        reportOutputFormat(after);
 }
 
 void RuntimeProgrammerSound::createSound(Zevo::Sound** sound)
@@ -64,7 +64,7 @@ void RuntimeProgrammerSound::createRuntime(Zevo::Manager* runtime)
         runtime->createProgrammerInstrument(QUuid_toZevoGuid(id()), &mProgrammerInstrumentHandle));
     setName(mName);
     setOutputChannelLayoutFromAudioFile(mPlaceholder);
-    emit outputFormatChanged(outputFormat());
+    reportOutputFormat(outputFormat());
     RuntimeSound::createRuntime(runtime);
 }
 

@@ -42,7 +42,7 @@ void RuntimeSingleSound::updateOutputFormat()
     setOutputChannelLayoutFromAudioFile(mRuntimeAudioFile);
     const int after = outputFormat();
     if (after != before)
-        emit outputFormatChanged(after);
+        reportOutputFormat(after);
 }
 
 void RuntimeSingleSound::updateForLoadingModeChanged()
@@ -72,5 +72,5 @@ void RuntimeSingleSound::destroyRuntime()
     if (mRuntimeAudioFile)
         disconnect(mRuntimeAudioFile, &RuntimeAudioFile::channelCountChanged, this,
             &RuntimeSingleSound::updateOutputFormat);
-    emit outputFormatChanged(outputFormat());
+    reportOutputFormat(outputFormat());
 }

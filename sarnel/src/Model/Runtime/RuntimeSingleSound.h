@@ -11,6 +11,7 @@
 class RuntimeSingleSound : public RuntimeSound
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeSingleSound, RuntimeSound, SingleSoundKind)
 public:
     RuntimeSingleSound(const QUuid& id, QObject* parent);
 

@@ -14,7 +14,7 @@ namespace {
 
 bool isSoundContainer(const RuntimeObject* twin)
 {
-    return twin && twin->inherits("RuntimeSoundContainer");
+    return twin && (twin->kinds() & RuntimeObject::SoundContainerKind);
 }
 
 } // namespace
@@ -72,7 +72,7 @@ void RuntimeSound::setPitch(float semitones)
 int RuntimeSound::loopCount() const
 {
     const RuntimeObject* holder = mContainer.target();
-    return mLooping && !(holder && holder->inherits("RuntimeSoundScatterer")) ? -1 : 0;
+    return mLooping && !(holder && (holder->kinds() & SoundScattererKind)) ? -1 : 0;
 }
 
 void RuntimeSound::setLooping(bool looping)
@@ -111,6 +111,19 @@ void RuntimeSound::setOutputChannelLayoutFromAudioFile(const RuntimeAudioFile* f
         SoundSystem::speakerModeForChannelCount(count), SoundSystem::channelMaskForChannelCount(count)));
 }
 
+void RuntimeSound::reportOutputFormat(int format)
+{
+    if (mFormatListened)
+        emit outputFormatChanged(format);
+}
+
+void RuntimeSound::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&RuntimeSound::outputFormatChanged))
+        mFormatListened = true;
+    RuntimeModule::connectNotify(signal);
+}
+
 RuntimeObject* RuntimeSound::eventTwin() const
 {
     const RuntimeObject* sound = this;
@@ -128,7 +141,7 @@ void RuntimeSound::updateEventSchedulingMode()
     RuntimeObject* twin = eventTwin();
     if (!twin)
         return;
-    if (auto* event = qobject_cast<RuntimeEvent*>(twin)) {
+    if (auto* event = twinCast<RuntimeEvent>(twin)) {
         event->updateSchedulingMode();
         return;
     }

@@ -12,6 +12,7 @@ class RuntimeAudioFile;
 class RuntimeSound : public RuntimeModule
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeSound, RuntimeModule, SoundKind)
 public:
     RuntimeSound(const QUuid& id, QObject* parent);
 
@@ -55,6 +56,10 @@ protected:
     Zevo::RoutableHandle& routable();
     // Asks the event twin to re-evaluate its scheduling mode.
     void updateEventSchedulingMode();
+    // Emits outputFormatChanged once something listens: a twin without receivers skips
+    // Qt's look at its connections.
+    void reportOutputFormat(int format);
+    void connectNotify(const QMetaMethod& signal) override;
 
     RuntimeOrderedLinkTo<RuntimeObject> mContainer;
 
@@ -64,4 +69,6 @@ private:
     float mVolume = 0.0f;
     float mPitch = 0.0f;
     bool mLooping = false;
+    // Set once outputFormatChanged has been connected (never cleared).
+    bool mFormatListened = false;
 };

@@ -10,6 +10,7 @@
 class RuntimeSoundContainer : public RuntimeSound
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeSoundContainer, RuntimeSound, SoundContainerKind)
 public:
     using RuntimeSound::RuntimeSound;
 

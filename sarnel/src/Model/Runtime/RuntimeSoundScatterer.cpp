@@ -123,7 +123,7 @@ void RuntimeSoundScatterer::destroyRuntime()
 {
     RuntimeSound::destroyRuntime();
     LOG_ZEVO_ERROR(mSpawningInstrumentHandle.destroy());
-    emit outputFormatChanged(outputFormat());
+    reportOutputFormat(outputFormat());
 }
 
 void RuntimeSoundScatterer::insertSound(RuntimeSound* sound, int position)
@@ -136,7 +136,7 @@ void RuntimeSoundScatterer::insertSound(RuntimeSound* sound, int position)
     multi->setIsScatterer(true);
     connect(multi, &RuntimeSound::outputFormatChanged, this, &RuntimeSound::outputFormatChanged);
     LOG_ZEVO_ERROR(mSpawningInstrumentHandle.playlist().add(multi->instrumentHandle(), 1.0f));
-    emit outputFormatChanged(outputFormat());
+    reportOutputFormat(outputFormat());
     updateOffset3DDistance();
 }
 

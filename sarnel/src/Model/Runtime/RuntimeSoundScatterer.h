@@ -17,6 +17,7 @@ class RuntimeMultiSound;
 class RuntimeSoundScatterer : public RuntimeSoundContainer
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeSoundScatterer, RuntimeSoundContainer, SoundScattererKind)
 public:
     using RuntimeSoundContainer::RuntimeSoundContainer;
 

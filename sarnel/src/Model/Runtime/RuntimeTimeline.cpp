@@ -11,6 +11,8 @@
 #include "zevo_playback_event.h"
 #include "zevo_runtime_manager.h"
 
+#include <algorithm>
+
 RuntimeTimeline::RuntimeTimeline(const QUuid& id, QObject* owner)
     : RuntimeParameter(id, owner)
 {
@@ -36,6 +38,11 @@ Zevo::TimelineInstance* RuntimeTimeline::timelineInstance() const
     return instance ? &instance->timeline() : nullptr;
 }
 
+bool RuntimeTimeline::isTimeLocked(RuntimeModule* module) const
+{
+    return std::find(mTimeLocked.begin(), mTimeLocked.end(), module) != mTimeLocked.end();
+}
+
 void RuntimeTimeline::addModule(RuntimeModule* module)
 {
     const quint32 start = samplePosition(module->start());
@@ -44,7 +51,8 @@ void RuntimeTimeline::addModule(RuntimeModule* module)
         LOG_ZEVO_ERROR(mTimelineHandle.triggeredInstruments().add(module->instrumentHandle(), start, length));
     } else {
         LOG_ZEVO_ERROR(mTimelineHandle.timeLockedInstruments().add(module->instrumentHandle(), start, length));
-        mTimeLocked.insert(module);
+        if (!isTimeLocked(module))
+            mTimeLocked.push_back(module);
     }
     emit lengthChanged();
 }
@@ -52,10 +60,13 @@ void RuntimeTimeline::addModule(RuntimeModule* module)
 // Taken off the list it was added to, whatever the module says now.
 void RuntimeTimeline::removeModule(RuntimeModule* module)
 {
-    if (mTimeLocked.remove(module))
+    const auto placed = std::find(mTimeLocked.begin(), mTimeLocked.end(), module);
+    if (placed != mTimeLocked.end()) {
+        mTimeLocked.erase(placed);
         LOG_ZEVO_ERROR(mTimelineHandle.timeLockedInstruments().remove(module->instrumentHandle()));
-    else
+    } else {
         LOG_ZEVO_ERROR(mTimelineHandle.triggeredInstruments().remove(module->instrumentHandle()));
+    }
     emit lengthChanged();
 }
 
@@ -63,7 +74,7 @@ void RuntimeTimeline::repositionModule(RuntimeModule* module)
 {
     const quint32 start = samplePosition(module->start());
     const quint32 length = samplePosition(module->length());
-    if (mTimeLocked.contains(module))
+    if (isTimeLocked(module))
         LOG_ZEVO_ERROR(mTimelineHandle.timeLockedInstruments().reposition(module->instrumentHandle(), start, length));
     else
         LOG_ZEVO_ERROR(mTimelineHandle.triggeredInstruments().reposition(module->instrumentHandle(), start, length));

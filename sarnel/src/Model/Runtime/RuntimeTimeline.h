@@ -2,7 +2,7 @@
 
 #include "RuntimeParameter.h"
 
-#include <QSet>
+#include <vector>
 
 namespace Zevo {
 class TimelineInstance;
@@ -16,6 +16,7 @@ class TimelineInstance;
 class RuntimeTimeline : public RuntimeParameter
 {
     Q_OBJECT
+    RUNTIME_TWIN_KIND(RuntimeTimeline, RuntimeParameter, TimelineKind)
 public:
     RuntimeTimeline(const QUuid& id, QObject* owner);
 
@@ -28,7 +29,7 @@ public:
     Zevo::TimelineInstance* timelineInstance() const;
     bool isTimeline() const override { return true; }
     // Whether the module sits on the time-locked list.
-    bool isTimeLocked(RuntimeModule* module) const { return mTimeLocked.contains(module); }
+    bool isTimeLocked(RuntimeModule* module) const;
 
     void addModule(RuntimeModule* module) override;
     void removeModule(RuntimeModule* module) override;
@@ -52,5 +53,6 @@ signals:
 
 private:
     Zevo::TimelineHandle mTimelineHandle;
-    QSet<RuntimeModule*> mTimeLocked;
+    // Few per timeline: a vector reads faster than a hash and allocates once.
+    std::vector<RuntimeModule*> mTimeLocked;
 };

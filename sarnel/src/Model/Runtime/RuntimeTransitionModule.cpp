@@ -18,13 +18,13 @@ void RuntimeTransitionModule::createRuntime(Zevo::Manager*)
     RuntimeObject* track = mAudioTrack.target();
     auto* bus = qobject_cast<RuntimeGroupBus*>(track ? track->linkTarget("mixerStrip") : nullptr);
     mBusHandle = bus ? bus->busWithInputsHandle() : Zevo::BusWithInputsHandle();
-    if (auto* parameter = qobject_cast<RuntimeParameter*>(mParameter.target()))
+    if (auto* parameter = twinCast<RuntimeParameter>(mParameter.target()))
         parameter->addModule(this);
 }
 
 void RuntimeTransitionModule::destroyRuntime()
 {
-    if (auto* parameter = qobject_cast<RuntimeParameter*>(mParameter.target()))
+    if (auto* parameter = twinCast<RuntimeParameter>(mParameter.target()))
         parameter->removeModule(this);
 }
 

@@ -26,7 +26,7 @@ Zevo::TransitionTimelineHandle RuntimeTransitionTimeline::transitionTimelineHand
 Zevo::TimelineHandle RuntimeTransitionTimeline::timelineHandle() const
 {
     RuntimeObject* marker = mTransitionMarker.target();
-    auto* main = qobject_cast<RuntimeTimeline*>(marker ? marker->linkTarget("timeline") : nullptr);
+    auto* main = twinCast<RuntimeTimeline>(marker ? marker->linkTarget("timeline") : nullptr);
     return main ? main->timelineHandle() : Zevo::TimelineHandle();
 }
 

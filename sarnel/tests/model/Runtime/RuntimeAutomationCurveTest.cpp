@@ -97,12 +97,12 @@ TEST_F(RuntimeAutomationCurveTest, PointsTakeTheirRuntimeIndexAndMoveByRemovalAn
     curve->addPoint(ids[2], 2.0, 0.2f, 0.0f, false);
     curve->addPoint(ids[0], 0.0, 0.0f, 0.0f, false);
     curve->addPoint(ids[1], 1.0, 0.1f, 0.0f, true);
-    EXPECT_EQ(curve->pointOrder(), (QVector<QUuid> { ids[0], ids[1], ids[2] }));
+    EXPECT_EQ(curve->pointOrder(), (std::vector<QUuid> { ids[0], ids[1], ids[2] }));
     EXPECT_EQ(recorder->take(), (Lines { "insert curve point 2 0.2", "insert curve point 0 0", "insert curve point 1 0.1" }));
 
     curve->updatePoint(ids[0], 0.0, 0.5f, 0.0f, false);
     EXPECT_EQ(recorder->take(), (Lines { "remove curve point 0", "insert curve point 0 0.5" }));
     curve->removePoint(ids[1]);
     EXPECT_EQ(recorder->take(), Lines { "remove curve point 1" });
-    EXPECT_EQ(curve->pointOrder(), (QVector<QUuid> { ids[0], ids[2] }));
+    EXPECT_EQ(curve->pointOrder(), (std::vector<QUuid> { ids[0], ids[2] }));
 }
