@@ -3,6 +3,7 @@
 
 #include "zevo_debug.h"
 #include "zevo_dsp_connectioni.h"
+#include "zevo_dsp_fader.h"
 #include "zevo_errors.h"
 #include "zevo_systemi.h"
 
@@ -185,6 +186,18 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
         if (!hasInputBuffers)
             processed = mBlockLength;
     } else {
+        bool mixedIntoReader = false;
+        if (DSPFader::isFader(this))
+            ZEVO_CHECK_RESULT(
+                ((DSPFader*)this)->mixIntoReader(length, outChannels, outMask, outMode, speakerMode, &mixedIntoReader));
+        if (mixedIntoReader) {
+            mStateFlags &= ~(uint32_t)DSP_STATE_PROCESSED;
+            mBlockOffset = 0;
+            mBlockLength = 0;
+            mInJobList = 0;
+            mUsedThisPass = 0;
+            return ZEVO_OK;
+        }
         if (mBuffer.isEmpty() && hasInputBuffers)
             ZEVO_CHECK_RESULT(mBuffer.acquire(mSystem, outChannels, outMask, outMode, true));
         DSPBufferHandle output;
