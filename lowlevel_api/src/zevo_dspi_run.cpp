@@ -18,6 +18,16 @@ bool isExpectedAnswer(ZEVO_RESULT r)
     return r == ZEVO_OK || r == ZEVO_ERR_DSP_DONTPROCESS || r == ZEVO_ERR_DSP_SILENCE || r == ZEVO_ERR_DSP_NOTFOUND;
 }
 
+// The unit has run for this block: it waits for the next one.
+void endJob(DSPI* unit)
+{
+    unit->mStateFlags &= ~(uint32_t)DSP_STATE_PROCESSED;
+    unit->mBlockOffset = 0;
+    unit->mBlockLength = 0;
+    unit->mInJobList = 0;
+    unit->mUsedThisPass = 0;
+}
+
 int modeOrDerived(int mode, int channels)
 {
     return mode ? mode : getSpeakerModeFromChannels(channels);
@@ -191,11 +201,7 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
             ZEVO_CHECK_RESULT(
                 ((DSPFader*)this)->mixIntoReader(length, outChannels, outMask, outMode, speakerMode, &mixedIntoReader));
         if (mixedIntoReader) {
-            mStateFlags &= ~(uint32_t)DSP_STATE_PROCESSED;
-            mBlockOffset = 0;
-            mBlockLength = 0;
-            mInJobList = 0;
-            mUsedThisPass = 0;
+            endJob(this);
             return ZEVO_OK;
         }
         if (mBuffer.isEmpty() && hasInputBuffers)
@@ -266,11 +272,7 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
 
     if (!mOutputs.isEmpty())
         mBuffer.release();
-    mStateFlags &= ~(uint32_t)DSP_STATE_PROCESSED;
-    mBlockOffset = 0;
-    mBlockLength = 0;
-    mInJobList = 0;
-    mUsedThisPass = 0;
+    endJob(this);
     return ZEVO_OK;
 }
 
