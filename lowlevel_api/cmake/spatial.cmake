@@ -16,7 +16,7 @@ if(TARGET zevo_lowlevel)
     set(_zevo_spatial_test_sources "")
     foreach(_src spatial_test_support.cpp geometry_tree_test.cpp geometry_object_test.cpp channel3d_test.cpp
             doppler_e2e_test.cpp occlusion_test.cpp virtual_voices_test.cpp reverb3d_test.cpp
-            objectpan_test.cpp)
+            objectpan_test.cpp render3d_test.cpp)
         if(EXISTS ${ZEVO_SPATIAL_TESTS}/${_src})
             list(APPEND _zevo_spatial_test_sources ${ZEVO_SPATIAL_TESTS}/${_src})
         endif()

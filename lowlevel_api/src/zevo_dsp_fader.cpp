@@ -567,15 +567,71 @@ ZEVO_RESULT DSPFader::query(const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARR
 
 ZEVO_RESULT DSPFader::processBlock(unsigned int length, const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARRAY* out)
 {
-    DSPConnectionI* c = mConnection;
-    if (!c || !in || !out || !in->buffers || !out->buffers)
+    if (!mConnection || !in || !out || !in->buffers || !out->buffers)
         return ZEVO_OK;
-    const float* input = in->buffers[0];
-    float* output = out->buffers[0];
-    const int inChannels = in->buffernumchannels[0];
-    const int outChannels = out->buffernumchannels[0];
-    const bool raw = in->speakermode == 1 || out->speakermode == 1;
+    mixBlock(out->buffers[0], in->buffers[0], in->buffernumchannels[0], out->buffernumchannels[0],
+             in->speakermode == 1 || out->speakermode == 1, length, true);
+    return ZEVO_OK;
+}
 
+bool DSPFader::isFader(const DSPI* unit)
+{
+    return unit && unit->mClass.mDescription == &sDescription;
+}
+
+ZEVO_RESULT DSPFader::mixIntoReader(unsigned int length, int outChannels, unsigned int outMask, int outMode,
+                                    int speakerMode, bool* done) noexcept
+{
+    *done = false;
+    // Only where the two passes (this fader into its own buffer, then its output connection into the reader)
+    // add exactly what one pass adds: the connection passes the fader's channels on unchanged (unit gain and
+    // volume, no matrix, no ramp) to a reader mixing several inputs, whose format does not come from this
+    // fader's buffer.
+    if (!mSystem || !mSystem->mFaderMixesIntoReader || mProfileContext || mBuffer.isEmpty() || !mConnection
+        || (flags() & DSP_FLAG_SIDECHAIN_INPUT) || outChannels <= 0)
+        return ZEVO_OK;
+    LinkedListNode* node = mOutputs.getNext();
+    if (node == &mOutputs || node->getNext() != &mOutputs)
+        return ZEVO_OK;
+    DSPConnectionI* c = (DSPConnectionI*)node->getData();
+    DSPI* reader = c->mOutputUnit;
+    if (!reader || !reader->mBlockLength || c->isSideChain() || reader->mNumInputs - reader->mNumSideChainInputs < 2)
+        return ZEVO_OK;
+    if (c->mMixMatrix.mData || c->mMixMatrixCurrent.mData || c->mVolume != 1.0f || c->mVolumeCurrent != 1.0f
+        || c->mGain != 1.0f || c->mRampPending || c->mRampCount || c->mGainRampCount)
+        return ZEVO_OK;
+    unsigned int expectedMask = 0;
+    int expectedChannels = 0;
+    int expectedMode = speakerMode;
+    reader->getInputFormat(&expectedMask, &expectedChannels, &expectedMode, c);
+    if (expectedChannels != outChannels
+        || (expectedMode ? expectedMode : getSpeakerModeFromChannels(expectedChannels))
+               != (outMode ? outMode : getSpeakerModeFromChannels(outChannels)))
+        return ZEVO_OK;
+
+    DSPBufferHandle* target = &reader->mBuffer;
+    bool replace = true;
+    if (target->isEmpty()) {
+        ZEVO_CHECK_RESULT(target->acquire(mSystem, expectedChannels, expectedMask, expectedMode, false));
+    } else {
+        if (target->mChannelMask != outMask)
+            target->mChannelMask = 0;
+        replace = (reader->mStateFlags & DSP_STATE_FRESH) != 0;
+    }
+    mixBlock(target->getBuffer(), mBuffer.getBuffer(), mBuffer.mChannels, target->mChannels,
+             mBuffer.mSpeakerMode == 1 || outMode == 1, length, replace);
+    reader->mStateFlags &= ~(uint32_t)DSP_STATE_FRESH;
+    mLastChannels = outChannels;
+    mStateFlags &= ~(uint32_t)DSP_STATE_NO_OUTPUT;
+    mBuffer.release();
+    *done = true;
+    return ZEVO_OK;
+}
+
+void DSPFader::mixBlock(float* output, const float* input, int inChannels, int outChannels, bool raw,
+                        unsigned int length, bool replace) noexcept
+{
+    DSPConnectionI* c = mConnection;
     const unsigned long long t = now();
     const long long step = (long long)clockStep();
     long long offsets[4];
@@ -588,9 +644,9 @@ ZEVO_RESULT DSPFader::processBlock(unsigned int length, const ZEVO_DSP_BUFFER_AR
         s = length;
     if (s + m > length)
         m = length - s;
-    if (s && output)
+    if (s && output && replace)
         memset(output, 0, sizeof(float) * (size_t)s * (size_t)outChannels);
-    if (s + m < length && output)
+    if (s + m < length && output && replace)
         memset(output + (size_t)(s + m) * (size_t)outChannels, 0,
                sizeof(float) * (size_t)(length - s - m) * (size_t)outChannels);
 
@@ -660,7 +716,7 @@ ZEVO_RESULT DSPFader::processBlock(unsigned int length, const ZEVO_DSP_BUFFER_AR
 
         if (segment) {
             c->mix(output + (size_t)p * (size_t)outChannels, input + (size_t)p * (size_t)inChannels, raw,
-                   outChannels, inChannels, 0, segment, true);
+                   outChannels, inChannels, 0, segment, replace);
             p += segment;
             done += segment;
         }
@@ -668,7 +724,6 @@ ZEVO_RESULT DSPFader::processBlock(unsigned int length, const ZEVO_DSP_BUFFER_AR
             break;
         r -= segment;
     }
-    return ZEVO_OK;
 }
 
 } // namespace Zevo

@@ -40,6 +40,13 @@ public:
     ZEVO_RESULT updateHook();
     ZEVO_RESULT query(const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARRAY* out, bool inputsIdle);
     ZEVO_RESULT processBlock(unsigned int length, const ZEVO_DSP_BUFFER_ARRAY* in, ZEVO_DSP_BUFFER_ARRAY* out);
+    /// Runs the block straight into the one reader's input when that gives the same sum as mixing into this
+    /// fader's buffer first and then through the output connection. `done` tells whether it did; when it did,
+    /// the input buffer is released and the output was handed on.
+    ZEVO_RESULT mixIntoReader(unsigned int length, int outChannels, unsigned int outMask, int outMode, int speakerMode,
+                              bool* done) noexcept;
+    /// True for a voice's or group's fader (not the master's, which has no output).
+    static bool isFader(const DSPI* unit);
 
     /// The level the chain's gain update uses: the larger of the current gain and the loudest fade point.
     float getLevel() const;
@@ -62,6 +69,10 @@ public:
     int mGainResetPending;
 
 private:
+    /// Mixes `input` through the connection into `output` over the block, fade points included; `replace`
+    /// writes the whole block (silence outside the unit's part of it), otherwise adds into `output`.
+    void mixBlock(float* output, const float* input, int inChannels, int outChannels, bool raw, unsigned int length,
+                  bool replace) noexcept;
     unsigned long long now() const;
     unsigned int clockStep() const;
     void rebuildCache();

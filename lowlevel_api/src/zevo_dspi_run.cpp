@@ -3,6 +3,7 @@
 
 #include "zevo_debug.h"
 #include "zevo_dsp_connectioni.h"
+#include "zevo_dsp_fader.h"
 #include "zevo_errors.h"
 #include "zevo_systemi.h"
 
@@ -15,6 +16,16 @@ namespace {
 bool isExpectedAnswer(ZEVO_RESULT r)
 {
     return r == ZEVO_OK || r == ZEVO_ERR_DSP_DONTPROCESS || r == ZEVO_ERR_DSP_SILENCE || r == ZEVO_ERR_DSP_NOTFOUND;
+}
+
+// The unit has run for this block: it waits for the next one.
+void endJob(DSPI* unit)
+{
+    unit->mStateFlags &= ~(uint32_t)DSP_STATE_PROCESSED;
+    unit->mBlockOffset = 0;
+    unit->mBlockLength = 0;
+    unit->mInJobList = 0;
+    unit->mUsedThisPass = 0;
 }
 
 int modeOrDerived(int mode, int channels)
@@ -185,6 +196,14 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
         if (!hasInputBuffers)
             processed = mBlockLength;
     } else {
+        bool mixedIntoReader = false;
+        if (DSPFader::isFader(this))
+            ZEVO_CHECK_RESULT(
+                ((DSPFader*)this)->mixIntoReader(length, outChannels, outMask, outMode, speakerMode, &mixedIntoReader));
+        if (mixedIntoReader) {
+            endJob(this);
+            return ZEVO_OK;
+        }
         if (mBuffer.isEmpty() && hasInputBuffers)
             ZEVO_CHECK_RESULT(mBuffer.acquire(mSystem, outChannels, outMask, outMode, true));
         DSPBufferHandle output;
@@ -253,11 +272,7 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
 
     if (!mOutputs.isEmpty())
         mBuffer.release();
-    mStateFlags &= ~(uint32_t)DSP_STATE_PROCESSED;
-    mBlockOffset = 0;
-    mBlockLength = 0;
-    mInJobList = 0;
-    mUsedThisPass = 0;
+    endJob(this);
     return ZEVO_OK;
 }
 

@@ -156,7 +156,7 @@ ZEVO_RESULT GeometryManager::lineTestAll(const ZEVO_VECTOR* start, const ZEVO_VE
     query.mReverb = 1.0f;
     query.mCurrent = nullptr;
     query.mStrongestOnly = mSystem && (mSystem->mFlags & ZEVO_INIT_GEOMETRY_USECLOSEST);
-    mWorldTree->lineQuery(objectCallback, &query, query.mStart, query.mEnd);
+    mWorldTree->walkSegment(objectCallback, &query, query.mStart, query.mEnd);
     unlock();
     if (direct)
         *direct = 1.0f - query.mDirect;

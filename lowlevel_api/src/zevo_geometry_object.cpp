@@ -364,7 +364,7 @@ bool GeometryObject::lineTest(OcclusionQuery* query)
     const float de[3] = { end[0] - mPosition[0], end[1] - mPosition[1], end[2] - mPosition[2] };
     multiply(mWorldToLocal, ds, query->mStart);
     multiply(mWorldToLocal, de, query->mEnd);
-    const bool going = mPolygonTree.lineQuery(polygonCallback, query, query->mStart, query->mEnd);
+    const bool going = mPolygonTree.walkSegment(polygonCallback, query, query->mStart, query->mEnd);
     query->mCurrent = nullptr;
     memcpy(query->mStart, start, sizeof(start));
     memcpy(query->mEnd, end, sizeof(end));

@@ -303,7 +303,7 @@ void GeometryTree::getBounds(float box[6]) const
     growByChain(box, mRoot->mNext);
 }
 
-bool GeometryTree::lineQuery(GeometryTreeCallback callback, void* userData, const float a[3], const float b[3]) const
+bool GeometryTree::walkSegment(GeometryTreeCallback callback, void* userData, const float a[3], const float b[3]) const
 {
     if (!mRoot)
         return true;

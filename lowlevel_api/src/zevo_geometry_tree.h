@@ -55,7 +55,7 @@ public:
     /// All zero for an empty tree.
     void getBounds(float box[6]) const;
     /// Calls back for every leaf whose box the segment from a to b may cross; false when a callback stopped it.
-    bool lineQuery(GeometryTreeCallback callback, void* userData, const float a[3], const float b[3]) const;
+    bool walkSegment(GeometryTreeCallback callback, void* userData, const float a[3], const float b[3]) const;
 
     GeometryTreeNode* root() const { return mRoot; }
 

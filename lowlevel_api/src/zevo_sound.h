@@ -20,6 +20,7 @@ class Codec;
 class ChannelStream;
 class Metadata;
 class SoundI;
+class SoundGroupI;
 struct AsyncOpenRequest;
 
 /// A sync point: an offset in PCM frames of one sub-sound, with an optional name, in a list ordered by offset
@@ -232,6 +233,9 @@ public:
     int mNumActiveSubSounds;
     int mSubSoundIndex;
     SoundI* mSubSoundParent;
+    /// The sound group this sound belongs to, null for the master group (written under the global sound lock,
+    /// read atomically without it).
+    SoundGroupI* mSoundGroup = nullptr;
     void* mUserData;
     volatile int mOpenState;
     unsigned int mFlags;

@@ -7,6 +7,7 @@
 #include "zevo_globals.h"
 #include "zevo_memory.h"
 #include "zevo_os_misc.h"
+#include "zevo_sound.h"
 #include "zevo_systemi.h"
 
 #include <initializer_list>
@@ -96,6 +97,7 @@ void freeMembers(SoundGroupI* group)
 {
     while (!group->mSoundHead.isEmpty()) {
         SoundGroupMember* member = (SoundGroupMember*)group->mSoundHead.getNext()->getData();
+        __atomic_store_n(&member->mSound->mSoundGroup, (SoundGroupI*)nullptr, __ATOMIC_RELEASE);
         member->mNode.removeNode();
         ZEVO_Memory_Free(member);
     }
@@ -174,11 +176,8 @@ SoundGroupI* SoundGroupI::groupOf(SystemI* system, SoundI* sound)
 {
     if (!system)
         return nullptr;
-    SoundListLock lock;
-    SoundGroupI* group = nullptr;
-    if (sound && findMembership(system, sound, &group))
-        return group;
-    return system->mMasterSoundGroup;
+    SoundGroupI* group = sound ? __atomic_load_n(&sound->mSoundGroup, __ATOMIC_ACQUIRE) : nullptr;
+    return group ? group : system->mMasterSoundGroup;
 }
 
 ZEVO_RESULT SoundGroupI::assignGroup(SystemI* system, SoundI* sound, SoundGroupI* group)
@@ -195,6 +194,7 @@ ZEVO_RESULT SoundGroupI::assignGroup(SystemI* system, SoundI* sound, SoundGroupI
             member->mNode.removeNode();
             ZEVO_Memory_Free(member);
         }
+        __atomic_store_n(&sound->mSoundGroup, (SoundGroupI*)nullptr, __ATOMIC_RELEASE);
     } else {
         if (!member) {
             member = (SoundGroupMember*)ZEVO_Memory_Calloc(sizeof(SoundGroupMember));
@@ -205,6 +205,7 @@ ZEVO_RESULT SoundGroupI::assignGroup(SystemI* system, SoundI* sound, SoundGroupI
             member->mSound = sound;
         }
         group->mSoundHead.addTail(&member->mNode);
+        __atomic_store_n(&sound->mSoundGroup, group, __ATOMIC_RELEASE);
     }
     if (group)
         system->mSoundGroupUsedHead.addHead(&group->mNode);
@@ -221,6 +222,7 @@ void SoundGroupI::forgetSound(SystemI* system, SoundI* sound)
         member->mNode.removeNode();
         ZEVO_Memory_Free(member);
     }
+    __atomic_store_n(&sound->mSoundGroup, (SoundGroupI*)nullptr, __ATOMIC_RELEASE);
 }
 
 int SoundGroupI::channelKey(ChannelI* channel)

@@ -370,6 +370,9 @@ public:
     unsigned int mLastUpdateTime;
     int mIndex;
     int mNumSoftwareChannels;
+    /// A fader whose output connection passes its channels on unchanged mixes straight into its reader (one pass
+    /// instead of two, the same sum). Off only to compare against the two passes.
+    bool mFaderMixesIntoReader = true;
     unsigned int mDriverListPollTime;
     bool mDriverListChanged;
     int mLastDeviceCount = -1; // output devices at this engine's last check; -1 before the first

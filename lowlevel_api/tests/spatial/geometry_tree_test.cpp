@@ -44,7 +44,7 @@ protected:
     std::vector<GeometryTreeNode*> query(const float a[3], const float b[3])
     {
         std::vector<GeometryTreeNode*> seen;
-        tree.lineQuery(
+        tree.walkSegment(
             [](GeometryTreeNode* node, void* data) {
                 ((std::vector<GeometryTreeNode*>*)data)->push_back(node);
                 return true;
@@ -141,7 +141,7 @@ TEST_F(TreeTest, SegmentOutsideTheRootCallsOnlyTheRootChain)
     single.insert(&x.node);
     single.insert(&y.node);
     int calls = 0;
-    single.lineQuery([](GeometryTreeNode*, void* n) { return ++*(int*)n, true; }, &calls, b, a);
+    single.walkSegment([](GeometryTreeNode*, void* n) { return ++*(int*)n, true; }, &calls, b, a);
     EXPECT_EQ(calls, 1);
 }
 

@@ -4,6 +4,10 @@
 
 #include <sys/mman.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
 
@@ -21,6 +25,40 @@ short toSample16(float value)
     if (scaled >= 32767.0f)
         return 32767;
     return short(scaled);
+}
+
+// toSample16 over a run of samples, written as 16-bit little-endian values. Four at a time where SSE2
+// is there: the same truncation, the same limits, NaN held at -32767 as in the single form.
+void writeSamples16(const float* in, int count, char* out)
+{
+    int i = 0;
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const __m128 scale = _mm_set1_ps(32767.0f);
+    const __m128 low = _mm_set1_ps(-32767.0f);
+    const __m128 high = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= count; i += 8) {
+        // maxps gives its second operand for NaN, so NaN becomes -32767.
+        const __m128 a = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i), scale), low), high);
+        const __m128 b = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(in + i + 4), scale), low), high);
+        const __m128i packed = _mm_packs_epi32(_mm_cvttps_epi32(a), _mm_cvttps_epi32(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), packed);
+    }
+#endif
+    for (; i < count; ++i)
+        qToLittleEndian<qint16>(toSample16(in[i]), out + 2 * i);
+}
+
+// Floats widened to doubles (exactly), written as little-endian doubles; two at a time with SSE2.
+void writeSamplesAsDoubles(const float* in, size_t count, char* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    for (; i + 2 <= count; i += 2)
+        _mm_storeu_pd(reinterpret_cast<double*>(out + 8 * i),
+                      _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i)))));
+#endif
+    for (; i < count; ++i)
+        qToLittleEndian<double>(double(in[i]), out + 8 * i);
 }
 
 // A response is megabytes written once, front to back. Huge pages make that first touch fault
@@ -99,11 +137,7 @@ QByteArray OfflineImpulseProcessor::originalIRBlob() const
     qToLittleEndian<qint32>(channelCount(), out);
     qToLittleEndian<double>(double(sampleRate()), out + 4);
     qToLittleEndian<quint32>(length(), out + 12);
-    out += BlobHeaderBytes;
-    for (float value : mSamples) {
-        qToLittleEndian<double>(double(value), out);
-        out += BlobBytesPerSample;
-    }
+    writeSamplesAsDoubles(mSamples.data(), mSamples.size(), out + BlobHeaderBytes);
     return blob;
 }
 
@@ -190,9 +224,8 @@ QByteArray OfflineImpulseProcessor::impulseResponseBlob() const
     QByteArray blob(2 + 2 * count, Qt::Uninitialized);
     char* out = blob.data();
     qToLittleEndian<qint16>(qint16(channelCount()), out);
-    out += 2;
-    for (int i = 0; i < count; ++i, out += 2)
-        qToLittleEndian<qint16>(toSample16(mSamples[offset + size_t(i)]), out);
+    if (count > 0)
+        writeSamples16(mSamples.data() + offset, count, out + 2);
     return blob;
 }
 

@@ -13,6 +13,8 @@
 #include "SoundSystem.h"
 #include "ZevoErrors.h"
 
+#include <algorithm>
+
 #include "zevo.h"
 
 #include <QAction>
@@ -306,16 +308,26 @@ ZEVO_RESULT WorkspacePlugins::registerDSP(
     return result;
 }
 
+QList<ManagedObject*> WorkspacePlugins::plugins(Model* model, bool includeDerived)
+{
+    Entity* entity = model ? model->entity(QStringLiteral("Plugin")) : nullptr;
+    return entity ? entity->instances(includeDerived).values() : QList<ManagedObject*>();
+}
+
+QList<ManagedObject*> WorkspacePlugins::attachedPlugins(Model* model, bool includeDerived)
+{
+    QList<ManagedObject*> records = plugins(model, includeDerived);
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [](ManagedObject* record) { return !record->isInGraph(); }),
+                  records.end());
+    return records;
+}
+
 void WorkspacePlugins::refreshPlugins()
 {
     SoundSystem* sound = soundSystem();
     auto* dataSet = sound ? qobject_cast<ManagedObjectDataSet*>(sound->parent()) : nullptr;
-    Model* model = dataSet ? dataSet->model() : nullptr;
-    Entity* entity = model ? model->entity(QStringLiteral("Plugin")) : nullptr;
-    if (!entity)
-        return;
-    for (ManagedObject* record : entity->instances(true)) {
-        if (record->isInGraph())
-            QMetaObject::invokeMethod(record, "refreshDescription", Qt::DirectConnection);
-    }
+    // The record class lives with the model classes: its slot is called by name.
+    for (ManagedObject* record : attachedPlugins(dataSet ? dataSet->model() : nullptr, true))
+        QMetaObject::invokeMethod(record, "refreshDescription", Qt::DirectConnection);
 }

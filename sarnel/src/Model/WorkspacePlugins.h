@@ -12,6 +12,9 @@
 #include "zevo_common.h"
 
 class ManagedObject;
+class Model;
+
+class ManagedObject;
 class QAction;
 class QMenu;
 class SoundSystem;
@@ -81,6 +84,11 @@ public:
     // Registers a DSP description with an engine; a description of that name registered
     // before counts as success and answers its handle.
     static ZEVO_RESULT registerDSP(Zevo::System* engine, const ZEVO_DSP_DESCRIPTION* description, unsigned int* handle);
+
+    // The plug-in records of a model (with those of entities derived from "Plugin" when asked), and those of them
+    // that are attached to the model's graph.
+    static QList<ManagedObject*> plugins(Model* model, bool includeDerived);
+    static QList<ManagedObject*> attachedPlugins(Model* model, bool includeDerived);
 
 public slots:
     // Re-binds every attached plug-in record of the project.

@@ -116,13 +116,16 @@ TEST_F(ConvolutionReverbTest, SamplesBecomeSixteenBitsTruncatedAndHeldAtFullScal
     WavFixture floats;
     floats.bits = 32;
     floats.isFloat = true;
-    const double values[] = { 1.0, -1.0, 0.50001, -0.50001, 1.5, -2.0, 0.0 };
-    const qint16 expected[] = { 32767, -32767, 16383, -16383, 32767, -32767, 0 };
+    // More values than one run of the block conversion, so that every case also lands in its wide lanes.
+    const double values[] = { 1.0, -1.0, 0.50001, -0.50001, 1.5, -2.0, 0.0, -0.00001, 0.99999, -0.99999, 0.25,
+                              -1.00001, 3e-5, -3e-5 };
+    const qint16 expected[] = { 32767, -32767, 16383, -16383, 32767, -32767, 0, 0, 32766, -32766, 8191, -32767, 0, 0 };
+    constexpr int count = int(sizeof(values) / sizeof(values[0]));
     // A loud last frame keeps the whole file.
-    load(write("floats.wav", floats, 10, [&](int frame, int) { return frame < 7 ? values[frame] : 1.0; }));
-    ASSERT_GE(reverb->endFrame(), 7);
+    load(write("floats.wav", floats, count + 3, [&](int frame, int) { return frame < count ? values[frame] : 1.0; }));
+    ASSERT_GE(reverb->endFrame(), count);
     const QByteArray ir = reverb->impulseResponse();
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < count; ++i)
         EXPECT_EQ(sampleAt(ir, i), expected[i]) << values[i];
 }
 

@@ -162,6 +162,27 @@ TEST_F(PluginRecordsTest, AStoredRecordBindsOnlyWhileItsParametersStillMatch)
     }
 }
 
+TEST_F(PluginRecordsTest, AttachedPluginsAreTheRecordsInTheGraph)
+{
+    PluginEffect* placed = addEffect(gain);
+    ASSERT_NE(placed, nullptr);
+    // Made but never placed on a bus: its record exists, outside the graph.
+    const ManagedObjectPtr loose = gain.createPluginEffect(mixer);
+    auto* unplaced = qobject_cast<PluginEffect*>(loose.data());
+    ASSERT_NE(unplaced, nullptr);
+    Model* model = mixer->model();
+    const QList<ManagedObject*> all = WorkspacePlugins::plugins(model, true);
+    EXPECT_TRUE(all.contains(placed->plugin()));
+    EXPECT_TRUE(all.contains(unplaced->plugin()));
+    EXPECT_EQ(WorkspacePlugins::attachedPlugins(model, true), QList<ManagedObject*>{ placed->plugin() });
+    EXPECT_TRUE(WorkspacePlugins::plugins(nullptr, true).isEmpty());
+
+    // Taking the effect off the bus detaches its record.
+    edit([&] { bus->effectChain()->removeEffect(placed); });
+    EXPECT_TRUE(WorkspacePlugins::attachedPlugins(model, true).isEmpty());
+    EXPECT_TRUE(WorkspacePlugins::plugins(model, true).contains(placed->plugin()));
+}
+
 TEST(PluginDistanceNames, WhichFloatNamesAreDistances)
 {
     const struct
