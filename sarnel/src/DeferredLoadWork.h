@@ -1,0 +1,33 @@
+#pragma once
+
+class QObject;
+
+// Work that model hooks put off while objects are read from files. A hook that would
+// recompute something derived from many objects (a group bus's input format from all its
+// inputs) asks once per object read; while a load runs on this thread the recomputation is
+// queued instead, once per object and step, and runs when the outermost load ends, in the
+// order first asked for.
+class DeferredLoadWork
+{
+public:
+    using Step = void (*)(QObject*);
+
+    // Queues `step` for `object` and answers true while a load runs on this thread;
+    // answers false otherwise, when the caller does the work itself.
+    static bool defer(QObject* object, Step step);
+    static bool isActive();
+
+    // Marks a load on this thread for its lifetime. The outermost scope runs the queued
+    // steps when it ends; steps asked for while they run are done at once.
+    class Scope
+    {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+        // Runs the queued steps now (the outermost scope only) and goes on collecting.
+        void flush();
+    };
+};

@@ -1,0 +1,111 @@
+#include "DeferredLoadWork.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QStringList& ran()
+{
+    static QStringList sRan;
+    return sRan;
+}
+
+void record(QObject* object)
+{
+    ran().append(object->objectName());
+}
+
+void recordTwice(QObject* object)
+{
+    ran().append(object->objectName() + QStringLiteral("*"));
+}
+
+// A step that asks for more work while the queue runs: it is done at once.
+void askAgain(QObject* object)
+{
+    ran().append(object->objectName() + QStringLiteral(" asks"));
+    if (!DeferredLoadWork::defer(object, &record))
+        record(object);
+}
+
+class DeferredLoadWorkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ran().clear(); }
+    QObject* make(const QString& name)
+    {
+        mObjects.emplace_back(new QObject);
+        mObjects.back()->setObjectName(name);
+        return mObjects.back().get();
+    }
+    std::vector<std::unique_ptr<QObject>> mObjects;
+};
+
+TEST_F(DeferredLoadWorkTest, OutsideALoadTheCallerDoesTheWork)
+{
+    QObject* bus = make(QStringLiteral("bus"));
+    EXPECT_FALSE(DeferredLoadWork::isActive());
+    EXPECT_FALSE(DeferredLoadWork::defer(bus, &record));
+    EXPECT_TRUE(ran().isEmpty());
+}
+
+TEST_F(DeferredLoadWorkTest, EachObjectAndStepRunsOnceInTheOrderFirstAskedForWhenTheOutermostLoadEnds)
+{
+    QObject* a = make(QStringLiteral("a"));
+    QObject* b = make(QStringLiteral("b"));
+    {
+        DeferredLoadWork::Scope outer;
+        EXPECT_TRUE(DeferredLoadWork::defer(b, &record));
+        {
+            DeferredLoadWork::Scope inner;
+            EXPECT_TRUE(DeferredLoadWork::defer(a, &record));
+            EXPECT_TRUE(DeferredLoadWork::defer(b, &record));
+            EXPECT_TRUE(DeferredLoadWork::defer(a, &recordTwice));
+        }
+        EXPECT_TRUE(ran().isEmpty()) << "an inner load ran the queue";
+        EXPECT_TRUE(DeferredLoadWork::defer(a, &record));
+    }
+    EXPECT_EQ(ran(), QStringList({ QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("a*") }));
+    EXPECT_FALSE(DeferredLoadWork::isActive());
+}
+
+TEST_F(DeferredLoadWorkTest, AnObjectDeletedBeforeTheEndIsSkippedAndANewOneAtItsAddressStillRuns)
+{
+    QObject* kept = make(QStringLiteral("kept"));
+    {
+        DeferredLoadWork::Scope load;
+        auto* gone = new QObject;
+        gone->setObjectName(QStringLiteral("gone"));
+        DeferredLoadWork::defer(gone, &record);
+        DeferredLoadWork::defer(kept, &record);
+        delete gone;
+        // Whatever the allocator hands out next, a new object is queued anew.
+        auto* next = new QObject;
+        next->setObjectName(QStringLiteral("next"));
+        mObjects.emplace_back(next);
+        DeferredLoadWork::defer(next, &record);
+    }
+    EXPECT_EQ(ran(), QStringList({ QStringLiteral("kept"), QStringLiteral("next") }));
+}
+
+TEST_F(DeferredLoadWorkTest, WorkAskedForWhileTheQueueRunsIsDoneAtOnceAndFlushKeepsCollecting)
+{
+    QObject* bus = make(QStringLiteral("bus"));
+    QObject* other = make(QStringLiteral("other"));
+    {
+        DeferredLoadWork::Scope load;
+        DeferredLoadWork::defer(bus, &askAgain);
+        load.flush();
+        EXPECT_EQ(ran(), QStringList({ QStringLiteral("bus asks"), QStringLiteral("bus") }));
+        EXPECT_TRUE(DeferredLoadWork::defer(other, &record));
+        EXPECT_EQ(ran().size(), 2);
+    }
+    EXPECT_EQ(ran().last(), QStringLiteral("other"));
+}
+
+} // namespace
