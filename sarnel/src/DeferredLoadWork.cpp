@@ -13,6 +13,7 @@ struct Queue
 {
     int depth = 0;
     bool running = false;
+    bool suspended = false;
     QVector<std::pair<QPointer<QObject>, DeferredLoadWork::Step>> steps;
     QHash<QPair<QObject*, quintptr>, int> queued;
 };
@@ -28,13 +29,18 @@ Queue& queue()
 bool DeferredLoadWork::isActive()
 {
     const Queue& q = queue();
-    return q.depth > 0 && !q.running;
+    return q.depth > 0 && !q.running && !q.suspended;
+}
+
+bool DeferredLoadWork::setSuspended(bool suspended)
+{
+    return std::exchange(queue().suspended, suspended);
 }
 
 bool DeferredLoadWork::defer(QObject* object, Step step)
 {
     Queue& q = queue();
-    if (q.depth == 0 || q.running || !object)
+    if (q.depth == 0 || q.running || q.suspended || !object)
         return false;
     const QPair<QObject*, quintptr> key(object, reinterpret_cast<quintptr>(step));
     const auto found = q.queued.constFind(key);

@@ -16,6 +16,9 @@ public:
     // answers false otherwise, when the caller does the work itself.
     static bool defer(QObject* object, Step step);
     static bool isActive();
+    // While suspended every step is done at once, as without deferring (the sequence the
+    // deferred one is compared with). Answers the previous setting.
+    static bool setSuspended(bool suspended);
 
     // Marks a load on this thread for its lifetime. The outermost scope runs the queued
     // steps when it ends; steps asked for while they run are done at once.
