@@ -1,5 +1,6 @@
 // Opening a project puts off some model work until the load ends (a group bus deriving its
-// input format from all its inputs, a panner judging its settings). The opened project must
+// input format from all its inputs, a panner judging its settings, the master bank gathering
+// the global buses). The opened project must
 // be the same as with that work done at once, object by object: the same model, formats and
 // twin states, and each object the same signals and change events in the same order, but for
 // the announcements of the formats that work derives.
@@ -14,6 +15,7 @@
 #include "Model.h"
 #include "Model/Event.h"
 #include "Model/GroupTrack.h"
+#include "Model/MasterBank.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerBusPanner.h"
 #include "Model/MixerInput.h"
@@ -160,6 +162,13 @@ QMap<QUuid, QStringList> dumpProject(Workspace* workspace)
                              .arg(bus->outputFormat()));
         if (auto* effect = qobject_cast<MixerEffect*>(object))
             lines.append(QStringLiteral("effect formats %1 %2").arg(effect->inputFormat()).arg(effect->outputFormat()));
+        if (auto* bank = qobject_cast<MasterBank*>(object)) {
+            QStringList linked;
+            for (MixerBus* bus : bank->linkedBuses())
+                linked.append(bus->id().toString());
+            linked.sort();
+            lines.append(QStringLiteral("global buses %1").arg(linked.join(QLatin1Char(' '))));
+        }
         if (auto* panner = qobject_cast<MixerBusPanner*>(object)) {
             const auto* twin = qobject_cast<RuntimeBusPanner*>(panner->runtimeEffect());
             lines.append(QStringLiteral("pan mode %1 twin active %2")
