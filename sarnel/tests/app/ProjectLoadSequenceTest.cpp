@@ -1,6 +1,6 @@
 // Opening a project puts off some model work until the load ends (a group bus deriving its
 // input format from all its inputs, a panner judging its settings, the master bank gathering
-// the global buses). The opened project must
+// the global buses, a timeline fitting its length to its contents). The opened project must
 // be the same as with that work done at once, object by object: the same model, formats and
 // twin states, and each object the same signals and change events in the same order, but for
 // the announcements of the formats that work derives.
@@ -21,6 +21,7 @@
 #include "Model/MixerInput.h"
 #include "Model/Runtime/RuntimeBusPanner.h"
 #include "Model/Sound.h"
+#include "Model/Ruler.h"
 #include "Model/Timeline.h"
 #include "PropertyDescription.h"
 #include "ProjectTestSupport.h"
@@ -162,6 +163,11 @@ QMap<QUuid, QStringList> dumpProject(Workspace* workspace)
                              .arg(bus->outputFormat()));
         if (auto* effect = qobject_cast<MixerEffect*>(object))
             lines.append(QStringLiteral("effect formats %1 %2").arg(effect->inputFormat()).arg(effect->outputFormat()));
+        if (auto* timeline = qobject_cast<Timeline*>(object))
+            lines.append(QStringLiteral("timeline ends %1 ruler %2 %3")
+                             .arg(timeline->contentsEnd())
+                             .arg(timeline->ruler() ? timeline->ruler()->minimum() : -1.0)
+                             .arg(timeline->ruler() ? timeline->ruler()->maximum() : -1.0));
         if (auto* bank = qobject_cast<MasterBank*>(object)) {
             QStringList linked;
             for (MixerBus* bus : bank->linkedBuses())
@@ -258,10 +264,11 @@ TEST_F(ProjectLoadSequenceTest, PuttingWorkOffUntilTheLoadEndsOpensTheSameProjec
     for (auto it = atOnce.dump.cbegin(); it != atOnce.dump.cend(); ++it)
         EXPECT_EQ(deferred.dump.value(it.key()), it.value()) << it.value().first().toStdString();
 
-    // The formats derived from other objects are announced when they are derived: at the end
-    // of the load, once or with other steps in between. Everything else arrives as before.
+    // The formats derived from other objects and a timeline's length are announced when they
+    // are derived: at the end of the load, once or with other steps in between. Everything
+    // else arrives as before.
     const QSet<QString> derived { QStringLiteral("inputFormatChanged(int)"), QStringLiteral("outputFormatChanged(int)"),
-        QStringLiteral("panModeChanged(int)") };
+        QStringLiteral("panModeChanged(int)"), QStringLiteral("contentsChanged()") };
     const auto withoutDerived = [&](QStringList trace) {
         trace.erase(std::remove_if(trace.begin(), trace.end(), [&](const QString& line) { return derived.contains(line); }),
             trace.end());
