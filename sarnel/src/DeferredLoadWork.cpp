@@ -9,13 +9,33 @@
 
 namespace {
 
+struct Entry
+{
+    QPointer<QObject> object;
+    QObject* address;
+    DeferredLoadWork::Step step;
+};
+
+using Key = QPair<QObject*, quintptr>;
+
+Key keyOf(QObject* object, DeferredLoadWork::Step step)
+{
+    return Key(object, reinterpret_cast<quintptr>(step));
+}
+
 struct Queue
 {
     int depth = 0;
-    bool running = false;
     bool suspended = false;
-    QVector<std::pair<QPointer<QObject>, DeferredLoadWork::Step>> steps;
-    QHash<QPair<QObject*, quintptr>, int> queued;
+    // The queued steps are being run; `next` is the first one not started yet.
+    bool flushing = false;
+    int next = 0;
+    // Steps kept asking for each other far beyond what the queue started with: the rest of
+    // this flush does the work at once.
+    bool overrun = false;
+    QVector<Entry> steps;
+    // Steps waiting to run, by object and step: their index in `steps`.
+    QHash<Key, int> waiting;
 };
 
 Queue& queue()
@@ -24,12 +44,38 @@ Queue& queue()
     return sQueue;
 }
 
+void runQueued()
+{
+    Queue& q = queue();
+    if (q.flushing || q.steps.isEmpty())
+        return;
+    // A step may ask for more (a bus whose format it derived tells its group): that work
+    // joins the queue, once while it waits, and runs in turn.
+    q.flushing = true;
+    const int limit = 16 * int(q.steps.size()) + 1024;
+    for (q.next = 0; q.next < q.steps.size();) {
+        const Entry entry = q.steps.at(q.next);
+        const auto waiting = q.waiting.constFind(keyOf(entry.address, entry.step));
+        if (waiting != q.waiting.constEnd() && waiting.value() == q.next)
+            q.waiting.erase(waiting);
+        if (++q.next > limit)
+            q.overrun = true;
+        if (entry.object)
+            entry.step(entry.object.data());
+    }
+    q.steps.clear();
+    q.waiting.clear();
+    q.next = 0;
+    q.overrun = false;
+    q.flushing = false;
+}
+
 } // namespace
 
 bool DeferredLoadWork::isActive()
 {
     const Queue& q = queue();
-    return q.depth > 0 && !q.running && !q.suspended;
+    return q.depth > 0 && !q.suspended && !q.overrun;
 }
 
 bool DeferredLoadWork::setSuspended(bool suspended)
@@ -39,38 +85,18 @@ bool DeferredLoadWork::setSuspended(bool suspended)
 
 bool DeferredLoadWork::defer(QObject* object, Step step)
 {
-    Queue& q = queue();
-    if (q.depth == 0 || q.running || q.suspended || !object)
+    if (!object || !isActive())
         return false;
-    const QPair<QObject*, quintptr> key(object, reinterpret_cast<quintptr>(step));
-    const auto found = q.queued.constFind(key);
-    // A queued entry whose object is gone belongs to an earlier object at the same address.
-    if (found == q.queued.constEnd() || !q.steps.at(found.value()).first) {
-        q.queued.insert(key, q.steps.size());
-        q.steps.append({ QPointer<QObject>(object), step });
+    Queue& q = queue();
+    const Key key = keyOf(object, step);
+    const auto found = q.waiting.constFind(key);
+    // A waiting entry whose object is gone belongs to an earlier object at the same address.
+    if (found == q.waiting.constEnd() || !q.steps.at(found.value()).object) {
+        q.waiting.insert(key, int(q.steps.size()));
+        q.steps.append({ QPointer<QObject>(object), object, step });
     }
     return true;
 }
-
-namespace {
-
-void runQueued()
-{
-    Queue& q = queue();
-    if (q.steps.isEmpty())
-        return;
-    // Steps run with the queue closed: what they ask for is done at once.
-    q.running = true;
-    const auto steps = std::exchange(q.steps, {});
-    q.queued.clear();
-    for (const auto& entry : steps) {
-        if (entry.first)
-            entry.second(entry.first.data());
-    }
-    q.running = false;
-}
-
-} // namespace
 
 DeferredLoadWork::Scope::Scope()
 {
@@ -80,14 +106,13 @@ DeferredLoadWork::Scope::Scope()
 DeferredLoadWork::Scope::~Scope()
 {
     Queue& q = queue();
-    if (q.depth == 1 && !q.running)
+    if (q.depth == 1)
         runQueued();
     --q.depth;
 }
 
 void DeferredLoadWork::Scope::flush()
 {
-    const Queue& q = queue();
-    if (q.depth == 1 && !q.running)
+    if (queue().depth == 1)
         runQueued();
 }

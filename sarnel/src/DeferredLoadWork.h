@@ -5,8 +5,8 @@ class QObject;
 // Work that model hooks put off while objects are read from files. A hook that would
 // recompute something derived from many objects (a group bus's input format from all its
 // inputs) asks once per object read; while a load runs on this thread the recomputation is
-// queued instead, once per object and step, and runs when the outermost load ends, in the
-// order first asked for.
+// queued instead, once per object and step while it waits, and runs when the outermost load
+// ends, in the order asked for.
 class DeferredLoadWork
 {
 public:
@@ -21,7 +21,7 @@ public:
     static bool setSuspended(bool suspended);
 
     // Marks a load on this thread for its lifetime. The outermost scope runs the queued
-    // steps when it ends; steps asked for while they run are done at once.
+    // steps when it ends; steps asked for while they run join the queue and run in turn.
     class Scope
     {
     public:

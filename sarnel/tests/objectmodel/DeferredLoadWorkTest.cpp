@@ -25,12 +25,25 @@ void recordTwice(QObject* object)
     ran().append(object->objectName() + QStringLiteral("*"));
 }
 
-// A step that asks for more work while the queue runs: it is done at once.
+// A step that asks for more work while the queue runs: it joins the queue.
 void askAgain(QObject* object)
 {
     ran().append(object->objectName() + QStringLiteral(" asks"));
     if (!DeferredLoadWork::defer(object, &record))
         record(object);
+}
+
+// A step that asks for itself again each time it runs, as steps that keep telling each other.
+int& endlessRuns()
+{
+    static int sRuns = 0;
+    return sRuns;
+}
+
+void askForItselfForever(QObject* object)
+{
+    ++endlessRuns();
+    DeferredLoadWork::defer(object, &askForItselfForever);
 }
 
 class DeferredLoadWorkTest : public ::testing::Test
@@ -93,19 +106,41 @@ TEST_F(DeferredLoadWorkTest, AnObjectDeletedBeforeTheEndIsSkippedAndANewOneAtIts
     EXPECT_EQ(ran(), QStringList({ QStringLiteral("kept"), QStringLiteral("next") }));
 }
 
-TEST_F(DeferredLoadWorkTest, WorkAskedForWhileTheQueueRunsIsDoneAtOnceAndFlushKeepsCollecting)
+TEST_F(DeferredLoadWorkTest, WorkAskedForWhileTheQueueRunsJoinsItOnceAndFlushKeepsCollecting)
 {
     QObject* bus = make(QStringLiteral("bus"));
+    QObject* group = make(QStringLiteral("group"));
     QObject* other = make(QStringLiteral("other"));
     {
         DeferredLoadWork::Scope load;
         DeferredLoadWork::defer(bus, &askAgain);
+        DeferredLoadWork::defer(group, &askAgain);
         load.flush();
-        EXPECT_EQ(ran(), QStringList({ QStringLiteral("bus asks"), QStringLiteral("bus") }));
+        // Both steps asked for `record` on their own object; each ran once, after both.
+        EXPECT_EQ(ran(), QStringList({ QStringLiteral("bus asks"), QStringLiteral("group asks"), QStringLiteral("bus"),
+                             QStringLiteral("group") }));
         EXPECT_TRUE(DeferredLoadWork::defer(other, &record));
-        EXPECT_EQ(ran().size(), 2);
+        EXPECT_EQ(ran().size(), 4);
     }
     EXPECT_EQ(ran().last(), QStringLiteral("other"));
+}
+
+TEST_F(DeferredLoadWorkTest, StepsThatKeepAskingForEachOtherEndTheLoadAllTheSame)
+{
+    QObject* bus = make(QStringLiteral("bus"));
+    endlessRuns() = 0;
+    {
+        DeferredLoadWork::Scope load;
+        DeferredLoadWork::defer(bus, &askForItselfForever);
+    }
+    // Past its limit the queue does the work at once: the last run is asked for and refused.
+    EXPECT_GT(endlessRuns(), 1);
+    EXPECT_LT(endlessRuns(), 5000);
+    EXPECT_FALSE(DeferredLoadWork::isActive());
+    {
+        DeferredLoadWork::Scope next;
+        EXPECT_TRUE(DeferredLoadWork::isActive()) << "a later load defers again";
+    }
 }
 
 } // namespace
