@@ -30,6 +30,8 @@ struct Queue
     // The queued steps are being run; `next` is the first one not started yet.
     bool flushing = false;
     int next = 0;
+    // The step running now: a step asks for itself again when it runs, and then does its work.
+    Key running;
     // Steps kept asking for each other far beyond what the queue started with: the rest of
     // this flush does the work at once.
     bool overrun = false;
@@ -60,8 +62,11 @@ void runQueued()
             q.waiting.erase(waiting);
         if (++q.next > limit)
             q.overrun = true;
-        if (entry.object)
-            entry.step(entry.object.data());
+        if (!entry.object)
+            continue;
+        const Key outer = std::exchange(q.running, keyOf(entry.address, entry.step));
+        entry.step(entry.object.data());
+        q.running = outer;
     }
     q.steps.clear();
     q.waiting.clear();
@@ -89,6 +94,8 @@ bool DeferredLoadWork::defer(QObject* object, Step step)
         return false;
     Queue& q = queue();
     const Key key = keyOf(object, step);
+    if (q.flushing && key == q.running)
+        return false;
     const auto found = q.waiting.constFind(key);
     // A waiting entry whose object is gone belongs to an earlier object at the same address.
     if (found == q.waiting.constEnd() || !q.steps.at(found.value()).object) {

@@ -1,5 +1,6 @@
 #include "DeferredLoadWork.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -33,17 +34,39 @@ void askAgain(QObject* object)
         record(object);
 }
 
-// A step that asks for itself again each time it runs, as steps that keep telling each other.
+// Two objects whose steps ask for each other each time they run, as buses that keep telling
+// each other of a change.
 int& endlessRuns()
 {
     static int sRuns = 0;
     return sRuns;
 }
 
-void askForItselfForever(QObject* object)
+QObject*& partnerOf(QObject* object)
+{
+    static QHash<QObject*, QObject*> sPartners;
+    return sPartners[object];
+}
+
+void askForThePartnerForever(QObject* object)
 {
     ++endlessRuns();
-    DeferredLoadWork::defer(object, &askForItselfForever);
+    DeferredLoadWork::defer(partnerOf(object), &askForThePartnerForever);
+}
+
+// The way model hooks use it: ask to put the work off, else do it.
+int& guardedCalls()
+{
+    static int sCalls = 0;
+    return sCalls;
+}
+
+void guardedStep(QObject* object)
+{
+    ++guardedCalls();
+    if (DeferredLoadWork::defer(object, &guardedStep))
+        return;
+    record(object);
 }
 
 class DeferredLoadWorkTest : public ::testing::Test
@@ -125,16 +148,33 @@ TEST_F(DeferredLoadWorkTest, WorkAskedForWhileTheQueueRunsJoinsItOnceAndFlushKee
     EXPECT_EQ(ran().last(), QStringLiteral("other"));
 }
 
+TEST_F(DeferredLoadWorkTest, AStepThatAsksForItselfWhenItRunsDoesItsWorkOnce)
+{
+    QObject* bus = make(QStringLiteral("bus"));
+    guardedCalls() = 0;
+    {
+        DeferredLoadWork::Scope load;
+        guardedStep(bus);
+        guardedStep(bus);
+        EXPECT_TRUE(ran().isEmpty());
+    }
+    EXPECT_EQ(ran(), QStringList({ QStringLiteral("bus") }));
+    EXPECT_EQ(guardedCalls(), 3) << "two requests put off and one run";
+}
+
 TEST_F(DeferredLoadWorkTest, StepsThatKeepAskingForEachOtherEndTheLoadAllTheSame)
 {
     QObject* bus = make(QStringLiteral("bus"));
+    QObject* group = make(QStringLiteral("group"));
+    partnerOf(bus) = group;
+    partnerOf(group) = bus;
     endlessRuns() = 0;
     {
         DeferredLoadWork::Scope load;
-        DeferredLoadWork::defer(bus, &askForItselfForever);
+        DeferredLoadWork::defer(bus, &askForThePartnerForever);
     }
-    // Past its limit the queue does the work at once: the last run is asked for and refused.
-    EXPECT_GT(endlessRuns(), 1);
+    // Past its limit the queue stops taking work: the last request is refused.
+    EXPECT_GT(endlessRuns(), 2);
     EXPECT_LT(endlessRuns(), 5000);
     EXPECT_FALSE(DeferredLoadWork::isActive());
     {
