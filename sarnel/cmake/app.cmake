@@ -127,6 +127,7 @@ zevo_add_gtest(sarnel_app_tests QT
         ${_app_tests}/MousePressCounterTest.cpp
         ${_app_tests}/ProgressDialogTest.cpp
         ${_app_tests}/ProjectOpeningTest.cpp
+        ${_app_tests}/ProjectLoadSequenceTest.cpp
         ${_app_tests}/ProjectRecoveryTest.cpp
         ${_app_tests}/ProjectSaveLocationTest.cpp
         ${_app_tests}/ProjectValidatorTest.cpp

@@ -2,7 +2,7 @@
 # The data set, its registry, file mappers, unit of work and restore points are built by
 # the project files library (persistence.cmake), which this library links.
 set(_om_sources
-    ActionCounter ActionMergingUndoMacroCommand EditCommand EditCommandGroup FatalError
+    ActionCounter ActionMergingUndoMacroCommand DeferredLoadWork EditCommand EditCommandGroup FatalError
     LegacyValueReaders ManagedObject ManagedObjectChangeBatch ManagedObjectLifecycleCommand
     ManagedObjectPath ManagedObjectPlaceholder ManagedObjectPlaceholderProvider
     ManagedObjectRegistryLoadState ManagedObjectTracker ManagedObjectValidityTracker ManagedProperty
@@ -36,6 +36,7 @@ zevo_add_gtest(sarnel_objectmodel_tests QT
         ${_om_tests}/TestObjects.cpp
         ${_om_tests}/TestObjects.h
         ${_om_tests}/DataSetTest.cpp
+        ${_om_tests}/DeferredLoadWorkTest.cpp
         ${_om_tests}/FatalStopTest.cpp
         ${_om_tests}/GraphMembershipTest.cpp
         ${_om_tests}/LifecycleTest.cpp

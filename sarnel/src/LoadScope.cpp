@@ -29,6 +29,7 @@ LoadScope::LoadScope(ManagedObjectDataSetRegistry* registry)
 
 LoadScope::~LoadScope()
 {
+    mDeferredWork.flush();
     if (UnitOfWork* unit = unitOfWorkOf(mRegistry))
         unit->setIgnoringChanges(mWasIgnoringChanges);
     mRegistry->setLazyLoadingEnabled(mWasLazyLoadingEnabled);

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "DeferredLoadWork.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 
 class ManagedObjectDataSetRegistry;
 
 // Guards one load: lazy loading is off and the unit of work ignores changes while it
-// lives, and the interface is repainted now and then as the load progresses.
+// lives, the interface is repainted now and then as the load progresses, and the work model
+// hooks put off while reading is done before the unit of work follows changes again.
 class LoadScope : public QObject
 {
     Q_OBJECT
@@ -21,4 +24,5 @@ private:
     bool mWasIgnoringChanges = false;
     bool mWasLazyLoadingEnabled = true;
     QElapsedTimer mPumpTimer;
+    DeferredLoadWork::Scope mDeferredWork;
 };

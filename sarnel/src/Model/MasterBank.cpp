@@ -1,5 +1,6 @@
 #include "MasterBank.h"
 
+#include "DeferredLoadWork.h"
 #include "Entity.h"
 #include "Model.h"
 #include "Model/MasterBankFolder.h"
@@ -113,6 +114,10 @@ void MasterBank::attachToMixer()
 
 void MasterBank::addGlobalBuses()
 {
+    // Each event read or handed back adds or removes a bus of the project's mixer: the global
+    // buses are gathered once when the load ends.
+    if (DeferredLoadWork::defer(this, [](QObject* bank) { static_cast<MasterBank*>(bank)->addGlobalBuses(); }))
+        return;
     QSet<MixerBus*> current;
     if (Mixer* mixer = projectMixer()) {
         // Event input buses belong to events, not to the project's global mix.

@@ -1,5 +1,6 @@
 #include "MixerBusPanner.h"
 
+#include "DeferredLoadWork.h"
 #include "LinearCurveStrategy.h"
 #include "LinearPiecewiseCurveStrategy.h"
 #include "ManagedProperty.h"
@@ -210,6 +211,10 @@ CurveStrategyPointer MixerBusPanner::sharedValueCurve(const QByteArray& name)
 
 void MixerBusPanner::updateActiveState()
 {
+    // Reading a panner replays each of its settings: it is judged once when the load ends.
+    if (DeferredLoadWork::defer(
+            this, [](QObject* panner) { static_cast<MixerBusPanner*>(panner)->updateActiveState(); }))
+        return;
     applyActiveState(nullptr, nullptr);
 }
 
@@ -224,6 +229,10 @@ void MixerBusPanner::applyActiveState(const ManagedObject* joining, const Manage
 
 void MixerBusPanner::updateOutputFormat()
 {
+    // Both format settings of a panner read from a file ask for this: once when the load ends.
+    if (DeferredLoadWork::defer(
+            this, [](QObject* panner) { static_cast<MixerBusPanner*>(panner)->updateOutputFormat(); }))
+        return;
     const int mode = computePanMode();
     if (mode != mPanMode) {
         mPanMode = mode;

@@ -1,5 +1,6 @@
 #include "MixerGroup.h"
 
+#include "DeferredLoadWork.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
@@ -148,6 +149,11 @@ QSet<ManagedObject*> MixerGroup::routedEvents() const
 
 void MixerGroup::updateAutomaticInputFormat()
 {
+    // Reading a project asks once per input read; the project's master bus has an input per
+    // event, so the format is derived once from all inputs when the load ends.
+    if (DeferredLoadWork::defer(
+            this, [](QObject* group) { static_cast<MixerGroup*>(group)->updateAutomaticInputFormat(); }))
+        return;
     int format = MixerEffect::Mono;
     for (MixerBus* input : inputs()) {
         if (input == mLeavingInput)

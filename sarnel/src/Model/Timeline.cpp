@@ -2,6 +2,7 @@
 
 #include "AutomationCurve.h"
 #include "AutomationPoint.h"
+#include "DeferredLoadWork.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
 #include "Model/Event.h"
@@ -106,6 +107,10 @@ double Timeline::contentsEnd() const
 
 void Timeline::adjustLengthToFitContents()
 {
+    // Each instrument, marker and curve read from a file asks for this: once when the load ends.
+    if (DeferredLoadWork::defer(
+            this, [](QObject* timeline) { static_cast<Timeline*>(timeline)->adjustLengthToFitContents(); }))
+        return;
     const double length = contentsEnd();
     mContentsEnd = length;
     const double high = std::min(1.15 * length, kEnd);

@@ -1,0 +1,125 @@
+#include "DeferredLoadWork.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVector>
+
+#include <utility>
+
+namespace {
+
+struct Entry
+{
+    QPointer<QObject> object;
+    QObject* address;
+    DeferredLoadWork::Step step;
+};
+
+using Key = QPair<QObject*, quintptr>;
+
+Key keyOf(QObject* object, DeferredLoadWork::Step step)
+{
+    return Key(object, reinterpret_cast<quintptr>(step));
+}
+
+struct Queue
+{
+    int depth = 0;
+    bool suspended = false;
+    // The queued steps are being run; `next` is the first one not started yet.
+    bool flushing = false;
+    int next = 0;
+    // The step running now: a step asks for itself again when it runs, and then does its work.
+    Key running;
+    // Steps kept asking for each other far beyond what the queue started with: the rest of
+    // this flush does the work at once.
+    bool overrun = false;
+    QVector<Entry> steps;
+    // Steps waiting to run, by object and step: their index in `steps`.
+    QHash<Key, int> waiting;
+};
+
+Queue& queue()
+{
+    thread_local Queue sQueue;
+    return sQueue;
+}
+
+void runQueued()
+{
+    Queue& q = queue();
+    if (q.flushing || q.steps.isEmpty())
+        return;
+    // A step may ask for more (a bus whose format it derived tells its group): that work
+    // joins the queue, once while it waits, and runs in turn.
+    q.flushing = true;
+    const int limit = 16 * int(q.steps.size()) + 1024;
+    for (q.next = 0; q.next < q.steps.size();) {
+        const Entry entry = q.steps.at(q.next);
+        const auto waiting = q.waiting.constFind(keyOf(entry.address, entry.step));
+        if (waiting != q.waiting.constEnd() && waiting.value() == q.next)
+            q.waiting.erase(waiting);
+        if (++q.next > limit)
+            q.overrun = true;
+        if (!entry.object)
+            continue;
+        const Key outer = std::exchange(q.running, keyOf(entry.address, entry.step));
+        entry.step(entry.object.data());
+        q.running = outer;
+    }
+    q.steps.clear();
+    q.waiting.clear();
+    q.next = 0;
+    q.overrun = false;
+    q.flushing = false;
+}
+
+} // namespace
+
+bool DeferredLoadWork::isActive()
+{
+    const Queue& q = queue();
+    return q.depth > 0 && !q.suspended && !q.overrun;
+}
+
+bool DeferredLoadWork::setSuspended(bool suspended)
+{
+    return std::exchange(queue().suspended, suspended);
+}
+
+bool DeferredLoadWork::defer(QObject* object, Step step)
+{
+    if (!object || !isActive())
+        return false;
+    Queue& q = queue();
+    const Key key = keyOf(object, step);
+    if (q.flushing && key == q.running)
+        return false;
+    const auto found = q.waiting.constFind(key);
+    // A waiting entry whose object is gone belongs to an earlier object at the same address.
+    if (found == q.waiting.constEnd() || !q.steps.at(found.value()).object) {
+        q.waiting.insert(key, int(q.steps.size()));
+        q.steps.append({ QPointer<QObject>(object), object, step });
+    }
+    return true;
+}
+
+DeferredLoadWork::Scope::Scope()
+{
+    ++queue().depth;
+}
+
+DeferredLoadWork::Scope::~Scope()
+{
+    Queue& q = queue();
+    if (q.depth == 1)
+        runQueued();
+    --q.depth;
+}
+
+void DeferredLoadWork::Scope::flush()
+{
+    if (queue().depth == 1)
+        runQueued();
+}
