@@ -133,6 +133,30 @@ ZEVO_RESULT DSPI::getMeteringInfo(DspMeteringInfo* inputInfo, DspMeteringInfo* o
     return ZEVO_OK;
 }
 
+ZEVO_RESULT DSPI::getMeteringLevels(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo)
+{
+    if (!inputInfo && !outputInfo)
+        return ZEVO_ERR_INVALID_PARAM;
+    MeteringLock lock(mSystem);
+    MeteringContext* context = (MeteringContext*)mProfileContext;
+    DspMeteringInfo* out[2] = { inputInfo, outputInfo };
+    for (int side = 0; side < 2; side++) {
+        if (out[side] && (!context || !context->mHalf[side].mEnabled))
+            return ZEVO_ERR_BADCOMMAND_TYPE;
+    }
+    for (int side = 0; side < 2; side++) {
+        if (!out[side])
+            continue;
+        const DspMeteringInfo& info = context->mHalf[side].mInfo;
+        const int channels = info.numchannels < 0 ? 0 : info.numchannels > 32 ? 32 : info.numchannels;
+        out[side]->numsamples = info.numsamples;
+        out[side]->numchannels = (short)channels;
+        memcpy(out[side]->peaklevel, info.peaklevel, sizeof(float) * (size_t)channels);
+        memcpy(out[side]->rmslevel, info.rmslevel, sizeof(float) * (size_t)channels);
+    }
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT DSPI::meterBlock(const float* buffer, unsigned int length, int channels, int side)
 {
     MeteringContext* context = (MeteringContext*)mProfileContext;

@@ -74,25 +74,21 @@ template <typename T> ZEVO_RESULT appendSlot(DynamicArray<T>& array, T** slot)
     return ZEVO_OK;
 }
 
-/// Reads a unit's metering (input and output, or output only), switching the unit's metering on the first
-/// time it is asked. The caller holds the engine's update lock for the whole walk, so each read costs only the
-/// metering lock.
+/// Reads the enabled metering sides of a unit (only the channels each side reports). The caller holds the
+/// engine's update lock for the whole walk, so each read costs only the metering lock. A side the unit does
+/// not meter (its chain changed since the bus or effect asked for it) reads as no channels.
 ZEVO_RESULT readLevels(DSP* dsp, DspMeteringInfo* input, DspMeteringInfo* output)
 {
-    if (!dsp) {
-        if (input)
-            memset(input, 0, sizeof(*input));
-        memset(output, 0, sizeof(*output));
+    if (input)
+        input->numchannels = 0;
+    if (output)
+        output->numchannels = 0;
+    if (!dsp)
         return ZEVO_OK;
-    }
     DSPI* unit = nullptr;
     ZEVO_CHECK_RESULT(DSPI::validate(dsp, &unit, nullptr));
-    ZEVO_RESULT result = unit->getMeteringInfo(input, output);
-    if (result == ZEVO_ERR_BADCOMMAND_TYPE) {
-        ZEVO_CHECK_RESULT(unit->setMeteringEnabled(true, true));
-        result = unit->getMeteringInfo(input, output);
-    }
-    return ZEVO_TRACE(result);
+    const ZEVO_RESULT result = unit->getMeteringLevels(input, output);
+    return result == ZEVO_ERR_BADCOMMAND_TYPE ? ZEVO_OK : ZEVO_TRACE(result);
 }
 
 /// A unit's inclusive processing time in the last mixer block, in microseconds (0 while not measured).
@@ -303,9 +299,14 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
     ZEVO_CHECK_RESULT(appendSlot(mData.buses, &entry));
     entry->busId = bus->id();
     entry->instanceHandle = owner;
-    DSPI* head = nullptr;
+    entry->processingTime = 0;
+    entry->ownProcessingTime = 0;
+    ZEVO_CHECK_RESULT(bus->setMeteringEnabled(true));
+    DSPI* first = nullptr;
+    DSPI* last = nullptr;
     if (ChannelGroup* group = bus->channelGroup()) {
         ChannelControlI* control = nullptr;
+        DSPI* head = nullptr;
         DSPI* tail = nullptr;
         ZEVO_CHECK_RESULT(ChannelControlI::validate(group, &control, nullptr));
         ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head));
@@ -313,8 +314,19 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
         entry->processingTime = inclusiveTime(head);
         const int32_t own = entry->processingTime - inclusiveTime(tail);
         entry->ownProcessingTime = own > 0 ? own : 0;
+        // The bus meters what enters its chain on the first unit and what leaves it on the last.
+        DSPI* fader = nullptr;
+        ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
+        const int post = bus->mPostFaderEffects.count();
+        first = bus->mPreFaderEffects.count() > 0 ? (DSPI*)bus->mPreFaderEffects[0]->dsp() : fader;
+        last = post > 0 ? (DSPI*)bus->mPostFaderEffects[post - 1]->dsp() : fader;
     }
-    ZEVO_CHECK_RESULT(readLevels((DSP*)head, &entry->inputLevels, &entry->outputLevels));
+    if (first == last) {
+        ZEVO_CHECK_RESULT(readLevels((DSP*)first, &entry->inputLevels, &entry->outputLevels));
+    } else {
+        ZEVO_CHECK_RESULT(readLevels((DSP*)first, &entry->inputLevels, nullptr));
+        ZEVO_CHECK_RESULT(readLevels((DSP*)last, nullptr, &entry->outputLevels));
+    }
 
     for (const DynamicArray<EffectInstance*>* chain : { &bus->mPreFaderEffects, &bus->mPostFaderEffects })
         for (int i = 0; i < chain->count(); i++) {
@@ -326,7 +338,16 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
             ZEVO_CHECK_RESULT(appendSlot(mData.effects, &record));
             record->effectId = effect->model()->id();
             record->instanceHandle = owner;
-            ZEVO_CHECK_RESULT(readLevels(dsp, nullptr, &record->levels));
+            ZEVO_CHECK_RESULT(effect->setMonitoringMetering(true));
+            if (effect->mObjectPanner) {
+                // Its input scaled by its gain: the effect's own reading.
+                record->levels.numchannels = 0;
+                const ZEVO_RESULT result = effect->getMeteringInfo(&record->levels);
+                if (result != ZEVO_OK && result != ZEVO_ERR_BADCOMMAND_TYPE)
+                    return ZEVO_TRACE(result);
+            } else {
+                ZEVO_CHECK_RESULT(readLevels(dsp, nullptr, &record->levels));
+            }
             int type = -1;
             ZEVO_CHECK_RESULT(((DSPI*)dsp)->getType(&type));
             if (type != ZEVO_DSP_TYPE_LOUDNESS_METER)
@@ -342,11 +363,11 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
                 ZEVO_ASSERT_FAILED("size == sizeof(ZEVO_DSP_LOUDNESS_INFO)");
                 continue;
             }
-            LoudnessMonitoringEntry loudness;
-            loudness.effectId = effect->model()->id();
-            loudness.instanceHandle = owner;
-            memcpy(&loudness.loudness, data, sizeof(loudness.loudness));
-            ZEVO_CHECK_RESULT(mData.loudnessMeters.add(loudness));
+            LoudnessMonitoringEntry* loudness = nullptr;
+            ZEVO_CHECK_RESULT(appendSlot(mData.loudnessMeters, &loudness));
+            loudness->effectId = effect->model()->id();
+            loudness->instanceHandle = owner;
+            memcpy(&loudness->loudness, data, sizeof(loudness->loudness));
         }
     return ZEVO_OK;
 }

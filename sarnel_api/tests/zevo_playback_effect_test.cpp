@@ -11,6 +11,7 @@
 #include "zevo_eventmodel.h"
 #include "zevo_factories.h"
 #include "zevo_modelhandle.h"
+#include "zevo_monitoring_builder.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_effect.h"
@@ -560,6 +561,35 @@ TEST_F(EffectInstances, BusMeteringSitsOnTheFirstAndLastUnitsOfTheChain)
         ASSERT_EQ(instance->destroy(), ZEVO_OK);
     }
     mPlayback->mMeterAll = false;
+}
+
+// The mixer record reads a bus the way the bus meters itself: what enters on its first unit, what leaves on
+// its last, and each effect's own output; it turns on no other side.
+TEST_F(EffectInstances, TheMixerRecordReadsABusThroughItsOwnMetering)
+{
+    addBuiltIn(40, ZEVO_DSP_TYPE_LOWPASS_SIMPLE);
+    addBuiltIn(41, ZEVO_DSP_TYPE_DISTORTION, false);
+    EventInstance* instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    BusInstance* track = instance->masterTrack();
+    DSP* fader = nullptr;
+    ASSERT_EQ(track->channelGroup()->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader), ZEVO_OK);
+    DSP* first = track->mPreFaderEffects[0]->mDSP;
+    DSP* last = track->mPostFaderEffects[0]->mDSP;
+
+    Monitoring::BusDataBuilder builder;
+    builder.init(0, true);
+    ASSERT_EQ(builder.addBus(track), ZEVO_OK);
+    ASSERT_EQ(builder.mData.buses.count(), 1);
+    EXPECT_EQ(builder.mData.buses[0].busId, track->id());
+    ASSERT_EQ(builder.mData.effects.count(), 2);
+    EXPECT_TRUE(meters(first, 0)) << "what enters the bus";
+    EXPECT_TRUE(meters(last, 1)) << "what leaves it";
+    EXPECT_TRUE(meters(first, 1)) << "the first effect's own level";
+    EXPECT_FALSE(meters(last, 0));
+    EXPECT_FALSE(meters(fader, 0) || meters(fader, 1)) << "the fader between them";
+    builder.release();
+    ASSERT_EQ(instance->destroy(), ZEVO_OK);
 }
 
 TEST_F(EffectInstances, GainDefaultsToUnityWithoutAGainParameter)
