@@ -13,7 +13,9 @@
 #include "zevo_playback_effect.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_instrument.h"
+#include "zevo_playback_nested.h"
 #include "zevo_playback_parameter.h"
+#include "zevo_playback_playlist.h"
 #include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_event.h"
@@ -132,8 +134,9 @@ ZEVO_RESULT countVoices(ChannelGroup* group, int32_t* real, int32_t* total)
     return ZEVO_OK;
 }
 
-void EventDataBuilder::init(uint64_t time, bool instruments)
+void EventDataBuilder::init(uint64_t time, bool instruments, int lastStartCounter)
 {
+    mLastStartCounter = lastStartCounter;
     empty(mData.eventModels);
     empty(mData.eventInstances);
     empty(mData.paramGuids);
@@ -216,15 +219,20 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
         flags |= EventInstanceMonitoring_HasExtraValue;
     }
 
+    if (instance->startCounter() > mLastStartCounter)
+        flags |= InstanceStartedSinceLastUpdate;
+    if (EventInstrumentInstance* nestedOwner = instance->nestedOwner()) {
+        if (EventInstance* parent = nestedOwner->owner()) {
+            entry.parentHandle = instanceId(parent);
+            entry.parentEventId = parent->model()->id();
+            flags |= EventInstanceMonitoring_HasParent;
+        }
+    }
+
     if (mInstruments) {
         const int first = mData.instruments.count();
         for (InstrumentInstanceManager* set : { &instance->timelocked(), &instance->triggered() })
-            for (int i = 0; i < set->count(); i++) {
-                InstrumentMonitoringEntry record;
-                if (InstrumentModel* m = set->at(i)->instrumentModel())
-                    record.instrumentId = m->id();
-                ZEVO_CHECK_RESULT(mData.instruments.add(record));
-            }
+            ZEVO_CHECK_RESULT(addInstruments(*set));
         if (mData.instruments.count() > first) {
             entry.firstInstrument = first;
             entry.instrumentCount = mData.instruments.count() - first;
@@ -256,6 +264,56 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
         ZEVO_ASSERT_FAILED("paramCount == mCurrentModelData->parameterCount");
     entry.firstParameterValue = values ? firstValue : 0;
     return ZEVO_TRACE(mData.eventInstances.add(entry));
+}
+
+ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
+{
+    for (int i = 0; i < set.count(); i++) {
+        InstrumentInstance* instrument = set.at(i);
+        InstrumentModel* model = instrument->instrumentModel();
+        InstrumentMonitoringEntry record;
+        if (!model) {
+            ZEVO_CHECK_RESULT(mData.instruments.add(record));
+            continue;
+        }
+        record.instrumentId = model->id();
+        PlaylistInstrumentInstance* playlist = nullptr;
+        switch (model->type()) {
+        case ModelType_WaveformInstrument:
+            // Where the playing channel is, in samples of its sound; a channel that has ended reads as 0.
+            if (Channel* channel = static_cast<WaveformInstrumentInstance*>(instrument)->channel()) {
+                Sound* sound = nullptr;
+                unsigned int position = 0, length = 0;
+                if (channel->getPosition(&position, ZEVO_TIMEUNIT_PCM) == ZEVO_OK
+                    && channel->getCurrentSound(&sound) == ZEVO_OK && sound
+                    && sound->getLength(&length, ZEVO_TIMEUNIT_PCM) == ZEVO_OK) {
+                    record.firstValue = position;
+                    record.secondValue = length;
+                }
+            }
+            break;
+        case ModelType_EventInstrument:
+            if (EventInstance* nested = static_cast<EventInstrumentInstance*>(instrument)->eventInstance()) {
+                record.firstValue = (uint32_t)nested->timeline().getPosition();
+                record.secondValue = nested->timeline().length();
+            }
+            break;
+        case ModelType_MultiInstrument:
+        case ModelType_SpawningInstrument:
+            playlist = static_cast<PlaylistInstrumentInstance*>(instrument);
+            break;
+        case ModelType_ProgrammerInstrument:
+        case ModelType_EffectInstrument:
+            break;
+        default:
+            ZEVO_ASSERT_FAILED("0");
+            break;
+        }
+        ZEVO_CHECK_RESULT(mData.instruments.add(record));
+        if (playlist)
+            ZEVO_CHECK_RESULT(addInstruments(playlist->entries()));
+    }
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT EventDataBuilder::endModel()

@@ -10,6 +10,7 @@ namespace Zevo {
 class ChannelGroup;
 class EventInstance;
 class EventModel;
+class InstrumentInstanceManager;
 class BusInstance;
 class ObjectLookup;
 class PlaybackSystem;
@@ -25,6 +26,7 @@ enum EventInstanceFlag : uint32_t {
     InstanceHeadActive = 0x10,
     InstanceLimitMuted = 0x40,
     InstanceObjectPanner = 0x200,
+    InstanceStartedSinceLastUpdate = 0x400,
 };
 
 /// Counts the channels under `group`, depth first: every channel that answers whether it is virtual counts
@@ -36,7 +38,9 @@ ZEVO_RESULT countVoices(ChannelGroup* group, int32_t* real, int32_t* total);
 class EventDataBuilder
 {
 public:
-    void init(uint64_t time, bool instruments);
+    /// `lastStartCounter`: the playback system's start counter at the end of the previous update; instances
+    /// started after it carry the started flag.
+    void init(uint64_t time, bool instruments, int lastStartCounter);
     ZEVO_RESULT beginModel(EventModel* model, ObjectLookup* lookup, int playingInstances, int totalInstances);
     ZEVO_RESULT addEventInstance(EventInstance* instance);
     ZEVO_RESULT endModel();
@@ -46,7 +50,10 @@ public:
 
 private:
     EventModelMonitoringEntry* current() { return mCurrent < 0 ? nullptr : &mData.eventModels[mCurrent]; }
+    /// One record per instrument of `set` in list order, a multi or scatterer instrument's entries after it.
+    ZEVO_RESULT addInstruments(InstrumentInstanceManager& set);
     bool mInstruments = false;
+    int mLastStartCounter = 0;
     int mCurrent = -1;
 };
 
