@@ -3,6 +3,7 @@
 #include "zevo_monitoring_builder.h"
 
 #include "zevo.h"
+#include "zevo_busmodel.h"
 #include "zevo_channelcontroli.h"
 #include "zevo_debug.h"
 #include "zevo_dspi.h"
@@ -22,6 +23,7 @@
 #include "zevo_threadsafe.h"
 #include "zevo_timelinemodel.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace Zevo {
@@ -333,6 +335,7 @@ ZEVO_RESULT EventDataBuilder::endModel()
 
 void BusDataBuilder::init(uint64_t time, bool localAuditioning)
 {
+    clearAccumulator();
     empty(mData.effects);
     empty(mData.loudnessMeters);
     empty(mData.buses);
@@ -343,6 +346,7 @@ void BusDataBuilder::init(uint64_t time, bool localAuditioning)
 
 void BusDataBuilder::release()
 {
+    clearAccumulator();
     mData.effects.clear();
     mData.loudnessMeters.clear();
     mData.buses.clear();
@@ -430,6 +434,114 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
     return ZEVO_OK;
 }
 
+void BusDataBuilder::clearAccumulator()
+{
+    mAccumulatedId = NULL_GUID;
+    memset(&mAccumulated, 0, sizeof(mAccumulated));
+    mAccumulatedTime = 0;
+    mAccumulatedCount = 0;
+}
+
+ZEVO_RESULT BusDataBuilder::addEventModel(EventModel* model, ObjectLookup* lookup, PlaybackSystem* playback,
+                                          bool* accumulate)
+{
+    *accumulate = false;
+    MasterBusModel* master = lookup ? lookup->get<MasterBusModel>(model->masterTrack()) : nullptr;
+    InputBusModel* input =
+        lookup && guidIsValid(model->inputBus()) ? lookup->get<InputBusModel>(model->inputBus()) : nullptr;
+    if (!master || !input)
+        return ZEVO_OK;
+    if (master->mObjectPannerPosition != -1) {
+        *accumulate = true;
+        return ZEVO_OK;
+    }
+    if (BusInstance* shared = playback->findBusInstance(input->id(), -1))
+        return ZEVO_TRACE(addBus(shared));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BusDataBuilder::accumulateInstance(BusInstance* masterTrack)
+{
+    if (!masterTrack) {
+        ZEVO_ASSERT_FAILED("busInstance");
+        return ZEVO_OK;
+    }
+    EventInstance* event = masterTrack->parentEvent();
+    if (!event) {
+        ZEVO_ASSERT_FAILED("busInstance->parentEvent()");
+        return ZEVO_OK;
+    }
+    mAccumulatedId = event->model()->inputBus();
+    DspMeteringInfo levels;
+    levels.numchannels = 0;
+    const int position = masterTrack->model()->mObjectPannerPosition;
+    const int pre = masterTrack->mPreFaderEffects.count();
+    EffectInstance* panner = nullptr;
+    if (position >= 0 && position < pre)
+        panner = masterTrack->mPreFaderEffects[position];
+    else if (position >= pre && position - pre < masterTrack->mPostFaderEffects.count())
+        panner = masterTrack->mPostFaderEffects[position - pre];
+    if (panner && panner->dsp()) {
+        ZEVO_CHECK_RESULT(panner->setMonitoringMetering(true));
+        const ZEVO_RESULT result = panner->getMeteringInfo(&levels);
+        if (result != ZEVO_OK && result != ZEVO_ERR_BADCOMMAND_TYPE)
+            return ZEVO_TRACE(result);
+    } else if (ChannelGroup* group = masterTrack->channelGroup()) {
+        ZEVO_CHECK_RESULT(masterTrack->setMeteringEnabled(true));
+        ChannelControlI* control = nullptr;
+        DSPI* fader = nullptr;
+        ZEVO_CHECK_RESULT(ChannelControlI::validate(group, &control, nullptr));
+        ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
+        const int post = masterTrack->mPostFaderEffects.count();
+        DSPI* last = post > 0 ? (DSPI*)masterTrack->mPostFaderEffects[post - 1]->dsp() : fader;
+        ZEVO_CHECK_RESULT(readLevels((DSP*)last, nullptr, &levels));
+    }
+    if (levels.numsamples > mAccumulated.numsamples)
+        mAccumulated.numsamples = levels.numsamples;
+    const int channels = levels.numchannels < 0 ? 0 : levels.numchannels > 32 ? 32 : levels.numchannels;
+    for (int c = mAccumulated.numchannels; c < channels; c++)
+        mAccumulated.peaklevel[c] = mAccumulated.rmslevel[c] = 0.0f;
+    if (channels > mAccumulated.numchannels)
+        mAccumulated.numchannels = (short)channels;
+    for (int c = 0; c < channels; c++) {
+        if (levels.peaklevel[c] > mAccumulated.peaklevel[c])
+            mAccumulated.peaklevel[c] = levels.peaklevel[c];
+        mAccumulated.rmslevel[c] += levels.rmslevel[c] * levels.rmslevel[c];
+    }
+    if (mAccumulatedCount == 0) {
+        // The time of the bus the instances play into.
+        BusInstance* parentBus = event->inputBus();
+        ChannelGroup* group = parentBus ? parentBus->channelGroup() : nullptr;
+        if (group) {
+            ChannelControlI* control = nullptr;
+            DSPI* head = nullptr;
+            ZEVO_CHECK_RESULT(ChannelControlI::validate(group, &control, nullptr));
+            ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head));
+            mAccumulatedTime = inclusiveTime(head);
+        }
+    }
+    mAccumulatedCount++;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BusDataBuilder::flushEvent()
+{
+    if (mAccumulatedCount == 0)
+        return ZEVO_OK;
+    BusLevelMonitoringEntry* entry = nullptr;
+    ZEVO_CHECK_RESULT(appendSlot(mData.buses, &entry));
+    entry->busId = mAccumulatedId;
+    entry->instanceHandle = 0;
+    entry->processingTime = mAccumulatedTime;
+    entry->ownProcessingTime = 0;
+    entry->inputLevels.numchannels = 0;
+    entry->outputLevels = mAccumulated;
+    for (int c = 0; c < entry->outputLevels.numchannels; c++)
+        entry->outputLevels.rmslevel[c] = sqrtf(entry->outputLevels.rmslevel[c]);
+    clearAccumulator();
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, EventDataBuilder* builder)
 {
     for (int i = 0; i < playback->containerCount(); i++) {
@@ -445,7 +557,7 @@ ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, 
     return ZEVO_OK;
 }
 
-ZEVO_RESULT visitBuses(PlaybackSystem* playback, BusDataBuilder* builder)
+ZEVO_RESULT visitBuses(PlaybackSystem* playback, ObjectLookup* lookup, BusDataBuilder* builder)
 {
     // One hold of the engine's update lock for the whole walk instead of one per unit asked.
     AutoUpdateLock lock;
@@ -463,7 +575,22 @@ ZEVO_RESULT visitBuses(PlaybackSystem* playback, BusDataBuilder* builder)
                 return;
             result = builder->addBus(bus);
         });
-    return ZEVO_TRACE(result);
+    ZEVO_CHECK_RESULT(result);
+    // Each event with playing instances: its input bus, or its instances' master tracks folded into one record.
+    for (int i = 0; i < playback->containerCount(); i++) {
+        EventInstanceContainer* container = playback->container(i);
+        const int playing = container->startedCount();
+        if (playing == 0)
+            continue;
+        bool accumulate = false;
+        ZEVO_CHECK_RESULT(builder->addEventModel(container->model(), lookup, playback, &accumulate));
+        if (!accumulate)
+            continue;
+        for (int k = 0; k < playing; k++)
+            ZEVO_CHECK_RESULT(builder->accumulateInstance(container->started(k)->masterTrack()));
+        ZEVO_CHECK_RESULT(builder->flushEvent());
+    }
+    return ZEVO_OK;
 }
 
 } // namespace Monitoring
