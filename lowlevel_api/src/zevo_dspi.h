@@ -112,6 +112,9 @@ public:
     ZEVO_RESULT releaseInternal();
     ZEVO_RESULT setMeteringEnabled(bool input, bool output);
     ZEVO_RESULT getMeteringInfo(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo);
+    /// As getMeteringInfo, but copies only the channels each side reports; the caller's levels beyond them
+    /// are left as they are.
+    ZEVO_RESULT getMeteringLevels(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo);
     ZEVO_RESULT meterBlock(const float* buffer, unsigned int length, int channels, int half);
     ZEVO_RESULT updateMeteringInfo(int half, int pass);
     /// List node of the metering context (the instance's list of metered units), or null.

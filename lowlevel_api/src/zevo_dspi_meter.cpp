@@ -115,20 +115,56 @@ ZEVO_RESULT DSPI::setMeteringEnabled(bool input, bool output)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT DSPI::getMeteringInfo(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo)
+namespace {
+
+/// The context when every side asked for is metered: an invalid parameter when no side is asked for, a bad
+/// command type when one is not metered.
+ZEVO_RESULT meteredContext(void* profileContext, DspMeteringInfo* const out[2], MeteringContext** context)
 {
-    if (!inputInfo && !outputInfo)
+    if (!out[0] && !out[1])
         return ZEVO_ERR_INVALID_PARAM;
-    MeteringLock lock(mSystem);
-    MeteringContext* context = (MeteringContext*)mProfileContext;
-    DspMeteringInfo* out[2] = { inputInfo, outputInfo };
+    *context = (MeteringContext*)profileContext;
     for (int side = 0; side < 2; side++) {
-        if (out[side] && (!context || !context->mHalf[side].mEnabled))
+        if (out[side] && (!*context || !(*context)->mHalf[side].mEnabled))
             return ZEVO_ERR_BADCOMMAND_TYPE;
     }
+    return ZEVO_OK;
+}
+
+} // namespace
+
+ZEVO_RESULT DSPI::getMeteringInfo(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo)
+{
+    MeteringLock lock(mSystem);
+    DspMeteringInfo* const out[2] = { inputInfo, outputInfo };
+    MeteringContext* context = nullptr;
+    const ZEVO_RESULT result = meteredContext(mProfileContext, out, &context);
+    if (result != ZEVO_OK)
+        return result;
     for (int side = 0; side < 2; side++) {
         if (out[side])
             *out[side] = context->mHalf[side].mInfo;
+    }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPI::getMeteringLevels(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo)
+{
+    MeteringLock lock(mSystem);
+    DspMeteringInfo* const out[2] = { inputInfo, outputInfo };
+    MeteringContext* context = nullptr;
+    const ZEVO_RESULT result = meteredContext(mProfileContext, out, &context);
+    if (result != ZEVO_OK)
+        return result;
+    for (int side = 0; side < 2; side++) {
+        if (!out[side])
+            continue;
+        const DspMeteringInfo& info = context->mHalf[side].mInfo;
+        const int channels = info.numchannels < 0 ? 0 : info.numchannels > 32 ? 32 : info.numchannels;
+        out[side]->numsamples = info.numsamples;
+        out[side]->numchannels = (short)channels;
+        memcpy(out[side]->peaklevel, info.peaklevel, sizeof(float) * (size_t)channels);
+        memcpy(out[side]->rmslevel, info.rmslevel, sizeof(float) * (size_t)channels);
     }
     return ZEVO_OK;
 }

@@ -3,6 +3,7 @@
 #include "zevo_monitoring_builder.h"
 
 #include "zevo.h"
+#include "zevo_busmodel.h"
 #include "zevo_channelcontroli.h"
 #include "zevo_debug.h"
 #include "zevo_dspi.h"
@@ -13,13 +14,16 @@
 #include "zevo_playback_effect.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_instrument.h"
+#include "zevo_playback_nested.h"
 #include "zevo_playback_parameter.h"
+#include "zevo_playback_playlist.h"
 #include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_event.h"
 #include "zevo_threadsafe.h"
 #include "zevo_timelinemodel.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace Zevo {
@@ -74,25 +78,21 @@ template <typename T> ZEVO_RESULT appendSlot(DynamicArray<T>& array, T** slot)
     return ZEVO_OK;
 }
 
-/// Reads a unit's metering (input and output, or output only), switching the unit's metering on the first
-/// time it is asked. The caller holds the engine's update lock for the whole walk, so each read costs only the
-/// metering lock.
+/// Reads the enabled metering sides of a unit (only the channels each side reports). The caller holds the
+/// engine's update lock for the whole walk, so each read costs only the metering lock. A side the unit does
+/// not meter (its chain changed since the bus or effect asked for it) reads as no channels.
 ZEVO_RESULT readLevels(DSP* dsp, DspMeteringInfo* input, DspMeteringInfo* output)
 {
-    if (!dsp) {
-        if (input)
-            memset(input, 0, sizeof(*input));
-        memset(output, 0, sizeof(*output));
+    if (input)
+        input->numchannels = 0;
+    if (output)
+        output->numchannels = 0;
+    if (!dsp)
         return ZEVO_OK;
-    }
     DSPI* unit = nullptr;
     ZEVO_CHECK_RESULT(DSPI::validate(dsp, &unit, nullptr));
-    ZEVO_RESULT result = unit->getMeteringInfo(input, output);
-    if (result == ZEVO_ERR_BADCOMMAND_TYPE) {
-        ZEVO_CHECK_RESULT(unit->setMeteringEnabled(true, true));
-        result = unit->getMeteringInfo(input, output);
-    }
-    return ZEVO_TRACE(result);
+    const ZEVO_RESULT result = unit->getMeteringLevels(input, output);
+    return result == ZEVO_ERR_BADCOMMAND_TYPE ? ZEVO_OK : ZEVO_TRACE(result);
 }
 
 /// A unit's inclusive processing time in the last mixer block, in microseconds (0 while not measured).
@@ -136,8 +136,9 @@ ZEVO_RESULT countVoices(ChannelGroup* group, int32_t* real, int32_t* total)
     return ZEVO_OK;
 }
 
-void EventDataBuilder::init(uint64_t time, bool instruments)
+void EventDataBuilder::init(uint64_t time, bool instruments, int lastStartCounter)
 {
+    mLastStartCounter = lastStartCounter;
     empty(mData.eventModels);
     empty(mData.eventInstances);
     empty(mData.paramGuids);
@@ -220,15 +221,20 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
         flags |= EventInstanceMonitoring_HasExtraValue;
     }
 
+    if (instance->startCounter() > mLastStartCounter)
+        flags |= InstanceStartedSinceLastUpdate;
+    if (EventInstrumentInstance* nestedOwner = instance->nestedOwner()) {
+        if (EventInstance* parent = nestedOwner->owner()) {
+            entry.parentHandle = instanceId(parent);
+            entry.parentEventId = parent->model()->id();
+            flags |= EventInstanceMonitoring_HasParent;
+        }
+    }
+
     if (mInstruments) {
         const int first = mData.instruments.count();
         for (InstrumentInstanceManager* set : { &instance->timelocked(), &instance->triggered() })
-            for (int i = 0; i < set->count(); i++) {
-                InstrumentMonitoringEntry record;
-                if (InstrumentModel* m = set->at(i)->instrumentModel())
-                    record.instrumentId = m->id();
-                ZEVO_CHECK_RESULT(mData.instruments.add(record));
-            }
+            ZEVO_CHECK_RESULT(addInstruments(*set));
         if (mData.instruments.count() > first) {
             entry.firstInstrument = first;
             entry.instrumentCount = mData.instruments.count() - first;
@@ -262,6 +268,56 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
     return ZEVO_TRACE(mData.eventInstances.add(entry));
 }
 
+ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
+{
+    for (int i = 0; i < set.count(); i++) {
+        InstrumentInstance* instrument = set.at(i);
+        InstrumentModel* model = instrument->instrumentModel();
+        InstrumentMonitoringEntry record;
+        if (!model) {
+            ZEVO_CHECK_RESULT(mData.instruments.add(record));
+            continue;
+        }
+        record.instrumentId = model->id();
+        PlaylistInstrumentInstance* playlist = nullptr;
+        switch (model->type()) {
+        case ModelType_WaveformInstrument:
+            // Where the playing channel is, in samples of its sound; a channel that has ended reads as 0.
+            if (Channel* channel = static_cast<WaveformInstrumentInstance*>(instrument)->channel()) {
+                Sound* sound = nullptr;
+                unsigned int position = 0, length = 0;
+                if (channel->getPosition(&position, ZEVO_TIMEUNIT_PCM) == ZEVO_OK
+                    && channel->getCurrentSound(&sound) == ZEVO_OK && sound
+                    && sound->getLength(&length, ZEVO_TIMEUNIT_PCM) == ZEVO_OK) {
+                    record.firstValue = position;
+                    record.secondValue = length;
+                }
+            }
+            break;
+        case ModelType_EventInstrument:
+            if (EventInstance* nested = static_cast<EventInstrumentInstance*>(instrument)->eventInstance()) {
+                record.firstValue = (uint32_t)nested->timeline().getPosition();
+                record.secondValue = nested->timeline().length();
+            }
+            break;
+        case ModelType_MultiInstrument:
+        case ModelType_SpawningInstrument:
+            playlist = static_cast<PlaylistInstrumentInstance*>(instrument);
+            break;
+        case ModelType_ProgrammerInstrument:
+        case ModelType_EffectInstrument:
+            break;
+        default:
+            ZEVO_ASSERT_FAILED("0");
+            break;
+        }
+        ZEVO_CHECK_RESULT(mData.instruments.add(record));
+        if (playlist)
+            ZEVO_CHECK_RESULT(addInstruments(playlist->entries()));
+    }
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT EventDataBuilder::endModel()
 {
     EventModelMonitoringEntry* model = current();
@@ -279,6 +335,7 @@ ZEVO_RESULT EventDataBuilder::endModel()
 
 void BusDataBuilder::init(uint64_t time, bool localAuditioning)
 {
+    clearAccumulator();
     empty(mData.effects);
     empty(mData.loudnessMeters);
     empty(mData.buses);
@@ -289,6 +346,7 @@ void BusDataBuilder::init(uint64_t time, bool localAuditioning)
 
 void BusDataBuilder::release()
 {
+    clearAccumulator();
     mData.effects.clear();
     mData.loudnessMeters.clear();
     mData.buses.clear();
@@ -303,9 +361,14 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
     ZEVO_CHECK_RESULT(appendSlot(mData.buses, &entry));
     entry->busId = bus->id();
     entry->instanceHandle = owner;
-    DSPI* head = nullptr;
+    entry->processingTime = 0;
+    entry->ownProcessingTime = 0;
+    ZEVO_CHECK_RESULT(bus->setMeteringEnabled(true));
+    DSPI* first = nullptr;
+    DSPI* last = nullptr;
     if (ChannelGroup* group = bus->channelGroup()) {
         ChannelControlI* control = nullptr;
+        DSPI* head = nullptr;
         DSPI* tail = nullptr;
         ZEVO_CHECK_RESULT(ChannelControlI::validate(group, &control, nullptr));
         ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head));
@@ -313,8 +376,19 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
         entry->processingTime = inclusiveTime(head);
         const int32_t own = entry->processingTime - inclusiveTime(tail);
         entry->ownProcessingTime = own > 0 ? own : 0;
+        // The bus meters what enters its chain on the first unit and what leaves it on the last.
+        DSPI* fader = nullptr;
+        ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
+        const int post = bus->mPostFaderEffects.count();
+        first = bus->mPreFaderEffects.count() > 0 ? (DSPI*)bus->mPreFaderEffects[0]->dsp() : fader;
+        last = post > 0 ? (DSPI*)bus->mPostFaderEffects[post - 1]->dsp() : fader;
     }
-    ZEVO_CHECK_RESULT(readLevels((DSP*)head, &entry->inputLevels, &entry->outputLevels));
+    if (first == last) {
+        ZEVO_CHECK_RESULT(readLevels((DSP*)first, &entry->inputLevels, &entry->outputLevels));
+    } else {
+        ZEVO_CHECK_RESULT(readLevels((DSP*)first, &entry->inputLevels, nullptr));
+        ZEVO_CHECK_RESULT(readLevels((DSP*)last, nullptr, &entry->outputLevels));
+    }
 
     for (const DynamicArray<EffectInstance*>* chain : { &bus->mPreFaderEffects, &bus->mPostFaderEffects })
         for (int i = 0; i < chain->count(); i++) {
@@ -326,7 +400,16 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
             ZEVO_CHECK_RESULT(appendSlot(mData.effects, &record));
             record->effectId = effect->model()->id();
             record->instanceHandle = owner;
-            ZEVO_CHECK_RESULT(readLevels(dsp, nullptr, &record->levels));
+            ZEVO_CHECK_RESULT(effect->setMonitoringMetering(true));
+            if (effect->mObjectPanner) {
+                // Its input scaled by its gain: the effect's own reading.
+                record->levels.numchannels = 0;
+                const ZEVO_RESULT result = effect->getMeteringInfo(&record->levels);
+                if (result != ZEVO_OK && result != ZEVO_ERR_BADCOMMAND_TYPE)
+                    return ZEVO_TRACE(result);
+            } else {
+                ZEVO_CHECK_RESULT(readLevels(dsp, nullptr, &record->levels));
+            }
             int type = -1;
             ZEVO_CHECK_RESULT(((DSPI*)dsp)->getType(&type));
             if (type != ZEVO_DSP_TYPE_LOUDNESS_METER)
@@ -342,12 +425,120 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
                 ZEVO_ASSERT_FAILED("size == sizeof(ZEVO_DSP_LOUDNESS_INFO)");
                 continue;
             }
-            LoudnessMonitoringEntry loudness;
-            loudness.effectId = effect->model()->id();
-            loudness.instanceHandle = owner;
-            memcpy(&loudness.loudness, data, sizeof(loudness.loudness));
-            ZEVO_CHECK_RESULT(mData.loudnessMeters.add(loudness));
+            LoudnessMonitoringEntry* loudness = nullptr;
+            ZEVO_CHECK_RESULT(appendSlot(mData.loudnessMeters, &loudness));
+            loudness->effectId = effect->model()->id();
+            loudness->instanceHandle = owner;
+            memcpy(&loudness->loudness, data, sizeof(loudness->loudness));
         }
+    return ZEVO_OK;
+}
+
+void BusDataBuilder::clearAccumulator()
+{
+    mAccumulatedId = NULL_GUID;
+    memset(&mAccumulated, 0, sizeof(mAccumulated));
+    mAccumulatedTime = 0;
+    mAccumulatedCount = 0;
+}
+
+ZEVO_RESULT BusDataBuilder::addEventModel(EventModel* model, ObjectLookup* lookup, PlaybackSystem* playback,
+                                          bool* accumulate)
+{
+    *accumulate = false;
+    MasterBusModel* master = lookup ? lookup->get<MasterBusModel>(model->masterTrack()) : nullptr;
+    InputBusModel* input =
+        lookup && guidIsValid(model->inputBus()) ? lookup->get<InputBusModel>(model->inputBus()) : nullptr;
+    if (!master || !input)
+        return ZEVO_OK;
+    if (master->mObjectPannerPosition != -1) {
+        *accumulate = true;
+        return ZEVO_OK;
+    }
+    if (BusInstance* shared = playback->findBusInstance(input->id(), -1))
+        return ZEVO_TRACE(addBus(shared));
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BusDataBuilder::accumulateInstance(BusInstance* masterTrack)
+{
+    if (!masterTrack) {
+        ZEVO_ASSERT_FAILED("busInstance");
+        return ZEVO_OK;
+    }
+    EventInstance* event = masterTrack->parentEvent();
+    if (!event) {
+        ZEVO_ASSERT_FAILED("busInstance->parentEvent()");
+        return ZEVO_OK;
+    }
+    mAccumulatedId = event->model()->inputBus();
+    DspMeteringInfo levels;
+    levels.numchannels = 0;
+    const int position = masterTrack->model()->mObjectPannerPosition;
+    const int pre = masterTrack->mPreFaderEffects.count();
+    EffectInstance* panner = nullptr;
+    if (position >= 0 && position < pre)
+        panner = masterTrack->mPreFaderEffects[position];
+    else if (position >= pre && position - pre < masterTrack->mPostFaderEffects.count())
+        panner = masterTrack->mPostFaderEffects[position - pre];
+    if (panner && panner->dsp()) {
+        ZEVO_CHECK_RESULT(panner->setMonitoringMetering(true));
+        const ZEVO_RESULT result = panner->getMeteringInfo(&levels);
+        if (result != ZEVO_OK && result != ZEVO_ERR_BADCOMMAND_TYPE)
+            return ZEVO_TRACE(result);
+    } else if (ChannelGroup* group = masterTrack->channelGroup()) {
+        ZEVO_CHECK_RESULT(masterTrack->setMeteringEnabled(true));
+        ChannelControlI* control = nullptr;
+        DSPI* fader = nullptr;
+        ZEVO_CHECK_RESULT(ChannelControlI::validate(group, &control, nullptr));
+        ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
+        const int post = masterTrack->mPostFaderEffects.count();
+        DSPI* last = post > 0 ? (DSPI*)masterTrack->mPostFaderEffects[post - 1]->dsp() : fader;
+        ZEVO_CHECK_RESULT(readLevels((DSP*)last, nullptr, &levels));
+    }
+    if (levels.numsamples > mAccumulated.numsamples)
+        mAccumulated.numsamples = levels.numsamples;
+    const int channels = levels.numchannels < 0 ? 0 : levels.numchannels > 32 ? 32 : levels.numchannels;
+    for (int c = mAccumulated.numchannels; c < channels; c++)
+        mAccumulated.peaklevel[c] = mAccumulated.rmslevel[c] = 0.0f;
+    if (channels > mAccumulated.numchannels)
+        mAccumulated.numchannels = (short)channels;
+    for (int c = 0; c < channels; c++) {
+        if (levels.peaklevel[c] > mAccumulated.peaklevel[c])
+            mAccumulated.peaklevel[c] = levels.peaklevel[c];
+        mAccumulated.rmslevel[c] += levels.rmslevel[c] * levels.rmslevel[c];
+    }
+    if (mAccumulatedCount == 0) {
+        // The time of the bus the instances play into.
+        BusInstance* parentBus = event->inputBus();
+        ChannelGroup* group = parentBus ? parentBus->channelGroup() : nullptr;
+        if (group) {
+            ChannelControlI* control = nullptr;
+            DSPI* head = nullptr;
+            ZEVO_CHECK_RESULT(ChannelControlI::validate(group, &control, nullptr));
+            ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head));
+            mAccumulatedTime = inclusiveTime(head);
+        }
+    }
+    mAccumulatedCount++;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT BusDataBuilder::flushEvent()
+{
+    if (mAccumulatedCount == 0)
+        return ZEVO_OK;
+    BusLevelMonitoringEntry* entry = nullptr;
+    ZEVO_CHECK_RESULT(appendSlot(mData.buses, &entry));
+    entry->busId = mAccumulatedId;
+    entry->instanceHandle = 0;
+    entry->processingTime = mAccumulatedTime;
+    entry->ownProcessingTime = 0;
+    entry->inputLevels.numchannels = 0;
+    entry->outputLevels = mAccumulated;
+    for (int c = 0; c < entry->outputLevels.numchannels; c++)
+        entry->outputLevels.rmslevel[c] = sqrtf(entry->outputLevels.rmslevel[c]);
+    clearAccumulator();
     return ZEVO_OK;
 }
 
@@ -366,7 +557,7 @@ ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, 
     return ZEVO_OK;
 }
 
-ZEVO_RESULT visitBuses(PlaybackSystem* playback, BusDataBuilder* builder)
+ZEVO_RESULT visitBuses(PlaybackSystem* playback, ObjectLookup* lookup, BusDataBuilder* builder)
 {
     // One hold of the engine's update lock for the whole walk instead of one per unit asked.
     AutoUpdateLock lock;
@@ -384,7 +575,22 @@ ZEVO_RESULT visitBuses(PlaybackSystem* playback, BusDataBuilder* builder)
                 return;
             result = builder->addBus(bus);
         });
-    return ZEVO_TRACE(result);
+    ZEVO_CHECK_RESULT(result);
+    // Each event with playing instances: its input bus, or its instances' master tracks folded into one record.
+    for (int i = 0; i < playback->containerCount(); i++) {
+        EventInstanceContainer* container = playback->container(i);
+        const int playing = container->startedCount();
+        if (playing == 0)
+            continue;
+        bool accumulate = false;
+        ZEVO_CHECK_RESULT(builder->addEventModel(container->model(), lookup, playback, &accumulate));
+        if (!accumulate)
+            continue;
+        for (int k = 0; k < playing; k++)
+            ZEVO_CHECK_RESULT(builder->accumulateInstance(container->started(k)->masterTrack()));
+        ZEVO_CHECK_RESULT(builder->flushEvent());
+    }
+    return ZEVO_OK;
 }
 
 } // namespace Monitoring

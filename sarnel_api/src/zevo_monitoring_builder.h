@@ -10,6 +10,7 @@ namespace Zevo {
 class ChannelGroup;
 class EventInstance;
 class EventModel;
+class InstrumentInstanceManager;
 class BusInstance;
 class ObjectLookup;
 class PlaybackSystem;
@@ -25,6 +26,7 @@ enum EventInstanceFlag : uint32_t {
     InstanceHeadActive = 0x10,
     InstanceLimitMuted = 0x40,
     InstanceObjectPanner = 0x200,
+    InstanceStartedSinceLastUpdate = 0x400,
 };
 
 /// Counts the channels under `group`, depth first: every channel that answers whether it is virtual counts
@@ -36,7 +38,9 @@ ZEVO_RESULT countVoices(ChannelGroup* group, int32_t* real, int32_t* total);
 class EventDataBuilder
 {
 public:
-    void init(uint64_t time, bool instruments);
+    /// `lastStartCounter`: the playback system's start counter at the end of the previous update; instances
+    /// started after it carry the started flag.
+    void init(uint64_t time, bool instruments, int lastStartCounter);
     ZEVO_RESULT beginModel(EventModel* model, ObjectLookup* lookup, int playingInstances, int totalInstances);
     ZEVO_RESULT addEventInstance(EventInstance* instance);
     ZEVO_RESULT endModel();
@@ -46,7 +50,10 @@ public:
 
 private:
     EventModelMonitoringEntry* current() { return mCurrent < 0 ? nullptr : &mData.eventModels[mCurrent]; }
+    /// One record per instrument of `set` in list order, a multi or scatterer instrument's entries after it.
+    ZEVO_RESULT addInstruments(InstrumentInstanceManager& set);
     bool mInstruments = false;
+    int mLastStartCounter = 0;
     int mCurrent = -1;
 };
 
@@ -57,19 +64,34 @@ class BusDataBuilder
 public:
     void init(uint64_t time, bool localAuditioning);
     ZEVO_RESULT addBus(BusInstance* bus);
+    /// How an event's buses are reported: true when its instances' master tracks are to be accumulated into
+    /// one record under the event's input bus (its master track holds the 3D object panner); otherwise the
+    /// input bus's shared instance is added as it is (when it plays) and the answer is false.
+    ZEVO_RESULT addEventModel(EventModel* model, ObjectLookup* lookup, PlaybackSystem* playback, bool* accumulate);
+    /// Folds one instance's master-track output into the accumulator: the larger peaks, the sum of squared RMS.
+    ZEVO_RESULT accumulateInstance(BusInstance* masterTrack);
+    /// Turns a non-empty accumulator into one bus record (RMS the root of the sum) and clears it.
+    ZEVO_RESULT flushEvent();
     void release();
     bool localAuditioning() const { return mLocalAuditioning; }
 
     MixerMonitoringData mData;
 
 private:
+    void clearAccumulator();
+
     bool mLocalAuditioning = false;
+    ZEVO_GUID mAccumulatedId = {};
+    DspMeteringInfo mAccumulated = {};
+    int32_t mAccumulatedTime = 0;
+    int32_t mAccumulatedCount = 0;
 };
 
 /// The event walk: every event with instances, in the playback system's order.
 ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, EventDataBuilder* builder);
-/// The bus walk: global buses first, then, when auditioning locally, the others.
-ZEVO_RESULT visitBuses(PlaybackSystem* playback, BusDataBuilder* builder);
+/// The bus walk: global buses first, then, when auditioning locally, the others, then the events with playing
+/// instances (their input buses, or their accumulated master tracks).
+ZEVO_RESULT visitBuses(PlaybackSystem* playback, ObjectLookup* lookup, BusDataBuilder* builder);
 
 /// The instance id the tool sees: the instance's public handle when it has one, else its index.
 uint32_t instanceId(const EventInstance* instance);

@@ -1,5 +1,7 @@
 #include "zevo_monitoring_records.h"
 
+#include "zevo_block_writer.h"
+
 namespace Zevo {
 
 Attributes3D defaultMonitoringAttributes()
@@ -44,6 +46,7 @@ ZEVO_RESULT readSmallCount(ChunkFileReader* r, int32_t limit, int32_t* count)
     return ZEVO_OK;
 }
 
+
 ZEVO_RESULT readLevels(ChunkFileReader* r, DspMeteringInfo* levels)
 {
     *levels = DspMeteringInfo();
@@ -57,14 +60,14 @@ ZEVO_RESULT readLevels(ChunkFileReader* r, DspMeteringInfo* levels)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT writeLevels(Serializer* s, const DspMeteringInfo& levels)
+template <typename W> ZEVO_RESULT writeLevels(W& s, const DspMeteringInfo& levels)
 {
     if (!ZEVO_ASSERT(levels.numchannels >= 0 && levels.numchannels <= MONITORING_MAX_CHANNELS))
         return ZEVO_ERR_INTERNAL;
-    ZEVO_CHECK_RESULT(s->writeU8((uint8_t)levels.numchannels));
+    ZEVO_CHECK_RESULT(s.writeU8((uint8_t)levels.numchannels));
     for (int c = 0; c < levels.numchannels; c++) {
-        ZEVO_CHECK_RESULT(s->writeLevel16(levels.peaklevel[c]));
-        ZEVO_CHECK_RESULT(s->writeLevel16(levels.rmslevel[c]));
+        ZEVO_CHECK_RESULT(s.writeLevel16(levels.peaklevel[c]));
+        ZEVO_CHECK_RESULT(s.writeLevel16(levels.rmslevel[c]));
     }
     return ZEVO_OK;
 }
@@ -82,16 +85,16 @@ ZEVO_RESULT readEventModel(ChunkFileReader* r, EventModelMonitoringEntry* e)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT writeEventModel(Serializer* s, const EventModelMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const EventModelMonitoringEntry& e)
 {
-    ZEVO_CHECK_RESULT(s->writeGuid(e.eventId));
-    ZEVO_CHECK_RESULT(s->writeVarintPlusOne(e.instanceCount));
-    ZEVO_CHECK_RESULT(s->writeVarintPlusOne(e.playingInstanceCount));
+    ZEVO_CHECK_RESULT(s.writeGuid(e.eventId));
+    ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.instanceCount));
+    ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.playingInstanceCount));
     if (e.playingInstanceCount == 0)
         return ZEVO_OK;
-    ZEVO_CHECK_RESULT(s->writeVarintPlusOne(e.playingInstanceStartIndex));
-    ZEVO_CHECK_RESULT(s->writeVarintPlusOne(e.parameterCount));
-    ZEVO_CHECK_RESULT(s->writeVarintPlusOne(e.parameterStartIndex));
+    ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.playingInstanceStartIndex));
+    ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.parameterCount));
+    ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.parameterStartIndex));
     return ZEVO_OK;
 }
 
@@ -118,25 +121,25 @@ ZEVO_RESULT readEventInstance(ChunkFileReader* r, EventInstanceMonitoringEntry* 
     return ZEVO_OK;
 }
 
-ZEVO_RESULT writeEventInstance(Serializer* s, const EventInstanceMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const EventInstanceMonitoringEntry& e)
 {
-    ZEVO_CHECK_RESULT(s->writeU32(e.handle));
-    ZEVO_CHECK_RESULT(s->writeX16(e.flags));
+    ZEVO_CHECK_RESULT(s.writeU32(e.handle));
+    ZEVO_CHECK_RESULT(s.writeX16(e.flags));
     if (e.flags & EventInstanceMonitoring_Has3D)
-        ZEVO_CHECK_RESULT(s->writeAttributes3D(e.attributes));
-    ZEVO_CHECK_RESULT(s->writeVarintPlusOne(e.timelinePositionMs));
-    ZEVO_CHECK_RESULT(s->writeVarintPlusOne(e.realChannels));
-    ZEVO_CHECK_RESULT(s->writeVarintPlusOne(e.allChannels));
-    ZEVO_CHECK_RESULT(s->writeVarintPlusOne(e.firstParameterValue));
+        ZEVO_CHECK_RESULT(s.writeAttributes3D(e.attributes));
+    ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.timelinePositionMs));
+    ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.realChannels));
+    ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.allChannels));
+    ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.firstParameterValue));
     if (e.flags & EventInstanceMonitoring_HasExtraValue)
-        ZEVO_CHECK_RESULT(s->writeU32(e.extraValue));
+        ZEVO_CHECK_RESULT(s.writeU32(e.extraValue));
     if (e.flags & EventInstanceMonitoring_HasParent) {
-        ZEVO_CHECK_RESULT(s->writeU32(e.parentHandle));
-        ZEVO_CHECK_RESULT(s->writeGuid(e.parentEventId));
+        ZEVO_CHECK_RESULT(s.writeU32(e.parentHandle));
+        ZEVO_CHECK_RESULT(s.writeGuid(e.parentEventId));
     }
     if (e.flags & EventInstanceMonitoring_HasInstruments) {
-        ZEVO_CHECK_RESULT(s->writeVarintPlusOne(e.firstInstrument));
-        ZEVO_CHECK_RESULT(s->writeVarintPlusOne(e.instrumentCount));
+        ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.firstInstrument));
+        ZEVO_CHECK_RESULT(s.writeVarintPlusOne(e.instrumentCount));
     }
     return ZEVO_OK;
 }
@@ -149,11 +152,11 @@ ZEVO_RESULT readInstrument(ChunkFileReader* r, InstrumentMonitoringEntry* e)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT writeInstrument(Serializer* s, const InstrumentMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const InstrumentMonitoringEntry& e)
 {
-    ZEVO_CHECK_RESULT(s->writeGuid(e.instrumentId));
-    ZEVO_CHECK_RESULT(s->writeX16(e.firstValue));
-    ZEVO_CHECK_RESULT(s->writeX16(e.secondValue));
+    ZEVO_CHECK_RESULT(s.writeGuid(e.instrumentId));
+    ZEVO_CHECK_RESULT(s.writeX16(e.firstValue));
+    ZEVO_CHECK_RESULT(s.writeX16(e.secondValue));
     return ZEVO_OK;
 }
 
@@ -176,13 +179,13 @@ ZEVO_RESULT readEffectLevels(ChunkFileReader* r, EffectLevelMonitoringEntry* e)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT writeEffectLevels(Serializer* s, const EffectLevelMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const EffectLevelMonitoringEntry& e)
 {
     const uint8_t flags = (e.instanceHandle ? LEVEL_HAS_HANDLE : 0) | (e.levels.numchannels > 0 ? EFFECT_HAS_LEVELS : 0);
-    ZEVO_CHECK_RESULT(s->writeGuid(e.effectId));
-    ZEVO_CHECK_RESULT(s->writeU8(flags));
+    ZEVO_CHECK_RESULT(s.writeGuid(e.effectId));
+    ZEVO_CHECK_RESULT(s.writeU8(flags));
     if (flags & LEVEL_HAS_HANDLE)
-        ZEVO_CHECK_RESULT(s->writeU32(e.instanceHandle));
+        ZEVO_CHECK_RESULT(s.writeU32(e.instanceHandle));
     if (flags & EFFECT_HAS_LEVELS)
         ZEVO_CHECK_RESULT(writeLevels(s, e.levels));
     return ZEVO_OK;
@@ -205,15 +208,15 @@ ZEVO_RESULT readLoudness(ChunkFileReader* r, LoudnessMonitoringEntry* e)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT writeLoudness(Serializer* s, const LoudnessMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const LoudnessMonitoringEntry& e)
 {
-    ZEVO_CHECK_RESULT(s->writeGuid(e.effectId));
-    ZEVO_CHECK_RESULT(s->writeX16(e.instanceHandle));
+    ZEVO_CHECK_RESULT(s.writeGuid(e.effectId));
+    ZEVO_CHECK_RESULT(s.writeX16(e.instanceHandle));
     const ZEVO_DSP_LOUDNESS_INFO& l = e.loudness;
     const float head[5] = { l.momentary, l.shortTerm, l.integrated, l.range10thPercentile, l.range95thPercentile };
-    ZEVO_CHECK_RESULT(s->write(head, sizeof(head)));
-    ZEVO_CHECK_RESULT(s->write(l.histogram, sizeof(l.histogram)));
-    ZEVO_CHECK_RESULT(s->writeFloat(l.maxPeak));
+    ZEVO_CHECK_RESULT(s.write(head, sizeof(head)));
+    ZEVO_CHECK_RESULT(s.write(l.histogram, sizeof(l.histogram)));
+    ZEVO_CHECK_RESULT(s.writeFloat(l.maxPeak));
     return ZEVO_OK;
 }
 
@@ -235,7 +238,7 @@ ZEVO_RESULT readBusLevels(ChunkFileReader* r, BusLevelMonitoringEntry* e)
     return ZEVO_OK;
 }
 
-ZEVO_RESULT writeBusLevels(Serializer* s, const BusLevelMonitoringEntry& e)
+template <typename W> ZEVO_RESULT writeEntry(W& s, const BusLevelMonitoringEntry& e)
 {
     uint8_t flags = 0;
     if (e.instanceHandle)
@@ -246,18 +249,83 @@ ZEVO_RESULT writeBusLevels(Serializer* s, const BusLevelMonitoringEntry& e)
         flags |= BUS_HAS_INPUT;
     if (e.outputLevels.numchannels > 0)
         flags |= BUS_HAS_OUTPUT;
-    ZEVO_CHECK_RESULT(s->writeGuid(e.busId));
-    ZEVO_CHECK_RESULT(s->writeU8(flags));
+    ZEVO_CHECK_RESULT(s.writeGuid(e.busId));
+    ZEVO_CHECK_RESULT(s.writeU8(flags));
     if (flags & LEVEL_HAS_HANDLE)
-        ZEVO_CHECK_RESULT(s->writeU32(e.instanceHandle));
+        ZEVO_CHECK_RESULT(s.writeU32(e.instanceHandle));
     if (flags & BUS_HAS_TIMES) {
-        ZEVO_CHECK_RESULT(s->writeSignedX16(e.processingTime));
-        ZEVO_CHECK_RESULT(s->writeSignedX16(e.ownProcessingTime));
+        ZEVO_CHECK_RESULT(s.writeSignedX16(e.processingTime));
+        ZEVO_CHECK_RESULT(s.writeSignedX16(e.ownProcessingTime));
     }
     if (flags & BUS_HAS_INPUT)
         ZEVO_CHECK_RESULT(writeLevels(s, e.inputLevels));
     if (flags & BUS_HAS_OUTPUT)
         ZEVO_CHECK_RESULT(writeLevels(s, e.outputLevels));
+    return ZEVO_OK;
+}
+
+template <typename W> ZEVO_RESULT writeEntry(W& s, const ZEVO_GUID& id)
+{
+    return s.writeGuid(id);
+}
+
+template <typename W> ZEVO_RESULT writeEntry(W& s, uint32_t value)
+{
+    return s.writeU32(value);
+}
+
+/// A counted array: the count as an i32, then each element.
+template <typename W, typename T> ZEVO_RESULT writeEntries(W& s, const DynamicArray<T>& array)
+{
+    ZEVO_CHECK_RESULT(s.writeInt(array.count()));
+    const T* data = array.data();
+    for (int32_t i = 0; i < array.count(); i++)
+        ZEVO_CHECK_RESULT(writeEntry(s, data[i]));
+    return ZEVO_OK;
+}
+
+template <typename W> ZEVO_RESULT writeSystemRecord(W& s, const SystemMonitoringData& d)
+{
+    // Version 1 carries exactly one listener and no count.
+    const int32_t listeners = d.version >= 2 ? d.listenerCount : 1;
+    if (!ZEVO_ASSERT(listeners >= 0 && listeners <= MONITORING_MAX_LISTENERS))
+        return ZEVO_ERR_INTERNAL;
+    ZEVO_CHECK_RESULT(s.writeU32(d.version));
+    ZEVO_CHECK_RESULT(s.writeU64(d.time));
+    if (d.version >= 2)
+        ZEVO_CHECK_RESULT(s.writeU8((uint8_t)listeners));
+    for (int32_t i = 0; i < listeners; i++)
+        ZEVO_CHECK_RESULT(s.writeAttributes3D(d.listeners[i]));
+    ZEVO_CHECK_RESULT(s.writeX16(d.is3D));
+    ZEVO_CHECK_RESULT(s.writeU32(d.memoryInUse));
+    ZEVO_CHECK_RESULT(s.writeSignedX16(d.mixerBufferMicroseconds));
+    ZEVO_CHECK_RESULT(s.writeSignedX16(d.updatePeriodMicroseconds));
+    ZEVO_CHECK_RESULT(s.write(d.cpuUsage, sizeof(d.cpuUsage)));
+    if (d.version >= 3)
+        ZEVO_CHECK_RESULT(s.write(d.fileUsage, sizeof(d.fileUsage)));
+    return ZEVO_OK;
+}
+
+template <typename W> ZEVO_RESULT writeEventRecord(W& s, const EventMonitoringData& d)
+{
+    ZEVO_CHECK_RESULT(s.writeU32(d.version));
+    ZEVO_CHECK_RESULT(s.writeU64(d.time));
+    ZEVO_CHECK_RESULT(writeEntries(s, d.eventModels));
+    ZEVO_CHECK_RESULT(writeEntries(s, d.eventInstances));
+    ZEVO_CHECK_RESULT(writeEntries(s, d.paramGuids));
+    ZEVO_CHECK_RESULT(writeEntries(s, d.parameterValues));
+    if (d.version >= 3)
+        ZEVO_CHECK_RESULT(writeEntries(s, d.instruments));
+    return ZEVO_OK;
+}
+
+template <typename W> ZEVO_RESULT writeMixerRecord(W& s, const MixerMonitoringData& d)
+{
+    ZEVO_CHECK_RESULT(s.writeU32(d.version));
+    ZEVO_CHECK_RESULT(s.writeU64(d.time));
+    ZEVO_CHECK_RESULT(writeEntries(s, d.effects));
+    ZEVO_CHECK_RESULT(writeEntries(s, d.loudnessMeters));
+    ZEVO_CHECK_RESULT(writeEntries(s, d.buses));
     return ZEVO_OK;
 }
 
@@ -297,25 +365,7 @@ ZEVO_RESULT ChunkFileReader::readSystemMonitoringData(SystemMonitoringData* valu
 
 ZEVO_RESULT Serializer::writeSystemMonitoringData(const SystemMonitoringData& value)
 {
-    const SystemMonitoringData& d = value;
-    // Version 1 carries exactly one listener and no count.
-    const int32_t listeners = d.version >= 2 ? d.listenerCount : 1;
-    if (!ZEVO_ASSERT(listeners >= 0 && listeners <= MONITORING_MAX_LISTENERS))
-        return ZEVO_ERR_INTERNAL;
-    ZEVO_CHECK_RESULT(writeU32(d.version));
-    ZEVO_CHECK_RESULT(writeU64(d.time));
-    if (d.version >= 2)
-        ZEVO_CHECK_RESULT(writeU8((uint8_t)listeners));
-    for (int32_t i = 0; i < listeners; i++)
-        ZEVO_CHECK_RESULT(writeAttributes3D(d.listeners[i]));
-    ZEVO_CHECK_RESULT(writeX16(d.is3D));
-    ZEVO_CHECK_RESULT(writeU32(d.memoryInUse));
-    ZEVO_CHECK_RESULT(writeSignedX16(d.mixerBufferMicroseconds));
-    ZEVO_CHECK_RESULT(writeSignedX16(d.updatePeriodMicroseconds));
-    ZEVO_CHECK_RESULT(write(d.cpuUsage, sizeof(d.cpuUsage)));
-    if (d.version >= 3)
-        ZEVO_CHECK_RESULT(write(d.fileUsage, sizeof(d.fileUsage)));
-    return ZEVO_OK;
+    return writeSystemRecord(*this, value);
 }
 
 ZEVO_RESULT ChunkFileReader::readEventMonitoringData(EventMonitoringData* value)
@@ -337,16 +387,7 @@ ZEVO_RESULT ChunkFileReader::readEventMonitoringData(EventMonitoringData* value)
 
 ZEVO_RESULT Serializer::writeEventMonitoringData(const EventMonitoringData& value)
 {
-    const EventMonitoringData& d = value;
-    ZEVO_CHECK_RESULT(writeU32(d.version));
-    ZEVO_CHECK_RESULT(writeU64(d.time));
-    ZEVO_CHECK_RESULT(writeArray(d.eventModels, writeEventModel));
-    ZEVO_CHECK_RESULT(writeArray(d.eventInstances, writeEventInstance));
-    ZEVO_CHECK_RESULT(writeArray(d.paramGuids, [](Serializer* s, const ZEVO_GUID& id) { return s->writeGuid(id); }));
-    ZEVO_CHECK_RESULT(writeArray(d.parameterValues, [](Serializer* s, uint32_t v) { return s->writeU32(v); }));
-    if (d.version >= 3)
-        ZEVO_CHECK_RESULT(writeArray(d.instruments, writeInstrument));
-    return ZEVO_OK;
+    return writeEventRecord(*this, value);
 }
 
 ZEVO_RESULT ChunkFileReader::readMixerMonitoringData(MixerMonitoringData* value)
@@ -364,13 +405,26 @@ ZEVO_RESULT ChunkFileReader::readMixerMonitoringData(MixerMonitoringData* value)
 
 ZEVO_RESULT Serializer::writeMixerMonitoringData(const MixerMonitoringData& value)
 {
-    const MixerMonitoringData& d = value;
-    ZEVO_CHECK_RESULT(writeU32(d.version));
-    ZEVO_CHECK_RESULT(writeU64(d.time));
-    ZEVO_CHECK_RESULT(writeArray(d.effects, writeEffectLevels));
-    ZEVO_CHECK_RESULT(writeArray(d.loudnessMeters, writeLoudness));
-    ZEVO_CHECK_RESULT(writeArray(d.buses, writeBusLevels));
-    return ZEVO_OK;
+    return writeMixerRecord(*this, value);
 }
+
+namespace Monitoring {
+
+ZEVO_RESULT writeRecord(BlockWriter& out, const SystemMonitoringData& record)
+{
+    return writeSystemRecord(out, record);
+}
+
+ZEVO_RESULT writeRecord(BlockWriter& out, const EventMonitoringData& record)
+{
+    return writeEventRecord(out, record);
+}
+
+ZEVO_RESULT writeRecord(BlockWriter& out, const MixerMonitoringData& record)
+{
+    return writeMixerRecord(out, record);
+}
+
+} // namespace Monitoring
 
 } // namespace Zevo

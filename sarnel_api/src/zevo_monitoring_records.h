@@ -9,6 +9,8 @@
 
 namespace Zevo {
 
+class BlockWriter;
+
 const uint32_t SYSTEM_MONITORING_VERSION = 3;
 const uint32_t EVENT_MONITORING_VERSION = 3;
 const uint32_t MIXER_MONITORING_VERSION = 1;
@@ -117,5 +119,14 @@ struct MixerMonitoringData
     DynamicArray<LoudnessMonitoringEntry> loudnessMeters;
     DynamicArray<BusLevelMonitoringEntry> buses;
 };
+
+namespace Monitoring {
+
+/// Each record written straight into a block, in the bytes `Serializer` writes for it.
+ZEVO_RESULT writeRecord(BlockWriter& out, const SystemMonitoringData& record);
+ZEVO_RESULT writeRecord(BlockWriter& out, const EventMonitoringData& record);
+ZEVO_RESULT writeRecord(BlockWriter& out, const MixerMonitoringData& record);
+
+} // namespace Monitoring
 
 } // namespace Zevo

@@ -171,6 +171,8 @@ public:
     bool isAsynchronous() const { return mAsynchronous; }
     bool isInUpdate() const { return mInUpdate; }
     int nextStartCounter() { return ++mStartCounter; }
+    /// The counter of the latest start.
+    int startCounter() const { return mStartCounter; }
     BusInstance* masterBusInstance() const { return mMasterBusInstance; }
 
     // Parameters (zevo_playbacksystem_parameters.cpp). Instances are keyed by (parameter id, instance index);

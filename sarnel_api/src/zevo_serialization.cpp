@@ -252,17 +252,14 @@ ZEVO_RESULT Serializer::writeGuid(const ZEVO_GUID& value)
 
 ZEVO_RESULT Serializer::writeX16(uint32_t value)
 {
-    if (value <= 0x7FFF)
-        return ZEVO_TRACE(writeU16((uint16_t)value));
-    return ZEVO_TRACE(writeU32(((value >> 15) << 16) | 0x8000u | (value & 0x7FFFu)));
+    uint8_t bytes[4];
+    return ZEVO_TRACE(write(bytes, WireForm::x16(value, bytes)));
 }
 
 ZEVO_RESULT Serializer::writeSignedX16(int32_t value)
 {
-    uint32_t v = (uint32_t)value;
-    if (v + 0x4000u <= 0x7FFFu)
-        return ZEVO_TRACE(writeU16((uint16_t)(v & 0x7FFFu)));
-    return ZEVO_TRACE(writeU32(((uint32_t)(value >> 15) << 16) | 0x8000u | (v & 0x7FFFu)));
+    uint8_t bytes[4];
+    return ZEVO_TRACE(write(bytes, WireForm::signedX16(value, bytes)));
 }
 
 ZEVO_RESULT Serializer::writeString(const RuntimeString& value)
@@ -285,22 +282,12 @@ ZEVO_RESULT Serializer::writeString(const char* text, int length)
 ZEVO_RESULT Serializer::writeVarint(uint32_t value)
 {
     uint8_t bytes[5];
-    unsigned int n = 0;
-    do {
-        bytes[n++] = (uint8_t)((value & 0x7F) | (value > 127 ? 0x80 : 0));
-        value >>= 7;
-    } while (value != 0);
-    return ZEVO_TRACE(write(bytes, n));
+    return ZEVO_TRACE(write(bytes, WireForm::varint(value, bytes)));
 }
 
 ZEVO_RESULT Serializer::writeLevel16(float value)
 {
-    float c = value * 0.25f;
-    if (!(c >= 0.0f))
-        c = 0.0f;
-    else if (c > 1.0f)
-        c = 1.0f;
-    return ZEVO_TRACE(writeU16((uint16_t)(c * 65535.0f)));
+    return ZEVO_TRACE(writeU16(WireForm::level16(value)));
 }
 
 ZEVO_RESULT Serializer::writeVector(const Vector3& value)

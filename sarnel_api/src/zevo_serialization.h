@@ -9,6 +9,7 @@
 #include "zevo_timelinemodel.h"
 
 #include <stdint.h>
+#include <string.h>
 
 namespace Zevo {
 
@@ -54,6 +55,60 @@ struct Attributes3D
 {
     Vector3 position, velocity, forward, up;
 };
+
+/// The compact wire forms, shared by every writer: each fills `out` and returns its length in bytes.
+namespace WireForm {
+
+/// An unsigned value as two bytes below 0x8000, else as four with bit 15 set.
+inline unsigned int x16(uint32_t value, uint8_t out[4])
+{
+    if (value <= 0x7FFF) {
+        const uint16_t v = (uint16_t)value;
+        memcpy(out, &v, 2);
+        return 2;
+    }
+    const uint32_t v = ((value >> 15) << 16) | 0x8000u | (value & 0x7FFFu);
+    memcpy(out, &v, 4);
+    return 4;
+}
+
+/// A signed value as two bytes within -0x4000..0x3FFF, else as four with bit 15 set.
+inline unsigned int signedX16(int32_t value, uint8_t out[4])
+{
+    const uint32_t v = (uint32_t)value;
+    if (v + 0x4000u <= 0x7FFFu) {
+        const uint16_t low = (uint16_t)(v & 0x7FFFu);
+        memcpy(out, &low, 2);
+        return 2;
+    }
+    const uint32_t both = ((uint32_t)(value >> 15) << 16) | 0x8000u | (v & 0x7FFFu);
+    memcpy(out, &both, 4);
+    return 4;
+}
+
+/// Seven bits per byte, low bits first, bit 7 set while more follow.
+inline unsigned int varint(uint32_t value, uint8_t out[5])
+{
+    unsigned int n = 0;
+    do {
+        out[n++] = (uint8_t)((value & 0x7F) | (value > 127 ? 0x80 : 0));
+        value >>= 7;
+    } while (value != 0);
+    return n;
+}
+
+/// A level of 0..4 (linear) in 16 bits; outside values and NaN are clamped.
+inline uint16_t level16(float value)
+{
+    float c = value * 0.25f;
+    if (!(c >= 0.0f))
+        c = 0.0f;
+    else if (c > 1.0f)
+        c = 1.0f;
+    return (uint16_t)(c * 65535.0f);
+}
+
+} // namespace WireForm
 
 class ChunkFileReader
 {

@@ -10,6 +10,9 @@
 #include "test_ids.h"
 #include "zevo_eventmodel.h"
 #include "zevo_modelhandle.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_playback_nested.h"
+#include "zevo_timelinemodel.h"
 #include "zevo_monitoring_builder.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_snapshot.h"
@@ -83,7 +86,7 @@ TEST(MonitoringEventData, ModelsInstancesFlagsAndVoices)
     rt.update(1);
 
     Monitoring::EventDataBuilder builder;
-    builder.init(77, true);
+    builder.init(77, true, 0);
     ASSERT_EQ(Monitoring::visitEventInstances(rt.playback(), rt.manager()->models().lookup(), &builder), ZEVO_OK);
     const EventMonitoringData& data = builder.mData;
     EXPECT_EQ(data.time, 77u);
@@ -238,7 +241,7 @@ TEST(MonitoringEventData, ASnapshotInstanceCarriesItsIntensity)
     rt.update(2);
 
     Monitoring::EventDataBuilder builder;
-    builder.init(0, false);
+    builder.init(0, false, 0);
     ASSERT_EQ(Monitoring::visitEventInstances(rt.playback(), manager->models().lookup(), &builder), ZEVO_OK);
     ProfilePacketHeader* packet = nullptr;
     ASSERT_EQ(Monitoring::createPacket(builder.mData, Monitoring::EventInstances, &packet), ZEVO_OK);
@@ -296,3 +299,127 @@ TEST(MonitoringStep, BusRecordsCarryTheProcessingTimesOfATimedRuntime)
     EXPECT_TRUE(measured);
     ASSERT_EQ(module->setDataCallback(nullptr, nullptr), ZEVO_OK);
 }
+
+// The started bit marks an instance in the record of the update it started in, and only there.
+TEST(MonitoringEventData, TheStartedBitMarksOnlyTheUpdateAnInstanceStartedIn)
+{
+    PlaybackRuntime rt(48000, false);
+    ASSERT_TRUE(rt.loadEventBank(1, 48000 * 4));
+    Monitoring::Module* module = rt.manager()->monitoring();
+    PacketLog log;
+    ASSERT_EQ(module->setDataCallback(&PacketLog::collect, &log), ZEVO_OK);
+    ASSERT_EQ(module->setDataSubTypeEnabled(Monitoring::EventInstances, true), ZEVO_OK);
+    const uint32_t started = Monitoring::InstanceStartedSinceLastUpdate;
+    auto flagsAfterUpdate = [&](std::map<uint32_t, uint32_t>* flags) {
+        rt.update(1);
+        EventMonitoringData record;
+        ASSERT_NE(log.last(Monitoring::EventInstances), nullptr);
+        ASSERT_EQ(Monitoring::readPacketData(log.last(Monitoring::EventInstances), &record), ZEVO_OK);
+        flags->clear();
+        for (int i = 0; i < record.eventInstances.count(); i++)
+            (*flags)[record.eventInstances[i].handle] = record.eventInstances[i].flags;
+    };
+
+    EventInstance* first = startedInstance(rt, 0);
+    ASSERT_NE(first, nullptr);
+    const uint32_t a = Monitoring::instanceId(first);
+    std::map<uint32_t, uint32_t> flags;
+    flagsAfterUpdate(&flags);
+    ASSERT_EQ(flags.count(a), 1u);
+    EXPECT_EQ(flags[a] & started, started) << "started before this update";
+    flagsAfterUpdate(&flags);
+    EXPECT_EQ(flags[a] & started, 0u) << "one update later";
+
+    EventInstance* second = startedInstance(rt, 0);
+    ASSERT_NE(second, nullptr);
+    const uint32_t b = Monitoring::instanceId(second);
+    flagsAfterUpdate(&flags);
+    EXPECT_EQ(flags[b] & started, started);
+    EXPECT_EQ(flags[a] & started, 0u);
+    // A restart counts as a start.
+    ASSERT_EQ(first->start(), ZEVO_OK);
+    flagsAfterUpdate(&flags);
+    EXPECT_EQ(flags[a] & started, started);
+    EXPECT_EQ(flags[b] & started, 0u);
+    ASSERT_EQ(module->setDataCallback(nullptr, nullptr), ZEVO_OK);
+}
+
+// An event instrument's nested instance names its parent (bit 8); instrument records carry where each sound
+// is: a waveform its channel's position and its sound's length in samples, an event instrument its nested
+// timeline's position and length.
+TEST(MonitoringEventData, NestedInstancesNameTheirParentAndInstrumentsCarryTheirPositions)
+{
+    const uint32_t frames = 48000;
+    SampleBankTest::SampleBankSpec spec;
+    spec.waveforms = 2;
+    spec.events = true;
+    spec.frames = frames;
+    spec.nested = true;
+    PlaybackRuntime rt(48000, false);
+    ASSERT_TRUE(rt.loadBank(spec));
+    for (int w = 0; w < 2; w++)
+        ASSERT_NE(rt.holdWaveform(w), nullptr);
+    ObjectLookup* lookup = rt.manager()->models().lookup();
+    // Event 0 plays only its event instrument, which nests event 1, from its start.
+    EventModel* parentEvent = lookup->get<EventModel>(eventId(0));
+    ASSERT_NE(parentEvent, nullptr);
+    TimelineModel* timeline = lookup->get<TimelineModel>(parentEvent->timeline());
+    ASSERT_NE(timeline, nullptr);
+    timeline->mTimeLockedInstruments.clear();
+    timeline->mTriggeredInstruments.clear();
+    ASSERT_EQ(timeline->mTimeLockedInstruments.add(TimelineEntry { SampleBankTest::nestedInstrumentId(0), 0, frames }),
+              ZEVO_OK);
+    EventInstance* parent = startedInstance(rt, 0);
+    ASSERT_NE(parent, nullptr);
+    rt.update(20);
+
+    Monitoring::EventDataBuilder builder;
+    builder.init(0, true, 0);
+    ASSERT_EQ(Monitoring::visitEventInstances(rt.playback(), lookup, &builder), ZEVO_OK);
+    const EventMonitoringData& data = builder.mData;
+    const EventInstanceMonitoringEntry* parentEntry = nullptr;
+    const EventInstanceMonitoringEntry* nestedEntry = nullptr;
+    for (int i = 0; i < data.eventInstances.count(); i++) {
+        const EventInstanceMonitoringEntry& entry = data.eventInstances[i];
+        if (entry.handle == Monitoring::instanceId(parent))
+            parentEntry = &entry;
+        else
+            nestedEntry = &entry;
+    }
+    ASSERT_EQ(data.eventInstances.count(), 2) << "the parent and its nested instance";
+    ASSERT_TRUE(parentEntry && nestedEntry);
+    EXPECT_EQ(parentEntry->flags & EventInstanceMonitoring_HasParent, 0u);
+    EXPECT_EQ(nestedEntry->flags & EventInstanceMonitoring_HasParent, EventInstanceMonitoring_HasParent);
+    EXPECT_EQ(nestedEntry->parentHandle, Monitoring::instanceId(parent));
+    EXPECT_TRUE(nestedEntry->parentEventId == eventId(0));
+
+    ASSERT_EQ(parentEntry->instrumentCount, 1);
+    const InstrumentMonitoringEntry& eventInstrument = data.instruments[parentEntry->firstInstrument];
+    EXPECT_TRUE(eventInstrument.instrumentId == SampleBankTest::nestedInstrumentId(0));
+    ASSERT_EQ(nestedEntry->instrumentCount, 1);
+    const InstrumentMonitoringEntry& waveform = data.instruments[nestedEntry->firstInstrument];
+    EXPECT_EQ(waveform.secondValue, frames) << "the sound's length in samples";
+    EXPECT_EQ(eventInstrument.secondValue, frames) << "the nested timeline's length";
+    // 20 blocks have played: both have moved on, and neither beyond its length.
+    EXPECT_GT(waveform.firstValue, 0u);
+    EXPECT_LT(waveform.firstValue, frames);
+    EXPECT_GT(eventInstrument.firstValue, 0u);
+    EXPECT_LT(eventInstrument.firstValue, frames);
+
+    // Later, further on.
+    const uint32_t before = waveform.firstValue, nestedBefore = eventInstrument.firstValue;
+    rt.update(10);
+    builder.init(0, true, 0);
+    ASSERT_EQ(Monitoring::visitEventInstances(rt.playback(), lookup, &builder), ZEVO_OK);
+    uint32_t after = 0, nestedAfter = 0;
+    for (int i = 0; i < builder.mData.instruments.count(); i++) {
+        if (builder.mData.instruments[i].instrumentId == SampleBankTest::nestedInstrumentId(0))
+            nestedAfter = builder.mData.instruments[i].firstValue;
+        else
+            after = builder.mData.instruments[i].firstValue;
+    }
+    EXPECT_GT(after, before);
+    EXPECT_GT(nestedAfter, nestedBefore);
+    builder.release();
+}
+

@@ -1,8 +1,13 @@
 #include "zevo_monitoring_records.h"
 
+#include "zevo_memory.h"
+#include "zevo_monitoring_module.h"
+#include "zevo_profile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace Zevo;
@@ -351,8 +356,174 @@ TEST(MonitoringRecords, HostilePayloadsAreRefusedBeforeMemoryIsTaken)
             result = readRecord(c.bytes, &d, readMixer, &left);
         }
         EXPECT_EQ(result, c.expected);
-        if (c.expected == ZEVO_ERR_FILE_VERSION)
+        if (c.expected == ZEVO_ERR_FILE_VERSION) {
             EXPECT_EQ(left, c.bytes.size() - 4); // nothing read beyond the version
+        }
+    }
+}
+
+/// Expected bytes, spelled out: little-endian integers and floats, GUIDs as Data1, Data2, Data3, Data4.
+struct Expected
+{
+    Bytes bytes;
+    Expected& raw(std::initializer_list<uint8_t> b)
+    {
+        bytes.insert(bytes.end(), b);
+        return *this;
+    }
+    Expected& u32(uint32_t v) { return raw({ uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) }); }
+    Expected& u64(uint64_t v) { return u32((uint32_t)v).u32((uint32_t)(v >> 32)); }
+    Expected& f32(float v)
+    {
+        uint32_t b = 0;
+        memcpy(&b, &v, 4);
+        return u32(b);
+    }
+    Expected& zeros(size_t n)
+    {
+        bytes.insert(bytes.end(), n, 0);
+        return *this;
+    }
+    /// `id(n)`: Data1 = n, Data4[7] = n, everything else 0.
+    Expected& guid(uint8_t n) { return u32(n).zeros(11).raw({ n }); }
+    Expected& vec(float x, float y, float z) { return f32(x).f32(y).f32(z); }
+};
+
+SystemMonitoringData smallSystemRecord()
+{
+    SystemMonitoringData d = systemRecord(3);
+    d.listenerCount = 1;
+    d.listeners[0] = defaultMonitoringAttributes();
+    d.listeners[0].position.x = 1.0f;
+    return d;
+}
+
+Bytes expectedSystemBytes()
+{
+    Expected e;
+    e.u32(3).u64(0x123456789ull).raw({ 1 });
+    e.vec(1, 0, 0).vec(0, 0, 0).vec(0, 0, 1).vec(0, 1, 0);
+    e.raw({ 0x01, 0x00 });             // is3D, short form
+    e.u32(4000000);                    // memory in use
+    e.raw({ 0xAA, 0x29 });             // 10666 us, short signed form
+    e.raw({ 0x20, 0xCE, 0x00, 0x00 }); // 20000 us, long signed form
+    e.f32(0.25f).f32(0.5f).f32(0.75f).f32(1.0f).f32(1.25f);
+    e.u64(100).u64(5000000000ull).u64(7);
+    return e.bytes;
+}
+
+Bytes expectedEventBytes()
+{
+    Expected e;
+    e.u32(3).u64(96000);
+    e.u32(2);
+    e.guid(1).raw({ 4, 3, 1, 2, 1 }); // counts and indices, each plus one
+    e.guid(2).raw({ 2, 1 });          // not playing: no indices
+    e.u32(2);
+    e.u32(0x20001).raw({ 0xA1, 0x09 }); // flags 0x9A1
+    e.vec(4, 2, -3).vec(0.5f, 0, 0).vec(0, 0, 1).vec(0, 1, 0);
+    e.raw({ 0xDD, 0x0B, 3, 4, 1 });     // 1500 ms as a two-byte varint, voices, first value
+    e.u32(77);                          // extra value
+    e.u32(0x30001).guid(9);             // parent
+    e.raw({ 1, 2 });                    // instruments
+    e.u32(0x20002).raw({ 0x04, 0x00, 1, 1, 1, 2 });
+    e.u32(1).guid(5);
+    e.u32(2).f32(0.5f).f32(1.0f);
+    e.u32(1).guid(7).raw({ 0x80, 0xBB, 0x01, 0x00, 0x01, 0x00 }); // 48000 in the long form, 1 in the short
+    return e.bytes;
+}
+
+void fillSmallMixerRecord(MixerMonitoringData& d)
+{
+    d.time = 5;
+    EXPECT_EQ(d.effects.resize(2), ZEVO_OK);
+    d.effects[0].effectId = id(6);
+    d.effects[0].levels.numchannels = 2;
+    d.effects[0].levels.peaklevel[0] = 0.5f;
+    d.effects[0].levels.rmslevel[0] = 0.25f;
+    d.effects[0].levels.peaklevel[1] = 8.0f;  // above the range: full scale
+    d.effects[0].levels.rmslevel[1] = -1.0f;  // below: 0
+    d.effects[0].levels.peaklevel[2] = 1.0f;  // beyond the channel count: not carried
+    d.effects[1].effectId = id(8);
+    d.effects[1].instanceHandle = 0x40001;
+    EXPECT_EQ(d.loudnessMeters.resize(1), ZEVO_OK);
+    d.loudnessMeters[0].effectId = id(2);
+    d.loudnessMeters[0].instanceHandle = 0x40001;
+    d.loudnessMeters[0].loudness.momentary = -23.0f;
+    d.loudnessMeters[0].loudness.range95thPercentile = -10.0f;
+    d.loudnessMeters[0].loudness.histogram[65] = 12.0f;
+    d.loudnessMeters[0].loudness.maxPeak = -1.5f;
+    d.loudnessMeters[0].loudness.maxMomentary = -3.0f;
+    EXPECT_EQ(d.buses.resize(2), ZEVO_OK);
+    d.buses[0].busId = id(1);
+    d.buses[0].instanceHandle = 0x40001;
+    d.buses[0].processingTime = 350;
+    d.buses[0].ownProcessingTime = -5;
+    d.buses[0].inputLevels.numchannels = 1;
+    d.buses[0].inputLevels.peaklevel[0] = 1.0f;
+    d.buses[0].inputLevels.rmslevel[0] = 0.5f;
+    d.buses[1].busId = id(4);
+    d.buses[1].processingTime = 100000;
+    d.buses[1].outputLevels.numchannels = 1;
+    d.buses[1].outputLevels.peaklevel[0] = std::numeric_limits<float>::quiet_NaN();
+}
+
+Bytes expectedMixerBytes()
+{
+    Expected e;
+    e.u32(1).u64(5);
+    e.u32(2);
+    e.guid(6).raw({ 0x02, 2, 0xFF, 0x1F, 0xFF, 0x0F, 0xFF, 0xFF, 0x00, 0x00 });
+    e.guid(8).raw({ 0x01 }).u32(0x40001);
+    e.u32(1);
+    e.guid(2).raw({ 0x01, 0x80, 0x08, 0x00 }); // handle 0x40001 in the long form
+    e.f32(-23.0f).zeros(12).f32(-10.0f);
+    e.zeros(65 * 4).f32(12.0f);
+    e.f32(-1.5f);
+    e.u32(2);
+    e.guid(1).raw({ 0x07 }).u32(0x40001).raw({ 0x5E, 0x01, 0xFB, 0x7F }).raw({ 1, 0xFF, 0x3F, 0xFF, 0x1F });
+    e.guid(4).raw({ 0x0A, 0xA0, 0x86, 0x03, 0x00, 0x00, 0x00 }).raw({ 1, 0x00, 0x00, 0x00, 0x00 });
+    return e.bytes;
+}
+
+/// The payload of a monitoring packet, after checking its header.
+template <typename Record> Bytes packetPayload(const Record& record, int subType)
+{
+    ProfilePacketHeader* packet = nullptr;
+    EXPECT_EQ(Monitoring::createPacket(record, subType, &packet), ZEVO_OK);
+    if (!packet)
+        return Bytes();
+    EXPECT_EQ(packet->type, Monitoring::PACKET_TYPE);
+    EXPECT_EQ(packet->subtype, subType);
+    EXPECT_EQ(packet->version, Monitoring::PACKET_VERSION);
+    const uint8_t* payload = (const uint8_t*)packet + sizeof(ProfilePacketHeader);
+    Bytes bytes(payload, (const uint8_t*)packet + packet->size);
+    ZEVO_Memory_Free(packet);
+    return bytes;
+}
+
+// The bytes a peer reads, pinned field by field: the serializers and the packet builder must both write
+// exactly these, and a second packet of the same kind (written into room sized by the first) too.
+TEST(MonitoringRecords, RecordsKeepTheirExactBytesOnTheWire)
+{
+    const SystemMonitoringData system = smallSystemRecord();
+    EventMonitoringData events;
+    fillEventRecord(3, events);
+    MixerMonitoringData mixer;
+    fillSmallMixerRecord(mixer);
+
+    const Bytes systemBytes = expectedSystemBytes();
+    EXPECT_EQ(writeRecord([&](Serializer& s) { return s.writeSystemMonitoringData(system); }), systemBytes);
+    const Bytes eventBytes = expectedEventBytes();
+    EXPECT_EQ(writeRecord([&](Serializer& s) { return s.writeEventMonitoringData(events); }), eventBytes);
+    const Bytes mixerBytes = expectedMixerBytes();
+    EXPECT_EQ(writeRecord([&](Serializer& s) { return s.writeMixerMonitoringData(mixer); }), mixerBytes);
+
+    for (int pass = 0; pass < 2; pass++) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(packetPayload(system, Monitoring::SystemStatistics), systemBytes);
+        EXPECT_EQ(packetPayload(events, Monitoring::EventInstances), eventBytes);
+        EXPECT_EQ(packetPayload(mixer, Monitoring::Buses), mixerBytes);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "zevo_eventmodel.h"
 #include "zevo_factories.h"
 #include "zevo_modelhandle.h"
+#include "zevo_monitoring_builder.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_effect.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <math.h>
 #include <string.h>
 #include <vector>
@@ -560,6 +562,110 @@ TEST_F(EffectInstances, BusMeteringSitsOnTheFirstAndLastUnitsOfTheChain)
         ASSERT_EQ(instance->destroy(), ZEVO_OK);
     }
     mPlayback->mMeterAll = false;
+}
+
+// The mixer record reads a bus the way the bus meters itself: what enters on its first unit, what leaves on
+// its last, and each effect's own output; it turns on no other side.
+TEST_F(EffectInstances, TheMixerRecordReadsABusThroughItsOwnMetering)
+{
+    addBuiltIn(40, ZEVO_DSP_TYPE_LOWPASS_SIMPLE);
+    addBuiltIn(41, ZEVO_DSP_TYPE_DISTORTION, false);
+    EventInstance* instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    BusInstance* track = instance->masterTrack();
+    DSP* fader = nullptr;
+    ASSERT_EQ(track->channelGroup()->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader), ZEVO_OK);
+    DSP* first = track->mPreFaderEffects[0]->mDSP;
+    DSP* last = track->mPostFaderEffects[0]->mDSP;
+
+    Monitoring::BusDataBuilder builder;
+    builder.init(0, true);
+    ASSERT_EQ(builder.addBus(track), ZEVO_OK);
+    ASSERT_EQ(builder.mData.buses.count(), 1);
+    EXPECT_EQ(builder.mData.buses[0].busId, track->id());
+    ASSERT_EQ(builder.mData.effects.count(), 2);
+    EXPECT_TRUE(meters(first, 0)) << "what enters the bus";
+    EXPECT_TRUE(meters(last, 1)) << "what leaves it";
+    EXPECT_TRUE(meters(first, 1)) << "the first effect's own level";
+    EXPECT_FALSE(meters(last, 0));
+    EXPECT_FALSE(meters(fader, 0) || meters(fader, 1)) << "the fader between them";
+    builder.release();
+    ASSERT_EQ(instance->destroy(), ZEVO_OK);
+}
+
+// An event whose master track holds the 3D object panner is reported as one record under its input bus: no
+// input block, no own time, each channel's peak the largest of its instances' panner readings and its RMS the
+// root of the sum of their squares. Without the panner the input bus's own instance is reported instead.
+TEST_F(EffectInstances, AnObjectPannedEventIsReportedAsOneAccumulatedRecordUnderItsInputBus)
+{
+    addBuiltIn(50, ZEVO_DSP_TYPE_OBJECTPAN);
+    mMasterTrack->mObjectPannerPosition = 0;
+    EventModel* event = mModels->lookup()->get<EventModel>(eventId(0));
+    ASSERT_TRUE(guidIsValid(event->inputBus())) << "the event plays into an input bus";
+    ASSERT_NE(mRuntime.holdWaveform(0), nullptr);
+    EventInstance* a = createInstance();
+    EventInstance* b = createInstance();
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->start(), ZEVO_OK);
+    ASSERT_EQ(b->start(), ZEVO_OK);
+    ZEVO_3D_ATTRIBUTES away = b->attributes();
+    away.position.x = 20.0f;
+    ASSERT_EQ(b->set3DAttributes(away), ZEVO_OK);
+
+    Monitoring::BusDataBuilder builder;
+    auto build = [&]() {
+        builder.init(0, true);
+        ASSERT_EQ(Monitoring::visitBuses(mPlayback, mModels->lookup(), &builder), ZEVO_OK);
+    };
+    build(); // asks for the panners' metering
+    mRuntime.update(2); // within the event's sound
+    build();
+    const BusLevelMonitoringEntry* record = nullptr;
+    int records = 0;
+    for (int i = 0; i < builder.mData.buses.count(); i++)
+        if (builder.mData.buses[i].busId == event->inputBus()) {
+            record = &builder.mData.buses[i];
+            records++;
+        }
+    ASSERT_EQ(records, 1);
+    EXPECT_EQ(record->instanceHandle, 0u);
+    EXPECT_EQ(record->ownProcessingTime, 0);
+    EXPECT_EQ(record->inputLevels.numchannels, 0);
+
+    DspMeteringInfo levels[2];
+    for (int i = 0; i < 2; i++) {
+        EffectInstance* panner = (i == 0 ? a : b)->masterTrack()->mPreFaderEffects[0];
+        ASSERT_EQ(panner->getMeteringInfo(&levels[i]), ZEVO_OK);
+    }
+    const int channels = std::max(levels[0].numchannels, levels[1].numchannels);
+    ASSERT_GT(channels, 0);
+    ASSERT_EQ(record->outputLevels.numchannels, channels);
+    bool heard = false;
+    for (int c = 0; c < channels; c++) {
+        float peak = 0.0f, squares = 0.0f;
+        for (const DspMeteringInfo& l : levels)
+            if (c < l.numchannels) {
+                peak = std::max(peak, l.peaklevel[c]);
+                squares += l.rmslevel[c] * l.rmslevel[c];
+            }
+        EXPECT_FLOAT_EQ(record->outputLevels.peaklevel[c], peak) << c;
+        EXPECT_NEAR(record->outputLevels.rmslevel[c], sqrtf(squares), 1e-6f) << c;
+        heard = heard || peak > 0.0f;
+    }
+    EXPECT_TRUE(heard) << "the instances play";
+
+    // Without the panner: the input bus's own instance, read like any bus, and no accumulated record.
+    mMasterTrack->mObjectPannerPosition = -1;
+    build();
+    BusInstance* input = mPlayback->findBusInstance(event->inputBus(), -1);
+    records = 0;
+    for (int i = 0; i < builder.mData.buses.count(); i++)
+        if (builder.mData.buses[i].busId == event->inputBus())
+            records++;
+    EXPECT_EQ(records, input ? 1 : 0);
+    builder.release();
+    ASSERT_EQ(a->destroy(), ZEVO_OK);
+    ASSERT_EQ(b->destroy(), ZEVO_OK);
 }
 
 TEST_F(EffectInstances, GainDefaultsToUnityWithoutAGainParameter)

@@ -1,6 +1,7 @@
 #include "zevo_monitoring_module.h"
 
 #include "zevo.h"
+#include "zevo_block_writer.h"
 #include "zevo_debug.h"
 #include "zevo_liveupdate_cmd_base.h"
 #include "zevo_memory.h"
@@ -61,53 +62,37 @@ ZEVO_RESULT finishPacket(ProfilePacketHeader* header, uint32_t size, int subType
 }
 
 /// Writes a record into a new packet. Records of one kind change little from one update to the next, so the
-/// record is first written once into room for the previous packet of its kind and a quarter more; only when
-/// that is too small is it measured first and written at its exact size.
-template <typename R, typename W>
-ZEVO_RESULT buildPacket(const R& record, int subType, ProfilePacketHeader** out, std::atomic<uint32_t>& previous,
-                        const W& write)
+/// record is written once into room for the previous packet of its kind and a quarter more; only when that is
+/// too small is it written again, into a packet of the exact size the first pass counted.
+template <typename R>
+ZEVO_RESULT buildPacket(const R& record, int subType, ProfilePacketHeader** out, std::atomic<uint32_t>& previous)
 {
     if (!ZEVO_ASSERT(out))
         return ZEVO_ERR_INVALID_PARAM;
     *out = nullptr;
     const uint32_t hint = previous.load(std::memory_order_relaxed);
-    if (hint != 0) {
-        const uint32_t capacity = hint + hint / 4 + 64;
+    uint32_t capacity = hint + hint / 4 + 64;
+    for (int pass = 0; pass < 2; pass++) {
         ProfilePacketHeader* header = allocatePacket(capacity);
         if (!header)
             return ZEVO_ERR_MEMORY;
-        BufferSerializer stream((uint8_t*)header + sizeof(ProfilePacketHeader), capacity);
-        const ZEVO_RESULT result = write(stream, record);
-        if (result == ZEVO_OK) {
-            previous.store(stream.position(), std::memory_order_relaxed);
-            return ZEVO_TRACE(finishPacket(header, stream.position(), subType, out));
+        BlockWriter writer((uint8_t*)header + sizeof(ProfilePacketHeader), capacity);
+        const ZEVO_RESULT result = writeRecord(writer, record);
+        if (result == ZEVO_OK && !writer.overflowed()) {
+            previous.store((uint32_t)writer.size(), std::memory_order_relaxed);
+            return ZEVO_TRACE(finishPacket(header, (uint32_t)writer.size(), subType, out));
         }
         ZEVO_Memory_Free(header);
-        if (result != ZEVO_ERR_FILE_CHUNK_END)
+        if (result != ZEVO_OK)
             return ZEVO_TRACE(result);
+        if (writer.size() + sizeof(ProfilePacketHeader) > ZEVO_PROFILE_MAX_PACKET_SIZE) {
+            ZEVO_ASSERT_FAILED("size <= ZEVO_PROFILE_MAX_PACKET_SIZE");
+            return ZEVO_ERR_INVALID_PARAM;
+        }
+        capacity = (uint32_t)writer.size();
     }
-    SizeCountingSerializer counter;
-    ZEVO_CHECK_RESULT(write(counter, record));
-    if (counter.size() + sizeof(ProfilePacketHeader) > ZEVO_PROFILE_MAX_PACKET_SIZE) {
-        ZEVO_ASSERT_FAILED("size <= ZEVO_PROFILE_MAX_PACKET_SIZE");
-        return ZEVO_ERR_INVALID_PARAM;
-    }
-    const uint32_t size = (uint32_t)counter.size();
-    ProfilePacketHeader* header = allocatePacket(size);
-    if (!header)
-        return ZEVO_ERR_MEMORY;
-    BufferSerializer stream((uint8_t*)header + sizeof(ProfilePacketHeader), size);
-    ZEVO_RESULT result = write(stream, record);
-    if (result == ZEVO_OK && stream.position() != size) {
-        ZEVO_ASSERT_FAILED("stream.isFinished()");
-        result = ZEVO_ERR_INTERNAL;
-    }
-    if (result != ZEVO_OK) {
-        ZEVO_Memory_Free(header);
-        return ZEVO_TRACE(result);
-    }
-    previous.store(size, std::memory_order_relaxed);
-    return ZEVO_TRACE(finishPacket(header, size, subType, out));
+    ZEVO_ASSERT_FAILED("a record written twice the same way has the same size");
+    return ZEVO_ERR_INTERNAL;
 }
 
 /// Payload sizes of the latest packet of each record kind, process-wide: only a first guess of the room.
@@ -135,23 +120,17 @@ uint64_t toMonitoringTime(uint64_t clock, uint32_t rate)
 
 ZEVO_RESULT createPacket(const SystemMonitoringData& record, int subType, ProfilePacketHeader** out)
 {
-    return buildPacket(record, subType, out, sLastSystemSize, [](Serializer& s, const SystemMonitoringData& r) {
-        return s.writeSystemMonitoringData(r);
-    });
+    return buildPacket(record, subType, out, sLastSystemSize);
 }
 
 ZEVO_RESULT createPacket(const EventMonitoringData& record, int subType, ProfilePacketHeader** out)
 {
-    return buildPacket(record, subType, out, sLastEventSize, [](Serializer& s, const EventMonitoringData& r) {
-        return s.writeEventMonitoringData(r);
-    });
+    return buildPacket(record, subType, out, sLastEventSize);
 }
 
 ZEVO_RESULT createPacket(const MixerMonitoringData& record, int subType, ProfilePacketHeader** out)
 {
-    return buildPacket(record, subType, out, sLastMixerSize, [](Serializer& s, const MixerMonitoringData& r) {
-        return s.writeMixerMonitoringData(r);
-    });
+    return buildPacket(record, subType, out, sLastMixerSize);
 }
 
 ZEVO_RESULT readPacketData(const ProfilePacketHeader* packet, SystemMonitoringData* record)

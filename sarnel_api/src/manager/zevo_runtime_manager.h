@@ -240,6 +240,8 @@ public:
     DSP* mMonitoringDSP = nullptr;
     /// Kept between updates so that their arrays keep their storage.
     Monitoring::EventDataBuilder* mEventDataBuilder = nullptr;
+    /// The playback system's start counter when the previous update's monitoring step ended.
+    int mLastStartCounter = 0;
     Monitoring::BusDataBuilder* mBusDataBuilder = nullptr;
     /// The engine's file-read totals (other, sample, stream) at the previous system record.
     long long mLastFileUsage[3] = {};

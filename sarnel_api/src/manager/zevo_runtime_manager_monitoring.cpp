@@ -64,7 +64,7 @@ ZEVO_RESULT Manager::addEventData(bool instruments)
         return ZEVO_ERR_INTERNAL;
     Monitoring::EventDataBuilder& builder = *mEventDataBuilder;
     builder.init(Monitoring::toMonitoringTime(mPlaybackSystem->lastUpdateClock(), (uint32_t)mPlaybackSystem->outputRate()),
-                 instruments);
+                 instruments, mLastStartCounter);
     ZEVO_RESULT result = Monitoring::visitEventInstances(mPlaybackSystem, mModels->lookup(), &builder);
     if (result == ZEVO_OK)
         result = handOver(mMonitoring, builder.mData, Monitoring::EventInstances);
@@ -78,7 +78,7 @@ ZEVO_RESULT Manager::addBusData(bool localAuditioning)
     Monitoring::BusDataBuilder& builder = *mBusDataBuilder;
     builder.init(Monitoring::toMonitoringTime(mPlaybackSystem->lastUpdateClock(), (uint32_t)mPlaybackSystem->outputRate()),
                  localAuditioning);
-    ZEVO_RESULT result = Monitoring::visitBuses(mPlaybackSystem, &builder);
+    ZEVO_RESULT result = Monitoring::visitBuses(mPlaybackSystem, mModels->lookup(), &builder);
     if (result == ZEVO_OK)
         result = handOver(mMonitoring, builder.mData, Monitoring::Buses);
     return ZEVO_TRACE(result);

@@ -82,6 +82,8 @@ ZEVO_RESULT Manager::updateMonitoring()
         ZEVO_CHECK_RESULT(mAsyncManager->releaseCommandCapture(mCommandCapture));
         mCommandCapture = nullptr;
     }
+    // The next event record marks what starts from now on.
+    mLastStartCounter = mPlaybackSystem->startCounter();
     return ZEVO_OK;
 }
 
