@@ -618,9 +618,9 @@ ZEVO_RESULT ChannelGroupI::getDSPClock(unsigned long long* clock, unsigned long 
     if (!mDSPTail)
         return ZEVO_ERR_DSP_NOTFOUND;
     if (clock)
-        *clock = mDSPTail->mDSPClock;
+        *clock = mDSPTail->dspClock();
     if (parentClock)
-        *parentClock = (mParent && mParent->mDSPTail) ? mParent->mDSPTail->mDSPClock : mDSPTail->mDSPClock;
+        *parentClock = (mParent && mParent->mDSPTail) ? mParent->mDSPTail->dspClock() : mDSPTail->dspClock();
     return ZEVO_OK;
 }
 

@@ -683,12 +683,12 @@ ZEVO_RESULT ChannelI::getDSPClock(unsigned long long* clock, unsigned long long*
         DSPI* unit = mDSPTail ? mDSPTail : mDSPHead;
         if (!unit)
             return ZEVO_ERR_DSP_NOTFOUND;
-        *clock = unit->mDSPClock;
+        *clock = unit->dspClock();
     }
     if (parentClock) {
         if (!mParent || !mParent->mDSPTail)
             return ZEVO_ERR_DSP_NOTFOUND;
-        *parentClock = mParent->mDSPTail->mDSPClock;
+        *parentClock = mParent->mDSPTail->dspClock();
     }
     return ZEVO_OK;
 }

@@ -449,40 +449,43 @@ void fillParameters()
 
 ZEVO_DSP_DESCRIPTION* convolutionReverbGetPluginDescription()
 {
-    static bool filled = false;
-    if (!filled) {
+    // Filled once per process: the mixers of other systems read it while units are created.
+    static ZEVO_DSP_DESCRIPTION* const filled = [] {
         fillParameters();
         sDescription.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
         stringCopy(sDescription.name, "Zevo Convolution Reverb", (int)sizeof(sDescription.name));
         sDescription.version = 0x10000;
         sDescription.numinputbuffers = 1;
         sDescription.numoutputbuffers = 1;
-        filled = true;
-    }
-    sDescription.create = createCallback;
-    sDescription.release = releaseCallback;
-    sDescription.reset = resetCallback;
-    sDescription.process = processCallback;
-    sDescription.numparameters = kParameters;
-    sDescription.paramdesc = sParameters;
-    sDescription.setparameterfloat = setFloatCallback;
-    sDescription.getparameterfloat = getFloatCallback;
-    sDescription.setparameterbool = setBoolCallback;
-    sDescription.getparameterbool = getBoolCallback;
-    sDescription.setparameterdata = setDataCallback;
-    sDescription.sys_mix = systemMixCallback;
-    return &sDescription;
+        sDescription.create = createCallback;
+        sDescription.release = releaseCallback;
+        sDescription.reset = resetCallback;
+        sDescription.process = processCallback;
+        sDescription.numparameters = kParameters;
+        sDescription.paramdesc = sParameters;
+        sDescription.setparameterfloat = setFloatCallback;
+        sDescription.getparameterfloat = getFloatCallback;
+        sDescription.setparameterbool = setBoolCallback;
+        sDescription.getparameterbool = getBoolCallback;
+        sDescription.setparameterdata = setDataCallback;
+        sDescription.sys_mix = systemMixCallback;
+        return &sDescription;
+    }();
+    return filled;
 }
 
 const DSPClassDescription* convolutionReverbGetDescription()
 {
-    DSPClassDescription cls;
-    memset(&cls, 0, sizeof(cls));
-    cls.mDescription = convolutionReverbGetPluginDescription();
-    cls.mObjectSize = gDSPUnitObjectSize;
-    cls.mType = ZEVO_DSP_TYPE_CONVOLUTIONREVERB;
-    sClass = cls;
-    return &sClass;
+    static const DSPClassDescription* const kept = [] {
+        DSPClassDescription cls;
+        memset(&cls, 0, sizeof(cls));
+        cls.mDescription = convolutionReverbGetPluginDescription();
+        cls.mObjectSize = gDSPUnitObjectSize;
+        cls.mType = ZEVO_DSP_TYPE_CONVOLUTIONREVERB;
+        sClass = cls;
+        return &sClass;
+    }();
+    return kept;
 }
 
 } // namespace Zevo

@@ -94,7 +94,7 @@ void reportHookFailure(DSPI* unit, ZEVO_RESULT result)
 void clockStep(DSPI* unit, DSPI* parent, DSPJobList* list, unsigned int* offset, unsigned int* length)
 {
     const unsigned int offsetIn = *offset;
-    unit->mDSPClock = unit->mDSPClockEnd;
+    unit->advanceDSPClock(unit->mDSPClockEnd);
     unit->mEnded = parent->mEnded;
     if (parent->mStep == 0) {
         *length = 0;

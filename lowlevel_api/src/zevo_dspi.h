@@ -156,6 +156,9 @@ public:
     void clearFlags(uint16_t bits) { __atomic_fetch_and(&mFlags, (uint16_t)~bits, __ATOMIC_RELAXED); }
 
     // ---- Clock and traversal part ----
+    /// The mixer advances the clock while API threads read it (getDSPClock): those two go through these.
+    unsigned long long dspClock() const { return __atomic_load_n(&mDSPClock, __ATOMIC_RELAXED); }
+    void advanceDSPClock(unsigned long long clock) { __atomic_store_n(&mDSPClock, clock, __ATOMIC_RELAXED); }
     unsigned long long mDSPClock;
     unsigned long long mDSPClockEnd;
     unsigned long long mDelayStart;

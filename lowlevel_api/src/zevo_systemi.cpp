@@ -249,10 +249,23 @@ ZEVO_RESULT SystemI::initPlugins()
                                                              DSPEnvelopeFollower::getDescription,
                                                              DSPChannelMix::getClassDescription,
                                                              DSPObjectPan::getClassDescription };
-    for (auto getter : builtinDSPs) {
+    // Each getter fills its type's static description; that happens once per process, since another system's
+    // mixer may be reading those descriptions while this one starts.
+    constexpr int builtinCount = int(sizeof(builtinDSPs) / sizeof(builtinDSPs[0]));
+    struct Described
+    {
+        const DSPClassDescription* classes[builtinCount];
+    };
+    static const Described described = [&builtinDSPs] {
+        Described all {};
+        for (int i = 0; i < builtinCount; ++i)
+            all.classes[i] = builtinDSPs[i]();
+        return all;
+    }();
+    for (const DSPClassDescription* description : described.classes) {
         if (result != ZEVO_OK)
             break;
-        result = factory->registerDSPEx(getter(), nullptr, nullptr);
+        result = factory->registerDSPEx(description, nullptr, nullptr);
     }
     if (result != ZEVO_OK) {
         traceResult(result, ZEVO_SRC, __LINE__);
