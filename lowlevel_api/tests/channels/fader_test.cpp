@@ -288,8 +288,9 @@ TEST(FaderThreads, FadesAddedWhileTheMixerRunsArePlayedAndForgotten)
         ASSERT_EQ(group->getDSPClock(&now, nullptr), ZEVO_OK);
         ASSERT_EQ(group->addFadePoint(now + 256, 1.0f), ZEVO_OK);
         ASSERT_EQ(group->addFadePoint(now + 512, round % 2 ? 1.0f : 0.5f), ZEVO_OK);
-        if (round % 3 == 0)
+        if (round % 3 == 0) {
             ASSERT_EQ(group->removeFadePoints(now + 2, now + 3), ZEVO_OK);
+        }
         ASSERT_EQ(s.system->update(), ZEVO_OK);
         // Enough blocks for both points to lie behind the mixer's clock.
         unsigned long long end = now;

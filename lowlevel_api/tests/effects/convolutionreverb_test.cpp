@@ -386,8 +386,9 @@ TEST_F(ConvolutionReverbTest, ResetClearsTheTailAndNonFiniteInputDoesNotStick)
         if (std::string(what) == "nan")
             loud[L + 3] = NAN;
         run(unit, loud, 1, L);
-        if (std::string(what) == "reset")
+        if (std::string(what) == "reset") {
             ASSERT_EQ(unit->reset(), ZEVO_OK);
+        }
         s->flushDSPQueue(true);
         const std::vector<float> y = run(unit, std::vector<float>(8 * (size_t)L, 0.0f), 1, L);
         // The tail after a NaN is cleared at the end of that block; a reset clears it at once.

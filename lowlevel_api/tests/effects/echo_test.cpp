@@ -192,8 +192,9 @@ TEST_F(EchoTest, LongerDelayGrowsTheLineAndKeepsTheHistory)
     const size_t expected = 2288 + 192000;
     EXPECT_NEAR(out[expected], std::trunc(0.5 * 32767.0) * kStep, 2 * kStep);
     for (size_t i = 0; i < out.size(); i++) {
-        if (i != expected)
+        if (i != expected) {
             ASSERT_EQ(out[i], 0.0f) << i;
+        }
     }
 }
 

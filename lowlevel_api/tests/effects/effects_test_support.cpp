@@ -127,8 +127,9 @@ void EffectFixture::setAndApply(DSPI* unit, int index, float value)
 std::vector<float> EffectFixture::readBlock(DSPI* unit, const std::vector<float>& input, int channels,
                                             ZEVO_RESULT expected)
 {
-    if ((unit->mClass.mHookMask & DSP_HOOK_CLOCK) && unit->mClass.mHook)
+    if ((unit->mClass.mHookMask & DSP_HOOK_CLOCK) && unit->mClass.mHook) {
         EXPECT_EQ(unit->mClass.mHook(&unit->mState, DSP_HOOK_CLOCK, nullptr, nullptr), expected);
+    }
     std::vector<float> out(input.size(), -7.0f);
     std::vector<float> in = input;
     int outChannels = channels;

@@ -79,8 +79,9 @@ TEST_F(ITEchoTest, LinesInSamplesAndChannelsBeyondTwoPass)
     EXPECT_FLOAT_EQ(out[(5 + 12000) * channels + 1], 0.1f);
     EXPECT_FLOAT_EQ(out[(5 + 24000) * channels + 1], 0.05f); // second repeat at feedback 0.5
     for (size_t i = 0; i < in.size(); i++)
-        if (i % channels >= 2)
+        if (i % channels >= 2) {
             ASSERT_EQ(out[i], in[i]) << i;
+        }
 }
 
 TEST_F(ITEchoTest, MixAndFeedback)

@@ -75,8 +75,9 @@ TEST(MultibandEqDesignTest, ResponsesAtKnownPoints)
     for (const Row& r : rows) {
         const Response got = responseAt(r.type, r.frequency, r.q, r.gain, r.at);
         EXPECT_NEAR(got.magnitude, r.magnitude, r.tolerance) << r.type << " at " << r.at;
-        if (!std::isnan(r.phase))
+        if (!std::isnan(r.phase)) {
             EXPECT_NEAR(got.phase, r.phase, 0.5f) << r.type << " at " << r.at;
+        }
     }
     // At and past the Nyquist frequency the response is taken at 0.9999 of it; a design frequency of 0 designs
     // at 0.001 of it.
@@ -162,8 +163,9 @@ protected:
     }
     void TearDown() override
     {
-        if (dsp)
+        if (dsp) {
             EXPECT_EQ(dsp->release(), ZEVO_OK);
+        }
         EffectFixture::TearDown();
     }
 

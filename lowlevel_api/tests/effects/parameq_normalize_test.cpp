@@ -130,8 +130,9 @@ TEST_F(ParamEQNormalizeTest, PeakingBandGainMeasuredFromTheOutput)
         DSPI* unit = makeEQ(r.center, r.octaves, r.gain);
         ASSERT_NE(unit, nullptr);
         const double design = peakingGainDB(r.center, r.octaves, r.gain, r.hz);
-        if (!std::isnan(r.expectedDB))
+        if (!std::isnan(r.expectedDB)) {
             EXPECT_NEAR(design, r.expectedDB, 0.3) << r.center << " " << r.gain << " at " << r.hz;
+        }
         const std::vector<float> in = sine(r.hz, kRate, 0.25);
         const std::vector<float> out = readBlocks(unit, in, 1, 1024);
         const double measured = dB(rms(out, kRate / 2, kRate) / rms(in, kRate / 2, kRate));

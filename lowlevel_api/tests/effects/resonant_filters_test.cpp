@@ -182,8 +182,9 @@ TEST_F(ResonantFilterTest, ITLowPassCoefficientsAndDegenerateCases)
         const DSPITLowPass::Coefficients k = DSPITLowPass::design(r.resonance, r.cutoff, kRate);
         EXPECT_EQ(k.silent(), r.silent) << r.resonance << " " << r.cutoff;
         EXPECT_EQ(k.a0 == 0.0f, r.noInput) << r.resonance << " " << r.cutoff;
-        if (!r.noInput)
+        if (!r.noInput) {
             EXPECT_NEAR(k.a0 / (1.0f - k.b0 - k.b1), 1.0f, 1e-3) << r.resonance << " " << r.cutoff;
+        }
     }
 }
 
@@ -250,8 +251,9 @@ TEST_F(ResonantFilterTest, ResonantLowPassGainFollowsItsDesign)
         DSPI* unit = make(DSPLowPass::getDescription(), r.cutoff, r.q);
         ASSERT_NE(unit, nullptr);
         const double design = dB(resonantLowGain(r.q, r.cutoff, r.hz));
-        if (!std::isnan(r.expectedDB))
+        if (!std::isnan(r.expectedDB)) {
             EXPECT_NEAR(design, r.expectedDB, 0.05) << r.q << " " << r.cutoff;
+        }
         EXPECT_NEAR(dB(measuredGain(unit, r.hz)), design, 0.1) << r.q << " " << r.cutoff << " " << r.hz;
     }
 }
@@ -272,8 +274,9 @@ TEST_F(ResonantFilterTest, ResonantHighPassGainFollowsItsDesign)
         DSPI* unit = make(DSPHighPass::getDescription(), r.cutoff, r.q);
         ASSERT_NE(unit, nullptr);
         const double design = dB(resonantHighGain(r.q, r.cutoff, r.hz));
-        if (!std::isnan(r.expectedDB))
+        if (!std::isnan(r.expectedDB)) {
             EXPECT_NEAR(design, r.expectedDB, 0.1) << r.q << " " << r.cutoff;
+        }
         EXPECT_NEAR(dB(measuredGain(unit, r.hz)), design, 0.1) << r.q << " " << r.cutoff << " " << r.hz;
     }
     // Direct current dies away.
@@ -354,10 +357,12 @@ TEST_F(ResonantFilterTest, CutoffSweepDoesNotBlowUp)
     const std::vector<float> in = sine(50.0, kRate * 2);
     std::vector<float> out;
     for (size_t at = 0; at < in.size(); at += 64) {
-        if (at == 4096)
+        if (at == 4096) {
             ASSERT_EQ(unit->setParameterFloat(0, 10.0f), ZEVO_OK);
-        if (at == (size_t)kRate)
+        }
+        if (at == (size_t)kRate) {
             ASSERT_EQ(unit->setParameterFloat(0, 22000.0f), ZEVO_OK);
+        }
         const std::vector<float> block(in.begin() + (ptrdiff_t)at, in.begin() + (ptrdiff_t)(at + 64));
         const std::vector<float> o = readBlock(unit, block, 1);
         out.insert(out.end(), o.begin(), o.end());

@@ -52,7 +52,7 @@ EventCreationOptionWidget::EventCreationOptionWidget(const QList<Event*>& defaul
     };
     addRadio(mTypeButtons, tr("2D Event"), Event2D);
     addRadio(mTypeButtons, tr("3D Event"), Event3D);
-    connect(mTypeButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(mTypeButtons, &QButtonGroup::idClicked, this,
             &EventCreationOptionWidget::eventTypeSelectionChanged);
     if (!defaultEvents.isEmpty()) {
         QRadioButton* fromDefault = addRadio(mTypeButtons, tr("Default Event:"), DefaultEvent);
@@ -76,7 +76,7 @@ EventCreationOptionWidget::EventCreationOptionWidget(const QList<Event*>& defaul
     addRadio(mOptionButtons, tr("Create a new event for each audio file"), EventPerAudioFile);
     addRadio(mOptionButtons, tr("Create a new event with one multi sound"), OneMultiSound);
     addRadio(mOptionButtons, tr("Create a new event with one track per audio file"), TrackPerAudioFile);
-    connect(mOptionButtons, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(mOptionButtons, &QButtonGroup::idClicked, this,
             &EventCreationOptionWidget::additionalOptionChanged);
     if (QAbstractButton* button = mOptionButtons->buttons().value(lastAdditionalOption))
         button->click();

@@ -56,8 +56,9 @@ TEST(WorkspaceWindowEventMap, ARequestRunsTheCommandBoundForTheWidgetOrAWidgetAb
         EXPECT_EQ(map->commandFor(inner, c.request, c.arguments, c.area), c.expected);
         const int before = c.expected ? c.expected->runs : 0;
         EXPECT_EQ(map->dispatch(inner, c.request, c.arguments, c.area), c.expected != nullptr);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(c.expected->runs, before + 1);
+        }
     }
     anyArea->runnable = false;
     EXPECT_FALSE(map->dispatch(inner, 37, {}, 4));

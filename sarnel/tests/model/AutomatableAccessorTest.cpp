@@ -271,7 +271,7 @@ TEST_F(AutomatableAccessorTest, APlayingSnapshotsValueShowsAndBlocksWritesUntilI
     auto volume = accessor("volume");
     holdInSnapshot("volume");
     ASSERT_TRUE(volume->liveObserver().isFollowing());
-    RuntimeAutomatableObjectProperty* twin = runtimeValue("volume", -6.0f);
+    runtimeValue("volume", -6.0f);
 
     // The poller's own timer delivers the live value.
     QSignalSpy values(volume.get(), &PropertyAccessor::valueChanged);

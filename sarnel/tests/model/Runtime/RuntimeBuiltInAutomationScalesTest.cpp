@@ -96,9 +96,10 @@ TEST_F(BuiltInScalesTest, TheTableIsBuiltOnceWithItsFixedIds)
         present.insert(row.className + "." + row.propertyName);
     }
     for (const ListedRow& row : listed) {
-        if (isMixerOrEffectClass(row.className))
+        if (isMixerOrEffectClass(row.className)) {
             EXPECT_EQ(present.count(row.className + "." + row.propertyName), 1u) << row.className.constData() << "."
                                                                                  << row.propertyName.constData();
+        }
     }
     EXPECT_EQ(table.size(), listed.size()) << "every row is built";
     for (const BuiltInScaleRow& row : table) {

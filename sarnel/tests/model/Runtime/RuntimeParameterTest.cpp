@@ -48,8 +48,9 @@ TEST_F(RuntimeTwinTest, AGameParameterPushesItsInitialValueBoundedByItsRange)
         EXPECT_EQ(lines.at(0), "create parameter 4");
         EXPECT_EQ(lines.at(1), "create parameter layout");
         EXPECT_TRUE(contains(lines, c.pushed));
-        if (c.withRange)
+        if (c.withRange) {
             EXPECT_TRUE(contains(lines, "range 0 10"));
+        }
         EXPECT_TRUE(parameter.propertyHandle(QStringLiteral("cursorPosition")).id() == parameter.parameterHandle().id());
         EXPECT_EQ(parameter.propertyHandle(QStringLiteral("volume")).propertyIndex(), -1);
 

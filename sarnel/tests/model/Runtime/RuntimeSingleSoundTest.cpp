@@ -115,8 +115,9 @@ TEST_F(RuntimeSingleSoundTest, TheOutputLayoutFollowsTheFilesChannelCount)
             EXPECT_TRUE(contains(lines, "output layout 1 mask 4294967295")) << "an unknown count is raw";
         else
             EXPECT_TRUE(contains(lines, c.layout)) << testing::PrintToString(lines);
-        if (c.channels != 0)
+        if (c.channels != 0) {
             EXPECT_EQ(twin->outputFormat(), c.format);
+        }
         // Destroying the instrument reports mono whatever it was.
         ASSERT_GE(formats.count(), 1);
         unplace(twin);
