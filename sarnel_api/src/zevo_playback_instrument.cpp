@@ -11,6 +11,7 @@
 #include "zevo_playback_factory.h"
 #include "zevo_playback_nested.h"
 #include "zevo_playback_playlist.h"
+#include "zevo_playback_sound_source.h"
 #include "zevo_playback_timeline.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_property.h"
@@ -39,7 +40,19 @@ public:
     {
         return ZEVO_TRACE(createPlaylistInstrumentInstance(mOwner, i, &mCreated));
     }
-    ZEVO_RESULT visitProgrammerInstrument(ProgrammerInstrumentModel* i) override { return refuse("programmer", i); }
+    ZEVO_RESULT visitProgrammerInstrument(ProgrammerInstrumentModel* i) override
+    {
+        // Without a sound from the game the instrument plays nothing.
+        SoundSource* source = nullptr;
+        ZEVO_CHECK_RESULT(ProgrammerSoundSource::create(i, mOwner, &source));
+        mCreated = poolNew<WaveformInstrumentInstance>(ZEVO_SRC, __LINE__, mOwner, i, source);
+        if (!mCreated) {
+            poolDelete(source, ZEVO_SRC, __LINE__);
+            ZEVO_ASSERT_FAILED("_memory");
+            return ZEVO_ERR_MEMORY;
+        }
+        return ZEVO_OK;
+    }
     ZEVO_RESULT visitEffectInstrument(EffectInstrumentModel* i) override { return refuse("effect", i); }
     ZEVO_RESULT visitEventInstrument(EventInstrumentModel* i) override
     {
@@ -163,6 +176,11 @@ WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, Wav
 {
 }
 
+WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source)
+    : InstrumentInstance(owner, model), mSource(source), mHasSource(true)
+{
+}
+
 ChannelControl* WaveformInstrumentInstance::soundChannel() const { return mChannel; }
 
 WaveformInstrumentInstance::~WaveformInstrumentInstance()
@@ -176,12 +194,17 @@ WaveformInstrumentInstance::~WaveformInstrumentInstance()
     if (mStreamSound && mResource && mResource->isStream())
         static_cast<StreamWaveformResourceInstance*>(mResource)->releaseStreamSound(mStreamSound);
     mStreamSound = nullptr;
+    // The channel has stopped before a source hands its sound back.
+    if (mSource)
+        poolDelete(mSource, ZEVO_SRC, __LINE__);
     if (mReferenced && mResource->releaseReference(1) != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mResource->releaseReference(1) == ZEVO_OK");
 }
 
 ZEVO_RESULT WaveformInstrumentInstance::prepare()
 {
+    if (mHasSource)
+        return ZEVO_OK;
     WaveformInstrumentModel* model = static_cast<WaveformInstrumentModel*>(mModel);
     PlaybackSystem* playback = mOwner->playback();
     ZEVO_CHECK_RESULT(playback->getWaveformResourceInstance(mOwner->lookup(), model->mResource, &mResource));
@@ -194,7 +217,7 @@ ZEVO_RESULT WaveformInstrumentInstance::start(unsigned long long startClock, uns
 {
     mStartClock = startClock;
     mStopClock = stopClock;
-    if (mResource->isStream())
+    if (mResource && mResource->isStream())
         ZEVO_CHECK_RESULT(static_cast<StreamWaveformResourceInstance*>(mResource)->createStreamSound(&mStreamSound));
     mWaiting = true;
     return ZEVO_TRACE(playWhenReady(startClock));
@@ -203,7 +226,14 @@ ZEVO_RESULT WaveformInstrumentInstance::start(unsigned long long startClock, uns
 ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
 {
     ZEVO_RESULT result = ZEVO_OK;
-    if (mResource->isStream())
+    if (mHasSource && !mSource) {
+        mWaiting = false;
+        mEnded = true;
+        return ZEVO_OK;
+    }
+    if (mSource)
+        result = mSource->readySound(&mSound);
+    else if (mResource->isStream())
         result = static_cast<StreamWaveformResourceInstance*>(mResource)->playableSound(mStreamSound, &mSound);
     else
         result = static_cast<SampleWaveformResourceInstance*>(mResource)->playableSound(&mSound);

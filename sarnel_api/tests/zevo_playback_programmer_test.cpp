@@ -1,0 +1,217 @@
+// Programmer instruments: the sound the game hands over plays like the engine plays it, once, and goes back
+// to the game when the instrument ends; a game that gives no sound gets a silent instrument.
+#include "playback_test_support.h"
+#include "test_ids.h"
+#include "zevo.h"
+#include "zevo_eventmodel.h"
+#include "zevo_instrumentmodel.h"
+#include "zevo_objectlookup.h"
+#include "zevo_playback_bus.h"
+#include "zevo_playback_instrument.h"
+#include "zevo_playbacksystem.h"
+#include "zevo_timelinemodel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace Zevo;
+using namespace PlaybackTest;
+
+namespace {
+
+/// Frames of the game's sound.
+const unsigned int kSoundFrames = 2400;
+/// Silence between the event's own waveform and the programmer sound, and after it.
+const unsigned long long kGapTicks = 24000;
+
+int gNextFrame = 0;
+
+/// A saw that never reaches 0, so that its stretch is found whole.
+ZEVO_RESULT fillSaw(ZEVO_SOUND*, void* data, unsigned int bytes)
+{
+    float* samples = (float*)data;
+    for (unsigned int i = 0; i < bytes / sizeof(float); i++, gNextFrame++)
+        samples[i] = 0.25f + 0.5f * (float)(gNextFrame % 60) / 60.0f;
+    return ZEVO_OK;
+}
+
+/// Answers programmer-sound requests with `sound` (may be null) and records the hand-backs.
+struct Game : CallbackRecorder
+{
+    ZEVO_RESULT createProgrammerSound(EventInstance*, const ZEVO_GUID& instrument, const char* name, Sound** out,
+                                      int* subsoundIndex) override
+    {
+        requests++;
+        requested = instrument;
+        requestedName = name;
+        EXPECT_EQ(*subsoundIndex, -1) << "the whole sound unless the game says otherwise";
+        *out = sound;
+        return ZEVO_OK;
+    }
+    ZEVO_RESULT destroyProgrammerSound(EventInstance*, const ZEVO_GUID&, const char* name, Sound* back,
+                                       int subsoundIndex) override
+    {
+        returned.push_back(back);
+        returnedName = name;
+        returnedIndex = subsoundIndex;
+        return ZEVO_OK;
+    }
+    Sound* sound = nullptr;
+    int requests = 0;
+    ZEVO_GUID requested = NULL_GUID;
+    std::string requestedName, returnedName;
+    std::vector<Sound*> returned;
+    int returnedIndex = 0;
+};
+
+/// A playing event (its waveform first) and a programmer instrument its own manager schedules into the
+/// event's master track.
+struct ProgrammerPlayback
+{
+    ProgrammerPlayback()
+    {
+        ok = runtime.loadEventBank(1, 4800) && runtime.holdWaveform(0);
+        ObjectLookup* lookup = ok ? runtime.manager()->models().lookup() : nullptr;
+        EventModel* event = lookup ? lookup->get<EventModel>(eventId(0)) : nullptr;
+        TimelineModel* timeline = event ? lookup->get<TimelineModel>(event->timeline()) : nullptr;
+        ok = timeline && timeline->mTimeLockedInstruments.count() == 1;
+        if (!ok)
+            return;
+        // The event keeps playing for longer than the test renders.
+        timeline->mTimeLockedInstruments[0].length = 48000 * 4;
+        programmer.mInstrumentName.assign("line");
+        ok = runtime.playback()->createEventInstance(eventId(0), &instance) == ZEVO_OK
+             && instance->setCallbackInterface(&game) == ZEVO_OK && instance->start() == ZEVO_OK;
+        manager.mOwner = instance;
+        manager.mCountsInstances = false;
+    }
+    ~ProgrammerPlayback() { release(); }
+    void release()
+    {
+        manager.close();
+        if (instance)
+            instance->destroy();
+        instance = nullptr;
+        if (game.sound)
+            game.sound->release();
+        game.sound = nullptr;
+    }
+    /// Ends the event and the game's sound, then returns the first channel of the render.
+    std::vector<float> finish()
+    {
+        release();
+        return runtime.finish();
+    }
+    /// A float sound of the saw, opened as a game would, without a loop mode.
+    void makeSound()
+    {
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.format = ZEVO_SOUND_FORMAT_PCMFLOAT;
+        exinfo.numchannels = 1;
+        exinfo.defaultfrequency = 48000;
+        exinfo.length = kSoundFrames * sizeof(float);
+        exinfo.pcmreadcallback = fillSaw;
+        gNextFrame = 0;
+        ASSERT_EQ(runtime.playback()->mSystem->createSound(nullptr, ZEVO_OPENUSER | ZEVO_CREATESAMPLE | ZEVO_LOOP_DISABLED,
+                                                          &exinfo, &game.sound),
+                  ZEVO_OK);
+    }
+    ChannelGroup* group() const { return instance->masterTrack()->channelGroup(); }
+    unsigned long long clock() const
+    {
+        unsigned long long now = 0;
+        EXPECT_EQ(group()->getDSPClock(&now, nullptr), ZEVO_OK);
+        return now;
+    }
+    /// Renders until the group's clock has passed `until`, updating the instrument manager as the event does.
+    void renderTo(unsigned long long until)
+    {
+        for (int i = 0; i < 1000 && clock() < until; i++) {
+            runtime.update();
+            ASSERT_EQ(manager.update(clock()), ZEVO_OK);
+        }
+    }
+    /// Schedules the programmer instrument a gap after the event's waveform.
+    InstrumentInstance* schedule()
+    {
+        InstrumentInstance* played = nullptr;
+        start = clock() + kGapTicks;
+        EXPECT_EQ(manager.scheduleInstrument(&programmer, -1, start, 0, 0, &played), ZEVO_OK);
+        return played;
+    }
+
+    PlaybackRuntime runtime { 48000 };
+    Game game;
+    ProgrammerInstrumentModel programmer { RuntimeTest::guid(7100) };
+    EventInstance* instance = nullptr;
+    InstrumentInstanceManager manager;
+    unsigned long long start = 0;
+    bool ok = false;
+};
+
+// The game's sound plays once from its scheduled clock exactly as the engine plays it into the same track,
+// whatever loop mode the game opened it with, and comes back to the game once, after it has ended.
+TEST(ProgrammerInstruments, TheGamesSoundPlaysAsTheEnginePlaysItAndIsHandedBackOnce)
+{
+    ProgrammerPlayback p;
+    ASSERT_TRUE(p.ok);
+    p.makeSound();
+    ASSERT_NE(p.game.sound, nullptr);
+    p.runtime.update();
+    InstrumentInstance* played = p.schedule();
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(p.game.requests, 1);
+    EXPECT_TRUE(p.game.requested == p.programmer.id());
+    EXPECT_EQ(p.game.requestedName, "line");
+    p.renderTo(p.start + kSoundFrames + kGapTicks);
+    EXPECT_EQ(p.manager.count(), 0) << "the instrument ended with its sound";
+    ASSERT_EQ(p.game.returned.size(), 1u);
+    EXPECT_EQ(p.game.returned[0], p.game.sound) << "the same sound";
+    EXPECT_EQ(p.game.returnedName, "line");
+    EXPECT_EQ(p.game.returnedIndex, -1);
+    unsigned int mode = 0;
+    ASSERT_EQ(p.game.sound->getMode(&mode), ZEVO_OK);
+    EXPECT_EQ(mode & (ZEVO_LOOP_DISABLED | ZEVO_LOOP_FORWARD | ZEVO_LOOP_PINGPONG), ZEVO_LOOP_FORWARD);
+    // The reference: the engine plays the sound itself into the event's track.
+    Channel* direct = nullptr;
+    ASSERT_EQ(p.runtime.playback()->mSystem->playSound(p.game.sound, p.group(), false, &direct), ZEVO_OK);
+    ASSERT_EQ(direct->setLoopCount(0), ZEVO_OK);
+    p.renderTo(p.clock() + kSoundFrames + kGapTicks);
+    const std::vector<float> left = p.finish();
+    const std::vector<long> found = onsets(left, 4800);
+    ASSERT_EQ(found.size(), 3u) << "the event's waveform, the programmer sound, the engine's";
+    const long programmerEnd = stretchEnd(left, found[1], 4800);
+    const long directEnd = stretchEnd(left, found[2], 4800);
+    EXPECT_EQ(programmerEnd - found[1] + 1, (long)kSoundFrames) << "played once";
+    ASSERT_EQ(programmerEnd - found[1], directEnd - found[2]);
+    int mismatched = 0;
+    for (long i = 0; i <= programmerEnd - found[1]; i++)
+        mismatched += std::fabs(left[found[1] + i] - left[found[2] + i]) > 1e-6f ? 1 : 0;
+    EXPECT_EQ(mismatched, 0);
+    EXPECT_GT(left[found[1]], 0.1f) << "the saw is heard";
+}
+
+// A game that gives no sound gets an instrument that plays nothing and ends without failing the event; nothing
+// is handed back.
+TEST(ProgrammerInstruments, NoSoundFromTheGameIsASilentInstrument)
+{
+    ProgrammerPlayback p;
+    ASSERT_TRUE(p.ok);
+    ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING | ZEVO_DEBUG_ERROR);
+    p.runtime.update();
+    InstrumentInstance* played = p.schedule();
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(p.game.requests, 1);
+    EXPECT_EQ(log.count("returned no sound"), 1);
+    p.renderTo(p.start + kSoundFrames + kGapTicks);
+    EXPECT_EQ(p.manager.count(), 0);
+    EXPECT_TRUE(p.game.returned.empty());
+    const std::vector<float> left = p.finish();
+    EXPECT_EQ(onsets(left, 4800).size(), 1u) << "only the event's own waveform";
+}
+
+} // namespace
