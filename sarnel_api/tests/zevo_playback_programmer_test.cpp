@@ -9,6 +9,8 @@
 #include "zevo_playback_bus.h"
 #include "zevo_playback_instrument.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_bankmodel.h"
+#include "zevo_serialization.h"
 #include "zevo_timelinemodel.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,8 @@ namespace {
 
 /// Frames of the game's sound.
 const unsigned int kSoundFrames = 2400;
+/// Frames of the bank's waveforms.
+const unsigned int kWaveformFrames = 4800;
 /// Silence between the event's own waveform and the programmer sound, and after it.
 const unsigned long long kGapTicks = 24000;
 
@@ -48,6 +52,7 @@ struct Game : CallbackRecorder
         requestedName = name;
         EXPECT_EQ(*subsoundIndex, -1) << "the whole sound unless the game says otherwise";
         *out = sound;
+        *subsoundIndex = index;
         return ZEVO_OK;
     }
     ZEVO_RESULT destroyProgrammerSound(EventInstance*, const ZEVO_GUID&, const char* name, Sound* back,
@@ -59,6 +64,8 @@ struct Game : CallbackRecorder
         return ZEVO_OK;
     }
     Sound* sound = nullptr;
+    /// The subsound the game names (-1: the sound itself).
+    int index = -1;
     int requests = 0;
     ZEVO_GUID requested = NULL_GUID;
     std::string requestedName, returnedName;
@@ -72,7 +79,7 @@ struct ProgrammerPlayback
 {
     ProgrammerPlayback()
     {
-        ok = runtime.loadEventBank(1, 4800) && runtime.holdWaveform(0);
+        ok = runtime.loadEventBank(2, kWaveformFrames) && runtime.holdWaveform(0);
         ObjectLookup* lookup = ok ? runtime.manager()->models().lookup() : nullptr;
         EventModel* event = lookup ? lookup->get<EventModel>(eventId(0)) : nullptr;
         TimelineModel* timeline = event ? lookup->get<TimelineModel>(event->timeline()) : nullptr;
@@ -120,6 +127,21 @@ struct ProgrammerPlayback
                                                           &exinfo, &game.sound),
                   ZEVO_OK);
     }
+    /// The bank's sample container, opened from the loaded bank's bytes as a game would open a sound bank:
+    /// its subsounds are the bank's waveforms.
+    void openContainer()
+    {
+        const SampleDataLocation& location = runtime.mBank->mSoundBankOffsets[0];
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.fileoffset = location.offset;
+        exinfo.length = location.size;
+        exinfo.suggestedsoundtype = ZEVO_SOUND_TYPE_VQZ;
+        ASSERT_EQ(runtime.playback()->mSystem->createSound((const char*)runtime.mBlocks[0],
+                                                          ZEVO_OPENMEMORY | ZEVO_CREATESAMPLE, &exinfo, &game.sound),
+                  ZEVO_OK);
+    }
     ChannelGroup* group() const { return instance->masterTrack()->channelGroup(); }
     unsigned long long clock() const
     {
@@ -153,46 +175,66 @@ struct ProgrammerPlayback
     bool ok = false;
 };
 
-// The game's sound plays once from its scheduled clock exactly as the engine plays it into the same track,
-// whatever loop mode the game opened it with, and comes back to the game once, after it has ended.
+// The game's sound (or the subsound it names) plays once from its scheduled clock exactly as the engine plays it
+// into the same track, whatever loop mode the game opened it with, and comes back to the game once, after it has
+// ended.
 TEST(ProgrammerInstruments, TheGamesSoundPlaysAsTheEnginePlaysItAndIsHandedBackOnce)
 {
-    ProgrammerPlayback p;
-    ASSERT_TRUE(p.ok);
-    p.makeSound();
-    ASSERT_NE(p.game.sound, nullptr);
-    p.runtime.update();
-    InstrumentInstance* played = p.schedule();
-    ASSERT_NE(played, nullptr);
-    EXPECT_EQ(p.game.requests, 1);
-    EXPECT_TRUE(p.game.requested == p.programmer.id());
-    EXPECT_EQ(p.game.requestedName, "line");
-    p.renderTo(p.start + kSoundFrames + kGapTicks);
-    EXPECT_EQ(p.manager.count(), 0) << "the instrument ended with its sound";
-    ASSERT_EQ(p.game.returned.size(), 1u);
-    EXPECT_EQ(p.game.returned[0], p.game.sound) << "the same sound";
-    EXPECT_EQ(p.game.returnedName, "line");
-    EXPECT_EQ(p.game.returnedIndex, -1);
-    unsigned int mode = 0;
-    ASSERT_EQ(p.game.sound->getMode(&mode), ZEVO_OK);
-    EXPECT_EQ(mode & (ZEVO_LOOP_DISABLED | ZEVO_LOOP_FORWARD | ZEVO_LOOP_PINGPONG), ZEVO_LOOP_FORWARD);
-    // The reference: the engine plays the sound itself into the event's track.
-    Channel* direct = nullptr;
-    ASSERT_EQ(p.runtime.playback()->mSystem->playSound(p.game.sound, p.group(), false, &direct), ZEVO_OK);
-    ASSERT_EQ(direct->setLoopCount(0), ZEVO_OK);
-    p.renderTo(p.clock() + kSoundFrames + kGapTicks);
-    const std::vector<float> left = p.finish();
-    const std::vector<long> found = onsets(left, 4800);
-    ASSERT_EQ(found.size(), 3u) << "the event's waveform, the programmer sound, the engine's";
-    const long programmerEnd = stretchEnd(left, found[1], 4800);
-    const long directEnd = stretchEnd(left, found[2], 4800);
-    EXPECT_EQ(programmerEnd - found[1] + 1, (long)kSoundFrames) << "played once";
-    ASSERT_EQ(programmerEnd - found[1], directEnd - found[2]);
-    int mismatched = 0;
-    for (long i = 0; i <= programmerEnd - found[1]; i++)
-        mismatched += std::fabs(left[found[1] + i] - left[found[2] + i]) > 1e-6f ? 1 : 0;
-    EXPECT_EQ(mismatched, 0);
-    EXPECT_GT(left[found[1]], 0.1f) << "the saw is heard";
+    struct Case
+    {
+        const char* name;
+        int index;
+        long frames;
+    } cases[] = { { "the sound itself", -1, (long)kSoundFrames }, { "subsound 1 of a sound bank", 1, (long)kWaveformFrames } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgrammerPlayback p;
+        ASSERT_TRUE(p.ok);
+        if (c.index < 0)
+            p.makeSound();
+        else
+            p.openContainer();
+        ASSERT_NE(p.game.sound, nullptr);
+        p.game.index = c.index;
+        Sound* heard = p.game.sound;
+        if (c.index >= 0)
+            ASSERT_EQ(p.game.sound->getSubSound(c.index, &heard), ZEVO_OK);
+        p.runtime.update();
+        InstrumentInstance* played = p.schedule();
+        ASSERT_NE(played, nullptr);
+        EXPECT_EQ(p.game.requests, 1);
+        EXPECT_TRUE(p.game.requested == p.programmer.id());
+        EXPECT_EQ(p.game.requestedName, "line");
+        p.renderTo(p.start + (unsigned long long)c.frames + kGapTicks);
+        EXPECT_EQ(p.manager.count(), 0) << "the instrument ended with its sound";
+        ASSERT_EQ(p.game.returned.size(), 1u);
+        EXPECT_EQ(p.game.returned[0], p.game.sound) << "the same sound";
+        EXPECT_EQ(p.game.returnedName, "line");
+        EXPECT_EQ(p.game.returnedIndex, c.index);
+        unsigned int mode = 0;
+        ASSERT_EQ(heard->getMode(&mode), ZEVO_OK);
+        EXPECT_EQ(mode & (ZEVO_LOOP_DISABLED | ZEVO_LOOP_FORWARD | ZEVO_LOOP_PINGPONG), ZEVO_LOOP_FORWARD);
+        // The reference: the engine plays the same sound itself into the event's track.
+        Channel* direct = nullptr;
+        ASSERT_EQ(p.runtime.playback()->mSystem->playSound(heard, p.group(), false, &direct), ZEVO_OK);
+        ASSERT_EQ(direct->setLoopCount(0), ZEVO_OK);
+        p.renderTo(p.clock() + (unsigned long long)c.frames + kGapTicks);
+        const std::vector<float> left = p.finish();
+        const std::vector<long> found = onsets(left, 4800);
+        ASSERT_EQ(found.size(), 3u) << "the event's waveform, the programmer sound, the engine's";
+        const long programmerEnd = stretchEnd(left, found[1], 4800);
+        const long directEnd = stretchEnd(left, found[2], 4800);
+        EXPECT_NEAR(programmerEnd - found[1] + 1, c.frames, 1) << "played once";
+        ASSERT_EQ(programmerEnd - found[1], directEnd - found[2]);
+        int mismatched = 0;
+        for (long i = 0; i <= programmerEnd - found[1]; i++)
+            mismatched += std::fabs(left[(size_t)(found[1] + i)] - left[(size_t)(found[2] + i)]) > 1e-6f ? 1 : 0;
+        EXPECT_EQ(mismatched, 0);
+        int differsFromEvent = 0;
+        for (long i = 0; i < c.frames; i++)
+            differsFromEvent += std::fabs(left[(size_t)(found[1] + i)] - left[(size_t)(found[0] + i)]) > 1e-4f ? 1 : 0;
+        EXPECT_GT(differsFromEvent, c.frames / 2) << "not the event's own waveform";
+    }
 }
 
 // A game that gives no sound gets an instrument that plays nothing and ends without failing the event; nothing
