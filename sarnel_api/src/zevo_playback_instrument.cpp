@@ -27,11 +27,11 @@ const unsigned long long kPartWayFadeTicks = 64;
 /// A channel that has ended answers with one of these; they are not failures.
 bool channelEnded(ZEVO_RESULT result) { return result == ZEVO_ERR_CHANNEL_REUSED || result == ZEVO_ERR_INVALID_HANDLE; }
 
-/// Kinds whose instances are not built yet.
-class UnplayableKind : public InstrumentVisitor
+/// Builds the instance of each kind of instrument.
+class InstanceOfKind : public InstrumentVisitor
 {
 public:
-    explicit UnplayableKind(EventInstance* owner) : mOwner(owner) { }
+    explicit InstanceOfKind(EventInstance* owner) : mOwner(owner) { }
     ZEVO_RESULT visitMultiInstrument(MultiInstrumentModel* i) override
     {
         return ZEVO_TRACE(createPlaylistInstrumentInstance(mOwner, i, &mCreated));
@@ -45,15 +45,14 @@ public:
         // Without a sound from the game the instrument plays nothing.
         SoundSource* source = nullptr;
         ZEVO_CHECK_RESULT(ProgrammerSoundSource::create(i, mOwner, &source));
-        mCreated = poolNew<WaveformInstrumentInstance>(ZEVO_SRC, __LINE__, mOwner, i, source);
-        if (!mCreated) {
-            poolDelete(source, ZEVO_SRC, __LINE__);
-            ZEVO_ASSERT_FAILED("_memory");
-            return ZEVO_ERR_MEMORY;
-        }
-        return ZEVO_OK;
+        return ZEVO_TRACE(withSource(i, source));
     }
-    ZEVO_RESULT visitEffectInstrument(EffectInstrumentModel* i) override { return refuse("effect", i); }
+    ZEVO_RESULT visitEffectInstrument(EffectInstrumentModel* i) override
+    {
+        SoundSource* source = nullptr;
+        ZEVO_CHECK_RESULT(EffectSoundSource::create(i, mOwner, &source));
+        return ZEVO_TRACE(withSource(i, source));
+    }
     ZEVO_RESULT visitEventInstrument(EventInstrumentModel* i) override
     {
         return ZEVO_TRACE(createEventInstrumentInstance(mOwner, i, &mCreated));
@@ -71,11 +70,16 @@ public:
     InstrumentInstance* mCreated = nullptr;
 
 private:
-    ZEVO_RESULT refuse(const char* kind, InstrumentModel* model)
+    /// The instance that plays `source` (taken over).
+    ZEVO_RESULT withSource(InstrumentModel* model, SoundSource* source)
     {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "createInstrumentInstance",
-                 "Instrument %s: %s instruments cannot play yet\n", GuidText(model->id()).c_str(), kind);
-        return ZEVO_ERR_INTERNAL;
+        mCreated = poolNew<WaveformInstrumentInstance>(ZEVO_SRC, __LINE__, mOwner, model, source);
+        if (!mCreated) {
+            poolDelete(source, ZEVO_SRC, __LINE__);
+            ZEVO_ASSERT_FAILED("_memory");
+            return ZEVO_ERR_MEMORY;
+        }
+        return ZEVO_OK;
     }
     EventInstance* mOwner;
 };
@@ -89,7 +93,7 @@ ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* mode
     BusInstance* track = owner->masterTrack();
     if (guidIsValid(model->output()))
         ZEVO_CHECK_RESULT(owner->getTrack(model->output(), &track));
-    UnplayableKind visitor(owner);
+    InstanceOfKind visitor(owner);
     ZEVO_CHECK_RESULT(model->accept(&visitor));
     *out = visitor.mCreated;
     (*out)->mTrack = track;
@@ -231,9 +235,21 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         mEnded = true;
         return ZEVO_OK;
     }
-    if (mSource)
-        result = mSource->readySound(&mSound);
-    else if (mResource->isStream())
+    if (mSource) {
+        bool ready = false;
+        result = mSource->isReady(&ready);
+        if (result != ZEVO_OK) {
+            // A sound that cannot be opened ends the instrument, not the event.
+            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "WaveformInstrumentInstance::start",
+                     "Waveform instance in error state %d\n", (int)result);
+            mWaiting = false;
+            mEnded = true;
+            return ZEVO_OK;
+        }
+        if (!ready)
+            return ZEVO_OK;
+        mSound = mSource->sound();
+    } else if (mResource->isStream())
         result = static_cast<StreamWaveformResourceInstance*>(mResource)->playableSound(mStreamSound, &mSound);
     else
         result = static_cast<SampleWaveformResourceInstance*>(mResource)->playableSound(&mSound);
@@ -246,7 +262,7 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         return ZEVO_OK;
     }
     ZEVO_CHECK_RESULT(result);
-    if (!mSound)
+    if (!mSound && !mSource)
         return ZEVO_OK;
     mWaiting = false;
     if (mStopClock != 0 && mStopClock <= now) {
@@ -257,9 +273,14 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     if (!ZEVO_ASSERT(group))
         return ZEVO_ERR_INTERNAL;
     Channel* channel = nullptr;
-    ZEVO_CHECK_RESULT(mOwner->playback()->mSystem->playSound(mSound, group, true, &channel));
+    System* system = mOwner->playback()->mSystem;
+    if (mSource) {
+        ZEVO_CHECK_RESULT(mSource->play(system, group, true, mOwner->channelPriority(), &channel));
+    } else {
+        ZEVO_CHECK_RESULT(system->playSound(mSound, group, true, &channel));
+        ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
+    }
     mChannel = channel;
-    ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
     ZEVO_CHECK_RESULT(channel->setVolume(mGain * mFadeVolume));
     ZEVO_CHECK_RESULT(channel->setPitch(mPitchRatio));
     // A sound that became ready after its start clock starts now, from the start of its data.
@@ -267,11 +288,14 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     mLateBy = start - mStartClock;
     // Looping sounds loop until the region ends; others play at least to their natural end unless cut off.
     const bool looping = mModel->mLoopCount > 0 || mModel->mLoopCount == -1;
-    ZEVO_CHECK_RESULT(channel->setLoopCount(looping ? -1 : 0));
     float frequency = 0.0f;
     unsigned int frames = 0;
-    ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
-    ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
+    // An effect has no sound: it plays, unlooped and of unknown length, until it is stopped.
+    if (mSound) {
+        ZEVO_CHECK_RESULT(channel->setLoopCount(looping ? -1 : 0));
+        ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
+        ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
+    }
     // Part-way into the sound: from the matching frame, faded in over 64 ticks.
     const unsigned long long first = mOffset > 0 ? (unsigned long long)mOffset * (unsigned long long)frequency / TIMELINE_RATE : 0;
     // A length of 0 or all bits set is unknown (a stream still finding out).
@@ -303,8 +327,8 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         ZEVO_CHECK_RESULT(channel->addFadePoint(start + kPartWayFadeTicks, 1.0f));
     }
     ZEVO_CHECK_RESULT(channel->setPaused(false));
-    // Reported from the next update on, after the event's own start callbacks.
-    mPlayedPending = true;
+    // Reported from the next update on, after the event's own start callbacks; an effect plays no sound.
+    mPlayedPending = mSound != nullptr;
     return ZEVO_OK;
 }
 

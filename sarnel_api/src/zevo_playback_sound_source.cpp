@@ -4,7 +4,10 @@
 #include "zevo_autocleanup.h"
 #include "zevo_debug.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_playback_effect.h"
+#include "zevo_playback_effect_factory.h"
 #include "zevo_playback_event.h"
+#include "zevo_playbacksystem.h"
 
 namespace Zevo {
 
@@ -14,6 +17,16 @@ namespace {
 bool isOpen(int state) { return state == ZEVO_OPENSTATE_READY || state == ZEVO_OPENSTATE_STREAMING; }
 
 } // namespace
+
+ZEVO_RESULT SoundSource::play(System* system, ChannelGroup* group, bool paused, int priority, Channel** channel)
+{
+    *channel = nullptr;
+    Sound* playing = sound();
+    if (!playing)
+        return ZEVO_ERR_NOT_LOADED;
+    ZEVO_CHECK_RESULT(system->playSound(playing, group, paused, channel));
+    return ZEVO_TRACE((*channel)->setPriority(priority));
+}
 
 ZEVO_RESULT ProgrammerSoundSource::create(ProgrammerInstrumentModel* instrument, EventInstance* event, SoundSource** out)
 {
@@ -52,9 +65,9 @@ ProgrammerSoundSource::~ProgrammerSoundSource()
                            "mInstrument->instrumentName(), mParentSound, mSubsoundIndex) == ZEVO_OK");
 }
 
-ZEVO_RESULT ProgrammerSoundSource::readySound(Sound** sound)
+ZEVO_RESULT ProgrammerSoundSource::isReady(bool* ready)
 {
-    *sound = nullptr;
+    *ready = false;
     int state = ZEVO_OPENSTATE_MAX;
     if (!mSubsound) {
         (void)ZEVO_ASSERT(mSubsoundIndex >= 0);
@@ -78,8 +91,46 @@ ZEVO_RESULT ProgrammerSoundSource::readySound(Sound** sound)
             return ZEVO_ERR_INTERNAL;
         }
     }
-    *sound = mSubsound;
+    *ready = true;
     return ZEVO_OK;
+}
+
+ZEVO_RESULT EffectSoundSource::create(EffectInstrumentModel* instrument, EventInstance* event, SoundSource** out)
+{
+    *out = nullptr;
+    PlaybackSystem* playback = event->playback();
+    EffectInstance* effect = nullptr;
+    ZEVO_CHECK_RESULT(playback->effectFactory()->create(instrument->mEffect, playback->nextEffectIndex(), event, nullptr,
+                                                        &effect));
+    ZEVO_RESULT result = effect->fireCreatedCallback();
+    if (result == ZEVO_OK) {
+        *out = poolNew<EffectSoundSource>(ZEVO_SRC, __LINE__, effect, playback);
+        if (*out)
+            return ZEVO_OK;
+        ZEVO_ASSERT_FAILED("_memory");
+        result = ZEVO_ERR_MEMORY;
+        if (effect->fireDestroyedCallback() != ZEVO_OK)
+            ZEVO_ASSERT_FAILED("effect->fireDestroyedCallback() == ZEVO_OK");
+    }
+    if (playback->effectFactory()->destroy(effect) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("effectFactory()->destroy(effect) == ZEVO_OK");
+    return ZEVO_TRACE(result);
+}
+
+EffectSoundSource::~EffectSoundSource()
+{
+    // A game whose callback fails does not keep the unit alive.
+    if (mEffect->fireDestroyedCallback() != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("mEffect->fireDestroyedCallback() == ZEVO_OK");
+    if (mPlaybackSystem->effectFactory()->destroy(mEffect) != ZEVO_OK)
+        ZEVO_ASSERT_FAILED("mPlaybackSystem->effectFactory()->destroy(mEffect) == ZEVO_OK");
+}
+
+ZEVO_RESULT EffectSoundSource::play(System* system, ChannelGroup* group, bool paused, int priority, Channel** channel)
+{
+    *channel = nullptr;
+    ZEVO_CHECK_RESULT(system->playDSP(mEffect->dsp(), group, paused, channel));
+    return ZEVO_TRACE((*channel)->setPriority(priority));
 }
 
 } // namespace Zevo

@@ -1,5 +1,6 @@
-// Programmer instruments: the sound the game hands over plays like the engine plays it, once, and goes back
-// to the game when the instrument ends; a game that gives no sound gets a silent instrument.
+// Instruments that play a sound source: a programmer instrument plays the sound the game hands over like the
+// engine plays it, once, and gives it back to the game when it ends (a game that gives no sound gets a silent
+// instrument); an effect instrument plays its effect as a generator for its placement and then destroys it.
 #include "playback_test_support.h"
 #include "test_ids.h"
 #include "zevo.h"
@@ -10,6 +11,11 @@
 #include "zevo_playback_instrument.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_bankmodel.h"
+#include "zevo_dsp.h"
+#include "zevo_effect.h"
+#include "zevo_factories.h"
+#include "zevo_playback_effect.h"
+#include "zevo_playback_effect_factory.h"
 #include "zevo_serialization.h"
 #include "zevo_timelinemodel.h"
 
@@ -75,9 +81,9 @@ struct Game : CallbackRecorder
 
 /// A playing event (its waveform first) and a programmer instrument its own manager schedules into the
 /// event's master track.
-struct ProgrammerPlayback
+struct SourcePlayback
 {
-    ProgrammerPlayback()
+    SourcePlayback()
     {
         ok = runtime.loadEventBank(2, kWaveformFrames) && runtime.holdWaveform(0);
         ObjectLookup* lookup = ok ? runtime.manager()->models().lookup() : nullptr;
@@ -94,7 +100,7 @@ struct ProgrammerPlayback
         manager.mOwner = instance;
         manager.mCountsInstances = false;
     }
-    ~ProgrammerPlayback() { release(); }
+    ~SourcePlayback() { release(); }
     void release()
     {
         manager.close();
@@ -157,13 +163,36 @@ struct ProgrammerPlayback
             ASSERT_EQ(manager.update(clock()), ZEVO_OK);
         }
     }
-    /// Schedules the programmer instrument a gap after the event's waveform.
-    InstrumentInstance* schedule()
+    /// Schedules `instrument` a gap after the event's waveform (until `length` ticks later; 0: its own end).
+    InstrumentInstance* schedule(InstrumentModel* instrument = nullptr, unsigned long long length = 0)
     {
         InstrumentInstance* played = nullptr;
         start = clock() + kGapTicks;
-        EXPECT_EQ(manager.scheduleInstrument(&programmer, -1, start, 0, 0, &played), ZEVO_OK);
+        EXPECT_EQ(manager.scheduleInstrument(instrument ? instrument : &programmer, -1, start, length ? start + length : 0,
+                                             0, &played),
+                  ZEVO_OK);
         return played;
+    }
+    /// Frames of the render from the second stretch that differ from the third (over the second's length),
+    /// after checking that there are three stretches, of which the second is `frames` long.
+    int secondDiffersFromThird(const std::vector<float>& left, long frames)
+    {
+        const std::vector<long> found = onsets(left, 4800);
+        EXPECT_EQ(found.size(), 3u) << "the event's waveform, the instrument, the engine's reference";
+        if (found.size() != 3u)
+            return -1;
+        const long secondEnd = stretchEnd(left, found[1], 4800);
+        const long thirdEnd = stretchEnd(left, found[2], 4800);
+        EXPECT_NEAR(secondEnd - found[1] + 1, frames, 1) << "played once";
+        EXPECT_EQ(secondEnd - found[1], thirdEnd - found[2]);
+        int mismatched = 0;
+        for (long i = 0; i <= secondEnd - found[1]; i++)
+            mismatched += std::fabs(left[(size_t)(found[1] + i)] - left[(size_t)(found[2] + i)]) > 1e-6f ? 1 : 0;
+        int differsFromEvent = 0;
+        for (long i = 0; i < frames; i++)
+            differsFromEvent += std::fabs(left[(size_t)(found[1] + i)] - left[(size_t)(found[0] + i)]) > 1e-4f ? 1 : 0;
+        EXPECT_GT(differsFromEvent, frames / 2) << "not the event's own waveform";
+        return mismatched;
     }
 
     PlaybackRuntime runtime { 48000 };
@@ -188,7 +217,7 @@ TEST(ProgrammerInstruments, TheGamesSoundPlaysAsTheEnginePlaysItAndIsHandedBackO
     } cases[] = { { "the sound itself", -1, (long)kSoundFrames }, { "subsound 1 of a sound bank", 1, (long)kWaveformFrames } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgrammerPlayback p;
+        SourcePlayback p;
         ASSERT_TRUE(p.ok);
         if (c.index < 0)
             p.makeSound();
@@ -219,21 +248,7 @@ TEST(ProgrammerInstruments, TheGamesSoundPlaysAsTheEnginePlaysItAndIsHandedBackO
         ASSERT_EQ(p.runtime.playback()->mSystem->playSound(heard, p.group(), false, &direct), ZEVO_OK);
         ASSERT_EQ(direct->setLoopCount(0), ZEVO_OK);
         p.renderTo(p.clock() + (unsigned long long)c.frames + kGapTicks);
-        const std::vector<float> left = p.finish();
-        const std::vector<long> found = onsets(left, 4800);
-        ASSERT_EQ(found.size(), 3u) << "the event's waveform, the programmer sound, the engine's";
-        const long programmerEnd = stretchEnd(left, found[1], 4800);
-        const long directEnd = stretchEnd(left, found[2], 4800);
-        EXPECT_NEAR(programmerEnd - found[1] + 1, c.frames, 1) << "played once";
-        ASSERT_EQ(programmerEnd - found[1], directEnd - found[2]);
-        int mismatched = 0;
-        for (long i = 0; i <= programmerEnd - found[1]; i++)
-            mismatched += std::fabs(left[(size_t)(found[1] + i)] - left[(size_t)(found[2] + i)]) > 1e-6f ? 1 : 0;
-        EXPECT_EQ(mismatched, 0);
-        int differsFromEvent = 0;
-        for (long i = 0; i < c.frames; i++)
-            differsFromEvent += std::fabs(left[(size_t)(found[1] + i)] - left[(size_t)(found[0] + i)]) > 1e-4f ? 1 : 0;
-        EXPECT_GT(differsFromEvent, c.frames / 2) << "not the event's own waveform";
+        EXPECT_EQ(p.secondDiffersFromThird(p.finish(), c.frames), 0);
     }
 }
 
@@ -241,7 +256,7 @@ TEST(ProgrammerInstruments, TheGamesSoundPlaysAsTheEnginePlaysItAndIsHandedBackO
 // is handed back.
 TEST(ProgrammerInstruments, NoSoundFromTheGameIsASilentInstrument)
 {
-    ProgrammerPlayback p;
+    SourcePlayback p;
     ASSERT_TRUE(p.ok);
     ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING | ZEVO_DEBUG_ERROR);
     p.runtime.update();
@@ -254,6 +269,46 @@ TEST(ProgrammerInstruments, NoSoundFromTheGameIsASilentInstrument)
     EXPECT_TRUE(p.game.returned.empty());
     const std::vector<float> left = p.finish();
     EXPECT_EQ(onsets(left, 4800).size(), 1u) << "only the event's own waveform";
+}
+
+// An effect instrument plays a new instance of its effect as the channel's source from its scheduled clock to
+// its end, sample for sample as the engine plays the same kind of unit, and destroys that instance when it ends.
+TEST(EffectInstruments, TheEffectPlaysAsAGeneratorForItsPlacementAndIsDestroyedAfter)
+{
+    SourcePlayback p;
+    ASSERT_TRUE(p.ok);
+    const ZEVO_GUID effectId = RuntimeTest::guid(7200);
+    BuiltInEffectModel* tone = nullptr;
+    ASSERT_EQ(p.runtime.manager()->models().mBuiltInEffectFactory->create(effectId, ZEVO_DSP_TYPE_OSCILLATOR, &tone),
+              ZEVO_OK);
+    EffectInstrumentModel instrument(RuntimeTest::guid(7201), effectId);
+    EffectInstanceFactory* effects = p.runtime.playback()->effectFactory();
+    p.runtime.update();
+    const unsigned long long length = 4800;
+    InstrumentInstance* played = p.schedule(&instrument, length);
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->startClock(), p.start);
+    int live = 0;
+    for (int index = 1; index <= 4; index++)
+        live += effects->find(effectId, index) ? 1 : 0;
+    EXPECT_EQ(live, 1) << "one instance of the effect while it plays";
+    p.renderTo(p.start + length + kGapTicks);
+    EXPECT_EQ(p.manager.count(), 0) << "the instrument ended with its placement";
+    live = 0;
+    for (int index = 1; index <= 4; index++)
+        live += effects->find(effectId, index) ? 1 : 0;
+    EXPECT_EQ(live, 0) << "its effect instance went with it";
+    // The reference: the engine plays a unit of the same kind into the event's track for as long.
+    DSP* reference = nullptr;
+    ASSERT_EQ(p.runtime.playback()->mSystem->createDSPByType(ZEVO_DSP_TYPE_OSCILLATOR, &reference), ZEVO_OK);
+    Channel* direct = nullptr;
+    ASSERT_EQ(p.runtime.playback()->mSystem->playDSP(reference, p.group(), true, &direct), ZEVO_OK);
+    const unsigned long long from = p.clock() + 2048;
+    ASSERT_EQ(direct->setDelay(from, from + length, true), ZEVO_OK);
+    ASSERT_EQ(direct->setPaused(false), ZEVO_OK);
+    p.renderTo(from + length + kGapTicks);
+    EXPECT_EQ(reference->release(), ZEVO_OK);
+    EXPECT_EQ(p.secondDiffersFromThird(p.finish(), (long)length), 0);
 }
 
 } // namespace
