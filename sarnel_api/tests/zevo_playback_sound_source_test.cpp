@@ -23,6 +23,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Zevo;
 using namespace PlaybackTest;
@@ -50,6 +53,20 @@ ZEVO_RESULT fillSaw(ZEVO_SOUND*, void* data, unsigned int bytes)
 /// Answers programmer-sound requests with `sound` (may be null) and records the hand-backs.
 struct Game : CallbackRecorder
 {
+    ZEVO_RESULT eventCallback(EventInstance* instance, uint32_t type, void* parameter) override
+    {
+        if (type == EventCallback_SoundPlayed || type == EventCallback_SoundStopped)
+            reported.push_back({ type, (Sound*)parameter });
+        return CallbackRecorder::eventCallback(instance, type, parameter);
+    }
+    /// Sound-played and sound-stopped reports with their sounds.
+    int reports(uint32_t type, Sound* sound) const
+    {
+        int n = 0;
+        for (const auto& r : reported)
+            n += r.first == type && r.second == sound ? 1 : 0;
+        return n;
+    }
     ZEVO_RESULT createProgrammerSound(EventInstance*, const ZEVO_GUID& instrument, const char* name, Sound** out,
                                       int* subsoundIndex) override
     {
@@ -77,6 +94,7 @@ struct Game : CallbackRecorder
     std::string requestedName, returnedName;
     std::vector<Sound*> returned;
     int returnedIndex = 0;
+    std::vector<std::pair<uint32_t, Sound*>> reported;
 };
 
 /// A playing event (its waveform first) and a programmer instrument its own manager schedules into the
@@ -226,8 +244,9 @@ TEST(ProgrammerInstruments, TheGamesSoundPlaysAsTheEnginePlaysItAndIsHandedBackO
         ASSERT_NE(p.game.sound, nullptr);
         p.game.index = c.index;
         Sound* heard = p.game.sound;
-        if (c.index >= 0)
+        if (c.index >= 0) {
             ASSERT_EQ(p.game.sound->getSubSound(c.index, &heard), ZEVO_OK);
+        }
         p.runtime.update();
         InstrumentInstance* played = p.schedule();
         ASSERT_NE(played, nullptr);
@@ -240,6 +259,8 @@ TEST(ProgrammerInstruments, TheGamesSoundPlaysAsTheEnginePlaysItAndIsHandedBackO
         EXPECT_EQ(p.game.returned[0], p.game.sound) << "the same sound";
         EXPECT_EQ(p.game.returnedName, "line");
         EXPECT_EQ(p.game.returnedIndex, c.index);
+        EXPECT_EQ(p.game.reports(EventCallback_SoundPlayed, heard), 1);
+        EXPECT_EQ(p.game.reports(EventCallback_SoundStopped, heard), 1);
         unsigned int mode = 0;
         ASSERT_EQ(heard->getMode(&mode), ZEVO_OK);
         EXPECT_EQ(mode & (ZEVO_LOOP_DISABLED | ZEVO_LOOP_FORWARD | ZEVO_LOOP_PINGPONG), ZEVO_LOOP_FORWARD);
@@ -298,6 +319,8 @@ TEST(EffectInstruments, TheEffectPlaysAsAGeneratorForItsPlacementAndIsDestroyedA
     for (int index = 1; index <= 4; index++)
         live += effects->find(effectId, index) ? 1 : 0;
     EXPECT_EQ(live, 0) << "its effect instance went with it";
+    EXPECT_EQ(p.game.reports(EventCallback_SoundPlayed, nullptr), 0) << "an effect plays no sound to report";
+    EXPECT_EQ(p.game.reported.size(), 2u) << "only the event's own waveform, played and stopped";
     // The reference: the engine plays a unit of the same kind into the event's track for as long.
     DSP* reference = nullptr;
     ASSERT_EQ(p.runtime.playback()->mSystem->createDSPByType(ZEVO_DSP_TYPE_OSCILLATOR, &reference), ZEVO_OK);
