@@ -11,6 +11,7 @@
 #include "zevo_playback_factory.h"
 #include "zevo_playback_nested.h"
 #include "zevo_playback_playlist.h"
+#include "zevo_playback_sound_source.h"
 #include "zevo_playback_timeline.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_property.h"
@@ -26,11 +27,11 @@ const unsigned long long kPartWayFadeTicks = 64;
 /// A channel that has ended answers with one of these; they are not failures.
 bool channelEnded(ZEVO_RESULT result) { return result == ZEVO_ERR_CHANNEL_REUSED || result == ZEVO_ERR_INVALID_HANDLE; }
 
-/// Kinds whose instances are not built yet.
-class UnplayableKind : public InstrumentVisitor
+/// Builds the instance of each kind of instrument.
+class InstanceOfKind : public InstrumentVisitor
 {
 public:
-    explicit UnplayableKind(EventInstance* owner) : mOwner(owner) { }
+    explicit InstanceOfKind(EventInstance* owner) : mOwner(owner) { }
     ZEVO_RESULT visitMultiInstrument(MultiInstrumentModel* i) override
     {
         return ZEVO_TRACE(createPlaylistInstrumentInstance(mOwner, i, &mCreated));
@@ -39,8 +40,19 @@ public:
     {
         return ZEVO_TRACE(createPlaylistInstrumentInstance(mOwner, i, &mCreated));
     }
-    ZEVO_RESULT visitProgrammerInstrument(ProgrammerInstrumentModel* i) override { return refuse("programmer", i); }
-    ZEVO_RESULT visitEffectInstrument(EffectInstrumentModel* i) override { return refuse("effect", i); }
+    ZEVO_RESULT visitProgrammerInstrument(ProgrammerInstrumentModel* i) override
+    {
+        // Without a sound from the game the instrument plays nothing.
+        SoundSource* source = nullptr;
+        ZEVO_CHECK_RESULT(ProgrammerSoundSource::create(i, mOwner, &source));
+        return ZEVO_TRACE(withSource(i, source));
+    }
+    ZEVO_RESULT visitEffectInstrument(EffectInstrumentModel* i) override
+    {
+        SoundSource* source = nullptr;
+        ZEVO_CHECK_RESULT(EffectSoundSource::create(i, mOwner, &source));
+        return ZEVO_TRACE(withSource(i, source));
+    }
     ZEVO_RESULT visitEventInstrument(EventInstrumentModel* i) override
     {
         return ZEVO_TRACE(createEventInstrumentInstance(mOwner, i, &mCreated));
@@ -58,11 +70,16 @@ public:
     InstrumentInstance* mCreated = nullptr;
 
 private:
-    ZEVO_RESULT refuse(const char* kind, InstrumentModel* model)
+    /// The instance that plays `source` (taken over).
+    ZEVO_RESULT withSource(InstrumentModel* model, SoundSource* source)
     {
-        debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "createInstrumentInstance",
-                 "Instrument %s: %s instruments cannot play yet\n", GuidText(model->id()).c_str(), kind);
-        return ZEVO_ERR_INTERNAL;
+        mCreated = poolNew<WaveformInstrumentInstance>(ZEVO_SRC, __LINE__, mOwner, model, source);
+        if (!mCreated) {
+            poolDelete(source, ZEVO_SRC, __LINE__);
+            ZEVO_ASSERT_FAILED("_memory");
+            return ZEVO_ERR_MEMORY;
+        }
+        return ZEVO_OK;
     }
     EventInstance* mOwner;
 };
@@ -76,7 +93,7 @@ ZEVO_RESULT createInstrumentInstance(EventInstance* owner, InstrumentModel* mode
     BusInstance* track = owner->masterTrack();
     if (guidIsValid(model->output()))
         ZEVO_CHECK_RESULT(owner->getTrack(model->output(), &track));
-    UnplayableKind visitor(owner);
+    InstanceOfKind visitor(owner);
     ZEVO_CHECK_RESULT(model->accept(&visitor));
     *out = visitor.mCreated;
     (*out)->mTrack = track;
@@ -163,6 +180,11 @@ WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, Wav
 {
 }
 
+WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source)
+    : InstrumentInstance(owner, model), mSource(source), mHasSource(true)
+{
+}
+
 ChannelControl* WaveformInstrumentInstance::soundChannel() const { return mChannel; }
 
 WaveformInstrumentInstance::~WaveformInstrumentInstance()
@@ -176,12 +198,17 @@ WaveformInstrumentInstance::~WaveformInstrumentInstance()
     if (mStreamSound && mResource && mResource->isStream())
         static_cast<StreamWaveformResourceInstance*>(mResource)->releaseStreamSound(mStreamSound);
     mStreamSound = nullptr;
+    // The channel has stopped before a source hands its sound back.
+    if (mSource)
+        poolDelete(mSource, ZEVO_SRC, __LINE__);
     if (mReferenced && mResource->releaseReference(1) != ZEVO_OK)
         ZEVO_ASSERT_FAILED("mResource->releaseReference(1) == ZEVO_OK");
 }
 
 ZEVO_RESULT WaveformInstrumentInstance::prepare()
 {
+    if (mHasSource)
+        return ZEVO_OK;
     WaveformInstrumentModel* model = static_cast<WaveformInstrumentModel*>(mModel);
     PlaybackSystem* playback = mOwner->playback();
     ZEVO_CHECK_RESULT(playback->getWaveformResourceInstance(mOwner->lookup(), model->mResource, &mResource));
@@ -194,7 +221,7 @@ ZEVO_RESULT WaveformInstrumentInstance::start(unsigned long long startClock, uns
 {
     mStartClock = startClock;
     mStopClock = stopClock;
-    if (mResource->isStream())
+    if (mResource && mResource->isStream())
         ZEVO_CHECK_RESULT(static_cast<StreamWaveformResourceInstance*>(mResource)->createStreamSound(&mStreamSound));
     mWaiting = true;
     return ZEVO_TRACE(playWhenReady(startClock));
@@ -203,7 +230,26 @@ ZEVO_RESULT WaveformInstrumentInstance::start(unsigned long long startClock, uns
 ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
 {
     ZEVO_RESULT result = ZEVO_OK;
-    if (mResource->isStream())
+    if (mHasSource && !mSource) {
+        mWaiting = false;
+        mEnded = true;
+        return ZEVO_OK;
+    }
+    if (mSource) {
+        bool ready = false;
+        result = mSource->isReady(&ready);
+        if (result != ZEVO_OK) {
+            // A sound that cannot be opened ends the instrument, not the event.
+            debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "WaveformInstrumentInstance::start",
+                     "Waveform instance in error state %d\n", (int)result);
+            mWaiting = false;
+            mEnded = true;
+            return ZEVO_OK;
+        }
+        if (!ready)
+            return ZEVO_OK;
+        mSound = mSource->sound();
+    } else if (mResource->isStream())
         result = static_cast<StreamWaveformResourceInstance*>(mResource)->playableSound(mStreamSound, &mSound);
     else
         result = static_cast<SampleWaveformResourceInstance*>(mResource)->playableSound(&mSound);
@@ -216,7 +262,7 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         return ZEVO_OK;
     }
     ZEVO_CHECK_RESULT(result);
-    if (!mSound)
+    if (!mSound && !mSource)
         return ZEVO_OK;
     mWaiting = false;
     if (mStopClock != 0 && mStopClock <= now) {
@@ -227,9 +273,14 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     if (!ZEVO_ASSERT(group))
         return ZEVO_ERR_INTERNAL;
     Channel* channel = nullptr;
-    ZEVO_CHECK_RESULT(mOwner->playback()->mSystem->playSound(mSound, group, true, &channel));
+    System* system = mOwner->playback()->mSystem;
+    if (mSource) {
+        ZEVO_CHECK_RESULT(mSource->play(system, group, true, mOwner->channelPriority(), &channel));
+    } else {
+        ZEVO_CHECK_RESULT(system->playSound(mSound, group, true, &channel));
+        ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
+    }
     mChannel = channel;
-    ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
     ZEVO_CHECK_RESULT(channel->setVolume(mGain * mFadeVolume));
     ZEVO_CHECK_RESULT(channel->setPitch(mPitchRatio));
     // A sound that became ready after its start clock starts now, from the start of its data.
@@ -237,11 +288,14 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     mLateBy = start - mStartClock;
     // Looping sounds loop until the region ends; others play at least to their natural end unless cut off.
     const bool looping = mModel->mLoopCount > 0 || mModel->mLoopCount == -1;
-    ZEVO_CHECK_RESULT(channel->setLoopCount(looping ? -1 : 0));
     float frequency = 0.0f;
     unsigned int frames = 0;
-    ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
-    ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
+    // An effect has no sound: it plays, unlooped and of unknown length, until it is stopped.
+    if (mSound) {
+        ZEVO_CHECK_RESULT(channel->setLoopCount(looping ? -1 : 0));
+        ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
+        ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
+    }
     // Part-way into the sound: from the matching frame, faded in over 64 ticks.
     const unsigned long long first = mOffset > 0 ? (unsigned long long)mOffset * (unsigned long long)frequency / TIMELINE_RATE : 0;
     // A length of 0 or all bits set is unknown (a stream still finding out).
@@ -273,8 +327,8 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         ZEVO_CHECK_RESULT(channel->addFadePoint(start + kPartWayFadeTicks, 1.0f));
     }
     ZEVO_CHECK_RESULT(channel->setPaused(false));
-    // Reported from the next update on, after the event's own start callbacks.
-    mPlayedPending = true;
+    // Reported from the next update on, after the event's own start callbacks; an effect plays no sound.
+    mPlayedPending = mSound != nullptr;
     return ZEVO_OK;
 }
 

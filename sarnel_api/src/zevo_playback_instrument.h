@@ -1,6 +1,6 @@
-// Instrument instances of a playing event and the managers that keep them: a waveform instrument starts an
-// engine channel paused in its event's master track, sets its start and stop clocks, and unpauses it, so
-// that it sounds from exactly the scheduled DSP clock.
+// Instrument instances of a playing event and the managers that keep them: a waveform or programmer
+// instrument starts an engine channel paused in its event's master track, sets its start and stop clocks, and
+// unpauses it, so that it sounds from exactly the scheduled DSP clock.
 #pragma once
 
 #include "zevo_array.h"
@@ -19,6 +19,7 @@ class BusInstance;
 class EventInstance;
 class InstrumentModel;
 class Sound;
+class SoundSource;
 class WaveformInstrumentModel;
 class WaveformResourceInstance;
 
@@ -119,11 +120,14 @@ protected:
     virtual ZEVO_RESULT pitchChanged() { return ZEVO_OK; }
 };
 
+/// Plays one channel: of its waveform's sample data or stream, or of the sound of a `SoundSource` it owns.
 class WaveformInstrumentInstance : public InstrumentInstance
 {
 public:
     WaveformInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model);
-    /// Stops the channel, hands back a stream sound and the resource reference.
+    /// Plays the sound of `source` (taken over; null: plays nothing and ends at its start).
+    WaveformInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source);
+    /// Stops the channel, hands back a stream sound, the resource reference or its source.
     ~WaveformInstrumentInstance() override;
     ZEVO_RESULT prepare() override;
     ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) override;
@@ -145,6 +149,10 @@ private:
     ZEVO_RESULT playWhenReady(unsigned long long now);
 
     WaveformResourceInstance* mResource = nullptr;
+    /// Where the sound comes from instead of a waveform resource.
+    SoundSource* mSource = nullptr;
+    /// Made with a source, which may be null (nothing to play).
+    bool mHasSource = false;
     Sound* mSound = nullptr;
     Sound* mStreamSound = nullptr;
     Channel* mChannel = nullptr;

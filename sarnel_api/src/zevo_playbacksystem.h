@@ -173,6 +173,8 @@ public:
     int nextStartCounter() { return ++mStartCounter; }
     /// The counter of the latest start.
     int startCounter() const { return mStartCounter; }
+    /// A new index for the effect instance an effect instrument plays.
+    int nextEffectIndex() { return ++mEffectCounter; }
     BusInstance* masterBusInstance() const { return mMasterBusInstance; }
 
     // Parameters (zevo_playbacksystem_parameters.cpp). Instances are keyed by (parameter id, instance index);
@@ -289,6 +291,7 @@ private:
     uint32_t mRandom[4] = { 0xDEF5EED1u, 0x210A112Eu, 0xB00D7817u, 0x0A24611Eu };
     int mInstanceIndexCounter = 0;
     int mStartCounter = 0;
+    int mEffectCounter = 0;
     int mOutputRate = 48000;
     unsigned int mDSPBufferLength = 1024;
     bool mInUpdate = false;
