@@ -454,7 +454,16 @@ ZEVO_RESULT AsyncCommandPlayback::executeNextCommand(int* framesThisUpdate, bool
         const char* folder = mBankPath.data();
         const size_t n = strlen(folder);
         const bool separated = n > 0 && (folder[n - 1] == '/' || folder[n - 1] == '\\');
-        snprintf(file, sizeof(file), "%s%s%s", folder, separated ? "" : "/", name);
+        const int written = snprintf(file, sizeof(file), "%s%s%s", folder, separated ? "" : "/", name);
+        if (written < 0 || (size_t)written >= sizeof(file)) {
+            // A cut path could name another file: the load is reported and skipped instead.
+            mManager->asyncManager()->reportCommandError(copy, ZEVO_ERR_INVALID_PARAM);
+            entry.mFlags |= OUTPUT_MISSING;
+            copy->~AsyncCommand();
+            mCurrentCommand++;
+            *more = true;
+            return ZEVO_OK;
+        }
         memcpy(load->mFilename, file, sizeof(file));
     }
     if (entry.mParseCode == Code_CreateInstance) {

@@ -207,7 +207,7 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
     if (!headIdle)
         flags |= InstanceHeadActive;
     static_assert(sizeof(ZEVO_3D_ATTRIBUTES) == sizeof(Attributes3D), "the same twelve floats");
-    memcpy(&entry.attributes, &instance->attributes(), sizeof(Attributes3D));
+    memcpy(static_cast<void*>(&entry.attributes), &instance->attributes(), sizeof(Attributes3D));
     const Attributes3D defaults = defaultMonitoringAttributes();
     if (memcmp(&entry.attributes, &defaults, sizeof(Attributes3D)) != 0)
         flags |= EventInstanceMonitoring_Has3D;

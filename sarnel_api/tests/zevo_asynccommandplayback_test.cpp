@@ -176,6 +176,53 @@ TEST(CommandReplayFailures, FailingCommandsAreReportedAndWhatDependsOnThemIsSkip
     }
 }
 
+// A replay may load recorded banks from a folder of its choice; a folder that would make the path too long for
+// the record is refused rather than cut to a path that could name another file.
+TEST(CommandReplayBankPath, RecordedBanksLoadFromTheChosenFolderAndAPathTooLongIsRefused)
+{
+    ZevoTest::TempFolder folder;
+    TestBank bank;
+    ASSERT_TRUE(writeTestBank(folder.path(), 4800, &bank));
+    const std::string name = bank.bankPath.substr(bank.bankPath.find_last_of('/') + 1);
+    const std::string path = folder.file("capture.txt");
+    ASSERT_TRUE(writeText(path, "Playback::version, 2, 67846\n"
+                                "System::loadBankFile, /recorded/elsewhere/" + name + ", 0, 100\n"
+                                "System::setNumListeners, 3\n"));
+    struct Case
+    {
+        std::string bankFolder;
+        bool loaded;
+        std::vector<std::pair<std::string, ZEVO_RESULT>> reports;
+    } cases[] = {
+        { folder.path(), true, {} },
+        { folder.path() + "/", true, {} },
+        { folder.path() + "/" + std::string(600, 'x'), false, { { "System::loadBankFile", ZEVO_ERR_INVALID_PARAM } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bankFolder.size());
+        Sarnel::System* system = startSystem(false);
+        Sarnel::CommandReplay* replay = nullptr;
+        ASSERT_EQ(system->loadCommandReplay(path.c_str(),
+                                            ZEVO_SARNEL_COMMANDREPLAY_NO_FRAME_WAIT | ZEVO_SARNEL_COMMANDREPLAY_KEEP_OBJECTS,
+                                            &replay),
+                  ZEVO_OK);
+        ASSERT_EQ(replay->setBankPath(c.bankFolder.c_str()), ZEVO_OK);
+        ZevoTest::ErrorCapture errors;
+        ASSERT_EQ(replay->start(), ZEVO_OK);
+        EXPECT_TRUE(playToEnd(system, replay, 20));
+        std::vector<std::pair<std::string, ZEVO_RESULT>> reported;
+        for (const ZevoTest::ErrorReport& report : errors.reports())
+            reported.push_back({ report.function, report.result });
+        EXPECT_EQ(reported, c.reports);
+        EXPECT_EQ(managerOf(system)->mListenerCount, 3) << "the last line ran";
+        Sarnel::EventDescription* description = nullptr;
+        const ZEVO_GUID id = eventId();
+        EXPECT_EQ(system->getEventByID(&id, &description) == ZEVO_OK, c.loaded);
+        ASSERT_EQ(replay->release(), ZEVO_OK);
+        ASSERT_EQ(system->release(), ZEVO_OK);
+    }
+}
+
 /// A user file system over stdio whose reads from any thread but the first opener of a bank file wait while the
 /// gate is shut (20 s at most): the bank loader opens the bank first, so the sample loader's reads are held.
 struct ReadGate

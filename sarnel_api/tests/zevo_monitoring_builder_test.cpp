@@ -59,8 +59,9 @@ EventInstance* startedInstance(PlaybackRuntime& rt, int event)
 {
     EventInstance* instance = nullptr;
     EXPECT_EQ(rt.playback()->createEventInstance(eventId(event), &instance), ZEVO_OK);
-    if (instance)
+    if (instance) {
         EXPECT_EQ(instance->start(), ZEVO_OK);
+    }
     return instance;
 }
 

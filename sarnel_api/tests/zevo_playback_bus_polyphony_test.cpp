@@ -95,8 +95,9 @@ TEST_F(BusPolyphony, AFullBusRefusesAdmitsOrSteals)
         ASSERT_EQ(third->start(), ZEVO_OK);
         mInstances.push_back(third);
         EXPECT_EQ(!third->isStopped(), c.thirdPlays);
-        if (!c.thirdPlays)
+        if (!c.thirdPlays) {
             EXPECT_EQ(recorder.types.back(), (uint32_t)EventCallback_StartFailed);
+        }
         EXPECT_EQ(counted(), c.counted);
         mRuntime.update(4);
         EXPECT_EQ(!mInstances[0]->isStopped(), c.firstPlays);

@@ -45,8 +45,9 @@ protected:
 
     void TearDown() override
     {
-        if (event)
+        if (event) {
             EXPECT_EQ(event->release(), ZEVO_OK);
+        }
     }
 
     WaveformInstrumentInstance* sound() const
@@ -133,8 +134,9 @@ TEST_F(PlayingInstrument, TheSoundEndsWhereItsNewPitchTakesIt)
     unsigned long long endedBy = 0;
     for (int i = 0; i < 400 && sound(); i++) {
         runtime.update();
-        if (sound() && sound()->channel())
+        if (sound() && sound()->channel()) {
             ASSERT_EQ(sound()->channel()->getDSPClock(nullptr, &endedBy), ZEVO_OK);
+        }
     }
     EXPECT_EQ(sound(), nullptr) << "the instance ended";
     // Its last update came about a quarter second later (the engine reports the end a block or two after

@@ -193,8 +193,9 @@ TEST(TimelineMarkers, TheCallbackMaskDecidesWhatIsPlanned)
         ASSERT_TRUE(e.ok);
         e.recorder.mask = c.mask;
         ASSERT_EQ(e.start(), ZEVO_OK);
-        if (c.mask == 0)
+        if (c.mask == 0) {
             EXPECT_EQ(e.instance->timeline().pendingMarkerCount(), 0);
+        }
         e.playFor(40);
         size_t markers = 0, beats = 0;
         for (const Heard& h : e.recorder.heard)

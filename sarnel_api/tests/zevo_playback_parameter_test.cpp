@@ -71,8 +71,9 @@ TEST_P(ParameterSeek, CurrentValueFollowsTheModelSpeeds)
     ValueRecorder recorder;
     ASSERT_EQ(instance.addObserver(&recorder), ZEVO_OK);
     ASSERT_EQ(instance.setActive(true), ZEVO_OK);
-    if (!isnan(c.user))
+    if (!isnan(c.user)) {
         ASSERT_EQ(instance.setUserValue(c.user), ZEVO_OK);
+    }
     for (const auto& step : c.steps) {
         ASSERT_EQ(instance.update(step.first), ZEVO_OK);
         EXPECT_FLOAT_EQ(instance.currentValue(), step.second);

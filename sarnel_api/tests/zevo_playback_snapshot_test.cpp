@@ -367,7 +367,6 @@ TEST(SnapshotEvents, ASnapshotIsActiveWhileItsEventPlays)
     PlaybackTest::PlaybackRuntime runtime(48000, false);
     addSnapshotEvent(runtime);
     ASSERT_FALSE(HasFatalFailure());
-    Manager* manager = runtime.manager();
 
     PlaybackSystem* playback = runtime.playback();
     EventInstance* instance = nullptr;

@@ -101,8 +101,9 @@ TEST_P(TimelinePlayback, PlacementsSoundOnTheirClocks)
     for (long i = found.back(); i < (long)left.size(); i++)
         if (fabsf(left[i]) > 1e-6f)
             last = i;
-    if (c.expected.back() != -2)
+    if (c.expected.back() != -2) {
         EXPECT_EQ(last - found.back() + 1, (long)(4800ull * (unsigned)c.rate / 48000)) << "length of the last sound";
+    }
     if (c.expected.back() == -2 && found.size() == 2) {
         // After the fade-in the region plays from the sample at the seek position on (the test tone of
         // waveform 0, panned from mono to stereo at -3 dB).

@@ -125,14 +125,16 @@ void renderCase(const TransitionCase& c, std::vector<float>* out, unsigned long 
                 curve->mCurve = SampleBankTest::leadCurveId(0);
                 region->mLeadInCurves.addTail(&curve->mNode);
             }
-            if (t.length > 0)
+            if (t.length > 0) {
                 ASSERT_EQ(region->mTimeLockedInstruments.add(TimelineEntry {
                               SampleBankTest::extraInstrumentId(0, (int)c.placements.size() + 1), t.ownAt, 4800 }),
                           ZEVO_OK);
-            if (t.minimum <= t.maximum)
+            }
+            if (t.minimum <= t.maximum) {
                 ASSERT_EQ(region->mConditions.add(ParameterCondition { SampleBankTest::sheetParameterId(0), t.minimum,
                                                                        t.maximum }),
                           ZEVO_OK);
+            }
             timeline->appendTransitionRegion(region);
         }
         if (!c.transitions.empty() && c.transitions[0].quantization.unit != 0) {

@@ -129,8 +129,9 @@ TEST_F(EventSoundTest, SettingAnotherEventKeepsMatchingPropertiesAndRemakesTheRe
             }
         }
         for (ParameterProperty* old : before) {
-            if (!after.contains(old))
+            if (!after.contains(old)) {
                 EXPECT_FALSE(old->isInGraph());
+            }
         }
     }
 }

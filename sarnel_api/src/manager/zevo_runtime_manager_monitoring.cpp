@@ -35,7 +35,7 @@ ZEVO_RESULT Manager::addSystemData()
         record.listenerCount = MONITORING_MAX_LISTENERS;
     for (int i = 0; i < record.listenerCount; i++) {
         const ZEVO_3D_ATTRIBUTES attributes = mPlaybackSystem->listenerAttributes(i);
-        memcpy(&record.listeners[i], &attributes, sizeof(Attributes3D));
+        memcpy(static_cast<void*>(&record.listeners[i]), &attributes, sizeof(Attributes3D));
     }
     record.is3D = (mEngineFlags & ZEVO_INIT_3D_RIGHTHANDED) ? 1u : 0u;
     int inUse = 0;

@@ -345,13 +345,15 @@ void checkTimeline(RandomEdits& r)
     const TransitionRegion* previous = nullptr;
     for (LinkedListNode* n = t->mTransitionRegions.getNext(); n != &t->mTransitionRegions; n = n->getNext()) {
         const TransitionRegion* region = static_cast<TransitionRegion*>(n->getData());
-        if (previous)
+        if (previous) {
             EXPECT_TRUE(previous->mPriorityIndex < region->mPriorityIndex ||
                         (previous->mPriorityIndex == region->mPriorityIndex && idBefore(previous->mID, region->mID)))
                 << "regions";
+        }
         previous = region;
-        if (guidIsValid(region->mDestination))
+        if (guidIsValid(region->mDestination)) {
             EXPECT_NE(t->findMarker(region->mDestination), nullptr) << "a destination outlived its marker";
+        }
         entries(region->mTimeLockedInstruments, "transition time-locked list");
         entries(region->mTriggeredInstruments, "transition triggered list");
         for (int i = 1; i < region->mConditions.count(); i++) {
@@ -366,8 +368,9 @@ void checkTimeline(RandomEdits& r)
             const TransitionCurve* before = nullptr;
             for (LinkedListNode* c = list->getNext(); c != list; c = c->getNext()) {
                 const TransitionCurve* entry = static_cast<TransitionCurve*>(c->getData());
-                if (before)
+                if (before) {
                     EXPECT_TRUE(idBefore(before->mTarget, entry->mTarget)) << "curve entries";
+                }
                 before = entry;
                 EXPECT_NE(l->get<CurveModel>(entry->mCurve), nullptr) << "a curve entry names a curve that is gone";
             }
@@ -497,8 +500,9 @@ void checkInvariants(RandomEdits& r)
         sorted(e->mTargetEffects, "targets");
         for (int i = 0; i < e->mTargetEffects.count(); i++) {
             // A destroyed target stays named by the side-chain; a live one names it back.
-            if (EffectModel* t = l->get<EffectModel>(e->mTargetEffects[i]))
+            if (EffectModel* t = l->get<EffectModel>(e->mTargetEffects[i])) {
                 EXPECT_TRUE(IdList::contains(t->mSideChainInputs, e->id()));
+            }
         }
     });
     models->mWaveformInstrumentModelRepository.forEach([&](WaveformInstrumentModel* i) {
@@ -549,8 +553,9 @@ TEST(HandleRandomEdits, GraphStaysConsistentAndDestroyingEverythingEmptiesTheRep
             }
         ObjectLookup* l = r.lookup();
         for (uint32_t region = 110; region < 114; region++)
-            if (TransitionRegionHandle(guid(83), l, guid(region)).isValid())
+            if (TransitionRegionHandle(guid(83), l, guid(region)).isValid()) {
                 ASSERT_EQ(TransitionRegionHandle(guid(83), l, guid(region)).destroy(), ZEVO_OK);
+            }
         ASSERT_EQ(TimelineHandle(guid(83), l).releaseModel(), ZEVO_OK);
         ASSERT_EQ(ControllerHandle(guid(85), l).destroy(), ZEVO_OK);
         ASSERT_EQ(ParameterHandle(guid(84), l).destroy(), ZEVO_OK);

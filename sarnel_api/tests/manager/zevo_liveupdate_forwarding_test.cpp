@@ -105,8 +105,9 @@ struct LinkedGraph : MixerGraph
     }
     ~LinkedGraph()
     {
-        if (set)
+        if (set) {
             EXPECT_EQ(set->detach(), ZEVO_OK);
+        }
         if (link)
             link->mMaxCommandID = 0;
     }

@@ -266,8 +266,9 @@ TEST_F(LiveUpdateLink, ObsoleteInitIsRejectedInEveryState)
 {
     for (bool toolConnected : {false, true}) {
         SCOPED_TRACE(toolConnected ? "game connected to a tool" : "game waiting");
-        if (toolConnected)
+        if (toolConnected) {
             ASSERT_TRUE(connectTool(mTool.get()));
+        }
         RawPeer peer;
         ProfileClient* client = acceptRaw(peer);
         ASSERT_NE(client, nullptr);
@@ -407,8 +408,9 @@ TEST_F(LiveUpdateLink, BadPeersAreDroppedWhileTheToolStaysConnected)
         SCOPED_TRACE(c.name);
         RawPeer peer;
         ASSERT_NE(acceptRaw(peer), nullptr);
-        if (!c.bytes.empty())
+        if (!c.bytes.empty()) {
             ASSERT_TRUE(peer.sendBytes(c.bytes));
+        }
         gNow += c.waitMs;
         ASSERT_TRUE(pumpUntil([&] { return closedAfterDraining(peer); }));
         EXPECT_TRUE(tool()->isConnected());

@@ -203,8 +203,9 @@ TEST_F(MonitoringModuleTest, PeerMessagesSetRequestsUntilTheLastPeerLeaves)
         ZevoTest::LogCapture log(ZEVO_DEBUG_WARNING);
         EXPECT_EQ(mModule.onPacket(headerOf(c.bytes), nullptr), ZEVO_OK);
         EXPECT_EQ(log.lines().size(), c.warning ? 1u : 0u);
-        if (c.warning)
+        if (c.warning) {
             EXPECT_TRUE(log.contains(c.warning));
+        }
         for (int subType = 0; subType < Monitoring::SUB_TYPE_LIMIT; subType++)
             EXPECT_EQ(mModule.isPeerRequested(subType), subType == c.requested) << subType;
         ASSERT_EQ(mModule.onClientDisconnected(nullptr), ZEVO_OK);
