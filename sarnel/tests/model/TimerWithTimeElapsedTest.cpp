@@ -2,6 +2,7 @@
 // is on a signal; bounds are one-sided where a loaded machine can only make a tick later.
 #include "TimerWithTimeElapsed.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -43,14 +44,19 @@ TEST(TimerWithTimeElapsedTest, ElapsedStartsNearZeroAndATickSeesTheTimeSinceTheP
     // A slot connected to the signal sees the time since the previous tick (or the start);
     // after the tick the clock starts again.
     std::vector<int> seen;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     timer.start(40);
     QObject::connect(&timer, &TimerWithTimeElapsed::timeout, [&] { seen.push_back(timer.elapsed()); });
     QSignalSpy ticks(&timer, &TimerWithTimeElapsed::timeout);
     while (ticks.count() < 3)
         ASSERT_TRUE(ticks.wait(10000));
+    const qint64 total = sinceStart.elapsed();
     ASSERT_GE(seen.size(), 3u);
-    for (int value : seen)
-        EXPECT_GE(value, earliest(40));
+    // The event loop schedules ticks from their due times, so only the first is sure to come a whole interval in;
+    // had the clock not started again, the third would see the whole time since the start.
+    EXPECT_GE(seen[0], earliest(40));
+    EXPECT_LT(seen[2], total - seen[0] / 2);
     timer.pause();
     EXPECT_LT(timer.elapsed(), 10000);
 }
@@ -80,9 +86,10 @@ TEST(TimerWithTimeElapsedTest, PauseStopsTheTicksAndResumeGoesOnWithTheIntervalA
     ASSERT_FALSE(seen.empty());
     // The first tick after resuming includes the paused time.
     EXPECT_GE(seen.front(), earliest(150 + 30));
+    // It goes on ticking. How far apart two ticks seem is not checked: the event loop schedules them from their
+    // due times, so one delivered late is followed by one that seems early.
     while (seen.size() < 3)
         ASSERT_TRUE(ticks.wait(10000));
-    EXPECT_GE(seen[1], earliest(30));
 }
 
 TEST(TimerWithTimeElapsedTest, ResumingARunningTimerChangesNothing)
