@@ -164,7 +164,7 @@ protected:
         ASSERT_NE(twin->eventInstance(), nullptr);
         twin->play();
         // The sounds' data may still be loading; the instance plays once it is in.
-        ASSERT_TRUE(updateUntil([this] { return state() == Zevo::PlaybackState_Playing; }, 2000)) << state();
+        ASSERT_TRUE(updateWithin([this] { return state() == Zevo::PlaybackState_Playing; })) << state();
         Zevo::TimelineInstance& line = twin->eventInstance()->timeline();
         bool done = !whilePlaying;
         ASSERT_TRUE(updateUntil(

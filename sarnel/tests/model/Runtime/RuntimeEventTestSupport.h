@@ -17,12 +17,14 @@
 #include "zevo_playback_timeline.h"
 #include "zevo_runtime_manager.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Lines = std::vector<std::string>;
@@ -83,6 +85,19 @@ protected:
     {
         for (int i = 0; i < most && !done(); ++i)
             sound->runtime()->update();
+        return done();
+    }
+
+    // Updates until `done` holds or `milliseconds` of wall time have passed: for work of another thread (the
+    // sample loader), which no count of updates bounds on a loaded machine.
+    bool updateWithin(const std::function<bool()>& done, int milliseconds = 60000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < milliseconds) {
+            sound->runtime()->update();
+            std::this_thread::yield();
+        }
         return done();
     }
 

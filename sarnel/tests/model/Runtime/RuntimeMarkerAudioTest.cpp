@@ -73,7 +73,7 @@ protected:
         twin->acquireEventInstance();
         ASSERT_NE(twin->eventInstance(), nullptr);
         twin->play();
-        ASSERT_TRUE(updateUntil([this] { return state() == Zevo::PlaybackState_Playing; }, 2000)) << state();
+        ASSERT_TRUE(updateWithin([this] { return state() == Zevo::PlaybackState_Playing; })) << state();
         const unsigned long long from = clock();
         const auto past = [&](double after) {
             return updateUntil([&] { return clock() > from + (unsigned long long)(after * kRate); }, 20000);
