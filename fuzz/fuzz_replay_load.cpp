@@ -1,6 +1,6 @@
 // A command capture file as a game's runtime replays it: the bytes are written to a file, read through the
-// engine's file layer in blocks, parsed, started and stepped to the end without waiting on frame times, then
-// stopped and released. Recorded bank loads are redirected into an empty folder of the run's own. Whatever the
+// engine's file layer in blocks, parsed, started and stepped without waiting on frame times, then stopped and
+// released. Recorded bank loads are redirected into an empty folder of the run's own. Whatever the
 // file holds, loading must end in a reader's result and replaying must never touch memory outside what the
 // replay owns.
 #include "zevo.h"
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abort();
     if (replay->setBankPath(workFolder().c_str()) != ZEVO_OK || replay->start() != ZEVO_OK)
         abort();
-    // Every update performs at least one frame's commands; a capture ends within its command count.
+    // Without frame waits each update performs up to ten frames' commands; a longer capture is stopped part-way.
     for (int step = 0; step < 64; ++step) {
         bool playing = false;
         if (replay->isPlaying(&playing) != ZEVO_OK)
