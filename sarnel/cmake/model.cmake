@@ -243,6 +243,7 @@ if(TARGET sarnel_schema_resources)
             ${_model_tests}/Runtime/RuntimeContainerSoundTest.cpp
             ${_model_tests}/Runtime/RuntimeMarkerTest.cpp
             ${_model_tests}/Runtime/RuntimeMarkerPlaybackTest.cpp
+            ${_model_tests}/Runtime/RuntimeMarkerTestSupport.h
             ${_model_tests}/Runtime/RuntimeConditionTest.cpp
             ${_model_tests}/Runtime/SoundModelTwinTest.cpp
             ${_model_tests}/Runtime/RuntimeModulatorTest.cpp

@@ -4,6 +4,7 @@
 // destination; a sustain point holds what follows it until the key-off.
 #include "AuditionWavTestSupport.h"
 
+#include "RuntimeMarkerTestSupport.h"
 #include "Model/Runtime/RuntimeMarker.h"
 #include "Model/Runtime/RuntimeTransitionMarker.h"
 
@@ -43,20 +44,13 @@ protected:
     }
     void TearDown() override
     {
-        for (auto it = markers.rbegin(); it != markers.rend(); ++it)
-            it->reset();
+        markers.clear();
         AuditionWavTest::TearDown();
     }
 
     template <typename T> T* marker(double position, double length = 0.0)
     {
-        auto made = std::make_unique<T>(QUuid::createUuid(), event);
-        made->setPosition(position);
-        made->setLength(length);
-        made->mTimeline.setTarget(timeline);
-        T* twin = made.get();
-        markers.push_back(std::move(made));
-        return twin;
+        return markers.make<T>(event, timeline, position, length);
     }
 
     // Plays the event for `seconds` of output, then stops it; `keyOffAfter` seconds in (when not
@@ -131,7 +125,7 @@ protected:
 
     std::vector<float> source;
     AudioFile* file = nullptr;
-    std::vector<std::unique_ptr<RuntimeMarker>> markers;
+    MarkerTwins markers;
 };
 
 } // namespace

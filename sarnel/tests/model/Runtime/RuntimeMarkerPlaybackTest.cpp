@@ -3,6 +3,7 @@
 // jumps to its destination marker.
 #include "RuntimeEventTestSupport.h"
 
+#include "RuntimeMarkerTestSupport.h"
 #include "Model/Runtime/RuntimeMarker.h"
 #include "Model/Runtime/RuntimeTransitionMarker.h"
 
@@ -18,20 +19,13 @@ class RuntimeMarkerPlaybackTest : public RuntimeEventTest
 protected:
     template <typename T> T* make(double position, double length = 0.0)
     {
-        auto made = std::make_unique<T>(QUuid::createUuid(), event);
-        made->setPosition(position);
-        made->setLength(length);
-        made->mTimeline.setTarget(timeline);
-        T* twin = made.get();
-        markers.push_back(std::move(made));
-        return twin;
+        return markers.make<T>(event, timeline, position, length);
     }
     void TearDown() override
     {
         if (twin->eventInstance())
             twin->releaseEventInstance();
-        for (auto it = markers.rbegin(); it != markers.rend(); ++it)
-            it->reset();
+        markers.clear();
         RuntimeEventTest::TearDown();
     }
     Zevo::TimelineInstance& cursor() const { return twin->eventInstance()->timeline(); }
@@ -61,7 +55,7 @@ protected:
         });
     }
 
-    std::vector<std::unique_ptr<RuntimeMarker>> markers;
+    MarkerTwins markers;
 };
 
 } // namespace
