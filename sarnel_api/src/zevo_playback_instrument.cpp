@@ -24,6 +24,9 @@ namespace {
 /// Ticks over which a sound that starts part-way fades in.
 const unsigned long long kPartWayFadeTicks = 64;
 
+/// The property holding an instrument's start position in percent of its content.
+const uint32_t kStartOffsetPercentIndex = 11;
+
 /// A channel that has ended answers with one of these; they are not failures.
 bool channelEnded(ZEVO_RESULT result) { return result == ZEVO_ERR_CHANNEL_REUSED || result == ZEVO_ERR_INVALID_HANDLE; }
 
@@ -172,6 +175,8 @@ ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, 
         ZEVO_CHECK_RESULT(result);
         return ZEVO_TRACE(pitchChanged());
     }
+    if (index == kStartOffsetPercentIndex)
+        mStartOffsetPercent = value;
     return ZEVO_OK;
 }
 
@@ -296,10 +301,18 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         ZEVO_CHECK_RESULT(mSound->getDefaults(&frequency, nullptr));
         ZEVO_CHECK_RESULT(mSound->getLength(&frames, ZEVO_TIMEUNIT_PCM));
     }
-    // Part-way into the sound: from the matching frame, faded in over 64 ticks.
-    const unsigned long long first = mOffset > 0 ? (unsigned long long)mOffset * (unsigned long long)frequency / TIMELINE_RATE : 0;
     // A length of 0 or all bits set is unknown (a stream still finding out).
     const bool knownLength = frames != 0 && frames != 0xFFFFFFFFu;
+    // A start position in percent of the sound's length moves the start further in, in timeline samples.
+    const float percent = startPercent();
+    if (percent > 0.0f && knownLength && frequency > 0.0f) {
+        unsigned long long seek = (unsigned long long)((double)frames * (double)percent * 0.01);
+        if (frequency != (float)TIMELINE_RATE)
+            seek = (unsigned long long)((double)seek * TIMELINE_RATE / frequency);
+        mOffset = addPositions(mOffset, seek > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)seek);
+    }
+    // Part-way into the sound: from the matching frame, faded in over 64 ticks.
+    const unsigned long long first = mOffset > 0 ? (unsigned long long)mOffset * (unsigned long long)frequency / TIMELINE_RATE : 0;
     if (knownLength && first >= frames) {
         ZEVO_CHECK_RESULT(channel->stop());
         mChannel = nullptr;
@@ -484,7 +497,7 @@ ZEVO_RESULT InstrumentInstanceManager::add(InstrumentInstance* instance)
 
 ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model, int32_t tag, unsigned long long start,
                                                           unsigned long long end, uint32_t offset,
-                                                          InstrumentInstance** out)
+                                                          float seekPercent, InstrumentInstance** out)
 {
     if (out)
         *out = nullptr;
@@ -506,6 +519,7 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
     instance->mTag = tag;
     instance->mParentGroup = mParentGroup;
     instance->mParentManager = this;
+    instance->mSeekPercent = seekPercent;
     // Its property records become property instances; volume and pitch reach it either way.
     if (mOwner->factory())
         result = mOwner->factory()->createPropertyInstances(instance);
@@ -513,6 +527,8 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
         result = instance->refreshProperty(PropertyIndex::Volume);
     if (result == ZEVO_OK)
         result = instance->refreshProperty(PropertyIndex::Pitch);
+    if (result == ZEVO_OK)
+        result = instance->refreshProperty(kStartOffsetPercentIndex);
     if (result == ZEVO_OK)
         result = instance->prepare();
     if (result != ZEVO_OK) {

@@ -94,6 +94,9 @@ public:
     ChannelGroup* mParentGroup = nullptr;
     /// The manager that holds it (set when it is scheduled).
     InstrumentInstanceManager* mParentManager = nullptr;
+    /// Start position in percent of its content handed on by what scheduled it (a playlist hands its own on to
+    /// its first entry); its own start position in percent adds to it.
+    float mSeekPercent = 0.0f;
 
 protected:
     EventInstance* mOwner;
@@ -110,6 +113,11 @@ protected:
     ModulatorManager mModulators;
     /// Keyed off with a release to play: the sound stops once its modulators have finished.
     bool mReleasing = false;
+    /// Its own start position in percent of its content (property 11).
+    float mStartOffsetPercent = 0.0f;
+
+    /// Where in its content it starts, in percent of its length: what its scheduler handed on plus its own.
+    float startPercent() const { return mSeekPercent + mStartOffsetPercent; }
 
     /// The speaker mode of what it plays into: its track's bus, or the playlist it is an entry of (its own
     /// output format, so that no matrix applies, when that playlist is not known).
@@ -184,9 +192,11 @@ public:
     /// Takes ownership of a started instance (destroyed here when the list cannot grow).
     ZEVO_RESULT add(InstrumentInstance* instance);
     /// Creates, prepares and starts an instance of `model` from `start` (until `end`, 0: its own end),
-    /// `offset` timeline samples into its content.
+    /// `offset` timeline samples plus `seekPercent` percent of its length (and its own start position in
+    /// percent) into its content.
     ZEVO_RESULT scheduleInstrument(InstrumentModel* model, int32_t tag, unsigned long long start,
-                                   unsigned long long end, uint32_t offset, InstrumentInstance** out);
+                                   unsigned long long end, uint32_t offset, float seekPercent,
+                                   InstrumentInstance** out);
     /// Updates every instance and destroys those whose sound ended, telling their event.
     ZEVO_RESULT update(unsigned long long now);
     ZEVO_RESULT stopAll(unsigned long long clock);

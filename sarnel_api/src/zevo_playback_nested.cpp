@@ -28,7 +28,6 @@ const uint32_t kSnapshotIntensityIndex = 3;
 const uint32_t kOffsetAzimuthIndex = 5;
 const uint32_t kOffsetElevationIndex = 6;
 const uint32_t kOffsetDistanceIndex = 7;
-const uint32_t kStartOffsetPercentIndex = 11;
 /// A parameter stub's initial value at or above this was never set.
 const float kUnsetValue = 3.4028235e38f;
 
@@ -145,13 +144,24 @@ ZEVO_RESULT EventInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_
     ZEVO_CHECK_RESULT(mOwner->getTrack(bus, &track));
     mTrack = track;
     ZEVO_CHECK_RESULT(observeTrack());
-    ZEVO_CHECK_RESULT(track->channelGroup()->addGroup(mEventInstance->masterTrack()->channelGroup(), true, &mConnection));
+    // Already under that group, the engine keeps the connection it has and makes none.
+    DSPConnection* made = nullptr;
+    ZEVO_CHECK_RESULT(track->channelGroup()->addGroup(mEventInstance->masterTrack()->channelGroup(), true, &made));
+    if (made)
+        mConnection = made;
+    mRouteRemoved = false;
     return ZEVO_TRACE(updateMixMatrix());
 }
 
 ZEVO_RESULT EventInstrumentInstance::onClearOutput(Routable* routable, const ZEVO_GUID&)
 {
-    return ZEVO_TRACE(checkRoutable(routable));
+    ZEVO_CHECK_RESULT(checkRoutable(routable));
+    // Its track no longer takes it: neither that track's format edits nor the instrument's reach the nested
+    // output until it is routed again.
+    BusModelObserver::observerNode()->removeNode();
+    mTrack = nullptr;
+    mRouteRemoved = true;
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT EventInstrumentInstance::onSetOutputChannelLayout(Routable* routable, int, int)
@@ -172,7 +182,7 @@ ZEVO_RESULT EventInstrumentInstance::onSetInputChannelLayout(BusModel* bus, int)
 ZEVO_RESULT EventInstrumentInstance::updateMixMatrix()
 {
     return ZEVO_TRACE(applyDefaultMixMatrix(mOwner->playback()->mSystem, (int)mModel->mOutputSpeakerMode, 0,
-                                            parentSpeakerMode(), mConnection));
+                                            parentSpeakerMode(), connection()));
 }
 
 ZEVO_RESULT EventInstrumentInstance::start(unsigned long long startClock, unsigned long long stopClock)
@@ -186,7 +196,6 @@ ZEVO_RESULT EventInstrumentInstance::start(unsigned long long startClock, unsign
     if ((mModel->mLoopCount != 0) || nested->snapshotInstance())
         ZEVO_CHECK_RESULT(timeline.setLoopCount(-1));
     ZEVO_CHECK_RESULT(refreshProperty(kSnapshotIntensityIndex));
-    ZEVO_CHECK_RESULT(refreshProperty(kStartOffsetPercentIndex));
     EventInstrumentModel* model = eventInstrument();
     for (LinkedListNode* n = model->mParameterStubs.getNext(); n != &model->mParameterStubs; n = n->getNext())
         ZEVO_CHECK_RESULT(refreshProperty(static_cast<ParameterStub*>(n->getData())->mPropertyIndex));
@@ -208,10 +217,11 @@ ZEVO_RESULT EventInstrumentInstance::start(unsigned long long startClock, unsign
     ZEVO_CHECK_RESULT(group->setPaused(false));
     // Where the nested timeline begins: how late the start is, plus the start position in percent.
     uint32_t offset = mOffset;
-    if (mSeekPercent != 0.0f && timeline.model()) {
+    const float percent = startPercent();
+    if (percent != 0.0f && timeline.model()) {
         uint32_t length = 0;
         ZEVO_CHECK_RESULT(timeline.model()->length(&length));
-        const float fraction = mSeekPercent * 0.01f;
+        const float fraction = percent * 0.01f;
         if (fraction != 1.0f) {
             const unsigned long long scale = (unsigned long long)(uint32_t)(fraction * 1048576.0f);
             const unsigned long long scaled = ((unsigned long long)length * scale) >> 20;
@@ -396,10 +406,6 @@ ZEVO_RESULT EventInstrumentInstance::applyPropertyValue(uint32_t index, float va
                                                         : &mOffsetDistance;
         *field = value;
         return mStarted ? ZEVO_TRACE(followOwner3D()) : ZEVO_OK;
-    }
-    if (index == kStartOffsetPercentIndex) {
-        mSeekPercent = value;
-        return ZEVO_OK;
     }
     if (index < PropertyIndex::FirstGenericIndex)
         return ZEVO_TRACE(InstrumentInstance::applyPropertyValue(index, value, force));

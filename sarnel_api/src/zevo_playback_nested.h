@@ -47,6 +47,10 @@ public:
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
 
     EventInstance* eventInstance() const { return mEventInstance; }
+    /// The track it plays into (null while its route is removed, or inside a playlist).
+    BusInstance* outputTrack() const { return mTrack; }
+    /// The connection whose matrix mixes the nested output (null while its route is removed).
+    DSPConnection* connection() const { return mRouteRemoved ? nullptr : mConnection; }
     /// The instrument's place relative to its owner: at the offset's azimuth, elevation and distance while its
     /// position offset is enabled (its model has an offset distance), else where its owner is.
     ZEVO_3D_ATTRIBUTES localAttributes() const;
@@ -68,7 +72,9 @@ public:
     ZEVO_RESULT onSetOffset3DDistance(InstrumentModel* model, float distance) override;
     /// Routed to another track of its event while it plays: the nested event moves under that track's group.
     ZEVO_RESULT onSetOutput(Routable* routable, const ZEVO_GUID& bus) override;
-    /// Its route removed: the nested event plays on where it is until it is routed again.
+    /// Its route removed: it lets go of its track and of its connection (the engine keeps it, so that routed
+    /// again into the same group it is taken up again); the nested event plays on where it is, its mix left as
+    /// it was, until it is routed again.
     ZEVO_RESULT onClearOutput(Routable* routable, const ZEVO_GUID& bus) override;
     /// The instrument's output format changed: the nested event's output is mixed anew.
     ZEVO_RESULT onSetOutputChannelLayout(Routable* routable, int speakerMode, int channelMask) override;
@@ -110,7 +116,8 @@ private:
     /// The connection from the group it plays into to the nested master track: its mix matrix is the
     /// instrument's.
     DSPConnection* mConnection = nullptr;
-    float mSeekPercent = 0.0f;
+    /// Its route was removed: the connection is left as it is until it is routed again.
+    bool mRouteRemoved = false;
     /// The window end last given to the nested instance (0: none).
     unsigned long long mWindowEnd = 0;
     unsigned long long mLocalStartDelay = 0;

@@ -18,6 +18,9 @@ namespace {
 /// Scheduling tag of playlist entries.
 const int32_t kEntryTag = -3;
 
+/// Ticks over which a playlist that starts part-way fades in.
+const unsigned long long kPartWayFadeTicks = 64;
+
 /// Engine answers that mean a channel or group has gone; not failures.
 bool controlEnded(ZEVO_RESULT result) { return result == ZEVO_ERR_CHANNEL_REUSED || result == ZEVO_ERR_INVALID_HANDLE; }
 
@@ -27,11 +30,13 @@ class MultiInstrumentStrategy : public PlaylistStrategy
 public:
     using PlaylistStrategy::PlaylistStrategy;
 
-    ZEVO_RESULT start(unsigned long long start, unsigned long long end, uint32_t offset, bool looping) override
+    ZEVO_RESULT start(unsigned long long start, unsigned long long end, uint32_t offset, float seekPercent,
+                      bool looping) override
     {
         mLooping = looping;
         mEnd = end;
-        ZEVO_RESULT result = mInstance->scheduleNext(start, looping ? 0 : end, offset);
+        // Only the first entry starts part-way; looping, the next ones join it from their beginnings.
+        ZEVO_RESULT result = mInstance->scheduleNext(start, looping ? 0 : end, offset, seekPercent);
         if (result == ZEVO_ERR_OBJECT_NOTFOUND) {
             mInstance->completeScheduling();
             return ZEVO_OK;
@@ -52,8 +57,13 @@ public:
     ZEVO_RESULT setEndTime(unsigned long long end, bool cutoff) override
     {
         mEnd = end;
-        if (mLooping)
+        if (mLooping) {
+            // What was scheduled ran out before this update: the loop has had a gap.
+            if (mInstance->scheduledEnd() != 0 && mInstance->ownClock() > mInstance->scheduledEnd())
+                debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "MultiInstrumentStrategy::setEndTime",
+                         "Too long between System updates, looping playback errors detected.\n");
             ZEVO_CHECK_RESULT(mInstance->scheduleUntil(end));
+        }
         mInstance->completeScheduling();
         return ZEVO_TRACE(stopEntries(end, cutoff));
     }
@@ -80,11 +90,13 @@ public:
     {
     }
 
-    ZEVO_RESULT start(unsigned long long start, unsigned long long end, uint32_t, bool) override
+    ZEVO_RESULT start(unsigned long long start, unsigned long long end, uint32_t, float, bool) override
     {
         mNext = start;
         mEnd = end;
-        return ZEVO_TRACE(update(end != 0 ? end : start + 1));
+        // As far as the schedule reaches ahead (at least the first spawn).
+        const unsigned long long ahead = mInstance->scheduleDelay() > 0 ? mInstance->scheduleDelay() : 1;
+        return ZEVO_TRACE(update(end != 0 ? end : start + ahead));
     }
 
     ZEVO_RESULT update(unsigned long long window) override
@@ -125,7 +137,7 @@ private:
                 spawn = false;
         }
         if (spawn) {
-            ZEVO_RESULT result = mInstance->scheduleNext(mNext, 0, 0);
+            ZEVO_RESULT result = mInstance->scheduleNext(mNext, 0, 0, 0.0f);
             if (result == ZEVO_ERR_OBJECT_NOTFOUND) {
                 mInstance->completeScheduling();
                 mSpawned = mModel->mSpawnCount > 0 ? mModel->mSpawnCount : mSpawned;
@@ -450,27 +462,39 @@ ZEVO_RESULT PlaylistInstrumentInstance::onRemoveEntry(PlaylistInstrumentModel* p
     return ZEVO_TRACE(mEntries.removeInstancesOf(instrument));
 }
 
-ZEVO_RESULT PlaylistInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_GUID& bus)
+ZEVO_RESULT PlaylistInstrumentInstance::checkRoutable(Routable* routable) const
 {
     if (routable != static_cast<Routable*>(mModel) || !mGroup) {
         ZEVO_ASSERT_FAILED("mModel.get() == routable");
         return ZEVO_ERR_INTERNAL;
     }
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaylistInstrumentInstance::onSetOutput(Routable* routable, const ZEVO_GUID& bus)
+{
+    ZEVO_CHECK_RESULT(checkRoutable(routable));
     BusInstance* track = nullptr;
     ZEVO_CHECK_RESULT(mOwner->getTrack(bus, &track));
     mTrack = track;
     BusModelObserver::observerNode()->removeNode();
     ZEVO_CHECK_RESULT(track->model()->mBusObservers.registerObserver(static_cast<BusModelObserver*>(this)));
-    ZEVO_CHECK_RESULT(track->channelGroup()->addGroup(mGroup, true, nullptr));
-    return ZEVO_TRACE(updateMixMatrix());
+    ZEVO_CHECK_RESULT(updateMixMatrix());
+    ZEVO_CHECK_RESULT(mGroup->setMute(false));
+    return ZEVO_TRACE(track->channelGroup()->addGroup(mGroup, true, nullptr));
+}
+
+ZEVO_RESULT PlaylistInstrumentInstance::onClearOutput(Routable* routable, const ZEVO_GUID&)
+{
+    ZEVO_CHECK_RESULT(checkRoutable(routable));
+    BusModelObserver::observerNode()->removeNode();
+    mTrack = nullptr;
+    return ZEVO_TRACE(mGroup->setMute(true));
 }
 
 ZEVO_RESULT PlaylistInstrumentInstance::onSetOutputChannelLayout(Routable* routable, int, int)
 {
-    if (routable != static_cast<Routable*>(mModel)) {
-        ZEVO_ASSERT_FAILED("mModel.get() == routable");
-        return ZEVO_ERR_INTERNAL;
-    }
+    ZEVO_CHECK_RESULT(checkRoutable(routable));
     return ZEVO_TRACE(updateMixMatrix());
 }
 
@@ -514,12 +538,19 @@ ZEVO_RESULT PlaylistInstrumentInstance::start(unsigned long long startClock, uns
     mStartClock = startClock;
     mStopClock = stopClock;
     mLooping = mModel->mLoopCount != 0;
+    const float percent = startPercent();
+    if (mOffset != 0 || percent != 0.0f) {
+        // Started part-way: the whole group is silent until the start and fades in over 64 ticks from there.
+        ZEVO_CHECK_RESULT(mGroup->addFadePoint(0, 0.0f));
+        ZEVO_CHECK_RESULT(mGroup->setFadePointRamp(startClock + kPartWayFadeTicks, 1.0f));
+    }
     const unsigned long long localStart = parentToLocal(startClock);
     const unsigned long long localEnd = stopClock != 0 ? parentToLocal(stopClock) : 0;
-    return ZEVO_TRACE(mStrategy->start(localStart, localEnd, mOffset, mLooping));
+    return ZEVO_TRACE(mStrategy->start(localStart, localEnd, mOffset, percent, mLooping));
 }
 
-ZEVO_RESULT PlaylistInstrumentInstance::scheduleNext(unsigned long long start, unsigned long long end, uint32_t offset)
+ZEVO_RESULT PlaylistInstrumentInstance::scheduleNext(unsigned long long start, unsigned long long end, uint32_t offset,
+                                                     float seekPercent)
 {
     ZEVO_GUID id = NULL_GUID;
     ZEVO_CHECK_RESULT(mSelector->select(playlist(), &id));
@@ -530,7 +561,7 @@ ZEVO_RESULT PlaylistInstrumentInstance::scheduleNext(unsigned long long start, u
     }
     mEntries.mClock = mOwnClock;
     InstrumentInstance* entry = nullptr;
-    ZEVO_CHECK_RESULT(mEntries.scheduleInstrument(model, kEntryTag, start, end, offset, &entry));
+    ZEVO_CHECK_RESULT(mEntries.scheduleInstrument(model, kEntryTag, start, end, offset, seekPercent, &entry));
     mScheduledEnd = entry ? entry->naturalEndClock() : 0;
     return ZEVO_OK;
 }
@@ -540,7 +571,7 @@ ZEVO_RESULT PlaylistInstrumentInstance::scheduleUntil(unsigned long long time)
     while (!mSchedulingComplete && mScheduledEnd != 0 && time != 0 && mScheduledEnd < time) {
         const unsigned long long before = mScheduledEnd;
         // The next entry begins on the tick where the last one ends.
-        ZEVO_RESULT result = scheduleNext(before, 0, 0);
+        ZEVO_RESULT result = scheduleNext(before, 0, 0, 0.0f);
         if (result == ZEVO_ERR_OBJECT_NOTFOUND)
             return ZEVO_OK;
         ZEVO_CHECK_RESULT(result);
@@ -559,6 +590,12 @@ ZEVO_RESULT PlaylistInstrumentInstance::stop(unsigned long long clock, bool imme
         mCut = true;
     if (mStopClock != 0 && mStopClock <= clock && !immediate)
         return ZEVO_OK;
+    if (mGroupCutAt != 0 && mGroupCutAt != clock) {
+        // The end moved: the fade planned for the old one goes, and the next update plans one for the new end.
+        const unsigned long long from = mGroupCutAt > kPartWayFadeTicks ? mGroupCutAt - kPartWayFadeTicks : 0;
+        ZEVO_CHECK_RESULT(mGroup->removeFadePoints(from, ~0ull));
+        mGroupCutAt = 0;
+    }
     mStopClock = clock;
     ZEVO_CHECK_RESULT(readClocks());
     const bool cutoff = immediate || mModel->mCutoff;
@@ -581,10 +618,31 @@ ZEVO_RESULT PlaylistInstrumentInstance::update(unsigned long long now)
             window = mStopClock;
         ZEVO_CHECK_RESULT(mStrategy->update(parentToLocal(window)));
     }
+    if (mStopClock != 0 && mGroupCutAt == 0 && mStopClock <= now + mScheduleDelay)
+        ZEVO_CHECK_RESULT(cutGroupAtStop());
     ZEVO_CHECK_RESULT(mEntries.update(mOwnClock));
     if (mSchedulingComplete && mEntries.count() == 0)
         mEnded = true;
     return ZEVO_OK;
+}
+
+ZEVO_RESULT PlaylistInstrumentInstance::cutGroupAtStop()
+{
+    // Cut off, what would sound past the end is faded out before it; entries that would play for ever are
+    // faded out there whether cut off or not. Otherwise what is scheduled plays to its end.
+    bool endless = false;
+    for (int i = 0; i < mEntries.count(); i++)
+        endless = endless || !mEntries.at(i)->hasFiniteLength();
+    const bool cutoff = mCut || mModel->mCutoff;
+    const unsigned long long contentEnd = mScheduledEnd != 0 ? localToParent(mScheduledEnd) : 0;
+    if (!endless && !(cutoff && (contentEnd == 0 || contentEnd > mStopClock)))
+        return ZEVO_OK;
+    mGroupCutAt = mStopClock;
+    ZEVO_RESULT result = mGroup->setFadePointRamp(mStopClock, 0.0f);
+    if (!controlEnded(result))
+        ZEVO_CHECK_RESULT(result);
+    // Silent by then, the entries stop there.
+    return ZEVO_TRACE(mStrategy->setEndTime(parentToLocal(mStopClock), true));
 }
 
 unsigned long long PlaylistInstrumentInstance::naturalEndClock() const

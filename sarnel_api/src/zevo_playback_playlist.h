@@ -58,7 +58,9 @@ class PlaylistStrategy
 public:
     explicit PlaylistStrategy(PlaylistInstrumentInstance* instance) : mInstance(instance) { }
     virtual ~PlaylistStrategy() = default;
-    virtual ZEVO_RESULT start(unsigned long long start, unsigned long long end, uint32_t offset, bool looping) = 0;
+    /// Begins at `start`, `offset` timeline samples plus `seekPercent` percent of its length into the first entry.
+    virtual ZEVO_RESULT start(unsigned long long start, unsigned long long end, uint32_t offset, float seekPercent,
+                              bool looping) = 0;
     /// Schedules what begins before `window`.
     virtual ZEVO_RESULT update(unsigned long long window) = 0;
     virtual ZEVO_RESULT setEndTime(unsigned long long end, bool cutoff) = 0;
@@ -88,9 +90,12 @@ public:
     PlaylistInstrumentModel* playlist() const;
     InstrumentInstanceManager& entries() { return mEntries; }
     ChannelGroup* group() const { return mGroup; }
+    /// The track its group plays into (null while its route is removed, or inside another playlist).
+    BusInstance* outputTrack() const { return mTrack; }
 
-    /// Schedules the next selected entry from `start` (local); sets the end of what is scheduled.
-    ZEVO_RESULT scheduleNext(unsigned long long start, unsigned long long end, uint32_t offset);
+    /// Schedules the next selected entry from `start` (local), `offset` timeline samples plus `seekPercent`
+    /// percent of its length into it; sets the end of what is scheduled.
+    ZEVO_RESULT scheduleNext(unsigned long long start, unsigned long long end, uint32_t offset, float seekPercent);
     /// Schedules entries back to back while their ends are known and before `time` (local).
     ZEVO_RESULT scheduleUntil(unsigned long long time);
     /// No further entries will be scheduled.
@@ -102,9 +107,15 @@ public:
     unsigned long long parentToLocal(unsigned long long time) const;
     unsigned long long localToParent(unsigned long long time) const;
     PlaybackSystem* playback() const;
+    /// Ticks ahead of the clock up to which entries are scheduled.
+    unsigned long long scheduleDelay() const { return mScheduleDelay; }
+    /// The group's own clock at the last update.
+    unsigned long long ownClock() const { return mOwnClock; }
 
     /// Routed to another track of its event while it plays: the group moves under that track's group.
     ZEVO_RESULT onSetOutput(Routable* routable, const ZEVO_GUID& bus) override;
+    /// Its route removed: the group is muted until it is routed again.
+    ZEVO_RESULT onClearOutput(Routable* routable, const ZEVO_GUID& bus) override;
     /// Its output format or its track's format changed: its output is mixed anew.
     ZEVO_RESULT onSetOutputChannelLayout(Routable* routable, int speakerMode, int channelMask) override;
     ZEVO_RESULT onSetInputChannelLayout(BusModel* bus, int layout) override;
@@ -118,6 +129,9 @@ protected:
 
 private:
     ZEVO_RESULT readClocks();
+    ZEVO_RESULT checkRoutable(Routable* routable) const;
+    /// At its end, fades the group out and stops the entries where what it plays would sound past the end.
+    ZEVO_RESULT cutGroupAtStop();
 
     PlaylistStrategy* mStrategy = nullptr;
     InstrumentInstanceManager mEntries;
@@ -130,6 +144,8 @@ private:
     unsigned long long mScheduleDelay = 0;
     bool mSchedulingComplete = false;
     bool mLooping = false;
+    /// The stop clock at which the group fades out and its entries stop (0: none planned).
+    unsigned long long mGroupCutAt = 0;
 };
 
 /// Creates the instance of a multi or scatterer instrument.

@@ -158,7 +158,7 @@ ZEVO_RESULT Scheduler::schedule(TriggerState* state)
     }
     if (steal)
         ZEVO_CHECK_RESULT(manager->stopOldestForPolyphony(model->id(), start, model->mMaximumPolyphony));
-    ZEVO_CHECK_RESULT(manager->scheduleInstrument(model, mTag, start, end, offset, nullptr));
+    ZEVO_CHECK_RESULT(manager->scheduleInstrument(model, mTag, start, end, offset, 0.0f, nullptr));
     state->mInstanceCount++;
     return ZEVO_OK;
 }

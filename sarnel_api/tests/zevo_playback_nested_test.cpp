@@ -635,6 +635,43 @@ TEST(NestedLifecycle, ReroutingMovesTheNestedEventToTheTrack)
     e.finish(e.parent);
 }
 
+// Its route removed while it plays, the instrument lets go of its track and of its connection: the nested event
+// plays on under that track, and format edits of the track or the instrument find nothing to re-mix. Routed
+// again, it moves under the track it is routed to, with a connection of its own.
+TEST(NestedLifecycle, ARemovedRouteLetsGoOfTheTrackUntilRoutedAgain)
+{
+    NestedEvents e(4800, false, 2, 1);
+    ASSERT_TRUE(e.ok);
+    e.instrument->mOutputSpeakerMode = ZEVO_SPEAKERMODE_STEREO;
+    e.lookup->get<BusModel>(SampleBankTest::trackId(0, 0))->mInputChannelLayout = ZEVO_SPEAKERMODE_STEREO;
+    BusWithInputsHandle tracks = GroupBusHandle(SampleBankTest::trackId(0, 0), e.lookup).toBusWithInputs();
+    EventInstrumentHandle routable(SampleBankTest::nestedInstrumentId(0), e.lookup);
+    ASSERT_EQ(tracks.add(routable), ZEVO_OK);
+    ASSERT_TRUE(e.startNested());
+    BusInstance* track = nullptr;
+    ASSERT_EQ(e.parent->getTrack(SampleBankTest::trackId(0, 0), &track), ZEVO_OK);
+    EXPECT_EQ(e.playing->outputTrack(), track);
+    EXPECT_NE(e.playing->connection(), nullptr);
+
+    ASSERT_EQ(tracks.remove(routable), ZEVO_OK);
+    EXPECT_EQ(e.playing->outputTrack(), nullptr);
+    EXPECT_EQ(e.playing->connection(), nullptr);
+    ChannelGroup* group = e.nested->masterTrack()->channelGroup();
+    ChannelGroup* above = nullptr;
+    ASSERT_EQ(group->getParentGroup(&above), ZEVO_OK);
+    EXPECT_EQ(above, track->channelGroup()) << "it plays on where it is";
+    ASSERT_EQ(GroupBusHandle(SampleBankTest::trackId(0, 0), e.lookup).setInputChannelLayout(ZEVO_SPEAKERMODE_5POINT1),
+              ZEVO_OK);
+    ASSERT_EQ(routable.setOutputChannelLayout(ZEVO_SPEAKERMODE_QUAD, 0), ZEVO_OK);
+
+    ASSERT_EQ(tracks.add(routable), ZEVO_OK);
+    EXPECT_EQ(e.playing->outputTrack(), track);
+    EXPECT_NE(e.playing->connection(), nullptr);
+    ASSERT_EQ(group->getParentGroup(&above), ZEVO_OK);
+    EXPECT_EQ(above, track->channelGroup());
+    e.finish(e.parent);
+}
+
 // The nested instance lives inside its instrument: stopping the parent at once takes it along; unloading the
 // nested event's model destroys the instrument through its manager, and the parent plays on and ends.
 TEST(NestedLifecycle, TheNestedInstanceGoesWithItsOwner)

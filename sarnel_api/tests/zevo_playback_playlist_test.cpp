@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <math.h>
@@ -183,14 +184,15 @@ TEST_F(PlaylistSelection, RemovingTheLastPlayedEntryStepsBack)
 }
 
 /// An event whose timeline places its multi instrument or scatterer at 0 for `length` samples; entries play the
-/// event's waveform of `frames` frames.
+/// event's waveform of `frames` frames. With `tracks`, the event has that many tracks (`SampleBankSpec::tracks`).
 struct PlaylistEvent
 {
-    explicit PlaylistEvent(uint32_t frames = 4800, int entries = 2, int channels = 1)
+    explicit PlaylistEvent(uint32_t frames = 4800, int entries = 2, int channels = 1, int tracks = 0)
     {
         SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(entries + 1, false);
         spec.frames = frames;
         spec.channels = channels;
+        spec.tracks = tracks;
         spec.playlists = true;
         ok = runtime.loadBank(spec) && runtime.holdWaveform(0);
         lookup = runtime.manager()->models().lookup();
@@ -201,10 +203,14 @@ struct PlaylistEvent
         if (event)
             event->mSchedulingMode = 1;
     }
-    void place(const ZEVO_GUID& instrument, uint32_t length)
+    /// The timeline holds only `instrument`, at 0 for `length`, timelocked (cut at its region's end) or triggered
+    /// (let go at its region's end).
+    void place(const ZEVO_GUID& instrument, uint32_t length, bool timelocked = true)
     {
         timeline->mTimeLockedInstruments.clear();
-        EXPECT_EQ(timeline->mTimeLockedInstruments.add(TimelineEntry { instrument, 0, length }), ZEVO_OK);
+        timeline->mTriggeredInstruments.clear();
+        DynamicArray<TimelineEntry>& list = timelocked ? timeline->mTimeLockedInstruments : timeline->mTriggeredInstruments;
+        EXPECT_EQ(list.add(TimelineEntry { instrument, 0, length }), ZEVO_OK);
     }
     /// Starts the event, releases it and updates until it has gone; `each` sees the instance after each update.
     void play(const std::function<void(EventInstance*)>& each = nullptr)
@@ -213,6 +219,9 @@ struct PlaylistEvent
         ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
         CallbackRecorder recorder;
         instance->setCallbackInterface(&recorder);
+        if (position != 0) {
+            ASSERT_EQ(instance->setTimelinePosition(position), ZEVO_OK);
+        }
         ASSERT_EQ(instance->start(), ZEVO_OK);
         origin = instance->timeline().originClock();
         ASSERT_EQ(instance->release(), ZEVO_OK);
@@ -236,6 +245,8 @@ struct PlaylistEvent
     EventModel* event = nullptr;
     TimelineModel* timeline = nullptr;
     unsigned long long origin = 0;
+    /// Timeline position the event starts from.
+    uint32_t position = 0;
     int played = 0;
     bool ok = false;
 };
@@ -422,6 +433,165 @@ TEST(PlaylistPlayback, ScattererSpawnsByCountIntervalAndPolyphony)
             if (s.second.first == e.origin)
                 firstCut = s.second.second;
         EXPECT_EQ(firstCut, c.firstCut);
+    }
+}
+
+/// Sample `i` of the sample bank's mono waveform as the stereo mix hears it (panned to the middle).
+double toneAt(long i) { return (double)(int16_t)((int)((i * 37) % 2000) - 1000) / 32768.0 * sqrt(0.5); }
+
+// Where a multi instrument starts part-way (its placement entered late, or its own start position in percent),
+// its first entry starts that far in and the playlist's group fades in over 64 ticks on top of the entry's own
+// fade: the mix follows the waveform times the square of the ramp. An entry's own start position in percent,
+// or a waveform placed alone, fades only once; a multi started from its beginning not at all.
+TEST(PlaylistPlayback, AMultiStartedPartWayFadesItsGroupIn)
+{
+    const uint32_t frames = 4800;
+    struct Case
+    {
+        const char* name;
+        /// Timeline position the event starts from.
+        uint32_t position;
+        float multiPercent, entryPercent;
+        /// The waveform is placed alone instead of the multi instrument.
+        bool alone;
+        /// Waveform frame of the first sample heard.
+        long into;
+        /// Power of the 64-tick ramp over the first samples heard (0: none).
+        int fades;
+    } cases[] = {
+        { "from its beginning", 0, 0.0f, 0.0f, false, 0, 0 },
+        { "entered part-way", 1200, 0.0f, 0.0f, false, 1200, 2 },
+        { "its start position in percent", 0, 25.0f, 0.0f, false, 1200, 2 },
+        { "entered part-way with a start position", 600, 25.0f, 0.0f, false, 1800, 2 },
+        { "the entry's own start position", 0, 0.0f, 50.0f, false, 2400, 1 },
+        { "both start positions", 0, 25.0f, 50.0f, false, 3600, 2 },
+        { "a waveform placed alone", 0, 0.0f, 50.0f, true, 2400, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistEvent e(frames, 1);
+        ASSERT_TRUE(e.ok);
+        const ZEVO_GUID entry = SampleBankTest::extraInstrumentId(0, 1);
+        e.lookup->get<MultiInstrumentModel>(SampleBankTest::multiId(0))->mInitialSeekPercent = c.multiPercent;
+        e.lookup->get<InstrumentModel>(entry)->mInitialSeekPercent = c.entryPercent;
+        e.place(c.alone ? entry : SampleBankTest::multiId(0), 2 * frames);
+        e.position = c.position;
+        e.play();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(e.played, 1);
+        const std::vector<float> left = e.runtime.finish();
+        const std::vector<long> found = onsets(left, 200);
+        ASSERT_EQ(found.size(), 1u);
+        // Counted back from the waveform's last frame, which ends the sound.
+        const long end = stretchEnd(left, found[0], 200);
+        const long first = end - ((long)frames - 1 - c.into);
+        ASSERT_GE(first, 0);
+        EXPECT_GE(found[0], first) << "silent before its first frame";
+        EXPECT_LE(found[0] - first, 1);
+        for (long k = 0; k < 200; k++) {
+            const double ramp = k < 64 ? pow((double)k / 64.0, c.fades) : 1.0;
+            ASSERT_NEAR(left[(size_t)(first + k)], toneAt(c.into + k) * ramp, 1e-5) << "sample " << k;
+        }
+    }
+}
+
+// Its route removed while it plays, a multi instrument's group is muted: the one-second entry is silent from
+// there on. Routed again to a track of its event, it is heard again through that track, at its level.
+TEST(PlaylistPlayback, ARemovedRouteMutesTheGroupUntilItIsRoutedAgain)
+{
+    const uint32_t frames = 48000;
+    const int removedAt = 10;
+    struct Case
+    {
+        const char* name;
+        /// The update after which it is routed again (-1: never).
+        int routedAgainAt;
+        size_t stretches;
+    } cases[] = { { "removed", -1, 1 }, { "routed again", 30, 2 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistEvent e(frames, 1, 1, 1);
+        ASSERT_TRUE(e.ok);
+        BusWithInputsHandle track = GroupBusHandle(SampleBankTest::trackId(0, 0), e.lookup).toBusWithInputs();
+        MultiInstrumentHandle multi(SampleBankTest::multiId(0), e.lookup);
+        ASSERT_EQ(track.add(multi), ZEVO_OK);
+        e.place(SampleBankTest::multiId(0), frames);
+        int updates = 0;
+        e.play([&](EventInstance* instance) {
+            updates++;
+            PlaylistInstrumentInstance* playlist = e.playlistOf(instance);
+            if (!playlist)
+                return;
+            if (updates == removedAt) {
+                BusInstance* routed = nullptr;
+                ASSERT_EQ(instance->getTrack(SampleBankTest::trackId(0, 0), &routed), ZEVO_OK);
+                EXPECT_EQ(playlist->outputTrack(), routed);
+                ASSERT_EQ(track.remove(multi), ZEVO_OK);
+                EXPECT_EQ(playlist->outputTrack(), nullptr);
+                bool muted = false;
+                ASSERT_EQ(playlist->group()->getMute(&muted), ZEVO_OK);
+                EXPECT_TRUE(muted);
+            }
+            if (updates == c.routedAgainAt) {
+                ASSERT_EQ(track.add(multi), ZEVO_OK);
+                EXPECT_NE(playlist->outputTrack(), nullptr);
+            }
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_GT(updates, c.routedAgainAt);
+        const long block = e.runtime.blockLength();
+        const std::vector<float> left = e.runtime.finish();
+        const std::vector<long> found = onsets(left, 200);
+        ASSERT_EQ(found.size(), c.stretches);
+        EXPECT_LT(stretchEnd(left, found[0], 200) - found[0], (removedAt + 2) * block) << "silent once removed";
+        if (c.stretches < 2)
+            continue;
+        EXPECT_NEAR((double)(found[1] - found[0]), (double)(c.routedAgainAt * block), 3.0 * block);
+        // Heard again at the level it had: the loudest sample over a whole period of the tone.
+        auto peak = [&](long from) {
+            float loudest = 0.0f;
+            for (long n = from; n < from + 2000; n++)
+                loudest = std::max(loudest, fabsf(left[(size_t)n]));
+            return loudest;
+        };
+        EXPECT_NEAR(peak(found[1] + 64), peak(found[0] + 64), 1e-4);
+    }
+}
+
+// A multi instrument whose placement ends before its entry: cut off (or timelocked, which its region's end
+// cuts), its group fades to silence over the last 64 ticks of the placement and nothing is heard after it,
+// whatever the entry's own cut-off; triggered and not cut off, the entry plays to its end.
+TEST(PlaylistPlayback, ACutOffMultiFadesOutAtItsPlacementsEnd)
+{
+    const uint32_t frames = 4800, placed = 2400;
+    struct Case
+    {
+        const char* name;
+        bool timelocked, cutoff;
+        long heard;
+        bool fades;
+    } cases[] = { { "timelocked", true, false, placed, true },
+                  { "triggered, cut off", false, true, placed, true },
+                  { "triggered", false, false, frames, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistEvent e(frames, 1);
+        ASSERT_TRUE(e.ok);
+        e.lookup->get<MultiInstrumentModel>(SampleBankTest::multiId(0))->mCutoff = c.cutoff;
+        e.place(SampleBankTest::multiId(0), placed, c.timelocked);
+        e.play();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<float> left = e.runtime.finish();
+        const long first = firstSound(left);
+        ASSERT_GE(first, 0);
+        const std::vector<long> found = onsets(left, 200);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_NEAR((double)(stretchEnd(left, first, 200) - first + 1), (double)c.heard, 1.0);
+        for (long k = 0; k < 64; k++) {
+            const long i = c.heard - 64 + k;
+            const double ramp = c.fades ? 1.0 - (double)k / 64.0 : 1.0;
+            ASSERT_NEAR(left[(size_t)(first + i)], toneAt(i) * ramp, 1e-5) << "sample " << i;
+        }
     }
 }
 

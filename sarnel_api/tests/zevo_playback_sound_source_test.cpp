@@ -187,7 +187,7 @@ struct SourcePlayback
         InstrumentInstance* played = nullptr;
         start = clock() + kGapTicks;
         EXPECT_EQ(manager.scheduleInstrument(instrument ? instrument : &programmer, -1, start, length ? start + length : 0,
-                                             0, &played),
+                                             0, 0.0f, &played),
                   ZEVO_OK);
         return played;
     }
