@@ -560,7 +560,8 @@ TEST(PlaylistPlayback, ARemovedRouteMutesTheGroupUntilItIsRoutedAgain)
 
 // A multi instrument whose placement ends before its entry: cut off (or timelocked, which its region's end
 // cuts), its group fades to silence over the last 64 ticks of the placement and nothing is heard after it,
-// whatever the entry's own cut-off; triggered and not cut off, the entry plays to its end.
+// whatever the entry's own cut-off; triggered and not cut off, the entry plays to its end, unless it loops for
+// ever: then it fades out at the placement's end as well.
 TEST(PlaylistPlayback, ACutOffMultiFadesOutAtItsPlacementsEnd)
 {
     const uint32_t frames = 4800, placed = 2400;
@@ -568,16 +569,19 @@ TEST(PlaylistPlayback, ACutOffMultiFadesOutAtItsPlacementsEnd)
     {
         const char* name;
         bool timelocked, cutoff;
+        int entryLoopCount;
         long heard;
         bool fades;
-    } cases[] = { { "timelocked", true, false, placed, true },
-                  { "triggered, cut off", false, true, placed, true },
-                  { "triggered", false, false, frames, false } };
+    } cases[] = { { "timelocked", true, false, 0, placed, true },
+                  { "triggered, cut off", false, true, 0, placed, true },
+                  { "triggered", false, false, 0, frames, false },
+                  { "triggered, its entry looping for ever", false, false, -1, placed, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlaylistEvent e(frames, 1);
         ASSERT_TRUE(e.ok);
         e.lookup->get<MultiInstrumentModel>(SampleBankTest::multiId(0))->mCutoff = c.cutoff;
+        e.lookup->get<InstrumentModel>(SampleBankTest::extraInstrumentId(0, 1))->mLoopCount = c.entryLoopCount;
         e.place(SampleBankTest::multiId(0), placed, c.timelocked);
         e.play();
         ASSERT_FALSE(HasFatalFailure());
