@@ -645,6 +645,16 @@ ZEVO_RESULT PlaylistInstrumentInstance::cutGroupAtStop()
     return ZEVO_TRACE(mStrategy->setEndTime(parentToLocal(mStopClock), true));
 }
 
+bool PlaylistInstrumentInstance::hasFiniteLength() const
+{
+    if (mModel->mLoopCount == -1)
+        return false;
+    for (int i = 0; i < mEntries.count(); i++)
+        if (!mEntries.at(i)->hasFiniteLength())
+            return false;
+    return true;
+}
+
 unsigned long long PlaylistInstrumentInstance::naturalEndClock() const
 {
     return mSchedulingComplete && !mLooping && mScheduledEnd != 0 ? localToParent(mScheduledEnd) : 0;

@@ -86,6 +86,8 @@ public:
     ZEVO_RESULT close() override;
     /// Once nothing more is scheduled: where the last entry ends (0 while unknown or looping).
     unsigned long long naturalEndClock() const override;
+    /// False when it loops for ever or one of its entries plays for ever.
+    bool hasFiniteLength() const override;
 
     PlaylistInstrumentModel* playlist() const;
     InstrumentInstanceManager& entries() { return mEntries; }

@@ -37,7 +37,7 @@ const uint32_t kPlacedAt = 2400;
 struct NestedEvents
 {
     explicit NestedEvents(uint32_t frames = 4800, bool sheet = false, int waveforms = 2, int tracks = 0,
-                          int channels = 1)
+                          int channels = 1, bool playlists = false)
     {
         SampleBankTest::SampleBankSpec spec;
         spec.channels = channels;
@@ -47,7 +47,8 @@ struct NestedEvents
         spec.frames = frames;
         spec.nested = true;
         spec.parameterSheet = sheet;
-        spec.instrumentsPerEvent = sheet ? 2 : 1;
+        spec.instrumentsPerEvent = sheet || playlists ? 2 : 1;
+        spec.playlists = playlists;
         ok = runtime.loadBank(spec);
         for (int w = 0; ok && w < waveforms; w++)
             ok = runtime.holdWaveform(w) != nullptr;
@@ -317,6 +318,32 @@ TEST(NestedWindow, AStartPositionInPercentSeeksIntoTheNestedEvent)
         const std::vector<long> found = onsets(left, 200);
         ASSERT_EQ(found.size(), 1u);
         EXPECT_NEAR((double)(stretchEnd(left, found[0], 200) - found[0] + 1), 9600.0 - c.position, 2.0);
+    }
+}
+
+// A nested event whose triggered multi instrument plays an entry that loops for ever does not end by itself;
+// with an entry of finite length it does.
+TEST(NestedWindow, AMultiWhoseEntryLoopsForEverKeepsTheNestedEventEndless)
+{
+    struct Case
+    {
+        int entryLoopCount;
+        bool finite;
+    } cases[] = { { 0, true }, { -1, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entryLoopCount);
+        NestedEvents e(4800, false, 2, 0, 1, true);
+        ASSERT_TRUE(e.ok);
+        e.lookup->get<InstrumentModel>(SampleBankTest::extraInstrumentId(1, 1))->mLoopCount = c.entryLoopCount;
+        e.place(1, SampleBankTest::multiId(1), 0, 4800, false);
+        ASSERT_TRUE(e.startNested());
+        for (int i = 0; i < 20 && e.nested->triggered().count() == 0; i++)
+            e.runtime.update();
+        ASSERT_EQ(e.nested->triggered().count(), 1);
+        bool finite = !c.finite;
+        ASSERT_EQ(e.nested->hasFiniteLength(&finite), ZEVO_OK);
+        EXPECT_EQ(finite, c.finite);
+        e.finish(e.parent);
     }
 }
 
