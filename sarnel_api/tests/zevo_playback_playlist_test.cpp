@@ -599,4 +599,33 @@ TEST(PlaylistPlayback, ACutOffMultiFadesOutAtItsPlacementsEnd)
     }
 }
 
+// A scatterer plans its spawns as far ahead as its event's schedule reaches when it starts, not only the first:
+// spawning every 480 ticks, the spawns inside the first two mixer blocks are there as soon as it has started.
+TEST(PlaylistPlayback, AScattererPlansTheSpawnsWithinTheScheduleAtItsStart)
+{
+    PlaylistEvent e(9600, 1);
+    ASSERT_TRUE(e.ok);
+    SpawningInstrumentModel* scatterer = e.lookup->get<SpawningInstrumentModel>(SampleBankTest::scattererId(0));
+    scatterer->mSpawnCount = 0;
+    scatterer->mSpawnTimeMinimum = scatterer->mSpawnTimeMaximum = 0.01f;
+    e.place(SampleBankTest::scattererId(0), 48000);
+    EventInstance* instance = nullptr;
+    ASSERT_EQ(e.runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+    ASSERT_EQ(instance->start(), ZEVO_OK);
+    for (int i = 0; i < 10 && !e.playlistOf(instance); i++)
+        e.runtime.update();
+    PlaylistInstrumentInstance* playlist = e.playlistOf(instance);
+    ASSERT_NE(playlist, nullptr);
+    const unsigned long long first = playlist->entries().at(0)->startClock();
+    const unsigned long long reach = playlist->scheduleDelay();
+    ASSERT_GT(reach, 480u);
+    long expected = (long)((reach + 479) / 480);
+    EXPECT_EQ(playlist->entries().count(), expected);
+    for (int i = 0; i < playlist->entries().count(); i++)
+        EXPECT_EQ(playlist->entries().at(i)->startClock(), first + 480u * (unsigned long long)i);
+    ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
+    ASSERT_EQ(instance->destroy(), ZEVO_OK);
+    e.runtime.update(2);
+}
+
 } // namespace
