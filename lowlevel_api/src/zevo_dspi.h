@@ -151,8 +151,9 @@ public:
     /// The query answer shared by effects: keeps a unit running one block length after its inputs went idle.
     ZEVO_RESULT processCheckTail(bool inputsIdle, unsigned int length);
     void recomputeSingleInput();
-    /// Whether metering is on, read without the metering lock: only a hint for skipping the lock.
+    /// The mixer's own active flag, for other threads.
     bool mixerActive() const { return __atomic_load_n(&mActive, __ATOMIC_RELAXED) != 0; }
+    /// Whether metering is on, read without the metering lock: only a hint for skipping the lock.
     bool isMetered() const { return __atomic_load_n(&mProfileContext, __ATOMIC_RELAXED) != nullptr; }
     bool isMixerOwned() const { return (flags() & DSP_FLAG_MIXER_OWNED) != 0; }
     /// Unit flags are written by API threads and the mixer alike: every access is atomic.

@@ -194,6 +194,8 @@ ZEVO_RESULT DSPI::meterBlock(const float* buffer, unsigned int length, int chann
 
 void DSPI::clearMeters()
 {
+    if (!isMetered())
+        return;
     MeteringLock lock(mSystem);
     MeteringContext* context = (MeteringContext*)mProfileContext;
     if (!context)
