@@ -101,6 +101,10 @@ function(_zevo_finish_test_executable group)
     if(NOT env)
         set(env "")
     endif()
+    # Under ThreadSanitizer the tests read the suppressions of Qt's own code (testsupport/tsan.supp).
+    if(ZEVO_SANITIZE MATCHES "thread")
+        list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/testsupport/tsan.supp second_deadlock_stack=1")
+    endif()
     gtest_discover_tests(${group}
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${env}"

@@ -262,10 +262,10 @@ ZEVO_RESULT ChannelSoftware::getPaused(bool* paused)
 {
     if (!paused)
         return ZEVO_ERR_INVALID_PARAM;
-    bool active = mParent && mParent->mDSPHead && mParent->mDSPHead->mActive;
+    bool active = mParent && mParent->mDSPHead && mParent->mDSPHead->mixerActive();
     DSPI* units[] = {mWaveTable && mWaveTable->mSound ? mWaveTable : nullptr, mResampler, mCodecUnit, mDSP};
     for (DSPI* unit : units)
-        if (unit && !unit->mActive)
+        if (unit && !unit->mixerActive())
             active = false;
     if (!active) {
         *paused = true;

@@ -77,7 +77,8 @@ ZEVO_RESULT faderReset(ZEVO_DSP_STATE* state)
     memset(fader->mFadePointData, 0, sizeof(fader->mFadePointData));
     fader->mCacheCount = 0;
     __atomic_store_n(&fader->mFadePointsDirty, 1, __ATOMIC_RELEASE);
-    fader->mMaxVolume = 1.0f;
+    fader->setMaxVolume(1.0f);
+    fader->publishGain();
     __atomic_store_n(&fader->mNoFadePoints, 1, __ATOMIC_RELAXED);
     __atomic_store_n(&fader->mGainResetPending, 0, __ATOMIC_RELEASE);
     return ZEVO_OK;
@@ -89,20 +90,26 @@ ZEVO_RESULT faderProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_
     DSPFader* fader = faderOf(state);
     if (op == ZEVO_DSP_PROCESS_QUERY)
         return fader->query(in, out, inputsIdle != 0);
-    return fader->processBlock(length, in, out);
+    const ZEVO_RESULT result = fader->processBlock(length, in, out);
+    fader->publishGain();
+    return result;
 }
 
 ZEVO_RESULT faderHook(ZEVO_DSP_STATE* state, unsigned int event, void* first, void*)
 {
     DSPFader* fader = faderOf(state);
-    if (event == DSP_HOOK_CLOCK)
-        return fader->updateHook();
+    if (event == DSP_HOOK_CLOCK) {
+        const ZEVO_RESULT result = fader->updateHook();
+        fader->publishGain();
+        return result;
+    }
     if (event == DSP_HOOK_COMMAND && first) {
         const FaderCommand* cmd = (const FaderCommand*)first;
         if (cmd->mFaderCommand == FADER_COMMAND_SET_CLOCK_SOURCE)
             fader->mClockSource = cmd->mSource;
         else if (cmd->mFaderCommand == FADER_COMMAND_RESET)
             fader->resetFull(false);
+        fader->publishGain();
     }
     return ZEVO_OK;
 }
@@ -195,8 +202,17 @@ ZEVO_RESULT DSPFader::create(SystemI* system, const char* name, bool master, DSP
 
 float DSPFader::getLevel() const
 {
-    const float gain = mConnection ? mConnection->mGain : 1.0f;
-    return gain > mMaxVolume ? gain : mMaxVolume;
+    float gain = 1.0f;
+    float highest = 1.0f;
+    __atomic_load(&mPublishedGain, &gain, __ATOMIC_RELAXED);
+    __atomic_load(&mMaxVolume, &highest, __ATOMIC_RELAXED);
+    return gain > highest ? gain : highest;
+}
+
+void DSPFader::publishGain()
+{
+    float gain = mConnection ? mConnection->mGain : 1.0f;
+    __atomic_store(&mPublishedGain, &gain, __ATOMIC_RELAXED);
 }
 
 void DSPFader::resetFull(bool api)
@@ -210,7 +226,8 @@ void DSPFader::resetFull(bool api)
     memset(mFadePointData, 0, sizeof(mFadePointData));
     mCacheCount = 0;
     __atomic_store_n(&mFadePointsDirty, 1, __ATOMIC_RELEASE);
-    mMaxVolume = 1.0f;
+    setMaxVolume(1.0f);
+    publishGain();
     __atomic_store_n(&mNoFadePoints, 1, __ATOMIC_RELAXED);
     __atomic_store_n(&mGainResetPending, 0, __ATOMIC_RELEASE);
     mClockSource = nullptr;
@@ -292,7 +309,7 @@ ZEVO_RESULT DSPFader::addFadePointLocked(unsigned long long clock, float volume)
         }
     }
     before->addBefore(&point->mNode);
-    mMaxVolume = wasEmpty ? volume : (volume > mMaxVolume ? volume : mMaxVolume);
+    setMaxVolume(wasEmpty ? volume : (volume > mMaxVolume ? volume : mMaxVolume));
     __atomic_store_n(&mFadePointsDirty, 1, __ATOMIC_RELEASE);
     __atomic_store_n(&mNoFadePoints, 0, __ATOMIC_RELAXED);
     return ZEVO_OK;
@@ -326,7 +343,7 @@ ZEVO_RESULT DSPFader::removeFadePointsLocked(unsigned long long start, unsigned 
     if (start == 0 && end >= (~0ull & kWholeClockMask)) {
         if (mConnection)
             __atomic_store_n(&mGainResetPending, 1, __ATOMIC_RELEASE);
-        mMaxVolume = 1.0f;
+        setMaxVolume(1.0f);
     } else if (removed) {
         recomputeMaxVolume();
     }
@@ -342,7 +359,7 @@ void DSPFader::recomputeMaxVolume()
     for (LinkedListNode* n = mFadePoints.getNext(); n != &mFadePoints; n = n->getNext())
         if (pointOf(n)->mValue > highest)
             highest = pointOf(n)->mValue;
-    mMaxVolume = highest;
+    setMaxVolume(highest);
 }
 
 ZEVO_RESULT DSPFader::getFadePoints(unsigned int* count, unsigned long long* clocks, float* volumes)
@@ -497,7 +514,7 @@ void DSPFader::rebuildCache()
             mConnection->mGain = lastExpired;
             mConnection->mGainTarget = lastExpired;
         }
-        mMaxVolume = lastExpired;
+        setMaxVolume(lastExpired);
         if (firstExpired != mLevel || lastExpired == firstExpired) {
             mLevel = lastExpired;
             return;
@@ -587,7 +604,7 @@ ZEVO_RESULT DSPFader::mixIntoReader(unsigned int length, int outChannels, unsign
     // add exactly what one pass adds: the connection passes the fader's channels on unchanged (unit gain and
     // volume, no matrix, no ramp) to a reader mixing several inputs, whose format does not come from this
     // fader's buffer.
-    if (!mSystem || !mSystem->mFaderMixesIntoReader || mProfileContext || mBuffer.isEmpty() || !mConnection
+    if (!mSystem || !mSystem->mFaderMixesIntoReader || isMetered() || mBuffer.isEmpty() || !mConnection
         || (flags() & DSP_FLAG_SIDECHAIN_INPUT) || outChannels <= 0)
         return ZEVO_OK;
     LinkedListNode* node = mOutputs.getNext();

@@ -50,6 +50,9 @@ public:
 
     /// The level the chain's gain update uses: the larger of the current gain and the loudest fade point.
     float getLevel() const;
+    /// Publishes the connection's gain for `getLevel`: after every step that may change it.
+    void publishGain();
+    void setMaxVolume(float volume) { __atomic_store(&mMaxVolume, &volume, __ATOMIC_RELAXED); }
 
     DSPConnectionI* mConnection;
     DSPI* mClockSource;
@@ -61,7 +64,11 @@ public:
     /// Set (atomically) whenever the fade point list changes; the mixer's clock hook reads it without the fader
     /// lock to skip the locked work on blocks where nothing changed.
     int mFadePointsDirty;
+    /// Written under the fader lock, read without it by `getLevel` (atomically on both sides).
     float mMaxVolume;
+    /// The connection's gain as the mixer left it after its last look at the unit, for `getLevel` on the API
+    /// thread: the mixer ramps the gain itself sample by sample, unsynchronised.
+    float mPublishedGain;
     /// The list was empty at the last clock hook (read and written atomically: the API side reads it unlocked).
     int mNoFadePoints;
     /// Removing every fade point asks the mixer to put the connection's gain back to 1 at its next update of

@@ -328,12 +328,16 @@ ZEVO_RESULT executeJobList(DSPJobList* list, unsigned int length, int speakerMod
             unsigned int end = 0;
             ZEVO_OS_Time_GetUs(&end);
             if (end >= start) {
-                job->mCpuSelf = job->mCpuInclusive = (int)(end - start);
+                // Read by the API thread's profiler and monitoring while the next block runs.
+                const int self = (int)(end - start);
+                int inclusive = self;
                 for (LinkedListNode* n = job->mInputs.getNext(); n != &job->mInputs; n = n->getNext()) {
                     DSPConnectionI* c = connectionOf(n);
                     if (c->isStandard() && c->mInputUnit)
-                        job->mCpuInclusive += c->mInputUnit->mCpuInclusive;
+                        inclusive += c->mInputUnit->mCpuInclusive;
                 }
+                __atomic_store_n(&job->mCpuSelf, self, __ATOMIC_RELAXED);
+                __atomic_store_n(&job->mCpuInclusive, inclusive, __ATOMIC_RELAXED);
             }
         }
     }

@@ -60,7 +60,7 @@ ZEVO_RESULT DSPI::init(const DSPClassDescription* classDescription)
     memcpy(&mClass, classDescription, sizeof(mClass));
     clearFlags(DSP_FLAG_ATTACHED);
     mPassId = 0;
-    mActive = 0;
+    __atomic_store_n(&mActive, (uint8_t)0, __ATOMIC_RELAXED);
     mState.instance = this;
     mState.channelmask = 0;
     mState.source_speakermode = 0;
@@ -501,7 +501,7 @@ ZEVO_RESULT DSPI::setActiveInternal(bool active, bool fromMixer)
         ZEVO_ASSERT_FAILED("isInMixerThread()");
     if ((mActive != 0) != active)
         markGraphDirty(mSystem);
-    mActive = active ? 1 : 0;
+    __atomic_store_n(&mActive, (uint8_t)(active ? 1 : 0), __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 

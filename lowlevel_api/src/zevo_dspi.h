@@ -7,6 +7,8 @@
 #include "zevo_dsp_description.h"
 #include "zevo_linkedlist.h"
 
+#include <atomic>
+
 namespace Zevo {
 
 class AutoUpdateLock;
@@ -149,6 +151,10 @@ public:
     /// The query answer shared by effects: keeps a unit running one block length after its inputs went idle.
     ZEVO_RESULT processCheckTail(bool inputsIdle, unsigned int length);
     void recomputeSingleInput();
+    /// The mixer's own active flag, for other threads.
+    bool mixerActive() const { return __atomic_load_n(&mActive, __ATOMIC_RELAXED) != 0; }
+    /// Whether metering is on, read without the metering lock: only a hint for skipping the lock.
+    bool isMetered() const { return __atomic_load_n(&mProfileContext, __ATOMIC_RELAXED) != nullptr; }
     bool isMixerOwned() const { return (flags() & DSP_FLAG_MIXER_OWNED) != 0; }
     /// Unit flags are written by API threads and the mixer alike: every access is atomic.
     uint16_t flags() const { return __atomic_load_n(&mFlags, __ATOMIC_RELAXED); }
@@ -170,6 +176,7 @@ public:
     DSPI* mParent;
     int mPassId;
     uint16_t mFlags;
+    /// Written on the mixer thread (queued commands); other threads read it through `mixerActive`.
     uint8_t mActive;
     LinkedListNode mInputs;
     DSPI* mSingleInput;
@@ -198,12 +205,14 @@ public:
     int16_t mNumSideChainInputs;
     int16_t mNumSideChainOutputs;
     int mTailSamples;
-    uint32_t mStateFlags;
+    /// Written by the mixer; the API thread reads it (`getIdle`).
+    std::atomic<uint32_t> mStateFlags;
     int mLastChannels;
     int mCpuSelf;
     int mCpuInclusive;
     void* mUserData;
     void* mProfileContextMemory;
+    /// Changed by the API thread under the metering lock; the mixer peeks at it without the lock (`isMetered`).
     void* mProfileContext;
     /// The public handle of the channel or channel group whose chain holds the unit, or 0; set on API threads,
     /// read by the profiler's snapshot on the mixer thread.

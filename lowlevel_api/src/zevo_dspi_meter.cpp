@@ -77,14 +77,14 @@ ZEVO_RESULT DSPI::setMeteringEnabled(bool input, bool output)
         context = new ((void*)(((uintptr_t)memory + 15) & ~(uintptr_t)15)) MeteringContext();
         context->mNode.setData(this);
         mProfileContextMemory = memory;
-        mProfileContext = context;
+        __atomic_store_n(&mProfileContext, (void*)context, __ATOMIC_RELAXED);
         if (mSystem) {
             ZEVO_RESULT result = mSystem->registerMeteringContext(this);
             if (result != ZEVO_OK) {
                 context->~MeteringContext();
                 ZEVO_Memory_Free(memory);
                 mProfileContextMemory = nullptr;
-                mProfileContext = nullptr;
+                __atomic_store_n(&mProfileContext, nullptr, __ATOMIC_RELAXED);
                 return result;
             }
         }
@@ -108,9 +108,9 @@ ZEVO_RESULT DSPI::setMeteringEnabled(bool input, bool output)
         if (mSystem)
             mSystem->unregisterMeteringContext(this);
         context->~MeteringContext();
+        __atomic_store_n(&mProfileContext, nullptr, __ATOMIC_RELAXED);
         ZEVO_Memory_Free(mProfileContextMemory);
         mProfileContextMemory = nullptr;
-        mProfileContext = nullptr;
     }
     return ZEVO_OK;
 }
@@ -171,6 +171,8 @@ ZEVO_RESULT DSPI::getMeteringLevels(DspMeteringInfo* inputInfo, DspMeteringInfo*
 
 ZEVO_RESULT DSPI::meterBlock(const float* buffer, unsigned int length, int channels, int side)
 {
+    // The API thread turns metering off and frees the context under the lock: it is read only under it.
+    MeteringLock lock(mSystem);
     MeteringContext* context = (MeteringContext*)mProfileContext;
     if (!context || side < 0 || side > 1 || !context->mHalf[side].mEnabled)
         return ZEVO_OK;
@@ -178,7 +180,6 @@ ZEVO_RESULT DSPI::meterBlock(const float* buffer, unsigned int length, int chann
         channels = 0;
     if (channels > 32)
         channels = 32;
-    MeteringLock lock(mSystem);
     MeterHalf& half = context->mHalf[side];
     half.mChannels = (uint16_t)channels;
     half.mLastPass = mPassId;
@@ -193,10 +194,12 @@ ZEVO_RESULT DSPI::meterBlock(const float* buffer, unsigned int length, int chann
 
 void DSPI::clearMeters()
 {
+    if (!isMetered())
+        return;
+    MeteringLock lock(mSystem);
     MeteringContext* context = (MeteringContext*)mProfileContext;
     if (!context)
         return;
-    MeteringLock lock(mSystem);
     for (MeterHalf& half : context->mHalf) {
         if (!half.mEnabled)
             continue;

@@ -184,7 +184,7 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
     if (outChannels <= 0)
         outChannels = mBuffer.isEmpty() ? 1 : mBuffer.mChannels;
 
-    if (mProfileContext)
+    if (isMetered())
         meterBlock(mBuffer.getBuffer(), length, mBuffer.mChannels, 0);
 
     unsigned int processed = length;
@@ -201,6 +201,7 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
             ZEVO_CHECK_RESULT(
                 ((DSPFader*)this)->mixIntoReader(length, outChannels, outMask, outMode, speakerMode, &mixedIntoReader));
         if (mixedIntoReader) {
+            ((DSPFader*)this)->publishGain();
             endJob(this);
             return ZEVO_OK;
         }
@@ -259,7 +260,7 @@ ZEVO_RESULT DSPI::RunJob(unsigned int length, int speakerMode) noexcept
             mBuffer.release();
     }
 
-    if (mProfileContext)
+    if (isMetered())
         meterBlock(mBuffer.getBuffer(), length, mBuffer.isEmpty() ? mLastChannels : mBuffer.mChannels, 1);
     if (mBuffer.isEmpty())
         mStateFlags |= DSP_STATE_NO_OUTPUT;

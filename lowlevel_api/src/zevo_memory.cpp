@@ -111,6 +111,14 @@ ZEVO_RESULT MemPool::init(void* poolMem, int poolLen, bool lockAllocated, unsign
     return ZEVO_OK;
 }
 
+void MemPool::account(unsigned int* current, unsigned int* highest, unsigned int added, unsigned int removed)
+{
+    const unsigned int now = *current - removed + added;
+    __atomic_store_n(current, now, __ATOMIC_RELAXED);
+    if (highest && now > *highest)
+        __atomic_store_n(highest, now, __ATOMIC_RELAXED);
+}
+
 ZEVO_RESULT MemPool::close()
 {
     for (int i = 0; i < ZEVO_MEMPOOL_MAX_SEGMENTS; i++) {
@@ -223,15 +231,10 @@ void* MemPool::alloc(size_t requested, const char* file, int line, unsigned int 
         return nullptr;
     }
 
-    if (effectiveType & ZEVO_MEMORY_SECONDARY) {
-        mCurrentAllocedSecondary += (unsigned int)accounted;
-        if (mCurrentAllocedSecondary > mMaxAllocedSecondary)
-            mMaxAllocedSecondary = mCurrentAllocedSecondary;
-    } else {
-        mCurrentAlloced += (unsigned int)accounted;
-        if (mCurrentAlloced > mMaxAlloced)
-            mMaxAlloced = mCurrentAlloced;
-    }
+    if (effectiveType & ZEVO_MEMORY_SECONDARY)
+        account(&mCurrentAllocedSecondary, &mMaxAllocedSecondary, (unsigned int)accounted, 0);
+    else
+        account(&mCurrentAlloced, &mMaxAlloced, (unsigned int)accounted, 0);
     if (clear)
         memset(result, 0, (size_t)size);
     int count = __atomic_load_n(&mAllocCount, __ATOMIC_RELAXED);
@@ -283,9 +286,9 @@ void MemPool::free(void* ptr, const char* file, int line)
     }
     debugLog(ZEVO_DEBUG_MEMORY, file, line, "MemPool::free", "%6d bytes (%p)\n", accounted, ptr);
     if (type & ZEVO_MEMORY_SECONDARY)
-        mCurrentAllocedSecondary -= (unsigned int)accounted;
+        account(&mCurrentAllocedSecondary, nullptr, 0, (unsigned int)accounted);
     else
-        mCurrentAlloced -= (unsigned int)accounted;
+        account(&mCurrentAlloced, nullptr, 0, (unsigned int)accounted);
 
     if (!mHeap) {
         char tag[256];
@@ -348,15 +351,11 @@ void* MemPool::realloc(void* ptr, size_t requested, const char* file, int line)
     }
 
     // The block stays in the counter pair it was allocated into.
-    if (type & ZEVO_MEMORY_SECONDARY) {
-        mCurrentAllocedSecondary = mCurrentAllocedSecondary - (unsigned int)oldAccounted + (unsigned int)newAccounted;
-        if (mCurrentAllocedSecondary > mMaxAllocedSecondary)
-            mMaxAllocedSecondary = mCurrentAllocedSecondary;
-    } else {
-        mCurrentAlloced = mCurrentAlloced - (unsigned int)oldAccounted + (unsigned int)newAccounted;
-        if (mCurrentAlloced > mMaxAlloced)
-            mMaxAlloced = mCurrentAlloced;
-    }
+    if (type & ZEVO_MEMORY_SECONDARY)
+        account(&mCurrentAllocedSecondary, &mMaxAllocedSecondary, (unsigned int)newAccounted,
+                (unsigned int)oldAccounted);
+    else
+        account(&mCurrentAlloced, &mMaxAlloced, (unsigned int)newAccounted, (unsigned int)oldAccounted);
     leaveLock();
     return result;
 }

@@ -65,10 +65,14 @@ public:
     void setCallbacks(ZEVO_MEMORY_ALLOC_CALLBACK alloc, ZEVO_MEMORY_REALLOC_CALLBACK realloc,
                       ZEVO_MEMORY_FREE_CALLBACK free);
 
-    unsigned int getCurrentAlloced() const { return mCurrentAlloced; }
-    unsigned int getMaxAlloced() const { return mMaxAlloced; }
-    unsigned int getCurrentAllocedSecondary() const { return mCurrentAllocedSecondary; }
-    unsigned int getMaxAllocedSecondary() const { return mMaxAllocedSecondary; }
+    // The counters change under the pool's lock and are read without it, from any thread.
+    unsigned int getCurrentAlloced() const { return __atomic_load_n(&mCurrentAlloced, __ATOMIC_RELAXED); }
+    unsigned int getMaxAlloced() const { return __atomic_load_n(&mMaxAlloced, __ATOMIC_RELAXED); }
+    unsigned int getCurrentAllocedSecondary() const
+    {
+        return __atomic_load_n(&mCurrentAllocedSecondary, __ATOMIC_RELAXED);
+    }
+    unsigned int getMaxAllocedSecondary() const { return __atomic_load_n(&mMaxAllocedSecondary, __ATOMIC_RELAXED); }
     int getAllocCount() const { return __atomic_load_n(&mAllocCount, __ATOMIC_RELAXED); }
     bool isHeapPool() const { return mHeap != nullptr; }
 
@@ -79,6 +83,8 @@ private:
     bool enterLock(int line);
     void leaveLock();
     void reportFailure(const char* file, int line, int wanted, int logLine);
+    /// Under the lock: moves a counter pair by `added` bytes taken and `removed` bytes given back.
+    static void account(unsigned int* current, unsigned int* highest, unsigned int added, unsigned int removed);
 
     void* mSegments[ZEVO_MEMPOOL_MAX_SEGMENTS];
     unsigned int mSegmentMemoryType;

@@ -212,7 +212,7 @@ ZEVO_RESULT ProfileDsp::addNode(DSPI* unit, DSPConnectionI* connection, bool* se
     const bool recent = head && (unsigned int)(head->mPassId - unit->mPassId) < 3u;
     if (active && recent) {
         node.flags |= PROFILE_DSP_NODE_ACTIVE;
-        node.cpu = (uint16_t)unit->mCpuSelf;
+        node.cpu = (uint16_t)__atomic_load_n(&unit->mCpuSelf, __ATOMIC_RELAXED);
     }
     bool bypass = false;
     unit->getBypass(&bypass);

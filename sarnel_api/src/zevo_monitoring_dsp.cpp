@@ -3,6 +3,7 @@
 #include "zevo_monitoring_dsp.h"
 
 #include "zevo.h"
+#include "zevo_channelgroupi.h"
 #include "zevo_debug.h"
 #include "zevo_dsp.h"
 #include "zevo_dsp_description.h"
@@ -59,8 +60,10 @@ ZEVO_RESULT captureRead(ZEVO_DSP_STATE* dsp, float* in, float* out, unsigned int
     CaptureState* state = stateOf(dsp);
     if (!state)
         return ZEVO_ERR_INVALID_PARAM;
+    // On the mixer thread, which holds the graph while the API thread may wait for it: the public call would
+    // take the API lock here and the two could wait on each other for ever.
     unsigned long long clock = 0;
-    ZEVO_CHECK_RESULT(state->group->getDSPClock(&clock, nullptr));
+    ZEVO_CHECK_RESULT(ChannelGroupI::readPublicDSPClock(state->group, &clock, nullptr));
     const uint64_t start = clock >= state->bufferLength ? clock - state->bufferLength : 0;
     ProfilePacketHeader* packet = nullptr;
     ZEVO_CHECK_RESULT(createCapturePacket(in, length, inChannels, start, state->rate, state->id, &packet));

@@ -28,14 +28,18 @@ const int kFloatDriver = 4;
 
 ZEVO_GUID eventId(int waveform) { return RuntimeTest::guid(2000 + 4 * (uint32_t)waveform); }
 
-PlaybackRuntime::PlaybackRuntime(int rate, bool wav, unsigned int extraFlags, unsigned short liveUpdatePort)
+PlaybackRuntime::PlaybackRuntime(int rate, bool wav, unsigned int extraFlags, unsigned short liveUpdatePort,
+                                 bool realTime)
 {
     mPath = mFolder.file("mix.wav");
+    EXPECT_FALSE(wav && realTime) << "the WAV writer renders once per update";
     EXPECT_EQ(Manager::create(false, &mManager), ZEVO_OK);
     if (!mManager)
         return;
     System* system = mManager->system();
-    EXPECT_EQ(system->setOutput(wav ? ZEVO_OUTPUTTYPE_WAVWRITER_NRT : ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+    const ZEVO_OUTPUTTYPE output =
+        wav ? ZEVO_OUTPUTTYPE_WAVWRITER_NRT : realTime ? ZEVO_OUTPUTTYPE_NOSOUND : ZEVO_OUTPUTTYPE_NOSOUND_NRT;
+    EXPECT_EQ(system->setOutput(output), ZEVO_OK);
     if (wav) {
         EXPECT_EQ(system->setDriver(kFloatDriver), ZEVO_OK);
     }

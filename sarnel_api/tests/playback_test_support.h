@@ -40,8 +40,10 @@ class PlaybackRuntime
 public:
     /// The runtime at `rate` Hz writing into a WAV file (a silent output when `wav` is false).
     /// With `liveUpdatePort`, the runtime also accepts a tool's live-update link on 127.0.0.1 at that port.
+    /// With `realTime` (and no WAV), the silent output is mixed in real time by the engine's mixer thread
+    /// instead of once per update.
     explicit PlaybackRuntime(int rate, bool wav = true, unsigned int extraFlags = ZEVO_SARNEL_INIT_NO_LOADER_THREADS,
-                             unsigned short liveUpdatePort = 0);
+                             unsigned short liveUpdatePort = 0, bool realTime = false);
     /// Releases the runtime when still running and deletes the file.
     ~PlaybackRuntime();
 

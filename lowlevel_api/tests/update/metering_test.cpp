@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 using namespace Zevo;
 using namespace UpdateTest;
@@ -141,6 +143,37 @@ TEST(Metering, TheEngineCountsEnabledSidesAndListsEachMeteredUnitOnce)
     EXPECT_EQ(systemi->mMeteringHead.count(), baseUnits);
     EXPECT_EQ(systemi->mNumMeteringEnabled, baseSides);
     ASSERT_EQ(engine.system->update(), ZEVO_OK);
+}
+
+TEST(Metering, MeteringTurnedOffAndOnWhileTheMixerThreadMetersKeepsMeasuring)
+{
+    // A real-time mixer meters the unit on its own thread while the API thread frees and makes the unit's
+    // metering state again and again; whenever metering is on, the levels of the blocks come through.
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    ASSERT_EQ(system->init(4, 0, nullptr), ZEVO_OK);
+    MeteredUnit m;
+    ASSERT_NO_FATAL_FAILURE(addConstantUnit(system, 0, 0.25f, -0.5f, &m));
+    for (int round = 0; round < 20; round++) {
+        ASSERT_EQ(m.unit->setMeteringEnabled(false, true), ZEVO_OK);
+        DspMeteringInfo info;
+        memset(&info, 0, sizeof(info));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (info.numsamples == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            ASSERT_EQ(m.unit->getMeteringInfo(nullptr, &info), ZEVO_OK);
+        }
+        ASSERT_GT(info.numsamples, 0) << "round " << round;
+        EXPECT_FLOAT_EQ(info.peaklevel[0], 0.25f) << "round " << round;
+        EXPECT_FLOAT_EQ(info.peaklevel[1], 0.5f) << "round " << round;
+        ASSERT_EQ(m.unit->setMeteringEnabled(false, false), ZEVO_OK);
+        EXPECT_EQ(m.unit->getMeteringInfo(nullptr, &info), ZEVO_ERR_BADCOMMAND_TYPE) << "round " << round;
+    }
+    ASSERT_NO_FATAL_FAILURE(removeUnit(&m));
+    EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
 } // namespace

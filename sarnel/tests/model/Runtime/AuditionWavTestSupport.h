@@ -112,13 +112,6 @@ inline void fit(const std::vector<float>& got, long gotStart, const std::vector<
     *residual = power > 0.0 && *gain != 0.0 ? rest / (power * *gain * *gain) : 1.0;
 }
 
-// The audio settings' class, bound before the shared schema is first read (a fixture's SetUp
-// runs it once per test; binding twice changes nothing).
-inline void bindAudioSettings()
-{
-    ModelManager::registerManagedObjectMetaObject(&AudioSettings::staticMetaObject);
-}
-
 } // namespace audition_wav
 
 class AuditionWavTest : public RuntimeEventTest
@@ -129,7 +122,6 @@ protected:
         ASSERT_TRUE(folder.isValid());
         previousFolder = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(folder.path()));
-        audition_wav::bindAudioSettings();
         registerWorkspaceModelClasses();
         registerEventModelClasses();
         persistence_test::modelManager();
