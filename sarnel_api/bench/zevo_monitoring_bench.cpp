@@ -87,6 +87,11 @@ struct Runtime
     bool ok = false;
 };
 
+// The two measured steps as functions of their own, so that an instruction count (callgrind's inclusive cost
+// of each, per call) compares exactly what the timers compare.
+__attribute__((noinline)) ZEVO_RESULT playbackUpdate(Manager* manager) { return manager->update(); }
+__attribute__((noinline)) ZEVO_RESULT monitoringStep(Manager* manager) { return manager->updateMonitoring(); }
+
 void BM_MonitoringStepAgainstPlaybackUpdate(benchmark::State& state)
 {
     Runtime rt;
@@ -99,14 +104,14 @@ void BM_MonitoringStepAgainstPlaybackUpdate(benchmark::State& state)
     for (auto _ : state) {
         rt.request(false, 0);
         const Clock::time_point a = Clock::now();
-        if (rt.manager->update() != ZEVO_OK) {
+        if (playbackUpdate(rt.manager) != ZEVO_OK) {
             state.SkipWithError("update failed");
             return;
         }
         const Clock::time_point b = Clock::now();
         rt.request(true, (int)state.range(0));
         const Clock::time_point c = Clock::now();
-        if (rt.manager->updateMonitoring() != ZEVO_OK) {
+        if (monitoringStep(rt.manager) != ZEVO_OK) {
             state.SkipWithError("monitoring failed");
             return;
         }
