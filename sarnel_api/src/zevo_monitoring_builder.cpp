@@ -5,6 +5,8 @@
 #include "zevo.h"
 #include "zevo_busmodel.h"
 #include "zevo_channelcontroli.h"
+#include "zevo_channelgroupi.h"
+#include "zevo_channeli.h"
 #include "zevo_debug.h"
 #include "zevo_dspi.h"
 #include "zevo_eventmodel.h"
@@ -78,6 +80,50 @@ template <typename T> ZEVO_RESULT appendSlot(DynamicArray<T>& array, T** slot)
     return ZEVO_OK;
 }
 
+/// countVoices over the engine's own group; the caller holds the update lock.
+ZEVO_RESULT countGroupVoices(ChannelGroupI* group, int32_t* real, int32_t* total)
+{
+    int channels = 0;
+    if (group->getNumChannels(&channels) == ZEVO_OK)
+        for (int i = 0; i < channels; i++) {
+            ChannelI* listed = nullptr;
+            ChannelI* channel = nullptr;
+            bool isVirtual = false;
+            // The channel as its handle names it: a channel whose handle no longer resolves is passed over.
+            if (group->getChannel(i, &listed) != ZEVO_OK || !listed
+                || ChannelI::validate(listed->handle(), &channel, nullptr) != ZEVO_OK
+                || channel->isVirtual(&isVirtual) != ZEVO_OK)
+                continue;
+            (*total)++;
+            if (!isVirtual)
+                (*real)++;
+        }
+    int groups = 0;
+    ZEVO_CHECK_RESULT(group->getNumGroups(&groups));
+    for (int i = 0; i < groups; i++) {
+        ChannelGroupI* child = nullptr;
+        ZEVO_CHECK_RESULT(group->getGroup(i, &child));
+        if (child)
+            ZEVO_CHECK_RESULT(countGroupVoices(child, real, total));
+    }
+    return ZEVO_OK;
+}
+
+/// Whether the head unit of a bus's channel group is idle; a bus without a group, or one that cannot be
+/// asked, reads as idle. The caller holds the update lock.
+bool headIsIdle(BusInstance* bus)
+{
+    ChannelGroup* group = bus ? bus->channelGroup() : nullptr;
+    ChannelControlI* control = nullptr;
+    DSPI* head = nullptr;
+    bool idle = true;
+    if (!group || ChannelControlI::validate(group, &control, nullptr) != ZEVO_OK
+        || control->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head) != ZEVO_OK || !head
+        || head->getIdle(&idle) != ZEVO_OK)
+        return true;
+    return idle;
+}
+
 /// A unit's inclusive processing time in the last mixer block, in microseconds (0 while not measured).
 int32_t inclusiveTime(const DSPI* unit)
 {
@@ -98,25 +144,10 @@ ZEVO_RESULT countVoices(ChannelGroup* group, int32_t* real, int32_t* total)
 {
     if (!group)
         return ZEVO_OK;
-    int channels = 0;
-    if (group->getNumChannels(&channels) == ZEVO_OK)
-        for (int i = 0; i < channels; i++) {
-            Channel* channel = nullptr;
-            bool isVirtual = false;
-            if (group->getChannel(i, &channel) != ZEVO_OK || !channel || channel->isVirtual(&isVirtual) != ZEVO_OK)
-                continue;
-            (*total)++;
-            if (!isVirtual)
-                (*real)++;
-        }
-    int groups = 0;
-    ZEVO_CHECK_RESULT(group->getNumGroups(&groups));
-    for (int i = 0; i < groups; i++) {
-        ChannelGroup* child = nullptr;
-        ZEVO_CHECK_RESULT(group->getGroup(i, &child));
-        ZEVO_CHECK_RESULT(countVoices(child, real, total));
-    }
-    return ZEVO_OK;
+    AutoUpdateLock lock;
+    ChannelGroupI* engineGroup = nullptr;
+    ZEVO_CHECK_RESULT(ChannelGroupI::validate(group, &engineGroup, &lock));
+    return ZEVO_TRACE(countGroupVoices(engineGroup, real, total));
 }
 
 void EventDataBuilder::init(uint64_t time, bool instruments, int lastStartCounter)
@@ -175,9 +206,7 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
     entry.handle = instanceId(instance);
     const int32_t state = instance->playbackState();
     BusInstance* track = instance->masterTrack();
-    bool headIdle = true;
-    if (track && track->isIdle(&headIdle) != ZEVO_OK)
-        headIdle = true;
+    const bool headIdle = headIsIdle(track);
     uint32_t flags = 0;
     if (state != PlaybackState_Stopped)
         flags |= InstanceNotStopped;
@@ -226,7 +255,11 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
     }
     entry.flags = flags;
     entry.timelinePositionMs = (int32_t)(instance->timeline().getPosition() / 48u);
-    ZEVO_CHECK_RESULT(countVoices(track ? track->channelGroup() : nullptr, &entry.realChannels, &entry.allChannels));
+    if (ChannelGroup* group = track ? track->channelGroup() : nullptr) {
+        ChannelGroupI* engineGroup = nullptr;
+        ZEVO_CHECK_RESULT(ChannelGroupI::validate(group, &engineGroup, nullptr));
+        ZEVO_CHECK_RESULT(countGroupVoices(engineGroup, &entry.realChannels, &entry.allChannels));
+    }
 
     const int layouts = instance->parameterLayoutCount();
     int values = 0;
@@ -266,12 +299,14 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
         switch (model->type()) {
         case ModelType_WaveformInstrument:
             // Where the playing channel is, in samples of its sound; a channel that has ended reads as 0.
-            if (Channel* channel = static_cast<WaveformInstrumentInstance*>(instrument)->channel()) {
-                Sound* sound = nullptr;
+            if (Channel* handle = static_cast<WaveformInstrumentInstance*>(instrument)->channel()) {
+                ChannelI* channel = nullptr;
+                SoundI* sound = nullptr;
                 unsigned int position = 0, length = 0;
-                if (channel->getPosition(&position, ZEVO_TIMEUNIT_PCM) == ZEVO_OK
+                if (ChannelI::validate((uint32_t)(uintptr_t)handle, &channel, nullptr) == ZEVO_OK
+                    && channel->getPosition(&position, ZEVO_TIMEUNIT_PCM) == ZEVO_OK
                     && channel->getCurrentSound(&sound) == ZEVO_OK && sound
-                    && sound->getLength(&length, ZEVO_TIMEUNIT_PCM) == ZEVO_OK) {
+                    && ((Sound*)sound)->getLength(&length, ZEVO_TIMEUNIT_PCM) == ZEVO_OK) {
                     record.firstValue = position;
                     record.secondValue = length;
                 }
@@ -614,6 +649,11 @@ ZEVO_RESULT BusDataBuilder::flushEvent()
 
 ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, EventDataBuilder* builder)
 {
+    // One hold of the engine's update lock for the whole walk: the instances' channels, groups and units are
+    // read through the engine's own objects instead of one locked call each.
+    AutoUpdateLock lock;
+    if (playback->mSystem)
+        ZEVO_CHECK_RESULT(lock.set((SystemI*)playback->mSystem));
     for (int i = 0; i < playback->containerCount(); i++) {
         EventInstanceContainer* container = playback->container(i);
         if (container->mInstances.count() == 0)
