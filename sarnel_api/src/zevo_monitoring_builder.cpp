@@ -22,6 +22,7 @@
 #include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_event.h"
+#include "zevo_sound.h"
 #include "zevo_threadsafe.h"
 #include "zevo_timelinemodel.h"
 
@@ -306,7 +307,8 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
                 if (ChannelI::validate((uint32_t)(uintptr_t)handle, &channel, nullptr) == ZEVO_OK
                     && channel->getPosition(&position, ZEVO_TIMEUNIT_PCM) == ZEVO_OK
                     && channel->getCurrentSound(&sound) == ZEVO_OK && sound
-                    && ((Sound*)sound)->getLength(&length, ZEVO_TIMEUNIT_PCM) == ZEVO_OK) {
+                    && SoundI::validate((Sound*)sound, &sound) == ZEVO_OK && sound->isReady()
+                    && sound->getLength(&length, ZEVO_TIMEUNIT_PCM) == ZEVO_OK) {
                     record.firstValue = position;
                     record.secondValue = length;
                 }
