@@ -135,10 +135,9 @@ int32_t inclusiveTime(const DSPI* unit)
 
 uint32_t instanceId(const EventInstance* instance)
 {
-    const ShadowEventInstance* shadow = static_cast<const ShadowEventInstance*>(instance->mShadow);
-    if (shadow && shadow->handle() != 0)
-        return shadow->handle();
-    return (uint32_t)instance->index();
+    // An instance with a public handle notes the handle's bits there, not a pointer to its shadow.
+    const uint32_t handle = (uint32_t)(uintptr_t)instance->mShadow;
+    return handle != 0 ? handle : (uint32_t)instance->index();
 }
 
 ZEVO_RESULT countVoices(ChannelGroup* group, int32_t* real, int32_t* total)
