@@ -19,6 +19,18 @@ class SystemI;
 #define ZEVO_DSP_CHECK 0xACCE55EDu
 #define ZEVO_DSP_DEAD 0xDEADBEADu
 
+class DSPI;
+
+/// One unit's metering read of a batch (`DSPI::readMeteringLevels`): the sides to fill (null: not read) and,
+/// after the batch, what `DSPI::getMeteringLevels` would have answered for it.
+struct DspMeteringRead
+{
+    DSPI* unit;
+    DspMeteringInfo* input;
+    DspMeteringInfo* output;
+    ZEVO_RESULT result;
+};
+
 /// Unit flags (`mFlags`).
 enum
 {
@@ -117,6 +129,9 @@ public:
     /// As getMeteringInfo, but copies only the channels each side reports; the caller's levels beyond them
     /// are left as they are.
     ZEVO_RESULT getMeteringLevels(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo);
+    /// getMeteringLevels for every read of the batch, all under one hold of `system`'s metering lock (every
+    /// unit belongs to that system), so a reader of many units keeps the mixer's metering waiting once, briefly.
+    static void readMeteringLevels(SystemI* system, DspMeteringRead* reads, int count);
     ZEVO_RESULT meterBlock(const float* buffer, unsigned int length, int channels, int half);
     ZEVO_RESULT updateMeteringInfo(int half, int pass);
     /// List node of the metering context (the instance's list of metered units), or null.

@@ -148,12 +148,14 @@ ZEVO_RESULT DSPI::getMeteringInfo(DspMeteringInfo* inputInfo, DspMeteringInfo* o
     return ZEVO_OK;
 }
 
-ZEVO_RESULT DSPI::getMeteringLevels(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo)
+namespace {
+
+/// The published levels of the sides asked for, only the channels each side reports; the metering lock is held.
+ZEVO_RESULT copyLevels(void* profileContext, DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo)
 {
-    MeteringLock lock(mSystem);
     DspMeteringInfo* const out[2] = { inputInfo, outputInfo };
     MeteringContext* context = nullptr;
-    const ZEVO_RESULT result = meteredContext(mProfileContext, out, &context);
+    const ZEVO_RESULT result = meteredContext(profileContext, out, &context);
     if (result != ZEVO_OK)
         return result;
     for (int side = 0; side < 2; side++) {
@@ -167,6 +169,31 @@ ZEVO_RESULT DSPI::getMeteringLevels(DspMeteringInfo* inputInfo, DspMeteringInfo*
         memcpy(out[side]->rmslevel, info.rmslevel, sizeof(float) * (size_t)channels);
     }
     return ZEVO_OK;
+}
+
+} // namespace
+
+ZEVO_RESULT DSPI::getMeteringLevels(DspMeteringInfo* inputInfo, DspMeteringInfo* outputInfo)
+{
+    MeteringLock lock(mSystem);
+    return copyLevels(mProfileContext, inputInfo, outputInfo);
+}
+
+void DSPI::readMeteringLevels(SystemI* system, DspMeteringRead* reads, int count)
+{
+    if (count <= 0)
+        return;
+    MeteringLock lock(system);
+    for (int i = 0; i < count; i++) {
+        DspMeteringRead& read = reads[i];
+        if (read.unit && read.unit->mSystem != system) {
+            ZEVO_ASSERT_FAILED("read.unit->mSystem == system");
+            read.result = ZEVO_ERR_INVALID_PARAM;
+            continue;
+        }
+        read.result = read.unit ? copyLevels(read.unit->mProfileContext, read.input, read.output)
+                                : ZEVO_ERR_INVALID_PARAM;
+    }
 }
 
 ZEVO_RESULT DSPI::meterBlock(const float* buffer, unsigned int length, int channels, int side)

@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdlib.h>
 #include <string.h>
@@ -62,7 +63,13 @@ struct Runtime
                                                                    &instance)
                          == ZEVO_OK
                      && instance->start() == ZEVO_OK;
+                instances.push_back(instance);
             }
+        unsigned int blockLength = 0;
+        int buffers = 0;
+        ok = ok && manager->system()->getDSPBufferSize(&blockLength, &buffers) == ZEVO_OK && blockLength > 0;
+        // Each update mixes one block: the sounds are restarted well before their 30 s run out.
+        restartEvery = ok ? (int)(20u * 48000u / blockLength) : 0;
         for (int i = 0; ok && i < 50; i++)
             ok = manager->update() == ZEVO_OK;
         // The tool's own runtime: records go to an in-process reader, instruments and event buses included.
@@ -75,6 +82,25 @@ struct Runtime
             manager->release();
         free(block);
     }
+    /// Starts every instance again from the top and lets the restart settle, outside what is measured.
+    bool restart()
+    {
+        for (EventInstance* instance : instances)
+            if (instance->stop(StopMode_Immediate, true) != ZEVO_OK || instance->start() != ZEVO_OK)
+                return false;
+        for (int i = 0; i < 20; i++)
+            if (manager->update() != ZEVO_OK)
+                return false;
+        return true;
+    }
+    /// Instances that play now.
+    int playing() const
+    {
+        int count = 0;
+        for (const EventInstance* instance : instances)
+            count += instance->playbackState() == PlaybackState_Playing ? 1 : 0;
+        return count;
+    }
     /// Asks for the subtypes of `mask` (bit n: subtype n), or for none.
     void request(bool on, int mask)
     {
@@ -84,8 +110,15 @@ struct Runtime
 
     Manager* manager = nullptr;
     void* block = nullptr;
+    std::vector<EventInstance*> instances;
+    int restartEvery = 0;
     bool ok = false;
 };
+
+// The two measured steps as functions of their own, so that an instruction count (callgrind's inclusive cost
+// of each, per call) compares exactly what the timers compare.
+__attribute__((noinline)) ZEVO_RESULT playbackUpdate(Manager* manager) { return manager->update(); }
+__attribute__((noinline)) ZEVO_RESULT monitoringStep(Manager* manager) { return manager->updateMonitoring(); }
 
 void BM_MonitoringStepAgainstPlaybackUpdate(benchmark::State& state)
 {
@@ -96,17 +129,26 @@ void BM_MonitoringStepAgainstPlaybackUpdate(benchmark::State& state)
     }
     using Clock = std::chrono::steady_clock;
     double playback = 0.0, monitoring = 0.0;
+    int sinceRestart = 0, leastPlaying = (int)rt.instances.size();
     for (auto _ : state) {
+        if (++sinceRestart >= rt.restartEvery) {
+            leastPlaying = std::min(leastPlaying, rt.playing());
+            sinceRestart = 0;
+            if (!rt.restart()) {
+                state.SkipWithError("the instances do not start again");
+                return;
+            }
+        }
         rt.request(false, 0);
         const Clock::time_point a = Clock::now();
-        if (rt.manager->update() != ZEVO_OK) {
+        if (playbackUpdate(rt.manager) != ZEVO_OK) {
             state.SkipWithError("update failed");
             return;
         }
         const Clock::time_point b = Clock::now();
         rt.request(true, (int)state.range(0));
         const Clock::time_point c = Clock::now();
-        if (rt.manager->updateMonitoring() != ZEVO_OK) {
+        if (monitoringStep(rt.manager) != ZEVO_OK) {
             state.SkipWithError("monitoring failed");
             return;
         }
@@ -120,6 +162,8 @@ void BM_MonitoringStepAgainstPlaybackUpdate(benchmark::State& state)
     state.counters["monitoring_us"] = monitoring / n;
     state.counters["monitoring_pct"] = playback > 0.0 ? 100.0 * monitoring / playback : 0.0;
     state.counters["instances"] = rt.manager->playbackSystem()->eventInstanceCount();
+    // The fewest instances found playing: the figures are of a runtime that plays them all.
+    state.counters["playing"] = std::min(leastPlaying, rt.playing());
     state.counters["buses"] = rt.manager->playbackSystem()->busInstanceCount();
 }
 // The whole step (system, event and mixer records), then each record alone.

@@ -5,6 +5,8 @@
 #include "zevo.h"
 #include "zevo_busmodel.h"
 #include "zevo_channelcontroli.h"
+#include "zevo_channelgroupi.h"
+#include "zevo_channeli.h"
 #include "zevo_debug.h"
 #include "zevo_dspi.h"
 #include "zevo_eventmodel.h"
@@ -20,6 +22,7 @@
 #include "zevo_playback_snapshot.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_shadow_event.h"
+#include "zevo_sound.h"
 #include "zevo_threadsafe.h"
 #include "zevo_timelinemodel.h"
 
@@ -78,21 +81,48 @@ template <typename T> ZEVO_RESULT appendSlot(DynamicArray<T>& array, T** slot)
     return ZEVO_OK;
 }
 
-/// Reads the enabled metering sides of a unit (only the channels each side reports). The caller holds the
-/// engine's update lock for the whole walk, so each read costs only the metering lock. A side the unit does
-/// not meter (its chain changed since the bus or effect asked for it) reads as no channels.
-ZEVO_RESULT readLevels(DSP* dsp, DspMeteringInfo* input, DspMeteringInfo* output)
+/// countVoices over the engine's own group; the caller holds the update lock.
+ZEVO_RESULT countGroupVoices(ChannelGroupI* group, int32_t* real, int32_t* total)
 {
-    if (input)
-        input->numchannels = 0;
-    if (output)
-        output->numchannels = 0;
-    if (!dsp)
-        return ZEVO_OK;
-    DSPI* unit = nullptr;
-    ZEVO_CHECK_RESULT(DSPI::validate(dsp, &unit, nullptr));
-    const ZEVO_RESULT result = unit->getMeteringLevels(input, output);
-    return result == ZEVO_ERR_BADCOMMAND_TYPE ? ZEVO_OK : ZEVO_TRACE(result);
+    int channels = 0;
+    if (group->getNumChannels(&channels) == ZEVO_OK)
+        for (int i = 0; i < channels; i++) {
+            ChannelI* listed = nullptr;
+            ChannelI* channel = nullptr;
+            bool isVirtual = false;
+            // The channel as its handle names it: a channel whose handle no longer resolves is passed over.
+            if (group->getChannel(i, &listed) != ZEVO_OK || !listed
+                || ChannelI::validate(listed->handle(), &channel, nullptr) != ZEVO_OK
+                || channel->isVirtual(&isVirtual) != ZEVO_OK)
+                continue;
+            (*total)++;
+            if (!isVirtual)
+                (*real)++;
+        }
+    int groups = 0;
+    ZEVO_CHECK_RESULT(group->getNumGroups(&groups));
+    for (int i = 0; i < groups; i++) {
+        ChannelGroupI* child = nullptr;
+        ZEVO_CHECK_RESULT(group->getGroup(i, &child));
+        if (child)
+            ZEVO_CHECK_RESULT(countGroupVoices(child, real, total));
+    }
+    return ZEVO_OK;
+}
+
+/// Whether the head unit of a bus's channel group is idle; a bus without a group, or one that cannot be
+/// asked, reads as idle. The caller holds the update lock.
+bool headIsIdle(BusInstance* bus)
+{
+    ChannelGroup* group = bus ? bus->channelGroup() : nullptr;
+    ChannelControlI* control = nullptr;
+    DSPI* head = nullptr;
+    bool idle = true;
+    if (!group || ChannelControlI::validate(group, &control, nullptr) != ZEVO_OK
+        || control->getDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, &head) != ZEVO_OK || !head
+        || head->getIdle(&idle) != ZEVO_OK)
+        return true;
+    return idle;
 }
 
 /// A unit's inclusive processing time in the last mixer block, in microseconds (0 while not measured).
@@ -105,35 +135,19 @@ int32_t inclusiveTime(const DSPI* unit)
 
 uint32_t instanceId(const EventInstance* instance)
 {
-    const ShadowEventInstance* shadow = static_cast<const ShadowEventInstance*>(instance->mShadow);
-    if (shadow && shadow->handle() != 0)
-        return shadow->handle();
-    return (uint32_t)instance->index();
+    // An instance with a public handle notes the handle's bits there, not a pointer to its shadow.
+    const uint32_t handle = (uint32_t)(uintptr_t)instance->mShadow;
+    return handle != 0 ? handle : (uint32_t)instance->index();
 }
 
 ZEVO_RESULT countVoices(ChannelGroup* group, int32_t* real, int32_t* total)
 {
     if (!group)
         return ZEVO_OK;
-    int channels = 0;
-    if (group->getNumChannels(&channels) == ZEVO_OK)
-        for (int i = 0; i < channels; i++) {
-            Channel* channel = nullptr;
-            bool isVirtual = false;
-            if (group->getChannel(i, &channel) != ZEVO_OK || !channel || channel->isVirtual(&isVirtual) != ZEVO_OK)
-                continue;
-            (*total)++;
-            if (!isVirtual)
-                (*real)++;
-        }
-    int groups = 0;
-    ZEVO_CHECK_RESULT(group->getNumGroups(&groups));
-    for (int i = 0; i < groups; i++) {
-        ChannelGroup* child = nullptr;
-        ZEVO_CHECK_RESULT(group->getGroup(i, &child));
-        ZEVO_CHECK_RESULT(countVoices(child, real, total));
-    }
-    return ZEVO_OK;
+    AutoUpdateLock lock;
+    ChannelGroupI* engineGroup = nullptr;
+    ZEVO_CHECK_RESULT(ChannelGroupI::validate(group, &engineGroup, &lock));
+    return ZEVO_TRACE(countGroupVoices(engineGroup, real, total));
 }
 
 void EventDataBuilder::init(uint64_t time, bool instruments, int lastStartCounter)
@@ -192,9 +206,7 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
     entry.handle = instanceId(instance);
     const int32_t state = instance->playbackState();
     BusInstance* track = instance->masterTrack();
-    bool headIdle = true;
-    if (track && track->isIdle(&headIdle) != ZEVO_OK)
-        headIdle = true;
+    const bool headIdle = headIsIdle(track);
     uint32_t flags = 0;
     if (state != PlaybackState_Stopped)
         flags |= InstanceNotStopped;
@@ -243,7 +255,11 @@ ZEVO_RESULT EventDataBuilder::addEventInstance(EventInstance* instance)
     }
     entry.flags = flags;
     entry.timelinePositionMs = (int32_t)(instance->timeline().getPosition() / 48u);
-    ZEVO_CHECK_RESULT(countVoices(track ? track->channelGroup() : nullptr, &entry.realChannels, &entry.allChannels));
+    if (ChannelGroup* group = track ? track->channelGroup() : nullptr) {
+        ChannelGroupI* engineGroup = nullptr;
+        ZEVO_CHECK_RESULT(ChannelGroupI::validate(group, &engineGroup, nullptr));
+        ZEVO_CHECK_RESULT(countGroupVoices(engineGroup, &entry.realChannels, &entry.allChannels));
+    }
 
     const int layouts = instance->parameterLayoutCount();
     int values = 0;
@@ -283,11 +299,14 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
         switch (model->type()) {
         case ModelType_WaveformInstrument:
             // Where the playing channel is, in samples of its sound; a channel that has ended reads as 0.
-            if (Channel* channel = static_cast<WaveformInstrumentInstance*>(instrument)->channel()) {
-                Sound* sound = nullptr;
+            if (Channel* handle = static_cast<WaveformInstrumentInstance*>(instrument)->channel()) {
+                ChannelI* channel = nullptr;
+                SoundI* sound = nullptr;
                 unsigned int position = 0, length = 0;
-                if (channel->getPosition(&position, ZEVO_TIMEUNIT_PCM) == ZEVO_OK
+                if (ChannelI::validate((uint32_t)(uintptr_t)handle, &channel, nullptr) == ZEVO_OK
+                    && channel->getPosition(&position, ZEVO_TIMEUNIT_PCM) == ZEVO_OK
                     && channel->getCurrentSound(&sound) == ZEVO_OK && sound
+                    && SoundI::validate((Sound*)sound, &sound) == ZEVO_OK && sound->isReady()
                     && sound->getLength(&length, ZEVO_TIMEUNIT_PCM) == ZEVO_OK) {
                     record.firstValue = position;
                     record.secondValue = length;
@@ -339,6 +358,9 @@ void BusDataBuilder::init(uint64_t time, bool localAuditioning)
     empty(mData.effects);
     empty(mData.loudnessMeters);
     empty(mData.buses);
+    empty(mPending);
+    empty(mInstanceLevels);
+    empty(mFolds);
     mData.version = MIXER_MONITORING_VERSION;
     mData.time = time;
     mLocalAuditioning = localAuditioning;
@@ -350,6 +372,91 @@ void BusDataBuilder::release()
     mData.effects.clear();
     mData.loudnessMeters.clear();
     mData.buses.clear();
+    mPending.clear();
+    mReads.clear();
+    mInstanceLevels.clear();
+    mFolds.clear();
+}
+
+ZEVO_RESULT BusDataBuilder::noteRead(DSP* dsp, int32_t index, LevelTarget target)
+{
+    if (!dsp)
+        return ZEVO_OK;
+    DSPI* unit = nullptr;
+    ZEVO_CHECK_RESULT(DSPI::validate(dsp, &unit, nullptr));
+    PendingRead pending;
+    pending.unit = unit;
+    pending.index = index;
+    pending.target = target;
+    return ZEVO_TRACE(mPending.add(pending));
+}
+
+ZEVO_RESULT BusDataBuilder::readLevels()
+{
+    const int count = mPending.count();
+    ZEVO_CHECK_RESULT(mReads.resize(count));
+    const PendingRead* pending = mPending.data();
+    DspMeteringRead* reads = mReads.data();
+    SystemI* system = nullptr;
+    for (int i = 0; i < count; i++) {
+        DspMeteringRead& read = reads[i];
+        read.unit = pending[i].unit;
+        read.input = nullptr;
+        read.output = nullptr;
+        read.result = ZEVO_OK;
+        const int32_t at = pending[i].index;
+        switch (pending[i].target) {
+        case BusInput:
+            read.input = &mData.buses[at].inputLevels;
+            break;
+        case BusOutput:
+            read.output = &mData.buses[at].outputLevels;
+            break;
+        case BusInputAndOutput:
+            read.input = &mData.buses[at].inputLevels;
+            read.output = &mData.buses[at].outputLevels;
+            break;
+        case EffectLevels:
+            read.output = &mData.effects[at].levels;
+            break;
+        case InstanceLevels:
+            read.output = &mInstanceLevels[at];
+            break;
+        }
+        if (!system)
+            system = read.unit->mSystem;
+    }
+    DSPI::readMeteringLevels(system, reads, count);
+    empty(mPending);
+    for (int i = 0; i < count; i++)
+        if (reads[i].result != ZEVO_OK && reads[i].result != ZEVO_ERR_BADCOMMAND_TYPE)
+            return ZEVO_TRACE(reads[i].result);
+
+    // Each accumulated event: the larger peaks and the root of the summed squared RMS of its instances.
+    for (int f = 0; f < mFolds.count(); f++) {
+        const Fold& fold = mFolds[f];
+        DspMeteringInfo sum;
+        memset(&sum, 0, sizeof(sum));
+        for (int k = fold.first; k < fold.first + fold.count; k++) {
+            const DspMeteringInfo& levels = mInstanceLevels[k];
+            if (levels.numsamples > sum.numsamples)
+                sum.numsamples = levels.numsamples;
+            const int channels = levels.numchannels < 0 ? 0 : levels.numchannels > 32 ? 32 : levels.numchannels;
+            if (channels > sum.numchannels)
+                sum.numchannels = (short)channels;
+            for (int c = 0; c < channels; c++) {
+                if (levels.peaklevel[c] > sum.peaklevel[c])
+                    sum.peaklevel[c] = levels.peaklevel[c];
+                sum.rmslevel[c] += levels.rmslevel[c] * levels.rmslevel[c];
+            }
+        }
+        for (int c = 0; c < sum.numchannels; c++)
+            sum.rmslevel[c] = sqrtf(sum.rmslevel[c]);
+        mData.buses[fold.bus].outputLevels = sum;
+    }
+    empty(mFolds);
+    empty(mInstanceLevels);
+    return ZEVO_OK;
 }
 
 ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
@@ -359,10 +466,13 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
     const uint32_t owner = bus->parentEvent() ? instanceId(bus->parentEvent()) : 0;
     BusLevelMonitoringEntry* entry = nullptr;
     ZEVO_CHECK_RESULT(appendSlot(mData.buses, &entry));
+    const int32_t busIndex = mData.buses.count() - 1;
     entry->busId = bus->id();
     entry->instanceHandle = owner;
     entry->processingTime = 0;
     entry->ownProcessingTime = 0;
+    entry->inputLevels.numchannels = 0;
+    entry->outputLevels.numchannels = 0;
     ZEVO_CHECK_RESULT(bus->setMeteringEnabled(true));
     DSPI* first = nullptr;
     DSPI* last = nullptr;
@@ -384,10 +494,10 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
         last = post > 0 ? (DSPI*)bus->mPostFaderEffects[post - 1]->dsp() : fader;
     }
     if (first == last) {
-        ZEVO_CHECK_RESULT(readLevels((DSP*)first, &entry->inputLevels, &entry->outputLevels));
+        ZEVO_CHECK_RESULT(noteRead((DSP*)first, busIndex, BusInputAndOutput));
     } else {
-        ZEVO_CHECK_RESULT(readLevels((DSP*)first, &entry->inputLevels, nullptr));
-        ZEVO_CHECK_RESULT(readLevels((DSP*)last, nullptr, &entry->outputLevels));
+        ZEVO_CHECK_RESULT(noteRead((DSP*)first, busIndex, BusInput));
+        ZEVO_CHECK_RESULT(noteRead((DSP*)last, busIndex, BusOutput));
     }
 
     for (const DynamicArray<EffectInstance*>* chain : { &bus->mPreFaderEffects, &bus->mPostFaderEffects })
@@ -408,7 +518,8 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
                 if (result != ZEVO_OK && result != ZEVO_ERR_BADCOMMAND_TYPE)
                     return ZEVO_TRACE(result);
             } else {
-                ZEVO_CHECK_RESULT(readLevels(dsp, nullptr, &record->levels));
+                record->levels.numchannels = 0;
+                ZEVO_CHECK_RESULT(noteRead(dsp, mData.effects.count() - 1, EffectLevels));
             }
             int type = -1;
             ZEVO_CHECK_RESULT(((DSPI*)dsp)->getType(&type));
@@ -437,7 +548,7 @@ ZEVO_RESULT BusDataBuilder::addBus(BusInstance* bus)
 void BusDataBuilder::clearAccumulator()
 {
     mAccumulatedId = NULL_GUID;
-    memset(&mAccumulated, 0, sizeof(mAccumulated));
+    mAccumulatedFirst = 0;
     mAccumulatedTime = 0;
     mAccumulatedCount = 0;
 }
@@ -472,8 +583,11 @@ ZEVO_RESULT BusDataBuilder::accumulateInstance(BusInstance* masterTrack)
         return ZEVO_OK;
     }
     mAccumulatedId = event->model()->inputBus();
-    DspMeteringInfo levels;
-    levels.numchannels = 0;
+    // The instance's levels are folded in by readLevels, in the order the instances come.
+    DspMeteringInfo* levels = nullptr;
+    ZEVO_CHECK_RESULT(appendSlot(mInstanceLevels, &levels));
+    memset(levels, 0, sizeof(*levels));
+    const int32_t slot = mInstanceLevels.count() - 1;
     const int position = masterTrack->model()->mObjectPannerPosition;
     const int pre = masterTrack->mPreFaderEffects.count();
     EffectInstance* panner = nullptr;
@@ -483,7 +597,7 @@ ZEVO_RESULT BusDataBuilder::accumulateInstance(BusInstance* masterTrack)
         panner = masterTrack->mPostFaderEffects[position - pre];
     if (panner && panner->dsp()) {
         ZEVO_CHECK_RESULT(panner->setMonitoringMetering(true));
-        const ZEVO_RESULT result = panner->getMeteringInfo(&levels);
+        const ZEVO_RESULT result = panner->getMeteringInfo(levels);
         if (result != ZEVO_OK && result != ZEVO_ERR_BADCOMMAND_TYPE)
             return ZEVO_TRACE(result);
     } else if (ChannelGroup* group = masterTrack->channelGroup()) {
@@ -494,21 +608,10 @@ ZEVO_RESULT BusDataBuilder::accumulateInstance(BusInstance* masterTrack)
         ZEVO_CHECK_RESULT(control->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader));
         const int post = masterTrack->mPostFaderEffects.count();
         DSPI* last = post > 0 ? (DSPI*)masterTrack->mPostFaderEffects[post - 1]->dsp() : fader;
-        ZEVO_CHECK_RESULT(readLevels((DSP*)last, nullptr, &levels));
-    }
-    if (levels.numsamples > mAccumulated.numsamples)
-        mAccumulated.numsamples = levels.numsamples;
-    const int channels = levels.numchannels < 0 ? 0 : levels.numchannels > 32 ? 32 : levels.numchannels;
-    for (int c = mAccumulated.numchannels; c < channels; c++)
-        mAccumulated.peaklevel[c] = mAccumulated.rmslevel[c] = 0.0f;
-    if (channels > mAccumulated.numchannels)
-        mAccumulated.numchannels = (short)channels;
-    for (int c = 0; c < channels; c++) {
-        if (levels.peaklevel[c] > mAccumulated.peaklevel[c])
-            mAccumulated.peaklevel[c] = levels.peaklevel[c];
-        mAccumulated.rmslevel[c] += levels.rmslevel[c] * levels.rmslevel[c];
+        ZEVO_CHECK_RESULT(noteRead((DSP*)last, slot, InstanceLevels));
     }
     if (mAccumulatedCount == 0) {
+        mAccumulatedFirst = slot;
         // The time of the bus the instances play into.
         BusInstance* parentBus = event->inputBus();
         ChannelGroup* group = parentBus ? parentBus->channelGroup() : nullptr;
@@ -535,15 +638,23 @@ ZEVO_RESULT BusDataBuilder::flushEvent()
     entry->processingTime = mAccumulatedTime;
     entry->ownProcessingTime = 0;
     entry->inputLevels.numchannels = 0;
-    entry->outputLevels = mAccumulated;
-    for (int c = 0; c < entry->outputLevels.numchannels; c++)
-        entry->outputLevels.rmslevel[c] = sqrtf(entry->outputLevels.rmslevel[c]);
+    entry->outputLevels.numchannels = 0;
+    Fold fold;
+    fold.bus = mData.buses.count() - 1;
+    fold.first = mAccumulatedFirst;
+    fold.count = mAccumulatedCount;
+    ZEVO_CHECK_RESULT(mFolds.add(fold));
     clearAccumulator();
     return ZEVO_OK;
 }
 
 ZEVO_RESULT visitEventInstances(PlaybackSystem* playback, ObjectLookup* lookup, EventDataBuilder* builder)
 {
+    // One hold of the engine's update lock for the whole walk: the instances' channels, groups and units are
+    // read through the engine's own objects instead of one locked call each.
+    AutoUpdateLock lock;
+    if (playback->mSystem)
+        ZEVO_CHECK_RESULT(lock.set((SystemI*)playback->mSystem));
     for (int i = 0; i < playback->containerCount(); i++) {
         EventInstanceContainer* container = playback->container(i);
         if (container->mInstances.count() == 0)
@@ -590,7 +701,8 @@ ZEVO_RESULT visitBuses(PlaybackSystem* playback, ObjectLookup* lookup, BusDataBu
             ZEVO_CHECK_RESULT(builder->accumulateInstance(container->started(k)->masterTrack()));
         ZEVO_CHECK_RESULT(builder->flushEvent());
     }
-    return ZEVO_OK;
+    // Still under the update lock: no unit noted can be released before it is read.
+    return ZEVO_TRACE(builder->readLevels());
 }
 
 } // namespace Monitoring

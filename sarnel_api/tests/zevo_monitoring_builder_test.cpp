@@ -2,6 +2,7 @@
 // entries, flag bits, voice counts) and, through the manager's update, the system, event and mixer packets
 // that reach an in-process reader, decoded back.
 #include "net/net_test_support.h"
+#include "public_event_fixture.h"
 #include "playback_test_support.h"
 
 #include <gtest/gtest.h>
@@ -424,3 +425,33 @@ TEST(MonitoringEventData, NestedInstancesNameTheirParentAndInstrumentsCarryTheir
     builder.release();
 }
 
+
+// A game's instance made through the public interface is reported under its public handle, also after the
+// game has released the handle while the instance plays on.
+class MonitoringPublicInstance : public PublicApiTest::PublicEvent
+{
+};
+
+TEST_F(MonitoringPublicInstance, AnInstanceWithAPublicHandleIsReportedUnderIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start(0));
+    const uint32_t handle = PublicApiTest::handleOf(mInstance);
+    ASSERT_EQ(mInstance->start(), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    EventInstance* instance = shadow()->instance();
+    ASSERT_NE(instance, nullptr);
+    for (bool released : { false, true }) {
+        if (released) {
+            ASSERT_EQ(mInstance->release(), ZEVO_OK);
+            ASSERT_EQ(mSystem->update(), ZEVO_OK);
+        }
+        EXPECT_EQ(Monitoring::instanceId(instance), handle) << released;
+        Monitoring::EventDataBuilder builder;
+        builder.init(0, true, 0);
+        ASSERT_EQ(Monitoring::visitEventInstances(mManager->playbackSystem(), mManager->models().lookup(), &builder),
+                  ZEVO_OK);
+        ASSERT_EQ(builder.mData.eventInstances.count(), 1) << released;
+        EXPECT_EQ(builder.mData.eventInstances[0].handle, handle) << released;
+        builder.release();
+    }
+}

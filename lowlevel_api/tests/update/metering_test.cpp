@@ -176,4 +176,71 @@ TEST(Metering, MeteringTurnedOffAndOnWhileTheMixerThreadMetersKeepsMeasuring)
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
+// A batch read answers for each unit what reading it alone would: the same levels (only the reported channels
+// written), the same refusals, and units of another engine are refused instead of read under the wrong lock.
+TEST(Metering, ABatchReadAnswersForEachUnitWhatReadingItAloneWould)
+{
+    TempFolder folder;
+    WavEngine engine(folder.file("mix.wav"), 4);
+    WavEngine other(folder.file("other.wav"), 4);
+    ASSERT_EQ(engine.initResult, ZEVO_OK);
+    ASSERT_EQ(other.initResult, ZEVO_OK);
+    MeteredUnit a, b, foreign;
+    ASSERT_NO_FATAL_FAILURE(addConstantUnit(engine.system, 0, 0.25f, -0.5f, &a));
+    ASSERT_NO_FATAL_FAILURE(addConstantUnit(engine.system, 1, 0.75f, 0.125f, &b));
+    ASSERT_NO_FATAL_FAILURE(addConstantUnit(other.system, 0, 0.5f, 0.5f, &foreign));
+    ASSERT_EQ(a.unit->setMeteringEnabled(true, true), ZEVO_OK);
+    ASSERT_EQ(b.unit->setMeteringEnabled(false, true), ZEVO_OK);
+    ASSERT_EQ(foreign.unit->setMeteringEnabled(false, true), ZEVO_OK);
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(engine.system->update(), ZEVO_OK);
+        ASSERT_EQ(other.system->update(), ZEVO_OK);
+    }
+
+    struct Case
+    {
+        const char* name;
+        DSPI* unit;
+        bool input, output;
+        ZEVO_RESULT expected;
+    };
+    const Case cases[] = {
+        { "both sides", a.internal, true, true, ZEVO_OK },
+        { "output only", b.internal, false, true, ZEVO_OK },
+        { "a side not metered", b.internal, true, true, ZEVO_ERR_BADCOMMAND_TYPE },
+        { "no side asked", a.internal, false, false, ZEVO_ERR_INVALID_PARAM },
+        { "no unit", nullptr, false, true, ZEVO_ERR_INVALID_PARAM },
+        { "a unit of another engine", foreign.internal, false, true, ZEVO_ERR_INVALID_PARAM },
+    };
+    const int count = (int)(sizeof(cases) / sizeof(cases[0]));
+    DspMeteringInfo got[count][2];
+    DspMeteringRead reads[count];
+    memset(got, 0xA5, sizeof(got));
+    for (int i = 0; i < count; i++)
+        reads[i] = DspMeteringRead { cases[i].unit, cases[i].input ? &got[i][0] : nullptr,
+                                     cases[i].output ? &got[i][1] : nullptr, ZEVO_ERR_INTERNAL };
+    DSPI::readMeteringLevels(internalOf(engine.system), reads, count);
+
+    for (int i = 0; i < count; i++) {
+        const Case& c = cases[i];
+        EXPECT_EQ(reads[i].result, c.expected) << c.name;
+        if (c.expected != ZEVO_OK) {
+            DspMeteringInfo untouched[2];
+            memset(untouched, 0xA5, sizeof(untouched));
+            EXPECT_EQ(memcmp(got[i], untouched, sizeof(untouched)), 0) << c.name << ": a refused read writes nothing";
+            continue;
+        }
+        DspMeteringInfo alone[2];
+        memset(alone, 0xA5, sizeof(alone));
+        ASSERT_EQ(c.unit->getMeteringLevels(c.input ? &alone[0] : nullptr, c.output ? &alone[1] : nullptr), ZEVO_OK);
+        EXPECT_EQ(memcmp(got[i], alone, sizeof(alone)), 0) << c.name;
+        EXPECT_EQ(got[i][1].numchannels, 2) << c.name;
+    }
+    EXPECT_FLOAT_EQ(got[1][1].peaklevel[0], 0.75f);
+    EXPECT_FLOAT_EQ(got[0][1].peaklevel[1], 0.5f);
+
+    for (MeteredUnit* m : { &a, &b, &foreign })
+        ASSERT_NO_FATAL_FAILURE(removeUnit(m));
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 // link runs (and not while it is paused), and the game's metering reaches the tool's meters while
 // linked; unlinked, the tool's own records drive them.
 #include "../model/ProjectModelTestSupport.h"
+#include "../model/Runtime/RuntimeEventTestSupport.h"
 
+#include "BankBuilder.h"
 #include "Model/Bank.h"
 #include "Model/MasterBank.h"
 #include "Model/MasterBankFolder.h"
@@ -12,11 +14,14 @@
 #include "Model/Platform.h"
 #include "Model/Runtime/RuntimeGuid.h"
 #include "LoopbackPort.h"
+#include "SoundSystemInstrumentation.h"
 #include "SoundSystemMetering.h"
 
 #include "zevo.h"
 #include "zevo_busmodel.h"
 #include "zevo_objectlookup.h"
+#include "zevo_playback_event.h"
+#include "zevo_playbacksystem.h"
 #include "zevo_runtime_manager.h"
 #include "zevo_sarnel.h"
 #include "zevo_weakhandle_system.h"
@@ -75,6 +80,36 @@ public:
         if (result == ZEVO_OK)
             result = mSystem->flushCommands();
         return result;
+    }
+    // Starts an instance of the event with that id; it plays once its sample data is in.
+    ZEVO_RESULT play(const QUuid& id)
+    {
+        const ZEVO_GUID guid = QUuid_toZevoGuid(id);
+        Zevo::Sarnel::EventDescription* description = nullptr;
+        Zevo::Sarnel::EventInstance* instance = nullptr;
+        ZEVO_RESULT result = mSystem->getEventByID(&guid, &description);
+        if (result == ZEVO_OK)
+            result = description->createInstance(&instance);
+        if (result == ZEVO_OK)
+            result = instance->start();
+        if (result == ZEVO_OK)
+            result = instance->release();
+        return result;
+    }
+    // Instances of the event with that id that play now, as the game's playback system holds them.
+    int playingInstances(const QUuid& id) const
+    {
+        const ZEVO_GUID guid = QUuid_toZevoGuid(id);
+        Zevo::PlaybackSystem* playback = mManager->playbackSystem();
+        int playing = 0;
+        for (int i = 0; i < playback->containerCount(); ++i) {
+            Zevo::EventInstanceContainer* container = playback->container(i);
+            if (!(container->model()->id() == guid))
+                continue;
+            for (int k = 0; k < container->startedCount(); ++k)
+                playing += container->started(k)->playbackState() == Zevo::PlaybackState_Playing ? 1 : 0;
+        }
+        return playing;
     }
     bool linked() const { return mManager && mManager->liveUpdate()->isConnected(); }
     // The fader of the bus with that id as the game's model holds it; NaN when it has no such bus.
@@ -190,4 +225,103 @@ TEST_F(SoundSystemGameLinkTest, AGameOnTheToolsBankFollowsItsEditsAndFeedsItsMet
     ASSERT_TRUE(stepUntil(&game, [&] { return !sound->isConnected() && !game.linked(); }));
     sfxMeters.clear();
     ASSERT_TRUE(stepUntil(nullptr, [&] { return sfxMeters.count() > 0; }));
+}
+
+namespace {
+
+// An event of the project whose single sound plays a 4 s tone, in a bank of its own, built with the master
+// bank into a folder of the test's own.
+class SoundSystemGameInstrumentTest : public RuntimeEventTest
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeEventTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(output.isValid());
+        Platform* platform = qobject_cast<Platform*>(workspace->platforms().value(0));
+        ASSERT_NE(platform, nullptr);
+        edit([&] { workspace->setPropertyValue("builtBanksOutputDirectory", output.path()); });
+        AudioFile* tone = generatedAudioFile(QStringLiteral("tone.wav"), 4 * 48000,
+            [](int frame) { return 0.5 * std::sin(2.0 * M_PI * 440.0 * frame / 48000.0); });
+        ASSERT_NE(tone, nullptr);
+        single = placeSingleSound(0.0, 4.0, tone);
+        ASSERT_NE(single, nullptr);
+        auto* folder = qobject_cast<MasterBankFolder*>(workspace->masterBankFolder());
+        ASSERT_NE(folder, nullptr);
+        Bank* sfx = make<Bank>("Bank");
+        ASSERT_NE(sfx, nullptr);
+        edit([&] {
+            sfx->setName(QStringLiteral("SFX"));
+            folder->addItem(sfx);
+            sfx->addEvent(event);
+        });
+        // The builder encodes the tone into the bank's sample data; the master bank comes with it.
+        BankBuilder builder(workspace, { sfx }, { platform });
+        QSignalSpy errors(&builder, &BankBuilder::error);
+        QSignalSpy finished(&builder, &BankBuilder::finished);
+        builder.start();
+        ASSERT_TRUE(finished.wait(60000));
+        ASSERT_EQ(errors.count(), 0) << errors.value(0).value(0).toString().toStdString();
+        for (const char* name : { "Master Bank.bank", "SFX.bank" })
+            banks.append(platform->builtBanksDirectory().filePath(QString::fromLatin1(name)));
+    }
+
+    QTemporaryDir output;
+    SingleSound* single = nullptr;
+    QStringList banks;
+};
+
+} // namespace
+
+// Over the link the game plays the event, but a game builds no instrument entries into its event records (only
+// the tool's own runtime, or a host reading its records in process, does), so the game leaves the sound's
+// progress empty. The tool's own audition of the same event drives it while the game's records keep
+// arriving: after every one of the tool's updates it reads a value between 0 and 1, growing as the audition plays.
+TEST_F(SoundSystemGameInstrumentTest, ProgressComesFromTheToolsOwnAuditionNotFromTheLinkedGame)
+{
+    const quint16 port = freeLoopbackPort();
+    Game game(port);
+    for (const QString& path : qAsConst(banks))
+        ASSERT_EQ(game.load(path), ZEVO_OK) << path.toStdString();
+    SoundSystemInstrumentation* instrumentation = sound->instrumentation();
+    ASSERT_NE(instrumentation, nullptr);
+    ASSERT_TRUE(sound->connectToGame(QStringLiteral("localhost:%1").arg(port), false));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto stepUntil = [&](const std::function<bool()>& done) {
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            game.update();
+            EXPECT_EQ(sound->runtime()->update(), ZEVO_OK);
+        }
+        return done();
+    };
+    ASSERT_TRUE(stepUntil([&] { return sound->isConnected() && game.linked(); }));
+
+    ASSERT_EQ(game.play(event->id()), ZEVO_OK);
+    ASSERT_TRUE(stepUntil([&] { return game.playingInstances(event->id()) == 1; }));
+    int updates = 0;
+    stepUntil([&] { return ++updates > 50; });
+    EXPECT_TRUE(instrumentation->instrumentMonitoring(single).isEmpty()) << "the game sends no instrument entries";
+
+    twin->acquireEventInstance();
+    ASSERT_NE(twin->eventInstance(), nullptr);
+    twin->play();
+    // The sound's data may still be loading; progress is read once the audition plays.
+    ASSERT_TRUE(stepUntil([&] { return state() == Zevo::PlaybackState_Playing; })) << state();
+    QList<double> progress;
+    ASSERT_TRUE(stepUntil([&] {
+        const QList<double> values = instrumentation->instrumentMonitoring(single);
+        if (!values.isEmpty())
+            progress.append(values.first());
+        // The tool's runtime mixes in real time: the audition moves on with the clock, not with the updates.
+        return !progress.isEmpty() && progress.last() > progress.first() + 0.05;
+    })) << progress.size();
+    EXPECT_TRUE(sound->isConnected()) << "the game's records kept arriving";
+    EXPECT_GT(progress.last(), progress.first()) << "the progress grows as the audition plays";
+    for (double value : qAsConst(progress)) {
+        EXPECT_GE(value, 0.0);
+        EXPECT_LT(value, 1.0);
+    }
+    twin->stopImmediate();
+    twin->releaseEventInstance();
 }
