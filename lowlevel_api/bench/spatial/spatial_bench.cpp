@@ -132,6 +132,21 @@ void BM_VirtualVoiceUpdateCost(benchmark::State& state)
     state.counters["goal_us"] = 1.0;
 }
 
+// Each engine's update in a frame of its own, so that an instruction profile of one run splits the two mixes
+// (callgrind_annotate --inclusive=yes: updateFlat against updateSpatial). The counts keep the two bodies apart,
+// so the compiler cannot fold them into one.
+int gFlatUpdates = 0, gSpatialUpdates = 0;
+__attribute__((noinline)) void updateFlat(System* system)
+{
+    system->update();
+    gFlatUpdates++;
+}
+__attribute__((noinline)) void updateSpatial(System* system)
+{
+    system->update();
+    gSpatialUpdates += 2;
+}
+
 // A mix of 1,000 real voices whose 3D positions move, against the same 1,000 voices in 2D, in one run.
 void BM_Mix1000Real3DAgainst2D(benchmark::State& state)
 {
@@ -151,9 +166,9 @@ void BM_Mix1000Real3DAgainst2D(benchmark::State& state)
     for (auto _ : state) {
         spatial.move(step++);
         Clock::time_point t0 = Clock::now();
-        flat.system->update();
+        updateFlat(flat.system);
         Clock::time_point t1 = Clock::now();
-        spatial.system->update();
+        updateSpatial(spatial.system);
         Clock::time_point t2 = Clock::now();
         flatSeconds += std::chrono::duration<double>(t1 - t0).count();
         spatialSeconds += std::chrono::duration<double>(t2 - t1).count();
