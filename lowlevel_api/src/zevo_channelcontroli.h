@@ -197,6 +197,8 @@ public:
     // ---- 3D (zevo_channelcontroli_3d.cpp). ----
     /// Occlusion glide, distance and cone gain, Doppler and the pan matrix; re-applies pitch and volume.
     ZEVO_RESULT update3D(int elapsedMs, bool synchronous);
+    /// The pitch step of update3D: re-applies the pitch, which carries the new Doppler factor.
+    virtual ZEVO_RESULT applyDopplerPitch3D() { return setPitch(mPitch); }
     /// Distance gain by the rolloff bits (linear, linear-squared, else inverse) with this control's distances.
     ZEVO_RESULT getRolloffGain(float distance, unsigned int rolloffBits, float* gain);
 

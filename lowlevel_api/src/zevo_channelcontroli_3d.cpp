@@ -396,15 +396,15 @@ ZEVO_RESULT ChannelControlI::update3D(int elapsedMs, bool synchronous)
     int sourceChannels = 0;
     ZEVO_CHECK_RESULT(getNumSourceChannels(&sourceChannels));
     // The matrix, pitch and volume commands of this update join the mixer's queue under one hold of its lock
-    // (each command re-enters it without waiting), so the mixer takes them in the same block.
-    const bool batched = mSystem->mCrit[ZEVO_CRIT_DSP] && mSystem->enterCrit(ZEVO_CRIT_DSP) == ZEVO_OK;
+    // (their reservations skip it inside the batch), so the mixer takes them in the same block.
+    const bool batched = mSystem->beginDSPQueueBatch();
     ZEVO_RESULT result = buildPanMatrix3D(mode, sourceChannels);
     if (result == ZEVO_OK)
-        result = setPitch(mPitch);
+        result = applyDopplerPitch3D();
     if (result == ZEVO_OK)
         result = setVolume(mVolume, false);
     if (batched)
-        mSystem->leaveCrit(ZEVO_CRIT_DSP);
+        mSystem->endDSPQueueBatch();
     return ZEVO_TRACE(result);
 }
 

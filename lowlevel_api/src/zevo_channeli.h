@@ -66,6 +66,9 @@ public:
                                 bool store) override;
     ZEVO_RESULT setInputLevels(const float* levels, int count) override;
     ZEVO_RESULT setMixMatrix(const float* matrix, int outputs, int inputs, int inHop, bool store) override;
+    /// Only the frequency carries the Doppler factor: the head unit already has the voice's pitch (every pitch
+    /// change and every new head is given it), so the voice's update queues no pitch command for it.
+    ZEVO_RESULT applyDopplerPitch3D() override { return setFrequency(mFrequency); }
     ZEVO_RESULT getDSPClock(unsigned long long* clock, unsigned long long* parentClock) override;
     ZEVO_RESULT setOcclusion(float direct, float reverb) override;
     ZEVO_RESULT setGeometryOcclusion(float direct, float reverb, bool setTargets) override;

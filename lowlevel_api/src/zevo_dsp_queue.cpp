@@ -33,6 +33,10 @@ struct UnitSizeSetter
 
 const char* const sMixerUnitName = "Zevo Mixer unit";
 
+// The engine instance whose queue lock this thread holds for a batch of packets (null outside a batch). Only the
+// thread itself reads and writes it, so the lock test needs no synchronisation.
+thread_local const SystemI* tQueueBatch = nullptr;
+
 // Copies a description with its parameter records into one block the unit owns.
 ZEVO_DSP_DESCRIPTION* copyDescription(const ZEVO_DSP_DESCRIPTION* source)
 {
@@ -142,7 +146,7 @@ ZEVO_RESULT SystemI::lockDSPQueueCmd(DSPQueueCommand** packet, int size, bool lo
     size = (size + 7) & ~7;
     if (size < (int)sizeof(DSPQueueCommand) || size > ZEVO_DSP_QUEUE_SIZE)
         return ZEVO_ERR_INVALID_PARAM;
-    const bool locked = lock && mCrit[ZEVO_CRIT_DSP];
+    const bool locked = lock && mCrit[ZEVO_CRIT_DSP] && tQueueBatch != this;
     if (locked)
         ZEVO_CHECK_RESULT(enterCrit(ZEVO_CRIT_DSP));
     if (mDSPQueueCmdOffset + size > ZEVO_DSP_QUEUE_SIZE) {
@@ -180,7 +184,7 @@ ZEVO_RESULT SystemI::unlockDSPQueueCmd(DSPQueueCommand* packet, bool unlock)
                  "Corrupt DSP command packet!  id = %d, size = %d\n", packet->type(), packet->size());
         result = ZEVO_ERR_INVALID_PARAM;
     }
-    if (unlock && mCrit[ZEVO_CRIT_DSP]) {
+    if (unlock && mCrit[ZEVO_CRIT_DSP] && tQueueBatch != this) {
         ZEVO_RESULT leave = leaveCrit(ZEVO_CRIT_DSP);
         if (leave != ZEVO_OK && result == ZEVO_OK) {
             traceResult(leave, ZEVO_SRC, __LINE__);
@@ -188,6 +192,20 @@ ZEVO_RESULT SystemI::unlockDSPQueueCmd(DSPQueueCommand* packet, bool unlock)
         }
     }
     return result;
+}
+
+bool SystemI::beginDSPQueueBatch()
+{
+    if (!mCrit[ZEVO_CRIT_DSP] || tQueueBatch || enterCrit(ZEVO_CRIT_DSP) != ZEVO_OK)
+        return false;
+    tQueueBatch = this;
+    return true;
+}
+
+void SystemI::endDSPQueueBatch()
+{
+    tQueueBatch = nullptr;
+    leaveCrit(ZEVO_CRIT_DSP);
 }
 
 namespace {

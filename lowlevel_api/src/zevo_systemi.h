@@ -279,6 +279,10 @@ public:
     // DSP graph (zevo_dsp_*.cpp): command queue, unit creation, connections, pending releases, pools.
     ZEVO_RESULT lockDSPQueueCmd(DSPQueueCommand** packet, int size, bool lock);
     ZEVO_RESULT unlockDSPQueueCmd(DSPQueueCommand* packet, bool unlock);
+    /// Holds the queue lock across several packets of this thread: inside, their reservations skip the lock
+    /// (which they would only re-enter). False, and nothing to end, when no batch was opened here.
+    bool beginDSPQueueBatch();
+    void endDSPQueueBatch();
     ZEVO_RESULT flushDSPQueue(bool takeConnectionLock);
     ZEVO_RESULT createDSP(const ZEVO_DSP_DESCRIPTION* description, DSPI** dsp);
     ZEVO_RESULT createDSPByPlugin(unsigned int handle, DSPI** dsp);

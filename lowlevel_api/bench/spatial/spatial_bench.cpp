@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <time.h>
 #include <vector>
 
 using namespace Zevo;
@@ -19,6 +20,14 @@ using namespace Zevo;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of the calling thread.
+double threadCpuSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
 
 // A second of a quiet 16-bit mono constant, filled by the user-sound callback.
 ZEVO_RESULT fillQuiet(ZEVO_SOUND* /*sound*/, void* data, unsigned int bytes)
@@ -132,6 +141,21 @@ void BM_VirtualVoiceUpdateCost(benchmark::State& state)
     state.counters["goal_us"] = 1.0;
 }
 
+// Each engine's update in a frame of its own, so that an instruction profile of one run splits the two mixes
+// (callgrind_annotate --inclusive=yes: updateFlat against updateSpatial). The counts keep the two bodies apart,
+// so the compiler cannot fold them into one.
+int gFlatUpdates = 0, gSpatialUpdates = 0;
+__attribute__((noinline)) void updateFlat(System* system)
+{
+    system->update();
+    gFlatUpdates++;
+}
+__attribute__((noinline)) void updateSpatial(System* system)
+{
+    system->update();
+    gSpatialUpdates += 2;
+}
+
 // A mix of 1,000 real voices whose 3D positions move, against the same 1,000 voices in 2D, in one run.
 void BM_Mix1000Real3DAgainst2D(benchmark::State& state)
 {
@@ -146,20 +170,28 @@ void BM_Mix1000Real3DAgainst2D(benchmark::State& state)
     }
     flat.system->update();
     spatial.system->update();
-    double flatSeconds = 0.0, spatialSeconds = 0.0;
+    double flatSeconds = 0.0, spatialSeconds = 0.0, flatCpu = 0.0, spatialCpu = 0.0;
     int step = 0;
     for (auto _ : state) {
         spatial.move(step++);
+        const double c0 = threadCpuSeconds();
         Clock::time_point t0 = Clock::now();
-        flat.system->update();
+        updateFlat(flat.system);
         Clock::time_point t1 = Clock::now();
-        spatial.system->update();
+        const double c1 = threadCpuSeconds();
+        updateSpatial(spatial.system);
         Clock::time_point t2 = Clock::now();
+        const double c2 = threadCpuSeconds();
         flatSeconds += std::chrono::duration<double>(t1 - t0).count();
         spatialSeconds += std::chrono::duration<double>(t2 - t1).count();
+        flatCpu += c1 - c0;
+        spatialCpu += c2 - c1;
         state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
     }
     state.counters["ratio_3d_to_2d"] = flatSeconds > 0.0 ? spatialSeconds / flatSeconds : 0.0;
+    // The same ratio in this thread's CPU time (the no-sound output mixes inside the update), which time slices
+    // lost to other processes on a busy machine do not count.
+    state.counters["cpu_ratio_3d_to_2d"] = flatCpu > 0.0 ? spatialCpu / flatCpu : 0.0;
     state.counters["goal_ratio"] = 1.25;
 }
 

@@ -2,7 +2,10 @@
 #include "graph_test_support.h"
 
 #include "zevo_dsp_queue.h"
+#include "zevo_os_misc.h"
 #include "zevo_test_support.h"
+
+#include <thread>
 
 using namespace Zevo;
 using namespace GraphTest;
@@ -36,6 +39,48 @@ TEST_F(Queue, FullQueueIsExecutedBeforeANewPacketAndAnExactFitIsNot)
     ASSERT_EQ(s->mDSPQueueCmdOffset, 65496);
     reserve(40);
     EXPECT_EQ(s->mDSPQueueCmdOffset, 65536) << "exactly full is allowed without running the queue";
+}
+
+// A batch holds the queue lock through its packets, whose reservations leave it held (the mixer cannot run the
+// queue between them); a nested batch is refused; the end frees the lock for other threads.
+TEST_F(Queue, ABatchHoldsTheLockThroughItsPacketsAndFreesItAtTheEnd)
+{
+    ZEVO_OS_CRITICALSECTION* lock = s->mCrit[ZEVO_CRIT_DSP];
+    ASSERT_NE(lock, nullptr);
+    auto held = [&] {
+        bool owner = false;
+        EXPECT_EQ(ZEVO_OS_CriticalSection_IsOwner(lock, &owner), ZEVO_OK);
+        return owner;
+    };
+    ASSERT_FALSE(held());
+    ASSERT_TRUE(s->beginDSPQueueBatch());
+    EXPECT_TRUE(held());
+    EXPECT_FALSE(s->beginDSPQueueBatch()) << "a batch inside a batch";
+    for (int i = 0; i < 3; i++) {
+        DSPQueueCommand* packet = nullptr;
+        ASSERT_EQ(s->lockDSPQueueCmd(&packet, 16, true), ZEVO_OK);
+        packet->setType(DSPCMD_REGISTER_RETURN);
+        ASSERT_EQ(s->unlockDSPQueueCmd(packet, true), ZEVO_OK);
+        EXPECT_TRUE(held()) << "packet " << i << " left the batch's hold";
+    }
+    EXPECT_EQ(s->mDSPQueueCmdOffset, 48);
+    s->endDSPQueueBatch();
+    ASSERT_FALSE(held()) << "the batch kept the lock";
+
+    // Another thread's packet after the batch takes and leaves the lock itself.
+    ZEVO_RESULT other = ZEVO_ERR_INTERNAL;
+    std::thread thread([&] {
+        DSPQueueCommand* packet = nullptr;
+        other = s->lockDSPQueueCmd(&packet, 16, true);
+        if (other == ZEVO_OK) {
+            packet->setType(DSPCMD_REGISTER_RETURN);
+            other = s->unlockDSPQueueCmd(packet, true);
+        }
+    });
+    thread.join();
+    EXPECT_EQ(other, ZEVO_OK);
+    EXPECT_FALSE(held());
+    EXPECT_EQ(s->mDSPQueueCmdOffset, 64);
 }
 
 TEST_F(Queue, CorruptHeaderIsReportedAndWalkedOver)

@@ -170,6 +170,38 @@ TEST_P(ResampleKernelTest, UnitStepReproducesSource)
     EXPECT_EQ(position, length * kOne);
 }
 
+// The AVX table's linear 16-bit mono kernel forms the same fraction as the SSE3 one (the lower 32 bits shifted
+// right by one, over 2^31), so the two agree to the bit: a voice sounds the same on either processor. Starts
+// just below a frame boundary and steps with lower bits that wrap inside a pass test the split of the position.
+TEST(ResampleKernelAgreement, AvxLinearPcm16MonoGivesTheSse3Samples)
+{
+    if (!hasAVX())
+        GTEST_SKIP() << "processor lacks the AVX instruction set";
+    const uint64_t starts[] = { 0, 0xFFFFFFF0u, 3 * kOne + 0x7FFFFFFFu, 9 * kOne + 0xFFFFFFFFu };
+    const uint64_t steps[] = { kOne, kOne + 0x00C49BA5u, kOne - 0x0123456u, kOne / 2 + 1, 2 * kOne + 0xFFFFFFFFu,
+                               0xE0000001u, 5 * kOne + 0x9ABCDEF1u, 0 };
+    std::mt19937 rng(23);
+    for (uint64_t start : starts) {
+        for (uint64_t step : steps) {
+            for (int length : { 8, 9, 16, 23, 64, 1027 }) {
+                SCOPED_TRACE(testing::Message() << "start " << start << " step " << step << " length " << length);
+                const uint64_t last = start + static_cast<uint64_t>(length) * step;
+                const SourceData source(static_cast<size_t>(last >> 32) + 2, rng);
+                std::vector<float> avx(static_cast<size_t>(length)), sse3(static_cast<size_t>(length));
+                uint64_t avxPosition = start, sse3Position = start;
+                Zevo::gVectorKernelsAVX.resampleLinearPcm16Mono(avx.data(), length, source.pcm16.data(), &avxPosition,
+                                                                &step);
+                Zevo::gVectorKernelsSSE3.resampleLinearPcm16Mono(sse3.data(), length, source.pcm16.data(),
+                                                                 &sse3Position, &step);
+                EXPECT_EQ(avxPosition, sse3Position);
+                for (int k = 0; k < length; ++k)
+                    ASSERT_EQ(0, std::memcmp(&avx[k], &sse3[k], sizeof(float)))
+                        << "frame " << k << ": " << avx[k] << " against " << sse3[k];
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllTables, ResampleKernelTest,
                          testing::Combine(testing::Range(0, 3), testing::Range(0, static_cast<int>(std::size(kEntries)))),
                          [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
