@@ -213,7 +213,8 @@ TEST(ADSRModulator, AVolumeReleaseFollowsTheMappingTowardsSilence)
         std::vector<MappingPoint> mapping;
         /// The level reached at the release's end.
         float endGain;
-    } cases[] = { { "through a mapping with a knee", { { 0.0f, -80.0f }, { 0.5f, -20.0f }, { 1.0f, 0.0f } }, 0.0f },
+    } cases[] = { { "through a mapping with a knee, where -80 dB is not its input's lowest",
+                    { { 0.0f, -96.0f }, { 0.2f, -80.0f }, { 0.6f, -20.0f }, { 1.0f, 0.0f } }, 0.0f },
                   { "without a mapping", {}, 1.0f } };
     const float sustain = -6.0f, release = 0.4f;
     for (const Case& c : cases) {
