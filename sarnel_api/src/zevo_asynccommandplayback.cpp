@@ -404,9 +404,8 @@ ZEVO_RESULT AsyncCommandPlayback::executeNextCommand(int* framesThisUpdate, bool
     case Code_LoadBankFinished: {
         uint32_t bank = static_cast<AsyncCommand_playback_loadBankFinished*>(original)->mBank;
         ZEVO_CHECK_RESULT(fixupInput(index, &bank, AsyncObject_Bank));
-        WeakHandleTarget* target = nullptr;
-        if (bank && WeakHandleSystem::lookup(bank, &target) == ZEVO_OK &&
-            static_cast<ShadowBank*>(target)->mLoadingState == ShadowBank::Loading)
+        ShadowBank* shadow = nullptr;
+        if (bank && WeakHandleSystem::lookupAs(bank, &shadow) == ZEVO_OK && shadow->mLoadingState == ShadowBank::Loading)
             return ZEVO_OK;
         break;
     }

@@ -20,8 +20,7 @@ const unsigned int COMMANDREPLAY_NO_FRAME_WAIT = 2;
 class AsyncCommandPlayback : public WeakHandleTarget
 {
 public:
-    /// Marks replays among the targets of the handle table.
-    static const uint32_t KIND = 0x5250434Cu;
+    static constexpr HandleKind HANDLE_KIND = HandleKind::CommandReplay;
 
     struct CommandEntry
     {
@@ -40,6 +39,7 @@ public:
         uint32_t live;
     };
 
+    AsyncCommandPlayback() : WeakHandleTarget(HANDLE_KIND) { }
     ~AsyncCommandPlayback() { destroy(); }
 
     /// Reads the capture at `path` into records; 18 for a missing file, 69 for a newer format.
@@ -65,7 +65,6 @@ public:
     AsyncCommand* commandAt(int index);
     const CommandEntry& entry(int index) const { return mCommandEntries[index]; }
 
-    uint32_t mKind = KIND;
     Manager* mManager = nullptr;
 
 private:

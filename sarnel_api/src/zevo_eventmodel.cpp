@@ -162,7 +162,7 @@ private:
 
 } // namespace
 
-EventModelAPIData::EventModelAPIData(EventModel* owner) : mOwner(owner) { }
+EventModelAPIData::EventModelAPIData(EventModel* owner) : WeakHandleTarget(HANDLE_KIND), mOwner(owner) { }
 
 EventModelAPIData::~EventModelAPIData()
 {

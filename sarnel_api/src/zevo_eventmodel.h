@@ -32,6 +32,8 @@ enum StructureChangeMode : uint32_t { StructureChange_Walk = 0, StructureChange_
 class EventModelAPIData : public WeakHandleTarget
 {
 public:
+    static constexpr HandleKind HANDLE_KIND = HandleKind::EventDescription;
+
     explicit EventModelAPIData(EventModel* owner);
     ~EventModelAPIData();
 

@@ -47,6 +47,16 @@ ZEVO_VECTOR rightVector(const ZEVO_3D_ATTRIBUTES& a, bool rightHanded)
     return rightHanded ? cross(a.forward, a.up) : cross(a.up, a.forward);
 }
 
+ZEVO_3D_ATTRIBUTES offsetAttributes(float azimuthDegrees, float elevationDegrees, float distance)
+{
+    const float azimuth = azimuthDegrees * 3.1415927f * 0.0055555557f;
+    const float elevation = elevationDegrees * 3.1415927f * 0.0055555557f;
+    ZEVO_3D_ATTRIBUTES local = { {}, {}, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f } };
+    local.position = ZEVO_VECTOR { sinf(azimuth) * cosf(elevation) * distance, sinf(elevation) * distance,
+                                   cosf(azimuth) * cosf(elevation) * distance };
+    return local;
+}
+
 ZEVO_3D_ATTRIBUTES compose(const ZEVO_3D_ATTRIBUTES& parent, const ZEVO_3D_ATTRIBUTES& local, bool rightHanded)
 {
     const ZEVO_VECTOR r = rightVector(parent, rightHanded);

@@ -20,6 +20,9 @@ ZEVO_3D_ATTRIBUTES worldAttributes(const ZEVO_3D_ATTRIBUTES& local, const ZEVO_3
 /// `other` (world) in the frame of `listener` (world): x right, y up, z forward.
 ZEVO_3D_ATTRIBUTES relativeAttributes(const ZEVO_3D_ATTRIBUTES& listener, const ZEVO_3D_ATTRIBUTES& other,
                                       bool rightHanded);
+/// The place `distance` away at `azimuthDegrees` (turning towards +x) and `elevationDegrees` (towards +y) from
+/// the parent's forward axis, with the parent's orientation: forward (0,0,1), up (0,1,0), no velocity.
+ZEVO_3D_ATTRIBUTES offsetAttributes(float azimuthDegrees, float elevationDegrees, float distance);
 /// `point` in the frame of `node` (world).
 ZEVO_VECTOR relativePosition(const ZEVO_3D_ATTRIBUTES& node, const ZEVO_VECTOR& point, bool rightHanded);
 

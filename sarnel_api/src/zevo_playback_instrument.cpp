@@ -6,6 +6,7 @@
 #include "zevo_guid.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
+#include "zevo_playback_attributes.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_factory.h"
@@ -16,6 +17,8 @@
 #include "zevo_playbacksystem.h"
 #include "zevo_property.h"
 #include "zevo_waveform_instance.h"
+
+#include <string.h>
 
 namespace Zevo {
 
@@ -155,8 +158,58 @@ ZEVO_RESULT InstrumentInstance::setFadeVolume(float gain)
     return channelEnded(result) ? ZEVO_OK : ZEVO_TRACE(result);
 }
 
+namespace {
+
+/// Property indices of the position offset's azimuth, elevation and distance.
+const uint32_t kOffsetAzimuthIndex = 5;
+const uint32_t kOffsetElevationIndex = 6;
+const uint32_t kOffsetDistanceIndex = 7;
+
+} // namespace
+
+ZEVO_RESULT InstrumentInstance::setPositionOffsetEnabled(bool enabled)
+{
+    if (enabled == mPositionOffsetOn)
+        return ZEVO_OK;
+    mPositionOffsetOn = enabled;
+    return ZEVO_TRACE(positionOffsetChanged());
+}
+
+ZEVO_3D_ATTRIBUTES InstrumentInstance::offsetAttributes() const
+{
+    return Attributes3D::offsetAttributes(mPositionOffsetOn ? mOffsetAzimuthDegrees : 0.0f,
+                                          mPositionOffsetOn ? mOffsetElevationDegrees : 0.0f,
+                                          mPositionOffsetOn ? mOffsetDistance3D : 0.0f);
+}
+
+ZEVO_3D_ATTRIBUTES InstrumentInstance::worldAttributes() const
+{
+    const ZEVO_3D_ATTRIBUTES parent = mParentInstrument ? mParentInstrument->worldAttributes() : mOwner->attributes();
+    if (!mPositionOffsetOn)
+        return parent;
+    return Attributes3D::compose(parent, offsetAttributes(), mOwner->playback()->isRightHanded());
+}
+
+ZEVO_RESULT InstrumentInstance::onSetOffset3DDistance(InstrumentModel*, float)
+{
+    return ZEVO_TRACE(refreshProperty(kOffsetDistanceIndex));
+}
+
 ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, bool)
 {
+    // The place is read when the sound is placed, at its start and at each update.
+    if (index == kOffsetAzimuthIndex) {
+        mOffsetAzimuthDegrees = value;
+        return ZEVO_OK;
+    }
+    if (index == kOffsetElevationIndex) {
+        mOffsetElevationDegrees = value;
+        return ZEVO_OK;
+    }
+    if (index == kOffsetDistanceIndex) {
+        mOffsetDistance3D = value;
+        return ZEVO_OK;
+    }
     ChannelControl* channel = soundChannel();
     if (index == PropertyIndex::Volume) {
         mGain = decibelsToGain(value);
@@ -286,6 +339,7 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
         ZEVO_CHECK_RESULT(channel->setPriority(mOwner->channelPriority()));
     }
     mChannel = channel;
+    ZEVO_CHECK_RESULT(place3D());
     ZEVO_CHECK_RESULT(channel->setVolume(mGain * mFadeVolume));
     ZEVO_CHECK_RESULT(channel->setPitch(mPitchRatio));
     // A sound that became ready after its start clock starts now, from the start of its data.
@@ -342,6 +396,29 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     ZEVO_CHECK_RESULT(channel->setPaused(false));
     // Reported from the next update on, after the event's own start callbacks; an effect plays no sound.
     mPlayedPending = mSound != nullptr;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT WaveformInstrumentInstance::place3D()
+{
+    if (!isPositionOffsetEnabled() || !mChannel || mEnded)
+        return ZEVO_OK;
+    const ZEVO_VECTOR position = worldAttributes().position;
+    if (mChannel3D && memcmp(&position, &mChannelPosition, sizeof(position)) == 0)
+        return ZEVO_OK;
+    ZEVO_RESULT result = ZEVO_OK;
+    if (!mChannel3D) {
+        result = mChannel->setMode(ZEVO_MODE_3D);
+        if (result == ZEVO_OK)
+            result = mChannel->set3DDopplerLevel(0.0f);
+    }
+    if (result == ZEVO_OK)
+        result = mChannel->set3DAttributes(&position, nullptr);
+    if (channelEnded(result))
+        return ZEVO_OK;
+    ZEVO_CHECK_RESULT(result);
+    mChannel3D = true;
+    mChannelPosition = position;
     return ZEVO_OK;
 }
 
@@ -442,6 +519,8 @@ ZEVO_RESULT WaveformInstrumentInstance::update(unsigned long long now)
     }
     if (!mChannel || mEnded)
         return ZEVO_OK;
+    // Its event, the playlist it is an entry of or its own offset may have moved.
+    ZEVO_CHECK_RESULT(place3D());
     if (mReleasing && mModulators.allFinished()) {
         mReleasing = false;
         ZEVO_RESULT result = mChannel->stop();
@@ -520,13 +599,16 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
     instance->mParentGroup = mParentGroup;
     instance->mParentManager = this;
     instance->mSeekPercent = seekPercent;
-    // Its property records become property instances; volume and pitch reach it either way.
-    if (mOwner->factory())
+    instance->mParentInstrument = mParentInstrument;
+    // Entries of a playlist placed in 3D are placed too; an instrument with an offset distance places itself.
+    result = instance->setPositionOffsetEnabled(mPositionOffsetEnabled || model->m3DDistanceOffset != 0.0f);
+    // Its property records become property instances; volume, pitch and the position offset reach it either way.
+    if (result == ZEVO_OK && mOwner->factory())
         result = mOwner->factory()->createPropertyInstances(instance);
-    if (result == ZEVO_OK)
-        result = instance->refreshProperty(PropertyIndex::Volume);
-    if (result == ZEVO_OK)
-        result = instance->refreshProperty(PropertyIndex::Pitch);
+    for (uint32_t index : { PropertyIndex::Volume, PropertyIndex::Pitch, kOffsetAzimuthIndex, kOffsetElevationIndex,
+                            kOffsetDistanceIndex })
+        if (result == ZEVO_OK)
+            result = instance->refreshProperty(index);
     if (result == ZEVO_OK)
         result = instance->refreshProperty(kStartOffsetPercentIndex);
     if (result == ZEVO_OK)
@@ -541,6 +623,14 @@ ZEVO_RESULT InstrumentInstanceManager::scheduleInstrument(InstrumentModel* model
     ZEVO_CHECK_RESULT(offset > 0 ? instance->startPartWay(start, end, offset) : instance->start(start, end));
     if (out)
         *out = instance;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT InstrumentInstanceManager::setPositionOffsetEnabled(bool enabled)
+{
+    mPositionOffsetEnabled = enabled;
+    for (int i = 0; i < mInstances.count(); i++)
+        ZEVO_CHECK_RESULT(mInstances[i]->setPositionOffsetEnabled(enabled));
     return ZEVO_OK;
 }
 

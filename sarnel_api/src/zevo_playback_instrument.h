@@ -8,6 +8,7 @@
 #include "zevo_guid.h"
 #include "zevo_playback_modulator.h"
 #include "zevo_playback_property.h"
+#include "zevo_sarnel.h"
 
 namespace Zevo {
 
@@ -86,6 +87,18 @@ public:
     /// False when it plays for ever (its model loops without end).
     virtual bool hasFiniteLength() const;
 
+    // Its place in 3D: while its position offset is enabled (its model has an offset distance, or the playlist
+    // it is an entry of is placed itself) it sits at its offset's azimuth (property 5), elevation (6) and
+    // distance (7) in the frame of its parent (that playlist, else its event), and its sound plays in 3D there.
+    ZEVO_RESULT setPositionOffsetEnabled(bool enabled);
+    bool isPositionOffsetEnabled() const { return mPositionOffsetOn; }
+    /// Its place relative to its parent: the offset while enabled, else the parent's own place.
+    ZEVO_3D_ATTRIBUTES offsetAttributes() const;
+    /// Its place in the world: its own through the playlists it is an entry of and its event.
+    ZEVO_3D_ATTRIBUTES worldAttributes() const;
+    /// The offset distance edited: the sound moves with it.
+    ZEVO_RESULT onSetOffset3DDistance(InstrumentModel* model, float distance) override;
+
     /// The timeline pass that scheduled the instance (-1: none).
     int32_t mTag = -1;
     /// The event's track the sound plays into.
@@ -97,6 +110,8 @@ public:
     /// Start position in percent of its content handed on by what scheduled it (a playlist hands its own on to
     /// its first entry); its own start position in percent adds to it.
     float mSeekPercent = 0.0f;
+    /// The playlist instance it is an entry of (null on a track).
+    InstrumentInstance* mParentInstrument = nullptr;
 
 protected:
     EventInstance* mOwner;
@@ -126,6 +141,14 @@ protected:
     virtual ChannelControl* soundChannel() const { return nullptr; }
     /// The pitch changed while the sound plays: where it ends by itself moves.
     virtual ZEVO_RESULT pitchChanged() { return ZEVO_OK; }
+    /// Its position offset was enabled or disabled.
+    virtual ZEVO_RESULT positionOffsetChanged() { return ZEVO_OK; }
+
+private:
+    float mOffsetAzimuthDegrees = 0.0f;
+    float mOffsetElevationDegrees = 0.0f;
+    float mOffsetDistance3D = 0.0f;
+    bool mPositionOffsetOn = false;
 };
 
 /// Plays one channel: of its waveform's sample data or stream, or of the sound of a `SoundSource` it owns.
@@ -153,6 +176,9 @@ protected:
 
 private:
     ZEVO_RESULT soundEnded();
+    /// With its position offset enabled, the channel plays in 3D at the instrument's place in the world (without
+    /// velocity or Doppler); moved whenever that place changes.
+    ZEVO_RESULT place3D();
     /// Plays once the sound is ready (at once for loaded samples).
     ZEVO_RESULT playWhenReady(unsigned long long now);
 
@@ -171,6 +197,9 @@ private:
     unsigned long long mPassTicks = 0;
     /// Ticks by which the sound started after its scheduled clock.
     unsigned long long mLateBy = 0;
+    /// The channel's 3D position, once it plays in 3D.
+    ZEVO_VECTOR mChannelPosition = {};
+    bool mChannel3D = false;
     bool mReferenced = false;
     bool mWaiting = false;
     bool mPlayedPending = false;
@@ -226,6 +255,11 @@ public:
     bool mCountsInstances = true;
     /// The group new instances play into instead of their tracks' (none: their tracks').
     ChannelGroup* mParentGroup = nullptr;
+    /// The playlist instance whose entries these are (none: an event's own instruments).
+    InstrumentInstance* mParentInstrument = nullptr;
+    /// Handed to every instance it schedules, and to those it holds when it changes.
+    ZEVO_RESULT setPositionOffsetEnabled(bool enabled);
+    bool mPositionOffsetEnabled = false;
 
 private:
     ZEVO_RESULT destroyAt(int i);

@@ -386,6 +386,13 @@ PlaylistInstrumentInstance::PlaylistInstrumentInstance(EventInstance* owner, Pla
 {
     mEntries.mOwner = owner;
     mEntries.mCountsInstances = false;
+    // Entries sit in the playlist's frame.
+    mEntries.mParentInstrument = this;
+}
+
+ZEVO_RESULT PlaylistInstrumentInstance::positionOffsetChanged()
+{
+    return ZEVO_TRACE(mEntries.setPositionOffsetEnabled(isPositionOffsetEnabled()));
 }
 
 PlaylistInstrumentInstance::~PlaylistInstrumentInstance()

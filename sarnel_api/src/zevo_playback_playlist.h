@@ -128,6 +128,8 @@ public:
 
 protected:
     ChannelControl* soundChannel() const override;
+    /// Its entries are placed in 3D while it is.
+    ZEVO_RESULT positionOffsetChanged() override;
 
 private:
     ZEVO_RESULT readClocks();

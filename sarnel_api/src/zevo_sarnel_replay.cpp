@@ -33,11 +33,8 @@ ZEVO_RESULT withReplay(uint32_t handle, const std::function<ZEVO_RESULT(AsyncCom
     ZEVO_CHECK_RESULT(WeakHandleSystem::lookupManager(handle, &manager));
     AsyncCommandLock lock;
     ZEVO_CHECK_RESULT(lock.acquire(manager));
-    WeakHandleTarget* target = nullptr;
-    ZEVO_CHECK_RESULT(WeakHandleSystem::lookup(handle, &target));
-    AsyncCommandPlayback* replay = static_cast<AsyncCommandPlayback*>(target);
-    if (replay->mKind != AsyncCommandPlayback::KIND)
-        return ZEVO_ERR_INVALID_HANDLE;
+    AsyncCommandPlayback* replay = nullptr;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupAs(handle, &replay));
     return body(replay);
 }
 

@@ -36,17 +36,12 @@ ZEVO_RESULT ShadowEventInstance::create(ShadowEventInstance** out)
 ZEVO_RESULT ShadowEventInstance::resolve(uint32_t handle, ShadowEventInstance** out)
 {
     *out = nullptr;
+    // Handles of banks, descriptions and parameter entries share the table: only an instance's kind passes.
     void* object = nullptr;
-    ZEVO_RESULT result = WeakHandleSystem::lookupObject(handle, &object);
+    ZEVO_RESULT result = WeakHandleSystem::lookupObject(handle, HandleKind::EventInstance, &object);
     if (result != ZEVO_OK)
         return result;
-    ShadowEventInstance* shadow = static_cast<ShadowEventInstance*>((EventInstance::CallbackInterface*)object);
-    // Handles of parameter entries and banks share the table: only a target that is a shadow's own passes.
-    WeakHandleTarget* target = nullptr;
-    WeakHandleSystem::lookup(handle, &target);
-    if (&shadow->mTarget != target)
-        return ZEVO_ERR_INVALID_HANDLE;
-    *out = shadow;
+    *out = static_cast<ShadowEventInstance*>((EventInstance::CallbackInterface*)object);
     return ZEVO_OK;
 }
 

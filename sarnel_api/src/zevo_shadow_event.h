@@ -35,6 +35,9 @@ class ParameterInstance;
 /// dangling here.
 struct ShadowParameter : WeakHandleTarget
 {
+    static constexpr HandleKind HANDLE_KIND = HandleKind::ParameterInstance;
+    ShadowParameter() : WeakHandleTarget(HANDLE_KIND) { }
+
     ShadowEventInstance* mOwner = nullptr;
     ParameterModel* mModel = nullptr;
     int32_t mIndex = 0;
@@ -84,7 +87,7 @@ public:
     void instanceDestroyed(EventInstance* instance) override;
     uint32_t callbackMask() const override { return mCallback ? mCallbackMask : 0; }
 
-    /// The shadow named by an instance handle: 30 when stale.
+    /// The shadow named by an instance handle: 30 when stale or a handle of another kind.
     static ZEVO_RESULT resolve(uint32_t handle, ShadowEventInstance** out);
     uint32_t handle() const { return mTarget.mHandleBits; }
     EventModel* eventModel() const { return mEventModel; }
@@ -93,7 +96,7 @@ public:
     ShadowParameter* parameter(int i) { return &mParameters[i]; }
 
     // The handle must sit right behind the interface pointer: lookups step back one pointer.
-    WeakHandleTarget mTarget;
+    WeakHandleTarget mTarget { HandleKind::EventInstance };
     Manager* mManager = nullptr;
     LinkedListNode mNode;
     EventInstance* mEventInstance = nullptr;

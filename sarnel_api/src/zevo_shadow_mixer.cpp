@@ -24,7 +24,7 @@ template <> struct StripTraits<ShadowBus>
 {
     typedef BusModel Model;
     typedef BusInstance Instance;
-    static const ShadowStrip::Kind kind = ShadowStrip::KindBus;
+    static constexpr HandleKind kind = HandleKind::Bus;
     static const char* unlinkedInstance() { return "busInstance->getShadow() == 0"; }
     static const char* otherShadow() { return "busInstance->getShadow() == busShadow"; }
     static const char* otherInstance() { return "busShadow->getInstance() == busInstance"; }
@@ -38,7 +38,7 @@ template <> struct StripTraits<ShadowVCA>
 {
     typedef VCAModel Model;
     typedef VCAInstance Instance;
-    static const ShadowStrip::Kind kind = ShadowStrip::KindVCA;
+    static constexpr HandleKind kind = HandleKind::VCA;
     static const char* unlinkedInstance() { return "vcaInstance->getShadow() == 0"; }
     static const char* otherShadow() { return "vcaInstance->getShadow() == vcaShadow"; }
     static const char* otherInstance() { return "vcaShadow->getInstance() == vcaInstance"; }
@@ -76,10 +76,7 @@ template <typename Shadow> ZEVO_RESULT resolveShadow(uint32_t handle, Shadow** o
 {
     *out = nullptr;
     WeakHandleTarget* target = nullptr;
-    ZEVO_CHECK_RESULT(WeakHandleSystem::lookup(handle, &target));
-    // Every kind of target has at least one more 32-bit field behind its handle.
-    if (static_cast<ShadowStrip*>(target)->mKind != StripTraits<Shadow>::kind)
-        return ZEVO_ERR_INVALID_HANDLE;
+    ZEVO_CHECK_RESULT(WeakHandleSystem::lookupKind(handle, StripTraits<Shadow>::kind, &target));
     *out = static_cast<Shadow*>(target);
     return ZEVO_OK;
 }
@@ -203,7 +200,7 @@ ZEVO_RESULT releaseGlobalShadowInstance(void* shadow)
         return ZEVO_ERR_INTERNAL;
     }
     ShadowStrip* strip = static_cast<ShadowStrip*>(shadow);
-    if (strip->mKind == ShadowStrip::KindBus)
+    if (strip->mHandleKind == HandleKind::Bus)
         return static_cast<ShadowBus*>(strip)->release();
     return static_cast<ShadowVCA*>(strip)->release();
 }

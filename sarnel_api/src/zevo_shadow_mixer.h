@@ -14,17 +14,14 @@ class Manager;
 class VCAInstance;
 class VCAModel;
 
-/// What bus and VCA shadows share: the handle, a mark of the kind (handles of all kinds share one table),
-/// the manager and the caller's volume.
+/// What bus and VCA shadows share: the handle and its kind, the manager and the caller's volume.
 struct ShadowStrip : WeakHandleTarget
 {
-    enum Kind : uint32_t { KindBus = 0x53425553u, KindVCA = 0x53564341u };
-    uint32_t mKind;
     Manager* mManager = nullptr;
     float mVolume = 1.0f;
 
 protected:
-    explicit ShadowStrip(Kind kind) : mKind(kind) { }
+    explicit ShadowStrip(HandleKind kind) : WeakHandleTarget(kind) { }
 };
 
 class ShadowBus : public ShadowStrip
@@ -50,7 +47,7 @@ public:
     uint8_t mLocked = 0;
 
     /// Made through `create` only.
-    ShadowBus() : ShadowStrip(KindBus) { }
+    ShadowBus() : ShadowStrip(HandleKind::Bus) { }
 };
 
 class ShadowVCA : public ShadowStrip
@@ -68,7 +65,7 @@ public:
     VCAModel* mModel = nullptr;
 
     /// Made through `create` only.
-    ShadowVCA() : ShadowStrip(KindVCA) { }
+    ShadowVCA() : ShadowStrip(HandleKind::VCA) { }
 };
 
 /// The playback core made the shared instance of a bus or VCA: a model with a shadow links both ways

@@ -294,7 +294,18 @@ ZEVO_RESULT lookupChecked(uint32_t handle, WeakHandleTarget** target)
     return lookup(handle, target);
 }
 
-ZEVO_RESULT lookupObject(uint32_t handle, void** object)
+ZEVO_RESULT lookupKind(uint32_t handle, HandleKind kind, WeakHandleTarget** target)
+{
+    WeakHandleTarget* found = nullptr;
+    ZEVO_RESULT result = lookup(handle, &found);
+    if (result == ZEVO_OK && found->mHandleKind != kind)
+        result = ZEVO_ERR_INVALID_HANDLE;
+    if (target)
+        *target = result == ZEVO_OK ? found : nullptr;
+    return result;
+}
+
+ZEVO_RESULT lookupObject(uint32_t handle, HandleKind kind, void** object)
 {
     if (!object) {
         ZEVO_ASSERT_FAILED("resultTarget");
@@ -302,8 +313,8 @@ ZEVO_RESULT lookupObject(uint32_t handle, void** object)
     }
     *object = nullptr;
     WeakHandleTarget* target = nullptr;
-    ZEVO_RESULT result = lookup(handle, &target);
-    if (result == ZEVO_OK && target)
+    ZEVO_RESULT result = lookupKind(handle, kind, &target);
+    if (result == ZEVO_OK)
         *object = (char*)target - sizeof(void*);
     return result;
 }

@@ -8,10 +8,18 @@ namespace Zevo {
 
 class Manager;
 
-/// The base of every object a handle can name: its current handle, 0 while it has none.
+/// What a handle names. Handles of every kind share one table, so a typed lookup checks the kind.
+enum class HandleKind : uint32_t { None = 0, Bank, EventDescription, EventInstance, ParameterInstance, Bus, VCA, CommandReplay };
+
+/// The base of every object a handle can name: its current handle, 0 while it has none, and its kind, set by
+/// the concrete target.
 struct WeakHandleTarget
 {
+    WeakHandleTarget() = default;
+    explicit WeakHandleTarget(HandleKind kind) : mHandleKind(kind) { }
+
     uint32_t mHandleBits = 0;
+    HandleKind mHandleKind = HandleKind::None;
 };
 
 namespace WeakHandleSystem {
@@ -33,8 +41,10 @@ ZEVO_RESULT retarget(WeakHandleTarget* target);
 ZEVO_RESULT getHandle(const WeakHandleTarget* target, uint32_t* handle);
 /// 30 when `handle` names no live object; `target` may be null.
 ZEVO_RESULT lookup(uint32_t handle, WeakHandleTarget** target);
-/// The object that begins one pointer before the target (event instance shadows).
-ZEVO_RESULT lookupObject(uint32_t handle, void** object);
+/// 30 when `handle` names no live object of `kind` (a handle of another kind names none).
+ZEVO_RESULT lookupKind(uint32_t handle, HandleKind kind, WeakHandleTarget** target);
+/// The object of `kind` that begins one pointer before the target (event instance shadows).
+ZEVO_RESULT lookupObject(uint32_t handle, HandleKind kind, void** object);
 ZEVO_RESULT lookupChecked(uint32_t handle, WeakHandleTarget** target);
 ZEVO_RESULT lookupManager(uint32_t handle, Manager** manager);
 ZEVO_RESULT systemHandle(const Manager* manager, uint32_t* handle);
@@ -50,11 +60,11 @@ struct Stats
 };
 Stats stats(int managerIndex);
 
-/// Typed lookup: 30 when stale.
+/// Typed lookup of a target type with its `HANDLE_KIND`: 30 when stale or of another kind.
 template <typename T> ZEVO_RESULT lookupAs(uint32_t handle, T** out)
 {
     WeakHandleTarget* target = nullptr;
-    ZEVO_RESULT result = lookup(handle, &target);
+    ZEVO_RESULT result = lookupKind(handle, T::HANDLE_KIND, &target);
     *out = result == ZEVO_OK ? static_cast<T*>(target) : nullptr;
     return result;
 }

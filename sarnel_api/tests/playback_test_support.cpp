@@ -130,10 +130,10 @@ std::vector<float> PlaybackRuntime::finish()
         EXPECT_EQ(mManager->release(), ZEVO_OK);
     }
     mManager = nullptr;
-    std::vector<float> all = ZevoTest::readFloatData(mPath);
+    mStereo = ZevoTest::readFloatData(mPath);
     std::vector<float> left;
-    for (size_t i = 0; i + 1 < all.size(); i += 2)
-        left.push_back(all[i]);
+    for (size_t i = 0; i + 1 < mStereo.size(); i += 2)
+        left.push_back(mStereo[i]);
     return left;
 }
 

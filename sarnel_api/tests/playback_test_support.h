@@ -56,7 +56,7 @@ public:
     bool loadBankFrom(const Zevo::BankSource& source);
     /// Runs `count` runtime updates (each mixes one block).
     void update(int count = 1);
-    /// Releases the runtime and returns the first channel of the rendered file.
+    /// Releases the runtime and returns the first channel of the rendered file (both, interleaved, in `mStereo`).
     std::vector<float> finish();
     /// Holds a reference on waveform `w`'s sample data and updates until it is loaded; null on failure.
     Zevo::SampleWaveformResourceInstance* holdWaveform(int w);
@@ -69,6 +69,8 @@ public:
     ZevoTest::TempFolder mFolder;
     std::string mPath;
     std::vector<void*> mBlocks;
+    /// The rendered file's two channels, interleaved, once finished.
+    std::vector<float> mStereo;
     std::vector<Zevo::SampleWaveformResourceInstance*> mHeld;
     /// The bank model of the last load.
     Zevo::RuntimeBankModel* mBank = nullptr;

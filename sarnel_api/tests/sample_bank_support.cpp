@@ -115,6 +115,12 @@ std::vector<uint8_t> sampleBankFile(const SampleBankSpec& spec, uint32_t* dataSt
             owner->getOrCreateProperty(spec.modulatedProperty, &property);
             property->mType = spec.modulatedProperty == 0 ? PropertyType_Volume : PropertyType_Normal;
             property->mModulators.add(modulatorId(w));
+            if (!spec.mapping.empty()) {
+                MappingModel* mapping = BankTest::listModel<MappingModel>(bank, ModelType_Mapping, mappingId(w));
+                for (const MappingPoint& point : spec.mapping)
+                    mapping->mPoints.add(point);
+                property->mMapping = mappingId(w);
+            }
             const uint32_t unit = property->mType;
             const ZEVO_GUID ownerId = spec.modulateMasterTrack ? guid(e + 3) : instrument->mID;
             if (spec.modulatorKind == 0)

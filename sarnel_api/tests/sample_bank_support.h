@@ -4,6 +4,7 @@
 
 #include "test_ids.h"
 #include "zevo_common.h"
+#include "zevo_mappingmodel.h"
 
 #include <stdint.h>
 #include <vector>
@@ -43,11 +44,14 @@ struct SampleBankSpec
     uint32_t modulatedProperty = 1;
     /// The modulator sits on the event's master track (its volume 0 or pitch 1) instead of the instrument.
     bool modulateMasterTrack = false;
+    /// The modulated property maps its input through these points (`mappingId`; none when empty).
+    std::vector<Zevo::MappingPoint> mapping;
     /// Each event w also has an event instrument (`nestedInstrumentId`, not placed) that plays event
     /// (w + 1) % waveforms; its generic property 1000 is bound to that event's sheet parameter.
     bool nested = false;
 };
 inline ZEVO_GUID nestedInstrumentId(int w) { return RuntimeTest::guid(970000u + 4u * (uint32_t)w); }
+inline ZEVO_GUID mappingId(int w) { return RuntimeTest::guid(930002u + 4u * (uint32_t)w); }
 inline ZEVO_GUID modulatorId(int w) { return RuntimeTest::guid(930000u + 4u * (uint32_t)w); }
 inline ZEVO_GUID multiId(int w) { return RuntimeTest::guid(940000u + 4u * (uint32_t)w); }
 inline ZEVO_GUID scattererId(int w) { return RuntimeTest::guid(940001u + 4u * (uint32_t)w); }

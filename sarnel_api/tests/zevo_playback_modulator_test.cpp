@@ -19,6 +19,7 @@
 #include "zevo_playback_instrument.h"
 #include "zevo_playback_modulator.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_waveform_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,132 @@ TEST(ADSRModulator, KeyOffReleasesFromTheValueReachedAndHoldsTheEvent)
         else
             EXPECT_LT(updates, 5);
         ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+    }
+}
+
+/// Piecewise-linear through `points` (clamped to the end points), from x to y or, `inverse`, from y to x.
+float throughPoints(const std::vector<MappingPoint>& points, float v, bool inverse)
+{
+    auto in = [&](size_t i) { return inverse ? points[i].y : points[i].x; };
+    auto out = [&](size_t i) { return inverse ? points[i].x : points[i].y; };
+    if (v <= in(0))
+        return out(0);
+    for (size_t i = 1; i < points.size(); i++)
+        if (v <= in(i))
+            return out(i - 1) + (out(i) - out(i - 1)) * (v - in(i - 1)) / (in(i) - in(i - 1));
+    return out(points.size() - 1);
+}
+
+// An ADSR envelope on an instrument's volume that sustains at -6 dB releases linearly in its target's input range,
+// towards unmap(-80 dB) through the volume mapping (so the level falls along the mapping's segments and is silent
+// at the release's end), or without a mapping towards a 0 dB offset. The level of each update follows that curve,
+// and the written mix is the engine's own channel of the same sound at the curve's gains, sample for sample.
+TEST(ADSRModulator, AVolumeReleaseFollowsTheMappingTowardsSilence)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<MappingPoint> mapping;
+        /// The level reached at the release's end.
+        float endGain;
+    } cases[] = { { "through a mapping with a knee, where -80 dB is not its input's lowest",
+                    { { 0.0f, -96.0f }, { 0.2f, -80.0f }, { 0.6f, -20.0f }, { 1.0f, 0.0f } }, 0.0f },
+                  { "without a mapping", {}, 1.0f } };
+    const float sustain = -6.0f, release = 0.4f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
+        spec.frames = 96000;
+        spec.modulatorKind = 0;
+        spec.modulatedProperty = 0;
+        spec.mapping = c.mapping;
+        PlaybackRuntime runtime(48000);
+        ASSERT_TRUE(runtime.loadBank(spec) && runtime.holdWaveform(0));
+        ObjectLookup* lookup = runtime.manager()->models().lookup();
+        ADSRModulatorModel* m = static_cast<ADSRModulatorModel*>(lookup->get<ModulatorModel>(SampleBankTest::modulatorId(0)));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->mUnitFlag, 1u) << "a volume's envelope is given in decibels";
+        m->mInitial = m->mPeak = m->mSustain = sustain;
+        m->mReleaseTime = release;
+        const bool mapped = !c.mapping.empty();
+        auto toInput = [&](float db) { return mapped ? throughPoints(c.mapping, db, true) : db; };
+        auto toGain = [&](float input) {
+            const float db = mapped ? throughPoints(c.mapping, input, false) : input;
+            return db <= -80.0f ? 0.0f : powf(10.0f, db / 20.0f);
+        };
+        const float held = toInput(sustain), off = mapped ? toInput(-80.0f) : 0.0f;
+
+        ChannelGroup* master = nullptr;
+        ASSERT_EQ(runtime.playback()->mSystem->getMasterChannelGroup(&master), ZEVO_OK);
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        unsigned long long clock = 0;
+        ASSERT_EQ(master->getDSPClock(&clock, nullptr), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        ASSERT_EQ(instance->timelocked().count(), 1);
+        InstrumentInstance* instrument = instance->timelocked().at(0);
+        const unsigned long long startAhead = instrument->startClock() - clock;
+        // One gain per mixer block, so that each sample shows the curve's value of its update.
+        ASSERT_EQ(static_cast<WaveformInstrumentInstance*>(instrument)->channel()->setVolumeRamp(false), ZEVO_OK);
+        EXPECT_NEAR(instrument->gain(), toGain(held), 1e-5);
+        // The gain each update gives, as the curve says.
+        std::vector<float> gains;
+        for (int u = 0; u < 400 && !instance->isStopped(); u++) {
+            if (u == 20) {
+                ASSERT_EQ(instance->stop(StopMode_AllowFadeOut, false), ZEVO_OK);
+            }
+            runtime.update();
+            if (instance->timelocked().count() == 0)
+                break;
+            const ModulatorManager& clocks = instrument->modulators();
+            const float elapsed = (float)(clocks.mCurrentClock - clocks.mStartClock) / 48000.0f;
+            float value = held;
+            if (clocks.isKeyedOff()) {
+                const float since = elapsed - (float)(clocks.mKeyOffClock - clocks.mStartClock) / 48000.0f;
+                value = since >= release ? off : since <= 0.0f ? held : held + (off - held) * (since / release);
+            }
+            gains.push_back(toGain(value));
+            SCOPED_TRACE(elapsed);
+            EXPECT_NEAR(instrument->gain(), gains.back(), 1e-5);
+        }
+        ASSERT_GT(gains.size(), 30u);
+        EXPECT_EQ(gains.back(), c.endGain) << "the release has ended";
+        const int releaseBlocks = (int)(release * 48000.0f / (float)runtime.blockLength());
+        EXPECT_GE(gains.size(), 20u + (size_t)releaseBlocks) << "the release was heard out";
+        for (int u = 0; u < 50 && !instance->isStopped(); u++)
+            runtime.update();
+        ASSERT_TRUE(instance->isStopped());
+        ASSERT_EQ(instance->destroy(), ZEVO_OK);
+
+        // The engine alone plays the sound as far ahead, its volume set before each update to that update's gain.
+        runtime.update(20);
+        Sound* sound = nullptr;
+        ASSERT_EQ(runtime.mHeld[0]->playableSound(&sound), ZEVO_OK);
+        Channel* reference = nullptr;
+        ASSERT_EQ(runtime.playback()->mSystem->playSound(sound, master, true, &reference), ZEVO_OK);
+        ASSERT_EQ(reference->setVolumeRamp(false), ZEVO_OK);
+        ASSERT_EQ(reference->setVolume(toGain(held)), ZEVO_OK);
+        ASSERT_EQ(master->getDSPClock(&clock, nullptr), ZEVO_OK);
+        ASSERT_EQ(reference->setDelay(clock + startAhead, 0, true), ZEVO_OK);
+        ASSERT_EQ(reference->setPaused(false), ZEVO_OK);
+        for (float gain : gains) {
+            ASSERT_EQ(reference->setVolume(gain), ZEVO_OK);
+            runtime.update();
+        }
+        ASSERT_EQ(reference->stop(), ZEVO_OK);
+        runtime.update(20);
+        const std::vector<float> left = runtime.finish();
+        const std::vector<long> found = onsets(left, 4800);
+        ASSERT_EQ(found.size(), 2u) << "the instrument and the engine's reference";
+        const long length = stretchEnd(left, found[0], 4800) - found[0] + 1;
+        EXPECT_EQ(stretchEnd(left, found[1], 4800) - found[1] + 1, length);
+        int mismatched = 0;
+        for (long i = 0; i < length; i++) {
+            const float heard = left[(size_t)(found[0] + i)], wanted = left[(size_t)(found[1] + i)];
+            if (fabsf(heard - wanted) > 1e-5f && mismatched++ < 5)
+                ADD_FAILURE() << "frame " << i << ": " << heard << " against " << wanted;
+        }
+        EXPECT_EQ(mismatched, 0);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <math.h>
 #include <new>
+#include <stdio.h>
 #include <string>
 
 using namespace Zevo;
@@ -381,6 +382,87 @@ TEST_F(PublicEvent, CommandArgumentsAreCheckedInTheirOrder)
     ASSERT_EQ(mSystem->update(), ZEVO_OK);
     EXPECT_EQ(shadow()->instance()->mReverbLevels[3], 0.25f) << "and the playback instance in the update";
 }
+
+// Handles of every kind share one table, so each typed call checks the kind of the object a handle names: a
+// game passing a handle of another kind gets 30, as for a stale handle, and the named object is left as it was;
+// the call's own kind still passes.
+TEST_F(PublicEvent, AHandleOfAnotherKindIsRefusedAsInvalidByEveryTypedCall)
+{
+    mMixer = true;
+    start(0);
+    Sarnel::ParameterInstance* parameter = nullptr;
+    Sarnel::Bus* bus = nullptr;
+    Sarnel::VCA* vca = nullptr;
+    Sarnel::CommandReplay* replay = nullptr;
+    ASSERT_EQ(mInstance->getParameter("Speed", &parameter), ZEVO_OK);
+    ASSERT_EQ(mSystem->getBus("bus:/Group", &bus), ZEVO_OK);
+    ASSERT_EQ(mSystem->getVCA("vca:/Fader", &vca), ZEVO_OK);
+    const std::string capture = mFolder.file("capture.txt");
+    {
+        FILE* file = fopen(capture.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        const std::string text = "Playback::frame, 0\nPlayback::version, 2, 67846\nPlayback::frame, 4800\n";
+        ASSERT_EQ(fwrite(text.data(), 1, text.size(), file), text.size());
+        ASSERT_EQ(fclose(file), 0);
+    }
+    ASSERT_EQ(mSystem->loadCommandReplay(capture.c_str(), 0, &replay), ZEVO_OK);
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+
+    enum Kind { Bank, Description, Instance, Parameter, Bus, VCA, Replay, KindCount };
+    const char* kindNames[KindCount] = { "bank", "description", "instance", "parameter", "bus", "VCA", "replay" };
+    void* handles[KindCount] = { mLoaded, mDescription, mInstance, parameter, bus, vca, replay };
+    int count = 0;
+    bool paused = false;
+    float value = 0.0f;
+    struct Call
+    {
+        const char* name;
+        Kind kind;
+        std::function<ZEVO_RESULT(void*)> call;
+    };
+    const Call calls[] = {
+        { "EventDescription::getInstanceCount", Description,
+          [&](void* h) { return ((Sarnel::EventDescription*)h)->getInstanceCount(&count); } },
+        { "EventDescription::getMinimumDistance", Description,
+          [&](void* h) { return ((Sarnel::EventDescription*)h)->getMinimumDistance(&value); } },
+        { "EventDescription::getSampleLoadingState", Description,
+          [&](void* h) { return ((Sarnel::EventDescription*)h)->getSampleLoadingState(&count); } },
+        { "EventInstance::getPaused", Instance, [&](void* h) { return ((Sarnel::EventInstance*)h)->getPaused(&paused); } },
+        { "EventInstance::setPaused", Instance, [&](void* h) { return ((Sarnel::EventInstance*)h)->setPaused(false); } },
+        { "EventInstance::getParameterCount", Instance,
+          [&](void* h) { return ((Sarnel::EventInstance*)h)->getParameterCount(&count); } },
+        { "EventInstance::setParameterValue", Instance,
+          [&](void* h) { return ((Sarnel::EventInstance*)h)->setParameterValue("Speed", 1.0f); } },
+        { "ParameterInstance::getValue", Parameter,
+          [&](void* h) { return ((Sarnel::ParameterInstance*)h)->getValue(&value); } },
+        { "ParameterInstance::setValue", Parameter,
+          [&](void* h) { return ((Sarnel::ParameterInstance*)h)->setValue(1.0f); } },
+        { "Bus::getVolume", Bus, [&](void* h) { return ((Sarnel::Bus*)h)->getVolume(&value); } },
+        { "Bus::setMute", Bus, [&](void* h) { return ((Sarnel::Bus*)h)->setMute(false); } },
+        { "VCA::getVolume", VCA, [&](void* h) { return ((Sarnel::VCA*)h)->getVolume(&value); } },
+        { "VCA::setVolume", VCA, [&](void* h) { return ((Sarnel::VCA*)h)->setVolume(1.0f); } },
+        { "CommandReplay::getLength", Replay, [&](void* h) { return ((Sarnel::CommandReplay*)h)->getLength(&value); } },
+        { "CommandReplay::getPaused", Replay,
+          [&](void* h) { return ((Sarnel::CommandReplay*)h)->getPaused(&paused); } },
+    };
+    ZevoTest::ErrorCapture errors;
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < KindCount; k++) {
+            SCOPED_TRACE(kindNames[k]);
+            EXPECT_EQ(c.call(handles[k]), k == c.kind ? ZEVO_OK : ZEVO_ERR_INVALID_HANDLE);
+        }
+    }
+    for (const ZevoTest::ErrorReport& report : errors.reports())
+        EXPECT_EQ(report.result, ZEVO_ERR_INVALID_HANDLE) << report.function << " reports the refusal";
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    for (int k = 0; k < KindCount; k++)
+        EXPECT_TRUE(Sarnel::isValidHandle(handles[k])) << kindNames[k] << " is still there";
+    EXPECT_EQ(mInstance->getParameterCount(&count), ZEVO_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(replay->release(), ZEVO_OK);
+}
+
 
 TEST(ParseID, ThirtyEightCharactersInBracesWithHexadecimalGroups)
 {

@@ -67,6 +67,45 @@ TEST_F(WeakHandles, HandlesCarryPageManagerSlotAndSerial)
     EXPECT_EQ(WeakHandleSystem::releaseHandle(&again), ZEVO_OK);
 }
 
+struct BankTarget : WeakHandleTarget
+{
+    static constexpr HandleKind HANDLE_KIND = HandleKind::Bank;
+    BankTarget() : WeakHandleTarget(HANDLE_KIND) { }
+};
+
+struct ReplayTarget : WeakHandleTarget
+{
+    static constexpr HandleKind HANDLE_KIND = HandleKind::CommandReplay;
+    ReplayTarget() : WeakHandleTarget(HANDLE_KIND) { }
+};
+
+// A typed lookup passes only a target of its own kind; the object lookup steps back from that target alone.
+TEST_F(WeakHandles, ATypedLookupRefusesATargetOfAnotherKind)
+{
+    BankTarget bank;
+    WeakHandleTarget untagged;
+    ASSERT_EQ(WeakHandleSystem::allocHandle(kIndex, &bank), ZEVO_OK);
+    ASSERT_EQ(WeakHandleSystem::allocHandle(kIndex, &untagged), ZEVO_OK);
+    BankTarget* asBank = nullptr;
+    ReplayTarget* asReplay = (ReplayTarget*)&untagged;
+    EXPECT_EQ(WeakHandleSystem::lookupAs(bank.mHandleBits, &asBank), ZEVO_OK);
+    EXPECT_EQ(asBank, &bank);
+    EXPECT_EQ(WeakHandleSystem::lookupAs(bank.mHandleBits, &asReplay), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(asReplay, nullptr);
+    EXPECT_EQ(WeakHandleSystem::lookupAs(untagged.mHandleBits, &asBank), ZEVO_ERR_INVALID_HANDLE)
+        << "a target that never set its kind is no bank";
+    void* object = &bank;
+    EXPECT_EQ(WeakHandleSystem::lookupObject(bank.mHandleBits, HandleKind::EventInstance, &object),
+              ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(object, nullptr);
+    ASSERT_EQ(WeakHandleSystem::lookupObject(bank.mHandleBits, HandleKind::Bank, &object), ZEVO_OK);
+    EXPECT_EQ(object, (char*)&bank - sizeof(void*));
+    const uint32_t stale = bank.mHandleBits;
+    ASSERT_EQ(WeakHandleSystem::releaseHandle(&bank), ZEVO_OK);
+    EXPECT_EQ(WeakHandleSystem::lookupAs(stale, &asBank), ZEVO_ERR_INVALID_HANDLE);
+    EXPECT_EQ(WeakHandleSystem::releaseHandle(&untagged), ZEVO_OK);
+}
+
 TEST_F(WeakHandles, ASecondPageComesBeforeTheReserveIsReached)
 {
     allocate(7168);

@@ -16,6 +16,9 @@ class ShadowBank : public WeakHandleTarget
 {
 public:
     enum LoadingState : int32_t { Unloading = 0, Unloaded = 1, Loading = 2, Loaded = 3, Error = 4 };
+    static constexpr HandleKind HANDLE_KIND = HandleKind::Bank;
+
+    ShadowBank() : WeakHandleTarget(HANDLE_KIND) { }
 
     /// A shadow bank, state unloaded and result 46, listed in the manager's shadow banks; it gets a weak
     /// handle of the manager when `handleBits` is 0, else it carries the given bits without a handle slot.
