@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -128,10 +129,11 @@ int OfflineImpulseProcessor::frameCount() const
 
 void OfflineImpulseProcessor::readStarted()
 {
-    // Reserved, not filled: each sample's memory is touched once, when it arrives.
-    mExpectedSamples = size_t(frameCount()) * size_t(qMax(channelCount(), 0));
+    // Sized, not filled (the allocator leaves new floats unset): each sample's memory is written
+    // once, when it arrives.
     mSamples.clear();
-    mSamples.reserve(mExpectedSamples);
+    mSamples.resize(size_t(frameCount()) * size_t(qMax(channelCount(), 0)));
+    mSampleCount = 0;
     mPeakEnergy = 0.0f;
     mProcessedIR.clear();
     mLoadedBlob.clear();
@@ -140,15 +142,16 @@ void OfflineImpulseProcessor::readStarted()
 void OfflineImpulseProcessor::processSample(int, float value)
 {
     // A stream longer than its header said keeps only what the header announced.
-    if (mSamples.size() >= mExpectedSamples)
+    if (mSampleCount >= mSamples.size())
         return;
-    mSamples.push_back(value);
+    mSamples[mSampleCount++] = value;
     mPeakEnergy = qMax(mPeakEnergy, value * value);
 }
 
 void OfflineImpulseProcessor::readFinished()
 {
-    mSamples.resize(mExpectedSamples, 0.0f);
+    std::fill(mSamples.begin() + std::ptrdiff_t(mSampleCount), mSamples.end(), 0.0f);
+    mSampleCount = mSamples.size();
 }
 
 void OfflineImpulseProcessor::takeResponse(OfflineImpulseProcessor& reader, const QByteArray& blob)
@@ -157,7 +160,7 @@ void OfflineImpulseProcessor::takeResponse(OfflineImpulseProcessor& reader, cons
     setFormat(32, reader.channelCount(), reader.sampleRate(), reader.length(), 0);
     AudioFileReader::setRange(0, 0);
     mSamples.swap(reader.mSamples);
-    mExpectedSamples = mSamples.size();
+    mSampleCount = mSamples.size();
     mPeakEnergy = reader.mPeakEnergy;
     mProcessedIR.clear();
     mLoadedBlob = blob;
@@ -199,9 +202,10 @@ void OfflineImpulseProcessor::loadOriginalIR(const QByteArray& blob)
     const qint64 count = qint64(frames) * channels;
     for (qint64 i = 0; i < count; ++i, in += BlobBytesPerSample) {
         const float value = float(qFromLittleEndian<double>(in));
-        mSamples.push_back(value);
+        mSamples[size_t(i)] = value;
         mPeakEnergy = qMax(mPeakEnergy, value * value);
     }
+    mSampleCount = mSamples.size();
     mLoadedBlob = blob;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // Memory for the megabytes of an impulse response. A large block is placed on 2 MiB boundaries,
@@ -30,6 +32,17 @@ struct LargeBlockAllocator
         return static_cast<T*>(memory);
     }
     void deallocate(T* memory, size_t) noexcept { std::free(memory); }
+    // Growing leaves new values unset; they are written once, when known.
+    template <typename U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible<U>::value)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
     template <typename U>
     bool operator==(const LargeBlockAllocator<U>&) const noexcept { return true; }
     template <typename U>
@@ -94,8 +107,9 @@ private:
     bool trimmedSamples(size_t* offset, int* count) const;
 
     ImpulseSamples mSamples;
-    // The samples the header announced; a shorter stream is padded with silence.
-    size_t mExpectedSamples = 0;
+    // Samples received so far. `mSamples` is sized to what the header announced: a longer stream
+    // keeps only that much, a shorter one is padded with silence.
+    size_t mSampleCount = 0;
     QByteArray mLoadedBlob;
     int mStartFrame = 0;
     int mEndFrame = 0;
