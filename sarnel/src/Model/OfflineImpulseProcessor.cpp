@@ -8,13 +8,20 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
 constexpr int BlobHeaderBytes = 16;
 constexpr int BlobBytesPerSample = 8;
+constexpr size_t HugePage = size_t(2) << 20;
+constexpr size_t SmallPage = size_t(4) << 10;
+// Below this a block takes the usual way: rounding it up to a huge page would waste too much.
+constexpr size_t LargeBlockMinimum = HugePage - HugePage / 8;
 
 // Truncated toward zero; values beyond full scale are held at it.
 short toSample16(float value)
@@ -61,23 +68,53 @@ void writeSamplesAsDoubles(const float* in, size_t count, char* out)
         qToLittleEndian<double>(double(in[i]), out + 8 * i);
 }
 
-// A response is megabytes written once, front to back. Huge pages make that first touch fault
-// once per 2 MiB instead of once per 4 KiB page; the advice is only a hint.
-void adviseHugePages(const void* data, size_t bytes)
+// A byte array of `size` bytes, contents unset, in a large block when it is large. The block is laid
+// out as the byte array lays out its own (header, then the bytes and a closing null) and released
+// with free(), as the byte array releases its own.
+QByteArray largeByteArray(int size)
 {
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t HugePage = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + HugePage - 1) & ~(HugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(HugePage - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
+    using Data = QByteArrayData;
+    const size_t needed = sizeof(Data) + size_t(qMax(size, 0)) + 1;
+    size_t bytes = 0;
+    void* memory = needed >= LargeBlockMinimum ? allocateLargeBlock(needed, &bytes) : nullptr;
+    if (!memory || bytes - sizeof(Data) > size_t(std::numeric_limits<int>::max())) {
+        std::free(memory);
+        return QByteArray(size, Qt::Uninitialized);
+    }
+    auto* data = static_cast<Data*>(memory);
+    data->ref.initializeOwned();
+    data->size = size;
+    data->alloc = uint(bytes - sizeof(Data));
+    data->capacityReserved = 0;
+    data->offset = sizeof(Data);
+    static_cast<char*>(data->data())[size] = 0;
+    return QByteArray(QByteArrayDataPtr { data });
 }
 
 } // namespace
+
+void* allocateLargeBlock(size_t bytes, size_t* usableBytes)
+{
+    *usableBytes = bytes;
+    if (bytes < LargeBlockMinimum)
+        return std::malloc(qMax<size_t>(bytes, 1));
+    // Whole huge pages when that wastes at most an eighth; else huge pages where they fit and small
+    // pages for the rest.
+    const size_t huge = (bytes + HugePage - 1) & ~(HugePage - 1);
+    const size_t total = (huge - bytes) * 8 <= bytes ? huge : (bytes + SmallPage - 1) & ~(SmallPage - 1);
+    void* memory = nullptr;
+    if (posix_memalign(&memory, HugePage, total) != 0)
+        return nullptr;
+    // Hints only: either may be refused.
+#ifdef MADV_HUGEPAGE
+    madvise(memory, total, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    madvise(memory, total, MADV_POPULATE_WRITE);
+#endif
+    *usableBytes = total;
+    return memory;
+}
 
 OfflineImpulseProcessor::OfflineImpulseProcessor(QObject* parent)
     : AudioFileReader(parent)
@@ -92,11 +129,11 @@ int OfflineImpulseProcessor::frameCount() const
 
 void OfflineImpulseProcessor::readStarted()
 {
-    // Reserved, not filled: each sample's memory is touched once, when it arrives.
-    mExpectedSamples = size_t(frameCount()) * size_t(qMax(channelCount(), 0));
+    // Sized, not filled (the allocator leaves new floats unset): each sample's memory is written
+    // once, when it arrives.
     mSamples.clear();
-    mSamples.reserve(mExpectedSamples);
-    adviseHugePages(mSamples.data(), mSamples.capacity() * sizeof(float));
+    mSamples.resize(size_t(frameCount()) * size_t(qMax(channelCount(), 0)));
+    mSampleCount = 0;
     mPeakEnergy = 0.0f;
     mProcessedIR.clear();
     mLoadedBlob.clear();
@@ -105,15 +142,16 @@ void OfflineImpulseProcessor::readStarted()
 void OfflineImpulseProcessor::processSample(int, float value)
 {
     // A stream longer than its header said keeps only what the header announced.
-    if (mSamples.size() >= mExpectedSamples)
+    if (mSampleCount >= mSamples.size())
         return;
-    mSamples.push_back(value);
+    mSamples[mSampleCount++] = value;
     mPeakEnergy = qMax(mPeakEnergy, value * value);
 }
 
 void OfflineImpulseProcessor::readFinished()
 {
-    mSamples.resize(mExpectedSamples, 0.0f);
+    std::fill(mSamples.begin() + std::ptrdiff_t(mSampleCount), mSamples.end(), 0.0f);
+    mSampleCount = mSamples.size();
 }
 
 void OfflineImpulseProcessor::takeResponse(OfflineImpulseProcessor& reader, const QByteArray& blob)
@@ -122,7 +160,7 @@ void OfflineImpulseProcessor::takeResponse(OfflineImpulseProcessor& reader, cons
     setFormat(32, reader.channelCount(), reader.sampleRate(), reader.length(), 0);
     AudioFileReader::setRange(0, 0);
     mSamples.swap(reader.mSamples);
-    mExpectedSamples = mSamples.size();
+    mSampleCount = mSamples.size();
     mPeakEnergy = reader.mPeakEnergy;
     mProcessedIR.clear();
     mLoadedBlob = blob;
@@ -131,9 +169,8 @@ void OfflineImpulseProcessor::takeResponse(OfflineImpulseProcessor& reader, cons
 QByteArray OfflineImpulseProcessor::originalIRBlob() const
 {
     // The layout of a little-endian data stream with double precision, written directly.
-    QByteArray blob(int(BlobHeaderBytes + BlobBytesPerSample * qint64(mSamples.size())), Qt::Uninitialized);
+    QByteArray blob = largeByteArray(int(BlobHeaderBytes + BlobBytesPerSample * qint64(mSamples.size())));
     char* out = blob.data();
-    adviseHugePages(out, size_t(blob.size()));
     qToLittleEndian<qint32>(channelCount(), out);
     qToLittleEndian<double>(double(sampleRate()), out + 4);
     qToLittleEndian<quint32>(length(), out + 12);
@@ -165,9 +202,10 @@ void OfflineImpulseProcessor::loadOriginalIR(const QByteArray& blob)
     const qint64 count = qint64(frames) * channels;
     for (qint64 i = 0; i < count; ++i, in += BlobBytesPerSample) {
         const float value = float(qFromLittleEndian<double>(in));
-        mSamples.push_back(value);
+        mSamples[size_t(i)] = value;
         mPeakEnergy = qMax(mPeakEnergy, value * value);
     }
+    mSampleCount = mSamples.size();
     mLoadedBlob = blob;
 }
 
@@ -221,7 +259,7 @@ QByteArray OfflineImpulseProcessor::impulseResponseBlob() const
     int count = 0;
     if (!trimmedSamples(&offset, &count))
         count = 0;
-    QByteArray blob(2 + 2 * count, Qt::Uninitialized);
+    QByteArray blob = largeByteArray(2 + 2 * count);
     char* out = blob.data();
     qToLittleEndian<qint16>(qint16(channelCount()), out);
     if (count > 0)

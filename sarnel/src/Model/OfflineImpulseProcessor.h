@@ -5,7 +5,51 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+// Memory for the megabytes of an impulse response. A large block is placed on 2 MiB boundaries,
+// advised to huge pages and faulted in with one call: freshly faulted 4 KiB pages are what such a
+// response costs most to write. Blocks come from the C allocator and go back with free().
+void* allocateLargeBlock(size_t bytes, size_t* usableBytes);
+
+template <typename T>
+struct LargeBlockAllocator
+{
+    using value_type = T;
+    LargeBlockAllocator() = default;
+    template <typename U>
+    LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept { }
+    T* allocate(size_t count)
+    {
+        size_t usable = 0;
+        void* memory = allocateLargeBlock(count * sizeof(T), &usable);
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, size_t) noexcept { std::free(memory); }
+    // Growing leaves new values unset; they are written once, when known.
+    template <typename U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible<U>::value)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const LargeBlockAllocator<U>&) const noexcept { return true; }
+    template <typename U>
+    bool operator!=(const LargeBlockAllocator<U>&) const noexcept { return false; }
+};
+
+using ImpulseSamples = std::vector<float, LargeBlockAllocator<float>>;
 
 // A convolution reverb's impulse response: reads a whole file (or the blob the project keeps
 // of it) as floats, trims it to a frame range, converts that range to 16-bit samples and
@@ -16,7 +60,7 @@ class OfflineImpulseProcessor : public AudioFileReader
 public:
     explicit OfflineImpulseProcessor(QObject* parent = nullptr);
 
-    const std::vector<float>& samples() const { return mSamples; }
+    const ImpulseSamples& samples() const { return mSamples; }
     float peakEnergy() const { return mPeakEnergy; }
     // Frames of the response as read.
     int frameCount() const;
@@ -62,9 +106,10 @@ private:
     // gives no samples.
     bool trimmedSamples(size_t* offset, int* count) const;
 
-    std::vector<float> mSamples;
-    // The samples the header announced; a shorter stream is padded with silence.
-    size_t mExpectedSamples = 0;
+    ImpulseSamples mSamples;
+    // Samples received so far. `mSamples` is sized to what the header announced: a longer stream
+    // keeps only that much, a shorter one is padded with silence.
+    size_t mSampleCount = 0;
     QByteArray mLoadedBlob;
     int mStartFrame = 0;
     int mEndFrame = 0;

@@ -254,10 +254,10 @@ TEST_F(ConvolutionReverbTest, UndoAndRedoOfALoadKeepTheMeasuredResponseInStepWit
     load(first);
     OfflineImpulseProcessor* processor = reverb->impulseProcessor();
     ASSERT_NE(processor, nullptr);
-    const std::vector<float> firstSamples = processor->samples();
+    const ImpulseSamples firstSamples = processor->samples();
     const float firstPeak = processor->peakEnergy();
     load(second);
-    const std::vector<float> secondSamples = processor->samples();
+    const ImpulseSamples secondSamples = processor->samples();
     const QByteArray secondResponse = reverb->propertyValue<QVariant>("impulseResponse").toByteArray();
     ASSERT_EQ(secondSamples.size(), 9600u);
     EXPECT_FLOAT_EQ(secondSamples.front(), float(-8000.0 / 32767.0));
@@ -279,4 +279,95 @@ TEST_F(ConvolutionReverbTest, UndoAndRedoOfALoadKeepTheMeasuredResponseInStepWit
     EXPECT_EQ(processor->samples(), secondSamples);
     EXPECT_EQ(processor->processedImpulseResponse().size() * 2 + 2, secondResponse.size());
     EXPECT_EQ(reverb->impulseFilePath(), second);
+}
+
+// Responses of megabytes take the large-block path for their samples and both blobs. What each
+// load stored must stay its own through a second load, undo and redo, and the stored blobs must
+// behave as any byte array when copied, changed or grown.
+TEST_F(ConvolutionReverbTest, LargeResponsesKeepTheBytesOfEachLoadThroughUndoAndRedo)
+{
+    WavFixture mono;
+    WavFixture stereo;
+    stereo.channels = 2;
+    const auto firstValue = [](int frame, int channel) { return double((frame * 7 + channel * 1000) % 20000 + 1); };
+    const auto secondValue = [](int frame, int) { return double(-((frame * 13) % 30000) - 1); };
+    // Stereo 240,000 frames: a 3.84 MB stored blob. Mono 1,000,000 frames: a 2 MB 16-bit response.
+    const QString first = write("large1.wav", stereo, 240000, firstValue);
+    const QString second = write("large2.wav", mono, 1000000, secondValue);
+
+    // The stored blob of a 16-bit file, as a little-endian double-precision stream writes it.
+    const auto expectedOriginal = [](const WavFixture& format, int frames, const std::function<double(int, int)>& value) {
+        QByteArray data;
+        QDataStream stream(&data, QIODevice::WriteOnly);
+        stream.setByteOrder(QDataStream::LittleEndian);
+        stream << qint32(format.channels) << float(format.rate) << quint32(frames);
+        for (int frame = 0; frame < frames; ++frame) {
+            for (int channel = 0; channel < format.channels; ++channel)
+                stream << float(value(frame, channel)) / 32767.0f;
+        }
+        return data;
+    };
+
+    load(first);
+    const QByteArray firstOriginal = expectedOriginal(stereo, 240000, firstValue);
+    ASSERT_EQ(reverb->originalIR(), firstOriginal);
+    // A deep copy: nothing later may reach these bytes.
+    const QByteArray firstResponse(reverb->impulseResponse().constData(), reverb->impulseResponse().size());
+    ASSERT_EQ(firstResponse.size(), 2 + 2 * 2 * 240000);
+    EXPECT_EQ(sampleAt(firstResponse, 1), qint16(float(firstValue(0, 1)) / 32767.0f * 32767.0f));
+
+    load(second);
+    const QByteArray secondOriginal = expectedOriginal(mono, 1000000, secondValue);
+    ASSERT_EQ(reverb->originalIR(), secondOriginal);
+    const QByteArray secondResponse = reverb->impulseResponse();
+    ASSERT_EQ(secondResponse.size(), 2 + 2 * 1000000);
+    EXPECT_EQ(sampleAt(secondResponse, 999999), qint16(float(secondValue(999999, 0)) / 32767.0f * 32767.0f));
+
+    // A copy changed or grown leaves the stored blob as it was.
+    QByteArray changed = reverb->originalIR();
+    changed[20] = char(changed[20] ^ 0x55);
+    changed.append(QByteArray(3 << 20, 'x'));
+    EXPECT_EQ(reverb->originalIR(), secondOriginal);
+    EXPECT_EQ(changed.left(20), secondOriginal.left(20));
+    EXPECT_EQ(changed.mid(secondOriginal.size()), QByteArray(3 << 20, 'x'));
+
+    project->dataSet->undoStack()->undo();
+    EXPECT_EQ(reverb->originalIR(), firstOriginal);
+    EXPECT_EQ(reverb->impulseResponse(), firstResponse);
+    EXPECT_EQ(reverb->runtimeBuiltInEffect()->parameterValue(0).toByteArray(), firstResponse);
+    EXPECT_EQ(reverb->impulseProcessor()->originalIRBlob(), firstOriginal);
+
+    project->dataSet->undoStack()->redo();
+    EXPECT_EQ(reverb->originalIR(), secondOriginal);
+    EXPECT_EQ(reverb->impulseResponse(), secondResponse);
+    EXPECT_EQ(reverb->runtimeBuiltInEffect()->parameterValue(0).toByteArray(), secondResponse);
+}
+
+TEST(LargeBlockTest, LargeBlocksStartOnHugePagesAndHoldWhatWasAsked)
+{
+    constexpr size_t HugePage = size_t(2) << 20;
+    const struct
+    {
+        size_t bytes;
+        bool aligned;
+    } cases[] = {
+        { 1, false },
+        { HugePage - HugePage / 8 - 1, false },
+        { HugePage - HugePage / 8, true },
+        { HugePage, true },
+        { HugePage + 1, true },
+        { 3 * HugePage + 12345, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        size_t usable = 0;
+        void* block = allocateLargeBlock(c.bytes, &usable);
+        ASSERT_NE(block, nullptr);
+        EXPECT_GE(usable, c.bytes);
+        if (c.aligned)
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % HugePage, 0u);
+        std::memset(block, 0xA5, usable);
+        EXPECT_EQ(static_cast<unsigned char*>(block)[usable - 1], 0xA5);
+        std::free(block);
+    }
 }
