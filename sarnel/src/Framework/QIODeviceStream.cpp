@@ -1,5 +1,14 @@
 #include "QIODeviceStream.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // The engine's results (zevo_common.h): ZEVO_OK, ZEVO_ERR_FILE_BAD, ZEVO_ERR_FILE_NOSEEK and
@@ -8,6 +17,8 @@ constexpr int kOk = 0;
 constexpr int kFileBad = 13;
 constexpr int kFileNoSeek = 14;
 constexpr int kInvalidParam = 31;
+// Bytes compared at a time when the written copy is checked against the target.
+constexpr qint64 kCompareBlock = 1 << 16;
 
 } // namespace
 
@@ -23,7 +34,39 @@ int QIODeviceStream::open()
 
 int QIODeviceStream::commit()
 {
+    mKeptTarget = false;
+    if (sameAsTarget()) {
+        // Dropping the written copy leaves the target's bytes exactly as a rewrite would.
+        mFile.cancelWriting();
+        mKeptTarget = true;
+        return kOk;
+    }
     return mFile.commit() ? kOk : kFileBad;
+}
+
+bool QIODeviceStream::sameAsTarget()
+{
+    // Anything in doubt (a failed write, a copy or target that cannot be read) means a rewrite.
+    if (!mFile.isOpen() || mFile.error() != QFileDevice::NoError || !mFile.flush())
+        return false;
+    const int copy = mFile.handle();
+    struct stat copyInfo;
+    if (copy < 0 || ::fstat(copy, &copyInfo) != 0)
+        return false;
+    QFile target(mFile.fileName());
+    if (!target.open(QIODevice::ReadOnly) || target.size() != qint64(copyInfo.st_size))
+        return false;
+    std::vector<char> written(static_cast<size_t>(kCompareBlock));
+    std::vector<char> existing(static_cast<size_t>(kCompareBlock));
+    for (qint64 at = 0; at < target.size();) {
+        const qint64 length = std::min(kCompareBlock, target.size() - at);
+        if (::pread(copy, written.data(), size_t(length), off_t(at)) != ssize_t(length)
+            || target.read(existing.data(), length) != length
+            || std::memcmp(written.data(), existing.data(), size_t(length)) != 0)
+            return false;
+        at += length;
+    }
+    return true;
 }
 
 int QIODeviceStream::write(const void* data, int64_t length)

@@ -7,7 +7,8 @@
 // The output stream through which the runtime's bank writer writes a bank file: a temporary
 // file next to the target path, with the runtime's write, tell and seek, that replaces the
 // target only on commit. Dropped without a commit, it leaves an earlier file as it was.
-// Results are engine results.
+// A target that already holds exactly the bytes written is left untouched by the commit, so an
+// unchanged build rewrites no file. Results are engine results.
 class QIODeviceStream
 {
 public:
@@ -16,8 +17,11 @@ public:
     // Opens the temporary file for writing; 13 when it cannot be opened.
     int open();
     // Puts everything written in place of the target file; 13 when that fails (the target
-    // then stays as it was).
+    // then stays as it was). When the target already holds exactly those bytes it is kept as it
+    // is and the written copy is dropped.
     int commit();
+    // Whether the last successful commit found the target already equal and left it alone.
+    bool keptUnchangedTarget() const { return mKeptTarget; }
     // 0 when the file took exactly `length` bytes, else 13.
     int write(const void* data, int64_t length);
     int tell(int64_t* position);
@@ -26,5 +30,8 @@ public:
     int seek(int64_t offset, int origin);
 
 private:
+    bool sameAsTarget();
+
     QSaveFile mFile;
+    bool mKeptTarget = false;
 };

@@ -1,7 +1,9 @@
 #include "QIODeviceStream.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,4 +87,53 @@ TEST(QIODeviceStreamTest, AFileThatCannotBeCreatedIsNotWritten)
     EXPECT_EQ(stream.write("data", 4), 13);
     EXPECT_EQ(stream.commit(), 13);
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("missing/folder/bank.bank"))));
+}
+
+TEST(QIODeviceStreamTest, ACommitKeepsATargetThatAlreadyHoldsTheWrittenBytesAndReplacesAnyOther)
+{
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addDays(-3);
+    const QByteArray block(70000, 'x');
+    const struct
+    {
+        const char* name;
+        bool hasTarget;
+        QByteArray existing;
+        QByteArray written;
+        bool kept;
+    } cases[] = {
+        { "same bytes", true, "RIFF bank body", "RIFF bank body", true },
+        { "one byte differs", true, "RIFF bank body", "RIFF bank bodY", false },
+        { "longer", true, "RIFF bank", "RIFF bank body", false },
+        { "shorter", true, "RIFF bank body", "RIFF bank", false },
+        { "no target", false, {}, "RIFF bank body", false },
+        // Larger than one compared block: equal, and differing only in the last byte.
+        { "large, same bytes", true, block + block + 'a', block + block + 'a', true },
+        { "large, last byte differs", true, block + block + 'b', block + block + 'a', false },
+        { "empty over empty", true, "", "", true },
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("bank.bank"));
+        if (c.hasTarget) {
+            ASSERT_TRUE(writeFile(path, c.existing)) << c.name;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(earlier, QFileDevice::FileModificationTime))
+                << c.name;
+        }
+        {
+            QIODeviceStream stream(path);
+            ASSERT_EQ(stream.open(), 0) << c.name;
+            // Written in two pieces with a move back, as the bank writer patches sizes.
+            const int half = c.written.size() / 2;
+            ASSERT_EQ(stream.write(c.written.constData(), c.written.size()), 0) << c.name;
+            ASSERT_EQ(stream.seek(half, 0), 0) << c.name;
+            ASSERT_EQ(stream.write(c.written.constData() + half, c.written.size() - half), 0) << c.name;
+            ASSERT_EQ(stream.commit(), 0) << c.name;
+            EXPECT_EQ(stream.keptUnchangedTarget(), c.kept) << c.name;
+        }
+        EXPECT_EQ(contents(path), c.written) << c.name;
+        const bool untouched = qAbs(QFileInfo(path).lastModified().secsTo(earlier)) < 2;
+        EXPECT_EQ(untouched, c.kept) << c.name << ": a kept target keeps its time, a rewritten one gets a new time";
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { QStringLiteral("bank.bank") }) << c.name;
+    }
 }
