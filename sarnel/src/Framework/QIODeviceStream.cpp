@@ -19,6 +19,8 @@ constexpr int kFileNoSeek = 14;
 constexpr int kInvalidParam = 31;
 // Bytes compared at a time when the written copy is checked against the target.
 constexpr qint64 kCompareBlock = 1 << 16;
+// Collected bytes are written out once they reach this size.
+constexpr size_t kPendingLimit = size_t(1) << 20;
 
 } // namespace
 
@@ -29,12 +31,30 @@ QIODeviceStream::QIODeviceStream(const QString& path)
 
 int QIODeviceStream::open()
 {
+    mPending.clear();
+    mPendingStart = mPosition = mFileSize = 0;
     return mFile.open(QIODevice::WriteOnly) ? kOk : kFileBad;
+}
+
+bool QIODeviceStream::writePending()
+{
+    if (mPending.empty())
+        return true;
+    const int64_t length = int64_t(mPending.size());
+    const bool written = mFile.seek(mPendingStart) && mFile.write(mPending.data(), length) == length;
+    if (written)
+        mFileSize = std::max(mFileSize, mPendingStart + length);
+    mPending.clear();
+    return written;
 }
 
 int QIODeviceStream::commit()
 {
     mKeptTarget = false;
+    if (!writePending()) {
+        mFile.cancelWriting();
+        return kFileBad;
+    }
     if (sameAsTarget()) {
         // Dropping the written copy leaves the target's bytes exactly as a rewrite would.
         mFile.cancelWriting();
@@ -71,33 +91,50 @@ bool QIODeviceStream::sameAsTarget()
 
 int QIODeviceStream::write(const void* data, int64_t length)
 {
-    if (length < 0 || (length > 0 && !data))
+    if (length < 0 || (length > 0 && !data) || !mFile.isOpen())
         return kFileBad;
-    return mFile.write(static_cast<const char*>(data), length) == length ? kOk : kFileBad;
+    const int64_t pendingEnd = mPendingStart + int64_t(mPending.size());
+    if (!mPending.empty() && (mPosition < mPendingStart || mPosition > pendingEnd) && !writePending())
+        return kFileBad;
+    if (mPending.empty())
+        mPendingStart = mPosition;
+    const size_t at = size_t(mPosition - mPendingStart);
+    if (at + size_t(length) > mPending.size())
+        mPending.resize(at + size_t(length));
+    if (length > 0)
+        std::memcpy(mPending.data() + at, data, size_t(length));
+    mPosition += length;
+    if (mPending.size() >= kPendingLimit && !writePending())
+        return kFileBad;
+    return kOk;
 }
 
 int QIODeviceStream::tell(int64_t* position)
 {
     if (position)
-        *position = mFile.pos();
+        *position = mPosition;
     return kOk;
 }
 
 int QIODeviceStream::seek(int64_t offset, int origin)
 {
-    qint64 target = 0;
+    int64_t target = 0;
     switch (origin) {
     case 0:
         target = offset;
         break;
     case 1:
-        target = mFile.pos() + offset;
+        target = mPosition + offset;
         break;
     case 2:
-        target = mFile.size();
+        target = std::max(mFileSize, mPendingStart + int64_t(mPending.size()));
         break;
     default:
         return kInvalidParam;
     }
-    return mFile.seek(target) ? kOk : kFileNoSeek;
+    if (target < 0 || !mFile.isOpen())
+        return kFileNoSeek;
+    // A move only changes where the next bytes go; they reach the file with the collected ones.
+    mPosition = target;
+    return kOk;
 }

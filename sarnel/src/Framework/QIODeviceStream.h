@@ -3,10 +3,13 @@
 #include <QSaveFile>
 
 #include <cstdint>
+#include <vector>
 
 // The output stream through which the runtime's bank writer writes a bank file: a temporary
 // file next to the target path, with the runtime's write, tell and seek, that replaces the
 // target only on commit. Dropped without a commit, it leaves an earlier file as it was.
+// Writes collect in memory and reach the file in large pieces: the writer's many moves back to
+// patch chunk sizes then cost no file operation while they land in what is still collected.
 // A target that already holds exactly the bytes written is left untouched by the commit, so an
 // unchanged build rewrites no file. Results are engine results.
 class QIODeviceStream
@@ -22,7 +25,8 @@ public:
     int commit();
     // Whether the last successful commit found the target already equal and left it alone.
     bool keptUnchangedTarget() const { return mKeptTarget; }
-    // 0 when the file took exactly `length` bytes, else 13.
+    // 0 when the stream took exactly `length` bytes, else 13 (also when collected bytes could
+    // not be written out).
     int write(const void* data, int64_t length);
     int tell(int64_t* position);
     // Origin 0 from the start, 1 from the current position, 2 to the end (the offset is not
@@ -30,8 +34,15 @@ public:
     int seek(int64_t offset, int origin);
 
 private:
+    bool writePending();
     bool sameAsTarget();
 
     QSaveFile mFile;
+    // Bytes not yet in the file, which start at mPendingStart.
+    std::vector<char> mPending;
+    int64_t mPendingStart = 0;
+    // The stream's position, and the size of what has reached the file.
+    int64_t mPosition = 0;
+    int64_t mFileSize = 0;
     bool mKeptTarget = false;
 };
