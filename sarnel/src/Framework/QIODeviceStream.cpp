@@ -96,13 +96,17 @@ int QIODeviceStream::write(const void* data, int64_t length)
     const int64_t pendingEnd = mPendingStart + int64_t(mPending.size());
     if (!mPending.empty() && (mPosition < mPendingStart || mPosition > pendingEnd) && !writePending())
         return kFileBad;
-    if (mPending.empty())
+    if (mPending.empty()) {
         mPendingStart = mPosition;
+        mPending.reserve(kPendingLimit + kCompareBlock);
+    }
+    // Overwrite what is collected from the position on, and append the rest.
     const size_t at = size_t(mPosition - mPendingStart);
-    if (at + size_t(length) > mPending.size())
-        mPending.resize(at + size_t(length));
-    if (length > 0)
-        std::memcpy(mPending.data() + at, data, size_t(length));
+    const size_t overlap = std::min(size_t(length), mPending.size() - at);
+    const char* bytes = static_cast<const char*>(data);
+    if (overlap > 0)
+        std::memcpy(mPending.data() + at, bytes, overlap);
+    mPending.insert(mPending.end(), bytes + overlap, bytes + length);
     mPosition += length;
     if (mPending.size() >= kPendingLimit && !writePending())
         return kFileBad;
