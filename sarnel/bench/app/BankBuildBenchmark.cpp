@@ -2,7 +2,9 @@
 // own, all in one bank, against the sample-bank library building the same sources with the same
 // workers and encoding settings, in the same run. Each iteration times, one after the other:
 // the library alone from an empty cache, the command line from an empty cache (cold), and the
-// command line again with nothing changed (warm).
+// command line again with nothing changed (warm). Wall times and processor times (all threads of
+// the library build; the whole tool process) are both reported: on a loaded machine the wall
+// times say little, the processor times less affected.
 #include "../../tests/app/CommandLineRunner.h"
 #include "../../tests/audio/WavFixtures.h"
 #include "AudioBin/MasterAssetFolder.h"
@@ -23,6 +25,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -112,9 +116,25 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Processor seconds (user and system) used so far by this process's threads, or by its ended
+// child processes.
+double processorSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing
+{
+    double wall = -1.0;
+    double processor = 0.0;
+};
+
 // The library builds the project's sources into one container, from an empty cache, on as many
 // workers as the tool uses. Seconds taken by the build; negative when it failed.
-double buildWithTheLibrary(const BenchProject& p, const QString& scratch)
+Timing buildWithTheLibrary(const BenchProject& p, const QString& scratch)
 {
     const QString cache = QDir(scratch).filePath(QStringLiteral("cache"));
     QDir(cache).removeRecursively();
@@ -133,31 +153,33 @@ double buildWithTheLibrary(const BenchProject& p, const QString& scratch)
     if (VQZBank_Init(VQZBANK_VQZVERSION_VQZ5, VQZBANK_INIT_NORMAL, unsigned(QThread::idealThreadCount()),
             cache.toUtf8().constData())
         != VQZBANK_RESULT_OK)
-        return -1.0;
+        return {};
     const QByteArray output = QDir(scratch).filePath(QStringLiteral("library.vqz")).toUtf8();
+    const double processorBefore = processorSeconds(RUSAGE_SELF);
     const auto start = std::chrono::steady_clock::now();
     const VQZBANK_RESULT result = VQZBank_Build(descriptions.data(), unsigned(descriptions.size()),
         p.values.format, BuildFlagsWithoutNames, 100, nullptr, output.constData());
-    const double seconds = secondsSince(start);
+    Timing timing { secondsSince(start), processorSeconds(RUSAGE_SELF) - processorBefore };
     VQZBank_Release();
-    return result == VQZBANK_RESULT_OK ? seconds : -1.0;
+    return result == VQZBANK_RESULT_OK ? timing : Timing {};
 }
 
 // The command-line tool builds the project's banks; seconds from its start to its end, negative
 // when it failed.
-double buildOnTheCommandLine(const BenchProject& p, const QString& scratch)
+Timing buildOnTheCommandLine(const BenchProject& p, const QString& scratch)
 {
     QProcess process;
     process.setProcessEnvironment(commandLineToolEnvironment(p.user, scratch));
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    const double processorBefore = processorSeconds(RUSAGE_CHILDREN);
     const auto start = std::chrono::steady_clock::now();
     process.start(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH),
         { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), p.file });
     if (!process.waitForFinished(-1))
-        return -1.0;
-    const double seconds = secondsSince(start);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? seconds : -1.0;
+        return {};
+    const Timing timing { secondsSince(start), processorSeconds(RUSAGE_CHILDREN) - processorBefore };
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? timing : Timing {};
 }
 
 void BM_BankBuildAgainstTheLibrary(benchmark::State& state)
@@ -170,20 +192,24 @@ void BM_BankBuildAgainstTheLibrary(benchmark::State& state)
     QTemporaryDir scratch;
     const QDir projectFolder = QFileInfo(p->file).dir();
     double library = 0.0, cold = 0.0, warm = 0.0;
+    double libraryProcessor = 0.0, coldProcessor = 0.0, warmProcessor = 0.0;
     for (auto _ : state) {
-        const double byLibrary = buildWithTheLibrary(*p, scratch.path());
+        const Timing byLibrary = buildWithTheLibrary(*p, scratch.path());
         QDir(projectFolder.filePath(QStringLiteral(".cache"))).removeRecursively();
         QDir(projectFolder.filePath(QStringLiteral("Build"))).removeRecursively();
-        const double coldBuild = buildOnTheCommandLine(*p, scratch.path());
-        const double warmBuild = buildOnTheCommandLine(*p, scratch.path());
-        if (byLibrary < 0.0 || coldBuild < 0.0 || warmBuild < 0.0) {
+        const Timing coldBuild = buildOnTheCommandLine(*p, scratch.path());
+        const Timing warmBuild = buildOnTheCommandLine(*p, scratch.path());
+        if (byLibrary.wall < 0.0 || coldBuild.wall < 0.0 || warmBuild.wall < 0.0) {
             state.SkipWithError("a build failed");
             return;
         }
-        library += byLibrary;
-        cold += coldBuild;
-        warm += warmBuild;
-        state.SetIterationTime(coldBuild);
+        library += byLibrary.wall;
+        cold += coldBuild.wall;
+        warm += warmBuild.wall;
+        libraryProcessor += byLibrary.processor;
+        coldProcessor += coldBuild.processor;
+        warmProcessor += warmBuild.processor;
+        state.SetIterationTime(coldBuild.wall);
     }
     const double n = double(state.iterations());
     state.counters["library_s"] = library / n;
@@ -191,6 +217,11 @@ void BM_BankBuildAgainstTheLibrary(benchmark::State& state)
     state.counters["warm_s"] = warm / n;
     state.counters["cold_vs_library"] = cold / library;
     state.counters["warm_vs_cold"] = warm / cold;
+    state.counters["library_cpu_s"] = libraryProcessor / n;
+    state.counters["cold_cpu_s"] = coldProcessor / n;
+    state.counters["warm_cpu_s"] = warmProcessor / n;
+    state.counters["cold_vs_library_cpu"] = coldProcessor / libraryProcessor;
+    state.counters["warm_vs_cold_cpu"] = warmProcessor / coldProcessor;
     state.counters["workers"] = QThread::idealThreadCount();
 }
 

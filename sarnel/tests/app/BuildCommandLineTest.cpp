@@ -346,17 +346,12 @@ TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenF
 {
     QTemporaryDir folder;
     const QString project = copyExample(folder);
-    const auto banks = [&] {
-        QMap<QString, QByteArray> files;
-        const QDir built(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop")));
-        for (const QString& name : built.entryList({ QStringLiteral("*.bank") }, QDir::Files))
-            files.insert(name, fileBytes(built.filePath(name)));
-        return files;
-    };
-    const auto cache = [&] {
+    // Each file of a folder with its modification time (ns) and bytes: a file written again,
+    // even with the same bytes, shows a new time.
+    const auto filesIn = [&](const QString& relative, const QStringList& filters) {
         QMap<QString, QPair<qint64, QByteArray>> files;
-        const QDir folderOfCache(QDir(folder.path()).filePath(QStringLiteral(".cache/vqzcache/Desktop")));
-        for (const QFileInfo& info : folderOfCache.entryInfoList(QDir::Files)) {
+        const QDir dir(QDir(folder.path()).filePath(relative));
+        for (const QFileInfo& info : dir.entryInfoList(filters, QDir::Files)) {
             struct stat st {};
             EXPECT_EQ(stat(info.filePath().toLocal8Bit().constData(), &st), 0);
             files.insert(info.fileName(),
@@ -364,13 +359,15 @@ TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenF
         }
         return files;
     };
+    const auto banks = [&] { return filesIn(QStringLiteral("Build/Desktop"), { QStringLiteral("*.bank") }); };
+    const auto cache = [&] { return filesIn(QStringLiteral(".cache/vqzcache/Desktop"), {}); };
     ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
-    const QMap<QString, QByteArray> cold = banks();
+    const auto cold = banks();
     const auto coldCache = cache();
     // One encoded entry per sub-sound: the beep and the theme.
     ASSERT_EQ(coldCache.size(), 2);
 
-    // Nothing changed: the same bytes, and no entry of the cache is written again.
+    // Nothing changed: no bank file and no entry of the cache is written again.
     ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
     EXPECT_EQ(banks(), cold);
     EXPECT_EQ(cache(), coldCache);
@@ -392,10 +389,14 @@ TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenF
         ASSERT_EQ(file.write(wav), wav.size());
     }
     ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
-    const QMap<QString, QByteArray> warm = banks();
+    const auto warm = banks();
     ASSERT_EQ(warm.keys(), cold.keys());
-    for (const QString& name : cold.keys())
-        EXPECT_EQ(warm.value(name) != cold.value(name), name == QStringLiteral("SFX.bank")) << name.toStdString();
+    for (const QString& name : cold.keys()) {
+        const bool changed = name == QStringLiteral("SFX.bank");
+        EXPECT_EQ(warm.value(name).second != cold.value(name).second, changed) << name.toStdString();
+        EXPECT_EQ(warm.value(name).first != cold.value(name).first, changed)
+            << name.toStdString() << ": only the changed bank is written";
+    }
     const auto warmCache = cache();
     ASSERT_EQ(warmCache.keys(), coldCache.keys());
     int rewritten = 0;
