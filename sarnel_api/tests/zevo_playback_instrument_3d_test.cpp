@@ -180,7 +180,7 @@ TEST(Instrument3D, AnOffsetInstrumentIsHeardAsTheEngines3DChannelAtItsPlace)
         p.step();
         InstrumentInstance* played = nullptr;
         const unsigned long long start = p.clock() + kGapTicks;
-        ASSERT_EQ(p.manager.scheduleInstrument(c.entry ? (InstrumentModel*)p.multi : p.waveform, -1, start, 0, 0, &played),
+        ASSERT_EQ(p.manager.scheduleInstrument(c.entry ? (InstrumentModel*)p.multi : p.waveform, -1, start, 0, 0, 0.0f, &played),
                   ZEVO_OK);
         ASSERT_NE(played, nullptr);
         InstrumentInstance* sounding = played;
@@ -263,7 +263,7 @@ TEST(Instrument3D, APlacedSoundFollowsWhatMovesWhileItPlays)
         p.step();
         InstrumentInstance* played = nullptr;
         const unsigned long long start = p.clock() + kGapTicks;
-        ASSERT_EQ(p.manager.scheduleInstrument(c.entry ? (InstrumentModel*)p.multi : p.waveform, -1, start, 0, 0, &played),
+        ASSERT_EQ(p.manager.scheduleInstrument(c.entry ? (InstrumentModel*)p.multi : p.waveform, -1, start, 0, 0, 0.0f, &played),
                   ZEVO_OK);
         ASSERT_NE(played, nullptr);
         p.stepTo(start);
