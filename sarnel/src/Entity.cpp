@@ -151,8 +151,9 @@ QString Entity::fileNamePattern() const
     QString pattern = mDescription.filePath.toString();
     pattern.replace(QLatin1String("{id}"), idWildcard());
 
-    // Local: descriptions may be read from the loader's reader thread.
-    const QRegularExpression form(
+    // One per thread: descriptions may be read from the loader's reader thread, and compiling
+    // the expression for every call cost more than the match (an open asks once per file kind).
+    thread_local const QRegularExpression form(
         QStringLiteral("^((?<condition>.+) \\? (?<true>.+) : (?<false>.+))|^(?<path>.+)"));
     const QRegularExpressionMatch match = form.match(pattern);
     if (!match.hasMatch())

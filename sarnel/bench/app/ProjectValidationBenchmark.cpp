@@ -14,7 +14,12 @@
 
 namespace {
 
-constexpr int EventCount = 500;
+// 500 events, or SARNEL_BENCH_EVENTS for a smaller run under a profiler.
+int eventCount()
+{
+    const int given = qEnvironmentVariableIntValue("SARNEL_BENCH_EVENTS");
+    return given > 0 ? given : 500;
+}
 
 // One generated project per run.
 QString projectFile()
@@ -26,7 +31,7 @@ QString projectFile()
         qputenv("LOCALAPPDATA", QDir(sFolder->path()).filePath(QStringLiteral("user")).toUtf8());
         loadProjectModel();
         BuildTestProject project;
-        for (int i = 0; i < EventCount; ++i)
+        for (int i = 0; i < eventCount(); ++i)
             project.addEvent(QStringLiteral("Folder %1").arg(i % 10), QStringLiteral("Event %1").arg(i));
         sFile = QDir(sFolder->path()).filePath(QStringLiteral("Project/Bench.kavro"));
         if (!project.dataSet->saveAs(sFile))

@@ -31,6 +31,13 @@ namespace {
 constexpr int kTracks = 4;
 constexpr int kSounds = 8;
 
+// The project's events: 1,000, or SARNEL_BENCH_EVENTS for a smaller run under a profiler.
+int projectEvents()
+{
+    const int given = qEnvironmentVariableIntValue("SARNEL_BENCH_EVENTS");
+    return given > 0 ? given : 1000;
+}
+
 Workspace* openNewProject(Project& project)
 {
     auto* workspace = qobject_cast<Workspace*>(project.create(QStringLiteral("Workspace")));
@@ -66,7 +73,7 @@ void addEvent(Project& project, Workspace* workspace, int index)
     }
 }
 
-// One saved project of 1,000 events per run.
+// One saved project per run.
 QString savedEventProject()
 {
     static std::unique_ptr<QTemporaryDir> sFolder;
@@ -74,7 +81,7 @@ QString savedEventProject()
         sFolder = std::make_unique<QTemporaryDir>();
         Project project(sFolder->path());
         Workspace* workspace = openNewProject(project);
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < projectEvents(); ++i)
             addEvent(project, workspace, i);
         workspace->setProjectPath(QDir(sFolder->path()).filePath(QStringLiteral("Bench.kavro")));
         if (!project.unit->save())
@@ -166,7 +173,7 @@ void BM_OpenEventProject(benchmark::State& state)
         project->registry()->load();
         const QList<ManagedObject*> events = project->entity(QStringLiteral("Event"))->instances(false).values();
         ManagedObject::ensureAllLoaded(events);
-        if (events.size() != 1000)
+        if (events.size() != projectEvents())
             state.SkipWithError("not every event was read");
         benchmark::DoNotOptimize(project->root());
         state.PauseTiming();

@@ -10,7 +10,9 @@
 #include "Module.h"
 #include "PropertyDescription.h"
 
+#include <QHash>
 #include <QMetaMethod>
+#include <QVector>
 
 AudioTrack::AudioTrack()
     : mDescriptorSet(this)
@@ -158,26 +160,47 @@ void AudioTrack::setOutputTrack(AudioTrack* groupTrack)
         strip->addRelationshipDestination("output", group);
 }
 
+namespace {
+
+// The "outputFormatChanged" signals a class declares along its hierarchy, by method index,
+// found once per class: a track asks for every sound it gains, and walking every method of
+// the class each time was a large share of opening a project.
+const QVector<int>& outputFormatSignals(const QMetaObject* moduleClass)
+{
+    thread_local QHash<const QMetaObject*, QVector<int>> sFound;
+    const auto found = sFound.constFind(moduleClass);
+    if (found != sFound.constEnd())
+        return found.value();
+    QVector<int> indexes;
+    for (int i = 0; i < moduleClass->methodCount(); ++i) {
+        const QMetaMethod method = moduleClass->method(i);
+        if (method.methodType() == QMetaMethod::Signal && method.name() == "outputFormatChanged")
+            indexes.append(i);
+    }
+    return sFound.insert(moduleClass, indexes).value();
+}
+
+} // namespace
+
 void AudioTrack::followSound(ManagedObject* module, bool follow)
 {
     ManagedObject* strip = bus();
     if (!module || !strip || !module->entity() || !module->entity()->isOfType(QStringLiteral("Sound"), true))
         return;
-    const int slot = strip->metaObject()->indexOfSlot("updateAutomaticInputFormat()");
+    const QMetaObject* stripClass = strip->metaObject();
+    const int slot = stripClass->indexOfSlot("updateAutomaticInputFormat()");
     if (slot < 0)
         return;
+    const QMetaMethod update = stripClass->method(slot);
     // The signal may be declared by any class of the sound's hierarchy.
     const QMetaObject* moduleClass = module->metaObject();
-    for (int i = 0; i < moduleClass->methodCount(); ++i) {
-        const QMetaMethod method = moduleClass->method(i);
-        if (method.methodType() != QMetaMethod::Signal || method.name() != "outputFormatChanged")
-            continue;
+    for (const int index : outputFormatSignals(moduleClass)) {
         if (follow)
-            QObject::connect(module, method, strip, strip->metaObject()->method(slot), Qt::UniqueConnection);
+            QObject::connect(module, moduleClass->method(index), strip, update, Qt::UniqueConnection);
         else
-            QObject::disconnect(module, method, strip, strip->metaObject()->method(slot));
+            QObject::disconnect(module, moduleClass->method(index), strip, update);
     }
-    QMetaObject::invokeMethod(strip, "updateAutomaticInputFormat");
+    update.invoke(strip);
 }
 
 void AudioTrack::destinationAdded(ManagedRelationshipChangeEvent* event)

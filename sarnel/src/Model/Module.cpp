@@ -467,68 +467,70 @@ void Module::updateCrossfades()
 
 void Module::propertyChanged(ManagedPropertyChangeEvent* event)
 {
-    const QString name = event->property()->description()->name;
-    const QVariant value = event->value();
+    // Compared as stored: every property of every module read passes here, and a converted
+    // copy of its name and value cost more than the comparisons.
+    const QByteArray& name = event->property()->description()->name;
+    const QVariant& value = event->value();
     RuntimeModule* twin = mRuntime.get();
-    if (name == QLatin1String("isAsync")) {
+    if (name == "isAsync") {
         if (twin)
             twin->setAsync(runtimeAsync(value.toBool()));
         emit isAsyncChanged(value.toBool());
-    } else if (name == QLatin1String("isCutoff")) {
+    } else if (name == "isCutoff") {
         if (twin)
             twin->setCutoff(value.toBool());
         emit isCutoffChanged(value.toBool());
-    } else if (name == QLatin1String("start")) {
+    } else if (name == "start") {
         if (twin)
             twin->setStart(value.toDouble());
         emit startChanged(value.toDouble());
-    } else if (name == QLatin1String("length")) {
+    } else if (name == "length") {
         if (twin)
             twin->setLength(value.toDouble());
         emit lengthChanged(value.toDouble());
-    } else if (name == QLatin1String("triggerProbabilityEnabled")) {
+    } else if (name == "triggerProbabilityEnabled") {
         if (twin)
             twin->setTriggerProbabilityEnabled(value.toBool());
         emit triggerProbabilityEnabledChanged(value.toBool());
-    } else if (name == QLatin1String("triggerProbability")) {
+    } else if (name == "triggerProbability") {
         if (twin)
             twin->setTriggerProbability(value.toFloat());
         emit triggerProbabilityChanged(value.toFloat());
-    } else if (name == QLatin1String("delayType")) {
+    } else if (name == "delayType") {
         if (twin)
             twin->setDelayType(value.toInt());
         emit delayTypeChanged(value.toInt());
-    } else if (name == QLatin1String("minimumTimeDelay")) {
+    } else if (name == "minimumTimeDelay") {
         if (twin)
             twin->setMinimumTimeDelay(value.toDouble());
         emit minimumTimeDelayChanged(value.toDouble());
-    } else if (name == QLatin1String("maximumTimeDelay")) {
+    } else if (name == "maximumTimeDelay") {
         if (twin)
             twin->setMaximumTimeDelay(value.toDouble());
         emit maximumTimeDelayChanged(value.toDouble());
-    } else if (name == QLatin1String("quantizationInterval")) {
+    } else if (name == "quantizationInterval") {
         if (twin)
             twin->setQuantizationInterval(value.toInt());
         emit quantizationIntervalChanged(value.toInt());
-    } else if (name == QLatin1String("startOffset")) {
+    } else if (name == "startOffset") {
         if (twin)
             twin->setStartOffsetPercent(value.toFloat());
         emit startOffsetChanged(value.toFloat());
-    } else if (name == QLatin1String("timelockedOffset")) {
+    } else if (name == "timelockedOffset") {
         if (twin)
             twin->setLeftTrim(value.toDouble());
         emit timelockedOffsetChanged(value.toDouble());
-    } else if (name == QLatin1String("voiceStealing")) {
+    } else if (name == "voiceStealing") {
         if (twin)
             twin->setVoiceStealing(value.toInt());
         emit voiceStealingChanged(value.toInt());
-    } else if (name == QLatin1String("maxVoices")) {
+    } else if (name == "maxVoices") {
         if (twin)
             twin->setMaxVoices(value.toInt());
         emit maxVoicesChanged(value.toInt());
-    } else if (name == QLatin1String("color")) {
+    } else if (name == "color") {
         emit colorChanged(value.toString());
-    } else if (name == QLatin1String("name")) {
+    } else if (name == "name") {
         emit nameChanged(value.toString());
     }
     AutomatableObject::propertyChanged(event);

@@ -27,7 +27,7 @@
 
 namespace {
 
-QString propertyName(ManagedPropertyChangeEvent* event)
+const QByteArray& propertyName(ManagedPropertyChangeEvent* event)
 {
     return event->property()->description()->name;
 }
@@ -207,12 +207,12 @@ ManagedObjectPtr Sound::createFadeOutCurve()
 
 void Sound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
-    const QString name = propertyName(event);
-    if (name == QLatin1String("volume")) {
+    const QByteArray& name = propertyName(event);
+    if (name == "volume") {
         if (RuntimeSound* twin = runtimeSound())
             twin->setVolume(event->value().toFloat());
         emit volumeChanged(event->value().toFloat());
-    } else if (name == QLatin1String("pitch")) {
+    } else if (name == "pitch") {
         if (RuntimeSound* twin = runtimeSound())
             twin->setPitch(event->value().toFloat());
         emit pitchChanged(event->value().toFloat());
@@ -268,7 +268,7 @@ void SingleSound::rescaleForAudioFileLength(double newLength, double oldLength)
 
 void SingleSound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
-    if (propertyName(event) == QLatin1String("looping")) {
+    if (propertyName(event) == "looping") {
         if (RuntimeSound* twin = runtimeSound())
             twin->setLooping(event->value().toBool());
         emit loopingChanged(event->value().toBool());
@@ -331,12 +331,12 @@ void ProgrammerSound::setPlaceholder(AudioFile* file)
 
 void ProgrammerSound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
-    const QString name = propertyName(event);
-    if (name == QLatin1String("looping")) {
+    const QByteArray& name = propertyName(event);
+    if (name == "looping") {
         if (RuntimeSound* twin = runtimeSound())
             twin->setLooping(event->value().toBool());
         emit loopingChanged(event->value().toBool());
-    } else if (name == QLatin1String("name")) {
+    } else if (name == "name") {
         if (auto* twin = qobject_cast<RuntimeProgrammerSound*>(runtimeModule()))
             twin->setName(event->value().toString());
     }

@@ -247,6 +247,10 @@ protected:
             Entity* events = dataSet.workspace()->model()->entity(QStringLiteral("Event"));
             const QList<ManagedObject*> all = events->instances(false).values();
             ManagedObject::ensureAllLoaded(all);
+            // Compressed announcements wait for the event loop (zero-time timers): deliver
+            // them, so both opens end in the same state whenever the load let the loop run.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
             result.trace = recorder.trace;
             result.dump = dumpProject(dataSet.workspace());
         }
@@ -265,10 +269,14 @@ TEST_F(ProjectLoadSequenceTest, PuttingWorkOffUntilTheLoadEndsOpensTheSameProjec
         EXPECT_EQ(deferred.dump.value(it.key()), it.value()) << it.value().first().toStdString();
 
     // The formats derived from other objects and a timeline's length are announced when they
-    // are derived: at the end of the load, once or with other steps in between. Everything
-    // else arrives as before.
+    // are derived: at the end of the load, once or with other steps in between. Compressed
+    // routing announcements and the 3D response they update come from the event loop, which a
+    // load lets run only after a tenth of a second: where they fall depends on the machine's
+    // speed. Everything else arrives as before.
     const QSet<QString> derived { QStringLiteral("inputFormatChanged(int)"), QStringLiteral("outputFormatChanged(int)"),
-        QStringLiteral("panModeChanged(int)"), QStringLiteral("contentsChanged()") };
+        QStringLiteral("panModeChanged(int)"), QStringLiteral("contentsChanged()"),
+        QStringLiteral("routingChangedCompressed()"), QStringLiteral("respondsTo3DPositionChanged(bool)"),
+        QStringLiteral("maximumDistanceFor3DPositioningChanged(float)") };
     const auto withoutDerived = [&](QStringList trace) {
         trace.erase(std::remove_if(trace.begin(), trace.end(), [&](const QString& line) { return derived.contains(line); }),
             trace.end());
