@@ -41,6 +41,8 @@ struct CaptureState
     ZEVO_GUID id;
     uint32_t bufferLength;
     uint32_t rate;
+    /// Where the next block begins (mixer thread only): a block never starts before the end of the one before.
+    uint64_t nextStart;
 };
 
 CaptureState* stateOf(ZEVO_DSP_STATE* dsp)
@@ -64,7 +66,12 @@ ZEVO_RESULT captureRead(ZEVO_DSP_STATE* dsp, float* in, float* out, unsigned int
     // take the API lock here and the two could wait on each other for ever.
     unsigned long long clock = 0;
     ZEVO_CHECK_RESULT(ChannelGroupI::readPublicDSPClock(state->group, &clock, nullptr));
-    const uint64_t start = clock >= state->bufferLength ? clock - state->bufferLength : 0;
+    uint64_t start = clock >= state->bufferLength ? clock - state->bufferLength : 0;
+    // A real-time mixer's first block can read a clock not yet past it, which would give the next block the same
+    // start: blocks are placed end to end instead.
+    if (start < state->nextStart)
+        start = state->nextStart;
+    state->nextStart = start + length;
     ProfilePacketHeader* packet = nullptr;
     ZEVO_CHECK_RESULT(createCapturePacket(in, length, inChannels, start, state->rate, state->id, &packet));
     ZEVO_RESULT result = state->module->addData(packet);
@@ -133,7 +140,7 @@ ZEVO_RESULT createCaptureDSP(Module* module, const ZEVO_GUID& id, System* system
     CaptureState* state = (CaptureState*)ZEVO_Memory_Calloc(sizeof(CaptureState));
     if (!state)
         return ZEVO_ERR_MEMORY;
-    *state = CaptureState { module, master, id, bufferLength, (uint32_t)rate };
+    *state = CaptureState { module, master, id, bufferLength, (uint32_t)rate, 0 };
     ZEVO_DSP_DESCRIPTION description;
     memset(&description, 0, sizeof(description));
     strcpy(description.name, "Profile");
