@@ -27,8 +27,7 @@ namespace {
 /// Ticks over which a sound that starts part-way fades in.
 const unsigned long long kPartWayFadeTicks = 64;
 
-/// The property holding an instrument's start position in percent of its content.
-const uint32_t kStartOffsetPercentIndex = 11;
+const uint32_t kStartOffsetPercentIndex = PropertyIndex::StartOffsetPercent;
 
 /// A channel that has ended answers with one of these; they are not failures.
 bool channelEnded(ZEVO_RESULT result) { return result == ZEVO_ERR_CHANNEL_REUSED || result == ZEVO_ERR_INVALID_HANDLE; }
@@ -160,10 +159,9 @@ ZEVO_RESULT InstrumentInstance::setFadeVolume(float gain)
 
 namespace {
 
-/// Property indices of the position offset's azimuth, elevation and distance.
-const uint32_t kOffsetAzimuthIndex = 5;
-const uint32_t kOffsetElevationIndex = 6;
-const uint32_t kOffsetDistanceIndex = 7;
+const uint32_t kOffsetAzimuthIndex = PropertyIndex::OffsetAzimuth;
+const uint32_t kOffsetElevationIndex = PropertyIndex::OffsetElevation;
+const uint32_t kOffsetDistanceIndex = PropertyIndex::OffsetDistance;
 
 } // namespace
 

@@ -25,9 +25,9 @@ namespace {
 
 /// Property indices an event instrument handles itself.
 const uint32_t kSnapshotIntensityIndex = 3;
-const uint32_t kOffsetAzimuthIndex = 5;
-const uint32_t kOffsetElevationIndex = 6;
-const uint32_t kOffsetDistanceIndex = 7;
+const uint32_t kOffsetAzimuthIndex = PropertyIndex::OffsetAzimuth;
+const uint32_t kOffsetElevationIndex = PropertyIndex::OffsetElevation;
+const uint32_t kOffsetDistanceIndex = PropertyIndex::OffsetDistance;
 /// A parameter stub's initial value at or above this was never set.
 const float kUnsetValue = 3.4028235e38f;
 

@@ -14,6 +14,12 @@ static const uint32_t Pitch = 1;
 static const uint32_t Value = 2;
 /// A snapshot's intensity in percent.
 static const uint32_t Intensity = 3;
+/// An instrument's position offset: azimuth, elevation and distance.
+static const uint32_t OffsetAzimuth = 5;
+static const uint32_t OffsetElevation = 6;
+static const uint32_t OffsetDistance = 7;
+/// An instrument's start position in percent of its content.
+static const uint32_t StartOffsetPercent = 11;
 static const uint32_t DopplerScale = 10;
 static const uint32_t FirstGenericIndex = 1000;
 static const uint32_t INVALID_INDEX = 0xFFFFFFFFu;
