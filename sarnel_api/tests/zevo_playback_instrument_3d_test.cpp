@@ -83,6 +83,18 @@ struct Placed3D
         runtime.update();
         ASSERT_EQ(manager.update(clock()), ZEVO_OK);
     }
+
+    /// After one step, schedules the playlist (`entry`) or the waveform a gap ahead, at `at`; null when that fails.
+    InstrumentInstance* scheduleAfterAStep(bool entry, unsigned long long* at)
+    {
+        step();
+        InstrumentInstance* played = nullptr;
+        *at = clock() + kGapTicks;
+        if (manager.scheduleInstrument(entry ? (InstrumentModel*)multi : waveform, -1, *at, 0, 0, 0.0f, &played)
+            != ZEVO_OK)
+            return nullptr;
+        return played;
+    }
     void stepTo(unsigned long long until)
     {
         for (int i = 0; i < 2000 && clock() < until; i++)
@@ -177,11 +189,8 @@ TEST(Instrument3D, AnOffsetInstrumentIsHeardAsTheEngines3DChannelAtItsPlace)
         p.waveform->m3DDistanceOffset = c.distance;
         p.multi->m3DDistanceOffset = c.playlistDistance;
         ASSERT_EQ(p.instance->set3DAttributes(c.event), ZEVO_OK);
-        p.step();
-        InstrumentInstance* played = nullptr;
-        const unsigned long long start = p.clock() + kGapTicks;
-        ASSERT_EQ(p.manager.scheduleInstrument(c.entry ? (InstrumentModel*)p.multi : p.waveform, -1, start, 0, 0, 0.0f, &played),
-                  ZEVO_OK);
+        unsigned long long start = 0;
+        InstrumentInstance* played = p.scheduleAfterAStep(c.entry, &start);
         ASSERT_NE(played, nullptr);
         InstrumentInstance* sounding = played;
         if (c.entry) {
@@ -260,11 +269,8 @@ TEST(Instrument3D, APlacedSoundFollowsWhatMovesWhileItPlays)
         ASSERT_TRUE(p.ok);
         p.waveform->m3DDistanceOffset = c.distance;
         p.multi->m3DDistanceOffset = c.playlistDistance;
-        p.step();
-        InstrumentInstance* played = nullptr;
-        const unsigned long long start = p.clock() + kGapTicks;
-        ASSERT_EQ(p.manager.scheduleInstrument(c.entry ? (InstrumentModel*)p.multi : p.waveform, -1, start, 0, 0, 0.0f, &played),
-                  ZEVO_OK);
+        unsigned long long start = 0;
+        InstrumentInstance* played = p.scheduleAfterAStep(c.entry, &start);
         ASSERT_NE(played, nullptr);
         p.stepTo(start);
         for (int i = 0; i < kMoveAfterUpdates; i++)

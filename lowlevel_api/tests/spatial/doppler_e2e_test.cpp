@@ -12,6 +12,32 @@ using namespace SpatialTest;
 
 namespace {
 
+/// Starts `engine` writing `output` and gives it a paused voice playing a 1 kHz tone 50 units ahead of the
+/// listener, approaching at `speed` units per second; null when a step fails.
+ChannelI* approachingTone(Engine& engine, const std::string& output, float speed)
+{
+    engine.start(ZEVO_SPEAKERMODE_STEREO, 8, 0, ZEVO_OUTPUTTYPE_WAVWRITER_NRT, output);
+    engine.makeSound(VoicesTest::sine(1000.0, 48000, 48000, 1, 0.5f));
+    ChannelI* voice = engine.play(true);
+    if (!voice)
+        return nullptr;
+    const ZEVO_VECTOR at = vec(0.0f, 0.0f, 50.0f);
+    const ZEVO_VECTOR velocity = vec(0.0f, 0.0f, -speed);
+    if (voice->set3DMinMaxDistance(100.0f, 10000.0f) != ZEVO_OK || voice->set3DAttributes(&at, &velocity) != ZEVO_OK)
+        return nullptr;
+    return voice;
+}
+
+/// The written stereo file's second half second, long after the first block (empty when it is too short).
+std::vector<float> writtenTail(const std::string& output)
+{
+    int channels = 0;
+    const std::vector<float> mix = ZevoTest::readWavSamples(output, &channels);
+    if (channels != 2 || mix.size() < (size_t)2 * 44000)
+        return {};
+    return std::vector<float>(mix.begin() + 2 * 20000, mix.begin() + 2 * 44000);
+}
+
 TEST(DopplerEndToEnd, ApproachingToneIsHeardHigherInTheWrittenFile)
 {
     const struct
@@ -23,14 +49,8 @@ TEST(DopplerEndToEnd, ApproachingToneIsHeardHigherInTheWrittenFile)
         SCOPED_TRACE(c.speed);
         Engine engine;
         const std::string output = engine.folder.file("mix.wav");
-        engine.start(ZEVO_SPEAKERMODE_STEREO, 8, 0, ZEVO_OUTPUTTYPE_WAVWRITER_NRT, output);
-        engine.makeSound(VoicesTest::sine(1000.0, 48000, 48000, 1, 0.5f));
-        ChannelI* voice = engine.play(true);
+        ChannelI* voice = approachingTone(engine, output, c.speed);
         ASSERT_NE(voice, nullptr);
-        ASSERT_EQ(voice->set3DMinMaxDistance(100.0f, 10000.0f), ZEVO_OK);
-        const ZEVO_VECTOR at = vec(0.0f, 0.0f, 50.0f);
-        const ZEVO_VECTOR velocity = vec(0.0f, 0.0f, -c.speed);
-        ASSERT_EQ(voice->set3DAttributes(&at, &velocity), ZEVO_OK);
         ASSERT_EQ(voice->setPaused(false), ZEVO_OK);
         unsigned int block = 0;
         int count = 0;
@@ -38,12 +58,8 @@ TEST(DopplerEndToEnd, ApproachingToneIsHeardHigherInTheWrittenFile)
         for (unsigned int done = 0; done < 48000; done += block)
             engine.update();
         engine.stop();
-        int channels = 0;
-        const std::vector<float> mix = ZevoTest::readWavSamples(output, &channels);
-        ASSERT_EQ(channels, 2);
-        ASSERT_GE(mix.size(), (size_t)2 * 40000);
-        // The second half second, long after the first block.
-        const std::vector<float> tail(mix.begin() + 2 * 20000, mix.begin() + 2 * 44000);
+        const std::vector<float> tail = writtenTail(output);
+        ASSERT_FALSE(tail.empty());
         EXPECT_NEAR(VoicesTest::measureFrequency(tail, 2, 0, 48000), c.heard, 1.0);
         EXPECT_NEAR(VoicesTest::measureFrequency(tail, 2, 1, 48000), c.heard, 1.0);
     }
@@ -71,14 +87,8 @@ TEST(DopplerEndToEnd, PitchMultipliesTheShiftThroughPitchChangesAndNewHeads)
                                         << c.pitchLater << " head at " << c.headAt);
         Engine engine;
         const std::string output = engine.folder.file("mix.wav");
-        engine.start(ZEVO_SPEAKERMODE_STEREO, 8, 0, ZEVO_OUTPUTTYPE_WAVWRITER_NRT, output);
-        engine.makeSound(VoicesTest::sine(1000.0, 48000, 48000, 1, 0.5f));
-        ChannelI* voice = engine.play(true);
+        ChannelI* voice = approachingTone(engine, output, c.speed);
         ASSERT_NE(voice, nullptr);
-        ASSERT_EQ(voice->set3DMinMaxDistance(100.0f, 10000.0f), ZEVO_OK);
-        const ZEVO_VECTOR at = vec(0.0f, 0.0f, 50.0f);
-        const ZEVO_VECTOR velocity = vec(0.0f, 0.0f, -c.speed);
-        ASSERT_EQ(voice->set3DAttributes(&at, &velocity), ZEVO_OK);
         DSPI* head = nullptr;
         if (c.headAt >= 0)
             ASSERT_EQ(engine.s->createDSPByType(ZEVO_DSP_TYPE_CHANNELMIX, &head), ZEVO_OK);
@@ -103,11 +113,8 @@ TEST(DopplerEndToEnd, PitchMultipliesTheShiftThroughPitchChangesAndNewHeads)
             EXPECT_EQ(head->release(), ZEVO_OK);
         }
         engine.stop();
-        int channels = 0;
-        const std::vector<float> mix = ZevoTest::readWavSamples(output, &channels);
-        ASSERT_EQ(channels, 2);
-        ASSERT_GE(mix.size(), (size_t)2 * 40000);
-        const std::vector<float> tail(mix.begin() + 2 * 20000, mix.begin() + 2 * 44000);
+        const std::vector<float> tail = writtenTail(output);
+        ASSERT_FALSE(tail.empty());
         EXPECT_NEAR(VoicesTest::measureFrequency(tail, 2, 0, 48000), c.heard, 1.5);
     }
 }
