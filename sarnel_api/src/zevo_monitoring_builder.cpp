@@ -298,7 +298,9 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
         PlaylistInstrumentInstance* playlist = nullptr;
         switch (model->type()) {
         case ModelType_WaveformInstrument:
-            // Where the playing channel is, in samples of its sound; a channel that has ended reads as 0.
+        case ModelType_ProgrammerInstrument:
+            // Where the playing channel is, in samples of its sound (a programmer instrument's is the game's);
+            // a channel that has ended reads as 0.
             if (Channel* handle = static_cast<WaveformInstrumentInstance*>(instrument)->channel()) {
                 ChannelI* channel = nullptr;
                 SoundI* sound = nullptr;
@@ -323,7 +325,6 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
         case ModelType_SpawningInstrument:
             playlist = static_cast<PlaylistInstrumentInstance*>(instrument);
             break;
-        case ModelType_ProgrammerInstrument:
         case ModelType_EffectInstrument:
             break;
         default:

@@ -6,6 +6,7 @@
 #include "zevo.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_monitoring_builder.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_instrument.h"
@@ -275,6 +276,38 @@ TEST(ProgrammerInstruments, TheGamesSoundPlaysAsTheEnginePlaysItAndIsHandedBackO
 
 // A game that gives no sound gets an instrument that plays nothing and ends without failing the event; nothing
 // is handed back.
+// The tool's instrument progress: a programmer instrument reports where the game's sound plays and how long it
+// is, as a waveform instrument does.
+TEST(ProgrammerInstruments, TheEventRecordCarriesThePositionAndLengthOfTheGamesSound)
+{
+    SourcePlayback p;
+    ASSERT_TRUE(p.ok);
+    p.makeSound();
+    ASSERT_NE(p.game.sound, nullptr);
+    p.runtime.update();
+    InstrumentInstance* played = nullptr;
+    p.start = p.clock() + kGapTicks;
+    ASSERT_EQ(p.instance->timelocked().scheduleInstrument(&p.programmer, -1, p.start, 0, 0, 0.0f, &played), ZEVO_OK);
+    ASSERT_NE(played, nullptr);
+    // Just after its start: the sound has begun and not yet ended.
+    for (int i = 0; i < 1000 && p.clock() <= p.start; i++)
+        p.runtime.update();
+
+    Monitoring::EventDataBuilder builder;
+    builder.init(0, true, 0);
+    ASSERT_EQ(Monitoring::visitEventInstances(p.runtime.playback(), p.runtime.manager()->models().lookup(), &builder),
+              ZEVO_OK);
+    const InstrumentMonitoringEntry* record = nullptr;
+    for (int i = 0; i < builder.mData.instruments.count(); i++)
+        if (builder.mData.instruments[i].instrumentId == p.programmer.id())
+            record = &builder.mData.instruments[i];
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->secondValue, kSoundFrames) << "the game's sound's length in samples";
+    EXPECT_GT(record->firstValue, 0u);
+    EXPECT_LT(record->firstValue, kSoundFrames);
+    builder.release();
+}
+
 TEST(ProgrammerInstruments, NoSoundFromTheGameIsASilentInstrument)
 {
     SourcePlayback p;
