@@ -5,6 +5,7 @@ if(TARGET zevo_lowlevel)
             ${LOWLEVEL_TESTS}/integration/engine_playback_test.cpp
             ${LOWLEVEL_TESTS}/integration/engine_codecpool_test.cpp
             ${LOWLEVEL_TESTS}/integration/engine_malformed_wav_test.cpp
+            ${LOWLEVEL_TESTS}/integration/engine_group_mute_test.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_codec_test_support.cpp
             ${LOWLEVEL_TESTS}/codecs/zevo_mpeg_test_support.cpp
             ${LOWLEVEL_TESTS}/zevo_test_support.cpp

@@ -194,6 +194,8 @@ public:
     /// Per-frame update; `fromApi` false (close, driver stop) skips device polling.
     ZEVO_RESULT update(bool fromApi);
     ZEVO_RESULT updateChannels(unsigned int deltaMs);
+    /// Whole milliseconds `mOutput` mixed since the last call (0 at the first call and after an output change).
+    unsigned int mixedMsSinceLastUpdate();
     /// The stream service: refills the playing streams and marks released streams detached (zevo_systemi_stream.cpp).
     ZEVO_RESULT updateStreams();
     /// Takes channel `index`, or with -1 the first free one, stealing the least important when none is free.
@@ -372,6 +374,11 @@ public:
     CpuMeter mGeometryTimeMeter = {};
     CpuMeter mUpdateTimeMeter = {};
     unsigned int mLastUpdateTime;
+    /// For an output that mixes only in the update: the output and its mix tick at the last update, and the
+    /// mixed samples (times 1000) not yet counted as a whole millisecond.
+    Output* mMixTimeOutput = nullptr;
+    unsigned int mMixTimeTick = 0;
+    unsigned long long mMixTimeRemainder = 0;
     int mIndex;
     int mNumSoftwareChannels;
     /// A fader whose output connection passes its channels on unchanged mixes straight into its reader (one pass

@@ -102,7 +102,14 @@ ZEVO_RESULT SystemI::update(bool fromApi)
         ZEVO_CHECK_RESULT(((ChannelGroupI*)node->getData())->update((int)delta, false));
         node = next;
     }
-    ZEVO_CHECK_RESULT(updateChannels(delta));
+    // An output that mixes only here renders one block per update, however fast the updates come: its voices
+    // move on by the time it mixed, not by the clock, so that a virtual voice keeps in step with the mix.
+    unsigned int voiceDelta = delta;
+    if (mOutput && !mOutput->mDescription.polling && !mOutput->mDescription.mixer)
+        voiceDelta = mixedMsSinceLastUpdate();
+    else
+        mMixTimeOutput = nullptr;
+    ZEVO_CHECK_RESULT(updateChannels(voiceDelta));
     ZEVO_CHECK_RESULT(updateSoundGroups(delta));
     if (mOutput) {
         // The output's own work (mixing, for outputs that mix here) is the DSP meter's, not the update's.
@@ -158,6 +165,25 @@ ZEVO_RESULT SystemI::update(bool fromApi)
     if (mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_POSTUPDATE))
         mCallback((ZEVO_SYSTEM*)this, ZEVO_CALLBACK_TYPE_POSTUPDATE, nullptr, nullptr, mCallbackUserData);
     return ZEVO_OK;
+}
+
+unsigned int SystemI::mixedMsSinceLastUpdate()
+{
+    const unsigned int tick = __atomic_load_n(&mOutput->mMixTick, __ATOMIC_ACQUIRE);
+    // Another output, or one made afresh (its tick starts again), counts from here.
+    if (mMixTimeOutput != mOutput || tick < mMixTimeTick) {
+        mMixTimeOutput = mOutput;
+        mMixTimeTick = tick;
+        mMixTimeRemainder = 0;
+        return 0;
+    }
+    // The part of a millisecond left over is carried, so that the updates add up to the time mixed.
+    const unsigned long long units
+        = (unsigned long long)(tick - mMixTimeTick) * mDSPBlockSize * 1000u + mMixTimeRemainder;
+    const unsigned long long rate = mSampleRate > 0 ? (unsigned long long)mSampleRate : 1u;
+    mMixTimeTick = tick;
+    mMixTimeRemainder = units % rate;
+    return (unsigned int)(units / rate);
 }
 
 ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
