@@ -555,6 +555,19 @@ TEST(PlaylistPlayback, ARemovedRouteMutesTheGroupUntilItIsRoutedAgain)
             return loudest;
         };
         EXPECT_NEAR(peak(found[1] + 64), peak(found[0] + 64), 1e-4);
+        // And at the frame the time since its start puts there: the entry went virtual while muted, and a
+        // virtual voice moves on in whole milliseconds, so within one millisecond (48 frames) of it.
+        const double level = left[(size_t)found[0] + 200] / toneAt(200);
+        auto heardWith = [&](long from, long offset) {
+            for (long n = from; n < from + 200; n++)
+                if (fabs(left[(size_t)n] - toneAt(n - found[0] + offset) * level) > 1e-5)
+                    return false;
+            return true;
+        };
+        long offset = -48;
+        while (offset <= 48 && !heardWith(found[1] + 64, offset))
+            offset++;
+        EXPECT_LE(offset, 48) << "heard again off the frame the elapsed time puts there";
     }
 }
 
