@@ -194,6 +194,8 @@ public:
     /// Per-frame update; `fromApi` false (close, driver stop) skips device polling.
     ZEVO_RESULT update(bool fromApi);
     ZEVO_RESULT updateChannels(unsigned int deltaMs);
+    /// True when `mOutput` mixes only in the update, one block per call (a non-real-time output).
+    bool outputMixesOnlyInUpdate() const;
     /// Whole milliseconds `mOutput` mixed since the last call (0 at the first call and after an output change).
     unsigned int mixedMsSinceLastUpdate();
     /// The stream service: refills the playing streams and marks released streams detached (zevo_systemi_stream.cpp).

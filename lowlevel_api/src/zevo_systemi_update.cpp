@@ -92,6 +92,13 @@ ZEVO_RESULT SystemI::update(bool fromApi)
         mLastUpdateTime = now;
     unsigned int delta = now >= mLastUpdateTime ? now - mLastUpdateTime : now;
     mLastUpdateTime = now;
+    // An output that mixes only here renders one block per update, however fast the updates come: the
+    // update moves on by the time it mixed, not by the clock, so that voices, group fades and occlusion
+    // glides keep in step with the mix (and an offline render does not depend on the machine's speed).
+    if (outputMixesOnlyInUpdate())
+        delta = mixedMsSinceLastUpdate();
+    else
+        mMixTimeOutput = nullptr;
 
     if (mEmulatedOutput)
         ZEVO_CHECK_RESULT(mEmulatedOutput->update());
@@ -102,14 +109,7 @@ ZEVO_RESULT SystemI::update(bool fromApi)
         ZEVO_CHECK_RESULT(((ChannelGroupI*)node->getData())->update((int)delta, false));
         node = next;
     }
-    // An output that mixes only here renders one block per update, however fast the updates come: its voices
-    // move on by the time it mixed, not by the clock, so that a virtual voice keeps in step with the mix.
-    unsigned int voiceDelta = delta;
-    if (mOutput && !mOutput->mDescription.polling && !mOutput->mDescription.mixer)
-        voiceDelta = mixedMsSinceLastUpdate();
-    else
-        mMixTimeOutput = nullptr;
-    ZEVO_CHECK_RESULT(updateChannels(voiceDelta));
+    ZEVO_CHECK_RESULT(updateChannels(delta));
     ZEVO_CHECK_RESULT(updateSoundGroups(delta));
     if (mOutput) {
         // The output's own work (mixing, for outputs that mix here) is the DSP meter's, not the update's.
@@ -144,13 +144,12 @@ ZEVO_RESULT SystemI::update(bool fromApi)
     // A non-real-time output mixes only here, as fast as the updates come: the stream thread's own pace would
     // let the mix run past what it refilled, so the update serves the streams after each mix as well.
     // (The stream thread keeps its own time meter.)
-    const bool mixesOnlyHere = mOutput && !mOutput->mDescription.polling && !mOutput->mDescription.mixer;
     if (mFlags & ZEVO_INIT_STREAM_FROM_UPDATE) {
         mStreamTimeMeter.begin();
         ZEVO_RESULT result = updateStreams();
         mStreamTimeMeter.end(95.0f);
         ZEVO_CHECK_RESULT(result);
-    } else if (mixesOnlyHere && mStreamThreadActive) {
+    } else if (outputMixesOnlyInUpdate() && mStreamThreadActive) {
         ZEVO_CHECK_RESULT(updateStreams());
     }
     if (mOutput && mNumMeteringEnabled > 0)
@@ -165,6 +164,11 @@ ZEVO_RESULT SystemI::update(bool fromApi)
     if (mCallback && (mCallbackMask & ZEVO_CALLBACK_TYPE_POSTUPDATE))
         mCallback((ZEVO_SYSTEM*)this, ZEVO_CALLBACK_TYPE_POSTUPDATE, nullptr, nullptr, mCallbackUserData);
     return ZEVO_OK;
+}
+
+bool SystemI::outputMixesOnlyInUpdate() const
+{
+    return mOutput && !mOutput->mDescription.polling && !mOutput->mDescription.mixer;
 }
 
 unsigned int SystemI::mixedMsSinceLastUpdate()

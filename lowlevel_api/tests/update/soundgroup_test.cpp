@@ -1,10 +1,10 @@
 // Sound groups: the master group, the limit on how many of a group's sounds play (refuse, mute, take the
-// quietest channel), the update's fades of muted channels, and release.
+// quietest channel), the update's fades of muted channels, and release. The engine mixes into the
+// non-real-time WAV writer, whose updates move on by the block they mixed: at 32 kHz, 32 ms each.
 #include "update_test_support.h"
 
 #include "zevo.h"
 #include "zevo_channeli.h"
-#include "zevo_os_misc.h"
 #include "zevo_sound.h"
 #include "zevo_soundgroupi.h"
 #include "zevo_systemi.h"
@@ -21,6 +21,12 @@ using namespace UpdateTest;
 
 namespace {
 
+constexpr int kGroupRate = 32000;
+constexpr unsigned int kBlockMs = kBlock * 1000 / kGroupRate;
+static_assert(kBlock * 1000 % kGroupRate == 0, "a block lasts whole milliseconds");
+/// A mute fade of five blocks, a fifth of the way each update.
+constexpr float kFiveBlocks = 5 * kBlockMs / 1000.0f;
+
 void put(std::vector<unsigned char>& out, uint32_t v, int bytes)
 {
     for (int i = 0; i < bytes; i++)
@@ -36,8 +42,8 @@ void writeConstantWav(const std::string& path, unsigned int frames, float value)
     put(out, 16, 4);
     put(out, 1, 2);
     put(out, 2, 2);
-    put(out, kRate, 4);
-    put(out, kRate * 4, 4);
+    put(out, kGroupRate, 4);
+    put(out, kGroupRate * 4, 4);
     put(out, 4, 2);
     put(out, 16, 2);
     out.insert(out.end(), { 'd', 'a', 't', 'a' });
@@ -63,7 +69,7 @@ protected:
     void SetUp() override
     {
         mMix = mFolder.file("mix.wav");
-        mEngine.reset(new WavEngine(mMix, 8));
+        mEngine.reset(new WavEngine(mMix, 8, 0, kGroupRate));
         ASSERT_EQ(mEngine->initResult, ZEVO_OK);
         mSystem = internalOf(mEngine->system);
         ASSERT_NE(mSystem, nullptr);
@@ -79,7 +85,7 @@ protected:
     Sound* makeSound(float value, SoundGroupI* group)
     {
         const std::string path = mFolder.file(("s" + std::to_string(mSounds.size()) + ".wav").c_str());
-        writeConstantWav(path, kRate / 4, value);
+        writeConstantWav(path, kGroupRate / 4, value);
         Sound* sound = nullptr;
         EXPECT_EQ(mEngine->system->createSound(path.c_str(), ZEVO_MODE_2D | ZEVO_LOOP_FORWARD, nullptr, &sound),
                   ZEVO_OK);
@@ -104,14 +110,8 @@ protected:
         }
         return group;
     }
-    // One update that sees exactly `deltaMs` milliseconds since the previous one.
-    void updateAfter(unsigned int deltaMs)
-    {
-        unsigned int now = 0;
-        ZEVO_OS_Time_GetMs(&now);
-        mSystem->mLastUpdateTime = now - deltaMs;
-        ASSERT_EQ(mEngine->system->update(), ZEVO_OK);
-    }
+    // One update: one block mixed, and (after the engine's first) kBlockMs milliseconds on.
+    void update() { ASSERT_EQ(mEngine->system->update(), ZEVO_OK); }
     static bool isPlaying(Channel* channel)
     {
         bool playing = false;
@@ -226,7 +226,7 @@ TEST_F(SoundGroups, AStealingGroupTakesOverItsQuietestChannel)
 
 TEST_F(SoundGroups, AMutingGroupStartsTheSurplusSilentAndFadesItInWhenThereIsRoom)
 {
-    SoundGroupI* group = makeGroup("mute", 1, SOUNDGROUP_BEHAVIOR_MUTE, 0.5f);
+    SoundGroupI* group = makeGroup("mute", 1, SOUNDGROUP_BEHAVIOR_MUTE, kFiveBlocks);
     ASSERT_NE(group, nullptr);
     Sound* first = makeSound(0.25f, group);
     Sound* second = makeSound(0.5f, group);
@@ -240,17 +240,17 @@ TEST_F(SoundGroups, AMutingGroupStartsTheSurplusSilentAndFadesItInWhenThereIsRoo
     EXPECT_EQ(bi->mSoundGroupFade, 0.0f) << "the surplus starts muted";
     EXPECT_TRUE(isPlaying(b)) << "muted, not refused";
     for (int i = 0; i < 2; i++) {
-        ASSERT_NO_FATAL_FAILURE(updateAfter(100));
+        ASSERT_NO_FATAL_FAILURE(update());
         EXPECT_EQ(bi->mSoundGroupFadeTarget, 0.0f);
         EXPECT_EQ(bi->mSoundGroupFade, 0.0f);
         EXPECT_EQ(group->mPlayCount, 2);
     }
 
-    // Room again: 0.5 s of fade in steps of 100 ms.
+    // Room again: five blocks of fade, one block an update.
     ASSERT_EQ(a->stop(), ZEVO_OK);
     const float expected[] = { 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.0f };
     for (float fade : expected) {
-        ASSERT_NO_FATAL_FAILURE(updateAfter(100));
+        ASSERT_NO_FATAL_FAILURE(update());
         EXPECT_EQ(bi->mSoundGroupFadeTarget, 1.0f);
         EXPECT_NEAR(bi->mSoundGroupFade, fade, 1e-4f);
     }
@@ -266,17 +266,19 @@ TEST_F(SoundGroups, AMutingGroupStartsTheSurplusSilentAndFadesItInWhenThereIsRoo
     ASSERT_GE(samples.size(), (size_t)8 * kBlock * 2);
     auto level = [&](unsigned int block, unsigned int frame) { return samples[(block * kBlock + frame) * 2]; };
     EXPECT_NEAR(level(1, kBlock / 2), 0.25f, 2e-3f) << "the muted sound is not heard";
-    EXPECT_NEAR(level(2, kBlock - 1), 0.5f * 0.2f, 2e-3f) << "a fifth of the way in after 100 ms";
+    EXPECT_NEAR(level(2, kBlock - 1), 0.5f * 0.2f, 2e-3f) << "a fifth of the way in after one block";
     EXPECT_NEAR(level(4, kBlock - 1), 0.5f * 0.6f, 2e-3f);
     EXPECT_NEAR(level(7, kBlock / 2), 0.5f, 2e-3f);
 }
 
 TEST_F(SoundGroups, AMoreImportantSoundTakesTheMutingGroupsPlaceAndTheOtherFadesOut)
 {
-    SoundGroupI* group = makeGroup("mute", 1, SOUNDGROUP_BEHAVIOR_MUTE, 0.5f);
+    SoundGroupI* group = makeGroup("mute", 1, SOUNDGROUP_BEHAVIOR_MUTE, kFiveBlocks);
     ASSERT_NE(group, nullptr);
     Sound* sound = makeSound(0.25f, group);
     ASSERT_NE(sound, nullptr);
+    // The engine's first update has no mix behind it: from the next on, each moves the fades on a block.
+    ASSERT_NO_FATAL_FAILURE(update());
     Channel* older = nullptr;
     Channel* urgent = nullptr;
     ASSERT_EQ(mEngine->system->playSound(sound, nullptr, false, &older), ZEVO_OK);
@@ -288,13 +290,13 @@ TEST_F(SoundGroups, AMoreImportantSoundTakesTheMutingGroupsPlaceAndTheOtherFades
     ASSERT_NE(urgentI, nullptr);
     float previous = 1.0f;
     for (int step = 1; step <= 5; step++) {
-        ASSERT_NO_FATAL_FAILURE(updateAfter(100));
+        ASSERT_NO_FATAL_FAILURE(update());
         EXPECT_EQ(olderI->mSoundGroupFadeTarget, 0.0f);
         EXPECT_LT(olderI->mSoundGroupFade, previous) << "step " << step;
         previous = olderI->mSoundGroupFade;
         EXPECT_NEAR(urgentI->mSoundGroupFade, 0.2f * step, 1e-4f) << "step " << step;
     }
-    EXPECT_NEAR(olderI->mSoundGroupFade, 0.0f, 1e-6f) << "silent after 500 ms";
+    EXPECT_NEAR(olderI->mSoundGroupFade, 0.0f, 1e-6f) << "silent after five blocks";
     EXPECT_TRUE(isPlaying(older));
 }
 
@@ -310,7 +312,7 @@ TEST_F(SoundGroups, TheUpdateWalksOnlyMutingGroupsThatPlay)
     Channel* channel = nullptr;
     ASSERT_EQ(mEngine->system->playSound(a, nullptr, false, nullptr), ZEVO_OK);
     ASSERT_EQ(mEngine->system->playSound(b, nullptr, false, &channel), ZEVO_OK);
-    ASSERT_NO_FATAL_FAILURE(updateAfter(10));
+    ASSERT_NO_FATAL_FAILURE(update());
     auto inList = [](LinkedListNode* head, SoundGroupI* group) {
         for (LinkedListNode* n = head->getNext(); n != head; n = n->getNext())
             if (n == &group->mNode)
@@ -322,7 +324,7 @@ TEST_F(SoundGroups, TheUpdateWalksOnlyMutingGroupsThatPlay)
     EXPECT_EQ(muting->mPlayCount, 1);
     // A muting group with nothing playing goes idle, and comes back when it plays again.
     ASSERT_EQ(channel->stop(), ZEVO_OK);
-    ASSERT_NO_FATAL_FAILURE(updateAfter(10));
+    ASSERT_NO_FATAL_FAILURE(update());
     EXPECT_TRUE(inList(&mSystem->mSoundGroupHead, muting));
     ASSERT_EQ(mEngine->system->playSound(b, nullptr, false, &channel), ZEVO_OK);
     EXPECT_TRUE(inList(&mSystem->mSoundGroupUsedHead, muting));
@@ -352,7 +354,7 @@ TEST_F(SoundGroups, ReleasingAGroupGivesItsSoundsAndChannelsBack)
     EXPECT_TRUE(isPlaying(b));
     // The channels now count in the master group's limit-free list after their next play only; the update
     // runs without the freed group.
-    ASSERT_NO_FATAL_FAILURE(updateAfter(10));
+    ASSERT_NO_FATAL_FAILURE(update());
     EXPECT_EQ(mEngine->system->playSound(sound, nullptr, false, nullptr), ZEVO_OK);
 }
 

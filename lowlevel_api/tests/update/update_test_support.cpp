@@ -54,13 +54,13 @@ ZEVO_DSP_DESCRIPTION constantDescription(int slot, float left, float right)
     return d;
 }
 
-WavEngine::WavEngine(const std::string& path, int maxChannels, unsigned int flags)
+WavEngine::WavEngine(const std::string& path, int maxChannels, unsigned int flags, int rate)
 {
     if (Zevo::createSystem(&system) != ZEVO_OK) {
         system = nullptr;
         return;
     }
-    if (system->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0) != ZEVO_OK
+    if (system->setSoftwareFormat(rate, ZEVO_SPEAKERMODE_STEREO, 0) != ZEVO_OK
         || system->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT) != ZEVO_OK
         || system->setDriver(4) != ZEVO_OK) // 32-bit float file
         return;

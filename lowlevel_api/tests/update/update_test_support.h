@@ -20,11 +20,12 @@ using ZevoTest::TempFolder;
 /// A stereo unit without inputs whose every frame is (left, right); `slot` (0..3) keeps units of one test apart.
 ZEVO_DSP_DESCRIPTION constantDescription(int slot, float left, float right);
 
-/// An engine set up for a stereo 32-bit float file at kRate, initialised with `maxChannels`; released at the end.
+/// An engine set up for a stereo 32-bit float file at `rate`, initialised with `maxChannels`; released at
+/// the end.
 class WavEngine
 {
 public:
-    WavEngine(const std::string& path, int maxChannels, unsigned int flags = 0);
+    WavEngine(const std::string& path, int maxChannels, unsigned int flags = 0, int rate = kRate);
     ~WavEngine();
     WavEngine(const WavEngine&) = delete;
     WavEngine& operator=(const WavEngine&) = delete;
