@@ -6,7 +6,6 @@
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
-#include "zevo_playback_attributes.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_mixmatrix.h"
 #include "zevo_playback_parameter.h"
@@ -16,7 +15,6 @@
 #include "zevo_property.h"
 #include "zevo_timelinemodel.h"
 
-#include <math.h>
 #include <string.h>
 
 namespace Zevo {
@@ -201,9 +199,6 @@ ZEVO_RESULT EventInstrumentInstance::start(unsigned long long startClock, unsign
         ZEVO_CHECK_RESULT(refreshProperty(static_cast<ParameterStub*>(n->getData())->mPropertyIndex));
     ZEVO_CHECK_RESULT(applyOwnerVolume());
     ZEVO_CHECK_RESULT(applyOwnerPitch());
-    mPositionOffsetEnabled = mModel->m3DDistanceOffset != 0.0f;
-    for (uint32_t index : { kOffsetAzimuthIndex, kOffsetElevationIndex, kOffsetDistanceIndex })
-        ZEVO_CHECK_RESULT(refreshProperty(index));
     ZEVO_CHECK_RESULT(followOwner3D());
     // The nested master track runs from now on, in step with the group above it (a start delay would hold
     // its clock until then, and the nested timeline would no longer know where its clock stands): its
@@ -401,10 +396,7 @@ ZEVO_RESULT EventInstrumentInstance::applyPropertyValue(uint32_t index, float va
         return snapshot ? ZEVO_TRACE(snapshot->setInstrumentIntensity(value)) : ZEVO_OK;
     }
     if (index == kOffsetAzimuthIndex || index == kOffsetElevationIndex || index == kOffsetDistanceIndex) {
-        float* field = index == kOffsetAzimuthIndex     ? &mOffsetAzimuth
-                       : index == kOffsetElevationIndex ? &mOffsetElevation
-                                                        : &mOffsetDistance;
-        *field = value;
+        ZEVO_CHECK_RESULT(InstrumentInstance::applyPropertyValue(index, value, force));
         return mStarted ? ZEVO_TRACE(followOwner3D()) : ZEVO_OK;
     }
     if (index < PropertyIndex::FirstGenericIndex)
@@ -421,27 +413,11 @@ ZEVO_RESULT EventInstrumentInstance::applyPropertyValue(uint32_t index, float va
     return parameter ? ZEVO_TRACE(parameter->setUserValue(value)) : ZEVO_OK;
 }
 
-ZEVO_3D_ATTRIBUTES EventInstrumentInstance::localAttributes() const
-{
-    ZEVO_3D_ATTRIBUTES local = { {}, {}, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f } };
-    if (!mPositionOffsetEnabled)
-        return local;
-    const float azimuth = mOffsetAzimuth * 3.1415927f * 0.0055555557f;
-    const float elevation = mOffsetElevation * 3.1415927f * 0.0055555557f;
-    const float d = mOffsetDistance;
-    local.position = ZEVO_VECTOR { sinf(azimuth) * cosf(elevation) * d, sinf(elevation) * d,
-                                   cosf(azimuth) * cosf(elevation) * d };
-    return local;
-}
-
 ZEVO_RESULT EventInstrumentInstance::followOwner3D()
 {
     if (!mEventInstance)
         return ZEVO_OK;
-    const ZEVO_3D_ATTRIBUTES world =
-        mPositionOffsetEnabled
-            ? Attributes3D::compose(mOwner->attributes(), localAttributes(), mOwner->playback()->isRightHanded())
-            : mOwner->attributes();
+    const ZEVO_3D_ATTRIBUTES world = worldAttributes();
     if (memcmp(&world, &mEventInstance->attributes(), sizeof(world)) == 0
         && mEventInstance->mListenerMask == mOwner->mListenerMask)
         return ZEVO_OK;
@@ -449,9 +425,9 @@ ZEVO_RESULT EventInstrumentInstance::followOwner3D()
     return ZEVO_TRACE(mEventInstance->set3DAttributes(world));
 }
 
-ZEVO_RESULT EventInstrumentInstance::onSetOffset3DDistance(InstrumentModel*, float)
+ZEVO_RESULT EventInstrumentInstance::positionOffsetChanged()
 {
-    return ZEVO_TRACE(refreshProperty(kOffsetDistanceIndex));
+    return mStarted ? ZEVO_TRACE(followOwner3D()) : ZEVO_OK;
 }
 
 ZEVO_RESULT EventInstrumentInstance::nestedEventDestroyed(EventInstance* instance)

@@ -465,7 +465,7 @@ TEST(NestedProperties, TheNestedEventSitsAtTheInstrumentsOffsetFromItsOwner)
         ASSERT_TRUE(e.ok);
         e.instrument->m3DDistanceOffset = c.distance;
         ASSERT_TRUE(e.startNested());
-        EXPECT_EQ(e.playing->positionOffsetEnabled(), c.distance != 0.0f);
+        EXPECT_EQ(e.playing->isPositionOffsetEnabled(), c.distance != 0.0f);
         ASSERT_EQ(e.playing->applyPropertyValue(5, c.azimuth, true), ZEVO_OK);
         ASSERT_EQ(e.playing->applyPropertyValue(6, c.elevation, true), ZEVO_OK);
         ZEVO_3D_ATTRIBUTES owner = { { 10, 0, 0 }, { 1, 2, 3 }, c.ownerForward, { 0, 1, 0 } };
