@@ -28,6 +28,11 @@ namespace {
 const unsigned long long kPartWayFadeTicks = 64;
 
 const uint32_t kStartOffsetPercentIndex = PropertyIndex::StartOffsetPercent;
+/// Instrument properties that reach nothing here: extra gain, trigger chance (read by the scheduler) and the
+/// start offset in milliseconds.
+const uint32_t kExtraGainIndex = 4;
+const uint32_t kTriggerChanceIndex = 8;
+const uint32_t kStartOffsetMillisecondsIndex = 9;
 
 /// A channel that has ended answers with one of these; they are not failures.
 bool channelEnded(ZEVO_RESULT result) { return result == ZEVO_ERR_CHANNEL_REUSED || result == ZEVO_ERR_INVALID_HANDLE; }
@@ -226,9 +231,19 @@ ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, 
         ZEVO_CHECK_RESULT(result);
         return ZEVO_TRACE(pitchChanged());
     }
-    if (index == kStartOffsetPercentIndex)
+    if (index == kStartOffsetPercentIndex) {
         mStartOffsetPercent = value;
-    return ZEVO_OK;
+        return ZEVO_OK;
+    }
+    if (index == kExtraGainIndex || index == kTriggerChanceIndex || index == kStartOffsetMillisecondsIndex)
+        return ZEVO_OK;
+    return ZEVO_TRACE(applyProperty(index, value));
+}
+
+ZEVO_RESULT InstrumentInstance::applyProperty(uint32_t, float)
+{
+    ZEVO_ASSERT_FAILED("false");
+    return ZEVO_ERR_INTERNAL;
 }
 
 WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model)

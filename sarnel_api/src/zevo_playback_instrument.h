@@ -33,7 +33,9 @@ public:
     /// Leaves its model's observer list.
     ~InstrumentInstance() override;
 
-    // Its properties: volume (0) and pitch (1) reach its sound; the others have no effect here.
+    // Its properties: volume (0) and pitch (1) reach its sound; the position offset (5, 6, 7) places it and the
+    // start position in percent (11) moves where it starts; extra gain (4), trigger chance (8) and the start
+    // offset in milliseconds (9) have no effect here. Any other index goes to `applyProperty`.
     PropertyOwner* model() const override;
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
     InstanceFactory* instanceFactory() const override;
@@ -143,6 +145,8 @@ protected:
     virtual ZEVO_RESULT pitchChanged() { return ZEVO_OK; }
     /// Its position offset was enabled or disabled.
     virtual ZEVO_RESULT positionOffsetChanged() { return ZEVO_OK; }
+    /// A property index the shared ones do not cover: refused with 28 unless the instrument's kind exposes it.
+    virtual ZEVO_RESULT applyProperty(uint32_t index, float value);
 
 private:
     float mOffsetAzimuthDegrees = 0.0f;

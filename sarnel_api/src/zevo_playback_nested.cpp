@@ -391,16 +391,23 @@ ZEVO_RESULT EventInstrumentInstance::applyPropertyValue(uint32_t index, float va
         mPitchRatio = semitonesToRatio(value);
         return ZEVO_TRACE(applyOwnerPitch());
     }
-    if (index == kSnapshotIntensityIndex) {
-        SnapshotInstance* snapshot = mEventInstance ? mEventInstance->snapshotInstance() : nullptr;
-        return snapshot ? ZEVO_TRACE(snapshot->setInstrumentIntensity(value)) : ZEVO_OK;
-    }
     if (index == kOffsetAzimuthIndex || index == kOffsetElevationIndex || index == kOffsetDistanceIndex) {
         ZEVO_CHECK_RESULT(InstrumentInstance::applyPropertyValue(index, value, force));
         return mStarted ? ZEVO_TRACE(followOwner3D()) : ZEVO_OK;
     }
-    if (index < PropertyIndex::FirstGenericIndex)
-        return ZEVO_TRACE(InstrumentInstance::applyPropertyValue(index, value, force));
+    return ZEVO_TRACE(InstrumentInstance::applyPropertyValue(index, value, force));
+}
+
+ZEVO_RESULT EventInstrumentInstance::applyProperty(uint32_t index, float value)
+{
+    if (index == kSnapshotIntensityIndex) {
+        SnapshotInstance* snapshot = mEventInstance ? mEventInstance->snapshotInstance() : nullptr;
+        return snapshot ? ZEVO_TRACE(snapshot->setInstrumentIntensity(value)) : ZEVO_OK;
+    }
+    if (index < PropertyIndex::FirstGenericIndex) {
+        ZEVO_ASSERT_FAILED("index >= PropertyIndex::FirstGenericIndex");
+        return ZEVO_ERR_INTERNAL;
+    }
     const ParameterStub* stub = eventInstrument()->findStubByIndex(index);
     if (!stub) {
         ZEVO_ASSERT_FAILED("false");

@@ -100,6 +100,8 @@ private:
     /// owner's listeners.
     ZEVO_RESULT followOwner3D();
     ZEVO_RESULT positionOffsetChanged() override;
+    /// The nested snapshot's intensity (3) and the generic properties bound to nested parameters (1000 and up).
+    ZEVO_RESULT applyProperty(uint32_t index, float value) override;
     /// Keys off the nested event's own modulators at `clock`; true when a release stage is to play first.
     bool releaseNestedModulators(unsigned long long clock);
     /// Stops the nested instance at once; the instrument has ended.

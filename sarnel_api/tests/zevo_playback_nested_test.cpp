@@ -1,7 +1,7 @@
 // Event instruments: the nested event heard through its parent on the scheduled tick, its window (a fade at
 // the window end for content that would play on, its natural end otherwise), its start position in percent,
 // its end at its pitch, generic properties reaching its parameters, and its lifecycle tied to the parent's,
-// with nesting that would never end refused.
+// with nesting that would never end refused; and the property indices each kind of instrument takes.
 #include "playback_test_support.h"
 #include "zevo.h"
 #include "zevo_eventmodel.h"
@@ -410,6 +410,65 @@ TEST(NestedProperties, AGenericPropertyReachesTheNestedParameter)
     ParameterInstance* parameter = e.nested->findParameterInstance(SampleBankTest::sheetParameterId(1));
     ASSERT_NE(parameter, nullptr);
     EXPECT_EQ(parameter->targetValue(), 6.0f);
+    e.finish(e.parent);
+}
+
+// Each kind of instrument takes the property indices every instrument shares (volume, extra gain, trigger
+// chance, the start offsets) and refuses with 28 an index it does not expose; an event instrument alone takes the
+// nested snapshot's intensity (3) and a generic index bound to a nested parameter (1000, not 1001).
+TEST(InstrumentProperties, AnIndexAnInstrumentDoesNotExposeIsRefused)
+{
+    NestedEvents e(4800, true, 2, 0, 1, true);
+    ASSERT_TRUE(e.ok);
+    SpawningInstrumentModel* scatterer = e.lookup->get<SpawningInstrumentModel>(SampleBankTest::scattererId(0));
+    ASSERT_NE(scatterer, nullptr);
+    scatterer->mSpawnTimeMinimum = scatterer->mSpawnTimeMaximum = 0.05f;
+    scatterer->mSpawnCount = 1;
+    ASSERT_TRUE(e.startNested());
+    InstrumentInstanceManager manager;
+    manager.mOwner = e.parent;
+    manager.mCountsInstances = false;
+    const ZEVO_GUID kinds[] = { SampleBankTest::extraInstrumentId(0, 1), SampleBankTest::multiId(0),
+                                SampleBankTest::scattererId(0) };
+    std::vector<InstrumentInstance*> played;
+    for (const ZEVO_GUID& id : kinds) {
+        InstrumentInstance* instance = nullptr;
+        ASSERT_EQ(manager.scheduleInstrument(e.lookup->get<InstrumentModel>(id), -1, e.parent->clock() + 4800, 0, 0,
+                                             0.0f, &instance),
+                  ZEVO_OK);
+        played.push_back(instance);
+    }
+    played.push_back(e.playing);
+    struct Case
+    {
+        uint32_t index;
+        float value;
+        /// Waveform, multi, scatterer, event instrument.
+        ZEVO_RESULT expected[4];
+    } cases[] = {
+        { 0, -3.0f, { ZEVO_OK, ZEVO_OK, ZEVO_OK, ZEVO_OK } },
+        { 4, 0.5f, { ZEVO_OK, ZEVO_OK, ZEVO_OK, ZEVO_OK } },
+        { 8, 50.0f, { ZEVO_OK, ZEVO_OK, ZEVO_OK, ZEVO_OK } },
+        { 9, 10.0f, { ZEVO_OK, ZEVO_OK, ZEVO_OK, ZEVO_OK } },
+        { 11, 0.0f, { ZEVO_OK, ZEVO_OK, ZEVO_OK, ZEVO_OK } },
+        { 2, 1.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL } },
+        { 3, 50.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_OK } },
+        { 10, 1.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL } },
+        { 999, 1.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL } },
+        { 1000, 3.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_OK } },
+        { 1001, 3.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL } },
+    };
+    const char* names[] = { "waveform", "multi", "scatterer", "event" };
+    for (const Case& c : cases)
+        for (int k = 0; k < 4; k++) {
+            SCOPED_TRACE(std::string(names[k]) + " index " + std::to_string(c.index));
+            ASSERT_NE(played[(size_t)k], nullptr);
+            EXPECT_EQ(played[(size_t)k]->applyPropertyValue(c.index, c.value, false), c.expected[k]);
+        }
+    ParameterInstance* parameter = e.nested->findParameterInstance(SampleBankTest::sheetParameterId(1));
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_EQ(parameter->targetValue(), 3.0f) << "1000 reached the nested parameter";
+    ASSERT_EQ(manager.close(), ZEVO_OK);
     e.finish(e.parent);
 }
 
