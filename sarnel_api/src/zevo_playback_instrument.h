@@ -88,6 +88,19 @@ public:
     virtual unsigned long long naturalEndClock() const { return 0; }
     /// False when it plays for ever (its model loops without end).
     virtual bool hasFiniteLength() const;
+    /// Its start clock had come at its manager's last update, and it has neither ended nor been cut or keyed
+    /// off since: it counts towards polyphony and may be stolen.
+    bool isPlayingOrStopping() const { return mReachedStart && !mEnded && !mCut && !mReleasing; }
+    /// Called by its manager's update: whether its start clock has come.
+    void noteClock(unsigned long long clock) { mReachedStart = mReachedStart || clock >= mStartClock; }
+
+    // What each kind plays through (null for the other kinds, and while there is none).
+    /// The engine channel of a waveform, programmer or effect instrument.
+    virtual Channel* channel() const { return nullptr; }
+    /// The nested event of an event instrument.
+    virtual EventInstance* eventInstance() const { return nullptr; }
+    /// The entries of a multi or scatterer instrument.
+    virtual InstrumentInstanceManager* playlistEntries() { return nullptr; }
 
     // Its place in 3D: while its position offset is enabled (its model has an offset distance, or the playlist
     // it is an entry of is placed itself) it sits at its offset's azimuth (property 5), elevation (6) and
@@ -124,6 +137,7 @@ protected:
     uint32_t mOffset = 0;
     bool mEnded = false;
     bool mCut = false;
+    bool mReachedStart = false;
     float mGain = 1.0f;
     float mPitchRatio = 1.0f;
     float mFadeVolume = 1.0f;
@@ -155,12 +169,24 @@ private:
     bool mPositionOffsetOn = false;
 };
 
+/// Plays nothing and ends at its first update: a programmer instrument the game gives no sound, a multi or
+/// scatterer instrument without entries.
+class SilentInstrumentInstance : public InstrumentInstance
+{
+public:
+    using InstrumentInstance::InstrumentInstance;
+    ZEVO_RESULT prepare() override { return ZEVO_OK; }
+    ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) override;
+    ZEVO_RESULT stop(unsigned long long, bool immediate) override;
+    ZEVO_RESULT update(unsigned long long) override;
+};
+
 /// Plays one channel: of its waveform's sample data or stream, or of the sound of a `SoundSource` it owns.
 class WaveformInstrumentInstance : public InstrumentInstance
 {
 public:
     WaveformInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model);
-    /// Plays the sound of `source` (taken over; null: plays nothing and ends at its start).
+    /// Plays the sound of `source` (taken over).
     WaveformInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source);
     /// Stops the channel, hands back a stream sound, the resource reference or its source.
     ~WaveformInstrumentInstance() override;
@@ -172,7 +198,7 @@ public:
     ZEVO_RESULT close() override;
     bool isWaiting() const override { return mWaiting; }
     unsigned long long naturalEndClock() const override { return mNaturalEndClock; }
-    Channel* channel() const { return mChannel; }
+    Channel* channel() const override { return mChannel; }
 
 protected:
     ChannelControl* soundChannel() const override;
@@ -189,8 +215,6 @@ private:
     WaveformResourceInstance* mResource = nullptr;
     /// Where the sound comes from instead of a waveform resource.
     SoundSource* mSource = nullptr;
-    /// Made with a source, which may be null (nothing to play).
-    bool mHasSource = false;
     Sound* mSound = nullptr;
     Sound* mStreamSound = nullptr;
     Channel* mChannel = nullptr;
@@ -244,9 +268,8 @@ public:
     ZEVO_RESULT destroyInstance(InstrumentInstance* instance);
     /// Destroys every instance.
     ZEVO_RESULT close();
-    /// Instances sounding at `clock` (started by then, not ended or cut).
-    int soundingCount(unsigned long long clock) const;
-    /// Cuts the oldest instance sounding at `clock`, whatever its instrument.
+    /// Cuts the oldest instance that plays (see `InstrumentInstance::isPlayingOrStopping`), whatever its
+    /// instrument, at `clock`; it stays held until an update finds it ended.
     ZEVO_RESULT stopOldest(unsigned long long clock);
     int count() const { return mInstances.count(); }
     InstrumentInstance* at(int i) const { return mInstances[i]; }

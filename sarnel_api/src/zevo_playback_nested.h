@@ -46,7 +46,7 @@ public:
     // the nested event's length; 1000 and up the parameters bound to them. Any other index is refused with 28.
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
 
-    EventInstance* eventInstance() const { return mEventInstance; }
+    EventInstance* eventInstance() const override { return mEventInstance; }
     /// The track it plays into (null while its route is removed, or inside a playlist).
     BusInstance* outputTrack() const { return mTrack; }
     /// The connection whose matrix mixes the nested output (null while its route is removed).

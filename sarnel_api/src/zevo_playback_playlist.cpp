@@ -130,7 +130,9 @@ private:
     {
         bool spawn = true;
         const int limit = mModel->mMaximumSpawnPolyphony;
-        if (limit != POLYPHONY_UNLIMITED && mInstance->entries().soundingCount(mNext) >= limit) {
+        // Every entry the playlist still holds counts, also one that ends before this spawn until an update has
+        // seen it end.
+        if (limit != POLYPHONY_UNLIMITED && mInstance->entries().count() >= limit) {
             if (mModel->mSpawnPolyphonyLimitBehavior == PolyphonyLimitBehavior_StealOldest)
                 ZEVO_CHECK_RESULT(mInstance->entries().stopOldest(mNext));
             else

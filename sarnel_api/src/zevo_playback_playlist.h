@@ -91,6 +91,7 @@ public:
 
     PlaylistInstrumentModel* playlist() const;
     InstrumentInstanceManager& entries() { return mEntries; }
+    InstrumentInstanceManager* playlistEntries() override { return &mEntries; }
     ChannelGroup* group() const { return mGroup; }
     /// The track its group plays into (null while its route is removed, or inside another playlist).
     BusInstance* outputTrack() const { return mTrack; }
