@@ -105,7 +105,8 @@ public:
             return ZEVO_OK;
         if (mEnd != 0 && mEnd < window)
             window = mEnd;
-        while (mNext < window && !countReached())
+        // A playlist emptied while it plays ends scheduling, also without a count.
+        while (mNext < window && !countReached() && !mInstance->schedulingComplete())
             ZEVO_CHECK_RESULT(spawnOne());
         if (countReached())
             mInstance->completeScheduling();

@@ -474,6 +474,34 @@ TEST(PlaylistPlayback, APlaylistWithoutEntriesIsASilentInstrument)
     }
 }
 
+// A scatterer without a count whose one entry is removed from its playlist while it plays stops spawning: the
+// empty playlist ends its scheduling, the scatterer ends long before its placement does, and so does the event.
+TEST(PlaylistPlayback, AScattererWhosePlaylistEmptiesWhileItPlaysStopsSpawning)
+{
+    PlaylistEvent e(4800, 1);
+    ASSERT_TRUE(e.ok);
+    SpawningInstrumentModel* scatterer = e.lookup->get<SpawningInstrumentModel>(SampleBankTest::scattererId(0));
+    scatterer->mSpawnCount = 0;
+    scatterer->mSpawnTimeMinimum = scatterer->mSpawnTimeMaximum = 0.05f;
+    e.place(SampleBankTest::scattererId(0), 48000);
+    int updates = 0;
+    bool gone = false;
+    e.play([&](EventInstance* instance) {
+        PlaylistInstrumentInstance* playlist = e.playlistOf(instance);
+        if (++updates == 5 && playlist) {
+            EXPECT_FALSE(playlist->schedulingComplete());
+            ASSERT_EQ(PlaylistHandle(SampleBankTest::scattererId(0), e.lookup)
+                          .remove(WaveformInstrumentHandle(SampleBankTest::extraInstrumentId(0, 1), e.lookup)),
+                      ZEVO_OK);
+        }
+        if (updates == 8)
+            gone = playlist == nullptr;
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(gone) << "nothing left to spawn or play, the scatterer has ended";
+    EXPECT_GT(e.played, 0);
+}
+
 /// Sample `i` of the sample bank's mono waveform as the stereo mix hears it (panned to the middle).
 double toneAt(long i) { return (double)(int16_t)((int)((i * 37) % 2000) - 1000) / 32768.0 * sqrt(0.5); }
 
