@@ -370,23 +370,51 @@ TEST(PlaylistPlayback, AnEntryRemovedWhileItPlaysStopsAtOnce)
     EXPECT_LT(stretchEnd(left, found[0], 200) - found[0], 12 * block) << "cut where it was removed";
 }
 
-// Every instance of a playlist model draws from one selector: two events in turn play entries 0 and 1.
+// Every instance of a playlist model draws from one selector, so each mode holds across event instances that
+// play in turn: sequential play goes 0, 1, 0, 1; select-once repeats the first entry; random play never repeats
+// the entry before (with two entries it alternates), nor does smart random, whose bag of two holds each entry once.
 TEST(PlaylistPlayback, InstancesShareTheSelector)
 {
-    PlaylistEvent e;
-    ASSERT_TRUE(e.ok);
-    e.place(SampleBankTest::multiId(0), 4800);
-    PlaylistSelector* selector = nullptr;
-    ASSERT_EQ(e.runtime.playback()->getPlaylistSelector(SampleBankTest::multiId(0), &selector), ZEVO_OK);
-    for (int expected : { 0, 1, 0 }) {
-        e.play();
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(selector->lastIndex(), expected);
+    struct Case
+    {
+        const char* name;
+        uint32_t playMode, selectionMode;
+        /// The entries four instances play in turn (-1: the other entry than the one before).
+        std::vector<int> expected;
+    } cases[] = {
+        { "sequential", PlaylistPlayMode_Sequential, PlaylistSelectionMode_SelectNormal, { 0, 1, 0, 1 } },
+        { "select once", PlaylistPlayMode_Sequential, PlaylistSelectionMode_SelectOnce, { 0, 0, 0, 0 } },
+        { "random", PlaylistPlayMode_Random, PlaylistSelectionMode_SelectNormal, { -1, -1, -1, -1 } },
+        { "smart random", PlaylistPlayMode_SmartRandom, PlaylistSelectionMode_SelectNormal, { -1, -1, -1, -1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistEvent e;
+        ASSERT_TRUE(e.ok);
+        MultiInstrumentModel* multi = e.lookup->get<MultiInstrumentModel>(SampleBankTest::multiId(0));
+        multi->mPlayMode = c.playMode;
+        multi->mSelectionMode = c.selectionMode;
+        e.runtime.playback()->seedRandom(7);
+        e.place(SampleBankTest::multiId(0), 4800);
+        PlaylistSelector* selector = nullptr;
+        ASSERT_EQ(e.runtime.playback()->getPlaylistSelector(SampleBankTest::multiId(0), &selector), ZEVO_OK);
+        int before = -1;
+        for (int expected : c.expected) {
+            e.play();
+            ASSERT_FALSE(HasFatalFailure());
+            const int played = selector->lastIndex();
+            if (expected >= 0) {
+                EXPECT_EQ(played, expected);
+            } else {
+                EXPECT_NE(played, before);
+            }
+            before = played;
+        }
+        PlaylistSelector* again = nullptr;
+        ASSERT_EQ(e.runtime.playback()->getPlaylistSelector(SampleBankTest::multiId(0), &again), ZEVO_OK);
+        EXPECT_EQ(again, selector);
+        EXPECT_EQ(e.played, 4);
     }
-    PlaylistSelector* again = nullptr;
-    ASSERT_EQ(e.runtime.playback()->getPlaylistSelector(SampleBankTest::multiId(0), &again), ZEVO_OK);
-    EXPECT_EQ(again, selector);
-    EXPECT_EQ(e.played, 3);
 }
 
 // A scatterer spawning every 2,400 samples: with a count of 3 it starts three entries and completes; with a
