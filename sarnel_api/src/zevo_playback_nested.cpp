@@ -441,6 +441,9 @@ ZEVO_RESULT EventInstrumentInstance::nestedEventDestroyed(EventInstance* instanc
 {
     if (instance != mEventInstance)
         ZEVO_ASSERT_FAILED("mEventInstance == instance");
+    // The instance reports its instruments' ends and its own destruction after this one has gone.
+    if (instance && instance->callbackInterface() == this)
+        instance->setCallbackInterface(nullptr);
     mEventInstance = nullptr;
     mEnded = true;
     if (!mParentManager) {
