@@ -15,6 +15,7 @@
 #include "zevo_playback_nested.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_property.h"
 #include "zevo_timelinemodel.h"
 
 #include <gtest/gtest.h>
@@ -463,7 +464,13 @@ TEST(InstrumentProperties, AnIndexAnInstrumentDoesNotExposeIsRefused)
         for (int k = 0; k < 4; k++) {
             SCOPED_TRACE(std::string(names[k]) + " index " + std::to_string(c.index));
             ASSERT_NE(played[(size_t)k], nullptr);
+            ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
             EXPECT_EQ(played[(size_t)k]->applyPropertyValue(c.index, c.value, false), c.expected[k]);
+            if (c.expected[k] != ZEVO_OK) {
+                // An event instrument names the generic indices below 1000 as what it lacks.
+                const bool generic = k == 3 && c.index < PropertyIndex::FirstGenericIndex;
+                EXPECT_TRUE(log.contains(generic ? "index >= PropertyIndex::FirstGenericIndex" : "'false'"));
+            }
         }
     ParameterInstance* parameter = e.nested->findParameterInstance(SampleBankTest::sheetParameterId(1));
     ASSERT_NE(parameter, nullptr);
