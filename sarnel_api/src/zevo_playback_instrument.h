@@ -76,6 +76,9 @@ public:
     virtual ZEVO_RESULT update(unsigned long long now) = 0;
     /// Ends the sound now, reporting the end of a sound it reported as played.
     virtual ZEVO_RESULT close() { return ZEVO_OK; }
+    /// What scheduled it needs it no longer (a playlist that schedules nothing more): content that could still
+    /// be started from within (a nested event's parameters) no longer keeps it playing.
+    virtual ZEVO_RESULT release() { return ZEVO_OK; }
     bool hasEnded() const { return mEnded; }
     /// Started, but its sound is not ready to play yet (a stream still opening).
     virtual bool isWaiting() const { return false; }

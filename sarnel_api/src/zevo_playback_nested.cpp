@@ -332,6 +332,13 @@ ZEVO_RESULT EventInstrumentInstance::close()
     return ZEVO_TRACE(stopNested());
 }
 
+ZEVO_RESULT EventInstrumentInstance::release()
+{
+    if (mEnded || !mEventInstance)
+        return ZEVO_OK;
+    return ZEVO_TRACE(mEventInstance->setStopWhenIdle(true));
+}
+
 bool EventInstrumentInstance::hasFiniteLength() const
 {
     if (mModel->mLoopCount == -1)

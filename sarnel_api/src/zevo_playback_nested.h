@@ -37,6 +37,8 @@ public:
     /// Ends once the nested instance has stopped.
     ZEVO_RESULT update(unsigned long long now) override;
     ZEVO_RESULT close() override;
+    /// The nested event stops once it is idle, whatever its parameters could still start.
+    ZEVO_RESULT release() override;
     /// Where the nested timeline ends at its pitch (0 while it may play for ever).
     unsigned long long naturalEndClock() const override;
     bool hasFiniteLength() const override;

@@ -42,9 +42,8 @@ public:
             return ZEVO_OK;
         }
         ZEVO_CHECK_RESULT(result);
-        if (!looping)
-            mInstance->completeScheduling();
-        return ZEVO_OK;
+        // Not looping, it plays exactly one entry per start.
+        return looping ? ZEVO_OK : ZEVO_TRACE(mInstance->releaseAll());
     }
 
     ZEVO_RESULT update(unsigned long long window) override
@@ -108,9 +107,7 @@ public:
         // A playlist emptied while it plays ends scheduling, also without a count.
         while (mNext < window && !countReached() && !mInstance->schedulingComplete())
             ZEVO_CHECK_RESULT(spawnOne());
-        if (countReached())
-            mInstance->completeScheduling();
-        return ZEVO_OK;
+        return countReached() ? ZEVO_TRACE(mInstance->releaseAll()) : ZEVO_OK;
     }
 
     ZEVO_RESULT setEndTime(unsigned long long end, bool cutoff) override
@@ -576,6 +573,14 @@ ZEVO_RESULT PlaylistInstrumentInstance::scheduleNext(unsigned long long start, u
     return ZEVO_OK;
 }
 
+ZEVO_RESULT PlaylistInstrumentInstance::releaseAll()
+{
+    mSchedulingComplete = true;
+    for (int i = 0; i < mEntries.count(); i++)
+        ZEVO_CHECK_RESULT(mEntries.at(i)->release());
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT PlaylistInstrumentInstance::scheduleUntil(unsigned long long time)
 {
     while (!mSchedulingComplete && mScheduledEnd != 0 && time != 0 && mScheduledEnd < time) {
@@ -631,6 +636,11 @@ ZEVO_RESULT PlaylistInstrumentInstance::update(unsigned long long now)
     if (mStopClock != 0 && mGroupCutAt == 0 && mStopClock <= now + mScheduleDelay)
         ZEVO_CHECK_RESULT(cutGroupAtStop());
     ZEVO_CHECK_RESULT(mEntries.update(mOwnClock));
+    // Past its end, what it still plays is no longer needed by it.
+    if (mStopClock != 0 && now > mStopClock && !mReleasedAll) {
+        mReleasedAll = true;
+        ZEVO_CHECK_RESULT(releaseAll());
+    }
     if (mSchedulingComplete && mEntries.count() == 0)
         mEnded = true;
     return ZEVO_OK;

@@ -293,6 +293,47 @@ TEST(NestedWindow, AKeptNestedEventWaitsForItsParametersUntilItsWindowEnds)
     e.finish(parent);
 }
 
+// A nested event played as the entry of a multi instrument that does not loop is let go once the multi has
+// scheduled it: it stops when its timeline has ended, although its parameter sheet could still start an
+// instrument and the multi's placement runs on for a second. Placed on a track it is kept for its parameters
+// until its window ends (as the test above shows).
+TEST(NestedWindow, ANestedPlaylistEntryIsLetGoOnceScheduled)
+{
+    NestedEvents e(4800, true, 2, 0, 1, true);
+    ASSERT_TRUE(e.ok);
+    MultiInstrumentModel* multi = e.lookup->get<MultiInstrumentModel>(SampleBankTest::multiId(0));
+    ASSERT_NE(multi, nullptr);
+    multi->mEntries.clear();
+    ASSERT_EQ(multi->mEntries.add(PlaylistEntry { SampleBankTest::nestedInstrumentId(0), 1.0f }), ZEVO_OK);
+    e.place(0, SampleBankTest::multiId(0), kPlacedAt, 48000);
+    EventInstance* parent = e.start(0);
+    ASSERT_NE(parent, nullptr);
+    InstrumentInstance* playlist = nullptr;
+    for (int i = 0; i < 20 && !playlist; i++) {
+        if (parent->timelocked().count() > 0)
+            playlist = parent->timelocked().at(0);
+        else
+            e.runtime.update();
+    }
+    ASSERT_NE(playlist, nullptr);
+    ASSERT_NE(playlist->playlistEntries(), nullptr);
+    ASSERT_EQ(playlist->playlistEntries()->count(), 1);
+    InstrumentInstance* entry = playlist->playlistEntries()->at(0);
+    EventInstance* nested = entry->eventInstance();
+    ASSERT_NE(nested, nullptr);
+    EXPECT_TRUE(nested->stopWhenIdle()) << "let go as soon as the multi has scheduled it";
+    const unsigned long long start = entry->startClock();
+    unsigned long long stoppedAt = 0;
+    for (int i = 0; i < 200 && stoppedAt == 0; i++) {
+        e.runtime.update();
+        if (parent->timelocked().count() == 0 || nested->playbackState() != PlaybackState_Playing)
+            stoppedAt = parent->clock();
+    }
+    EXPECT_GE(stoppedAt, start + 4800);
+    EXPECT_LT(stoppedAt, start + 4800 + 4 * (unsigned long long)e.runtime.blockLength()) << "not at the window end";
+    e.finish(parent);
+}
+
 // A start position of 50 % on a nested event of 9,600 samples starts its timeline at 4,800: what is heard is
 // the second half of the nested event, its end 4,800 ticks after the start; at 0 % the whole of it.
 TEST(NestedWindow, AStartPositionInPercentSeeksIntoTheNestedEvent)
