@@ -295,13 +295,13 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
             continue;
         }
         record.instrumentId = model->id();
-        PlaylistInstrumentInstance* playlist = nullptr;
+        InstrumentInstanceManager* entries = nullptr;
         switch (model->type()) {
         case ModelType_WaveformInstrument:
         case ModelType_ProgrammerInstrument:
             // Where the playing channel is, in samples of its sound (a programmer instrument's is the game's);
             // a channel that has ended reads as 0.
-            if (Channel* handle = static_cast<WaveformInstrumentInstance*>(instrument)->channel()) {
+            if (Channel* handle = instrument->channel()) {
                 ChannelI* channel = nullptr;
                 SoundI* sound = nullptr;
                 unsigned int position = 0, length = 0;
@@ -316,14 +316,15 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
             }
             break;
         case ModelType_EventInstrument:
-            if (EventInstance* nested = static_cast<EventInstrumentInstance*>(instrument)->eventInstance()) {
+            if (EventInstance* nested = instrument->eventInstance()) {
                 record.firstValue = (uint32_t)nested->timeline().getPosition();
                 record.secondValue = nested->timeline().length();
             }
             break;
         case ModelType_MultiInstrument:
         case ModelType_SpawningInstrument:
-            playlist = static_cast<PlaylistInstrumentInstance*>(instrument);
+            // A playlist without entries plays as a silent instrument, which has none.
+            entries = instrument->playlistEntries();
             break;
         case ModelType_EffectInstrument:
             break;
@@ -332,8 +333,8 @@ ZEVO_RESULT EventDataBuilder::addInstruments(InstrumentInstanceManager& set)
             break;
         }
         ZEVO_CHECK_RESULT(mData.instruments.add(record));
-        if (playlist)
-            ZEVO_CHECK_RESULT(addInstruments(playlist->entries()));
+        if (entries)
+            ZEVO_CHECK_RESULT(addInstruments(*entries));
     }
     return ZEVO_OK;
 }

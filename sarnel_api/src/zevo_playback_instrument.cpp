@@ -28,6 +28,11 @@ namespace {
 const unsigned long long kPartWayFadeTicks = 64;
 
 const uint32_t kStartOffsetPercentIndex = PropertyIndex::StartOffsetPercent;
+/// Instrument properties that reach nothing here: extra gain, trigger chance (read by the scheduler) and the
+/// start offset in milliseconds.
+const uint32_t kExtraGainIndex = 4;
+const uint32_t kTriggerChanceIndex = 8;
+const uint32_t kStartOffsetMillisecondsIndex = 9;
 
 /// A channel that has ended answers with one of these; they are not failures.
 bool channelEnded(ZEVO_RESULT result) { return result == ZEVO_ERR_CHANNEL_REUSED || result == ZEVO_ERR_INVALID_HANDLE; }
@@ -39,10 +44,14 @@ public:
     explicit InstanceOfKind(EventInstance* owner) : mOwner(owner) { }
     ZEVO_RESULT visitMultiInstrument(MultiInstrumentModel* i) override
     {
+        if (i->mEntries.count() == 0)
+            return ZEVO_TRACE(silent(i));
         return ZEVO_TRACE(createPlaylistInstrumentInstance(mOwner, i, &mCreated));
     }
     ZEVO_RESULT visitSpawningInstrument(SpawningInstrumentModel* i) override
     {
+        if (i->mEntries.count() == 0)
+            return ZEVO_TRACE(silent(i));
         return ZEVO_TRACE(createPlaylistInstrumentInstance(mOwner, i, &mCreated));
     }
     ZEVO_RESULT visitProgrammerInstrument(ProgrammerInstrumentModel* i) override
@@ -50,7 +59,7 @@ public:
         // Without a sound from the game the instrument plays nothing.
         SoundSource* source = nullptr;
         ZEVO_CHECK_RESULT(ProgrammerSoundSource::create(i, mOwner, &source));
-        return ZEVO_TRACE(withSource(i, source));
+        return source ? ZEVO_TRACE(withSource(i, source)) : ZEVO_TRACE(silent(i));
     }
     ZEVO_RESULT visitEffectInstrument(EffectInstrumentModel* i) override
     {
@@ -75,6 +84,15 @@ public:
     InstrumentInstance* mCreated = nullptr;
 
 private:
+    ZEVO_RESULT silent(InstrumentModel* model)
+    {
+        mCreated = poolNew<SilentInstrumentInstance>(ZEVO_SRC, __LINE__, mOwner, model);
+        if (!mCreated) {
+            ZEVO_ASSERT_FAILED("_memory");
+            return ZEVO_ERR_MEMORY;
+        }
+        return ZEVO_OK;
+    }
     /// The instance that plays `source` (taken over).
     ZEVO_RESULT withSource(InstrumentModel* model, SoundSource* source)
     {
@@ -226,8 +244,38 @@ ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, 
         ZEVO_CHECK_RESULT(result);
         return ZEVO_TRACE(pitchChanged());
     }
-    if (index == kStartOffsetPercentIndex)
+    if (index == kStartOffsetPercentIndex) {
         mStartOffsetPercent = value;
+        return ZEVO_OK;
+    }
+    if (index == kExtraGainIndex || index == kTriggerChanceIndex || index == kStartOffsetMillisecondsIndex)
+        return ZEVO_OK;
+    return ZEVO_TRACE(applyProperty(index, value));
+}
+
+ZEVO_RESULT InstrumentInstance::applyProperty(uint32_t, float)
+{
+    ZEVO_ASSERT_FAILED("false");
+    return ZEVO_ERR_INTERNAL;
+}
+
+ZEVO_RESULT SilentInstrumentInstance::start(unsigned long long startClock, unsigned long long stopClock)
+{
+    mStartClock = startClock;
+    mStopClock = stopClock;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SilentInstrumentInstance::stop(unsigned long long, bool immediate)
+{
+    if (immediate)
+        mCut = true;
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT SilentInstrumentInstance::update(unsigned long long)
+{
+    mEnded = true;
     return ZEVO_OK;
 }
 
@@ -237,7 +285,7 @@ WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, Wav
 }
 
 WaveformInstrumentInstance::WaveformInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source)
-    : InstrumentInstance(owner, model), mSource(source), mHasSource(true)
+    : InstrumentInstance(owner, model), mSource(source)
 {
 }
 
@@ -263,7 +311,7 @@ WaveformInstrumentInstance::~WaveformInstrumentInstance()
 
 ZEVO_RESULT WaveformInstrumentInstance::prepare()
 {
-    if (mHasSource)
+    if (mSource)
         return ZEVO_OK;
     WaveformInstrumentModel* model = static_cast<WaveformInstrumentModel*>(mModel);
     PlaybackSystem* playback = mOwner->playback();
@@ -286,11 +334,6 @@ ZEVO_RESULT WaveformInstrumentInstance::start(unsigned long long startClock, uns
 ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
 {
     ZEVO_RESULT result = ZEVO_OK;
-    if (mHasSource && !mSource) {
-        mWaiting = false;
-        mEnded = true;
-        return ZEVO_OK;
-    }
     if (mSource) {
         bool ready = false;
         result = mSource->isReady(&ready);
@@ -647,6 +690,7 @@ ZEVO_RESULT InstrumentInstanceManager::update(unsigned long long now)
     for (int i = 0; i < mInstances.count();) {
         InstrumentInstance* instance = mInstances[i];
         instance->modulators().setCurrentClock(now);
+        instance->noteClock(now);
         ZEVO_CHECK_RESULT(instance->update(now));
         if (instance->hasEnded()) {
             ZEVO_CHECK_RESULT(destroyAt(i));
@@ -696,9 +740,8 @@ ZEVO_RESULT InstrumentInstanceManager::stopOldestForPolyphony(const ZEVO_GUID& i
     int oldest = -1;
     for (int i = 0; i < mInstances.count(); i++) {
         InstrumentInstance* instance = mInstances[i];
-        // Scheduled instances that have not started yet and cut ones do not count.
-        if (instance->model()->id() != id || instance->hasEnded() || instance->isCut()
-            || instance->startClock() > mClock)
+        // Scheduled instances that have not started yet, releasing and cut ones do not count.
+        if (instance->model()->id() != id || !instance->isPlayingOrStopping())
             continue;
         if (oldest < 0)
             oldest = i;
@@ -711,34 +754,11 @@ ZEVO_RESULT InstrumentInstanceManager::stopOldestForPolyphony(const ZEVO_GUID& i
     return instance->hasEnded() ? ZEVO_TRACE(destroyAt(oldest)) : ZEVO_OK;
 }
 
-namespace {
-
-/// Started by `clock`, not ended, cut or past its natural end by then.
-bool soundsAt(const InstrumentInstance* instance, unsigned long long clock)
-{
-    const unsigned long long end = instance->naturalEndClock();
-    return !instance->hasEnded() && !instance->isCut() && instance->startClock() <= clock && (end == 0 || end > clock);
-}
-
-} // namespace
-
-int InstrumentInstanceManager::soundingCount(unsigned long long clock) const
-{
-    int sounding = 0;
-    for (int i = 0; i < mInstances.count(); i++)
-        sounding += soundsAt(mInstances[i], clock) ? 1 : 0;
-    return sounding;
-}
-
 ZEVO_RESULT InstrumentInstanceManager::stopOldest(unsigned long long clock)
 {
-    for (int i = 0; i < mInstances.count(); i++) {
-        InstrumentInstance* instance = mInstances[i];
-        if (!soundsAt(instance, clock))
-            continue;
-        ZEVO_CHECK_RESULT(instance->stop(clock, true));
-        return instance->hasEnded() ? ZEVO_TRACE(destroyAt(i)) : ZEVO_OK;
-    }
+    for (int i = 0; i < mInstances.count(); i++)
+        if (mInstances[i]->isPlayingOrStopping())
+            return ZEVO_TRACE(mInstances[i]->stop(clock, true));
     return ZEVO_OK;
 }
 

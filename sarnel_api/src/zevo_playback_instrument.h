@@ -33,7 +33,9 @@ public:
     /// Leaves its model's observer list.
     ~InstrumentInstance() override;
 
-    // Its properties: volume (0) and pitch (1) reach its sound; the others have no effect here.
+    // Its properties: volume (0) and pitch (1) reach its sound; the position offset (5, 6, 7) places it and the
+    // start position in percent (11) moves where it starts; extra gain (4), trigger chance (8) and the start
+    // offset in milliseconds (9) have no effect here. Any other index goes to `applyProperty`.
     PropertyOwner* model() const override;
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
     InstanceFactory* instanceFactory() const override;
@@ -74,6 +76,9 @@ public:
     virtual ZEVO_RESULT update(unsigned long long now) = 0;
     /// Ends the sound now, reporting the end of a sound it reported as played.
     virtual ZEVO_RESULT close() { return ZEVO_OK; }
+    /// What scheduled it needs it no longer (a playlist that schedules nothing more): content that could still
+    /// be started from within (a nested event's parameters) no longer keeps it playing.
+    virtual ZEVO_RESULT release() { return ZEVO_OK; }
     bool hasEnded() const { return mEnded; }
     /// Started, but its sound is not ready to play yet (a stream still opening).
     virtual bool isWaiting() const { return false; }
@@ -86,6 +91,19 @@ public:
     virtual unsigned long long naturalEndClock() const { return 0; }
     /// False when it plays for ever (its model loops without end).
     virtual bool hasFiniteLength() const;
+    /// Its start clock had come at its manager's last update, and it has neither ended nor been cut or keyed
+    /// off since: it counts towards polyphony and may be stolen.
+    bool isPlayingOrStopping() const { return mReachedStart && !mEnded && !mCut && !mReleasing; }
+    /// Called by its manager's update: whether its start clock has come.
+    void noteClock(unsigned long long clock) { mReachedStart = mReachedStart || clock >= mStartClock; }
+
+    // What each kind plays through (null for the other kinds, and while there is none).
+    /// The engine channel of a waveform, programmer or effect instrument.
+    virtual Channel* channel() const { return nullptr; }
+    /// The nested event of an event instrument.
+    virtual EventInstance* eventInstance() const { return nullptr; }
+    /// The entries of a multi or scatterer instrument.
+    virtual InstrumentInstanceManager* playlistEntries() { return nullptr; }
 
     // Its place in 3D: while its position offset is enabled (its model has an offset distance, or the playlist
     // it is an entry of is placed itself) it sits at its offset's azimuth (property 5), elevation (6) and
@@ -122,6 +140,7 @@ protected:
     uint32_t mOffset = 0;
     bool mEnded = false;
     bool mCut = false;
+    bool mReachedStart = false;
     float mGain = 1.0f;
     float mPitchRatio = 1.0f;
     float mFadeVolume = 1.0f;
@@ -143,6 +162,8 @@ protected:
     virtual ZEVO_RESULT pitchChanged() { return ZEVO_OK; }
     /// Its position offset was enabled or disabled.
     virtual ZEVO_RESULT positionOffsetChanged() { return ZEVO_OK; }
+    /// A property index the shared ones do not cover: refused with 28 unless the instrument's kind exposes it.
+    virtual ZEVO_RESULT applyProperty(uint32_t index, float value);
 
 private:
     float mOffsetAzimuthDegrees = 0.0f;
@@ -151,12 +172,24 @@ private:
     bool mPositionOffsetOn = false;
 };
 
+/// Plays nothing and ends at its first update: a programmer instrument the game gives no sound, a multi or
+/// scatterer instrument without entries.
+class SilentInstrumentInstance : public InstrumentInstance
+{
+public:
+    using InstrumentInstance::InstrumentInstance;
+    ZEVO_RESULT prepare() override { return ZEVO_OK; }
+    ZEVO_RESULT start(unsigned long long startClock, unsigned long long stopClock) override;
+    ZEVO_RESULT stop(unsigned long long, bool immediate) override;
+    ZEVO_RESULT update(unsigned long long) override;
+};
+
 /// Plays one channel: of its waveform's sample data or stream, or of the sound of a `SoundSource` it owns.
 class WaveformInstrumentInstance : public InstrumentInstance
 {
 public:
     WaveformInstrumentInstance(EventInstance* owner, WaveformInstrumentModel* model);
-    /// Plays the sound of `source` (taken over; null: plays nothing and ends at its start).
+    /// Plays the sound of `source` (taken over).
     WaveformInstrumentInstance(EventInstance* owner, InstrumentModel* model, SoundSource* source);
     /// Stops the channel, hands back a stream sound, the resource reference or its source.
     ~WaveformInstrumentInstance() override;
@@ -168,7 +201,7 @@ public:
     ZEVO_RESULT close() override;
     bool isWaiting() const override { return mWaiting; }
     unsigned long long naturalEndClock() const override { return mNaturalEndClock; }
-    Channel* channel() const { return mChannel; }
+    Channel* channel() const override { return mChannel; }
 
 protected:
     ChannelControl* soundChannel() const override;
@@ -185,8 +218,6 @@ private:
     WaveformResourceInstance* mResource = nullptr;
     /// Where the sound comes from instead of a waveform resource.
     SoundSource* mSource = nullptr;
-    /// Made with a source, which may be null (nothing to play).
-    bool mHasSource = false;
     Sound* mSound = nullptr;
     Sound* mStreamSound = nullptr;
     Channel* mChannel = nullptr;
@@ -240,9 +271,8 @@ public:
     ZEVO_RESULT destroyInstance(InstrumentInstance* instance);
     /// Destroys every instance.
     ZEVO_RESULT close();
-    /// Instances sounding at `clock` (started by then, not ended or cut).
-    int soundingCount(unsigned long long clock) const;
-    /// Cuts the oldest instance sounding at `clock`, whatever its instrument.
+    /// Cuts the oldest instance that plays (see `InstrumentInstance::isPlayingOrStopping`), whatever its
+    /// instrument, at `clock`; it stays held until an update finds it ended.
     ZEVO_RESULT stopOldest(unsigned long long clock);
     int count() const { return mInstances.count(); }
     InstrumentInstance* at(int i) const { return mInstances[i]; }

@@ -6,7 +6,6 @@
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_objectlookup.h"
-#include "zevo_playback_attributes.h"
 #include "zevo_playback_bus.h"
 #include "zevo_playback_mixmatrix.h"
 #include "zevo_playback_parameter.h"
@@ -16,7 +15,6 @@
 #include "zevo_property.h"
 #include "zevo_timelinemodel.h"
 
-#include <math.h>
 #include <string.h>
 
 namespace Zevo {
@@ -201,9 +199,6 @@ ZEVO_RESULT EventInstrumentInstance::start(unsigned long long startClock, unsign
         ZEVO_CHECK_RESULT(refreshProperty(static_cast<ParameterStub*>(n->getData())->mPropertyIndex));
     ZEVO_CHECK_RESULT(applyOwnerVolume());
     ZEVO_CHECK_RESULT(applyOwnerPitch());
-    mPositionOffsetEnabled = mModel->m3DDistanceOffset != 0.0f;
-    for (uint32_t index : { kOffsetAzimuthIndex, kOffsetElevationIndex, kOffsetDistanceIndex })
-        ZEVO_CHECK_RESULT(refreshProperty(index));
     ZEVO_CHECK_RESULT(followOwner3D());
     // The nested master track runs from now on, in step with the group above it (a start delay would hold
     // its clock until then, and the nested timeline would no longer know where its clock stands): its
@@ -337,6 +332,13 @@ ZEVO_RESULT EventInstrumentInstance::close()
     return ZEVO_TRACE(stopNested());
 }
 
+ZEVO_RESULT EventInstrumentInstance::release()
+{
+    if (mEnded || !mEventInstance)
+        return ZEVO_OK;
+    return ZEVO_TRACE(mEventInstance->setStopWhenIdle(true));
+}
+
 bool EventInstrumentInstance::hasFiniteLength() const
 {
     if (mModel->mLoopCount == -1)
@@ -396,19 +398,23 @@ ZEVO_RESULT EventInstrumentInstance::applyPropertyValue(uint32_t index, float va
         mPitchRatio = semitonesToRatio(value);
         return ZEVO_TRACE(applyOwnerPitch());
     }
+    if (index == kOffsetAzimuthIndex || index == kOffsetElevationIndex || index == kOffsetDistanceIndex) {
+        ZEVO_CHECK_RESULT(InstrumentInstance::applyPropertyValue(index, value, force));
+        return mStarted ? ZEVO_TRACE(followOwner3D()) : ZEVO_OK;
+    }
+    return ZEVO_TRACE(InstrumentInstance::applyPropertyValue(index, value, force));
+}
+
+ZEVO_RESULT EventInstrumentInstance::applyProperty(uint32_t index, float value)
+{
     if (index == kSnapshotIntensityIndex) {
         SnapshotInstance* snapshot = mEventInstance ? mEventInstance->snapshotInstance() : nullptr;
         return snapshot ? ZEVO_TRACE(snapshot->setInstrumentIntensity(value)) : ZEVO_OK;
     }
-    if (index == kOffsetAzimuthIndex || index == kOffsetElevationIndex || index == kOffsetDistanceIndex) {
-        float* field = index == kOffsetAzimuthIndex     ? &mOffsetAzimuth
-                       : index == kOffsetElevationIndex ? &mOffsetElevation
-                                                        : &mOffsetDistance;
-        *field = value;
-        return mStarted ? ZEVO_TRACE(followOwner3D()) : ZEVO_OK;
+    if (index < PropertyIndex::FirstGenericIndex) {
+        ZEVO_ASSERT_FAILED("index >= PropertyIndex::FirstGenericIndex");
+        return ZEVO_ERR_INTERNAL;
     }
-    if (index < PropertyIndex::FirstGenericIndex)
-        return ZEVO_TRACE(InstrumentInstance::applyPropertyValue(index, value, force));
     const ParameterStub* stub = eventInstrument()->findStubByIndex(index);
     if (!stub) {
         ZEVO_ASSERT_FAILED("false");
@@ -421,27 +427,11 @@ ZEVO_RESULT EventInstrumentInstance::applyPropertyValue(uint32_t index, float va
     return parameter ? ZEVO_TRACE(parameter->setUserValue(value)) : ZEVO_OK;
 }
 
-ZEVO_3D_ATTRIBUTES EventInstrumentInstance::localAttributes() const
-{
-    ZEVO_3D_ATTRIBUTES local = { {}, {}, { 0.0f, 0.0f, 1.0f }, { 0.0f, 1.0f, 0.0f } };
-    if (!mPositionOffsetEnabled)
-        return local;
-    const float azimuth = mOffsetAzimuth * 3.1415927f * 0.0055555557f;
-    const float elevation = mOffsetElevation * 3.1415927f * 0.0055555557f;
-    const float d = mOffsetDistance;
-    local.position = ZEVO_VECTOR { sinf(azimuth) * cosf(elevation) * d, sinf(elevation) * d,
-                                   cosf(azimuth) * cosf(elevation) * d };
-    return local;
-}
-
 ZEVO_RESULT EventInstrumentInstance::followOwner3D()
 {
     if (!mEventInstance)
         return ZEVO_OK;
-    const ZEVO_3D_ATTRIBUTES world =
-        mPositionOffsetEnabled
-            ? Attributes3D::compose(mOwner->attributes(), localAttributes(), mOwner->playback()->isRightHanded())
-            : mOwner->attributes();
+    const ZEVO_3D_ATTRIBUTES world = worldAttributes();
     if (memcmp(&world, &mEventInstance->attributes(), sizeof(world)) == 0
         && mEventInstance->mListenerMask == mOwner->mListenerMask)
         return ZEVO_OK;
@@ -449,15 +439,18 @@ ZEVO_RESULT EventInstrumentInstance::followOwner3D()
     return ZEVO_TRACE(mEventInstance->set3DAttributes(world));
 }
 
-ZEVO_RESULT EventInstrumentInstance::onSetOffset3DDistance(InstrumentModel*, float)
+ZEVO_RESULT EventInstrumentInstance::positionOffsetChanged()
 {
-    return ZEVO_TRACE(refreshProperty(kOffsetDistanceIndex));
+    return mStarted ? ZEVO_TRACE(followOwner3D()) : ZEVO_OK;
 }
 
 ZEVO_RESULT EventInstrumentInstance::nestedEventDestroyed(EventInstance* instance)
 {
     if (instance != mEventInstance)
         ZEVO_ASSERT_FAILED("mEventInstance == instance");
+    // The instance reports its instruments' ends and its own destruction after this one has gone.
+    if (instance && instance->callbackInterface() == this)
+        instance->setCallbackInterface(nullptr);
     mEventInstance = nullptr;
     mEnded = true;
     if (!mParentManager) {

@@ -37,24 +37,22 @@ public:
     /// Ends once the nested instance has stopped.
     ZEVO_RESULT update(unsigned long long now) override;
     ZEVO_RESULT close() override;
+    /// The nested event stops once it is idle, whatever its parameters could still start.
+    ZEVO_RESULT release() override;
     /// Where the nested timeline ends at its pitch (0 while it may play for ever).
     unsigned long long naturalEndClock() const override;
     bool hasFiniteLength() const override;
     ZEVO_RESULT setFadeVolume(float gain) override;
     // Volume and pitch reach the nested master track as its owner's; 3 the nested snapshot's intensity; 5, 6
     // and 7 the azimuth, elevation and distance of its position offset; 11 the start position in percent of
-    // the nested event's length; 1000 and up the parameters bound to them.
+    // the nested event's length; 1000 and up the parameters bound to them. Any other index is refused with 28.
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
 
-    EventInstance* eventInstance() const { return mEventInstance; }
+    EventInstance* eventInstance() const override { return mEventInstance; }
     /// The track it plays into (null while its route is removed, or inside a playlist).
     BusInstance* outputTrack() const { return mTrack; }
     /// The connection whose matrix mixes the nested output (null while its route is removed).
     DSPConnection* connection() const { return mRouteRemoved ? nullptr : mConnection; }
-    /// The instrument's place relative to its owner: at the offset's azimuth, elevation and distance while its
-    /// position offset is enabled (its model has an offset distance), else where its owner is.
-    ZEVO_3D_ATTRIBUTES localAttributes() const;
-    bool positionOffsetEnabled() const { return mPositionOffsetEnabled; }
     /// Ticks of the nested instance's own clock from its start to where its timeline begins (the instrument's
     /// start clock seen from the nested master track).
     unsigned long long localStartDelay() const { return mLocalStartDelay; }
@@ -68,8 +66,6 @@ public:
     ZEVO_RESULT onSetParameterStubInitialValue(EventInstrumentModel* model, const ZEVO_GUID& parameter,
                                                float value) override;
     ZEVO_RESULT onSetSnapshotIntensity(EventInstrumentModel* model, float intensity) override;
-    /// The offset distance edited: the nested event moves with it.
-    ZEVO_RESULT onSetOffset3DDistance(InstrumentModel* model, float distance) override;
     /// Routed to another track of its event while it plays: the nested event moves under that track's group.
     ZEVO_RESULT onSetOutput(Routable* routable, const ZEVO_GUID& bus) override;
     /// Its route removed: it lets go of its track and of its connection (the engine keeps it, so that routed
@@ -101,8 +97,13 @@ private:
     ZEVO_RESULT applyOwnerPitch();
     /// Refreshes the generic property bound to `parameter`.
     ZEVO_RESULT refreshStub(const ZEVO_GUID& parameter);
-    /// The nested instance sits at the instrument's place in its owner's frame, and hears the owner's listeners.
+    /// The nested instance sits at the instrument's place in the world (at its offset in the frame of the
+    /// playlist it is an entry of, else of its owner, while its position offset is enabled), and hears the
+    /// owner's listeners.
     ZEVO_RESULT followOwner3D();
+    ZEVO_RESULT positionOffsetChanged() override;
+    /// The nested snapshot's intensity (3) and the generic properties bound to nested parameters (1000 and up).
+    ZEVO_RESULT applyProperty(uint32_t index, float value) override;
     /// Keys off the nested event's own modulators at `clock`; true when a release stage is to play first.
     bool releaseNestedModulators(unsigned long long clock);
     /// Stops the nested instance at once; the instrument has ended.
@@ -121,10 +122,6 @@ private:
     /// The window end last given to the nested instance (0: none).
     unsigned long long mWindowEnd = 0;
     unsigned long long mLocalStartDelay = 0;
-    float mOffsetAzimuth = 0.0f;
-    float mOffsetElevation = 0.0f;
-    float mOffsetDistance = 0.0f;
-    bool mPositionOffsetEnabled = false;
     bool mStarted = false;
     /// The nested event's modulators play their release stages; it stops once they are over.
     bool mNestedReleasing = false;

@@ -42,9 +42,8 @@ public:
             return ZEVO_OK;
         }
         ZEVO_CHECK_RESULT(result);
-        if (!looping)
-            mInstance->completeScheduling();
-        return ZEVO_OK;
+        // Not looping, it plays exactly one entry per start.
+        return looping ? ZEVO_OK : ZEVO_TRACE(mInstance->releaseAll());
     }
 
     ZEVO_RESULT update(unsigned long long window) override
@@ -105,11 +104,10 @@ public:
             return ZEVO_OK;
         if (mEnd != 0 && mEnd < window)
             window = mEnd;
-        while (mNext < window && !countReached())
+        // A playlist emptied while it plays ends scheduling, also without a count.
+        while (mNext < window && !countReached() && !mInstance->schedulingComplete())
             ZEVO_CHECK_RESULT(spawnOne());
-        if (countReached())
-            mInstance->completeScheduling();
-        return ZEVO_OK;
+        return countReached() ? ZEVO_TRACE(mInstance->releaseAll()) : ZEVO_OK;
     }
 
     ZEVO_RESULT setEndTime(unsigned long long end, bool cutoff) override
@@ -130,7 +128,9 @@ private:
     {
         bool spawn = true;
         const int limit = mModel->mMaximumSpawnPolyphony;
-        if (limit != POLYPHONY_UNLIMITED && mInstance->entries().soundingCount(mNext) >= limit) {
+        // Every entry the playlist still holds counts, also one that ends before this spawn until an update has
+        // seen it end.
+        if (limit != POLYPHONY_UNLIMITED && mInstance->entries().count() >= limit) {
             if (mModel->mSpawnPolyphonyLimitBehavior == PolyphonyLimitBehavior_StealOldest)
                 ZEVO_CHECK_RESULT(mInstance->entries().stopOldest(mNext));
             else
@@ -573,6 +573,14 @@ ZEVO_RESULT PlaylistInstrumentInstance::scheduleNext(unsigned long long start, u
     return ZEVO_OK;
 }
 
+ZEVO_RESULT PlaylistInstrumentInstance::releaseAll()
+{
+    mSchedulingComplete = true;
+    for (int i = 0; i < mEntries.count(); i++)
+        ZEVO_CHECK_RESULT(mEntries.at(i)->release());
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT PlaylistInstrumentInstance::scheduleUntil(unsigned long long time)
 {
     while (!mSchedulingComplete && mScheduledEnd != 0 && time != 0 && mScheduledEnd < time) {
@@ -628,6 +636,11 @@ ZEVO_RESULT PlaylistInstrumentInstance::update(unsigned long long now)
     if (mStopClock != 0 && mGroupCutAt == 0 && mStopClock <= now + mScheduleDelay)
         ZEVO_CHECK_RESULT(cutGroupAtStop());
     ZEVO_CHECK_RESULT(mEntries.update(mOwnClock));
+    // Past its end, what it still plays is no longer needed by it.
+    if (mStopClock != 0 && now > mStopClock && !mReleasedAll) {
+        mReleasedAll = true;
+        ZEVO_CHECK_RESULT(releaseAll());
+    }
     if (mSchedulingComplete && mEntries.count() == 0)
         mEnded = true;
     return ZEVO_OK;

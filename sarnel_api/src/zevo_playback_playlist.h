@@ -91,6 +91,7 @@ public:
 
     PlaylistInstrumentModel* playlist() const;
     InstrumentInstanceManager& entries() { return mEntries; }
+    InstrumentInstanceManager* playlistEntries() override { return &mEntries; }
     ChannelGroup* group() const { return mGroup; }
     /// The track its group plays into (null while its route is removed, or inside another playlist).
     BusInstance* outputTrack() const { return mTrack; }
@@ -102,6 +103,9 @@ public:
     ZEVO_RESULT scheduleUntil(unsigned long long time);
     /// No further entries will be scheduled.
     void completeScheduling() { mSchedulingComplete = true; }
+    /// No further entries will be scheduled, and those scheduled are no longer needed by the playlist (see
+    /// `InstrumentInstance::release`).
+    ZEVO_RESULT releaseAll();
     bool schedulingComplete() const { return mSchedulingComplete; }
     /// End (local) of what is scheduled; 0 when not known (an entry without a natural end).
     unsigned long long scheduledEnd() const { return mScheduledEnd; }
@@ -147,6 +151,8 @@ private:
     unsigned long long mScheduledEnd = 0;
     unsigned long long mScheduleDelay = 0;
     bool mSchedulingComplete = false;
+    /// Its entries were let go once its end had passed.
+    bool mReleasedAll = false;
     bool mLooping = false;
     /// The stop clock at which the group fades out and its entries stop (0: none planned).
     unsigned long long mGroupCutAt = 0;

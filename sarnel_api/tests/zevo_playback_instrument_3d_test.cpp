@@ -1,7 +1,8 @@
 // Instruments placed in 3D: a waveform instrument (or a playlist's entry) with a position offset plays its
 // channel in 3D at the offset's place in its parent's frame (the playlist it is an entry of, else its event),
 // without velocity or Doppler, heard exactly as the engine's own 3D channel at that place; it follows its event,
-// its playlist and its own offset when they move while it plays. Without an offset it plays in 2D.
+// its playlist and its own offset when they move while it plays. Without an offset it plays in 2D. A nested
+// event played as a playlist's entry sits at its place in that playlist's frame in the same way.
 #include "playback_test_support.h"
 #include "zevo.h"
 #include "zevo_eventmodel.h"
@@ -11,6 +12,7 @@
 #include "zevo_playback_bus.h"
 #include "zevo_playback_event.h"
 #include "zevo_playback_instrument.h"
+#include "zevo_playback_nested.h"
 #include "zevo_playback_playlist.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_timelinemodel.h"
@@ -39,15 +41,18 @@ ZEVO_3D_ATTRIBUTES at(ZEVO_VECTOR position, ZEVO_VECTOR forward = { 0, 0, 1 })
 }
 
 /// A playing event whose own waveform sounds first, an instrument manager of the test's that schedules into the
-/// event's master track, and the engine's own channel as the reference.
+/// event's master track, and the engine's own channel as the reference. With `nested`, the multi instrument's
+/// one entry is an event instrument playing event 1, whose waveform (`nestedWaveform`) sounds instead.
 struct Placed3D
 {
-    Placed3D()
+    explicit Placed3D(bool nested = false)
     {
         SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, false);
         spec.frames = kFrames;
         spec.playlists = true;
-        ok = runtime.loadBank(spec) && runtime.holdWaveform(0);
+        spec.waveforms = nested ? 2 : 1;
+        spec.nested = nested;
+        ok = runtime.loadBank(spec) && runtime.holdWaveform(0) && (!nested || runtime.holdWaveform(1));
         lookup = ok ? runtime.manager()->models().lookup() : nullptr;
         EventModel* event = lookup ? lookup->get<EventModel>(eventId(0)) : nullptr;
         TimelineModel* timeline = event ? lookup->get<TimelineModel>(event->timeline()) : nullptr;
@@ -58,11 +63,27 @@ struct Placed3D
             return;
         // The event keeps playing for longer than the test renders; the playlist plays into the track's layout.
         timeline->mTimeLockedInstruments[0].length = 48000 * 8;
-        multi->mOutputSpeakerMode = lookup->get<BusModel>(event->masterTrack())->mInputChannelLayout;
-        ok = runtime.playback()->createEventInstance(eventId(0), &instance) == ZEVO_OK && instance->start() == ZEVO_OK;
+        const uint32_t layout = lookup->get<BusModel>(event->masterTrack())->mInputChannelLayout;
+        multi->mOutputSpeakerMode = layout;
+        if (nested) {
+            event->mSchedulingMode = 1;
+            eventInstrument = lookup->get<EventInstrumentModel>(SampleBankTest::nestedInstrumentId(0));
+            EventModel* inner = lookup->get<EventModel>(eventId(1));
+            TimelineModel* innerTimeline = inner ? lookup->get<TimelineModel>(inner->timeline()) : nullptr;
+            ok = eventInstrument && innerTimeline && innerTimeline->mTimeLockedInstruments.count() == 1;
+            if (!ok)
+                return;
+            nestedWaveform = lookup->get<WaveformInstrumentModel>(innerTimeline->mTimeLockedInstruments[0].instrument);
+            ok = nestedWaveform && lookup->get<BusModel>(inner->masterTrack())->mInputChannelLayout == layout;
+            eventInstrument->mOutputSpeakerMode = layout;
+            multi->mEntries.clear();
+            ok = ok && multi->mEntries.add(PlaylistEntry { eventInstrument->id(), 1.0f }) == ZEVO_OK;
+        }
+        ok = ok && runtime.playback()->createEventInstance(eventId(0), &instance) == ZEVO_OK
+             && instance->start() == ZEVO_OK;
         manager.mOwner = instance;
         manager.mCountsInstances = false;
-        ok = ok && runtime.mHeld[0]->playableSound(&sound) == ZEVO_OK && sound;
+        ok = ok && runtime.mHeld[nested ? 1 : 0]->playableSound(&sound) == ZEVO_OK && sound;
     }
     ~Placed3D()
     {
@@ -148,6 +169,8 @@ struct Placed3D
     ObjectLookup* lookup = nullptr;
     WaveformInstrumentModel* waveform = nullptr;
     MultiInstrumentModel* multi = nullptr;
+    EventInstrumentModel* eventInstrument = nullptr;
+    WaveformInstrumentModel* nestedWaveform = nullptr;
     EventInstance* instance = nullptr;
     Sound* sound = nullptr;
     InstrumentInstanceManager manager;
@@ -289,6 +312,77 @@ TEST(Instrument3D, APlacedSoundFollowsWhatMovesWhileItPlays)
         p.stepTo(p.start + kFrames + kGapTicks / 2);
         EXPECT_EQ(p.instrumentDiffersFromReference(), 0);
     }
+}
+
+struct NestedPlaceCase
+{
+    const char* name;
+    /// The offset distances of the playlist, of the event instrument (its entry) and of the nested event's
+    /// waveform, which places the sound in 3D ahead of wherever the nested event is.
+    float playlistDistance, entryDistance, waveformDistance;
+    ZEVO_3D_ATTRIBUTES event;
+    /// Where the nested event sits and where its sound is heard, worked out by hand.
+    ZEVO_VECTOR nested, heard;
+};
+
+// A nested event played as an entry of a placed playlist sits at its place in the playlist's frame: the
+// playlist's offset, then the entry's own, carry it, its forward is the event's, and its waveform is heard as the
+// engine's own 3D channel ahead of it. When the playlist's azimuth is automated while it plays, the nested event
+// moves with it.
+TEST(Instrument3D, ANestedEventPlayedByAPlacedPlaylistSitsAtItsPlace)
+{
+    const NestedPlaceCase cases[] = {
+        { "a placed playlist carries its nested entry", 2, 0, 1, at({ 0, 0, 0 }, { 1, 0, 0 }), { 2, 0, 0 }, { 3, 0, 0 } },
+        { "a nested entry placed in a playlist that is not", 0, 3, 1, at({ 0, 0, 0 }, { 1, 0, 0 }), { 3, 0, 0 },
+          { 4, 0, 0 } },
+        { "the entry's offset adds to its placed playlist's", 2, 1, 0.5f, at({ 0, 0, 1 }, { 1, 0, 0 }), { 3, 0, 1 },
+          { 3.5f, 0, 1 } },
+    };
+    for (const NestedPlaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Placed3D p(true);
+        ASSERT_TRUE(p.ok);
+        p.multi->m3DDistanceOffset = c.playlistDistance;
+        p.eventInstrument->m3DDistanceOffset = c.entryDistance;
+        p.nestedWaveform->m3DDistanceOffset = c.waveformDistance;
+        ASSERT_EQ(p.instance->set3DAttributes(c.event), ZEVO_OK);
+        unsigned long long start = 0;
+        InstrumentInstance* played = p.scheduleAfterAStep(true, &start);
+        ASSERT_NE(played, nullptr);
+        PlaylistInstrumentInstance* playlist = static_cast<PlaylistInstrumentInstance*>(played);
+        ASSERT_EQ(playlist->entries().count(), 1);
+        EventInstrumentInstance* entry = static_cast<EventInstrumentInstance*>(playlist->entries().at(0));
+        EXPECT_TRUE(entry->isPositionOffsetEnabled());
+        EventInstance* nested = entry->eventInstance();
+        ASSERT_NE(nested, nullptr);
+        const ZEVO_3D_ATTRIBUTES& placed = nested->attributes();
+        EXPECT_NEAR(placed.position.x, c.nested.x, 1e-5);
+        EXPECT_NEAR(placed.position.y, c.nested.y, 1e-5);
+        EXPECT_NEAR(placed.position.z, c.nested.z, 1e-5);
+        EXPECT_NEAR(placed.forward.x, c.event.forward.x, 1e-5);
+        EXPECT_NEAR(placed.forward.z, c.event.forward.z, 1e-5);
+        p.stepTo(start + kFrames + kGapTicks / 2);
+        p.playReference(&c.heard);
+        p.stepTo(p.start + kFrames + kGapTicks / 2);
+        EXPECT_EQ(p.instrumentDiffersFromReference(), 0);
+    }
+    // The playlist turns its offset to the event's left while the nested event plays: it follows at the next update.
+    Placed3D p(true);
+    ASSERT_TRUE(p.ok);
+    p.multi->m3DDistanceOffset = 2;
+    ASSERT_EQ(p.instance->set3DAttributes(at({ 0, 0, 0 }, { 1, 0, 0 })), ZEVO_OK);
+    unsigned long long start = 0;
+    InstrumentInstance* played = p.scheduleAfterAStep(true, &start);
+    ASSERT_NE(played, nullptr);
+    p.stepTo(start);
+    EventInstance* nested =
+        static_cast<EventInstrumentInstance*>(static_cast<PlaylistInstrumentInstance*>(played)->entries().at(0))
+            ->eventInstance();
+    ASSERT_NE(nested, nullptr);
+    ASSERT_EQ(played->applyPropertyValue(5, -90.0f, true), ZEVO_OK);
+    p.step();
+    EXPECT_NEAR(nested->attributes().position.x, 0.0f, 1e-5);
+    EXPECT_NEAR(nested->attributes().position.z, 2.0f, 1e-5);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // Volume and pitch edits of an instrument reach its sound while it plays: the running channel takes the new
 // gain or ratio at once, a pitch change moves where the sound ends by itself, and an instance that is gone
-// no longer listens to its model.
+// no longer listens to its model. And which instances an instrument's polyphony counts.
 #include "playback_test_support.h"
 #include "zevo.h"
 #include "zevo_instrumentmodel.h"
+#include "zevo_modulatormodel.h"
 #include "zevo_modelhandle.h"
 #include "zevo_objectlookup.h"
 #include "zevo_playback_instrument.h"
@@ -155,6 +156,64 @@ TEST_F(PlayingInstrument, AnInstanceThatIsGoneNoLongerListensToItsModel)
     EXPECT_EQ(model->mInstrumentObservers.count(), 0);
     EXPECT_EQ(handle().setVolume(-6.0f), ZEVO_OK);
     EXPECT_EQ(handle().setPitch(3.0f), ZEVO_OK);
+}
+
+// An instrument's polyphony counts the instances whose start an update of their manager has seen and that are
+// neither cut nor playing a release stage: with a limit of 2, the oldest of two playing instances is cut to make
+// room, a third that is only scheduled does not count, nor does one keyed off into its envelope's release.
+TEST(InstrumentPolyphony, OnlyInstancesThatPlayCount)
+{
+    struct Case
+    {
+        const char* name;
+        int limit;
+        /// The first instance is keyed off (its pitch envelope then plays its release) before the check.
+        bool firstReleasing;
+        bool firstCut, secondCut;
+    } cases[] = { { "two play, limit 2", 2, false, true, false },
+                  { "two play and one is scheduled, limit 3", 3, false, false, false },
+                  { "one plays and one releases, limit 2", 2, true, false, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
+        spec.frames = kFrames;
+        spec.modulatorKind = 0;
+        PlaybackRuntime runtime(48000, false);
+        ASSERT_TRUE(runtime.loadBank(spec) && runtime.holdWaveform(0));
+        ObjectLookup* lookup = runtime.manager()->models().lookup();
+        InstrumentModel* model = lookup->get<InstrumentModel>(instrumentId());
+        ASSERT_NE(model, nullptr);
+        static_cast<ADSRModulatorModel*>(lookup->get<ModulatorModel>(SampleBankTest::modulatorId(0)))->mReleaseTime = 0.5f;
+        EventInstance* event = nullptr;
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &event), ZEVO_OK);
+        ASSERT_EQ(event->start(), ZEVO_OK);
+        runtime.update();
+        InstrumentInstanceManager manager;
+        manager.mOwner = event;
+        manager.mCountsInstances = false;
+        const unsigned long long now = event->clock();
+        InstrumentInstance* played[3] = {};
+        const unsigned long long starts[3] = { now + 100, now + 200, now + 24000 };
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(manager.scheduleInstrument(model, -1, starts[i], 0, 0, 0.0f, &played[i]), ZEVO_OK);
+        // An update at a clock the first two have reached.
+        ASSERT_EQ(manager.update(now + 1000), ZEVO_OK);
+        ASSERT_EQ(manager.count(), 3);
+        if (c.firstReleasing) {
+            ASSERT_EQ(played[0]->stop(now + 1000, false), ZEVO_OK);
+            ASSERT_TRUE(played[0]->isReleasing());
+        }
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(played[i]->isPlayingOrStopping(), i == 1 || (i == 0 && !c.firstReleasing)) << i;
+        ASSERT_EQ(manager.stopOldestForPolyphony(model->id(), now + 1000, c.limit), ZEVO_OK);
+        EXPECT_EQ(played[0]->isCut(), c.firstCut);
+        EXPECT_EQ(played[1]->isCut(), c.secondCut);
+        EXPECT_FALSE(played[2]->isCut()) << "a scheduled instance is never the one stolen";
+        ASSERT_EQ(manager.close(), ZEVO_OK);
+        ASSERT_EQ(event->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(event->release(), ZEVO_OK);
+        runtime.update(2);
+    }
 }
 
 } // namespace

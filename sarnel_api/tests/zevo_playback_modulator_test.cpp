@@ -1,7 +1,7 @@
 // Modulators on a playing instrument's pitch: the ADSR envelope over its segments (zero-length ones
 // included), a key-off that releases from the value reached and holds the event until the release is over, a
 // random offset drawn at each start within its amount, the envelope follower reading its side-chain's level, and
-// a manager that is keyed off starting nothing new.
+// a manager that is keyed off starting nothing new; a random modulator's range on a volume and on an elevation.
 #include "playback_test_support.h"
 #include "zevo.h"
 #include "zevo_autocleanup.h"
@@ -36,12 +36,13 @@ namespace {
 /// instrument's pitch, or on its master track's pitch.
 struct ModulatedEvent
 {
-    explicit ModulatedEvent(int kind, bool onMasterTrack = false)
+    explicit ModulatedEvent(int kind, bool onMasterTrack = false, uint32_t property = 1)
     {
         SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(1, false);
         spec.frames = 48000;
         spec.modulatorKind = kind;
         spec.modulateMasterTrack = onMasterTrack;
+        spec.modulatedProperty = property;
         ok = runtime.loadBank(spec) && runtime.holdWaveform(0);
         ObjectLookup* lookup = runtime.manager()->models().lookup();
         modulator = ok ? lookup->get<ModulatorModel>(SampleBankTest::modulatorId(0)) : nullptr;
@@ -340,6 +341,57 @@ TEST(RandomModulator, DrawsAnOffsetWithinItsAmountAtEachStart)
             e.runtime.update();
         }
         EXPECT_GE(seen.size(), 12u) << "the draws spread over the range";
+    }
+}
+
+// A random modulator's range follows its target: on a volume (given in decibels) an amount of 12 attenuates by
+// up to 12 dB, never above the base; on an instrument's elevation offset an amount of 100 spans -50 to +50
+// degrees with the sine of the angle spread evenly, so that more draws lie near the middle than an even spread
+// of the angle gives (about 31 % within 10 degrees of it, against 20 %).
+TEST(RandomModulator, TheRangeFollowsTheTarget)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t property;
+        float amount, low, high;
+        /// The share of draws within 10 of the middle of the range, at least (0: not checked).
+        float nearMiddle;
+    } cases[] = { { "volume", 0, 12.0f, -12.0f, 0.0f, 0.0f }, { "elevation", 6, 100.0f, -50.0f, 50.0f, 0.25f } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModulatedEvent e(1, false, c.property);
+        ASSERT_TRUE(e.ok);
+        static_cast<RandomModulatorModel*>(e.modulator)->mAmount = c.amount;
+        InstrumentModel* placed =
+            e.runtime.manager()->models().lookup()->get<InstrumentModel>(RuntimeTest::guid(2000 + 2));
+        ASSERT_NE(placed, nullptr);
+        // An offset distance of 1 places the instrument, so that its elevation shows in its place.
+        placed->m3DDistanceOffset = 1.0f;
+        e.runtime.playback()->seedRandom(9);
+        const int draws = c.nearMiddle > 0.0f ? 300 : 40;
+        int middle = 0;
+        float lowest = 1e9f, highest = -1e9f;
+        for (int i = 0; i < draws; i++) {
+            ASSERT_EQ(e.create(), ZEVO_OK);
+            InstrumentInstance* instrument = e.instrument();
+            ASSERT_NE(instrument, nullptr);
+            const float value = c.property == 0 ? 20.0f * log10f(instrument->gain())
+                                                : asinf(instrument->offsetAttributes().position.y) * 180.0f / 3.14159265f;
+            EXPECT_GE(value, c.low - 1e-3f);
+            EXPECT_LE(value, c.high + 1e-3f);
+            lowest = value < lowest ? value : lowest;
+            highest = value > highest ? value : highest;
+            middle += fabsf(value - (c.low + c.high) * 0.5f) <= 10.0f ? 1 : 0;
+            ASSERT_EQ(e.instance->stop(StopMode_Immediate, false), ZEVO_OK);
+            ASSERT_EQ(e.instance->destroy(), ZEVO_OK);
+            e.runtime.update();
+        }
+        EXPECT_LT(lowest, c.low + (c.high - c.low) * 0.2f) << "the draws reach near both ends";
+        EXPECT_GT(highest, c.high - (c.high - c.low) * 0.2f);
+        if (c.nearMiddle > 0.0f) {
+            EXPECT_GE((float)middle / (float)draws, c.nearMiddle);
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // Event instruments: the nested event heard through its parent on the scheduled tick, its window (a fade at
 // the window end for content that would play on, its natural end otherwise), its start position in percent,
 // its end at its pitch, generic properties reaching its parameters, and its lifecycle tied to the parent's,
-// with nesting that would never end refused.
+// with nesting that would never end refused; and the property indices each kind of instrument takes.
 #include "playback_test_support.h"
 #include "zevo.h"
 #include "zevo_eventmodel.h"
@@ -15,6 +15,7 @@
 #include "zevo_playback_nested.h"
 #include "zevo_playback_parameter.h"
 #include "zevo_playbacksystem.h"
+#include "zevo_property.h"
 #include "zevo_timelinemodel.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,47 @@ TEST(NestedWindow, AKeptNestedEventWaitsForItsParametersUntilItsWindowEnds)
     e.finish(parent);
 }
 
+// A nested event played as the entry of a multi instrument that does not loop is let go once the multi has
+// scheduled it: it stops when its timeline has ended, although its parameter sheet could still start an
+// instrument and the multi's placement runs on for a second. Placed on a track it is kept for its parameters
+// until its window ends (as the test above shows).
+TEST(NestedWindow, ANestedPlaylistEntryIsLetGoOnceScheduled)
+{
+    NestedEvents e(4800, true, 2, 0, 1, true);
+    ASSERT_TRUE(e.ok);
+    MultiInstrumentModel* multi = e.lookup->get<MultiInstrumentModel>(SampleBankTest::multiId(0));
+    ASSERT_NE(multi, nullptr);
+    multi->mEntries.clear();
+    ASSERT_EQ(multi->mEntries.add(PlaylistEntry { SampleBankTest::nestedInstrumentId(0), 1.0f }), ZEVO_OK);
+    e.place(0, SampleBankTest::multiId(0), kPlacedAt, 48000);
+    EventInstance* parent = e.start(0);
+    ASSERT_NE(parent, nullptr);
+    InstrumentInstance* playlist = nullptr;
+    for (int i = 0; i < 20 && !playlist; i++) {
+        if (parent->timelocked().count() > 0)
+            playlist = parent->timelocked().at(0);
+        else
+            e.runtime.update();
+    }
+    ASSERT_NE(playlist, nullptr);
+    ASSERT_NE(playlist->playlistEntries(), nullptr);
+    ASSERT_EQ(playlist->playlistEntries()->count(), 1);
+    InstrumentInstance* entry = playlist->playlistEntries()->at(0);
+    EventInstance* nested = entry->eventInstance();
+    ASSERT_NE(nested, nullptr);
+    EXPECT_TRUE(nested->stopWhenIdle()) << "let go as soon as the multi has scheduled it";
+    const unsigned long long start = entry->startClock();
+    unsigned long long stoppedAt = 0;
+    for (int i = 0; i < 200 && stoppedAt == 0; i++) {
+        e.runtime.update();
+        if (parent->timelocked().count() == 0 || nested->playbackState() != PlaybackState_Playing)
+            stoppedAt = parent->clock();
+    }
+    EXPECT_GE(stoppedAt, start + 4800);
+    EXPECT_LT(stoppedAt, start + 4800 + 4 * (unsigned long long)e.runtime.blockLength()) << "not at the window end";
+    e.finish(parent);
+}
+
 // A start position of 50 % on a nested event of 9,600 samples starts its timeline at 4,800: what is heard is
 // the second half of the nested event, its end 4,800 ticks after the start; at 0 % the whole of it.
 TEST(NestedWindow, AStartPositionInPercentSeeksIntoTheNestedEvent)
@@ -413,6 +455,71 @@ TEST(NestedProperties, AGenericPropertyReachesTheNestedParameter)
     e.finish(e.parent);
 }
 
+// Each kind of instrument takes the property indices every instrument shares (volume, extra gain, trigger
+// chance, the start offsets) and refuses with 28 an index it does not expose; an event instrument alone takes the
+// nested snapshot's intensity (3) and a generic index bound to a nested parameter (1000, not 1001).
+TEST(InstrumentProperties, AnIndexAnInstrumentDoesNotExposeIsRefused)
+{
+    NestedEvents e(4800, true, 2, 0, 1, true);
+    ASSERT_TRUE(e.ok);
+    SpawningInstrumentModel* scatterer = e.lookup->get<SpawningInstrumentModel>(SampleBankTest::scattererId(0));
+    ASSERT_NE(scatterer, nullptr);
+    scatterer->mSpawnTimeMinimum = scatterer->mSpawnTimeMaximum = 0.05f;
+    scatterer->mSpawnCount = 1;
+    ASSERT_TRUE(e.startNested());
+    InstrumentInstanceManager manager;
+    manager.mOwner = e.parent;
+    manager.mCountsInstances = false;
+    const ZEVO_GUID kinds[] = { SampleBankTest::extraInstrumentId(0, 1), SampleBankTest::multiId(0),
+                                SampleBankTest::scattererId(0) };
+    std::vector<InstrumentInstance*> played;
+    for (const ZEVO_GUID& id : kinds) {
+        InstrumentInstance* instance = nullptr;
+        ASSERT_EQ(manager.scheduleInstrument(e.lookup->get<InstrumentModel>(id), -1, e.parent->clock() + 4800, 0, 0,
+                                             0.0f, &instance),
+                  ZEVO_OK);
+        played.push_back(instance);
+    }
+    played.push_back(e.playing);
+    struct Case
+    {
+        uint32_t index;
+        float value;
+        /// Waveform, multi, scatterer, event instrument.
+        ZEVO_RESULT expected[4];
+    } cases[] = {
+        { 0, -3.0f, { ZEVO_OK, ZEVO_OK, ZEVO_OK, ZEVO_OK } },
+        { 4, 0.5f, { ZEVO_OK, ZEVO_OK, ZEVO_OK, ZEVO_OK } },
+        { 8, 50.0f, { ZEVO_OK, ZEVO_OK, ZEVO_OK, ZEVO_OK } },
+        { 9, 10.0f, { ZEVO_OK, ZEVO_OK, ZEVO_OK, ZEVO_OK } },
+        { 11, 0.0f, { ZEVO_OK, ZEVO_OK, ZEVO_OK, ZEVO_OK } },
+        { 2, 1.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL } },
+        { 3, 50.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_OK } },
+        { 10, 1.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL } },
+        { 999, 1.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL } },
+        { 1000, 3.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_OK } },
+        { 1001, 3.0f, { ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL, ZEVO_ERR_INTERNAL } },
+    };
+    const char* names[] = { "waveform", "multi", "scatterer", "event" };
+    for (const Case& c : cases)
+        for (int k = 0; k < 4; k++) {
+            SCOPED_TRACE(std::string(names[k]) + " index " + std::to_string(c.index));
+            ASSERT_NE(played[(size_t)k], nullptr);
+            ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+            EXPECT_EQ(played[(size_t)k]->applyPropertyValue(c.index, c.value, false), c.expected[k]);
+            if (c.expected[k] != ZEVO_OK) {
+                // An event instrument names the generic indices below 1000 as what it lacks.
+                const bool generic = k == 3 && c.index < PropertyIndex::FirstGenericIndex;
+                EXPECT_TRUE(log.contains(generic ? "index >= PropertyIndex::FirstGenericIndex" : "'false'"));
+            }
+        }
+    ParameterInstance* parameter = e.nested->findParameterInstance(SampleBankTest::sheetParameterId(1));
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_EQ(parameter->targetValue(), 3.0f) << "1000 reached the nested parameter";
+    ASSERT_EQ(manager.close(), ZEVO_OK);
+    e.finish(e.parent);
+}
+
 // The instrument's volume and pitch are the nested master track's owner level and pitch; negative values are
 // refused with 31; the nested event sits where its owner is.
 TEST(NestedProperties, VolumePitchAndPositionReachTheNestedEvent)
@@ -465,7 +572,7 @@ TEST(NestedProperties, TheNestedEventSitsAtTheInstrumentsOffsetFromItsOwner)
         ASSERT_TRUE(e.ok);
         e.instrument->m3DDistanceOffset = c.distance;
         ASSERT_TRUE(e.startNested());
-        EXPECT_EQ(e.playing->positionOffsetEnabled(), c.distance != 0.0f);
+        EXPECT_EQ(e.playing->isPositionOffsetEnabled(), c.distance != 0.0f);
         ASSERT_EQ(e.playing->applyPropertyValue(5, c.azimuth, true), ZEVO_OK);
         ASSERT_EQ(e.playing->applyPropertyValue(6, c.elevation, true), ZEVO_OK);
         ZEVO_3D_ATTRIBUTES owner = { { 10, 0, 0 }, { 1, 2, 3 }, c.ownerForward, { 0, 1, 0 } };

@@ -5,6 +5,7 @@
 #include "zevo.h"
 #include "zevo_autocleanup.h"
 #include "zevo_busmodel.h"
+#include "zevo_playback_bus.h"
 #include "zevo_eventmodel.h"
 #include "zevo_instrumentmodel.h"
 #include "zevo_modelhandle.h"
@@ -369,71 +370,164 @@ TEST(PlaylistPlayback, AnEntryRemovedWhileItPlaysStopsAtOnce)
     EXPECT_LT(stretchEnd(left, found[0], 200) - found[0], 12 * block) << "cut where it was removed";
 }
 
-// Every instance of a playlist model draws from one selector: two events in turn play entries 0 and 1.
+// Every instance of a playlist model draws from one selector, so each mode holds across event instances that
+// play in turn: sequential play goes 0, 1, 0, 1; select-once repeats the first entry; random play never repeats
+// the entry before (with two entries it alternates), nor does smart random, whose bag of two holds each entry once.
 TEST(PlaylistPlayback, InstancesShareTheSelector)
 {
-    PlaylistEvent e;
-    ASSERT_TRUE(e.ok);
-    e.place(SampleBankTest::multiId(0), 4800);
-    PlaylistSelector* selector = nullptr;
-    ASSERT_EQ(e.runtime.playback()->getPlaylistSelector(SampleBankTest::multiId(0), &selector), ZEVO_OK);
-    for (int expected : { 0, 1, 0 }) {
-        e.play();
-        ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(selector->lastIndex(), expected);
+    struct Case
+    {
+        const char* name;
+        uint32_t playMode, selectionMode;
+        /// The entries four instances play in turn (-1: the other entry than the one before).
+        std::vector<int> expected;
+    } cases[] = {
+        { "sequential", PlaylistPlayMode_Sequential, PlaylistSelectionMode_SelectNormal, { 0, 1, 0, 1 } },
+        { "select once", PlaylistPlayMode_Sequential, PlaylistSelectionMode_SelectOnce, { 0, 0, 0, 0 } },
+        { "random", PlaylistPlayMode_Random, PlaylistSelectionMode_SelectNormal, { -1, -1, -1, -1 } },
+        { "smart random", PlaylistPlayMode_SmartRandom, PlaylistSelectionMode_SelectNormal, { -1, -1, -1, -1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaylistEvent e;
+        ASSERT_TRUE(e.ok);
+        MultiInstrumentModel* multi = e.lookup->get<MultiInstrumentModel>(SampleBankTest::multiId(0));
+        multi->mPlayMode = c.playMode;
+        multi->mSelectionMode = c.selectionMode;
+        e.runtime.playback()->seedRandom(7);
+        e.place(SampleBankTest::multiId(0), 4800);
+        PlaylistSelector* selector = nullptr;
+        ASSERT_EQ(e.runtime.playback()->getPlaylistSelector(SampleBankTest::multiId(0), &selector), ZEVO_OK);
+        int before = -1;
+        for (int expected : c.expected) {
+            e.play();
+            ASSERT_FALSE(HasFatalFailure());
+            const int played = selector->lastIndex();
+            if (expected >= 0) {
+                EXPECT_EQ(played, expected);
+            } else {
+                EXPECT_NE(played, before);
+            }
+            before = played;
+        }
+        PlaylistSelector* again = nullptr;
+        ASSERT_EQ(e.runtime.playback()->getPlaylistSelector(SampleBankTest::multiId(0), &again), ZEVO_OK);
+        EXPECT_EQ(again, selector);
+        EXPECT_EQ(e.played, 4);
     }
-    PlaylistSelector* again = nullptr;
-    ASSERT_EQ(e.runtime.playback()->getPlaylistSelector(SampleBankTest::multiId(0), &again), ZEVO_OK);
-    EXPECT_EQ(again, selector);
-    EXPECT_EQ(e.played, 3);
 }
 
 // A scatterer spawning every 2,400 samples: with a count of 3 it starts three entries and completes; with a
-// spawn polyphony of 2 the third spawn either cuts the oldest (steal oldest) or waits for a free voice.
+// spawn polyphony of 2 the third spawn either cuts the oldest (steal oldest) or is skipped while the scatterer
+// holds two entries. Spawns are planned a schedule delay (two 1,024-tick blocks) ahead, and an entry is let go
+// at the first update that finds it ended: the spawns at 4,800 to 12,000 are planned while both entries of
+// 9,600 frames are held, and the one at 14,400 plays. Only an entry whose start an update has seen can be
+// stolen: spawning every 480 ticks, all three spawns are planned at the start, before any plays, and none is cut.
 TEST(PlaylistPlayback, ScattererSpawnsByCountIntervalAndPolyphony)
 {
     struct Case
     {
         const char* name;
+        float interval;
         int32_t polyphony;
         uint32_t behaviour;
         std::vector<long> starts;
         bool firstCut;
-    } cases[] = { { "unlimited", POLYPHONY_UNLIMITED, 0, { 0, 2400, 4800 }, false },
-                  { "steal oldest", 2, PolyphonyLimitBehavior_StealOldest, { 0, 2400, 4800 }, true },
-                  { "wait", 2, 0, { 0, 2400, 9600 }, false } };
+    } cases[] = { { "unlimited", 0.05f, POLYPHONY_UNLIMITED, 0, { 0, 2400, 4800 }, false },
+                  { "steal oldest", 0.05f, 2, PolyphonyLimitBehavior_StealOldest, { 0, 2400, 4800 }, true },
+                  { "skip", 0.05f, 2, 0, { 0, 2400, 14400 }, false },
+                  { "steal oldest before any plays", 0.01f, 2, PolyphonyLimitBehavior_StealOldest, { 0, 480, 960 },
+                    false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlaylistEvent e(9600, 1);
         ASSERT_TRUE(e.ok);
         SpawningInstrumentModel* scatterer = e.lookup->get<SpawningInstrumentModel>(SampleBankTest::scattererId(0));
         scatterer->mSpawnCount = 3;
-        scatterer->mSpawnTimeMinimum = scatterer->mSpawnTimeMaximum = 0.05f;
+        scatterer->mSpawnTimeMinimum = scatterer->mSpawnTimeMaximum = c.interval;
         scatterer->mMaximumSpawnPolyphony = c.polyphony;
         scatterer->mSpawnPolyphonyLimitBehavior = c.behaviour;
         e.place(SampleBankTest::scattererId(0), 48000);
-        std::map<InstrumentInstance*, std::pair<unsigned long long, bool>> seen;
-        std::vector<long> starts;
+        // Entries by their start (a new entry may take a freed one's memory), and whether each was cut.
+        std::map<unsigned long long, bool> seen;
         e.play([&](EventInstance* instance) {
             PlaylistInstrumentInstance* playlist = e.playlistOf(instance);
             if (!playlist)
                 return;
             for (int i = 0; i < playlist->entries().count(); i++) {
                 InstrumentInstance* entry = playlist->entries().at(i);
-                if (!seen.count(entry))
-                    starts.push_back((long)(entry->startClock() - e.origin));
-                seen[entry] = { entry->startClock(), entry->isCut() };
+                seen[entry->startClock()] = entry->isCut();
             }
         });
         ASSERT_FALSE(HasFatalFailure());
+        std::vector<long> starts;
+        for (const auto& s : seen)
+            starts.push_back((long)(s.first - e.origin));
         EXPECT_EQ(starts, c.starts);
         EXPECT_EQ(e.played, 3);
-        bool firstCut = false;
-        for (const auto& s : seen)
-            if (s.second.first == e.origin)
-                firstCut = s.second.second;
-        EXPECT_EQ(firstCut, c.firstCut);
+        EXPECT_EQ(seen[e.origin], c.firstCut);
     }
+}
+
+// A multi or scatterer instrument without entries plays as a silent instrument: it makes no channel group of
+// its own, plays nothing, is gone after its first update, and its event ends by itself.
+TEST(PlaylistPlayback, APlaylistWithoutEntriesIsASilentInstrument)
+{
+    for (const ZEVO_GUID& id : { SampleBankTest::multiId(0), SampleBankTest::scattererId(0) }) {
+        SCOPED_TRACE(id == SampleBankTest::multiId(0) ? "multi" : "scatterer");
+        PlaylistEvent e(4800, 0);
+        ASSERT_TRUE(e.ok);
+        ASSERT_EQ(e.lookup->get<PlaylistInstrumentModel>(id)->mEntries.count(), 0);
+        e.place(id, 48000);
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(e.runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        CallbackRecorder recorder;
+        ASSERT_EQ(instance->setCallbackInterface(&recorder), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        ASSERT_EQ(instance->timelocked().count(), 1);
+        InstrumentInstance* played = instance->timelocked().at(0);
+        EXPECT_EQ(played->playlistEntries(), nullptr) << "no playlist instance";
+        EXPECT_EQ(played->channel(), nullptr);
+        int groups = -1;
+        ASSERT_EQ(instance->masterTrack()->channelGroup()->getNumGroups(&groups), ZEVO_OK);
+        EXPECT_EQ(groups, 0) << "no group of its own";
+        e.runtime.update();
+        EXPECT_EQ(instance->timelocked().count(), 0) << "gone after its first update";
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        for (int i = 0; i < 200 && e.runtime.playback()->eventInstanceCount() > 0; i++)
+            e.runtime.update();
+        EXPECT_EQ(e.runtime.playback()->eventInstanceCount(), 0) << "the event ends by itself";
+        for (uint32_t type : recorder.types)
+            EXPECT_NE(type, (uint32_t)EventCallback_SoundPlayed);
+    }
+}
+
+// A scatterer without a count whose one entry is removed from its playlist while it plays stops spawning: the
+// empty playlist ends its scheduling, the scatterer ends long before its placement does, and so does the event.
+TEST(PlaylistPlayback, AScattererWhosePlaylistEmptiesWhileItPlaysStopsSpawning)
+{
+    PlaylistEvent e(4800, 1);
+    ASSERT_TRUE(e.ok);
+    SpawningInstrumentModel* scatterer = e.lookup->get<SpawningInstrumentModel>(SampleBankTest::scattererId(0));
+    scatterer->mSpawnCount = 0;
+    scatterer->mSpawnTimeMinimum = scatterer->mSpawnTimeMaximum = 0.05f;
+    e.place(SampleBankTest::scattererId(0), 48000);
+    int updates = 0;
+    bool gone = false;
+    e.play([&](EventInstance* instance) {
+        PlaylistInstrumentInstance* playlist = e.playlistOf(instance);
+        if (++updates == 5 && playlist) {
+            EXPECT_FALSE(playlist->schedulingComplete());
+            ASSERT_EQ(PlaylistHandle(SampleBankTest::scattererId(0), e.lookup)
+                          .remove(WaveformInstrumentHandle(SampleBankTest::extraInstrumentId(0, 1), e.lookup)),
+                      ZEVO_OK);
+        }
+        if (updates == 8)
+            gone = playlist == nullptr;
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(gone) << "nothing left to spawn or play, the scatterer has ended";
+    EXPECT_GT(e.played, 0);
 }
 
 /// Sample `i` of the sample bank's mono waveform as the stereo mix hears it (panned to the middle).

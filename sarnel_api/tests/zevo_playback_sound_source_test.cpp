@@ -274,8 +274,6 @@ TEST(ProgrammerInstruments, TheGamesSoundPlaysAsTheEnginePlaysItAndIsHandedBackO
     }
 }
 
-// A game that gives no sound gets an instrument that plays nothing and ends without failing the event; nothing
-// is handed back.
 // The tool's instrument progress: a programmer instrument reports where the game's sound plays and how long it
 // is, as a waveform instrument does.
 TEST(ProgrammerInstruments, TheEventRecordCarriesThePositionAndLengthOfTheGamesSound)
@@ -308,6 +306,8 @@ TEST(ProgrammerInstruments, TheEventRecordCarriesThePositionAndLengthOfTheGamesS
     builder.release();
 }
 
+// A game that gives no sound gets an instrument that plays nothing and ends without failing the event; nothing
+// is handed back.
 TEST(ProgrammerInstruments, NoSoundFromTheGameIsASilentInstrument)
 {
     SourcePlayback p;

@@ -1,6 +1,7 @@
 // Edits of a playing timeline through the model's handles: placements added, lengthened, moved and removed
 // start and stop their instruments in what is already scheduled, a removed sustain point releases the cursor,
-// and edits outside the scheduled stretch wait for the scheduling passes.
+// edits outside the scheduled stretch wait for the scheduling passes, and the instruments of a playing
+// transition timeline come and go with its edits.
 #include "playback_test_support.h"
 #include "zevo.h"
 #include "zevo_eventmodel.h"
@@ -346,6 +347,74 @@ TEST(TimelineEdits, EditsOfThePlayingTransitionMoveOrAbandonIt)
             EXPECT_GE(position, c.landing);
             EXPECT_LT(position, c.landing + 3000u);
         }
+        ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
+        ASSERT_EQ(instance->release(), ZEVO_OK);
+        runtime.update(2);
+    }
+}
+
+// The instruments of a transition timeline while its transition plays: a triggered or time-locked one taken off
+// the transition timeline goes at once with its trigger state; one added there is only registered, and the
+// scheduling passes start it.
+TEST(TimelineEdits, TransitionTimelineInstrumentsAddedOrRemovedWhileItPlays)
+{
+    for (bool timelocked : { false, true }) {
+        SCOPED_TRACE(timelocked ? "time-locked" : "triggered");
+        PlaybackRuntime runtime(48000, false);
+        SampleBankTest::SampleBankSpec spec = SampleBankTest::eventSpec(2, false);
+        spec.frames = 192000;
+        ASSERT_TRUE(runtime.loadBank(spec));
+        ASSERT_NE(runtime.holdWaveform(0), nullptr);
+        ObjectLookup* lookup = runtime.manager()->models().lookup();
+        EventModel* event = lookup->get<EventModel>(eventId(0));
+        event->mSchedulingMode = 1;
+        TimelineHandle timeline(event->timeline(), lookup);
+        NamedMarkerHandle destination;
+        ASSERT_EQ(timeline.createNamedMarker(RuntimeTest::guid(706), &destination), ZEVO_OK);
+        ASSERT_EQ(destination.setPosition(72000), ZEVO_OK);
+        TransitionRegionHandle region;
+        ASSERT_EQ(timeline.createTransitionRegion(RuntimeTest::guid(707), &region), ZEVO_OK);
+        ASSERT_EQ(region.setRange(24000, 24000), ZEVO_OK);
+        ASSERT_EQ(region.setDestination(destination), ZEVO_OK);
+        ASSERT_EQ(region.transitionTimeline().setLength(24000), ZEVO_OK);
+        const ZEVO_GUID extraId = SampleBankTest::extraInstrumentId(0, 1);
+        WaveformInstrumentHandle extra(extraId, lookup);
+        TransitionTimelineHandle transition = region.transitionTimeline();
+        auto add = [&](uint32_t start) {
+            return timelocked ? transition.addTimelockedInstrument(extra, start, 24000 - start)
+                              : transition.addTriggeredInstrument(extra, start, 24000 - start);
+        };
+        auto remove = [&] {
+            return timelocked ? transition.removeTimelockedInstrument(extra) : transition.removeTriggeredInstrument(extra);
+        };
+        ASSERT_EQ(add(0), ZEVO_OK);
+        EventInstance* instance = nullptr;
+        ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        InstrumentInstanceManager& manager = timelocked ? instance->timelocked() : instance->triggered();
+        ZEVO_GUID entry = NULL_GUID;
+        uint32_t cursor = 0;
+        for (int i = 0; i < 60 && cursor < 6000; i++) {
+            runtime.update();
+            ASSERT_EQ(instance->timeline().getTransitionCursorPosition(&entry, &cursor), ZEVO_OK);
+        }
+        ASSERT_EQ(entry, RuntimeTest::guid(707)) << "inside the transition timeline";
+        ASSERT_NE(manager.findNewestInstance(extraId), nullptr) << "the transition's instrument plays";
+        ASSERT_EQ(remove(), ZEVO_OK);
+        EXPECT_EQ(manager.findNewestInstance(extraId), nullptr) << "taken away: gone at once";
+        EXPECT_EQ(instance->findTriggerState(extraId), nullptr);
+
+        // Added again further into the transition timeline than the cursor: registered, started when reached.
+        ASSERT_EQ(add(cursor + 9600), ZEVO_OK);
+        EXPECT_NE(instance->findTriggerState(extraId), nullptr) << "registered";
+        EXPECT_EQ(manager.findNewestInstance(extraId), nullptr) << "not started at once";
+        bool started = false;
+        for (int i = 0; i < 60 && !started && guidIsValid(entry); i++) {
+            runtime.update();
+            started = manager.findNewestInstance(extraId) != nullptr;
+            ASSERT_EQ(instance->timeline().getTransitionCursorPosition(&entry, &cursor), ZEVO_OK);
+        }
+        EXPECT_TRUE(started) << "the scheduling passes start it";
         ASSERT_EQ(instance->stop(StopMode_Immediate, false), ZEVO_OK);
         ASSERT_EQ(instance->release(), ZEVO_OK);
         runtime.update(2);
