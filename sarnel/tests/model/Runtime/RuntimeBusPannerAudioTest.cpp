@@ -52,9 +52,11 @@ protected:
         ASSERT_NE(masterPanner, nullptr);
     }
 
-    // The output runs in the speaker mode; the twins are rebuilt for it.
+    // The output runs in the speaker mode; the twins are rebuilt for it. The recorder watches the runtime
+    // that the change replaces, so it goes first.
     void output(int speakerMode)
     {
+        recorder.reset();
         sound->setSpeakerMode(speakerMode);
         if (!sound->runtime())
             sound->reinitialize();
