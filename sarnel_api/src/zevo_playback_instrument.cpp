@@ -28,9 +28,8 @@ namespace {
 const unsigned long long kPartWayFadeTicks = 64;
 
 const uint32_t kStartOffsetPercentIndex = PropertyIndex::StartOffsetPercent;
-/// Instrument properties that reach nothing here: extra gain, trigger chance (read by the scheduler) and the
-/// start offset in milliseconds.
-const uint32_t kExtraGainIndex = 4;
+/// Instrument properties that reach nothing here: trigger chance (read by the scheduler) and the start offset in
+/// milliseconds.
 const uint32_t kTriggerChanceIndex = 8;
 const uint32_t kStartOffsetMillisecondsIndex = 9;
 
@@ -171,7 +170,7 @@ ZEVO_RESULT InstrumentInstance::setFadeVolume(float gain)
         return ZEVO_OK;
     mFadeVolume = gain;
     ChannelControl* channel = soundChannel();
-    ZEVO_RESULT result = channel ? channel->setVolume(mGain * mFadeVolume) : ZEVO_OK;
+    ZEVO_RESULT result = channel ? channel->setVolume(outputGain()) : ZEVO_OK;
     return channelEnded(result) ? ZEVO_OK : ZEVO_TRACE(result);
 }
 
@@ -227,9 +226,12 @@ ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, 
         return ZEVO_OK;
     }
     ChannelControl* channel = soundChannel();
-    if (index == PropertyIndex::Volume) {
-        mGain = decibelsToGain(value);
-        return channel ? ZEVO_TRACE(channel->setVolume(mGain * mFadeVolume)) : ZEVO_OK;
+    if (index == PropertyIndex::Volume || index == PropertyIndex::ExtraGain) {
+        if (index == PropertyIndex::Volume)
+            mGain = decibelsToGain(value);
+        else
+            mExtraGain = value;
+        return channel ? ZEVO_TRACE(channel->setVolume(outputGain())) : ZEVO_OK;
     }
     if (index == PropertyIndex::Pitch) {
         const float ratio = semitonesToRatio(value);
@@ -248,7 +250,7 @@ ZEVO_RESULT InstrumentInstance::applyPropertyValue(uint32_t index, float value, 
         mStartOffsetPercent = value;
         return ZEVO_OK;
     }
-    if (index == kExtraGainIndex || index == kTriggerChanceIndex || index == kStartOffsetMillisecondsIndex)
+    if (index == kTriggerChanceIndex || index == kStartOffsetMillisecondsIndex)
         return ZEVO_OK;
     return ZEVO_TRACE(applyProperty(index, value));
 }
@@ -381,7 +383,7 @@ ZEVO_RESULT WaveformInstrumentInstance::playWhenReady(unsigned long long now)
     }
     mChannel = channel;
     ZEVO_CHECK_RESULT(place3D());
-    ZEVO_CHECK_RESULT(channel->setVolume(mGain * mFadeVolume));
+    ZEVO_CHECK_RESULT(channel->setVolume(outputGain()));
     ZEVO_CHECK_RESULT(channel->setPitch(mPitchRatio));
     // A sound that became ready after its start clock starts now, from the start of its data.
     const unsigned long long start = mStartClock > now ? mStartClock : now;

@@ -34,8 +34,8 @@ public:
     ~InstrumentInstance() override;
 
     // Its properties: volume (0) and pitch (1) reach its sound; the position offset (5, 6, 7) places it and the
-    // start position in percent (11) moves where it starts; extra gain (4), trigger chance (8) and the start
-    // offset in milliseconds (9) have no effect here. Any other index goes to `applyProperty`.
+    // start position in percent (11) moves where it starts; extra gain (4) multiplies the volume; trigger chance
+    // (8) and the start offset in milliseconds (9) have no effect here. Any other index goes to `applyProperty`.
     PropertyOwner* model() const override;
     ZEVO_RESULT applyPropertyValue(uint32_t index, float value, bool force) override;
     InstanceFactory* instanceFactory() const override;
@@ -54,6 +54,8 @@ public:
     float fadeVolume() const { return mFadeVolume; }
     /// Gain and pitch ratio of the current property values.
     float gain() const { return mGain; }
+    /// What its output is set to: volume gain × extra gain × fade gain.
+    float outputGain() const { return mGain * mExtraGain * mFadeVolume; }
     float pitchRatio() const { return mPitchRatio; }
 
     /// Takes what the instrument needs before it can start (sample data references).
@@ -142,6 +144,7 @@ protected:
     bool mCut = false;
     bool mReachedStart = false;
     float mGain = 1.0f;
+    float mExtraGain = 1.0f;
     float mPitchRatio = 1.0f;
     float mFadeVolume = 1.0f;
     ModulatorManager mModulators;

@@ -380,7 +380,7 @@ ZEVO_RESULT EventInstrumentInstance::setFadeVolume(float gain)
 
 ZEVO_RESULT EventInstrumentInstance::applyOwnerVolume()
 {
-    return mEventInstance ? ZEVO_TRACE(mEventInstance->setOwnerVolume(mGain * mFadeVolume)) : ZEVO_OK;
+    return mEventInstance ? ZEVO_TRACE(mEventInstance->setOwnerVolume(outputGain())) : ZEVO_OK;
 }
 
 ZEVO_RESULT EventInstrumentInstance::applyOwnerPitch()
@@ -390,8 +390,11 @@ ZEVO_RESULT EventInstrumentInstance::applyOwnerPitch()
 
 ZEVO_RESULT EventInstrumentInstance::applyPropertyValue(uint32_t index, float value, bool force)
 {
-    if (index == PropertyIndex::Volume) {
-        mGain = decibelsToGain(value);
+    if (index == PropertyIndex::Volume || index == PropertyIndex::ExtraGain) {
+        if (index == PropertyIndex::Volume)
+            mGain = decibelsToGain(value);
+        else
+            mExtraGain = value;
         return ZEVO_TRACE(applyOwnerVolume());
     }
     if (index == PropertyIndex::Pitch) {

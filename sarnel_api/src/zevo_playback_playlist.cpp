@@ -446,7 +446,7 @@ ZEVO_RESULT PlaylistInstrumentInstance::prepare()
         if (mTrack)
             ZEVO_CHECK_RESULT(mTrack->model()->mBusObservers.registerObserver(static_cast<BusModelObserver*>(this)));
     }
-    ZEVO_CHECK_RESULT(mGroup->setVolume(mGain * mFadeVolume));
+    ZEVO_CHECK_RESULT(mGroup->setVolume(outputGain()));
     ZEVO_CHECK_RESULT(mGroup->setPitch(mPitchRatio));
     mEntries.mParentGroup = mGroup;
     const long long delay = mOwner->timeline().rootScheduleDelay();

@@ -14,6 +14,8 @@ static const uint32_t Pitch = 1;
 static const uint32_t Value = 2;
 /// A snapshot's intensity in percent.
 static const uint32_t Intensity = 3;
+/// An instrument's extra gain, linear, on top of its volume.
+static const uint32_t ExtraGain = 4;
 /// An instrument's position offset: azimuth, elevation and distance.
 static const uint32_t OffsetAzimuth = 5;
 static const uint32_t OffsetElevation = 6;

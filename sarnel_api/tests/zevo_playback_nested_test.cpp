@@ -14,6 +14,7 @@
 #include "zevo_playback_bus.h"
 #include "zevo_playback_nested.h"
 #include "zevo_playback_parameter.h"
+#include "zevo_playback_playlist.h"
 #include "zevo_playbacksystem.h"
 #include "zevo_property.h"
 #include "zevo_timelinemodel.h"
@@ -456,7 +457,7 @@ TEST(NestedProperties, AGenericPropertyReachesTheNestedParameter)
 }
 
 // Each kind of instrument takes the property indices every instrument shares (volume, extra gain, trigger
-// chance, the start offsets) and refuses with 28 an index it does not expose; an event instrument alone takes the
+// chance, the start offsets; the extra gain multiplies the volume) and refuses with 28 an index it does not expose; an event instrument alone takes the
 // nested snapshot's intensity (3) and a generic index bound to a nested parameter (1000, not 1001).
 TEST(InstrumentProperties, AnIndexAnInstrumentDoesNotExposeIsRefused)
 {
@@ -513,6 +514,18 @@ TEST(InstrumentProperties, AnIndexAnInstrumentDoesNotExposeIsRefused)
                 EXPECT_TRUE(log.contains(generic ? "index >= PropertyIndex::FirstGenericIndex" : "'false'"));
             }
         }
+    // The extra gain of 0.5 multiplies the volume of -3 dB, and reaches what the instrument plays into.
+    const float expectedGain = 0.5f * powf(10.0f, -3.0f / 20.0f);
+    for (int k = 0; k < 4; k++)
+        EXPECT_NEAR(played[(size_t)k]->outputGain(), expectedGain, 1e-6) << names[k];
+    EXPECT_NEAR(e.nested->masterTrack()->mOwnerLevel, expectedGain, 1e-6);
+    for (int k = 1; k < 3; k++) {
+        ChannelGroup* group = static_cast<PlaylistInstrumentInstance*>(played[(size_t)k])->group();
+        ASSERT_NE(group, nullptr) << names[k];
+        float volume = 0.0f;
+        ASSERT_EQ(group->getVolume(&volume), ZEVO_OK);
+        EXPECT_NEAR(volume, expectedGain, 1e-6) << names[k];
+    }
     ParameterInstance* parameter = e.nested->findParameterInstance(SampleBankTest::sheetParameterId(1));
     ASSERT_NE(parameter, nullptr);
     EXPECT_EQ(parameter->targetValue(), 3.0f) << "1000 reached the nested parameter";
