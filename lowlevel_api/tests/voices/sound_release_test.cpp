@@ -2,6 +2,7 @@
 // block reads it any more, whether its voice still plays or has just ended.
 #include "zevo.h"
 #include "zevo_systemi.h"
+#include "zevo_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,8 @@ TEST_P(SoundReleaseWhileMixing, TheMixerNeverReadsTheReleasedSampleAndKeepsGoing
 {
     const ReleaseCase& c = GetParam();
     const int kRounds = 25;
+    // Errors and failed assertions of either thread, the mixer's included.
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
     System* system = nullptr;
     ASSERT_EQ(createSystem(&system), ZEVO_OK);
     ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK); // real time: its own mixer thread
@@ -189,6 +192,8 @@ TEST_P(SoundReleaseWhileMixing, TheMixerNeverReadsTheReleasedSampleAndKeepsGoing
     EXPECT_GT(position, 0u);
     EXPECT_EQ(sound->release(), ZEVO_OK);
     EXPECT_EQ(system->release(), ZEVO_OK);
+    for (const ZevoTest::LogLine& line : log.lines())
+        ADD_FAILURE() << line.function << ": " << line.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SoundReleaseWhileMixing,
