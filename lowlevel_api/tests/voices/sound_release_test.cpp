@@ -1,5 +1,5 @@
-// Samples released while a real-time mixer thread plays them: the release may free the sound only once no
-// block reads it any more, whether its voice still plays or has just ended.
+// Sounds and units released while a real-time mixer thread plays them: the release may free them only once no
+// block reads them any more, whether their voice still plays or has just ended.
 #include "zevo.h"
 #include "zevo_systemi.h"
 #include "zevo_test_support.h"
@@ -17,6 +17,7 @@ using namespace Zevo;
 
 namespace {
 
+const uint32_t kPreMix = 0x20;  // before the block takes the graph
 const uint32_t kMidMix = 0x100; // the block's graph is taken and its job list made; nothing of it played yet
 const uint32_t kPostMix = 0x40;
 // How long a held block waits for the test thread: ample for a release that does not wait for the block to
@@ -24,7 +25,7 @@ const uint32_t kPostMix = 0x40;
 const std::chrono::milliseconds kHold(20);
 const std::chrono::seconds kTimeout(10);
 
-// Holds the mixer thread in the middle of a block until the test thread lets it go (or kHold has passed), and
+// Holds the mixer thread at a step of a block until the test thread lets it go (or kHold has passed), and
 // counts the blocks mixed.
 class MixerGate
 {
@@ -33,17 +34,17 @@ public:
     explicit MixerGate(SystemI* system)
     {
         system->mCallback = callback;
-        system->mCallbackMask |= kMidMix | kPostMix;
+        system->mCallbackMask |= kPreMix | kMidMix | kPostMix;
         system->mCallbackUserData = this;
     }
 
-    /// Waits until the mixer is held in its next block (once it has left the block held before).
-    bool holdNextBlock()
+    /// Waits until the mixer is held at `step` of its next block (once it has left the step held before).
+    bool holdNextBlock(uint32_t step = kMidMix)
     {
         std::unique_lock<std::mutex> lock(mMutex);
         if (!mChanged.wait_for(lock, kTimeout, [&] { return !mHeld; }))
             return false;
-        mArmed = true;
+        mArmed = step;
         mGo = false;
         return mChanged.wait_for(lock, kTimeout, [&] { return mHeld; });
     }
@@ -72,8 +73,8 @@ private:
     {
         MixerGate* gate = (MixerGate*)user;
         std::unique_lock<std::mutex> lock(gate->mMutex);
-        if (type == kMidMix && gate->mArmed) {
-            gate->mArmed = false;
+        if (type == gate->mArmed) {
+            gate->mArmed = 0;
             gate->mHeld = true;
             gate->mChanged.notify_all();
             gate->mChanged.wait_for(lock, kHold, [&] { return gate->mGo; });
@@ -88,7 +89,7 @@ private:
 
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
-    bool mArmed = false;
+    uint32_t mArmed = 0;
     bool mHeld = false;
     bool mGo = false;
     int mBlocks = 0;
@@ -200,5 +201,41 @@ INSTANTIATE_TEST_SUITE_P(Samples, SoundReleaseWhileMixing,
                          ::testing::Values(ReleaseCase{"PlayingLoop", 48000, true, false},
                                            ReleaseCase{"JustEnded", 300, false, true}),
                          [](const ::testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
+
+// A unit taken out of the graph and released in the update before a block, together with a played sound (whose
+// release applies the queued graph edits at once): the update frees the unit, and the block that follows builds
+// its job list anew without reaching into the one that still named the unit.
+TEST(UnitReleaseWhileMixing, AUnitFreedBetweenBlocksIsNotTouchedByTheNextOne)
+{
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    MixerGate gate((SystemI*)system);
+    ASSERT_EQ(system->init(16, 0, nullptr), ZEVO_OK);
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
+    for (int round = 0; round < 10; round++) {
+        SCOPED_TRACE(round);
+        DSP* unit = nullptr;
+        ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_OSCILLATOR, &unit), ZEVO_OK);
+        ASSERT_EQ(master->addDSP(0, unit), ZEVO_OK);
+        Sound* sound = makeSample(system, 48000, true);
+        ASSERT_TRUE(sound);
+        ASSERT_EQ(system->playSound(sound, nullptr, false, nullptr), ZEVO_OK);
+        // Both in the graph and in the job list of the blocks mixed meanwhile.
+        ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 2));
+        ASSERT_TRUE(gate.holdNextBlock(kPreMix));
+        EXPECT_EQ(master->removeDSP(unit), ZEVO_OK);
+        EXPECT_EQ(unit->release(), ZEVO_OK);
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        EXPECT_EQ(system->update(), ZEVO_OK);
+        gate.letGo();
+    }
+    ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 3));
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    for (const ZevoTest::LogLine& line : log.lines())
+        ADD_FAILURE() << line.function << ": " << line.message;
+}
 
 } // namespace
