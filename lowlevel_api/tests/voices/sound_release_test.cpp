@@ -202,9 +202,9 @@ INSTANTIATE_TEST_SUITE_P(Samples, SoundReleaseWhileMixing,
                                            ReleaseCase{"JustEnded", 300, false, true}),
                          [](const ::testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
 
-// A unit taken out of the graph and released in the update before a block, together with a played sound (whose
-// release applies the queued graph edits at once): the update frees the unit, and the block that follows builds
-// its job list anew without reaching into the one that still named the unit.
+// A unit played by a voice, stopped and released in the update before a block together with a played sound
+// (whose release applies the queued graph edits at once): the update frees the unit, and the block that follows
+// builds its job list anew without reaching into the one that still named the unit.
 TEST(UnitReleaseWhileMixing, AUnitFreedBetweenBlocksIsNotTouchedByTheNextOne)
 {
     ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
@@ -213,20 +213,19 @@ TEST(UnitReleaseWhileMixing, AUnitFreedBetweenBlocksIsNotTouchedByTheNextOne)
     ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
     MixerGate gate((SystemI*)system);
     ASSERT_EQ(system->init(16, 0, nullptr), ZEVO_OK);
-    ChannelGroup* master = nullptr;
-    ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
     for (int round = 0; round < 10; round++) {
         SCOPED_TRACE(round);
         DSP* unit = nullptr;
         ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_OSCILLATOR, &unit), ZEVO_OK);
-        ASSERT_EQ(master->addDSP(0, unit), ZEVO_OK);
+        Channel* voice = nullptr;
+        ASSERT_EQ(system->playDSP(unit, nullptr, false, &voice), ZEVO_OK);
         Sound* sound = makeSample(system, 48000, true);
         ASSERT_TRUE(sound);
         ASSERT_EQ(system->playSound(sound, nullptr, false, nullptr), ZEVO_OK);
         // Both in the graph and in the job list of the blocks mixed meanwhile.
         ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 2));
         ASSERT_TRUE(gate.holdNextBlock(kPreMix));
-        EXPECT_EQ(master->removeDSP(unit), ZEVO_OK);
+        EXPECT_EQ(voice->stop(), ZEVO_OK);
         EXPECT_EQ(unit->release(), ZEVO_OK);
         EXPECT_EQ(sound->release(), ZEVO_OK);
         EXPECT_EQ(system->update(), ZEVO_OK);
