@@ -1,6 +1,8 @@
-// Sounds and units released while a real-time mixer thread plays them: the release may free them only once no
-// block reads them any more, whether their voice still plays or has just ended.
+// Sounds, units and voices let go of while a real-time mixer thread plays them: a release may free them, and a
+// stopped voice may be handed out again, only once no block reads them any more.
 #include "zevo.h"
+#include "zevo_channel_real.h"
+#include "zevo_channeli.h"
 #include "zevo_systemi.h"
 #include "zevo_test_support.h"
 
@@ -20,12 +22,13 @@ namespace {
 const uint32_t kPreMix = 0x20;  // before the block takes the graph
 const uint32_t kMidMix = 0x100; // the block's graph is taken and its job list made; nothing of it played yet
 const uint32_t kPostMix = 0x40;
-// How long a held block waits for the test thread: ample for a release that does not wait for the block to
-// return, and what each release that does wait costs.
+const uint32_t kQueueTaken = 0x10000; // not a callback type: the block has just taken the queued graph edits
+// How long a held block waits for the test thread by default: ample for a release that does not wait for the
+// block to return, and what each release that does wait costs.
 const std::chrono::milliseconds kHold(20);
 const std::chrono::seconds kTimeout(10);
 
-// Holds the mixer thread at a step of a block until the test thread lets it go (or kHold has passed), and
+// Holds the mixer thread at a step of a block until the test thread lets it go (or the hold has passed), and
 // counts the blocks mixed.
 class MixerGate
 {
@@ -39,14 +42,13 @@ public:
     }
 
     /// Waits until the mixer is held at `step` of its next block (once it has left the step held before).
-    bool holdNextBlock(uint32_t step = kMidMix)
+    bool holdNextBlock(uint32_t step = kMidMix, std::chrono::milliseconds hold = kHold)
     {
         std::unique_lock<std::mutex> lock(mMutex);
         if (!mChanged.wait_for(lock, kTimeout, [&] { return !mHeld; }))
             return false;
-        mArmed = step;
         mGo = false;
-        return mChanged.wait_for(lock, kTimeout, [&] { return mHeld; });
+        return armAndWait(lock, step, hold);
     }
 
     void letGo()
@@ -54,6 +56,15 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         mGo = true;
         mChanged.notify_all();
+    }
+
+    /// Lets the held step go on and waits until the mixer is held at the next `step`.
+    bool letGoUntil(uint32_t step, std::chrono::milliseconds hold = kHold)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mGo = true;
+        mChanged.notify_all();
+        return armAndWait(lock, step, hold);
     }
 
     int blocks() const
@@ -68,30 +79,47 @@ public:
         return mChanged.wait_for(lock, kTimeout, [&] { return mBlocks >= count; });
     }
 
+    /// A step of the mixer thread.
+    void reached(uint32_t step)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (step == mArmed) {
+            mArmed = 0;
+            mHeld = true;
+            mHolds++;
+            mChanged.notify_all();
+            mChanged.wait_for(lock, mHoldFor, [&] { return mGo; });
+            mGo = false;
+            mHeld = false;
+            mChanged.notify_all();
+        } else if (step == kPostMix) {
+            mBlocks++;
+            mChanged.notify_all();
+        }
+    }
+
 private:
+    bool armAndWait(std::unique_lock<std::mutex>& lock, uint32_t step, std::chrono::milliseconds hold)
+    {
+        const int holds = mHolds;
+        mArmed = step;
+        mHoldFor = hold;
+        return mChanged.wait_for(lock, kTimeout, [&] { return mHolds > holds; });
+    }
+
     static ZEVO_RESULT callback(ZEVO_SYSTEM*, uint32_t type, void*, void*, void* user)
     {
-        MixerGate* gate = (MixerGate*)user;
-        std::unique_lock<std::mutex> lock(gate->mMutex);
-        if (type == gate->mArmed) {
-            gate->mArmed = 0;
-            gate->mHeld = true;
-            gate->mChanged.notify_all();
-            gate->mChanged.wait_for(lock, kHold, [&] { return gate->mGo; });
-            gate->mHeld = false;
-            gate->mChanged.notify_all();
-        } else if (type == kPostMix) {
-            gate->mBlocks++;
-            gate->mChanged.notify_all();
-        }
+        ((MixerGate*)user)->reached(type);
         return ZEVO_OK;
     }
 
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
     uint32_t mArmed = 0;
+    std::chrono::milliseconds mHoldFor = kHold;
     bool mHeld = false;
     bool mGo = false;
+    int mHolds = 0;
     int mBlocks = 0;
 };
 
@@ -233,6 +261,65 @@ TEST(UnitReleaseWhileMixing, AUnitFreedBetweenBlocksIsNotTouchedByTheNextOne)
     }
     ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 3));
     EXPECT_EQ(system->release(), ZEVO_OK);
+    for (const ZevoTest::LogLine& line : log.lines())
+        ADD_FAILURE() << line.function << ": " << line.message;
+}
+
+MixerGate* gQueueGate = nullptr;
+
+ZEVO_RESULT queueTakenHook(ZEVO_DSP_STATE*, int stage)
+{
+    // Stage 0 runs once the block has taken the queued edits, before it makes its job list.
+    if (stage == 0 && gQueueGate)
+        gQueueGate->reached(kQueueTaken);
+    return ZEVO_OK;
+}
+
+// A voice stopped just after a block took the queued graph edits: that block still plays the voice's units, so
+// the voice is not free for another sound before a later block has taken the stop's edits.
+TEST(VoiceStopWhileMixing, AVoiceStoppedAfterABlockTookTheQueueStaysBusyWhileThatBlockPlaysIt)
+{
+    ZevoTest::LogCapture log(ZEVO_DEBUG_ERROR);
+    System* system = nullptr;
+    ASSERT_EQ(createSystem(&system), ZEVO_OK);
+    ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+    MixerGate gate((SystemI*)system);
+    ASSERT_EQ(system->init(16, 0, nullptr), ZEVO_OK);
+    ZEVO_DSP_DESCRIPTION hook;
+    memset(&hook, 0, sizeof(hook));
+    hook.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
+    strcpy(hook.name, "Queue Taken Hook");
+    hook.sys_mix = queueTakenHook;
+    gQueueGate = &gate;
+    unsigned int handle = 0;
+    ASSERT_EQ(system->registerDSP(&hook, &handle), ZEVO_OK);
+    Sound* sound = makeSample(system, 48000, true);
+    ASSERT_TRUE(sound);
+    for (int round = 0; round < 10; round++) {
+        SCOPED_TRACE(round);
+        Channel* channel = nullptr;
+        ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+        ChannelI* played = nullptr;
+        ASSERT_EQ(ChannelI::validate((uint32_t)(uintptr_t)channel, &played, nullptr), ZEVO_OK);
+        ChannelReal* voice = played->mRealChannel;
+        ASSERT_TRUE(voice);
+        ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 2));
+        ASSERT_TRUE(gate.holdNextBlock(kQueueTaken, kTimeout));
+        EXPECT_EQ(channel->stop(), ZEVO_OK);
+        ASSERT_TRUE(gate.letGoUntil(kMidMix, kTimeout));
+        // The block's job list is made, its tick has moved on and it is about to play the stopped voice.
+        bool busy = false;
+        EXPECT_EQ(voice->isPlaying(&busy), ZEVO_OK);
+        EXPECT_TRUE(busy) << "the voice is still played by this block";
+        gate.letGo();
+        // Free once the next block has taken the stop's edits.
+        ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 2));
+        EXPECT_EQ(voice->isPlaying(&busy), ZEVO_OK);
+        EXPECT_FALSE(busy);
+    }
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    gQueueGate = nullptr;
     for (const ZevoTest::LogLine& line : log.lines())
         ADD_FAILURE() << line.function << ": " << line.message;
 }
