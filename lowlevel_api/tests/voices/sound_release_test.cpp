@@ -123,6 +123,17 @@ private:
     int mBlocks = 0;
 };
 
+// Releases the engine when a test ends early, before its gate goes: the mixer thread runs until then.
+struct ReleaseAtEnd
+{
+    System*& system;
+    ~ReleaseAtEnd()
+    {
+        if (system)
+            system->release();
+    }
+};
+
 ZEVO_RESULT fillRamp(ZEVO_SOUND*, void* data, unsigned int bytes)
 {
     int16_t* samples = (int16_t*)data;
@@ -174,6 +185,7 @@ TEST_P(SoundReleaseWhileMixing, TheMixerNeverReadsTheReleasedSampleAndKeepsGoing
     ASSERT_EQ(createSystem(&system), ZEVO_OK);
     ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK); // real time: its own mixer thread
     MixerGate gate((SystemI*)system);
+    ReleaseAtEnd releaseAtEnd{system};
     ASSERT_EQ(system->init(16, 0, nullptr), ZEVO_OK);
 
     for (int round = 0; round < kRounds; round++) {
@@ -221,6 +233,7 @@ TEST_P(SoundReleaseWhileMixing, TheMixerNeverReadsTheReleasedSampleAndKeepsGoing
     EXPECT_GT(position, 0u);
     EXPECT_EQ(sound->release(), ZEVO_OK);
     EXPECT_EQ(system->release(), ZEVO_OK);
+    system = nullptr;
     for (const ZevoTest::LogLine& line : log.lines())
         ADD_FAILURE() << line.function << ": " << line.message;
 }
@@ -240,6 +253,7 @@ TEST(UnitReleaseWhileMixing, AUnitFreedBetweenBlocksIsNotTouchedByTheNextOne)
     ASSERT_EQ(createSystem(&system), ZEVO_OK);
     ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
     MixerGate gate((SystemI*)system);
+    ReleaseAtEnd releaseAtEnd{system};
     ASSERT_EQ(system->init(16, 0, nullptr), ZEVO_OK);
     for (int round = 0; round < 10; round++) {
         SCOPED_TRACE(round);
@@ -261,6 +275,7 @@ TEST(UnitReleaseWhileMixing, AUnitFreedBetweenBlocksIsNotTouchedByTheNextOne)
     }
     ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 3));
     EXPECT_EQ(system->release(), ZEVO_OK);
+    system = nullptr;
     for (const ZevoTest::LogLine& line : log.lines())
         ADD_FAILURE() << line.function << ": " << line.message;
 }
@@ -284,6 +299,7 @@ TEST(VoiceStopWhileMixing, AVoiceStoppedAfterABlockTookTheQueueStaysBusyWhileTha
     ASSERT_EQ(createSystem(&system), ZEVO_OK);
     ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
     MixerGate gate((SystemI*)system);
+    ReleaseAtEnd releaseAtEnd{system};
     ASSERT_EQ(system->init(16, 0, nullptr), ZEVO_OK);
     ZEVO_DSP_DESCRIPTION hook;
     memset(&hook, 0, sizeof(hook));
@@ -319,6 +335,7 @@ TEST(VoiceStopWhileMixing, AVoiceStoppedAfterABlockTookTheQueueStaysBusyWhileTha
     }
     EXPECT_EQ(sound->release(), ZEVO_OK);
     EXPECT_EQ(system->release(), ZEVO_OK);
+    system = nullptr;
     gQueueGate = nullptr;
     for (const ZevoTest::LogLine& line : log.lines())
         ADD_FAILURE() << line.function << ": " << line.message;
