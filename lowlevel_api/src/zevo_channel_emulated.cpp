@@ -53,7 +53,7 @@ ZEVO_RESULT ChannelEmulated::update(int elapsedMs)
         bool stopVoices = false;
         ZEVO_CHECK_RESULT(voice->getDelay(&delayStart, &delayEnd, &stopVoices));
         DSPI* head = voice->mDSPHead;
-        const unsigned long long now = head ? head->mDSPClock : 0;
+        const unsigned long long now = head ? head->dspClock() : 0;
         if (now < delayStart)
             return ZEVO_OK;
         if (delayEnd && now >= delayEnd) {

@@ -93,6 +93,12 @@ unsigned int ChannelSoftware::mixerBlocks() const
     return mSystem && mSystem->mOutput ? __atomic_load_n(&mSystem->mOutput->mMixTick, __ATOMIC_ACQUIRE) : 0;
 }
 
+unsigned int ChannelSoftware::queuedEditsTick() const
+{
+    // Read after the edits were queued: a block that took the queue before them set its mark under the same lock.
+    return mSystem && mSystem->mOutput ? __atomic_load_n(&mSystem->mOutput->mQueueTick, __ATOMIC_RELAXED) + 1 : 1;
+}
+
 ZEVO_RESULT ChannelSoftware::disconnectFilters()
 {
     // The filters may still sit in the chain of the voice this channel played before.
@@ -312,10 +318,12 @@ ZEVO_RESULT ChannelSoftware::stop()
 
 ZEVO_RESULT ChannelSoftware::onStop()
 {
-    // The stop's graph edits run at the start of the next block, and the mix tick counts a block once its queued
-    // edits have run: from the next tick on the mixer no longer touches this channel's units, whether or not a
-    // block was in progress at the stop. (Waiting a second tick left a voice going real an update late.)
-    __atomic_store_n(&mStopClock, (mFlags & CHANNELREAL_FLAG_IN_MIXER) ? 0 : (int)(mixerBlocks() + 1),
+    // The stop's graph edits run at the start of the block that takes the queue next, and the mix tick counts a
+    // block once its job list is made: from that block's tick on the mixer no longer touches this channel's
+    // units, whether or not a block was in progress at the stop. (A block that took the queue just before the
+    // stop plays the units once more: its tick is not enough. Waiting a second tick otherwise left a voice going
+    // real an update late.)
+    __atomic_store_n(&mStopClock, (mFlags & CHANNELREAL_FLAG_IN_MIXER) ? 0 : (int)queuedEditsTick(),
                      __ATOMIC_RELAXED);
     return ZEVO_OK;
 }

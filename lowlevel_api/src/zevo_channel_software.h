@@ -65,6 +65,8 @@ public:
 private:
     DSPI* source() const;
     unsigned int mixerBlocks() const;
+    /// The tick of the block that takes the graph edits queued now.
+    unsigned int queuedEditsTick() const;
     ZEVO_RESULT connectSource(DSPI* unit, bool filtered);
     /// The unit whose output the voice's reverb sends take (the voice's tail before its gain).
     DSPI* sendSource() const;

@@ -410,14 +410,15 @@ ZEVO_RESULT ChannelControlI::addDSP(int index, DSPI* unit)
         return ZEVO_ERR_INVALID_PARAM;
 
     ZEVO_CHECK_RESULT(unit->reset());
-    unit->mDSPClock = mDSPTail->mDSPClock;
-    unit->mDSPClockEnd = mDSPTail->mDSPClockEnd;
     unit->setFlags(DSP_FLAG_ATTACHED);
     __atomic_store_n(&unit->mOwnerHandle, ownerHandle(), __ATOMIC_RELAXED);
     ZEVO_CHECK_RESULT(unit->setActive(true, true));
 
     {
         GraphLock lock(mSystem);
+        // The unit starts at the tail's clock, which a mixer thread advances under this lock.
+        unit->mDSPClock = mDSPTail->mDSPClock;
+        unit->mDSPClockEnd = mDSPTail->mDSPClockEnd;
         ZEVO_CHECK_RESULT(mDSPHead->addInputChainAt(unit, -1, index, 1, true));
         if (index == 0)
             ZEVO_CHECK_RESULT(((DSPFader*)mDSPFader)->setClockSource(unit, true));

@@ -32,6 +32,7 @@ ZEVO_RESULT DSPJobList::init(SystemI* system, int capacity, int growBy)
     mDirty = 1;
     mRebuilt = 0;
     mUsedCount = 0;
+    mGeneration = 1;
     return ZEVO_OK;
 }
 
@@ -50,7 +51,7 @@ ZEVO_RESULT DSPJobList::addJob(DSPI* unit)
     if (mCount >= mCapacity)
         return ZEVO_ERR_MEMORY;
     mJobs[mCount++] = unit;
-    unit->mInJobList = 1;
+    unit->mInJobList = mGeneration;
     if (mCount < mCapacity)
         return ZEVO_OK;
     if (!mGrowBy)
@@ -219,7 +220,7 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
     }
 
     if (unit->mClass.mObjectSize != 0) {
-        if (!unit->mInJobList)
+        if (unit->mInJobList != list->mGeneration)
             list->addJob(unit);
         if (!unit->mUsedThisPass) {
             unit->mUsedThisPass = 1;
@@ -232,7 +233,7 @@ ZEVO_RESULT visit(DSPI* unit, DSPJobList* list, DSPI* parent, unsigned int offse
 ZEVO_RESULT visitSend(DSPI* unit, DSPJobList* list, bool* active)
 {
     *active = false;
-    if (!unit || unit->mInJobList)
+    if (!unit || unit->mInJobList == list->mGeneration)
         return ZEVO_OK;
     if (!unit->mActive)
         return ZEVO_OK;
@@ -246,7 +247,7 @@ ZEVO_RESULT visitSend(DSPI* unit, DSPJobList* list, bool* active)
         }
     }
     *active = true;
-    if (unit->mClass.mObjectSize != 0 && !unit->mInJobList)
+    if (unit->mClass.mObjectSize != 0 && unit->mInJobList != list->mGeneration)
         list->addJob(unit);
     return ZEVO_OK;
 }
@@ -364,8 +365,9 @@ ZEVO_RESULT prepareJobList(SystemI* system, DSPI* head, unsigned int length, int
     // A list built from another head (or from none) is rebuilt too.
     const bool otherHead = list->mCount == 0 || list->mJobs[list->mCount - 1] != head;
     if (otherHead || __atomic_load_n(&list->mDirty, __ATOMIC_RELAXED)) {
-        for (int i = 0; i < list->mCount; i++)
-            list->mJobs[i]->mInJobList = 0;
+        // The old list may name units freed since they left the graph: it is forgotten, not walked.
+        if (++list->mGeneration == 0)
+            list->mGeneration = 1;
         list->mCount = 0;
         __atomic_store_n(&list->mDirty, 0, __ATOMIC_RELAXED);
         list->mRebuilt = 1;

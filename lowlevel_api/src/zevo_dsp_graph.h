@@ -22,6 +22,9 @@ struct DSPJobList
     int mDirty;
     int mRebuilt;
     int mUsedCount;
+    /// Mark that units listed by the current build carry: a new build forgets the old list without touching
+    /// its units, which may have left the graph and been freed since.
+    unsigned int mGeneration;
 
     /// Allocates room for `capacity` jobs; `growBy` 0 makes a list that cannot grow.
     ZEVO_RESULT init(SystemI* system, int capacity, int growBy);

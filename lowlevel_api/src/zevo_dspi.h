@@ -199,7 +199,8 @@ public:
     uint32_t mCheck;
     uint16_t mBlockOffset;
     uint16_t mBlockLength;
-    int mInJobList;
+    /// The job list build that listed the unit (0 once it ran, or when none did).
+    unsigned int mInJobList;
     int mUsedThisPass;
 
     // ---- Unit part ----

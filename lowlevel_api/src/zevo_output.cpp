@@ -14,7 +14,8 @@ namespace Zevo {
 Output::Output()
     : mState(), mChannelPool(nullptr), mSystem(nullptr), mFormat(ZEVO_SOUND_FORMAT_PCM16),
       mSpeakerMode(ZEVO_SPEAKERMODE_DEFAULT), mNumChannels(0), mChannelOrder(0), mChannelMask(0), mRate(0),
-      mPollBlock(0), mEnumerated(false), mDeviceLost(false), mExtraBlocks(0), mMixTick(1), mCurrentRecord(nullptr),
+      mPollBlock(0), mEnumerated(false), mDeviceLost(false), mExtraBlocks(0), mMixTick(1), mQueueTick(1),
+      mCurrentRecord(nullptr),
       mDescription(), mStarted(false), mMusicChannelGroup(nullptr), mRawMemory(nullptr), mMixScratch(nullptr),
       mMixScratchSamples(0)
 {

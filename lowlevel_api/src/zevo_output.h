@@ -287,6 +287,9 @@ public:
     };
     int mExtraBlocks;
     unsigned int mMixTick;
+    /// The tick of the block that last took the queued graph edits, set under the queue lock as it takes them:
+    /// its own tick moves on only once its job list is made, and edits queued meanwhile wait for the next block.
+    unsigned int mQueueTick;
     LinkedListNode mPorts;
     RecordInfo* mCurrentRecord;
     ZEVO_OUTPUT_DESCRIPTION mDescription;

@@ -150,7 +150,13 @@ ZEVO_RESULT Output::beginMix(unsigned int length) noexcept
     // Locks 0, 2 and 3 in that order; 2 only while queued graph edits are applied and the job list is made.
     system->enterCrit(ZEVO_CRIT_MIXER);
     system->enterCrit(ZEVO_CRIT_MIXER_GRAPH);
+    const bool queueLock = system->mCrit[ZEVO_CRIT_DSP] != nullptr;
+    if (queueLock)
+        system->enterCrit(ZEVO_CRIT_DSP);
     ZEVO_RESULT result = system->flushDSPQueue(false);
+    __atomic_store_n(&mQueueTick, mMixTick + 1, __ATOMIC_RELAXED);
+    if (queueLock)
+        system->leaveCrit(ZEVO_CRIT_DSP);
     system->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
     notifyPluginsMixStage(0);
     DSPI* head = masterHead();

@@ -288,6 +288,11 @@ public:
     unsigned int mLastPlayTick = 0;
     /// Whether channels play the sound or one started it in this or the last engine tick.
     bool playedRecently() const;
+    /// Whether a voice may have played the sound since its voices were last stopped for it.
+    bool playedSinceStop() const
+    {
+        return hasFlags(ZEVO_SOUND_FLAG_PLAYED) || __atomic_load_n(&mPlayingChannels, __ATOMIC_ACQUIRE) > 0;
+    }
 
     /// A stream with sub-sounds plays them through one extra stream object that shares its codec, decode
     /// buffer, stream channel and request: every entry of the sub-sound array points to it. With more than one

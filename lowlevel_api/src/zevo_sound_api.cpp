@@ -88,15 +88,24 @@ ZEVO_RESULT Sound::release()
         soundi->waitForOpen();
         AutoUpdateLock lock;
         SystemI* system = soundi->mSystem;
-        if (system && system->mInitialized)
+        const bool live = system && system->mInitialized;
+        if (live)
             result = lock.set(system);
-        if (result == ZEVO_OK && system && system->mInitialized)
+        // Whether voices played the sound (or its sub-sounds) is known only until they are stopped.
+        bool played = live && soundi->playedSinceStop();
+        for (int i = 0; live && soundi->mSubSound && i < soundi->mNumSubSounds; i++)
+            if (soundi->mSubSound[i] && soundi->mSubSound[i] != soundi && soundi->mSubSound[i]->playedSinceStop())
+                played = true;
+        if (result == ZEVO_OK && live)
             result = system->stopSound(soundi);
         // Sub-sounds go with their parent: channels playing them stop too.
-        for (int i = 0; result == ZEVO_OK && system && system->mInitialized && soundi->mSubSound
-             && i < soundi->mNumSubSounds; i++)
+        for (int i = 0; result == ZEVO_OK && live && soundi->mSubSound && i < soundi->mNumSubSounds; i++)
             if (soundi->mSubSound[i] && soundi->mSubSound[i] != soundi)
                 result = system->stopSound(soundi->mSubSound[i]);
+        // A mixer thread may still be reading the sound through the units of voices just stopped, or of voices
+        // that ended lately: the sound is freed only once they are out of its reach.
+        if (result == ZEVO_OK && played)
+            result = system->letMixerGoOfStoppedVoices();
         if (result == ZEVO_OK)
             result = soundi->release();
     }

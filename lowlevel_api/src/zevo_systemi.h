@@ -209,6 +209,9 @@ public:
     ZEVO_RESULT playDSP(DSPI* unit, ChannelGroupI* group, bool paused, ChannelI** channel);
     /// Stops every channel that plays `sound`, which is being released: it also leaves its sound group.
     ZEVO_RESULT stopSound(SoundI* sound);
+    /// After stopping the voices of a sound being freed: returns once no block of a mixer thread reads them,
+    /// neither the block in progress (their units play on until it ends) nor a later one.
+    ZEVO_RESULT letMixerGoOfStoppedVoices();
     /// A new sound group (name copied when given), idle until a sound joins it.
     ZEVO_RESULT createSoundGroup(const char* name, SoundGroupI** group);
     /// Fades the channels that muting sound groups silence or let play again (update).

@@ -86,6 +86,7 @@ ZEVO_RESULT SystemI::setOutputInternal(int type, int handle)
     Output* output = nullptr;
     ZEVO_CHECK_RESULT(mPluginFactory->createOutput(description, &output));
     output->mMixTick = carriedMixTick;
+    output->mQueueTick = carriedMixTick;
     mOutput = output;
 
     if (mInitialized) {

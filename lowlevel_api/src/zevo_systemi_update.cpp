@@ -335,7 +335,7 @@ ZEVO_RESULT SystemI::stopSoundChannels(SoundI* sound)
 {
     if (!sound)
         return ZEVO_ERR_INVALID_PARAM;
-    if (!sound->hasFlags(ZEVO_SOUND_FLAG_PLAYED) && __atomic_load_n(&sound->mPlayingChannels, __ATOMIC_ACQUIRE) <= 0)
+    if (!sound->playedSinceStop())
         return ZEVO_OK;
     LinkedListNode* node = mChannelUsedHead.getNext();
     while (node != &mChannelUsedHead) {
@@ -348,6 +348,16 @@ ZEVO_RESULT SystemI::stopSoundChannels(SoundI* sound)
     if (!sound->mIsStream)
         sound->clearFlags(ZEVO_SOUND_FLAG_PLAYED);
     return ZEVO_OK;
+}
+
+ZEVO_RESULT SystemI::letMixerGoOfStoppedVoices()
+{
+    // A mix run by the update holds the API lock, and its first step applies the queued graph edits.
+    if (!mOutput || !mOutput->mMixerThread.isRunning())
+        return ZEVO_OK;
+    // The mixer holds the connection lock for a whole block: taking it waits for the block in progress, and the
+    // stopped voices' queued disconnects run before the next block's job list is made.
+    return flushDSPQueue(true);
 }
 
 ZEVO_RESULT SystemI::allocateChannel(int index, SoundI* sound, ChannelI** channelOut)

@@ -323,7 +323,7 @@ TEST(GraphJobList, FixedListStoresSixteenAndRefusesTheSeventeenth)
     EXPECT_EQ(list.mCount, 16);
     EXPECT_EQ(list.addJob(&units[16]), ZEVO_ERR_MEMORY);
     EXPECT_EQ(list.mCount, 16);
-    EXPECT_EQ(units[16].mInJobList, 0);
+    EXPECT_EQ(units[16].mInJobList, 0u);
     list.close();
 }
 
