@@ -6,6 +6,7 @@
 #include "../audio/WavFixtures.h"
 #include "Model/ConvolutionReverbEffect.h"
 #include "Model/MixerBusEffectChain.h"
+#include "Model/MixerGroup.h"
 #include "Model/OfflineImpulseProcessor.h"
 #include "Model/Runtime/RuntimeBuiltInEffect.h"
 #include "UndoStack.h"
@@ -374,6 +375,49 @@ TEST_F(ConvolutionReverbTest, LargeResponsesKeepTheBytesOfEachLoadThroughUndoAnd
     EXPECT_EQ(reverb->originalIR(), secondOriginal);
     EXPECT_EQ(reverb->impulseResponse(), secondResponse);
     EXPECT_EQ(reverb->runtimeBuiltInEffect()->parameterValue(0).toByteArray(), secondResponse);
+}
+
+// A saved project keeps the stored bytes; the reopened effect measures what its blob holds.
+TEST_F(ConvolutionReverbTest, ASavedResponseReopensWithItsBytesAndItsMeasures)
+{
+    MixerGroup* bus = mixer->createGroupBus(QStringLiteral("Bus"));
+    ASSERT_NE(bus, nullptr);
+    edit([&] { bus->effectChain()->insertEffect(0, reverb); });
+    WavFixture stereo;
+    stereo.channels = 2;
+    load(write("saved.wav", stereo, 6000,
+        [](int frame, int channel) { return frame < 4000 ? double((frame * 37 + channel * 5000) % 30000 - 15000) : 0.0; }));
+    const QUuid id = reverb->id();
+    const QByteArray original = reverb->originalIR();
+    const QByteArray response = reverb->impulseResponse();
+    const int endFrame = reverb->endFrame();
+    const float peak = reverb->impulseProcessor()->peakEnergy();
+    const QVector<float> envelope = reverb->energyEnvelope(50);
+    ASSERT_EQ(original.size(), 16 + 8 * 6000 * 2);
+    ASSERT_GT(endFrame, 0);
+
+    workspace->setProjectPath(QDir(projectFolder()).filePath(QStringLiteral("Game.kavro")));
+    ASSERT_TRUE(project->dataSet->recoverSingletons());
+    ASSERT_TRUE(project->unit->save());
+    held.clear();
+    reverb = nullptr;
+    project.reset();
+
+    persistence_test::Project reopened(projectFolder());
+    ASSERT_NO_THROW(reopened.registry()->load());
+    ManagedObject::ensureAllLoaded(reopened.model->entity(QStringLiteral("ManagedObject"))->instances(true).values());
+    auto* loaded = qobject_cast<ConvolutionReverbEffect*>(reopened.find(id));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->originalIR(), original);
+    EXPECT_EQ(loaded->impulseResponse(), response);
+    EXPECT_EQ(loaded->endFrame(), endFrame);
+    OfflineImpulseProcessor* processor = loaded->impulseProcessor();
+    ASSERT_NE(processor, nullptr);
+    EXPECT_EQ(processor->peakEnergy(), peak);
+    EXPECT_EQ(processor->frameCount(), 6000);
+    EXPECT_EQ(loaded->energyEnvelope(50), envelope);
+    EXPECT_EQ(processor->originalIRBlob(), original);
+    EXPECT_EQ(processor->impulseResponseBlob(), response);
 }
 
 // A header announcing more samples than a stored blob can hold (a corrupt or forged file) reads as
