@@ -315,9 +315,9 @@ TEST_F(ConvolutionReverbTest, UndoAndRedoOfALoadKeepTheMeasuredResponseInStepWit
     EXPECT_EQ(reverb->impulseFilePath(), second);
 }
 
-// Responses of megabytes take the large-block path for their samples and both blobs. What each
-// load stored must stay its own through a second load, undo and redo, and the stored blobs must
-// behave as any byte array when copied, changed or grown.
+// Responses of megabytes are read straight into prefaulted blobs that the effect's processor then
+// shares. What each load stored must stay its own through a second load, undo and redo, and the
+// stored blobs must behave as any byte array when copied, changed or grown.
 TEST_F(ConvolutionReverbTest, LargeResponsesKeepTheBytesOfEachLoadThroughUndoAndRedo)
 {
     WavFixture mono;
