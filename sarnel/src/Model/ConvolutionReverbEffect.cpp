@@ -78,18 +78,17 @@ void ConvolutionReverbEffect::setIRFromFilePath(const QString& path)
     OfflineImpulseProcessor reader;
     reader.setSoundFilePath(path);
     reader.readFile();
-    if (reader.samples().empty()) {
+    if (!reader.hasSamples()) {
         qWarning().noquote() << QStringLiteral("No impulse response could be read from \"%1\"; the effect keeps its "
                                                "impulse response.")
                                     .arg(path);
         return;
     }
     setImpulseFilePath(path);
-    // The effect's processor takes the samples just read, so that the change handler does not
-    // read them back from the blob.
-    const QByteArray original = reader.originalIRBlob();
-    mImpulseProcessor->takeResponse(reader, original);
-    setOriginalIR(original);
+    // The samples were read straight into the stored blob. The effect's processor takes it over,
+    // so that the change handler does not measure it again.
+    mImpulseProcessor->takeResponse(reader);
+    setOriginalIR(mImpulseProcessor->originalIRBlob());
     setStartFrame(0);
     OfflineImpulseProcessor* processor = mImpulseProcessor;
     const int last = processor->frameCount() - 1;
@@ -102,21 +101,21 @@ void ConvolutionReverbEffect::setIRFromFilePath(const QString& path)
 
 float ConvolutionReverbEffect::startTimeMs() const
 {
-    if (!mImpulseProcessor || mImpulseProcessor->samples().empty())
+    if (!mImpulseProcessor || !mImpulseProcessor->hasSamples())
         return 0.0f;
     return float(startFrame()) / mImpulseProcessor->sampleRate() * 1000.0f;
 }
 
 float ConvolutionReverbEffect::endTimeMs() const
 {
-    if (!mImpulseProcessor || mImpulseProcessor->samples().empty())
+    if (!mImpulseProcessor || !mImpulseProcessor->hasSamples())
         return 0.0f;
     return float(endFrame()) / mImpulseProcessor->sampleRate() * 1000.0f;
 }
 
 float ConvolutionReverbEffect::impulseLengthMs() const
 {
-    if (!mImpulseProcessor || mImpulseProcessor->samples().empty())
+    if (!mImpulseProcessor || !mImpulseProcessor->hasSamples())
         return 0.0f;
     return float(mImpulseProcessor->frameCount()) / mImpulseProcessor->sampleRate() * 1000.0f;
 }

@@ -5,62 +5,33 @@
 #include <QByteArray>
 #include <QVector>
 
-#include <cstdlib>
-#include <new>
-#include <type_traits>
-#include <utility>
+#include <cstddef>
 #include <vector>
 
-// Memory for the megabytes of an impulse response. A large block is placed on 2 MiB boundaries,
-// advised to huge pages and faulted in with one call: freshly faulted 4 KiB pages are what such a
-// response costs most to write. Blocks come from the C allocator and go back with free().
-void* allocateLargeBlock(size_t bytes, size_t* usableBytes);
-
-template <typename T>
-struct LargeBlockAllocator
-{
-    using value_type = T;
-    LargeBlockAllocator() = default;
-    template <typename U>
-    LargeBlockAllocator(const LargeBlockAllocator<U>&) noexcept { }
-    T* allocate(size_t count)
-    {
-        size_t usable = 0;
-        void* memory = allocateLargeBlock(count * sizeof(T), &usable);
-        if (!memory)
-            throw std::bad_alloc();
-        return static_cast<T*>(memory);
-    }
-    void deallocate(T* memory, size_t) noexcept { std::free(memory); }
-    // Growing leaves new values unset; they are written once, when known.
-    template <typename U>
-    void construct(U* at) noexcept(std::is_nothrow_default_constructible<U>::value)
-    {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* at, Args&&... args)
-    {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-    template <typename U>
-    bool operator==(const LargeBlockAllocator<U>&) const noexcept { return true; }
-    template <typename U>
-    bool operator!=(const LargeBlockAllocator<U>&) const noexcept { return false; }
-};
-
-using ImpulseSamples = std::vector<float, LargeBlockAllocator<float>>;
+// A byte array of `size` bytes, contents unset, for the megabytes of an impulse response: the pages
+// of a large one are faulted in with one call instead of one fault each as they are first written.
+// Fresh pages are what such a response costs most to write.
+QByteArray prefaultedByteArray(int size);
 
 // A convolution reverb's impulse response: reads a whole file (or the blob the project keeps
 // of it) as floats, trims it to a frame range, converts that range to 16-bit samples and
 // measures it for display. Everything runs synchronously on the calling thread.
+//
+// The samples live in the project's layout itself (see `originalIRBlob`): a read writes each one
+// there once, as the double it is stored as, and a loaded blob is kept as it is, shared with the
+// project's copy. Each reads back as the float it was.
 class OfflineImpulseProcessor : public AudioFileReader
 {
     Q_OBJECT
 public:
     explicit OfflineImpulseProcessor(QObject* parent = nullptr);
 
-    const ImpulseSamples& samples() const { return mSamples; }
+    // Samples held, interleaved by channel.
+    size_t sampleCount() const { return mCount; }
+    bool hasSamples() const { return mCount > 0; }
+    float sampleAt(size_t index) const;
+    // A copy of all of them.
+    std::vector<float> samples() const;
     float peakEnergy() const { return mPeakEnergy; }
     // Frames of the response as read.
     int frameCount() const;
@@ -72,9 +43,9 @@ public:
     // or no positive rate reads as no samples. The blob the processor holds already (the same
     // shared data) is not read again.
     void loadOriginalIR(const QByteArray& blob);
-    // Takes over what `reader` read, as if `blob` (its `originalIRBlob`) had been loaded: a
-    // later `loadOriginalIR` of that blob then costs nothing.
-    void takeResponse(OfflineImpulseProcessor& reader, const QByteArray& blob);
+    // Takes over what `reader` read, as if its `originalIRBlob` had been loaded: a later
+    // `loadOriginalIR` of that blob then costs nothing.
+    void takeResponse(OfflineImpulseProcessor& reader);
     // A new trim range empties the processed response.
     void setRange(int startFrame, int endFrame);
     int rangeStart() const { return mStartFrame; }
@@ -102,15 +73,23 @@ protected:
     void readFinished() override;
 
 private:
+    // The stored doubles of the samples.
+    const char* sampleBytes() const;
     // The first sample and the sample count of the trim range held inside the response; false when it
     // gives no samples.
     bool trimmedSamples(size_t* offset, int* count) const;
+    void clearSamples();
 
-    ImpulseSamples mSamples;
-    // Samples received so far. `mSamples` is sized to what the header announced: a longer stream
-    // keeps only that much, a shorter one is padded with silence.
+    // Header and samples in the stored layout; `mCount` samples. A read sizes it once from the file's
+    // header: a longer stream keeps only that much, a shorter one is padded with silence.
+    QByteArray mBlob;
+    size_t mCount = 0;
+    // Where a read writes its samples, and how many it has written.
+    char* mWrite = nullptr;
     size_t mSampleCount = 0;
-    QByteArray mLoadedBlob;
+    // The blob was written by a read, so it is exactly what `originalIRBlob` would build. A loaded
+    // one may hold doubles that are no floats.
+    bool mBlobWrittenHere = false;
     int mStartFrame = 0;
     int mEndFrame = 0;
     QVector<short> mProcessedIR;

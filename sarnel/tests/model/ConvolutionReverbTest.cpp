@@ -6,6 +6,7 @@
 #include "../audio/WavFixtures.h"
 #include "Model/ConvolutionReverbEffect.h"
 #include "Model/MixerBusEffectChain.h"
+#include "Model/MixerGroup.h"
 #include "Model/OfflineImpulseProcessor.h"
 #include "Model/Runtime/RuntimeBuiltInEffect.h"
 #include "UndoStack.h"
@@ -235,6 +236,39 @@ TEST_F(ConvolutionReverbTest, StoredBlobReloadsAndCorruptBlobsReadAsNothing)
     }
 }
 
+// A stored blob is kept as it is, but whatever is measured or rebuilt from it works on floats: doubles
+// that are no floats (a project written elsewhere) act as the floats nearest to them.
+TEST_F(ConvolutionReverbTest, StoredDoublesThatAreNoFloatsActAsTheirNearestFloats)
+{
+    const double values[] = { 0.1, -0.7, 1.0 / 3.0 };
+    QByteArray blob;
+    {
+        QDataStream stream(&blob, QIODevice::WriteOnly);
+        stream.setByteOrder(QDataStream::LittleEndian);
+        stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+        stream << qint32(1) << 44100.1 << quint32(3);
+        for (double value : values)
+            stream << value;
+    }
+    OfflineImpulseProcessor processor;
+    processor.loadOriginalIR(blob);
+    ASSERT_EQ(processor.sampleCount(), 3u);
+    EXPECT_EQ(processor.sampleRate(), float(44100.1));
+    EXPECT_EQ(processor.peakEnergy(), float(-0.7) * float(-0.7));
+
+    const QByteArray rebuilt = processor.originalIRBlob();
+    ASSERT_EQ(rebuilt.size(), blob.size());
+    EXPECT_EQ(qFromLittleEndian<double>(rebuilt.constData() + 4), double(float(44100.1)));
+    processor.setRange(0, 2);
+    const QByteArray response = processor.impulseResponseBlob();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(processor.sampleAt(size_t(i)), float(values[i]));
+        EXPECT_EQ(qFromLittleEndian<double>(rebuilt.constData() + 16 + 8 * i), double(float(values[i])));
+        EXPECT_EQ(sampleAt(response, i), qint16(float(values[i]) * 32767.0f));
+    }
+}
+
 TEST_F(ConvolutionReverbTest, EnergyEnvelopeDecimatesInSteps)
 {
     WavFixture mono;
@@ -254,10 +288,10 @@ TEST_F(ConvolutionReverbTest, UndoAndRedoOfALoadKeepTheMeasuredResponseInStepWit
     load(first);
     OfflineImpulseProcessor* processor = reverb->impulseProcessor();
     ASSERT_NE(processor, nullptr);
-    const ImpulseSamples firstSamples = processor->samples();
+    const std::vector<float> firstSamples = processor->samples();
     const float firstPeak = processor->peakEnergy();
     load(second);
-    const ImpulseSamples secondSamples = processor->samples();
+    const std::vector<float> secondSamples = processor->samples();
     const QByteArray secondResponse = reverb->propertyValue<QVariant>("impulseResponse").toByteArray();
     ASSERT_EQ(secondSamples.size(), 9600u);
     EXPECT_FLOAT_EQ(secondSamples.front(), float(-8000.0 / 32767.0));
@@ -281,9 +315,9 @@ TEST_F(ConvolutionReverbTest, UndoAndRedoOfALoadKeepTheMeasuredResponseInStepWit
     EXPECT_EQ(reverb->impulseFilePath(), second);
 }
 
-// Responses of megabytes take the large-block path for their samples and both blobs. What each
-// load stored must stay its own through a second load, undo and redo, and the stored blobs must
-// behave as any byte array when copied, changed or grown.
+// Responses of megabytes are read straight into prefaulted blobs that the effect's processor then
+// shares. What each load stored must stay its own through a second load, undo and redo, and the
+// stored blobs must behave as any byte array when copied, changed or grown.
 TEST_F(ConvolutionReverbTest, LargeResponsesKeepTheBytesOfEachLoadThroughUndoAndRedo)
 {
     WavFixture mono;
@@ -343,31 +377,82 @@ TEST_F(ConvolutionReverbTest, LargeResponsesKeepTheBytesOfEachLoadThroughUndoAnd
     EXPECT_EQ(reverb->runtimeBuiltInEffect()->parameterValue(0).toByteArray(), secondResponse);
 }
 
-TEST(LargeBlockTest, LargeBlocksStartOnHugePagesAndHoldWhatWasAsked)
+// A saved project keeps the stored bytes; the reopened effect measures what its blob holds.
+TEST_F(ConvolutionReverbTest, ASavedResponseReopensWithItsBytesAndItsMeasures)
 {
-    constexpr size_t HugePage = size_t(2) << 20;
-    const struct
-    {
-        size_t bytes;
-        bool aligned;
-    } cases[] = {
-        { 1, false },
-        { HugePage - HugePage / 8 - 1, false },
-        { HugePage - HugePage / 8, true },
-        { HugePage, true },
-        { HugePage + 1, true },
-        { 3 * HugePage + 12345, true },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bytes);
-        size_t usable = 0;
-        void* block = allocateLargeBlock(c.bytes, &usable);
-        ASSERT_NE(block, nullptr);
-        EXPECT_GE(usable, c.bytes);
-        if (c.aligned)
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % HugePage, 0u);
-        std::memset(block, 0xA5, usable);
-        EXPECT_EQ(static_cast<unsigned char*>(block)[usable - 1], 0xA5);
-        std::free(block);
+    MixerGroup* bus = mixer->createGroupBus(QStringLiteral("Bus"));
+    ASSERT_NE(bus, nullptr);
+    edit([&] { bus->effectChain()->insertEffect(0, reverb); });
+    WavFixture stereo;
+    stereo.channels = 2;
+    load(write("saved.wav", stereo, 6000,
+        [](int frame, int channel) { return frame < 4000 ? double((frame * 37 + channel * 5000) % 30000 - 15000) : 0.0; }));
+    const QUuid id = reverb->id();
+    const QByteArray original = reverb->originalIR();
+    const QByteArray response = reverb->impulseResponse();
+    const int endFrame = reverb->endFrame();
+    const float peak = reverb->impulseProcessor()->peakEnergy();
+    const QVector<float> envelope = reverb->energyEnvelope(50);
+    ASSERT_EQ(original.size(), 16 + 8 * 6000 * 2);
+    ASSERT_GT(endFrame, 0);
+
+    workspace->setProjectPath(QDir(projectFolder()).filePath(QStringLiteral("Game.kavro")));
+    ASSERT_TRUE(project->dataSet->recoverSingletons());
+    ASSERT_TRUE(project->unit->save());
+    held.clear();
+    reverb = nullptr;
+    project.reset();
+
+    persistence_test::Project reopened(projectFolder());
+    ASSERT_NO_THROW(reopened.registry()->load());
+    ManagedObject::ensureAllLoaded(reopened.model->entity(QStringLiteral("ManagedObject"))->instances(true).values());
+    auto* loaded = qobject_cast<ConvolutionReverbEffect*>(reopened.find(id));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->originalIR(), original);
+    EXPECT_EQ(loaded->impulseResponse(), response);
+    EXPECT_EQ(loaded->endFrame(), endFrame);
+    OfflineImpulseProcessor* processor = loaded->impulseProcessor();
+    ASSERT_NE(processor, nullptr);
+    EXPECT_EQ(processor->peakEnergy(), peak);
+    EXPECT_EQ(processor->frameCount(), 6000);
+    EXPECT_EQ(loaded->energyEnvelope(50), envelope);
+    EXPECT_EQ(processor->originalIRBlob(), original);
+    EXPECT_EQ(processor->impulseResponseBlob(), response);
+}
+
+// A header announcing more samples than a stored blob can hold (a corrupt or forged file) reads as
+// nothing, instead of writing past a blob whose size did not fit.
+TEST(OfflineImpulseProcessorTest, AHeaderAnnouncingMoreThanABlobHoldsReadsAsNothing)
+{
+    OfflineImpulseProcessor processor;
+    processor.setFormat(16, 2, 48000.0f, 200000000u, 0);
+    const char data[8] = { 1, 0, 2, 0, 3, 0, 4, 0 };
+    processor.readMemory(data, sizeof(data));
+    EXPECT_FALSE(processor.hasSamples());
+    EXPECT_TRUE(processor.impulseResponseBlob().size() == 2);
+    EXPECT_EQ(processor.lastTimeAbove(-80.0f), 0.0f);
+}
+
+// Sizes around the one from which pages are faulted in at once, and around page and huge-page sizes.
+TEST(LargeBlockTest, PrefaultedByteArraysHoldWhatWasAskedAndActAsAnyByteArray)
+{
+    constexpr int Page = 4096;
+    const int sizes[] = { 0, 1, (256 << 10) - 1, 256 << 10, (2 << 20) - 1, 2 << 20, 3 * (2 << 20) + 12345, 10 * Page };
+    for (int size : sizes) {
+        SCOPED_TRACE(size);
+        QByteArray bytes = prefaultedByteArray(size);
+        ASSERT_EQ(bytes.size(), size);
+        EXPECT_EQ(bytes.constData()[size], '\0');
+        std::memset(bytes.data(), 0xA5, size_t(size));
+        const QByteArray copy = bytes;
+        if (size > 0) {
+            bytes[size - 1] = 'x';
+            EXPECT_EQ(bytes.at(size - 1), 'x');
+            EXPECT_EQ(copy.at(size - 1), char(0xA5));
+            EXPECT_EQ(bytes.at(0), size > 1 ? char(0xA5) : 'x');
+        }
+        bytes.append("end");
+        EXPECT_TRUE(bytes.endsWith("end"));
+        EXPECT_EQ(copy.size(), size);
     }
 }
