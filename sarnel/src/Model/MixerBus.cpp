@@ -16,6 +16,7 @@
 #include "Model/Runtime/RuntimeStrip.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
+#include "SchemaNameMatch.h"
 
 #include <QCoreApplication>
 
@@ -385,18 +386,18 @@ void MixerBus::emitPathChanged()
 void MixerBus::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray& name = event->property()->description()->name;
-    if (name == "name") {
+    if (sameName(name, "name")) {
         // The name is read back through the property, so the base hook runs first.
         MixerStrip::propertyChanged(event);
         updateCachedSearchPath();
         return;
     }
-    if (name == "pitch") {
+    if (sameName(name, "pitch")) {
         const float value = event->value().toFloat();
         if (RuntimeBus* twin = runtimeBus())
             twin->setPitch(value);
         emit pitchChanged(value);
-    } else if (name == "overridingInputFormat" || name == "inputFormatOverridden") {
+    } else if (sameName(name, "overridingInputFormat") || sameName(name, "inputFormatOverridden")) {
         updateInputFormat();
     }
     MixerStrip::propertyChanged(event);
@@ -405,7 +406,7 @@ void MixerBus::propertyChanged(ManagedPropertyChangeEvent* event)
 void MixerBus::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray& name = event->relationship()->description()->name;
-    if (name == "output") {
+    if (sameName(name, "output")) {
         auto* group = qobject_cast<MixerGroup*>(event->destination());
         if (RuntimeBus* twin = runtimeBus())
             twin->setOutput(group ? group->runtimeStrip() : nullptr);
@@ -414,14 +415,14 @@ void MixerBus::destinationAdded(ManagedRelationshipChangeEvent* event)
             connect(group, &MixerBus::pathChanged, this, &MixerBus::emitPathChanged, Qt::UniqueConnection);
         }
         emitPathChanged();
-    } else if (name == "effectChain") {
+    } else if (sameName(name, "effectChain")) {
         if (auto* chain = qobject_cast<MixerBusEffectChain*>(event->destination())) {
             connect(chain, &MixerEffect::inputFormatChanged, this, &MixerBus::inputFormatChanged,
                 Qt::UniqueConnection);
             connect(chain, &EffectChain::routingChanged, this, &MixerBus::routingChanged, Qt::UniqueConnection);
             chain->setInputFormat(inputFormat());
         }
-    } else if (name == "panner") {
+    } else if (sameName(name, "panner")) {
         if (auto* own = qobject_cast<MixerBusPanner*>(event->destination())) {
             if (RuntimeEffect* twin = own->runtimeEffect())
                 twin->findLink("bus")->setTarget(runtimeStrip());
@@ -436,19 +437,19 @@ void MixerBus::destinationAdded(ManagedRelationshipChangeEvent* event)
 void MixerBus::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray& name = event->relationship()->description()->name;
-    if (name == "output") {
+    if (sameName(name, "output")) {
         if (auto* group = qobject_cast<MixerGroup*>(event->destination())) {
             disconnect(group, &MixerStrip::nameChanged, this, &MixerBus::emitPathChanged);
             disconnect(group, &MixerBus::pathChanged, this, &MixerBus::emitPathChanged);
         }
         if (RuntimeBus* twin = runtimeBus())
             twin->setOutput(nullptr);
-    } else if (name == "effectChain") {
+    } else if (sameName(name, "effectChain")) {
         if (auto* chain = qobject_cast<MixerBusEffectChain*>(event->destination())) {
             disconnect(chain, &MixerEffect::inputFormatChanged, this, &MixerBus::inputFormatChanged);
             disconnect(chain, &EffectChain::routingChanged, this, &MixerBus::routingChanged);
         }
-    } else if (name == "panner") {
+    } else if (sameName(name, "panner")) {
         if (auto* own = qobject_cast<MixerBusPanner*>(event->destination())) {
             if (RuntimeEffect* twin = own->runtimeEffect())
                 twin->findLink("bus")->setTarget(nullptr);

@@ -13,6 +13,7 @@
 #include "Model/Sidechain.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
+#include "SchemaNameMatch.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void MixerEffect::initialized()
 
 void MixerEffect::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "owner") {
+    if (sameName(event->relationship()->description()->name, "owner")) {
         if (auto* own = qobject_cast<EffectChain*>(event->destination()))
             connect(own, &EffectChain::effectMoved, this, &MixerEffect::emitIndexChanged, Qt::UniqueConnection);
     }
@@ -87,7 +88,7 @@ void MixerEffect::destinationAdded(ManagedRelationshipChangeEvent* event)
 
 void MixerEffect::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "owner") {
+    if (sameName(event->relationship()->description()->name, "owner")) {
         if (auto* own = qobject_cast<EffectChain*>(event->destination()))
             disconnect(own, &EffectChain::effectMoved, this, &MixerEffect::emitIndexChanged);
     }
@@ -176,7 +177,7 @@ void MixerEffect::setInput(MixerEffect* input)
 
 void MixerEffect::propertyChanged(ManagedPropertyChangeEvent* event)
 {
-    if (event->property()->description()->name == "bypass") {
+    if (sameName(event->property()->description()->name, "bypass")) {
         const bool on = event->value().toBool();
         if (mRuntimeEffect)
             mRuntimeEffect->setBypass(on);

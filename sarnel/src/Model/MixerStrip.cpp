@@ -14,6 +14,7 @@
 #include "Model/TextPropertyDescriptor.h"
 #include "Model/UiMonitorController.h"
 #include "PropertyDescription.h"
+#include "SchemaNameMatch.h"
 
 namespace {
 
@@ -129,11 +130,11 @@ void MixerStrip::initialized()
 void MixerStrip::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray& name = event->property()->description()->name;
-    if (name == "name") {
+    if (sameName(name, "name")) {
         emit nameChanged(this->name());
-    } else if (name == "color") {
+    } else if (sameName(name, "color")) {
         emit colorChanged(event->value().toString());
-    } else if (name == "volume") {
+    } else if (sameName(name, "volume")) {
         const float value = event->value().toFloat();
         if (mRuntimeStrip)
             mRuntimeStrip->setVolume(value);

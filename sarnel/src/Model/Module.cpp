@@ -26,6 +26,7 @@
 #include "Parameter.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeModule.h"
+#include "SchemaNameMatch.h"
 
 #include <algorithm>
 
@@ -98,9 +99,9 @@ QString Module::displayName() const
 
 PropertyAccessor* Module::createPropertyAccessor(const QByteArray& name, QObject* parent)
 {
-    if (name == "uiLabel")
+    if (sameName(name, "uiLabel"))
         return new ModuleUiLabelPropertyAccessor(this, parent);
-    if (name == "triggerProbability")
+    if (sameName(name, "triggerProbability"))
         return new TriggerProbabilityPropertyAccessor(this, parent);
     if (PropertyAccessor* range = RangePropertyAccessor::createFor(
             this, name, "timeDelayRange", tr("Delay Range"), "minimumTimeDelay", "maximumTimeDelay", parent))
@@ -313,7 +314,7 @@ void Module::setFadeOutStart(double x)
 // fade too short to hear is deleted.
 void Module::placePlainFade(const QByteArray& relationship, double from, double to)
 {
-    const bool fadeIn = relationship == "fadeInCurve";
+    const bool fadeIn = sameName(relationship, "fadeInCurve");
     FadeCurve* fade = fadeIn ? fadeInCurve() : fadeOutCurve();
     if (fade && fade->relatedModule())
         return;
@@ -472,65 +473,65 @@ void Module::propertyChanged(ManagedPropertyChangeEvent* event)
     const QByteArray& name = event->property()->description()->name;
     const QVariant& value = event->value();
     RuntimeModule* twin = mRuntime.get();
-    if (name == "isAsync") {
+    if (sameName(name, "isAsync")) {
         if (twin)
             twin->setAsync(runtimeAsync(value.toBool()));
         emit isAsyncChanged(value.toBool());
-    } else if (name == "isCutoff") {
+    } else if (sameName(name, "isCutoff")) {
         if (twin)
             twin->setCutoff(value.toBool());
         emit isCutoffChanged(value.toBool());
-    } else if (name == "start") {
+    } else if (sameName(name, "start")) {
         if (twin)
             twin->setStart(value.toDouble());
         emit startChanged(value.toDouble());
-    } else if (name == "length") {
+    } else if (sameName(name, "length")) {
         if (twin)
             twin->setLength(value.toDouble());
         emit lengthChanged(value.toDouble());
-    } else if (name == "triggerProbabilityEnabled") {
+    } else if (sameName(name, "triggerProbabilityEnabled")) {
         if (twin)
             twin->setTriggerProbabilityEnabled(value.toBool());
         emit triggerProbabilityEnabledChanged(value.toBool());
-    } else if (name == "triggerProbability") {
+    } else if (sameName(name, "triggerProbability")) {
         if (twin)
             twin->setTriggerProbability(value.toFloat());
         emit triggerProbabilityChanged(value.toFloat());
-    } else if (name == "delayType") {
+    } else if (sameName(name, "delayType")) {
         if (twin)
             twin->setDelayType(value.toInt());
         emit delayTypeChanged(value.toInt());
-    } else if (name == "minimumTimeDelay") {
+    } else if (sameName(name, "minimumTimeDelay")) {
         if (twin)
             twin->setMinimumTimeDelay(value.toDouble());
         emit minimumTimeDelayChanged(value.toDouble());
-    } else if (name == "maximumTimeDelay") {
+    } else if (sameName(name, "maximumTimeDelay")) {
         if (twin)
             twin->setMaximumTimeDelay(value.toDouble());
         emit maximumTimeDelayChanged(value.toDouble());
-    } else if (name == "quantizationInterval") {
+    } else if (sameName(name, "quantizationInterval")) {
         if (twin)
             twin->setQuantizationInterval(value.toInt());
         emit quantizationIntervalChanged(value.toInt());
-    } else if (name == "startOffset") {
+    } else if (sameName(name, "startOffset")) {
         if (twin)
             twin->setStartOffsetPercent(value.toFloat());
         emit startOffsetChanged(value.toFloat());
-    } else if (name == "timelockedOffset") {
+    } else if (sameName(name, "timelockedOffset")) {
         if (twin)
             twin->setLeftTrim(value.toDouble());
         emit timelockedOffsetChanged(value.toDouble());
-    } else if (name == "voiceStealing") {
+    } else if (sameName(name, "voiceStealing")) {
         if (twin)
             twin->setVoiceStealing(value.toInt());
         emit voiceStealingChanged(value.toInt());
-    } else if (name == "maxVoices") {
+    } else if (sameName(name, "maxVoices")) {
         if (twin)
             twin->setMaxVoices(value.toInt());
         emit maxVoicesChanged(value.toInt());
-    } else if (name == "color") {
+    } else if (sameName(name, "color")) {
         emit colorChanged(value.toString());
-    } else if (name == "name") {
+    } else if (sameName(name, "name")) {
         emit nameChanged(value.toString());
     }
     AutomatableObject::propertyChanged(event);
@@ -540,21 +541,21 @@ void Module::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
-    if (name == "parameter") {
+    if (sameName(name, "parameter")) {
         auto* axis = qobject_cast<Parameter*>(destination);
         if (mRuntime)
             mRuntime->findLink("parameter")->setTarget(axis ? axis->runtimeObject() : nullptr);
         emit parameterChanged(axis);
-    } else if (name == "audioTrack") {
+    } else if (sameName(name, "audioTrack")) {
         auto* track = qobject_cast<AudioTrack*>(destination);
         if (mRuntime)
             mRuntime->findLink("audioTrack")->setTarget(track ? track->runtimeObject() : nullptr);
         emit audioTrackChanged(track);
-    } else if (name == "fadeInCurve") {
+    } else if (sameName(name, "fadeInCurve")) {
         emit fadeInCurveAdded(qobject_cast<FadeCurve*>(destination));
-    } else if (name == "fadeOutCurve") {
+    } else if (sameName(name, "fadeOutCurve")) {
         emit fadeOutCurveAdded(qobject_cast<FadeCurve*>(destination));
-    } else if (name == "triggerConditions") {
+    } else if (sameName(name, "triggerConditions")) {
         emit triggerConditionAdded(qobject_cast<ParameterCondition*>(destination));
     }
     AutomatableObject::destinationAdded(event);
@@ -564,19 +565,19 @@ void Module::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
-    if (name == "parameter") {
+    if (sameName(name, "parameter")) {
         if (mRuntime)
             mRuntime->findLink("parameter")->setTarget(nullptr);
         emit parameterChanged(nullptr);
-    } else if (name == "audioTrack") {
+    } else if (sameName(name, "audioTrack")) {
         if (mRuntime)
             mRuntime->findLink("audioTrack")->setTarget(nullptr);
         emit audioTrackChanged(nullptr);
-    } else if (name == "fadeInCurve") {
+    } else if (sameName(name, "fadeInCurve")) {
         emit fadeInCurveRemoved(qobject_cast<FadeCurve*>(destination));
-    } else if (name == "fadeOutCurve") {
+    } else if (sameName(name, "fadeOutCurve")) {
         emit fadeOutCurveRemoved(qobject_cast<FadeCurve*>(destination));
-    } else if (name == "triggerConditions") {
+    } else if (sameName(name, "triggerConditions")) {
         emit triggerConditionRemoved(qobject_cast<ParameterCondition*>(destination));
     }
     AutomatableObject::destinationRemoved(event);

@@ -19,6 +19,7 @@
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeProgrammerSound.h"
 #include "Runtime/RuntimeSingleSound.h"
+#include "SchemaNameMatch.h"
 
 #include <QThread>
 #include <QtDebug>
@@ -208,11 +209,11 @@ ManagedObjectPtr Sound::createFadeOutCurve()
 void Sound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray& name = propertyName(event);
-    if (name == "volume") {
+    if (sameName(name, "volume")) {
         if (RuntimeSound* twin = runtimeSound())
             twin->setVolume(event->value().toFloat());
         emit volumeChanged(event->value().toFloat());
-    } else if (name == "pitch") {
+    } else if (sameName(name, "pitch")) {
         if (RuntimeSound* twin = runtimeSound())
             twin->setPitch(event->value().toFloat());
         emit pitchChanged(event->value().toFloat());
@@ -268,7 +269,7 @@ void SingleSound::rescaleForAudioFileLength(double newLength, double oldLength)
 
 void SingleSound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
-    if (propertyName(event) == "looping") {
+    if (sameName(propertyName(event), "looping")) {
         if (RuntimeSound* twin = runtimeSound())
             twin->setLooping(event->value().toBool());
         emit loopingChanged(event->value().toBool());
@@ -278,7 +279,7 @@ void SingleSound::propertyChanged(ManagedPropertyChangeEvent* event)
 
 void SingleSound::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "audioFile") {
+    if (sameName(event->relationship()->name(), "audioFile")) {
         ManagedObject* destination = event->destination();
         if (auto* file = qobject_cast<AudioFile*>(destination)) {
             setOutputFormat(file->intPropertyValue("channelCount") > 1 ? 1 : 0);
@@ -303,7 +304,7 @@ void SingleSound::destinationAdded(ManagedRelationshipChangeEvent* event)
 
 void SingleSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "audioFile") {
+    if (sameName(event->relationship()->name(), "audioFile")) {
         auto* file = qobject_cast<AudioFile*>(event->destination());
         if (file)
             disconnect(file, nullptr, this, nullptr);
@@ -332,11 +333,11 @@ void ProgrammerSound::setPlaceholder(AudioFile* file)
 void ProgrammerSound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray& name = propertyName(event);
-    if (name == "looping") {
+    if (sameName(name, "looping")) {
         if (RuntimeSound* twin = runtimeSound())
             twin->setLooping(event->value().toBool());
         emit loopingChanged(event->value().toBool());
-    } else if (name == "name") {
+    } else if (sameName(name, "name")) {
         if (auto* twin = qobject_cast<RuntimeProgrammerSound*>(runtimeModule()))
             twin->setName(event->value().toString());
     }
@@ -345,7 +346,7 @@ void ProgrammerSound::propertyChanged(ManagedPropertyChangeEvent* event)
 
 void ProgrammerSound::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "placeholder") {
+    if (sameName(event->relationship()->name(), "placeholder")) {
         auto* file = qobject_cast<AudioFile*>(event->destination());
         if (auto* twin = qobject_cast<RuntimeProgrammerSound*>(runtimeModule()))
             twin->setPlaceholder(file ? file->runtimeAudioFile() : nullptr);
@@ -356,7 +357,7 @@ void ProgrammerSound::destinationAdded(ManagedRelationshipChangeEvent* event)
 
 void ProgrammerSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "placeholder") {
+    if (sameName(event->relationship()->name(), "placeholder")) {
         if (auto* twin = qobject_cast<RuntimeProgrammerSound*>(runtimeModule()))
             twin->setPlaceholder(nullptr);
         emit placeholderChanged(nullptr);
