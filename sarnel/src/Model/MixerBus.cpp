@@ -29,10 +29,10 @@ void collectSends(const ManagedObject* chain, QList<ManagedObject*>& sends, int 
 {
     if (!chain || depth > 64)
         return;
-    for (ManagedObject* effect : chain->relationshipDestinations("effects")) {
-        if (effect->relationship("mixerReturn"))
+    for (ManagedObject* effect : chain->relationshipDestinations(QByteArrayLiteral("effects"))) {
+        if (effect->relationship(QByteArrayLiteral("mixerReturn")))
             sends.append(effect);
-        else if (effect->relationship("effects"))
+        else if (effect->relationship(QByteArrayLiteral("effects")))
             collectSends(effect, sends, depth + 1);
     }
 }
@@ -41,7 +41,7 @@ void collectSends(const ManagedObject* chain, QList<ManagedObject*>& sends, int 
 
 MixerGroup* MixerBus::output() const
 {
-    return relationshipDestinations<MixerGroup>("output").value(0);
+    return relationshipDestinations<MixerGroup>(QByteArrayLiteral("output")).value(0);
 }
 
 QString MixerBus::routingCycleMessage(const QString& from, const QString& to)
@@ -67,12 +67,12 @@ bool MixerBus::setOutput(MixerGroup* group, QString* error)
 
 MixerBusEffectChain* MixerBus::effectChain() const
 {
-    return relationshipDestinations<MixerBusEffectChain>("effectChain").value(0);
+    return relationshipDestinations<MixerBusEffectChain>(QByteArrayLiteral("effectChain")).value(0);
 }
 
 MixerBusPanner* MixerBus::panner() const
 {
-    return relationshipDestinations<MixerBusPanner>("panner").value(0);
+    return relationshipDestinations<MixerBusPanner>(QByteArrayLiteral("panner")).value(0);
 }
 
 RuntimeBus* MixerBus::runtimeBus() const
@@ -308,7 +308,7 @@ bool MixerBus::feeds(const MixerBus* target) const
             next.append(out);
         for (ManagedObject* send : bus->sends()) {
             if (auto* ret
-                = qobject_cast<MixerReturn*>(send->relationshipDestinations("mixerReturn").value(0)))
+                = qobject_cast<MixerReturn*>(send->relationshipDestinations(QByteArrayLiteral("mixerReturn")).value(0)))
                 next.append(ret);
         }
         for (const MixerBus* n : next) {

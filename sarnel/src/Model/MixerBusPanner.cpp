@@ -125,7 +125,7 @@ CurveStrategyPointer MixerBusPanner::panCurve()
 
 MixerBus* MixerBusPanner::bus() const
 {
-    return relationshipDestinations<MixerBus>("bus").value(0);
+    return relationshipDestinations<MixerBus>(QByteArrayLiteral("bus")).value(0);
 }
 
 int MixerBusPanner::computeOutputFormat() const

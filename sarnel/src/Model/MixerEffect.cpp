@@ -43,7 +43,7 @@ int MixerEffect::widerFormat(int a, int b)
 
 EffectChain* MixerEffect::chain() const
 {
-    return relationshipDestinations<EffectChain>("owner").value(0);
+    return relationshipDestinations<EffectChain>(QByteArrayLiteral("owner")).value(0);
 }
 
 int MixerEffect::indexInChain() const
@@ -60,7 +60,7 @@ MixerBus* MixerEffect::mixerBus() const
 
 QSet<Sidechain*> MixerEffect::sidechains() const
 {
-    return relationshipDestinationSet<Sidechain>("sidechains");
+    return relationshipDestinationSet<Sidechain>(QByteArrayLiteral("sidechains"));
 }
 
 bool MixerEffect::isEquivalentTo(const QObject* other) const

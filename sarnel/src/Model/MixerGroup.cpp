@@ -141,7 +141,7 @@ QSet<ManagedObject*> MixerGroup::routedEvents() const
     QSet<ManagedObject*> events;
     for (MixerBus* bus : allInputs()) {
         if (auto* input = qobject_cast<MixerInput*>(bus)) {
-            if (ManagedObject* event = input->relationshipDestinations("event").value(0))
+            if (ManagedObject* event = input->relationshipDestinations(QByteArrayLiteral("event")).value(0))
                 events.insert(event);
         }
     }

@@ -74,7 +74,7 @@ MixerStrip::~MixerStrip()
 
 QList<MixerVCA*> MixerStrip::masters() const
 {
-    return relationshipDestinations<MixerVCA>("masters");
+    return relationshipDestinations<MixerVCA>(QByteArrayLiteral("masters"));
 }
 
 UiMonitorController* MixerStrip::monitor() const

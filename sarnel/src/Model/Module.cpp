@@ -165,12 +165,12 @@ RuntimeObject* Module::runtimeObject() const
 
 AudioTrack* Module::audioTrack() const
 {
-    return relationshipDestinations<AudioTrack>("audioTrack").value(0);
+    return relationshipDestinations<AudioTrack>(QByteArrayLiteral("audioTrack")).value(0);
 }
 
 Parameter* Module::parameter() const
 {
-    return relationshipDestinations<Parameter>("parameter").value(0);
+    return relationshipDestinations<Parameter>(QByteArrayLiteral("parameter")).value(0);
 }
 
 void Module::setAudioTrack(AudioTrack* track, bool update)
@@ -189,7 +189,7 @@ void Module::setParameter(Parameter* axis, bool update)
 
 QList<ParameterCondition*> Module::triggerConditions() const
 {
-    return relationshipDestinations<ParameterCondition>("triggerConditions");
+    return relationshipDestinations<ParameterCondition>(QByteArrayLiteral("triggerConditions"));
 }
 
 const QStringList& Module::quantizationIntervalNames()
@@ -256,7 +256,7 @@ void Module::remapToRange(const Range& from, const Range& to)
     setLength(map(s + l) - map(s), true);
     for (Modulator* modulator : modulators()) {
         if (modulator->entity() && modulator->entity()->name() == QLatin1String("AutopitchModulator"))
-            modulator->setPropertyValue("root", float(map(modulator->floatPropertyValue("root"))));
+            modulator->setPropertyValue("root", float(map(modulator->floatPropertyValue(QByteArrayLiteral("root")))));
     }
 }
 
@@ -274,7 +274,7 @@ void Module::clampToRange(const Range& range)
         return;
     for (Modulator* modulator : modulators()) {
         if (modulator->entity() && modulator->entity()->name() == QLatin1String("AutopitchModulator")) {
-            const double root = modulator->floatPropertyValue("root");
+            const double root = modulator->floatPropertyValue(QByteArrayLiteral("root"));
             modulator->setPropertyValue("root", float(std::min(std::max(root, range.first), range.second)));
         }
     }
@@ -282,12 +282,12 @@ void Module::clampToRange(const Range& range)
 
 FadeCurve* Module::fadeInCurve() const
 {
-    return relationshipDestinations<FadeCurve>("fadeInCurve").value(0);
+    return relationshipDestinations<FadeCurve>(QByteArrayLiteral("fadeInCurve")).value(0);
 }
 
 FadeCurve* Module::fadeOutCurve() const
 {
-    return relationshipDestinations<FadeCurve>("fadeOutCurve").value(0);
+    return relationshipDestinations<FadeCurve>(QByteArrayLiteral("fadeOutCurve")).value(0);
 }
 
 ManagedObjectPtr Module::createFadeInCurve()

@@ -223,7 +223,7 @@ void Sound::propertyChanged(ManagedPropertyChangeEvent* event)
 
 AudioFile* SingleSound::audioFile() const
 {
-    return relationshipDestinations<AudioFile>("audioFile").value(0);
+    return relationshipDestinations<AudioFile>(QByteArrayLiteral("audioFile")).value(0);
 }
 
 void SingleSound::setAudioFile(AudioFile* file)
@@ -237,7 +237,7 @@ void SingleSound::setAudioFile(AudioFile* file)
 double SingleSound::sourceLength() const
 {
     AudioFile* file = audioFile();
-    return file ? file->doublePropertyValue("length") : 0.0;
+    return file ? file->doublePropertyValue(QByteArrayLiteral("length")) : 0.0;
 }
 
 void SingleSound::trimStart(double delta, bool update)
@@ -282,7 +282,7 @@ void SingleSound::destinationAdded(ManagedRelationshipChangeEvent* event)
     if (sameName(event->relationship()->name(), "audioFile")) {
         ManagedObject* destination = event->destination();
         if (auto* file = qobject_cast<AudioFile*>(destination)) {
-            setOutputFormat(file->intPropertyValue("channelCount") > 1 ? 1 : 0);
+            setOutputFormat(file->intPropertyValue(QByteArrayLiteral("channelCount")) > 1 ? 1 : 0);
             if (auto* twin = qobject_cast<RuntimeSingleSound*>(runtimeModule()))
                 twin->setRuntimeAudioFile(file->runtimeAudioFile());
             // Renaming or moving the file relabels the sound.
@@ -319,7 +319,7 @@ void SingleSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
 
 AudioFile* ProgrammerSound::placeholder() const
 {
-    return relationshipDestinations<AudioFile>("placeholder").value(0);
+    return relationshipDestinations<AudioFile>(QByteArrayLiteral("placeholder")).value(0);
 }
 
 void ProgrammerSound::setPlaceholder(AudioFile* file)
