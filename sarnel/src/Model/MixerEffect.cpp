@@ -73,8 +73,8 @@ void MixerEffect::initialized()
 {
     AutomatableObject::initialized();
     descriptorSet().addAll(effectDescriptors());
-    if (!mRuntimeEffect)
-        mRuntimeEffect = new RuntimeEffect(id(), this);
+    // The twin comes from the concrete class, which hands it over right after this: a plain
+    // twin made here was built and destroyed again for every effect read.
 }
 
 void MixerEffect::destinationAdded(ManagedRelationshipChangeEvent* event)
