@@ -50,7 +50,8 @@ int changedSignalIndex(const QMetaObject* meta, const QByteArray& name)
     int index = -1;
     for (int i = meta->methodCount() - 1; i >= 0; --i) {
         const QMetaMethod method = meta->method(i);
-        if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 1 && method.name() == signalName) {
+        if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 1
+            && method.name() == signalName) {
             index = i;
             break;
         }

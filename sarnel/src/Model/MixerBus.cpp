@@ -11,9 +11,9 @@
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/MixerSend.h"
-#include "Model/Sidechain.h"
 #include "Model/Runtime/RuntimeEffect.h"
 #include "Model/Runtime/RuntimeStrip.h"
+#include "Model/Sidechain.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
 #include "SchemaNameMatch.h"
@@ -307,8 +307,8 @@ bool MixerBus::feeds(const MixerBus* target) const
         if (MixerGroup* out = bus->output())
             next.append(out);
         for (ManagedObject* send : bus->sends()) {
-            if (auto* ret
-                = qobject_cast<MixerReturn*>(send->relationshipDestinations(QByteArrayLiteral("mixerReturn")).value(0)))
+            if (auto* ret = qobject_cast<MixerReturn*>(
+                    send->relationshipDestinations(QByteArrayLiteral("mixerReturn")).value(0)))
                 next.append(ret);
         }
         for (const MixerBus* n : next) {

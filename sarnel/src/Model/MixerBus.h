@@ -37,7 +37,10 @@ public:
 
     float pitch() const { return floatPropertyValue(QByteArrayLiteral("pitch")); }
     void setPitch(float semitones) { setPropertyValue("pitch", semitones); }
-    bool isInputFormatOverridden() const { return boolPropertyValue(QByteArrayLiteral("inputFormatOverridden")); }
+    bool isInputFormatOverridden() const
+    {
+        return boolPropertyValue(QByteArrayLiteral("inputFormatOverridden"));
+    }
     void setInputFormatOverridden(bool overridden) { setPropertyValue("inputFormatOverridden", overridden); }
     int overridingInputFormat() const { return intPropertyValue(QByteArrayLiteral("overridingInputFormat")); }
     void setOverridingInputFormat(int format) { setPropertyValue("overridingInputFormat", format); }

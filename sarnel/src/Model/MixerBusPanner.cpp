@@ -329,7 +329,8 @@ namespace {
 
 bool countsForActiveState(const QByteArray& relationship)
 {
-    return sameName(relationship, "automationTracks") || sameName(relationship, "modulators") || sameName(relationship, "snapshotProperties");
+    return sameName(relationship, "automationTracks") || sameName(relationship, "modulators")
+        || sameName(relationship, "snapshotProperties");
 }
 
 } // namespace

@@ -3,28 +3,28 @@
 #include "AudioTrack.h"
 #include "AutomationPoint.h"
 #include "Entity.h"
+#include "LinearCurveStrategy.h"
+#include "LinearPiecewiseCurveStrategy.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
-#include "LinearCurveStrategy.h"
-#include "LinearPiecewiseCurveStrategy.h"
 #include "Model/BoolPropertyDescriptor.h"
 #include "Model/EnumPropertyDescriptor.h"
 #include "Model/EventAutomatableProperties.h"
 #include "Model/FadeCurve.h"
 #include "Model/IntPropertyDescriptor.h"
 #include "Model/MillisecondPropertyDescriptor.h"
-#include "Model/ModuleUiLabelPropertyAccessor.h"
-#include "Model/SwitchedPropertyAccessors.h"
-#include "RangePropertyAccessor.h"
-#include "Model/OrderedDescriptorTable.h"
-#include "Model/PercentagePropertyDescriptor.h"
-#include "Model/TextPropertyDescriptor.h"
 #include "Model/Modulator.h"
+#include "Model/ModuleUiLabelPropertyAccessor.h"
+#include "Model/OrderedDescriptorTable.h"
 #include "Model/ParameterCondition.h"
+#include "Model/PercentagePropertyDescriptor.h"
+#include "Model/SwitchedPropertyAccessors.h"
+#include "Model/TextPropertyDescriptor.h"
 #include "Parameter.h"
 #include "PropertyDescription.h"
+#include "RangePropertyAccessor.h"
 #include "Runtime/RuntimeModule.h"
 #include "SchemaNameMatch.h"
 
@@ -256,7 +256,8 @@ void Module::remapToRange(const Range& from, const Range& to)
     setLength(map(s + l) - map(s), true);
     for (Modulator* modulator : modulators()) {
         if (modulator->entity() && modulator->entity()->name() == QLatin1String("AutopitchModulator"))
-            modulator->setPropertyValue("root", float(map(modulator->floatPropertyValue(QByteArrayLiteral("root")))));
+            modulator->setPropertyValue(
+                "root", float(map(modulator->floatPropertyValue(QByteArrayLiteral("root")))));
     }
 }
 

@@ -79,7 +79,10 @@ public:
 
     bool isAsync() const { return boolPropertyValue(QByteArrayLiteral("isAsync")); }
     bool isCutoff() const { return boolPropertyValue(QByteArrayLiteral("isCutoff")); }
-    bool triggerProbabilityEnabled() const { return boolPropertyValue(QByteArrayLiteral("triggerProbabilityEnabled")); }
+    bool triggerProbabilityEnabled() const
+    {
+        return boolPropertyValue(QByteArrayLiteral("triggerProbabilityEnabled"));
+    }
     void setTriggerProbabilityEnabled(bool enabled) { setPropertyValue("triggerProbabilityEnabled", enabled); }
     float triggerProbability() const { return floatPropertyValue(QByteArrayLiteral("triggerProbability")); }
     void setTriggerProbability(float probability) { setPropertyValue("triggerProbability", probability); }

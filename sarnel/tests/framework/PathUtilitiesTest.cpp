@@ -135,7 +135,8 @@ TEST(EntriesMatching, ListsWhatQDirNameFiltersList)
 {
     QTemporaryDir dir;
     const QDir folder(dir.path());
-    for (const char* name : { "a.xml", "B.XML", "c.user.xml", "d.xmlx", "xml", "e.txt", ".hidden.xml", "[x].xml" })
+    for (const char* name :
+        { "a.xml", "B.XML", "c.user.xml", "d.xmlx", "xml", "e.txt", ".hidden.xml", "[x].xml" })
         writeFile(folder.filePath(QString::fromLatin1(name)), "x");
     for (const char* name : { "Metadata", "metadata", "Meta", ".user", "Event" })
         ASSERT_TRUE(folder.mkdir(QString::fromLatin1(name)));
