@@ -27,6 +27,7 @@ add_library(sarnel_schemamodel STATIC
     ${SARNEL_SRC}/PropertyDescription.h
     ${SARNEL_SRC}/RelationshipDescription.cpp
     ${SARNEL_SRC}/RelationshipDescription.h
+    ${SARNEL_SRC}/SchemaNameMatch.h
     ${SARNEL_SRC}/SchemaEnumerations.cpp
     ${SARNEL_SRC}/SchemaEnumerations.h
 )

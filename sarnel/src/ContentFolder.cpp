@@ -16,7 +16,7 @@ QStringList ContentFolder::files() const
     for (const QString& extension : mExtensions)
         filters.append(QStringLiteral("*.%1").arg(extension));
     QStringList paths;
-    const QStringList names = mFolder.entryList(filters, QDir::Files, QDir::Unsorted);
+    const QStringList names = entriesMatching(mFolder, filters, QDir::Files);
     for (const QString& name : names)
         paths.append(mFolder.absoluteFilePath(name));
     return paths;

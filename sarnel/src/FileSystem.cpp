@@ -78,7 +78,7 @@ QStringList FileSystem::expandFolderPattern(const QDir& folder, QStringList comp
         folder.mkpath(first);
 
     // "." and ".." are listed too, so a component "." stands for the folder itself.
-    const QStringList names = folder.entryList({ first }, QDir::Dirs | QDir::Hidden, QDir::Unsorted);
+    const QStringList names = entriesMatching(folder, { first }, QDir::Dirs | QDir::Hidden);
     for (const QString& name : names) {
         const QString path = (prefix.isEmpty() ? QString() : prefix + QLatin1Char('/')) + name;
         if (components.isEmpty())

@@ -20,6 +20,7 @@
 #include "RelationshipDescription.h"
 #include "UndoManager.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 
 void retainManagedObject(void* object)
@@ -58,6 +59,32 @@ struct ObjectModelInstaller
     }
 } sInstaller;
 
+// An instance of a registered class through its invokable default constructor, as
+// QMetaObject::newInstance makes it. That call builds the constructor's signature and searches
+// it on every object; the index is looked up once per class here instead.
+QObject* newClassInstance(const QMetaObject* metaObject)
+{
+    static QMutex sMutex;
+    static QHash<const QMetaObject*, int> sConstructors;
+    int index;
+    {
+        QMutexLocker lock(&sMutex);
+        auto found = sConstructors.constFind(metaObject);
+        if (found == sConstructors.constEnd()) {
+            QByteArray name(metaObject->className());
+            name = name.mid(name.lastIndexOf(':') + 1) + "()";
+            found = sConstructors.insert(metaObject, metaObject->indexOfConstructor(name.constData()));
+        }
+        index = found.value();
+    }
+    if (index < 0)
+        return metaObject->newInstance();
+    QObject* object = nullptr;
+    void* arguments[] = { &object };
+    metaObject->static_metacall(QMetaObject::CreateInstance, index, arguments);
+    return object;
+}
+
 void warnUnknown(const char* operation, const char* kind, const QByteArray& name)
 {
     qWarning("ManagedObject::%s: %s named '%s' doesn't exist!", operation, kind, name.constData());
@@ -85,7 +112,7 @@ ManagedObject* ManagedObject::instantiateForEntity(Entity& entity, const QUuid& 
     if (kind == 1) {
         if (entity.isAbstract() || !entity.classMetaObject())
             return nullptr;
-        object = qobject_cast<ManagedObject*>(entity.classMetaObject()->newInstance());
+        object = qobject_cast<ManagedObject*>(newClassInstance(entity.classMetaObject()));
         if (!object)
             return nullptr;
     } else {

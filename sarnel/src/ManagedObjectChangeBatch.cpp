@@ -101,15 +101,24 @@ private:
     QSet<ManagedObject*> mSet;
 };
 
+// Whether an isRequired value is absent or a plain false, read from the variant's own data:
+// a commit asks it of every relationship of every object it looks at, and nearly all of
+// them answer no, which the variant's out-of-line accessors made a large share of opening.
+inline bool isPlainlyUnrequired(const QVariant& condition)
+{
+    const QVariant::Private& data = condition.data_ptr();
+    return data.type == QMetaType::Bool ? !data.data.b : data.type == QMetaType::UnknownType;
+}
+
 // The truth of an isRequired value as QVariant::toBool gives it, read in place: commits ask
 // it for every relationship they look at, and converting a copy allocated each time.
 bool hasCondition(const QVariant& condition)
 {
-    switch (condition.type()) {
-    case QVariant::Invalid:
+    if (isPlainlyUnrequired(condition))
         return false;
+    switch (condition.type()) {
     case QVariant::Bool:
-        return *static_cast<const bool*>(condition.constData());
+        return true;
     case QVariant::String: {
         const QString& text = *static_cast<const QString*>(condition.constData());
         return !(text.isEmpty() || text == QLatin1String("0")
@@ -171,8 +180,10 @@ void ManagedObjectChangeBatch::recordChange(ManagedRelationshipChangeEvent* even
 bool ManagedObjectChangeBatch::isRelationshipRequired(ManagedRelationship* relationship)
 {
     const QVariant& condition = relationship->description()->isRequired;
+    if (isPlainlyUnrequired(condition))
+        return false;
     if (condition.type() == QVariant::Bool)
-        return condition.toBool();
+        return true;
     if (!hasCondition(condition))
         return false;
     bool orMode = true;
@@ -236,6 +247,8 @@ bool ManagedObjectChangeBatch::computeInGraph(ManagedObject* object) const
     worklist.append(object);
     for (int i = 0; i < worklist.size(); ++i) {
         for (ManagedRelationship* relationship : worklist[i]->relationships()) {
+            if (isPlainlyUnrequired(relationship->description()->isRequired))
+                continue;
             const RequirementCheck check = checkRequirement(relationship);
             if (check.satisfied)
                 continue;

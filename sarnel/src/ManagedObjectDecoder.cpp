@@ -18,12 +18,41 @@ QString utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-// The element's "name" attribute for a table look-up, without a copy.
-QByteArray rawName(const pugi::xml_node& element)
+// The element's "name" attribute for a table look-up, without a copy: the key is pointed at
+// the document's text, and one key serves every look-up of a file, so that no header is
+// allocated for each property and relationship either.
+const QByteArray& rawName(const pugi::xml_node& element, QByteArray& key)
 {
     const char* name = element.attribute("name").value();
-    return QByteArray::fromRawData(name, int(qstrlen(name)));
+    key.setRawData(name, uint(qstrlen(name)));
+    return key;
 }
+
+// The entities of the classes met in one file, so that each class name is converted and
+// looked up in the model once per file rather than once per object.
+class EntityLookup
+{
+public:
+    explicit EntityLookup(const Model* model)
+        : mModel(model)
+    {
+    }
+    Entity* entity(const char* className)
+    {
+        mKey.setRawData(className, uint(qstrlen(className)));
+        const auto known = mKnown.constFind(mKey);
+        if (known != mKnown.constEnd())
+            return known.value();
+        Entity* found = mModel->entity(utf8(className));
+        mKnown.insert(QByteArray(className), found);
+        return found;
+    }
+
+private:
+    const Model* mModel;
+    QByteArray mKey;
+    QHash<QByteArray, Entity*> mKnown;
+};
 
 } // namespace
 
@@ -63,12 +92,14 @@ void ManagedObjectDecoder::decode(const QByteArray& content)
     if (!mParsed || !mModel)
         return;
 
+    QByteArray key;
+    EntityLookup classes(mModel);
     for (pugi::xml_node objects = document.child("objects"); objects;
          objects = objects.next_sibling("objects")) {
         serializationModel = utf8(objects.attribute("serializationModel").value());
         for (pugi::xml_node object = objects.child("object"); object;
              object = object.next_sibling("object")) {
-            Entity* entity = mModel->entity(utf8(object.attribute("class").value()));
+            Entity* entity = classes.entity(object.attribute("class").value());
             if (!entity)
                 continue;
             DecodedObjectRecord record;
@@ -78,7 +109,7 @@ void ManagedObjectDecoder::decode(const QByteArray& content)
             const QHash<QByteArray, int>& propertyIndex = entity->propertyIndexTable();
             for (pugi::xml_node property = object.child("property"); property;
                  property = property.next_sibling("property")) {
-                const int index = propertyIndex.value(rawName(property), -1);
+                const int index = propertyIndex.value(rawName(property, key), -1);
                 if (index < 0)
                     continue;
                 QVariant value;
@@ -106,7 +137,7 @@ void ManagedObjectDecoder::decode(const QByteArray& content)
             const QHash<QByteArray, int>& relationshipIndex = entity->relationshipIndexTable();
             for (pugi::xml_node relationship = object.child("relationship"); relationship;
                  relationship = relationship.next_sibling("relationship")) {
-                const int index = relationshipIndex.value(rawName(relationship), -1);
+                const int index = relationshipIndex.value(rawName(relationship, key), -1);
                 if (index < 0)
                     continue;
                 QVector<QUuid> destinations;

@@ -150,7 +150,12 @@ void ManagedObject::updateConnectedToGraph(bool connected)
     for (ManagedRelationship* relationship : qAsConst(mRelationships)) {
         if (relationship->description()->nullifyBehavior != NullifyBehavior::Cascade)
             continue;
-        for (ManagedObject* destination : relationship->destinations(true)) {
+        // Most cascading relationships are empty: only a filled one needs the copy that
+        // keeps the walk safe from handlers changing the list.
+        relationship->loadDestinations();
+        if (relationship->storedDestinations().isEmpty())
+            continue;
+        for (ManagedObject* destination : relationship->destinations(false)) {
             if (connected)
                 destination->updateConnectedToGraph(true);
             else if (destination->isConnectedToGraph())

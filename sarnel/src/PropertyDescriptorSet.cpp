@@ -3,10 +3,11 @@
 #include "Model/PropertyDescriptor.h"
 #include "PropertyAccessor.h"
 #include "PropertyAccessorInterface.h"
+#include "SchemaNameMatch.h"
 
 void PropertyDescriptorSet::addDescriptor(const QByteArray& name, PropertyDescriptor* descriptor)
 {
-    if (name != "name" && !mNames.contains(name))
+    if (!sameName(name, "name") && !mNames.contains(name))
         mNames.append(name);
     mDescriptors.insert(name, descriptor);
 }

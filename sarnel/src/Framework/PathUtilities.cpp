@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
+#include <QVector>
 
 namespace {
 
@@ -120,6 +121,40 @@ bool containsWildcard(const QString& text)
 {
     static const QRegularExpression wildcard(QStringLiteral("[?*]"));
     return wildcard.match(text).hasMatch();
+}
+
+QStringList entriesMatching(const QDir& folder, const QStringList& filters, QDir::Filters kinds)
+{
+    if (filters.isEmpty())
+        return folder.entryList(kinds, QDir::Unsorted);
+    struct Test
+    {
+        QString text;
+        bool suffix;
+    };
+    QVector<Test> tests;
+    tests.reserve(filters.size());
+    for (const QString& filter : filters) {
+        const bool suffix = filter.startsWith(QLatin1String("*."));
+        const QString text = suffix ? filter.mid(1) : filter;
+        // Anything else of the wildcard syntax is left to QDir.
+        static const QRegularExpression sSyntax(QStringLiteral("[*?\\[\\]\\\\]"));
+        if (text.isEmpty() || sSyntax.match(text).hasMatch())
+            return folder.entryList(filters, kinds, QDir::Unsorted);
+        tests.append({ text, suffix });
+    }
+    QStringList matching;
+    const QStringList names = folder.entryList(kinds, QDir::Unsorted);
+    for (const QString& name : names) {
+        for (const Test& test : qAsConst(tests)) {
+            if (test.suffix ? name.endsWith(test.text, Qt::CaseInsensitive)
+                            : name.compare(test.text, Qt::CaseInsensitive) == 0) {
+                matching.append(name);
+                break;
+            }
+        }
+    }
+    return matching;
 }
 
 QString sanitizeFileName(const QString& name)

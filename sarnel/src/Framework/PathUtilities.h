@@ -1,13 +1,19 @@
 #pragma once
 
-class QDir;
+#include <QDir>
+
 class QString;
+class QStringList;
 
 // The absolute path in the letter case stored on disk: each existing component by its exact
 // name, else by its single case-insensitive match; the part that does not exist keeps its case.
 QString correctPathCase(const QString& path);
 // True when the text holds "?" or "*".
 bool containsWildcard(const QString& text);
+// The folder's entries of the given kinds whose names match one of the name filters, in the
+// order and with the matching of QDir::entryList. Literal names and "*.suffix" filters are
+// compared here, without the pattern QDir compiles and runs on every entry of every listing.
+QStringList entriesMatching(const QDir& folder, const QStringList& filters, QDir::Filters kinds);
 // Backslashes become "_", and " / ? < > : * | become "=".
 QString sanitizeFileName(const QString& name);
 // The name under which the system file manager is shown.

@@ -9,6 +9,7 @@
 #include "Model/TextPropertyDescriptor.h"
 #include "Module.h"
 #include "PropertyDescription.h"
+#include "SchemaNameMatch.h"
 
 #include <QHash>
 #include <QMetaMethod>
@@ -136,7 +137,7 @@ void AudioTrack::addDescriptor(const QByteArray& name, PropertyDescriptor* descr
 
 void AudioTrack::propertyChanged(ManagedPropertyChangeEvent* event)
 {
-    if (event->property()->description()->name == "uiAutomationTracksVisible")
+    if (sameName(event->property()->description()->name, "uiAutomationTracksVisible"))
         emit uiAutomationTracksVisibleChanged(event->value().toBool());
     Track::propertyChanged(event);
 }
@@ -206,10 +207,10 @@ void AudioTrack::followSound(ManagedObject* module, bool follow)
 void AudioTrack::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
-    if (name == "automationTracks") {
+    if (sameName(name, "automationTracks")) {
         auto* track = qobject_cast<AutomationTrack*>(event->destination());
         emit automationTrackInserted(indexOfDestination(this, "automationTracks", track), track);
-    } else if (name == "modules") {
+    } else if (sameName(name, "modules")) {
         followSound(event->destination(), true);
         emit moduleAdded(qobject_cast<Module*>(event->destination()));
     }
@@ -218,9 +219,9 @@ void AudioTrack::destinationAdded(ManagedRelationshipChangeEvent* event)
 void AudioTrack::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
-    if (name == "automationTracks")
+    if (sameName(name, "automationTracks"))
         emit automationTrackRemoved(qobject_cast<AutomationTrack*>(event->destination()));
-    else if (name == "modules") {
+    else if (sameName(name, "modules")) {
         followSound(event->destination(), false);
         emit moduleRemoved(qobject_cast<Module*>(event->destination()));
     }
@@ -228,6 +229,6 @@ void AudioTrack::destinationRemoved(ManagedRelationshipChangeEvent* event)
 
 void AudioTrack::destinationMoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "automationTracks")
+    if (sameName(event->relationship()->name(), "automationTracks"))
         emit automationTrackMoved(qobject_cast<AutomationTrack*>(event->destination()));
 }

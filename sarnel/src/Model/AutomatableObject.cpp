@@ -16,6 +16,7 @@
 #include "Runtime/RuntimeAutomatableObjectProperty.h"
 #include "Runtime/RuntimeAutomationScale.h"
 #include "Runtime/RuntimeBuiltInAutomationScales.h"
+#include "SchemaNameMatch.h"
 #include "SnapshotProperty.h"
 
 #include <QPointer>
@@ -306,9 +307,9 @@ void AutomatableObject::setUiTriggerBehaviorDrawerVisible(bool visible)
 void AutomatableObject::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray& name = event->property()->description()->name;
-    if (name == "uiModulationDrawerVisible")
+    if (sameName(name, "uiModulationDrawerVisible"))
         emit uiModulationDrawerVisibleChanged(event->value().toBool());
-    else if (name == "uiTriggerBehaviorDrawerVisible")
+    else if (sameName(name, "uiTriggerBehaviorDrawerVisible"))
         emit uiTriggerBehaviorDrawerVisibleChanged(event->value().toBool());
 }
 
@@ -316,11 +317,11 @@ void AutomatableObject::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
-    if (name == "automationTracks")
+    if (sameName(name, "automationTracks"))
         emit automationTrackAdded(qobject_cast<AutomationTrack*>(destination));
-    else if (name == "modulators")
+    else if (sameName(name, "modulators"))
         emit modulatorAdded(qobject_cast<Modulator*>(destination));
-    else if (name == "snapshotProperties")
+    else if (sameName(name, "snapshotProperties"))
         emit snapshotPropertyAdded(qobject_cast<SnapshotProperty*>(destination));
 }
 
@@ -328,10 +329,10 @@ void AutomatableObject::destinationRemoved(ManagedRelationshipChangeEvent* event
 {
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
-    if (name == "automationTracks")
+    if (sameName(name, "automationTracks"))
         emit automationTrackRemoved(qobject_cast<AutomationTrack*>(destination));
-    else if (name == "modulators")
+    else if (sameName(name, "modulators"))
         emit modulatorRemoved(qobject_cast<Modulator*>(destination));
-    else if (name == "snapshotProperties")
+    else if (sameName(name, "snapshotProperties"))
         emit snapshotPropertyRemoved(qobject_cast<SnapshotProperty*>(destination));
 }

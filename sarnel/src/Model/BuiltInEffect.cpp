@@ -7,7 +7,9 @@
 #include "PropertyDescription.h"
 #include "SchemaEnumerations.h"
 
+#include <QHash>
 #include <QMetaMethod>
+#include <QMutex>
 
 namespace {
 
@@ -30,6 +32,32 @@ QVariant valueOfKind(const PropertyDescription* description, const QVariant& val
     default:
         return value;
     }
+}
+
+// The last one-argument signal "<name>Changed" of the class, -1 for none. Found once per class
+// and name: every forwarded property of every effect read asks, and scanning the methods each
+// time was a large share of building effects.
+int changedSignalIndex(const QMetaObject* meta, const QByteArray& name)
+{
+    static QMutex sMutex;
+    static QHash<const QMetaObject*, QHash<QByteArray, int>> sIndexes;
+    QMutexLocker lock(&sMutex);
+    QHash<QByteArray, int>& indexes = sIndexes[meta];
+    const auto found = indexes.constFind(name);
+    if (found != indexes.constEnd())
+        return found.value();
+    const QByteArray signalName = name + "Changed";
+    int index = -1;
+    for (int i = meta->methodCount() - 1; i >= 0; --i) {
+        const QMetaMethod method = meta->method(i);
+        if (method.methodType() == QMetaMethod::Signal && method.parameterCount() == 1
+            && method.name() == signalName) {
+            index = i;
+            break;
+        }
+    }
+    indexes.insert(name, index);
+    return index;
 }
 
 } // namespace
@@ -84,31 +112,40 @@ void BuiltInEffect::sendToTwin(const QString& name, const QVariant& value)
 bool BuiltInEffect::emitChangedSignal(const QByteArray& name, const QVariant& value)
 {
     const QMetaObject* meta = metaObject();
-    const QByteArray signalName = name + "Changed";
-    for (int i = meta->methodCount() - 1; i >= 0; --i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() != QMetaMethod::Signal || method.parameterCount() != 1
-            || method.name() != signalName)
-            continue;
-        const QByteArray type = method.parameterTypes().constFirst();
-        // Enumerations travel as the int they are stored as.
-        float f = value.toFloat();
-        bool b = value.toBool();
-        int n = value.toInt();
-        QString s = value.toString();
-        QByteArray bytes = value.toByteArray();
-        void* data = &n;
-        if (method.parameterType(0) == QMetaType::Float)
-            data = &f;
-        else if (method.parameterType(0) == QMetaType::Bool)
-            data = &b;
-        else if (method.parameterType(0) == QMetaType::QString)
-            data = &s;
-        else if (method.parameterType(0) == QMetaType::QByteArray)
-            data = &bytes;
-        return method.invoke(this, Qt::DirectConnection, QGenericArgument(type.constData(), data));
+    const int index = changedSignalIndex(meta, name);
+    if (index < 0)
+        return false;
+    const QMetaMethod method = meta->method(index);
+    const QByteArray type = method.parameterTypes().constFirst();
+    // Enumerations travel as the int they are stored as.
+    float f = 0.0f;
+    bool b = false;
+    int n = 0;
+    QString s;
+    QByteArray bytes;
+    void* data = &n;
+    switch (method.parameterType(0)) {
+    case QMetaType::Float:
+        f = value.toFloat();
+        data = &f;
+        break;
+    case QMetaType::Bool:
+        b = value.toBool();
+        data = &b;
+        break;
+    case QMetaType::QString:
+        s = value.toString();
+        data = &s;
+        break;
+    case QMetaType::QByteArray:
+        bytes = value.toByteArray();
+        data = &bytes;
+        break;
+    default:
+        n = value.toInt();
+        break;
     }
-    return false;
+    return method.invoke(this, Qt::DirectConnection, QGenericArgument(type.constData(), data));
 }
 
 void BuiltInEffect::propertyForwarded(const QByteArray& name, const QVariant& value)

@@ -14,7 +14,10 @@ public:
     EffectChain();
     ~EffectChain() override;
 
-    QList<MixerEffect*> effects() const { return relationshipDestinations<MixerEffect>("effects"); }
+    QList<MixerEffect*> effects() const
+    {
+        return relationshipDestinations<MixerEffect>(QByteArrayLiteral("effects"));
+    }
     int indexOfEffect(const MixerEffect* effect) const;
     void addEffect(MixerEffect* effect) { insertEffect(effects().size(), effect); }
     // Each of these is one undoable edit of "effects".

@@ -8,13 +8,12 @@
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
+#include "Model.h"
 #include "Model/BuiltInParameters.h"
 #include "Model/EventAutomatableProperties.h"
 #include "Model/EventCopy.h"
 #include "Model/EventMixer.h"
 #include "Model/EventSound.h"
-#include "Model/TransitionMarker.h"
-#include "Model/TransitionTimeline.h"
 #include "Model/GroupTrack.h"
 #include "Model/MarkerTrack.h"
 #include "Model/MixerBusEffectChain.h"
@@ -25,14 +24,16 @@
 #include "Model/Ruler.h"
 #include "Model/Tag.h"
 #include "Model/Timeline.h"
+#include "Model/TransitionMarker.h"
+#include "Model/TransitionTimeline.h"
 #include "Model/UserProperty.h"
 #include "Module.h"
-#include "Model.h"
 #include "ObjectGraphBatch.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeParameter.h"
-#include "UndoManager.h"
+#include "SchemaNameMatch.h"
 #include "UndoMacroScope.h"
+#include "UndoManager.h"
 #include "UnitOfWork.h"
 #include "Workspace.h"
 
@@ -652,20 +653,20 @@ void Event::destinationAdded(ManagedRelationshipChangeEvent* event)
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
     const int index = event->destinationIndex();
-    if (name == "mixerInput") {
+    if (sameName(name, "mixerInput")) {
         auto* input = qobject_cast<MixerStrip*>(destination);
         if (mRuntime)
             mRuntime->findLink("input")->setTarget(input ? input->runtimeObject() : nullptr);
-    } else if (name == "timeline") {
+    } else if (sameName(name, "timeline")) {
         auto* line = qobject_cast<Timeline*>(destination);
         if (line && line->runtimeParameter())
             line->runtimeParameter()->setOwner(mRuntime);
-    } else if (name == "markerTracks") {
+    } else if (sameName(name, "markerTracks")) {
         updateMarkerPriorities();
         emit markerTrackInserted(index, qobject_cast<MarkerTrack*>(destination));
-    } else if (name == "groupTracks" || name == "returnTracks") {
+    } else if (sameName(name, "groupTracks") || sameName(name, "returnTracks")) {
         emit audioTrackAdded(qobject_cast<AudioTrack*>(destination));
-    } else if (name == "parameters") {
+    } else if (sameName(name, "parameters")) {
         auto* parameter = qobject_cast<Parameter*>(destination);
         if (parameter) {
             if (parameter->runtimeParameter())
@@ -678,12 +679,12 @@ void Event::destinationAdded(ManagedRelationshipChangeEvent* event)
         }
         updateMaximumDistanceFor3DPositioning();
         updateRespondsTo3DPosition();
-    } else if (name == "tags") {
+    } else if (sameName(name, "tags")) {
         if (auto* tag = qobject_cast<WorkspaceItem*>(destination))
             connect(tag, &WorkspaceItem::nameChanged, this, &Event::updateCachedSearchPath);
         updateCachedSearchPath();
         emit tagInserted(index, destination);
-    } else if (name == "userProperties") {
+    } else if (sameName(name, "userProperties")) {
         emit userPropertyInserted(index, qobject_cast<UserProperty*>(destination));
     }
     Folder::destinationAdded(event);
@@ -693,23 +694,23 @@ void Event::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
-    if (name == "mixerInput") {
+    if (sameName(name, "mixerInput")) {
         if (mRuntime)
             mRuntime->findLink("input")->setTarget(nullptr);
-    } else if (name == "timeline") {
+    } else if (sameName(name, "timeline")) {
         auto* line = qobject_cast<Timeline*>(destination);
         if (line && line->runtimeParameter())
             line->runtimeParameter()->setOwner(nullptr);
-    } else if (name == "markerTracks") {
+    } else if (sameName(name, "markerTracks")) {
         updateMarkerPriorities();
         emit markerTrackRemoved(qobject_cast<MarkerTrack*>(destination));
-    } else if (name == "groupTracks") {
+    } else if (sameName(name, "groupTracks")) {
         emit audioTrackRemoved(qobject_cast<AudioTrack*>(destination));
         if (destination)
             disconnect(destination, nullptr, this, nullptr);
-    } else if (name == "returnTracks") {
+    } else if (sameName(name, "returnTracks")) {
         emit audioTrackRemoved(qobject_cast<AudioTrack*>(destination));
-    } else if (name == "parameters") {
+    } else if (sameName(name, "parameters")) {
         auto* parameter = qobject_cast<Parameter*>(destination);
         if (parameter) {
             if (parameter->runtimeParameter())
@@ -720,12 +721,12 @@ void Event::destinationRemoved(ManagedRelationshipChangeEvent* event)
         }
         updateMaximumDistanceFor3DPositioning();
         updateRespondsTo3DPosition();
-    } else if (name == "tags") {
+    } else if (sameName(name, "tags")) {
         if (destination)
             disconnect(destination, nullptr, this, nullptr);
         updateCachedSearchPath();
         emit tagRemoved(destination);
-    } else if (name == "userProperties") {
+    } else if (sameName(name, "userProperties")) {
         emit userPropertyRemoved(qobject_cast<UserProperty*>(destination));
     }
     Folder::destinationRemoved(event);
@@ -735,18 +736,18 @@ void Event::destinationMoved(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
-    if (name == "groupTracks" || name == "returnTracks") {
+    if (sameName(name, "groupTracks") || sameName(name, "returnTracks")) {
         emit audioTrackMoved(qobject_cast<AudioTrack*>(destination));
-    } else if (name == "parameters" || name == "tags" || name == "userProperties") {
+    } else if (sameName(name, "parameters") || sameName(name, "tags") || sameName(name, "userProperties")) {
         const int from = event->destinationIndex();
         const int to = relationshipDestinations(name).indexOf(destination);
-        if (name == "parameters")
+        if (sameName(name, "parameters"))
             emit parameterMoved(from, to);
-        else if (name == "tags")
+        else if (sameName(name, "tags"))
             emit tagMoved(from, to);
         else
             emit userPropertyMoved(from, to);
-    } else if (name == "markerTracks") {
+    } else if (sameName(name, "markerTracks")) {
         updateMarkerPriorities();
     }
     Folder::destinationMoved(event);

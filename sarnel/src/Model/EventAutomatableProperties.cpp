@@ -1,13 +1,13 @@
 #include "EventAutomatableProperties.h"
 
+#include "LinearPiecewiseCurveStrategy.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
-#include "Model/Event.h"
-#include "LinearPiecewiseCurveStrategy.h"
 #include "Model/BoolPropertyDescriptor.h"
 #include "Model/EnumPropertyDescriptor.h"
+#include "Model/Event.h"
 #include "Model/GroupTrack.h"
 #include "Model/IntPropertyDescriptor.h"
 #include "Model/IntensityCurve.h"
@@ -19,6 +19,7 @@
 #include "Model/VoiceStealingBehavior.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeEventAutomatableProperties.h"
+#include "SchemaNameMatch.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void EventAutomatableProperties::initialized()
 
 PropertyAccessor* EventAutomatableProperties::createPropertyAccessor(const QByteArray& name, QObject* parent)
 {
-    if (name == "dopplerScale")
+    if (sameName(name, "dopplerScale"))
         return new DopplerScalePropertyAccessor(this, parent);
     return AutomatableObject::createPropertyAccessor(name, parent);
 }
@@ -151,7 +152,7 @@ void EventAutomatableProperties::propertyChanged(ManagedPropertyChangeEvent* eve
 
 void EventAutomatableProperties::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "event" && mRuntime) {
+    if (sameName(event->relationship()->name(), "event") && mRuntime) {
         auto* owner = qobject_cast<Event*>(event->destination());
         mRuntime->findLink("owner")->setTarget(owner ? owner->runtimeObject() : nullptr);
         if (owner && owner->runtimeEvent())
@@ -162,7 +163,7 @@ void EventAutomatableProperties::destinationAdded(ManagedRelationshipChangeEvent
 
 void EventAutomatableProperties::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "event" && mRuntime)
+    if (sameName(event->relationship()->name(), "event") && mRuntime)
         mRuntime->findLink("owner")->setTarget(nullptr);
     AutomatableObject::destinationRemoved(event);
 }

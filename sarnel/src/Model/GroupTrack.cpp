@@ -28,7 +28,7 @@ GroupTrack::~GroupTrack() = default;
 
 MixerGroup* GroupTrack::mixerGroup() const
 {
-    return relationshipDestinations<MixerGroup>("mixerGroup").value(0);
+    return relationshipDestinations<MixerGroup>(QByteArrayLiteral("mixerGroup")).value(0);
 }
 
 ManagedObject* GroupTrack::bus() const
@@ -38,7 +38,7 @@ ManagedObject* GroupTrack::bus() const
 
 Event* GroupTrack::event() const
 {
-    return relationshipDestinations<Event>("event").value(0);
+    return relationshipDestinations<Event>(QByteArrayLiteral("event")).value(0);
 }
 
 QList<AudioTrack*> GroupTrack::inputTracks() const
@@ -117,7 +117,7 @@ MixerMaster* MasterTrack::mixerMaster() const
 
 EventMixerReturn* ReturnTrack::mixerReturn() const
 {
-    return relationshipDestinations<EventMixerReturn>("mixerReturn").value(0);
+    return relationshipDestinations<EventMixerReturn>(QByteArrayLiteral("mixerReturn")).value(0);
 }
 
 ManagedObject* ReturnTrack::bus() const
@@ -127,7 +127,7 @@ ManagedObject* ReturnTrack::bus() const
 
 Event* ReturnTrack::event() const
 {
-    return relationshipDestinations<Event>("event").value(0);
+    return relationshipDestinations<Event>(QByteArrayLiteral("event")).value(0);
 }
 
 void ReturnTrack::objectCreated()

@@ -21,7 +21,7 @@ public:
     MixerGroup* mixerGroup() const;
     ManagedObject* bus() const override;
     Event* event() const override;
-    bool streaming() const { return boolPropertyValue("streaming"); }
+    bool streaming() const { return boolPropertyValue(QByteArrayLiteral("streaming")); }
     // The tracks whose buses route into this track's bus, in input order.
     QList<AudioTrack*> inputTracks() const;
     RuntimeObject* runtimeObject() const override { return mRuntime.get(); }

@@ -11,11 +11,12 @@
 #include "Model/MixerMaster.h"
 #include "Model/MixerReturn.h"
 #include "Model/MixerSend.h"
-#include "Model/Sidechain.h"
 #include "Model/Runtime/RuntimeEffect.h"
 #include "Model/Runtime/RuntimeStrip.h"
+#include "Model/Sidechain.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
+#include "SchemaNameMatch.h"
 
 #include <QCoreApplication>
 
@@ -28,10 +29,10 @@ void collectSends(const ManagedObject* chain, QList<ManagedObject*>& sends, int 
 {
     if (!chain || depth > 64)
         return;
-    for (ManagedObject* effect : chain->relationshipDestinations("effects")) {
-        if (effect->relationship("mixerReturn"))
+    for (ManagedObject* effect : chain->relationshipDestinations(QByteArrayLiteral("effects"))) {
+        if (effect->relationship(QByteArrayLiteral("mixerReturn")))
             sends.append(effect);
-        else if (effect->relationship("effects"))
+        else if (effect->relationship(QByteArrayLiteral("effects")))
             collectSends(effect, sends, depth + 1);
     }
 }
@@ -40,7 +41,7 @@ void collectSends(const ManagedObject* chain, QList<ManagedObject*>& sends, int 
 
 MixerGroup* MixerBus::output() const
 {
-    return relationshipDestinations<MixerGroup>("output").value(0);
+    return relationshipDestinations<MixerGroup>(QByteArrayLiteral("output")).value(0);
 }
 
 QString MixerBus::routingCycleMessage(const QString& from, const QString& to)
@@ -66,12 +67,12 @@ bool MixerBus::setOutput(MixerGroup* group, QString* error)
 
 MixerBusEffectChain* MixerBus::effectChain() const
 {
-    return relationshipDestinations<MixerBusEffectChain>("effectChain").value(0);
+    return relationshipDestinations<MixerBusEffectChain>(QByteArrayLiteral("effectChain")).value(0);
 }
 
 MixerBusPanner* MixerBus::panner() const
 {
-    return relationshipDestinations<MixerBusPanner>("panner").value(0);
+    return relationshipDestinations<MixerBusPanner>(QByteArrayLiteral("panner")).value(0);
 }
 
 RuntimeBus* MixerBus::runtimeBus() const
@@ -306,8 +307,8 @@ bool MixerBus::feeds(const MixerBus* target) const
         if (MixerGroup* out = bus->output())
             next.append(out);
         for (ManagedObject* send : bus->sends()) {
-            if (auto* ret
-                = qobject_cast<MixerReturn*>(send->relationshipDestinations("mixerReturn").value(0)))
+            if (auto* ret = qobject_cast<MixerReturn*>(
+                    send->relationshipDestinations(QByteArrayLiteral("mixerReturn")).value(0)))
                 next.append(ret);
         }
         for (const MixerBus* n : next) {
@@ -385,18 +386,18 @@ void MixerBus::emitPathChanged()
 void MixerBus::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray& name = event->property()->description()->name;
-    if (name == "name") {
+    if (sameName(name, "name")) {
         // The name is read back through the property, so the base hook runs first.
         MixerStrip::propertyChanged(event);
         updateCachedSearchPath();
         return;
     }
-    if (name == "pitch") {
+    if (sameName(name, "pitch")) {
         const float value = event->value().toFloat();
         if (RuntimeBus* twin = runtimeBus())
             twin->setPitch(value);
         emit pitchChanged(value);
-    } else if (name == "overridingInputFormat" || name == "inputFormatOverridden") {
+    } else if (sameName(name, "overridingInputFormat") || sameName(name, "inputFormatOverridden")) {
         updateInputFormat();
     }
     MixerStrip::propertyChanged(event);
@@ -405,7 +406,7 @@ void MixerBus::propertyChanged(ManagedPropertyChangeEvent* event)
 void MixerBus::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray& name = event->relationship()->description()->name;
-    if (name == "output") {
+    if (sameName(name, "output")) {
         auto* group = qobject_cast<MixerGroup*>(event->destination());
         if (RuntimeBus* twin = runtimeBus())
             twin->setOutput(group ? group->runtimeStrip() : nullptr);
@@ -414,14 +415,14 @@ void MixerBus::destinationAdded(ManagedRelationshipChangeEvent* event)
             connect(group, &MixerBus::pathChanged, this, &MixerBus::emitPathChanged, Qt::UniqueConnection);
         }
         emitPathChanged();
-    } else if (name == "effectChain") {
+    } else if (sameName(name, "effectChain")) {
         if (auto* chain = qobject_cast<MixerBusEffectChain*>(event->destination())) {
             connect(chain, &MixerEffect::inputFormatChanged, this, &MixerBus::inputFormatChanged,
                 Qt::UniqueConnection);
             connect(chain, &EffectChain::routingChanged, this, &MixerBus::routingChanged, Qt::UniqueConnection);
             chain->setInputFormat(inputFormat());
         }
-    } else if (name == "panner") {
+    } else if (sameName(name, "panner")) {
         if (auto* own = qobject_cast<MixerBusPanner*>(event->destination())) {
             if (RuntimeEffect* twin = own->runtimeEffect())
                 twin->findLink("bus")->setTarget(runtimeStrip());
@@ -436,19 +437,19 @@ void MixerBus::destinationAdded(ManagedRelationshipChangeEvent* event)
 void MixerBus::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray& name = event->relationship()->description()->name;
-    if (name == "output") {
+    if (sameName(name, "output")) {
         if (auto* group = qobject_cast<MixerGroup*>(event->destination())) {
             disconnect(group, &MixerStrip::nameChanged, this, &MixerBus::emitPathChanged);
             disconnect(group, &MixerBus::pathChanged, this, &MixerBus::emitPathChanged);
         }
         if (RuntimeBus* twin = runtimeBus())
             twin->setOutput(nullptr);
-    } else if (name == "effectChain") {
+    } else if (sameName(name, "effectChain")) {
         if (auto* chain = qobject_cast<MixerBusEffectChain*>(event->destination())) {
             disconnect(chain, &MixerEffect::inputFormatChanged, this, &MixerBus::inputFormatChanged);
             disconnect(chain, &EffectChain::routingChanged, this, &MixerBus::routingChanged);
         }
-    } else if (name == "panner") {
+    } else if (sameName(name, "panner")) {
         if (auto* own = qobject_cast<MixerBusPanner*>(event->destination())) {
             if (RuntimeEffect* twin = own->runtimeEffect())
                 twin->findLink("bus")->setTarget(nullptr);

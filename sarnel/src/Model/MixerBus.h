@@ -35,11 +35,14 @@ public:
     QList<Sidechain*> chainSidechains() const;
     RuntimeBus* runtimeBus() const;
 
-    float pitch() const { return floatPropertyValue("pitch"); }
+    float pitch() const { return floatPropertyValue(QByteArrayLiteral("pitch")); }
     void setPitch(float semitones) { setPropertyValue("pitch", semitones); }
-    bool isInputFormatOverridden() const { return boolPropertyValue("inputFormatOverridden"); }
+    bool isInputFormatOverridden() const
+    {
+        return boolPropertyValue(QByteArrayLiteral("inputFormatOverridden"));
+    }
     void setInputFormatOverridden(bool overridden) { setPropertyValue("inputFormatOverridden", overridden); }
-    int overridingInputFormat() const { return intPropertyValue("overridingInputFormat"); }
+    int overridingInputFormat() const { return intPropertyValue(QByteArrayLiteral("overridingInputFormat")); }
     void setOverridingInputFormat(int format) { setPropertyValue("overridingInputFormat", format); }
     // The panner's override of the output format.
     bool isOutputFormatOverridden() const;

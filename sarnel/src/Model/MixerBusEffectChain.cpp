@@ -7,6 +7,7 @@
 #include "Model/Runtime/RuntimeBusEffectChain.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "RelationshipDescription.h"
+#include "SchemaNameMatch.h"
 
 RuntimeObject* MixerBusEffectChain::busRuntimeObject() const
 {
@@ -39,7 +40,7 @@ void MixerBusEffectChain::initialized()
 
 void MixerBusEffectChain::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "bus") {
+    if (sameName(event->relationship()->description()->name, "bus")) {
         auto* own = qobject_cast<MixerBus*>(event->destination());
         runtimeChain()->findLink("bus")->setTarget(own ? own->runtimeStrip() : nullptr);
     }
@@ -48,7 +49,7 @@ void MixerBusEffectChain::destinationAdded(ManagedRelationshipChangeEvent* event
 
 void MixerBusEffectChain::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "bus")
+    if (sameName(event->relationship()->description()->name, "bus"))
         runtimeChain()->findLink("bus")->setTarget(nullptr);
     EffectChain::destinationRemoved(event);
 }

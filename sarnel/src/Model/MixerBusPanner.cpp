@@ -19,6 +19,7 @@
 #include "Model/Runtime/RuntimeBusPanner.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
+#include "SchemaNameMatch.h"
 #include "SoundSystem.h"
 
 namespace {
@@ -124,7 +125,7 @@ CurveStrategyPointer MixerBusPanner::panCurve()
 
 MixerBus* MixerBusPanner::bus() const
 {
-    return relationshipDestinations<MixerBus>("bus").value(0);
+    return relationshipDestinations<MixerBus>(QByteArrayLiteral("bus")).value(0);
 }
 
 int MixerBusPanner::computeOutputFormat() const
@@ -278,45 +279,45 @@ void MixerBusPanner::propertyChanged(ManagedPropertyChangeEvent* event)
             twin->setPropertyValue(QString::fromLatin1(name), runtimeValue);
     };
     bool activeStateFollows = false;
-    if (name == "stereoPan") {
+    if (sameName(name, "stereoPan")) {
         toRuntime(value.toFloat());
         emit stereoPanChanged(value.toFloat());
         activeStateFollows = true;
-    } else if (name == "stereoLeftPan") {
+    } else if (sameName(name, "stereoLeftPan")) {
         emit stereoLeftPanChanged(value.toFloat());
-    } else if (name == "stereoRightPan") {
+    } else if (sameName(name, "stereoRightPan")) {
         emit stereoRightPanChanged(value.toFloat());
-    } else if (name == "surroundPanDirection") {
+    } else if (sameName(name, "surroundPanDirection")) {
         toRuntime(value.toFloat());
         emit surroundPanDirectionChanged(value.toFloat());
         emit surroundPanChanged(surroundPanDirection(), surroundPanExtent());
-    } else if (name == "surroundPanExtent") {
+    } else if (sameName(name, "surroundPanExtent")) {
         toRuntime(value.toFloat());
         emit surroundPanExtentChanged(value.toFloat());
         emit surroundPanChanged(surroundPanDirection(), surroundPanExtent());
         activeStateFollows = true;
-    } else if (name == "surroundLFELevel") {
+    } else if (sameName(name, "surroundLFELevel")) {
         toRuntime(value.toFloat());
         emit surroundLFELevelChanged(value.toFloat());
         activeStateFollows = true;
-    } else if (name == "stereoToSurroundPanMode") {
+    } else if (sameName(name, "stereoToSurroundPanMode")) {
         toRuntime(value.toInt());
         emit stereoToSurroundPanModeChanged(StereoToSurroundPanMode(value.toInt()));
-    } else if (name == "surroundStereoSeparation") {
+    } else if (sameName(name, "surroundStereoSeparation")) {
         toRuntime(value.toFloat());
         emit surroundStereoSeparationChanged(value.toFloat());
-    } else if (name == "surroundStereoAxis") {
+    } else if (sameName(name, "surroundStereoAxis")) {
         toRuntime(value.toFloat());
         emit surroundStereoAxisChanged(value.toFloat());
-    } else if (name == "enabledSurroundSpeakers") {
+    } else if (sameName(name, "enabledSurroundSpeakers")) {
         toRuntime(value.toInt());
         emit enabledSurroundSpeakersChanged(SpeakerFlags(value.toInt()));
         activeStateFollows = true;
-    } else if (name == "LFEUpmixEnabled") {
+    } else if (sameName(name, "LFEUpmixEnabled")) {
         toRuntime(int(value.toBool()));
         emit LFEUpmixEnabledChanged(value.toBool());
         activeStateFollows = true;
-    } else if (name == "overridingOutputFormat" || name == "outputFormatOverridden") {
+    } else if (sameName(name, "overridingOutputFormat") || sameName(name, "outputFormatOverridden")) {
         updateOutputFormat();
     }
     if (activeStateFollows)
@@ -328,7 +329,8 @@ namespace {
 
 bool countsForActiveState(const QByteArray& relationship)
 {
-    return relationship == "automationTracks" || relationship == "modulators" || relationship == "snapshotProperties";
+    return sameName(relationship, "automationTracks") || sameName(relationship, "modulators")
+        || sameName(relationship, "snapshotProperties");
 }
 
 } // namespace

@@ -60,26 +60,38 @@ public:
     Q_INVOKABLE MixerBusPanner() = default;
 
     MixerBus* bus() const;
-    float stereoPan() const { return floatPropertyValue("stereoPan"); }
-    float stereoLeftPan() const { return floatPropertyValue("stereoLeftPan"); }
-    float stereoRightPan() const { return floatPropertyValue("stereoRightPan"); }
-    float surroundPanDirection() const { return floatPropertyValue("surroundPanDirection"); }
-    float surroundPanExtent() const { return floatPropertyValue("surroundPanExtent"); }
-    float surroundLFELevel() const { return floatPropertyValue("surroundLFELevel"); }
+    float stereoPan() const { return floatPropertyValue(QByteArrayLiteral("stereoPan")); }
+    float stereoLeftPan() const { return floatPropertyValue(QByteArrayLiteral("stereoLeftPan")); }
+    float stereoRightPan() const { return floatPropertyValue(QByteArrayLiteral("stereoRightPan")); }
+    float surroundPanDirection() const
+    {
+        return floatPropertyValue(QByteArrayLiteral("surroundPanDirection"));
+    }
+    float surroundPanExtent() const { return floatPropertyValue(QByteArrayLiteral("surroundPanExtent")); }
+    float surroundLFELevel() const { return floatPropertyValue(QByteArrayLiteral("surroundLFELevel")); }
     StereoToSurroundPanMode stereoToSurroundPanMode() const
     {
-        return StereoToSurroundPanMode(intPropertyValue("stereoToSurroundPanMode"));
+        return StereoToSurroundPanMode(intPropertyValue(QByteArrayLiteral("stereoToSurroundPanMode")));
     }
-    float surroundStereoSeparation() const { return floatPropertyValue("surroundStereoSeparation"); }
-    float surroundStereoAxis() const { return floatPropertyValue("surroundStereoAxis"); }
+    float surroundStereoSeparation() const
+    {
+        return floatPropertyValue(QByteArrayLiteral("surroundStereoSeparation"));
+    }
+    float surroundStereoAxis() const { return floatPropertyValue(QByteArrayLiteral("surroundStereoAxis")); }
     SpeakerFlags enabledSurroundSpeakers() const
     {
-        return SpeakerFlags(intPropertyValue("enabledSurroundSpeakers"));
+        return SpeakerFlags(intPropertyValue(QByteArrayLiteral("enabledSurroundSpeakers")));
     }
-    bool LFEUpmixEnabled() const { return boolPropertyValue("LFEUpmixEnabled"); }
-    bool isOutputFormatOverridden() const { return boolPropertyValue("outputFormatOverridden"); }
+    bool LFEUpmixEnabled() const { return boolPropertyValue(QByteArrayLiteral("LFEUpmixEnabled")); }
+    bool isOutputFormatOverridden() const
+    {
+        return boolPropertyValue(QByteArrayLiteral("outputFormatOverridden"));
+    }
     void setOutputFormatOverridden(bool overridden) { setPropertyValue("outputFormatOverridden", overridden); }
-    int overridingOutputFormat() const { return intPropertyValue("overridingOutputFormat"); }
+    int overridingOutputFormat() const
+    {
+        return intPropertyValue(QByteArrayLiteral("overridingOutputFormat"));
+    }
     void setOverridingOutputFormat(int format) { setPropertyValue("overridingOutputFormat", format); }
 
     // The pan mode last announced: 0 mono, 1 stereo, 2 surround.

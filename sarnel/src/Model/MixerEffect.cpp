@@ -13,6 +13,7 @@
 #include "Model/Sidechain.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
+#include "SchemaNameMatch.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int MixerEffect::widerFormat(int a, int b)
 
 EffectChain* MixerEffect::chain() const
 {
-    return relationshipDestinations<EffectChain>("owner").value(0);
+    return relationshipDestinations<EffectChain>(QByteArrayLiteral("owner")).value(0);
 }
 
 int MixerEffect::indexInChain() const
@@ -59,7 +60,7 @@ MixerBus* MixerEffect::mixerBus() const
 
 QSet<Sidechain*> MixerEffect::sidechains() const
 {
-    return relationshipDestinationSet<Sidechain>("sidechains");
+    return relationshipDestinationSet<Sidechain>(QByteArrayLiteral("sidechains"));
 }
 
 bool MixerEffect::isEquivalentTo(const QObject* other) const
@@ -72,13 +73,13 @@ void MixerEffect::initialized()
 {
     AutomatableObject::initialized();
     descriptorSet().addAll(effectDescriptors());
-    if (!mRuntimeEffect)
-        mRuntimeEffect = new RuntimeEffect(id(), this);
+    // The twin comes from the concrete class, which hands it over right after this: a plain
+    // twin made here was built and destroyed again for every effect read.
 }
 
 void MixerEffect::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "owner") {
+    if (sameName(event->relationship()->description()->name, "owner")) {
         if (auto* own = qobject_cast<EffectChain*>(event->destination()))
             connect(own, &EffectChain::effectMoved, this, &MixerEffect::emitIndexChanged, Qt::UniqueConnection);
     }
@@ -87,7 +88,7 @@ void MixerEffect::destinationAdded(ManagedRelationshipChangeEvent* event)
 
 void MixerEffect::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "owner") {
+    if (sameName(event->relationship()->description()->name, "owner")) {
         if (auto* own = qobject_cast<EffectChain*>(event->destination()))
             disconnect(own, &EffectChain::effectMoved, this, &MixerEffect::emitIndexChanged);
     }
@@ -176,7 +177,7 @@ void MixerEffect::setInput(MixerEffect* input)
 
 void MixerEffect::propertyChanged(ManagedPropertyChangeEvent* event)
 {
-    if (event->property()->description()->name == "bypass") {
+    if (sameName(event->property()->description()->name, "bypass")) {
         const bool on = event->value().toBool();
         if (mRuntimeEffect)
             mRuntimeEffect->setBypass(on);

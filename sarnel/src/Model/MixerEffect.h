@@ -34,7 +34,7 @@ public:
     // Surround when either is, else the larger.
     static int widerFormat(int a, int b);
 
-    bool bypass() const { return boolPropertyValue("bypass"); }
+    bool bypass() const { return boolPropertyValue(QByteArrayLiteral("bypass")); }
     void setBypass(bool bypass) { setPropertyValue("bypass", bypass); }
     EffectChain* chain() const;
     int indexInChain() const;

@@ -16,6 +16,7 @@
 #include "Model/Sound.h"
 #include "PropertyDescription.h"
 #include "RelationshipDescription.h"
+#include "SchemaNameMatch.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ QSet<ManagedObject*> MixerGroup::routedEvents() const
     QSet<ManagedObject*> events;
     for (MixerBus* bus : allInputs()) {
         if (auto* input = qobject_cast<MixerInput*>(bus)) {
-            if (ManagedObject* event = input->relationshipDestinations("event").value(0))
+            if (ManagedObject* event = input->relationshipDestinations(QByteArrayLiteral("event")).value(0))
                 events.insert(event);
         }
     }
@@ -177,12 +178,12 @@ void MixerGroup::updateAutomaticInputFormat()
 void MixerGroup::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray& name = event->property()->description()->name;
-    if (name == "maxInstances") {
+    if (sameName(name, "maxInstances")) {
         const int value = event->value().toInt();
         if (RuntimeGroupBus* twin = runtimeGroupBus())
             twin->setMaxInstances(value);
         emit maxInstancesChanged(value);
-    } else if (name == "instanceStealing") {
+    } else if (sameName(name, "instanceStealing")) {
         const int value = event->value().toInt();
         if (RuntimeGroupBus* twin = runtimeGroupBus())
             twin->setInstanceStealing(value);
@@ -257,7 +258,7 @@ void MixerGroup::enteredGraph()
 
 void MixerGroup::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "input") {
+    if (sameName(event->relationship()->description()->name, "input")) {
         if (auto* bus = qobject_cast<MixerBus*>(event->destination())) {
             followInput(bus);
             updateAutomaticInputFormat();
@@ -271,7 +272,7 @@ void MixerGroup::destinationAdded(ManagedRelationshipChangeEvent* event)
 
 void MixerGroup::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "input") {
+    if (sameName(event->relationship()->description()->name, "input")) {
         if (auto* bus = qobject_cast<MixerBus*>(event->destination())) {
             disconnect(bus, &MixerBus::outputFormatChanged, this, &MixerBus::updateAutomaticInputFormat);
             disconnect(bus, &MixerBus::routingChanged, this, &MixerBus::routingChanged);
@@ -287,7 +288,7 @@ void MixerGroup::destinationRemoved(ManagedRelationshipChangeEvent* event)
 
 void MixerGroup::destinationMoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "input") {
+    if (sameName(event->relationship()->description()->name, "input")) {
         auto* bus = qobject_cast<MixerBus*>(event->destination());
         emit inputMoved(event->destinationIndex(), indexOfInput(bus));
         emit routingChanged(event);

@@ -27,7 +27,7 @@ public:
 
     Q_INVOKABLE MixerGroup() = default;
 
-    QList<MixerBus*> inputs() const { return relationshipDestinations<MixerBus>("input"); }
+    QList<MixerBus*> inputs() const { return relationshipDestinations<MixerBus>(QByteArrayLiteral("input")); }
     MixerBus* inputAt(int index) const { return inputs().value(index); }
     int indexOfInput(const MixerBus* bus) const { return inputs().indexOf(const_cast<MixerBus*>(bus)); }
     // The first input named exactly so, or null.
@@ -53,8 +53,8 @@ public:
     // The bus path and every bus below the group.
     QSet<MixerStrip*> signalPath() const override;
 
-    int maxInstances() const { return intPropertyValue("maxInstances"); }
-    int instanceStealing() const { return intPropertyValue("instanceStealing"); }
+    int maxInstances() const { return intPropertyValue(QByteArrayLiteral("maxInstances")); }
+    int instanceStealing() const { return intPropertyValue(QByteArrayLiteral("instanceStealing")); }
     RuntimeGroupBus* runtimeGroupBus() const;
 
     void initialized() override;

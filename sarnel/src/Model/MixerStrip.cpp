@@ -5,15 +5,16 @@
 #include "ManagedPropertyChangeEvent.h"
 #include "Model/AudioTrack.h"
 #include "Model/DecibelPropertyDescriptor.h"
+#include "Model/Mixer.h"
 #include "Model/MixerBus.h"
 #include "Model/MixerEffect.h"
-#include "Model/Mixer.h"
 #include "Model/MixerVCA.h"
 #include "Model/Runtime/RuntimeStrip.h"
 #include "Model/SemitonePropertyDescriptor.h"
 #include "Model/TextPropertyDescriptor.h"
 #include "Model/UiMonitorController.h"
 #include "PropertyDescription.h"
+#include "SchemaNameMatch.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ MixerStrip::~MixerStrip()
 
 QList<MixerVCA*> MixerStrip::masters() const
 {
-    return relationshipDestinations<MixerVCA>("masters");
+    return relationshipDestinations<MixerVCA>(QByteArrayLiteral("masters"));
 }
 
 UiMonitorController* MixerStrip::monitor() const
@@ -129,11 +130,11 @@ void MixerStrip::initialized()
 void MixerStrip::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray& name = event->property()->description()->name;
-    if (name == "name") {
+    if (sameName(name, "name")) {
         emit nameChanged(this->name());
-    } else if (name == "color") {
+    } else if (sameName(name, "color")) {
         emit colorChanged(event->value().toString());
-    } else if (name == "volume") {
+    } else if (sameName(name, "volume")) {
         const float value = event->value().toFloat();
         if (mRuntimeStrip)
             mRuntimeStrip->setVolume(value);

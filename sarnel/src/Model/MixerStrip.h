@@ -20,11 +20,11 @@ class MixerStrip : public AutomatableObject
 public:
     ~MixerStrip() override;
 
-    virtual QString name() const { return stringPropertyValue("name"); }
+    virtual QString name() const { return stringPropertyValue(QByteArrayLiteral("name")); }
     virtual void setName(const QString& name) { setPropertyValue("name", name); }
-    QString color() const { return stringPropertyValue("color"); }
+    QString color() const { return stringPropertyValue(QByteArrayLiteral("color")); }
     void setColor(const QString& color) { setPropertyValue("color", color); }
-    float volume() const { return floatPropertyValue("volume"); }
+    float volume() const { return floatPropertyValue(QByteArrayLiteral("volume")); }
     void setVolume(float volume) { setPropertyValue("volume", volume); }
     // The VCAs that control this strip.
     QList<MixerVCA*> masters() const;

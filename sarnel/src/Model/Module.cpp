@@ -3,29 +3,30 @@
 #include "AudioTrack.h"
 #include "AutomationPoint.h"
 #include "Entity.h"
+#include "LinearCurveStrategy.h"
+#include "LinearPiecewiseCurveStrategy.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
-#include "LinearCurveStrategy.h"
-#include "LinearPiecewiseCurveStrategy.h"
 #include "Model/BoolPropertyDescriptor.h"
 #include "Model/EnumPropertyDescriptor.h"
 #include "Model/EventAutomatableProperties.h"
 #include "Model/FadeCurve.h"
 #include "Model/IntPropertyDescriptor.h"
 #include "Model/MillisecondPropertyDescriptor.h"
-#include "Model/ModuleUiLabelPropertyAccessor.h"
-#include "Model/SwitchedPropertyAccessors.h"
-#include "RangePropertyAccessor.h"
-#include "Model/OrderedDescriptorTable.h"
-#include "Model/PercentagePropertyDescriptor.h"
-#include "Model/TextPropertyDescriptor.h"
 #include "Model/Modulator.h"
+#include "Model/ModuleUiLabelPropertyAccessor.h"
+#include "Model/OrderedDescriptorTable.h"
 #include "Model/ParameterCondition.h"
+#include "Model/PercentagePropertyDescriptor.h"
+#include "Model/SwitchedPropertyAccessors.h"
+#include "Model/TextPropertyDescriptor.h"
 #include "Parameter.h"
 #include "PropertyDescription.h"
+#include "RangePropertyAccessor.h"
 #include "Runtime/RuntimeModule.h"
+#include "SchemaNameMatch.h"
 
 #include <algorithm>
 
@@ -98,9 +99,9 @@ QString Module::displayName() const
 
 PropertyAccessor* Module::createPropertyAccessor(const QByteArray& name, QObject* parent)
 {
-    if (name == "uiLabel")
+    if (sameName(name, "uiLabel"))
         return new ModuleUiLabelPropertyAccessor(this, parent);
-    if (name == "triggerProbability")
+    if (sameName(name, "triggerProbability"))
         return new TriggerProbabilityPropertyAccessor(this, parent);
     if (PropertyAccessor* range = RangePropertyAccessor::createFor(
             this, name, "timeDelayRange", tr("Delay Range"), "minimumTimeDelay", "maximumTimeDelay", parent))
@@ -164,12 +165,12 @@ RuntimeObject* Module::runtimeObject() const
 
 AudioTrack* Module::audioTrack() const
 {
-    return relationshipDestinations<AudioTrack>("audioTrack").value(0);
+    return relationshipDestinations<AudioTrack>(QByteArrayLiteral("audioTrack")).value(0);
 }
 
 Parameter* Module::parameter() const
 {
-    return relationshipDestinations<Parameter>("parameter").value(0);
+    return relationshipDestinations<Parameter>(QByteArrayLiteral("parameter")).value(0);
 }
 
 void Module::setAudioTrack(AudioTrack* track, bool update)
@@ -188,7 +189,7 @@ void Module::setParameter(Parameter* axis, bool update)
 
 QList<ParameterCondition*> Module::triggerConditions() const
 {
-    return relationshipDestinations<ParameterCondition>("triggerConditions");
+    return relationshipDestinations<ParameterCondition>(QByteArrayLiteral("triggerConditions"));
 }
 
 const QStringList& Module::quantizationIntervalNames()
@@ -255,7 +256,8 @@ void Module::remapToRange(const Range& from, const Range& to)
     setLength(map(s + l) - map(s), true);
     for (Modulator* modulator : modulators()) {
         if (modulator->entity() && modulator->entity()->name() == QLatin1String("AutopitchModulator"))
-            modulator->setPropertyValue("root", float(map(modulator->floatPropertyValue("root"))));
+            modulator->setPropertyValue(
+                "root", float(map(modulator->floatPropertyValue(QByteArrayLiteral("root")))));
     }
 }
 
@@ -273,7 +275,7 @@ void Module::clampToRange(const Range& range)
         return;
     for (Modulator* modulator : modulators()) {
         if (modulator->entity() && modulator->entity()->name() == QLatin1String("AutopitchModulator")) {
-            const double root = modulator->floatPropertyValue("root");
+            const double root = modulator->floatPropertyValue(QByteArrayLiteral("root"));
             modulator->setPropertyValue("root", float(std::min(std::max(root, range.first), range.second)));
         }
     }
@@ -281,12 +283,12 @@ void Module::clampToRange(const Range& range)
 
 FadeCurve* Module::fadeInCurve() const
 {
-    return relationshipDestinations<FadeCurve>("fadeInCurve").value(0);
+    return relationshipDestinations<FadeCurve>(QByteArrayLiteral("fadeInCurve")).value(0);
 }
 
 FadeCurve* Module::fadeOutCurve() const
 {
-    return relationshipDestinations<FadeCurve>("fadeOutCurve").value(0);
+    return relationshipDestinations<FadeCurve>(QByteArrayLiteral("fadeOutCurve")).value(0);
 }
 
 ManagedObjectPtr Module::createFadeInCurve()
@@ -313,7 +315,7 @@ void Module::setFadeOutStart(double x)
 // fade too short to hear is deleted.
 void Module::placePlainFade(const QByteArray& relationship, double from, double to)
 {
-    const bool fadeIn = relationship == "fadeInCurve";
+    const bool fadeIn = sameName(relationship, "fadeInCurve");
     FadeCurve* fade = fadeIn ? fadeInCurve() : fadeOutCurve();
     if (fade && fade->relatedModule())
         return;
@@ -472,65 +474,65 @@ void Module::propertyChanged(ManagedPropertyChangeEvent* event)
     const QByteArray& name = event->property()->description()->name;
     const QVariant& value = event->value();
     RuntimeModule* twin = mRuntime.get();
-    if (name == "isAsync") {
+    if (sameName(name, "isAsync")) {
         if (twin)
             twin->setAsync(runtimeAsync(value.toBool()));
         emit isAsyncChanged(value.toBool());
-    } else if (name == "isCutoff") {
+    } else if (sameName(name, "isCutoff")) {
         if (twin)
             twin->setCutoff(value.toBool());
         emit isCutoffChanged(value.toBool());
-    } else if (name == "start") {
+    } else if (sameName(name, "start")) {
         if (twin)
             twin->setStart(value.toDouble());
         emit startChanged(value.toDouble());
-    } else if (name == "length") {
+    } else if (sameName(name, "length")) {
         if (twin)
             twin->setLength(value.toDouble());
         emit lengthChanged(value.toDouble());
-    } else if (name == "triggerProbabilityEnabled") {
+    } else if (sameName(name, "triggerProbabilityEnabled")) {
         if (twin)
             twin->setTriggerProbabilityEnabled(value.toBool());
         emit triggerProbabilityEnabledChanged(value.toBool());
-    } else if (name == "triggerProbability") {
+    } else if (sameName(name, "triggerProbability")) {
         if (twin)
             twin->setTriggerProbability(value.toFloat());
         emit triggerProbabilityChanged(value.toFloat());
-    } else if (name == "delayType") {
+    } else if (sameName(name, "delayType")) {
         if (twin)
             twin->setDelayType(value.toInt());
         emit delayTypeChanged(value.toInt());
-    } else if (name == "minimumTimeDelay") {
+    } else if (sameName(name, "minimumTimeDelay")) {
         if (twin)
             twin->setMinimumTimeDelay(value.toDouble());
         emit minimumTimeDelayChanged(value.toDouble());
-    } else if (name == "maximumTimeDelay") {
+    } else if (sameName(name, "maximumTimeDelay")) {
         if (twin)
             twin->setMaximumTimeDelay(value.toDouble());
         emit maximumTimeDelayChanged(value.toDouble());
-    } else if (name == "quantizationInterval") {
+    } else if (sameName(name, "quantizationInterval")) {
         if (twin)
             twin->setQuantizationInterval(value.toInt());
         emit quantizationIntervalChanged(value.toInt());
-    } else if (name == "startOffset") {
+    } else if (sameName(name, "startOffset")) {
         if (twin)
             twin->setStartOffsetPercent(value.toFloat());
         emit startOffsetChanged(value.toFloat());
-    } else if (name == "timelockedOffset") {
+    } else if (sameName(name, "timelockedOffset")) {
         if (twin)
             twin->setLeftTrim(value.toDouble());
         emit timelockedOffsetChanged(value.toDouble());
-    } else if (name == "voiceStealing") {
+    } else if (sameName(name, "voiceStealing")) {
         if (twin)
             twin->setVoiceStealing(value.toInt());
         emit voiceStealingChanged(value.toInt());
-    } else if (name == "maxVoices") {
+    } else if (sameName(name, "maxVoices")) {
         if (twin)
             twin->setMaxVoices(value.toInt());
         emit maxVoicesChanged(value.toInt());
-    } else if (name == "color") {
+    } else if (sameName(name, "color")) {
         emit colorChanged(value.toString());
-    } else if (name == "name") {
+    } else if (sameName(name, "name")) {
         emit nameChanged(value.toString());
     }
     AutomatableObject::propertyChanged(event);
@@ -540,21 +542,21 @@ void Module::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
-    if (name == "parameter") {
+    if (sameName(name, "parameter")) {
         auto* axis = qobject_cast<Parameter*>(destination);
         if (mRuntime)
             mRuntime->findLink("parameter")->setTarget(axis ? axis->runtimeObject() : nullptr);
         emit parameterChanged(axis);
-    } else if (name == "audioTrack") {
+    } else if (sameName(name, "audioTrack")) {
         auto* track = qobject_cast<AudioTrack*>(destination);
         if (mRuntime)
             mRuntime->findLink("audioTrack")->setTarget(track ? track->runtimeObject() : nullptr);
         emit audioTrackChanged(track);
-    } else if (name == "fadeInCurve") {
+    } else if (sameName(name, "fadeInCurve")) {
         emit fadeInCurveAdded(qobject_cast<FadeCurve*>(destination));
-    } else if (name == "fadeOutCurve") {
+    } else if (sameName(name, "fadeOutCurve")) {
         emit fadeOutCurveAdded(qobject_cast<FadeCurve*>(destination));
-    } else if (name == "triggerConditions") {
+    } else if (sameName(name, "triggerConditions")) {
         emit triggerConditionAdded(qobject_cast<ParameterCondition*>(destination));
     }
     AutomatableObject::destinationAdded(event);
@@ -564,19 +566,19 @@ void Module::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
-    if (name == "parameter") {
+    if (sameName(name, "parameter")) {
         if (mRuntime)
             mRuntime->findLink("parameter")->setTarget(nullptr);
         emit parameterChanged(nullptr);
-    } else if (name == "audioTrack") {
+    } else if (sameName(name, "audioTrack")) {
         if (mRuntime)
             mRuntime->findLink("audioTrack")->setTarget(nullptr);
         emit audioTrackChanged(nullptr);
-    } else if (name == "fadeInCurve") {
+    } else if (sameName(name, "fadeInCurve")) {
         emit fadeInCurveRemoved(qobject_cast<FadeCurve*>(destination));
-    } else if (name == "fadeOutCurve") {
+    } else if (sameName(name, "fadeOutCurve")) {
         emit fadeOutCurveRemoved(qobject_cast<FadeCurve*>(destination));
-    } else if (name == "triggerConditions") {
+    } else if (sameName(name, "triggerConditions")) {
         emit triggerConditionRemoved(qobject_cast<ParameterCondition*>(destination));
     }
     AutomatableObject::destinationRemoved(event);

@@ -56,8 +56,8 @@ public:
     RuntimeObject* runtimeObject() const override;
     RuntimeModule* runtimeModule() const { return mRuntime.get(); }
 
-    double start() const { return doublePropertyValue("start"); }
-    double length() const { return doublePropertyValue("length"); }
+    double start() const { return doublePropertyValue(QByteArrayLiteral("start")); }
+    double length() const { return doublePropertyValue(QByteArrayLiteral("length")); }
     double end() const { return start() + length(); }
     // Writes the start and moves the plain fades with it.
     virtual void setStart(double start, bool updateCrossfades = true);
@@ -77,31 +77,34 @@ public:
         return false;
     }
 
-    bool isAsync() const { return boolPropertyValue("isAsync"); }
-    bool isCutoff() const { return boolPropertyValue("isCutoff"); }
-    bool triggerProbabilityEnabled() const { return boolPropertyValue("triggerProbabilityEnabled"); }
+    bool isAsync() const { return boolPropertyValue(QByteArrayLiteral("isAsync")); }
+    bool isCutoff() const { return boolPropertyValue(QByteArrayLiteral("isCutoff")); }
+    bool triggerProbabilityEnabled() const
+    {
+        return boolPropertyValue(QByteArrayLiteral("triggerProbabilityEnabled"));
+    }
     void setTriggerProbabilityEnabled(bool enabled) { setPropertyValue("triggerProbabilityEnabled", enabled); }
-    float triggerProbability() const { return floatPropertyValue("triggerProbability"); }
+    float triggerProbability() const { return floatPropertyValue(QByteArrayLiteral("triggerProbability")); }
     void setTriggerProbability(float probability) { setPropertyValue("triggerProbability", probability); }
-    int delayType() const { return intPropertyValue("delayType"); }
+    int delayType() const { return intPropertyValue(QByteArrayLiteral("delayType")); }
     void setDelayType(int type) { setPropertyValue("delayType", type); }
-    double minimumTimeDelay() const { return doublePropertyValue("minimumTimeDelay"); }
-    double maximumTimeDelay() const { return doublePropertyValue("maximumTimeDelay"); }
+    double minimumTimeDelay() const { return doublePropertyValue(QByteArrayLiteral("minimumTimeDelay")); }
+    double maximumTimeDelay() const { return doublePropertyValue(QByteArrayLiteral("maximumTimeDelay")); }
     void setMinimumTimeDelay(double ms) { setPropertyValue("minimumTimeDelay", ms); }
     void setMaximumTimeDelay(double ms) { setPropertyValue("maximumTimeDelay", ms); }
-    int quantizationInterval() const { return intPropertyValue("quantizationInterval"); }
+    int quantizationInterval() const { return intPropertyValue(QByteArrayLiteral("quantizationInterval")); }
     void setQuantizationInterval(int index) { setPropertyValue("quantizationInterval", index); }
-    float startOffset() const { return floatPropertyValue("startOffset"); }
+    float startOffset() const { return floatPropertyValue(QByteArrayLiteral("startOffset")); }
     void setStartOffset(float percent) { setPropertyValue("startOffset", percent); }
-    double timelockedOffset() const { return doublePropertyValue("timelockedOffset"); }
+    double timelockedOffset() const { return doublePropertyValue(QByteArrayLiteral("timelockedOffset")); }
     void setTimelockedOffset(double seconds) { setPropertyValue("timelockedOffset", seconds); }
-    int voiceStealing() const { return intPropertyValue("voiceStealing"); }
+    int voiceStealing() const { return intPropertyValue(QByteArrayLiteral("voiceStealing")); }
     void setVoiceStealing(int stealing) { setPropertyValue("voiceStealing", stealing); }
-    int maxVoices() const { return intPropertyValue("maxVoices"); }
+    int maxVoices() const { return intPropertyValue(QByteArrayLiteral("maxVoices")); }
     void setMaxVoices(int voices) { setPropertyValue("maxVoices", voices); }
-    QString name() const { return stringPropertyValue("name"); }
+    QString name() const { return stringPropertyValue(QByteArrayLiteral("name")); }
     void setName(const QString& name) { setPropertyValue("name", name); }
-    QString color() const { return stringPropertyValue("color"); }
+    QString color() const { return stringPropertyValue(QByteArrayLiteral("color")); }
     void setColor(const QString& color) { setPropertyValue("color", color); }
     QList<ParameterCondition*> triggerConditions() const;
 

@@ -3,22 +3,23 @@
 #include "AudioFile.h"
 #include "AutomationPoint.h"
 #include "Entity.h"
+#include "LinearPiecewiseCurveStrategy.h"
 #include "ManagedProperty.h"
 #include "ManagedPropertyChangeEvent.h"
 #include "ManagedRelationship.h"
 #include "ManagedRelationshipChangeEvent.h"
-#include "LinearPiecewiseCurveStrategy.h"
 #include "Model/BoolPropertyDescriptor.h"
-#include "Model/FadeCurve.h"
 #include "Model/DecibelPropertyDescriptor.h"
+#include "Model/FadeCurve.h"
 #include "Model/MixerStrip.h"
-#include "Model/SemitonePropertyDescriptor.h"
-#include "Model/OrderedDescriptorTable.h"
 #include "Model/NewObject.h"
+#include "Model/OrderedDescriptorTable.h"
+#include "Model/SemitonePropertyDescriptor.h"
 #include "Model/Timeline.h"
 #include "PropertyDescription.h"
 #include "Runtime/RuntimeProgrammerSound.h"
 #include "Runtime/RuntimeSingleSound.h"
+#include "SchemaNameMatch.h"
 
 #include <QThread>
 #include <QtDebug>
@@ -208,11 +209,11 @@ ManagedObjectPtr Sound::createFadeOutCurve()
 void Sound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray& name = propertyName(event);
-    if (name == "volume") {
+    if (sameName(name, "volume")) {
         if (RuntimeSound* twin = runtimeSound())
             twin->setVolume(event->value().toFloat());
         emit volumeChanged(event->value().toFloat());
-    } else if (name == "pitch") {
+    } else if (sameName(name, "pitch")) {
         if (RuntimeSound* twin = runtimeSound())
             twin->setPitch(event->value().toFloat());
         emit pitchChanged(event->value().toFloat());
@@ -222,7 +223,7 @@ void Sound::propertyChanged(ManagedPropertyChangeEvent* event)
 
 AudioFile* SingleSound::audioFile() const
 {
-    return relationshipDestinations<AudioFile>("audioFile").value(0);
+    return relationshipDestinations<AudioFile>(QByteArrayLiteral("audioFile")).value(0);
 }
 
 void SingleSound::setAudioFile(AudioFile* file)
@@ -236,7 +237,7 @@ void SingleSound::setAudioFile(AudioFile* file)
 double SingleSound::sourceLength() const
 {
     AudioFile* file = audioFile();
-    return file ? file->doublePropertyValue("length") : 0.0;
+    return file ? file->doublePropertyValue(QByteArrayLiteral("length")) : 0.0;
 }
 
 void SingleSound::trimStart(double delta, bool update)
@@ -268,7 +269,7 @@ void SingleSound::rescaleForAudioFileLength(double newLength, double oldLength)
 
 void SingleSound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
-    if (propertyName(event) == "looping") {
+    if (sameName(propertyName(event), "looping")) {
         if (RuntimeSound* twin = runtimeSound())
             twin->setLooping(event->value().toBool());
         emit loopingChanged(event->value().toBool());
@@ -278,10 +279,10 @@ void SingleSound::propertyChanged(ManagedPropertyChangeEvent* event)
 
 void SingleSound::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "audioFile") {
+    if (sameName(event->relationship()->name(), "audioFile")) {
         ManagedObject* destination = event->destination();
         if (auto* file = qobject_cast<AudioFile*>(destination)) {
-            setOutputFormat(file->intPropertyValue("channelCount") > 1 ? 1 : 0);
+            setOutputFormat(file->intPropertyValue(QByteArrayLiteral("channelCount")) > 1 ? 1 : 0);
             if (auto* twin = qobject_cast<RuntimeSingleSound*>(runtimeModule()))
                 twin->setRuntimeAudioFile(file->runtimeAudioFile());
             // Renaming or moving the file relabels the sound.
@@ -303,7 +304,7 @@ void SingleSound::destinationAdded(ManagedRelationshipChangeEvent* event)
 
 void SingleSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "audioFile") {
+    if (sameName(event->relationship()->name(), "audioFile")) {
         auto* file = qobject_cast<AudioFile*>(event->destination());
         if (file)
             disconnect(file, nullptr, this, nullptr);
@@ -318,7 +319,7 @@ void SingleSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
 
 AudioFile* ProgrammerSound::placeholder() const
 {
-    return relationshipDestinations<AudioFile>("placeholder").value(0);
+    return relationshipDestinations<AudioFile>(QByteArrayLiteral("placeholder")).value(0);
 }
 
 void ProgrammerSound::setPlaceholder(AudioFile* file)
@@ -332,11 +333,11 @@ void ProgrammerSound::setPlaceholder(AudioFile* file)
 void ProgrammerSound::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray& name = propertyName(event);
-    if (name == "looping") {
+    if (sameName(name, "looping")) {
         if (RuntimeSound* twin = runtimeSound())
             twin->setLooping(event->value().toBool());
         emit loopingChanged(event->value().toBool());
-    } else if (name == "name") {
+    } else if (sameName(name, "name")) {
         if (auto* twin = qobject_cast<RuntimeProgrammerSound*>(runtimeModule()))
             twin->setName(event->value().toString());
     }
@@ -345,7 +346,7 @@ void ProgrammerSound::propertyChanged(ManagedPropertyChangeEvent* event)
 
 void ProgrammerSound::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "placeholder") {
+    if (sameName(event->relationship()->name(), "placeholder")) {
         auto* file = qobject_cast<AudioFile*>(event->destination());
         if (auto* twin = qobject_cast<RuntimeProgrammerSound*>(runtimeModule()))
             twin->setPlaceholder(file ? file->runtimeAudioFile() : nullptr);
@@ -356,7 +357,7 @@ void ProgrammerSound::destinationAdded(ManagedRelationshipChangeEvent* event)
 
 void ProgrammerSound::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->name() == "placeholder") {
+    if (sameName(event->relationship()->name(), "placeholder")) {
         if (auto* twin = qobject_cast<RuntimeProgrammerSound*>(runtimeModule()))
             twin->setPlaceholder(nullptr);
         emit placeholderChanged(nullptr);

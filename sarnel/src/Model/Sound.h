@@ -12,9 +12,9 @@ class Sound : public Module
 {
     Q_OBJECT
 public:
-    float volume() const { return floatPropertyValue("volume"); }
+    float volume() const { return floatPropertyValue(QByteArrayLiteral("volume")); }
     void setVolume(float volume) { setPropertyValue("volume", volume); }
-    float pitch() const { return floatPropertyValue("pitch"); }
+    float pitch() const { return floatPropertyValue(QByteArrayLiteral("pitch")); }
     void setPitch(float semitones) { setPropertyValue("pitch", semitones); }
     // The playback-length factor pitch implies: 1 / 2^(pitch / 12), or 1 while pitch is automated.
     double pitchRatio() const;
@@ -63,7 +63,7 @@ class SingleSound : public Sound
 public:
     Q_INVOKABLE SingleSound() = default;
 
-    bool looping() const { return boolPropertyValue("looping"); }
+    bool looping() const { return boolPropertyValue(QByteArrayLiteral("looping")); }
     void setLooping(bool looping) { setPropertyValue("looping", looping); }
     AudioFile* audioFile() const;
     void setAudioFile(AudioFile* file);
@@ -100,7 +100,7 @@ class ProgrammerSound : public Sound
 public:
     Q_INVOKABLE ProgrammerSound() = default;
 
-    bool looping() const { return boolPropertyValue("looping"); }
+    bool looping() const { return boolPropertyValue(QByteArrayLiteral("looping")); }
     void setLooping(bool looping) { setPropertyValue("looping", looping); }
     AudioFile* placeholder() const;
     void setPlaceholder(AudioFile* file);

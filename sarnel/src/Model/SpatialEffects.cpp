@@ -12,6 +12,7 @@
 #include "Model/SpatialPropertyAccessors.h"
 #include "PropertyDescription.h"
 #include "RangePropertyAccessor.h"
+#include "SchemaNameMatch.h"
 #include "SoundSystem.h"
 
 namespace {
@@ -26,9 +27,9 @@ PropertyAccessor* spatialAccessor(SpatialEffect* effect, const QByteArray& name,
     if (PropertyAccessor* range = RangePropertyAccessor::createFor(effect, name, "distanceRange",
             QStringLiteral("Distance Range"), "minimumDistance", "maximumDistance", parent))
         return range;
-    if (name == "soundSize")
+    if (sameName(name, "soundSize"))
         return new SoundSizePropertyAccessor(effect, parent);
-    if (name == "minimumExtent")
+    if (sameName(name, "minimumExtent"))
         return new MinimumExtentPropertyAccessor(effect, parent);
     return nullptr;
 }
@@ -75,7 +76,7 @@ const PropertyDescriptorSet::DescriptorTable& SpatialEffect::descriptorTable() c
 void SpatialEffect::propertyForwarded(const QByteArray& name, const QVariant& value)
 {
     emitChangedSignal(name, value);
-    if (name == "maximumDistance")
+    if (sameName(name, "maximumDistance"))
         emit maximumDistanceFor3DPositioningChanged(value.toFloat());
 }
 
@@ -140,7 +141,7 @@ void SpatialiserEffect::registerPropertyDescriptors()
 
 bool SpatialiserEffect::forwardsProperty(const QByteArray& name) const
 {
-    if (name == "occlusionEnabled" || name == "dopplerMultiplier")
+    if (sameName(name, "occlusionEnabled") || sameName(name, "dopplerMultiplier"))
         return false;
     return spatialiserTable().count(name) > 0 || SpatialEffect::forwardsProperty(name);
 }
@@ -148,7 +149,7 @@ bool SpatialiserEffect::forwardsProperty(const QByteArray& name) const
 QVariant SpatialiserEffect::valueForTwin(const QByteArray& name, const QVariant& value) const
 {
     // The upmix switch goes to the engine as 0 or 1.
-    if (name == "LFEUpmixEnabled")
+    if (sameName(name, "LFEUpmixEnabled"))
         return QVariant(value.toBool() ? 1 : 0);
     return SpatialEffect::valueForTwin(name, value);
 }
@@ -156,16 +157,16 @@ QVariant SpatialiserEffect::valueForTwin(const QByteArray& name, const QVariant&
 void SpatialiserEffect::propertyForwarded(const QByteArray& name, const QVariant& value)
 {
     SpatialEffect::propertyForwarded(name, value);
-    if (name == "userPanDirection" || name == "userPanExtent")
+    if (sameName(name, "userPanDirection") || sameName(name, "userPanExtent"))
         emit userPanChanged(userPanDirection(), userPanExtent());
 }
 
 void SpatialiserEffect::propertyChanged(ManagedPropertyChangeEvent* event)
 {
     const QByteArray name = event->property()->description()->name;
-    if (name == "occlusionEnabled")
+    if (sameName(name, "occlusionEnabled"))
         emit occlusionEnabledChanged(event->value().toBool());
-    else if (name == "dopplerMultiplier")
+    else if (sameName(name, "dopplerMultiplier"))
         emit dopplerMultiplierChanged(event->value().toFloat());
     SpatialEffect::propertyChanged(event);
 }

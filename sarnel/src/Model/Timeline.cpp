@@ -11,6 +11,7 @@
 #include "Model/TimelineRuler.h"
 #include "Module.h"
 #include "Runtime/RuntimeTimeline.h"
+#include "SchemaNameMatch.h"
 
 #include <algorithm>
 
@@ -133,7 +134,7 @@ void Timeline::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
-    if (name == "markers") {
+    if (sameName(name, "markers")) {
         if (auto* marker = qobject_cast<Marker*>(destination)) {
             connect(marker, &Marker::positionChanged, this, &Timeline::adjustLengthToFitContents);
             if (auto* region = qobject_cast<Region*>(marker)) {
@@ -146,13 +147,13 @@ void Timeline::destinationAdded(ManagedRelationshipChangeEvent* event)
             adjustLengthToFitContents();
             emit markerAdded(marker);
         }
-    } else if (name == "modules") {
+    } else if (sameName(name, "modules")) {
         if (auto* module = qobject_cast<Module*>(destination)) {
             connect(module, &Module::startChanged, this, &Timeline::adjustLengthToFitContents);
             connect(module, &Module::lengthChanged, this, &Timeline::adjustLengthToFitContents);
         }
         adjustLengthToFitContents();
-    } else if (name == "automationCurves") {
+    } else if (sameName(name, "automationCurves")) {
         if (auto* curve = qobject_cast<AutomationCurve*>(destination))
             connect(curve, &AutomationCurve::valuesForRangeChanged, this, &Timeline::adjustLengthToFitContents);
         adjustLengthToFitContents();
@@ -164,13 +165,13 @@ void Timeline::destinationRemoved(ManagedRelationshipChangeEvent* event)
 {
     const QByteArray name = event->relationship()->name();
     ManagedObject* destination = event->destination();
-    if (name == "markers" || name == "modules" || name == "automationCurves") {
+    if (sameName(name, "markers") || sameName(name, "modules") || sameName(name, "automationCurves")) {
         if (destination)
             disconnect(destination, nullptr, this, nullptr);
-        if (name == "markers" && qobject_cast<TempoMarker*>(destination))
+        if (sameName(name, "markers") && qobject_cast<TempoMarker*>(destination))
             emitTempoChanged();
         adjustLengthToFitContents();
-        if (name == "markers")
+        if (sameName(name, "markers"))
             emit markerRemoved(qobject_cast<Marker*>(destination));
     }
     Parameter::destinationRemoved(event);

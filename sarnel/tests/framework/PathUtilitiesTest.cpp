@@ -131,6 +131,45 @@ TEST(PathUtilities, TimestampedFilePathCreatesNothing)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+TEST(EntriesMatching, ListsWhatQDirNameFiltersList)
+{
+    QTemporaryDir dir;
+    const QDir folder(dir.path());
+    for (const char* name :
+        { "a.xml", "B.XML", "c.user.xml", "d.xmlx", "xml", "e.txt", ".hidden.xml", "[x].xml" })
+        writeFile(folder.filePath(QString::fromLatin1(name)), "x");
+    for (const char* name : { "Metadata", "metadata", "Meta", ".user", "Event" })
+        ASSERT_TRUE(folder.mkdir(QString::fromLatin1(name)));
+    struct Case
+    {
+        QStringList filters;
+        QDir::Filters kinds;
+    };
+    const QList<Case> cases {
+        { { QStringLiteral("*.xml") }, QDir::Files },
+        { { QStringLiteral("*.XML"), QStringLiteral("*.txt") }, QDir::Files },
+        { { QStringLiteral("*.user.xml") }, QDir::Files | QDir::Hidden },
+        { { QStringLiteral("*.xml") }, QDir::Files | QDir::Hidden },
+        { { QStringLiteral("xml") }, QDir::Files },
+        { {}, QDir::Files },
+        { { QStringLiteral("Metadata") }, QDir::Dirs | QDir::Hidden },
+        { { QStringLiteral(".user") }, QDir::Dirs | QDir::Hidden },
+        { { QStringLiteral(".") }, QDir::Dirs | QDir::Hidden },
+        { { QStringLiteral("Meta*") }, QDir::Dirs | QDir::Hidden },
+        { { QStringLiteral("?vent") }, QDir::Dirs },
+        { { QStringLiteral("[[]x].xml") }, QDir::Files },
+        { { QStringLiteral("Missing") }, QDir::Dirs },
+    };
+    for (const Case& c : cases) {
+        const QStringList expected = folder.entryList(c.filters, c.kinds, QDir::Unsorted);
+        EXPECT_EQ(entriesMatching(folder, c.filters, c.kinds), expected)
+            << c.filters.join(QLatin1Char(' ')).toStdString();
+    }
+    // The table covers matches of both kinds, so a filter that matched nothing cannot pass unseen.
+    EXPECT_EQ(entriesMatching(folder, { QStringLiteral("*.xml") }, QDir::Files).size(), 4);
+    EXPECT_EQ(entriesMatching(folder, { QStringLiteral("metadata") }, QDir::Dirs).size(), 2);
+}
+
 TEST(FilesEqual, ComparesSizeAndBytes)
 {
     QTemporaryDir dir;
