@@ -289,19 +289,25 @@ QSet<ManagedObject*> Bank::pluginsInFileOf(const ManagedObject* object)
 
 QSet<ManagedObject*> Bank::usedPlugins() const
 {
-    // The work list grows while it is walked: events played by event sounds join it once.
+    // The work list grows while it is walked: events played by event sounds join it once. Each
+    // event's file is walked once for both its plug-ins and its event sounds.
     QList<ManagedObject*> work = events();
+    QSet<ManagedObject*> listed(work.cbegin(), work.cend());
+    QSet<ManagedObject*> plugins;
+    const QString plugin = QStringLiteral("Plugin");
+    const QString eventSound = QStringLiteral("EventSound");
     for (int i = 0; i < work.size(); ++i) {
         for (ManagedObject* member : fileObjectsInGraph(work.at(i))) {
-            if (!entityIs(member->entity(), QStringLiteral("EventSound")))
+            if (entityIs(member->entity(), plugin))
+                plugins.insert(member);
+            if (!entityIs(member->entity(), eventSound))
                 continue;
             ManagedObject* played = member->relationshipDestinations("event").value(0);
-            if (played && !work.contains(played))
+            if (played && !listed.contains(played)) {
+                listed.insert(played);
                 work.append(played);
+            }
         }
     }
-    QSet<ManagedObject*> plugins;
-    for (ManagedObject* event : qAsConst(work))
-        plugins.unite(pluginsInFileOf(event));
     return plugins;
 }
