@@ -1,7 +1,9 @@
 #include "ManagedObjectBuilder.h"
 
 #include "Entity.h"
+#include "FileChangeToken.h"
 #include "ManagedObject.h"
+#include "ManagedObjectChangeBatch.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedObjectPlaceholder.h"
@@ -22,6 +24,75 @@ void runNow(EditCommand* command)
         command->redo();
         delete command;
     }
+}
+
+// A removal that a reload's detaching makes: what a remove command built, run and dropped at
+// once does, without the command, since nothing can undo it. Like the command, it counts the
+// files' changes, leaves a removed object of an entity without undo where it is, and commits
+// its own change batch.
+class Removal
+{
+public:
+    Removal(ManagedRelationship* relationship, ManagedObject* destination)
+        : mRelationship(relationship)
+        , mOwner(relationship->owner())
+        , mDestination(destination)
+    {
+        const ManagedRelationship* inverse = relationship->inverseRelationship(destination);
+        if (relationship->description()->encodingMethod != EncodingMethod::None)
+            mOwnerToken = FileChangeToken(mOwner->fileMapper());
+        if (inverse && inverse->description()->encodingMethod != EncodingMethod::None)
+            mDestinationToken = FileChangeToken(destination->fileMapper());
+    }
+
+    void run()
+    {
+        if (!isApplicable())
+            return;
+        ManagedObjectChangeBatch batch;
+        mOwnerToken.countUp();
+        mDestinationToken.countUp();
+        mRelationship->removeBothSides(&batch, mDestination.data());
+        batch.commit();
+    }
+
+private:
+    static bool undoUnsupported(const ManagedObject* object)
+    {
+        return object->entity() && !object->entity()->isUndoSupported();
+    }
+
+    bool isApplicable() const
+    {
+        mOwner->ensureLoaded();
+        mDestination->ensureLoaded();
+        const bool ownerRemoved = mOwner->state() == ManagedObject::Removed;
+        const bool destinationRemoved = mDestination->state() == ManagedObject::Removed;
+        if (ownerRemoved && destinationRemoved)
+            return true;
+        return !(ownerRemoved && undoUnsupported(mOwner.data()))
+            && !(destinationRemoved && undoUnsupported(mDestination.data()));
+    }
+
+    ManagedRelationship* mRelationship;
+    ManagedObjectPtr mOwner;
+    ManagedObjectPtr mDestination;
+    FileChangeToken mOwnerToken;
+    FileChangeToken mDestinationToken;
+};
+
+// Every destination, the last first, each as its own removal; all are set up before the first runs.
+void removeAllDestinations(ManagedRelationship* relationship)
+{
+    const QList<ManagedObject*> current = relationship->destinations(true);
+    std::vector<Removal> removals;
+    removals.reserve(size_t(current.size()));
+    for (int i = current.size() - 1; i >= 0; --i) {
+        if (current.at(i) && relationship->contains(current.at(i)))
+            removals.emplace_back(relationship, current.at(i));
+    }
+    for (Removal& removal : removals)
+        removal.run();
 }
 
 QString unresolvedMessage(const QUuid& id)
@@ -250,7 +321,7 @@ void ManagedObjectBuilder::replaceWithPlaceholder(ManagedRelationship* relations
     const int index = relationship->indexOf(object);
     if (index < 0)
         return;
-    runNow(relationship->removeDestinationCommand(object));
+    Removal(relationship, object).run();
     ManagedObjectDataSetRegistry* registry = object->dataSetRegistry();
     if (!registry)
         registry = mRegistry;
@@ -277,7 +348,7 @@ void ManagedObjectBuilder::detachObjects(const QList<ManagedObject*>& objects, M
                             mPlaceholderRelationships.append(inverse);
                     }
                 }
-                runNow(relationship->removeAllDestinationsCommand());
+                removeAllDestinations(relationship);
             } else {
                 for (ManagedObject* destination : destinations) {
                     if (detached.contains(destination))
