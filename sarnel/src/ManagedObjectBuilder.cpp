@@ -1,7 +1,6 @@
 #include "ManagedObjectBuilder.h"
 
 #include "Entity.h"
-#include "FileChangeToken.h"
 #include "ManagedObject.h"
 #include "ManagedObjectChangeBatch.h"
 #include "ManagedObjectDataSetRegistry.h"
@@ -27,9 +26,10 @@ void runNow(EditCommand* command)
 }
 
 // A removal that a reload's detaching makes: what a remove command built, run and dropped at
-// once does, without the command, since nothing can undo it. Like the command, it counts the
-// files' changes, leaves a removed object of an entity without undo where it is, and commits
-// its own change batch.
+// once does, without the command, since nothing can undo it. Like the command, it leaves a
+// removed object of an entity without undo where it is and commits its own change batch. It
+// counts no change of any file: the objects are taken out only to be read again from their
+// files, and those that point at them get them back in the same places.
 class Removal
 {
 public:
@@ -38,11 +38,6 @@ public:
         , mOwner(relationship->owner())
         , mDestination(destination)
     {
-        const ManagedRelationship* inverse = relationship->inverseRelationship(destination);
-        if (relationship->description()->encodingMethod != EncodingMethod::None)
-            mOwnerToken = FileChangeToken(mOwner->fileMapper());
-        if (inverse && inverse->description()->encodingMethod != EncodingMethod::None)
-            mDestinationToken = FileChangeToken(destination->fileMapper());
     }
 
     void run()
@@ -50,8 +45,6 @@ public:
         if (!isApplicable())
             return;
         ManagedObjectChangeBatch batch;
-        mOwnerToken.countUp();
-        mDestinationToken.countUp();
         mRelationship->removeBothSides(&batch, mDestination.data());
         batch.commit();
     }
@@ -77,8 +70,6 @@ private:
     ManagedRelationship* mRelationship;
     ManagedObjectPtr mOwner;
     ManagedObjectPtr mDestination;
-    FileChangeToken mOwnerToken;
-    FileChangeToken mDestinationToken;
 };
 
 // Every destination, the last first, each as its own removal; all are set up before the first runs.
