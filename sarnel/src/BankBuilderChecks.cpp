@@ -181,10 +181,9 @@ QStringList BankBuilder::refusals() const
         if (platformOutputFolder(platform, &error).isEmpty())
             lines.append(error);
     }
-    // Each bank's events are read together, not one file at a time as their paths and
+    // Each bank's events are read in groups, not one file at a time as their paths and
     // properties are asked for.
-    for (Bank* bank : mBanks)
-        bank->loadEvents();
+    loadEventsToBuild();
     QStringList refusedAssets;
     for (const Bank* bank : mBanks) {
         const QString name = bank->name();

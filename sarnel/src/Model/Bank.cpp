@@ -143,17 +143,23 @@ void Bank::onTwinThread(const std::function<void()>& work)
     TwinOperation(work).execute();
 }
 
-void Bank::loadEvents()
+void Bank::loadEvents(int groupSize, const std::function<void()>& groupLoaded)
 {
-    ensureAllLoaded(relationshipDestinations("events"));
-    // Events read from files joined the bank before their twins existed: their twins join it now.
-    if (mRuntimeBank) {
-        onTwinThread([this] {
-            for (ManagedObject* event : events()) {
-                if (RuntimeEvent* twin = runtimeEventOf(event))
-                    mRuntimeBank->eventLinks().add(twin);
-            }
-        });
+    const QList<ManagedObject*> all = relationshipDestinations("events");
+    const int size = groupSize > 0 ? groupSize : std::max(1, int(all.size()));
+    for (int first = 0; first == 0 || first < all.size(); first += size) {
+        ensureAllLoaded(all.mid(first, size));
+        // Events read from files joined the bank before their twins existed: their twins join it now.
+        if (mRuntimeBank) {
+            onTwinThread([this] {
+                for (ManagedObject* event : events()) {
+                    if (RuntimeEvent* twin = runtimeEventOf(event))
+                        mRuntimeBank->eventLinks().add(twin);
+                }
+            });
+        }
+        if (groupLoaded)
+            groupLoaded();
     }
 }
 
