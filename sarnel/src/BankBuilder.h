@@ -100,9 +100,9 @@ private:
     void removeOldBankFiles();
     void collectPluginWarnings(Bank* bank);
     void setProgress(int steps, float fraction);
-    // Loads the events of the banks to build; meanwhile the sample data their loaded events
-    // already use is encoded into the first platform's cache, where the build finds it.
-    void loadEventsToBuild() const;
+    // Loads the events of the banks to build; meanwhile, with `encodeAhead`, the sample data their
+    // loaded events already use is encoded into the first platform's cache, where the build finds it.
+    void loadEventsToBuild(bool encodeAhead) const;
     // The encoding of an audio file for a platform, by id; null when the id names no audio file.
     const EncodingSetting* waveformEncoding(const QUuid& audioFileId, const Platform* platform) const;
 

@@ -82,12 +82,12 @@ ZEVO_RESULT BankBuilder::getAudioTableEncoding(const ZEVO_GUID& bankId, int32_t*
     return ZEVO_OK;
 }
 
-void BankBuilder::loadEventsToBuild() const
+void BankBuilder::loadEventsToBuild(bool encodeAhead) const
 {
     Platform* platform = mPlatforms.value(0);
     SoundSystem* soundSystem = soundSystemForObject(mWorkspace);
     // Nothing is encoded ahead for a build that writes no sample data.
-    if (!platform || !soundSystem || !soundSystem->runtime() || mPreEncoder
+    if (!encodeAhead || !platform || !soundSystem || !soundSystem->runtime() || mPreEncoder
         || CommandLine::instance().isSet(CommandLine::SkipExportSoundData)) {
         for (Bank* bank : mBanks)
             bank->loadEvents();

@@ -170,6 +170,10 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
             EXPECT_TRUE(!path.endsWith(QStringLiteral(".bank")) || before.contains(path)) << path.toStdString();
         if (c.builtBefore) {
             EXPECT_TRUE(before.contains(QStringLiteral("Build/Desktop/SFX.bank")));
+        } else {
+            // Nothing is encoded for a build refused before its events are read.
+            for (const QString& path : after.keys())
+                EXPECT_FALSE(path.startsWith(QStringLiteral(".cache/vqzcache/"))) << path.toStdString();
         }
     }
 }
