@@ -103,7 +103,7 @@ void BankBuilder::loadEventsToBuild(bool encodeAhead) const
         RuntimeBank* twin = bank->runtimeBank();
         const unsigned int buildFlags = names | (bank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
         bank->loadEvents(PreEncodeEventGroup, [&] {
-            if (!twin)
+            if (!twin || !mPreEncoder->takesMore())
                 return;
             QList<QPair<QUuid, QByteArray>> sources;
             {

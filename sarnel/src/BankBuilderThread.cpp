@@ -71,6 +71,12 @@ void BankPreEncoder::add(const QList<SubSound>& subSounds)
     mWake.notify_one();
 }
 
+bool BankPreEncoder::takesMore()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return !mClosed && !mCancelled;
+}
+
 void BankPreEncoder::cancel()
 {
     std::lock_guard<std::mutex> lock(mMutex);

@@ -82,6 +82,8 @@ public:
 
     // Queues sub-sounds; the first call starts the thread. Ignored once finishing or cancelled.
     void add(const QList<SubSound>& subSounds);
+    // False once finishing, cancelled, or done because the cache held a whole group already.
+    bool takesMore();
     // Drops what waits and stops the library run in progress.
     void cancel();
     // Encodes what was queued, then releases the library and ends the thread.
