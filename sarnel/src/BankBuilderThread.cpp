@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <sys/resource.h>
+
 #include <map>
 #include <utility>
 #include <vector>
@@ -92,6 +94,8 @@ void BankPreEncoder::finish()
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mClosed = true;
+        // What has not started is left to the build's own run, which has every worker.
+        mQueue.clear();
         mWake.notify_one();
     }
     if (mThread.joinable())
@@ -100,6 +104,10 @@ void BankPreEncoder::finish()
 
 void BankPreEncoder::run()
 {
+    // Encoding ahead takes the processor time that reading the events leaves over: this thread
+    // and the library's workers, which it starts and which inherit its niceness, give way to
+    // threads of normal priority (on Linux the niceness belongs to the calling thread).
+    setpriority(PRIO_PROCESS, 0, 10);
     // Results and messages stay unread: a failing sub-sound is encoded and reported by the build.
     // The progress records only tell whether anything was encoded.
     const bool initialised = VQZBank_Init(VQZBANK_VQZVERSION_VQZ5,

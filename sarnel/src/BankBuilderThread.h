@@ -61,7 +61,8 @@ private:
 // still reads its banks' events, so that the build's own library runs find them there. It is
 // handed only sub-sounds the build will ask the library for, with the same settings; what fails
 // here is left for the build to encode and report. The library is initialised by its thread and
-// released before finish() returns, so a build's own library run may follow.
+// released before finish() returns, so a build's own library run may follow. Its threads run
+// at a lower priority: reading the events goes first.
 class BankPreEncoder
 {
 public:
@@ -86,7 +87,8 @@ public:
     bool takesMore();
     // Drops what waits and stops the library run in progress.
     void cancel();
-    // Encodes what was queued, then releases the library and ends the thread.
+    // Lets the library run in progress end, drops what waits (the build encodes it), then
+    // releases the library and ends the thread.
     void finish();
 
 private:
