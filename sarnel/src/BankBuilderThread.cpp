@@ -6,8 +6,6 @@
 
 #include <QDebug>
 
-#include <sys/resource.h>
-
 #include <map>
 #include <utility>
 #include <vector>
@@ -104,10 +102,6 @@ void BankPreEncoder::finish()
 
 void BankPreEncoder::run()
 {
-    // Encoding ahead takes the processor time that reading the events leaves over: this thread
-    // and the library's workers, which it starts and which inherit its niceness, give way to
-    // threads of normal priority (on Linux the niceness belongs to the calling thread).
-    setpriority(PRIO_PROCESS, 0, 10);
     // Results and messages stay unread: a failing sub-sound is encoded and reported by the build.
     // The progress records only tell whether anything was encoded.
     const bool initialised = VQZBank_Init(VQZBANK_VQZVERSION_VQZ5,

@@ -61,8 +61,7 @@ private:
 // still reads its banks' events, so that the build's own library runs find them there. It is
 // handed only sub-sounds the build will ask the library for, with the same settings; what fails
 // here is left for the build to encode and report. The library is initialised by its thread and
-// released before finish() returns, so a build's own library run may follow. Its threads run
-// at a lower priority: reading the events goes first.
+// released before finish() returns, so a build's own library run may follow.
 class BankPreEncoder
 {
 public:
