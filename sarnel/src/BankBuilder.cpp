@@ -111,6 +111,8 @@ void BankBuilder::start()
 void BankBuilder::cancel()
 {
     mCancelled.storeRelease(1);
+    if (mPreEncoder)
+        mPreEncoder->cancel();
     cancelVQZBankBuild();
     mContinueSemaphore.release();
 }

@@ -11,7 +11,11 @@
 #include <QThread>
 #include <QUuid>
 
+#include <memory>
+
 class Bank;
+class BankPreEncoder;
+class EncodingSetting;
 class Platform;
 class Workspace;
 
@@ -96,6 +100,11 @@ private:
     void removeOldBankFiles();
     void collectPluginWarnings(Bank* bank);
     void setProgress(int steps, float fraction);
+    // Loads the events of the banks to build; meanwhile, with `encodeAhead`, the sample data their
+    // loaded events already use is encoded into the first platform's cache, where the build finds it.
+    void loadEventsToBuild(bool encodeAhead) const;
+    // The encoding of an audio file for a platform, by id; null when the id names no audio file.
+    const EncodingSetting* waveformEncoding(const QUuid& audioFileId, const Platform* platform) const;
 
     Workspace* mWorkspace;
     QDir mOutputDirectory;
@@ -115,4 +124,6 @@ private:
     bool mStopped = false;
     // The encoder named a missing source file of the bank being written.
     bool mMissingFileReported = false;
+    // Encodes ahead while the events load; finished before the build's own library runs.
+    mutable std::unique_ptr<BankPreEncoder> mPreEncoder;
 };

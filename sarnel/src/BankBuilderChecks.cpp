@@ -4,6 +4,7 @@
 
 #include "AudioBin/Asset.h"
 #include "AudioBin/MasterAssetFolder.h"
+#include "BankBuilderThread.h"
 #include "Entity.h"
 #include "ManagedObjectFileMapper.h"
 #include "Model/Bank.h"
@@ -181,10 +182,17 @@ QStringList BankBuilder::refusals() const
         if (platformOutputFolder(platform, &error).isEmpty())
             lines.append(error);
     }
-    // Each bank's events are read together, not one file at a time as their paths and
-    // properties are asked for.
-    for (Bank* bank : mBanks)
-        bank->loadEvents();
+    // Each bank's events are read in groups, not one file at a time as their paths and
+    // properties are asked for. A build already refused or warned about for what needs no event
+    // (names, output folders, asset path conflicts) encodes nothing ahead.
+    auto* assets = qobject_cast<MasterAssetFolder*>(mWorkspace->masterAssetFolder());
+    bool encodeAhead = lines.isEmpty() && checkDuplicateBankNames(projectBanks(mWorkspace)).isEmpty()
+        && !(assets && !assets->pathConflicts().isEmpty());
+    for (const Bank* bank : mBanks) {
+        encodeAhead = encodeAhead && Bank::isPlainFileName(bank->name())
+            && bank->lookupPath().toUtf8().size() < MaximumTextBytes;
+    }
+    loadEventsToBuild(encodeAhead);
     QStringList refusedAssets;
     for (const Bank* bank : mBanks) {
         const QString name = bank->name();
@@ -220,5 +228,7 @@ QStringList BankBuilder::refusals() const
     }
     for (const QString& path : qAsConst(refusedAssets))
         lines.append(tr("Build Error: The asset path \"%1\" is not inside the assets folder.").arg(path));
+    if (!lines.isEmpty() && mPreEncoder)
+        mPreEncoder->cancel();
     return lines;
 }

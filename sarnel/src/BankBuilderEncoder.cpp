@@ -5,18 +5,23 @@
 
 #include "AudioFile.h"
 #include "BankBuilderThread.h"
+#include "CommandLine.h"
 #include "Framework/Log.h"
 #include "Framework/UserDataPath.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "Model/Bank.h"
 #include "Model/Encodable.h"
 #include "Model/EncodingSetting.h"
+#include "Model/Platform.h"
+#include "Model/Runtime/RuntimeBank.h"
+#include "SoundSystem.h"
 #include "Workspace.h"
 
 #include "vqzbank.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -42,15 +47,22 @@ void fill(const EncodingSetting* setting, int32_t* format, int32_t* quality, flo
 
 constexpr int CopyBlockSize = 1024;
 constexpr int ProgressPollMilliseconds = 10;
+// Events loaded between two looks at what their banks' sample data needs.
+constexpr int PreEncodeEventGroup = 50;
 
 } // namespace
+
+const EncodingSetting* BankBuilder::waveformEncoding(const QUuid& audioFileId, const Platform* platform) const
+{
+    ManagedObjectDataSetRegistry* registry = mWorkspace->dataSetRegistry();
+    auto* audioFile = qobject_cast<AudioFile*>(registry ? registry->loadObjectWithId(audioFileId) : nullptr);
+    return audioFile ? Encodable::resolvedEncodingSetting(audioFile, platform) : nullptr;
+}
 
 ZEVO_RESULT BankBuilder::getWaveformEncoding(const ZEVO_GUID& audioFileId, int32_t* format, int32_t* quality,
     float* sampleRate, int32_t* flags)
 {
-    ManagedObjectDataSetRegistry* registry = mWorkspace->dataSetRegistry();
-    auto* audioFile = qobject_cast<AudioFile*>(registry ? registry->loadObjectWithId(toQUuid(audioFileId)) : nullptr);
-    const EncodingSetting* setting = audioFile ? Encodable::resolvedEncodingSetting(audioFile, mCurrentPlatform) : nullptr;
+    const EncodingSetting* setting = waveformEncoding(toQUuid(audioFileId), mCurrentPlatform);
     if (!setting)
         return ZEVO_ERR_INVALID_HANDLE;
     fill(setting, format, quality, sampleRate, flags);
@@ -70,6 +82,57 @@ ZEVO_RESULT BankBuilder::getAudioTableEncoding(const ZEVO_GUID& bankId, int32_t*
     return ZEVO_OK;
 }
 
+void BankBuilder::loadEventsToBuild(bool encodeAhead) const
+{
+    Platform* platform = mPlatforms.value(0);
+    SoundSystem* soundSystem = soundSystemForObject(mWorkspace);
+    // Nothing is encoded ahead for a build that writes no sample data.
+    if (!encodeAhead || !platform || !soundSystem || !soundSystem->runtime() || mPreEncoder
+        || CommandLine::instance().isSet(CommandLine::SkipExportSoundData)) {
+        for (Bank* bank : mBanks)
+            bank->loadEvents();
+        return;
+    }
+    mPreEncoder = std::make_unique<BankPreEncoder>(
+        platform->bankCacheDirectory().absolutePath(), std::max(1, QThread::idealThreadCount() - 1));
+    // The flags the writer builds each sound bank with, as encodeSoundBank adds to them.
+    const unsigned int names = mWorkspace->builtBanksIncludeFileNames() ? Zevo::RuntimeAPI::BUILD_FLAGS_WITH_NAMES
+                                                                        : Zevo::RuntimeAPI::BUILD_FLAGS_WITHOUT_NAMES;
+    QSet<QByteArray> handedIn;
+    for (Bank* bank : mBanks) {
+        RuntimeBank* twin = bank->runtimeBank();
+        const unsigned int buildFlags = names | (bank->dontLoopOptionEnabled() ? VQZBANK_BUILD_NOSEAMLESSLOOP : 0u);
+        bank->loadEvents(PreEncodeEventGroup, [&] {
+            if (!twin || !mPreEncoder->takesMore())
+                return;
+            QList<QPair<QUuid, QByteArray>> sources;
+            {
+                QMutexLocker lock(&soundSystem->runtimeLock());
+                sources = twin->sampleSources();
+            }
+            QList<BankPreEncoder::SubSound> subSounds;
+            for (const auto& source : qAsConst(sources)) {
+                if (handedIn.contains(source.second))
+                    continue;
+                // An id the writer gets no encoding for is written without sample data.
+                const EncodingSetting* setting = waveformEncoding(source.first, platform);
+                if (!setting)
+                    continue;
+                handedIn.insert(source.second);
+                const EncodingSetting::Values values = setting->values();
+                BankPreEncoder::SubSound subSound;
+                subSound.path = source.second;
+                subSound.format = uint32_t(values.format);
+                subSound.buildFlags = buildFlags;
+                subSound.quality = values.quality < 0 ? 0u : uint32_t(values.quality);
+                subSound.sampleRate = values.sampleRate;
+                subSounds.append(subSound);
+            }
+            mPreEncoder->add(subSounds);
+        });
+    }
+}
+
 ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord* records, int count, int32_t format,
     unsigned int buildFlags, int soundBankIndex, int soundBankCount, Zevo::RuntimeAPI::OutputStream* stream)
 {
@@ -83,6 +146,9 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
         return ZEVO_ERR_INTERNAL;
     }
 
+    // The library serves one run at a time: what was encoded ahead is in the cache by now.
+    if (mPreEncoder)
+        mPreEncoder->finish();
     BankBuilderThread thread;
     if (mCurrentPlatform ? thread.initLibrary(mCurrentPlatform, QThread::idealThreadCount()) != VQZBANK_RESULT_OK
                          : true)

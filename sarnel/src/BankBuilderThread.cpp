@@ -6,6 +6,10 @@
 
 #include <QDebug>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 BankBuilderThread::~BankBuilderThread()
 {
     wait();
@@ -40,6 +44,123 @@ void BankBuilderThread::run()
     mResult = uint32_t(VQZBank_Build(mRequest.subSounds, mRequest.count, int(mRequest.format), mRequest.buildFlags,
         mRequest.quality, mRequest.keyText.toUtf8().constData(), mRequest.outputPath.toUtf8().constData()));
     mFinishedSemaphore.release();
+}
+
+BankPreEncoder::BankPreEncoder(const QString& cacheFolder, int jobCount)
+    : mCacheFolder(cacheFolder)
+    , mJobCount(jobCount)
+{
+}
+
+BankPreEncoder::~BankPreEncoder()
+{
+    cancel();
+    finish();
+}
+
+void BankPreEncoder::add(const QList<SubSound>& subSounds)
+{
+    if (subSounds.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mClosed || mCancelled)
+        return;
+    mQueue += subSounds;
+    if (!mThread.joinable())
+        mThread = std::thread([this] { run(); });
+    mWake.notify_one();
+}
+
+bool BankPreEncoder::takesMore()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return !mClosed && !mCancelled;
+}
+
+void BankPreEncoder::cancel()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mCancelled = true;
+    mQueue.clear();
+    if (mBuilding)
+        VQZBank_BuildCancel();
+    mWake.notify_one();
+}
+
+void BankPreEncoder::finish()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mClosed = true;
+        // What has not started is left to the build's own run, which has every worker.
+        mQueue.clear();
+        mWake.notify_one();
+    }
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void BankPreEncoder::run()
+{
+    // Results and messages stay unread: a failing sub-sound is encoded and reported by the build.
+    // The progress records only tell whether anything was encoded.
+    const bool initialised = VQZBank_Init(VQZBANK_VQZVERSION_VQZ5,
+                                 VQZBANK_INIT_CONTINUEONERROR | VQZBANK_INIT_PROGRESS, unsigned(mJobCount),
+                                 mCacheFolder.toUtf8().constData())
+        == VQZBANK_RESULT_OK;
+    for (;;) {
+        QList<SubSound> batch;
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mWake.wait(lock, [this] { return !mQueue.isEmpty() || mClosed || mCancelled; });
+            if (mCancelled || mQueue.isEmpty())
+                break;
+            batch.swap(mQueue);
+            mBuilding = initialised;
+        }
+        // One library run for each format and set of build flags, as the build's sound banks have.
+        bool encoded = false;
+        std::map<std::pair<uint32_t, uint32_t>, std::vector<const SubSound*>> groups;
+        for (const SubSound& subSound : qAsConst(batch))
+            groups[{ subSound.format, subSound.buildFlags }].push_back(&subSound);
+        for (auto it = groups.cbegin(); initialised && it != groups.cend(); ++it) {
+            std::vector<const char*> paths;
+            std::vector<VQZBANK_SUBSOUND_DESC> descriptions(it->second.size());
+            paths.reserve(it->second.size());
+            for (size_t i = 0; i < it->second.size(); ++i)
+                paths.push_back(it->second[i]->path.constData());
+            for (size_t i = 0; i < it->second.size(); ++i) {
+                descriptions[i] = VQZBANK_SUBSOUND_DESC {};
+                descriptions[i].sourcePaths = &paths[i];
+                descriptions[i].sourceCount = 1;
+                descriptions[i].qualityOverride = it->second[i]->quality;
+                descriptions[i].targetRate = it->second[i]->sampleRate;
+            }
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                if (mCancelled)
+                    break;
+            }
+            VQZBank_Build(descriptions.data(), unsigned(descriptions.size()), int(it->first.first), it->first.second,
+                100, "", nullptr);
+            const VQZBANK_PROGRESSITEM* item = nullptr;
+            while (VQZBank_FetchNextProgressItem(&item) == VQZBANK_RESULT_OK && item) {
+                encoded = encoded || item->stage == VQZBANK_STAGE_DECODING;
+                VQZBank_ReleaseProgressItem(item);
+            }
+        }
+        std::lock_guard<std::mutex> lock(mMutex);
+        mBuilding = false;
+        // A group found whole in the cache (or all failing): the cache is current, and looking
+        // up the rest ahead would only repeat the build's own look-ups.
+        if (!encoded) {
+            mClosed = true;
+            mQueue.clear();
+            break;
+        }
+    }
+    if (initialised)
+        VQZBank_Release();
 }
 
 QString vqzBankResultText(int result)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QSemaphore>
 #include <QString>
 #include <QThread>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 class Platform;
 struct VQZBANK_SUBSOUND_DESC;
@@ -50,6 +55,53 @@ private:
     QSemaphore mFinishedSemaphore;
     BankBuildRequest mRequest;
     uint32_t mResult = 14;
+};
+
+// Encodes sub-sounds into a platform's encoded-data cache on a thread of its own while a build
+// still reads its banks' events, so that the build's own library runs find them there. It is
+// handed only sub-sounds the build will ask the library for, with the same settings; what fails
+// here is left for the build to encode and report. The library is initialised by its thread and
+// released before finish() returns, so a build's own library run may follow.
+class BankPreEncoder
+{
+public:
+    struct SubSound
+    {
+        QByteArray path;
+        uint32_t format = 0;
+        uint32_t buildFlags = 0;
+        uint32_t quality = 0;
+        float sampleRate = 0.0f;
+    };
+
+    BankPreEncoder(const QString& cacheFolder, int jobCount);
+    // Cancels and waits.
+    ~BankPreEncoder();
+    BankPreEncoder(const BankPreEncoder&) = delete;
+    BankPreEncoder& operator=(const BankPreEncoder&) = delete;
+
+    // Queues sub-sounds; the first call starts the thread. Ignored once finishing or cancelled.
+    void add(const QList<SubSound>& subSounds);
+    // False once finishing, cancelled, or done because the cache held a whole group already.
+    bool takesMore();
+    // Drops what waits and stops the library run in progress.
+    void cancel();
+    // Lets the library run in progress end, drops what waits (the build encodes it), then
+    // releases the library and ends the thread.
+    void finish();
+
+private:
+    void run();
+
+    const QString mCacheFolder;
+    const int mJobCount;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    QList<SubSound> mQueue;
+    bool mClosed = false;
+    bool mCancelled = false;
+    bool mBuilding = false;
+    std::thread mThread;
 };
 
 // The library's text of a result; "Unknown error." outside its table.

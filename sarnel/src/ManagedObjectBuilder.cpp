@@ -2,6 +2,7 @@
 
 #include "Entity.h"
 #include "ManagedObject.h"
+#include "ManagedObjectChangeBatch.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
 #include "ManagedObjectPlaceholder.h"
@@ -22,6 +23,67 @@ void runNow(EditCommand* command)
         command->redo();
         delete command;
     }
+}
+
+// A removal that a reload's detaching makes: what a remove command built, run and dropped at
+// once does, without the command, since nothing can undo it. Like the command, it leaves a
+// removed object of an entity without undo where it is and commits its own change batch. It
+// counts no change of any file: the objects are taken out only to be read again from their
+// files, and those that point at them get them back in the same places.
+class Removal
+{
+public:
+    Removal(ManagedRelationship* relationship, ManagedObject* destination)
+        : mRelationship(relationship)
+        , mOwner(relationship->owner())
+        , mDestination(destination)
+    {
+    }
+
+    void run()
+    {
+        if (!isApplicable())
+            return;
+        ManagedObjectChangeBatch batch;
+        mRelationship->removeBothSides(&batch, mDestination.data());
+        batch.commit();
+    }
+
+private:
+    static bool undoUnsupported(const ManagedObject* object)
+    {
+        return object->entity() && !object->entity()->isUndoSupported();
+    }
+
+    bool isApplicable() const
+    {
+        mOwner->ensureLoaded();
+        mDestination->ensureLoaded();
+        const bool ownerRemoved = mOwner->state() == ManagedObject::Removed;
+        const bool destinationRemoved = mDestination->state() == ManagedObject::Removed;
+        if (ownerRemoved && destinationRemoved)
+            return true;
+        return !(ownerRemoved && undoUnsupported(mOwner.data()))
+            && !(destinationRemoved && undoUnsupported(mDestination.data()));
+    }
+
+    ManagedRelationship* mRelationship;
+    ManagedObjectPtr mOwner;
+    ManagedObjectPtr mDestination;
+};
+
+// Every destination, the last first, each as its own removal; all are set up before the first runs.
+void removeAllDestinations(ManagedRelationship* relationship)
+{
+    const QList<ManagedObject*> current = relationship->destinations(true);
+    std::vector<Removal> removals;
+    removals.reserve(size_t(current.size()));
+    for (int i = current.size() - 1; i >= 0; --i) {
+        if (current.at(i) && relationship->contains(current.at(i)))
+            removals.emplace_back(relationship, current.at(i));
+    }
+    for (Removal& removal : removals)
+        removal.run();
 }
 
 QString unresolvedMessage(const QUuid& id)
@@ -250,7 +312,7 @@ void ManagedObjectBuilder::replaceWithPlaceholder(ManagedRelationship* relations
     const int index = relationship->indexOf(object);
     if (index < 0)
         return;
-    runNow(relationship->removeDestinationCommand(object));
+    Removal(relationship, object).run();
     ManagedObjectDataSetRegistry* registry = object->dataSetRegistry();
     if (!registry)
         registry = mRegistry;
@@ -277,7 +339,7 @@ void ManagedObjectBuilder::detachObjects(const QList<ManagedObject*>& objects, M
                             mPlaceholderRelationships.append(inverse);
                     }
                 }
-                runNow(relationship->removeAllDestinationsCommand());
+                removeAllDestinations(relationship);
             } else {
                 for (ManagedObject* destination : destinations) {
                     if (detached.contains(destination))

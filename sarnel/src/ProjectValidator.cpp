@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -65,31 +66,40 @@ void ProjectValidator::validateImpl()
         return;
     }
     ManagedObjectDataSetRegistry* registry = mProject->dataSetRegistry();
-    QList<ManagedObjectFileMapper*> files = registry ? registry->fileMappers().values()
-                                                     : QList<ManagedObjectFileMapper*>();
-    // The same project gives the same report every time.
-    std::sort(files.begin(), files.end(), [](const ManagedObjectFileMapper* a, const ManagedObjectFileMapper* b) {
-        return a->relativePath() < b->relativePath();
-    });
-    emit progressRangeChanged(0, files.size());
     ManagedObjectDataSet* dataSet = mProject->dataSet();
-    const QDir userFolder = dataSet && dataSet->fileSystem() ? dataSet->fileSystem()->contentDirectory(UserContent)
-                                                             : QDir();
+    const bool hasFileSystem = dataSet && dataSet->fileSystem();
+    const QDir userFolder = hasFileSystem ? dataSet->fileSystem()->contentDirectory(UserContent) : QDir();
+    // Each file's path and place are worked out once, not at every comparison of the sort.
+    struct File
+    {
+        ManagedObjectFileMapper* mapper;
+        QString relativePath;
+        bool user;
+    };
+    std::vector<File> files;
+    if (registry) {
+        const QSet<ManagedObjectFileMapper*> mappers = registry->fileMappers();
+        files.reserve(size_t(mappers.size()));
+        for (ManagedObjectFileMapper* mapper : mappers)
+            files.push_back({ mapper, mapper->relativePath(),
+                hasFileSystem && isPathInsideDirectory(mapper->absoluteFilePath(), userFolder) });
+    }
+    // The same project gives the same report every time.
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.relativePath < b.relativePath; });
+    const int count = int(files.size());
+    emit progressRangeChanged(0, count);
     QStringList errors{ tr("The following objects contains invalid components:") };
     // The files checked since the last hand-over; those holding invalid objects stay loaded.
     std::unique_ptr<ManagedObjectRegistryLoadState> loadState;
     int checked = 0;
-    const auto isUserFile = [&](const ManagedObjectFileMapper* file) {
-        return dataSet && dataSet->fileSystem() && isPathInsideDirectory(file->absoluteFilePath(), userFolder);
-    };
     // The files of a group are read in one load: one reader and one hop to the data set's
     // thread for the group rather than for every file.
     const auto loadGroupFrom = [&](int first) {
         QList<ManagedObject*> roots;
-        for (int j = first; j < files.size() && roots.size() < HandOverBatch; ++j) {
-            if (isUserFile(files.at(j)))
+        for (int j = first; j < count && roots.size() < HandOverBatch; ++j) {
+            if (files[size_t(j)].user)
                 continue;
-            if (ManagedObject* root = files.at(j)->rootObject())
+            if (ManagedObject* root = files[size_t(j)].mapper->rootObject())
                 roots.append(root);
         }
         LoadObjectsOperation operation(roots);
@@ -101,17 +111,18 @@ void ProjectValidator::validateImpl()
         loadState.reset();
         checked = 0;
     };
-    for (int i = 0; i < files.size(); ++i) {
-        ManagedObjectFileMapper* file = files.at(i);
+    for (int i = 0; i < count; ++i) {
+        ManagedObjectFileMapper* file = files[size_t(i)].mapper;
         emit progressValueChanged(i);
-        if (isUserFile(file))
+        if (files[size_t(i)].user)
             continue;
         if (mCancelled.loadAcquire()) {
             handOver();
             mThread.quit();
             return;
         }
-        emit statusChanged(tr("Checking %1 for errors...").arg(file->typeDisplayName()));
+        const QString typeName = file->typeDisplayName();
+        emit statusChanged(tr("Checking %1 for errors...").arg(typeName));
         if (!loadState) {
             loadState = std::make_unique<ManagedObjectRegistryLoadState>(registry);
             loadGroupFrom(i);
@@ -120,7 +131,7 @@ void ProjectValidator::validateImpl()
             root->ensureLoaded();
         if (!file->invalidObjects().isEmpty()) {
             loadState->keepLoaded(file);
-            errors.append(file->typeDisplayName());
+            errors.append(typeName);
         }
         if (++checked == HandOverBatch)
             handOver();

@@ -326,18 +326,22 @@ void SoundSystem::timerEvent(QTimerEvent*)
 ZEVO_RESULT SoundSystem::engineLogCallback(uint32_t flags, const char* file, int line, const char* function,
                                            const char* message)
 {
+    LogLevel level = LogLevelVerbose;
+    if (flags & ZEVO_DEBUG_ERROR)
+        level = LogLevelError;
+    else if (flags & ZEVO_DEBUG_WARNING)
+        level = LogLevelWarning;
+    // The engine's plain log lines are many and kept only in verbose logging: left out, they
+    // are not formatted either.
+    else if (!LoggingHistory::instance()->isVerboseLoggingEnabled())
+        return ZEVO_OK;
     const QString text = QStringLiteral("%1(%2), %3(): %4")
                              .arg(QFileInfo(QString::fromUtf8(file ? file : "")).fileName())
                              .arg(line)
                              .arg(QString::fromUtf8(function ? function : ""))
                              .arg(QString::fromUtf8(message ? message : ""))
                              .trimmed();
-    if (flags & ZEVO_DEBUG_ERROR)
-        writeLog(LogCategoryRuntime, LogLevelError, text);
-    else if (flags & ZEVO_DEBUG_WARNING)
-        writeLog(LogCategoryRuntime, LogLevelWarning, text);
-    else if (LoggingHistory::instance()->isVerboseLoggingEnabled())
-        writeLog(LogCategoryRuntime, LogLevelVerbose, text);
+    writeLog(LogCategoryRuntime, level, text);
     return ZEVO_OK;
 }
 

@@ -1,5 +1,6 @@
 // Command-line validation of a project of 500 events against loading every object file of the
-// same project with the loader alone.
+// same project with the loader alone. The processor times are those of the whole process: the
+// validation and the loader both work on more than one thread.
 #include "../../tests/app/BuildTestProject.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ProjectValidator.h"
@@ -87,5 +88,5 @@ void BM_ValidateOnTheCommandLine(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LoadEveryObjectFileWithTheLoader)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ValidateOnTheCommandLine)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadEveryObjectFileWithTheLoader)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
+BENCHMARK(BM_ValidateOnTheCommandLine)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);

@@ -143,17 +143,23 @@ void Bank::onTwinThread(const std::function<void()>& work)
     TwinOperation(work).execute();
 }
 
-void Bank::loadEvents()
+void Bank::loadEvents(int groupSize, const std::function<void()>& groupLoaded)
 {
-    ensureAllLoaded(relationshipDestinations("events"));
-    // Events read from files joined the bank before their twins existed: their twins join it now.
-    if (mRuntimeBank) {
-        onTwinThread([this] {
-            for (ManagedObject* event : events()) {
-                if (RuntimeEvent* twin = runtimeEventOf(event))
-                    mRuntimeBank->eventLinks().add(twin);
-            }
-        });
+    const QList<ManagedObject*> all = relationshipDestinations("events");
+    const int size = groupSize > 0 ? groupSize : std::max(1, int(all.size()));
+    for (int first = 0; first == 0 || first < all.size(); first += size) {
+        ensureAllLoaded(all.mid(first, size));
+        // Events read from files joined the bank before their twins existed: their twins join it now.
+        if (mRuntimeBank) {
+            onTwinThread([this] {
+                for (ManagedObject* event : events()) {
+                    if (RuntimeEvent* twin = runtimeEventOf(event))
+                        mRuntimeBank->eventLinks().add(twin);
+                }
+            });
+        }
+        if (groupLoaded)
+            groupLoaded();
     }
 }
 
@@ -289,19 +295,25 @@ QSet<ManagedObject*> Bank::pluginsInFileOf(const ManagedObject* object)
 
 QSet<ManagedObject*> Bank::usedPlugins() const
 {
-    // The work list grows while it is walked: events played by event sounds join it once.
+    // The work list grows while it is walked: events played by event sounds join it once. Each
+    // event's file is walked once for both its plug-ins and its event sounds.
     QList<ManagedObject*> work = events();
+    QSet<ManagedObject*> listed(work.cbegin(), work.cend());
+    QSet<ManagedObject*> plugins;
+    const QString plugin = QStringLiteral("Plugin");
+    const QString eventSound = QStringLiteral("EventSound");
     for (int i = 0; i < work.size(); ++i) {
         for (ManagedObject* member : fileObjectsInGraph(work.at(i))) {
-            if (!entityIs(member->entity(), QStringLiteral("EventSound")))
+            if (entityIs(member->entity(), plugin))
+                plugins.insert(member);
+            if (!entityIs(member->entity(), eventSound))
                 continue;
             ManagedObject* played = member->relationshipDestinations("event").value(0);
-            if (played && !work.contains(played))
+            if (played && !listed.contains(played)) {
+                listed.insert(played);
                 work.append(played);
+            }
         }
     }
-    QSet<ManagedObject*> plugins;
-    for (ManagedObject* event : qAsConst(work))
-        plugins.unite(pluginsInFileOf(event));
     return plugins;
 }

@@ -53,8 +53,9 @@ public:
     // The plug-ins among the graph-connected objects of the object's file.
     static QSet<ManagedObject*> pluginsInFileOf(const ManagedObject* object);
 
-    // Makes sure every event of the bank is loaded before a build.
-    virtual void loadEvents();
+    // Makes sure every event of the bank is loaded before a build: in groups of `groupSize` events
+    // (0: all at once), calling `groupLoaded` once each group's twins have joined the bank's.
+    virtual void loadEvents(int groupSize = 0, const std::function<void()>& groupLoaded = {});
     // Writes the bank file for the platform through the twin and returns its result code
     // (0 for success). A name that is not a plain file name is refused and nothing written.
     virtual int build(Platform* platform, int bankVersion, int exportFlags);

@@ -170,6 +170,10 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
             EXPECT_TRUE(!path.endsWith(QStringLiteral(".bank")) || before.contains(path)) << path.toStdString();
         if (c.builtBefore) {
             EXPECT_TRUE(before.contains(QStringLiteral("Build/Desktop/SFX.bank")));
+        } else {
+            // Nothing is encoded for a build refused before its events are read.
+            for (const QString& path : after.keys())
+                EXPECT_FALSE(path.startsWith(QStringLiteral(".cache/vqzcache/"))) << path.toStdString();
         }
     }
 }
@@ -405,4 +409,33 @@ TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenF
             ++rewritten;
     }
     EXPECT_EQ(rewritten, 1) << "only the beep is encoded again";
+}
+
+TEST_F(BuildCommandLineTest, ABuildOfChosenBanksEncodesOnlyTheirSoundsAndABrokenFileOfAnotherBankChangesNothing)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    // The theme, played only by the music bank, is no sound file any more.
+    {
+        QFile theme(QDir(folder.path()).filePath(QStringLiteral("Assets/Music/Theme.wav")));
+        ASSERT_TRUE(theme.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(theme.write("not a sound"), 0);
+    }
+    const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-banks"), QStringLiteral("SFX"), project });
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+    EXPECT_TRUE(result.out.endsWith(QStringLiteral("Build completed successfully.\n"))) << result.out.toStdString();
+    EXPECT_FALSE(result.out.contains(QStringLiteral("Error"))) << result.out.toStdString();
+    // One encoded entry: the beep's.
+    const QDir cache(QDir(folder.path()).filePath(QStringLiteral(".cache/vqzcache/Desktop")));
+    EXPECT_EQ(cache.entryList(QDir::Files).size(), 1) << cache.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    const QDir built(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop")));
+    EXPECT_TRUE(built.exists(QStringLiteral("SFX.bank")));
+    EXPECT_FALSE(built.exists(QStringLiteral("Music.bank")));
+
+    // Built with the music bank, the broken file is the build's error as ever.
+    const Result all = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(all.exitCode, 1) << all.out.toStdString();
+    EXPECT_TRUE(all.out.contains(QStringLiteral("Build Error: Failed to encode bank \"Music\"")))
+        << all.out.toStdString();
+    EXPECT_EQ(cache.entryList(QDir::Files).size(), 1);
 }

@@ -150,3 +150,40 @@ TEST_F(ProjectValidatorTest, CheckedFilesAreHandedBackUnloadedExceptThoseHolding
         << error.toStdString();
     EXPECT_EQ(loadedFiles(registry), loadedBefore + QSet<QString>{ broken });
 }
+
+TEST_F(ProjectValidatorTest, HandingCheckedFilesBackLeavesEveryFileUnmodified)
+{
+    // Events in folders and in a bank: handing them back takes them out of both and puts them
+    // in again, which edits neither file.
+    QTemporaryDir own;
+    ASSERT_TRUE(own.isValid());
+    const QString project = QDir(own.path()).filePath(QStringLiteral("Banked.kavro"));
+    {
+        BuildTestProject made;
+        Bank* bank = made.addBank(QStringLiteral("Level"));
+        ASSERT_NE(bank, nullptr);
+        for (int i = 0; i < 70; ++i) {
+            Event* event = made.addEvent(QStringLiteral("Folder %1").arg(i % 2), QStringLiteral("Event %1").arg(i));
+            ASSERT_NE(event, nullptr);
+            bank->addEvent(event);
+        }
+        ASSERT_TRUE(made.dataSet->saveAs(project));
+    }
+    WorkspaceDataSet dataSet(project, nullptr);
+    ASSERT_NE(dataSet.workspace(), nullptr);
+    ManagedObjectDataSetRegistry* registry = dataSet.workspace()->dataSetRegistry();
+    const auto modified = [&] {
+        QStringList paths;
+        for (ManagedObjectFileMapper* mapper : registry->fileMappers()) {
+            if (registry->isFileModified(mapper))
+                paths.append(mapper->relativePath());
+        }
+        paths.sort();
+        return paths;
+    };
+    const QStringList before = modified();
+
+    ProjectValidatorCommandLine commandLine(dataSet.workspace());
+    EXPECT_TRUE(commandLine.validate());
+    EXPECT_EQ(modified(), before);
+}

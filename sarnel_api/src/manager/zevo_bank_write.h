@@ -20,4 +20,13 @@ class OutputStream;
 ZEVO_RESULT writeToolBank(ManagerModels* models, RuntimeAPI::EncoderInterface* encoder, const ZEVO_GUID& toolBankId,
                           RuntimeAPI::OutputStream* stream, uint32_t bankVersion, uint32_t exportFlags);
 
+/// Called with each loose waveform whose sample data a write of the tool bank would embed: its id and path.
+typedef void (*SampleSourceVisitor)(void* context, const ZEVO_GUID& id, const char* path);
+
+/// Visits, in the order a write meets them, the loose waveforms whose sample data writing the tool bank
+/// `toolBankId` of `models` now would embed (those with a path; the encoder may still leave some out). Nothing
+/// is registered or written.
+ZEVO_RESULT visitToolBankSampleSources(ManagerModels* models, const ZEVO_GUID& toolBankId, SampleSourceVisitor visit,
+                                       void* context);
+
 } // namespace Zevo

@@ -189,6 +189,9 @@ public:
     /// Writes the tool bank named by `bank` as a bank file to `stream`; see writeToolBank.
     ZEVO_RESULT writeBank(const ToolBankHandle& bank, RuntimeAPI::OutputStream* stream, uint32_t bankVersion,
                           uint32_t exportFlags);
+    /// Visits the loose waveforms whose sample data writing `bank` now would embed; see visitToolBankSampleSources.
+    ZEVO_RESULT visitBankSampleSources(const ToolBankHandle& bank, void (*visit)(void*, const ZEVO_GUID&, const char*),
+                                       void* context);
     /// Pauses or resumes sending live-update commands (tool runtime only).
     ZEVO_RESULT setLiveUpdatePaused(bool paused);
     /// Registers a DSP description with the engine; the engine's 8 counts as success.

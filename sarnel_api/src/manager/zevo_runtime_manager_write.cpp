@@ -91,6 +91,16 @@ EncoderInterface* requireEncoder(BankWrite* write)
     return write->mSoundBanks.mEncoder;
 }
 
+/// The path of a loose resource whose sample data the bank embeds; false for one it leaves outside, whose
+/// path it refreshes instead.
+ZEVO_RESULT embeddedPath(LooseWaveformResourceModel* resource, RuntimeString* path, bool* embedded)
+{
+    *embedded = resource->embedInBank();
+    if (!*embedded)
+        return ZEVO_TRACE(resource->refreshPath());
+    return ZEVO_TRACE(resource->getPath(path));
+}
+
 /// Embeds the loose resources whose callbacks ask for it: each becomes a bank waveform with the same id,
 /// placed into a sample bank of its encoding format, or marked as having no sample data.
 ZEVO_RESULT collectSoundData(BankWrite* write)
@@ -99,8 +109,10 @@ ZEVO_RESULT collectSoundData(BankWrite* write)
     DynamicArray<ModelBase*>& loose = bank->mModels[ModelType_LooseWaveformResource];
     for (int i = 0; i < loose.count();) {
         LooseWaveformResourceModel* resource = static_cast<LooseWaveformResourceModel*>(loose[i]);
-        if (!resource->embedInBank()) {
-            ZEVO_CHECK_RESULT(resource->refreshPath());
+        RuntimeString path;
+        bool embedded = false;
+        ZEVO_CHECK_RESULT(embeddedPath(resource, &path, &embedded));
+        if (!embedded) {
             i++;
             continue;
         }
@@ -119,8 +131,6 @@ ZEVO_RESULT collectSoundData(BankWrite* write)
         ZEVO_CHECK_RESULT(loose.erase(i));
         ZEVO_CHECK_RESULT(bank->mModels[ModelType_BankWaveformResource].add(converted));
 
-        RuntimeString path;
-        ZEVO_CHECK_RESULT(resource->getPath(&path));
         if (path.length() == 0) {
             ZEVO_CHECK_RESULT(write->mSoundBanks.setNoSampleData(converted));
             continue;
@@ -220,10 +230,36 @@ ZEVO_RESULT writeToolBank(ManagerModels* models, EncoderInterface* encoder, cons
     return ZEVO_OK;
 }
 
+ZEVO_RESULT visitToolBankSampleSources(ManagerModels* models, const ZEVO_GUID& toolBankId, SampleSourceVisitor visit,
+                                       void* context)
+{
+    ObjectLookup* lookup = models->lookup();
+    ToolBankModel* toolBank = lookup->get<ToolBankModel>(toolBankId);
+    if (!toolBank)
+        return ZEVO_ERR_INVALID_HANDLE;
+    BankWrite write(models, nullptr);
+    ZEVO_CHECK_RESULT(collectBankContent(lookup, toolBank, &write.mBank));
+    const DynamicArray<ModelBase*>& loose = write.mBank.mModels[ModelType_LooseWaveformResource];
+    for (int i = 0; i < loose.count(); i++) {
+        LooseWaveformResourceModel* resource = static_cast<LooseWaveformResourceModel*>(loose[i]);
+        RuntimeString path;
+        bool embedded = false;
+        ZEVO_CHECK_RESULT(embeddedPath(resource, &path, &embedded));
+        if (embedded && path.length() != 0)
+            visit(context, resource->id(), path.c_str());
+    }
+    return ZEVO_OK;
+}
+
 ZEVO_RESULT Manager::writeBank(const ToolBankHandle& bank, RuntimeAPI::OutputStream* stream, uint32_t bankVersion,
                                uint32_t exportFlags)
 {
     return ZEVO_TRACE(writeToolBank(mModels, mEncoder, bank.id(), stream, bankVersion, exportFlags));
+}
+
+ZEVO_RESULT Manager::visitBankSampleSources(const ToolBankHandle& bank, SampleSourceVisitor visit, void* context)
+{
+    return ZEVO_TRACE(visitToolBankSampleSources(mModels, bank.id(), visit, context));
 }
 
 } // namespace Zevo

@@ -333,6 +333,42 @@ TEST_F(BankWriting, WaveformsWithoutDataAreWrittenWithoutIndicesAndLooseOnesStay
     EXPECT_EQ(mEncoder.builds[0].names.size(), 1u);
 }
 
+TEST_F(BankWriting, TheSampleSourcesAreTheEmbeddedWaveformsWithAPathThatAWriteAsksAbout)
+{
+    waveform(200, 40);
+    waveform(202, 40, true, "");
+    waveform(204, 40);
+    waveform(206, 40, false);
+    mEncoder.refused = { text(guid(205)) };
+    std::vector<std::pair<std::string, std::string>> sources;
+    const auto visit = [](void* context, const ZEVO_GUID& id, const char* path) {
+        static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->push_back({ text(id), path });
+    };
+    ASSERT_EQ(visitToolBankSampleSources(mModels, guid(1), visit, &sources), ZEVO_OK);
+    // Nothing is asked of the encoder and nothing written; a second visit finds the same.
+    EXPECT_TRUE(mEncoder.waveformQuestions.empty());
+    EXPECT_TRUE(mEncoder.builds.empty());
+    std::vector<std::pair<std::string, std::string>> again;
+    ASSERT_EQ(visitToolBankSampleSources(mModels, guid(1), visit, &again), ZEVO_OK);
+    EXPECT_EQ(again, sources);
+
+    ZEVO_RESULT result;
+    write(88, 1, &result);
+    ASSERT_EQ(result, ZEVO_OK);
+    std::vector<std::string> visited;
+    for (const auto& source : sources)
+        visited.push_back(source.first);
+    std::vector<std::string> asked;
+    for (const ContainerEncoder::Question& q : mEncoder.waveformQuestions)
+        asked.push_back(q.id);
+    EXPECT_EQ(visited, asked) << "the same waveforms, in the same order";
+    ASSERT_EQ(sources.size(), 2u);
+    for (const auto& source : sources)
+        EXPECT_EQ(source.second, mFolder.file(source.first == text(guid(201)) ? "tone200.wav" : "tone204.wav"));
+
+    EXPECT_EQ(visitToolBankSampleSources(mModels, guid(999), visit, &sources), ZEVO_ERR_INVALID_HANDLE);
+}
+
 TEST_F(BankWriting, TheAudioTableGetsASampleBankOfItsOwnAndKeysByLookup3)
 {
     waveform(200, 40);

@@ -190,6 +190,20 @@ int RuntimeBank::writeBank(const QString& path, int bankVersion, int exportFlags
     return LOG_ZEVO_ERROR(stream.commit());
 }
 
+QList<QPair<QUuid, QByteArray>> RuntimeBank::sampleSources() const
+{
+    QList<QPair<QUuid, QByteArray>> sources;
+    Zevo::Manager* runtime = runtimeManager();
+    if (!runtime || !mBankHandle.lookup())
+        return sources;
+    const auto visit = [](void* context, const ZEVO_GUID& id, const char* path) {
+        static_cast<QList<QPair<QUuid, QByteArray>>*>(context)->append({ ZevoGuid_toQUuid(id), QByteArray(path) });
+    };
+    if (runtime->visitBankSampleSources(mBankHandle, visit, &sources) != ZEVO_OK)
+        sources.clear();
+    return sources;
+}
+
 QUuid RuntimeMasterBank::stringsBankId() const
 {
     return QUuid_munge(id(), StringsBankRole);

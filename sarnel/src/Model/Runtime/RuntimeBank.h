@@ -62,6 +62,9 @@ public:
     // is the runtime's current one. Returns the runtime's result; 13 when the file cannot be
     // written.
     int writeBank(const QString& path, int bankVersion, int exportFlags);
+    // The audio files whose sample data writing the bank now would embed: their ids and paths as
+    // the writer hands them to the encoder. Empty when the runtime cannot say.
+    QList<QPair<QUuid, QByteArray>> sampleSources() const;
 
     // Zevo::RuntimeAPI::BankCallbackInterface, asked by the writer on the writing thread.
     int getAudioTableEntryCount() override;
