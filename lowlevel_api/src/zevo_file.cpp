@@ -259,17 +259,23 @@ void setFileWaitStep(unsigned int ms)
 
 void File::waitForQueuedFlip()
 {
+    // A fill clears the queued flag under the wait lock, a stopping thread lets go of its files before it
+    // signals under it, and a completed user read counts as work: none of them is missed between a look and
+    // the wait.
     FileWaits& waits = fileWaits();
+    std::unique_lock<std::mutex> lock(waits.mutex);
     while (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED)) {
-        // Without a file thread (stopped with the engine) the reader serves its own queued fill.
         bool served = __atomic_load_n(&mFileThread, __ATOMIC_ACQUIRE) != nullptr;
-        if (!served && flip(false) != ZEVO_ERR_NOT_READY)
-            continue;
-        // The fill clears the flag under this lock, and a stopping thread lets go of its files before it
-        // signals: neither is missed between the look and the wait.
-        std::unique_lock<std::mutex> lock(waits.mutex);
-        if (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED)
-            && served == (__atomic_load_n(&mFileThread, __ATOMIC_ACQUIRE) != nullptr))
+        if (!served) {
+            // Without a file thread (stopped with the engine) the reader serves its own queued fill.
+            unsigned long long seen = waits.work;
+            lock.unlock();
+            ZEVO_RESULT result = flip(false);
+            lock.lock();
+            if (result != ZEVO_ERR_NOT_READY || waits.work != seen)
+                continue;
+        }
+        if (served == (__atomic_load_n(&mFileThread, __ATOMIC_ACQUIRE) != nullptr))
             waitStep(waits, lock);
     }
 }
