@@ -253,6 +253,8 @@ void setFileWaitStep(unsigned int ms)
     {
         std::lock_guard<std::mutex> lock(waits.mutex);
         waits.stepMs = ms;
+        // Everyone waiting looks again, and waits on with the new step.
+        waits.work++;
     }
     waits.changed.notify_all();
 }
@@ -262,6 +264,8 @@ void File::waitForQueuedFlip()
     // A fill clears the queued flag under the wait lock, a stopping thread lets go of its files before it
     // signals under it, and a completed user read counts as work: none of them is missed between a look and
     // the wait.
+    if (!hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
+        return;
     FileWaits& waits = fileWaits();
     std::unique_lock<std::mutex> lock(waits.mutex);
     while (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED)) {
@@ -1377,10 +1381,12 @@ void FileThread::servePass()
     }
     ZEVO_OS_CriticalSection_Leave(mCrit);
 
-    // Until work is queued (a fill, a completed user read, the stop), or a step at most.
+    // Until work is queued (a fill, a completed user read, the stop), or a step at most; the ends of other
+    // files' fills do not call for a pass.
     std::unique_lock<std::mutex> lock(waits.mutex);
-    if (waits.work == mSeenWork && __atomic_load_n(&mActive, __ATOMIC_ACQUIRE))
-        waitStep(waits, lock);
+    waits.changed.wait_for(lock, std::chrono::milliseconds(waits.stepMs), [&] {
+        return waits.work != mSeenWork || !__atomic_load_n(&mActive, __ATOMIC_ACQUIRE);
+    });
 }
 
 ZEVO_RESULT shutdownFileThreads()
