@@ -475,9 +475,8 @@ TEST_P(FileWakes, SequentialReadCompletesEveryQueuedFillThenCloses)
     finishesOnSignalsAlone([&] { got = readAll(*f.file, { 4096, 1000, 7000, 3 }, &last); });
     EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
     EXPECT_EQ(got, data);
-    EXPECT_FALSE(f.file->hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED));
 
-    // Read part way again and close at once, whatever fill is queued then.
+    // Read part way again and close at once, whatever fill is queued then: the close waits it out.
     ASSERT_EQ(f.file->seek(0, 0), ZEVO_OK);
     std::vector<unsigned char> head(10000);
     unsigned int n = 0;
@@ -485,6 +484,7 @@ TEST_P(FileWakes, SequentialReadCompletesEveryQueuedFillThenCloses)
         EXPECT_EQ(f.file->read(head.data(), 1, (unsigned int)head.size(), &n), ZEVO_OK);
         EXPECT_EQ(f.file->close(), ZEVO_OK);
     });
+    EXPECT_FALSE(f.file->hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED));
     EXPECT_EQ(n, head.size());
     EXPECT_TRUE(std::equal(head.begin(), head.end(), data.begin()));
     f.file.reset();
