@@ -34,8 +34,6 @@ void fileLog(unsigned int level, int line, const char* function, const char* for
     debugLog(level, "zevo_file", line, function, "%s", text);
 }
 
-void sleepStep() { ZEVO_OS_Time_Sleep(10); }
-
 // Readers waiting for a queued fill and idle file threads wait on one condition: a fill that ends, a fill
 // queued, a user read that completes and a thread that stops all wake every waiter, who looks again. The
 // step bounds each wait, so a waiter looks at least that often whatever it missed.
@@ -1262,6 +1260,8 @@ void UserFile::asyncDoneBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result)
     __atomic_store_n(&file->mAsyncResult, result, __ATOMIC_RELEASE);
     if (file->mAsyncSemaphore != ZEVO_OS_SEMAPHORE_NONE)
         ZEVO_OS_Semaphore_Signal(file->mAsyncSemaphore);
+    else
+        signalFileWork();
 }
 
 void UserFile::asyncDoneNonBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result)
@@ -1294,8 +1294,11 @@ ZEVO_RESULT UserFile::reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* by
         if (mAsyncSemaphore != ZEVO_OS_SEMAPHORE_NONE) {
             ZEVO_OS_Semaphore_Wait(mAsyncSemaphore);
         } else {
+            // Callbacks that became asynchronous after the open: the completion signals the shared wait.
+            FileWaits& waits = fileWaits();
+            std::unique_lock<std::mutex> lock(waits.mutex);
             while (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY)
-                sleepStep();
+                waitStep(waits, lock);
         }
     } else if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY) {
         return ZEVO_ERR_NOT_READY;

@@ -453,12 +453,21 @@ void finishesOnSignalsAlone(const std::function<void()>& work)
     worker.join();
 }
 
+/// The never-ending step for one test, on engine services that outlive it.
+struct NeverEndingStep
+{
+    GlobalsScope globals;
+    struct Step
+    {
+        Step() { setFileWaitStep(kNeverMs); }
+        ~Step() { setFileWaitStep(10); }
+    } step;
+};
+
 class FileWakes : public ::testing::TestWithParam<Backend>
 {
 protected:
-    void SetUp() override { setFileWaitStep(kNeverMs); }
-    void TearDown() override { setFileWaitStep(10); }
-    GlobalsScope globals;
+    NeverEndingStep never;
 };
 
 TEST_P(FileWakes, SequentialReadCompletesEveryQueuedFillThenCloses)
@@ -503,9 +512,7 @@ struct HeldFillCase
 class FileHeldFill : public ::testing::TestWithParam<HeldFillCase>
 {
 protected:
-    void SetUp() override { setFileWaitStep(kNeverMs); }
-    void TearDown() override { setFileWaitStep(10); }
-    GlobalsScope globals;
+    NeverEndingStep never;
 };
 
 // A user read that the file thread left running holds a queued fill. Its completion wakes whoever waits:
@@ -560,6 +567,27 @@ INSTANTIATE_TEST_SUITE_P(Waiters, FileHeldFill,
                          ::testing::Values(HeldFillCase { "ReaderAfterShutdown", true },
                                            HeldFillCase { "Close", false }),
                          [](const ::testing::TestParamInfo<HeldFillCase>& info) { return info.param.name; });
+
+// Blocking asynchronous reads of a user file without its completion semaphore (callbacks that turned
+// asynchronous after the open) wait on the shared condition, which the completion signals.
+TEST(FileWakesBlocking, BlockingUserReadsWithoutTheirSemaphoreComplete)
+{
+    NeverEndingStep never;
+    std::vector<unsigned char> data = makeData(30000, 29);
+    OpenedFile f;
+    ASSERT_EQ(f.open(Backend::UserAsync, data, 2048), ZEVO_OK);
+    UserFile* user = (UserFile*)f.file.get();
+    ASSERT_NE(user->mAsyncSemaphore, ZEVO_OS_SEMAPHORE_NONE);
+    ZEVO_OS_Semaphore_Free(user->mAsyncSemaphore);
+    user->mAsyncSemaphore = ZEVO_OS_SEMAPHORE_NONE;
+
+    std::vector<unsigned char> got;
+    ZEVO_RESULT last = ZEVO_OK;
+    finishesOnSignalsAlone([&] { got = readAll(*f.file, { 5000, 700 }, &last); });
+    EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+    EXPECT_EQ(got, data);
+    EXPECT_GT(f.async->requests, 1);
+}
 
 TEST(FileWindow, OffsetAndLengthBeyondTheSourceAreTruncated)
 {
