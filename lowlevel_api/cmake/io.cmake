@@ -39,5 +39,6 @@ if(TARGET zevo_lowlevel)
 endif()
 
 if(TARGET zevo_lowlevel AND EXISTS ${LOWLEVEL_BENCH}/io/sound_open_bench.cpp)
-    zevo_add_bench(zevo_io_bench SOURCES ${LOWLEVEL_BENCH}/io/sound_open_bench.cpp LIBS zevo_lowlevel)
+    zevo_add_bench(zevo_io_bench SOURCES ${LOWLEVEL_BENCH}/io/sound_open_bench.cpp
+                   ${LOWLEVEL_BENCH}/io/stream_read_bench.cpp LIBS zevo_lowlevel)
 endif()

@@ -7,6 +7,9 @@
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <string.h>
 
@@ -31,7 +34,41 @@ void fileLog(unsigned int level, int line, const char* function, const char* for
     debugLog(level, "zevo_file", line, function, "%s", text);
 }
 
-void sleepStep() { ZEVO_OS_Time_Sleep(10); }
+// Readers waiting for a queued fill and idle file threads wait on one condition: a fill that ends, a fill
+// queued, a user read that completes and a thread that stops all wake every waiter, who looks again. The
+// step bounds each wait, so a waiter looks at least that often whatever it missed.
+struct FileWaits
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    /// Counts queued work, so that a file thread knows whether any arrived since its pass began.
+    unsigned long long work = 0;
+    unsigned int stepMs = 10;
+};
+
+// Built once and never destroyed: a file thread or a user's read completion may still signal at exit.
+FileWaits& fileWaits()
+{
+    alignas(FileWaits) static unsigned char storage[sizeof(FileWaits)];
+    static FileWaits* waits = new (storage) FileWaits();
+    return *waits;
+}
+
+void waitStep(FileWaits& waits, std::unique_lock<std::mutex>& lock)
+{
+    waits.changed.wait_for(lock, std::chrono::milliseconds(waits.stepMs));
+}
+
+// Tells file threads (and readers, who look again) that work was queued.
+void signalFileWork()
+{
+    FileWaits& waits = fileWaits();
+    {
+        std::lock_guard<std::mutex> lock(waits.mutex);
+        waits.work++;
+    }
+    waits.changed.notify_all();
+}
 
 void swapElements(unsigned char* data, unsigned int elementSize, unsigned int count)
 {
@@ -208,13 +245,40 @@ ZEVO_RESULT File::open(const char* name, int length, unsigned int startOffset, c
     return ZEVO_OK;
 }
 
+void setFileWaitStep(unsigned int ms)
+{
+    FileWaits& waits = fileWaits();
+    {
+        std::lock_guard<std::mutex> lock(waits.mutex);
+        waits.stepMs = ms;
+        // Everyone waiting looks again, and waits on with the new step.
+        waits.work++;
+    }
+    waits.changed.notify_all();
+}
+
 void File::waitForQueuedFlip()
 {
+    // A fill clears the queued flag under the wait lock, a stopping thread lets go of its files before it
+    // signals under it, and a completed user read counts as work: none of them is missed between a look and
+    // the wait.
+    if (!hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED))
+        return;
+    FileWaits& waits = fileWaits();
+    std::unique_lock<std::mutex> lock(waits.mutex);
     while (hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED)) {
-        // Without a file thread (stopped with the engine) the reader serves its own queued fill.
-        if (!mFileThread && flip(false) != ZEVO_ERR_NOT_READY)
-            continue;
-        sleepStep();
+        bool served = __atomic_load_n(&mFileThread, __ATOMIC_ACQUIRE) != nullptr;
+        if (!served) {
+            // Without a file thread (stopped with the engine) the reader serves its own queued fill.
+            unsigned long long seen = waits.work;
+            lock.unlock();
+            ZEVO_RESULT result = flip(false);
+            lock.lock();
+            if (result != ZEVO_ERR_NOT_READY || waits.work != seen)
+                continue;
+        }
+        if (served == (__atomic_load_n(&mFileThread, __ATOMIC_ACQUIRE) != nullptr))
+            waitStep(waits, lock);
     }
 }
 
@@ -481,6 +545,7 @@ ZEVO_RESULT File::checkBufferedStatus()
         mNextPosition += mBlockSize;
         __atomic_or_fetch(&mFlags, (unsigned int)(ZEVO_FILE_FLAG_FLIPQUEUED | ZEVO_FILE_FLAG_BUSY), __ATOMIC_RELEASE);
         setFlag(ZEVO_FILE_FLAG_WAITING, false);
+        signalFileWork();
         return ZEVO_OK;
     }
     if ((doubleBuffered && diff == 2) || (single && diff == 1)) {
@@ -628,9 +693,17 @@ ZEVO_RESULT File::flip(bool blocking)
     __atomic_store_n(&mFlipResult, result, __ATOMIC_RELAXED);
     if (!blocking)
         __atomic_store_n(&mPendingFlips, 0, __ATOMIC_RELEASE);
-    __atomic_and_fetch(&mFlags,
-                       ~(unsigned int)(ZEVO_FILE_FLAG_BUSY | ZEVO_FILE_FLAG_FLIPQUEUED | ZEVO_FILE_FLAG_HIGHPRIORITY),
-                       __ATOMIC_ACQ_REL);
+    // The reader waiting for this fill wakes as it ends. Nothing of the file is touched after the flags clear:
+    // the reader may close it at once.
+    FileWaits& waits = fileWaits();
+    {
+        std::lock_guard<std::mutex> lock(waits.mutex);
+        __atomic_and_fetch(&mFlags,
+                           ~(unsigned int)(ZEVO_FILE_FLAG_BUSY | ZEVO_FILE_FLAG_FLIPQUEUED
+                                           | ZEVO_FILE_FLAG_HIGHPRIORITY),
+                           __ATOMIC_ACQ_REL);
+    }
+    waits.changed.notify_all();
     return result;
 }
 
@@ -1187,12 +1260,16 @@ void UserFile::asyncDoneBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result)
     __atomic_store_n(&file->mAsyncResult, result, __ATOMIC_RELEASE);
     if (file->mAsyncSemaphore != ZEVO_OS_SEMAPHORE_NONE)
         ZEVO_OS_Semaphore_Signal(file->mAsyncSemaphore);
+    else
+        signalFileWork();
 }
 
 void UserFile::asyncDoneNonBlocking(ZEVO_ASYNCREADINFO* info, ZEVO_RESULT result)
 {
     UserFile* file = userFileFromInfo(info);
     __atomic_store_n(&file->mAsyncResult, result, __ATOMIC_RELEASE);
+    // The fill that left this read running is collected by the next pass: have it now.
+    signalFileWork();
 }
 
 ZEVO_RESULT UserFile::reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* bytesRead, bool blocking)
@@ -1217,8 +1294,11 @@ ZEVO_RESULT UserFile::reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* by
         if (mAsyncSemaphore != ZEVO_OS_SEMAPHORE_NONE) {
             ZEVO_OS_Semaphore_Wait(mAsyncSemaphore);
         } else {
+            // Callbacks that became asynchronous after the open: the completion signals the shared wait.
+            FileWaits& waits = fileWaits();
+            std::unique_lock<std::mutex> lock(waits.mutex);
             while (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY)
-                sleepStep();
+                waitStep(waits, lock);
         }
     } else if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY) {
         return ZEVO_ERR_NOT_READY;
@@ -1234,7 +1314,7 @@ ZEVO_RESULT UserFile::reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* by
 // ---------------------------------------------------------------------------------------------------------
 // File threads
 
-FileThread::FileThread() : mCursor(nullptr), mActive(false), mCrit(nullptr), mKind(0), mOwned(false)
+FileThread::FileThread() : mCursor(nullptr), mActive(false), mCrit(nullptr), mKind(0), mOwned(false), mSeenWork(0)
 {
     mNode.setData(this);
     mCursor = &mFileHead;
@@ -1247,8 +1327,9 @@ ZEVO_RESULT FileThread::init(int kind, bool singleFile, SystemI* system)
     mOwned = singleFile;
     ZEVO_CHECK_RESULT(ZEVO_OS_CriticalSection_Create(&mCrit, false));
     __atomic_store_n(&mActive, true, __ATOMIC_RELEASE);
+    // The pause between passes is the wait at the end of each pass, which queued work cuts short.
     ZEVO_CHECK_RESULT(mThread.initThread("Zevo file thread", threadFunc, this, 3, ZEVO_THREAD_PRIORITY_ABOVE_NORMAL,
-                                         16384, false, 10, singleFile ? system : nullptr, true));
+                                         16384, false, 0, singleFile ? system : nullptr, true));
     fileLog(ZEVO_DEBUG_FILE, __LINE__, "FileThread::init", "done\n");
     return ZEVO_OK;
 }
@@ -1256,13 +1337,17 @@ ZEVO_RESULT FileThread::init(int kind, bool singleFile, SystemI* system)
 ZEVO_RESULT FileThread::release()
 {
     __atomic_store_n(&mActive, false, __ATOMIC_RELEASE);
+    // Ends the wait between passes.
+    signalFileWork();
     ZEVO_RESULT result = mThread.closeThread();
-    // Files still open (a stream that outlives the engine) fill their blocks themselves from now on.
+    // Files still open (a stream that outlives the engine) fill their blocks themselves from now on; a reader
+    // waiting for one of them is woken to do so.
     while (!mFileHead.isEmpty()) {
         LinkedListNode* node = mFileHead.getNext();
-        ((File*)node->getData())->mFileThread = nullptr;
+        __atomic_store_n(&((File*)node->getData())->mFileThread, (FileThread*)nullptr, __ATOMIC_RELEASE);
         node->removeNode();
     }
+    signalFileWork();
     if (sSharedFileThread == this) {
         sSharedFileThread = nullptr;
         __atomic_store_n(&gGlobals->mFileThreadId, (uint64_t)0, __ATOMIC_RELAXED);
@@ -1281,6 +1366,11 @@ void FileThread::servePass()
 {
     if (!__atomic_load_n(&mActive, __ATOMIC_ACQUIRE))
         return;
+    FileWaits& waits = fileWaits();
+    {
+        std::lock_guard<std::mutex> lock(waits.mutex);
+        mSeenWork = waits.work;
+    }
     ZEVO_OS_CriticalSection_Enter(mCrit);
     mCursor = mFileHead.getNext();
     while (mCursor != &mFileHead) {
@@ -1293,6 +1383,13 @@ void FileThread::servePass()
         }
     }
     ZEVO_OS_CriticalSection_Leave(mCrit);
+
+    // Until work is queued (a fill, a completed user read, the stop), or a step at most; the ends of other
+    // files' fills do not call for a pass.
+    std::unique_lock<std::mutex> lock(waits.mutex);
+    waits.changed.wait_for(lock, std::chrono::milliseconds(waits.stepMs), [&] {
+        return waits.work != mSeenWork || !__atomic_load_n(&mActive, __ATOMIC_ACQUIRE);
+    });
 }
 
 ZEVO_RESULT shutdownFileThreads()

@@ -261,6 +261,8 @@ public:
     ZEVO_OS_CRITICALSECTION* mCrit;
     int mKind;
     bool mOwned;
+    /// The count of queued work when the running pass began.
+    unsigned long long mSeenWork;
 
 private:
     static void threadFunc(void* userData);
@@ -275,6 +277,9 @@ enum
 
 /// Stops and frees every file thread.
 ZEVO_RESULT shutdownFileThreads();
+/// The longest a reader waiting for a fill, or an idle file thread, waits before it looks again (10 ms). Both
+/// are woken as soon as what they wait for happens; tests lengthen the step to show nothing relies on it.
+void setFileWaitStep(unsigned int ms);
 /// Takes or releases the global file-access lock.
 ZEVO_RESULT lockFileAccess(bool on);
 

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -112,7 +114,8 @@ ZEVO_RESULT userSeek(void* handle, unsigned int pos, void*)
     return ZEVO_OK;
 }
 
-// Asynchronous user reads served by a thread of the test, in order of arrival.
+// Asynchronous user reads served by a thread of the test, in order of arrival; held reads wait for
+// `setHold(false)`.
 struct AsyncServer
 {
     std::vector<unsigned char> data;
@@ -120,15 +123,30 @@ struct AsyncServer
     std::condition_variable cv;
     std::deque<ZEVO_ASYNCREADINFO*> queue;
     bool stop = false;
+    bool hold = false;
     std::atomic<int> requests { 0 };
     std::thread worker;
+
+    void setHold(bool on)
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            hold = on;
+        }
+        cv.notify_all();
+    }
+    void waitForRequests(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [&] { return requests >= count; });
+    }
 
     AsyncServer()
     {
         worker = std::thread([this] {
             std::unique_lock<std::mutex> lock(mutex);
             for (;;) {
-                cv.wait(lock, [this] { return stop || !queue.empty(); });
+                cv.wait(lock, [this] { return stop || (!queue.empty() && !hold); });
                 if (queue.empty())
                     return;
                 ZEVO_ASYNCREADINFO* info = queue.front();
@@ -168,10 +186,10 @@ ZEVO_RESULT asyncRead(ZEVO_ASYNCREADINFO* info, void* userdata)
 {
     AsyncServer* server = (AsyncServer*)userdata;
     EXPECT_EQ(info->handle, server);
-    server->requests++;
     {
         std::lock_guard<std::mutex> guard(server->mutex);
         server->queue.push_back(info);
+        server->requests++;
     }
     server->cv.notify_all();
     return ZEVO_OK;
@@ -405,6 +423,170 @@ TEST(FileDoubleBufferShared, FileOutlivingItsThreadFillsItself)
     EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
     head.insert(head.end(), rest.begin(), rest.end());
     EXPECT_EQ(head, data);
+}
+
+// Readers and file threads wait here with a step that never runs out: each wait must end because what it
+// waits for happened (a fill finished, a fill was queued, a user read completed, the thread stopped).
+const unsigned int kNeverMs = 3600u * 1000u;
+
+// Runs `work` on a thread of its own. Should a wait be left to its step, the work stalls: after a minute the
+// test fails and the usual step comes back so that the thread can end.
+void finishesOnSignalsAlone(const std::function<void()>& work)
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread worker([&] {
+        work();
+        std::lock_guard<std::mutex> guard(mutex);
+        done = true;
+        cv.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+            ADD_FAILURE() << "a wait was left to run out its step";
+            lock.unlock();
+            setFileWaitStep(10);
+        }
+    }
+    worker.join();
+}
+
+/// The never-ending step for one test, on engine services that outlive it.
+struct NeverEndingStep
+{
+    GlobalsScope globals;
+    struct Step
+    {
+        Step() { setFileWaitStep(kNeverMs); }
+        ~Step() { setFileWaitStep(10); }
+    } step;
+};
+
+class FileWakes : public ::testing::TestWithParam<Backend>
+{
+protected:
+    NeverEndingStep never;
+};
+
+TEST_P(FileWakes, SequentialReadCompletesEveryQueuedFillThenCloses)
+{
+    // 96 blocks of 4,096 bytes: the file thread fills 95 of them ahead of the reader, one queued fill each.
+    std::vector<unsigned char> data = makeData(96 * 4096 + 1234, 17);
+    OpenedFile f;
+    ASSERT_EQ(f.open(GetParam(), data, 2048), ZEVO_OK);
+    ASSERT_EQ(f.file->enableDoubleBuffer(4096, nullptr), ZEVO_OK);
+    ASSERT_NE(f.file->mFileThread, nullptr);
+
+    std::vector<unsigned char> got;
+    ZEVO_RESULT last = ZEVO_OK;
+    finishesOnSignalsAlone([&] { got = readAll(*f.file, { 4096, 1000, 7000, 3 }, &last); });
+    EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+    EXPECT_EQ(got, data);
+
+    // Read part way again and close at once, whatever fill is queued then: the close waits it out.
+    ASSERT_EQ(f.file->seek(0, 0), ZEVO_OK);
+    std::vector<unsigned char> head(10000);
+    unsigned int n = 0;
+    finishesOnSignalsAlone([&] {
+        EXPECT_EQ(f.file->read(head.data(), 1, (unsigned int)head.size(), &n), ZEVO_OK);
+        EXPECT_EQ(f.file->close(), ZEVO_OK);
+    });
+    EXPECT_FALSE(f.file->hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED));
+    EXPECT_EQ(n, head.size());
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), data.begin()));
+    f.file.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FileWakes,
+                         ::testing::Values(Backend::Disk, Backend::Memory, Backend::User, Backend::UserAsync),
+                         [](const ::testing::TestParamInfo<Backend>& info) { return backendName(info.param); });
+
+struct HeldFillCase
+{
+    const char* name;
+    bool shutDown; // the engine stops its file threads while the fill is held, else the file is closed
+};
+
+class FileHeldFill : public ::testing::TestWithParam<HeldFillCase>
+{
+protected:
+    NeverEndingStep never;
+};
+
+// A user read that the file thread left running holds a queued fill. Its completion wakes whoever waits:
+// the file thread, a reader that serves itself once the threads stopped, or a close.
+TEST_P(FileHeldFill, CompletionOfAHeldUserReadWakesTheWaiter)
+{
+    const HeldFillCase c = GetParam();
+    std::vector<unsigned char> data = makeData(40 * 4096, 23);
+    OpenedFile f;
+    ASSERT_EQ(f.open(Backend::UserAsync, data, 2048), ZEVO_OK);
+    ASSERT_EQ(f.file->enableDoubleBuffer(4096, nullptr), ZEVO_OK);
+    AsyncServer& server = *f.async;
+    const int before = server.requests;
+    server.setHold(true);
+
+    // The first read enters the last filled block, which queues the fill the file thread passes on.
+    std::vector<unsigned char> got(100);
+    unsigned int n = 0;
+    ASSERT_EQ(f.file->read(got.data(), 1, (unsigned int)got.size(), &n), ZEVO_OK);
+    server.waitForRequests(before + 1);
+    EXPECT_TRUE(f.file->hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED));
+
+    if (c.shutDown) {
+        ZEVO_RESULT last = ZEVO_OK;
+        std::vector<unsigned char> rest;
+        finishesOnSignalsAlone([&] {
+            // The reader meets the held fill and waits; the threads stop under it and the read completes.
+            std::thread stopper([&] {
+                EXPECT_EQ(shutdownFileThreads(), ZEVO_OK);
+                server.setHold(false);
+            });
+            rest = readAll(*f.file, { 3000 }, &last);
+            stopper.join();
+        });
+        EXPECT_EQ(f.file->mFileThread, nullptr);
+        EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+        got.insert(got.end(), rest.begin(), rest.end());
+        EXPECT_EQ(got, data);
+    } else {
+        finishesOnSignalsAlone([&] {
+            std::thread releaser([&] { server.setHold(false); });
+            EXPECT_EQ(f.file->close(), ZEVO_OK);
+            releaser.join();
+        });
+        EXPECT_FALSE(f.file->hasFlag(ZEVO_FILE_FLAG_FLIPQUEUED));
+        EXPECT_EQ(0, memcmp(got.data(), data.data(), got.size()));
+        f.file.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waiters, FileHeldFill,
+                         ::testing::Values(HeldFillCase { "ReaderAfterShutdown", true },
+                                           HeldFillCase { "Close", false }),
+                         [](const ::testing::TestParamInfo<HeldFillCase>& info) { return info.param.name; });
+
+// Blocking asynchronous reads of a user file without its completion semaphore (callbacks that turned
+// asynchronous after the open) wait on the shared condition, which the completion signals.
+TEST(FileWakesBlocking, BlockingUserReadsWithoutTheirSemaphoreComplete)
+{
+    NeverEndingStep never;
+    std::vector<unsigned char> data = makeData(30000, 29);
+    OpenedFile f;
+    ASSERT_EQ(f.open(Backend::UserAsync, data, 2048), ZEVO_OK);
+    UserFile* user = (UserFile*)f.file.get();
+    ASSERT_NE(user->mAsyncSemaphore, ZEVO_OS_SEMAPHORE_NONE);
+    ZEVO_OS_Semaphore_Free(user->mAsyncSemaphore);
+    user->mAsyncSemaphore = ZEVO_OS_SEMAPHORE_NONE;
+
+    std::vector<unsigned char> got;
+    ZEVO_RESULT last = ZEVO_OK;
+    finishesOnSignalsAlone([&] { got = readAll(*f.file, { 5000, 700 }, &last); });
+    EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+    EXPECT_EQ(got, data);
+    EXPECT_GT(f.async->requests, 1);
 }
 
 TEST(FileWindow, OffsetAndLengthBeyondTheSourceAreTruncated)
