@@ -8,6 +8,7 @@
 #include "ManagedObjectPlaceholder.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
+#include "ManagedRelationshipCommand.h"
 #include "RelationshipDescription.h"
 #include "EditCommand.h"
 #include "UndoManager.h"
@@ -42,7 +43,7 @@ public:
 
     void run()
     {
-        if (!isApplicable())
+        if (!ManagedRelationshipCommand::isApplicableBetween(mOwner.data(), mDestination.data()))
             return;
         ManagedObjectChangeBatch batch;
         mRelationship->removeBothSides(&batch, mDestination.data());
@@ -50,23 +51,6 @@ public:
     }
 
 private:
-    static bool undoUnsupported(const ManagedObject* object)
-    {
-        return object->entity() && !object->entity()->isUndoSupported();
-    }
-
-    bool isApplicable() const
-    {
-        mOwner->ensureLoaded();
-        mDestination->ensureLoaded();
-        const bool ownerRemoved = mOwner->state() == ManagedObject::Removed;
-        const bool destinationRemoved = mDestination->state() == ManagedObject::Removed;
-        if (ownerRemoved && destinationRemoved)
-            return true;
-        return !(ownerRemoved && undoUnsupported(mOwner.data()))
-            && !(destinationRemoved && undoUnsupported(mDestination.data()));
-    }
-
     ManagedRelationship* mRelationship;
     ManagedObjectPtr mOwner;
     ManagedObjectPtr mDestination;

@@ -32,15 +32,20 @@ ManagedRelationshipCommand::ManagedRelationshipCommand(
 
 bool ManagedRelationshipCommand::isApplicable() const
 {
-    mOwner->ensureLoaded();
-    mDestination->ensureLoaded();
-    const bool ownerRemoved = mOwner->state() == ManagedObject::Removed;
-    const bool destinationRemoved = mDestination->state() == ManagedObject::Removed;
+    return isApplicableBetween(mOwner.data(), mDestination.data());
+}
+
+bool ManagedRelationshipCommand::isApplicableBetween(ManagedObject* owner, ManagedObject* destination)
+{
+    owner->ensureLoaded();
+    destination->ensureLoaded();
+    const bool ownerRemoved = owner->state() == ManagedObject::Removed;
+    const bool destinationRemoved = destination->state() == ManagedObject::Removed;
     if (ownerRemoved && destinationRemoved)
         return true;
-    if (ownerRemoved && undoUnsupported(mOwner.data()))
+    if (ownerRemoved && undoUnsupported(owner))
         return false;
-    if (destinationRemoved && undoUnsupported(mDestination.data()))
+    if (destinationRemoved && undoUnsupported(destination))
         return false;
     return true;
 }

@@ -26,6 +26,9 @@ public:
     void setBatch(ManagedObjectChangeBatch* batch) { mBatch = batch; }
 
     bool isApplicable() const;
+    // Whether a change between the two can run: not while one of them alone is removed and its entity has no
+    // undo (both removed is fine). Loads both first.
+    static bool isApplicableBetween(ManagedObject* owner, ManagedObject* destination);
 
 protected:
     virtual void apply() = 0;
