@@ -682,8 +682,15 @@ ZEVO_RESULT ChannelGroupI::setDSPHeadTail(DSPI* head, DSPI* tail)
 {
     const bool paused = (mFlags & CHANNELCONTROL_FLAG_PAUSED) != 0;
     DSPI* oldHead = mDSPHead;
-    if (head)
+    if (head && head != oldHead) {
+        // A mixer thread takes the master head when it takes the queued graph edits, under the queue's lock.
+        const bool lock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP];
+        if (lock)
+            mSystem->enterCrit(ZEVO_CRIT_DSP);
         mDSPHead = head;
+        if (lock)
+            mSystem->leaveCrit(ZEVO_CRIT_DSP);
+    }
     if (tail)
         mDSPTail = tail;
     if (head && head != oldHead && oldHead) {

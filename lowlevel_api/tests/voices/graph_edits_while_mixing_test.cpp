@@ -259,12 +259,12 @@ TEST_F(MasterHeadWhileMixing, UnitsAddedAndRemovedAtTheMasterHeadWhileMixing)
         DSP* head = nullptr;
         EXPECT_EQ(master->getDSP(0, &head), ZEVO_OK);
         EXPECT_EQ(head, unit);
-        ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+        ASSERT_TRUE(gate->waitForBlocksUnseen(2));
         ASSERT_EQ(master->removeDSP(unit), ZEVO_OK);
         EXPECT_EQ(master->getDSP(0, &head), ZEVO_OK);
         EXPECT_EQ(head, fader);
+        ASSERT_TRUE(gate->waitForBlocksUnseen(2));
         EXPECT_EQ(unit->release(), ZEVO_OK);
-        ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 1));
     }
     ASSERT_EQ(system->update(), ZEVO_OK);
     expectHeard(channel);

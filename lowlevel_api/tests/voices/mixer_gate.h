@@ -12,6 +12,9 @@
 #include <cstring>
 #include <mutex>
 
+#include <semaphore.h>
+#include <time.h>
+
 namespace MixingTest {
 
 using namespace Zevo;
@@ -36,7 +39,13 @@ public:
         system->mCallback = callback;
         system->mCallbackMask |= kPreMix | kMidMix | kPostMix;
         system->mCallbackUserData = this;
+        sem_init(&mMixed, 0, 0);
     }
+
+    ~MixerGate() { sem_destroy(&mMixed); }
+
+    MixerGate(const MixerGate&) = delete;
+    MixerGate& operator=(const MixerGate&) = delete;
 
     /// Waits until the mixer is held at `step` of its next block (once it has left the step held before).
     bool holdNextBlock(uint32_t step = kMidMix, std::chrono::milliseconds hold = kHold)
@@ -89,6 +98,23 @@ public:
         mPlayed++;
     }
 
+    /// Waits until `count` more blocks are mixed, through a signal that goes from the mixer thread to this one only:
+    /// what this thread wrote just before stays unordered with the mixer's later reads unless the engine orders
+    /// them, as for a game thread (a race detector then sees a missing lock).
+    bool waitForBlocksUnseen(int count)
+    {
+        while (sem_trywait(&mMixed) == 0) {
+        }
+        for (int i = 0; i < count; i++) {
+            timespec until;
+            clock_gettime(CLOCK_REALTIME, &until);
+            until.tv_sec += kTimeout.count();
+            if (sem_timedwait(&mMixed, &until) != 0)
+                return false;
+        }
+        return true;
+    }
+
     /// A step of the mixer thread.
     void reached(uint32_t step)
     {
@@ -105,6 +131,7 @@ public:
         } else if (step == kPostMix) {
             mBlocks++;
             mChanged.notify_all();
+            sem_post(&mMixed);
         }
     }
 
@@ -132,6 +159,7 @@ private:
     int mHolds = 0;
     int mBlocks = 0;
     int mPlayed = 0;
+    sem_t mMixed;
 };
 
 // Releases the engine when a test ends early, before its gate goes: the mixer thread runs until then.
