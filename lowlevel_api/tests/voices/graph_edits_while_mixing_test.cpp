@@ -2,6 +2,9 @@
 // compressed samples handed from voice to voice, and the units at the head of the master group.
 #include "mixer_gate.h"
 #include "zevo.h"
+#include "zevo_channel_software.h"
+#include "zevo_channeli.h"
+#include "zevo_dsp_codec.h"
 #include "zevo_dspi.h"
 #include "zevo_systemi.h"
 #include "zevo_test_support.h"
@@ -149,6 +152,15 @@ std::vector<unsigned char> adpcmWav(unsigned int blocks)
     return out;
 }
 
+// The codec unit a voice plays its compressed sample through.
+DSPI* codecUnitOf(Channel* channel)
+{
+    ChannelI* played = nullptr;
+    if (ChannelI::validate((uint32_t)(uintptr_t)channel, &played, nullptr) != ZEVO_OK || !played->mRealChannel)
+        return nullptr;
+    return ((ChannelSoftware*)played->mRealChannel)->mCodecUnit;
+}
+
 struct CodecCase
 {
     const char* name;
@@ -190,9 +202,12 @@ TEST_P(CompressedSamplesWhileMixing, AStoppedVoicesCodecUnitIsSetUpForTheNextSou
     ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
     for (int round = 0; round < 20; round++) {
         SCOPED_TRACE(round);
+        DSPI* unit = codecUnitOf(channel);
+        ASSERT_TRUE(unit);
         if (!c.afterEnd) {
             ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
-            ASSERT_TRUE(gate->holdNextBlock());
+            // Stopped while a block plays the voice, or between blocks before the next one takes the queue.
+            ASSERT_TRUE(gate->holdNextBlock(round % 2 ? kPreMix : kMidMix));
             EXPECT_EQ(channel->stop(), ZEVO_OK);
         } else {
             // The game's loop: an update per block; the one that finds the voice ended plays the next sound.
@@ -207,6 +222,8 @@ TEST_P(CompressedSamplesWhileMixing, AStoppedVoicesCodecUnitIsSetUpForTheNextSou
             }
             ASSERT_TRUE(ended) << "the voice ends";
         }
+        // Given back out of the graph: no block, the next one included, reaches it for the old voice.
+        EXPECT_TRUE(unit->mOutputs.isEmpty()) << "the unit's disconnect is still queued";
         Sound* next = open();
         ASSERT_TRUE(next);
         Channel* nextChannel = nullptr;
