@@ -156,7 +156,7 @@ ZEVO_RESULT Output::beginMix(unsigned int length, DSPI** headOut) noexcept
         system->enterCrit(ZEVO_CRIT_DSP);
     ZEVO_RESULT result = system->flushDSPQueue(false);
     __atomic_store_n(&mQueueTick, mMixTick + 1, __ATOMIC_RELAXED);
-    // Taken with the edits: a group sets a new head under the queue's lock, beside the edits that make it one.
+    // Taken with the edits: the master group changes its chain under the queue's lock, head and edits together.
     DSPI* head = masterHead();
     *headOut = head;
     if (queueLock)
