@@ -15,7 +15,8 @@ if(TARGET zevo_lowlevel)
     set(_zevo_voices_test_sources "")
     foreach(_src voices_test_support.cpp speakerlevels_test.cpp panmath_test.cpp resampler_test.cpp
             resampler_quality_test.cpp wavetable_test.cpp pan_test.cpp voice_chain_test.cpp codecpool_test.cpp
-            channel_software_test.cpp wavwriter_e2e_test.cpp sample_software_test.cpp sound_release_test.cpp)
+            channel_software_test.cpp wavwriter_e2e_test.cpp sample_software_test.cpp sound_release_test.cpp
+            graph_edits_while_mixing_test.cpp)
         if(EXISTS ${ZEVO_VOICES_TESTS}/${_src})
             list(APPEND _zevo_voices_test_sources ${ZEVO_VOICES_TESTS}/${_src})
         endif()

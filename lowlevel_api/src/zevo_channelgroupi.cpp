@@ -624,9 +624,41 @@ ZEVO_RESULT ChannelGroupI::getDSPClock(unsigned long long* clock, unsigned long 
     return ZEVO_OK;
 }
 
+namespace {
+
+// Held while the master group's chain changes: a mixer thread takes the master head together with the queued graph
+// edits, under the queue's lock, so that it never starts a block from a head whose edits it lacks (a silent
+// block) nor reads the pointer while it changes. Other groups' heads are not read by the mixer.
+class MasterChainLock
+{
+public:
+    explicit MasterChainLock(ChannelGroupI* group) : mSystem(nullptr)
+    {
+        SystemI* system = group->mSystem;
+        if (system && system->mMasterChannelGroup == group && system->mCrit[ZEVO_CRIT_DSP]
+            && system->lockDSPGraph() == ZEVO_OK)
+            mSystem = system;
+    }
+    ~MasterChainLock()
+    {
+        if (mSystem)
+            mSystem->unlockDSPGraph();
+    }
+    MasterChainLock(const MasterChainLock&) = delete;
+    MasterChainLock& operator=(const MasterChainLock&) = delete;
+
+private:
+    SystemI* mSystem;
+};
+
+} // namespace
+
 ZEVO_RESULT ChannelGroupI::addDSP(int index, DSPI* unit)
 {
-    ZEVO_CHECK_RESULT(ChannelControlI::addDSP(index, unit));
+    {
+        MasterChainLock lock(this);
+        ZEVO_CHECK_RESULT(ChannelControlI::addDSP(index, unit));
+    }
     int type = 0;
     if (unit->getType(&type) == ZEVO_OK && type == CHANNELGROUP_DSP_TYPE_RETURN)
         mReturnUnit = unit;
@@ -635,10 +667,19 @@ ZEVO_RESULT ChannelGroupI::addDSP(int index, DSPI* unit)
 
 ZEVO_RESULT ChannelGroupI::removeDSP(DSPI* unit)
 {
-    ZEVO_CHECK_RESULT(ChannelControlI::removeDSP(unit));
+    {
+        MasterChainLock lock(this);
+        ZEVO_CHECK_RESULT(ChannelControlI::removeDSP(unit));
+    }
     if (!unit || unit == mReturnUnit)
         mReturnUnit = nullptr;
     return ZEVO_OK;
+}
+
+ZEVO_RESULT ChannelGroupI::setDSPIndex(DSPI* unit, int index)
+{
+    MasterChainLock lock(this);
+    return ChannelControlI::setDSPIndex(unit, index);
 }
 
 ZEVO_RESULT ChannelGroupI::setOcclusion(float direct, float reverb)

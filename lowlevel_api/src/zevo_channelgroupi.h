@@ -61,6 +61,7 @@ public:
     ZEVO_RESULT getDSPClock(unsigned long long* clock, unsigned long long* parentClock) override;
     ZEVO_RESULT addDSP(int index, DSPI* unit) override;
     ZEVO_RESULT removeDSP(DSPI* unit) override;
+    ZEVO_RESULT setDSPIndex(DSPI* unit, int index) override;
     ZEVO_RESULT setOcclusion(float direct, float reverb) override;
     ZEVO_RESULT setGeometryOcclusion(float direct, float reverb, bool setTargets) override;
     ZEVO_RESULT getOcclusion(float* direct, float* reverb) override;

@@ -471,8 +471,12 @@ ZEVO_RESULT DSPCodecPool::giveBack(DSPCodec* unit)
 {
     if (!unit || unit->mPool != this || unit->mPoolIndex < 0 || unit->mPoolIndex >= mNumDSPCodecs)
         return ZEVO_ERR_INVALID_PARAM;
-    unit->setFinished(true, true);
     ZEVO_RESULT result = unit->disconnectAll(false, true);
+    // The disconnect is only queued, and a block in progress may still play the unit: with a mixer thread, wait
+    // for that block and apply the queue, so that no block reaches the unit once another voice sets it up.
+    if (result == ZEVO_OK && mSystem)
+        result = mSystem->letMixerGoOfStoppedVoices();
+    unit->setFinished(true, true);
     if (mAllocated[unit->mPoolIndex]) {
         mAllocated[unit->mPoolIndex] = 0;
         mNumInUse--;

@@ -412,26 +412,36 @@ ZEVO_RESULT DSPI::setChannelFormat(unsigned int mask, int channels, int speakerM
 {
     if (channels < 0 || channels > ZEVO_MAX_CHANNEL_WIDTH || speakerMode < 0 || speakerMode >= ZEVO_SPEAKERMODE_MAX)
         return ZEVO_ERR_INVALID_PARAM;
+    uint16_t newChannels = mClass.mChannels;
+    unsigned int newMask = mask;
+    int newMode = mState.source_speakermode;
     if (channels == 0 && speakerMode == 0 && mask != 0) {
-        mState.channelmask = mask;
-        return ZEVO_OK;
+        // The mask alone.
+    } else if (channels > 0 && speakerMode == 0 && mask == 0) {
+        newChannels = (uint16_t)channels;
+    } else {
+        newMode = speakerMode;
+        if (channels != 0 || speakerMode == 0) {
+            newChannels = (uint16_t)channels;
+        } else {
+            int count = speakerMode == ZEVO_SPEAKERMODE_RAW && mSystem ? mSystem->mSpeakerModeChannels
+                                                                        : getChannelsFromSpeakerMode(speakerMode);
+            if (mask != 0 && count > 0 && count < 32)
+                count = popCount(mask & ((1u << count) - 1u));
+            newChannels = (uint16_t)count;
+        }
     }
-    if (channels > 0 && speakerMode == 0 && mask == 0) {
-        mClass.mChannels = (uint16_t)channels;
-        mState.channelmask = 0;
+    if (newChannels == mClass.mChannels && newMask == mState.channelmask && newMode == mState.source_speakermode)
         return ZEVO_OK;
-    }
-    mState.source_speakermode = speakerMode;
-    mState.channelmask = mask;
-    if (channels != 0 || speakerMode == 0) {
-        mClass.mChannels = (uint16_t)channels;
-        return ZEVO_OK;
-    }
-    int count = speakerMode == ZEVO_SPEAKERMODE_RAW && mSystem ? mSystem->mSpeakerModeChannels
-                                                                : getChannelsFromSpeakerMode(speakerMode);
-    if (mask != 0 && count > 0 && count < 32)
-        count = popCount(mask & ((1u << count) - 1u));
-    mClass.mChannels = (uint16_t)count;
+    // A mixer thread reads the format of the units in its graph while it runs a block: it changes between blocks.
+    const bool lock = mSystem && mSystem->mCrit[ZEVO_CRIT_DSP_CONNECTION];
+    if (lock)
+        mSystem->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
+    mClass.mChannels = newChannels;
+    mState.channelmask = newMask;
+    mState.source_speakermode = newMode;
+    if (lock)
+        mSystem->leaveCrit(ZEVO_CRIT_DSP_CONNECTION);
     return ZEVO_OK;
 }
 

@@ -313,9 +313,10 @@ private:
     void freeObjects3D();
     ZEVO_RESULT mixerThreadStep();
     ZEVO_RESULT prepareMixScratch();
-    ZEVO_RESULT beginMix(unsigned int length) noexcept;
+    /// Takes the queued graph edits and makes the job list; `head` is the master head the block plays from.
+    ZEVO_RESULT beginMix(unsigned int length, DSPI** head) noexcept;
     DSPI* masterHead() const noexcept;
-    ZEVO_RESULT readMasterMix(float* buffer, unsigned int length) noexcept;
+    ZEVO_RESULT readMasterMix(float* buffer, unsigned int length, DSPI* head) noexcept;
     void endMix() noexcept;
     void mixObjects3D(float* buffer, int channels, unsigned int length) noexcept;
 };

@@ -129,9 +129,10 @@ ZEVO_RESULT Output::mixBlock(float* buffer, unsigned int length) noexcept
 {
     if (length != mSystem->mDSPBlockSize)
         ZEVO_ASSERT_FAILED("length == mSystem->mDSPBlockSize");
-    ZEVO_RESULT result = beginMix(length);
+    DSPI* head = nullptr;
+    ZEVO_RESULT result = beginMix(length, &head);
     if (result == ZEVO_OK)
-        result = readMasterMix(buffer, length);
+        result = readMasterMix(buffer, length, head);
     endMix();
     return result;
 }
@@ -142,7 +143,7 @@ DSPI* Output::masterHead() const noexcept
     return master ? master->mDSPHead : nullptr;
 }
 
-ZEVO_RESULT Output::beginMix(unsigned int length) noexcept
+ZEVO_RESULT Output::beginMix(unsigned int length, DSPI** headOut) noexcept
 {
     SystemI* system = mSystem;
     if (system->mCallback && (system->mCallbackMask & kCallbackPreMix))
@@ -155,11 +156,13 @@ ZEVO_RESULT Output::beginMix(unsigned int length) noexcept
         system->enterCrit(ZEVO_CRIT_DSP);
     ZEVO_RESULT result = system->flushDSPQueue(false);
     __atomic_store_n(&mQueueTick, mMixTick + 1, __ATOMIC_RELAXED);
+    // Taken with the edits: the master group changes its chain under the queue's lock, head and edits together.
+    DSPI* head = masterHead();
+    *headOut = head;
     if (queueLock)
         system->leaveCrit(ZEVO_CRIT_DSP);
     system->enterCrit(ZEVO_CRIT_DSP_CONNECTION);
     notifyPluginsMixStage(0);
-    DSPI* head = masterHead();
     if (result == ZEVO_OK && head)
         result = prepareJobList(system, head, length, (int)mMixTick);
     // Read by other threads (voices' finished and stop clocks): a new tick means this block's queued edits ran.
@@ -172,11 +175,10 @@ ZEVO_RESULT Output::beginMix(unsigned int length) noexcept
     return result;
 }
 
-ZEVO_RESULT Output::readMasterMix(float* buffer, unsigned int length) noexcept
+ZEVO_RESULT Output::readMasterMix(float* buffer, unsigned int length, DSPI* head) noexcept
 {
     SystemI* system = mSystem;
     const int channels = mNumChannels > 0 ? mNumChannels : 0;
-    DSPI* head = masterHead();
     if (!head) {
         // An engine without a master group has nothing to play.
         memset(buffer, 0, (size_t)length * (size_t)channels * sizeof(float));

@@ -352,8 +352,9 @@ ZEVO_RESULT SystemI::stopSoundChannels(SoundI* sound)
 
 ZEVO_RESULT SystemI::letMixerGoOfStoppedVoices()
 {
-    // A mix run by the update holds the API lock, and its first step applies the queued graph edits.
-    if (!mOutput || !mOutput->mMixerThread.isRunning())
+    // A mix run by the update holds the API lock, and its first step applies the queued graph edits; a thread that
+    // holds the graph itself (the mixer's) has no block to wait for, and the next block applies them first.
+    if (!mOutput || !mOutput->mMixerThread.isRunning() || isInMixerThread())
         return ZEVO_OK;
     // The mixer holds the connection lock for a whole block: taking it waits for the block in progress, and the
     // stopped voices' queued disconnects run before the next block's job list is made.

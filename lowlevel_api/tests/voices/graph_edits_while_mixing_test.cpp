@@ -1,0 +1,292 @@
+// The graph changed while a real-time mixer thread plays it: a unit's channel format, the codec units of
+// compressed samples handed from voice to voice, and the units at the head of the master group.
+#include "mixer_gate.h"
+#include "zevo.h"
+#include "zevo_channel_software.h"
+#include "zevo_channeli.h"
+#include "zevo_dsp_codec.h"
+#include "zevo_dspi.h"
+#include "zevo_systemi.h"
+#include "zevo_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace Zevo;
+using namespace MixingTest;
+
+namespace {
+
+// A real-time engine (its mixer runs on its own thread) with a gate on that thread and the mix-stage hook.
+class MixingEngine : public ::testing::Test
+{
+protected:
+    void start(int adpcmPoolSize = -1)
+    {
+        ASSERT_EQ(createSystem(&system), ZEVO_OK);
+        ASSERT_EQ(system->setOutput(ZEVO_OUTPUTTYPE_NOSOUND), ZEVO_OK);
+        if (adpcmPoolSize >= 0) {
+            ZEVO_ADVANCEDSETTINGS settings;
+            memset(&settings, 0, sizeof(settings));
+            settings.cbSize = (int)sizeof(settings);
+            ASSERT_EQ(system->getAdvancedSettings(&settings), ZEVO_OK);
+            settings.adpcmCodecPoolSize = adpcmPoolSize;
+            ASSERT_EQ(system->setAdvancedSettings(&settings), ZEVO_OK);
+        }
+        gate.reset(new MixerGate((SystemI*)system));
+        ASSERT_EQ(addMixStageHook(system, gate.get()), ZEVO_OK);
+        ASSERT_EQ(system->init(16, 0, nullptr), ZEVO_OK);
+    }
+
+    /// The mixer goes on, and the engine goes without an error or failed assertion on either thread.
+    void finish()
+    {
+        ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 3));
+        EXPECT_EQ(system->release(), ZEVO_OK);
+        system = nullptr;
+        for (const ZevoTest::LogLine& line : log.lines())
+            ADD_FAILURE() << line.function << ": " << line.message;
+    }
+
+    void TearDown() override
+    {
+        // Before the gate goes: the mixer thread calls it until the engine is released.
+        if (system)
+            system->release();
+        system = nullptr;
+        gStageGate = nullptr;
+    }
+
+    ZevoTest::LogCapture log{ZEVO_DEBUG_ERROR};
+    System* system = nullptr;
+    std::unique_ptr<MixerGate> gate;
+};
+
+void expectHeard(Channel* channel)
+{
+    bool playing = false;
+    EXPECT_EQ(channel->isPlaying(&playing), ZEVO_OK);
+    EXPECT_TRUE(playing);
+    unsigned int position = 0;
+    EXPECT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_GT(position, 0u);
+}
+
+// ---- Channel format ----
+
+using ChannelFormatWhileMixing = MixingEngine;
+
+// A bus made or changed while mixing sets its fader's format: the block that runs meanwhile plays with the format
+// it started with, and the new one holds from the next block on.
+TEST_F(ChannelFormatWhileMixing, AFormatSetWhileABlockRunsChangesOnceThatBlockHasPlayed)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ChannelGroup* group = nullptr;
+    ASSERT_EQ(system->createChannelGroup("bus", &group), ZEVO_OK);
+    Sound* sound = makeSample(system, 48000, true);
+    ASSERT_TRUE(sound);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, group, false, &channel), ZEVO_OK);
+    DSP* fader = nullptr;
+    ASSERT_EQ(group->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader), ZEVO_OK);
+    const ZEVO_SPEAKERMODE modes[] = {ZEVO_SPEAKERMODE_5POINT1, ZEVO_SPEAKERMODE_MONO, ZEVO_SPEAKERMODE_STEREO};
+    for (int round = 0; round < 9; round++) {
+        SCOPED_TRACE(round);
+        const ZEVO_SPEAKERMODE mode = modes[round % 3];
+        ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+        ASSERT_TRUE(gate->holdNextBlock());
+        const int played = gate->playedBlocks();
+        EXPECT_EQ(fader->setChannelFormat(0, 0, mode), ZEVO_OK);
+        EXPECT_GT(gate->playedBlocks(), played) << "the format changed under the block that reads it";
+        gate->letGo();
+        int channels = 0, speakerMode = 0;
+        unsigned int mask = 1;
+        EXPECT_EQ(((DSPI*)fader)->getChannelFormat(&mask, &channels, &speakerMode), ZEVO_OK);
+        EXPECT_EQ(speakerMode, (int)mode);
+        EXPECT_EQ(mask, 0u);
+    }
+    ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+    ASSERT_EQ(system->update(), ZEVO_OK);
+    expectHeard(channel);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    EXPECT_EQ(group->release(), ZEVO_OK);
+    finish();
+}
+
+// ---- Codec units ----
+
+void put(std::vector<unsigned char>& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out.push_back((unsigned char)(v >> (8 * i)));
+}
+
+// A mono IMA ADPCM WAV file of `blocks` blocks of 65 frames at 48 kHz, each block starting at its own level.
+std::vector<unsigned char> adpcmWav(unsigned int blocks)
+{
+    std::vector<unsigned char> out = {'R', 'I', 'F', 'F'};
+    put(out, 4 + 8 + 20 + 8 + blocks * 36, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(out, 20, 4);
+    put(out, 0x11, 2); // IMA ADPCM
+    put(out, 1, 2);
+    put(out, 48000, 4);
+    put(out, 48000 * 36 / 65, 4);
+    put(out, 36, 2); // block bytes
+    put(out, 4, 2);
+    put(out, 2, 2);
+    put(out, 65, 2); // frames per block
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put(out, blocks * 36, 4);
+    for (unsigned int b = 0; b < blocks; b++) {
+        put(out, (uint32_t)(uint16_t)(int16_t)((int)(b * 977 % 16000) - 8000), 2);
+        put(out, b % 40, 2); // step index
+        for (unsigned int i = 0; i < 32; i++)
+            out.push_back((unsigned char)((b + i) * 0x35));
+    }
+    return out;
+}
+
+// The codec unit a voice plays its compressed sample through.
+DSPI* codecUnitOf(Channel* channel)
+{
+    ChannelI* played = nullptr;
+    if (ChannelI::validate((uint32_t)(uintptr_t)channel, &played, nullptr) != ZEVO_OK || !played->mRealChannel)
+        return nullptr;
+    return ((ChannelSoftware*)played->mRealChannel)->mCodecUnit;
+}
+
+struct CodecCase
+{
+    const char* name;
+    unsigned int blocks;
+    // The next sound comes in the block in which the update finds the voice ended, else while the voice plays.
+    bool afterEnd;
+};
+
+void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
+
+class CompressedSamplesWhileMixing : public MixingEngine, public ::testing::WithParamInterface<CodecCase>
+{
+};
+
+// The pool has one codec unit: each voice stopped (or ended) hands it to the next sound, played in the same held
+// block, and the old sound is released as well. The unit is set up again for the next sound only once no block
+// plays it for the old one any more.
+TEST_P(CompressedSamplesWhileMixing, AStoppedVoicesCodecUnitIsSetUpForTheNextSoundAfterItsLastBlock)
+{
+    const CodecCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start(1));
+    const std::vector<unsigned char> bytes = adpcmWav(c.blocks);
+    auto open = [&]() {
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.length = (unsigned int)bytes.size();
+        Sound* sound = nullptr;
+        EXPECT_EQ(system->createSound((const char*)bytes.data(),
+                                      ZEVO_OPENMEMORY | ZEVO_CREATECOMPRESSEDSAMPLE | ZEVO_MODE_2D
+                                          | (c.afterEnd ? ZEVO_LOOP_DISABLED : ZEVO_LOOP_FORWARD),
+                                      &exinfo, &sound),
+                  ZEVO_OK);
+        return sound;
+    };
+    Sound* sound = open();
+    ASSERT_TRUE(sound);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE(round);
+        DSPI* unit = codecUnitOf(channel);
+        ASSERT_TRUE(unit);
+        if (!c.afterEnd) {
+            ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 2));
+            // Stopped while a block plays the voice, or between blocks before the next one takes the queue.
+            ASSERT_TRUE(gate->holdNextBlock(round % 2 ? kPreMix : kMidMix));
+            EXPECT_EQ(channel->stop(), ZEVO_OK);
+        } else {
+            // The game's loop: an update per block; the one that finds the voice ended plays the next sound.
+            bool ended = false;
+            for (int block = 0; block < 50 && !ended; block++) {
+                ASSERT_TRUE(gate->holdNextBlock());
+                ASSERT_EQ(system->update(), ZEVO_OK);
+                bool playing = false;
+                ended = channel->isPlaying(&playing) != ZEVO_OK || !playing;
+                if (!ended)
+                    gate->letGo();
+            }
+            ASSERT_TRUE(ended) << "the voice ends";
+        }
+        // Given back out of the graph: no block, the next one included, reaches it for the old voice.
+        EXPECT_TRUE(unit->mOutputs.isEmpty()) << "the unit's disconnect is still queued";
+        Sound* next = open();
+        ASSERT_TRUE(next);
+        Channel* nextChannel = nullptr;
+        EXPECT_EQ(system->playSound(next, nullptr, false, &nextChannel), ZEVO_OK);
+        EXPECT_EQ(sound->release(), ZEVO_OK);
+        gate->letGo();
+        ASSERT_TRUE(nextChannel);
+        bool isVirtual = true;
+        EXPECT_EQ(nextChannel->isVirtual(&isVirtual), ZEVO_OK);
+        EXPECT_FALSE(isVirtual) << "the next sound plays on the unit the stopped voice gave back";
+        sound = next;
+        channel = nextChannel;
+    }
+    if (!c.afterEnd) {
+        ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 3));
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        expectHeard(channel);
+    }
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Adpcm, CompressedSamplesWhileMixing,
+                         ::testing::Values(CodecCase{"StoppedWhilePlaying", 1000, false},
+                                           CodecCase{"JustEnded", 5, true}),
+                         [](const ::testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
+
+// ---- Master head ----
+
+using MasterHeadWhileMixing = MixingEngine;
+
+// Units put at the head of the master group and taken away again while mixing: the mixer starts each block from
+// the head the graph edits it has taken leave, and the sound goes on.
+TEST_F(MasterHeadWhileMixing, UnitsAddedAndRemovedAtTheMasterHeadWhileMixing)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    Sound* sound = makeSample(system, 48000, true);
+    ASSERT_TRUE(sound);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(system->getMasterChannelGroup(&master), ZEVO_OK);
+    DSP* fader = nullptr;
+    ASSERT_EQ(master->getDSP(ZEVO_CHANNELCONTROL_DSP_FADER, &fader), ZEVO_OK);
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE(round);
+        DSP* unit = nullptr;
+        ASSERT_EQ(system->createDSPByType(ZEVO_DSP_TYPE_HIGHPASS_SIMPLE, &unit), ZEVO_OK);
+        ASSERT_EQ(master->addDSP(0, unit), ZEVO_OK);
+        DSP* head = nullptr;
+        EXPECT_EQ(master->getDSP(0, &head), ZEVO_OK);
+        EXPECT_EQ(head, unit);
+        ASSERT_TRUE(gate->waitForBlocksUnseen(2));
+        ASSERT_EQ(master->removeDSP(unit), ZEVO_OK);
+        EXPECT_EQ(master->getDSP(0, &head), ZEVO_OK);
+        EXPECT_EQ(head, fader);
+        ASSERT_TRUE(gate->waitForBlocksUnseen(2));
+        EXPECT_EQ(unit->release(), ZEVO_OK);
+    }
+    ASSERT_EQ(system->update(), ZEVO_OK);
+    expectHeard(channel);
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    finish();
+}
+
+} // namespace
