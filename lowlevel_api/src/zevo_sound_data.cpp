@@ -12,6 +12,7 @@
 #include "zevo_memory.h"
 #include "zevo_os_misc.h"
 #include "zevo_sample_software.h"
+#include "zevo_soundgroupi.h"
 #include "zevo_systemi.h"
 
 #include <string.h>
@@ -88,6 +89,9 @@ ZEVO_RESULT SoundI::release()
     }
     if (mChannelStream)
         releaseStreamChannel();
+    // It leaves its sound group with the engine's sound list: a group released later (at the engine's close at
+    // the latest) must find no record of it, and a later sound at the same address none of its group.
+    SoundGroupI::forgetSound(this);
     Globals* g = gGlobals;
     if (mNode.isLinked()) {
         if (g->mSoundCrit)

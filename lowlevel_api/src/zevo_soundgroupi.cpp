@@ -56,22 +56,12 @@ SoundGroupMember* findMember(LinkedListNode* head, SoundI* sound)
     return nullptr;
 }
 
-// The member record of `sound` in any group of the engine's two lists, and its group.
-SoundGroupMember* findMembership(SystemI* system, SoundI* sound, SoundGroupI** group)
+// The member record of `sound` in the group it was assigned to (none for the master group). The record and the
+// sound's group pointer change together under the sound lock, so the pointer leads to the one list to search.
+SoundGroupMember* membershipOf(SoundI* sound)
 {
-    LinkedListNode* lists[2] = { &system->mSoundGroupUsedHead, &system->mSoundGroupHead };
-    for (LinkedListNode* list : lists) {
-        for (LinkedListNode* node = list->getNext(); node != list; node = node->getNext()) {
-            SoundGroupI* candidate = (SoundGroupI*)node->getData();
-            SoundGroupMember* member = findMember(&candidate->mSoundHead, sound);
-            if (member) {
-                if (group)
-                    *group = candidate;
-                return member;
-            }
-        }
-    }
-    return nullptr;
+    SoundGroupI* group = __atomic_load_n(&sound->mSoundGroup, __ATOMIC_RELAXED);
+    return group ? findMember(&group->mSoundHead, sound) : nullptr;
 }
 
 ChannelI* groupChannel(LinkedListNode* node)
@@ -187,7 +177,7 @@ ZEVO_RESULT SoundGroupI::assignGroup(SystemI* system, SoundI* sound, SoundGroupI
     if (!group)
         group = system->mMasterSoundGroup;
     SoundListLock lock;
-    SoundGroupMember* member = findMembership(system, sound, nullptr);
+    SoundGroupMember* member = membershipOf(sound);
     if (group == system->mMasterSoundGroup || !group) {
         // Master membership is the absence of a record.
         if (member) {
@@ -212,12 +202,12 @@ ZEVO_RESULT SoundGroupI::assignGroup(SystemI* system, SoundI* sound, SoundGroupI
     return ZEVO_OK;
 }
 
-void SoundGroupI::forgetSound(SystemI* system, SoundI* sound)
+void SoundGroupI::forgetSound(SoundI* sound)
 {
-    if (!system || !sound)
+    if (!sound)
         return;
     SoundListLock lock;
-    SoundGroupMember* member = findMembership(system, sound, nullptr);
+    SoundGroupMember* member = membershipOf(sound);
     if (member) {
         member->mNode.removeNode();
         ZEVO_Memory_Free(member);

@@ -35,8 +35,8 @@ public:
     static SoundGroupI* groupOf(SystemI* system, SoundI* sound);
     /// Moves `sound` into `group` (null: the master group); the group becomes one the update walks.
     static ZEVO_RESULT assignGroup(SystemI* system, SoundI* sound, SoundGroupI* group);
-    /// Forgets the group of a sound that is going away.
-    static void forgetSound(SystemI* system, SoundI* sound);
+    /// Takes a sound that is going away out of its group (its member record is freed), before its memory goes.
+    static void forgetSound(SoundI* sound);
 
     /// Links `channel` into the group's channel list in the order of the group key (ties after equal keys).
     void addChannel(ChannelI* channel);

@@ -326,8 +326,6 @@ ZEVO_RESULT SystemI::stopSound(SoundI* sound)
 {
     if (!sound)
         return ZEVO_ERR_INVALID_PARAM;
-    // The sound is going away; a later sound at the same address must not find its group.
-    SoundGroupI::forgetSound(this, sound);
     return stopSoundChannels(sound);
 }
 

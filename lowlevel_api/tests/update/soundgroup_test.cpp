@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -384,5 +385,102 @@ TEST_F(SoundGroups, AReleasedSoundLeavesItsGroupAndTheEngineClosesWithGroupsInUs
     EXPECT_TRUE(mSystem->mSoundGroupHead.isEmpty());
     EXPECT_TRUE(mSystem->mSoundGroupUsedHead.isEmpty());
 }
+
+/// When a sound of a group goes, relative to its group.
+enum class Leaving
+{
+    /// Released while its group lives on, until the engine closes.
+    FromItsGroup,
+    /// Moved into a second group, then released.
+    AfterAMove,
+    /// Released after its group was (its sounds are back in the master group).
+    AfterItsGroup,
+};
+
+struct ReleaseCase
+{
+    const char* name;
+    Leaving when;
+    /// Through the public handle, or as the engine frees its own sounds (no public release around it).
+    bool publicHandle;
+};
+
+void PrintTo(const ReleaseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SoundGroupRelease : public SoundGroups, public ::testing::WithParamInterface<ReleaseCase>
+{
+};
+
+TEST_P(SoundGroupRelease, AReleasedSoundLeavesItsGroupAndTheCloseTouchesNothingFreed)
+{
+    const ReleaseCase& c = GetParam();
+    SoundGroupI* first = makeGroup("first", 4, SOUNDGROUP_BEHAVIOR_MUTE);
+    SoundGroupI* second = makeGroup("second", 4, SOUNDGROUP_BEHAVIOR_MUTE);
+    ASSERT_NE(second, nullptr);
+    Sound* leaving = makeSound(0.25f, first);
+    Sound* staying = makeSound(0.25f, first);
+    ASSERT_NE(staying, nullptr);
+    SoundI* leavingi = nullptr;
+    SoundI* stayingi = nullptr;
+    ASSERT_EQ(SoundI::validate(leaving, &leavingi), ZEVO_OK);
+    ASSERT_EQ(SoundI::validate(staying, &stayingi), ZEVO_OK);
+    // Both play, so that the groups are ones the update walks and the close finds in use.
+    Channel* channel = nullptr;
+    ASSERT_EQ(mEngine->system->playSound(leaving, nullptr, false, &channel), ZEVO_OK);
+    ASSERT_EQ(mEngine->system->playSound(staying, nullptr, false, nullptr), ZEVO_OK);
+    ASSERT_EQ(first->mSoundHead.count(), 2);
+
+    if (c.when == Leaving::AfterAMove) {
+        ASSERT_EQ(SoundGroupI::assignGroup(mSystem, leavingi, second), ZEVO_OK);
+        EXPECT_EQ(SoundGroupI::groupOf(mSystem, leavingi), second);
+        EXPECT_EQ(first->mSoundHead.count(), 1) << "the moved sound left its first group";
+        EXPECT_EQ(second->mSoundHead.count(), 1);
+    } else if (c.when == Leaving::AfterItsGroup) {
+        ASSERT_EQ(first->release(), ZEVO_OK);
+        first = nullptr;
+        EXPECT_EQ(SoundGroupI::groupOf(mSystem, leavingi), mSystem->mMasterSoundGroup);
+        EXPECT_EQ(SoundGroupI::groupOf(mSystem, stayingi), mSystem->mMasterSoundGroup);
+    }
+
+    if (c.publicHandle) {
+        ASSERT_EQ(leaving->release(), ZEVO_OK);
+    } else {
+        ASSERT_EQ(leavingi->release(), ZEVO_OK);
+    }
+    mSounds.erase(mSounds.begin());
+    EXPECT_FALSE(isPlaying(channel));
+    int playing = -1;
+    if (first) {
+        EXPECT_EQ(first->mSoundHead.count(), 1) << "only the sound that stays is a member";
+        ASSERT_EQ(first->getNumPlaying(&playing), ZEVO_OK);
+        EXPECT_EQ(playing, 1) << "only the channel of the sound that stays counts";
+    }
+    EXPECT_EQ(second->mSoundHead.count(), 0);
+    ASSERT_EQ(second->getNumPlaying(&playing), ZEVO_OK);
+    EXPECT_EQ(playing, 0);
+
+    // The update and the close walk the groups and their members (the memory checks of the test build see a
+    // write into the released sound).
+    ASSERT_NO_FATAL_FAILURE(update());
+    ASSERT_EQ(mSystem->close(false), ZEVO_OK);
+    EXPECT_TRUE(mSystem->mSoundGroupHead.isEmpty());
+    EXPECT_TRUE(mSystem->mSoundGroupUsedHead.isEmpty());
+    EXPECT_EQ(SoundGroupI::groupOf(mSystem, stayingi), nullptr) << "the sound that stays is in no group";
+}
+
+const ReleaseCase kReleaseCases[] = {
+    { "released_before_the_close", Leaving::FromItsGroup, true },
+    { "released_by_the_engine_before_the_close", Leaving::FromItsGroup, false },
+    { "moved_then_released", Leaving::AfterAMove, true },
+    { "moved_then_released_by_the_engine", Leaving::AfterAMove, false },
+    { "released_after_its_group", Leaving::AfterItsGroup, true },
+    { "released_by_the_engine_after_its_group", Leaving::AfterItsGroup, false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Order, SoundGroupRelease, ::testing::ValuesIn(kReleaseCases),
+                         [](const ::testing::TestParamInfo<ReleaseCase>& info) { return info.param.name; });
 
 } // namespace
