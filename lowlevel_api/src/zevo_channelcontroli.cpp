@@ -897,6 +897,15 @@ ZEVO_RESULT ChannelControlI::setMixMatrixCommon(const float* matrix, int outputs
     return mMixMatrix.set(matrix, outputs, inputs, inHop);
 }
 
+void ChannelControlI::freeGainModifiers()
+{
+    while (!mGainModifierHead.isEmpty()) {
+        GainModifierNode* node = modifierOf(mGainModifierHead.getNext());
+        node->mNode.removeNode();
+        ZEVO_Memory_Free(node);
+    }
+}
+
 ZEVO_RESULT ChannelControlI::updateGainModifiers(bool force)
 {
     const float old = mGainScale + mGainOffset;

@@ -183,6 +183,8 @@ public:
 
     // ---- Non-virtual operations. ----
     ZEVO_RESULT updateGainModifiers(bool force);
+    /// Frees the gain-modifier nodes of the chain, for a control that goes with units still in its chain.
+    void freeGainModifiers();
     ZEVO_RESULT invokeCallback(void* handle, int controlType, int callbackType, void* data1, void* data2);
     /// First part of every setPitch: NaN refused, negative stored as 0.
     ZEVO_RESULT setPitchCommon(float pitch);

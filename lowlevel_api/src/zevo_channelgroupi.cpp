@@ -294,6 +294,8 @@ ZEVO_RESULT ChannelGroupI::releaseInternal(bool recursive)
     if (mDSPList)
         ZEVO_Memory_Free(mDSPList);
     mDSPList = nullptr;
+    // Units still in the chain outlive the group; the nodes that tracked their gain go with it.
+    freeGainModifiers();
     if (!master && masterGroup) {
         while (!mGroupHead.isEmpty())
             ZEVO_CHECK_RESULT(masterGroup->addGroup(groupOf(mGroupHead.getNext()), true, nullptr));

@@ -2,6 +2,8 @@
 #include "channel_test_support.h"
 
 #include "zevo_dsp_fader.h"
+#include "zevo_globals.h"
+#include "zevo_memory.h"
 
 #include <cmath>
 #include <cstring>
@@ -213,6 +215,30 @@ TEST_F(ControlTest, GainModifiersFollowTheirChainPosition)
     ASSERT_EQ(group->updateGainModifiers(false), ZEVO_OK);
     EXPECT_NEAR(group->mGainScale, 0.8f, 1e-6f);
     EXPECT_EQ(group->mGainOffset, 0.0f);
+}
+
+// A group released with a gain-modifying unit still in its chain frees the node that tracked the unit: what the
+// release leaves allocated is the same as for a group with nothing in its chain.
+TEST_F(ControlTest, AGroupReleasedWithAGainModifierInItsChainFreesItsNode)
+{
+    DSPI* modifier = makeUnit(&gModifierDescription);
+    ASSERT_NE(modifier, nullptr);
+    auto leftOver = [&](bool withModifier) {
+        const unsigned int before = gGlobals->mMemPool->getCurrentAlloced();
+        ChannelGroupI* other = makeGroup("other", s->mMasterChannelGroup);
+        EXPECT_NE(other, nullptr);
+        if (!other)
+            return 0u;
+        if (withModifier) {
+            EXPECT_EQ(other->addDSP(ZEVO_CHANNELCONTROL_DSP_TAIL, modifier), ZEVO_OK);
+        }
+        EXPECT_EQ(other->release(), ZEVO_OK);
+        return gGlobals->mMemPool->getCurrentAlloced() - before;
+    };
+    const unsigned int empty = leftOver(false);
+    EXPECT_EQ(leftOver(true), empty);
+    // The unit outlives its group still marked as in a chain; unmark it so that the fixture can release it.
+    modifier->clearFlags(DSP_FLAG_ATTACHED);
 }
 
 TEST_F(ControlTest, StoredMixMatrix)
