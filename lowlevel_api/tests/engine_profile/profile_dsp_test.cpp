@@ -176,6 +176,8 @@ TEST_F(ProfileDspPackets, FourNodesForAHeadWithASharedInput)
     const std::vector<ReadNode> after = snapshot();
     ASSERT_EQ(after.size(), 4u);
     EXPECT_NE(after[2].flags & PROFILE_DSP_NODE_BYPASS, 0);
+    EXPECT_EQ(first->release(), ZEVO_OK);
+    EXPECT_EQ(shared->release(), ZEVO_OK);
 }
 
 TEST_F(ProfileDspPackets, LabelsShowDelaysOnRequest)

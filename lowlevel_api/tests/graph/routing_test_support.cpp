@@ -27,11 +27,17 @@ void Rig::start(const ZevoTest::TempFolder& folder, const char* name)
     ASSERT_EQ(system->playSound(this->source, dry, false, &channel), ZEVO_OK);
 }
 
+void Rig::add(ChannelGroup* group, int index, DSP* unit)
+{
+    ASSERT_EQ(group->addDSP(index, unit), ZEVO_OK);
+    units.emplace_back(group, unit);
+}
+
 void Rig::addBeforeFader(ChannelGroup* group, DSP* unit)
 {
     int count = 0;
     ASSERT_EQ(group->getNumDSPs(&count), ZEVO_OK);
-    ASSERT_EQ(group->addDSP(count, unit), ZEVO_OK);
+    add(group, count, unit);
 }
 
 std::vector<float> Rig::finish(int blocks)
@@ -40,6 +46,12 @@ std::vector<float> Rig::finish(int blocks)
         return {};
     for (int i = 0; i < blocks; i++)
         EXPECT_EQ(system->update(), ZEVO_OK);
+    // The engine frees no unit of the caller's: each leaves its chain and is released before the engine goes.
+    for (auto it = units.rbegin(); it != units.rend(); ++it) {
+        EXPECT_EQ(it->first->removeDSP(it->second), ZEVO_OK);
+        EXPECT_EQ(it->second->release(), ZEVO_OK);
+    }
+    units.clear();
     if (source) {
         EXPECT_EQ(source->release(), ZEVO_OK);
     }

@@ -6,6 +6,7 @@
 #include "zevo_test_support.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace RoutingTest {
@@ -21,12 +22,17 @@ struct Rig
     Zevo::ChannelGroup* wet = nullptr;
     Zevo::Sound* source = nullptr;
     std::string mix;
+    /// Units put on a chain through the rig, with their group; `finish` takes them off and releases them.
+    std::vector<std::pair<Zevo::ChannelGroup*, Zevo::DSP*>> units;
 
     /// Makes the engine, the groups and the source playing on the dry group (gtest failures on the way).
     void start(const ZevoTest::TempFolder& folder, const char* name = "mix.wav");
+    /// Puts a unit at `index` of a group's chain.
+    void add(Zevo::ChannelGroup* group, int index, Zevo::DSP* unit);
     /// Puts a unit at the input end of a group's chain, before its fader.
     void addBeforeFader(Zevo::ChannelGroup* group, Zevo::DSP* unit);
-    /// Mixes `blocks` blocks, releases the source and the engine and gives the left channel of the written mix.
+    /// Mixes `blocks` blocks, releases the units, the source and the engine and gives the left channel of the
+    /// written mix.
     std::vector<float> finish(int blocks);
 };
 

@@ -35,7 +35,7 @@ void route(RoutingTest::Rig& rig, const Routing& routing)
     if (!routing.sendLevels.empty()) {
         DSP* ret = nullptr;
         ASSERT_EQ(rig.system->createDSPByType(ZEVO_DSP_TYPE_RETURN, &ret), ZEVO_OK);
-        ASSERT_EQ(rig.wet->addDSP(0, ret), ZEVO_OK);
+        ASSERT_NO_FATAL_FAILURE(rig.add(rig.wet, 0, ret));
         int id = -1;
         ASSERT_EQ(ret->getParameterInt(DSPReturn::PARAM_ID, &id, nullptr, 0), ZEVO_OK);
         for (float level : routing.sendLevels) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -150,6 +151,8 @@ protected:
     }
     void TearDown() override
     {
+        while (!mUnits.empty())
+            release(mUnits.back());
         if (mSystem) {
             EXPECT_EQ(mSystem->release(), ZEVO_OK);
         }
@@ -162,7 +165,16 @@ protected:
         EXPECT_EQ(unit->setParameterInt(DSPTransceiver::PARAM_CHANNEL, channel), ZEVO_OK);
         EXPECT_EQ(unit->setParameterInt(DSPTransceiver::PARAM_SPEAKERMODE, speakerMode), ZEVO_OK);
         EXPECT_EQ(mMaster->addDSP(0, unit), ZEVO_OK);
+        if (unit)
+            mUnits.push_back(unit);
         return unit;
+    }
+    // Takes a transmitter off the master's chain and releases it.
+    void release(DSP* unit)
+    {
+        EXPECT_EQ(mMaster->removeDSP(unit), ZEVO_OK);
+        EXPECT_EQ(unit->release(), ZEVO_OK);
+        mUnits.erase(std::find(mUnits.begin(), mUnits.end(), unit));
     }
     void mix(int blocks)
     {
@@ -174,6 +186,7 @@ protected:
     System* mSystem = nullptr;
     ChannelGroup* mMaster = nullptr;
     TransceiverChannels* mChannels = nullptr;
+    std::vector<DSP*> mUnits;
 };
 
 TEST_F(TransceiverUnit, FormatsFollowTheSpeakerModeAndChannelsFreeTheirBuffers)
@@ -200,8 +213,7 @@ TEST_F(TransceiverUnit, FormatsFollowTheSpeakerModeAndChannelsFreeTheirBuffers)
     ASSERT_EQ(surround->setParameterBool(DSPTransceiver::PARAM_TRANSMIT, false), ZEVO_OK);
     mix(2);
     EXPECT_FALSE(hasBuffer(3, TRANSCEIVER_FORMAT_STEREO));
-    ASSERT_EQ(mMaster->removeDSP(mono), ZEVO_OK);
-    ASSERT_EQ(mono->release(), ZEVO_OK);
+    release(mono);
     mix(2);
     EXPECT_FALSE(hasBuffer(4, TRANSCEIVER_FORMAT_MONO)) << "a released transmitter gives its format up";
 }
