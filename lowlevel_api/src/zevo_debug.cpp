@@ -4,9 +4,20 @@
 #include "zevo_os_misc.h"
 #include "zevo_string.h"
 
+#include <mutex>
 #include <stdio.h>
 
 namespace Zevo {
+
+namespace {
+
+// Guards the logger's settings, its clock of the last line and its log file: any thread logs while another may
+// set them. Held for no user code (the callback is called outside it), so it comes last in every lock order.
+std::mutex sDebugMutex;
+
+} // namespace
+
+uint32_t debugFlags() { return __atomic_load_n(&gGlobals->mDebugFlags, __ATOMIC_RELAXED); }
 
 ZEVO_RESULT initializeDebug(uint32_t flags, int mode, ZEVO_DEBUG_CALLBACK callback, const char* filename)
 {
@@ -20,7 +31,8 @@ ZEVO_RESULT initializeDebug(uint32_t flags, int mode, ZEVO_DEBUG_CALLBACK callba
     if (flags & ZEVO_DEBUG_WARNING)
         flags |= ZEVO_DEBUG_ERROR;
 
-    g->mDebugFlags = flags;
+    std::lock_guard<std::mutex> guard(sDebugMutex);
+    __atomic_store_n(&g->mDebugFlags, flags, __ATOMIC_RELAXED);
     g->mDebugMode = mode;
     g->mDebugCallback = callback;
     unsigned int now = 0;
@@ -45,6 +57,7 @@ ZEVO_RESULT initializeDebug(uint32_t flags, int mode, ZEVO_DEBUG_CALLBACK callba
 
 void debugFileWrite(const char* text)
 {
+    // Called with the logger's lock held.
     FILE* file = gGlobals->mDebugFile;
     if (!file)
         return;
@@ -55,7 +68,8 @@ void debugFileWrite(const char* text)
 void debugLog(uint32_t level, const char* file, int line, const char* function, const char* format, ...)
 {
     Globals* g = gGlobals;
-    if (!(level & g->mDebugFlags))
+    const uint32_t flags = debugFlags();
+    if (!(level & flags))
         return;
 
     char source[128] = "";
@@ -66,21 +80,26 @@ void debugLog(uint32_t level, const char* file, int line, const char* function, 
     char indented[256];
     char lineText[256];
 
-    if ((g->mDebugFlags & ZEVO_DEBUG_SHOW_SOURCE) || level == ZEVO_DEBUG_TRACE) {
+    if ((flags & ZEVO_DEBUG_SHOW_SOURCE) || level == ZEVO_DEBUG_TRACE) {
         char position[128];
         formatString(position, sizeof(position), "%s(%d)", file ? file : "", line);
         formatString(source, sizeof(source), "%-60s : ", position);
     }
-    if (g->mDebugFlags & ZEVO_DEBUG_SHOW_THREAD) {
+    if (flags & ZEVO_DEBUG_SHOW_THREAD) {
         uint64_t id = 0;
         ZEVO_OS_Thread_GetCurrentID(&id);
         formatString(thread, sizeof(thread), "TID %5d : ", (int)id);
     }
-    if (g->mDebugFlags & ZEVO_DEBUG_SHOW_TIME) {
+    if (flags & ZEVO_DEBUG_SHOW_TIME) {
         unsigned int now = 0;
         ZEVO_OS_Time_GetMs(&now);
-        formatString(timeText, sizeof(timeText), "%8u ms %+5d : ", now, (int)(now - g->mDebugLastTime));
-        g->mDebugLastTime = now;
+        uint32_t last = 0;
+        {
+            std::lock_guard<std::mutex> guard(sDebugMutex);
+            last = g->mDebugLastTime;
+            g->mDebugLastTime = now;
+        }
+        formatString(timeText, sizeof(timeText), "%8u ms %+5d : ", now, (int)(now - last));
     }
     if (level != ZEVO_DEBUG_TRACE)
         formatString(functionText, sizeof(functionText), "%-40s : ", function ? function : "");
@@ -94,21 +113,28 @@ void debugLog(uint32_t level, const char* file, int line, const char* function, 
     const char* tag = (level & ZEVO_DEBUG_ERROR) ? "[ERR] " : (level & ZEVO_DEBUG_WARNING) ? "[WRN] " : "[LOG] ";
     formatString(lineText, sizeof(lineText), "%s%s%s%s%s%s", source, thread, timeText, tag, functionText, indented);
 
-    switch (g->mDebugMode) {
-    case ZEVO_DEBUG_MODE_DEBUGGER:
-        ZEVO_OS_Debug_OutputString(lineText);
-        break;
-    case ZEVO_DEBUG_MODE_FILE:
-        if (g->mDebugWrite)
-            g->mDebugWrite(lineText);
-        break;
-    case ZEVO_DEBUG_MODE_CALLBACK:
-        if (g->mDebugCallback)
-            g->mDebugCallback(level, file, line, function, indented);
-        break;
-    default:
-        break;
+    // The callback is taken with the mode it belongs to; the file is written under the lock, which a
+    // change of log file takes before it closes the old one.
+    ZEVO_DEBUG_CALLBACK callback = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(sDebugMutex);
+        switch (g->mDebugMode) {
+        case ZEVO_DEBUG_MODE_DEBUGGER:
+            ZEVO_OS_Debug_OutputString(lineText);
+            break;
+        case ZEVO_DEBUG_MODE_FILE:
+            if (g->mDebugWrite)
+                g->mDebugWrite(lineText);
+            break;
+        case ZEVO_DEBUG_MODE_CALLBACK:
+            callback = g->mDebugCallback;
+            break;
+        default:
+            break;
+        }
     }
+    if (callback)
+        callback(level, file, line, function, indented);
 }
 
 bool debugAssertHook() { return gGlobals->mAssertSuppress.load() == 0; }

@@ -13,6 +13,9 @@ namespace Zevo {
 /// Sets flags, destination and callback or log file of the debug logger.
 ZEVO_RESULT initializeDebug(uint32_t flags, int mode, ZEVO_DEBUG_CALLBACK callback, const char* filename);
 
+/// The debug flags as set last; any thread may ask while another sets them.
+uint32_t debugFlags();
+
 /// Writes one line when `level` shares a bit with the debug flags.
 void debugLog(uint32_t level, const char* file, int line, const char* function, const char* format, ...)
     __attribute__((format(printf, 5, 6)));

@@ -23,8 +23,7 @@ void fileLog(unsigned int level, int line, const char* function, const char* for
 
 void fileLog(unsigned int level, int line, const char* function, const char* format, ...)
 {
-    Globals* g = gGlobals;
-    if (!(g->mDebugFlags & level))
+    if (!(debugFlags() & level))
         return;
     char text[512];
     va_list args;

@@ -19,6 +19,20 @@
 
 namespace Zevo {
 
+bool SoundI::streamNodeLinked() const
+{
+    // Another stream opened meanwhile, on a non-blocking open's thread too, writes this node's links when it
+    // goes in behind it: they are read under the list's lock.
+    SystemI* system = mSystem;
+    const bool locked = system && system->mCrit[ZEVO_CRIT_SOUND_LIST];
+    if (locked)
+        system->enterCrit(ZEVO_CRIT_SOUND_LIST);
+    const bool linked = mStreamNode.isLinked();
+    if (locked)
+        system->leaveCrit(ZEVO_CRIT_SOUND_LIST);
+    return linked;
+}
+
 ZEVO_RESULT SoundI::releaseStreamChannel()
 {
     ChannelStream* stream = mChannelStream;
@@ -35,16 +49,15 @@ ZEVO_RESULT SoundI::releaseStreamChannel()
         // The stream thread may still hold the channel from a pass that began before the stop: it marks the
         // sound detached only after a later pass, when nothing of it is in use any more.
         clearFlags(ZEVO_SOUND_FLAG_DETACHED);
-        while (!hasFlags(ZEVO_SOUND_FLAG_DETACHED) && mStreamNode.isLinked())
+        while (!hasFlags(ZEVO_SOUND_FLAG_DETACHED) && streamNodeLinked())
             ZEVO_OS_Time_Sleep(2);
     }
-    if (system && system->mCrit[ZEVO_CRIT_SOUND_LIST]) {
+    const bool locked = system && system->mCrit[ZEVO_CRIT_SOUND_LIST];
+    if (locked)
         system->enterCrit(ZEVO_CRIT_SOUND_LIST);
-        mStreamNode.removeNode();
+    mStreamNode.removeNode();
+    if (locked)
         system->leaveCrit(ZEVO_CRIT_SOUND_LIST);
-    } else {
-        mStreamNode.removeNode();
-    }
     mChannelStream = nullptr;
     ZEVO_DELETE(stream);
     return ZEVO_OK;
@@ -92,14 +105,15 @@ ZEVO_RESULT SoundI::release()
     // It leaves its sound group with the engine's sound list: a group released later (at the engine's close at
     // the latest) must find no record of it, and a later sound at the same address none of its group.
     SoundGroupI::forgetSound(this);
+    // Whether it is linked is asked under the list's lock too: a non-blocking open adding another sound behind
+    // this one writes this node's links.
     Globals* g = gGlobals;
-    if (mNode.isLinked()) {
-        if (g->mSoundCrit)
-            ZEVO_OS_CriticalSection_Enter(g->mSoundCrit);
+    if (g->mSoundCrit)
+        ZEVO_OS_CriticalSection_Enter(g->mSoundCrit);
+    if (mNode.isLinked())
         mNode.removeNode();
-        if (g->mSoundCrit)
-            ZEVO_OS_CriticalSection_Leave(g->mSoundCrit);
-    }
+    if (g->mSoundCrit)
+        ZEVO_OS_CriticalSection_Leave(g->mSoundCrit);
     if (mSubSound) {
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::release", "release subsounds. (%p)\n", (void*)this);
         for (int i = 0; i < mNumSubSounds; i++) {

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -123,6 +127,52 @@ TEST_F(DebugFile, DisplayColumnsAndIndent)
     EXPECT_NE(l.find(" ms "), std::string::npos) << l;
     EXPECT_NE(l.find("[WRN] fn"), std::string::npos) << l;
     EXPECT_NE(l.find(":     indented"), std::string::npos) << "four spaces of indent: " << l;
+}
+
+// Threads log while the logger is set up again and again, to a callback and to a new log file by turns: each line
+// reaches the target set when it was written, whole.
+TEST_F(DebugFile, LinesOfSeveralThreadsStayWholeWhileTheLoggerIsSetUpAgain)
+{
+    const int kWorkers = 4;
+    const int kRounds = 10;
+    const unsigned int flags = ZEVO_DEBUG_LOG | ZEVO_DEBUG_SHOW_TIME;
+    std::atomic<bool> stop { false };
+    std::atomic<int> logged { 0 };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kWorkers; t++) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; !stop.load(); i++) {
+                Zevo::debugLog(ZEVO_DEBUG_LOG, "worker.cpp", t, "Worker::run", "worker %d line %d\n", t, i);
+                logged++;
+            }
+        });
+    }
+    const std::regex whole("worker [0-9]+ line [0-9]+\n");
+    for (int round = 0; round < kRounds; round++) {
+        SCOPED_TRACE(round);
+        {
+            LogCapture capture(flags);
+            while (capture.count("worker ") < 8)
+                std::this_thread::yield();
+            for (const ZevoTest::LogLine& line : capture.lines()) {
+                EXPECT_TRUE(std::regex_match(line.message, whole)) << line.message;
+                EXPECT_EQ(line.function, "Worker::run");
+            }
+        }
+        ASSERT_EQ(Zevo::initializeDebug(flags, ZEVO_DEBUG_MODE_FILE, nullptr, path.c_str()), ZEVO_OK);
+        const int before = logged.load();
+        while (logged.load() < before + 64)
+            std::this_thread::yield();
+    }
+    stop = true;
+    for (std::thread& w : workers)
+        w.join();
+    // The last log file holds the lines written since it was opened, each with its columns.
+    const std::regex fileLine("[ 0-9]+ ms [-+ 0-9]+ : \\[LOG\\] Worker::run +: worker [0-9]+ line [0-9]+");
+    auto lines = read();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_TRUE(std::regex_match(line, fileLine)) << line;
 }
 
 TEST_F(DebugFile, LongLineIsCutAt255Characters)

@@ -332,6 +332,75 @@ TEST_F(NonBlockingOpen, ReleaseDuringTheOpenWaitsForIt)
     EXPECT_FALSE(finished[0].releaseReturned) << "release returned while the open still ran";
 }
 
+// Sounds released on the game thread while non-blocking opens add theirs to the engine's lists on their thread:
+// the last sound of a list, whose links the next one added changes, is released while opens go on. Every open
+// ends ready with the file's length, and every release is clean.
+TEST_F(NonBlockingOpen, OpensGoOnWhileOtherSoundsAreReleased)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned int mode;
+        bool play; // a played stream's release waits for the stream service, watching its place in the list
+    };
+    const Case cases[] = {
+        { "samples", ZEVO_CREATESAMPLE, false },
+        { "streams", ZEVO_CREATESTREAM, false },
+        { "played streams", ZEVO_CREATESTREAM, true },
+    };
+    const int kRounds = 20;
+    const int kSounds = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Sound*> openedBefore;
+        for (int round = 0; round < kRounds; round++) {
+            SCOPED_TRACE(round);
+            {
+                std::lock_guard<std::mutex> lock(gFinishedMutex);
+                gFinished.clear();
+            }
+            ZEVO_CREATESOUNDEXINFO blocking = info();
+            blocking.nonblockcallback = nullptr;
+            std::vector<Sound*> toRelease = openedBefore;
+            for (int i = 0; i < kSounds; i++) {
+                Sound* sound = nullptr;
+                ASSERT_EQ(mSystem->createSound("user.wav", c.mode, &blocking, &sound), ZEVO_OK);
+                toRelease.push_back(sound);
+                Channel* channel = nullptr;
+                if (c.play) {
+                    ASSERT_EQ(mSystem->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+                }
+            }
+            if (c.play) {
+                ASSERT_EQ(mSystem->update(), ZEVO_OK);
+            }
+            ZEVO_CREATESOUNDEXINFO exinfo = info();
+            std::vector<Sound*> opened(kSounds, nullptr);
+            for (Sound*& sound : opened)
+                ASSERT_EQ(mSystem->createSound("user.wav", c.mode | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
+            // The newest first: it is the list's last while the opens add theirs behind it.
+            for (auto it = toRelease.rbegin(); it != toRelease.rend(); ++it)
+                EXPECT_EQ((*it)->release(), ZEVO_OK);
+
+            std::vector<Finished> finished = waitForFinished(kSounds);
+            for (const Finished& f : finished)
+                EXPECT_EQ(f.result, ZEVO_OK);
+            for (Sound* sound : opened) {
+                int state = -1;
+                ASSERT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), ZEVO_OK);
+                EXPECT_EQ(state, ZEVO_OPENSTATE_READY);
+                unsigned int length = 0;
+                ASSERT_EQ(sound->getLength(&length, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+                EXPECT_EQ(length, 3000u);
+            }
+            // This round's opens are released in the next one, while its opens run.
+            openedBefore = opened;
+        }
+        for (Sound* sound : openedBefore)
+            EXPECT_EQ(sound->release(), ZEVO_OK);
+    }
+}
+
 TEST_F(NonBlockingOpen, EngineReleaseDuringAnOpenWaitsForIt)
 {
     // A second engine keeps the open threads alive, so only the first engine's own wait holds its release.
