@@ -16,7 +16,7 @@ namespace Zevo {
 void logLookupFailure(const char* typeName, const ZEVO_GUID& id)
 {
     // The id's text is only worth making when warnings are written.
-    if (!(gGlobals->mDebugFlags & ZEVO_DEBUG_WARNING))
+    if (!(debugFlags() & ZEVO_DEBUG_WARNING))
         return;
     debugLog(ZEVO_DEBUG_WARNING, ZEVO_SRC, __LINE__, "ObjectLookup::get", "Lookup failed for %s: %s\n", typeName,
              GuidText(id).c_str());
