@@ -316,7 +316,8 @@ TEST_F(SoundSystemGameInstrumentTest, ProgressComesFromTheToolsOwnAuditionNotFro
         // The tool's runtime mixes in real time: the audition moves on with the clock, not with the updates.
         return !progress.isEmpty() && progress.last() > progress.first() + 0.05;
     })) << progress.size();
-    EXPECT_TRUE(sound->isConnected()) << "the game's records kept arriving";
+    EXPECT_TRUE(sound->isConnected()) << "the game's records kept arriving; the link says "
+                                      << sound->connectionStatus().toStdString();
     EXPECT_GT(progress.last(), progress.first()) << "the progress grows as the audition plays";
     for (double value : qAsConst(progress)) {
         EXPECT_GE(value, 0.0);
