@@ -67,16 +67,6 @@ protected:
     std::unique_ptr<MixerGate> gate;
 };
 
-void expectHeard(Channel* channel)
-{
-    bool playing = false;
-    EXPECT_EQ(channel->isPlaying(&playing), ZEVO_OK);
-    EXPECT_TRUE(playing);
-    unsigned int position = 0;
-    EXPECT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
-    EXPECT_GT(position, 0u);
-}
-
 // ---- Channel format ----
 
 using ChannelFormatWhileMixing = MixingEngine;

@@ -173,6 +173,17 @@ struct ReleaseAtEnd
     }
 };
 
+// The voice plays, and its position has moved on.
+inline void expectHeard(Channel* channel)
+{
+    bool playing = false;
+    EXPECT_EQ(channel->isPlaying(&playing), ZEVO_OK);
+    EXPECT_TRUE(playing);
+    unsigned int position = 0;
+    EXPECT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_GT(position, 0u);
+}
+
 inline ZEVO_RESULT fillRamp(ZEVO_SOUND*, void* data, unsigned int bytes)
 {
     int16_t* samples = (int16_t*)data;

@@ -85,12 +85,7 @@ TEST_P(SoundReleaseWhileMixing, TheMixerNeverReadsTheReleasedSampleAndKeepsGoing
     ASSERT_EQ(system->playSound(sound, nullptr, false, &channel), ZEVO_OK);
     ASSERT_TRUE(gate.waitForBlocks(gate.blocks() + 3));
     ASSERT_EQ(system->update(), ZEVO_OK);
-    bool playing = false;
-    EXPECT_EQ(channel->isPlaying(&playing), ZEVO_OK);
-    EXPECT_TRUE(playing);
-    unsigned int position = 0;
-    EXPECT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
-    EXPECT_GT(position, 0u);
+    expectHeard(channel);
     EXPECT_EQ(sound->release(), ZEVO_OK);
     EXPECT_EQ(system->release(), ZEVO_OK);
     system = nullptr;
