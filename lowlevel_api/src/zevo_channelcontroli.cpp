@@ -39,28 +39,19 @@ bool vectorIsValid(const ZEVO_VECTOR& v)
     return channelFloatIsValid(v.x) && channelFloatIsValid(v.y) && channelFloatIsValid(v.z);
 }
 
-// Holds the DSP graph lock for the scope.
-class GraphLock
-{
-public:
-    explicit GraphLock(SystemI* system) : mSystem(nullptr)
-    {
-        if (system && system->mCrit[ZEVO_CRIT_DSP] && system->lockDSPGraph() == ZEVO_OK)
-            mSystem = system;
-    }
-    ~GraphLock()
-    {
-        if (mSystem)
-            mSystem->unlockDSPGraph();
-    }
-    GraphLock(const GraphLock&) = delete;
-    GraphLock& operator=(const GraphLock&) = delete;
-
-private:
-    SystemI* mSystem;
-};
-
 } // namespace
+
+GraphLock::GraphLock(SystemI* system) : mSystem(nullptr)
+{
+    if (system && system->mCrit[ZEVO_CRIT_DSP] && system->lockDSPGraph() == ZEVO_OK)
+        mSystem = system;
+}
+
+GraphLock::~GraphLock()
+{
+    if (mSystem)
+        mSystem->unlockDSPGraph();
+}
 
 // ---- ChannelMixMatrix ----
 

@@ -61,6 +61,19 @@ enum
 #define ZEVO_CHANNELCONTROL_MAX_CLOCK (0ull - (1ull << 20))
 
 /// A stored gain matrix: one row per output, `mNumIn` gains each, rows back to back.
+// Holds the DSP graph lock for its scope; nothing without a system or before the lock exists.
+class GraphLock
+{
+public:
+    explicit GraphLock(SystemI* system);
+    ~GraphLock();
+    GraphLock(const GraphLock&) = delete;
+    GraphLock& operator=(const GraphLock&) = delete;
+
+private:
+    SystemI* mSystem;
+};
+
 struct ChannelMixMatrix
 {
     int16_t mNumIn;

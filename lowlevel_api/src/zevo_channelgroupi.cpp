@@ -626,39 +626,18 @@ ZEVO_RESULT ChannelGroupI::getDSPClock(unsigned long long* clock, unsigned long 
     return ZEVO_OK;
 }
 
-namespace {
-
-// Held while the master group's chain changes: a mixer thread takes the master head together with the queued graph
-// edits, under the queue's lock, so that it never starts a block from a head whose edits it lacks (a silent
+// The master group's chain changes under the graph lock: a mixer thread takes the master head together with the
+// queued graph edits, under that lock, so that it never starts a block from a head whose edits it lacks (a silent
 // block) nor reads the pointer while it changes. Other groups' heads are not read by the mixer.
-class MasterChainLock
+SystemI* ChannelGroupI::masterChainSystem()
 {
-public:
-    explicit MasterChainLock(ChannelGroupI* group) : mSystem(nullptr)
-    {
-        SystemI* system = group->mSystem;
-        if (system && system->mMasterChannelGroup == group && system->mCrit[ZEVO_CRIT_DSP]
-            && system->lockDSPGraph() == ZEVO_OK)
-            mSystem = system;
-    }
-    ~MasterChainLock()
-    {
-        if (mSystem)
-            mSystem->unlockDSPGraph();
-    }
-    MasterChainLock(const MasterChainLock&) = delete;
-    MasterChainLock& operator=(const MasterChainLock&) = delete;
-
-private:
-    SystemI* mSystem;
-};
-
-} // namespace
+    return mSystem && mSystem->mMasterChannelGroup == this ? mSystem : nullptr;
+}
 
 ZEVO_RESULT ChannelGroupI::addDSP(int index, DSPI* unit)
 {
     {
-        MasterChainLock lock(this);
+        GraphLock lock(masterChainSystem());
         ZEVO_CHECK_RESULT(ChannelControlI::addDSP(index, unit));
     }
     int type = 0;
@@ -670,7 +649,7 @@ ZEVO_RESULT ChannelGroupI::addDSP(int index, DSPI* unit)
 ZEVO_RESULT ChannelGroupI::removeDSP(DSPI* unit)
 {
     {
-        MasterChainLock lock(this);
+        GraphLock lock(masterChainSystem());
         ZEVO_CHECK_RESULT(ChannelControlI::removeDSP(unit));
     }
     if (!unit || unit == mReturnUnit)
@@ -680,7 +659,7 @@ ZEVO_RESULT ChannelGroupI::removeDSP(DSPI* unit)
 
 ZEVO_RESULT ChannelGroupI::setDSPIndex(DSPI* unit, int index)
 {
-    MasterChainLock lock(this);
+    GraphLock lock(masterChainSystem());
     return ChannelControlI::setDSPIndex(unit, index);
 }
 

@@ -62,6 +62,8 @@ public:
     ZEVO_RESULT addDSP(int index, DSPI* unit) override;
     ZEVO_RESULT removeDSP(DSPI* unit) override;
     ZEVO_RESULT setDSPIndex(DSPI* unit, int index) override;
+    /// The system while this is its master group (whose chain changes under the graph lock), else null.
+    SystemI* masterChainSystem();
     ZEVO_RESULT setOcclusion(float direct, float reverb) override;
     ZEVO_RESULT setGeometryOcclusion(float direct, float reverb, bool setTargets) override;
     ZEVO_RESULT getOcclusion(float* direct, float* reverb) override;
