@@ -29,6 +29,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -60,6 +61,11 @@ const BenchProject* project()
     if (sProject)
         return sProject.get();
     auto made = std::make_unique<BenchProject>();
+    // SARNEL_BENCH_KEEP leaves the project behind for profiling the command line on its own.
+    if (qEnvironmentVariableIsSet("SARNEL_BENCH_KEEP")) {
+        made->folder.setAutoRemove(false);
+        std::fprintf(stderr, "benchmark project kept in %s\n", qPrintable(made->folder.path()));
+    }
     made->user = QDir(made->folder.path()).filePath(QStringLiteral("user"));
     qputenv("LOCALAPPDATA", made->user.toUtf8());
     loadProjectModel();
