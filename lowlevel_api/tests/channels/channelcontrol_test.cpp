@@ -241,6 +241,29 @@ TEST_F(ControlTest, AGroupReleasedWithAGainModifierInItsChainFreesItsNode)
     modifier->clearFlags(DSP_FLAG_ATTACHED);
 }
 
+// A unit is in one chain at a time: another chain, or another chain's own fader, is refused without a change, and
+// a unit taken out of its chain can go into another.
+TEST_F(ControlTest, AUnitIsInOneChainAtATime)
+{
+    ChannelGroupI* other = makeGroup("other", s->mMasterChannelGroup);
+    ASSERT_NE(other, nullptr);
+    DSPI* unit = makeUnit();
+    ASSERT_EQ(group->addDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, unit), ZEVO_OK);
+    for (DSPI* taken : { unit, group->mDSPFader }) {
+        EXPECT_EQ(other->addDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, taken), ZEVO_ERR_DSP_IN_GRAPH);
+        int count = 0;
+        EXPECT_EQ(other->getNumDSPs(&count), ZEVO_OK);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(other->mDSPHead, other->mDSPFader);
+    }
+    EXPECT_EQ(chain(), (std::vector<DSPI*> { unit, group->mDSPFader }));
+    ASSERT_EQ(group->removeDSP(unit), ZEVO_OK);
+    EXPECT_EQ(other->addDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, unit), ZEVO_OK);
+    EXPECT_EQ(other->mDSPHead, unit);
+    EXPECT_EQ(other->removeDSP(unit), ZEVO_OK);
+    EXPECT_EQ(other->release(), ZEVO_OK);
+}
+
 TEST_F(ControlTest, StoredMixMatrix)
 {
     float out[4] = {};
