@@ -386,6 +386,10 @@ ZEVO_RESULT ChannelControlI::addDSP(int index, DSPI* unit)
         return ZEVO_ERR_INVALID_PARAM;
     if (getDSPIndex(unit, nullptr) == ZEVO_OK)
         ZEVO_CHECK_RESULT(removeDSP(unit));
+    // A unit is in one chain at a time: taken into this one, it would leave the other chain's graph while that
+    // chain still lists it.
+    if (unit->flags() & DSP_FLAG_ATTACHED)
+        return ZEVO_ERR_DSP_IN_GRAPH;
     if (!mDSPHead)
         return ZEVO_ERR_DSP_NOTFOUND;
     if (index == ZEVO_CHANNELCONTROL_DSP_HEAD) {

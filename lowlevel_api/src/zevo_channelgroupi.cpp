@@ -276,6 +276,10 @@ ZEVO_RESULT ChannelGroupI::releaseInternal(bool recursive)
         }
         mNumChannels = 0;
     }
+    // The caller's units leave the chain before the group's own fader goes, so that they are no longer marked as
+    // attached and their owner can release them (the removal asks for an update, so it comes before leaving the
+    // update list).
+    ZEVO_CHECK_RESULT(removeDSP(nullptr));
     mUpdateNode.removeNode();
     if (mDSPFader) {
         mDSPFader->clearFlags(DSP_FLAG_ATTACHED | DSP_FLAG_RESERVED);
@@ -294,7 +298,6 @@ ZEVO_RESULT ChannelGroupI::releaseInternal(bool recursive)
     if (mDSPList)
         ZEVO_Memory_Free(mDSPList);
     mDSPList = nullptr;
-    // Units still in the chain outlive the group; the nodes that tracked their gain go with it.
     freeGainModifiers();
     if (!master && masterGroup) {
         while (!mGroupHead.isEmpty())

@@ -217,8 +217,8 @@ TEST_F(ControlTest, GainModifiersFollowTheirChainPosition)
     EXPECT_EQ(group->mGainOffset, 0.0f);
 }
 
-// A group released with a gain-modifying unit still in its chain frees the node that tracked the unit: what the
-// release leaves allocated is the same as for a group with nothing in its chain.
+// A group released with a gain-modifying unit still in its chain lets go of the unit and frees the node that
+// tracked it: what the release leaves allocated is the same as for a group with nothing in its chain.
 TEST_F(ControlTest, AGroupReleasedWithAGainModifierInItsChainFreesItsNode)
 {
     DSPI* modifier = makeUnit(&gModifierDescription);
@@ -237,8 +237,30 @@ TEST_F(ControlTest, AGroupReleasedWithAGainModifierInItsChainFreesItsNode)
     };
     const unsigned int empty = leftOver(false);
     EXPECT_EQ(leftOver(true), empty);
-    // The unit outlives its group still marked as in a chain; unmark it so that the fixture can release it.
-    modifier->clearFlags(DSP_FLAG_ATTACHED);
+    EXPECT_FALSE(modifier->flags() & DSP_FLAG_ATTACHED) << "the group let go of the unit; the fixture releases it";
+}
+
+// A unit is in one chain at a time: another chain, or another chain's own fader, is refused without a change, and
+// a unit taken out of its chain can go into another.
+TEST_F(ControlTest, AUnitIsInOneChainAtATime)
+{
+    ChannelGroupI* other = makeGroup("other", s->mMasterChannelGroup);
+    ASSERT_NE(other, nullptr);
+    DSPI* unit = makeUnit();
+    ASSERT_EQ(group->addDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, unit), ZEVO_OK);
+    for (DSPI* taken : { unit, group->mDSPFader }) {
+        EXPECT_EQ(other->addDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, taken), ZEVO_ERR_DSP_IN_GRAPH);
+        int count = 0;
+        EXPECT_EQ(other->getNumDSPs(&count), ZEVO_OK);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(other->mDSPHead, other->mDSPFader);
+    }
+    EXPECT_EQ(chain(), (std::vector<DSPI*> { unit, group->mDSPFader }));
+    ASSERT_EQ(group->removeDSP(unit), ZEVO_OK);
+    EXPECT_EQ(other->addDSP(ZEVO_CHANNELCONTROL_DSP_HEAD, unit), ZEVO_OK);
+    EXPECT_EQ(other->mDSPHead, unit);
+    EXPECT_EQ(other->release(), ZEVO_OK);
+    EXPECT_FALSE(unit->flags() & DSP_FLAG_ATTACHED) << "the released group let go of the unit";
 }
 
 TEST_F(ControlTest, StoredMixMatrix)

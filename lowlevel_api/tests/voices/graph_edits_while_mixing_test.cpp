@@ -1,5 +1,6 @@
 // The graph changed while a real-time mixer thread plays it: a unit's channel format, the codec units of
-// compressed samples handed from voice to voice, and the units at the head of the master group.
+// compressed samples handed from voice to voice, the units at the head of the master group, and the units a
+// caller left in a bus or voice chain that goes.
 #include "mixer_gate.h"
 #include "zevo.h"
 #include "zevo_channel_software.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -278,5 +280,237 @@ TEST_F(MasterHeadWhileMixing, UnitsAddedAndRemovedAtTheMasterHeadWhileMixing)
     EXPECT_EQ(sound->release(), ZEVO_OK);
     finish();
 }
+
+// ---- Units left in a chain that goes ----
+
+// What the mixer and the engine did with a caller's unit.
+struct Probe
+{
+    std::atomic<int> processed{0};
+    std::atomic<int> released{0};
+    // Blocks that ran the unit once it was freed (the address sanitizer also sees the access itself).
+    std::atomic<int> runAfterRelease{0};
+};
+
+Probe* probeOf(ZEVO_DSP_STATE* state)
+{
+    void* data = nullptr;
+    state->functions->getuserdata(state, &data);
+    return (Probe*)data;
+}
+
+ZEVO_RESULT probeProcess(ZEVO_DSP_STATE* state, unsigned int length, const ZEVO_DSP_BUFFER_ARRAY* in,
+                         ZEVO_DSP_BUFFER_ARRAY* out, int inputsIdle, ZEVO_DSP_PROCESS_OPERATION op)
+{
+    if (op == ZEVO_DSP_PROCESS_QUERY) {
+        if (in && out) {
+            out->buffernumchannels[0] = in->buffernumchannels[0];
+            out->bufferchannelmask[0] = in->bufferchannelmask[0];
+            out->speakermode = in->speakermode;
+        }
+        return inputsIdle ? ZEVO_ERR_DSP_DONTPROCESS : ZEVO_OK;
+    }
+    Probe* probe = probeOf(state);
+    if (probe->released.load())
+        probe->runAfterRelease++;
+    probe->processed++;
+    const int channels = in->buffernumchannels[0];
+    out->buffernumchannels[0] = channels;
+    memcpy(out->buffers[0], in->buffers[0], sizeof(float) * length * (unsigned int)channels);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT probeRelease(ZEVO_DSP_STATE* state)
+{
+    probeOf(state)->released++;
+    return ZEVO_OK;
+}
+
+// Where the unit is besides its own chain.
+enum class Share {
+    None,
+    MovedInItsChain,  // added a second time to the same chain, at another position
+    OfferedElsewhere, // then offered to a second bus, which must refuse it while the first chain has it
+    ReusedAfterwards, // put into another bus once its chain has gone, then taken out again
+};
+
+enum class End { BusReleased, VoiceStopped, VoiceEnded };
+
+struct ChainCase
+{
+    const char* name;
+    bool inVoice; // the unit goes into the voice's chain, else into its bus's
+    int index;
+    Share share;
+    End end;
+    // The chain goes while the mixer holds a block whose jobs include the unit, and the unit is released while
+    // the next block is held.
+    bool whileBlockRuns;
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+class UnitsInAChainThatGoes : public MixingEngine, public ::testing::WithParamInterface<ChainCase>
+{
+protected:
+    DSP* makeProbe(Probe* probe)
+    {
+        ZEVO_DSP_DESCRIPTION d;
+        memset(&d, 0, sizeof(d));
+        d.sdkversion = ZEVO_PLUGIN_SDK_VERSION;
+        strcpy(d.name, "Chain Probe");
+        d.numinputbuffers = 1;
+        d.numoutputbuffers = 1;
+        d.process = probeProcess;
+        d.release = probeRelease;
+        d.userdata = probe;
+        DSP* unit = nullptr;
+        EXPECT_EQ(system->createDSP(&d, &unit), ZEVO_OK);
+        return unit;
+    }
+
+    /// Mixes blocks until the probe has run (again).
+    bool runsInTheMix(const Probe& probe)
+    {
+        const int before = probe.processed.load();
+        for (int i = 0; i < 100; i++) {
+            if (!gate->waitForBlocks(gate->blocks() + 1))
+                return false;
+            if (probe.processed.load() > before)
+                return true;
+        }
+        return false;
+    }
+};
+
+// A unit the caller put into a bus or voice chain leaves it when the chain goes: the caller's release succeeds,
+// the unit is freed by the update after the mixer has let go of it, and no block runs it once it is freed.
+TEST_P(UnitsInAChainThatGoes, TheCallersUnitIsLetGoAndCanBeReleased)
+{
+    const ChainCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ChannelGroup* bus = nullptr;
+    ASSERT_EQ(system->createChannelGroup("bus", &bus), ZEVO_OK);
+    ChannelGroup* other = nullptr;
+    ASSERT_EQ(system->createChannelGroup("other", &other), ZEVO_OK);
+    const bool ends = c.end == End::VoiceEnded;
+    Sound* sound = makeSample(system, ends ? 4800 : 48000, !ends);
+    ASSERT_TRUE(sound);
+    Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(sound, bus, false, &channel), ZEVO_OK);
+    if (c.share == Share::ReusedAfterwards) {
+        // The other bus has a voice of its own, so that a unit in its chain is run.
+        Channel* second = nullptr;
+        ASSERT_EQ(system->playSound(sound, other, false, &second), ZEVO_OK);
+    }
+    Probe probe;
+    DSP* unit = makeProbe(&probe);
+    ASSERT_TRUE(unit);
+    ChannelControl* chain = c.inVoice ? (ChannelControl*)channel : (ChannelControl*)bus;
+    ASSERT_EQ(chain->addDSP(c.index, unit), ZEVO_OK);
+    int count = 0;
+    EXPECT_EQ(chain->getNumDSPs(&count), ZEVO_OK);
+    EXPECT_EQ(count, 2);
+
+    if (c.share == Share::MovedInItsChain) {
+        const int to = c.index == 0 ? ZEVO_CHANNELCONTROL_DSP_TAIL : 0;
+        ASSERT_EQ(chain->addDSP(to, unit), ZEVO_OK);
+        EXPECT_EQ(chain->getNumDSPs(&count), ZEVO_OK);
+        EXPECT_EQ(count, 2) << "moved, not added twice";
+        DSP* there = nullptr;
+        EXPECT_EQ(chain->getDSP(to, &there), ZEVO_OK);
+        EXPECT_EQ(there, unit);
+    } else if (c.share == Share::OfferedElsewhere) {
+        EXPECT_EQ(other->addDSP(0, unit), ZEVO_ERR_DSP_IN_GRAPH) << "a unit is in one chain at a time";
+        EXPECT_EQ(other->getNumDSPs(&count), ZEVO_OK);
+        EXPECT_EQ(count, 1);
+        // The bus that refused it goes without touching it.
+        ASSERT_EQ(other->release(), ZEVO_OK);
+        other = nullptr;
+    }
+    EXPECT_EQ(unit->release(), ZEVO_ERR_DSP_IN_GRAPH) << "refused while the chain has it";
+    ASSERT_TRUE(runsInTheMix(probe));
+
+    // The held block has made its job list, the unit's job in it, and runs none of it until let go (or until
+    // the hold has passed).
+    int playedWhenHeld = 0;
+    if (c.whileBlockRuns) {
+        ASSERT_TRUE(gate->holdNextBlock(kMidMix, std::chrono::milliseconds(200)));
+        playedWhenHeld = gate->playedBlocks();
+    }
+    if (c.end == End::BusReleased) {
+        ASSERT_EQ(bus->release(), ZEVO_OK);
+        bus = nullptr;
+    } else if (c.end == End::VoiceStopped) {
+        ASSERT_EQ(channel->stop(), ZEVO_OK);
+    } else {
+        bool ended = false;
+        for (int block = 0; block < 200 && !ended; block++) {
+            ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 1));
+            ASSERT_EQ(system->update(), ZEVO_OK);
+            bool playing = false;
+            ended = channel->isPlaying(&playing) != ZEVO_OK || !playing;
+        }
+        ASSERT_TRUE(ended) << "the voice ends";
+    }
+
+    if (c.whileBlockRuns) {
+        EXPECT_GT(gate->playedBlocks(), playedWhenHeld) << "the chain changed under a block that runs the unit";
+        // The unit is released while the next block is held, before or after that block took the chain's edits.
+        ASSERT_TRUE(gate->holdNextBlock());
+    }
+
+    if (c.share == Share::ReusedAfterwards) {
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->addDSP(0, unit), ZEVO_OK) << "the unit is free for another chain";
+        ASSERT_TRUE(runsInTheMix(probe));
+        EXPECT_EQ(other->removeDSP(unit), ZEVO_OK);
+    }
+    EXPECT_EQ(unit->release(), ZEVO_OK) << "the chain let go of the unit";
+    if (c.whileBlockRuns) {
+        EXPECT_EQ(probe.released.load(), 0) << "freed while a block may still run it";
+        gate->letGo();
+    }
+    ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 3));
+    ASSERT_EQ(system->update(), ZEVO_OK);
+    EXPECT_EQ(probe.released.load(), 1) << "the unit is freed by the update after the mixer let go of it";
+    const int processed = probe.processed.load();
+    ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 3));
+    EXPECT_EQ(probe.processed.load(), processed) << "a block ran the freed unit";
+    EXPECT_EQ(probe.runAfterRelease.load(), 0);
+    if (c.end == End::BusReleased) {
+        ASSERT_EQ(system->update(), ZEVO_OK);
+        expectHeard(channel); // the voice plays on in the master
+    }
+    EXPECT_EQ(sound->release(), ZEVO_OK);
+    if (bus) {
+        EXPECT_EQ(bus->release(), ZEVO_OK);
+    }
+    if (other) {
+        EXPECT_EQ(other->release(), ZEVO_OK);
+    }
+    finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, UnitsInAChainThatGoes,
+    ::testing::Values(
+        ChainCase{"AtTheBusHead", false, 0, Share::None, End::BusReleased, false},
+        ChainCase{"AtTheBusTail", false, ZEVO_CHANNELCONTROL_DSP_TAIL, Share::None, End::BusReleased, false},
+        ChainCase{"BeforeTheBusFader", false, ZEVO_CHANNELCONTROL_DSP_FADER, Share::None, End::BusReleased, false},
+        ChainCase{"MovedInItsBus", false, 0, Share::MovedInItsChain, End::BusReleased, false},
+        ChainCase{"OfferedToASecondBus", false, ZEVO_CHANNELCONTROL_DSP_TAIL, Share::OfferedElsewhere,
+                  End::BusReleased, false},
+        ChainCase{"ReusedOnceItsBusWent", false, 0, Share::ReusedAfterwards, End::BusReleased, false},
+        ChainCase{"AtTheBusHeadWhileABlockRunsIt", false, 0, Share::None, End::BusReleased, true},
+        ChainCase{"AtTheBusTailWhileABlockRunsIt", false, ZEVO_CHANNELCONTROL_DSP_TAIL, Share::None,
+                  End::BusReleased, true},
+        ChainCase{"InAStoppedVoice", true, 0, Share::None, End::VoiceStopped, false},
+        ChainCase{"InAVoiceStoppedWhileABlockRunsIt", true, ZEVO_CHANNELCONTROL_DSP_TAIL, Share::None,
+                  End::VoiceStopped, true},
+        ChainCase{"InAVoiceThatEnded", true, 0, Share::None, End::VoiceEnded, false},
+        ChainCase{"OfferedToABusFromAVoice", true, 0, Share::OfferedElsewhere, End::VoiceStopped, false},
+        ChainCase{"ReusedOnceItsVoiceStopped", true, 0, Share::ReusedAfterwards, End::VoiceStopped, false}),
+    [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
 } // namespace
