@@ -34,7 +34,8 @@ ZEVO_RESULT ChannelEmulated::stop()
 
 ZEVO_RESULT ChannelEmulated::update(int elapsedMs)
 {
-    if ((mFlags & CHANNELREAL_FLAG_PAUSED) || !(mFlags & CHANNELREAL_FLAG_PLAYING))
+    const unsigned int flags = loadFlags();
+    if ((flags & CHANNELREAL_FLAG_PAUSED) || !(flags & CHANNELREAL_FLAG_PLAYING))
         return ZEVO_OK;
     ChannelI* voice = mParent;
     if (voice && (voice->mFlags & CHANNELCONTROL_FLAG_EMULATED_START)
@@ -58,11 +59,11 @@ ZEVO_RESULT ChannelEmulated::update(int elapsedMs)
             return ZEVO_OK;
         if (delayEnd && now >= delayEnd) {
             if (stopVoices)
-                mFlags &= ~(unsigned int)CHANNELREAL_FLAG_PLAYING;
+                clearFlagBits(CHANNELREAL_FLAG_PLAYING);
             return ZEVO_OK;
         }
         if (head && head->mEnded) {
-            mFlags &= ~(unsigned int)CHANNELREAL_FLAG_PLAYING;
+            clearFlagBits(CHANNELREAL_FLAG_PLAYING);
             return ZEVO_OK;
         }
         frequency = voice->mFrequency;
@@ -96,7 +97,7 @@ ZEVO_RESULT ChannelEmulated::update(int elapsedMs)
             if (!atEnd)
                 return ZEVO_OK;
             if (mLoopCount == 0) {
-                mFlags &= ~(unsigned int)CHANNELREAL_FLAG_PLAYING;
+                clearFlagBits(CHANNELREAL_FLAG_PLAYING);
                 mPosition = (mDirection == 1 || f <= 0.0f) ? mLoopStart : mLoopStart + mLoopLength;
                 return ZEVO_OK;
             }
@@ -119,7 +120,7 @@ ZEVO_RESULT ChannelEmulated::update(int elapsedMs)
 
     if (mPosition < mLength)
         return ZEVO_OK;
-    mFlags &= ~(unsigned int)CHANNELREAL_FLAG_PLAYING;
+    clearFlagBits(CHANNELREAL_FLAG_PLAYING);
     mPosition = mLength;
     return ZEVO_OK;
 }

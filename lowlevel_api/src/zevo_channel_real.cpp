@@ -64,7 +64,7 @@ ZEVO_RESULT ChannelReal::init(int index, SystemI* system, Output* output)
     mSound = nullptr;
     mDSP = nullptr;
     mMode = 0;
-    mFlags = 0;
+    storeFlags(0);
     mPosition = 0;
     mDirection = 0;
     return ZEVO_OK;
@@ -94,8 +94,7 @@ ZEVO_RESULT ChannelReal::alloc()
 
 ZEVO_RESULT ChannelReal::start()
 {
-    mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_STOPPED);
-    mFlags |= CHANNELREAL_FLAG_PLAYING;
+    changeFlagBits(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_STOPPED, CHANNELREAL_FLAG_PLAYING);
     return ZEVO_OK;
 }
 
@@ -107,18 +106,18 @@ ZEVO_RESULT ChannelReal::stop()
 {
     if (mPool)
         mPool->mChannelsUsed--;
-    mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_PAUSED | CHANNELREAL_FLAG_PLAYING
-                              | CHANNELREAL_FLAG_IN_USE);
-    mFlags |= CHANNELREAL_FLAG_STOPPED;
+    const unsigned int running = CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_PAUSED | CHANNELREAL_FLAG_PLAYING
+        | CHANNELREAL_FLAG_IN_USE;
+    changeFlagBits(running, CHANNELREAL_FLAG_STOPPED);
     return onStop();
 }
 
 ZEVO_RESULT ChannelReal::setPaused(bool paused)
 {
     if (paused)
-        mFlags |= CHANNELREAL_FLAG_PAUSED;
+        setFlagBits(CHANNELREAL_FLAG_PAUSED);
     else
-        mFlags &= ~(unsigned int)CHANNELREAL_FLAG_PAUSED;
+        clearFlagBits(CHANNELREAL_FLAG_PAUSED);
     return ZEVO_OK;
 }
 
@@ -126,7 +125,7 @@ ZEVO_RESULT ChannelReal::getPaused(bool* paused)
 {
     if (!paused)
         return ZEVO_ERR_INVALID_PARAM;
-    *paused = (mFlags & CHANNELREAL_FLAG_PAUSED) != 0;
+    *paused = (loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0;
     return ZEVO_OK;
 }
 
@@ -229,7 +228,7 @@ ZEVO_RESULT ChannelReal::isPlaying(bool* playing)
 {
     if (!playing)
         return ZEVO_ERR_INVALID_PARAM;
-    *playing = (mFlags & (CHANNELREAL_FLAG_PLAYING | CHANNELREAL_FLAG_ALLOCATED)) != 0;
+    *playing = (loadFlags() & (CHANNELREAL_FLAG_PLAYING | CHANNELREAL_FLAG_ALLOCATED)) != 0;
     return ZEVO_OK;
 }
 

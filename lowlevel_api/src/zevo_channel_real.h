@@ -4,6 +4,8 @@
 
 #include "zevo_common.h"
 
+#include <atomic>
+
 namespace Zevo {
 
 class ChannelI;
@@ -71,6 +73,21 @@ public:
     virtual ZEVO_RESULT setMode(unsigned int mode);
     virtual ZEVO_RESULT onStop();
 
+    /// The state bits. Threads other than the API thread change them too: the open thread ends a stream's
+    /// reposition, the stream service marks a stream's inner channel ended, while the API thread may move the
+    /// channel's voice. Each change is one atomic operation, so that no thread's bits are lost to another's.
+    unsigned int loadFlags() const { return mFlags.load(std::memory_order_acquire); }
+    void setFlagBits(unsigned int bits) { mFlags.fetch_or(bits, std::memory_order_acq_rel); }
+    void clearFlagBits(unsigned int bits) { mFlags.fetch_and(~bits, std::memory_order_acq_rel); }
+    /// Clears `clear` and sets `set` in one step: no thread sees the word between the two.
+    void changeFlagBits(unsigned int clear, unsigned int set)
+    {
+        unsigned int flags = mFlags.load(std::memory_order_relaxed);
+        while (!mFlags.compare_exchange_weak(
+            flags, (flags & ~clear) | set, std::memory_order_acq_rel, std::memory_order_relaxed)) { }
+    }
+    void storeFlags(unsigned int flags) { mFlags.store(flags, std::memory_order_release); }
+
     SystemI* mSystem;
     ChannelPool* mPool;
     ChannelI* mParent;
@@ -78,7 +95,11 @@ public:
     SoundI* mSound;
     DSPI* mDSP;
     unsigned int mMode;
-    unsigned int mFlags;
+
+private:
+    std::atomic<unsigned int> mFlags;
+
+public:
     int mIndex;
     unsigned int mPosition;
     int mDirection;

@@ -128,7 +128,7 @@ ZEVO_RESULT ChannelSoftware::connectSource(DSPI* unit, bool filtered)
         }
     }
     ZEVO_CHECK_RESULT(target->addInput(unit, nullptr, 0, false, nullptr));
-    if (!(mFlags & CHANNELREAL_FLAG_IN_MIXER)) {
+    if (!(loadFlags() & CHANNELREAL_FLAG_IN_MIXER)) {
         mReverbSource = sendSource();
         for (int i = 0; i < 4; i++)
             ZEVO_CHECK_RESULT(connectReverb(mReverbSource, i));
@@ -144,7 +144,7 @@ ZEVO_RESULT ChannelSoftware::alloc()
     ZEVO_CHECK_RESULT(ChannelReal::alloc());
     if (!mSound || !mWaveTable)
         return ZEVO_ERR_INVALID_PARAM;
-    const bool inMixer = (mFlags & CHANNELREAL_FLAG_IN_MIXER) != 0;
+    const bool inMixer = (loadFlags() & CHANNELREAL_FLAG_IN_MIXER) != 0;
     DSPI* src = nullptr;
     ZEVO_CHECK_RESULT(disconnectFilters());
     if (mSound->mMode & CHANNEL_MODE_COMPRESSED) {
@@ -233,7 +233,7 @@ ZEVO_RESULT ChannelSoftware::alloc(DSPI* unit)
 
 ZEVO_RESULT ChannelSoftware::start()
 {
-    if (!(mFlags & CHANNELREAL_FLAG_PAUSED)) {
+    if (!(loadFlags() & CHANNELREAL_FLAG_PAUSED)) {
         if (mWaveTable && mWaveTable->mSound)
             ZEVO_CHECK_RESULT(mWaveTable->setActive(true, true));
         if (mResampler)
@@ -323,8 +323,8 @@ ZEVO_RESULT ChannelSoftware::onStop()
     // units, whether or not a block was in progress at the stop. (A block that took the queue just before the
     // stop plays the units once more: its tick is not enough. Waiting a second tick otherwise left a voice going
     // real an update late.)
-    __atomic_store_n(&mStopClock, (mFlags & CHANNELREAL_FLAG_IN_MIXER) ? 0 : (int)queuedEditsTick(),
-                     __ATOMIC_RELAXED);
+    __atomic_store_n(&mStopClock, (loadFlags() & CHANNELREAL_FLAG_IN_MIXER) ? 0 : (int)queuedEditsTick(),
+        __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
@@ -332,7 +332,7 @@ ZEVO_RESULT ChannelSoftware::isPlaying(bool* playing)
 {
     if (!playing)
         return ZEVO_ERR_INVALID_PARAM;
-    if (mFlags & CHANNELREAL_FLAG_ALLOCATED) {
+    if (loadFlags() & CHANNELREAL_FLAG_ALLOCATED) {
         *playing = true;
         return ZEVO_OK;
     }
@@ -348,10 +348,10 @@ ZEVO_RESULT ChannelSoftware::isPlaying(bool* playing)
         else
             *playing = !mWaveTable->isFinished();
     } else {
-        *playing = !(mFlags & CHANNELREAL_FLAG_IN_MIXER) && (int)mixerBlocks() < stopClock;
+        *playing = !(loadFlags() & CHANNELREAL_FLAG_IN_MIXER) && (int)mixerBlocks() < stopClock;
     }
     if (!*playing)
-        mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_PLAYING);
+        clearFlagBits(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_PLAYING);
     return ZEVO_OK;
 }
 
@@ -379,7 +379,7 @@ void ChannelSoftware::rampFor(unsigned int* ramp, bool* force) const
 
 ZEVO_RESULT ChannelSoftware::setVolume(float volume, bool)
 {
-    if (mFlags & 0x80000000u)
+    if (loadFlags() & 0x80000000u)
         return ZEVO_OK;
     if (!mParent || !mParent->mDSPFader)
         return ZEVO_ERR_INVALID_HANDLE;
@@ -425,7 +425,7 @@ ZEVO_RESULT ChannelSoftware::setVolume(float volume, bool)
             ZEVO_CHECK_RESULT(mLowPass->setBypass(true));
         }
     }
-    const bool inMixer = (mFlags & CHANNELREAL_FLAG_IN_MIXER) != 0;
+    const bool inMixer = (loadFlags() & CHANNELREAL_FLAG_IN_MIXER) != 0;
     DSPConnectionI* connection = ((DSPFader*)v->mDSPFader)->mConnection;
     if (!connection)
         return ZEVO_ERR_INVALID_HANDLE;
@@ -487,7 +487,7 @@ ZEVO_RESULT ChannelSoftware::setReverbLevel(int instance, float volume)
     unsigned int ramp = 0;
     bool force = false;
     rampFor(&ramp, &force);
-    const bool inMixer = (mFlags & CHANNELREAL_FLAG_IN_MIXER) != 0;
+    const bool inMixer = (loadFlags() & CHANNELREAL_FLAG_IN_MIXER) != 0;
     return v->mReverbConnection[instance]->setMix(level, ramp, !inMixer, force);
 }
 
@@ -527,7 +527,7 @@ ZEVO_RESULT ChannelSoftware::setReverbProperties(int instance, float wet)
 
 ZEVO_RESULT ChannelSoftware::disconnectReverbs()
 {
-    if (mFlags & CHANNELREAL_FLAG_IN_MIXER)
+    if (loadFlags() & CHANNELREAL_FLAG_IN_MIXER)
         return ZEVO_OK;
     ChannelI* v = mParent;
     for (int i = 0; v && i < 4; i++) {

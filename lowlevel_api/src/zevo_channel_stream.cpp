@@ -105,7 +105,7 @@ ZEVO_RESULT ChannelStream::alloc()
         return ZEVO_ERR_INVALID_HANDLE;
     mSystem = sound->mSystem;
     enter(ZEVO_CRIT_STREAM_STATE);
-    mFlags &= ~(unsigned int)CHANNELREAL_FLAG_STOPPED;
+    clearFlagBits(CHANNELREAL_FLAG_STOPPED);
     leave(ZEVO_CRIT_STREAM_STATE);
     setFinished(false);
     mLastInnerPosition = 0;
@@ -195,7 +195,7 @@ ZEVO_RESULT ChannelStream::updateStream()
         }
         if (sound->hasFlags(ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND))
             sound->clearFlags(ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND);
-        if ((mFlags & CHANNELREAL_FLAG_STOPPED) || !mInner)
+        if ((loadFlags() & CHANNELREAL_FLAG_STOPPED) || !mInner)
             return ZEVO_OK;
         bool playing = false;
         ZEVO_CHECK_RESULT(mInner->isPlaying(&playing));
@@ -212,8 +212,8 @@ ZEVO_RESULT ChannelStream::updateStream()
         const unsigned int ringLength = ring ? ring->mLength : 0;
         const unsigned int block = sound->mBlockLength ? sound->mBlockLength : 1;
         // A stop marks the stream finished before it cancels the source's reads: no new read starts after it.
-        while (ringLength && mConsumed - mDecoded >= block + kHistoryFrames && !(mFlags & CHANNELREAL_FLAG_STOPPED)
-               && !isFinished() && !wholeSoundInBuffer()) {
+        while (ringLength && mConsumed - mDecoded >= block + kHistoryFrames
+            && !(loadFlags() & CHANNELREAL_FLAG_STOPPED) && !isFinished() && !wholeSoundInBuffer()) {
             unsigned int count = block;
             if (mWritePosition + count > ringLength)
                 count = mWritePosition < ringLength ? ringLength - mWritePosition : 0;
@@ -326,7 +326,7 @@ ZEVO_RESULT ChannelStream::setPaused(bool paused)
 {
     enter(ZEVO_CRIT_STREAM_STATE);
     ZEVO_RESULT result = ChannelReal::setPaused(paused);
-    if (result == ZEVO_OK && mInner && !(mFlags & CHANNELREAL_FLAG_SEEK_PENDING))
+    if (result == ZEVO_OK && mInner && !(loadFlags() & CHANNELREAL_FLAG_SEEK_PENDING))
         result = mInner->setPaused(paused);
     leave(ZEVO_CRIT_STREAM_STATE);
     return result;
@@ -360,7 +360,7 @@ ZEVO_RESULT ChannelStream::setPosition(unsigned int position, unsigned int unit)
 
 ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int unit, bool synchronous)
 {
-    if (mFlags & CHANNELREAL_FLAG_STOPPED)
+    if (loadFlags() & CHANNELREAL_FLAG_STOPPED)
         return ZEVO_ERR_INVALID_HANDLE;
     SoundI* sound = mSound;
     if (!sound)
@@ -411,8 +411,8 @@ ZEVO_RESULT ChannelStream::setPositionEx(unsigned int position, unsigned int uni
         return result;
     }
 
-    const bool playingReal = (mFlags & CHANNELREAL_FLAG_PLAYING)
-                             && !(mParent->mFlags & CHANNELCONTROL_FLAG_EMULATED_START);
+    const bool playingReal = (loadFlags() & CHANNELREAL_FLAG_PLAYING)
+        && !(mParent->loadFlags() & CHANNELCONTROL_FLAG_EMULATED_START);
     const bool seek = unit != CHANNEL_TIMEUNIT_PCM || sound->hasFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED) || playingReal
                       || (sound->mCodec && sound->mCodec->numsubsounds
                           && sound->mCodec->mCurrentSubSound != sound->mSubSoundIndex);
@@ -462,12 +462,12 @@ ZEVO_RESULT ChannelStream::queueReposition(unsigned int position, unsigned int u
     ZEVO_CHECK_RESULT(
         AsyncThread::get(mSystem, request->mHasExInfo ? request->mExInfo.asyncthreadindex : 0, &thread));
     enter(ZEVO_CRIT_STREAM_STATE);
-    if ((mFlags & CHANNELREAL_FLAG_SEEK_PENDING) || !mInner) {
-        const bool pending = (mFlags & CHANNELREAL_FLAG_SEEK_PENDING) != 0;
+    if ((loadFlags() & CHANNELREAL_FLAG_SEEK_PENDING) || !mInner) {
+        const bool pending = (loadFlags() & CHANNELREAL_FLAG_SEEK_PENDING) != 0;
         leave(ZEVO_CRIT_STREAM_STATE);
         return pending ? ZEVO_ERR_NOT_READY : ZEVO_ERR_INVALID_HANDLE;
     }
-    mFlags |= CHANNELREAL_FLAG_SEEK_PENDING;
+    setFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
     mInner->setPaused(true);
     // What the buffer holds belongs to the old position: the voice hears silence until the refill.
     if (SoundI* ring = sound->mDecodeBuffer) {
@@ -496,7 +496,7 @@ ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int
 {
     SoundI* sound = mSound;
     enter(ZEVO_CRIT_STREAM_STATE);
-    const bool gone = (mFlags & CHANNELREAL_FLAG_STOPPED) || !mInner || !sound;
+    const bool gone = (loadFlags() & CHANNELREAL_FLAG_STOPPED) || !mInner || !sound;
     leave(ZEVO_CRIT_STREAM_STATE);
     if (gone) {
         clearPendingReposition();
@@ -517,9 +517,9 @@ ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int
         mDecoded = 0;
         mPosition = landed;
     }
-    mFlags &= ~(unsigned int)CHANNELREAL_FLAG_SEEK_PENDING;
+    clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
     if (mInner)
-        mInner->setPaused((mFlags & CHANNELREAL_FLAG_PAUSED) != 0);
+        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
     leave(ZEVO_CRIT_STREAM_STATE);
     return result;
 }
@@ -527,16 +527,16 @@ ZEVO_RESULT ChannelStream::repositionPending(unsigned int position, unsigned int
 void ChannelStream::clearPendingReposition()
 {
     enter(ZEVO_CRIT_STREAM_STATE);
-    mFlags &= ~(unsigned int)CHANNELREAL_FLAG_SEEK_PENDING;
+    clearFlagBits(CHANNELREAL_FLAG_SEEK_PENDING);
     if (mInner)
-        mInner->setPaused((mFlags & CHANNELREAL_FLAG_PAUSED) != 0);
+        mInner->setPaused((loadFlags() & CHANNELREAL_FLAG_PAUSED) != 0);
     leave(ZEVO_CRIT_STREAM_STATE);
 }
 
 bool ChannelStream::repositionPending() const
 {
     const_cast<ChannelStream*>(this)->enter(ZEVO_CRIT_STREAM_STATE);
-    const bool pending = (mFlags & CHANNELREAL_FLAG_SEEK_PENDING) != 0;
+    const bool pending = (loadFlags() & CHANNELREAL_FLAG_SEEK_PENDING) != 0;
     const_cast<ChannelStream*>(this)->leave(ZEVO_CRIT_STREAM_STATE);
     return pending;
 }
@@ -551,7 +551,8 @@ ZEVO_RESULT ChannelStream::getPosition(unsigned int* position, unsigned int unit
     unsigned int p = mPosition;
     // While a reposition waits, the position is where it goes.
     AsyncOpenRequest* request = mSound->mAsyncRequest;
-    if ((mFlags & CHANNELREAL_FLAG_SEEK_PENDING) && request && request->mPositionUnit == CHANNEL_TIMEUNIT_PCM)
+    if ((loadFlags() & CHANNELREAL_FLAG_SEEK_PENDING) && request
+        && request->mPositionUnit == CHANNEL_TIMEUNIT_PCM)
         p = request->mPosition;
     leave(ZEVO_CRIT_STREAM_STATE);
     switch (unit) {

@@ -52,7 +52,7 @@ ChannelI::~ChannelI()
 
 bool ChannelI::realInMixer() const
 {
-    return mRealChannel && (mRealChannel->mFlags & CHANNELREAL_FLAG_IN_MIXER);
+    return mRealChannel && (mRealChannel->loadFlags() & CHANNELREAL_FLAG_IN_MIXER);
 }
 
 ZEVO_RESULT ChannelI::validate(uint32_t handle, ChannelI** channel, AutoUpdateLock* lock)
@@ -332,7 +332,7 @@ ZEVO_RESULT ChannelI::stopEx(unsigned int flags)
         countSound(nullptr);
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
-    if (mRealChannel->mFlags & CHANNELREAL_FLAG_STOPPED)
+    if (mRealChannel->loadFlags() & CHANNELREAL_FLAG_STOPPED)
         return ZEVO_OK;
     if (flags & CHANNELI_STOPFLAG_RESET_SYNCPOINTS)
         ZEVO_CHECK_RESULT(updateSyncPoints(false));
@@ -370,7 +370,7 @@ ZEVO_RESULT ChannelI::stopEx(unsigned int flags)
     ChannelReal* real = mRealChannel;
     if ((flags & CHANNELI_STOPFLAG_CALLBACK) && mCallback)
         ZEVO_CHECK_RESULT(invokeCallback((void*)(uintptr_t)mHandleCurrent, 0, 0, nullptr, nullptr));
-    if (!(real->mFlags & CHANNELREAL_FLAG_PLAYING) || real != mRealChannel) {
+    if (!(real->loadFlags() & CHANNELREAL_FLAG_PLAYING) || real != mRealChannel) {
         real->mSound = nullptr;
         real->mDSP = nullptr;
         real->mParent = nullptr;
@@ -598,7 +598,7 @@ ZEVO_RESULT ChannelI::isPlaying(bool* playing)
     *playing = false;
     if (!mRealChannel)
         return ZEVO_ERR_INVALID_HANDLE;
-    if (mRealChannel->mFlags & CHANNELREAL_FLAG_STOPPED)
+    if (mRealChannel->loadFlags() & CHANNELREAL_FLAG_STOPPED)
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(mRealChannel->isPlaying(playing));
     if (!*playing && !realInMixer() && mSystem) {
@@ -847,7 +847,7 @@ ZEVO_RESULT ChannelI::update(int elapsedMs, bool synchronous)
         ZEVO_CHECK_RESULT(update3D(elapsedMs, synchronous || (playing && realPaused)));
     }
     ZEVO_CHECK_RESULT(updateSyncPoints(false));
-    if (mRealChannel->mFlags & CHANNELREAL_FLAG_STOPPED)
+    if (mRealChannel->loadFlags() & CHANNELREAL_FLAG_STOPPED)
         return ZEVO_OK;
     ZEVO_CHECK_RESULT(mRealChannel->update(elapsedMs));
     if ((mFlags & (CHANNELCONTROL_FLAG_REORDER | CHANNELCONTROL_FLAG_3D_CHANGED)) || listenersChanged(mSystem)) {
@@ -1056,7 +1056,7 @@ ZEVO_RESULT ChannelI::saveState()
     mSavedState.mLoopCount = real->mLoopCount;
     mSavedState.mPaused = (mFlags & CHANNELCONTROL_FLAG_PAUSED) ? 1 : 0;
     mSavedState.mRealChannel = real;
-    real->mFlags |= CHANNELREAL_FLAG_SAVED_STATE;
+    real->setFlagBits(CHANNELREAL_FLAG_SAVED_STATE);
     return ZEVO_OK;
 }
 
@@ -1084,7 +1084,7 @@ ZEVO_RESULT ChannelI::restoreState()
     ChannelReal* old = mSavedState.mRealChannel;
     if (old) {
         ZEVO_CHECK_RESULT(old->onStop());
-        old->mFlags &= ~(unsigned int)CHANNELREAL_FLAG_SAVED_STATE;
+        old->clearFlagBits(CHANNELREAL_FLAG_SAVED_STATE);
     }
     return ZEVO_OK;
 }

@@ -192,7 +192,7 @@ ZEVO_RESULT ChannelI::moveToEmulated()
     const bool neverUnpaused = (mFlags & CHANNELCONTROL_FLAG_NEVER_UNPAUSED) != 0;
     ZEVO_CHECK_RESULT(saveState());
     ZEVO_CHECK_RESULT(stopEx(CHANNELI_STOPFLAG_KEEP_CHAIN));
-    real->mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
+    real->clearFlagBits(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
     mRealChannel = emulated;
     emulated->mParent = this;
     if (sound)

@@ -43,9 +43,9 @@ ZEVO_RESULT ChannelPool::allocateChannel(ChannelReal** channel, int index, bool 
         const unsigned int busy = CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE | CHANNELREAL_FLAG_SAVED_STATE;
         for (int i = 0; i < mNumChannels && !found; i++) {
             ChannelReal* candidate = mChannel[i];
-            if (!candidate || (candidate->mFlags & busy))
+            if (!candidate || (candidate->loadFlags() & busy))
                 continue;
-            if ((candidate->mFlags & CHANNELREAL_FLAG_RESERVED) && !allowReserved)
+            if ((candidate->loadFlags() & CHANNELREAL_FLAG_RESERVED) && !allowReserved)
                 continue;
             bool playing = false;
             ZEVO_CHECK_RESULT(candidate->isPlaying(&playing));
@@ -53,20 +53,20 @@ ZEVO_RESULT ChannelPool::allocateChannel(ChannelReal** channel, int index, bool 
                 found = candidate;
         }
         if (found)
-            found->mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_STOPPED | CHANNELREAL_FLAG_RESERVED);
+            found->clearFlagBits(CHANNELREAL_FLAG_STOPPED | CHANNELREAL_FLAG_RESERVED);
     } else if (index >= 0 && index < mNumChannels && mChannel[index]) {
         found = mChannel[index];
-        found->mFlags &= ~(unsigned int)CHANNELREAL_FLAG_STOPPED;
+        found->clearFlagBits(CHANNELREAL_FLAG_STOPPED);
     }
 
     if (!found) {
         if (*channel) {
-            (*channel)->mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
-            (*channel)->mFlags |= CHANNELREAL_FLAG_STOPPED;
+            (*channel)->changeFlagBits(
+                CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE, CHANNELREAL_FLAG_STOPPED);
         }
         return ZEVO_ERR_CHANNEL_ALLOC;
     }
-    found->mFlags |= CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE;
+    found->setFlagBits(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
     *channel = found;
     return ZEVO_OK;
 }
@@ -78,7 +78,7 @@ int ChannelPool::countStopping()
     for (int i = 0; i < mNumChannels; i++) {
         ChannelReal* channel = mChannel[i];
         bool playing = false;
-        if (channel && !(channel->mFlags & busy) && channel->isPlaying(&playing) == ZEVO_OK && playing)
+        if (channel && !(channel->loadFlags() & busy) && channel->isPlaying(&playing) == ZEVO_OK && playing)
             stopping++;
     }
     return stopping;

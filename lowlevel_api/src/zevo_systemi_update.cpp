@@ -291,7 +291,7 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
             ZEVO_CHECK_RESULT(saveVoiceState(victim, &saved));
             ChannelReal* oldVoice = victim->mRealChannel;
             ZEVO_CHECK_RESULT(victim->stopEx(CHANNELI_STOPFLAG_KEEP_CHAIN));
-            oldVoice->mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
+            oldVoice->clearFlagBits(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
             ChannelReal* emulated = nullptr;
             ZEVO_CHECK_RESULT(mEmulatedOutput->getFreeChannel(&emulated, false));
             victim->mRealChannel = emulated;
@@ -309,7 +309,7 @@ ZEVO_RESULT SystemI::updateChannels(unsigned int deltaMs)
         ZEVO_CHECK_RESULT(saveVoiceState(candidate, &saved));
         ChannelReal* virtualVoice = candidate->mRealChannel;
         ZEVO_CHECK_RESULT(candidate->stopEx(CHANNELI_STOPFLAG_KEEP_CHAIN));
-        virtualVoice->mFlags &= ~(unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
+        virtualVoice->clearFlagBits(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
         candidate->setFlagBits(CHANNELCONTROL_FLAG_MOVING_TO_REAL);
         candidate->clearFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
         candidate->mRealChannel = freeVoice;

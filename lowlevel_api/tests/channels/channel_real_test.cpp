@@ -188,7 +188,7 @@ protected:
     }
     void TearDown() override { channel.mParent = nullptr; }
 
-    bool playing() const { return (channel.mFlags & CHANNELREAL_FLAG_PLAYING) != 0; }
+    bool playing() const { return (channel.loadFlags() & CHANNELREAL_FLAG_PLAYING) != 0; }
 
     ChannelI voice;
     SoundI sound;
@@ -223,10 +223,10 @@ TEST_F(EmulatedTest, DoesNotAdvanceWhilePausedOrBeforeThePassLookedAtIt)
     EXPECT_EQ(channel.mPosition, 0u);
     ASSERT_EQ(channel.setPaused(false), ZEVO_OK);
 
-    voice.mFlags |= CHANNELCONTROL_FLAG_EMULATED_START;
+    voice.setFlagBits(CHANNELCONTROL_FLAG_EMULATED_START);
     ASSERT_EQ(channel.update(1000), ZEVO_OK);
     EXPECT_EQ(channel.mPosition, 0u) << "started on an emulated channel and not yet seen by the pass";
-    voice.mFlags |= CHANNELCONTROL_FLAG_FORCED_VIRTUAL;
+    voice.setFlagBits(CHANNELCONTROL_FLAG_FORCED_VIRTUAL);
     ASSERT_EQ(channel.update(1000), ZEVO_OK);
     EXPECT_EQ(channel.mPosition, 44100u);
 
@@ -292,7 +292,7 @@ TEST_F(EmulatedTest, StopReturnsThePoolSlot)
     channel.mPool = &pool;
     ASSERT_EQ(channel.stop(), ZEVO_OK);
     EXPECT_EQ(pool.mChannelsUsed, 0);
-    EXPECT_TRUE(channel.mFlags & CHANNELREAL_FLAG_STOPPED);
+    EXPECT_TRUE(channel.loadFlags() & CHANNELREAL_FLAG_STOPPED);
     bool isPlaying = true;
     EXPECT_EQ(channel.isPlaying(&isPlaying), ZEVO_OK);
     EXPECT_FALSE(isPlaying);
@@ -341,18 +341,18 @@ TEST_F(PoolTest, InitAndSetChannelChecks)
 
 TEST_F(PoolTest, AllocationSkipsBusyAndReservedChannels)
 {
-    channels[0].mFlags = CHANNELREAL_FLAG_SAVED_STATE;
-    channels[1].mFlags = CHANNELREAL_FLAG_RESERVED | CHANNELREAL_FLAG_STOPPED;
+    channels[0].storeFlags(CHANNELREAL_FLAG_SAVED_STATE);
+    channels[1].storeFlags(CHANNELREAL_FLAG_RESERVED | CHANNELREAL_FLAG_STOPPED);
     ChannelReal* taken = nullptr;
     ASSERT_EQ(pool->allocateChannel(&taken, -1, false), ZEVO_OK);
     EXPECT_EQ(taken, &channels[2]);
-    EXPECT_EQ(taken->mFlags & (CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE),
-              (unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE));
+    EXPECT_EQ(taken->loadFlags() & (CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE),
+        (unsigned int)(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE));
 
     ChannelReal* reserved = nullptr;
     ASSERT_EQ(pool->allocateChannel(&reserved, -1, true), ZEVO_OK);
     EXPECT_EQ(reserved, &channels[1]);
-    EXPECT_FALSE(reserved->mFlags & (CHANNELREAL_FLAG_RESERVED | CHANNELREAL_FLAG_STOPPED));
+    EXPECT_FALSE(reserved->loadFlags() & (CHANNELREAL_FLAG_RESERVED | CHANNELREAL_FLAG_STOPPED));
 }
 
 TEST_F(PoolTest, ExhaustedPoolMarksTheCallersChannelStopped)
@@ -361,10 +361,10 @@ TEST_F(PoolTest, ExhaustedPoolMarksTheCallersChannelStopped)
         ASSERT_EQ(c.start(), ZEVO_OK);
     }
     ChannelReal* previous = &channels[0];
-    channels[0].mFlags |= CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE;
+    channels[0].setFlagBits(CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE);
     EXPECT_EQ(pool->allocateChannel(&previous, -1, false), ZEVO_ERR_CHANNEL_ALLOC);
-    EXPECT_TRUE(channels[0].mFlags & CHANNELREAL_FLAG_STOPPED);
-    EXPECT_FALSE(channels[0].mFlags & (CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE));
+    EXPECT_TRUE(channels[0].loadFlags() & CHANNELREAL_FLAG_STOPPED);
+    EXPECT_FALSE(channels[0].loadFlags() & (CHANNELREAL_FLAG_ALLOCATED | CHANNELREAL_FLAG_IN_USE));
     EXPECT_EQ(pool->allocateChannel(nullptr, -1, false), ZEVO_ERR_INVALID_PARAM);
 }
 

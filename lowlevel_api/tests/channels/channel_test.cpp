@@ -118,7 +118,7 @@ TEST_F(VoiceTest, StoppingReleasesTheVoiceAndItsRealChannel)
     EXPECT_EQ(s->mChannelFreeHead.count(), freeBefore);
     EXPECT_EQ(pool->getNumUsed(&used), ZEVO_OK);
     EXPECT_EQ(used, 0);
-    EXPECT_TRUE(real->mFlags & CHANNELREAL_FLAG_STOPPED);
+    EXPECT_TRUE(real->loadFlags() & CHANNELREAL_FLAG_STOPPED);
     EXPECT_EQ(real->mParent, nullptr);
     float volume = 0;
     EXPECT_EQ(voice->getVolume(&volume), ZEVO_ERR_INVALID_HANDLE) << "no real channel any more";
@@ -216,7 +216,7 @@ TEST_F(VoiceTest, SavedStateMovesToAnotherRealChannel)
     ASSERT_EQ(voice->setVolume(0.25f, false), ZEVO_OK);
 
     ASSERT_EQ(voice->saveState(), ZEVO_OK);
-    EXPECT_TRUE(first.mFlags & CHANNELREAL_FLAG_SAVED_STATE);
+    EXPECT_TRUE(first.loadFlags() & CHANNELREAL_FLAG_SAVED_STATE);
     ASSERT_EQ(voice->stopEx(CHANNELI_STOPFLAG_KEEP_CHAIN), ZEVO_OK);
     voice->mRealChannel = &second;
     ASSERT_EQ(voice->startSound(&sound, voice->mParent, true, false, false), ZEVO_OK);
@@ -228,7 +228,8 @@ TEST_F(VoiceTest, SavedStateMovesToAnotherRealChannel)
     float volume = 0;
     EXPECT_EQ(voice->getVolume(&volume), ZEVO_OK);
     EXPECT_EQ(volume, 0.25f);
-    EXPECT_FALSE(first.mFlags & CHANNELREAL_FLAG_SAVED_STATE) << "the old channel may be handed out again";
+    EXPECT_FALSE(first.loadFlags() & CHANNELREAL_FLAG_SAVED_STATE)
+        << "the old channel may be handed out again";
     ASSERT_EQ(voice->stopEx(0x5B), ZEVO_OK);
 }
 

@@ -117,12 +117,12 @@ TEST_F(GroupTest, IsPlayingLooksAtChannelsThenChildren)
     ChannelI* first = play(makeGenerator(&g1), a);
     ChannelI* second = play(makeGenerator(&g2), a);
     ASSERT_NE(second, nullptr);
-    first->mRealChannel->mFlags |= CHANNELREAL_FLAG_STOPPED;
-    first->mRealChannel->mFlags &= ~(unsigned int)CHANNELREAL_FLAG_PLAYING;
+    first->mRealChannel->setFlagBits(CHANNELREAL_FLAG_STOPPED);
+    first->mRealChannel->clearFlagBits(CHANNELREAL_FLAG_PLAYING);
     bool playing = false;
     EXPECT_EQ(a->isPlaying(&playing), ZEVO_OK);
     EXPECT_TRUE(playing) << "the second channel plays";
-    first->mRealChannel->mFlags &= ~(unsigned int)CHANNELREAL_FLAG_STOPPED;
+    first->mRealChannel->clearFlagBits(CHANNELREAL_FLAG_STOPPED);
 
     ChannelGroupI* parent = makeGroup("parent", nullptr);
     makeGroup("silent", parent);

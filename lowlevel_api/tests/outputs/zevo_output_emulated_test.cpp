@@ -83,7 +83,7 @@ TEST(OutputEmulated, ThePoolHandsOutEachChannelOnceUntilItStops)
     EXPECT_EQ(output->getFreeChannel(&none, false), ZEVO_ERR_CHANNEL_ALLOC);
     EXPECT_EQ(none, nullptr);
     for (ChannelReal* channel : taken)
-        EXPECT_TRUE(channel->mFlags & CHANNELREAL_FLAG_PLAYING) << "the channels in use are left alone";
+        EXPECT_TRUE(channel->loadFlags() & CHANNELREAL_FLAG_PLAYING) << "the channels in use are left alone";
 
     // A stopped channel is free again, and it is the one handed out next.
     ASSERT_EQ(taken[1]->stop(), ZEVO_OK);

@@ -269,6 +269,43 @@ TEST_F(StreamChannel, OneShotStreamLongerThanItsBufferFinishesAtItsLength)
     EXPECT_EQ(mStream->mInner, nullptr);
 }
 
+// A voice moving to another real channel marks the stream channel it leaves as saved and clears the mark once
+// its state is restored there; a reposition ending on the open thread clears its pending bit in the same flag
+// word at any moment. Neither thread's change may undo the other's.
+TEST_F(StreamChannel, FlagsChangedByTheOpenThreadAndTheVoiceAtOnceAreAllKept)
+{
+    // The whole sound fits the decode buffer: the restore's seek needs no decoder, so the rounds are quick.
+    ASSERT_NO_FATAL_FAILURE(play(2000));
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    ChannelI* voice = nullptr;
+    ASSERT_EQ(ChannelI::validate((uint32_t)(uintptr_t)mChannel, &voice, nullptr), ZEVO_OK);
+
+    std::atomic<bool> done { false };
+    std::thread openThread([&] {
+        while (!done.load())
+            mStream->clearPendingReposition();
+    });
+    constexpr int kRounds = 200000;
+    int lostMarks = 0, keptMarks = 0, failures = 0;
+    for (int i = 0; i < kRounds; i++) {
+        if (voice->saveState() != ZEVO_OK)
+            failures++;
+        if (!(mStream->loadFlags() & CHANNELREAL_FLAG_SAVED_STATE))
+            lostMarks++;
+        if (voice->restoreState() != ZEVO_OK)
+            failures++;
+        if (mStream->loadFlags() & CHANNELREAL_FLAG_SAVED_STATE)
+            keptMarks++;
+    }
+    done = true;
+    openThread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(lostMarks, 0) << "of " << kRounds << " marks set while the open thread cleared its bit";
+    EXPECT_EQ(keptMarks, 0) << "of " << kRounds << " marks cleared while the open thread cleared its bit";
+    EXPECT_FALSE(mStream->loadFlags() & CHANNELREAL_FLAG_SEEK_PENDING);
+    EXPECT_TRUE(mStream->loadFlags() & CHANNELREAL_FLAG_PLAYING) << "the voice's own state is untouched";
+}
+
 // A file served from memory through the per-sound file callbacks; reads from `failFrom` on fail.
 struct MemorySource
 {
