@@ -45,12 +45,13 @@
 
 namespace {
 
-/// A stereo game on the public interface, listening for the tool on 127.0.0.1 at `port`. It lives and updates on a
-/// thread of its own, as a game process would: on the tool's thread, a packet that one end could send only in part
-/// (its socket's send buffer was full) would wait for that end's next update while the other end waits for the rest
-/// inside its own update, and then drops the link. The test steps the game along with the tool; unstepped, the game
-/// still updates once a millisecond, its own frame clock. Every query runs on the game's thread between two of its
-/// updates; the asking thread runs `whileWaiting` (the tool's update) until the answer is in.
+/// A stereo game on the public interface, listening for the tool on 127.0.0.1 at `port`. It lives and updates
+/// on a thread of its own, as a game process would: on the tool's thread, a packet that one end could send
+/// only in part (its socket's send buffer was full) would wait for that end's next update while the other end
+/// waits for the rest inside its own update, and then drops the link. The test steps the game along with the
+/// tool; unstepped, the game still updates once a millisecond, its own frame clock. Every query runs on the
+/// game's thread between two of its updates; the asking thread runs `whileWaiting` (the tool's update) until
+/// the answer is in.
 class Game
 {
 public:
@@ -188,9 +189,9 @@ private:
         settings.profilerPort = port;
         settings.profilerBindAddress = "127.0.0.1";
         EXPECT_EQ(engine->setAdvancedSettings(&settings), ZEVO_OK);
-        EXPECT_EQ(mSystem->initialize(32, ZEVO_SARNEL_INIT_LIVE_CONNECTION | ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0,
-                                      nullptr),
-                  ZEVO_OK);
+        EXPECT_EQ(mSystem->initialize(
+                      32, ZEVO_SARNEL_INIT_LIVE_CONNECTION | ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr),
+            ZEVO_OK);
         EXPECT_EQ(Zevo::WeakHandleSystem::lookupManager(uint32_t(uintptr_t(mSystem)), &mManager), ZEVO_OK);
         auto nextFrame = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         while (!mStopping) {
