@@ -31,19 +31,152 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
-/// A stereo game on the public interface, listening for the tool on 127.0.0.1 at `port`, stepped by the test.
+/// A stereo game on the public interface, listening for the tool on 127.0.0.1 at `port`. It lives and updates
+/// on a thread of its own, as a game process would: on the tool's thread, a packet that one end could send
+/// only in part (its socket's send buffer was full) would wait for that end's next update while the other end
+/// waits for the rest inside its own update, and then drops the link. The test steps the game along with the
+/// tool; unstepped, the game still updates once a millisecond, its own frame clock. Every query runs on the
+/// game's thread between two of its updates; the asking thread runs `whileWaiting` (the tool's update) until
+/// the answer is in.
 class Game
 {
 public:
-    explicit Game(quint16 port)
+    Game(quint16 port, std::function<void()> whileWaiting)
+        : mWhileWaiting(std::move(whileWaiting))
+        , mThread([this, port] { run(port); })
     {
+    }
+    ~Game()
+    {
+        call([this] { mStopping = true; });
+        mThread.join();
+        EXPECT_EQ(mUpdateResult, ZEVO_OK) << "the first failed update of the game";
+    }
+
+    ZEVO_RESULT load(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        return call([&] {
+            Zevo::Sarnel::Bank* bank = nullptr;
+            return mSystem->loadBankFile(name.constData(), 0, &bank);
+        });
+    }
+    // Keeps the bus's mix alive without anything playing, so that the game reports the bus.
+    ZEVO_RESULT lockBus(const QUuid& id)
+    {
+        return call([&] {
+            const ZEVO_GUID guid = QUuid_toZevoGuid(id);
+            Zevo::Sarnel::Bus* bus = nullptr;
+            ZEVO_RESULT result = mSystem->getBusByID(&guid, &bus);
+            if (result == ZEVO_OK)
+                result = bus->lockChannelGroup();
+            if (result == ZEVO_OK)
+                result = mSystem->flushCommands();
+            return result;
+        });
+    }
+    // Starts an instance of the event with that id; it plays once its sample data is in.
+    ZEVO_RESULT play(const QUuid& id)
+    {
+        return call([&] {
+            const ZEVO_GUID guid = QUuid_toZevoGuid(id);
+            Zevo::Sarnel::EventDescription* description = nullptr;
+            Zevo::Sarnel::EventInstance* instance = nullptr;
+            ZEVO_RESULT result = mSystem->getEventByID(&guid, &description);
+            if (result == ZEVO_OK)
+                result = description->createInstance(&instance);
+            if (result == ZEVO_OK)
+                result = instance->start();
+            if (result == ZEVO_OK)
+                result = instance->release();
+            return result;
+        });
+    }
+    // Instances of the event with that id that play now, as the game's playback system holds them.
+    int playingInstances(const QUuid& id)
+    {
+        return call([&] {
+            const ZEVO_GUID guid = QUuid_toZevoGuid(id);
+            Zevo::PlaybackSystem* playback = mManager->playbackSystem();
+            int playing = 0;
+            for (int i = 0; i < playback->containerCount(); ++i) {
+                Zevo::EventInstanceContainer* container = playback->container(i);
+                if (!(container->model()->id() == guid))
+                    continue;
+                for (int k = 0; k < container->startedCount(); ++k)
+                    playing += container->started(k)->playbackState() == Zevo::PlaybackState_Playing ? 1 : 0;
+            }
+            return playing;
+        });
+    }
+    bool linked()
+    {
+        return call([&] { return mManager && mManager->liveUpdate()->isConnected(); });
+    }
+    // The fader of the bus with that id as the game's model holds it; NaN when it has no such bus.
+    float busVolume(const QUuid& id)
+    {
+        return call([&] {
+            auto* bus = mManager->models().lookup()->get<Zevo::GroupBusModel>(QUuid_toZevoGuid(id));
+            return bus ? bus->mVolume : NAN;
+        });
+    }
+    // Runs `check` on the game's thread after each of its updates from now on; null stops it.
+    void afterEachUpdate(std::function<void()> check)
+    {
+        call([&] { mAfterEachUpdate = std::move(check); });
+    }
+    // Lets the game make its next update now. Steps do not pile up: a game slower than the tool makes fewer
+    // updates, never a burst of them between two looks at it.
+    void step()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStepped = true;
+        }
+        mWake.notify_one();
+    }
+
+private:
+    static bool& onAGameThread()
+    {
+        thread_local bool onIt = false;
+        return onIt;
+    }
+
+    template <typename Task> auto call(Task task) -> decltype(task())
+    {
+        if (onAGameThread())
+            return task();
+        auto job = std::make_shared<std::packaged_task<decltype(task())()>>(std::move(task));
+        auto answer = job->get_future();
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mTasks.push_back([job] { (*job)(); });
+        }
+        mWake.notify_one();
+        while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            mWhileWaiting();
+        return answer.get();
+    }
+
+    void run(quint16 port)
+    {
+        onAGameThread() = true;
         EXPECT_EQ(Zevo::Sarnel::System::create(&mSystem), ZEVO_OK);
         Zevo::System* engine = nullptr;
         EXPECT_EQ(mSystem->getLowLevelSystem(&engine), ZEVO_OK);
@@ -56,72 +189,47 @@ public:
         settings.profilerPort = port;
         settings.profilerBindAddress = "127.0.0.1";
         EXPECT_EQ(engine->setAdvancedSettings(&settings), ZEVO_OK);
-        EXPECT_EQ(mSystem->initialize(32, ZEVO_SARNEL_INIT_LIVE_CONNECTION | ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0,
-                                      nullptr),
-                  ZEVO_OK);
+        EXPECT_EQ(mSystem->initialize(
+                      32, ZEVO_SARNEL_INIT_LIVE_CONNECTION | ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, nullptr),
+            ZEVO_OK);
         EXPECT_EQ(Zevo::WeakHandleSystem::lookupManager(uint32_t(uintptr_t(mSystem)), &mManager), ZEVO_OK);
-    }
-    ~Game() { EXPECT_EQ(mSystem->release(), ZEVO_OK); }
-
-    ZEVO_RESULT load(const QString& path)
-    {
-        Zevo::Sarnel::Bank* bank = nullptr;
-        return mSystem->loadBankFile(QFile::encodeName(path).constData(), 0, &bank);
-    }
-    void update() { EXPECT_EQ(mSystem->update(), ZEVO_OK); }
-    // Keeps the bus's mix alive without anything playing, so that the game reports the bus.
-    ZEVO_RESULT lockBus(const QUuid& id)
-    {
-        const ZEVO_GUID guid = QUuid_toZevoGuid(id);
-        Zevo::Sarnel::Bus* bus = nullptr;
-        ZEVO_RESULT result = mSystem->getBusByID(&guid, &bus);
-        if (result == ZEVO_OK)
-            result = bus->lockChannelGroup();
-        if (result == ZEVO_OK)
-            result = mSystem->flushCommands();
-        return result;
-    }
-    // Starts an instance of the event with that id; it plays once its sample data is in.
-    ZEVO_RESULT play(const QUuid& id)
-    {
-        const ZEVO_GUID guid = QUuid_toZevoGuid(id);
-        Zevo::Sarnel::EventDescription* description = nullptr;
-        Zevo::Sarnel::EventInstance* instance = nullptr;
-        ZEVO_RESULT result = mSystem->getEventByID(&guid, &description);
-        if (result == ZEVO_OK)
-            result = description->createInstance(&instance);
-        if (result == ZEVO_OK)
-            result = instance->start();
-        if (result == ZEVO_OK)
-            result = instance->release();
-        return result;
-    }
-    // Instances of the event with that id that play now, as the game's playback system holds them.
-    int playingInstances(const QUuid& id) const
-    {
-        const ZEVO_GUID guid = QUuid_toZevoGuid(id);
-        Zevo::PlaybackSystem* playback = mManager->playbackSystem();
-        int playing = 0;
-        for (int i = 0; i < playback->containerCount(); ++i) {
-            Zevo::EventInstanceContainer* container = playback->container(i);
-            if (!(container->model()->id() == guid))
+        auto nextFrame = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (!mStopping) {
+            std::vector<std::function<void()>> tasks;
+            bool update = false;
+            {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mWake.wait_until(lock, nextFrame, [this] { return mStepped || !mTasks.empty(); });
+                tasks.swap(mTasks);
+                update = mStepped || std::chrono::steady_clock::now() >= nextFrame;
+                mStepped = false;
+            }
+            for (const std::function<void()>& task : tasks)
+                task();
+            if (!update || mStopping)
                 continue;
-            for (int k = 0; k < container->startedCount(); ++k)
-                playing += container->started(k)->playbackState() == Zevo::PlaybackState_Playing ? 1 : 0;
+            nextFrame = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+            const ZEVO_RESULT result = mSystem->update();
+            if (mUpdateResult == ZEVO_OK)
+                mUpdateResult = result;
+            if (mAfterEachUpdate)
+                mAfterEachUpdate();
         }
-        return playing;
-    }
-    bool linked() const { return mManager && mManager->liveUpdate()->isConnected(); }
-    // The fader of the bus with that id as the game's model holds it; NaN when it has no such bus.
-    float busVolume(const QUuid& id) const
-    {
-        auto* bus = mManager->models().lookup()->get<Zevo::GroupBusModel>(QUuid_toZevoGuid(id));
-        return bus ? bus->mVolume : NAN;
+        EXPECT_EQ(mSystem->release(), ZEVO_OK);
     }
 
-private:
+    const std::function<void()> mWhileWaiting;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::vector<std::function<void()>> mTasks;
+    bool mStepped = false;
+    // The rest belongs to the game's thread.
     Zevo::Sarnel::System* mSystem = nullptr;
     Zevo::Manager* mManager = nullptr;
+    std::function<void()> mAfterEachUpdate;
+    bool mStopping = false;
+    ZEVO_RESULT mUpdateResult = ZEVO_OK;
+    std::thread mThread;
 };
 
 class SoundSystemGameLinkTest : public ProjectMixerTest
@@ -155,13 +263,16 @@ protected:
     bool stepUntil(Game* game, const std::function<bool()>& done)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            EXPECT_EQ(sound->runtime()->update(), ZEVO_OK);
+        bool met = false;
+        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
             if (game)
-                game->update();
+                game->step();
+            stepTool();
         }
-        return done();
+        return met;
     }
+
+    void stepTool() { EXPECT_EQ(sound->runtime()->update(), ZEVO_OK); }
 
     void setSfxVolume(float decibels)
     {
@@ -180,7 +291,7 @@ protected:
 TEST_F(SoundSystemGameLinkTest, AGameOnTheToolsBankFollowsItsEditsAndFeedsItsMetersWhileLinked)
 {
     const quint16 port = freeLoopbackPort();
-    Game game(port);
+    Game game(port, [&] { stepTool(); });
     ASSERT_EQ(game.load(bankPath), ZEVO_OK);
     EXPECT_EQ(game.busVolume(sfx->id()), 0.0f) << "the game holds the bus the tool wrote";
 
@@ -189,7 +300,7 @@ TEST_F(SoundSystemGameLinkTest, AGameOnTheToolsBankFollowsItsEditsAndFeedsItsMet
     ASSERT_EQ(game.lockBus(sfx->id()), ZEVO_OK);
     QSignalSpy sfxMeters(sfxMeterData, &MixerBusMeterData::meterUpdated);
     for (int i = 0; i < 20; ++i) {
-        game.update();
+        game.step();
         ASSERT_EQ(sound->runtime()->update(), ZEVO_OK);
     }
     EXPECT_FALSE(sound->metering()->records().contains(sfx->id()));
@@ -212,12 +323,16 @@ TEST_F(SoundSystemGameLinkTest, AGameOnTheToolsBankFollowsItsEditsAndFeedsItsMet
     setSfxVolume(-20.0f);
     sound->pauseLiveUpdate(false);
     setSfxVolume(-30.0f);
-    bool sawPausedEdit = false;
-    ASSERT_TRUE(stepUntil(&game, [&] {
-        sawPausedEdit = sawPausedEdit || game.busVolume(sfx->id()) == -20.0f;
-        return game.busVolume(sfx->id()) == -30.0f;
-    }));
-    EXPECT_FALSE(sawPausedEdit);
+    // Looked at after each of the game's updates, so that no value the bus takes goes unseen; what the look
+    // holds outlives a failed assertion here, until the game stops.
+    auto sawPausedEdit = std::make_shared<std::atomic<bool>>(false);
+    game.afterEachUpdate([&game, sawPausedEdit, id = sfx->id()] {
+        if (game.busVolume(id) == -20.0f)
+            *sawPausedEdit = true;
+    });
+    ASSERT_TRUE(stepUntil(&game, [&] { return game.busVolume(sfx->id()) == -30.0f; }));
+    game.afterEachUpdate(nullptr);
+    EXPECT_FALSE(*sawPausedEdit);
 
     // Once the link is down the tool's own records count again: stepping the tool alone still passes the
     // stored bus to its meter.
@@ -281,19 +396,21 @@ protected:
 TEST_F(SoundSystemGameInstrumentTest, ProgressComesFromTheToolsOwnAuditionNotFromTheLinkedGame)
 {
     const quint16 port = freeLoopbackPort();
-    Game game(port);
+    Game game(port, [&] { EXPECT_EQ(sound->runtime()->update(), ZEVO_OK); });
     for (const QString& path : qAsConst(banks))
         ASSERT_EQ(game.load(path), ZEVO_OK) << path.toStdString();
     SoundSystemInstrumentation* instrumentation = sound->instrumentation();
     ASSERT_NE(instrumentation, nullptr);
     ASSERT_TRUE(sound->connectToGame(QStringLiteral("localhost:%1").arg(port), false));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The game moves on by itself: what the condition saw last is the answer.
     auto stepUntil = [&](const std::function<bool()>& done) {
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            game.update();
+        bool met = false;
+        while (!(met = done()) && std::chrono::steady_clock::now() < deadline) {
+            game.step();
             EXPECT_EQ(sound->runtime()->update(), ZEVO_OK);
         }
-        return done();
+        return met;
     };
     ASSERT_TRUE(stepUntil([&] { return sound->isConnected() && game.linked(); }));
 
