@@ -62,6 +62,8 @@ zevo_add_gtest(sarnel_audio_tests QT
 # The settings and project fixtures of the application's tests.
 if(TARGET sarnel_audio_tests)
     target_include_directories(sarnel_audio_tests PRIVATE ${SARNEL_TESTS}/app)
+    # The game-link tests build Vorbis banks: the sample-bank library loads the encoder from beside it.
+    add_dependencies(sarnel_audio_tests vqzvorbis64)
 endif()
 
 # The asset classes are project model classes: the object files and the save sequence of

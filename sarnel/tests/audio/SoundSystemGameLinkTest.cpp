@@ -318,18 +318,22 @@ TEST_F(SoundSystemGameLinkTest, AGameOnTheToolsBankFollowsItsEditsAndFeedsItsMet
     setSfxVolume(-10.0f);
     ASSERT_TRUE(stepUntil(&game, [&] { return game.busVolume(sfx->id()) == -10.0f; }));
 
-    // Paused, an edit is not sent: the next edit after the pause is the next the game sees.
-    sound->pauseLiveUpdate(true);
-    setSfxVolume(-20.0f);
-    sound->pauseLiveUpdate(false);
-    setSfxVolume(-30.0f);
-    // Looked at after each of the game's updates, so that no value the bus takes goes unseen; what the look
-    // holds outlives a failed assertion here, until the game stops.
+    // Paused, an edit is not sent: the next edit after the pause is the next the game sees. The look at the
+    // bus runs after each of the game's updates, so that no value the bus takes goes unseen; what it holds
+    // outlives a failed assertion here, until the game stops.
     auto sawPausedEdit = std::make_shared<std::atomic<bool>>(false);
     game.afterEachUpdate([&game, sawPausedEdit, id = sfx->id()] {
         if (game.busVolume(id) == -20.0f)
             *sawPausedEdit = true;
     });
+    sound->pauseLiveUpdate(true);
+    setSfxVolume(-20.0f);
+    // Both sides go on updating while paused, so a paused edit that was sent would arrive.
+    int pausedUpdates = 0;
+    ASSERT_TRUE(stepUntil(&game, [&] { return ++pausedUpdates > 30; }));
+    EXPECT_EQ(game.busVolume(sfx->id()), -10.0f) << "the edit made while paused reached the game";
+    sound->pauseLiveUpdate(false);
+    setSfxVolume(-30.0f);
     ASSERT_TRUE(stepUntil(&game, [&] { return game.busVolume(sfx->id()) == -30.0f; }));
     game.afterEachUpdate(nullptr);
     EXPECT_FALSE(*sawPausedEdit);
