@@ -6,7 +6,6 @@
 #include "zevo_codec.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
-#include "zevo_os_misc.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 #include "zevo_thread.h"
@@ -88,9 +87,9 @@ ZEVO_RESULT SoundI::switchSubSound(int index, bool force)
                           && system->mCrit[ZEVO_CRIT_STREAM_READ];
     if (lockRead)
         system->enterCrit(ZEVO_CRIT_STREAM_READ);
-    File* file = mCodec->mFile;
-    while (file && file->hasFlag(ZEVO_FILE_FLAG_BUSY))
-        ZEVO_OS_Time_Sleep(10);
+    // So does a fill of its file, whose end wakes the switch.
+    if (File* file = mCodec->mFile)
+        file->waitForFill();
 
     clearFlags(ZEVO_SOUND_FLAG_PLAYED | ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED
                | ZEVO_SOUND_FLAG_STREAM_WHOLE);
