@@ -6,6 +6,7 @@
 #include "zevo_codec.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
+#include "zevo_statewait.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 #include "zevo_thread.h"
@@ -170,6 +171,7 @@ ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
         if (queued != ZEVO_OK) {
             __atomic_exchange_n(&entry->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
             __atomic_exchange_n(&mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
+            soundWaits().signal();
             return ZEVO_TRACE(queued);
         }
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::getSubSound",

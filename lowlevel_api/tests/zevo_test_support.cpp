@@ -4,6 +4,8 @@
 
 #include "zevo_debug.h"
 #include "zevo_errors.h"
+#include "zevo_sound.h"
+#include "zevo_statewait.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,18 @@ void finishesOnSignalsAlone(const std::function<void()>& work, const std::functi
         }
     }
     worker.join();
+}
+
+NeverEndingSoundWaits::NeverEndingSoundWaits() : mUsualStep(Zevo::soundWaits().stepMs)
+{
+    Zevo::soundWaits().setStep(kNeverEndingStepMs);
+}
+
+NeverEndingSoundWaits::~NeverEndingSoundWaits() { Zevo::soundWaits().setStep(mUsualStep); }
+
+void NeverEndingSoundWaits::finishesOnSignalsAlone(const std::function<void()>& work)
+{
+    ZevoTest::finishesOnSignalsAlone(work, [this] { Zevo::soundWaits().setStep(mUsualStep); });
 }
 
 void startNoSoundEngine(Zevo::System** system, int maxChannels, int sampleRate)

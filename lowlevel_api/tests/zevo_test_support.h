@@ -24,6 +24,22 @@ const unsigned int kNeverEndingStepMs = 3600u * 1000u;
 /// minute the test fails and `unstick` gives the waits their usual step back, so that the thread can end.
 void finishesOnSignalsAlone(const std::function<void()>& work, const std::function<void()>& unstick);
 
+/// Gives the waits for sounds' background work (an open, a reposition, the stream service) the never-ending step
+/// for the lifetime of the object, then the usual one back.
+class NeverEndingSoundWaits
+{
+public:
+    NeverEndingSoundWaits();
+    ~NeverEndingSoundWaits();
+    NeverEndingSoundWaits(const NeverEndingSoundWaits&) = delete;
+    NeverEndingSoundWaits& operator=(const NeverEndingSoundWaits&) = delete;
+    /// `finishesOnSignalsAlone` for these waits.
+    void finishesOnSignalsAlone(const std::function<void()>& work);
+
+private:
+    unsigned int mUsualStep;
+};
+
 struct LogLine
 {
     unsigned int level;
