@@ -12,8 +12,8 @@ namespace Zevo {
 /// Whoever changes state that someone may wait for changes it under the lock, or takes the lock after the change,
 /// and wakes every waiter, who looks again. The step bounds each wait, so that a waiter looks at least that often
 /// whatever it missed; tests lengthen it to show that nothing relies on it. Under the lock only atomics and the
-/// wait's own fields are read: no other lock is ever taken under it, so it may be waited on or signalled while
-/// holding any other.
+/// wait's own fields are read: no other lock is ever taken under it, so it may be signalled under any other. A
+/// waiter still holds no lock that its waker needs before it signals.
 struct StateWait
 {
     std::mutex mutex;
