@@ -6,6 +6,7 @@
 #include "zevo_debug.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
+#include "zevo_statewait.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 
@@ -53,8 +54,10 @@ ZEVO_RESULT repositionNow(SoundI* sound, AsyncOpenRequest* request)
     ChannelStream* stream = sound->mChannelStream;
     if (!stream)
         return ZEVO_OK;
-    while (!sound->hasFlags(ZEVO_SOUND_FLAG_DETACHED | ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND) && !stream->isFinished())
-        ZEVO_OS_Time_Sleep(10);
+    // Each pass of the stream service, and a release that drops the reposition, signals.
+    soundWaits().waitUntil([&] {
+        return sound->hasFlags(ZEVO_SOUND_FLAG_DETACHED | ZEVO_SOUND_FLAG_STREAM_SEEK_FOUND) || stream->isFinished();
+    });
     if (sound->hasFlags(ZEVO_SOUND_FLAG_DETACHED) || stream->isFinished()) {
         stream->clearPendingReposition();
         return ZEVO_OK;
@@ -304,12 +307,15 @@ ZEVO_RESULT AsyncThread::runRequest(AsyncOpenRequest* request)
     __atomic_sub_fetch(&g->mDebugIndent, 4, __ATOMIC_RELAXED);
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, kThreadFunc, "Finished Asynchronous operation on sound %p\n",
              (void*)sound);
-    // From here on the sound may be released: neither it nor anything else of its caller is touched any more.
+    // From here on the sound may be released: neither it nor anything else of its caller is touched any more,
+    // and the release (or the engine's close) waiting for it wakes through the wait that outlives them.
+    StateWait& waits = soundWaits();
     if (parent)
         __atomic_store_n(&parent->mBusy, (unsigned char)0, __ATOMIC_RELEASE);
     __atomic_store_n(&sound->mBusy, (unsigned char)0, __ATOMIC_RELEASE);
     if (opener)
         __atomic_sub_fetch(&opener->mAsyncOpens, 1, __ATOMIC_ACQ_REL);
+    waits.signal();
     return ZEVO_OK;
 }
 

@@ -4,6 +4,7 @@
 #include "zevo_debug.h"
 #include "zevo_globals.h"
 #include "zevo_memory.h"
+#include "zevo_statewait.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 
@@ -34,29 +35,15 @@ void fileLog(unsigned int level, int line, const char* function, const char* for
 }
 
 // Readers waiting for a queued fill and idle file threads wait on one condition: a fill that ends, a fill
-// queued, a user read that completes and a thread that stops all wake every waiter, who looks again. The
-// step bounds each wait, so a waiter looks at least that often whatever it missed.
-struct FileWaits
+// queued, a user read that completes and a thread that stops all wake every waiter, who looks again.
+struct FileWaits : StateWait
 {
-    std::mutex mutex;
-    std::condition_variable changed;
+    FileWaits() : StateWait(10) { }
     /// Counts queued work, so that a file thread knows whether any arrived since its pass began.
     unsigned long long work = 0;
-    unsigned int stepMs = 10;
 };
 
-// Built once and never destroyed: a file thread or a user's read completion may still signal at exit.
-FileWaits& fileWaits()
-{
-    alignas(FileWaits) static unsigned char storage[sizeof(FileWaits)];
-    static FileWaits* waits = new (storage) FileWaits();
-    return *waits;
-}
-
-void waitStep(FileWaits& waits, std::unique_lock<std::mutex>& lock)
-{
-    waits.changed.wait_for(lock, std::chrono::milliseconds(waits.stepMs));
-}
+FileWaits& fileWaits() { return lastingInstance<FileWaits>(); }
 
 // Tells file threads (and readers, who look again) that work was queued.
 void signalFileWork()
@@ -277,8 +264,14 @@ void File::waitForQueuedFlip()
                 continue;
         }
         if (served == (__atomic_load_n(&mFileThread, __ATOMIC_ACQUIRE) != nullptr))
-            waitStep(waits, lock);
+            waits.waitStep(lock);
     }
+}
+
+void File::waitForFill()
+{
+    // Every fill clears its running flag under the wait lock.
+    fileWaits().waitUntil([this] { return !hasFlag(ZEVO_FILE_FLAG_BUSY); });
 }
 
 ZEVO_RESULT File::close()
@@ -645,10 +638,13 @@ ZEVO_RESULT File::flip(bool blocking)
             addUsage(want);
             result = reallyAsyncRead(&info, &got, blocking);
             if (result == ZEVO_ERR_NOT_READY && !blocking) {
-                // The user read is still running; a later pass of the file thread collects it.
+                // The user read is still running; a later pass of the file thread collects it. Whoever waits
+                // for the fill to stop running wakes.
                 mAsyncPending = true;
                 mAsyncRead += total;
-                __atomic_and_fetch(&mFlags, ~(unsigned int)ZEVO_FILE_FLAG_BUSY, __ATOMIC_ACQ_REL);
+                fileWaits().change([&] {
+                    __atomic_and_fetch(&mFlags, ~(unsigned int)ZEVO_FILE_FLAG_BUSY, __ATOMIC_ACQ_REL);
+                });
                 return ZEVO_ERR_NOT_READY;
             }
             if (got > want) {
@@ -694,15 +690,12 @@ ZEVO_RESULT File::flip(bool blocking)
         __atomic_store_n(&mPendingFlips, 0, __ATOMIC_RELEASE);
     // The reader waiting for this fill wakes as it ends. Nothing of the file is touched after the flags clear:
     // the reader may close it at once.
-    FileWaits& waits = fileWaits();
-    {
-        std::lock_guard<std::mutex> lock(waits.mutex);
+    fileWaits().change([&] {
         __atomic_and_fetch(&mFlags,
                            ~(unsigned int)(ZEVO_FILE_FLAG_BUSY | ZEVO_FILE_FLAG_FLIPQUEUED
                                            | ZEVO_FILE_FLAG_HIGHPRIORITY),
                            __ATOMIC_ACQ_REL);
-    }
-    waits.changed.notify_all();
+    });
     return result;
 }
 
@@ -1297,7 +1290,7 @@ ZEVO_RESULT UserFile::reallyAsyncRead(ZEVO_ASYNCREADINFO* info, unsigned int* by
             FileWaits& waits = fileWaits();
             std::unique_lock<std::mutex> lock(waits.mutex);
             while (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY)
-                waitStep(waits, lock);
+                waits.waitStep(lock);
         }
     } else if (__atomic_load_n(&mAsyncResult, __ATOMIC_ACQUIRE) == ZEVO_ERR_NOT_READY) {
         return ZEVO_ERR_NOT_READY;

@@ -106,6 +106,8 @@ public:
 
     /// One pass of a fill of the next block; blocking or from the file thread.
     ZEVO_RESULT flip(bool blocking);
+    /// Returns once no fill of this file runs or waits to be served: the end of the fill wakes it.
+    void waitForFill();
 
     void setCategory(int category) { mCategory = category; }
     /// Flags change atomically: the reader and the file thread both set and clear them.

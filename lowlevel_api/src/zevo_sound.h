@@ -22,6 +22,12 @@ class Metadata;
 class SoundI;
 class SoundGroupI;
 struct AsyncOpenRequest;
+struct StateWait;
+
+/// Waits for the background work of sounds (the end of a non-blocking open, sub-sound switch or reposition, a
+/// pass of the stream service, which detaches streams and sees repositions, a stream marked finished) wait here;
+/// each of those signals it.
+StateWait& soundWaits();
 
 /// A sync point: an offset in PCM frames of one sub-sound, with an optional name, in a list ordered by offset
 /// between a head and a tail marker.

@@ -15,6 +15,7 @@
 #include "zevo_soundgroupi.h"
 #include "zevo_sound.h"
 #include "zevo_sound_name.h"
+#include "zevo_statewait.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 
@@ -205,8 +206,10 @@ ZEVO_RESULT SystemI::createSoundNonBlocking(const char* nameOrData, unsigned int
     *sound = made;
     __atomic_add_fetch(&mAsyncOpens, 1, __ATOMIC_ACQ_REL);
     result = thread->enqueue(request, made);
-    if (result != ZEVO_OK)
+    if (result != ZEVO_OK) {
         __atomic_sub_fetch(&mAsyncOpens, 1, __ATOMIC_ACQ_REL);
+        soundWaits().signal();
+    }
     return result;
 }
 

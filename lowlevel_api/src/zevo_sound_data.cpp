@@ -13,6 +13,7 @@
 #include "zevo_os_misc.h"
 #include "zevo_sample_software.h"
 #include "zevo_soundgroupi.h"
+#include "zevo_statewait.h"
 #include "zevo_systemi.h"
 
 #include <string.h>
@@ -47,10 +48,11 @@ ZEVO_RESULT SoundI::releaseStreamChannel()
         setFlags(ZEVO_SOUND_FLAG_DETACHED);
     } else {
         // The stream thread may still hold the channel from a pass that began before the stop: it marks the
-        // sound detached only after a later pass, when nothing of it is in use any more.
+        // sound detached only after a later pass, when nothing of it is in use any more, and signals at the end
+        // of each pass. Only this release takes the sound out of the service's list.
         clearFlags(ZEVO_SOUND_FLAG_DETACHED);
-        while (!hasFlags(ZEVO_SOUND_FLAG_DETACHED) && streamNodeLinked())
-            ZEVO_OS_Time_Sleep(2);
+        if (streamNodeLinked())
+            soundWaits().waitUntil([this] { return hasFlags(ZEVO_SOUND_FLAG_DETACHED); });
     }
     const bool locked = system && system->mCrit[ZEVO_CRIT_SOUND_LIST];
     if (locked)

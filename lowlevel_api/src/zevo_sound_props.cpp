@@ -8,8 +8,8 @@
 #include "zevo_debug.h"
 #include "zevo_file.h"
 #include "zevo_metadata.h"
-#include "zevo_os_misc.h"
 #include "zevo_sample_software.h"
+#include "zevo_statewait.h"
 #include "zevo_systemi.h"
 
 #include <math.h>
@@ -64,6 +64,16 @@ bool SoundI::playedRecently() const
     return tick - __atomic_load_n(&mLastPlayTick, __ATOMIC_RELAXED) <= 1u;
 }
 
+StateWait& soundWaits()
+{
+    // The step is the longest a waiter goes without looking again.
+    struct SoundWaits : StateWait
+    {
+        SoundWaits() : StateWait(2) { }
+    };
+    return lastingInstance<SoundWaits>();
+}
+
 void SoundI::cancelBackgroundWork()
 {
     // While the open runs, its thread is still building the codec and file: they are not reached from here.
@@ -72,19 +82,21 @@ void SoundI::cancelBackgroundWork()
     if (mCodec && mCodec->mFile)
         mCodec->mFile->cancel();
     if (ChannelStream* stream = mChannelStream)
-        if (__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_POSITIONING)
+        if (__atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE) == ZEVO_OPENSTATE_POSITIONING) {
+            // The reposition waiting for the stream service sees it at once.
             stream->setFinished(true);
+            soundWaits().signal();
+        }
 }
 
 void SoundI::waitForOpen() const
 {
-    for (;;) {
+    // The open thread clears the busy flag, after the state settled, and then signals.
+    soundWaits().waitUntil([this] {
         int state = __atomic_load_n(&mOpenState, __ATOMIC_ACQUIRE);
         bool settled = state == ZEVO_OPENSTATE_READY || state == ZEVO_OPENSTATE_FAILED;
-        if (settled && !__atomic_load_n(&mBusy, __ATOMIC_ACQUIRE))
-            return;
-        ZEVO_OS_Time_Sleep(2);
-    }
+        return settled && !__atomic_load_n(&mBusy, __ATOMIC_ACQUIRE);
+    });
 }
 
 ZEVO_RESULT SoundI::setDefaults(float frequency, int priority)

@@ -6,7 +6,7 @@
 #include "zevo_codec.h"
 #include "zevo_debug.h"
 #include "zevo_file.h"
-#include "zevo_os_misc.h"
+#include "zevo_statewait.h"
 #include "zevo_string.h"
 #include "zevo_systemi.h"
 #include "zevo_thread.h"
@@ -88,9 +88,9 @@ ZEVO_RESULT SoundI::switchSubSound(int index, bool force)
                           && system->mCrit[ZEVO_CRIT_STREAM_READ];
     if (lockRead)
         system->enterCrit(ZEVO_CRIT_STREAM_READ);
-    File* file = mCodec->mFile;
-    while (file && file->hasFlag(ZEVO_FILE_FLAG_BUSY))
-        ZEVO_OS_Time_Sleep(10);
+    // So does a fill of its file, whose end wakes the switch.
+    if (File* file = mCodec->mFile)
+        file->waitForFill();
 
     clearFlags(ZEVO_SOUND_FLAG_PLAYED | ZEVO_SOUND_FLAG_STREAM_ENDED | ZEVO_SOUND_FLAG_DETACHED
                | ZEVO_SOUND_FLAG_STREAM_WHOLE);
@@ -171,6 +171,7 @@ ZEVO_RESULT SoundI::getStreamSubSound(int index, SoundI** sound)
         if (queued != ZEVO_OK) {
             __atomic_exchange_n(&entry->mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
             __atomic_exchange_n(&mOpenState, (int)ZEVO_OPENSTATE_READY, __ATOMIC_ACQ_REL);
+            soundWaits().signal();
             return ZEVO_TRACE(queued);
         }
         debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SoundI::getSubSound",

@@ -49,6 +49,8 @@
 #include "zevo_output_software.h"
 #include "zevo_pan.h"
 #include "zevo_pluginfactory.h"
+#include "zevo_sound.h"
+#include "zevo_statewait.h"
 #include "zevo_string.h"
 #include "zevo_threadsafe.h"
 
@@ -501,9 +503,8 @@ ZEVO_RESULT SystemI::init(int maxChannels, unsigned int flags, void* extraDriver
 ZEVO_RESULT SystemI::close(bool cleanupOnly)
 {
     debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "SystemI::close", "\n");
-    // Sounds still being opened in the background use this instance until their open has ended.
-    while (__atomic_load_n(&mAsyncOpens, __ATOMIC_ACQUIRE) > 0)
-        ZEVO_OS_Time_Sleep(2);
+    // Sounds still being opened in the background use this instance until their open has ended, which signals.
+    soundWaits().waitUntil([this] { return __atomic_load_n(&mAsyncOpens, __ATOMIC_ACQUIRE) <= 0; });
     {
         AutoUpdateLock lock;
         if (mCrit[ZEVO_CRIT_MAIN_UPDATE])

@@ -3,6 +3,7 @@
 #include "zevo_channel_stream.h"
 #include "zevo_debug.h"
 #include "zevo_sound.h"
+#include "zevo_statewait.h"
 #include "zevo_systemi.h"
 
 namespace Zevo {
@@ -56,6 +57,9 @@ ZEVO_RESULT SystemI::updateStreams()
     leaveCrit(ZEVO_CRIT_SOUND_LIST);
     __atomic_add_fetch(&mStreamPasses, 1u, __ATOMIC_ACQ_REL);
     leaveCrit(ZEVO_CRIT_STREAM_SERVICE);
+    // Releases waiting for a stream to be detached, and repositions waiting for the service to see them, look
+    // again.
+    soundWaits().signal();
     return ZEVO_OK;
 }
 

@@ -4,15 +4,20 @@
 
 #include "zevo_debug.h"
 #include "zevo_errors.h"
+#include "zevo_sound.h"
+#include "zevo_statewait.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ftw.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace ZevoTest {
@@ -181,6 +186,40 @@ bool writeMonoFloatWav(const std::string& path, int rate, const std::vector<floa
         return false;
     const bool written = fwrite(file.data(), 1, file.size(), f) == file.size();
     return fclose(f) == 0 && written;
+}
+
+void finishesOnSignalsAlone(const std::function<void()>& work, const std::function<void()>& unstick)
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread worker([&] {
+        work();
+        std::lock_guard<std::mutex> guard(mutex);
+        done = true;
+        cv.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
+            ADD_FAILURE() << "a wait was left to run out its step";
+            lock.unlock();
+            unstick();
+        }
+    }
+    worker.join();
+}
+
+NeverEndingSoundWaits::NeverEndingSoundWaits() : mUsualStep(Zevo::soundWaits().stepMs)
+{
+    Zevo::soundWaits().setStep(kNeverEndingStepMs);
+}
+
+NeverEndingSoundWaits::~NeverEndingSoundWaits() { Zevo::soundWaits().setStep(mUsualStep); }
+
+void NeverEndingSoundWaits::finishesOnSignalsAlone(const std::function<void()>& work)
+{
+    ZevoTest::finishesOnSignalsAlone(work, [this] { Zevo::soundWaits().setStep(mUsualStep); });
 }
 
 void startNoSoundEngine(Zevo::System** system, int maxChannels, int sampleRate)

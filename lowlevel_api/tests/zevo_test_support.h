@@ -3,6 +3,7 @@
 
 #include "zevo_common.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,29 @@ namespace ZevoTest {
 /// Creates an engine that mixes one block per update and plays to no device, and initialises it; `sampleRate`
 /// 0 keeps the default format. Gtest failures and a null `*system` on failure.
 void startNoSoundEngine(Zevo::System** system, int maxChannels = 4, int sampleRate = 0);
+
+/// A step for the engine's waits that never runs out: a wait given it ends only because what it waits for happened.
+const unsigned int kNeverEndingStepMs = 3600u * 1000u;
+
+/// Runs `work` on a thread of its own. Should a wait in it be left to run out its step, the work stalls: after a
+/// minute the test fails and `unstick` gives the waits their usual step back, so that the thread can end.
+void finishesOnSignalsAlone(const std::function<void()>& work, const std::function<void()>& unstick);
+
+/// Gives the waits for sounds' background work (an open, a reposition, the stream service) the never-ending step
+/// for the lifetime of the object, then the usual one back.
+class NeverEndingSoundWaits
+{
+public:
+    NeverEndingSoundWaits();
+    ~NeverEndingSoundWaits();
+    NeverEndingSoundWaits(const NeverEndingSoundWaits&) = delete;
+    NeverEndingSoundWaits& operator=(const NeverEndingSoundWaits&) = delete;
+    /// `finishesOnSignalsAlone` for these waits.
+    void finishesOnSignalsAlone(const std::function<void()>& work);
+
+private:
+    unsigned int mUsualStep;
+};
 
 struct LogLine
 {

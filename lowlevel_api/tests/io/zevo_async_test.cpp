@@ -652,4 +652,129 @@ TEST_F(NonBlockingOpen, ReleaseCancelsTheFileReadItsOpenThreadWaitsFor)
     gHeld.hold = false;
 }
 
+// The waits for non-blocking work are given a step that never runs out: each must end because what it waits
+// for happened. A release waits for the open it interrupts, the engine's close for the opens it queued, and a
+// reposition for the pass of the stream service that sees it, or for the release that drops it.
+class NonBlockingWakes : public NonBlockingOpen
+{
+protected:
+    NeverEndingSoundWaits mNever;
+
+    // An engine whose stream service runs only in its update, so that a test decides when a pass runs.
+    void serviceStreamsFromUpdate()
+    {
+        ASSERT_EQ(mSystem->release(), ZEVO_OK);
+        mSystem = nullptr;
+        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
+        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ASSERT_EQ(mSystem->init(4, ZEVO_INIT_STREAM_FROM_UPDATE, nullptr), ZEVO_OK);
+    }
+};
+
+// The open thread logs the start of each operation just before a reposition waits.
+void waitForOperationsStarted(const LogCapture& log, int count)
+{
+    while (log.count("Starting Asynchronous operation") < count)
+        std::this_thread::yield();
+}
+
+TEST_F(NonBlockingWakes, ReleaseDuringTheOpenReturnsAsTheOpenEnds)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned int mode;
+    };
+    for (const Case& c : { Case { "sample", ZEVO_CREATESAMPLE }, Case { "stream", ZEVO_CREATESTREAM } }) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> lock(gFinishedMutex);
+            gFinished.clear();
+        }
+        gGate.close();
+        ZEVO_CREATESOUNDEXINFO exinfo = info();
+        Sound* sound = nullptr;
+        ASSERT_EQ(mSystem->createSound("user.wav", c.mode | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
+        gGate.waitForOpens(1);
+        {
+            std::lock_guard<std::mutex> lock(gGate.mutex);
+            gGate.opensEntered = 0;
+        }
+
+        LogCapture log(ZEVO_DEBUG_LOG);
+        mNever.finishesOnSignalsAlone([&] {
+            std::thread releaser([&] { EXPECT_EQ(sound->release(), ZEVO_OK); });
+            // The release has begun (it logs first) while the open is still held.
+            while (!log.contains("(null) ("))
+                std::this_thread::yield();
+            gGate.release();
+            releaser.join();
+        });
+        EXPECT_EQ(waitForFinished(1)[0].result, ZEVO_OK);
+    }
+}
+
+TEST_F(NonBlockingWakes, EngineReleaseDuringAnOpenReturnsAsTheOpenEnds)
+{
+    // A second engine keeps the open threads alive, so only the first engine's own wait holds its release.
+    System* keeper = nullptr;
+    ASSERT_EQ(createSystem(&keeper), ZEVO_OK);
+    gGate.close();
+    ZEVO_CREATESOUNDEXINFO exinfo = info();
+    Sound* sound = nullptr;
+    ASSERT_EQ(mSystem->createSound("user.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
+    gGate.waitForOpens(1);
+
+    System* engine = mSystem;
+    mSystem = nullptr;
+    mNever.finishesOnSignalsAlone([&] {
+        std::thread releaser([engine] { EXPECT_EQ(engine->release(), ZEVO_OK); });
+        gGate.release();
+        releaser.join();
+    });
+    EXPECT_EQ(waitForFinished(1)[0].result, ZEVO_OK);
+    EXPECT_EQ(keeper->release(), ZEVO_OK);
+}
+
+TEST_F(NonBlockingWakes, RepositionGoesOnAfterOnePassOfTheStreamService)
+{
+    ASSERT_NO_FATAL_FAILURE(serviceStreamsFromUpdate());
+    Sound* stream = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playLongStream(info(), &stream, &channel));
+    LogCapture log(ZEVO_DEBUG_LOG);
+    const unsigned int target = 40000;
+    ASSERT_EQ(channel->setPosition(target, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    waitForOperationsStarted(log, 1);
+    // One update's pass of the stream service sees the reposition; no further pass is needed for it to end.
+    ASSERT_EQ(mSystem->update(), ZEVO_OK);
+    std::vector<Finished> finished;
+    mNever.finishesOnSignalsAlone([&] { finished = waitForFinished(2); });
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_EQ(finished[1].result, ZEVO_OK);
+    unsigned int position = 0;
+    ASSERT_EQ(channel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_EQ(position, target);
+    EXPECT_EQ(stream->release(), ZEVO_OK);
+}
+
+TEST_F(NonBlockingWakes, ReleaseOfARepositioningStreamEndsItsWaitForTheStreamService)
+{
+    ASSERT_NO_FATAL_FAILURE(serviceStreamsFromUpdate());
+    Sound* stream = nullptr;
+    Channel* channel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(playLongStream(info(), &stream, &channel));
+    LogCapture log(ZEVO_DEBUG_LOG);
+    ASSERT_EQ(channel->setPosition(30000, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    waitForOperationsStarted(log, 1);
+    // No update runs: the release drops the reposition, whose thread wakes, and then waits for it.
+    std::vector<Finished> finished;
+    mNever.finishesOnSignalsAlone([&] {
+        EXPECT_EQ(stream->release(), ZEVO_OK);
+        finished = waitForFinished(2);
+    });
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_EQ(finished[1].result, ZEVO_OK);
+}
+
 } // namespace

@@ -115,7 +115,7 @@ ZEVO_RESULT userSeek(void* handle, unsigned int pos, void*)
 }
 
 // Asynchronous user reads served by a thread of the test, in order of arrival; held reads wait for
-// `setHold(false)`.
+// `setHold(false)`, and while `setHoldIssue(true)` holds the engine's call that issues a read.
 struct AsyncServer
 {
     std::vector<unsigned char> data;
@@ -124,6 +124,7 @@ struct AsyncServer
     std::deque<ZEVO_ASYNCREADINFO*> queue;
     bool stop = false;
     bool hold = false;
+    bool holdIssue = false;
     std::atomic<int> requests { 0 };
     std::thread worker;
 
@@ -132,6 +133,14 @@ struct AsyncServer
         {
             std::lock_guard<std::mutex> guard(mutex);
             hold = on;
+        }
+        cv.notify_all();
+    }
+    void setHoldIssue(bool on)
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            holdIssue = on;
         }
         cv.notify_all();
     }
@@ -186,12 +195,11 @@ ZEVO_RESULT asyncRead(ZEVO_ASYNCREADINFO* info, void* userdata)
 {
     AsyncServer* server = (AsyncServer*)userdata;
     EXPECT_EQ(info->handle, server);
-    {
-        std::lock_guard<std::mutex> guard(server->mutex);
-        server->queue.push_back(info);
-        server->requests++;
-    }
+    std::unique_lock<std::mutex> lock(server->mutex);
+    server->queue.push_back(info);
+    server->requests++;
     server->cv.notify_all();
+    server->cv.wait(lock, [server] { return !server->holdIssue; });
     return ZEVO_OK;
 }
 
@@ -427,30 +435,11 @@ TEST(FileDoubleBufferShared, FileOutlivingItsThreadFillsItself)
 
 // Readers and file threads wait here with a step that never runs out: each wait must end because what it
 // waits for happened (a fill finished, a fill was queued, a user read completed, the thread stopped).
-const unsigned int kNeverMs = 3600u * 1000u;
+const unsigned int kNeverMs = ZevoTest::kNeverEndingStepMs;
 
-// Runs `work` on a thread of its own. Should a wait be left to its step, the work stalls: after a minute the
-// test fails and the usual step comes back so that the thread can end.
 void finishesOnSignalsAlone(const std::function<void()>& work)
 {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
-    std::thread worker([&] {
-        work();
-        std::lock_guard<std::mutex> guard(mutex);
-        done = true;
-        cv.notify_all();
-    });
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return done; })) {
-            ADD_FAILURE() << "a wait was left to run out its step";
-            lock.unlock();
-            setFileWaitStep(10);
-        }
-    }
-    worker.join();
+    ZevoTest::finishesOnSignalsAlone(work, [] { setFileWaitStep(10); });
 }
 
 /// The never-ending step for one test, on engine services that outlive it.
@@ -588,6 +577,72 @@ TEST(FileWakesBlocking, BlockingUserReadsWithoutTheirSemaphoreComplete)
     EXPECT_EQ(got, data);
     EXPECT_GT(f.async->requests, 1);
 }
+
+struct FillWaitCase
+{
+    const char* name;
+    bool doubleBuffered; // the file thread runs the fill (and leaves it on the held read), else the reader does
+};
+
+class FileFillWait : public ::testing::TestWithParam<FillWaitCase>
+{
+protected:
+    NeverEndingStep never;
+};
+
+// A stream's sub-sound switch waits for any fill of its file to stop running. A reader's own fill ends when its
+// held user read completes; the file thread's fill stops running when it leaves the user read it issued to a
+// later pass. Either wakes the waiter.
+TEST_P(FileFillWait, WaitForFillReturnsWhenTheFillStopsRunning)
+{
+    const FillWaitCase c = GetParam();
+    std::vector<unsigned char> data = makeData(40 * 4096, 31);
+    OpenedFile f;
+    ASSERT_EQ(f.open(Backend::UserAsync, data, 4096), ZEVO_OK);
+    if (c.doubleBuffered) {
+        ASSERT_EQ(f.file->enableDoubleBuffer(4096, nullptr), ZEVO_OK);
+    }
+    AsyncServer& server = *f.async;
+    const int before = server.requests;
+    server.setHold(true);
+    if (c.doubleBuffered)
+        server.setHoldIssue(true);
+
+    // The first read fills the front block itself, or queues the back block's fill for the file thread.
+    std::vector<unsigned char> got(100);
+    unsigned int n = 0;
+    std::thread reader([&] { EXPECT_EQ(f.file->read(got.data(), 1, (unsigned int)got.size(), &n), ZEVO_OK); });
+    server.waitForRequests(before + 1);
+    EXPECT_TRUE(f.file->hasFlag(ZEVO_FILE_FLAG_BUSY)) << "the fill runs while its user read is held";
+    finishesOnSignalsAlone([&] {
+        std::thread releaser([&] {
+            if (c.doubleBuffered)
+                server.setHoldIssue(false); // the read stays held, and the fill's pass ends
+            else
+                server.setHold(false);
+        });
+        f.file->waitForFill();
+        releaser.join();
+    });
+    EXPECT_FALSE(f.file->hasFlag(ZEVO_FILE_FLAG_BUSY));
+    server.setHold(false);
+    reader.join();
+    EXPECT_EQ(n, got.size());
+    EXPECT_EQ(0, memcmp(got.data(), data.data(), got.size()));
+
+    // The file reads on as before.
+    std::vector<unsigned char> rest;
+    ZEVO_RESULT last = ZEVO_OK;
+    finishesOnSignalsAlone([&] { rest = readAll(*f.file, { 3000 }, &last); });
+    EXPECT_EQ(last, ZEVO_ERR_FILE_EOF);
+    got.insert(got.end(), rest.begin(), rest.end());
+    EXPECT_EQ(got, data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, FileFillWait,
+                         ::testing::Values(FillWaitCase { "ReadersOwnFill", false },
+                                           FillWaitCase { "FileThreadsFill", true }),
+                         [](const ::testing::TestParamInfo<FillWaitCase>& info) { return info.param.name; });
 
 TEST(FileWindow, OffsetAndLengthBeyondTheSourceAreTruncated)
 {

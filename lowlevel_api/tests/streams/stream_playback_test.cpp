@@ -381,6 +381,21 @@ TEST_P(StreamLifetime, ReleaseWhilePlayingLetsGoCleanly)
     EXPECT_TRUE(systemi->mStreamSoundHead.isEmpty());
 }
 
+// The release of a played stream that the stream thread services waits for a pass of the thread to let go of
+// it: the end of that pass wakes the release, whose wait never runs out by itself here.
+TEST_P(StreamLifetime, ReleaseOfAPlayedStreamWakesAtTheEndOfTheServicesPass)
+{
+    ZevoTest::NeverEndingSoundWaits never;
+    Sound* sound = openStream();
+    ASSERT_NE(sound, nullptr);
+    Channel* channel = nullptr;
+    ASSERT_EQ(mSystem->playSound(sound, nullptr, false, &channel), ZEVO_OK);
+    ASSERT_NO_FATAL_FAILURE(update(2));
+    never.finishesOnSignalsAlone([&] { EXPECT_EQ(sound->release(), ZEVO_OK); });
+    SystemI* systemi = (SystemI*)mSystem;
+    EXPECT_TRUE(systemi->mStreamSoundHead.isEmpty());
+}
+
 TEST_P(StreamLifetime, SystemReleaseStopsAPlayingStream)
 {
     Sound* sound = openStream();

@@ -1,6 +1,7 @@
 #include "streams_test_support.h"
 
 #include "zevo_sound.h"
+#include "zevo_statewait.h"
 #include "zevo_systemi.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -118,13 +120,12 @@ bool waitForStreamPasses(System* system)
 {
     SystemI* systemi = (SystemI*)system;
     const unsigned int start = __atomic_load_n(&systemi->mStreamPasses, __ATOMIC_ACQUIRE);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (__atomic_load_n(&systemi->mStreamPasses, __ATOMIC_ACQUIRE) - start < 2) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
+    // The service signals the sounds' waits at the end of each pass, after it counted the pass.
+    StateWait& waits = soundWaits();
+    std::unique_lock<std::mutex> lock(waits.mutex);
+    return waits.changed.wait_for(lock, std::chrono::seconds(5), [&] {
+        return __atomic_load_n(&systemi->mStreamPasses, __ATOMIC_ACQUIRE) - start >= 2;
+    });
 }
 
 std::vector<float> render(const std::string& source, const std::string& mix, const RenderSpec& spec)
