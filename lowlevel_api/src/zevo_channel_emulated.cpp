@@ -86,7 +86,7 @@ ZEVO_RESULT ChannelEmulated::update(int elapsedMs)
 
     const bool loopNormal = (mMode & CHANNEL_MODE_LOOP_NORMAL) != 0;
     const bool loopBidi = (mMode & CHANNEL_MODE_LOOP_BIDI) != 0;
-    if (loopNormal || (loopBidi && mLoopCount != 0)) {
+    if (loopNormal || (loopBidi && mLoopCount.get() != 0)) {
         const float f = frequency;
         for (;;) {
             bool atEnd = false;
@@ -96,7 +96,8 @@ ZEVO_RESULT ChannelEmulated::update(int elapsedMs)
                 atEnd = mPosition <= mLoopStart;
             if (!atEnd)
                 return ZEVO_OK;
-            if (mLoopCount == 0) {
+            const int loopsLeft = mLoopCount.get();
+            if (loopsLeft == 0) {
                 clearFlagBits(CHANNELREAL_FLAG_PLAYING);
                 mPosition = (mDirection == 1 || f <= 0.0f) ? mLoopStart : mLoopStart + mLoopLength;
                 return ZEVO_OK;
@@ -110,8 +111,7 @@ ZEVO_RESULT ChannelEmulated::update(int elapsedMs)
                 mDirection = mDirection ? 0 : 1;
                 mPosition = (unsigned int)((long long)mPosition - frames);
             }
-            if (mLoopCount >= 0)
-                mLoopCount--;
+            mLoopCount.take(loopsLeft, 1);
             // A zero-length loop would never leave the test.
             if (mLoopLength == 0 && loopNormal)
                 return ZEVO_OK;

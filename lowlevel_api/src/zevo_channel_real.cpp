@@ -60,7 +60,7 @@ ZEVO_RESULT ChannelReal::init(int index, SystemI* system, Output* output)
     mIndex = index;
     mSystem = system;
     mOutput = output;
-    mLoopCount = -1;
+    mLoopCount.set(-1);
     mSound = nullptr;
     mDSP = nullptr;
     mMode = 0;
@@ -208,7 +208,7 @@ ZEVO_RESULT ChannelReal::setLoopPoints(unsigned int start, unsigned int length)
 
 ZEVO_RESULT ChannelReal::setLoopCount(int count)
 {
-    __atomic_store_n(&mLoopCount, count, __ATOMIC_RELAXED);
+    mLoopCount.set(count);
     return ZEVO_OK;
 }
 
@@ -216,7 +216,7 @@ ZEVO_RESULT ChannelReal::getLoopCount(int* count)
 {
     if (!count)
         return ZEVO_ERR_INVALID_PARAM;
-    *count = __atomic_load_n(&mLoopCount, __ATOMIC_RELAXED);
+    *count = mLoopCount.get();
     return ZEVO_OK;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zevo_common.h"
+#include "zevo_loopcount.h"
 
 #include <atomic>
 
@@ -103,7 +104,9 @@ public:
     int mIndex;
     unsigned int mPosition;
     int mDirection;
-    int mLoopCount;
+    /// Loops left. The mixer (a sample's wave-table unit) or the stream service counts it down while the API
+    /// thread sets it.
+    LoopCount mLoopCount;
     unsigned int mLoopStart;
     unsigned int mLoopLength;
     unsigned int mLength;

@@ -161,7 +161,7 @@ ZEVO_RESULT ChannelSoftware::alloc()
             ZEVO_CHECK_RESULT(result);
         }
         mCodecUnit->setFinished(false, false);
-        mCodecUnit->setSourceLength(mSound->mLength ? (int)mSound->mLength : -1, mLoopCount);
+        mCodecUnit->setSourceLength(mSound->mLength ? (int)mSound->mLength : -1, mLoopCount.get());
         mCodecUnit->mCodecState.mLoopStart = mLoopStart;
         mCodecUnit->mCodecState.mLoopLength = mLoopLength;
         mCodecUnit->mCodecState.mFlags = mMode;
@@ -221,7 +221,7 @@ ZEVO_RESULT ChannelSoftware::alloc(DSPI* unit)
     mWaveTable->resetUnit();
     mResampler->mInput = unit;
     mResampler->mClass.mChannels = (uint16_t)channels;
-    mResampler->setSourceLength(-1, mLoopCount);
+    mResampler->setSourceLength(-1, mLoopCount.get());
     mResampler->state()->mLoopStart = mLoopStart;
     mResampler->state()->mLoopLength = mLoopLength;
     mResampler->state()->mFlags = mMode;
@@ -588,8 +588,8 @@ ZEVO_RESULT ChannelSoftware::setPosition(unsigned int position, unsigned int uni
         frames = position / (unsigned int)bytes;
     }
     if (mSound) {
-        const bool noLoop = (mMode & CHANNEL_MODE_LOOP_OFF) || !(mMode & (CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI))
-                            || mLoopCount == 0;
+        const bool noLoop = (mMode & CHANNEL_MODE_LOOP_OFF)
+            || !(mMode & (CHANNEL_MODE_LOOP_NORMAL | CHANNEL_MODE_LOOP_BIDI)) || mLoopCount.get() == 0;
         const unsigned long long last = noLoop ? (unsigned long long)mSound->mLength - 1
                                                : (unsigned long long)mLoopStart + mLoopLength - 1;
         if (mSound->mLength == 0 || frames > last)

@@ -122,7 +122,7 @@ ZEVO_RESULT ChannelStream::alloc()
     mConsumed = 0;
     mDecoded = 0;
     // Each play starts with the loops the voice was given.
-    sound->mLoopsLeft = mLoopCount;
+    sound->mLoopsLeft.set(mLoopCount.get());
     mMinFrequency = mInner->mMinFrequency < 100.0f ? 100.0f : mInner->mMinFrequency;
     mMaxFrequency = mInner->mMaxFrequency;
 
@@ -148,7 +148,7 @@ ZEVO_RESULT ChannelStream::alloc()
     mInner->mLength = ring->mLength;
     mInner->mSound = ring;
     mInner->mDSP = nullptr;
-    mInner->mLoopCount = circle ? -1 : mLoopCount;
+    mInner->mLoopCount.set(circle ? -1 : mLoopCount.get());
     mInner->mParent = mParent;
     ZEVO_CHECK_RESULT(mInner->alloc());
 
@@ -251,21 +251,27 @@ ZEVO_RESULT ChannelStream::updateStream()
             played = 0;
         const unsigned int c = (unsigned int)played;
 
+        // The API thread changes the loop and its count without the lock: each is read once here, so that the
+        // loops taken back are worked out from the region and count the end was, and a count set meanwhile
+        // stands.
         const unsigned int length = sound->mLength;
-        unsigned int loopLength = mLoopLength;
-        if ((unsigned long long)mLoopStart + loopLength > length)
-            loopLength = length > mLoopStart ? length - mLoopStart : 0;
-        const bool loops = (mMode & CHANNEL_MODE_LOOP_NORMAL) && mLoopCount != 0 && loopLength;
-        const unsigned long long end = loops ? (unsigned long long)mLoopStart + loopLength - 1
-                                             : (unsigned long long)length - 1;
+        const unsigned int mode = __atomic_load_n(&mMode, __ATOMIC_RELAXED);
+        const unsigned int loopStart = __atomic_load_n(&mLoopStart, __ATOMIC_RELAXED);
+        unsigned int loopLength = __atomic_load_n(&mLoopLength, __ATOMIC_RELAXED);
+        const int loopCount = mLoopCount.get();
+        if ((unsigned long long)loopStart + loopLength > length)
+            loopLength = length > loopStart ? length - loopStart : 0;
+        const bool loops = (mode & CHANNEL_MODE_LOOP_NORMAL) && loopCount != 0 && loopLength;
+        const unsigned long long end
+            = loops ? (unsigned long long)loopStart + loopLength - 1 : (unsigned long long)length - 1;
         unsigned long long position = (unsigned long long)mPosition + c;
         if (position > end) {
             if (loops) {
-                unsigned long long n = (position - mLoopStart) / loopLength;
-                if (mLoopCount > 0) {
-                    if (n > (unsigned long long)mLoopCount)
-                        n = (unsigned long long)mLoopCount;
-                    mLoopCount -= (int)n;
+                unsigned long long n = (position - loopStart) / loopLength;
+                if (loopCount > 0) {
+                    if (n > (unsigned long long)loopCount)
+                        n = (unsigned long long)loopCount;
+                    mLoopCount.take(loopCount, n);
                 }
                 position -= n * loopLength;
             } else if (length == 0xFFFFFFFFu) {

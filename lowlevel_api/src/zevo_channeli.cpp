@@ -175,7 +175,7 @@ ZEVO_RESULT ChannelI::bind(SoundI* sound, DSPI* unit, ChannelGroupI* group, bool
         real->mMode = sound->mMode;
         real->mLoopStart = sound->mLoopStart;
         real->mLoopLength = sound->mLoopLength;
-        real->mLoopCount = (sound->mMode & CHANNEL_MODE_LOOP_OFF) ? 0 : -1;
+        real->mLoopCount.set((sound->mMode & CHANNEL_MODE_LOOP_OFF) ? 0 : -1);
         real->mLength = sound->mLength;
     } else {
         real->mSound = nullptr;
@@ -183,7 +183,7 @@ ZEVO_RESULT ChannelI::bind(SoundI* sound, DSPI* unit, ChannelGroupI* group, bool
         real->mMode = CHANNEL_MODE_2D;
         real->mLoopStart = 0;
         real->mLoopLength = 0xFFFFFFFFu;
-        real->mLoopCount = -1;
+        real->mLoopCount.set(-1);
     }
     real->mParent = this;
 
@@ -1053,7 +1053,7 @@ ZEVO_RESULT ChannelI::saveState()
         mSavedState.mLoopStart = real->mLoopStart;
         mSavedState.mLoopEnd = real->mLoopStart + real->mLoopLength - 1;
     }
-    mSavedState.mLoopCount = real->mLoopCount;
+    mSavedState.mLoopCount = real->mLoopCount.get();
     mSavedState.mPaused = (mFlags & CHANNELCONTROL_FLAG_PAUSED) ? 1 : 0;
     mSavedState.mRealChannel = real;
     real->setFlagBits(CHANNELREAL_FLAG_SAVED_STATE);

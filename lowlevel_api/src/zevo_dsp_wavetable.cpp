@@ -422,7 +422,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
         const unsigned int mode = mChannel ? __atomic_load_n(&mChannel->mMode, __ATOMIC_RELAXED) : 0;
         long long loopStart = mChannel ? (long long)__atomic_load_n(&mChannel->mLoopStart, __ATOMIC_RELAXED) : 0;
         long long loopLength = mChannel ? (long long)__atomic_load_n(&mChannel->mLoopLength, __ATOMIC_RELAXED) : 0;
-        const int loopCount = mChannel ? __atomic_load_n(&mChannel->mLoopCount, __ATOMIC_RELAXED) : 0;
+        const int loopCount = mChannel ? mChannel->mLoopCount.get() : 0;
         if (loopStart + loopLength > length)
             loopLength = length > loopStart ? length - loopStart : 0;
         const long long loopEnd = loopStart + loopLength;
@@ -488,11 +488,7 @@ ZEVO_RESULT DSPWaveTable::processBlock(float* output, unsigned int frames)
         }
         position = (uint64_t)p;
         // One loop fewer, unless the API thread set a new count meanwhile.
-        int left = __atomic_load_n(&mChannel->mLoopCount, __ATOMIC_RELAXED);
-        while (left > 0
-               && !__atomic_compare_exchange_n(&mChannel->mLoopCount, &left, left - 1, false, __ATOMIC_RELAXED,
-                                               __ATOMIC_RELAXED)) {
-        }
+        mChannel->mLoopCount.take(loopCount, 1);
     }
     if (ended) {
         position = (uint64_t)length << 32;

@@ -67,8 +67,9 @@ ZEVO_RESULT SoundI::setLoopPoints(unsigned int start, unsigned int end)
         end = mLength ? mLength - 1 : 0;
     if (start > end)
         return ZEVO_ERR_INVALID_PARAM;
-    mLoopStart = start;
-    mLoopLength = end - start + 1;
+    // A stream's decoder reads the loop while it fills.
+    __atomic_store_n(&mLoopStart, start, __ATOMIC_RELAXED);
+    __atomic_store_n(&mLoopLength, end - start + 1, __ATOMIC_RELAXED);
     return ZEVO_OK;
 }
 
@@ -157,7 +158,8 @@ ZEVO_RESULT SoundI::setMode(unsigned int mode)
         merged = (merged & ~ZEVO_MODE_3D) | ZEVO_MODE_2D;
     else if (mode & ZEVO_MODE_3D)
         merged = (merged & ~ZEVO_MODE_2D) | ZEVO_MODE_3D;
-    mMode = merged;
+    // Stored once: a stream's decoder reads the loop bits while it fills.
+    __atomic_store_n(&mMode, merged, __ATOMIC_RELAXED);
 
     // A stream played through its decode buffer that loops again has data to decode again.
     const bool loops = (mode & loopBits) && !(merged & ZEVO_LOOP_DISABLED);

@@ -3,6 +3,7 @@
 
 #include "zevo_common.h"
 #include "zevo_linkedlist.h"
+#include "zevo_loopcount.h"
 #include "zevo_sound_types.h"
 
 /// Bits that only make sense in 3D: cleared by ZEVO_MODE_2D, forcing ZEVO_MODE_3D otherwise.
@@ -194,9 +195,10 @@ public:
     void waitForOpen() const;
     /// Fills the whole decode buffer of a stream from its current position (silence past the end of the data).
     ZEVO_RESULT flush();
-    /// Decodes `frames` frames into the decode buffer from frame `start` on, wrapping at its end; loops back to
-    /// the loop start while loops are left, and writes silence once the data has ended.
-    ZEVO_RESULT fill(unsigned int start, unsigned int frames, unsigned int* written);
+    /// Decodes `frames` frames into the decode buffer from frame `start` on, wrapping at its end; loops back
+    /// to the loop start while loops are left (unless `followLoop` is false), and writes silence once the
+    /// data has ended.
+    ZEVO_RESULT fill(unsigned int start, unsigned int frames, unsigned int* written, bool followLoop = true);
     /// Sets the read position of a stream's codec in `unit` (PCM frames by default; other units are converted
     /// by the codec, whose frame becomes the position); clears the ended and detached bits.
     ZEVO_RESULT setPosition(unsigned int position, unsigned int unit = ZEVO_TIMEUNIT_PCM);
@@ -267,8 +269,9 @@ public:
     /// Read position of the decoder in frames, and its value before the latest decode.
     unsigned int mPosition;
     unsigned int mLastDecodedPosition;
-    /// Loops left (-1 for ever) and the loop count they were set from.
-    int mLoopsLeft;
+    /// Loops left (-1 for ever), counted down by the stream's decoder while the API thread may set them, and
+    /// the loop count they were set from.
+    LoopCount mLoopsLeft;
     int mLoopCount;
     /// The failure that ended a stream's refill (its open state is then ZEVO_OPENSTATE_FAILED).
     ZEVO_RESULT mStreamError = ZEVO_OK;

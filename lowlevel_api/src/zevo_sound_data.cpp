@@ -259,7 +259,7 @@ ZEVO_RESULT SoundI::setLoopCount(int count)
         return ZEVO_ERR_NOT_READY;
     if (count < -1)
         return ZEVO_ERR_INVALID_PARAM;
-    mLoopsLeft = count;
+    mLoopsLeft.set(count);
     mLoopCount = count;
     return ZEVO_OK;
 }
@@ -287,7 +287,7 @@ void clearFrames(SoundI* buffer, unsigned int at, unsigned int frames, unsigned 
 
 } // namespace
 
-ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* written)
+ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* written, bool followLoop)
 {
     if (written)
         *written = 0;
@@ -303,6 +303,12 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     // released sub-sound leaves nothing to decode. The loop region is the played stream's own (a parent takes its
     // sub-sound's at each switch, and its channel may change it).
     SoundI* S = decodedSound();
+    // The API thread may change the loop meanwhile: the region is read once, so that a pass that went back to
+    // one loop start is not held to another region's end, where it would find no frames and end the stream as
+    // bad. A change applies from the next fill on.
+    const unsigned int loopStart = __atomic_load_n(&mLoopStart, __ATOMIC_RELAXED);
+    const unsigned int loopLength = __atomic_load_n(&mLoopLength, __ATOMIC_RELAXED);
+    const bool loopForward = followLoop && (__atomic_load_n(&mMode, __ATOMIC_RELAXED) & ZEVO_LOOP_FORWARD);
     const unsigned int ringLength = buffer->mLength;
     unsigned char* data = (unsigned char*)buffer->mData;
     unsigned int done = 0;
@@ -324,12 +330,13 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
     };
 
     while (S && !hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED) && done < frames) {
-        const bool loops = (mMode & ZEVO_LOOP_FORWARD) && mLoopsLeft != 0 && mLoopLength;
+        const int loopsLeft = mLoopsLeft.get();
+        const bool loops = loopForward && loopsLeft != 0 && loopLength;
         const bool knownLength = S->mLength != 0xFFFFFFFFu;
         // The last frame this pass may decode: the loop end, else the end of the data.
-        const unsigned long long last = loops ? (unsigned long long)mLoopStart + mLoopLength - 1
-                                              : (knownLength && S->mLength ? (unsigned long long)S->mLength - 1
-                                                                           : 0xFFFFFFFFull);
+        const unsigned long long last = loops
+            ? (unsigned long long)loopStart + loopLength - 1
+            : (knownLength && S->mLength ? (unsigned long long)S->mLength - 1 : 0xFFFFFFFFull);
         unsigned int count = frames - done;
         if (count > ringLength - at)
             count = ringLength - at;
@@ -381,17 +388,17 @@ ZEVO_RESULT SoundI::fill(unsigned int start, unsigned int frames, unsigned int* 
         }
         wentBack = true;
         sinceBack = 0;
-        S->mPosition = mLoopStart;
+        S->mPosition = loopStart;
         if (knownLength) {
             if (mCodec->mDescription.reset)
                 mCodec->mDescription.reset(mCodec);
-            ZEVO_RESULT seek = mCodec->setPosition(mCodec->numsubsounds ? S->mSubSoundIndex : 0, mLoopStart,
-                                                  ZEVO_TIMEUNIT_PCM);
+            ZEVO_RESULT seek = mCodec->setPosition(
+                mCodec->numsubsounds ? S->mSubSoundIndex : 0, loopStart, ZEVO_TIMEUNIT_PCM);
             if (seek != ZEVO_OK)
                 return ZEVO_TRACE(seek);
         }
-        if (mLoopsLeft > 0)
-            mLoopsLeft--;
+        // One loop fewer, unless the API thread set a new count meanwhile.
+        mLoopsLeft.take(loopsLeft, 1);
         result = ZEVO_OK;
     }
     if (S && S != this) {
@@ -420,14 +427,10 @@ ZEVO_RESULT SoundI::flush()
     const unsigned int length = decoded ? decoded->mLength : mLength;
     const bool whole = !(mMode & ZEVO_OPENUSER) && length != 0xFFFFFFFFu && buffer->mLength >= length;
     const unsigned int amount = whole ? length : buffer->mLength;
-    // A sound that fits the buffer is held as it is in the file: the buffer then loops it itself.
-    const int loopsLeft = mLoopsLeft;
-    if (whole)
-        mLoopsLeft = 0;
+    // A sound that fits the buffer is held as it is in the file: the buffer then loops it itself. Its loops
+    // left stay as they are, for the API thread may set them meanwhile.
     unsigned int written = 0;
-    ZEVO_RESULT result = fill(0, amount, &written);
-    if (whole)
-        mLoopsLeft = loopsLeft;
+    ZEVO_RESULT result = fill(0, amount, &written, !whole);
     if (result != ZEVO_OK && result != ZEVO_ERR_FILE_EOF)
         return result;
     const unsigned int frameBytes = (unsigned int)(soundBytesPerSample(buffer->mFormat) * buffer->mChannels);

@@ -196,8 +196,9 @@ ZEVO_RESULT SoundI::setLoopPoints(unsigned int start, unsigned int startUnit, un
         return ZEVO_ERR_INVALID_PARAM;
     if (mIsSample && mData)
         ZEVO_CHECK_RESULT(static_cast<SampleSoftware*>(this)->setLoopPoints(s, e - s + 1));
-    mLoopStart = s;
-    mLoopLength = e - s + 1;
+    // A stream's decoder reads the loop while it fills.
+    __atomic_store_n(&mLoopStart, s, __ATOMIC_RELAXED);
+    __atomic_store_n(&mLoopLength, e - s + 1, __ATOMIC_RELAXED);
     if (mIsStream && (mMode & (ZEVO_LOOP_FORWARD | ZEVO_LOOP_PINGPONG)) && !(s == 0 && e == last))
         setFlags(ZEVO_SOUND_FLAG_STREAM_REFILLED);
     return ZEVO_OK;

@@ -53,7 +53,7 @@ void BM_SoftwareVoices(benchmark::State& state)
         channel.mMode = 2;
         channel.mLoopStart = 0;
         channel.mLoopLength = sound.mLength;
-        channel.mLoopCount = -1;
+        channel.mLoopCount.set(-1);
         DSPWaveTable* wave = nullptr;
         DSPFader* fader = nullptr;
         DSPPan* pan = nullptr;

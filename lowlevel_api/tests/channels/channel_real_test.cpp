@@ -250,13 +250,13 @@ TEST_F(EmulatedTest, ForwardLoopWithCountPlaysThreeTimes)
     channel.mMode = CHANNEL_MODE_LOOP_NORMAL;
     channel.mLoopStart = 0;
     channel.mLoopLength = 44100;
-    channel.mLoopCount = 2;
+    channel.mLoopCount.set(2);
     ASSERT_EQ(channel.update(1000), ZEVO_OK);
     EXPECT_TRUE(playing());
     EXPECT_EQ(channel.mPosition, 0u);
-    EXPECT_EQ(channel.mLoopCount, 1);
+    EXPECT_EQ(channel.mLoopCount.get(), 1);
     ASSERT_EQ(channel.update(1000), ZEVO_OK);
-    EXPECT_EQ(channel.mLoopCount, 0);
+    EXPECT_EQ(channel.mLoopCount.get(), 0);
     EXPECT_TRUE(playing());
     ASSERT_EQ(channel.update(500), ZEVO_OK);
     EXPECT_TRUE(playing());

@@ -224,7 +224,7 @@ TEST_F(VoiceTest, SavedStateMovesToAnotherRealChannel)
     EXPECT_EQ(second.mPosition, 1234u);
     EXPECT_EQ(second.mLoopStart, 100u);
     EXPECT_EQ(second.mLoopLength, 900u);
-    EXPECT_EQ(second.mLoopCount, 3);
+    EXPECT_EQ(second.mLoopCount.get(), 3);
     float volume = 0;
     EXPECT_EQ(voice->getVolume(&volume), ZEVO_OK);
     EXPECT_EQ(volume, 0.25f);

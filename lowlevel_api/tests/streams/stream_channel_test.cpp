@@ -621,4 +621,140 @@ TEST(StreamThreadPosition, PositionReadWhileTheServiceRunsCountsThePlayedFrames)
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
+// A looping stream played with the stream thread, while a thread of the test runs the service pass after pass
+// besides it: each mix's loops are counted and decoded at once while the game changes the loop.
+class StreamThreadLoop : public ::testing::Test
+{
+protected:
+    static constexpr unsigned int kLoopStart = 10000;
+    static constexpr unsigned int kLoopLength = 100;
+
+    void SetUp() override
+    {
+        const std::string path = mFolder.file("stream.wav");
+        // A 100-frame loop: each mixed block plays about ten loops of it, and each decoded block holds as
+        // many.
+        ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, 48000, 2, kLoopStart, kLoopStart + kLoopLength - 1));
+        ASSERT_EQ(createSystem(&mSystem), ZEVO_OK);
+        ASSERT_EQ(mSystem->setSoftwareFormat(kRate, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
+        ASSERT_EQ(mSystem->setOutput(ZEVO_OUTPUTTYPE_NOSOUND_NRT), ZEVO_OK);
+        ASSERT_EQ(mSystem->init(4, 0, nullptr), ZEVO_OK);
+        ZEVO_CREATESOUNDEXINFO exinfo;
+        memset(&exinfo, 0, sizeof(exinfo));
+        exinfo.cbsize = (int)sizeof(exinfo);
+        exinfo.decodebuffersize = 4096;
+        ASSERT_EQ(
+            mSystem->createStream(path.c_str(), ZEVO_LOOP_FORWARD | ZEVO_MODE_2D, &exinfo, &mSound), ZEVO_OK);
+        ASSERT_EQ(mSystem->playSound(mSound, nullptr, false, &mChannel), ZEVO_OK);
+        ASSERT_EQ(ChannelI::validate((uint32_t)(uintptr_t)mChannel, &mVoice, nullptr), ZEVO_OK);
+        ASSERT_FALSE(((SoundI*)mSound)->hasFlags(ZEVO_SOUND_FLAG_STREAM_WHOLE))
+            << "it plays through its buffer";
+        // Up to the loop, so that every mix from now on plays loops.
+        for (int i = 0; i < 12; i++) {
+            ASSERT_EQ(mSystem->update(), ZEVO_OK);
+            ASSERT_TRUE(waitForStreamPasses(mSystem)) << "the stream thread runs";
+        }
+        unsigned int position = 0;
+        ASSERT_EQ(mChannel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+        ASSERT_GE(position, kLoopStart);
+        ASSERT_LT(position, kLoopStart + kLoopLength);
+    }
+    void TearDown() override
+    {
+        if (mSound) {
+            EXPECT_EQ(mSound->release(), ZEVO_OK);
+        }
+        if (mSystem) {
+            EXPECT_EQ(mSystem->release(), ZEVO_OK);
+        }
+    }
+
+    // Mixes `rounds` blocks; after each, calls `game` over and over until two passes of the service have run.
+    template <typename Game> void playRounds(int rounds, Game game)
+    {
+        SystemI* system = (SystemI*)mSystem;
+        std::atomic<bool> done { false };
+        std::thread service([&] {
+            while (!done.load())
+                system->updateStreams();
+        });
+        bool serviced = true;
+        for (int round = 0; round < rounds && serviced; round++) {
+            EXPECT_EQ(mSystem->update(), ZEVO_OK);
+            const unsigned int start = __atomic_load_n(&system->mStreamPasses, __ATOMIC_ACQUIRE);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (serviced && __atomic_load_n(&system->mStreamPasses, __ATOMIC_ACQUIRE) - start < 2) {
+                game();
+                serviced = std::chrono::steady_clock::now() < deadline;
+            }
+        }
+        EXPECT_TRUE(serviced) << "the stream service runs";
+        done = true;
+        service.join();
+    }
+
+    TempFolder mFolder;
+    System* mSystem = nullptr;
+    Sound* mSound = nullptr;
+    Channel* mChannel = nullptr;
+    ChannelI* mVoice = nullptr;
+};
+
+// The stream service lowers a looping stream's loop counts as its loops go by: the channel's as the loops are
+// played, the sound's as they are decoded. The game may set a new count at any moment; a pass that read the
+// count before the game set it must not write its lowered count over the game's.
+TEST_F(StreamThreadLoop, CountsTheGameSetsWhileLoopsAreCountedAreKept)
+{
+    SoundI* sound = (SoundI*)mSound;
+    // Two counts far apart: a count lowered from the other one shows, while a pass lowers either by at most a
+    // mixed or decoded block's loops.
+    const int kCounts[2] = { 1000000, 2000000 };
+    constexpr int kSlack = 64;
+    int sets = 0, lostPlayed = 0, lostDecoded = 0, failures = 0;
+    playRounds(10000, [&] {
+        const int count = kCounts[sets++ & 1];
+        int played = 0;
+        if (mChannel->setLoopCount(count) != ZEVO_OK || mChannel->getLoopCount(&played) != ZEVO_OK) {
+            failures++;
+            return;
+        }
+        const int decoded = sound->mLoopsLeft.get();
+        if (played > count || played < count - kSlack)
+            lostPlayed++;
+        if (decoded > count || decoded < count - kSlack)
+            lostDecoded++;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(lostPlayed, 0) << "of " << sets << " counts set, the channel's";
+    EXPECT_EQ(lostDecoded, 0) << "of " << sets << " counts set, the sound's";
+    unsigned int position = 0;
+    ASSERT_EQ(mChannel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_GE(position, kLoopStart) << "the stream loops all along";
+    EXPECT_LT(position, kLoopStart + kLoopLength);
+}
+
+// The game moves the loop back and forth between the loop and a region that ends before it while the decoder
+// goes round. A decoder that went back to one region's start and was then held to the other's end found no
+// frames to decode there and failed the stream as bad data.
+TEST_F(StreamThreadLoop, LoopMovedWhileTheDecoderGoesRoundKeepsTheStreamPlaying)
+{
+    constexpr unsigned int kEarlyLength = 5000;
+    int moves = 0, failures = 0;
+    playRounds(10000, [&] {
+        const bool early = (moves++ & 1) != 0;
+        if (mVoice->setLoopPoints(early ? 0 : kLoopStart, early ? kEarlyLength : kLoopLength) != ZEVO_OK)
+            failures++;
+    });
+    EXPECT_EQ(failures, 0);
+    int state = ZEVO_OPENSTATE_READY;
+    EXPECT_EQ(mSound->getOpenState(&state), ZEVO_OK) << "after " << moves << " moves of the loop";
+    EXPECT_NE(state, ZEVO_OPENSTATE_FAILED) << "the refill failed with " << ((SoundI*)mSound)->mStreamError;
+    bool playing = false;
+    ASSERT_EQ(mChannel->isPlaying(&playing), ZEVO_OK);
+    EXPECT_TRUE(playing);
+    unsigned int position = 0;
+    ASSERT_EQ(mChannel->getPosition(&position, ZEVO_TIMEUNIT_PCM), ZEVO_OK);
+    EXPECT_LT(position, kLoopStart + kLoopLength) << "the stream follows one of the loops";
+}
+
 } // namespace

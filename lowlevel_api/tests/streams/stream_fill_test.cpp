@@ -114,6 +114,47 @@ TEST_F(StreamFill, StreamLongerThanItsBufferIsDecodedInPiecesThenEnds)
     EXPECT_TRUE(s->hasFlags(ZEVO_SOUND_FLAG_STREAM_ENDED));
 }
 
+// A read callback of the game during a decode, standing for the API thread setting the stream's loop count
+// meanwhile.
+SoundI* gLoopCountTarget = nullptr;
+int gLoopCountToSet = 0;
+
+ZEVO_RESULT setLoopCountWhileDecoding(ZEVO_SOUND* sound, void*, unsigned int)
+{
+    if (gLoopCountTarget && (SoundI*)sound == gLoopCountTarget) {
+        EXPECT_EQ(gLoopCountTarget->setLoopCount(gLoopCountToSet), ZEVO_OK);
+        gLoopCountTarget = nullptr;
+    }
+    return ZEVO_OK;
+}
+
+// A flush decodes a sound that fits its buffer once, without its loop (the buffer loops it), and leaves the
+// stream's loops left as they are: a count set while it decodes stands.
+TEST_F(StreamFill, FlushOfASoundHeldWholeKeepsALoopCountSetWhileItDecodes)
+{
+    const std::string path = mFolder.file("whole.wav");
+    ASSERT_NO_FATAL_FAILURE(writeIndexWav(path, 1000, 1, 200, 599));
+    ZEVO_CREATESOUNDEXINFO exinfo;
+    memset(&exinfo, 0, sizeof(exinfo));
+    exinfo.cbsize = (int)sizeof(exinfo);
+    exinfo.decodebuffersize = 4096;
+    exinfo.pcmreadcallback = setLoopCountWhileDecoding;
+    ASSERT_EQ(mSystem->createStream(path.c_str(), ZEVO_LOOP_FORWARD, &exinfo, &mSound), ZEVO_OK);
+    SoundI* s = (SoundI*)mSound;
+    ASSERT_EQ(s->mDecodeBuffer->mLength, 1000u) << "the sound is held whole";
+    ASSERT_EQ(s->mLoopsLeft.get(), -1);
+
+    ASSERT_EQ(s->setPosition(0), ZEVO_OK);
+    gLoopCountTarget = s;
+    gLoopCountToSet = 3;
+    ASSERT_EQ(s->flush(), ZEVO_OK);
+    EXPECT_EQ(gLoopCountTarget, nullptr) << "the callback ran during the flush";
+    gLoopCountTarget = nullptr;
+    EXPECT_EQ(s->mLoopsLeft.get(), 3);
+    EXPECT_EQ(s->mLoopCount, 3);
+    EXPECT_EQ(bufferFrames(s, 0, 1000), run(0, 999)) << "held as it is in the file";
+}
+
 // Decodes `passes` buffers in a row and gives the frame indices in order.
 std::vector<int> decodeSequence(SoundI* s, int passes)
 {

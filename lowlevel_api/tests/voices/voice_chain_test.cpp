@@ -53,7 +53,7 @@ TEST_F(VoiceChainTest, LoopedSampleIsFadedAndPannedIntoTheHead)
     channel.mSound = &sound;
     channel.mMode = 2;
     channel.mLoopLength = sound.mLength;
-    channel.mLoopCount = -1;
+    channel.mLoopCount.set(-1);
 
     DSPI* head = nullptr;
     ASSERT_EQ(s->createDSPByType(ZEVO_DSP_TYPE_MIXER, &head), ZEVO_OK);

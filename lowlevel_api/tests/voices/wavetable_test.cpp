@@ -100,14 +100,14 @@ TEST_F(WaveTableTest, NormalLoopWithCountPlaysTheRegionThreeTimes)
     channel.mMode = 2;
     channel.mLoopStart = 5;
     channel.mLoopLength = 5;
-    channel.mLoopCount = 2;
+    channel.mLoopCount.set(2);
     wave->setFrequency((float)rate);
     std::vector<float> out = play(40);
     const float expected[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 5, 6, 7, 8, 9, 5, 6, 7, 8, 9, 10, 11, 12, 13,
                               14, 15, 16, 17, 18, 19, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 40; i++)
         ASSERT_EQ(out[i], expected[i]) << i;
-    EXPECT_EQ(channel.mLoopCount, 0);
+    EXPECT_EQ(channel.mLoopCount.get(), 0);
 }
 
 TEST_F(WaveTableTest, EndlessLoopKeepsPlayingAcrossBlocks)
@@ -116,7 +116,7 @@ TEST_F(WaveTableTest, EndlessLoopKeepsPlayingAcrossBlocks)
     channel.mMode = 2;
     channel.mLoopStart = 0;
     channel.mLoopLength = 8;
-    channel.mLoopCount = -1;
+    channel.mLoopCount.set(-1);
     wave->setFrequency((float)rate);
     for (int block = 0; block < 5; block++) {
         std::vector<float> out = play(13);
@@ -132,7 +132,7 @@ TEST_F(WaveTableTest, PingPongLoopReversesAndKeepsDirectionOnFrequencyChange)
     channel.mMode = 4;
     channel.mLoopStart = 4;
     channel.mLoopLength = 4;
-    channel.mLoopCount = -1;
+    channel.mLoopCount.set(-1);
     wave->setFrequency((float)rate);
     std::vector<float> out = play(8);
     // Forwards to the loop end (frame 8), reflected about it: 8 - (8 - 8) = 8, then 7, 6, ...
@@ -249,7 +249,7 @@ TEST_F(WaveTableTest, PlayingOnPastAFinishedLoopHearsTheDataTheGuardCovers)
             channel.mMode = 2;
             channel.mLoopStart = loopStart;
             channel.mLoopLength = loopLength;
-            channel.mLoopCount = 1;
+            channel.mLoopCount.set(1);
             if (run == 0) {
                 channel.mSound = sample;
                 ASSERT_EQ(wave->setSound(&channel), ZEVO_OK);
@@ -303,7 +303,7 @@ TEST_F(WaveTableTest, LoopedPlaybackMatchesTheLoopWrittenOut)
             channel.mMode = run == 0 ? 2 : 1;
             channel.mLoopStart = c.loopStart;
             channel.mLoopLength = loopLength;
-            channel.mLoopCount = -1;
+            channel.mLoopCount.set(-1);
             std::vector<float>& data = run == 0 ? looped : unrolled;
             use(data.data(), ZEVO_SOUND_FORMAT_PCMFLOAT, 1, (int)data.size());
             wave->mInterpolation = c.kind;
