@@ -199,6 +199,17 @@ protected:
             EXPECT_EQ(mSystem->release(), ZEVO_OK);
         }
     }
+    // A second engine keeps the open threads alive, so only the first engine's own wait holds its release; one
+    // open of the first engine is held at the gate.
+    void holdOneOpenBesideAKeeper(System** keeper)
+    {
+        ASSERT_EQ(createSystem(keeper), ZEVO_OK);
+        gGate.close();
+        ZEVO_CREATESOUNDEXINFO exinfo = info();
+        Sound* sound = nullptr;
+        ASSERT_EQ(mSystem->createSound("user.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
+        gGate.waitForOpens(1);
+    }
     ZEVO_CREATESOUNDEXINFO info(int threadIndex = 0)
     {
         ZEVO_CREATESOUNDEXINFO exinfo;
@@ -403,14 +414,8 @@ TEST_F(NonBlockingOpen, OpensGoOnWhileOtherSoundsAreReleased)
 
 TEST_F(NonBlockingOpen, EngineReleaseDuringAnOpenWaitsForIt)
 {
-    // A second engine keeps the open threads alive, so only the first engine's own wait holds its release.
     System* keeper = nullptr;
-    ASSERT_EQ(createSystem(&keeper), ZEVO_OK);
-    gGate.close();
-    ZEVO_CREATESOUNDEXINFO exinfo = info();
-    Sound* sound = nullptr;
-    ASSERT_EQ(mSystem->createSound("user.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
-    gGate.waitForOpens(1);
+    ASSERT_NO_FATAL_FAILURE(holdOneOpenBesideAKeeper(&keeper));
 
     System* engine = mSystem;
     CallOnThread releaser([engine] { return engine->release(); });
@@ -716,14 +721,8 @@ TEST_F(NonBlockingWakes, ReleaseDuringTheOpenReturnsAsTheOpenEnds)
 
 TEST_F(NonBlockingWakes, EngineReleaseDuringAnOpenReturnsAsTheOpenEnds)
 {
-    // A second engine keeps the open threads alive, so only the first engine's own wait holds its release.
     System* keeper = nullptr;
-    ASSERT_EQ(createSystem(&keeper), ZEVO_OK);
-    gGate.close();
-    ZEVO_CREATESOUNDEXINFO exinfo = info();
-    Sound* sound = nullptr;
-    ASSERT_EQ(mSystem->createSound("user.wav", ZEVO_CREATESAMPLE | ZEVO_NONBLOCKING, &exinfo, &sound), ZEVO_OK);
-    gGate.waitForOpens(1);
+    ASSERT_NO_FATAL_FAILURE(holdOneOpenBesideAKeeper(&keeper));
 
     System* engine = mSystem;
     mSystem = nullptr;
