@@ -124,7 +124,8 @@ void ProjectValidator::validateImpl()
         const QString typeName = file->typeDisplayName();
         emit statusChanged(tr("Checking %1 for errors...").arg(typeName));
         if (!loadState) {
-            loadState = std::make_unique<ManagedObjectRegistryLoadState>(registry);
+            loadState = std::make_unique<ManagedObjectRegistryLoadState>(
+                registry, ManagedObjectRegistryLoadState::Reload::FromReadDocuments);
             loadGroupFrom(i);
         }
         if (ManagedObject* root = file->rootObject())
