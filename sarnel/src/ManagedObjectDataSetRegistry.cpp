@@ -178,6 +178,15 @@ QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::preloadMappers(
         &mPlaceholders, mDataSet ? mDataSet->model() : nullptr, mappers, FileLoadingMode::LazyLoad);
     connect(
         &loader, &ManagedObjectMapperLoader::progressMade, this, &ManagedObjectDataSetRegistry::progressMade);
+    if (mHandingBack) {
+        ManagedObjectReadDocuments current;
+        for (ManagedObjectFileMapper* mapper : mappers) {
+            const auto kept = mReadDocuments.constFind(mapper);
+            if (kept != mReadDocuments.cend() && kept->isCurrentAt(mapper->currentLocation()))
+                current.insert(mapper, *kept);
+        }
+        loader.decodeFrom(current);
+    }
     loader.decodeObjects();
     const QSet<ManagedObjectFileMapper*> failed = loader.failedMappers();
     for (ManagedObjectFileMapper* mapper : failed)
@@ -195,6 +204,7 @@ void ManagedObjectDataSetRegistry::dropMapper(ManagedObjectFileMapper* mapper)
         }
         mFileMappers.remove(mapper);
     }
+    mReadDocuments.remove(mapper);
     mapper->unload();
     // Ids the failed file registered point nowhere now.
     for (auto it = mIdToMapper.begin(); it != mIdToMapper.end();) {
@@ -395,6 +405,10 @@ void ManagedObjectDataSetRegistry::readObjectFiles(const QList<ManagedObject*>& 
         &mPlaceholders, mDataSet ? mDataSet->model() : nullptr, toRead, FileLoadingMode::FullLoad);
     connect(
         &loader, &ManagedObjectMapperLoader::progressMade, this, &ManagedObjectDataSetRegistry::progressMade);
+    if (mKeepingReadDocuments.loadAcquire() > 0)
+        loader.keepDocumentsIn(&mReadDocuments);
+    else
+        mReadDocuments.clear();
     loader.decodeObjects();
     const QList<ManagedObjectPtr> loaded = loader.loadedObjects();
     QList<ManagedObject*> built;
@@ -530,6 +544,30 @@ void ManagedObjectDataSetRegistry::reloadFiles(const QSet<QString>& paths)
     preload(mappers, &builder);
     builder.removeResolvedPlaceholders();
     checkRoot();
+}
+
+void ManagedObjectDataSetRegistry::keepReadDocuments(bool keep)
+{
+    if (keep)
+        mKeepingReadDocuments.ref();
+    else
+        mKeepingReadDocuments.deref();
+}
+
+void ManagedObjectDataSetRegistry::handBackFiles(const QSet<QString>& paths)
+{
+    // The documents go whatever becomes of the reload.
+    struct Done
+    {
+        ManagedObjectDataSetRegistry* registry;
+        ~Done()
+        {
+            registry->mHandingBack = false;
+            registry->mReadDocuments.clear();
+        }
+    } done{ this };
+    mHandingBack = true;
+    reloadFiles(paths);
 }
 
 void ManagedObjectDataSetRegistry::addPendingLink(const QUuid& id, ManagedRelationship* relationship)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ManagedObjectMapperLoader.h"
 #include "ManagedObjectPlaceholderProvider.h"
 #include "ManagedObjectPtr.h"
 
+#include <QAtomicInt>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -70,6 +72,13 @@ public:
     QList<ManagedObject*> loadObjects(const QList<ManagedObject*>& objects);
     ManagedObject* loadObjectWithId(const QUuid& id);
     virtual void reloadFiles(const QSet<QString>& paths);
+    // While kept (counted; any thread), the files read in full leave their parsed documents
+    // here for handBackFiles.
+    void keepReadDocuments(bool keep);
+    // reloadFiles for files read in full since they were skeletons: each file unchanged on disk
+    // since its full read is rebuilt from the document kept then instead of being read again.
+    // Every kept document is dropped afterwards.
+    void handBackFiles(const QSet<QString>& paths);
     QStringList dependentLazyFiles(const QStringList& paths) const;
     // Relationships their owner does not store: files that refer to the owner through them.
     virtual bool hasReferringObjects(ManagedRelationship* relationship) const;
@@ -118,4 +127,7 @@ private:
     QHash<QUuid, QList<QPair<ManagedObjectPtr, int>>> mPendingLinks;
     ManagedObjectPlaceholderProvider mPlaceholders;
     mutable QRecursiveMutex mMutex;
+    QAtomicInt mKeepingReadDocuments;
+    ManagedObjectReadDocuments mReadDocuments;
+    bool mHandingBack = false;
 };

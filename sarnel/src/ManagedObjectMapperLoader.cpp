@@ -7,6 +7,7 @@
 #include "ManagedObjectMapperLoaderWorker.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <memory>
@@ -21,6 +22,14 @@ void logStageTotal(const ManagedObjectMapperLoader::StageTimer& stage)
 }
 
 } // namespace
+
+bool ManagedObjectReadDocument::isCurrentAt(const QString& location) const
+{
+    if (!document || location != path)
+        return false;
+    const QFileInfo file(location);
+    return file.exists() && file.size() == size && file.lastModified() == modified;
+}
 
 ManagedObjectMapperLoader::ManagedObjectMapperLoader(ManagedObjectPlaceholderProvider* placeholders,
     const Model* model, const QList<ManagedObjectFileMapper*>& mappers, FileLoadingMode mode)
@@ -51,12 +60,12 @@ ManagedObjectMapperLoader::~ManagedObjectMapperLoader()
     logStageTotal(mIoBound);
 }
 
-void ManagedObjectMapperLoader::startWorkers()
+void ManagedObjectMapperLoader::startWorkers(const QList<ManagedObjectFileMapper*>& mappers)
 {
     QMutexLocker lock(&mMutex);
     QList<ManagedObjectMapperLoaderWorker::File> files;
-    files.reserve(mMappers.size());
-    for (ManagedObjectFileMapper* mapper : qAsConst(mMappers))
+    files.reserve(mappers.size());
+    for (ManagedObjectFileMapper* mapper : mappers)
         files.append({ mapper, mapper->currentLocation(), mapper->userFileLocation() });
     auto* worker = new ManagedObjectMapperLoaderWorker(this, mModel, files);
     mWorkers.append(worker);
@@ -88,33 +97,47 @@ void ManagedObjectMapperLoader::decodeObjects()
 {
     if (mMappers.isEmpty())
         return;
-    // A single file (a lazily loaded one, a reload) is read here: starting a reader thread
-    // costs more than reading it.
-    if (mMappers.size() == 1) {
-        ManagedObjectFileMapper* mapper = mMappers.first();
-        decodeResult(ManagedObjectMapperLoaderWorker::read(
-            this, mModel, { mapper, mapper->currentLocation(), mapper->userFileLocation() }));
-        qDebug().noquote() << QStringLiteral("Objects loaded: %1").arg(mLoadedObjects.size());
-        return;
+    QList<ManagedObjectFileMapper*> toRead;
+    for (ManagedObjectFileMapper* mapper : qAsConst(mMappers)) {
+        if (!mGiven.contains(mapper))
+            toRead.append(mapper);
     }
-    startWorkers();
-    int decoded = 0;
-    while (decoded < mMappers.size()) {
-        QList<Result> taken;
-        {
-            QMutexLocker lock(&mMutex);
-            while (mQueue.isEmpty()) {
-                mIoBound.timer.start();
-                mCondition.wait(&mMutex);
-                mIoBound.total += mIoBound.timer.nsecsElapsed();
+    // A single file to read (a lazily loaded one, a reload) is read here: starting a reader
+    // thread costs more than reading it.
+    const bool readHere = toRead.size() == 1;
+    if (toRead.size() > 1)
+        startWorkers(toRead);
+    // The reader hands the files over in the order given, so every file is decoded in order.
+    QList<Result> taken;
+    int next = 0;
+    for (ManagedObjectFileMapper* mapper : qAsConst(mMappers)) {
+        const auto given = mGiven.constFind(mapper);
+        if (given != mGiven.cend()) {
+            mObjectDecoder.timer.start();
+            decodeDocument(mapper, *given->document, nullptr);
+            mObjectDecoder.total += mObjectDecoder.timer.nsecsElapsed();
+            continue;
+        }
+        if (readHere) {
+            decodeResult(ManagedObjectMapperLoaderWorker::read(
+                this, mModel, { mapper, mapper->currentLocation(), mapper->userFileLocation() }));
+            continue;
+        }
+        if (next == taken.size()) {
+            taken.clear();
+            next = 0;
+            {
+                QMutexLocker lock(&mMutex);
+                while (mQueue.isEmpty()) {
+                    mIoBound.timer.start();
+                    mCondition.wait(&mMutex);
+                    mIoBound.total += mIoBound.timer.nsecsElapsed();
+                }
+                taken.swap(mQueue);
             }
-            taken.swap(mQueue);
+            mCondition.wakeOne();
         }
-        mCondition.wakeOne();
-        for (const Result& result : qAsConst(taken)) {
-            decodeResult(result);
-            ++decoded;
-        }
+        decodeResult(taken.at(next++));
     }
     qDebug().noquote() << QStringLiteral("Objects loaded: %1").arg(mLoadedObjects.size());
 }
@@ -124,15 +147,27 @@ void ManagedObjectMapperLoader::decodeResult(const Result& result)
     mObjectDecoder.timer.start();
     std::unique_ptr<ManagedObjectDecoder> document(result.document);
     std::unique_ptr<ManagedObjectDecoder> userDocument(result.userDocument);
+    decodeDocument(result.mapper, *document, userDocument.get());
+    if (mKept && document->isParsed() && !mFailedMappers.contains(result.mapper)) {
+        ManagedObjectReadDocument& kept = (*mKept)[result.mapper];
+        kept.path = document->path();
+        kept.size = result.size;
+        kept.modified = result.modified;
+        kept.document = std::move(document);
+    }
+    document.reset();
+    mObjectDecoder.total += mObjectDecoder.timer.nsecsElapsed();
+}
+
+void ManagedObjectMapperLoader::decodeDocument(
+    ManagedObjectFileMapper* mapper, const ManagedObjectDecoder& document, const ManagedObjectDecoder* userDocument)
+{
     try {
-        const QList<ManagedObjectPtr> objects
-            = result.mapper->decode(mPlaceholders, *document, mMode, userDocument.get());
+        const QList<ManagedObjectPtr> objects = mapper->decode(mPlaceholders, document, mMode, userDocument);
         mLoadedObjects += objects;
     } catch (const ManagedObjectFileMapperException& exception) {
         qWarning("%s", qPrintable(exception.message()));
-        mFailedMappers.insert(result.mapper);
+        mFailedMappers.insert(mapper);
     }
-    document.reset();
     emit progressMade(1, mMappers.size());
-    mObjectDecoder.total += mObjectDecoder.timer.nsecsElapsed();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -9,6 +11,8 @@
 #include <QWaitCondition>
 
 #include "ManagedObjectPtr.h"
+
+#include <memory>
 
 class ManagedObjectDecoder;
 class ManagedObjectFileMapper;
@@ -21,6 +25,20 @@ enum class FileLoadingMode
     LazyLoad = 0,
     FullLoad = 1
 };
+
+// A parsed object file kept for decoding the same file again, with the size and modification
+// time the file had when it was read.
+struct ManagedObjectReadDocument
+{
+    std::shared_ptr<const ManagedObjectDecoder> document;
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+
+    // True while the file at `location` is the one read: same path, size and modification time.
+    bool isCurrentAt(const QString& location) const;
+};
+using ManagedObjectReadDocuments = QHash<ManagedObjectFileMapper*, ManagedObjectReadDocument>;
 
 // Loads a list of object files: one reader thread reads and parses them, at most eight
 // parsed files ahead, while the calling thread builds the objects of each.
@@ -35,6 +53,9 @@ public:
         ManagedObjectDecoder* document = nullptr;
         // The parsed per-user file, when there is one.
         ManagedObjectDecoder* userDocument = nullptr;
+        // The file's size and modification time before it was read, when the documents are kept.
+        qint64 size = -1;
+        QDateTime modified;
     };
 
     // Time spent in one stage, summed over the load.
@@ -53,7 +74,12 @@ public:
         const QList<ManagedObjectFileMapper*>& mappers, FileLoadingMode mode);
     ~ManagedObjectMapperLoader() override;
 
-    // Reads and decodes every mapper; returns once each was decoded or failed.
+    // Each file this load reads goes on to `kept` once decoded, instead of being freed.
+    void keepDocumentsIn(ManagedObjectReadDocuments* kept) { mKept = kept; }
+    // The mappers found here are decoded from these documents instead of being read again.
+    void decodeFrom(const ManagedObjectReadDocuments& documents) { mGiven = documents; }
+
+    // Reads and decodes every mapper, in order; returns once each was decoded or failed.
     void decodeObjects();
     QList<ManagedObjectPtr> loadedObjects() const { return mLoadedObjects; }
     QSet<ManagedObjectFileMapper*> failedMappers() const { return mFailedMappers; }
@@ -70,8 +96,10 @@ signals:
     void progressMade(int progress, int totalSteps);
 
 private:
-    void startWorkers();
+    void startWorkers(const QList<ManagedObjectFileMapper*>& mappers);
     void decodeResult(const Result& result);
+    void decodeDocument(
+        ManagedObjectFileMapper* mapper, const ManagedObjectDecoder& document, const ManagedObjectDecoder* userDocument);
 
     QList<ManagedObjectFileMapper*> mMappers;
     ManagedObjectPlaceholderProvider* mPlaceholders;
@@ -87,6 +115,8 @@ private:
     QList<ManagedObjectMapperLoaderWorker*> mWorkers;
     bool mStopping = false;
     int mLargestQueue = 0;
+    ManagedObjectReadDocuments* mKept = nullptr;
+    ManagedObjectReadDocuments mGiven;
 
     friend class ManagedObjectMapperLoaderWorker;
 };

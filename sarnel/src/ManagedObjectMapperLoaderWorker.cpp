@@ -41,6 +41,12 @@ ManagedObjectMapperLoader::Result ManagedObjectMapperLoaderWorker::read(
 {
     ManagedObjectMapperLoader::Result result;
     result.mapper = file.mapper;
+    // A document kept for a later decode is stamped first: a change while it is read shows.
+    if (loader->mKept) {
+        const QFileInfo stamp(file.path);
+        result.size = stamp.size();
+        result.modified = stamp.lastModified();
+    }
     result.document = new ManagedObjectDecoder(file.path, model);
     // The per-user file is parsed here too, so the decoding thread does no file work.
     const bool full = !result.document->records.isEmpty()

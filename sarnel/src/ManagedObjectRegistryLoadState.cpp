@@ -23,9 +23,12 @@ QThread* guiThread()
 }
 } // namespace
 
-ManagedObjectRegistryLoadState::ManagedObjectRegistryLoadState(ManagedObjectDataSetRegistry* registry)
+ManagedObjectRegistryLoadState::ManagedObjectRegistryLoadState(ManagedObjectDataSetRegistry* registry, Reload reload)
     : mRegistry(registry)
+    , mReload(reload)
 {
+    if (mReload == Reload::FromReadDocuments)
+        registry->keepReadDocuments(true);
     const QSet<ManagedObjectFileMapper*> mappers = registry->fileMappers();
     for (ManagedObjectFileMapper* mapper : mappers) {
         if (!isLoaded(mapper))
@@ -38,6 +41,8 @@ ManagedObjectRegistryLoadState::ManagedObjectRegistryLoadState(ManagedObjectData
 
 ManagedObjectRegistryLoadState::~ManagedObjectRegistryLoadState()
 {
+    if (mReload == Reload::FromReadDocuments)
+        mRegistry->keepReadDocuments(false);
     delete mDone;
 }
 
@@ -58,7 +63,10 @@ void ManagedObjectRegistryLoadState::restore()
         if (isLoaded(mapper))
             paths.insert(mapper->relativePath());
     }
-    mRegistry->reloadFiles(paths);
+    if (mReload == Reload::FromReadDocuments)
+        mRegistry->handBackFiles(paths);
+    else
+        mRegistry->reloadFiles(paths);
     mRegistry->setLazyLoading(lazyLoading);
     // Wakes one waiting worker; a run that nobody waits for leaves no token behind, so a
     // later worker call cannot return before its own reload ran. The worker may destroy this

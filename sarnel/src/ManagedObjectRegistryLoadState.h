@@ -15,7 +15,16 @@ class ManagedObjectRegistryLoadState : public QObject
 {
     Q_OBJECT
 public:
-    explicit ManagedObjectRegistryLoadState(ManagedObjectDataSetRegistry* registry);
+    enum class Reload
+    {
+        // Every file is read again.
+        FromDisk,
+        // The files read in full meanwhile keep their parsed documents, and a file unchanged
+        // on disk since is rebuilt from its document (for callers that write no file).
+        FromReadDocuments
+    };
+
+    explicit ManagedObjectRegistryLoadState(ManagedObjectDataSetRegistry* registry, Reload reload = Reload::FromDisk);
     ~ManagedObjectRegistryLoadState() override;
 
     const QSet<ManagedObjectFileMapper*>& unloadedFiles() const { return mUnloadedFiles; }
@@ -28,6 +37,7 @@ public slots:
 
 private:
     ManagedObjectDataSetRegistry* mRegistry;
+    Reload mReload;
     QSet<ManagedObjectFileMapper*> mUnloadedFiles;
     QSemaphore* mDone = nullptr;
     QAtomicInt mWaiting;

@@ -68,7 +68,7 @@ void ProjectValidator::validateImpl()
     ManagedObjectDataSetRegistry* registry = mProject->dataSetRegistry();
     ManagedObjectDataSet* dataSet = mProject->dataSet();
     const bool hasFileSystem = dataSet && dataSet->fileSystem();
-    const QDir userFolder = hasFileSystem ? dataSet->fileSystem()->contentDirectory(UserContent) : QDir();
+    const DirectoryContainment userFolder(hasFileSystem ? dataSet->fileSystem()->contentDirectory(UserContent) : QDir());
     // Each file's path and place are worked out once, not at every comparison of the sort.
     struct File
     {
@@ -82,7 +82,7 @@ void ProjectValidator::validateImpl()
         files.reserve(size_t(mappers.size()));
         for (ManagedObjectFileMapper* mapper : mappers)
             files.push_back({ mapper, mapper->relativePath(),
-                hasFileSystem && isPathInsideDirectory(mapper->absoluteFilePath(), userFolder) });
+                hasFileSystem && userFolder.contains(mapper->absoluteFilePath()) });
     }
     // The same project gives the same report every time.
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.relativePath < b.relativePath; });
@@ -124,7 +124,8 @@ void ProjectValidator::validateImpl()
         const QString typeName = file->typeDisplayName();
         emit statusChanged(tr("Checking %1 for errors...").arg(typeName));
         if (!loadState) {
-            loadState = std::make_unique<ManagedObjectRegistryLoadState>(registry);
+            loadState = std::make_unique<ManagedObjectRegistryLoadState>(
+                registry, ManagedObjectRegistryLoadState::Reload::FromReadDocuments);
             loadGroupFrom(i);
         }
         if (ManagedObject* root = file->rootObject())

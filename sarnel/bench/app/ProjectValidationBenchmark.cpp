@@ -2,14 +2,18 @@
 // same project with the loader alone. The processor times are those of the whole process: the
 // validation and the loader both work on more than one thread.
 #include "../../tests/app/BuildTestProject.h"
+#include "ManagedObject.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "ManagedObjectFileMapper.h"
 #include "ProjectValidator.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -64,13 +68,36 @@ private:
     int mSaved;
 };
 
+bool isReadInFull(const ManagedObjectFileMapper* mapper)
+{
+    const ManagedObject* root = mapper->rootObject();
+    return root && (root->state() == ManagedObject::Inserted || root->state() == ManagedObject::Removed);
+}
+
+// The open runs the loader, which reads lazily loaded files (the events) only as skeletons;
+// each of those is then read in full, as the validation reads it. Both benchmarks leave the
+// data set's teardown out of the time, as the event benchmarks do: the loader's would destroy
+// every object read in full, the validation's only skeletons.
 void BM_LoadEveryObjectFileWithTheLoader(benchmark::State& state)
 {
     const QString file = projectFile();
     for (auto _ : state) {
-        WorkspaceDataSet dataSet(file, nullptr);
-        dataSet.workspace()->dataSetRegistry()->load();
-        benchmark::DoNotOptimize(dataSet.workspace());
+        auto dataSet = std::make_unique<WorkspaceDataSet>(file, nullptr);
+        const QSet<ManagedObjectFileMapper*> mappers = dataSet->workspace()->dataSetRegistry()->fileMappers();
+        QList<ManagedObject*> roots;
+        for (ManagedObjectFileMapper* mapper : mappers) {
+            if (!isReadInFull(mapper))
+                roots.append(mapper->rootObject());
+        }
+        ManagedObject::ensureAllLoaded(roots);
+        const int readInFull = int(std::count_if(mappers.begin(), mappers.end(), isReadInFull));
+        if (readInFull != mappers.size() || roots.size() < eventCount())
+            state.SkipWithError("not every object file was read in full");
+        state.counters["files"] = double(readInFull);
+        benchmark::DoNotOptimize(dataSet->workspace());
+        state.PauseTiming();
+        dataSet.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -78,11 +105,17 @@ void BM_ValidateOnTheCommandLine(benchmark::State& state)
 {
     const QString file = projectFile();
     for (auto _ : state) {
-        QuietOutput quiet;
-        WorkspaceDataSet dataSet(file, nullptr);
-        ProjectValidatorCommandLine validator(dataSet.workspace());
-        if (!validator.validate())
-            state.SkipWithError("the project did not validate");
+        auto quiet = std::make_unique<QuietOutput>();
+        auto dataSet = std::make_unique<WorkspaceDataSet>(file, nullptr);
+        {
+            ProjectValidatorCommandLine validator(dataSet->workspace());
+            if (!validator.validate())
+                state.SkipWithError("the project did not validate");
+        }
+        state.PauseTiming();
+        dataSet.reset();
+        quiet.reset();
+        state.ResumeTiming();
     }
 }
 

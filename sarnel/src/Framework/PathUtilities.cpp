@@ -173,17 +173,25 @@ QString fileManagerName()
 
 bool isPathInsideDirectory(const QString& path, const QDir& folder)
 {
+    return DirectoryContainment(folder).contains(path);
+}
+
+DirectoryContainment::DirectoryContainment(const QDir& folder)
+    : mOuter(canonicalPath(toSlashes(folder.absolutePath())).toCaseFolded())
+{
+    if (!mOuter.endsWith(QLatin1Char('/')))
+        mOuter += QLatin1Char('/');
+}
+
+bool DirectoryContainment::contains(const QString& path) const
+{
     const QString slashed = toSlashes(path);
     // A relative path is never inside a folder, which is always taken absolute.
     if (slashed.isEmpty() || QDir::isRelativePath(slashed))
         return false;
     const QString inner = canonicalPath(slashed).toCaseFolded();
-    QString outer = canonicalPath(toSlashes(folder.absolutePath())).toCaseFolded();
-    if (inner == outer)
-        return true;
-    if (!outer.endsWith(QLatin1Char('/')))
-        outer += QLatin1Char('/');
-    return inner.startsWith(outer);
+    // The folder itself: its path without the separator added.
+    return inner.startsWith(mOuter) || inner == mOuter.leftRef(mOuter.size() - 1);
 }
 
 void revealInExplorer(const QString& path)

@@ -21,6 +21,17 @@ QString fileManagerName();
 // True when the path is the folder or lies below it (canonical paths, case-folded,
 // compared at a separator boundary).
 bool isPathInsideDirectory(const QString& path, const QDir& folder);
+// isPathInsideDirectory for many paths and one folder, whose canonical form is worked out once.
+class DirectoryContainment
+{
+public:
+    explicit DirectoryContainment(const QDir& folder);
+    bool contains(const QString& path) const;
+
+private:
+    // The folder's canonical path, case-folded, ending in a separator.
+    QString mOuter;
+};
 // Shows a file selected in the file manager, or opens a folder.
 void revealInExplorer(const QString& path);
 // The folder's entry "<yyyy-MM-dd-hh-mm-ss>-<name>"; nothing is created.

@@ -4,6 +4,9 @@
 #include "ProjectTestSupport.h"
 #include "ManagedObjectDataSetRegistry.h"
 #include "ManagedObjectFileMapper.h"
+#include "ManagedProperty.h"
+#include "ManagedRelationship.h"
+#include "PropertyDescription.h"
 #include "ProjectValidator.h"
 
 #include <gtest/gtest.h>
@@ -151,10 +154,40 @@ TEST_F(ProjectValidatorTest, CheckedFilesAreHandedBackUnloadedExceptThoseHolding
     EXPECT_EQ(loadedFiles(registry), loadedBefore + QSet<QString>{ broken });
 }
 
-TEST_F(ProjectValidatorTest, HandingCheckedFilesBackLeavesEveryFileUnmodified)
+namespace {
+
+// Each file's root object as it stands: load state, set property values, and the ids of its
+// relationships' destinations in order.
+QMap<QString, QStringList> rootObjects(const ManagedObjectDataSetRegistry* registry)
+{
+    QMap<QString, QStringList> roots;
+    for (const ManagedObjectFileMapper* mapper : registry->fileMappers()) {
+        const ManagedObject* root = mapper->rootObject();
+        if (!root)
+            continue;
+        QStringList& lines = roots[mapper->relativePath()];
+        lines.append(QString::number(int(root->state())));
+        for (const ManagedProperty* property : root->properties()) {
+            if (property->isSet())
+                lines.append(property->description()->name + QLatin1Char('=') + property->value().toString());
+        }
+        for (ManagedRelationship* relationship : root->relationships()) {
+            QStringList ids;
+            for (const ManagedObject* destination : relationship->destinations(false))
+                ids.append(destination->id().toString());
+            lines.append(QString::fromLatin1(relationship->name()) + QLatin1Char(':') + ids.join(QLatin1Char(',')));
+        }
+    }
+    return roots;
+}
+
+} // namespace
+
+TEST_F(ProjectValidatorTest, HandingCheckedFilesBackLeavesEveryFileUnmodifiedAndEveryRootAsOpened)
 {
     // Events in folders and in a bank: handing them back takes them out of both and puts them
-    // in again, which edits neither file.
+    // in again, which edits neither file and leaves each skeleton, folder and bank as the open
+    // left it.
     QTemporaryDir own;
     ASSERT_TRUE(own.isValid());
     const QString project = QDir(own.path()).filePath(QStringLiteral("Banked.kavro"));
@@ -182,8 +215,14 @@ TEST_F(ProjectValidatorTest, HandingCheckedFilesBackLeavesEveryFileUnmodified)
         return paths;
     };
     const QStringList before = modified();
+    const QMap<QString, QStringList> opened = rootObjects(registry);
 
     ProjectValidatorCommandLine commandLine(dataSet.workspace());
     EXPECT_TRUE(commandLine.validate());
     EXPECT_EQ(modified(), before);
+    const QMap<QString, QStringList> handedBack = rootObjects(registry);
+    ASSERT_EQ(handedBack.keys(), opened.keys());
+    for (auto it = opened.cbegin(); it != opened.cend(); ++it)
+        EXPECT_EQ(handedBack.value(it.key()).join(QLatin1Char('\n')).toStdString(), it.value().join(QLatin1Char('\n')).toStdString())
+            << it.key().toStdString();
 }

@@ -113,9 +113,14 @@ TEST(IsPathInsideDirectory, ComparesWholeComponents)
         { root + QStringLiteral("/link/x.txt"), QDir(root + QStringLiteral("/real")), true },
         { root + QStringLiteral("/x.txt"), QDir(QStringLiteral("/")), true },
     };
-    for (const auto& c : cases)
+    // One containment test of a folder serves every path asked about it.
+    const DirectoryContainment inBar(bar);
+    for (const auto& c : cases) {
         EXPECT_EQ(isPathInsideDirectory(c.path, c.folder), c.inside)
             << c.path.toStdString() << " in " << c.folder.path().toStdString();
+        if (c.folder == bar)
+            EXPECT_EQ(inBar.contains(c.path), c.inside) << c.path.toStdString();
+    }
 }
 
 TEST(PathUtilities, TimestampedFilePathCreatesNothing)

@@ -3,12 +3,16 @@
 #include "ProjectGraph.h"
 
 #include "LoadObjectsOperation.h"
+#include "ManagedObjectDecoder.h"
 #include "ManagedObjectMapperLoader.h"
 #include "ObjectGraphBatch.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 
 using namespace persistence_test;
@@ -49,6 +53,137 @@ TEST_F(LoaderTest, ReaderStaysAtMostEightFilesAheadAndReportsEveryFile)
     }
     EXPECT_TRUE(loader.failedMappers().isEmpty());
     EXPECT_GE(loader.loadedObjects().size(), 30);
+}
+
+TEST_F(LoaderTest, GivenDocumentsAreDecodedInPlaceOfTheirFilesAndInTheOrderOfTheFiles)
+{
+    makeProject(12);
+    struct Case
+    {
+        const char* name;
+        std::function<bool(int index, int count)> given;
+    };
+    const Case cases[] = {
+        { "every third file given, the rest read by the reader thread", [](int i, int) { return i % 3 == 0; } },
+        { "one file left to read, read in place", [](int i, int) { return i != 4; } },
+        { "every file given, none read", [](int, int) { return true; } },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Project project(projectFolder());
+        const QList<ContentFile> files = project.dataSet->fileSystem()->contentFiles(0);
+        const QList<ManagedObjectFileMapper*> mappers = project.registry()->createMappers(files);
+        ASSERT_GE(mappers.size(), 12);
+        for (ManagedObjectFileMapper* mapper : mappers)
+            project.registry()->addFileMapper(mapper, {});
+        // A given document is parsed from bytes that name the folder otherwise than its file.
+        ManagedObjectReadDocuments given;
+        for (int i = 0; i < mappers.size(); ++i) {
+            if (!test.given(i, mappers.size()))
+                continue;
+            const QString location = mappers.at(i)->currentLocation();
+            QByteArray bytes = readAll(location);
+            bytes.replace("Folder ", "Given ");
+            given.insert(mappers.at(i),
+                { std::make_shared<ManagedObjectDecoder>(bytes, location, project.model.get()), location });
+        }
+        ManagedObjectMapperLoader loader(&project.registry()->placeholderProvider(), project.model.get(), mappers,
+            FileLoadingMode::LazyLoad);
+        loader.decodeFrom(given);
+        QSignalSpy progress(&loader, &ManagedObjectMapperLoader::progressMade);
+        loader.decodeObjects();
+        EXPECT_EQ(progress.size(), mappers.size());
+        EXPECT_TRUE(loader.failedMappers().isEmpty());
+        QList<ManagedObjectFileMapper*> order;
+        for (const ManagedObjectPtr& object : loader.loadedObjects()) {
+            ManagedObjectFileMapper* mapper = project.registry()->fileMapperForId(object->id());
+            if (order.isEmpty() || order.last() != mapper)
+                order.append(mapper);
+        }
+        EXPECT_EQ(order, mappers);
+        int givenFolders = 0;
+        for (ManagedObjectFileMapper* mapper : mappers) {
+            ASSERT_NE(mapper->rootObject(), nullptr);
+            const QString name = mapper->rootObject()->stringPropertyValue("name");
+            if (!name.contains(QStringLiteral("Folder ")) && !name.contains(QStringLiteral("Given ")))
+                continue;
+            EXPECT_EQ(name.startsWith(QStringLiteral("Given ")), given.contains(mapper)) << qPrintable(name);
+            givenFolders += given.contains(mapper) ? 1 : 0;
+        }
+        EXPECT_GE(givenFolders, 1);
+    }
+}
+
+TEST_F(LoaderTest, HandingBackRebuildsTheFilesUnchangedSinceTheirFullReadFromTheDocumentsKept)
+{
+    QList<QUuid> ids;
+    {
+        Project project(projectFolder());
+        buildMinimalProject(project);
+        ManagedObject* master = project.root()->relationshipDestinations("masterEventFolder").value(0);
+        for (int i = 0; i < 3; ++i) {
+            ManagedObject* event = project.create(QStringLiteral("Event"));
+            ASSERT_NE(event, nullptr);
+            event->property("name")->applyValue(QStringLiteral("Footsteps %1").arg(i));
+            master->relationship("items")->addDestinationWithoutUndo(event);
+            ObjectGraphBatch batch(event);
+            ASSERT_TRUE(batch.complete());
+            ids.append(event->id());
+        }
+        ASSERT_TRUE(project.unit->save());
+    }
+    Project project(projectFolder());
+    project.registry()->load();
+    QList<ManagedObject*> events;
+    QStringList paths;
+    for (const QUuid& id : qAsConst(ids)) {
+        ManagedObject* event = project.find(id);
+        ASSERT_NE(event, nullptr);
+        ASSERT_NE(event->fileMapper(), nullptr);
+        events.append(event);
+        paths.append(event->fileMapper()->filePath());
+    }
+    const auto readInFull = [&] {
+        ManagedObject::ensureAllLoaded(events);
+        for (ManagedObject* event : qAsConst(events))
+            ASSERT_EQ(event->state(), ManagedObject::Inserted);
+    };
+    const auto rename = [&](int index, const QByteArray& name) {
+        QByteArray bytes = readAll(paths.at(index));
+        ASSERT_TRUE(bytes.contains("Footsteps " + QByteArray::number(index)));
+        bytes.replace("Footsteps " + QByteArray::number(index), name);
+        writeAll(paths.at(index), bytes);
+    };
+
+    project.registry()->keepReadDocuments(true);
+    readInFull();
+    // Changed after its full read: a longer name, so another size.
+    rename(1, "Footsteps on gravel 1");
+    // Changed with the same size, and its modification time put back: to the hand-back it is the
+    // file read, so its skeleton comes from the document kept, not from these bytes.
+    const QDateTime readTime = QFileInfo(paths.at(2)).lastModified();
+    rename(2, "Hoofbeats 2");
+    {
+        QFile file(paths.at(2));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(readTime, QFileDevice::FileModificationTime));
+    }
+    project.registry()->handBackFiles(QSet<QString>(paths.begin(), paths.end()));
+    const QStringList names{ QStringLiteral("Footsteps 0"), QStringLiteral("Footsteps on gravel 1"),
+        QStringLiteral("Footsteps 2") };
+    for (int i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(project.find(ids.at(i)), events.at(i)) << i;
+        EXPECT_EQ(events.at(i)->state(), ManagedObject::NotLoaded) << i;
+        EXPECT_TRUE(events.at(i)->isConnectedToGraph()) << i;
+        EXPECT_EQ(events.at(i)->stringPropertyValue("name").toStdString(), names.at(i).toStdString()) << i;
+    }
+
+    // The hand-back dropped the documents, and none is kept once nobody asks: the file is read.
+    project.registry()->keepReadDocuments(false);
+    readInFull();
+    project.registry()->handBackFiles({ paths.at(2) });
+    EXPECT_EQ(events.at(2)->state(), ManagedObject::NotLoaded);
+    EXPECT_EQ(events.at(2)->stringPropertyValue("name").toStdString(), "Hoofbeats 2");
 }
 
 TEST_F(LoaderTest, OpeningLinksEveryObjectAndReportsThreeStages)
