@@ -7,9 +7,12 @@
 
 void PropertyDescriptorSet::addDescriptor(const QByteArray& name, PropertyDescriptor* descriptor)
 {
-    if (!sameName(name, "name") && !mNames.contains(name))
-        mNames.append(name);
+    // The list holds every name of the table but "name", so a name new to the table is new
+    // to the list too; one hash insert tells, instead of a scan of the list.
+    const int before = mDescriptors.size();
     mDescriptors.insert(name, descriptor);
+    if (mDescriptors.size() != before && !sameName(name, "name"))
+        mNames.append(name);
 }
 
 QByteArray PropertyDescriptorSet::nameOf(const PropertyDescriptor* descriptor) const
