@@ -31,8 +31,10 @@ PropertyAccessor* PropertyDescriptorSet::createPropertyAccessor(const QByteArray
 
 void PropertyDescriptorSet::addAll(const DescriptorTable& table)
 {
+    // The owner is cast once for the whole table, not for each of its entries.
+    PropertyAccessorInterface* interface = ownerInterface();
     for (const auto& entry : table)
-        addThroughOwner(entry.first, entry.second);
+        addThrough(interface, entry.first, entry.second);
 }
 
 void PropertyDescriptorSet::replace(const QByteArray& name, PropertyDescriptor* descriptor)
@@ -48,12 +50,23 @@ PropertyDescriptor* PropertyDescriptorSet::take(const QByteArray& name)
     return mDescriptors.take(name);
 }
 
-void PropertyDescriptorSet::addThroughOwner(const QByteArray& name, PropertyDescriptor* descriptor)
+PropertyAccessorInterface* PropertyDescriptorSet::ownerInterface() const
 {
-    if (auto* interface = qobject_cast<PropertyAccessorInterface*>(mOwner))
+    return qobject_cast<PropertyAccessorInterface*>(mOwner);
+}
+
+void PropertyDescriptorSet::addThrough(
+    PropertyAccessorInterface* interface, const QByteArray& name, PropertyDescriptor* descriptor)
+{
+    if (interface)
         interface->addDescriptor(name, descriptor);
     else
         addDescriptor(name, descriptor);
+}
+
+void PropertyDescriptorSet::addThroughOwner(const QByteArray& name, PropertyDescriptor* descriptor)
+{
+    addThrough(ownerInterface(), name, descriptor);
 }
 
 PropertyDescriptorSet::SharedTable::~SharedTable()

@@ -8,6 +8,7 @@
 #include <utility>
 
 class PropertyAccessor;
+class PropertyAccessorInterface;
 class PropertyDescriptor;
 class QObject;
 
@@ -65,6 +66,9 @@ public:
 private:
     // The owner's virtual addDescriptor when it implements the interface, else ours.
     void addThroughOwner(const QByteArray& name, PropertyDescriptor* descriptor);
+    PropertyAccessorInterface* ownerInterface() const;
+    // The interface's addDescriptor, or ours when there is none.
+    void addThrough(PropertyAccessorInterface* interface, const QByteArray& name, PropertyDescriptor* descriptor);
 
     QObject* mOwner;
     QList<QByteArray> mNames;
