@@ -182,7 +182,8 @@ void ManagedObject::initialize(Entity* entity, const QUuid& id, int kind)
         UndoManager* undo = UndoManager::instance();
         const bool undoable = mEntity->isUndoSupported();
         if (undo->records(undoable))
-            undo->push(mEntity->model(), new ManagedObjectLifecycleCommand({ this }, Inserted, Removed, undoable));
+            undo->push(
+                mEntity->model(), new ManagedObjectLifecycleCommand({ this }, Inserted, Removed, undoable));
         else
             ManagedObjectLifecycleCommand::insertUnrecorded(this);
     }

@@ -68,7 +68,8 @@ private:
     void addThroughOwner(const QByteArray& name, PropertyDescriptor* descriptor);
     PropertyAccessorInterface* ownerInterface() const;
     // The interface's addDescriptor, or ours when there is none.
-    void addThrough(PropertyAccessorInterface* interface, const QByteArray& name, PropertyDescriptor* descriptor);
+    void addThrough(
+        PropertyAccessorInterface* interface, const QByteArray& name, PropertyDescriptor* descriptor);
 
     QObject* mOwner;
     QList<QByteArray> mNames;
