@@ -21,10 +21,7 @@ public:
     // A class-wide table of descriptors, shared by every object of the class.
     using DescriptorTable = std::map<QByteArray, PropertyDescriptor*>;
 
-    explicit PropertyDescriptorSet(QObject* owner = nullptr)
-        : mOwner(owner)
-    {
-    }
+    explicit PropertyDescriptorSet(QObject* owner = nullptr);
 
     QObject* owner() const { return mOwner; }
     void setOwner(QObject* owner) { mOwner = owner; }
@@ -64,6 +61,8 @@ public:
     };
 
 private:
+    struct SharedState;
+
     // The owner's virtual addDescriptor when it implements the interface, else ours.
     void addThroughOwner(const QByteArray& name, PropertyDescriptor* descriptor);
     PropertyAccessorInterface* ownerInterface() const;
@@ -74,4 +73,7 @@ private:
     QObject* mOwner;
     QList<QByteArray> mNames;
     QHash<QByteArray, PropertyDescriptor*> mDescriptors;
+    // While the set holds class-wide descriptors only, added in an order seen before: the state
+    // its lists are shared with. Null once the set has lists of its own.
+    const SharedState* mShared;
 };
