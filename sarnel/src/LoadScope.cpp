@@ -2,6 +2,7 @@
 
 #include "ManagedObjectDataSet.h"
 #include "ManagedObjectDataSetRegistry.h"
+#include "UndoManager.h"
 #include "UnitOfWork.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ LoadScope::LoadScope(ManagedObjectDataSetRegistry* registry)
         mWasIgnoringChanges = unit->isIgnoringChanges();
         unit->setIgnoringChanges(true);
     }
+    mWasUndoSuspended = UndoManager::instance()->setSuspended(true);
     connect(registry, &ManagedObjectDataSetRegistry::progressMade, this, &LoadScope::pumpEvents);
     mPumpTimer.start();
 }
@@ -30,6 +32,7 @@ LoadScope::LoadScope(ManagedObjectDataSetRegistry* registry)
 LoadScope::~LoadScope()
 {
     mDeferredWork.flush();
+    UndoManager::instance()->setSuspended(mWasUndoSuspended);
     if (UnitOfWork* unit = unitOfWorkOf(mRegistry))
         unit->setIgnoringChanges(mWasIgnoringChanges);
     mRegistry->setLazyLoadingEnabled(mWasLazyLoadingEnabled);

@@ -7,9 +7,11 @@
 
 class ManagedObjectDataSetRegistry;
 
-// Guards one load: lazy loading is off and the unit of work ignores changes while it
-// lives, the interface is repainted now and then as the load progresses, and the work model
-// hooks put off while reading is done before the unit of work follows changes again.
+// Guards one load: lazy loading is off, the unit of work ignores changes and undo recording is
+// suspended while it lives (a file read in the middle of an edit is no step of that edit's macro:
+// undoing the edit must not take the objects read out of the graph), the interface is repainted now
+// and then as the load progresses, and the work model hooks put off while reading is done before the
+// unit of work follows changes again.
 class LoadScope : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ private:
     ManagedObjectDataSetRegistry* mRegistry;
     bool mWasIgnoringChanges = false;
     bool mWasLazyLoadingEnabled = true;
+    bool mWasUndoSuspended = false;
     QElapsedTimer mPumpTimer;
     DeferredLoadWork::Scope mDeferredWork;
 };

@@ -179,8 +179,13 @@ void ManagedObject::initialize(Entity* entity, const QUuid& id, int kind)
         propertyChanged(&event);
     }
     if (mEntity && mEntity->model()) {
-        UndoManager::instance()->push(mEntity->model(),
-            new ManagedObjectLifecycleCommand({ this }, Inserted, Removed, mEntity->isUndoSupported()));
+        UndoManager* undo = UndoManager::instance();
+        const bool undoable = mEntity->isUndoSupported();
+        if (undo->records(undoable))
+            undo->push(
+                mEntity->model(), new ManagedObjectLifecycleCommand({ this }, Inserted, Removed, undoable));
+        else
+            ManagedObjectLifecycleCommand::insertUnrecorded(this);
     }
 }
 

@@ -33,6 +33,13 @@ void ManagedObjectLifecycleCommand::undo()
     }
 }
 
+void ManagedObjectLifecycleCommand::insertUnrecorded(ManagedObject* object)
+{
+    FileChangeToken token(object->fileMapper());
+    object->setState(ManagedObject::Inserted);
+    token.countUp();
+}
+
 EditCommand* ManagedObjectLifecycleCommand::clone() const
 {
     return new ManagedObjectLifecycleCommand(mObjects, mRedoState, mUndoState, mUndoable);

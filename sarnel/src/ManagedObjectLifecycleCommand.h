@@ -20,6 +20,10 @@ public:
 
     const QList<ManagedObjectPtr>& objects() const { return mObjects; }
 
+    // What pushing an object's creation command does when nothing records it (every object
+    // read by a load, for one), without building the command.
+    static void insertUnrecorded(ManagedObject* object);
+
 private:
     QList<ManagedObjectPtr> mObjects;
     int mRedoState;

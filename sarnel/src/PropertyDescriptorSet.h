@@ -8,6 +8,7 @@
 #include <utility>
 
 class PropertyAccessor;
+class PropertyAccessorInterface;
 class PropertyDescriptor;
 class QObject;
 
@@ -20,10 +21,7 @@ public:
     // A class-wide table of descriptors, shared by every object of the class.
     using DescriptorTable = std::map<QByteArray, PropertyDescriptor*>;
 
-    explicit PropertyDescriptorSet(QObject* owner = nullptr)
-        : mOwner(owner)
-    {
-    }
+    explicit PropertyDescriptorSet(QObject* owner = nullptr);
 
     QObject* owner() const { return mOwner; }
     void setOwner(QObject* owner) { mOwner = owner; }
@@ -63,10 +61,19 @@ public:
     };
 
 private:
+    struct SharedState;
+
     // The owner's virtual addDescriptor when it implements the interface, else ours.
     void addThroughOwner(const QByteArray& name, PropertyDescriptor* descriptor);
+    PropertyAccessorInterface* ownerInterface() const;
+    // The interface's addDescriptor, or ours when there is none.
+    void addThrough(
+        PropertyAccessorInterface* interface, const QByteArray& name, PropertyDescriptor* descriptor);
 
     QObject* mOwner;
     QList<QByteArray> mNames;
     QHash<QByteArray, PropertyDescriptor*> mDescriptors;
+    // While the set holds class-wide descriptors only, added in an order seen before: the state
+    // its lists are shared with. Null once the set has lists of its own.
+    const SharedState* mShared;
 };

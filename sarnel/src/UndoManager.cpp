@@ -40,7 +40,7 @@ void UndoManager::beginMacro(const QString& text, UndoMacroCommand* command)
 
 void UndoManager::push(Model* model, EditCommand* command)
 {
-    if (!command->isUndoable() || !mMacro || mSuspended) {
+    if (!records(command->isUndoable())) {
         command->redo();
         delete command;
         return;

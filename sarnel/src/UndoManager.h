@@ -22,6 +22,8 @@ public:
     void cancelMacro();
     // Runs the command, and keeps it in the open macro when it is recorded. Takes ownership.
     void push(Model* model, EditCommand* command);
+    // True when a command with that undoable flag, pushed now, would be kept in the macro.
+    bool records(bool undoable) const { return undoable && mMacro && !mSuspended; }
     // True while a macro is open, or while the model's undo stack is undoing or redoing.
     bool isBusy(Model* model) const;
 

@@ -55,6 +55,8 @@ public:
 
     void follow(PropertyDescriptor* descriptor)
     {
+        if (descriptor->isRelayed())
+            return;
         std::lock_guard<std::mutex> lock(mMutex);
         if (mFollowed.contains(descriptor))
             return;
@@ -65,6 +67,7 @@ public:
             std::lock_guard<std::mutex> lock(mMutex);
             mFollowed.remove(descriptor);
         });
+        descriptor->markRelayed();
     }
 
 private:

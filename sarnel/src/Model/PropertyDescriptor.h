@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QVariant>
 
+#include <atomic>
+
 class QValidator;
 
 // How the interface shows and edits one property: display name, default, text
@@ -42,6 +44,11 @@ public:
     void addDescriptor(const QByteArray& name, PropertyDescriptor* descriptor) override;
     PropertyDescriptorSet& descriptorSet() { return mDescriptorSet; }
 
+    // Set once for a class-wide descriptor whose changes are relayed to every object holding
+    // it, so that each object that registers it afterwards need not ask the relay.
+    bool isRelayed() const { return mRelayed.load(std::memory_order_acquire); }
+    void markRelayed() { mRelayed.store(true, std::memory_order_release); }
+
 public slots:
     // Both emit also when the value is unchanged.
     void setDisplayName(const QString& name);
@@ -55,4 +62,5 @@ private:
     PropertyDescriptorSet mDescriptorSet;
     QString mDisplayName;
     QVariant mDefaultValue;
+    std::atomic<bool> mRelayed { false };
 };

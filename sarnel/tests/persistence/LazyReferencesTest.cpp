@@ -7,6 +7,8 @@
 #include "LoadObjectsOperation.h"
 #include "ObjectGraphBatch.h"
 #include "ReloadObjectsOperation.h"
+#include "UndoManager.h"
+#include "UndoStack.h"
 
 #include <QSignalSpy>
 
@@ -133,6 +135,38 @@ TEST_F(LazyReferencesTest, PendingReferencesAreAnsweredFromSkeletonsAndLoadedOnR
     QSignalSpy progress(registry, &ManagedObjectDataSetRegistry::progressMade);
     registry->loadReferencingFiles(clonesOfA);
     EXPECT_TRUE(progress.isEmpty());
+}
+
+// An edit that reads a skeleton in the middle of an undo macro: undoing the edit restores
+// the edited value and leaves the objects read from the file as they were read.
+TEST_F(LazyReferencesTest, SkeletonReadInsideAnUndoMacroStaysInTheGraphWhenTheMacroIsUndone)
+{
+    std::unique_ptr<Project> project = open();
+    ManagedObject* e = project->find(mIds.at(E));
+    UndoManager* undo = UndoManager::instance();
+    undo->beginMacro(QStringLiteral("Rename"));
+    e->ensureLoaded();
+    e->setPropertyValue("name", QStringLiteral("Renamed"));
+    undo->endMacro();
+    ASSERT_EQ(e->state(), ManagedObject::Inserted);
+    ManagedObjectFileMapper* mapper = project->registry()->fileMapperForId(e->id());
+    ASSERT_NE(mapper, nullptr);
+    const QList<ManagedObject*> read = mapper->memberObjects();
+    ASSERT_GT(read.size(), 1) << "the event file holds embedded objects";
+    QList<bool> inGraph;
+    for (ManagedObject* object : read)
+        inGraph.append(object->isInGraph());
+
+    project->dataSet->undoStack()->undo();
+    EXPECT_EQ(e->propertyValue<QString>("name"), QStringLiteral("Event E"));
+    for (int i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read.at(i)->state(), ManagedObject::Inserted) << qPrintable(read.at(i)->description());
+        EXPECT_EQ(read.at(i)->isInGraph(), inGraph.at(i)) << qPrintable(read.at(i)->description());
+    }
+    project->dataSet->undoStack()->redo();
+    EXPECT_EQ(e->propertyValue<QString>("name"), QStringLiteral("Renamed"));
+    for (ManagedObject* object : read)
+        EXPECT_EQ(object->state(), ManagedObject::Inserted) << qPrintable(object->description());
 }
 
 TEST_F(LazyReferencesTest, EmbeddedObjectOfASkeletonIsFoundById)

@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 class BaseRuleEvaluator : public BulkEditEvaluator
@@ -327,6 +329,86 @@ TEST(PropertyDescriptorSetTest, NamesKeepTheirFirstPlace)
     EXPECT_EQ(set.descriptorNames(), QList<QByteArray> { "volume" });
     delete send;
     delete volume;
+}
+
+// Sets that add the same class-wide descriptors (no QObject parent) in the same order share
+// their lists; each still changes alone, and a set built from per-object descriptors in that
+// order holds and walks its table the same way.
+TEST(PropertyDescriptorSetTest, SetsAddingTheSameClassWideDescriptorsChangeApart)
+{
+    auto line = std::make_shared<LinearCurveStrategy>(-80.0f, 10.0f);
+    DecibelPropertyDescriptor volume("Volume", 0.0f, line, DecibelAdditive);
+    DecibelPropertyDescriptor send("Send", 0.0f, line, DecibelAdditive);
+    DecibelPropertyDescriptor other("Other", 0.0f, line, DecibelAdditive);
+    TextPropertyDescriptor name("Name", 0);
+    const auto fill = [&](PropertyDescriptorSet& set) {
+        set.addDescriptor("volume", &volume);
+        set.addDescriptor("name", &name);
+        set.addDescriptor("send", &send);
+    };
+    const QList<QByteArray> filled { "volume", "send" };
+
+    QObject holder;
+    auto* own = new DecibelPropertyDescriptor("Own", 0.0f, line, DecibelAdditive, &holder);
+    const struct
+    {
+        const char* change;
+        std::function<void(PropertyDescriptorSet&)> apply;
+        QList<QByteArray> names;
+        QHash<QByteArray, PropertyDescriptor*> descriptors;
+    } cases[] = {
+        { "per-object descriptor", [&](PropertyDescriptorSet& set) { set.addDescriptor("own", own); },
+            { "volume", "send", "own" },
+            { { "volume", &volume }, { "name", &name }, { "send", &send }, { "own", own } } },
+        { "other class-wide descriptor under a known name",
+            [&](PropertyDescriptorSet& set) { set.addDescriptor("volume", &other); }, filled,
+            { { "volume", &other }, { "name", &name }, { "send", &send } } },
+        { "known descriptor under a new name",
+            [&](PropertyDescriptorSet& set) { set.addDescriptor("level", &volume); },
+            { "volume", "send", "level" },
+            { { "volume", &volume }, { "name", &name }, { "send", &send }, { "level", &volume } } },
+        { "known descriptor again under its name",
+            [&](PropertyDescriptorSet& set) { set.addDescriptor("volume", &volume); }, filled,
+            { { "volume", &volume }, { "name", &name }, { "send", &send } } },
+        { "taken name", [&](PropertyDescriptorSet& set) { set.take("volume"); }, { "send" },
+            { { "name", &name }, { "send", &send } } },
+    };
+    for (const auto& c : cases) {
+        PropertyDescriptorSet changed;
+        PropertyDescriptorSet kept;
+        fill(changed);
+        fill(kept);
+        c.apply(changed);
+        EXPECT_EQ(changed.descriptorNames(), c.names) << c.change;
+        EXPECT_EQ(changed.descriptors(), c.descriptors) << c.change;
+        EXPECT_EQ(kept.descriptorNames(), filled) << c.change;
+        EXPECT_EQ(kept.descriptors(),
+            (QHash<QByteArray, PropertyDescriptor*> {
+                { "volume", &volume }, { "name", &name }, { "send", &send } }))
+            << c.change;
+        // A later set taking the same steps ends where the changed one did.
+        PropertyDescriptorSet again;
+        fill(again);
+        c.apply(again);
+        EXPECT_EQ(again.descriptorNames(), c.names) << c.change;
+        EXPECT_EQ(again.descriptors(), c.descriptors) << c.change;
+    }
+
+    // The same order of adds with per-object descriptors builds lists of the set's own.
+    PropertyDescriptorSet shared;
+    PropertyDescriptorSet separate;
+    fill(shared);
+    shared.addDescriptor("level", &volume);
+    const QList<PropertyDescriptor*> classWide { &volume, &send, &name, &other };
+    for (PropertyDescriptor* descriptor : classWide)
+        descriptor->setParent(&holder);
+    fill(separate);
+    separate.addDescriptor("level", &volume);
+    for (PropertyDescriptor* descriptor : classWide)
+        descriptor->setParent(nullptr);
+    EXPECT_EQ(shared.descriptorNames(), separate.descriptorNames());
+    EXPECT_EQ(shared.descriptors().keys(), separate.descriptors().keys());
+    EXPECT_EQ(shared.nameOf(&volume), separate.nameOf(&volume));
 }
 
 TEST(PropertyDescriptorSetTest, ASharedTableFreesItsDescriptorsWithItself)
