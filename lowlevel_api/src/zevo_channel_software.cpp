@@ -434,8 +434,10 @@ ZEVO_RESULT ChannelSoftware::setVolume(float volume, bool)
     rampFor(&ramp, &force);
     ZEVO_CHECK_RESULT(connection->setMix(gain, ramp, !inMixer, force));
     if (mReverbSource) {
+        // Only the slots the voice sends to have a level to follow.
         for (int i = 0; i < 4; i++)
-            ZEVO_CHECK_RESULT(setReverbLevel(i, volume));
+            if (v->mReverbConnection[i])
+                ZEVO_CHECK_RESULT(setReverbLevel(i, volume));
     }
     return ZEVO_OK;
 }

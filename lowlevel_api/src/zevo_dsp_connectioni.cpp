@@ -10,6 +10,7 @@
 #include "zevo_threadsafe.h"
 
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 namespace Zevo {
@@ -79,10 +80,17 @@ void MixMatrix::set(const float* matrix, int outchannels, int inchannels, int ho
         return;
     if (hop <= 0)
         hop = inchannels;
-    for (int o = 0; o < mNumOut; o++) {
-        for (int i = 0; i < mNumIn; i++) {
-            mData[o * mNumIn + i] = (matrix && o < outchannels && i < inchannels) ? matrix[o * hop + i] : 0.0f;
-        }
+    // One pass per row over the storage, taking the given corner and clearing the rest: a 3D voice sets its
+    // matrix on every update, on the API side and again in the mixer.
+    const int rows = matrix ? (outchannels < mNumOut ? outchannels : mNumOut) : 0;
+    const int cols = inchannels < mNumIn ? inchannels : mNumIn;
+    const int numin = mNumIn;
+    float* row = mData;
+    for (int o = 0; o < mNumOut; o++, row += numin) {
+        const int n = o < rows ? cols : 0;
+        const float* from = n > 0 ? matrix + (ptrdiff_t)o * hop : nullptr;
+        for (int i = 0; i < numin; i++)
+            row[i] = i < n ? from[i] : 0.0f;
     }
 }
 

@@ -209,6 +209,45 @@ TEST(ConnectionMix, MatrixWithMoreRowsThanTheOutputMixesTheRowsThatExist)
     EXPECT_EQ(wide[1], 0.0f);
 }
 
+// A matrix set into storage of another shape: the given corner (rows `hop` apart) lands in place and every other
+// value of the storage becomes 0, whatever it held before.
+TEST(ConnectionMatrixStorage, SetTakesTheGivenCornerAndClearsTheRest)
+{
+    const struct
+    {
+        const char* name;
+        int storageOut, storageIn, outchannels, inchannels, hop;
+        bool given;
+    } cases[] = {
+        { "same shape", 2, 2, 2, 2, 0, true },
+        { "mono into stereo storage, rows 32 apart", 2, 2, 2, 1, 32, true },
+        { "larger than the storage", 2, 2, 4, 3, 3, true },
+        { "fewer rows than the storage", 6, 6, 2, 6, 8, true },
+        { "no matrix clears everything", 2, 3, 2, 3, 0, false },
+        { "nothing given", 3, 2, 0, 0, 0, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> source(64);
+        for (size_t k = 0; k < source.size(); k++)
+            source[k] = 1.0f + (float)k;
+        MixMatrix m = {};
+        ASSERT_EQ(m.alloc(c.storageOut, c.storageIn), ZEVO_OK);
+        for (int k = 0; k < c.storageOut * c.storageIn; k++)
+            m.mData[k] = -7.0f;
+        m.set(c.given ? source.data() : nullptr, c.outchannels, c.inchannels, c.hop);
+        const int hop = c.hop > 0 ? c.hop : c.inchannels;
+        for (int o = 0; o < c.storageOut; o++) {
+            for (int i = 0; i < c.storageIn; i++) {
+                const bool inside = c.given && o < c.outchannels && i < c.inchannels;
+                EXPECT_EQ(m.mData[o * c.storageIn + i], inside ? source[(size_t)(o * hop + i)] : 0.0f)
+                    << "row " << o << " column " << i;
+            }
+        }
+        m.free();
+    }
+}
+
 TEST(ConnectionMix, FaderGainRampIsLinearAndEndsExactly)
 {
     DSPConnectionI c;
