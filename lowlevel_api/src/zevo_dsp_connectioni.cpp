@@ -173,9 +173,9 @@ void buildDefaultMixMatrix(float* m, float gain, bool raw, int outchannels, int 
 // ---- Lifecycle ----
 
 DSPConnectionI::DSPConnectionI()
-    : mSystem(nullptr), mMixMatrix(), mMixMatrixCurrent(), mOutputUnit(nullptr), mInputUnit(nullptr), mVolume(1.0f),
-      mRampCount(0), mGainRampCount(0), mGain(1.0f), mGainTarget(1.0f), mFlags(0), mVolumeCurrent(1.0f),
-      mRampPending(0), mUserData(nullptr), mApiVolume(1.0f), mApiRampLength(0), mApiMixMatrix()
+    : mSystem(nullptr), mApiVolume(1.0f), mApiRampLength(0), mApiMixMatrix(), mMixMatrix(), mMixMatrixCurrent(),
+      mVolume(1.0f), mVolumeCurrent(1.0f), mRampCount(0), mRampPending(0), mGain(1.0f), mGainTarget(1.0f),
+      mGainRampCount(0), mFlags(0), mOutputUnit(nullptr), mInputUnit(nullptr), mUserData(nullptr)
 {
     mNodeInInputUnit.setData(this);
     mNodeInOutputUnit.setData(this);

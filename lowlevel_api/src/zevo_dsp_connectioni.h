@@ -102,25 +102,27 @@ public:
     ZEVO_RESULT mix(float* out, const float* in, bool raw, int outchannels, int inchannels, unsigned int inMask,
                     unsigned int length, bool replace) noexcept;
 
+    // What an API thread reads and writes to queue a volume or matrix change comes first, then what the mixer
+    // reads on every block, each group together: a 3D voice changes both on every update.
     SystemI* mSystem;
-    LinkedListNode mNodeInInputUnit;
-    LinkedListNode mNodeInOutputUnit;
-    MixMatrix mMixMatrix;
-    MixMatrix mMixMatrixCurrent;
-    DSPI* mOutputUnit;
-    DSPI* mInputUnit;
-    float mVolume;
-    unsigned int mRampCount;
-    unsigned int mGainRampCount;
-    float mGain;
-    float mGainTarget;
-    unsigned int mFlags;
-    float mVolumeCurrent;
-    unsigned int mRampPending;
-    void* mUserData;
     float mApiVolume;
     unsigned int mApiRampLength;
     MixMatrix mApiMixMatrix;
+    MixMatrix mMixMatrix;
+    MixMatrix mMixMatrixCurrent;
+    float mVolume;
+    float mVolumeCurrent;
+    unsigned int mRampCount;
+    unsigned int mRampPending;
+    float mGain;
+    float mGainTarget;
+    unsigned int mGainRampCount;
+    unsigned int mFlags;
+    DSPI* mOutputUnit;
+    DSPI* mInputUnit;
+    LinkedListNode mNodeInInputUnit;
+    LinkedListNode mNodeInOutputUnit;
+    void* mUserData;
 
 private:
     void rampedMix(float* out, const float* in, bool raw, int outchannels, int inchannels, unsigned int inMask,
