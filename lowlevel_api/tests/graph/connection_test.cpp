@@ -356,6 +356,54 @@ TEST_F(ConnectionQueue, ChangingMatricesOfOneShapeAllocateNothing)
     EXPECT_EQ(gGlobals->mMemPool->getAllocCount(), before);
 }
 
+// A shape of up to four gains (a mono or stereo source into stereo) lives inside the connection: installing it
+// allocates nothing, on either side. A larger shape brings buffers of its own, and every shape keeps its gains.
+TEST_F(ConnectionQueue, SmallShapesAllocateNothingAndLargerOnesTheirOwnBuffers)
+{
+    DSPConnectionI* c = connection();
+    const int start = gGlobals->mMemPool->getAllocCount();
+    const unsigned int bytes = gGlobals->mMemPool->getCurrentAlloced();
+    const float pan[2] = { 0.6f, 0.8f };
+    ASSERT_EQ(c->setMixMatrix(pan, 2, 1, 1, 0, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getAllocCount(), start) << "the first stereo shape";
+    ASSERT_EQ(c->mMixMatrix.mNumOut, 2);
+    EXPECT_EQ(c->mMixMatrix.mData[0], 0.6f);
+    EXPECT_EQ(c->mMixMatrix.mData[c->mMixMatrix.mNumIn], 0.8f);
+    EXPECT_EQ(c->mMixMatrixCurrent.mData[c->mMixMatrixCurrent.mNumIn], 0.8f) << "a new shape is installed at once";
+
+    float wide[6 * 6] = {};
+    for (int k = 0; k < 6; k++)
+        wide[k * 6 + k] = 0.5f + 0.05f * (float)k;
+    ASSERT_EQ(c->setMixMatrix(wide, 6, 6, 0, 0, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_GT(gGlobals->mMemPool->getAllocCount(), start) << "six by six takes buffers";
+    ASSERT_EQ(c->mMixMatrix.mNumOut, 6);
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(c->mMixMatrixCurrent.mData[k * 6 + k], wide[k * 6 + k]) << k;
+
+    // Back to the stereo gains: the larger buffers stay and hold them in their corner.
+    ASSERT_EQ(c->setMixMatrix(pan, 2, 1, 1, 0, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_EQ(c->mMixMatrix.mData[0], 0.6f);
+    EXPECT_EQ(c->mMixMatrix.mData[c->mMixMatrix.mNumIn], 0.8f);
+    EXPECT_EQ(c->mMixMatrix.mData[1], 0.0f);
+
+    // Removed on both sides and set again without the queue: still nothing allocated for a small shape, and the
+    // connection frees all it allocated.
+    ASSERT_EQ(c->setMixMatrix(nullptr, 0, 0, 0, 0, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    ASSERT_EQ(c->mMixMatrix.mData, nullptr);
+    const int removed = gGlobals->mMemPool->getAllocCount();
+    ASSERT_EQ(c->setMixMatrix(pan, 2, 1, 1, 0, false), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getAllocCount(), removed);
+    std::vector<float> out = mixConstant(*c, 2, 1, 0, 4);
+    EXPECT_FLOAT_EQ(out[0], 0.6f);
+    EXPECT_FLOAT_EQ(out[1], 0.8f);
+    ASSERT_EQ(c->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), bytes);
+}
+
 TEST_F(ConnectionQueue, LargerShapeInstallsNewBuffersWithoutARamp)
 {
     DSPConnectionI* c = connection();
