@@ -49,8 +49,8 @@ void speakerCounts(int mode, int* outputs, int* panning)
 
 bool hasLfeRow(int mode) { return mode == ZEVO_SPEAKERMODE_5POINT1 || mode == ZEVO_SPEAKERMODE_7POINT1; }
 
-// Clears the first n columns of every row (the only ones read). A mono source, the usual case, clears one value
-// per row instead of calling memset for each.
+// Clears the first n columns of every row (the only ones read). A mono source, the usual case, clears one
+// value per row instead of calling memset for each.
 void clearColumns(float* matrix, int n)
 {
     if (n == 1) {

@@ -184,10 +184,25 @@ void buildDefaultMixMatrix(float* m, float gain, bool raw, int outchannels, int 
 // ---- Lifecycle ----
 
 DSPConnectionI::DSPConnectionI()
-    : mSystem(nullptr), mApiVolume(1.0f), mApiRampLength(0), mApiMixMatrix(), mApiMatrixStorage(), mMixMatrix(),
-      mMixMatrixCurrent(), mMatrixStorage(), mVolume(1.0f), mVolumeCurrent(1.0f), mRampCount(0), mRampPending(0),
-      mGain(1.0f), mGainTarget(1.0f), mGainRampCount(0), mFlags(0), mOutputUnit(nullptr), mInputUnit(nullptr),
-      mUserData(nullptr)
+    : mSystem(nullptr)
+    , mApiVolume(1.0f)
+    , mApiRampLength(0)
+    , mApiMixMatrix()
+    , mApiMatrixStorage()
+    , mMixMatrix()
+    , mMixMatrixCurrent()
+    , mMatrixStorage()
+    , mVolume(1.0f)
+    , mVolumeCurrent(1.0f)
+    , mRampCount(0)
+    , mRampPending(0)
+    , mGain(1.0f)
+    , mGainTarget(1.0f)
+    , mGainRampCount(0)
+    , mFlags(0)
+    , mOutputUnit(nullptr)
+    , mInputUnit(nullptr)
+    , mUserData(nullptr)
 {
     mNodeInInputUnit.setData(this);
     mNodeInOutputUnit.setData(this);

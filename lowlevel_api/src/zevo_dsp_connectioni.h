@@ -100,8 +100,8 @@ public:
                                   unsigned int rampLength);
     ZEVO_RESULT startRamp(unsigned int length);
     ZEVO_RESULT applyNow();
-    /// Fresh zeroed mixer-side matrices (target and current) of the shape, in the connection's own storage when
-    /// they fit; the old ones are freed. 38 when memory runs out.
+    /// Fresh zeroed mixer-side matrices (target and current) of the shape, in the connection's own storage
+    /// when they fit; the old ones are freed. 38 when memory runs out.
     ZEVO_RESULT newMixerMatrices(int numout, int numin);
 
     /// ZEVO_OK when a square matrix (rows 32 floats apart) has no cross term above 2e-5, else
@@ -118,8 +118,8 @@ public:
     float mApiVolume;
     unsigned int mApiRampLength;
     MixMatrix mApiMixMatrix;
-    /// The three matrices of a shape up to kInlineMatrix floats (a mono or stereo source into stereo) live here
-    /// instead of in blocks of their own: API side, mixer target, mixer current.
+    /// The three matrices of a shape up to kInlineMatrix floats (a mono or stereo source into stereo) live
+    /// here instead of in blocks of their own: API side, mixer target, mixer current.
     float mApiMatrixStorage[kInlineMatrix];
     MixMatrix mMixMatrix;
     MixMatrix mMixMatrixCurrent;

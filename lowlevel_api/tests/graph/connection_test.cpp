@@ -209,8 +209,8 @@ TEST(ConnectionMix, MatrixWithMoreRowsThanTheOutputMixesTheRowsThatExist)
     EXPECT_EQ(wide[1], 0.0f);
 }
 
-// A matrix set into storage of another shape: the given corner (rows `hop` apart) lands in place and every other
-// value of the storage becomes 0, whatever it held before.
+// A matrix set into storage of another shape: the given corner (rows `hop` apart) lands in place and every
+// other value of the storage becomes 0, whatever it held before.
 TEST(ConnectionMatrixStorage, SetTakesTheGivenCornerAndClearsTheRest)
 {
     const struct
@@ -356,8 +356,9 @@ TEST_F(ConnectionQueue, ChangingMatricesOfOneShapeAllocateNothing)
     EXPECT_EQ(gGlobals->mMemPool->getAllocCount(), before);
 }
 
-// A shape of up to four gains (a mono or stereo source into stereo) lives inside the connection: installing it
-// allocates nothing, on either side. A larger shape brings buffers of its own, and every shape keeps its gains.
+// A shape of up to four gains (a mono or stereo source into stereo) lives inside the connection: installing
+// it allocates nothing, on either side. A larger shape brings buffers of its own, and every shape keeps its
+// gains.
 TEST_F(ConnectionQueue, SmallShapesAllocateNothingAndLargerOnesTheirOwnBuffers)
 {
     DSPConnectionI* c = connection();
@@ -370,7 +371,8 @@ TEST_F(ConnectionQueue, SmallShapesAllocateNothingAndLargerOnesTheirOwnBuffers)
     ASSERT_EQ(c->mMixMatrix.mNumOut, 2);
     EXPECT_EQ(c->mMixMatrix.mData[0], 0.6f);
     EXPECT_EQ(c->mMixMatrix.mData[c->mMixMatrix.mNumIn], 0.8f);
-    EXPECT_EQ(c->mMixMatrixCurrent.mData[c->mMixMatrixCurrent.mNumIn], 0.8f) << "a new shape is installed at once";
+    EXPECT_EQ(c->mMixMatrixCurrent.mData[c->mMixMatrixCurrent.mNumIn], 0.8f)
+        << "a new shape is installed at once";
 
     float wide[6 * 6] = {};
     for (int k = 0; k < 6; k++)
@@ -389,8 +391,8 @@ TEST_F(ConnectionQueue, SmallShapesAllocateNothingAndLargerOnesTheirOwnBuffers)
     EXPECT_EQ(c->mMixMatrix.mData[c->mMixMatrix.mNumIn], 0.8f);
     EXPECT_EQ(c->mMixMatrix.mData[1], 0.0f);
 
-    // Removed on both sides and set again without the queue: still nothing allocated for a small shape, and the
-    // connection frees all it allocated.
+    // Removed on both sides and set again without the queue: still nothing allocated for a small shape, and
+    // the connection frees all it allocated.
     ASSERT_EQ(c->setMixMatrix(nullptr, 0, 0, 0, 0, true), ZEVO_OK);
     ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
     ASSERT_EQ(c->mMixMatrix.mData, nullptr);

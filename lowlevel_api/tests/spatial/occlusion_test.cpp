@@ -245,8 +245,8 @@ TEST_F(OcclusionTest, GroupBehindTheWallAsksWithItsOwnRecord)
     EXPECT_EQ(next->mOcclusionRequest, request);
 }
 
-// The geometry figure of the engine's CPU usage: 0 while there is no geometry, however the voices move, and fed by
-// the occlusion thread's steps once walls are tested.
+// The geometry figure of the engine's CPU usage: 0 while there is no geometry, however the voices move, and
+// fed by the occlusion thread's steps once walls are tested.
 TEST_F(OcclusionTest, GeometryCpuUsageComesFromTheOcclusionThread)
 {
     engine.start(ZEVO_SPEAKERMODE_STEREO, 8);
