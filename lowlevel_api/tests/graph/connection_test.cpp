@@ -180,6 +180,58 @@ TEST(ConnectionMix, MonoToStereoRampIsAStraightLineInEveryBlockShape)
     }
 }
 
+// The same ramp bit for bit: a pair of frames shares one register, the even frame's gains starting at the current
+// ones and the odd frame's one step on, each adding two steps per pair; a last odd frame takes the even gains.
+// Any other order of the float operations changes the written mix.
+TEST(ConnectionMix, MonoToStereoRampKeepsItsExactArithmetic)
+{
+    const struct
+    {
+        unsigned int frames;
+        bool replace;
+    } cases[] = { { 64, true }, { 64, false }, { 37, true }, { 7, false }, { 1, true } };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.frames);
+        DSPConnectionI c;
+        c.init(nullptr, 1.0f);
+        // A fader gain that is not 1, so that the order of the two products shows.
+        const float gain = 0.7f;
+        c.mGain = c.mGainTarget = gain;
+        const float from[2] = { 1.0f, 0.25f }, to[2] = { 0.0f, 0.75f };
+        ASSERT_EQ(c.setMixMatrix(from, 2, 1, 1, 0, false), ZEVO_OK);
+        ASSERT_EQ(c.setMixMatrix(to, 2, 1, 1, 64, false), ZEVO_OK);
+        std::vector<float> in(64), out(128, 0.5f);
+        for (size_t k = 0; k < in.size(); k++)
+            in[k] = 0.3f + 0.01f * (float)k;
+        ASSERT_EQ(c.mix(out.data(), in.data(), false, 2, 1, 0, tc.frames, tc.replace), ZEVO_OK);
+
+        float step[2], even[2], odd[2];
+        for (int o = 0; o < 2; o++) {
+            step[o] = (1.0f * to[o] - from[o]) / 64.0f;
+            even[o] = from[o];
+            odd[o] = from[o] + step[o];
+        }
+        const float base = tc.replace ? 0.0f : 0.5f;
+        unsigned int k = 0;
+        for (; k + 2 <= tc.frames; k += 2) {
+            for (int o = 0; o < 2; o++) {
+                const float expectedEven = (gain * even[o]) * in[k];
+                const float expectedOdd = (gain * odd[o]) * in[k + 1];
+                ASSERT_EQ(out[2 * k + o], tc.replace ? expectedEven : base + expectedEven) << k;
+                ASSERT_EQ(out[2 * (k + 1) + o], tc.replace ? expectedOdd : base + expectedOdd) << k + 1;
+                even[o] += 2.0f * step[o];
+                odd[o] += 2.0f * step[o];
+            }
+        }
+        if (k < tc.frames) {
+            for (int o = 0; o < 2; o++) {
+                const float expected = gain * even[o] * in[k];
+                ASSERT_EQ(out[2 * k + o], tc.replace ? expected : base + expected) << k;
+            }
+        }
+    }
+}
+
 TEST(ConnectionMix, RampWithoutMatrixDataIsNotFound)
 {
     DSPConnectionI c;
