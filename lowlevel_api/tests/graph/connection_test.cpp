@@ -180,9 +180,9 @@ TEST(ConnectionMix, MonoToStereoRampIsAStraightLineInEveryBlockShape)
     }
 }
 
-// The same ramp bit for bit: a pair of frames shares one register, the even frame's gains starting at the current
-// ones and the odd frame's one step on, each adding two steps per pair; a last odd frame takes the even gains.
-// Any other order of the float operations changes the written mix.
+// The same ramp bit for bit: a pair of frames shares one register, the even frame's gains starting at the
+// current ones and the odd frame's one step on, each adding two steps per pair; a last odd frame takes the
+// even gains. Any other order of the float operations changes the written mix.
 TEST(ConnectionMix, MonoToStereoRampKeepsItsExactArithmetic)
 {
     const struct
