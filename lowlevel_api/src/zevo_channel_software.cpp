@@ -434,8 +434,11 @@ ZEVO_RESULT ChannelSoftware::setVolume(float volume, bool)
     rampFor(&ramp, &force);
     ZEVO_CHECK_RESULT(connection->setMix(gain, ramp, !inMixer, force));
     if (mReverbSource) {
+        // Only slots with a reverb unit can take a send level (the engine's slots are at hand, the voice's
+        // sends are not).
         for (int i = 0; i < 4; i++)
-            ZEVO_CHECK_RESULT(setReverbLevel(i, volume));
+            if (mSystem && mSystem->mReverbGlobal[i].mDSP)
+                ZEVO_CHECK_RESULT(setReverbLevel(i, volume));
     }
     return ZEVO_OK;
 }

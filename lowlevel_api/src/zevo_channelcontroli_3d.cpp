@@ -49,6 +49,19 @@ void speakerCounts(int mode, int* outputs, int* panning)
 
 bool hasLfeRow(int mode) { return mode == ZEVO_SPEAKERMODE_5POINT1 || mode == ZEVO_SPEAKERMODE_7POINT1; }
 
+// Clears the first n columns of every row (the only ones read). A mono source, the usual case, clears one
+// value per row instead of calling memset for each.
+void clearColumns(float* matrix, int n)
+{
+    if (n == 1) {
+        for (int o = 0; o < kRows; o++)
+            matrix[o * kColumns] = 0.0f;
+        return;
+    }
+    for (int o = 0; o < kRows; o++)
+        memset(matrix + o * kColumns, 0, sizeof(float) * (size_t)n);
+}
+
 // Adds one source channel at direction (side, front) with pseudo-angle `p` into column `column`.
 void panSource(SystemI* system, float side, float front, float p, int panning, float* matrix, int column)
 {
@@ -321,8 +334,7 @@ ZEVO_RESULT ChannelControlI::buildPanMatrix3D(unsigned int mode, int sourceChann
 
     // Only the columns of the source channels are read (rows kColumns apart): only those are cleared.
     float matrix[kRows * kColumns];
-    for (int o = 0; o < kRows; o++)
-        memset(matrix + o * kColumns, 0, sizeof(float) * (size_t)n);
+    clearColumns(matrix, n);
     const bool lfe = hasLfeRow(speakerMode) && system->mSpeakers[kLfeRow].mActive;
     const ChannelMixMatrix& stored = mMixMatrix;
     if (lfe && stored.mData && stored.mNumOut > kLfeRow) {
@@ -348,18 +360,15 @@ ZEVO_RESULT ChannelControlI::buildPanMatrix3D(unsigned int mode, int sourceChann
     }
     if (level < 1.0f) {
         float flat[kRows * kColumns];
-        for (int o = 0; o < kRows; o++)
-            memset(flat + o * kColumns, 0, sizeof(float) * (size_t)n);
+        clearColumns(flat, n);
         if (stored.mData) {
             for (int o = 0; o < stored.mNumOut && o < kRows; o++)
                 for (int i = 0; i < stored.mNumIn && i < kColumns; i++)
                     flat[o * kColumns + i] = stored.mData[o * stored.mNumIn + i];
         } else {
             const float levels[8] = { 0.70710677f, 0.70710677f, 0, 0, 0, 0, 0, 0 };
-            if (buildChannelLevelMatrix(levels, n, outputs, flat, kColumns) != ZEVO_OK) {
-                for (int o = 0; o < kRows; o++)
-                    memset(flat + o * kColumns, 0, sizeof(float) * (size_t)n);
-            }
+            if (buildChannelLevelMatrix(levels, n, outputs, flat, kColumns) != ZEVO_OK)
+                clearColumns(flat, n);
         }
         // Every output row but the low-frequency one is blended (surround rows included).
         for (int o = 0; o < outputs; o++) {

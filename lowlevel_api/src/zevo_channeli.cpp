@@ -842,8 +842,11 @@ ZEVO_RESULT ChannelI::update(int elapsedMs, bool synchronous)
     if (mFlags & CHANNELCONTROL_FLAG_NEVER_UNPAUSED)
         return ZEVO_OK;
     if (!(mRealChannel->mMode & CHANNEL_MODE_2D) && (mRealChannel->mMode & CHANNEL_MODE_3D)) {
+        // Whether the real channel plays matters only while it is paused: a paused channel that plays takes
+        // its 3D state at once.
         bool playing = false;
-        ZEVO_CHECK_RESULT(mRealChannel->isPlaying(&playing));
+        if (realPaused && !synchronous)
+            ZEVO_CHECK_RESULT(mRealChannel->isPlaying(&playing));
         ZEVO_CHECK_RESULT(update3D(elapsedMs, synchronous || (playing && realPaused)));
     }
     ZEVO_CHECK_RESULT(updateSyncPoints(false));

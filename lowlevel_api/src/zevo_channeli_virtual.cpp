@@ -11,6 +11,9 @@
 #include "zevo_systemi.h"
 
 #include <math.h>
+#include <stddef.h>
+
+#include <type_traits>
 
 namespace Zevo {
 
@@ -132,8 +135,13 @@ ZEVO_RESULT ChannelI::updatePriorityOrder(bool keysOnly)
         SoundGroupI* group = SoundGroupI::groupOf(mSystem, sound);
         if (group) {
             mSoundGroupNode.mKey = groupKey;
+            // The list links only voices' sound-group nodes: each key is read beside its links, not through
+            // the voice (one load less on every step of the walk).
+            static_assert(std::is_standard_layout<SortedLinkedListNode>::value
+                    && offsetof(SortedLinkedListNode, mNode) == 0,
+                "a sound-group list node is its record");
             moveToSortedPlace(&group->mChannelListHead.mNode, &mSoundGroupNode.mNode, groupKey,
-                              [](LinkedListNode* n) { return ((ChannelI*)n->getData())->mSoundGroupNode.mKey; });
+                [](LinkedListNode* n) { return ((SortedLinkedListNode*)n)->mKey; });
         }
     }
     return ZEVO_OK;

@@ -10,6 +10,7 @@
 #include "zevo_threadsafe.h"
 
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 namespace Zevo {
@@ -50,11 +51,22 @@ ZEVO_RESULT MixMatrix::alloc(int numout, int numin)
     return ZEVO_OK;
 }
 
+void MixMatrix::useStorage(float* storage, int numout, int numin)
+{
+    free();
+    memset(storage, 0, sizeof(float) * (size_t)numout * (size_t)numin);
+    mData = storage;
+    mInline = 1;
+    mNumOut = (int16_t)numout;
+    mNumIn = (int16_t)numin;
+}
+
 void MixMatrix::free()
 {
-    if (mData)
+    if (mData && !mInline)
         ZEVO_Memory_Free(mData);
     mData = nullptr;
+    mInline = 0;
 }
 
 ZEVO_RESULT MixMatrix::copy(const MixMatrix& other)
@@ -79,10 +91,17 @@ void MixMatrix::set(const float* matrix, int outchannels, int inchannels, int ho
         return;
     if (hop <= 0)
         hop = inchannels;
-    for (int o = 0; o < mNumOut; o++) {
-        for (int i = 0; i < mNumIn; i++) {
-            mData[o * mNumIn + i] = (matrix && o < outchannels && i < inchannels) ? matrix[o * hop + i] : 0.0f;
-        }
+    // One pass per row over the storage, taking the given corner and clearing the rest: a 3D voice sets its
+    // matrix on every update, on the API side and again in the mixer.
+    const int rows = matrix ? (outchannels < mNumOut ? outchannels : mNumOut) : 0;
+    const int cols = inchannels < mNumIn ? inchannels : mNumIn;
+    const int numin = mNumIn;
+    float* row = mData;
+    for (int o = 0; o < mNumOut; o++, row += numin) {
+        const int n = o < rows ? cols : 0;
+        const float* from = n > 0 ? matrix + (ptrdiff_t)o * hop : nullptr;
+        for (int i = 0; i < numin; i++)
+            row[i] = i < n ? from[i] : 0.0f;
     }
 }
 
@@ -165,9 +184,25 @@ void buildDefaultMixMatrix(float* m, float gain, bool raw, int outchannels, int 
 // ---- Lifecycle ----
 
 DSPConnectionI::DSPConnectionI()
-    : mSystem(nullptr), mMixMatrix(), mMixMatrixCurrent(), mOutputUnit(nullptr), mInputUnit(nullptr), mVolume(1.0f),
-      mRampCount(0), mGainRampCount(0), mGain(1.0f), mGainTarget(1.0f), mFlags(0), mVolumeCurrent(1.0f),
-      mRampPending(0), mUserData(nullptr), mApiVolume(1.0f), mApiRampLength(0), mApiMixMatrix()
+    : mSystem(nullptr)
+    , mApiVolume(1.0f)
+    , mApiRampLength(0)
+    , mApiMixMatrix()
+    , mApiMatrixStorage()
+    , mMixMatrix()
+    , mMixMatrixCurrent()
+    , mMatrixStorage()
+    , mVolume(1.0f)
+    , mVolumeCurrent(1.0f)
+    , mRampCount(0)
+    , mRampPending(0)
+    , mGain(1.0f)
+    , mGainTarget(1.0f)
+    , mGainRampCount(0)
+    , mFlags(0)
+    , mOutputUnit(nullptr)
+    , mInputUnit(nullptr)
+    , mUserData(nullptr)
 {
     mNodeInInputUnit.setData(this);
     mNodeInOutputUnit.setData(this);
@@ -402,14 +437,9 @@ ZEVO_RESULT DSPConnectionI::setMixMatrix(const float* matrix, int outchannels, i
             mMixMatrix.free();
             mMixMatrixCurrent.free();
         }
-        if (!mMixMatrix.mData || !mMixMatrixCurrent.mData) {
-            // Fresh buffers are zeroed, so a ramped matrix fades in from silence.
-            if (mMixMatrix.alloc(numout, numin) != ZEVO_OK || mMixMatrixCurrent.alloc(numout, numin) != ZEVO_OK) {
-                mMixMatrix.free();
-                mMixMatrixCurrent.free();
-                return ZEVO_ERR_MEMORY;
-            }
-        }
+        // Fresh buffers are zeroed, so a ramped matrix fades in from silence.
+        if ((!mMixMatrix.mData || !mMixMatrixCurrent.mData) && newMixerMatrices(numout, numin) != ZEVO_OK)
+            return ZEVO_ERR_MEMORY;
         mMixMatrix.set(matrix, outchannels, inchannels, inchannelHop);
         return startRamp(rampLength);
     }
@@ -420,17 +450,31 @@ ZEVO_RESULT DSPConnectionI::setMixMatrix(const float* matrix, int outchannels, i
     auto gain = [&](int o, int i) { return i < inchannels ? matrix[o * inchannelHop + i] : 0.0f; };
     float* newTarget = nullptr;
     float* newCurrent = nullptr;
+    // Buffers made here for the mixer, freed again when the packet cannot be sent; a small shape takes the
+    // connection's own storage, which the mixer fills when it installs the shape.
+    auto dropNew = [&]() {
+        if (newTarget != mMatrixStorage[0])
+            ZEVO_Memory_Free(newTarget);
+        if (newCurrent != mMatrixStorage[1])
+            ZEVO_Memory_Free(newCurrent);
+    };
     if (!mApiMixMatrix.mData || mApiMixMatrix.mNumIn < inchannels || mApiMixMatrix.mNumOut < outchannels) {
-        if (mApiMixMatrix.alloc(numout, numin) != ZEVO_OK)
-            return ZEVO_ERR_MEMORY;
-        newTarget = (float*)ZEVO_Memory_Calloc(sizeof(float) * (size_t)count);
-        newCurrent = (float*)ZEVO_Memory_Calloc(sizeof(float) * (size_t)count);
-        if (!newTarget || !newCurrent) {
-            if (newTarget)
-                ZEVO_Memory_Free(newTarget);
-            if (newCurrent)
-                ZEVO_Memory_Free(newCurrent);
-            return ZEVO_ERR_MEMORY;
+        if (count <= kInlineMatrix) {
+            mApiMixMatrix.useStorage(mApiMatrixStorage, numout, numin);
+            newTarget = mMatrixStorage[0];
+            newCurrent = mMatrixStorage[1];
+        } else {
+            if (mApiMixMatrix.alloc(numout, numin) != ZEVO_OK)
+                return ZEVO_ERR_MEMORY;
+            newTarget = (float*)ZEVO_Memory_Calloc(sizeof(float) * (size_t)count);
+            newCurrent = (float*)ZEVO_Memory_Calloc(sizeof(float) * (size_t)count);
+            if (!newTarget || !newCurrent) {
+                if (newTarget)
+                    ZEVO_Memory_Free(newTarget);
+                if (newCurrent)
+                    ZEVO_Memory_Free(newCurrent);
+                return ZEVO_ERR_MEMORY;
+            }
         }
     } else if (mApiMixMatrix.mNumIn == numin && mApiMixMatrix.mNumOut == numout) {
         bool same = true;
@@ -451,9 +495,7 @@ ZEVO_RESULT DSPConnectionI::setMixMatrix(const float* matrix, int outchannels, i
     if (result != ZEVO_OK) {
         traceResult(result, ZEVO_SRC, __LINE__);
         if (newTarget)
-            ZEVO_Memory_Free(newTarget);
-        if (newCurrent)
-            ZEVO_Memory_Free(newCurrent);
+            dropNew();
         return result;
     }
     DSPCmdSetMatrix* cmd = (DSPCmdSetMatrix*)packet;
@@ -482,25 +524,18 @@ ZEVO_RESULT DSPConnectionI::applyQueuedMatrix(const float* gains, float* newTarg
         mMixMatrixCurrent.free();
         memcpy(newTarget, gains, sizeof(float) * (size_t)count);
         mMixMatrix.mData = newTarget;
+        mMixMatrix.mInline = newTarget == mMatrixStorage[0] ? 1 : 0;
         mMixMatrix.mNumIn = mMixMatrixCurrent.mNumIn = (int16_t)numin;
         mMixMatrix.mNumOut = mMixMatrixCurrent.mNumOut = (int16_t)numout;
         mMixMatrixCurrent.mData = newCurrent;
+        mMixMatrixCurrent.mInline = newCurrent == mMatrixStorage[1] ? 1 : 0;
         for (int k = 0; k < count; k++)
             newCurrent[k] = newTarget[k] * mVolumeCurrent;
         return ZEVO_OK;
     }
     if (!mMixMatrix.mData || !mMixMatrixCurrent.mData) {
         // The mixer side lost its matrix (removed without the API side knowing): start from this one.
-        mMixMatrix.free();
-        mMixMatrixCurrent.free();
-        ZEVO_RESULT result = mMixMatrix.alloc(numout, numin);
-        if (result == ZEVO_OK)
-            result = mMixMatrixCurrent.alloc(numout, numin);
-        if (result != ZEVO_OK) {
-            mMixMatrix.free();
-            mMixMatrixCurrent.free();
-            return result;
-        }
+        ZEVO_CHECK_RESULT(newMixerMatrices(numout, numin));
         memcpy(mMixMatrix.mData, gains, sizeof(float) * (size_t)count);
         return startRamp(rampLength);
     }
@@ -531,6 +566,23 @@ ZEVO_RESULT DSPConnectionI::removeMixMatrix(float volume, bool queued)
     mApiRampLength = 0;
     mUserData = nullptr;
     mApiMixMatrix.free();
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT DSPConnectionI::newMixerMatrices(int numout, int numin)
+{
+    mMixMatrix.free();
+    mMixMatrixCurrent.free();
+    if (numout * numin <= kInlineMatrix) {
+        mMixMatrix.useStorage(mMatrixStorage[0], numout, numin);
+        mMixMatrixCurrent.useStorage(mMatrixStorage[1], numout, numin);
+        return ZEVO_OK;
+    }
+    if (mMixMatrix.alloc(numout, numin) != ZEVO_OK || mMixMatrixCurrent.alloc(numout, numin) != ZEVO_OK) {
+        mMixMatrix.free();
+        mMixMatrixCurrent.free();
+        return ZEVO_ERR_MEMORY;
+    }
     return ZEVO_OK;
 }
 

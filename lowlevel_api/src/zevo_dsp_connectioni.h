@@ -27,12 +27,16 @@ struct MixMatrix
 {
     int16_t mNumIn;
     int16_t mNumOut;
+    /// The data is storage of the matrix's owner (see useStorage), which free leaves alone.
+    uint8_t mInline;
     float* mData;
 
     int16_t numin() const { return mNumIn; }
     int16_t numout() const { return mNumOut; }
     /// Allocates numout x numin zeroed floats (38 when memory runs out); the old data is freed.
     ZEVO_RESULT alloc(int numout, int numin);
+    /// Takes numout x numin floats of the owner's own storage, zeroed; the old data is freed.
+    void useStorage(float* storage, int numout, int numin);
     /// Frees the data; the shape stays.
     void free();
     /// Copies shape and data of `other`, reallocating when the element count differs.
@@ -51,6 +55,9 @@ void buildDefaultMixMatrix(float* matrix, float gain, bool raw, int outchannels,
 class DSPConnectionI
 {
 public:
+    /// Matrices of at most this many floats are kept inside the connection.
+    static const int kInlineMatrix = 4;
+
     DSPConnectionI();
     ~DSPConnectionI();
     DSPConnectionI(const DSPConnectionI&) = delete;
@@ -93,6 +100,9 @@ public:
                                   unsigned int rampLength);
     ZEVO_RESULT startRamp(unsigned int length);
     ZEVO_RESULT applyNow();
+    /// Fresh zeroed mixer-side matrices (target and current) of the shape, in the connection's own storage
+    /// when they fit; the old ones are freed. 38 when memory runs out.
+    ZEVO_RESULT newMixerMatrices(int numout, int numin);
 
     /// ZEVO_OK when a square matrix (rows 32 floats apart) has no cross term above 2e-5, else
     /// ZEVO_ERR_DSP_NOTFOUND. Eight channels test each row's sum of cross terms, other counts each entry alone.
@@ -102,25 +112,31 @@ public:
     ZEVO_RESULT mix(float* out, const float* in, bool raw, int outchannels, int inchannels, unsigned int inMask,
                     unsigned int length, bool replace) noexcept;
 
+    // What an API thread reads and writes to queue a volume or matrix change comes first, then what the mixer
+    // reads on every block, each group together: a 3D voice changes both on every update.
     SystemI* mSystem;
-    LinkedListNode mNodeInInputUnit;
-    LinkedListNode mNodeInOutputUnit;
-    MixMatrix mMixMatrix;
-    MixMatrix mMixMatrixCurrent;
-    DSPI* mOutputUnit;
-    DSPI* mInputUnit;
-    float mVolume;
-    unsigned int mRampCount;
-    unsigned int mGainRampCount;
-    float mGain;
-    float mGainTarget;
-    unsigned int mFlags;
-    float mVolumeCurrent;
-    unsigned int mRampPending;
-    void* mUserData;
     float mApiVolume;
     unsigned int mApiRampLength;
     MixMatrix mApiMixMatrix;
+    /// The three matrices of a shape up to kInlineMatrix floats (a mono or stereo source into stereo) live
+    /// here instead of in blocks of their own: API side, mixer target, mixer current.
+    float mApiMatrixStorage[kInlineMatrix];
+    MixMatrix mMixMatrix;
+    MixMatrix mMixMatrixCurrent;
+    float mMatrixStorage[2][kInlineMatrix];
+    float mVolume;
+    float mVolumeCurrent;
+    unsigned int mRampCount;
+    unsigned int mRampPending;
+    float mGain;
+    float mGainTarget;
+    unsigned int mGainRampCount;
+    unsigned int mFlags;
+    DSPI* mOutputUnit;
+    DSPI* mInputUnit;
+    LinkedListNode mNodeInInputUnit;
+    LinkedListNode mNodeInOutputUnit;
+    void* mUserData;
 
 private:
     void rampedMix(float* out, const float* in, bool raw, int outchannels, int inchannels, unsigned int inMask,

@@ -96,13 +96,17 @@ void DSPConnectionI::rampedMix(float* out, const float* in, bool raw, int outcha
             __m128 gains = _mm_setr_ps(w[0], w[kRow], w[0] + s[0], w[kRow] + s[kRow]);
             const __m128 step = _mm_setr_ps(2.0f * s[0], 2.0f * s[kRow], 2.0f * s[0], 2.0f * s[kRow]);
             const size_t hop = (size_t)inchannels;
-            for (; k + 2 <= length && rampCount >= 2; k += 2, rampCount -= 2) {
-                const float x0 = in[k * hop], x1 = in[(k + 1) * hop];
-                const __m128 v = _mm_mul_ps(_mm_mul_ps(g, gains), _mm_setr_ps(x0, x0, x1, x1));
-                float* y = out + (size_t)k * 2;
+            // As many pairs as both the block and the ramp hold, counted once, walked by pointer.
+            const unsigned int pairs = (length < rampCount ? length : rampCount) / 2;
+            const float* x = in;
+            float* y = out;
+            for (unsigned int p = 0; p < pairs; p++, x += 2 * hop, y += 4) {
+                const __m128 v = _mm_mul_ps(_mm_mul_ps(g, gains), _mm_setr_ps(x[0], x[0], x[hop], x[hop]));
                 _mm_storeu_ps(y, replace ? v : _mm_add_ps(_mm_loadu_ps(y), v));
                 gains = _mm_add_ps(gains, step);
             }
+            k = 2 * pairs;
+            rampCount -= 2 * pairs;
             float lanes[4];
             _mm_storeu_ps(lanes, gains);
             w[0] = lanes[0];

@@ -54,12 +54,12 @@ public:
     void publishGain();
     void setMaxVolume(float volume) { __atomic_store(&mMaxVolume, &volume, __ATOMIC_RELAXED); }
 
+    // What the mixer reads on every block and the API side on every update (the connection, the published
+    // gain) sits together; the fade point list and its cache, read only while there are points, follow.
     DSPConnectionI* mConnection;
     DSPI* mClockSource;
     DSPI* mClockUnit;
     float mLevel;
-    LinkedListNode mFadePoints;
-    DSPFaderCachedPoint mFadePointData[4];
     int mCacheCount;
     /// Set (atomically) whenever the fade point list changes; the mixer's clock hook reads it without the fader
     /// lock to skip the locked work on blocks where nothing changed.
@@ -74,6 +74,8 @@ public:
     /// Removing every fade point asks the mixer to put the connection's gain back to 1 at its next update of
     /// the unit: the mixer owns that gain while it plays (read and written across threads atomically).
     int mGainResetPending;
+    LinkedListNode mFadePoints;
+    DSPFaderCachedPoint mFadePointData[4];
 
 private:
     /// Mixes `input` through the connection into `output` over the block, fade points included; `replace`

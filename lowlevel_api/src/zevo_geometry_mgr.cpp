@@ -265,7 +265,10 @@ bool GeometryManager::takeOcclusion(ChannelControlI* control, uint64_t owner, fl
 void GeometryManager::serviceRequests()
 {
     OcclusionThread& worker = mOcclusionThread;
+    // Every step (a request answered or dropped, or none left) is timed on the engine's geometry meter.
+    CpuMeter& meter = mSystem->mGeometryTimeMeter;
     for (;;) {
+        meter.begin();
         ZEVO_OS_CriticalSection_Enter(worker.mCrit);
         OcclusionRequest* request = worker.mListHead;
         if (request) {
@@ -281,10 +284,12 @@ void GeometryManager::serviceRequests()
         const ZEVO_VECTOR position = request ? request->mPosition : ZEVO_VECTOR{ 0, 0, 0 };
         const uint64_t owner = request ? request->mOwner : 0;
         ZEVO_OS_CriticalSection_Leave(worker.mCrit);
-        if (!request)
-            return;
-        if (!pending)
+        if (!request || !pending) {
+            meter.end(95.0f);
+            if (!request)
+                return;
             continue;
+        }
         float direct = 0.0f, reverb = 0.0f, reverbFromSound = 0.0f;
         lineTestAll(&listener, &position, &direct, &reverb);
         lineTestAll(&position, &listener, nullptr, &reverbFromSound);
@@ -298,6 +303,7 @@ void GeometryManager::serviceRequests()
             __atomic_store_n(&request->mState, (int)OCCLUSIONREQUEST_READY, __ATOMIC_RELEASE);
         }
         ZEVO_OS_CriticalSection_Leave(worker.mCrit);
+        meter.end(95.0f);
     }
 }
 

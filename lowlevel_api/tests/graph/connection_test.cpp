@@ -180,6 +180,58 @@ TEST(ConnectionMix, MonoToStereoRampIsAStraightLineInEveryBlockShape)
     }
 }
 
+// The same ramp bit for bit: a pair of frames shares one register, the even frame's gains starting at the
+// current ones and the odd frame's one step on, each adding two steps per pair; a last odd frame takes the
+// even gains. Any other order of the float operations changes the written mix.
+TEST(ConnectionMix, MonoToStereoRampKeepsItsExactArithmetic)
+{
+    const struct
+    {
+        unsigned int frames;
+        bool replace;
+    } cases[] = { { 64, true }, { 64, false }, { 37, true }, { 7, false }, { 1, true } };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.frames);
+        DSPConnectionI c;
+        c.init(nullptr, 1.0f);
+        // A fader gain that is not 1, so that the order of the two products shows.
+        const float gain = 0.7f;
+        c.mGain = c.mGainTarget = gain;
+        const float from[2] = { 1.0f, 0.25f }, to[2] = { 0.0f, 0.75f };
+        ASSERT_EQ(c.setMixMatrix(from, 2, 1, 1, 0, false), ZEVO_OK);
+        ASSERT_EQ(c.setMixMatrix(to, 2, 1, 1, 64, false), ZEVO_OK);
+        std::vector<float> in(64), out(128, 0.5f);
+        for (size_t k = 0; k < in.size(); k++)
+            in[k] = 0.3f + 0.01f * (float)k;
+        ASSERT_EQ(c.mix(out.data(), in.data(), false, 2, 1, 0, tc.frames, tc.replace), ZEVO_OK);
+
+        float step[2], even[2], odd[2];
+        for (int o = 0; o < 2; o++) {
+            step[o] = (1.0f * to[o] - from[o]) / 64.0f;
+            even[o] = from[o];
+            odd[o] = from[o] + step[o];
+        }
+        const float base = tc.replace ? 0.0f : 0.5f;
+        unsigned int k = 0;
+        for (; k + 2 <= tc.frames; k += 2) {
+            for (int o = 0; o < 2; o++) {
+                const float expectedEven = (gain * even[o]) * in[k];
+                const float expectedOdd = (gain * odd[o]) * in[k + 1];
+                ASSERT_EQ(out[2 * k + o], tc.replace ? expectedEven : base + expectedEven) << k;
+                ASSERT_EQ(out[2 * (k + 1) + o], tc.replace ? expectedOdd : base + expectedOdd) << k + 1;
+                even[o] += 2.0f * step[o];
+                odd[o] += 2.0f * step[o];
+            }
+        }
+        if (k < tc.frames) {
+            for (int o = 0; o < 2; o++) {
+                const float expected = gain * even[o] * in[k];
+                ASSERT_EQ(out[2 * k + o], tc.replace ? expected : base + expected) << k;
+            }
+        }
+    }
+}
+
 TEST(ConnectionMix, RampWithoutMatrixDataIsNotFound)
 {
     DSPConnectionI c;
@@ -207,6 +259,45 @@ TEST(ConnectionMix, MatrixWithMoreRowsThanTheOutputMixesTheRowsThatExist)
     std::vector<float> wide = mixConstant(narrow, 2, 1, 0, 4);
     EXPECT_TRUE(log.contains("outchannels <= mMixMatrixCurrent.numout()"));
     EXPECT_EQ(wide[1], 0.0f);
+}
+
+// A matrix set into storage of another shape: the given corner (rows `hop` apart) lands in place and every
+// other value of the storage becomes 0, whatever it held before.
+TEST(ConnectionMatrixStorage, SetTakesTheGivenCornerAndClearsTheRest)
+{
+    const struct
+    {
+        const char* name;
+        int storageOut, storageIn, outchannels, inchannels, hop;
+        bool given;
+    } cases[] = {
+        { "same shape", 2, 2, 2, 2, 0, true },
+        { "mono into stereo storage, rows 32 apart", 2, 2, 2, 1, 32, true },
+        { "larger than the storage", 2, 2, 4, 3, 3, true },
+        { "fewer rows than the storage", 6, 6, 2, 6, 8, true },
+        { "no matrix clears everything", 2, 3, 2, 3, 0, false },
+        { "nothing given", 3, 2, 0, 0, 0, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> source(64);
+        for (size_t k = 0; k < source.size(); k++)
+            source[k] = 1.0f + (float)k;
+        MixMatrix m = {};
+        ASSERT_EQ(m.alloc(c.storageOut, c.storageIn), ZEVO_OK);
+        for (int k = 0; k < c.storageOut * c.storageIn; k++)
+            m.mData[k] = -7.0f;
+        m.set(c.given ? source.data() : nullptr, c.outchannels, c.inchannels, c.hop);
+        const int hop = c.hop > 0 ? c.hop : c.inchannels;
+        for (int o = 0; o < c.storageOut; o++) {
+            for (int i = 0; i < c.storageIn; i++) {
+                const bool inside = c.given && o < c.outchannels && i < c.inchannels;
+                EXPECT_EQ(m.mData[o * c.storageIn + i], inside ? source[(size_t)(o * hop + i)] : 0.0f)
+                    << "row " << o << " column " << i;
+            }
+        }
+        m.free();
+    }
 }
 
 TEST(ConnectionMix, FaderGainRampIsLinearAndEndsExactly)
@@ -315,6 +406,56 @@ TEST_F(ConnectionQueue, ChangingMatricesOfOneShapeAllocateNothing)
         ASSERT_EQ(c->mRampCount, 64u) << "each change ramps";
     }
     EXPECT_EQ(gGlobals->mMemPool->getAllocCount(), before);
+}
+
+// A shape of up to four gains (a mono or stereo source into stereo) lives inside the connection: installing
+// it allocates nothing, on either side. A larger shape brings buffers of its own, and every shape keeps its
+// gains.
+TEST_F(ConnectionQueue, SmallShapesAllocateNothingAndLargerOnesTheirOwnBuffers)
+{
+    DSPConnectionI* c = connection();
+    const int start = gGlobals->mMemPool->getAllocCount();
+    const unsigned int bytes = gGlobals->mMemPool->getCurrentAlloced();
+    const float pan[2] = { 0.6f, 0.8f };
+    ASSERT_EQ(c->setMixMatrix(pan, 2, 1, 1, 0, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getAllocCount(), start) << "the first stereo shape";
+    ASSERT_EQ(c->mMixMatrix.mNumOut, 2);
+    EXPECT_EQ(c->mMixMatrix.mData[0], 0.6f);
+    EXPECT_EQ(c->mMixMatrix.mData[c->mMixMatrix.mNumIn], 0.8f);
+    EXPECT_EQ(c->mMixMatrixCurrent.mData[c->mMixMatrixCurrent.mNumIn], 0.8f)
+        << "a new shape is installed at once";
+
+    float wide[6 * 6] = {};
+    for (int k = 0; k < 6; k++)
+        wide[k * 6 + k] = 0.5f + 0.05f * (float)k;
+    ASSERT_EQ(c->setMixMatrix(wide, 6, 6, 0, 0, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_GT(gGlobals->mMemPool->getAllocCount(), start) << "six by six takes buffers";
+    ASSERT_EQ(c->mMixMatrix.mNumOut, 6);
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(c->mMixMatrixCurrent.mData[k * 6 + k], wide[k * 6 + k]) << k;
+
+    // Back to the stereo gains: the larger buffers stay and hold them in their corner.
+    ASSERT_EQ(c->setMixMatrix(pan, 2, 1, 1, 0, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    EXPECT_EQ(c->mMixMatrix.mData[0], 0.6f);
+    EXPECT_EQ(c->mMixMatrix.mData[c->mMixMatrix.mNumIn], 0.8f);
+    EXPECT_EQ(c->mMixMatrix.mData[1], 0.0f);
+
+    // Removed on both sides and set again without the queue: still nothing allocated for a small shape, and
+    // the connection frees all it allocated.
+    ASSERT_EQ(c->setMixMatrix(nullptr, 0, 0, 0, 0, true), ZEVO_OK);
+    ASSERT_EQ(s->flushDSPQueue(true), ZEVO_OK);
+    ASSERT_EQ(c->mMixMatrix.mData, nullptr);
+    const int removed = gGlobals->mMemPool->getAllocCount();
+    ASSERT_EQ(c->setMixMatrix(pan, 2, 1, 1, 0, false), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getAllocCount(), removed);
+    std::vector<float> out = mixConstant(*c, 2, 1, 0, 4);
+    EXPECT_FLOAT_EQ(out[0], 0.6f);
+    EXPECT_FLOAT_EQ(out[1], 0.8f);
+    ASSERT_EQ(c->release(), ZEVO_OK);
+    EXPECT_EQ(gGlobals->mMemPool->getCurrentAlloced(), bytes);
 }
 
 TEST_F(ConnectionQueue, LargerShapeInstallsNewBuffersWithoutARamp)

@@ -245,6 +245,46 @@ TEST_F(OcclusionTest, GroupBehindTheWallAsksWithItsOwnRecord)
     EXPECT_EQ(next->mOcclusionRequest, request);
 }
 
+// The geometry figure of the engine's CPU usage: 0 while there is no geometry, however the voices move, and
+// fed by the occlusion thread's steps once walls are tested.
+TEST_F(OcclusionTest, GeometryCpuUsageComesFromTheOcclusionThread)
+{
+    engine.start(ZEVO_SPEAKERMODE_STEREO, 8);
+    engine.makeSound(std::vector<float>(4800, 0.25f));
+    ChannelI* voice = voiceBehindTheWall();
+    ASSERT_NE(voice, nullptr);
+    auto geometryUsage = [&]() {
+        float usage = -1.0f;
+        EXPECT_EQ(engine.system->getCPUUsage(nullptr, nullptr, &usage, nullptr, nullptr), ZEVO_OK);
+        return usage;
+    };
+    for (int step = 0; step < 20; step++) {
+        const ZEVO_VECTOR at = vec(0.1f * (float)step, 0, 10);
+        ASSERT_EQ(voice->set3DAttributes(&at, nullptr), ZEVO_OK);
+        engine.update();
+    }
+    EXPECT_EQ(geometryUsage(), 0.0f) << "no geometry, no occlusion thread";
+
+    // Many faint walls between the listener and the voice: every line test crosses them all, so a step takes
+    // measurable time.
+    ASSERT_EQ(engine.s->createGeometry(400, &geometry), ZEVO_OK);
+    manager = engine.s->mGeometryManager;
+    for (int i = 0; i < 400; i++) {
+        const float z = 1.0f + 0.02f * (float)i;
+        const ZEVO_VECTOR square[] = { vec(-1, -1, z), vec(-1, 1, z), vec(1, 1, z), vec(1, -1, z) };
+        ASSERT_EQ(geometry->addPolygon(0.001f, 0.001f, true, 4, square, nullptr), ZEVO_OK);
+    }
+    float usage = 0.0f;
+    for (int step = 0; step < 200 && usage <= 0.0f; step++) {
+        const ZEVO_VECTOR at = vec(0.001f * (float)step, 0, 10);
+        ASSERT_EQ(voice->set3DAttributes(&at, nullptr), ZEVO_OK);
+        askAndTake(voice, 10);
+        usage = geometryUsage();
+    }
+    EXPECT_GT(voice->mGeometryOcclusionTarget[0], 0.0f) << "the walls were tested";
+    EXPECT_GT(usage, 0.0f);
+}
+
 // Voices ask while the wall moves and the occlusion thread answers: run under ThreadSanitizer too.
 TEST_F(OcclusionTest, RequestsAndEditsFromManyVoicesWhileTheThreadAnswers)
 {
