@@ -382,7 +382,9 @@ ZEVO_RESULT DSPPitchShift::setParameterFloatInternal(int index, float value) noe
     default:
         return ZEVO_ERR_INVALID_PARAM;
     }
-    mRate = mSystem->mSampleRate;
+    // The mixer reads the rate in every frame: it is written only when the output's rate really changed.
+    if (mRate != mSystem->mSampleRate)
+        mRate = mSystem->mSampleRate;
     const int outputChannels = mSystem->mSpeakerModeChannels > 0 ? mSystem->mSpeakerModeChannels
                                                                   : getChannelsFromSpeakerMode(mSystem->mSpeakerMode);
     const int count = mMaxChannels > 0 ? mMaxChannels : outputChannels;
