@@ -44,6 +44,8 @@ public:
     void startBuild(const BankBuildRequest& request);
     // True once the build has ended (takes the finished mark without blocking).
     bool tryAcquireFinished() { return mFinishedSemaphore.tryAcquire(); }
+    // As tryAcquireFinished, waiting at most the given time for the build to end.
+    bool tryAcquireFinished(int milliseconds) { return mFinishedSemaphore.tryAcquire(1, milliseconds); }
     // The build's library result; 14 (not initialised) until the build has ended.
     uint32_t result() const { return mResult; }
     QString resultText() const;
