@@ -324,8 +324,8 @@ void SoundSystem::timerEvent(QTimerEvent*)
 
 void SoundSystem::routeEngineLog()
 {
-    LOG_ZEVO_ERROR(Zevo::initializeDebug(ZEVO_DEBUG_LOG, ZEVO_DEBUG_MODE_CALLBACK, &SoundSystem::engineLogCallback,
-                                         nullptr));
+    LOG_ZEVO_ERROR(Zevo::initializeDebug(
+        ZEVO_DEBUG_LOG, ZEVO_DEBUG_MODE_CALLBACK, &SoundSystem::engineLogCallback, nullptr));
 }
 
 ZEVO_RESULT SoundSystem::engineLogCallback(uint32_t flags, const char* file, int line, const char* function,
