@@ -156,7 +156,13 @@ void Application::initialize(int flags)
         std::srand(unsigned(QTime::currentTime().msec()));
         QGraphicsLayout::setInstantInvalidatePropagation(true);
         MousePressCounter::instance();
-        globalSoundSystem();
+        // A command-line run makes the file-reading sound system when it first reads a file (a
+        // build reads none) instead of starting its engine for nothing; the engine's log lines
+        // reach the log from the first engine it starts, as when that system started first.
+        if (isCommandLineMode())
+            SoundSystem::routeEngineLog();
+        else
+            globalSoundSystem();
     }
 
     // The schema, migration and legacy models live in static libraries: register them before

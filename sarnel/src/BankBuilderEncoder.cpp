@@ -181,8 +181,9 @@ ZEVO_RESULT BankBuilder::encodeSoundBank(const Zevo::RuntimeAPI::SubSoundRecord*
         if (VQZBank_FetchNextProgressItem(&item) != VQZBANK_RESULT_OK || !item) {
             if (finished)
                 break;
-            QThread::msleep(ProgressPollMilliseconds);
-            finished = thread.tryAcquireFinished();
+            // One poll interval, cut short when the build ends, so that its last records are
+            // drained at once instead of up to an interval later.
+            finished = thread.tryAcquireFinished(ProgressPollMilliseconds);
             continue;
         }
         if ((item->stage == VQZBANK_STAGE_DECODING || item->stage == VQZBANK_STAGE_ENCODING

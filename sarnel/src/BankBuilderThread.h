@@ -42,8 +42,9 @@ public:
     // Initialises the library with this cache folder (the platform's, or a test's).
     int initLibrary(const QString& cacheFolder, int jobCount);
     void startBuild(const BankBuildRequest& request);
-    // True once the build has ended (takes the finished mark without blocking).
-    bool tryAcquireFinished() { return mFinishedSemaphore.tryAcquire(); }
+    // True once the build has ended (takes the finished mark), waiting at most the given time
+    // for that end.
+    bool tryAcquireFinished(int milliseconds = 0) { return mFinishedSemaphore.tryAcquire(1, milliseconds); }
     // The build's library result; 14 (not initialised) until the build has ended.
     uint32_t result() const { return mResult; }
     QString resultText() const;

@@ -98,8 +98,9 @@ void MigrationModel::readMapping(QXmlStreamReader& xml)
     mapping->retainId = isTrue(attributes, "retainId");
     mapping->includeDerivedTypes = isTrue(attributes, "includeDerivedTypes");
     mapping->fileFilter = text(attributes, "fileFilter");
-    mapping->mFilter = QRegularExpression(mapping->fileFilter);
-    mapping->mFilter.optimize();
+    // Compiled at its first match: most runs migrate nothing, and an empty filter is never matched.
+    if (!mapping->fileFilter.isEmpty())
+        mapping->mFilter = QRegularExpression(mapping->fileFilter);
 
     // A policy may end its configuration inside its own element (a transparent child), so the
     // mapping reads on to its own end tag whatever stands between.

@@ -128,8 +128,7 @@ void SoundSystem::reinitialize()
     if (LOG_ZEVO_ERROR(engine->getSoftwareFormat(&rate, &running, &raw)) == ZEVO_OK && mSpeakerMode == 0)
         mSpeakerMode = int(running);
 
-    LOG_ZEVO_ERROR(Zevo::initializeDebug(ZEVO_DEBUG_LOG, ZEVO_DEBUG_MODE_CALLBACK, &SoundSystem::engineLogCallback,
-                                         nullptr));
+    routeEngineLog();
     // A project's runtime hands its monitoring records (and, while linked, the game's) to the
     // profiler, metering and instrumentation.
     if (mMetering && mManager->monitoring()) {
@@ -321,6 +320,12 @@ void SoundSystem::timerEvent(QTimerEvent*)
         return;
     LOG_ZEVO_ERROR(mManager->update());
     mRuntimeLock.unlock();
+}
+
+void SoundSystem::routeEngineLog()
+{
+    LOG_ZEVO_ERROR(Zevo::initializeDebug(
+        ZEVO_DEBUG_LOG, ZEVO_DEBUG_MODE_CALLBACK, &SoundSystem::engineLogCallback, nullptr));
 }
 
 ZEVO_RESULT SoundSystem::engineLogCallback(uint32_t flags, const char* file, int line, const char* function,

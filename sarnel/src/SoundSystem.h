@@ -93,6 +93,8 @@ public:
     // The engine's log lines: errors and warnings always, the rest only with verbose logging.
     static ZEVO_RESULT engineLogCallback(uint32_t flags, const char* file, int line, const char* function,
                                          const char* message);
+    // Sends the engine's log lines, of every engine of the process, to engineLogCallback.
+    static void routeEngineLog();
 
     // Chooses output plug-in and driver on an engine before it starts; with `noSound` the
     // no-sound output. Fills `drivers` (name to id) when given.

@@ -9,6 +9,7 @@
 #include "Entity.h"
 #include "Environment.h"
 #include "FileSystem.h"
+#include "Framework/CommandLineOutput.h"
 #include "MakeUniqueName.h"
 #include "ManagedObjectFactory.h"
 #include "ModelHelpers.h"
@@ -86,7 +87,10 @@ void MasterAssetFolder::initialized()
             },
             Qt::DirectConnection);
     }
-    mCheckThread = new AssetModificationCheckThread(this);
+    // The check only keeps the file status that the asset browser shows; a command-line run shows
+    // none, so it reads no file's header for it.
+    if (!isCommandLineMode())
+        mCheckThread = new AssetModificationCheckThread(this);
     mScanner = new RecursiveFileSystemScanner(this);
 }
 

@@ -29,6 +29,7 @@ public:
     QDir assetsFolder() const;
     FileSystem* assetFileSystem() const { return mFileSystem; }
     AssetTreeModel* treeModel() const { return mTreeModel; }
+    // Null in a command-line run, which checks no file.
     AssetModificationCheckThread* checkThread() const { return mCheckThread; }
     // Watches the assets folder; its reports arrive queued on this object's thread.
     RecursiveFileSystemScanner* scanner() const { return mScanner; }

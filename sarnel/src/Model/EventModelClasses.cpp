@@ -1,6 +1,7 @@
 #include "EventModelClasses.h"
 
 #include "AutomationModelClasses.h"
+#include "EffectModelClasses.h"
 #include "Model/ADSRModulator.h"
 #include "Model/AutopitchModulator.h"
 #include "Model/BuiltInParameters.h"
@@ -22,7 +23,6 @@
 #include "Model/SnapshotTrack.h"
 #include "Model/Sound.h"
 #include "Model/SoundScatterer.h"
-#include "Model/SpatialEffects.h"
 #include "Model/Timeline.h"
 #include "Model/TransitionMarker.h"
 #include "Model/TransitionSounds.h"
@@ -34,6 +34,9 @@ void registerEventModelClasses()
 {
     static const bool registered = [] {
         registerAutomationModelClasses();
+        // An event's tracks hold effects, the spatialisers among them; the effect classes are
+        // registered there once, as listing any here again would register it twice.
+        registerEffectModelClasses();
         for (const QMetaObject* meta : { &Event::staticMetaObject, &EventMixer::staticMetaObject,
                  &EventMixerGroup::staticMetaObject, &EventMixerMaster::staticMetaObject,
                  &EventMixerReturn::staticMetaObject, &GroupTrack::staticMetaObject,
@@ -45,7 +48,6 @@ void registerEventModelClasses()
                  &UserProperty::staticMetaObject, &NamedMarker::staticMetaObject, &TempoMarker::staticMetaObject,
                  &SustainPoint::staticMetaObject, &LoopRegion::staticMetaObject, &SingleSound::staticMetaObject,
                  &ProgrammerSound::staticMetaObject, &FadeCurve::staticMetaObject,
-                 &SpatialiserEffect::staticMetaObject, &ObjectSpatialiserEffect::staticMetaObject,
                  &ADSRModulator::staticMetaObject, &AutopitchModulator::staticMetaObject,
                  &Snapshot::staticMetaObject, &MultiSound::staticMetaObject, &PlayPercentage::staticMetaObject,
                  &SoundScatterer::staticMetaObject, &EventSound::staticMetaObject,

@@ -228,6 +228,8 @@ TEST_F(HostProcessTest, PrintsReachTheLogFile)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("zevosarnel -diagnostic foobar.kavro")));
     EXPECT_TRUE(log.contains(QStringLiteral("Closing Logging: ")));
+    // The start registers every model class once.
+    EXPECT_FALSE(log.contains(QStringLiteral("has already been registered"))) << log.toStdString();
 }
 
 TEST_F(HostProcessTest, StartAgesOnlyTheAgedFolders)
