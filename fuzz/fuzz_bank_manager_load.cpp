@@ -42,7 +42,8 @@ void loadAndUnload(Zevo::Manager* m, const uint8_t* data, size_t size)
     source.memory.length = (int)size;
     if (!source.memory.buffer)
         abort();
-    memcpy(source.memory.buffer, data, size);
+    if (size)
+        memcpy(source.memory.buffer, data, size);
     static uint32_t handle = 0;
     Zevo::ShadowBank* shadow = BankTest::queueBank(m, source, ++handle);
     if (!shadow || !BankTest::settleBankLoads(m))

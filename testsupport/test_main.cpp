@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #ifdef ZEVO_TEST_MAIN_QT
+#include "qt_start_up_leaks.h"
+
 #include <QApplication>
 #endif
 
@@ -11,7 +13,9 @@ int main(int argc, char** argv)
 #ifdef ZEVO_TEST_MAIN_QT
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ignoreLeaksOfQtStartUp(true);
     QApplication app(argc, argv);
+    ignoreLeaksOfQtStartUp(false);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -469,14 +469,18 @@ ZEVO_RESULT SystemI::initDSPGraph()
     return ZEVO_OK;
 }
 
-ZEVO_RESULT SystemI::closeDSPGraph()
+ZEVO_RESULT SystemI::releaseQueuedDSPs()
 {
     ZEVO_RESULT result = ZEVO_OK;
     if (mDSPQueueCmdOffset)
         result = flushDSPQueue(true);
     ZEVO_RESULT released = releasePendingDSPs();
-    if (result == ZEVO_OK)
-        result = released;
+    return result == ZEVO_OK ? released : result;
+}
+
+ZEVO_RESULT SystemI::closeDSPGraph()
+{
+    ZEVO_RESULT result = releaseQueuedDSPs();
     mDSPJobList.close();
     freeBufferBlocks();
     freeFadePointBlocks();

@@ -598,6 +598,8 @@ ZEVO_RESULT SystemI::close(bool cleanupOnly)
         }
         releaseChannelLayouts();
         if (mPluginFactory) {
+            // A unit whose release is still queued reads its plug-in's description and runs its code as it goes.
+            releaseQueuedDSPs();
             ZEVO_CHECK_RESULT(mPluginFactory->release(true));
             mPluginFactory = nullptr;
             mPluginsLoaded = false;

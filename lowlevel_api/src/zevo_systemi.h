@@ -311,6 +311,8 @@ public:
     /// Frees every object still held when the graph closes.
     void releaseObjects3D();
     ZEVO_RESULT releasePendingDSPs();
+    /// Carries out the queued graph edits and frees the units whose release they complete.
+    ZEVO_RESULT releaseQueuedDSPs();
     ZEVO_RESULT stopDSPChannels(DSPI* unit);
     ZEVO_RESULT registerMeteringContext(DSPI* unit);
     ZEVO_RESULT unregisterMeteringContext(DSPI* unit);

@@ -148,6 +148,7 @@ if(ZEVO_BUILD_TESTS)
     zevo_test_flags(sarnel_app_instance_tests)
     zevo_use_pch(sarnel_app_instance_tests sarnel_test_pch)
     target_link_libraries(sarnel_app_instance_tests PRIVATE sarnel_app sarnel_model sarnel_schema_resources Qt5::Test GTest::gtest Threads::Threads)
+    target_include_directories(sarnel_app_instance_tests PRIVATE ${ZEVO_TESTSUPPORT_DIR})
     set_target_properties(sarnel_app_instance_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(sarnel_app_instance_tests
         DISCOVERY_MODE PRE_TEST

@@ -12,10 +12,12 @@
 #include <algorithm>
 
 namespace {
+// Kept for the whole run, as the models are: a model still alive at exit keeps its tracker, and one that goes
+// while static objects are destroyed still finds the table.
 QHash<Model*, ManagedObjectTracker*>& trackers()
 {
-    static QHash<Model*, ManagedObjectTracker*> sTrackers;
-    return sTrackers;
+    static auto* sTrackers = new QHash<Model*, ManagedObjectTracker*>;
+    return *sTrackers;
 }
 } // namespace
 

@@ -22,6 +22,10 @@
 using namespace Zevo;
 using namespace MixingTest;
 
+namespace zevo_test_paths {
+extern const char PLUGIN_LIBRARIES[];
+}
+
 namespace {
 
 // A real-time engine (its mixer runs on its own thread) with a gate on that thread and the mix-stage hook.
@@ -512,5 +516,30 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"OfferedToABusFromAVoice", true, 0, Share::OfferedElsewhere, End::VoiceStopped, false},
         ChainCase{"ReusedOnceItsVoiceStopped", true, 0, Share::ReusedAfterwards, End::VoiceStopped, false}),
     [](const ::testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
+
+// ---- Plug-in units released as the engine closes ----
+
+using PluginUnitReleaseWhileMixing = MixingEngine;
+
+// A block held before it takes the queued edits takes a plug-in unit's release only after the update that the
+// engine's close runs, so the unit waits to be freed while the close goes on. Its release reads the plug-in's
+// description and runs the plug-in's code: the unit must go before the plug-ins are unloaded.
+TEST_F(PluginUnitReleaseWhileMixing, AUnitReleasedAsTheEngineClosesGoesBeforeItsPlugin)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const std::string library = std::string(zevo_test_paths::PLUGIN_LIBRARIES) + "/libzevo_test_plugins_2.so";
+    unsigned int handle = 0;
+    ASSERT_EQ(system->loadPlugin(library.c_str(), &handle, 0), ZEVO_OK);
+    DSP* unit = nullptr;
+    ASSERT_EQ(system->createDSPByPlugin(handle, &unit), ZEVO_OK);
+    ASSERT_TRUE(gate->waitForBlocks(gate->blocks() + 1));
+
+    ASSERT_TRUE(gate->holdNextBlock(kPreMix));
+    ASSERT_EQ(unit->release(), ZEVO_OK);
+    EXPECT_EQ(system->release(), ZEVO_OK);
+    system = nullptr;
+    for (const ZevoTest::LogLine& line : log.lines())
+        ADD_FAILURE() << line.function << ": " << line.message;
+}
 
 } // namespace

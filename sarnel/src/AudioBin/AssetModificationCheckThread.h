@@ -64,7 +64,7 @@ public:
     void setFileInfoReader(FileInfoReader reader) { mReader = std::move(reader); }
 
     // Results applied per pass on the application's thread, and the time between passes.
-    static const int kResultsPerPass = 10;
+    static constexpr int kResultsPerPass = 10;
     static const int kPassIntervalMs = 10;
     static const int kReadAttempts = 10;
     static const int kRetryDelayMs = 100;

@@ -6,6 +6,7 @@
 #include "SoundSystem.h"
 #include "WorkspaceDataSet.h"
 #include "WorkspaceWindowController.h"
+#include "qt_start_up_leaks.h"
 #include "AppStyleProperties.h"
 #include "Log.h"
 #include "LoggingHistory.h"
@@ -157,7 +158,9 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     QTemporaryDir userData;
     qputenv("LOCALAPPDATA", userData.path().toUtf8());
+    ignoreLeaksOfQtStartUp(true);
     Application app(argc, argv);
+    ignoreLeaksOfQtStartUp(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

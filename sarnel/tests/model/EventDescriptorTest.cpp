@@ -24,9 +24,11 @@
 #include "PropertyAccessor.h"
 
 #include <QSignalSpy>
+#include <QValidator>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -511,7 +513,7 @@ TEST_F(EventDescriptorTest, MarkersDescribeNamesTempoAndProbability)
             { "triggerProbability", "Probability", "PercentagePropertyDescriptor", 100, 0, 100, 5 },
         });
     EXPECT_FALSE(region->triggerProbabilityEnabled());
-    EXPECT_EQ(named->descriptor("name")->createValidator() != nullptr, true);
+    EXPECT_NE(std::unique_ptr<QValidator>(named->descriptor("name")->createValidator()), nullptr);
 
     // The tempo text is the tempo descriptor's; a typed tempo is kept within its range.
     EXPECT_EQ(tempo->tempoAndTimeSignature(), "120 4/4");
