@@ -268,6 +268,19 @@ TEST(TimelineEdits, NotificationsOfAnotherModelAreRefused)
     EXPECT_EQ(e.instance->findTriggerState(id), nullptr);
 }
 
+/// A transition region over 24,000 samples at 24,000 whose transition timeline of 24,000 samples leads to a
+/// named marker at 72,000.
+void addTransitionTowardsAMarker(TimelineHandle& timeline, NamedMarkerHandle* destination,
+                                 TransitionRegionHandle* region)
+{
+    ASSERT_EQ(timeline.createNamedMarker(RuntimeTest::guid(706), destination), ZEVO_OK);
+    ASSERT_EQ(destination->setPosition(72000), ZEVO_OK);
+    ASSERT_EQ(timeline.createTransitionRegion(RuntimeTest::guid(707), region), ZEVO_OK);
+    ASSERT_EQ(region->setRange(24000, 24000), ZEVO_OK);
+    ASSERT_EQ(region->setDestination(*destination), ZEVO_OK);
+    ASSERT_EQ(region->transitionTimeline().setLength(24000), ZEVO_OK);
+}
+
 // A transition timeline of 24,000 samples taken at 24,000 towards a marker at 72,000. Moving that marker
 // while the transition plays (before its destination has begun) moves where it lands; destroying the region
 // being played or clearing its destination gives the transition up: the records keep their context without
@@ -303,13 +316,8 @@ TEST(TimelineEdits, EditsOfThePlayingTransitionMoveOrAbandonIt)
         const ZEVO_GUID timelineId = lookup->get<EventModel>(eventId(0))->timeline();
         TimelineHandle timeline(timelineId, lookup);
         NamedMarkerHandle destination;
-        ASSERT_EQ(timeline.createNamedMarker(RuntimeTest::guid(706), &destination), ZEVO_OK);
-        ASSERT_EQ(destination.setPosition(72000), ZEVO_OK);
         TransitionRegionHandle region;
-        ASSERT_EQ(timeline.createTransitionRegion(RuntimeTest::guid(707), &region), ZEVO_OK);
-        ASSERT_EQ(region.setRange(24000, 24000), ZEVO_OK);
-        ASSERT_EQ(region.setDestination(destination), ZEVO_OK);
-        ASSERT_EQ(region.transitionTimeline().setLength(24000), ZEVO_OK);
+        ASSERT_NO_FATAL_FAILURE(addTransitionTowardsAMarker(timeline, &destination, &region));
         EventInstance* instance = nullptr;
         ASSERT_EQ(runtime.playback()->createEventInstance(eventId(0), &instance), ZEVO_OK);
         ASSERT_EQ(instance->start(), ZEVO_OK);
@@ -370,13 +378,8 @@ TEST(TimelineEdits, TransitionTimelineInstrumentsAddedOrRemovedWhileItPlays)
         event->mSchedulingMode = 1;
         TimelineHandle timeline(event->timeline(), lookup);
         NamedMarkerHandle destination;
-        ASSERT_EQ(timeline.createNamedMarker(RuntimeTest::guid(706), &destination), ZEVO_OK);
-        ASSERT_EQ(destination.setPosition(72000), ZEVO_OK);
         TransitionRegionHandle region;
-        ASSERT_EQ(timeline.createTransitionRegion(RuntimeTest::guid(707), &region), ZEVO_OK);
-        ASSERT_EQ(region.setRange(24000, 24000), ZEVO_OK);
-        ASSERT_EQ(region.setDestination(destination), ZEVO_OK);
-        ASSERT_EQ(region.transitionTimeline().setLength(24000), ZEVO_OK);
+        ASSERT_NO_FATAL_FAILURE(addTransitionTowardsAMarker(timeline, &destination, &region));
         const ZEVO_GUID extraId = SampleBankTest::extraInstrumentId(0, 1);
         WaveformInstrumentHandle extra(extraId, lookup);
         TransitionTimelineHandle transition = region.transitionTimeline();
