@@ -23,6 +23,7 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/MigrationTestSupport.cpp
         ${_migration_tests}/BuiltInMigrationModelsTest.cpp
         ${_migration_tests}/MigrationPartsTest.cpp
+        ${_migration_tests}/MigrationFileOrderTest.cpp
         ${_migration_tests}/MigrationStepTest.cpp
         ${_migration_tests}/ObjectFileComparisonTest.cpp
         ${_migration_tests}/ObjectFileMergeTest.cpp

@@ -83,6 +83,12 @@ ManagedObjectDecoder::ManagedObjectDecoder(const QByteArray& content, const QStr
     decode(content);
 }
 
+void ManagedObjectDecoder::noteUnknown(const QString& name)
+{
+    if (firstUnknownName.isEmpty())
+        firstUnknownName = name;
+}
+
 void ManagedObjectDecoder::decode(const QByteArray& content)
 {
     pugi::xml_document document;
@@ -100,8 +106,10 @@ void ManagedObjectDecoder::decode(const QByteArray& content)
         for (pugi::xml_node object = objects.child("object"); object;
              object = object.next_sibling("object")) {
             Entity* entity = classes.entity(object.attribute("class").value());
-            if (!entity)
+            if (!entity) {
+                noteUnknown(utf8(object.attribute("class").value()));
                 continue;
+            }
             DecodedObjectRecord record;
             record.entity = entity;
             record.id = QUuid::fromString(QLatin1String(object.attribute("id").value()));
@@ -110,8 +118,10 @@ void ManagedObjectDecoder::decode(const QByteArray& content)
             for (pugi::xml_node property = object.child("property"); property;
                  property = property.next_sibling("property")) {
                 const int index = propertyIndex.value(rawName(property, key), -1);
-                if (index < 0)
+                if (index < 0) {
+                    noteUnknown(entity->name() + QLatin1Char('.') + QString::fromUtf8(key));
                     continue;
+                }
                 QVariant value;
                 QStringList list;
                 int count = 0;
@@ -138,8 +148,10 @@ void ManagedObjectDecoder::decode(const QByteArray& content)
             for (pugi::xml_node relationship = object.child("relationship"); relationship;
                  relationship = relationship.next_sibling("relationship")) {
                 const int index = relationshipIndex.value(rawName(relationship, key), -1);
-                if (index < 0)
+                if (index < 0) {
+                    noteUnknown(entity->name() + QLatin1Char('.') + QString::fromUtf8(key));
                     continue;
+                }
                 QVector<QUuid> destinations;
                 for (pugi::xml_node destination = relationship.child("destination"); destination;
                      destination = destination.next_sibling("destination"))

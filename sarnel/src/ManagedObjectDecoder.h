@@ -119,9 +119,13 @@ public:
     QSet<Entity*> entities;
     SearchableValueIndex searchableValues;
     QSet<QUuid> definedIds;
+    // The first class, property or relationship of the file that the model does not know
+    // ("Class", "Class.member"); empty when every name was known. Such names are skipped.
+    QString firstUnknownName;
 
 private:
     void decode(const QByteArray& content);
+    void noteUnknown(const QString& name);
 
     QString mPath;
     const Model* mModel;

@@ -45,7 +45,15 @@ void MigrationFileProcessor::load(MigrationContext& context)
 void MigrationFileProcessor::loadIntoContext(MigrationContext& context, ManagedObjectFileReader& reader,
     ManagedObjectPlaceholderProvider& provider, ManagedObjectBuilder& builder, const QString& path)
 {
-    const ManagedObjectBuildResult result = reader.readFile(path);
+    // Older files are read with reconstructed schemas: a name the schema lacks would be dropped
+    // with the user's data, so a migration refuses the file instead of skipping it.
+    const ManagedObjectDecoder document(path, context.sourceModel());
+    if (!document.firstUnknownName.isEmpty()) {
+        qCritical("%s", qPrintable(QStringLiteral("Migration of %1 refused: \"%2\" is not part of the schema %3")
+                                       .arg(path, document.firstUnknownName, context.sourceModel()->name())));
+        throw Exception(tr("Invalid Sarnel file %1").arg(path));
+    }
+    const ManagedObjectBuildResult result = reader.buildFromDocument(document, true);
     if (result.objects.isEmpty())
         throw Exception(tr("Invalid Sarnel file %1").arg(path));
 

@@ -1,5 +1,7 @@
 #include "MigrationTask.h"
 
+#include <algorithm>
+
 void FileMoveMap::insert(const QString& from, const QString& to)
 {
     mForward.insert(from, to);
@@ -47,4 +49,36 @@ void MigrationTask::fileDone()
     const int percent = stepFileCount > 0 ? int(float(stepFilesDone) / float(stepFileCount) * 100.0f) : 0;
     emit progressMade(percent - lastReportedPercentage, stepCount * 100);
     lastReportedPercentage = percent;
+}
+
+QStringList MigrationTask::projectFilesInOrder(
+    const QDir& project, const QMap<QString, QSet<QString>>& suffixesByFolder, const QString& rootFile)
+{
+    // Folder paths compare cleaned, so that "./Metadata" and "Metadata" sort as one folder.
+    QMap<QString, QStringList> namesByFolder;
+    for (auto it = suffixesByFolder.cbegin(); it != suffixesByFolder.cend(); ++it) {
+        const QString folderPath = QDir::cleanPath(it.key());
+        const QDir folder(project.filePath(folderPath));
+        QStringList patterns;
+        for (const QString& suffix : it.value())
+            patterns.append(QStringLiteral("*.%1").arg(suffix));
+        QStringList& names = namesByFolder[folderPath];
+        names += folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    }
+    QStringList files;
+    for (auto it = namesByFolder.begin(); it != namesByFolder.end(); ++it) {
+        QStringList& names = it.value();
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        const QDir folder(project.filePath(it.key()));
+        for (const QString& name : qAsConst(names))
+            files.append(QDir::cleanPath(folder.absoluteFilePath(name)));
+    }
+    QString root = QDir::cleanPath(project.absoluteFilePath(QStringLiteral("Metadata/Workspace.xml")));
+    if (!files.contains(root))
+        root = rootFile.isEmpty() ? QString() : QDir::cleanPath(project.absoluteFilePath(rootFile));
+    const int at = root.isEmpty() ? -1 : files.indexOf(root);
+    if (at > 0)
+        files.move(at, 0);
+    return files;
 }

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QHash>
+#include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +65,14 @@ public:
     void fileDone();
     void recordFileMove(const QString& from, const QString& to) { metadataFileMoves.record(from, to); }
     void removeFileMove(const QString& path) { metadataFileMoves.remove(path); }
+
+    // The files of a project folder with the given suffixes per sub-folder, in the order a
+    // migration takes them: the root file first ("Metadata/Workspace.xml", else `rootFile`),
+    // then folder by folder in sorted order of the folder paths, each folder's files by name.
+    // A fixed order makes a migration give the same bytes on every run, and a step that needs
+    // the workspace or the mixer before what refers to them finds them first.
+    static QStringList projectFilesInOrder(
+        const QDir& project, const QMap<QString, QSet<QString>>& suffixesByFolder, const QString& rootFile);
 
 signals:
     void progressMade(int delta, int total);

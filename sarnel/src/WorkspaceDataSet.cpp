@@ -518,16 +518,7 @@ void WorkspaceDataSet::migrateProject(const QString& path, const QString& versio
     MigrationTask task;
     task.source = version;
     task.target = manager->currentModelName();
-    const Model::FolderMap folders = manager->model(version)->folderMap();
-    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
-        const QDir folder(project.filePath(it.key()));
-        for (const QString& suffix : it.value()) {
-            const QStringList names = folder.entryList({ QStringLiteral("*.%1").arg(suffix) },
-                QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-            for (const QString& name : names)
-                task.files.append(folder.absoluteFilePath(name));
-        }
-    }
+    task.files = MigrationTask::projectFilesInOrder(project, manager->model(version)->folderMap(), path);
     task.projectDirectory = project;
     task.stagingDirectory = staging;
     connect(&task, &MigrationTask::progressMade, progress, qOverload<int, int>(&ProgressDialog::advanceProgress));

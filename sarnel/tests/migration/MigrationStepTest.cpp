@@ -384,6 +384,29 @@ TEST_F(MigrationStepTest, AFailedStepLeavesTheProjectFolderAlone)
             [&] { QDir().mkpath(staged("Collection/" + idText(ids.library) + ".xml")); },
             QStringLiteral("Failed to open patch file for %1").arg(staged("Collection/" + idText(ids.library) + ".xml")),
             kA },
+        // Older files are decoded with reconstructed schemas: a name the schema lacks refuses the
+        // file rather than dropping what it holds.
+        { "a property the schema lacks",
+            [&] {
+                QByteArray bytes = readAll(library);
+                bytes.replace("<property name=\"title\">", "<property name=\"subtitle\"><value>x</value></property><property name=\"title\">");
+                writeAll(library, bytes);
+            },
+            QStringLiteral("Invalid Sarnel file %1").arg(library), kA },
+        { "a class the schema lacks",
+            [&] {
+                QByteArray bytes = readAll(library);
+                bytes.replace("class=\"Shelf\"", "class=\"Bookcase\"");
+                writeAll(library, bytes);
+            },
+            QStringLiteral("Invalid Sarnel file %1").arg(library), kA },
+        { "a relationship the schema lacks",
+            [&] {
+                QByteArray bytes = readAll(library);
+                bytes.replace("<relationship name=\"shelf\">", "<relationship name=\"ladder\">");
+                writeAll(library, bytes);
+            },
+            QStringLiteral("Invalid Sarnel file %1").arg(library), kA },
         { "the second step fails", [&] { writeAll(bad, "<objects/>"); },
             QStringLiteral("Invalid Sarnel file %1").arg(bad), QStringLiteral("Test.B") },
     };
