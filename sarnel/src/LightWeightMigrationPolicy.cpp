@@ -62,6 +62,19 @@ ManagedRelationship* LightWeightMigrationPolicy::resolveRelationship(ManagedObje
     return owner ? owner->relationship(path.mid(dot + 1)) : nullptr;
 }
 
+ManagedObject* LightWeightMigrationPolicy::firstDestination(const ManagedObject* object, const QByteArray& relationship)
+{
+    const ManagedRelationship* found = object ? object->relationship(relationship) : nullptr;
+    if (!found || found->storedDestinations().isEmpty())
+        return nullptr;
+    return found->storedDestinations().first().data();
+}
+
+bool LightWeightMigrationPolicy::isOfType(const ManagedObject* object, const QString& entityName)
+{
+    return object && object->entity() && object->entity()->isOfType(entityName, true);
+}
+
 QString LightWeightMigrationPolicy::destinationEntityName(ManagedObject* source, MigrationContext& context)
 {
     const QString name = source->entity() ? source->entity()->name() : QString();

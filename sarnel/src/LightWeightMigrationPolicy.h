@@ -54,6 +54,12 @@ public:
     // otherwise null.
     static ManagedObject* resolveObject(ManagedObject* origin, const QByteArray& path);
     static ManagedRelationship* resolveRelationship(ManagedObject* origin, const QByteArray& path);
+    // The first stored destination of a relationship of either cardinality; null when the
+    // object is null, has no such relationship or it is empty.
+    static ManagedObject* firstDestination(const ManagedObject* object, const QByteArray& relationship);
+    // True when the object's entity is the named one or derives from it (an object standing
+    // for one of another file has no entity and is of no type).
+    static bool isOfType(const ManagedObject* object, const QString& entityName);
 
 private:
     void generateRequiredDestination(ManagedRelationship& relationship, MigrationContext& context, int depth);

@@ -1,18 +1,29 @@
 #include "MigrationServices.h"
 
+#include "AdjustAutomationPointForSoundVolumePolicy.h"
+#include "ConvertZEVOPluginEffectToBuiltInPolicy.h"
 #include "EncodingMethodMigrationPolicy.h"
 #include "GlobalSettingsFiles.h"
+#include "InitializeAutoPitchAtMinimumPolicy.h"
 #include "LightWeightMigrationPolicy.h"
 #include "MigrationModel.h"
 #include "MigrationStep.h"
 #include "ModelManager.h"
 #include "ObjectFileOperations.h"
+#include "PatchUnconnectedSidechainModulatorPolicy.h"
+#include "RemapAsyncCutoffAndLoopingPolicy.h"
 
 void registerMigrationServices()
 {
     static const bool sRegistered = [] {
         ModelManager::registerMigrationPolicyMetaObject(&LightWeightMigrationPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&EncodingMethodMigrationPolicy::staticMetaObject);
+        // The upgrade from 01.08.00.
+        ModelManager::registerMigrationPolicyMetaObject(&RemapAsyncCutoffAndLoopingPolicy::staticMetaObject);
+        ModelManager::registerMigrationPolicyMetaObject(&PatchUnconnectedSidechainModulatorPolicy::staticMetaObject);
+        ModelManager::registerMigrationPolicyMetaObject(&InitializeAutoPitchAtMinimumPolicy::staticMetaObject);
+        ModelManager::registerMigrationPolicyMetaObject(&ConvertZEVOPluginEffectToBuiltInPolicy::staticMetaObject);
+        ModelManager::registerMigrationPolicyMetaObject(&AdjustAutomationPointForSoundVolumePolicy::staticMetaObject);
         return true;
     }();
     Q_UNUSED(sRegistered)

@@ -13,24 +13,12 @@
 #include "SchemaResources.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace migration_test;
 
 namespace {
-
-ModelManager& shippedManager()
-{
-    static ModelManager& sManager = []() -> ModelManager& {
-        fixtureManager();
-        initSchemaResources();
-        initMigrationResources();
-        auto manager = std::make_unique<ModelManager>();
-        manager->load(QStringLiteral(":/ManagedObjectModel"));
-        return keepUntilTheEnd(std::move(manager));
-    }();
-    return sManager;
-}
 
 struct Step
 {
@@ -138,8 +126,10 @@ TEST(BuiltInMigrationModels, FiltersAndConfigurationsAsWritten)
     EXPECT_NE(last->mappings[7]->policy.get(), last->mappings[8]->policy.get());
 }
 
-TEST(BuiltInMigrationModels, EveryShippedStepRefusesBeforeReadingAFile)
+TEST(BuiltInMigrationModels, EveryShippedStepWithoutItsSchemasRefusesBeforeReadingAFile)
 {
+    // The schemas that ship; a step between two of them has every part it names.
+    const QSet<QString> shipped = { QStringLiteral("Sarnel.01.08.00"), QStringLiteral("Sarnel.01.09.00") };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     // A file every step would select if it ran: it does not exist, so a step that read it
@@ -149,6 +139,12 @@ TEST(BuiltInMigrationModels, EveryShippedStepRefusesBeforeReadingAFile)
         SCOPED_TRACE(step.source);
         MigrationModel* model = shippedStep(step.source, step.destination);
         ASSERT_NE(model, nullptr);
+        const QString source = QString::fromLatin1(step.source);
+        const QString destination = QString::fromLatin1(step.destination);
+        if (shipped.contains(source) && shipped.contains(destination)) {
+            EXPECT_EQ(model->missingParts(shippedManager()), QStringList());
+            continue;
+        }
         MigrationTask task;
         task.source = QString::fromLatin1(step.source);
         task.target = QString::fromLatin1(step.destination);
@@ -167,10 +163,8 @@ TEST(BuiltInMigrationModels, EveryShippedStepRefusesBeforeReadingAFile)
         ASSERT_EQ(messages.criticals.size(), 1);
         EXPECT_TRUE(messages.criticals.first().contains(QStringLiteral("missing")))
             << messages.criticals.first().toStdString();
-        // Every step lacks one of the older schemas; the last one only its source.
-        const QString absent = QString::fromLatin1(step.destination) == QLatin1String("Sarnel.01.09.00")
-            ? QString::fromLatin1(step.source)
-            : QString::fromLatin1(step.destination);
+        // The message names the schema that does not ship.
+        const QString absent = shipped.contains(destination) ? source : destination;
         EXPECT_TRUE(messages.criticals.first().contains(absent)) << messages.criticals.first().toStdString();
         EXPECT_EQ(task.source, QString::fromLatin1(step.source));
         EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral(".unsaved"))));

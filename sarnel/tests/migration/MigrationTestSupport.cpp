@@ -1,5 +1,8 @@
 #include "MigrationTestSupport.h"
 
+#include "MigrationResources.h"
+#include "SchemaResources.h"
+
 #include "ManagedObjectBuilder.h"
 #include "ManagedObjectFileReader.h"
 #include "ManagedObjectPlaceholderProvider.h"
@@ -55,6 +58,19 @@ ModelManager& fixtureManager()
         registerMigrationServices();
         auto manager = std::make_unique<ModelManager>();
         manager->load(QStringLiteral(":/MigrationTests"));
+        return keepUntilTheEnd(std::move(manager));
+    }();
+    return sManager;
+}
+
+ModelManager& shippedManager()
+{
+    static ModelManager& sManager = []() -> ModelManager& {
+        fixtureManager();
+        initSchemaResources();
+        initMigrationResources();
+        auto manager = std::make_unique<ModelManager>();
+        manager->load(QStringLiteral(":/ManagedObjectModel"));
         return keepUntilTheEnd(std::move(manager));
     }();
     return sManager;

@@ -28,6 +28,8 @@ namespace migration_test {
 ModelManager& fixtureManager();
 // Keeps a manager shared by tests until the last test has run.
 ModelManager& keepUntilTheEnd(std::unique_ptr<ModelManager> manager);
+// The manager over the schemas and migration models the tool ships, with the migration services.
+ModelManager& shippedManager();
 QString userDataFolder();
 
 // Every file below the folder (relative path to its bytes).
