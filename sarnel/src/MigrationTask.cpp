@@ -1,5 +1,7 @@
 #include "MigrationTask.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 void FileMoveMap::insert(const QString& from, const QString& to)
@@ -63,7 +65,12 @@ QStringList MigrationTask::projectFilesInOrder(
         for (const QString& suffix : it.value())
             patterns.append(QStringLiteral("*.%1").arg(suffix));
         QStringList& names = namesByFolder[folderPath];
-        names += folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        for (const QString& name : folder.entryList(patterns, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
+            // A per-user companion ("{id}.user.xml") holds values applied onto its object file's
+            // objects; it is no object file of its own, as the project's file listing has it.
+            if (QFileInfo(name).completeSuffix() != QLatin1String("user.xml"))
+                names.append(name);
+        }
     }
     QStringList files;
     for (auto it = namesByFolder.begin(); it != namesByFolder.end(); ++it) {

@@ -69,6 +69,7 @@ public:
     // The files of a project folder with the given suffixes per sub-folder, in the order a
     // migration takes them: the root file first ("Metadata/Workspace.xml", else `rootFile`),
     // then folder by folder in sorted order of the folder paths, each folder's files by name.
+    // Per-user companion files are left out.
     // A fixed order makes a migration give the same bytes on every run, and a step that needs
     // the workspace or the mixer before what refers to them finds them first.
     static QStringList projectFilesInOrder(

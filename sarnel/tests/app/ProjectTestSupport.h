@@ -8,6 +8,7 @@
 #include "Model/AutomationModelClasses.h"
 #include "Model/EventModelClasses.h"
 #include "Model/WorkspaceModelClasses.h"
+#include "MigrationServices.h"
 #include "ModelManager.h"
 #include "ProjectModelClasses.h"
 #include "PropertyDescription.h"
@@ -29,6 +30,7 @@
 inline void loadProjectModel()
 {
     initSchemaResources();
+    registerMigrationServices();
     registerAutomationModelClasses();
     registerProjectModelClasses();
     registerWorkspaceModelClasses();

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -340,6 +341,58 @@ TEST_F(WorkspaceDataSetTest, AnOlderProjectIsMigratedOnlyWhenTheUserAgrees)
     EXPECT_TRUE(after.remove(QStringLiteral(".unsaved")) <= 1);
     EXPECT_EQ(after, before);
     EXPECT_FALSE(QFileInfo::exists(QDir(unsaved).filePath(QStringLiteral("metadataFileMapping.data"))));
+}
+
+TEST_F(WorkspaceDataSetTest, AProjectOfAShippedOlderVersionMigratesAndOpensAndOthersAreRefusedUntouched)
+{
+    ASSERT_NO_FATAL_FAILURE(saveNewProject());
+    const QByteArray current = ModelManager::instance()->currentModelName().toLatin1();
+    // Every file of the project as the given version of the tool wrote it.
+    const auto rewrite = [&](const QByteArray& from, const QByteArray& to) {
+        int rewritten = 0;
+        QDirIterator files(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            rewritten += replaceInFile(files.next(), from, to) ? 1 : 0;
+        ASSERT_GE(rewritten, 2);
+    };
+    boxes.enabled = false;
+    {
+        SCOPED_TRACE("a version no schema ships for");
+        ASSERT_NO_FATAL_FAILURE(rewrite(current, "Sarnel.01.07.00"));
+        const QMap<QString, QByteArray> before = folderContents(folder.path());
+        QuestionAnswer answer(QStringLiteral("could not be loaded"), QMessageBox::Ok);
+        {
+            WorkspaceDataSet opened(projectFile(), nullptr);
+            EXPECT_EQ(opened.workspace(), nullptr);
+        }
+        ASSERT_EQ(answer.texts.size(), 1) << answer.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(answer.texts.first().contains(QStringLiteral("the version is incompatible")));
+        EXPECT_EQ(folderContents(folder.path()), before);
+    }
+    {
+        SCOPED_TRACE("01.08.00");
+        ASSERT_NO_FATAL_FAILURE(rewrite("Sarnel.01.07.00", "Sarnel.01.08.00"));
+        // The files of the project (opening makes the folders of its content).
+        const auto filesOutsideStaging = [&] {
+            QStringList files;
+            for (const QString& path : folderContents(folder.path()).keys()) {
+                if (!path.startsWith(QLatin1String(".unsaved")) && QFileInfo(QDir(folder.path()).filePath(path)).isFile())
+                    files.append(path);
+            }
+            return files.join(QLatin1Char('\n')).toStdString();
+        };
+        const std::string projectFiles = filesOutsideStaging();
+        QuestionAnswer answer(QStringLiteral("a migration is required"), QMessageBox::Yes);
+        WorkspaceDataSet opened(projectFile(), nullptr);
+        ASSERT_NE(opened.workspace(), nullptr) << answer.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(answer.texts.size(), 1) << answer.texts.join(QLatin1Char('\n')).toStdString();
+        QFile stagedFile(QDir(folder.path()).filePath(QStringLiteral(".unsaved/Metadata/Workspace.xml")));
+        ASSERT_TRUE(stagedFile.open(QIODevice::ReadOnly));
+        const QByteArray staged = stagedFile.readAll();
+        EXPECT_TRUE(staged.contains(current)) << staged.left(300).toStdString();
+        // The migration writes into the staging folder only.
+        EXPECT_EQ(filesOutsideStaging(), projectFiles);
+    }
 }
 
 TEST_F(WorkspaceDataSetTest, TheOpenPromptOpensTheChosenProjectAndACancelOpensNothing)

@@ -60,6 +60,7 @@ TEST(MigrationFileOrder, WorkspaceFirstThenFoldersAndFilesSortedWhateverTheCreat
         for (const QString& file : qAsConst(creation))
             touch(root, file);
         touch(root, "Metadata/Notes.txt"); // a suffix no entity has
+        touch(root, "Metadata/Event/{00000000-0000-0000-0000-00000000000a}.user.xml"); // a per-user companion
         EXPECT_EQ(relativeTo(root, MigrationTask::projectFilesInOrder(root, folders, QString())), expected);
     }
 }
