@@ -3,7 +3,7 @@
 # (sarnel_migration). registerMigrationServices() installs them into the model manager.
 set(_migration_classes
     EncodingMethodMigrationPolicy GlobalSettingsFiles LightWeightMigrationPolicy ManagedObjectChange
-    MigrationContext MigrationFileProcessor MigrationServices MigrationStep ObjectDocument
+    BuildEncoding MigrationContext MigrationFileObjects MigrationFileProcessor MigrationServices MigrationStep ObjectDocument
     ObjectFileComparison ObjectFileMerge ObjectFileOperations
     # the policies of the upgrade steps
     AdjustAutomationPointForSoundVolumePolicy ConvertZEVOPluginEffectToBuiltInPolicy
@@ -17,13 +17,15 @@ add_library(sarnel_migration STATIC ${_migration_files})
 zevo_warnings(sarnel_migration)
 zevo_use_pch(sarnel_migration sarnel_pch)
 target_include_directories(sarnel_migration PUBLIC ${SARNEL_SRC})
-target_link_libraries(sarnel_migration PUBLIC sarnel_persistence sarnel_objectmodel sarnel_schemamodel Qt5::Core Qt5::Xml)
+# The upgrade policies read the encoding tables of the project model.
+target_link_libraries(sarnel_migration PUBLIC sarnel_persistence sarnel_model sarnel_objectmodel sarnel_schemamodel Qt5::Core Qt5::Xml)
 
 set(_migration_tests ${SARNEL_TESTS}/migration)
 zevo_add_gtest(sarnel_migration_tests QT
     SOURCES
         ${_migration_tests}/MigrationTestSupport.h
         ${_migration_tests}/MigrationTestSupport.cpp
+        ${_migration_tests}/BuildEncodingTest.cpp
         ${_migration_tests}/BuiltInMigrationModelsTest.cpp
         ${_migration_tests}/MigrationPartsTest.cpp
         ${_migration_tests}/MigrationFileOrderTest.cpp

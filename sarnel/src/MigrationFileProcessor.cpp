@@ -10,6 +10,7 @@
 #include "ManagedObjectWriteFilter.h"
 #include "ManagedObjectXmlWriter.h"
 #include "MigrationContext.h"
+#include "MigrationFileObjects.h"
 #include "MigrationTask.h"
 #include "Model.h"
 
@@ -72,14 +73,7 @@ void MigrationFileProcessor::loadIntoContext(MigrationContext& context, ManagedO
 
     for (ManagedObject* object : qAsConst(objects))
         provider.placeholderFor(object->id())->setResolvedObject(object);
-    // References into other files keep their ids: each stands as an object without entity.
-    const QSet<ManagedObject*> unresolved = provider.unresolvedPlaceholders();
-    for (ManagedObject* each : unresolved) {
-        auto* stand = new ManagedObjectPlaceholder;
-        ManagedObjectPtr held(stand);
-        stand->initialize(nullptr, each->id(), 0);
-        static_cast<ManagedObjectPlaceholder*>(each)->setResolvedObject(stand);
-    }
+    MigrationFileObjects::standInForUnresolved(provider);
     builder.buildObjects(objects, false);
 
     if (!mGlobal)
