@@ -9,6 +9,7 @@
 #include "MigrationModel.h"
 #include "MigrationStep.h"
 #include "ModelManager.h"
+#include "ModuleStartOffsetSecondsToPercentagePolicy.h"
 #include "ObjectFileOperations.h"
 #include "PatchUnconnectedSidechainModulatorPolicy.h"
 #include "RemapAsyncCutoffAndLoopingPolicy.h"
@@ -18,6 +19,8 @@ void registerMigrationServices()
     static const bool sRegistered = [] {
         ModelManager::registerMigrationPolicyMetaObject(&LightWeightMigrationPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&EncodingMethodMigrationPolicy::staticMetaObject);
+        // The upgrade from 01.07.00.
+        ModelManager::registerMigrationPolicyMetaObject(&ModuleStartOffsetSecondsToPercentagePolicy::staticMetaObject);
         // The upgrade from 01.08.00.
         ModelManager::registerMigrationPolicyMetaObject(&RemapAsyncCutoffAndLoopingPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&PatchUnconnectedSidechainModulatorPolicy::staticMetaObject);

@@ -1,161 +1,16 @@
 // A project written with schema 01.08.00, made with the object writer, upgraded through the
 // shipped step to the current schema: what each policy of the step makes of the instruments,
 // modulators, automation and plug-in effects of an event.
-#include "MigrationTestSupport.h"
+#include "OlderProject.h"
 
 #include "Exception.h"
-#include "ManagedObjectFileReader.h"
-#include "ManagedObjectPlaceholderProvider.h"
-#include "ManagedObjectWriteFilter.h"
-#include "ManagedObjectXmlWriter.h"
-#include "MigrationTask.h"
 
-#include <QFile>
 
 using namespace migration_test;
 
 namespace {
 
 const QString kOld = QStringLiteral("Sarnel.01.08.00");
-const QString kCurrent = QStringLiteral("Sarnel.01.09.00");
-
-// A project folder of one older schema: objects made with that schema and written as its files.
-class OlderProject
-{
-public:
-    explicit OlderProject(const QString& version)
-        : mVersion(version)
-        , mModel(shippedManager().createModelCopy(version))
-    {
-        QDir().mkpath(folder());
-    }
-    ~OlderProject()
-    {
-        for (const ManagedObjectPtr& object : qAsConst(mKept)) {
-            for (ManagedRelationship* relationship : object->relationships())
-                relationship->setStoredDestinations({});
-        }
-    }
-
-    ManagedObject* create(const QString& entity, const QUuid& id = QUuid::createUuid())
-    {
-        Entity* description = mModel ? mModel->entity(entity) : nullptr;
-        EXPECT_NE(description, nullptr) << entity.toStdString();
-        if (!description)
-            return nullptr;
-        ManagedObjectPtr object(description->createGenericInstance(id));
-        mKept.append(object);
-        return object.data();
-    }
-    void write(ManagedObject* root, const QString& relativePath)
-    {
-        const QString target = path(relativePath);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile file(target);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const ProjectFileFilter filter;
-        ManagedObjectXmlWriter writer;
-        writer.writeHeader(&file, mVersion, &filter);
-        writer.writeObject(root);
-        writer.finish();
-    }
-    // The project file whose version tells the step how old the project was at first.
-    void writeProjectFile(const QString& version, const QByteArray& extra = QByteArray())
-    {
-        writeAll(path(QStringLiteral("Game.kavro")),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<objects serializationModel=\"" + version.toUtf8() + "\">"
-                + extra + "</objects>\n");
-    }
-    void migrate()
-    {
-        MigrationTask task;
-        task.source = mVersion;
-        task.target = kCurrent;
-        task.projectDirectory = QDir(folder());
-        task.stagingDirectory = QDir(staging());
-        task.manager = &shippedManager();
-        task.files = MigrationTask::projectFilesInOrder(
-            QDir(folder()), mModel->folderMap(), path(QStringLiteral("Game.kavro")));
-        shippedManager().migrate(task);
-    }
-    QString folder() const { return mDir.path() + QStringLiteral("/Project"); }
-    QString staging() const { return folder() + QStringLiteral("/.unsaved"); }
-    QString path(const QString& relative) const { return folder() + QLatin1Char('/') + relative; }
-
-private:
-    QTemporaryDir mDir;
-    QString mVersion;
-    std::unique_ptr<Model> mModel;
-    QList<ManagedObjectPtr> mKept;
-};
-
-void set(ManagedObject* object, const char* property, const QVariant& value)
-{
-    ASSERT_NE(object->property(property), nullptr) << property;
-    object->property(property)->applyValue(value);
-}
-
-void link(ManagedObject* object, const char* relationship, ManagedObject* destination)
-{
-    ASSERT_NE(object->relationship(relationship), nullptr) << relationship;
-    object->relationship(relationship)->addDestinationWithoutUndo(destination);
-}
-
-// The objects of a migrated file, decoded with the current schema.
-class Migrated
-{
-public:
-    explicit Migrated(const QString& path)
-        : mModel(shippedManager().createModelCopy(kCurrent))
-    {
-        ManagedObjectPlaceholderProvider provider;
-        ManagedObjectFileReader reader(mModel.get(), &provider, ManagedObjectFileReader::GenericMode);
-        for (const ManagedObjectPtr& object : reader.readFile(path).objects)
-            mObjects.insert(object->id(), object);
-    }
-    ~Migrated()
-    {
-        for (const ManagedObjectPtr& object : qAsConst(mObjects)) {
-            for (ManagedRelationship* relationship : object->relationships())
-                relationship->setStoredDestinations({});
-        }
-    }
-    const ManagedObject* object(const QUuid& id) const { return mObjects.value(id).data(); }
-    QString entity(const QUuid& id) const
-    {
-        const ManagedObject* found = object(id);
-        return found && found->entity() ? found->entity()->name() : QString();
-    }
-    // The value as read back (files leave out values equal to the default).
-    QVariant stored(const QUuid& id, const char* property) const
-    {
-        const ManagedObject* found = object(id);
-        const ManagedProperty* value = found ? found->property(property) : nullptr;
-        return value ? value->value() : QVariant(QStringLiteral("<no such property>"));
-    }
-    QList<QUuid> links(const QUuid& id, const char* relationship) const
-    {
-        QList<QUuid> ids;
-        const ManagedObject* found = object(id);
-        const ManagedRelationship* held = found ? found->relationship(relationship) : nullptr;
-        if (held) {
-            for (const ManagedObjectPtr& destination : held->storedDestinations())
-                ids.append(destination->id());
-        }
-        return ids;
-    }
-    QList<QString> entities(const QList<QUuid>& ids) const
-    {
-        QList<QString> names;
-        for (const QUuid& id : ids)
-            names.append(entity(id));
-        return names;
-    }
-
-private:
-    std::unique_ptr<Model> mModel;
-    QHash<QUuid, ManagedObjectPtr> mObjects;
-};
 
 // One event with what each policy of the step looks at.
 struct EventFixture
