@@ -7,8 +7,9 @@ set(_migration_classes
     ObjectFileComparison ObjectFileMerge ObjectFileOperations
     # the policies of the upgrade steps
     AdjustAutomationPointForSoundVolumePolicy ConvertZEVOPluginEffectToBuiltInPolicy
-    InitializeAutoPitchAtMinimumPolicy ModuleStartOffsetSecondsToPercentagePolicy PatchUnconnectedSidechainModulatorPolicy
-    RemapAsyncCutoffAndLoopingPolicy)
+    EventAutomatablePropertiesVoiceStealingBoolToIntPolicy InitializeAutoPitchAtMinimumPolicy MigrateFolderSubtypesPolicy
+    ModuleStartOffsetSecondsToPercentagePolicy PatchUnconnectedSidechainModulatorPolicy RemapAsyncCutoffAndLoopingPolicy
+    RemapVoiceStealingBehaviourEnumPolicy RemoveParameterAutomationScaleMigrationPolicy)
 set(_migration_files)
 foreach(_name ${_migration_classes})
     list(APPEND _migration_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
@@ -39,6 +40,7 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/SettingsFilesTest.cpp
         ${_migration_tests}/StartOffsetPolicyTest.cpp
         ${_migration_tests}/UpgradeFrom0108Test.cpp
+        ${_migration_tests}/VersionPolicyTest.cpp
         ${_migration_tests}/migration_fixtures.qrc
     LIBS sarnel_migration sarnel_migration_resources sarnel_schema_resources Qt5::Test)
 

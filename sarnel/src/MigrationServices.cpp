@@ -3,8 +3,10 @@
 #include "AdjustAutomationPointForSoundVolumePolicy.h"
 #include "ConvertZEVOPluginEffectToBuiltInPolicy.h"
 #include "EncodingMethodMigrationPolicy.h"
+#include "EventAutomatablePropertiesVoiceStealingBoolToIntPolicy.h"
 #include "GlobalSettingsFiles.h"
 #include "InitializeAutoPitchAtMinimumPolicy.h"
+#include "MigrateFolderSubtypesPolicy.h"
 #include "LightWeightMigrationPolicy.h"
 #include "MigrationModel.h"
 #include "MigrationStep.h"
@@ -13,12 +15,21 @@
 #include "ObjectFileOperations.h"
 #include "PatchUnconnectedSidechainModulatorPolicy.h"
 #include "RemapAsyncCutoffAndLoopingPolicy.h"
+#include "RemapVoiceStealingBehaviourEnumPolicy.h"
+#include "RemoveParameterAutomationScaleMigrationPolicy.h"
 
 void registerMigrationServices()
 {
     static const bool sRegistered = [] {
         ModelManager::registerMigrationPolicyMetaObject(&LightWeightMigrationPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&EncodingMethodMigrationPolicy::staticMetaObject);
+        // The upgrade from 01.03.01.
+        ModelManager::registerMigrationPolicyMetaObject(
+            &EventAutomatablePropertiesVoiceStealingBoolToIntPolicy::staticMetaObject);
+        // The upgrade from 01.05.00.
+        ModelManager::registerMigrationPolicyMetaObject(&RemapVoiceStealingBehaviourEnumPolicy::staticMetaObject);
+        ModelManager::registerMigrationPolicyMetaObject(&RemoveParameterAutomationScaleMigrationPolicy::staticMetaObject);
+        ModelManager::registerMigrationPolicyMetaObject(&MigrateFolderSubtypesPolicy::staticMetaObject);
         // The upgrade from 01.07.00.
         ModelManager::registerMigrationPolicyMetaObject(&ModuleStartOffsetSecondsToPercentagePolicy::staticMetaObject);
         // The upgrade from 01.08.00.
