@@ -1,6 +1,5 @@
 #include "MigrationStep.h"
 
-#include "EncodingMethodMigrationPolicy.h"
 #include "Entity.h"
 #include "Exception.h"
 #include "LightWeightMigrationPolicy.h"
@@ -164,11 +163,9 @@ void runMigrationStep(MigrationModel& model, MigrationTask& task)
             mapping->policy->finalize(context);
         queue.finishCurrent();
     } catch (...) {
-        // The run's caches go with the failed step, so no later run sees them.
-        for (const auto& mapping : model.mappings) {
-            if (auto* encoding = qobject_cast<EncodingMethodMigrationPolicy*>(mapping->policy.get()))
-                encoding->clearCaches();
-        }
+        // The run's state goes with the failed step, so no later run sees it.
+        for (const auto& mapping : model.mappings)
+            mapping->policy->finalize(context);
         throw;
     }
     task.files = queue.written();
