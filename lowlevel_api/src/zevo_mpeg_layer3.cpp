@@ -355,7 +355,9 @@ void midSide(float* l, float* r, int from, int to)
 void intensityBand(const MpegTables& t, const MPEGFrameHeader& h, const Granule& right, float* l, float* r,
     int from, int to, int position, int illegal, bool ms)
 {
-    if (position == illegal) {
+    // MPEG-1 positions come from scale factors of up to 4 bits: 7 to 15 all mean "no intensity". MPEG-2
+    // positions never pass their band's illegal value.
+    if (position >= illegal) {
         if (ms)
             midSide(l, r, from, to);
         return;
