@@ -592,7 +592,7 @@ ZEVO_RESULT mpegDecodeLayer3(MPEGDecoderState* state, short* out, int stride, un
         silent = have < mdb;
         memcpy(data - have, prev + MPEG_RESERVOIR_FRONT + state->mainDataBytes - have, (size_t)have);
         start = (uint32_t)(MPEG_RESERVOIR_FRONT - mdb) * 8;
-        valid += mdb;
+        valid += have;
     } else {
         // The first frame after a reset whose main data began in frames never seen: its spectrum is unknown,
         // so it yields silence (and its samples) rather than an error.
