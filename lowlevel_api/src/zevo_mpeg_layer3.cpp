@@ -5,6 +5,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Zevo {
 
 namespace {
@@ -483,7 +487,25 @@ void antialias(const MpegTables& t, const Granule& gr, float* xr, int subbands)
 // -y[n - 27] above.
 void imdctLong(const MpegTables& t, const float* in, const float* window, float* overlap, float* out)
 {
-    float y[18];
+    alignas(16) float y[20];
+#if defined(__SSE2__)
+    // y[m] summed over k in order, four values of m at a time (the rows of dct4 are padded to 20).
+    __m128 y0 = _mm_setzero_ps(), y1 = y0, y2 = y0, y3 = y0, y4 = y0;
+    for (int k = 0; k < 18; ++k) {
+        const __m128 v = _mm_set1_ps(in[k]);
+        const float* c = t.dct4[k];
+        y0 = _mm_add_ps(y0, _mm_mul_ps(v, _mm_load_ps(c)));
+        y1 = _mm_add_ps(y1, _mm_mul_ps(v, _mm_load_ps(c + 4)));
+        y2 = _mm_add_ps(y2, _mm_mul_ps(v, _mm_load_ps(c + 8)));
+        y3 = _mm_add_ps(y3, _mm_mul_ps(v, _mm_load_ps(c + 12)));
+        y4 = _mm_add_ps(y4, _mm_mul_ps(v, _mm_load_ps(c + 16)));
+    }
+    _mm_store_ps(y, y0);
+    _mm_store_ps(y + 4, y1);
+    _mm_store_ps(y + 8, y2);
+    _mm_store_ps(y + 12, y3);
+    _mm_store_ps(y + 16, y4);
+#else
     for (int m = 0; m < 18; ++m)
         y[m] = 0.0f;
     for (int k = 0; k < 18; ++k) {
@@ -492,6 +514,7 @@ void imdctLong(const MpegTables& t, const float* in, const float* window, float*
         for (int m = 0; m < 18; ++m)
             y[m] += v * c[m];
     }
+#endif
     for (int n = 0; n < 9; ++n) {
         out[n] = y[n + 9] * window[n] + overlap[n];
         out[n + 9] = -y[17 - n] * window[n + 9] + overlap[n + 9];

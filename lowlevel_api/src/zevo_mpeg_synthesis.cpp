@@ -54,6 +54,49 @@ template <> struct Dct<1>
     static inline void run(const float* in, float* out, const float* const*) { out[0] = in[0]; }
 };
 
+#if defined(__SSE2__)
+// The 32 windowed sums of one channel, as the scalar form adds them (per output, over the eight pairs in order),
+// converted to PCM16: scaled, saturated by clamping and truncated toward zero.
+inline void windowToPcm(const MpegTables& t, const float (*synth)[64], int offset, short* pcm)
+{
+    __m128 sum[8];
+    for (int q = 0; q < 8; ++q)
+        sum[q] = _mm_setzero_ps();
+    for (int i = 0; i < 8; ++i) {
+        const float* even = synth[(offset + 2 * i) & 15];
+        const float* odd = synth[(offset + 2 * i + 1) & 15] + 32;
+        const float* w = t.window + 64 * i;
+        for (int q = 0; q < 8; ++q) {
+            const __m128 a = _mm_mul_ps(_mm_load_ps(w + 4 * q), _mm_load_ps(even + 4 * q));
+            const __m128 b = _mm_mul_ps(_mm_load_ps(w + 32 + 4 * q), _mm_load_ps(odd + 4 * q));
+            sum[q] = _mm_add_ps(sum[q], _mm_sub_ps(a, b));
+        }
+    }
+    const __m128 scale = _mm_set1_ps(32767.0f), top = _mm_set1_ps(32767.0f), bottom = _mm_set1_ps(-32768.0f);
+    for (int q = 0; q < 8; q += 2) {
+        const __m128 s0 = _mm_max_ps(_mm_min_ps(_mm_mul_ps(sum[q], scale), top), bottom);
+        const __m128 s1 = _mm_max_ps(_mm_min_ps(_mm_mul_ps(sum[q + 1], scale), top), bottom);
+        _mm_store_si128((__m128i*)(pcm + 4 * q), _mm_packs_epi32(_mm_cvttps_epi32(s0), _mm_cvttps_epi32(s1)));
+    }
+}
+#else
+inline void windowToPcm(const MpegTables& t, const float (*synth)[64], int offset, short* pcm)
+{
+    float sum[32];
+    for (int j = 0; j < 32; ++j)
+        sum[j] = 0.0f;
+    for (int i = 0; i < 8; ++i) {
+        const float* even = synth[(offset + 2 * i) & 15];
+        const float* odd = synth[(offset + 2 * i + 1) & 15] + 32;
+        const float* w = t.window + 64 * i;
+        for (int j = 0; j < 32; ++j)
+            sum[j] += w[j] * even[j] - w[32 + j] * odd[j];
+    }
+    for (int j = 0; j < 32; ++j)
+        pcm[j] = mpegPcm16(sum[j]);
+}
+#endif
+
 } // namespace
 
 void mpegSynthesis(
@@ -63,6 +106,7 @@ void mpegSynthesis(
     const float* cosTables[5] = { t.cos64, t.cos32, t.cos16, t.cos8, t.cos4 };
     state->synthOffset = (state->synthOffset - 1) & 15;
     const int offset = state->synthOffset;
+    alignas(16) short pcm[2][32];
     for (int ch = 0; ch < channels; ++ch) {
         float x[32];
         Dct<32>::run(subbands[ch], x, cosTables);
@@ -77,23 +121,25 @@ void mpegSynthesis(
             v[32 + j] = x[16 - j];
         for (int j = 17; j < 32; ++j)
             v[32 + j] = x[j - 16];
-
-        float sum[32];
-        for (int j = 0; j < 32; ++j)
-            sum[j] = 0.0f;
-        for (int i = 0; i < 8; ++i) {
-            const float* even = state->synth[ch][(offset + 2 * i) & 15];
-            const float* odd = state->synth[ch][(offset + 2 * i + 1) & 15] + 32;
-            const float* w = t.window + 64 * i;
-            for (int j = 0; j < 32; ++j)
-                sum[j] += w[j] * even[j] - w[32 + j] * odd[j];
-        }
-        if (!out)
-            continue;
-        short* o = out + ch;
-        for (int j = 0; j < 32; ++j)
-            o[j * stride] = mpegPcm16(sum[j]);
+        if (out)
+            windowToPcm(t, state->synth[ch], offset, pcm[ch]);
     }
+    if (!out)
+        return;
+#if defined(__SSE2__)
+    if (channels == 2 && stride == 2) {
+        for (int q = 0; q < 32; q += 8) {
+            const __m128i l = _mm_load_si128((const __m128i*)(pcm[0] + q));
+            const __m128i r = _mm_load_si128((const __m128i*)(pcm[1] + q));
+            _mm_storeu_si128((__m128i*)(out + 2 * q), _mm_unpacklo_epi16(l, r));
+            _mm_storeu_si128((__m128i*)(out + 2 * q + 8), _mm_unpackhi_epi16(l, r));
+        }
+        return;
+    }
+#endif
+    for (int ch = 0; ch < channels; ++ch)
+        for (int j = 0; j < 32; ++j)
+            out[j * stride + ch] = pcm[ch][j];
 }
 
 } // namespace Zevo
