@@ -224,21 +224,31 @@ void readScaleFactorsMpeg2(
     }
 }
 
-inline uint32_t decodeCode(const MpegTables& t, int table, MpegBits& bits)
+// The decoding table entry of the code word at the top of `v` (MSB first).
+inline uint32_t lookUpCode(const uint32_t* lut, int first, uint64_t v)
 {
-    const uint32_t* lut = t.huff + t.huffOffset[table];
-    const int first = t.firstBits[table];
-    const uint32_t v = bits.peek32();
-    uint32_t e = lut[v >> (32 - first)];
+    uint32_t e = lut[v >> (64 - first)];
     if (e & kMpegHuffLink) {
         const int deeper = (int)((e >> 24) & 0x7F);
-        e = lut[(e & 0xFFFFFF) + ((v << first) >> (32 - deeper))];
+        e = lut[(e & 0xFFFFFF) + ((v << first) >> (64 - deeper))];
     }
-    bits.pos += (e >> 8) & 0xFF;
-    return e & 0xFF;
+    return e;
+}
+
+// A value with the sign bit at the top of `v`, which only a value other than 0 has; without branching, since
+// signs are as good as random.
+inline int signedValue(int value, uint64_t& v, uint32_t& used)
+{
+    const uint32_t nonzero = value != 0;
+    const int negative = (int)(v >> 63) & (int)nonzero;
+    v <<= nonzero;
+    used += nonzero;
+    return (value ^ -negative) + negative;
 }
 
 // Huffman-decodes one granule and channel into quantised values; returns the count of decoded lines or -1.
+// Each pair or quadruple is read from one 57-bit look-ahead: at most 19 code bits, two 13-bit escapes and two
+// signs.
 int decodeHuffman(const MpegTables& t, MpegBits& bits, const Granule& gr, uint32_t end, int* is)
 {
     const int bigEnd = gr.bigValues * 2;
@@ -259,17 +269,27 @@ int decodeHuffman(const MpegTables& t, MpegBits& bits, const Granule& gr, uint32
         if (!src.codes)
             return -1;
         const int linbits = src.linbits;
+        const uint32_t* lut = t.huff + t.huffOffset[table];
+        const int first = t.firstBits[table];
         for (; i < regionEnd; i += 2) {
-            const uint32_t xy = decodeCode(t, table, bits);
-            int x = (int)(xy >> 4), y = (int)(xy & 15);
-            if (x == 15 && linbits)
-                x += (int)bits.get(linbits);
-            if (x && bits.get(1))
-                x = -x;
-            if (y == 15 && linbits)
-                y += (int)bits.get(linbits);
-            if (y && bits.get(1))
-                y = -y;
+            uint64_t v = bits.peek64();
+            const uint32_t e = lookUpCode(lut, first, v);
+            uint32_t used = (e >> 8) & 0xFF;
+            v <<= used;
+            int x = (int)((e >> 4) & 15), y = (int)(e & 15);
+            if (x == 15 && linbits) {
+                x += (int)(v >> (64 - linbits));
+                v <<= linbits;
+                used += (uint32_t)linbits;
+            }
+            x = signedValue(x, v, used);
+            if (y == 15 && linbits) {
+                y += (int)(v >> (64 - linbits));
+                v <<= linbits;
+                used += (uint32_t)linbits;
+            }
+            y = signedValue(y, v, used);
+            bits.pos += used;
             is[i] = x;
             is[i + 1] = y;
             if (bits.pos > end)
@@ -278,13 +298,17 @@ int decodeHuffman(const MpegTables& t, MpegBits& bits, const Granule& gr, uint32
     }
     // Count1 region: quadruples until the part's bits are used; a quadruple crossing the end is dropped.
     const int table = 32 + gr.count1Table;
+    const uint32_t* lut = t.huff + t.huffOffset[table];
+    const int first = t.firstBits[table];
     while (i + 4 <= 576 && bits.pos < end) {
-        const uint32_t q = decodeCode(t, table, bits);
+        uint64_t v = bits.peek64();
+        const uint32_t e = lookUpCode(lut, first, v);
+        uint32_t used = (e >> 8) & 0xFF;
+        v <<= used;
         int vals[4];
-        for (int k = 0; k < 4; ++k) {
-            const int bit = (int)((q >> (3 - k)) & 1);
-            vals[k] = bit && bits.get(1) ? -1 : bit;
-        }
+        for (int k = 0; k < 4; ++k)
+            vals[k] = signedValue((int)((e >> (3 - k)) & 1), v, used);
+        bits.pos += used;
         if (bits.pos > end)
             break;
         is[i] = vals[0];
@@ -304,11 +328,18 @@ inline float gainOf(const MpegTables& t, int q)
     return t.gain[q < 0 ? 0 : q > 639 ? 639 : q];
 }
 
+// |v|^(4/3) g with the sign of v, set by flipping the sign bit: signs are as good as random, a branch on them
+// costs more than the rest.
 inline float dequant(const MpegTables& t, int v, float g)
 {
     const int sign = v >> 31;
     const float r = t.pow43[(v ^ sign) - sign] * g;
-    return sign ? -r : r;
+    uint32_t bits;
+    memcpy(&bits, &r, sizeof(bits));
+    bits ^= (uint32_t)sign & 0x80000000u;
+    float signed_;
+    memcpy(&signed_, &bits, sizeof(signed_));
+    return signed_;
 }
 
 // Requantises one channel; short-block values stay in band-window order.
