@@ -342,6 +342,26 @@ inline float dequant(const MpegTables& t, int v, float g)
     return signed_;
 }
 
+// Dequantises n lines of one gain, four at a time where it can (the same product and sign flip per line).
+inline void dequantRun(const MpegTables& t, const int* is, float* xr, int n, float g)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 gain = _mm_set1_ps(g);
+    for (; k + 4 <= n; k += 4) {
+        const __m128i v = _mm_loadu_si128((const __m128i*)(is + k));
+        const __m128i sign = _mm_srai_epi32(v, 31);
+        alignas(16) int magnitude[4];
+        _mm_store_si128((__m128i*)magnitude, _mm_sub_epi32(_mm_xor_si128(v, sign), sign));
+        const __m128 p = _mm_setr_ps(t.pow43[magnitude[0]], t.pow43[magnitude[1]], t.pow43[magnitude[2]],
+            t.pow43[magnitude[3]]);
+        _mm_storeu_ps(xr + k, _mm_xor_ps(_mm_mul_ps(p, gain), _mm_castsi128_ps(_mm_slli_epi32(sign, 31))));
+    }
+#endif
+    for (; k < n; ++k)
+        xr[k] = dequant(t, is[k], g);
+}
+
 // Requantises one channel; short-block values stay in band-window order.
 void requantise(const MpegTables& t, const MPEGFrameHeader& h, const Granule& gr, const ScaleFactors& sf,
     int preflag, const int* is, int count, float* xr)
@@ -356,8 +376,10 @@ void requantise(const MpegTables& t, const MPEGFrameHeader& h, const Granule& gr
             const int stop = bands.longs[sfb + 1] < longEnd ? bands.longs[sfb + 1] : longEnd;
             const float g = gainOf(t, base - shift * (sf.l[sfb] + (preflag ? kMpegPretab[sfb] : 0)));
             const int filled = stop < count ? stop : count;
-            for (; line < filled; ++line)
-                xr[line] = dequant(t, is[line], g);
+            if (line < filled) {
+                dequantRun(t, is + line, xr + line, filled - line, g);
+                line = filled;
+            }
             for (; line < stop; ++line)
                 xr[line] = 0.0f;
         }
@@ -371,8 +393,12 @@ void requantise(const MpegTables& t, const MPEGFrameHeader& h, const Granule& gr
         const int width = bands.shorts[sfb + 1] - bands.shorts[sfb];
         for (int w = 0; w < 3; ++w) {
             const float g = gainOf(t, base - 8 * gr.subblockGain[w] - shift * sf.s[sfb][w]);
-            for (int k = 0; k < width && line < 576; ++k, ++line)
-                xr[line] = line < count ? dequant(t, is[line], g) : 0.0f;
+            const int n = width < 576 - line ? width : 576 - line;
+            const int filled = count - line < 0 ? 0 : count - line < n ? count - line : n;
+            dequantRun(t, is + line, xr + line, filled, g);
+            for (int k = filled; k < n; ++k)
+                xr[line + k] = 0.0f;
+            line += n;
         }
     }
 }
