@@ -572,12 +572,35 @@ void imdctLong(const MpegTables& t, const float* in, const float* window, float*
             y[m] += v * c[m];
     }
 #endif
+#if defined(__SSE2__)
+    // The same products and sums as below, four at a time: every output before the overlap it reads is replaced.
+    const __m128 negative = _mm_castsi128_ps(_mm_set1_epi32((int)0x80000000u));
+    auto reversed = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); };
+    for (int q = 0; q < 8; q += 4) {
+        const __m128 a = _mm_mul_ps(_mm_loadu_ps(y + 9 + q), _mm_loadu_ps(window + q));
+        _mm_storeu_ps(out + q, _mm_add_ps(a, _mm_loadu_ps(overlap + q)));
+        const __m128 b = _mm_mul_ps(_mm_xor_ps(reversed(_mm_loadu_ps(y + 14 - q)), negative),
+            _mm_loadu_ps(window + 9 + q));
+        _mm_storeu_ps(out + 9 + q, _mm_add_ps(b, _mm_loadu_ps(overlap + 9 + q)));
+    }
+    out[8] = y[17] * window[8] + overlap[8];
+    out[17] = -y[9] * window[17] + overlap[17];
+    for (int q = 0; q < 8; q += 4) {
+        _mm_storeu_ps(overlap + q,
+            _mm_mul_ps(_mm_xor_ps(reversed(_mm_loadu_ps(y + 5 - q)), negative), _mm_loadu_ps(window + 18 + q)));
+        _mm_storeu_ps(overlap + 9 + q,
+            _mm_mul_ps(_mm_xor_ps(_mm_loadu_ps(y + q), negative), _mm_loadu_ps(window + 27 + q)));
+    }
+    overlap[8] = -y[0] * window[26];
+    overlap[17] = -y[8] * window[35];
+#else
     for (int n = 0; n < 9; ++n) {
         out[n] = y[n + 9] * window[n] + overlap[n];
         out[n + 9] = -y[17 - n] * window[n + 9] + overlap[n + 9];
         overlap[n] = -y[8 - n] * window[n + 18];
         overlap[n + 9] = -y[n] * window[n + 27];
     }
+#endif
 }
 
 void imdctShort(const MpegTables& t, const float* in, float* overlap, float* out)
@@ -603,29 +626,48 @@ void imdctShort(const MpegTables& t, const float* in, float* overlap, float* out
     }
 }
 
+// The hybrid filterbank of one channel into the synthesis rows sbs[n][sb], four subbands at a time.
 void hybrid(
     const MpegTables& t, const Granule& gr, const float* xr, float* overlap, int subbands, float (*sbs)[32])
 {
-    for (int sb = 0; sb < 32; ++sb) {
-        float out[18];
-        float* ov = overlap + 18 * sb;
-        if (sb >= subbands) {
-            for (int n = 0; n < 18; ++n) {
-                out[n] = ov[n];
-                ov[n] = 0.0f;
+    for (int sb0 = 0; sb0 < 32; sb0 += 4) {
+        alignas(16) float block[4][20];
+        for (int j = 0; j < 4; ++j) {
+            const int sb = sb0 + j;
+            float* out = block[j];
+            float* ov = overlap + 18 * sb;
+            if (sb >= subbands) {
+                for (int n = 0; n < 18; ++n) {
+                    out[n] = ov[n];
+                    ov[n] = 0.0f;
+                }
+            } else {
+                const int type = gr.windowSwitching ? (gr.mixed && sb < 2 ? 0 : gr.blockType) : 0;
+                if (type == 2)
+                    imdctShort(t, xr + 18 * sb, ov, out);
+                else
+                    imdctLong(t, xr + 18 * sb, t.imdctWindow[type], ov, out);
             }
-        } else {
-            const int type = gr.windowSwitching ? (gr.mixed && sb < 2 ? 0 : gr.blockType) : 0;
-            if (type == 2)
-                imdctShort(t, xr + 18 * sb, ov, out);
-            else
-                imdctLong(t, xr + 18 * sb, t.imdctWindow[type], ov, out);
+            if (sb & 1)
+                for (int n = 1; n < 18; n += 2)
+                    out[n] = -out[n];
         }
-        if (sb & 1)
-            for (int n = 1; n < 18; n += 2)
-                out[n] = -out[n];
+#if defined(__SSE2__)
+        for (int n = 0; n < 16; n += 4) {
+            __m128 r0 = _mm_load_ps(block[0] + n), r1 = _mm_load_ps(block[1] + n), r2 = _mm_load_ps(block[2] + n),
+                   r3 = _mm_load_ps(block[3] + n);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_store_ps(sbs[n] + sb0, r0);
+            _mm_store_ps(sbs[n + 1] + sb0, r1);
+            _mm_store_ps(sbs[n + 2] + sb0, r2);
+            _mm_store_ps(sbs[n + 3] + sb0, r3);
+        }
+        for (int n = 16; n < 18; ++n)
+#else
         for (int n = 0; n < 18; ++n)
-            sbs[n][sb] = out[n];
+#endif
+            for (int j = 0; j < 4; ++j)
+                sbs[n][sb0 + j] = block[j][n];
     }
 }
 
