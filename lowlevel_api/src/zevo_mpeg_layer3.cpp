@@ -530,6 +530,20 @@ void antialias(const MpegTables& t, const Granule& gr, float* xr, int subbands)
     // Butterflies at the boundaries below and above every subband that holds values.
     const int limit = gr.windowSwitching && gr.blockType == 2 ? 1 : subbands;
     for (int sb = 1; sb <= limit && sb < 32; ++sb) {
+#if defined(__SSE2__)
+        // Four butterflies at a time: lines below the boundary are taken in reverse.
+        float* boundary = xr + 18 * sb;
+        for (int i = 0; i < 8; i += 4) {
+            __m128 a = _mm_loadu_ps(boundary - 4 - i);
+            a = _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 1, 2, 3));
+            const __m128 b = _mm_loadu_ps(boundary + i);
+            const __m128 cs = _mm_loadu_ps(t.aliasCs + i), ca = _mm_loadu_ps(t.aliasCa + i);
+            __m128 lo = _mm_sub_ps(_mm_mul_ps(a, cs), _mm_mul_ps(b, ca));
+            lo = _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(0, 1, 2, 3));
+            _mm_storeu_ps(boundary - 4 - i, lo);
+            _mm_storeu_ps(boundary + i, _mm_add_ps(_mm_mul_ps(b, cs), _mm_mul_ps(a, ca)));
+        }
+#else
         float* lo = xr + 18 * sb - 1;
         float* hi = xr + 18 * sb;
         for (int i = 0; i < 8; ++i) {
@@ -537,6 +551,7 @@ void antialias(const MpegTables& t, const Granule& gr, float* xr, int subbands)
             lo[-i] = a * t.aliasCs[i] - b * t.aliasCa[i];
             hi[i] = b * t.aliasCs[i] + a * t.aliasCa[i];
         }
+#endif
     }
 }
 
