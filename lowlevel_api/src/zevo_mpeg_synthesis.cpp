@@ -180,6 +180,29 @@ void mpegSynthesis(
         dct32(t, subbands[ch], x);
         float* v = state->synth[ch][offset];
         // v[0..31]: the vector's first half (used at even ages), v[32..63]: its negated second half.
+#if defined(__SSE2__)
+        // v[j] = x[16 + j], 0, -x[48 - j]; v[32 + j] = x[16 - j], x[j - 16].
+        const __m128 negative = _mm_castsi128_ps(_mm_set1_epi32((int)0x80000000u));
+        auto reversedAt = [&](int i) {
+            const __m128 a = _mm_loadu_ps(x + i);
+            return _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 1, 2, 3));
+        };
+        for (int j = 0; j < 16; j += 4)
+            _mm_store_ps(v + j, _mm_loadu_ps(x + 16 + j));
+        // -x[31..17] at v[17..31] (the last four from x[20..17], v[28] written twice).
+        _mm_storeu_ps(v + 17, _mm_xor_ps(reversedAt(28), negative));
+        _mm_storeu_ps(v + 21, _mm_xor_ps(reversedAt(24), negative));
+        _mm_storeu_ps(v + 25, _mm_xor_ps(reversedAt(20), negative));
+        _mm_storeu_ps(v + 28, _mm_xor_ps(reversedAt(17), negative));
+        v[16] = 0.0f;
+        // x[16..0] at v[32..48], x[1..15] at v[49..63] (v[60] written twice).
+        for (int j = 0; j < 16; j += 4)
+            _mm_storeu_ps(v + 32 + j, reversedAt(13 - j));
+        v[48] = x[0];
+        for (int i = 1; i < 13; i += 4)
+            _mm_storeu_ps(v + 48 + i, _mm_loadu_ps(x + i));
+        _mm_storeu_ps(v + 60, _mm_loadu_ps(x + 12));
+#else
         for (int j = 0; j < 16; ++j)
             v[j] = x[16 + j];
         v[16] = 0.0f;
@@ -189,6 +212,7 @@ void mpegSynthesis(
             v[32 + j] = x[16 - j];
         for (int j = 17; j < 32; ++j)
             v[32 + j] = x[j - 16];
+#endif
         if (out)
             windowToPcm(t, state->synth[ch], offset, pcm[ch]);
     }
