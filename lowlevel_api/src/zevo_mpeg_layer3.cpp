@@ -337,9 +337,9 @@ inline float dequant(const MpegTables& t, int v, float g)
     uint32_t bits;
     memcpy(&bits, &r, sizeof(bits));
     bits ^= (uint32_t)sign & 0x80000000u;
-    float signed_;
-    memcpy(&signed_, &bits, sizeof(signed_));
-    return signed_;
+    float result;
+    memcpy(&result, &bits, sizeof(result));
+    return result;
 }
 
 // Dequantises n lines of one gain, four at a time where it can (the same product and sign flip per line).

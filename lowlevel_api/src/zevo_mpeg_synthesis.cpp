@@ -27,7 +27,8 @@ inline __m128 reversed(__m128 v)
 inline void recombine(const __m128* A, const __m128* B, int n, __m128* out)
 {
     for (int j = 0; j < n; ++j) {
-        // (B[4j + 1], B[4j + 2], B[4j + 3], B[4j + 4] or 0)
+        // (B[4j + 1], B[4j + 2], B[4j + 3], B[4j + 4] or 0): adding 0 to the last B can change only the sign of
+        // a zero, which no sample shows.
         const __m128 next = _mm_move_ss(B[j], j + 1 < n ? B[j + 1] : _mm_setzero_ps());
         const __m128 sum = _mm_add_ps(B[j], _mm_shuffle_ps(next, next, _MM_SHUFFLE(0, 3, 2, 1)));
         out[2 * j] = _mm_unpacklo_ps(A[j], sum);
