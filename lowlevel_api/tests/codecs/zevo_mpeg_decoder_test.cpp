@@ -1,8 +1,10 @@
-// The MPEG frame decoder alone: its code tables, header checks, PCM conversion, and frames of files made by
-// lame and twolame decoded frame for frame against libmpg123.
+// The MPEG frame decoder alone: its code tables, header checks, PCM conversion, frames of files made by lame and
+// twolame decoded frame for frame against libmpg123 and against the decoder's scalar forms, and intensity stereo.
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_mpeg_decoder.h"
+#include "zevo_mpeg_frame_walk.h"
+#include "zevo_mpeg_scalar_reference.h"
 #include "zevo_mpeg_tables.h"
 #include "zevo_mpeg_test_support.h"
 #include "zevo_test_support.h"
@@ -491,4 +493,31 @@ TEST(MpegDecoder, IntensityPositionsSevenToFifteenMeanNoIntensity)
         }
     }
     EXPECT_EQ(system->release(), ZEVO_OK);
+}
+
+// The decoder's SSE2 paths give exactly the samples of its scalar forms (built a second time without SSE2), over
+// files of every version, layer and channel mode and over intensity-coded frames.
+TEST(MpegDecoder, VectorPathsDecodeExactlyLikeTheScalarForms)
+{
+    TempFolder folder;
+    std::vector<std::pair<std::string, Bytes>> inputs;
+    for (const EncodeCase& c : kEncodeCases) {
+        const std::string wav = folder.file("in.wav"), mp = folder.file("out.mpg");
+        ASSERT_TRUE(
+            writePcmWav(wav, mpegTestSignal(c.rate * 2, c.channels, c.rate, c.rate + 1), c.channels, c.rate));
+        ASSERT_TRUE(encodeMpeg(c.tool, c.options, wav, mp)) << "scripts/setup.sh installs lame and twolame";
+        inputs.push_back({ c.what, readFile(mp) });
+    }
+    int positions[21] = { 0, 1, 2, 3, 4, 5, 6, 11, 7, 9, 15, 6, 5, 4, 7, 3, 2, 1, 0, 7, 2 };
+    inputs.push_back({ "intensity stereo", intensityFrames(positions, false, 6) });
+    inputs.push_back({ "intensity and mid/side stereo", intensityFrames(positions, true, 6) });
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.first);
+        const Bytes& file = input.second;
+        ASSERT_GE(file.size(), 4u);
+        const int channels = (file[3] >> 6) == 3 ? 1 : 2;
+        const std::vector<short> vector = mpegDecodeAllFrames(file, channels);
+        EXPECT_GT(vector.size(), (size_t)10 * 576 * channels);
+        EXPECT_TRUE(vector == mpegScalarDecodeAllFrames(file, channels));
+    }
 }
