@@ -6,10 +6,10 @@ set(_migration_classes
     BuildEncoding MigrationContext MigrationFileObjects MigrationFileProcessor MigrationServices MigrationStep ObjectDocument
     ObjectFileComparison ObjectFileMerge ObjectFileOperations
     # the policies of the upgrade steps
-    AdjustAutomationPointForSoundVolumePolicy ConvertZEVOPluginEffectToBuiltInPolicy
+    AddEncodingSettingToAudioTablePolicy AdjustAutomationPointForSoundVolumePolicy ConvertZEVOPluginEffectToBuiltInPolicy
     EventAutomatablePropertiesVoiceStealingBoolToIntPolicy InitializeAutoPitchAtMinimumPolicy MigrateFolderSubtypesPolicy
     ModuleStartOffsetSecondsToPercentagePolicy PatchUnconnectedSidechainModulatorPolicy RemapAsyncCutoffAndLoopingPolicy
-    RemapVoiceStealingBehaviourEnumPolicy RemoveParameterAutomationScaleMigrationPolicy)
+    RemapVoiceStealingBehaviourEnumPolicy RemoveParameterAutomationScaleMigrationPolicy WorkspacePlatformsFromBanksPolicy)
 set(_migration_files)
 foreach(_name ${_migration_classes})
     list(APPEND _migration_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
@@ -37,6 +37,8 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/ObjectFileOperationsTest.cpp
         ${_migration_tests}/ObjectFileText.h
         ${_migration_tests}/OlderProject.h
+        ${_migration_tests}/PlatformsFromBanksTest.cpp
+        ${_migration_tests}/SchemaPairProject.h
         ${_migration_tests}/SettingsFilesTest.cpp
         ${_migration_tests}/StartOffsetPolicyTest.cpp
         ${_migration_tests}/UpgradeFrom0108Test.cpp

@@ -4,7 +4,9 @@
 #include "LightWeightMigrationPolicy.h"
 #include "ManagedObject.h"
 #include "ManagedObjectPlaceholder.h"
+#include "MigrationContext.h"
 #include "ManagedProperty.h"
+#include "ManagedRelationship.h"
 #include "MigrationFileObjects.h"
 #include "Model/EncodingSetting.h"
 
@@ -132,4 +134,37 @@ BuildEncoding preferredBuildEncoding(const BuildEncoding& a, const BuildEncoding
     if (rb == ra)
         return BuildEncoding { a.format, qMax(a.value, b.value) };
     return a;
+}
+
+QMap<int, QUuid>& platformIdsByHardwareType(const MigrationContext* context)
+{
+    static QHash<const MigrationContext*, QMap<int, QUuid>> tables;
+    return tables[context];
+}
+
+void forgetPlatformIds(const MigrationContext* context)
+{
+    platformIdsByHardwareType(context).clear();
+}
+
+void addEncodingSettingForPlatform(ManagedObject* object, const QUuid& platformId, int hardwareType,
+    const QList<BuildEncoding>& candidates, MigrationContext& context)
+{
+    if (candidates.isEmpty())
+        return;
+    BuildEncoding chosen = candidates.first();
+    for (const BuildEncoding& candidate : candidates.mid(1)) {
+        if (chosen.value < 0 || rank(candidate.format, hardwareType) < rank(chosen.format, hardwareType))
+            chosen = candidate;
+    }
+    ManagedObject* setting = context.createDestinationObject(QStringLiteral("EncodingSetting"), QUuid::createUuid());
+    ManagedRelationship* settings = object->relationship("encodingSettings");
+    if (!setting || !settings)
+        return;
+    LightWeightMigrationPolicy::setMigratedValue(setting, "encodingFormat", chosen.format);
+    LightWeightMigrationPolicy::setMigratedValue(setting, isQualityFormat(chosen.format) ? "quality" : "sampleRate", chosen.value);
+    settings->addDestinationWithoutUndo(setting);
+    // The platform was made in the workspace's file; the reference is written by its id.
+    if (ManagedRelationship* link = setting->relationship("platform"))
+        link->addDestinationWithoutUndo(LightWeightMigrationPolicy::placeholderFor(platformId));
 }

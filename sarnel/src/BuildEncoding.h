@@ -3,8 +3,10 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QUuid>
 
 class ManagedObject;
+class MigrationContext;
 class Model;
 
 // How a bank build setting of projects before 01.08.00 encoded its audio for one kind of target:
@@ -40,3 +42,13 @@ bool sameBuildEncodings(const BuildEncodingTable& a, const BuildEncodingTable& b
 BuildEncoding preferredBuildEncoding(const BuildEncoding& a, const BuildEncoding& b, int hardwareType);
 // The hardware type a build-setting entity stands for, or -1.
 int buildSettingHardwareType(const QString& entityName);
+
+// The platforms the upgrade to 01.08.00 made from the master bank's build settings, by hardware
+// type, for the step running in the context: written when the workspace file is migrated, read by
+// the audio-table and asset policies of the same step, forgotten at the step's end.
+QMap<int, QUuid>& platformIdsByHardwareType(const MigrationContext* context);
+void forgetPlatformIds(const MigrationContext* context);
+// Gives the object an encoding setting for the platform, from the candidate the hardware type
+// prefers; nothing without candidates.
+void addEncodingSettingForPlatform(ManagedObject* object, const QUuid& platformId, int hardwareType,
+    const QList<BuildEncoding>& candidates, MigrationContext& context);

@@ -1,7 +1,6 @@
 #include "ConvertZEVOPluginEffectToBuiltInPolicy.h"
 
 #include "ManagedObject.h"
-#include "ManagedObjectPlaceholder.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "MigrationContext.h"
@@ -151,11 +150,8 @@ void ConvertZEVOPluginEffectToBuiltInPolicy::migrateRelationships(
     // The built-in effect keeps the plug-in effect's id; in another file it stands as a
     // placeholder of that id until references are resolved.
     ManagedObject* effect = context.destinationObject(owner.value());
-    if (!effect) {
-        auto* placeholder = new ManagedObjectPlaceholder;
-        placeholder->initialize(nullptr, owner.value(), 0);
-        effect = placeholder;
-    }
+    if (!effect)
+        effect = placeholderFor(owner.value());
     relationship->addDestinationWithoutUndo(effect);
     name->applyValue(QString::fromLatin1(propertyByParameter().value(parameter->id())));
 }

@@ -3,6 +3,7 @@
 #include "DataTypeConversion.h"
 #include "Entity.h"
 #include "ManagedObject.h"
+#include "ManagedObjectPlaceholder.h"
 #include "ManagedProperty.h"
 #include "ManagedRelationship.h"
 #include "MigrationContext.h"
@@ -73,6 +74,19 @@ ManagedObject* LightWeightMigrationPolicy::firstDestination(const ManagedObject*
 bool LightWeightMigrationPolicy::isOfType(const ManagedObject* object, const QString& entityName)
 {
     return object && object->entity() && object->entity()->isOfType(entityName, true);
+}
+
+void LightWeightMigrationPolicy::setMigratedValue(ManagedObject* object, const QByteArray& property, const QVariant& value)
+{
+    if (ManagedProperty* found = object ? object->property(property) : nullptr)
+        found->applyValue(value);
+}
+
+ManagedObject* LightWeightMigrationPolicy::placeholderFor(const QUuid& id)
+{
+    auto* placeholder = new ManagedObjectPlaceholder;
+    placeholder->initialize(nullptr, id, 0);
+    return placeholder;
 }
 
 QString LightWeightMigrationPolicy::destinationEntityName(ManagedObject* source, MigrationContext& context)

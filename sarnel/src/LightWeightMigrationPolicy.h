@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMultiMap>
+#include <QUuid>
 
 // The generic policy: carries properties and relationships over by name, with optional
 // property and relationship mappings (a "from" or "to" may be a dotted path), and fills
@@ -60,6 +61,12 @@ public:
     // True when the object's entity is the named one or derives from it (an object standing
     // for one of another file has no entity and is of no type).
     static bool isOfType(const ManagedObject* object, const QString& entityName);
+    // Sets a property of an object the migration builds, outside the undo history; nothing for
+    // an unknown property.
+    static void setMigratedValue(ManagedObject* object, const QByteArray& property, const QVariant& value);
+    // An object without entity standing for the object of that id in another file until
+    // references are resolved; the relationship it is added to holds it.
+    static ManagedObject* placeholderFor(const QUuid& id);
 
 private:
     void generateRequiredDestination(ManagedRelationship& relationship, MigrationContext& context, int depth);

@@ -1,5 +1,6 @@
 #include "MigrationServices.h"
 
+#include "AddEncodingSettingToAudioTablePolicy.h"
 #include "AdjustAutomationPointForSoundVolumePolicy.h"
 #include "ConvertZEVOPluginEffectToBuiltInPolicy.h"
 #include "EncodingMethodMigrationPolicy.h"
@@ -17,6 +18,7 @@
 #include "RemapAsyncCutoffAndLoopingPolicy.h"
 #include "RemapVoiceStealingBehaviourEnumPolicy.h"
 #include "RemoveParameterAutomationScaleMigrationPolicy.h"
+#include "WorkspacePlatformsFromBanksPolicy.h"
 
 void registerMigrationServices()
 {
@@ -31,6 +33,8 @@ void registerMigrationServices()
         ModelManager::registerMigrationPolicyMetaObject(&RemoveParameterAutomationScaleMigrationPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&MigrateFolderSubtypesPolicy::staticMetaObject);
         // The upgrade from 01.07.00.
+        ModelManager::registerMigrationPolicyMetaObject(&WorkspacePlatformsFromBanksPolicy::staticMetaObject);
+        ModelManager::registerMigrationPolicyMetaObject(&AddEncodingSettingToAudioTablePolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&ModuleStartOffsetSecondsToPercentagePolicy::staticMetaObject);
         // The upgrade from 01.08.00.
         ModelManager::registerMigrationPolicyMetaObject(&RemapAsyncCutoffAndLoopingPolicy::staticMetaObject);

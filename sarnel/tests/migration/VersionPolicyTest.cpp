@@ -1,17 +1,12 @@
 // The small policies of the upgrades from 01.03.01 and 01.05.00, run over files of two schemas
 // that hold just what they read: voice stealing on or off to a behaviour, the behaviours
 // renumbered, a parameter's scale curve to its range, and folders by the directory of their file.
-#include "MigrationTestSupport.h"
+#include "SchemaPairProject.h"
 
 #include "Exception.h"
-#include "ManagedObjectFileReader.h"
-#include "ManagedObjectPlaceholderProvider.h"
-#include "ManagedObjectWriteFilter.h"
-#include "ManagedObjectXmlWriter.h"
 #include "MigrationModel.h"
 
 #include <QBuffer>
-#include <QFile>
 
 using namespace migration_test;
 
@@ -72,89 +67,10 @@ const char kStep[] = R"(<model name="Test.OldToTest.New" source="Test.Old" desti
 // The two schemas and the step, in a manager of their own.
 ModelManager& versionManager()
 {
-    static ModelManager& sManager = []() -> ModelManager& {
-        fixtureManager();
-        static QTemporaryDir folder;
-        for (const auto& [name, text] : { std::pair { "old.model", kOldSchema }, std::pair { "new.model", kNewSchema },
-                 std::pair { "Test.OldToTest.New.mmodel", kStep } })
-            writeAll(QDir(folder.path()).filePath(QString::fromLatin1(name)), text);
-        auto manager = std::make_unique<ModelManager>();
-        manager->load(folder.path());
-        return keepUntilTheEnd(std::move(manager));
-    }();
+    static ModelManager& sManager = managerOverFiles({ { QStringLiteral("old.model"), kOldSchema },
+        { QStringLiteral("new.model"), kNewSchema }, { QStringLiteral("Test.OldToTest.New.mmodel"), kStep } });
     return sManager;
 }
-
-class Project
-{
-public:
-    Project()
-        : mModel(versionManager().createModelCopy(QStringLiteral("Test.Old")))
-    {
-    }
-    ~Project()
-    {
-        for (const ManagedObjectPtr& object : qAsConst(mKept)) {
-            for (ManagedRelationship* relationship : object->relationships())
-                relationship->setStoredDestinations({});
-        }
-    }
-    ManagedObject* make(const char* entity, const QVariantMap& values = {})
-    {
-        Entity* description = mModel->entity(QString::fromLatin1(entity));
-        EXPECT_NE(description, nullptr) << entity;
-        ManagedObjectPtr object(description->createGenericInstance(QUuid::createUuid()));
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            object->property(it.key().toLatin1())->applyValue(it.value());
-        mKept.append(object);
-        return object.data();
-    }
-    // Writes the object as a file of its own and returns its path below the project.
-    QString write(ManagedObject* object, const QString& relative)
-    {
-        const QString path = mDir.filePath(relative);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        const ProjectFileFilter filter;
-        ManagedObjectXmlWriter writer;
-        writer.writeHeader(&file, QStringLiteral("Test.Old"), &filter);
-        writer.writeObject(object);
-        writer.finish();
-        mFiles.append(path);
-        return relative;
-    }
-    void migrate()
-    {
-        MigrationTask task;
-        task.source = QStringLiteral("Test.Old");
-        task.target = QStringLiteral("Test.New");
-        task.projectDirectory = QDir(mDir.path());
-        task.stagingDirectory = QDir(mDir.filePath(QStringLiteral(".unsaved")));
-        task.manager = &versionManager();
-        task.files = mFiles;
-        versionManager().migrate(task);
-    }
-    // The one object of a migrated file: its entity and effective value of a property.
-    std::pair<QString, QVariant> migrated(const QString& relative, const char* property)
-    {
-        std::unique_ptr<Model> model(versionManager().createModelCopy(QStringLiteral("Test.New")));
-        ManagedObjectPlaceholderProvider provider;
-        ManagedObjectFileReader reader(model.get(), &provider, ManagedObjectFileReader::GenericMode);
-        const ManagedObjectBuildResult read = reader.readFile(mDir.filePath(QStringLiteral(".unsaved/") + relative));
-        if (read.objects.isEmpty())
-            return { QStringLiteral("<nothing>"), QVariant() };
-        const ManagedObject* object = read.objects.first().data();
-        const ManagedProperty* value = object->property(property);
-        return { object->entity()->name(), value ? value->value() : QVariant(QStringLiteral("<no property>")) };
-    }
-
-private:
-    QTemporaryDir mDir;
-    std::unique_ptr<Model> mModel;
-    QList<ManagedObjectPtr> mKept;
-    QStringList mFiles;
-};
 
 QString file(const ManagedObject* object, const char* folder, const char* suffix)
 {
@@ -163,7 +79,7 @@ QString file(const ManagedObject* object, const char* folder, const char* suffix
 
 TEST(VersionPolicies, VoiceStealingRangeAndFolderTypesAsTheUpgradesSay)
 {
-    Project project;
+    SchemaPairProject project(versionManager(), QStringLiteral("Test.Old"), QStringLiteral("Test.New"));
     struct Row
     {
         const char* what;
