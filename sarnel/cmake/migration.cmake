@@ -9,7 +9,8 @@ set(_migration_classes
     AddEncodingSettingToAudioTablePolicy AdjustAutomationPointForSoundVolumePolicy ConvertZEVOPluginEffectToBuiltInPolicy
     EventAutomatablePropertiesVoiceStealingBoolToIntPolicy InitializeAutoPitchAtMinimumPolicy MigrateFolderSubtypesPolicy
     ModuleStartOffsetSecondsToPercentagePolicy PatchUnconnectedSidechainModulatorPolicy RemapAsyncCutoffAndLoopingPolicy
-    RemapVoiceStealingBehaviourEnumPolicy RemoveParameterAutomationScaleMigrationPolicy WorkspacePlatformsFromBanksPolicy)
+    RemapVoiceStealingBehaviourEnumPolicy RemoveParameterAutomationScaleMigrationPolicy
+    Sarnel1DP0ToSarnel131BuildSettingsPolicy Sarnel1DP0ToSarnel131PluginEffectPolicy WorkspacePlatformsFromBanksPolicy)
 set(_migration_files)
 foreach(_name ${_migration_classes})
     list(APPEND _migration_files ${SARNEL_SRC}/${_name}.cpp ${SARNEL_SRC}/${_name}.h)
@@ -30,6 +31,7 @@ zevo_add_gtest(sarnel_migration_tests QT
         ${_migration_tests}/BuildEncodingTest.cpp
         ${_migration_tests}/BuiltInMigrationModelsTest.cpp
         ${_migration_tests}/MigrationPartsTest.cpp
+        ${_migration_tests}/DevPreviewPolicyTest.cpp
         ${_migration_tests}/MigrationFileOrderTest.cpp
         ${_migration_tests}/MigrationStepTest.cpp
         ${_migration_tests}/ObjectFileComparisonTest.cpp

@@ -18,6 +18,8 @@
 #include "RemapAsyncCutoffAndLoopingPolicy.h"
 #include "RemapVoiceStealingBehaviourEnumPolicy.h"
 #include "RemoveParameterAutomationScaleMigrationPolicy.h"
+#include "Sarnel1DP0ToSarnel131BuildSettingsPolicy.h"
+#include "Sarnel1DP0ToSarnel131PluginEffectPolicy.h"
 #include "WorkspacePlatformsFromBanksPolicy.h"
 
 void registerMigrationServices()
@@ -25,6 +27,9 @@ void registerMigrationServices()
     static const bool sRegistered = [] {
         ModelManager::registerMigrationPolicyMetaObject(&LightWeightMigrationPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&EncodingMethodMigrationPolicy::staticMetaObject);
+        // The upgrade from the developer preview.
+        ModelManager::registerMigrationPolicyMetaObject(&Sarnel1DP0ToSarnel131BuildSettingsPolicy::staticMetaObject);
+        ModelManager::registerMigrationPolicyMetaObject(&Sarnel1DP0ToSarnel131PluginEffectPolicy::staticMetaObject);
         // The upgrade from 01.03.01.
         ModelManager::registerMigrationPolicyMetaObject(
             &EventAutomatablePropertiesVoiceStealingBoolToIntPolicy::staticMetaObject);
