@@ -275,6 +275,11 @@ void build()
     t.huffUsed = 0;
     for (int i = 0; i < 34; ++i)
         buildHuffman(t, i);
+#if ZEVO_MPEG_AVX
+    t.avx = __builtin_cpu_supports("avx");
+#else
+    t.avx = false;
+#endif
 }
 
 } // namespace
