@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if ZEVO_MPEG_AVX
+#include <immintrin.h>
+#endif
 
 namespace Zevo {
 
@@ -353,8 +356,8 @@ inline void dequantRun(const MpegTables& t, const int* is, float* xr, int n, flo
         const __m128i sign = _mm_srai_epi32(v, 31);
         alignas(16) int magnitude[4];
         _mm_store_si128((__m128i*)magnitude, _mm_sub_epi32(_mm_xor_si128(v, sign), sign));
-        const __m128 p = _mm_setr_ps(t.pow43[magnitude[0]], t.pow43[magnitude[1]], t.pow43[magnitude[2]],
-            t.pow43[magnitude[3]]);
+        const __m128 p = _mm_setr_ps(
+            t.pow43[magnitude[0]], t.pow43[magnitude[1]], t.pow43[magnitude[2]], t.pow43[magnitude[3]]);
         _mm_storeu_ps(xr + k, _mm_xor_ps(_mm_mul_ps(p, gain), _mm_castsi128_ps(_mm_slli_epi32(sign, 31))));
     }
 #endif
@@ -555,13 +558,29 @@ void antialias(const MpegTables& t, const Granule& gr, float* xr, int subbands)
     }
 }
 
-// The 36-point IMDCT through its 18-point DCT-IV y: x[n] = y[n + 9] for n < 9, -y[26 - n] for n < 27,
-// -y[n - 27] above.
-void imdctLong(const MpegTables& t, const float* in, const float* window, float* overlap, float* out)
+#if ZEVO_MPEG_AVX
+// The sums y[m] of imdctLong, eight values of m at a time.
+__attribute__((target("avx"))) void dct4Avx(const MpegTables& t, const float* in, float* y)
 {
-    alignas(16) float y[20];
+    __m256 y0 = _mm256_setzero_ps(), y1 = y0, y2 = y0;
+    for (int k = 0; k < 18; ++k) {
+        const __m256 v = _mm256_set1_ps(in[k]);
+        const float* c = t.dct4[k];
+        y0 = _mm256_add_ps(y0, _mm256_mul_ps(v, _mm256_load_ps(c)));
+        y1 = _mm256_add_ps(y1, _mm256_mul_ps(v, _mm256_load_ps(c + 8)));
+        y2 = _mm256_add_ps(y2, _mm256_mul_ps(v, _mm256_load_ps(c + 16)));
+    }
+    _mm256_storeu_ps(y, y0);
+    _mm256_storeu_ps(y + 8, y1);
+    _mm256_storeu_ps(y + 16, y2);
+}
+#endif
+
+// The sums y[m] = in[0] c[0][m] + ... + in[17] c[17][m] of the IMDCT's DCT-IV, added in that order.
+inline void dct4Sums(const MpegTables& t, const float* in, float* y)
+{
 #if defined(__SSE2__)
-    // y[m] summed over k in order, four values of m at a time (the rows of dct4 are padded to 20).
+    // Four values of m at a time (the rows of dct4 are padded).
     __m128 y0 = _mm_setzero_ps(), y1 = y0, y2 = y0, y3 = y0, y4 = y0;
     for (int k = 0; k < 18; ++k) {
         const __m128 v = _mm_set1_ps(in[k]);
@@ -587,22 +606,39 @@ void imdctLong(const MpegTables& t, const float* in, const float* window, float*
             y[m] += v * c[m];
     }
 #endif
+}
+
+// The 36-point IMDCT through its 18-point DCT-IV y: x[n] = y[n + 9] for n < 9, -y[26 - n] for n < 27,
+// -y[n - 27] above.
+void imdctLong(const MpegTables& t, const float* in, const float* window, float* overlap, float* out)
+{
+    alignas(16) float y[24];
+#if ZEVO_MPEG_AVX
+    if (t.avx)
+        dct4Avx(t, in, y);
+    else
+        dct4Sums(t, in, y);
+#else
+    dct4Sums(t, in, y);
+#endif
 #if defined(__SSE2__)
-    // The same products and sums as below, four at a time: every output before the overlap it reads is replaced.
+    // The same products and sums as below, four at a time: every output before the overlap it reads is
+    // replaced.
     const __m128 negative = _mm_castsi128_ps(_mm_set1_epi32((int)0x80000000u));
     auto reversed = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); };
     for (int q = 0; q < 8; q += 4) {
         const __m128 a = _mm_mul_ps(_mm_loadu_ps(y + 9 + q), _mm_loadu_ps(window + q));
         _mm_storeu_ps(out + q, _mm_add_ps(a, _mm_loadu_ps(overlap + q)));
-        const __m128 b = _mm_mul_ps(_mm_xor_ps(reversed(_mm_loadu_ps(y + 14 - q)), negative),
-            _mm_loadu_ps(window + 9 + q));
+        const __m128 b = _mm_mul_ps(
+            _mm_xor_ps(reversed(_mm_loadu_ps(y + 14 - q)), negative), _mm_loadu_ps(window + 9 + q));
         _mm_storeu_ps(out + 9 + q, _mm_add_ps(b, _mm_loadu_ps(overlap + 9 + q)));
     }
     out[8] = y[17] * window[8] + overlap[8];
     out[17] = -y[9] * window[17] + overlap[17];
     for (int q = 0; q < 8; q += 4) {
         _mm_storeu_ps(overlap + q,
-            _mm_mul_ps(_mm_xor_ps(reversed(_mm_loadu_ps(y + 5 - q)), negative), _mm_loadu_ps(window + 18 + q)));
+            _mm_mul_ps(
+                _mm_xor_ps(reversed(_mm_loadu_ps(y + 5 - q)), negative), _mm_loadu_ps(window + 18 + q)));
         _mm_storeu_ps(overlap + 9 + q,
             _mm_mul_ps(_mm_xor_ps(_mm_loadu_ps(y + q), negative), _mm_loadu_ps(window + 27 + q)));
     }
@@ -669,8 +705,8 @@ void hybrid(
         }
 #if defined(__SSE2__)
         for (int n = 0; n < 16; n += 4) {
-            __m128 r0 = _mm_load_ps(block[0] + n), r1 = _mm_load_ps(block[1] + n), r2 = _mm_load_ps(block[2] + n),
-                   r3 = _mm_load_ps(block[3] + n);
+            __m128 r0 = _mm_load_ps(block[0] + n), r1 = _mm_load_ps(block[1] + n),
+                   r2 = _mm_load_ps(block[2] + n), r3 = _mm_load_ps(block[3] + n);
             _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
             _mm_store_ps(sbs[n] + sb0, r0);
             _mm_store_ps(sbs[n + 1] + sb0, r1);

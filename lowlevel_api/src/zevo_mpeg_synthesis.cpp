@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if ZEVO_MPEG_AVX
+#include <immintrin.h>
+#endif
 
 namespace Zevo {
 
@@ -14,9 +17,9 @@ namespace {
 
 #if defined(__SSE2__)
 // The 32-point DCT of Lee's recursive form, four lanes at a time: every output gets the additions and
-// multiplications of the scalar recursion in the same order. Each level halves the transforms' size: butterflies
-// a[k] = u[k] + u[N - 1 - k], b[k] = (u[k] - u[N - 1 - k]) c[k] on the way down, and on the way up
-// out[2m] = A[m], out[2m + 1] = B[m] + B[m + 1] (the last B alone) from the halves' transforms A and B.
+// multiplications of the scalar recursion in the same order. Each level halves the transforms' size:
+// butterflies a[k] = u[k] + u[N - 1 - k], b[k] = (u[k] - u[N - 1 - k]) c[k] on the way down, and on the way
+// up out[2m] = A[m], out[2m + 1] = B[m] + B[m + 1] (the last B alone) from the halves' transforms A and B.
 
 inline __m128 reversed(__m128 v)
 {
@@ -27,8 +30,8 @@ inline __m128 reversed(__m128 v)
 inline void recombine(const __m128* A, const __m128* B, int n, __m128* out)
 {
     for (int j = 0; j < n; ++j) {
-        // (B[4j + 1], B[4j + 2], B[4j + 3], B[4j + 4] or 0): adding 0 to the last B can change only the sign of
-        // a zero, which no sample shows.
+        // (B[4j + 1], B[4j + 2], B[4j + 3], B[4j + 4] or 0): adding 0 to the last B can change only the sign
+        // of a zero, which no sample shows.
         const __m128 next = _mm_move_ss(B[j], j + 1 < n ? B[j + 1] : _mm_setzero_ps());
         const __m128 sum = _mm_add_ps(B[j], _mm_shuffle_ps(next, next, _MM_SHUFFLE(0, 3, 2, 1)));
         out[2 * j] = _mm_unpacklo_ps(A[j], sum);
@@ -125,8 +128,8 @@ void dct32(const MpegTables& t, const float* in, float* out)
 #endif
 
 #if defined(__SSE2__)
-// The 32 windowed sums of one channel, as the scalar form adds them (per output, over the eight pairs in order),
-// converted to PCM16: scaled, saturated by clamping and truncated toward zero.
+// The 32 windowed sums of one channel, as the scalar form adds them (per output, over the eight pairs in
+// order), converted to PCM16: scaled, saturated by clamping and truncated toward zero.
 inline void windowToPcm(const MpegTables& t, const float (*synth)[64], int offset, short* pcm)
 {
     __m128 sum[8];
@@ -149,6 +152,34 @@ inline void windowToPcm(const MpegTables& t, const float (*synth)[64], int offse
         _mm_store_si128((__m128i*)(pcm + 4 * q), _mm_packs_epi32(_mm_cvttps_epi32(s0), _mm_cvttps_epi32(s1)));
     }
 }
+#if ZEVO_MPEG_AVX
+// windowToPcm eight outputs at a time.
+__attribute__((target("avx"))) void windowToPcmAvx(
+    const MpegTables& t, const float (*synth)[64], int offset, short* pcm)
+{
+    __m256 sum[4];
+    for (int q = 0; q < 4; ++q)
+        sum[q] = _mm256_setzero_ps();
+    for (int i = 0; i < 8; ++i) {
+        const float* even = synth[(offset + 2 * i) & 15];
+        const float* odd = synth[(offset + 2 * i + 1) & 15] + 32;
+        const float* w = t.window + 64 * i;
+        for (int q = 0; q < 4; ++q) {
+            const __m256 a = _mm256_mul_ps(_mm256_loadu_ps(w + 8 * q), _mm256_loadu_ps(even + 8 * q));
+            const __m256 b = _mm256_mul_ps(_mm256_loadu_ps(w + 32 + 8 * q), _mm256_loadu_ps(odd + 8 * q));
+            sum[q] = _mm256_add_ps(sum[q], _mm256_sub_ps(a, b));
+        }
+    }
+    const __m256 scale = _mm256_set1_ps(32767.0f), top = _mm256_set1_ps(32767.0f),
+                 bottom = _mm256_set1_ps(-32768.0f);
+    for (int q = 0; q < 4; ++q) {
+        const __m256 s = _mm256_max_ps(_mm256_min_ps(_mm256_mul_ps(sum[q], scale), top), bottom);
+        const __m256i v = _mm256_cvttps_epi32(s);
+        _mm_store_si128((__m128i*)(pcm + 8 * q),
+            _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extractf128_si256(v, 1)));
+    }
+}
+#endif
 #else
 inline void windowToPcm(const MpegTables& t, const float (*synth)[64], int offset, short* pcm)
 {
@@ -214,8 +245,15 @@ void mpegSynthesis(
         for (int j = 17; j < 32; ++j)
             v[32 + j] = x[j - 16];
 #endif
-        if (out)
-            windowToPcm(t, state->synth[ch], offset, pcm[ch]);
+        if (!out)
+            continue;
+#if ZEVO_MPEG_AVX
+        if (t.avx) {
+            windowToPcmAvx(t, state->synth[ch], offset, pcm[ch]);
+            continue;
+        }
+#endif
+        windowToPcm(t, state->synth[ch], offset, pcm[ch]);
     }
     if (!out)
         return;

@@ -275,6 +275,13 @@ void build()
     t.huffUsed = 0;
     for (int i = 0; i < 34; ++i)
         buildHuffman(t, i);
+#if ZEVO_MPEG_AVX
+    // Tables may be built from a static constructor, before the processor's features were read.
+    __builtin_cpu_init();
+    t.avx = __builtin_cpu_supports("avx");
+#else
+    t.avx = false;
+#endif
 }
 
 } // namespace

@@ -4,6 +4,13 @@
 
 #include <stdint.h>
 
+/// x86 builds with SSE2 also carry AVX forms of the hottest loops, chosen at run time.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__))
+#define ZEVO_MPEG_AVX 1
+#else
+#define ZEVO_MPEG_AVX 0
+#endif
+
 namespace Zevo {
 
 /// One Huffman code table of layer III: code words and lengths in grid order (x = v / size, y = v % size).
@@ -59,7 +66,7 @@ enum
 };
 
 /// Everything computed at start-up.
-struct alignas(16) MpegTables
+struct alignas(32) MpegTables
 {
     // Synthesis.
     float cos64[16], cos32[8], cos16[4], cos8[2], cos4[1];
@@ -72,9 +79,9 @@ struct alignas(16) MpegTables
     float gain[640]; ///< 2^(q / 4) for q = -576..63 at index q + 576.
     float aliasCs[8], aliasCa[8];
     float imdctWindow[4][36];
-    /// cos(pi / 72 (2m + 1)(2k + 1)): the 18-point DCT-IV inside the 36-point IMDCT (rows padded with zeros to
-    /// 20 for four-wide loads).
-    alignas(16) float dct4[18][20];
+    /// cos(pi / 72 (2m + 1)(2k + 1)): the 18-point DCT-IV inside the 36-point IMDCT (rows padded with zeros
+    /// to 24 for four- and eight-wide loads).
+    alignas(32) float dct4[18][24];
     float imdct12[6][12];
     float isRatio[7][2]; ///< MPEG-1 intensity: left and right factors of position 0..6.
     float isLsf[2][32][2]; ///< MPEG-2 intensity: by compression bit 0 and position.
@@ -83,6 +90,9 @@ struct alignas(16) MpegTables
     uint32_t huffOffset[34];
     uint32_t huff[24576];
     uint32_t huffUsed;
+    /// The processor runs AVX: the windowing and the IMDCT's sums take eight lanes (same operations, same
+    /// results).
+    bool avx;
 };
 
 /// MPEG-2 scale-factor band counts: [table 0..5][block kind: long, short, mixed][part].

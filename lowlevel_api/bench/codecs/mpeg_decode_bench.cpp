@@ -42,7 +42,8 @@ std::vector<unsigned char> encoded(const BenchFile& f)
     const std::string base = std::string("/tmp/zevo_mpeg_bench_") + f.tool + "_" + std::to_string(getpid());
     const std::string wav = base + ".wav", out = base + ".mpg";
     std::vector<unsigned char> bytes;
-    if (ZevoTest::writePcmWav(wav, ZevoTest::mpegTestSignal(f.rate * 10, f.channels, f.rate, 3), f.channels, f.rate)
+    if (ZevoTest::writePcmWav(
+            wav, ZevoTest::mpegTestSignal(f.rate * 10, f.channels, f.rate, 3), f.channels, f.rate)
         && ZevoTest::encodeMpeg(f.tool, f.options, wav, out)) {
         if (FILE* file = std::fopen(out.c_str(), "rb")) {
             unsigned char buffer[65536];
@@ -115,7 +116,8 @@ void BM_Libmpg123(benchmark::State& state)
         mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
         mpg123_format_none(handle);
         const BenchFile& f = kFiles[state.range(0)];
-        mpg123_format(handle, (long)f.rate, f.channels == 2 ? MPG123_STEREO : MPG123_MONO, MPG123_ENC_SIGNED_16);
+        mpg123_format(
+            handle, (long)f.rate, f.channels == 2 ? MPG123_STEREO : MPG123_MONO, MPG123_ENC_SIGNED_16);
         mpg123_open_feed(handle);
         mpg123_feed(handle, bytes.data(), bytes.size());
         for (;;) {

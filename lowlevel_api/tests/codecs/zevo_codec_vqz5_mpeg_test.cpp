@@ -291,8 +291,8 @@ TEST_P(Vqz5Mpeg, CompressedSubSoundMixesLikeTheDecodedOne)
     EXPECT_GT(loudest, 0.1f);
 }
 
-// The container's sub-sounds, as samples and as streams, give exactly the samples of the same frames in a plain
-// file.
+// The container's sub-sounds, as samples and as streams, give exactly the samples of the same frames in a
+// plain file.
 TEST_P(Vqz5Mpeg, SubSoundsPlayExactlyLikeTheirFramesInAPlainFile)
 {
     System* system = nullptr;
@@ -303,9 +303,8 @@ TEST_P(Vqz5Mpeg, SubSoundsPlayExactlyLikeTheirFramesInAPlainFile)
         const std::string plainPath = folder.file("plain" + std::to_string(i) + ".mp3");
         ASSERT_TRUE(writeFile(plainPath, made[(size_t)i].plain));
         Sound* plain = nullptr;
-        ASSERT_EQ(system->createSound(plainPath.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY | ZEVO_ACCURATETIME,
-                                      nullptr, &plain),
-                  ZEVO_OK);
+        const unsigned int plainMode = ZEVO_CREATESTREAM | ZEVO_OPENONLY | ZEVO_ACCURATETIME;
+        ASSERT_EQ(system->createSound(plainPath.c_str(), plainMode, nullptr, &plain), ZEVO_OK);
         const std::vector<short> alone = readAllSamples(plain, 4096);
         EXPECT_EQ(plain->release(), ZEVO_OK);
         ASSERT_EQ(alone.size(), samples);

@@ -1,5 +1,6 @@
-// The MPEG frame decoder alone: its code tables, header checks, PCM conversion, frames of files made by lame and
-// twolame decoded frame for frame against libmpg123 and against the decoder's scalar forms, and intensity stereo.
+// The MPEG frame decoder alone: its code tables, header checks, PCM conversion, frames of files made by lame
+// and twolame decoded frame for frame against libmpg123 and against the decoder's scalar forms, and intensity
+// stereo.
 #include "zevo.h"
 #include "zevo_codec_test_support.h"
 #include "zevo_mpeg_decoder.h"
@@ -375,16 +376,17 @@ struct BitWriter
     }
 };
 
-/// MPEG-1 layer III frames at 128 kbit/s and 44100 Hz in joint stereo with intensity stereo (and mid/side with
-/// `midSide`), main data in the frame itself. The left channel holds values of -1, 0 and 1 on every line (count1
-/// table B); the right channel holds none, so every band of it is intensity-coded, with the positions of
-/// `positions` (bands 0-10 take 4 bits, bands 11-20 3 bits).
+/// MPEG-1 layer III frames at 128 kbit/s and 44100 Hz in joint stereo with intensity stereo (and mid/side
+/// with `midSide`), main data in the frame itself. The left channel holds values of -1, 0 and 1 on every line
+/// (count1 table B); the right channel holds none, so every band of it is intensity-coded, with the positions
+/// of `positions` (bands 0-10 take 4 bits, bands 11-20 3 bits).
 Bytes intensityFrames(const int (&positions)[21], bool midSide, int frameCount)
 {
     Bytes out;
     uint32_t noise = 12345;
     for (int f = 0; f < frameCount; ++f) {
-        // Left channel spectra of both granules: four lines per count1 quadruple, code word ~value in table B.
+        // Left channel spectra of both granules: four lines per count1 quadruple, code word ~value in table
+        // B.
         BitWriter left[2];
         for (BitWriter& w : left)
             for (int q = 0; q < 144; ++q) {
@@ -454,7 +456,8 @@ TEST(MpegDecoder, IntensityPositionsSevenToFifteenMeanNoIntensity)
         EXPECT_TRUE(writeFile(path, file));
         const ZEVO_RESULT r = fromFile
             ? system->createSound(path.c_str(), ZEVO_CREATESTREAM | ZEVO_OPENONLY, nullptr, &sound)
-            : system->createSound((const char*)file.data(), ZEVO_CREATESTREAM | ZEVO_OPENONLY | ZEVO_OPENMEMORY, &ex, &sound);
+            : system->createSound(
+                (const char*)file.data(), ZEVO_CREATESTREAM | ZEVO_OPENONLY | ZEVO_OPENMEMORY, &ex, &sound);
         EXPECT_EQ(r, ZEVO_OK);
         if (sound) {
             pcm = readAllSamples(sound, 4096);
@@ -463,7 +466,7 @@ TEST(MpegDecoder, IntensityPositionsSevenToFifteenMeanNoIntensity)
         return pcm;
     };
     // Bands 7 to 10 carry the position under test; the others legal positions, and 7 among the 3-bit ones.
-    auto positions = [](int tested, int (&p)[21]) {
+    auto positions = [](int tested, int(&p)[21]) {
         const int fixed[21] = { 0, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 6, 5, 4, 7, 3, 2, 1, 0, 7, 2 };
         for (int b = 0; b < 21; ++b)
             p[b] = b >= 7 && b <= 10 ? tested : fixed[b];
@@ -495,8 +498,8 @@ TEST(MpegDecoder, IntensityPositionsSevenToFifteenMeanNoIntensity)
     EXPECT_EQ(system->release(), ZEVO_OK);
 }
 
-// The decoder's SSE2 paths give exactly the samples of its scalar forms (built a second time without SSE2), over
-// files of every version, layer and channel mode and over intensity-coded frames.
+// The decoder's SSE2 paths give exactly the samples of its scalar forms (built a second time without SSE2),
+// over files of every version, layer and channel mode and over intensity-coded frames.
 TEST(MpegDecoder, VectorPathsDecodeExactlyLikeTheScalarForms)
 {
     TempFolder folder;

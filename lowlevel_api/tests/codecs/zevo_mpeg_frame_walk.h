@@ -1,5 +1,5 @@
-// Decodes an MPEG stream frame by frame through the frame decoder alone. Included by the tests and by the scalar
-// build of the decoder (zevo_mpeg_scalar_reference.cpp), where the namespace names that build.
+// Decodes an MPEG stream frame by frame through the frame decoder alone. Included by the tests and by the
+// scalar build of the decoder (zevo_mpeg_scalar_reference.cpp), where the namespace names that build.
 #pragma once
 
 #include "zevo_mpeg_decoder.h"

@@ -1,5 +1,5 @@
-// The decoder's sources compiled with SSE2 taken away and their namespace renamed, so that they link beside the
-// engine's own build.
+// The decoder's sources compiled with SSE2 taken away and their namespace renamed, so that they link beside
+// the engine's own build.
 #include "zevo_mpeg_scalar_reference.h"
 
 #include "zevo_common.h"
@@ -16,7 +16,7 @@
 namespace Zevo {
 
 // Failure traces of the scalar build go nowhere: the tests compare results.
-void traceResult(ZEVO_RESULT, const char*, int) {}
+void traceResult(ZEVO_RESULT, const char*, int) { }
 
 } // namespace Zevo
 
