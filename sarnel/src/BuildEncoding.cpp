@@ -148,7 +148,7 @@ void forgetPlatformIds(const MigrationContext* context)
 }
 
 void addEncodingSettingForPlatform(ManagedObject* object, const QUuid& platformId, int hardwareType,
-    const QList<BuildEncoding>& candidates, MigrationContext& context)
+    const QList<BuildEncoding>& candidates, MigrationContext& context, int loadingMode)
 {
     if (candidates.isEmpty())
         return;
@@ -163,6 +163,8 @@ void addEncodingSettingForPlatform(ManagedObject* object, const QUuid& platformI
         return;
     LightWeightMigrationPolicy::setMigratedValue(setting, "encodingFormat", chosen.format);
     LightWeightMigrationPolicy::setMigratedValue(setting, isQualityFormat(chosen.format) ? "quality" : "sampleRate", chosen.value);
+    if (loadingMode >= 0)
+        LightWeightMigrationPolicy::setMigratedValue(setting, "loadingMode", loadingMode);
     settings->addDestinationWithoutUndo(setting);
     // The platform was made in the workspace's file; the reference is written by its id.
     if (ManagedRelationship* link = setting->relationship("platform"))

@@ -50,5 +50,6 @@ QMap<int, QUuid>& platformIdsByHardwareType(const MigrationContext* context);
 void forgetPlatformIds(const MigrationContext* context);
 // Gives the object an encoding setting for the platform, from the candidate the hardware type
 // prefers; nothing without candidates.
+// A loading mode of 0 or more is set on the setting as well.
 void addEncodingSettingForPlatform(ManagedObject* object, const QUuid& platformId, int hardwareType,
-    const QList<BuildEncoding>& candidates, MigrationContext& context);
+    const QList<BuildEncoding>& candidates, MigrationContext& context, int loadingMode = -1);

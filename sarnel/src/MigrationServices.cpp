@@ -2,6 +2,7 @@
 
 #include "AddEncodingSettingToAudioTablePolicy.h"
 #include "AdjustAutomationPointForSoundVolumePolicy.h"
+#include "AudioBinItemToEncodableAssetPolicy.h"
 #include "ConvertZEVOPluginEffectToBuiltInPolicy.h"
 #include "EncodingMethodMigrationPolicy.h"
 #include "EventAutomatablePropertiesVoiceStealingBoolToIntPolicy.h"
@@ -40,6 +41,7 @@ void registerMigrationServices()
         // The upgrade from 01.07.00.
         ModelManager::registerMigrationPolicyMetaObject(&WorkspacePlatformsFromBanksPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&AddEncodingSettingToAudioTablePolicy::staticMetaObject);
+        ModelManager::registerMigrationPolicyMetaObject(&AudioBinItemToEncodableAssetPolicy::staticMetaObject);
         ModelManager::registerMigrationPolicyMetaObject(&ModuleStartOffsetSecondsToPercentagePolicy::staticMetaObject);
         // The upgrade from 01.08.00.
         ModelManager::registerMigrationPolicyMetaObject(&RemapAsyncCutoffAndLoopingPolicy::staticMetaObject);

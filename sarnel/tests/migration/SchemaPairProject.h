@@ -81,6 +81,7 @@ public:
         task.manager = &mManager;
         task.files = mFiles;
         mManager.migrate(task);
+        mAssociatedFileMoves = task.associatedFileMoves;
     }
     // The one object of a migrated file: its entity and effective value of a property.
     std::pair<QString, QVariant> migrated(const QString& relative, const char* property)
@@ -96,6 +97,8 @@ public:
         return { object->entity()->name(), value ? value->value() : QVariant(QStringLiteral("<no property>")) };
     }
 
+    // The moves of files beside the objects the last migration recorded.
+    const FileMoveMap& associatedFileMoves() const { return mAssociatedFileMoves; }
     // Every object a migrated file holds, decoded with the destination schema and linked.
     std::unique_ptr<MigrationFileObjects> migratedObjects(const QString& relative)
     {
@@ -105,6 +108,7 @@ public:
     }
 
 private:
+    FileMoveMap mAssociatedFileMoves;
     ModelManager& mManager;
     QString mFrom;
     QString mTo;

@@ -1,0 +1,400 @@
+#include "AudioBinItemToEncodableAssetPolicy.h"
+
+#include "Entity.h"
+#include "Framework/PathUtilities.h"
+#include "ManagedObject.h"
+#include "ManagedProperty.h"
+#include "ManagedRelationship.h"
+#include "MigrationContext.h"
+#include "MigrationFileObjects.h"
+#include "MigrationTask.h"
+#include "PropertyDescription.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+using ScanState = AudioBinItemToEncodableAssetPolicy::ScanState;
+
+const QString kAudioBinPrefix = QStringLiteral("$(AUDIO_BIN_DIR)/");
+const QString kExternalPrefix = QStringLiteral("$(EXTERNAL_AUDIO_DIR)/");
+
+QUuid firstId(const ManagedObject* object, const QByteArray& relationship)
+{
+    const ManagedObject* first = LightWeightMigrationPolicy::firstDestination(object, relationship);
+    return first ? first->id() : QUuid();
+}
+
+QList<ManagedObject*> destinationsOf(const ManagedObject* object, const QByteArray& name)
+{
+    QList<ManagedObject*> result;
+    const ManagedRelationship* relationship = object ? object->relationship(name) : nullptr;
+    if (relationship) {
+        for (const ManagedObjectPtr& held : relationship->storedDestinations())
+            result.append(held.data());
+    }
+    return result;
+}
+
+// Asset paths stay below the assets folder: a path that keeps a "." or ".." part, a drive letter
+// or a leading "/" keeps only its file name.
+QString confinedAssetPath(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (path.startsWith(QLatin1Char('/')) || drive.match(path).hasMatch() || parts.contains(QStringLiteral("."))
+        || parts.contains(QStringLiteral("..")))
+        return parts.last();
+    return path;
+}
+
+QString text(const ManagedObject* object, const QByteArray& name)
+{
+    const ManagedProperty* property = object ? object->property(name) : nullptr;
+    return property ? property->value().toString() : QString();
+}
+
+// The project's own tables, read file by file in the task's order.
+struct ProjectTables
+{
+    QHash<QUuid, QUuid> parentOf;
+    QHash<QUuid, QSet<QUuid>> childrenOf;
+    QHash<QUuid, QSet<QUuid>> eventBanks;
+    QHash<QUuid, QSet<QUuid>> eventAudioFiles;
+    QHash<QUuid, QSet<QUuid>> parentEvents;
+};
+
+void readAudioBinItem(const QList<ManagedObject*>& objects, ScanState& state, ProjectTables& tables)
+{
+    if (objects.isEmpty())
+        return;
+    const ManagedObject* item = objects.first();
+    if (LightWeightMigrationPolicy::isOfType(item, QStringLiteral("MasterAudioBinFolder"))) {
+        state.masterFolderId = item->id();
+        return;
+    }
+    if (LightWeightMigrationPolicy::isOfType(item, QStringLiteral("AudioBinFolder")))
+        state.folderPaths.insert(item->id(), text(item, "name") + QLatin1Char('/'));
+    const QUuid container = firstId(item, "container");
+    tables.parentOf.insert(item->id(), container);
+    tables.childrenOf[container].insert(item->id());
+}
+
+void readEventFile(const QList<ManagedObject*>& objects, ScanState& state, ProjectTables& tables)
+{
+    QSet<QUuid> streamingModules;
+    QUuid event;
+    for (const ManagedObject* object : objects) {
+        if (LightWeightMigrationPolicy::isOfType(object, QStringLiteral("Event"))) {
+            event = object->id();
+            for (const ManagedObject* bank : destinationsOf(object, "banks"))
+                tables.eventBanks[event].insert(bank->id());
+        } else if (LightWeightMigrationPolicy::isOfType(object, QStringLiteral("GroupTrack"))
+            && object->property("streaming") && object->property("streaming")->value().toBool()) {
+            for (const ManagedObject* module : destinationsOf(object, "modules"))
+                streamingModules.insert(module->id());
+        } else if (LightWeightMigrationPolicy::isOfType(object, QStringLiteral("MultiSound"))
+            && streamingModules.contains(object->id())) {
+            for (const ManagedObject* sound : destinationsOf(object, "sounds"))
+                streamingModules.insert(sound->id());
+        } else if (LightWeightMigrationPolicy::isOfType(object, QStringLiteral("SingleSound"))) {
+            const QUuid audioFile = firstId(object, "audioFile");
+            if (!audioFile.isNull()) {
+                tables.eventAudioFiles[event].insert(audioFile);
+                if (streamingModules.contains(object->id()))
+                    state.streamingAssets.insert(audioFile);
+            }
+        } else if (object->entity() && object->entity()->name() == QLatin1String("EventSound")) {
+            const QUuid nested = firstId(object, "event");
+            if (!nested.isNull())
+                tables.parentEvents[nested].insert(event);
+        }
+    }
+}
+
+// Nested events without banks of their own count for the banks of every event above them.
+void passNestedAudioFilesUp(ProjectTables& tables)
+{
+    for (auto it = tables.parentEvents.cbegin(); it != tables.parentEvents.cend(); ++it) {
+        const QUuid nested = it.key();
+        if (tables.eventBanks.contains(nested))
+            continue;
+        const QSet<QUuid> files = tables.eventAudioFiles.value(nested);
+        QList<QUuid> work = it.value().values();
+        // Events may play each other in a cycle: each ancestor is visited once.
+        QSet<QUuid> visited;
+        while (!work.isEmpty()) {
+            const QUuid parent = work.takeFirst();
+            if (visited.contains(parent))
+                continue;
+            visited.insert(parent);
+            tables.eventAudioFiles[parent] += files;
+            work += tables.parentEvents.value(parent).values();
+        }
+    }
+}
+
+void encodeAssetsAsTheirBanks(ScanState& state, const ProjectTables& tables)
+{
+    for (auto event = tables.eventAudioFiles.cbegin(); event != tables.eventAudioFiles.cend(); ++event) {
+        for (const QUuid& audioFile : event.value()) {
+            for (const QUuid& bank : tables.eventBanks.value(event.key())) {
+                const BuildEncodingTable encodings = state.bankEncodings.value(bank);
+                for (auto entry = encodings.cbegin(); entry != encodings.cend(); ++entry) {
+                    BuildEncodingTable& own = state.assetEncodings[audioFile];
+                    own.insert(entry.key(),
+                        preferredBuildEncoding(entry.value(), buildEncodingFor(own, entry.key()), entry.key()));
+                }
+            }
+        }
+    }
+}
+
+void completeFolderPaths(ScanState& state, ProjectTables& tables)
+{
+    const QHash<QUuid, QString> own = state.folderPaths;
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        QString prefix;
+        QUuid container = tables.parentOf.take(it.key());
+        while (!container.isNull()) {
+            prefix.prepend(state.folderPaths.value(container));
+            container = tables.parentOf.value(container);
+        }
+        state.folderPaths.insert(it.key(), prefix + state.folderPaths.value(it.key()));
+    }
+}
+
+void reduceSettings(ScanState& state, const ProjectTables& tables)
+{
+    // Banks that all encode alike leave every asset to the platform defaults.
+    const QList<QUuid> banks = state.bankEncodings.keys();
+    QSet<QUuid> duplicates;
+    for (int i = 0; i < banks.size(); ++i) {
+        if (duplicates.contains(banks.at(i)))
+            continue;
+        for (int j = i + 1; j < banks.size(); ++j) {
+            if (!duplicates.contains(banks.at(j))
+                && sameBuildEncodings(state.bankEncodings.value(banks.at(j)), state.bankEncodings.value(banks.at(i))))
+                duplicates.insert(banks.at(j));
+        }
+    }
+    if (duplicates.size() == banks.size() - 1) {
+        state.assetEncodings.clear();
+        return;
+    }
+    // Settings common to a folder's children move to the folder, deeper folders first.
+    QList<QUuid> folders = state.folderPaths.keys();
+    std::sort(folders.begin(), folders.end(),
+        [&](const QUuid& a, const QUuid& b) { return state.folderPaths.value(a) < state.folderPaths.value(b); });
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder) {
+        BuildEncodingTable common;
+        bool first = true;
+        bool disagree = false;
+        const QSet<QUuid> children = tables.childrenOf.value(*folder);
+        for (const QUuid& child : children) {
+            const auto table = state.assetEncodings.constFind(child);
+            if (table == state.assetEncodings.cend())
+                continue;
+            if (first) {
+                common = table.value();
+                first = false;
+                continue;
+            }
+            for (auto entry = table->cbegin(); entry != table->cend(); ++entry) {
+                if (!common.contains(entry.key()))
+                    common.insert(entry.key(), entry.value());
+                else if (!sameBuildEncoding(common.value(entry.key()), entry.value())) {
+                    disagree = true;
+                    break;
+                }
+            }
+            if (disagree)
+                break;
+        }
+        if (disagree || common.isEmpty())
+            continue;
+        for (const QUuid& child : children)
+            state.assetEncodings.remove(child);
+        state.assetEncodings.insert(*folder, common);
+    }
+    state.assetEncodings.insert(state.masterFolderId, state.bankEncodings.value(state.masterBankId));
+    // What a folder passes down need not be repeated below it.
+    QList<QUuid> queue { state.masterFolderId };
+    while (!queue.isEmpty()) {
+        const QUuid folder = queue.takeFirst();
+        qDebug().noquote() << "Migrating asset folder" << state.folderPaths.value(folder);
+        const BuildEncodingTable inherited = state.assetEncodings.value(folder);
+        QList<QUuid> work = tables.childrenOf.value(folder).values();
+        while (!work.isEmpty()) {
+            const QUuid child = work.takeFirst();
+            if (sameBuildEncodings(state.assetEncodings.value(child), inherited))
+                state.assetEncodings.remove(child);
+            if (state.folderPaths.contains(child)) {
+                if (state.assetEncodings.contains(child))
+                    queue.append(child);
+                else
+                    work += tables.childrenOf.value(child).values();
+            }
+        }
+    }
+}
+
+} // namespace
+
+AudioBinItemToEncodableAssetPolicy::AudioBinItemToEncodableAssetPolicy() = default;
+
+void AudioBinItemToEncodableAssetPolicy::scanAudioProject(ScanState& state, MigrationContext& context)
+{
+    static const QRegularExpression audioBinItem(QStringLiteral(
+        "((Audio Bin/.*(\\.binfolder|\\.audiofile))|((AudioFile|AudioFolder)\\/\\{\\w{8}-\\w{4}-\\w{4}-\\w{4}-\\w{12}\\}\\.xml))$"));
+    static const QRegularExpression bankFile(
+        QStringLiteral("((Banks/.*\\.bank)|(Bank/\\{\\w{8}-\\w{4}-\\w{4}-\\w{4}-\\w{12}\\}\\.xml$))"));
+    static const QRegularExpression eventFile(QStringLiteral("Event/\\{\\w{8}-\\w{4}-\\w{4}-\\w{4}-\\w{12}\\}.xml$"));
+    ProjectTables tables;
+    for (const QString& path : qAsConst(context.task().files)) {
+        const bool item = audioBinItem.match(path).hasMatch();
+        const bool bank = !item && bankFile.match(path).hasMatch();
+        const bool event = !item && !bank && eventFile.match(path).hasMatch();
+        const bool workspace = !item && !bank && !event && path.endsWith(QLatin1String("Workspace.xml"));
+        if (!item && !bank && !event && !workspace)
+            continue;
+        const MigrationFileObjects file(path, context.sourceModel());
+        const QList<ManagedObject*>& objects = file.objects();
+        if (item) {
+            readAudioBinItem(objects, state, tables);
+        } else if (bank) {
+            if (objects.isEmpty())
+                continue;
+            const ManagedObject* first = objects.first();
+            if (first->entity() && first->entity()->name() == QLatin1String("MasterBank"))
+                state.masterBankId = first->id();
+            state.bankEncodings.insert(first->id(), readBuildSettingEncodings(objects));
+        } else if (event) {
+            readEventFile(objects, state, tables);
+        } else {
+            const auto manager = std::find_if(objects.cbegin(), objects.cend(),
+                [](const ManagedObject* object) { return isOfType(object, QStringLiteral("AudioBinManager")); });
+            if (manager != objects.cend())
+                state.audioBaseDirectory = text(*manager, "audioBaseDirectory");
+        }
+    }
+    passNestedAudioFilesUp(tables);
+    encodeAssetsAsTheirBanks(state, tables);
+    completeFolderPaths(state, tables);
+    reduceSettings(state, tables);
+}
+
+QString AudioBinItemToEncodableAssetPolicy::destinationEntityName(ManagedObject* source, MigrationContext& context)
+{
+    if (isOfType(source, QStringLiteral("MasterAudioBinFolder")))
+        return QStringLiteral("MasterAssetFolder");
+    if (isOfType(source, QStringLiteral("AudioBinFolder")))
+        return QStringLiteral("EncodableAsset");
+    return LightWeightMigrationPolicy::destinationEntityName(source, context);
+}
+
+void AudioBinItemToEncodableAssetPolicy::prepare(MigrationContext& context, const MigrationMapping& mapping)
+{
+    LightWeightMigrationPolicy::prepare(context, mapping);
+    scanAudioProject(mState, context);
+}
+
+void AudioBinItemToEncodableAssetPolicy::migrateProperties(
+    ManagedObject* source, ManagedObject* destination, const MigrationMapping* mapping, MigrationContext& context)
+{
+    LightWeightMigrationPolicy::migrateProperties(source, destination, mapping, context);
+    if (isOfType(destination, QStringLiteral("AudioFile")))
+        setMigratedValue(destination, "isStreaming", mState.streamingAssets.contains(destination->id()));
+    else if (isOfType(destination, QStringLiteral("MasterAssetFolder")))
+        setMigratedValue(destination, "assetDirectory", mState.audioBaseDirectory);
+}
+
+void AudioBinItemToEncodableAssetPolicy::migrateRelationships(
+    ManagedObject* source, ManagedObject* destination, const MigrationMapping* mapping, MigrationContext& context)
+{
+    LightWeightMigrationPolicy::migrateRelationships(source, destination, mapping, context);
+    if (!isOfType(destination, QStringLiteral("MasterAssetFolder"))) {
+        if (ManagedRelationship* master = destination->relationship("masterAssetFolder"))
+            master->addDestinationWithoutUndo(placeholderFor(mState.masterFolderId));
+    }
+    addAssetEncodingSettings(destination, context);
+}
+
+QString AudioBinItemToEncodableAssetPolicy::assetPathFromFilePath(
+    const ManagedObject* item, const QString& stored, MigrationContext& context)
+{
+    if (QDir::isAbsolutePath(stored)) {
+        if (!mState.audioBaseDirectory.isEmpty() && isPathInsideDirectory(stored, QDir(mState.audioBaseDirectory)))
+            return QDir(mState.audioBaseDirectory).relativeFilePath(stored);
+        return QFileInfo(stored).fileName();
+    }
+    if (stored.startsWith(kExternalPrefix))
+        return confinedAssetPath(QString(stored).remove(kExternalPrefix));
+    // A stored path that names neither placeholder is still taken as an audio-bin path.
+    static const QRegularExpression braceId(QStringLiteral("( \\{\\w{8}-\\w{4}-\\w{4}-\\w{4}-\\w{12}\\})"));
+    QString path = confinedAssetPath(QString(stored)
+                                         .replace(kAudioBinPrefix, mState.folderPaths.value(firstId(item, "container")))
+                                         .remove(braceId));
+    if (mState.usedAssetPaths.contains(path.toCaseFolded())) {
+        const int dot = path.lastIndexOf(QLatin1Char('.'));
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        const bool suffixed = dot > slash;
+        const QString stem = suffixed ? path.left(dot) : path;
+        const QString suffix = suffixed ? path.mid(dot + 1) : QString();
+        QString candidate;
+        for (int n = 2;; ++n) {
+            candidate = QStringLiteral("%1 (%2).%3").arg(stem).arg(n).arg(suffix);
+            if (!mState.usedAssetPaths.contains(candidate.toCaseFolded()))
+                break;
+        }
+        path = candidate;
+    }
+    mState.usedAssetPaths.insert(path.toCaseFolded());
+    QString earlier = QString(stored).replace(QStringLiteral("$(AUDIO_BIN_DIR)"), QStringLiteral("../Audio Asset"));
+    context.task().associatedFileMoves.record(earlier, path);
+    return path;
+}
+
+QVariant AudioBinItemToEncodableAssetPolicy::migratePropertyValue(
+    const ManagedProperty& source, const ManagedProperty& destination, MigrationContext& context)
+{
+    const ManagedObject* item = source.owner();
+    const QByteArray& name = source.description()->name;
+    if (name == "name") {
+        if (isOfType(item, QStringLiteral("MasterAudioBinFolder")))
+            return QString();
+        // An audio file has no name of its own: it keeps the path made from its file path.
+        if (source.value().toString().isNull())
+            return destination.value();
+        return mState.folderPaths.value(item->id());
+    }
+    if (name == "audioFilePath")
+        return assetPathFromFilePath(item, source.value().toString(), context);
+    return LightWeightMigrationPolicy::migratePropertyValue(source, destination, context);
+}
+
+void AudioBinItemToEncodableAssetPolicy::addAssetEncodingSettings(ManagedObject* asset, MigrationContext& context)
+{
+    const auto own = mState.assetEncodings.constFind(asset->id());
+    if (own == mState.assetEncodings.cend())
+        return;
+    const int loadingMode = mState.streamingAssets.contains(asset->id()) ? 2 : 0;
+    const QMap<int, QUuid>& platforms = platformIdsByHardwareType(&context);
+    for (auto it = platforms.cbegin(); it != platforms.cend(); ++it) {
+        const BuildEncoding encoding = buildEncodingFor(own.value(), it.key());
+        if (encoding.value >= 0)
+            addEncodingSettingForPlatform(asset, it.value(), it.key(), { encoding }, context, loadingMode);
+    }
+}
+
+void AudioBinItemToEncodableAssetPolicy::finalize(MigrationContext& context)
+{
+    LightWeightMigrationPolicy::finalize(context);
+    mState = ScanState();
+}
