@@ -172,6 +172,8 @@ zevo_test_paths(sarnel_app_process_tests
 # regenerating it gives the checked-in bytes.
 set(_example_generator ${PROJECT_SOURCE_DIR}/examples/generator)
 add_library(sarnel_example_writer STATIC ${_example_generator}/ExampleProjectWriter.cpp ${_example_generator}/ExampleProjectWriter.h
+    ${_example_generator}/ExampleAudio.cpp ${_example_generator}/ExampleAudio.h
+    ${_example_generator}/ExampleContent.cpp ${_example_generator}/ExampleContent.h ${_example_generator}/ExampleValues.h
     ${_example_generator}/ProjectBuilder.cpp ${_example_generator}/ProjectBuilder.h)
 zevo_warnings(sarnel_example_writer)
 target_include_directories(sarnel_example_writer PUBLIC ${_example_generator})
