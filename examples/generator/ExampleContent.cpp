@@ -35,6 +35,7 @@
 #include "Model/SpatialEffects.h"
 #include "Model/ThreeEQEffect.h"
 #include "Model/TransitionMarker.h"
+#include "UndoMacroScope.h"
 #include "Workspace.h"
 
 namespace {
@@ -143,7 +144,12 @@ bool buildExampleContent(Workspace* workspace, ProjectBuilder& builder, QString*
     builder.addCondition(builder.addSound(surface, gravelFile, 0.0, Gravel.seconds), surfaceParameter, 0.5, 1.0);
 
     Event* charge = builder.addEvent(QStringLiteral("SFX"), QStringLiteral("Charge Up"));
-    builder.addSound(charge, humFile, 0.0, ChargeReleaseAt)->setLooping(true);
+    // The hum loops on its own while the cursor waits at the sustain point, and stops as the
+    // cursor leaves it.
+    SingleSound* hum = builder.addSound(charge, humFile, 0.0, ChargeReleaseAt);
+    hum->setLooping(true);
+    hum->setPropertyValue("isAsync", true);
+    hum->setPropertyValue("isCutoff", true);
     builder.addSound(charge, releaseFile, ChargeReleaseAt, ChargeRelease.seconds);
     builder.addMarker(charge, "SustainPoint", ChargeSustainAt);
 
@@ -153,7 +159,7 @@ bool buildExampleContent(Workspace* workspace, ProjectBuilder& builder, QString*
     envelope->setPropertyValue("attackTime", SwellAttackMs);
     envelope->setPropertyValue("holdTime", 0.0f);
     envelope->setPropertyValue("decayTime", 0.0f);
-    envelope->setPropertyValue("releaseTime", 100.0f);
+    envelope->setPropertyValue("releaseTime", 0.0f);
 
     Event* impact = builder.addEvent(QStringLiteral("SFX"), QStringLiteral("Impact"));
     SingleSound* impactSound = builder.addSound(impact, impactFile, 0.0, ImpactSeconds);
@@ -193,6 +199,13 @@ bool buildExampleContent(Workspace* workspace, ProjectBuilder& builder, QString*
         spatialiser->setDistanceRolloffType(SpatialEffect::Linear);
         spatialiser->setMinimumDistance(FountainMinDistance);
         spatialiser->setMaximumDistance(FountainMaxDistance);
+        // A point source at every distance, so that only the roll-off changes its level.
+        spatialiser->setExtentMode(SpatialEffect::ExtentUser);
+        spatialiser->setSoundSize(0.0f);
+        spatialiser->setMinimumExtent(0.0f);
+        // As after an edit in the tool, the event stores the format its spatialiser outputs.
+        UndoMacroScope edit(QStringLiteral("Edit Spatialiser"));
+        fountain->updateOutputFormat();
     } else {
         return c.fail(QStringLiteral("The 3D event has no spatialiser."));
     }
