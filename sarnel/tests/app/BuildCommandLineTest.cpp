@@ -79,13 +79,11 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
         }
         return QString();
     };
-    const QString statusLines = QStringLiteral("Build Status: Preparing to build for Desktop...\n"
-                                               "Build Status: Loading \"Master Bank\" objects...\n"
-                                               "Build Status: Building \"Master Bank\" for Desktop...\n"
-                                               "Build Status: Loading \"Music\" objects...\n"
-                                               "Build Status: Building \"Music\" for Desktop...\n"
-                                               "Build Status: Loading \"SFX\" objects...\n"
-                                               "Build Status: Building \"SFX\" for Desktop...\n");
+    QString statusLines = QStringLiteral("Build Status: Preparing to build for Desktop...\n");
+    for (const char* bank : { "Master Bank", "Ambience", "Dialogue", "Music", "SFX" })
+        statusLines += QStringLiteral("Build Status: Loading \"%1\" objects...\n"
+                                      "Build Status: Building \"%1\" for Desktop...\n")
+                           .arg(QString::fromLatin1(bank));
     const struct
     {
         const char* what;
@@ -97,12 +95,12 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
     } cases[] = {
         { "a missing asset",
             [](const QString& folder) {
-                return QFile::remove(QDir(folder).filePath(QStringLiteral("Assets/SFX/Beep.wav")));
+                return QFile::remove(QDir(folder).filePath(QStringLiteral("Assets/Vehicles/Engine.wav")));
             },
-            {},
+            { QStringLiteral("-platforms"), QStringLiteral("Desktop") },
             statusLines
                 + QStringLiteral("Build Error: Failed to encode bank \"SFX\" due to missing file "
-                                 "\"%1/Assets/SFX/Beep.wav\".\n"
+                                 "\"%1/Assets/Vehicles/Engine.wav\".\n"
                                  "Build Error: A specified file could not be found.\n"
                                  "One or more errors occurred during the build.\n"),
             true },
@@ -255,20 +253,42 @@ quint32 valueAt(const QByteArray& bytes, int at)
     return value;
 }
 
-// The offset of the loading mode of the bank's waveform resource: the last field of its "WAV "
-// chunk (id, sample-bank and sub-sound indices, mode); -1 when there is not exactly one.
-int loadingModeOffset(const QByteArray& bank)
+// The bytes of an id as a bank stores it: the first three fields little-endian, then the rest.
+QByteArray idBytes(const QUuid& id)
 {
+    QByteArray bytes = id.toRfc4122();
+    std::reverse(bytes.begin(), bytes.begin() + 4);
+    std::reverse(bytes.begin() + 4, bytes.begin() + 6);
+    std::reverse(bytes.begin() + 6, bytes.begin() + 8);
+    return bytes;
+}
+
+// The offset of the loading mode of the waveform resource of the id: the last field of its "WAV "
+// chunk (id, sample-bank and sub-sound indices, mode); -1 when there is not exactly one.
+int loadingModeOffset(const QByteArray& bank, const QUuid& id)
+{
+    const QByteArray wanted = idBytes(id);
     int found = -1;
     for (int at = bank.indexOf("WAV "); at >= 0; at = bank.indexOf("WAV ", at + 1)) {
         const int end = at + 8 + int(valueAt(bank, at + 4));
-        if (end > bank.size() || end - 4 < at + 8 + 16)
+        if (end > bank.size() || end - 4 < at + 8 + 16 || bank.mid(at + 8, 16) != wanted)
             continue;
         if (found >= 0)
             return -1;
         found = end - 4;
     }
     return found;
+}
+
+// The id of the project's object file in the folder (below Metadata) that holds the text.
+QString objectFileId(const QString& project, const QString& folder, const QString& text)
+{
+    const QDir dir(QDir(project).filePath(QStringLiteral("Metadata/") + folder));
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        if (fileBytes(dir.filePath(name)).contains(text.toUtf8()))
+            return QFileInfo(name).completeBaseName();
+    }
+    return QString();
 }
 
 } // namespace
@@ -278,72 +298,77 @@ TEST_F(BuildCommandLineTest, StreamingAndDecompressedFilesKeepTheirSampleDataAnd
     QTemporaryDir folder;
     const QString project = copyExample(folder);
     const QDir banks(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop")));
-    ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
+    const QStringList desktop { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project };
+    ASSERT_EQ(runCli(desktop).exitCode, 0);
     const QByteArray inMemorySfx = fileBytes(banks.filePath(QStringLiteral("SFX.bank")));
     const QByteArray inMemoryMusic = fileBytes(banks.filePath(QStringLiteral("Music.bank")));
+    const QByteArray ambience = fileBytes(banks.filePath(QStringLiteral("Ambience.bank")));
+    const QString beep = objectFileId(folder.path(), QStringLiteral("AudioFile"), QStringLiteral("<value>SFX/Beep.wav</value>"));
+    const QString theme = objectFileId(folder.path(), QStringLiteral("AudioFile"), QStringLiteral("<value>Music/Theme.wav</value>"));
+    const QRegularExpression desktopPattern(
+        QStringLiteral("class=\"Platform\" id=\"(\\{[^}]*\\})\">\\s*<property name=\"hardwareType\">\\s*<value>0<"));
+    const QString platform = desktopPattern.match(QString::fromUtf8(fileBytes(QDir(folder.path()).filePath(
+        QStringLiteral("Metadata/Workspace.xml"))))).captured(1);
+    ASSERT_FALSE(beep.isEmpty());
+    ASSERT_FALSE(theme.isEmpty());
+    ASSERT_FALSE(platform.isEmpty());
 
-    // The beep streams; the theme gets a setting of its own, as the platform's but decompressed
-    // into memory.
+    // The theme gets a setting of its own, as the platform's but decompressed into memory: its
+    // sample data stays as it was, and only its loading mode changes.
     const QDir metadata(QDir(folder.path()).filePath(QStringLiteral("Metadata")));
-    ASSERT_TRUE(editFile(metadata.filePath(QStringLiteral("AudioFile/{a7cdb349-d795-5ac7-979c-91870b6b7e0a}.xml")),
-        QRegularExpression(QStringLiteral("(\\s*<relationship name=\"masterAssetFolder\">)")),
-        QStringLiteral("\n        <property name=\"isStreaming\">\n            <value>true</value>\n        "
-                       "</property>\\1")));
     {
         QFile setting(metadata.filePath(QStringLiteral("EncodingSetting/{5e7d0c61-2f4a-4b8e-9d35-0a6c1f2e8b47}.xml")));
         ASSERT_TRUE(setting.open(QIODevice::WriteOnly));
-        setting.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+        setting.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <objects serializationModel="Sarnel.01.09.00">
     <object class="EncodingSetting" id="{5e7d0c61-2f4a-4b8e-9d35-0a6c1f2e8b47}">
         <property name="encodingFormat">
-            <value>3</value>
-        </property>
-        <property name="quality">
-            <value>37</value>
+            <value>1</value>
         </property>
         <property name="loadingMode">
             <value>1</value>
         </property>
         <relationship name="platform">
-            <destination>{daa62de2-cadb-5cd2-9557-2e0160a4c5ff}</destination>
+            <destination>%1</destination>
         </relationship>
         <relationship name="encodable">
-            <destination>{9c74c82a-91a4-530a-be77-4b247608b3d9}</destination>
+            <destination>%2</destination>
         </relationship>
     </object>
 </objects>
-)");
+)").arg(platform, theme).toUtf8());
     }
-    const Result result = runCli({ QStringLiteral("-build"), project });
+    Result result = runCli(desktop);
     ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+    const QByteArray decompressed = fileBytes(banks.filePath(QStringLiteral("Music.bank")));
+    ASSERT_EQ(decompressed.size(), inMemoryMusic.size());
+    const int themeMode = loadingModeOffset(decompressed, QUuid(theme));
+    ASSERT_GE(themeMode, 0);
+    EXPECT_EQ(valueAt(inMemoryMusic, themeMode), 0u) << "loaded into memory before";
+    EXPECT_EQ(valueAt(decompressed, themeMode), 1u);
+    for (int offset : differingOffsets(decompressed, inMemoryMusic))
+        EXPECT_TRUE(offset >= themeMode && offset < themeMode + 4) << "only the mode changes, not at " << offset;
+    EXPECT_EQ(fileBytes(banks.filePath(QStringLiteral("SFX.bank"))), inMemorySfx) << "the theme is in no other bank";
 
-    const struct
-    {
-        const char* bank;
-        const QByteArray& inMemory;
-        quint32 mode;
-    } cases[] = { { "SFX.bank", inMemorySfx, 2 }, { "Music.bank", inMemoryMusic, 1 } };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bank);
-        const QByteArray built = fileBytes(banks.filePath(QString::fromLatin1(c.bank)));
-        ASSERT_EQ(built.size(), c.inMemory.size());
-        const int mode = loadingModeOffset(built);
+    // The beep streams: every bank that plays it, the music bank through the nested event too,
+    // carries the streaming mode; a bank without it keeps its bytes.
+    ASSERT_TRUE(editFile(metadata.filePath(QStringLiteral("AudioFile/%1.xml").arg(beep)),
+        QRegularExpression(QStringLiteral("(\\s*<relationship name=\"masterAssetFolder\">)")),
+        QStringLiteral("\n        <property name=\"isStreaming\">\n            <value>true</value>\n        "
+                       "</property>\\1")));
+    result = runCli(desktop);
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+    for (const char* name : { "SFX.bank", "Music.bank" }) {
+        SCOPED_TRACE(name);
+        const QByteArray built = fileBytes(banks.filePath(QString::fromLatin1(name)));
+        const int mode = loadingModeOffset(built, QUuid(beep));
         ASSERT_GE(mode, 0);
-        EXPECT_EQ(valueAt(c.inMemory, mode), 0u) << "loaded into memory before";
-        EXPECT_EQ(valueAt(built, mode), c.mode);
-        // The sample data and everything else are those of the file loaded into memory, except that an event
-        // whose sound streams schedules ahead with mode 2 (one byte of its scheduling mode, 0 before).
-        int schedulingBytes = 0;
-        for (int offset : differingOffsets(built, c.inMemory)) {
-            if (offset >= mode && offset < mode + 4)
-                continue;
-            ++schedulingBytes;
-            EXPECT_EQ(c.mode, 2u) << "only a streaming sound changes its event, at " << offset;
-            EXPECT_EQ(quint8(built.at(offset)), 2u) << offset;
-            EXPECT_EQ(quint8(c.inMemory.at(offset)), 0u) << offset;
-        }
-        EXPECT_LE(schedulingBytes, 1);
+        EXPECT_EQ(valueAt(built, mode), 2u);
     }
+    const int before = loadingModeOffset(inMemorySfx, QUuid(beep));
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(valueAt(inMemorySfx, before), 0u) << "loaded into memory before";
+    EXPECT_EQ(fileBytes(banks.filePath(QStringLiteral("Ambience.bank"))), ambience);
 }
 
 TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenFile)
@@ -368,15 +393,17 @@ TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenF
     ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
     const auto cold = banks();
     const auto coldCache = cache();
-    // One encoded entry per sub-sound: the beep and the theme.
-    ASSERT_EQ(coldCache.size(), 2);
+    // One encoded entry per sub-sound: every audio file the banks play (the programmer
+    // instrument's placeholder is none of them).
+    ASSERT_EQ(coldCache.size(), 18);
 
     // Nothing changed: no bank file and no entry of the cache is written again.
     ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
     EXPECT_EQ(banks(), cold);
     EXPECT_EQ(cache(), coldCache);
 
-    // The beep is rewritten at half its level: it alone is encoded again, and only its bank changes.
+    // The beep is rewritten at half its level: it alone is encoded again, and only the banks that
+    // play it change: its own and the music bank, whose stinger nests the beep event.
     const QString beep = QDir(folder.path()).filePath(QStringLiteral("Assets/SFX/Beep.wav"));
     QByteArray wav = fileBytes(beep);
     const int data = wav.indexOf("data");
@@ -396,7 +423,7 @@ TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenF
     const auto warm = banks();
     ASSERT_EQ(warm.keys(), cold.keys());
     for (const QString& name : cold.keys()) {
-        const bool changed = name == QStringLiteral("SFX.bank");
+        const bool changed = name == QStringLiteral("SFX.bank") || name == QStringLiteral("Music.bank");
         EXPECT_EQ(warm.value(name).second != cold.value(name).second, changed) << name.toStdString();
         EXPECT_EQ(warm.value(name).first != cold.value(name).first, changed)
             << name.toStdString() << ": only the changed bank is written";
@@ -425,9 +452,9 @@ TEST_F(BuildCommandLineTest, ABuildOfChosenBanksEncodesOnlyTheirSoundsAndABroken
     EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
     EXPECT_TRUE(result.out.endsWith(QStringLiteral("Build completed successfully.\n"))) << result.out.toStdString();
     EXPECT_FALSE(result.out.contains(QStringLiteral("Error"))) << result.out.toStdString();
-    // One encoded entry: the beep's.
+    // One encoded entry for each of the twelve audio files the effects bank plays.
     const QDir cache(QDir(folder.path()).filePath(QStringLiteral(".cache/vqzcache/Desktop")));
-    EXPECT_EQ(cache.entryList(QDir::Files).size(), 1) << cache.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(cache.entryList(QDir::Files).size(), 12) << cache.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
     const QDir built(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop")));
     EXPECT_TRUE(built.exists(QStringLiteral("SFX.bank")));
     EXPECT_FALSE(built.exists(QStringLiteral("Music.bank")));
@@ -437,5 +464,6 @@ TEST_F(BuildCommandLineTest, ABuildOfChosenBanksEncodesOnlyTheirSoundsAndABroken
     EXPECT_EQ(all.exitCode, 1) << all.out.toStdString();
     EXPECT_TRUE(all.out.contains(QStringLiteral("Build Error: Failed to encode bank \"Music\"")))
         << all.out.toStdString();
-    EXPECT_EQ(cache.entryList(QDir::Files).size(), 1);
+    // The other banks' files are encoded; the broken theme gets no entry.
+    EXPECT_EQ(cache.entryList(QDir::Files).size(), 18 - 1);
 }

@@ -290,6 +290,18 @@ TEST_F(ExampleBanksPlayTest, TheCommandLineBuildsEveryBankOfBothPlatformsAndASec
     EXPECT_NE(sBuilt.value(QStringLiteral("Desktop")).value(QStringLiteral("SFX.bank")),
         sBuilt.value(QStringLiteral("Mobile")).value(QStringLiteral("SFX.bank")));
 
+    // The strings bank names every bus and VCA by its routing path.
+    for (const PlatformCase& p : Platforms) {
+        auto g = game(p);
+        for (const char* bus : { "bus:/", "bus:/SFX", "bus:/SFX/Vehicles", "bus:/Music", "bus:/Ambience", "bus:/Dialogue",
+                 "bus:/Reverb" }) {
+            Zevo::Sarnel::Bus* found = nullptr;
+            EXPECT_EQ(g->system()->getBus(bus, &found), ZEVO_OK) << p.name << " " << bus;
+        }
+        Zevo::Sarnel::VCA* vca = nullptr;
+        EXPECT_EQ(g->system()->getVCA("vca:/Gameplay", &vca), ZEVO_OK) << p.name;
+    }
+
     const CommandLineResult second = build();
     ASSERT_EQ(second.exitCode, 0) << second.out.toStdString();
     for (const PlatformCase& p : Platforms)

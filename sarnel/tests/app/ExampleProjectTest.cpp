@@ -65,9 +65,38 @@ TEST_F(ExampleProjectTest, TheExampleOpensWithItsEventsBanksAndBus)
     // The order of items within a folder is rebuilt on load; compare the sets.
     paths.sort();
     EXPECT_EQ(paths,
-        (QStringList{ QStringLiteral("bank:/Master Bank"), QStringLiteral("bank:/Music"), QStringLiteral("bank:/SFX"),
-            QStringLiteral("bus:/"), QStringLiteral("bus:/Reverb"), QStringLiteral("bus:/SFX"),
-            QStringLiteral("event:/Music/Theme"), QStringLiteral("event:/SFX/Beep") }))
+        (QStringList{
+            QStringLiteral("bank:/Ambience"),
+            QStringLiteral("bank:/Dialogue"),
+            QStringLiteral("bank:/Master Bank"),
+            QStringLiteral("bank:/Music"),
+            QStringLiteral("bank:/SFX"),
+            QStringLiteral("bus:/"),
+            QStringLiteral("bus:/Ambience"),
+            QStringLiteral("bus:/Dialogue"),
+            QStringLiteral("bus:/Music"),
+            QStringLiteral("bus:/Reverb"),
+            QStringLiteral("bus:/SFX"),
+            QStringLiteral("bus:/SFX/Vehicles"),
+            QStringLiteral("event:/Ambience/Birds"),
+            QStringLiteral("event:/Ambience/Fountain"),
+            QStringLiteral("event:/Ambience/Wind"),
+            QStringLiteral("event:/Ambience/Wind Gust"),
+            QStringLiteral("event:/Dialogue/Announcer"),
+            QStringLiteral("event:/Music/Arrangement"),
+            QStringLiteral("event:/Music/Stinger"),
+            QStringLiteral("event:/Music/Theme"),
+            QStringLiteral("event:/SFX/Beep"),
+            QStringLiteral("event:/SFX/Charge Up"),
+            QStringLiteral("event:/SFX/Footsteps/Footstep Surface"),
+            QStringLiteral("event:/SFX/Footsteps/Footsteps Sequence"),
+            QStringLiteral("event:/SFX/Footsteps/Footsteps Shuffle"),
+            QStringLiteral("event:/SFX/Impact"),
+            QStringLiteral("event:/SFX/Swell"),
+            QStringLiteral("event:/SFX/Whoosh"),
+            QStringLiteral("event:/Vehicles/Engine"),
+            QStringLiteral("snapshot:/Pause Menu"),
+            QStringLiteral("vca:/Gameplay") }))
         << paths.join(QLatin1Char('\n')).toStdString();
 }
 
