@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <chrono>
+#include <thread>
 
 namespace zevo_test_paths {
 extern const char ZEVOSARNEL_CLI_PATH[];
@@ -89,6 +91,16 @@ struct ProgrammerSoundRecord
     Zevo::Sound* sound;
     int subsoundIndex;
 };
+
+// Counts the sounds an instance started.
+ZEVO_RESULT soundPlayedCallback(uint32_t type, Zevo::Sarnel::EventInstance* event, void*)
+{
+    void* data = nullptr;
+    event->getUserData(&data);
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED && data)
+        ++*static_cast<int*>(data);
+    return ZEVO_OK;
+}
 
 ZEVO_RESULT programmerCallback(uint32_t type, Zevo::Sarnel::EventInstance* event, void* parameters)
 {
@@ -762,10 +774,63 @@ TEST_F(ExampleBanksPlayTest, TheFountainFallsWithDistanceAsItsRollOffSaysAndFoll
     }
 }
 
-TEST_F(ExampleBanksPlayTest, OnlyTheAmbienceSendReachesTheReverb)
+TEST_F(ExampleBanksPlayTest, TheStreamedWindMixesAsTheGustInMemoryAndOnlyTheSendReachesTheReverb)
 {
     for (const PlatformCase& p : Platforms) {
         SCOPED_TRACE(p.name);
+        // Dry, each on its own: the first seconds of the streamed wind are the gust's. A stream opens
+        // on the engine's own threads, in wall-clock time, while the writer mixes far faster: the take
+        // goes on until the runtime says the sound has started.
+        Signal takes[2];
+        long starts[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            auto g = game(p);
+            Zevo::Sarnel::Bus* reverb = nullptr;
+            ASSERT_EQ(g->system()->getBus("bus:/Reverb", &reverb), ZEVO_OK);
+            ASSERT_EQ(reverb->setMute(true), ZEVO_OK);
+            Zevo::Sarnel::EventInstance* instance = g->create(i == 0 ? "event:/Ambience/Wind" : "event:/Ambience/Wind Gust");
+            ASSERT_NE(instance, nullptr);
+            int played = 0;
+            ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
+            ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
+            starts[i] = g->now();
+            ASSERT_EQ(instance->start(), ZEVO_OK);
+            for (int wait = 0; wait < 100000 && played == 0; ++wait) {
+                g->update();
+                std::this_thread::yield();
+            }
+            ASSERT_EQ(played, 1) << "after " << seconds(g->now() - starts[i]) << " s";
+            // Mixed at no more than twenty times real time, so that the stream's reading keeps up.
+            for (const long until = g->now() + frames(values::GustSeconds + 0.5); g->now() < until;) {
+                g->update();
+                std::this_thread::sleep_for(std::chrono::microseconds(1000));
+            }
+            instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE);
+            instance->release();
+            g->run(0.1);
+            takes[i] = g->finish();
+        }
+        const long wind = firstAbove(takes[0].left, starts[0]);
+        const long gust = firstAbove(takes[1].left, starts[1]);
+        ASSERT_GE(wind, 0);
+        ASSERT_GE(gust, 0);
+        double gain = 0.0, residual = 0.0;
+        const long compared = frames(values::GustSeconds - 0.2);
+        ASSERT_LE(wind + compared, takes[0].frames());
+        ASSERT_LE(gust + compared, takes[1].frames());
+        // A lossy encoding blurs the onsets by a few frames: the best alignment near them counts.
+        residual = 1e9;
+        for (long shift = -64; shift <= 64; ++shift) {
+            double g = 0.0, r = 0.0;
+            fit(takes[0].left, wind + shift, takes[1].left, gust, compared, &g, &r);
+            if (r < residual)
+                residual = r, gain = g;
+        }
+        record(p, "event:/Ambience/Wind", QStringLiteral("streamed against the gust in memory (dB)"),
+            QStringLiteral("0, residual < -30"),
+            QStringLiteral("%1, residual %2").arg(number(decibels(gain), 2), number(residual, 1)),
+            std::fabs(decibels(gain)) < 0.1 && residual < -30.0);
+
         // With the reverb heard: after the gust its return goes on; after the beep, whose bus sends
         // nothing, all is silent; with the return muted the gust leaves silence too.
         const auto tailAfter = [&](const char* path, double length, bool muted) {
