@@ -186,8 +186,13 @@ zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_example_tests)
     add_dependencies(sarnel_example_tests zevosarnel)
+    # A build of banks that use a plug-in effect loads one of the engine tests' plug-in libraries.
+    if(TARGET zevo_test_plugins_7)
+        add_dependencies(sarnel_example_tests zevo_test_plugins_7)
+    endif()
 endif()
-zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)
+zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+    PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
 
 zevo_add_bench(sarnel_app_bench QT
     SOURCES ${SARNEL_BENCH}/app/ProjectValidationBenchmark.cpp

@@ -2,7 +2,17 @@
 // built end with exit code 1 and their exact lines, write no bank and change no earlier file.
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
+#include "Model/Bank.h"
+#include "Model/Event.h"
+#include "Model/GroupTrack.h"
+#include "Model/MasterBankFolder.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerGroup.h"
+#include "Model/PluginEffect.h"
+#include "Model/PluginInfo.h"
+#include "Model/WorkspacePlugins.h"
 #include "ProjectTestSupport.h"
+#include "SoundSystem.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
@@ -19,6 +29,7 @@
 namespace zevo_test_paths {
 extern const char ZEVOSARNEL_CLI_PATH[];
 extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
 }
 
 namespace {
@@ -438,4 +449,85 @@ TEST_F(BuildCommandLineTest, ABuildOfChosenBanksEncodesOnlyTheirSoundsAndABroken
     EXPECT_TRUE(all.out.contains(QStringLiteral("Build Error: Failed to encode bank \"Music\"")))
         << all.out.toStdString();
     EXPECT_EQ(cache.entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsListedWhenMissingOrChanged)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    // The library of the gain plug-in lies in the project's own plug-in folder.
+    const QString library = QDir(folder.path()).filePath(QStringLiteral("Plugins/libgain.so"));
+    const QString testLibrary = QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES) + QStringLiteral("/libzevo_test_plugins_7.so");
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Plugins")));
+    ASSERT_TRUE(QFile::copy(testLibrary, library));
+    // The beep's event runs the plug-in as an effect on its master track.
+    {
+        WorkspaceDataSet dataSet(project, nullptr);
+        ASSERT_NE(dataSet.workspace(), nullptr);
+        ASSERT_NE(dataSet.soundSystem(), nullptr);
+        const PluginInfo gain = dataSet.soundSystem()->plugins()->pluginInfoByIdentifier(QStringLiteral("Zevo Test Gain"));
+        ASSERT_FALSE(gain.isNull());
+        Bank* sfx = nullptr;
+        for (Bank* bank : qobject_cast<MasterBankFolder*>(dataSet.workspace()->masterBankFolder())->banks()) {
+            if (bank->name() == QStringLiteral("SFX"))
+                sfx = bank;
+        }
+        ASSERT_NE(sfx, nullptr);
+        sfx->loadEvents();
+        auto* beep = qobject_cast<Event*>(sfx->events().value(0));
+        ASSERT_NE(beep, nullptr);
+        ASSERT_EQ(beep->objectPath(), QStringLiteral("event:/SFX/Beep"));
+        const ManagedObjectPtr made = gain.createPluginEffect(beep);
+        auto* effect = qobject_cast<PluginEffect*>(made.data());
+        ASSERT_NE(effect, nullptr);
+        beep->masterTrack()->mixerGroup()->effectChain()->insertEffect(0, effect);
+        ASSERT_FALSE(effect->isMissing());
+        ASSERT_TRUE(dataSet.saveAs(project));
+    }
+    const QString record = [&] {
+        for (const QString& file : QDir(QDir(folder.path()).filePath(QStringLiteral("Metadata/Event"))).entryList(QDir::Files)) {
+            const QString path = QDir(folder.path()).filePath(QStringLiteral("Metadata/Event/") + file);
+            QFile in(path);
+            if (in.open(QIODevice::ReadOnly) && in.readAll().contains("Zevo Test Gain"))
+                return path;
+        }
+        return QString();
+    }();
+    ASSERT_FALSE(record.isEmpty());
+
+    const Result built = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
+    EXPECT_TRUE(built.out.endsWith(QStringLiteral("Build Status: Building \"SFX\" for Desktop...\n"
+                                                  "Build completed successfully.\n")))
+        << built.out.toStdString();
+    EXPECT_FALSE(built.out.contains(QStringLiteral("Error"))) << built.out.toStdString();
+
+    const struct
+    {
+        const char* what;
+        std::function<bool()> change;
+    } cases[] = {
+        { "the library is not in the plug-in folder", [&] { return QFile::remove(library); } },
+        { "the placed effect's parameters no longer match the plug-in",
+            [&] {
+                return QFile::copy(testLibrary, library)
+                    && editFile(record, QRegularExpression(QStringLiteral("<value>Mix</value>")),
+                        QStringLiteral("<value>Wet</value>"));
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.change());
+        const Result result = runCli({ QStringLiteral("-build"), project });
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.endsWith(QStringLiteral(
+            "Build Status: Building \"SFX\" for Desktop...\n"
+            "Build Error: Some plug-ins used within the built banks are invalid; the details follow below.\n"
+            "Build Error: The following plug-ins referenced in the bank 'SFX' are missing from the plug-ins folder or "
+            "are not compatible with their placed instances, and will be ignored:\n"
+            "    Zevo Test Gain, which is referenced by:\n"
+            "        event:/SFX/Beep\n"
+            "One or more errors occurred during the build.\n")))
+            << result.out.toStdString();
+    }
 }
