@@ -80,7 +80,7 @@ target_compile_definitions(palisor PRIVATE PALISOR_BUILD)
 target_include_directories(palisor PUBLIC ${SARNEL_SRC})
 target_link_libraries(palisor PRIVATE sarnel_app)
 target_link_options(palisor PRIVATE
-    -Wl,--version-script=${SARNEL_SRC}/palisor.map -Wl,--no-undefined)
+    -Wl,--version-script=${SARNEL_SRC}/palisor.map ${ZEVO_NO_UNDEFINED})
 set_target_properties(palisor PROPERTIES LINK_DEPENDS ${SARNEL_SRC}/palisor.map)
 
 foreach(host zevosarnel zevosarnel-gui)
