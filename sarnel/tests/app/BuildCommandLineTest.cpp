@@ -531,3 +531,58 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
             << result.out.toStdString();
     }
 }
+
+TEST_F(BuildCommandLineTest, APlatformSubFolderOutsideTheBuiltBanksFolderIsRefusedAndNothingIsMadeThere)
+{
+    // "/tmp/x" lies in the shared temporary folder, where another program may have made it: a run
+    // must leave it as it was.
+    const auto tmpX = [] {
+        return QFileInfo::exists(QStringLiteral("/tmp/x")) ? folderContents(QStringLiteral("/tmp/x")).keys()
+                                                           : QStringList{ QStringLiteral("(absent)") };
+    };
+    const QStringList tmpXBefore = tmpX();
+    const struct
+    {
+        const char* subFolder;
+        bool valid;
+    } cases[] = { { "../x", false }, { "/tmp/x", false }, { "a/../../x", false }, { "Desktop/Low", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subFolder);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        ASSERT_TRUE(editFile(QDir(folder.path()).filePath(QStringLiteral("Metadata/Workspace.xml")),
+            QRegularExpression(QStringLiteral("(name=\"subDirectory\">\\s*<value>)Desktop<")),
+            QStringLiteral("\\1%1<").arg(QString::fromLatin1(c.subFolder))));
+        const QMap<QString, QByteArray> before = folderContents(folder.path());
+        const Result result = runCli({ QStringLiteral("-build"), project });
+        const QMap<QString, QByteArray> after = folderContents(folder.path());
+        EXPECT_EQ(tmpX(), tmpXBefore);
+        // What the run added besides the tool's own state of the project (user settings, caches and the
+        // objects a first opening completes).
+        QStringList added;
+        for (const QString& path : after.keys()) {
+            if (!before.contains(path) && !path.startsWith(QStringLiteral(".user"))
+                && !path.startsWith(QStringLiteral(".cache")) && !path.startsWith(QStringLiteral("Metadata/")))
+                added.append(path);
+        }
+        // Every earlier file keeps its bytes.
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        if (c.valid) {
+            EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+            EXPECT_EQ(added.join(QLatin1Char('|')).toStdString(),
+                "Build|Build/Desktop|Build/Desktop/Low|Build/Desktop/Low/Master Bank.bank|"
+                "Build/Desktop/Low/Master Bank.strings.bank|Build/Desktop/Low/Music.bank|Build/Desktop/Low/SFX.bank");
+        } else {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_TRUE(result.out.endsWith(
+                QStringLiteral("Build Error: The output sub-folder \"%1\" of platform \"Desktop\" is not inside the "
+                               "built banks folder \"%2/Build\".\n"
+                               "One or more errors occurred during the build.\n")
+                    .arg(QString::fromLatin1(c.subFolder), QDir(folder.path()).canonicalPath())))
+                << result.out.toStdString();
+            // The built-banks folder itself is made, as for every build; nothing in it or beside it.
+            EXPECT_EQ(added.join(QLatin1Char('|')).toStdString(), "Build");
+        }
+    }
+}
