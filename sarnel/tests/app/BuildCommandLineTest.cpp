@@ -586,3 +586,41 @@ TEST_F(BuildCommandLineTest, APlatformSubFolderOutsideTheBuiltBanksFolderIsRefus
         }
     }
 }
+
+TEST_F(BuildCommandLineTest, AnEventFileThatDoesNotDecodeFailsTheBuildAndTheValidationNamingTheFile)
+{
+    const struct
+    {
+        const char* what;
+        // The bytes of the beep's event file that are kept.
+        int keep;
+        const char* message;
+    } files[] = {
+        { "cut short", 500, "Error: The file %1 is either corrupted or not an Zevo Sarnel file.\n" },
+        { "empty", 0, "Error: The file %1 is empty.\n" },
+    };
+    const struct
+    {
+        const char* option;
+        const char* success;
+    } runs[] = { { "-build", "Build completed successfully." }, { "-diagnostic", "Project validation completed successfully." } };
+    for (const auto& f : files) {
+        for (const auto& r : runs) {
+            SCOPED_TRACE(std::string(f.what) + " " + r.option);
+            QTemporaryDir folder;
+            const QString project = copyExample(folder);
+            const QString event = QDir(folder.path()).filePath(
+                QStringLiteral("Metadata/Event/{4a2fc9dd-6c6e-51f8-bd4c-feb6a0e77436}.xml"));
+            ASSERT_TRUE(QFile::resize(event, f.keep));
+            const Result result = runCli({ QString::fromLatin1(r.option), project });
+            EXPECT_EQ(result.exitCode, 1);
+            const QString path = QFileInfo(event).absoluteFilePath();
+            EXPECT_TRUE(result.out.contains(QString::fromLatin1(f.message).arg(path))) << result.out.toStdString();
+            EXPECT_TRUE(result.out.endsWith(
+                QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n%1\n").arg(path)))
+                << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QString::fromLatin1(r.success))) << result.out.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
+        }
+    }
+}
