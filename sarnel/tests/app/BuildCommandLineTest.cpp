@@ -2,7 +2,17 @@
 // built end with exit code 1 and their exact lines, write no bank and change no earlier file.
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
+#include "Model/Bank.h"
+#include "Model/Event.h"
+#include "Model/GroupTrack.h"
+#include "Model/MasterBankFolder.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerGroup.h"
+#include "Model/PluginEffect.h"
+#include "Model/PluginInfo.h"
+#include "Model/WorkspacePlugins.h"
 #include "ProjectTestSupport.h"
+#include "SoundSystem.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
@@ -19,6 +29,7 @@
 namespace zevo_test_paths {
 extern const char ZEVOSARNEL_CLI_PATH[];
 extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
 }
 
 namespace {
@@ -466,4 +477,178 @@ TEST_F(BuildCommandLineTest, ABuildOfChosenBanksEncodesOnlyTheirSoundsAndABroken
         << all.out.toStdString();
     // The other banks' files are encoded; the broken theme gets no entry.
     EXPECT_EQ(cache.entryList(QDir::Files).size(), 18 - 1);
+}
+
+TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsListedWhenMissingOrChanged)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    // The library of the gain plug-in lies in the project's own plug-in folder.
+    const QString library = QDir(folder.path()).filePath(QStringLiteral("Plugins/libgain.so"));
+    const QString testLibrary = QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES) + QStringLiteral("/libzevo_test_plugins_7.so");
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Plugins")));
+    ASSERT_TRUE(QFile::copy(testLibrary, library));
+    // The beep's event runs the plug-in as an effect on its master track.
+    {
+        WorkspaceDataSet dataSet(project, nullptr);
+        ASSERT_NE(dataSet.workspace(), nullptr);
+        ASSERT_NE(dataSet.soundSystem(), nullptr);
+        const PluginInfo gain = dataSet.soundSystem()->plugins()->pluginInfoByIdentifier(QStringLiteral("Zevo Test Gain"));
+        ASSERT_FALSE(gain.isNull());
+        Bank* sfx = nullptr;
+        for (Bank* bank : qobject_cast<MasterBankFolder*>(dataSet.workspace()->masterBankFolder())->banks()) {
+            if (bank->name() == QStringLiteral("SFX"))
+                sfx = bank;
+        }
+        ASSERT_NE(sfx, nullptr);
+        sfx->loadEvents();
+        auto* beep = qobject_cast<Event*>(sfx->events().value(0));
+        ASSERT_NE(beep, nullptr);
+        ASSERT_EQ(beep->objectPath(), QStringLiteral("event:/SFX/Beep"));
+        const ManagedObjectPtr made = gain.createPluginEffect(beep);
+        auto* effect = qobject_cast<PluginEffect*>(made.data());
+        ASSERT_NE(effect, nullptr);
+        beep->masterTrack()->mixerGroup()->effectChain()->insertEffect(0, effect);
+        ASSERT_FALSE(effect->isMissing());
+        ASSERT_TRUE(dataSet.saveAs(project));
+    }
+    const QString record = [&] {
+        for (const QString& file : QDir(QDir(folder.path()).filePath(QStringLiteral("Metadata/Event"))).entryList(QDir::Files)) {
+            const QString path = QDir(folder.path()).filePath(QStringLiteral("Metadata/Event/") + file);
+            QFile in(path);
+            if (in.open(QIODevice::ReadOnly) && in.readAll().contains("Zevo Test Gain"))
+                return path;
+        }
+        return QString();
+    }();
+    ASSERT_FALSE(record.isEmpty());
+
+    const Result built = runCli({ QStringLiteral("-build"), project });
+    EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
+    EXPECT_TRUE(built.out.endsWith(QStringLiteral("Build Status: Building \"SFX\" for Desktop...\n"
+                                                  "Build completed successfully.\n")))
+        << built.out.toStdString();
+    EXPECT_FALSE(built.out.contains(QStringLiteral("Error"))) << built.out.toStdString();
+
+    const struct
+    {
+        const char* what;
+        std::function<bool()> change;
+    } cases[] = {
+        { "the library is not in the plug-in folder", [&] { return QFile::remove(library); } },
+        { "the placed effect's parameters no longer match the plug-in",
+            [&] {
+                return QFile::copy(testLibrary, library)
+                    && editFile(record, QRegularExpression(QStringLiteral("<value>Mix</value>")),
+                        QStringLiteral("<value>Wet</value>"));
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.change());
+        const Result result = runCli({ QStringLiteral("-build"), project });
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.endsWith(QStringLiteral(
+            "Build Status: Building \"SFX\" for Desktop...\n"
+            "Build Error: Some plug-ins used within the built banks are invalid; the details follow below.\n"
+            "Build Error: The following plug-ins referenced in the bank 'SFX' are missing from the plug-ins folder or "
+            "are not compatible with their placed instances, and will be ignored:\n"
+            "    Zevo Test Gain, which is referenced by:\n"
+            "        event:/SFX/Beep\n"
+            "One or more errors occurred during the build.\n")))
+            << result.out.toStdString();
+    }
+}
+
+TEST_F(BuildCommandLineTest, APlatformSubFolderOutsideTheBuiltBanksFolderIsRefusedAndNothingIsMadeThere)
+{
+    // "/tmp/x" lies in the shared temporary folder, where another program may have made it: a run
+    // must leave it as it was.
+    const auto tmpX = [] {
+        return QFileInfo::exists(QStringLiteral("/tmp/x")) ? folderContents(QStringLiteral("/tmp/x")).keys()
+                                                           : QStringList{ QStringLiteral("(absent)") };
+    };
+    const QStringList tmpXBefore = tmpX();
+    const struct
+    {
+        const char* subFolder;
+        bool valid;
+    } cases[] = { { "../x", false }, { "/tmp/x", false }, { "a/../../x", false }, { "Desktop/Low", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subFolder);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        ASSERT_TRUE(editFile(QDir(folder.path()).filePath(QStringLiteral("Metadata/Workspace.xml")),
+            QRegularExpression(QStringLiteral("(name=\"subDirectory\">\\s*<value>)Desktop<")),
+            QStringLiteral("\\1%1<").arg(QString::fromLatin1(c.subFolder))));
+        const QMap<QString, QByteArray> before = folderContents(folder.path());
+        const Result result = runCli({ QStringLiteral("-build"), project });
+        const QMap<QString, QByteArray> after = folderContents(folder.path());
+        EXPECT_EQ(tmpX(), tmpXBefore);
+        // What the run added besides the tool's own state of the project (user settings, caches and the
+        // objects a first opening completes).
+        QStringList added;
+        for (const QString& path : after.keys()) {
+            if (!before.contains(path) && !path.startsWith(QStringLiteral(".user"))
+                && !path.startsWith(QStringLiteral(".cache")) && !path.startsWith(QStringLiteral("Metadata/")))
+                added.append(path);
+        }
+        // Every earlier file keeps its bytes.
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        if (c.valid) {
+            EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+            EXPECT_EQ(added.join(QLatin1Char('|')).toStdString(),
+                "Build|Build/Desktop|Build/Desktop/Low|Build/Desktop/Low/Master Bank.bank|"
+                "Build/Desktop/Low/Master Bank.strings.bank|Build/Desktop/Low/Music.bank|Build/Desktop/Low/SFX.bank");
+        } else {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_TRUE(result.out.endsWith(
+                QStringLiteral("Build Error: The output sub-folder \"%1\" of platform \"Desktop\" is not inside the "
+                               "built banks folder \"%2/Build\".\n"
+                               "One or more errors occurred during the build.\n")
+                    .arg(QString::fromLatin1(c.subFolder), QDir(folder.path()).canonicalPath())))
+                << result.out.toStdString();
+            // The built-banks folder itself is made, as for every build; nothing in it or beside it.
+            EXPECT_EQ(added.join(QLatin1Char('|')).toStdString(), "Build");
+        }
+    }
+}
+
+TEST_F(BuildCommandLineTest, AnEventFileThatDoesNotDecodeFailsTheBuildAndTheValidationNamingTheFile)
+{
+    const struct
+    {
+        const char* what;
+        // The bytes of the beep's event file that are kept.
+        int keep;
+        const char* message;
+    } files[] = {
+        { "cut short", 500, "Error: The file %1 is either corrupted or not an Zevo Sarnel file.\n" },
+        { "empty", 0, "Error: The file %1 is empty.\n" },
+    };
+    const struct
+    {
+        const char* option;
+        const char* success;
+    } runs[] = { { "-build", "Build completed successfully." }, { "-diagnostic", "Project validation completed successfully." } };
+    for (const auto& f : files) {
+        for (const auto& r : runs) {
+            SCOPED_TRACE(std::string(f.what) + " " + r.option);
+            QTemporaryDir folder;
+            const QString project = copyExample(folder);
+            const QString event = QDir(folder.path()).filePath(
+                QStringLiteral("Metadata/Event/{4a2fc9dd-6c6e-51f8-bd4c-feb6a0e77436}.xml"));
+            ASSERT_TRUE(QFile::resize(event, f.keep));
+            const Result result = runCli({ QString::fromLatin1(r.option), project });
+            EXPECT_EQ(result.exitCode, 1);
+            const QString path = QFileInfo(event).absoluteFilePath();
+            EXPECT_TRUE(result.out.contains(QString::fromLatin1(f.message).arg(path))) << result.out.toStdString();
+            EXPECT_TRUE(result.out.endsWith(
+                QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n%1\n").arg(path)))
+                << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QString::fromLatin1(r.success))) << result.out.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
+        }
+    }
 }
