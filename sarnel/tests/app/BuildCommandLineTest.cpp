@@ -475,8 +475,9 @@ TEST_F(BuildCommandLineTest, ABuildOfChosenBanksEncodesOnlyTheirSoundsAndABroken
     EXPECT_EQ(all.exitCode, 1) << all.out.toStdString();
     EXPECT_TRUE(all.out.contains(QStringLiteral("Build Error: Failed to encode bank \"Music\"")))
         << all.out.toStdString();
-    // The other banks' files are encoded; the broken theme gets no entry.
-    EXPECT_EQ(cache.entryList(QDir::Files).size(), 18 - 1);
+    // The effects bank's twelve files and the ambience's four keep or get their entries; the music
+    // bank encodes nothing once its broken file fails.
+    EXPECT_EQ(cache.entryList(QDir::Files).size(), 12 + 4);
 }
 
 TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsListedWhenMissingOrChanged)
@@ -488,7 +489,8 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
     const QString testLibrary = QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES) + QStringLiteral("/libzevo_test_plugins_7.so");
     ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Plugins")));
     ASSERT_TRUE(QFile::copy(testLibrary, library));
-    // The beep's event runs the plug-in as an effect on its master track.
+    // The whoosh's event, which only the effects bank holds, runs the plug-in as an effect on its
+    // master track.
     {
         WorkspaceDataSet dataSet(project, nullptr);
         ASSERT_NE(dataSet.workspace(), nullptr);
@@ -502,13 +504,16 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
         }
         ASSERT_NE(sfx, nullptr);
         sfx->loadEvents();
-        auto* beep = qobject_cast<Event*>(sfx->events().value(0));
-        ASSERT_NE(beep, nullptr);
-        ASSERT_EQ(beep->objectPath(), QStringLiteral("event:/SFX/Beep"));
-        const ManagedObjectPtr made = gain.createPluginEffect(beep);
+        Event* whoosh = nullptr;
+        for (ManagedObject* event : sfx->events()) {
+            if (auto* e = qobject_cast<Event*>(event); e && e->objectPath() == QStringLiteral("event:/SFX/Whoosh"))
+                whoosh = e;
+        }
+        ASSERT_NE(whoosh, nullptr);
+        const ManagedObjectPtr made = gain.createPluginEffect(whoosh);
         auto* effect = qobject_cast<PluginEffect*>(made.data());
         ASSERT_NE(effect, nullptr);
-        beep->masterTrack()->mixerGroup()->effectChain()->insertEffect(0, effect);
+        whoosh->masterTrack()->mixerGroup()->effectChain()->insertEffect(0, effect);
         ASSERT_FALSE(effect->isMissing());
         ASSERT_TRUE(dataSet.saveAs(project));
     }
@@ -523,7 +528,7 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
     }();
     ASSERT_FALSE(record.isEmpty());
 
-    const Result built = runCli({ QStringLiteral("-build"), project });
+    const Result built = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
     EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
     EXPECT_TRUE(built.out.endsWith(QStringLiteral("Build Status: Building \"SFX\" for Desktop...\n"
                                                   "Build completed successfully.\n")))
@@ -546,7 +551,7 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.change());
-        const Result result = runCli({ QStringLiteral("-build"), project });
+        const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(result.out.endsWith(QStringLiteral(
             "Build Status: Building \"SFX\" for Desktop...\n"
@@ -554,7 +559,7 @@ TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsList
             "Build Error: The following plug-ins referenced in the bank 'SFX' are missing from the plug-ins folder or "
             "are not compatible with their placed instances, and will be ignored:\n"
             "    Zevo Test Gain, which is referenced by:\n"
-            "        event:/SFX/Beep\n"
+            "        event:/SFX/Whoosh\n"
             "One or more errors occurred during the build.\n")))
             << result.out.toStdString();
     }
@@ -598,9 +603,14 @@ TEST_F(BuildCommandLineTest, APlatformSubFolderOutsideTheBuiltBanksFolderIsRefus
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
         if (c.valid) {
             EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
-            EXPECT_EQ(added.join(QLatin1Char('|')).toStdString(),
-                "Build|Build/Desktop|Build/Desktop/Low|Build/Desktop/Low/Master Bank.bank|"
-                "Build/Desktop/Low/Master Bank.strings.bank|Build/Desktop/Low/Music.bank|Build/Desktop/Low/SFX.bank");
+            QStringList expected { QStringLiteral("Build"), QStringLiteral("Build/Desktop"), QStringLiteral("Build/Desktop/Low") };
+            for (const QString& platform : { QStringLiteral("Desktop/Low"), QStringLiteral("Mobile") }) {
+                if (platform == QStringLiteral("Mobile"))
+                    expected.append(QStringLiteral("Build/Mobile"));
+                for (const char* bank : { "Ambience", "Dialogue", "Master Bank", "Master Bank.strings", "Music", "SFX" })
+                    expected.append(QStringLiteral("Build/%1/%2.bank").arg(platform, QString::fromLatin1(bank)));
+            }
+            EXPECT_EQ(added.join(QLatin1Char('|')), expected.join(QLatin1Char('|')));
         } else {
             EXPECT_EQ(result.exitCode, 1);
             EXPECT_TRUE(result.out.endsWith(
@@ -637,8 +647,8 @@ TEST_F(BuildCommandLineTest, AnEventFileThatDoesNotDecodeFailsTheBuildAndTheVali
             SCOPED_TRACE(std::string(f.what) + " " + r.option);
             QTemporaryDir folder;
             const QString project = copyExample(folder);
-            const QString event = QDir(folder.path()).filePath(
-                QStringLiteral("Metadata/Event/{4a2fc9dd-6c6e-51f8-bd4c-feb6a0e77436}.xml"));
+            const QString event = QDir(folder.path()).filePath(QStringLiteral("Metadata/Event/%1.xml")
+                    .arg(objectFileId(folder.path(), QStringLiteral("Event"), QStringLiteral("<value>Beep</value>"))));
             ASSERT_TRUE(QFile::resize(event, f.keep));
             const Result result = runCli({ QString::fromLatin1(r.option), project });
             EXPECT_EQ(result.exitCode, 1);
