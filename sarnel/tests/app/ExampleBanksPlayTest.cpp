@@ -348,16 +348,18 @@ TEST_F(ExampleBanksPlayTest, EveryModelChunkTypeTheBankFormatWritesOccursInABank
 {
     // The project's model lists in the order the format writes them, each with the chunk of one
     // object. A tool build embeds every waveform, so it never writes a loose waveform resource
-    // ("LWVS"), which only the tool's own auditions hold.
+    // ("LWVS"), which only the tool's own auditions hold. Plug-in effects and plug-in instruments
+    // ("PEFX", "EFIS") need a plug-in library in the project's plug-in folder, which the bundled
+    // example does not ship: the plug-in build tests place one.
     const struct
     {
         const char* list;
         const char* object;
     } types[] = { { "IBSS", "IBUS" }, { "GBSS", "GBUS" }, { "RBSS", "RBUS" }, { "MBSS", "MBUS" }, { "BEFX", "BEFF" },
-        { "PEFX", "PEFF" }, { "SEFX", "SEFF" }, { "SCFX", "SCEF" }, { "VCAS", "VCA " }, { "EVTS", "EVNT" },
+        { "SEFX", "SEFF" }, { "SCFX", "SCEF" }, { "VCAS", "VCA " }, { "EVTS", "EVNT" },
         { "TLNS", "TMLN" }, { "PMLS", "PMLO" }, { "PRMS", "PARM" }, { "CTRS", "CTRL" }, { "CRVS", "CURV" },
         { "MPGS", "MAP " }, { "MUIS", "MUIT" }, { "SPIS", "SPIT" }, { "PRIS", "PRIT" }, { "EVIS", "EVIT" },
-        { "WAIS", "WAIT" }, { "EFIS", "EFIT" }, { "WAVS", "WAV " }, { "SNAS", "SNAP" }, { "MODS", "MODU" } };
+        { "WAIS", "WAIT" }, { "WAVS", "WAV " }, { "SNAS", "SNAP" }, { "MODS", "MODU" } };
     QMap<QByteArray, QSet<QByteArray>> found;
     for (const PlatformCase& p : Platforms) {
         for (const QByteArray& bytes : sBuilt.value(QString::fromLatin1(p.name)))
