@@ -577,6 +577,8 @@ TEST_F(ExampleBanksPlayTest, TheRpmParameterMovesLevelAndPitchAsItsAutomationSay
             record(p, path, QStringLiteral("RPM %1: level against its file (dB)").arg(values::EngineRpm[i]),
                 number(expectedLevel, 2), number(levels[size_t(i)], 2),
                 std::fabs(levels[size_t(i)] - expectedLevel) < 0.5);
+            // Within 1 %: ZADPCM stretches a seamlessly looping source to whole blocks of 128 frames,
+            // 0.27 % for the engine's one-second loop.
             const double expectedPitch = values::Engine.frequency * std::pow(2.0, values::EnginePitch[i] / 12.0);
             const double pitch = frequency(heard.left, ends[size_t(i)] - frames(0.15), frames(0.15));
             record(p, path, QStringLiteral("RPM %1: pitch (Hz)").arg(values::EngineRpm[i]), number(expectedPitch, 1),
@@ -621,11 +623,7 @@ TEST_F(ExampleBanksPlayTest, TheLoopRepeatsWhileItsConditionHoldsAndTheTransitio
         expected << QStringLiteral("4") << QStringLiteral("5") << QStringLiteral("8") << QStringLiteral("9");
         record(p, path, QStringLiteral("steps heard, each 0.25 s"), expected.join(QLatin1Char(' ')),
             heardSteps.join(QLatin1Char(' ')), heardSteps == expected);
-        const long end = endOfSound(heard.left, onset);
-        const double length = expected.size() * values::MarkerStepSeconds;
-        const double within = seconds(block) + 0.005;
-        record(p, path, QStringLiteral("sounds for its length (s)"), QStringLiteral("%1 +-%2").arg(number(length), number(within)),
-            number(seconds(end - onset)), std::fabs(seconds(end - onset) - length) <= within);
+        expectLength(p, path, heard, start, expected.size() * values::MarkerStepSeconds, block);
     }
 }
 
@@ -704,10 +702,12 @@ TEST_F(ExampleBanksPlayTest, TheScattererSpreadsItsCallsOverItsRegion)
             QStringLiteral("%1..%2 +-%3").arg(values::BirdsMinIntervalMs).arg(values::BirdsMaxIntervalMs).arg(number(blockMs, 1)),
             QStringLiteral("%1..%2").arg(number(shortest, 1), number(longest, 1)),
             shortest >= values::BirdsMinIntervalMs - blockMs && longest <= values::BirdsMaxIntervalMs + blockMs);
+        // The last call starts before the region ends; the calls and the beep that gave the latency
+        // are each placed in mixer blocks.
         const double last = seconds(onsets.back() - start - latency);
         record(p, path, QStringLiteral("last call within its region (s)"),
-            QStringLiteral("< %1").arg(number(values::BirdsSeconds + seconds(block))), number(last),
-            last < values::BirdsSeconds + seconds(block) && onsets.size() >= 5);
+            QStringLiteral("< %1").arg(number(values::BirdsSeconds + seconds(2 * block))), number(last),
+            last < values::BirdsSeconds + seconds(2 * block) && onsets.size() >= 5);
     }
 }
 

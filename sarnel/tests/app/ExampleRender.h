@@ -99,19 +99,10 @@ inline double rmsDb(const std::vector<float>& samples, long from, long count)
     return decibels(std::sqrt(energy / double(std::max(1L, count))));
 }
 
-// The first and last frame from `from` on whose magnitude exceeds the threshold; -1 when none.
+// The first frame from `from` on whose magnitude exceeds the threshold; -1 when none.
 inline long firstAbove(const std::vector<float>& samples, long from, float threshold = 1e-4f)
 {
     for (long i = std::max(0L, from); i < long(samples.size()); ++i) {
-        if (std::fabs(samples[size_t(i)]) > threshold)
-            return i;
-    }
-    return -1;
-}
-
-inline long lastAbove(const std::vector<float>& samples, long from, long to, float threshold = 1e-4f)
-{
-    for (long i = std::min(to, long(samples.size())) - 1; i >= std::max(0L, from); --i) {
         if (std::fabs(samples[size_t(i)]) > threshold)
             return i;
     }
