@@ -211,6 +211,17 @@ protected:
         sRows->append({ QString::fromLatin1(p.name), QString::fromLatin1(event), check, expected, measured, pass });
     }
 
+    // Nothing at all is heard in [from, to).
+    void expectSilence(const PlatformCase& p, const char* event, const Signal& heard, long from, long to)
+    {
+        float peak = 0.0f;
+        for (long i = std::max(0L, from); i < std::min(to, heard.frames()); ++i)
+            peak = std::max({ peak, std::fabs(heard.left[size_t(i)]), std::fabs(heard.right[size_t(i)]) });
+        // Below -120 dB: an equaliser's filters ring down far below anything heard.
+        record(p, event, QStringLiteral("silence after its end (peak)"), QStringLiteral("< 1e-6"), QString::number(peak),
+            peak < 1e-6f);
+    }
+
     // The sounding length from the onset at or after `from` checks against `expected` seconds, within
     // one mixer block (and `slack` seconds more, for a release); returns the onset.
     long expectLength(const PlatformCase& p, const char* event, const Signal& heard, long from, double expected,
@@ -224,17 +235,10 @@ protected:
         record(p, event, QStringLiteral("sounds for its length (s)"),
             QStringLiteral("%1 +-%2").arg(number(expected), number(within + slack)), number(measured),
             onset >= 0 && std::fabs(measured - expected) <= within + slack);
+        // A block after its end nothing at all is heard.
+        if (onset >= 0)
+            expectSilence(p, event, heard, end + block, end + block + frames(0.02));
         return onset;
-    }
-
-    // After `from` nothing is heard at all.
-    void expectSilence(const PlatformCase& p, const char* event, const Signal& heard, long from, long to)
-    {
-        float peak = 0.0f;
-        for (long i = std::max(0L, from); i < std::min(to, heard.frames()); ++i)
-            peak = std::max({ peak, std::fabs(heard.left[size_t(i)]), std::fabs(heard.right[size_t(i)]) });
-        record(p, event, QStringLiteral("silence after its end (peak)"), QStringLiteral("0"), QString::number(peak),
-            peak == 0.0f);
     }
 
     // The gain in dB of the heard stretch against the source's own playback, fitted over the source.
@@ -387,6 +391,7 @@ TEST_F(ExampleBanksPlayTest, SingleSoundsPlayAtTheirLevelsAndLengthsThroughTheVc
             const long block = g->block();
             const Signal heard = g->finish();
             const long onset = expectLength(p, "event:/SFX/Beep", heard, event, values::Beep.seconds, block);
+            // Nor until the source file plays.
             expectSilence(p, "event:/SFX/Beep", heard, onset + frames(values::Beep.seconds) + block, source);
             double residual = 0.0;
             const double gain = gainAgainstSource(heard, event, source, frames(values::Beep.seconds), &residual);
