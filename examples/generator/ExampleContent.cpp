@@ -3,7 +3,6 @@
 #include "ExampleValues.h"
 #include "ProjectBuilder.h"
 
-#include "AudioBin/MasterAssetFolder.h"
 #include "AudioFile.h"
 #include "Entity.h"
 #include "ManagedObjectFactory.h"
