@@ -19,10 +19,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <functional>
-#include <memory>
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace zevo_test_paths {
