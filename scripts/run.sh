@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds the tool (its two host executables) and runs the command-line tool with the given
-# arguments. With none it builds the banks of the bundled example project for Desktop, in a
-# copy under the build folder so that the checked-in example stays as it is. The windowed
-# tool is build/bin/zevosarnel-gui.
+# arguments. With none it builds the banks of the bundled example project for all its
+# platforms, in a copy under the build folder so that the checked-in example stays as it is,
+# and lists the banks it wrote. The windowed tool is build/bin/zevosarnel-gui.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
@@ -10,6 +10,12 @@ BUILD=${ZEVO_BUILD_DIR:-$ROOT/build}
 if [ "$#" -eq 0 ]; then
     rm -rf "$BUILD/example"
     cp -R "$ROOT/examples/Example" "$BUILD/example"
-    exec "$BUILD/bin/zevosarnel" -build -platforms Desktop "$BUILD/example/Example.kavro"
+    "$BUILD/bin/zevosarnel" -build "$BUILD/example/Example.kavro"
+    cd "$BUILD/example/Build"
+    echo "Banks written:"
+    find . -name '*.bank' -type f | sort | while read -r bank; do
+        printf '  %s (%s bytes)\n' "${bank#./}" "$(wc -c < "$bank" | tr -d ' ')"
+    done
+    exit 0
 fi
 exec "$BUILD/bin/zevosarnel" "$@"

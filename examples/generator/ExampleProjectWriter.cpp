@@ -1,19 +1,10 @@
 #include "ExampleProjectWriter.h"
 
+#include "ExampleAudio.h"
+#include "ExampleContent.h"
 #include "ProjectBuilder.h"
 
-#include "../../sarnel/tests/audio/WavFixtures.h"
 #include "AudioBin/MasterAssetFolder.h"
-#include "AudioFile.h"
-#include "Model/Bank.h"
-#include "Model/EncodingSetting.h"
-#include "Model/Event.h"
-#include "Model/GroupTrack.h"
-#include "Model/MasterBankFolder.h"
-#include "Model/Mixer.h"
-#include "Model/MixerGroup.h"
-#include "Model/MixerInput.h"
-#include "Model/Platform.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
@@ -22,58 +13,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace {
 
-constexpr int SampleRate = 48000;
 // Every id of the example is derived from this one.
 const QUuid Seed(QStringLiteral("{5a4e0045-e8a1-4c0d-9b45-000000000045}"));
-
-// A small linear congruential generator, so that the noise does not depend on the library.
-struct Noise
-{
-    quint32 state = 45;
-    double next()
-    {
-        state = state * 1664525u + 1013904223u;
-        return double(state >> 8) / double(1u << 24) * 2.0 - 1.0;
-    }
-};
-
-bool writeAudio(const QDir& assets, QString* error)
-{
-    if (!assets.mkpath(QStringLiteral("SFX")) || !assets.mkpath(QStringLiteral("Music"))) {
-        *error = QStringLiteral("Cannot make the assets folders in \"%1\".").arg(assets.path());
-        return false;
-    }
-    WavFixture mono;
-    mono.rate = SampleRate;
-    // A 0.4 s 880 Hz beep with 10 ms ramps.
-    const int beepFrames = SampleRate * 2 / 5;
-    const bool beep = mono.write(assets.filePath(QStringLiteral("SFX/Beep.wav")), beepFrames, [=](int frame, int) {
-        const double ramp = std::min({ 1.0, frame / 480.0, (beepFrames - frame) / 480.0 });
-        return std::round(16000.0 * ramp * std::sin(2.0 * M_PI * 880.0 * frame / SampleRate));
-    });
-    WavFixture stereo = mono;
-    stereo.channels = 2;
-    Noise noise;
-    // Two seconds of a slow A minor chord with a little noise, the channels a fifth apart.
-    const bool theme = stereo.write(assets.filePath(QStringLiteral("Music/Theme.wav")), SampleRate * 2,
-        [&noise](int frame, int channel) {
-            const double t = double(frame) / SampleRate;
-            const double root = channel == 0 ? 220.0 : 329.63;
-            const double chord = std::sin(2.0 * M_PI * root * t) + 0.5 * std::sin(2.0 * M_PI * root * 1.2 * t)
-                + 0.25 * std::sin(2.0 * M_PI * root * 1.5 * t);
-            return std::round(6000.0 * chord + 300.0 * noise.next());
-        });
-    if (!beep || !theme) {
-        *error = QStringLiteral("Cannot write the example's audio files.");
-        return false;
-    }
-    return true;
-}
 
 // Every id in the saved files, in the order first met (files by relative path), becomes one
 // derived from the seed; files named by an id are renamed with it.
@@ -163,30 +108,13 @@ bool writeExampleProject(const QString& folder, QString* error)
             return false;
         }
         auto* assets = qobject_cast<MasterAssetFolder*>(workspace->masterAssetFolder());
-        auto* desktop = qobject_cast<Platform*>(workspace->findPlatform(QStringLiteral("Desktop"), QString(), QVariant()));
-        auto* mixer = qobject_cast<Mixer*>(workspace->mixer());
-        if (!assets || !desktop || !mixer) {
-            *error = QStringLiteral("The new project has no assets folder, Desktop platform or mixer.");
+        if (!assets) {
+            *error = QStringLiteral("The new project has no assets folder.");
             return false;
         }
-        if (!writeAudio(assets->assetsFolder(), error))
-            return false;
-
         ProjectBuilder builder(workspace);
-        builder.addAssetFolder(QStringLiteral("SFX/"), desktop, EncodingSetting::PCM);
-        builder.addAssetFolder(QStringLiteral("Music/"), desktop, -1);
-        AudioFile* beepFile = builder.addAudioFile(QStringLiteral("SFX/Beep.wav"), 0.4, 1);
-        AudioFile* themeFile = builder.addAudioFile(QStringLiteral("Music/Theme.wav"), 2.0, 2);
-        Event* beep = builder.addEvent(QStringLiteral("SFX"), QStringLiteral("Beep"), beepFile, 0.4);
-        Event* theme = builder.addEvent(QStringLiteral("Music"), QStringLiteral("Theme"), themeFile, 2.0);
-        beep->masterTrack()->mixerGroup()->setVolume(-6.0f);
-        MixerGroup* sfx = mixer->createGroupBus(QStringLiteral("SFX"));
-        if (!sfx || !beep->mixerInput() || !beep->mixerInput()->setOutput(sfx)) {
-            *error = QStringLiteral("Cannot route the example's events.");
+        if (!writeExampleAudio(assets->assetsFolder(), error) || !buildExampleContent(workspace, builder, error))
             return false;
-        }
-        builder.addBank(QStringLiteral("SFX"), beep);
-        builder.addBank(QStringLiteral("Music"), theme);
         if (!dataSet->saveAs(exampleProjectFile(folder))) {
             *error = QStringLiteral("Cannot save the example project.");
             return false;

@@ -80,7 +80,7 @@ target_compile_definitions(palisor PRIVATE PALISOR_BUILD)
 target_include_directories(palisor PUBLIC ${SARNEL_SRC})
 target_link_libraries(palisor PRIVATE sarnel_app)
 target_link_options(palisor PRIVATE
-    -Wl,--version-script=${SARNEL_SRC}/palisor.map -Wl,--no-undefined)
+    -Wl,--version-script=${SARNEL_SRC}/palisor.map ${ZEVO_NO_UNDEFINED})
 set_target_properties(palisor PROPERTIES LINK_DEPENDS ${SARNEL_SRC}/palisor.map)
 
 foreach(host zevosarnel zevosarnel-gui)
@@ -172,6 +172,8 @@ zevo_test_paths(sarnel_app_process_tests
 # regenerating it gives the checked-in bytes.
 set(_example_generator ${PROJECT_SOURCE_DIR}/examples/generator)
 add_library(sarnel_example_writer STATIC ${_example_generator}/ExampleProjectWriter.cpp ${_example_generator}/ExampleProjectWriter.h
+    ${_example_generator}/ExampleAudio.cpp ${_example_generator}/ExampleAudio.h
+    ${_example_generator}/ExampleContent.cpp ${_example_generator}/ExampleContent.h ${_example_generator}/ExampleValues.h
     ${_example_generator}/ProjectBuilder.cpp ${_example_generator}/ProjectBuilder.h)
 zevo_warnings(sarnel_example_writer)
 target_include_directories(sarnel_example_writer PUBLIC ${_example_generator})
@@ -186,8 +188,13 @@ zevo_add_gtest(sarnel_example_tests QT GROUP sarnel_app_tests
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources)
 if(TARGET sarnel_example_tests)
     add_dependencies(sarnel_example_tests zevosarnel)
+    # A build of banks that use a plug-in effect loads one of the engine tests' plug-in libraries.
+    if(TARGET zevo_test_plugins_7)
+        add_dependencies(sarnel_example_tests zevo_test_plugins_7)
+    endif()
 endif()
-zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example)
+zevo_test_paths(sarnel_example_tests EXAMPLE_PROJECT_PATH ${PROJECT_SOURCE_DIR}/examples/Example
+    PLUGIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/plugin_libraries)
 
 zevo_add_bench(sarnel_app_bench QT
     SOURCES ${SARNEL_BENCH}/app/ProjectValidationBenchmark.cpp

@@ -2,7 +2,7 @@
 # plays them through the public interface. Runs the host executable, which loads the Vorbis
 # encoder library from beside itself.
 zevo_add_gtest(sarnel_example_play_tests QT GROUP sarnel_app_tests
-    SOURCES ${SARNEL_TESTS}/app/ExampleBanksPlayTest.cpp
+    SOURCES ${SARNEL_TESTS}/app/ExampleBanksPlayTest.cpp ${SARNEL_TESTS}/app/ExampleRender.h
     LIBS sarnel_example_writer sarnel_app sarnel_model sarnel_schema_resources zevo_runtime)
 if(TARGET sarnel_example_play_tests)
     add_dependencies(sarnel_example_play_tests zevosarnel vqzvorbis64)

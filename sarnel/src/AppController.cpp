@@ -10,6 +10,7 @@
 #include "Framework/Environment.h"
 #include "Framework/MakeUniqueName.h"
 #include "ManagedObjectCopyMimeData.h"
+#include "ManagedObjectDataSetRegistry.h"
 #include "ModelManager.h"
 #include "ScriptSystem.h"
 #include "SoundSystem.h"
@@ -304,6 +305,22 @@ bool AppController::openAndBuildCommandLine()
         }
     }
 
+    // An object file that did not decode is left out of the project (each was printed as it was
+    // read): a validation or build of the rest would pass for one of the whole project.
+    const bool checksOrBuilds = commandLine.isSet(CommandLine::Build) || commandLine.isSet(CommandLine::Diagnostic);
+    int filesReported = 0;
+    const auto filesNotLoaded = [&] {
+        const QStringList files = dataSet->registry()->unloadedFiles();
+        if (!checksOrBuilds || files.size() == filesReported)
+            return false;
+        printErrorToCommandLine(tr("The project is incomplete: these object files could not be loaded:\n%1")
+                                    .arg(files.mid(filesReported).join(QLatin1Char('\n'))));
+        filesReported = files.size();
+        return true;
+    };
+    if (filesNotLoaded())
+        return false;
+
     ValidateProjectCommand validate(path);
     bool success = !validate.attemptToExecute() || validate.succeeded();
     if (success) {
@@ -311,7 +328,8 @@ bool AppController::openAndBuildCommandLine()
             splitList(commandLine.value(CommandLine::Platforms)));
         success = !build.attemptToExecute() || build.succeeded();
     }
-    if (!success)
+    // Files first read in full by the validation or the build.
+    if (filesNotLoaded() || !success)
         return false;
     ExportGUIDsCommand exportGuids(workspace);
     return !exportGuids.attemptToExecute() || exportGuids.succeeded();

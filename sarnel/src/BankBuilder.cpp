@@ -294,11 +294,13 @@ void BankBuilder::removeOldBankFiles()
 
 void BankBuilder::collectPluginWarnings(Bank* bank)
 {
-    // No plug-in can be loaded in this build, so every referenced plug-in is one the banks
-    // will ignore.
+    // A record is listed when it has no owner or its owner is bound to no loaded plug-in: the
+    // plug-in is missing from the plug-in folders or no longer matches the record's parameters.
     QMap<QString, QSet<QString>> byIdentifier;
-    for (ManagedObject* plugin : bank->usedPlugins())
-        byIdentifier[plugin->stringPropertyValue("identifier")].insert(referencingText(plugin));
+    for (ManagedObject* plugin : bank->usedPlugins()) {
+        if (plugin->isMissing())
+            byIdentifier[plugin->stringPropertyValue("identifier")].insert(referencingText(plugin));
+    }
     if (byIdentifier.isEmpty())
         return;
     mPluginWarnings += QStringLiteral("\nThe following plug-ins referenced in the bank '") + bank->name()

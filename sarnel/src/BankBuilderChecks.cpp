@@ -20,7 +20,6 @@
 #include "Model/UserProperty.h"
 #include "Workspace.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -149,25 +148,11 @@ QStringList BankBuilder::formatDuplicatePaths(const QString& header, const QMult
 
 QString BankBuilder::platformOutputFolder(const Platform* platform, QString* error) const
 {
-    const QString sub = platform->subDirectory();
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    const QStringList parts = QString(sub).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
-    bool refused = sub.startsWith(QLatin1Char('/')) || sub.startsWith(QLatin1Char('\\')) || drive.match(sub).hasMatch()
-        || parts.contains(QStringLiteral(".."));
-    const QString base = QDir::cleanPath(mOutputDirectory.absolutePath());
-    const QString folder = QDir::cleanPath(mOutputDirectory.absoluteFilePath(sub));
-    // A link inside the built-banks folder may still lead out of it.
-    const QString canonicalBase = QFileInfo(base).canonicalFilePath();
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    if (!refused && !canonical.isEmpty() && !canonicalBase.isEmpty())
-        refused = canonical != canonicalBase && !canonical.startsWith(canonicalBase + QLatin1Char('/'));
-    if (!refused)
-        return folder;
-    if (error)
-        *error = tr("Build Error: The output sub-folder \"%1\" of platform \"%2\" is not inside the built banks folder "
-                    "\"%3\".")
-                     .arg(sub, platform->name(), base);
-    return QString();
+    QString reason;
+    const QString folder = platform->outputFolderIn(mOutputDirectory, &reason);
+    if (folder.isEmpty() && error)
+        *error = tr("Build Error: %1").arg(reason);
+    return folder;
 }
 
 QStringList BankBuilder::refusals() const

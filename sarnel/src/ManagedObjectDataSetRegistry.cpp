@@ -191,7 +191,21 @@ QList<ManagedObjectPtr> ManagedObjectDataSetRegistry::preloadMappers(
     const QSet<ManagedObjectFileMapper*> failed = loader.failedMappers();
     for (ManagedObjectFileMapper* mapper : failed)
         dropMapper(mapper);
+    noteUnloadedFiles(loader.failedFiles());
     return loader.loadedObjects();
+}
+
+QStringList ManagedObjectDataSetRegistry::unloadedFiles() const
+{
+    QMutexLocker lock(&mMutex);
+    return mUnloadedFiles;
+}
+
+// Full reads run on the thread that needs the objects, a bank build's among them.
+void ManagedObjectDataSetRegistry::noteUnloadedFiles(const QStringList& paths)
+{
+    QMutexLocker lock(&mMutex);
+    mUnloadedFiles += paths;
 }
 
 void ManagedObjectDataSetRegistry::dropMapper(ManagedObjectFileMapper* mapper)
@@ -410,6 +424,7 @@ void ManagedObjectDataSetRegistry::readObjectFiles(const QList<ManagedObject*>& 
     else
         mReadDocuments.clear();
     loader.decodeObjects();
+    noteUnloadedFiles(loader.failedFiles());
     const QList<ManagedObjectPtr> loaded = loader.loadedObjects();
     QList<ManagedObject*> built;
     for (const ManagedObjectPtr& object : loaded)

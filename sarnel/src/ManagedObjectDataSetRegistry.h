@@ -68,6 +68,10 @@ public:
     QSet<ManagedObjectFileMapper*> storedReferencingMappers(const QUuid& id) const;
     QSet<ManagedObjectFileMapper*> mappersReferencing(const QUuid& id) const;
 
+    // The object files left out of the project since it opened because they did not decode
+    // (empty, cut short, foreign or holding ids of another file), by path.
+    QStringList unloadedFiles() const;
+
     // Completes skeletons (and the skeleton files they refer to); nothing while lazy loading is off.
     QList<ManagedObject*> loadObjects(const QList<ManagedObject*>& objects);
     ManagedObject* loadObjectWithId(const QUuid& id);
@@ -113,6 +117,7 @@ protected:
 
 private:
     void dropMapper(ManagedObjectFileMapper* mapper);
+    void noteUnloadedFiles(const QStringList& paths);
     void updateConnections(const QList<ManagedObject*>& objects);
     void linkPending(const QList<ManagedObject*>& loaded, ManagedObjectBuilder& builder);
 
@@ -130,4 +135,5 @@ private:
     QAtomicInt mKeepingReadDocuments;
     ManagedObjectReadDocuments mReadDocuments;
     bool mHandingBack = false;
+    QStringList mUnloadedFiles;
 };

@@ -1,5 +1,6 @@
 #include "ManagedObjectMapperLoader.h"
 
+#include "Framework/CommandLineOutput.h"
 #include "ManagedObject.h"
 #include "ManagedObjectDecoder.h"
 #include "ManagedObjectFileMapper.h"
@@ -167,7 +168,11 @@ void ManagedObjectMapperLoader::decodeDocument(
         mLoadedObjects += objects;
     } catch (const ManagedObjectFileMapperException& exception) {
         qWarning("%s", qPrintable(exception.message()));
+        // A build machine reads no log: on the command line the file is named where the run reports.
+        if (isCommandLineMode())
+            printErrorToCommandLine(exception.message());
         mFailedMappers.insert(mapper);
+        mFailedFiles.append(exception.path());
     }
     emit progressMade(1, mMappers.size());
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWaitCondition>
 
 #include "ManagedObjectPtr.h"
@@ -83,6 +84,8 @@ public:
     void decodeObjects();
     QList<ManagedObjectPtr> loadedObjects() const { return mLoadedObjects; }
     QSet<ManagedObjectFileMapper*> failedMappers() const { return mFailedMappers; }
+    // The paths of the files whose decoding failed, in the order they failed.
+    QStringList failedFiles() const { return mFailedFiles; }
 
     // Called on the reader thread with each read file.
     void queueResult(const Result& result);
@@ -107,6 +110,7 @@ private:
     FileLoadingMode mMode;
     QList<ManagedObjectPtr> mLoadedObjects;
     QSet<ManagedObjectFileMapper*> mFailedMappers;
+    QStringList mFailedFiles;
     QMutex mMutex;
     QWaitCondition mCondition;
     QList<Result> mQueue;

@@ -1,6 +1,7 @@
-// Every result of the library from a scenario that produces it, with its text. Results 5 and 21 come from the
-// fake encoder libraries of their own test folder; 4 has no encoder that reports it yet; 1 and 13 are not
-// produced (a damaged cache file is a miss, and no allocation failure is injected here).
+// Every result of the library from a scenario that produces it, with its text. The other results are produced
+// by the tests of what reports them: 1 and 13 by the retry tests (a cached encoding without its format chunk,
+// allocations made to fail), 4 by the XMA tests, and 5 and 21 by the fake encoder libraries and kits of their own
+// test folders.
 #include "bank_encoder.h"
 #include "bank_writer_vqz5.h"
 #include "vqzbank.h"

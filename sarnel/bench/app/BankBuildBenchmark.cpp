@@ -100,7 +100,7 @@ const BenchProject* project()
             AudioFile* file = builder.addAudioFile(path, 1.0, 1);
             Event* event = builder.addEvent(QStringLiteral("Sounds"), QStringLiteral("Sound %1").arg(i), file, 1.0);
             if (!bank)
-                bank = builder.addBank(QStringLiteral("Sounds"), event);
+                bank = builder.addBank(QStringLiteral("Sounds"), { event });
             else
                 bank->addEvent(event);
             if (i == 0) {

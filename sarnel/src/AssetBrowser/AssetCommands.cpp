@@ -414,19 +414,6 @@ void OpenInExternalEditorCommand::doExecute()
     }
 }
 
-UnavailableSelectionCommand::UnavailableSelectionCommand(const QString& text, const QList<ManagedObject*>& objects,
-                                                         QObject* parent)
-    : SelectionCommand(objects, parent)
-    , mText(text)
-{
-}
-
-void UnavailableSelectionCommand::doExecute()
-{
-    writeLog(LogCategoryGeneral, LogLevelWarning,
-             QStringLiteral("\"%1\" is not available in this version of the tool.").arg(mText));
-}
-
 FindReferencesCommand::FindReferencesCommand(const QList<ManagedObject*>& objects, QObject* parent)
     : SelectionCommand(objects, parent)
 {

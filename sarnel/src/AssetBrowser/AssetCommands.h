@@ -126,23 +126,6 @@ private:
     QStringList mFilePaths;
 };
 
-// Commands the asset browser offers whose work lives with other parts of the tool, not built
-// yet: they keep their texts and enabling rules and refuse to run with a log line.
-class UnavailableSelectionCommand : public SelectionCommand
-{
-    Q_OBJECT
-public:
-    UnavailableSelectionCommand(const QString& text, const QList<ManagedObject*>& objects, QObject* parent = nullptr);
-    QString text() const override { return mText; }
-    bool canExecute() const override { return !objects().isEmpty(); }
-
-protected:
-    void doExecute() override;
-
-private:
-    QString mText;
-};
-
 // Asks the project's windows to list what refers to one object (or what it refers to): an
 // audio file, an event, a snapshot, a group or return bus or a VCA. A bus, snapshot or event
 // offers a submenu of where to look.

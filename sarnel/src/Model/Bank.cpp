@@ -168,7 +168,12 @@ int Bank::build(Platform* platform, int bankVersion, int exportFlags)
     if (!platform || !mRuntimeBank)
         return ZEVO_ERR_INVALID_HANDLE;
     QString error;
-    const QDir outputFolder = platform->builtBanksDirectory();
+    const std::optional<QDir> platformFolder = platform->builtBanksDirectory(&error);
+    if (!platformFolder) {
+        qWarning().noquote() << error;
+        return InvalidOutputFolder;
+    }
+    const QDir& outputFolder = *platformFolder;
     const QString path = bankFilePath(outputFolder, &error);
     if (path.isEmpty()) {
         qWarning().noquote() << error;

@@ -57,7 +57,8 @@ public:
     // (0: all at once), calling `groupLoaded` once each group's twins have joined the bank's.
     virtual void loadEvents(int groupSize = 0, const std::function<void()>& groupLoaded = {});
     // Writes the bank file for the platform through the twin and returns its result code
-    // (0 for success). A name that is not a plain file name is refused and nothing written.
+    // (0 for success). A name that is not a plain file name, or a platform sub-folder outside the
+    // built-banks folder, is refused and nothing written.
     virtual int build(Platform* platform, int bankVersion, int exportFlags);
     // The runtime paths of the members the last build could not write (RuntimeBank::MembersMissing):
     // events or strips without a runtime object, and events holding an instrument the runtime
@@ -66,6 +67,8 @@ public:
 
     // The code build returns for a bank name that would leave the output folder.
     static constexpr int InvalidBankName = -2;
+    // The code build returns for a platform whose sub-folder would leave the built-banks folder.
+    static constexpr int InvalidOutputFolder = -3;
 
     QList<WorkspaceItem*> childItems() const override { return {}; }
     QString searchText() const override { return QString(); }

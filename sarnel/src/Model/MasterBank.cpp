@@ -1,5 +1,7 @@
 #include "MasterBank.h"
 
+#include "AudioBin/ModelHelpers.h"
+
 #include "DeferredLoadWork.h"
 #include "Entity.h"
 #include "Model.h"
@@ -12,6 +14,8 @@
 #include "Model/Runtime/RuntimeBank.h"
 #include "Model/Runtime/RuntimeBuiltInAutomationScales.h"
 #include "Model/Runtime/RuntimeStrip.h"
+#include "Model/Snapshot.h"
+#include "Model/SnapshotGroup.h"
 #include "Workspace.h"
 
 #include "zevo_common.h"
@@ -137,6 +141,28 @@ void MasterBank::addVCAs()
         current = QSet<MixerVCA*>(vcas.begin(), vcas.end());
     }
     relink(runtimeBank(), mVCAs, current);
+}
+
+void MasterBank::loadEvents(int groupSize, const std::function<void()>& groupLoaded)
+{
+    Bank::loadEvents(groupSize, groupLoaded);
+    auto* list = existingSingletonInstance<SnapshotList>(model());
+    if (!list)
+        return;
+    QList<ManagedObject*> snapshots;
+    for (Snapshot* snapshot : list->allSnapshots())
+        snapshots.append(snapshot);
+    ensureAllLoaded(snapshots);
+    // A snapshot read from its file joins the twin as it enters the graph, unless it was read
+    // before the twin existed: those join now.
+    if (RuntimeBank* twin = runtimeBank()) {
+        onTwinThread([twin, list] {
+            for (Snapshot* snapshot : list->allSnapshots()) {
+                if (RuntimeEvent* event = snapshot->runtimeEvent())
+                    twin->eventLinks().add(event);
+            }
+        });
+    }
 }
 
 void MasterBank::enteredGraph()

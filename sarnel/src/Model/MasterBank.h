@@ -26,6 +26,8 @@ public:
     void attachToMixer();
     // The plug-ins of the bank's events and of the buses last linked.
     QSet<ManagedObject*> usedPlugins() const override;
+    // The events, then the project's snapshots, which the bank carries without listing them.
+    void loadEvents(int groupSize = 0, const std::function<void()>& groupLoaded = {}) override;
 
     // The buses and VCAs last linked to the twin.
     QList<MixerBus*> linkedBuses() const { return mGlobalBuses.keys(); }

@@ -200,6 +200,12 @@ void MixerBus::enteredGraph()
         group->followInput(this);
         group->updateAutomaticInputFormat();
     }
+    // Nor was its path told of the group: the path follows the group's name and path from now on.
+    if (group) {
+        connect(group, &MixerStrip::nameChanged, this, &MixerBus::emitPathChanged, Qt::UniqueConnection);
+        connect(group, &MixerBus::pathChanged, this, &MixerBus::emitPathChanged, Qt::UniqueConnection);
+    }
+    emitPathChanged();
     MixerStrip::enteredGraph();
 }
 

@@ -87,13 +87,6 @@ void MixerInput::destinationRemoved(ManagedRelationshipChangeEvent* event)
     MixerBus::destinationRemoved(event);
 }
 
-void MixerInput::initializeForEvent(ManagedObject* event)
-{
-    initializeNewObject(this);
-    objectCreated();
-    setEvent(event);
-}
-
 MixerMaster* MixerInput::eventMasterBus() const
 {
     const auto* event = qobject_cast<Event*>(eventObject());

@@ -17,9 +17,6 @@ public:
     // The event object; the event model's own class comes with the events.
     ManagedObject* eventObject() const { return relationshipDestinations("event").value(0); }
     void setEvent(ManagedObject* event) { addRelationshipDestination("event", event); }
-    // The set-up of a new event's input bus: the new-object parts (effect chain, fader,
-    // panner), then the event link.
-    void initializeForEvent(ManagedObject* event);
     // The master bus of the event's own mixer; ask only once the event is set.
     MixerMaster* eventMasterBus() const;
 

@@ -120,17 +120,27 @@ void MixerSend::propertyChanged(ManagedPropertyChangeEvent* event)
     MixerEffect::propertyChanged(event);
 }
 
+void MixerSend::followReturn(MixerReturn* ret)
+{
+    if (!ret)
+        return;
+    if (RuntimeEffect* twin = runtimeEffect())
+        twin->findLink("mixerReturn")->setTarget(ret->runtimeStrip());
+    connect(ret, &MixerStrip::nameChanged, mLevelDescriptor, &PropertyDescriptor::setDisplayName, Qt::UniqueConnection);
+    mLevelDescriptor->setDisplayName(ret->name());
+}
+
+void MixerSend::enteredGraph()
+{
+    MixerEffect::enteredGraph();
+    // A send read from a file gains its return without a relationship change.
+    followReturn(mixerReturn());
+}
+
 void MixerSend::destinationAdded(ManagedRelationshipChangeEvent* event)
 {
-    if (event->relationship()->description()->name == "mixerReturn") {
-        if (auto* ret = qobject_cast<MixerReturn*>(event->destination())) {
-            if (RuntimeEffect* twin = runtimeEffect())
-                twin->findLink("mixerReturn")->setTarget(ret->runtimeStrip());
-            connect(ret, &MixerStrip::nameChanged, mLevelDescriptor, &PropertyDescriptor::setDisplayName,
-                Qt::UniqueConnection);
-            mLevelDescriptor->setDisplayName(ret->name());
-        }
-    }
+    if (event->relationship()->description()->name == "mixerReturn")
+        followReturn(qobject_cast<MixerReturn*>(event->destination()));
     MixerEffect::destinationAdded(event);
 }
 

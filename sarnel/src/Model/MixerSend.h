@@ -38,6 +38,7 @@ public:
 
     void initialized() override;
     void propertyChanged(ManagedPropertyChangeEvent* event) override;
+    void enteredGraph() override;
     void destinationAdded(ManagedRelationshipChangeEvent* event) override;
     void destinationRemoved(ManagedRelationshipChangeEvent* event) override;
 
@@ -47,6 +48,9 @@ signals:
     void levelChanged(float level);
 
 private:
+    // Links the twin to the return's and names the level after it.
+    void followReturn(MixerReturn* ret);
+
     int mOfferedInputFormat = Unknown;
     DecibelPropertyDescriptor* mLevelDescriptor = nullptr;
 };

@@ -14,6 +14,9 @@
 #include "ThreadOperation.h"
 #include "Workspace.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 namespace {
 
 // The first candidate the list does not hold (without letter case): the base, then
@@ -113,13 +116,38 @@ EncodingSetting* Platform::defaultEncodingSetting() const
     return relationshipDestinations<EncodingSetting>("encodingSettings").value(0);
 }
 
-QDir Platform::builtBanksDirectory() const
+std::optional<QDir> Platform::builtBanksDirectory(QString* error) const
 {
     Workspace* workspace = workspaceOf(this);
-    const QDir base = workspace ? workspace->builtBanksDirectory() : QDir(QStringLiteral("Build"));
-    QDir dir(QDir::cleanPath(base.absoluteFilePath(subDirectory())));
+    const QString folder
+        = outputFolderIn(workspace ? workspace->builtBanksDirectory() : QDir(QStringLiteral("Build")), error);
+    if (folder.isEmpty())
+        return std::nullopt;
+    QDir dir(folder);
     dir.mkpath(QStringLiteral("."));
     return dir;
+}
+
+QString Platform::outputFolderIn(const QDir& builtBanks, QString* error) const
+{
+    const QString sub = subDirectory();
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    const QStringList parts = QString(sub).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    bool refused = sub.startsWith(QLatin1Char('/')) || sub.startsWith(QLatin1Char('\\')) || drive.match(sub).hasMatch()
+        || parts.contains(QStringLiteral(".."));
+    const QString base = QDir::cleanPath(builtBanks.absolutePath());
+    const QString folder = QDir::cleanPath(builtBanks.absoluteFilePath(sub));
+    // A link inside the built-banks folder may still lead out of it.
+    const QString canonicalBase = QFileInfo(base).canonicalFilePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (!refused && !canonical.isEmpty() && !canonicalBase.isEmpty())
+        refused = canonical != canonicalBase && !canonical.startsWith(canonicalBase + QLatin1Char('/'));
+    if (!refused)
+        return folder;
+    if (error)
+        *error = tr("The output sub-folder \"%1\" of platform \"%2\" is not inside the built banks folder \"%3\".")
+                     .arg(sub, name(), base);
+    return QString();
 }
 
 QDir Platform::bankCacheDirectory() const

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QMap>
 
+#include <optional>
+
 class EncodingSetting;
 
 // The speaker modes of the tool's output and of a platform.
@@ -61,8 +63,14 @@ public:
     int hardwareType() const { return intPropertyValue("hardwareType"); }
     int speakerFormat() const { return intPropertyValue("speakerFormat"); }
     EncodingSetting* defaultEncodingSetting() const;
-    // The platform's output folder below the workspace's built-banks folder, created.
-    QDir builtBanksDirectory() const;
+    // The platform's output folder below the workspace's built-banks folder, created. A
+    // "subDirectory" that would lie outside that folder (see `outputFolderIn`) is refused: no
+    // folder is made, the result is empty and `error` holds the reason.
+    std::optional<QDir> builtBanksDirectory(QString* error = nullptr) const;
+    // The absolute folder of "subDirectory" below `builtBanks`, not created; empty, with the
+    // reason in `error`, when the sub-folder is absolute, names a drive or leads out of
+    // `builtBanks` (through ".." or a link), as a hand-edited project file may ask.
+    QString outputFolderIn(const QDir& builtBanks, QString* error = nullptr) const;
     // "vqzcache/<name>" in the project's ".cache" folder, created; the sample-bank library
     // keeps the platform's encoded data there.
     QDir bankCacheDirectory() const;

@@ -88,7 +88,7 @@ TEST_F(BankBuilderDialogTest, ErrorsShowContinueAndACancelledBuildEndsWithTrue)
     // A folder where the master bank's file would go: its write fails.
     const auto* desktop = qobject_cast<Platform*>(project->workspace->platforms().value(0));
     ASSERT_NE(desktop, nullptr);
-    ASSERT_TRUE(QDir(desktop->builtBanksDirectory()).mkpath(QStringLiteral("Master Bank.bank")));
+    ASSERT_TRUE(QDir(desktop->builtBanksDirectory().value()).mkpath(QStringLiteral("Master Bank.bank")));
     BankBuilderDialog dialog(project->workspace, {}, {});
     dialogPointer = &dialog;
     // Finished comes from the builder's thread; it is counted here, after the window's own slot.

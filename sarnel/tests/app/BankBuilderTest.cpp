@@ -43,7 +43,7 @@ protected:
     // A folder where the bank's file would go: its write fails as a locked build file does.
     static void blockBankFile(const Platform* platform, const QString& bankName)
     {
-        ASSERT_TRUE(QDir(platform->builtBanksDirectory()).mkpath(bankName + QStringLiteral(".bank")));
+        ASSERT_TRUE(QDir(platform->builtBanksDirectory().value()).mkpath(bankName + QStringLiteral(".bank")));
     }
     static QString lockedMessage(const QString& bankName)
     {
@@ -89,7 +89,7 @@ TEST_F(BankBuilderTest, TheMasterBankIsAlwaysBuiltFirst)
     const BankBuilder withoutMaster(project->workspace, { sfx }, { desktop });
     EXPECT_EQ(withoutMaster.banks(), (QList<Bank*>{ master, sfx }));
     // The master bank writes its strings bank beside its own file.
-    const QDir folder(desktop->builtBanksDirectory());
+    const QDir folder(desktop->builtBanksDirectory().value());
     EXPECT_EQ(withoutMaster.builtBankFilePaths(),
         (QStringList{ folder.absoluteFilePath(QStringLiteral("Master Bank.bank")),
             folder.absoluteFilePath(QStringLiteral("Master Bank.strings.bank")),
@@ -249,12 +249,12 @@ TEST_F(BankBuilderTest, ABuilderDroppedWhileItWaitsStopsWithoutBuildingMore)
         ASSERT_TRUE(errors.wait(SignalTimeoutMs));
         // Nobody continues or cancels: the builder goes while it waits.
     }
-    EXPECT_FALSE(QFileInfo::exists(QDir(desktop->builtBanksDirectory()).filePath(QStringLiteral("SFX.bank"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(desktop->builtBanksDirectory().value()).filePath(QStringLiteral("SFX.bank"))));
 }
 
 TEST_F(BankBuilderTest, OnlyABuildOfAllBanksRemovesOldBankFiles)
 {
-    const QDir folder(desktop->builtBanksDirectory());
+    const QDir folder(desktop->builtBanksDirectory().value());
     const QString stale = folder.absoluteFilePath(QStringLiteral("Removed.bank"));
     const QString other = folder.absoluteFilePath(QStringLiteral("notes.txt"));
     for (const QString& path : { stale, other }) {

@@ -2,7 +2,17 @@
 // built end with exit code 1 and their exact lines, write no bank and change no earlier file.
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
+#include "Model/Bank.h"
+#include "Model/Event.h"
+#include "Model/GroupTrack.h"
+#include "Model/MasterBankFolder.h"
+#include "Model/MixerBusEffectChain.h"
+#include "Model/MixerGroup.h"
+#include "Model/PluginEffect.h"
+#include "Model/PluginInfo.h"
+#include "Model/WorkspacePlugins.h"
 #include "ProjectTestSupport.h"
+#include "SoundSystem.h"
 #include "Workspace.h"
 #include "WorkspaceDataSet.h"
 
@@ -19,6 +29,7 @@
 namespace zevo_test_paths {
 extern const char ZEVOSARNEL_CLI_PATH[];
 extern const char EXAMPLE_PROJECT_PATH[];
+extern const char PLUGIN_LIBRARIES[];
 }
 
 namespace {
@@ -79,13 +90,11 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
         }
         return QString();
     };
-    const QString statusLines = QStringLiteral("Build Status: Preparing to build for Desktop...\n"
-                                               "Build Status: Loading \"Master Bank\" objects...\n"
-                                               "Build Status: Building \"Master Bank\" for Desktop...\n"
-                                               "Build Status: Loading \"Music\" objects...\n"
-                                               "Build Status: Building \"Music\" for Desktop...\n"
-                                               "Build Status: Loading \"SFX\" objects...\n"
-                                               "Build Status: Building \"SFX\" for Desktop...\n");
+    QString statusLines = QStringLiteral("Build Status: Preparing to build for Desktop...\n");
+    for (const char* bank : { "Master Bank", "Ambience", "Dialogue", "Music", "SFX" })
+        statusLines += QStringLiteral("Build Status: Loading \"%1\" objects...\n"
+                                      "Build Status: Building \"%1\" for Desktop...\n")
+                           .arg(QString::fromLatin1(bank));
     const struct
     {
         const char* what;
@@ -97,12 +106,12 @@ TEST_F(BuildCommandLineTest, InputsThatCannotBeBuiltEndWithTheirLinesAndChangeNo
     } cases[] = {
         { "a missing asset",
             [](const QString& folder) {
-                return QFile::remove(QDir(folder).filePath(QStringLiteral("Assets/SFX/Beep.wav")));
+                return QFile::remove(QDir(folder).filePath(QStringLiteral("Assets/Vehicles/Engine.wav")));
             },
-            {},
+            { QStringLiteral("-platforms"), QStringLiteral("Desktop") },
             statusLines
                 + QStringLiteral("Build Error: Failed to encode bank \"SFX\" due to missing file "
-                                 "\"%1/Assets/SFX/Beep.wav\".\n"
+                                 "\"%1/Assets/Vehicles/Engine.wav\".\n"
                                  "Build Error: A specified file could not be found.\n"
                                  "One or more errors occurred during the build.\n"),
             true },
@@ -255,20 +264,42 @@ quint32 valueAt(const QByteArray& bytes, int at)
     return value;
 }
 
-// The offset of the loading mode of the bank's waveform resource: the last field of its "WAV "
-// chunk (id, sample-bank and sub-sound indices, mode); -1 when there is not exactly one.
-int loadingModeOffset(const QByteArray& bank)
+// The bytes of an id as a bank stores it: the first three fields little-endian, then the rest.
+QByteArray idBytes(const QUuid& id)
 {
+    QByteArray bytes = id.toRfc4122();
+    std::reverse(bytes.begin(), bytes.begin() + 4);
+    std::reverse(bytes.begin() + 4, bytes.begin() + 6);
+    std::reverse(bytes.begin() + 6, bytes.begin() + 8);
+    return bytes;
+}
+
+// The offset of the loading mode of the waveform resource of the id: the last field of its "WAV "
+// chunk (id, sample-bank and sub-sound indices, mode); -1 when there is not exactly one.
+int loadingModeOffset(const QByteArray& bank, const QUuid& id)
+{
+    const QByteArray wanted = idBytes(id);
     int found = -1;
     for (int at = bank.indexOf("WAV "); at >= 0; at = bank.indexOf("WAV ", at + 1)) {
         const int end = at + 8 + int(valueAt(bank, at + 4));
-        if (end > bank.size() || end - 4 < at + 8 + 16)
+        if (end > bank.size() || end - 4 < at + 8 + 16 || bank.mid(at + 8, 16) != wanted)
             continue;
         if (found >= 0)
             return -1;
         found = end - 4;
     }
     return found;
+}
+
+// The id of the project's object file in the folder (below Metadata) that holds the text.
+QString objectFileId(const QString& project, const QString& folder, const QString& text)
+{
+    const QDir dir(QDir(project).filePath(QStringLiteral("Metadata/") + folder));
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        if (fileBytes(dir.filePath(name)).contains(text.toUtf8()))
+            return QFileInfo(name).completeBaseName();
+    }
+    return QString();
 }
 
 } // namespace
@@ -278,72 +309,77 @@ TEST_F(BuildCommandLineTest, StreamingAndDecompressedFilesKeepTheirSampleDataAnd
     QTemporaryDir folder;
     const QString project = copyExample(folder);
     const QDir banks(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop")));
-    ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
+    const QStringList desktop { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project };
+    ASSERT_EQ(runCli(desktop).exitCode, 0);
     const QByteArray inMemorySfx = fileBytes(banks.filePath(QStringLiteral("SFX.bank")));
     const QByteArray inMemoryMusic = fileBytes(banks.filePath(QStringLiteral("Music.bank")));
+    const QByteArray ambience = fileBytes(banks.filePath(QStringLiteral("Ambience.bank")));
+    const QString beep = objectFileId(folder.path(), QStringLiteral("AudioFile"), QStringLiteral("<value>SFX/Beep.wav</value>"));
+    const QString theme = objectFileId(folder.path(), QStringLiteral("AudioFile"), QStringLiteral("<value>Music/Theme.wav</value>"));
+    const QRegularExpression desktopPattern(
+        QStringLiteral("class=\"Platform\" id=\"(\\{[^}]*\\})\">\\s*<property name=\"hardwareType\">\\s*<value>0<"));
+    const QString platform = desktopPattern.match(QString::fromUtf8(fileBytes(QDir(folder.path()).filePath(
+        QStringLiteral("Metadata/Workspace.xml"))))).captured(1);
+    ASSERT_FALSE(beep.isEmpty());
+    ASSERT_FALSE(theme.isEmpty());
+    ASSERT_FALSE(platform.isEmpty());
 
-    // The beep streams; the theme gets a setting of its own, as the platform's but decompressed
-    // into memory.
+    // The theme gets a setting of its own, as the platform's but decompressed into memory: its
+    // sample data stays as it was, and only its loading mode changes.
     const QDir metadata(QDir(folder.path()).filePath(QStringLiteral("Metadata")));
-    ASSERT_TRUE(editFile(metadata.filePath(QStringLiteral("AudioFile/{a7cdb349-d795-5ac7-979c-91870b6b7e0a}.xml")),
-        QRegularExpression(QStringLiteral("(\\s*<relationship name=\"masterAssetFolder\">)")),
-        QStringLiteral("\n        <property name=\"isStreaming\">\n            <value>true</value>\n        "
-                       "</property>\\1")));
     {
         QFile setting(metadata.filePath(QStringLiteral("EncodingSetting/{5e7d0c61-2f4a-4b8e-9d35-0a6c1f2e8b47}.xml")));
         ASSERT_TRUE(setting.open(QIODevice::WriteOnly));
-        setting.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+        setting.write(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <objects serializationModel="Sarnel.01.09.00">
     <object class="EncodingSetting" id="{5e7d0c61-2f4a-4b8e-9d35-0a6c1f2e8b47}">
         <property name="encodingFormat">
-            <value>3</value>
-        </property>
-        <property name="quality">
-            <value>37</value>
+            <value>1</value>
         </property>
         <property name="loadingMode">
             <value>1</value>
         </property>
         <relationship name="platform">
-            <destination>{daa62de2-cadb-5cd2-9557-2e0160a4c5ff}</destination>
+            <destination>%1</destination>
         </relationship>
         <relationship name="encodable">
-            <destination>{9c74c82a-91a4-530a-be77-4b247608b3d9}</destination>
+            <destination>%2</destination>
         </relationship>
     </object>
 </objects>
-)");
+)").arg(platform, theme).toUtf8());
     }
-    const Result result = runCli({ QStringLiteral("-build"), project });
+    Result result = runCli(desktop);
     ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+    const QByteArray decompressed = fileBytes(banks.filePath(QStringLiteral("Music.bank")));
+    ASSERT_EQ(decompressed.size(), inMemoryMusic.size());
+    const int themeMode = loadingModeOffset(decompressed, QUuid(theme));
+    ASSERT_GE(themeMode, 0);
+    EXPECT_EQ(valueAt(inMemoryMusic, themeMode), 0u) << "loaded into memory before";
+    EXPECT_EQ(valueAt(decompressed, themeMode), 1u);
+    for (int offset : differingOffsets(decompressed, inMemoryMusic))
+        EXPECT_TRUE(offset >= themeMode && offset < themeMode + 4) << "only the mode changes, not at " << offset;
+    EXPECT_EQ(fileBytes(banks.filePath(QStringLiteral("SFX.bank"))), inMemorySfx) << "the theme is in no other bank";
 
-    const struct
-    {
-        const char* bank;
-        const QByteArray& inMemory;
-        quint32 mode;
-    } cases[] = { { "SFX.bank", inMemorySfx, 2 }, { "Music.bank", inMemoryMusic, 1 } };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.bank);
-        const QByteArray built = fileBytes(banks.filePath(QString::fromLatin1(c.bank)));
-        ASSERT_EQ(built.size(), c.inMemory.size());
-        const int mode = loadingModeOffset(built);
+    // The beep streams: every bank that plays it, the music bank through the nested event too,
+    // carries the streaming mode; a bank without it keeps its bytes.
+    ASSERT_TRUE(editFile(metadata.filePath(QStringLiteral("AudioFile/%1.xml").arg(beep)),
+        QRegularExpression(QStringLiteral("(\\s*<relationship name=\"masterAssetFolder\">)")),
+        QStringLiteral("\n        <property name=\"isStreaming\">\n            <value>true</value>\n        "
+                       "</property>\\1")));
+    result = runCli(desktop);
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+    for (const char* name : { "SFX.bank", "Music.bank" }) {
+        SCOPED_TRACE(name);
+        const QByteArray built = fileBytes(banks.filePath(QString::fromLatin1(name)));
+        const int mode = loadingModeOffset(built, QUuid(beep));
         ASSERT_GE(mode, 0);
-        EXPECT_EQ(valueAt(c.inMemory, mode), 0u) << "loaded into memory before";
-        EXPECT_EQ(valueAt(built, mode), c.mode);
-        // The sample data and everything else are those of the file loaded into memory, except that an event
-        // whose sound streams schedules ahead with mode 2 (one byte of its scheduling mode, 0 before).
-        int schedulingBytes = 0;
-        for (int offset : differingOffsets(built, c.inMemory)) {
-            if (offset >= mode && offset < mode + 4)
-                continue;
-            ++schedulingBytes;
-            EXPECT_EQ(c.mode, 2u) << "only a streaming sound changes its event, at " << offset;
-            EXPECT_EQ(quint8(built.at(offset)), 2u) << offset;
-            EXPECT_EQ(quint8(c.inMemory.at(offset)), 0u) << offset;
-        }
-        EXPECT_LE(schedulingBytes, 1);
+        EXPECT_EQ(valueAt(built, mode), 2u);
     }
+    const int before = loadingModeOffset(inMemorySfx, QUuid(beep));
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(valueAt(inMemorySfx, before), 0u) << "loaded into memory before";
+    EXPECT_EQ(fileBytes(banks.filePath(QStringLiteral("Ambience.bank"))), ambience);
 }
 
 TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenFile)
@@ -368,15 +404,17 @@ TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenF
     ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
     const auto cold = banks();
     const auto coldCache = cache();
-    // One encoded entry per sub-sound: the beep and the theme.
-    ASSERT_EQ(coldCache.size(), 2);
+    // One encoded entry per sub-sound: every audio file the banks play (the programmer
+    // instrument's placeholder is none of them).
+    ASSERT_EQ(coldCache.size(), 18);
 
     // Nothing changed: no bank file and no entry of the cache is written again.
     ASSERT_EQ(runCli({ QStringLiteral("-build"), project }).exitCode, 0);
     EXPECT_EQ(banks(), cold);
     EXPECT_EQ(cache(), coldCache);
 
-    // The beep is rewritten at half its level: it alone is encoded again, and only its bank changes.
+    // The beep is rewritten at half its level: it alone is encoded again, and only the banks that
+    // play it change: its own and the music bank, whose stinger nests the beep event.
     const QString beep = QDir(folder.path()).filePath(QStringLiteral("Assets/SFX/Beep.wav"));
     QByteArray wav = fileBytes(beep);
     const int data = wav.indexOf("data");
@@ -396,7 +434,7 @@ TEST_F(BuildCommandLineTest, AWarmBuildEncodesNothingUnchangedAndOnlyARewrittenF
     const auto warm = banks();
     ASSERT_EQ(warm.keys(), cold.keys());
     for (const QString& name : cold.keys()) {
-        const bool changed = name == QStringLiteral("SFX.bank");
+        const bool changed = name == QStringLiteral("SFX.bank") || name == QStringLiteral("Music.bank");
         EXPECT_EQ(warm.value(name).second != cold.value(name).second, changed) << name.toStdString();
         EXPECT_EQ(warm.value(name).first != cold.value(name).first, changed)
             << name.toStdString() << ": only the changed bank is written";
@@ -425,9 +463,9 @@ TEST_F(BuildCommandLineTest, ABuildOfChosenBanksEncodesOnlyTheirSoundsAndABroken
     EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
     EXPECT_TRUE(result.out.endsWith(QStringLiteral("Build completed successfully.\n"))) << result.out.toStdString();
     EXPECT_FALSE(result.out.contains(QStringLiteral("Error"))) << result.out.toStdString();
-    // One encoded entry: the beep's.
+    // One encoded entry for each of the twelve audio files the effects bank plays.
     const QDir cache(QDir(folder.path()).filePath(QStringLiteral(".cache/vqzcache/Desktop")));
-    EXPECT_EQ(cache.entryList(QDir::Files).size(), 1) << cache.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(cache.entryList(QDir::Files).size(), 12) << cache.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
     const QDir built(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop")));
     EXPECT_TRUE(built.exists(QStringLiteral("SFX.bank")));
     EXPECT_FALSE(built.exists(QStringLiteral("Music.bank")));
@@ -437,5 +475,190 @@ TEST_F(BuildCommandLineTest, ABuildOfChosenBanksEncodesOnlyTheirSoundsAndABroken
     EXPECT_EQ(all.exitCode, 1) << all.out.toStdString();
     EXPECT_TRUE(all.out.contains(QStringLiteral("Build Error: Failed to encode bank \"Music\"")))
         << all.out.toStdString();
-    EXPECT_EQ(cache.entryList(QDir::Files).size(), 1);
+    // The effects bank's twelve files and the ambience's four keep or get their entries; the music
+    // bank encodes nothing once its broken file fails.
+    EXPECT_EQ(cache.entryList(QDir::Files).size(), 12 + 4);
+}
+
+TEST_F(BuildCommandLineTest, APluginEffectBuildsWhileItsLibraryIsLoadedAndIsListedWhenMissingOrChanged)
+{
+    QTemporaryDir folder;
+    const QString project = copyExample(folder);
+    // The library of the gain plug-in lies in the project's own plug-in folder.
+    const QString library = QDir(folder.path()).filePath(QStringLiteral("Plugins/libgain.so"));
+    const QString testLibrary = QString::fromUtf8(zevo_test_paths::PLUGIN_LIBRARIES) + QStringLiteral("/libzevo_test_plugins_7.so");
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Plugins")));
+    ASSERT_TRUE(QFile::copy(testLibrary, library));
+    // The whoosh's event, which only the effects bank holds, runs the plug-in as an effect on its
+    // master track.
+    {
+        WorkspaceDataSet dataSet(project, nullptr);
+        ASSERT_NE(dataSet.workspace(), nullptr);
+        ASSERT_NE(dataSet.soundSystem(), nullptr);
+        const PluginInfo gain = dataSet.soundSystem()->plugins()->pluginInfoByIdentifier(QStringLiteral("Zevo Test Gain"));
+        ASSERT_FALSE(gain.isNull());
+        Bank* sfx = nullptr;
+        for (Bank* bank : qobject_cast<MasterBankFolder*>(dataSet.workspace()->masterBankFolder())->banks()) {
+            if (bank->name() == QStringLiteral("SFX"))
+                sfx = bank;
+        }
+        ASSERT_NE(sfx, nullptr);
+        sfx->loadEvents();
+        Event* whoosh = nullptr;
+        for (ManagedObject* event : sfx->events()) {
+            if (auto* e = qobject_cast<Event*>(event); e && e->objectPath() == QStringLiteral("event:/SFX/Whoosh"))
+                whoosh = e;
+        }
+        ASSERT_NE(whoosh, nullptr);
+        const ManagedObjectPtr made = gain.createPluginEffect(whoosh);
+        auto* effect = qobject_cast<PluginEffect*>(made.data());
+        ASSERT_NE(effect, nullptr);
+        whoosh->masterTrack()->mixerGroup()->effectChain()->insertEffect(0, effect);
+        ASSERT_FALSE(effect->isMissing());
+        ASSERT_TRUE(dataSet.saveAs(project));
+    }
+    const QString record = [&] {
+        for (const QString& file : QDir(QDir(folder.path()).filePath(QStringLiteral("Metadata/Event"))).entryList(QDir::Files)) {
+            const QString path = QDir(folder.path()).filePath(QStringLiteral("Metadata/Event/") + file);
+            QFile in(path);
+            if (in.open(QIODevice::ReadOnly) && in.readAll().contains("Zevo Test Gain"))
+                return path;
+        }
+        return QString();
+    }();
+    ASSERT_FALSE(record.isEmpty());
+
+    const Result built = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
+    EXPECT_EQ(built.exitCode, 0) << built.out.toStdString();
+    EXPECT_TRUE(built.out.endsWith(QStringLiteral("Build Status: Building \"SFX\" for Desktop...\n"
+                                                  "Build completed successfully.\n")))
+        << built.out.toStdString();
+    EXPECT_FALSE(built.out.contains(QStringLiteral("Error"))) << built.out.toStdString();
+
+    const struct
+    {
+        const char* what;
+        std::function<bool()> change;
+    } cases[] = {
+        { "the library is not in the plug-in folder", [&] { return QFile::remove(library); } },
+        { "the placed effect's parameters no longer match the plug-in",
+            [&] {
+                return QFile::copy(testLibrary, library)
+                    && editFile(record, QRegularExpression(QStringLiteral("<value>Mix</value>")),
+                        QStringLiteral("<value>Wet</value>"));
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.change());
+        const Result result = runCli({ QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"), project });
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.endsWith(QStringLiteral(
+            "Build Status: Building \"SFX\" for Desktop...\n"
+            "Build Error: Some plug-ins used within the built banks are invalid; the details follow below.\n"
+            "Build Error: The following plug-ins referenced in the bank 'SFX' are missing from the plug-ins folder or "
+            "are not compatible with their placed instances, and will be ignored:\n"
+            "    Zevo Test Gain, which is referenced by:\n"
+            "        event:/SFX/Whoosh\n"
+            "One or more errors occurred during the build.\n")))
+            << result.out.toStdString();
+    }
+}
+
+TEST_F(BuildCommandLineTest, APlatformSubFolderOutsideTheBuiltBanksFolderIsRefusedAndNothingIsMadeThere)
+{
+    // "/tmp/x" lies in the shared temporary folder, where another program may have made it: a run
+    // must leave it as it was.
+    const auto tmpX = [] {
+        return QFileInfo::exists(QStringLiteral("/tmp/x")) ? folderContents(QStringLiteral("/tmp/x")).keys()
+                                                           : QStringList{ QStringLiteral("(absent)") };
+    };
+    const QStringList tmpXBefore = tmpX();
+    const struct
+    {
+        const char* subFolder;
+        bool valid;
+    } cases[] = { { "../x", false }, { "/tmp/x", false }, { "a/../../x", false }, { "Desktop/Low", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subFolder);
+        QTemporaryDir folder;
+        const QString project = copyExample(folder);
+        ASSERT_TRUE(editFile(QDir(folder.path()).filePath(QStringLiteral("Metadata/Workspace.xml")),
+            QRegularExpression(QStringLiteral("(name=\"subDirectory\">\\s*<value>)Desktop<")),
+            QStringLiteral("\\1%1<").arg(QString::fromLatin1(c.subFolder))));
+        const QMap<QString, QByteArray> before = folderContents(folder.path());
+        const Result result = runCli({ QStringLiteral("-build"), project });
+        const QMap<QString, QByteArray> after = folderContents(folder.path());
+        EXPECT_EQ(tmpX(), tmpXBefore);
+        // What the run added besides the tool's own state of the project (user settings, caches and the
+        // objects a first opening completes).
+        QStringList added;
+        for (const QString& path : after.keys()) {
+            if (!before.contains(path) && !path.startsWith(QStringLiteral(".user"))
+                && !path.startsWith(QStringLiteral(".cache")) && !path.startsWith(QStringLiteral("Metadata/")))
+                added.append(path);
+        }
+        // Every earlier file keeps its bytes.
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        if (c.valid) {
+            EXPECT_EQ(result.exitCode, 0) << result.out.toStdString();
+            QStringList expected { QStringLiteral("Build"), QStringLiteral("Build/Desktop"), QStringLiteral("Build/Desktop/Low") };
+            for (const QString& platform : { QStringLiteral("Desktop/Low"), QStringLiteral("Mobile") }) {
+                if (platform == QStringLiteral("Mobile"))
+                    expected.append(QStringLiteral("Build/Mobile"));
+                for (const char* bank : { "Ambience", "Dialogue", "Master Bank", "Master Bank.strings", "Music", "SFX" })
+                    expected.append(QStringLiteral("Build/%1/%2.bank").arg(platform, QString::fromLatin1(bank)));
+            }
+            EXPECT_EQ(added.join(QLatin1Char('|')), expected.join(QLatin1Char('|')));
+        } else {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_TRUE(result.out.endsWith(
+                QStringLiteral("Build Error: The output sub-folder \"%1\" of platform \"Desktop\" is not inside the "
+                               "built banks folder \"%2/Build\".\n"
+                               "One or more errors occurred during the build.\n")
+                    .arg(QString::fromLatin1(c.subFolder), QDir(folder.path()).canonicalPath())))
+                << result.out.toStdString();
+            // The built-banks folder itself is made, as for every build; nothing in it or beside it.
+            EXPECT_EQ(added.join(QLatin1Char('|')).toStdString(), "Build");
+        }
+    }
+}
+
+TEST_F(BuildCommandLineTest, AnEventFileThatDoesNotDecodeFailsTheBuildAndTheValidationNamingTheFile)
+{
+    const struct
+    {
+        const char* what;
+        // The bytes of the beep's event file that are kept.
+        int keep;
+        const char* message;
+    } files[] = {
+        { "cut short", 500, "Error: The file %1 is either corrupted or not an Zevo Sarnel file.\n" },
+        { "empty", 0, "Error: The file %1 is empty.\n" },
+    };
+    const struct
+    {
+        const char* option;
+        const char* success;
+    } runs[] = { { "-build", "Build completed successfully." }, { "-diagnostic", "Project validation completed successfully." } };
+    for (const auto& f : files) {
+        for (const auto& r : runs) {
+            SCOPED_TRACE(std::string(f.what) + " " + r.option);
+            QTemporaryDir folder;
+            const QString project = copyExample(folder);
+            const QString event = QDir(folder.path()).filePath(QStringLiteral("Metadata/Event/%1.xml")
+                    .arg(objectFileId(folder.path(), QStringLiteral("Event"), QStringLiteral("<value>Beep</value>"))));
+            ASSERT_TRUE(QFile::resize(event, f.keep));
+            const Result result = runCli({ QString::fromLatin1(r.option), project });
+            EXPECT_EQ(result.exitCode, 1);
+            const QString path = QFileInfo(event).absoluteFilePath();
+            EXPECT_TRUE(result.out.contains(QString::fromLatin1(f.message).arg(path))) << result.out.toStdString();
+            EXPECT_TRUE(result.out.endsWith(
+                QStringLiteral("Error: The project is incomplete: these object files could not be loaded:\n%1\n").arg(path)))
+                << result.out.toStdString();
+            EXPECT_FALSE(result.out.contains(QString::fromLatin1(r.success))) << result.out.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("Build/Desktop/SFX.bank"))));
+        }
+    }
 }

@@ -1,24 +1,28 @@
-// The whole road from a project to sound: the command line builds the bundled example's banks,
-// a second unchanged build writes the same bytes, and a game runtime loads the four banks
-// through the public interface and plays both events into the WAV writer. The PCM beep comes
-// out as its source file at -6 dB; the Vorbis theme keeps its source's shape.
+// The whole road from a project to sound: the command line builds every bank of the bundled
+// example for both of its platforms, a second unchanged build writes the same bytes, every model
+// chunk type the bank format writes occurs in a bank, and a game runtime loads the banks through
+// the public interface and plays each event into the WAV writer. What each event must sound like
+// comes from the values the example is authored with (levels, lengths, curves, frequencies), or
+// from its source file played through the engine alone; the test prints a table of the checks
+// with what each measured.
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
+#include "ExampleRender.h"
+#include "ExampleValues.h"
 #include "ProjectTestSupport.h"
-
-#include "zevo.h"
-#include "zevo_sarnel.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 
-#include <cmath>
-#include <cstring>
-#include <vector>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
 
 namespace zevo_test_paths {
 extern const char ZEVOSARNEL_CLI_PATH[];
@@ -27,67 +31,17 @@ extern const char EXAMPLE_PROJECT_PATH[];
 
 namespace {
 
-// The engine's 32-bit float WAV driver.
-const int kFloatDriver = 4;
+using namespace example_render;
+namespace values = example;
 
-// The samples of a WAV file's "data" chunk: 32-bit floats (plain or extensible form), or 16-bit
-// integers scaled to +-1.
-std::vector<float> readWav(const QString& path, int* channels)
+// Desktop encodes the effects as PCM and the rest as ZADPCM; Mobile encodes all as Vorbis.
+struct PlatformCase
 {
-    QFile file(path);
-    std::vector<float> samples;
-    if (!file.open(QIODevice::ReadOnly))
-        return samples;
-    const QByteArray bytes = file.readAll();
-    int bits = 0, format = 0;
-    for (int at = 12; at + 8 <= bytes.size();) {
-        const QByteArray id = bytes.mid(at, 4);
-        quint32 size = 0;
-        memcpy(&size, bytes.constData() + at + 4, 4);
-        const char* body = bytes.constData() + at + 8;
-        if (at + 8 + qint64(size) > bytes.size())
-            size = quint32(bytes.size() - at - 8);
-        if (id == "fmt ") {
-            quint16 f = 0, c = 0, b = 0;
-            memcpy(&f, body, 2);
-            memcpy(&c, body + 2, 2);
-            memcpy(&b, body + 14, 2);
-            // The extensible form names the sample format in the first two bytes of its sub-format.
-            if (f == 0xFFFE && size >= 26)
-                memcpy(&f, body + 24, 2);
-            format = f, *channels = c, bits = b;
-        } else if (id == "data") {
-            if (format == 3 && bits == 32) {
-                samples.resize(size / 4);
-                memcpy(samples.data(), body, samples.size() * 4);
-            } else if (bits == 16) {
-                for (quint32 i = 0; i + 1 < size; i += 2) {
-                    qint16 v = 0;
-                    memcpy(&v, body + i, 2);
-                    samples.push_back(float(v) / 32768.0f);
-                }
-            }
-        }
-        at += 8 + int(size) + int(size & 1);
-    }
-    return samples;
-}
-
-std::vector<float> channel(const std::vector<float>& interleaved, int channels, int which)
-{
-    std::vector<float> result;
-    for (size_t i = size_t(which); i < interleaved.size(); i += size_t(channels))
-        result.push_back(interleaved[i]);
-    return result;
-}
-
-long firstSound(const std::vector<float>& samples, size_t from = 0)
-{
-    for (size_t i = from; i < samples.size(); i++)
-        if (std::fabs(samples[i]) > 1e-6f)
-            return long(i);
-    return -1;
-}
+    const char* name;
+    bool lossless; // the SFX folder's PCM
+    double levelTolerance; // dB, for lossy encodings
+};
+const PlatformCase Platforms[] = { { "Desktop", true, 0.25 }, { "Mobile", false, 0.5 } };
 
 QMap<QString, QByteArray> bankFiles(const QString& folder)
 {
@@ -100,162 +54,840 @@ QMap<QString, QByteArray> bankFiles(const QString& folder)
     return files;
 }
 
+struct Row
+{
+    QString platform, event, check, expected, measured;
+    bool pass;
+};
+
+double seconds(long frames)
+{
+    return double(frames) / Rate;
+}
+
+long frames(double seconds)
+{
+    return long(std::lround(seconds * Rate));
+}
+
+QString number(double value, int decimals = 3)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+// A game's answer to the programmer instrument: the announcer line read from the assets.
+struct ProgrammerLine
+{
+    Zevo::System* engine = nullptr;
+    QByteArray path;
+    int created = 0;
+};
+
+// The record the runtime passes with the programmer sound callbacks.
+struct ProgrammerSoundRecord
+{
+    const char* name;
+    Zevo::Sound* sound;
+    int subsoundIndex;
+};
+
+// Counts the sounds an instance started.
+ZEVO_RESULT soundPlayedCallback(uint32_t type, Zevo::Sarnel::EventInstance* event, void*)
+{
+    void* data = nullptr;
+    event->getUserData(&data);
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED && data)
+        ++*static_cast<int*>(data);
+    return ZEVO_OK;
+}
+
+ZEVO_RESULT programmerCallback(uint32_t type, Zevo::Sarnel::EventInstance* event, void* parameters)
+{
+    void* data = nullptr;
+    event->getUserData(&data);
+    auto* line = static_cast<ProgrammerLine*>(data);
+    auto* record = static_cast<ProgrammerSoundRecord*>(parameters);
+    if (!line || !record)
+        return ZEVO_OK;
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND) {
+        ++line->created;
+        return line->engine->createSound(line->path.constData(), ZEVO_CREATESAMPLE, nullptr, &record->sound);
+    }
+    if (type == ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND && record->sound)
+        return record->sound->release();
+    return ZEVO_OK;
+}
+
 class ExampleBanksPlayTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        sUserData = new QTemporaryDir;
+        sRuntime = new QTemporaryDir;
+        sProject = new QTemporaryDir;
+        sRows = new QList<Row>;
+        if (!copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), sProject->path()))
+            return;
+        sFirstBuild = new CommandLineResult(build());
+        for (const PlatformCase& p : Platforms)
+            sBuilt.insert(QString::fromLatin1(p.name), bankFiles(banks(p)));
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::printf("\n%-8s %-34s %-40s %-26s %-26s %s\n", "Platform", "Event", "Check", "Expected", "Measured", "");
+        for (const Row& row : qAsConst(*sRows)) {
+            std::printf("%-8s %-34s %-40s %-26s %-26s %s\n", qPrintable(row.platform), qPrintable(row.event),
+                qPrintable(row.check), qPrintable(row.expected), qPrintable(row.measured), row.pass ? "ok" : "FAILED");
+        }
+        std::fflush(stdout);
+        delete sRows;
+        delete sFirstBuild;
+        delete sProject;
+        delete sRuntime;
+        delete sUserData;
+        sBuilt.clear();
+    }
+
     void SetUp() override
     {
-        ASSERT_TRUE(userData.isValid());
-        ASSERT_TRUE(runtime.isValid());
-        ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), project.path()));
+        ASSERT_TRUE(sFirstBuild) << "the example could not be copied";
+        ASSERT_EQ(sFirstBuild->exitCode, 0) << sFirstBuild->out.toStdString();
+        ASSERT_TRUE(output.isValid());
     }
 
-    CommandLineResult build() const
+    static CommandLineResult build()
     {
-        return runCommandLineTool(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), userData.path(),
-            runtime.path(),
-            QStringList { QStringLiteral("-build"), QStringLiteral("-platforms"), QStringLiteral("Desktop"),
-                exampleProjectFile(project.path()) });
+        return runCommandLineTool(QString::fromUtf8(zevo_test_paths::ZEVOSARNEL_CLI_PATH), sUserData->path(),
+            sRuntime->path(), QStringList { QStringLiteral("-build"), exampleProjectFile(sProject->path()) });
     }
 
-    QString banks() const { return QDir(project.path()).filePath(QStringLiteral("Build/Desktop")); }
+    static QString banks(const PlatformCase& p)
+    {
+        return QDir(sProject->path()).filePath(QStringLiteral("Build/") + QString::fromLatin1(p.name));
+    }
 
-    QTemporaryDir userData;
-    QTemporaryDir runtime;
-    QTemporaryDir project;
+    static QString asset(const char* path)
+    {
+        return QDir(sProject->path()).filePath(QStringLiteral("Assets/") + QString::fromUtf8(path));
+    }
+
+    // A fresh game on the platform's banks, writing its own WAV file.
+    std::unique_ptr<Game> game(const PlatformCase& p)
+    {
+        auto made = std::make_unique<Game>(
+            banks(p), QDir(output.path()).filePath(QStringLiteral("take%1.wav").arg(++mTakes)));
+        EXPECT_TRUE(made->error().isEmpty()) << made->error().toStdString();
+        return made;
+    }
+
+    // Plays the source file through the engine alone, to its end; its start time.
+    static long playSource(Game& game, const char* path)
+    {
+        Zevo::Sound* sound = nullptr;
+        const QByteArray file = asset(path).toUtf8();
+        if (game.engine()->createSound(file.constData(), ZEVO_CREATESAMPLE, nullptr, &sound) != ZEVO_OK)
+            return -1;
+        const long start = game.now();
+        Zevo::Channel* voice = nullptr;
+        bool playing = game.engine()->playSound(sound, nullptr, false, &voice) == ZEVO_OK;
+        for (int i = 0; i < 10000 && playing; i++) {
+            game.update();
+            if (voice->isPlaying(&playing) != ZEVO_OK)
+                playing = false;
+        }
+        game.run(0.05);
+        sound->release();
+        return start;
+    }
+
+    void record(const PlatformCase& p, const char* event, const QString& check, const QString& expected,
+        const QString& measured, bool pass)
+    {
+        EXPECT_TRUE(pass) << p.name << " " << event << ": " << check.toStdString() << " expected "
+                          << expected.toStdString() << ", measured " << measured.toStdString();
+        sRows->append({ QString::fromLatin1(p.name), QString::fromLatin1(event), check, expected, measured, pass });
+    }
+
+    // Nothing at all is heard in [from, to).
+    void expectSilence(const PlatformCase& p, const char* event, const Signal& heard, long from, long to)
+    {
+        float peak = 0.0f;
+        for (long i = std::max(0L, from); i < std::min(to, heard.frames()); ++i)
+            peak = std::max({ peak, std::fabs(heard.left[size_t(i)]), std::fabs(heard.right[size_t(i)]) });
+        // Below -120 dB: an equaliser's filters ring down far below anything heard.
+        record(p, event, QStringLiteral("silence after its end (peak)"), QStringLiteral("< 1e-6"), QString::number(peak),
+            peak < 1e-6f);
+    }
+
+    // The sounding length from the onset at or after `from` checks against `expected` seconds, within
+    // one mixer block (and `slack` seconds more, for a release); returns the onset.
+    long expectLength(const PlatformCase& p, const char* event, const Signal& heard, long from, double expected,
+        long block, double slack = 0.0)
+    {
+        const long onset = firstAbove(heard.left, from);
+        const long end = endOfSound(heard.left, onset);
+        const double measured = onset < 0 ? 0.0 : seconds(end - onset);
+        // One mixer block either way, and the 5 ms ramp that ends the generated files.
+        const double within = seconds(block) + 0.005;
+        record(p, event, QStringLiteral("sounds for its length (s)"),
+            QStringLiteral("%1 +-%2").arg(number(expected), number(within + slack)), number(measured),
+            onset >= 0 && std::fabs(measured - expected) <= within + slack);
+        // A block after its end nothing at all is heard.
+        if (onset >= 0)
+            expectSilence(p, event, heard, end + block, end + block + frames(0.02));
+        return onset;
+    }
+
+    // The gain in dB of the heard stretch against the source's own playback, fitted over the source.
+    static double gainAgainstSource(const Signal& heard, long event, long source, long length, double* residualDb)
+    {
+        double gain = 0.0;
+        // The event's master track ramps its volume in over the first frames.
+        const long skip = 64;
+        const long onsetEvent = firstAbove(heard.left, event);
+        const long onsetSource = firstAbove(heard.left, source);
+        if (onsetEvent < 0 || onsetSource < 0 || onsetSource + length > heard.frames())
+            return -200.0;
+        // A lossy encoding blurs the onset by a few frames: the best alignment near it counts.
+        *residualDb = 1e9;
+        for (long shift = -24; shift <= 24; ++shift) {
+            double g = 0.0, r = 0.0;
+            fit(heard.left, onsetEvent + skip + shift, heard.left, onsetSource + skip, length - 2 * skip, &g, &r);
+            if (r < *residualDb)
+                *residualDb = r, gain = g;
+        }
+        return decibels(gain);
+    }
+
+    static int stepOf(double frequency, const std::vector<double>& candidates)
+    {
+        int best = -1;
+        double distance = 1e9;
+        for (int i = 0; i < int(candidates.size()); ++i) {
+            if (std::fabs(candidates[size_t(i)] - frequency) < distance) {
+                distance = std::fabs(candidates[size_t(i)] - frequency);
+                best = i;
+            }
+        }
+        return distance < 0.05 * candidates[size_t(best)] ? best : -1;
+    }
+
+    static inline QTemporaryDir* sUserData = nullptr;
+    static inline QTemporaryDir* sRuntime = nullptr;
+    static inline QTemporaryDir* sProject = nullptr;
+    static inline CommandLineResult* sFirstBuild = nullptr;
+    static inline QMap<QString, QMap<QString, QByteArray>> sBuilt;
+    static inline QList<Row>* sRows = nullptr;
+
+    QTemporaryDir output;
+    int mTakes = 0;
 };
 
-// Plays the event to its end in a game runtime writing `wavPath`, then the source file through the
-// engine alone; both go into the same file, one after the other.
-void playEventThenSource(const QString& banksFolder, const char* eventPath, const QString& sourcePath,
-    const QString& wavPath)
+} // namespace
+
+TEST_F(ExampleBanksPlayTest, TheCommandLineBuildsEveryBankOfBothPlatformsAndASecondBuildWritesTheSameBytes)
 {
-    Zevo::Sarnel::System* system = nullptr;
-    ASSERT_EQ(Zevo::Sarnel::System::create(&system), ZEVO_OK);
-    Zevo::System* engine = nullptr;
-    ASSERT_EQ(system->getLowLevelSystem(&engine), ZEVO_OK);
-    ASSERT_EQ(engine->setOutput(ZEVO_OUTPUTTYPE_WAVWRITER_NRT), ZEVO_OK);
-    ASSERT_EQ(engine->setDriver(kFloatDriver), ZEVO_OK);
-    ASSERT_EQ(engine->setSoftwareFormat(48000, ZEVO_SPEAKERMODE_STEREO, 0), ZEVO_OK);
-    const QByteArray wav = wavPath.toUtf8();
-    ASSERT_EQ(system->initialize(64, ZEVO_SARNEL_INIT_SYNCHRONOUS_UPDATE, 0, (void*)wav.constData()), ZEVO_OK);
-
-    for (const char* name : { "Master Bank.bank", "Master Bank.strings.bank", "SFX.bank", "Music.bank" }) {
-        const QByteArray path = QDir(banksFolder).filePath(QString::fromLatin1(name)).toUtf8();
-        Zevo::Sarnel::Bank* bank = nullptr;
-        ASSERT_EQ(system->loadBankFile(path.constData(), 0, &bank), ZEVO_OK) << name;
+    EXPECT_TRUE(sFirstBuild->out.endsWith(QStringLiteral("Build completed successfully.\n")))
+        << sFirstBuild->out.toStdString();
+    const QStringList expected { QStringLiteral("Ambience.bank"), QStringLiteral("Dialogue.bank"),
+        QStringLiteral("Master Bank.bank"), QStringLiteral("Master Bank.strings.bank"), QStringLiteral("Music.bank"),
+        QStringLiteral("SFX.bank") };
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(sBuilt.value(QString::fromLatin1(p.name)).keys(), expected);
+        for (auto it = sBuilt.value(QString::fromLatin1(p.name)).cbegin();
+             it != sBuilt.value(QString::fromLatin1(p.name)).cend(); ++it)
+            std::printf("%s/%s: %d bytes\n", p.name, qPrintable(it.key()), int(it.value().size()));
     }
-    Zevo::Sarnel::EventDescription* description = nullptr;
-    ASSERT_EQ(system->getEvent(eventPath, &description), ZEVO_OK) << eventPath;
-    Zevo::Sarnel::EventInstance* instance = nullptr;
-    ASSERT_EQ(description->createInstance(&instance), ZEVO_OK);
-    ASSERT_EQ(instance->start(), ZEVO_OK);
-    ASSERT_EQ(instance->release(), ZEVO_OK);
-    for (int i = 0; i < 2000 && Zevo::Sarnel::isValidHandle(instance); i++)
-        ASSERT_EQ(system->update(), ZEVO_OK);
-    EXPECT_FALSE(Zevo::Sarnel::isValidHandle(instance)) << "the event ends by itself";
-    for (int i = 0; i < 8; i++)
-        ASSERT_EQ(system->update(), ZEVO_OK);
+    // The two platforms encode differently: their sample data differ.
+    EXPECT_NE(sBuilt.value(QStringLiteral("Desktop")).value(QStringLiteral("SFX.bank")),
+        sBuilt.value(QStringLiteral("Mobile")).value(QStringLiteral("SFX.bank")));
 
-    // The source file alone, straight into the engine's master group.
-    Zevo::Sound* sound = nullptr;
-    const QByteArray source = sourcePath.toUtf8();
-    ASSERT_EQ(engine->createSound(source.constData(), ZEVO_CREATESAMPLE, nullptr, &sound), ZEVO_OK);
-    Zevo::Channel* voice = nullptr;
-    ASSERT_EQ(engine->playSound(sound, nullptr, false, &voice), ZEVO_OK);
-    bool playing = true;
-    for (int i = 0; i < 2000 && playing; i++) {
-        ASSERT_EQ(system->update(), ZEVO_OK);
-        if (voice->isPlaying(&playing) != ZEVO_OK)
-            playing = false;
+    // The strings bank names every bus and VCA by its routing path.
+    for (const PlatformCase& p : Platforms) {
+        auto g = game(p);
+        for (const char* bus : { "bus:/", "bus:/SFX", "bus:/SFX/Vehicles", "bus:/Music", "bus:/Ambience", "bus:/Dialogue",
+                 "bus:/Reverb" }) {
+            Zevo::Sarnel::Bus* found = nullptr;
+            EXPECT_EQ(g->system()->getBus(bus, &found), ZEVO_OK) << p.name << " " << bus;
+        }
+        Zevo::Sarnel::VCA* vca = nullptr;
+        EXPECT_EQ(g->system()->getVCA("vca:/Gameplay", &vca), ZEVO_OK) << p.name;
     }
-    EXPECT_FALSE(playing);
-    for (int i = 0; i < 8; i++)
-        ASSERT_EQ(system->update(), ZEVO_OK);
-    ASSERT_EQ(sound->release(), ZEVO_OK);
-    ASSERT_EQ(system->release(), ZEVO_OK);
+
+    const CommandLineResult second = build();
+    ASSERT_EQ(second.exitCode, 0) << second.out.toStdString();
+    for (const PlatformCase& p : Platforms)
+        EXPECT_EQ(bankFiles(banks(p)), sBuilt.value(QString::fromLatin1(p.name))) << p.name;
 }
 
-// The least-squares gain of `got` against `want`, and the residual's energy relative to `got`'s.
-void fit(const std::vector<float>& got, long gotStart, const std::vector<float>& want, long wantStart, long frames,
-    double* gain, double* residual)
+namespace {
+
+// The chunks of a RIFF body: for every list, the chunk ids found directly inside it.
+void listChunks(const QByteArray& bytes, int from, int to, const QByteArray& list, QMap<QByteArray, QSet<QByteArray>>* out)
 {
-    double cross = 0.0, power = 0.0, energy = 0.0;
-    for (long i = 0; i < frames; i++) {
-        const double g = got[size_t(gotStart + i)], w = want[size_t(wantStart + i)];
-        cross += g * w;
-        power += w * w;
-        energy += g * g;
+    for (int at = from; at + 8 <= to;) {
+        const QByteArray id = bytes.mid(at, 4);
+        quint32 size = 0;
+        std::memcpy(&size, bytes.constData() + at + 4, 4);
+        if (at + 8 + qint64(size) > to)
+            return;
+        if (id == "RIFF" || id == "LIST") {
+            const QByteArray type = bytes.mid(at + 8, 4);
+            (*out)[list].insert(type);
+            listChunks(bytes, at + 12, at + 8 + int(size), type, out);
+        } else {
+            (*out)[list].insert(id);
+        }
+        at += 8 + int(size) + int(size & 1);
     }
-    *gain = power > 0.0 ? cross / power : 0.0;
-    double rest = 0.0;
-    for (long i = 0; i < frames; i++) {
-        const double d = double(got[size_t(gotStart + i)]) - *gain * double(want[size_t(wantStart + i)]);
-        rest += d * d;
-    }
-    *residual = energy > 0.0 ? rest / energy : 1.0;
 }
 
 } // namespace
 
-TEST_F(ExampleBanksPlayTest, TheCommandLineBuildsTheExampleAndAGameRuntimePlaysItsEvents)
+TEST_F(ExampleBanksPlayTest, EveryModelChunkTypeTheBankFormatWritesOccursInABankOfTheExample)
 {
-    const CommandLineResult first = build();
-    ASSERT_EQ(first.exitCode, 0) << first.out.toStdString();
-    EXPECT_TRUE(first.out.contains(QStringLiteral("Build completed successfully."))) << first.out.toStdString();
-    const QMap<QString, QByteArray> built = bankFiles(banks());
-    ASSERT_EQ(built.keys(),
-        (QStringList { QStringLiteral("Master Bank.bank"), QStringLiteral("Master Bank.strings.bank"),
-            QStringLiteral("Music.bank"), QStringLiteral("SFX.bank") }));
-
-    // Nothing changed: the same bytes again.
-    const CommandLineResult second = build();
-    ASSERT_EQ(second.exitCode, 0) << second.out.toStdString();
-    EXPECT_EQ(bankFiles(banks()), built);
-
-    const QString assets = QDir(project.path()).filePath(QStringLiteral("Assets"));
-    QTemporaryDir output;
-    ASSERT_TRUE(output.isValid());
-
-    // The beep: a PCM mono file, its event's master track at -6 dB.
+    // The project's model lists in the order the format writes them, each with the chunk of one
+    // object. A tool build embeds every waveform, so it never writes a loose waveform resource
+    // ("LWVS"), which only the tool's own auditions hold. Plug-in effects and plug-in instruments
+    // ("PEFX", "EFIS") need a plug-in library in the project's plug-in folder, which the bundled
+    // example does not ship: the plug-in build tests place one.
+    const struct
     {
-        const QString wav = QDir(output.path()).filePath(QStringLiteral("beep.wav"));
-        ASSERT_NO_FATAL_FAILURE(
-            playEventThenSource(banks(), "event:/SFX/Beep", QDir(assets).filePath(QStringLiteral("SFX/Beep.wav")), wav));
-        int channels = 0;
-        const std::vector<float> all = readWav(wav, &channels);
-        ASSERT_EQ(channels, 2);
-        ASSERT_FALSE(all.empty()) << "the WAV writer wrote " << QFileInfo(wav).size() << " bytes";
-        const std::vector<float> left = channel(all, 2, 0);
-        const long frames = 48000 * 2 / 5;
-        const long event = firstSound(left);
-        ASSERT_GE(event, 0);
-        const long reference = firstSound(left, size_t(event + frames + 64));
-        ASSERT_GE(reference, 0);
-        ASSERT_LE(reference + frames, long(left.size()));
-        double gain = 0.0, residual = 1.0;
-        // The event's master track ramps its volume in over the first block.
-        fit(left, event + 64, left, reference + 64, frames - 64, &gain, &residual);
-        EXPECT_NEAR(20.0 * std::log10(gain), -6.0, 0.05);
-        EXPECT_LT(residual, 1e-8) << "the PCM data plays unchanged";
+        const char* list;
+        const char* object;
+    } types[] = { { "IBSS", "IBUS" }, { "GBSS", "GBUS" }, { "RBSS", "RBUS" }, { "MBSS", "MBUS" }, { "BEFX", "BEFF" },
+        { "SEFX", "SEFF" }, { "SCFX", "SCEF" }, { "VCAS", "VCA " }, { "EVTS", "EVNT" },
+        { "TLNS", "TMLN" }, { "PMLS", "PMLO" }, { "PRMS", "PARM" }, { "CTRS", "CTRL" }, { "CRVS", "CURV" },
+        { "MPGS", "MAP " }, { "MUIS", "MUIT" }, { "SPIS", "SPIT" }, { "PRIS", "PRIT" }, { "EVIS", "EVIT" },
+        { "WAIS", "WAIT" }, { "WAVS", "WAV " }, { "SNAS", "SNAP" }, { "MODS", "MODU" } };
+    QMap<QByteArray, QSet<QByteArray>> found;
+    for (const PlatformCase& p : Platforms) {
+        for (const QByteArray& bytes : sBuilt.value(QString::fromLatin1(p.name)))
+            listChunks(bytes, 0, bytes.size(), QByteArray(), &found);
     }
+    QStringList present, missing;
+    for (const auto& t : types) {
+        const bool has = found.value(t.list).contains(t.object);
+        (has ? present : missing).append(QString::fromLatin1(t.list));
+    }
+    std::printf("Model chunk types found in the example's banks: %s\n", qPrintable(present.join(QLatin1Char(' '))));
+    EXPECT_TRUE(missing.isEmpty()) << "no bank holds an object of " << missing.join(QLatin1Char(' ')).toStdString();
+}
 
-    // The theme: a stereo file encoded as Vorbis; its shape survives the encoding.
-    {
-        const QString wav = QDir(output.path()).filePath(QStringLiteral("theme.wav"));
-        ASSERT_NO_FATAL_FAILURE(playEventThenSource(
-            banks(), "event:/Music/Theme", QDir(assets).filePath(QStringLiteral("Music/Theme.wav")), wav));
-        int channels = 0;
-        const std::vector<float> left = channel(readWav(wav, &channels), 2, 0);
-        const long frames = 48000 * 2;
-        const long event = firstSound(left);
-        ASSERT_GE(event, 0);
-        const long reference = firstSound(left, size_t(event + frames + 64));
-        ASSERT_GE(reference, 0);
-        ASSERT_LE(reference + frames, long(left.size()));
-        double gain = 0.0, residual = 1.0;
-        fit(left, event + 64, left, reference + 64, frames - 2048, &gain, &residual);
-        EXPECT_NEAR(20.0 * std::log10(gain), 0.0, 0.5);
-        EXPECT_LT(10.0 * std::log10(residual), -20.0) << "signal to noise of the decoded theme";
+TEST_F(ExampleBanksPlayTest, SingleSoundsPlayAtTheirLevelsAndLengthsThroughTheVca)
+{
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        // The beep: its track at -6 dB, under the Gameplay VCA at -4 dB.
+        {
+            auto g = game(p);
+            const long event = g->play("event:/SFX/Beep");
+            g->run(0.2);
+            const long source = playSource(*g, values::Beep.path);
+            const long block = g->block();
+            const Signal heard = g->finish();
+            const long onset = expectLength(p, "event:/SFX/Beep", heard, event, values::Beep.seconds, block);
+            // Nor until the source file plays.
+            expectSilence(p, "event:/SFX/Beep", heard, onset + frames(values::Beep.seconds) + block, source);
+            double residual = 0.0;
+            const double gain = gainAgainstSource(heard, event, source, frames(values::Beep.seconds), &residual);
+            const double expected = values::BeepTrackDb + values::GameplayVcaDb;
+            record(p, "event:/SFX/Beep", QStringLiteral("level against its file, track + VCA (dB)"), number(expected, 2),
+                number(gain, 2), std::fabs(gain - expected) < (p.lossless ? 0.05 : p.levelTolerance));
+            record(p, "event:/SFX/Beep", QStringLiteral("shape against its file (residual dB)"),
+                p.lossless ? QStringLiteral("< -80") : QStringLiteral("< -20"), number(residual, 1),
+                residual < (p.lossless ? -80.0 : -20.0));
+        }
+        // The whoosh: a chirp whose envelope modulator hears nothing on the dialogue's side chain.
+        {
+            auto g = game(p);
+            const long event = g->play("event:/SFX/Whoosh");
+            const long block = g->block();
+            const Signal heard = g->finish();
+            expectLength(p, "event:/SFX/Whoosh", heard, event, values::WhooshSeconds, block);
+        }
+        // The impact: a random modulator lowers each start by up to its amount.
+        {
+            auto g = game(p);
+            std::vector<long> starts;
+            for (int i = 0; i < 8; ++i) {
+                starts.push_back(g->play("event:/SFX/Impact"));
+                g->run(0.05);
+            }
+            const long source = playSource(*g, values::ImpactPath);
+            const Signal heard = g->finish();
+            double lowest = 0.0, highest = -200.0;
+            const long length = frames(values::ImpactSeconds);
+            const double sourceLevel = rmsDb(heard.left, firstAbove(heard.left, source), length);
+            for (long start : starts) {
+                const double gain = rmsDb(heard.left, firstAbove(heard.left, start), length) - sourceLevel;
+                lowest = std::min(lowest, gain - double(values::GameplayVcaDb));
+                highest = std::max(highest, gain - double(values::GameplayVcaDb));
+            }
+            record(p, "event:/SFX/Impact", QStringLiteral("random level over 8 starts (dB)"),
+                QStringLiteral("within -%1..0, not all one").arg(number(values::ImpactRandomDb, 1)),
+                QStringLiteral("%1..%2").arg(number(lowest, 2), number(highest, 2)),
+                lowest >= -values::ImpactRandomDb - p.levelTolerance && highest <= p.levelTolerance
+                    && highest - lowest > 0.1);
+        }
     }
 }
+
+TEST_F(ExampleBanksPlayTest, PlaylistsKeepTheirOrderOrNeverRepeatAnEntry)
+{
+    const std::vector<double> steps { values::Steps[0].frequency, values::Steps[1].frequency,
+        values::Steps[2].frequency };
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        for (const bool shuffled : { false, true }) {
+            const char* path = shuffled ? "event:/SFX/Footsteps/Footsteps Shuffle" : "event:/SFX/Footsteps/Footsteps Sequence";
+            auto g = game(p);
+            std::vector<long> starts;
+            for (int i = 0; i < (shuffled ? 12 : 6); ++i) {
+                starts.push_back(g->play(path));
+                g->run(0.05);
+            }
+            const Signal heard = g->finish();
+            QStringList order;
+            std::vector<int> picked;
+            for (long start : starts) {
+                const long onset = firstAbove(heard.left, start);
+                picked.push_back(onset < 0 ? -1 : stepOf(frequency(heard.left, onset + 480, 4800), steps));
+                order.append(QString::number(picked.back() + 1));
+            }
+            if (!shuffled) {
+                record(p, path, QStringLiteral("entries in the authored order"), QStringLiteral("1 2 3 1 2 3"),
+                    order.join(QLatin1Char(' ')), order.join(QLatin1Char(' ')) == QStringLiteral("1 2 3 1 2 3"));
+            } else {
+                bool repeats = false, unknown = false;
+                for (size_t i = 0; i < picked.size(); ++i) {
+                    unknown |= picked[i] < 0;
+                    repeats |= i > 0 && picked[i] == picked[i - 1];
+                }
+                record(p, path, QStringLiteral("no entry twice in a row"), QStringLiteral("12 entries of 1-3"),
+                    order.join(QLatin1Char(' ')), !repeats && !unknown);
+            }
+        }
+    }
+}
+
+TEST_F(ExampleBanksPlayTest, TheSurfaceParameterPicksItsSoundByTheTriggerConditions)
+{
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        for (const float value : { 0.0f, 1.0f }) {
+            auto g = game(p);
+            Zevo::Sarnel::EventInstance* instance = g->create("event:/SFX/Footsteps/Footstep Surface");
+            ASSERT_NE(instance, nullptr);
+            ASSERT_EQ(instance->setParameterValue("Surface", value), ZEVO_OK);
+            const long start = g->playToEnd(instance);
+            const long block = g->block();
+            const Signal heard = g->finish();
+            const values::Tone& tone = value < 0.5f ? values::Grass : values::Gravel;
+            const long onset = expectLength(p, "event:/SFX/Footsteps/Footstep Surface", heard, start, tone.seconds, block);
+            const double measured = frequency(heard.left, onset + 480, frames(tone.seconds) - 960);
+            record(p, "event:/SFX/Footsteps/Footstep Surface", QStringLiteral("Surface %1 plays (Hz)").arg(value),
+                number(tone.frequency, 0), number(measured, 1), std::fabs(measured - tone.frequency) < 0.01 * tone.frequency);
+        }
+    }
+}
+
+TEST_F(ExampleBanksPlayTest, TheSustainPointHoldsTheLoopUntilTheCue)
+{
+    const char* path = "event:/SFX/Charge Up";
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        auto g = game(p);
+        Zevo::Sarnel::EventInstance* instance = g->create(path);
+        ASSERT_NE(instance, nullptr);
+        const long start = g->now();
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        g->run(1.5);
+        const long cue = g->now();
+        ASSERT_EQ(instance->triggerCue(), ZEVO_OK);
+        g->finishPlaying(instance);
+        const long block = g->block();
+        const Signal heard = g->finish();
+        const long onset = firstAbove(heard.left, start);
+        ASSERT_GE(onset, 0);
+        // The cue takes effect as late after its call as the start did after its own.
+        const long latency = onset - start;
+        const double held = frequency(heard.left, cue - frames(0.15), frames(0.1));
+        record(p, path, QStringLiteral("hum held past the sustain point (Hz)"), number(values::ChargeHum.frequency, 0),
+            number(held, 1), std::fabs(held - values::ChargeHum.frequency) < 0.01 * values::ChargeHum.frequency);
+        // After the cue the cursor moves on from the sustain point to the release tone.
+        const long release = cue + latency + frames(values::ChargeReleaseAt - values::ChargeSustainAt);
+        const double tone = frequency(heard.left, release + frames(0.05), frames(0.15));
+        record(p, path, QStringLiteral("release tone after the cue (Hz)"), number(values::ChargeRelease.frequency, 0),
+            number(tone, 1), std::fabs(tone - values::ChargeRelease.frequency) < 0.01 * values::ChargeRelease.frequency);
+        const long end = endOfSound(heard.left, onset);
+        const double after = seconds(end - cue - latency);
+        const double expected = values::ChargeReleaseAt - values::ChargeSustainAt + values::ChargeRelease.seconds;
+        record(p, path, QStringLiteral("ends after the cue (s)"), QStringLiteral("%1 +-%2").arg(number(expected), number(seconds(block))),
+            number(after), std::fabs(after - expected) <= seconds(block));
+    }
+}
+
+TEST_F(ExampleBanksPlayTest, TheEnvelopeRaisesTheSwellOverItsAttack)
+{
+    const char* path = "event:/SFX/Swell";
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        auto g = game(p);
+        const long start = g->play(path);
+        const long block = g->block();
+        const Signal heard = g->finish();
+        const long onset = expectLength(p, path, heard, start, values::Swell.seconds, block);
+        const double attack = values::SwellAttackMs / 1000.0;
+        const double early = rmsDb(heard.left, onset, frames(attack / 8));
+        const double full = rmsDb(heard.left, onset + frames(attack + 0.1), frames(0.3));
+        const double later = rmsDb(heard.left, onset + frames(attack + 0.5), frames(0.3));
+        record(p, path, QStringLiteral("rise over the attack (dB)"), QStringLiteral("> 10"), number(full - early, 1),
+            full - early > 10.0);
+        record(p, path, QStringLiteral("held at its peak after it (dB)"), QStringLiteral("0 +-0.5"),
+            number(later - full, 2), std::fabs(later - full) < 0.5);
+    }
+}
+
+TEST_F(ExampleBanksPlayTest, TheRpmParameterMovesLevelAndPitchAsItsAutomationSays)
+{
+    const char* path = "event:/Vehicles/Engine";
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        auto g = game(p);
+        Zevo::Sarnel::EventInstance* instance = g->create(path);
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        std::vector<long> ends;
+        for (int i = 0; i < values::EnginePoints; ++i) {
+            ASSERT_EQ(instance->setParameterValue("RPM", float(values::EngineRpm[i])), ZEVO_OK);
+            g->run(0.3);
+            ends.push_back(g->now());
+        }
+        instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE);
+        instance->release();
+        g->run(0.2);
+        const long source = playSource(*g, values::Engine.path);
+        const Signal heard = g->finish();
+        std::vector<double> levels;
+        for (long end : ends)
+            levels.push_back(rmsDb(heard.left, end - frames(0.15), frames(0.15)));
+        const double sourceLevel = rmsDb(heard.left, firstAbove(heard.left, source) + frames(0.2), frames(0.5));
+        for (int i = 0; i < values::EnginePoints; ++i) {
+            const double expectedLevel = sourceLevel + values::EngineVolumeDb[i] + values::GameplayVcaDb;
+            record(p, path, QStringLiteral("RPM %1: level against its file (dB)").arg(values::EngineRpm[i]),
+                number(expectedLevel, 2), number(levels[size_t(i)], 2),
+                std::fabs(levels[size_t(i)] - expectedLevel) < 0.5);
+            // Within 1 %: ZADPCM stretches a seamlessly looping source to whole blocks of 128 frames,
+            // 0.27 % for the engine's one-second loop.
+            const double expectedPitch = values::Engine.frequency * std::pow(2.0, values::EnginePitch[i] / 12.0);
+            const double pitch = frequency(heard.left, ends[size_t(i)] - frames(0.15), frames(0.15));
+            record(p, path, QStringLiteral("RPM %1: pitch (Hz)").arg(values::EngineRpm[i]), number(expectedPitch, 1),
+                number(pitch, 1), std::fabs(pitch - expectedPitch) < 0.01 * expectedPitch);
+        }
+    }
+}
+
+TEST_F(ExampleBanksPlayTest, TheLoopRepeatsWhileItsConditionHoldsAndTheTransitionJumpsToItsMarker)
+{
+    const char* path = "event:/Music/Arrangement";
+    std::vector<double> steps;
+    for (int i = 0; i < values::MarkerSteps; ++i)
+        steps.push_back(values::MarkerStepBase + i * values::MarkerStepSpacing);
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        auto g = game(p);
+        Zevo::Sarnel::EventInstance* instance = g->create(path);
+        ASSERT_NE(instance, nullptr);
+        const long start = g->now();
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        g->run(2.1);
+        const long leave = g->now();
+        ASSERT_EQ(instance->setParameterValue("Loop Music", 0.0f), ZEVO_OK);
+        g->finishPlaying(instance);
+        const long block = g->block();
+        const Signal heard = g->finish();
+        const long onset = firstAbove(heard.left, start);
+        ASSERT_GE(onset, 0);
+        // Each quarter second of what was heard is one step of the arrangement.
+        const long step = frames(values::MarkerStepSeconds);
+        QStringList heardSteps;
+        for (long at = onset; rmsDb(heard.left, at + step / 4, step / 2) > -40.0; at += step)
+            heardSteps.append(QString::number(stepOf(frequency(heard.left, at + step / 5, step * 3 / 5), steps)));
+        // The loop region (steps 2 and 3) plays until the parameter leaves its condition, checked at
+        // the region's end; then steps 4 and 5, the jump from the transition marker, and the coda.
+        const double left = seconds(leave - onset);
+        const int passes = int(std::ceil((left - values::LoopStart) / (values::LoopEnd - values::LoopStart)));
+        QStringList expected { QStringLiteral("0"), QStringLiteral("1") };
+        for (int i = 0; i < passes; ++i)
+            expected << QStringLiteral("2") << QStringLiteral("3");
+        expected << QStringLiteral("4") << QStringLiteral("5") << QStringLiteral("8") << QStringLiteral("9");
+        record(p, path, QStringLiteral("steps heard, each 0.25 s"), expected.join(QLatin1Char(' ')),
+            heardSteps.join(QLatin1Char(' ')), heardSteps == expected);
+        expectLength(p, path, heard, start, expected.size() * values::MarkerStepSeconds, block);
+    }
+}
+
+TEST_F(ExampleBanksPlayTest, TheNestedEventPlaysAtItsPlaceAndTheProgrammerInstrumentPlaysTheGamesLine)
+{
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        {
+            auto g = game(p);
+            const long beep = g->play("event:/SFX/Beep");
+            g->run(0.2);
+            const long stinger = g->play("event:/Music/Stinger");
+            const long block = g->block();
+            const Signal heard = g->finish();
+            const long beepOnset = firstAbove(heard.left, beep);
+            const long onset = expectLength(p, "event:/Music/Stinger", heard, stinger, values::Beep.seconds, block);
+            const double delay = seconds((onset - stinger) - (beepOnset - beep));
+            record(p, "event:/Music/Stinger", QStringLiteral("nested beep later than the beep (s)"),
+                number(values::StingerBeepAt), number(delay), std::fabs(delay - values::StingerBeepAt) <= seconds(block));
+            const double tone = frequency(heard.left, onset + 480, frames(values::Beep.seconds) - 960);
+            record(p, "event:/Music/Stinger", QStringLiteral("plays the beep (Hz)"), number(values::Beep.frequency, 0),
+                number(tone, 1), std::fabs(tone - values::Beep.frequency) < 0.01 * values::Beep.frequency);
+        }
+        {
+            auto g = game(p);
+            ProgrammerLine line;
+            line.engine = g->engine();
+            line.path = asset(values::AnnouncerLine.path).toUtf8();
+            Zevo::Sarnel::EventInstance* instance = g->create("event:/Dialogue/Announcer");
+            ASSERT_NE(instance, nullptr);
+            ASSERT_EQ(instance->setUserData(&line), ZEVO_OK);
+            ASSERT_EQ(instance->setCallback(programmerCallback,
+                          ZEVO_SARNEL_EVENT_CALLBACK_CREATE_PROGRAMMER_SOUND | ZEVO_SARNEL_EVENT_CALLBACK_DESTROY_PROGRAMMER_SOUND),
+                ZEVO_OK);
+            const long start = g->playToEnd(instance);
+            const long block = g->block();
+            const Signal heard = g->finish();
+            record(p, "event:/Dialogue/Announcer", QStringLiteral("asks the game for its line"), QStringLiteral("1"),
+                QString::number(line.created), line.created == 1);
+            const long onset = expectLength(p, "event:/Dialogue/Announcer", heard, start, values::AnnouncerLine.seconds, block);
+            const double tone = frequency(heard.left, onset + 480, frames(values::AnnouncerLine.seconds) - 960);
+            record(p, "event:/Dialogue/Announcer", QStringLiteral("plays the line (Hz)"),
+                number(values::AnnouncerLine.frequency, 0), number(tone, 1),
+                std::fabs(tone - values::AnnouncerLine.frequency) < 0.01 * values::AnnouncerLine.frequency);
+        }
+    }
+}
+
+TEST_F(ExampleBanksPlayTest, TheScattererSpreadsItsCallsOverItsRegion)
+{
+    const char* path = "event:/Ambience/Birds";
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        auto g = game(p);
+        Zevo::Sarnel::Bus* reverb = nullptr;
+        ASSERT_EQ(g->system()->getBus("bus:/Reverb", &reverb), ZEVO_OK);
+        ASSERT_EQ(reverb->setMute(true), ZEVO_OK);
+        // An event sounds this long after its start: the beep's own onset tells.
+        const long beep = g->play("event:/SFX/Beep");
+        g->run(0.1);
+        const long start = g->play(path);
+        const long block = g->block();
+        const Signal heard = g->finish();
+        const long latency = firstAbove(heard.left, beep) - beep;
+        std::vector<long> onsets;
+        for (long at = start; (at = firstAbove(heard.left, at)) >= 0; at += frames(0.1))
+            onsets.push_back(at);
+        ASSERT_FALSE(onsets.empty());
+        double shortest = 1e9, longest = 0.0;
+        for (size_t i = 1; i < onsets.size(); ++i) {
+            shortest = std::min(shortest, seconds(onsets[i] - onsets[i - 1]) * 1000.0);
+            longest = std::max(longest, seconds(onsets[i] - onsets[i - 1]) * 1000.0);
+        }
+        const double blockMs = seconds(block) * 1000.0;
+        record(p, path, QStringLiteral("time between calls (ms)"),
+            QStringLiteral("%1..%2 +-%3").arg(values::BirdsMinIntervalMs).arg(values::BirdsMaxIntervalMs).arg(number(blockMs, 1)),
+            QStringLiteral("%1..%2").arg(number(shortest, 1), number(longest, 1)),
+            shortest >= values::BirdsMinIntervalMs - blockMs && longest <= values::BirdsMaxIntervalMs + blockMs);
+        // The last call starts before the region ends; the calls and the beep that gave the latency
+        // are each placed in mixer blocks.
+        const double last = seconds(onsets.back() - start - latency);
+        record(p, path, QStringLiteral("last call within its region (s)"),
+            QStringLiteral("< %1").arg(number(values::BirdsSeconds + seconds(2 * block))), number(last),
+            last < values::BirdsSeconds + seconds(2 * block) && onsets.size() >= 5);
+    }
+}
+
+TEST_F(ExampleBanksPlayTest, TheFountainFallsWithDistanceAsItsRollOffSaysAndFollowsTheListener)
+{
+    const char* path = "event:/Ambience/Fountain";
+    const auto attributes = [](float x, float z, float forwardZ) {
+        ZEVO_3D_ATTRIBUTES a {};
+        a.position = { x, 0.0f, z };
+        a.forward = { 0.0f, 0.0f, forwardZ };
+        a.up = { 0.0f, 1.0f, 0.0f };
+        return a;
+    };
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        auto g = game(p);
+        Zevo::Sarnel::Bus* reverb = nullptr;
+        ASSERT_EQ(g->system()->getBus("bus:/Reverb", &reverb), ZEVO_OK);
+        ASSERT_EQ(reverb->setMute(true), ZEVO_OK);
+        const ZEVO_3D_ATTRIBUTES listener = attributes(0.0f, 0.0f, 1.0f);
+        ASSERT_EQ(g->system()->setListenerAttributes(0, &listener), ZEVO_OK);
+        Zevo::Sarnel::EventInstance* instance = g->create(path);
+        ASSERT_NE(instance, nullptr);
+        const ZEVO_3D_ATTRIBUTES first = attributes(0.0f, values::FountainMinDistance, 1.0f);
+        ASSERT_EQ(instance->set3DAttributes(&first), ZEVO_OK);
+        ASSERT_EQ(instance->start(), ZEVO_OK);
+        const float distances[] = { 1.0f, 6.0f, 11.0f, 16.0f };
+        std::vector<long> ends;
+        for (float d : distances) {
+            const ZEVO_3D_ATTRIBUTES at = attributes(0.0f, d, 1.0f);
+            ASSERT_EQ(instance->set3DAttributes(&at), ZEVO_OK);
+            g->run(0.3);
+            ends.push_back(g->now());
+        }
+        // To the listener's right, then with the listener turned round.
+        const ZEVO_3D_ATTRIBUTES right = attributes(5.0f, 0.0f, 1.0f);
+        ASSERT_EQ(instance->set3DAttributes(&right), ZEVO_OK);
+        g->run(0.3);
+        const long facing = g->now();
+        const ZEVO_3D_ATTRIBUTES turned = attributes(0.0f, 0.0f, -1.0f);
+        ASSERT_EQ(g->system()->setListenerAttributes(0, &turned), ZEVO_OK);
+        g->run(0.3);
+        const long away = g->now();
+        instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE);
+        instance->release();
+        g->run(0.1);
+        const Signal heard = g->finish();
+        const double nearest = rmsDb(heard.left, ends[0] - frames(0.15), frames(0.15));
+        const auto rolloff = [](float d) {
+            return 1.0 - (d - values::FountainMinDistance) / (values::FountainMaxDistance - values::FountainMinDistance);
+        };
+        for (size_t i = 1; i < ends.size(); ++i) {
+            const double expected = decibels(rolloff(distances[i]) / rolloff(distances[0]));
+            const double measured = rmsDb(heard.left, ends[i] - frames(0.15), frames(0.15)) - nearest;
+            record(p, path, QStringLiteral("at %1 m against 1 m (dB)").arg(distances[i]), number(expected, 2),
+                number(measured, 2), std::fabs(measured - expected) < 0.5);
+        }
+        const double rightSide = rmsDb(heard.right, facing - frames(0.15), frames(0.15))
+            - rmsDb(heard.left, facing - frames(0.15), frames(0.15));
+        const double turnedSide = rmsDb(heard.right, away - frames(0.15), frames(0.15))
+            - rmsDb(heard.left, away - frames(0.15), frames(0.15));
+        record(p, path, QStringLiteral("to the right: right - left (dB)"), QStringLiteral("> 6"), number(rightSide, 1),
+            rightSide > 6.0);
+        record(p, path, QStringLiteral("listener turned: right - left (dB)"), QStringLiteral("< -6"),
+            number(turnedSide, 1), turnedSide < -6.0);
+    }
+}
+
+TEST_F(ExampleBanksPlayTest, TheStreamedWindMixesAsTheGustInMemoryAndOnlyTheSendReachesTheReverb)
+{
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        // Dry, each on its own: the first seconds of the streamed wind are the gust's. A stream opens
+        // on the engine's own threads, in wall-clock time, while the writer mixes far faster: the take
+        // goes on until the runtime says the sound has started.
+        Signal takes[2];
+        long starts[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            auto g = game(p);
+            Zevo::Sarnel::Bus* reverb = nullptr;
+            ASSERT_EQ(g->system()->getBus("bus:/Reverb", &reverb), ZEVO_OK);
+            ASSERT_EQ(reverb->setMute(true), ZEVO_OK);
+            Zevo::Sarnel::EventInstance* instance = g->create(i == 0 ? "event:/Ambience/Wind" : "event:/Ambience/Wind Gust");
+            ASSERT_NE(instance, nullptr);
+            int played = 0;
+            ASSERT_EQ(instance->setUserData(&played), ZEVO_OK);
+            ASSERT_EQ(instance->setCallback(soundPlayedCallback, ZEVO_SARNEL_EVENT_CALLBACK_SOUND_PLAYED), ZEVO_OK);
+            starts[i] = g->now();
+            ASSERT_EQ(instance->start(), ZEVO_OK);
+            for (int wait = 0; wait < 100000 && played == 0; ++wait) {
+                g->update();
+                std::this_thread::yield();
+            }
+            ASSERT_EQ(played, 1) << "after " << seconds(g->now() - starts[i]) << " s";
+            // Mixed at no more than twenty times real time, so that the stream's reading keeps up.
+            for (const long until = g->now() + frames(values::GustSeconds + 0.5); g->now() < until;) {
+                g->update();
+                std::this_thread::sleep_for(std::chrono::microseconds(1000));
+            }
+            instance->stop(ZEVO_SARNEL_STOP_IMMEDIATE);
+            instance->release();
+            g->run(0.1);
+            takes[i] = g->finish();
+        }
+        const long wind = firstAbove(takes[0].left, starts[0]);
+        const long gust = firstAbove(takes[1].left, starts[1]);
+        ASSERT_GE(wind, 0);
+        ASSERT_GE(gust, 0);
+        double gain = 0.0, residual = 0.0;
+        const long compared = frames(values::GustSeconds - 0.2);
+        ASSERT_LE(wind + compared, takes[0].frames());
+        ASSERT_LE(gust + compared, takes[1].frames());
+        // A lossy encoding blurs the onsets by a few frames: the best alignment near them counts.
+        residual = 1e9;
+        for (long shift = -64; shift <= 64; ++shift) {
+            double g = 0.0, r = 0.0;
+            fit(takes[0].left, wind + shift, takes[1].left, gust, compared, &g, &r);
+            if (r < residual)
+                residual = r, gain = g;
+        }
+        record(p, "event:/Ambience/Wind", QStringLiteral("streamed against the gust in memory (dB)"),
+            QStringLiteral("0, residual < -30"),
+            QStringLiteral("%1, residual %2").arg(number(decibels(gain), 2), number(residual, 1)),
+            std::fabs(decibels(gain)) < 0.1 && residual < -30.0);
+
+        // With the reverb heard: after the gust its return goes on; after the beep, whose bus sends
+        // nothing, all is silent; with the return muted the gust leaves silence too.
+        const auto tailAfter = [&](const char* path, double length, bool muted) {
+            auto g = game(p);
+            Zevo::Sarnel::Bus* reverb = nullptr;
+            EXPECT_EQ(g->system()->getBus("bus:/Reverb", &reverb), ZEVO_OK);
+            if (reverb)
+                reverb->setMute(muted);
+            const long start = g->play(path);
+            g->run(1.0);
+            const Signal heard = g->finish();
+            const long end = start + frames(length) + 2 * g->block();
+            return rmsDb(heard.left, end, frames(0.5));
+        };
+        const double gustTail = tailAfter("event:/Ambience/Wind Gust", values::GustSeconds, false);
+        const double mutedTail = tailAfter("event:/Ambience/Wind Gust", values::GustSeconds, true);
+        const double beepTail = tailAfter("event:/SFX/Beep", values::Beep.seconds, false);
+        record(p, "event:/Ambience/Wind Gust", QStringLiteral("reverb after the gust (dB)"), QStringLiteral("> -80"),
+            number(gustTail, 1), gustTail > -80.0);
+        record(p, "event:/Ambience/Wind Gust", QStringLiteral("reverb muted: after the gust (dB)"), QStringLiteral("silence"),
+            number(mutedTail, 1), mutedTail < -200.0);
+        record(p, "event:/SFX/Beep", QStringLiteral("no send: after the beep (dB)"), QStringLiteral("silence"),
+            number(beepTail, 1), beepTail < -200.0);
+    }
+}
+
+TEST_F(ExampleBanksPlayTest, ThePauseSnapshotLowersTheMusicBusByItsValue)
+{
+    const char* path = "event:/Music/Theme";
+    for (const PlatformCase& p : Platforms) {
+        SCOPED_TRACE(p.name);
+        auto g = game(p);
+        const long plain = g->play(path);
+        g->run(0.2);
+        Zevo::Sarnel::EventInstance* pause = g->create("snapshot:/Pause Menu");
+        ASSERT_NE(pause, nullptr);
+        ASSERT_EQ(pause->start(), ZEVO_OK);
+        g->run(0.2);
+        const long paused = g->play(path);
+        pause->stop(ZEVO_SARNEL_STOP_IMMEDIATE);
+        pause->release();
+        g->run(0.1);
+        const long block = g->block();
+        const Signal heard = g->finish();
+        const long onset = expectLength(p, path, heard, plain, values::ThemeSeconds, block);
+        const long pausedOnset = firstAbove(heard.left, paused);
+        ASSERT_GE(pausedOnset, 0);
+        const double lowered = rmsDb(heard.left, pausedOnset + frames(0.1), frames(1.7))
+            - rmsDb(heard.left, onset + frames(0.1), frames(1.7));
+        record(p, "snapshot:/Pause Menu", QStringLiteral("Music bus lowered (dB)"), number(values::PauseSnapshotMusicDb, 1),
+            number(lowered, 2), std::fabs(lowered - values::PauseSnapshotMusicDb) < 0.5);
+    }
+}
+

@@ -1,5 +1,6 @@
 // The bundled example project is what its generator writes: regenerating it gives the same
 // files with the same bytes, and the tool opens it with its events, banks and bus.
+#include "AudioBin/ModelHelpers.h"
 #include "CommandLineRunner.h"
 #include "ExampleProjectWriter.h"
 #include "ExportGUIDsCommand.h"
@@ -10,7 +11,17 @@
 #include "Model/Mixer.h"
 #include "Model/MixerBusPanner.h"
 #include "Model/MixerInput.h"
+#include "Model/MasterBank.h"
+#include "Model/MixerBusEffectChain.h"
 #include "Model/MixerMaster.h"
+#include "Model/MixerReturn.h"
+#include "Model/MixerSend.h"
+#include "Model/Runtime/RuntimeBank.h"
+#include "Model/Runtime/RuntimeEvent.h"
+#include "Model/Runtime/RuntimeSendEffect.h"
+#include "Model/Runtime/RuntimeStrip.h"
+#include "Model/Snapshot.h"
+#include "Model/SnapshotGroup.h"
 #include "ProjectTestSupport.h"
 #include "WorkspaceDataSet.h"
 #include "Workspace.h"
@@ -65,9 +76,38 @@ TEST_F(ExampleProjectTest, TheExampleOpensWithItsEventsBanksAndBus)
     // The order of items within a folder is rebuilt on load; compare the sets.
     paths.sort();
     EXPECT_EQ(paths,
-        (QStringList{ QStringLiteral("bank:/Master Bank"), QStringLiteral("bank:/Music"), QStringLiteral("bank:/SFX"),
-            QStringLiteral("bus:/"), QStringLiteral("bus:/Reverb"), QStringLiteral("bus:/SFX"),
-            QStringLiteral("event:/Music/Theme"), QStringLiteral("event:/SFX/Beep") }))
+        (QStringList{
+            QStringLiteral("bank:/Ambience"),
+            QStringLiteral("bank:/Dialogue"),
+            QStringLiteral("bank:/Master Bank"),
+            QStringLiteral("bank:/Music"),
+            QStringLiteral("bank:/SFX"),
+            QStringLiteral("bus:/"),
+            QStringLiteral("bus:/Ambience"),
+            QStringLiteral("bus:/Dialogue"),
+            QStringLiteral("bus:/Music"),
+            QStringLiteral("bus:/Reverb"),
+            QStringLiteral("bus:/SFX"),
+            QStringLiteral("bus:/SFX/Vehicles"),
+            QStringLiteral("event:/Ambience/Birds"),
+            QStringLiteral("event:/Ambience/Fountain"),
+            QStringLiteral("event:/Ambience/Wind"),
+            QStringLiteral("event:/Ambience/Wind Gust"),
+            QStringLiteral("event:/Dialogue/Announcer"),
+            QStringLiteral("event:/Music/Arrangement"),
+            QStringLiteral("event:/Music/Stinger"),
+            QStringLiteral("event:/Music/Theme"),
+            QStringLiteral("event:/SFX/Beep"),
+            QStringLiteral("event:/SFX/Charge Up"),
+            QStringLiteral("event:/SFX/Footsteps/Footstep Surface"),
+            QStringLiteral("event:/SFX/Footsteps/Footsteps Sequence"),
+            QStringLiteral("event:/SFX/Footsteps/Footsteps Shuffle"),
+            QStringLiteral("event:/SFX/Impact"),
+            QStringLiteral("event:/SFX/Swell"),
+            QStringLiteral("event:/SFX/Whoosh"),
+            QStringLiteral("event:/Vehicles/Engine"),
+            QStringLiteral("snapshot:/Pause Menu"),
+            QStringLiteral("vca:/Gameplay") }))
         << paths.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -108,4 +148,47 @@ TEST_F(ExampleProjectTest, TheLoadedMixerDerivesItsFormatsAndLeavesTheDefaultPan
         ASSERT_NE(input->panner(), nullptr);
         EXPECT_FALSE(input->panner()->isActive()) << "a panner at its defaults with equal formats";
     }
+}
+
+// What a project read from its files must link as an edit would: the send's twin to its return,
+// the master bank's twin to the snapshots once its content loads, and a sub-bus's path to its
+// group. Each was missing after a load, so the built banks lacked sends and snapshots and named
+// the sub-bus without its group.
+TEST_F(ExampleProjectTest, ALoadedProjectLinksItsSendsSnapshotsAndSubBusPaths)
+{
+    QTemporaryDir copy;
+    ASSERT_TRUE(copyFolder(QString::fromUtf8(zevo_test_paths::EXAMPLE_PROJECT_PATH), copy.path()));
+    WorkspaceDataSet dataSet(exampleProjectFile(copy.path()), nullptr);
+    ASSERT_NE(dataSet.workspace(), nullptr);
+    auto* mixer = qobject_cast<Mixer*>(dataSet.workspace()->mixer());
+    ASSERT_NE(mixer, nullptr);
+
+    int sends = 0;
+    for (MixerBus* bus : mixer->allBuses()) {
+        for (MixerEffect* effect : bus->effectChain()->effects()) {
+            auto* send = qobject_cast<MixerSend*>(effect);
+            if (!send)
+                continue;
+            ++sends;
+            ASSERT_NE(send->mixerReturn(), nullptr);
+            ASSERT_NE(send->runtimeSend(), nullptr);
+            EXPECT_EQ(send->runtimeSend()->mReturn.get(), send->mixerReturn()->runtimeStrip());
+            EXPECT_TRUE(send->runtimeSend()->isValid());
+        }
+    }
+    EXPECT_EQ(sends, 1) << "the ambience's send to the reverb";
+
+    auto* master = existingSingletonInstance<MasterBank>(dataSet.workspace()->model());
+    ASSERT_NE(master, nullptr);
+    master->loadEvents();
+    auto* snapshots = existingSingletonInstance<SnapshotList>(dataSet.workspace()->model());
+    ASSERT_NE(snapshots, nullptr);
+    ASSERT_EQ(snapshots->allSnapshots().size(), 1);
+    Snapshot* pause = snapshots->allSnapshots().first();
+    EXPECT_TRUE(master->runtimeBank()->eventLinks().contains(pause->runtimeEvent())) << "the pause snapshot";
+
+    QStringList paths;
+    for (MixerBus* bus : mixer->allBuses())
+        paths.append(bus->objectPath());
+    EXPECT_TRUE(paths.contains(QStringLiteral("bus:/SFX/Vehicles"))) << paths.join(QLatin1Char(' ')).toStdString();
 }

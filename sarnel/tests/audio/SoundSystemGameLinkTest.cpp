@@ -252,7 +252,7 @@ protected:
             bank = bank ? bank : qobject_cast<MasterBank*>(candidate);
         ASSERT_NE(bank, nullptr);
         ASSERT_EQ(bank->build(platform, 88, 1), 0);
-        bankPath = platform->builtBanksDirectory().filePath(QStringLiteral("Master Bank.bank"));
+        bankPath = platform->builtBanksDirectory().value().filePath(QStringLiteral("Master Bank.bank"));
         ASSERT_TRUE(QFile::exists(bankPath));
         sfxMeterData = sfx->createMeterData();
         ASSERT_NE(sfxMeterData, nullptr);
@@ -383,7 +383,7 @@ protected:
         ASSERT_TRUE(finished.wait(60000));
         ASSERT_EQ(errors.count(), 0) << errors.value(0).value(0).toString().toStdString();
         for (const char* name : { "Master Bank.bank", "SFX.bank" })
-            banks.append(platform->builtBanksDirectory().filePath(QString::fromLatin1(name)));
+            banks.append(platform->builtBanksDirectory().value().filePath(QString::fromLatin1(name)));
     }
 
     QTemporaryDir output;

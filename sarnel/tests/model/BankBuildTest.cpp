@@ -22,6 +22,7 @@
 #include "zevo_sarnel.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -67,7 +68,7 @@ protected:
         QStringList files;
         QDir outside(outputPath);
         outside.cdUp();
-        for (const QDir& dir : { QDir(outputPath), platform->builtBanksDirectory(), outside }) {
+        for (const QDir& dir : { QDir(outputPath), platform->builtBanksDirectory().value(), outside }) {
             for (const QString& name : dir.entryList({ QStringLiteral("*.bank") }, QDir::Files))
                 files.append(dir.filePath(name));
         }
@@ -87,7 +88,7 @@ TEST_F(BankBuildTest, ABankWithoutARuntimeOrPlatformWritesNothing)
     Bank* music = newBank(QStringLiteral("Music"));
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(qobject_cast<RuntimeMasterBank*>(music->runtimeBank()), nullptr);
-    ASSERT_TRUE(platform->builtBanksDirectory().absolutePath().startsWith(QDir(outputPath).absolutePath()));
+    ASSERT_TRUE(platform->builtBanksDirectory().value().absolutePath().startsWith(QDir(outputPath).absolutePath()));
     // No sound system here: the twin is not valid and holds no tool bank.
     music->loadEvents();
     EXPECT_EQ(music->build(platform, 88, 0), ZEVO_ERR_INVALID_HANDLE);
@@ -111,7 +112,7 @@ protected:
         }
         return nullptr;
     }
-    QString builtFile(const QString& name) const { return platform->builtBanksDirectory().filePath(name); }
+    QString builtFile(const QString& name) const { return platform->builtBanksDirectory().value().filePath(name); }
     static QByteArray contents(const QString& path)
     {
         QFile file(path);
@@ -119,7 +120,7 @@ protected:
     }
     QStringList builtFiles() const
     {
-        return platform->builtBanksDirectory().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        return platform->builtBanksDirectory().value().entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 };
 
@@ -268,9 +269,77 @@ TEST_F(BankWriteTest, AFailedWriteLeavesTheEarlierFilesAsTheyWere)
     EXPECT_EQ(contents(strings), earlier);
 
     // A folder where the bank file would go: it cannot be opened.
-    ASSERT_TRUE(platform->builtBanksDirectory().mkdir(QStringLiteral("Music.bank")));
+    ASSERT_TRUE(platform->builtBanksDirectory().value().mkdir(QStringLiteral("Music.bank")));
     EXPECT_EQ(music->build(platform, 88, 1), ZEVO_ERR_FILE_BAD);
     EXPECT_EQ(builtFiles(), (QStringList { QStringLiteral("Master Bank.bank"), QStringLiteral("Master Bank.strings.bank") }));
+}
+
+TEST_F(BankWriteTest, APlatformSubFolderOutsideTheBuiltBanksFolderIsRefusedAndNothingIsMadeThere)
+{
+    Bank* music = newBank(QStringLiteral("Music"));
+    ASSERT_NE(music, nullptr);
+    // Everything below the test's own folder, which holds the built-banks folder "output".
+    const auto listing = [&] {
+        QStringList entries;
+        QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries.append(QDir(root.path()).relativeFilePath(it.next()));
+        entries.sort();
+        return entries;
+    };
+    const QString absolute = root.filePath(QStringLiteral("absolute"));
+    // "/tmp/x" lies in the shared temporary folder, where another program may have made it: the
+    // build must leave it as it was.
+    const auto tmpX = [] {
+        QStringList entries{ QFileInfo::exists(QStringLiteral("/tmp/x")) ? QStringLiteral("(present)") : QStringLiteral("(absent)") };
+        QDirIterator it(QStringLiteral("/tmp/x"), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries.append(it.next());
+        entries.sort();
+        return entries;
+    };
+    const QStringList tmpXBefore = tmpX();
+    const struct
+    {
+        QString subFolder;
+        // What a valid sub-folder adds below the test's folder.
+        QStringList added;
+    } cases[] = {
+        { QStringLiteral("../x"), {} },
+        { QStringLiteral("/tmp/x"), {} },
+        { absolute, {} },
+        { QStringLiteral("a/../../x"), {} },
+        { QStringLiteral("..\\x"), {} },
+        { QStringLiteral("C:/x"), {} },
+        { QStringLiteral("Desktop/Low"),
+            { QStringLiteral("output/Desktop"), QStringLiteral("output/Desktop/Low"),
+                QStringLiteral("output/Desktop/Low/Music.bank") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subFolder.toStdString());
+        {
+            UndoMacroScope scope(QStringLiteral("Sub-folder"));
+            platform->setPropertyValue("subDirectory", c.subFolder);
+        }
+        const QStringList before = listing();
+        const bool valid = !c.added.isEmpty();
+        QString error;
+        const std::optional<QDir> folder = platform->builtBanksDirectory(&error);
+        EXPECT_EQ(folder.has_value(), valid);
+        if (valid) {
+            EXPECT_EQ(folder->absolutePath(), QDir(outputPath).absoluteFilePath(c.subFolder));
+        } else {
+            EXPECT_EQ(error, QStringLiteral("The output sub-folder \"%1\" of platform \"%2\" is not inside the built "
+                                            "banks folder \"%3\".")
+                                 .arg(c.subFolder, platform->name(), QDir(outputPath).absolutePath()));
+        }
+        EXPECT_EQ(music->build(platform, 88, 0), valid ? 0 : Bank::InvalidOutputFolder);
+        QStringList expected = before + c.added;
+        expected.sort();
+        EXPECT_EQ(listing(), expected);
+        EXPECT_EQ(tmpX(), tmpXBefore);
+    }
 }
 
 TEST_F(BankWriteTest, TheToolBankListsTheValidStripsAndIsRefilledAfterItIsRebuilt)
@@ -386,7 +455,7 @@ TEST_F(BankBuildTest, ABankNameThatWouldLeaveTheOutputFolderIsRefused)
         EXPECT_EQ(bank->build(platform, 88, 0), Bank::InvalidBankName);
     }
     EXPECT_TRUE(writtenFiles().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(platform->builtBanksDirectory().filePath(QStringLiteral("../Outside.bank"))));
+    EXPECT_FALSE(QFileInfo::exists(platform->builtBanksDirectory().value().filePath(QStringLiteral("../Outside.bank"))));
 }
 
 TEST_F(BankBuildTest, AudioTableAndEventsAreTheBanksBrowserRows)

@@ -3,6 +3,7 @@
 // that would feed a signal back into itself refused and not stored.
 #include "ProjectModelTestSupport.h"
 
+#include "Model/Event.h"
 #include "Model/Mixer.h"
 #include "Model/MixerBusEffectChain.h"
 #include "Model/MixerInput.h"
@@ -280,14 +281,12 @@ TEST_F(MixerRoutingTest, ARoutingChangeIsOneUndoStep)
 
 TEST_F(MixerRoutingTest, AnEventsNewInputBusGetsItsPartsAndItsEvent)
 {
-    ManagedObjectPtr event(project->create(QStringLiteral("Event")));
-    ManagedObjectPtr made(project->entity(QStringLiteral("MixerInput"))->createInstance(QUuid::createUuid()));
-    auto* input = qobject_cast<MixerInput*>(made.data());
-    ASSERT_TRUE(event && input);
-    EXPECT_EQ(input->effectChain(), nullptr) << "a bare bus has no parts yet";
-
-    input->initializeForEvent(event.data());
-    EXPECT_EQ(input->eventObject(), event.data());
+    auto* event = createNew<Event>("Event");
+    ASSERT_NE(event, nullptr);
+    event->setUpNewEvent(nullptr, false);
+    MixerInput* input = event->mixerInput();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->eventObject(), event);
     EXPECT_EQ(event->relationshipDestinations("mixerInput"), QList<ManagedObject*> { input });
     ASSERT_NE(input->effectChain(), nullptr);
     ASSERT_NE(input->panner(), nullptr);

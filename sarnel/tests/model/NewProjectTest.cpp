@@ -100,7 +100,7 @@ TEST_F(NewProjectTest, ANewProjectHasItsDefaultContent)
     EXPECT_NE(workspace->masterAssetFolder(), nullptr);
 
     // The built-banks folder of the platform lies in "Build" of the project folder.
-    const QDir output = desktop->builtBanksDirectory();
+    const QDir output = desktop->builtBanksDirectory().value();
     EXPECT_EQ(output.absolutePath(), QDir(projectFolder()).absoluteFilePath(QStringLiteral("Build/Desktop")));
     EXPECT_TRUE(output.exists());
     EXPECT_EQ(workspace->findPlatform(QString(), QStringLiteral("desktop"), QVariant()), desktop);

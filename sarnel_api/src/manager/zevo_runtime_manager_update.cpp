@@ -41,21 +41,6 @@ void Manager::measureUpdate(unsigned int start)
     mLastUpdateStart = start;
 }
 
-namespace {
-
-/// Command capture is not built yet: its refusal is traced and the update goes on, so that a connected tool
-/// cannot stop a game's updates by asking.
-ZEVO_RESULT producerResult(ZEVO_RESULT result)
-{
-    if (result == ZEVO_ERR_UNIMPLEMENTED) {
-        traceResult(result, ZEVO_SRC, __LINE__);
-        return ZEVO_OK;
-    }
-    return result;
-}
-
-} // namespace
-
 ZEVO_RESULT Manager::updateMonitoring()
 {
     if (!mMonitoring)
@@ -77,7 +62,7 @@ ZEVO_RESULT Manager::updateMonitoring()
     }
     if (mMonitoring->isRequested(Monitoring::CommandCapture)) {
         if (!mCommandCapture)
-            ZEVO_CHECK_RESULT(producerResult(mAsyncManager->createCommandCapture(&mCommandCapture)));
+            ZEVO_CHECK_RESULT(mAsyncManager->createCommandCapture(&mCommandCapture));
     } else if (mCommandCapture) {
         ZEVO_CHECK_RESULT(mAsyncManager->releaseCommandCapture(mCommandCapture));
         mCommandCapture = nullptr;

@@ -1,7 +1,7 @@
 // The built-in parameter map against the engine: every property name of every kind reaches the
-// DSP parameter index it should and back; for every DSP the engine has registered, the parameter
-// there has the type the effect models send, and only a value of that type is taken. Types the
-// engine lacks fail creation with 54.
+// DSP parameter index it should and back; the engine has a DSP for every kind and for the panner,
+// and the parameter at each index has the name and type the effect models send, and takes only a
+// value of that type.
 #include "EffectTwinTestSupport.h"
 #include "../../audio/WarningCatcher.h"
 
@@ -13,7 +13,6 @@
 #include "zevo_dsp_description.h"
 
 #include <cstring>
-#include <iostream>
 #include <string>
 
 namespace {
@@ -188,10 +187,9 @@ protected:
             ASSERT_LT(entry.index, int(parameters.size()));
             const ZEVO_DSP_PARAMETER_DESC& parameter = parameters[size_t(entry.index)];
             EXPECT_EQ(int(parameter.type), entry.type);
+            // The engine keeps a name in its descriptor's field, cut to the field's length.
             const std::string engineName(parameter.name, strnlen(parameter.name, sizeof(parameter.name)));
-            if (engineName != entry.engineName)
-                std::cout << "[ names    ] " << what << " " << entry.name << " at " << entry.index << ": engine \""
-                          << engineName << "\", map \"" << entry.engineName << "\"\n";
+            EXPECT_EQ(engineName, entry.engineName.substr(0, sizeof(parameter.name) - 1)) << what;
             for (int type : { F, I, B, D }) {
                 Zevo::EffectParameterHandle handle(
                     QUuid_toZevoGuid(twin.id()), twin.effectHandle().mixinLookup(), entry.index);
@@ -265,35 +263,28 @@ TEST_F(RuntimeBuiltInParameterMapTest, DescriptionsComeFromTheEngineForSixKinds)
 
 TEST_F(RuntimeBuiltInParameterMapTest, TheEnginesParametersTakeOnlyTheTypeTheModelsSend)
 {
-    int checked = 0;
-    for (const Kind& kind : expectedKinds()) {
+    const std::vector<Kind> kinds = expectedKinds();
+    ASSERT_EQ(int(kinds.size()), RuntimeBuiltInParameterMap::KindCount);
+    for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.kind);
         std::vector<ZEVO_DSP_PARAMETER_DESC> parameters;
-        const bool registered = engineHas(kind.dspType, &parameters);
+        EXPECT_TRUE(engineHas(kind.dspType, &parameters)) << "the engine has no DSP of type " << kind.dspType;
         WarningCatcher warnings;
         auto* twin = make<RuntimeBuiltInEffect>(kind.kind);
         twin->setChainPosition(chain.get(), 0);
         ASSERT_TRUE(twin->isValid());
-        if (!registered) {
-            EXPECT_FALSE(twin->hasResolvedEffect());
-            EXPECT_TRUE(warnings.caught().join(QLatin1Char('\n')).contains(QLatin1String("ZEVO_ERROR (54)")));
-            twin->setHeldInvalid(true);
-            continue;
-        }
-        ASSERT_TRUE(twin->hasResolvedEffect()) << warnings.caught().join(QLatin1Char('\n')).toStdString();
-        checkAgainstEngine(*twin, kind.entries, parameters, "kind");
-        ++checked;
+        EXPECT_TRUE(twin->hasResolvedEffect()) << warnings.caught().join(QLatin1Char('\n')).toStdString();
+        if (twin->hasResolvedEffect())
+            checkAgainstEngine(*twin, kind.entries, parameters, "kind");
         twin->setHeldInvalid(true);
     }
     std::vector<ZEVO_DSP_PARAMETER_DESC> parameters;
-    if (engineHas(RuntimeBusPanner::PannerDspType, &parameters)) {
-        auto* panner = make<RuntimeBusPanner>();
-        panner->mBus.setTarget(bus.get());
-        panner->setChainPosition(chain.get(), 0);
-        ASSERT_TRUE(panner->hasResolvedEffect());
-        checkAgainstEngine(*panner, pannerEntries(), parameters, "panner");
-    }
-    std::cout << "[ engine   ] " << checked << " of 23 kinds registered\n";
+    ASSERT_TRUE(engineHas(RuntimeBusPanner::PannerDspType, &parameters));
+    auto* panner = make<RuntimeBusPanner>();
+    panner->mBus.setTarget(bus.get());
+    panner->setChainPosition(chain.get(), 0);
+    ASSERT_TRUE(panner->hasResolvedEffect());
+    checkAgainstEngine(*panner, pannerEntries(), parameters, "panner");
 }
 
 TEST_F(RuntimeBuiltInParameterMapTest, PropertyHandlesAddressTheParameterPlus1000)
