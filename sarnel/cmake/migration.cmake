@@ -28,6 +28,7 @@ zevo_add_gtest(sarnel_migration_tests QT
     SOURCES
         ${_migration_tests}/MigrationTestSupport.h
         ${_migration_tests}/MigrationTestSupport.cpp
+        ${_migration_tests}/AudioBinAssetsTest.cpp
         ${_migration_tests}/BuildEncodingTest.cpp
         ${_migration_tests}/BuiltInMigrationModelsTest.cpp
         ${_migration_tests}/MigrationPartsTest.cpp

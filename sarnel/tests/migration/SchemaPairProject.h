@@ -44,11 +44,11 @@ public:
                 relationship->setStoredDestinations({});
         }
     }
-    ManagedObject* make(const char* entity, const QVariantMap& values = {})
+    ManagedObject* make(const char* entity, const QVariantMap& values = {}, const QUuid& id = QUuid::createUuid())
     {
         Entity* description = mModel->entity(QString::fromLatin1(entity));
         EXPECT_NE(description, nullptr) << entity;
-        ManagedObjectPtr object(description->createGenericInstance(QUuid::createUuid()));
+        ManagedObjectPtr object(description->createGenericInstance(id));
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             object->property(it.key().toLatin1())->applyValue(it.value());
         mKept.append(object);
