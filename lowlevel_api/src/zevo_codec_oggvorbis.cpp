@@ -18,7 +18,11 @@ struct OggLink
     unsigned int offset; ///< The link's first page.
     int serial;
     long long samples; ///< Last granule position of the link: its length in sample frames.
+    long long mostSamples; ///< Frames the link's packets can hand out at most.
 };
+
+/// Frames one Vorbis packet hands out at most: half of the largest block the format has.
+const long long kMostFramesPerPacket = 8192 / 2;
 
 struct OggVorbisDecoder
 {
@@ -190,15 +194,23 @@ ZEVO_RESULT CodecOggVorbis::scanLinks()
             link.offset = (unsigned int)offset;
             link.serial = serial;
             link.samples = 0;
+            link.mostSamples = 0;
         }
         if (mOgg->linkCount) {
             OggLink& link = mOgg->links[mOgg->linkCount - 1];
             const long long granule = ogg_page_granulepos(&page);
-            if (serial == link.serial && granule > link.samples)
-                link.samples = granule;
+            if (serial == link.serial) {
+                if (granule > link.samples)
+                    link.samples = granule;
+                link.mostSamples += (long long)ogg_page_packets(&page) * kMostFramesPerPacket;
+            }
         }
         offset += (unsigned long long)r;
     }
+    // A granule position is whatever the page says: a link is no longer than its packets can make it.
+    for (int i = 0; i < mOgg->linkCount; ++i)
+        if (mOgg->links[i].samples > mOgg->links[i].mostSamples)
+            mOgg->links[i].samples = mOgg->links[i].mostSamples;
     ogg_sync_reset(&mOgg->sync);
     return ZEVO_OK;
 }
@@ -383,7 +395,7 @@ ZEVO_RESULT CodecOggVorbis::openInternal()
             debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, kOpen, "failed to open as ogg\n");
             return ZEVO_ERR_FORMAT;
         }
-        mWaveFormat.lengthpcm = (unsigned int)total;
+        mWaveFormat.lengthpcm = total < 0xFFFFFFFFull ? (unsigned int)total : 0xFFFFFFFEu;
     } else {
         mWaveFormat.lengthpcm = 0x7FFFFFFFu;
     }
