@@ -106,14 +106,17 @@ FLAC__StreamDecoderWriteStatus writeCallback(const FLAC__StreamDecoder*, const F
                                              const FLAC__int32* const samples[], void* data)
 {
     CodecFLAC* codec = client(data);
-    if (!codec->mBuffer)
-        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     const unsigned int channels = frame->header.channels;
     if (channels != (unsigned int)codec->mWaveFormat.channels)
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT; // a block that does not match the stream header
     unsigned int count = frame->header.blocksize;
     if (count > codec->mBufferFrames)
         count = codec->mBufferFrames;
+    // Before the buffer is there the blocks are only counted.
+    if (!codec->mBuffer) {
+        codec->mCountedFrames += count;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
     const unsigned int bytes = (unsigned int)codecBytesPerSample(codec->mWaveFormat.format);
     unsigned char* out = codec->mBuffer;
     for (unsigned int i = 0; i < count; i++) {
@@ -220,30 +223,40 @@ ZEVO_RESULT CodecFLAC::openInternal(unsigned int mode)
     mMaxBlockSize = 0;
     mDeclaredFrames = 0;
     mBitsPerSample = 0;
+    mBufferFrames = 0;
     FLAC__stream_decoder_process_until_end_of_metadata(decoder);
     int size = 0;
     ZEVO_CHECK_RESULT(mFile->getSize(&size));
     // The stream header's total is whatever the file says: no more frames than its bytes can carry, and a total
     // past the engine's 32-bit lengths (or none) counts as unknown.
+    // Room for the largest block the stream announces, so that no block loses frames.
+    mBufferFrames = mMaxBlockSize > kMinBufferFrames ? mMaxBlockSize : kMinBufferFrames;
     unsigned long long frames = mDeclaredFrames;
-    if (mWaveFormat.channels > 0) {
-        const unsigned long long most
-            = mostFramesIn((unsigned int)size, (unsigned int)mWaveFormat.channels, mBitsPerSample, mMaxBlockSize);
-        if (frames > most) {
-            debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "CodecFLAC::openInternal",
-                     "Declared length %llu frames cut to the %llu frames %d bytes can hold.\n", frames, most, size);
-            frames = most;
-        }
+    if (mWaveFormat.channels > 0
+        && frames > mostFramesIn((unsigned int)size, (unsigned int)mWaveFormat.channels, mBitsPerSample, mMaxBlockSize)) {
+        // A total the bytes cannot carry is wrong: the blocks there are counted instead, and the stream goes back
+        // to its first block.
+        FLAC__uint64 firstBlock = 0;
+        if (!FLAC__stream_decoder_get_decode_position(decoder, &firstBlock))
+            return ZEVO_ERR_FILE_BAD;
+        mCountedFrames = 0;
+        FLAC__stream_decoder_process_until_end_of_stream(decoder);
+        debugLog(ZEVO_DEBUG_LOG, ZEVO_SRC, __LINE__, "CodecFLAC::openInternal",
+                 "Declared length %llu frames, %llu frames there.\n", frames, mCountedFrames);
+        frames = mCountedFrames;
+        ZEVO_CHECK_RESULT(fileSeek((unsigned int)firstBlock));
+        if (!FLAC__stream_decoder_flush(decoder))
+            return ZEVO_ERR_FILE_BAD;
     }
-    mWaveFormat.lengthpcm = frames && frames < 0xFFFFFFFFull ? (unsigned int)frames : 0xFFFFFFFFu;
+    // Without a stream header the codec gives no length at all and the engine refuses the stream.
+    if (mWaveFormat.channels > 0)
+        mWaveFormat.lengthpcm = frames && frames < 0xFFFFFFFFull ? (unsigned int)frames : 0xFFFFFFFFu;
     if (mWaveFormat.lengthpcm == 0xFFFFFFFFu && !(mode & ZEVO_CREATESTREAM)) {
         debugLog(ZEVO_DEBUG_ERROR, ZEVO_SRC, __LINE__, "CodecFLAC::openInternal",
                  "PCM length is unknown, file must be opened as ZEVO_CREATESTREAM.\n");
         return ZEVO_ERR_FILE_BAD;
     }
     mWaveFormat.lengthbytes = (unsigned int)size;
-    // Room for the largest block the stream announces, so that no block loses frames.
-    mBufferFrames = mMaxBlockSize > kMinBufferFrames ? mMaxBlockSize : kMinBufferFrames;
     const size_t channels = mWaveFormat.channels > 0 ? (size_t)mWaveFormat.channels : 0;
     const size_t bytes = (size_t)codecBytesPerSample(mWaveFormat.format);
     mBufferRaw = ZEVO_Memory_Alloc((size_t)mBufferFrames * channels * bytes + 16);
