@@ -5,9 +5,10 @@
 # only. A finding is written to the work folder's artifacts/ and ends the run with a non-zero status.
 # Any single allocation above $ZEVO_FUZZ_MALLOC_LIMIT_MB (default 384 MB, well below the engine's 2 GB sample
 # cap) is a finding: a few KB of input must not size a sample of gigabytes.
-# Targets: sound_create, tag_reader, profile_packets, object_file, schema_models, project_open, vqz5_container,
-# vorbis_packets, vorbis_container, bank_load, bank_manager_load, liveupdate_commands, mpeg_open, mpeg_frame,
-# ogg_vorbis, command_parser, replay_load, monitoring_records, liveupdate_packets.
+# Targets: sound_create, sound_file, playlist_file, tag_reader, profile_packets, object_file, schema_models,
+# project_open, vqz5_container, vorbis_packets, vorbis_container, bank_cache, bank_load, bank_manager_load,
+# liveupdate_commands, mpeg_open, mpeg_frame, ogg_vorbis, command_parser, replay_load, monitoring_records,
+# liveupdate_packets.
 set -eu
 if [ $# -lt 2 ]; then
     echo "usage: $0 TARGET SECONDS [libFuzzer options]" >&2
