@@ -227,10 +227,10 @@ ZEVO_RESULT CodecFLAC::openInternal(unsigned int mode)
     FLAC__stream_decoder_process_until_end_of_metadata(decoder);
     int size = 0;
     ZEVO_CHECK_RESULT(mFile->getSize(&size));
-    // The stream header's total is whatever the file says: no more frames than its bytes can carry, and a total
-    // past the engine's 32-bit lengths (or none) counts as unknown.
     // Room for the largest block the stream announces, so that no block loses frames.
     mBufferFrames = mMaxBlockSize > kMinBufferFrames ? mMaxBlockSize : kMinBufferFrames;
+    // The stream header's total is whatever the file says: never more frames than its bytes can carry, and a
+    // total past the engine's 32-bit lengths (or none) counts as unknown.
     unsigned long long frames = mDeclaredFrames;
     if (mWaveFormat.channels > 0
         && frames > mostFramesIn((unsigned int)size, (unsigned int)mWaveFormat.channels, mBitsPerSample, mMaxBlockSize)) {
