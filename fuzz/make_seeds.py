@@ -889,9 +889,12 @@ def set_encoding(xml, code):
                   count=1)
 
 
-def example_bank_seeds(build, folders):
+def example_bank_seeds(build, folders, cache_folder):
     """Banks of the bundled example project, built by the tool's command line with every encoding set on all of
-    its encoding settings; an encoding the machine cannot build (a platform kit missing) is left out."""
+    its encoding settings; an encoding the machine cannot build (a platform kit missing) is left out, and so is a
+    bank the same as one of an earlier encoding (a platform that stores the encoding as another). The smallest
+    cache files of each build's sample-bank library are seeds of the cache entry."""
+    seen = set()
     tool = os.path.join(build, 'bin', 'zevosarnel')
     example = os.path.join(REPO, 'examples', 'Example')
     if not os.path.isfile(os.path.join(build, 'build.ninja')) or not os.path.isdir(example):
@@ -923,8 +926,20 @@ def example_bank_seeds(build, folders):
                 seed = 'example_%s_%s' % (name, re.sub(r'[^A-Za-z0-9]+', '_', os.path.basename(path)[:-5]))
                 with open(path, 'rb') as f:
                     data = f.read()
+                if data in seen:
+                    continue
+                seen.add(data)
                 for folder in folders:
                     write(folder, {seed: data}, keep=True)
+            cached = []
+            for top, _, files in os.walk(os.path.join(project, '.cache')):
+                cached += [os.path.join(top, e) for e in files if e.endswith('.fobj')]
+            for i, path in enumerate(sorted(cached, key=lambda p: (os.path.getsize(p), p))[:4]):
+                with open(path, 'rb') as f:
+                    data = f.read()
+                if data not in seen:
+                    seen.add(data)
+                    write(cache_folder, {'example_%s_%d' % (name, i): data}, keep=True)
 
 
 def vorbis_seeds(build, corpus):
@@ -982,7 +997,8 @@ def main():
     # The manager's loader reads the same files.
     bank_seeds(os.path.abspath(build), os.path.join(corpus, 'bank_manager_load'))
     example_bank_seeds(os.path.abspath(build), [os.path.join(corpus, 'bank_load'),
-                                                os.path.join(corpus, 'bank_manager_load')])
+                                                os.path.join(corpus, 'bank_manager_load')],
+                       os.path.join(corpus, 'bank_cache'))
     vorbis_seeds(os.path.abspath(build), corpus)
     return 0
 
